@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+
+// Seconds of the monotonic clock since the process started.
+double GetTimeSinceStartup();
+
+// Raw monotonic ticks and their conversion. On this platform one tick is one
+// nanosecond, so the conversion is the identity.
+uint64_t GetMonotonicTicks();
+inline uint64_t MachTimeToNanoseconds(uint64_t ticks)
+{
+    return ticks;
+}

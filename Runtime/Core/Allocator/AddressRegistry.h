@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+
+// Constant-time membership of 16-byte address units handed out by one allocator:
+// per 4-GB range of the address space a four-level radix tree over the low 32
+// address bits, whose leaves are bit masks. Not thread-safe: the owner locks.
+class AddressRegistry
+{
+public:
+    AddressRegistry() = default;
+    ~AddressRegistry();
+    AddressRegistry(const AddressRegistry&) = delete;
+    AddressRegistry& operator=(const AddressRegistry&) = delete;
+
+    // False when the address lies in a 4-GB range beyond the registry's capacity
+    // (logged once per call); the block is then untracked.
+    bool Register(const void* pointer);
+    void Unregister(const void* pointer);
+    bool Contains(const void* pointer) const;
+
+    // Bytes held by the tree nodes.
+    uint64_t GetBookkeepingBytes() const { return m_NodeBytes; }
+
+    // The iOS address space needs five 4-GB ranges at most; a 64-bit Linux process
+    // spreads its heap (brk heap, per-thread arenas, mapped large blocks) over many
+    // more, so the registry has room for more ranges here.
+    static constexpr int kRegionCount = 64;
+
+private:
+    struct Region
+    {
+        uint32_t key;
+        uint64_t* root;
+    };
+
+    Region* FindRegion(uint32_t key) const;
+    uint64_t* NewNode(int words);
+    void FreeNode(uint64_t* node, int words);
+
+    Region m_Regions[kRegionCount] = {};
+    int m_RegionLimit = 0; // regions at or above this index have never been used
+    uint64_t m_NodeBytes = 0;
+};

@@ -1,0 +1,3 @@
+#include "Runtime/Core/Allocator/DynamicHeapAllocatorImpl.h"
+
+template class DynamicHeapAllocator<LowLevelAllocator>;

@@ -1,0 +1,446 @@
+#include "Runtime/Core/Allocator/MemoryManager.h"
+
+#include "Runtime/Core/Allocator/DebugAllocator.h"
+#include "Runtime/Core/Allocator/DefaultAllocator.h"
+#include "Runtime/Core/Allocator/DynamicHeapAllocator.h"
+#include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/Core/Allocator/NewDeleteAllocator.h"
+#include "Runtime/Core/Allocator/StackAllocator.h"
+#include "Runtime/Core/Allocator/ThreadsafeLinearAllocator.h"
+#include "Runtime/Core/CommandLine/CommandLine.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+namespace
+{
+using DefaultAllocator = RovedDefaultAllocator<LowLevelAllocator>;
+using FallbackAllocator = DynamicHeapAllocator<LowLevelAllocator>;
+
+constexpr uint64_t kFallbackPoolSize = 1024 * 1024;
+constexpr int32_t kJobTempBlockSize = 0x40000;
+constexpr int32_t kJobTempMaxBlocks = 64;
+constexpr size_t kOutOfMemoryReportReserve = 30720;
+
+bool IsTemporaryLabel(int32_t label)
+{
+    return label >= kMemTempLabels && label <= kMemTempOverflow && label != kMemTempAlloc;
+}
+} // namespace
+
+MemoryManager::MemoryManager()
+{
+    m_Fallback = ArenaNew<FallbackAllocator>(kFallbackPoolSize, 0, true, "ALLOC_FALLBACK");
+    std::fill(std::begin(m_LabelTable), std::end(m_LabelTable), m_Fallback);
+}
+
+void* MemoryManager::ArenaAllocate(size_t size)
+{
+    size_t start = AlignUp(m_ArenaUsed, 16);
+    if (start + size > kArenaSize)
+        __builtin_trap();
+    m_ArenaUsed = start + size;
+    return m_Arena + start;
+}
+
+template <typename T, typename... Args>
+T* MemoryManager::ArenaNew(Args&&... args)
+{
+    return new (ArenaAllocate(sizeof(T))) T(std::forward<Args>(args)...);
+}
+
+void MemoryManager::RegisterAllocator(BaseAllocator* allocator)
+{
+    if (m_RegisteredCount == kMaxRegisteredAllocators)
+        __builtin_trap();
+    m_Registered[m_RegisteredCount++] = allocator;
+}
+
+void MemoryManager::InstallDefaultSet()
+{
+    auto* defaultAllocator = ArenaNew<DefaultAllocator>("ALLOC_DEFAULT");
+    auto* jobTemp = ArenaNew<ThreadsafeLinearAllocator>(kJobTempBlockSize, kJobTempMaxBlocks, "ALLOC_TEMP_JOB");
+    auto* newDelete = ArenaNew<IphoneNewLabelAllocator>("IOS new_delete");
+    auto* gameObject = ArenaNew<DefaultAllocator>("ALLOC_GAMEOBJECT");
+    auto* gfx = ArenaNew<DefaultAllocator>("ALLOC_GFX");
+    auto* profiler = ArenaNew<DefaultAllocator>("ALLOC_PROFILER");
+    for (BaseAllocator* allocator : {static_cast<BaseAllocator*>(defaultAllocator), static_cast<BaseAllocator*>(jobTemp),
+                                     static_cast<BaseAllocator*>(newDelete), static_cast<BaseAllocator*>(gameObject),
+                                     static_cast<BaseAllocator*>(gfx), static_cast<BaseAllocator*>(profiler)})
+        RegisterAllocator(allocator);
+
+    std::fill(std::begin(m_LabelTable), std::end(m_LabelTable), defaultAllocator);
+    m_LabelTable[kMemTempJobAlloc] = jobTemp;
+    m_LabelTable[kMemNewDelete] = newDelete;
+    m_LabelTable[kMemBaseObject] = gameObject;
+    for (MemoryLabel label : {kMemDynamicGeometry, kMemVertexData, kMemImmediateGeometry, kMemGeometry,
+                              kMemBatchedGeometry, kMemTexture})
+        m_LabelTable[label] = gfx;
+    for (MemoryLabel label : {kMemProfiler, kMemMemoryProfiler, kMemMemoryProfilerString})
+        m_LabelTable[label] = profiler;
+}
+
+void MemoryManager::InstallDebugSet(int guardMode)
+{
+    auto* debug = ArenaNew<DebugAllocator>("ALLOC_DEBUG");
+    debug->SetGuardMode(guardMode);
+    RegisterAllocator(debug);
+    std::fill(std::begin(m_LabelTable), std::end(m_LabelTable), debug);
+    m_DebugAllocatorActive = true;
+}
+
+void MemoryManager::InstallAllocators()
+{
+    if (HasCommandLineArgument("debugallocator"))
+        InstallDebugSet(DebugAllocatorGuardModeFromCommandLine());
+    else
+        InstallDefaultSet();
+    m_ThreadTemp = ArenaNew<TLSAllocator<StackAllocator>>("ALLOC_TEMP_THREAD");
+    m_LabelTable[kMemTempAlloc] = m_ThreadTemp;
+    RegisterAllocator(m_ThreadTemp);
+    m_ThreadSetupDone = true;
+    m_Initialized = true;
+}
+
+int DebugAllocatorGuardModeFromCommandLine()
+{
+    std::string value = GetValueForArgument("debugallocator");
+    if (value.empty())
+        return 2;
+    int mode = value[0] - '0';
+    return (mode >= 0 && mode <= 2) ? mode : 2;
+}
+
+void MemoryManager::SetupThreadTempAllocator(uint64_t size)
+{
+    const bool mainThread = CurrentThreadIsMainThread();
+    if (mainThread && !m_ThreadSetupDone)
+        InstallAllocators();
+    if (m_DebugAllocatorActive || m_ThreadTemp == nullptr)
+        return;
+    auto* stack = NewWithLabel<StackAllocator>(kMemManager, size, mainThread ? kMemTempJobAlloc : kMemTempOverflow,
+                                               "ALLOC_TEMP_THREAD");
+    if (stack != nullptr)
+        m_ThreadTemp->AttachThread(stack);
+}
+
+void MemoryManager::ReleaseThreadTempAllocator()
+{
+    for (int i = 0; i < m_RegisteredCount; ++i)
+        m_Registered[i]->DetachThread();
+    if (!CurrentThreadIsMainThread())
+        return;
+    m_ThreadTemp = nullptr;
+    m_Initialized = false;
+    for (int i = m_RegisteredCount - 1; i >= 0; --i)
+        m_Registered[i]->~BaseAllocator();
+    m_RegisteredCount = 0;
+    std::fill(std::begin(m_LabelTable), std::end(m_LabelTable), m_Fallback);
+}
+
+void MemoryManager::SetupMainThreadTempAllocator()
+{
+    GetMemoryManager().SetupThreadTempAllocator(kMainThreadTempAllocatorSize);
+}
+
+void MemoryManager::ReleaseMainThreadTempAllocator()
+{
+    GetMemoryManager().ReleaseThreadTempAllocator();
+}
+
+void MemoryManager::FrameMaintenance(bool final)
+{
+    for (int i = 0; i < m_RegisteredCount; ++i)
+        m_Registered[i]->PerFrameMaintenance(final);
+}
+
+void MemoryManager::ThreadTempMaintenance()
+{
+    if (m_ThreadTemp != nullptr)
+        m_ThreadTemp->PerFrameMaintenance(false);
+}
+
+BaseAllocator* MemoryManager::GetAllocator(int32_t label) const
+{
+    if (label >= 0 && label < kMemLabelCount)
+        return m_LabelTable[label];
+    // No custom labels are ever registered.
+    return nullptr;
+}
+
+// Custom labels have no allocator of their own here; they are served as "Default".
+BaseAllocator* MemoryManager::AllocatorFor(int32_t label) const
+{
+    if (label >= 0 && label < kMemLabelCount)
+        return m_LabelTable[label];
+    return m_LabelTable[kMemDefault];
+}
+
+BaseAllocator* MemoryManager::FindOwningAllocator(const void* pointer) const
+{
+    for (int i = 0; i < m_RegisteredCount; ++i)
+    {
+        BaseAllocator* allocator = m_Registered[i];
+        if (allocator->IsActive() && allocator->Contains(pointer))
+            return allocator;
+    }
+    if (m_Fallback->Contains(pointer))
+        return m_Fallback;
+    if (m_ThreadTemp != nullptr && m_ThreadTemp->Contains(pointer))
+        return m_ThreadTemp;
+    return nullptr;
+}
+
+void MemoryManager::ReportOutOfMemory(uint64_t size, int alignment, int32_t label, int line, const char* file) const
+{
+    std::string report;
+    report.reserve(kOutOfMemoryReportReserve);
+    report += "Could not allocate memory: System out of memory!\n";
+    report += Format("Trying to allocate: %zuB with %d alignment. MemoryLabel: %s\n", size_t(size), alignment,
+                     GetMemoryLabelName(label));
+    report += Format("Allocation happend at: Line:%d in %s\n", line, file != nullptr ? file : "");
+    report += "Memory overview\n\n";
+    for (int i = 0; i < m_RegisteredCount; ++i)
+    {
+        const BaseAllocator* allocator = m_Registered[i];
+        report += Format("[ %s ] used: %zuB | peak: %zuB | reserved: %zuB \n", allocator->GetName(),
+                         size_t(allocator->GetAllocatedMemorySize()), size_t(allocator->GetPeakAllocatedMemorySize()),
+                         size_t(allocator->GetReservedMemorySize()));
+    }
+    PrintConsole("%s", report.c_str());
+    LogMessage(report.c_str(), 0, "", 0, kLogModeOutOfMemory);
+}
+
+void* MemoryManager::Allocate(uint64_t size, int alignment, MemoryLabel label, int options, const char* file,
+                              int line)
+{
+    if (size == 0)
+        size = 1;
+    alignment = RoundAlignment(alignment);
+    for (;;)
+    {
+        if (uint64_t(alignment) + kAllocationOverflowMargin > ~uint64_t(0) - size)
+        {
+            LogMessage("Overflow in memory allocator.", 0, "", 0,
+                       (options & kAllocateOptionMayFail) ? kLogModeWarning : kLogModeFatalError);
+            return nullptr;
+        }
+        if (!m_Initialized)
+            return m_Fallback->Allocate(size, alignment);
+        if (label == kMemTempAlloc)
+        {
+            if (void* block = m_ThreadTemp->Allocate(size, alignment))
+                return block;
+            label = kMemTempOverflow;
+            continue;
+        }
+        void* block = AllocatorFor(label)->Allocate(size, alignment);
+        if (block == nullptr && !(options & kAllocateOptionMayFail))
+            ReportOutOfMemory(size, alignment, label, line, file);
+        return block;
+    }
+}
+
+void MemoryManager::FreeByOwner(void* pointer)
+{
+    if (BaseAllocator* owner = FindOwningAllocator(pointer))
+        owner->Deallocate(pointer);
+    else if (m_Initialized)
+        std::free(pointer);
+}
+
+void MemoryManager::Deallocate(void* pointer, MemoryLabel label)
+{
+    if (pointer == nullptr)
+        return;
+    if (!m_Initialized)
+    {
+        FreeByOwner(pointer);
+        return;
+    }
+    if (label == kMemTempAlloc)
+    {
+        if (m_ThreadTemp->TryDeallocate(pointer))
+            return;
+        label = kMemTempOverflow;
+    }
+    if (IsTemporaryLabel(label))
+    {
+        m_LabelTable[label]->Deallocate(pointer);
+        return;
+    }
+    if (!AllocatorFor(label)->TryDeallocate(pointer))
+        FreeByOwner(pointer);
+}
+
+void* MemoryManager::Reallocate(void* pointer, uint64_t size, int alignment, MemoryLabel label, int options,
+                                const char* file, int line)
+{
+    if (pointer == nullptr)
+        return Allocate(size, alignment, label, options, file, line);
+    if (size == 0)
+    {
+        Deallocate(pointer, label);
+        return nullptr;
+    }
+    alignment = RoundAlignment(alignment);
+    if (uint64_t(alignment) + kAllocationOverflowMargin > ~uint64_t(0) - size)
+    {
+        LogMessage("Overflow in memory allocator.", 0, "", 0,
+                   (options & kAllocateOptionMayFail) ? kLogModeWarning : kLogModeFatalError);
+        return nullptr;
+    }
+    if (!m_Initialized)
+        return m_Fallback->Reallocate(pointer, size, alignment);
+    if (label == kMemTempAlloc)
+    {
+        StackAllocator* stack = static_cast<TLSAllocator<StackAllocator>*>(m_ThreadTemp)->Current();
+        if (stack != nullptr)
+            return stack->Reallocate(pointer, size, alignment);
+        label = kMemTempOverflow;
+    }
+    if (IsTemporaryLabel(label))
+        return m_LabelTable[label]->Reallocate(pointer, size, alignment);
+
+    BaseAllocator* allocator = AllocatorFor(label);
+    if (allocator->Contains(pointer))
+    {
+        void* resized = allocator->Reallocate(pointer, size, alignment);
+        if (resized == nullptr && !(options & kAllocateOptionMayFail))
+            ReportOutOfMemory(size, alignment, label, line, file);
+        return resized;
+    }
+    // The block came from another allocator: move it into this label's.
+    void* moved = Allocate(size, alignment, label, options, file, line);
+    if (moved == nullptr)
+        return nullptr;
+    BaseAllocator* owner = FindOwningAllocator(pointer);
+    uint64_t oldSize = owner != nullptr ? owner->GetBlockSize(pointer) : 0;
+    std::memcpy(moved, pointer, std::min(oldSize, size));
+    FreeByOwner(pointer);
+    return moved;
+}
+
+MemoryManager& GetMemoryManager()
+{
+    alignas(MemoryManager) static unsigned char storage[sizeof(MemoryManager)];
+    static MemoryManager* manager = new (storage) MemoryManager();
+    return *manager;
+}
+
+void* AllocateWithOptions(uint64_t size, int alignment, MemoryLabel label, int options, const char* file, int line)
+{
+    return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
+}
+
+void* AllocateAligned(uint64_t size, MemoryLabel label, int alignment, const char* file, int line)
+{
+    return GetMemoryManager().Allocate(size, alignment, label, kAllocateOptionNone, file, line);
+}
+
+void* AllocateArrayZeroed(uint64_t count, uint64_t elementSize, int alignment, MemoryLabel label, int options,
+                          const char* file, int line)
+{
+    uint64_t size;
+    if (__builtin_mul_overflow(count, elementSize, &size))
+    {
+        // Refused as an oversized request: the product cannot be allocated.
+        LogMessage("Overflow in memory allocator.", 0, "", 0,
+                   (options & kAllocateOptionMayFail) ? kLogModeWarning : kLogModeFatalError);
+        return nullptr;
+    }
+    void* block = GetMemoryManager().Allocate(size, alignment, label, options, file, line);
+    if (block != nullptr)
+        std::memset(block, 0, size);
+    return block;
+}
+
+void* ReallocateWithOptions(void* pointer, uint64_t size, int alignment, MemoryLabel label, int options,
+                            const char* file, int line)
+{
+    return GetMemoryManager().Reallocate(pointer, size, alignment, label, options, file, line);
+}
+
+void FreeWithLabel(void* pointer, MemoryLabel label)
+{
+    GetMemoryManager().Deallocate(pointer, label);
+}
+
+void FreeWithLabelNoexcept(void* pointer, MemoryLabel label) noexcept
+{
+    GetMemoryManager().Deallocate(pointer, label);
+}
+
+#if ROVED_ROUTE_NEW_DELETE
+// The whole process's new and delete go through label 8. They never throw: a
+// failure returns null after the out-of-memory report.
+void* operator new(size_t size)
+{
+    return AllocateWithOptions(size == 0 ? 4 : size, 16, kMemNewDelete, 0, "Overloaded New", 0);
+}
+void* operator new[](size_t size)
+{
+    return AllocateWithOptions(size == 0 ? 4 : size, 16, kMemNewDelete, 0, "Overloaded New[]", 0);
+}
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    return AllocateWithOptions(size, 16, kMemNewDelete, 0, "Overloaded New", 0);
+}
+void* operator new[](size_t size, const std::nothrow_t&) noexcept
+{
+    return AllocateWithOptions(size, 16, kMemNewDelete, 0, "Overloaded New[]", 0);
+}
+void* operator new(size_t size, std::align_val_t alignment)
+{
+    return AllocateWithOptions(size == 0 ? 4 : size, int(alignment), kMemNewDelete, 0, "Overloaded New", 0);
+}
+void* operator new[](size_t size, std::align_val_t alignment)
+{
+    return AllocateWithOptions(size == 0 ? 4 : size, int(alignment), kMemNewDelete, 0, "Overloaded New[]", 0);
+}
+void operator delete(void* pointer) noexcept
+{
+    FreeWithLabelNoexcept(pointer, kMemNewDelete);
+}
+void operator delete[](void* pointer) noexcept
+{
+    FreeWithLabelNoexcept(pointer, kMemNewDelete);
+}
+void operator delete(void* pointer, size_t) noexcept
+{
+    FreeWithLabelNoexcept(pointer, kMemNewDelete);
+}
+void operator delete[](void* pointer, size_t) noexcept
+{
+    FreeWithLabelNoexcept(pointer, kMemNewDelete);
+}
+void operator delete(void* pointer, std::align_val_t) noexcept
+{
+    FreeWithLabelNoexcept(pointer, kMemNewDelete);
+}
+void operator delete[](void* pointer, std::align_val_t) noexcept
+{
+    FreeWithLabelNoexcept(pointer, kMemNewDelete);
+}
+void operator delete(void* pointer, size_t, std::align_val_t) noexcept
+{
+    FreeWithLabelNoexcept(pointer, kMemNewDelete);
+}
+void operator delete[](void* pointer, size_t, std::align_val_t) noexcept
+{
+    FreeWithLabelNoexcept(pointer, kMemNewDelete);
+}
+void operator delete(void* pointer, const std::nothrow_t&) noexcept
+{
+    FreeWithLabelNoexcept(pointer, kMemNewDelete);
+}
+void operator delete[](void* pointer, const std::nothrow_t&) noexcept
+{
+    FreeWithLabelNoexcept(pointer, kMemNewDelete);
+}
+#endif

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "Runtime/Core/Allocator/BaseAllocator.h"
+#include "Runtime/Core/Allocator/MemoryLabels.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class DebugAllocator;
+
+// Maps each memory label to one allocator. Before the allocators are installed
+// and after they shut down, one fallback allocator serves every label.
+//
+// The process's manager and its allocators are carved from the manager's own
+// arena and never freed. Tests may build further managers to examine the label
+// mapping without disturbing the process's.
+class MemoryManager
+{
+public:
+    MemoryManager();
+    ~MemoryManager() = delete; // lives for the whole process
+    MemoryManager(const MemoryManager&) = delete;
+    MemoryManager& operator=(const MemoryManager&) = delete;
+
+    void* Allocate(uint64_t size, int alignment, MemoryLabel label, int options, const char* file, int line);
+    void* Reallocate(void* pointer, uint64_t size, int alignment, MemoryLabel label, int options,
+                     const char* file, int line);
+    void Deallocate(void* pointer, MemoryLabel label);
+
+    // Every engine thread calls this as it starts. On the main thread the first
+    // call installs the allocators (the debug set when the command line holds
+    // "debugallocator").
+    void SetupThreadTempAllocator(uint64_t size);
+    // Every engine thread calls this as it ends; on the main thread it shuts the
+    // allocators down.
+    void ReleaseThreadTempAllocator();
+    static void SetupMainThreadTempAllocator();
+    static void ReleaseMainThreadTempAllocator();
+
+    void FrameMaintenance(bool final);
+    void ThreadTempMaintenance();
+    void NotifyCollectionStart() {}
+    void NotifyCollectionEnd() {}
+
+    BaseAllocator* GetAllocator(int32_t label) const;
+    BaseAllocator* FindOwningAllocator(const void* pointer) const;
+
+    bool IsInitialized() const { return m_Initialized; }
+    bool IsDebugAllocatorActive() const { return m_DebugAllocatorActive; }
+    int GetRegisteredAllocatorCount() const { return m_RegisteredCount; }
+    BaseAllocator* GetRegisteredAllocator(int index) const { return m_Registered[index]; }
+    BaseAllocator* GetFallbackAllocator() const { return m_Fallback; }
+    BaseAllocator* GetThreadTempAllocator() const { return m_ThreadTemp; }
+
+    static constexpr uint64_t kMainThreadTempAllocatorSize = 0x100000;
+    static constexpr int kMaxRegisteredAllocators = 16;
+    static constexpr uint64_t kAllocationOverflowMargin = 65536;
+
+private:
+    void InstallAllocators();
+    void InstallDefaultSet();
+    void InstallDebugSet(int guardMode);
+    void RegisterAllocator(BaseAllocator* allocator);
+    void* ArenaAllocate(size_t size);
+    template <typename T, typename... Args>
+    T* ArenaNew(Args&&... args);
+    void ReportOutOfMemory(uint64_t size, int alignment, int32_t label, int line, const char* file) const;
+    void FreeByOwner(void* pointer);
+    BaseAllocator* AllocatorFor(int32_t label) const;
+
+    bool m_ThreadSetupDone = false;
+    bool m_Initialized = false;
+    bool m_DebugAllocatorActive = false;
+    int m_RegisteredCount = 0;
+    BaseAllocator* m_ThreadTemp = nullptr;
+    BaseAllocator* m_Fallback = nullptr;
+    BaseAllocator* m_Registered[kMaxRegisteredAllocators] = {};
+    BaseAllocator* m_LabelTable[kMemLabelCount] = {};
+
+    // Room for the manager's own allocators; running past its end is a
+    // programming error that stops the process.
+    static constexpr size_t kArenaSize = 16384;
+    alignas(16) unsigned char m_Arena[kArenaSize];
+    size_t m_ArenaUsed = 0;
+};
+
+// The process's manager, created in static storage on first use.
+MemoryManager& GetMemoryManager();
+
+// The guard mode the "debugallocator" switch asks for: its value's first digit
+// when 0, 1 or 2, else 2.
+int DebugAllocatorGuardModeFromCommandLine();

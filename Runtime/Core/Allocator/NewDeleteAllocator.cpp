@@ -1,0 +1,105 @@
+#include "Runtime/Core/Allocator/NewDeleteAllocator.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+constexpr uint64_t kTag = 0x4E4557ABull << 32;
+constexpr uint64_t kPrefixMask = 0xFFFFFFFFull;
+
+uint64_t* HeaderOf(const void* pointer)
+{
+    return reinterpret_cast<uint64_t*>(const_cast<void*>(pointer)) - 2;
+}
+
+uint64_t TagFor(const void* user, uint64_t prefix)
+{
+    return (kTag | prefix) ^ reinterpret_cast<uintptr_t>(user);
+}
+
+// The prefix keeps the user pointer aligned and leaves room for the header.
+uint64_t PrefixFor(int alignment)
+{
+    return uint64_t(std::max(alignment, 16));
+}
+
+void* Place(void* raw, uint64_t size, uint64_t prefix)
+{
+    char* user = static_cast<char*>(raw) + prefix;
+    HeaderOf(user)[0] = size;
+    HeaderOf(user)[1] = TagFor(user, prefix);
+    return user;
+}
+
+void* AllocateRaw(uint64_t size, uint64_t prefix)
+{
+    // glibc's malloc already aligns to 16.
+    if (prefix <= 16)
+        return std::malloc(size + prefix);
+    void* raw = nullptr;
+    if (posix_memalign(&raw, prefix, size + prefix) != 0)
+        return nullptr;
+    return raw;
+}
+
+uint64_t PrefixOf(const void* pointer)
+{
+    return (HeaderOf(pointer)[1] ^ reinterpret_cast<uintptr_t>(pointer)) & kPrefixMask;
+}
+} // namespace
+
+void* IphoneNewLabelAllocator::Allocate(uint64_t size, int alignment)
+{
+    uint64_t prefix = PrefixFor(alignment);
+    void* raw = AllocateRaw(size, prefix);
+    return raw == nullptr ? nullptr : Place(raw, size, prefix);
+}
+
+void* IphoneNewLabelAllocator::Reallocate(void* pointer, uint64_t size, int alignment)
+{
+    if (pointer == nullptr)
+        return Allocate(size, alignment);
+    uint64_t prefix = PrefixFor(alignment);
+    uint64_t oldPrefix = PrefixOf(pointer);
+    if (prefix <= 16 && oldPrefix == prefix)
+    {
+        HeaderOf(pointer)[1] = 0;
+        void* raw = std::realloc(static_cast<char*>(pointer) - oldPrefix, size + prefix);
+        if (raw == nullptr)
+        {
+            HeaderOf(pointer)[1] = TagFor(pointer, oldPrefix);
+            return nullptr;
+        }
+        return Place(raw, size, prefix);
+    }
+    void* moved = Allocate(size, alignment);
+    if (moved == nullptr)
+        return nullptr;
+    std::memcpy(moved, pointer, std::min(size, GetBlockSize(pointer)));
+    Deallocate(pointer);
+    return moved;
+}
+
+void IphoneNewLabelAllocator::Deallocate(void* pointer)
+{
+    if (pointer == nullptr)
+        return;
+    uint64_t prefix = PrefixOf(pointer);
+    HeaderOf(pointer)[1] = 0; // a stale pointer must not pass for a live block
+    std::free(static_cast<char*>(pointer) - prefix);
+}
+
+bool IphoneNewLabelAllocator::Contains(const void* pointer)
+{
+    if (pointer == nullptr || (reinterpret_cast<uintptr_t>(pointer) & 15) != 0)
+        return false;
+    uint64_t word = HeaderOf(pointer)[1] ^ reinterpret_cast<uintptr_t>(pointer);
+    return (word & ~kPrefixMask) == kTag;
+}
+
+uint64_t IphoneNewLabelAllocator::GetBlockSize(const void* pointer)
+{
+    return HeaderOf(pointer)[0];
+}

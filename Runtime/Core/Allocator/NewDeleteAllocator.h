@@ -1,0 +1,20 @@
+#pragma once
+
+#include "Runtime/Core/Allocator/BaseAllocator.h"
+
+// Serves label 8, the process's global new and delete, straight from the C heap
+// without statistics. The ownership test asks the heap for the block's size on the
+// device; glibc has no safe query for foreign pointers, so here each block carries
+// a 16-byte header (requested size, then a tag bound to the block's address) that
+// answers Contains and GetBlockSize.
+class IphoneNewLabelAllocator final : public BaseAllocator
+{
+public:
+    explicit IphoneNewLabelAllocator(const char* name) : BaseAllocator(name) {}
+
+    void* Allocate(uint64_t size, int alignment) override;
+    void* Reallocate(void* pointer, uint64_t size, int alignment) override;
+    void Deallocate(void* pointer) override;
+    bool Contains(const void* pointer) override;
+    uint64_t GetBlockSize(const void* pointer) override;
+};

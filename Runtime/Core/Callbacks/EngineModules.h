@@ -1,0 +1,126 @@
+#pragma once
+
+#include "Runtime/Core/Callbacks/FixedCallbackList.h"
+
+// Optional engine modules meet the core through one global interface pointer each,
+// null until the module is created; every caller tests for null and skips the
+// module's work when it is absent. Each interface lists the operations the core
+// calls; the subsystem that implements it adds its own behind it.
+class IAudio
+{
+public:
+    virtual ~IAudio() = default;
+    virtual void SetApplicationPause(bool paused) = 0;
+    virtual void FixedUpdate() = 0;
+    virtual void Update() = 0;
+    virtual void ShutdownAudioObjects() = 0;
+    virtual void UpdateAudioObjects() = 0;
+};
+
+class IPhysics
+{
+public:
+    virtual ~IPhysics() = default;
+};
+class IRaycast
+{
+public:
+    virtual ~IRaycast() = default;
+};
+class IPhysics2D
+{
+public:
+    virtual ~IPhysics2D() = default;
+};
+class IAnimation
+{
+public:
+    virtual ~IAnimation() = default;
+};
+class IAnimationStateNetworkProvider
+{
+public:
+    virtual ~IAnimationStateNetworkProvider() = default;
+};
+namespace TextRendering
+{
+class ITextRendering
+{
+public:
+    virtual ~ITextRendering() = default;
+};
+} // namespace TextRendering
+class IIMGUI
+{
+public:
+    virtual ~IIMGUI() = default;
+};
+class IEnlighten
+{
+public:
+    virtual ~IEnlighten() = default;
+};
+class ITerrainModule;
+class IOcclusionCulling;
+class IVRDevice;
+
+IAudio* GetIAudio();
+void SetIAudio(IAudio* module);
+IPhysics* GetIPhysics();
+void SetIPhysics(IPhysics* module);
+IRaycast* GetIRaycast();
+void SetIRaycast(IRaycast* module);
+IPhysics2D* GetIPhysics2D();
+void SetIPhysics2D(IPhysics2D* module);
+IAnimation* GetIAnimation();
+void SetIAnimation(IAnimation* module);
+IAnimationStateNetworkProvider* GetIAnimationStateNetworkProvider();
+void SetIAnimationStateNetworkProvider(IAnimationStateNetworkProvider* module);
+TextRendering::ITextRendering* GetITextRendering();
+void SetITextRendering(TextRendering::ITextRendering* module);
+IIMGUI* GetIIMGUI();
+void SetIIMGUI(IIMGUI* module);
+IEnlighten* GetIEnlighten();
+void SetIEnlighten(IEnlighten* module);
+
+// Interfaces nothing in this system provides: always null.
+ITerrainModule* GetTerrainModuleInterface();
+IOcclusionCulling* GetOcclusionCullingInterface();
+IVRDevice* GetVRDeviceInterface();
+
+// Creation and shutdown of every engine module, filled once by InitializeEngineModules.
+struct EngineModuleCallbacks
+{
+    FixedCallbackList<> moduleCreate;
+    FixedCallbackList<> moduleShutdown;
+    bool modulesInitialized = false;
+};
+
+// Created on first call (label Manager), destroyed by the static cleanup.
+EngineModuleCallbacks& GetEngineModuleCallbacks();
+
+// The engine modules in the order they register: each adds its creation and
+// shutdown functions to the block. Modules whose functions do nothing still register.
+enum class EngineModule
+{
+    Animation,
+    Audio,
+    CloudWebServices,
+    Physics,
+    Physics2D,
+    TextRendering,
+    UI,
+    Unused,
+    IMGUI,
+    WebRequest,
+    Count
+};
+using EngineModuleRegistration = void (*)(EngineModuleCallbacks& block);
+
+// The executable installs each linked module's registration before start-up;
+// a module without one registers no-op creation and shutdown functions.
+void SetEngineModuleRegistration(EngineModule module, EngineModuleRegistration registration);
+
+// One-time: every module registers in order, then the static initialisers they
+// added run. A second call does nothing.
+void InitializeEngineModules(EngineModuleCallbacks& block);

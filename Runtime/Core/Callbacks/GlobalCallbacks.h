@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Runtime/Core/Callbacks/FixedCallbackList.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+
+#include <string>
+
+// One list per engine-wide event. The Part of the engine that raises an event owns
+// its list and its meaning; modules register into the lists at start-up.
+// Constant-initialised static storage: usable before any static constructor runs.
+struct GlobalCallbacks
+{
+    // Player start-up and shutdown.
+    FixedCallbackList<> afterFirstGlobalManagersLoaded;
+    FixedCallbackList<> initializedEngineGraphics;
+    FixedCallbackList<> initializedPlayerGraphics;
+    FixedCallbackList<> beforeFirstLevelLoad;
+    FixedCallbackList<bool> playerPauseChanged; // true when the new pause state is 2
+    FixedCallbackList<> beforePlayerQuit;
+    FixedCallbackList<> beforeCleanupAllObjects;
+    FixedCallbackList<> cleanupAfterFirstDeletePass;
+    FixedCallbackList<> levelWasLoadedCleanup;
+
+    // Graphics device.
+    FixedCallbackList<> afterGfxDeviceCreated;
+    FixedCallbackList<> graphicsCapsReady;
+
+    // Log listeners: (message, stack trace, log type, called on the main thread).
+    FixedCallbackList<const std::string&, const std::string&, LogType, bool> logMessage;
+};
+
+GlobalCallbacks& GetGlobalCallbacks();

@@ -1,0 +1,59 @@
+#include "Runtime/Core/Threads/ThreadUtility.h"
+
+#include <atomic>
+#include <sched.h>
+#include <time.h>
+
+namespace
+{
+std::atomic<ThreadID> gMainThreadID{};
+}
+
+ThreadID CurrentThreadID()
+{
+    return pthread_self();
+}
+
+void SetCurrentThreadAsMainThread()
+{
+    gMainThreadID.store(pthread_self(), std::memory_order_release);
+}
+
+bool CurrentThreadIsMainThread()
+{
+    return pthread_equal(pthread_self(), gMainThreadID.load(std::memory_order_acquire)) != 0;
+}
+
+ThreadID GetMainThreadID()
+{
+    return gMainThreadID.load(std::memory_order_acquire);
+}
+
+SleepDuration ComputeSleepDuration(double seconds)
+{
+    float single = float(seconds);
+    if (single < 0.0f)
+        single -= 0.99999994f;
+    int64_t whole = int64_t(single);
+    int64_t micro = int64_t(int32_t((seconds - double(whole)) * 1000000.0));
+    return {whole, micro * 1000};
+}
+
+void ThreadSleep(double seconds)
+{
+    if (seconds == 0.0)
+    {
+        sched_yield();
+        return;
+    }
+    SleepDuration duration = ComputeSleepDuration(seconds);
+    timespec request{time_t(duration.seconds), long(duration.nanoseconds)};
+    if (request.tv_sec < 0 || request.tv_nsec < 0)
+        return;
+    nanosleep(&request, nullptr);
+}
+
+void ThreadSleepTenMilliseconds()
+{
+    ThreadSleep(double(0.01f));
+}

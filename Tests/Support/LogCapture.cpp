@@ -1,0 +1,66 @@
+#include "Tests/Support/LogCapture.h"
+
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Core/Threads/Mutex.h"
+
+#include <cstdarg>
+
+namespace
+{
+std::string gConsoleText;
+Mutex gCaptureMutex;
+
+bool CaptureConsole(int, const char* format, va_list args)
+{
+    std::string text = FormatVA(format, args);
+    MutexLock lock(gCaptureMutex);
+    gConsoleText += text;
+    return false;
+}
+} // namespace
+
+LogCapture::LogCapture()
+{
+    GetGlobalCallbacks().logMessage.Register(&LogCapture::Listener, this);
+}
+
+LogCapture::~LogCapture()
+{
+    GetGlobalCallbacks().logMessage.Unregister(&LogCapture::Listener);
+}
+
+void LogCapture::Listener(void* self, const std::string& message, const std::string& stackTrace, LogType type,
+                          bool mainThread)
+{
+    MutexLock lock(gCaptureMutex);
+    static_cast<LogCapture*>(self)->m_Entries.push_back(Entry{message, stackTrace, type, mainThread});
+}
+
+size_t LogCapture::CountContaining(const std::string& text) const
+{
+    size_t count = 0;
+    for (const Entry& entry : m_Entries)
+        count += entry.message.find(text) != std::string::npos ? 1 : 0;
+    return count;
+}
+
+ConsoleCapture::ConsoleCapture()
+{
+    gConsoleText.clear();
+    SetConsoleOutputHook(&CaptureConsole);
+}
+
+ConsoleCapture::~ConsoleCapture()
+{
+    SetConsoleOutputHook(nullptr);
+}
+
+const std::string& ConsoleCapture::Text() const
+{
+    return gConsoleText;
+}
+
+void ConsoleCapture::Clear()
+{
+    gConsoleText.clear();
+}
