@@ -50,6 +50,11 @@ void* CheckedZeroedAllocate(uint64_t count, uint64_t size)
 
 AddressRegistry::~AddressRegistry()
 {
+    for (SpareNodes& spares : m_Spares)
+    {
+        for (int i = 0; i < spares.count; ++i)
+            std::free(spares.nodes[i]);
+    }
     for (Region& region : m_Regions)
     {
         uint64_t* level1 = region.root;
@@ -75,9 +80,21 @@ AddressRegistry::~AddressRegistry()
     }
 }
 
+AddressRegistry::SpareNodes* AddressRegistry::SparesFor(int words)
+{
+    for (SpareNodes& spares : m_Spares)
+    {
+        if (spares.words == words)
+            return &spares;
+    }
+    return nullptr;
+}
+
 uint64_t* AddressRegistry::NewNode(int words)
 {
-    auto* node = static_cast<uint64_t*>(CheckedZeroedAllocate(uint64_t(words), sizeof(uint64_t)));
+    SpareNodes* spares = SparesFor(words);
+    uint64_t* node = spares->count > 0 ? spares->nodes[--spares->count]
+                                       : static_cast<uint64_t*>(CheckedZeroedAllocate(uint64_t(words), sizeof(uint64_t)));
     if (node != nullptr)
         m_NodeBytes += uint64_t(words) * sizeof(uint64_t);
     return node;
@@ -85,17 +102,27 @@ uint64_t* AddressRegistry::NewNode(int words)
 
 void AddressRegistry::FreeNode(uint64_t* node, int words)
 {
-    std::free(node);
+    SpareNodes* spares = SparesFor(words);
+    if (spares->count < kSpareNodesPerSize)
+        spares->nodes[spares->count++] = node;
+    else
+        std::free(node);
     m_NodeBytes -= uint64_t(words) * sizeof(uint64_t);
 }
 
 AddressRegistry::Region* AddressRegistry::FindRegion(uint32_t key) const
 {
+    const Region& last = m_Regions[m_LastRegion];
+    if (last.root != nullptr && last.key == key)
+        return const_cast<Region*>(&last);
     for (int i = 0; i < m_RegionLimit; ++i)
     {
         const Region& region = m_Regions[i];
         if (region.root != nullptr && region.key == key)
+        {
+            m_LastRegion = i;
             return const_cast<Region*>(&region);
+        }
     }
     return nullptr;
 }
@@ -166,45 +193,46 @@ bool AddressRegistry::Register(const void* pointer)
     return true;
 }
 
-void AddressRegistry::Unregister(const void* pointer)
+bool AddressRegistry::Unregister(const void* pointer)
 {
     uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
     Region* region = FindRegion(uint32_t(uint64_t(address) >> 32));
     if (region == nullptr)
-        return;
+        return false;
     Path path = PathOf(address);
     uint64_t* level1 = region->root;
     auto* level2 = reinterpret_cast<uint64_t*>(level1[path.level1]);
     if (level2 == nullptr)
-        return;
+        return false;
     auto* level3 = reinterpret_cast<uint64_t*>(level2[path.level2]);
     if (level3 == nullptr)
-        return;
+        return false;
     auto* leaf = reinterpret_cast<uint64_t*>(level3[path.level3]);
     if (leaf == nullptr)
-        return;
+        return false;
     uint64_t bit = uint64_t(1) << path.bit;
     if ((leaf[path.mask] & bit) == 0)
-        return;
+        return false;
     leaf[path.mask] &= ~bit;
 
     // Release every node whose last live child went away.
     if (--CountOf(leaf, kLeafMasks) != 0)
-        return;
+        return true;
     FreeNode(leaf, kLeafMasks + 1);
     level3[path.level3] = 0;
     if (--CountOf(level3, kLevel3Entries) != 0)
-        return;
+        return true;
     FreeNode(level3, kLevel3Entries + 1);
     level2[path.level2] = 0;
     if (--CountOf(level2, kLevel2Entries) != 0)
-        return;
+        return true;
     FreeNode(level2, kLevel2Entries + 1);
     level1[path.level1] = 0;
     if (--CountOf(level1, kLevel1Entries) != 0)
-        return;
+        return true;
     FreeNode(level1, kLevel1Entries + 1);
     region->root = nullptr;
+    return true;
 }
 
 bool AddressRegistry::Contains(const void* pointer) const

@@ -16,7 +16,8 @@ public:
     // False when the address lies in a 4-GB range beyond the registry's capacity
     // (logged once per call); the block is then untracked.
     bool Register(const void* pointer);
-    void Unregister(const void* pointer);
+    // Returns whether the pointer was registered.
+    bool Unregister(const void* pointer);
     bool Contains(const void* pointer) const;
 
     // Bytes held by the tree nodes.
@@ -38,7 +39,20 @@ private:
     uint64_t* NewNode(int words);
     void FreeNode(uint64_t* node, int words);
 
+    // A released node is all zeros again; a few are kept for reuse, so a block
+    // allocated and freed over and over does not rebuild its path each time.
+    static constexpr int kSpareNodesPerSize = 4;
+    struct SpareNodes
+    {
+        int words;
+        int count;
+        uint64_t* nodes[kSpareNodesPerSize];
+    };
+    SpareNodes* SparesFor(int words);
+
+    SpareNodes m_Spares[3] = {{129, 0, {}}, {33, 0, {}}, {17, 0, {}}};
     Region m_Regions[kRegionCount] = {};
     int m_RegionLimit = 0; // regions at or above this index have never been used
+    mutable int m_LastRegion = 0; // most blocks come from the range used last
     uint64_t m_NodeBytes = 0;
 };

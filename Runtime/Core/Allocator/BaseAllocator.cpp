@@ -1,6 +1,5 @@
 #include "Runtime/Core/Allocator/BaseAllocator.h"
 
-#include <algorithm>
 
 namespace
 {
@@ -18,19 +17,4 @@ bool BaseAllocator::TryDeallocate(void* pointer)
         return false;
     Deallocate(pointer);
     return true;
-}
-
-void BaseAllocator::AddAllocationStatistics(uint64_t size, uint64_t overhead)
-{
-    m_AllocatedBytes += size;
-    m_PeakAllocatedBytes = std::max(m_PeakAllocatedBytes, m_AllocatedBytes);
-    m_NumberOfAllocations += 1;
-    m_BookkeepingBytes += overhead;
-}
-
-void BaseAllocator::RemoveAllocationStatistics(uint64_t size, uint64_t overhead)
-{
-    m_AllocatedBytes -= size;
-    m_NumberOfAllocations -= 1;
-    m_BookkeepingBytes -= overhead;
 }

@@ -40,8 +40,20 @@ public:
 
 protected:
     // Callers hold the allocator's lock.
-    void AddAllocationStatistics(uint64_t size, uint64_t overhead);
-    void RemoveAllocationStatistics(uint64_t size, uint64_t overhead);
+    void AddAllocationStatistics(uint64_t size, uint64_t overhead)
+    {
+        m_AllocatedBytes += size;
+        if (m_AllocatedBytes > m_PeakAllocatedBytes)
+            m_PeakAllocatedBytes = m_AllocatedBytes;
+        m_NumberOfAllocations += 1;
+        m_BookkeepingBytes += overhead;
+    }
+    void RemoveAllocationStatistics(uint64_t size, uint64_t overhead)
+    {
+        m_AllocatedBytes -= size;
+        m_NumberOfAllocations -= 1;
+        m_BookkeepingBytes -= overhead;
+    }
 
     const char* m_Name;
     uint32_t m_AllocatorNumber;

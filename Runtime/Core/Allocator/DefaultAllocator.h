@@ -20,6 +20,7 @@ public:
     void* Allocate(uint64_t size, int alignment) override;
     void* Reallocate(void* pointer, uint64_t size, int alignment) override;
     void Deallocate(void* pointer) override;
+    bool TryDeallocate(void* pointer) override;
     bool Contains(const void* pointer) override;
     uint64_t GetBlockSize(const void* pointer) override;
     uint64_t GetBookkeepingSize() const override { return m_BookkeepingBytes + m_Registry.GetBookkeepingBytes(); }

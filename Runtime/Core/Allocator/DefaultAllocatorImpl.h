@@ -40,6 +40,25 @@ void RovedDefaultAllocator<LowLevel>::Deallocate(void* pointer)
     LowLevel::Free(raw);
 }
 
+// One lock for the ownership test and the release.
+template <typename LowLevel>
+bool RovedDefaultAllocator<LowLevel>::TryDeallocate(void* pointer)
+{
+    if (pointer == nullptr)
+        return true;
+    uint64_t size;
+    {
+        MutexLock lock(m_Mutex);
+        if (!m_Registry.Unregister(pointer))
+            return false;
+        size = HeapBlockHeader::SizeOf(pointer);
+        RemoveAllocationStatistics(size, kBlockOverhead);
+        m_ReservedBytes -= size + kBlockOverhead;
+    }
+    LowLevel::Free(HeapBlockHeader::RawOf(pointer));
+    return true;
+}
+
 template <typename LowLevel>
 void* RovedDefaultAllocator<LowLevel>::Reallocate(void* pointer, uint64_t size, int alignment)
 {

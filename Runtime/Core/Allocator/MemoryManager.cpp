@@ -100,7 +100,8 @@ void MemoryManager::InstallAllocators()
         InstallDebugSet(DebugAllocatorGuardModeFromCommandLine());
     else
         InstallDefaultSet();
-    m_ThreadTemp = ArenaNew<TLSAllocator<StackAllocator>>("ALLOC_TEMP_THREAD");
+    m_ThreadStacks = ArenaNew<TLSAllocator<StackAllocator>>("ALLOC_TEMP_THREAD");
+    m_ThreadTemp = m_ThreadStacks;
     m_LabelTable[kMemTempAlloc] = m_ThreadTemp;
     RegisterAllocator(m_ThreadTemp);
     m_ThreadSetupDone = true;
@@ -136,6 +137,7 @@ void MemoryManager::ReleaseThreadTempAllocator()
     if (!CurrentThreadIsMainThread())
         return;
     m_ThreadTemp = nullptr;
+    m_ThreadStacks = nullptr;
     m_Initialized = false;
     for (int i = m_RegisteredCount - 1; i >= 0; --i)
         m_Registered[i]->~BaseAllocator();
@@ -171,6 +173,11 @@ BaseAllocator* MemoryManager::GetAllocator(int32_t label) const
         return m_LabelTable[label];
     // No custom labels are ever registered.
     return nullptr;
+}
+
+StackAllocator* MemoryManager::CurrentThreadStack() const
+{
+    return m_ThreadStacks != nullptr ? m_ThreadStacks->Current() : nullptr;
 }
 
 // Custom labels have no allocator of their own here; they are served as "Default".
@@ -234,7 +241,8 @@ void* MemoryManager::Allocate(uint64_t size, int alignment, MemoryLabel label, i
             return m_Fallback->Allocate(size, alignment);
         if (label == kMemTempAlloc)
         {
-            if (void* block = m_ThreadTemp->Allocate(size, alignment))
+            StackAllocator* stack = CurrentThreadStack();
+            if (void* block = stack != nullptr ? stack->Allocate(size, alignment) : nullptr)
                 return block;
             label = kMemTempOverflow;
             continue;
@@ -265,7 +273,8 @@ void MemoryManager::Deallocate(void* pointer, MemoryLabel label)
     }
     if (label == kMemTempAlloc)
     {
-        if (m_ThreadTemp->TryDeallocate(pointer))
+        StackAllocator* stack = CurrentThreadStack();
+        if (stack != nullptr && stack->TryDeallocate(pointer))
             return;
         label = kMemTempOverflow;
     }
@@ -299,7 +308,7 @@ void* MemoryManager::Reallocate(void* pointer, uint64_t size, int alignment, Mem
         return m_Fallback->Reallocate(pointer, size, alignment);
     if (label == kMemTempAlloc)
     {
-        StackAllocator* stack = static_cast<TLSAllocator<StackAllocator>*>(m_ThreadTemp)->Current();
+        StackAllocator* stack = CurrentThreadStack();
         if (stack != nullptr)
             return stack->Reallocate(pointer, size, alignment);
         label = kMemTempOverflow;

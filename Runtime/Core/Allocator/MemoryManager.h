@@ -7,6 +7,9 @@
 #include <cstdint>
 
 class DebugAllocator;
+class StackAllocator;
+template <typename ThreadAllocator>
+class TLSAllocator;
 
 // Maps each memory label to one allocator. Before the allocators are installed
 // and after they shut down, one fallback allocator serves every label.
@@ -67,12 +70,14 @@ private:
     void ReportOutOfMemory(uint64_t size, int alignment, int32_t label, int line, const char* file) const;
     void FreeByOwner(void* pointer);
     BaseAllocator* AllocatorFor(int32_t label) const;
+    StackAllocator* CurrentThreadStack() const;
 
     bool m_ThreadSetupDone = false;
     bool m_Initialized = false;
     bool m_DebugAllocatorActive = false;
     int m_RegisteredCount = 0;
     BaseAllocator* m_ThreadTemp = nullptr;
+    TLSAllocator<StackAllocator>* m_ThreadStacks = nullptr; // the same object, typed for the label-1 fast path
     BaseAllocator* m_Fallback = nullptr;
     BaseAllocator* m_Registered[kMaxRegisteredAllocators] = {};
     BaseAllocator* m_LabelTable[kMemLabelCount] = {};

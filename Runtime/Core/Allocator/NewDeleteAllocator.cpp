@@ -91,6 +91,14 @@ void IphoneNewLabelAllocator::Deallocate(void* pointer)
     std::free(static_cast<char*>(pointer) - prefix);
 }
 
+bool IphoneNewLabelAllocator::TryDeallocate(void* pointer)
+{
+    if (!IphoneNewLabelAllocator::Contains(pointer))
+        return false;
+    IphoneNewLabelAllocator::Deallocate(pointer);
+    return true;
+}
+
 bool IphoneNewLabelAllocator::Contains(const void* pointer)
 {
     if (pointer == nullptr || (reinterpret_cast<uintptr_t>(pointer) & 15) != 0)

@@ -206,6 +206,8 @@ TLSAllocator<T>::TLSAllocator(const char* name) : BaseAllocator(name)
 template <typename T>
 TLSAllocator<T>::~TLSAllocator()
 {
+    if (tCache.owner == this)
+        tCache = ThreadCache{nullptr, nullptr};
     pthread_key_delete(m_Key);
     gTLSAllocatorInstances.fetch_sub(1);
 }
@@ -284,6 +286,8 @@ void TLSAllocator<T>::AttachThread(BaseAllocator* allocator)
 {
     auto* stack = static_cast<T*>(allocator);
     pthread_setspecific(m_Key, stack);
+    if (tCache.owner == nullptr || tCache.owner == this)
+        tCache = ThreadCache{this, stack};
     MutexLock lock(m_TableMutex);
     for (T*& entry : m_Table)
     {
@@ -302,6 +306,8 @@ void TLSAllocator<T>::DetachThread()
     if (stack == nullptr)
         return;
     pthread_setspecific(m_Key, nullptr);
+    if (tCache.owner == this)
+        tCache.allocator = nullptr;
     {
         MutexLock lock(m_TableMutex);
         for (T*& entry : m_Table)

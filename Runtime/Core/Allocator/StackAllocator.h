@@ -63,11 +63,26 @@ public:
     void DetachThread() override;
     void PerFrameMaintenance(bool final) override;
 
-    ThreadAllocator* Current() const { return static_cast<ThreadAllocator*>(pthread_getspecific(m_Key)); }
+    // The calling thread's allocator, null when it has none. The first instance to
+    // attach on a thread is answered from a thread-local cache; a further instance
+    // (there is one per process, tests aside) asks its platform key.
+    ThreadAllocator* Current() const
+    {
+        if (tCache.owner == this)
+            return tCache.allocator;
+        return static_cast<ThreadAllocator*>(pthread_getspecific(m_Key));
+    }
 
     static constexpr int kMaxThreads = 128;
 
 private:
+    struct ThreadCache
+    {
+        const TLSAllocator* owner;
+        ThreadAllocator* allocator;
+    };
+    static inline thread_local constinit ThreadCache tCache{nullptr, nullptr};
+
     pthread_key_t m_Key;
     mutable Mutex m_TableMutex;
     ThreadAllocator* m_Table[kMaxThreads] = {};

@@ -1,0 +1,156 @@
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Tests/Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+std::string ConsoleOf(const char* message, int32_t errorNumber, uint32_t mode)
+{
+    ConsoleCapture console;
+    LogMessage(message, errorNumber, "File.cpp", 7, mode);
+    return console.Text();
+}
+} // namespace
+
+TEST(LogAssertTest, ConsoleFormsFollowTheModeAndStackTraceType)
+{
+    struct Case
+    {
+        uint32_t mode;
+        int32_t errorNumber;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // A plain log with the initial table ("None" for logs): short form.
+        {kLogModeLog, 0, "hello\n"},
+        // A warning always takes the long form.
+        {kLogModeWarning, 0, "hello\n \n(Filename: File.cpp Line: 7)\n\n"},
+        // Errors ("ScriptOnly" initially) take the long form; the error number goes inside.
+        {kLogModeError, 12, "hello\n \n(Error: 12 Filename: File.cpp Line: 7)\n\n"},
+        {kLogModeError, 0, "hello\n \n(Filename: File.cpp Line: 7)\n\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, ConsoleOf("hello", c.errorNumber, c.mode)) << c.mode;
+}
+
+TEST(LogAssertTest, LogTypeAndConsoleLevelTables)
+{
+    struct Case
+    {
+        uint32_t mode;
+        LogType type;
+        int level;
+    };
+    const Case cases[] = {{0x1, kLogTypeError, 0},      {0x2, kLogTypeAssert, 1},    {0x4, kLogTypeLog, 3},
+                          {0x200, kLogTypeWarning, 2},  {0x11, kLogTypeError, 0},    {0x8011, kLogTypeError, 0},
+                          {0x804, kLogTypeError, 3},    {0x40001, kLogTypeError, 0}, {0x20104, kLogTypeException, 3},
+                          {0x0, kLogTypeLog, 0}};
+    for (Case c : cases)
+    {
+        EXPECT_EQ(c.type, LogTypeFromMode(c.mode)) << std::hex << c.mode;
+        EXPECT_EQ(c.level, ConsoleLevelFromMode(c.mode)) << std::hex << c.mode;
+    }
+}
+
+TEST(LogAssertTest, FullStackTracesSayTheyAreUnsupported)
+{
+    SetStackTraceTypeForLogType(kLogTypeLog, kStackTraceFull);
+    LogCapture log;
+    std::string console = ConsoleOf("traced", 0, kLogModeLog);
+    SetStackTraceTypeForLogType(kLogTypeLog, kStackTraceNone);
+    EXPECT_EQ("traced\nStacktrace is not supported on this platform. \n(Filename: File.cpp Line: 7)\n\n", console);
+    ASSERT_EQ(1u, log.Count());
+    EXPECT_EQ("Stacktrace is not supported on this platform.", log.Entries()[0].stackTrace);
+}
+
+namespace
+{
+int gNestedCalls;
+
+void LogsAgain(const std::string&, const std::string&, LogType, bool)
+{
+    ++gNestedCalls;
+    LogMessage("nested", 0, "", 0, kLogModeLog);
+}
+} // namespace
+
+TEST(LogAssertTest, AReportMadeWhileDispatchingIsDropped)
+{
+    gNestedCalls = 0;
+    GetGlobalCallbacks().logMessage.Register(&LogsAgain);
+    ConsoleCapture console;
+    LogMessage("outer", 0, "", 0, kLogModeLog);
+    GetGlobalCallbacks().logMessage.Unregister(&LogsAgain);
+    EXPECT_EQ(1, gNestedCalls);
+    EXPECT_EQ("outer\n", console.Text());
+}
+
+TEST(LogAssertTest, LogOnceUntilCleared)
+{
+    LogCapture log;
+    LogMessageOnce("once", kLogModeLog, 5);
+    LogMessageOnce("once", kLogModeLog, 5);
+    LogMessageOnce("once", kLogModeLog, 6); // another object: logged again
+    LogMessageOnce("once", kLogModeError, 5); // another mode: logged again
+    EXPECT_EQ(3u, log.Count());
+    ClearLogMessageOnceSet();
+    LogMessageOnce("once", kLogModeLog, 5);
+    EXPECT_EQ(4u, log.Count());
+}
+
+TEST(LogAssertTest, StressLogOnceFromManyThreadsLogsEachKeyOnce)
+{
+    ClearLogMessageOnceSet();
+    LogCapture log;
+    ConsoleCapture quiet;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([] {
+            for (int key = 0; key < 200; ++key)
+                LogMessageOnce("key " + std::to_string(key), kLogModeLog, 0);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(200u, log.Count());
+    ClearLogMessageOnceSet();
+}
+
+TEST(LogAssertTest, FormatCutsAtTenThousandTwoHundredThirtyNine)
+{
+    std::string longText(20000, 'x');
+    EXPECT_EQ(10239u, Format("%s", longText.c_str()).size());
+    EXPECT_EQ("7 apples", Format("%d %s", 7, "apples"));
+}
+
+TEST(LogAssertTest, PrintLongTextSplitsAtBreaksAndLength)
+{
+    {
+        ConsoleCapture console;
+        PrintLongText("\n\nfirst\r\n\r\nsecond");
+        EXPECT_EQ("first\nsecond\n", console.Text());
+    }
+    {
+        ConsoleCapture console;
+        PrintLongText(std::string(3000, 'a').c_str());
+        const std::string& text = console.Text();
+        EXPECT_EQ(std::string(1023, 'a') + "\n" + std::string(1023, 'a') + "\n" + std::string(954, 'a') + "\n", text);
+    }
+}
+
+TEST(LogAssertTest, ListenersLearnWhetherTheyRunOnTheMainThread)
+{
+    LogCapture log;
+    ConsoleCapture quiet;
+    LogMessage("main", 0, "", 0, kLogModeLog);
+    std::thread other([] { LogMessage("other", 0, "", 0, kLogModeLog); });
+    other.join();
+    ASSERT_EQ(2u, log.Count());
+    EXPECT_TRUE(log.Entries()[0].mainThread);
+    EXPECT_FALSE(log.Entries()[1].mainThread);
+}

@@ -1,0 +1,222 @@
+#include "Runtime/Core/Allocator/DebugAllocator.h"
+#include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/Core/CommandLine/CommandLine.h"
+#include "Tests/Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <new>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+uint64_t Used(MemoryLabel label)
+{
+    return GetMemoryManager().GetAllocator(label)->GetAllocatedMemorySize();
+}
+
+// A manager of its own, installed from the given command line, for examining
+// the label mapping without disturbing the process's manager. Managers live for
+// the whole process, so it is never destroyed.
+MemoryManager& InstallSeparateManager(std::vector<const char*> arguments)
+{
+    SetCommandLine(int(arguments.size()), arguments.data());
+    auto* storage = static_cast<unsigned char*>(std::malloc(sizeof(MemoryManager)));
+    auto* manager = new (storage) MemoryManager();
+    LogCapture ignoreTheSecondThreadTempAllocator;
+    manager->SetupThreadTempAllocator(0x10000);
+    static const char* const kRunner[] = {"tests"};
+    SetCommandLine(1, kRunner);
+    return *manager;
+}
+} // namespace
+
+TEST(MemoryManagerTest, ZeroSizesAndAlignmentsAreRounded)
+{
+    void* fromNew = ::operator new(0);
+    ASSERT_NE(nullptr, fromNew);
+    EXPECT_EQ(4u, GetMemoryManager().FindOwningAllocator(fromNew)->GetBlockSize(fromNew));
+    std::memset(fromNew, 0x5A, 4);
+    ::operator delete(fromNew);
+
+    void* oneByte = AllocateWithOptions(0, 16, kMemDefault, 0, "", __LINE__);
+    EXPECT_EQ(1u, GetMemoryManager().GetAllocator(kMemDefault)->GetBlockSize(oneByte));
+    FreeWithLabel(oneByte, kMemDefault);
+
+    struct Case
+    {
+        int requested;
+        uintptr_t rounded;
+    };
+    for (Case c : {Case{4, 16}, Case{20, 32}, Case{64, 64}})
+    {
+        for (int i = 0; i < 8; ++i)
+        {
+            void* block = AllocateWithOptions(24, c.requested, kMemDefault, 0, "", __LINE__);
+            EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(block) % c.rounded) << c.requested;
+            FreeWithLabel(block, kMemDefault);
+        }
+    }
+}
+
+TEST(MemoryManagerTest, OverflowingSizesAreRefusedWithoutTheOutOfMemoryReport)
+{
+    const uint64_t huge = ~uint64_t(0) - 99;
+    {
+        LogCapture log;
+        EXPECT_EQ(nullptr, AllocateWithOptions(huge, 16, kMemDefault, kAllocateOptionMayFail, "", __LINE__));
+        ASSERT_EQ(1u, log.Count());
+        EXPECT_EQ("Overflow in memory allocator.", log.Entries()[0].message);
+        EXPECT_EQ(kLogTypeWarning, log.Entries()[0].type);
+    }
+    {
+        LogCapture log;
+        EXPECT_EQ(nullptr, AllocateWithOptions(huge, 16, kMemDefault, kAllocateOptionNone, "", __LINE__));
+        ASSERT_EQ(1u, log.Count());
+        EXPECT_EQ(kLogTypeError, log.Entries()[0].type);
+        EXPECT_FALSE(log.Contains("Could not allocate memory"));
+    }
+}
+
+TEST(MemoryManagerTest, ArrayProductThatOverflowsIsRefused)
+{
+    LogCapture log;
+    EXPECT_EQ(nullptr, AllocateArrayZeroed(uint64_t(1) << 33, uint64_t(1) << 33, 16, kMemDefault,
+                                           kAllocateOptionNone, "", __LINE__));
+    EXPECT_TRUE(log.Contains("Overflow in memory allocator."));
+
+    auto* zeroed = static_cast<unsigned char*>(AllocateArrayZeroed(100, 3, 16, kMemDefault, 0, "", __LINE__));
+    ASSERT_NE(nullptr, zeroed);
+    for (int i = 0; i < 300; ++i)
+        ASSERT_EQ(0, zeroed[i]);
+    FreeWithLabel(zeroed, kMemDefault);
+}
+
+TEST(MemoryManagerTest, OutOfMemoryReportNamesTheLabelAndAllocators)
+{
+    ConsoleCapture console;
+    LogCapture log;
+    const uint64_t impossible = uint64_t(1) << 62;
+    EXPECT_EQ(nullptr, AllocateWithOptions(impossible, 8, kMemBaseObject, 0, "SomeFile.cpp", 42));
+    const std::string& text = console.Text();
+    EXPECT_NE(std::string::npos, text.find("Could not allocate memory: System out of memory!\n"));
+    EXPECT_NE(std::string::npos,
+              text.find("Trying to allocate: 4611686018427387904B with 16 alignment. MemoryLabel: BaseObject\n"));
+    EXPECT_NE(std::string::npos, text.find("Allocation happend at: Line:42 in SomeFile.cpp\n"));
+    EXPECT_NE(std::string::npos, text.find("[ ALLOC_GAMEOBJECT ] used: "));
+    EXPECT_EQ(1u, log.CountContaining("Memory overview"));
+
+    // With "may fail" there is no report at all.
+    log.Clear();
+    EXPECT_EQ(nullptr, AllocateWithOptions(impossible, 8, kMemBaseObject, kAllocateOptionMayFail, "", 0));
+    EXPECT_EQ(0u, log.Count());
+}
+
+TEST(MemoryManagerTest, BlockFreedWithTheWrongLabelIsFoundByItsOwner)
+{
+    const uint64_t before = Used(kMemDefault);
+    void* block = AllocateWithOptions(100, 16, kMemDefault, 0, "", __LINE__);
+    EXPECT_EQ(before + 100, Used(kMemDefault));
+    FreeWithLabel(block, kMemBaseObject);
+    EXPECT_EQ(before, Used(kMemDefault));
+}
+
+TEST(MemoryManagerTest, ReallocateUnderAnotherLabelMovesTheBlockAndKeepsItsBytes)
+{
+    auto* block = static_cast<char*>(AllocateWithOptions(64, 16, kMemDefault, 0, "", __LINE__));
+    std::memcpy(block, "payload", 8);
+    auto* moved = static_cast<char*>(ReallocateWithOptions(block, 256, 16, kMemBaseObject, 0, "", __LINE__));
+    EXPECT_STREQ("payload", moved);
+    EXPECT_TRUE(GetMemoryManager().GetAllocator(kMemBaseObject)->Contains(moved));
+    FreeWithLabel(moved, kMemBaseObject);
+}
+
+TEST(MemoryManagerTest, TempLabelOnAThreadWithoutAStackIsServedAsOverflow)
+{
+    std::thread bare([] {
+        BaseAllocator* overflow = GetMemoryManager().GetAllocator(kMemTempOverflow);
+        const uint64_t before = overflow->GetAllocatedMemorySize();
+        void* block = AllocateWithOptions(1000, 16, kMemTempAlloc, 0, "", __LINE__);
+        ASSERT_NE(nullptr, block);
+        EXPECT_TRUE(overflow->Contains(block));
+        EXPECT_EQ(before + 1000, overflow->GetAllocatedMemorySize());
+        FreeWithLabel(block, kMemTempAlloc);
+        EXPECT_EQ(before, overflow->GetAllocatedMemorySize());
+    });
+    bare.join();
+}
+
+TEST(MemoryManagerTest, MainThreadTempAllocationsComeFromItsStack)
+{
+    BaseAllocator* threadTemp = GetMemoryManager().GetThreadTempAllocator();
+    void* block = AllocateWithOptions(256, 16, kMemTempAlloc, 0, "", __LINE__);
+    EXPECT_TRUE(threadTemp->Contains(block));
+    FreeWithLabel(block, kMemTempAlloc);
+}
+
+TEST(MemoryManagerTest, DefaultSetMapsLabelsToTheirAllocators)
+{
+    MemoryManager& memory = GetMemoryManager();
+    struct Case
+    {
+        MemoryLabel label;
+        const char* allocator;
+    };
+    const Case cases[] = {{kMemDefault, "ALLOC_DEFAULT"},       {kMemTempOverflow, "ALLOC_DEFAULT"},
+                          {kMemTempJobAlloc, "ALLOC_TEMP_JOB"}, {kMemNewDelete, "IOS new_delete"},
+                          {kMemBaseObject, "ALLOC_GAMEOBJECT"}, {kMemTexture, "ALLOC_GFX"},
+                          {kMemVertexData, "ALLOC_GFX"},        {kMemMemoryProfilerString, "ALLOC_PROFILER"},
+                          {kMemTempAlloc, "ALLOC_TEMP_THREAD"}};
+    for (const Case& c : cases)
+        EXPECT_STREQ(c.allocator, memory.GetAllocator(c.label)->GetName()) << GetMemoryLabelName(c.label);
+    ASSERT_EQ(7, memory.GetRegisteredAllocatorCount());
+    EXPECT_STREQ("ALLOC_DEFAULT", memory.GetRegisteredAllocator(0)->GetName());
+    EXPECT_STREQ("ALLOC_TEMP_THREAD", memory.GetRegisteredAllocator(6)->GetName());
+}
+
+TEST(MemoryManagerTest, DebugAllocatorSwitchMapsEveryLabelWithItsGuardMode)
+{
+    struct Case
+    {
+        std::vector<const char*> arguments;
+        int guardMode;
+    };
+    const Case cases[] = {{{"player", "-debugallocator", "1"}, 1},
+                          {{"player", "-debugallocator"}, 2},
+                          {{"player", "-debugallocator", "7"}, 2},
+                          {{"player", "-debugallocator", "0"}, 0}};
+    for (const Case& c : cases)
+    {
+        MemoryManager& manager = InstallSeparateManager(c.arguments);
+        ASSERT_TRUE(manager.IsDebugAllocatorActive());
+        auto* debug = dynamic_cast<DebugAllocator*>(manager.GetAllocator(kMemDefault));
+        ASSERT_NE(nullptr, debug);
+        EXPECT_EQ(c.guardMode, debug->GetGuardMode());
+        for (int label = 0; label < kMemLabelCount; ++label)
+        {
+            if (label != kMemTempAlloc)
+                EXPECT_EQ(debug, manager.GetAllocator(label)) << label;
+        }
+        // No thread gets a stack: label 1 falls through to the debug allocator.
+        void* block = manager.Allocate(100, 16, kMemTempAlloc, 0, "", __LINE__);
+        EXPECT_TRUE(debug->Contains(block));
+        manager.Deallocate(block, kMemTempAlloc);
+    }
+}
+
+TEST(MemoryManagerTest, AfterShutdownTheFallbackServesAndForeignFreesAreIgnored)
+{
+    MemoryManager& manager = InstallSeparateManager({"player"});
+    void* before = manager.Allocate(64, 16, kMemDefault, 0, "", __LINE__);
+    manager.ReleaseThreadTempAllocator();
+    EXPECT_FALSE(manager.IsInitialized());
+
+    void* after = manager.Allocate(64, 16, kMemDefault, 0, "", __LINE__);
+    EXPECT_TRUE(manager.GetFallbackAllocator()->Contains(after));
+    manager.Deallocate(after, kMemDefault);
+    manager.Deallocate(before, kMemDefault); // owned by no live allocator: nothing happens
+}

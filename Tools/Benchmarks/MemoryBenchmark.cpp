@@ -1,0 +1,84 @@
+#include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Tools/Benchmarks/Support/BaselineReporter.h"
+
+#include <cstdlib>
+#include <vector>
+
+// Allocation plus free of one block, through a label against the C heap.
+static void BM_Malloc(benchmark::State& state)
+{
+    const size_t size = size_t(state.range(0));
+    for (auto _ : state)
+    {
+        void* block = std::malloc(size);
+        benchmark::DoNotOptimize(block);
+        std::free(block);
+    }
+}
+
+static void BM_LabelNewDelete(benchmark::State& state)
+{
+    const size_t size = size_t(state.range(0));
+    for (auto _ : state)
+    {
+        void* block = ::operator new(size);
+        benchmark::DoNotOptimize(block);
+        ::operator delete(block);
+    }
+}
+
+static void BM_LabelDefault(benchmark::State& state)
+{
+    const size_t size = size_t(state.range(0));
+    for (auto _ : state)
+    {
+        void* block = AllocateWithOptions(size, 16, kMemDefault, 0, "", 0);
+        benchmark::DoNotOptimize(block);
+        FreeWithLabel(block, kMemDefault);
+    }
+}
+
+static void BM_LabelTemp(benchmark::State& state)
+{
+    const size_t size = size_t(state.range(0));
+    for (auto _ : state)
+    {
+        void* block = AllocateWithOptions(size, 16, kMemTempAlloc, 0, "", 0);
+        benchmark::DoNotOptimize(block);
+        FreeWithLabel(block, kMemTempAlloc);
+    }
+}
+
+BENCHMARK(BM_Malloc)->Arg(16)->Arg(64)->Arg(256)->Arg(4096);
+BENCHMARK(BM_LabelNewDelete)->Arg(16)->Arg(64)->Arg(256)->Arg(4096);
+BENCHMARK(BM_LabelDefault)->Arg(16)->Arg(64)->Arg(256)->Arg(4096);
+BENCHMARK(BM_LabelTemp)->Arg(16)->Arg(64)->Arg(256)->Arg(4096);
+
+int main(int argc, char** argv)
+{
+    SetCurrentThreadAsMainThread();
+    MemoryManager::SetupMainThreadTempAllocator();
+    // A running player holds thousands of live blocks; measure against such a heap
+    // rather than an empty one, where every block would build its own registry path.
+    std::vector<void*> liveBlocks;
+    for (int i = 0; i < 10000; ++i)
+        liveBlocks.push_back(AllocateWithOptions(16 + (i % 64) * 16, 16, kMemDefault, 0, "", 0));
+    benchmark::Initialize(&argc, argv);
+    BaselineReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const char* size : {"16", "64", "256", "4096"})
+    {
+        const std::string baseline = std::string("BM_Malloc/") + size;
+        pairs.emplace_back(std::string("BM_LabelNewDelete/") + size, baseline);
+        pairs.emplace_back(std::string("BM_LabelDefault/") + size, baseline);
+        pairs.emplace_back(std::string("BM_LabelTemp/") + size, baseline);
+    }
+    reporter.PrintComparisons(pairs, "labelled heap within 1.3x of malloc; temporary allocator at most 1/3 of malloc");
+    for (void* block : liveBlocks)
+        FreeWithLabel(block, kMemDefault);
+    benchmark::Shutdown();
+    return 0;
+}

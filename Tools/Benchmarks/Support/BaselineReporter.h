@@ -1,0 +1,47 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Runs the registered benchmarks and then prints each measured figure beside its
+// baseline: pairs name a benchmark and the benchmark it is compared against
+// (run names as Google Benchmark prints them, e.g. "BM_Labelled/16").
+class BaselineReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            m_Times[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // Prints "measured vs baseline" lines with the ratio measured / baseline.
+    void PrintComparisons(const std::vector<std::pair<std::string, std::string>>& pairs, const char* goal) const;
+
+    double TimeOf(const std::string& name) const
+    {
+        auto found = m_Times.find(name);
+        return found == m_Times.end() ? 0.0 : found->second;
+    }
+
+private:
+    std::map<std::string, double> m_Times;
+};
+
+inline void BaselineReporter::PrintComparisons(const std::vector<std::pair<std::string, std::string>>& pairs,
+                                               const char* goal) const
+{
+    std::printf("\n%-40s %12s %12s %8s\n", "measured vs baseline", "measured", "baseline", "ratio");
+    for (const auto& [measured, baseline] : pairs)
+    {
+        double a = TimeOf(measured), b = TimeOf(baseline);
+        std::printf("%-40s %12.2f %12.2f %8.2f\n", (measured + " / " + baseline).c_str(), a, b, b > 0 ? a / b : 0.0);
+    }
+    if (goal != nullptr)
+        std::printf("goal: %s\n", goal);
+}
