@@ -224,7 +224,9 @@ TEST(LockFreeQueueTest, StressProducersAndConsumersDeliverEveryPayloadOnce)
                 while ((free = LockFreeStackPop(pool)) == nullptr)
                     CpuYield();
                 auto* node = reinterpret_cast<LockFreeQueueNode*>(free);
-                node->payload[0] = uintptr_t(p * kPerProducer + i);
+                // Payload words are written atomically: a consumer that lost its
+                // race may still be reading this recycled node.
+                __atomic_store_n(&node->payload[0], uintptr_t(p * kPerProducer + i), __ATOMIC_RELAXED);
                 LockFreeQueueEnqueue(queue, node);
             }
         });
