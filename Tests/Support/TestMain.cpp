@@ -5,6 +5,13 @@
 
 #include <gtest/gtest.h>
 
+// Tests check that impossible requests fail with a null result and a report;
+// under AddressSanitizer that needs its allocator to return null too.
+extern "C" const char* __asan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
+
 // Starts the engine's foundation the way the player does before any test runs:
 // the main thread is recorded, the labelled allocators are installed and the
 // static initialisers have run.

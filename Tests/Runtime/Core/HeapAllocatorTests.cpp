@@ -262,6 +262,6 @@ TEST(DebugAllocatorDeathTest, WritingPastTheBlockFaultsInGuardModeTwo)
         block[4096] = 1;
         std::exit(0);
     };
-    EXPECT_EXIT(overrun(2), ::testing::KilledBySignal(SIGSEGV), "");
+    EXPECT_DEATH(overrun(2), ""); // a fault (a sanitizer may report it before dying)
     EXPECT_EXIT(overrun(0), ::testing::ExitedWithCode(0), "");
 }

@@ -1,4 +1,5 @@
 #include "Runtime/Core/Allocator/DebugAllocator.h"
+#include "Runtime/Core/Allocator/HeapBlockHeader.h"
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Core/CommandLine/CommandLine.h"
@@ -25,8 +26,10 @@ uint64_t Used(MemoryLabel label)
 MemoryManager& InstallSeparateManager(std::vector<const char*> arguments)
 {
     SetCommandLine(int(arguments.size()), arguments.data());
-    auto* storage = static_cast<unsigned char*>(std::malloc(sizeof(MemoryManager)));
-    auto* manager = new (storage) MemoryManager();
+    // Kept reachable to the end: managers are never destroyed.
+    static auto* managers = new std::vector<void*>();
+    managers->push_back(std::malloc(sizeof(MemoryManager)));
+    auto* manager = new (managers->back()) MemoryManager();
     LogCapture ignoreTheSecondThreadTempAllocator;
     manager->SetupThreadTempAllocator(0x10000);
     static const char* const kRunner[] = {"tests"};
@@ -219,4 +222,6 @@ TEST(MemoryManagerTest, AfterShutdownTheFallbackServesAndForeignFreesAreIgnored)
     EXPECT_TRUE(manager.GetFallbackAllocator()->Contains(after));
     manager.Deallocate(after, kMemDefault);
     manager.Deallocate(before, kMemDefault); // owned by no live allocator: nothing happens
+    EXPECT_EQ(64u, HeapBlockHeader::SizeOf(before)); // still intact
+    std::free(HeapBlockHeader::RawOf(before));
 }

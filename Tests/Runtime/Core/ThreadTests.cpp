@@ -252,8 +252,22 @@ TEST(LockFreeQueueTest, StressProducersAndConsumersDeliverEveryPayloadOnce)
         thread.join();
     for (size_t i = 0; i < seen.size(); ++i)
         ASSERT_EQ(1, seen[i].load()) << i;
-    // The queue's current dummy may be one of ours; detach it before destroying.
-    queue->head = queue->tail = NewWithLabel<LockFreeQueueNode>(kMemThread, LockFreeQueueNode{});
+    // The queue's first dummy travelled through the pool like any node; whichever
+    // node is the dummy now, free the first one and only that.
+    auto fromStorage = [&](const void* node) {
+        return node >= storage.data() && node < storage.data() + storage.size();
+    };
+    if (fromStorage(queue->head))
+    {
+        for (LockFreeNode* node = LockFreeStackPopAll(pool); node != nullptr;)
+        {
+            LockFreeNode* next = node->next;
+            if (!fromStorage(node))
+                DeleteWithLabel(reinterpret_cast<LockFreeQueueNode*>(node), kMemThread);
+            node = next;
+        }
+        queue->head = queue->tail = NewWithLabel<LockFreeQueueNode>(kMemThread, LockFreeQueueNode{});
+    }
     DestroyLockFreeQueue(queue);
     DestroyLockFreeStack(pool);
 }
