@@ -69,13 +69,22 @@ TEST(ThreadTest, JoinSignalsQuitAndJoiningANeverStartedThreadIsSilent)
 
 TEST(ThreadTest, JoiningItselfIsReported)
 {
-    Thread thread;
+    static Thread thread;
+    static std::atomic<bool> started{false}, joined{false};
     LogCapture log;
     thread.SetName("self");
-    thread.Start([](void* self) -> void* { static_cast<Thread*>(self)->Join(false); return nullptr; }, &thread);
-    while (thread.IsRunning())
+    thread.Start(
+        [](void*) -> void* {
+            while (!started.load()) // until Start has returned and the handle is known
+                ThreadSleep(0.001);
+            thread.Join(false);
+            joined = true;
+            return nullptr;
+        },
+        nullptr);
+    started = true;
+    while (!joined.load())
         ThreadSleep(0.001);
-    ThreadSleep(0.01);
     EXPECT_TRUE(log.Contains("***Thread 'self' tried to join itself!***"));
     EXPECT_TRUE(log.Contains("Error joining threads:"));
 }
