@@ -181,6 +181,9 @@ template <typename T>
 float AnimationCurveTpl<T>::RepeatTime(float t, float begin, float end) const
 {
     const float length = end - begin;
+    // Keys that all share one time leave no period to wrap into.
+    if (length <= 0.0f)
+        return begin;
     return begin + ((t - begin) - length * std::floor((t - begin) / length));
 }
 
@@ -272,7 +275,7 @@ float AnimationCurveTpl<T>::WrapTime(float t) const
 
     if (mode == kCurveWrapClamp)
         return t < begin ? begin : end;
-    if (mode == kCurveWrapPingPong)
+    if (mode == kCurveWrapPingPong && end > begin)
     {
         const float length = end - begin;
         const float r = (t - begin) - 2.0f * length * std::floor((t - begin) / (2.0f * length)) - length;
