@@ -34,12 +34,24 @@ public:
         }
         switch (ToLowerAscii(*m_Cursor))
         {
-        case 'a': version.type = kReleaseAlpha; break;
-        case 'b': version.type = kReleaseBeta; break;
-        case 'f': version.type = kReleaseFinal; break;
-        case 'p': version.type = kReleasePatch; break;
-        case 'x': version.type = kReleaseExperimental; return version;
-        default: Fail(kExpectType); return version;
+        case 'a':
+            version.type = kReleaseAlpha;
+            break;
+        case 'b':
+            version.type = kReleaseBeta;
+            break;
+        case 'f':
+            version.type = kReleaseFinal;
+            break;
+        case 'p':
+            version.type = kReleasePatch;
+            break;
+        case 'x':
+            version.type = kReleaseExperimental;
+            return version;
+        default:
+            Fail(kExpectType);
+            return version;
         }
         ++m_Cursor;
         if (!ReadNumber(version.number))

@@ -6,10 +6,10 @@
 // letter and a number.
 enum EngineReleaseType : int32_t
 {
-    kReleaseAlpha = 0,   // "a"
-    kReleaseBeta = 1,    // "b"
-    kReleaseFinal = 2,   // "f"
-    kReleasePatch = 3,   // "p"
+    kReleaseAlpha = 0,        // "a"
+    kReleaseBeta = 1,         // "b"
+    kReleaseFinal = 2,        // "f"
+    kReleasePatch = 3,        // "p"
     kReleaseExperimental = 4, // "x"
 };
 

@@ -18,10 +18,10 @@ public:
 void QueueMainThreadMessage(MainThreadMessage* message);
 
 // Makes a T with label "MessageLoop" and queues it.
-template <typename T, typename... Args>
-void QueueMainThreadMessage(Args&&... args)
+template <typename T, typename... Args> void QueueMainThreadMessage(Args&&... args)
 {
-    QueueMainThreadMessage(static_cast<MainThreadMessage*>(NewWithLabel<T>(kMemMessageLoop, std::forward<Args>(args)...)));
+    QueueMainThreadMessage(
+        static_cast<MainThreadMessage*>(NewWithLabel<T>(kMemMessageLoop, std::forward<Args>(args)...)));
 }
 
 // Executes and destroys every queued message, in queue order. Main thread only.

@@ -17,7 +17,8 @@ constexpr size_t kBufferSize = size_t(64) << 20;
 
 const std::vector<uint8_t>& Buffer()
 {
-    static const std::vector<uint8_t> buffer = [] {
+    static const std::vector<uint8_t> buffer = []
+    {
         std::vector<uint8_t> bytes(kBufferSize);
         uint32_t state = 0x12345678u;
         for (uint8_t& byte : bytes)

@@ -48,8 +48,8 @@ StaticObjectHolder<PoolRegistry> gPoolRegistry(kMemPoolAlloc, "FixedBlockPoolReg
 
 FixedBlockPool::FixedBlockPool(int /*flag*/, const char* /*name*/, int32_t blockSize, int32_t bubbleSize,
                                MemoryLabel label, int32_t alignment)
-    : m_BlockSize(blockSize < kMinimumBlockSize ? kMinimumBlockSize : blockSize),
-      m_Bubbles(label), m_Alignment(alignment), m_Label(label)
+    : m_BlockSize(blockSize < kMinimumBlockSize ? kMinimumBlockSize : blockSize), m_Bubbles(label),
+      m_Alignment(alignment), m_Label(label)
 {
     // A bubble smaller than one block would hold no block at all.
     m_BubbleSize = RoundUpToBubbleGranularity(bubbleSize < m_BlockSize ? m_BlockSize : bubbleSize);
@@ -60,8 +60,8 @@ void* FixedBlockPool::Allocate(size_t size)
 {
     if (size > size_t(m_BlockSize))
     {
-        ErrorString(Format("requested larger amount than block size! requested: %d, blocksize: %d", int(size),
-                           m_BlockSize));
+        ErrorString(
+            Format("requested larger amount than block size! requested: %d, blocksize: %d", int(size), m_BlockSize));
         return nullptr;
     }
     if (m_FreeList == nullptr)
@@ -85,8 +85,8 @@ void FixedBlockPool::AddBubble()
 {
     if (!m_CanGrow)
         return;
-    auto* bubble = static_cast<uint8_t*>(AllocateWithOptions(uint64_t(m_BubbleSize), m_Alignment, m_Label,
-                                                             kAllocateOptionMayFail, __FILE__, __LINE__));
+    auto* bubble = static_cast<uint8_t*>(
+        AllocateWithOptions(uint64_t(m_BubbleSize), m_Alignment, m_Label, kAllocateOptionMayFail, __FILE__, __LINE__));
     if (bubble == nullptr)
     {
         ErrorString("out of memory!");

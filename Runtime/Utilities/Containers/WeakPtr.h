@@ -21,8 +21,7 @@ private:
 };
 
 // A weak reference to a T whose lifetime another owner controls.
-template <typename T>
-class WeakPtr
+template <typename T> class WeakPtr
 {
 public:
     struct SharedData : WeakPtrSharedData

@@ -57,10 +57,10 @@ uint32_t TableFeed(uint32_t crc, const uint8_t* bytes, size_t length)
         std::memcpy(&low, bytes, 8);
         std::memcpy(&high, bytes + 8, 8);
         low ^= crc;
-        crc = Lookup(15, low, 0) ^ Lookup(14, low, 1) ^ Lookup(13, low, 2) ^ Lookup(12, low, 3) ^
-              Lookup(11, low, 4) ^ Lookup(10, low, 5) ^ Lookup(9, low, 6) ^ Lookup(8, low, 7) ^
-              Lookup(7, high, 0) ^ Lookup(6, high, 1) ^ Lookup(5, high, 2) ^ Lookup(4, high, 3) ^
-              Lookup(3, high, 4) ^ Lookup(2, high, 5) ^ Lookup(1, high, 6) ^ Lookup(0, high, 7);
+        crc = Lookup(15, low, 0) ^ Lookup(14, low, 1) ^ Lookup(13, low, 2) ^ Lookup(12, low, 3) ^ Lookup(11, low, 4) ^
+              Lookup(10, low, 5) ^ Lookup(9, low, 6) ^ Lookup(8, low, 7) ^ Lookup(7, high, 0) ^ Lookup(6, high, 1) ^
+              Lookup(5, high, 2) ^ Lookup(4, high, 3) ^ Lookup(3, high, 4) ^ Lookup(2, high, 5) ^ Lookup(1, high, 6) ^
+              Lookup(0, high, 7);
         bytes += kSlices;
         length -= kSlices;
     }

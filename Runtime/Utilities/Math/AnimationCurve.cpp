@@ -17,8 +17,7 @@ constexpr float kClampCacheReach = 1000.0f;
 // A value seen as its float components. A stepped tangent (+infinity) holds a
 // component constant over its segment; quaternion components only make sense
 // together, so there one stepped component holds all four.
-template <typename T>
-struct CurveValue
+template <typename T> struct CurveValue
 {
     static constexpr int kCount = int(sizeof(T) / sizeof(float));
     static constexpr bool kStepTogether = false;
@@ -27,8 +26,7 @@ struct CurveValue
     static T Join(const std::array<float, kCount>& components) { return std::bit_cast<T>(components); }
 };
 
-template <>
-struct CurveValue<Quaternionf>
+template <> struct CurveValue<Quaternionf>
 {
     static constexpr int kCount = 4;
     static constexpr bool kStepTogether = true;
@@ -37,16 +35,14 @@ struct CurveValue<Quaternionf>
     static Quaternionf Join(const std::array<float, 4>& c) { return Quaternionf{c[0], c[1], c[2], c[3]}; }
 };
 
-template <typename T>
-T ZeroValue()
+template <typename T> T ZeroValue()
 {
     std::array<float, CurveValue<T>::kCount> zero{};
     return CurveValue<T>::Join(zero);
 }
 
 // Which components are stepped between the two slopes.
-template <typename T>
-std::array<bool, CurveValue<T>::kCount> SteppedComponents(const T& outSlope, const T& inSlope)
+template <typename T> std::array<bool, CurveValue<T>::kCount> SteppedComponents(const T& outSlope, const T& inSlope)
 {
     auto m1 = CurveValue<T>::Split(outSlope);
     auto m2 = CurveValue<T>::Split(inSlope);
@@ -62,8 +58,7 @@ std::array<bool, CurveValue<T>::kCount> SteppedComponents(const T& outSlope, con
     return stepped;
 }
 
-template <typename T>
-T EvaluateCache(const CurveSegmentCache<T>& cache, float t)
+template <typename T> T EvaluateCache(const CurveSegmentCache<T>& cache, float t)
 {
     using V = CurveValue<T>;
     const float u = t - cache.time;
@@ -74,8 +69,7 @@ T EvaluateCache(const CurveSegmentCache<T>& cache, float t)
     return V::Join(result);
 }
 
-template <typename T>
-void SetConstantCache(CurveSegmentCache<T>& cache, float start, float end, const T& value)
+template <typename T> void SetConstantCache(CurveSegmentCache<T>& cache, float start, float end, const T& value)
 {
     cache.index = 0;
     cache.time = start;
@@ -84,8 +78,7 @@ void SetConstantCache(CurveSegmentCache<T>& cache, float start, float end, const
     cache.d = value;
 }
 
-template <typename T>
-bool IsFiniteValue(const T& value)
+template <typename T> bool IsFiniteValue(const T& value)
 {
     for (float component : CurveValue<T>::Split(value))
     {
@@ -96,8 +89,7 @@ bool IsFiniteValue(const T& value)
 }
 } // namespace
 
-template <typename T>
-void CurveSegmentCache<T>::Reset()
+template <typename T> void CurveSegmentCache<T>::Reset()
 {
     index = 0;
     time = kInfinity;
@@ -105,8 +97,7 @@ void CurveSegmentCache<T>::Reset()
     a = b = c = d = ZeroValue<T>();
 }
 
-template <typename T>
-std::pair<int, int> AnimationCurveTpl<T>::FindSegment(int cacheIndex, float t) const
+template <typename T> std::pair<int, int> AnimationCurveTpl<T>::FindSegment(int cacheIndex, float t) const
 {
     const int count = int(m_Curve.size());
     const int last = count - 1;
@@ -177,8 +168,7 @@ void AnimationCurveTpl<T>::CalculateCacheData(CurveSegmentCache<T>& cache, int l
     cache.d = V::Join(d);
 }
 
-template <typename T>
-float AnimationCurveTpl<T>::RepeatTime(float t, float begin, float end) const
+template <typename T> float AnimationCurveTpl<T>::RepeatTime(float t, float begin, float end) const
 {
     const float length = end - begin;
     // Keys that all share one time leave no period to wrap into.
@@ -187,8 +177,7 @@ float AnimationCurveTpl<T>::RepeatTime(float t, float begin, float end) const
     return begin + ((t - begin) - length * std::floor((t - begin) / length));
 }
 
-template <typename T>
-T AnimationCurveTpl<T>::Evaluate(float t)
+template <typename T> T AnimationCurveTpl<T>::Evaluate(float t)
 {
     const size_t count = m_Curve.size();
     if (count == 1)
@@ -234,8 +223,7 @@ T AnimationCurveTpl<T>::Evaluate(float t)
     return EvaluateWithoutCache(t);
 }
 
-template <typename T>
-T AnimationCurveTpl<T>::EvaluateClamp(float t)
+template <typename T> T AnimationCurveTpl<T>::EvaluateClamp(float t)
 {
     const size_t count = m_Curve.size();
     if (count == 0)
@@ -258,8 +246,7 @@ T AnimationCurveTpl<T>::EvaluateClamp(float t)
     return EvaluateCache(m_ClampCache, t);
 }
 
-template <typename T>
-float AnimationCurveTpl<T>::WrapTime(float t) const
+template <typename T> float AnimationCurveTpl<T>::WrapTime(float t) const
 {
     if (m_Curve.empty())
         return t;
@@ -284,8 +271,7 @@ float AnimationCurveTpl<T>::WrapTime(float t) const
     return RepeatTime(t, begin, end);
 }
 
-template <typename T>
-T AnimationCurveTpl<T>::EvaluateWithoutCache(float t) const
+template <typename T> T AnimationCurveTpl<T>::EvaluateWithoutCache(float t) const
 {
     using V = CurveValue<T>;
     if (m_Curve.empty())
@@ -316,16 +302,14 @@ T AnimationCurveTpl<T>::EvaluateWithoutCache(float t) const
     return V::Join(result);
 }
 
-template <typename T>
-std::pair<float, float> AnimationCurveTpl<T>::GetRange() const
+template <typename T> std::pair<float, float> AnimationCurveTpl<T>::GetRange() const
 {
     if (m_Curve.empty())
         return {kInfinity, -kInfinity};
     return {m_Curve[0].time, m_Curve[m_Curve.size() - 1].time};
 }
 
-template <typename T>
-int AnimationCurveTpl<T>::AddKey(const Keyframe& key)
+template <typename T> int AnimationCurveTpl<T>::AddKey(const Keyframe& key)
 {
     ResetEvaluationCache();
     auto* position = std::lower_bound(m_Curve.begin(), m_Curve.end(), key.time,
@@ -337,8 +321,7 @@ int AnimationCurveTpl<T>::AddKey(const Keyframe& key)
     return index;
 }
 
-template <typename T>
-void AnimationCurveTpl<T>::RemoveKeys(int first, int last)
+template <typename T> void AnimationCurveTpl<T>::RemoveKeys(int first, int last)
 {
     ResetEvaluationCache();
     first = std::clamp(first, 0, GetKeyCount());
@@ -346,25 +329,22 @@ void AnimationCurveTpl<T>::RemoveKeys(int first, int last)
     m_Curve.erase(m_Curve.begin() + first, m_Curve.begin() + last);
 }
 
-template <typename T>
-void AnimationCurveTpl<T>::Assign(const Keyframe* begin, const Keyframe* end)
+template <typename T> void AnimationCurveTpl<T>::Assign(const Keyframe* begin, const Keyframe* end)
 {
     ResetEvaluationCache();
     m_Curve.assign(begin, end);
 }
 
-template <typename T>
-void AnimationCurveTpl<T>::DropNonFiniteKeys()
+template <typename T> void AnimationCurveTpl<T>::DropNonFiniteKeys()
 {
     ResetEvaluationCache();
-    auto* kept = std::remove_if(m_Curve.begin(), m_Curve.end(), [](const Keyframe& key) {
-        return !std::isfinite(key.time) || !IsFiniteValue(key.value);
-    });
+    auto* kept =
+        std::remove_if(m_Curve.begin(), m_Curve.end(),
+                       [](const Keyframe& key) { return !std::isfinite(key.time) || !IsFiniteValue(key.value); });
     m_Curve.erase(kept, m_Curve.end());
 }
 
-template <typename T>
-void AnimationCurveTpl<T>::ScaleTime(float factor)
+template <typename T> void AnimationCurveTpl<T>::ScaleTime(float factor)
 {
     using V = CurveValue<T>;
     for (Keyframe& key : m_Curve)
@@ -382,8 +362,7 @@ void AnimationCurveTpl<T>::ScaleTime(float factor)
     ResetEvaluationCache();
 }
 
-template <typename T>
-void AnimationCurveTpl<T>::ResetEvaluationCache()
+template <typename T> void AnimationCurveTpl<T>::ResetEvaluationCache()
 {
     m_Cache.Reset();
     m_ClampCache.Reset();

@@ -10,8 +10,7 @@
 // Keyframed curves: float values, and the Vector3 and quaternion variants that
 // evaluate one cubic per component. Segments are cubic Hermite splines between
 // neighbouring keys.
-template <typename T>
-struct KeyframeTpl
+template <typename T> struct KeyframeTpl
 {
     float time = 0.0f;
     T value{};
@@ -31,8 +30,7 @@ enum CurveWrapMode : int32_t
 
 // The cubic of one segment: value = d + u·(c + u·(b + u·a)) with u = t − time,
 // valid for time ≤ t < timeEnd. Per value component.
-template <typename T>
-struct CurveSegmentCache
+template <typename T> struct CurveSegmentCache
 {
     int32_t index;
     float time;
@@ -48,8 +46,7 @@ struct CurveSegmentCache
 // the cubic of the segment it last evaluated and tries the next few segments
 // before searching. The caches are written during evaluation: a curve must not be
 // evaluated from two threads at once.
-template <typename T>
-class AnimationCurveTpl
+template <typename T> class AnimationCurveTpl
 {
 public:
     using Keyframe = KeyframeTpl<T>;

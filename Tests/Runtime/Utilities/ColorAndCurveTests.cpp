@@ -54,12 +54,12 @@ TEST(ParseHTMLColorTest, HexAndNamedColours)
         {"magenta", true, {255, 0, 255, 255}},
         {"grey", true, {128, 128, 128, 255}},
         {"#", false, white},
-        {"#ff", false, white},         // two digits
-        {"#ff000", false, white},      // five digits
-        {"#ff00000", false, white},    // seven digits
-        {"#ff0000800", false, white},  // longer than nine characters
-        {"#gg0000", false, white},     // not hexadecimal
-        {"gray", false, white},        // not in the table
+        {"#ff", false, white},        // two digits
+        {"#ff000", false, white},     // five digits
+        {"#ff00000", false, white},   // seven digits
+        {"#ff0000800", false, white}, // longer than nine characters
+        {"#gg0000", false, white},    // not hexadecimal
+        {"gray", false, white},       // not in the table
         {"", false, white},
         {" red", false, white},
     };
@@ -135,8 +135,7 @@ TEST(AnimationCurveTest, WrapModesOutsideTheKeys)
     {
         AnimationCurve curve = LinearUnitCurve(kCurveWrapClamp, c.postInfinity);
         EXPECT_NEAR(c.expected, curve.Evaluate(c.t), 1e-5f) << c.postInfinity << " at " << c.t;
-        EXPECT_NEAR(c.expectedWithoutCache, curve.EvaluateWithoutCache(c.t), 1e-5f)
-            << c.postInfinity << " at " << c.t;
+        EXPECT_NEAR(c.expectedWithoutCache, curve.EvaluateWithoutCache(c.t), 1e-5f) << c.postInfinity << " at " << c.t;
     }
 
     AnimationCurve before = LinearUnitCurve(kCurveWrapRepeat, kCurveWrapClamp);
@@ -162,7 +161,7 @@ TEST(AnimationCurveTest, WrapTime)
         float expected;
     };
     const Case cases[] = {
-        {kCurveWrapClamp, 5.0f, 3.0f},    {kCurveWrapClamp, -5.0f, 1.0f},  {kCurveWrapRepeat, 4.0f, 2.0f},
+        {kCurveWrapClamp, 5.0f, 3.0f},    {kCurveWrapClamp, -5.0f, 1.0f},   {kCurveWrapRepeat, 4.0f, 2.0f},
         {kCurveWrapRepeat, 0.5f, 2.5f},   {kCurveWrapPingPong, 4.0f, 2.0f}, {kCurveWrapPingPong, 5.5f, 1.5f},
         {kCurveWrapPingPong, 0.5f, 1.5f}, {kCurveWrapClamp, 2.0f, 2.0f},
     };
@@ -187,8 +186,8 @@ TEST(AnimationCurveTest, CachedEvaluationMatchesTheUncachedHermite)
     // Forwards slowly, backwards, jumping, and across period boundaries: the cache
     // moves between neighbours or searches, and must always agree with the
     // evaluation that keeps no state.
-    for (float t : {0.0f, 0.1f, 0.2f, 0.6f, 1.4f, 1.6f, 1.9f, 2.1f, 3.9f, 0.3f, 3.0f, 0.05f, 4.7f, 9.9f, -0.5f, -3.0f,
-                    2.0f, 1.5f, 0.5f, 3.99f})
+    for (float t : {0.0f, 0.1f,  0.2f, 0.6f, 1.4f,  1.6f,  1.9f, 2.1f, 3.9f, 0.3f,
+                    3.0f, 0.05f, 4.7f, 9.9f, -0.5f, -3.0f, 2.0f, 1.5f, 0.5f, 3.99f})
         EXPECT_NEAR(curve.EvaluateWithoutCache(t), curve.Evaluate(t), 2e-4f) << t;
     EXPECT_EQ(0.0f, curve.Evaluate(4.0f)) << "the last key's time starts the next period";
 }

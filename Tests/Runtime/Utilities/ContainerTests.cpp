@@ -306,9 +306,11 @@ TEST(UTF16StringTest, ConvertsUTF8AndOwnsItsText)
         {"caf\xc3\xa9", u"caf\u00e9"},
         {"\xe3\x81\x82", u"\u3042"},
         {"\xf0\x9f\x98\x80", u"\U0001F600"}, // surrogate pair
-        {"a\xff" "b", u"a\uFFFDb"},          // invalid byte
-        {"\xe3\x81", u"\uFFFD"},             // truncated sequence
-        {"\xc0\xaf", u"\uFFFD"},             // overlong form
+        {"a\xff"
+         "b",
+         u"a\uFFFDb"},           // invalid byte
+        {"\xe3\x81", u"\uFFFD"}, // truncated sequence
+        {"\xc0\xaf", u"\uFFFD"}, // overlong form
     };
     for (const Case& c : cases)
     {

@@ -81,13 +81,13 @@ TEST(MurmurHash2ATest, ReferenceVectors)
         uint32_t expected;
     };
     const Case cases[] = {
-        {0, 0, 0x00000000u},                            // empty buffer, seed 0
-        {1, 0, 0x9c3f87f9u},                            // tail only
-        {3, kMurmurSeedShaderProperties, 0x8c0063ddu},  // three tail bytes
-        {5, 0, 0x1b564c6fu},                            // one word and a 1-byte tail
-        {5, kMurmurSeedScriptingNames, 0x814df833u},    //
+        {0, 0, 0x00000000u},                              // empty buffer, seed 0
+        {1, 0, 0x9c3f87f9u},                              // tail only
+        {3, kMurmurSeedShaderProperties, 0x8c0063ddu},    // three tail bytes
+        {5, 0, 0x1b564c6fu},                              // one word and a 1-byte tail
+        {5, kMurmurSeedScriptingNames, 0x814df833u},      //
         {16, kMurmurSeedScriptingCacheKeys, 0xe2641b8au}, // words only
-        {31, kMurmurSeedShaderProperties, 0xa3ca1102u}, // words and a 3-byte tail
+        {31, kMurmurSeedShaderProperties, 0xa3ca1102u},   // words and a 3-byte tail
     };
     for (const Case& c : cases)
     {
@@ -166,10 +166,8 @@ TEST(HashStringFNVTest, FNV1aWithAvalancheOverSignedBytes)
     };
     const Case cases[] = {
         {"", 0x5902879eu}, // the avalanche of the offset basis
-        {"a", 0xd94aa0cfu},
-        {"foobar", 0x950a6281u},
-        {"Horizontal", 0xf9ffccc3u},
-        {"\xe3\x81\x82", 0x732f5008u}, // bytes from 0x80 are sign-extended
+        {"a", 0xd94aa0cfu},          {"foobar", 0x950a6281u},
+        {"Horizontal", 0xf9ffccc3u}, {"\xe3\x81\x82", 0x732f5008u}, // bytes from 0x80 are sign-extended
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, HashStringFNV(c.text)) << c.text;
@@ -185,8 +183,7 @@ TEST(Hash128Test, TextFormsRoundTrip)
     EXPECT_EQ(hash, StringToHash128(text));
     EXPECT_EQ(hash, StringToHash128("00112233445566778899AABBCCDDEEFF")); // either case
 
-    EXPECT_EQ("78563412000000000100000000000080",
-              Hash128FromWordsToString(0x12345678, 0, 1, int32_t(0x80000000u)));
+    EXPECT_EQ("78563412000000000100000000000080", Hash128FromWordsToString(0x12345678, 0, 1, int32_t(0x80000000u)));
 }
 
 TEST(Hash128Test, StringToHash128EdgeCases)

@@ -1,7 +1,7 @@
+#include "External/Platform/PlatformTime.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Utilities/MainThreadMessageQueue.h"
-#include "External/Platform/PlatformTime.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +17,7 @@ uint64_t LiveBytes(MemoryLabel label)
 
 struct RecordingMessage : MainThreadMessage
 {
-    RecordingMessage(std::vector<int>* log, int value, int* destroyed) : log(log), value(value), destroyed(destroyed)
-    {
-    }
+    RecordingMessage(std::vector<int>* log, int value, int* destroyed) : log(log), value(value), destroyed(destroyed) {}
     ~RecordingMessage() override { ++*destroyed; }
     void Execute() override { log->push_back(value); }
 

@@ -83,9 +83,8 @@ TEST(StringUtilityTest, FormatBytesThresholds)
         const char* expected;
     };
     const Case cases[] = {
-        {-1, "Unknown"},      {0, "0 B"},           {511, "511 B"},         {512, "0.5 KB"},
-        {1536, "1.5 KB"},     {524288, "0.5 MB"},   {1572864, "1.5 MB"},    {536870912, "0.50 GB"},
-        {3221225472, "3.00 GB"},
+        {-1, "Unknown"},    {0, "0 B"},          {511, "511 B"},         {512, "0.5 KB"},         {1536, "1.5 KB"},
+        {524288, "0.5 MB"}, {1572864, "1.5 MB"}, {536870912, "0.50 GB"}, {3221225472, "3.00 GB"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, FormatBytes(c.bytes)) << c.bytes;
@@ -151,12 +150,9 @@ TEST(EngineVersionTest, ParsesVersionTexts)
         EngineVersion expected;
     };
     const Case cases[] = {
-        {"5.4.1f1", {5, 4, 1, kReleaseFinal, 1}},
-        {"5.4", {5, 4, 0, kReleaseFinal, 0}},
-        {"5.4.1x3", {5, 4, 1, kReleaseExperimental, 0}},
-        {"2017.1.0B12", {2017, 1, 0, kReleaseBeta, 12}},
-        {"5.4.1p", {5, 4, 1, kReleasePatch, 0}},
-        {"5.4.1a2", {5, 4, 1, kReleaseAlpha, 2}},
+        {"5.4.1f1", {5, 4, 1, kReleaseFinal, 1}},        {"5.4", {5, 4, 0, kReleaseFinal, 0}},
+        {"5.4.1x3", {5, 4, 1, kReleaseExperimental, 0}}, {"2017.1.0B12", {2017, 1, 0, kReleaseBeta, 12}},
+        {"5.4.1p", {5, 4, 1, kReleasePatch, 0}},         {"5.4.1a2", {5, 4, 1, kReleaseAlpha, 2}},
     };
     LogCapture log;
     for (const Case& c : cases)
@@ -176,9 +172,11 @@ TEST(EngineVersionTest, MalformedTextsAreLoggedAndKeepWhatWasRead)
     const Case cases[] = {
         {"5,4", {5, 0, 0, 0, 0}, "Invalid version provided - separator (.) or end of string expected, got ,"},
         {"5.x", {5, 0, 0, 0, 0}, "Invalid version provided - number digit(0 - 9) or end of string expected, got x"},
-        {"5.4.1q1", {5, 4, 1, 0, 0},
+        {"5.4.1q1",
+         {5, 4, 1, 0, 0},
          "Invalid version provided - release type(a|b|f|p|x) or end of string expected, got q"},
-        {"5.4.1f1z", {5, 4, 1, kReleaseFinal, 1},
+        {"5.4.1f1z",
+         {5, 4, 1, kReleaseFinal, 1},
          "Invalid version provided - number digit(0 - 9) or end of string expected, got z"},
     };
     for (const Case& c : cases)
