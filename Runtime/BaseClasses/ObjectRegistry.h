@@ -1,0 +1,88 @@
+#pragma once
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/PersistentManager.h"
+
+#include <cstdint>
+
+class InstanceIDMap;
+
+// The object registry: the global map from instance ID to live object, guarded by
+// one recursive lock. Insertions and deletions take the lock; lookups on the main
+// thread take none (the map's read path is safe against a concurrent insert).
+// The persistent manager takes its own locks before this one when it needs both;
+// nothing here calls the persistent manager while holding the registry lock.
+
+void LockObjectRegistry();
+void UnlockObjectRegistry();
+
+// Holds the registry lock for a scope.
+class ObjectRegistryLock
+{
+public:
+    ObjectRegistryLock() { LockObjectRegistry(); }
+    ~ObjectRegistryLock() { UnlockObjectRegistry(); }
+    ObjectRegistryLock(const ObjectRegistryLock&) = delete;
+    ObjectRegistryLock& operator=(const ObjectRegistryLock&) = delete;
+};
+
+// The next runtime instance ID: -12, -14, ... never reused.
+int32_t AllocateRuntimeInstanceID();
+
+InstanceIDMap& GetInstanceIDMap();
+
+// Inserts the object under the registry lock (objects created on the loading thread).
+void InsertIntoInstanceIDMapLocked(Object* object);
+
+// The reference rule of the engine: 0 gives null; a live object is returned; any
+// other ID is loaded from its serialized file, or null. Main thread only.
+Object* DereferenceInstanceID(int32_t instanceID);
+// Null for IDs <= 0; else the object read by the persistent manager.
+Object* LoadObjectFromPersistentManager(int32_t instanceID);
+// A reference read from serialized data, on the loading thread or not.
+Object* ResolveReadReference(int32_t instanceID, bool fromLoadingThread);
+
+// Lookup flag of FindObjectForLoad: look in the map under the lock, then among the
+// objects being loaded, without loading anything.
+enum FindObjectForLoadFlags : uint32_t
+{
+    kFindObjectWithoutLoading = 1,
+};
+Object* FindObjectForLoad(int32_t instanceID, uint32_t flags);
+bool IsObjectAvailable(int32_t instanceID);
+// Replaces by 0 every ID of the array that is live in the map; the caller holds the lock.
+void ClearLoadedInstanceIDs(int32_t* instanceIDs, int count);
+
+void InstanceIDToFileAndLocalID(int32_t instanceID, SerializedObjectIdentifier& identifier);
+void FileAndLocalIDToInstanceID(const SerializedObjectIdentifier& identifier, int32_t& instanceID);
+
+// Immediate deletion of one object (null is ignored): a persistent object is first
+// dropped from its file, then it is unregistered, destructed and freed under the lock.
+void DeleteObject(Object* object);
+// Object::DeleteRegistered under the lock; null is ignored.
+void DeleteObjectLocked(Object* object);
+// Drops a file object's binding, then deletes it when it is loaded.
+void UnloadPersistentObject(int32_t instanceID);
+// The second half of a batch deletion: destructor, then free with the object's label.
+void DestroyUnregisteredObject(Object* object);
+
+// Set around callbacks during which objects must not be destroyed immediately.
+void SetDisallowImmediateDestroy(bool disallow);
+bool GetDisallowImmediateDestroy();
+
+// The default cursor fed from the player settings: the texture's instance ID and
+// the hot spot, copied into the current cursor and marked changed.
+struct CursorRecord
+{
+    int32_t reserved;
+    int32_t textureInstanceID;
+    float hotspotX;
+    float hotspotY;
+};
+void SetDefaultCursor(Object* texture, float hotspotX, float hotspotY);
+// Null until the record was created.
+const CursorRecord* GetDefaultCursorRecord();
+const CursorRecord* GetCurrentCursorRecord();
+bool GetCursorChanged();
+void SetCursorChanged(bool changed);
+void ReleaseDefaultCursor();
