@@ -2,8 +2,26 @@
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/BaseClasses/TimeManager.h"
+
+namespace
+{
+template <typename T> void RegisterEntry()
+{
+    RegisterClassCallback(T::kClassID, &T::RegisterClass, nullptr, nullptr, nullptr);
+}
+} // namespace
 
 void RegisterRuntimeBaseClasses()
 {
-    RegisterClassCallback(EditorExtension::kClassID, &EditorExtension::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterEntry<EditorExtension>();
+    RegisterEntry<NamedObject>();
+    RegisterEntry<GameManager>();
+    RegisterEntry<GlobalGameManager>();
+    RegisterEntry<LevelGameManager>();
+    RegisterEntry<TimeManager>();
+    RegisterEntry<TagManager>();
 }

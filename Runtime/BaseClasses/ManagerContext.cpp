@@ -1,0 +1,135 @@
+#include "Runtime/BaseClasses/ManagerContext.h"
+
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+
+namespace
+{
+// Zero-initialised before any static initialiser runs.
+ManagerContext gManagerContext;
+
+const char* const kSlotClassNames[ManagerContext::kSlotCount] = {
+    "PlayerSettings",
+    "InputManager",
+    "TagManager",
+    "AudioManager",
+    "ScriptMapper",
+    "MonoManager",
+    "GraphicsSettings",
+    "TimeManager",
+    "DelayedCallManager",
+    "PhysicsManager",
+    "BuildSettings",
+    "QualitySettings",
+    "ResourceManager",
+    "NetworkManager",
+    "MasterServerInterface",
+    "NavMeshAreas",
+    "Physics2DSettings",
+    "RovedAdsSettings",
+    "ClusterInputManager",
+    "RuntimeInitializeOnLoadManager",
+    "CloudWebServicesManager",
+    "RovedAnalyticsManager",
+    "RovedConnectSettings",
+    "SceneSettings",
+    "RenderSettings",
+    "LightmapSettings",
+    "NavMeshSettings",
+};
+
+bool IsValidSlot(int slot)
+{
+    return slot >= 0 && slot < ManagerContext::kSlotCount;
+}
+
+// The object of that local file ID in the file, when it is a game manager.
+GameManager* LoadManagerFromFile(const char* path, int64_t localFileID)
+{
+    PersistentManager* files = GetPersistentManagerPtr();
+    if (files == nullptr)
+        return nullptr;
+    Object* object = DereferenceInstanceID(files->GetInstanceIDFromPathAndFileID(path, localFileID));
+    if (object == nullptr || !object->IsDerivedFrom(ClassID::GameManager))
+        return nullptr;
+    return static_cast<GameManager*>(object);
+}
+} // namespace
+
+ManagerContext& GetManagerContext()
+{
+    return gManagerContext;
+}
+
+const char* GetManagerSlotClassName(int slot)
+{
+    return IsValidSlot(slot) ? kSlotClassNames[slot] : "";
+}
+
+void InitializeManagerContextClassIDs()
+{
+    for (int slot = 0; slot < ManagerContext::kSlotCount; ++slot)
+        gManagerContext.classIDs[slot] = -1;
+    for (int slot = 0; slot < ManagerContext::kSlotCount; ++slot)
+        gManagerContext.classIDs[slot] = Object::GetClassIDByName(kSlotClassNames[slot]);
+}
+
+GameManager* GetManagerBySlot(int slot)
+{
+    return IsValidSlot(slot) ? gManagerContext.managers[slot] : nullptr;
+}
+
+GameManager* GetManagerPtrBySlot(int slot)
+{
+    return GetManagerBySlot(slot);
+}
+
+bool HasManagerInSlot(int slot)
+{
+    return GetManagerBySlot(slot) != nullptr;
+}
+
+void SetManagerBySlot(int slot, GameManager* manager)
+{
+    if (IsValidSlot(slot))
+        gManagerContext.managers[slot] = manager;
+}
+
+std::string LoadGlobalManagersFirstPass(const char* path)
+{
+    for (const int slot : {kPlayerSettingsSlot, kInputManagerSlot, kBuildSettingsSlot, kGraphicsSettingsSlot,
+                           kQualitySettingsSlot, kRuntimeInitializeOnLoadManagerSlot})
+    {
+        const int32_t expected = gManagerContext.classIDs[slot];
+        GameManager* manager = LoadManagerFromFile(path, slot + 1);
+        gManagerContext.managers[slot] = manager;
+        if (manager == nullptr || !manager->IsDerivedFrom(expected))
+        {
+            return Format("Failed to load %s (internal index #%i).\r\nMost likely data file is corrupted, or built "
+                          "with mismatching\r\neditor and platform support versions.",
+                          Object::GetClassNameByClassID(expected), slot);
+        }
+    }
+    return std::string();
+}
+
+std::string LoadRemainingGlobalManagers(const char* path, const char* assetsPath, int32_t slotMask)
+{
+    for (int slot = 0; slot < ManagerContext::kFirstLevelSlot; ++slot)
+    {
+        if ((uint32_t(slotMask) & (1u << slot)) != 0 && gManagerContext.classIDs[slot] != -1)
+            SetManagerBySlot(slot, LoadManagerFromFile(path, slot + 1));
+    }
+
+    PersistentManager* files = GetPersistentManagerPtr();
+    Object* preloadData =
+        files != nullptr ? DereferenceInstanceID(files->GetInstanceIDFromPathAndFileID(assetsPath, 1)) : nullptr;
+    if (preloadData == nullptr || !preloadData->IsDerivedFrom(ClassID::PreloadData))
+        return "PreloadData is missing. It should always be there.";
+
+    files->LoadPreloadDataObjects(*preloadData);
+    if (files->LoadFileCompletely(assetsPath) != 0)
+        return "PlayerInitEngineGraphics: Loading game manager assets failed";
+    return std::string();
+}

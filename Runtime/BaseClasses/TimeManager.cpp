@@ -1,0 +1,179 @@
+#include "Runtime/BaseClasses/TimeManager.h"
+
+#include "External/Platform/PlatformTime.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+
+#include <algorithm>
+#include <cmath>
+
+ROVED_IMPLEMENT_OBJECT_CLASS(TimeManager, "TimeManager", false)
+
+namespace
+{
+constexpr float kDefaultFixedTimestep = 0.02f;
+constexpr float kNominalFrameDelta = 0.02f;
+constexpr double kMinimumFrameDelta = 0.00001;
+} // namespace
+
+TimeManager::TimeManager(MemoryLabel label, ObjectCreationMode mode)
+    : GlobalGameManager(label, mode), m_Clock(&GetTimeSinceStartup)
+{
+    m_FixedTime.deltaTime = kDefaultFixedTimestep;
+    ResetTime(GetPlayModeFlag());
+}
+
+TimeManager::~TimeManager() = default;
+
+void TimeManager::AwakeAfterLoad(int32_t awakeMode)
+{
+    GlobalGameManager::AwakeAfterLoad(awakeMode);
+    m_FixedTime.invDeltaTime = 1.0f / m_FixedTime.deltaTime;
+    m_FixedTime.smoothDeltaTime = m_FixedTime.deltaTime;
+}
+
+void TimeManager::CheckConsistency()
+{
+    m_FixedTime.deltaTime = std::clamp(m_FixedTime.deltaTime, 0.0001f, 10.0f);
+    m_MaximumAllowedTimestep = std::max(m_MaximumAllowedTimestep, m_FixedTime.deltaTime);
+}
+
+void TimeManager::ResetToDefaults()
+{
+    m_FixedTime.deltaTime = kDefaultFixedTimestep;
+    m_TimeScale = 1.0f;
+    m_MaximumAllowedTimestep = 1.0f / 3.0f;
+}
+
+void TimeManager::ResetTime(bool playMode)
+{
+    const float fixedDelta = m_FixedTime.deltaTime;
+    m_FixedTime = TimeHolder{};
+    m_FixedTime.deltaTime = fixedDelta;
+    m_DynamicTime = TimeHolder{};
+    m_DynamicTime.deltaTime = playMode ? kNominalFrameDelta : 0.0f;
+    m_DynamicTime.invDeltaTime = playMode ? 50.0f : 0.0f;
+    m_ActiveTime = m_DynamicTime;
+    m_FixedTime.invDeltaTime = 1.0f / m_FixedTime.deltaTime;
+
+    m_FirstFrame = true;
+    m_UseNominalDelta = true;
+    m_FirstFixedFrame = true;
+    m_FrameCount = 0;
+    m_RenderedFrameCount = 0;
+
+    m_ZeroTime = m_RealZeroTime = m_Clock();
+    m_LevelLoadOffset = 0;
+    m_RealtimeSinceStartup = 0;
+    m_UnscaledDeltaTime = 0;
+}
+
+void TimeManager::Update()
+{
+    ++m_FrameCount;
+    ++m_RenderedFrameCount;
+
+    const double now = m_Clock();
+    const double realTime = now - m_RealZeroTime;
+    m_UnscaledDeltaTime = realTime - m_RealtimeSinceStartup;
+    m_RealtimeSinceStartup = realTime;
+
+    if (m_FirstFrame)
+    {
+        m_FirstFrame = false;
+        return;
+    }
+
+    // A long stall advances game time by at most the maximum allowed timestep
+    // (times timeScale); zeroTime absorbs the rest, so game time falls behind real
+    // time instead of catching up.
+    const double current = m_DynamicTime.curFrameTime;
+    double next;
+    if (m_UseNominalDelta)
+    {
+        next = current + m_TimeScale * kNominalFrameDelta;
+    }
+    else
+    {
+        const double elapsed = (now - m_ZeroTime) - current;
+        if (elapsed > m_MaximumAllowedTimestep)
+            next = current + m_TimeScale * m_MaximumAllowedTimestep;
+        else if (elapsed < kMinimumFrameDelta)
+            next = current + m_TimeScale * kMinimumFrameDelta;
+        else if (std::fabs(m_TimeScale - 1.0f) <= 0.000001f)
+            next = now - m_ZeroTime;
+        else
+            next = current + m_TimeScale * elapsed;
+    }
+
+    m_DynamicTime.lastFrameTime = current;
+    m_DynamicTime.curFrameTime = next;
+    m_DynamicTime.deltaTime = float(next - current);
+    m_DynamicTime.invDeltaTime = m_DynamicTime.deltaTime > kMinimumFrameDelta ? 1.0f / m_DynamicTime.deltaTime : 1.0f;
+
+    m_DynamicTime.smoothingWeight = m_DynamicTime.smoothingWeight * 0.8f + 0.2f;
+    const float k = 0.2f / m_DynamicTime.smoothingWeight;
+    m_DynamicTime.smoothDeltaTime = (1.0f - k) * m_DynamicTime.smoothDeltaTime + k * m_DynamicTime.deltaTime;
+
+    m_ActiveTime = m_DynamicTime;
+    m_ZeroTime = now - next;
+
+    if (m_UseNominalDelta)
+    {
+        m_UseNominalDelta = false;
+        m_DynamicTime.smoothingWeight = 0;
+    }
+}
+
+bool TimeManager::StepFixedTime()
+{
+    const double next = m_FixedTime.curFrameTime + m_FixedTime.deltaTime;
+    if (next > m_DynamicTime.curFrameTime)
+    {
+        // The fixed clock has caught up with the frame.
+        if (!m_FirstFixedFrame)
+        {
+            m_ActiveTime = m_DynamicTime;
+            m_InFixedStep = false;
+            return false;
+        }
+        // The first frame after a reset runs one step without moving the clock.
+        m_FixedTime.lastFrameTime = m_FixedTime.curFrameTime;
+    }
+    else
+    {
+        m_FixedTime.lastFrameTime = m_FixedTime.curFrameTime;
+        if (!m_FirstFixedFrame)
+            m_FixedTime.curFrameTime = next;
+    }
+    m_ActiveTime = m_FixedTime;
+    m_InFixedStep = true;
+    m_FirstFixedFrame = false;
+    return true;
+}
+
+void TimeManager::UseNominalDeltaNextFrame()
+{
+    m_UseNominalDelta = true;
+}
+
+void TimeManager::DidFinishLoadingLevel()
+{
+    m_LevelLoadOffset = -m_DynamicTime.curFrameTime;
+    m_FirstFrame = true;
+    m_UseNominalDelta = true;
+}
+
+double TimeManager::GetRealtimeSinceStartup() const
+{
+    return m_Clock() - m_RealZeroTime;
+}
+
+TimeManager* GetTimeManager()
+{
+    return static_cast<TimeManager*>(GetManagerBySlot(kTimeManagerSlot));
+}
+
+bool GetPlayModeFlag()
+{
+    return true;
+}
