@@ -22,7 +22,6 @@ Mutex& GetRegistryMutex()
 // registry lock while the loading thread may allocate IDs under the lock.
 std::atomic<int32_t> gRuntimeInstanceIDCounter{-10};
 
-InstanceIDMap* gInstanceIDMap;
 PersistentManager* gPersistentManager;
 bool gDisallowImmediateDestroy;
 
@@ -35,8 +34,8 @@ void InitializeObjectRegistry(void*)
 
 void CleanupObjectRegistry(void*)
 {
-    DeleteWithLabel(gInstanceIDMap, kMemBaseObject);
-    gInstanceIDMap = nullptr;
+    DeleteWithLabel(ObjectRegistryDetail::gInstanceIDMap, kMemBaseObject);
+    ObjectRegistryDetail::gInstanceIDMap = nullptr;
     DestroyClassRegistry();
 }
 
@@ -64,7 +63,9 @@ int32_t AllocateRuntimeInstanceID()
     return gRuntimeInstanceIDCounter.fetch_sub(2, std::memory_order_relaxed) - 2;
 }
 
-InstanceIDMap& GetInstanceIDMap()
+InstanceIDMap* ObjectRegistryDetail::gInstanceIDMap;
+
+InstanceIDMap& ObjectRegistryDetail::CreateInstanceIDMap()
 {
     if (gInstanceIDMap == nullptr)
         gInstanceIDMap = NewWithLabel<InstanceIDMap>(kMemBaseObject, InstanceIDMap::kInitialBucketCount);
@@ -151,15 +152,6 @@ Object* LoadObjectFromPersistentManager(int32_t instanceID)
     if (instanceID <= 0 || gPersistentManager == nullptr)
         return nullptr;
     return gPersistentManager->ReadObject(instanceID);
-}
-
-Object* DereferenceInstanceID(int32_t instanceID)
-{
-    if (instanceID == 0)
-        return nullptr;
-    if (Object* object = GetInstanceIDMap().Find(instanceID))
-        return object;
-    return LoadObjectFromPersistentManager(instanceID);
 }
 
 Object* ResolveReadReference(int32_t instanceID, bool fromLoadingThread)

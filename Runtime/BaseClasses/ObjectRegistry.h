@@ -1,11 +1,10 @@
 #pragma once
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/PersistentManager.h"
 
 #include <cstdint>
-
-class InstanceIDMap;
 
 // The object registry: the global map from instance ID to live object, guarded by
 // one recursive lock. Insertions and deletions take the lock; lookups on the main
@@ -29,16 +28,35 @@ public:
 // The next runtime instance ID: -12, -14, ... never reused.
 int32_t AllocateRuntimeInstanceID();
 
-InstanceIDMap& GetInstanceIDMap();
+namespace ObjectRegistryDetail
+{
+extern InstanceIDMap* gInstanceIDMap;
+InstanceIDMap& CreateInstanceIDMap();
+} // namespace ObjectRegistryDetail
+
+// The registry's map (created at static initialisation, or on first use).
+inline InstanceIDMap& GetInstanceIDMap()
+{
+    InstanceIDMap* map = ObjectRegistryDetail::gInstanceIDMap;
+    return map != nullptr ? *map : ObjectRegistryDetail::CreateInstanceIDMap();
+}
 
 // Inserts the object under the registry lock (objects created on the loading thread).
 void InsertIntoInstanceIDMapLocked(Object* object);
 
-// The reference rule of the engine: 0 gives null; a live object is returned; any
-// other ID is loaded from its serialized file, or null. Main thread only.
-Object* DereferenceInstanceID(int32_t instanceID);
 // Null for IDs <= 0; else the object read by the persistent manager.
 Object* LoadObjectFromPersistentManager(int32_t instanceID);
+
+// The reference rule of the engine: 0 gives null; a live object is returned; any
+// other ID is loaded from its serialized file, or null. Main thread only.
+inline Object* DereferenceInstanceID(int32_t instanceID)
+{
+    if (instanceID == 0)
+        return nullptr;
+    if (Object* object = GetInstanceIDMap().Find(instanceID))
+        return object;
+    return LoadObjectFromPersistentManager(instanceID);
+}
 // A reference read from serialized data, on the loading thread or not.
 Object* ResolveReadReference(int32_t instanceID, bool fromLoadingThread);
 

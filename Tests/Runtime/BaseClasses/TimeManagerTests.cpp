@@ -1,0 +1,195 @@
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/BaseClasses/TimeManager.h"
+#include "Tests/Runtime/BaseClasses/ObjectModelTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+double gNow;
+
+double FakeClock()
+{
+    return gNow;
+}
+
+class TimeManagerTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureEngineClassesRegistered();
+        m_Time = static_cast<TimeManager*>(
+            Object::CreateByClassID(ClassID::TimeManager, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Time->SetMonotonicClock(&FakeClock);
+        gNow = 100.0;
+        m_Time->ResetTime(true);
+    }
+    void TearDown() override { DeleteObject(m_Time); }
+
+    void FrameAt(double now)
+    {
+        gNow = now;
+        m_Time->Update();
+    }
+    int RunFixedSteps()
+    {
+        int steps = 0;
+        while (m_Time->StepFixedTime())
+        {
+            ++steps;
+            EXPECT_TRUE(m_Time->IsInFixedStep());
+            EXPECT_EQ(m_Time->GetFixedTime(), m_Time->GetCurTime());   // readers see the fixed clock
+            EXPECT_LE(m_Time->GetFixedTime(), m_Time->GetFrameTime()); // never ahead of the frame
+        }
+        EXPECT_FALSE(m_Time->IsInFixedStep());
+        EXPECT_EQ(m_Time->GetFrameTime(), m_Time->GetCurTime());
+        return steps;
+    }
+
+    TimeManager* m_Time = nullptr;
+};
+} // namespace
+
+TEST_F(TimeManagerTest, FirstFrameCountsSecondIsNominalThirdMeasures)
+{
+    FrameAt(100.5);
+    EXPECT_EQ(1, m_Time->GetFrameCount());
+    EXPECT_EQ(1, m_Time->GetRenderedFrameCount());
+    EXPECT_EQ(0.0, m_Time->GetCurTime());
+    EXPECT_FLOAT_EQ(0.02f, m_Time->GetDeltaTime()); // as the reset left it
+    EXPECT_DOUBLE_EQ(0.5, m_Time->GetUnscaledTime());
+
+    FrameAt(110.0); // nominal: the measured 9.5 s do not count
+    EXPECT_EQ(2, m_Time->GetFrameCount());
+    EXPECT_DOUBLE_EQ(double(0.02f), m_Time->GetCurTime());
+    EXPECT_FLOAT_EQ(0.02f, m_Time->GetDeltaTime());
+    EXPECT_DOUBLE_EQ(9.5, m_Time->GetUnscaledDeltaTime());
+
+    FrameAt(110.05);
+    EXPECT_NEAR(0.02 + 0.05, m_Time->GetCurTime(), 1e-9);
+    EXPECT_NEAR(0.05, m_Time->GetDeltaTime(), 1e-6);
+    EXPECT_NEAR(1.0 / 0.05, m_Time->GetInvDeltaTime(), 1e-3);
+    EXPECT_NEAR(0.05, m_Time->GetSmoothDeltaTime(), 1e-6); // the smoothing restarted after the nominal frame
+    EXPECT_NEAR(10.05, m_Time->GetUnscaledTime(), 1e-9);
+    EXPECT_NEAR(0.05, m_Time->GetUnscaledDeltaTime(), 1e-9);
+    EXPECT_NEAR(10.05, m_Time->GetRealtimeSinceStartup(), 1e-9);
+}
+
+TEST_F(TimeManagerTest, LongStallIsClampedToTheMaximumAllowedTimestepAndNotCaughtUp)
+{
+    FrameAt(100.0);
+    FrameAt(100.02);
+    FrameAt(105.02); // 5 s later
+    EXPECT_NEAR(0.02 + 1.0 / 3.0, m_Time->GetCurTime(), 1e-6);
+    EXPECT_EQ(1.0f / 3.0f, m_Time->GetDeltaTime());
+
+    FrameAt(105.12); // the stall is absorbed: the next frame measures only its own 0.1 s
+    EXPECT_NEAR(0.1, m_Time->GetDeltaTime(), 1e-6);
+
+    m_Time->SetTimeScale(2.0f);
+    FrameAt(110.0);
+    EXPECT_NEAR(2.0 / 3.0, m_Time->GetDeltaTime(), 1e-6);
+}
+
+TEST_F(TimeManagerTest, TinyAndScaledFrames)
+{
+    FrameAt(100.0);
+    FrameAt(100.0);
+    FrameAt(100.0); // no time passed: the minimum step
+    EXPECT_NEAR(0.00001, m_Time->GetDeltaTime(), 1e-9);
+    EXPECT_EQ(1.0f, m_Time->GetInvDeltaTime()); // not above the minimum: invDeltaTime is 1
+
+    m_Time->SetTimeScale(0.5f);
+    FrameAt(100.1);
+    EXPECT_NEAR(0.5 * 0.1, m_Time->GetDeltaTime(), 1e-6); // zeroTime absorbed the minimum step
+}
+
+TEST_F(TimeManagerTest, TimeScaleZeroStopsBothClocks)
+{
+    m_Time->SetTimeScale(0.0f);
+    FrameAt(100.0);
+    EXPECT_EQ(1, RunFixedSteps()); // the first frame's step at time 0
+    FrameAt(100.1);
+    EXPECT_EQ(0.0f, m_Time->GetDeltaTime());
+    EXPECT_EQ(1.0f, m_Time->GetInvDeltaTime());
+    EXPECT_EQ(0, RunFixedSteps());
+    FrameAt(100.2);
+    EXPECT_EQ(0.0, m_Time->GetCurTime());
+    EXPECT_EQ(0, RunFixedSteps());
+}
+
+TEST_F(TimeManagerTest, FixedStepsKeepUpWithTheFrameClock)
+{
+    FrameAt(100.0);
+    EXPECT_EQ(1, RunFixedSteps()); // one step at time 0 after a reset
+    EXPECT_EQ(0.0, m_Time->GetFixedTime());
+    FrameAt(100.02);
+    EXPECT_EQ(1, RunFixedSteps());
+
+    // Frames of 0.05 s with a 0.02 s fixed step: two or three steps per frame, and
+    // the fixed clock ends each frame less than one step behind.
+    int total = 0;
+    for (int frame = 1; frame <= 20; ++frame)
+    {
+        FrameAt(100.02 + frame * 0.05);
+        const int steps = RunFixedSteps();
+        EXPECT_TRUE(steps == 2 || steps == 3) << "frame " << frame << ": " << steps;
+        EXPECT_LT(m_Time->GetFrameTime() - m_Time->GetFixedTime(), double(m_Time->GetFixedDeltaTime()));
+        total += steps;
+    }
+    EXPECT_EQ(50, total);
+}
+
+TEST_F(TimeManagerTest, LevelLoadAndPauseRestartTheClockGently)
+{
+    FrameAt(100.0);
+    FrameAt(100.02);
+    FrameAt(100.07);
+    const double beforeLoad = m_Time->GetCurTime();
+    m_Time->DidFinishLoadingLevel();
+    EXPECT_NEAR(0.0, m_Time->GetTimeSinceLevelLoad(), 1e-12);
+    FrameAt(103.0); // only counted
+    EXPECT_EQ(beforeLoad, m_Time->GetCurTime());
+    FrameAt(104.0); // nominal
+    EXPECT_NEAR(0.02, m_Time->GetTimeSinceLevelLoad(), 1e-6);
+
+    m_Time->UseNominalDeltaNextFrame();
+    FrameAt(200.0); // a long pause advances by the nominal delta only
+    EXPECT_NEAR(0.02, m_Time->GetDeltaTime(), 1e-6);
+}
+
+TEST_F(TimeManagerTest, SerializedValuesAreCorrected)
+{
+    struct Case
+    {
+        float fixed;
+        float maximum;
+        float expectedFixed;
+        float expectedMaximum;
+    };
+    const Case cases[] = {
+        {0.0f, 1.0f / 3.0f, 0.0001f, 1.0f / 3.0f},
+        {20.0f, 1.0f / 3.0f, 10.0f, 10.0f},
+        {0.5f, 1.0f / 3.0f, 0.5f, 0.5f},
+        {0.02f, 0.1f, 0.02f, 0.1f},
+    };
+    for (const Case& c : cases)
+    {
+        m_Time->SetFixedTimestep(c.fixed);
+        m_Time->SetMaximumAllowedTimestep(c.maximum);
+        m_Time->CheckConsistency();
+        EXPECT_EQ(c.expectedFixed, m_Time->GetFixedDeltaTime());
+        EXPECT_EQ(c.expectedMaximum, m_Time->GetMaximumAllowedTimestep());
+    }
+
+    m_Time->SetTimeScale(3.0f);
+    m_Time->ResetToDefaults();
+    EXPECT_EQ(0.02f, m_Time->GetFixedDeltaTime());
+    EXPECT_EQ(1.0f, m_Time->GetTimeScale());
+    EXPECT_EQ(1.0f / 3.0f, m_Time->GetMaximumAllowedTimestep());
+    EXPECT_STREQ("TimeManager", m_Time->GetName());
+    EXPECT_TRUE(GetPlayModeFlag());
+}
