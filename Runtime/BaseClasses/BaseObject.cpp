@@ -4,6 +4,7 @@
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Callbacks/StaticInitialization.h"
 #include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Utilities/Containers/FixedBlockPool.h"
 
 #include <atomic>
 #include <cstddef>
@@ -18,70 +19,30 @@ struct Object::EventEntry
 
 namespace
 {
-// The "EventManager" pool of event entries: 24-byte blocks carved from 4,096-byte
-// bubbles, never returned to the system before the pool is destroyed. Objects on
-// different threads may attach and unregister, so taking and returning blocks is
-// locked.
+// The "EventManager" pool of event entries. The pool itself is unlocked; objects
+// on different threads may attach callbacks and be unregistered, so taking and
+// returning blocks is locked here.
 class EventEntryPool
 {
 public:
-    static constexpr size_t kBlockSize = 24;
-    static constexpr size_t kBubbleSize = 4096;
+    static constexpr int32_t kBlockSize = 24;
 
-    EventEntryPool() = default;
-    ~EventEntryPool()
-    {
-        for (void* bubble : m_Bubbles)
-            FreeWithLabel(bubble, kMemPoolAlloc);
-    }
+    EventEntryPool() : m_Pool(0, "EventManager", kBlockSize, 4096, kMemPoolAlloc, 16) {}
 
     void* Allocate()
     {
         MutexLock lock(m_Mutex);
-        if (m_FreeList == nullptr)
-            AddBubble();
-        if (m_FreeList == nullptr)
-            return nullptr;
-        FreeBlock* block = m_FreeList;
-        m_FreeList = block->next;
-        return block;
+        return m_Pool.Allocate();
     }
-
-    void Deallocate(void* pointer)
+    void Deallocate(void* block)
     {
-        if (pointer == nullptr)
-            return;
         MutexLock lock(m_Mutex);
-        FreeBlock* block = static_cast<FreeBlock*>(pointer);
-        block->next = m_FreeList;
-        m_FreeList = block;
+        m_Pool.Deallocate(block);
     }
 
 private:
-    struct FreeBlock
-    {
-        FreeBlock* next;
-    };
-
-    void AddBubble()
-    {
-        char* bubble = static_cast<char*>(
-            AllocateWithOptions(kBubbleSize, 16, kMemPoolAlloc, kAllocateOptionNone, __FILE__, __LINE__));
-        if (bubble == nullptr)
-            return;
-        m_Bubbles.push_back(bubble);
-        const size_t count = kBubbleSize / kBlockSize;
-        for (size_t i = 0; i < count; ++i)
-        {
-            FreeBlock* block = reinterpret_cast<FreeBlock*>(bubble + i * kBlockSize);
-            block->next = i + 1 < count ? reinterpret_cast<FreeBlock*>(bubble + (i + 1) * kBlockSize) : m_FreeList;
-        }
-        m_FreeList = reinterpret_cast<FreeBlock*>(bubble);
-    }
-
     Mutex m_Mutex;
-    FreeBlock* m_FreeList = nullptr;
-    dynamic_array<void*> m_Bubbles{kMemPoolAlloc};
+    FixedBlockPool m_Pool;
 };
 
 EventEntryPool* gEventPool;
