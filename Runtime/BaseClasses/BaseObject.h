@@ -17,6 +17,7 @@ class SwappedBinaryReadTransfer;
 class ConvertingReadTransfer;
 
 template <typename T> class dynamic_array;
+template <MemoryLabel Label> class BasicEngineString;
 
 class Object;
 struct RTTI;
@@ -148,6 +149,7 @@ public:
     static RTTI* GetRTTIByClassID(int32_t classID);
     static const char* GetClassNameByClassID(int32_t classID);
     static int32_t GetClassIDByName(const char* name);
+    static int32_t GetClassIDByName(const BasicEngineString<kMemString>& name);
     static const char* GetClassNameOfObject(const Object* object);
     static int32_t GetBaseClassID(int32_t classID);
     static bool IsDerivedFromClassID(int32_t classID, int32_t baseClassID);

@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Utilities/EngineString.h"
 
 #include <vector>
 
@@ -267,6 +268,11 @@ const char* Object::GetClassNameByClassID(int32_t classID)
 int32_t Object::GetClassIDByName(const char* name)
 {
     return GetClassRegistry().GetClassIDByName(name);
+}
+
+int32_t Object::GetClassIDByName(const EngineString& name)
+{
+    return GetClassRegistry().GetClassIDByName(name.c_str());
 }
 
 const char* Object::GetClassNameOfObject(const Object* object)

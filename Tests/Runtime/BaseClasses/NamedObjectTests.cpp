@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/RefCountedString.h"
 #include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/Utilities/EngineString.h"
 #include "Tests/Runtime/BaseClasses/ObjectModelTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -140,5 +141,6 @@ TEST(NamedObject, IsRegisteredAsAnAbstractEditorExtension)
     EnsureEngineClassesRegistered();
     EXPECT_TRUE(Object::IsDerivedFromClassID(ClassID::NamedObject, ClassID::EditorExtension));
     EXPECT_STREQ("NamedObject", Object::GetClassNameByClassID(ClassID::NamedObject));
+    EXPECT_EQ(ClassID::NamedObject, Object::GetClassIDByName(EngineString("NamedObject")));
     EXPECT_EQ(nullptr, Object::CreateByClassID(ClassID::NamedObject, 0, kMemBaseObject, kCreateObjectDefault));
 }
