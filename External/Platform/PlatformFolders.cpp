@@ -1,0 +1,144 @@
+#include "External/Platform/PlatformFolders.h"
+
+#include <climits>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <unistd.h>
+
+namespace
+{
+const char kApplicationFolderName[] = "roved3d";
+
+struct KnownFolders
+{
+    std::mutex mutex;
+    std::optional<std::string> mainBundle;
+    std::optional<std::string> documents;
+    std::optional<std::string> caches;
+    std::optional<std::string> library;
+};
+
+KnownFolders& Folders()
+{
+    static KnownFolders folders;
+    return folders;
+}
+
+std::string EnvironmentValue(const char* name)
+{
+    const char* value = getenv(name);
+    return value != nullptr ? std::string(value) : std::string();
+}
+
+// An XDG base folder: the variable when it names an absolute path, else the
+// fallback below the home folder; empty without either.
+std::string XdgBaseFolder(const char* variable, const char* homeFallback)
+{
+    std::string value = EnvironmentValue(variable);
+    if (!value.empty() && value[0] == '/')
+        return value;
+    std::string home = EnvironmentValue("HOME");
+    if (home.empty())
+        return std::string();
+    return home + "/" + homeFallback;
+}
+
+std::string ExecutableFolder()
+{
+    char buffer[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
+    if (length <= 0)
+        return std::string();
+    std::string path(buffer, size_t(length));
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return std::string();
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// The application's own folder below an XDG base folder, with an optional subfolder.
+std::string ApplicationFolder(const std::string& base, const char* subfolder)
+{
+    if (base.empty())
+        return std::string();
+    std::string folder = base + "/" + kApplicationFolderName;
+    if (subfolder != nullptr)
+        folder += std::string("/") + subfolder;
+    return folder;
+}
+
+std::string Lookup(std::optional<std::string>& slot, std::string (*compute)())
+{
+    std::lock_guard<std::mutex> lock(Folders().mutex);
+    if (!slot.has_value())
+        slot = compute();
+    return *slot;
+}
+
+void Assign(std::optional<std::string>& slot, const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(Folders().mutex);
+    slot = path;
+}
+} // namespace
+
+std::string GetMainBundlePath()
+{
+    return Lookup(Folders().mainBundle, &ExecutableFolder);
+}
+
+void SetMainBundlePath(const std::string& path)
+{
+    Assign(Folders().mainBundle, path);
+}
+
+std::string GetDocumentsFolderPath()
+{
+    return Lookup(Folders().documents, [] {
+        return ApplicationFolder(XdgBaseFolder("XDG_DATA_HOME", ".local/share"), "Documents");
+    });
+}
+
+void SetDocumentsFolderPath(const std::string& path)
+{
+    Assign(Folders().documents, path);
+}
+
+std::string GetCachesFolderPath()
+{
+    return Lookup(Folders().caches,
+                  [] { return ApplicationFolder(XdgBaseFolder("XDG_CACHE_HOME", ".cache"), nullptr); });
+}
+
+void SetCachesFolderPath(const std::string& path)
+{
+    Assign(Folders().caches, path);
+}
+
+std::string GetLibraryDirectory()
+{
+    return Lookup(Folders().library, [] {
+        return ApplicationFolder(XdgBaseFolder("XDG_DATA_HOME", ".local/share"), "Library");
+    });
+}
+
+void SetLibraryDirectory(const std::string& path)
+{
+    Assign(Folders().library, path);
+}
+
+bool SetNoBackupFlag(const char* /*path*/, bool /*flag*/)
+{
+    return true;
+}
+
+bool ApplyFileAttributeBits(const char* path, uint32_t mask, uint32_t values)
+{
+    const uint32_t kNoBackupBits = 0x1 | 0x8;
+    bool touchesNoBackup = (mask & kNoBackupBits) != 0;
+    bool asksForChange = (mask & 0x8) != 0 || (values & kNoBackupBits) != 0;
+    if (touchesNoBackup && asksForChange)
+        return SetNoBackupFlag(path, (values & kNoBackupBits) != 0);
+    return true;
+}

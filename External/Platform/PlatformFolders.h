@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The device folders the engine asks the platform for. On the device they are the
+// application bundle and the user-domain Documents, Caches and Library folders; on
+// Linux the bundle is the folder of the executable and the others live in the
+// user's XDG folders:
+//   Documents  $XDG_DATA_HOME/roved3d/Documents  (default ~/.local/share/...)
+//   Library    $XDG_DATA_HOME/roved3d/Library
+//   Caches     $XDG_CACHE_HOME/roved3d           (default ~/.cache/...)
+// Each is looked up once and kept. The shell may set them (a data folder given on
+// the command line, a portable install), and tests point them at a temporary
+// folder. An empty text means the platform has no such folder. Callable from any
+// thread; the folders are not created here.
+
+std::string GetMainBundlePath();
+void SetMainBundlePath(const std::string& path);
+
+std::string GetDocumentsFolderPath();
+void SetDocumentsFolderPath(const std::string& path);
+
+std::string GetCachesFolderPath();
+void SetCachesFolderPath(const std::string& path);
+
+std::string GetLibraryDirectory();
+void SetLibraryDirectory(const std::string& path);
+
+// Marks a file as excluded from device backups (flag set) or not. Linux has no
+// device backup, so there is nothing to mark: always true.
+bool SetNoBackupFlag(const char* path, bool flag);
+
+// Applies the file attribute bits a handler is asked to set. Only the backup
+// exclusion (bits 0 and 3) means anything here; other bits report success without
+// touching the file.
+bool ApplyFileAttributeBits(const char* path, uint32_t mask, uint32_t values);

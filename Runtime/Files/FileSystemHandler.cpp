@@ -1,0 +1,124 @@
+#include "Runtime/Files/FileSystemHandler.h"
+
+#include "Runtime/Core/Utility/CoreStringUtility.h"
+
+#include <cstring>
+
+namespace
+{
+bool EndsWithIgnoringCase(const char* text, const char* suffix)
+{
+    size_t textLength = strlen(text);
+    size_t suffixLength = strlen(suffix);
+    return textLength >= suffixLength && StrICmp(text + textLength - suffixLength, suffix) == 0;
+}
+} // namespace
+
+bool IsDroppedByEnumerationFlags(const char* name, bool isDirectory, bool isHidden, uint32_t flags)
+{
+    if (isHidden && !isDirectory && (flags & kEnumerateSkipHiddenFiles))
+        return true;
+    if (isHidden && isDirectory && (flags & kEnumerateSkipHiddenDirectories))
+        return true;
+    if (!isHidden && !isDirectory && (flags & kEnumerateSkipFiles))
+        return true;
+    if (!isHidden && isDirectory && (flags & kEnumerateSkipDirectories))
+        return true;
+    if (flags & kEnumerateSkipIgnoredNames)
+    {
+        if (name[0] == '.' || StrICmp(name, "cvs") == 0 || EndsWithIgnoringCase(name, "~"))
+            return true;
+    }
+    if ((flags & kEnumerateSkipTempFiles) && !isDirectory && EndsWithIgnoringCase(name, ".tmp"))
+        return true;
+    return false;
+}
+
+bool FileSystemHandler::GetParent(const char*, std::string&)
+{
+    return false;
+}
+
+const char* FileSystemHandler::LastPathComponent(const char*)
+{
+    return nullptr;
+}
+
+bool FileSystemHandler::CheckFileAttribute(FileSystemEntry& entry)
+{
+    entry.SetErrorCode(kFileErrorUnsupported);
+    return false;
+}
+
+bool FileSystemHandler::IsSymLink(FileSystemEntry& entry)
+{
+    entry.SetErrorCode(kFileErrorUnsupported);
+    return false;
+}
+
+FileTimeStamp FileSystemHandler::GetTimeStamp(FileSystemEntry& entry)
+{
+    entry.SetErrorCode(kFileErrorUnsupported);
+    return FileTimeStamp();
+}
+
+bool FileSystemHandler::IsLocked(FileSystemEntry& entry)
+{
+    entry.SetErrorCode(kFileErrorUnsupported);
+    return false;
+}
+
+bool FileSystemHandler::QueryPaths(FileSystemEntry&, FileSystemEntry&)
+{
+    return false;
+}
+
+bool FileSystemHandler::SetAttributes(FileSystemEntry&, uint32_t, uint32_t)
+{
+    return false;
+}
+
+bool FileSystemHandler::CreateAsFile(FileSystemEntry&)
+{
+    return false;
+}
+
+bool FileSystemHandler::DeleteRecursive(FileSystemEntry& entry)
+{
+    return Delete(entry, true);
+}
+
+bool FileSystemHandler::ResolveSymLink(FileSystemEntry& entry, FileSystemEntry&)
+{
+    entry.SetErrorCode(kFileErrorUnsupported);
+    return false;
+}
+
+bool FileSystemHandler::CopyViaAccessors(FileSystemEntry& source, FileSystemEntry&)
+{
+    source.SetErrorCode(kFileErrorUnsupported);
+    return false;
+}
+
+bool FileSystemHandler::Move(FileSystemEntry& from, FileSystemEntry&)
+{
+    from.SetErrorCode(kFileErrorUnsupported);
+    return false;
+}
+
+FileSystemDiskSpace FileSystemHandler::GetDiskSpace(FileSystemEntry&)
+{
+    return FileSystemDiskSpace();
+}
+
+bool FileSystemHandler::ExistsWithFlags(FileSystemEntry& entry, uint32_t)
+{
+    entry.SetErrorCode(kFileErrorUnsupported);
+    return false;
+}
+
+bool FileSystemHandler::Sync(FileSystemEntry& entry)
+{
+    entry.SetErrorCode(kFileErrorUnsupported);
+    return false;
+}

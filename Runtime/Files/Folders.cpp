@@ -1,0 +1,122 @@
+#include "Runtime/Files/Folders.h"
+
+#include "External/Platform/PlatformFolders.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Files/FileSystem.h"
+#include "Runtime/Files/PathUtility.h"
+
+#include <random>
+
+namespace
+{
+// 32 lowercase hexadecimal digits from the system's random source.
+std::string RandomFolderName()
+{
+    static const char kDigits[] = "0123456789abcdef";
+    std::random_device source;
+    std::string name;
+    for (int word = 0; word < 4; ++word)
+    {
+        uint32_t bits = source();
+        for (int digit = 0; digit < 8; ++digit, bits >>= 4)
+            name.push_back(kDigits[bits & 0xF]);
+    }
+    return name;
+}
+
+std::string EnsuredPlatformFolder(const std::string& folder)
+{
+    if (folder.empty() || !CreateDirectoryRecursive(folder))
+        return std::string();
+    return folder;
+}
+} // namespace
+
+bool EnsureDirectory(const std::string& path, bool recursive)
+{
+    if (PathExists(path.c_str()))
+        return IsPathDirectory(path.c_str());
+    if (recursive)
+        return CreateDirectoryRecursive(path);
+    return CreatePathDirectory(path.c_str());
+}
+
+bool CreateDirectoryRecursive(const std::string& path)
+{
+    if (path.empty() || IsPathDirectory(path.c_str()))
+        return true;
+
+    std::string parent = RemoveLastPathComponent(path);
+    if (!parent.empty() && IsPathDirectory(parent.c_str()))
+    {
+        if (PathExists(path.c_str()))
+            return false;
+        return CreatePathDirectory(path.c_str());
+    }
+    if (parent.empty())
+        return CreatePathDirectory(path.c_str());
+    return CreateDirectoryRecursive(parent) && CreatePathDirectory(path.c_str());
+}
+
+bool EnsureFile(const std::string& path)
+{
+    FileSystemEntry entry(path.c_str());
+    if (entry.Exists())
+        return !entry.IsDirectory();
+    return entry.CreateAsFile();
+}
+
+bool DeleteIfExists(const std::string& path, bool recursive)
+{
+    FileSystemEntry entry(path.c_str());
+    if (!entry.Exists())
+        return false;
+    return entry.Delete(recursive);
+}
+
+std::string CreateTemporaryCacheDirectory(const std::string& base, int attempts)
+{
+    for (int attempt = 0; attempt < attempts; ++attempt)
+    {
+        std::string candidate = base + RandomFolderName();
+        if (PathExists(candidate.c_str()))
+        {
+            WarningString(Format("Temporary cache directory '%s' exists", candidate.c_str()));
+            continue;
+        }
+        if (CreatePathDirectory(candidate.c_str()))
+            return candidate;
+        WarningString(Format("Failed to create temporary cache directory '%s'", candidate.c_str()));
+    }
+    return std::string();
+}
+
+std::string GetApplicationContentsFolder()
+{
+    return GetFileSystem()->GetLocalDataFolderPath();
+}
+
+std::string GetPlayerDataFolder()
+{
+    return JoinPath(GetApplicationContentsFolder(), "Data");
+}
+
+std::string GetStreamingAssetsFolder()
+{
+    return JoinPath(GetPlayerDataFolder(), "Raw");
+}
+
+std::string GetSharedFolder()
+{
+    return "Shared";
+}
+
+std::string GetPersistentDataPath()
+{
+    return EnsuredPlatformFolder(GetDocumentsFolderPath());
+}
+
+std::string GetTemporaryCachePath()
+{
+    return EnsuredPlatformFolder(GetCachesFolderPath());
+}

@@ -1,0 +1,19 @@
+#include "Runtime/Files/LocalFileSystemiPhone.h"
+
+#include "External/Platform/PlatformFolders.h"
+
+bool LocalFileSystemiPhone::SetAttributes(FileSystemEntry& entry, uint32_t mask, uint32_t values)
+{
+    LocalFileSystemPosix::SetAttributes(entry, mask, values);
+    return ApplyFileAttributeBits(entry.Path(), mask, values);
+}
+
+std::string LocalFileSystemiPhone::GetDataFolder()
+{
+    return GetMainBundlePath();
+}
+
+std::string LocalFileSystemiPhone::GetCachesFolder()
+{
+    return GetCachesFolderPath();
+}
