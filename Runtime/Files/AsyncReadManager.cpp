@@ -4,6 +4,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Files/File.h"
 #include "Runtime/Files/FileSystemEntry.h"
 #include "Runtime/Utilities/DynamicArray.h"
@@ -11,6 +12,10 @@
 namespace
 {
 constexpr int kOpenFileSlots = 5;
+// Reads of one block take a few microseconds, less than waking a sleeping thread.
+// Both sides poll this many pause rounds (some tens of microseconds) before they
+// block, so that a reader streaming a file block after block rarely sleeps.
+constexpr int kSpinRounds = 1000;
 
 class AsyncReader
 {
@@ -36,13 +41,18 @@ public:
         MutexLock lock(m_Mutex);
         command.status.store(AsyncReadCommand::kQueued, std::memory_order_relaxed);
         m_Queue.push_back(&command);
+        m_Pending.fetch_add(1, std::memory_order_release);
         m_WorkSemaphore.Signal();
     }
 
     void WaitDone(AsyncReadCommand& command)
     {
-        if (command.status.load(std::memory_order_acquire) != AsyncReadCommand::kQueued)
-            return;
+        for (int spin = 0; spin < kSpinRounds; ++spin)
+        {
+            if (command.status.load(std::memory_order_acquire) != AsyncReadCommand::kQueued)
+                return;
+            CpuYield();
+        }
         {
             MutexLock lock(m_Mutex);
             if (command.status.load(std::memory_order_relaxed) != AsyncReadCommand::kQueued)
@@ -72,10 +82,13 @@ private:
     {
         while (!m_Thread.IsQuitSignaled())
         {
+            for (int spin = 0; spin < kSpinRounds && m_Pending.load(std::memory_order_acquire) == 0; ++spin)
+                CpuYield();
             m_WorkSemaphore.Wait();
             {
                 MutexLock lock(m_Mutex);
                 m_Batch.swap(m_Queue);
+                m_Pending.store(0, std::memory_order_relaxed);
             }
             for (AsyncReadCommand* command : m_Batch)
                 Complete(*command, Perform(*command));
@@ -164,6 +177,7 @@ private:
     }
 
     Mutex m_Mutex;
+    std::atomic<int32_t> m_Pending{0}; // commands queued since the last batch
     dynamic_array<AsyncReadCommand*> m_Queue; // guarded by m_Mutex
     dynamic_array<AsyncReadCommand*> m_Batch; // reader thread only
     Semaphore m_WorkSemaphore;

@@ -1,6 +1,14 @@
 #include "Runtime/Files/FileAccessor.h"
 
+#include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Files/FileSystemHandler.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr uint64_t kCopyBufferSize = 65536;
+} // namespace
 
 FileAccessor::FileAccessor() : m_IsOpen(false)
 {
@@ -87,4 +95,27 @@ uint64_t FileAccessor::GetLength()
 {
     FileAccessorHandler* opener = m_Entry.Opener();
     return opener != nullptr ? opener->GetLength(m_Entry) : 0;
+}
+
+bool CopyAccessorBytes(FileAccessor& reader, FileAccessor& writer, uint64_t length)
+{
+    if (length == 0)
+        return true;
+    uint64_t bufferSize = std::min(length, kCopyBufferSize);
+    void* buffer = ROVED_MALLOC(kMemTempAlloc, bufferSize);
+    uint64_t written = 0;
+    bool copied = true;
+    while (written < length)
+    {
+        uint64_t readCount = 0;
+        uint64_t writeCount = 0;
+        if (!reader.Read(bufferSize, buffer, &readCount) || !writer.Write(readCount, buffer, &writeCount))
+        {
+            copied = false;
+            break;
+        }
+        written += writeCount;
+    }
+    ROVED_FREE(kMemTempAlloc, buffer);
+    return copied;
 }

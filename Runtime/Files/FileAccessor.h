@@ -37,3 +37,7 @@ private:
     FileSystemEntry m_Entry;
     bool m_IsOpen;
 };
+
+// Streams length bytes from the reader's position to the writer's through one
+// buffer of at most 64 KiB. False when a read or a write fails first.
+bool CopyAccessorBytes(FileAccessor& reader, FileAccessor& writer, uint64_t length);

@@ -1,17 +1,14 @@
 // Copying and moving between entries, with a backup of a replaced destination
 // and a rollback when a move fails halfway.
-#include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Files/FileAccessor.h"
 #include "Runtime/Files/FileSystemHandler.h"
 #include "Runtime/Files/PathUtility.h"
 
-#include <algorithm>
 #include <string>
 
 namespace
 {
-constexpr uint64_t kCopyBufferSize = 65536;
 // Mode of the rollback failures: an error with the fatal flag.
 constexpr uint32_t kLogModeRollbackFailure = 17;
 
@@ -58,27 +55,10 @@ bool StreamCopy(FileSystemEntry& source, FileSystemEntry& destination)
     FileAccessor writer;
     if (!reader.Open(source, kFileReadMode) || !writer.Open(destination, kFileWriteMode))
         return false;
-
     uint64_t length = reader.GetLength();
     if (length == 0)
         return true;
-
-    uint64_t bufferSize = std::min(length, kCopyBufferSize);
-    void* buffer = ROVED_MALLOC(kMemTempAlloc, bufferSize);
-    uint64_t written = 0;
-    bool copied = true;
-    while (written < length)
-    {
-        uint64_t readCount = 0;
-        uint64_t writeCount = 0;
-        if (!reader.Read(bufferSize, buffer, &readCount) || !writer.Write(readCount, buffer, &writeCount))
-        {
-            copied = false;
-            break;
-        }
-        written += writeCount;
-    }
-    ROVED_FREE(kMemTempAlloc, buffer);
+    bool copied = CopyAccessorBytes(reader, writer, length);
     return writer.Close() && copied;
 }
 

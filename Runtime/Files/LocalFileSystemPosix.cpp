@@ -1,12 +1,10 @@
 #include "Runtime/Files/LocalFileSystemPosix.h"
 
-#include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Files/FileAccessor.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/PathUtility.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +17,6 @@
 
 namespace
 {
-constexpr uint64_t kCopyBufferSize = 65536;
 constexpr size_t kSymLinkBufferSize = 1024;
 
 FILE* StreamOf(const FileSystemEntry& entry)
@@ -359,29 +356,36 @@ bool LocalFileSystemPosix::CopyViaAccessors(FileSystemEntry& source, FileSystemE
     if (length == 0)
         return true;
 
-    uint64_t bufferSize = std::min(length, kCopyBufferSize);
-    void* buffer = ROVED_MALLOC(kMemTempAlloc, bufferSize);
-    uint64_t written = 0;
-    bool failed = false;
-    while (written < length)
-    {
-        uint64_t readCount = 0;
-        if (!reader.Read(bufferSize, buffer, &readCount))
-        {
-            failed = true;
-            break;
-        }
-        uint64_t writeCount = 0;
-        if (!writer.Write(readCount, buffer, &writeCount))
-        {
-            ROVED_FREE(kMemTempAlloc, buffer);
-            return false;
-        }
-        written += writeCount;
-    }
-    ROVED_FREE(kMemTempAlloc, buffer);
+    uint64_t copied = 0;
+    bool completed = CopyInKernel(reader.Entry(), writer.Entry(), length, &copied) ||
+                     CopyAccessorBytes(reader, writer, length - copied);
     bool closed = writer.Close();
-    return closed && !failed;
+    return closed && completed;
+}
+
+// Both files are on this device: the kernel copies between them without bringing
+// the bytes up into the process. False when it cannot (another kind of file
+// system, an old kernel) or stops early; *copied says how far it got, and the
+// streams stand just past that point.
+bool LocalFileSystemPosix::CopyInKernel(FileSystemEntry& source, FileSystemEntry& destination, uint64_t length,
+                                        uint64_t* copied)
+{
+    int from = fileno(StreamOf(source));
+    int to = fileno(StreamOf(destination));
+    *copied = 0;
+    while (*copied < length)
+    {
+        ssize_t count = copy_file_range(from, nullptr, to, nullptr, size_t(length - *copied), 0);
+        if (count <= 0)
+            break;
+        *copied += uint64_t(count);
+    }
+    if (*copied == length)
+        return true;
+    // Continue through the streams from where the kernel stopped.
+    fseeko(StreamOf(source), off_t(*copied), SEEK_SET);
+    fseeko(StreamOf(destination), off_t(*copied), SEEK_SET);
+    return false;
 }
 
 bool LocalFileSystemPosix::Move(FileSystemEntry& from, FileSystemEntry& to)

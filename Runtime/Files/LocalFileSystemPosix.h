@@ -66,6 +66,7 @@ public:
 
 private:
     std::string GetHomeFolder();
+    bool CopyInKernel(FileSystemEntry& source, FileSystemEntry& destination, uint64_t length, uint64_t* copied);
 
     std::mutex m_HomeFolderMutex;
     std::string m_HomeFolder;
