@@ -129,8 +129,12 @@ private:
     void Complete(AsyncReadCommand& command, int32_t status)
     {
         MutexLock lock(m_Mutex);
+        // Once the status says done, a requester that did not block may return and
+        // free the command: nothing of it may be touched after the store, unless
+        // its requester is blocked on the semaphore and so cannot have left yet.
+        bool requesterBlocked = command.waiting;
         command.status.store(status, std::memory_order_release);
-        if (command.waiting)
+        if (requesterBlocked)
             command.semaphore.Signal();
     }
 
