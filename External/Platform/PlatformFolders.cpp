@@ -95,9 +95,8 @@ void SetMainBundlePath(const std::string& path)
 
 std::string GetDocumentsFolderPath()
 {
-    return Lookup(Folders().documents, [] {
-        return ApplicationFolder(XdgBaseFolder("XDG_DATA_HOME", ".local/share"), "Documents");
-    });
+    return Lookup(Folders().documents,
+                  [] { return ApplicationFolder(XdgBaseFolder("XDG_DATA_HOME", ".local/share"), "Documents"); });
 }
 
 void SetDocumentsFolderPath(const std::string& path)
@@ -118,9 +117,8 @@ void SetCachesFolderPath(const std::string& path)
 
 std::string GetLibraryDirectory()
 {
-    return Lookup(Folders().library, [] {
-        return ApplicationFolder(XdgBaseFolder("XDG_DATA_HOME", ".local/share"), "Library");
-    });
+    return Lookup(Folders().library,
+                  [] { return ApplicationFolder(XdgBaseFolder("XDG_DATA_HOME", ".local/share"), "Library"); });
 }
 
 void SetLibraryDirectory(const std::string& path)

@@ -181,7 +181,7 @@ private:
     }
 
     Mutex m_Mutex;
-    std::atomic<int32_t> m_Pending{0}; // commands queued since the last batch
+    std::atomic<int32_t> m_Pending{0};        // commands queued since the last batch
     dynamic_array<AsyncReadCommand*> m_Queue; // guarded by m_Mutex
     dynamic_array<AsyncReadCommand*> m_Batch; // reader thread only
     Semaphore m_WorkSemaphore;

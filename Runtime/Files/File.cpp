@@ -11,9 +11,7 @@ constexpr int kRetryAttempts = 5;
 constexpr double kRetryInterval = 0.2;
 } // namespace
 
-File::File() : m_Entry(nullptr), m_Accessor(nullptr), m_Position(0)
-{
-}
+File::File() : m_Entry(nullptr), m_Accessor(nullptr), m_Position(0) {}
 
 File::~File()
 {

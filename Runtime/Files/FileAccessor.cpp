@@ -10,9 +10,7 @@ namespace
 constexpr uint64_t kCopyBufferSize = 65536;
 } // namespace
 
-FileAccessor::FileAccessor() : m_IsOpen(false)
-{
-}
+FileAccessor::FileAccessor() : m_IsOpen(false) {}
 
 FileAccessor::~FileAccessor()
 {

@@ -14,8 +14,8 @@ constexpr uint32_t kLogModeRollbackFailure = 17;
 
 void ReportCleanupFailure(const FileSystemEntry& from, const FileSystemEntry& to)
 {
-    ErrorString(Format("Unable to cleanup copied data after failed file move operation from '%s' to '%s'.",
-                       from.Path(), to.Path()));
+    ErrorString(Format("Unable to cleanup copied data after failed file move operation from '%s' to '%s'.", from.Path(),
+                       to.Path()));
 }
 
 void ReportRollbackFailure(const FileSystemEntry& from, const FileSystemEntry& to, const char* backupPath)
@@ -127,8 +127,8 @@ bool FileSystemEntry::Move(FileSystemEntry& from, FileSystemEntry& to, uint32_t 
     if (MoveByCopy(from, to, flags))
     {
         if (withBackup && !backup.Handler()->Delete(backup, true))
-            ErrorString(Format("Unable to delete backup after file move operation from '%s' to '%s'.", from.Path(),
-                               to.Path()));
+            ErrorString(
+                Format("Unable to delete backup after file move operation from '%s' to '%s'.", from.Path(), to.Path()));
         return true;
     }
 

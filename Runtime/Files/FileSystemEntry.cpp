@@ -10,8 +10,8 @@ namespace
 {
 void ReportOverlongPath(const char* path, size_t length)
 {
-    ErrorString(Format("Refusing a path of %zu characters (at most %zu are allowed): %.128s...", length,
-                       kMaxPathLength, path));
+    ErrorString(
+        Format("Refusing a path of %zu characters (at most %zu are allowed): %.128s...", length, kMaxPathLength, path));
 }
 } // namespace
 

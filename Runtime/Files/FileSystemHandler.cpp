@@ -1,6 +1,6 @@
 #include "Runtime/Files/FileSystemHandler.h"
 
-#include "Runtime/Core/Utility/CoreStringUtility.h"
+#include "Runtime/Utilities/StringUtility.h"
 
 #include <cstring>
 
@@ -8,9 +8,7 @@ namespace
 {
 bool EndsWithIgnoringCase(const char* text, const char* suffix)
 {
-    size_t textLength = strlen(text);
-    size_t suffixLength = strlen(suffix);
-    return textLength >= suffixLength && StrICmp(text + textLength - suffixLength, suffix) == 0;
+    return EndsWithCaseInsensitive(text, strlen(text), suffix, strlen(suffix));
 }
 } // namespace
 

@@ -22,8 +22,8 @@ enum FileEnumerationFlags : uint32_t
 {
     kEnumerateSkipHiddenFiles = 0x02,
     kEnumerateSkipHiddenDirectories = 0x04,
-    kEnumerateSkipFiles = 0x08,       // files that are not hidden
-    kEnumerateSkipDirectories = 0x10, // directories that are not hidden
+    kEnumerateSkipFiles = 0x08,        // files that are not hidden
+    kEnumerateSkipDirectories = 0x10,  // directories that are not hidden
     kEnumerateSkipIgnoredNames = 0x20, // names starting with '.', "cvs" in any case, names ending with '~'
     kEnumerateSkipTempFiles = 0x40,    // non-directories whose name ends with ".tmp" in any case
 };

@@ -4,26 +4,10 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/PathUtility.h"
-
-#include <random>
+#include "Runtime/Utilities/Hash/GUID.h"
 
 namespace
 {
-// 32 lowercase hexadecimal digits from the system's random source.
-std::string RandomFolderName()
-{
-    static const char kDigits[] = "0123456789abcdef";
-    std::random_device source;
-    std::string name;
-    for (int word = 0; word < 4; ++word)
-    {
-        uint32_t bits = source();
-        for (int digit = 0; digit < 8; ++digit, bits >>= 4)
-            name.push_back(kDigits[bits & 0xF]);
-    }
-    return name;
-}
-
 std::string EnsuredPlatformFolder(const std::string& folder)
 {
     if (folder.empty() || !CreateDirectoryRecursive(folder))
@@ -78,7 +62,7 @@ std::string CreateTemporaryCacheDirectory(const std::string& base, int attempts)
 {
     for (int attempt = 0; attempt < attempts; ++attempt)
     {
-        std::string candidate = base + RandomFolderName();
+        std::string candidate = base + GUIDToString(GenerateGUID());
         if (PathExists(candidate.c_str()))
         {
             WarningString(Format("Temporary cache directory '%s' exists", candidate.c_str()));

@@ -1,7 +1,6 @@
 #include "Runtime/Files/HandlerChain.h"
 
-template <typename Ask>
-bool HandlerChain::AnySays(Ask ask)
+template <typename Ask> bool HandlerChain::AnySays(Ask ask)
 {
     for (auto it = m_Handlers.rbegin(); it != m_Handlers.rend(); ++it)
     {

@@ -57,8 +57,7 @@ public:
 
 private:
     // The first handler, newest first, that says yes.
-    template <typename Ask>
-    bool AnySays(Ask ask);
+    template <typename Ask> bool AnySays(Ask ask);
     // The newest handler that has the entry; null when none has it.
     FileSystemHandler* HandlerThatHas(FileSystemEntry& entry);
 

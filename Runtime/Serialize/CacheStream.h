@@ -27,8 +27,7 @@ public:
     bool HasFailed() const { return m_Failed; }
     CacheReaderBase* GetSource() const { return m_Source; }
 
-    template <typename T>
-    void Read(T& data)
+    template <typename T> void Read(T& data)
     {
         if (m_Current + sizeof(T) <= m_BlockEnd)
         {
@@ -74,8 +73,7 @@ public:
 
     void Init(CacheWriterBase& sink);
 
-    template <typename T>
-    void Write(const T& data)
+    template <typename T> void Write(const T& data)
     {
         if (m_Current + sizeof(T) <= m_BlockEnd)
         {

@@ -48,8 +48,7 @@ double gCopiedArrayReadSeconds = 0;
 double gFrontEndCopySeconds = 0;
 double gCpSeconds = 0;
 
-template <typename Body>
-double TimeIterations(benchmark::State& state, Body body)
+template <typename Body> double TimeIterations(benchmark::State& state, Body body)
 {
     auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
@@ -94,20 +93,22 @@ void BM_PlainReadLoop256MiB(benchmark::State& state)
 
 void BM_CachedReaderValues256MiB(benchmark::State& state)
 {
-    gValueReadSeconds = TimeIterations(state, [] {
-        FileCacherRead source(gReadFile, kSerializedBlockSize);
-        CacheStreamReader reader;
-        reader.Init(source, 0, kReadFileSize);
-        uint32_t sum = 0;
-        for (uint64_t i = 0; i < kReadFileSize / sizeof(uint32_t); ++i)
-        {
-            uint32_t value;
-            reader.Read(value);
-            sum += value;
-        }
-        reader.End();
-        benchmark::DoNotOptimize(sum);
-    });
+    gValueReadSeconds = TimeIterations(state,
+                                       []
+                                       {
+                                           FileCacherRead source(gReadFile, kSerializedBlockSize);
+                                           CacheStreamReader reader;
+                                           reader.Init(source, 0, kReadFileSize);
+                                           uint32_t sum = 0;
+                                           for (uint64_t i = 0; i < kReadFileSize / sizeof(uint32_t); ++i)
+                                           {
+                                               uint32_t value;
+                                               reader.Read(value);
+                                               sum += value;
+                                           }
+                                           reader.End();
+                                           benchmark::DoNotOptimize(sum);
+                                       });
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kReadFileSize));
 }
 
@@ -117,38 +118,44 @@ void BM_CachedReaderArrays256MiB(benchmark::State& state)
     uint64_t pieceSize = uint64_t(state.range(1));
     std::vector<char> buffer(pieceSize);
     double& seconds = blockSize == kSerializedBlockSize ? gArrayReadSeconds : gCopiedArrayReadSeconds;
-    seconds = TimeIterations(state, [&] {
-        FileCacherRead source(gReadFile, blockSize);
-        CacheStreamReader reader;
-        reader.Init(source, 0, kReadFileSize);
-        for (uint64_t read = 0; read < kReadFileSize; read += pieceSize)
-        {
-            reader.ReadDirect(buffer.data(), pieceSize);
-            benchmark::DoNotOptimize(buffer.data());
-        }
-        reader.End();
-    });
+    seconds = TimeIterations(state,
+                             [&]
+                             {
+                                 FileCacherRead source(gReadFile, blockSize);
+                                 CacheStreamReader reader;
+                                 reader.Init(source, 0, kReadFileSize);
+                                 for (uint64_t read = 0; read < kReadFileSize; read += pieceSize)
+                                 {
+                                     reader.ReadDirect(buffer.data(), pieceSize);
+                                     benchmark::DoNotOptimize(buffer.data());
+                                 }
+                                 reader.End();
+                             });
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kReadFileSize));
 }
 
 void BM_FrontEndCopy512MiB(benchmark::State& state)
 {
-    gFrontEndCopySeconds = TimeIterations(state, [] {
-        FileSystemEntry source(gCopySource.c_str());
-        FileSystemEntry target(gCopyTarget.c_str());
-        if (!FileSystemEntry::Copy(source, target, 0))
-            std::fprintf(stderr, "copy failed\n");
-    });
+    gFrontEndCopySeconds = TimeIterations(state,
+                                          []
+                                          {
+                                              FileSystemEntry source(gCopySource.c_str());
+                                              FileSystemEntry target(gCopyTarget.c_str());
+                                              if (!FileSystemEntry::Copy(source, target, 0))
+                                                  std::fprintf(stderr, "copy failed\n");
+                                          });
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kCopyFileSize));
 }
 
 void BM_CpCommand512MiB(benchmark::State& state)
 {
     std::string command = "cp '" + gCopySource + "' '" + gCopyTarget + "'";
-    gCpSeconds = TimeIterations(state, [&] {
-        if (std::system(command.c_str()) != 0)
-            std::fprintf(stderr, "cp failed\n");
-    });
+    gCpSeconds = TimeIterations(state,
+                                [&]
+                                {
+                                    if (std::system(command.c_str()) != 0)
+                                        std::fprintf(stderr, "cp failed\n");
+                                });
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kCopyFileSize));
 }
 
@@ -183,8 +190,9 @@ void PrintSummary()
                 "  block-cached reader, 64 KiB arrays, 1 MiB blocks:     %6.0f MB/s  %.2fx of read()\n"
                 "  block-cached reader, 4-byte values, 7,168-byte blocks: %5.0f MB/s  %.2fx of read() "
                 "(bound by the per-value work, not by reading)\n",
-                MegabytesPerSecond(kReadFileSize, gPlainReadSeconds), MegabytesPerSecond(kReadFileSize, gArrayReadSeconds),
-                Ratio(gPlainReadSeconds, gArrayReadSeconds), MegabytesPerSecond(kReadFileSize, gCopiedArrayReadSeconds),
+                MegabytesPerSecond(kReadFileSize, gPlainReadSeconds),
+                MegabytesPerSecond(kReadFileSize, gArrayReadSeconds), Ratio(gPlainReadSeconds, gArrayReadSeconds),
+                MegabytesPerSecond(kReadFileSize, gCopiedArrayReadSeconds),
                 Ratio(gPlainReadSeconds, gCopiedArrayReadSeconds), MegabytesPerSecond(kReadFileSize, gValueReadSeconds),
                 Ratio(gPlainReadSeconds, gValueReadSeconds));
     std::printf("Copying 512 MiB: cp %.0f MB/s, front end %.0f MB/s: %.2fx of cp (goal at least 0.8x)\n",

@@ -13,11 +13,13 @@ TEST(ReadWriteLockTest, ReadersShareTheLockAndAWriterWaitsForThem)
     lock.ReadLock(); // a second reader is not blocked by the first
 
     std::atomic<bool> writerIn{false};
-    std::thread writer([&] {
-        lock.WriteLock();
-        writerIn = true;
-        lock.WriteUnlock();
-    });
+    std::thread writer(
+        [&]
+        {
+            lock.WriteLock();
+            writerIn = true;
+            lock.WriteUnlock();
+        });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(writerIn);
     lock.ReadUnlock();
@@ -35,17 +37,21 @@ TEST(ReadWriteLockTest, AWaitingWriterHoldsNewReadersBack)
     std::atomic<int> order{0};
     std::atomic<int> writerTurn{0};
     std::atomic<int> readerTurn{0};
-    std::thread writer([&] {
-        lock.WriteLock();
-        writerTurn = ++order;
-        lock.WriteUnlock();
-    });
+    std::thread writer(
+        [&]
+        {
+            lock.WriteLock();
+            writerTurn = ++order;
+            lock.WriteUnlock();
+        });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::thread lateReader([&] {
-        lock.ReadLock();
-        readerTurn = ++order;
-        lock.ReadUnlock();
-    });
+    std::thread lateReader(
+        [&]
+        {
+            lock.ReadLock();
+            readerTurn = ++order;
+            lock.ReadUnlock();
+        });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     lock.ReadUnlock();
     writer.join();
@@ -65,7 +71,8 @@ TEST(ReadWriteLockTest, StressParallelReadersAndExclusiveWriters)
     long long sharedValue = 0; // written only under the write lock
     const int kIterations = 20000;
 
-    auto reader = [&] {
+    auto reader = [&]
+    {
         for (int i = 0; i < kIterations; ++i)
         {
             ReadLockScope scope(lock);
@@ -77,7 +84,8 @@ TEST(ReadWriteLockTest, StressParallelReadersAndExclusiveWriters)
             readersInside.fetch_sub(1);
         }
     };
-    auto writer = [&] {
+    auto writer = [&]
+    {
         for (int i = 0; i < kIterations / 4; ++i)
         {
             WriteLockScope scope(lock);

@@ -150,23 +150,25 @@ TEST_F(AsyncReadManagerTest, StressManyThreadsReadingManyFiles)
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
     {
-        threads.emplace_back([&, t] {
-            char buffer[64];
-            for (int round = 0; round < 200; ++round)
+        threads.emplace_back(
+            [&, t]
             {
-                int file = (round * 7 + t) % kFiles;
-                AsyncReadCommand command;
-                command.path = File(file);
-                command.buffer = buffer;
-                command.size = sizeof(buffer);
-                command.offset = uint64_t(round % 64) * 64;
-                AsyncReadManager::Request(command);
-                AsyncReadManager::WaitDone(command);
-                if (command.status.load() != AsyncReadCommand::kDone || buffer[0] != char('A' + file) ||
-                    buffer[63] != char('A' + file))
-                    wrong = true;
-            }
-        });
+                char buffer[64];
+                for (int round = 0; round < 200; ++round)
+                {
+                    int file = (round * 7 + t) % kFiles;
+                    AsyncReadCommand command;
+                    command.path = File(file);
+                    command.buffer = buffer;
+                    command.size = sizeof(buffer);
+                    command.offset = uint64_t(round % 64) * 64;
+                    AsyncReadManager::Request(command);
+                    AsyncReadManager::WaitDone(command);
+                    if (command.status.load() != AsyncReadCommand::kDone || buffer[0] != char('A' + file) ||
+                        buffer[63] != char('A' + file))
+                        wrong = true;
+                }
+            });
     }
     for (std::thread& thread : threads)
         thread.join();

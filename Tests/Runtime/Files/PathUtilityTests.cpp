@@ -24,9 +24,8 @@ struct OnePathCase
 TEST(PathUtilityTest, JoinPathPutsExactlyOneSlashBetweenNonEmptyParts)
 {
     const TwoPathCase cases[] = {
-        {"a/", "/b", "a/b"}, {"a", "b", "a/b"},   {"a/", "b", "a/b"}, {"a", "/b", "a/b"},
-        {"", "b", "b"},      {"a", "", "a"},      {"", "", ""},       {"/", "/x", "/x"},
-        {"a//", "b", "a//b"}, // only the joint is looked at
+        {"a/", "/b", "a/b"}, {"a", "b", "a/b"}, {"a/", "b", "a/b"}, {"a", "/b", "a/b"},   {"", "b", "b"},
+        {"a", "", "a"},      {"", "", ""},      {"/", "/x", "/x"},  {"a//", "b", "a//b"}, // only the joint is looked at
     };
     for (const TwoPathCase& c : cases)
         EXPECT_EQ(c.expected, JoinPath(c.a, c.b)) << c.a << " + " << c.b;
