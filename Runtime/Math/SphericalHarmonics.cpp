@@ -1,0 +1,46 @@
+#include "Runtime/Math/SphericalHarmonics.h"
+
+void SphericalHarmonicsL2::Clear()
+{
+    *this = SphericalHarmonicsL2();
+}
+
+void SphericalHarmonicsL2::AddSH(const SphericalHarmonicsL2& other)
+{
+    for (int i = 0; i < kFloatCount; ++i)
+        sh[i] += other.sh[i];
+}
+
+void SphericalHarmonicsL2::AddWeightedSH(const SphericalHarmonicsL2& other, float weight)
+{
+    for (int i = 0; i < kFloatCount; ++i)
+        sh[i] += other.sh[i] * weight;
+}
+
+void SphericalHarmonicsL2::AddAmbient(const ColorRGBAf& color)
+{
+    GetCoefficient(0, 0) += color.r;
+    GetCoefficient(1, 0) += color.g;
+    GetCoefficient(2, 0) += color.b;
+}
+
+void AddDirectionalLightSH(SphericalHarmonicsL2& sh, const Vector3f& d, const ColorRGBAf& color)
+{
+    // Each factor pair is a basis-function normalisation times the cosine-lobe
+    // convolution weight of its band.
+    const float basis[SphericalHarmonicsL2::kCoefficientCount] = {
+        0.2820948f * 0.28209478f,
+        0.48860252f * 0.32573497f * d.y,
+        0.48860252f * 0.32573497f * d.z,
+        0.48860252f * 0.32573497f * d.x,
+        1.0925485f * 0.2731371f * (d.x * d.y),
+        1.0925485f * 0.2731371f * (d.y * d.z),
+        0.9461747f * 0.07884789f * (d.z * d.z - 0.33333334f),
+        1.0925485f * 0.2731371f * (d.x * d.z),
+        0.54627424f * 0.13656855f * (d.x * d.x - d.y * d.y),
+    };
+    const float channels[3] = {color.r * 2.956793f, color.g * 2.956793f, color.b * 2.956793f};
+    for (int channel = 0; channel < 3; ++channel)
+        for (int i = 0; i < SphericalHarmonicsL2::kCoefficientCount; ++i)
+            sh.GetCoefficient(channel, i) += channels[channel] * basis[i];
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Runtime/Math/ColorRGBAf.h"
+#include "Runtime/Math/Vector3.h"
+
+#include <type_traits>
+
+// Order-2 spherical harmonics for ambient light and light probes: nine coefficients
+// for red, then nine for green, then nine for blue. Alpha is never stored.
+struct SphericalHarmonicsL2
+{
+    static constexpr int kCoefficientCount = 9;
+    static constexpr int kFloatCount = 27;
+
+    float sh[kFloatCount] = {};
+
+    float& GetCoefficient(int channel, int index) { return sh[channel * kCoefficientCount + index]; }
+    float GetCoefficient(int channel, int index) const { return sh[channel * kCoefficientCount + index]; }
+
+    void Clear();
+    void AddSH(const SphericalHarmonicsL2& other);
+    void AddWeightedSH(const SphericalHarmonicsL2& other, float weight);
+    // Adds the colour to the constant coefficient of each channel.
+    void AddAmbient(const ColorRGBAf& color);
+
+    bool operator==(const SphericalHarmonicsL2&) const = default;
+};
+
+static_assert(std::is_trivially_copyable_v<SphericalHarmonicsL2> && sizeof(SphericalHarmonicsL2) == 108);
+
+// Adds a directional light shining from the unit direction with the given colour.
+void AddDirectionalLightSH(SphericalHarmonicsL2& sh, const Vector3f& direction, const ColorRGBAf& color);
