@@ -106,8 +106,7 @@ bool AABBOverlapsInclusive(const AABB& a, const AABB& b)
     return true;
 }
 
-bool SegmentBoundsOverlapAnyAABB(const Vector3f& start, const Vector3f& end, float margin, const AABB* boxes,
-                                 int count)
+bool SegmentBoundsOverlapAnyAABB(const Vector3f& start, const Vector3f& end, float margin, const AABB* boxes, int count)
 {
     Vector3f halfDelta = (end - start) / 2.0f;
     AABB segmentBounds{start + halfDelta, Abs(halfDelta) + Vector3f{margin, margin, margin}};

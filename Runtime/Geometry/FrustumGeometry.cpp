@@ -116,9 +116,9 @@ void FrustumBoundingSphere(const Vector3f corners[8], Vector3f& center, float& r
         radius = std::sqrt(farthest);
         return;
     }
-    center = Vector3f{float(double(Determinant(dx)) * 0.5 / determinant),
-                      float(double(Determinant(dy)) * 0.5 / determinant),
-                      float(double(Determinant(dz)) * 0.5 / determinant)};
+    center =
+        Vector3f{float(double(Determinant(dx)) * 0.5 / determinant), float(double(Determinant(dy)) * 0.5 / determinant),
+                 float(double(Determinant(dz)) * 0.5 / determinant)};
     radius = std::sqrt(SqrMagnitude(center) - Determinant(k) / determinant);
 }
 
@@ -196,7 +196,8 @@ void ShadowCasterVolumePoints(const Vector3f corners[8], const Vector3f& lightDi
 {
     out.clear();
 
-    static const int kFaces[6][4] = {{0, 1, 2, 3}, {7, 6, 5, 4}, {0, 3, 7, 4}, {1, 5, 6, 2}, {4, 5, 1, 0}, {6, 7, 3, 2}};
+    static const int kFaces[6][4] = {{0, 1, 2, 3}, {7, 6, 5, 4}, {0, 3, 7, 4},
+                                     {1, 5, 6, 2}, {4, 5, 1, 0}, {6, 7, 3, 2}};
     FaceList faces;
     for (const auto& face : kFaces)
     {
@@ -207,9 +208,8 @@ void ShadowCasterVolumePoints(const Vector3f corners[8], const Vector3f& lightDi
     const Vector3f& lo = sceneBounds.m_Min;
     const Vector3f& hi = sceneBounds.m_Max;
     const Plane boxPlanes[6] = {
-        {Vector3f{0.0f, 1.0f, 0.0f}, -lo.y}, {Vector3f{0.0f, -1.0f, 0.0f}, hi.y},
-        {Vector3f{1.0f, 0.0f, 0.0f}, -lo.x}, {Vector3f{-1.0f, 0.0f, 0.0f}, hi.x},
-        {Vector3f{0.0f, 0.0f, 1.0f}, -lo.z}, {Vector3f{0.0f, 0.0f, -1.0f}, hi.z},
+        {Vector3f{0.0f, 1.0f, 0.0f}, -lo.y}, {Vector3f{0.0f, -1.0f, 0.0f}, hi.y}, {Vector3f{1.0f, 0.0f, 0.0f}, -lo.x},
+        {Vector3f{-1.0f, 0.0f, 0.0f}, hi.x}, {Vector3f{0.0f, 0.0f, 1.0f}, -lo.z}, {Vector3f{0.0f, 0.0f, -1.0f}, hi.z},
     };
 
     FaceList clippedFaces;

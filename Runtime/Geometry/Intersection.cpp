@@ -134,8 +134,8 @@ bool AABBIntersectsPackedPlanes(const AABB& box, const Vector4f* packedPlanes, i
         for (int lane = 0; lane < 4; ++lane)
         {
             float centerDistance = p[0][lane] * c.x + p[1][lane] * c.y + p[2][lane] * c.z + p[3][lane];
-            float projectedExtent = std::fabs(p[0][lane]) * e.x + std::fabs(p[1][lane]) * e.y +
-                                    std::fabs(p[2][lane]) * e.z;
+            float projectedExtent =
+                std::fabs(p[0][lane]) * e.x + std::fabs(p[1][lane]) * e.y + std::fabs(p[2][lane]) * e.z;
             outside |= centerDistance + projectedExtent < 0.0f;
         }
         if (outside)
@@ -206,7 +206,8 @@ bool ClipPolygonByPlane(const Vector3f* points, int count, const Plane& plane, d
     if (count < 3)
         return false;
 
-    auto emitCut = [&](const Vector3f& from, const Vector3f& to) {
+    auto emitCut = [&](const Vector3f& from, const Vector3f& to)
+    {
         Vector3f cut;
         if (IntersectSegmentPlane(from, to, plane, cut))
         {

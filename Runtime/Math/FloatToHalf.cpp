@@ -53,7 +53,8 @@ uint16_t FloatToHalfConverter::Convert(float value)
 
 FloatToHalfConverter& GetFloatToHalfConverter()
 {
-    static FloatToHalfConverter converter = [] {
+    static FloatToHalfConverter converter = []
+    {
         FloatToHalfConverter built;
         BuildFloatToHalfTables(built);
         return built;

@@ -282,8 +282,8 @@ bool InvertAffineMatrix(const Matrix4x4f& in, Matrix4x4f& out)
     // final subtraction.
     float positive = 0.0f;
     float negative = 0.0f;
-    for (float term : {m00 * m11 * m22, m01 * m12 * m20, m02 * m10 * m21, -m02 * m11 * m20, -m01 * m10 * m22,
-                       -m00 * m12 * m21})
+    for (float term :
+         {m00 * m11 * m22, m01 * m12 * m20, m02 * m10 * m21, -m02 * m11 * m20, -m01 * m10 * m22, -m00 * m12 * m21})
     {
         if (term >= 0.0f)
             positive += term;

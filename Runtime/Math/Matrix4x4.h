@@ -17,8 +17,7 @@ struct Matrix3x3f;
 // All of them return the matrix for chaining.
 struct Matrix4x4f
 {
-    float m_Data[16] = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f,
-                        0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+    float m_Data[16] = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
 
     Matrix4x4f() = default;
     // The 3x3 matrix in the upper left, translation 0, last row (0, 0, 0, 1).

@@ -101,10 +101,9 @@ Quaternionf Slerp(const Quaternionf& a, const Quaternionf& b, float t)
         float weightA = std::sin((1.0f - t) * theta);
         float weightB = std::sin(t * theta);
         float sinTheta = std::sin(theta);
-        return Quaternionf{(a.x * weightA + target.x * weightB) / sinTheta,
-                           (a.y * weightA + target.y * weightB) / sinTheta,
-                           (a.z * weightA + target.z * weightB) / sinTheta,
-                           (a.w * weightA + target.w * weightB) / sinTheta};
+        return Quaternionf{
+            (a.x * weightA + target.x * weightB) / sinTheta, (a.y * weightA + target.y * weightB) / sinTheta,
+            (a.z * weightA + target.z * weightB) / sinTheta, (a.w * weightA + target.w * weightB) / sinTheta};
     }
     return Normalize(a + (target - a) * t);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/DynamicArray.h"
-#include "Runtime/Utilities/Math/Quaternion.h"
-#include "Runtime/Utilities/Math/Vector3.h"
 
 #include <cstdint>
 #include <utility>

@@ -66,11 +66,9 @@ TEST(ColorSpaceConversionTest, TransferCurves)
         float linear;
     };
     const Case cases[] = {
-        {0.0f, 0.0f},
-        {0.04045f, 0.04045f / 12.92f},     // end of the linear segment
-        {0.5f, 0.21404114f},               // mid grey
-        {1.0f, 1.0f},
-        {2.0f, 4.5947938f},                // beyond 1: a 2.2 power
+        {0.0f, 0.0f},        {0.04045f, 0.04045f / 12.92f}, // end of the linear segment
+        {0.5f, 0.21404114f},                                // mid grey
+        {1.0f, 1.0f},        {2.0f, 4.5947938f},            // beyond 1: a 2.2 power
     };
     for (const Case& c : cases)
     {

@@ -56,10 +56,10 @@ TEST(FloatToHalfTest, ConvertsByTruncation)
         {65504.0f, 0x7BFF},
         {65535.0f, 0x7BFF}, // truncated, not rounded up to infinity
         {65536.0f, 0x7C00},
-        {6.1035156e-05f, 0x0400},   // 2^-14, the smallest normal half
-        {5.9604645e-08f, 0x0001},   // 2^-24, the smallest denormal
-        {8.940697e-08f, 0x0001},    // 1.5 × 2^-24 truncates
-        {2.9802322e-08f, 0x0000},   // 2^-25
+        {6.1035156e-05f, 0x0400}, // 2^-14, the smallest normal half
+        {5.9604645e-08f, 0x0001}, // 2^-24, the smallest denormal
+        {8.940697e-08f, 0x0001},  // 1.5 × 2^-24 truncates
+        {2.9802322e-08f, 0x0000}, // 2^-25
         {infinity, 0x7C00},
         {-infinity, 0xFC00},
         {FromBits(0x7FC00000), 0x7E00}, // quiet NaN keeps its top mantissa bits

@@ -229,8 +229,8 @@ TEST(Matrix4x4Test, GaussJordanInverse)
 
 TEST(Matrix4x4Test, AffineInverse)
 {
-    Matrix4x4f trs = MatrixFromTRS(Vector3f{4, -5, 6}, Normalize(Quaternionf{0.1f, 0.7f, -0.2f, 0.6f}),
-                                   Vector3f{2, 0.5f, -3});
+    Matrix4x4f trs =
+        MatrixFromTRS(Vector3f{4, -5, 6}, Normalize(Quaternionf{0.1f, 0.7f, -0.2f, 0.6f}), Vector3f{2, 0.5f, -3});
     Matrix4x4f inverse;
     ASSERT_TRUE(InvertAffineMatrix(trs, inverse));
     Matrix4x4f general;
@@ -303,7 +303,8 @@ TEST(Matrix4x4Test, StridedTransformsLeaveTheBytesBetweenAlone)
 
 TEST(Matrix4x4Test, ProjectionsMapTheirVolumeOntoTheClipCube)
 {
-    auto project = [](const Matrix4x4f& m, const Vector3f& p) {
+    auto project = [](const Matrix4x4f& m, const Vector3f& p)
+    {
         float w = m.Get(3, 0) * p.x + m.Get(3, 1) * p.y + m.Get(3, 2) * p.z + m.Get(3, 3);
         return m.MultiplyPoint3(p) / w;
     };

@@ -51,8 +51,8 @@ TEST(QuaternionTest, EulerOrdersApplyTheirAxesInTurn)
         Vector3f expected;
     };
     const Case cases[] = {
-        {kRotationOrderXYZ, {3, 2, -1}},  {kRotationOrderXZY, {2, 1, -3}}, {kRotationOrderYZX, {-2, 1, 3}},
-        {kRotationOrderYXZ, {-1, 3, 2}},  {kRotationOrderZXY, {1, -3, 2}}, {kRotationOrderZYX, {3, -2, 1}},
+        {kRotationOrderXYZ, {3, 2, -1}}, {kRotationOrderXZY, {2, 1, -3}}, {kRotationOrderYZX, {-2, 1, 3}},
+        {kRotationOrderYXZ, {-1, 3, 2}}, {kRotationOrderZXY, {1, -3, 2}}, {kRotationOrderZYX, {3, -2, 1}},
     };
     for (const Case& c : cases)
     {
@@ -70,8 +70,9 @@ TEST(QuaternionTest, EulerRoundTripInEveryOrder)
     for (int order = kRotationOrderXYZ; order <= kRotationOrderZYX; ++order)
     {
         for (const Vector3f& e : unique)
-            ExpectVectorNear(e, QuaternionToEulerRad(QuaternionFromEulerRad(e, RotationOrder(order)), RotationOrder(order)),
-                             1e-5f, "round trip");
+            ExpectVectorNear(
+                e, QuaternionToEulerRad(QuaternionFromEulerRad(e, RotationOrder(order)), RotationOrder(order)), 1e-5f,
+                "round trip");
         for (const Vector3f& e : wide)
         {
             Quaternionf q = QuaternionFromEulerRad(e, RotationOrder(order));
@@ -118,8 +119,8 @@ TEST(QuaternionTest, SlerpTakesTheShorterArc)
 {
     Quaternionf identity;
     Quaternionf quarterZ{0, 0, kSin45, kCos45};
-    ExpectSameRotation(Quaternionf{0, 0, std::sin(kPI / 8), std::cos(kPI / 8)}, Slerp(identity, quarterZ, 0.5f),
-                       1e-6f, "halfway");
+    ExpectSameRotation(Quaternionf{0, 0, std::sin(kPI / 8), std::cos(kPI / 8)}, Slerp(identity, quarterZ, 0.5f), 1e-6f,
+                       "halfway");
     ExpectSameRotation(identity, Slerp(identity, quarterZ, 0.0f), 1e-6f, "start");
     ExpectSameRotation(quarterZ, Slerp(identity, quarterZ, 1.0f), 1e-6f, "end");
 
@@ -137,10 +138,13 @@ TEST(QuaternionTest, SlerpTakesTheShorterArc)
 TEST(QuaternionTest, MatrixRoundTripCoversEveryBranch)
 {
     // Positive trace, and a largest diagonal element in x, y and z.
-    const Quaternionf rotations[] = {
-        Normalize(Quaternionf{0.1f, 0.2f, 0.3f, 0.9f}), Normalize(Quaternionf{0.9f, 0.2f, 0.1f, 0.1f}),
-        Normalize(Quaternionf{0.1f, -0.9f, 0.2f, 0.1f}), Normalize(Quaternionf{0.2f, 0.1f, 0.9f, -0.1f}),
-        Quaternionf{1, 0, 0, 0}, Quaternionf{0, 1, 0, 0}, Quaternionf{0, 0, 1, 0}};
+    const Quaternionf rotations[] = {Normalize(Quaternionf{0.1f, 0.2f, 0.3f, 0.9f}),
+                                     Normalize(Quaternionf{0.9f, 0.2f, 0.1f, 0.1f}),
+                                     Normalize(Quaternionf{0.1f, -0.9f, 0.2f, 0.1f}),
+                                     Normalize(Quaternionf{0.2f, 0.1f, 0.9f, -0.1f}),
+                                     Quaternionf{1, 0, 0, 0},
+                                     Quaternionf{0, 1, 0, 0},
+                                     Quaternionf{0, 0, 1, 0}};
     for (const Quaternionf& q : rotations)
     {
         Matrix3x3f m;

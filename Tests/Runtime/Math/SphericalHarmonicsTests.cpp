@@ -8,9 +8,9 @@ TEST(SphericalHarmonicsTest, DirectionalLightCoefficientsPerChannel)
     AddDirectionalLightSH(sh, Vector3f{0.48f, 0.6f, 0.64f}, ColorRGBAf{1.0f, 0.5f, 0.0f, 1.0f});
 
     // Single-precision values of the projected and cosine-convolved light.
-    const float red[9] = {0.23529410f, 0.28235292f, 0.30117640f, 0.22588232f, 0.25411764f,
+    const float red[9] = {0.23529410f, 0.28235292f,  0.30117640f, 0.22588232f,  0.25411764f,
                           0.33882353f, 0.016823525f, 0.27105880f, -0.028588239f};
-    const float green[9] = {0.11764705f, 0.14117646f, 0.15058820f, 0.11294116f, 0.12705882f,
+    const float green[9] = {0.11764705f, 0.14117646f,   0.15058820f, 0.11294116f,  0.12705882f,
                             0.16941176f, 0.0084117623f, 0.13552940f, -0.014294120f};
     for (int i = 0; i < 9; ++i)
     {
