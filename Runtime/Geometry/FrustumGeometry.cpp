@@ -9,6 +9,10 @@
 
 namespace
 {
+// Below this sine the four points count as one plane; thinner slices than that are
+// rounding noise in float corners.
+constexpr double kCoplanarTolerance = 1e-6;
+
 // m × (v, 1) divided by its w; a w of 1e-7 or less in magnitude gives the origin.
 Vector3f ProjectPoint(const Matrix4x4f& m, const Vector3f& v)
 {
@@ -17,6 +21,24 @@ Vector3f ProjectPoint(const Matrix4x4f& m, const Vector3f& v)
         return Vector3f{};
     Vector3f p = m.MultiplyPoint3(v);
     return Vector3f{p.x / w, p.y / w, p.z / w};
+}
+
+// Whether four points lie in one plane, up to rounding: the volume they span against
+// the product of the edge lengths from the first point (the sine of a solid angle).
+bool Coplanar(const Vector3f& p0, const Vector3f& p1, const Vector3f& p2, const Vector3f& p3)
+{
+    double e[3][3];
+    const Vector3f* others[3] = {&p1, &p2, &p3};
+    for (int i = 0; i < 3; ++i)
+        for (int axis = 0; axis < 3; ++axis)
+            e[i][axis] = double((*others[i])[axis]) - double(p0[axis]);
+    double volume = e[0][0] * (e[1][1] * e[2][2] - e[1][2] * e[2][1]) -
+                    e[0][1] * (e[1][0] * e[2][2] - e[1][2] * e[2][0]) +
+                    e[0][2] * (e[1][0] * e[2][1] - e[1][1] * e[2][0]);
+    double lengths = 1.0;
+    for (const auto& edge : e)
+        lengths *= std::sqrt(edge[0] * edge[0] + edge[1] * edge[1] + edge[2] * edge[2]);
+    return std::fabs(volume) <= kCoplanarTolerance * lengths;
 }
 
 float Determinant(const float rows[4][4])
@@ -85,30 +107,12 @@ void FrustumBoundingSphere(const Vector3f corners[8], Vector3f& center, float& r
         return;
     }
 
-    // Otherwise the sphere through the four points, by Cramer's rule on
-    // |p|² - 2 center · p + (|center|² - radius²) = 0.
     const Vector3f* points[4] = {&c0, &c3, &c5, &c7};
-    float a[4][4], dx[4][4], dy[4][4], dz[4][4], k[4][4];
-    for (int i = 0; i < 4; ++i)
+    if (Coplanar(c0, c3, c5, c7))
     {
-        const Vector3f& p = *points[i];
-        float lengthSqr = SqrMagnitude(p);
-        const float rowA[4] = {p.x, p.y, p.z, 1.0f};
-        const float rowX[4] = {lengthSqr, p.y, p.z, 1.0f};
-        const float rowY[4] = {p.x, lengthSqr, p.z, 1.0f};
-        const float rowZ[4] = {p.x, p.y, lengthSqr, 1.0f};
-        const float rowK[4] = {lengthSqr, p.x, p.y, p.z};
-        std::copy(rowA, rowA + 4, a[i]);
-        std::copy(rowX, rowX + 4, dx[i]);
-        std::copy(rowY, rowY + 4, dy[i]);
-        std::copy(rowZ, rowZ + 4, dz[i]);
-        std::copy(rowK, rowK + 4, k[i]);
-    }
-    float determinant = Determinant(a);
-    if (determinant == 0.0f)
-    {
-        // The four points lie in one plane (a slice of zero depth): no unique sphere
-        // passes through them, so take the far diagonal's center and reach every point.
+        // A slice of no depth: no sphere passes through four points of one plane, and
+        // the determinants below would be rounding noise. Keep the far diagonal's
+        // centre and reach every point from there.
         center = (c5 + c7) / 2.0f;
         float farthest = 0.0f;
         for (const Vector3f* p : points)
@@ -116,6 +120,26 @@ void FrustumBoundingSphere(const Vector3f corners[8], Vector3f& center, float& r
         radius = std::sqrt(farthest);
         return;
     }
+
+    // Otherwise the sphere through the four points, by Cramer's rule on
+    // |p|² - 2 center · p + (|center|² - radius²) = 0.
+    float a[4][4], dx[4][4], dy[4][4], dz[4][4], k[4][4];
+    for (int i = 0; i < 4; ++i)
+    {
+        const Vector3f& p = *points[i];
+        float lengthSqr = SqrMagnitude(p);
+        const float rows[5][4] = {{p.x, p.y, p.z, 1.0f},
+                                  {lengthSqr, p.y, p.z, 1.0f},
+                                  {p.x, lengthSqr, p.z, 1.0f},
+                                  {p.x, p.y, lengthSqr, 1.0f},
+                                  {lengthSqr, p.x, p.y, p.z}};
+        std::copy(rows[0], rows[0] + 4, a[i]);
+        std::copy(rows[1], rows[1] + 4, dx[i]);
+        std::copy(rows[2], rows[2] + 4, dy[i]);
+        std::copy(rows[3], rows[3] + 4, dz[i]);
+        std::copy(rows[4], rows[4] + 4, k[i]);
+    }
+    float determinant = Determinant(a);
     center =
         Vector3f{float(double(Determinant(dx)) * 0.5 / determinant), float(double(Determinant(dy)) * 0.5 / determinant),
                  float(double(Determinant(dz)) * 0.5 / determinant)};
