@@ -271,8 +271,11 @@ TEST(Matrix4x4Test, ClassifyMatrixScale)
         {"uniform -2", MatrixFromTRS({}, {}, {-2, -2, -2}), UniformScale},
         {"(1, 2, 1)", MatrixFromTRS({}, {}, {1, 2, 1}), NonUniformScale},
         {"flattened", MatrixFromTRS({}, {}, {1, 0, 1}), NonUniformScale},
-        // Squared lengths are compared, so 1.000004 (squared 1.000008) is still no scale.
-        {"within epsilon", MatrixFromTRS({}, {}, {1.000004f, 1, 1}), NoScale},
+        // Squared lengths are held against 1 ± epsilon: 1.000004 (squared 1.000008) is no
+        // scale, 1.000008 (squared 1.000016) is not, though its lengths are close enough
+        // to count as uniform.
+        {"squared length within epsilon", MatrixFromTRS({}, {}, {1.000004f, 1, 1}), NoScale},
+        {"squared length beyond epsilon", MatrixFromTRS({}, {}, {1.000008f, 1, 1}), UniformScale},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, ClassifyMatrixScale(c.m, 0.00001f)) << c.label;
