@@ -3,9 +3,9 @@
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Utilities/DynamicArray.h"
 
 struct Matrix4x4f;
+template <typename T> class dynamic_array;
 
 // Frustum corners come as 8 points: the near ones, then the far ones, each going
 // round the clip-space (x, y) corners (-1, -1), (1, -1), (1, 1), (-1, 1).

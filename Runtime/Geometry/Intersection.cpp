@@ -1,6 +1,7 @@
 #include "Runtime/Geometry/Intersection.h"
 
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Utilities/DynamicArray.h"
 
 #include <algorithm>
 #include <cmath>

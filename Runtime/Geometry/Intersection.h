@@ -5,11 +5,11 @@
 #include "Runtime/Math/TransformType.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
-#include "Runtime/Utilities/DynamicArray.h"
 
 #include <cstdint>
 
 struct Matrix4x4f;
+template <typename T> class dynamic_array;
 
 struct Ray
 {

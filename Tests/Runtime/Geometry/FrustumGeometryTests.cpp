@@ -1,5 +1,6 @@
 #include "Runtime/Geometry/FrustumGeometry.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Utilities/DynamicArray.h"
 
 #include <gtest/gtest.h>
 

@@ -150,6 +150,28 @@ TEST(Matrix4x4Test, ParentChildCompositionTable)
     }
 }
 
+TEST(Matrix4x4Test, ScaleAndTranslatePostMultiply)
+{
+    const Matrix4x4f pose = MatrixFromTRS(Vector3f{1, 2, 3}, Quaternionf{0.5f, 0.5f, 0.5f, 0.5f}, Vector3f{2, 3, 4});
+    Matrix4x4f translated = pose;
+    translated.Translate(Vector3f{1, -1, 2});
+    Matrix4x4f translation;
+    translation.SetTranslate(Vector3f{1, -1, 2});
+    Matrix4x4f expected = pose;
+    expected *= translation;
+    ExpectMatrixNear(expected, translated, 0.0f, "translate");
+    // The offset moves along the pose's own axes: x by 2 along y, y by 3 along z, z by 4 along x.
+    EXPECT_EQ((Vector3f{1 + 8, 2 + 2, 3 - 3}), translated.GetPosition());
+
+    Matrix4x4f scaled = pose;
+    scaled.Scale(Vector3f{0.5f, 2, -1});
+    Matrix4x4f scale;
+    scale.SetScale(Vector3f{0.5f, 2, -1});
+    expected = pose;
+    expected *= scale;
+    ExpectMatrixNear(expected, scaled, 0.0f, "scale");
+}
+
 TEST(Matrix4x4Test, ProductsAcceptTheirOwnOperandAsOutput)
 {
     Matrix4x4f a = MatrixFromTRS(Vector3f{1, 2, 3}, Quaternionf{0.5f, 0.5f, 0.5f, 0.5f}, Vector3f{2, 3, 4});
