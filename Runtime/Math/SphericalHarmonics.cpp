@@ -26,8 +26,8 @@ void SphericalHarmonicsL2::AddAmbient(const ColorRGBAf& color)
 
 void AddDirectionalLightSH(SphericalHarmonicsL2& sh, const Vector3f& d, const ColorRGBAf& color)
 {
-    // Each factor pair is a basis-function normalisation times the cosine-lobe
-    // convolution weight of its band.
+    // Each basis value: the function's normalisation, times the same normalisation
+    // scaled by its band's cosine-lobe weight (1, 2/3, 1/4), times its polynomial.
     const float basis[SphericalHarmonicsL2::kCoefficientCount] = {
         0.2820948f * 0.28209478f,
         0.48860252f * 0.32573497f * d.y,
