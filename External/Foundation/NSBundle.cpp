@@ -1,0 +1,96 @@
+#include "External/Foundation/NSBundle.h"
+
+#include "External/Foundation/AtomicFile.h"
+#include "External/Foundation/PropertyText.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+const char* const NSBundle::kInfoFileName = "Info.txt";
+
+namespace
+{
+std::string ExecutableFolder()
+{
+    char buffer[4096];
+    ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
+    if (length <= 0)
+        return ".";
+    std::string path(buffer, size_t(length));
+    size_t slash = path.find_last_of('/');
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::unique_ptr<NSBundle>& MainBundleStorage()
+{
+    static std::unique_ptr<NSBundle> bundle;
+    return bundle;
+}
+} // namespace
+
+NSBundle::NSBundle(std::string path) : m_Path(std::move(path))
+{
+    while (m_Path.size() > 1 && m_Path.back() == '/')
+        m_Path.pop_back();
+
+    std::string infoPath = m_Path + "/" + kInfoFileName;
+    std::string text, error;
+    switch (ReadWholeFile(infoPath, text, error))
+    {
+    case FileReadResult::Missing:
+        break;
+    case FileReadResult::Failed:
+        ErrorString("The bundle's info file cannot be read: " + error);
+        break;
+    case FileReadResult::Read:
+        if (!ParsePropertyText(text, m_Info, error))
+            ErrorString("The bundle's info file \"" + infoPath + "\" is not valid property text (" + error +
+                        "); it is ignored.");
+        break;
+    }
+}
+
+NSBundle& NSBundle::MainBundle()
+{
+    std::unique_ptr<NSBundle>& bundle = MainBundleStorage();
+    if (!bundle)
+        bundle.reset(new NSBundle(ExecutableFolder()));
+    return *bundle;
+}
+
+void NSBundle::SetMainBundlePath(const std::string& path)
+{
+    MainBundleStorage().reset(new NSBundle(path));
+}
+
+std::string NSBundle::BundleIdentifier() const
+{
+    const PropertyValue* identifier = ObjectForInfoDictionaryKey("CFBundleIdentifier");
+    return identifier ? identifier->StringValue() : std::string();
+}
+
+const PropertyValue* NSBundle::ObjectForInfoDictionaryKey(std::string_view key) const
+{
+    auto found = m_Info.find(key);
+    return found == m_Info.end() ? nullptr : &found->second;
+}
+
+std::string NSBundle::PathForResource(std::string_view name, std::string_view type) const
+{
+    if (name.empty())
+        return std::string();
+    std::string path = m_Path;
+    path += '/';
+    path += name;
+    if (!type.empty())
+    {
+        path += '.';
+        path += type;
+    }
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::string();
+    return path;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "External/Foundation/PropertyValue.h"
+
+#include <string>
+#include <string_view>
+
+// The app's bundle: the folder that holds the executable's resources, the data
+// folder "Data" among them. By default it is the folder of the running
+// executable; the host can point it elsewhere (its data-folder option, tests)
+// before the app starts.
+//
+// The bundle's info dictionary is read from "Info.txt" in the bundle, a
+// property-text file (see PropertyText.h) holding the keys the shell reads
+// ("CFBundleIdentifier", "CFBundleShortVersionString",
+// "UISupportedInterfaceOrientations", "UIStatusBarHidden", ...). A bundle without
+// it has an empty dictionary; a file that cannot be read is reported as an error
+// and also gives an empty dictionary.
+class NSBundle
+{
+public:
+    static NSBundle& MainBundle();
+    // Replaces the main bundle. Call on the main thread while nothing else reads
+    // the main bundle (before the application starts, or between tests).
+    static void SetMainBundlePath(const std::string& path);
+
+    const std::string& BundlePath() const { return m_Path; }
+    // "CFBundleIdentifier" of the info dictionary; empty when absent.
+    std::string BundleIdentifier() const;
+    const PropertyDictionary& InfoDictionary() const { return m_Info; }
+    // The info dictionary's value for the key, or null.
+    const PropertyValue* ObjectForInfoDictionaryKey(std::string_view key) const;
+    // Path of the resource file "<name>.<type>" (just "<name>" when the type is
+    // empty) in the bundle; empty when no such file exists.
+    std::string PathForResource(std::string_view name, std::string_view type) const;
+
+    static const char* const kInfoFileName;
+
+private:
+    explicit NSBundle(std::string path);
+
+    std::string m_Path;
+    PropertyDictionary m_Info;
+};
