@@ -96,6 +96,13 @@ void NSUserDefaults::ResetStandardUserDefaults()
     gStandard.reset();
 }
 
+void NSUserDefaults::SynchronizeStandardUserDefaultsIfOpen()
+{
+    std::lock_guard<std::mutex> lock(gStandardMutex);
+    if (gStandard)
+        gStandard->Synchronize();
+}
+
 NSUserDefaults::NSUserDefaults(std::string filePath) : m_FilePath(std::move(filePath))
 {
 }

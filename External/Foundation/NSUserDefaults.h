@@ -31,6 +31,9 @@ public:
     // Saves and drops the standard defaults; the next StandardUserDefaults()
     // opens the file at the current per-user location.
     static void ResetStandardUserDefaults();
+    // Saves the standard defaults when they have been opened (the platform's
+    // own saving, when the app goes to the background or terminates).
+    static void SynchronizeStandardUserDefaultsIfOpen();
 
     explicit NSUserDefaults(std::string filePath);
     NSUserDefaults(const NSUserDefaults&) = delete;

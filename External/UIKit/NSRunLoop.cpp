@@ -1,0 +1,152 @@
+#include "External/UIKit/NSRunLoop.h"
+
+#include "External/UIKit/CADisplayLink.h"
+#include "External/UIKit/UIApplication.h"
+#include "External/UIKit/UIKitBackend.h"
+#include "External/UIKit/UIView.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+
+#include <algorithm>
+#include <limits>
+
+NSRunLoop& NSRunLoop::Main()
+{
+    static NSRunLoop runLoop;
+    return runLoop;
+}
+
+void NSRunLoop::AttachBackend(UIKitBackend* backend)
+{
+    std::vector<QueuedBlock> dropped;
+    {
+        std::lock_guard<std::mutex> lock(m_QueueMutex);
+        m_Backend = backend;
+        if (backend == nullptr)
+            dropped.swap(m_Queue);
+    }
+    if (backend == nullptr)
+    {
+        for (const std::shared_ptr<CADisplayLink>& link : m_DisplayLinks)
+            link->m_RunLoop = nullptr;
+        m_DisplayLinks.clear();
+    }
+    m_FrameCount = 0;
+    m_StopRequested = false;
+}
+
+void NSRunLoop::Run()
+{
+    if (m_Backend == nullptr)
+    {
+        ErrorString("NSRunLoop::Run needs a backend; run the application through UIApplicationMain.");
+        return;
+    }
+    m_Running = true;
+    while (!m_StopRequested)
+        RunTurn();
+    m_Running = false;
+    m_StopRequested = false;
+}
+
+void NSRunLoop::Stop()
+{
+    UIKitBackend* backend;
+    {
+        std::lock_guard<std::mutex> lock(m_QueueMutex);
+        m_StopRequested = true;
+        backend = m_Backend;
+    }
+    if (backend)
+        backend->Wake();
+}
+
+void NSRunLoop::PerformAfterDelay(double seconds, std::function<void()> block)
+{
+    UIKitBackend* backend;
+    {
+        std::lock_guard<std::mutex> lock(m_QueueMutex);
+        backend = m_Backend;
+        double now = backend ? backend->MediaTime() : 0.0;
+        m_Queue.push_back(QueuedBlock{now + std::max(seconds, 0.0), m_NextSequence++, std::move(block)});
+    }
+    if (backend)
+        backend->Wake();
+}
+
+void NSRunLoop::AcceptInput()
+{
+    if (m_Backend && UIApplication::SharedApplication())
+        m_Backend->DeliverEvents(m_FrameCount, *UIApplication::SharedApplication());
+}
+
+void NSRunLoop::RunTurn()
+{
+    RunDueBlocks();
+    if (m_StopRequested)
+        return;
+    AcceptInput();
+    if (m_StopRequested)
+        return;
+    UIWindow::LayoutVisibleWindows();
+    if (m_Backend->WaitForRefresh(NextBlockDue()) && !m_StopRequested)
+        FireDisplayLinks();
+}
+
+void NSRunLoop::RunDueBlocks()
+{
+    // Only blocks queued before this turn run now, so a block that queues
+    // another one cannot hold the loop in one turn.
+    std::vector<QueuedBlock> due;
+    {
+        std::lock_guard<std::mutex> lock(m_QueueMutex);
+        double now = m_Backend->MediaTime();
+        uint64_t turnStart = m_NextSequence;
+        auto ready = [&](const QueuedBlock& entry) { return entry.due <= now && entry.sequence < turnStart; };
+        for (QueuedBlock& entry : m_Queue)
+            if (ready(entry))
+                due.push_back(std::move(entry));
+        std::erase_if(m_Queue, [&](const QueuedBlock& entry) { return !entry.block || ready(entry); });
+    }
+    std::sort(due.begin(), due.end(), [](const QueuedBlock& a, const QueuedBlock& b) {
+        return a.due != b.due ? a.due < b.due : a.sequence < b.sequence;
+    });
+    for (QueuedBlock& entry : due)
+    {
+        entry.block();
+        if (m_StopRequested)
+            return;
+    }
+}
+
+double NSRunLoop::NextBlockDue()
+{
+    std::lock_guard<std::mutex> lock(m_QueueMutex);
+    if (m_StopRequested)
+        return -std::numeric_limits<double>::infinity();
+    double next = std::numeric_limits<double>::infinity();
+    for (const QueuedBlock& entry : m_Queue)
+        next = std::min(next, entry.due);
+    return next;
+}
+
+void NSRunLoop::FireDisplayLinks()
+{
+    // A target may add or invalidate links; those hear the next refresh.
+    std::vector<std::shared_ptr<CADisplayLink>> links = m_DisplayLinks;
+    bool fired = false;
+    double now = m_Backend->MediaTime();
+    double period = 1.0 / m_Backend->MainScreenConfiguration().refreshRate;
+    for (const std::shared_ptr<CADisplayLink>& link : links)
+    {
+        if (link->m_RunLoop != this || !link->CountRefresh())
+            continue;
+        link->m_Timestamp = now;
+        link->m_Duration = period;
+        fired = true;
+        link->m_Target(*link);
+        if (m_StopRequested)
+            break;
+    }
+    if (fired)
+        ++m_FrameCount;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "External/UIKit/UIKitBackend.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Input for a run without a person at the screen: touches and system events,
+// each at a display-link frame. Text form, one statement per line or between
+// ';', '#' at the start of a statement makes the rest of the line a comment:
+//
+//   FRAME began ID X Y        a finger touches down at (X, Y) points
+//   FRAME moved ID X Y        it moves
+//   FRAME ended ID X Y        it lifts
+//   FRAME cancelled ID X Y    the system takes it away
+//   FRAME resign              the app stops being active (a call comes in)
+//   FRAME activate            the app becomes active again
+//   FRAME background          the app goes to the background
+//   FRAME foreground          the app comes back from the background (inactive)
+//   FRAME memory-warning      the system is short of memory
+//   FRAME open-url URL        another app asks this one to open the URL
+//                             (a ';' inside the URL must be written %3B)
+//   FRAME quit                the system terminates the app
+//
+// An event at frame F arrives once F display-link frames have run (frame 0:
+// on the first turn of the run loop). Events of one frame arrive in the order
+// written; touch changes that follow each other in one frame arrive as one
+// touch event, unless the same finger changes twice. A finger must begin
+// before it moves or ends and cannot begin again while down.
+class UIInputScript
+{
+public:
+    struct Event
+    {
+        uint64_t frame = 0;
+        bool isTouch = false;
+        UITouchReport touch;
+        UISystemEvent system = UISystemEvent::Terminate;
+        std::string url;
+        // Where the statement was written, for messages.
+        int line = 0;
+    };
+
+    // Adds the statements of the text. On failure returns false, sets `error`
+    // (with the line) and leaves the script as it was.
+    bool Add(std::string_view text, std::string& error);
+    // Adds a quit at the frame.
+    void AddQuitAtFrame(uint64_t frame);
+
+    // In frame order (stable).
+    const std::vector<Event>& Events() const { return m_Events; }
+
+private:
+    std::vector<Event> m_Events;
+};

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "External/UIKit/CGGeometry.h"
+#include "External/UIKit/UITouch.h"
+
+#include <cstdint>
+#include <string>
+
+class UIApplication;
+
+// The main screen a backend presents.
+struct UIScreenConfiguration
+{
+    // Size in points, as the interface is oriented (wider than tall: landscape).
+    CGFloat width = 667;
+    CGFloat height = 375;
+    // Pixels per point.
+    CGFloat scale = 2;
+    // Display refreshes per second.
+    double refreshRate = 60;
+};
+
+// One change of one finger, as the backend reports it to the application.
+struct UITouchReport
+{
+    // Stays the same from the touch's beginning to its end.
+    int64_t identifier = 0;
+    UITouchPhase phase = UITouchPhaseBegan;
+    // In the main screen's points.
+    CGPoint location;
+    UITouchType type = UITouchTypeDirect;
+    CGFloat force = 0;
+    CGFloat maximumPossibleForce = 0;
+    CGFloat majorRadius = 20;
+    CGFloat majorRadiusTolerance = 5;
+};
+
+// What the system does to the application besides touches.
+enum class UISystemEvent
+{
+    ResignActive,
+    BecomeActive,
+    EnterBackground,
+    EnterForeground,
+    MemoryWarning,
+    OpenURL,
+    Terminate,
+};
+
+// The platform under the application: its screen, its display clock and the
+// input it receives. The application loop, display links, screens and touch
+// delivery are written against this interface only, so that a window backend
+// can stand beside the headless one without changes to the shell.
+//
+// Called on the main thread, except Wake.
+class UIKitBackend
+{
+public:
+    virtual ~UIKitBackend() = default;
+
+    virtual UIScreenConfiguration MainScreenConfiguration() const = 0;
+
+    // The display clock in seconds (CACurrentMediaTime); display-link
+    // timestamps, touch timestamps and delayed performs use it.
+    virtual double MediaTime() const = 0;
+
+    // Waits for the next display refresh, or until the display clock reaches
+    // `deadline`, or until Wake. True when a refresh happened.
+    virtual bool WaitForRefresh(double deadline) = 0;
+
+    // Ends a wait early; callable from any thread.
+    virtual void Wake() = 0;
+
+    // Delivers the input that is due (touches, system events) to the
+    // application. `frame` is the number of display-link frames run so far.
+    virtual void DeliverEvents(uint64_t frame, UIApplication& application) = 0;
+
+    // Asks the system to open a URL; true when something opened it.
+    virtual bool OpenURL(const std::string& url) = 0;
+};

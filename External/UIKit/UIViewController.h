@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+class UIView;
+
+enum UIInterfaceOrientation : int32_t
+{
+    UIInterfaceOrientationUnknown = 0,
+    UIInterfaceOrientationPortrait = 1,
+    UIInterfaceOrientationPortraitUpsideDown = 2,
+    UIInterfaceOrientationLandscapeRight = 3,
+    UIInterfaceOrientationLandscapeLeft = 4,
+};
+
+enum UIInterfaceOrientationMask : uint32_t
+{
+    UIInterfaceOrientationMaskPortrait = 1u << UIInterfaceOrientationPortrait,
+    UIInterfaceOrientationMaskPortraitUpsideDown = 1u << UIInterfaceOrientationPortraitUpsideDown,
+    UIInterfaceOrientationMaskLandscapeRight = 1u << UIInterfaceOrientationLandscapeRight,
+    UIInterfaceOrientationMaskLandscapeLeft = 1u << UIInterfaceOrientationLandscapeLeft,
+    UIInterfaceOrientationMaskLandscape = UIInterfaceOrientationMaskLandscapeLeft | UIInterfaceOrientationMaskLandscapeRight,
+    UIInterfaceOrientationMaskAll = UIInterfaceOrientationMaskPortrait | UIInterfaceOrientationMaskPortraitUpsideDown |
+                                    UIInterfaceOrientationMaskLandscape,
+    UIInterfaceOrientationMaskAllButUpsideDown = UIInterfaceOrientationMaskPortrait | UIInterfaceOrientationMaskLandscape,
+};
+
+// Owns a view and hears when it appears, disappears and is laid out. A window's
+// root view controller answers the orientation and status-bar questions.
+class UIViewController : public std::enable_shared_from_this<UIViewController>
+{
+public:
+    UIViewController() = default;
+    virtual ~UIViewController();
+    UIViewController(const UIViewController&) = delete;
+    UIViewController& operator=(const UIViewController&) = delete;
+
+    const std::shared_ptr<UIView>& View() const { return m_View; }
+    // The view may be shared in turn by several controllers; null detaches it.
+    void SetView(std::shared_ptr<UIView> view);
+
+    virtual void ViewWillAppear(bool /*animated*/) {}
+    virtual void ViewDidAppear(bool /*animated*/) {}
+    virtual void ViewWillDisappear(bool /*animated*/) {}
+    virtual void ViewDidDisappear(bool /*animated*/) {}
+    virtual void ViewDidLayoutSubviews() {}
+
+    virtual uint32_t SupportedInterfaceOrientations() const { return UIInterfaceOrientationMaskAllButUpsideDown; }
+    virtual bool ShouldAutorotate() const { return true; }
+    virtual bool PrefersStatusBarHidden() const { return false; }
+    // 0 default, 1 light content.
+    virtual int32_t PreferredStatusBarStyle() const { return 0; }
+
+    // The interface orientation the application shows (the status bar's).
+    UIInterfaceOrientation InterfaceOrientation() const;
+
+    // Asks the root controllers again whether to turn to the device's
+    // orientation. The device of this stand-in never turns, so the interface
+    // keeps its orientation.
+    static void AttemptRotationToDeviceOrientation() {}
+
+private:
+    std::shared_ptr<UIView> m_View;
+};

@@ -1,0 +1,133 @@
+#include "Tests/External/UIKit/UIKitTestSupport.h"
+
+#include <chrono>
+#include <thread>
+
+TEST(CADisplayLink, FreeRunningLinksFireEveryIntervalOfRefreshesAndFramesCountTicks)
+{
+    std::vector<double> twoStamps, threeStamps;
+    std::vector<uint64_t> twoFrames;
+    int pausedFired = 0;
+    double duration = 0;
+    RecordingDelegate::Hooks hooks;
+    hooks.didFinishLaunching = [&](UIApplication&) {
+        StartDisplayLink(2, [&](CADisplayLink& link) {
+            twoStamps.push_back(link.Timestamp());
+            twoFrames.push_back(NSRunLoop::Main().FrameCount());
+            duration = link.Duration();
+        });
+        StartDisplayLink(3, [&](CADisplayLink& link) { threeStamps.push_back(link.Timestamp()); });
+        StartDisplayLink(1, [&](CADisplayLink&) { ++pausedFired; })->SetPaused(true);
+    };
+    // Refreshes with a tick: 2 3 4 6 8 9 10 12 14 15 16 18: twelve frames.
+    RunApplication(hooks, FreeRunningBackend("12 quit"));
+
+    ASSERT_EQ(twoStamps.size(), 9u);
+    ASSERT_EQ(threeStamps.size(), 6u);
+    EXPECT_EQ(pausedFired, 0);
+    EXPECT_DOUBLE_EQ(duration, 1.0 / 60.0);
+    for (size_t i = 1; i < twoStamps.size(); ++i)
+        EXPECT_NEAR(twoStamps[i] - twoStamps[i - 1], 2.0 / 60.0, 1e-9);
+    for (size_t i = 1; i < threeStamps.size(); ++i)
+        EXPECT_NEAR(threeStamps[i] - threeStamps[i - 1], 3.0 / 60.0, 1e-9);
+    EXPECT_EQ(twoFrames, (std::vector<uint64_t>{0, 2, 3, 4, 6, 7, 8, 10, 11}));
+}
+
+TEST(CADisplayLink, PausingAndInvalidatingStopTheTarget)
+{
+    int fired = 0;
+    std::shared_ptr<CADisplayLink> link;
+    RecordingDelegate::Hooks hooks;
+    hooks.didFinishLaunching = [&](UIApplication&) {
+        StartDisplayLink(1, [](CADisplayLink&) {}); // keeps frames counting
+        link = StartDisplayLink(1, [&fired](CADisplayLink& self) {
+            // The shell's tick: paused for the duration of its own frame.
+            self.SetPaused(true);
+            ++fired;
+            self.SetPaused(false);
+            if (NSRunLoop::Main().FrameCount() == 4)
+                self.SetPaused(true);
+        });
+        NSRunLoop::Main().PerformAfterDelay(8.5 / 60.0, [&link] { link->SetPaused(false); });
+        NSRunLoop::Main().PerformAfterDelay(11.5 / 60.0, [&link] { link->Invalidate(); });
+    };
+    RunApplication(hooks, FreeRunningBackend("20 quit"));
+    // Frames 0-4 fire, then paused until after refresh 8, then 9-11, then gone.
+    EXPECT_EQ(fired, 8);
+    link.reset();
+}
+
+TEST(CADisplayLink, ClockPacingSpacesTicksByTheFrameInterval)
+{
+    std::vector<double> stamps;
+    std::vector<std::chrono::steady_clock::time_point> wall;
+    RecordingDelegate::Hooks hooks;
+    hooks.didFinishLaunching = [&](UIApplication&) {
+        StartDisplayLink(2, [&](CADisplayLink& link) {
+            stamps.push_back(link.Timestamp());
+            wall.push_back(std::chrono::steady_clock::now());
+        });
+    };
+    HeadlessConfiguration configuration;
+    configuration.script.AddQuitAtFrame(6);
+    RunApplication(hooks, std::make_unique<HeadlessBackend>(std::move(configuration)));
+
+    ASSERT_EQ(stamps.size(), 6u);
+    double elapsed = std::chrono::duration<double>(wall.back() - wall.front()).count();
+    // Five intervals of two 60 Hz refreshes at least; the bound above is loose.
+    EXPECT_GE(elapsed, 5 * 2.0 / 60.0 - 0.002);
+    EXPECT_LT(elapsed, 3.0);
+    for (size_t i = 1; i < stamps.size(); ++i)
+        EXPECT_GE(stamps[i] - stamps[i - 1], 2.0 / 60.0 - 0.002);
+}
+
+TEST(NSRunLoop, BlocksRunInOrderOnLaterTurnsAndAfterTheirDelay)
+{
+    std::vector<std::string> order;
+    RecordingDelegate::Hooks hooks;
+    hooks.didFinishLaunching = [&](UIApplication&) {
+        StartDisplayLink(1, [](CADisplayLink&) {});
+        NSRunLoop& runLoop = NSRunLoop::Main();
+        runLoop.PerformAfterDelay(0.1, [&] { order.push_back("delayed@" + std::to_string(runLoop.FrameCount())); });
+        runLoop.PerformBlock([&] {
+            order.push_back("first@" + std::to_string(runLoop.FrameCount()));
+            runLoop.PerformBlock([&] { order.push_back("queued by first@" + std::to_string(runLoop.FrameCount())); });
+        });
+        runLoop.PerformBlock([&] { order.push_back("second@" + std::to_string(runLoop.FrameCount())); });
+    };
+    RunApplication(hooks, FreeRunningBackend("10 quit"));
+    ASSERT_EQ(order.size(), 4u);
+    EXPECT_EQ(order[0], "first@0");
+    EXPECT_EQ(order[1], "second@0");
+    EXPECT_EQ(order[2], "queued by first@1");
+    // 0.1 s of the display clock is six refreshes (seven with rounding).
+    EXPECT_TRUE(order[3] == "delayed@6" || order[3] == "delayed@7") << order[3];
+}
+
+// A block posted from another thread wakes a run loop that is waiting for a
+// slow display, and runs on the main thread.
+TEST(NSRunLoop, BlockFromAnotherThreadWakesTheWaitingLoop)
+{
+    std::thread poster;
+    bool ranOnMain = false;
+    auto posted = std::chrono::steady_clock::now();
+    auto ran = posted;
+    RecordingDelegate::Hooks hooks;
+    hooks.didFinishLaunching = [&](UIApplication&) {
+        poster = std::thread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            posted = std::chrono::steady_clock::now();
+            NSRunLoop::Main().PerformBlock([&] {
+                ran = std::chrono::steady_clock::now();
+                ranOnMain = CurrentThreadIsMainThread();
+                UIApplication::SharedApplication()->HandleSystemEvent(UISystemEvent::Terminate);
+            });
+        });
+    };
+    HeadlessConfiguration configuration;
+    configuration.screen.refreshRate = 0.2; // a refresh every five seconds
+    RunApplication(hooks, std::make_unique<HeadlessBackend>(std::move(configuration)));
+    poster.join();
+    EXPECT_TRUE(ranOnMain);
+    EXPECT_LT(std::chrono::duration<double>(ran - posted).count(), 1.0);
+}
