@@ -22,8 +22,7 @@ NSNotificationCenter& NSNotificationCenter::DefaultCenter()
     return center;
 }
 
-void NSNotificationCenter::AddObserver(const void* observer, Handler handler, std::string_view name,
-                                       const void* object)
+void NSNotificationCenter::AddObserver(const void* observer, Handler handler, std::string_view name, const void* object)
 {
     auto registration = std::make_shared<Registration>();
     registration->observer = observer;
@@ -37,24 +36,28 @@ void NSNotificationCenter::AddObserver(const void* observer, Handler handler, st
 void NSNotificationCenter::RemoveObserver(const void* observer)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    std::erase_if(m_Registrations, [observer](const std::shared_ptr<Registration>& registration) {
-        if (registration->observer != observer)
-            return false;
-        registration->removed = true;
-        return true;
-    });
+    std::erase_if(m_Registrations,
+                  [observer](const std::shared_ptr<Registration>& registration)
+                  {
+                      if (registration->observer != observer)
+                          return false;
+                      registration->removed = true;
+                      return true;
+                  });
 }
 
 void NSNotificationCenter::RemoveObserver(const void* observer, std::string_view name, const void* object)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    std::erase_if(m_Registrations, [&](const std::shared_ptr<Registration>& registration) {
-        if (registration->observer != observer || (!name.empty() && registration->name != name) ||
-            (object != nullptr && registration->object != object))
-            return false;
-        registration->removed = true;
-        return true;
-    });
+    std::erase_if(m_Registrations,
+                  [&](const std::shared_ptr<Registration>& registration)
+                  {
+                      if (registration->observer != observer || (!name.empty() && registration->name != name) ||
+                          (object != nullptr && registration->object != object))
+                          return false;
+                      registration->removed = true;
+                      return true;
+                  });
 }
 
 void NSNotificationCenter::PostNotification(const NSNotification& notification)

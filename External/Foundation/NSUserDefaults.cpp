@@ -38,7 +38,8 @@ std::string LanguageCodeFromLocale(std::string locale)
 std::vector<std::string> PreferredLanguagesFromEnvironment()
 {
     std::vector<std::string> languages;
-    auto add = [&languages](const std::string& locale) {
+    auto add = [&languages](const std::string& locale)
+    {
         std::string code = LanguageCodeFromLocale(locale);
         if (code.empty())
             return;
@@ -103,9 +104,7 @@ void NSUserDefaults::SynchronizeStandardUserDefaultsIfOpen()
         gStandard->Synchronize();
 }
 
-NSUserDefaults::NSUserDefaults(std::string filePath) : m_FilePath(std::move(filePath))
-{
-}
+NSUserDefaults::NSUserDefaults(std::string filePath) : m_FilePath(std::move(filePath)) {}
 
 void NSUserDefaults::LoadIfNeeded() const
 {

@@ -31,7 +31,8 @@ public:
     // Values below 1 become 1.
     void SetFrameInterval(int32_t interval) { m_FrameInterval = interval < 1 ? 1 : interval; }
 
-    // Display-clock time of the refresh that fired the target last.
+    // Display-clock time of the refresh that fired the target last (the
+    // refresh's own time, not the moment the target happened to run).
     double Timestamp() const { return m_Timestamp; }
     // Time between two display refreshes.
     double Duration() const { return m_Duration; }

@@ -21,11 +21,12 @@ double HeadlessBackend::MediaTime() const
     return m_Configuration.pacing == HeadlessPacing::FreeRunning ? m_SimulatedTime.load() : GetTimeSinceStartup();
 }
 
-bool HeadlessBackend::WaitForRefresh(double deadline)
+bool HeadlessBackend::WaitForRefresh(double deadline, double& refreshTime)
 {
     if (m_Configuration.pacing == HeadlessPacing::FreeRunning)
     {
-        m_SimulatedTime = m_SimulatedTime.load() + m_Period;
+        refreshTime = m_SimulatedTime.load() + m_Period;
+        m_SimulatedTime = refreshTime;
         return true;
     }
 
@@ -41,7 +42,8 @@ bool HeadlessBackend::WaitForRefresh(double deadline)
     if (now < m_NextRefresh)
         return false;
     // Refreshes missed by a long frame are skipped, not made up.
-    m_NextRefresh += m_Period * (std::floor((now - m_NextRefresh) / m_Period) + 1.0);
+    refreshTime = m_NextRefresh + m_Period * std::floor((now - m_NextRefresh) / m_Period);
+    m_NextRefresh = refreshTime + m_Period;
     return true;
 }
 
@@ -58,7 +60,8 @@ void HeadlessBackend::DeliverEvents(uint64_t frame, UIApplication& application)
 {
     const std::vector<UIInputScript::Event>& events = m_Configuration.script.Events();
     std::vector<UITouchReport> batch;
-    auto flush = [&] {
+    auto flush = [&]
+    {
         if (!batch.empty())
             application.HandleTouches(batch);
         batch.clear();
@@ -100,8 +103,7 @@ const char* const kHeadlessArgumentsHelp =
 
 namespace
 {
-template <typename Number>
-bool ReadWhole(std::string_view text, Number& value)
+template <typename Number> bool ReadWhole(std::string_view text, Number& value)
 {
     auto result = std::from_chars(text.data(), text.data() + text.size(), value);
     return !text.empty() && result.ec == std::errc() && result.ptr == text.data() + text.size();
@@ -114,8 +116,8 @@ bool ParseScreen(std::string_view text, UIScreenConfiguration& screen)
         return false;
     size_t at = text.find('@', cross);
     std::string_view width = text.substr(0, cross);
-    std::string_view height = text.substr(cross + 1, at == std::string_view::npos ? std::string_view::npos
-                                                                                    : at - cross - 1);
+    std::string_view height =
+        text.substr(cross + 1, at == std::string_view::npos ? std::string_view::npos : at - cross - 1);
     double w = 0, h = 0, scale = 1;
     if (!ReadWhole(width, w) || !ReadWhole(height, h) || !(w >= 1 && w <= 100000) || !(h >= 1 && h <= 100000))
         return false;
@@ -128,8 +130,7 @@ bool ParseScreen(std::string_view text, UIScreenConfiguration& screen)
 }
 } // namespace
 
-bool ParseHeadlessArguments(int argc, const char* const* argv, HeadlessConfiguration& configuration,
-                            std::string& error)
+bool ParseHeadlessArguments(int argc, const char* const* argv, HeadlessConfiguration& configuration, std::string& error)
 {
     bool pacingGiven = false;
     bool framesGiven = false;
@@ -182,7 +183,8 @@ bool ParseHeadlessArguments(int argc, const char* const* argv, HeadlessConfigura
             {
                 if (ReadWholeFile(std::string(value), text, readError) != FileReadResult::Read)
                 {
-                    error = "--input-file: " + (readError.empty() ? "no file \"" + std::string(value) + "\"" : readError);
+                    error =
+                        "--input-file: " + (readError.empty() ? "no file \"" + std::string(value) + "\"" : readError);
                     return false;
                 }
             }

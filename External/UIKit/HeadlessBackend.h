@@ -35,7 +35,7 @@ public:
 
     UIScreenConfiguration MainScreenConfiguration() const override { return m_Configuration.screen; }
     double MediaTime() const override;
-    bool WaitForRefresh(double deadline) override;
+    bool WaitForRefresh(double deadline, double& refreshTime) override;
     void Wake() override;
     void DeliverEvents(uint64_t frame, UIApplication& application) override;
     // Nothing can open a URL here: it is recorded and false is answered.

@@ -88,8 +88,9 @@ void NSRunLoop::RunTurn()
     if (m_StopRequested)
         return;
     UIWindow::LayoutVisibleWindows();
-    if (m_Backend->WaitForRefresh(NextBlockDue()) && !m_StopRequested)
-        FireDisplayLinks();
+    double refreshTime = 0;
+    if (m_Backend->WaitForRefresh(NextBlockDue(), refreshTime) && !m_StopRequested)
+        FireDisplayLinks(refreshTime);
 }
 
 void NSRunLoop::RunDueBlocks()
@@ -107,9 +108,9 @@ void NSRunLoop::RunDueBlocks()
                 due.push_back(std::move(entry));
         std::erase_if(m_Queue, [&](const QueuedBlock& entry) { return !entry.block || ready(entry); });
     }
-    std::sort(due.begin(), due.end(), [](const QueuedBlock& a, const QueuedBlock& b) {
-        return a.due != b.due ? a.due < b.due : a.sequence < b.sequence;
-    });
+    std::sort(due.begin(), due.end(),
+              [](const QueuedBlock& a, const QueuedBlock& b)
+              { return a.due != b.due ? a.due < b.due : a.sequence < b.sequence; });
     for (QueuedBlock& entry : due)
     {
         entry.block();
@@ -129,18 +130,17 @@ double NSRunLoop::NextBlockDue()
     return next;
 }
 
-void NSRunLoop::FireDisplayLinks()
+void NSRunLoop::FireDisplayLinks(double refreshTime)
 {
     // A target may add or invalidate links; those hear the next refresh.
     std::vector<std::shared_ptr<CADisplayLink>> links = m_DisplayLinks;
     bool fired = false;
-    double now = m_Backend->MediaTime();
     double period = 1.0 / m_Backend->MainScreenConfiguration().refreshRate;
     for (const std::shared_ptr<CADisplayLink>& link : links)
     {
         if (link->m_RunLoop != this || !link->CountRefresh())
             continue;
-        link->m_Timestamp = now;
+        link->m_Timestamp = refreshTime;
         link->m_Duration = period;
         fired = true;
         link->m_Target(*link);

@@ -60,7 +60,7 @@ private:
     void RunTurn();
     void RunDueBlocks();
     double NextBlockDue();
-    void FireDisplayLinks();
+    void FireDisplayLinks(double refreshTime);
 
     UIKitBackend* m_Backend = nullptr;
     bool m_Running = false;

@@ -15,8 +15,7 @@ const char* const UIApplicationDidBecomeActiveNotification = "UIApplicationDidBe
 const char* const UIApplicationWillResignActiveNotification = "UIApplicationWillResignActiveNotification";
 const char* const UIApplicationDidEnterBackgroundNotification = "UIApplicationDidEnterBackgroundNotification";
 const char* const UIApplicationWillEnterForegroundNotification = "UIApplicationWillEnterForegroundNotification";
-const char* const UIApplicationDidReceiveMemoryWarningNotification =
-    "UIApplicationDidReceiveMemoryWarningNotification";
+const char* const UIApplicationDidReceiveMemoryWarningNotification = "UIApplicationDidReceiveMemoryWarningNotification";
 const char* const UIApplicationWillTerminateNotification = "UIApplicationWillTerminateNotification";
 
 namespace
@@ -28,8 +27,7 @@ UIApplication* gApplication = nullptr;
 const double kMultipleTapInterval = 0.35;
 const CGFloat kMultipleTapDistance = 40;
 
-const UITouchPhase kDeliveryOrder[] = {UITouchPhaseBegan, UITouchPhaseMoved, UITouchPhaseEnded,
-                                       UITouchPhaseCancelled};
+const UITouchPhase kDeliveryOrder[] = {UITouchPhaseBegan, UITouchPhaseMoved, UITouchPhaseEnded, UITouchPhaseCancelled};
 } // namespace
 
 UIApplication* UIApplication::SharedApplication()
@@ -171,7 +169,9 @@ void UIApplication::HandleTouches(std::span<const UITouchReport> reports)
         std::shared_ptr<UITouch> touch;
         if (report.phase == UITouchPhaseBegan)
         {
-            if (active != m_ActiveTouches.end())
+            // Only an active app is touched; a finger already down is taken
+            // from it when it resigns.
+            if (active != m_ActiveTouches.end() || m_State != UIApplicationStateActive)
                 continue;
             UIView* view = nullptr;
             const std::vector<UIWindow*>& windows = UIWindow::AllWindows();

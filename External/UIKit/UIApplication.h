@@ -98,7 +98,8 @@ public:
     bool OpenURL(const std::string& url);
 
     // For backends: one batch of touch changes, delivered to the views as one
-    // event (a touch appears at most once per batch).
+    // event (a touch appears at most once per batch). Touches begin only while
+    // the application is active; resigning cancels the fingers that are down.
     void HandleTouches(std::span<const UITouchReport> reports);
     // For backends: a change of the application's state, a memory warning or
     // a URL to open (`argument` holds the URL).
@@ -141,9 +142,7 @@ private:
 int UIApplicationMain(std::function<std::unique_ptr<UIApplicationDelegate>()> makeDelegate,
                       std::unique_ptr<UIKitBackend> backend = nullptr);
 
-template <typename Delegate>
-int UIApplicationMain(std::unique_ptr<UIKitBackend> backend = nullptr)
+template <typename Delegate> int UIApplicationMain(std::unique_ptr<UIKitBackend> backend = nullptr)
 {
-    return UIApplicationMain([] { return std::unique_ptr<UIApplicationDelegate>(new Delegate()); },
-                             std::move(backend));
+    return UIApplicationMain([] { return std::unique_ptr<UIApplicationDelegate>(new Delegate()); }, std::move(backend));
 }

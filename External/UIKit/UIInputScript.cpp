@@ -43,8 +43,7 @@ std::string Quoted(std::string_view word)
     return text;
 }
 
-template <typename Number>
-bool ReadNumber(std::string_view word, Number& value)
+template <typename Number> bool ReadNumber(std::string_view word, Number& value)
 {
     auto result = std::from_chars(word.data(), word.data() + word.size(), value);
     return result.ec == std::errc() && result.ptr == word.data() + word.size();
@@ -74,7 +73,8 @@ const Command kCommands[] = {
 
 bool ParseStatement(std::string_view statement, int line, UIInputScript::Event& event, std::string& error)
 {
-    auto fail = [&](const std::string& message) {
+    auto fail = [&](const std::string& message)
+    {
         error = "line " + std::to_string(line) + ": " + message;
         return false;
     };
@@ -127,8 +127,7 @@ bool CheckTouchOrder(const std::vector<UIInputScript::Event>& events, std::strin
         if (!event.isTouch)
             continue;
         bool& isDown = down[event.touch.identifier];
-        std::string where = "line " + std::to_string(event.line) + ": touch " +
-                            std::to_string(event.touch.identifier);
+        std::string where = "line " + std::to_string(event.line) + ": touch " + std::to_string(event.touch.identifier);
         if (event.touch.phase == UITouchPhaseBegan)
         {
             if (isDown)
@@ -183,8 +182,7 @@ bool UIInputScript::Add(std::string_view text, std::string& error)
         position = end + 1;
     }
 
-    std::stable_sort(events.begin(), events.end(),
-                     [](const Event& a, const Event& b) { return a.frame < b.frame; });
+    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.frame < b.frame; });
     if (!CheckTouchOrder(events, error))
         return false;
     m_Events = std::move(events);

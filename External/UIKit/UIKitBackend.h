@@ -65,8 +65,9 @@ public:
     virtual double MediaTime() const = 0;
 
     // Waits for the next display refresh, or until the display clock reaches
-    // `deadline`, or until Wake. True when a refresh happened.
-    virtual bool WaitForRefresh(double deadline) = 0;
+    // `deadline`, or until Wake. True when a refresh happened; `refreshTime`
+    // is then the display-clock time of that refresh.
+    virtual bool WaitForRefresh(double deadline, double& refreshTime) = 0;
 
     // Ends a wait early; callable from any thread.
     virtual void Wake() = 0;

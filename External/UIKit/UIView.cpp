@@ -16,9 +16,7 @@ CGPoint Offset(CGPoint point, CGFloat dx, CGFloat dy)
 }
 } // namespace
 
-UIView::UIView(CGRect frame) : m_Frame(frame)
-{
-}
+UIView::UIView(CGRect frame) : m_Frame(frame) {}
 
 UIView::~UIView()
 {

@@ -101,7 +101,8 @@ TEST(NSNotificationCenter, ObserverDestroyedDuringDeliveryIsNotCalled)
     std::vector<std::string> heard;
     auto victim = std::make_unique<Listener>(center, heard, "victim");
     int killer = 0;
-    center.AddObserver(&killer, [&victim](const NSNotification&) { victim.reset(); }, "tick");
+    center.AddObserver(
+        &killer, [&victim](const NSNotification&) { victim.reset(); }, "tick");
     victim->Observe("tick");
 
     center.PostNotificationName("tick", nullptr);
@@ -117,7 +118,8 @@ TEST(NSNotificationCenter, HandlersMayPostAndAddObserversDuringDelivery)
     int relay = 0;
     center.AddObserver(
         &relay,
-        [&](const NSNotification&) {
+        [&](const NSNotification&)
+        {
             late.Observe("first");
             center.PostNotificationName("second", nullptr);
         },

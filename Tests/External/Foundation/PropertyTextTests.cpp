@@ -12,7 +12,8 @@ PropertyDictionary TrickyDictionary()
         {"plain", "text"},
         {"", "empty key"},
         {"empty value", ""},
-        {"utf8 \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "\xE3\x81\x93\xE3\x82\x93\xE3\x81\xAB\xE3\x81\xA1\xE3\x81\xAF \xF0\x9F\x98\x80"},
+        {"utf8 \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E",
+         "\xE3\x81\x93\xE3\x82\x93\xE3\x81\xAB\xE3\x81\xA1\xE3\x81\xAF \xF0\x9F\x98\x80"},
         {"lines", "first\nsecond\r\nthird\n"},
         {"quotes \"and\" \\backslashes\\", "\"\\\"\\\\"},
         {"controls", std::string("\0\x01\x1F\x7F\t end", 9)},
@@ -62,13 +63,14 @@ TEST(PropertyText, EveryKindAndAwkwardTextRoundTripsExactly)
 
 TEST(PropertyText, HandWrittenTextWithCommentsBlankLinesAndCrLf)
 {
-    const char* text = "# settings\r\n"
-                       "\r\n"
-                       "  \"UIStatusBarHidden\"=boolean true   \r\n"
-                       "\t# indented comment\n"
-                       "\"UISupportedInterfaceOrientations\" = array [ string \"UIInterfaceOrientationLandscapeRight\" ,"
-                       "string \"UIInterfaceOrientationLandscapeLeft\" ]\n"
-                       "\"Roved_LoadingActivityIndicatorStyle\" = integer -1";
+    const char* text =
+        "# settings\r\n"
+        "\r\n"
+        "  \"UIStatusBarHidden\"=boolean true   \r\n"
+        "\t# indented comment\n"
+        "\"UISupportedInterfaceOrientations\" = array [ string \"UIInterfaceOrientationLandscapeRight\" ,"
+        "string \"UIInterfaceOrientationLandscapeLeft\" ]\n"
+        "\"Roved_LoadingActivityIndicatorStyle\" = integer -1";
     PropertyDictionary parsed;
     std::string error;
     ASSERT_TRUE(ParsePropertyText(text, parsed, error)) << error;

@@ -1,6 +1,9 @@
 #include "Tests/External/UIKit/UIKitTestSupport.h"
 
+#include "External/Platform/PlatformTime.h"
+
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 TEST(CADisplayLink, FreeRunningLinksFireEveryIntervalOfRefreshesAndFramesCountTicks)
@@ -10,12 +13,15 @@ TEST(CADisplayLink, FreeRunningLinksFireEveryIntervalOfRefreshesAndFramesCountTi
     int pausedFired = 0;
     double duration = 0;
     RecordingDelegate::Hooks hooks;
-    hooks.didFinishLaunching = [&](UIApplication&) {
-        StartDisplayLink(2, [&](CADisplayLink& link) {
-            twoStamps.push_back(link.Timestamp());
-            twoFrames.push_back(NSRunLoop::Main().FrameCount());
-            duration = link.Duration();
-        });
+    hooks.didFinishLaunching = [&](UIApplication&)
+    {
+        StartDisplayLink(2,
+                         [&](CADisplayLink& link)
+                         {
+                             twoStamps.push_back(link.Timestamp());
+                             twoFrames.push_back(NSRunLoop::Main().FrameCount());
+                             duration = link.Duration();
+                         });
         StartDisplayLink(3, [&](CADisplayLink& link) { threeStamps.push_back(link.Timestamp()); });
         StartDisplayLink(1, [&](CADisplayLink&) { ++pausedFired; })->SetPaused(true);
     };
@@ -38,16 +44,19 @@ TEST(CADisplayLink, PausingAndInvalidatingStopTheTarget)
     int fired = 0;
     std::shared_ptr<CADisplayLink> link;
     RecordingDelegate::Hooks hooks;
-    hooks.didFinishLaunching = [&](UIApplication&) {
+    hooks.didFinishLaunching = [&](UIApplication&)
+    {
         StartDisplayLink(1, [](CADisplayLink&) {}); // keeps frames counting
-        link = StartDisplayLink(1, [&fired](CADisplayLink& self) {
-            // The shell's tick: paused for the duration of its own frame.
-            self.SetPaused(true);
-            ++fired;
-            self.SetPaused(false);
-            if (NSRunLoop::Main().FrameCount() == 4)
-                self.SetPaused(true);
-        });
+        link = StartDisplayLink(1,
+                                [&fired](CADisplayLink& self)
+                                {
+                                    // The shell's tick: paused for the duration of its own frame.
+                                    self.SetPaused(true);
+                                    ++fired;
+                                    self.SetPaused(false);
+                                    if (NSRunLoop::Main().FrameCount() == 4)
+                                        self.SetPaused(true);
+                                });
         NSRunLoop::Main().PerformAfterDelay(8.5 / 60.0, [&link] { link->SetPaused(false); });
         NSRunLoop::Main().PerformAfterDelay(11.5 / 60.0, [&link] { link->Invalidate(); });
     };
@@ -59,40 +68,53 @@ TEST(CADisplayLink, PausingAndInvalidatingStopTheTarget)
 
 TEST(CADisplayLink, ClockPacingSpacesTicksByTheFrameInterval)
 {
-    std::vector<double> stamps;
-    std::vector<std::chrono::steady_clock::time_point> wall;
+    std::vector<double> stamps, calledAt;
     RecordingDelegate::Hooks hooks;
-    hooks.didFinishLaunching = [&](UIApplication&) {
-        StartDisplayLink(2, [&](CADisplayLink& link) {
-            stamps.push_back(link.Timestamp());
-            wall.push_back(std::chrono::steady_clock::now());
-        });
+    hooks.didFinishLaunching = [&](UIApplication&)
+    {
+        StartDisplayLink(2,
+                         [&](CADisplayLink& link)
+                         {
+                             stamps.push_back(link.Timestamp());
+                             calledAt.push_back(GetTimeSinceStartup());
+                         });
     };
     HeadlessConfiguration configuration;
     configuration.script.AddQuitAtFrame(6);
     RunApplication(hooks, std::make_unique<HeadlessBackend>(std::move(configuration)));
 
     ASSERT_EQ(stamps.size(), 6u);
-    double elapsed = std::chrono::duration<double>(wall.back() - wall.front()).count();
-    // Five intervals of two 60 Hz refreshes at least; the bound above is loose.
-    EXPECT_GE(elapsed, 5 * 2.0 / 60.0 - 0.002);
-    EXPECT_LT(elapsed, 3.0);
+    // A tick never comes before its refresh, and refreshes of a 60 Hz display
+    // with interval 2 are whole numbers of at least two periods apart: six
+    // ticks cannot take less than ten periods.
+    for (size_t i = 0; i < stamps.size(); ++i)
+        EXPECT_GE(calledAt[i], stamps[i]);
     for (size_t i = 1; i < stamps.size(); ++i)
-        EXPECT_GE(stamps[i] - stamps[i - 1], 2.0 / 60.0 - 0.002);
+    {
+        double periods = (stamps[i] - stamps[i - 1]) * 60.0;
+        EXPECT_GE(periods, 2.0 - 1e-6);
+        EXPECT_NEAR(periods, std::round(periods), 1e-6);
+    }
+    EXPECT_GE(calledAt.back() - calledAt.front(), 10.0 / 60.0 - (calledAt.front() - stamps.front()) - 1e-6);
+    EXPECT_LT(calledAt.back() - calledAt.front(), 3.0);
 }
 
 TEST(NSRunLoop, BlocksRunInOrderOnLaterTurnsAndAfterTheirDelay)
 {
     std::vector<std::string> order;
     RecordingDelegate::Hooks hooks;
-    hooks.didFinishLaunching = [&](UIApplication&) {
+    hooks.didFinishLaunching = [&](UIApplication&)
+    {
         StartDisplayLink(1, [](CADisplayLink&) {});
         NSRunLoop& runLoop = NSRunLoop::Main();
         runLoop.PerformAfterDelay(0.1, [&] { order.push_back("delayed@" + std::to_string(runLoop.FrameCount())); });
-        runLoop.PerformBlock([&] {
-            order.push_back("first@" + std::to_string(runLoop.FrameCount()));
-            runLoop.PerformBlock([&] { order.push_back("queued by first@" + std::to_string(runLoop.FrameCount())); });
-        });
+        runLoop.PerformBlock(
+            [&]
+            {
+                order.push_back("first@" + std::to_string(runLoop.FrameCount()));
+                runLoop.PerformBlock([&]
+                                     { order.push_back("queued by first@" + std::to_string(runLoop.FrameCount())); });
+            });
         runLoop.PerformBlock([&] { order.push_back("second@" + std::to_string(runLoop.FrameCount())); });
     };
     RunApplication(hooks, FreeRunningBackend("10 quit"));
@@ -113,16 +135,21 @@ TEST(NSRunLoop, BlockFromAnotherThreadWakesTheWaitingLoop)
     auto posted = std::chrono::steady_clock::now();
     auto ran = posted;
     RecordingDelegate::Hooks hooks;
-    hooks.didFinishLaunching = [&](UIApplication&) {
-        poster = std::thread([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            posted = std::chrono::steady_clock::now();
-            NSRunLoop::Main().PerformBlock([&] {
-                ran = std::chrono::steady_clock::now();
-                ranOnMain = CurrentThreadIsMainThread();
-                UIApplication::SharedApplication()->HandleSystemEvent(UISystemEvent::Terminate);
+    hooks.didFinishLaunching = [&](UIApplication&)
+    {
+        poster = std::thread(
+            [&]
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                posted = std::chrono::steady_clock::now();
+                NSRunLoop::Main().PerformBlock(
+                    [&]
+                    {
+                        ran = std::chrono::steady_clock::now();
+                        ranOnMain = CurrentThreadIsMainThread();
+                        UIApplication::SharedApplication()->HandleSystemEvent(UISystemEvent::Terminate);
+                    });
             });
-        });
     };
     HeadlessConfiguration configuration;
     configuration.screen.refreshRate = 0.2; // a refresh every five seconds

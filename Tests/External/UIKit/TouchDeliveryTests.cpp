@@ -56,7 +56,8 @@ TEST(TouchDelivery, ScriptedTouchesReachTheViewUnderTheFingerAtTheirFrames)
     TouchScene scene;
     RecordingDelegate::Hooks hooks;
     hooks.log = &log;
-    hooks.didFinishLaunching = [&](UIApplication&) {
+    hooks.didFinishLaunching = [&](UIApplication&)
+    {
         StartDisplayLink(1, [](CADisplayLink&) {});
         scene.window = std::make_shared<UIWindow>(UIScreen::MainScreen().Bounds());
         scene.root = std::make_shared<RecordingView>(scene.window->Bounds(), "root", log);
@@ -75,8 +76,8 @@ TEST(TouchDelivery, ScriptedTouchesReachTheViewUnderTheFingerAtTheirFrames)
                               // the child takes one finger at a time; the second is dropped
                               "7 began 3 500 290; 7 began 4 450 250\n"
                               "8 moved 4 451 251; 8 cancelled 3 500 290\n"
-                              // a finger held while the app resigns is cancelled first
-                              "10 began 5 100 100; 11 resign; 12 ended 5 100 100; 13 quit"));
+                              // a finger held while the app resigns is cancelled first; an inactive app is not touched
+                              "10 began 5 100 100; 11 resign; 12 ended 5 100 100; 12 began 6 50 50; 13 quit"));
 
     EXPECT_EQ(log, (std::vector<std::string>{
                        "WillFinishLaunching@0 state=1",
@@ -115,7 +116,8 @@ TEST(TouchDelivery, TouchKeepsItsViewAndReportsPreviousLocation)
     };
     std::shared_ptr<UIWindow> window;
     RecordingDelegate::Hooks hooks;
-    hooks.didFinishLaunching = [&](UIApplication&) {
+    hooks.didFinishLaunching = [&](UIApplication&)
+    {
         StartDisplayLink(1, [](CADisplayLink&) {});
         window = std::make_shared<UIWindow>(UIScreen::MainScreen().Bounds());
         auto tracker = std::make_shared<Tracker>(CGRectMake(100, 100, 50, 50));

@@ -19,7 +19,8 @@ TEST(UIApplicationLifecycle, LaunchActivationChangesAndQuitArriveInPlatformOrder
     for (const char* name : kApplicationNotifications)
         NSNotificationCenter::DefaultCenter().AddObserver(
             &observer,
-            [&log](const NSNotification& notification) {
+            [&log](const NSNotification& notification)
+            {
                 EXPECT_EQ(notification.object, UIApplication::SharedApplication());
                 log.push_back("  " + notification.name);
             },
@@ -89,9 +90,8 @@ TEST(UIApplicationLifecycle, BlockQueuedDuringActivationRunsOnTheFirstTurnBefore
     std::vector<std::string> log;
     RecordingDelegate::Hooks hooks;
     hooks.log = &log;
-    hooks.didBecomeActive = [&log](UIApplication&) {
-        NSRunLoop::Main().PerformBlock([&log] { log.push_back("started"); });
-    };
+    hooks.didBecomeActive = [&log](UIApplication&)
+    { NSRunLoop::Main().PerformBlock([&log] { log.push_back("started"); }); };
     RunApplication(hooks, FreeRunningBackend("0 quit"));
     EXPECT_EQ(log, (std::vector<std::string>{"WillFinishLaunching@0 state=1", "DidFinishLaunching@0 state=1",
                                              "DidBecomeActive@0 state=0", "started", "WillResignActive@0 state=0",
@@ -102,9 +102,8 @@ TEST(UIApplicationLifecycle, SecondApplicationWhileOneRunsIsRefused)
 {
     int inner = -1;
     RecordingDelegate::Hooks hooks;
-    hooks.didFinishLaunching = [&inner](UIApplication&) {
-        inner = RunApplication(RecordingDelegate::Hooks(), FreeRunningBackend("0 quit"));
-    };
+    hooks.didFinishLaunching = [&inner](UIApplication&)
+    { inner = RunApplication(RecordingDelegate::Hooks(), FreeRunningBackend("0 quit")); };
     EXPECT_EQ(RunApplication(hooks, FreeRunningBackend("0 quit")), 0);
     EXPECT_EQ(inner, 1);
 }

@@ -69,8 +69,9 @@ TEST(HeadlessArguments, OptionsConfigureTheBackendAndLeaveOthersAlone)
     std::string error;
     ASSERT_TRUE(WriteFileAtomically(folder / "input.txt", "3 began 1 5 5\n4 ended 1 5 5\n", error));
     std::string file = folder / "input.txt";
-    const char* argv[] = {"player", "-batchmode", "--frames", "30", "--input", "1 resign; 2 activate",
-                          "--input-file", file.c_str(), "--screen", "1024x768@1", "-force-gfx-direct"};
+    const char* argv[] = {"player",   "-batchmode",           "--frames",         "30",
+                          "--input",  "1 resign; 2 activate", "--input-file",     file.c_str(),
+                          "--screen", "1024x768@1",           "-force-gfx-direct"};
     HeadlessConfiguration configuration;
     ASSERT_TRUE(ParseHeadlessArguments(int(std::size(argv)), argv, configuration, error)) << error;
     EXPECT_EQ(configuration.pacing, HeadlessPacing::FreeRunning);

@@ -114,8 +114,7 @@ TEST(UIWindow, RootViewControllersAppearAndDisappearAroundTheSharedGameView)
     UIWindow::LayoutVisibleWindows();
 
     EXPECT_EQ(log, (std::vector<std::string>{"splash will appear", "splash did appear", "splash will disappear",
-                                             "splash did disappear", "landscape will appear",
-                                             "landscape did appear", "portrait will appear", "portrait did appear",
-                                             "portrait did layout"}));
+                                             "splash did disappear", "landscape will appear", "landscape did appear",
+                                             "portrait will appear", "portrait did appear", "portrait did layout"}));
     EXPECT_EQ(second->InterfaceOrientation(), UIInterfaceOrientationLandscapeRight);
 }
