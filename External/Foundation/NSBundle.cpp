@@ -2,27 +2,16 @@
 
 #include "External/Foundation/AtomicFile.h"
 #include "External/Foundation/PropertyText.h"
+#include "External/Platform/PlatformFolders.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
 #include <memory>
 #include <sys/stat.h>
-#include <unistd.h>
 
 const char* const NSBundle::kInfoFileName = "Info.txt";
 
 namespace
 {
-std::string ExecutableFolder()
-{
-    char buffer[4096];
-    ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-    if (length <= 0)
-        return ".";
-    std::string path(buffer, size_t(length));
-    size_t slash = path.find_last_of('/');
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 std::unique_ptr<NSBundle>& MainBundleStorage()
 {
     static std::unique_ptr<NSBundle> bundle;
@@ -32,8 +21,6 @@ std::unique_ptr<NSBundle>& MainBundleStorage()
 
 NSBundle::NSBundle(std::string path) : m_Path(std::move(path))
 {
-    while (m_Path.size() > 1 && m_Path.back() == '/')
-        m_Path.pop_back();
 
     std::string infoPath = m_Path + "/" + kInfoFileName;
     std::string text, error;
@@ -55,13 +42,15 @@ NSBundle::NSBundle(std::string path) : m_Path(std::move(path))
 NSBundle& NSBundle::MainBundle()
 {
     std::unique_ptr<NSBundle>& bundle = MainBundleStorage();
-    if (!bundle)
-        bundle.reset(new NSBundle(ExecutableFolder()));
+    std::string path = GetMainBundlePath();
+    if (!bundle || bundle->m_Path != path)
+        bundle.reset(new NSBundle(path));
     return *bundle;
 }
 
 void NSBundle::SetMainBundlePath(const std::string& path)
 {
+    ::SetMainBundlePath(path);
     MainBundleStorage().reset(new NSBundle(path));
 }
 

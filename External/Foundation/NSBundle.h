@@ -6,7 +6,8 @@
 #include <string_view>
 
 // The app's bundle: the folder that holds the executable's resources, the data
-// folder "Data" among them. By default it is the folder of the running
+// folder "Data" among them: the platform's main bundle folder
+// (External/Platform/PlatformFolders.h), by default the folder of the running
 // executable; the host can point it elsewhere (its data-folder option, tests)
 // before the app starts.
 //
@@ -20,8 +21,10 @@ class NSBundle
 {
 public:
     static NSBundle& MainBundle();
-    // Replaces the main bundle. Call on the main thread while nothing else reads
-    // the main bundle (before the application starts, or between tests).
+    // Moves the main bundle (and the platform's bundle folder). Call on the
+    // main thread while nothing else reads the main bundle (before the
+    // application starts, or between tests). A bundle folder set through the
+    // platform's folders is picked up as well.
     static void SetMainBundlePath(const std::string& path);
 
     const std::string& BundlePath() const { return m_Path; }

@@ -79,8 +79,9 @@ NSUserDefaults& NSUserDefaults::StandardUserDefaults()
     std::lock_guard<std::mutex> lock(gStandardMutex);
     if (!gStandard)
     {
-        std::string library = NSSearchPathForDirectoriesInDomains(NSLibraryDirectory, NSUserDomainMask).front();
-        gStandard.reset(new NSUserDefaults(library + "/Preferences/UserDefaults.txt"));
+        std::vector<std::string> library = NSSearchPathForDirectoriesInDomains(NSLibraryDirectory, NSUserDomainMask);
+        gStandard.reset(
+            new NSUserDefaults(library.empty() ? std::string() : library.front() + "/Preferences/UserDefaults.txt"));
         std::vector<PropertyValue> languages;
         for (std::string& code : PreferredLanguagesFromEnvironment())
             languages.emplace_back(std::move(code));
@@ -111,6 +112,8 @@ void NSUserDefaults::LoadIfNeeded() const
     if (m_Loaded)
         return;
     m_Loaded = true;
+    if (m_FilePath.empty())
+        return;
 
     std::string text, error;
     switch (ReadWholeFile(m_FilePath, text, error))
@@ -241,6 +244,11 @@ bool NSUserDefaults::Synchronize()
     LoadIfNeeded();
     if (!m_Dirty)
         return !m_FileUnreadable;
+    if (m_FilePath.empty())
+    {
+        ErrorString("User defaults not saved: the platform has no Library folder (no home folder).");
+        return false;
+    }
     if (m_FileUnreadable)
     {
         ErrorString("User defaults not saved: \"" + m_FilePath + "\" could not be read and is kept as it is.");

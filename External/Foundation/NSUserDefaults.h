@@ -11,8 +11,9 @@
 // The user defaults: a persistent dictionary of property values by key, kept in
 // memory and written to its file by Synchronize (and by the application when it
 // enters the background or terminates). The standard defaults live in
-// "Library/Preferences/UserDefaults.txt" of the app's per-user folder
-// (NSSearchPath.h), in the property-text format (PropertyText.h).
+// "Preferences/UserDefaults.txt" of the Library folder (NSSearchPath.h), in the
+// property-text format (PropertyText.h); without a Library folder they are kept
+// in memory only and Synchronize fails.
 //
 // Lookups fall back to a registration domain that is never saved. The standard
 // defaults register "AppleLanguages" there: the user's preferred languages from

@@ -1,6 +1,7 @@
 #include "External/Foundation/AtomicFile.h"
 #include "External/Foundation/NSBundle.h"
 #include "External/Foundation/NSSearchPath.h"
+#include "External/Platform/PlatformFolders.h"
 #include "Tests/External/TemporaryFolder.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -17,12 +18,16 @@ protected:
     {
         std::string error;
         ASSERT_TRUE(CreateFolderWithParents(m_Folder / "bundle/Data", error)) << error;
-        SetUserFolderRoots(m_Folder / "data", m_Folder / "cache");
+        SetDocumentsFolderPath(m_Folder / "data/Documents");
+        SetLibraryDirectory(m_Folder / "data/Library");
+        SetCachesFolderPath(m_Folder / "cache/app");
     }
     void TearDown() override
     {
-        SetUserFolderRoots("", "");
         NSBundle::SetMainBundlePath(m_OriginalBundle);
+        SetDocumentsFolderPath(m_OriginalDocuments);
+        SetLibraryDirectory(m_OriginalLibrary);
+        SetCachesFolderPath(m_OriginalCaches);
     }
     void WriteInfo(const std::string& text)
     {
@@ -31,15 +36,17 @@ protected:
         NSBundle::SetMainBundlePath(m_Folder / "bundle");
     }
 
-    std::string m_OriginalBundle = NSBundle::MainBundle().BundlePath();
+    std::string m_OriginalBundle = GetMainBundlePath();
+    std::string m_OriginalDocuments = GetDocumentsFolderPath();
+    std::string m_OriginalLibrary = GetLibraryDirectory();
+    std::string m_OriginalCaches = GetCachesFolderPath();
     TemporaryFolder m_Folder;
 };
 } // namespace
 
-TEST(NSBundle, MainBundleDefaultsToTheExecutablesFolder)
+TEST(NSBundle, MainBundleIsThePlatformBundleFolder)
 {
-    std::string executable = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
-    EXPECT_EQ(NSBundle::MainBundle().BundlePath(), executable);
+    EXPECT_EQ(NSBundle::MainBundle().BundlePath(), GetMainBundlePath());
 }
 
 TEST_F(BundleFixture, InfoDictionaryAndResourcesComeFromTheBundleFolder)
@@ -51,6 +58,7 @@ TEST_F(BundleFixture, InfoDictionaryAndResourcesComeFromTheBundleFolder)
     NSBundle& bundle = NSBundle::MainBundle();
 
     EXPECT_EQ(bundle.BundlePath(), m_Folder / "bundle");
+    EXPECT_EQ(GetMainBundlePath(), m_Folder / "bundle");
     EXPECT_EQ(bundle.BundleIdentifier(), "com.example.novel");
     ASSERT_NE(bundle.ObjectForInfoDictionaryKey("UIStatusBarHidden"), nullptr);
     EXPECT_FALSE(bundle.ObjectForInfoDictionaryKey("UIStatusBarHidden")->BoolValue());
@@ -58,6 +66,11 @@ TEST_F(BundleFixture, InfoDictionaryAndResourcesComeFromTheBundleFolder)
     EXPECT_EQ(bundle.PathForResource("embedded", "mobileprovision"), m_Folder / "bundle/embedded.mobileprovision");
     EXPECT_EQ(bundle.PathForResource("missing", "png"), "");
     EXPECT_EQ(bundle.PathForResource("Data", ""), "") << "folders are not resources";
+
+    // A bundle folder set through the platform's folders is followed.
+    ::SetMainBundlePath(m_Folder / "bundle/Data");
+    EXPECT_EQ(NSBundle::MainBundle().BundlePath(), m_Folder / "bundle/Data");
+    EXPECT_TRUE(NSBundle::MainBundle().InfoDictionary().empty());
 }
 
 TEST_F(BundleFixture, DamagedInfoFileIsReportedAndIgnored)
@@ -68,39 +81,23 @@ TEST_F(BundleFixture, DamagedInfoFileIsReportedAndIgnored)
     EXPECT_TRUE(NSBundle::MainBundle().InfoDictionary().empty());
 }
 
-TEST_F(BundleFixture, PerUserFoldersAreMadeUnderTheDataAndCacheHomes)
+TEST_F(BundleFixture, SearchPathsAreThePlatformFoldersAndExistOnceAsked)
 {
-    WriteInfo("\"CFBundleIdentifier\" = string \"com.example.novel\"\n");
-    std::string documents = NSSearchPathForDirectoriesInDomains(NSDocumentDirectory, NSUserDomainMask).at(0);
-    std::string library = NSSearchPathForDirectoriesInDomains(NSLibraryDirectory, NSUserDomainMask).at(0);
-    std::string caches = NSSearchPathForDirectoriesInDomains(NSCachesDirectory, NSUserDomainMask).at(0);
-
-    EXPECT_EQ(NSHomeDirectory(), m_Folder / "data/com.example.novel");
-    EXPECT_EQ(documents, m_Folder / "data/com.example.novel/Documents");
-    EXPECT_EQ(library, m_Folder / "data/com.example.novel/Library");
-    EXPECT_EQ(caches, m_Folder / "cache/com.example.novel");
-    for (const std::string& folder : {documents, library, caches})
-        EXPECT_TRUE(std::filesystem::is_directory(folder)) << folder;
-}
-
-TEST_F(BundleFixture, EnvironmentHomesApplyWhenAbsoluteAndUnsafeIdentifiersAreNotUsed)
-{
-    WriteInfo("\"CFBundleIdentifier\" = string \"../escape\"\n");
-    SetUserFolderRoots("", "");
-    const char* oldData = std::getenv("XDG_DATA_HOME");
-    const char* oldCache = std::getenv("XDG_CACHE_HOME");
-    const char* oldHome = std::getenv("HOME");
-    std::string savedData = oldData ? oldData : "", savedCache = oldCache ? oldCache : "";
-    std::string savedHome = oldHome ? oldHome : "";
-    ::setenv("HOME", (m_Folder / "home").c_str(), 1);
-
-    ::setenv("XDG_DATA_HOME", (m_Folder / "xdg-data").c_str(), 1);
-    ::setenv("XDG_CACHE_HOME", "relative/cache", 1);
-    EXPECT_EQ(NSHomeDirectory(), m_Folder / "xdg-data/RovedPlayer");
-    std::string caches = NSSearchPathForDirectoriesInDomains(NSCachesDirectory, NSUserDomainMask).at(0);
-    EXPECT_EQ(caches, m_Folder / "home/.cache/RovedPlayer") << "a relative XDG_CACHE_HOME is ignored";
-
-    oldData ? ::setenv("XDG_DATA_HOME", savedData.c_str(), 1) : ::unsetenv("XDG_DATA_HOME");
-    oldCache ? ::setenv("XDG_CACHE_HOME", savedCache.c_str(), 1) : ::unsetenv("XDG_CACHE_HOME");
-    oldHome ? ::setenv("HOME", savedHome.c_str(), 1) : ::unsetenv("HOME");
+    struct Case
+    {
+        NSSearchPathDirectory directory;
+        std::string expected;
+    } cases[] = {
+        {NSDocumentDirectory, m_Folder / "data/Documents"},
+        {NSLibraryDirectory, m_Folder / "data/Library"},
+        {NSCachesDirectory, m_Folder / "cache/app"},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::string> found = NSSearchPathForDirectoriesInDomains(c.directory, NSUserDomainMask);
+        ASSERT_EQ(found, std::vector<std::string>{c.expected});
+        EXPECT_TRUE(std::filesystem::is_directory(c.expected));
+    }
+    SetLibraryDirectory("");
+    EXPECT_TRUE(NSSearchPathForDirectoriesInDomains(NSLibraryDirectory, NSUserDomainMask).empty());
 }

@@ -2,6 +2,7 @@
 #include "External/Foundation/NSSearchPath.h"
 #include "External/Foundation/NSUserDefaults.h"
 #include "External/Foundation/PropertyText.h"
+#include "External/Platform/PlatformFolders.h"
 #include "Tests/External/TemporaryFolder.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -218,18 +219,32 @@ TEST(NSUserDefaults, ProcessKilledWhileWritingLeavesOneWholeVersion)
 TEST(NSUserDefaults, StandardDefaultsLiveInTheLibraryPreferencesAndRegisterLanguages)
 {
     TemporaryFolder folder;
-    SetUserFolderRoots(folder / "data", folder / "cache");
+    std::string originalLibrary = GetLibraryDirectory();
+    SetLibraryDirectory(folder / "Library");
     NSUserDefaults::ResetStandardUserDefaults();
 
     NSUserDefaults& standard = NSUserDefaults::StandardUserDefaults();
-    EXPECT_EQ(standard.FilePath(), folder / "data/RovedPlayer/Library/Preferences/UserDefaults.txt");
+    EXPECT_EQ(standard.FilePath(), folder / "Library/Preferences/UserDefaults.txt");
     EXPECT_EQ(standard.StringArrayForKey("AppleLanguages"), PreferredLanguagesFromEnvironment());
     standard.SetString("k", "v");
     NSUserDefaults::ResetStandardUserDefaults();
     EXPECT_EQ(NSUserDefaults::StandardUserDefaults().StringForKey("k"), "v");
 
+    // Without a Library folder the defaults work in memory and say they are not saved.
+    SetLibraryDirectory("");
     NSUserDefaults::ResetStandardUserDefaults();
-    SetUserFolderRoots("", "");
+    NSUserDefaults::StandardUserDefaults().SetString("k", "v");
+    {
+        LogCapture log;
+        EXPECT_FALSE(NSUserDefaults::StandardUserDefaults().Synchronize());
+        EXPECT_TRUE(log.Contains("no Library folder"));
+    }
+    EXPECT_EQ(NSUserDefaults::StandardUserDefaults().StringForKey("k"), "v");
+    {
+        LogCapture quiet;
+        NSUserDefaults::ResetStandardUserDefaults();
+    }
+    SetLibraryDirectory(originalLibrary);
 }
 
 TEST(NSUserDefaults, PreferredLanguagesComeFromTheLocaleVariables)
