@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
+#include "Runtime/Input/InputManager.h"
 
 #include <algorithm>
 
@@ -11,6 +12,7 @@ void EnsureEngineClassesRegistered()
     static const bool registered = []
     {
         RegisterRuntimeBaseClasses();
+        RegisterRuntimeInputClasses();
         RunClassRegistrations();
         return true;
     }();

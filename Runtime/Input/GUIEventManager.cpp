@@ -1,0 +1,176 @@
+#include "Runtime/Input/GUIEventManager.h"
+
+#include "Runtime/Core/Allocator/StaticObjectHolder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace
+{
+char* DuplicateText(const char* text)
+{
+    if (text == nullptr)
+        return nullptr;
+    const size_t size = std::strlen(text) + 1;
+    char* copy = new char[size];
+    std::memcpy(copy, text, size);
+    return copy;
+}
+
+StaticObjectHolder<GUIEventManager> gGUIEventManager(kMemInput, "GUIEventManager", "Input",
+                                                     StaticObjectCreation::InStaticInitialization);
+} // namespace
+
+GUIEventRecord::GUIEventRecord(int32_t display) : displayIndex(display) {}
+
+GUIEventRecord::GUIEventRecord(const GUIEventRecord& other) : commandName(DuplicateText(other.commandName))
+{
+    CopyNumbersFrom(other);
+}
+
+GUIEventRecord::GUIEventRecord(GUIEventRecord&& other) noexcept : commandName(other.commandName)
+{
+    CopyNumbersFrom(other);
+    other.commandName = nullptr;
+}
+
+GUIEventRecord& GUIEventRecord::operator=(const GUIEventRecord& other)
+{
+    if (this != &other)
+    {
+        SetCommandName(other.commandName);
+        CopyNumbersFrom(other);
+    }
+    return *this;
+}
+
+GUIEventRecord& GUIEventRecord::operator=(GUIEventRecord&& other) noexcept
+{
+    if (this != &other)
+    {
+        delete[] commandName;
+        commandName = other.commandName;
+        other.commandName = nullptr;
+        CopyNumbersFrom(other);
+    }
+    return *this;
+}
+
+GUIEventRecord::~GUIEventRecord()
+{
+    delete[] commandName;
+}
+
+void GUIEventRecord::SetCommandName(const char* name)
+{
+    char* copy = DuplicateText(name);
+    delete[] commandName;
+    commandName = copy;
+}
+
+void GUIEventRecord::CopyNumbersFrom(const GUIEventRecord& other)
+{
+    type = other.type;
+    position = other.position;
+    delta = other.delta;
+    button = other.button;
+    modifiers = other.modifiers;
+    pressure = other.pressure;
+    clickCount = other.clickCount;
+    character = other.character;
+    keyCode = other.keyCode;
+    displayIndex = other.displayIndex;
+}
+
+void GUIEventManager::QueueEvent(const GUIEventRecord& event)
+{
+    if (event.type == kGUIEventIgnore || event.type == kGUIEventNeverQueued)
+        return;
+    m_Events.push_back(event);
+}
+
+bool GUIEventManager::PopEvent(GUIEventRecord& out)
+{
+    if (m_Events.empty())
+        return false;
+    out = std::move(m_Events.front());
+    m_Events.pop_front();
+    return true;
+}
+
+GUIEventRecord* GUIEventManager::GetEventAt(int32_t index)
+{
+    if (index < 0 || index >= GetEventCount())
+        return nullptr;
+    return &m_Events[size_t(index)];
+}
+
+void GUIEventManager::RemoveEventAt(int32_t index)
+{
+    if (index < 0 || index >= GetEventCount())
+        return;
+    m_Events.erase(m_Events.begin() + index);
+}
+
+GUIEventRecord* GUIEventManager::FindLatestEventForDisplay(int32_t display)
+{
+    auto latest = std::find_if(m_Events.rbegin(), m_Events.rend(),
+                               [display](const GUIEventRecord& event) { return event.displayIndex == display; });
+    return latest != m_Events.rend() ? &*latest : nullptr;
+}
+
+void GUIEventManager::Clear()
+{
+    m_Events.clear();
+}
+
+GUIEventManager& GetGUIEventManager()
+{
+    return *gGUIEventManager.Get();
+}
+
+void QueuePointerEvents(GUIEventManager& queue, const InputManager& input, const PointerEventFrame& frame)
+{
+    GUIEventRecord event(frame.display);
+    event.position = InputVector2{input.GetPointerPosition().x, frame.screenHeight - input.GetPointerPosition().y};
+    event.delta = input.GetPointerDelta();
+    event.pressure = 1.0f;
+    event.clickCount = std::max(frame.largestTapCount, 1);
+
+    const InputVector2& pointer = input.GetPointerDelta();
+    const InputVector2& scroll = input.GetScrollDelta();
+    const float movement = pointer.x * pointer.x + pointer.y * pointer.y + scroll.x * scroll.x + scroll.y * scroll.y;
+    if (movement > 1e-6f)
+    {
+        GUIEventRecord move = event;
+        move.type = kGUIEventPointerMove;
+        for (int32_t button = 0; button < 2; ++button)
+        {
+            if (frame.buttonHeld[button] && frame.buttonHeldLastFrame[button])
+            {
+                move.type = kGUIEventPointerDrag;
+                move.button = button;
+            }
+        }
+        queue.QueueEvent(move);
+    }
+
+    for (int32_t button = 0; button < 2; ++button)
+    {
+        if (frame.buttonHeld[button] == frame.buttonHeldLastFrame[button])
+            continue;
+        GUIEventRecord change = event;
+        change.button = button;
+        change.type = frame.buttonHeld[button] ? kGUIEventPointerDown : kGUIEventPointerUp;
+        queue.QueueEvent(change);
+        if (!frame.buttonHeld[button])
+        {
+            GUIEventRecord offScreen(frame.display);
+            offScreen.type = kGUIEventPointerUp;
+            offScreen.button = 0;
+            offScreen.position = InputVector2{std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
+            queue.QueueEvent(offScreen);
+        }
+    }
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "Runtime/Input/InputManager.h"
+
+#include <cstdint>
+#include <deque>
+
+// Event type values that occur in the queue and in the GUI.
+enum GUIEventType : int64_t
+{
+    kGUIEventPointerDown = 0,
+    kGUIEventPointerUp = 1,
+    kGUIEventPointerMove = 2, // moved with no button held
+    kGUIEventPointerDrag = 3, // moved with a button held
+    kGUIEventRepaint = 7,     // made by the GUI module itself
+    kGUIEventIgnore = 11,     // a newly constructed record
+    kGUIEventUsed = 12,       // consumed by GUI code
+    kGUIEventNeverQueued = 16,
+};
+
+// One pending GUI input event. The record owns its command name (NUL-terminated,
+// may be null): copies duplicate it.
+struct GUIEventRecord
+{
+    explicit GUIEventRecord(int32_t display = 0);
+    GUIEventRecord(const GUIEventRecord& other);
+    GUIEventRecord(GUIEventRecord&& other) noexcept;
+    GUIEventRecord& operator=(const GUIEventRecord& other);
+    GUIEventRecord& operator=(GUIEventRecord&& other) noexcept;
+    ~GUIEventRecord();
+
+    const char* GetCommandName() const { return commandName; }
+    // Stores a copy of name (null clears it).
+    void SetCommandName(const char* name);
+
+    int64_t type = kGUIEventIgnore;
+    InputVector2 position; // pixels, origin at the top-left corner of the display
+    InputVector2 delta;
+    int32_t button = 0;
+    int32_t modifiers = 0;
+    float pressure = 0.0f;
+    int32_t clickCount = 0;
+    uint16_t character = 0;
+    uint16_t keyCode = 0;
+    int32_t displayIndex = 0;
+
+private:
+    void CopyNumbersFrom(const GUIEventRecord& other);
+
+    char* commandName = nullptr;
+};
+
+// The process-wide first-in, first-out queue of pending GUI input events. The
+// platform layer appends pointer events, the GUI module walks the queue once per
+// frame and removes what it used, and the player loop empties it at the end of
+// every frame. Main thread only.
+class GUIEventManager
+{
+public:
+    // Copies the event to the back; records that are never queued (ignore, 16)
+    // are dropped.
+    void QueueEvent(const GUIEventRecord& event);
+    // Moves the front event into out and removes it; false (out untouched) when
+    // the queue is empty.
+    bool PopEvent(GUIEventRecord& out);
+    int32_t GetEventCount() const { return int32_t(m_Events.size()); }
+    // The record at index from the front; null outside the queue.
+    GUIEventRecord* GetEventAt(int32_t index);
+    // Removes that record (an index outside the queue is ignored); the others keep
+    // their order.
+    void RemoveEventAt(int32_t index);
+    // The most recently queued record of that display, or null.
+    GUIEventRecord* FindLatestEventForDisplay(int32_t display);
+    void Clear();
+
+private:
+    std::deque<GUIEventRecord> m_Events;
+};
+
+GUIEventManager& GetGUIEventManager();
+
+// What the platform layer knows of one frame's pointer when it turns touches
+// into pointer input.
+struct PointerEventFrame
+{
+    int32_t display = 0;
+    float screenHeight = 0.0f; // pixels; flips y to a top-left origin
+    int32_t largestTapCount = 0;
+    bool buttonHeld[2] = {false, false};
+    bool buttonHeldLastFrame[2] = {false, false};
+};
+
+// Queues this frame's pointer events from the input manager's pointer position,
+// pointer delta and scroll delta: a move (or drag) when the pointer or scroll
+// moved, then a press or release per button 0 and 1 whose held state changed,
+// each release followed by a second release far off-screen, so that nothing
+// stays under a lifted finger.
+void QueuePointerEvents(GUIEventManager& queue, const InputManager& input, const PointerEventFrame& frame);
