@@ -9,14 +9,13 @@
 
 void EnsureEngineClassesRegistered()
 {
-    static const bool registered = []
-    {
-        RegisterRuntimeBaseClasses();
-        RegisterRuntimeInputClasses();
-        RunClassRegistrations();
-        return true;
-    }();
-    (void)registered;
+    // Checked on every call: the static-initialisation tests run the process's
+    // cleanups, which destroy the class registry, and later tests need it back.
+    if (Object::GetRTTIByClassID(ClassID::GlobalGameManager) != nullptr)
+        return;
+    RegisterRuntimeBaseClasses();
+    RegisterRuntimeInputClasses();
+    RunClassRegistrations();
 }
 
 InMemoryPersistentManager::InMemoryPersistentManager() : m_Previous(GetPersistentManagerPtr())

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-// Registers the engine classes built so far into the global class registry, once
-// per test process (the player does this during engine initialisation).
+// Registers the engine classes built so far into the global class registry
+// unless it has them (the player does this once during engine initialisation).
 void EnsureEngineClassesRegistered();
 
 // A persistent manager backed by an in-memory table: positive instance IDs listed

@@ -1,0 +1,247 @@
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Input/GUIEventManager.h"
+#include "Tests/Runtime/BaseClasses/ObjectModelTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace
+{
+GUIEventRecord Event(int64_t type, int32_t display = 0, int32_t button = 0)
+{
+    GUIEventRecord event(display);
+    event.type = type;
+    event.button = button;
+    return event;
+}
+
+std::vector<int32_t> Buttons(GUIEventManager& queue)
+{
+    std::vector<int32_t> buttons;
+    for (int32_t i = 0; i < queue.GetEventCount(); ++i)
+        buttons.push_back(queue.GetEventAt(i)->button);
+    return buttons;
+}
+} // namespace
+
+TEST(GUIEventManagerTest, NewRecordIsAnIgnoredEventOfItsDisplay)
+{
+    const GUIEventRecord event(3);
+    EXPECT_EQ(kGUIEventIgnore, event.type);
+    EXPECT_EQ(3, event.displayIndex);
+    EXPECT_EQ(InputVector2{}, event.position);
+    EXPECT_EQ(0.0f, event.pressure);
+    EXPECT_EQ(0, event.clickCount);
+    EXPECT_EQ(nullptr, event.GetCommandName());
+}
+
+TEST(GUIEventManagerTest, QueueIsFirstInFirstOutAndDropsEventsNeverQueued)
+{
+    GUIEventManager queue;
+    queue.QueueEvent(GUIEventRecord(0)); // type 11
+    queue.QueueEvent(Event(kGUIEventNeverQueued));
+    EXPECT_EQ(0, queue.GetEventCount());
+
+    queue.QueueEvent(Event(kGUIEventPointerDown, 0, 1));
+    queue.QueueEvent(Event(kGUIEventUsed, 0, 2));
+    queue.QueueEvent(Event(kGUIEventRepaint, 0, 3));
+    EXPECT_EQ((std::vector<int32_t>{1, 2, 3}), Buttons(queue));
+
+    GUIEventRecord out = Event(kGUIEventPointerMove, 5, 9);
+    ASSERT_TRUE(queue.PopEvent(out));
+    EXPECT_EQ(kGUIEventPointerDown, out.type);
+    EXPECT_EQ(1, out.button);
+    EXPECT_EQ(0, out.displayIndex);
+    EXPECT_EQ((std::vector<int32_t>{2, 3}), Buttons(queue));
+
+    queue.Clear();
+    out = Event(kGUIEventPointerMove, 5, 9);
+    EXPECT_FALSE(queue.PopEvent(out)); // out as it was
+    EXPECT_EQ(kGUIEventPointerMove, out.type);
+    EXPECT_EQ(5, out.displayIndex);
+    EXPECT_EQ(9, out.button);
+}
+
+TEST(GUIEventManagerTest, LatestEventOfADisplayIsTheMostRecentlyQueued)
+{
+    GUIEventManager queue;
+    EXPECT_EQ(nullptr, queue.FindLatestEventForDisplay(0));
+    queue.QueueEvent(Event(kGUIEventPointerDown, 0, 1));
+    queue.QueueEvent(Event(kGUIEventPointerDown, 1, 2));
+    queue.QueueEvent(Event(kGUIEventPointerUp, 0, 3));
+    ASSERT_NE(nullptr, queue.FindLatestEventForDisplay(0));
+    EXPECT_EQ(3, queue.FindLatestEventForDisplay(0)->button);
+    EXPECT_EQ(2, queue.FindLatestEventForDisplay(1)->button);
+    EXPECT_EQ(nullptr, queue.FindLatestEventForDisplay(2));
+}
+
+TEST(GUIEventManagerTest, UsedEventsAreRemovedHighestIndexFirstKeepingTheOrder)
+{
+    GUIEventManager queue;
+    for (int32_t button = 0; button < 5; ++button)
+        queue.QueueEvent(Event(kGUIEventPointerDown, 0, button));
+
+    // The GUI module's walk: dispatch copies, collect the used indices, remove them.
+    std::vector<int32_t> used;
+    for (int32_t i = 0; i < queue.GetEventCount(); ++i)
+    {
+        GUIEventRecord copy = *queue.GetEventAt(i);
+        if (copy.button == 1 || copy.button == 3)
+            copy.type = kGUIEventUsed;
+        if (copy.type == kGUIEventUsed)
+            used.push_back(i);
+    }
+    for (auto index = used.rbegin(); index != used.rend(); ++index)
+        queue.RemoveEventAt(*index);
+    EXPECT_EQ((std::vector<int32_t>{0, 2, 4}), Buttons(queue));
+
+    // Indices outside the queue are no records.
+    queue.RemoveEventAt(3);
+    queue.RemoveEventAt(-1);
+    EXPECT_EQ(3, queue.GetEventCount());
+    EXPECT_EQ(nullptr, queue.GetEventAt(3));
+    EXPECT_EQ(nullptr, queue.GetEventAt(-1));
+}
+
+TEST(GUIEventManagerTest, CommandNamesAreOwnedByEachCopy)
+{
+    char name[] = "Copy";
+    GUIEventRecord original = Event(kGUIEventUsed);
+    original.SetCommandName(name);
+    std::memcpy(name, "Gone", 4);
+    EXPECT_STREQ("Copy", original.GetCommandName());
+
+    GUIEventManager queue;
+    queue.QueueEvent(original);
+    queue.QueueEvent(original);
+    original.SetCommandName("Paste");
+    EXPECT_STREQ("Copy", queue.GetEventAt(0)->GetCommandName());
+    EXPECT_NE(queue.GetEventAt(0)->GetCommandName(), queue.GetEventAt(1)->GetCommandName());
+
+    GUIEventRecord out = original; // its old name is replaced
+    ASSERT_TRUE(queue.PopEvent(out));
+    EXPECT_STREQ("Copy", out.GetCommandName());
+    EXPECT_STREQ("Paste", original.GetCommandName());
+
+    GUIEventRecord assigned(0);
+    assigned = out;
+    assigned = assigned; // self-assignment keeps the name
+    out.SetCommandName(nullptr);
+    EXPECT_STREQ("Copy", assigned.GetCommandName());
+    EXPECT_EQ(nullptr, out.GetCommandName());
+    // Destroying the queue with a named record still in it frees that copy.
+}
+
+TEST(GUIEventManagerTest, GlobalQueueIsEmptiedAtTheEndOfTheFrame)
+{
+    GUIEventManager& queue = GetGUIEventManager();
+    EXPECT_EQ(&queue, &GetGUIEventManager());
+    queue.QueueEvent(Event(kGUIEventPointerDown));
+    queue.QueueEvent(Event(kGUIEventPointerUp));
+    queue.Clear();
+    EXPECT_EQ(0, queue.GetEventCount());
+}
+
+namespace
+{
+class PointerEventsTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureEngineClassesRegistered();
+        m_Input = static_cast<InputManager*>(
+            Object::CreateByClassID(ClassID::InputManager, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Input->SetPointerPosition({100.0f, 300.0f});
+        m_Frame.display = 1;
+        m_Frame.screenHeight = 1136.0f;
+        m_Frame.largestTapCount = 2;
+    }
+    void TearDown() override { DeleteObject(m_Input); }
+
+    struct Expected
+    {
+        int64_t type;
+        int32_t button;
+    };
+    void ExpectEvents(std::vector<Expected> expected)
+    {
+        ASSERT_EQ(int32_t(expected.size()), m_Queue.GetEventCount());
+        for (int32_t i = 0; i < m_Queue.GetEventCount(); ++i)
+        {
+            EXPECT_EQ(expected[i].type, m_Queue.GetEventAt(i)->type) << i;
+            EXPECT_EQ(expected[i].button, m_Queue.GetEventAt(i)->button) << i;
+        }
+    }
+
+    InputManager* m_Input = nullptr;
+    PointerEventFrame m_Frame;
+    GUIEventManager m_Queue;
+};
+} // namespace
+
+TEST_F(PointerEventsTest, MovementGivesAMoveOrADragOfTheButtonHeldOnBothFrames)
+{
+    struct Case
+    {
+        bool held0, heldBefore0, held1, heldBefore1;
+        Expected event;
+    };
+    const Case cases[] = {
+        {false, false, false, false, {kGUIEventPointerMove, 0}},
+        {true, true, false, false, {kGUIEventPointerDrag, 0}},
+        {false, false, true, true, {kGUIEventPointerDrag, 1}},
+        {true, true, true, true, {kGUIEventPointerDrag, 1}},
+    };
+    m_Input->SetPointerDelta({4.0f, -3.0f});
+    for (const Case& test : cases)
+    {
+        m_Frame.buttonHeld[0] = m_Frame.buttonHeldLastFrame[0] = test.held0;
+        m_Frame.buttonHeld[1] = m_Frame.buttonHeldLastFrame[1] = test.held1;
+        m_Queue.Clear();
+        QueuePointerEvents(m_Queue, *m_Input, m_Frame);
+        ExpectEvents({test.event});
+
+        const GUIEventRecord& event = *m_Queue.GetEventAt(0);
+        EXPECT_EQ((InputVector2{100.0f, 1136.0f - 300.0f}), event.position); // y from the top
+        EXPECT_EQ((InputVector2{4.0f, -3.0f}), event.delta);
+        EXPECT_EQ(1.0f, event.pressure);
+        EXPECT_EQ(2, event.clickCount);
+        EXPECT_EQ(1, event.displayIndex);
+    }
+}
+
+TEST_F(PointerEventsTest, MovementCountsScrollAndMustExceedTheThreshold)
+{
+    m_Input->SetPointerDelta({0.0005f, 0.0005f}); // squared length 5e-7
+    QueuePointerEvents(m_Queue, *m_Input, m_Frame);
+    ExpectEvents({});
+
+    m_Input->SetPointerDelta({});
+    m_Input->SetScrollDelta({0.0f, 0.01f});
+    QueuePointerEvents(m_Queue, *m_Input, m_Frame);
+    ExpectEvents({{kGUIEventPointerMove, 0}});
+}
+
+TEST_F(PointerEventsTest, PressAndReleasePerButtonWithAnOffScreenReleaseAfterEachRelease)
+{
+    m_Frame.largestTapCount = 0; // at least one click
+    m_Frame.buttonHeld[0] = true;
+    m_Frame.buttonHeldLastFrame[1] = true;
+    QueuePointerEvents(m_Queue, *m_Input, m_Frame);
+    ExpectEvents({{kGUIEventPointerDown, 0}, {kGUIEventPointerUp, 1}, {kGUIEventPointerUp, 0}});
+    EXPECT_EQ(1, m_Queue.GetEventAt(0)->clickCount);
+    EXPECT_EQ(1.0f, m_Queue.GetEventAt(1)->pressure);
+
+    const GUIEventRecord& offScreen = *m_Queue.GetEventAt(2);
+    const float far = std::numeric_limits<float>::max();
+    EXPECT_EQ(3.4028235e38f, far);
+    EXPECT_EQ((InputVector2{far, far}), offScreen.position);
+    EXPECT_EQ(InputVector2{}, offScreen.delta);
+    EXPECT_EQ(0.0f, offScreen.pressure);
+    EXPECT_EQ(0, offScreen.clickCount);
+    EXPECT_EQ(1, offScreen.displayIndex);
+}
