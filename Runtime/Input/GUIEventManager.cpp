@@ -133,14 +133,14 @@ GUIEventManager& GetGUIEventManager()
 void QueuePointerEvents(GUIEventManager& queue, const InputManager& input, const PointerEventFrame& frame)
 {
     GUIEventRecord event(frame.display);
-    event.position = InputVector2{input.GetPointerPosition().x, frame.screenHeight - input.GetPointerPosition().y};
+    event.position = Vector2f{input.GetPointerPosition().x, frame.screenHeight - input.GetPointerPosition().y};
     event.delta = input.GetPointerDelta();
     event.pressure = 1.0f;
     event.clickCount = std::max(frame.largestTapCount, 1);
 
-    const InputVector2& pointer = input.GetPointerDelta();
-    const InputVector2& scroll = input.GetScrollDelta();
-    const float movement = pointer.x * pointer.x + pointer.y * pointer.y + scroll.x * scroll.x + scroll.y * scroll.y;
+    const Vector2f& pointer = input.GetPointerDelta();
+    const Vector2f& scroll = input.GetScrollDelta();
+    const float movement = Dot(pointer, pointer) + Dot(scroll, scroll);
     if (movement > 1e-6f)
     {
         GUIEventRecord move = event;
@@ -169,7 +169,7 @@ void QueuePointerEvents(GUIEventManager& queue, const InputManager& input, const
             GUIEventRecord offScreen(frame.display);
             offScreen.type = kGUIEventPointerUp;
             offScreen.button = 0;
-            offScreen.position = InputVector2{std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
+            offScreen.position = Vector2f{std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
             queue.QueueEvent(offScreen);
         }
     }

@@ -34,8 +34,8 @@ struct GUIEventRecord
     void SetCommandName(const char* name);
 
     int64_t type = kGUIEventIgnore;
-    InputVector2 position; // pixels, origin at the top-left corner of the display
-    InputVector2 delta;
+    Vector2f position; // pixels, origin at the top-left corner of the display
+    Vector2f delta;
     int32_t button = 0;
     int32_t modifiers = 0;
     float pressure = 0.0f;

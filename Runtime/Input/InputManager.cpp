@@ -392,8 +392,8 @@ void InputManager::ClearPerFrameKeys()
 void InputManager::ResetInputAfterFrame()
 {
     ClearPerFrameKeys();
-    m_PointerDelta = InputVector2();
-    m_ScrollDelta = InputVector2();
+    m_PointerDelta = Vector2f();
+    m_ScrollDelta = Vector2f();
     m_FrameText.clear();
 }
 
@@ -404,8 +404,8 @@ void InputManager::ResetInput()
     std::fill(m_HeldKeys.begin(), m_HeldKeys.end(), 0u);
     ClearPerFrameKeys();
     std::memset(m_JoystickPositions, 0, sizeof(m_JoystickPositions));
-    m_PointerDelta = InputVector2();
-    m_ScrollDelta = InputVector2();
+    m_PointerDelta = Vector2f();
+    m_ScrollDelta = Vector2f();
 }
 
 namespace

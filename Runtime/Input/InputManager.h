@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Input/KeyCodes.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/Utilities/EngineString.h"
 
@@ -11,16 +12,6 @@
 #include <vector>
 
 class InputManager;
-
-// Two floats as the platform layer writes them: pixels for the pointer, scroll
-// units for the scroll movement.
-struct InputVector2
-{
-    float x = 0.0f;
-    float y = 0.0f;
-
-    bool operator==(const InputVector2&) const = default;
-};
 
 enum InputAxisType : int32_t
 {
@@ -145,12 +136,12 @@ public:
 
     // Pointer position in pixels with the origin at the bottom-left corner; the
     // deltas are this frame's movement.
-    const InputVector2& GetPointerPosition() const { return m_PointerPosition; }
-    void SetPointerPosition(const InputVector2& position) { m_PointerPosition = position; }
-    const InputVector2& GetPointerDelta() const { return m_PointerDelta; }
-    void SetPointerDelta(const InputVector2& delta) { m_PointerDelta = delta; }
-    const InputVector2& GetScrollDelta() const { return m_ScrollDelta; }
-    void SetScrollDelta(const InputVector2& delta) { m_ScrollDelta = delta; }
+    const Vector2f& GetPointerPosition() const { return m_PointerPosition; }
+    void SetPointerPosition(const Vector2f& position) { m_PointerPosition = position; }
+    const Vector2f& GetPointerDelta() const { return m_PointerDelta; }
+    void SetPointerDelta(const Vector2f& delta) { m_PointerDelta = delta; }
+    const Vector2f& GetScrollDelta() const { return m_ScrollDelta; }
+    void SetScrollDelta(const Vector2f& delta) { m_ScrollDelta = delta; }
 
     // Name queries over every axis of that name; a name no axis has gives 0 / false.
     float GetAxis(const std::string& name) const;
@@ -185,8 +176,8 @@ public:
     void SetFrameText(const std::string& text) { m_FrameText = text; }
     const std::string& GetCompositionString() const { return m_CompositionString; }
     void SetCompositionString(const std::string& text) { m_CompositionString = text; }
-    const InputVector2& GetCompositionCursorPosition() const { return m_CompositionCursorPosition; }
-    void SetCompositionCursorPosition(const InputVector2& position) { m_CompositionCursorPosition = position; }
+    const Vector2f& GetCompositionCursorPosition() const { return m_CompositionCursorPosition; }
+    void SetCompositionCursorPosition(const Vector2f& position) { m_CompositionCursorPosition = position; }
     int32_t GetIMECompositionMode() const { return m_IMECompositionMode; }
     void SetIMECompositionMode(int32_t mode) { m_IMECompositionMode = mode; }
 
@@ -209,13 +200,13 @@ private:
     KeyBits m_HeldKeys;
     KeyBits m_KeysDownThisFrame;
     KeyBits m_KeysUpThisFrame;
-    InputVector2 m_PointerDelta;
-    InputVector2 m_ScrollDelta;
-    InputVector2 m_PointerPosition;
+    Vector2f m_PointerDelta;
+    Vector2f m_ScrollDelta;
+    Vector2f m_PointerPosition;
     float m_JoystickPositions[kJoystickRowCount][kJoystickAxisCount];
     std::string m_FrameText;
     std::string m_CompositionString;
-    InputVector2 m_CompositionCursorPosition;
+    Vector2f m_CompositionCursorPosition;
     int32_t m_IMECompositionMode = 0;
     bool m_QuitRequested = false;
     bool m_SimulatePointerWithTouches = true;

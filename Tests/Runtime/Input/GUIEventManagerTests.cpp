@@ -32,7 +32,7 @@ TEST(GUIEventManagerTest, NewRecordIsAnIgnoredEventOfItsDisplay)
     const GUIEventRecord event(3);
     EXPECT_EQ(kGUIEventIgnore, event.type);
     EXPECT_EQ(3, event.displayIndex);
-    EXPECT_EQ(InputVector2{}, event.position);
+    EXPECT_EQ(Vector2f{}, event.position);
     EXPECT_EQ(0.0f, event.pressure);
     EXPECT_EQ(0, event.clickCount);
     EXPECT_EQ(nullptr, event.GetCommandName());
@@ -206,8 +206,8 @@ TEST_F(PointerEventsTest, MovementGivesAMoveOrADragOfTheButtonHeldOnBothFrames)
         ExpectEvents({test.event});
 
         const GUIEventRecord& event = *m_Queue.GetEventAt(0);
-        EXPECT_EQ((InputVector2{100.0f, 1136.0f - 300.0f}), event.position); // y from the top
-        EXPECT_EQ((InputVector2{4.0f, -3.0f}), event.delta);
+        EXPECT_EQ((Vector2f{100.0f, 1136.0f - 300.0f}), event.position); // y from the top
+        EXPECT_EQ((Vector2f{4.0f, -3.0f}), event.delta);
         EXPECT_EQ(1.0f, event.pressure);
         EXPECT_EQ(2, event.clickCount);
         EXPECT_EQ(1, event.displayIndex);
@@ -239,8 +239,8 @@ TEST_F(PointerEventsTest, PressAndReleasePerButtonWithAnOffScreenReleaseAfterEac
     const GUIEventRecord& offScreen = *m_Queue.GetEventAt(2);
     const float far = std::numeric_limits<float>::max();
     EXPECT_EQ(3.4028235e38f, far);
-    EXPECT_EQ((InputVector2{far, far}), offScreen.position);
-    EXPECT_EQ(InputVector2{}, offScreen.delta);
+    EXPECT_EQ((Vector2f{far, far}), offScreen.position);
+    EXPECT_EQ(Vector2f{}, offScreen.delta);
     EXPECT_EQ(0.0f, offScreen.pressure);
     EXPECT_EQ(0, offScreen.clickCount);
     EXPECT_EQ(1, offScreen.displayIndex);

@@ -95,7 +95,7 @@ TEST_F(InputManagerTest, IsTheRegisteredGlobalManagerOfSlotOneWithItsStartingSta
     EXPECT_TRUE(m_Input->GetSimulatePointerWithTouches());
     EXPECT_FALSE(m_Input->GetQuitRequested());
     EXPECT_EQ(0, m_Input->GetIMECompositionMode());
-    EXPECT_EQ(InputVector2{}, m_Input->GetPointerPosition());
+    EXPECT_EQ(Vector2f{}, m_Input->GetPointerPosition());
 }
 
 TEST_F(InputManagerTest, DefaultAxesAreTheConfiguredTable)
@@ -410,8 +410,8 @@ TEST_F(InputManagerTest, MovementAxesScaleThePointerAndScrollDeltas)
     EXPECT_FLOAT_EQ(20.0f, Axis(6).GetRawValue());
 
     EndFrame(); // deltas are per frame
-    EXPECT_EQ(InputVector2{}, m_Input->GetPointerDelta());
-    EXPECT_EQ(InputVector2{}, m_Input->GetScrollDelta());
+    EXPECT_EQ(Vector2f{}, m_Input->GetPointerDelta());
+    EXPECT_EQ(Vector2f{}, m_Input->GetScrollDelta());
     BeginFrame();
     EXPECT_EQ(0.0f, m_Input->GetAxis("Mouse X"));
 }
@@ -477,9 +477,9 @@ TEST_F(InputManagerTest, FullResetClearsStateButKeepsPointerPositionAndRawValues
     EXPECT_FALSE(m_Input->GetKeyDown(StringToKey("right")));
     EXPECT_EQ(0.0f, m_Input->GetJoystickPosition(2, 1));
     EXPECT_EQ(0.0f, m_Input->GetJoystickPosition(0, 1));
-    EXPECT_EQ(InputVector2{}, m_Input->GetPointerDelta());
-    EXPECT_EQ(InputVector2{}, m_Input->GetScrollDelta());
-    EXPECT_EQ((InputVector2{100.0f, 50.0f}), m_Input->GetPointerPosition());
+    EXPECT_EQ(Vector2f{}, m_Input->GetPointerDelta());
+    EXPECT_EQ(Vector2f{}, m_Input->GetScrollDelta());
+    EXPECT_EQ((Vector2f{100.0f, 50.0f}), m_Input->GetPointerPosition());
 }
 
 TEST_F(InputManagerTest, EndOfFrameKeepsHeldKeysPointerJoysticksAndValues)
@@ -492,7 +492,7 @@ TEST_F(InputManagerTest, EndOfFrameKeepsHeldKeysPointerJoysticksAndValues)
     const float vertical = Axis(1).GetValue();
     EndFrame();
     EXPECT_TRUE(m_Input->GetKey(StringToKey("w")));
-    EXPECT_EQ((InputVector2{5.0f, 6.0f}), m_Input->GetPointerPosition());
+    EXPECT_EQ((Vector2f{5.0f, 6.0f}), m_Input->GetPointerPosition());
     EXPECT_EQ(0.595f, m_Input->GetJoystickPosition(1, 0));
     EXPECT_EQ(vertical, Axis(1).GetValue());
     EXPECT_EQ("", m_Input->GetFrameText());
