@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace
@@ -19,25 +21,31 @@ void FillTheTable(void*)
     for (;;)
         RegisterStaticInitAndCleanup(nullptr, nullptr, 0);
 }
-} // namespace
 
-// The process-wide table is shared with the engine's own entries, so each test
-// appends and checks only its own markers.
-TEST(StaticInitializationTest, InitialisersRunByOrderAndCleanupsInReverse)
+
+// The table is process-wide and its cleanups tear down engine singletons, so the
+// sequence runs in a child process; the child exits 0 only when the order holds.
+void RunInitialisationAndCleanupOrder()
 {
     gTrace.clear();
     RegisterStaticInitAndCleanup(&Append, &Append, 30, const_cast<char*>("c"));
     RegisterStaticInitAndCleanup(&Append, &Append, -1, const_cast<char*>("a"));
     RegisterStaticInitAndCleanup(&Append, &Append, 0, const_cast<char*>("b"));
     ExecuteInitializations();
-    EXPECT_EQ("abc", gTrace);
-
+    bool initOrder = gTrace == "abc";
     gTrace.clear();
     ExecuteInitializations(); // already done: nothing runs again
-    EXPECT_EQ("", gTrace);
-
+    bool ranOnce = gTrace.empty();
     ExecuteCleanup();
-    EXPECT_EQ("cba", gTrace);
+    bool cleanupOrder = gTrace == "cba";
+    std::fprintf(stderr, "init %d once %d cleanup %d\n", initOrder, ranOnce, cleanupOrder);
+    std::_Exit(initOrder && ranOnce && cleanupOrder ? 0 : 1);
+}
+} // namespace
+
+TEST(StaticInitializationDeathTest, InitialisersRunByOrderAndCleanupsInReverse)
+{
+    EXPECT_EXIT(RunInitialisationAndCleanupOrder(), ::testing::ExitedWithCode(0), "init 1 once 1 cleanup 1");
 }
 
 TEST(StaticInitializationDeathTest, TheFourHundredFirstRegistrationIsReportedAndEndsTheProcess)
