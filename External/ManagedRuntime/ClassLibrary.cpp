@@ -1,0 +1,769 @@
+#include "External/ManagedRuntime/ClassLibrary.h"
+
+#include "External/ManagedRuntime/Collections.h"
+#include "External/ManagedRuntime/Coroutine.h"
+#include "External/ManagedRuntime/Delegates.h"
+
+#include <utility>
+
+using namespace ri2var;
+
+// ---- Built-in value types ---------------------------------------------------------
+
+namespace ri2var
+{
+void Describe(ClassBuilder<VoidType>& c)
+{
+    c.Name("System", "Void").Kind(kTypeKindVoid);
+}
+void Describe(ClassBuilder<bool>& c)
+{
+    c.Name("System", "Boolean").Kind(kTypeKindBoolean).Serializable();
+}
+void Describe(ClassBuilder<char16_t>& c)
+{
+    c.Name("System", "Char").Kind(kTypeKindChar).Serializable();
+}
+void Describe(ClassBuilder<int8_t>& c)
+{
+    c.Name("System", "SByte").Kind(kTypeKindSByte).Serializable();
+}
+void Describe(ClassBuilder<uint8_t>& c)
+{
+    c.Name("System", "Byte").Kind(kTypeKindByte).Serializable();
+}
+void Describe(ClassBuilder<int16_t>& c)
+{
+    c.Name("System", "Int16").Kind(kTypeKindInt16).Serializable();
+}
+void Describe(ClassBuilder<uint16_t>& c)
+{
+    c.Name("System", "UInt16").Kind(kTypeKindUInt16).Serializable();
+}
+void Describe(ClassBuilder<int32_t>& c)
+{
+    c.Name("System", "Int32").Kind(kTypeKindInt32).Serializable();
+}
+void Describe(ClassBuilder<uint32_t>& c)
+{
+    c.Name("System", "UInt32").Kind(kTypeKindUInt32).Serializable();
+}
+void Describe(ClassBuilder<int64_t>& c)
+{
+    c.Name("System", "Int64").Kind(kTypeKindInt64).Serializable();
+}
+void Describe(ClassBuilder<uint64_t>& c)
+{
+    c.Name("System", "UInt64").Kind(kTypeKindUInt64).Serializable();
+}
+void Describe(ClassBuilder<float>& c)
+{
+    c.Name("System", "Single").Kind(kTypeKindSingle).Serializable();
+}
+void Describe(ClassBuilder<double>& c)
+{
+    c.Name("System", "Double").Kind(kTypeKindDouble).Serializable();
+}
+void Describe(ClassBuilder<void*>& c)
+{
+    c.Name("System", "IntPtr").Kind(kTypeKindIntPtr).Serializable();
+}
+
+int32_t HashPrimeAtLeast(int32_t min)
+{
+    static const int32_t kPrimes[] = {3,     7,     11,     17,     23,     29,     37,     47,      59,     71,
+                                      89,    107,   131,    163,    197,    239,    293,    353,     431,    521,
+                                      631,   761,   919,    1103,   1327,   1597,   1931,   2333,    2801,   3371,
+                                      4049,  4861,  5839,   7013,   8419,   10103,  12143,  14591,   17519,  21023,
+                                      25229, 30293, 36353,  43627,  52361,  62851,  75431,  90523,   108631, 130363,
+                                      156437, 187751, 225307, 270371, 324449, 389357, 467237, 560689, 672827, 807403};
+    for (int32_t prime : kPrimes)
+    {
+        if (prime >= min)
+            return prime;
+    }
+    for (int32_t candidate = min | 1; candidate < INT32_MAX; candidate += 2)
+    {
+        bool isPrime = true;
+        for (int32_t divisor = 3; int64_t(divisor) * divisor <= candidate; divisor += 2)
+        {
+            if (candidate % divisor == 0)
+            {
+                isPrime = false;
+                break;
+            }
+        }
+        if (isPrime)
+            return candidate;
+    }
+    return min;
+}
+
+[[noreturn]] void RaiseArgumentOutOfRange(const char* parameterName)
+{
+    auto* exception = reinterpret_cast<System::ArgumentException*>(ExceptionNew(
+        ClassOf<System::ArgumentOutOfRangeException>(), "Specified argument was out of the range of valid values."));
+    exception->_paramName = StringNew(parameterName);
+    Raise(exception);
+}
+} // namespace ri2var
+
+// ---- System.Object, ValueType, Enum ----------------------------------------------
+
+namespace System
+{
+String* Object::ToString()
+{
+    return StringNew(ClassGetFullName(ObjectGetClass(this)).c_str());
+}
+
+bool Object::Equals(Object* other)
+{
+    return this == other;
+}
+
+int32_t Object::GetHashCode()
+{
+    // Objects never move, so the address gives a stable identity hash.
+    auto address = uint64_t(reinterpret_cast<uintptr_t>(this));
+    return int32_t(uint32_t((address >> 4) * 2654435761u));
+}
+
+void Object::Finalize()
+{
+}
+
+Type* Object::GetType()
+{
+    return reinterpret_cast<Type*>(ClassGetSystemType(ObjectGetClass(this)));
+}
+
+void Object::Describe(ClassBuilder<Object>& c)
+{
+    c.Name("System", "Object")
+        .Kind(kTypeKindObject)
+        .Serializable()
+        .Constructor<&Object::Ctor>()
+        .Virtual<&Object::ToString>("ToString")
+        .Virtual<&Object::Equals>("Equals")
+        .Virtual<&Object::GetHashCode>("GetHashCode")
+        .Virtual<&Object::Finalize>("Finalize", kMethodFamily)
+        .Method<&Object::GetType>("GetType")
+        .Method<&Object::ReferenceEquals>("ReferenceEquals");
+}
+
+void ValueType::Describe(ClassBuilder<ValueType>& c)
+{
+    c.Name("System", "ValueType").Abstract().Serializable();
+}
+
+void Enum::Describe(ClassBuilder<Enum>& c)
+{
+    c.Name("System", "Enum").Parent<ValueType>().Abstract().Serializable();
+}
+
+// ---- System.String ----------------------------------------------------------------
+
+char16_t String::get_Chars(int32_t index)
+{
+    if (uint32_t(index) >= uint32_t(m_stringLength))
+        RaiseIndexOutOfRange();
+    return Chars()[index];
+}
+
+bool String::Equals(Object* other)
+{
+    String* string = As<String>(other);
+    return string != nullptr && StringEquals(this, string);
+}
+
+int32_t String::GetHashCode()
+{
+    return StringHash(this);
+}
+
+bool String::op_Equality(String* a, String* b)
+{
+    return StringEquals(a, b);
+}
+
+String* String::Concat(String* a, String* b)
+{
+    int32_t lengthA = a != nullptr ? a->m_stringLength : 0;
+    int32_t lengthB = b != nullptr ? b->m_stringLength : 0;
+    String* result = StringNewUTF16(nullptr, lengthA + lengthB);
+    if (lengthA > 0)
+        std::memcpy(result->Chars(), a->Chars(), size_t(lengthA) * sizeof(char16_t));
+    if (lengthB > 0)
+        std::memcpy(result->Chars() + lengthA, b->Chars(), size_t(lengthB) * sizeof(char16_t));
+    return result;
+}
+
+void String::Describe(ClassBuilder<String>& c)
+{
+    c.Name("System", "String")
+        .Kind(kTypeKindString)
+        .Sealed()
+        .Serializable()
+        .Field<&String::m_stringLength>("m_stringLength", kFieldPrivate | kFieldNotSerialized)
+        .Field<&String::m_firstChar>("m_firstChar", kFieldPrivate | kFieldNotSerialized)
+        .Method<&String::get_Length>("get_Length")
+        .Method<&String::get_Chars>("get_Chars")
+        .Override<&String::ToString>("ToString")
+        .Override<&String::Equals>("Equals")
+        .Override<&String::GetHashCode>("GetHashCode")
+        .Method<&String::op_Equality>("op_Equality")
+        .Method<&String::op_Inequality>("op_Inequality")
+        .Method<&String::IsNullOrEmpty>("IsNullOrEmpty")
+        .Method<&String::Concat>("Concat");
+}
+
+void Array::Describe(ClassBuilder<Array>& c)
+{
+    c.Name("System", "Array").Abstract().Serializable().Method<&Array::get_Length>("get_Length");
+}
+
+// ---- System.Type and attributes -----------------------------------------------------
+
+String* Type::get_Name()
+{
+    return StringNew(_impl->klass->name.c_str());
+}
+
+String* Type::get_Namespace()
+{
+    return StringNew(_impl->klass->nameSpace.c_str());
+}
+
+String* Type::get_FullName()
+{
+    return StringNew(ClassGetFullName(_impl->klass).c_str());
+}
+
+bool Type::IsAssignableFrom(Type* other)
+{
+    return other != nullptr && ClassIsSubclassOf(other->_impl->klass, _impl->klass);
+}
+
+void Type::Describe(ClassBuilder<Type>& c)
+{
+    c.Name("System", "Type")
+        .Serializable()
+        .Field<&Type::_impl>("_impl", kFieldPrivate)
+        .Method<&Type::get_Name>("get_Name")
+        .Method<&Type::get_Namespace>("get_Namespace")
+        .Method<&Type::get_FullName>("get_FullName")
+        .Method<&Type::IsAssignableFrom>("IsAssignableFrom")
+        .Override<&Type::ToString>("ToString");
+}
+
+void Attribute::Describe(ClassBuilder<Attribute>& c)
+{
+    c.Name("System", "Attribute").Abstract().Serializable();
+}
+
+// ---- Exceptions -----------------------------------------------------------------------
+
+String* Exception::get_Message()
+{
+    if (_message != nullptr)
+        return _message;
+    std::string text = "Exception of type '" + ClassGetFullName(ObjectGetClass(this)) + "' was thrown.";
+    return StringNew(text.c_str());
+}
+
+String* Exception::ToString()
+{
+    std::string text = ClassGetFullName(ObjectGetClass(this)) + ": " + ExceptionGetMessage(this);
+    return StringNew(text.c_str());
+}
+
+void Exception::Describe(ClassBuilder<Exception>& c)
+{
+    c.Name("System", "Exception")
+        .Serializable()
+        .Field<&Exception::_message>("_message", kFieldPrivate)
+        .Field<&Exception::_innerException>("_innerException", kFieldPrivate)
+        .Field<&Exception::_stackTraceString>("_stackTraceString", kFieldPrivate)
+        .Field<&Exception::_HResult>("_HResult", kFieldPrivate)
+        .Constructor<static_cast<void (Exception::*)()>(&Exception::Ctor)>()
+        .Constructor<static_cast<void (Exception::*)(String*)>(&Exception::Ctor)>()
+        .Constructor<static_cast<void (Exception::*)(String*, Exception*)>(&Exception::Ctor)>()
+        .Virtual<&Exception::get_Message>("get_Message")
+        .Method<&Exception::get_InnerException>("get_InnerException")
+        .Method<&Exception::get_StackTrace>("get_StackTrace")
+        .Override<&Exception::ToString>("ToString");
+}
+
+void SystemException::Describe(ClassBuilder<SystemException>& c)
+{
+    c.Name("System", "SystemException").Parent<Exception>().Serializable();
+}
+
+String* ArgumentException::get_Message()
+{
+    String* message = Exception::get_Message();
+    if (String::IsNullOrEmpty(_paramName))
+        return message;
+    std::string text = StringToUTF8(message) + "\nParameter name: " + StringToUTF8(_paramName);
+    return StringNew(text.c_str());
+}
+
+void ArgumentException::Describe(ClassBuilder<ArgumentException>& c)
+{
+    c.Name("System", "ArgumentException")
+        .Parent<SystemException>()
+        .Serializable()
+        .Field<&ArgumentException::_paramName>("_paramName", kFieldPrivate)
+        .Constructor<static_cast<void (ArgumentException::*)(String*, String*)>(&ArgumentException::Ctor)>()
+        .Method<&ArgumentException::get_ParamName>("get_ParamName")
+        .Override<&ArgumentException::get_Message>("get_Message");
+}
+
+void ArgumentNullException::Describe(ClassBuilder<ArgumentNullException>& c)
+{
+    c.Name("System", "ArgumentNullException").Parent<ArgumentException>().Serializable();
+}
+
+void ArgumentOutOfRangeException::Describe(ClassBuilder<ArgumentOutOfRangeException>& c)
+{
+    c.Name("System", "ArgumentOutOfRangeException").Parent<ArgumentException>().Serializable();
+}
+
+#define ROVED_DESCRIBE_EXCEPTION(CppType, NamespaceText, NameText, Base)                                              \
+    void CppType::Describe(ClassBuilder<CppType>& c)                                                                 \
+    {                                                                                                                \
+        c.Name(NamespaceText, NameText).Parent<Base>().Serializable();                                               \
+    }
+
+ROVED_DESCRIBE_EXCEPTION(NullReferenceException, "System", "NullReferenceException", SystemException)
+ROVED_DESCRIBE_EXCEPTION(InvalidOperationException, "System", "InvalidOperationException", SystemException)
+ROVED_DESCRIBE_EXCEPTION(ObjectDisposedException, "System", "ObjectDisposedException", InvalidOperationException)
+ROVED_DESCRIBE_EXCEPTION(InvalidCastException, "System", "InvalidCastException", SystemException)
+ROVED_DESCRIBE_EXCEPTION(IndexOutOfRangeException, "System", "IndexOutOfRangeException", SystemException)
+ROVED_DESCRIBE_EXCEPTION(NotSupportedException, "System", "NotSupportedException", SystemException)
+ROVED_DESCRIBE_EXCEPTION(NotImplementedException, "System", "NotImplementedException", SystemException)
+ROVED_DESCRIBE_EXCEPTION(OutOfMemoryException, "System", "OutOfMemoryException", SystemException)
+ROVED_DESCRIBE_EXCEPTION(ArithmeticException, "System", "ArithmeticException", SystemException)
+ROVED_DESCRIBE_EXCEPTION(OverflowException, "System", "OverflowException", ArithmeticException)
+ROVED_DESCRIBE_EXCEPTION(MemberAccessException, "System", "MemberAccessException", SystemException)
+ROVED_DESCRIBE_EXCEPTION(MissingMemberException, "System", "MissingMemberException", MemberAccessException)
+ROVED_DESCRIBE_EXCEPTION(MissingMethodException, "System", "MissingMethodException", MissingMemberException)
+ROVED_DESCRIBE_EXCEPTION(MissingFieldException, "System", "MissingFieldException", MissingMemberException)
+ROVED_DESCRIBE_EXCEPTION(Security::SecurityException, "System.Security", "SecurityException", SystemException)
+ROVED_DESCRIBE_EXCEPTION(Runtime::InteropServices::MarshalDirectiveException, "System.Runtime.InteropServices",
+                         "MarshalDirectiveException", SystemException)
+ROVED_DESCRIBE_EXCEPTION(Collections::Generic::KeyNotFoundException, "System.Collections.Generic",
+                         "KeyNotFoundException", SystemException)
+
+#undef ROVED_DESCRIBE_EXCEPTION
+
+// ---- Interfaces ---------------------------------------------------------------------
+
+void IDisposable::Dispose()
+{
+    CallVirtual<&IDisposable::Dispose>(this);
+}
+
+void IDisposable::Describe(ClassBuilder<IDisposable>& c)
+{
+    c.Name("System", "IDisposable").Interface().Method<&IDisposable::Dispose>("Dispose");
+}
+
+namespace Collections
+{
+bool IEnumerator::MoveNext()
+{
+    return CallVirtual<&IEnumerator::MoveNext>(this);
+}
+
+Object* IEnumerator::get_Current()
+{
+    return CallVirtual<&IEnumerator::get_Current>(this);
+}
+
+void IEnumerator::Reset()
+{
+    CallVirtual<&IEnumerator::Reset>(this);
+}
+
+void IEnumerator::Describe(ClassBuilder<IEnumerator>& c)
+{
+    c.Name("System.Collections", "IEnumerator")
+        .Interface()
+        .Method<&IEnumerator::MoveNext>("MoveNext")
+        .Method<&IEnumerator::get_Current>("get_Current")
+        .Method<&IEnumerator::Reset>("Reset");
+}
+
+IEnumerator* IEnumerable::GetEnumerator()
+{
+    return CallVirtual<&IEnumerable::GetEnumerator>(this);
+}
+
+void IEnumerable::Describe(ClassBuilder<IEnumerable>& c)
+{
+    c.Name("System.Collections", "IEnumerable").Interface().Method<&IEnumerable::GetEnumerator>("GetEnumerator");
+}
+
+void IList::Describe(ClassBuilder<IList>& c)
+{
+    c.Name("System.Collections", "IList").Interface().Implements<IEnumerable>();
+}
+
+void IDictionary::Describe(ClassBuilder<IDictionary>& c)
+{
+    c.Name("System.Collections", "IDictionary").Interface().Implements<IEnumerable>();
+}
+
+void ArrayList::Describe(ClassBuilder<ArrayList>& c)
+{
+    c.Name("System.Collections", "ArrayList").Serializable().Implements<IList>();
+}
+
+void Hashtable::Describe(ClassBuilder<Hashtable>& c)
+{
+    c.Name("System.Collections", "Hashtable").Serializable().Implements<IDictionary>();
+}
+} // namespace Collections
+
+// ---- Date-time and the collector ----------------------------------------------------
+
+void DateTime::Describe(ClassBuilder<DateTime>& c)
+{
+    c.Name("System", "DateTime")
+        .Serializable()
+        .Field<&DateTime::dateData>("dateData", kFieldPrivate)
+        .Method<&DateTime::get_Ticks>("get_Ticks");
+}
+
+void GC::Collect()
+{
+    GCCollect();
+}
+
+void GC::SuppressFinalize(Object* object)
+{
+    if (object == nullptr)
+        Raise(reinterpret_cast<Exception*>(
+            ExceptionNew(ClassOf<ArgumentNullException>(), "Value cannot be null.\nParameter name: obj")));
+    GCSuppressFinalize(object);
+}
+
+void GC::ReRegisterForFinalize(Object* object)
+{
+    GCReRegisterForFinalize(object);
+}
+
+void GC::WaitForPendingFinalizers()
+{
+    ri2var::WaitForPendingFinalizers();
+}
+
+void GC::Describe(ClassBuilder<GC>& c)
+{
+    c.Name("System", "GC")
+        .Abstract()
+        .Sealed()
+        .Method<&GC::Collect>("Collect")
+        .Method<&GC::SuppressFinalize>("SuppressFinalize")
+        .Method<&GC::ReRegisterForFinalize>("ReRegisterForFinalize")
+        .Method<&GC::WaitForPendingFinalizers>("WaitForPendingFinalizers");
+}
+
+// ---- Delegates ----------------------------------------------------------------------
+
+bool Delegate::Equals(Object* other)
+{
+    auto* delegate = As<Delegate>(other);
+    if (delegate == nullptr || ObjectGetClass(delegate) != ObjectGetClass(this))
+        return false;
+    if (GetInvocationCount() != delegate->GetInvocationCount())
+        return false;
+    for (int32_t i = 0; i < GetInvocationCount(); ++i)
+    {
+        Delegate* a = GetInvocationAt(i);
+        Delegate* b = delegate->GetInvocationAt(i);
+        if (a->m_target != b->m_target || a->m_thunk != b->m_thunk)
+            return false;
+    }
+    return true;
+}
+
+int32_t Delegate::GetHashCode()
+{
+    return int32_t(reinterpret_cast<uintptr_t>(m_thunk) >> 4) ^
+           (m_target != nullptr ? CallVirtual<&Object::GetHashCode>(m_target) : 0);
+}
+
+namespace
+{
+Delegate* MakeList(Delegate* prototype, std::vector<Delegate*>& entries)
+{
+    if (entries.empty())
+        return nullptr;
+    if (entries.size() == 1)
+        return entries.front();
+    auto* result = reinterpret_cast<Delegate*>(ObjectNew(ObjectGetClass(prototype)));
+    Delegate* last = entries.back();
+    result->m_target = last->m_target;
+    result->m_method = last->m_method;
+    result->m_thunk = last->m_thunk;
+    result->m_invocationList = NewArray<Delegate*>(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        result->m_invocationList->Data()[i] = entries[i];
+    return result;
+}
+
+void AppendEntries(Delegate* delegate, std::vector<Delegate*>& entries)
+{
+    for (int32_t i = 0; i < delegate->GetInvocationCount(); ++i)
+        entries.push_back(delegate->GetInvocationAt(i));
+}
+
+bool SameEntry(Delegate* a, Delegate* b)
+{
+    return a->m_target == b->m_target && a->m_thunk == b->m_thunk;
+}
+} // namespace
+
+Delegate* Delegate::Combine(Delegate* a, Delegate* b)
+{
+    if (a == nullptr)
+        return b;
+    if (b == nullptr)
+        return a;
+    if (ObjectGetClass(a) != ObjectGetClass(b))
+        Throw<ArgumentException>("Delegates must be of the same type.");
+    std::vector<Delegate*> entries;
+    AppendEntries(a, entries);
+    AppendEntries(b, entries);
+    return MakeList(a, entries);
+}
+
+Delegate* Delegate::Remove(Delegate* source, Delegate* value)
+{
+    if (source == nullptr || value == nullptr)
+        return source;
+    std::vector<Delegate*> entries, removed;
+    AppendEntries(source, entries);
+    AppendEntries(value, removed);
+    if (removed.size() > entries.size())
+        return source;
+    for (size_t start = entries.size() - removed.size() + 1; start-- > 0;)
+    {
+        bool match = true;
+        for (size_t i = 0; i < removed.size() && match; ++i)
+            match = SameEntry(entries[start + i], removed[i]);
+        if (match)
+        {
+            entries.erase(entries.begin() + std::ptrdiff_t(start),
+                          entries.begin() + std::ptrdiff_t(start + removed.size()));
+            return MakeList(source, entries);
+        }
+    }
+    return source;
+}
+
+bool Delegate::op_Equality(Delegate* a, Delegate* b)
+{
+    if (a == nullptr || b == nullptr)
+        return a == b;
+    return a->Equals(b);
+}
+
+void Delegate::Describe(ClassBuilder<Delegate>& c)
+{
+    c.Name("System", "Delegate")
+        .Abstract()
+        .Serializable()
+        .Field<&Delegate::m_target>("m_target", kFieldPrivate)
+        .Field<&Delegate::m_method>("method_ptr", kFieldPrivate)
+        .Field<&Delegate::m_thunk>("invoke_impl", kFieldPrivate)
+        .Field<&Delegate::m_invocationList>("delegates", kFieldPrivate)
+        .Method<&Delegate::get_Target>("get_Target")
+        .Override<&Delegate::Equals>("Equals")
+        .Override<&Delegate::GetHashCode>("GetHashCode")
+        .Method<&Delegate::Combine>("Combine")
+        .Method<&Delegate::Remove>("Remove")
+        .Method<&Delegate::op_Equality>("op_Equality")
+        .Method<&Delegate::op_Inequality>("op_Inequality");
+}
+
+void MulticastDelegate::Describe(ClassBuilder<MulticastDelegate>& c)
+{
+    c.Name("System", "MulticastDelegate").Parent<Delegate>().Abstract().Serializable();
+}
+} // namespace System
+
+namespace ri2var
+{
+System::Delegate* DelegateCreate(Class* delegateClass, System::Object* target, const Method* method)
+{
+    if (delegateClass == nullptr || method == nullptr)
+        Throw<System::ArgumentNullException>("Value cannot be null.");
+    InitializeClass(delegateClass);
+    if (!ClassInheritsFrom(delegateClass, ClassOf<System::MulticastDelegate>()))
+        Throw<System::ArgumentException>("Type must derive from Delegate.");
+    const Method* invoke = nullptr;
+    for (const Method* candidate : delegateClass->methods)
+    {
+        if (candidate->name == "Invoke")
+            invoke = candidate;
+    }
+    bool compatible = invoke != nullptr && invoke->parameters.size() == method->parameters.size() &&
+                      invoke->returnType->klass == method->returnType->klass && method->thunk != nullptr;
+    for (size_t i = 0; compatible && i < method->parameters.size(); ++i)
+    {
+        compatible = invoke->parameters[i]->klass == method->parameters[i]->klass &&
+                     invoke->parameters[i]->byRef == method->parameters[i]->byRef;
+    }
+    if (!compatible)
+        Throw<System::ArgumentException>("Error binding to target method.");
+    if (!method->IsStatic() && target == nullptr)
+        Throw<System::ArgumentException>("Delegate to an instance method cannot have null 'this'.");
+    const Method* bound = method->IsStatic() ? method : ObjectGetVirtualMethod(target, method);
+    auto* delegate = reinterpret_cast<System::Delegate*>(ObjectNew(delegateClass));
+    delegate->m_target = method->IsStatic() ? nullptr : target;
+    delegate->m_method = const_cast<Method*>(bound);
+    delegate->m_thunk = bound->thunk;
+    return delegate;
+}
+
+// ---- Coroutine enumerators --------------------------------------------------------
+
+namespace
+{
+std::coroutine_handle<Coroutine::promise_type> FrameHandle(void* frame)
+{
+    return std::coroutine_handle<Coroutine::promise_type>::from_address(frame);
+}
+} // namespace
+
+bool CoroutineEnumerator::MoveNext()
+{
+    if (m_State != kRunning || m_Frame == nullptr)
+        return false;
+    auto handle = FrameHandle(m_Frame);
+    handle.resume();
+    if (handle.promise().exception || handle.done())
+    {
+        std::exception_ptr exception = std::exchange(handle.promise().exception, nullptr);
+        m_State = kFinished;
+        m_Current = nullptr;
+        m_Frame = nullptr;
+        handle.destroy();
+        if (exception)
+            std::rethrow_exception(exception);
+        return false;
+    }
+    return true;
+}
+
+void CoroutineEnumerator::Reset()
+{
+    Throw<System::NotSupportedException>("Specified method is not supported.");
+}
+
+void CoroutineEnumerator::Dispose()
+{
+    if (m_Frame != nullptr)
+    {
+        void* frame = std::exchange(m_Frame, nullptr);
+        FrameHandle(frame).destroy();
+    }
+    m_State = kFinished;
+    m_Current = nullptr;
+}
+
+void CoroutineEnumerator::Describe(ClassBuilder<CoroutineEnumerator>& c)
+{
+    c.Name("Ri2Var", "CoroutineEnumerator")
+        .Sealed()
+        .Implements<System::Collections::IEnumerator>()
+        .Implements<System::IDisposable>()
+        .Field<&CoroutineEnumerator::m_Frame>("m_Frame", kFieldPrivate)
+        .Field<&CoroutineEnumerator::m_Current>("m_Current", kFieldPrivate)
+        .Field<&CoroutineEnumerator::m_State>("m_State", kFieldPrivate)
+        .Method<&CoroutineEnumerator::MoveNext>("MoveNext")
+        .Method<&CoroutineEnumerator::get_Current>("get_Current")
+        .Method<&CoroutineEnumerator::Reset>("Reset")
+        .Method<&CoroutineEnumerator::Dispose>("Dispose");
+}
+
+// ---- The class library's assembly ---------------------------------------------------
+
+namespace
+{
+void DescribeCorlib(AssemblyBuilder& assembly)
+{
+    using namespace System;
+    assembly.Add<Object>()
+        .Add<ValueType>()
+        .Add<Enum>()
+        .Add<VoidType>()
+        .Add<bool>()
+        .Add<char16_t>()
+        .Add<int8_t>()
+        .Add<uint8_t>()
+        .Add<int16_t>()
+        .Add<uint16_t>()
+        .Add<int32_t>()
+        .Add<uint32_t>()
+        .Add<int64_t>()
+        .Add<uint64_t>()
+        .Add<float>()
+        .Add<double>()
+        .Add<void*>()
+        .Add<String>()
+        .Add<System::Array>()
+        .Add<System::Type>()
+        .Add<Attribute>()
+        .Add<DateTime>()
+        .Add<GC>()
+        .Add<Exception>()
+        .Add<SystemException>()
+        .Add<ArgumentException>()
+        .Add<ArgumentNullException>()
+        .Add<ArgumentOutOfRangeException>()
+        .Add<NullReferenceException>()
+        .Add<InvalidOperationException>()
+        .Add<ObjectDisposedException>()
+        .Add<InvalidCastException>()
+        .Add<IndexOutOfRangeException>()
+        .Add<NotSupportedException>()
+        .Add<NotImplementedException>()
+        .Add<OutOfMemoryException>()
+        .Add<ArithmeticException>()
+        .Add<OverflowException>()
+        .Add<MemberAccessException>()
+        .Add<MissingMemberException>()
+        .Add<MissingMethodException>()
+        .Add<MissingFieldException>()
+        .Add<Security::SecurityException>()
+        .Add<Runtime::InteropServices::MarshalDirectiveException>()
+        .Add<Collections::Generic::KeyNotFoundException>()
+        .Add<IDisposable>()
+        .Add<Collections::IEnumerator>()
+        .Add<Collections::IEnumerable>()
+        .Add<Collections::IList>()
+        .Add<Collections::IDictionary>()
+        .Add<Collections::ArrayList>()
+        .Add<Collections::Hashtable>()
+        .Add<Delegate>()
+        .Add<MulticastDelegate>()
+        .Add<Action<>>()
+        .Add<CoroutineEnumerator>();
+    assembly.AddGenericDefinition("System.Collections.Generic", "List`1", 1);
+    assembly.AddGenericDefinition("System.Collections.Generic", "Dictionary`2", 2);
+    assembly.AddGenericDefinition("System", "Nullable`1", 1);
+    for (int32_t arity = 1; arity <= 4; ++arity)
+        assembly.AddGenericDefinition("System", kActionNames[arity], arity);
+    for (int32_t arity = 1; arity <= 5; ++arity)
+        assembly.AddGenericDefinition("System", kFuncNames[arity - 1], arity);
+}
+} // namespace
+
+const AssemblyDefinition kCorlibAssembly{"mscorlib.dll", &DescribeCorlib};
+
+} // namespace ri2var

@@ -1,0 +1,194 @@
+#pragma once
+
+// The core of the class library ("mscorlib.dll"): type objects, exceptions,
+// attributes, the enumerator and disposable interfaces, the collector's managed
+// face and the date-time value. Delegates, coroutines and the generic collections
+// have headers of their own.
+
+#include "External/ManagedRuntime/Declare.h"
+
+namespace System
+{
+// The managed object standing for a class (one per class, never collected).
+struct Type : Object
+{
+    ri2var::Type* _impl;
+
+    String* get_Name();
+    String* get_Namespace();
+    String* get_FullName();
+    bool IsAssignableFrom(Type* other);
+    String* ToString() { return get_FullName(); }
+
+    static void Describe(ri2var::ClassBuilder<Type>& c);
+};
+
+struct Attribute : Object
+{
+    static void Describe(ri2var::ClassBuilder<Attribute>& c);
+};
+
+struct Exception : Object
+{
+    String* _message;
+    Exception* _innerException;
+    String* _stackTraceString;
+    int32_t _HResult;
+
+    void Ctor() {}
+    void Ctor(String* message) { _message = message; }
+    void Ctor(String* message, Exception* innerException)
+    {
+        _message = message;
+        _innerException = innerException;
+    }
+    // Virtual: the message, or a default naming the class when none was given.
+    String* get_Message();
+    Exception* get_InnerException() { return _innerException; }
+    String* get_StackTrace() { return _stackTraceString; }
+    String* ToString();
+
+    static void Describe(ri2var::ClassBuilder<Exception>& c);
+};
+
+struct SystemException : Exception
+{
+    static void Describe(ri2var::ClassBuilder<SystemException>& c);
+};
+
+struct ArgumentException : SystemException
+{
+    String* _paramName;
+
+    void Ctor(String* message, String* paramName)
+    {
+        _message = message;
+        _paramName = paramName;
+    }
+    String* get_ParamName() { return _paramName; }
+    // The message followed by the parameter name when there is one.
+    String* get_Message();
+
+    static void Describe(ri2var::ClassBuilder<ArgumentException>& c);
+};
+
+struct ArgumentNullException : ArgumentException
+{
+    static void Describe(ri2var::ClassBuilder<ArgumentNullException>& c);
+};
+
+struct ArgumentOutOfRangeException : ArgumentException
+{
+    static void Describe(ri2var::ClassBuilder<ArgumentOutOfRangeException>& c);
+};
+
+#define ROVED_DECLARE_EXCEPTION(Name, Base)                                                                          \
+    struct Name : Base                                                                                               \
+    {                                                                                                                \
+        static void Describe(ri2var::ClassBuilder<Name>& c);                                                         \
+    }
+
+ROVED_DECLARE_EXCEPTION(NullReferenceException, SystemException);
+ROVED_DECLARE_EXCEPTION(InvalidOperationException, SystemException);
+ROVED_DECLARE_EXCEPTION(ObjectDisposedException, InvalidOperationException);
+ROVED_DECLARE_EXCEPTION(InvalidCastException, SystemException);
+ROVED_DECLARE_EXCEPTION(IndexOutOfRangeException, SystemException);
+ROVED_DECLARE_EXCEPTION(NotSupportedException, SystemException);
+ROVED_DECLARE_EXCEPTION(NotImplementedException, SystemException);
+ROVED_DECLARE_EXCEPTION(OutOfMemoryException, SystemException);
+ROVED_DECLARE_EXCEPTION(ArithmeticException, SystemException);
+ROVED_DECLARE_EXCEPTION(OverflowException, ArithmeticException);
+ROVED_DECLARE_EXCEPTION(MemberAccessException, SystemException);
+ROVED_DECLARE_EXCEPTION(MissingMemberException, MemberAccessException);
+ROVED_DECLARE_EXCEPTION(MissingMethodException, MissingMemberException);
+ROVED_DECLARE_EXCEPTION(MissingFieldException, MissingMemberException);
+
+namespace Security
+{
+ROVED_DECLARE_EXCEPTION(SecurityException, SystemException);
+}
+namespace Runtime::InteropServices
+{
+ROVED_DECLARE_EXCEPTION(MarshalDirectiveException, SystemException);
+}
+namespace Collections::Generic
+{
+ROVED_DECLARE_EXCEPTION(KeyNotFoundException, SystemException);
+}
+
+#undef ROVED_DECLARE_EXCEPTION
+
+struct IDisposable : Object
+{
+    void Dispose();
+    static void Describe(ri2var::ClassBuilder<IDisposable>& c);
+};
+
+namespace Collections
+{
+struct IEnumerator : Object
+{
+    bool MoveNext();
+    Object* get_Current();
+    void Reset();
+    static void Describe(ri2var::ClassBuilder<IEnumerator>& c);
+};
+
+struct IEnumerable : Object
+{
+    IEnumerator* GetEnumerator();
+    static void Describe(ri2var::ClassBuilder<IEnumerable>& c);
+};
+
+// Named for the engine's table of common classes; their members come with the
+// issue that needs them.
+struct IList : Object
+{
+    static void Describe(ri2var::ClassBuilder<IList>& c);
+};
+struct IDictionary : Object
+{
+    static void Describe(ri2var::ClassBuilder<IDictionary>& c);
+};
+struct ArrayList : Object
+{
+    static void Describe(ri2var::ClassBuilder<ArrayList>& c);
+};
+struct Hashtable : Object
+{
+    static void Describe(ri2var::ClassBuilder<Hashtable>& c);
+};
+} // namespace Collections
+
+// Ticks of 100 ns since 0001-01-01 and the kind in the top two bits, as the class
+// library keeps them.
+struct DateTime
+{
+    uint64_t dateData;
+
+    int64_t get_Ticks() const { return int64_t(dateData & 0x3FFFFFFFFFFFFFFFull); }
+    static void Describe(ri2var::ClassBuilder<DateTime>& c);
+};
+
+// The collector as managed code sees it (a static class).
+struct GC : Object
+{
+    static void Collect();
+    static void SuppressFinalize(Object* object);
+    static void ReRegisterForFinalize(Object* object);
+    static void WaitForPendingFinalizers();
+    static void Describe(ri2var::ClassBuilder<GC>& c);
+};
+
+} // namespace System
+
+namespace ri2var
+{
+// The class library's assembly; the runtime loads it first.
+extern const AssemblyDefinition kCorlibAssembly;
+
+inline System::String* ToManaged(const char* utf8)
+{
+    return StringNew(utf8);
+}
+} // namespace ri2var

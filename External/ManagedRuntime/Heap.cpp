@@ -1,0 +1,518 @@
+// The managed heap over the conservative collector: object, box, string and
+// array allocation, GC handles, finalization on the finalizer thread, thread
+// registration and the liveness scan.
+
+#define GC_THREADS 1
+#define GC_NO_THREAD_REDIRECTS 1
+#include <gc/gc.h>
+
+#include "External/ManagedRuntime/ClassLibrary.h"
+#include "External/ManagedRuntime/RuntimeInternal.h"
+#include "External/Platform/Semaphore.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Threads/Thread.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <unordered_set>
+
+namespace ri2var
+{
+namespace
+{
+// ---- Finalizer thread ---------------------------------------------------------
+
+struct FinalizerThread
+{
+    Thread thread;
+    Semaphore wake;
+    std::atomic<bool> quit{false};
+    std::atomic<uint64_t> threadID{0};
+    std::mutex mutex;
+    std::condition_variable passDone;
+    uint64_t passes = 0;
+    Domain* domain = nullptr;
+};
+
+FinalizerThread* gFinalizer;
+
+void NotifyFinalizers()
+{
+    if (FinalizerThread* finalizer = gFinalizer)
+        finalizer->wake.Signal();
+}
+
+void* FinalizerMain(void* userData)
+{
+    auto* finalizer = static_cast<FinalizerThread*>(userData);
+    finalizer->threadID.store(uint64_t(pthread_self()));
+    RuntimeThread* attached = ThreadAttach(finalizer->domain);
+    for (;;)
+    {
+        finalizer->wake.Wait();
+        if (finalizer->quit.load())
+            break;
+        while (GC_should_invoke_finalizers())
+            GC_invoke_finalizers();
+        std::lock_guard<std::mutex> lock(finalizer->mutex);
+        ++finalizer->passes;
+        finalizer->passDone.notify_all();
+    }
+    ThreadDetach(attached);
+    return nullptr;
+}
+
+void RunFinalizer(void* object, void*)
+{
+    auto* managed = static_cast<System::Object*>(object);
+    const Class* klass = ObjectGetClass(managed);
+    const Method* finalizer = klass->finalizer;
+    if (finalizer == nullptr)
+        return;
+    try
+    {
+        reinterpret_cast<void (*)(System::Object*)>(finalizer->thunk)(managed);
+    }
+    catch (...)
+    {
+        System::Exception* exception = ExceptionFromCurrent();
+        ErrorString("Exception in the finalizer of " + ClassGetFullName(klass) + ": " + ExceptionGetMessage(exception));
+    }
+}
+
+void RegisterFinalizer(System::Object* object)
+{
+    GC_register_finalizer_no_order(object, &RunFinalizer, nullptr, nullptr, nullptr);
+}
+
+void* AllocateManaged(size_t size, bool pointerFree)
+{
+    void* memory = pointerFree ? GC_malloc_atomic(size) : GC_malloc(size);
+    if (memory == nullptr)
+        RaiseOutOfMemory();
+    if (pointerFree)
+        std::memset(memory, 0, size);
+    return memory;
+}
+
+// ---- GC handles ---------------------------------------------------------------
+
+constexpr uint32_t kHandlesPerChunk = 4096;
+constexpr uint32_t kMaxHandleChunks = 4096;
+
+struct HandleTable
+{
+    std::mutex mutex;
+    std::atomic<std::atomic<System::Object*>*> chunks[kMaxHandleChunks];
+    std::vector<uint32_t> freeIndices;
+    std::vector<bool> inUse;
+    uint32_t nextIndex = 0;
+};
+
+HandleTable& Handles()
+{
+    static HandleTable* table = new HandleTable;
+    return *table;
+}
+
+std::atomic<System::Object*>* HandleSlot(uint32_t handle)
+{
+    if (handle == 0)
+        return nullptr;
+    uint32_t index = handle - 1;
+    if (index / kHandlesPerChunk >= kMaxHandleChunks)
+        return nullptr;
+    std::atomic<System::Object*>* chunk = Handles().chunks[index / kHandlesPerChunk].load(std::memory_order_acquire);
+    return chunk != nullptr ? &chunk[index % kHandlesPerChunk] : nullptr;
+}
+} // namespace
+
+// ---- Start-up -----------------------------------------------------------------
+
+void InitializeHeap()
+{
+    GC_set_all_interior_pointers(1);
+    GC_set_finalize_on_demand(1);
+    GC_set_finalizer_notifier(&NotifyFinalizers);
+    GC_INIT();
+    GC_allow_register_threads();
+}
+
+bool RegisterCurrentThreadWithCollector()
+{
+    GC_stack_base base;
+    if (GC_get_stack_base(&base) != GC_SUCCESS)
+        return false;
+    return GC_register_my_thread(&base) == GC_DUPLICATE;
+}
+
+void UnregisterCurrentThreadFromCollector()
+{
+    GC_unregister_my_thread();
+}
+
+void StartFinalizerThread(Domain* domain)
+{
+    if (gFinalizer != nullptr)
+        return;
+    auto* finalizer = new FinalizerThread;
+    finalizer->domain = domain;
+    finalizer->thread.SetName("GC Finalizer");
+    gFinalizer = finalizer;
+    finalizer->thread.Start(&FinalizerMain, finalizer);
+}
+
+void StopFinalizerThread()
+{
+    FinalizerThread* finalizer = gFinalizer;
+    if (finalizer == nullptr)
+        return;
+    finalizer->quit.store(true);
+    finalizer->wake.Signal();
+    finalizer->thread.Join(false);
+    gFinalizer = nullptr;
+    // The record stays: the collector's notifier may still read the pointer it loaded.
+}
+
+bool CurrentThreadIsFinalizerThread()
+{
+    FinalizerThread* finalizer = gFinalizer;
+    return finalizer != nullptr && finalizer->threadID.load() == uint64_t(pthread_self());
+}
+
+void WaitForPendingFinalizers()
+{
+    FinalizerThread* finalizer = gFinalizer;
+    if (finalizer == nullptr || CurrentThreadIsFinalizerThread())
+        return;
+    std::unique_lock<std::mutex> lock(finalizer->mutex);
+    uint64_t target = finalizer->passes + 1;
+    lock.unlock();
+    finalizer->wake.Signal();
+    lock.lock();
+    finalizer->passDone.wait(lock, [&] { return finalizer->passes >= target; });
+}
+
+// ---- Objects ------------------------------------------------------------------
+
+System::Object* ObjectNew(Class* klass)
+{
+    if (!klass->IsInitialized()) [[unlikely]]
+        InitializeClass(klass);
+    auto* object = static_cast<System::Object*>(AllocateManaged(size_t(klass->instanceSize), klass->pointerFree));
+    object->klass = klass;
+    if (klass->hasFinalizer)
+        RegisterFinalizer(object);
+    return object;
+}
+
+System::Object* ValueBox(Class* klass, const void* value)
+{
+    if (klass == nullptr)
+        return nullptr;
+    if (!klass->IsInitialized()) [[unlikely]]
+        InitializeClass(klass);
+    if (!klass->isValueType)
+        return *static_cast<System::Object* const*>(value);
+    if (klass->isGenericInstance && klass->genericDefinition != nullptr &&
+        klass->genericDefinition->name == "Nullable`1" && klass->genericDefinition->nameSpace == "System")
+    {
+        // Nullable<T>: the flag first, then the value; boxes as the value or null.
+        Class* valueClass = klass->genericArguments[0];
+        if (*static_cast<const bool*>(value) == false)
+            return nullptr;
+        const Field* valueField = ClassGetFieldFromName(klass, "value");
+        return ValueBox(valueClass, static_cast<const char*>(value) + (valueField->offset - kObjectHeaderSize));
+    }
+    auto* object = static_cast<System::Object*>(AllocateManaged(size_t(klass->instanceSize), klass->pointerFree));
+    object->klass = klass;
+    std::memcpy(ValueUnbox(object), value, size_t(klass->valueSize));
+    return object;
+}
+
+System::Object* BoxIntPtr(void* value)
+{
+    return ValueBox(ClassOf<void*>(), &value);
+}
+
+System::String* StringNewUTF16(const char16_t* characters, int32_t count)
+{
+    if (count < 0)
+        count = 0;
+    Class* klass = ClassOf<System::String>();
+    if (!klass->IsInitialized()) [[unlikely]]
+        InitializeClass(klass);
+    size_t size = size_t(offsetof(System::String, m_firstChar)) + (size_t(count) + 1) * sizeof(char16_t);
+    auto* string = static_cast<System::String*>(AllocateManaged(size, true));
+    string->klass = klass;
+    string->m_stringLength = count;
+    if (count > 0 && characters != nullptr)
+        std::memcpy(string->Chars(), characters, size_t(count) * sizeof(char16_t));
+    return string;
+}
+
+System::Array* ArrayNew(Class* elementClass, uintptr_t length)
+{
+    Class* arrayClass = ArrayClassGet(elementClass, 1);
+    if (arrayClass == nullptr)
+        return nullptr;
+    if (!elementClass->IsInitialized())
+        InitializeClass(elementClass);
+    const uintptr_t elementSize = uintptr_t(arrayClass->elementSize > 0 ? arrayClass->elementSize : 0);
+    if (length > uintptr_t(INT32_MAX) || (elementSize != 0 && length > (SIZE_MAX - kArrayHeaderSize) / elementSize))
+        Throw<System::OverflowException>("Arithmetic operation resulted in an overflow.");
+    const bool pointerFree = elementClass->isValueType && elementClass->pointerFree;
+    auto* array =
+        static_cast<System::Array*>(AllocateManaged(size_t(kArrayHeaderSize + length * elementSize), pointerFree));
+    array->klass = arrayClass;
+    array->m_maxLength = length;
+    return array;
+}
+
+uintptr_t ArrayLength(const System::Array* array)
+{
+    return array != nullptr ? array->m_maxLength : 0;
+}
+
+void* ArrayElementAddress(System::Array* array, uintptr_t index, int32_t elementSize)
+{
+    return static_cast<char*>(array->Elements()) + index * uintptr_t(elementSize);
+}
+
+void* AllocateUncollectable(size_t size)
+{
+    void* memory = GC_malloc_uncollectable(size);
+    if (memory == nullptr)
+        RaiseOutOfMemory();
+    std::memset(memory, 0, size);
+    return memory;
+}
+
+void* AllocateScanned(size_t size)
+{
+    void* memory = GC_malloc(size);
+    if (memory == nullptr)
+        RaiseOutOfMemory();
+    return memory;
+}
+
+void FreeScanned(void* memory)
+{
+    GC_free(memory);
+}
+
+// ---- Collector ----------------------------------------------------------------
+
+void GCCollect()
+{
+    GC_gcollect();
+}
+
+void GCSuppressFinalize(System::Object* object)
+{
+    if (object != nullptr)
+        GC_register_finalizer_no_order(object, nullptr, nullptr, nullptr, nullptr);
+}
+
+void GCReRegisterForFinalize(System::Object* object)
+{
+    if (object != nullptr && ObjectGetClass(object)->hasFinalizer)
+        RegisterFinalizer(object);
+}
+
+int64_t GCGetHeapSize()
+{
+    return int64_t(GC_get_heap_size());
+}
+
+int64_t GCGetCollectionCount()
+{
+    return int64_t(GC_get_gc_no());
+}
+
+uint32_t GCHandleNew(System::Object* object, bool)
+{
+    HandleTable& table = Handles();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    uint32_t index;
+    if (!table.freeIndices.empty())
+    {
+        index = table.freeIndices.back();
+        table.freeIndices.pop_back();
+    }
+    else
+    {
+        index = table.nextIndex;
+        uint32_t chunkIndex = index / kHandlesPerChunk;
+        if (chunkIndex >= kMaxHandleChunks)
+            RaiseOutOfMemory();
+        if (table.chunks[chunkIndex].load(std::memory_order_relaxed) == nullptr)
+        {
+            // Uncollectable: scanned by the collector, so the targets stay alive.
+            auto* chunk = static_cast<std::atomic<System::Object*>*>(
+                AllocateUncollectable(kHandlesPerChunk * sizeof(std::atomic<System::Object*>)));
+            table.chunks[chunkIndex].store(chunk, std::memory_order_release);
+        }
+        ++table.nextIndex;
+        table.inUse.push_back(false);
+    }
+    table.inUse[index] = true;
+    HandleSlot(index + 1)->store(object, std::memory_order_release);
+    return index + 1;
+}
+
+System::Object* GCHandleGetTarget(uint32_t handle)
+{
+    std::atomic<System::Object*>* slot = HandleSlot(handle);
+    return slot != nullptr ? slot->load(std::memory_order_acquire) : nullptr;
+}
+
+void GCHandleFree(uint32_t handle)
+{
+    HandleTable& table = Handles();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    if (handle == 0 || handle > table.nextIndex || !table.inUse[handle - 1])
+        return;
+    table.inUse[handle - 1] = false;
+    HandleSlot(handle)->store(nullptr, std::memory_order_release);
+    table.freeIndices.push_back(handle - 1);
+}
+
+// ---- Liveness -----------------------------------------------------------------
+
+struct LivenessState
+{
+    Class* filter;
+    int32_t capacity;
+    LivenessReportCallback report;
+    void* userData;
+    LivenessWorldCallback onWorldStart;
+    std::unordered_set<System::Object*> visited;
+    std::vector<System::Object*> pending;
+    std::vector<System::Object*> batch;
+};
+
+namespace
+{
+bool IsManagedObjectStart(const void* pointer)
+{
+    return pointer != nullptr && GC_base(const_cast<void*>(pointer)) == pointer;
+}
+
+void PushReference(LivenessState* state, System::Object* object)
+{
+    if (IsManagedObjectStart(object) && !state->visited.count(object))
+        state->pending.push_back(object);
+}
+
+void PushFieldsOf(LivenessState* state, const Class* klass, const char* base)
+{
+    for (const Class* c = klass; c != nullptr; c = c->parent)
+    {
+        for (const Field* field : c->fields)
+        {
+            if (field->flags & kFieldStatic)
+                continue;
+            const char* address = base + field->offset;
+            const Class* fieldClass = field->type->klass;
+            if (!fieldClass->isValueType)
+                PushReference(state, *reinterpret_cast<System::Object* const*>(address));
+            else if (!fieldClass->pointerFree && !field->type->byRef)
+                PushFieldsOf(state, fieldClass, address - kObjectHeaderSize);
+        }
+    }
+}
+
+void Flush(LivenessState* state)
+{
+    if (!state->batch.empty() && state->report != nullptr)
+        state->report(state->batch.data(), int32_t(state->batch.size()), state->userData);
+    state->batch.clear();
+}
+
+void Drain(LivenessState* state)
+{
+    while (!state->pending.empty())
+    {
+        System::Object* object = state->pending.back();
+        state->pending.pop_back();
+        if (!state->visited.insert(object).second)
+            continue;
+        Class* klass = ObjectGetClass(object);
+        if (state->filter == nullptr || ClassIsSubclassOf(klass, state->filter))
+        {
+            state->batch.push_back(object);
+            if (int32_t(state->batch.size()) >= state->capacity)
+                Flush(state);
+        }
+        if (klass->isArray)
+        {
+            auto* array = static_cast<System::Array*>(object);
+            Class* element = klass->elementClass;
+            for (uintptr_t i = 0; i < array->m_maxLength; ++i)
+            {
+                char* address = static_cast<char*>(ArrayElementAddress(array, i, klass->elementSize));
+                if (!element->isValueType)
+                    PushReference(state, *reinterpret_cast<System::Object**>(address));
+                else if (!element->pointerFree)
+                    PushFieldsOf(state, element, address - kObjectHeaderSize);
+            }
+        }
+        else if (klass->isValueType)
+        {
+            if (!klass->pointerFree)
+                PushFieldsOf(state, klass, reinterpret_cast<const char*>(object));
+        }
+        else
+            PushFieldsOf(state, klass, reinterpret_cast<const char*>(object));
+    }
+}
+} // namespace
+
+LivenessState* LivenessBegin(Class* filter, int32_t capacity, LivenessReportCallback report, void* userData,
+                             LivenessWorldCallback onWorldStop, LivenessWorldCallback onWorldStart)
+{
+    auto* state = new LivenessState{filter, capacity > 0 ? capacity : 64, report, userData, onWorldStart, {}, {}, {}};
+    if (onWorldStop != nullptr)
+        onWorldStop();
+    GC_disable();
+    return state;
+}
+
+void LivenessFromRoot(System::Object* root, LivenessState* state)
+{
+    PushReference(state, root);
+    Drain(state);
+}
+
+void LivenessFromStatics(LivenessState* state)
+{
+    for (const Class* klass : SnapshotAllClasses())
+    {
+        for (const Field* field : klass->fields)
+        {
+            if ((field->flags & kFieldStatic) == 0 || field->staticAddress == nullptr)
+                continue;
+            if (!field->type->klass->isValueType)
+                PushReference(state, *static_cast<System::Object**>(field->staticAddress));
+            else if (!field->type->klass->pointerFree)
+                PushFieldsOf(state, field->type->klass,
+                             static_cast<const char*>(field->staticAddress) - kObjectHeaderSize);
+        }
+    }
+    Drain(state);
+}
+
+void LivenessFinalize(LivenessState* state)
+{
+    Drain(state);
+    Flush(state);
+    GC_enable();
+    if (state->onWorldStart != nullptr)
+        state->onWorldStart();
+    delete state;
+}
+
+} // namespace ri2var

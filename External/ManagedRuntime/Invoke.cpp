@@ -1,0 +1,90 @@
+#include "External/ManagedRuntime/ClassLibrary.h"
+
+#include <vector>
+
+namespace ri2var
+{
+namespace
+{
+const Method* CallableMethod(const Method* method, void* target)
+{
+    if (method->invoker != nullptr)
+        return method;
+    // Abstract and interface methods run the target's implementation.
+    if (target != nullptr && method->IsVirtual())
+    {
+        const Method* implementation = ObjectGetVirtualMethod(static_cast<System::Object*>(target), method);
+        if (implementation != nullptr && implementation->invoker != nullptr)
+            return implementation;
+    }
+    std::string message = "Method cannot be invoked: " + ClassGetFullName(method->klass) + "::" + method->name;
+    Throw<System::MissingMethodException>(message.c_str());
+}
+
+System::Object* Call(const Method* method, void* target, void** arguments)
+{
+    const Method* callee = CallableMethod(method, target);
+    return callee->invoker(callee, target, arguments);
+}
+} // namespace
+
+System::Object* RuntimeInvoke(const Method* method, void* target, void** arguments, System::Object** exception)
+{
+    if (exception == nullptr)
+        return Call(method, target, arguments);
+    *exception = nullptr;
+    try
+    {
+        return Call(method, target, arguments);
+    }
+    catch (...)
+    {
+        *exception = reinterpret_cast<System::Object*>(ExceptionFromCurrent());
+        return nullptr;
+    }
+}
+
+System::Object* RuntimeInvokeConverting(const Method* method, void* target, void** arguments, int32_t count,
+                                        System::Object** exception)
+{
+    auto convertAndCall = [&]() -> System::Object* {
+        if (count < 0 || size_t(count) != method->parameters.size())
+            Throw<System::ArgumentException>("Parameter count mismatch.");
+        std::vector<void*> converted(static_cast<size_t>(count), nullptr);
+        std::vector<uint64_t> zeroes;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const Type* parameter = method->parameters[size_t(i)];
+            auto* argument = static_cast<System::Object*>(arguments[i]);
+            if (!parameter->klass->isValueType)
+                converted[size_t(i)] = argument;
+            else if (argument != nullptr)
+            {
+                if (!ObjectIsInstanceOf(argument, parameter->klass))
+                    RaiseInvalidCast(argument, parameter->klass);
+                converted[size_t(i)] = ValueUnbox(argument);
+            }
+            else
+            {
+                // A null value-type argument is the type's default value.
+                zeroes.assign(size_t(parameter->klass->valueSize + 7) / 8 + 1, 0);
+                converted[size_t(i)] = zeroes.data();
+            }
+        }
+        return Call(method, target, converted.data());
+    };
+    if (exception == nullptr)
+        return convertAndCall();
+    *exception = nullptr;
+    try
+    {
+        return convertAndCall();
+    }
+    catch (...)
+    {
+        *exception = reinterpret_cast<System::Object*>(ExceptionFromCurrent());
+        return nullptr;
+    }
+}
+
+} // namespace ri2var

@@ -1,0 +1,28 @@
+#include "Tests/Support/ManagedTestSupport.h"
+
+#include "Runtime/Core/Threads/ThreadUtility.h"
+
+#include <thread>
+
+void RunOnAttachedThread(const std::function<void()>& function)
+{
+    std::thread thread([&] {
+        ri2var::RuntimeThread* attached = ri2var::ThreadAttach(ri2var::GetRootDomain());
+        function();
+        ri2var::ThreadDetach(attached);
+    });
+    thread.join();
+}
+
+bool CollectUntil(const std::function<bool()>& predicate)
+{
+    for (int attempt = 0; attempt < 300; ++attempt)
+    {
+        ri2var::GCCollect();
+        ri2var::WaitForPendingFinalizers();
+        if (predicate())
+            return true;
+        ThreadSleep(0.01);
+    }
+    return false;
+}
