@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace System
 {
@@ -51,6 +52,8 @@ void RegisterAssembly(const AssemblyDefinition& definition);
 // The image of a registered assembly (loading it when needed), or null.
 Image* OpenAssembly(const char* fileName);
 Image* GetCorlibImage();
+// Every loaded image, the class library first, then in load order.
+std::vector<Image*> LoadedImages();
 // A top-level class of the image by namespace and name, or null.
 Class* ClassFromName(const Image* image, const char* nameSpace, const char* name);
 

@@ -8,7 +8,6 @@
 
 namespace ri2var
 {
-std::vector<Image*> LoadedImages();
 std::vector<Class*> SnapshotAllClasses();
 
 void InitializeHeap();

@@ -1,0 +1,561 @@
+#include "Runtime/Mono/ScriptingApi.h"
+
+#include "External/ManagedRuntime/ClassLibrary.h"
+#include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/Mono/ScriptingArguments.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
+
+#include <cstring>
+
+// ---- Classes --------------------------------------------------------------------------
+
+const char* ScriptingClassGetName(ScriptingClassPtr klass)
+{
+    return klass->name.c_str();
+}
+
+const char* ScriptingClassGetNamespace(ScriptingClassPtr klass)
+{
+    return klass->nameSpace.c_str();
+}
+
+ScriptingImagePtr ScriptingClassGetImage(ScriptingClassPtr klass)
+{
+    return klass->image;
+}
+
+const char* ScriptingClassGetImageName(ScriptingClassPtr klass)
+{
+    return klass->image != nullptr ? klass->image->fileName.c_str() : "";
+}
+
+ScriptingClassPtr ScriptingClassGetParent(ScriptingClassPtr klass)
+{
+    return klass->parent;
+}
+
+ScriptingClassPtr ScriptingClassGetNestingClass(ScriptingClassPtr klass)
+{
+    return klass->nestingClass;
+}
+
+ScriptingTypePtr ScriptingClassGetType(ScriptingClassPtr klass)
+{
+    return &klass->byvalType;
+}
+
+ScriptingSystemTypeObjectPtr ScriptingClassGetSystemType(ScriptingClassPtr klass)
+{
+    return ri2var::ClassGetSystemType(klass);
+}
+
+ScriptingClassPtr ScriptingClassFromType(ScriptingTypePtr type)
+{
+    return type != nullptr ? type->klass : nullptr;
+}
+
+ScriptingClassPtr ScriptingClassFromSystemType(ScriptingSystemTypeObjectPtr systemType)
+{
+    return ri2var::ClassFromSystemType(systemType);
+}
+
+ScriptingClassPtr ScriptingTypeGetClassOrElementClass(ScriptingTypePtr type)
+{
+    if (type == nullptr)
+        return nullptr;
+    return type->klass->isArray ? type->klass->elementClass : type->klass;
+}
+
+int32_t ScriptingTypeGetKind(ScriptingTypePtr type)
+{
+    return type->kind;
+}
+
+std::string ScriptingTypeGetName(ScriptingTypePtr type)
+{
+    return ri2var::TypeGetName(type);
+}
+
+ScriptingClassPtr ScriptingClassFromName(ScriptingImagePtr image, const char* nameSpace, const char* name)
+{
+    return ri2var::ClassFromName(image, nameSpace, name);
+}
+
+ScriptingClassPtr ScriptingFindClassByName(const char*, const char* nameSpace, const char* name)
+{
+    ScriptingImagePtr corlib = ri2var::GetCorlibImage();
+    if (ScriptingClassPtr klass = ri2var::ClassFromName(corlib, nameSpace, name))
+        return klass;
+    for (ScriptingImagePtr image : ri2var::LoadedImages())
+    {
+        if (image == corlib)
+            continue;
+        if (ScriptingClassPtr klass = ri2var::ClassFromName(image, nameSpace, name))
+            return klass;
+    }
+    return nullptr;
+}
+
+ScriptingImagePtr ScriptingGetCorlibImage()
+{
+    return ri2var::GetCorlibImage();
+}
+
+ScriptingImagePtr ScriptingGetImageByFileName(const char* fileName)
+{
+    return ri2var::OpenAssembly(fileName);
+}
+
+bool ScriptingClassIsValueType(ScriptingClassPtr klass)
+{
+    return klass->isValueType;
+}
+
+bool ScriptingClassIsEnum(ScriptingClassPtr klass)
+{
+    return klass->isEnum;
+}
+
+bool ScriptingClassIsAbstract(ScriptingClassPtr klass)
+{
+    return (klass->typeAttributes & ri2var::kTypeAbstract) != 0;
+}
+
+bool ScriptingClassIsInterface(ScriptingClassPtr klass)
+{
+    return klass->isInterface;
+}
+
+bool ScriptingClassIsGenericDefinition(ScriptingClassPtr klass)
+{
+    return klass->isGenericDefinition;
+}
+
+bool ScriptingClassIsGenericInstance(ScriptingClassPtr klass)
+{
+    return klass->isGenericInstance;
+}
+
+bool ScriptingClassIsSubclassOf(ScriptingClassPtr klass, ScriptingClassPtr parent)
+{
+    return ri2var::ClassIsSubclassOf(klass, parent);
+}
+
+bool ScriptingClassInheritsFrom(ScriptingClassPtr klass, ScriptingClassPtr parent)
+{
+    return ri2var::ClassInheritsFrom(klass, parent);
+}
+
+bool ScriptingClassIsGenericList(ScriptingClassPtr klass)
+{
+    return klass != nullptr && klass->name == "List`1" && klass->image != nullptr &&
+           klass->image == ri2var::GetCorlibImage();
+}
+
+uint32_t ScriptingClassGetFlags(ScriptingClassPtr klass)
+{
+    return klass->typeAttributes;
+}
+
+int32_t ScriptingClassGetInstanceSize(ScriptingClassPtr klass)
+{
+    return klass->instanceSize;
+}
+
+int32_t ScriptingClassGetNativeSize(ScriptingClassPtr klass)
+{
+    return klass->isValueType ? klass->valueSize : klass->instanceSize - kScriptingObjectHeaderSize;
+}
+
+int32_t ScriptingClassGetArrayElementSize(ScriptingClassPtr klass)
+{
+    return ri2var::ClassGetArrayElementSize(klass);
+}
+
+ScriptingTypePtr ScriptingClassGetElementType(ScriptingClassPtr arrayClass)
+{
+    return arrayClass != nullptr && arrayClass->isArray ? &arrayClass->elementClass->byvalType : nullptr;
+}
+
+bool ScriptingClassHasAttribute(ScriptingClassPtr klass, ScriptingClassPtr attributeClass)
+{
+    return klass != nullptr && attributeClass != nullptr &&
+           ri2var::AttributesContain(klass->attributes, attributeClass);
+}
+
+bool ScriptingMethodHasAttribute(ScriptingMethodPtr method, ScriptingClassPtr attributeClass)
+{
+    return method != nullptr && attributeClass != nullptr &&
+           ri2var::AttributesContain(method->attributes, attributeClass);
+}
+
+bool ScriptingFieldHasAttribute(ScriptingFieldPtr field, ScriptingClassPtr attributeClass)
+{
+    return field != nullptr && attributeClass != nullptr &&
+           ri2var::AttributesContain(field->attributes, attributeClass);
+}
+
+void ScriptingClassGetFields(ScriptingClassPtr klass, std::vector<ScriptingFieldPtr>& out)
+{
+    out.insert(out.end(), klass->fields.begin(), klass->fields.end());
+}
+
+void ScriptingClassGetMethods(ScriptingClassPtr klass, std::vector<ScriptingMethodPtr>& out)
+{
+    out.insert(out.end(), klass->methods.begin(), klass->methods.end());
+}
+
+void ScriptingClassGetNestedTypes(ScriptingClassPtr klass, std::vector<ScriptingClassPtr>& out)
+{
+    out.insert(out.end(), klass->nestedTypes.begin(), klass->nestedTypes.end());
+}
+
+ScriptingFieldPtr ScriptingClassGetField(ScriptingClassPtr klass, const char* name)
+{
+    return ri2var::ClassGetFieldFromName(klass, name);
+}
+
+ScriptingFieldPtr ScriptingGenericListItemsField(ScriptingClassPtr klass)
+{
+    if (!ScriptingClassIsGenericList(klass) || klass->fields.size() < 2)
+        return nullptr;
+    return klass->fields[1];
+}
+
+// ---- Methods --------------------------------------------------------------------------
+
+ScriptingMethodPtr ScriptingClassFindMethod(ScriptingClassPtr klass, const char* name, int32_t parameterCount,
+                                            int32_t flags)
+{
+    for (ScriptingClassPtr current = klass; current != nullptr; current = current->parent)
+    {
+        for (const ri2var::Method* method : current->methods)
+        {
+            if (method->isGenericDefinition || method->name != name)
+                continue;
+            if (parameterCount != -1 && int32_t(method->parameters.size()) != parameterCount)
+                continue;
+            if ((flags & kScriptingMethodStaticOnly) && !method->IsStatic())
+                continue;
+            if ((flags & kScriptingMethodInstanceOnly) && method->IsStatic())
+                continue;
+            if ((flags & kScriptingMethodNoParameters) && !method->parameters.empty())
+                continue;
+            return method;
+        }
+        if (flags & kScriptingMethodThisClassOnly)
+            return nullptr;
+    }
+    return nullptr;
+}
+
+ScriptingMethodPtr ScriptingClassGetMethod(ScriptingClassPtr klass, const char* name, int32_t parameterCount)
+{
+    return ScriptingClassFindMethod(klass, name, parameterCount, kScriptingMethodAny);
+}
+
+const char* ScriptingMethodGetName(ScriptingMethodPtr method)
+{
+    return method->name.c_str();
+}
+
+ScriptingClassPtr ScriptingMethodGetClass(ScriptingMethodPtr method)
+{
+    return method->klass;
+}
+
+ScriptingTypePtr ScriptingMethodGetReturnType(ScriptingMethodPtr method)
+{
+    return method->returnType;
+}
+
+int32_t ScriptingMethodGetParameterCount(ScriptingMethodPtr method)
+{
+    return int32_t(method->parameters.size());
+}
+
+ScriptingTypePtr ScriptingMethodGetParameterType(ScriptingMethodPtr method, int32_t index)
+{
+    if (index < 0 || size_t(index) >= method->parameters.size())
+        return nullptr;
+    return method->parameters[size_t(index)];
+}
+
+bool ScriptingMethodIsInstance(ScriptingMethodPtr method)
+{
+    return (method->flags & kScriptingMethodStaticBit) == 0;
+}
+
+ScriptingMethodPtr ScriptingObjectGetVirtualMethod(ScriptingObjectPtr object, ScriptingMethodPtr method)
+{
+    return ri2var::ObjectGetVirtualMethod(object, method);
+}
+
+ScriptingObjectPtr ScriptingMethodInvoke(ScriptingMethodPtr method, ScriptingObjectPtr target,
+                                         ScriptingArguments& arguments, ScriptingExceptionPtr* exception,
+                                         bool convert)
+{
+    if (!convert)
+        return ri2var::RuntimeInvoke(method, target, arguments.GetArgumentPointers(), exception);
+
+    // Converting call: value-type parameters given as objects are passed unboxed.
+    void* converted[ScriptingArguments::kMaxArguments] = {};
+    const int32_t count = arguments.GetCount();
+    if (size_t(count) != method->parameters.size())
+    {
+        ScriptingExceptionPtr mismatch = nullptr;
+        try
+        {
+            ri2var::Throw<System::ArgumentException>("Parameter count mismatch.");
+        }
+        catch (...)
+        {
+            mismatch = reinterpret_cast<ScriptingExceptionPtr>(ri2var::ExceptionFromCurrent());
+        }
+        if (exception != nullptr)
+            *exception = mismatch;
+        return nullptr;
+    }
+    for (int32_t i = 0; i < count; ++i)
+    {
+        converted[i] = arguments.arguments[i];
+        const ri2var::Type* parameter = method->parameters[size_t(i)];
+        if (!parameter->klass->isValueType || arguments.types[i] != ScriptingArguments::kObject)
+            continue;
+        auto* boxed = static_cast<System::Object*>(arguments.arguments[i]);
+        if (boxed == nullptr)
+        {
+            // A null value is the type's default: zeroed storage of its size.
+            ScriptingObjectPtr zero = ri2var::ObjectNew(parameter->klass);
+            converted[i] = ri2var::ValueUnbox(zero);
+        }
+        else
+            converted[i] = ri2var::ValueUnbox(boxed);
+    }
+    return ri2var::RuntimeInvoke(method, target, converted, exception);
+}
+
+ScriptingObjectPtr ScriptingMethodInvokeNoArgs(ScriptingMethodPtr method, ScriptingObjectPtr target,
+                                               ScriptingExceptionPtr* exception)
+{
+    return ri2var::RuntimeInvoke(method, target, nullptr, exception);
+}
+
+// ---- Fields ---------------------------------------------------------------------------
+
+const char* ScriptingFieldGetName(ScriptingFieldPtr field)
+{
+    return field->name.c_str();
+}
+
+ScriptingTypePtr ScriptingFieldGetType(ScriptingFieldPtr field)
+{
+    return field->type;
+}
+
+ScriptingClassPtr ScriptingFieldGetParent(ScriptingFieldPtr field)
+{
+    return field->parent;
+}
+
+int32_t ScriptingFieldGetOffset(ScriptingFieldPtr field)
+{
+    return field->offset;
+}
+
+uint32_t ScriptingFieldGetFlags(ScriptingFieldPtr field)
+{
+    return field->flags;
+}
+
+// ---- Objects --------------------------------------------------------------------------
+
+ScriptingObjectPtr ScriptingObjectNew(ScriptingClassPtr klass)
+{
+    if (klass == nullptr)
+        return nullptr;
+    try
+    {
+        return ri2var::ObjectNew(klass);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+
+ScriptingClassPtr ScriptingObjectGetClass(ScriptingObjectPtr object)
+{
+    return object != nullptr ? ri2var::ObjectGetClass(object) : nullptr;
+}
+
+void ScriptingObjectInitWithException(ScriptingObjectPtr object, ScriptingExceptionPtr* exception)
+{
+    *exception = nullptr;
+    if (object == nullptr)
+        return;
+    ScriptingMethodPtr constructor = ScriptingClassFindMethod(ri2var::ObjectGetClass(object), ".ctor", 0,
+                                                              kScriptingMethodInstanceOnly);
+    if (constructor != nullptr)
+        ri2var::RuntimeInvoke(constructor, object, nullptr, exception);
+}
+
+void ScriptingObjectInit(ScriptingObjectPtr object)
+{
+    ScriptingExceptionPtr exception;
+    ScriptingObjectInitWithException(object, &exception);
+}
+
+void ScriptingObjectInitLogged(ScriptingObjectPtr object)
+{
+    ScriptingExceptionPtr exception;
+    ScriptingObjectInitWithException(object, &exception);
+    if (exception != nullptr)
+        LogScriptingException(exception, 0);
+}
+
+ScriptingObjectPtr ScriptingValueBox(ScriptingClassPtr klass, const void* value)
+{
+    return ri2var::ValueBox(klass, value);
+}
+
+void* ScriptingValueUnbox(ScriptingObjectPtr boxed)
+{
+    return ri2var::ValueUnbox(boxed);
+}
+
+// ---- Strings --------------------------------------------------------------------------
+
+ScriptingStringPtr ScriptingStringNew(const char* utf8)
+{
+    return ri2var::StringNew(utf8);
+}
+
+ScriptingStringPtr ScriptingStringNewWithLength(const char* utf8, size_t byteCount)
+{
+    return ri2var::StringNewWithLength(utf8, byteCount);
+}
+
+std::string ScriptingStringToUTF8(ScriptingStringPtr string)
+{
+    if (string == nullptr)
+        return std::string();
+    const int32_t count = string->m_stringLength;
+    if (count <= 0)
+        return std::string();
+    // Four bytes per code unit always suffice.
+    auto* buffer = static_cast<char*>(ROVED_MALLOC(kMemTempAlloc, size_t(count) * 4));
+    size_t written = ri2var::ConvertUTF16ToUTF8(string->Chars(), size_t(count), buffer);
+    std::string result(buffer, written);
+    ROVED_FREE(kMemTempAlloc, buffer);
+    return result;
+}
+
+std::string ICallStringToUTF8(const ScriptingStringPtr* argument)
+{
+    return ScriptingStringToUTF8(*argument);
+}
+
+bool ICallStringIsNull(const ScriptingStringPtr* argument)
+{
+    return *argument == nullptr;
+}
+
+void ICallStringStore(ScriptingStringPtr* argument, ScriptingStringPtr value)
+{
+    *argument = value;
+}
+
+// ---- Arrays ---------------------------------------------------------------------------
+
+ScriptingArrayPtr ScriptingArrayNew(ScriptingClassPtr elementClass, uintptr_t length)
+{
+    return ri2var::ArrayNew(elementClass, length);
+}
+
+ScriptingClassPtr ScriptingArrayClassGet(ScriptingClassPtr elementClass, uint32_t rank)
+{
+    return ri2var::ArrayClassGet(elementClass, rank);
+}
+
+uintptr_t ScriptingArrayLength(ScriptingArrayPtr array)
+{
+    return array != nullptr ? ScriptingArrayLengthRaw(array) : 0;
+}
+
+// ---- Collector, domain and threads ----------------------------------------------------
+
+ScriptingGCHandle ScriptingGCHandleNew(ScriptingObjectPtr object)
+{
+    return ri2var::GCHandleNew(object, true);
+}
+
+ScriptingObjectPtr ScriptingGCHandleGetTarget(ScriptingGCHandle handle)
+{
+    return ri2var::GCHandleGetTarget(handle);
+}
+
+void ScriptingGCHandleFree(ScriptingGCHandle handle)
+{
+    ri2var::GCHandleFree(handle);
+}
+
+void ScriptingGCCollect()
+{
+    ri2var::GCCollect();
+}
+
+ScriptingDomainPtr ScriptingDomainGet()
+{
+    return ri2var::GetRootDomain();
+}
+
+ScriptingThreadPtr ScriptingThreadGetCurrent()
+{
+    return ri2var::ThreadGetCurrent();
+}
+
+ScriptingThreadPtr ScriptingThreadAttach(ScriptingDomainPtr domain)
+{
+    return ri2var::ThreadAttach(domain);
+}
+
+void ScriptingThreadDetach(ScriptingThreadPtr thread)
+{
+    ri2var::ThreadDetach(thread);
+}
+
+struct ScriptingLivenessState
+{
+    ri2var::LivenessState* state;
+};
+
+ScriptingLivenessState* ScriptingLivenessBegin(ScriptingClassPtr filter, int32_t capacity,
+                                               ScriptingLivenessReport report, void* userData,
+                                               ScriptingLivenessWorldCallback onWorldStop,
+                                               ScriptingLivenessWorldCallback onWorldStart)
+{
+    return new ScriptingLivenessState{
+        ri2var::LivenessBegin(filter, capacity, report, userData, onWorldStop, onWorldStart)};
+}
+
+void ScriptingLivenessFromRoot(ScriptingObjectPtr root, ScriptingLivenessState* state)
+{
+    ri2var::LivenessFromRoot(root, state->state);
+}
+
+void ScriptingLivenessFromStatics(ScriptingLivenessState* state)
+{
+    ri2var::LivenessFromStatics(state->state);
+}
+
+void ScriptingLivenessFinalize(ScriptingLivenessState* state)
+{
+    ri2var::LivenessFinalize(state->state);
+    delete state;
+}
+
+void ScriptingAddInternalCall(const char* name, const void* function)
+{
+    ri2var::AddInternalCall(name, function);
+}

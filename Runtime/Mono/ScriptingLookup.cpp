@@ -1,0 +1,369 @@
+#include "Runtime/Mono/ScriptingLookup.h"
+
+#include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/Core/Allocator/StaticObjectHolder.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Mono/ScriptingApi.h"
+
+#include <cstring>
+
+namespace
+{
+ScriptingClassPtr ClassFromAssemblyByName(const char* assembly, const char* nameSpace, const char* name)
+{
+    ScriptingImagePtr image = ScriptingGetImageByFileName(assembly);
+    return image != nullptr ? ScriptingClassFromName(image, nameSpace, name) : nullptr;
+}
+
+ScriptingClassPtr FindNestedClass(ScriptingClassPtr outer, const char* name)
+{
+    std::vector<ScriptingClassPtr> nested;
+    ScriptingClassGetNestedTypes(outer, nested);
+    for (ScriptingClassPtr klass : nested)
+    {
+        if (std::strcmp(ScriptingClassGetName(klass), name) == 0)
+            return klass;
+    }
+    return nullptr;
+}
+
+StaticObjectHolder<LazyScriptMethodCache> gLazyScriptMethodCache(kMemLazyScriptCache, "LazyScriptMethodCache",
+                                                                 "Scripting",
+                                                                 StaticObjectCreation::InStaticInitialization);
+
+void ClearLazyScriptMethodCache()
+{
+    if (LazyScriptMethodCache* cache = gLazyScriptMethodCache.GetIfCreated())
+        cache->Clear();
+}
+
+constinit ScriptingClassCacheCallbacks gClassCacheCallbacks;
+} // namespace
+
+// ---- Classes and methods by name -------------------------------------------------------
+
+ScriptingClassPtr FindScriptingClass(const char* assembly, const char* nameSpace, const char* name)
+{
+    if (std::strchr(name, '/') == nullptr)
+        return ClassFromAssemblyByName(assembly, nameSpace, name);
+
+    const size_t length = std::strlen(name);
+    auto* path = static_cast<char*>(ROVED_MALLOC(kMemTempAlloc, length + 1));
+    std::memcpy(path, name, length + 1);
+    ScriptingClassPtr klass = nullptr;
+    char* part = path;
+    for (bool first = true;; first = false)
+    {
+        char* slash = std::strchr(part, '/');
+        if (slash != nullptr)
+            *slash = '\0';
+        klass = first ? ClassFromAssemblyByName(assembly, nameSpace, part) : FindNestedClass(klass, part);
+        if (klass == nullptr || slash == nullptr)
+            break;
+        part = slash + 1;
+    }
+    ROVED_FREE(kMemTempAlloc, path);
+    return klass;
+}
+
+ScriptingClassPtr RequireScriptingClass(const char* assembly, const char* nameSpace, const char* name)
+{
+    ScriptingClassPtr klass = FindScriptingClass(assembly, nameSpace, name);
+    if (klass == nullptr)
+        ErrorString(Format("Unable to find type [%s]%s.%s", assembly, nameSpace, name));
+    return klass;
+}
+
+ScriptingMethodPtr FindMethodByName(ScriptingClassPtr klass, const char* name)
+{
+    return klass != nullptr ? ScriptingClassGetMethod(klass, name, -1) : nullptr;
+}
+
+ScriptingMethodPtr FindScriptingMethod(const char* assembly, const char* nameSpace, const char* className,
+                                       const char* methodName)
+{
+    return FindMethodByName(FindScriptingClass(assembly, nameSpace, className), methodName);
+}
+
+ScriptingMethodPtr RequireScriptingMethod(const char* assembly, const char* nameSpace, const char* className,
+                                          const char* methodName)
+{
+    ScriptingMethodPtr method = FindScriptingMethod(assembly, nameSpace, className, methodName);
+    if (method == nullptr)
+        ErrorString(Format("Unable to find method %s in [%s]%s.%s", methodName, assembly, nameSpace, className));
+    return method;
+}
+
+ScriptingMethodPtr FindMethodInAssembly(const char* assembly, const char* nameSpace, const char* className,
+                                        const char* methodName)
+{
+    return FindMethodByName(ClassFromAssemblyByName(assembly, nameSpace, className), methodName);
+}
+
+ScriptingMethodPtr FindMethodInHierarchy(ScriptingClassPtr klass, const char* name, int32_t flags)
+{
+    for (ScriptingClassPtr current = klass; current != nullptr; current = ScriptingClassGetParent(current))
+    {
+        if (ScriptingMethodPtr method = ScriptingClassFindMethod(current, name, -1, flags))
+            return method;
+        if (flags & kScriptingMethodThisClassOnly)
+            return nullptr;
+    }
+    return nullptr;
+}
+
+ScriptingMethodPtr FindMethodUpTo(const char* name, ScriptingClassPtr klass, ScriptingClassPtr stopClass)
+{
+    for (ScriptingClassPtr current = klass; current != nullptr && current != stopClass;
+         current = ScriptingClassGetParent(current))
+    {
+        if (ScriptingMethodPtr method = ScriptingClassFindMethod(current, name, -1, kScriptingMethodThisClassOnly))
+            return method;
+    }
+    return nullptr;
+}
+
+ScriptingClassPtr FirstNonGenericClass(ScriptingClassPtr klass, ScriptingClassPtr stopClass)
+{
+    while (klass != nullptr && klass != stopClass &&
+           (ScriptingClassIsGenericInstance(klass) || ScriptingClassIsGenericDefinition(klass)))
+        klass = ScriptingClassGetParent(klass);
+    return klass != nullptr ? klass : stopClass;
+}
+
+ScriptingMethodPtr GetLazyScriptMethod(ScriptingClassPtr klass, const char* name)
+{
+    if (klass == nullptr)
+        return nullptr;
+    LazyScriptMethodCache& cache = GetLazyScriptMethodCache();
+    const LazyScriptMethodCache::Key key = LazyScriptMethodCache::MakeKey(klass, name);
+    ScriptingMethodPtr method;
+    if (cache.Find(key, &method))
+        return method;
+    method = FindMethodInHierarchy(klass, name, kScriptingMethodInstanceOnly);
+    cache.Insert(key, method);
+    return method;
+}
+
+// ---- Class-cache callback lists --------------------------------------------------------
+
+ScriptingClassCacheCallbacks& GetScriptingClassCacheCallbacks()
+{
+    return gClassCacheCallbacks;
+}
+
+void RegisterScriptingClassCacheCallbacks(void (*rebuild)(), void (*clear)())
+{
+    gClassCacheCallbacks.rebuild.Register(rebuild);
+    gClassCacheCallbacks.clear.Register(clear);
+}
+
+void RunScriptingClassCacheRebuildCallbacks()
+{
+    gClassCacheCallbacks.rebuild.Invoke();
+}
+
+void RunScriptingClassCacheClearCallbacks()
+{
+    gClassCacheCallbacks.clear.Invoke();
+}
+
+// ---- MurmurHash2A ----------------------------------------------------------------------
+
+uint32_t MurmurHash2A(const void* data, int32_t length, uint32_t seed)
+{
+    constexpr uint32_t m = 0x5BD1E995;
+    constexpr int r = 24;
+    auto mix = [](uint32_t& h, uint32_t k) {
+        k *= m;
+        k ^= k >> r;
+        k *= m;
+        h *= m;
+        h ^= k;
+    };
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    uint32_t h = seed;
+    const uint32_t total = uint32_t(length);
+    int32_t remaining = length;
+    while (remaining >= 4)
+    {
+        uint32_t k;
+        std::memcpy(&k, bytes, 4);
+        mix(h, k);
+        bytes += 4;
+        remaining -= 4;
+    }
+    uint32_t t = 0;
+    switch (remaining)
+    {
+    case 3:
+        t ^= uint32_t(bytes[2]) << 16;
+        [[fallthrough]];
+    case 2:
+        t ^= uint32_t(bytes[1]) << 8;
+        [[fallthrough]];
+    case 1:
+        t ^= bytes[0];
+        break;
+    default:
+        break;
+    }
+    mix(h, t);
+    mix(h, total);
+    h ^= h >> 13;
+    h *= m;
+    h ^= h >> 15;
+    return h;
+}
+
+// ---- The lazy method cache -------------------------------------------------------------
+
+LazyScriptMethodCache& GetLazyScriptMethodCache()
+{
+    return *gLazyScriptMethodCache.Get();
+}
+
+LazyScriptMethodCache::LazyScriptMethodCache()
+{
+    Rebuild(kMinBuckets);
+    GetScriptingClassCacheCallbacks().clear.Register(&ClearLazyScriptMethodCache);
+}
+
+LazyScriptMethodCache::~LazyScriptMethodCache()
+{
+    GetScriptingClassCacheCallbacks().clear.Unregister(&ClearLazyScriptMethodCache);
+    ROVED_FREE(kMemLazyScriptCache, m_Buckets);
+}
+
+LazyScriptMethodCache::Key LazyScriptMethodCache::MakeKey(ScriptingClassPtr klass, const char* name)
+{
+    return Key{klass, MurmurHash2A(name, int32_t(std::strlen(name)), kNameHashSeed)};
+}
+
+uint32_t LazyScriptMethodCache::HashKey(const Key& key)
+{
+    static_assert(sizeof(Key) == 16, "the key is hashed as 16 bytes");
+    return MurmurHash2A(&key, int32_t(sizeof(Key)), kKeyHashSeed);
+}
+
+uint32_t LazyScriptMethodCache::Probe(const Key& key, bool* found) const
+{
+    const uint32_t mask = m_BucketCount - 1;
+    uint32_t index = HashKey(key) & mask;
+    uint32_t firstDeleted = UINT32_MAX;
+    for (uint32_t step = 1;; ++step)
+    {
+        const Key& candidate = m_Buckets[index].key;
+        if (IsEmpty(candidate))
+        {
+            *found = false;
+            return firstDeleted != UINT32_MAX ? firstDeleted : index;
+        }
+        if (IsDeleted(candidate))
+        {
+            if (firstDeleted == UINT32_MAX)
+                firstDeleted = index;
+        }
+        else if (candidate.klass == key.klass && candidate.nameHash == key.nameHash)
+        {
+            *found = true;
+            return index;
+        }
+        index = (index + step) & mask; // triangular probing
+    }
+}
+
+bool LazyScriptMethodCache::Find(const Key& key, ScriptingMethodPtr* method) const
+{
+    bool found;
+    uint32_t index = Probe(key, &found);
+    if (found)
+        *method = m_Buckets[index].method;
+    return found;
+}
+
+void LazyScriptMethodCache::Insert(const Key& key, ScriptingMethodPtr method)
+{
+    if (IsEmpty(key) || IsDeleted(key))
+        return;
+    bool found;
+    uint32_t index = Probe(key, &found);
+    if (found)
+    {
+        m_Buckets[index].method = method;
+        return;
+    }
+    ResizeBeforeInsert();
+    index = Probe(key, &found);
+    if (IsDeleted(m_Buckets[index].key))
+        --m_Deleted;
+    else
+        ++m_Used;
+    m_Buckets[index] = Bucket{key, method};
+}
+
+bool LazyScriptMethodCache::Erase(const Key& key)
+{
+    bool found;
+    uint32_t index = Probe(key, &found);
+    if (!found)
+        return false;
+    m_Buckets[index] = Bucket{Key{nullptr, 1}, nullptr};
+    ++m_Deleted;
+    m_ConsiderShrink = true;
+    return true;
+}
+
+void LazyScriptMethodCache::Clear()
+{
+    Rebuild(kMinBuckets);
+    m_ConsiderShrink = false;
+}
+
+void LazyScriptMethodCache::ResizeBeforeInsert()
+{
+    const uint32_t live = m_Used - m_Deleted;
+    if (m_ConsiderShrink)
+    {
+        m_ConsiderShrink = false;
+        if (m_BucketCount > kMinBuckets && live < m_BucketCount / 5)
+        {
+            uint32_t size = m_BucketCount / 2;
+            while (size > kMinBuckets && live < size / 5)
+                size /= 2;
+            Rebuild(size);
+        }
+    }
+    if (m_Used + 1 > m_BucketCount / 2)
+    {
+        uint32_t size = kMinBuckets;
+        while (!(m_Used - m_Deleted + 1 < size / 2))
+            size *= 2;
+        // Deleted buckets filled the table: rebuilding at the same size drops them.
+        if (size < m_BucketCount)
+            size = m_BucketCount;
+        Rebuild(size);
+    }
+}
+
+void LazyScriptMethodCache::Rebuild(uint32_t bucketCount)
+{
+    Bucket* old = m_Buckets;
+    const uint32_t oldCount = m_BucketCount;
+    m_Buckets = static_cast<Bucket*>(ROVED_MALLOC(kMemLazyScriptCache, sizeof(Bucket) * bucketCount));
+    std::memset(static_cast<void*>(m_Buckets), 0, sizeof(Bucket) * bucketCount);
+    m_BucketCount = bucketCount;
+    m_Used = 0;
+    m_Deleted = 0;
+    for (uint32_t i = 0; i < oldCount; ++i)
+    {
+        const Bucket& bucket = old[i];
+        if (IsEmpty(bucket.key) || IsDeleted(bucket.key))
+            continue;
+        bool found;
+        m_Buckets[Probe(bucket.key, &found)] = bucket;
+        ++m_Used;
+    }
+    if (old != nullptr)
+        ROVED_FREE(kMemLazyScriptCache, old);
+}

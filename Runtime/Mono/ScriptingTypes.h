@@ -1,0 +1,61 @@
+#pragma once
+
+// The opaque handles through which engine code refers to the managed runtime's
+// classes, methods, fields, types, images, threads and objects. Engine code never
+// looks inside them; it goes through the Scripting operations (ScriptingApi.h).
+
+#include <cstdint>
+
+namespace ri2var
+{
+struct Class;
+struct Method;
+struct Field;
+struct Type;
+struct Image;
+struct Domain;
+struct RuntimeThread;
+} // namespace ri2var
+
+namespace System
+{
+struct Object;
+struct String;
+struct Array;
+} // namespace System
+
+using ScriptingClassPtr = ri2var::Class*;
+using ScriptingMethodPtr = const ri2var::Method*;
+using ScriptingFieldPtr = ri2var::Field*;
+using ScriptingTypePtr = const ri2var::Type*;
+using ScriptingImagePtr = ri2var::Image*;
+using ScriptingDomainPtr = ri2var::Domain*;
+using ScriptingThreadPtr = ri2var::RuntimeThread*;
+using ScriptingObjectPtr = System::Object*;
+using ScriptingStringPtr = System::String*;
+using ScriptingArrayPtr = System::Array*;
+using ScriptingExceptionPtr = System::Object*;
+using ScriptingSystemTypeObjectPtr = System::Object*;
+// A GC handle: a 32-bit number, 0 for none.
+using ScriptingGCHandle = uint32_t;
+
+// Method search flags of ScriptingClassFindMethod and the lookups built on it.
+enum ScriptingMethodFlags : int32_t
+{
+    kScriptingMethodAny = 0,
+    kScriptingMethodInstanceOnly = 1,
+    kScriptingMethodStaticOnly = 2,
+    kScriptingMethodNoParameters = 4,
+    kScriptingMethodThisClassOnly = 8,
+};
+
+// Attribute bits the engine tests.
+enum : uint32_t
+{
+    kScriptingTypeSerializable = 0x2000,
+    kScriptingTypeAbstract = 0x80,
+    kScriptingFieldStatic = 0x10,
+    kScriptingFieldInitOnly = 0x20,
+    kScriptingFieldNotSerialized = 0x80,
+    kScriptingMethodStaticBit = 0x10,
+};
