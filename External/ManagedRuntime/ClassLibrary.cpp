@@ -262,6 +262,18 @@ void Attribute::Describe(ClassBuilder<Attribute>& c)
     c.Name("System", "Attribute").Abstract().Serializable();
 }
 
+void ObsoleteAttribute::Describe(ClassBuilder<ObsoleteAttribute>& c)
+{
+    c.Name("System", "ObsoleteAttribute")
+        .Parent<Attribute>()
+        .Sealed()
+        .Serializable()
+        .Field<&ObsoleteAttribute::_message>("_message", kFieldPrivate)
+        .Field<&ObsoleteAttribute::_error>("_error", kFieldPrivate)
+        .Constructor<&ObsoleteAttribute::Ctor>()
+        .Method<&ObsoleteAttribute::get_Message>("get_Message");
+}
+
 // ---- Exceptions -----------------------------------------------------------------------
 
 String* Exception::get_Message()
@@ -719,6 +731,7 @@ void DescribeCorlib(AssemblyBuilder& assembly)
         .Add<System::Array>()
         .Add<System::Type>()
         .Add<Attribute>()
+        .Add<ObsoleteAttribute>()
         .Add<DateTime>()
         .Add<GC>()
         .Add<Exception>()

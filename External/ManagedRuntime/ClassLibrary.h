@@ -28,6 +28,16 @@ struct Attribute : Object
     static void Describe(ri2var::ClassBuilder<Attribute>& c);
 };
 
+struct ObsoleteAttribute : Attribute
+{
+    String* _message;
+    bool _error;
+
+    void Ctor(String* message) { _message = message; }
+    String* get_Message() { return _message; }
+    static void Describe(ri2var::ClassBuilder<ObsoleteAttribute>& c);
+};
+
 struct Exception : Object
 {
     String* _message;

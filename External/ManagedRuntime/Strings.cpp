@@ -1,59 +1,14 @@
 #include "External/ManagedRuntime/ClassLibrary.h"
+#include "Runtime/Utilities/UTF16String.h"
 
 #include <cstring>
-#include <vector>
+#include <string_view>
 
 namespace ri2var
 {
 namespace
 {
 constexpr char32_t kReplacementCharacter = 0xFFFD;
-
-// Decodes one UTF-8 sequence; malformed input yields U+FFFD and consumes one byte.
-char32_t DecodeUTF8(const unsigned char*& cursor, const unsigned char* end)
-{
-    unsigned char lead = *cursor++;
-    if (lead < 0x80)
-        return lead;
-    int extra;
-    char32_t codePoint;
-    char32_t minimum;
-    if ((lead & 0xE0) == 0xC0)
-    {
-        extra = 1;
-        codePoint = lead & 0x1F;
-        minimum = 0x80;
-    }
-    else if ((lead & 0xF0) == 0xE0)
-    {
-        extra = 2;
-        codePoint = lead & 0x0F;
-        minimum = 0x800;
-    }
-    else if ((lead & 0xF8) == 0xF0)
-    {
-        extra = 3;
-        codePoint = lead & 0x07;
-        minimum = 0x10000;
-    }
-    else
-        return kReplacementCharacter;
-    if (end - cursor < extra)
-    {
-        cursor = end;
-        return kReplacementCharacter;
-    }
-    for (int i = 0; i < extra; ++i)
-    {
-        if ((cursor[i] & 0xC0) != 0x80)
-            return kReplacementCharacter;
-        codePoint = (codePoint << 6) | (cursor[i] & 0x3F);
-    }
-    cursor += extra;
-    if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-        return kReplacementCharacter;
-    return codePoint;
-}
 
 size_t EncodeUTF8(char32_t codePoint, char* out)
 {
@@ -85,25 +40,15 @@ size_t EncodeUTF8(char32_t codePoint, char* out)
 
 System::String* StringNewWithLength(const char* utf8, size_t byteCount)
 {
-    if (utf8 == nullptr)
-        byteCount = 0;
-    std::vector<char16_t> units;
-    units.reserve(byteCount);
-    const auto* cursor = reinterpret_cast<const unsigned char*>(utf8);
-    const unsigned char* end = cursor + byteCount;
-    while (cursor < end)
-    {
-        char32_t codePoint = DecodeUTF8(cursor, end);
-        if (codePoint >= 0x10000)
-        {
-            codePoint -= 0x10000;
-            units.push_back(char16_t(0xD800 + (codePoint >> 10)));
-            units.push_back(char16_t(0xDC00 + (codePoint & 0x3FF)));
-        }
-        else
-            units.push_back(char16_t(codePoint));
-    }
-    return StringNewUTF16(units.data(), int32_t(units.size()));
+    if (utf8 == nullptr || byteCount == 0)
+        return StringNewUTF16(nullptr, 0);
+    // A UTF-8 text never gives more code units than it has bytes: convert in place
+    // into a string of that capacity, then record the units written.
+    System::String* string = StringNewUTF16(nullptr, int32_t(byteCount));
+    size_t units = ConvertUTF8ToUTF16(std::string_view(utf8, byteCount), reinterpret_cast<uint16_t*>(string->Chars()));
+    string->Chars()[units] = 0;
+    string->m_stringLength = int32_t(units);
+    return string;
 }
 
 System::String* StringNew(const char* utf8)

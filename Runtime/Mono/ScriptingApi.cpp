@@ -4,6 +4,7 @@
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Mono/ScriptingArguments.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingManagedCast.h"
 
 #include <cstring>
 
@@ -46,7 +47,7 @@ ScriptingTypePtr ScriptingClassGetType(ScriptingClassPtr klass)
 
 ScriptingSystemTypeObjectPtr ScriptingClassGetSystemType(ScriptingClassPtr klass)
 {
-    return ri2var::ClassGetSystemType(klass);
+    return ToScripting(ri2var::ClassGetSystemType(klass));
 }
 
 ScriptingClassPtr ScriptingClassFromType(ScriptingTypePtr type)
@@ -56,7 +57,7 @@ ScriptingClassPtr ScriptingClassFromType(ScriptingTypePtr type)
 
 ScriptingClassPtr ScriptingClassFromSystemType(ScriptingSystemTypeObjectPtr systemType)
 {
-    return ri2var::ClassFromSystemType(systemType);
+    return ri2var::ClassFromSystemType(ToManaged(systemType));
 }
 
 ScriptingClassPtr ScriptingTypeGetClassOrElementClass(ScriptingTypePtr type)
@@ -288,15 +289,21 @@ bool ScriptingMethodIsInstance(ScriptingMethodPtr method)
 
 ScriptingMethodPtr ScriptingObjectGetVirtualMethod(ScriptingObjectPtr object, ScriptingMethodPtr method)
 {
-    return ri2var::ObjectGetVirtualMethod(object, method);
+    return ri2var::ObjectGetVirtualMethod(ToManaged(object), method);
 }
 
 ScriptingObjectPtr ScriptingMethodInvoke(ScriptingMethodPtr method, ScriptingObjectPtr target,
                                          ScriptingArguments& arguments, ScriptingExceptionPtr* exception,
                                          bool convert)
 {
+    System::Object* raised = nullptr;
     if (!convert)
-        return ri2var::RuntimeInvoke(method, target, arguments.GetArgumentPointers(), exception);
+    {
+        System::Object* result = ri2var::RuntimeInvoke(method, target, arguments.GetArgumentPointers(), &raised);
+        if (exception != nullptr)
+            *exception = ToScripting(raised);
+        return ToScripting(result);
+    }
 
     // Converting call: value-type parameters given as objects are passed unboxed.
     void* converted[ScriptingArguments::kMaxArguments] = {};
@@ -326,19 +333,26 @@ ScriptingObjectPtr ScriptingMethodInvoke(ScriptingMethodPtr method, ScriptingObj
         if (boxed == nullptr)
         {
             // A null value is the type's default: zeroed storage of its size.
-            ScriptingObjectPtr zero = ri2var::ObjectNew(parameter->klass);
+            System::Object* zero = ri2var::ObjectNew(parameter->klass);
             converted[i] = ri2var::ValueUnbox(zero);
         }
         else
             converted[i] = ri2var::ValueUnbox(boxed);
     }
-    return ri2var::RuntimeInvoke(method, target, converted, exception);
+    System::Object* result = ri2var::RuntimeInvoke(method, target, converted, &raised);
+    if (exception != nullptr)
+        *exception = ToScripting(raised);
+    return ToScripting(result);
 }
 
 ScriptingObjectPtr ScriptingMethodInvokeNoArgs(ScriptingMethodPtr method, ScriptingObjectPtr target,
                                                ScriptingExceptionPtr* exception)
 {
-    return ri2var::RuntimeInvoke(method, target, nullptr, exception);
+    System::Object* raised = nullptr;
+    System::Object* result = ri2var::RuntimeInvoke(method, target, nullptr, &raised);
+    if (exception != nullptr)
+        *exception = ToScripting(raised);
+    return ToScripting(result);
 }
 
 // ---- Fields ---------------------------------------------------------------------------
@@ -376,7 +390,7 @@ ScriptingObjectPtr ScriptingObjectNew(ScriptingClassPtr klass)
         return nullptr;
     try
     {
-        return ri2var::ObjectNew(klass);
+        return ToScripting(ri2var::ObjectNew(klass));
     }
     catch (...)
     {
@@ -386,7 +400,7 @@ ScriptingObjectPtr ScriptingObjectNew(ScriptingClassPtr klass)
 
 ScriptingClassPtr ScriptingObjectGetClass(ScriptingObjectPtr object)
 {
-    return object != nullptr ? ri2var::ObjectGetClass(object) : nullptr;
+    return object != nullptr ? ri2var::ObjectGetClass(ToManaged(object)) : nullptr;
 }
 
 void ScriptingObjectInitWithException(ScriptingObjectPtr object, ScriptingExceptionPtr* exception)
@@ -394,10 +408,10 @@ void ScriptingObjectInitWithException(ScriptingObjectPtr object, ScriptingExcept
     *exception = nullptr;
     if (object == nullptr)
         return;
-    ScriptingMethodPtr constructor = ScriptingClassFindMethod(ri2var::ObjectGetClass(object), ".ctor", 0,
-                                                              kScriptingMethodInstanceOnly);
+    ScriptingMethodPtr constructor =
+        ScriptingClassFindMethod(ScriptingObjectGetClass(object), ".ctor", 0, kScriptingMethodInstanceOnly);
     if (constructor != nullptr)
-        ri2var::RuntimeInvoke(constructor, object, nullptr, exception);
+        ScriptingMethodInvokeNoArgs(constructor, object, exception);
 }
 
 void ScriptingObjectInit(ScriptingObjectPtr object)
@@ -416,28 +430,29 @@ void ScriptingObjectInitLogged(ScriptingObjectPtr object)
 
 ScriptingObjectPtr ScriptingValueBox(ScriptingClassPtr klass, const void* value)
 {
-    return ri2var::ValueBox(klass, value);
+    return ToScripting(ri2var::ValueBox(klass, value));
 }
 
 void* ScriptingValueUnbox(ScriptingObjectPtr boxed)
 {
-    return ri2var::ValueUnbox(boxed);
+    return ri2var::ValueUnbox(ToManaged(boxed));
 }
 
 // ---- Strings --------------------------------------------------------------------------
 
 ScriptingStringPtr ScriptingStringNew(const char* utf8)
 {
-    return ri2var::StringNew(utf8);
+    return ToScriptingString(ri2var::StringNew(utf8));
 }
 
 ScriptingStringPtr ScriptingStringNewWithLength(const char* utf8, size_t byteCount)
 {
-    return ri2var::StringNewWithLength(utf8, byteCount);
+    return ToScriptingString(ri2var::StringNewWithLength(utf8, byteCount));
 }
 
-std::string ScriptingStringToUTF8(ScriptingStringPtr string)
+std::string ScriptingStringToUTF8(ScriptingStringPtr handle)
 {
+    System::String* string = ToManaged(handle);
     if (string == nullptr)
         return std::string();
     const int32_t count = string->m_stringLength;
@@ -470,7 +485,7 @@ void ICallStringStore(ScriptingStringPtr* argument, ScriptingStringPtr value)
 
 ScriptingArrayPtr ScriptingArrayNew(ScriptingClassPtr elementClass, uintptr_t length)
 {
-    return ri2var::ArrayNew(elementClass, length);
+    return ToScriptingArray(ri2var::ArrayNew(elementClass, length));
 }
 
 ScriptingClassPtr ScriptingArrayClassGet(ScriptingClassPtr elementClass, uint32_t rank)
@@ -487,17 +502,17 @@ uintptr_t ScriptingArrayLength(ScriptingArrayPtr array)
 
 ScriptingGCHandle ScriptingGCHandleNew(ScriptingObjectPtr object)
 {
-    return ri2var::GCHandleNew(object, true);
+    return ri2var::GCHandleNew(ToManaged(object), true);
 }
 
 ScriptingObjectPtr ScriptingGCHandleGetTarget(ScriptingGCHandle handle)
 {
-    return ri2var::GCHandleGetTarget(handle);
+    return ToScripting(ri2var::GCHandleGetTarget(uint32_t(handle)));
 }
 
 void ScriptingGCHandleFree(ScriptingGCHandle handle)
 {
-    ri2var::GCHandleFree(handle);
+    ri2var::GCHandleFree(uint32_t(handle));
 }
 
 void ScriptingGCCollect()
@@ -536,12 +551,13 @@ ScriptingLivenessState* ScriptingLivenessBegin(ScriptingClassPtr filter, int32_t
                                                ScriptingLivenessWorldCallback onWorldStart)
 {
     return new ScriptingLivenessState{
-        ri2var::LivenessBegin(filter, capacity, report, userData, onWorldStop, onWorldStart)};
+        ri2var::LivenessBegin(filter, capacity, reinterpret_cast<ri2var::LivenessReportCallback>(report), userData,
+                              onWorldStop, onWorldStart)};
 }
 
 void ScriptingLivenessFromRoot(ScriptingObjectPtr root, ScriptingLivenessState* state)
 {
-    ri2var::LivenessFromRoot(root, state->state);
+    ri2var::LivenessFromRoot(ToManaged(root), state->state);
 }
 
 void ScriptingLivenessFromStatics(ScriptingLivenessState* state)

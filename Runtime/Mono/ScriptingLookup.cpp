@@ -4,6 +4,7 @@
 #include "Runtime/Core/Allocator/StaticObjectHolder.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Utilities/Hash/MurmurHash.h"
 
 #include <cstring>
 
@@ -168,54 +169,6 @@ void RunScriptingClassCacheClearCallbacks()
     gClassCacheCallbacks.clear.Invoke();
 }
 
-// ---- MurmurHash2A ----------------------------------------------------------------------
-
-uint32_t MurmurHash2A(const void* data, int32_t length, uint32_t seed)
-{
-    constexpr uint32_t m = 0x5BD1E995;
-    constexpr int r = 24;
-    auto mix = [](uint32_t& h, uint32_t k) {
-        k *= m;
-        k ^= k >> r;
-        k *= m;
-        h *= m;
-        h ^= k;
-    };
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    uint32_t h = seed;
-    const uint32_t total = uint32_t(length);
-    int32_t remaining = length;
-    while (remaining >= 4)
-    {
-        uint32_t k;
-        std::memcpy(&k, bytes, 4);
-        mix(h, k);
-        bytes += 4;
-        remaining -= 4;
-    }
-    uint32_t t = 0;
-    switch (remaining)
-    {
-    case 3:
-        t ^= uint32_t(bytes[2]) << 16;
-        [[fallthrough]];
-    case 2:
-        t ^= uint32_t(bytes[1]) << 8;
-        [[fallthrough]];
-    case 1:
-        t ^= bytes[0];
-        break;
-    default:
-        break;
-    }
-    mix(h, t);
-    mix(h, total);
-    h ^= h >> 13;
-    h *= m;
-    h ^= h >> 15;
-    return h;
-}
-
 // ---- The lazy method cache -------------------------------------------------------------
 
 LazyScriptMethodCache& GetLazyScriptMethodCache()
@@ -237,13 +190,13 @@ LazyScriptMethodCache::~LazyScriptMethodCache()
 
 LazyScriptMethodCache::Key LazyScriptMethodCache::MakeKey(ScriptingClassPtr klass, const char* name)
 {
-    return Key{klass, MurmurHash2A(name, int32_t(std::strlen(name)), kNameHashSeed)};
+    return Key{klass, MurmurHash2A(name, int32_t(std::strlen(name)), kMurmurSeedScriptingNames)};
 }
 
 uint32_t LazyScriptMethodCache::HashKey(const Key& key)
 {
     static_assert(sizeof(Key) == 16, "the key is hashed as 16 bytes");
-    return MurmurHash2A(&key, int32_t(sizeof(Key)), kKeyHashSeed);
+    return MurmurHash2A(&key, int32_t(sizeof(Key)), kMurmurSeedScriptingCacheKeys);
 }
 
 uint32_t LazyScriptMethodCache::Probe(const Key& key, bool* found) const

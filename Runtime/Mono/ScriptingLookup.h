@@ -44,17 +44,12 @@ void RegisterScriptingClassCacheCallbacks(void (*rebuild)(), void (*clear)());
 void RunScriptingClassCacheRebuildCallbacks();
 void RunScriptingClassCacheClearCallbacks();
 
-// The published MurmurHash2A.
-uint32_t MurmurHash2A(const void* data, int32_t length, uint32_t seed);
-
 // The lazy method cache: an open-addressing map from {class, name hash} to method
 // with dense-hash-map semantics (power-of-two buckets, at least 32; triangular
 // probing; growth above half full; shrinking below a fifth after removals).
 class LazyScriptMethodCache
 {
 public:
-    static constexpr uint32_t kNameHashSeed = 0xD00DD00D;
-    static constexpr uint32_t kKeyHashSeed = 0x1A21CAC4;
     static constexpr uint32_t kMinBuckets = 32;
 
     struct Key

@@ -24,6 +24,18 @@ struct String;
 struct Array;
 } // namespace System
 
+// Managed objects as engine code holds them: opaque; only the scripting layer
+// looks inside (ScriptingManagedCast.h).
+struct ScriptingObject
+{
+};
+struct ScriptingString : ScriptingObject
+{
+};
+struct ScriptingArray : ScriptingObject
+{
+};
+
 using ScriptingClassPtr = ri2var::Class*;
 using ScriptingMethodPtr = const ri2var::Method*;
 using ScriptingFieldPtr = ri2var::Field*;
@@ -31,13 +43,13 @@ using ScriptingTypePtr = const ri2var::Type*;
 using ScriptingImagePtr = ri2var::Image*;
 using ScriptingDomainPtr = ri2var::Domain*;
 using ScriptingThreadPtr = ri2var::RuntimeThread*;
-using ScriptingObjectPtr = System::Object*;
-using ScriptingStringPtr = System::String*;
-using ScriptingArrayPtr = System::Array*;
-using ScriptingExceptionPtr = System::Object*;
-using ScriptingSystemTypeObjectPtr = System::Object*;
-// A GC handle: a 32-bit number, 0 for none.
-using ScriptingGCHandle = uint32_t;
+using ScriptingObjectPtr = ScriptingObject*;
+using ScriptingStringPtr = ScriptingString*;
+using ScriptingArrayPtr = ScriptingArray*;
+using ScriptingExceptionPtr = ScriptingObject*;
+using ScriptingSystemTypeObjectPtr = ScriptingObject*;
+// A GC handle: the runtime's 32-bit handle number in the engine's 64-bit slot; 0 for none.
+using ScriptingGCHandle = uint64_t;
 
 // Method search flags of ScriptingClassFindMethod and the lookups built on it.
 enum ScriptingMethodFlags : int32_t

@@ -1,0 +1,138 @@
+#pragma once
+
+// RovedEngine.Object: the managed base of every engine object managed code can
+// hold. A managed instance only wraps a native engine object: it holds the native
+// object's address and nothing else; the engine binds at most one wrapper per
+// native object and writes zero into m_NativePtr when the native object dies.
+//
+// The engine-null rule: a wrapper whose native object is gone (or that was never
+// bound) compares equal to null. Managed C++ code tests engine objects with
+// Object::op_Implicit(x) ("exists") or Object::op_Equality(x, nullptr), never
+// with a plain pointer comparison, which only sees the reference.
+
+#include "External/ManagedRuntime/ClassLibrary.h"
+
+namespace RovedEngine
+{
+struct Transform;
+
+// Six bits kept in the native object's flag word.
+enum class HideFlags : int32_t
+{
+};
+void Describe(ri2var::ClassBuilder<HideFlags>& c);
+
+struct Vector3
+{
+    float x;
+    float y;
+    float z;
+    static void Describe(ri2var::ClassBuilder<Vector3>& c);
+};
+
+struct Quaternion
+{
+    float x;
+    float y;
+    float z;
+    float w;
+    static void Describe(ri2var::ClassBuilder<Quaternion>& c);
+};
+
+struct Object : System::Object
+{
+    // The native engine object; zero when never bound or destroyed.
+    void* m_NativePtr;
+    // Byte offset of the 32-bit instance ID inside a native object; -1 until fetched.
+    static int32_t s_InstanceIDOffset;
+
+    // Identity and the engine-null rule; none of these calls the engine.
+    static bool op_Equality(Object* x, Object* y) { return CompareBaseObjects(x, y); }
+    static bool op_Inequality(Object* x, Object* y) { return !CompareBaseObjects(x, y); }
+    // True only for a non-null reference whose native object is alive.
+    static bool op_Implicit(Object* exists) { return !CompareBaseObjects(exists, nullptr); }
+    // Overrides: an argument that is not an engine object counts as null.
+    bool Equals(System::Object* other);
+    // The identity hash of the wrapper (stable when the native object dies).
+    int32_t GetHashCode() { return System::Object::GetHashCode(); }
+    // The native object's instance ID, read from its memory; 0 without one.
+    int32_t GetInstanceID();
+    void* GetNativePtr() { return m_NativePtr; }
+    // "null" for a destroyed object, else "name (type)".
+    System::String* ToString();
+
+    System::String* get_name();
+    void set_name(System::String* value);
+    HideFlags get_hideFlags();
+    void set_hideFlags(HideFlags value);
+
+    static void Destroy(Object* object, float delay);
+    static void Destroy(Object* object) { Destroy(object, 0.0f); }
+    static void DestroyImmediate(Object* object, bool allowDestroyingAssets);
+    static void DestroyImmediate(Object* object) { DestroyImmediate(object, false); }
+    static void DestroyObject(Object* object, float delay);
+    static void DestroyObject(Object* object) { DestroyObject(object, 0.0f); }
+    static void DontDestroyOnLoad(Object* target);
+    static void EnsureRunningOnMainThread();
+    static ri2var::Array<Object*>* FindObjectsOfType(System::Type* type);
+    static ri2var::Array<Object*>* FindSceneObjectsOfType(System::Type* type);
+    static ri2var::Array<Object*>* FindObjectsOfTypeIncludingAssets(System::Type* type);
+    // The first object of FindObjectsOfType, or null; raises NullReferenceException
+    // when the engine returns no array (an invalid type).
+    static Object* FindObjectOfType(System::Type* type);
+    static bool DoesObjectWithInstanceIDExist(int32_t instanceID);
+
+    static Object* Instantiate(Object* original);
+    static Object* Instantiate(Object* original, Vector3 position, Quaternion rotation);
+    static Object* Instantiate(Object* original, Vector3 position, Quaternion rotation, Transform* parent);
+    // Keeps the world placement.
+    static Object* Instantiate(Object* original, Transform* parent);
+    static Object* Instantiate(Object* original, Transform* parent, bool instantiateInWorldSpace);
+
+    static bool CompareBaseObjects(Object* lhs, Object* rhs);
+    static bool IsNativeObjectAlive(Object* object);
+    static int32_t GetOffsetOfInstanceIDInCPlusPlusObject();
+    // ArgumentException with the message when the argument is a null reference.
+    static void CheckNullArgument(System::Object* argument, System::String* message);
+    static Object* Internal_CloneSingle(Object* data);
+    static Object* Internal_CloneSingleWithParent(Object* data, Transform* parent, bool worldPositionStays);
+    static Object* Internal_InstantiateSingle(Object* data, Vector3 position, Quaternion rotation);
+    static Object* Internal_InstantiateSingleWithParent(Object* data, Transform* parent, Vector3 position,
+                                                        Quaternion rotation);
+
+    static void Describe(ri2var::ClassBuilder<Object>& c);
+};
+
+struct Component : Object
+{
+    static void Describe(ri2var::ClassBuilder<Component>& c);
+};
+
+struct Transform : Component
+{
+    static void Describe(ri2var::ClassBuilder<Transform>& c);
+};
+
+// The engine's own exception: HResult -2147467261 (0x80004003).
+struct RovedException : System::Exception
+{
+    static constexpr int32_t kHResult = -2147467261;
+
+    void Ctor() { _HResult = kHResult; }
+    void Ctor(System::String* message)
+    {
+        _message = message;
+        _HResult = kHResult;
+    }
+    void Ctor(System::String* message, System::Exception* innerException)
+    {
+        _message = message;
+        _innerException = innerException;
+        _HResult = kHResult;
+    }
+    static void Describe(ri2var::ClassBuilder<RovedException>& c);
+};
+
+// The engine assembly, "RovedEngine.dll".
+extern const ri2var::AssemblyDefinition kRovedEngineAssembly;
+} // namespace RovedEngine

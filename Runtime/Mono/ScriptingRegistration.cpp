@@ -1,0 +1,16 @@
+// The build's registration lists. Each managed assembly compiled into the player
+// and each group of internal calls the engine implements has one line here.
+
+#include "External/ManagedRuntime/Declare.h"
+#include "Managed/Engine/Object.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
+
+void RegisterAllInternalCalls()
+{
+    RegisterObjectCoreInternalCalls();
+}
+
+void RegisterAllManagedAssemblies()
+{
+    ri2var::RegisterAssembly(RovedEngine::kRovedEngineAssembly);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+// Bringing the managed runtime up and down, and the build's registration lists:
+// the internal calls the engine implements and the managed assemblies compiled in.
+
+// The runtime's root domain.
+constexpr const char kScriptingRootDomainName[] = "RI2VAR Root Domain";
+
+// Registers every internal call, hands the arguments and directories to the
+// runtime and initialises it (loading the class library and every assembly of the
+// build). Called once by the launch step before any engine initialisation; never
+// fails. A second call changes nothing.
+bool StartScriptingRuntime(const char* configDirectory, const char* dataDirectory, int argc,
+                           const char* const* argv);
+// Removes the log pipeline's managed stack-trace hook, then shuts the runtime down.
+void StopScriptingRuntime();
+bool IsScriptingRuntimeRunning();
+
+// The generated lists: every internal-call registration and every managed assembly
+// of this build. A later issue adds its line to each list (ScriptingRegistration.cpp).
+void RegisterAllInternalCalls();
+void RegisterAllManagedAssemblies();
+
+// Registration functions of the engine's internal-call groups.
+void RegisterObjectCoreInternalCalls();
