@@ -32,6 +32,7 @@ enum class Colour : int32_t
     Red = 1,
     Green = 2,
 };
+void Describe(ri2var::ClassBuilder<Colour>& c);
 
 struct IGreeter : System::Object
 {
@@ -45,6 +46,7 @@ struct Animal : System::Object
     int32_t m_Legs;
     Point m_Position;
     Colour m_Colour;
+    System::Object* m_Friend;
 
     void Ctor(System::String* name, int32_t legs)
     {

@@ -1,0 +1,144 @@
+#include "External/ManagedRuntime/Collections.h"
+#include "Tests/External/ManagedRuntime/TestClasses.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace ri2var;
+using System::Collections::Generic::Dictionary;
+using System::Collections::Generic::List;
+
+namespace
+{
+class CollectionTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite() { RuntimeTests::EnsureRuntime(); }
+};
+
+template <typename T>
+std::vector<T> Items(List<T>* list)
+{
+    return std::vector<T>(list->begin(), list->end());
+}
+
+bool RaisesOutOfRange(void (*action)(List<int32_t>*), List<int32_t>* list)
+{
+    try
+    {
+        action(list);
+    }
+    catch (const Ri2VarExceptionWrapper& wrapper)
+    {
+        return IsInstance<System::ArgumentOutOfRangeException>(
+            reinterpret_cast<System::Object*>(wrapper.GetException()));
+    }
+    return false;
+}
+} // namespace
+
+TEST_F(CollectionTest, ListGrowsOverItsBackingArrayAndKeepsOrder)
+{
+    auto* list = New<List<int32_t>>();
+    EXPECT_EQ(list->get_Capacity(), 0);
+    for (int32_t i = 0; i < 5; ++i)
+        list->Add(i);
+    EXPECT_EQ(list->get_Capacity(), 8); // 4, then doubled
+    list->Insert(0, 10);
+    list->RemoveAt(2);
+    EXPECT_TRUE(list->Remove(4));
+    EXPECT_FALSE(list->Remove(99));
+    EXPECT_EQ(Items(list), (std::vector<int32_t>{10, 0, 2, 3}));
+    EXPECT_EQ(list->IndexOf(3), 3);
+    // The backing array is the list's storage: what the engine reads and writes.
+    EXPECT_EQ(list->_items->Data()[1], 0);
+    EXPECT_EQ(list->ToArray()->Length(), 4u);
+    list->Clear();
+    EXPECT_EQ(list->get_Count(), 0);
+}
+
+TEST_F(CollectionTest, ListIndexOutsideTheCountRaises)
+{
+    auto* list = New<List<int32_t>>();
+    list->Add(1);
+    EXPECT_TRUE(RaisesOutOfRange([](List<int32_t>* l) { l->get_Item(1); }, list));
+    EXPECT_TRUE(RaisesOutOfRange([](List<int32_t>* l) { l->set_Item(-1, 0); }, list));
+    EXPECT_TRUE(RaisesOutOfRange([](List<int32_t>* l) { l->Insert(3, 0); }, list));
+    EXPECT_TRUE(RaisesOutOfRange([](List<int32_t>* l) { l->set_Capacity(0); }, list));
+}
+
+TEST_F(CollectionTest, ListOfObjectsComparesByEquals)
+{
+    auto* list = New<List<System::String*>>();
+    list->Add(StringNew("a"));
+    list->Add(nullptr);
+    EXPECT_EQ(list->IndexOf(StringNew("a")), 0);
+    EXPECT_EQ(list->IndexOf(nullptr), 1);
+    EXPECT_FALSE(list->Contains(StringNew("b")));
+}
+
+TEST_F(CollectionTest, DictionaryEnumeratesInInsertionOrderAcrossGrowth)
+{
+    auto* dictionary = New<Dictionary<System::String*, int32_t>>();
+    std::vector<std::string> expected;
+    for (int32_t i = 0; i < 50; ++i)
+    {
+        char key[16];
+        std::snprintf(key, sizeof key, "k%d", (i * 37) % 101);
+        dictionary->Add(StringNew(key), i);
+        expected.push_back(key);
+    }
+    std::vector<std::string> order;
+    dictionary->ForEach([&](System::String* key, int32_t) { order.push_back(StringToUTF8(key)); });
+    EXPECT_EQ(order, expected);
+    // Keys compare by contents.
+    EXPECT_EQ(dictionary->get_Item(StringNew("k37")), 1);
+    int32_t value = 0;
+    EXPECT_TRUE(dictionary->TryGetValue(StringNew("k74"), value));
+    EXPECT_EQ(value, 2);
+    EXPECT_FALSE(dictionary->TryGetValue(StringNew("absent"), value));
+}
+
+TEST_F(CollectionTest, DictionaryAddOverwriteRemoveAndMissingKeys)
+{
+    auto* dictionary = New<Dictionary<int32_t, System::String*>>();
+    dictionary->Add(1, StringNew("one"));
+    dictionary->set_Item(1, StringNew("uno"));
+    EXPECT_EQ(StringToUTF8(dictionary->get_Item(1)), "uno");
+    EXPECT_THROW(dictionary->Add(1, nullptr), Ri2VarExceptionWrapper);
+    try
+    {
+        dictionary->get_Item(2);
+        FAIL();
+    }
+    catch (const Ri2VarExceptionWrapper& wrapper)
+    {
+        EXPECT_TRUE(IsInstance<System::Collections::Generic::KeyNotFoundException>(
+            reinterpret_cast<System::Object*>(wrapper.GetException())));
+    }
+    dictionary->Add(2, StringNew("two"));
+    dictionary->Add(3, StringNew("three"));
+    EXPECT_TRUE(dictionary->Remove(2));
+    EXPECT_FALSE(dictionary->ContainsKey(2));
+    EXPECT_EQ(dictionary->get_Count(), 2);
+    dictionary->Add(4, StringNew("four")); // reuses the freed slot
+    EXPECT_EQ(StringToUTF8(dictionary->get_Item(3)), "three");
+    EXPECT_EQ(dictionary->get_Count(), 3);
+
+    auto* byName = New<Dictionary<System::String*, int32_t>>();
+    EXPECT_THROW(byName->Add(nullptr, 1), Ri2VarExceptionWrapper);
+}
+
+TEST_F(CollectionTest, NullableBoxesAsItsValueOrNull)
+{
+    System::Nullable<int32_t> none{false, 0};
+    System::Nullable<int32_t> some{true, 12};
+    EXPECT_EQ(ValueBox(ClassOf<System::Nullable<int32_t>>(), &none), nullptr);
+    System::Object* boxed = ValueBox(ClassOf<System::Nullable<int32_t>>(), &some);
+    ASSERT_NE(boxed, nullptr);
+    EXPECT_EQ(ObjectGetClass(boxed), ClassOf<int32_t>());
+    EXPECT_EQ(Unbox<int32_t>(boxed), 12);
+}

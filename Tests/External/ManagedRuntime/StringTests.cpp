@@ -1,0 +1,58 @@
+#include "Tests/External/ManagedRuntime/TestClasses.h"
+
+#include <gtest/gtest.h>
+
+using namespace ri2var;
+
+namespace
+{
+class ManagedStringTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite() { RuntimeTests::EnsureRuntime(); }
+};
+} // namespace
+
+TEST_F(ManagedStringTest, Utf8RoundTripsThroughUtf16)
+{
+    struct Case
+    {
+        const char* utf8;
+        int32_t units;
+        const char* back;
+    };
+    const Case cases[] = {
+        {"", 0, ""},
+        {"plain", 5, "plain"},
+        {"\xC3\xA9\xE3\x81\x82", 2, "\xC3\xA9\xE3\x81\x82"},           // two- and three-byte sequences
+        {"\xF0\x9F\x98\x80", 2, "\xF0\x9F\x98\x80"},                   // a surrogate pair
+        {"a\xFF" "b", 3, "a\xEF\xBF\xBD" "b"},                         // an invalid byte becomes U+FFFD
+        {"\xE3\x81", 1, "\xEF\xBF\xBD"},                                // a cut sequence too
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.utf8);
+        System::String* string = StringNew(c.utf8);
+        EXPECT_EQ(string->get_Length(), c.units);
+        EXPECT_EQ(StringToUTF8(string), c.back);
+    }
+    EXPECT_EQ(StringToUTF8(nullptr), "");
+    EXPECT_EQ(StringNewWithLength("abcdef", 3)->get_Length(), 3);
+}
+
+TEST_F(ManagedStringTest, UnpairedSurrogatesBecomeReplacementCharacters)
+{
+    const char16_t units[] = {u'a', 0xD800, u'b', 0xDC00};
+    EXPECT_EQ(StringToUTF8(StringNewUTF16(units, 4)), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+}
+
+TEST_F(ManagedStringTest, EqualityAndHashFollowContents)
+{
+    System::String* a = StringNew("same");
+    System::String* b = StringNew("same");
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(System::String::op_Equality(a, b));
+    EXPECT_FALSE(System::String::op_Equality(a, nullptr));
+    EXPECT_EQ(CallVirtual<&System::Object::GetHashCode>(a), CallVirtual<&System::Object::GetHashCode>(b));
+    EXPECT_EQ(StringToUTF8(System::String::Concat(a, StringNew("!"))), "same!");
+}
