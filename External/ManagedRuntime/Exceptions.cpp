@@ -41,6 +41,22 @@ System::Exception* Ri2VarExceptionWrapper::GetException() const
 System::Exception* ExceptionNew(Class* exceptionClass, const char* message)
 {
     auto* exception = reinterpret_cast<System::Exception*>(ObjectNew(exceptionClass));
+    // The parameterless constructor sets what the class sets (its HResult, say).
+    for (const Class* c = exceptionClass; c != nullptr; c = c->parent)
+    {
+        const Method* constructor = nullptr;
+        for (const Method* method : c->methods)
+        {
+            if (method->name == ".ctor" && method->parameters.empty() && !method->IsStatic())
+                constructor = method;
+        }
+        if (constructor != nullptr)
+        {
+            System::Object* ignored = nullptr;
+            RuntimeInvoke(constructor, exception, nullptr, &ignored);
+            break;
+        }
+    }
     if (message != nullptr)
         exception->_message = StringNew(message);
     return exception;

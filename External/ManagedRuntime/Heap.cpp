@@ -56,6 +56,9 @@ void* FinalizerMain(void* userData)
             break;
         while (GC_should_invoke_finalizers())
             GC_invoke_finalizers();
+        // A dead frame still holding the address of an object finalized here would
+        // keep a later object at that address alive.
+        ClearDeadStack();
         std::lock_guard<std::mutex> lock(finalizer->mutex);
         ++finalizer->passes;
         finalizer->passDone.notify_all();
@@ -128,6 +131,13 @@ std::atomic<System::Object*>* HandleSlot(uint32_t handle)
     return chunk != nullptr ? &chunk[index % kHandlesPerChunk] : nullptr;
 }
 } // namespace
+
+[[gnu::noinline]] void ClearDeadStack()
+{
+    volatile uintptr_t area[4096];
+    for (size_t i = 0; i < sizeof area / sizeof area[0]; ++i)
+        area[i] = 0;
+}
 
 // ---- Start-up -----------------------------------------------------------------
 

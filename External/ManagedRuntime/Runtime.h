@@ -141,6 +141,9 @@ void GCReRegisterForFinalize(System::Object* object);
 int64_t GCGetHeapSize();
 int64_t GCGetCollectionCount();
 bool CurrentThreadIsFinalizerThread();
+// Zeroes the calling thread's stack below the caller: stale words there would look
+// like references to the conservative collector.
+void ClearDeadStack();
 // Memory the collector scans and never frees (for runtime-owned roots).
 void* AllocateUncollectable(size_t size);
 // Memory for C++20 coroutine frames: scanned, collected once unreachable.

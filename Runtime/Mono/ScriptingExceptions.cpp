@@ -226,21 +226,27 @@ void RemoveScriptingStackTraceProvider()
     SetStackTraceProvider(nullptr);
 }
 
+void BuildScriptingExceptionLogRecord(ScriptingExceptionLogRecord& out, ScriptingExceptionPtr exception,
+                                      int32_t contextInstanceID, const char* prefix)
+{
+    ScriptingExceptionGetInfo(exception, out.info);
+    out.message = prefix != nullptr ? prefix + out.info.message : out.info.message;
+    out.record = LogRecord{};
+    out.record.message = out.message.c_str();
+    out.record.listenerStackTrace = out.info.processedStackTrace.c_str();
+    out.record.consoleStackTrace = out.info.rawStackTrace.c_str();
+    out.record.errorNumber = out.info.errorNumber;
+    out.record.file = out.info.file.c_str();
+    out.record.line = out.info.line;
+    out.record.mode = kLogModeScriptingException;
+    out.record.instanceID = contextInstanceID;
+}
+
 void LogScriptingException(ScriptingExceptionPtr exception, int32_t contextInstanceID, const char* prefix)
 {
     if (exception == nullptr)
         return;
-    ScriptingExceptionInfo info;
-    ScriptingExceptionGetInfo(exception, info);
-    std::string message = prefix != nullptr ? prefix + info.message : info.message;
-    LogRecord record;
-    record.message = message.c_str();
-    record.listenerStackTrace = info.processedStackTrace.c_str();
-    record.consoleStackTrace = info.rawStackTrace.c_str();
-    record.errorNumber = info.errorNumber;
-    record.file = info.file.c_str();
-    record.line = info.line;
-    record.mode = kLogModeScriptingException;
-    record.instanceID = contextInstanceID;
-    DispatchLogRecord(record);
+    ScriptingExceptionLogRecord log;
+    BuildScriptingExceptionLogRecord(log, exception, contextInstanceID, prefix);
+    DispatchLogRecord(log.record);
 }

@@ -6,6 +6,7 @@
 // (longer messages are cut at 5,119 characters), creates the exception and throws
 // it to the managed caller; none returns.
 
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Mono/ScriptingTypes.h"
 
 #include <cstdint>
@@ -60,7 +61,22 @@ void ExtractLogStackTrace(uint32_t mode, const char* file, int32_t line, std::st
 void InstallScriptingStackTraceProvider();
 void RemoveScriptingStackTraceProvider();
 
-// Logs the exception's message and stack trace as one record of the managed-exception
-// mode (0x20104) with the context object; the prefix, when given, leads the message.
+// The log record of a managed exception: its message (after the prefix, when
+// given) and stack traces, the managed-exception mode (0x20104) and the context
+// object. The record points into the texts kept beside it.
+struct ScriptingExceptionLogRecord
+{
+    ScriptingExceptionInfo info;
+    std::string message;
+    LogRecord record;
+
+    ScriptingExceptionLogRecord() = default;
+    ScriptingExceptionLogRecord(const ScriptingExceptionLogRecord&) = delete;
+    ScriptingExceptionLogRecord& operator=(const ScriptingExceptionLogRecord&) = delete;
+};
+void BuildScriptingExceptionLogRecord(ScriptingExceptionLogRecord& out, ScriptingExceptionPtr exception,
+                                      int32_t contextInstanceID, const char* prefix = nullptr);
+
+// Dispatches that record once.
 void LogScriptingException(ScriptingExceptionPtr exception, int32_t contextInstanceID,
                            const char* prefix = nullptr);

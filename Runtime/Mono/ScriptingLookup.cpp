@@ -173,18 +173,19 @@ void RunScriptingClassCacheClearCallbacks()
 
 LazyScriptMethodCache& GetLazyScriptMethodCache()
 {
+    // Cached handles die with the script assemblies: the cache empties before they unload.
+    static bool clearRegistered = GetScriptingClassCacheCallbacks().clear.Register(&ClearLazyScriptMethodCache);
+    (void)clearRegistered;
     return *gLazyScriptMethodCache.Get();
 }
 
 LazyScriptMethodCache::LazyScriptMethodCache()
 {
     Rebuild(kMinBuckets);
-    GetScriptingClassCacheCallbacks().clear.Register(&ClearLazyScriptMethodCache);
 }
 
 LazyScriptMethodCache::~LazyScriptMethodCache()
 {
-    GetScriptingClassCacheCallbacks().clear.Unregister(&ClearLazyScriptMethodCache);
     ROVED_FREE(kMemLazyScriptCache, m_Buckets);
 }
 
@@ -269,8 +270,13 @@ bool LazyScriptMethodCache::Erase(const Key& key)
 
 void LazyScriptMethodCache::Clear()
 {
-    Rebuild(kMinBuckets);
+    ROVED_FREE(kMemLazyScriptCache, m_Buckets);
+    m_Buckets = nullptr;
+    m_BucketCount = 0;
+    m_Used = 0;
+    m_Deleted = 0;
     m_ConsiderShrink = false;
+    Rebuild(kMinBuckets);
 }
 
 void LazyScriptMethodCache::ResizeBeforeInsert()

@@ -1,8 +1,10 @@
 #include "Runtime/Mono/ScriptingWrappers.h"
 
 #include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Utilities/MainThreadMessageQueue.h"
 
 #include <atomic>
 #include <unordered_map>
@@ -33,6 +35,17 @@ public:
 
 private:
     ScriptingObjectModel& m_Model;
+};
+
+class ReleaseMessage : public MainThreadMessage
+{
+public:
+    ReleaseMessage(void (*release)(void*), void* record) : m_Release(release), m_Record(record) {}
+    void Execute() override { m_Release(m_Record); }
+
+private:
+    void (*m_Release)(void*);
+    void* m_Record;
 };
 } // namespace
 
@@ -204,4 +217,12 @@ void* ScriptingWrapperGetNativeSelf(ScriptingObjectPtr wrapper)
     if (native == nullptr)
         RaiseNullReferenceForObject(wrapper);
     return native;
+}
+
+void ScriptingReleaseOnMainThread(void (*release)(void* record), void* record)
+{
+    if (CurrentThreadIsMainThread())
+        release(record);
+    else
+        QueueMainThreadMessage<ReleaseMessage>(release, record);
 }

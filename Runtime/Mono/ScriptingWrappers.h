@@ -86,6 +86,11 @@ ScriptingObjectPtr ScriptingObjectNewForNative(ScriptingClassPtr klass, void* ob
 ScriptingObjectPtr ScriptingObjectNewForNativeWithInit(ScriptingClassPtr klass, void* object,
                                                        ScriptingExceptionPtr* exception);
 
+// Runs the release of a native record at once on the main thread, else hands it to
+// the main thread's message queue: managed finalizers run on the finalizer thread
+// and must not free engine data there.
+void ScriptingReleaseOnMainThread(void (*release)(void* record), void* record);
+
 // The native object of a managed receiver or required argument; raises
 // NullReferenceException (empty message) for a null or destroyed one.
 void* ScriptingWrapperGetNativeSelf(ScriptingObjectPtr wrapper);

@@ -18,6 +18,7 @@ bool CollectUntil(const std::function<bool()>& predicate)
 {
     for (int attempt = 0; attempt < 300; ++attempt)
     {
+        ri2var::ClearDeadStack();
         ri2var::GCCollect();
         ri2var::WaitForPendingFinalizers();
         if (predicate())

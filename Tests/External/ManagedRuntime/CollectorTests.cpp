@@ -54,7 +54,9 @@ TEST_F(CollectorTest, HandleKeepsAnObjectAliveUntilFreedThenItIsFinalizedOnTheFi
         WaitForPendingFinalizers();
     }
     EXPECT_EQ(FinalizedCount(101), 0);
-    EXPECT_EQ(reinterpret_cast<Finalizable*>(GCHandleGetTarget(handle))->m_Token, 101);
+    // Read on another thread: a copy of the pointer left on this stack would keep
+    // the object alive for the conservative collector.
+    RunOnAttachedThread([&] { EXPECT_EQ(reinterpret_cast<Finalizable*>(GCHandleGetTarget(handle))->m_Token, 101); });
 
     GCHandleFree(handle);
     EXPECT_EQ(GCHandleGetTarget(handle), nullptr);

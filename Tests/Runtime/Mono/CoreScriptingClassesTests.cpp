@@ -1,0 +1,76 @@
+#include "Runtime/Mono/CoreScriptingClasses.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingLookup.h"
+#include "Tests/Runtime/Mono/MonoTestClasses.h"
+#include "Tests/Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class CoreScriptingClassesTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite() { MonoTests::EnsureRuntime(); }
+};
+} // namespace
+
+TEST_F(CoreScriptingClassesTest, MissingRequiredEntriesAreReportedAndOptionalOnesAreNot)
+{
+    LogCapture capture;
+    BuildCoreScriptingClasses();
+    const CoreScriptingClasses* core = GetCoreScriptingClassesIfBuilt();
+    ASSERT_NE(core, nullptr);
+    // The engine assembly of this build has Object but neither Coroutine nor Animator.
+    EXPECT_NE(core->object, nullptr);
+    EXPECT_EQ(core->coroutine, nullptr);
+    EXPECT_EQ(core->animator, nullptr);
+    EXPECT_TRUE(capture.Contains("Unable to find type [RovedEngine.dll]RovedEngine.Coroutine"));
+    EXPECT_FALSE(capture.Contains("RovedEngine.Animator"));
+    EXPECT_TRUE(capture.Contains("Unable to find method ExtractStackTrace in [RovedEngine.dll]RovedEngine.StackTraceUtility"));
+    EXPECT_FALSE(capture.Contains("OnAfterDeserialize"));
+    // Lookups run in name order ignoring case, the namespace below RovedEngine
+    // counting: "iOS.ADBannerView" comes before "ISerializationCallbackReceiver".
+    auto position = [&](const char* text) {
+        for (size_t i = 0; i < capture.Count(); ++i)
+        {
+            if (capture.Entries()[i].message.find(text) != std::string::npos)
+                return i;
+        }
+        return capture.Count();
+    };
+    EXPECT_EQ(position("RovedEngine.AnimationCurve"), 0u);
+    EXPECT_LT(position("RovedEngine.iOS.ADBannerView"), position("RovedEngine.ISerializationCallbackReceiver"));
+}
+
+TEST_F(CoreScriptingClassesTest, TheRecordIsBuiltOnceAndFollowsTheRebuildAndClearLists)
+{
+    FreeCoreScriptingClasses();
+    ScriptingClassCacheCallbacks& callbacks = GetScriptingClassCacheCallbacks();
+    LogCapture capture;
+    const CoreScriptingClasses& first = GetCoreScriptingClasses();
+    const uint32_t rebuildCount = callbacks.rebuild.GetCount();
+    EXPECT_EQ(&GetCoreScriptingClasses(), &first);
+    EXPECT_EQ(callbacks.rebuild.GetCount(), rebuildCount);
+
+    RunScriptingClassCacheRebuildCallbacks();
+    EXPECT_NE(GetCoreScriptingClassesIfBuilt(), nullptr);
+    RunScriptingClassCacheClearCallbacks();
+    EXPECT_EQ(GetCoreScriptingClassesIfBuilt(), nullptr);
+    GetCoreScriptingClasses();
+    EXPECT_EQ(callbacks.rebuild.GetCount(), rebuildCount);
+}
+
+TEST_F(CoreScriptingClassesTest, CommonClassesComeFromTheClassLibrary)
+{
+    LogCapture capture;
+    CommonScriptingClasses common;
+    BuildCommonScriptingClasses(common);
+    EXPECT_EQ(common.string, ScriptingFindClassByName("", "System", "String"));
+    EXPECT_EQ(common.engineAssembly, ScriptingGetImageByFileName("RovedEngine.dll"));
+    ASSERT_NE(common.iEnumeratorMoveNext, nullptr);
+    EXPECT_STREQ(ScriptingMethodGetName(common.iEnumeratorCurrent), "get_Current");
+    EXPECT_NE(common.iDisposableDispose, nullptr);
+    EXPECT_EQ(common.floatSingleArray, ScriptingArrayClassGet(common.floatSingle, 1));
+    EXPECT_FALSE(capture.Contains("mscorlib.dll"));
+}

@@ -1,0 +1,81 @@
+// A managed object reachable only from a GC handle, and the release of its native
+// record, which its finalizer hands from the finalizer thread to the main thread.
+
+#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingManagedCast.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Utilities/MainThreadMessageQueue.h"
+#include "Tests/Runtime/Mono/MonoTestClasses.h"
+#include "Tests/Support/ManagedTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace
+{
+struct NativeRecord
+{
+    std::atomic<bool> finalizerRan{false};
+    std::atomic<bool> finalizerOnFinalizerThread{false};
+    std::atomic<bool> released{false};
+    std::atomic<bool> releasedOnMainThread{false};
+};
+
+void ReleaseNow(void* record)
+{
+    auto* native = static_cast<NativeRecord*>(record);
+    native->releasedOnMainThread = CurrentThreadIsMainThread();
+    native->released = true;
+}
+
+// The engine side of the holder's release call: it runs in the finalizer.
+void ReleaseRecord(void* record)
+{
+    auto* native = static_cast<NativeRecord*>(record);
+    native->finalizerOnFinalizerThread = ri2var::CurrentThreadIsFinalizerThread();
+    native->finalizerRan = true;
+    ScriptingReleaseOnMainThread(&ReleaseNow, record);
+}
+
+class FinalizerReleaseTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        MonoTests::EnsureRuntime();
+        ScriptingAddInternalCall("MonoTests.NativeHolder::ReleaseRecord", reinterpret_cast<const void*>(&ReleaseRecord));
+    }
+};
+} // namespace
+
+TEST_F(FinalizerReleaseTest, HandleKeepsTheObjectThenTheFinalizerReleasesOnTheMainThread)
+{
+    NativeRecord record;
+    ScriptingGCHandle handle = 0;
+    RunOnAttachedThread([&] {
+        auto* holder = ri2var::New<MonoTests::NativeHolder>();
+        holder->m_Record = &record;
+        handle = ScriptingGCHandleNew(ToScripting(holder));
+    });
+
+    for (int i = 0; i < 3; ++i)
+    {
+        ScriptingGCCollect();
+        ri2var::WaitForPendingFinalizers();
+    }
+    EXPECT_FALSE(record.finalizerRan);
+    // Read on another thread: a copy of the pointer left on this stack would keep
+    // the object alive for the conservative collector.
+    RunOnAttachedThread([&] { EXPECT_NE(ScriptingGCHandleGetTarget(handle), nullptr); });
+
+    ScriptingGCHandleFree(handle);
+    ASSERT_TRUE(CollectUntil([&] { return record.finalizerRan.load(); }));
+    EXPECT_TRUE(record.finalizerOnFinalizerThread);
+    // The engine-side release waits for the main thread.
+    EXPECT_FALSE(record.released);
+    DrainMessageQueue();
+    EXPECT_TRUE(record.released);
+    EXPECT_TRUE(record.releasedOnMainThread);
+}

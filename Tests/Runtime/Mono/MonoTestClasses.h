@@ -1,0 +1,72 @@
+#pragma once
+
+// Managed classes the scripting-bridge tests call, in the assembly "MonoTests.dll".
+
+#include "External/ManagedRuntime/ClassLibrary.h"
+#include "Tests/Support/FakeObjectModel.h"
+
+#include <atomic>
+
+namespace MonoTests
+{
+struct Pair
+{
+    int32_t a;
+    int32_t b;
+    static void Describe(ri2var::ClassBuilder<Pair>& c);
+};
+
+struct Base : System::Object
+{
+    void Work() {}
+    void WorkWith(int32_t) {}
+    static void Helper() {}
+    void OnlyInBase() {}
+    static void Describe(ri2var::ClassBuilder<Base>& c);
+};
+
+struct Derived : Base
+{
+    static void WorkStatic(System::String*) {}
+    void Pick(int32_t) {}
+    static void Describe(ri2var::ClassBuilder<Derived>& c);
+
+    struct Inner : System::Object
+    {
+        static void Describe(ri2var::ClassBuilder<Inner>& c);
+    };
+};
+
+struct Calls : System::Object
+{
+    static void Fail();
+    static bool ReturnTrue() { return true; }
+    static bool FailBool();
+    static int32_t Add(int32_t a, int32_t b) { return a + b; }
+    static int32_t SumPair(Pair pair) { return pair.a + pair.b; }
+    static int32_t One(int32_t value) { return value; }
+    static int32_t Two(int32_t a, int32_t b) { return a * 10 + b; }
+    // Calls the engine, whose implementation raises with the text.
+    static void RaiseThroughEngine(System::String* text);
+    static void Describe(ri2var::ClassBuilder<Calls>& c);
+};
+
+// A managed class owning a native record, released by its finalizer through the engine.
+struct NativeHolder : System::Object
+{
+    void* m_Record;
+    void Finalize();
+    static void Describe(ri2var::ClassBuilder<NativeHolder>& c);
+};
+
+// Stands in for the engine assembly's stack-trace helper in log tests.
+struct LogTraceSource : System::Object
+{
+    static std::atomic<bool> s_Enabled;
+    static System::String* ExtractStackTrace();
+    static void Describe(ri2var::ClassBuilder<LogTraceSource>& c);
+};
+
+// Starts the scripting runtime with the test assembly; returns the fake object model.
+FakeObjectModel& EnsureRuntime();
+} // namespace MonoTests
