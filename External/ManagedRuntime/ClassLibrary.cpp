@@ -71,11 +71,11 @@ void Describe(ClassBuilder<void*>& c)
 
 int32_t HashPrimeAtLeast(int32_t min)
 {
-    static const int32_t kPrimes[] = {3,     7,     11,     17,     23,     29,     37,     47,      59,     71,
-                                      89,    107,   131,    163,    197,    239,    293,    353,     431,    521,
-                                      631,   761,   919,    1103,   1327,   1597,   1931,   2333,    2801,   3371,
-                                      4049,  4861,  5839,   7013,   8419,   10103,  12143,  14591,   17519,  21023,
-                                      25229, 30293, 36353,  43627,  52361,  62851,  75431,  90523,   108631, 130363,
+    static const int32_t kPrimes[] = {3,      7,      11,     17,     23,     29,     37,     47,     59,     71,
+                                      89,     107,    131,    163,    197,    239,    293,    353,    431,    521,
+                                      631,    761,    919,    1103,   1327,   1597,   1931,   2333,   2801,   3371,
+                                      4049,   4861,   5839,   7013,   8419,   10103,  12143,  14591,  17519,  21023,
+                                      25229,  30293,  36353,  43627,  52361,  62851,  75431,  90523,  108631, 130363,
                                       156437, 187751, 225307, 270371, 324449, 389357, 467237, 560689, 672827, 807403};
     for (int32_t prime : kPrimes)
     {
@@ -129,9 +129,7 @@ int32_t Object::GetHashCode()
     return int32_t(uint32_t((address >> 4) * 2654435761u));
 }
 
-void Object::Finalize()
-{
-}
+void Object::Finalize() {}
 
 Type* Object::GetType()
 {
@@ -342,10 +340,10 @@ void ArgumentOutOfRangeException::Describe(ClassBuilder<ArgumentOutOfRangeExcept
     c.Name("System", "ArgumentOutOfRangeException").Parent<ArgumentException>().Serializable();
 }
 
-#define ROVED_DESCRIBE_EXCEPTION(CppType, NamespaceText, NameText, Base)                                              \
-    void CppType::Describe(ClassBuilder<CppType>& c)                                                                 \
-    {                                                                                                                \
-        c.Name(NamespaceText, NameText).Parent<Base>().Serializable();                                               \
+#define ROVED_DESCRIBE_EXCEPTION(CppType, NamespaceText, NameText, Base)                                               \
+    void CppType::Describe(ClassBuilder<CppType>& c)                                                                   \
+    {                                                                                                                  \
+        c.Name(NamespaceText, NameText).Parent<Base>().Serializable();                                                 \
     }
 
 ROVED_DESCRIBE_EXCEPTION(NullReferenceException, "System", "NullReferenceException", SystemException)

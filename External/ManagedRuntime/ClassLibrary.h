@@ -92,10 +92,10 @@ struct ArgumentOutOfRangeException : ArgumentException
     static void Describe(ri2var::ClassBuilder<ArgumentOutOfRangeException>& c);
 };
 
-#define ROVED_DECLARE_EXCEPTION(Name, Base)                                                                          \
-    struct Name : Base                                                                                               \
-    {                                                                                                                \
-        static void Describe(ri2var::ClassBuilder<Name>& c);                                                         \
+#define ROVED_DECLARE_EXCEPTION(Name, Base)                                                                            \
+    struct Name : Base                                                                                                 \
+    {                                                                                                                  \
+        static void Describe(ri2var::ClassBuilder<Name>& c);                                                           \
     }
 
 ROVED_DECLARE_EXCEPTION(NullReferenceException, SystemException);

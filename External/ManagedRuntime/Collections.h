@@ -14,8 +14,7 @@
 
 namespace ri2var
 {
-template <typename T>
-inline bool DefaultEquals(const T& a, const T& b)
+template <typename T> inline bool DefaultEquals(const T& a, const T& b)
 {
     if constexpr (kIsManagedPointer<T>)
     {
@@ -34,8 +33,7 @@ inline bool DefaultEquals(const T& a, const T& b)
         return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
-template <typename T>
-inline int32_t DefaultHash(const T& value)
+template <typename T> inline int32_t DefaultHash(const T& value)
 {
     if constexpr (kIsManagedPointer<T>)
         return value == nullptr ? 0
@@ -61,8 +59,7 @@ inline int32_t DefaultHash(const T& value)
 // prime beyond it).
 int32_t HashPrimeAtLeast(int32_t min);
 
-template <typename T>
-inline void RaiseIfNullKey(const T& key)
+template <typename T> inline void RaiseIfNullKey(const T& key)
 {
     if constexpr (kIsManagedPointer<T>)
     {
@@ -77,8 +74,7 @@ inline void RaiseIfNullKey(const T& key)
 
 namespace System::Collections::Generic
 {
-template <typename T>
-struct List : Object
+template <typename T> struct List : Object
 {
     static constexpr int32_t _defaultCapacity = 4;
 
@@ -235,10 +231,9 @@ private:
     }
 };
 
-template <typename TKey, typename TValue>
-struct Dictionary : Object
+template <typename TKey, typename TValue> struct Dictionary : Object
 {
-    ri2var::Array<int32_t>* _buckets; // 1-based entry index of each chain's head, 0 for none
+    ri2var::Array<int32_t>* _buckets;   // 1-based entry index of each chain's head, 0 for none
     ri2var::Array<int32_t>* _hashCodes; // -1 marks a free entry
     ri2var::Array<int32_t>* _next;
     ri2var::Array<TKey>* _keys;
@@ -324,8 +319,7 @@ struct Dictionary : Object
     }
 
     // Calls visit(key, value) for every entry in enumeration order.
-    template <typename F>
-    void ForEach(F&& visit)
+    template <typename F> void ForEach(F&& visit)
     {
         for (int32_t i = 0; i < _count; ++i)
         {
@@ -457,8 +451,7 @@ private:
 namespace System
 {
 // Nullable<T>: the flag first, then the value (boxes as the value, or null).
-template <typename T>
-struct Nullable
+template <typename T> struct Nullable
 {
     bool hasValue;
     T value;

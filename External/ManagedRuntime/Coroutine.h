@@ -75,16 +75,15 @@ public:
             return {};
         }
         template <typename T>
-            requires ManagedReferenceType<T>
-        std::suspend_always yield_value(T* value) noexcept
+        requires ManagedReferenceType<T> std::suspend_always yield_value(T* value)
+        noexcept
         {
             enumerator->m_Current = reinterpret_cast<System::Object*>(value);
             return {};
         }
         // Values are boxed (an int 0 is the boxed integer 0).
         template <typename T>
-            requires(!std::is_pointer_v<T>)
-        std::suspend_always yield_value(const T& value)
+        requires(!std::is_pointer_v<T>) std::suspend_always yield_value(const T& value)
         {
             enumerator->m_Current = Box(value);
             return {};

@@ -80,8 +80,7 @@
 
 namespace ri2var
 {
-template <typename T>
-class ClassBuilder;
+template <typename T> class ClassBuilder;
 class AssemblyBuilder;
 
 // ---- Type traits ------------------------------------------------------------------
@@ -90,23 +89,23 @@ template <typename T>
 concept ManagedReferenceType = std::is_base_of_v<System::Object, std::remove_cv_t<T>>;
 
 template <typename T>
-inline constexpr bool kIsManagedPointer =
-    std::is_pointer_v<T> && ManagedReferenceType<std::remove_pointer_t<T>>;
+inline constexpr bool kIsManagedPointer = std::is_pointer_v<T>&& ManagedReferenceType<std::remove_pointer_t<T>>;
 
 // A C++ value standing for a managed reference (for example Coroutine for
 // IEnumerator) declares `using ManagedType = ...;` and `System::Object* ToManaged() const`.
 template <typename T>
-concept ManagedAlias = requires(const T& value) {
+concept ManagedAlias = requires(const T& value)
+{
     typename T::ManagedType;
-    { value.ToManaged() } -> std::convertible_to<System::Object*>;
+    {
+        value.ToManaged()
+        } -> std::convertible_to<System::Object*>;
 };
 
-template <typename T>
-struct IsArrayView : std::false_type
+template <typename T> struct IsArrayView : std::false_type
 {
 };
-template <typename E>
-struct IsArrayView<Array<E>> : std::true_type
+template <typename E> struct IsArrayView<Array<E>> : std::true_type
 {
     using Element = E;
 };
@@ -135,18 +134,15 @@ void EndClassDescription(Class* klass);
 Class* FindGenericDefinition(const char* nameSpace, const char* name);
 System::Object* BoxIntPtr(void* value);
 
-template <typename T>
-struct ClassHandle
+template <typename T> struct ClassHandle
 {
     static inline std::atomic<Class*> klass{nullptr};
 };
 
-template <typename T>
-Class* DescribeClass();
+template <typename T> Class* DescribeClass();
 
 // The class of a C++ managed type (described on first use).
-template <typename T>
-inline Class* ClassOf()
+template <typename T> inline Class* ClassOf()
 {
     Class* klass = ClassHandle<T>::klass.load(std::memory_order_acquire);
     if (klass != nullptr && klass->state.load(std::memory_order_acquire) >= kClassDescribed) [[likely]]
@@ -156,8 +152,7 @@ inline Class* ClassOf()
 
 // The class of an element or argument type: T* of a managed class is that class,
 // any other pointer is System.IntPtr, an alias is its managed type.
-template <typename E>
-inline Class* ElementClassOf()
+template <typename E> inline Class* ElementClassOf()
 {
     using U = std::remove_cv_t<E>;
     if constexpr (std::is_pointer_v<U>)
@@ -177,8 +172,7 @@ inline Class* ElementClassOf()
 }
 
 // The type of a field, parameter or result: T& is by reference, const T& by value.
-template <typename T>
-inline Type* TypeOf()
+template <typename T> inline Type* TypeOf()
 {
     if constexpr (std::is_lvalue_reference_v<T>)
     {
@@ -194,11 +188,9 @@ inline Type* TypeOf()
 
 // ---- Function traits and method glue ----------------------------------------------
 
-template <typename F>
-struct FunctionTraits;
+template <typename F> struct FunctionTraits;
 
-template <typename R, typename... A>
-struct FunctionTraits<R (*)(A...)>
+template <typename R, typename... A> struct FunctionTraits<R (*)(A...)>
 {
     static constexpr bool kIsMember = false;
     using Owner = void;
@@ -206,12 +198,10 @@ struct FunctionTraits<R (*)(A...)>
     using Arguments = std::tuple<A...>;
     using Thunk = R (*)(System::Object*, A...);
 };
-template <typename R, typename... A>
-struct FunctionTraits<R (*)(A...) noexcept> : FunctionTraits<R (*)(A...)>
+template <typename R, typename... A> struct FunctionTraits<R (*)(A...) noexcept> : FunctionTraits<R (*)(A...)>
 {
 };
-template <typename R, typename C, typename... A>
-struct FunctionTraits<R (C::*)(A...)>
+template <typename R, typename C, typename... A> struct FunctionTraits<R (C::*)(A...)>
 {
     static constexpr bool kIsMember = true;
     using Owner = C;
@@ -232,8 +222,7 @@ struct FunctionTraits<R (C::*)(A...) const noexcept> : FunctionTraits<R (C::*)(A
 {
 };
 
-template <typename C>
-inline C* SelfFromObject(System::Object* self)
+template <typename C> inline C* SelfFromObject(System::Object* self)
 {
     if constexpr (ManagedReferenceType<C>)
         return reinterpret_cast<C*>(self);
@@ -242,8 +231,7 @@ inline C* SelfFromObject(System::Object* self)
 }
 
 // One argument pointer of the invoker's block, as the C++ parameter type A.
-template <typename A>
-inline decltype(auto) ArgumentFrom(void* pointer)
+template <typename A> inline decltype(auto) ArgumentFrom(void* pointer)
 {
     if constexpr (kIsManagedPointer<A>)
         return static_cast<A>(pointer);
@@ -253,8 +241,7 @@ inline decltype(auto) ArgumentFrom(void* pointer)
         return *static_cast<A*>(pointer);
 }
 
-template <typename R>
-inline System::Object* ToObject(R&& value)
+template <typename R> inline System::Object* ToObject(R&& value)
 {
     using U = std::remove_cvref_t<R>;
     if constexpr (kIsManagedPointer<U>)
@@ -270,8 +257,7 @@ inline System::Object* ToObject(R&& value)
 template <auto Fn, typename Traits = FunctionTraits<decltype(Fn)>, typename Arguments = typename Traits::Arguments>
 struct MethodGlue;
 
-template <auto Fn, typename Traits, typename... A>
-struct MethodGlue<Fn, Traits, std::tuple<A...>>
+template <auto Fn, typename Traits, typename... A> struct MethodGlue<Fn, Traits, std::tuple<A...>>
 {
     using R = typename Traits::Result;
 
@@ -306,15 +292,14 @@ struct MethodGlue<Fn, Traits, std::tuple<A...>>
     }
 };
 
-template <auto Fn>
-struct MethodHandle
+template <auto Fn> struct MethodHandle
 {
     static inline std::atomic<Method*> method{nullptr};
 };
 
-// The metadata of a declared method (its class described first).
-template <auto Fn>
-inline Method* MethodOf()
+// The metadata of a declared method. A member function's class is described first;
+// a static function's handle exists once its class has been described.
+template <auto Fn> inline Method* MethodOf()
 {
     Method* method = MethodHandle<Fn>::method.load(std::memory_order_acquire);
     if (method != nullptr) [[likely]]
@@ -345,15 +330,13 @@ inline typename FunctionTraits<decltype(Fn)>::Result CallVirtual(Self* self, Arg
         implementation = ClassResolveVirtual(klass, declared);
     if (implementation == nullptr || implementation->thunk == nullptr) [[unlikely]]
         RaiseMissingImplementation(object, declared);
-    return reinterpret_cast<typename Traits::Thunk>(implementation->thunk)(object,
-                                                                           std::forward<Args>(arguments)...);
+    return reinterpret_cast<typename Traits::Thunk>(implementation->thunk)(object, std::forward<Args>(arguments)...);
 }
 
 // ---- Objects ----------------------------------------------------------------------
 
 // A new instance of T; T::Ctor(arguments...) runs when T declares one.
-template <typename T, typename... Args>
-inline T* New(Args&&... arguments)
+template <typename T, typename... Args> inline T* New(Args&&... arguments)
 {
     static_assert(ManagedReferenceType<T>, "New makes instances of managed classes");
     T* object = reinterpret_cast<T*>(ObjectNew(ClassOf<T>()));
@@ -364,25 +347,21 @@ inline T* New(Args&&... arguments)
     return object;
 }
 
-template <typename T>
-inline System::Object* Box(const T& value)
+template <typename T> inline System::Object* Box(const T& value)
 {
     return ToObject(value);
 }
 
 // The boxed value as T; raises InvalidCastException for another class or null.
-template <typename T>
-T Unbox(System::Object* boxed);
+template <typename T> T Unbox(System::Object* boxed);
 
-template <typename T>
-inline bool IsInstance(const System::Object* object)
+template <typename T> inline bool IsInstance(const System::Object* object)
 {
     return object != nullptr && ObjectIsInstanceOf(object, ClassOf<T>());
 }
 
 // The object viewed as T (a class or interface), or null when it is not one.
-template <typename T>
-inline T* As(System::Object* object)
+template <typename T> inline T* As(System::Object* object)
 {
     return IsInstance<T>(object) ? reinterpret_cast<T*>(object) : nullptr;
 }
@@ -390,8 +369,7 @@ inline T* As(System::Object* object)
 [[noreturn]] void RaiseInvalidCast(const System::Object* object, const Class* target);
 
 // The object viewed as T; null stays null; raises InvalidCastException otherwise.
-template <typename T>
-inline T* Cast(System::Object* object)
+template <typename T> inline T* Cast(System::Object* object)
 {
     if (object == nullptr)
         return nullptr;
@@ -400,8 +378,7 @@ inline T* Cast(System::Object* object)
     return reinterpret_cast<T*>(object);
 }
 
-template <typename T>
-T Unbox(System::Object* boxed)
+template <typename T> T Unbox(System::Object* boxed)
 {
     Class* klass = ClassOf<T>();
     if (boxed == nullptr || ObjectGetClass(boxed) != klass)
@@ -411,15 +388,13 @@ T Unbox(System::Object* boxed)
     return value;
 }
 
-template <typename E>
-inline Array<E>* NewArray(uintptr_t length)
+template <typename E> inline Array<E>* NewArray(uintptr_t length)
 {
     return static_cast<Array<E>*>(ArrayNew(ElementClassOf<E>(), length));
 }
 
 // Raises a new exception of class T with the message.
-template <typename T>
-[[noreturn]] inline void Throw(const char* message = nullptr)
+template <typename T> [[noreturn]] inline void Throw(const char* message = nullptr)
 {
     Raise(ExceptionNew(ClassOf<T>(), message));
 }
@@ -431,8 +406,7 @@ AttributeArgument MakeAttributeArgument(int64_t value);
 AttributeArgument MakeAttributeArgument(double value);
 AttributeArgument MakeAttributeArgument(const char* value);
 
-template <typename V>
-inline AttributeArgument AttributeArgumentOf(const V& value)
+template <typename V> inline AttributeArgument AttributeArgumentOf(const V& value)
 {
     if constexpr (std::is_same_v<V, bool>)
         return MakeAttributeArgument(value);
@@ -444,10 +418,8 @@ inline AttributeArgument AttributeArgumentOf(const V& value)
         return MakeAttributeArgument(static_cast<const char*>(value));
 }
 
-template <auto Member>
-struct MemberTraits;
-template <typename C, typename M, M C::*Member>
-struct MemberTraits<Member>
+template <auto Member> struct MemberTraits;
+template <typename C, typename M, M C::*Member> struct MemberTraits<Member>
 {
     using Owner = C;
     using Value = M;
@@ -459,8 +431,7 @@ struct MemberTraits<Member>
     }
 };
 
-template <typename T>
-class ClassBuilder
+template <typename T> class ClassBuilder
 {
 public:
     explicit ClassBuilder(Class* klass) : m_Class(klass) {}
@@ -475,8 +446,7 @@ public:
         return *this;
     }
 
-    template <typename P>
-    ClassBuilder& Parent()
+    template <typename P> ClassBuilder& Parent()
     {
         if constexpr (ManagedReferenceType<T>)
             static_assert(std::is_base_of_v<P, T>, "the C++ struct must derive from its managed parent");
@@ -484,15 +454,13 @@ public:
         return *this;
     }
 
-    template <typename I>
-    ClassBuilder& Implements()
+    template <typename I> ClassBuilder& Implements()
     {
         m_Class->interfaces.push_back(ClassOf<I>());
         return *this;
     }
 
-    template <typename N>
-    ClassBuilder& Nested()
+    template <typename N> ClassBuilder& Nested()
     {
         Class* nested = ClassOf<N>();
         nested->nestingClass = m_Class;
@@ -539,8 +507,7 @@ public:
     }
     // A generic instance (named like its definition, for example "List`1") with
     // the C++ types of its arguments.
-    template <typename... Arguments>
-    ClassBuilder& GenericInstance()
+    template <typename... Arguments> ClassBuilder& GenericInstance()
     {
         m_Class->isGenericInstance = true;
         m_Class->genericArguments = {ElementClassOf<Arguments>()...};
@@ -548,16 +515,14 @@ public:
         return *this;
     }
 
-    template <typename A, typename... Args>
-    ClassBuilder& ClassAttribute(const Args&... arguments)
+    template <typename A, typename... Args> ClassBuilder& ClassAttribute(const Args&... arguments)
     {
         m_Class->attributes.push_back(CustomAttribute{ClassOf<A>(), {AttributeArgumentOf(arguments)...}});
         return *this;
     }
 
     // Applies to the field or method declared last.
-    template <typename A, typename... Args>
-    ClassBuilder& Attribute(const Args&... arguments)
+    template <typename A, typename... Args> ClassBuilder& Attribute(const Args&... arguments)
     {
         if (m_LastAttributes == nullptr)
             FailDeclaration("Attribute must follow a field or method of class", m_Class->name.c_str());
@@ -565,8 +530,7 @@ public:
         return *this;
     }
 
-    template <auto Member>
-    ClassBuilder& Field(const char* name, uint32_t flags = kFieldPublic)
+    template <auto Member> ClassBuilder& Field(const char* name, uint32_t flags = kFieldPublic)
     {
         using Traits = MemberTraits<Member>;
         static_assert(std::is_same_v<typename Traits::Owner, T>, "declare a field in the class that holds it");
@@ -580,8 +544,7 @@ public:
         return AddField(field);
     }
 
-    template <auto Address>
-    ClassBuilder& StaticField(const char* name, uint32_t flags = kFieldPublic)
+    template <auto Address> ClassBuilder& StaticField(const char* name, uint32_t flags = kFieldPublic)
     {
         using V = std::remove_pointer_t<decltype(Address)>;
         auto* field = new ri2var::Field;
@@ -595,25 +558,21 @@ public:
     }
 
     // A method; a plain function pointer declares a static method.
-    template <auto Fn>
-    ClassBuilder& Method(const char* name, uint32_t flags = kMethodPublic)
+    template <auto Fn> ClassBuilder& Method(const char* name, uint32_t flags = kMethodPublic)
     {
         return AddMethod<Fn>(name, flags, false);
     }
     // A virtual method with a new slot.
-    template <auto Fn>
-    ClassBuilder& Virtual(const char* name, uint32_t flags = kMethodPublic)
+    template <auto Fn> ClassBuilder& Virtual(const char* name, uint32_t flags = kMethodPublic)
     {
         return AddMethod<Fn>(name, flags | kMethodVirtual | kMethodNewSlot, false);
     }
     // Replaces the implementation of a base class's virtual method of the same name and parameters.
-    template <auto Fn>
-    ClassBuilder& Override(const char* name, uint32_t flags = kMethodPublic)
+    template <auto Fn> ClassBuilder& Override(const char* name, uint32_t flags = kMethodPublic)
     {
         return AddMethod<Fn>(name, flags | kMethodVirtual, true);
     }
-    template <auto Fn>
-    ClassBuilder& Constructor(uint32_t flags = kMethodPublic)
+    template <auto Fn> ClassBuilder& Constructor(uint32_t flags = kMethodPublic)
     {
         return AddMethod<Fn>(".ctor", flags | kMethodSpecialName, false);
     }
@@ -669,8 +628,7 @@ private:
         return *this;
     }
 
-    template <auto Fn>
-    ClassBuilder& AddMethod(const char* name, uint32_t flags, bool isOverride)
+    template <auto Fn> ClassBuilder& AddMethod(const char* name, uint32_t flags, bool isOverride)
     {
         using Traits = FunctionTraits<decltype(Fn)>;
         if constexpr (Traits::kIsMember)
@@ -697,8 +655,7 @@ private:
         return *this;
     }
 
-    template <typename... A>
-    static void FillParameters(ri2var::Method* method, std::tuple<A...>*)
+    template <typename... A> static void FillParameters(ri2var::Method* method, std::tuple<A...>*)
     {
         method->parameters = {TypeOf<A>()...};
     }
@@ -723,8 +680,7 @@ void Describe(ClassBuilder<float>& c);
 void Describe(ClassBuilder<double>& c);
 void Describe(ClassBuilder<void*>& c);
 
-template <typename T>
-inline void RunDescription(ClassBuilder<T>& builder)
+template <typename T> inline void RunDescription(ClassBuilder<T>& builder)
 {
     if constexpr (requires { T::Describe(builder); })
         T::Describe(builder);
@@ -732,8 +688,7 @@ inline void RunDescription(ClassBuilder<T>& builder)
         Describe(builder); // an enum's or primitive's free Describe
 }
 
-template <typename T>
-Class* DescribeClass()
+template <typename T> Class* DescribeClass()
 {
     if constexpr (IsArrayView<T>::value)
     {
@@ -769,8 +724,7 @@ public:
     explicit AssemblyBuilder(Image* image) : m_Image(image) {}
     Image* GetImage() const { return m_Image; }
 
-    template <typename T>
-    AssemblyBuilder& Add()
+    template <typename T> AssemblyBuilder& Add()
     {
         AddClass(ClassOf<T>());
         return *this;

@@ -15,7 +15,7 @@ struct Delegate : Object
 {
     Object* m_target;
     ri2var::Method* m_method;
-    void* m_thunk; // the method's typed entry
+    void* m_thunk;                              // the method's typed entry
     ri2var::Array<Delegate*>* m_invocationList; // null for a single delegate
 
     Object* get_Target() { return m_target; }
@@ -49,8 +49,7 @@ struct MulticastDelegate : Delegate
 namespace ri2var
 {
 // Calls every delegate of the list in order; returns the last result.
-template <typename R, typename... A>
-R InvokeDelegate(System::Delegate* self, A... arguments)
+template <typename R, typename... A> R InvokeDelegate(System::Delegate* self, A... arguments)
 {
     using Thunk = R (*)(System::Object*, A...);
     if (self == nullptr)
@@ -72,16 +71,14 @@ R InvokeDelegate(System::Delegate* self, A... arguments)
 // match the delegate's Invoke, or when an instance method has no target.
 System::Delegate* DelegateCreate(Class* delegateClass, System::Object* target, const Method* method);
 
-template <typename D>
-D* CreateDelegate(System::Object* target, const Method* method)
+template <typename D> D* CreateDelegate(System::Object* target, const Method* method)
 {
     return reinterpret_cast<D*>(DelegateCreate(ClassOf<D>(), target, method));
 }
 
 // A delegate of type D calling the C++ function Fn (a member function on target,
 // or a static function with target null).
-template <typename D, auto Fn>
-D* MakeDelegate(System::Object* target = nullptr)
+template <typename D, auto Fn> D* MakeDelegate(System::Object* target = nullptr)
 {
     using Traits = FunctionTraits<decltype(Fn)>;
     if constexpr (Traits::kIsMember)
@@ -103,8 +100,7 @@ inline constexpr const char* kFuncNames[] = {"Func`1", "Func`2", "Func`3", "Func
 
 namespace System
 {
-template <typename... A>
-struct Action : MulticastDelegate
+template <typename... A> struct Action : MulticastDelegate
 {
     void Invoke(A... arguments) { ri2var::InvokeDelegate<void, A...>(this, arguments...); }
 
@@ -117,8 +113,7 @@ struct Action : MulticastDelegate
     }
 };
 
-template <typename R, typename... A>
-struct Func : MulticastDelegate
+template <typename R, typename... A> struct Func : MulticastDelegate
 {
     R Invoke(A... arguments) { return ri2var::InvokeDelegate<R, A...>(this, arguments...); }
 

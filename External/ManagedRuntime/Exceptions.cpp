@@ -62,8 +62,7 @@ System::Exception* ExceptionNew(Class* exceptionClass, const char* message)
     return exception;
 }
 
-System::Exception* ExceptionFromName(const Image* image, const char* nameSpace, const char* name,
-                                     const char* message)
+System::Exception* ExceptionFromName(const Image* image, const char* nameSpace, const char* name, const char* message)
 {
     Class* klass = ClassFromName(image, nameSpace, name);
     if (klass == nullptr || !ClassInheritsFrom(klass, ClassOf<System::Exception>()))

@@ -148,6 +148,11 @@ void InitializeHeap()
     GC_set_finalizer_notifier(&NotifyFinalizers);
     GC_INIT();
     GC_allow_register_threads();
+    // Growing from the collector's tiny default heap would collect again and again
+    // while a game's first objects are made: start with room for them.
+    constexpr size_t kInitialHeapBytes = size_t(16) << 20;
+    if (GC_get_heap_size() < kInitialHeapBytes)
+        GC_expand_hp(kInitialHeapBytes - GC_get_heap_size());
 }
 
 bool RegisterCurrentThreadWithCollector()

@@ -22,8 +22,7 @@
 namespace ri2var
 {
 // A string literal usable as a template argument.
-template <size_t N>
-struct SignatureText
+template <size_t N> struct SignatureText
 {
     char text[N];
     constexpr SignatureText(const char (&literal)[N])
@@ -33,11 +32,9 @@ struct SignatureText
     }
 };
 
-template <SignatureText Signature, typename Function>
-struct InternalCall;
+template <SignatureText Signature, typename Function> struct InternalCall;
 
-template <SignatureText Signature, typename R, typename... A>
-struct InternalCall<Signature, R(A...)>
+template <SignatureText Signature, typename R, typename... A> struct InternalCall<Signature, R(A...)>
 {
     using Function = R (*)(A...);
 

@@ -8,6 +8,8 @@ namespace
 {
 const Method* CallableMethod(const Method* method, void* target)
 {
+    if (method == nullptr)
+        Throw<System::NullReferenceException>("Cannot invoke a null method.");
     if (method->invoker != nullptr)
         return method;
     // Abstract and interface methods run the target's implementation.
@@ -47,7 +49,8 @@ System::Object* RuntimeInvoke(const Method* method, void* target, void** argumen
 System::Object* RuntimeInvokeConverting(const Method* method, void* target, void** arguments, int32_t count,
                                         System::Object** exception)
 {
-    auto convertAndCall = [&]() -> System::Object* {
+    auto convertAndCall = [&]() -> System::Object*
+    {
         if (count < 0 || size_t(count) != method->parameters.size())
             Throw<System::ArgumentException>("Parameter count mismatch.");
         std::vector<void*> converted(static_cast<size_t>(count), nullptr);

@@ -15,8 +15,7 @@
 
 namespace ri2var
 {
-template <typename T>
-class ClassBuilder;
+template <typename T> class ClassBuilder;
 }
 
 namespace System
@@ -104,8 +103,7 @@ namespace ri2var
 // Typed view of a managed one-dimensional array with elements of C++ type T: a
 // managed class pointer for reference elements, the value type otherwise. It adds
 // no data to System::Array; its managed class is the array class of T.
-template <typename T>
-struct Array : System::Array
+template <typename T> struct Array : System::Array
 {
     using Element = T;
 

@@ -547,8 +547,7 @@ const Method* ClassResolveVirtual(const Class* klass, const Method* method)
         }
         return nullptr;
     }
-    if (method->slot >= 0 && size_t(method->slot) < klass->vtable.size() &&
-        ClassInheritsFrom(klass, method->klass))
+    if (method->slot >= 0 && size_t(method->slot) < klass->vtable.size() && ClassInheritsFrom(klass, method->klass))
         return klass->vtable[size_t(method->slot)];
     return method;
 }
@@ -582,10 +581,10 @@ Class* FindGenericDefinition(const char* nameSpace, const char* name)
 
 [[noreturn]] void RaiseInvalidCast(const System::Object* object, const Class* target)
 {
-    std::string message = object == nullptr ? "Cannot cast null to " + ClassGetFullName(target)
-                                            : "Specified cast is not valid: " +
-                                                  ClassGetFullName(ObjectGetClass(object)) + " to " +
-                                                  ClassGetFullName(target);
+    std::string message = object == nullptr
+                              ? "Cannot cast null to " + ClassGetFullName(target)
+                              : "Specified cast is not valid: " + ClassGetFullName(ObjectGetClass(object)) + " to " +
+                                    ClassGetFullName(target);
     Raise(ExceptionNew(ClassOf<System::InvalidCastException>(), message.c_str()));
 }
 

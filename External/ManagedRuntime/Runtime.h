@@ -203,8 +203,7 @@ private:
 [[noreturn]] void Raise(System::Exception* exception);
 // A new exception of the class with the message (null for the class's default).
 System::Exception* ExceptionNew(Class* exceptionClass, const char* message);
-System::Exception* ExceptionFromName(const Image* image, const char* nameSpace, const char* name,
-                                     const char* message);
+System::Exception* ExceptionFromName(const Image* image, const char* nameSpace, const char* name, const char* message);
 [[noreturn]] void RaiseByName(const Image* image, const char* nameSpace, const char* name, const char* message);
 [[noreturn]] void RaiseNullReference();
 // The managed form of the exception being handled in a catch block: the carried

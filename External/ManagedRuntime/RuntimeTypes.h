@@ -246,7 +246,7 @@ struct Image
 {
     std::string fileName;
     std::string assemblyName;
-    std::vector<Class*> classes; // top-level classes in declaration order
+    std::vector<Class*> classes;                           // top-level classes in declaration order
     std::unordered_map<std::string, Class*> classesByName; // "namespace\x1Fname"
 };
 

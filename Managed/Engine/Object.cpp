@@ -57,12 +57,12 @@ int32_t Object::GetInstanceID()
 
 System::String* Object::ToString()
 {
-    return ICALL("RovedEngine.Object::ToString(RovedEngine.Object)", System::String*(Object*))(this);
+    return ICALL("RovedEngine.Object::ToString(RovedEngine.Object)", System::String * (Object*))(this);
 }
 
 System::String* Object::get_name()
 {
-    return ICALL("RovedEngine.Object::get_name()", System::String*(Object*))(this);
+    return ICALL("RovedEngine.Object::get_name()", System::String * (Object*))(this);
 }
 
 void Object::set_name(System::String* value)
@@ -92,14 +92,13 @@ void Object::Destroy(Object* object, float delay)
 
 void Object::DestroyImmediate(Object* object, bool allowDestroyingAssets)
 {
-    ICALL("RovedEngine.Object::DestroyImmediate(RovedEngine.Object,System.Boolean)", void(Object*, bool))(
-        object, allowDestroyingAssets);
+    ICALL("RovedEngine.Object::DestroyImmediate(RovedEngine.Object,System.Boolean)", void(Object*, bool))
+    (object, allowDestroyingAssets);
 }
 
 void Object::DestroyObject(Object* object, float delay)
 {
-    ICALL("RovedEngine.Object::DestroyObject(RovedEngine.Object,System.Single)", void(Object*, float))(object,
-                                                                                                       delay);
+    ICALL("RovedEngine.Object::DestroyObject(RovedEngine.Object,System.Single)", void(Object*, float))(object, delay);
 }
 
 void Object::DontDestroyOnLoad(Object* target)
@@ -114,18 +113,18 @@ void Object::EnsureRunningOnMainThread()
 
 Array<Object*>* Object::FindObjectsOfType(System::Type* type)
 {
-    return ICALL("RovedEngine.Object::FindObjectsOfType(System.Type)", Array<Object*>*(System::Type*))(type);
+    return ICALL("RovedEngine.Object::FindObjectsOfType(System.Type)", Array<Object*> * (System::Type*))(type);
 }
 
 Array<Object*>* Object::FindSceneObjectsOfType(System::Type* type)
 {
-    return ICALL("RovedEngine.Object::FindSceneObjectsOfType(System.Type)", Array<Object*>*(System::Type*))(type);
+    return ICALL("RovedEngine.Object::FindSceneObjectsOfType(System.Type)", Array<Object*> * (System::Type*))(type);
 }
 
 Array<Object*>* Object::FindObjectsOfTypeIncludingAssets(System::Type* type)
 {
     return ICALL("RovedEngine.Object::FindObjectsOfTypeIncludingAssets(System.Type)",
-                 Array<Object*>*(System::Type*))(type);
+                 Array<Object*> * (System::Type*))(type);
 }
 
 Object* Object::FindObjectOfType(System::Type* type)
@@ -149,21 +148,21 @@ void Object::CheckNullArgument(System::Object* argument, System::String* message
 
 Object* Object::Internal_CloneSingle(Object* data)
 {
-    return ICALL("RovedEngine.Object::Internal_CloneSingle(RovedEngine.Object)", Object*(Object*))(data);
+    return ICALL("RovedEngine.Object::Internal_CloneSingle(RovedEngine.Object)", Object * (Object*))(data);
 }
 
 Object* Object::Internal_CloneSingleWithParent(Object* data, Transform* parent, bool worldPositionStays)
 {
     return ICALL("RovedEngine.Object::Internal_CloneSingleWithParent(RovedEngine.Object,RovedEngine.Transform,"
                  "System.Boolean)",
-                 Object*(Object*, Transform*, bool))(data, parent, worldPositionStays);
+                 Object * (Object*, Transform*, bool))(data, parent, worldPositionStays);
 }
 
 Object* Object::Internal_InstantiateSingle(Object* data, Vector3 position, Quaternion rotation)
 {
     return ICALL("RovedEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle(RovedEngine.Object,"
                  "RovedEngine.Vector3&,RovedEngine.Quaternion&)",
-                 Object*(Object*, Vector3*, Quaternion*))(data, &position, &rotation);
+                 Object * (Object*, Vector3*, Quaternion*))(data, &position, &rotation);
 }
 
 Object* Object::Internal_InstantiateSingleWithParent(Object* data, Transform* parent, Vector3 position,
@@ -171,7 +170,7 @@ Object* Object::Internal_InstantiateSingleWithParent(Object* data, Transform* pa
 {
     return ICALL("RovedEngine.Object::INTERNAL_CALL_Internal_InstantiateSingleWithParent(RovedEngine.Object,"
                  "RovedEngine.Transform,RovedEngine.Vector3&,RovedEngine.Quaternion&)",
-                 Object*(Object*, Transform*, Vector3*, Quaternion*))(data, parent, &position, &rotation);
+                 Object * (Object*, Transform*, Vector3*, Quaternion*))(data, parent, &position, &rotation);
 }
 
 Object* Object::Instantiate(Object* original)
@@ -249,14 +248,12 @@ void Object::Describe(ClassBuilder<Object>& c)
         .Method<static_cast<Self* (*)(Self*, Vector3, Quaternion, Transform*)>(&Self::Instantiate)>("Instantiate")
         .Method<static_cast<Self* (*)(Self*, Transform*)>(&Self::Instantiate)>("Instantiate")
         .Method<static_cast<Self* (*)(Self*, Transform*, bool)>(&Self::Instantiate)>("Instantiate")
-        .Method<&Self::GetOffsetOfInstanceIDInCPlusPlusObject>("GetOffsetOfInstanceIDInCPlusPlusObject",
-                                                               kMethodPrivate)
+        .Method<&Self::GetOffsetOfInstanceIDInCPlusPlusObject>("GetOffsetOfInstanceIDInCPlusPlusObject", kMethodPrivate)
         .Method<&Self::CheckNullArgument>("CheckNullArgument", kMethodPrivate)
         .Method<&Self::Internal_CloneSingle>("Internal_CloneSingle", kMethodPrivate)
         .Method<&Self::Internal_CloneSingleWithParent>("Internal_CloneSingleWithParent", kMethodPrivate)
         .Method<&Self::Internal_InstantiateSingle>("Internal_InstantiateSingle", kMethodPrivate)
-        .Method<&Self::Internal_InstantiateSingleWithParent>("Internal_InstantiateSingleWithParent",
-                                                             kMethodPrivate);
+        .Method<&Self::Internal_InstantiateSingleWithParent>("Internal_InstantiateSingleWithParent", kMethodPrivate);
 }
 
 void Describe(ClassBuilder<HideFlags>& c)
@@ -266,8 +263,11 @@ void Describe(ClassBuilder<HideFlags>& c)
 
 void Vector3::Describe(ClassBuilder<Vector3>& c)
 {
-    c.Name("RovedEngine", "Vector3").Serializable().Field<&Vector3::x>("x").Field<&Vector3::y>("y").Field<&Vector3::z>(
-        "z");
+    c.Name("RovedEngine", "Vector3")
+        .Serializable()
+        .Field<&Vector3::x>("x")
+        .Field<&Vector3::y>("y")
+        .Field<&Vector3::z>("z");
 }
 
 void Quaternion::Describe(ClassBuilder<Quaternion>& c)

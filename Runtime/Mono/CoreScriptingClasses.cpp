@@ -29,9 +29,9 @@ struct Entry
 std::vector<Entry> EntriesInLookupOrder()
 {
     std::vector<Entry> entries = {
-#define ROVED_CLASS_ENTRY(field, nameSpace, name, required)                                                          \
+#define ROVED_CLASS_ENTRY(field, nameSpace, name, required)                                                            \
     Entry{false, required, nameSpace, name, nullptr, offsetof(CoreScriptingClasses, field)},
-#define ROVED_METHOD_ENTRY(field, nameSpace, className, methodName, required)                                        \
+#define ROVED_METHOD_ENTRY(field, nameSpace, className, methodName, required)                                          \
     Entry{true, required, nameSpace, className, methodName, offsetof(CoreScriptingClasses, field)},
         ROVED_CORE_SCRIPTING_ENTRIES(ROVED_CLASS_ENTRY, ROVED_METHOD_ENTRY)
 #undef ROVED_CLASS_ENTRY
@@ -39,17 +39,20 @@ std::vector<Entry> EntriesInLookupOrder()
     };
     // By the type's full name without its leading "RovedEngine.", ignoring case; a
     // class's methods right after the class.
-    auto key = [](const Entry& entry) {
+    auto key = [](const Entry& entry)
+    {
         std::string nameSpace = entry.nameSpace;
         return nameSpace == "RovedEngine" ? std::string(entry.className)
                                           : nameSpace.substr(sizeof("RovedEngine.") - 1) + "." + entry.className;
     };
-    std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
-        int order = StrICmp(key(a).c_str(), key(b).c_str());
-        if (order != 0)
-            return order < 0;
-        return !a.isMethod && b.isMethod;
-    });
+    std::stable_sort(entries.begin(), entries.end(),
+                     [&](const Entry& a, const Entry& b)
+                     {
+                         int order = StrICmp(key(a).c_str(), key(b).c_str());
+                         if (order != 0)
+                             return order < 0;
+                         return !a.isMethod && b.isMethod;
+                     });
     return entries;
 }
 
@@ -111,9 +114,8 @@ void BuildCommonScriptingClasses(CommonScriptingClasses& record)
     RunScriptingClassCacheRebuildCallbacks();
     ScriptingClassPtr engineObject = GetCoreScriptingClasses().object;
     record.engineAssembly = engineObject != nullptr ? ScriptingClassGetImage(engineObject) : nullptr;
-    auto require = [](const char* nameSpace, const char* name) {
-        return RequireScriptingClass(kCorlibAssembly, nameSpace, name);
-    };
+    auto require = [](const char* nameSpace, const char* name)
+    { return RequireScriptingClass(kCorlibAssembly, nameSpace, name); };
     record.iEnumerator = require("System.Collections", "IEnumerator");
     record.object = require("System", "Object");
     record.string = require("System", "String");
@@ -134,7 +136,8 @@ void BuildCommonScriptingClasses(CommonScriptingClasses& record)
     record.iList = require("System.Collections", "IList");
     record.iDictionary = require("System.Collections", "IDictionary");
     record.dateTime = require("System", "DateTime");
-    record.iEnumeratorMoveNext = RequireScriptingMethod(kCorlibAssembly, "System.Collections", "IEnumerator", "MoveNext");
+    record.iEnumeratorMoveNext =
+        RequireScriptingMethod(kCorlibAssembly, "System.Collections", "IEnumerator", "MoveNext");
     record.iEnumeratorCurrent =
         RequireScriptingMethod(kCorlibAssembly, "System.Collections", "IEnumerator", "get_Current");
     record.iDisposableDispose = RequireScriptingMethod(kCorlibAssembly, "System", "IDisposable", "Dispose");

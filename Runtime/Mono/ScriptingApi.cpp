@@ -293,8 +293,7 @@ ScriptingMethodPtr ScriptingObjectGetVirtualMethod(ScriptingObjectPtr object, Sc
 }
 
 ScriptingObjectPtr ScriptingMethodInvoke(ScriptingMethodPtr method, ScriptingObjectPtr target,
-                                         ScriptingArguments& arguments, ScriptingExceptionPtr* exception,
-                                         bool convert)
+                                         ScriptingArguments& arguments, ScriptingExceptionPtr* exception, bool convert)
 {
     System::Object* raised = nullptr;
     if (!convert)
@@ -550,9 +549,9 @@ ScriptingLivenessState* ScriptingLivenessBegin(ScriptingClassPtr filter, int32_t
                                                ScriptingLivenessWorldCallback onWorldStop,
                                                ScriptingLivenessWorldCallback onWorldStart)
 {
-    return new ScriptingLivenessState{
-        ri2var::LivenessBegin(filter, capacity, reinterpret_cast<ri2var::LivenessReportCallback>(report), userData,
-                              onWorldStop, onWorldStart)};
+    return new ScriptingLivenessState{ri2var::LivenessBegin(filter, capacity,
+                                                            reinterpret_cast<ri2var::LivenessReportCallback>(report),
+                                                            userData, onWorldStop, onWorldStart)};
 }
 
 void ScriptingLivenessFromRoot(ScriptingObjectPtr root, ScriptingLivenessState* state)

@@ -23,9 +23,8 @@ constexpr int32_t kScriptingArrayHeaderSize = 32;
 // null wrapper.
 inline void* ScriptingWrapperGetNativePtr(ScriptingObjectPtr wrapper)
 {
-    return wrapper != nullptr
-               ? *reinterpret_cast<void**>(reinterpret_cast<char*>(wrapper) + kScriptingObjectHeaderSize)
-               : nullptr;
+    return wrapper != nullptr ? *reinterpret_cast<void**>(reinterpret_cast<char*>(wrapper) + kScriptingObjectHeaderSize)
+                              : nullptr;
 }
 inline void ScriptingWrapperSetNativePtr(ScriptingObjectPtr wrapper, void* native)
 {
@@ -106,8 +105,7 @@ ScriptingMethodPtr ScriptingObjectGetVirtualMethod(ScriptingObjectPtr object, Sc
 // *exception and the result is null. With convert, value-type parameters given as
 // objects are unboxed and the argument count must match.
 ScriptingObjectPtr ScriptingMethodInvoke(ScriptingMethodPtr method, ScriptingObjectPtr target,
-                                         ScriptingArguments& arguments, ScriptingExceptionPtr* exception,
-                                         bool convert);
+                                         ScriptingArguments& arguments, ScriptingExceptionPtr* exception, bool convert);
 ScriptingObjectPtr ScriptingMethodInvokeNoArgs(ScriptingMethodPtr method, ScriptingObjectPtr target,
                                                ScriptingExceptionPtr* exception);
 

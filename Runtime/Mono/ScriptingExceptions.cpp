@@ -82,7 +82,8 @@ ri2var::Class* CorlibClass(const char* nameSpace, const char* name)
 {
     // The engine assembly's exception class; without it (no engine assembly loaded)
     // the message still reaches managed code as a System.Exception.
-    ri2var::Class* klass = ri2var::ClassFromName(ri2var::OpenAssembly(kEngineAssembly), "RovedEngine", "RovedException");
+    ri2var::Class* klass =
+        ri2var::ClassFromName(ri2var::OpenAssembly(kEngineAssembly), "RovedEngine", "RovedException");
     va_list args;
     va_start(args, format);
     RaiseFormatted(klass != nullptr ? klass : ri2var::ClassOf<System::Exception>(), format, args);
@@ -116,8 +117,8 @@ void ScriptingExceptionGetInfo(ScriptingExceptionPtr exception, ScriptingExcepti
     {
         // Without the managed helper the message names the exception's class.
         auto* managed = reinterpret_cast<System::Exception*>(ToManaged(exception));
-        info.message = ri2var::ClassGetFullName(ri2var::ObjectGetClass(managed)) + ": " +
-                       ri2var::ExceptionGetMessage(managed);
+        info.message =
+            ri2var::ClassGetFullName(ri2var::ObjectGetClass(managed)) + ": " + ri2var::ExceptionGetMessage(managed);
         info.processedStackTrace.clear();
         info.rawStackTrace.clear();
         info.errorNumber = 0;

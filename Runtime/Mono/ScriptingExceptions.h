@@ -29,8 +29,7 @@ constexpr size_t kScriptingExceptionMessageBufferSize = 5120;
 [[noreturn]] void RaiseNullReferenceForNullPointer();
 
 // The pointer, or NullReferenceException "(null)" when it is null.
-template <typename T>
-inline T* ScriptingCheckNotNull(T* pointer)
+template <typename T> inline T* ScriptingCheckNotNull(T* pointer)
 {
     if (pointer == nullptr)
         RaiseNullReferenceForNullPointer();
@@ -55,8 +54,7 @@ void ScriptingExceptionGetInfo(ScriptingExceptionPtr exception, ScriptingExcepti
 // it was when the helper is missing or fails.
 void PostprocessStackTrace(const std::string& raw, std::string& out);
 // The log pipeline's stack-trace hook: the managed stack trace of the logging thread.
-void ExtractLogStackTrace(uint32_t mode, const char* file, int32_t line, std::string& processed,
-                          std::string& raw);
+void ExtractLogStackTrace(uint32_t mode, const char* file, int32_t line, std::string& processed, std::string& raw);
 // Installs / removes ExtractLogStackTrace as the log pipeline's stack-trace provider.
 void InstallScriptingStackTraceProvider();
 void RemoveScriptingStackTraceProvider();
@@ -78,5 +76,4 @@ void BuildScriptingExceptionLogRecord(ScriptingExceptionLogRecord& out, Scriptin
                                       int32_t contextInstanceID, const char* prefix = nullptr);
 
 // Dispatches that record once.
-void LogScriptingException(ScriptingExceptionPtr exception, int32_t contextInstanceID,
-                           const char* prefix = nullptr);
+void LogScriptingException(ScriptingExceptionPtr exception, int32_t contextInstanceID, const char* prefix = nullptr);

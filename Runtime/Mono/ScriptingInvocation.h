@@ -13,9 +13,7 @@ class ScriptingInvocationNoArgs
 public:
     ScriptingInvocationNoArgs() = default;
     explicit ScriptingInvocationNoArgs(ScriptingMethodPtr method) : method(method) {}
-    ScriptingInvocationNoArgs(ScriptingObjectPtr target, ScriptingMethodPtr method) : method(method), target(target)
-    {
-    }
+    ScriptingInvocationNoArgs(ScriptingObjectPtr target, ScriptingMethodPtr method) : method(method), target(target) {}
     virtual ~ScriptingInvocationNoArgs() = default;
 
     // Runs the method on the target without arguments; on a managed exception the
@@ -54,10 +52,7 @@ public:
     ScriptingInvocation(const char* assembly, const char* nameSpace, const char* className, const char* methodName);
     ScriptingInvocation(ScriptingClassPtr klass, const char* methodName);
 
-    ScriptingObjectPtr Invoke(ScriptingExceptionPtr* outException) override
-    {
-        return Invoke(outException, false);
-    }
+    ScriptingObjectPtr Invoke(ScriptingExceptionPtr* outException) override { return Invoke(outException, false); }
     // With convertArguments, value-type arguments given as objects are unboxed.
     ScriptingObjectPtr Invoke(ScriptingExceptionPtr* outException, bool convertArguments);
     // The base check, and the argument count equals the parameter count.

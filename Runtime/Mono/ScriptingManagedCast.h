@@ -18,8 +18,7 @@ inline System::Array* ToManaged(ScriptingArrayPtr array)
 {
     return reinterpret_cast<System::Array*>(array);
 }
-template <typename T>
-inline ScriptingObjectPtr ToScripting(T* object)
+template <typename T> inline ScriptingObjectPtr ToScripting(T* object)
 {
     return reinterpret_cast<ScriptingObjectPtr>(object);
 }

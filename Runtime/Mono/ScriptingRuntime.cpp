@@ -8,8 +8,7 @@ namespace
 bool gStarted;
 }
 
-bool StartScriptingRuntime(const char* configDirectory, const char* dataDirectory, int argc,
-                           const char* const* argv)
+bool StartScriptingRuntime(const char* configDirectory, const char* dataDirectory, int argc, const char* const* argv)
 {
     if (gStarted)
         return true;

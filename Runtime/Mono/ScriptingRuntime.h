@@ -10,8 +10,7 @@ constexpr const char kScriptingRootDomainName[] = "RI2VAR Root Domain";
 // runtime and initialises it (loading the class library and every assembly of the
 // build). Called once by the launch step before any engine initialisation; never
 // fails. A second call changes nothing.
-bool StartScriptingRuntime(const char* configDirectory, const char* dataDirectory, int argc,
-                           const char* const* argv);
+bool StartScriptingRuntime(const char* configDirectory, const char* dataDirectory, int argc, const char* const* argv);
 // Removes the log pipeline's managed stack-trace hook, then shuts the runtime down.
 void StopScriptingRuntime();
 bool IsScriptingRuntimeRunning();

@@ -144,15 +144,13 @@ void* DereferenceOrLoad(int32_t instanceID)
 void* DereferenceAsBehaviour(int32_t instanceID)
 {
     void* object = DereferenceOrLoad(instanceID);
-    return object != nullptr && GetScriptingObjectModel()->IsDerivedFrom(object, kClassIDBehaviour) ? object
-                                                                                                    : nullptr;
+    return object != nullptr && GetScriptingObjectModel()->IsDerivedFrom(object, kClassIDBehaviour) ? object : nullptr;
 }
 
 void* DereferenceAsGameObject(int32_t instanceID)
 {
     void* object = DereferenceOrLoad(instanceID);
-    return object != nullptr && GetScriptingObjectModel()->GetClassID(object) == kClassIDGameObject ? object
-                                                                                                   : nullptr;
+    return object != nullptr && GetScriptingObjectModel()->GetClassID(object) == kClassIDGameObject ? object : nullptr;
 }
 
 ScriptingObjectPtr GetScriptingWrapperForInstanceID(int32_t instanceID)

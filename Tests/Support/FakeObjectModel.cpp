@@ -111,7 +111,8 @@ std::string FakeObjectModel::DescribeObject(const void* object)
 
 FakeObjectModel& StartScriptingRuntimeForTests()
 {
-    static FakeObjectModel* model = [] {
+    static FakeObjectModel* model = []
+    {
         static const char* const kArguments[] = {"tests"};
         StartScriptingRuntime("Managed", "Managed", 1, kArguments);
         auto* created = new FakeObjectModel;

@@ -6,11 +6,13 @@
 
 void RunOnAttachedThread(const std::function<void()>& function)
 {
-    std::thread thread([&] {
-        ri2var::RuntimeThread* attached = ri2var::ThreadAttach(ri2var::GetRootDomain());
-        function();
-        ri2var::ThreadDetach(attached);
-    });
+    std::thread thread(
+        [&]
+        {
+            ri2var::RuntimeThread* attached = ri2var::ThreadAttach(ri2var::GetRootDomain());
+            function();
+            ri2var::ThreadDetach(attached);
+        });
     thread.join();
 }
 

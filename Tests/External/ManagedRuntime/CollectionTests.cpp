@@ -19,8 +19,7 @@ protected:
     static void SetUpTestSuite() { RuntimeTests::EnsureRuntime(); }
 };
 
-template <typename T>
-std::vector<T> Items(List<T>* list)
+template <typename T> std::vector<T> Items(List<T>* list)
 {
     return std::vector<T>(list->begin(), list->end());
 }

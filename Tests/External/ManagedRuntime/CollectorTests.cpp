@@ -28,11 +28,13 @@ protected:
     static uint32_t NewHandledFinalizable(int32_t token)
     {
         uint32_t handle = 0;
-        RunOnAttachedThread([&] {
-            auto* object = New<Finalizable>();
-            object->m_Token = token;
-            handle = GCHandleNew(object, true);
-        });
+        RunOnAttachedThread(
+            [&]
+            {
+                auto* object = New<Finalizable>();
+                object->m_Token = token;
+                handle = GCHandleNew(object, true);
+            });
         return handle;
     }
 };
@@ -67,12 +69,14 @@ TEST_F(CollectorTest, HandleKeepsAnObjectAliveUntilFreedThenItIsFinalizedOnTheFi
 TEST_F(CollectorTest, SuppressedFinalizerDoesNotRun)
 {
     uint32_t handle = 0;
-    RunOnAttachedThread([&] {
-        auto* object = New<Finalizable>();
-        object->m_Token = 202;
-        System::GC::SuppressFinalize(object);
-        handle = GCHandleNew(object, true);
-    });
+    RunOnAttachedThread(
+        [&]
+        {
+            auto* object = New<Finalizable>();
+            object->m_Token = 202;
+            System::GC::SuppressFinalize(object);
+            handle = GCHandleNew(object, true);
+        });
     GCHandleFree(handle);
     // A finalizable sibling shows that collections with finalization did happen.
     GCHandleFree(NewHandledFinalizable(203));
@@ -103,25 +107,27 @@ TEST_F(CollectorTest, AttachedThreadsAllocateWhileOthersCollect)
     std::vector<std::thread> threads;
     for (int t = 0; t < 3; ++t)
     {
-        threads.emplace_back([&] {
-            RuntimeThread* attached = ThreadAttach(GetRootDomain());
-            EXPECT_EQ(ThreadGetCurrent(), attached);
-            do
+        threads.emplace_back(
+            [&]
             {
-                // Reachable only from this thread's stack while the main thread collects.
-                auto* animals = New<List<Animal*>>();
-                for (int32_t i = 0; i < 100; ++i)
-                    animals->Add(New<Animal>(StringNew("a"), i));
-                for (int32_t i = 0; i < 100; ++i)
+                RuntimeThread* attached = ThreadAttach(GetRootDomain());
+                EXPECT_EQ(ThreadGetCurrent(), attached);
+                do
                 {
-                    Animal* animal = animals->get_Item(i);
-                    if (animal->m_Legs != i || StringToUTF8(animal->m_Name) != "a")
-                        ++failures;
-                }
-            } while (!stop.load());
-            ThreadDetach(attached);
-            EXPECT_EQ(ThreadGetCurrent(), nullptr);
-        });
+                    // Reachable only from this thread's stack while the main thread collects.
+                    auto* animals = New<List<Animal*>>();
+                    for (int32_t i = 0; i < 100; ++i)
+                        animals->Add(New<Animal>(StringNew("a"), i));
+                    for (int32_t i = 0; i < 100; ++i)
+                    {
+                        Animal* animal = animals->get_Item(i);
+                        if (animal->m_Legs != i || StringToUTF8(animal->m_Name) != "a")
+                            ++failures;
+                    }
+                } while (!stop.load());
+                ThreadDetach(attached);
+                EXPECT_EQ(ThreadGetCurrent(), nullptr);
+            });
     }
     for (int i = 0; i < 20; ++i)
         GCCollect();

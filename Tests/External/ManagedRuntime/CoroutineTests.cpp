@@ -66,7 +66,8 @@ TEST_F(CoroutineTest, ExceptionLeavingTheBodyLeavesMoveNextAndEndsIt)
     System::Collections::IEnumerator* walk = dog->Walk(-1);
     ASSERT_TRUE(walk->MoveNext()); // yields the name
     System::Object* exception = nullptr;
-    const Method* moveNext = ObjectGetVirtualMethod(reinterpret_cast<System::Object*>(walk), InterfaceMethod("MoveNext"));
+    const Method* moveNext =
+        ObjectGetVirtualMethod(reinterpret_cast<System::Object*>(walk), InterfaceMethod("MoveNext"));
     EXPECT_EQ(RuntimeInvoke(moveNext, walk, nullptr, &exception), nullptr);
     ASSERT_TRUE(IsInstance<System::ArgumentException>(exception));
     EXPECT_EQ(ExceptionGetMessage(reinterpret_cast<System::Exception*>(exception)), "negative walk");

@@ -95,7 +95,8 @@ TEST_F(DelegateTest, DelegatesFromMethodMetadataAreCheckedAgainstInvoke)
     auto* square = CreateDelegate<System::Func<int32_t, int32_t>>(nullptr, ListenerMethod("Square"));
     EXPECT_EQ(square->Invoke(9), 81);
 
-    auto raisesArgumentException = [](auto create) {
+    auto raisesArgumentException = [](auto create)
+    {
         try
         {
             create();

@@ -77,8 +77,7 @@ TEST_F(DispatchTest, InvokerPassesValuesByAddressAndObjectsDirectly)
     EXPECT_FLOAT_EQ(point.x, 3.0f);
 
     void* greetArguments[] = {StringNew("Bo")};
-    EXPECT_EQ(Text(RuntimeInvoke(OwnMethod(ClassOf<Animal>(), "Greet"), animal, greetArguments, nullptr)),
-              "Hello, Bo");
+    EXPECT_EQ(Text(RuntimeInvoke(OwnMethod(ClassOf<Animal>(), "Greet"), animal, greetArguments, nullptr)), "Hello, Bo");
     int32_t value = 21;
     void* staticArguments[] = {&value};
     EXPECT_EQ(Unbox<int32_t>(RuntimeInvoke(OwnMethod(ClassOf<Animal>(), "Twice"), nullptr, staticArguments, nullptr)),

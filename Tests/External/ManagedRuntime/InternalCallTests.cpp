@@ -32,8 +32,8 @@ std::string MissingMessage(const char* signature)
     }
     catch (const Ri2VarExceptionWrapper& wrapper)
     {
-        EXPECT_TRUE(IsInstance<System::MissingMethodException>(
-            reinterpret_cast<System::Object*>(wrapper.GetException())));
+        EXPECT_TRUE(
+            IsInstance<System::MissingMethodException>(reinterpret_cast<System::Object*>(wrapper.GetException())));
         return ExceptionGetMessage(wrapper.GetException());
     }
     return "resolved";

@@ -83,7 +83,8 @@ TEST_F(MetadataTest, FieldsKeepDeclarationOrderTypesFlagsAndAttributes)
     std::vector<std::string> names;
     for (const Field* field : animal->fields)
         names.push_back(field->name);
-    EXPECT_EQ(names, (std::vector<std::string>{"m_Name", "m_Legs", "m_Position", "m_Colour", "m_Friend", "s_Count", "s_Shared"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"m_Name", "m_Legs", "m_Position", "m_Colour", "m_Friend", "s_Count",
+                                               "s_Shared"}));
 
     const Field* name = animal->fields[0];
     EXPECT_EQ(name->type->klass, ClassOf<System::String>());
@@ -147,8 +148,7 @@ TEST_F(MetadataTest, ArrayElementSizes)
     EXPECT_EQ(ClassGetArrayElementSize(ClassOf<Animal>()), 8);
     EXPECT_EQ(ClassGetArrayElementSize(ClassOf<Point>()), int32_t(sizeof(Point)));
     EXPECT_EQ(ClassGetArrayElementSize(ClassOf<VoidType>()), 0);
-    EXPECT_EQ(ClassGetArrayElementSize(ClassFromName(GetCorlibImage(), "System.Collections.Generic", "List`1")),
-              -1);
+    EXPECT_EQ(ClassGetArrayElementSize(ClassFromName(GetCorlibImage(), "System.Collections.Generic", "List`1")), -1);
 }
 
 TEST_F(MetadataTest, GenericInstancesAreRegisteredPerInstantiation)

@@ -11,8 +11,7 @@ using namespace RuntimeTests;
 
 namespace
 {
-template <typename T>
-T ReadAt(const void* object, size_t offset)
+template <typename T> T ReadAt(const void* object, size_t offset)
 {
     T value;
     std::memcpy(&value, static_cast<const char*>(object) + offset, sizeof value);
@@ -83,7 +82,7 @@ TEST_F(ObjectLayoutTest, IndexingOutsideAnArrayRaisesIndexOutOfRange)
     }
     catch (const Ri2VarExceptionWrapper& wrapper)
     {
-        EXPECT_TRUE(IsInstance<System::IndexOutOfRangeException>(
-            reinterpret_cast<System::Object*>(wrapper.GetException())));
+        EXPECT_TRUE(
+            IsInstance<System::IndexOutOfRangeException>(reinterpret_cast<System::Object*>(wrapper.GetException())));
     }
 }

@@ -24,10 +24,14 @@ TEST_F(ManagedStringTest, Utf8RoundTripsThroughUtf16)
     const Case cases[] = {
         {"", 0, ""},
         {"plain", 5, "plain"},
-        {"\xC3\xA9\xE3\x81\x82", 2, "\xC3\xA9\xE3\x81\x82"},           // two- and three-byte sequences
-        {"\xF0\x9F\x98\x80", 2, "\xF0\x9F\x98\x80"},                   // a surrogate pair
-        {"a\xFF" "b", 3, "a\xEF\xBF\xBD" "b"},                         // an invalid byte becomes U+FFFD
-        {"\xE3\x81", 1, "\xEF\xBF\xBD"},                                // a cut sequence too
+        {"\xC3\xA9\xE3\x81\x82", 2, "\xC3\xA9\xE3\x81\x82"}, // two- and three-byte sequences
+        {"\xF0\x9F\x98\x80", 2, "\xF0\x9F\x98\x80"},         // a surrogate pair
+        {"a\xFF"
+         "b",
+         3,
+         "a\xEF\xBF\xBD"
+         "b"},                           // an invalid byte becomes U+FFFD
+        {"\xE3\x81", 1, "\xEF\xBF\xBD"}, // a cut sequence too
     };
     for (const Case& c : cases)
     {
@@ -43,7 +47,8 @@ TEST_F(ManagedStringTest, Utf8RoundTripsThroughUtf16)
 TEST_F(ManagedStringTest, UnpairedSurrogatesBecomeReplacementCharacters)
 {
     const char16_t units[] = {u'a', 0xD800, u'b', 0xDC00};
-    EXPECT_EQ(StringToUTF8(StringNewUTF16(units, 4)), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+    EXPECT_EQ(StringToUTF8(StringNewUTF16(units, 4)), "a\xEF\xBF\xBD"
+                                                      "b\xEF\xBF\xBD");
 }
 
 TEST_F(ManagedStringTest, EqualityAndHashFollowContents)

@@ -108,10 +108,7 @@ ri2var::Coroutine Dog::Walk(int32_t steps)
 
 void Dog::Describe(ClassBuilder<Dog>& c)
 {
-    c.Name("RuntimeTests", "Dog")
-        .Parent<Animal>()
-        .Override<&Dog::Speak>("Speak")
-        .Method<&Dog::Walk>("Walk");
+    c.Name("RuntimeTests", "Dog").Parent<Animal>().Override<&Dog::Speak>("Speak").Method<&Dog::Walk>("Walk");
 }
 
 void Finalizable::Finalize()

@@ -63,9 +63,8 @@ protected:
         model.DefineClass(kTransformClassID, "Transform", kComponentClassID);
         SetScriptingClassForClassID(kComponentClassID, ri2var::ClassOf<RovedEngine::Component>());
         SetScriptingClassForClassID(kTransformClassID, ri2var::ClassOf<Transform>());
-        auto add = [](const char* name, auto function) {
-            ScriptingAddInternalCall(name, reinterpret_cast<const void*>(function));
-        };
+        auto add = [](const char* name, auto function)
+        { ScriptingAddInternalCall(name, reinterpret_cast<const void*>(function)); };
         add("RovedEngine.Object::Internal_CloneSingle", &CloneSingle);
         add("RovedEngine.Object::Internal_CloneSingleWithParent", &CloneSingleWithParent);
         add("RovedEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle", &InstantiateSingle);
@@ -94,8 +93,7 @@ protected:
     }
     static std::string Text(System::String* string) { return ri2var::StringToUTF8(string); }
 
-    template <typename E>
-    static bool Raises(void (*action)())
+    template <typename E> static bool Raises(void (*action)())
     {
         try
         {
@@ -124,10 +122,9 @@ TEST_F(ManagedObjectTest, TheNullRuleComparesReferencesAndLiveness)
         bool equal;
     };
     const Case cases[] = {
-        {nullptr, nullptr, true},     {live, nullptr, false},    {nullptr, live, false},
-        {dead, nullptr, true},        {nullptr, dead, true},     {unbound, nullptr, true},
-        {dead, dead, true},           {dead, otherDead, false},  {live, live, true},
-        {live, otherLive, false},     {dead, live, false},
+        {nullptr, nullptr, true}, {live, nullptr, false},   {nullptr, live, false}, {dead, nullptr, true},
+        {nullptr, dead, true},    {unbound, nullptr, true}, {dead, dead, true},     {dead, otherDead, false},
+        {live, live, true},       {live, otherLive, false}, {dead, live, false},
     };
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
     {
@@ -187,11 +184,15 @@ TEST_F(ManagedObjectTest, InstantiateChecksTheSourceOnlyWhereItShould)
     // No parent: a null source is refused before the engine is asked.
     EXPECT_TRUE(Raises<System::ArgumentException>([] { Object::Instantiate(nullptr); }));
     EXPECT_TRUE(Raises<System::ArgumentException>(
-        [] { Object::Instantiate(nullptr, Vector3{1, 0, 0}, Quaternion{0, 0, 0, 1}); }));
+        [] {
+            Object::Instantiate(nullptr, Vector3{1, 0, 0}, Quaternion{0, 0, 0, 1});
+        }));
     EXPECT_EQ(gEngineCalls, "");
     // Four arguments with a null parent: no check; the engine gets the null source.
     EXPECT_TRUE(Raises<System::NullReferenceException>(
-        [] { Object::Instantiate(nullptr, Vector3{2, 0, 0}, Quaternion{0, 0, 0, 1}, nullptr); }));
+        [] {
+            Object::Instantiate(nullptr, Vector3{2, 0, 0}, Quaternion{0, 0, 0, 1}, nullptr);
+        }));
     EXPECT_EQ(gEngineCalls, "instantiate(2) ");
     // A dead source passes the check and the engine raises.
     gEngineCalls.clear();
@@ -225,8 +226,7 @@ TEST_F(ManagedObjectTest, FindObjectOfTypeTakesTheFirstOrNullAndFailsWithoutAnAr
     ScriptingArraySetRef(gFoundObjects, 0, ToScripting(found));
     EXPECT_EQ(Object::FindObjectOfType(type), found);
     gFoundObjects = nullptr;
-    EXPECT_TRUE(Raises<System::NullReferenceException>(
-        [] { Object::FindObjectOfType(nullptr); }));
+    EXPECT_TRUE(Raises<System::NullReferenceException>([] { Object::FindObjectOfType(nullptr); }));
 }
 
 TEST_F(ManagedObjectTest, AMemberWhoseInternalCallIsMissingRaisesMissingMethodExceptionEachTime)
@@ -247,7 +247,8 @@ TEST_F(ManagedObjectTest, AMemberWhoseInternalCallIsMissingRaisesMissingMethodEx
 
 TEST_F(ManagedObjectTest, TheEngineAssemblyDescribesTheObjectBase)
 {
-    ri2var::Class* klass = ScriptingClassFromName(ScriptingGetImageByFileName("RovedEngine.dll"), "RovedEngine", "Object");
+    ri2var::Class* klass =
+        ScriptingClassFromName(ScriptingGetImageByFileName("RovedEngine.dll"), "RovedEngine", "Object");
     ASSERT_EQ(klass, ri2var::ClassOf<Object>());
     ScriptingFieldPtr nativePtr = ScriptingClassGetField(klass, "m_NativePtr");
     ASSERT_NE(nativePtr, nullptr);

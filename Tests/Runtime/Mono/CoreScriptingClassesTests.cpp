@@ -27,11 +27,13 @@ TEST_F(CoreScriptingClassesTest, MissingRequiredEntriesAreReportedAndOptionalOne
     EXPECT_EQ(core->animator, nullptr);
     EXPECT_TRUE(capture.Contains("Unable to find type [RovedEngine.dll]RovedEngine.Coroutine"));
     EXPECT_FALSE(capture.Contains("RovedEngine.Animator"));
-    EXPECT_TRUE(capture.Contains("Unable to find method ExtractStackTrace in [RovedEngine.dll]RovedEngine.StackTraceUtility"));
+    EXPECT_TRUE(
+        capture.Contains("Unable to find method ExtractStackTrace in [RovedEngine.dll]RovedEngine.StackTraceUtility"));
     EXPECT_FALSE(capture.Contains("OnAfterDeserialize"));
     // Lookups run in name order ignoring case, the namespace below RovedEngine
     // counting: "iOS.ADBannerView" comes before "ISerializationCallbackReceiver".
-    auto position = [&](const char* text) {
+    auto position = [&](const char* text)
+    {
         for (size_t i = 0; i < capture.Count(); ++i)
         {
             if (capture.Entries()[i].message.find(text) != std::string::npos)

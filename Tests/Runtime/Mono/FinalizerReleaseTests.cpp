@@ -45,7 +45,8 @@ protected:
     static void SetUpTestSuite()
     {
         MonoTests::EnsureRuntime();
-        ScriptingAddInternalCall("MonoTests.NativeHolder::ReleaseRecord", reinterpret_cast<const void*>(&ReleaseRecord));
+        ScriptingAddInternalCall("MonoTests.NativeHolder::ReleaseRecord",
+                                 reinterpret_cast<const void*>(&ReleaseRecord));
     }
 };
 } // namespace
@@ -54,11 +55,13 @@ TEST_F(FinalizerReleaseTest, HandleKeepsTheObjectThenTheFinalizerReleasesOnTheMa
 {
     NativeRecord record;
     ScriptingGCHandle handle = 0;
-    RunOnAttachedThread([&] {
-        auto* holder = ri2var::New<MonoTests::NativeHolder>();
-        holder->m_Record = &record;
-        handle = ScriptingGCHandleNew(ToScripting(holder));
-    });
+    RunOnAttachedThread(
+        [&]
+        {
+            auto* holder = ri2var::New<MonoTests::NativeHolder>();
+            holder->m_Record = &record;
+            handle = ScriptingGCHandleNew(ToScripting(holder));
+        });
 
     for (int i = 0; i < 3; ++i)
     {

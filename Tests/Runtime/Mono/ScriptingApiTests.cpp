@@ -76,16 +76,16 @@ TEST_F(ScriptingApiTest, FindMethodFollowsTheFlagRules)
         const char* expected;
     };
     const Case cases[] = {
-        {"Derived", "Work", -1, 0, "Derived/1/static"},   // first of the name, most derived class first
-        {"Derived", "Work", -1, 1, "Base/0"},             // instance only: the static one is skipped
-        {"Derived", "Work", 1, 1, "Base/1"},              // with the parameter count
-        {"Derived", "Work", -1, 2, "Derived/1/static"},   // static only
-        {"Derived", "Work", -1, 4, "Base/0"},             // no parameters only
+        {"Derived", "Work", -1, 0, "Derived/1/static"}, // first of the name, most derived class first
+        {"Derived", "Work", -1, 1, "Base/0"},           // instance only: the static one is skipped
+        {"Derived", "Work", 1, 1, "Base/1"},            // with the parameter count
+        {"Derived", "Work", -1, 2, "Derived/1/static"}, // static only
+        {"Derived", "Work", -1, 4, "Base/0"},           // no parameters only
         {"Derived", "Work", -1, 2 | 4, "none"},
-        {"Derived", "Helper", -1, 1, "none"},             // Helper is static
+        {"Derived", "Helper", -1, 1, "none"}, // Helper is static
         {"Derived", "OnlyInBase", -1, 0, "Base/0"},
-        {"Derived", "OnlyInBase", -1, 8, "none"},         // this class only
-        {"Derived", "Pick", -1, 0, "Derived/1"},          // the open generic definition is skipped
+        {"Derived", "OnlyInBase", -1, 8, "none"}, // this class only
+        {"Derived", "Pick", -1, 0, "Derived/1"},  // the open generic definition is skipped
         {"Derived", "Missing", -1, 0, "none"},
     };
     for (const Case& c : cases)

@@ -170,25 +170,29 @@ TEST_F(ScriptingInvocationTest, AFifthAttachedThreadIsRefused)
     std::vector<std::thread> threads;
     for (int i = 0; i < kMaxScriptingAttachedThreads; ++i)
     {
-        threads.emplace_back([&] {
-            EXPECT_NE(ScriptingAttachCurrentThread(ScriptingDomainGet()), nullptr);
-            std::unique_lock<std::mutex> lock(mutex);
-            ++attached;
-            changed.notify_all();
-            changed.wait(lock, [&] { return release; });
-            lock.unlock();
-            EXPECT_TRUE(ScriptingDetachCurrentThread());
-        });
+        threads.emplace_back(
+            [&]
+            {
+                EXPECT_NE(ScriptingAttachCurrentThread(ScriptingDomainGet()), nullptr);
+                std::unique_lock<std::mutex> lock(mutex);
+                ++attached;
+                changed.notify_all();
+                changed.wait(lock, [&] { return release; });
+                lock.unlock();
+                EXPECT_TRUE(ScriptingDetachCurrentThread());
+            });
     }
     {
         std::unique_lock<std::mutex> lock(mutex);
         changed.wait(lock, [&] { return attached == kMaxScriptingAttachedThreads; });
     }
-    std::thread fifth([] {
-        EXPECT_EQ(ScriptingAttachCurrentThread(ScriptingDomainGet()), nullptr);
-        EXPECT_EQ(ScriptingThreadGetCurrent(), nullptr);
-        EXPECT_FALSE(ScriptingDetachCurrentThread());
-    });
+    std::thread fifth(
+        []
+        {
+            EXPECT_EQ(ScriptingAttachCurrentThread(ScriptingDomainGet()), nullptr);
+            EXPECT_EQ(ScriptingThreadGetCurrent(), nullptr);
+            EXPECT_FALSE(ScriptingDetachCurrentThread());
+        });
     fifth.join();
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -199,13 +203,15 @@ TEST_F(ScriptingInvocationTest, AFifthAttachedThreadIsRefused)
         thread.join();
 
     // With the slots free again, attaching twice and detaching once keeps the thread attached.
-    std::thread nested([] {
-        ScriptingThreadPtr first = ScriptingAttachCurrentThread(ScriptingDomainGet());
-        EXPECT_EQ(ScriptingAttachCurrentThread(ScriptingDomainGet()), first);
-        EXPECT_TRUE(ScriptingDetachCurrentThread());
-        EXPECT_EQ(ScriptingThreadGetCurrent(), first);
-        EXPECT_TRUE(ScriptingDetachCurrentThread());
-        EXPECT_EQ(ScriptingThreadGetCurrent(), nullptr);
-    });
+    std::thread nested(
+        []
+        {
+            ScriptingThreadPtr first = ScriptingAttachCurrentThread(ScriptingDomainGet());
+            EXPECT_EQ(ScriptingAttachCurrentThread(ScriptingDomainGet()), first);
+            EXPECT_TRUE(ScriptingDetachCurrentThread());
+            EXPECT_EQ(ScriptingThreadGetCurrent(), first);
+            EXPECT_TRUE(ScriptingDetachCurrentThread());
+            EXPECT_EQ(ScriptingThreadGetCurrent(), nullptr);
+        });
     nested.join();
 }

@@ -26,7 +26,8 @@ void SetParentReplacement(ScriptingObjectPtr, ScriptingObjectPtr, bool)
 void ManagedSetParent(System::Object* transform, System::Object* parent, bool worldPositionStays)
 {
     ICALL("RovedEngine.Transform::SetParent(RovedEngine.Transform,System.Boolean)",
-          void(System::Object*, System::Object*, bool))(transform, parent, worldPositionStays);
+          void(System::Object*, System::Object*, bool))
+    (transform, parent, worldPositionStays);
 }
 
 std::string MissingMethodMessage(void (*call)())
@@ -57,8 +58,7 @@ TEST_F(ScriptingRuntimeTest, StartsTheRootDomainWithTheBuildsAssembliesAndIntern
     EXPECT_EQ(ScriptingDomainGet()->name, kScriptingRootDomainName);
     EXPECT_EQ(ri2var::GetConfigDirectory(), "Managed");
     EXPECT_NE(ScriptingGetImageByFileName("RovedEngine.dll"), nullptr);
-    EXPECT_NE(ScriptingClassFromName(ScriptingGetImageByFileName("RovedEngine.dll"), "RovedEngine", "Object"),
-              nullptr);
+    EXPECT_NE(ScriptingClassFromName(ScriptingGetImageByFileName("RovedEngine.dll"), "RovedEngine", "Object"), nullptr);
     EXPECT_NE(ri2var::LookupInternalCall("RovedEngine.Object::ToString(RovedEngine.Object)"), nullptr);
     // The main thread is attached; the runtime is brought up once.
     EXPECT_NE(ScriptingThreadGetCurrent(), nullptr);
@@ -84,9 +84,11 @@ TEST_F(ScriptingRuntimeTest, WrapperSignatureResolvesToTheNameRegisteredWithoutA
 
 TEST_F(ScriptingRuntimeTest, UnregisteredSignatureRaisesMissingMethodExceptionCarryingIt)
 {
-    auto call = [] {
+    auto call = []
+    {
         ICALL("RovedEngine.Transform::NotThere(RovedEngine.Transform,System.Boolean)",
-              void(System::Object*, System::Object*, bool))(nullptr, nullptr, false);
+              void(System::Object*, System::Object*, bool))
+        (nullptr, nullptr, false);
     };
     EXPECT_EQ(MissingMethodMessage(call), "RovedEngine.Transform::NotThere(RovedEngine.Transform,System.Boolean)");
     // A signature without '(' that is not registered exactly behaves the same.

@@ -47,10 +47,12 @@ TEST_F(ScriptingStackTraceTest, LoggingFromAThreadNeverAttachedGetsNoTraceAndDoe
     EXPECT_NE(console.Text().find("at MonoTests.Frame()"), std::string::npos);
 
     console.Clear();
-    std::thread worker([] {
-        LogMessage("from a worker", 0, "Native.cpp", 8, kLogModeError);
-        EXPECT_EQ(ri2var::ThreadGetCurrent(), nullptr);
-    });
+    std::thread worker(
+        []
+        {
+            LogMessage("from a worker", 0, "Native.cpp", 8, kLogModeError);
+            EXPECT_EQ(ri2var::ThreadGetCurrent(), nullptr);
+        });
     worker.join();
     EXPECT_NE(console.Text().find("from a worker"), std::string::npos);
     EXPECT_EQ(console.Text().find("at MonoTests.Frame()"), std::string::npos);

@@ -67,7 +67,8 @@ TEST_F(ScriptingWrappersTest, TwoThreadsAskingAtOnceGetTheSameWrapper)
         FakeNativeObject* object = Model().Create(kTransform, "shared");
         std::atomic<int> ready{0};
         ScriptingObjectPtr seen[2] = {};
-        auto ask = [&](int index) {
+        auto ask = [&](int index)
+        {
             ASSERT_NE(ScriptingAttachCurrentThread(ScriptingDomainGet()), nullptr);
             ++ready;
             while (ready.load() < 2)

@@ -15,8 +15,10 @@ class BaselineReporter : public benchmark::ConsoleReporter
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
+        // Benchmarks that ask for real time (work on helper threads) compare real time.
         for (const Run& run : runs)
-            m_Times[run.benchmark_name()] = run.GetAdjustedCPUTime();
+            m_Times[run.benchmark_name()] =
+                run.run_name.time_type.empty() ? run.GetAdjustedCPUTime() : run.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
 
