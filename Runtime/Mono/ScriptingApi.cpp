@@ -2,6 +2,7 @@
 
 #include "External/ManagedRuntime/ClassLibrary.h"
 #include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Mono/ScriptingArguments.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingManagedCast.h"
@@ -379,6 +380,13 @@ int32_t ScriptingFieldGetOffset(ScriptingFieldPtr field)
 uint32_t ScriptingFieldGetFlags(ScriptingFieldPtr field)
 {
     return field->flags;
+}
+
+std::string FormatUnsupportedEnumTypeMessage(ScriptingFieldPtr field)
+{
+    const std::string typeName = ScriptingTypeGetName(ScriptingFieldGetType(field));
+    return Format("Unsupported enum type '%s' used for field '%s' in class '%s'", typeName.c_str(),
+                  ScriptingFieldGetName(field), ScriptingClassGetName(ScriptingFieldGetParent(field)));
 }
 
 // ---- Objects --------------------------------------------------------------------------

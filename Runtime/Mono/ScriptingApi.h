@@ -121,6 +121,10 @@ inline bool ScriptingFieldIsPublic(uint32_t fieldFlags)
     return (fieldFlags & 0xF) == 6;
 }
 
+// "Unsupported enum type '%s' used for field '%s' in class '%s'" for the field: its
+// type's full name, its name and its declaring class's name.
+std::string FormatUnsupportedEnumTypeMessage(ScriptingFieldPtr field);
+
 // ---- Objects --------------------------------------------------------------------------
 
 // A new zeroed object, no constructor run; null when the runtime cannot make it.

@@ -13,9 +13,15 @@ void Pair::Describe(ClassBuilder<Pair>& c)
     c.Name("MonoTests", "Pair").Field<&Pair::a>("a").Field<&Pair::b>("b");
 }
 
+void Describe(ClassBuilder<Mode>& c)
+{
+    c.Name("MonoTests", "Mode");
+}
+
 void Base::Describe(ClassBuilder<Base>& c)
 {
     c.Name("MonoTests", "Base")
+        .Field<&Base::m_Mode>("m_Mode")
         .Method<&Base::Work>("Work")
         .Method<&Base::WorkWith>("Work")
         .Method<&Base::Helper>("Helper")

@@ -16,8 +16,14 @@ struct Pair
     static void Describe(ri2var::ClassBuilder<Pair>& c);
 };
 
+enum class Mode : int64_t
+{
+};
+void Describe(ri2var::ClassBuilder<Mode>& c);
+
 struct Base : System::Object
 {
+    Mode m_Mode;
     void Work() {}
     void WorkWith(int32_t) {}
     static void Helper() {}

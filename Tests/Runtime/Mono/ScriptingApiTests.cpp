@@ -159,6 +159,12 @@ TEST_F(ScriptingApiTest, StringsConvertWithNullAndEmptyAsEmpty)
     EXPECT_EQ(ICallStringToUTF8(&slot), "ab");
 }
 
+TEST_F(ScriptingApiTest, UnsupportedEnumMessageNamesTypeFieldAndClass)
+{
+    EXPECT_EQ(FormatUnsupportedEnumTypeMessage(ScriptingClassGetField(Class("Derived"), "m_Mode")),
+              "Unsupported enum type 'MonoTests.Mode' used for field 'm_Mode' in class 'Base'");
+}
+
 TEST_F(ScriptingApiTest, GenericListIsRecognisedAndItsItemsFieldFound)
 {
     using System::Collections::Generic::List;
