@@ -1,24 +1,26 @@
 // Internal calls of RovedEngine.Object that the managed object base needs.
 
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
-#include "Runtime/Mono/ScriptingWrappers.h"
 
 namespace
 {
 int32_t Object_GetOffsetOfInstanceIDInCPlusPlusObject()
 {
-    return kInstanceIDOffsetInNativeObject;
+    return Object::GetOffsetOfInstanceIDInCPlusPlusObject();
 }
 
-// "null" for a null or destroyed object, else "name (type)".
+// "null" for a null or destroyed object, else its name and, in parentheses,
+// "RovedEngine." and its engine class name.
 ScriptingStringPtr Object_ToString(ScriptingObjectPtr self)
 {
-    void* native = ScriptingWrapperGetNativePtr(self);
-    ScriptingObjectModel* model = GetScriptingObjectModel();
-    if (native == nullptr || model == nullptr)
+    auto* native = static_cast<Object*>(ScriptingWrapperGetNativePtr(self));
+    if (native == nullptr)
         return ScriptingStringNew("null");
-    return ScriptingStringNew(model->DescribeObject(native).c_str());
+    const std::string text = Format("%s (RovedEngine.%s)", native->GetName(), Object::GetClassNameOfObject(native));
+    return ScriptingStringNew(text.c_str());
 }
 } // namespace
 

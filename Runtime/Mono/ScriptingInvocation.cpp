@@ -105,7 +105,7 @@ int32_t ScriptingInvocation::InvokeInt(ScriptingExceptionPtr* outException)
     return value;
 }
 
-ScriptingObjectPtr InvokeStaticWithWrappedObject(ScriptingMethodPtr method, void* engineObject)
+ScriptingObjectPtr InvokeStaticWithWrappedObject(ScriptingMethodPtr method, Object* engineObject)
 {
     ScriptingInvocation invocation(method);
     invocation.arguments.AddObject(GetOrCreateScriptingWrapper(engineObject));

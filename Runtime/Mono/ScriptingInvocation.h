@@ -8,6 +8,8 @@
 #include "Runtime/Mono/ScriptingArguments.h"
 #include "Runtime/Mono/ScriptingTypes.h"
 
+class Object;
+
 class ScriptingInvocationNoArgs
 {
 public:
@@ -68,7 +70,7 @@ public:
 };
 
 // Calls a static method with one argument: the wrapper of the engine object.
-ScriptingObjectPtr InvokeStaticWithWrappedObject(ScriptingMethodPtr method, void* engineObject);
+ScriptingObjectPtr InvokeStaticWithWrappedObject(ScriptingMethodPtr method, Object* engineObject);
 
 // Threads other than the main thread that run managed code attach first. At most
 // four such threads at a time: a fifth gets null and must not run managed code.

@@ -2,6 +2,7 @@
 
 #include "External/ManagedRuntime/Runtime.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
 
 namespace
 {
@@ -20,6 +21,7 @@ bool StartScriptingRuntime(const char* configDirectory, const char* dataDirector
     ri2var::SetDataDirectory(dataDirectory);
     RegisterAllManagedAssemblies();
     ri2var::InitializeRootDomain(kScriptingRootDomainName);
+    InstallScriptingWrapperServices();
     InstallScriptingStackTraceProvider();
     return true;
 }

@@ -1,17 +1,28 @@
 #include "Runtime/Mono/ScriptingWrappers.h"
 
+#include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/BaseClasses/ScriptingWrapperServices.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Utilities/MainThreadMessageQueue.h"
 
-#include <atomic>
 #include <unordered_map>
 
 namespace
 {
-std::atomic<ScriptingObjectModel*> gObjectModel{nullptr};
+class RuntimeWrapperServices : public IScriptingWrapperServices
+{
+public:
+    ScriptingGCHandle GCHandleNew(ScriptingObjectPtr object) override { return ScriptingGCHandleNew(object); }
+    void GCHandleFree(ScriptingGCHandle handle) override { ScriptingGCHandleFree(handle); }
+    void WrapperSetNativePtr(ScriptingObjectPtr wrapper, void* nativeObject) override
+    {
+        ScriptingWrapperSetNativePtr(wrapper, nativeObject);
+    }
+};
 
 struct ClassIDTable
 {
@@ -25,18 +36,6 @@ ClassIDTable& ClassTable()
     return *table;
 }
 
-class RegistryLock
-{
-public:
-    explicit RegistryLock(ScriptingObjectModel& model) : m_Model(model) { m_Model.LockRegistry(); }
-    ~RegistryLock() { m_Model.UnlockRegistry(); }
-    RegistryLock(const RegistryLock&) = delete;
-    RegistryLock& operator=(const RegistryLock&) = delete;
-
-private:
-    ScriptingObjectModel& m_Model;
-};
-
 class ReleaseMessage : public MainThreadMessage
 {
 public:
@@ -49,14 +48,10 @@ private:
 };
 } // namespace
 
-void SetScriptingObjectModel(ScriptingObjectModel* model)
+void InstallScriptingWrapperServices()
 {
-    gObjectModel.store(model, std::memory_order_release);
-}
-
-ScriptingObjectModel* GetScriptingObjectModel()
-{
-    return gObjectModel.load(std::memory_order_acquire);
+    static RuntimeWrapperServices services;
+    SetScriptingWrapperServices(&services);
 }
 
 void SetScriptingClassForClassID(int32_t classID, ScriptingClassPtr klass)
@@ -75,19 +70,15 @@ void ClearScriptingClassesForClassIDs()
 
 ScriptingClassPtr GetScriptingClassForClassID(int32_t classID)
 {
-    ScriptingObjectModel* model = GetScriptingObjectModel();
     ClassIDTable& table = ClassTable();
     MutexLock lock(table.mutex);
     // Up the engine class tree to the nearest class that has a managed class; the
     // root (class ID 0) is not consulted.
-    for (int32_t current = classID; current != 0;)
+    for (int32_t current = classID; current != ClassID::Object; current = Object::GetBaseClassID(current))
     {
         auto found = table.classes.find(current);
         if (found != table.classes.end() && found->second != nullptr)
             return found->second;
-        if (model == nullptr)
-            break;
-        current = model->GetSuperClassID(current);
     }
     return nullptr;
 }
@@ -97,28 +88,26 @@ ScriptingObjectPtr CreateScriptingObjectOfClass(ScriptingClassPtr klass)
     return klass != nullptr ? ScriptingObjectNew(klass) : nullptr;
 }
 
-ScriptingObjectPtr ScriptingBindWrapper(ScriptingObjectPtr managed, void* object)
+ScriptingObjectPtr ScriptingBindWrapper(ScriptingObjectPtr managed, Object* object)
 {
-    ScriptingObjectModel* model = GetScriptingObjectModel();
-    if (managed == nullptr || object == nullptr || model == nullptr)
+    if (managed == nullptr || object == nullptr)
         return nullptr;
-    RegistryLock lock(*model);
+    ObjectRegistryLock lock;
     // Another thread may have bound one meanwhile: keep it; ours is collected.
-    if (ScriptingObjectPtr existing = model->GetCachedScriptingObject(object))
+    if (ScriptingObjectPtr existing = object->GetCachedScriptingObject())
         return existing;
     ScriptingWrapperSetNativePtr(managed, object);
-    model->SetScriptWrapper(object, managed);
+    object->SetScriptWrapper(managed);
     return managed;
 }
 
-ScriptingObjectPtr GetOrCreateScriptingWrapper(void* object)
+ScriptingObjectPtr GetOrCreateScriptingWrapper(Object* object)
 {
-    ScriptingObjectModel* model = GetScriptingObjectModel();
-    if (object == nullptr || model == nullptr)
+    if (object == nullptr)
         return nullptr;
-    if (ScriptingObjectPtr cached = model->GetCachedScriptingObject(object))
+    if (ScriptingObjectPtr cached = object->GetCachedScriptingObject())
         return cached;
-    const int32_t classID = model->GetClassID(object);
+    const int32_t classID = object->GetDynamicClassID();
     // A behaviour's wrapper is its script instance, made when the script binds.
     if (classID == kClassIDMonoBehaviour)
         return nullptr;
@@ -130,27 +119,25 @@ ScriptingObjectPtr GetOrCreateScriptingWrapper(void* object)
 
 int32_t ScriptingGetInstanceIDOrZero(ScriptingObjectPtr wrapper)
 {
-    void* native = ScriptingWrapperGetNativePtr(wrapper);
-    ScriptingObjectModel* model = GetScriptingObjectModel();
-    return native != nullptr && model != nullptr ? model->GetInstanceID(native) : 0;
+    auto* native = static_cast<Object*>(ScriptingWrapperGetNativePtr(wrapper));
+    return native != nullptr ? native->GetInstanceID() : 0;
 }
 
-void* DereferenceOrLoad(int32_t instanceID)
+Object* DereferenceOrLoad(int32_t instanceID)
 {
-    ScriptingObjectModel* model = GetScriptingObjectModel();
-    return instanceID != 0 && model != nullptr ? model->DereferenceOrLoad(instanceID) : nullptr;
+    return DereferenceInstanceID(instanceID);
 }
 
-void* DereferenceAsBehaviour(int32_t instanceID)
+Object* DereferenceAsBehaviour(int32_t instanceID)
 {
-    void* object = DereferenceOrLoad(instanceID);
-    return object != nullptr && GetScriptingObjectModel()->IsDerivedFrom(object, kClassIDBehaviour) ? object : nullptr;
+    Object* object = DereferenceOrLoad(instanceID);
+    return object != nullptr && object->IsDerivedFrom(ClassID::Behaviour) ? object : nullptr;
 }
 
-void* DereferenceAsGameObject(int32_t instanceID)
+Object* DereferenceAsGameObject(int32_t instanceID)
 {
-    void* object = DereferenceOrLoad(instanceID);
-    return object != nullptr && GetScriptingObjectModel()->GetClassID(object) == kClassIDGameObject ? object : nullptr;
+    Object* object = DereferenceOrLoad(instanceID);
+    return object != nullptr && object->GetDynamicClassID() == ClassID::GameObject ? object : nullptr;
 }
 
 ScriptingObjectPtr GetScriptingWrapperForInstanceID(int32_t instanceID)
@@ -164,15 +151,17 @@ ScriptingObjectPtr GetScriptingWrapperForInstanceIDWithFlags(int32_t instanceID,
 {
     if ((flags & kScriptingWrapperDoNotLoad) == 0)
         return GetScriptingWrapperForInstanceID(instanceID);
-    ScriptingObjectModel* model = GetScriptingObjectModel();
-    if (instanceID == 0 || model == nullptr)
+    if (instanceID == 0)
         return nullptr;
     {
-        RegistryLock lock(*model);
-        if (void* live = model->FindLiveObject(instanceID))
+        // A live object is wrapped before the registry is unlocked.
+        ObjectRegistryLock lock;
+        if (Object* live = GetInstanceIDMap().Find(instanceID))
             return GetOrCreateScriptingWrapper(live);
     }
-    return GetOrCreateScriptingWrapper(model->FindObjectBeingLoaded(instanceID));
+    // The persistent manager takes its own lock before the registry's: asked unlocked.
+    PersistentManager* manager = GetPersistentManagerPtr();
+    return GetOrCreateScriptingWrapper(manager != nullptr ? manager->FindLoadingObject(instanceID) : nullptr);
 }
 
 ScriptingObjectPtr GetOrCreateManagedCompanion(void* record, ScriptingGCHandle& handleSlot, ScriptingClassPtr klass)
@@ -194,12 +183,12 @@ ScriptingObjectPtr GetOrCreateManagedCompanion(void* record, ScriptingGCHandle& 
     return companion;
 }
 
-ScriptingObjectPtr ScriptingObjectNewForNative(ScriptingClassPtr klass, void* object)
+ScriptingObjectPtr ScriptingObjectNewForNative(ScriptingClassPtr klass, Object* object)
 {
     return ScriptingBindWrapper(ScriptingObjectNew(klass), object);
 }
 
-ScriptingObjectPtr ScriptingObjectNewForNativeWithInit(ScriptingClassPtr klass, void* object,
+ScriptingObjectPtr ScriptingObjectNewForNativeWithInit(ScriptingClassPtr klass, Object* object,
                                                        ScriptingExceptionPtr* exception)
 {
     *exception = nullptr;
@@ -209,9 +198,9 @@ ScriptingObjectPtr ScriptingObjectNewForNativeWithInit(ScriptingClassPtr klass, 
     return wrapper;
 }
 
-void* ScriptingWrapperGetNativeSelf(ScriptingObjectPtr wrapper)
+Object* ScriptingWrapperGetNativeSelf(ScriptingObjectPtr wrapper)
 {
-    void* native = ScriptingWrapperGetNativePtr(wrapper);
+    auto* native = static_cast<Object*>(ScriptingWrapperGetNativePtr(wrapper));
     if (native == nullptr)
         RaiseNullReferenceForObject(wrapper);
     return native;

@@ -6,21 +6,21 @@
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingManagedCast.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
-#include "Tests/Support/FakeObjectModel.h"
+#include "Tests/Support/ScriptingTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-using RovedEngine::Object;
+using RovedObject = RovedEngine::Object;
 using RovedEngine::Quaternion;
 using RovedEngine::Transform;
 using RovedEngine::Vector3;
 
 namespace
 {
-constexpr int32_t kComponentClassID = 2;
-constexpr int32_t kTransformClassID = 4;
+constexpr int32_t kComponentClassID = ScriptingTestClassID::kComponent;
+constexpr int32_t kTransformClassID = ScriptingTestClassID::kTransform;
 
 // The engine calls the instantiation and lookup members reach, recorded.
 std::string gEngineCalls;
@@ -58,9 +58,7 @@ class ManagedObjectTest : public testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        FakeObjectModel& model = StartScriptingRuntimeForTests();
-        model.DefineClass(kComponentClassID, "Component", 0);
-        model.DefineClass(kTransformClassID, "Transform", kComponentClassID);
+        StartScriptingRuntimeForTests();
         SetScriptingClassForClassID(kComponentClassID, ri2var::ClassOf<RovedEngine::Component>());
         SetScriptingClassForClassID(kTransformClassID, ri2var::ClassOf<Transform>());
         auto add = [](const char* name, auto function)
@@ -73,22 +71,20 @@ protected:
     }
     void SetUp() override { gEngineCalls.clear(); }
 
-    static FakeObjectModel& Model() { return StartScriptingRuntimeForTests(); }
-
-    // The wrapper of a new native object of the class.
-    static Object* Wrap(FakeNativeObject* native)
+    // The wrapper of a native object.
+    static RovedObject* Wrap(::Object* native)
     {
-        return reinterpret_cast<Object*>(ToManaged(GetOrCreateScriptingWrapper(native)));
+        return reinterpret_cast<RovedObject*>(ToManaged(GetOrCreateScriptingWrapper(native)));
     }
-    static Object* NewLive(int32_t classID = kComponentClassID, const char* name = "thing")
+    static RovedObject* NewLive(int32_t classID = kComponentClassID, const char* name = "thing")
     {
-        return Wrap(Model().Create(classID, name));
+        return Wrap(CreateTestObject(classID, name));
     }
-    static Object* NewDead()
+    static RovedObject* NewDead()
     {
-        FakeNativeObject* native = Model().Create(kComponentClassID, "gone");
-        Object* wrapper = Wrap(native);
-        Model().Destroy(native);
+        ::Object* native = CreateTestObject(kComponentClassID, "gone");
+        RovedObject* wrapper = Wrap(native);
+        DeleteObject(native);
         return wrapper;
     }
     static std::string Text(System::String* string) { return ri2var::StringToUTF8(string); }
@@ -110,15 +106,15 @@ protected:
 
 TEST_F(ManagedObjectTest, TheNullRuleComparesReferencesAndLiveness)
 {
-    Object* live = NewLive();
-    Object* otherLive = NewLive();
-    Object* dead = NewDead();
-    Object* otherDead = NewDead();
-    Object* unbound = ri2var::New<Object>();
+    RovedObject* live = NewLive();
+    RovedObject* otherLive = NewLive();
+    RovedObject* dead = NewDead();
+    RovedObject* otherDead = NewDead();
+    RovedObject* unbound = ri2var::New<RovedObject>();
     struct Case
     {
-        Object* x;
-        Object* y;
+        RovedObject* x;
+        RovedObject* y;
         bool equal;
     };
     const Case cases[] = {
@@ -129,29 +125,30 @@ TEST_F(ManagedObjectTest, TheNullRuleComparesReferencesAndLiveness)
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
     {
         SCOPED_TRACE(i);
-        EXPECT_EQ(Object::op_Equality(cases[i].x, cases[i].y), cases[i].equal);
-        EXPECT_EQ(Object::op_Inequality(cases[i].x, cases[i].y), !cases[i].equal);
+        EXPECT_EQ(RovedObject::op_Equality(cases[i].x, cases[i].y), cases[i].equal);
+        EXPECT_EQ(RovedObject::op_Inequality(cases[i].x, cases[i].y), !cases[i].equal);
     }
-    EXPECT_TRUE(Object::op_Implicit(live));
-    EXPECT_FALSE(Object::op_Implicit(dead));
-    EXPECT_FALSE(Object::op_Implicit(unbound));
-    EXPECT_FALSE(Object::op_Implicit(nullptr));
+    EXPECT_TRUE(RovedObject::op_Implicit(live));
+    EXPECT_FALSE(RovedObject::op_Implicit(dead));
+    EXPECT_FALSE(RovedObject::op_Implicit(unbound));
+    EXPECT_FALSE(RovedObject::op_Implicit(nullptr));
 }
 
 TEST_F(ManagedObjectTest, ADestroyedObjectLooksNullToEverythingButAPlainReferenceTest)
 {
-    FakeNativeObject* native = Model().Create(kTransformClassID, "Cube");
-    Object* wrapper = Wrap(native);
-    const int32_t liveID = native->m_InstanceID;
+    ::Object* native = CreateTestObject(kTransformClassID, "Cube");
+    RovedObject* wrapper = Wrap(native);
+    const int32_t liveID = native->GetInstanceID();
     const int32_t hash = wrapper->GetHashCode();
     EXPECT_EQ(wrapper->GetInstanceID(), liveID);
-    EXPECT_EQ(Text(ri2var::CallVirtual<&System::Object::ToString>(wrapper)), "Cube (RovedEngine.Transform)");
+    EXPECT_EQ(Text(ri2var::CallVirtual<&System::Object::ToString>(wrapper)),
+              "Cube (RovedEngine.ScriptingTestTransform)");
     EXPECT_FALSE(wrapper->Equals(nullptr));
 
-    Model().Destroy(native);
-    EXPECT_TRUE(Object::op_Equality(wrapper, nullptr));
-    EXPECT_FALSE(Object::op_Inequality(wrapper, nullptr));
-    EXPECT_FALSE(Object::op_Implicit(wrapper));
+    DeleteObject(native);
+    EXPECT_TRUE(RovedObject::op_Equality(wrapper, nullptr));
+    EXPECT_FALSE(RovedObject::op_Inequality(wrapper, nullptr));
+    EXPECT_FALSE(RovedObject::op_Implicit(wrapper));
     EXPECT_TRUE(ri2var::CallVirtual<&System::Object::Equals>(wrapper, static_cast<System::Object*>(nullptr)));
     EXPECT_NE(static_cast<System::Object*>(wrapper), nullptr); // the reference itself is still there
     EXPECT_EQ(wrapper->GetInstanceID(), 0);
@@ -164,69 +161,72 @@ TEST_F(ManagedObjectTest, EqualsTreatsANonEngineArgumentAsNull)
     System::Object* text = ri2var::StringNew("text");
     EXPECT_FALSE(NewLive()->Equals(text));
     EXPECT_TRUE(NewDead()->Equals(text));
-    Object* live = NewLive();
+    RovedObject* live = NewLive();
     EXPECT_TRUE(live->Equals(live));
 }
 
 TEST_F(ManagedObjectTest, InstanceIDIsReadFromTheNativeObjectEachTime)
 {
-    FakeNativeObject* native = Model().Create(kComponentClassID, "id");
-    Object* wrapper = Wrap(native);
-    EXPECT_EQ(wrapper->GetInstanceID(), native->m_InstanceID);
-    EXPECT_EQ(Object::s_InstanceIDOffset, 8);
-    native->m_InstanceID = 777;
+    ::Object* native = CreateTestObject(kComponentClassID, "id");
+    RovedObject* wrapper = Wrap(native);
+    EXPECT_EQ(wrapper->GetInstanceID(), native->GetInstanceID());
+    EXPECT_EQ(RovedObject::s_InstanceIDOffset, 8);
+    const int32_t registeredID = native->GetInstanceID();
+    native->SetInstanceID(777);
     EXPECT_EQ(wrapper->GetInstanceID(), 777);
-    EXPECT_EQ(ri2var::New<Object>()->GetInstanceID(), 0);
+    native->SetInstanceID(registeredID);
+    DeleteObject(native);
+    EXPECT_EQ(ri2var::New<RovedObject>()->GetInstanceID(), 0);
 }
 
 TEST_F(ManagedObjectTest, InstantiateChecksTheSourceOnlyWhereItShould)
 {
     // No parent: a null source is refused before the engine is asked.
-    EXPECT_TRUE(Raises<System::ArgumentException>([] { Object::Instantiate(nullptr); }));
+    EXPECT_TRUE(Raises<System::ArgumentException>([] { RovedObject::Instantiate(nullptr); }));
     EXPECT_TRUE(Raises<System::ArgumentException>(
         [] {
-            Object::Instantiate(nullptr, Vector3{1, 0, 0}, Quaternion{0, 0, 0, 1});
+            RovedObject::Instantiate(nullptr, Vector3{1, 0, 0}, Quaternion{0, 0, 0, 1});
         }));
     EXPECT_EQ(gEngineCalls, "");
     // Four arguments with a null parent: no check; the engine gets the null source.
     EXPECT_TRUE(Raises<System::NullReferenceException>(
         [] {
-            Object::Instantiate(nullptr, Vector3{2, 0, 0}, Quaternion{0, 0, 0, 1}, nullptr);
+            RovedObject::Instantiate(nullptr, Vector3{2, 0, 0}, Quaternion{0, 0, 0, 1}, nullptr);
         }));
     EXPECT_EQ(gEngineCalls, "instantiate(2) ");
     // A dead source passes the check and the engine raises.
     gEngineCalls.clear();
-    EXPECT_TRUE(Raises<System::NullReferenceException>([] { Object::Instantiate(NewDead()); }));
+    EXPECT_TRUE(Raises<System::NullReferenceException>([] { RovedObject::Instantiate(NewDead()); }));
     EXPECT_EQ(gEngineCalls, "clone ");
 }
 
 TEST_F(ManagedObjectTest, InstantiateUnderAParentKeepsTheWorldPlacementAndADeadParentCountsAsNone)
 {
-    Object* source = NewLive();
+    RovedObject* source = NewLive();
     auto* parent = reinterpret_cast<Transform*>(NewLive(kTransformClassID, "parent"));
-    Object::Instantiate(source, parent);
-    Object::Instantiate(source, parent, false);
-    Object::Instantiate(source, Vector3{3, 0, 0}, Quaternion{0, 0, 0, 1}, parent);
+    RovedObject::Instantiate(source, parent);
+    RovedObject::Instantiate(source, parent, false);
+    RovedObject::Instantiate(source, Vector3{3, 0, 0}, Quaternion{0, 0, 0, 1}, parent);
     EXPECT_EQ(gEngineCalls, "cloneUnderParent(world) cloneUnderParent(local) instantiateUnderParent ");
 
     gEngineCalls.clear();
     auto* deadParent = reinterpret_cast<Transform*>(NewDead());
-    Object::Instantiate(source, deadParent, true);
-    Object::Instantiate(source, Vector3{4, 0, 0}, Quaternion{0, 0, 0, 1}, deadParent);
+    RovedObject::Instantiate(source, deadParent, true);
+    RovedObject::Instantiate(source, Vector3{4, 0, 0}, Quaternion{0, 0, 0, 1}, deadParent);
     EXPECT_EQ(gEngineCalls, "clone instantiate(4) ");
 }
 
 TEST_F(ManagedObjectTest, FindObjectOfTypeTakesTheFirstOrNullAndFailsWithoutAnArray)
 {
-    auto* type = reinterpret_cast<System::Type*>(ri2var::ClassGetSystemType(ri2var::ClassOf<Object>()));
-    gFoundObjects = ScriptingArrayNew(ri2var::ClassOf<Object>(), 0);
-    EXPECT_EQ(Object::FindObjectOfType(type), nullptr);
-    Object* found = NewLive();
-    gFoundObjects = ScriptingArrayNew(ri2var::ClassOf<Object>(), 2);
+    auto* type = reinterpret_cast<System::Type*>(ri2var::ClassGetSystemType(ri2var::ClassOf<RovedObject>()));
+    gFoundObjects = ScriptingArrayNew(ri2var::ClassOf<RovedObject>(), 0);
+    EXPECT_EQ(RovedObject::FindObjectOfType(type), nullptr);
+    RovedObject* found = NewLive();
+    gFoundObjects = ScriptingArrayNew(ri2var::ClassOf<RovedObject>(), 2);
     ScriptingArraySetRef(gFoundObjects, 0, ToScripting(found));
-    EXPECT_EQ(Object::FindObjectOfType(type), found);
+    EXPECT_EQ(RovedObject::FindObjectOfType(type), found);
     gFoundObjects = nullptr;
-    EXPECT_TRUE(Raises<System::NullReferenceException>([] { Object::FindObjectOfType(nullptr); }));
+    EXPECT_TRUE(Raises<System::NullReferenceException>([] { RovedObject::FindObjectOfType(nullptr); }));
 }
 
 TEST_F(ManagedObjectTest, AMemberWhoseInternalCallIsMissingRaisesMissingMethodExceptionEachTime)
@@ -249,7 +249,7 @@ TEST_F(ManagedObjectTest, TheEngineAssemblyDescribesTheObjectBase)
 {
     ri2var::Class* klass =
         ScriptingClassFromName(ScriptingGetImageByFileName("RovedEngine.dll"), "RovedEngine", "Object");
-    ASSERT_EQ(klass, ri2var::ClassOf<Object>());
+    ASSERT_EQ(klass, ri2var::ClassOf<RovedObject>());
     ScriptingFieldPtr nativePtr = ScriptingClassGetField(klass, "m_NativePtr");
     ASSERT_NE(nativePtr, nullptr);
     EXPECT_EQ(ScriptingFieldGetOffset(nativePtr), kScriptingObjectHeaderSize);

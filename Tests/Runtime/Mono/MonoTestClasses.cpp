@@ -103,10 +103,9 @@ void DescribeAssembly(AssemblyBuilder& assembly)
 const AssemblyDefinition kMonoTestsAssembly{"MonoTests.dll", &DescribeAssembly};
 } // namespace
 
-FakeObjectModel& EnsureRuntime()
+void EnsureRuntime()
 {
-    FakeObjectModel& model = StartScriptingRuntimeForTests();
+    StartScriptingRuntimeForTests();
     RegisterAssembly(kMonoTestsAssembly);
-    return model;
 }
 } // namespace MonoTests

@@ -3,7 +3,7 @@
 // Managed classes the scripting-bridge tests call, in the assembly "MonoTests.dll".
 
 #include "External/ManagedRuntime/ClassLibrary.h"
-#include "Tests/Support/FakeObjectModel.h"
+#include "Tests/Support/ScriptingTestSupport.h"
 
 #include <atomic>
 
@@ -73,6 +73,6 @@ struct LogTraceSource : System::Object
     static void Describe(ri2var::ClassBuilder<LogTraceSource>& c);
 };
 
-// Starts the scripting runtime with the test assembly; returns the fake object model.
-FakeObjectModel& EnsureRuntime();
+// Starts the scripting runtime with the test assembly.
+void EnsureRuntime();
 } // namespace MonoTests

@@ -1,6 +1,7 @@
-// One managed wrapper per native object, against a stand-in object model.
+// One managed wrapper per native engine object.
 
 #include "Managed/Engine/Object.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingManagedCast.h"
@@ -14,57 +15,62 @@
 
 namespace
 {
-constexpr int32_t kComponent = 2;
-constexpr int32_t kTransform = 4;
-constexpr int32_t kNativeOnlyTransform = 9001;
+// A behaviour without its script: stands for the engine's MonoBehaviour class
+// while the test build has none.
+class ScriptlessBehaviour : public EditorExtension
+{
+    ROVED_DECLARE_OBJECT_CLASS(ScriptlessBehaviour, EditorExtension, kClassIDMonoBehaviour)
+public:
+    ScriptlessBehaviour(MemoryLabel label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
+};
+ROVED_IMPLEMENT_OBJECT_CLASS(ScriptlessBehaviour, "MonoBehaviour", false)
 
 class ScriptingWrappersTest : public testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
-        FakeObjectModel& model = MonoTests::EnsureRuntime();
-        model.DefineClass(kComponent, "Component", 0);
-        model.DefineClass(kTransform, "Transform", kComponent);
-        model.DefineClass(kNativeOnlyTransform, "NativeOnlyTransform", kTransform);
-        model.DefineClass(kClassIDBehaviour, "Behaviour", kComponent);
-        model.DefineClass(kClassIDMonoBehaviour, "MonoBehaviour", kClassIDBehaviour);
-        SetScriptingClassForClassID(kComponent, ri2var::ClassOf<RovedEngine::Component>());
-        SetScriptingClassForClassID(kTransform, ri2var::ClassOf<RovedEngine::Transform>());
+        MonoTests::EnsureRuntime();
+        SetScriptingClassForClassID(ScriptingTestClassID::kComponent, ri2var::ClassOf<RovedEngine::Component>());
+        SetScriptingClassForClassID(ScriptingTestClassID::kTransform, ri2var::ClassOf<RovedEngine::Transform>());
+        if (Object::GetRTTIByClassID(kClassIDMonoBehaviour) == nullptr)
+        {
+            ScriptlessBehaviour::RegisterClass();
+            GetClassRegistry().BuildTypeIndexTable();
+        }
     }
-
-    static FakeObjectModel& Model() { return MonoTests::EnsureRuntime(); }
 };
 } // namespace
 
 TEST_F(ScriptingWrappersTest, AnObjectGetsOneWrapperOfItsOwnOrNearestManagedClass)
 {
-    FakeNativeObject* transform = Model().Create(kTransform, "t");
+    Object* transform = CreateTestObject(ScriptingTestClassID::kTransform, "t");
     ScriptingObjectPtr wrapper = GetOrCreateScriptingWrapper(transform);
     ASSERT_NE(wrapper, nullptr);
     EXPECT_EQ(GetOrCreateScriptingWrapper(transform), wrapper);
+    EXPECT_EQ(transform->GetCachedScriptingObject(), wrapper);
     EXPECT_EQ(ScriptingWrapperGetNativePtr(wrapper), transform);
     EXPECT_EQ(ScriptingObjectGetClass(wrapper), ri2var::ClassOf<RovedEngine::Transform>());
-    EXPECT_EQ(ScriptingGetInstanceIDOrZero(wrapper), transform->m_InstanceID);
-    EXPECT_EQ(GetScriptingWrapperForInstanceID(transform->m_InstanceID), wrapper);
+    EXPECT_EQ(ScriptingGetInstanceIDOrZero(wrapper), transform->GetInstanceID());
+    EXPECT_EQ(GetScriptingWrapperForInstanceID(transform->GetInstanceID()), wrapper);
 
-    FakeNativeObject* nativeOnly = Model().Create(kNativeOnlyTransform, "n");
+    Object* nativeOnly = CreateTestObject(ScriptingTestClassID::kNativeOnly, "n");
     EXPECT_EQ(ScriptingObjectGetClass(GetOrCreateScriptingWrapper(nativeOnly)),
               ri2var::ClassOf<RovedEngine::Transform>());
     // A behaviour's wrapper is its script instance; none is made here.
-    FakeNativeObject* behaviour = Model().Create(kClassIDMonoBehaviour, "b");
+    Object* behaviour = Object::CreateByClassID(kClassIDMonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault);
     EXPECT_EQ(GetOrCreateScriptingWrapper(behaviour), nullptr);
     EXPECT_EQ(GetOrCreateScriptingWrapper(nullptr), nullptr);
-    Model().Destroy(transform);
-    Model().Destroy(nativeOnly);
-    Model().Destroy(behaviour);
+    DeleteObject(transform);
+    DeleteObject(nativeOnly);
+    DeleteObject(behaviour);
 }
 
 TEST_F(ScriptingWrappersTest, TwoThreadsAskingAtOnceGetTheSameWrapper)
 {
     for (int round = 0; round < 50; ++round)
     {
-        FakeNativeObject* object = Model().Create(kTransform, "shared");
+        Object* object = CreateTestObject(ScriptingTestClassID::kTransform, "shared");
         std::atomic<int> ready{0};
         ScriptingObjectPtr seen[2] = {};
         auto ask = [&](int index)
@@ -83,17 +89,17 @@ TEST_F(ScriptingWrappersTest, TwoThreadsAskingAtOnceGetTheSameWrapper)
         second.join();
         ASSERT_NE(seen[0], nullptr);
         EXPECT_EQ(seen[0], seen[1]);
-        EXPECT_EQ(object->m_Wrapper, seen[0]);
-        Model().Destroy(object);
+        EXPECT_EQ(object->GetCachedScriptingObject(), seen[0]);
+        DeleteObject(object);
     }
 }
 
 TEST_F(ScriptingWrappersTest, DestroyingTheNativeObjectReleasesItsWrapper)
 {
-    FakeNativeObject* object = Model().Create(kComponent, "c");
+    Object* object = CreateTestObject(ScriptingTestClassID::kComponent, "c");
     ScriptingObjectPtr wrapper = GetOrCreateScriptingWrapper(object);
-    const int32_t instanceID = object->m_InstanceID;
-    Model().Destroy(object);
+    const int32_t instanceID = object->GetInstanceID();
+    DeleteObject(object);
     EXPECT_EQ(ScriptingWrapperGetNativePtr(wrapper), nullptr);
     EXPECT_EQ(ScriptingGetInstanceIDOrZero(wrapper), 0);
     EXPECT_EQ(ScriptingGetInstanceIDOrZero(nullptr), 0);
@@ -103,30 +109,33 @@ TEST_F(ScriptingWrappersTest, DestroyingTheNativeObjectReleasesItsWrapper)
 
 TEST_F(ScriptingWrappersTest, BindingKeepsAWrapperAlreadyBound)
 {
-    FakeNativeObject* object = Model().Create(kComponent, "c");
+    Object* object = CreateTestObject(ScriptingTestClassID::kComponent, "c");
     ScriptingObjectPtr first = ScriptingObjectNewForNative(ri2var::ClassOf<RovedEngine::Component>(), object);
     ScriptingObjectPtr other = ScriptingObjectNew(ri2var::ClassOf<RovedEngine::Component>());
     EXPECT_EQ(ScriptingBindWrapper(other, object), first);
     EXPECT_EQ(ScriptingWrapperGetNativePtr(other), nullptr);
-    Model().Destroy(object);
+    DeleteObject(object);
 }
 
 TEST_F(ScriptingWrappersTest, LookupWithoutLoadingNeverLoads)
 {
-    const int32_t requests = Model().GetLoadRequestCount();
+    LoadingObjectsPersistentManager manager;
     EXPECT_EQ(GetScriptingWrapperForInstanceIDWithFlags(424242, kScriptingWrapperDoNotLoad), nullptr);
-    EXPECT_EQ(Model().GetLoadRequestCount(), requests);
     EXPECT_EQ(GetScriptingWrapperForInstanceIDWithFlags(0, kScriptingWrapperDoNotLoad), nullptr);
+    EXPECT_EQ(manager.GetReadCount(), 0);
     // The plain lookup asks the loader.
     EXPECT_EQ(GetScriptingWrapperForInstanceIDWithFlags(424242, 0), nullptr);
-    EXPECT_EQ(Model().GetLoadRequestCount(), requests + 1);
+    EXPECT_EQ(manager.GetReadCount(), 1);
 
-    // An object being loaded is found without a load.
-    auto* loading = new FakeNativeObject(2000, kComponent, "loading");
-    Model().AddObjectBeingLoaded(loading);
-    ScriptingObjectPtr wrapper = GetScriptingWrapperForInstanceIDWithFlags(2000, kScriptingWrapperDoNotLoad);
+    // An object being loaded (not yet in the registry) is found without a load.
+    Object* loading = Object::CreateByClassID(ScriptingTestClassID::kComponent, 424244, kMemBaseObject,
+                                              kCreateObjectFromLoadingThread);
+    manager.AddLoadingObject(loading);
+    ScriptingObjectPtr wrapper = GetScriptingWrapperForInstanceIDWithFlags(424244, kScriptingWrapperDoNotLoad);
     EXPECT_EQ(ScriptingWrapperGetNativePtr(wrapper), loading);
-    EXPECT_EQ(Model().GetLoadRequestCount(), requests + 1);
+    EXPECT_EQ(manager.GetReadCount(), 1);
+    loading->SetScriptWrapper(nullptr);
+    DestroyUnregisteredObject(loading);
 }
 
 TEST_F(ScriptingWrappersTest, ACompanionIsMadeOnceForItsRecord)
