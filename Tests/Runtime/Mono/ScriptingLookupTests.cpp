@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -79,12 +80,15 @@ TEST_F(ScriptingLookupTest, LazyCacheGrowsPastHalfFullAndKeepsEveryEntry)
     std::vector<LazyScriptMethodCache::Key> keys;
     for (int i = 0; i < 40; ++i)
     {
-        keys.push_back(LazyScriptMethodCache::MakeKey(Class("Base"), ("m" + std::to_string(i)).c_str()));
+        char name[16];
+        std::snprintf(name, sizeof name, "m%d", i);
+        keys.push_back(LazyScriptMethodCache::MakeKey(Class("Base"), name));
         cache.Insert(keys.back(), reinterpret_cast<ScriptingMethodPtr>(uintptr_t(0x1000 + i)));
-        if (i == 15)
-            EXPECT_EQ(cache.GetBucketCount(), 32u);
-        if (i == 16)
-            EXPECT_EQ(cache.GetBucketCount(), 64u);
+        // Half of 32 buckets holds 16 entries; the 17th doubles the table.
+        if (i == 15 || i == 16)
+        {
+            EXPECT_EQ(cache.GetBucketCount(), i == 15 ? 32u : 64u);
+        }
     }
     EXPECT_EQ(cache.GetBucketCount(), 128u);
     for (int i = 0; i < 40; ++i)
