@@ -16,12 +16,7 @@ protected:
 
     static const Method* InterfaceMethod(const char* name)
     {
-        for (const Method* method : ClassOf<System::Collections::IEnumerator>()->methods)
-        {
-            if (method->name == name)
-                return method;
-        }
-        return nullptr;
+        return OwnMethod(ClassOf<System::Collections::IEnumerator>(), name);
     }
 };
 } // namespace
@@ -47,10 +42,7 @@ TEST_F(CoroutineTest, EngineDrivesItThroughTheInterfaceMethodsByInvocation)
     // As the engine does: invoke the method, then MoveNext / get_Current resolved on the object.
     int32_t steps = 1;
     void* arguments[] = {&steps};
-    const Method* walkMethod = nullptr;
-    for (const Method* method : ClassOf<Dog>()->methods)
-        walkMethod = method->name == "Walk" ? method : walkMethod;
-    System::Object* enumerator = RuntimeInvoke(walkMethod, dog, arguments, nullptr);
+    System::Object* enumerator = RuntimeInvoke(OwnMethod(ClassOf<Dog>(), "Walk"), dog, arguments, nullptr);
     ASSERT_TRUE(IsInstance<System::Collections::IEnumerator>(enumerator));
 
     const Method* moveNext = ObjectGetVirtualMethod(enumerator, InterfaceMethod("MoveNext"));

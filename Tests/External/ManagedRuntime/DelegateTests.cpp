@@ -37,12 +37,7 @@ Listener* NewListener(int32_t id)
 
 const Method* ListenerMethod(const char* name)
 {
-    for (const Method* method : ClassOf<Listener>()->methods)
-    {
-        if (method->name == name)
-            return method;
-    }
-    return nullptr;
+    return OwnMethod(ClassOf<Listener>(), name);
 }
 
 class DelegateTest : public testing::Test
@@ -115,9 +110,7 @@ TEST_F(DelegateTest, DelegatesFromMethodMetadataAreCheckedAgainstInvoke)
 TEST_F(DelegateTest, InvokeIsAnInvocableMethodOfTheDelegateClass)
 {
     auto* action = MakeDelegate<IntAction, &Listener::OnValueStatic>();
-    const Method* invoke = nullptr;
-    for (const Method* method : ClassOf<IntAction>()->methods)
-        invoke = method->name == "Invoke" ? method : invoke;
+    const Method* invoke = OwnMethod(ClassOf<IntAction>(), "Invoke");
     int32_t value = 4;
     void* arguments[] = {&value};
     RuntimeInvoke(invoke, action, arguments, nullptr);

@@ -14,16 +14,6 @@ class DispatchTest : public testing::Test
 protected:
     static void SetUpTestSuite() { EnsureRuntime(); }
 
-    static const Method* OwnMethod(const Class* klass, const char* name)
-    {
-        for (const Method* method : klass->methods)
-        {
-            if (method->name == name)
-                return method;
-        }
-        return nullptr;
-    }
-
     static std::string Text(System::Object* string) { return StringToUTF8(reinterpret_cast<System::String*>(string)); }
 };
 } // namespace

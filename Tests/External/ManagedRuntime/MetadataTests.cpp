@@ -16,16 +16,6 @@ protected:
     static void SetUpTestSuite() { EnsureRuntime(); }
 
     static Image* TestImage() { return OpenAssembly("RuntimeTests.dll"); }
-
-    static const Method* OwnMethod(const Class* klass, const char* name)
-    {
-        for (const Method* method : klass->methods)
-        {
-            if (method->name == name)
-                return method;
-        }
-        return nullptr;
-    }
 };
 } // namespace
 

@@ -133,6 +133,16 @@ void DescribeAssembly(AssemblyBuilder& assembly)
 
 const AssemblyDefinition kRuntimeTestsAssembly{"RuntimeTests.dll", &DescribeAssembly};
 
+const Method* OwnMethod(const Class* klass, const char* name)
+{
+    for (const Method* method : klass->methods)
+    {
+        if (method->name == name)
+            return method;
+    }
+    return nullptr;
+}
+
 void EnsureRuntime()
 {
     if (GetRootDomain() != nullptr)

@@ -89,6 +89,9 @@ struct Finalizable : System::Object
 
 extern const ri2var::AssemblyDefinition kRuntimeTestsAssembly;
 
+// The class's own method of that name (the first one declared), or null.
+const ri2var::Method* OwnMethod(const ri2var::Class* klass, const char* name);
+
 // Starts the runtime (once) with the test assembly registered.
 void EnsureRuntime();
 } // namespace RuntimeTests
