@@ -1,61 +1,25 @@
 #include "Runtime/Core/Threads/LockFree.h"
 
 #include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/Core/Threads/AtomicPair.h"
 
-#include <cstring>
+#include <cstddef>
 
 namespace
 {
-struct alignas(16) TaggedPointer
+// Both heads start with the {pointer, tag} pair.
+template <typename Container> AtomicPair* HeadOf(Container* container)
 {
-    void* pointer;
-    uint64_t tag;
-};
-
-using Word128 = unsigned __int128;
-
-Word128 ToWord(TaggedPointer value)
-{
-    Word128 word;
-    std::memcpy(&word, &value, sizeof word);
-    return word;
+    static_assert(offsetof(Container, tag) == sizeof(void*));
+    return reinterpret_cast<AtomicPair*>(container);
 }
 
-TaggedPointer FromWord(Word128 word)
-{
-    TaggedPointer value;
-    std::memcpy(&value, &word, sizeof value);
-    return value;
-}
-
-// The two halves may be read torn; the compare-exchange that follows rejects that.
-TaggedPointer LoadHead(const void* head)
-{
-    auto* words = static_cast<void* const*>(head);
-    TaggedPointer value;
-    value.tag = __atomic_load_n(reinterpret_cast<const uint64_t*>(words + 1), __ATOMIC_ACQUIRE);
-    value.pointer = __atomic_load_n(words, __ATOMIC_ACQUIRE);
-    return value;
-}
-
-bool CompareExchangeHead(void* head, TaggedPointer& expected, TaggedPointer desired)
-{
-    Word128 expectedWord = ToWord(expected);
-    Word128 old = __sync_val_compare_and_swap(static_cast<Word128*>(head), expectedWord, ToWord(desired));
-    if (old == expectedWord)
-        return true;
-    expected = FromWord(old);
-    return false;
-}
-
-template <typename Node>
-Node* LoadNext(Node* node)
+template <typename Node> Node* LoadNext(Node* node)
 {
     return __atomic_load_n(&node->next, __ATOMIC_ACQUIRE);
 }
 
-template <typename Node>
-void StoreNext(Node* node, Node* next)
+template <typename Node> void StoreNext(Node* node, Node* next)
 {
     __atomic_store_n(&node->next, next, __ATOMIC_RELEASE);
 }
@@ -78,35 +42,35 @@ void LockFreeStackPush(LockFreeStack* stack, LockFreeNode* node)
 
 void LockFreeStackPushRange(LockFreeStack* stack, LockFreeNode* first, LockFreeNode* last)
 {
-    TaggedPointer head = LoadHead(stack);
+    AtomicPair head = LoadAtomicPair(HeadOf(stack));
     for (;;)
     {
         StoreNext(last, static_cast<LockFreeNode*>(head.pointer));
-        if (CompareExchangeHead(stack, head, TaggedPointer{first, head.tag + 1}))
+        if (CompareExchangeAtomicPair(HeadOf(stack), head, AtomicPair{first, head.word + 1}))
             return;
     }
 }
 
 LockFreeNode* LockFreeStackPop(LockFreeStack* stack)
 {
-    TaggedPointer head = LoadHead(stack);
+    AtomicPair head = LoadAtomicPair(HeadOf(stack));
     for (;;)
     {
         auto* top = static_cast<LockFreeNode*>(head.pointer);
         if (top == nullptr)
             return nullptr;
         LockFreeNode* next = LoadNext(top);
-        if (CompareExchangeHead(stack, head, TaggedPointer{next, head.tag + 1}))
+        if (CompareExchangeAtomicPair(HeadOf(stack), head, AtomicPair{next, head.word + 1}))
             return top;
     }
 }
 
 LockFreeNode* LockFreeStackPopAll(LockFreeStack* stack)
 {
-    TaggedPointer head = LoadHead(stack);
+    AtomicPair head = LoadAtomicPair(HeadOf(stack));
     for (;;)
     {
-        if (CompareExchangeHead(stack, head, TaggedPointer{nullptr, head.tag + 1}))
+        if (CompareExchangeAtomicPair(HeadOf(stack), head, AtomicPair{nullptr, head.word + 1}))
             return static_cast<LockFreeNode*>(head.pointer);
     }
 }
@@ -142,7 +106,7 @@ void LockFreeQueueEnqueueRange(LockFreeQueue* queue, LockFreeQueueNode* first, L
 
 LockFreeQueueNode* LockFreeQueueDequeue(LockFreeQueue* queue)
 {
-    TaggedPointer head = LoadHead(queue);
+    AtomicPair head = LoadAtomicPair(HeadOf(queue));
     for (;;)
     {
         auto* dummy = static_cast<LockFreeQueueNode*>(head.pointer);
@@ -154,7 +118,7 @@ LockFreeQueueNode* LockFreeQueueDequeue(LockFreeQueue* queue)
         uintptr_t payload[3];
         for (int i = 0; i < 3; ++i)
             payload[i] = __atomic_load_n(&next->payload[i], __ATOMIC_RELAXED);
-        if (CompareExchangeHead(queue, head, TaggedPointer{next, head.tag + 1}))
+        if (CompareExchangeAtomicPair(HeadOf(queue), head, AtomicPair{next, head.word + 1}))
         {
             for (int i = 0; i < 3; ++i)
                 __atomic_store_n(&dummy->payload[i], payload[i], __ATOMIC_RELAXED);
