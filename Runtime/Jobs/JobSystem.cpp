@@ -51,6 +51,7 @@ constexpr uint32_t kCountMask = 0x7FFFFFFFu;
 constexpr uint32_t kFirstJobAndHold = 0x80000001u;
 constexpr int32_t kMaxJobSystemWorkers = 128;
 constexpr uint64_t kJobWorkerTempAllocatorSize = 0x40000;
+constexpr int kWorkerSpinsBeforeSleep = 2000;
 
 // The free holders (each still attached to its group) and free job nodes are shared
 // by every queue. They are freed when the last queue shuts down: freeing them while
@@ -377,9 +378,11 @@ struct JobSystemAccess
             }
             else if (target != nullptr && QueueOf(node->group) != target)
             {
-                // A waiter from another queue: it goes to its own queue's ready stack.
+                // A job of another queue's group: it goes to its own queue's ready
+                // stack. Once pushed it may run at once, so the queue is read first.
+                JobSystemQueue* own = QueueOf(node->group);
                 PushReady(node, node);
-                QueueOf(node->group)->WakeWorkers(1);
+                own->WakeWorkers(1);
             }
             else
             {
@@ -537,12 +540,38 @@ void JobSystemQueue::Shutdown(int32_t quitMode)
     while (ExecuteMainThreadJobs())
     {
     }
+    DiscardDeferredGroups();
     FreeHolder(m_RootGroup->holder);
     m_RootGroup = nullptr;
     ReleasePools();
     DestroyLockFreeQueue(m_DeferredQueue);
     DestroyLockFreeStack(m_ReadyStack);
     DestroyLockFreeQueue(m_MainThreadQueue);
+}
+
+// Groups left in the deferred queue are not run; those already run (by threads that
+// waited on them) only wait for the queue to release its hold. Either way they go
+// back to the pool, so that nothing of them outlives the queue.
+void JobSystemQueue::DiscardDeferredGroups()
+{
+    while (LockFreeQueueNode* holder = LockFreeQueueDequeue(m_DeferredQueue))
+    {
+        JobGroup* group = TakeGroupFromHolder(holder);
+        AtomicPair state = LoadAtomicPair(&group->state);
+        if (state.pointer != nullptr && (state.word & 1) == 0)
+        {
+            for (auto* node = static_cast<JobNode*>(state.pointer); node != nullptr;)
+            {
+                JobNode* next = LoadNext(node);
+                FreeJobNode(node);
+                node = next;
+            }
+            __atomic_store_n(&group->state.pointer, static_cast<JobNode*>(nullptr), __ATOMIC_RELAXED);
+            __atomic_store_n(&group->state.word, state.word + 2, __ATOMIC_RELEASE);
+            group->remaining.store(kQueueHoldBit);
+        }
+        JobSystemAccess::ReleaseQueueHold(group);
+    }
 }
 
 void JobSystemQueue::SetWorkerPriority(int32_t priority)
@@ -566,7 +595,7 @@ void JobSystemQueue::WorkerLoop()
             continue;
         // Sleep only while there are fewer jobs than awake workers; otherwise jobs
         // waiting for their dependencies are about to become ready.
-        if (m_PendingJobs.load() < m_ActiveWorkers.load())
+        if (m_PendingJobs.load() < m_ActiveWorkers.load() && !SpinForWork())
         {
             m_ActiveWorkers.fetch_sub(1);
             m_WakeCounter.Wait();
@@ -578,6 +607,19 @@ void JobSystemQueue::WorkerLoop()
         }
     }
     m_ActiveWorkers.fetch_sub(1);
+}
+
+// Before a worker sleeps it watches the queues for a short while: a thread that
+// schedules jobs one by one would otherwise pay a wake-up call for nearly every job.
+bool JobSystemQueue::SpinForWork()
+{
+    for (int i = 0; i < kWorkerSpinsBeforeSleep; ++i)
+    {
+        if (!LockFreeStackIsEmpty(m_ReadyStack) || !LockFreeQueueIsEmpty(m_DeferredQueue) || m_QuitMode.load() == 1)
+            return true;
+        CpuYield();
+    }
+    return false;
 }
 
 void JobSystemQueue::WakeWorkers(int32_t jobCount)

@@ -93,8 +93,8 @@ public:
     JobSystemQueue& operator=(const JobSystemQueue&) = delete;
 
     // Stops the workers after the job each is running, runs the remaining
-    // main-thread groups and releases the queue. Jobs still queued are not run. A
-    // second call does nothing.
+    // main-thread groups and releases the queue. Jobs still queued are not run
+    // (their fences read as done). A second call does nothing.
     void Shutdown(int32_t quitMode = 1);
     void SetWorkerPriority(int32_t priority);
 
@@ -142,6 +142,7 @@ private:
 
     static void* WorkerEntry(void* self);
     void WorkerLoop();
+    bool SpinForWork();
 
     JobGroup* CreateGroup(int32_t jobCount, const JobGroupFence& dependency);
     JobGroupFence ScheduleGroup(JobGroup* group, int32_t kind);
@@ -149,6 +150,7 @@ private:
     bool RunOneReadyJob();
     bool ProcessOneDeferredHolder();
     void StartOneDeferredGroupWithoutRunning();
+    void DiscardDeferredGroups();
     void SleepUntilGroupCompletes(JobGroup* group, int32_t fenceVersion);
 
     LockFreeStack* m_ReadyStack;

@@ -201,6 +201,23 @@ TEST(JobSystemTest, StaleFenceOfARecycledGroupReadsAsDone)
     EXPECT_EQ(2, runs.load());
 }
 
+TEST(JobSystemTest, ShutdownLeavesQueuedJobsUnrunAndTheirFencesDone)
+{
+    auto other = MakeQueue(1); // keeps the shared pools, and so the groups, alive
+    auto queue = MakeQueue(0);
+    std::atomic<int> runs{0};
+    JobGroupFence ran;
+    JobGroupFence queued;
+    queue->QueueJob(ran, &CountJob, &runs);
+    queue->WaitForGroup(ran);
+    queue->QueueJob(queued, &CountJob, &runs);
+
+    queue->Shutdown();
+    EXPECT_EQ(1, runs.load());
+    EXPECT_TRUE(IsJobGroupFenceDone(queued));
+    EXPECT_TRUE(IsJobGroupFenceDone(ran));
+}
+
 // --- main-thread jobs -------------------------------------------------------------
 
 TEST(JobSystemTest, MainThreadJobsRunOnlyOnTheMainThread)
