@@ -1,0 +1,258 @@
+// The job system against doing the same work on one thread: 10,000 empty jobs
+// scheduled and completed beside 10,000 direct calls, and a parallel for-each
+// summing 64 MiB beside a single-threaded loop. Allocations are counted through
+// the memory manager's statistics: once the pools are warm, scheduling must not
+// allocate at all.
+
+#include "External/Platform/SystemInfo.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/Core/Callbacks/StaticInitialization.h"
+#include "Runtime/Core/CommandLine/CommandLine.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Jobs/JobBatchQueue.h"
+#include "Runtime/Jobs/JobSystem.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace
+{
+constexpr int kEmptyJobCount = 10000;
+constexpr size_t kSumBytes = size_t(64) << 20;
+constexpr int32_t kMinimumItemsPerSumJob = 1 << 16;
+
+// Seconds per iteration of each benchmark, for the summary printed after the run.
+double gJobSeconds = 0;
+double gBatchSeconds = 0;
+double gDirectSeconds = 0;
+double gParallelSumSeconds[2] = {};
+double gSingleSumSeconds[2] = {};
+double gAllocationsPerJob = -1;
+
+int64_t LiveAllocations()
+{
+    // The label the pools allocate from; it shares its allocator with most labels,
+    // so this counts every live block of the ordinary heap.
+    return GetMemoryManager().GetAllocator(kMemThread)->GetNumberOfAllocations();
+}
+
+void EmptyJob(void*) {}
+
+template <typename Body> double TimeIterations(benchmark::State& state, Body body)
+{
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        body();
+    std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    return elapsed.count() / double(state.iterations());
+}
+
+void BM_EmptyJobsScheduledAndCompleted(benchmark::State& state)
+{
+    std::vector<JobGroupFence> fences(kEmptyJobCount);
+    auto runAll = [&]
+    {
+        for (JobGroupFence& fence : fences)
+            QueueJob(fence, &EmptyJob, nullptr);
+        for (JobGroupFence& fence : fences)
+            WaitForJobGroupFence(fence);
+    };
+    // Warm the pools: they grow to the most groups ever alive at once, then stay.
+    runAll();
+    runAll();
+    const int64_t before = LiveAllocations();
+    gJobSeconds = TimeIterations(state, runAll);
+    const int64_t added = LiveAllocations() - before;
+    gAllocationsPerJob = double(added) / (double(state.iterations()) * kEmptyJobCount);
+    state.counters["allocations/job"] = gAllocationsPerJob;
+    state.SetItemsProcessed(state.iterations() * kEmptyJobCount);
+}
+
+void BM_EmptyJobsThroughABatch(benchmark::State& state)
+{
+    std::vector<JobGroupFence> fences(kEmptyJobCount);
+    auto runAll = [&]
+    {
+        {
+            JobBatchQueue batch(0, 64);
+            for (JobGroupFence& fence : fences)
+                batch.QueueJobAfter(fence, &EmptyJob, nullptr);
+        }
+        for (JobGroupFence& fence : fences)
+            WaitForJobGroupFence(fence);
+    };
+    runAll();
+    runAll();
+    const int64_t before = LiveAllocations();
+    gBatchSeconds = TimeIterations(state, runAll);
+    state.counters["allocations/job"] =
+        double(LiveAllocations() - before) / (double(state.iterations()) * kEmptyJobCount);
+    state.SetItemsProcessed(state.iterations() * kEmptyJobCount);
+}
+
+void BM_EmptyCallsDirect(benchmark::State& state)
+{
+    JobFunction function = &EmptyJob;
+    benchmark::DoNotOptimize(function);
+    gDirectSeconds = TimeIterations(state,
+                                    [&]
+                                    {
+                                        for (int i = 0; i < kEmptyJobCount; ++i)
+                                        {
+                                            benchmark::DoNotOptimize(function);
+                                            function(nullptr);
+                                        }
+                                    });
+    state.SetItemsProcessed(state.iterations() * kEmptyJobCount);
+}
+
+// 64 MiB summed two ways. Integers: the loop is as fast as memory can deliver,
+// so the speed-up shows the memory bus more than the workers. Floats added in
+// order into a double: each addition waits for the previous one, so the work
+// is the processors' and the speed-up shows how the jobs spread over them.
+enum SumKind
+{
+    kSumIntegers = 0,
+    kSumFloats = 1,
+};
+
+struct SumData
+{
+    std::vector<uint32_t> integers;
+    std::vector<float> floats;
+    std::vector<JobRange> ranges;
+    std::vector<double> partials;
+    SumKind kind = kSumIntegers;
+    double total = 0;
+};
+
+SumData& GetSumData()
+{
+    static SumData data = []
+    {
+        SumData made;
+        made.integers.resize(kSumBytes / sizeof(uint32_t));
+        made.floats.resize(kSumBytes / sizeof(float));
+        for (size_t i = 0; i < made.integers.size(); ++i)
+        {
+            made.integers[i] = uint32_t(i * 2654435761u);
+            made.floats[i] = float(made.integers[i] >> 20) * 0.25f;
+        }
+        return made;
+    }();
+    return data;
+}
+
+double SumRange(const SumData& data, size_t start, size_t count)
+{
+    if (data.kind == kSumIntegers)
+    {
+        uint64_t sum = 0;
+        for (size_t i = start; i < start + count; ++i)
+            sum += data.integers[i];
+        return double(sum);
+    }
+    double sum = 0;
+    for (size_t i = start; i < start + count; ++i)
+        sum += data.floats[i];
+    return sum;
+}
+
+void SumRangeJob(void* userData, uint32_t index)
+{
+    auto* data = static_cast<SumData*>(userData);
+    const JobRange& range = data->ranges[index];
+    data->partials[index] = SumRange(*data, range.start, range.count);
+}
+
+void CombinePartials(void* userData)
+{
+    auto* data = static_cast<SumData*>(userData);
+    double total = 0;
+    for (size_t i = 0; i < data->ranges.size(); ++i)
+        total += data->partials[i];
+    data->total = total;
+}
+
+void BM_ParallelSum64MiB(benchmark::State& state)
+{
+    SumData& data = GetSumData();
+    data.kind = SumKind(state.range(0));
+    const auto items = int32_t(data.integers.size());
+    data.ranges.resize(16);
+    data.ranges.resize(size_t(SplitIntoJobRanges(data.ranges.data(), items, kMinimumItemsPerSumJob)));
+    data.partials.assign(data.ranges.size(), 0);
+    gParallelSumSeconds[data.kind] =
+        TimeIterations(state,
+                       [&]
+                       {
+                           JobGroupFence fence;
+                           QueueJobForEach(fence, &SumRangeJob, &data, int32_t(data.ranges.size()), &CombinePartials,
+                                           kJobQueueImmediate);
+                           WaitForJobGroupFence(fence);
+                           benchmark::DoNotOptimize(data.total);
+                       });
+    state.SetLabel(data.kind == kSumIntegers ? "integers" : "floats");
+    state.counters["jobs"] = double(data.ranges.size());
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kSumBytes));
+}
+
+void BM_SingleThreadSum64MiB(benchmark::State& state)
+{
+    SumData& data = GetSumData();
+    data.kind = SumKind(state.range(0));
+    gSingleSumSeconds[data.kind] = TimeIterations(state,
+                                                  [&]
+                                                  {
+                                                      double total = SumRange(data, 0, data.integers.size());
+                                                      benchmark::DoNotOptimize(total);
+                                                  });
+    state.SetLabel(data.kind == kSumIntegers ? "integers" : "floats");
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kSumBytes));
+}
+
+BENCHMARK(BM_EmptyJobsScheduledAndCompleted)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_EmptyJobsThroughABatch)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_EmptyCallsDirect)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ParallelSum64MiB)->Arg(kSumIntegers)->Arg(kSumFloats)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SingleThreadSum64MiB)->Arg(kSumIntegers)->Arg(kSumFloats)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void PrintSummary()
+{
+    const int cores = GetCPUCount();
+    std::printf("\n10,000 empty jobs with %d workers: %.0f us as one-job groups, %.0f us through a batch, "
+                "%.1f us as direct calls; %.3f allocations per job once the pools are warm (goal 0)\n",
+                GetJobSystemThreadCount(), gJobSeconds * 1e6, gBatchSeconds * 1e6, gDirectSeconds * 1e6,
+                gAllocationsPerJob);
+    const char* const names[] = {"integers (memory-bound)", "floats (compute-bound)"};
+    for (int kind : {kSumIntegers, kSumFloats})
+    {
+        const double speedUp = gParallelSumSeconds[kind] > 0 ? gSingleSumSeconds[kind] / gParallelSumSeconds[kind] : 0;
+        std::printf("Summing 64 MiB of %s: %.2f ms in parallel, %.2f ms on one thread: %.2fx faster "
+                    "(goal at least 0.6 x %d cores = %.1fx)\n",
+                    names[kind], gParallelSumSeconds[kind] * 1e3, gSingleSumSeconds[kind] * 1e3, speedUp, cores,
+                    0.6 * cores);
+    }
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    SetCurrentThreadAsMainThread();
+    static const char* const kArguments[] = {"JobsBenchmark"};
+    SetCommandLine(1, kArguments);
+    MemoryManager::SetupMainThreadTempAllocator();
+    ExecuteInitializations();
+    CreateJobSystem();
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintSummary();
+
+    DestroyJobSystem();
+    return 0;
+}
