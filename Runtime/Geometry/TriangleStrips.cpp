@@ -36,13 +36,13 @@ uint32_t Bits(float value)
     return std::bit_cast<uint32_t>(value);
 }
 
-uint32_t PositionBucket(const WeldPosition& position, uint32_t mask)
+uint32_t PositionBucket(const Vector3f& position, uint32_t mask)
 {
     uint32_t h = (Bits(position.x) + 11u * Bits(position.y) - 17u * Bits(position.z)) & 0x7FFFFFFFu;
     return mask & (h ^ (h >> 12) ^ (h >> 22));
 }
 
-bool SamePosition(const WeldPosition& a, const WeldPosition& b)
+bool SamePosition(const Vector3f& a, const Vector3f& b)
 {
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }
@@ -57,7 +57,7 @@ bool SameAttributes(const float* a, const float* b)
     return true;
 }
 
-bool CanWeld(size_t vertexCount, const std::vector<float>& attributes, const std::vector<uint16_t>& indices)
+bool CanWeld(size_t vertexCount, const dynamic_array<float>& attributes, const dynamic_array<uint16_t>& indices)
 {
     if (!attributes.empty() && attributes.size() != vertexCount * kWeldAttributesPerVertex)
     {
@@ -91,7 +91,7 @@ int32_t CountTrianglesInStrip(const uint16_t* strip, int32_t count)
     return triangles;
 }
 
-void AppendStripAsTriangles(const uint16_t* strip, int32_t count, std::vector<uint32_t>& out)
+void AppendStripAsTriangles(const uint16_t* strip, int32_t count, dynamic_array<uint32_t>& out)
 {
     out.reserve(out.size() + 3 * size_t(CountTrianglesInStrip(strip, count)));
     ForEachStripTriangle(strip, count,
@@ -114,8 +114,8 @@ void DestripifyToUInt16(const uint16_t* strip, int32_t count, uint16_t* out)
                          });
 }
 
-bool WeldVertices(std::vector<WeldPosition>& positions, std::vector<float>& attributes, std::vector<uint16_t>& remap,
-                  std::vector<uint16_t>& indices)
+bool WeldVertices(dynamic_array<Vector3f>& positions, dynamic_array<float>& attributes, dynamic_array<uint16_t>& remap,
+                  dynamic_array<uint16_t>& indices)
 {
     const size_t n = positions.size();
     if (!CanWeld(n, attributes, indices))
@@ -127,7 +127,7 @@ bool WeldVertices(std::vector<WeldPosition>& positions, std::vector<float>& attr
     const uint32_t buckets = std::bit_ceil(uint32_t(std::max<size_t>(n, 1)));
     const uint32_t mask = buckets - 1;
     // Bucket heads (-1: empty), then one chain link per kept vertex.
-    std::vector<int32_t> table(buckets + n, -1);
+    dynamic_array<int32_t> table(buckets + n, -1, kMemDefault);
     int32_t* heads = table.data();
     int32_t* links = table.data() + buckets;
     remap.resize(n);
@@ -135,7 +135,7 @@ bool WeldVertices(std::vector<WeldPosition>& positions, std::vector<float>& attr
     uint32_t kept = 0;
     for (size_t i = 0; i < n; ++i)
     {
-        const WeldPosition position = positions[i];
+        const Vector3f position = positions[i];
         const float* vertexAttributes = hasAttributes ? &attributes[i * kWeldAttributesPerVertex] : nullptr;
         const uint32_t bucket = PositionBucket(position, mask);
         int32_t match = -1;
@@ -175,9 +175,9 @@ bool WeldVertices(std::vector<WeldPosition>& positions, std::vector<float>& attr
     return true;
 }
 
-bool WeldVertexPositions(std::vector<WeldPosition>& positions, std::vector<uint16_t>& remap,
-                         std::vector<uint16_t>& indices)
+bool WeldVertexPositions(dynamic_array<Vector3f>& positions, dynamic_array<uint16_t>& remap,
+                         dynamic_array<uint16_t>& indices)
 {
-    std::vector<float> noAttributes;
+    dynamic_array<float> noAttributes(kMemDynamicArray);
     return WeldVertices(positions, noAttributes, remap, indices);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "Runtime/Utilities/DynamicArray.h"
+#include "Runtime/Math/Vector3.h"
+
 #include <cstdint>
-#include <vector>
 
 // Triangle strips of 16-bit indices turned into indexed triangle lists. A
 // triangle whose three indices are not all different is degenerate and skipped;
@@ -10,14 +12,9 @@
 
 int32_t CountTrianglesInStrip(const uint16_t* strip, int32_t count);
 // Appends the triangles, widened to 32 bits, after out's contents.
-void AppendStripAsTriangles(const uint16_t* strip, int32_t count, std::vector<uint32_t>& out);
+void AppendStripAsTriangles(const uint16_t* strip, int32_t count, dynamic_array<uint32_t>& out);
 // out has room for 3 × CountTrianglesInStrip(strip, count) indices.
 void DestripifyToUInt16(const uint16_t* strip, int32_t count, uint16_t* out);
-
-struct WeldPosition
-{
-    float x, y, z;
-};
 
 constexpr int32_t kWeldAttributesPerVertex = 8;
 // 16-bit indices reach 65,536 vertices; larger meshes are refused.
@@ -30,7 +27,7 @@ constexpr int32_t kMaxWeldVertexCount = 65536;
 // was merged (positions, attributes and indices unchanged, remap the identity), and
 // also, with an error logged and nothing changed, for a mesh of more than 65,536
 // vertices, an index that names no vertex or attributes not eight per vertex.
-bool WeldVertices(std::vector<WeldPosition>& positions, std::vector<float>& attributes, std::vector<uint16_t>& remap,
-                  std::vector<uint16_t>& indices);
-bool WeldVertexPositions(std::vector<WeldPosition>& positions, std::vector<uint16_t>& remap,
-                         std::vector<uint16_t>& indices);
+bool WeldVertices(dynamic_array<Vector3f>& positions, dynamic_array<float>& attributes, dynamic_array<uint16_t>& remap,
+                  dynamic_array<uint16_t>& indices);
+bool WeldVertexPositions(dynamic_array<Vector3f>& positions, dynamic_array<uint16_t>& remap,
+                         dynamic_array<uint16_t>& indices);

@@ -68,7 +68,7 @@ void BackgroundJobQueue::ExecuteMainThreadCallbacks()
 {
     if (!m_Running.load())
         return;
-    std::vector<Callback> callbacks;
+    dynamic_array<Callback> callbacks;
     {
         MutexLock lock(m_Lock);
         callbacks.swap(m_Callbacks);

@@ -2,9 +2,9 @@
 
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Utilities/DynamicArray.h"
 
 #include <atomic>
-#include <vector>
 
 // Long-running work that must not hold up the frame-critical job workers goes to a
 // second job queue of low-priority threads, one per processor. Work that must come
@@ -43,7 +43,7 @@ private:
     };
 
     JobSystemQueue* m_Queue = nullptr;
-    std::vector<Callback> m_Callbacks;
+    dynamic_array<Callback> m_Callbacks;
     Mutex m_Lock;
     std::atomic<bool> m_Running{false};
 };

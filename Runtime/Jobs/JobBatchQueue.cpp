@@ -184,8 +184,8 @@ int32_t TakeLastItemAbove(JobRange* ranges, int32_t rangeCount, int32_t floor)
     return -1;
 }
 
-JobBatchAppendResult AppendToJobBatches(JobBatchCursor& cursor, uint64_t n, std::vector<JobBatchOutputRecord>& output,
-                                        std::vector<uint64_t>& itemIndices)
+JobBatchAppendResult AppendToJobBatches(JobBatchCursor& cursor, uint64_t n, dynamic_array<JobBatchOutputRecord>& output,
+                                        dynamic_array<uint64_t>& itemIndices)
 {
     JobBatchAppendResult result{output.size(), 0};
     for (uint64_t done = 0; done < n;)

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Utilities/DynamicArray.h"
 
 #include <cstdint>
-#include <vector>
 
 // Collects many small job groups and hands them to the main queue's workers in one
 // step (one queue operation, one wake-up call) instead of waking workers per group.
@@ -105,7 +105,7 @@ struct JobBatchCursor
     uint64_t currentBatch; // the first append opens batch 0
     uint64_t usedInCurrentBatch;
     uint64_t itemCounter = 0;
-    std::vector<JobBatchRecord> batches;
+    dynamic_array<JobBatchRecord> batches;
     uint64_t batchCapacity;
 };
 
@@ -117,5 +117,5 @@ struct JobBatchAppendResult
 
 // Splits n units of one item over the current and further batches: each piece
 // appends {offset, length} to output and the item counter to itemIndices.
-JobBatchAppendResult AppendToJobBatches(JobBatchCursor& cursor, uint64_t n, std::vector<JobBatchOutputRecord>& output,
-                                        std::vector<uint64_t>& itemIndices);
+JobBatchAppendResult AppendToJobBatches(JobBatchCursor& cursor, uint64_t n, dynamic_array<JobBatchOutputRecord>& output,
+                                        dynamic_array<uint64_t>& itemIndices);

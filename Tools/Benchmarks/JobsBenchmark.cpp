@@ -11,10 +11,9 @@
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Jobs/JobBatchQueue.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Tools/Benchmarks/Support/BaselineReporter.h"
 
-#include <benchmark/benchmark.h>
-
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -24,13 +23,8 @@ constexpr int kEmptyJobCount = 10000;
 constexpr size_t kSumBytes = size_t(64) << 20;
 constexpr int32_t kMinimumItemsPerSumJob = 1 << 16;
 
-// Seconds per iteration of each benchmark, for the summary printed after the run.
-double gJobSeconds = 0;
-double gBatchSeconds = 0;
-double gDirectSeconds = 0;
-double gParallelSumSeconds[2] = {};
-double gSingleSumSeconds[2] = {};
-double gAllocationsPerJob = -1;
+// Blocks the pools added per job after warming up, over both kinds of scheduling.
+double gAllocationsPerJob = 0;
 
 int64_t LiveAllocations()
 {
@@ -41,71 +35,72 @@ int64_t LiveAllocations()
 
 void EmptyJob(void*) {}
 
-template <typename Body> double TimeIterations(benchmark::State& state, Body body)
+// Runs body once per iteration and counts the live blocks added per job meanwhile.
+template <typename Body> void RunCountingAllocations(benchmark::State& state, Body body)
 {
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-        body();
-    std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    return elapsed.count() / double(state.iterations());
-}
-
-void BM_EmptyJobsScheduledAndCompleted(benchmark::State& state)
-{
-    std::vector<JobGroupFence> fences(kEmptyJobCount);
-    auto runAll = [&]
+    // The pools grow to the most groups ever alive at once and then stay. How many
+    // are alive at once depends on how fast the workers keep up; holding every job
+    // of a run back in a batch until all exist warms them for the worst case.
     {
-        for (JobGroupFence& fence : fences)
-            QueueJob(fence, &EmptyJob, nullptr);
-        for (JobGroupFence& fence : fences)
-            WaitForJobGroupFence(fence);
-    };
-    // Warm the pools: they grow to the most groups ever alive at once, then stay.
-    runAll();
-    runAll();
-    const int64_t before = LiveAllocations();
-    gJobSeconds = TimeIterations(state, runAll);
-    const int64_t added = LiveAllocations() - before;
-    gAllocationsPerJob = double(added) / (double(state.iterations()) * kEmptyJobCount);
-    state.counters["allocations/job"] = gAllocationsPerJob;
-    state.SetItemsProcessed(state.iterations() * kEmptyJobCount);
-}
-
-void BM_EmptyJobsThroughABatch(benchmark::State& state)
-{
-    std::vector<JobGroupFence> fences(kEmptyJobCount);
-    auto runAll = [&]
-    {
+        std::vector<JobGroupFence> fences(kEmptyJobCount + 64);
         {
-            JobBatchQueue batch(0, 64);
+            JobBatchQueue batch(0, JobBatchQueue::kNeverKick);
             for (JobGroupFence& fence : fences)
                 batch.QueueJobAfter(fence, &EmptyJob, nullptr);
         }
         for (JobGroupFence& fence : fences)
             WaitForJobGroupFence(fence);
-    };
-    runAll();
-    runAll();
+    }
+    body();
     const int64_t before = LiveAllocations();
-    gBatchSeconds = TimeIterations(state, runAll);
-    state.counters["allocations/job"] =
-        double(LiveAllocations() - before) / (double(state.iterations()) * kEmptyJobCount);
+    for (auto _ : state)
+        body();
+    const double perJob = double(LiveAllocations() - before) / (double(state.iterations()) * kEmptyJobCount);
+    gAllocationsPerJob = std::max(gAllocationsPerJob, perJob);
+    state.counters["allocations/job"] = perJob;
     state.SetItemsProcessed(state.iterations() * kEmptyJobCount);
+}
+
+void BM_EmptyJobsScheduledAndCompleted(benchmark::State& state)
+{
+    std::vector<JobGroupFence> fences(kEmptyJobCount);
+    RunCountingAllocations(state,
+                           [&]
+                           {
+                               for (JobGroupFence& fence : fences)
+                                   QueueJob(fence, &EmptyJob, nullptr);
+                               for (JobGroupFence& fence : fences)
+                                   WaitForJobGroupFence(fence);
+                           });
+}
+
+void BM_EmptyJobsThroughABatch(benchmark::State& state)
+{
+    std::vector<JobGroupFence> fences(kEmptyJobCount);
+    RunCountingAllocations(state,
+                           [&]
+                           {
+                               {
+                                   JobBatchQueue batch(0, 64);
+                                   for (JobGroupFence& fence : fences)
+                                       batch.QueueJobAfter(fence, &EmptyJob, nullptr);
+                               }
+                               for (JobGroupFence& fence : fences)
+                                   WaitForJobGroupFence(fence);
+                           });
 }
 
 void BM_EmptyCallsDirect(benchmark::State& state)
 {
     JobFunction function = &EmptyJob;
-    benchmark::DoNotOptimize(function);
-    gDirectSeconds = TimeIterations(state,
-                                    [&]
-                                    {
-                                        for (int i = 0; i < kEmptyJobCount; ++i)
-                                        {
-                                            benchmark::DoNotOptimize(function);
-                                            function(nullptr);
-                                        }
-                                    });
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kEmptyJobCount; ++i)
+        {
+            benchmark::DoNotOptimize(function);
+            function(nullptr);
+        }
+    }
     state.SetItemsProcessed(state.iterations() * kEmptyJobCount);
 }
 
@@ -185,16 +180,13 @@ void BM_ParallelSum64MiB(benchmark::State& state)
     data.ranges.resize(16);
     data.ranges.resize(size_t(SplitIntoJobRanges(data.ranges.data(), items, kMinimumItemsPerSumJob)));
     data.partials.assign(data.ranges.size(), 0);
-    gParallelSumSeconds[data.kind] =
-        TimeIterations(state,
-                       [&]
-                       {
-                           JobGroupFence fence;
-                           QueueJobForEach(fence, &SumRangeJob, &data, int32_t(data.ranges.size()), &CombinePartials,
-                                           kJobQueueImmediate);
-                           WaitForJobGroupFence(fence);
-                           benchmark::DoNotOptimize(data.total);
-                       });
+    for (auto _ : state)
+    {
+        JobGroupFence fence;
+        QueueJobForEach(fence, &SumRangeJob, &data, int32_t(data.ranges.size()), &CombinePartials, kJobQueueImmediate);
+        WaitForJobGroupFence(fence);
+        benchmark::DoNotOptimize(data.total);
+    }
     state.SetLabel(data.kind == kSumIntegers ? "integers" : "floats");
     state.counters["jobs"] = double(data.ranges.size());
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kSumBytes));
@@ -204,12 +196,11 @@ void BM_SingleThreadSum64MiB(benchmark::State& state)
 {
     SumData& data = GetSumData();
     data.kind = SumKind(state.range(0));
-    gSingleSumSeconds[data.kind] = TimeIterations(state,
-                                                  [&]
-                                                  {
-                                                      double total = SumRange(data, 0, data.integers.size());
-                                                      benchmark::DoNotOptimize(total);
-                                                  });
+    for (auto _ : state)
+    {
+        double total = SumRange(data, 0, data.integers.size());
+        benchmark::DoNotOptimize(total);
+    }
     state.SetLabel(data.kind == kSumIntegers ? "integers" : "floats");
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kSumBytes));
 }
@@ -220,21 +211,30 @@ BENCHMARK(BM_EmptyCallsDirect)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_ParallelSum64MiB)->Arg(kSumIntegers)->Arg(kSumFloats)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SingleThreadSum64MiB)->Arg(kSumIntegers)->Arg(kSumFloats)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void PrintSummary()
+void PrintSummary(const BaselineReporter& reporter)
 {
     const int cores = GetCPUCount();
-    std::printf("\n10,000 empty jobs with %d workers: %.0f us as one-job groups, %.0f us through a batch, "
-                "%.1f us as direct calls; %.3f allocations per job once the pools are warm (goal 0)\n",
-                GetJobSystemThreadCount(), gJobSeconds * 1e6, gBatchSeconds * 1e6, gDirectSeconds * 1e6,
-                gAllocationsPerJob);
+    const double goal = 0.6 * cores;
+    char goalText[200];
+    std::snprintf(goalText, sizeof goalText,
+                  "no allocation per job once the pools are warm; each parallel sum at most 1/(0.6 x %d cores) = "
+                  "%.2f of its single-threaded time",
+                  cores, 1.0 / goal);
+    reporter.PrintComparisons({{"BM_EmptyJobsScheduledAndCompleted/real_time", "BM_EmptyCallsDirect/real_time"},
+                               {"BM_EmptyJobsThroughABatch/real_time", "BM_EmptyCallsDirect/real_time"},
+                               {"BM_ParallelSum64MiB/0/real_time", "BM_SingleThreadSum64MiB/0/real_time"},
+                               {"BM_ParallelSum64MiB/1/real_time", "BM_SingleThreadSum64MiB/1/real_time"}},
+                              goalText);
+    std::printf("allocations per job once warm: %.4f (%d workers)\n", gAllocationsPerJob, GetJobSystemThreadCount());
     const char* const names[] = {"integers (memory-bound)", "floats (compute-bound)"};
+    const char* const parallelRuns[] = {"BM_ParallelSum64MiB/0/real_time", "BM_ParallelSum64MiB/1/real_time"};
+    const char* const singleRuns[] = {"BM_SingleThreadSum64MiB/0/real_time", "BM_SingleThreadSum64MiB/1/real_time"};
     for (int kind : {kSumIntegers, kSumFloats})
     {
-        const double speedUp = gParallelSumSeconds[kind] > 0 ? gSingleSumSeconds[kind] / gParallelSumSeconds[kind] : 0;
-        std::printf("Summing 64 MiB of %s: %.2f ms in parallel, %.2f ms on one thread: %.2fx faster "
-                    "(goal at least 0.6 x %d cores = %.1fx)\n",
-                    names[kind], gParallelSumSeconds[kind] * 1e3, gSingleSumSeconds[kind] * 1e3, speedUp, cores,
-                    0.6 * cores);
+        const double parallel = reporter.TimeOf(parallelRuns[kind]);
+        const double single = reporter.TimeOf(singleRuns[kind]);
+        std::printf("summing 64 MiB of %s: %.2fx faster in parallel (goal %.1fx)\n", names[kind],
+                    parallel > 0 ? single / parallel : 0.0, goal);
     }
 }
 } // namespace
@@ -249,9 +249,10 @@ int main(int argc, char** argv)
     CreateJobSystem();
 
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    BaselineReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PrintSummary(reporter);
     benchmark::Shutdown();
-    PrintSummary();
 
     DestroyJobSystem();
     return 0;

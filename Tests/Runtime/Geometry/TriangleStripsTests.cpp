@@ -7,6 +7,14 @@
 #include <limits>
 #include <vector>
 
+namespace
+{
+template <typename T> std::vector<T> AsVector(const dynamic_array<T>& array)
+{
+    return std::vector<T>(array.begin(), array.end());
+}
+} // namespace
+
 TEST(TriangleStripsTest, StripsBecomeTrianglesWithTheFirstTrianglesWinding)
 {
     struct Case
@@ -30,11 +38,11 @@ TEST(TriangleStripsTest, StripsBecomeTrianglesWithTheFirstTrianglesWinding)
         const auto count = int32_t(c.strip.size());
         EXPECT_EQ(int32_t(c.triangles.size() / 3), CountTrianglesInStrip(c.strip.data(), count));
 
-        std::vector<uint32_t> appended = {77, 88};
+        dynamic_array<uint32_t> appended = {77, 88};
         AppendStripAsTriangles(c.strip.data(), count, appended);
         std::vector<uint32_t> expected = {77, 88};
         expected.insert(expected.end(), c.triangles.begin(), c.triangles.end());
-        EXPECT_EQ(expected, appended) << "appended after what was there";
+        EXPECT_EQ(expected, AsVector(appended)) << "appended after what was there";
 
         std::vector<uint16_t> narrow(c.triangles.size() + 1, 0xBEEF);
         DestripifyToUInt16(c.strip.data(), count, narrow.data());
@@ -46,38 +54,38 @@ TEST(TriangleStripsTest, StripsBecomeTrianglesWithTheFirstTrianglesWinding)
 
 TEST(WeldVerticesTest, DuplicatePositionsMergeAndIndicesFollow)
 {
-    std::vector<WeldPosition> positions = {{0, 0, 0}, {1, 0, 0}, {0, 0, 0}};
-    std::vector<uint16_t> remap;
-    std::vector<uint16_t> indices = {0, 1, 2};
+    dynamic_array<Vector3f> positions = {{0, 0, 0}, {1, 0, 0}, {0, 0, 0}};
+    dynamic_array<uint16_t> remap;
+    dynamic_array<uint16_t> indices = {0, 1, 2};
 
     EXPECT_TRUE(WeldVertexPositions(positions, remap, indices));
     ASSERT_EQ(2u, positions.size());
     EXPECT_EQ(1.0f, positions[1].x);
-    EXPECT_EQ((std::vector<uint16_t>{0, 1, 0}), remap);
-    EXPECT_EQ((std::vector<uint16_t>{0, 1, 0}), indices);
+    EXPECT_EQ((std::vector<uint16_t>{0, 1, 0}), AsVector(remap));
+    EXPECT_EQ((std::vector<uint16_t>{0, 1, 0}), AsVector(indices));
 }
 
 TEST(WeldVerticesTest, NothingToMergeLeavesTheMeshAlone)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    std::vector<WeldPosition> positions = {{0, 0, 0}, {1, 0, 0}, {nan, 0, 0}, {nan, 0, 0}};
-    std::vector<uint16_t> remap;
-    std::vector<uint16_t> indices = {3, 2, 1, 0};
+    dynamic_array<Vector3f> positions = {{0, 0, 0}, {1, 0, 0}, {nan, 0, 0}, {nan, 0, 0}};
+    dynamic_array<uint16_t> remap;
+    dynamic_array<uint16_t> indices = {3, 2, 1, 0};
 
     EXPECT_FALSE(WeldVertexPositions(positions, remap, indices)) << "NaN positions never weld";
     EXPECT_EQ(4u, positions.size());
-    EXPECT_EQ((std::vector<uint16_t>{0, 1, 2, 3}), remap);
-    EXPECT_EQ((std::vector<uint16_t>{3, 2, 1, 0}), indices);
+    EXPECT_EQ((std::vector<uint16_t>{0, 1, 2, 3}), AsVector(remap));
+    EXPECT_EQ((std::vector<uint16_t>{3, 2, 1, 0}), AsVector(indices));
 }
 
 TEST(WeldVerticesTest, ZeroAndNegativeZeroWeld)
 {
-    std::vector<WeldPosition> positions = {{0.0f, 1, 2}, {-0.0f, 1, 2}};
-    std::vector<uint16_t> remap;
-    std::vector<uint16_t> indices = {1};
+    dynamic_array<Vector3f> positions = {{0.0f, 1, 2}, {-0.0f, 1, 2}};
+    dynamic_array<uint16_t> remap;
+    dynamic_array<uint16_t> indices = {1};
     EXPECT_TRUE(WeldVertexPositions(positions, remap, indices));
     EXPECT_EQ(1u, positions.size());
-    EXPECT_EQ((std::vector<uint16_t>{0}), indices);
+    EXPECT_EQ((std::vector<uint16_t>{0}), AsVector(indices));
 }
 
 TEST(WeldVerticesTest, AttributesWeldWithinToleranceForTheFirstFourAndExactlyForTheLastFour)
@@ -94,11 +102,11 @@ TEST(WeldVerticesTest, AttributesWeldWithinToleranceForTheFirstFourAndExactlyFor
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "attribute " << c.attribute << " differs by " << c.difference);
-        std::vector<WeldPosition> positions = {{1, 2, 3}, {1, 2, 3}};
-        std::vector<float> attributes(2 * kWeldAttributesPerVertex, 0.5f);
+        dynamic_array<Vector3f> positions = {{1, 2, 3}, {1, 2, 3}};
+        dynamic_array<float> attributes(2 * kWeldAttributesPerVertex, 0.5f);
         attributes[kWeldAttributesPerVertex + c.attribute] += c.difference;
-        std::vector<uint16_t> remap;
-        std::vector<uint16_t> indices = {0, 1};
+        dynamic_array<uint16_t> remap;
+        dynamic_array<uint16_t> indices = {0, 1};
 
         EXPECT_EQ(c.welds, WeldVertices(positions, attributes, remap, indices));
         EXPECT_EQ(c.welds ? 1u : 2u, positions.size());
@@ -112,12 +120,12 @@ TEST(WeldVerticesTest, MeshesBeyondSixteenBitIndicesAreRefusedUntouched)
     for (size_t count : {size_t(65536), size_t(65537)})
     {
         SCOPED_TRACE(count);
-        std::vector<WeldPosition> positions(count);
+        dynamic_array<Vector3f> positions(count);
         for (size_t i = 0; i < count; ++i)
-            positions[i] = WeldPosition{float(i % 1000), float(i / 1000), 0};
+            positions[i] = Vector3f{float(i % 1000), float(i / 1000), 0};
         positions.back() = positions.front();
-        std::vector<uint16_t> remap;
-        std::vector<uint16_t> indices = {0, uint16_t(count - 1)};
+        dynamic_array<uint16_t> remap;
+        dynamic_array<uint16_t> indices = {0, uint16_t(count - 1)};
 
         LogCapture log;
         bool welded = WeldVertexPositions(positions, remap, indices);
@@ -125,14 +133,14 @@ TEST(WeldVerticesTest, MeshesBeyondSixteenBitIndicesAreRefusedUntouched)
         {
             EXPECT_TRUE(welded);
             EXPECT_EQ(count - 1, positions.size());
-            EXPECT_EQ((std::vector<uint16_t>{0, 0}), indices);
+            EXPECT_EQ((std::vector<uint16_t>{0, 0}), AsVector(indices));
             EXPECT_EQ(0u, log.Count());
         }
         else
         {
             EXPECT_FALSE(welded);
             EXPECT_EQ(count, positions.size());
-            EXPECT_EQ((std::vector<uint16_t>{0, uint16_t(count - 1)}), indices);
+            EXPECT_EQ((std::vector<uint16_t>{0, uint16_t(count - 1)}), AsVector(indices));
             EXPECT_EQ(1u, log.CountContaining("Cannot weld a mesh of 65537 vertices"));
         }
     }
@@ -140,13 +148,13 @@ TEST(WeldVerticesTest, MeshesBeyondSixteenBitIndicesAreRefusedUntouched)
 
 TEST(WeldVerticesTest, IndexNamingNoVertexIsRefusedUntouched)
 {
-    std::vector<WeldPosition> positions = {{0, 0, 0}, {0, 0, 0}};
-    std::vector<uint16_t> remap;
-    std::vector<uint16_t> indices = {0, 1, 5};
+    dynamic_array<Vector3f> positions = {{0, 0, 0}, {0, 0, 0}};
+    dynamic_array<uint16_t> remap;
+    dynamic_array<uint16_t> indices = {0, 1, 5};
 
     LogCapture log;
     EXPECT_FALSE(WeldVertexPositions(positions, remap, indices));
     EXPECT_EQ(2u, positions.size());
-    EXPECT_EQ((std::vector<uint16_t>{0, 1, 5}), indices);
+    EXPECT_EQ((std::vector<uint16_t>{0, 1, 5}), AsVector(indices));
     EXPECT_TRUE(log.Contains("index 5 names no vertex"));
 }

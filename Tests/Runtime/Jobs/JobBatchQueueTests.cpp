@@ -213,8 +213,8 @@ TEST(JobRangeTest, CompactionTakesItemsFromTheLastNonEmptyRangeAboveTheFloor)
 TEST(JobRangeTest, AppendToJobBatchesSplitsAnItemAcrossBatches)
 {
     JobBatchCursor cursor(64);
-    std::vector<JobBatchOutputRecord> output;
-    std::vector<uint64_t> items;
+    dynamic_array<JobBatchOutputRecord> output;
+    dynamic_array<uint64_t> items;
 
     // 130 units of item 0 fill two batches and start a third.
     JobBatchAppendResult first = AppendToJobBatches(cursor, 130, output, items);
