@@ -506,7 +506,9 @@ JobSystemQueue::JobSystemQueue(int32_t workerCount, uint64_t tempAllocatorSize, 
         Thread* worker = new (&m_Workers[i]) Thread();
         worker->SetName(threadName);
         worker->SetTempAllocatorSize(tempAllocatorSize);
-        int32_t processorMask = firstProcessor >= 0 ? int32_t(1u << (firstProcessor + i)) : -1;
+        // Processors past the mask's 32 bits get no affinity (the mask is only stored).
+        const int32_t processor = firstProcessor + i;
+        int32_t processorMask = firstProcessor >= 0 && processor < 32 ? int32_t(1u << processor) : -1;
         worker->Start(&WorkerEntry, this, 0, processorMask);
     }
 }
