@@ -187,6 +187,18 @@ JobGroup* TakeGroupFromHolder(LockFreeQueueNode* holder)
     return group;
 }
 
+void SetJob(JobNode* node, void* function, void* userData, uint32_t indexWord)
+{
+    node->function = function;
+    node->userData = userData;
+    node->indexWord = indexWord;
+}
+
+int32_t KindForFlags(int32_t flags)
+{
+    return (flags & kJobQueueImmediate) ? kJobGroupImmediate : kJobGroupDeferred;
+}
+
 void SignalWaiter(void* semaphore)
 {
     static_cast<Semaphore*>(semaphore)->Signal();
@@ -747,9 +759,7 @@ void JobSystemQueue::SleepUntilGroupCompletes(JobGroup* group, int32_t fenceVers
 {
     Semaphore* semaphore = GetThreadWaitSemaphore();
     JobNode* signal = AllocateJobNode();
-    signal->function = WaiterSignalFunction();
-    signal->userData = semaphore;
-    signal->indexWord = 0;
+    SetJob(signal, WaiterSignalFunction(), semaphore, 0);
     signal->group = nullptr;
     AtomicPair state = LoadAtomicPair(&group->state);
     for (;;)
@@ -827,22 +837,24 @@ void JobSystemQueue::QueueJobAfter(JobGroupFence& fence, JobFunction function, v
     QueueJobArray(fence, &job, 1, dependency, flags);
 }
 
+// A group for a fence that first gives up the group it still holds.
+JobGroup* JobSystemQueue::CreateGroupForFence(JobGroupFence& fence, int32_t jobCount, const JobGroupFence& dependency)
+{
+    if (!fence.IsEmpty())
+        WaitForGroup(fence);
+    return CreateGroup(jobCount, dependency);
+}
+
 void JobSystemQueue::QueueJobArray(JobGroupFence& fence, const JobInfo* jobs, int32_t count,
                                    const JobGroupFence& dependency, int32_t flags)
 {
     if (count <= 0)
         return;
-    if (!fence.IsEmpty())
-        WaitForGroup(fence);
-    JobGroup* group = CreateGroup(count, dependency);
+    JobGroup* group = CreateGroupForFence(fence, count, dependency);
     int32_t i = 0;
     for (JobNode* node = FirstJobOf(group); node != nullptr; node = LoadNext(node), ++i)
-    {
-        node->function = reinterpret_cast<void*>(jobs[i].function);
-        node->userData = jobs[i].userData;
-        node->indexWord = 0;
-    }
-    fence = ScheduleGroup(group, (flags & kJobQueueImmediate) ? kJobGroupImmediate : kJobGroupDeferred);
+        SetJob(node, reinterpret_cast<void*>(jobs[i].function), jobs[i].userData, 0);
+    fence = ScheduleGroup(group, KindForFlags(flags));
 }
 
 void JobSystemQueue::QueueJobForEach(JobGroupFence& fence, JobForEachFunction function, void* userData, int32_t count,
@@ -850,32 +862,23 @@ void JobSystemQueue::QueueJobForEach(JobGroupFence& fence, JobForEachFunction fu
 {
     if (count <= 0)
         return;
-    if (!fence.IsEmpty())
-        WaitForGroup(fence);
-    JobGroup* group = CreateGroup(count, dependency);
+    JobGroup* group = CreateGroupForFence(fence, count, dependency);
     uint32_t index = 0;
     for (JobNode* node = FirstJobOf(group); node != nullptr; node = LoadNext(node), ++index)
-    {
-        node->function = reinterpret_cast<void*>(function);
-        node->userData = userData;
-        node->indexWord = index | kIndexedJobBit;
-    }
+        SetJob(node, reinterpret_cast<void*>(function), userData, index | kIndexedJobBit);
     if (combine != nullptr)
     {
         group->combine = combine;
         group->combineData = userData;
         group->remaining.fetch_add(1, std::memory_order_relaxed);
     }
-    fence = ScheduleGroup(group, (flags & kJobQueueImmediate) ? kJobGroupImmediate : kJobGroupDeferred);
+    fence = ScheduleGroup(group, KindForFlags(flags));
 }
 
 JobGroupFence JobSystemQueue::QueueMainThreadJob(JobFunction function, void* userData, const JobGroupFence& dependency)
 {
     JobGroup* group = CreateGroup(1, dependency);
-    JobNode* node = group->tail;
-    node->function = reinterpret_cast<void*>(function);
-    node->userData = userData;
-    node->indexWord = 0;
+    SetJob(group->tail, reinterpret_cast<void*>(function), userData, 0);
     return ScheduleGroup(group, kJobGroupMainThread);
 }
 
@@ -883,10 +886,7 @@ JobGroupFence JobSystemQueue::CreateHeldJob(JobFunction function, void* userData
                                             JobGroup* previous, JobGroup** created)
 {
     JobGroup* group = CreateGroup(1, dependency);
-    JobNode* node = group->tail;
-    node->function = reinterpret_cast<void*>(function);
-    node->userData = userData;
-    node->indexWord = 0;
+    SetJob(group->tail, reinterpret_cast<void*>(function), userData, 0);
     group->remaining.fetch_or(kQueueHoldBit);
     if (previous != nullptr)
         StoreNext(previous->holder, group->holder);

@@ -145,6 +145,7 @@ private:
     bool SpinForWork();
 
     JobGroup* CreateGroup(int32_t jobCount, const JobGroupFence& dependency);
+    JobGroup* CreateGroupForFence(JobGroupFence& fence, int32_t jobCount, const JobGroupFence& dependency);
     JobGroupFence ScheduleGroup(JobGroup* group, int32_t kind);
     void WakeWorkers(int32_t jobCount);
     bool RunOneReadyJob();

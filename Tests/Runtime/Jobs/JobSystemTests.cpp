@@ -297,6 +297,17 @@ TEST(JobSystemTest, HundredJobsWakeTheSleepingWorkersWhichSleepAgainAfterwards)
 
 // --- allocation ----------------------------------------------------------------------
 
+namespace
+{
+void WaitForAllWorkers(void* started, uint32_t)
+{
+    auto* count = static_cast<std::atomic<int>*>(started);
+    count->fetch_add(1);
+    while (count->load() < 3)
+        ThreadSleep(0.0001);
+}
+} // namespace
+
 TEST(JobSystemTest, WarmPoolsScheduleJobsWithoutAllocating)
 {
     constexpr int kJobs = 1000;
@@ -311,12 +322,26 @@ TEST(JobSystemTest, WarmPoolsScheduleJobsWithoutAllocating)
         for (JobGroupFence& fence : warm)
             idle->WaitForGroup(fence);
     }
-    // A thread's first sleep on a group makes its wait semaphore: warm that too.
-    RunLog log;
+    // A thread's first sleep on a group makes its wait semaphore: warm that too,
+    // waiting on a job a worker has already taken, so that this thread must sleep.
+    std::atomic<bool> slowStarted{false};
     JobGroupFence slow;
-    queue->QueueJob(slow, &SlowRecordJob<'S'>, &log, kJobQueueImmediate);
+    queue->QueueJob(
+        slow,
+        [](void* started)
+        {
+            static_cast<std::atomic<bool>*>(started)->store(true);
+            ThreadSleep(0.02);
+        },
+        &slowStarted, kJobQueueImmediate);
+    ASSERT_TRUE(WaitUntil([&] { return slowStarted.load(); }));
     queue->WaitForGroup(slow);
-    // Workers set up their own allocators as they start; let them settle first.
+    // Workers set up their own allocators as they start: hold one job on each
+    // worker at once, so that all have started, then let them settle.
+    std::atomic<int> started{0};
+    JobGroupFence everyWorker;
+    queue->QueueJobForEach(everyWorker, &WaitForAllWorkers, &started, 3, JobGroupFence());
+    ASSERT_TRUE(WaitUntil([&] { return IsJobGroupFenceDone(everyWorker); }));
     ASSERT_TRUE(WaitUntil([&] { return queue->GetActiveWorkerCount() == 0; }));
     BaseAllocator* threadAllocator = GetMemoryManager().GetAllocator(kMemThread);
     const int32_t before = threadAllocator->GetNumberOfAllocations();
