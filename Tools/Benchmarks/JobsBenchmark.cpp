@@ -39,10 +39,12 @@ void EmptyJob(void*) {}
 template <typename Body> void RunCountingAllocations(benchmark::State& state, Body body)
 {
     // The pools grow to the most groups ever alive at once and then stay. How many
-    // are alive at once depends on how fast the workers keep up; holding every job
-    // of a run back in a batch until all exist warms them for the worst case.
+    // are alive at once depends on how fast the workers keep up: at worst all of
+    // a run, plus those of the run before that a waiting thread finished but the
+    // deferred queue still holds. Holding that many back in a batch until all
+    // exist warms the pools for the worst case.
     {
-        std::vector<JobGroupFence> fences(kEmptyJobCount + 64);
+        std::vector<JobGroupFence> fences(2 * kEmptyJobCount + 64);
         {
             JobBatchQueue batch(0, JobBatchQueue::kNeverKick);
             for (JobGroupFence& fence : fences)
