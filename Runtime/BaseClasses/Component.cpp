@@ -1,0 +1,66 @@
+#include "Runtime/BaseClasses/Component.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+
+namespace Roved
+{
+ROVED_IMPLEMENT_OBJECT_CLASS(Component, "Component", false)
+
+Component::Component(MemoryLabel label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
+
+Component::~Component() = default;
+
+void Component::AwakeAfterLoad(int32_t awakeMode)
+{
+    Super::AwakeAfterLoad(awakeMode);
+}
+
+const char* Component::GetName() const
+{
+    return m_GameObject != nullptr ? m_GameObject->GetName() : Object::GetClassNameOfObject(this);
+}
+
+void Component::SetName(const char* name)
+{
+    if (m_GameObject != nullptr)
+        m_GameObject->SetName(name);
+}
+
+void Component::CheckConsistency()
+{
+    Super::CheckConsistency();
+    if (m_GameObject == nullptr || m_GameObject->GetComponentIndex(this) != -1)
+        return;
+    LogMessage(Format("CheckConsistency: GameObject does not reference component %s. Fixing.",
+                      Object::GetClassNameOfObject(this)),
+               kLogModeError, m_GameObject->GetInstanceID());
+    m_GameObject->AddComponentInternal(this);
+}
+
+uint32_t Component::GetSupportedMessageMask()
+{
+    return 0;
+}
+
+void Component::SupportedMessagesChanged(uint32_t) {}
+void Component::WillDestroyComponent() {}
+void Component::OnGameObjectDeactivated(int32_t) {}
+
+bool Component::IsActiveInHierarchy() const
+{
+    return m_GameObject != nullptr && m_GameObject->IsActiveInHierarchy();
+}
+
+void Component::SendMessage(const MessageIdentifier& message, MessageData& data)
+{
+    if (m_GameObject != nullptr)
+        m_GameObject->SendMessage(message, data);
+}
+
+void Component::MarkGameObjectReference(MarkReferenceFunction mark, void* collector) const
+{
+    if (m_GameObject != nullptr)
+        mark(m_GameObject->GetInstanceID(), collector);
+}
+} // namespace Roved

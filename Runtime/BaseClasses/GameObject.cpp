@@ -1,0 +1,442 @@
+#include "Runtime/BaseClasses/GameObject.h"
+
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Transform/Transform.h"
+
+ROVED_IMPLEMENT_OBJECT_CLASS(GameObject, "GameObject", false)
+
+namespace
+{
+ActiveGameObjectLists* gActiveLists;
+ActivationAwakeFunction gActivationAwake;
+ConflictingClassesFunction gConflictingClasses;
+
+void InitializeListHead(GameObject::ActiveListNode& head)
+{
+    head.next = &head;
+    head.prev = &head;
+    head.owner = nullptr;
+}
+
+// Awakes in collection order, skipping objects an earlier awake call destroyed.
+void AwakeInCollectedOrder(const dynamic_array<Object*>& collected, int32_t awakeMode)
+{
+    dynamic_array<int32_t> instanceIDs(kMemTempAlloc);
+    instanceIDs.reserve(collected.size());
+    for (Object* object : collected)
+        instanceIDs.push_back(object->GetInstanceID());
+    for (size_t i = 0; i < collected.size(); ++i)
+    {
+        if (GetInstanceIDMap().Find(instanceIDs[i]) == collected[i])
+            collected[i]->AwakeAfterLoad(awakeMode);
+    }
+}
+
+bool IsTransformClassID(int32_t classID)
+{
+    return classID == ClassID::Transform || classID == ClassID::RectTransform;
+}
+} // namespace
+
+void SetActivationAwakeFunction(ActivationAwakeFunction function)
+{
+    gActivationAwake = function;
+}
+
+void SetConflictingClassesFunction(ConflictingClassesFunction function)
+{
+    gConflictingClasses = function;
+}
+
+ActiveGameObjectLists& GetActiveGameObjectLists()
+{
+    if (gActiveLists == nullptr)
+        InitializeGameObjectClass();
+    return *gActiveLists;
+}
+
+void InitializeGameObjectClass()
+{
+    if (gActiveLists != nullptr)
+        return;
+    gActiveLists = NewWithLabel<ActiveGameObjectLists>(kMemBaseObject);
+    InitializeListHead(gActiveLists->tagged);
+    InitializeListHead(gActiveLists->untagged);
+}
+
+void CleanupGameObjectClass()
+{
+    if (gActiveLists != nullptr)
+    {
+        // Whatever is still linked forgets its list.
+        for (GameObject::ActiveListNode* head : {&gActiveLists->tagged, &gActiveLists->untagged})
+        {
+            GameObject::ActiveListNode* node = head->next;
+            while (node != head)
+            {
+                GameObject::ActiveListNode* next = node->next;
+                node->next = nullptr;
+                node->prev = nullptr;
+                node = next;
+            }
+        }
+        DeleteWithLabel(gActiveLists, kMemBaseObject);
+        gActiveLists = nullptr;
+    }
+    DestroyMessageDispatchTable();
+}
+
+GameObject::GameObject(MemoryLabel label, ObjectCreationMode mode) : EditorExtension(label, mode), m_Component(label)
+{
+    m_ActiveLink.owner = this;
+}
+
+GameObject::~GameObject()
+{
+    // A game object deleted while still listed as active must not leave a dangling
+    // node in the global list.
+    UnlinkFromActiveList();
+}
+
+void GameObject::ResetToDefaults()
+{
+    m_Layer = 0;
+    m_Tag = 0;
+}
+
+void GameObject::SetName(const char* name)
+{
+    m_Name.AssignText(name != nullptr ? name : "", GetMemoryLabel());
+}
+
+void GameObject::SetHideFlags(uint32_t hideFlags)
+{
+    SetHideFlagsBits(hideFlags);
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        m_Component[i].component->SetHideFlags(hideFlags);
+}
+
+void GameObject::AwakeAfterLoad(int32_t awakeMode)
+{
+    Super::AwakeAfterLoad(awakeMode);
+    UpdateSupportedMessages();
+    if (IsActiveInHierarchy())
+        LinkIntoActiveList();
+    else
+        UnlinkFromActiveList();
+}
+
+// ---- Component list ----
+
+Transform* GameObject::GetTransform() const
+{
+    for (const ComponentPair& pair : m_Component)
+    {
+        if (IsTransformClassID(pair.classID))
+            return static_cast<Transform*>(pair.component);
+    }
+    return nullptr;
+}
+
+Roved::Component* GameObject::QueryComponentExactClassID(int32_t classID) const
+{
+    for (const ComponentPair& pair : m_Component)
+    {
+        if (pair.classID == classID)
+            return pair.component;
+    }
+    return nullptr;
+}
+
+Roved::Component* GameObject::QueryComponentDerivedFrom(int32_t classID) const
+{
+    for (const ComponentPair& pair : m_Component)
+    {
+        if (Object::IsDerivedFromClassID(pair.classID, classID))
+            return pair.component;
+    }
+    return nullptr;
+}
+
+int32_t GameObject::CountDerivedComponents(int32_t classID) const
+{
+    int32_t count = 0;
+    for (const ComponentPair& pair : m_Component)
+    {
+        if (Object::IsDerivedFromClassID(pair.classID, classID))
+            ++count;
+    }
+    return count;
+}
+
+Roved::Component* GameObject::FindConflictingComponent(int32_t classID) const
+{
+    const dynamic_array<int32_t>* conflicts = gConflictingClasses != nullptr ? gConflictingClasses(classID) : nullptr;
+    if (conflicts == nullptr || conflicts->empty())
+        return nullptr;
+    for (const ComponentPair& pair : m_Component)
+    {
+        for (int32_t conflicting : *conflicts)
+        {
+            if (Object::IsDerivedFromClassID(pair.classID, conflicting))
+                return pair.component;
+        }
+    }
+    return nullptr;
+}
+
+int32_t GameObject::GetComponentIndex(const Roved::Component* component) const
+{
+    for (size_t i = 0; i < m_Component.size(); ++i)
+    {
+        if (m_Component[i].component == component)
+            return int32_t(i);
+    }
+    return -1;
+}
+
+void GameObject::AttachComponentNoAwake(Roved::Component* component)
+{
+    m_Component.push_back(ComponentPair{component->GetClassIDFromFlags(), component});
+    component->SetGameObjectInternal(this);
+}
+
+void GameObject::AddComponentInternal(Roved::Component* component)
+{
+    AttachComponentNoAwake(component);
+    component->SetHideFlags(GetHideFlags());
+    UpdateSupportedMessages();
+    component->AwakeAfterLoad(IsActiveInHierarchy() ? kAwakeActivation : kAwakeDefault);
+}
+
+void GameObject::RemoveComponentAtIndex(size_t index)
+{
+    Roved::Component* component = m_Component[index].component;
+    m_Component.erase(m_Component.begin() + index);
+    component->SetGameObjectInternal(nullptr);
+    MessageData data = MessageData::ObjectOfClass(component, ClassID::Component);
+    SendMessage(kOnDidRemoveComponent, data);
+    UpdateSupportedMessages();
+}
+
+// ---- Messages ----
+
+void GameObject::SendMessage(const MessageIdentifier& message, MessageData& data)
+{
+    GetMessageDispatchTable().SendToComponents(
+        [this] { return m_Component.size(); },
+        [this](size_t i) {
+            return std::pair{m_Component[i].classID, static_cast<Object*>(m_Component[i].component)};
+        },
+        message, data);
+}
+
+bool GameObject::WillHandleMessage(const MessageIdentifier& message)
+{
+    return GetMessageDispatchTable().WillAnyComponentHandle(
+        [this] { return m_Component.size(); },
+        [this](size_t i) {
+            return std::pair{m_Component[i].classID, static_cast<Object*>(m_Component[i].component)};
+        },
+        message);
+}
+
+void GameObject::UpdateSupportedMessages()
+{
+    const uint32_t previous = m_SupportedMessages;
+    m_SupportedMessages = 0;
+    if (m_IsDestroying)
+        return;
+    uint32_t mask = 0;
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        mask |= m_Component[i].component->GetSupportedMessageMask();
+    m_SupportedMessages = mask;
+    if (mask == previous)
+        return;
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        m_Component[i].component->SupportedMessagesChanged(mask);
+}
+
+// ---- Activation ----
+
+bool GameObject::IsActiveInHierarchy()
+{
+    if (m_ActiveCache != kActiveCacheUnknown)
+        return m_ActiveCache != 0;
+    // A game object that belongs to a file is never active.
+    bool active = m_IsActive && !IsPersistent();
+    m_ActiveCache = active ? 1 : 0;
+    if (!active)
+        return false;
+    Transform* transform = GetTransform();
+    Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
+    if (parent != nullptr && parent->GetGameObjectPtr() != nullptr)
+    {
+        active = parent->GetGameObjectPtr()->IsActiveInHierarchy();
+        m_ActiveCache = active ? 1 : 0;
+    }
+    return active;
+}
+
+void GameObject::Activate()
+{
+    if (IsActiveInHierarchy())
+        return;
+    m_IsActive = true;
+    UpdateActivation(0);
+}
+
+void GameObject::Deactivate(int32_t deactivationMode)
+{
+    if (!IsActiveInHierarchy())
+    {
+        m_IsActive = false;
+        return;
+    }
+    m_IsActive = false;
+    UpdateActivation(deactivationMode);
+}
+
+void GameObject::SetActive(bool active)
+{
+    if (active)
+        Activate();
+    else
+        Deactivate(0);
+}
+
+void GameObject::RefreshActivation()
+{
+    if (m_ActiveCache != kActiveCacheUnknown)
+        UpdateActivation(0);
+}
+
+void GameObject::UpdateActivation(int32_t deactivationMode)
+{
+    dynamic_array<Object*> awakeQueue(kMemTempAlloc);
+    ActivateRecursively(deactivationMode, awakeQueue);
+    if (gActivationAwake != nullptr)
+        gActivationAwake(awakeQueue, kAwakeActivation);
+    else
+        AwakeInCollectedOrder(awakeQueue, kAwakeActivation);
+}
+
+void GameObject::ActivateRecursively(int32_t deactivationMode, dynamic_array<Object*>& awakeQueue)
+{
+    if (m_IsActivating)
+    {
+        LogMessage("GameObject is already being activated or deactivated.", 0, __FILE__, __LINE__, kLogModeError,
+                   GetInstanceID());
+        return;
+    }
+    m_IsActivating = true;
+
+    bool changed = true;
+    bool active;
+    if (m_ActiveCache == kActiveCacheUnknown)
+    {
+        active = IsActiveInHierarchy();
+    }
+    else
+    {
+        const uint8_t previous = m_ActiveCache;
+        m_ActiveCache = kActiveCacheUnknown;
+        active = IsActiveInHierarchy();
+        changed = (active ? 1 : 0) != previous;
+    }
+
+    if (Transform* transform = GetTransform())
+    {
+        // By index: a child's activation may not reshape the list, but reading the
+        // count each time keeps the walk safe if it does.
+        for (size_t i = 0; i < transform->GetChildrenCount(); ++i)
+        {
+            if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+                child->ActivateRecursively(deactivationMode, awakeQueue);
+        }
+    }
+
+    if (changed)
+    {
+        for (size_t i = 0; i < m_Component.size(); ++i)
+        {
+            Roved::Component* component = m_Component[i].component;
+            if (active)
+            {
+                component->SetGameObjectInternal(this);
+                awakeQueue.push_back(component);
+            }
+            else
+            {
+                component->OnGameObjectDeactivated(deactivationMode);
+            }
+        }
+        if (active)
+            LinkIntoActiveList();
+        else
+            UnlinkFromActiveList();
+    }
+    m_IsActivating = false;
+}
+
+void GameObject::LinkIntoActiveList()
+{
+    UnlinkFromActiveList();
+    ActiveGameObjectLists& lists = GetActiveGameObjectLists();
+    ActiveListNode& head = m_Tag != 0 ? lists.tagged : lists.untagged;
+    m_ActiveLink.prev = &head;
+    m_ActiveLink.next = head.next;
+    head.next->prev = &m_ActiveLink;
+    head.next = &m_ActiveLink;
+}
+
+void GameObject::UnlinkFromActiveList()
+{
+    if (m_ActiveLink.next == nullptr)
+        return;
+    m_ActiveLink.prev->next = m_ActiveLink.next;
+    m_ActiveLink.next->prev = m_ActiveLink.prev;
+    m_ActiveLink.next = nullptr;
+    m_ActiveLink.prev = nullptr;
+}
+
+// ---- Layer, tag, destruction ----
+
+void GameObject::SetLayer(uint32_t layer)
+{
+    if (layer >= kLayerCount)
+    {
+        LogMessage("A game object can only be in one layer. The layer needs to be in the range [0...31]", 0, __FILE__,
+                   __LINE__, kLogModeError, 0);
+        return;
+    }
+    m_Layer = layer;
+    MessageData data;
+    SendMessage(kOnLayersChanged, data);
+}
+
+void GameObject::SetTag(uint16_t tag)
+{
+    m_Tag = tag;
+    if (IsActiveInHierarchy())
+        LinkIntoActiveList();
+    MessageData data;
+    SendMessage(kOnLayersChanged, data);
+}
+
+void GameObject::WillDestroyGameObject()
+{
+    m_IsDestroying = true;
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        m_Component[i].component->WillDestroyComponent();
+}
+
+void GameObject::MarkReferences(MarkReferenceFunction mark, void* collector) const
+{
+    for (const ComponentPair& pair : m_Component)
+        mark(pair.component->GetInstanceID(), collector);
+}

@@ -1,0 +1,12 @@
+#include "Runtime/Transform/RegisterTransformClasses.h"
+
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/Transform/RectTransform.h"
+#include "Runtime/Transform/Transform.h"
+
+void RegisterRuntimeTransformClasses()
+{
+    RegisterClassCallback(Transform::kClassID, &Transform::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallback(UI::RectTransform::kClassID, &UI::RectTransform::RegisterClass, &InitializeRectTransformClass,
+                          nullptr, nullptr);
+}
