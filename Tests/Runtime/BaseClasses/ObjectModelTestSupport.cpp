@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Transform/RegisterTransformClasses.h"
 
 #include <algorithm>
 
@@ -15,6 +16,7 @@ void EnsureEngineClassesRegistered()
         return;
     RegisterRuntimeBaseClasses();
     RegisterRuntimeInputClasses();
+    RegisterRuntimeTransformClasses();
     RunClassRegistrations();
 }
 
