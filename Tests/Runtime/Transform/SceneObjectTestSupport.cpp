@@ -168,6 +168,25 @@ void SceneObjectTest::TearDown()
     m_Objects.clear();
 }
 
+void SceneObjectTest::DestroyObject(GameObject& gameObject)
+{
+    std::vector<Transform*> members;
+    auto collect = [&](auto& self, Transform& transform) -> void
+    {
+        members.push_back(&transform);
+        for (Transform* child : transform.GetChildren())
+            self(self, *child);
+    };
+    collect(collect, *gameObject.GetTransform());
+    gameObject.WillDestroyGameObject();
+    gameObject.Deactivate(2);
+    Transform& transform = *gameObject.GetTransform();
+    transform.RemoveFromParent();
+    for (Transform* member : members)
+        m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), member->GetGameObjectPtr()));
+    DeleteTree(transform);
+}
+
 GameObject& SceneObjectTest::MakeInactiveObject(const char* name, Transform* parent, bool rect)
 {
     auto* gameObject =

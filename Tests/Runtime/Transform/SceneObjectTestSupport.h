@@ -80,6 +80,8 @@ protected:
         gameObject.AddComponentInternal(component);
         return *component;
     }
+    // Destroys a game object and its subtree now.
+    void DestroyObject(GameObject& gameObject);
     MessageRecorder& AddRecorder(GameObject& gameObject) { return AddComponent<MessageRecorder>(gameObject); }
     static Transform& T(GameObject& gameObject) { return *gameObject.GetTransform(); }
     static UI::RectTransform& R(GameObject& gameObject)
