@@ -2,6 +2,7 @@
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Transform/SceneRoots.h"
 #include "Runtime/Transform/TransformHierarchy.h"
 #include "Tests/Runtime/Transform/SceneObjectTestSupport.h"
 #include "Tests/Support/LogCapture.h"
@@ -451,4 +452,83 @@ TEST_F(TransformHierarchyTest, LoadedValuesAndChildListsAreRepaired)
     EXPECT_EQ(1, log.CountContaining("CheckConsistency: Transform child is linked multiple times to parent"));
     EXPECT_EQ(1, log.CountContaining("CheckConsistency: Transform child can't be loaded"));
     EXPECT_EQ(1, log.CountContaining("CheckConsistency: Transform child has another parent"));
+}
+
+namespace
+{
+// Two scene records with root lists, standing in for the scene manager.
+class FakeScenes : public ISceneRootRegistry
+{
+public:
+    FakeScenes()
+    {
+        for (TransformRootNode& head : m_Heads)
+            head.next = head.prev = &head;
+        SetSceneRootRegistry(this);
+    }
+    ~FakeScenes() override { SetSceneRootRegistry(nullptr); }
+
+    RuntimeScene* Scene(int i) { return reinterpret_cast<RuntimeScene*>(&m_Heads[i]); }
+    RuntimeScene* GetIntegratingScene() override { return integrating; }
+    RuntimeScene* GetActiveScene() override { return Scene(0); }
+    void AddRootTransform(RuntimeScene& scene, Transform& transform) override
+    {
+        TransformRootNode& node = transform.GetSceneRootNode();
+        if (node.next != nullptr)
+            return;
+        auto& head = reinterpret_cast<TransformRootNode&>(scene);
+        node.prev = &head;
+        node.next = head.next;
+        head.next->prev = &node;
+        head.next = &node;
+        transform.SetOwnScene(&scene);
+    }
+    void RemoveRootTransform(Transform& transform) override
+    {
+        TransformRootNode& node = transform.GetSceneRootNode();
+        if (node.next != nullptr)
+        {
+            node.prev->next = node.next;
+            node.next->prev = node.prev;
+            node.next = node.prev = nullptr;
+        }
+        transform.SetOwnScene(nullptr);
+    }
+    int RootCount(int i)
+    {
+        int count = 0;
+        for (TransformRootNode* node = m_Heads[i].next; node != &m_Heads[i]; node = node->next)
+            ++count;
+        return count;
+    }
+
+    RuntimeScene* integrating = nullptr;
+
+private:
+    TransformRootNode m_Heads[2];
+};
+} // namespace
+
+TEST_F(TransformHierarchyTest, RootsJoinAndLeaveTheirScenes)
+{
+    FakeScenes scenes;
+    GameObject& first = MakeObject("First");
+    EXPECT_EQ(scenes.Scene(0), T(first).GetScene());
+    scenes.integrating = scenes.Scene(1);
+    GameObject& second = MakeObject("Second");
+    EXPECT_EQ(scenes.Scene(1), T(second).GetScene());
+    EXPECT_EQ(1, scenes.RootCount(1));
+
+    ASSERT_TRUE(T(second).SetParent(&T(first)));
+    EXPECT_FALSE(T(second).IsListedSceneRoot());
+    EXPECT_EQ(0, scenes.RootCount(1));
+    EXPECT_EQ(scenes.Scene(0), T(second).GetScene()); // the scene of its tree
+
+    scenes.integrating = nullptr;
+    ASSERT_TRUE(T(second).SetParent(nullptr));
+    EXPECT_EQ(scenes.Scene(0), T(second).GetScene()); // the old parent's scene
+    EXPECT_EQ(2, scenes.RootCount(0));
+    TearDown();
+    EXPECT_EQ(0, scenes.RootCount(0));
+    SetUp();
 }
