@@ -105,7 +105,10 @@ protected:
         s_Log.push_back(static_cast<const char*>(userData));
         return true;
     }
-    static void Cleanup(void* userData) { s_Log.push_back(std::string("cleanup ") + static_cast<const char*>(userData)); }
+    static void Cleanup(void* userData)
+    {
+        s_Log.push_back(std::string("cleanup ") + static_cast<const char*>(userData));
+    }
     static double Clock() { return s_Now; }
 
     static inline std::vector<std::string> s_Log;

@@ -79,8 +79,8 @@ TEST_F(GameObjectTest, NestedActivationIsRefusedButAwakeCallsMayStartANewPass)
         gameObject.SetActive(false);
         EXPECT_EQ(1, log.CountContaining("GameObject is already being activated or deactivated."));
     }
-    EXPECT_TRUE(gameObject.IsSelfActive());          // the flag was set...
-    EXPECT_FALSE(gameObject.IsActiveInHierarchy());  // ...but its pass was refused
+    EXPECT_TRUE(gameObject.IsSelfActive());         // the flag was set...
+    EXPECT_FALSE(gameObject.IsActiveInHierarchy()); // ...but its pass was refused
     EXPECT_FALSE(gameObject.IsInActiveList());
 
     // From inside the awake calls the guard is already cleared.

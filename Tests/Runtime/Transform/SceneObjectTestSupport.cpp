@@ -3,6 +3,8 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/BaseClasses/RegisterBaseClasses.h"
+#include "Runtime/Transform/RegisterTransformClasses.h"
 #include "Tests/Runtime/BaseClasses/ObjectModelTestSupport.h"
 
 #include <algorithm>
@@ -13,9 +15,10 @@ ROVED_IMPLEMENT_OBJECT_CLASS(TestBehaviour, "TestBehaviour", false)
 namespace
 {
 const MessageIdentifier* const kRecordedMessages[] = {
-    &kOnTransformChanged,       &kOnRectTransformDimensionsChange, &kOnTransformParentChanged,
-    &kOnBeforeTransformParentChanged, &kOnTransformChildrenChanged, &kOnLayersChanged,
-    &kOnDidRemoveComponent,     &kOnRectTransformRemoved,
+    &kOnTransformChanged,         &kOnRectTransformDimensionsChange,
+    &kOnTransformParentChanged,   &kOnBeforeTransformParentChanged,
+    &kOnTransformChildrenChanged, &kOnLayersChanged,
+    &kOnDidRemoveComponent,       &kOnRectTransformRemoved,
 };
 
 void RecordMessage(Object* receiver, int32_t messageIndex, MessageData& data)
@@ -60,8 +63,8 @@ void MessageRecorder::AwakeAfterLoad(int32_t awakeMode)
 void MessageRecorder::OnGameObjectDeactivated(int32_t deactivationMode)
 {
     Super::OnGameObjectDeactivated(deactivationMode);
-    Log().push_back(Event{"Deactivated", GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->GetName() : "",
-                          deactivationMode});
+    Log().push_back(
+        Event{"Deactivated", GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->GetName() : "", deactivationMode});
     if (onDeactivated)
         onDeactivated(*this, deactivationMode);
 }
@@ -88,17 +91,21 @@ void TestBehaviour::RemoveFromManagers()
 
 void EnsureSceneObjectClassesReady()
 {
-    static const bool registered = []
+    // Other tests run the static cleanups, which take the class registry with them.
+    if (Object::GetRTTIByClassID(MessageRecorder::kClassID) == nullptr)
     {
+        EnsureEngineClassesRegistered();
+        if (Object::GetRTTIByClassID(ClassID::GameObject) == nullptr)
+        {
+            RegisterRuntimeBaseClasses();
+            RegisterRuntimeTransformClasses();
+        }
         RegisterClassCallback(MessageRecorder::kClassID, &MessageRecorder::RegisterClass, nullptr, nullptr, nullptr);
         RegisterClassCallback(TestBehaviour::kClassID, &TestBehaviour::RegisterClass, nullptr, nullptr, nullptr);
-        EnsureEngineClassesRegistered();
         RunClassRegistrations();
-        InitializeGameObjectClass();
-        InitializeBehaviourClass();
-        return true;
-    }();
-    (void)registered;
+    }
+    InitializeGameObjectClass();
+    InitializeBehaviourClass();
     // Another test may have replaced the engine's dispatch table.
     MessageDispatchTable& table = GetMessageDispatchTable();
     if (table.IsSupported(MessageRecorder::kClassID, kOnTransformChanged.messageID) &&

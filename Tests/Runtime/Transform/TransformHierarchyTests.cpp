@@ -93,15 +93,43 @@ TEST_F(TransformHierarchyTest, WorldValuesFollowTheChainFormulas)
     const Vector3f right{1, 0, 0};
     const Case cases[] = {
         {"identity", {}, {}, {1, 1, 1}, {1, 2, 3}, {}, {1, 1, 1}, {}, NoScale},
-        {"uniform parent", {5, 0, 0}, AxisAngle(up, 90), {2, 2, 2}, {1, 0, 0}, {}, {1, 1, 1}, AxisAngle(up, 90),
+        {"uniform parent",
+         {5, 0, 0},
+         AxisAngle(up, 90),
+         {2, 2, 2},
+         {1, 0, 0},
+         {},
+         {1, 1, 1},
+         AxisAngle(up, 90),
          UniformScale},
-        {"mirrored parent, child about y", {0, 1, 0}, {}, {-1, 1, 1}, {2, 0, 0}, AxisAngle(up, 90), {1, 1, 1},
-         AxisAngle(up, -90), TransformType(6)},
-        {"mirrored parent, child about x", {}, {}, {-1, 1, 1}, {0, 0, 1}, AxisAngle(right, 90), {1, 1, 1},
-         AxisAngle(right, 90), TransformType(6)},
+        {"mirrored parent, child about y",
+         {0, 1, 0},
+         {},
+         {-1, 1, 1},
+         {2, 0, 0},
+         AxisAngle(up, 90),
+         {1, 1, 1},
+         AxisAngle(up, -90),
+         TransformType(6)},
+        {"mirrored parent, child about x",
+         {},
+         {},
+         {-1, 1, 1},
+         {0, 0, 1},
+         AxisAngle(right, 90),
+         {1, 1, 1},
+         AxisAngle(right, 90),
+         TransformType(6)},
         {"two mirrors cancel", {}, {}, {-1, 1, 1}, {}, {}, {-1, 1, 1}, {}, NonUniformScale},
-        {"non-uniform under rotation", {1, 2, 3}, AxisAngle(Vector3f{0, 0, 1}, 30), {1, 3, 2}, {0.5f, -1, 2},
-         AxisAngle(right, 45), {2, 2, 2}, AxisAngle(Vector3f{0, 0, 1}, 30) * AxisAngle(right, 45), NonUniformScale},
+        {"non-uniform under rotation",
+         {1, 2, 3},
+         AxisAngle(Vector3f{0, 0, 1}, 30),
+         {1, 3, 2},
+         {0.5f, -1, 2},
+         AxisAngle(right, 45),
+         {2, 2, 2},
+         AxisAngle(Vector3f{0, 0, 1}, 30) * AxisAngle(right, 45),
+         NonUniformScale},
     };
     for (const Case& c : cases)
     {
@@ -207,7 +235,8 @@ TEST_F(TransformHierarchyTest, RefusedReparentingChangesNothing)
     LogCapture log;
     parent.SetActive(false);
     EXPECT_FALSE(result);
-    EXPECT_EQ(1, log.CountContaining("Cannot change GameObject hierarchy while activating or deactivating the parent."));
+    EXPECT_EQ(1,
+              log.CountContaining("Cannot change GameObject hierarchy while activating or deactivating the parent."));
 }
 
 TEST_F(TransformHierarchyTest, StorageStaysConsistentThroughMovesSplitsAndGrowth)
@@ -291,9 +320,17 @@ TEST_F(TransformHierarchyTest, ChangeBitsReachTheSubtree)
          {},
          {0x01},
          {0x11}},
-        {"scale", [&] { T(child).SetLocalScale(Vector3f{2, 2, 2}); }, {}, {0x0B}, {0x1B}},
+        {"scale",
+         [&] {
+             T(child).SetLocalScale(Vector3f{2, 2, 2});
+         },
+         {},
+         {0x0B},
+         {0x1B}},
         {"trs without scale change",
-         [&] { T(child).SetLocalTRS(Vector3f{9, 9, 9}, Quaternionf{}, Vector3f{2, 2, 2}); },
+         [&] {
+             T(child).SetLocalTRS(Vector3f{9, 9, 9}, Quaternionf{}, Vector3f{2, 2, 2});
+         },
          {},
          {0x03},
          {0x13}},
