@@ -111,6 +111,7 @@ TransformHierarchy* CreateTransformHierarchy(uint32_t capacity)
 
     hierarchy->capacity = capacity;
     hierarchy->firstFreeIndex = 0;
+    hierarchy->slotsInChainOrder = true;
     std::memset(hierarchy->interestedInChange, 0, interestWords * sizeof(uint32_t));
     std::memset(hierarchy->pendingChanges, 0, capacity);
     std::memset(hierarchy->hasChanged, 0, capacity);
@@ -199,16 +200,31 @@ TransformType GetWorldTransformType(const TransformHierarchy& hierarchy, int32_t
 
 // ---- World-space math ----
 
+namespace
+{
+// p + R(q)(s ⊙ v), with R(q) applied as its three columns: the columns do not
+// depend on v, so each level waits on the one below only for three multiply-adds.
+inline Vector3f ApplyLevel(const TransformTRS& t, const Vector3f& v)
+{
+    const Quaternionf& q = t.rotation;
+    const float x2 = q.x + q.x, y2 = q.y + q.y, z2 = q.z + q.z;
+    const float xx = q.x * x2, yy = q.y * y2, zz = q.z * z2;
+    const float xy = q.x * y2, xz = q.x * z2, yz = q.y * z2;
+    const float wx = q.w * x2, wy = q.w * y2, wz = q.w * z2;
+    const float sx = t.scale[0] * v.x, sy = t.scale[1] * v.y, sz = t.scale[2] * v.z;
+    return Vector3f{t.position[0] + ((1.0f - (yy + zz)) * sx + (xy - wz) * sy + (xz + wy) * sz),
+                    t.position[1] + ((xy + wz) * sx + (1.0f - (xx + zz)) * sy + (yz - wx) * sz),
+                    t.position[2] + ((xz - wy) * sx + (yz + wx) * sy + (1.0f - (xx + yy)) * sz)};
+}
+} // namespace
+
 Vector3f CalculateWorldPosition(const TransformHierarchy& hierarchy, int32_t index)
 {
     const TransformTRS* trs = hierarchy.localTransforms;
     const int32_t* parents = hierarchy.parentIndices;
     Vector3f v = trs[index].GetPosition();
     for (int32_t level = parents[index]; level >= 0; level = parents[level])
-    {
-        const TransformTRS& t = trs[level];
-        v = t.GetPosition() + Rotate(t.rotation, Scale(t.GetScale(), v));
-    }
+        v = ApplyLevel(trs[level], v);
     return v;
 }
 
@@ -392,6 +408,16 @@ void CalculateWorldScaleMatrix(const TransformHierarchy& hierarchy, int32_t inde
 void SetHasChangedForSubtree(TransformHierarchy& hierarchy, int32_t index)
 {
     const uint32_t count = hierarchy.deepChildCount[index];
+    if (count == 1)
+    {
+        hierarchy.hasChanged[index] = 1;
+        return;
+    }
+    if (hierarchy.slotsInChainOrder)
+    {
+        std::memset(hierarchy.hasChanged + index, 1, count);
+        return;
+    }
     int32_t slot = index;
     for (uint32_t i = 0; i < count; ++i, slot = hierarchy.nextIndices[slot])
         hierarchy.hasChanged[slot] = 1;
@@ -403,9 +429,12 @@ void DispatchTransformChanged(TransformHierarchy& hierarchy, int32_t index, uint
     hierarchy.pendingChanges[index] |= uint8_t(flags & kTransformChangedPendingMask);
 
     // Parents come before their children in the chain, so each slot sees its
-    // parent's final bits.
-    int32_t slot = hierarchy.nextIndices[index];
-    for (uint32_t i = 1; i < count; ++i, slot = hierarchy.nextIndices[slot])
+    // parent's final bits. A record in chain order is walked by index.
+    const bool inOrder = hierarchy.slotsInChainOrder;
+    auto next = [&hierarchy, inOrder](int32_t current)
+    { return inOrder ? current + 1 : hierarchy.nextIndices[current]; };
+    int32_t slot = next(index);
+    for (uint32_t i = 1; i < count; ++i, slot = next(slot))
     {
         const uint8_t own = hierarchy.pendingChanges[slot];
         const uint8_t parent = hierarchy.pendingChanges[hierarchy.parentIndices[slot]];
@@ -424,7 +453,7 @@ void DispatchTransformChanged(TransformHierarchy& hierarchy, int32_t index, uint
 
     uint32_t recordCount = 0;
     slot = index;
-    for (uint32_t i = 0; i < count; ++i, slot = hierarchy.nextIndices[slot])
+    for (uint32_t i = 0; i < count; ++i, slot = next(slot))
     {
         if (hierarchy.IsInterested(slot))
             records[recordCount++] = DispatchRecord{hierarchy.transforms[slot], flags | hierarchy.pendingChanges[slot]};
@@ -448,6 +477,7 @@ void DispatchTransformChanged(TransformHierarchy& hierarchy, int32_t index, uint
 
 void UnlinkChain(TransformHierarchy& hierarchy, int32_t first, int32_t last)
 {
+    hierarchy.slotsInChainOrder = false;
     const int32_t before = hierarchy.prevIndices[first];
     const int32_t after = hierarchy.nextIndices[last];
     if (before != -1)
@@ -460,6 +490,7 @@ void UnlinkChain(TransformHierarchy& hierarchy, int32_t first, int32_t last)
 
 void InsertChainAfter(TransformHierarchy& hierarchy, int32_t after, int32_t first, int32_t last)
 {
+    hierarchy.slotsInChainOrder = false;
     const int32_t following = hierarchy.nextIndices[after];
     hierarchy.nextIndices[after] = first;
     hierarchy.prevIndices[first] = after;
@@ -470,6 +501,7 @@ void InsertChainAfter(TransformHierarchy& hierarchy, int32_t after, int32_t firs
 
 void FreeChain(TransformHierarchy& hierarchy, int32_t first, int32_t last)
 {
+    hierarchy.slotsInChainOrder = false;
     for (int32_t slot = first; slot != -1; slot = hierarchy.nextIndices[slot])
     {
         hierarchy.transforms[slot] = nullptr;
@@ -494,6 +526,8 @@ void AddToDeepCounts(TransformHierarchy& hierarchy, int32_t fromIndex, int32_t d
 
 int32_t LastChainIndex(const TransformHierarchy& hierarchy, int32_t index)
 {
+    if (hierarchy.slotsInChainOrder)
+        return index + int32_t(hierarchy.deepChildCount[index]) - 1;
     int32_t slot = index;
     for (uint32_t i = 1; i < hierarchy.deepChildCount[index]; ++i)
         slot = hierarchy.nextIndices[slot];

@@ -76,6 +76,10 @@ struct TransformHierarchy
     int32_t* scaleTypes;
     int32_t* nextIndices;
     int32_t* prevIndices;
+    // A cache, not part of the layout above: true while the used slots are 0 .. n-1
+    // in chain order (fresh, grown and rebuilt records), so a subtree is the slot
+    // range [i, i + deepChildCount[i]). Any chain surgery clears it.
+    bool slotsInChainOrder;
 
     bool IsInterested(int32_t index) const
     {

@@ -1,0 +1,241 @@
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/RegisterBaseClasses.h"
+#include "Runtime/Core/Allocator/BaseAllocator.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/Core/Callbacks/StaticInitialization.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Transform/RectTransform.h"
+#include "Runtime/Transform/RegisterTransformClasses.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tools/Benchmarks/Support/BaselineReporter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+// One frame of a 10,000-transform hierarchy at most 8 levels deep: every local
+// position is written (deferred setters, then one flush of the collected change
+// bits, as animation does), then every world position is read back. The baseline
+// does the same math on a flat array of local matrices with parent indices:
+// write the translation, then walk each node's parent chain multiplying points.
+
+namespace
+{
+constexpr int kNodeCount = 10000;
+constexpr int kMaxDepth = 8;
+
+struct Scene
+{
+    std::vector<Transform*> transforms;
+    std::vector<int32_t> parents;
+    std::vector<Matrix4x4f> localMatrices;
+    std::vector<Vector3f> basePositions;
+};
+
+Quaternionf NodeRotation(int i)
+{
+    const float half = 0.05f * float(i % 7);
+    return Quaternionf{0.0f, std::sin(half), 0.0f, std::cos(half)};
+}
+
+Vector3f NodeScale(int i)
+{
+    const float s = i % 5 == 0 ? 1.0f : 0.9f;
+    return Vector3f{s, s, s};
+}
+
+Transform& CreateTransform(int i)
+{
+    auto* transform =
+        static_cast<Transform*>(Object::CreateByClassID(ClassID::Transform, 0, kMemBaseObject, kCreateObjectDefault));
+    transform->ResetToDefaults();
+    transform->SetSerializedLocalValues(Vector3f{float(i % 3), 1.0f, 0.5f}, NodeRotation(i), NodeScale(i));
+    return *transform;
+}
+
+void AttachToNewGameObject(Transform& transform)
+{
+    auto* gameObject =
+        static_cast<GameObject*>(Object::CreateByClassID(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault));
+    gameObject->ResetToDefaults();
+    gameObject->AwakeAfterLoad(kAwakeFromCode);
+    gameObject->AddComponentInternal(&transform);
+}
+
+// Breadth first, three children a node down to depth 8 (9,841 nodes); the rest
+// become fourth children of depth-7 nodes. The tree is linked first and then
+// awoken, as loading does, so it gets its storage in one piece.
+Scene& GetScene()
+{
+    static Scene* scene = []
+    {
+        RegisterRuntimeBaseClasses();
+        RegisterRuntimeTransformClasses();
+        RunClassRegistrations();
+        CreateMessageDispatchTable();
+        RunClassInitializers();
+        BuildMessageDispatchTable();
+
+        auto* built = new Scene();
+        std::vector<int> depth;
+        auto add = [&](int parent)
+        {
+            const int i = int(built->transforms.size());
+            Transform& transform = CreateTransform(i);
+            if (parent >= 0)
+            {
+                transform.SetParentInternal(built->transforms[parent]);
+                built->transforms[parent]->GetChildrenInternal().push_back(&transform);
+            }
+            built->transforms.push_back(&transform);
+            built->parents.push_back(parent);
+            built->localMatrices.push_back(MatrixFromTRS(transform.GetSerializedLocalPosition(),
+                                                         transform.GetSerializedLocalRotation(),
+                                                         transform.GetSerializedLocalScale()));
+            built->basePositions.push_back(transform.GetSerializedLocalPosition());
+            depth.push_back(parent >= 0 ? depth[parent] + 1 : 0);
+        };
+        add(-1);
+        for (int next = 0; next < int(built->transforms.size()) && int(built->transforms.size()) < kNodeCount; ++next)
+        {
+            if (depth[next] >= kMaxDepth)
+                continue;
+            for (int c = 0; c < 3 && int(built->transforms.size()) < kNodeCount; ++c)
+                add(next);
+        }
+        for (int next = 0; int(built->transforms.size()) < kNodeCount; ++next)
+        {
+            if (depth[next] == kMaxDepth - 1)
+                add(next);
+        }
+        for (Transform* transform : built->transforms)
+            AttachToNewGameObject(*transform);
+        for (Transform* transform : built->transforms)
+            transform->GetGameObjectPtr()->Activate();
+        return built;
+    }();
+    return *scene;
+}
+
+Vector3f Offset(int frame, int i)
+{
+    return Vector3f{0.001f * float(frame % 100), 0.0f, 0.0005f * float(i % 11)};
+}
+
+float HierarchyFrame(Scene& scene, int frame)
+{
+    const int count = int(scene.transforms.size());
+    for (int i = 0; i < count; ++i)
+        scene.transforms[i]->SetLocalPositionNoNotify(scene.basePositions[i] + Offset(frame, i));
+    scene.transforms[0]->FlushPendingChanges();
+    float sum = 0.0f;
+    for (int i = 0; i < count; ++i)
+    {
+        const Vector3f p = scene.transforms[i]->GetPosition();
+        sum += p.x + p.y + p.z;
+    }
+    return sum;
+}
+
+float FlatFrame(Scene& scene, int frame)
+{
+    const int count = int(scene.localMatrices.size());
+    for (int i = 0; i < count; ++i)
+        scene.localMatrices[i].SetPosition(scene.basePositions[i] + Offset(frame, i));
+    float sum = 0.0f;
+    for (int i = 0; i < count; ++i)
+    {
+        Vector3f p = scene.localMatrices[i].GetPosition();
+        for (int parent = scene.parents[i]; parent >= 0; parent = scene.parents[parent])
+            p = scene.localMatrices[parent].MultiplyPoint3(p);
+        sum += p.x + p.y + p.z;
+    }
+    return sum;
+}
+
+void BM_TransformHierarchy(benchmark::State& state)
+{
+    Scene& scene = GetScene();
+    int frame = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(HierarchyFrame(scene, ++frame));
+    state.SetItemsProcessed(int64_t(state.iterations()) * kNodeCount);
+}
+
+void BM_FlatMatrices(benchmark::State& state)
+{
+    Scene& scene = GetScene();
+    int frame = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FlatFrame(scene, ++frame));
+    state.SetItemsProcessed(int64_t(state.iterations()) * kNodeCount);
+}
+
+BENCHMARK(BM_FlatMatrices)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TransformHierarchy)->Unit(benchmark::kMicrosecond);
+
+// Heap statistics of every allocator but the per-thread temporary stacks, whose
+// bump allocations are the dispatch's only scratch memory.
+struct HeapFigures
+{
+    uint64_t bytes = 0;
+    uint64_t peak = 0;
+    int64_t count = 0;
+    bool operator==(const HeapFigures&) const = default;
+};
+
+HeapFigures ReadHeapFigures()
+{
+    MemoryManager& manager = GetMemoryManager();
+    HeapFigures figures;
+    for (int i = 0; i < manager.GetRegisteredAllocatorCount(); ++i)
+    {
+        BaseAllocator* allocator = manager.GetRegisteredAllocator(i);
+        if (allocator == manager.GetThreadTempAllocator())
+            continue;
+        figures.bytes += allocator->GetAllocatedMemorySize();
+        figures.peak += allocator->GetPeakAllocatedMemorySize();
+        figures.count += allocator->GetNumberOfAllocations();
+    }
+    return figures;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    SetCurrentThreadAsMainThread();
+    MemoryManager::SetupMainThreadTempAllocator();
+    ExecuteInitializations();
+    Scene& scene = GetScene();
+
+    // Both forms must agree before their times mean anything.
+    const float hierarchy = HierarchyFrame(scene, 1);
+    const float flat = FlatFrame(scene, 1);
+    if (std::fabs(hierarchy - flat) > 1e-3f * std::fabs(flat))
+    {
+        std::fprintf(stderr, "world positions differ: hierarchy %f, flat %f\n", hierarchy, flat);
+        return EXIT_FAILURE;
+    }
+    const HeapFigures before = ReadHeapFigures();
+    for (int frame = 2; frame < 50; ++frame)
+        HierarchyFrame(scene, frame);
+    const HeapFigures after = ReadHeapFigures();
+    std::printf("%zu transforms; heap allocations during 48 frames: %s\n", scene.transforms.size(),
+                before == after ? "none (live count, bytes and peak unchanged)" : "SOME");
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return EXIT_FAILURE;
+    BaselineReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintComparisons({{"BM_TransformHierarchy", "BM_FlatMatrices"}},
+                              "hierarchy within 2x of the flat matrix array; no allocation per frame");
+    benchmark::Shutdown();
+    return before == after ? EXIT_SUCCESS : EXIT_FAILURE;
+}
