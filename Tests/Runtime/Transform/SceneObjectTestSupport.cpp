@@ -3,8 +3,6 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
-#include "Runtime/BaseClasses/RegisterBaseClasses.h"
-#include "Runtime/Transform/RegisterTransformClasses.h"
 #include "Tests/Runtime/BaseClasses/ObjectModelTestSupport.h"
 
 #include <algorithm>
@@ -95,11 +93,6 @@ void EnsureSceneObjectClassesReady()
     if (Object::GetRTTIByClassID(MessageRecorder::kClassID) == nullptr)
     {
         EnsureEngineClassesRegistered();
-        if (Object::GetRTTIByClassID(ClassID::GameObject) == nullptr)
-        {
-            RegisterRuntimeBaseClasses();
-            RegisterRuntimeTransformClasses();
-        }
         RegisterClassCallback(MessageRecorder::kClassID, &MessageRecorder::RegisterClass, nullptr, nullptr, nullptr);
         RegisterClassCallback(TestBehaviour::kClassID, &TestBehaviour::RegisterClass, nullptr, nullptr, nullptr);
         RunClassRegistrations();
