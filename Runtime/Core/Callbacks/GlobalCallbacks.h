@@ -24,6 +24,8 @@ struct GlobalCallbacks
     // Graphics device.
     FixedCallbackList<> afterGfxDeviceCreated;
     FixedCallbackList<> graphicsCapsReady;
+    // Native plug-ins' device events: the event type (0 created, 1 shutting down).
+    FixedCallbackList<int32_t> pluginDeviceEvent;
 
     // Log listeners: (message, stack trace, log type, called on the main thread).
     FixedCallbackList<const std::string&, const std::string&, LogType, bool> logMessage;

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "Runtime/Utilities/EngineString.h"
+
+#include <cstdint>
+#include <string>
+
+// Renderer codes a graphics device reports.
+enum GfxDeviceRenderer : int32_t
+{
+    kGfxRendererOpenGLES20 = 8,
+    kGfxRendererOpenGLES3x = 11,
+    kGfxRendererMetal = 16,
+    kGfxRendererOpenGLCore = 17,
+};
+
+// The values the OpenGL ES device keeps for itself in the capabilities record.
+struct GraphicsCapsGLES
+{
+    // 1 ES 2.0, 2 ES 3.0, 3 and 4 the ES 3.1 levels.
+    int32_t level = 0;
+    // The version the driver reports.
+    int32_t glMajorVersion = 0;
+    int32_t glMinorVersion = 0;
+};
+
+// What the graphics hardware and driver can do. One process-wide record: created
+// with conservative defaults before any device exists, overwritten by the device
+// while it is created, completed by SharedCapsPostInit, then only read (from any
+// thread, without locking).
+//
+// The members named device* and featureFlagN (N counted from 1 over the feature
+// flags) belong to the graphics devices and renderers that write and read them;
+// here they keep their place and default only.
+struct GraphicsCaps
+{
+    static constexpr int kTextureFormatCount = 62;
+    static constexpr int kRenderTextureFormatCount = 23;
+    // Texture formats 0 to 21 are assumed sampleable until a device says otherwise.
+    static constexpr int kDefaultSampleableTextureFormats = 22;
+    static constexpr int kPerFormatDeviceValueCount = 49;
+    // Below this much physical memory the costlier rendering path stays off.
+    static constexpr int32_t kMinPhysicalMemoryMBForRenderingPath2 = 450;
+
+    GraphicsCaps();
+
+    // Computes the derived flags from what the device filled in, then invokes
+    // graphicsCapsReady. Graphics-device creation calls it once.
+    void SharedCapsPostInit();
+    // The same with a given physical memory size in MB (0: unknown).
+    void SharedCapsPostInit(int32_t physicalMemoryMB);
+    // Frees the texts' memory; the static cleanup does it at exit.
+    void ReleaseTexts();
+
+    EngineString rendererName;   // the GPU's name
+    EngineString vendorName;     // the GPU's vendor
+    EngineString apiVersionText; // the version text the graphics API gives
+    EngineString versionText;    // the version text of the hardware-statistics report
+    EngineString driverText;     // "n/a" when the API gives none
+
+    // Shader capability in tens: 20, 30, 40, 41, 50.
+    int32_t shaderLevel = 20;
+    int32_t deviceValues[2] = {2, 4};
+    // Video memory; managed code sees it truncated to whole megabytes.
+    float graphicsMemorySizeMB = 16.0f;
+    bool deviceFlagsA[2] = {false, false};
+    int32_t deviceLimits[9] = {1, 8, 1, 1, 256, 64, 128, 1, 1};
+    bool deviceFlagsB[4] = {false, false, true, true};
+
+    // Indexed by texture format and render-texture format.
+    bool supportsTextureFormat[kTextureFormatCount] = {};
+    bool supportsRenderTextureFormat[kRenderTextureFormatCount] = {};
+    int32_t perFormatDeviceValues[kPerFormatDeviceValueCount] = {};
+    bool deviceFlagsC[3] = {true, true, true};
+
+    // Non-power-of-two textures: 0 none, 1 restricted, 2 full.
+    int32_t npotTextureSupport = 0;
+    int32_t npotRenderTextureSupport = 0;
+    bool deviceFlagD = false;
+
+    // Feature flags.
+    bool hasSRGB = false; // 1: sRGB rendering; the colour space reads as gamma while clear
+    bool featureFlag2 = false;
+    bool featureFlag3 = false;
+    bool featureFlag4 = true;
+    bool featureFlag5 = false;
+    bool supportsRenderTextures = true; // 6: render textures work at all
+    bool featureFlag7 = true;
+    bool featureFlag8 = false;
+    bool featureFlag9 = true;
+    bool featureFlag10 = true;
+    bool featureFlag11 = true;
+    bool featureFlag12 = false;
+    bool supportsRenderTargetStencil = false; // 13: render targets get a stencil buffer
+    bool featureFlag14 = false;
+    bool featureFlag15 = false;
+    bool featureFlag16 = true;
+    bool featureFlag17 = false;
+    bool featureFlag18 = false;
+    bool featureFlag19 = false;
+    bool featureFlag20 = true; // a device feature rendering path 2 needs
+    bool featureFlag21 = true;
+    bool featureFlag22 = false;
+    bool featureFlag23 = false;
+    bool featureFlag24 = false;
+    bool featureFlag25 = false;
+    bool featureFlag26 = false;
+    bool featureFlag27 = false;
+    bool featureFlag28 = true;
+    bool featureFlag29 = false;
+    bool renderingPath2Allowed = false; // 30: derived by SharedCapsPostInit
+    bool renderingPath3Allowed = false; // 31: derived by SharedCapsPostInit, never set
+
+    int32_t deviceValueAfterFeatures = 0;
+
+    // Written only by the active device.
+    GraphicsCapsGLES gles;
+};
+
+// The process-wide record; never null.
+GraphicsCaps& GetGraphicsCapabilities();
+
+// Whether the device behind the record is good enough for the player: empty when
+// it is, else the reason. The renderer code is the device's.
+std::string CheckGPUCapabilities(const GraphicsCaps& caps, int32_t rendererCode);
