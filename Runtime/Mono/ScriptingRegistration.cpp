@@ -8,6 +8,8 @@
 void RegisterAllInternalCalls()
 {
     RegisterObjectCoreInternalCalls();
+    RegisterScreenInternalCalls();
+    RegisterSystemInfoInternalCalls();
 }
 
 void RegisterAllManagedAssemblies()

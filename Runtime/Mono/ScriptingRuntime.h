@@ -22,3 +22,5 @@ void RegisterAllManagedAssemblies();
 
 // Registration functions of the engine's internal-call groups.
 void RegisterObjectCoreInternalCalls();
+void RegisterScreenInternalCalls();
+void RegisterSystemInfoInternalCalls();
