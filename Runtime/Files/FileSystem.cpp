@@ -2,8 +2,11 @@
 
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Files/Archive/ArchiveFileSystem.h"
 #include "Runtime/Files/FileAccessor.h"
+#include "Runtime/Files/HandlerChain.h"
 #include "Runtime/Files/LocalFileSystemiPhone.h"
+#include "Runtime/Files/MemoryFileSystem.h"
 
 #include <algorithm>
 #include <cstring>
@@ -23,6 +26,7 @@ FileSystem::FileSystem()
 {
     m_LocalHandler = NewWithLabel<LocalFileSystemiPhone>(kMemFile);
     m_RootHandler = m_LocalHandler;
+    m_MemoryFileSystem = NewWithLabel<MemoryFileSystem>(kMemFile, "mem:/");
 }
 
 FileSystem::~FileSystem()
@@ -33,6 +37,9 @@ FileSystem::~FileSystem()
     if (m_PlayerDataArchive != nullptr)
         DeleteWithLabel(m_PlayerDataArchive, kMemFile);
     m_PlayerDataArchive = nullptr;
+    // The chain that put the archive in front of the local files.
+    if (m_RootHandler != m_LocalHandler)
+        DeleteWithLabel(m_RootHandler, kMemFile);
     DeleteWithLabel(m_LocalHandler, kMemFile);
     m_LocalHandler = nullptr;
     m_RootHandler = nullptr;
@@ -76,7 +83,7 @@ FileSystemHandler* FileSystem::GetMemoryFileSystem()
     return m_MemoryFileSystem;
 }
 
-void FileSystem::MountPlayerDataArchive(const char* /*dataFolder*/, const char* archivePath)
+void FileSystem::MountPlayerDataArchive(const char* dataFolder, const char* archivePath)
 {
     FileSystemEntry archive(archivePath);
     if (archive.Handler() == nullptr || !archive.Exists())
@@ -86,9 +93,20 @@ void FileSystem::MountPlayerDataArchive(const char* /*dataFolder*/, const char* 
         PrintConsole("Player data archive is already mounted!");
         return;
     }
-    // Reading the archive takes the archive file system, which this build does
-    // not have: the archive cannot be installed and the player reads loose files.
-    PrintConsole("Failed to install Player data archive: %s!", archivePath);
+    ArchiveFileSystem* archiveFileSystem = NewWithLabel<ArchiveFileSystem>(kMemFile, dataFolder);
+    if (!archiveFileSystem->MountArchive(archivePath, nullptr))
+    {
+        PrintConsole("Failed to install Player data archive: %s!", archivePath);
+        DeleteWithLabel(archiveFileSystem, kMemFile);
+        return;
+    }
+    // The chain asks the handler added last first: the archive hides loose files of
+    // the same name.
+    HandlerChain* chain = NewWithLabel<HandlerChain>(kMemFile);
+    chain->Add(m_LocalHandler);
+    chain->Add(archiveFileSystem);
+    m_PlayerDataArchive = archiveFileSystem;
+    m_RootHandler = chain;
 }
 
 std::string FileSystem::ToAbsolutePath(const char* path)

@@ -32,9 +32,10 @@ public:
 
     FileSystemHandler* GetRootHandler() const { return m_RootHandler; }
     LocalFileSystemHandler* GetLocalHandler() const { return m_LocalHandler; }
-    // The in-memory file system for "mem:/" paths, mounted by this call; null while
-    // the build has none.
+    // The in-memory file system for "mem:/" paths, mounted by this call.
     FileSystemHandler* GetMemoryFileSystem();
+    // The same handler without mounting it.
+    FileSystemHandler* GetMemoryFileSystemIfCreated() const { return m_MemoryFileSystem; }
     FileSystemHandler* GetPlayerDataArchive() const { return m_PlayerDataArchive; }
 
     // Puts the archive "data.roved3d" of the data folder in front of the loose
@@ -57,7 +58,6 @@ public:
 private:
     FileSystemHandler* m_RootHandler;
     LocalFileSystemHandler* m_LocalHandler;
-    // Filled by the archive and memory file systems when the build has them.
     FileSystemHandler* m_PlayerDataArchive;
     FileSystemHandler* m_MemoryFileSystem;
     dynamic_array<FileSystemHandler*> m_Mounted;

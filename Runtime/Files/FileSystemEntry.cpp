@@ -3,6 +3,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Files/FileAccessor.h"
 #include "Runtime/Files/FileSystem.h"
+#include "Runtime/Files/MemoryFileSystem.h"
 
 #include <cstring>
 
@@ -83,6 +84,22 @@ void FileSystemEntry::SetPath(const char* path)
     fileSystem->FindHandler(path)->BindEntry(*this);
 }
 
+void FileSystemEntry::SetUnboundPath(const char* path)
+{
+    Release();
+    Clear();
+    if (path == nullptr)
+        return;
+    size_t length = strlen(path);
+    if (length > kMaxPathLength)
+    {
+        ReportOverlongPath(path, length);
+        m_ErrorCode = kFileErrorOther;
+        return;
+    }
+    memcpy(m_Path, path, length + 1);
+}
+
 void FileSystemEntry::CopyFrom(const FileSystemEntry& other)
 {
     Release();
@@ -157,5 +174,13 @@ bool FileSystemEntry::Lock(int32_t operation, FileAccessor* accessor)
 
 bool FileSystemEntry::Delete(bool recursive)
 {
-    return m_Handler != nullptr && m_Handler->Delete(*this, recursive);
+    if (m_Handler == nullptr)
+        return false;
+    bool deleted = m_Handler->Delete(*this, recursive);
+    // The memory file system is mounted only while it holds something.
+    FileSystem* fileSystem = GetFileSystem();
+    if (fileSystem != nullptr && m_Handler == fileSystem->GetMemoryFileSystemIfCreated() &&
+        static_cast<MemoryFileSystem*>(m_Handler)->IsEmpty())
+        fileSystem->UnmountHandler(m_Handler);
+    return deleted;
 }

@@ -71,6 +71,9 @@ public:
     ~FileSystemEntry();
 
     void SetPath(const char* path);
+    // Empties the entry and stores the path text without binding any handler; for
+    // entries that a caller binds itself (files served by an IFileAdapter).
+    void SetUnboundPath(const char* path);
     void CopyFrom(const FileSystemEntry& other);
     void Clear();
 

@@ -1,6 +1,9 @@
 #include "Runtime/Files/FileSystemHandler.h"
 
+#include "Runtime/Files/PathUtility.h"
 #include "Runtime/Utilities/StringUtility.h"
+
+#include <algorithm>
 
 #include <cstring>
 
@@ -30,6 +33,22 @@ bool IsDroppedByEnumerationFlags(const char* name, bool isDirectory, bool isHidd
     if ((flags & kEnumerateSkipTempFiles) && !isDirectory && EndsWithIgnoringCase(name, ".tmp"))
         return true;
     return false;
+}
+
+void AppendVirtualFileEntry(dynamic_array<FileEntryInfo>& list, const std::string& path, bool isDirectory,
+                            uint32_t flags)
+{
+    std::string name = GetLastPathComponent(path);
+    if (IsDroppedByEnumerationFlags(name.c_str(), isDirectory, false, flags))
+        return;
+    FileEntryInfo& info = list.emplace_back();
+    size_t length = std::min(path.size(), kMaxPathLength);
+    memcpy(info.path, path.data(), length);
+    info.path[length] = '\0';
+    info.timeStamp = FileTimeStamp();
+    info.isDirectory = isDirectory;
+    info.isSymLink = false;
+    info.isHidden = false;
 }
 
 bool FileSystemHandler::GetParent(const char*, std::string&)

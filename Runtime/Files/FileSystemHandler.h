@@ -30,6 +30,11 @@ enum FileEnumerationFlags : uint32_t
 
 // Whether the enumeration flags drop a child with this name.
 bool IsDroppedByEnumerationFlags(const char* name, bool isDirectory, bool isHidden, uint32_t flags);
+// Appends a record for a child of a handler without time stamps, links or hidden
+// files (archives, memory), unless the flags drop its name; the path is cut at
+// kMaxPathLength characters.
+void AppendVirtualFileEntry(dynamic_array<FileEntryInfo>& list, const std::string& path, bool isDirectory,
+                            uint32_t flags);
 
 // Space on the volume of a path; all zero when the handler cannot tell.
 struct FileSystemDiskSpace
