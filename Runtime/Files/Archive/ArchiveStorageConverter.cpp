@@ -162,7 +162,10 @@ int ArchiveStorageConverter::ReadHeader()
     m_Processed = 0;
     m_Total = m_Reader->GetUncompressedSize();
     m_HeaderRead = true;
-    m_Ring->SetBlocking(true);
+    // Only a worker frees ring space while the feeder waits: a feeder that converts
+    // on its own thread must never wait for itself.
+    if (m_Threaded)
+        m_Ring->SetBlocking(true);
     return 0;
 }
 

@@ -53,6 +53,8 @@ public:
     bool IsDirectoryRead() const { return m_DirectoryRead.load(std::memory_order_acquire); }
     uint64_t GetUncompressedSize() const { return m_BlockStarts.empty() ? 0 : m_BlockStarts.back(); }
     uint64_t GetDataStart() const { return m_DataStart; }
+    // Bytes read from the file: the header's end, then every raw read of block data.
+    uint64_t GetBytesRead() const { return m_BytesRead; }
     // Absolute file offset where the block holding this uncompressed offset starts,
     // and whether that block is decoded as a stream.
     uint64_t GetBlockFileOffsetAt(uint64_t offset, bool* streamed) const;
