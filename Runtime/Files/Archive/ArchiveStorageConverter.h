@@ -80,9 +80,10 @@ private:
     MemoryFile* m_Input;
     ArchiveStorageReader* m_Reader;
     uint64_t m_HeaderBytesNeeded;
-    uint64_t m_Processed;
-    uint64_t m_Total;
-    bool m_HeaderRead;
+    // Written by the worker, read by the owner for progress.
+    std::atomic<uint64_t> m_Processed;
+    std::atomic<uint64_t> m_Total;
+    std::atomic<bool> m_HeaderRead;
     bool m_DirectoryReported;
     FileAccessor* m_CopyOutput;
     ArchiveStorageWriter* m_Writer;
