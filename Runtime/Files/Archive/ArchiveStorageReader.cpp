@@ -53,7 +53,7 @@ struct ArchiveStorageReader::DecodedBlock
 
 ArchiveStorageReader::ArchiveStorageReader()
     : m_BlockStarts(kMemDynamicArray), m_BlockFileStarts(kMemDynamicArray), m_DirectoryFile(nullptr),
-      m_DirectoryRead(false), m_DataStart(0), m_BytesRead(0), m_OpenCount(0), m_WebLzmaHeader(false),
+      m_DirectoryRead(false), m_DataStart(0), m_BytesRead(0), m_KnownLength(0), m_OpenCount(0), m_WebLzmaHeader(false),
       m_Cache(kMemFile), m_NextStamp(0), m_Decoders{}
 {
 }
@@ -340,6 +340,15 @@ int64_t ArchiveStorageReader::ReadFromBlock(uint32_t block, uint32_t position, u
         return int64_t(delivered);
     }
 
+    // A whole block that no record holds is decoded straight into the caller's
+    // buffer: sequential readers of large ranges skip the copy out of the cache.
+    if (!info.IsStreamed() && position == 0 && count == info.uncompressedSize &&
+        info.compressedSize != info.uncompressedSize && !IsBlockCached(block))
+    {
+        int result = DecodeBlockInto(block, destination);
+        return result == 0 ? int64_t(count) : result > 0 ? 0 : result;
+    }
+
     DecodedBlock* record = FindCachedBlock(block, position);
     if (record == nullptr)
     {
@@ -367,6 +376,42 @@ int64_t ArchiveStorageReader::ReadFromBlock(uint32_t block, uint32_t position, u
     }
     ReleaseBlock(record);
     return copied;
+}
+
+bool ArchiveStorageReader::IsBlockCached(uint32_t block)
+{
+    MutexLock lock(m_CacheMutex);
+    for (DecodedBlock* record : m_Cache)
+    {
+        if (record->blockIndex == block)
+            return true;
+    }
+    return false;
+}
+
+int ArchiveStorageReader::DecodeBlockInto(uint32_t block, uint8_t* destination)
+{
+    const StorageBlock& info = m_Table.blocks[block];
+    IDecompressor* decoder = GetDecoder(info.Method());
+    if (decoder == nullptr)
+        return -1;
+    uint64_t fileOffset = m_BlockFileStarts[block];
+    if (!HasRawBytes(fileOffset, info.compressedSize))
+        return 1;
+    // Each thread keeps its own buffer for the compressed bytes.
+    thread_local std::vector<uint8_t> input;
+    input.resize(info.compressedSize);
+    uint64_t delivered = 0;
+    if (!RawRead(fileOffset, info.compressedSize, input.data(), &delivered))
+        return -2;
+    if (delivered < info.compressedSize)
+        return 1;
+    size_t sourceSize = info.compressedSize;
+    size_t outputSize = info.uncompressedSize;
+    if (!decoder->Decompress(input.data(), &sourceSize, destination, &outputSize) ||
+        outputSize != info.uncompressedSize)
+        return -1;
+    return 0;
 }
 
 ArchiveStorageReader::DecodedBlock* ArchiveStorageReader::FindCachedBlock(uint32_t block, uint32_t position)
@@ -511,7 +556,7 @@ int ArchiveStorageReader::DecodeWholeBlock(DecodedBlock* record)
     if (decoder == nullptr || info.compressedSize == info.uncompressedSize)
     {
         // Taken as stored whatever its method says.
-        if (RawBytesAvailable(fileOffset) < info.uncompressedSize)
+        if (!HasRawBytes(fileOffset, info.uncompressedSize))
             return 1;
         record->window.resize_uninitialized(info.uncompressedSize);
         if (!RawRead(fileOffset, info.uncompressedSize, record->window.data(), &delivered))
@@ -519,7 +564,7 @@ int ArchiveStorageReader::DecodeWholeBlock(DecodedBlock* record)
         return delivered < info.uncompressedSize ? 1 : 0;
     }
 
-    if (RawBytesAvailable(fileOffset) < info.compressedSize)
+    if (!HasRawBytes(fileOffset, info.compressedSize))
         return 1;
     record->input.resize_uninitialized(info.compressedSize);
     if (!RawRead(fileOffset, info.compressedSize, record->input.data(), &delivered))
@@ -661,14 +706,16 @@ bool ArchiveStorageReader::RawRead(uint64_t offset, uint64_t count, void* destin
     return true;
 }
 
-uint64_t ArchiveStorageReader::RawBytesAvailable(uint64_t offset)
+bool ArchiveStorageReader::HasRawBytes(uint64_t offset, uint64_t count)
 {
     MutexLock lock(m_FileMutex);
-    uint64_t fileOffset = m_DataStart + offset + (m_WebLzmaHeader && offset >= kWebLzmaSizeFieldOffset
-                                                       ? kWebLzmaSizeFieldLength
-                                                       : 0);
-    uint64_t length = m_File.GetLength();
-    return length > fileOffset ? length - fileOffset : 0;
+    uint64_t end = m_DataStart + offset + count +
+                   (m_WebLzmaHeader && offset + count > kWebLzmaSizeFieldOffset ? kWebLzmaSizeFieldLength : 0);
+    // The length is asked again only when a read goes past what was seen: a file
+    // that is still arriving only grows.
+    if (end > m_KnownLength)
+        m_KnownLength = m_File.GetLength();
+    return end <= m_KnownLength;
 }
 
 bool ArchiveStorageReader::ParseDirectoryFrom(FileSystemEntry& entry)

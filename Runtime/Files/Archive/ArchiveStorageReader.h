@@ -76,6 +76,9 @@ private:
 
     // Bytes copied, or a negative code.
     int64_t ReadFromBlock(uint32_t block, uint32_t position, uint32_t count, uint8_t* destination);
+    bool IsBlockCached(uint32_t block);
+    // Decodes a whole block into the destination without the cache.
+    int DecodeBlockInto(uint32_t block, uint8_t* destination);
     DecodedBlock* FindCachedBlock(uint32_t block, uint32_t position);
     DecodedBlock* AcquireBlock(uint32_t block, int* code);
     void AssignBlock(DecodedBlock* record, uint32_t block);
@@ -88,8 +91,8 @@ private:
 
     // Reads block bytes at an offset from the data start; false when the read failed.
     bool RawRead(uint64_t offset, uint64_t count, void* destination, uint64_t* delivered);
-    // Bytes of the file from this offset after the data start; what a read can get.
-    uint64_t RawBytesAvailable(uint64_t offset);
+    // Whether the file holds count bytes at this offset after the data start.
+    bool HasRawBytes(uint64_t offset, uint64_t count);
 
     void CollectDirectory(uint64_t offset, const uint8_t* bytes, uint64_t count);
     bool ParseDirectoryFrom(FileSystemEntry& entry);
@@ -108,6 +111,7 @@ private:
     std::string m_Path;
     uint64_t m_DataStart;
     uint64_t m_BytesRead;
+    uint64_t m_KnownLength;
     int m_OpenCount;
     Mutex m_FileMutex;
 
