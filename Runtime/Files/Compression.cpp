@@ -142,8 +142,8 @@ bool LzmaDecompressor::DecompressStreamChunk(void* statePointer, const void* sou
         SizeT outputSize = *destinationSize - produced;
         SizeT inputSize = *sourceSize - consumed;
         ELzmaStatus status;
-        SRes result = LzmaDec_DecodeToBuf(&state->decoder, output + produced, &outputSize, input + consumed,
-                                          &inputSize, ToLzmaFinishMode(finishMode), &status);
+        SRes result = LzmaDec_DecodeToBuf(&state->decoder, output + produced, &outputSize, input + consumed, &inputSize,
+                                          ToLzmaFinishMode(finishMode), &status);
         if (result != SZ_OK)
             return false;
         consumed += inputSize;

@@ -30,8 +30,7 @@ bool IFileAdapter::Read(FileSystemEntry& entry, uint64_t size, void* buffer, uin
     return ForwardRead(entry, size, buffer, count);
 }
 
-bool IFileAdapter::WriteAt(FileSystemEntry& entry, uint64_t position, uint64_t size, const void* data,
-                           uint64_t* count)
+bool IFileAdapter::WriteAt(FileSystemEntry& entry, uint64_t position, uint64_t size, const void* data, uint64_t* count)
 {
     return ForwardWriteAt(entry, position, size, data, count);
 }

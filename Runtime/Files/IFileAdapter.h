@@ -15,16 +15,14 @@ class IFileAdapter : public FileAccessorHandler
 public:
     // Binds the entry (path text only, for messages) to a new adapter over the file,
     // allocated with the label; the adapter frees the file with the same label.
-    static void BindEntry(FileSystemEntry& entry, IFile* file, bool ownsFile, MemoryLabel label,
-                          const char* path = "");
+    static void BindEntry(FileSystemEntry& entry, IFile* file, bool ownsFile, MemoryLabel label, const char* path = "");
 
     IFileAdapter(IFile* file, bool ownsFile, MemoryLabel label);
 
     bool Open(FileSystemEntry& entry, int32_t mode, int32_t flags) override;
     bool ReadAt(FileSystemEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* count) override;
     bool Read(FileSystemEntry& entry, uint64_t size, void* buffer, uint64_t* count) override;
-    bool WriteAt(FileSystemEntry& entry, uint64_t position, uint64_t size, const void* data,
-                 uint64_t* count) override;
+    bool WriteAt(FileSystemEntry& entry, uint64_t position, uint64_t size, const void* data, uint64_t* count) override;
     bool Write(FileSystemEntry& entry, uint64_t size, const void* data, uint64_t* count) override;
     bool Close(FileSystemEntry& entry) override;
     bool Seek(FileSystemEntry& entry, int64_t offset, int32_t origin) override;

@@ -91,7 +91,8 @@ uint64_t MemoryFile::GetLength()
 void CreateMemoryFileEntry(FileSystemEntry& entry, MemoryLabel label, int32_t mode, void* data, uint64_t size,
                            bool takeOwnership)
 {
-    SingleBlockMemoryFileData* content = NewWithLabel<SingleBlockMemoryFileData>(label, label, data, size, takeOwnership);
+    SingleBlockMemoryFileData* content =
+        NewWithLabel<SingleBlockMemoryFileData>(label, label, data, size, takeOwnership);
     MemoryFile* file = NewWithLabel<MemoryFile>(label, label, content, mode);
     IFileAdapter::BindEntry(entry, file, true, label);
     content->Release(label);

@@ -18,8 +18,7 @@ uint64_t EndOf(uint64_t position, uint64_t size)
 // ---------------------------------------------------------------------------
 // SingleBlockMemoryFileData
 
-SingleBlockMemoryFileData::SingleBlockMemoryFileData(MemoryLabel label, void* data, uint64_t size,
-                                                     bool takeOwnership)
+SingleBlockMemoryFileData::SingleBlockMemoryFileData(MemoryLabel label, void* data, uint64_t size, bool takeOwnership)
     : MemoryFileData(label), m_Bytes(static_cast<uint8_t*>(data)), m_Size(size), m_Capacity(size),
       m_Owned(takeOwnership)
 {

@@ -112,8 +112,7 @@ bool MemoryFileSystem::Open(FileSystemEntry& entry, int32_t mode, int32_t)
     return true;
 }
 
-bool MemoryFileSystem::ReadAt(FileSystemEntry& entry, uint64_t position, uint64_t size, void* buffer,
-                              uint64_t* count)
+bool MemoryFileSystem::ReadAt(FileSystemEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* count)
 {
     return ForwardReadAt(entry, position, size, buffer, count);
 }
@@ -315,8 +314,8 @@ bool MemoryFileSystem::Move(FileSystemEntry& from, FileSystemEntry& to)
     return true;
 }
 
-bool MemoryFileSystem::EnumerateDirectory(FileSystemEntry& entry, dynamic_array<FileEntryInfo>& list,
-                                          bool recursive, void*, uint32_t flags)
+bool MemoryFileSystem::EnumerateDirectory(FileSystemEntry& entry, dynamic_array<FileEntryInfo>& list, bool recursive,
+                                          void*, uint32_t flags)
 {
     bool absolute = IsAbsolutePath(entry.Path());
     std::string key = KeyOf(entry.Path());

@@ -2,8 +2,9 @@
 // system, beside liblz4's LZ4_decompress_safe over the same blocks already in
 // memory (the physical limit of the format). Goal: at least 0.7x of the raw
 // decompression throughput. The archive is written with the engine's writer in
-// 131,072-byte blocks and read, node by node in block-sized pieces, from the page cache (it is read once before it is
-// measured); the files live in a temporary folder removed afterwards.
+// 131,072-byte blocks and read node by node, in block-sized pieces, from the page
+// cache (it is read once before it is measured); the files live in a temporary
+// folder removed afterwards.
 
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Core/Callbacks/StaticInitialization.h"

@@ -114,8 +114,7 @@ bool ArchiveFileSystem::Open(FileSystemEntry& entry, int32_t mode, int32_t)
     return true;
 }
 
-bool ArchiveFileSystem::ReadAt(FileSystemEntry& entry, uint64_t position, uint64_t size, void* buffer,
-                               uint64_t* count)
+bool ArchiveFileSystem::ReadAt(FileSystemEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* count)
 {
     return ForwardReadAt(entry, position, size, buffer, count);
 }
@@ -203,8 +202,8 @@ bool ArchiveFileSystem::Exists(FileSystemEntry& entry)
     return FindNode(entry.Path()) != nullptr;
 }
 
-bool ArchiveFileSystem::EnumerateDirectory(FileSystemEntry& entry, dynamic_array<FileEntryInfo>& list,
-                                           bool recursive, void*, uint32_t flags)
+bool ArchiveFileSystem::EnumerateDirectory(FileSystemEntry& entry, dynamic_array<FileEntryInfo>& list, bool recursive,
+                                           void*, uint32_t flags)
 {
     std::string name = RelativeName(entry.Path());
     if (!name.empty() && name.back() == '/')

@@ -35,8 +35,7 @@ public:
     bool Open(FileSystemEntry& entry, int32_t mode, int32_t flags) override;
     bool ReadAt(FileSystemEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* count) override;
     bool Read(FileSystemEntry& entry, uint64_t size, void* buffer, uint64_t* count) override;
-    bool WriteAt(FileSystemEntry& entry, uint64_t position, uint64_t size, const void* data,
-                 uint64_t* count) override;
+    bool WriteAt(FileSystemEntry& entry, uint64_t position, uint64_t size, const void* data, uint64_t* count) override;
     bool Write(FileSystemEntry& entry, uint64_t size, const void* data, uint64_t* count) override;
     bool Close(FileSystemEntry& entry) override;
     bool Seek(FileSystemEntry& entry, int64_t offset, int32_t origin) override;

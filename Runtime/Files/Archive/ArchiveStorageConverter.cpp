@@ -23,10 +23,10 @@ constexpr uint32_t kOutputLevel = 1;
 
 ArchiveStorageConverter::ArchiveStorageConverter(IArchiveStorageConverterListener* listener, bool threaded)
     : m_Listener(listener), m_Ring(NewWithLabel<RingBufferMemoryFileData>(kMemFile, kMemFile, kRingChunkSize)),
-      m_BytesReceived(0), m_Consumed(0), m_Input(nullptr), m_Reader(nullptr), m_HeaderBytesNeeded(0),
-      m_Processed(0), m_Total(0), m_HeaderRead(false), m_DirectoryReported(false), m_CopyOutput(nullptr),
-      m_Writer(nullptr), m_Buffer(kMemFile), m_BlockSize(0), m_InputArrived(NewWithLabel<Semaphore>(kMemFile)),
-      m_Threaded(threaded), m_WorkerStarted(false), m_Failed(false)
+      m_BytesReceived(0), m_Consumed(0), m_Input(nullptr), m_Reader(nullptr), m_HeaderBytesNeeded(0), m_Processed(0),
+      m_Total(0), m_HeaderRead(false), m_DirectoryReported(false), m_CopyOutput(nullptr), m_Writer(nullptr),
+      m_Buffer(kMemFile), m_BlockSize(0), m_InputArrived(NewWithLabel<Semaphore>(kMemFile)), m_Threaded(threaded),
+      m_WorkerStarted(false), m_Failed(false)
 {
     // The input file holds the ring's only reference.
     m_Input = NewWithLabel<MemoryFile>(kMemFile, kMemFile, m_Ring, kFileReadMode);
@@ -135,8 +135,8 @@ int ArchiveStorageConverter::ReadHeader()
         if (ReadArchiveSignature(accessor, header) != 0)
             return -1;
         ArchiveBlocksTable table;
-        int result = header.IsLegacyStream() ? ReadLegacyHeader(accessor, header, table)
-                                             : ReadRovedFSHeader(accessor, header);
+        int result =
+            header.IsLegacyStream() ? ReadLegacyHeader(accessor, header, table) : ReadRovedFSHeader(accessor, header);
         if (result != 0)
             return result;
         m_HeaderBytesNeeded = GetArchiveBytesNeeded(header);
@@ -256,8 +256,8 @@ bool ArchiveStorageConverter::OpenOutput(const char* path, uint32_t method, uint
         if (block.IsStreamed() && blockMethod != kCompressionNone)
             reencode = true;
         else if (method == kCompressionLz4)
-            reencode |= blockMethod != kCompressionNone && blockMethod != kCompressionLz4 &&
-                        blockMethod != kCompressionLz4HC;
+            reencode |=
+                blockMethod != kCompressionNone && blockMethod != kCompressionLz4 && blockMethod != kCompressionLz4HC;
         else
             reencode |= blockMethod != method;
         if (!block.IsStreamed() && blockMethod != kCompressionNone)

@@ -169,7 +169,8 @@ int ArchiveStorageReader::ReadRovedFSBlocksInfo(uint64_t archiveOffset)
     if (length < position || length - position < compressedSize)
         return 1;
 
-    auto parse = [&](FileAccessor& source, uint64_t available) {
+    auto parse = [&](FileAccessor& source, uint64_t available)
+    {
         int parsed = ReadBlocksTable(source, m_Table, available);
         if (parsed != 0)
             return parsed;
@@ -178,8 +179,8 @@ int ArchiveStorageReader::ReadRovedFSBlocksInfo(uint64_t archiveOffset)
             m_Nodes.clear();
             return 0;
         }
-        return ReadArchiveDirectory(source, m_Header, m_Nodes, available - (kArchiveHashSize + 4) -
-                                                                   10 * uint64_t(m_Table.blocks.size()));
+        return ReadArchiveDirectory(source, m_Header, m_Nodes,
+                                    available - (kArchiveHashSize + 4) - 10 * uint64_t(m_Table.blocks.size()));
     };
 
     if (method == kCompressionNone)

@@ -289,8 +289,8 @@ bool ArchiveStorageWriter::AddNode(const char* path, uint32_t flags, uint64_t of
         }
         if (overlapping != nullptr)
         {
-            ErrorString(Format("Node '%s' overlaps with existing node '%s' in the archive", path,
-                               overlapping->path.c_str()));
+            ErrorString(
+                Format("Node '%s' overlaps with existing node '%s' in the archive", path, overlapping->path.c_str()));
             return false;
         }
     }

@@ -102,9 +102,10 @@ TEST(MemoryFile, SeekCountsBackFromTheEndAndRefusesBeyond)
         bool ok;
         uint64_t position;
     };
-    for (Case c : {Case{4, kFileOriginEnd, true, 6}, Case{0, kFileOriginEnd, true, 10}, Case{11, kFileOriginEnd, false, 0},
-                   Case{-1, kFileOriginEnd, false, 0}, Case{3, kFileOriginBegin, true, 3}, Case{11, kFileOriginBegin, false, 0},
-                   Case{10, kFileOriginBegin, true, 10}})
+    for (Case c :
+         {Case{4, kFileOriginEnd, true, 6}, Case{0, kFileOriginEnd, true, 10}, Case{11, kFileOriginEnd, false, 0},
+          Case{-1, kFileOriginEnd, false, 0}, Case{3, kFileOriginBegin, true, 3}, Case{11, kFileOriginBegin, false, 0},
+          Case{10, kFileOriginBegin, true, 10}})
     {
         file.Seek(5, kFileOriginBegin);
         EXPECT_EQ(file.Seek(c.offset, c.origin), c.ok) << c.offset << " " << c.origin;
@@ -224,13 +225,15 @@ TEST(RingBufferMemoryFileDataStress, WriterWaitsAboveSevenChunksUntilTheReaderRe
     ring->SetBlocking(true);
     std::string data = std::string(500000, 'r');
     std::atomic<uint64_t> written{0};
-    std::thread writer([&] {
-        for (size_t done = 0; done < data.size(); done += 10000)
+    std::thread writer(
+        [&]
         {
-            uint64_t piece = std::min<size_t>(10000, data.size() - done);
-            written += ring->Write(0, piece, data.data() + done);
-        }
-    });
+            for (size_t done = 0; done < data.size(); done += 10000)
+            {
+                uint64_t piece = std::min<size_t>(10000, data.size() - done);
+                written += ring->Write(0, piece, data.data() + done);
+            }
+        });
     // The writer stops once more than seven chunks are held.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     uint64_t stalled = written.load();

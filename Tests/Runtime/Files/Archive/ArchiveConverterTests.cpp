@@ -37,8 +37,7 @@ public:
 };
 
 // A feed that hangs would hang the whole test binary: give up loudly instead.
-template <typename Work>
-void WithinSeconds(int seconds, Work work)
+template <typename Work> void WithinSeconds(int seconds, Work work)
 {
     auto done = std::async(std::launch::async, work);
     if (done.wait_for(std::chrono::seconds(seconds)) != std::future_status::ready)
@@ -102,8 +101,8 @@ protected:
 TEST_F(ArchiveConverterTest, LzmaStreamsAreReencodedIntoLz4Blocks)
 {
     std::string data = CompressibleBytes(400000, 41) + RandomBytes(100000, 42);
-    std::string stream = BuildRovedFS({{data, kCompressionLzma, true}},
-                                      {{0, 400000, kArchiveNodeSerializedFile, "CAB"}, {400000, 100000, 0, "CAB.resS"}});
+    std::string stream = BuildRovedFS({{data, kCompressionLzma, true}}, {{0, 400000, kArchiveNodeSerializedFile, "CAB"},
+                                                                         {400000, 100000, 0, "CAB.resS"}});
     for (bool threaded : {false, true})
     {
         SCOPED_TRACE(threaded);
@@ -130,9 +129,9 @@ TEST_F(ArchiveConverterTest, LzmaStreamsAreReencodedIntoLz4Blocks)
 
 TEST_F(ArchiveConverterTest, Lz4StreamsAreCopiedByteForByte)
 {
-    std::string stream = BuildRovedFS({{CompressibleBytes(131072, 43), kCompressionLz4, false},
-                                       {RandomBytes(50000, 44), kCompressionNone, false}},
-                                      {{0, 181072, 4, "CAB"}});
+    std::string stream = BuildRovedFS(
+        {{CompressibleBytes(131072, 43), kCompressionLz4, false}, {RandomBytes(50000, 44), kCompressionNone, false}},
+        {{0, 181072, 4, "CAB"}});
     Listener listener(folder / "copy", kCompressionLz4);
     ArchiveStorageConverter converter(&listener, true);
     WithinSeconds(30, [&] { EXPECT_GE(FeedInPieces(converter, stream, 7000), 0); });

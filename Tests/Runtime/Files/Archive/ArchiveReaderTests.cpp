@@ -54,8 +54,10 @@ protected:
 TEST_F(ArchiveReaderTest, LayoutsAndBlockKindsReadTheSameBytes)
 {
     std::string a = CompressibleBytes(131072, 21), b = RandomBytes(70000, 22), c = CompressibleBytes(90000, 23);
-    std::vector<FixtureBlock> blocks = {{a, kCompressionLz4, false}, {b, kCompressionNone, false},
-                                        {"", kCompressionLz4, false}, {c, kCompressionLzma, false}};
+    std::vector<FixtureBlock> blocks = {{a, kCompressionLz4, false},
+                                        {b, kCompressionNone, false},
+                                        {"", kCompressionLz4, false},
+                                        {c, kCompressionLzma, false}};
     std::vector<ArchiveNode> nodes = {{0, 131072, kArchiveNodeSerializedFile, "CAB-1"},
                                       {131072, 160000, 0, "CAB-1.resS"}};
     struct Layout
@@ -136,7 +138,8 @@ TEST_F(ArchiveReaderTest, ANewerVersionIsRefusedAndACutHeaderWaitsSilently)
 
 TEST_F(ArchiveReaderTest, CraftedSizesAreRefusedBeforeAnythingIsAllocated)
 {
-    auto patchU32 = [](std::string bytes, size_t at, uint32_t value) {
+    auto patchU32 = [](std::string bytes, size_t at, uint32_t value)
+    {
         for (int i = 0; i < 4; ++i)
             bytes[at + size_t(i)] = char(value >> (8 * (3 - i)));
         return bytes;
@@ -151,11 +154,13 @@ TEST_F(ArchiveReaderTest, CraftedSizesAreRefusedBeforeAnythingIsAllocated)
         const char* name;
         std::string bytes;
     };
-    std::string lz4Info = BuildRovedFS({{data, kCompressionLz4, false}}, {{0, 4000, 0, "n"}}, [] {
-        FixtureOptions o;
-        o.lz4BlocksInfo = true;
-        return o;
-    }());
+    std::string lz4Info = BuildRovedFS({{data, kCompressionLz4, false}}, {{0, 4000, 0, "n"}},
+                                       []
+                                       {
+                                           FixtureOptions o;
+                                           o.lz4BlocksInfo = true;
+                                           return o;
+                                       }());
     for (const Case& c : {Case{"huge uncompressed blocks info", patchU32(archive, 38, 0xFFFFFFF0)},
                           Case{"block count beyond the blocks info", patchU32(archive, 62, 0x10000000)},
                           Case{"node count beyond the blocks info", patchU32(archive, 76, 0x7FFFFFFF)},
@@ -219,12 +224,10 @@ TEST_F(ArchiveReaderTest, TwoThreadsReadingOneLz4BlockDecodeItOnceStress)
 TEST_F(ArchiveReaderTest, LegacyStreamsMapOntoOneStreamedBlock)
 {
     std::vector<ArchiveNode> expected;
-    std::vector<std::pair<std::string, std::string>> files = {{"CAB-main", CompressibleBytes(200000, 30)},
-                                                              {"level0.assets", "assets"},
-                                                              {"shared.sharedAssets", "shared"},
-                                                              {"other.SharedAssets", "other"},
-                                                              {"level0.resS", RandomBytes(150000, 31)},
-                                                              {"dir.x/plain", "plain"}};
+    std::vector<std::pair<std::string, std::string>> files = {
+        {"CAB-main", CompressibleBytes(200000, 30)}, {"level0.assets", "assets"},
+        {"shared.sharedAssets", "shared"},           {"other.SharedAssets", "other"},
+        {"level0.resS", RandomBytes(150000, 31)},    {"dir.x/plain", "plain"}};
     std::string uncompressed = LegacyDirectoryBytes(files, &expected);
     struct Case
     {
@@ -321,10 +324,10 @@ TEST_F(ArchiveReaderTest, SignatureTest)
         std::string bytes;
         bool archive;
     };
-    for (const Case& c : {Case{std::string("RovedFS\0rest", 12), true}, Case{"RovedFS", true},
-                          Case{std::string("RovedWeb\0", 9), true}, Case{std::string("RovedRaw\0", 9), true},
-                          Case{std::string("RovedArchive\0", 13), true}, Case{std::string("RovedF\0", 7), false},
-                          Case{"", false}, Case{std::string(100, 'R'), false}})
+    for (const Case& c :
+         {Case{std::string("RovedFS\0rest", 12), true}, Case{"RovedFS", true}, Case{std::string("RovedWeb\0", 9), true},
+          Case{std::string("RovedRaw\0", 9), true}, Case{std::string("RovedArchive\0", 13), true},
+          Case{std::string("RovedF\0", 7), false}, Case{"", false}, Case{std::string(100, 'R'), false}})
     {
         std::string file = folder / "signature";
         WriteTestFile(file, c.bytes);

@@ -86,9 +86,8 @@ inline std::string EncodeLzma(const std::string& data, bool endMark = false, uin
     SizeT outSize = out.size();
     unsigned char encodedProps[LZMA_PROPS_SIZE];
     SizeT propsSize = LZMA_PROPS_SIZE;
-    int result = LzmaEncode(reinterpret_cast<Byte*>(out.data()), &outSize,
-                            reinterpret_cast<const Byte*>(data.data()), data.size(), &props, encodedProps,
-                            &propsSize, endMark ? 1 : 0, nullptr, &alloc, &alloc);
+    int result = LzmaEncode(reinterpret_cast<Byte*>(out.data()), &outSize, reinterpret_cast<const Byte*>(data.data()),
+                            data.size(), &props, encodedProps, &propsSize, endMark ? 1 : 0, nullptr, &alloc, &alloc);
     if (result != SZ_OK)
         abort();
     out.resize(outSize);
@@ -205,7 +204,8 @@ inline std::string BuildLegacyStream(bool web, uint32_t streamVersion, const std
             size[size_t(i)] = char(uint64_t(uncompressed.size()) >> (8 * i));
         stored = lzma.substr(0, 5) + size + lzma.substr(5);
     }
-    auto header = [&](uint32_t headerSize, uint32_t fileSize) {
+    auto header = [&](uint32_t headerSize, uint32_t fileSize)
+    {
         BigEndian h;
         h.Text(web ? kRovedWebSignature : kRovedRawSignature).U32(streamVersion).Text("2.x.x").Text("3.5.7f6");
         if (streamVersion >= 4)
