@@ -65,6 +65,8 @@ TEST_F(ArchiveReaderTest, LayoutsAndBlockKindsReadTheSameBytes)
         const char* name;
         FixtureOptions options;
     };
+    // A RovedFS archive under the older "RovedWeb" signature: its header is one byte
+    // longer than under "RovedFS", and its blocks info follows it directly.
     FixtureOptions atEnd, lz4Info, oldWeb;
     atEnd.blocksInfoAtEnd = true;
     lz4Info.lz4BlocksInfo = true;
