@@ -236,7 +236,13 @@ TEST_F(ArchiveReaderTest, LegacyStreamsMapOntoOneStreamedBlock)
         bool web;
         uint32_t version;
     };
-    for (Case c : {Case{true, 3}, Case{true, 4}, Case{false, 1}, Case{false, 2}})
+    std::vector<Case> cases;
+    for (uint32_t version = 1; version <= 5; ++version)
+    {
+        cases.push_back({true, version});
+        cases.push_back({false, version});
+    }
+    for (Case c : cases)
     {
         SCOPED_TRACE(std::string(c.web ? "web " : "raw ") + std::to_string(c.version));
         std::string bytes = BuildLegacyStream(c.web, c.version, uncompressed);
