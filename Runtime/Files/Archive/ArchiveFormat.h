@@ -41,10 +41,12 @@ constexpr size_t kArchiveHashSize = 16;
 
 // Limits on what a header may ask for before anything is allocated. A blocks info
 // of 64 MiB holds millions of nodes; a block decoded in one piece is at most 256 MiB
-// (blocks are 128 KiB in practice). Texts longer than 16 KiB are no version string
-// and no usable path.
+// (blocks are 128 KiB in practice); a streamed LZMA block gets a dictionary of at
+// most 64 MiB (a stream that reaches further back fails to decode). Texts longer
+// than 16 KiB are no version string and no usable path.
 constexpr uint64_t kMaxBlocksInfoSize = 64ull << 20;
 constexpr uint64_t kMaxWholeBlockSize = 256ull << 20;
+constexpr uint64_t kMaxLzmaDictionarySize = 64ull << 20;
 constexpr size_t kMaxArchiveTextLength = 16 << 10;
 
 struct ArchiveStorageHeader

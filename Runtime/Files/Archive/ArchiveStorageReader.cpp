@@ -621,10 +621,11 @@ int ArchiveStorageReader::DecodeNextWindow(DecodedBlock* record)
             record->input.resize_uninitialized(size_t(delivered));
             record->inputUsed = 0;
             record->compressedRead += uint32_t(delivered);
-            // The dictionary the stream asks for is allocated by the decoder: no more
-            // than this block can use.
+            // The decoder allocates the dictionary the stream asks for: no more than
+            // this block can use, and never more than the limit.
             if (first && info.Method() == kCompressionLzma && delivered >= kLzmaPropertiesSize)
-                ClampLzmaDictionarySize(record->input.data(), info.uncompressedSize);
+                ClampLzmaDictionarySize(record->input.data(),
+                                        std::min<uint64_t>(info.uncompressedSize, kMaxLzmaDictionarySize));
         }
         bool finalChunk = record->compressedRead == info.compressedSize && reachesEnd;
         if (record->inputUsed == record->input.size() && !finalChunk)
