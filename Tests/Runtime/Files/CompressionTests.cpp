@@ -21,7 +21,9 @@ TEST(Compression, FactoriesGiveCodecsOnlyForTheirMethods)
         EXPECT_EQ(compressor != nullptr, c.compressor);
         EXPECT_EQ(decompressor != nullptr, c.decompressorMethod != 0);
         if (decompressor != nullptr)
+        {
             EXPECT_EQ(decompressor->GetCompressionMethod(), c.decompressorMethod);
+        }
         DeleteCompressor(compressor, kMemTempAlloc);
         DeleteDecompressor(decompressor, kMemTempAlloc);
     }

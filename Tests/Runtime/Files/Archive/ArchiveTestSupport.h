@@ -153,7 +153,7 @@ inline std::string BuildRovedFS(const std::vector<FixtureBlock>& blocks, const s
     }
     std::string info = BlocksInfoBytes(table, nodes, options.withDirectory);
     uint32_t uncompressedInfo = uint32_t(info.size());
-    uint32_t flags = options.withDirectory ? kArchiveHasDirectory : 0;
+    uint32_t flags = options.withDirectory ? uint32_t(kArchiveHasDirectory) : 0u;
     if (options.lz4BlocksInfo)
     {
         info = EncodeLz4(info);
