@@ -200,9 +200,10 @@ TEST_F(ArchiveConverterTest, AFailedWorkerNeverLeavesTheFeederWaitingStress)
     for (int wait = 0; wait < 500 && !converter.HasFailed(); ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(converter.HasFailed());
-    // Megabytes more than the ring holds: nobody will ever release space.
+    // A download hands over megabytes more than the ring holds in one piece: nobody
+    // will ever release space.
     int last = 0;
-    WithinSeconds(30, [&] { last = FeedInPieces(converter, stream.substr(1000), 65536); });
+    WithinSeconds(30, [&] { last = converter.Feed(stream.data() + 1000, stream.size() - 1000); });
     EXPECT_EQ(last, -1);
     EXPECT_FALSE(converter.Finish(nullptr));
 }
