@@ -230,15 +230,10 @@ int ArchiveStorageConverter::ReencodeArchive()
         if (!m_Writer->AddData(m_Buffer.data(), count))
             return -1;
         m_Processed += count;
-        // The reader has read the ring up to the input's position. A block decoded
-        // in one piece is read again from its start when it was only partly there,
-        // so its bytes stay until the conversion has passed it; a streamed block
-        // keeps what it has read in its own buffer.
+        // The reader has read the ring up to the input's position. It reads a block
+        // decoded in one piece only once all its bytes are there, and a streamed block
+        // keeps what it has read in its own buffer: nothing before is needed again.
         m_Consumed = m_Input->GetPosition();
-        bool streamed = false;
-        uint64_t blockStart = m_Reader->GetBlockFileOffsetAt(m_Processed, &streamed);
-        if (!streamed)
-            m_Consumed = std::min(m_Consumed, blockStart);
         m_Ring->ReleaseBefore(m_Consumed);
     }
 }

@@ -290,17 +290,6 @@ size_t ArchiveStorageReader::BlockIndexAt(uint64_t offset) const
     return size_t(std::upper_bound(m_BlockStarts.begin(), m_BlockStarts.end(), offset) - m_BlockStarts.begin()) - 1;
 }
 
-uint64_t ArchiveStorageReader::GetBlockFileOffsetAt(uint64_t offset, bool* streamed) const
-{
-    *streamed = false;
-    if (m_Table.blocks.empty() || offset >= GetUncompressedSize())
-        return m_DataStart + (m_BlockFileStarts.empty() ? 0 : m_BlockFileStarts.back());
-    size_t block = BlockIndexAt(offset);
-    const StorageBlock& info = m_Table.blocks[block];
-    *streamed = info.IsStreamed() && info.Method() != kCompressionNone;
-    return m_DataStart + m_BlockFileStarts[block];
-}
-
 bool ArchiveStorageReader::Read(uint64_t offset, uint64_t size, void* buffer, uint64_t* count)
 {
     *count = 0;

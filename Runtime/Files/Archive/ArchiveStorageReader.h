@@ -55,9 +55,6 @@ public:
     uint64_t GetDataStart() const { return m_DataStart; }
     // Bytes read from the file: the header's end, then every raw read of block data.
     uint64_t GetBytesRead() const { return m_BytesRead; }
-    // Absolute file offset where the block holding this uncompressed offset starts,
-    // and whether that block is decoded as a stream.
-    uint64_t GetBlockFileOffsetAt(uint64_t offset, bool* streamed) const;
 
     const std::string& GetName() const { return m_Name; }
     void SetName(const std::string& name) { m_Name = name; }
