@@ -51,7 +51,7 @@ template <SignatureText Signature, typename R, typename... A> struct InternalCal
 
     [[gnu::noinline, gnu::cold]] static Function Resolve()
     {
-        auto function = reinterpret_cast<Function>(ResolveInternalCall(Signature.text));
+        auto function = reinterpret_cast<Function>(const_cast<void*>(ResolveInternalCall(Signature.text)));
         cell.store(function, std::memory_order_relaxed);
         return function;
     }
