@@ -102,12 +102,17 @@ public:
     virtual void SetScriptWrapper(ScriptingObjectPtr wrapper);
     virtual bool IsMonoBehaviour() const;
     // The field walks, one per transfer kind. Object has no fields of its own.
+    // Each class runs its one Transfer template with the kind of the operation
+    // (ROVED_DECLARE_TRANSFER / ROVED_IMPLEMENT_TRANSFER).
     virtual void TransferWrite(BinaryWriteTransfer& transfer);
     virtual void TransferRead(BinaryReadTransfer& transfer);
     virtual void TransferRemapPPtrs(PPtrRemapTransfer& transfer);
     virtual void TransferTypeTree(TypeTreeTransfer& transfer);
     virtual void TransferSwappedRead(SwappedBinaryReadTransfer& transfer);
     virtual void TransferConvertingRead(ConvertingReadTransfer& transfer);
+
+    // The walk of Object's fields, which the walks of the classes start with.
+    template <class TransferFunction> void Transfer(TransferFunction&) {}
 
     int32_t GetInstanceID() const { return m_InstanceID; }
     void SetInstanceID(int32_t instanceID) { m_InstanceID = instanceID; }
@@ -213,6 +218,22 @@ private:
     {                                                                                                                  \
         RegisterObjectClass<TYPE, IS_ABSTRACT>(NAME);                                                                  \
     }
+
+// Declares a class's field walk (a member template, defined and instantiated in
+// the class's source file with ROVED_IMPLEMENT_TRANSFER from
+// Runtime/Serialize/TransferFunctions.h) and the six transfer operations that run
+// it, one per transfer kind. Put it after ROVED_DECLARE_OBJECT_CLASS.
+#define ROVED_DECLARE_TRANSFER()                                                                                       \
+public:                                                                                                                \
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);                                      \
+    void TransferWrite(BinaryWriteTransfer& transfer) override;                                                        \
+    void TransferRead(BinaryReadTransfer& transfer) override;                                                          \
+    void TransferRemapPPtrs(PPtrRemapTransfer& transfer) override;                                                     \
+    void TransferTypeTree(TypeTreeTransfer& transfer) override;                                                        \
+    void TransferSwappedRead(SwappedBinaryReadTransfer& transfer) override;                                            \
+    void TransferConvertingRead(ConvertingReadTransfer& transfer) override;                                            \
+                                                                                                                       \
+private:
 
 // Registers T's class record after making sure its base is registered.
 template <typename T, bool IsAbstract> void RegisterObjectClass(const char* name)

@@ -7,6 +7,7 @@
 class NamedObject : public EditorExtension
 {
     ROVED_DECLARE_OBJECT_CLASS(NamedObject, EditorExtension, ClassID::NamedObject)
+    ROVED_DECLARE_TRANSFER()
 public:
     NamedObject(MemoryLabel label, ObjectCreationMode mode);
     ~NamedObject() override;

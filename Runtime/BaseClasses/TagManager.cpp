@@ -2,10 +2,74 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Serialize/TransferFunctions.h"
 
 #include <algorithm>
 
 ROVED_IMPLEMENT_OBJECT_CLASS(TagManager, "TagManager", false)
+
+namespace
+{
+// Stored layer and tag names may not be animated or edited per object.
+constexpr uint32_t kNameListFlags = 0x800;
+} // namespace
+
+template <class TransferFunction> void SortingLayerEntry::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(name, "name");
+    transfer.Transfer(uniqueID, "uniqueID");
+}
+
+template <class TransferFunction> void TagManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(2);
+    if constexpr (TransferFunction::kIsReading)
+    {
+        ResetToDefaults();
+        std::vector<std::string> tags;
+        transfer.Transfer(tags, "tags", kNameListFlags);
+        RegisterStoredTags(tags);
+        TransferStoredLayers(transfer);
+        dynamic_array<SortingLayerEntry> sortingLayers = m_SortingLayers;
+        transfer.Transfer(sortingLayers, "m_SortingLayers");
+        SetStoredSortingLayers(std::move(sortingLayers));
+    }
+    else
+    {
+        std::vector<std::string> tags = GetUserTagsForWrite();
+        std::vector<std::string> layers = GetLayerNamesForRead();
+        transfer.Transfer(tags, "tags", kNameListFlags);
+        transfer.Transfer(layers, "layers", kNameListFlags);
+        transfer.Transfer(m_SortingLayers, "m_SortingLayers");
+    }
+}
+
+template <class TransferFunction> void TagManager::TransferStoredLayers(TransferFunction& transfer)
+{
+    if constexpr (TransferFunction::kIsConvertingRead)
+    {
+        // Data of version 1 keeps one field per layer.
+        if (transfer.StoredVersionEquals(1))
+        {
+            std::vector<std::string> names = GetLayerNamesForRead();
+            std::vector<bool> present(kLayerCount, false);
+            for (int32_t index = 0; index < kLayerCount; ++index)
+            {
+                const std::string field = Format(index < kFirstUserLayer ? "Builtin Layer %d" : "User Layer %d", index);
+                present[size_t(index)] = transfer.Transfer(names[size_t(index)], field.c_str());
+            }
+            RegisterStoredLayerFields(names, present);
+            return;
+        }
+    }
+    // The list starts as the current names; the stored count replaces its length.
+    std::vector<std::string> layers = GetLayerNamesForRead();
+    transfer.Transfer(layers, "layers", kNameListFlags);
+    RegisterStoredLayers(layers);
+}
+
+ROVED_IMPLEMENT_TRANSFER(TagManager)
 
 TagManager::TagManager(MemoryLabel label, ObjectCreationMode mode) : GlobalGameManager(label, mode)
 {

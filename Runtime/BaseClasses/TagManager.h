@@ -14,6 +14,9 @@ struct SortingLayerEntry
     EngineString name;
     uint32_t uniqueID = 1; // 0 is reserved for the default sorting layer
     uint32_t flags = 0;    // neither stored nor read
+
+    static const char* GetTypeString() { return "SortingLayerEntry"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
 // Names the engine's tags, its 32 layers and the ordered sorting layers. Game
@@ -24,6 +27,7 @@ struct SortingLayerEntry
 class TagManager : public GlobalGameManager
 {
     ROVED_DECLARE_OBJECT_CLASS(TagManager, GlobalGameManager, ClassID::TagManager)
+    ROVED_DECLARE_TRANSFER()
 public:
     static constexpr int32_t kLayerCount = 32;
     static constexpr int32_t kFirstUserLayer = 8;
@@ -78,6 +82,7 @@ private:
     using LayersByName = LabelledMap<std::string, int32_t>;
 
     void UpdateDefaultSortingLayerIndex();
+    template <class TransferFunction> void TransferStoredLayers(TransferFunction& transfer);
 
     TagIDsByName* m_TagIDsByName;
     TagNamesByID* m_TagNamesByID;

@@ -2,6 +2,7 @@
 
 #include "External/Platform/PlatformTime.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Serialize/TransferFunctions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +24,16 @@ TimeManager::TimeManager(MemoryLabel label, ObjectCreationMode mode)
 }
 
 TimeManager::~TimeManager() = default;
+
+template <class TransferFunction> void TimeManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_FixedTime.deltaTime, "Fixed Timestep");
+    transfer.Transfer(m_MaximumAllowedTimestep, "Maximum Allowed Timestep");
+    transfer.Transfer(m_TimeScale, "m_TimeScale");
+}
+
+ROVED_IMPLEMENT_TRANSFER(TimeManager)
 
 void TimeManager::AwakeAfterLoad(int32_t awakeMode)
 {

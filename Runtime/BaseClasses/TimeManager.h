@@ -19,6 +19,7 @@ struct TimeHolder
 class TimeManager : public GlobalGameManager
 {
     ROVED_DECLARE_OBJECT_CLASS(TimeManager, GlobalGameManager, ClassID::TimeManager)
+    ROVED_DECLARE_TRANSFER()
 public:
     using MonotonicClock = double (*)();
 

@@ -16,21 +16,52 @@ bool CacheStreamReader::CheckBounds(uint64_t position, uint64_t n)
     if (m_Failed)
         return false;
 
-    const bool outside[] = {m_Source->GetFileLength() < position + n, m_RangeEnd < position + n,
-                            position < m_RangeStart};
+    // Written so that no sum can wrap around, whatever position a caller asks for.
+    const uint64_t length = m_Source->GetFileLength();
+    const bool outside[] = {position > length || n > length - position,
+                            position > m_RangeEnd || n > m_RangeEnd - position, position < m_RangeStart};
     for (bool violated : outside)
     {
-        if (!violated)
-            continue;
-        LogMessage("The file '" + m_Source->GetPathName() +
-                       "' is corrupted! Remove it and launch roved again!\n[Position out of bounds!]",
-                   kLogModeCorruptedFile);
-        m_Failed = true;
+        if (violated)
+            LogOutOfBounds();
     }
+    if (outside[0] || outside[1] || outside[2])
+        MarkFailed();
+    return !m_Failed;
+}
+
+void CacheStreamReader::LogOutOfBounds() const
+{
+    LogMessage("The file '" + m_Source->GetPathName() +
+                   "' is corrupted! Remove it and launch roved again!\n[Position out of bounds!]",
+               kLogModeCorruptedFile);
+}
+
+void CacheStreamReader::MarkFailed()
+{
+    m_Failed = true;
+    // Every later read, inline ones included, now takes the zero-filling path.
+    m_BlockEnd = m_Current;
+}
+
+void CacheStreamReader::ReportOutOfBounds()
+{
     if (m_Failed)
+        return;
+    LogOutOfBounds();
+    MarkFailed();
+}
+
+bool CacheStreamReader::CheckCountAt(uint64_t position, int64_t count, uint64_t minimumElementSize)
+{
+    if (m_Failed)
+        return false;
+    const uint64_t end = std::min(m_RangeEnd, m_Source->GetFileLength());
+    const uint64_t left = end > position ? end - position : 0;
+    // count < 2^31 and element sizes are small, so the product cannot overflow.
+    if (count < 0 || count > INT32_MAX || uint64_t(count) * minimumElementSize > left)
     {
-        // Every later read, inline ones included, now takes the zero-filling path.
-        m_BlockEnd = m_Current;
+        ReportOutOfBounds();
         return false;
     }
     return true;

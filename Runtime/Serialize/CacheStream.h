@@ -5,6 +5,15 @@
 #include <cstdint>
 #include <cstring>
 
+class MemoryFileBlock;
+
+// The companion resource files of a serialized file, read whole into memory,
+// which the plain object read hands to its cursor. Not owned by the cursor.
+struct ResourceFileGroup
+{
+    MemoryFileBlock* images[3] = {nullptr, nullptr, nullptr};
+};
+
 // The cursor every binary read walks a stored file with. It keeps one block of
 // its source locked and copies inline while the data stays inside it; only reads
 // that cross a block boundary leave the fast path. Reading outside the file or
@@ -26,6 +35,25 @@ public:
     uint64_t End();
     bool HasFailed() const { return m_Failed; }
     CacheReaderBase* GetSource() const { return m_Source; }
+    uint64_t GetRangeStart() const { return m_RangeStart; }
+    uint64_t GetRangeEnd() const { return m_RangeEnd; }
+    void SetResourceFileGroup(const ResourceFileGroup& group) { m_ResourceFiles = group; }
+    const ResourceFileGroup& GetResourceFileGroup() const { return m_ResourceFiles; }
+
+    // A count read from the data is accepted only when count elements of at least
+    // minimumElementSize bytes each still fit between the position and the end of
+    // the range (and the file); otherwise the stream is reported damaged like a
+    // read past its end, so nothing is ever sized from a corrupt count.
+    bool CheckCount(int64_t count, uint64_t minimumElementSize) { return CheckCountAt(GetPosition(), count, minimumElementSize); }
+    bool CheckCountAt(uint64_t position, int64_t count, uint64_t minimumElementSize);
+    // Reports the stream as damaged (once) and makes every later read yield zeros.
+    void ReportOutOfBounds();
+    // Reads n bytes at an absolute position; the cursor ends right after them.
+    void ReadAt(uint64_t position, void* buffer, uint64_t n)
+    {
+        SetPosition(position);
+        Read(buffer, n);
+    }
 
     template <typename T> void Read(T& data)
     {
@@ -51,6 +79,8 @@ private:
     // Reports and marks the reader failed when [position, position + n) lies
     // outside the file or the range. False when the reader has failed.
     bool CheckBounds(uint64_t position, uint64_t n);
+    void LogOutOfBounds() const;
+    void MarkFailed();
 
     uint8_t* m_Current = nullptr;
     uint8_t* m_BlockBegin = nullptr;
@@ -61,6 +91,7 @@ private:
     uint64_t m_RangeStart = 0;
     uint64_t m_RangeEnd = 0;
     bool m_Failed = false;
+    ResourceFileGroup m_ResourceFiles;
 };
 
 // The cursor every binary write goes through, over a growable set of blocks.

@@ -121,7 +121,15 @@ MemoryCacherReadBlocks::MemoryCacherReadBlocks(uint8_t** blocks, int32_t length,
 void MemoryCacherReadBlocks::LockCacheBlock(int32_t block, uint8_t** begin, uint8_t** end)
 {
     uint64_t blockStart = uint64_t(block) * m_BlockSize;
-    uint64_t length = uint64_t(m_Length) > blockStart ? std::min(m_BlockSize, uint64_t(m_Length) - blockStart) : 0;
+    if (block < 0 || uint64_t(m_Length) <= blockStart)
+    {
+        // Past the data (a cursor parked at the very end): an empty block, without
+        // looking at a block pointer that does not exist.
+        static uint8_t empty;
+        *begin = *end = &empty;
+        return;
+    }
+    uint64_t length = std::min(m_BlockSize, uint64_t(m_Length) - blockStart);
     *begin = m_Blocks[block];
     *end = *begin + length;
 }
