@@ -23,6 +23,10 @@ public:
     virtual void* GetAddressOfMemory();
 };
 
+// Copies size bytes at an absolute position of the source, block by block through
+// the cache; bytes beyond the source's length read as zeros.
+void ReadCacheReaderAt(CacheReaderBase& reader, void* destination, uint64_t position, uint64_t size);
+
 // A sink of fixed-size blocks for CacheStreamWriter.
 class CacheWriterBase
 {

@@ -1,0 +1,171 @@
+#include "Runtime/Loading/AwakeOrderQueue.h"
+
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+
+#include <algorithm>
+
+namespace
+{
+// ClassIDs this system does not register, but whose category is fixed.
+constexpr int32_t kClassID156 = 156;
+constexpr int32_t kClassID50 = 50;
+
+ScriptExecutionOrderProvider gExecutionOrderProvider;
+
+bool DerivesFrom(int32_t classID, int32_t baseClassID)
+{
+    return Object::IsDerivedFromClassID(classID, baseClassID);
+}
+} // namespace
+
+AwakeOrderQueue::AwakeOrderQueue(MemoryLabel label)
+{
+    for (dynamic_array<Entry>& category : m_Categories)
+        category.set_label(label);
+}
+
+int32_t AwakeOrderQueue::BucketForClassID(int32_t classID)
+{
+    if (classID == ClassID::GameObject)
+        return 1;
+    if (classID == ClassID::Transform || classID == ClassID::RectTransform)
+        return 2;
+    if (classID == ClassID::Animator)
+        return 12;
+    if (classID == ClassID::MonoBehaviour)
+        return 13;
+    if (classID == kClassID156)
+        return 6;
+    if (classID == kClassID50 || classID == ClassID::Rigidbody)
+        return 9;
+    if (DerivesFrom(classID, ClassID::Collider2D))
+        return 10;
+    if (classID == ClassID::Canvas)
+        return 8;
+    if (DerivesFrom(classID, ClassID::Component))
+        return 11;
+    if (DerivesFrom(classID, ClassID::GameManager))
+        return 0;
+    if (classID == ClassID::Material)
+        return 5;
+    if (classID == ClassID::Shader)
+        return 4;
+    if (classID == ClassID::Texture)
+        return 3;
+    return 7;
+}
+
+void AwakeOrderQueue::Add(Object& object)
+{
+    const int32_t classID = object.GetClassIDFromFlags();
+    m_Categories[BucketForClassID(classID)].push_back(Entry{&object, object.GetInstanceID(), classID});
+}
+
+void AwakeOrderQueue::Clear()
+{
+    for (dynamic_array<Entry>& category : m_Categories)
+    {
+        const MemoryLabel label = category.get_label();
+        category = dynamic_array<Entry>(label);
+    }
+}
+
+int32_t AwakeOrderQueue::Size() const
+{
+    size_t size = 0;
+    for (const dynamic_array<Entry>& category : m_Categories)
+        size += category.size();
+    return int32_t(size);
+}
+
+void AwakeOrderQueue::RegisterAll()
+{
+    ObjectRegistryLock lock;
+    for (dynamic_array<Entry>& category : m_Categories)
+    {
+        for (Entry& entry : category)
+        {
+            Object::UpdateClassIDBits(entry.object);
+            Object::InsertIntoInstanceIDMap(entry.object);
+        }
+    }
+}
+
+void AwakeOrderQueue::AwakeAllLoaded()
+{
+    for (dynamic_array<Entry>& category : m_Categories)
+    {
+        std::sort(category.begin(), category.end(),
+                  [](const Entry& a, const Entry& b) { return a.instanceID < b.instanceID; });
+        for (const Entry& entry : category)
+        {
+            if (Object* object = DereferenceInstanceID(entry.instanceID))
+                object->AwakeAfterLoad(kAwakeFromLoad);
+        }
+    }
+}
+
+void AwakeOrderQueue::AwakeAll(int32_t awakeMode, bool checkConsistency)
+{
+    auto checkAll = [](const dynamic_array<Entry>& category)
+    {
+        for (const Entry& entry : category)
+        {
+            if (Object* object = DereferenceInstanceID(entry.instanceID))
+                object->CheckConsistency();
+        }
+    };
+
+    const int32_t kGameObjects = BucketForClassID(ClassID::GameObject);
+    const int32_t kTransforms = BucketForClassID(ClassID::Transform);
+    const int32_t kScripts = BucketForClassID(ClassID::MonoBehaviour);
+    if (checkConsistency)
+    {
+        checkAll(m_Categories[kGameObjects]);
+        checkAll(m_Categories[kTransforms]);
+    }
+
+    for (int32_t i = 0; i < kCategoryCount; ++i)
+    {
+        dynamic_array<Entry>& category = m_Categories[i];
+        if (i == kScripts)
+        {
+            // Equal orders put the higher instance ID first: cloned objects count
+            // down, so this keeps the order in which they were created.
+            dynamic_array<std::pair<int32_t, Entry>> ordered(kMemTempAlloc);
+            ordered.reserve(category.size());
+            for (const Entry& entry : category)
+                ordered.push_back({GetScriptExecutionOrder(entry.instanceID), entry});
+            std::stable_sort(ordered.begin(), ordered.end(),
+                             [](const std::pair<int32_t, Entry>& a, const std::pair<int32_t, Entry>& b)
+                             {
+                                 if (a.first != b.first)
+                                     return a.first < b.first;
+                                 return a.second.instanceID > b.second.instanceID;
+                             });
+            for (size_t k = 0; k < ordered.size(); ++k)
+                category[k] = ordered[k].second;
+        }
+        if (checkConsistency && i != kGameObjects && i != kTransforms)
+            checkAll(category);
+        for (const Entry& entry : category)
+        {
+            if (Object* object = DereferenceInstanceID(entry.instanceID))
+                object->AwakeAfterLoad(awakeMode);
+        }
+    }
+}
+
+int32_t GetScriptExecutionOrder(int32_t instanceID)
+{
+    Object* object = DereferenceInstanceID(instanceID);
+    if (object == nullptr || !object->IsDerivedFrom(ClassID::MonoBehaviour) || gExecutionOrderProvider == nullptr)
+        return 0;
+    int32_t order = 0;
+    return gExecutionOrderProvider(*object, order) ? order : 0;
+}
+
+void SetScriptExecutionOrderProvider(ScriptExecutionOrderProvider provider)
+{
+    gExecutionOrderProvider = provider;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Runtime/Core/Allocator/MemoryLabels.h"
+#include "Runtime/Utilities/DynamicArray.h"
+
+#include <cstdint>
+
+class Object;
+
+// Objects that come into existence in bulk (read from a serialized file, or
+// cloned) are registered and awoken in a fixed order of class categories:
+// managers first, then game objects and transforms, assets, components, script
+// components last. Every step reaches an object through its instance ID, so an
+// object destroyed by an earlier awake call is skipped later.
+class AwakeOrderQueue
+{
+public:
+    static constexpr int32_t kCategoryCount = 14;
+
+    struct Entry
+    {
+        Object* object;
+        int32_t instanceID;
+        int32_t classID;
+    };
+
+    explicit AwakeOrderQueue(MemoryLabel label);
+
+    // The category of a class (first match wins; "derives from" is the class
+    // registry's test): 1 game objects, 2 transforms, 12 animators, 13 script
+    // components, 6 ClassID 156, 9 rigid bodies, 10 2D colliders, 8 canvases,
+    // 11 other components, 0 managers, 5 materials, 4 shaders, 3 textures
+    // (exactly ClassID 27), 7 anything else.
+    static int32_t BucketForClassID(int32_t classID);
+
+    void Add(Object& object);
+    void Clear();
+    int32_t Size() const;
+    const dynamic_array<Entry>& GetCategory(int32_t category) const { return m_Categories[category]; }
+
+    // Under the registry lock, writes each object's ClassID bits and enters it
+    // into the instance-ID map, in category order.
+    void RegisterAll();
+    // Per category, by ascending instance ID: AwakeAfterLoad with the loaded mode.
+    void AwakeAllLoaded();
+    // Per category: (with checkConsistency) CheckConsistency on game objects and
+    // transforms before anything is awoken and on each other category before it
+    // is awoken; script components ordered by execution order first; then
+    // AwakeAfterLoad(awakeMode) in list order.
+    void AwakeAll(int32_t awakeMode, bool checkConsistency);
+
+private:
+    dynamic_array<Entry> m_Categories[kCategoryCount];
+};
+
+// The awake mode of objects integrated from serialized files.
+inline constexpr int32_t kAwakeFromLoad = 3;
+
+// The execution order of a script component's script: the object must derive
+// from MonoBehaviour and its script be loadable; 0 when any step fails.
+int32_t GetScriptExecutionOrder(int32_t instanceID);
+
+// How the scripting layer answers the execution order of a script component.
+using ScriptExecutionOrderProvider = bool (*)(Object& behaviour, int32_t& executionOrder);
+void SetScriptExecutionOrderProvider(ScriptExecutionOrderProvider provider);
