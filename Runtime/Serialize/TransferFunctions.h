@@ -38,7 +38,15 @@ template <class T> void TransferInBaseField(T& object, ConvertingReadTransfer& t
     transfer.EndField();
 }
 
+// Instantiates the walk for every kind (derived classes in other files call it)
+// and defines the six operations.
 #define ROVED_IMPLEMENT_TRANSFER(TYPE)                                                                                 \
+    template void TYPE::Transfer(BinaryWriteTransfer&);                                                                \
+    template void TYPE::Transfer(BinaryReadTransfer&);                                                                 \
+    template void TYPE::Transfer(PPtrRemapTransfer&);                                                                  \
+    template void TYPE::Transfer(TypeTreeTransfer&);                                                                   \
+    template void TYPE::Transfer(SwappedBinaryReadTransfer&);                                                          \
+    template void TYPE::Transfer(ConvertingReadTransfer&);                                                             \
     void TYPE::TransferWrite(BinaryWriteTransfer& transfer)                                                            \
     {                                                                                                                  \
         Transfer(transfer);                                                                                            \
