@@ -24,6 +24,7 @@ void SerializeFixture::ResetToDefaults()
     m_Numbers = {7, 8, 9};
     m_Words.clear();
     m_Reference = PPtr<Object>();
+    m_WeakReference = PPtr<Object>();
     m_Scale = 1.0f;
     m_Small = 0;
     m_Entries.clear();
@@ -41,6 +42,7 @@ template <class TransferFunction> void SerializeFixture::Transfer(TransferFuncti
     transfer.Transfer(m_Numbers, "m_Numbers");
     transfer.Transfer(m_Words, "m_Words");
     transfer.Transfer(m_Reference, "m_Reference", kFieldStrongReferenceFlag);
+    transfer.Transfer(m_WeakReference, "m_WeakReference");
     transfer.Transfer(m_Scale, "m_Scale");
     transfer.Transfer(m_Small, "m_Small");
     transfer.Align();

@@ -29,7 +29,7 @@ struct FixtureEntry
 };
 
 // The current layout: a named object with a flag (aligned after), numbers, text,
-// lists, a strong reference and a plain float array.
+// lists, a strong and a plain reference and a plain float array.
 class SerializeFixture : public NamedObject
 {
     ROVED_DECLARE_OBJECT_CLASS(SerializeFixture, NamedObject, SerializeFixtureClassID::Current)
@@ -44,7 +44,8 @@ public:
     EngineString m_Text;
     std::vector<int32_t> m_Numbers;
     std::vector<std::string> m_Words;
-    PPtr<Object> m_Reference;
+    PPtr<Object> m_Reference;   // strong
+    PPtr<Object> m_WeakReference;
     float m_Scale = 1.0f;
     uint16_t m_Small = 0;
     std::vector<FixtureEntry> m_Entries;
