@@ -19,6 +19,7 @@ template <class TransferFunction> void SortingLayerEntry::Transfer(TransferFunct
     transfer.Transfer(name, "name");
     transfer.Transfer(uniqueID, "uniqueID");
 }
+ROVED_INSTANTIATE_TRANSFER(SortingLayerEntry)
 
 template <class TransferFunction> void TagManager::Transfer(TransferFunction& transfer)
 {

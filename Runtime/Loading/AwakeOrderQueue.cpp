@@ -159,7 +159,9 @@ void AwakeOrderQueue::AwakeAll(int32_t awakeMode, bool checkConsistency)
 int32_t GetScriptExecutionOrder(int32_t instanceID)
 {
     Object* object = DereferenceInstanceID(instanceID);
-    if (object == nullptr || !object->IsDerivedFrom(ClassID::MonoBehaviour) || gExecutionOrderProvider == nullptr)
+    if (object == nullptr || gExecutionOrderProvider == nullptr)
+        return 0;
+    if (object->GetClassIDFromFlags() != ClassID::MonoBehaviour && !object->IsDerivedFrom(ClassID::MonoBehaviour))
         return 0;
     int32_t order = 0;
     return gExecutionOrderProvider(*object, order) ? order : 0;

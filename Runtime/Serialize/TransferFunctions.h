@@ -38,15 +38,19 @@ template <class T> void TransferInBaseField(T& object, ConvertingReadTransfer& t
     transfer.EndField();
 }
 
-// Instantiates the walk for every kind (derived classes in other files call it)
-// and defines the six operations.
-#define ROVED_IMPLEMENT_TRANSFER(TYPE)                                                                                 \
+// Instantiates a walk defined in a source file for every kind, so that walks in
+// other files (derived classes, structures holding it) can call it.
+#define ROVED_INSTANTIATE_TRANSFER(TYPE)                                                                               \
     template void TYPE::Transfer(BinaryWriteTransfer&);                                                                \
     template void TYPE::Transfer(BinaryReadTransfer&);                                                                 \
     template void TYPE::Transfer(PPtrRemapTransfer&);                                                                  \
     template void TYPE::Transfer(TypeTreeTransfer&);                                                                   \
     template void TYPE::Transfer(SwappedBinaryReadTransfer&);                                                          \
-    template void TYPE::Transfer(ConvertingReadTransfer&);                                                             \
+    template void TYPE::Transfer(ConvertingReadTransfer&);
+
+// Instantiates an object class's walk and defines its six transfer operations.
+#define ROVED_IMPLEMENT_TRANSFER(TYPE)                                                                                 \
+    ROVED_INSTANTIATE_TRANSFER(TYPE)                                                                                   \
     void TYPE::TransferWrite(BinaryWriteTransfer& transfer)                                                            \
     {                                                                                                                  \
         Transfer(transfer);                                                                                            \

@@ -11,6 +11,7 @@ template <class TransferFunction> void FixtureEntry::Transfer(TransferFunction& 
     transfer.Transfer(key, "key");
     transfer.Transfer(value, "value");
 }
+ROVED_INSTANTIATE_TRANSFER(FixtureEntry)
 
 SerializeFixture::SerializeFixture(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {}
 
