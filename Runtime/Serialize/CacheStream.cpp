@@ -146,6 +146,8 @@ void CacheStreamReader::Read(void* buffer, uint64_t n)
 
 void CacheStreamReader::ReadDirect(void* buffer, uint64_t n)
 {
+    if (n == 0)
+        return; // an empty array has no data pointer
     if (m_Current + n <= m_BlockEnd)
     {
         memcpy(buffer, m_Current, n);
@@ -237,6 +239,8 @@ void CacheStreamWriter::Write(const void* data, uint64_t n)
 
 void CacheStreamWriter::WriteDirect(const void* data, uint64_t n)
 {
+    if (n == 0)
+        return; // an empty array has no data pointer
     if (m_Current + n <= m_BlockEnd)
     {
         memcpy(m_Current, data, n);

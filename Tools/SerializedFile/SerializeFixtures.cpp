@@ -80,14 +80,15 @@ ROVED_IMPLEMENT_TRANSFER(SerializeFixtureOldLayout)
 
 void RegisterSerializeFixtureClasses()
 {
-    static const bool registered = []
+    // Checked against the registries themselves rather than remembered: a
+    // process that ran its static cleanup starts them over empty.
+    if (Object::GetRTTIByClassID(SerializeFixture::kClassID) == nullptr)
     {
         RegisterClassCallback(SerializeFixture::kClassID, &SerializeFixture::RegisterClass, nullptr, nullptr, nullptr);
         RegisterClassCallback(SerializeFixtureOldLayout::kClassID, &SerializeFixtureOldLayout::RegisterClass, nullptr,
                               nullptr, nullptr);
         RunClassRegistrations();
+    }
+    if (FindFieldRenames(&GetFieldRenameTable(), "SerializeFixture", "m_Text") == nullptr)
         RegisterFieldRename("SerializeFixture", "m_Label", "m_Text");
-        return true;
-    }();
-    (void)registered;
 }
