@@ -42,6 +42,8 @@ public:
     // Raw bytes, never swapped.
     void ReadBytes(void* destination, uint64_t size)
     {
+        if (size == 0)
+            return;
         if (m_Failed || Remaining() < size)
         {
             m_Failed = true;
@@ -57,7 +59,7 @@ public:
     std::string_view ReadText(bool* terminated = nullptr)
     {
         const uint8_t* start = m_Cursor;
-        const void* terminator = m_Failed ? nullptr : memchr(m_Cursor, 0, Remaining());
+        const void* terminator = m_Failed || Remaining() == 0 ? nullptr : memchr(m_Cursor, 0, Remaining());
         const uint8_t* stop = terminator != nullptr ? static_cast<const uint8_t*>(terminator) : m_End;
         if (terminated != nullptr)
             *terminated = terminator != nullptr;
