@@ -1,0 +1,96 @@
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/BaseClasses/RegisterBaseClasses.h"
+#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/BaseClasses/TimeManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/Core/Callbacks/StaticInitialization.h"
+#include "Runtime/Core/CommandLine/CommandLine.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Tools/SerializedFile/SerializeFixtures.h"
+#include "Tools/SerializedFile/SerializedFileWriter.h"
+
+#include <cstdio>
+#include <filesystem>
+
+// roved-serialized-fixtures <folder>: writes a small serialized file of every
+// format version the reader accepts, in both byte orders, with and without type
+// trees (and one of an older layout of the fixture class), as seeds for fuzzing
+// and as samples for the dump command.
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+        return 2;
+    }
+    SetCommandLine(1, argv);
+    SetCurrentThreadAsMainThread();
+    MemoryManager::SetupMainThreadTempAllocator();
+    ExecuteInitializations();
+    RegisterRuntimeBaseClasses();
+    RunClassRegistrations();
+    RegisterSerializeFixtureClasses();
+
+    const std::filesystem::path folder = argv[1];
+    std::filesystem::create_directories(folder);
+
+    auto* fixture = static_cast<SerializeFixture*>(
+        Object::CreateByClassID(SerializeFixture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    fixture->ResetToDefaults();
+    fixture->SetName("fixture");
+    fixture->m_Flag = true;
+    fixture->m_Words = {"one", "two"};
+    fixture->m_Entries = {{EngineString("key"), 5}};
+    fixture->m_Samples = {0.5f, 1.5f};
+    auto* old = static_cast<SerializeFixtureOldLayout*>(
+        Object::CreateByClassID(SerializeFixtureOldLayout::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    old->m_Words = {"old"};
+    old->m_Label = "label";
+    auto* time = static_cast<TimeManager*>(
+        Object::CreateByClassID(ClassID::TimeManager, 0, kMemBaseObject, kCreateObjectDefault));
+    auto* tags = static_cast<TagManager*>(
+        Object::CreateByClassID(ClassID::TagManager, 0, kMemBaseObject, kCreateObjectDefault));
+    tags->ResetToDefaults();
+    FixtureReferenceTable references;
+    references.Add(fixture->GetInstanceID(), 0, 1);
+    fixture->m_Reference = PPtr<Object>(fixture);
+
+    int written = 0;
+    for (uint32_t version = 2; version <= 17; ++version)
+    {
+        for (bool bigEndian : {false, true})
+        {
+            for (bool trees : {true, false})
+            {
+                SerializedFileWriteSettings settings;
+                settings.formatVersion = version;
+                settings.bigEndian = bigEndian;
+                settings.typeTrees = trees;
+                SerializedFileWriter writer(settings);
+                writer.AddObject(1, *fixture);
+                writer.AddObject(2, *old, SerializeFixture::kClassID);
+                writer.AddObject(3, *time);
+                writer.AddObject(4, *tags);
+                const std::string name = "format" + std::to_string(version) + (bigEndian ? "-big" : "-little") +
+                                         (trees ? "-trees" : "") + ".serialized";
+                if (!writer.WriteFile((folder / name).string()))
+                {
+                    fprintf(stderr, "could not write %s\n", name.c_str());
+                    return 1;
+                }
+                ++written;
+            }
+        }
+    }
+    printf("%d files written to %s\n", written, folder.c_str());
+
+    DeleteObject(fixture);
+    DeleteObject(old);
+    DeleteObject(time);
+    DeleteObject(tags);
+    ExecuteCleanup();
+    MemoryManager::ReleaseMainThreadTempAllocator();
+    return 0;
+}
