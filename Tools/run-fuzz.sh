@@ -16,11 +16,12 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUI
     -DROVED_BUILD_FUZZERS=ON -DROVED_SANITIZE=ON -DROVED_BUILD_TESTS=OFF -DROVED_BUILD_BENCHMARKS=OFF
 cmake --build "$root/build-fuzz" --target SerializedFileFuzzer roved-serialized-fixtures
 
+# The engine's labelled allocators serve new/delete and keep some blocks for the
+# life of the process; leaks are the tests' concern.
+export ASAN_OPTIONS="detect_leaks=0:allocator_may_return_null=1"
 corpus="$root/build-fuzz/corpus/serialized-file"
 mkdir -p "$corpus" "$root/build-fuzz/artifacts"
 "$root/build-fuzz/Tools/SerializedFile/roved-serialized-fixtures" "$corpus/seeds" >/dev/null
-# The engine's labelled allocators serve new/delete; leaks are checked by the tests.
-export ASAN_OPTIONS="detect_leaks=0:allocator_may_return_null=1"
 "$root/build-fuzz/Tools/Fuzz/SerializedFileFuzzer" "$corpus" "$corpus/seeds" \
     -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10 \
     -artifact_prefix="$root/build-fuzz/artifacts/" -print_final_stats=1

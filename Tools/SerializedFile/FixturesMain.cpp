@@ -16,46 +16,36 @@
 
 // roved-serialized-fixtures <folder>: writes a small serialized file of every
 // format version the reader accepts, in both byte orders, with and without type
-// trees (and one of an older layout of the fixture class), as seeds for fuzzing
-// and as samples for the dump command.
-int main(int argc, char** argv)
-{
-    if (argc != 2)
-    {
-        fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
-        return 2;
-    }
-    SetCommandLine(1, argv);
-    SetCurrentThreadAsMainThread();
-    MemoryManager::SetupMainThreadTempAllocator();
-    ExecuteInitializations();
-    RegisterRuntimeBaseClasses();
-    RunClassRegistrations();
-    RegisterSerializeFixtureClasses();
+// trees (with an object of an older layout of the fixture class in each), as
+// seeds for fuzzing and as samples for the dump command.
 
-    const std::filesystem::path folder = argv[1];
+namespace
+{
+template <class T> T* Create(int32_t classID)
+{
+    auto* object = static_cast<T*>(Object::CreateByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault));
+    object->ResetToDefaults();
+    return object;
+}
+
+int WriteFixtures(const std::filesystem::path& folder)
+{
     std::filesystem::create_directories(folder);
 
-    auto* fixture = static_cast<SerializeFixture*>(
-        Object::CreateByClassID(SerializeFixture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    fixture->ResetToDefaults();
+    auto* fixture = Create<SerializeFixture>(SerializeFixture::kClassID);
     fixture->SetName("fixture");
     fixture->m_Flag = true;
     fixture->m_Words = {"one", "two"};
     fixture->m_Entries = {{EngineString("key"), 5}};
     fixture->m_Samples = {0.5f, 1.5f};
-    auto* old = static_cast<SerializeFixtureOldLayout*>(
-        Object::CreateByClassID(SerializeFixtureOldLayout::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    fixture->m_Reference = PPtr<Object>(fixture);
+    auto* old = Create<SerializeFixtureOldLayout>(SerializeFixtureOldLayout::kClassID);
     old->m_Words = {"old"};
     old->m_Label = "label";
-    auto* time = static_cast<TimeManager*>(
-        Object::CreateByClassID(ClassID::TimeManager, 0, kMemBaseObject, kCreateObjectDefault));
-    auto* tags = static_cast<TagManager*>(
-        Object::CreateByClassID(ClassID::TagManager, 0, kMemBaseObject, kCreateObjectDefault));
-    tags->ResetToDefaults();
+    auto* time = Create<TimeManager>(ClassID::TimeManager);
+    auto* tags = Create<TagManager>(ClassID::TagManager);
     FixtureReferenceTable references;
     references.Add(fixture->GetInstanceID(), 0, 1);
-    fixture->m_Reference = PPtr<Object>(fixture);
 
     int written = 0;
     for (uint32_t version = 2; version <= 17; ++version)
@@ -75,22 +65,38 @@ int main(int argc, char** argv)
                 writer.AddObject(4, *tags);
                 const std::string name = "format" + std::to_string(version) + (bigEndian ? "-big" : "-little") +
                                          (trees ? "-trees" : "") + ".serialized";
-                if (!writer.WriteFile((folder / name).string()))
-                {
+                if (writer.WriteFile((folder / name).string()))
+                    ++written;
+                else
                     fprintf(stderr, "could not write %s\n", name.c_str());
-                    return 1;
-                }
-                ++written;
             }
         }
     }
     printf("%d files written to %s\n", written, folder.c_str());
 
-    DeleteObject(fixture);
-    DeleteObject(old);
-    DeleteObject(time);
-    DeleteObject(tags);
+    for (Object* object : {static_cast<Object*>(fixture), static_cast<Object*>(old), static_cast<Object*>(time),
+                           static_cast<Object*>(tags)})
+        DeleteObject(object);
+    return written == 64 ? 0 : 1;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+        return 2;
+    }
+    SetCommandLine(1, argv);
+    SetCurrentThreadAsMainThread();
+    MemoryManager::SetupMainThreadTempAllocator();
+    ExecuteInitializations();
+    RegisterRuntimeBaseClasses();
+    RunClassRegistrations();
+    RegisterSerializeFixtureClasses();
+    const int status = WriteFixtures(argv[1]);
     ExecuteCleanup();
     MemoryManager::ReleaseMainThreadTempAllocator();
-    return 0;
+    return status;
 }
