@@ -9,6 +9,8 @@ ROVED_IMPLEMENT_OBJECT_CLASS(NamedObject, "NamedObject", true)
 template <class TransferFunction> void NamedObject::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
+    if constexpr (TransferFunction::kIsRemapping)
+        return; // a name holds no references
     // The name goes through a temporary string: stored names are assigned with
     // the string label, whatever the object's own label.
     TempEngineString name(m_Name.c_str());

@@ -36,7 +36,7 @@ template <class TransferFunction> void TagManager::Transfer(TransferFunction& tr
         transfer.Transfer(sortingLayers, "m_SortingLayers");
         SetStoredSortingLayers(std::move(sortingLayers));
     }
-    else
+    else if constexpr (!TransferFunction::kIsRemapping) // names hold no references
     {
         std::vector<std::string> tags = GetUserTagsForWrite();
         std::vector<std::string> layers = GetLayerNamesForRead();

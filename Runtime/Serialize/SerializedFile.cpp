@@ -185,6 +185,7 @@ int32_t SerializedFile::ReadHeader()
     }
     if (endianness > 1)
         return kInitializeFailed;
+    m_Header.endianness = endianness;
     m_Swap = endianness != 0;
 
     dynamic_array<uint8_t> metadata(kMemSerialization);
