@@ -225,7 +225,7 @@ private:
 // it, one per transfer kind. Put it after ROVED_DECLARE_OBJECT_CLASS.
 #define ROVED_DECLARE_TRANSFER()                                                                                       \
 public:                                                                                                                \
-    template <class TransferFunction> void Transfer(TransferFunction& transfer);                                      \
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);                                       \
     void TransferWrite(BinaryWriteTransfer& transfer) override;                                                        \
     void TransferRead(BinaryReadTransfer& transfer) override;                                                          \
     void TransferRemapPPtrs(PPtrRemapTransfer& transfer) override;                                                     \

@@ -47,7 +47,8 @@ void BinaryWriteTransfer::TransferStreamingInfo(const char*, StreamingInfo& info
     Align();
 }
 
-template <class Derived, bool kSwap> void BinaryReadTransferBase<Derived, kSwap>::TransferPPtrInstanceID(int32_t& instanceID)
+template <class Derived, bool kSwap>
+void BinaryReadTransferBase<Derived, kSwap>::TransferPPtrInstanceID(int32_t& instanceID)
 {
     int32_t fileID;
     int64_t pathID;

@@ -44,7 +44,10 @@ public:
     // minimumElementSize bytes each still fit between the position and the end of
     // the range (and the file); otherwise the stream is reported damaged like a
     // read past its end, so nothing is ever sized from a corrupt count.
-    bool CheckCount(int64_t count, uint64_t minimumElementSize) { return CheckCountAt(GetPosition(), count, minimumElementSize); }
+    bool CheckCount(int64_t count, uint64_t minimumElementSize)
+    {
+        return CheckCountAt(GetPosition(), count, minimumElementSize);
+    }
     bool CheckCountAt(uint64_t position, int64_t count, uint64_t minimumElementSize);
     // Reports the stream as damaged (once) and makes every later read yield zeros.
     void ReportOutOfBounds();

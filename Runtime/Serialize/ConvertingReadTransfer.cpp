@@ -75,8 +75,8 @@ FieldRenameTable::FieldRenameTable(MemoryLabel label)
 
 void FieldRenameTable::Add(const char* className, const char* formerName, const char* currentName)
 {
-    auto entry = m_Entries.try_emplace(Key(className, currentName), CStringLess(),
-                                       LabelledStlAllocator<const char*>(m_Label));
+    auto entry =
+        m_Entries.try_emplace(Key(className, currentName), CStringLess(), LabelledStlAllocator<const char*>(m_Label));
     entry.first->second.insert(formerName);
 }
 

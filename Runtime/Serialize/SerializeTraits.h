@@ -131,9 +131,9 @@ template <class T> struct BasicSerializeTraits
     }
 };
 
-#define ROVED_BASIC_SERIALIZE_TRAITS(TYPE, NAME)                                                                        \
-    template <> struct SerializeTraits<TYPE> : BasicSerializeTraits<TYPE>                                               \
-    {                                                                                                                   \
+#define ROVED_BASIC_SERIALIZE_TRAITS(TYPE, NAME)                                                                       \
+    template <> struct SerializeTraits<TYPE> : BasicSerializeTraits<TYPE>                                              \
+    {                                                                                                                  \
         static const char* GetTypeString() { return CommonString(NAME); }                                              \
     };
 
@@ -157,8 +157,7 @@ static_assert(sizeof(long) == 8, "long is stored as SInt64");
 // Scalars whose in-memory bytes are their stored bytes, so arrays of them move as
 // one block. bool is read byte by byte so that a stored byte other than 0 or 1
 // never becomes an invalid bool.
-template <class T>
-inline constexpr bool kIsBulkCopyable = SerializeTraits<T>::kIsBasicType && !std::is_same_v<T, bool>;
+template <class T> inline constexpr bool kIsBulkCopyable = SerializeTraits<T>::kIsBasicType && !std::is_same_v<T, bool>;
 
 // Containers are an int32 element count followed by the elements, each by its own
 // walk; in type trees a field node holding an "Array" node of "size" and "data".

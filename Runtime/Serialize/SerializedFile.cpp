@@ -80,8 +80,7 @@ SerializedType::~SerializedType()
 
 void SerializedType::SetComparisonResult(const TypeTree& current)
 {
-    comparison = tree != nullptr && IsSameTypeTree(tree->Root(), current.Root()) ? kSameAsCurrent
-                                                                                   : kDiffersFromCurrent;
+    comparison = tree != nullptr && IsSameTypeTree(tree->Root(), current.Root()) ? kSameAsCurrent : kDiffersFromCurrent;
 }
 
 SerializedFile* SerializedFile::Create()
@@ -101,7 +100,7 @@ SerializedFile::~SerializedFile()
 
 void SerializedFile::Release()
 {
-    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    if (m_RefCount.fetch_sub(1) == 1) // a full barrier: the last owner sees every write
     {
         this->~SerializedFile();
         ROVED_FREE(kMemSerialization, this);
@@ -386,8 +385,9 @@ bool SerializedFile::CheckEngineVersion()
     if (m_Objects.empty() || m_HasTypeTrees || (m_Options & kTransferBuiltinResources) != 0)
         return true;
     const size_t lineBreak = m_EngineVersion.find('\n');
-    const bool matches = lineBreak != std::string::npos ? m_EngineVersion.compare(lineBreak + 1, std::string::npos, "2") == 0
-                                                        : m_EngineVersion == kEngineVersion;
+    const bool matches = lineBreak != std::string::npos
+                             ? m_EngineVersion.compare(lineBreak + 1, std::string::npos, "2") == 0
+                             : m_EngineVersion == kEngineVersion;
     if (!matches)
         ErrorString(Format("Invalid serialized file version. File: \"%s\". Expected version: %s. Actual version: %s.",
                            GetPathName().c_str(), kEngineVersion, m_EngineVersion.c_str()));
@@ -438,8 +438,10 @@ bool SerializedFile::ExtractScriptReferences()
             SwapEndianBytes(reference[1]);
         }
         const ScriptTypeReference script{reference[0], reference[1]};
-        auto found = std::find_if(m_ScriptTypes.begin(), m_ScriptTypes.end(), [&](const ScriptTypeReference& entry)
-                                  { return entry.localFileIndex == script.localFileIndex && entry.localID == script.localID; });
+        auto found =
+            std::find_if(m_ScriptTypes.begin(), m_ScriptTypes.end(),
+                         [&](const ScriptTypeReference& entry)
+                         { return entry.localFileIndex == script.localFileIndex && entry.localID == script.localID; });
         if (found == m_ScriptTypes.end())
         {
             m_ScriptTypes.push_back(script);
@@ -465,9 +467,9 @@ void SerializedFile::FixClassIDs()
         // A script component of the built-in resources whose script was replaced
         // by a native class.
         const FileIdentifier& external = m_Externals[size_t(script.localFileIndex) - 1];
-        const bool builtin = (external.guid[0] == 0 && external.guid[1] == 0 && external.guid[2] == 14 &&
-                              external.guid[3] == 0) ||
-                             external.path == kDefaultResourcesPath;
+        const bool builtin =
+            (external.guid[0] == 0 && external.guid[1] == 0 && external.guid[2] == 14 && external.guid[3] == 0) ||
+            external.path == kDefaultResourcesPath;
         if (builtin)
         {
             info.classID = 218;
@@ -553,7 +555,8 @@ void SerializedFile::ReadObject(int64_t localID, int32_t readMode, bool persiste
     SerializedType& type = m_Types[info->typeKey];
     // Compared once per stored type: later objects of the type read directly
     // when their layout is the current one.
-    if (m_HasTypeTrees && object.GetDynamicClassID() == info->typeKey && type.comparison == SerializedType::kNotCompared)
+    if (m_HasTypeTrees && object.GetDynamicClassID() == info->typeKey &&
+        type.comparison == SerializedType::kNotCompared)
     {
         TypeTree current(kMemTypeTree);
         GenerateTypeTree(object, current, m_Options | kTransferBuildingComparisonTree);

@@ -35,7 +35,7 @@ struct ObjectInfo
     int64_t localID = 0;
     uint32_t byteStart = 0; // absolute in the serialized file (data offset included)
     uint32_t byteSize = 0;
-    int32_t typeKey = 0;         // the key of its type record
+    int32_t typeKey = 0; // the key of its type record
     int32_t classID = 0;
     int16_t scriptTypeIndex = -1; // -1: none
     uint8_t stripped = 0;

@@ -173,8 +173,8 @@ bool IsSameTypeTree(TypeTreeIterator a, TypeTreeIterator b)
     const TypeTreeNode& nodeA = a.GetNode();
     const TypeTreeNode& nodeB = b.GetNode();
     if (nodeA.m_ByteSize != nodeB.m_ByteSize || nodeA.m_Version != nodeB.m_Version ||
-        ((nodeA.m_MetaFlag ^ nodeB.m_MetaFlag) & kFieldAlignAfterFlag) != 0 ||
-        strcmp(a.GetName(), b.GetName()) != 0 || strcmp(a.GetType(), b.GetType()) != 0)
+        ((nodeA.m_MetaFlag ^ nodeB.m_MetaFlag) & kFieldAlignAfterFlag) != 0 || strcmp(a.GetName(), b.GetName()) != 0 ||
+        strcmp(a.GetType(), b.GetType()) != 0)
         return false;
 
     TypeTreeIterator childA = a.FirstChild();

@@ -9,11 +9,11 @@
 // of serialized files.
 struct TypeTreeNode
 {
-    int16_t m_Version = 1;  // serialization version of the field's type
-    uint8_t m_Level = 0;    // 0 for the root, parent + 1 for a child
-    uint8_t m_IsArray = 0;  // an array's children are "size" then the element
-    uint32_t m_Type = 0;    // type-name string offset
-    uint32_t m_Name = 0;    // field-name string offset
+    int16_t m_Version = 1;   // serialization version of the field's type
+    uint8_t m_Level = 0;     // 0 for the root, parent + 1 for a child
+    uint8_t m_IsArray = 0;   // an array's children are "size" then the element
+    uint32_t m_Type = 0;     // type-name string offset
+    uint32_t m_Name = 0;     // field-name string offset
     int32_t m_ByteSize = -1; // whole field, -1 when variable
     int32_t m_Index = -1;    // running field index in walk order, -1 when none
     uint32_t m_MetaFlag = 0;
@@ -85,8 +85,14 @@ public:
     // Appends a child under the parent (level + 1, version 1, variable size, no
     // index). Children must be added while their parent is the last open subtree.
     TypeTreeIterator AddChildNode(TypeTreeIterator parent);
-    void SetTypeString(TypeTreeIterator node, const char* text) { GetNode(node.GetIndex()).m_Type = InternString(text); }
-    void SetNameString(TypeTreeIterator node, const char* text) { GetNode(node.GetIndex()).m_Name = InternString(text); }
+    void SetTypeString(TypeTreeIterator node, const char* text)
+    {
+        GetNode(node.GetIndex()).m_Type = InternString(text);
+    }
+    void SetNameString(TypeTreeIterator node, const char* text)
+    {
+        GetNode(node.GetIndex()).m_Name = InternString(text);
+    }
     // A common name becomes its table offset with the top bit set; any other text
     // is stored once in the buffer.
     uint32_t InternString(const char* text);

@@ -44,7 +44,7 @@ public:
     EngineString m_Text;
     std::vector<int32_t> m_Numbers;
     std::vector<std::string> m_Words;
-    PPtr<Object> m_Reference;   // strong
+    PPtr<Object> m_Reference; // strong
     PPtr<Object> m_WeakReference;
     float m_Scale = 1.0f;
     uint16_t m_Small = 0;

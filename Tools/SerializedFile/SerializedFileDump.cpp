@@ -30,9 +30,8 @@ std::string DescribeTypeTree(const TypeTree& tree, int indent)
         const TypeTreeIterator node(&tree, i);
         const TypeTreeNode& stored = node.GetNode();
         text += std::string(size_t(indent + 2 * stored.m_Level), ' ');
-        text += Format("%s %s // size %d, index %d, version %d, array %d, flags 0x%x\n", node.GetType(),
-                       node.GetName(), stored.m_ByteSize, stored.m_Index, stored.m_Version, stored.m_IsArray,
-                       stored.m_MetaFlag);
+        text += Format("%s %s // size %d, index %d, version %d, array %d, flags 0x%x\n", node.GetType(), node.GetName(),
+                       stored.m_ByteSize, stored.m_Index, stored.m_Version, stored.m_IsArray, stored.m_MetaFlag);
     }
     return text;
 }

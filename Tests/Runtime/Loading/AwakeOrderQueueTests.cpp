@@ -45,11 +45,12 @@ protected:
     {
         EnsureEngineClassesRegistered();
         gEvents.clear();
-        SetScriptExecutionOrderProvider([](Object& behaviour, int32_t& order)
-                                        {
-                                            order = static_cast<RecordingObject&>(behaviour).executionOrder;
-                                            return true;
-                                        });
+        SetScriptExecutionOrderProvider(
+            [](Object& behaviour, int32_t& order)
+            {
+                order = static_cast<RecordingObject&>(behaviour).executionOrder;
+                return true;
+            });
     }
     void TearDown() override
     {
@@ -86,11 +87,24 @@ protected:
 TEST_F(AwakeOrderQueueTest, CategoriesAreTestedInTheirFixedOrder)
 {
     const std::pair<int32_t, int32_t> cases[] = {
-        {ClassID::GameObject, 1}, {ClassID::Transform, 2},   {ClassID::RectTransform, 2}, {ClassID::Animator, 12},
-        {ClassID::MonoBehaviour, 13}, {156, 6},              {50, 9},                     {ClassID::Rigidbody, 9},
-        {ClassID::Canvas, 8},     {ClassID::GameManager, 0}, {ClassID::TimeManager, 0},   {ClassID::TagManager, 0},
-        {ClassID::Material, 5},   {ClassID::Shader, 4},      {ClassID::Texture, 3},       {ClassID::Texture2D, 7},
-        {ClassID::NamedObject, 7}, {1011, 7},
+        {ClassID::GameObject, 1},
+        {ClassID::Transform, 2},
+        {ClassID::RectTransform, 2},
+        {ClassID::Animator, 12},
+        {ClassID::MonoBehaviour, 13},
+        {156, 6},
+        {50, 9},
+        {ClassID::Rigidbody, 9},
+        {ClassID::Canvas, 8},
+        {ClassID::GameManager, 0},
+        {ClassID::TimeManager, 0},
+        {ClassID::TagManager, 0},
+        {ClassID::Material, 5},
+        {ClassID::Shader, 4},
+        {ClassID::Texture, 3},
+        {ClassID::Texture2D, 7},
+        {ClassID::NamedObject, 7},
+        {1011, 7},
     };
     for (const auto& [classID, category] : cases)
         EXPECT_EQ(category, AwakeOrderQueue::BucketForClassID(classID)) << "ClassID " << classID;
@@ -111,9 +125,9 @@ TEST_F(AwakeOrderQueueTest, AwakeAllChecksGameObjectsAndTransformsFirstThenAwake
 
     queue.AwakeAll(4, true);
     const std::vector<std::string> expected = {
-        "check gameObject", "check transform", "check manager", "awake manager 4", "awake gameObject 4",
-        "awake transform 4", "check shader", "awake shader 4", "check material", "awake material 4",
-        "check texture2D", "awake texture2D 4", "check canvas", "awake canvas 4"};
+        "check gameObject",  "check transform",   "check manager",  "awake manager 4", "awake gameObject 4",
+        "awake transform 4", "check shader",      "awake shader 4", "check material",  "awake material 4",
+        "check texture2D",   "awake texture2D 4", "check canvas",   "awake canvas 4"};
     EXPECT_EQ(expected, gEvents);
 }
 

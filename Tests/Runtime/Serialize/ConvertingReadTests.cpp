@@ -148,8 +148,8 @@ TEST_F(ConvertingReadTest, OlderLayoutFillsTheCurrentFieldsByName)
         SCOPED_TRACE(swapped ? "big-endian" : "little-endian");
         auto* current = New<SerializeFixture>(SerializeFixtureClassID::Current);
         LogCapture log;
-        const uint64_t consumed =
-            ConvertingRead(*current, swapped ? bigEndian : native, tree, swapped ? uint32_t(kTransferSwapEndianness) : 0u);
+        const uint64_t consumed = ConvertingRead(*current, swapped ? bigEndian : native, tree,
+                                                 swapped ? uint32_t(kTransferSwapEndianness) : 0u);
         EXPECT_LE(consumed, native.size());
         EXPECT_EQ(0u, log.Count());
 
@@ -205,7 +205,7 @@ TEST_F(ConvertingReadTest, FieldMatchResults)
     GenerateTypeTree(*fixture, tree, 0);
     const Case cases[] = {
         {"m_Count", "int", false, ConvertingReadTransfer::kFieldDirect},
-        {"m_Flag", "bool", false, ConvertingReadTransfer::kFieldWalk},  // aligned after
+        {"m_Flag", "bool", false, ConvertingReadTransfer::kFieldWalk},   // aligned after
         {"m_Text", "string", false, ConvertingReadTransfer::kFieldWalk}, // variable size
         {"m_Count", "float", false, ConvertingReadTransfer::kFieldConvert},
         {"m_Text", "something else", true, ConvertingReadTransfer::kFieldWalk},

@@ -79,8 +79,8 @@ inline SerializedFile* OpenSerializedBytes(const std::vector<uint8_t>& bytes, ui
                                            int32_t* result = nullptr)
 {
     SerializedFile* file = SerializedFile::Create();
-    CacheReaderBase* source =
-        NewWithLabel<MemoryCacheReader>(kMemFile, bytes.data(), uint64_t(bytes.size()), SerializedFile::kDefaultCacheSize);
+    CacheReaderBase* source = NewWithLabel<MemoryCacheReader>(kMemFile, bytes.data(), uint64_t(bytes.size()),
+                                                              SerializedFile::kDefaultCacheSize);
     const int32_t status = file->InitializeRead(source, ResourceFileGroup(), options);
     if (result != nullptr)
         *result = status;

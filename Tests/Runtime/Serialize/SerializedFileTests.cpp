@@ -508,8 +508,8 @@ TEST_F(SerializedFileTest, ObjectReadsChooseTheConvertingThePlainOrTheSwappedRea
         EXPECT_EQ(0u, log.Count());
         const SerializedType& type = file->GetTypes().begin()->second;
         const int32_t expectedState = !c.trees || c.version >= 17 ? SerializedType::kNotCompared
-                                      : c.oldLayout                ? SerializedType::kDiffersFromCurrent
-                                                                   : SerializedType::kSameAsCurrent;
+                                      : c.oldLayout               ? SerializedType::kDiffersFromCurrent
+                                                                  : SerializedType::kSameAsCurrent;
         EXPECT_EQ(expectedState, type.comparison);
     }
 
@@ -547,11 +547,12 @@ TEST_F(SerializedFileTest, SizeMismatchesAreReportedInWordsThatPointAtTheCause)
     auto* behaviour = New<SerializeFixture>(SerializeFixtureClassID::Current);
     LogCapture log;
     ReportSerializationSizeMismatch(ClassID::MonoBehaviour, 40, 36, *behaviour);
-    SetScriptClassNameProvider([](Object&, std::string& name)
-                               {
-                                   name = "Game.Player";
-                                   return true;
-                               });
+    SetScriptClassNameProvider(
+        [](Object&, std::string& name)
+        {
+            name = "Game.Player";
+            return true;
+        });
     ReportSerializationSizeMismatch(ClassID::MonoBehaviour, 40, 36, *behaviour);
     SetScriptClassNameProvider(nullptr);
     ASSERT_EQ(2u, log.Count());

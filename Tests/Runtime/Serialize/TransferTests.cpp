@@ -438,8 +438,7 @@ TEST_F(TransferTest, RemappingVisitsEveryReferenceWithTheFlagsOfItsEnclosingFiel
     collect.PushFieldFlags(0x100);
     data.Transfer(collect);
     collect.PopFieldFlags();
-    const std::vector<std::pair<int32_t, uint32_t>> expected = {
-        {10, 0x140}, {20, 0x102}, {30, 0x102}, {40, 0x100}};
+    const std::vector<std::pair<int32_t, uint32_t>> expected = {{10, 0x140}, {20, 0x102}, {30, 0x102}, {40, 0x100}};
     EXPECT_EQ(expected, functor.visits);
     EXPECT_EQ(10, data.single.GetInstanceID()) << "write-back off leaves the references alone";
 
