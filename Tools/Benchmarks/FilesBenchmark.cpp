@@ -17,6 +17,7 @@
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Serialize/CacheStream.h"
 #include "Runtime/Serialize/FileCacherRead.h"
+#include "Tools/Benchmarks/Support/TimeIterations.h"
 
 #include <benchmark/benchmark.h>
 
@@ -47,15 +48,6 @@ double gArrayReadSeconds = 0;
 double gCopiedArrayReadSeconds = 0;
 double gFrontEndCopySeconds = 0;
 double gCpSeconds = 0;
-
-template <typename Body> double TimeIterations(benchmark::State& state, Body body)
-{
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-        body();
-    std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    return elapsed.count() / double(state.iterations());
-}
 
 void WriteFile(const std::string& path, uint64_t size)
 {

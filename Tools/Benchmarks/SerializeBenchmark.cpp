@@ -7,18 +7,12 @@
 //    of memcpy's throughput).
 // The file lives in a temporary folder that is removed afterwards.
 
-#include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
-#include "Runtime/BaseClasses/RegisterBaseClasses.h"
-#include "Runtime/Core/Allocator/MemoryManager.h"
-#include "Runtime/Core/Callbacks/StaticInitialization.h"
-#include "Runtime/Core/CommandLine/CommandLine.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
-#include "Runtime/Files/AsyncReadManager.h"
-#include "Runtime/Files/FileSystem.h"
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Tools/Benchmarks/Support/TimeIterations.h"
 #include "Tools/SerializedFile/SerializeFixtures.h"
 #include "Tools/SerializedFile/SerializedFileWriter.h"
+#include "Tools/SerializedFile/ToolStartup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,15 +35,6 @@ double gOpenSeconds = 0;
 double gSmallSeconds = 0;
 double gLargeSeconds = 0;
 double gMemcpySeconds = 0;
-
-template <typename Body> double TimeIterations(benchmark::State& state, Body body)
-{
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-        body();
-    std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    return elapsed.count() / double(state.iterations());
-}
 
 SerializeFixture* NewFixture()
 {
@@ -178,16 +163,7 @@ void PrintSummary()
 
 int main(int argc, char** argv)
 {
-    SetCurrentThreadAsMainThread();
-    static const char* const kArguments[] = {"SerializeBenchmark"};
-    SetCommandLine(1, kArguments);
-    MemoryManager::SetupMainThreadTempAllocator();
-    ExecuteInitializations();
-    CreateFileSystem();
-    CreateAsyncReadManager();
-    RegisterRuntimeBaseClasses();
-    RunClassRegistrations();
-    RegisterSerializeFixtureClasses();
+    StartSerializedFileTool("SerializeBenchmark", true);
 
     std::string pattern = (std::filesystem::temp_directory_path() / "roved-serialize-benchmark-XXXXXX").string();
     std::vector<char> folder(pattern.begin(), pattern.end());
@@ -203,7 +179,6 @@ int main(int argc, char** argv)
     PrintSummary();
 
     std::filesystem::remove_all(gFolder);
-    DestroyAsyncReadManager();
-    DestroyFileSystem();
+    StopSerializedFileTool(true);
     return 0;
 }

@@ -1,16 +1,10 @@
-#include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
-#include "Runtime/BaseClasses/RegisterBaseClasses.h"
-#include "Runtime/Core/Allocator/MemoryManager.h"
-#include "Runtime/Core/Callbacks/StaticInitialization.h"
-#include "Runtime/Core/CommandLine/CommandLine.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Serialize/ConvertingReadTransfer.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/SerializedFile.h"
-#include "Tools/SerializedFile/SerializeFixtures.h"
 #include "Tools/SerializedFile/SerializedFileDump.h"
+#include "Tools/SerializedFile/ToolStartup.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -31,14 +25,7 @@ bool SwallowConsole(int, const char*, va_list)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static const char* const kArguments[] = {"fuzzer"};
-    SetCommandLine(1, kArguments);
-    SetCurrentThreadAsMainThread();
-    MemoryManager::SetupMainThreadTempAllocator();
-    ExecuteInitializations();
-    RegisterRuntimeBaseClasses();
-    RunClassRegistrations();
-    RegisterSerializeFixtureClasses();
+    StartSerializedFileTool("SerializedFileFuzzer", false);
     RegisterBasicTypeConversions();
     SetConsoleOutputHook(&SwallowConsole);
     return 0;

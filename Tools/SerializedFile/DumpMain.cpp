@@ -1,16 +1,7 @@
-#include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/BaseClasses/RegisterBaseClasses.h"
-#include "Runtime/Core/Allocator/MemoryManager.h"
-#include "Runtime/Core/Callbacks/StaticInitialization.h"
-#include "Runtime/Core/CommandLine/CommandLine.h"
-#include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
-#include "Runtime/Files/AsyncReadManager.h"
-#include "Runtime/Files/FileSystem.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/SerializedFile.h"
-#include "Tools/SerializedFile/SerializeFixtures.h"
 #include "Tools/SerializedFile/SerializedFileDump.h"
+#include "Tools/SerializedFile/ToolStartup.h"
 
 #include <cstdio>
 
@@ -23,15 +14,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: %s <serialized file>...\n", argv[0]);
         return 2;
     }
-    SetCommandLine(1, argv);
-    SetCurrentThreadAsMainThread();
-    MemoryManager::SetupMainThreadTempAllocator();
-    ExecuteInitializations();
-    CreateFileSystem();
-    CreateAsyncReadManager();
-    RegisterRuntimeBaseClasses();
-    RunClassRegistrations();
-    RegisterSerializeFixtureClasses();
+    StartSerializedFileTool("roved-serialized-dump", true);
 
     int status = 0;
     for (int i = 1; i < argc; ++i)
@@ -52,9 +35,6 @@ int main(int argc, char** argv)
         file->Release();
     }
 
-    DestroyAsyncReadManager();
-    DestroyFileSystem();
-    ExecuteCleanup();
-    MemoryManager::ReleaseMainThreadTempAllocator();
+    StopSerializedFileTool(true);
     return status;
 }

@@ -1,15 +1,9 @@
-#include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
-#include "Runtime/BaseClasses/RegisterBaseClasses.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/TimeManager.h"
-#include "Runtime/Core/Allocator/MemoryManager.h"
-#include "Runtime/Core/Callbacks/StaticInitialization.h"
-#include "Runtime/Core/CommandLine/CommandLine.h"
-#include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Tools/SerializedFile/SerializeFixtures.h"
 #include "Tools/SerializedFile/SerializedFileWriter.h"
+#include "Tools/SerializedFile/ToolStartup.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -88,15 +82,8 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
         return 2;
     }
-    SetCommandLine(1, argv);
-    SetCurrentThreadAsMainThread();
-    MemoryManager::SetupMainThreadTempAllocator();
-    ExecuteInitializations();
-    RegisterRuntimeBaseClasses();
-    RunClassRegistrations();
-    RegisterSerializeFixtureClasses();
+    StartSerializedFileTool("roved-serialized-fixtures", false);
     const int status = WriteFixtures(argv[1]);
-    ExecuteCleanup();
-    MemoryManager::ReleaseMainThreadTempAllocator();
+    StopSerializedFileTool(false);
     return status;
 }

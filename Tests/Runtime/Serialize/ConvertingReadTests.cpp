@@ -92,22 +92,9 @@ struct CurrentNames
     }
 };
 
-class ConvertingReadTest : public testing::Test
+class ConvertingReadTest : public SerializeTest
 {
 protected:
-    void SetUp() override { EnsureSerializeTestSetup(); }
-    void TearDown() override
-    {
-        for (Object* object : m_Objects)
-            DeleteObject(object);
-    }
-    template <class T> T* New(int32_t classID)
-    {
-        T* object = CreateTestObject<T>(classID);
-        m_Objects.push_back(object);
-        return object;
-    }
-
     // Reads the object's stored form (bytes described by tree) the way a file
     // read of a changed layout does.
     uint64_t ConvertingRead(Object& object, const std::vector<uint8_t>& bytes, const TypeTree& tree, uint32_t options)
@@ -119,8 +106,6 @@ protected:
         object.TransferConvertingRead(transfer);
         return transfer.GetCursor().End();
     }
-
-    std::vector<Object*> m_Objects;
 };
 } // namespace
 

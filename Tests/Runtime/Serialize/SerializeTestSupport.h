@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Serialize/BinaryTransfer.h"
 #include "Runtime/Serialize/ConvertingReadTransfer.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
@@ -9,6 +10,8 @@
 #include "Tests/Runtime/Files/FileTestSupport.h"
 #include "Tools/SerializedFile/SerializeFixtures.h"
 #include "Tools/SerializedFile/SerializedFileWriter.h"
+
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
@@ -96,3 +99,26 @@ template <class T> T* CreateTestObject(int32_t classID)
 {
     return static_cast<T*>(Object::CreateByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault));
 }
+
+// The serialization tests' fixture: the setup above, and objects made with New
+// (reset to their defaults) are deleted when the test ends.
+class SerializeTest : public testing::Test
+{
+protected:
+    void SetUp() override { EnsureSerializeTestSetup(); }
+    void TearDown() override
+    {
+        for (Object* object : m_Objects)
+            DeleteObject(object);
+    }
+
+    template <class T> T* New(int32_t classID)
+    {
+        T* object = CreateTestObject<T>(classID);
+        object->ResetToDefaults();
+        m_Objects.push_back(object);
+        return object;
+    }
+
+    std::vector<Object*> m_Objects;
+};

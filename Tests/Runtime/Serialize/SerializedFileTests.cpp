@@ -36,24 +36,9 @@ size_t FindBytes(const std::vector<uint8_t>& bytes, const void* pattern, size_t 
     return found == bytes.end() ? std::string::npos : size_t(found - bytes.begin());
 }
 
-class SerializedFileTest : public testing::Test
+class SerializedFileTest : public SerializeTest
 {
 protected:
-    void SetUp() override { EnsureSerializeTestSetup(); }
-    void TearDown() override
-    {
-        for (Object* object : m_Objects)
-            DeleteObject(object);
-    }
-
-    template <class T> T* New(int32_t classID)
-    {
-        T* object = CreateTestObject<T>(classID);
-        object->ResetToDefaults();
-        m_Objects.push_back(object);
-        return object;
-    }
-
     // Two fixtures referring to each other (local IDs 1 and 2), the time manager
     // (3) and the tag manager (4), with their references known to the table.
     void AddStandardObjects(SerializedFileWriter& writer, FixtureReferenceTable& references)
@@ -145,7 +130,6 @@ protected:
         return object;
     }
 
-    std::vector<Object*> m_Objects;
     SerializeFixture* m_First = nullptr;
     SerializeFixture* m_Second = nullptr;
     TimeManager* m_Time = nullptr;

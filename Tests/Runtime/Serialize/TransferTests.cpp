@@ -56,25 +56,10 @@ template <class Reader> uint64_t ReadObjectBytes(const std::vector<uint8_t>& byt
     return transfer.GetCursor().End();
 }
 
-class TransferTest : public testing::Test
+class TransferTest : public SerializeTest
 {
 protected:
-    void SetUp() override { EnsureSerializeTestSetup(); }
-    void TearDown() override
-    {
-        for (Object* object : m_Objects)
-            DeleteObject(object);
-    }
-
-    SerializeFixture* NewFixture()
-    {
-        auto* fixture = CreateTestObject<SerializeFixture>(SerializeFixtureClassID::Current);
-        fixture->ResetToDefaults();
-        m_Objects.push_back(fixture);
-        return fixture;
-    }
-
-    std::vector<Object*> m_Objects;
+    SerializeFixture* NewFixture() { return New<SerializeFixture>(SerializeFixtureClassID::Current); }
 };
 
 // Plain structures for the encoding cases.
