@@ -20,7 +20,12 @@ void MemoryCacheWriter::LockCacheBlock(int32_t block, uint8_t** begin, uint8_t**
     // here never invalidates a block it still writes to.
     const uint64_t blockEnd = (uint64_t(block) + 1) * m_BlockSize;
     if (m_Output.size() < blockEnd)
+    {
+        // Geometric growth: a large write moves each byte a bounded number of times.
+        if (m_Output.capacity() < blockEnd)
+            m_Output.reserve(std::max<size_t>(blockEnd, 2 * m_Output.capacity()));
         m_Output.resize(blockEnd, 0);
+    }
     *begin = m_Output.data() + uint64_t(block) * m_BlockSize;
     *end = *begin + m_BlockSize;
 }

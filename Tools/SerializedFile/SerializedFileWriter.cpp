@@ -147,7 +147,7 @@ bool SwapObjectBytes(const TypeTree& tree, std::vector<uint8_t>& bytes)
 
 std::vector<uint8_t> WriteObjectBytes(Object& object, uint32_t options)
 {
-    dynamic_array<uint8_t> output(kMemTempAlloc);
+    dynamic_array<uint8_t> output;
     MemoryCacheWriter sink(output);
     BinaryWriteTransfer transfer(options);
     transfer.GetCursor().Init(sink);
