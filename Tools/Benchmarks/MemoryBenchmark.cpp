@@ -1,5 +1,6 @@
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/StackAllocator.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Tools/Benchmarks/Support/BaselineReporter.h"
 
@@ -51,10 +52,24 @@ static void BM_LabelTemp(benchmark::State& state)
     }
 }
 
+// The stack allocator itself, as the engine's hot loops use their thread's one.
+static void BM_StackAllocator(benchmark::State& state)
+{
+    const size_t size = size_t(state.range(0));
+    StackAllocator stack(1024 * 1024, kMemTempOverflow, "benchmark");
+    for (auto _ : state)
+    {
+        void* block = stack.Allocate(size, 16);
+        benchmark::DoNotOptimize(block);
+        stack.Deallocate(block);
+    }
+}
+
 BENCHMARK(BM_Malloc)->Arg(16)->Arg(64)->Arg(256)->Arg(4096);
 BENCHMARK(BM_LabelNewDelete)->Arg(16)->Arg(64)->Arg(256)->Arg(4096);
 BENCHMARK(BM_LabelDefault)->Arg(16)->Arg(64)->Arg(256)->Arg(4096);
 BENCHMARK(BM_LabelTemp)->Arg(16)->Arg(64)->Arg(256)->Arg(4096);
+BENCHMARK(BM_StackAllocator)->Arg(16)->Arg(64)->Arg(256)->Arg(4096);
 
 int main(int argc, char** argv)
 {
@@ -75,6 +90,7 @@ int main(int argc, char** argv)
         pairs.emplace_back(std::string("BM_LabelNewDelete/") + size, baseline);
         pairs.emplace_back(std::string("BM_LabelDefault/") + size, baseline);
         pairs.emplace_back(std::string("BM_LabelTemp/") + size, baseline);
+        pairs.emplace_back(std::string("BM_StackAllocator/") + size, baseline);
     }
     reporter.PrintComparisons(pairs, "labelled heap within 1.3x of malloc; temporary allocator at most 1/3 of malloc");
     for (void* block : liveBlocks)

@@ -11,32 +11,6 @@
 
 namespace
 {
-constexpr uint64_t kStackHeaderSize = 16;
-constexpr uint32_t kFreedBit = 1;
-
-struct StackHeader
-{
-    char* previousTop;
-    uint32_t sizeWord; // size × 2, bit 0 set once freed
-    uint32_t unused;
-};
-static_assert(sizeof(StackHeader) == kStackHeaderSize);
-
-StackHeader* HeaderOf(const void* pointer)
-{
-    return reinterpret_cast<StackHeader*>(const_cast<char*>(static_cast<const char*>(pointer))) - 1;
-}
-
-uint64_t SizeOf(const void* pointer)
-{
-    return HeaderOf(pointer)->sizeWord >> 1;
-}
-
-bool IsFreed(const void* pointer)
-{
-    return HeaderOf(pointer)->sizeWord & kFreedBit;
-}
-
 std::atomic<int> gTLSAllocatorInstances{0};
 } // namespace
 
@@ -57,33 +31,10 @@ BaseAllocator* StackAllocator::OverflowAllocator() const
     return GetMemoryManager().GetAllocator(m_OverflowLabel);
 }
 
-bool StackAllocator::InBlock(const void* pointer) const
-{
-    auto* address = static_cast<const char*>(pointer);
-    return address >= m_Block && address < m_Block + m_BlockSize;
-}
 
-char* StackAllocator::FreePosition() const
-{
-    return m_Top != nullptr ? m_Top + SizeOf(m_Top) : m_Block;
-}
 
-void* StackAllocator::Allocate(uint64_t size, int alignment)
+void* StackAllocator::AllocateOverflow(uint64_t size, int alignment)
 {
-    char* aligned = reinterpret_cast<char*>(AlignUp(reinterpret_cast<uintptr_t>(FreePosition()), alignment));
-    if (uint64_t(aligned - m_Block) < m_BlockSize)
-    {
-        uint64_t headerSpace = AlignUp(kStackHeaderSize, uint64_t(alignment));
-        uint64_t needed = AlignDown(size + headerSpace + uint64_t(alignment) - 1, uint64_t(alignment));
-        if (uint64_t(m_Block + m_BlockSize - aligned) >= needed)
-        {
-            char* user = aligned + headerSpace;
-            *HeaderOf(user) = StackHeader{m_Top, uint32_t(size * 2), 0};
-            m_Top = user;
-            AddAllocationStatistics(size, kStackHeaderSize);
-            return user;
-        }
-    }
     BaseAllocator* overflow = OverflowAllocator();
     void* result = overflow->Allocate(size, RoundAlignment(alignment));
     if (result != nullptr)
@@ -94,34 +45,16 @@ void* StackAllocator::Allocate(uint64_t size, int alignment)
     return result;
 }
 
-void StackAllocator::Pop()
+bool StackAllocator::DeallocateOverflow(void* pointer)
 {
-    while (m_Top != nullptr && IsFreed(m_Top))
-        m_Top = HeaderOf(m_Top)->previousTop;
-}
-
-bool StackAllocator::TryDeallocate(void* pointer)
-{
-    if (pointer == nullptr)
-        return true;
-    if (InBlock(pointer))
-    {
-        RemoveAllocationStatistics(SizeOf(pointer), kStackHeaderSize);
-        HeaderOf(pointer)->sizeWord |= kFreedBit;
-        if (pointer == m_Top)
-            Pop();
-        return true;
-    }
     BaseAllocator* overflow = OverflowAllocator();
     m_OverflowBytes -= int64_t(overflow->GetBlockSize(pointer));
     overflow->Deallocate(pointer);
     return true;
 }
 
-void StackAllocator::Deallocate(void* pointer)
-{
-    TryDeallocate(pointer);
-}
+
+
 
 void* StackAllocator::Reallocate(void* pointer, uint64_t size, int alignment)
 {
@@ -140,12 +73,12 @@ void* StackAllocator::Reallocate(void* pointer, uint64_t size, int alignment)
         return resized;
     }
 
-    uint64_t oldSize = SizeOf(pointer);
+    uint64_t oldSize = HeaderOf(pointer)->sizeWord >> 1;
     bool aligned = (reinterpret_cast<uintptr_t>(pointer) & uintptr_t(alignment - 1)) == 0;
     uint64_t spaceAfterTop = uint64_t(m_Block + m_BlockSize - FreePosition());
     if ((size <= oldSize || pointer == m_Top) && aligned && spaceAfterTop + oldSize > size)
     {
-        StackHeader* header = HeaderOf(pointer);
+        Header* header = HeaderOf(pointer);
         header->sizeWord = uint32_t(size * 2) | (header->sizeWord & kFreedBit);
         m_AllocatedBytes = m_AllocatedBytes - oldSize + size;
         m_PeakAllocatedBytes = std::max(m_PeakAllocatedBytes, m_AllocatedBytes);
@@ -170,7 +103,7 @@ bool StackAllocator::Contains(const void* pointer)
 
 uint64_t StackAllocator::GetBlockSize(const void* pointer)
 {
-    return InBlock(pointer) ? SizeOf(pointer) : OverflowAllocator()->GetBlockSize(pointer);
+    return InBlock(pointer) ? HeaderOf(pointer)->sizeWord >> 1 : OverflowAllocator()->GetBlockSize(pointer);
 }
 
 void StackAllocator::PerFrameMaintenance(bool)
@@ -251,7 +184,7 @@ template <typename T>
 uint64_t TLSAllocator<T>::GetBlockSize(const void* pointer)
 {
     T* stack = Current();
-    return stack != nullptr ? stack->GetBlockSize(pointer) : SizeOf(pointer);
+    return stack != nullptr ? stack->GetBlockSize(pointer) : StackAllocator::BlockSizeFromHeader(pointer);
 }
 
 template <typename T>

@@ -15,22 +15,71 @@ public:
     StackAllocator(uint64_t blockSize, MemoryLabel overflowLabel, const char* name);
     ~StackAllocator() override;
 
-    void* Allocate(uint64_t size, int alignment) override;
+    // The bump and pop paths are inline: label-1 memory is the engine's fastest.
+    void* Allocate(uint64_t size, int alignment) override
+    {
+        char* aligned = reinterpret_cast<char*>(AlignUp(reinterpret_cast<uintptr_t>(FreePosition()), alignment));
+        const uint64_t headerSpace = AlignUp(kHeaderSize, uint64_t(alignment));
+        const uint64_t needed = AlignDown(size + headerSpace + uint64_t(alignment) - 1, uint64_t(alignment));
+        if (uint64_t(aligned - m_Block) >= m_BlockSize || uint64_t(m_Block + m_BlockSize - aligned) < needed)
+            return AllocateOverflow(size, alignment);
+        char* user = aligned + headerSpace;
+        Header* header = HeaderOf(user);
+        header->previousTop = m_Top;
+        header->sizeWord = uint32_t(size * 2);
+        m_Top = user;
+        AddAllocationStatistics(size, kHeaderSize);
+        return user;
+    }
+    bool TryDeallocate(void* pointer) override
+    {
+        if (pointer == nullptr)
+            return true;
+        if (!InBlock(pointer))
+            return DeallocateOverflow(pointer);
+        Header* header = HeaderOf(pointer);
+        RemoveAllocationStatistics(header->sizeWord >> 1, kHeaderSize);
+        header->sizeWord |= kFreedBit;
+        // Pop every freed block off the top; blocks freed out of order wait here.
+        while (m_Top != nullptr && (HeaderOf(m_Top)->sizeWord & kFreedBit) != 0)
+            m_Top = HeaderOf(m_Top)->previousTop;
+        return true;
+    }
+    void Deallocate(void* pointer) override { TryDeallocate(pointer); }
     void* Reallocate(void* pointer, uint64_t size, int alignment) override;
-    void Deallocate(void* pointer) override;
-    bool TryDeallocate(void* pointer) override;
     bool Contains(const void* pointer) override;
     uint64_t GetBlockSize(const void* pointer) override;
     void PerFrameMaintenance(bool final) override;
 
     uint64_t GetStackBlockSize() const { return m_BlockSize; }
+    // The size recorded in a stack block's header, read without an allocator.
+    static uint64_t BlockSizeFromHeader(const void* pointer) { return HeaderOf(pointer)->sizeWord >> 1; }
     MemoryLabel GetOverflowLabel() const { return m_OverflowLabel; }
-    bool InBlock(const void* pointer) const;
+    bool InBlock(const void* pointer) const
+    {
+        auto* address = static_cast<const char*>(pointer);
+        return address >= m_Block && address < m_Block + m_BlockSize;
+    }
 
 private:
+    // Precedes every block: the previous top, then size × 2 with bit 0 set once freed.
+    struct Header
+    {
+        char* previousTop;
+        uint32_t sizeWord;
+        uint32_t unused;
+    };
+    static constexpr uint64_t kHeaderSize = 16;
+    static constexpr uint32_t kFreedBit = 1;
+    static Header* HeaderOf(const void* pointer)
+    {
+        return reinterpret_cast<Header*>(const_cast<char*>(static_cast<const char*>(pointer))) - 1;
+    }
+    char* FreePosition() const { return m_Top != nullptr ? m_Top + (HeaderOf(m_Top)->sizeWord >> 1) : m_Block; }
+
+    void* AllocateOverflow(uint64_t size, int alignment);
+    bool DeallocateOverflow(void* pointer);
     BaseAllocator* OverflowAllocator() const;
-    char* FreePosition() const;
-    void Pop();
 
     char* m_Block;
     uint64_t m_BlockSize;
