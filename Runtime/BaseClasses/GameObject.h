@@ -47,6 +47,17 @@ public:
     void SetName(const char* name) override;
     // Stores the flags and passes them to every component.
     void SetHideFlags(uint32_t hideFlags) override;
+    // The repair of a component list read from a file: repeated entries,
+    // components that could not be loaded or belong elsewhere, and exactly one
+    // transform, kept first. Every repair is logged.
+    void CheckConsistency() override;
+
+    // Leaves the game object with exactly one transform, at index 0: surplus
+    // transforms are merged into the kept one and deleted (which one is kept, see
+    // GameObjectRepair.cpp); without any, a Transform is added. True when there
+    // was exactly one or one was added; false when there were several, and
+    // without allowPrefab a game object of a file is then left as it is.
+    static bool EnsureUniqueTransform(GameObject& gameObject, bool laterWins, bool allowPrefab);
 
     // ---- Component list ----
     size_t GetComponentCount() const { return m_Component.size(); }
@@ -168,6 +179,13 @@ void SetActivationAwakeFunction(ActivationAwakeFunction function);
 // game-object utility's requirement tables; without them nothing conflicts.
 using ConflictingClassesFunction = const dynamic_array<int32_t>* (*)(int32_t classID);
 void SetConflictingClassesFunction(ConflictingClassesFunction function);
+
+// Merges the transform from into into: into takes from's place in the tree and
+// its children (and with copyLocalValues its local position, rotation and
+// scale). The transform module installs it; without it surplus transforms are
+// only removed.
+using TransformMergeFunction = void (*)(Roved::Component& from, Roved::Component& into, bool copyLocalValues);
+void SetTransformMergeFunction(TransformMergeFunction function);
 
 // Class initialiser and cleanup of GameObject (the active lists; the cleanup also
 // destroys the message dispatch table).

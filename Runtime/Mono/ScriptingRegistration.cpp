@@ -10,6 +10,8 @@ void RegisterAllInternalCalls()
     RegisterObjectCoreInternalCalls();
     RegisterScreenInternalCalls();
     RegisterSystemInfoInternalCalls();
+    RegisterAsyncOperationInternalCalls();
+    RegisterSceneManagerInternalCalls();
 }
 
 void RegisterAllManagedAssemblies()

@@ -24,3 +24,5 @@ void RegisterAllManagedAssemblies();
 void RegisterObjectCoreInternalCalls();
 void RegisterScreenInternalCalls();
 void RegisterSystemInfoInternalCalls();
+void RegisterAsyncOperationInternalCalls();
+void RegisterSceneManagerInternalCalls();

@@ -3,9 +3,11 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformMerge.h"
 
 void RegisterRuntimeTransformClasses()
 {
+    InstallTransformMerge();
     RegisterClassCallback(Transform::kClassID, &Transform::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallback(UI::RectTransform::kClassID, &UI::RectTransform::RegisterClass, &InitializeRectTransformClass,
                           nullptr, nullptr);

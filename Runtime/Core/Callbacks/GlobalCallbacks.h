@@ -3,7 +3,10 @@
 #include "Runtime/Core/Callbacks/FixedCallbackList.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
+#include <cstdint>
 #include <string>
+
+class AwakeOrderQueue;
 
 // One list per engine-wide event. The Part of the engine that raises an event owns
 // its list and its meaning; modules register into the lists at start-up.
@@ -26,6 +29,18 @@ struct GlobalCallbacks
     FixedCallbackList<> graphicsCapsReady;
     // Native plug-ins' device events: the event type (0 created, 1 shutting down).
     FixedCallbackList<int32_t> pluginDeviceEvent;
+
+    // Scenes. A scene load's objects are registered and about to be awoken, then
+    // awoken: (scene handle, the loaded objects, load mode).
+    FixedCallbackList<int32_t, AwakeOrderQueue&, int32_t> sceneObjectsLoaded;
+    FixedCallbackList<int32_t, AwakeOrderQueue&, int32_t> sceneObjectsAwoken;
+    // A scene's objects were unloaded: (scene handle).
+    FixedCallbackList<int32_t> sceneUnloaded;
+    // (previous active scene's handle or 0, new active scene's handle).
+    FixedCallbackList<int32_t, int32_t> activeSceneChanged;
+    // The unused-asset collection asks for its roots: (mark function, collector);
+    // a hook marks each object it keeps alive with mark(instanceID, collector).
+    FixedCallbackList<void (*)(int32_t, void*), void*> collectUnloadRoots;
 
     // Log listeners: (message, stack trace, log type, called on the main thread).
     FixedCallbackList<const std::string&, const std::string&, LogType, bool> logMessage;

@@ -1,0 +1,84 @@
+// Internal calls of RovedEngine.AsyncOperation and its request subclasses: the
+// managed object holds the native operation's address in its first field.
+
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Loading/AsyncOperation.h"
+#include "Runtime/Mono/AsyncOperationBindings.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
+
+namespace
+{
+AsyncOperation& GetOperation(ScriptingObjectPtr self)
+{
+    auto* operation = static_cast<AsyncOperation*>(ScriptingWrapperGetNativePtr(self));
+    if (operation == nullptr)
+        RaiseNullReferenceException("GetRef");
+    return *operation;
+}
+
+void AsyncOperation_InternalDestroy(ScriptingObjectPtr self)
+{
+    GetOperation(self).Release();
+}
+
+bool AsyncOperation_get_isDone(ScriptingObjectPtr self)
+{
+    return GetOperation(self).IsDone();
+}
+
+float AsyncOperation_get_progress(ScriptingObjectPtr self)
+{
+    return GetOperation(self).GetProgress();
+}
+
+int32_t AsyncOperation_get_priority(ScriptingObjectPtr self)
+{
+    return GetOperation(self).GetPriority();
+}
+
+void AsyncOperation_set_priority(ScriptingObjectPtr self, int32_t priority)
+{
+    AsyncOperation& operation = GetOperation(self);
+    if (priority < 0)
+    {
+        ErrorString("Priority can't be set to negative value");
+        priority = 0;
+    }
+    operation.SetPriority(priority);
+}
+
+bool AsyncOperation_get_allowSceneActivation(ScriptingObjectPtr self)
+{
+    return GetOperation(self).GetAllowSceneActivation();
+}
+
+void AsyncOperation_set_allowSceneActivation(ScriptingObjectPtr self, bool allow)
+{
+    GetOperation(self).SetAllowSceneActivation(allow);
+}
+} // namespace
+
+ScriptingObjectPtr CreateManagedAsyncOperation(ScriptingClassPtr klass, AsyncOperation* operation)
+{
+    if (klass == nullptr || operation == nullptr)
+        return nullptr;
+    ScriptingObjectPtr managed = ScriptingObjectNew(klass);
+    if (managed != nullptr)
+        ScriptingWrapperSetNativePtr(managed, operation);
+    return managed;
+}
+
+void RegisterAsyncOperationInternalCalls()
+{
+    auto add = [](const char* name, auto function)
+    { ScriptingAddInternalCall(name, reinterpret_cast<const void*>(function)); };
+    add("RovedEngine.AsyncOperation::InternalDestroy", &AsyncOperation_InternalDestroy);
+    add("RovedEngine.AsyncOperation::get_isDone", &AsyncOperation_get_isDone);
+    add("RovedEngine.AsyncOperation::get_progress", &AsyncOperation_get_progress);
+    add("RovedEngine.AsyncOperation::get_priority", &AsyncOperation_get_priority);
+    add("RovedEngine.AsyncOperation::set_priority", &AsyncOperation_set_priority);
+    add("RovedEngine.AsyncOperation::get_allowSceneActivation", &AsyncOperation_get_allowSceneActivation);
+    add("RovedEngine.AsyncOperation::set_allowSceneActivation", &AsyncOperation_set_allowSceneActivation);
+}

@@ -1,0 +1,181 @@
+#include "Runtime/SceneManager/RuntimeScene.h"
+
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Files/PathUtility.h"
+#include "Runtime/Loading/AwakeOrderQueue.h"
+
+namespace
+{
+void InitializeListHead(TransformRootNode& head)
+{
+    head.next = &head;
+    head.prev = &head;
+    head.owner = nullptr;
+}
+
+void UnlinkNode(TransformRootNode& node)
+{
+    node.prev->next = node.next;
+    node.next->prev = node.prev;
+    node.next = nullptr;
+    node.prev = nullptr;
+}
+
+// Calls visit(instanceID, classID) for every loaded object, in list order.
+template <typename Visitor> void ForEachLoadedObject(const AwakeOrderQueue& objects, Visitor&& visit)
+{
+    for (int32_t category = 0; category < AwakeOrderQueue::kCategoryCount; ++category)
+    {
+        for (const AwakeOrderQueue::Entry& entry : objects.GetCategory(category))
+            visit(entry.instanceID, entry.classID);
+    }
+}
+} // namespace
+
+RuntimeScene::RuntimeScene(int32_t handle, const char* path, const char* sharedAssetsPath, int32_t buildIndex)
+    : m_Handle(handle), m_Path(path), m_SharedAssetsPath(sharedAssetsPath), m_BuildIndex(buildIndex)
+{
+    m_Name = RemovePathExtension(GetLastPathComponent(path)).c_str();
+    InitializeListHead(m_Roots);
+}
+
+RuntimeScene::~RuntimeScene()
+{
+    // Transforms must not keep pointing at a freed list.
+    DetachAllRoots();
+}
+
+// ---- Per-scene managers ----
+
+Object* RuntimeScene::GetLevelGameManager(int32_t slot) const
+{
+    const int32_t index = SlotToIndex(slot);
+    if (index < 0 || index >= kLevelManagerCount || m_LevelGameManagers[index] == 0)
+        return nullptr;
+    return GetInstanceIDMap().Find(m_LevelGameManagers[index]);
+}
+
+int32_t RuntimeScene::GetLevelGameManagerID(int32_t slot) const
+{
+    const int32_t index = SlotToIndex(slot);
+    return index >= 0 && index < kLevelManagerCount ? m_LevelGameManagers[index] : 0;
+}
+
+void RuntimeScene::CollectLevelGameManagers(const AwakeOrderQueue* loadedObjects)
+{
+    for (int32_t& id : m_LevelGameManagers)
+        id = 0;
+
+    const ManagerContext& context = GetManagerContext();
+    for (int32_t slot = ManagerContext::kFirstLevelSlot; slot < ManagerContext::kSlotCount; ++slot)
+    {
+        const int32_t classID = context.classIDs[slot];
+        if (classID == -1 || loadedObjects == nullptr)
+            continue;
+        ForEachLoadedObject(*loadedObjects,
+                            [&](int32_t instanceID, int32_t objectClassID)
+                            {
+                                if (objectClassID != classID)
+                                    return;
+                                if (GetLevelGameManager(slot) != nullptr)
+                                {
+                                    ErrorString(Format("Multiple managers are loaded of type: %s",
+                                                       Object::GetClassNameByClassID(classID)));
+                                    return;
+                                }
+                                const bool isManager =
+                                    Object::IsDerivedFromClassID(objectClassID, ClassID::LevelGameManager);
+                                m_LevelGameManagers[SlotToIndex(slot)] = isManager ? instanceID : 0;
+                            });
+    }
+
+    for (int32_t slot = ManagerContext::kFirstLevelSlot; slot < ManagerContext::kSlotCount; ++slot)
+    {
+        const int32_t classID = context.classIDs[slot];
+        if (classID == -1 || GetLevelGameManager(slot) != nullptr)
+            continue;
+        Object* manager = Object::CreateByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault);
+        if (manager == nullptr)
+            continue;
+        manager->ResetToDefaults();
+        manager->AwakeAfterLoad(kAwakeDefault);
+        manager->SetName(Object::GetClassNameByClassID(classID));
+        m_LevelGameManagers[SlotToIndex(slot)] = manager->GetInstanceID();
+    }
+}
+
+void RuntimeScene::ActivateLevelGameManagers()
+{
+    for (int32_t slot = ManagerContext::kFirstLevelSlot; slot < ManagerContext::kSlotCount; ++slot)
+    {
+        Object* manager = GetLevelGameManager(slot);
+        if (manager != nullptr && manager->IsDerivedFrom(ClassID::GameManager))
+            SetManagerBySlot(slot, static_cast<GameManager*>(manager));
+    }
+}
+
+void RuntimeScene::DestroyLevelGameManagers()
+{
+    for (int32_t& id : m_LevelGameManagers)
+    {
+        // Managers are neither game objects nor components: nothing guards their deletion.
+        if (id != 0)
+            DeleteObject(GetInstanceIDMap().Find(id));
+        id = 0;
+    }
+}
+
+// ---- Root transforms ----
+
+void RuntimeScene::AddRootTransform(Transform& transform)
+{
+    TransformRootNode& node = transform.GetSceneRootNode();
+    if (node.next != nullptr)
+        return;
+    node.owner = &transform;
+    node.next = m_Roots.next;
+    node.prev = &m_Roots;
+    m_Roots.next->prev = &node;
+    m_Roots.next = &node;
+    transform.SetOwnScene(this);
+}
+
+void RuntimeScene::RemoveRootTransform(Transform& transform)
+{
+    TransformRootNode& node = transform.GetSceneRootNode();
+    if (node.next != nullptr)
+        UnlinkNode(node);
+    transform.SetOwnScene(nullptr);
+}
+
+int32_t RuntimeScene::GetRootCount() const
+{
+    int32_t count = 0;
+    for (const TransformRootNode* node = m_Roots.next; node != &m_Roots; node = node->next)
+        ++count;
+    return count;
+}
+
+void RuntimeScene::MoveRootsInFrontOf(RuntimeScene& destination)
+{
+    if (!HasRoots())
+        return;
+    for (TransformRootNode* node = m_Roots.next; node != &m_Roots; node = node->next)
+        node->owner->SetOwnScene(&destination);
+    TransformRootNode* first = m_Roots.next;
+    TransformRootNode* last = m_Roots.prev;
+    last->next = destination.m_Roots.next;
+    destination.m_Roots.next->prev = last;
+    destination.m_Roots.next = first;
+    first->prev = &destination.m_Roots;
+    InitializeListHead(m_Roots);
+}
+
+void RuntimeScene::DetachAllRoots()
+{
+    while (HasRoots())
+        RemoveRootTransform(*m_Roots.next->owner);
+}
