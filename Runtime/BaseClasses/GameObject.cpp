@@ -108,6 +108,15 @@ void GameObject::ResetToDefaults()
     m_Tag = 0;
 }
 
+void GameObject::CopyStateForClone(const GameObject& source)
+{
+    m_Layer = source.m_Layer;
+    m_Tag = source.m_Tag;
+    m_IsActive = source.m_IsActive;
+    m_ActiveCache = kActiveCacheUnknown;
+    m_Name.AssignShared(source.m_Name);
+}
+
 void GameObject::SetName(const char* name)
 {
     m_Name.AssignText(name != nullptr ? name : "", GetMemoryLabel());

@@ -109,6 +109,9 @@ public:
     // Stores the tag, moves the game object to the matching active list and sends
     // "OnLayersChanged".
     void SetTag(uint16_t tag);
+    // A clone's own state taken from its source: layer, tag, active flag and the
+    // shared name; the active state in the hierarchy is left to be computed.
+    void CopyStateForClone(const GameObject& source);
     // Marks destruction as begun and tells every component.
     void WillDestroyGameObject();
     // The unused-asset collector's marking: each component is reachable.

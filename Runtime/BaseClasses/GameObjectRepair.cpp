@@ -90,9 +90,9 @@ void GameObject::CheckConsistency()
         if (owner == nullptr)
         {
             component.SetGameObjectInternal(this);
-            LogMessage(Format("Component (%s) has a broken GameObject reference. Fixing!",
-                              GetClassNameOfObject(&component)),
-                       kLogModeError, id);
+            LogMessage(
+                Format("Component (%s) has a broken GameObject reference. Fixing!", GetClassNameOfObject(&component)),
+                kLogModeError, id);
         }
         else if (owner != this)
         {

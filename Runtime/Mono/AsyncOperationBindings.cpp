@@ -1,9 +1,9 @@
 // Internal calls of RovedEngine.AsyncOperation and its request subclasses: the
 // managed object holds the native operation's address in its first field.
 
+#include "Runtime/Mono/AsyncOperationBindings.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Loading/AsyncOperation.h"
-#include "Runtime/Mono/AsyncOperationBindings.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingRuntime.h"

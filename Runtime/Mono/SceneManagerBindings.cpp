@@ -30,8 +30,8 @@ ScriptingObjectPtr SceneManager_LoadSceneAsyncNameIndexInternal(ScriptingStringP
     if (!manager->ResolveSceneForLoad(sceneName.c_str(), buildIndex, paths))
         return nullptr;
     RuntimeScene* scene = nullptr;
-    PreloadManagerOperation* operation = manager->BeginSceneLoad(
-        paths, additive ? kSceneLoadAdditive : kSceneLoadSingle, mustCompleteNow, &scene);
+    PreloadManagerOperation* operation =
+        manager->BeginSceneLoad(paths, additive ? kSceneLoadAdditive : kSceneLoadSingle, mustCompleteNow, &scene);
     if (operation == nullptr)
         return nullptr;
     if (buildIndex == -1)
@@ -68,8 +68,8 @@ void Object_DontDestroyOnLoad(ScriptingObjectPtr target)
 }
 
 // Calls a static method of the managed scene manager when the core classes know it.
-template <typename AddArguments> void InvokeSceneEvent(ScriptingMethodPtr CoreScriptingClasses::*method,
-                                                        AddArguments&& addArguments)
+template <typename AddArguments>
+void InvokeSceneEvent(ScriptingMethodPtr CoreScriptingClasses::*method, AddArguments&& addArguments)
 {
     const CoreScriptingClasses* classes = GetCoreScriptingClassesIfBuilt();
     if (classes == nullptr || classes->*method == nullptr)

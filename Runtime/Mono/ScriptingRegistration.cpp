@@ -12,6 +12,8 @@ void RegisterAllInternalCalls()
     RegisterSystemInfoInternalCalls();
     RegisterAsyncOperationInternalCalls();
     RegisterSceneManagerInternalCalls();
+    RegisterInstantiateInternalCalls();
+    RegisterGameObjectCreationInternalCalls();
 }
 
 void RegisterAllManagedAssemblies()

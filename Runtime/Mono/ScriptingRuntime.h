@@ -26,3 +26,5 @@ void RegisterScreenInternalCalls();
 void RegisterSystemInfoInternalCalls();
 void RegisterAsyncOperationInternalCalls();
 void RegisterSceneManagerInternalCalls();
+void RegisterInstantiateInternalCalls();
+void RegisterGameObjectCreationInternalCalls();

@@ -202,8 +202,7 @@ bool RuntimeSceneManager::MakeSceneActive(RuntimeScene* scene)
     RuntimeScene* previous = m_ActiveScene;
     m_ActiveScene = scene;
     scene->ActivateLevelGameManagers();
-    GetGlobalCallbacks().activeSceneChanged.Invoke(previous != nullptr ? previous->GetHandle() : 0,
-                                                   scene->GetHandle());
+    GetGlobalCallbacks().activeSceneChanged.Invoke(previous != nullptr ? previous->GetHandle() : 0, scene->GetHandle());
     return true;
 }
 

@@ -111,10 +111,10 @@ private:
     int32_t IndexOf(const RuntimeScene* scene) const;
     void FreeScene(RuntimeScene* scene);
 
-    dynamic_array<RuntimeScene*> m_Scenes{kMemDynamicArray};
+    dynamic_array<RuntimeScene*> m_Scenes = dynamic_array<RuntimeScene*>(kMemDynamicArray);
     RuntimeScene* m_ActiveScene = nullptr;
-    dynamic_array<RuntimeScene*> m_IntegratingScenes{kMemDynamicArray};
-    dynamic_array<int32_t> m_DontDestroyOnLoad{kMemDynamicArray};
+    dynamic_array<RuntimeScene*> m_IntegratingScenes = dynamic_array<RuntimeScene*>(kMemDynamicArray);
+    dynamic_array<int32_t> m_DontDestroyOnLoad = dynamic_array<int32_t>(kMemDynamicArray);
     ISceneBuildList* m_BuildList = nullptr;
     ISceneBundleRegistry* m_BundleRegistry = nullptr;
     ISceneLoader* m_Loader = nullptr;

@@ -117,8 +117,17 @@ public:
     // kinds return nothing).
     template <class T> bool Transfer(T& data, const char* name, uint32_t /*metaFlags*/ = 0)
     {
+        return TransferField(data, name, kAcceptsAnyStoredTypeName<T>);
+    }
+
+    // The same, accepting the stored field whatever type name it was stored under
+    // (structures and lists whose type was renamed between layouts).
+    template <class T> bool TransferAnyStoredType(T& data, const char* name) { return TransferField(data, name, true); }
+
+    template <class T> bool TransferField(T& data, const char* name, bool anyStoredTypeName)
+    {
         ConversionFunction conversion = nullptr;
-        const int32_t match = BeginField(name, SerializeTraits<T>::GetTypeString(), &conversion, false);
+        const int32_t match = BeginField(name, SerializeTraits<T>::GetTypeString(), &conversion, anyStoredTypeName);
         if (match == kFieldAbsent)
             return false;
         if (match > 0)

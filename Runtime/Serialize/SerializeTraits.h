@@ -51,6 +51,8 @@ enum TransferOptionBits : uint32_t
     kTransferOnLoadingThread = 0x800000,
     // One of the built-in resource files.
     kTransferBuiltinResources = 0x1000000,
+    // Set on the read of a clone's data.
+    kTransferReadingClone = 0x10000000,
 };
 
 // Metaflags, one word per field. Values without a meaning here travel unchanged
@@ -68,6 +70,8 @@ enum FieldMetaFlags : uint32_t
     kFieldAlignAfterFlag = 0x4000,
     // Some descendant aligns, so the declared byte size is not the stored size.
     kFieldChildAlignsFlag = 0x8000,
+    // Written as one flow-style line in text forms (small vectors); no meaning here.
+    kFieldFlowMappingFlag = 0x200000,
 };
 
 template <class T> inline void SwapEndianBytes(T& value)
@@ -153,6 +157,18 @@ ROVED_BASIC_SERIALIZE_TRAITS(float, "float")
 ROVED_BASIC_SERIALIZE_TRAITS(double, "double")
 #undef ROVED_BASIC_SERIALIZE_TRAITS
 static_assert(sizeof(long) == 8, "long is stored as SInt64");
+
+// A structure declaring "static constexpr bool kAnyStoredTypeName = true" is read
+// by the converting read from a stored field of its name whatever type name the
+// field was stored under, wherever it is walked (also as an array element).
+template <class T> constexpr bool AcceptsAnyStoredTypeName()
+{
+    if constexpr (requires { T::kAnyStoredTypeName; })
+        return T::kAnyStoredTypeName;
+    else
+        return false;
+}
+template <class T> inline constexpr bool kAcceptsAnyStoredTypeName = AcceptsAnyStoredTypeName<T>();
 
 // Scalars whose in-memory bytes are their stored bytes, so arrays of them move as
 // one block. bool is read byte by byte so that a stored byte other than 0 or 1

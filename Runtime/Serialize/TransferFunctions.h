@@ -38,6 +38,17 @@ template <class T> void TransferInBaseField(T& object, ConvertingReadTransfer& t
     transfer.EndField();
 }
 
+// Walks a field that the converting read accepts whatever type name it was stored
+// under; the other kinds walk it as usual.
+template <class TransferFunction, class T>
+void TransferAnyStoredType(TransferFunction& transfer, T& data, const char* name, uint32_t metaFlags = 0)
+{
+    if constexpr (TransferFunction::kIsConvertingRead)
+        transfer.TransferAnyStoredType(data, name);
+    else
+        transfer.Transfer(data, name, metaFlags);
+}
+
 // Instantiates a walk defined in a source file for every kind, so that walks in
 // other files (derived classes, structures holding it) can call it.
 #define ROVED_INSTANTIATE_TRANSFER(TYPE)                                                                               \

@@ -371,6 +371,13 @@ void Transform::ReorganizeStorageForNewParent(Transform* oldParent, Transform* n
         ReleaseTransformHierarchy(&source);
 }
 
+void Transform::SetWorldPoseAndScaleNoNotify(const Vector3f& position, const Quaternionf& rotation,
+                                             const Matrix3x3f& worldScale)
+{
+    EnsureStorage();
+    RestoreWorldValues(position, rotation, worldScale);
+}
+
 void Transform::RestoreWorldValues(const Vector3f& position, const Quaternionf& rotation, const Matrix3x3f& worldScale)
 {
     TransformHierarchy& hierarchy = *m_Hierarchy;

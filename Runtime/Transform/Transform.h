@@ -112,6 +112,10 @@ public:
     void SetPosition(const Vector3f& position);
     void SetRotation(const Quaternionf& rotation);
     void SetWorldPose(const Vector3f& position, const Quaternionf& rotation);
+    // The world position and rotation, and local scale such that the world
+    // rotation-scale matches worldScale as far as a local scale can; nothing is sent.
+    void SetWorldPoseAndScaleNoNotify(const Vector3f& position, const Quaternionf& rotation,
+                                      const Matrix3x3f& worldScale);
     // Only hasChanged is set; nothing is sent and nothing is left pending.
     void SetPositionNoNotify(const Vector3f& position);
     void SetRotationNoNotify(const Quaternionf& rotation);

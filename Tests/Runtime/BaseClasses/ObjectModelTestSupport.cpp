@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Settings/RegisterSettingsClasses.h"
 #include "Runtime/Transform/RegisterTransformClasses.h"
 
 #include <algorithm>
@@ -17,6 +18,7 @@ void EnsureEngineClassesRegistered()
     RegisterRuntimeBaseClasses();
     RegisterRuntimeInputClasses();
     RegisterRuntimeTransformClasses();
+    RegisterRuntimeSettingsClasses();
     RunClassRegistrations();
 }
 

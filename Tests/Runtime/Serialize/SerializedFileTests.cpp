@@ -553,7 +553,7 @@ TEST_F(SerializedFileTest, BuiltinResourceObjectsAreHiddenAndTheTableAnswersQuer
     SerializedFileWriter writer;
     writer.AddObject(10, *time);
     writer.AddRawObject(20, ClassID::NamedObject, {}, nullptr); // abstract
-    writer.AddRawObject(30, 300, {}, nullptr);                  // not registered
+    writer.AddRawObject(30, 299, {}, nullptr);                  // not registered
     const std::vector<uint8_t> bytes = writer.Build();
 
     FilePtr file(OpenSerializedBytes(bytes, kTransferBuiltinResources));
@@ -570,7 +570,7 @@ TEST_F(SerializedFileTest, BuiltinResourceObjectsAreHiddenAndTheTableAnswersQuer
     EXPECT_EQ(std::vector<int64_t>{10}, listed);
     const std::bitset<327> classes = file->GetClassIDBitset();
     EXPECT_TRUE(classes.test(ClassID::TimeManager));
-    EXPECT_TRUE(classes.test(300));
+    EXPECT_TRUE(classes.test(299));
     EXPECT_EQ(3u, classes.count());
 
     FileIdentifier external;

@@ -1,0 +1,5 @@
+#pragma once
+
+// Whether a graphics device exists: set by the code that creates and destroys it.
+bool IsGfxDeviceCreated();
+void SetGfxDeviceCreated(bool created);

@@ -1,0 +1,96 @@
+#include "Runtime/Mono/GameObjectCreation.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtilityInterface.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Mono/CoreScriptingClasses.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+
+#include <string>
+
+namespace
+{
+const char kDefaultGameObjectName[] = "New Game Object";
+
+void GameObject_Internal_CreateGameObject(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    const std::string text = ICallStringToUTF8(&name);
+    GameObject* gameObject = CreateGameObjectFromCode(ICallStringIsNull(&name) ? nullptr : text.c_str());
+    if (gameObject != nullptr)
+        ScriptingBindWrapper(self, gameObject);
+}
+
+ScriptingObjectPtr GameObject_Internal_AddComponentWithType(ScriptingObjectPtr self, ScriptingSystemTypeObjectPtr type)
+{
+    auto& gameObject = *static_cast<GameObject*>(ScriptingWrapperGetNativeSelf(self));
+    return AddComponentWithType(gameObject, type);
+}
+} // namespace
+
+GameObject* CreateGameObjectFromCode(const char* name)
+{
+    IGameObjectUtility* utility = GetGameObjectUtility();
+    if (utility == nullptr)
+        return nullptr;
+    static const char* const kComponents[] = {"Transform", nullptr};
+    return utility->CreateGameObject(name != nullptr ? name : kDefaultGameObjectName, kComponents);
+}
+
+ScriptingObjectPtr AddComponentWithType(GameObject& gameObject, ScriptingSystemTypeObjectPtr type)
+{
+    const int32_t gameObjectID = gameObject.GetInstanceID();
+    ScriptingClassPtr klass = ScriptingClassFromSystemType(type);
+    if (klass == nullptr)
+    {
+        WarningString("AddComponent asking for invalid type", gameObjectID);
+        return nullptr;
+    }
+    const CoreScriptingClasses* classes = GetCoreScriptingClassesIfBuilt();
+    ScriptingClassPtr monoBehaviour = classes != nullptr ? classes->monoBehaviour : nullptr;
+    if (monoBehaviour != nullptr && klass == monoBehaviour)
+    {
+        ErrorString("AddComponent with MonoBehaviour is not allowed. Create a class that derives from MonoBehaviour "
+                    "and add it instead.",
+                    gameObjectID);
+        return nullptr;
+    }
+
+    int32_t classID = ClassID::MonoBehaviour;
+    ScriptingClassPtr scriptClass = nullptr;
+    if (monoBehaviour != nullptr && ScriptingClassIsSubclassOf(klass, monoBehaviour))
+    {
+        scriptClass = klass;
+    }
+    else
+    {
+        classID = Object::GetClassIDByName(ScriptingClassGetName(klass));
+        if (classID == -1)
+        {
+            WarningString(Format("AddComponent asking for \"%s\" which is not a Roved engine type.",
+                                 ScriptingClassGetName(klass)),
+                          gameObjectID);
+            return nullptr;
+        }
+    }
+
+    std::string explanation;
+    IGameObjectUtility* utility = GetGameObjectUtility();
+    Roved::Component* component =
+        utility != nullptr ? utility->AddComponent(gameObject, classID, scriptClass, &explanation) : nullptr;
+    if (component != nullptr)
+        return GetOrCreateScriptingWrapper(component);
+    // The game object may not have survived the attempt.
+    LogMessage(explanation, kLogModeLog, GetInstanceIDMap().Find(gameObjectID) != nullptr ? gameObjectID : 0);
+    return nullptr;
+}
+
+void RegisterGameObjectCreationInternalCalls()
+{
+    ScriptingAddInternalCall("RovedEngine.GameObject::Internal_CreateGameObject",
+                             reinterpret_cast<const void*>(&GameObject_Internal_CreateGameObject));
+    ScriptingAddInternalCall("RovedEngine.GameObject::Internal_AddComponentWithType",
+                             reinterpret_cast<const void*>(&GameObject_Internal_AddComponentWithType));
+}

@@ -1,0 +1,62 @@
+// Internal calls of RovedEngine.Object that instantiate objects.
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Instantiate/Instantiate.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Transform/Transform.h"
+
+namespace
+{
+Transform& ParentTransform(ScriptingObjectPtr parent)
+{
+    return *static_cast<Transform*>(ScriptingWrapperGetNativeSelf(parent));
+}
+
+ScriptingObjectPtr WrapperOf(Object* copy)
+{
+    return copy != nullptr ? GetOrCreateScriptingWrapper(copy) : nullptr;
+}
+
+ScriptingObjectPtr Object_Internal_CloneSingle(ScriptingObjectPtr data)
+{
+    return WrapperOf(InstantiateObject(*ScriptingWrapperGetNativeSelf(data)));
+}
+
+ScriptingObjectPtr Object_Internal_CloneSingleWithParent(ScriptingObjectPtr data, ScriptingObjectPtr parent,
+                                                         bool worldPositionStays)
+{
+    Object& source = *ScriptingWrapperGetNativeSelf(data);
+    return WrapperOf(InstantiateObjectWithParent(source, ParentTransform(parent), worldPositionStays));
+}
+
+ScriptingObjectPtr Object_INTERNAL_CALL_Internal_InstantiateSingle(ScriptingObjectPtr data, const Vector3f* position,
+                                                                   const Quaternionf* rotation)
+{
+    return WrapperOf(InstantiateObjectAt(*ScriptingWrapperGetNativeSelf(data), *position, *rotation));
+}
+
+ScriptingObjectPtr Object_INTERNAL_CALL_Internal_InstantiateSingleWithParent(ScriptingObjectPtr data,
+                                                                             ScriptingObjectPtr parent,
+                                                                             const Vector3f* position,
+                                                                             const Quaternionf* rotation)
+{
+    Object& source = *ScriptingWrapperGetNativeSelf(data);
+    return WrapperOf(InstantiateObjectAtWithParent(source, ParentTransform(parent), *position, *rotation));
+}
+} // namespace
+
+void RegisterInstantiateInternalCalls()
+{
+    auto add = [](const char* name, auto function)
+    { ScriptingAddInternalCall(name, reinterpret_cast<const void*>(function)); };
+    add("RovedEngine.Object::Internal_CloneSingle", &Object_Internal_CloneSingle);
+    add("RovedEngine.Object::Internal_CloneSingleWithParent", &Object_Internal_CloneSingleWithParent);
+    add("RovedEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle",
+        &Object_INTERNAL_CALL_Internal_InstantiateSingle);
+    add("RovedEngine.Object::INTERNAL_CALL_Internal_InstantiateSingleWithParent",
+        &Object_INTERNAL_CALL_Internal_InstantiateSingleWithParent);
+}

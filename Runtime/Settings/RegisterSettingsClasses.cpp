@@ -1,0 +1,14 @@
+#include "Runtime/Settings/RegisterSettingsClasses.h"
+
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/Settings/PlayerSettings.h"
+#include "Runtime/Settings/RuntimeInitializeOnLoadManager.h"
+
+void RegisterRuntimeSettingsClasses()
+{
+    RegisterClassCallback(PlayerSettings::kClassID, &PlayerSettings::RegisterClass, &PlayerSettings::InitializeClass,
+                          &PlayerSettings::ApplyDefaultCursor, nullptr);
+    RegisterClassCallback(RuntimeInitializeOnLoadManager::kClassID, &RuntimeInitializeOnLoadManager::RegisterClass,
+                          &RuntimeInitializeOnLoadManager::InitializeClass, nullptr,
+                          &RuntimeInitializeOnLoadManager::CleanupClass);
+}
