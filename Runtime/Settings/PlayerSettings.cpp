@@ -52,6 +52,7 @@ template <class TransferFunction> void AspectRatios::Transfer(TransferFunction& 
     transfer.Transfer(ratios[kOthers], "Others");
     transfer.Align();
 }
+ROVED_INSTANTIATE_TRANSFER(AspectRatios)
 
 PlayerSettings* GetPlayerSettings()
 {

@@ -39,6 +39,7 @@ template <class TransferFunction> void RuntimeInitializeOnLoadManager::ClassInfo
     transfer.Transfer(isRovedClass, "m_IsRovedClass");
     transfer.Align();
 }
+ROVED_INSTANTIATE_TRANSFER(RuntimeInitializeOnLoadManager::ClassInfo)
 
 template <class TransferFunction>
 void RuntimeInitializeOnLoadManager::ClassMethodInfo::Transfer(TransferFunction& transfer)
@@ -49,6 +50,7 @@ void RuntimeInitializeOnLoadManager::ClassMethodInfo::Transfer(TransferFunction&
     transfer.Transfer(orderNumber, "m_OrderNumber");
     transfer.Align();
 }
+ROVED_INSTANTIATE_TRANSFER(RuntimeInitializeOnLoadManager::ClassMethodInfo)
 
 RuntimeInitializeOnLoadManager* GetRuntimeInitializeOnLoadManager()
 {
