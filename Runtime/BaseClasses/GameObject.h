@@ -80,6 +80,8 @@ public:
     void AddComponentInternal(Roved::Component* component);
     // Appends the pair and sets the component's game object, nothing else.
     void AttachComponentNoAwake(Roved::Component* component);
+    // Loading fills the list directly; CheckConsistency repairs it.
+    dynamic_array<ComponentPair>& GetComponentListInternal() { return m_Component; }
     // Detaches one entry (later entries move down) without destroying it, sends
     // "OnDidRemoveComponent" with the component, then recomputes the message mask.
     void RemoveComponentAtIndex(size_t index);

@@ -52,8 +52,16 @@ RuntimeScene* SceneTest::LoadedScene(const char* path, int32_t buildIndex)
     return scene;
 }
 
-Roved::Component* SceneTest::AddComponent(GameObject& gameObject, int32_t classID, ScriptingClassPtr, std::string*)
+Roved::Component* SceneTest::AddComponent(GameObject& gameObject, int32_t classID, ScriptingClassPtr,
+                                          std::string* error)
 {
+    addedComponents.emplace_back(gameObject.GetName(), classID);
+    if (!refuseToAddWith.empty())
+    {
+        if (error != nullptr)
+            *error = refuseToAddWith;
+        return nullptr;
+    }
     auto* component =
         static_cast<Roved::Component*>(Object::CreateByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault));
     component->ResetToDefaults();
@@ -64,6 +72,7 @@ Roved::Component* SceneTest::AddComponent(GameObject& gameObject, int32_t classI
 
 GameObject* SceneTest::CreateGameObject(const char* name, const char* const*)
 {
+    createdNames.push_back(name);
     GameObject& gameObject = MakeObject(name);
     return &gameObject;
 }

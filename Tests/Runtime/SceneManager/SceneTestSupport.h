@@ -31,6 +31,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    using SceneObjectTest::AddComponent;
     RuntimeSceneManager& Scenes() { return *GetRuntimeSceneManager(); }
     // A loaded scene as a finished load leaves it (the first one becomes active).
     RuntimeScene* LoadedScene(const char* path, int32_t buildIndex = -1);
@@ -70,6 +71,12 @@ protected:
     std::vector<QueuedLoad> queuedLoads;
     int32_t unloadUnusedAssetsRequests = 0;
     int32_t completeRequests = 0;
+    // Components added through the utility: (game object name, class ID).
+    std::vector<std::pair<std::string, int32_t>> addedComponents;
+    // When set, adding is refused with this explanation.
+    std::string refuseToAddWith;
+    // Names given to CreateGameObject.
+    std::vector<std::string> createdNames;
     // Game objects whose destruction is refused (as while they are being activated).
     std::vector<GameObject*> refuseToDestroy;
     std::vector<std::string> destroyed; // names of destroyed game objects, in order
