@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/BaseClasses/DelayedCallManager.h"
 #include "Runtime/Core/Threads/ThreadSharedObject.h"
 
 #include <atomic>
@@ -8,10 +9,11 @@
 class Object;
 
 // What a coroutine waiting on an operation hands over: the resume function, called
-// with the coroutine's behaviour and the user data, and the release of whatever
-// the user data stands for.
-using AsyncOperationCallback = void (*)(Object* context, void* userData);
-using AsyncOperationCleanup = void (*)(void* userData);
+// with the coroutine's behaviour and the user data (its result is not used), and
+// the release of whatever the user data stands for; the same kinds of functions a
+// coroutine hands to the delayed-call manager.
+using AsyncOperationCallback = DelayedCallback;
+using AsyncOperationCleanup = DelayedCallCleanup;
 
 // The shared handle of work that finishes in the background (scene loads, bundle
 // loads, unused-asset collections, web requests), polled from any thread and

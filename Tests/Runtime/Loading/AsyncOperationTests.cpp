@@ -37,9 +37,10 @@ struct Waiter
 {
     std::vector<std::string> log;
 
-    static void Resume(Object* context, void* userData)
+    static bool Resume(Object* context, void* userData)
     {
         static_cast<Waiter*>(userData)->log.push_back(std::string("resume ") + context->GetName());
+        return true;
     }
     static void Release(void* userData) { static_cast<Waiter*>(userData)->log.push_back("release"); }
 };
