@@ -76,7 +76,7 @@ protected:
 
 template <typename Function> Function InternalCall(const char* name)
 {
-    return reinterpret_cast<Function>(ri2var::ResolveInternalCall(name));
+    return reinterpret_cast<Function>(const_cast<void*>(ri2var::ResolveInternalCall(name)));
 }
 
 std::string ManagedExceptionMessage(const std::function<void()>& call)

@@ -123,8 +123,8 @@ TEST_F(RuntimeSceneManagerTest, TheLoadCallNamesScenesAsRequestedAndQueuesTheirL
 {
     StartScriptingRuntimeForTests();
     using LoadScene = ScriptingObjectPtr (*)(ScriptingStringPtr, int32_t, bool, bool);
-    auto load = reinterpret_cast<LoadScene>(
-        ri2var::ResolveInternalCall("RovedEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal"));
+    auto load = reinterpret_cast<LoadScene>(const_cast<void*>(
+        ri2var::ResolveInternalCall("RovedEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal")));
     ASSERT_NE(nullptr, load);
 
     load(ScriptingStringNew("Title"), -1, false, false);
