@@ -31,7 +31,9 @@ public:
     {
         resize(count, value);
     }
-    dynamic_array(std::initializer_list<T> values, MemoryLabel label = kMemDynamicArray) : m_Label(label)
+    // The label has no default here: with one, `dynamic_array<int> a{kMemFile}` would
+    // make a one-element array holding the label's number instead of an empty array.
+    dynamic_array(std::initializer_list<T> values, MemoryLabel label) : m_Label(label)
     {
         assign(values.begin(), values.end());
     }
@@ -49,6 +51,12 @@ public:
     {
         if (this != &other)
             assign(other.begin(), other.end());
+        return *this;
+    }
+    // Keeps the array's own label.
+    dynamic_array& operator=(std::initializer_list<T> values)
+    {
+        assign(values.begin(), values.end());
         return *this;
     }
     dynamic_array& operator=(dynamic_array&& other) noexcept

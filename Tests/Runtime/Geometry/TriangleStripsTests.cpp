@@ -38,7 +38,7 @@ TEST(TriangleStripsTest, StripsBecomeTrianglesWithTheFirstTrianglesWinding)
         const auto count = int32_t(c.strip.size());
         EXPECT_EQ(int32_t(c.triangles.size() / 3), CountTrianglesInStrip(c.strip.data(), count));
 
-        dynamic_array<uint32_t> appended = {77, 88};
+        dynamic_array<uint32_t> appended({77, 88}, kMemDynamicArray);
         AppendStripAsTriangles(c.strip.data(), count, appended);
         std::vector<uint32_t> expected = {77, 88};
         expected.insert(expected.end(), c.triangles.begin(), c.triangles.end());
@@ -54,9 +54,9 @@ TEST(TriangleStripsTest, StripsBecomeTrianglesWithTheFirstTrianglesWinding)
 
 TEST(WeldVerticesTest, DuplicatePositionsMergeAndIndicesFollow)
 {
-    dynamic_array<Vector3f> positions = {{0, 0, 0}, {1, 0, 0}, {0, 0, 0}};
+    dynamic_array<Vector3f> positions({{0, 0, 0}, {1, 0, 0}, {0, 0, 0}}, kMemDynamicArray);
     dynamic_array<uint16_t> remap;
-    dynamic_array<uint16_t> indices = {0, 1, 2};
+    dynamic_array<uint16_t> indices({0, 1, 2}, kMemDynamicArray);
 
     EXPECT_TRUE(WeldVertexPositions(positions, remap, indices));
     ASSERT_EQ(2u, positions.size());
@@ -68,9 +68,9 @@ TEST(WeldVerticesTest, DuplicatePositionsMergeAndIndicesFollow)
 TEST(WeldVerticesTest, NothingToMergeLeavesTheMeshAlone)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    dynamic_array<Vector3f> positions = {{0, 0, 0}, {1, 0, 0}, {nan, 0, 0}, {nan, 0, 0}};
+    dynamic_array<Vector3f> positions({{0, 0, 0}, {1, 0, 0}, {nan, 0, 0}, {nan, 0, 0}}, kMemDynamicArray);
     dynamic_array<uint16_t> remap;
-    dynamic_array<uint16_t> indices = {3, 2, 1, 0};
+    dynamic_array<uint16_t> indices({3, 2, 1, 0}, kMemDynamicArray);
 
     EXPECT_FALSE(WeldVertexPositions(positions, remap, indices)) << "NaN positions never weld";
     EXPECT_EQ(4u, positions.size());
@@ -80,9 +80,9 @@ TEST(WeldVerticesTest, NothingToMergeLeavesTheMeshAlone)
 
 TEST(WeldVerticesTest, ZeroAndNegativeZeroWeld)
 {
-    dynamic_array<Vector3f> positions = {{0.0f, 1, 2}, {-0.0f, 1, 2}};
+    dynamic_array<Vector3f> positions({{0.0f, 1, 2}, {-0.0f, 1, 2}}, kMemDynamicArray);
     dynamic_array<uint16_t> remap;
-    dynamic_array<uint16_t> indices = {1};
+    dynamic_array<uint16_t> indices({1}, kMemDynamicArray);
     EXPECT_TRUE(WeldVertexPositions(positions, remap, indices));
     EXPECT_EQ(1u, positions.size());
     EXPECT_EQ((std::vector<uint16_t>{0}), AsVector(indices));
@@ -102,11 +102,11 @@ TEST(WeldVerticesTest, AttributesWeldWithinToleranceForTheFirstFourAndExactlyFor
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "attribute " << c.attribute << " differs by " << c.difference);
-        dynamic_array<Vector3f> positions = {{1, 2, 3}, {1, 2, 3}};
+        dynamic_array<Vector3f> positions({{1, 2, 3}, {1, 2, 3}}, kMemDynamicArray);
         dynamic_array<float> attributes(2 * kWeldAttributesPerVertex, 0.5f);
         attributes[kWeldAttributesPerVertex + c.attribute] += c.difference;
         dynamic_array<uint16_t> remap;
-        dynamic_array<uint16_t> indices = {0, 1};
+        dynamic_array<uint16_t> indices({0, 1}, kMemDynamicArray);
 
         EXPECT_EQ(c.welds, WeldVertices(positions, attributes, remap, indices));
         EXPECT_EQ(c.welds ? 1u : 2u, positions.size());
@@ -125,7 +125,7 @@ TEST(WeldVerticesTest, MeshesBeyondSixteenBitIndicesAreRefusedUntouched)
             positions[i] = Vector3f{float(i % 1000), float(i / 1000), 0};
         positions.back() = positions.front();
         dynamic_array<uint16_t> remap;
-        dynamic_array<uint16_t> indices = {0, uint16_t(count - 1)};
+        dynamic_array<uint16_t> indices({0, uint16_t(count - 1)}, kMemDynamicArray);
 
         LogCapture log;
         bool welded = WeldVertexPositions(positions, remap, indices);
@@ -148,9 +148,9 @@ TEST(WeldVerticesTest, MeshesBeyondSixteenBitIndicesAreRefusedUntouched)
 
 TEST(WeldVerticesTest, IndexNamingNoVertexIsRefusedUntouched)
 {
-    dynamic_array<Vector3f> positions = {{0, 0, 0}, {0, 0, 0}};
+    dynamic_array<Vector3f> positions({{0, 0, 0}, {0, 0, 0}}, kMemDynamicArray);
     dynamic_array<uint16_t> remap;
-    dynamic_array<uint16_t> indices = {0, 1, 5};
+    dynamic_array<uint16_t> indices({0, 1, 5}, kMemDynamicArray);
 
     LogCapture log;
     EXPECT_FALSE(WeldVertexPositions(positions, remap, indices));

@@ -178,3 +178,14 @@ TEST(DynamicArrayTest, PushingAnElementOfItselfWhileGrowing)
     words.push_back(words[0]);
     EXPECT_EQ(words[0], words[1]);
 }
+
+TEST(DynamicArrayTest, BracedLabelMakesAnEmptyArrayWithThatLabel)
+{
+    // With a defaulted label on the list constructor this would be one element, 54.
+    dynamic_array<uint8_t> bytes{kMemFile};
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_EQ(kMemFile, bytes.get_label());
+    bytes = {1, 2, 3};
+    EXPECT_EQ(3u, bytes.size());
+    EXPECT_EQ(kMemFile, bytes.get_label());
+}
