@@ -2,8 +2,23 @@
 
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Serialize/TransferFunctions.h"
 
 ROVED_IMPLEMENT_OBJECT_CLASS(Behaviour, "Behaviour", true)
+
+namespace
+{
+constexpr uint32_t kEnabledFieldFlags = 0x101;
+}
+
+template <class TransferFunction> void Behaviour::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Enabled, CommonString("m_Enabled"), kEnabledFieldFlags);
+    transfer.Align();
+}
+
+ROVED_IMPLEMENT_TRANSFER(Behaviour)
 
 Behaviour::Behaviour(MemoryLabel label, ObjectCreationMode mode) : Roved::Component(label, mode) {}
 

@@ -10,6 +10,7 @@
 class Behaviour : public Roved::Component
 {
     ROVED_DECLARE_OBJECT_CLASS(Behaviour, Roved::Component, ClassID::Behaviour)
+    ROVED_DECLARE_TRANSFER()
 public:
     Behaviour(MemoryLabel label, ObjectCreationMode mode);
     ~Behaviour() override;

@@ -2,10 +2,21 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Serialize/TransferFunctions.h"
 
 namespace Roved
 {
 ROVED_IMPLEMENT_OBJECT_CLASS(Component, "Component", false)
+
+template <class TransferFunction> void Component::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    // A clone is attached to its game object by the cloning code itself.
+    if (!transfer.HasOption(kTransferCloning))
+        TransferObjectPointer(transfer, m_GameObject, CommonString("m_GameObject"), kGameObjectLinkFlags);
+}
+
+ROVED_IMPLEMENT_TRANSFER(Component)
 
 Component::Component(MemoryLabel label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
 

@@ -18,7 +18,11 @@ namespace Roved
 class Component : public EditorExtension
 {
     ROVED_DECLARE_OBJECT_CLASS(Component, EditorExtension, ClassID::Component)
+    ROVED_DECLARE_TRANSFER()
 public:
+    // Metaflags of the stored link between game objects and their components.
+    static constexpr uint32_t kGameObjectLinkFlags = 0x10041;
+
     Component(MemoryLabel label, ObjectCreationMode mode);
     ~Component() override;
 

@@ -5,9 +5,72 @@
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Transform/Transform.h"
 
 ROVED_IMPLEMENT_OBJECT_CLASS(GameObject, "GameObject", false)
+
+namespace
+{
+// A component list entry as stored: the ClassID and the reference.
+using StoredComponentPair = std::pair<int32_t, PPtr<Roved::Component>>;
+} // namespace
+
+template <class TransferFunction> void GameObject::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(int16_t(kSerializedVersion));
+    // A clone gets its components from the cloning code itself.
+    if (!transfer.HasOption(kTransferCloning))
+        TransferComponentList(transfer);
+    if constexpr (TransferFunction::kIsRemapping)
+        return; // nothing else holds references
+
+    transfer.Transfer(m_Layer, "m_Layer");
+    // Through a temporary string: read names are stored with the string label.
+    TempEngineString name(m_Name.c_str());
+    transfer.Transfer(name, CommonString("m_Name"));
+    if constexpr (TransferFunction::kIsReading)
+        m_Name.AssignText(name.c_str(), kMemString);
+    transfer.Transfer(m_Tag, "m_Tag");
+    transfer.Transfer(m_IsActive, "m_IsActive");
+
+    if constexpr (TransferFunction::kIsConvertingRead)
+    {
+        if (IsPersistent() && transfer.StoredVersionAtMost(kLastVersionWithoutActiveFlag))
+            m_IsActive = true;
+    }
+}
+
+// The list is stored as (ClassID, reference) pairs; reading resolves every
+// reference to its component (null when it does not resolve, which the
+// consistency check repairs), and a remap that writes back resolves the new IDs.
+template <class TransferFunction> void GameObject::TransferComponentList(TransferFunction& transfer)
+{
+    dynamic_array<StoredComponentPair> stored(kMemTempAlloc);
+    if constexpr (!TransferFunction::kIsReading)
+    {
+        stored.reserve(m_Component.size());
+        for (const ComponentPair& pair : m_Component)
+            stored.push_back(StoredComponentPair(pair.classID, PPtr<Roved::Component>(pair.component)));
+    }
+    if (!TransferReportingPresence(transfer, stored, "m_Component", Roved::Component::kGameObjectLinkFlags))
+        return;
+    bool resolve = TransferFunction::kIsReading;
+    if constexpr (TransferFunction::kIsRemapping)
+        resolve = transfer.IsWritingBack();
+    if (!resolve)
+        return;
+    m_Component.resize_uninitialized(stored.size());
+    for (size_t i = 0; i < stored.size(); ++i)
+    {
+        m_Component[i].classID = stored[i].first;
+        m_Component[i].component =
+            ResolveTransferredReference<Roved::Component>(transfer, stored[i].second.GetInstanceID());
+    }
+}
+
+ROVED_IMPLEMENT_TRANSFER(GameObject)
 
 namespace
 {

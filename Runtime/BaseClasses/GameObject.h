@@ -16,6 +16,7 @@ class Transform;
 class GameObject : public EditorExtension
 {
     ROVED_DECLARE_OBJECT_CLASS(GameObject, EditorExtension, ClassID::GameObject)
+    ROVED_DECLARE_TRANSFER()
 public:
     struct ComponentPair
     {
@@ -34,6 +35,9 @@ public:
     static constexpr uint32_t kLayerCount = 32;
     // The version of the stored field layout (m_Component, m_Layer, m_Name, m_Tag, m_IsActive).
     static constexpr int32_t kSerializedVersion = 4;
+    // Data of this version or older predates the stored active flag's meaning:
+    // a game object read from such a file is active.
+    static constexpr int32_t kLastVersionWithoutActiveFlag = 3;
 
     GameObject(MemoryLabel label, ObjectCreationMode mode);
     ~GameObject() override;
@@ -134,6 +138,7 @@ public:
     bool IsInActiveList() const { return m_ActiveLink.next != nullptr; }
 
 private:
+    template <class TransferFunction> void TransferComponentList(TransferFunction& transfer);
     void ActivateRecursively(int32_t deactivationMode, dynamic_array<Object*>& awakeQueue);
     void LinkIntoActiveList();
     void UnlinkFromActiveList();

@@ -328,6 +328,9 @@ public:
 
     // The binary kinds store no versions and no padding decisions of their own.
     void SetVersion(int16_t) {}
+    // Metaflags a structure's own walk adds to the field that holds it; only type
+    // trees record them.
+    void AddMetaFlag(uint32_t) {}
 
 protected:
     uint32_t m_Options;

@@ -1,6 +1,12 @@
 #pragma once
 
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/ColorRGBAf.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Math/Vector4.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Utilities/Hash/GUID.h"
 
@@ -22,16 +28,105 @@ template <> struct SerializeTraits<GUID>
     }
 };
 
-// "Vector2f": "float" "x", "float" "y". Fields of this type carry kFieldFlowMappingFlag.
-template <> struct SerializeTraits<Vector2f>
+// The math value types: plain floats, no references, no padding.
+template <uint64_t Size> struct MathValueSerializeTraits
 {
     static constexpr bool kIsBasicType = false;
     static constexpr bool kMayHoldReferences = false;
-    static constexpr uint64_t kMinimumSerializedSize = 8;
-    static const char* GetTypeString() { return "Vector2f"; }
+    static constexpr uint64_t kMinimumSerializedSize = Size;
+};
+
+// "Vector2f": "float" "x", "y". The vectors, quaternions and float colours mark
+// the field that holds them with kFieldFlowMappingFlag (the field alone, not its
+// children).
+template <> struct SerializeTraits<Vector2f> : MathValueSerializeTraits<8>
+{
+    static const char* GetTypeString() { return CommonString("Vector2f"); }
     template <class TransferFunction> static void Transfer(Vector2f& data, TransferFunction& transfer)
     {
+        transfer.AddMetaFlag(kFieldFlowMappingFlag);
         transfer.Transfer(data.x, "x");
         transfer.Transfer(data.y, "y");
+    }
+};
+
+// "Vector3f": "float" "x", "y", "z".
+template <> struct SerializeTraits<Vector3f> : MathValueSerializeTraits<12>
+{
+    static const char* GetTypeString() { return CommonString("Vector3f"); }
+    template <class TransferFunction> static void Transfer(Vector3f& data, TransferFunction& transfer)
+    {
+        transfer.AddMetaFlag(kFieldFlowMappingFlag);
+        transfer.Transfer(data.x, "x");
+        transfer.Transfer(data.y, "y");
+        transfer.Transfer(data.z, "z");
+    }
+};
+
+// "Vector4f": "float" "x", "y", "z", "w".
+template <> struct SerializeTraits<Vector4f> : MathValueSerializeTraits<16>
+{
+    static const char* GetTypeString() { return CommonString("Vector4f"); }
+    template <class TransferFunction> static void Transfer(Vector4f& data, TransferFunction& transfer)
+    {
+        transfer.AddMetaFlag(kFieldFlowMappingFlag);
+        transfer.Transfer(data.x, "x");
+        transfer.Transfer(data.y, "y");
+        transfer.Transfer(data.z, "z");
+        transfer.Transfer(data.w, "w");
+    }
+};
+
+// "Quaternionf": "float" "x", "y", "z", "w".
+template <> struct SerializeTraits<Quaternionf> : MathValueSerializeTraits<16>
+{
+    static const char* GetTypeString() { return CommonString("Quaternionf"); }
+    template <class TransferFunction> static void Transfer(Quaternionf& data, TransferFunction& transfer)
+    {
+        transfer.AddMetaFlag(kFieldFlowMappingFlag);
+        transfer.Transfer(data.x, "x");
+        transfer.Transfer(data.y, "y");
+        transfer.Transfer(data.z, "z");
+        transfer.Transfer(data.w, "w");
+    }
+};
+
+// "ColorRGBA" (version 1): "float" "r", "g", "b", "a", each with kFieldHiddenFlag.
+// The packed 32-bit colour shares the type name as version 2.
+template <> struct SerializeTraits<ColorRGBAf> : MathValueSerializeTraits<16>
+{
+    static const char* GetTypeString() { return CommonString("ColorRGBA"); }
+    template <class TransferFunction> static void Transfer(ColorRGBAf& data, TransferFunction& transfer)
+    {
+        transfer.AddMetaFlag(kFieldFlowMappingFlag);
+        transfer.Transfer(data.r, "r", kFieldHiddenFlag);
+        transfer.Transfer(data.g, "g", kFieldHiddenFlag);
+        transfer.Transfer(data.b, "b", kFieldHiddenFlag);
+        transfer.Transfer(data.a, "a", kFieldHiddenFlag);
+    }
+};
+
+// "Rectf" (version 2): "float" "x", "y", "width", "height".
+template <> struct SerializeTraits<Rectf> : MathValueSerializeTraits<16>
+{
+    static const char* GetTypeString() { return CommonString("Rectf"); }
+    template <class TransferFunction> static void Transfer(Rectf& data, TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(data.x, "x");
+        transfer.Transfer(data.y, "y");
+        transfer.Transfer(data.width, "width");
+        transfer.Transfer(data.height, "height");
+    }
+};
+
+// "AABB": "Vector3f" "m_Center", "m_Extent".
+template <> struct SerializeTraits<AABB> : MathValueSerializeTraits<24>
+{
+    static const char* GetTypeString() { return CommonString("AABB"); }
+    template <class TransferFunction> static void Transfer(AABB& data, TransferFunction& transfer)
+    {
+        transfer.Transfer(data.m_Center, "m_Center");
+        transfer.Transfer(data.m_Extent, "m_Extent");
     }
 };

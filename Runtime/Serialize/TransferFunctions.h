@@ -13,6 +13,7 @@
 //     ROVED_IMPLEMENT_TRANSFER(TimeManager)
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Serialize/BinaryTransfer.h"
 #include "Runtime/Serialize/ConvertingReadTransfer.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
@@ -47,6 +48,72 @@ void TransferAnyStoredType(TransferFunction& transfer, T& data, const char* name
         transfer.TransferAnyStoredType(data, name);
     else
         transfer.Transfer(data, name, metaFlags);
+}
+
+// The object a read or remapped reference stands for, by the engine's rule for
+// read references (through the persistent manager on the loading thread). An
+// object that is not a T counts as missing: data naming the wrong kind of object
+// must not become a pointer of the wrong type.
+template <class T> T* ResolveTransferredReference(const TransferBase& transfer, int32_t instanceID)
+{
+    Object* object = ResolveReadReference(instanceID, transfer.HasOption(kTransferOnLoadingThread));
+    if (object == nullptr || !Object::IsDerivedFromClassID(object->GetDynamicClassID(), T::kClassID))
+        return nullptr;
+    return static_cast<T*>(object);
+}
+
+// Walks a field as the kind's Transfer does; true when the field was there to
+// walk (only the converting read can find it absent).
+template <class TransferFunction, class T>
+bool TransferReportingPresence(TransferFunction& transfer, T& data, const char* name, uint32_t metaFlags)
+{
+    if constexpr (TransferFunction::kIsConvertingRead)
+        return transfer.Transfer(data, name, metaFlags);
+    transfer.Transfer(data, name, metaFlags);
+    return true;
+}
+
+// Walks a reference the object holds as a pointer: stored as a PPtr<T>; reads,
+// and remaps that write back, resolve the resulting ID into the pointer. A field
+// absent from stored data leaves the pointer as it is.
+template <class TransferFunction, class T>
+void TransferObjectPointer(TransferFunction& transfer, T*& pointer, const char* name, uint32_t metaFlags = 0)
+{
+    PPtr<T> reference(pointer);
+    if (!TransferReportingPresence(transfer, reference, name, metaFlags))
+        return;
+    if constexpr (TransferFunction::kIsReading)
+        pointer = ResolveTransferredReference<T>(transfer, reference.GetInstanceID());
+    else if constexpr (TransferFunction::kIsRemapping)
+    {
+        if (transfer.IsWritingBack())
+            pointer = ResolveTransferredReference<T>(transfer, reference.GetInstanceID());
+    }
+}
+
+// The same for a list of pointers, stored as a "vector" of PPtr<T>; references
+// that do not resolve stay in the list as null.
+template <class TransferFunction, class T>
+void TransferObjectPointerArray(TransferFunction& transfer, dynamic_array<T*>& pointers, const char* name,
+                                uint32_t metaFlags = 0)
+{
+    dynamic_array<PPtr<T>> references(kMemTempAlloc);
+    if constexpr (!TransferFunction::kIsReading)
+    {
+        references.reserve(pointers.size());
+        for (T* pointer : pointers)
+            references.push_back(PPtr<T>(pointer));
+    }
+    if (!TransferReportingPresence(transfer, references, name, metaFlags))
+        return;
+    bool resolve = TransferFunction::kIsReading;
+    if constexpr (TransferFunction::kIsRemapping)
+        resolve = transfer.IsWritingBack();
+    if (!resolve)
+        return;
+    pointers.resize_uninitialized(references.size());
+    for (size_t i = 0; i < references.size(); ++i)
+        pointers[i] = ResolveTransferredReference<T>(transfer, references[i].GetInstanceID());
 }
 
 // Instantiates a walk defined in a source file for every kind, so that walks in

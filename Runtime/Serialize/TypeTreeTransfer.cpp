@@ -33,7 +33,10 @@ void TypeTreeTransfer::BeginField(const char* name, const char* typeName, const 
     {
         const uint32_t parentFlags = m_Tree.GetNode(m_Current).m_MetaFlag;
         index = m_Tree.AddChildNode(TypeTreeIterator(&m_Tree, m_Current)).GetIndex();
-        m_Tree.GetNode(index).m_MetaFlag = (parentFlags | metaFlags) & ~uint32_t(kFieldChildAlignsFlag);
+        // A field inherits its parent's flags, except those that describe the
+        // parent node alone.
+        constexpr uint32_t kNodeOnlyFlags = kFieldChildAlignsFlag | kFieldFlowMappingFlag;
+        m_Tree.GetNode(index).m_MetaFlag = (parentFlags | metaFlags) & ~kNodeOnlyFlags;
     }
 
     const TypeTreeIterator field(&m_Tree, index);
@@ -84,6 +87,12 @@ void TypeTreeTransfer::EndArray()
 void TypeTreeTransfer::SetVersion(int16_t version)
 {
     m_Tree.GetNode(m_Current).m_Version = version;
+}
+
+void TypeTreeTransfer::AddMetaFlag(uint32_t flags)
+{
+    if (m_Current >= 0)
+        m_Tree.GetNode(m_Current).m_MetaFlag |= flags;
 }
 
 void TypeTreeTransfer::Align()

@@ -46,6 +46,8 @@ public:
     void BeginArray(const char* name, const char* typeName, const void* size, uint32_t metaFlags);
     void EndArray();
     void SetVersion(int16_t version);
+    // ORs flags into the open field's metaflags.
+    void AddMetaFlag(uint32_t flags);
     // Marks the last child of the current field as aligned after.
     void Align();
 

@@ -82,7 +82,7 @@ template <class TransferFunction> void PlayerSettings::Transfer(TransferFunction
     transfer.Transfer(m_CompanyName, "companyName");
     transfer.Transfer(m_ProductName, "productName");
     TransferAnyStoredType(transfer, m_DefaultCursor, "defaultCursor");
-    TransferAnyStoredType(transfer, m_CursorHotspot, "cursorHotspot", kFieldFlowMappingFlag);
+    TransferAnyStoredType(transfer, m_CursorHotspot, "cursorHotspot");
     TransferAnyStoredType(transfer, m_VirtualRealitySplashScreen, "m_VirtualRealitySplashScreen");
     transfer.Transfer(m_DefaultScreenWidth, "defaultScreenWidth");
     transfer.Transfer(m_DefaultScreenHeight, "defaultScreenHeight");

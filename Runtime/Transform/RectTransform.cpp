@@ -5,6 +5,8 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Serialize/SerializeTraitsValueTypes.h"
+#include "Runtime/Serialize/TransferFunctions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,12 +80,28 @@ void SetReapplyDrivenPropertiesFunction(ReapplyDrivenPropertiesFunction function
 
 void InitializeRectTransformClass()
 {
+    // Older data stored the anchored position under its former name.
+    RegisterFieldRename("RectTransform", "m_Position", "m_AnchoredPosition");
     AddClassMessageHandler(ClassID::RectTransform, kOnTransformChanged, &HandleTransformChanged, MessageData::kInt);
 }
 
 namespace UI
 {
 RectTransform::RectTransform(MemoryLabel label, ObjectCreationMode mode) : Transform(label, mode) {}
+
+// The layout values after the transform's; the cached rectangle is derived and
+// is recomputed when the transform awakes.
+template <class TransferFunction> void RectTransform::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_AnchorMin, "m_AnchorMin");
+    transfer.Transfer(m_AnchorMax, "m_AnchorMax");
+    transfer.Transfer(m_AnchoredPosition, "m_AnchoredPosition");
+    transfer.Transfer(m_SizeDelta, "m_SizeDelta");
+    transfer.Transfer(m_Pivot, "m_Pivot");
+}
+
+ROVED_IMPLEMENT_TRANSFER(RectTransform)
 
 RectTransform::~RectTransform() = default;
 

@@ -35,6 +35,7 @@ namespace UI
 class RectTransform : public Transform
 {
     ROVED_DECLARE_OBJECT_CLASS(RectTransform, Transform, ClassID::RectTransform)
+    ROVED_DECLARE_TRANSFER()
 public:
     // UpdateRect result bits.
     enum UpdateResult : uint32_t

@@ -7,6 +7,8 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Serialize/SerializeTraitsValueTypes.h"
+#include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/SceneRoots.h"
 
@@ -18,6 +20,9 @@ ROVED_IMPLEMENT_OBJECT_CLASS(Transform, "Transform", false)
 
 namespace
 {
+constexpr uint32_t kLocalValueFieldFlags = 0x800;
+constexpr uint32_t kChildrenFieldFlags = 0x10041;
+constexpr uint32_t kFatherFieldFlags = 0x10001;
 ISceneRootRegistry* gSceneRootRegistry;
 // Nesting of Find calls (Find recurses through paths with ".." and '/').
 int32_t gFindDepth;
@@ -47,6 +52,26 @@ void SendToGameObject(Transform* transform, const MessageIdentifier& message)
     transform->GetGameObjectPtr()->SendMessage(message, data);
 }
 } // namespace
+
+// Reading fills the serialized fields only: a transform that already has storage
+// keeps its values there until an awake from data (mode 0) writes the read values
+// into it.
+template <class TransferFunction> void Transform::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    if constexpr (TransferFunction::kIsWriting)
+        CopyStorageToSerializedFields();
+    transfer.Transfer(m_LocalRotation, "m_LocalRotation", kLocalValueFieldFlags);
+    transfer.Transfer(m_LocalPosition, "m_LocalPosition", kLocalValueFieldFlags);
+    transfer.Transfer(m_LocalScale, "m_LocalScale", kLocalValueFieldFlags);
+    // A clone's place in the tree comes with the copied hierarchy storage.
+    if (transfer.HasOption(kTransferCloning))
+        return;
+    TransferObjectPointerArray(transfer, m_Children, "m_Children", kChildrenFieldFlags);
+    TransferObjectPointer(transfer, m_Father, "m_Father", kFatherFieldFlags);
+}
+
+ROVED_IMPLEMENT_TRANSFER(Transform)
 
 void SetSceneRootRegistry(ISceneRootRegistry* registry)
 {

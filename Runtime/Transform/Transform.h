@@ -28,6 +28,7 @@ struct TransformRootNode
 class Transform : public Roved::Component
 {
     ROVED_DECLARE_OBJECT_CLASS(Transform, Roved::Component, ClassID::Transform)
+    ROVED_DECLARE_TRANSFER()
 public:
     // SetParent options.
     enum SetParentOption : uint32_t

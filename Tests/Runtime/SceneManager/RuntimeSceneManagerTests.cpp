@@ -240,13 +240,20 @@ TEST_F(RuntimeSceneManagerTest, DontDestroyOnLoadTwiceThenDestroyedLeavesNoEntry
                           "DontDestroyOnLoad only work for root GameObjects or components on root GameObjects."));
     }
 
+    // A kept game object keeps everything it reaches: its components, and through
+    // its transform the children with theirs.
+    const std::set<int32_t> otherAndComponents{other.GetInstanceID(), other.GetTransform()->GetInstanceID(),
+                                               component.GetInstanceID()};
+    std::set<int32_t> expected = otherAndComponents;
+    expected.insert({kept.GetInstanceID(), kept.GetTransform()->GetInstanceID(), child.GetInstanceID(),
+                     child.GetTransform()->GetInstanceID()});
     std::set<int32_t> survivors;
     Scenes().CollectDontDestroyOnLoadObjects(survivors);
-    EXPECT_EQ((std::set<int32_t>{kept.GetInstanceID(), other.GetInstanceID()}), survivors);
+    EXPECT_EQ(expected, survivors);
 
     DestroyObject(kept);
     Scenes().CollectDontDestroyOnLoadObjects(survivors);
-    EXPECT_EQ((std::set<int32_t>{other.GetInstanceID()}), survivors);
+    EXPECT_EQ(otherAndComponents, survivors);
     EXPECT_EQ(
         (std::vector<int32_t>{other.GetInstanceID()}),
         std::vector<int32_t>(Scenes().GetDontDestroyOnLoadList().begin(), Scenes().GetDontDestroyOnLoadList().end()));
