@@ -255,6 +255,58 @@ TEST_F(InstantiateTest, APlacedCopyTakesTheGivenWorldPositionAndRotation)
     EXPECT_TRUE(Near(Vector3f{4.0f, 0.0f, 6.0f}, T(child).GetLocalPosition()));
 }
 
+TEST_F(InstantiateTest, RectTransformsAndBehavioursKeepTheirFieldsAndGetLinksOfTheirOwn)
+{
+    GameObject& canvas = MakeObject("Canvas", nullptr, true);
+    GameObject& panel = MakeObject("Panel", &T(canvas), true);
+    UI::RectTransform& rect = R(panel);
+    rect.SetAnchorMin(Vector2f{0.0f, 0.0f});
+    rect.SetAnchorMax(Vector2f{1.0f, 1.0f});
+    rect.SetSizeDelta(Vector2f{-20.0f, -40.0f});
+    rect.SetPivot(Vector2f{0.25f, 0.75f});
+    rect.SetAnchoredPosition(Vector2f{3.0f, 4.0f});
+    rect.SetLocalScale(Vector3f{2.0f, 2.0f, 2.0f});
+    TestBehaviour& behaviour = AddComponent<TestBehaviour>(panel);
+    behaviour.SetEnabled(false);
+
+    // The anchored position of a placed copy follows its placement.
+    auto expectCopiedPanel = [&](GameObject& copy, const Vector2f& anchoredPosition)
+    {
+        ASSERT_NE(&panel, &copy);
+        UI::RectTransform& copied = R(copy);
+        EXPECT_EQ(rect.GetAnchorMin(), copied.GetAnchorMin());
+        EXPECT_EQ(rect.GetAnchorMax(), copied.GetAnchorMax());
+        EXPECT_EQ(rect.GetSizeDelta(), copied.GetSizeDelta());
+        EXPECT_EQ(rect.GetPivot(), copied.GetPivot());
+        EXPECT_EQ(anchoredPosition, copied.GetAnchoredPosition());
+        EXPECT_EQ((Vector3f{2.0f, 2.0f, 2.0f}), copied.GetLocalScale());
+        EXPECT_EQ(&copy, copied.GetGameObjectPtr()) << "the copy keeps the link the cloning code gave it";
+        auto& copiedBehaviour = ComponentOf<TestBehaviour>(copy);
+        EXPECT_FALSE(copiedBehaviour.GetEnabled());
+        EXPECT_FALSE(copiedBehaviour.IsAddedToManagers());
+        EXPECT_EQ(&copy, copiedBehaviour.GetGameObjectPtr());
+    };
+
+    GameObject& canvasCopy = Adopt(InstantiateObject(canvas));
+    ASSERT_EQ(1u, T(canvasCopy).GetChildrenCount());
+    GameObject& panelCopy = *T(canvasCopy).GetChild(0).GetGameObjectPtr();
+    expectCopiedPanel(panelCopy, rect.GetAnchoredPosition());
+    EXPECT_EQ(&T(canvasCopy), T(panelCopy).GetParent()) << "the tree links are the copy's own";
+    EXPECT_EQ(rect.GetRect(), R(panelCopy).GetRect());
+
+    // A placed rect transform is awoken from its read values before it is placed.
+    const Vector3f position{5.0f, 6.0f, 7.0f};
+    GameObject& placed = Adopt(InstantiateObjectAt(panel, position, Quaternionf{}));
+    EXPECT_EQ(nullptr, T(placed).GetParent());
+    expectCopiedPanel(placed, Vector2f{5.0f, 6.0f});
+    EXPECT_TRUE(Near(position, T(placed).GetPosition()));
+
+    // The sources keep their own links.
+    EXPECT_EQ(1u, T(canvas).GetChildrenCount());
+    EXPECT_EQ(&panel, behaviour.GetGameObjectPtr());
+    EXPECT_EQ(&T(canvas), rect.GetParent());
+}
+
 TEST_F(InstantiateTest, TheBlockStreamKeepsEnoughBlocksForWhatWasWritten)
 {
     BlockMemoryCacheWriter stream(kMemTempAlloc);
