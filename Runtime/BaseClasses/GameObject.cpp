@@ -54,12 +54,8 @@ template <class TransferFunction> void GameObject::TransferComponentList(Transfe
         for (const ComponentPair& pair : m_Component)
             stored.push_back(StoredComponentPair(pair.classID, PPtr<Roved::Component>(pair.component)));
     }
-    if (!TransferReportingPresence(transfer, stored, "m_Component", Roved::Component::kGameObjectLinkFlags))
-        return;
-    bool resolve = TransferFunction::kIsReading;
-    if constexpr (TransferFunction::kIsRemapping)
-        resolve = transfer.IsWritingBack();
-    if (!resolve)
+    if (!TransferReportingPresence(transfer, stored, "m_Component", Roved::Component::kGameObjectLinkFlags) ||
+        !ResolvesTransferredReferences(transfer))
         return;
     m_Component.resize_uninitialized(stored.size());
     for (size_t i = 0; i < stored.size(); ++i)

@@ -73,6 +73,18 @@ bool TransferReportingPresence(TransferFunction& transfer, T& data, const char* 
     return true;
 }
 
+// Whether the references a walk has just visited must be resolved into the
+// pointers that hold them: after reads, and after remaps that write back.
+template <class TransferFunction> bool ResolvesTransferredReferences(const TransferFunction& transfer)
+{
+    if constexpr (TransferFunction::kIsReading)
+        return true;
+    else if constexpr (TransferFunction::kIsRemapping)
+        return transfer.IsWritingBack();
+    else
+        return false;
+}
+
 // Walks a reference the object holds as a pointer: stored as a PPtr<T>; reads,
 // and remaps that write back, resolve the resulting ID into the pointer. A field
 // absent from stored data leaves the pointer as it is.
@@ -80,15 +92,8 @@ template <class TransferFunction, class T>
 void TransferObjectPointer(TransferFunction& transfer, T*& pointer, const char* name, uint32_t metaFlags = 0)
 {
     PPtr<T> reference(pointer);
-    if (!TransferReportingPresence(transfer, reference, name, metaFlags))
-        return;
-    if constexpr (TransferFunction::kIsReading)
+    if (TransferReportingPresence(transfer, reference, name, metaFlags) && ResolvesTransferredReferences(transfer))
         pointer = ResolveTransferredReference<T>(transfer, reference.GetInstanceID());
-    else if constexpr (TransferFunction::kIsRemapping)
-    {
-        if (transfer.IsWritingBack())
-            pointer = ResolveTransferredReference<T>(transfer, reference.GetInstanceID());
-    }
 }
 
 // The same for a list of pointers, stored as a "vector" of PPtr<T>; references
@@ -104,12 +109,7 @@ void TransferObjectPointerArray(TransferFunction& transfer, dynamic_array<T*>& p
         for (T* pointer : pointers)
             references.push_back(PPtr<T>(pointer));
     }
-    if (!TransferReportingPresence(transfer, references, name, metaFlags))
-        return;
-    bool resolve = TransferFunction::kIsReading;
-    if constexpr (TransferFunction::kIsRemapping)
-        resolve = transfer.IsWritingBack();
-    if (!resolve)
+    if (!TransferReportingPresence(transfer, references, name, metaFlags) || !ResolvesTransferredReferences(transfer))
         return;
     pointers.resize_uninitialized(references.size());
     for (size_t i = 0; i < references.size(); ++i)

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 // Engine classes, the fixture classes, the basic conversions and the file layer.
@@ -93,6 +95,25 @@ inline SerializedFile* OpenSerializedBytes(const std::vector<uint8_t>& bytes, ui
         return nullptr;
     }
     return file;
+}
+
+struct SerializedFileReleaser
+{
+    void operator()(SerializedFile* file) const
+    {
+        if (file != nullptr)
+            file->Release();
+    }
+};
+using SerializedFilePtr = std::unique_ptr<SerializedFile, SerializedFileReleaser>;
+
+// The names of a type-tree node's children, in order, separated by spaces.
+inline std::string TypeTreeChildNames(TypeTreeIterator node)
+{
+    std::string names;
+    for (TypeTreeIterator child = node.FirstChild(); child; child = child.NextSibling())
+        names += std::string(names.empty() ? "" : " ") + child.GetName();
+    return names;
 }
 
 template <class T> T* CreateTestObject(int32_t classID)

@@ -18,16 +18,6 @@ const char kPlatformMessage[] =
     "platform.\nPlease make sure to build AssetBundles using the build target platform that it is used by.\nFile's "
     "Build target is: 5\n";
 
-struct FileReleaser
-{
-    void operator()(SerializedFile* file) const
-    {
-        if (file != nullptr)
-            file->Release();
-    }
-};
-using FilePtr = std::unique_ptr<SerializedFile, FileReleaser>;
-
 // The offset of a byte pattern in a file, for patching fixtures.
 size_t FindBytes(const std::vector<uint8_t>& bytes, const void* pattern, size_t size)
 {
@@ -161,7 +151,7 @@ TEST_F(SerializedFileTest, EveryFormatVersionRoundTripsInBothByteOrdersWithAndWi
                 const std::vector<uint8_t> bytes = writer.Build();
 
                 LogCapture log;
-                FilePtr file(OpenSerializedBytes(bytes));
+                SerializedFilePtr file(OpenSerializedBytes(bytes));
                 ASSERT_NE(nullptr, file);
                 EXPECT_EQ(version, file->GetHeader().formatVersion);
                 EXPECT_EQ(bigEndian, file->IsSwapped());
@@ -189,7 +179,7 @@ TEST_F(SerializedFileTest, FormatLayoutsOfTheOldTheAlignedAndTheOrdinalVersions)
     SerializedFileWriter oldWriter(old);
     oldWriter.AddObject(1, *fixture);
     std::vector<uint8_t> oldBytes = oldWriter.Build();
-    FilePtr oldFile(OpenSerializedBytes(oldBytes));
+    SerializedFilePtr oldFile(OpenSerializedBytes(oldBytes));
     ASSERT_NE(nullptr, oldFile);
     EXPECT_EQ(0u, oldFile->GetHeader().dataOffset);
     EXPECT_EQ(1, oldBytes[oldBytes.size() - oldFile->GetHeader().metadataSize]) << "the endianness byte";
@@ -209,7 +199,7 @@ TEST_F(SerializedFileTest, FormatLayoutsOfTheOldTheAlignedAndTheOrdinalVersions)
         writer.AddObject(5, *time);
         writer.AddScriptType(1, wideID + 1);
         const std::vector<uint8_t> bytes = writer.Build();
-        FilePtr file(OpenSerializedBytes(bytes));
+        SerializedFilePtr file(OpenSerializedBytes(bytes));
         ASSERT_NE(nullptr, file);
         EXPECT_EQ(ClassID::TimeManager, file->GetClassID(5));
         EXPECT_EQ(SerializeFixtureClassID::Current, file->GetClassID(wideID));
@@ -226,7 +216,7 @@ TEST_F(SerializedFileTest, FormatLayoutsOfTheOldTheAlignedAndTheOrdinalVersions)
     time->SetTimeScale(3.0f);
     threeWriter.AddObject(1, *time);
     const std::vector<uint8_t> threeBytes = threeWriter.Build();
-    FilePtr threeFile(OpenSerializedBytes(threeBytes));
+    SerializedFilePtr threeFile(OpenSerializedBytes(threeBytes));
     ASSERT_NE(nullptr, threeFile);
     auto* threeRead = ReadInto<TimeManager>(*threeFile, 1);
     EXPECT_EQ(3.0f, threeRead->GetTimeScale());
@@ -237,7 +227,7 @@ TEST_F(SerializedFileTest, FormatLayoutsOfTheOldTheAlignedAndTheOrdinalVersions)
     ordinal.AddObject(2, *fixture);
     ordinal.AddObject(3, *fixture);
     const std::vector<uint8_t> ordinalBytes = ordinal.Build();
-    FilePtr ordinalFile(OpenSerializedBytes(ordinalBytes));
+    SerializedFilePtr ordinalFile(OpenSerializedBytes(ordinalBytes));
     ASSERT_NE(nullptr, ordinalFile);
     EXPECT_EQ(0, ordinalFile->GetObjects()[0].typeKey);
     EXPECT_EQ(1, ordinalFile->GetObjects()[2].typeKey);
@@ -320,7 +310,7 @@ TEST_F(SerializedFileTest, FilesThatCannotBeReadAreRefusedWithTheirMessage)
         SCOPED_TRACE(c.name);
         LogCapture log;
         int32_t result = 99;
-        FilePtr file(OpenSerializedBytes(c.bytes, c.options, &result));
+        SerializedFilePtr file(OpenSerializedBytes(c.bytes, c.options, &result));
         EXPECT_EQ(c.result, result);
         if (c.message.empty())
         {
@@ -354,7 +344,7 @@ TEST_F(SerializedFileTest, ClassIDsAreFixedUpAfterReading)
         writer.AddRawObject(localID++, ClassID::MonoBehaviour, {}, nullptr, script);
     const std::vector<uint8_t> bytes = writer.Build();
 
-    FilePtr file(OpenSerializedBytes(bytes));
+    SerializedFilePtr file(OpenSerializedBytes(bytes));
     ASSERT_NE(nullptr, file);
     localID = 1;
     for (const auto& [stored, expected] : renumbered)
@@ -413,7 +403,7 @@ TEST_F(SerializedFileTest, OldFormatsFindScriptReferencesThroughTheStoredTree)
         writer.AddRawObject(1, ClassID::MonoBehaviour, WriteStructBytes(first), &tree);
         writer.AddRawObject(2, ClassID::MonoBehaviour, WriteStructBytes(second), &tree);
         const std::vector<uint8_t> bytes = writer.Build();
-        FilePtr file(OpenSerializedBytes(bytes));
+        SerializedFilePtr file(OpenSerializedBytes(bytes));
         ASSERT_NE(nullptr, file);
         ASSERT_EQ(1u, file->GetScriptTypes().size()) << "both objects use one script";
         EXPECT_EQ(2, file->GetScriptTypes()[0].localFileIndex);
@@ -477,7 +467,7 @@ TEST_F(SerializedFileTest, ObjectReadsChooseTheConvertingThePlainOrTheSwappedRea
             writer.AddObject(2, *current);
         }
         const std::vector<uint8_t> bytes = writer.Build();
-        FilePtr file(OpenSerializedBytes(bytes));
+        SerializedFilePtr file(OpenSerializedBytes(bytes));
         ASSERT_NE(nullptr, file);
 
         LogCapture log;
@@ -498,7 +488,7 @@ TEST_F(SerializedFileTest, ObjectReadsChooseTheConvertingThePlainOrTheSwappedRea
     }
 
     // An unknown local ID reads nothing.
-    FilePtr file(OpenSerializedBytes(SerializedFileWriter().Build()));
+    SerializedFilePtr file(OpenSerializedBytes(SerializedFileWriter().Build()));
     const TypeTree* stored = reinterpret_cast<const TypeTree*>(1);
     bool converted = true;
     file->ReadObject(5, 0, true, &stored, &converted, *current);
@@ -518,7 +508,7 @@ TEST_F(SerializedFileTest, SizeMismatchesAreReportedInWordsThatPointAtTheCause)
         SerializedFileWriter writer(settings);
         writer.AddRawObject(1, ClassID::TimeManager, std::vector<uint8_t>(16, 0), nullptr);
         const std::vector<uint8_t> bytes = writer.Build();
-        FilePtr file(OpenSerializedBytes(bytes));
+        SerializedFilePtr file(OpenSerializedBytes(bytes));
         ASSERT_NE(nullptr, file);
         LogCapture log;
         ReadInto<TimeManager>(*file, 1);
@@ -556,7 +546,7 @@ TEST_F(SerializedFileTest, BuiltinResourceObjectsAreHiddenAndTheTableAnswersQuer
     writer.AddRawObject(30, 299, {}, nullptr);                  // not registered
     const std::vector<uint8_t> bytes = writer.Build();
 
-    FilePtr file(OpenSerializedBytes(bytes, kTransferBuiltinResources));
+    SerializedFilePtr file(OpenSerializedBytes(bytes, kTransferBuiltinResources));
     ASSERT_NE(nullptr, file);
     auto* read = ReadInto<TimeManager>(*file, 10);
     EXPECT_EQ(0x3Fu, read->GetHideFlags());
@@ -644,7 +634,7 @@ TEST_F(SerializedFileTest, DamagedFilesAreRefusedOrReadSafely)
         }
         for (const std::vector<uint8_t>& bytes : variants)
         {
-            FilePtr file(OpenSerializedBytes(bytes));
+            SerializedFilePtr file(OpenSerializedBytes(bytes));
             if (file == nullptr)
                 continue;
             ++opened;

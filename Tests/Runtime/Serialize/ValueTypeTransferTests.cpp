@@ -58,15 +58,6 @@ MathValues Zeroed()
     return values;
 }
 
-// The names of a node's children, in order.
-std::string ChildNames(TypeTreeIterator node)
-{
-    std::string names;
-    for (TypeTreeIterator child = node.FirstChild(); child; child = child.NextSibling())
-        names += std::string(names.empty() ? "" : " ") + child.GetName();
-    return names;
-}
-
 using ValueTypeTransferTest = SerializeTest;
 } // namespace
 
@@ -107,7 +98,7 @@ TEST_F(ValueTypeTransferTest, TypeTreesNameTheFieldsWithTheirFlagsAndVersions)
         const TypeTreeIterator node = FindTypeTreeNodeByPath(root, expected.path);
         ASSERT_TRUE(node);
         EXPECT_STREQ(expected.type, node.GetType());
-        EXPECT_EQ(expected.children, ChildNames(node));
+        EXPECT_EQ(expected.children, TypeTreeChildNames(node));
         EXPECT_EQ(expected.metaFlags, node.GetNode().m_MetaFlag);
         EXPECT_EQ(expected.version, node.GetNode().m_Version);
         EXPECT_EQ(expected.byteSize, node.GetNode().m_ByteSize);

@@ -18,28 +18,10 @@
 
 namespace
 {
-struct FileReleaser
-{
-    void operator()(SerializedFile* file) const
-    {
-        if (file != nullptr)
-            file->Release();
-    }
-};
-using FilePtr = std::unique_ptr<SerializedFile, FileReleaser>;
 
 bool Near(const Vector3f& a, const Vector3f& b)
 {
     return std::fabs(a.x - b.x) < 1e-4f && std::fabs(a.y - b.y) < 1e-4f && std::fabs(a.z - b.z) < 1e-4f;
-}
-
-// The names of a node's children, in order.
-std::string ChildNames(TypeTreeIterator node)
-{
-    std::string names;
-    for (TypeTreeIterator child = node.FirstChild(); child; child = child.NextSibling())
-        names += std::string(names.empty() ? "" : " ") + child.GetName();
-    return names;
 }
 
 // Records the references a remap visits, and maps some of them.
@@ -200,7 +182,7 @@ TEST_F(SceneObjectTransferTest, AHierarchyRoundTripsThroughEachReader)
                 writer.AddObject(int64_t(i + 1), *sources[i]);
         }
         const std::vector<uint8_t> bytes = writer.Build();
-        FilePtr file(OpenSerializedBytes(bytes));
+        SerializedFilePtr file(OpenSerializedBytes(bytes));
         ASSERT_NE(nullptr, file);
         EXPECT_EQ(test.bigEndian, file->IsSwapped());
 
@@ -305,16 +287,16 @@ TEST_F(SceneObjectTransferTest, TypeTreesListTheFieldsInOrderWithTheirTypesAndFl
     const TypeTreeIterator gameObject = trees[objects[0]].Root();
     EXPECT_STREQ("GameObject", gameObject.GetType());
     EXPECT_EQ(4, gameObject.GetNode().m_Version);
-    EXPECT_EQ("m_Component m_Layer m_Name m_Tag m_IsActive", ChildNames(gameObject));
+    EXPECT_EQ("m_Component m_Layer m_Name m_Tag m_IsActive", TypeTreeChildNames(gameObject));
     EXPECT_STREQ("Transform", trees[objects[1]].Root().GetType());
     EXPECT_EQ("m_GameObject m_LocalRotation m_LocalPosition m_LocalScale m_Children m_Father",
-              ChildNames(trees[objects[1]].Root()));
+              TypeTreeChildNames(trees[objects[1]].Root()));
     EXPECT_STREQ("RectTransform", trees[objects[3]].Root().GetType());
     EXPECT_EQ("m_GameObject m_LocalRotation m_LocalPosition m_LocalScale m_Children m_Father m_AnchorMin m_AnchorMax "
               "m_AnchoredPosition m_SizeDelta m_Pivot",
-              ChildNames(trees[objects[3]].Root()));
+              TypeTreeChildNames(trees[objects[3]].Root()));
     EXPECT_STREQ("TestBehaviour", trees[objects[4]].Root().GetType());
-    EXPECT_EQ("m_GameObject m_Enabled", ChildNames(trees[objects[4]].Root()));
+    EXPECT_EQ("m_GameObject m_Enabled", TypeTreeChildNames(trees[objects[4]].Root()));
 }
 
 TEST_F(SceneObjectTransferTest, CloningLeavesOutTheLinksInEveryKind)
@@ -344,7 +326,7 @@ TEST_F(SceneObjectTransferTest, CloningLeavesOutTheLinksInEveryKind)
         SCOPED_TRACE(Object::GetClassNameOfObject(expected.object));
         TypeTree tree;
         GenerateTypeTree(*expected.object, tree, kTransferCloning);
-        EXPECT_EQ(expected.fields, ChildNames(tree.Root()));
+        EXPECT_EQ(expected.fields, TypeTreeChildNames(tree.Root()));
         EXPECT_EQ(expected.bytes, WriteObjectBytes(*expected.object, kTransferCloning).size());
     }
     EXPECT_EQ(40u + 12u + 4u + 2u * 12u + 12u, WriteObjectBytes(rootTransform, 0).size())
@@ -422,7 +404,7 @@ TEST_F(SceneObjectTransferTest, GameObjectsStoredWithVersion3OrOlderAreActiveWhe
         GenerateTypeTree(source, tree, 0);
         tree.GetNode(0).m_Version = test.storedVersion;
         const std::vector<uint8_t> file = FileOfOneObject(ClassID::GameObject, bytes, tree, test.bigEndian);
-        FilePtr serialized(OpenSerializedBytes(file));
+        SerializedFilePtr serialized(OpenSerializedBytes(file));
         ASSERT_NE(nullptr, serialized);
 
         GameObject& read = NewLoose<GameObject>(ClassID::GameObject);
@@ -453,7 +435,7 @@ TEST_F(SceneObjectTransferTest, RectTransformsReadTheAnchoredPositionFromItsForm
     {
         SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
         const std::vector<uint8_t> file = FileOfOneObject(ClassID::RectTransform, bytes, tree, bigEndian);
-        FilePtr serialized(OpenSerializedBytes(file));
+        SerializedFilePtr serialized(OpenSerializedBytes(file));
         ASSERT_NE(nullptr, serialized);
         UI::RectTransform& read = NewLoose<UI::RectTransform>(ClassID::RectTransform);
         const TypeTree* stored = nullptr;
