@@ -132,7 +132,7 @@ TEST_F(ValueTypeTransferTest, ValuesRoundTripInBothByteOrdersAndThroughTheConver
         SCOPED_TRACE(swap ? "swapped" : "native");
         MathValues converted = Zeroed();
         EXPECT_EQ(108u, ConvertStructBytes(swap ? swapped : bytes, tree, converted, "MathValues",
-                                           swap ? kTransferSwapEndianness : 0));
+                                           swap ? uint32_t(kTransferSwapEndianness) : 0u));
         ExpectSameValues(written, converted);
     }
 }
