@@ -1,6 +1,7 @@
 #include "Managed/Engine/Object.h"
 
 #include "External/ManagedRuntime/InternalCall.h"
+#include "Managed/Engine/Component.h"
 
 #include <atomic>
 
@@ -280,16 +281,6 @@ void Quaternion::Describe(ClassBuilder<Quaternion>& c)
         .Field<&Quaternion::w>("w");
 }
 
-void Component::Describe(ClassBuilder<Component>& c)
-{
-    c.Name("RovedEngine", "Component").Parent<Object>();
-}
-
-void Transform::Describe(ClassBuilder<Transform>& c)
-{
-    c.Name("RovedEngine", "Transform").Parent<Component>();
-}
-
 void RovedException::Describe(ClassBuilder<RovedException>& c)
 {
     using Self = RovedException;
@@ -301,19 +292,4 @@ void RovedException::Describe(ClassBuilder<RovedException>& c)
         .Constructor<static_cast<void (Self::*)(System::String*, System::Exception*)>(&Self::Ctor)>();
 }
 
-namespace
-{
-void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
-{
-    assembly.Add<Object>()
-        .Add<HideFlags>()
-        .Add<Vector3>()
-        .Add<Quaternion>()
-        .Add<Component>()
-        .Add<Transform>()
-        .Add<RovedException>();
-}
-} // namespace
-
-const AssemblyDefinition kRovedEngineAssembly{"RovedEngine.dll", &DescribeRovedEngineAssembly};
 } // namespace RovedEngine

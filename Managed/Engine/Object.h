@@ -103,16 +103,6 @@ struct Object : System::Object
     static void Describe(ri2var::ClassBuilder<Object>& c);
 };
 
-struct Component : Object
-{
-    static void Describe(ri2var::ClassBuilder<Component>& c);
-};
-
-struct Transform : Component
-{
-    static void Describe(ri2var::ClassBuilder<Transform>& c);
-};
-
 // The engine's own exception: HResult -2147467261 (0x80004003).
 struct RovedException : System::Exception
 {

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 
@@ -12,14 +13,17 @@ int32_t Object_GetOffsetOfInstanceIDInCPlusPlusObject()
     return Object::GetOffsetOfInstanceIDInCPlusPlusObject();
 }
 
-// "null" for a null or destroyed object, else its name and, in parentheses,
-// "RovedEngine." and its engine class name.
+// "null" for a null or destroyed object; else its name and, in parentheses, the
+// full script class name of a behaviour or "RovedEngine." and the engine class name.
 ScriptingStringPtr Object_ToString(ScriptingObjectPtr self)
 {
     auto* native = static_cast<Object*>(ScriptingWrapperGetNativePtr(self));
     if (native == nullptr)
         return ScriptingStringNew("null");
-    const std::string text = Format("%s (RovedEngine.%s)", native->GetName(), Object::GetClassNameOfObject(native));
+    const std::string text =
+        native->IsMonoBehaviour()
+            ? Format("%s (%s)", native->GetName(), static_cast<MonoBehaviour*>(native)->GetScriptFullClassName().c_str())
+            : Format("%s (RovedEngine.%s)", native->GetName(), Object::GetClassNameOfObject(native));
     return ScriptingStringNew(text.c_str());
 }
 } // namespace

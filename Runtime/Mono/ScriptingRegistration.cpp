@@ -14,6 +14,8 @@ void RegisterAllInternalCalls()
     RegisterSceneManagerInternalCalls();
     RegisterInstantiateInternalCalls();
     RegisterGameObjectCreationInternalCalls();
+    RegisterComponentInternalCalls();
+    RegisterMonoBehaviourInternalCalls();
 }
 
 void RegisterAllManagedAssemblies()

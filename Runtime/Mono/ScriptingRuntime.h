@@ -28,3 +28,5 @@ void RegisterAsyncOperationInternalCalls();
 void RegisterSceneManagerInternalCalls();
 void RegisterInstantiateInternalCalls();
 void RegisterGameObjectCreationInternalCalls();
+void RegisterComponentInternalCalls();
+void RegisterMonoBehaviourInternalCalls();

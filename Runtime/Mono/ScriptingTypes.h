@@ -71,3 +71,17 @@ enum : uint32_t
     kScriptingFieldNotSerialized = 0x80,
     kScriptingMethodStaticBit = 0x10,
 };
+
+// Type-kind codes the runtime reports for a type (ScriptingTypeGetKind).
+enum ScriptingTypeKind : int32_t
+{
+    kScriptingTypeKindBoolean = 2,
+    kScriptingTypeKindChar = 3,
+    kScriptingTypeKindInt32 = 8,
+    kScriptingTypeKindSingle = 12,
+    kScriptingTypeKindDouble = 13,
+    kScriptingTypeKindString = 14,
+    kScriptingTypeKindValueType = 17,
+    kScriptingTypeKindClass = 18,
+    kScriptingTypeKindObject = 28,
+};

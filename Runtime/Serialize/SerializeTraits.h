@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -250,6 +251,30 @@ struct SerializeTraits<std::map<Key, Value, Compare, Allocator>>
         // Keys are constant inside the map: the pairs are walked as a list and
         // the map rebuilt from them. A list that was not read keeps its content.
         std::vector<std::pair<Key, Value>> items(data.begin(), data.end());
+        transfer.TransferSTLStyleArray(items);
+        if constexpr (TransferFunction::kIsReading || TransferFunction::kIsRemapping)
+        {
+            data.clear();
+            data.insert(items.begin(), items.end());
+        }
+    }
+};
+
+// A set is stored as an array of its elements in set order; reading empties the
+// set and inserts each element (duplicates collapse).
+template <class Key, class Compare, class Allocator> struct SerializeTraits<std::set<Key, Compare, Allocator>>
+{
+    using Set = std::set<Key, Compare, Allocator>;
+    static constexpr bool kIsBasicType = false;
+    static constexpr bool kMayHoldReferences = SerializeTraits<Key>::kMayHoldReferences;
+    static constexpr uint64_t kMinimumSerializedSize = 4;
+    static const char* GetTypeString() { return CommonString("set"); }
+    template <class TransferFunction> static void Transfer(Set& data, TransferFunction& transfer)
+    {
+        // Elements are constant inside the set: they are walked as a list and the
+        // set rebuilt from it (and re-sorted after a remapping pass changed them).
+        // A list that was not read keeps its content.
+        std::vector<Key> items(data.begin(), data.end());
         transfer.TransferSTLStyleArray(items);
         if constexpr (TransferFunction::kIsReading || TransferFunction::kIsRemapping)
         {

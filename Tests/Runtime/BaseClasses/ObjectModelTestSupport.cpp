@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Mono/RegisterMonoClasses.h"
 #include "Runtime/Settings/RegisterSettingsClasses.h"
 #include "Runtime/Transform/RegisterTransformClasses.h"
 
@@ -19,6 +20,7 @@ void EnsureEngineClassesRegistered()
     RegisterRuntimeInputClasses();
     RegisterRuntimeTransformClasses();
     RegisterRuntimeSettingsClasses();
+    RegisterRuntimeMonoClasses();
     RunClassRegistrations();
 }
 

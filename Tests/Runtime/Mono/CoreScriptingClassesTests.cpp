@@ -21,11 +21,11 @@ TEST_F(CoreScriptingClassesTest, MissingRequiredEntriesAreReportedAndOptionalOne
     BuildCoreScriptingClasses();
     const CoreScriptingClasses* core = GetCoreScriptingClassesIfBuilt();
     ASSERT_NE(core, nullptr);
-    // The engine assembly of this build has Object but neither Coroutine nor Animator.
+    // The engine assembly of this build has Object but neither BitStream nor Animator.
     EXPECT_NE(core->object, nullptr);
-    EXPECT_EQ(core->coroutine, nullptr);
+    EXPECT_EQ(core->bitStream, nullptr);
     EXPECT_EQ(core->animator, nullptr);
-    EXPECT_TRUE(capture.Contains("Unable to find type [RovedEngine.dll]RovedEngine.Coroutine"));
+    EXPECT_TRUE(capture.Contains("Unable to find type [RovedEngine.dll]RovedEngine.BitStream"));
     EXPECT_FALSE(capture.Contains("RovedEngine.Animator"));
     EXPECT_TRUE(
         capture.Contains("Unable to find method ExtractStackTrace in [RovedEngine.dll]RovedEngine.StackTraceUtility"));

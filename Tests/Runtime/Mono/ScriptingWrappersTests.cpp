@@ -1,11 +1,12 @@
 // One managed wrapper per native engine object.
 
-#include "Managed/Engine/Object.h"
+#include "Managed/Engine/Component.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingManagedCast.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Tests/Runtime/BaseClasses/ObjectModelTestSupport.h"
 #include "Tests/Runtime/Mono/MonoTestClasses.h"
 
 #include <gtest/gtest.h>
@@ -15,16 +16,6 @@
 
 namespace
 {
-// A behaviour without its script: stands for the engine's MonoBehaviour class
-// while the test build has none.
-class ScriptlessBehaviour : public EditorExtension
-{
-    ROVED_DECLARE_OBJECT_CLASS(ScriptlessBehaviour, EditorExtension, kClassIDMonoBehaviour)
-public:
-    ScriptlessBehaviour(MemoryLabel label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
-};
-ROVED_IMPLEMENT_OBJECT_CLASS(ScriptlessBehaviour, "MonoBehaviour", false)
-
 class ScriptingWrappersTest : public testing::Test
 {
 protected:
@@ -33,11 +24,7 @@ protected:
         MonoTests::EnsureRuntime();
         SetScriptingClassForClassID(ScriptingTestClassID::kComponent, ri2var::ClassOf<RovedEngine::Component>());
         SetScriptingClassForClassID(ScriptingTestClassID::kTransform, ri2var::ClassOf<RovedEngine::Transform>());
-        if (Object::GetRTTIByClassID(kClassIDMonoBehaviour) == nullptr)
-        {
-            ScriptlessBehaviour::RegisterClass();
-            GetClassRegistry().BuildTypeIndexTable();
-        }
+        EnsureEngineClassesRegistered();
     }
 };
 } // namespace

@@ -1,0 +1,112 @@
+#pragma once
+
+// RovedEngine.Component: the managed face of every part of a game object. It holds
+// no state of its own: its members are internal calls, or forwarders that read the
+// component's game object and ask it.
+
+#include "External/ManagedRuntime/Collections.h"
+#include "Managed/Engine/Object.h"
+
+namespace RovedEngine
+{
+struct GameObject;
+
+// How a message sent by name treats a game object without receiver (passed to the
+// engine unchanged).
+enum class SendMessageOptions : int32_t
+{
+    RequireReceiver = 0,
+    DontRequireReceiver = 1,
+};
+void Describe(ri2var::ClassBuilder<SendMessageOptions>& c);
+
+// The System.Type object of a managed class written in C++.
+template <typename T> inline System::Type* TypeOf()
+{
+    return reinterpret_cast<System::Type*>(ri2var::ClassGetSystemType(ri2var::ClassOf<T>()));
+}
+
+struct Component : Object
+{
+    void Ctor() {}
+
+    Transform* get_transform();
+    GameObject* get_gameObject();
+
+    Component* GetComponent(System::Type* type);
+    Component* GetComponent(System::String* type);
+    // The engine writes the found component into the pointer-sized slot that ends
+    // at oneFurtherThanResultValue.
+    void GetComponentFastPath(System::Type* type, void* oneFurtherThanResultValue);
+    // The first component of T on the game object, or null; no cast is made.
+    template <typename T> T* GetComponent()
+    {
+        void* holder[2] = {nullptr, nullptr};
+        GetComponentFastPath(TypeOf<T>(), &holder[1]);
+        return static_cast<T*>(holder[0]);
+    }
+    Component* GetComponentInChildren(System::Type* type, bool includeInactive);
+    Component* GetComponentInChildren(System::Type* type) { return GetComponentInChildren(type, false); }
+    ri2var::Array<Component*>* GetComponentsInChildren(System::Type* type, bool includeInactive);
+    ri2var::Array<Component*>* GetComponentsInChildren(System::Type* type)
+    {
+        return GetComponentsInChildren(type, false);
+    }
+    Component* GetComponentInParent(System::Type* type);
+    ri2var::Array<Component*>* GetComponentsInParent(System::Type* type, bool includeInactive);
+    ri2var::Array<Component*>* GetComponentsInParent(System::Type* type) { return GetComponentsInParent(type, false); }
+    ri2var::Array<Component*>* GetComponents(System::Type* type);
+    // Fills the caller's list instead of making an array.
+    void GetComponents(System::Type* type, System::Collections::Generic::List<Component*>* results);
+    void GetComponentsForListInternal(System::Type* searchType, System::Object* resultList);
+
+    System::String* get_tag();
+    void set_tag(System::String* value);
+    bool CompareTag(System::String* tag);
+
+    void SendMessageUpwards(System::String* methodName, System::Object* value, SendMessageOptions options);
+    void SendMessageUpwards(System::String* methodName, System::Object* value)
+    {
+        SendMessageUpwards(methodName, value, SendMessageOptions::RequireReceiver);
+    }
+    void SendMessageUpwards(System::String* methodName)
+    {
+        SendMessageUpwards(methodName, nullptr, SendMessageOptions::RequireReceiver);
+    }
+    void SendMessageUpwards(System::String* methodName, SendMessageOptions options)
+    {
+        SendMessageUpwards(methodName, nullptr, options);
+    }
+    void SendMessage(System::String* methodName, System::Object* value, SendMessageOptions options);
+    void SendMessage(System::String* methodName, System::Object* value)
+    {
+        SendMessage(methodName, value, SendMessageOptions::RequireReceiver);
+    }
+    void SendMessage(System::String* methodName) { SendMessage(methodName, nullptr, SendMessageOptions::RequireReceiver); }
+    void SendMessage(System::String* methodName, SendMessageOptions options) { SendMessage(methodName, nullptr, options); }
+    void BroadcastMessage(System::String* methodName, System::Object* value, SendMessageOptions options);
+    void BroadcastMessage(System::String* methodName, System::Object* value)
+    {
+        BroadcastMessage(methodName, value, SendMessageOptions::RequireReceiver);
+    }
+    void BroadcastMessage(System::String* methodName)
+    {
+        BroadcastMessage(methodName, nullptr, SendMessageOptions::RequireReceiver);
+    }
+    void BroadcastMessage(System::String* methodName, SendMessageOptions options)
+    {
+        BroadcastMessage(methodName, nullptr, options);
+    }
+
+    static void Describe(ri2var::ClassBuilder<Component>& c);
+
+private:
+    // The game object; raises NullReferenceException when there is none.
+    GameObject* RequireGameObject();
+};
+
+struct Transform : Component
+{
+    static void Describe(ri2var::ClassBuilder<Transform>& c);
+};
+} // namespace RovedEngine

@@ -1,0 +1,58 @@
+#pragma once
+
+// What a coroutine may yield to tell the engine when to take its next step: a
+// running coroutine (resume when it ends) and the wait instructions. Anything else,
+// null included, resumes in the next frame.
+
+#include "Managed/Engine/Object.h"
+
+namespace RovedEngine
+{
+struct YieldInstructionBase : System::Object
+{
+    void Ctor() {}
+    static void Describe(ri2var::ClassBuilder<YieldInstructionBase>& c);
+};
+
+// A coroutine the engine runs. The engine makes these objects itself (no
+// constructor runs) and writes the address of its coroutine record into the field;
+// the finalizer hands the record back to the engine.
+struct Coroutine : YieldInstructionBase
+{
+    void* m_NativeCoroutine;
+
+    void Ctor() { YieldInstructionBase::Ctor(); }
+    void ReleaseCoroutine();
+    void Finalize();
+
+    static void Describe(ri2var::ClassBuilder<Coroutine>& c);
+};
+
+// Resume once that many seconds have passed on the delayed-call clock, and not
+// before the next frame.
+struct WaitForSeconds : YieldInstructionBase
+{
+    float seconds;
+
+    void Ctor(float seconds)
+    {
+        YieldInstructionBase::Ctor();
+        seconds = seconds;
+    }
+    static void Describe(ri2var::ClassBuilder<WaitForSeconds>& c);
+};
+
+// Resume after the next fixed step.
+struct WaitForFixedUpdate : YieldInstructionBase
+{
+    void Ctor() { YieldInstructionBase::Ctor(); }
+    static void Describe(ri2var::ClassBuilder<WaitForFixedUpdate>& c);
+};
+
+// Resume at the end of the current frame.
+struct WaitForEndOfFrame : YieldInstructionBase
+{
+    void Ctor() { YieldInstructionBase::Ctor(); }
+    static void Describe(ri2var::ClassBuilder<WaitForEndOfFrame>& c);
+};
+} // namespace RovedEngine

@@ -1,0 +1,44 @@
+// The classes of the engine assembly, "RovedEngine.dll", in declaration order.
+
+#include "Managed/Engine/Behaviour.h"
+#include "Managed/Engine/Component.h"
+#include "Managed/Engine/Coroutine.h"
+#include "Managed/Engine/GameObject.h"
+#include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/Object.h"
+#include "Managed/Engine/ScriptableObject.h"
+#include "Managed/Engine/SetupCoroutine.h"
+#include "Managed/Engine/UnhandledExceptionHandler.h"
+
+using namespace ri2var;
+
+namespace RovedEngine
+{
+namespace
+{
+void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
+{
+    assembly.Add<Object>()
+        .Add<HideFlags>()
+        .Add<Vector3>()
+        .Add<Quaternion>()
+        .Add<SendMessageOptions>()
+        .Add<Component>()
+        .Add<Transform>()
+        .Add<Behaviour>()
+        .Add<MonoBehaviour>()
+        .Add<GameObject>()
+        .Add<ScriptableObject>()
+        .Add<YieldInstructionBase>()
+        .Add<Coroutine>()
+        .Add<WaitForSeconds>()
+        .Add<WaitForFixedUpdate>()
+        .Add<WaitForEndOfFrame>()
+        .Add<SetupCoroutine>()
+        .Add<UnhandledExceptionHandler>()
+        .Add<RovedException>();
+}
+} // namespace
+
+const AssemblyDefinition kRovedEngineAssembly{"RovedEngine.dll", &DescribeRovedEngineAssembly};
+} // namespace RovedEngine

@@ -1,0 +1,410 @@
+#include "Runtime/Mono/ComponentQueries.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Mono/CoreScriptingClasses.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingLookup.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Transform/Transform.h"
+
+#include <cstring>
+
+namespace
+{
+// What a requested type is, as the engine tests it.
+struct TypeMatcher
+{
+    enum Kind
+    {
+        kEngineClass,
+        kScriptClass,
+        kInterface,
+    };
+    Kind kind = kScriptClass;
+    int32_t classID = -1;
+    ScriptingClassPtr klass = nullptr;
+
+    explicit TypeMatcher(ScriptingClassPtr requested) : klass(requested)
+    {
+        MonoManager* manager = GetMonoManagerPtr();
+        const int32_t code = manager != nullptr ? manager->GetClassIDForClass(requested) : -1;
+        if (code >= 0 && code < kScriptingParameterInt)
+        {
+            kind = kEngineClass;
+            classID = code;
+        }
+        else
+            kind = ScriptingClassIsInterface(requested) ? kInterface : kScriptClass;
+    }
+
+    bool Matches(const GameObject::ComponentPair& pair) const
+    {
+        switch (kind)
+        {
+        case kEngineClass:
+            return Object::IsDerivedFromClassID(pair.classID, classID);
+        case kScriptClass:
+        {
+            if (!Object::IsDerivedFromClassID(pair.classID, ClassID::MonoBehaviour))
+                return false;
+            ScriptingClassPtr scriptClass = static_cast<MonoBehaviour*>(pair.component)->GetScriptClass();
+            return scriptClass != nullptr && ScriptingClassInheritsFrom(scriptClass, klass);
+        }
+        case kInterface:
+        {
+            ScriptingClassPtr managed =
+                Object::IsDerivedFromClassID(pair.classID, ClassID::MonoBehaviour)
+                    ? static_cast<MonoBehaviour*>(pair.component)->GetScriptClass()
+                    : GetScriptingClassForClassID(pair.classID);
+            return managed != nullptr && ScriptingClassIsSubclassOf(managed, klass);
+        }
+        }
+        return false;
+    }
+};
+
+class ComponentCollector
+{
+public:
+    ComponentCollector(const TypeMatcher& matcher, bool single) : m_Matcher(matcher), m_Single(single) {}
+
+    // False once a single search has its result.
+    bool Visit(GameObject& gameObject)
+    {
+        for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
+        {
+            const GameObject::ComponentPair& pair = gameObject.GetComponentPairAtIndex(i);
+            if (!m_Matcher.Matches(pair))
+                continue;
+            if (m_Found.empty())
+                m_Found.reserve(10);
+            m_Found.push_back(pair.component);
+            if (m_Single)
+                return false;
+        }
+        return true;
+    }
+
+    const dynamic_array<Roved::Component*>& Found() const { return m_Found; }
+
+private:
+    const TypeMatcher& m_Matcher;
+    bool m_Single;
+    dynamic_array<Roved::Component*> m_Found{kMemTempAlloc};
+};
+
+bool VisitChildren(GameObject& gameObject, ComponentCollector& collector, bool includeInactive)
+{
+    Transform* transform = gameObject.GetTransform();
+    if (transform == nullptr)
+        return true;
+    for (size_t i = 0; i < transform->GetChildrenCount(); ++i)
+    {
+        GameObject* child = transform->GetChild(i).GetGameObjectPtr();
+        if (child == nullptr || (!child->IsSelfActive() && !includeInactive))
+            continue;
+        if (!collector.Visit(*child) || !VisitChildren(*child, collector, includeInactive))
+            return false;
+    }
+    return true;
+}
+
+GameObject* ParentGameObject(GameObject& gameObject)
+{
+    Transform* transform = gameObject.GetTransform();
+    Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
+    return parent != nullptr ? parent->GetGameObjectPtr() : nullptr;
+}
+
+void Walk(const ComponentSearchQuery& query, ComponentCollector& collector)
+{
+    GameObject& start = *query.gameObject;
+    if (!query.recursive)
+    {
+        collector.Visit(start);
+        return;
+    }
+    if (query.direction == ComponentSearchQuery::kParents)
+    {
+        for (GameObject* current = &start; current != nullptr; current = ParentGameObject(*current))
+        {
+            if ((query.includeInactive || current->IsActiveInHierarchy()) && !collector.Visit(*current))
+                return;
+        }
+        return;
+    }
+    if (collector.Visit(start))
+        VisitChildren(start, collector, query.includeInactive);
+}
+
+// Stores the wrappers into the caller's generic list: a new item array when the
+// old one is too short, the rest of the items cleared, the size and version set.
+void FillResultList(ScriptingObjectPtr list, ScriptingClassPtr elementClass,
+                    const dynamic_array<ScriptingObjectPtr>& wrappers)
+{
+    ScriptingClassPtr listClass = ScriptingObjectGetClass(list);
+    ScriptingFieldPtr itemsField = ScriptingGenericListItemsField(listClass);
+    ScriptingFieldPtr sizeField = ScriptingClassGetField(listClass, "_size");
+    ScriptingFieldPtr versionField = ScriptingClassGetField(listClass, "_version");
+    if (itemsField == nullptr || sizeField == nullptr || versionField == nullptr)
+        RaiseArgumentException("The result list has to be a generic list.");
+    char* base = reinterpret_cast<char*>(list);
+    auto& items = *reinterpret_cast<ScriptingArrayPtr*>(base + ScriptingFieldGetOffset(itemsField));
+    if (ScriptingArrayLength(items) < wrappers.size())
+        items = ScriptingArrayNew(elementClass, wrappers.size());
+    const uintptr_t capacity = ScriptingArrayLength(items);
+    for (uintptr_t i = 0; i < capacity; ++i)
+        ScriptingArraySetRef(items, i, i < wrappers.size() ? wrappers[i] : nullptr);
+    *reinterpret_cast<int32_t*>(base + ScriptingFieldGetOffset(sizeField)) = int32_t(wrappers.size());
+    ++*reinterpret_cast<int32_t*>(base + ScriptingFieldGetOffset(versionField));
+}
+
+ScriptingArrayPtr MakeWrapperArray(ScriptingClassPtr elementClass, const dynamic_array<ScriptingObjectPtr>& wrappers)
+{
+    ScriptingArrayPtr array = ScriptingArrayNew(elementClass, wrappers.size());
+    for (size_t i = 0; i < wrappers.size(); ++i)
+        ScriptingArraySetRef(array, i, wrappers[i]);
+    return array;
+}
+
+ScriptingClassPtr ClassOfType(ScriptingSystemTypeObjectPtr type)
+{
+    return type != nullptr ? ScriptingClassFromSystemType(type) : nullptr;
+}
+
+bool IsAlive(int32_t instanceID)
+{
+    return GetInstanceIDMap().Find(instanceID) != nullptr;
+}
+
+void CollectChildIDs(GameObject& gameObject, dynamic_array<int32_t>& childIDs)
+{
+    if (Transform* transform = gameObject.GetTransform())
+    {
+        for (size_t i = 0; i < transform->GetChildrenCount(); ++i)
+        {
+            if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+                childIDs.push_back(child->GetInstanceID());
+        }
+    }
+}
+} // namespace
+
+ScriptingObjectPtr FindComponentsByType(const ComponentSearchQuery& query)
+{
+    ScriptingClassPtr klass = ClassOfType(query.type);
+    if (klass == nullptr)
+        RaiseArgumentException("Type cannot be null.");
+    if (query.gameObject == nullptr)
+        return nullptr;
+    const TypeMatcher matcher(klass);
+    ComponentCollector collector(matcher, query.singleResult);
+    Walk(query, collector);
+    const dynamic_array<Roved::Component*>& found = collector.Found();
+    if (query.singleResult)
+        return found.empty() ? nullptr : GetOrCreateScriptingWrapper(found[0]);
+
+    dynamic_array<ScriptingObjectPtr> wrappers(kMemTempAlloc);
+    wrappers.reserve(found.size());
+    for (Roved::Component* component : found)
+        wrappers.push_back(GetOrCreateScriptingWrapper(component));
+    ScriptingClassPtr elementClass = query.typedResultArray ? klass : GetCoreScriptingClasses().component;
+    if (query.resultList != nullptr)
+    {
+        FillResultList(query.resultList, elementClass, wrappers);
+        return nullptr;
+    }
+    return MakeWrapperArray(elementClass, wrappers);
+}
+
+ScriptingObjectPtr GetComponentFastPath(GameObject* gameObject, ScriptingSystemTypeObjectPtr type)
+{
+    ScriptingClassPtr klass = ClassOfType(type);
+    MonoManager* manager = GetMonoManagerPtr();
+    const int32_t classID = klass != nullptr && manager != nullptr ? manager->GetClassIDForClass(klass) : -1;
+    if (classID >= 0 && classID < kScriptingParameterInt)
+        return GetOrCreateScriptingWrapper(gameObject->QueryComponentDerivedFrom(classID));
+    ComponentSearchQuery query;
+    query.gameObject = gameObject;
+    query.type = type;
+    query.singleResult = true;
+    query.includeInactive = true;
+    query.typedResultArray = true;
+    return FindComponentsByType(query);
+}
+
+ScriptingObjectPtr GetComponentByName(GameObject* gameObject, const char* name)
+{
+    if (gameObject == nullptr)
+        return nullptr;
+    const int32_t classID = Object::GetClassIDByName(name);
+    if (classID >= 0 && Object::IsDerivedFromClassID(classID, ClassID::Component))
+        return GetOrCreateScriptingWrapper(gameObject->QueryComponentDerivedFrom(classID));
+
+    ScriptingClassPtr klass = nullptr;
+    if (MonoManager* manager = GetMonoManagerPtr())
+    {
+        if (MonoScript* script = manager->FindScriptForClassName(name))
+            klass = script->GetScriptClass();
+    }
+    if (klass == nullptr && name[0] != '\0')
+    {
+        for (size_t i = 0; i < gameObject->GetComponentCount(); ++i)
+        {
+            const GameObject::ComponentPair& pair = gameObject->GetComponentPairAtIndex(i);
+            if (!Object::IsDerivedFromClassID(pair.classID, ClassID::MonoBehaviour))
+                continue;
+            auto* behaviour = static_cast<MonoBehaviour*>(pair.component);
+            if (behaviour->GetScriptClass() != nullptr && behaviour->GetScriptFullClassName() == name)
+                klass = behaviour->GetScriptClass();
+        }
+    }
+    if (klass == nullptr)
+        return nullptr;
+    for (size_t i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        const GameObject::ComponentPair& pair = gameObject->GetComponentPairAtIndex(i);
+        if (!Object::IsDerivedFromClassID(pair.classID, ClassID::MonoBehaviour))
+            continue;
+        ScriptingObjectPtr wrapper = pair.component->GetCachedScriptingObject();
+        if (wrapper != nullptr && ScriptingClassInheritsFrom(ScriptingObjectGetClass(wrapper), klass))
+            return wrapper;
+    }
+    return nullptr;
+}
+
+bool SendMessageToGameObject(GameObject* gameObject, const char* methodName, ScriptingObjectPtr value)
+{
+    if (gameObject == nullptr || !gameObject->IsActiveInHierarchy() || gameObject->GetComponentCount() == 0)
+        return false;
+    const int32_t gameObjectID = gameObject->GetInstanceID();
+    bool received = false;
+    for (size_t i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        const GameObject::ComponentPair& pair = gameObject->GetComponentPairAtIndex(i);
+        if (!Object::IsDerivedFromClassID(pair.classID, ClassID::MonoBehaviour))
+            continue;
+        auto* behaviour = static_cast<MonoBehaviour*>(pair.component);
+        if (!behaviour->HasInstance())
+            continue;
+        ScriptingMethodPtr method = GetLazyScriptMethod(behaviour->GetScriptClass(), methodName);
+        if (method == nullptr)
+            continue;
+        received = true;
+        behaviour->InvokeMethodOrCoroutineChecked(method, value);
+        if (!IsAlive(gameObjectID))
+            return true;
+    }
+    return received;
+}
+
+bool SendMessageUpwards(GameObject* gameObject, const char* methodName, ScriptingObjectPtr value)
+{
+    if (gameObject == nullptr)
+        return false;
+    dynamic_array<int32_t> chain(kMemTempAlloc);
+    for (GameObject* current = gameObject; current != nullptr; current = ParentGameObject(*current))
+        chain.push_back(current->GetInstanceID());
+    bool received = false;
+    for (int32_t instanceID : chain)
+    {
+        auto* current = static_cast<GameObject*>(GetInstanceIDMap().Find(instanceID));
+        if (current != nullptr && SendMessageToGameObject(current, methodName, value))
+            received = true;
+    }
+    return received;
+}
+
+bool BroadcastMessage(GameObject* gameObject, const char* methodName, ScriptingObjectPtr value)
+{
+    if (gameObject == nullptr)
+        return false;
+    // The children are known before the first call, so receivers that reshape the
+    // hierarchy do not change who is visited; those destroyed meanwhile are skipped.
+    dynamic_array<int32_t> childIDs(kMemTempAlloc);
+    CollectChildIDs(*gameObject, childIDs);
+    bool received = SendMessageToGameObject(gameObject, methodName, value);
+    for (int32_t childID : childIDs)
+    {
+        auto* child = static_cast<GameObject*>(GetInstanceIDMap().Find(childID));
+        if (child != nullptr && BroadcastMessage(child, methodName, value))
+            received = true;
+    }
+    return received;
+}
+
+int32_t GetClassIDOfScriptingClass(ScriptingClassPtr klass)
+{
+    const CoreScriptingClasses& core = GetCoreScriptingClasses();
+    if (core.object == nullptr)
+        return -1;
+    for (ScriptingClassPtr current = klass; current != nullptr && ScriptingClassInheritsFrom(current, core.object);
+         current = ScriptingClassGetParent(current))
+    {
+        const char* name = ScriptingClassGetName(current);
+        if (current == core.scriptableObject)
+            name = "MonoBehaviour";
+        const int32_t classID = Object::GetClassIDByName(name);
+        if (classID < 0 || Object::GetRTTIByClassID(classID) == nullptr)
+            continue;
+        const bool managedScript =
+            (core.monoBehaviour != nullptr && ScriptingClassInheritsFrom(current, core.monoBehaviour)) ||
+            (core.scriptableObject != nullptr && ScriptingClassInheritsFrom(current, core.scriptableObject));
+        if (managedScript == Object::IsDerivedFromClassID(classID, ClassID::MonoBehaviour))
+            return classID;
+    }
+    return -1;
+}
+
+ScriptingArrayPtr FindAllObjectsOfType(ScriptingSystemTypeObjectPtr type, int32_t mode)
+{
+    ScriptingClassPtr klass = ClassOfType(type);
+    if (klass == nullptr)
+    {
+        ErrorString("FindAllObjectsOfType: Invalid Type");
+        return nullptr;
+    }
+    const int32_t classID = GetClassIDOfScriptingClass(klass);
+    if (classID == -1)
+    {
+        ErrorString(std::string("FindAllObjectsOfType: The type has to be derived from RovedEngine.Object. Type is ") +
+                    ScriptingClassGetName(klass) + ".");
+        return nullptr;
+    }
+    dynamic_array<Object*> objects(kMemTempAlloc);
+    Object::CollectObjectsOfClass(classID, objects, false);
+    dynamic_array<ScriptingObjectPtr> wrappers(kMemTempAlloc);
+    for (Object* object : objects)
+    {
+        if (object->GetHideFlags() & 4)
+            continue;
+        if (mode == kFindSceneObjects)
+        {
+            const bool scriptableObject = object->IsDerivedFrom(ClassID::MonoBehaviour) &&
+                                          static_cast<MonoBehaviour*>(object)->GetScriptType() ==
+                                              kScriptTypeScriptableObject;
+            if (!scriptableObject)
+            {
+                if (object->IsPersistent())
+                    continue;
+                if (object->GetClassIDFromFlags() == ClassID::GameObject &&
+                    !static_cast<GameObject*>(object)->IsActiveInHierarchy())
+                    continue;
+                if (object->IsDerivedFrom(ClassID::Component) &&
+                    !static_cast<Roved::Component*>(object)->IsActiveInHierarchy())
+                    continue;
+            }
+        }
+        ScriptingObjectPtr wrapper = GetOrCreateScriptingWrapper(object);
+        if (wrapper != nullptr && ScriptingClassIsSubclassOf(ScriptingObjectGetClass(wrapper), klass))
+            wrappers.push_back(wrapper);
+    }
+    return MakeWrapperArray(klass, wrappers);
+}

@@ -1,0 +1,146 @@
+#pragma once
+
+// The engine side of coroutines: a managed enumerator that a behaviour runs step
+// by step. Each step calls MoveNext; the class of Current decides when the next
+// step runs (next frame, after some seconds, after the next fixed step, at the
+// end of the frame, when another coroutine or an asynchronous operation is done).
+// The waits are delayed calls; each pending wait and each running step holds one
+// count of the record. Main thread only; the managed Coroutine object's finalizer
+// hands its release to the main thread.
+
+#include "Runtime/BaseClasses/DelayedCallManager.h"
+#include "Runtime/Mono/ScriptingTypes.h"
+
+#include <cstdint>
+
+class MonoBehaviour;
+
+// A node of a behaviour's list of running coroutines (newest first); a head is a
+// node that is no coroutine.
+struct CoroutineListNode
+{
+    CoroutineListNode* prev = nullptr;
+    CoroutineListNode* next = nullptr;
+
+    bool IsInList() const { return next != nullptr; }
+    void RemoveFromList();
+    // Inserts node right after this one.
+    void InsertAfter(CoroutineListNode& node);
+};
+
+class CoroutineList
+{
+public:
+    CoroutineList();
+    CoroutineList(const CoroutineList&) = delete;
+    CoroutineList& operator=(const CoroutineList&) = delete;
+    ~CoroutineList();
+
+    bool empty() const { return m_Head.next == &m_Head; }
+    void PushFront(CoroutineListNode& node) { m_Head.InsertAfter(node); }
+    // Oldest first (the list keeps the newest first).
+    template <typename Visit> void ForEachOldestFirst(Visit&& visit);
+    CoroutineListNode* First() { return empty() ? nullptr : m_Head.next; }
+    CoroutineListNode* Last() { return empty() ? nullptr : m_Head.prev; }
+    const CoroutineListNode* Head() const { return &m_Head; }
+    size_t size() const;
+
+private:
+    CoroutineListNode m_Head;
+};
+
+// What a coroutine needs of a native asynchronous operation it waits on. The
+// loading layer installs it; until then a yielded operation waits one frame.
+struct CoroutineAsyncOperationFunctions
+{
+    bool (*isDone)(void* operation);
+    // Whether a coroutine already waits on the operation.
+    bool (*hasCoroutineCallback)(void* operation);
+    // Called on the main thread when the operation completes: callback (when the
+    // behaviour still exists), then cleanup; null arguments clear the registration.
+    void (*setCoroutineCallback)(void* operation, DelayedCallback callback, MonoBehaviour* behaviour, void* userData,
+                                 DelayedCallCleanup cleanup);
+    void (*retain)(void* operation);
+    void (*release)(void* operation);
+};
+void SetCoroutineAsyncOperationFunctions(const CoroutineAsyncOperationFunctions* functions);
+
+class Coroutine : public CoroutineListNode
+{
+public:
+    // Resolves the enumerator's MoveNext and Current, links a new record to the
+    // behaviour and runs the first step at once. Null when the enumerator cannot
+    // be stepped or nothing is pending after the first step (it finished, threw
+    // or was stopped).
+    static Coroutine* CreateAndRun(MonoBehaviour* behaviour, ScriptingObjectPtr enumerator,
+                                   ScriptingMethodPtr startMethod);
+    // The managed Coroutine object standing for the record (null for null); the
+    // record then lives until that object is finalized.
+    static ScriptingObjectPtr CreateManagedCoroutine(Coroutine* record);
+    // The record of a managed Coroutine object, or null.
+    static Coroutine* FromManaged(ScriptingObjectPtr managed);
+
+    // One step: MoveNext, then the wait for Current. False when the record was
+    // released to nothing during the step.
+    static bool Run(Coroutine* record);
+    // The delayed-call callback of every wait.
+    static bool Continue(Object* owner, void* record);
+    // Drops one count; at zero the coroutine is done. False when the record was deleted.
+    static bool Release(Coroutine* record);
+    static void ReleaseCallback(void* record);
+    // The managed object's finalizer: released on the main thread.
+    static void ReleaseFromManaged(Coroutine* record);
+    // Unlinks the record from its behaviour and ends its waits on other
+    // coroutines and operations (queued waits are removed by the caller).
+    static void Stop(Coroutine* record);
+
+    ScriptingObjectPtr GetEnumerator() const { return m_Enumerator; }
+    ScriptingMethodPtr GetStartMethod() const { return m_StartMethod; }
+    MonoBehaviour* GetBehaviour() const { return m_Behaviour; }
+    int32_t GetRefCount() const { return m_RefCount; }
+    bool IsDone() const { return m_Done; }
+    Coroutine* GetWaiter() const { return m_Waiter; }
+    Coroutine* GetWaitingFor() const { return m_WaitingFor; }
+
+private:
+    Coroutine() = default;
+    ~Coroutine();
+
+    // Queues the next step after the wait for the current value.
+    void ProcessCurrentValue();
+    void QueueWait(int32_t mode, float delay);
+    void WaitForAsyncOperation(void* operation);
+    static void ReleaseFromManagedOnMainThread(void* record);
+
+    ScriptingObjectPtr m_Enumerator = nullptr;
+    ScriptingGCHandle m_EnumeratorHandle = 0;
+    ScriptingMethodPtr m_StartMethod = nullptr;
+    ScriptingMethodPtr m_MoveNext = nullptr;
+    ScriptingMethodPtr m_Current = nullptr;
+    MonoBehaviour* m_Behaviour = nullptr;
+    int32_t m_RefCount = 0;
+    bool m_ManagedReferenced = false;
+    bool m_Done = false;
+    Coroutine* m_Waiter = nullptr;
+    Coroutine* m_WaitingFor = nullptr;
+    void* m_AsyncOperation = nullptr;
+};
+
+// Whether the method returns the class library's enumerator interface.
+bool ScriptingMethodReturnsEnumerator(ScriptingMethodPtr method);
+
+// The coroutine of a script method's returned value, when the method returns an
+// enumerator; null otherwise.
+Coroutine* StartCoroutineIfEnumerator(MonoBehaviour* behaviour, ScriptingMethodPtr method,
+                                      ScriptingObjectPtr returnedValue);
+
+template <typename Visit> void CoroutineList::ForEachOldestFirst(Visit&& visit)
+{
+    for (CoroutineListNode* node = m_Head.prev; node != &m_Head;)
+    {
+        CoroutineListNode* newer = node->prev;
+        if (!visit(static_cast<Coroutine&>(*node)))
+            return;
+        node = newer;
+    }
+}

@@ -1,0 +1,604 @@
+#include "Runtime/Mono/MonoBehaviour.h"
+
+#include "Runtime/BaseClasses/DelayedCallManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/TimeManager.h"
+#include "Runtime/Core/Callbacks/EngineModules.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+
+ROVED_IMPLEMENT_OBJECT_CLASS(MonoBehaviour, "MonoBehaviour", false)
+
+namespace
+{
+// Start runs in the next delayed-call pass of any kind.
+constexpr int32_t kStartCallMode = kDelayedCallFixedStepPass | kDelayedCallUpdatePass | kDelayedCallEarlyPass;
+constexpr float kStartCallDelay = -10.0f;
+
+ScriptFieldTransfers* gScriptFieldTransfers;
+
+bool IsWorldPlaying()
+{
+    return GetPlayModeFlag();
+}
+
+bool CallStartCallback(Object* object, void*)
+{
+    static_cast<MonoBehaviour*>(object)->CallStart();
+    return true;
+}
+
+} // namespace
+
+MonoBehaviourLifeCheck::MonoBehaviourLifeCheck(const MonoBehaviour& behaviour)
+    : m_Behaviour(&behaviour), m_InstanceID(behaviour.GetInstanceID()),
+      m_Registered(CurrentThreadIsMainThread() && m_InstanceID != 0 &&
+                   GetInstanceIDMap().Find(m_InstanceID) == &behaviour)
+{
+}
+
+bool MonoBehaviourLifeCheck::Alive() const
+{
+    return !m_Registered || GetInstanceIDMap().Find(m_InstanceID) == m_Behaviour;
+}
+
+void SetScriptFieldTransfers(ScriptFieldTransfers* transfers)
+{
+    gScriptFieldTransfers = transfers;
+}
+
+namespace
+{
+// The managed fields of the instance, by the installed serializer, inside the
+// behaviour's own walk.
+void TransferScriptFields(BinaryWriteTransfer& transfer, MonoBehaviour& behaviour)
+{
+    gScriptFieldTransfers->Write(transfer, behaviour);
+}
+void TransferScriptFields(BinaryReadTransfer& transfer, MonoBehaviour& behaviour)
+{
+    gScriptFieldTransfers->Read(transfer, behaviour);
+}
+void TransferScriptFields(SwappedBinaryReadTransfer& transfer, MonoBehaviour& behaviour)
+{
+    gScriptFieldTransfers->SwappedRead(transfer, behaviour);
+}
+void TransferScriptFields(ConvertingReadTransfer& transfer, MonoBehaviour& behaviour)
+{
+    gScriptFieldTransfers->ConvertingRead(transfer, behaviour);
+}
+void TransferScriptFields(TypeTreeTransfer& transfer, MonoBehaviour& behaviour)
+{
+    gScriptFieldTransfers->TypeTree(transfer, behaviour);
+}
+void TransferScriptFields(PPtrRemapTransfer& transfer, MonoBehaviour& behaviour)
+{
+    gScriptFieldTransfers->RemapPPtrs(transfer, behaviour);
+}
+} // namespace
+
+MonoBehaviour::MonoBehaviour(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode) {}
+
+MonoBehaviour::~MonoBehaviour() = default;
+
+template <class TransferFunction> void MonoBehaviour::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    PPtr<MonoScript> script = m_Script;
+    transfer.Transfer(script, "m_Script");
+    if constexpr (TransferFunction::kIsReading)
+    {
+        // The script binds before its fields are read into the new instance.
+        if (script == m_Script)
+            CheckMissingScript();
+        else
+        {
+            m_Script = script;
+            Rebind(nullptr, nullptr,
+                   static_cast<MonoScript*>(ResolveReadReference(script.GetInstanceID(),
+                                                                 transfer.HasOption(kTransferOnLoadingThread))));
+        }
+    }
+    else if constexpr (TransferFunction::kIsRemapping)
+    {
+        if (transfer.IsWritingBack() && !(script == m_Script))
+            SetScript(script);
+    }
+    transfer.Transfer(m_Name, "m_Name", kFieldHiddenFlag);
+    if (gScriptFieldTransfers != nullptr && HasInstance())
+        TransferScriptFields(transfer, *this);
+}
+
+ROVED_IMPLEMENT_TRANSFER(MonoBehaviour)
+
+// ---- Names ----------------------------------------------------------------------------
+
+const char* MonoBehaviour::GetName() const
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr ? gameObject->GetName() : m_Name.c_str();
+}
+
+void MonoBehaviour::SetName(const char* name)
+{
+    if (GameObject* gameObject = GetGameObjectPtr())
+        gameObject->SetName(name);
+    else
+        m_Name = name;
+}
+
+// ---- Script binding --------------------------------------------------------------------
+
+ScriptingClassPtr MonoBehaviour::GetScriptClass() const
+{
+    return m_ScriptCache != nullptr ? m_ScriptCache->scriptClass : nullptr;
+}
+
+int32_t MonoBehaviour::GetScriptType() const
+{
+    return m_ScriptCache != nullptr ? m_ScriptCache->scriptType : kScriptTypeNoClassInformation;
+}
+
+ScriptingObjectPtr MonoBehaviour::GetInstance() const
+{
+    return m_Methods != nullptr ? GetCachedScriptingObject() : nullptr;
+}
+
+ScriptingMethodPtr MonoBehaviour::GetMethod(int32_t entry) const
+{
+    return m_Methods != nullptr && m_ScriptCache != nullptr ? m_ScriptCache->GetMethod(entry) : nullptr;
+}
+
+std::string MonoBehaviour::GetScriptFullClassName() const
+{
+    if (MonoScript* script = m_Script.Get())
+        return script->GetScriptFullClassName();
+    ScriptingClassPtr klass = GetScriptClass();
+    if (klass == nullptr)
+        return "";
+    const char* nameSpace = ScriptingClassGetNamespace(klass);
+    if (nameSpace[0] == '\0')
+        return ScriptingClassGetName(klass);
+    return std::string(nameSpace) + "." + ScriptingClassGetName(klass);
+}
+
+std::string MonoBehaviour::GetScriptClassName() const
+{
+    if (MonoScript* script = m_Script.Get())
+        return script->GetScriptClassName().c_str();
+    ScriptingClassPtr klass = GetScriptClass();
+    return klass != nullptr ? ScriptingClassGetName(klass) : "";
+}
+
+bool MonoBehaviour::IsNonSharedStateMachineAsset() const
+{
+    return m_ScriptCache != nullptr && m_ScriptCache->isStateMachineBehaviour &&
+           !m_ScriptCache->sharedBetweenAnimators && IsPersistent();
+}
+
+int32_t MonoBehaviour::GetExecutionOrder() const
+{
+    MonoScript* script = m_Script.Get();
+    return script != nullptr ? script->GetExecutionOrder() : 0;
+}
+
+void MonoBehaviour::CheckMissingScript()
+{
+    if (GetScriptClass() != nullptr || !IsWorldPlaying())
+        return;
+    GameObject* gameObject = GetGameObjectPtr();
+    const char* name = gameObject != nullptr && gameObject->GetName()[0] != '\0' ? gameObject->GetName() : "<null>";
+    LogMessage(Format("The referenced script on this Behaviour (Game Object '%s') is missing!", name), kLogModeWarning,
+               GetInstanceID());
+}
+
+void MonoBehaviour::SetScript(PPtr<MonoScript> script)
+{
+    if (!(script == m_Script))
+    {
+        m_Script = script;
+        Rebind(nullptr, nullptr, script.Get());
+    }
+    CheckMissingScript();
+}
+
+void MonoBehaviour::SetScriptClass(ScriptingClassPtr klass, ScriptingObjectPtr existingWrapper)
+{
+    if (klass == nullptr)
+    {
+        CheckMissingScript();
+        return;
+    }
+    MonoManager* manager = GetMonoManagerPtr();
+    if (MonoScript* script = manager != nullptr ? manager->FindScriptForClass(klass) : nullptr)
+    {
+        const int32_t type = script->GetScriptType();
+        const char* className = ScriptingClassGetName(klass);
+        if (type != kScriptTypeMonoBehaviour && type != kScriptTypeScriptableObject)
+            ErrorString(Format("Instance of %s couldn't be created. The the script class needs to derive from "
+                               "ScriptableObject.",
+                               className));
+        else if (script->GetScriptClass() == nullptr)
+            ErrorString(
+                Format("Instance of %s couldn't be created. All script needs to successfully compile first!", className));
+        else
+        {
+            // An object made by new stays the instance, also when its class has a script asset.
+            if (!(PPtr<MonoScript>(script) == m_Script))
+            {
+                m_Script = PPtr<MonoScript>(script);
+                Rebind(nullptr, existingWrapper, script);
+            }
+            else if (existingWrapper != nullptr)
+                Rebind(nullptr, existingWrapper, script);
+            CheckMissingScript();
+            return;
+        }
+    }
+    Rebind(klass, existingWrapper, nullptr);
+}
+
+void MonoBehaviour::CopyScriptFrom(MonoBehaviour& other)
+{
+    if (MonoScript* script = other.m_Script.Get())
+        SetScript(PPtr<MonoScript>(script));
+    else
+        SetScriptClass(other.GetScriptClass());
+}
+
+void MonoBehaviour::Rebind(ScriptingClassPtr klass, ScriptingObjectPtr existingWrapper, MonoScript* script)
+{
+    const bool wasAdded = IsAddedToManagers();
+    if (wasAdded)
+        RemoveFromManagers();
+    RebuildScriptInstance(klass, existingWrapper, script);
+    if (wasAdded && IsAddedToManagers())
+        AddToManagers();
+}
+
+void MonoBehaviour::ReleaseScriptInstance()
+{
+    if (GetCachedScriptingObject() != nullptr)
+        SetScriptWrapper(nullptr);
+    m_Methods = nullptr;
+    if (m_ScriptCache != nullptr)
+        m_ScriptCache->Release();
+    m_ScriptCache = nullptr;
+}
+
+void MonoBehaviour::RebuildScriptInstance(ScriptingClassPtr klass, ScriptingObjectPtr existingWrapper,
+                                          MonoScript* script)
+{
+    ReleaseScriptInstance();
+    if (script != nullptr)
+        klass = script->GetScriptClass();
+    m_ScriptCache = AcquireScriptCache(klass, this);
+    const int32_t type = m_ScriptCache->scriptType;
+    if (type != kScriptTypeMonoBehaviour && type != kScriptTypeScriptableObject)
+    {
+        if (IsWorldPlaying())
+            LogMessage(ScriptTypeErrorMessage(type, GetScriptFullClassName().c_str()), kLogModeWarning,
+                       GetInstanceID());
+        return;
+    }
+    CreateInstance(m_ScriptCache->scriptClass, existingWrapper);
+}
+
+void MonoBehaviour::CreateInstance(ScriptingClassPtr klass, ScriptingObjectPtr existingWrapper)
+{
+    m_Methods = m_ScriptCache->methodTable.data();
+    if (existingWrapper != nullptr)
+    {
+        ScriptingBindWrapper(existingWrapper, this);
+        return;
+    }
+    const int32_t instanceID = GetInstanceID();
+    const MonoBehaviourLifeCheck life(*this);
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingObjectPtr instance = ScriptingObjectNewForNativeWithInit(klass, this, &exception);
+    if (exception != nullptr)
+        LogScriptingException(exception, instanceID);
+    // The constructor is script code: it may have destroyed the behaviour.
+    if (instance != nullptr || !life.Alive())
+        return;
+    m_Methods = nullptr;
+    if (IsWorldPlaying())
+        LogMessage(Format("The script behaviour '%s' could not be instantiated!", GetScriptFullClassName().c_str()),
+                   kLogModeWarning, instanceID);
+}
+
+// ---- Life cycle ------------------------------------------------------------------------
+
+void MonoBehaviour::AwakeAfterLoad(int32_t awakeMode)
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    const bool active = gameObject != nullptr && gameObject->IsActiveInHierarchy();
+    if (!HasInstance())
+    {
+        Super::AwakeAfterLoad(awakeMode);
+        return;
+    }
+    const int32_t instanceID = GetInstanceID();
+    const MonoBehaviourLifeCheck life(*this);
+    if ((awakeMode & kAwakeDidApplyAnimation) && active && !IsNonSharedStateMachineAsset())
+    {
+        if (ScriptingMethodPtr method = GetMethod(kMethodOnDidApplyAnimationProperties))
+        {
+            ScriptingInvocationNoArgs call(GetInstance(), method);
+            call.contextInstanceID = instanceID;
+            call.InvokeUnchecked();
+            if (!life.Alive())
+                return;
+        }
+    }
+    if (GetEnabled() && active)
+    {
+        Super::AwakeAfterLoad(awakeMode);
+        return;
+    }
+    bool wantEnable;
+    if (m_ScriptCache->isStateMachineBehaviour)
+        wantEnable = m_ScriptCache->sharedBetweenAnimators || !IsPersistent();
+    else
+        wantEnable = m_ScriptCache->scriptType == kScriptTypeScriptableObject;
+    const bool wantAwake = !m_DidAwake && active;
+    wantEnable = wantEnable && !m_DidAwake;
+    if (!wantAwake && !wantEnable)
+    {
+        Super::AwakeAfterLoad(awakeMode);
+        return;
+    }
+    CallAwake();
+    if (!life.Bound())
+        return;
+    if (wantEnable)
+    {
+        CallMethod(GetMethod(kMethodOnEnable));
+        if (!life.Bound())
+            return;
+    }
+    Super::AwakeAfterLoad(awakeMode);
+}
+
+void MonoBehaviour::CallAwake()
+{
+    m_DidAwake = true;
+    const MonoBehaviourLifeCheck life(*this);
+    CallMethod(GetMethod(kMethodInternalAwake));
+    if (!life.Alive())
+        return;
+    if (!CallMethod(GetMethod(kMethodAwake)) && life.Bound())
+        SetEnabled(false);
+}
+
+void MonoBehaviour::AddToManagers()
+{
+    if (!HasInstance() || IsNonSharedStateMachineAsset())
+        return;
+    const int32_t instanceID = GetInstanceID();
+    const MonoBehaviourLifeCheck life(*this);
+    if (GetMethod(kMethodStart) != nullptr || GetMethod(kMethodMain) != nullptr)
+    {
+        if (DelayedCallManager* calls = GetDelayedCallManager())
+            calls->AddDelayedCall(&CallStartCallback, instanceID, nullptr, nullptr, kStartCallMode, kStartCallDelay,
+                                  0.0f);
+    }
+    const int32_t order = GetExecutionOrder();
+    if (GetMethod(kMethodUpdate) != nullptr)
+        GetBehaviourManager().AddBehaviour(m_UpdateNode, order);
+    if (GetMethod(kMethodFixedUpdate) != nullptr)
+        GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, order);
+    if (GetMethod(kMethodLateUpdate) != nullptr)
+        GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order);
+    // OnRenderObject and OnGUI lists belong to the render manager and the IMGUI
+    // module; without them only the missing-module notice applies.
+    if (GetMethod(kMethodOnGUI) != nullptr && GetIIMGUI() == nullptr)
+        PrintConsole("OnGUI function detected on MonoBehaviour, but not called, because IMGUI module is stripped.\n");
+
+    if (!m_DidAwake)
+    {
+        CallAwake();
+        if (!life.Bound() || !GetEnabled())
+            return;
+    }
+    if (IsActiveInHierarchy())
+    {
+        if (ScriptingMethodPtr method = GetMethod(kMethodOnEnable))
+        {
+            ScriptingInvocationNoArgs call(GetInstance(), method);
+            call.contextInstanceID = instanceID;
+            call.InvokeUnchecked();
+        }
+    }
+}
+
+void MonoBehaviour::RemoveFromManagers()
+{
+    m_UpdateNode.RemoveFromList();
+    m_FixedUpdateNode.RemoveFromList();
+    m_LateUpdateNode.RemoveFromList();
+    m_GUINode.RemoveFromList();
+    m_RenderObjectNode.RemoveFromList();
+    if (IsNonSharedStateMachineAsset() || !HasInstance())
+        return;
+    const int32_t instanceID = GetInstanceID();
+    const MonoBehaviourLifeCheck life(*this);
+    if (m_DidAwake)
+    {
+        CallMethod(GetMethod(kMethodOnDisable));
+        if (!life.Alive())
+            return;
+        if (HasInstance())
+            CallMethod(GetMethod(kMethodOnDisableInternal));
+        if (!life.Alive())
+            return;
+    }
+    if (m_ScriptCache != nullptr &&
+        (m_ScriptCache->GetMethod(kMethodStart) != nullptr || m_ScriptCache->GetMethod(kMethodMain) != nullptr))
+    {
+        if (DelayedCallManager* calls = GetDelayedCallManager())
+            calls->RemoveDelayedCalls(instanceID, &CallStartCallback, nullptr, nullptr);
+    }
+}
+
+void MonoBehaviour::CallStart()
+{
+    if (m_DidStart)
+        return;
+    m_DidStart = true;
+    const MonoBehaviourLifeCheck life(*this);
+    if (ScriptingMethodPtr main = GetMethod(kMethodMain))
+    {
+        InvokeMethodOrCoroutineChecked(main, nullptr);
+        if (!life.Alive())
+            return;
+    }
+    if (ScriptingMethodPtr start = GetMethod(kMethodStart))
+        InvokeMethodOrCoroutineChecked(start, nullptr);
+}
+
+void MonoBehaviour::CallUpdateMethod(int32_t entry)
+{
+    if (IsNonSharedStateMachineAsset() || !HasInstance())
+        return;
+    const int32_t instanceID = GetInstanceID();
+    const MonoBehaviourLifeCheck life(*this);
+    CallStart();
+    if (!life.Alive())
+        return;
+    ScriptingMethodPtr method = GetMethod(entry);
+    if (method == nullptr || !IsActiveInHierarchy())
+        return;
+    ScriptingInvocationNoArgs call(GetInstance(), method);
+    call.contextInstanceID = instanceID;
+    call.InvokeUnchecked();
+}
+
+void MonoBehaviour::Update()
+{
+    CallUpdateMethod(kMethodUpdate);
+}
+
+void MonoBehaviour::LateUpdate()
+{
+    CallUpdateMethod(kMethodLateUpdate);
+}
+
+void MonoBehaviour::FixedUpdate()
+{
+    CallUpdateMethod(kMethodFixedUpdate);
+}
+
+void MonoBehaviour::CallOnRenderObject()
+{
+    CallUpdateMethod(kMethodOnRenderObject);
+}
+
+bool MonoBehaviour::CallOnDisableBeforeUnload()
+{
+    if (m_Script.Get() == nullptr || !HasInstance() || m_ScriptCache == nullptr)
+        return true;
+    const bool wanted = m_ScriptCache->isStateMachineBehaviour
+                            ? (m_ScriptCache->sharedBetweenAnimators || !IsPersistent())
+                            : m_ScriptCache->scriptType == kScriptTypeScriptableObject;
+    if (!wanted)
+        return true;
+    const MonoBehaviourLifeCheck life(*this);
+    CallMethod(GetMethod(kMethodOnDisable));
+    if (!life.Alive())
+        return false;
+    if (HasInstance())
+        CallMethod(GetMethod(kMethodOnDisableInternal));
+    return life.Bound();
+}
+
+void MonoBehaviour::WillDestroyComponent()
+{
+    if (m_IsDestroying)
+    {
+        ErrorString("DestroyImmediate should not be called on the same game object when destroying a MonoBehaviour",
+                    GetInstanceID());
+        return;
+    }
+    m_IsDestroying = true;
+    Super::WillDestroyComponent();
+    if (!HasInstance() || !m_DidAwake)
+        return;
+    const MonoBehaviourLifeCheck life(*this);
+    if (GetScriptType() == kScriptTypeScriptableObject)
+    {
+        CallMethod(GetMethod(kMethodOnDisable));
+        if (!life.Alive())
+            return;
+        if (HasInstance())
+            CallMethod(GetMethod(kMethodOnDisableInternal));
+        if (!life.Alive())
+            return;
+    }
+    if (HasInstance())
+        CallMethod(GetMethod(kMethodOnDestroy));
+}
+
+void MonoBehaviour::OnGameObjectDeactivated(int32_t deactivationMode)
+{
+    StopAllCoroutines();
+    Super::OnGameObjectDeactivated(deactivationMode);
+}
+
+void MonoBehaviour::CleanupBeforeDelete()
+{
+    // No coroutine may stay linked to a behaviour whose memory goes: also when the
+    // component is destroyed without its game object being deactivated.
+    StopAllCoroutines();
+    m_UpdateNode.RemoveFromList();
+    m_FixedUpdateNode.RemoveFromList();
+    m_LateUpdateNode.RemoveFromList();
+    m_GUINode.RemoveFromList();
+    m_RenderObjectNode.RemoveFromList();
+    m_Methods = nullptr;
+    if (m_ScriptCache != nullptr)
+        m_ScriptCache->Release();
+    m_ScriptCache = nullptr;
+    Super::CleanupBeforeDelete();
+}
+
+void MonoBehaviour::ResetFromContext()
+{
+    Super::ResetFromContext();
+    if (!IsWorldPlaying())
+        CallMethodByName("Reset");
+}
+
+void ResetAndAwake(Object& object, bool awake)
+{
+    object.ResetToDefaults();
+    object.ResetFromContext();
+    if (awake)
+        object.AwakeAfterLoad(kAwakeFromCode);
+}
+
+// ---- Class ------------------------------------------------------------------------------
+
+void InitializeMonoBehaviourClass()
+{
+    SetClassDefaultMessageHandler(ClassID::MonoBehaviour, &MonoBehaviour::HandleNotifyMessage,
+                                  &MonoBehaviour::CanHandleNotifyMessage);
+    static const bool renamed = []
+    {
+        RegisterFieldRename("GUISkin", "customStyles", "m_CustomStyles");
+        RegisterFieldRename("MonoBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier");
+        return true;
+    }();
+    (void)renamed;
+}
+
+void CleanupMonoBehaviourClass() {}

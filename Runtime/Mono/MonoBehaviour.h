@@ -1,0 +1,201 @@
+#pragma once
+
+// The component that carries a script: it names a MonoScript, owns the one managed
+// instance of the script class (its managed wrapper), and turns the component life
+// cycle into calls of the script's methods (Awake, OnEnable, Start, Update,
+// FixedUpdate, LateUpdate, OnDisable, OnDestroy and the engine messages). Which
+// methods a script has is read from the shared method cache of its class. The same
+// class serves scriptable objects, which live without a game object.
+//
+// Every step that follows a script call checks again that the instance is still
+// bound: a script may destroy its own behaviour or game object from any callback.
+// Main thread only.
+
+#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/BehaviourManager.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Utilities/EngineString.h"
+
+#include <string>
+
+class MonoScript;
+struct MessageData;
+struct MonoScriptCache;
+
+class MonoBehaviour : public Behaviour
+{
+    ROVED_DECLARE_OBJECT_CLASS(MonoBehaviour, Behaviour, ClassID::MonoBehaviour)
+    ROVED_DECLARE_TRANSFER()
+public:
+    // Awake-mode bit: animated properties were applied.
+    static constexpr int32_t kAwakeDidApplyAnimation = 0x10;
+
+    MonoBehaviour(MemoryLabel label, ObjectCreationMode mode);
+    ~MonoBehaviour() override;
+
+    void CleanupBeforeDelete() override;
+    void AwakeAfterLoad(int32_t awakeMode) override;
+    // Calls the script's Reset, only while the world is not playing.
+    void ResetFromContext() override;
+    // The game object's name; the behaviour's own name without a game object.
+    const char* GetName() const override;
+    void SetName(const char* name) override;
+    bool IsMonoBehaviour() const override { return true; }
+
+    uint32_t GetSupportedMessageMask() override;
+    void WillDestroyComponent() override;
+    // Stops every coroutine, then leaves the managers.
+    void OnGameObjectDeactivated(int32_t deactivationMode) override;
+
+    void Update() override;
+    void FixedUpdate() override;
+    void LateUpdate() override;
+    void AddToManagers() override;
+    void RemoveFromManagers() override;
+
+    // ---- Script binding ----
+    // Binds the script asset and rebuilds the instance (the same reference only
+    // runs the missing-script check).
+    void SetScript(PPtr<MonoScript> script);
+    // Binds a class (with its script asset when the script manager has one); an
+    // existing managed object becomes the instance.
+    void SetScriptClass(ScriptingClassPtr klass, ScriptingObjectPtr existingWrapper = nullptr);
+    void CopyScriptFrom(MonoBehaviour& other);
+    void RebuildScriptInstance(ScriptingClassPtr klass, ScriptingObjectPtr existingWrapper, MonoScript* script);
+    void ReleaseScriptInstance();
+
+    PPtr<MonoScript> GetScript() const { return m_Script; }
+    ScriptingClassPtr GetScriptClass() const;
+    // "Namespace.Class" of the script (from the asset when it loads, else from the class).
+    std::string GetScriptFullClassName() const;
+    std::string GetScriptClassName() const;
+    // The cache's script type, -1 without cache.
+    int32_t GetScriptType() const;
+    MonoScriptCache* GetScriptCache() const { return m_ScriptCache; }
+    // The managed instance, or null.
+    ScriptingObjectPtr GetInstance() const;
+    bool HasInstance() const { return m_Methods != nullptr && GetCachedScriptingObject() != nullptr; }
+    // The method of a cache entry, null without instance.
+    ScriptingMethodPtr GetMethod(int32_t entry) const;
+
+    bool DidAwake() const { return m_DidAwake; }
+    bool DidStart() const { return m_DidStart; }
+    bool IsDestroying() const { return m_IsDestroying; }
+    bool GetUseGUILayout() const { return m_UseGUILayout; }
+    void SetUseGUILayout(bool value) { m_UseGUILayout = value; }
+    // A state-machine behaviour stored in a controller asset: a template that gets no calls.
+    bool IsNonSharedStateMachineAsset() const;
+
+    // ---- Life-cycle calls ----
+    void CallAwake();
+    void CallStart();
+    void CallUpdateMethod(int32_t entry);
+    void CallOnRenderObject();
+    // OnDisable before a scriptable object is unloaded; whether the instance is
+    // still bound (true when nothing was called).
+    bool CallOnDisableBeforeUnload();
+
+    // ---- Script calls by reference and by name ----
+    // No arguments; true when no exception was raised (it is logged).
+    bool CallMethod(ScriptingMethodPtr method);
+    // A parameterless method of the name in the class or its bases.
+    bool CallMethodByName(const char* name);
+    ScriptingMethodPtr FindMethodByName(const char* name) const;
+    // Calls with zero or one argument, matching the value to the parameter; a
+    // mismatch is reported and nothing is called. The exception is not logged.
+    ScriptingObjectPtr InvokeMethodChecked(ScriptingMethodPtr method, ScriptingObjectPtr value,
+                                           ScriptingExceptionPtr* exception);
+    // As InvokeMethodChecked, the exception logged; a returned enumerator starts a coroutine.
+    Coroutine* InvokeMethodOrCoroutineChecked(ScriptingMethodPtr method, ScriptingObjectPtr value);
+
+    // The handler pair of class 114 in the message dispatch table.
+    static void HandleNotifyMessage(Object* receiver, int32_t messageIndex, MessageData& data);
+    static bool CanHandleNotifyMessage(Object* receiver, int32_t messageIndex, MessageData& data);
+
+    // ---- Invoke by name ----
+    // Raises RovedException for a repeat rate that is neither 0 nor above 1e-5.
+    void InvokeDelayed(const char* methodName, float delay, float repeatRate);
+    void CancelInvoke(const char* methodName);
+    void CancelAllInvokes();
+    bool IsInvoking(const char* methodName) const;
+    bool IsInvokingAny() const;
+
+    // ---- Coroutines ----
+    Coroutine* StartCoroutineByName(const char* methodName, ScriptingObjectPtr value);
+    ScriptingObjectPtr StartCoroutineFromEnumerator(ScriptingObjectPtr enumerator);
+    void StopCoroutineByName(const char* methodName);
+    void StopCoroutineByEnumerator(ScriptingObjectPtr enumerator);
+    void StopCoroutine(Coroutine* coroutine);
+    void StopAllCoroutines();
+    CoroutineList& GetActiveCoroutines() { return m_ActiveCoroutines; }
+
+private:
+    // Step 2 of SetScript with a class: rebuilds the instance outside the managers.
+    void Rebind(ScriptingClassPtr klass, ScriptingObjectPtr existingWrapper, MonoScript* script);
+    void CheckMissingScript();
+    void CreateInstance(ScriptingClassPtr klass, ScriptingObjectPtr existingWrapper);
+    int32_t GetExecutionOrder() const;
+    bool IsStillBound() const { return m_Methods != nullptr; }
+    void RemoveQueuedContinuations(Coroutine* only);
+    void RemoveQueuedContinuationsIf(bool (*match)(void* userData, void* matchData), void* matchData);
+
+    PPtr<MonoScript> m_Script;
+    EngineString m_Name;
+    MonoScriptCache* m_ScriptCache = nullptr;
+    const ScriptingMethodPtr* m_Methods = nullptr;
+    CoroutineList m_ActiveCoroutines;
+    BehaviourListNode m_UpdateNode{this};
+    BehaviourListNode m_FixedUpdateNode{this};
+    BehaviourListNode m_LateUpdateNode{this};
+    BehaviourListNode m_GUINode{this};
+    BehaviourListNode m_RenderObjectNode{this};
+    int32_t m_GUIMethodMode = 1;
+    bool m_DidAwake = false;
+    bool m_DidStart = false;
+    bool m_UseGUILayout = true;
+    bool m_IsDestroying = false;
+};
+
+// Whether a behaviour survived the script calls made since the check was taken:
+// a script may destroy its own behaviour from any callback. A behaviour that is
+// not in the object registry yet (being loaded) cannot be destroyed by scripts.
+class MonoBehaviourLifeCheck
+{
+public:
+    explicit MonoBehaviourLifeCheck(const MonoBehaviour& behaviour);
+    // The behaviour object still exists.
+    bool Alive() const;
+    // It exists and still has its managed instance.
+    bool Bound() const { return Alive() && m_Behaviour->HasInstance(); }
+
+private:
+    const MonoBehaviour* m_Behaviour;
+    int32_t m_InstanceID;
+    bool m_Registered;
+};
+
+// Resets the object to defaults, then from context, then (when asked) awakes it
+// as created from code.
+void ResetAndAwake(Object& object, bool awake);
+
+// Runs the managed-field transfer of a script instance for a transfer kind. The
+// managed-field serializer installs these; scripts without serialized fields need
+// none, and without them nothing is transferred.
+class ScriptFieldTransfers
+{
+public:
+    virtual ~ScriptFieldTransfers() = default;
+    virtual void Write(BinaryWriteTransfer& transfer, MonoBehaviour& behaviour) = 0;
+    virtual void Read(BinaryReadTransfer& transfer, MonoBehaviour& behaviour) = 0;
+    virtual void SwappedRead(SwappedBinaryReadTransfer& transfer, MonoBehaviour& behaviour) = 0;
+    virtual void ConvertingRead(ConvertingReadTransfer& transfer, MonoBehaviour& behaviour) = 0;
+    virtual void TypeTree(TypeTreeTransfer& transfer, MonoBehaviour& behaviour) = 0;
+    virtual void RemapPPtrs(PPtrRemapTransfer& transfer, MonoBehaviour& behaviour) = 0;
+};
+void SetScriptFieldTransfers(ScriptFieldTransfers* transfers);
+
+// Class initialiser and cleanup: the message handler pair and the field renames.
+void InitializeMonoBehaviourClass();
+void CleanupMonoBehaviourClass();
