@@ -34,10 +34,10 @@ struct WaitForSeconds : YieldInstructionBase
 {
     float seconds;
 
-    void Ctor(float seconds)
+    void Ctor(float time)
     {
         YieldInstructionBase::Ctor();
-        seconds = seconds;
+        seconds = time;
     }
     static void Describe(ri2var::ClassBuilder<WaitForSeconds>& c);
 };

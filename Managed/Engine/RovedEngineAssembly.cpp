@@ -1,5 +1,6 @@
 // The classes of the engine assembly, "RovedEngine.dll", in declaration order.
 
+#include "Managed/Engine/AsyncOperation.h"
 #include "Managed/Engine/Behaviour.h"
 #include "Managed/Engine/Component.h"
 #include "Managed/Engine/Coroutine.h"
@@ -34,6 +35,7 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<WaitForSeconds>()
         .Add<WaitForFixedUpdate>()
         .Add<WaitForEndOfFrame>()
+        .Add<AsyncOperation>()
         .Add<SetupCoroutine>()
         .Add<UnhandledExceptionHandler>()
         .Add<RovedException>();

@@ -1,0 +1,209 @@
+#include "Tests/Runtime/Mono/BehaviourTestSupport.h"
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Mono/ScriptingBindingChecks.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingManagedCast.h"
+#include "Tests/Support/ScriptingTestSupport.h"
+
+#include <algorithm>
+
+double ScriptTest::s_Clock = 0.0;
+
+namespace
+{
+ScriptTest* gCurrentTest;
+constexpr int32_t kDestroyMode = 0x43;
+
+double FakeClock()
+{
+    return ScriptTest::s_Clock;
+}
+
+void CollectHierarchy(Transform& transform, std::vector<GameObject*>& out)
+{
+    for (Transform* child : transform.GetChildren())
+        CollectHierarchy(*child, out);
+    out.push_back(transform.GetGameObjectPtr());
+}
+
+void DestroyNowHook(Object* object, bool)
+{
+    gCurrentTest->DestroyNowFromHook(*object);
+}
+
+bool DelayedDestroyCall(Object* object, void*)
+{
+    DestroyNowHook(object, false);
+    return false;
+}
+
+void DestroyDelayedHook(Object* object, float delay)
+{
+    GetDelayedCallManager()->AddDelayedCall(&DelayedDestroyCall, object->GetInstanceID(), nullptr, nullptr,
+                                            kDestroyMode, delay, 0.0f);
+}
+
+void EnsureScriptMessageHandler()
+{
+    MessageDispatchTable& table = GetMessageDispatchTable();
+    if (table.GetClassCount() > ClassID::MonoBehaviour &&
+        table.GetClassHandlers(ClassID::MonoBehaviour).defaultHandler == &MonoBehaviour::HandleNotifyMessage)
+        return;
+    InitializeMonoBehaviourClass();
+    BuildMessageDispatchTable();
+}
+} // namespace
+
+void ScriptTest::SetUp()
+{
+    SceneObjectTest::SetUp();
+    StartScriptingRuntimeForTests();
+    BehaviourTests::EnsureAssembly();
+    EnsureScriptMessageHandler();
+    BehaviourTests::Script::Reset();
+    gCurrentTest = this;
+    SetScriptingDestroyFunctions(&DestroyDelayedHook, &DestroyNowHook);
+
+    s_Clock = 100.0;
+    m_Time = static_cast<TimeManager*>(
+        Object::CreateByClassID(ClassID::TimeManager, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Time->SetMonotonicClock(&FakeClock);
+    m_Time->ResetTime(true);
+    SetManagerBySlot(kTimeManagerSlot, m_Time);
+    m_Calls = static_cast<DelayedCallManager*>(
+        Object::CreateByClassID(ClassID::DelayedCallManager, 0, kMemBaseObject, kCreateObjectDefault));
+    SetManagerBySlot(kDelayedCallManagerSlot, m_Calls);
+    m_Mono = static_cast<MonoManager*>(
+        Object::CreateByClassID(ClassID::MonoManager, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Mono->SetAssemblyNames({"BehaviourTests.dll"});
+    m_Mono->AwakeAfterLoad(kAwakeFromCode);
+}
+
+void ScriptTest::TearDown()
+{
+    SceneObjectTest::TearDown();
+    BehaviourTests::Script::Reset();
+    DeleteObject(m_Calls);
+    DeleteObject(m_Mono);
+    DeleteObject(m_Time);
+    // The script manager took the log pipeline's managed stack traces with it.
+    InstallScriptingStackTraceProvider();
+    SetScriptingDestroyFunctions(nullptr, nullptr);
+    gCurrentTest = nullptr;
+}
+
+MonoBehaviour& ScriptTest::AddScript(GameObject& gameObject, ScriptingClassPtr klass)
+{
+    auto* behaviour = static_cast<MonoBehaviour*>(
+        Object::CreateByClassID(ClassID::MonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
+    behaviour->SetScriptClass(klass);
+    gameObject.AddComponentInternal(behaviour);
+    return *behaviour;
+}
+
+void ScriptTest::RunFrame(double seconds)
+{
+    s_Clock += seconds;
+    m_Time->Update();
+    m_Calls->Update(kDelayedCallEarlyPass);
+    while (m_Time->StepFixedTime())
+    {
+        GetFixedBehaviourManager().Update();
+        m_Calls->Update(kDelayedCallFixedStepPass);
+    }
+    GetBehaviourManager().Update();
+    m_Calls->Update(kDelayedCallUpdatePass);
+    GetLateBehaviourManager().Update();
+    m_Calls->Update(kDelayedCallUpdatePass);
+    m_Calls->Update(kDelayedCallEndOfFramePass);
+}
+
+std::vector<std::string> ScriptTest::CallsOf(const MonoBehaviour& behaviour) const
+{
+    std::vector<std::string> texts;
+    for (const BehaviourTests::Call& call : BehaviourTests::Script::Calls())
+    {
+        if (call.instanceID == behaviour.GetInstanceID())
+            texts.push_back(call.what);
+    }
+    return texts;
+}
+
+std::vector<std::string> ScriptTest::AllCalls() const
+{
+    std::vector<std::string> texts;
+    for (const BehaviourTests::Call& call : BehaviourTests::Script::Calls())
+        texts.push_back(call.what);
+    return texts;
+}
+
+void ScriptTest::On(const std::string& what, std::function<void(RovedEngine::Object*)> action)
+{
+    BehaviourTests::Script::Actions()[what] = std::move(action);
+}
+
+MonoBehaviour& ScriptTest::Native(RovedEngine::Object* script)
+{
+    return *static_cast<MonoBehaviour*>(script->GetNativePtr());
+}
+
+void ScriptTest::DestroyNowFromHook(Object& object)
+{
+    DestroyNow(object);
+}
+
+void ScriptTest::DestroyNow(Object& object)
+{
+    if (object.GetClassIDFromFlags() != ClassID::GameObject)
+    {
+        auto& component = static_cast<Roved::Component&>(object);
+        const int32_t instanceID = component.GetInstanceID();
+        GameObject* gameObject = component.GetGameObjectPtr();
+        if (gameObject != nullptr && gameObject->IsActiveInHierarchy())
+            component.OnGameObjectDeactivated(1);
+        if (GetInstanceIDMap().Find(instanceID) == nullptr)
+            return;
+        component.WillDestroyComponent();
+        if (GetInstanceIDMap().Find(instanceID) == nullptr)
+            return;
+        if (gameObject != nullptr)
+            gameObject->RemoveComponentAtIndex(size_t(gameObject->GetComponentIndex(&component)));
+        DeleteObject(&component);
+        return;
+    }
+    auto& gameObject = static_cast<GameObject&>(object);
+    std::vector<GameObject*> hierarchy;
+    CollectHierarchy(*gameObject.GetTransform(), hierarchy);
+    gameObject.Deactivate(0);
+    for (GameObject* member : hierarchy)
+        member->WillDestroyGameObject();
+    gameObject.GetTransform()->RemoveFromParent();
+    for (GameObject* member : hierarchy)
+    {
+        while (member->GetComponentCount() != 0)
+        {
+            Roved::Component& component = member->GetComponentAtIndex(member->GetComponentCount() - 1);
+            member->RemoveComponentAtIndex(member->GetComponentCount() - 1);
+            DeleteObject(&component);
+        }
+        m_Objects.erase(std::remove(m_Objects.begin(), m_Objects.end(), member), m_Objects.end());
+        DeleteObject(member);
+    }
+}
+
+ScriptingObjectPtr ScriptTest::BoxInt(int32_t value)
+{
+    return ScriptingValueBox(GetCommonScriptingClasses().int32, &value);
+}
+
+ScriptingObjectPtr ScriptTest::BoxFloat(float value)
+{
+    return ScriptingValueBox(GetCommonScriptingClasses().floatSingle, &value);
+}
+
+ScriptingObjectPtr ScriptTest::BoxDouble(double value)
+{
+    return ScriptingValueBox(GetCommonScriptingClasses().floatDouble, &value);
+}
