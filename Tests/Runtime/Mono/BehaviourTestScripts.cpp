@@ -282,6 +282,11 @@ void MarkedScript::Describe(ClassBuilder<MarkedScript>& c)
     c.Name("BehaviourTests", "MarkedScript").Parent<RovedEngine::MonoBehaviour>().Implements<IMarker>();
 }
 
+void FakeInt32::Describe(ClassBuilder<FakeInt32>& c)
+{
+    c.Name("System", "Int32");
+}
+
 namespace
 {
 void DescribeAssembly(AssemblyBuilder& assembly)
@@ -297,7 +302,8 @@ void DescribeAssembly(AssemblyBuilder& assembly)
         .Add<NotAScript>()
         .Add<TestSettings>()
         .Add<IMarker>()
-        .Add<MarkedScript>();
+        .Add<MarkedScript>()
+        .Add<FakeInt32>();
 }
 const AssemblyDefinition kBehaviourTestsAssembly{"BehaviourTests.dll", &DescribeAssembly};
 } // namespace

@@ -149,6 +149,12 @@ struct MarkedScript : RovedEngine::MonoBehaviour
     static void Describe(ri2var::ClassBuilder<MarkedScript>& c);
 };
 
+// Named like a class of the class library, which lookups prefer.
+struct FakeInt32 : System::Object
+{
+    static void Describe(ri2var::ClassBuilder<FakeInt32>& c);
+};
+
 // Registers the assembly with the running runtime (once).
 void EnsureAssembly();
 } // namespace BehaviourTests

@@ -1,0 +1,150 @@
+// The managed face of components, game objects and behaviours, through their
+// internal calls: default arguments, the forwarders through the game object,
+// coroutines and invokes started from scripts, and the calls' refusals.
+
+#include "Managed/Engine/GameObject.h"
+#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Mono/ScriptingManagedCast.h"
+#include "Tests/Runtime/Mono/BehaviourTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace BehaviourTests;
+using Calls = std::vector<std::string>;
+using RovedEngine::Component;
+
+namespace
+{
+class ManagedBehaviourApiTest : public ScriptTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptTest::SetUp();
+        m_Object = &MakeObject("Scripted");
+        m_Behaviour = &AddScript<LifecycleScript>(*m_Object);
+        m_Script = reinterpret_cast<LifecycleScript*>(m_Behaviour->GetInstance());
+        ClearCalls();
+    }
+
+    template <typename Function> std::string ManagedExceptionOf(Function&& function)
+    {
+        try
+        {
+            function();
+        }
+        catch (const ri2var::Ri2VarExceptionWrapper& wrapper)
+        {
+            System::Exception* exception = wrapper.GetException();
+            return ri2var::ClassGetFullName(ri2var::ObjectGetClass(exception)) + ": " +
+                   ri2var::ExceptionGetMessage(exception);
+        }
+        return "no exception";
+    }
+
+    GameObject* m_Object = nullptr;
+    MonoBehaviour* m_Behaviour = nullptr;
+    LifecycleScript* m_Script = nullptr;
+};
+
+System::String* Text(const char* text)
+{
+    return ri2var::StringNew(text);
+}
+} // namespace
+
+TEST_F(ManagedBehaviourApiTest, ComponentsFindTheirGameObjectTransformAndSiblings)
+{
+    RovedEngine::GameObject* gameObject = m_Script->get_gameObject();
+    ASSERT_NE(gameObject, nullptr);
+    EXPECT_EQ(gameObject->GetNativePtr(), m_Object);
+    EXPECT_EQ(gameObject->get_gameObject(), gameObject);
+    RovedEngine::Transform* transform = m_Script->get_transform();
+    EXPECT_EQ(transform->GetNativePtr(), m_Object->GetTransform());
+    EXPECT_EQ(gameObject->get_transform(), transform);
+    EXPECT_EQ(m_Script->GetComponent<RovedEngine::Transform>(), transform);
+    EXPECT_EQ(m_Script->GetComponent<LifecycleScript>(), m_Script);
+    EXPECT_EQ(gameObject->GetComponent<CoroutineScript>(), nullptr);
+    EXPECT_EQ(m_Script->GetComponent(Text("Transform")), transform);
+    EXPECT_EQ(m_Script->GetComponent(RovedEngine::TypeOf<LifecycleScript>()), m_Script);
+}
+
+TEST_F(ManagedBehaviourApiTest, ArrayQueriesPassTheirFlagsAndReturnComponents)
+{
+    GameObject& child = MakeObject("Child", m_Object->GetTransform());
+    AddScript<LifecycleScript>(child);
+    child.Deactivate(0);
+    RovedEngine::GameObject* gameObject = m_Script->get_gameObject();
+    ri2var::Array<Component*>* own = gameObject->GetComponents(RovedEngine::TypeOf<LifecycleScript>());
+    EXPECT_EQ(own->Length(), 1u);
+    // Children: include-inactive defaults to false.
+    EXPECT_EQ(m_Script->GetComponentsInChildren(RovedEngine::TypeOf<LifecycleScript>())->Length(), 1u);
+    EXPECT_EQ(m_Script->GetComponentsInChildren(RovedEngine::TypeOf<LifecycleScript>(), true)->Length(), 2u);
+    EXPECT_EQ(gameObject->GetComponents<LifecycleScript>()->Data()[0], m_Script);
+
+    auto* list = ri2var::New<System::Collections::Generic::List<Component*>>();
+    m_Script->GetComponents(RovedEngine::TypeOf<Component>(), list);
+    EXPECT_EQ(list->get_Count(), 2);
+}
+
+TEST_F(ManagedBehaviourApiTest, MessagesFromScriptsUseTheirDefaults)
+{
+    m_Script->SendMessage(Text("Ping"));
+    m_Script->BroadcastMessage(Text("TakeInt"), ri2var::Box<int32_t>(3));
+    m_Script->get_gameObject()->SendMessage(Text("TakeString"), Text("hi"));
+    m_Script->SendMessageUpwards(Text("Ping"), RovedEngine::SendMessageOptions::DontRequireReceiver);
+    EXPECT_EQ(CallsOf(*m_Behaviour), (Calls{"Ping", "TakeInt 3", "TakeString hi", "Ping"}));
+}
+
+TEST_F(ManagedBehaviourApiTest, ScriptsStartAndStopCoroutinesAndInvokes)
+{
+    RovedEngine::Coroutine* coroutine = m_Script->StartCoroutine(Text("Waiting"));
+    ASSERT_NE(coroutine, nullptr);
+    m_Script->StopCoroutine(coroutine);
+    RovedEngine::Coroutine* byEnumerator = m_Script->StartCoroutine(m_Script->Waiting());
+    ASSERT_NE(byEnumerator, nullptr);
+    RunFrame();
+    EXPECT_EQ(CallsOf(*m_Behaviour),
+              (Calls{"Waiting begin", "Waiting begin", "Start", "FixedUpdate", "Update", "Waiting end", "LateUpdate"}));
+
+    m_Script->Invoke(Text("Ping"), 0.0f);
+    EXPECT_TRUE(m_Script->IsInvoking(Text("Ping")));
+    m_Script->CancelInvoke();
+    EXPECT_FALSE(m_Script->IsInvoking());
+    EXPECT_EQ(ManagedExceptionOf([&] { m_Script->InvokeRepeating(Text("Ping"), 0.0f, -1.0f); }),
+              "RovedEngine.RovedException: Invoke repeat rate has to be larger than 0.00001F)");
+    EXPECT_EQ(ManagedExceptionOf([&] { m_Script->StartCoroutine(static_cast<System::Collections::IEnumerator*>(nullptr)); }),
+              "System.NullReferenceException: (null)");
+}
+
+TEST_F(ManagedBehaviourApiTest, EnabledStateAndTheRefusalsOfTheObjectCalls)
+{
+    EXPECT_TRUE(m_Script->get_enabled());
+    EXPECT_TRUE(m_Script->get_isActiveAndEnabled());
+    m_Script->set_enabled(false);
+    EXPECT_FALSE(m_Behaviour->GetEnabled());
+    EXPECT_FALSE(m_Script->get_isActiveAndEnabled());
+
+    EXPECT_EQ(ManagedExceptionOf([&] { m_Script->CompareTag(Text("Nope")); }),
+              "RovedEngine.RovedException: Tag: Nope is not defined.");
+    EXPECT_EQ(ManagedExceptionOf([&] { m_Script->CompareTag(nullptr); }),
+              "System.NullReferenceException: Tag: tag name is null.");
+    EXPECT_EQ(ManagedExceptionOf([&] { m_Script->get_gameObject()->set_layer(32); }), "no exception");
+
+    // A component without game object has no transform.
+    auto* loose = static_cast<MonoBehaviour*>(
+        Object::CreateByClassID(ClassID::MonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
+    loose->SetScriptClass(ri2var::ClassOf<LifecycleScript>());
+    auto* looseScript = reinterpret_cast<LifecycleScript*>(loose->GetInstance());
+    EXPECT_EQ(ManagedExceptionOf([&] { looseScript->get_transform(); }),
+              "RovedEngine.RovedException: The component is not attached to any game object!");
+    EXPECT_EQ(ManagedExceptionOf([&] { looseScript->GetComponent(RovedEngine::TypeOf<LifecycleScript>()); }),
+              "System.NullReferenceException: Exception of type 'System.NullReferenceException' was thrown.");
+    DeleteObject(loose);
+
+    // A destroyed behaviour's wrapper refuses every call.
+    DestroyNow(*m_Behaviour);
+    EXPECT_EQ(ManagedExceptionOf([&] { m_Script->get_enabled(); }), "System.NullReferenceException: ");
+    RovedEngine::Object* script = m_Script;
+    EXPECT_FALSE(RovedEngine::Object::op_Implicit(script));
+}
