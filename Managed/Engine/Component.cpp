@@ -37,14 +37,15 @@ Component* Component::GetComponent(System::Type* type)
 
 Component* Component::GetComponent(System::String* type)
 {
-    return ICALL("RovedEngine.Component::GetComponent(System.String)", Component * (Component*, System::String*))(
-        this, type);
+    return ICALL("RovedEngine.Component::GetComponent(System.String)", Component * (Component*, System::String*))(this,
+                                                                                                                  type);
 }
 
 void Component::GetComponentFastPath(System::Type* type, void* oneFurtherThanResultValue)
 {
     ICALL("RovedEngine.Component::GetComponentFastPath(System.Type,System.IntPtr)",
-          void(Component*, System::Type*, void*))(this, type, oneFurtherThanResultValue);
+          void(Component*, System::Type*, void*))
+    (this, type, oneFurtherThanResultValue);
 }
 
 Component* Component::GetComponentInChildren(System::Type* type, bool includeInactive)
@@ -80,7 +81,8 @@ void Component::GetComponents(System::Type* type, System::Collections::Generic::
 void Component::GetComponentsForListInternal(System::Type* searchType, System::Object* resultList)
 {
     ICALL("RovedEngine.Component::GetComponentsForListInternal(System.Type,System.Object)",
-          void(Component*, System::Type*, System::Object*))(this, searchType, resultList);
+          void(Component*, System::Type*, System::Object*))
+    (this, searchType, resultList);
 }
 
 System::String* Component::get_tag()
@@ -101,19 +103,22 @@ bool Component::CompareTag(System::String* tag)
 void Component::SendMessageUpwards(System::String* methodName, System::Object* value, SendMessageOptions options)
 {
     ICALL("RovedEngine.Component::SendMessageUpwards(System.String,System.Object,RovedEngine.SendMessageOptions)",
-          void(Component*, System::String*, System::Object*, SendMessageOptions))(this, methodName, value, options);
+          void(Component*, System::String*, System::Object*, SendMessageOptions))
+    (this, methodName, value, options);
 }
 
 void Component::SendMessage(System::String* methodName, System::Object* value, SendMessageOptions options)
 {
     ICALL("RovedEngine.Component::SendMessage(System.String,System.Object,RovedEngine.SendMessageOptions)",
-          void(Component*, System::String*, System::Object*, SendMessageOptions))(this, methodName, value, options);
+          void(Component*, System::String*, System::Object*, SendMessageOptions))
+    (this, methodName, value, options);
 }
 
 void Component::BroadcastMessage(System::String* methodName, System::Object* value, SendMessageOptions options)
 {
     ICALL("RovedEngine.Component::BroadcastMessage(System.String,System.Object,RovedEngine.SendMessageOptions)",
-          void(Component*, System::String*, System::Object*, SendMessageOptions))(this, methodName, value, options);
+          void(Component*, System::String*, System::Object*, SendMessageOptions))
+    (this, methodName, value, options);
 }
 
 void Component::Describe(ClassBuilder<Component>& c)
@@ -135,23 +140,21 @@ void Component::Describe(ClassBuilder<Component>& c)
         .Method<static_cast<Self* (Self::*)(Type*)>(&Self::GetComponentInChildren)>("GetComponentInChildren")
         .Method<static_cast<Array<Self*>* (Self::*)(Type*, bool)>(&Self::GetComponentsInChildren)>(
             "GetComponentsInChildren")
-        .Method<static_cast<Array<Self*>* (Self::*)(Type*)>(&Self::GetComponentsInChildren)>(
-            "GetComponentsInChildren")
+        .Method<static_cast<Array<Self*>* (Self::*)(Type*)>(&Self::GetComponentsInChildren)>("GetComponentsInChildren")
         .Method<&Self::GetComponentInParent>("GetComponentInParent")
         .Method<static_cast<Array<Self*>* (Self::*)(Type*, bool)>(&Self::GetComponentsInParent)>(
             "GetComponentsInParent")
         .Method<static_cast<Array<Self*>* (Self::*)(Type*)>(&Self::GetComponentsInParent)>("GetComponentsInParent")
         .Method<static_cast<Array<Self*>* (Self::*)(Type*)>(&Self::GetComponents)>("GetComponents")
-        .Method<static_cast<void (Self::*)(Type*, System::Collections::Generic::List<Self*>*)>(
-            &Self::GetComponents)>("GetComponents")
+        .Method<static_cast<void (Self::*)(Type*, System::Collections::Generic::List<Self*>*)>(&Self::GetComponents)>(
+            "GetComponents")
         .Method<&Self::GetComponentsForListInternal>("GetComponentsForListInternal", kMethodPrivate)
         .Method<&Self::get_tag>("get_tag")
         .Method<&Self::set_tag>("set_tag")
         .Method<&Self::CompareTag>("CompareTag")
         .Method<static_cast<void (Self::*)(String*, System::Object*, Options)>(&Self::SendMessageUpwards)>(
             "SendMessageUpwards")
-        .Method<static_cast<void (Self::*)(String*, System::Object*)>(&Self::SendMessageUpwards)>(
-            "SendMessageUpwards")
+        .Method<static_cast<void (Self::*)(String*, System::Object*)>(&Self::SendMessageUpwards)>("SendMessageUpwards")
         .Method<static_cast<void (Self::*)(String*)>(&Self::SendMessageUpwards)>("SendMessageUpwards")
         .Method<static_cast<void (Self::*)(String*, Options)>(&Self::SendMessageUpwards)>("SendMessageUpwards")
         .Method<static_cast<void (Self::*)(String*, System::Object*, Options)>(&Self::SendMessage)>("SendMessage")

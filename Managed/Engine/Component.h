@@ -82,8 +82,14 @@ struct Component : Object
     {
         SendMessage(methodName, value, SendMessageOptions::RequireReceiver);
     }
-    void SendMessage(System::String* methodName) { SendMessage(methodName, nullptr, SendMessageOptions::RequireReceiver); }
-    void SendMessage(System::String* methodName, SendMessageOptions options) { SendMessage(methodName, nullptr, options); }
+    void SendMessage(System::String* methodName)
+    {
+        SendMessage(methodName, nullptr, SendMessageOptions::RequireReceiver);
+    }
+    void SendMessage(System::String* methodName, SendMessageOptions options)
+    {
+        SendMessage(methodName, nullptr, options);
+    }
     void BroadcastMessage(System::String* methodName, System::Object* value, SendMessageOptions options);
     void BroadcastMessage(System::String* methodName, System::Object* value)
     {

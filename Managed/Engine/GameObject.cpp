@@ -23,7 +23,8 @@ void GameObject::Ctor(System::String* name, Array<System::Type*>* components)
 void GameObject::Internal_CreateGameObject(GameObject* mono, System::String* name)
 {
     ICALL("RovedEngine.GameObject::Internal_CreateGameObject(RovedEngine.GameObject,System.String)",
-          void(GameObject*, System::String*))(mono, name);
+          void(GameObject*, System::String*))
+    (mono, name);
 }
 
 Component* GameObject::AddComponent(System::Type* componentType)
@@ -34,14 +35,15 @@ Component* GameObject::AddComponent(System::Type* componentType)
 
 Component* GameObject::GetComponent(System::Type* type)
 {
-    return ICALL("RovedEngine.GameObject::GetComponent(System.Type)", Component * (GameObject*, System::Type*))(
-        this, type);
+    return ICALL("RovedEngine.GameObject::GetComponent(System.Type)", Component * (GameObject*, System::Type*))(this,
+                                                                                                                type);
 }
 
 void GameObject::GetComponentFastPath(System::Type* type, void* oneFurtherThanResultValue)
 {
     ICALL("RovedEngine.GameObject::GetComponentFastPath(System.Type,System.IntPtr)",
-          void(GameObject*, System::Type*, void*))(this, type, oneFurtherThanResultValue);
+          void(GameObject*, System::Type*, void*))
+    (this, type, oneFurtherThanResultValue);
 }
 
 Component* GameObject::GetComponentInChildren(System::Type* type, bool includeInactive)
@@ -129,7 +131,8 @@ void GameObject::set_tag(System::String* value)
 void GameObject::SendMessage(System::String* methodName, System::Object* value, SendMessageOptions options)
 {
     ICALL("RovedEngine.GameObject::SendMessage(System.String,System.Object,RovedEngine.SendMessageOptions)",
-          void(GameObject*, System::String*, System::Object*, SendMessageOptions))(this, methodName, value, options);
+          void(GameObject*, System::String*, System::Object*, SendMessageOptions))
+    (this, methodName, value, options);
 }
 
 GameObject* GameObject::Find(System::String* name)
@@ -153,8 +156,7 @@ void GameObject::Describe(ClassBuilder<GameObject>& c)
         .Method<static_cast<Component* (Self::*)(Type*)>(&Self::GetComponent)>("GetComponent")
         .GenericMethodDefinition("GetComponent", 0)
         .Method<&Self::GetComponentFastPath>("GetComponentFastPath", kMethodPrivate)
-        .Method<static_cast<Component* (Self::*)(Type*, bool)>(&Self::GetComponentInChildren)>(
-            "GetComponentInChildren")
+        .Method<static_cast<Component* (Self::*)(Type*, bool)>(&Self::GetComponentInChildren)>("GetComponentInChildren")
         .Method<static_cast<Component* (Self::*)(Type*)>(&Self::GetComponentInChildren)>("GetComponentInChildren")
         .Method<&Self::GetComponentInParent>("GetComponentInParent")
         .Method<static_cast<Array<Component*>* (Self::*)(Type*)>(&Self::GetComponents)>("GetComponents")
@@ -165,8 +167,7 @@ void GameObject::Describe(ClassBuilder<GameObject>& c)
             "GetComponentsInChildren")
         .Method<static_cast<Array<Component*>* (Self::*)(Type*, bool)>(&Self::GetComponentsInParent)>(
             "GetComponentsInParent")
-        .Method<static_cast<Array<Component*>* (Self::*)(Type*)>(&Self::GetComponentsInParent)>(
-            "GetComponentsInParent")
+        .Method<static_cast<Array<Component*>* (Self::*)(Type*)>(&Self::GetComponentsInParent)>("GetComponentsInParent")
         .Method<&Self::GetComponentsInternal>("GetComponentsInternal", kMethodPrivate)
         .Method<&Self::get_transform>("get_transform")
         .Method<&Self::get_layer>("get_layer")

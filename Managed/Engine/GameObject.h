@@ -41,8 +41,7 @@ struct GameObject : Object
     // Components of T as an array of T (the engine makes it of the requested type).
     template <typename T> ri2var::Array<T*>* GetComponents()
     {
-        return static_cast<ri2var::Array<T*>*>(
-            GetComponentsInternal(TypeOf<T>(), true, false, true, false, nullptr));
+        return static_cast<ri2var::Array<T*>*>(GetComponentsInternal(TypeOf<T>(), true, false, true, false, nullptr));
     }
     System::Array* GetComponentsInternal(System::Type* type, bool useSearchTypeAsArrayReturnType, bool recursive,
                                          bool includeInactive, bool reverse, System::Object* resultList);
@@ -62,7 +61,10 @@ struct GameObject : Object
     {
         SendMessage(methodName, value, SendMessageOptions::RequireReceiver);
     }
-    void SendMessage(System::String* methodName, SendMessageOptions options) { SendMessage(methodName, nullptr, options); }
+    void SendMessage(System::String* methodName, SendMessageOptions options)
+    {
+        SendMessage(methodName, nullptr, options);
+    }
 
     static GameObject* Find(System::String* name);
     static void Internal_CreateGameObject(GameObject* mono, System::String* name);

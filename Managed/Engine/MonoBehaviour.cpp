@@ -11,13 +11,15 @@ using System::Collections::IEnumerator;
 void MonoBehaviour::Invoke(System::String* methodName, float time)
 {
     ICALL("RovedEngine.MonoBehaviour::Invoke(System.String,System.Single)",
-          void(MonoBehaviour*, System::String*, float))(this, methodName, time);
+          void(MonoBehaviour*, System::String*, float))
+    (this, methodName, time);
 }
 
 void MonoBehaviour::InvokeRepeating(System::String* methodName, float time, float repeatRate)
 {
     ICALL("RovedEngine.MonoBehaviour::InvokeRepeating(System.String,System.Single,System.Single)",
-          void(MonoBehaviour*, System::String*, float, float))(this, methodName, time, repeatRate);
+          void(MonoBehaviour*, System::String*, float, float))
+    (this, methodName, time, repeatRate);
 }
 
 void MonoBehaviour::CancelInvoke()
@@ -27,8 +29,8 @@ void MonoBehaviour::CancelInvoke()
 
 void MonoBehaviour::CancelInvoke(System::String* methodName)
 {
-    ICALL("RovedEngine.MonoBehaviour::CancelInvoke(System.String)", void(MonoBehaviour*, System::String*))(
-        this, methodName);
+    ICALL("RovedEngine.MonoBehaviour::CancelInvoke(System.String)", void(MonoBehaviour*, System::String*))
+    (this, methodName);
 }
 
 bool MonoBehaviour::IsInvoking()
@@ -38,8 +40,8 @@ bool MonoBehaviour::IsInvoking()
 
 bool MonoBehaviour::IsInvoking(System::String* methodName)
 {
-    return ICALL("RovedEngine.MonoBehaviour::IsInvoking(System.String)", bool(MonoBehaviour*, System::String*))(
-        this, methodName);
+    return ICALL("RovedEngine.MonoBehaviour::IsInvoking(System.String)",
+                 bool(MonoBehaviour*, System::String*))(this, methodName);
 }
 
 void MonoBehaviour::Internal_CancelInvokeAll()
@@ -71,8 +73,8 @@ Coroutine* MonoBehaviour::StartCoroutine(System::String* methodName, System::Obj
 
 void MonoBehaviour::StopCoroutine(System::String* methodName)
 {
-    ICALL("RovedEngine.MonoBehaviour::StopCoroutine(System.String)", void(MonoBehaviour*, System::String*))(
-        this, methodName);
+    ICALL("RovedEngine.MonoBehaviour::StopCoroutine(System.String)", void(MonoBehaviour*, System::String*))
+    (this, methodName);
 }
 
 void MonoBehaviour::StopCoroutine(IEnumerator* routine)
@@ -88,13 +90,14 @@ void MonoBehaviour::StopCoroutine(Coroutine* routine)
 void MonoBehaviour::StopCoroutineViaEnumerator_Auto(IEnumerator* routine)
 {
     ICALL("RovedEngine.MonoBehaviour::StopCoroutineViaEnumerator_Auto(System.Collections.IEnumerator)",
-          void(MonoBehaviour*, IEnumerator*))(this, routine);
+          void(MonoBehaviour*, IEnumerator*))
+    (this, routine);
 }
 
 void MonoBehaviour::StopCoroutine_Auto(Coroutine* routine)
 {
-    ICALL("RovedEngine.MonoBehaviour::StopCoroutine_Auto(RovedEngine.Coroutine)",
-          void(MonoBehaviour*, Coroutine*))(this, routine);
+    ICALL("RovedEngine.MonoBehaviour::StopCoroutine_Auto(RovedEngine.Coroutine)", void(MonoBehaviour*, Coroutine*))
+    (this, routine);
 }
 
 void MonoBehaviour::StopAllCoroutines()
@@ -128,8 +131,7 @@ void MonoBehaviour::Describe(ClassBuilder<MonoBehaviour>& c)
         .Method<&Self::Internal_CancelInvokeAll>("Internal_CancelInvokeAll", kMethodPrivate)
         .Method<&Self::Internal_IsInvokingAll>("Internal_IsInvokingAll", kMethodPrivate)
         .Method<static_cast<Coroutine* (Self::*)(IEnumerator*)>(&Self::StartCoroutine)>("StartCoroutine")
-        .Method<static_cast<Coroutine* (Self::*)(String*, System::Object*)>(&Self::StartCoroutine)>(
-            "StartCoroutine")
+        .Method<static_cast<Coroutine* (Self::*)(String*, System::Object*)>(&Self::StartCoroutine)>("StartCoroutine")
         .Method<static_cast<Coroutine* (Self::*)(String*)>(&Self::StartCoroutine)>("StartCoroutine")
         .Method<&Self::StartCoroutine_Auto>("StartCoroutine_Auto")
         .Method<static_cast<void (Self::*)(String*)>(&Self::StopCoroutine)>("StopCoroutine")

@@ -15,7 +15,8 @@ void ScriptableObject::Ctor()
 void ScriptableObject::Internal_CreateScriptableObject(ScriptableObject* self)
 {
     ICALL("RovedEngine.ScriptableObject::Internal_CreateScriptableObject(RovedEngine.ScriptableObject)",
-          void(ScriptableObject*))(self);
+          void(ScriptableObject*))
+    (self);
 }
 
 ScriptableObject* ScriptableObject::CreateInstance(System::String* className)

@@ -120,9 +120,9 @@ const Method* FindInstanceMethod(Class* klass, const std::string& name, size_t p
 void SetupCoroutine::InvokeMoveNext(System::Collections::IEnumerator* enumerator, void* returnValueAddress)
 {
     if (returnValueAddress == nullptr)
-        Raise(reinterpret_cast<System::Exception*>(
-            ExceptionNew(ClassOf<System::ArgumentException>(), "Return value address cannot be 0.\nParameter name: "
-                                                               "returnValueAddress")));
+        Raise(reinterpret_cast<System::Exception*>(ExceptionNew(ClassOf<System::ArgumentException>(),
+                                                                "Return value address cannot be 0.\nParameter name: "
+                                                                "returnValueAddress")));
     const bool advanced = CallVirtual<&System::Collections::IEnumerator::MoveNext>(enumerator);
     *static_cast<uint8_t*>(returnValueAddress) = advanced ? 1 : 0;
 }
@@ -156,8 +156,8 @@ System::Object* SetupCoroutine::InvokeMember(System::Object* behaviour, System::
         }
         else
         {
-            const std::string message = "Object of type '" + ClassGetFullName(given) + "' cannot be converted to type '" +
-                                        ClassGetFullName(parameter->klass) + "'.";
+            const std::string message = "Object of type '" + ClassGetFullName(given) +
+                                        "' cannot be converted to type '" + ClassGetFullName(parameter->klass) + "'.";
             Throw<System::ArgumentException>(message.c_str());
         }
     }

@@ -59,10 +59,9 @@ struct TypeMatcher
         }
         case kInterface:
         {
-            ScriptingClassPtr managed =
-                Object::IsDerivedFromClassID(pair.classID, ClassID::MonoBehaviour)
-                    ? static_cast<MonoBehaviour*>(pair.component)->GetScriptClass()
-                    : GetScriptingClassForClassID(pair.classID);
+            ScriptingClassPtr managed = Object::IsDerivedFromClassID(pair.classID, ClassID::MonoBehaviour)
+                                            ? static_cast<MonoBehaviour*>(pair.component)->GetScriptClass()
+                                            : GetScriptingClassForClassID(pair.classID);
             return managed != nullptr && ScriptingClassIsSubclassOf(managed, klass);
         }
         }
@@ -387,9 +386,9 @@ ScriptingArrayPtr FindAllObjectsOfType(ScriptingSystemTypeObjectPtr type, int32_
             continue;
         if (mode == kFindSceneObjects)
         {
-            const bool scriptableObject = object->IsDerivedFrom(ClassID::MonoBehaviour) &&
-                                          static_cast<MonoBehaviour*>(object)->GetScriptType() ==
-                                              kScriptTypeScriptableObject;
+            const bool scriptableObject =
+                object->IsDerivedFrom(ClassID::MonoBehaviour) &&
+                static_cast<MonoBehaviour*>(object)->GetScriptType() == kScriptTypeScriptableObject;
             if (!scriptableObject)
             {
                 if (object->IsPersistent())

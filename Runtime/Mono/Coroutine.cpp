@@ -118,9 +118,9 @@ Coroutine* Coroutine::CreateAndRun(MonoBehaviour* behaviour, ScriptingObjectPtr 
     }
     if (moveNext == nullptr || current == nullptr)
     {
-        const std::string message = startMethod != nullptr
-                                        ? Format("Coroutine '%s' couldn't be started!", ScriptingMethodGetName(startMethod))
-                                        : std::string("Coroutine couldn't be started!");
+        const std::string message =
+            startMethod != nullptr ? Format("Coroutine '%s' couldn't be started!", ScriptingMethodGetName(startMethod))
+                                   : std::string("Coroutine couldn't be started!");
         LogMessage(message, kLogModeLog, InstanceIDOf(behaviour));
         return nullptr;
     }

@@ -104,8 +104,8 @@ template <class TransferFunction> void MonoBehaviour::Transfer(TransferFunction&
         {
             m_Script = script;
             Rebind(nullptr, nullptr,
-                   static_cast<MonoScript*>(ResolveReadReference(script.GetInstanceID(),
-                                                                 transfer.HasOption(kTransferOnLoadingThread))));
+                   static_cast<MonoScript*>(
+                       ResolveReadReference(script.GetInstanceID(), transfer.HasOption(kTransferOnLoadingThread))));
         }
     }
     else if constexpr (TransferFunction::kIsRemapping)
@@ -228,8 +228,8 @@ void MonoBehaviour::SetScriptClass(ScriptingClassPtr klass, ScriptingObjectPtr e
                                "ScriptableObject.",
                                className));
         else if (script->GetScriptClass() == nullptr)
-            ErrorString(
-                Format("Instance of %s couldn't be created. All script needs to successfully compile first!", className));
+            ErrorString(Format("Instance of %s couldn't be created. All script needs to successfully compile first!",
+                               className));
         else
         {
             // An object made by new stays the instance, also when its class has a script asset.

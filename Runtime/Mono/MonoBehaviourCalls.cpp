@@ -174,8 +174,9 @@ ScriptingObjectPtr MonoBehaviour::InvokeMethodChecked(ScriptingMethodPtr method,
         if (value == nullptr || parameterCount > 1)
         {
             const std::string className = GetScriptClassName();
-            const char* detail = value == nullptr ? "Calling function %s with no parameters but the function requires %d."
-                                                  : "Calling function %s with 1 parameter but the function requires %d.";
+            const char* detail = value == nullptr
+                                     ? "Calling function %s with no parameters but the function requires %d."
+                                     : "Calling function %s with 1 parameter but the function requires %d.";
             ErrorString(Format("Failed to call function %s of class %s\n", methodName, className.c_str()) +
                             Format(detail, methodName, parameterCount),
                         GetInstanceID());

@@ -48,8 +48,8 @@ const CommonScriptingClasses& GetCommonScriptingClasses()
 // ---- ScriptingManager ----------------------------------------------------------------
 
 ScriptingManager::ScriptingManager(MemoryLabel label, ObjectCreationMode mode)
-    : GlobalGameManager(label, mode), m_Scripts(PPtrInstanceIDLess(), LabelledStlAllocator<PPtr<MonoScript>>(
-                                                                          kMemScriptManager)),
+    : GlobalGameManager(label, mode),
+      m_Scripts(PPtrInstanceIDLess(), LabelledStlAllocator<PPtr<MonoScript>>(kMemScriptManager)),
       m_ClassIDToClass(kMemScriptManager), m_ClassToClassID(kMemScriptManager),
       m_ScriptCaches(std::less<ScriptingClassPtr>(),
                      LabelledStlAllocator<std::pair<const ScriptingClassPtr, MonoScriptCache*>>(kMemScriptManager))
@@ -100,7 +100,7 @@ void ScriptingManager::RebuildClassIDTable()
     {
         ScriptingClassPtr klass = FindEngineScriptingClassByName(Object::GetClassNameByClassID(classID));
         return klass != nullptr && engineObject != nullptr && ScriptingClassIsSubclassOf(klass, engineObject) ? klass
-                                                                                                             : nullptr;
+                                                                                                              : nullptr;
     };
 
     for (int32_t classID : classIDs)

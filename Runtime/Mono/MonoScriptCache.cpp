@@ -99,16 +99,17 @@ ScriptingMethodPtr CheckOnRenderImage(ScriptingMethodPtr method, ScriptingClassP
 ScriptingMethodPtr CheckOnSerializeNetworkView(ScriptingMethodPtr method, ScriptingClassPtr klass, Object* behaviour)
 {
     const CoreScriptingClasses& core = GetCoreScriptingClasses();
-    const bool accepted = ScriptingMethodGetParameterCount(method) == 1
-                              ? CheckMethodParameters(method, klass, core.bitStream, behaviour)
-                              : CheckMethodParameters(method, klass, core.bitStream, core.networkMessageInfo, behaviour);
+    const bool accepted =
+        ScriptingMethodGetParameterCount(method) == 1
+            ? CheckMethodParameters(method, klass, core.bitStream, behaviour)
+            : CheckMethodParameters(method, klass, core.bitStream, core.networkMessageInfo, behaviour);
     return accepted ? method : nullptr;
 }
 
 ScriptingMethodPtr CheckOnNetworkInstantiate(ScriptingMethodPtr method, ScriptingClassPtr klass, Object* behaviour)
 {
     return CheckMethodParameters(method, klass, GetCoreScriptingClasses().networkMessageInfo, behaviour) ? method
-                                                                                                          : nullptr;
+                                                                                                         : nullptr;
 }
 
 ScriptingMethodPtr CheckOnAudioFilterRead(ScriptingMethodPtr method, ScriptingClassPtr klass, Object* behaviour)
@@ -195,7 +196,8 @@ bool AcceptsMessageParameter(const MessageIdentifier& message, ScriptingClassPtr
     if (message.scriptParameterName != nullptr)
     {
         ScriptingImagePtr engine = ScriptingGetImageByFileName(kEngineAssembly);
-        if (engine != nullptr && parameter == ScriptingClassFromName(engine, "RovedEngine", message.scriptParameterName))
+        if (engine != nullptr &&
+            parameter == ScriptingClassFromName(engine, "RovedEngine", message.scriptParameterName))
             return true;
     }
     if (parameter == SystemObjectClass())
@@ -411,7 +413,8 @@ bool CheckMethodParameters(ScriptingMethodPtr method, ScriptingClassPtr klass, c
     if (ScriptingMethodGetParameterCount(method) != count)
     {
         LogScriptError(Format("Script error (%s): %s.\n", className, methodName) +
-                           Format("The function must have exactly %i parameters.\n", count) + "The function will be ignored.",
+                           Format("The function must have exactly %i parameters.\n", count) +
+                           "The function will be ignored.",
                        behaviour);
         return false;
     }
@@ -430,7 +433,8 @@ bool CheckMethodParameters(ScriptingMethodPtr method, ScriptingClassPtr klass, c
             types += expected[j] != nullptr ? ScriptingClassGetName(expected[j]) : "";
         }
         LogScriptError(Format("Script error(%s): %s.\n", className, methodName) +
-                           "The function parameters have to be of type: " + types + ".\n" + "The function will be ignored.",
+                           "The function parameters have to be of type: " + types + ".\n" +
+                           "The function will be ignored.",
                        behaviour);
         return false;
     }

@@ -22,7 +22,8 @@ ScriptingStringPtr Object_ToString(ScriptingObjectPtr self)
         return ScriptingStringNew("null");
     const std::string text =
         native->IsMonoBehaviour()
-            ? Format("%s (%s)", native->GetName(), static_cast<MonoBehaviour*>(native)->GetScriptFullClassName().c_str())
+            ? Format("%s (%s)", native->GetName(),
+                     static_cast<MonoBehaviour*>(native)->GetScriptFullClassName().c_str())
             : Format("%s (RovedEngine.%s)", native->GetName(), Object::GetClassNameOfObject(native));
     return ScriptingStringNew(text.c_str());
 }

@@ -115,8 +115,9 @@ void BindScriptableObjectCreatedWithNew(ScriptingObjectPtr managed)
     ScriptingClassPtr klass = ScriptingObjectGetClass(managed);
     const char* nameSpace = ScriptingClassGetNamespace(klass);
     const char* name = ScriptingClassGetName(klass);
-    WarningString(Format("%s%s%s must be instantiated using the ScriptableObject.CreateInstance method instead of new %s.",
-                         nameSpace, nameSpace[0] != '\0' ? "." : "", name, name));
+    WarningString(
+        Format("%s%s%s must be instantiated using the ScriptableObject.CreateInstance method instead of new %s.",
+               nameSpace, nameSpace[0] != '\0' ? "." : "", name, name));
     MonoBehaviour* host = CreateHost();
     host->SetScriptClass(klass, managed);
     ResetAndAwake(*host, true);

@@ -217,8 +217,9 @@ void BaseScript::Describe(ClassBuilder<BaseScript>& c)
 
 void DerivedScript::Describe(ClassBuilder<DerivedScript>& c)
 {
-    c.Name("BehaviourTests", "DerivedScript").Parent<BaseScript>().Method<&DerivedScript::Update>("Update",
-                                                                                                  kMethodPrivate);
+    c.Name("BehaviourTests", "DerivedScript")
+        .Parent<BaseScript>()
+        .Method<&DerivedScript::Update>("Update", kMethodPrivate);
 }
 
 ri2var::Coroutine BadSignatures::LateUpdate()

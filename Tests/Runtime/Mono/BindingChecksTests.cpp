@@ -73,8 +73,8 @@ TEST_F(BindingChecksTest, CreatingAScriptableObjectByNameNeedsAScriptableObjectS
     EXPECT_EQ(CreateScriptableObjectByName("Missing"), nullptr);
     EXPECT_TRUE(capture.Contains("Instance of Missing couldn't be created because there is no script with that name."));
     EXPECT_EQ(CreateScriptableObjectByName("LifecycleScript"), nullptr);
-    EXPECT_TRUE(capture.Contains(
-        "Instance of LifecycleScript couldn't be created. The the script class needs to derive from ScriptableObject."));
+    EXPECT_TRUE(capture.Contains("Instance of LifecycleScript couldn't be created. The the script class needs to "
+                                 "derive from ScriptableObject."));
 
     ScriptingObjectPtr instance = CreateScriptableObjectByName("TestSettings");
     ASSERT_NE(instance, nullptr);
@@ -114,8 +114,10 @@ TEST_F(BindingChecksTest, AScriptableObjectMadeWithNewIsWarnedAboutAndStillBound
 
 TEST_F(BindingChecksTest, CreatingByTypeBindsTheClassDirectlyAndAwakesWhenAsked)
 {
-    ScriptingObjectPtr awake = CreateScriptableObjectFromType(ScriptingClassGetSystemType(ri2var::ClassOf<TestSettings>()), true);
-    ScriptingObjectPtr quiet = CreateScriptableObjectFromType(ScriptingClassGetSystemType(ri2var::ClassOf<TestSettings>()), false);
+    ScriptingObjectPtr awake =
+        CreateScriptableObjectFromType(ScriptingClassGetSystemType(ri2var::ClassOf<TestSettings>()), true);
+    ScriptingObjectPtr quiet =
+        CreateScriptableObjectFromType(ScriptingClassGetSystemType(ri2var::ClassOf<TestSettings>()), false);
     EXPECT_EQ(CreateScriptableObjectFromType(nullptr, true), nullptr);
     EXPECT_EQ(CallsOf(HostOf(awake)), (Calls{"Settings.Awake", "Settings.OnEnable"}));
     EXPECT_TRUE(CallsOf(HostOf(quiet)).empty());

@@ -86,8 +86,7 @@ TEST_F(ComponentQueryTest, ATypeMatchesByEngineClassScriptClassOrInterface)
               transform);
     EXPECT_EQ(ScriptingWrapperGetNativePtr(GetComponentFastPath(&gameObject, TypeOf<DerivedScript>())), &derived);
     EXPECT_EQ(ScriptingWrapperGetNativePtr(GetComponentByName(&gameObject, "Transform")), transform);
-    EXPECT_EQ(ScriptingWrapperGetNativePtr(GetComponentByName(&gameObject, "BehaviourTests.DerivedScript")),
-              &derived);
+    EXPECT_EQ(ScriptingWrapperGetNativePtr(GetComponentByName(&gameObject, "BehaviourTests.DerivedScript")), &derived);
     EXPECT_EQ(GetComponentByName(&gameObject, "Nothing"), nullptr);
 }
 

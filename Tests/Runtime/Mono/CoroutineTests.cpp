@@ -1,8 +1,8 @@
 // Coroutines: the waits of each yielded value, nesting, waiting on another
 // coroutine or an asynchronous operation, stopping, and their owner going away.
 
-#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
+#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/ScriptingManagedCast.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
 

@@ -113,8 +113,9 @@ TEST_F(ManagedBehaviourApiTest, ScriptsStartAndStopCoroutinesAndInvokes)
     EXPECT_FALSE(m_Script->IsInvoking());
     EXPECT_EQ(ManagedExceptionOf([&] { m_Script->InvokeRepeating(Text("Ping"), 0.0f, -1.0f); }),
               "RovedEngine.RovedException: Invoke repeat rate has to be larger than 0.00001F)");
-    EXPECT_EQ(ManagedExceptionOf([&] { m_Script->StartCoroutine(static_cast<System::Collections::IEnumerator*>(nullptr)); }),
-              "System.NullReferenceException: (null)");
+    EXPECT_EQ(
+        ManagedExceptionOf([&] { m_Script->StartCoroutine(static_cast<System::Collections::IEnumerator*>(nullptr)); }),
+        "System.NullReferenceException: (null)");
 }
 
 TEST_F(ManagedBehaviourApiTest, EnabledStateAndTheRefusalsOfTheObjectCalls)

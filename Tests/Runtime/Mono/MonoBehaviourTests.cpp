@@ -216,6 +216,7 @@ TEST_F(MonoBehaviourTest, AScriptableObjectIsAwokenAndEnabledWhenCreated)
     ResetAndAwake(*host, true);
     EXPECT_EQ(CallsOf(*host), (Calls{"Settings.Awake", "Settings.OnEnable"}));
     host->WillDestroyComponent();
-    EXPECT_EQ(CallsOf(*host), (Calls{"Settings.Awake", "Settings.OnEnable", "Settings.OnDisable", "Settings.OnDestroy"}));
+    EXPECT_EQ(CallsOf(*host),
+              (Calls{"Settings.Awake", "Settings.OnEnable", "Settings.OnDisable", "Settings.OnDestroy"}));
     DeleteObject(host);
 }
