@@ -99,6 +99,8 @@ public:
     MonoBehaviour* GetBehaviour() const { return m_Behaviour; }
     int32_t GetRefCount() const { return m_RefCount; }
     bool IsDone() const { return m_Done; }
+    // A managed Coroutine object stands for the record (it lives until that is finalized).
+    bool IsManagedReferenced() const { return m_ManagedReferenced; }
     Coroutine* GetWaiter() const { return m_Waiter; }
     Coroutine* GetWaitingFor() const { return m_WaitingFor; }
 

@@ -168,6 +168,8 @@ ScriptingObjectPtr MonoBehaviour::InvokeMethodChecked(ScriptingMethodPtr method,
     ScriptingInvocation call(instance, method);
     call.contextInstanceID = GetInstanceID();
     call.logException = false;
+    // A converted value lives here until the call is made.
+    ConvertedArgument converted;
     if (parameterCount != 0)
     {
         const char* methodName = ScriptingMethodGetName(method);
@@ -186,7 +188,6 @@ ScriptingObjectPtr MonoBehaviour::InvokeMethodChecked(ScriptingMethodPtr method,
         ScriptingClassPtr parameterClass = ScriptingClassFromType(parameterType);
         ScriptingClassPtr valueClass = ScriptingObjectGetClass(value);
         const int32_t kind = ScriptingTypeGetKind(parameterType);
-        ConvertedArgument converted;
         bool passed = false;
         if (IsPrimitiveKind(kind))
         {

@@ -4,7 +4,9 @@
 #include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/ScriptingManagedCast.h"
+#include "Runtime/Utilities/MainThreadMessageQueue.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
+#include "Tests/Support/ManagedTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -305,4 +307,24 @@ TEST_F(CoroutineTest, StoppingACoroutineThatWaitsOnAnOperationClearsTheOperation
     EXPECT_EQ(operation.references, 1);
     operation.Complete();
     EXPECT_EQ(Steps(), (Calls{"YieldHeld begin"}));
+}
+
+TEST_F(CoroutineTest, TheManagedObjectsFinalizerHandsTheRecordBackOnTheMainThread)
+{
+    Coroutine* record = Start("Counter");
+    ASSERT_NE(record, nullptr);
+    // Made where no stack of this test keeps it: the collector finalizes it while
+    // the coroutine still runs, and the record goes with its last wait.
+    RunOnAttachedThread([&] { Coroutine::CreateManagedCoroutine(record); });
+    EXPECT_TRUE(record->IsManagedReferenced());
+    ASSERT_TRUE(CollectUntil(
+        [&]
+        {
+            DrainMessageQueue();
+            return !record->IsManagedReferenced();
+        }));
+    for (int frame = 0; frame < 3; ++frame)
+        RunFrame();
+    EXPECT_EQ(Steps(), (Calls{"Counter 0", "Counter 1", "Counter 2", "Counter done"}));
+    EXPECT_TRUE(m_Behaviour->GetActiveCoroutines().empty());
 }
