@@ -14,44 +14,27 @@ bool IsSigned(int32_t kind)
     return kind == kTypeKindSByte || kind == kTypeKindInt16 || kind == kTypeKindInt32 || kind == kTypeKindInt64;
 }
 
-int32_t IntegerWidth(int32_t kind)
+bool IsInteger(int32_t kind)
 {
-    switch (kind)
-    {
-    case kTypeKindSByte:
-    case kTypeKindByte:
-        return 1;
-    case kTypeKindChar:
-    case kTypeKindInt16:
-    case kTypeKindUInt16:
-        return 2;
-    case kTypeKindInt32:
-    case kTypeKindUInt32:
-        return 4;
-    case kTypeKindInt64:
-    case kTypeKindUInt64:
-        return 8;
-    default:
-        return 0;
-    }
+    return kind >= kTypeKindChar && kind <= kTypeKindUInt64;
 }
 
 // The widening conversions the class library's default binder applies to a
 // boxed primitive argument.
-bool IsWideningConversion(int32_t from, int32_t to)
+bool IsWideningConversion(const Class* from, const Class* to)
 {
-    if (from == kTypeKindSingle)
-        return to == kTypeKindDouble;
-    const int32_t fromWidth = IntegerWidth(from);
-    if (fromWidth == 0)
+    const int32_t fromKind = from->byvalType.kind;
+    const int32_t toKind = to->byvalType.kind;
+    if (fromKind == kTypeKindSingle)
+        return toKind == kTypeKindDouble;
+    if (!IsInteger(fromKind))
         return false;
-    if (to == kTypeKindSingle || to == kTypeKindDouble)
+    if (toKind == kTypeKindSingle || toKind == kTypeKindDouble)
         return true;
-    const int32_t toWidth = IntegerWidth(to);
-    if (toWidth == 0 || to == kTypeKindChar)
+    if (!IsInteger(toKind) || toKind == kTypeKindChar)
         return false;
     // Signed values never widen to unsigned ones; unsigned ones widen to any wider integer.
-    return toWidth > fromWidth && (!IsSigned(from) || IsSigned(to));
+    return ClassGetArrayElementSize(to) > ClassGetArrayElementSize(from) && (!IsSigned(fromKind) || IsSigned(toKind));
 }
 
 template <typename T> T ReadAs(int32_t kind, const void* data)
@@ -82,10 +65,10 @@ template <typename T> T ReadAs(int32_t kind, const void* data)
     }
 }
 
-// Writes the boxed primitive as the target kind into out (8 bytes).
-void ConvertPrimitive(int32_t fromKind, const void* from, int32_t toKind, void* out)
+// Writes the boxed primitive as the target class into out (8 bytes).
+void ConvertPrimitive(int32_t fromKind, const void* from, const Class* to, void* out)
 {
-    switch (toKind)
+    switch (to->byvalType.kind)
     {
     case kTypeKindSingle:
         *static_cast<float*>(out) = ReadAs<float>(fromKind, from);
@@ -96,7 +79,7 @@ void ConvertPrimitive(int32_t fromKind, const void* from, int32_t toKind, void* 
     default:
     {
         const int64_t value = ReadAs<int64_t>(fromKind, from);
-        std::memcpy(out, &value, size_t(IntegerWidth(toKind)));
+        std::memcpy(out, &value, size_t(ClassGetArrayElementSize(to)));
         break;
     }
     }
@@ -148,10 +131,9 @@ System::Object* SetupCoroutine::InvokeMember(System::Object* behaviour, System::
         Class* given = ObjectGetClass(variable);
         if (ObjectIsInstanceOf(variable, parameter->klass))
             arguments[0] = parameter->klass->isValueType ? ValueUnbox(variable) : variable;
-        else if (given->isPrimitive && parameter->klass->isPrimitive &&
-                 IsWideningConversion(given->byvalType.kind, parameter->kind))
+        else if (given->isPrimitive && parameter->klass->isPrimitive && IsWideningConversion(given, parameter->klass))
         {
-            ConvertPrimitive(given->byvalType.kind, ValueUnbox(variable), parameter->kind, &converted);
+            ConvertPrimitive(given->byvalType.kind, ValueUnbox(variable), parameter->klass, &converted);
             arguments[0] = &converted;
         }
         else
