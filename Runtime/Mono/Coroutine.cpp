@@ -1,6 +1,7 @@
 #include "Runtime/Mono/Coroutine.h"
 
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Loading/AsyncOperation.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -15,8 +16,6 @@ namespace
 constexpr int32_t kNextFrameMode = kDelayedCallUpdatePass | kDelayedCallNotBeforeNextFrame;
 constexpr int32_t kFixedStepMode = kDelayedCallFixedStepPass;
 constexpr int32_t kEndOfFrameMode = kDelayedCallEndOfFramePass;
-
-const CoroutineAsyncOperationFunctions* gAsyncOperations;
 
 int32_t InstanceIDOf(const Object* object)
 {
@@ -91,11 +90,6 @@ size_t CoroutineList::size() const
     for (const CoroutineListNode* node = m_Head.next; node != &m_Head; node = node->next)
         ++count;
     return count;
-}
-
-void SetCoroutineAsyncOperationFunctions(const CoroutineAsyncOperationFunctions* functions)
-{
-    gAsyncOperations = functions;
 }
 
 // ---- Records ---------------------------------------------------------------------------
@@ -290,33 +284,25 @@ void Coroutine::ProcessCurrentValue()
     if (IsOfClass(valueClass, core.asyncOperation))
     {
         ++m_RefCount;
-        WaitForAsyncOperation(ScriptingWrapperGetNativePtr(value));
+        WaitForAsyncOperation(static_cast<AsyncOperation*>(ScriptingWrapperGetNativePtr(value)));
         return;
     }
     ++m_RefCount;
     QueueWait(kNextFrameMode, 0.0f);
 }
 
-void Coroutine::WaitForAsyncOperation(void* operation)
+void Coroutine::WaitForAsyncOperation(AsyncOperation* operation)
 {
-    if (operation == nullptr || gAsyncOperations == nullptr || gAsyncOperations->isDone(operation))
+    // Refused when the operation is done or another coroutine waits on it (which
+    // is logged): then the next frame resumes this one.
+    if (operation == nullptr || !operation->RegisterWaitingCoroutine(&Continue, m_Behaviour, this, &ReleaseCallback))
     {
         QueueWait(kNextFrameMode, 0.0f);
         return;
     }
-    if (gAsyncOperations->hasCoroutineCallback(operation))
-    {
-        LogMessage("This asynchronous operation is already being yielded from another coroutine. An asynchronous "
-                   "operation can only be yielded once.",
-                   kLogModeError, InstanceIDOf(m_Behaviour));
-        QueueWait(kNextFrameMode, 0.0f);
-        return;
-    }
-    gAsyncOperations->setCoroutineCallback(operation, &Continue, m_Behaviour, this, &ReleaseCallback);
     if (m_AsyncOperation != nullptr)
-        gAsyncOperations->release(m_AsyncOperation);
+        m_AsyncOperation->Release();
     m_AsyncOperation = operation;
-    gAsyncOperations->retain(operation);
 }
 
 bool Coroutine::Continue(Object* owner, void* userData)
@@ -351,14 +337,11 @@ bool Coroutine::Release(Coroutine* record)
         record->m_WaitingFor = nullptr;
     }
     record->RemoveFromList();
-    if (void* operation = record->m_AsyncOperation)
+    if (AsyncOperation* operation = record->m_AsyncOperation)
     {
         record->m_AsyncOperation = nullptr;
-        if (gAsyncOperations != nullptr)
-        {
-            gAsyncOperations->setCoroutineCallback(operation, nullptr, nullptr, nullptr, nullptr);
-            gAsyncOperations->release(operation);
-        }
+        operation->SetCoroutineCallback(nullptr, nullptr, nullptr, nullptr);
+        operation->Release();
     }
     if (record->m_EnumeratorHandle != 0)
     {

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+class AsyncOperation;
 class MonoBehaviour;
 
 // A node of a behaviour's list of running coroutines (newest first); a head is a
@@ -48,22 +49,6 @@ public:
 private:
     CoroutineListNode m_Head;
 };
-
-// What a coroutine needs of a native asynchronous operation it waits on. The
-// loading layer installs it; until then a yielded operation waits one frame.
-struct CoroutineAsyncOperationFunctions
-{
-    bool (*isDone)(void* operation);
-    // Whether a coroutine already waits on the operation.
-    bool (*hasCoroutineCallback)(void* operation);
-    // Called on the main thread when the operation completes: callback (when the
-    // behaviour still exists), then cleanup; null arguments clear the registration.
-    void (*setCoroutineCallback)(void* operation, DelayedCallback callback, MonoBehaviour* behaviour, void* userData,
-                                 DelayedCallCleanup cleanup);
-    void (*retain)(void* operation);
-    void (*release)(void* operation);
-};
-void SetCoroutineAsyncOperationFunctions(const CoroutineAsyncOperationFunctions* functions);
 
 class Coroutine : public CoroutineListNode
 {
@@ -111,7 +96,7 @@ private:
     // Queues the next step after the wait for the current value.
     void ProcessCurrentValue();
     void QueueWait(int32_t mode, float delay);
-    void WaitForAsyncOperation(void* operation);
+    void WaitForAsyncOperation(AsyncOperation* operation);
     static void ReleaseFromManagedOnMainThread(void* record);
 
     ScriptingObjectPtr m_Enumerator = nullptr;
@@ -125,7 +110,8 @@ private:
     bool m_Done = false;
     Coroutine* m_Waiter = nullptr;
     Coroutine* m_WaitingFor = nullptr;
-    void* m_AsyncOperation = nullptr;
+    // Holds one reference of the operation while the record waits on it.
+    AsyncOperation* m_AsyncOperation = nullptr;
 };
 
 // Whether the method returns the class library's enumerator interface.

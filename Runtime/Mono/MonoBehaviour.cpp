@@ -7,6 +7,7 @@
 #include "Runtime/Core/Callbacks/EngineModules.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Instantiate/Instantiate.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
@@ -588,8 +589,19 @@ void ResetAndAwake(Object& object, bool awake)
 
 // ---- Class ------------------------------------------------------------------------------
 
+namespace
+{
+// A freshly made copy of a script component takes over its source's script, or
+// its managed class when the script asset is missing.
+void InitializeCloneFrom(Object& copy, Object& source)
+{
+    static_cast<MonoBehaviour&>(copy).CopyScriptFrom(static_cast<MonoBehaviour&>(source));
+}
+} // namespace
+
 void InitializeMonoBehaviourClass()
 {
+    SetInitializeCloneFromFunction(&InitializeCloneFrom);
     SetClassDefaultMessageHandler(ClassID::MonoBehaviour, &MonoBehaviour::HandleNotifyMessage,
                                   &MonoBehaviour::CanHandleNotifyMessage);
     static const bool renamed = []

@@ -1,9 +1,11 @@
 #include "Runtime/Mono/ScriptingBindingChecks.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtilityInterface.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Instantiate/Instantiate.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -13,9 +15,6 @@
 
 namespace
 {
-DestroyObjectDelayedFunction gDestroyDelayed;
-DestroyObjectWithChecksFunction gDestroyWithChecks;
-
 // A new behaviour without game object, registered, for a scriptable object; the
 // caller binds its script.
 MonoBehaviour* CreateHost()
@@ -62,12 +61,6 @@ void DisableBehavioursNow(Object& object)
     }
 }
 } // namespace
-
-void SetScriptingDestroyFunctions(DestroyObjectDelayedFunction delayed, DestroyObjectWithChecksFunction immediate)
-{
-    gDestroyDelayed = delayed;
-    gDestroyWithChecks = immediate;
-}
 
 ScriptingObjectPtr CreateScriptableObjectFromType(ScriptingSystemTypeObjectPtr type, bool awake)
 {
@@ -142,20 +135,14 @@ void DestroyObjectDelayedChecked(int32_t instanceID, float delay)
         if (object == nullptr)
             return;
     }
-    if (gDestroyDelayed != nullptr)
-        gDestroyDelayed(object, delay);
-    else
-        ErrorString("Destroy is not available: no delayed destruction is installed.", instanceID);
+    DestroyObjectDelayed(object, delay);
 }
 
 void DestroyObjectImmediateChecked(Object* object)
 {
-    if (object == nullptr)
-        return;
-    if (gDestroyWithChecks != nullptr)
-        gDestroyWithChecks(object, false);
-    else
-        ErrorString("DestroyImmediate is not available: no checked destruction is installed.", object->GetInstanceID());
+    IGameObjectUtility* utility = GetGameObjectUtility();
+    if (object != nullptr && utility != nullptr)
+        utility->DestroyObjectWithChecks(object, false);
 }
 
 void UnloadAssetChecked(Object* object)

@@ -22,10 +22,3 @@ void BindScriptableObjectCreatedWithNew(ScriptingObjectPtr managed);
 void DestroyObjectDelayedChecked(int32_t instanceID, float delay);
 void DestroyObjectImmediateChecked(Object* object);
 void UnloadAssetChecked(Object* object);
-
-// The engine's destruction routines: the delayed destroy of the object model and
-// the checked immediate destroy of the game-object utility, installed by the
-// layers that implement them. Without them the requests are logged and dropped.
-using DestroyObjectDelayedFunction = void (*)(Object* object, float delay);
-using DestroyObjectWithChecksFunction = void (*)(Object* object, bool force);
-void SetScriptingDestroyFunctions(DestroyObjectDelayedFunction delayed, DestroyObjectWithChecksFunction immediate);

@@ -2,7 +2,6 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
-#include "Runtime/Mono/ScriptingBindingChecks.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingManagedCast.h"
 #include "Tests/Support/ScriptingTestSupport.h"
@@ -13,9 +12,6 @@ double ScriptTest::s_Clock = 0.0;
 
 namespace
 {
-ScriptTest* gCurrentTest;
-constexpr int32_t kDestroyMode = 0x43;
-
 double FakeClock()
 {
     return ScriptTest::s_Clock;
@@ -26,23 +22,6 @@ void CollectHierarchy(Transform& transform, std::vector<GameObject*>& out)
     for (Transform* child : transform.GetChildren())
         CollectHierarchy(*child, out);
     out.push_back(transform.GetGameObjectPtr());
-}
-
-void DestroyNowHook(Object* object, bool)
-{
-    gCurrentTest->DestroyNowFromHook(*object);
-}
-
-bool DelayedDestroyCall(Object* object, void*)
-{
-    DestroyNowHook(object, false);
-    return false;
-}
-
-void DestroyDelayedHook(Object* object, float delay)
-{
-    GetDelayedCallManager()->AddDelayedCall(&DelayedDestroyCall, object->GetInstanceID(), nullptr, nullptr,
-                                            kDestroyMode, delay, 0.0f);
 }
 
 void EnsureScriptMessageHandler()
@@ -63,8 +42,7 @@ void ScriptTest::SetUp()
     BehaviourTests::EnsureAssembly();
     EnsureScriptMessageHandler();
     BehaviourTests::Script::Reset();
-    gCurrentTest = this;
-    SetScriptingDestroyFunctions(&DestroyDelayedHook, &DestroyNowHook);
+    SetGameObjectUtility(this);
 
     s_Clock = 100.0;
     m_Time = static_cast<TimeManager*>(
@@ -90,8 +68,7 @@ void ScriptTest::TearDown()
     DeleteObject(m_Time);
     // The script manager took the log pipeline's managed stack traces with it.
     InstallScriptingStackTraceProvider();
-    SetScriptingDestroyFunctions(nullptr, nullptr);
-    gCurrentTest = nullptr;
+    SetGameObjectUtility(nullptr);
 }
 
 MonoBehaviour& ScriptTest::AddScript(GameObject& gameObject, ScriptingClassPtr klass)
@@ -149,9 +126,29 @@ MonoBehaviour& ScriptTest::Native(RovedEngine::Object* script)
     return *static_cast<MonoBehaviour*>(script->GetNativePtr());
 }
 
-void ScriptTest::DestroyNowFromHook(Object& object)
+Roved::Component* ScriptTest::AddComponent(GameObject& gameObject, int32_t classID, ScriptingClassPtr scriptClass,
+                                           std::string*)
 {
-    DestroyNow(object);
+    if (scriptClass != nullptr)
+        return &AddScript(gameObject, scriptClass);
+    auto* component =
+        static_cast<Roved::Component*>(Object::CreateByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault));
+    if (component == nullptr)
+        return nullptr;
+    component->ResetToDefaults();
+    gameObject.AddComponentInternal(component);
+    return component;
+}
+
+GameObject* ScriptTest::CreateGameObject(const char* name, const char* const*)
+{
+    return &MakeObject(name);
+}
+
+void ScriptTest::DestroyObjectWithChecks(Object* object, bool)
+{
+    if (object != nullptr)
+        DestroyNow(*object);
 }
 
 void ScriptTest::DestroyNow(Object& object)

@@ -2,10 +2,11 @@
 
 // A scene for script tests: game objects with behaviours bound to the managed test
 // scripts, the time, delayed-call and script managers in their slots, a fake
-// clock, one player-loop frame at a time, and the engine's destroy routines stood
-// in by immediate and delayed versions of the same steps.
+// clock, one player-loop frame at a time, and a game-object utility that adds
+// components and destroys without the component rules.
 
 #include "Runtime/BaseClasses/DelayedCallManager.h"
+#include "Runtime/BaseClasses/GameObjectUtilityInterface.h"
 #include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -17,7 +18,7 @@
 #include <string>
 #include <vector>
 
-class ScriptTest : public SceneObjectTest
+class ScriptTest : public SceneObjectTest, public IGameObjectUtility
 {
 protected:
     void SetUp() override;
@@ -51,11 +52,13 @@ protected:
     ScriptingObjectPtr BoxFloat(float value);
     ScriptingObjectPtr BoxDouble(double value);
 
-public:
-    // The destroy routines the scripting bridge calls, during a test.
-    void DestroyNowFromHook(Object& object);
+    using SceneObjectTest::AddComponent;
+    // ---- IGameObjectUtility ----
+    Roved::Component* AddComponent(GameObject& gameObject, int32_t classID, ScriptingClassPtr scriptClass,
+                                   std::string* error) override;
+    GameObject* CreateGameObject(const char* name, const char* const* componentNames) override;
+    void DestroyObjectWithChecks(Object* object, bool force) override;
 
-protected:
     TimeManager* m_Time = nullptr;
     DelayedCallManager* m_Calls = nullptr;
     MonoManager* m_Mono = nullptr;

@@ -1,6 +1,7 @@
 // Coroutines: the waits of each yielded value, nesting, waiting on another
 // coroutine or an asynchronous operation, stopping, and their owner going away.
 
+#include "Runtime/Loading/AsyncOperation.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/ScriptingManagedCast.h"
@@ -15,46 +16,20 @@ using Calls = std::vector<std::string>;
 
 namespace
 {
-// A native asynchronous operation as the loading layer keeps one.
-struct FakeOperation
+// An operation that is done when the test says so.
+class FakeOperation : public AsyncOperation
 {
-    bool done = false;
-    int32_t references = 1;
-    DelayedCallback callback = nullptr;
-    int32_t behaviourID = 0;
-    void* userData = nullptr;
-    DelayedCallCleanup cleanup = nullptr;
-
+public:
+    bool IsDone() override { return m_Done; }
+    float GetProgress() override { return m_Done ? 1.0f : 0.0f; }
     void Complete()
     {
-        done = true;
-        DelayedCallback call = callback;
-        DelayedCallCleanup release = cleanup;
-        void* data = userData;
-        Object* behaviour = GetInstanceIDMap().Find(behaviourID);
-        callback = nullptr;
-        cleanup = nullptr;
-        userData = nullptr;
-        if (call != nullptr && behaviour != nullptr)
-            call(behaviour, data);
-        if (release != nullptr)
-            release(data);
+        m_Done = true;
+        InvokeCoroutine();
     }
-};
 
-const CoroutineAsyncOperationFunctions kFakeOperations = {
-    [](void* operation) { return static_cast<FakeOperation*>(operation)->done; },
-    [](void* operation) { return static_cast<FakeOperation*>(operation)->callback != nullptr; },
-    [](void* operation, DelayedCallback callback, MonoBehaviour* behaviour, void* userData, DelayedCallCleanup cleanup)
-    {
-        auto* fake = static_cast<FakeOperation*>(operation);
-        fake->callback = callback;
-        fake->behaviourID = behaviour != nullptr ? behaviour->GetInstanceID() : 0;
-        fake->userData = userData;
-        fake->cleanup = cleanup;
-    },
-    [](void* operation) { ++static_cast<FakeOperation*>(operation)->references; },
-    [](void* operation) { --static_cast<FakeOperation*>(operation)->references; },
+private:
+    bool m_Done = false;
 };
 
 class CoroutineTest : public ScriptTest
@@ -66,16 +41,10 @@ protected:
         m_Object = &MakeObject("Runner");
         m_Behaviour = &AddScript<CoroutineScript>(*m_Object);
         m_Script = reinterpret_cast<CoroutineScript*>(m_Behaviour->GetInstance());
-        SetCoroutineAsyncOperationFunctions(&kFakeOperations);
         // Past the first frames of the clock (no advance, then a nominal one).
         RunFrame();
         RunFrame();
         ClearCalls();
-    }
-    void TearDown() override
-    {
-        SetCoroutineAsyncOperationFunctions(nullptr);
-        ScriptTest::TearDown();
     }
 
     Coroutine* Start(const char* method, ScriptingObjectPtr value = nullptr)
@@ -93,10 +62,12 @@ protected:
         }
         return steps;
     }
+    // The managed handle holds a reference of its own, as the engine hands it one.
     ScriptingObjectPtr ManagedOperation(FakeOperation& operation)
     {
         ScriptingObjectPtr managed = ScriptingObjectNew(GetCoreScriptingClasses().asyncOperation);
         ScriptingWrapperSetNativePtr(managed, &operation);
+        operation.AddRef();
         return managed;
     }
 
@@ -276,10 +247,10 @@ TEST_F(CoroutineTest, AnExceptionInAStepIsLoggedAndEndsTheCoroutine)
 
 TEST_F(CoroutineTest, AnAsynchronousOperationIsWaitedOnByOneCoroutineOnly)
 {
-    FakeOperation operation;
-    m_Script->m_Yielded = reinterpret_cast<System::Object*>(ManagedOperation(operation));
+    auto* operation = new FakeOperation(); // the test's reference
+    m_Script->m_Yielded = reinterpret_cast<System::Object*>(ManagedOperation(*operation));
     ASSERT_NE(Start("YieldHeld"), nullptr);
-    EXPECT_EQ(operation.references, 2);
+    EXPECT_EQ(operation->GetRefCount(), 3);
 
     // A second coroutine is refused and resumes in the next frame instead.
     LogCapture capture;
@@ -290,23 +261,41 @@ TEST_F(CoroutineTest, AnAsynchronousOperationIsWaitedOnByOneCoroutineOnly)
     EXPECT_EQ(Steps(), (Calls{"YieldHeld begin", "YieldHeld begin", "YieldHeld end"}));
 
     ClearCalls();
-    operation.Complete();
+    operation->Complete();
     EXPECT_EQ(Steps(), (Calls{"YieldHeld end"}));
-    EXPECT_EQ(operation.references, 1);
+    EXPECT_EQ(operation->GetRefCount(), 2);
     EXPECT_TRUE(m_Behaviour->GetActiveCoroutines().empty());
+
+    // Done operations resume their waiters in the next frame.
+    ClearCalls();
+    ASSERT_NE(Start("YieldHeld"), nullptr);
+    RunFrame();
+    EXPECT_EQ(Steps(), (Calls{"YieldHeld begin", "YieldHeld end"}));
+    operation->ReleaseSelfDeleting();
 }
 
 TEST_F(CoroutineTest, StoppingACoroutineThatWaitsOnAnOperationClearsTheOperationsCallback)
 {
-    FakeOperation operation;
-    m_Script->m_Yielded = reinterpret_cast<System::Object*>(ManagedOperation(operation));
+    auto* operation = new FakeOperation();
+    m_Script->m_Yielded = reinterpret_cast<System::Object*>(ManagedOperation(*operation));
     Coroutine* record = Start("YieldHeld");
     ASSERT_NE(record, nullptr);
     m_Behaviour->StopCoroutine(record);
-    EXPECT_EQ(operation.callback, nullptr);
-    EXPECT_EQ(operation.references, 1);
-    operation.Complete();
+    EXPECT_FALSE(operation->HasCoroutineCallback());
+    EXPECT_EQ(operation->GetRefCount(), 2);
+    operation->Complete();
     EXPECT_EQ(Steps(), (Calls{"YieldHeld begin"}));
+
+    // A behaviour destroyed while its coroutine waits lets go of the operation too.
+    m_Script->m_Yielded = reinterpret_cast<System::Object*>(ManagedOperation(*new FakeOperation()));
+    auto* pending = static_cast<FakeOperation*>(ScriptingWrapperGetNativePtr(ToScripting(m_Script->m_Yielded)));
+    ASSERT_NE(Start("YieldHeld"), nullptr);
+    EXPECT_TRUE(pending->HasCoroutineCallback());
+    DestroyNow(*m_Behaviour);
+    EXPECT_FALSE(pending->HasCoroutineCallback());
+    EXPECT_EQ(pending->GetRefCount(), 2);
+    pending->ReleaseSelfDeleting();
+    operation->ReleaseSelfDeleting();
 }
 
 TEST_F(CoroutineTest, TheManagedObjectsFinalizerHandsTheRecordBackOnTheMainThread)

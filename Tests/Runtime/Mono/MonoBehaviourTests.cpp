@@ -2,6 +2,7 @@
 // destruction, scriptable objects and the stored fields.
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/Instantiate/Instantiate.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -219,4 +220,22 @@ TEST_F(MonoBehaviourTest, AScriptableObjectIsAwokenAndEnabledWhenCreated)
     EXPECT_EQ(CallsOf(*host),
               (Calls{"Settings.Awake", "Settings.OnEnable", "Settings.OnDisable", "Settings.OnDestroy"}));
     DeleteObject(host);
+}
+
+TEST_F(MonoBehaviourTest, AnInstantiatedCopyCarriesItsOwnInstanceOfTheSameScript)
+{
+    GameObject& original = MakeObject("Original");
+    MonoBehaviour& behaviour = AddScript<LifecycleScript>(original);
+    behaviour.SetEnabled(false);
+    ClearCalls();
+    auto* copy = static_cast<GameObject*>(InstantiateObject(original));
+    ASSERT_NE(copy, nullptr);
+    m_Objects.push_back(copy);
+    auto& copied = static_cast<MonoBehaviour&>(copy->GetComponentAtIndex(1));
+    EXPECT_EQ(copied.GetScriptClass(), ri2var::ClassOf<LifecycleScript>());
+    EXPECT_NE(copied.GetInstance(), behaviour.GetInstance());
+    EXPECT_FALSE(copied.GetEnabled());
+    EXPECT_STREQ(copied.GetName(), "Original(Clone)");
+    // The disabled copy is awoken, not enabled.
+    EXPECT_EQ(AllCalls(), (Calls{"Awake"}));
 }
