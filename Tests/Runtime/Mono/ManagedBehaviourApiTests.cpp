@@ -149,3 +149,19 @@ TEST_F(ManagedBehaviourApiTest, EnabledStateAndTheRefusalsOfTheObjectCalls)
     RovedEngine::Object* script = m_Script;
     EXPECT_FALSE(RovedEngine::Object::op_Implicit(script));
 }
+
+TEST_F(ManagedBehaviourApiTest, ScriptsMakeGameObjectsAndAddComponentsByType)
+{
+    auto* made = ri2var::New<RovedEngine::GameObject>(Text("Made"));
+    auto* native = static_cast<GameObject*>(made->GetNativePtr());
+    ASSERT_NE(native, nullptr);
+    EXPECT_STREQ(native->GetName(), "Made");
+    EXPECT_EQ(made->get_transform()->GetNativePtr(), native->GetTransform());
+
+    LifecycleScript* added = made->AddComponent<LifecycleScript>();
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(CallsOf(Native(added)), (Calls{"Awake", "OnEnable"}));
+    EXPECT_EQ(made->GetComponent<LifecycleScript>(), added);
+    EXPECT_EQ(made->AddComponent<CoroutineScript>() != nullptr, true);
+    EXPECT_EQ(made->GetComponents(RovedEngine::TypeOf<RovedEngine::MonoBehaviour>())->Length(), 2u);
+}
