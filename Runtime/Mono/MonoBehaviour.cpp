@@ -95,24 +95,17 @@ template <class TransferFunction> void MonoBehaviour::Transfer(TransferFunction&
 {
     Super::Transfer(transfer);
     PPtr<MonoScript> script = m_Script;
-    transfer.Transfer(script, "m_Script");
-    if constexpr (TransferFunction::kIsReading)
+    // Read (or remapped) first and bound before the fields are read into the new instance.
+    if (TransferReportingPresence(transfer, script, "m_Script", kNoFieldFlags) &&
+        ResolvesTransferredReferences(transfer))
     {
-        // The script binds before its fields are read into the new instance.
-        if (script == m_Script)
-            CheckMissingScript();
-        else
+        if (!(script == m_Script))
         {
             m_Script = script;
-            Rebind(nullptr, nullptr,
-                   static_cast<MonoScript*>(
-                       ResolveReadReference(script.GetInstanceID(), transfer.HasOption(kTransferOnLoadingThread))));
+            Rebind(nullptr, nullptr, ResolveTransferredReference<MonoScript>(transfer, script.GetInstanceID()));
         }
-    }
-    else if constexpr (TransferFunction::kIsRemapping)
-    {
-        if (transfer.IsWritingBack() && !(script == m_Script))
-            SetScript(script);
+        if constexpr (TransferFunction::kIsReading)
+            CheckMissingScript();
     }
     transfer.Transfer(m_Name, "m_Name", kFieldHiddenFlag);
     if (gScriptFieldTransfers != nullptr && HasInstance())

@@ -3,7 +3,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingApi.h"
-#include "Runtime/Serialize/Hash128SerializeTraits.h"
+#include "Runtime/Serialize/SerializeTraitsValueTypes.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
 ROVED_IMPLEMENT_OBJECT_CLASS(MonoScript, "MonoScript", false)

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace BehaviourTests;
 using Calls = std::vector<std::string>;
 
@@ -197,6 +199,20 @@ TEST_F(MonoBehaviourTest, StoredFieldsRoundTripAndDescribeThemselves)
     EXPECT_TRUE(copy->HasInstance());
     copy->SetGameObjectInternal(nullptr);
     DeleteObject(copy);
+
+    // A stored script reference naming an object of another class binds nothing.
+    std::vector<uint8_t> wrongScript = bytes;
+    const int32_t gameObjectID = gameObject.GetInstanceID();
+    std::memcpy(wrongScript.data() + 16, &gameObjectID, sizeof gameObjectID);
+    auto* misread = static_cast<MonoBehaviour*>(
+        Object::CreateByClassID(ClassID::MonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
+    LogCapture capture;
+    ASSERT_TRUE(ReadStructBytes<BinaryReadTransfer>(wrongScript, *misread));
+    EXPECT_EQ(misread->GetScriptClass(), nullptr);
+    EXPECT_FALSE(misread->HasInstance());
+    EXPECT_TRUE(capture.Contains("The referenced script on this Behaviour (Game Object 'Saved') is missing!"));
+    misread->SetGameObjectInternal(nullptr);
+    DeleteObject(misread);
 
     TypeTree tree;
     GenerateTypeTree(behaviour, tree, 0);
