@@ -3,6 +3,8 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Loading/PersistentManager.h"
+#include "Runtime/Loading/PreloadData.h"
 
 namespace
 {
@@ -50,7 +52,7 @@ GameManager* LoadManagerFromFile(const char* path, int64_t localFileID)
     PersistentManager* files = GetPersistentManagerPtr();
     if (files == nullptr)
         return nullptr;
-    Object* object = DereferenceInstanceID(files->GetInstanceIDFromPathAndFileID(path, localFileID));
+    Object* object = DereferenceInstanceID(files->GetInstanceIDForPath(path, localFileID));
     if (object == nullptr || !object->IsDerivedFrom(ClassID::GameManager))
         return nullptr;
     return static_cast<GameManager*>(object);
@@ -124,12 +126,16 @@ std::string LoadRemainingGlobalManagers(const char* path, const char* assetsPath
 
     PersistentManager* files = GetPersistentManagerPtr();
     Object* preloadData =
-        files != nullptr ? DereferenceInstanceID(files->GetInstanceIDFromPathAndFileID(assetsPath, 1)) : nullptr;
+        files != nullptr ? DereferenceInstanceID(files->GetInstanceIDForPath(assetsPath, 1)) : nullptr;
     if (preloadData == nullptr || !preloadData->IsDerivedFrom(ClassID::PreloadData))
         return "PreloadData is missing. It should always be there.";
 
-    files->LoadPreloadDataObjects(*preloadData);
-    if (files->LoadFileCompletely(assetsPath) != 0)
+    // The listed assets first, then the whole file; both are integrated together.
+    dynamic_array<int32_t> assets(kMemTempAlloc);
+    static_cast<PreloadData*>(preloadData)->GetAssetInstanceIDs(assets);
+    LoadProgress progress;
+    files->LoadObjectsThreaded(assets.data(), int32_t(assets.size()), progress);
+    if (files->LoadFileContents(assetsPath) != 0)
         return "PlayerInitEngineGraphics: Loading game manager assets failed";
     return std::string();
 }

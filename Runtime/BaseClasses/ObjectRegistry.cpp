@@ -5,6 +5,7 @@
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Callbacks/StaticInitialization.h"
 #include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Loading/PersistentManager.h"
 
 #include <algorithm>
 #include <atomic>
@@ -22,7 +23,7 @@ Mutex& GetRegistryMutex()
 // registry lock while the loading thread may allocate IDs under the lock.
 std::atomic<int32_t> gRuntimeInstanceIDCounter{-10};
 
-PersistentManager* gPersistentManager;
+SerializedReferenceResolver* gReferenceResolver;
 bool gDisallowImmediateDestroy;
 
 void InitializeObjectRegistry(void*)
@@ -72,14 +73,11 @@ InstanceIDMap& ObjectRegistryDetail::CreateInstanceIDMap()
     return *gInstanceIDMap;
 }
 
-PersistentManager* GetPersistentManagerPtr()
+SerializedReferenceResolver* SetSerializedReferenceResolver(SerializedReferenceResolver* resolver)
 {
-    return gPersistentManager;
-}
-
-void SetPersistentManager(PersistentManager* manager)
-{
-    gPersistentManager = manager;
+    SerializedReferenceResolver* previous = gReferenceResolver;
+    gReferenceResolver = resolver;
+    return previous;
 }
 
 // ---- Registration ----
@@ -149,18 +147,25 @@ Object* Object::CreateByClassID(int32_t classID, int32_t instanceID, MemoryLabel
 
 Object* LoadObjectFromPersistentManager(int32_t instanceID)
 {
-    if (instanceID <= 0 || gPersistentManager == nullptr)
+    PersistentManager* manager = GetPersistentManagerPtr();
+    if (instanceID <= 0 || manager == nullptr)
         return nullptr;
-    return gPersistentManager->ReadObject(instanceID);
+    return manager->LoadObject(instanceID);
 }
 
 Object* ResolveReadReference(int32_t instanceID, bool fromLoadingThread)
 {
     if (!fromLoadingThread)
         return DereferenceInstanceID(instanceID);
-    if (instanceID == 0 || gPersistentManager == nullptr)
+    if (instanceID == 0)
         return nullptr;
-    return gPersistentManager->FindObjectForLoadingThread(instanceID);
+    PersistentManager* manager = GetPersistentManagerPtr();
+    if (manager == nullptr)
+    {
+        ObjectRegistryLock lock;
+        return GetInstanceIDMap().Find(instanceID);
+    }
+    return manager->GetObjectNoRead(instanceID);
 }
 
 Object* FindObjectForLoad(int32_t instanceID, uint32_t flags)
@@ -173,14 +178,16 @@ Object* FindObjectForLoad(int32_t instanceID, uint32_t flags)
             return object;
     }
     // The persistent manager takes its own lock; never call it under ours.
-    return gPersistentManager != nullptr ? gPersistentManager->FindLoadingObject(instanceID) : nullptr;
+    PersistentManager* manager = GetPersistentManagerPtr();
+    return manager != nullptr ? manager->FindReadObjectInQueue(instanceID) : nullptr;
 }
 
 bool IsObjectAvailable(int32_t instanceID)
 {
     if (GetInstanceIDMap().Find(instanceID) != nullptr)
         return true;
-    return gPersistentManager != nullptr && gPersistentManager->IsObjectAvailable(instanceID);
+    PersistentManager* manager = GetPersistentManagerPtr();
+    return manager != nullptr && manager->IsObjectAvailable(instanceID);
 }
 
 void ClearLoadedInstanceIDs(int32_t* instanceIDs, int count)
@@ -196,15 +203,21 @@ void ClearLoadedInstanceIDs(int32_t* instanceIDs, int count)
 void InstanceIDToFileAndLocalID(int32_t instanceID, SerializedObjectIdentifier& identifier)
 {
     identifier = SerializedObjectIdentifier{};
-    if (instanceID != 0 && gPersistentManager != nullptr)
-        gPersistentManager->InstanceIDToIdentifier(instanceID, identifier);
+    if (instanceID == 0)
+        return;
+    if (gReferenceResolver != nullptr)
+        gReferenceResolver->InstanceIDToIdentifier(instanceID, identifier);
+    else if (PersistentManager* manager = GetPersistentManagerPtr())
+        identifier = manager->InstanceIDToLocalKey(instanceID);
 }
 
 void FileAndLocalIDToInstanceID(const SerializedObjectIdentifier& identifier, int32_t& instanceID)
 {
     instanceID = 0;
-    if (gPersistentManager != nullptr)
-        gPersistentManager->IdentifierToInstanceID(identifier, instanceID);
+    if (gReferenceResolver != nullptr)
+        gReferenceResolver->IdentifierToInstanceID(identifier, instanceID);
+    else if (PersistentManager* manager = GetPersistentManagerPtr())
+        instanceID = manager->LocalKeyToInstanceID(manager->GetReadingFileIndex(), identifier);
 }
 
 // ---- Scans ----
@@ -279,15 +292,16 @@ void DeleteObject(Object* object)
 {
     if (object == nullptr)
         return;
-    if (object->IsPersistent() && gPersistentManager != nullptr)
-        gPersistentManager->ForgetObject(object->GetInstanceID(), true);
+    PersistentManager* manager = GetPersistentManagerPtr();
+    if (object->IsPersistent() && manager != nullptr)
+        manager->DetachObjectFromFile(object->GetInstanceID(), 1);
     DeleteObjectLocked(object);
 }
 
 void UnloadPersistentObject(int32_t instanceID)
 {
-    if (gPersistentManager != nullptr)
-        gPersistentManager->ForgetObject(instanceID, false);
+    if (PersistentManager* manager = GetPersistentManagerPtr())
+        manager->DetachObjectFromFile(instanceID, 0);
     ObjectRegistryLock lock;
     if (Object* object = GetInstanceIDMap().Find(instanceID))
         Object::DeleteRegistered(object);

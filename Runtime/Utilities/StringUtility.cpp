@@ -195,6 +195,14 @@ TempEngineString JoinWithSeparator(std::string_view a, std::string_view separato
     return result;
 }
 
+std::string ToLower(std::string_view text)
+{
+    std::string lowered(text);
+    for (char& c : lowered)
+        c = ToLowerAscii(c);
+    return lowered;
+}
+
 std::string Trim(std::string_view text, std::string_view characters)
 {
     const size_t first = text.find_first_not_of(characters);

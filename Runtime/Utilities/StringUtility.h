@@ -50,6 +50,8 @@ std::string Concat(const char* a, const char* b);
 std::string Concat(const std::string& a, const char* b);
 // a, the separator only when both a and b are non-empty, then b.
 TempEngineString JoinWithSeparator(std::string_view a, std::string_view separator, std::string_view b);
+// A copy with ASCII 'A'-'Z' turned into 'a'-'z'.
+std::string ToLower(std::string_view text);
 // The text without leading and trailing characters from the set.
 std::string Trim(std::string_view text, std::string_view characters);
 // Appends the non-empty pieces between separators. With maxParts >= 2 the text

@@ -27,13 +27,3 @@ Object* CreateTestObject(int32_t classID, const char* name)
     object->SetName(name);
     return object;
 }
-
-LoadingObjectsPersistentManager::LoadingObjectsPersistentManager() : m_Previous(GetPersistentManagerPtr())
-{
-    SetPersistentManager(this);
-}
-
-LoadingObjectsPersistentManager::~LoadingObjectsPersistentManager()
-{
-    SetPersistentManager(m_Previous);
-}

@@ -375,14 +375,11 @@ bool SerializedFileWriter::WriteFile(const std::string& path) const
     return bool(stream);
 }
 
-FixtureReferenceTable::FixtureReferenceTable() : m_Previous(GetPersistentManagerPtr())
-{
-    SetPersistentManager(this);
-}
+FixtureReferenceTable::FixtureReferenceTable() : m_Previous(SetSerializedReferenceResolver(this)) {}
 
 FixtureReferenceTable::~FixtureReferenceTable()
 {
-    SetPersistentManager(m_Previous);
+    SetSerializedReferenceResolver(m_Previous);
 }
 
 void FixtureReferenceTable::Add(int32_t instanceID, int32_t fileIndex, int64_t localID)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/BaseClasses/PersistentManager.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/TypeTree.h"
 
@@ -94,10 +94,11 @@ bool SwapObjectBytes(const TypeTree& tree, std::vector<uint8_t>& bytes);
 // Writes the object with BinaryWriteTransfer into memory.
 std::vector<uint8_t> WriteObjectBytes(Object& object, uint32_t options);
 
-// A persistent manager that knows exactly the references it is told: instance ID
-// <-> (file index, local ID). Installed while it lives, so that write and read
-// walks with file references map through it.
-class FixtureReferenceTable : public PersistentManager
+// Answers the references of write and read walks with exactly the pairs it is
+// told: instance ID <-> (local file index, local ID). Installed while it lives, in
+// place of the persistent manager, so that objects made in memory can be written
+// with references between them and read back outside the persistent manager.
+class FixtureReferenceTable : public SerializedReferenceResolver
 {
 public:
     FixtureReferenceTable();
@@ -105,18 +106,10 @@ public:
 
     void Add(int32_t instanceID, int32_t fileIndex, int64_t localID);
 
-    Object* ReadObject(int32_t) override { return nullptr; }
-    Object* FindObjectForLoadingThread(int32_t) override { return nullptr; }
-    Object* FindLoadingObject(int32_t) override { return nullptr; }
-    bool IsObjectAvailable(int32_t) override { return false; }
-    void ForgetObject(int32_t, bool) override {}
     void InstanceIDToIdentifier(int32_t instanceID, SerializedObjectIdentifier& identifier) override;
     void IdentifierToInstanceID(const SerializedObjectIdentifier& identifier, int32_t& instanceID) override;
-    int32_t GetInstanceIDFromPathAndFileID(const char*, int64_t) override { return 0; }
-    void LoadPreloadDataObjects(Object&) override {}
-    int32_t LoadFileCompletely(const char*) override { return -1; }
 
 private:
-    PersistentManager* m_Previous;
+    SerializedReferenceResolver* m_Previous;
     std::map<int32_t, SerializedObjectIdentifier> m_Identifiers;
 };

@@ -4,6 +4,8 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Utilities/DynamicArray.h"
 #include "Tests/Runtime/BaseClasses/ObjectModelTestSupport.h"
+#include "Tests/Runtime/Loading/LoadingTestSupport.h"
+#include "Tools/SerializedFile/SerializeFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -93,8 +95,16 @@ TEST(ObjectRegistry, RuntimeIDsAreNegativeEvenAndDescending)
 
 TEST(ObjectRegistry, DereferenceFollowsTheReferenceRule)
 {
-    InMemoryPersistentManager files;
-    files.AddFileObject(7001, ClassID::EditorExtension);
+    EnsureLoadingTestSetup();
+    ScopedPersistentManager files;
+    TemporaryFolder folder;
+    const std::string path = folder / "assets";
+    {
+        FixtureFileBuilder builder;
+        builder.Add<SerializeFixture>(1)->SetName("stored");
+        ASSERT_TRUE(builder.Write(path));
+    }
+    const int32_t storedID = files->GetInstanceIDForPath(path.c_str(), 1);
 
     EXPECT_EQ(nullptr, DereferenceInstanceID(0));
 
@@ -107,55 +117,73 @@ TEST(ObjectRegistry, DereferenceFollowsTheReferenceRule)
     // A destroyed runtime object resolves to null without asking the files.
     DeleteObject(live);
     EXPECT_EQ(nullptr, DereferenceInstanceID(liveID));
-    EXPECT_EQ(0, files.ReadCount(liveID));
 
     // A file object is loaded by its first dereference and found in the map after.
-    Object* loaded = DereferenceInstanceID(7001);
+    Object* loaded = DereferenceInstanceID(storedID);
     ASSERT_NE(nullptr, loaded);
-    EXPECT_EQ(7001, loaded->GetInstanceID());
-    EXPECT_EQ(loaded, DereferenceInstanceID(7001));
-    EXPECT_EQ(1, files.ReadCount(7001));
-    EXPECT_EQ(nullptr, DereferenceInstanceID(7002));
+    EXPECT_EQ(storedID, loaded->GetInstanceID());
+    EXPECT_STREQ("stored", loaded->GetName());
+    EXPECT_TRUE(loaded->IsPersistent());
+    EXPECT_EQ(loaded, GetInstanceIDMap().Find(storedID));
+    EXPECT_EQ(loaded, DereferenceInstanceID(storedID));
+    EXPECT_EQ(nullptr, DereferenceInstanceID(storedID + 2)) << "an ID no file has";
 
+    // Deleting a file object drops it from its file: it cannot be read again.
     DeleteObject(loaded);
-    ASSERT_EQ(1u, files.ForgetCalls().size());
-    EXPECT_EQ(std::make_pair(7001, true), files.ForgetCalls()[0]);
+    EXPECT_EQ(nullptr, DereferenceInstanceID(storedID));
+    EXPECT_EQ(nullptr, DereferenceInstanceID(files->GetInstanceIDForPath(path.c_str(), 1)));
 }
 
 TEST(ObjectRegistry, AvailabilityAndLoadingThreadLookups)
 {
-    InMemoryPersistentManager files;
-    files.AddFileObject(7101, ClassID::EditorExtension);
-    files.AddFileObject(7102, ClassID::Object); // abstract: not available
+    EnsureLoadingTestSetup();
+    ScopedPersistentManager files;
+    TemporaryFolder folder;
+    const std::string path = folder / "assets";
+    {
+        FixtureFileBuilder builder;
+        builder.Add<SerializeFixture>(1);
+        ASSERT_TRUE(builder.Write(path));
+    }
+    const int32_t storedID = files->GetInstanceIDForPath(path.c_str(), 1);
 
     Object* live = CreateEditorExtension();
     EXPECT_TRUE(IsObjectAvailable(live->GetInstanceID()));
-    EXPECT_TRUE(IsObjectAvailable(7101));
-    EXPECT_FALSE(IsObjectAvailable(7102));
-    EXPECT_FALSE(IsObjectAvailable(7103));
+    EXPECT_TRUE(IsObjectAvailable(storedID));
+    EXPECT_FALSE(IsObjectAvailable(files->GetInstanceIDForPath(path.c_str(), 9))) << "not in the file";
+    EXPECT_FALSE(IsObjectAvailable(storedID + 1000));
 
-    // Without loading: the map, then the objects being loaded (none here).
+    // Without loading: the map, then the pending objects whose read completed.
     EXPECT_EQ(live, FindObjectForLoad(live->GetInstanceID(), kFindObjectWithoutLoading));
-    EXPECT_EQ(nullptr, FindObjectForLoad(7101, kFindObjectWithoutLoading));
-    EXPECT_EQ(0, files.ReadCount(7101));
+    EXPECT_EQ(nullptr, FindObjectForLoad(storedID, kFindObjectWithoutLoading));
 
-    Object* loaded = ResolveReadReference(7101, true);
-    ASSERT_NE(nullptr, loaded);
-    EXPECT_EQ(loaded, ResolveReadReference(7101, false));
+    // A reference on the loading thread produces a placeholder and reads nothing;
+    // the dereference then reads and integrates that same object.
+    Object* placeholder = ResolveReadReference(storedID, true);
+    ASSERT_NE(nullptr, placeholder);
+    EXPECT_EQ(nullptr, GetInstanceIDMap().Find(storedID));
+    EXPECT_EQ(nullptr, FindObjectForLoad(storedID, kFindObjectWithoutLoading)) << "not read yet";
+    EXPECT_EQ(placeholder, ResolveReadReference(storedID, false));
+    EXPECT_EQ(placeholder, GetInstanceIDMap().Find(storedID));
 
-    int32_t ids[] = {live->GetInstanceID(), 7101, 7103, 0};
+    int32_t ids[] = {live->GetInstanceID(), storedID, storedID + 1000, 0};
     {
         ObjectRegistryLock lock;
         ClearLoadedInstanceIDs(ids, 4);
     }
     EXPECT_EQ(0, ids[0]);
     EXPECT_EQ(0, ids[1]);
-    EXPECT_EQ(7103, ids[2]);
+    EXPECT_EQ(storedID + 1000, ids[2]);
 
-    UnloadPersistentObject(7101);
-    EXPECT_EQ(std::make_pair(7101, false), files.ForgetCalls().back());
-    EXPECT_TRUE(IsObjectAvailable(live->GetInstanceID()));
-    EXPECT_EQ(nullptr, GetInstanceIDMap().Find(7101));
+    // Unloading forgets the ID but leaves the file's object readable under a new one.
+    UnloadPersistentObject(storedID);
+    EXPECT_EQ(nullptr, GetInstanceIDMap().Find(storedID));
+    EXPECT_FALSE(IsObjectAvailable(storedID));
+    const int32_t again = files->GetInstanceIDForPath(path.c_str(), 1);
+    EXPECT_NE(storedID, again);
+    Object* reloaded = DereferenceInstanceID(again);
+    ASSERT_NE(nullptr, reloaded);
+    DeleteObject(reloaded);
     DeleteObject(live);
 }
 

@@ -7,6 +7,7 @@
 #include "Runtime/Mono/ScriptingManagedCast.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Tests/Runtime/BaseClasses/ObjectModelTestSupport.h"
+#include "Tests/Runtime/Loading/LoadingTestSupport.h"
 #include "Tests/Runtime/Mono/MonoTestClasses.h"
 
 #include <gtest/gtest.h>
@@ -106,23 +107,32 @@ TEST_F(ScriptingWrappersTest, BindingKeepsAWrapperAlreadyBound)
 
 TEST_F(ScriptingWrappersTest, LookupWithoutLoadingNeverLoads)
 {
-    LoadingObjectsPersistentManager manager;
-    EXPECT_EQ(GetScriptingWrapperForInstanceIDWithFlags(424242, kScriptingWrapperDoNotLoad), nullptr);
+    EnsureLoadingTestSetup();
+    ScopedPersistentManager manager;
+    TemporaryFolder folder;
+    const std::string path = folder / "assets";
+    {
+        FixtureFileBuilder builder;
+        builder.Add<ScriptingTestComponent>(1)->SetName("stored");
+        ASSERT_TRUE(builder.Write(path));
+    }
+    const int32_t storedID = manager->GetInstanceIDForPath(path.c_str(), 1);
+    EXPECT_EQ(GetScriptingWrapperForInstanceIDWithFlags(storedID + 2, kScriptingWrapperDoNotLoad), nullptr);
     EXPECT_EQ(GetScriptingWrapperForInstanceIDWithFlags(0, kScriptingWrapperDoNotLoad), nullptr);
-    EXPECT_EQ(manager.GetReadCount(), 0);
-    // The plain lookup asks the loader.
-    EXPECT_EQ(GetScriptingWrapperForInstanceIDWithFlags(424242, 0), nullptr);
-    EXPECT_EQ(manager.GetReadCount(), 1);
 
-    // An object being loaded (not yet in the registry) is found without a load.
-    Object* loading = Object::CreateByClassID(ScriptingTestClassID::kComponent, 424244, kMemBaseObject,
-                                              kCreateObjectFromLoadingThread);
-    manager.AddLoadingObject(loading);
-    ScriptingObjectPtr wrapper = GetScriptingWrapperForInstanceIDWithFlags(424244, kScriptingWrapperDoNotLoad);
-    EXPECT_EQ(ScriptingWrapperGetNativePtr(wrapper), loading);
-    EXPECT_EQ(manager.GetReadCount(), 1);
-    loading->SetScriptWrapper(nullptr);
-    DestroyUnregisteredObject(loading);
+    // Without loading, the object is produced (not read, not registered) and wrapped.
+    ScriptingObjectPtr wrapper = GetScriptingWrapperForInstanceIDWithFlags(storedID, kScriptingWrapperDoNotLoad);
+    auto* pending = static_cast<Object*>(ScriptingWrapperGetNativePtr(wrapper));
+    ASSERT_NE(pending, nullptr);
+    EXPECT_EQ(GetInstanceIDMap().Find(storedID), nullptr);
+    EXPECT_STREQ(pending->GetName(), "");
+    EXPECT_EQ(manager->FindObjectInQueue(storedID), pending);
+
+    // The plain lookup reads and integrates that same object and keeps its wrapper.
+    EXPECT_EQ(GetScriptingWrapperForInstanceIDWithFlags(storedID, 0), wrapper);
+    EXPECT_EQ(GetInstanceIDMap().Find(storedID), pending);
+    EXPECT_STREQ(pending->GetName(), "stored");
+    DeleteObject(pending);
 }
 
 TEST_F(ScriptingWrappersTest, ACompanionIsMadeOnceForItsRecord)

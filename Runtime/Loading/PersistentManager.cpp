@@ -1,0 +1,619 @@
+// The persistent manager's registry half: instance IDs of stored objects, the
+// table of registered paths and open files, redirections and closing. Reading
+// objects is in PersistentManagerLoading.cpp.
+
+#include "Runtime/Loading/PersistentManager.h"
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Files/FileSystem.h"
+#include "Runtime/Files/PathUtility.h"
+#include "Runtime/Serialize/ConvertingReadTransfer.h"
+#include "Runtime/Serialize/FileCacherRead.h"
+#include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Utilities/StringUtility.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace
+{
+PersistentManager* gPersistentManager;
+
+bool IsBuiltinResourcePath(const std::string& path)
+{
+    return StrICmp(path.c_str(), kDefaultResourcesPath) == 0 || StrICmp(path.c_str(), kEditorResourcesPath) == 0;
+}
+
+bool PathNameLess(const std::pair<std::string, std::string>& entry, const char* pathName)
+{
+    return StrICmp(entry.first.c_str(), pathName) < 0;
+}
+} // namespace
+
+// ---- ObjectIdentifierMap ----
+
+bool ObjectIdentifierMap::InstanceIDToKey(int32_t instanceID, GlobalObjectKey& key) const
+{
+    if (m_BlockFile != -1 && instanceID >= m_BlockFirst && instanceID <= m_BlockLast)
+    {
+        key = GlobalObjectKey{m_BlockFile, (instanceID - m_BlockFirst) / 2};
+        return true;
+    }
+    auto found = m_IDToKey.find(instanceID);
+    if (found == m_IDToKey.end())
+    {
+        key = GlobalObjectKey{-1, 0};
+        return false;
+    }
+    key = found->second;
+    return true;
+}
+
+int32_t ObjectIdentifierMap::GetOrCreateInstanceID(const GlobalObjectKey& key)
+{
+    if (key.serializedFileIndex == -1)
+        return 0;
+    // A local ID beyond the block would name an ID that is handed out again
+    // later: only the block's own range is answered arithmetically.
+    if (key.serializedFileIndex == m_BlockFile && key.localIdentifierInFile >= 0 &&
+        key.localIdentifierInFile <= (int64_t(m_BlockLast) - m_BlockFirst) / 2)
+        return m_BlockFirst + int32_t(2 * key.localIdentifierInFile);
+
+    auto found = m_KeyToID.find(key);
+    if (found != m_KeyToID.end())
+        return found->second;
+    m_LastID += 2;
+    m_KeyToID.emplace(key, m_LastID);
+    m_IDToKey.emplace(m_LastID, key);
+    return m_LastID;
+}
+
+void ObjectIdentifierMap::RemoveFile(int32_t fileIndex, dynamic_array<int32_t>& removedIDs)
+{
+    auto first = m_KeyToID.lower_bound(GlobalObjectKey{fileIndex, INT64_MIN});
+    auto last = first;
+    for (; last != m_KeyToID.end() && last->first.serializedFileIndex == fileIndex; ++last)
+    {
+        m_IDToKey.erase(last->second);
+        removedIDs.push_back(last->second);
+    }
+    m_KeyToID.erase(first, last);
+}
+
+void ObjectIdentifierMap::RemoveInstanceID(int32_t instanceID)
+{
+    auto found = m_IDToKey.find(instanceID);
+    if (found == m_IDToKey.end())
+        return;
+    m_KeyToID.erase(found->second);
+    m_IDToKey.erase(found);
+}
+
+void ObjectIdentifierMap::CollectInstanceIDsOfFile(int32_t fileIndex, std::vector<int32_t>& instanceIDs) const
+{
+    for (auto i = m_KeyToID.lower_bound(GlobalObjectKey{fileIndex, INT64_MIN});
+         i != m_KeyToID.end() && i->first.serializedFileIndex == fileIndex; ++i)
+        instanceIDs.push_back(i->second);
+}
+
+void ObjectIdentifierMap::OpenBlock(int32_t fileIndex, int64_t highestLocalID)
+{
+    const int64_t highest = std::max<int64_t>(highestLocalID, 0);
+    m_BlockFirst = m_LastID + 2;
+    m_LastID = m_BlockFirst + int32_t(2 * highest);
+    m_BlockLast = m_LastID;
+    m_BlockFile = fileIndex;
+}
+
+void ObjectIdentifierMap::CloseBlock()
+{
+    m_BlockFirst = 0;
+    m_BlockLast = 0;
+    m_BlockFile = -1;
+}
+
+// ---- Construction ----
+
+PersistentManager::PersistentManager()
+    : m_Streams(kMemDynamicArray), m_Identifiers(NewWithLabel<ObjectIdentifierMap>(kMemSerialization))
+{
+    RegisterBasicTypeConversions();
+}
+
+PersistentManager::~PersistentManager()
+{
+    {
+        MutexLock lock(m_ManagerMutex);
+        for (int32_t i = 0; i < int32_t(m_Streams.size()); ++i)
+            CloseStreamRecord(i, true);
+        DeleteWithLabel(m_Identifiers, kMemSerialization);
+        m_Identifiers = nullptr;
+    }
+    {
+        // Objects still waiting for integration die with the manager.
+        MutexLock lock(m_IntegrationMutex);
+        m_Pending.ForEach([](PendingObject& entry) { DestroyUnregisteredObject(entry.object); });
+        m_Pending.Clear();
+    }
+    ClearConversionFunctions();
+}
+
+void PersistentManager::AddStreamRecord()
+{
+    m_Streams.push_back(StreamRecord());
+    m_GlobalToLocal.emplace_back();
+    m_LocalToGlobal.emplace_back();
+}
+
+int32_t PersistentManager::InsertPathNameForFile(const FileIdentifier& identifier, bool create)
+{
+    return InsertPathName(identifier.path.c_str(), create);
+}
+
+// ---- Index maps ----
+
+const int32_t* PersistentManager::FindIndex(const IndexMap& map, int32_t key)
+{
+    auto found = std::lower_bound(map.begin(), map.end(), key,
+                                  [](const std::pair<int32_t, int32_t>& entry, int32_t k) { return entry.first < k; });
+    return found != map.end() && found->first == key ? &found->second : nullptr;
+}
+
+void PersistentManager::SetIndex(IndexMap& map, int32_t key, int32_t value)
+{
+    auto found = std::lower_bound(map.begin(), map.end(), key,
+                                  [](const std::pair<int32_t, int32_t>& entry, int32_t k) { return entry.first < k; });
+    if (found != map.end() && found->first == key)
+        found->second = value;
+    else
+        map.insert(found, {key, value});
+}
+
+void PersistentManager::BuildFileIndexMaps(int32_t fileIndex)
+{
+    // Registering an external may append records: index into the tables every time.
+    SerializedFile* file = m_Streams[size_t(fileIndex)].file;
+    const auto& externals = file->GetExternals();
+    for (size_t k = 1; k <= externals.size(); ++k)
+    {
+        const int32_t global = InsertPathNameForFile(externals[k - 1], true);
+        SetIndex(m_LocalToGlobal[size_t(fileIndex)], int32_t(k), global);
+        SetIndex(m_GlobalToLocal[size_t(fileIndex)], global, int32_t(k));
+    }
+    SetIndex(m_GlobalToLocal[size_t(fileIndex)], fileIndex, 0);
+    SetIndex(m_LocalToGlobal[size_t(fileIndex)], 0, fileIndex);
+}
+
+// ---- Identifiers ----
+
+bool PersistentManager::InstanceIDToGlobalKey(int32_t instanceID, GlobalObjectKey& key)
+{
+    MutexLock lock(m_ManagerMutex);
+    return m_Identifiers->InstanceIDToKey(instanceID, key);
+}
+
+int32_t PersistentManager::LocalKeyToInstanceID(int32_t fileIndex, const LocalObjectKey& key)
+{
+    if (key.localIdentifierInFile == 0)
+        return 0;
+    int32_t global = fileIndex;
+    if (key.serializedFileIndex != 0)
+    {
+        if (fileIndex < 0 || fileIndex >= int32_t(m_LocalToGlobal.size()))
+            return 0;
+        const int32_t* mapped = FindIndex(m_LocalToGlobal[size_t(fileIndex)], key.serializedFileIndex);
+        if (mapped == nullptr)
+            return 0;
+        global = *mapped;
+    }
+    return m_Identifiers->GetOrCreateInstanceID(GlobalObjectKey{global, key.localIdentifierInFile});
+}
+
+LocalObjectKey PersistentManager::InstanceIDToLocalKey(int32_t instanceID)
+{
+    GlobalObjectKey key;
+    if (instanceID == 0 || !m_Identifiers->InstanceIDToKey(instanceID, key))
+        return LocalObjectKey{};
+    return GlobalKeyToLocalKey(key);
+}
+
+LocalObjectKey PersistentManager::GlobalKeyToLocalKey(const GlobalObjectKey& key)
+{
+    // Only meaningful while a file is written; the player writes none.
+    const int32_t writing = m_WritingFileIndex;
+    if (writing < 0 || writing >= int32_t(m_Streams.size()))
+        return LocalObjectKey{};
+    if (const int32_t* local = FindIndex(m_GlobalToLocal[size_t(writing)], key.serializedFileIndex))
+        return LocalObjectKey{*local, key.localIdentifierInFile};
+    SerializedFile* file = m_Streams[size_t(writing)].file;
+    if (file == nullptr)
+        return LocalObjectKey{};
+    FileIdentifier identifier;
+    PathIndexToFileIdentifier(key.serializedFileIndex, identifier);
+    file->AddExternalRef(identifier);
+    const int32_t local = int32_t(file->GetExternals().size());
+    SetIndex(m_GlobalToLocal[size_t(writing)], key.serializedFileIndex, local);
+    SetIndex(m_LocalToGlobal[size_t(writing)], local, key.serializedFileIndex);
+    return LocalObjectKey{local, key.localIdentifierInFile};
+}
+
+int32_t PersistentManager::GetInstanceIDForPath(const char* path, int64_t localID)
+{
+    MutexLock lock(m_ManagerMutex);
+    const int32_t index = InsertPathName(path, true);
+    return m_Identifiers->GetOrCreateInstanceID(GlobalObjectKey{index, localID});
+}
+
+// ---- Files ----
+
+StreamRecord& PersistentManager::GetStream(int32_t fileIndex)
+{
+    if (m_Streams[size_t(fileIndex)].file != nullptr)
+        return m_Streams[size_t(fileIndex)];
+
+    const std::string path = PathIndexToPathName(fileIndex);
+    if (path.empty())
+        return m_Streams[size_t(fileIndex)];
+    const std::string filePath = RemapPath(path.c_str());
+    if (!IsPathFile(filePath.c_str()))
+        return m_Streams[size_t(fileIndex)];
+
+    const uint32_t options = IsBuiltinResourcePath(path) ? kBuiltinResourcesOption : 0;
+    // The first two companion resource files are kept in memory with the file;
+    // streamed data ("resS") is reached through the file's own path records.
+    ResourceFileGroup resources;
+    const char* const kResourceExtensions[] = {"resG", "res"};
+    for (int i = 0; i < 2; ++i)
+    {
+        const std::string resourcePath = AppendPathExtension(filePath, kResourceExtensions[i]);
+        if (IsPathFile(resourcePath.c_str()))
+            resources.images[i] = NewWithLabel<MemoryFileBlock>(kMemResource, resourcePath);
+    }
+
+    SerializedFile* file = SerializedFile::Create();
+    const int32_t result = file->InitializeRead(filePath, resources, kCacheBlockSize, options);
+    m_Streams[size_t(fileIndex)].lastResult = result;
+    if (result != SerializedFile::kInitializeSucceeded)
+    {
+        file->Release();
+        return m_Streams[size_t(fileIndex)];
+    }
+    m_Streams[size_t(fileIndex)].file = file;
+    BuildFileIndexMaps(fileIndex);
+    return m_Streams[size_t(fileIndex)];
+}
+
+bool PersistentManager::IsLocalIDRemoved(const StreamRecord& record, int64_t localID) const
+{
+    if (record.removedLocalIDs == nullptr)
+        return false;
+    return std::find(record.removedLocalIDs->begin(), record.removedLocalIDs->end(), localID) !=
+           record.removedLocalIDs->end();
+}
+
+SerializedFile* PersistentManager::FindStreamHoldingObject(int32_t fileIndex, int64_t localID)
+{
+    if (fileIndex < 0 || fileIndex >= int32_t(m_Streams.size()))
+        return nullptr;
+    StreamRecord& record = GetStream(fileIndex);
+    if (record.file == nullptr || !record.file->IsAvailable(localID) || IsLocalIDRemoved(record, localID))
+        return nullptr;
+    return record.file;
+}
+
+SerializedFile* PersistentManager::GetSerializedFileForPath(const char* path)
+{
+    const int32_t index = InsertPathName(path, true);
+    return index == -1 ? nullptr : GetStream(index).file;
+}
+
+bool PersistentManager::IsStreamOpen(const char* path)
+{
+    MutexLock lock(m_ManagerMutex);
+    const int32_t index = InsertPathName(path, false);
+    return index != -1 && m_Streams[size_t(index)].file != nullptr;
+}
+
+bool PersistentManager::AttachExternalStream(const char* pathName, const char* filePath, uint32_t options,
+                                             uint32_t baseOffset, int64_t length)
+{
+    MutexLock lock(m_ManagerMutex);
+    const int32_t index = InsertPathName(pathName, true);
+    if (index == -1)
+        return false;
+    if (m_Streams[size_t(index)].file != nullptr)
+    {
+        ErrorString("Tryng to load a stream which is already loaded.");
+        return false;
+    }
+    if (!IsPathFile(filePath))
+        return false;
+    SerializedFile* file = SerializedFile::Create();
+    const int32_t result =
+        file->InitializeRead(filePath, ResourceFileGroup(), kCacheBlockSize, options, baseOffset, length);
+    m_Streams[size_t(index)].lastResult = result;
+    if (result != SerializedFile::kInitializeSucceeded)
+    {
+        file->Release();
+        return false;
+    }
+    m_Streams[size_t(index)].file = file;
+    m_Streams[size_t(index)].attached = true;
+    BuildFileIndexMaps(index);
+    MutexLock attachedLock(m_AttachedMutex);
+    m_AttachedPaths.insert(pathName);
+    return true;
+}
+
+bool PersistentManager::IsAttachedStream(const char* pathName)
+{
+    MutexLock lock(m_AttachedMutex);
+    return m_AttachedPaths.count(pathName) != 0;
+}
+
+void PersistentManager::CloseStreamRecord(int32_t fileIndex, bool dropRemovedList)
+{
+    StreamRecord& record = m_Streams[size_t(fileIndex)];
+    if (dropRemovedList)
+    {
+        DeleteWithLabel(record.removedLocalIDs, kMemSerialization);
+        record.removedLocalIDs = nullptr;
+    }
+    if (record.file != nullptr)
+        record.file->Release();
+    record.file = nullptr;
+    record.attached = false;
+    m_GlobalToLocal[size_t(fileIndex)].clear();
+    m_LocalToGlobal[size_t(fileIndex)].clear();
+}
+
+void PersistentManager::CloseStream(const char* path, bool dropRemovedList)
+{
+    MutexLock lock(m_ManagerMutex);
+    const int32_t index = InsertPathName(path, false);
+    if (index == -1 || m_Streams[size_t(index)].file == nullptr)
+        return;
+    CloseStreamRecord(index, dropRemovedList);
+    MutexLock attachedLock(m_AttachedMutex);
+    m_AttachedPaths.erase(path);
+}
+
+void PersistentManager::UnloadIdleStreams()
+{
+    MutexLock lock(m_ManagerMutex);
+    int32_t closed = 0;
+    int32_t open = 0;
+    for (int32_t i = 0; i < int32_t(m_Streams.size()); ++i)
+    {
+        StreamRecord& record = m_Streams[size_t(i)];
+        if (record.file == nullptr)
+            continue;
+        const bool hasRemoved = record.removedLocalIDs != nullptr && !record.removedLocalIDs->empty();
+        if (record.attached || hasRemoved)
+        {
+            ++open;
+            continue;
+        }
+        CloseStreamRecord(i, true);
+        ++closed;
+    }
+    PrintConsole("Unloading %d Unused Serialized files (Serialized files now loaded: %d)\n", closed, open);
+}
+
+std::string PersistentManager::DescribeLoadError(const char* path)
+{
+    const int32_t index = InsertPathName(path, true);
+    const int32_t result = index == -1 ? -1 : GetStream(index).lastResult;
+    if (result == SerializedFile::kInitializeTooNew)
+        return Format("Failed to load '%s' because its serialized file version is higher than what this version of "
+                      "Roved supports.",
+                      path);
+    if (result == -1)
+        return Format("Unknown error occurred while loading '%s'.", path);
+    return std::string();
+}
+
+void PersistentManager::SetPathRemap(const char* pathName, const char* filePath)
+{
+    auto found = std::lower_bound(m_PathRemap.begin(), m_PathRemap.end(), pathName, PathNameLess);
+    const bool present = found != m_PathRemap.end() && StrICmp(found->first.c_str(), pathName) == 0;
+    if (filePath == nullptr || filePath[0] == '\0')
+    {
+        if (present)
+            m_PathRemap.erase(found);
+        return;
+    }
+    if (!present)
+        m_PathRemap.insert(found, {pathName, filePath});
+}
+
+std::string PersistentManager::RemapPath(const char* path)
+{
+    auto found = std::lower_bound(m_PathRemap.begin(), m_PathRemap.end(), path, PathNameLess);
+    if (found != m_PathRemap.end() && StrICmp(found->first.c_str(), path) == 0)
+        return found->second;
+    return MakePathAbsolute(path);
+}
+
+void SetBuiltinResourceRemaps(PersistentManager& manager, const std::string& dataFolder)
+{
+    manager.SetPathRemap(kDefaultResourcesPath, JoinPath(dataFolder, "Data/roved default resources").c_str());
+    manager.SetPathRemap(kExtraResourcesPath, kExtraResourcesPath);
+}
+
+// ---- Stored objects ----
+
+int32_t PersistentManager::GetStoredClassID(int32_t instanceID)
+{
+    MutexLock lock(m_ManagerMutex);
+    GlobalObjectKey key;
+    if (!m_Identifiers->InstanceIDToKey(instanceID, key))
+        return -1;
+    SerializedFile* holder = FindStreamHoldingObject(key.serializedFileIndex, key.localIdentifierInFile);
+    return holder != nullptr ? holder->GetClassID(key.localIdentifierInFile) : -1;
+}
+
+int32_t PersistentManager::GetStoredClassIDForPath(const char* path, int64_t localID)
+{
+    MutexLock lock(m_ManagerMutex);
+    SerializedFile* holder = FindStreamHoldingObject(InsertPathName(path, true), localID);
+    return holder != nullptr ? holder->GetClassID(localID) : -1;
+}
+
+bool PersistentManager::IsObjectAvailable(int32_t instanceID)
+{
+    const RTTI* type = Object::GetRTTIByClassID(GetStoredClassID(instanceID));
+    return type != nullptr && !type->isAbstract;
+}
+
+void PersistentManager::ListStoredObjects(const char* path, std::vector<int64_t>& localIDs)
+{
+    std::vector<int32_t> classIDs;
+    ListStoredObjectsWithClass(path, localIDs, classIDs);
+}
+
+void PersistentManager::ListStoredObjectsWithClass(const char* path, std::vector<int64_t>& localIDs,
+                                                   std::vector<int32_t>& classIDs)
+{
+    MutexLock lock(m_ManagerMutex);
+    const int32_t index = InsertPathName(path, true);
+    if (index == -1)
+        return;
+    const StreamRecord& record = GetStream(index);
+    if (record.file == nullptr)
+        return;
+    std::vector<int64_t> listed;
+    record.file->ListObjects(listed);
+    for (int64_t localID : listed)
+    {
+        if (IsLocalIDRemoved(record, localID))
+            continue;
+        localIDs.push_back(localID);
+        classIDs.push_back(record.file->GetClassID(localID));
+    }
+}
+
+// ---- Objects leaving their files ----
+
+void PersistentManager::MarkStoredObjectRemoved(const GlobalObjectKey& key)
+{
+    if (key.serializedFileIndex < 0 || key.serializedFileIndex >= int32_t(m_Streams.size()))
+        return;
+    StreamRecord& record = GetStream(key.serializedFileIndex);
+    if (record.file == nullptr)
+        return;
+    if (record.removedLocalIDs == nullptr)
+        record.removedLocalIDs = NewWithLabel<dynamic_array<int64_t>>(kMemSerialization, kMemSerialization);
+    record.removedLocalIDs->push_back(key.localIdentifierInFile);
+}
+
+void PersistentManager::DetachObjectFromFile(int32_t instanceID, int32_t mode)
+{
+    Object* live = nullptr;
+    {
+        ObjectRegistryLock registry;
+        live = GetInstanceIDMap().Find(instanceID);
+    }
+    if (live != nullptr && !live->IsPersistent())
+        return;
+    MutexLock lock(m_ManagerMutex);
+    GlobalObjectKey key;
+    if (mode == 1 && m_Identifiers->InstanceIDToKey(instanceID, key))
+        MarkStoredObjectRemoved(key);
+    m_Identifiers->RemoveInstanceID(instanceID);
+    if (live != nullptr)
+        live->SetPersistentFlag(false);
+}
+
+bool PersistentManager::ForgetFileInstanceIDs(const char* path)
+{
+    MutexLock lock(m_ManagerMutex);
+    const int32_t index = InsertPathName(path, false);
+    if (index == -1)
+        return false;
+    dynamic_array<int32_t> removed(kMemTempAlloc);
+    m_Identifiers->RemoveFile(index, removed);
+    return true;
+}
+
+void PersistentManager::CollectLoadedObjectsOfFile(const char* path, std::set<int32_t>& instanceIDs)
+{
+    MutexLock lock(m_ManagerMutex);
+    const int32_t index = InsertPathName(path, false);
+    if (index == -1)
+        return;
+    std::vector<int32_t> mapped;
+    m_Identifiers->CollectInstanceIDsOfFile(index, mapped);
+    ObjectRegistryLock registry;
+    for (int32_t instanceID : mapped)
+    {
+        if (GetInstanceIDMap().Find(instanceID) != nullptr)
+            instanceIDs.insert(instanceID);
+    }
+}
+
+// ---- The concrete manager ----
+
+PathNamePersistentManager::~PathNamePersistentManager() = default;
+
+int32_t PathNamePersistentManager::InsertPathName(const char* path, bool create)
+{
+    MutexLock lock(GetManagerMutex());
+    std::string key = ToLower(path);
+    auto found = m_LoweredToIndex.find(key);
+    if (found != m_LoweredToIndex.end())
+        return found->second;
+    if (!create)
+        return -1;
+    const int32_t index = int32_t(m_Paths.size());
+    m_LoweredToIndex.emplace(std::move(key), index);
+    m_Paths.emplace_back(path);
+    AddStreamRecord();
+    return index;
+}
+
+std::string PathNamePersistentManager::PathIndexToPathName(int32_t fileIndex)
+{
+    MutexLock lock(GetManagerMutex());
+    if (fileIndex < 0 || fileIndex >= int32_t(m_Paths.size()))
+        return std::string();
+    return m_Paths[size_t(fileIndex)];
+}
+
+void PathNamePersistentManager::PathIndexToFileIdentifier(int32_t fileIndex, FileIdentifier& identifier)
+{
+    identifier = FileIdentifier();
+    identifier.path = PathIndexToPathName(fileIndex).c_str();
+}
+
+// ---- The engine's manager ----
+
+void CreatePathNamePersistentManager()
+{
+    gPersistentManager = NewWithLabel<PathNamePersistentManager>(kMemManager);
+}
+
+void DestroyPersistentManager()
+{
+    DeleteWithLabel(gPersistentManager, kMemManager);
+    gPersistentManager = nullptr;
+}
+
+PersistentManager& GetPersistentManager()
+{
+    return *gPersistentManager;
+}
+
+PersistentManager* GetPersistentManagerPtr()
+{
+    return gPersistentManager;
+}
+
+PersistentManager* SetPersistentManager(PersistentManager* manager)
+{
+    PersistentManager* previous = gPersistentManager;
+    gPersistentManager = manager;
+    return previous;
+}

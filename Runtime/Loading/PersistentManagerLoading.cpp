@@ -1,0 +1,475 @@
+// The persistent manager's loading half: producing stored objects, reading them
+// into the pending table, and integrating them on the main thread.
+
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Loading/AwakeOrderQueue.h"
+#include "Runtime/Loading/IntegrationQueue.h"
+#include "Runtime/Loading/PersistentManager.h"
+#include "Runtime/Loading/StoredScriptBinding.h"
+#include "Runtime/Serialize/SerializedFile.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace
+{
+StoredScriptBinder gStoredScriptBinder;
+
+constexpr size_t kPlaceholderListReserve = 100;
+} // namespace
+
+void SetStoredScriptBinder(StoredScriptBinder binder)
+{
+    gStoredScriptBinder = binder;
+}
+
+// ---- Progress ----
+
+void LoadProgress::Step()
+{
+    done = std::min(done + 1.0f, total);
+    if (output != nullptr)
+        output->store(total == 0.0f ? 1.0f : done * scale / total, std::memory_order_relaxed);
+}
+
+void LoadProgress::ReportRead(Object& object) const
+{
+    for (const auto& [callback, userData] : callbacks)
+        callback(object, userData);
+}
+
+// ---- Producing and queueing ----
+
+Object* PersistentManager::ProduceStoredObject(SerializedFile& holder, int32_t fileIndex, int64_t localID,
+                                               int32_t instanceID)
+{
+    int32_t classID = -1;
+    ScriptTypeReference script;
+    MemoryLabel label = kMemBaseObject;
+    if (!holder.GetObjectInfo(localID, classID, script, label))
+        return nullptr;
+
+    Object* object = Object::CreateByClassID(classID, instanceID, label, kCreateObjectFromLoadingThread);
+    if (object == nullptr)
+    {
+        ErrorString(Format("Could not produce class with ID %d.\nThis could be caused by a class being stripped from "
+                           "the build even though it is needed. Try disabling 'Strip Engine Code' in Player Settings.",
+                           classID));
+        return nullptr;
+    }
+
+    // A script component gets its script bound before its fields are read, so
+    // that the managed instance exists to receive them.
+    if (script.localID != 0 && Object::IsDerivedFromClassID(classID, ClassID::MonoBehaviour))
+    {
+        const int32_t scriptID = LocalKeyToInstanceID(fileIndex, LocalObjectKey{script.localFileIndex, script.localID});
+        Object* scriptObject = nullptr;
+        {
+            MutexLock integration(m_IntegrationMutex);
+            if (PendingObject* pending = m_Pending.Find(scriptID))
+                scriptObject = pending->object;
+        }
+        if (scriptObject == nullptr)
+        {
+            ObjectRegistryLock registry;
+            scriptObject = GetInstanceIDMap().Find(scriptID);
+        }
+        if (scriptObject != nullptr && !scriptObject->IsDerivedFrom(ClassID::MonoScript))
+            scriptObject = nullptr;
+        if (gStoredScriptBinder != nullptr)
+            gStoredScriptBinder(*object, scriptID, scriptObject);
+    }
+    return object;
+}
+
+Object* PersistentManager::GetOrQueueObject(SerializedFile& holder, int32_t fileIndex, int64_t localID,
+                                            int32_t instanceID, bool readRequested)
+{
+    MutexLock integration(m_IntegrationMutex);
+    if (PendingObject* entry = m_Pending.Find(instanceID))
+    {
+        if (readRequested)
+            entry->readRequested = 1;
+        return entry->object;
+    }
+    Object* object = ProduceStoredObject(holder, fileIndex, localID, instanceID);
+    if (object == nullptr)
+        return nullptr;
+    PendingObject& entry = m_Pending.Insert(instanceID);
+    entry.object = object;
+    entry.readRequested = readRequested ? 1 : 0;
+    return object;
+}
+
+void PersistentManager::MarkQueuedObjectRead(int32_t instanceID, const void* storedType, bool converted)
+{
+    MutexLock integration(m_IntegrationMutex);
+    PendingObject* entry = m_Pending.Find(instanceID);
+    if (entry == nullptr)
+        return;
+    entry->object->PrepareAfterRead();
+    entry->storedType = storedType;
+    entry->converted = converted ? 1 : 0;
+    entry->readComplete = 1;
+}
+
+void PersistentManager::ReadInto(SerializedFile& file, int32_t fileIndex, int64_t localID, int32_t instanceID,
+                                 Object& object, bool persistent)
+{
+    const TypeTree* storedType = nullptr;
+    bool converted = false;
+    m_ReadingFileIndex = fileIndex;
+    file.ReadObject(localID, SerializedFile::kReadOnLoadingThread, persistent, &storedType, &converted, object);
+    m_ReadingFileIndex = -1;
+    MarkQueuedObjectRead(instanceID, storedType, converted);
+}
+
+// ---- Single objects ----
+
+Object* PersistentManager::ReadObjectNoAwake(int32_t instanceID)
+{
+    MutexLock lock(m_ManagerMutex);
+    {
+        MutexLock integration(m_IntegrationMutex);
+        PendingObject* entry = m_Pending.Find(instanceID);
+        if (entry != nullptr && entry->readRequested)
+            return entry->object; // read, or being read by this thread
+    }
+    GlobalObjectKey key;
+    if (!m_Identifiers->InstanceIDToKey(instanceID, key))
+        return nullptr;
+    SerializedFile* holder = FindStreamHoldingObject(key.serializedFileIndex, key.localIdentifierInFile);
+    if (holder == nullptr)
+        return nullptr;
+    Object* object = GetOrQueueObject(*holder, key.serializedFileIndex, key.localIdentifierInFile, instanceID, true);
+    if (object == nullptr)
+        return nullptr;
+    ReadInto(*holder, key.serializedFileIndex, key.localIdentifierInFile, instanceID, *object, true);
+    return object;
+}
+
+Object* PersistentManager::LoadObject(int32_t instanceID)
+{
+    m_IntegrationMutex.Lock();
+    if (Object* integrated = IntegrateQueuedObject(instanceID))
+        return integrated;
+
+    MutexLock lock(m_ManagerMutex);
+    if (m_ReadingFileIndex != -1)
+    {
+        ErrorString("Recursive Serialization is not supported. You can't dereference a PPtr while loading. "
+                    "(Constructors of C# classes may not load objects either. See stacktrace.)");
+        return nullptr;
+    }
+    // Another dereference may have integrated it while this one waited.
+    if (Object* live = GetInstanceIDMap().Find(instanceID))
+        return live;
+    if (ReadObjectNoAwake(instanceID) == nullptr)
+        return nullptr;
+    IntegrateAllQueuedObjects();
+    return GetInstanceIDMap().Find(instanceID);
+}
+
+Object* PersistentManager::IntegrateQueuedObject(int32_t instanceID)
+{
+    PendingObject* entry = m_Pending.Find(instanceID);
+    if (entry == nullptr || !entry->readComplete)
+    {
+        m_IntegrationMutex.Unlock();
+        return nullptr;
+    }
+    Object* object = entry->object;
+    m_Pending.Erase(*entry);
+    {
+        ObjectRegistryLock registry;
+        Object::RegisterLoadedObject(object);
+    }
+    m_IntegrationMutex.Unlock();
+    // Unlocked: awake code may load more objects.
+    object->AwakeAfterLoad(kAwakeFromLoad);
+    return object;
+}
+
+Object* PersistentManager::GetObjectNoRead(int32_t instanceID)
+{
+    {
+        ObjectRegistryLock registry;
+        if (Object* live = GetInstanceIDMap().Find(instanceID))
+            return live;
+    }
+    if (Object* pending = FindObjectInQueue(instanceID))
+        return pending;
+    MutexLock lock(m_ManagerMutex);
+    GlobalObjectKey key;
+    if (!m_Identifiers->InstanceIDToKey(instanceID, key))
+        return nullptr;
+    SerializedFile* holder = FindStreamHoldingObject(key.serializedFileIndex, key.localIdentifierInFile);
+    if (holder == nullptr)
+        return nullptr;
+    return GetOrQueueObject(*holder, key.serializedFileIndex, key.localIdentifierInFile, instanceID, false);
+}
+
+Object* PersistentManager::FindObjectInQueue(int32_t instanceID)
+{
+    MutexLock integration(m_IntegrationMutex);
+    PendingObject* entry = m_Pending.Find(instanceID);
+    return entry != nullptr ? entry->object : nullptr;
+}
+
+Object* PersistentManager::FindReadObjectInQueue(int32_t instanceID)
+{
+    MutexLock integration(m_IntegrationMutex);
+    PendingObject* entry = m_Pending.Find(instanceID);
+    return entry != nullptr && entry->readComplete ? entry->object : nullptr;
+}
+
+size_t PersistentManager::GetPendingCount()
+{
+    MutexLock integration(m_IntegrationMutex);
+    return m_Pending.Size();
+}
+
+// ---- Integration ----
+
+void PersistentManager::CollectPendingIDs(dynamic_array<int32_t>& instanceIDs, bool placeholdersOnly)
+{
+    m_Pending.ForEach(
+        [&](PendingObject& entry)
+        {
+            if (!placeholdersOnly || !entry.readRequested)
+                instanceIDs.push_back(entry.instanceID);
+        });
+}
+
+void PersistentManager::ReadPendingPlaceholders()
+{
+    dynamic_array<int32_t> placeholders(kMemTempAlloc);
+    placeholders.reserve(kPlaceholderListReserve);
+    for (;;)
+    {
+        placeholders.clear();
+        {
+            MutexLock integration(m_IntegrationMutex);
+            CollectPendingIDs(placeholders, true);
+        }
+        if (placeholders.empty())
+            return;
+        for (int32_t instanceID : placeholders)
+            ReadObjectNoAwake(instanceID);
+    }
+}
+
+void PersistentManager::CollectQueuedObjects(AwakeOrderQueue& queue)
+{
+    m_Pending.ForEach([&](PendingObject& entry) { queue.Add(*entry.object); });
+}
+
+void PersistentManager::AwakeAllQueuedObjects()
+{
+    AwakeOrderQueue queue(kMemTempAlloc);
+    {
+        MutexLock integration(m_IntegrationMutex);
+        CollectQueuedObjects(queue);
+        m_Pending.Clear();
+    }
+    queue.RegisterAll();
+    queue.AwakeAllLoaded();
+}
+
+void PersistentManager::IntegrateAllQueuedObjects()
+{
+    MutexLock lock(m_ManagerMutex);
+    while (GetPendingCount() != 0)
+    {
+        ReadPendingPlaceholders();
+        AwakeAllQueuedObjects();
+    }
+}
+
+void PersistentManager::TakeQueuedObjects(const int32_t* instanceIDs, int32_t count, AwakeOrderQueue& queue)
+{
+    MutexLock integration(m_IntegrationMutex);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        PendingObject* entry = m_Pending.Find(instanceIDs[i]);
+        if (entry == nullptr)
+            continue;
+        if (entry->object != nullptr)
+            queue.Add(*entry->object);
+        m_Pending.Erase(*entry);
+    }
+}
+
+void PersistentManager::PushQueuedInstanceIDs(IntegrationQueue& queue)
+{
+    AwakeOrderQueue ordered(kMemTempAlloc);
+    {
+        MutexLock integration(m_IntegrationMutex);
+        CollectQueuedObjects(ordered);
+    }
+    for (int32_t category = 0; category < AwakeOrderQueue::kCategoryCount; ++category)
+    {
+        for (const AwakeOrderQueue::Entry& entry : ordered.GetCategory(category))
+            queue.Push(&entry.instanceID);
+    }
+}
+
+void PersistentManager::DropAlreadyLoadedIDs(int32_t* instanceIDs, int32_t count)
+{
+    {
+        MutexLock integration(m_IntegrationMutex);
+        if (m_Pending.Size() != 0)
+        {
+            dynamic_array<int32_t> pending(kMemTempAlloc);
+            pending.reserve(m_Pending.Size());
+            CollectPendingIDs(pending, false);
+            std::sort(pending.begin(), pending.end());
+            for (int32_t i = 0; i < count; ++i)
+            {
+                if (std::binary_search(pending.begin(), pending.end(), instanceIDs[i]))
+                    instanceIDs[i] = 0;
+            }
+        }
+    }
+    ObjectRegistryLock registry;
+    ClearLoadedInstanceIDs(instanceIDs, count);
+}
+
+// ---- Bulk reads ----
+
+void PersistentManager::LoadObjectsThreaded(const int32_t* instanceIDs, int32_t count, LoadProgress& progress)
+{
+    if (count <= 0)
+        return;
+    MutexLock lock(m_ManagerMutex);
+    dynamic_array<int32_t> ids(kMemTempAlloc);
+    ids.assign(instanceIDs, instanceIDs + count);
+    DropAlreadyLoadedIDs(ids.data(), count);
+    for (int32_t instanceID : ids)
+    {
+        progress.Step();
+        if (instanceID == 0)
+            continue;
+        GlobalObjectKey key;
+        if (!m_Identifiers->InstanceIDToKey(instanceID, key))
+            continue;
+        SerializedFile* holder = FindStreamHoldingObject(key.serializedFileIndex, key.localIdentifierInFile);
+        if (holder == nullptr)
+            continue;
+        Object* object =
+            GetOrQueueObject(*holder, key.serializedFileIndex, key.localIdentifierInFile, instanceID, true);
+        if (object == nullptr)
+            continue;
+        ReadInto(*holder, key.serializedFileIndex, key.localIdentifierInFile, instanceID, *object, true);
+        progress.ReportRead(*object);
+    }
+    ReadPendingPlaceholders();
+}
+
+int32_t PersistentManager::LoadFileContentsThreaded(const char* path, const int64_t* localIDs, int32_t* instanceIDs,
+                                                    int32_t count, bool sceneMode, LoadProgress& progress)
+{
+    MutexLock lock(m_ManagerMutex);
+    const int32_t index = InsertPathName(path, true);
+    if (index == -1 || GetStream(index).file == nullptr)
+        return 1;
+    SerializedFile* file = m_Streams[size_t(index)].file;
+
+    std::vector<int64_t> listed;
+    if (count == -1)
+    {
+        ListStoredObjects(path, listed);
+        localIDs = listed.data();
+        count = int32_t(listed.size());
+        progress.total += float(count);
+    }
+    dynamic_array<int32_t> ownIDs(kMemTempAlloc);
+    if (instanceIDs == nullptr)
+    {
+        ownIDs.resize(size_t(count), 0);
+        instanceIDs = ownIDs.data();
+    }
+
+    // Scene objects get one contiguous block of IDs that maps to the file only
+    // while they are read. A block that would run past the largest ID is not
+    // opened: the IDs come from the maps and are forgotten after the read instead.
+    int64_t highest = 0;
+    for (int32_t i = 0; i < count; ++i)
+        highest = std::max(highest, localIDs[i]);
+    const bool useBlock = sceneMode && int64_t(m_Identifiers->GetLastID()) + 2 + 2 * highest < int64_t(INT32_MAX) - 2;
+    if (useBlock)
+    {
+        m_Identifiers->OpenBlock(index, highest);
+        for (int32_t i = 0; i < count; ++i)
+            instanceIDs[i] = m_Identifiers->GetBlockFirst() + int32_t(2 * std::max<int64_t>(localIDs[i], 0));
+    }
+    else
+    {
+        for (int32_t i = 0; i < count; ++i)
+            instanceIDs[i] = m_Identifiers->GetOrCreateInstanceID(GlobalObjectKey{index, localIDs[i]});
+        if (!sceneMode)
+            DropAlreadyLoadedIDs(instanceIDs, count);
+    }
+
+    for (int32_t i = 0; i < count; ++i)
+    {
+        progress.Step();
+        if (instanceIDs[i] == 0)
+            continue;
+        Object* object = GetOrQueueObject(*file, index, localIDs[i], instanceIDs[i], true);
+        if (object == nullptr)
+            continue;
+        ReadInto(*file, index, localIDs[i], instanceIDs[i], *object, !sceneMode);
+        progress.ReportRead(*object);
+    }
+
+    ReadPendingPlaceholders();
+    if (useBlock)
+        m_Identifiers->CloseBlock();
+    else if (sceneMode)
+    {
+        for (int32_t i = 0; i < count; ++i)
+            m_Identifiers->RemoveInstanceID(instanceIDs[i]);
+    }
+    return 0;
+}
+
+int32_t PersistentManager::LoadFileContents(const char* path)
+{
+    MutexLock lock(m_ManagerMutex);
+    LoadProgress progress;
+    const int32_t result = LoadFileContentsThreaded(path, nullptr, nullptr, -1, false, progress);
+    AwakeAllQueuedObjects();
+    return result;
+}
+
+// ---- Reloading ----
+
+bool PersistentManager::ReloadFromDisk(Object& object)
+{
+    MutexLock lock(m_ManagerMutex);
+    const int32_t instanceID = object.GetInstanceID();
+    GlobalObjectKey key;
+    if (!m_Identifiers->InstanceIDToKey(instanceID, key))
+    {
+        ErrorString("Trying to reload asset from disk that is not stored on disk", instanceID);
+        return false;
+    }
+    SerializedFile* holder = FindStreamHoldingObject(key.serializedFileIndex, key.localIdentifierInFile);
+    if (holder == nullptr)
+    {
+        ErrorString("Trying to reload asset but can't find object on disk", instanceID);
+        return false;
+    }
+    const TypeTree* storedType = nullptr;
+    bool converted = false;
+    m_ReadingFileIndex = key.serializedFileIndex;
+    holder->ReadObject(key.localIdentifierInFile, SerializedFile::kReadOnLoadingThread, true, &storedType, &converted,
+                       object);
+    object.PrepareAfterRead();
+    m_ReadingFileIndex = -1;
+    object.AwakeAfterLoad(kAwakeFromLoad);
+    IntegrateAllQueuedObjects();
+    return true;
+}

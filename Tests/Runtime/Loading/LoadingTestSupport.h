@@ -1,0 +1,69 @@
+#pragma once
+
+#include "Runtime/Loading/PersistentManager.h"
+#include "Tests/Runtime/Files/FileTestSupport.h"
+#include "Tools/SerializedFile/SerializedFileWriter.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The engine classes (with the loading module's and the serialization fixtures'),
+// the basic conversions and the file layer.
+void EnsureLoadingTestSetup();
+
+// A fresh persistent manager installed as the engine's for a test; the previous
+// one comes back afterwards. The manager's destructor clears the converting
+// reader's conversions, so they are registered again for the tests that follow.
+class ScopedPersistentManager
+{
+public:
+    ScopedPersistentManager();
+    ~ScopedPersistentManager();
+    ScopedPersistentManager(const ScopedPersistentManager&) = delete;
+    ScopedPersistentManager& operator=(const ScopedPersistentManager&) = delete;
+
+    PersistentManager& operator*() const { return *m_Manager; }
+    PersistentManager* operator->() const { return m_Manager; }
+
+private:
+    PersistentManager* m_Manager;
+    PersistentManager* m_Previous;
+};
+
+// Builds a serialized file out of objects made in memory. Each object is stored
+// under the local ID it was added with; references between the added objects are
+// written as references inside the file, and references made with
+// ExternalReference point into the listed external files. Write stores the file
+// and deletes the objects.
+class FixtureFileBuilder
+{
+public:
+    explicit FixtureFileBuilder(SerializedFileWriteSettings settings = SerializedFileWriteSettings());
+    ~FixtureFileBuilder();
+    FixtureFileBuilder(const FixtureFileBuilder&) = delete;
+    FixtureFileBuilder& operator=(const FixtureFileBuilder&) = delete;
+
+    // A new object of the class (reset to its defaults) stored under the local ID.
+    template <class T> T* Add(int64_t localID, int32_t classID = T::kClassID)
+    {
+        return static_cast<T*>(AddObject(localID, classID));
+    }
+    Object* AddObject(int64_t localID, int32_t classID);
+    // Stores an existing object under the local ID (it is deleted by Write too).
+    void AddExisting(int64_t localID, Object& object);
+    // The local file index (1, 2, ...) of a referenced file.
+    int32_t AddExternal(const std::string& path);
+    // An instance ID that stands for the object of an external file in the added
+    // objects' references.
+    int32_t ExternalReference(int32_t externalIndex, int64_t localID);
+
+    bool Write(const std::string& path);
+
+private:
+    SerializedFileWriteSettings m_Settings;
+    std::vector<std::pair<int64_t, Object*>> m_Objects;
+    std::vector<std::string> m_Externals;
+    std::vector<std::pair<int32_t, SerializedObjectIdentifier>> m_ExternalReferences;
+};
