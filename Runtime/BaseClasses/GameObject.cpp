@@ -161,6 +161,12 @@ GameObject::~GameObject()
     UnlinkFromActiveList();
 }
 
+void GameObject::CleanupBeforeDelete()
+{
+    UnlinkFromActiveList();
+    Super::CleanupBeforeDelete();
+}
+
 void GameObject::ResetToDefaults()
 {
     m_Layer = 0;

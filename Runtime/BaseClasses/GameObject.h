@@ -42,6 +42,10 @@ public:
     GameObject(MemoryLabel label, ObjectCreationMode mode);
     ~GameObject() override;
 
+    // Leaves the active list at teardown, on the main thread: a batched deletion
+    // runs the destructor on the deletion thread.
+    void CleanupBeforeDelete() override;
+
     // Recomputes the message mask and relinks the game object into the active list
     // that matches its state.
     void AwakeAfterLoad(int32_t awakeMode) override;

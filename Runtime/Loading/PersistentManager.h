@@ -86,18 +86,22 @@ struct StreamRecord
 };
 
 // What the bulk reads report as they go. done counts processed IDs up to total;
-// output (when set) receives done x scale / total (1.0 when total is 0); every
-// callback runs for every object read.
+// the output (when set) receives done x scale / total (1.0 when total is 0);
+// every callback runs for every object read.
 struct LoadProgress
 {
+    using Output = void (*)(void* target, float progress);
     using Callback = void (*)(Object& object, void* userData);
 
-    std::atomic<float>* output = nullptr;
+    Output output = nullptr;
+    void* outputTarget = nullptr;
     float scale = 1.0f;
     float total = 0.0f;
     float done = 0.0f;
     std::vector<std::pair<Callback, void*>> callbacks;
 
+    // Reports into a float another thread may read.
+    void SetOutput(std::atomic<float>& value);
     void Step();
     void ReportRead(Object& object) const;
 };

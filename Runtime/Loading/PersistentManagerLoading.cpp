@@ -26,11 +26,18 @@ void SetStoredScriptBinder(StoredScriptBinder binder)
 
 // ---- Progress ----
 
+void LoadProgress::SetOutput(std::atomic<float>& value)
+{
+    output = [](void* target, float progress)
+    { static_cast<std::atomic<float>*>(target)->store(progress, std::memory_order_relaxed); };
+    outputTarget = &value;
+}
+
 void LoadProgress::Step()
 {
     done = std::min(done + 1.0f, total);
     if (output != nullptr)
-        output->store(total == 0.0f ? 1.0f : done * scale / total, std::memory_order_relaxed);
+        output(outputTarget, total == 0.0f ? 1.0f : done * scale / total);
 }
 
 void LoadProgress::ReportRead(Object& object) const

@@ -236,11 +236,12 @@ template <class First, class Second> struct SerializeTraits<std::pair<First, Sec
     }
 };
 
-// A map is stored as an array of (key, value) pairs in key order.
-template <class Key, class Value, class Compare, class Allocator>
-struct SerializeTraits<std::map<Key, Value, Compare, Allocator>>
+// A map is stored as an array of (key, value) pairs in key order (a multimap's
+// equal keys in their order of insertion).
+template <class Map> struct MapSerializeTraits
 {
-    using Map = std::map<Key, Value, Compare, Allocator>;
+    using Key = typename Map::key_type;
+    using Value = typename Map::mapped_type;
     static constexpr bool kIsBasicType = false;
     static constexpr bool kMayHoldReferences =
         SerializeTraits<Key>::kMayHoldReferences || SerializeTraits<Value>::kMayHoldReferences;
@@ -258,6 +259,17 @@ struct SerializeTraits<std::map<Key, Value, Compare, Allocator>>
             data.insert(items.begin(), items.end());
         }
     }
+};
+
+template <class Key, class Value, class Compare, class Allocator>
+struct SerializeTraits<std::map<Key, Value, Compare, Allocator>>
+    : MapSerializeTraits<std::map<Key, Value, Compare, Allocator>>
+{
+};
+template <class Key, class Value, class Compare, class Allocator>
+struct SerializeTraits<std::multimap<Key, Value, Compare, Allocator>>
+    : MapSerializeTraits<std::multimap<Key, Value, Compare, Allocator>>
+{
 };
 
 // A set is stored as an array of its elements in set order; reading empties the

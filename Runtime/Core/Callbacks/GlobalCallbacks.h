@@ -24,6 +24,13 @@ struct GlobalCallbacks
     FixedCallbackList<> cleanupAfterFirstDeletePass;
     FixedCallbackList<> levelWasLoadedCleanup;
 
+    // Loading. The loading thread woke up, before it looks at its queue.
+    FixedCallbackList<> loadingThreadWoke;
+    // A single-mode scene load destroyed the previous scene's objects.
+    FixedCallbackList<> previousSceneUnloaded;
+    // A single-mode scene load was activated.
+    FixedCallbackList<> levelLoaded;
+
     // Graphics device.
     FixedCallbackList<> afterGfxDeviceCreated;
     FixedCallbackList<> graphicsCapsReady;

@@ -1,0 +1,27 @@
+#include "Runtime/Loading/LoadingServices.h"
+
+namespace
+{
+std::atomic<IAsyncUploadManager*> gUploadManager{nullptr};
+std::atomic<ISubstanceSystem*> gSubstanceSystem{nullptr};
+} // namespace
+
+void SetAsyncUploadManager(IAsyncUploadManager* manager)
+{
+    gUploadManager.store(manager, std::memory_order_release);
+}
+
+IAsyncUploadManager* GetAsyncUploadManager()
+{
+    return gUploadManager.load(std::memory_order_acquire);
+}
+
+void SetSubstanceSystem(ISubstanceSystem* system)
+{
+    gSubstanceSystem.store(system, std::memory_order_release);
+}
+
+ISubstanceSystem* GetSubstanceSystem()
+{
+    return gSubstanceSystem.load(std::memory_order_acquire);
+}

@@ -1,0 +1,247 @@
+#include "Runtime/Loading/PreloadManager.h"
+
+#include "External/Platform/PlatformTime.h"
+#include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Loading/AsyncOperation.h"
+#include "Runtime/Loading/LoadingServices.h"
+#include "Runtime/Mono/ScriptingApi.h"
+
+#include <atomic>
+#include <climits>
+
+namespace
+{
+PreloadManager* gPreloadManager;
+
+// Milliseconds a frame may spend integrating, by loading-thread priority.
+constexpr int32_t kIntegrationBudgets[5] = {2, 4, 10, 4, 50};
+constexpr int32_t kDefaultIntegrationBudget = 4;
+} // namespace
+
+PreloadManager::PreloadManager() : m_Queued(kMemDynamicArray), m_Taken(kMemDynamicArray)
+{
+    SetName("RovedPreload");
+    SetPriority(kBelowNormalPriority);
+}
+
+PreloadManager::~PreloadManager() = default;
+
+int32_t PreloadManager::GetIntegrationBudget(int32_t priority)
+{
+    return priority >= 0 && priority < 5 ? kIntegrationBudgets[priority] : kDefaultIntegrationBudget;
+}
+
+void PreloadManager::AddToQueue(PreloadManagerOperation* operation)
+{
+    MutexLock lock(m_Lock);
+    operation->AddRef();
+    m_Queued.push_back(operation);
+    m_WorkSignal.Signal();
+}
+
+bool PreloadManager::IsLoadingOrQueued()
+{
+    MutexLock lock(m_Lock);
+    return !m_Queued.empty() || !m_Taken.empty();
+}
+
+void PreloadManager::EnsureThreadRunning(int32_t flags)
+{
+    if (IsRunning() || (flags & kShuttingDown) != 0)
+        return;
+    {
+        MutexLock lock(m_Lock);
+        if (m_Queued.empty())
+            return;
+    }
+    m_ScriptingDomain = ScriptingDomainGet();
+    SetTempAllocatorSize(kTempAllocatorSize);
+    Start(&ThreadEntry, this, kStackSize, 1);
+}
+
+void* PreloadManager::ThreadEntry(void* self)
+{
+    static_cast<PreloadManager*>(self)->ThreadMain();
+    return nullptr;
+}
+
+void PreloadManager::ThreadMain()
+{
+    // Loads may run managed constructors: the thread joins the scripting domain.
+    if (m_ScriptingDomain != nullptr)
+        ScriptingThreadAttach(m_ScriptingDomain);
+    m_ScriptingDomain = nullptr;
+    for (;;)
+    {
+        m_WorkSignal.Wait();
+        GetGlobalCallbacks().loadingThreadWoke.Invoke();
+        if (IsQuitSignaled())
+        {
+            if (ScriptingThreadPtr thread = ScriptingThreadGetCurrent())
+                ScriptingThreadDetach(thread);
+            return;
+        }
+        ProcessSingleOperation();
+        GetMemoryManager().ThreadTempMaintenance();
+    }
+}
+
+PreloadManagerOperation* PreloadManager::TakeHighestPriority()
+{
+    MutexLock lock(m_Lock);
+    if (m_Queued.empty())
+        return nullptr;
+    // The first of the highest priority: ties go to the earliest added.
+    size_t best = 0;
+    for (size_t i = 1; i < m_Queued.size(); ++i)
+    {
+        if (m_Queued[i]->GetPriority() > m_Queued[best]->GetPriority())
+            best = i;
+    }
+    PreloadManagerOperation* operation = m_Queued[best];
+    m_Queued.erase(m_Queued.begin() + best);
+    m_Taken.push_back(operation);
+    return operation;
+}
+
+void PreloadManager::ProcessSingleOperation()
+{
+    PreloadManagerOperation* operation = TakeHighestPriority();
+    if (operation == nullptr)
+        return;
+    operation->Perform();
+    // Asked before the state changes: once performed, the main thread may
+    // integrate and release the operation at any moment.
+    const bool noWait = operation->NoIntegrationWait();
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    operation->SetLoadingState(PreloadManagerOperation::kPerformed);
+    if (!noWait)
+        m_IntegrationDone.Wait();
+}
+
+bool PreloadManager::IntegrateFirst(int32_t flags, int32_t budgetMilliseconds)
+{
+    EnsureThreadRunning(flags);
+    if (IAsyncUploadManager* uploads = GetAsyncUploadManager())
+        uploads->Step();
+    if (ISubstanceSystem* substances = GetSubstanceSystem(); substances != nullptr && substances->IsBusy())
+        substances->Integrate(1);
+
+    PreloadManagerOperation* operation = nullptr;
+    {
+        MutexLock lock(m_Lock);
+        if (m_Taken.empty())
+            return false;
+        operation = m_Taken[0];
+    }
+    // Asked even while the operation is performed, so that it can integrate
+    // partial results every frame.
+    const int32_t state = operation->GetLoadingState();
+    if (!operation->CanIntegrate(float(budgetMilliseconds)))
+        return false;
+    const bool ignoreActivation = (flags & (kShuttingDown | kCompleteNow)) != 0;
+    if (state != PreloadManagerOperation::kPerformed || (!ignoreActivation && !operation->GetAllowSceneActivation()))
+        return false;
+    {
+        MutexLock lock(m_Lock);
+        m_Taken.erase(m_Taken.begin());
+    }
+    operation->IntegrateMainThread();
+    if (!operation->NoIntegrationWait())
+        m_IntegrationDone.Signal();
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    operation->SetLoadingState(PreloadManagerOperation::kIntegrated);
+    operation->InvokeCoroutine();
+    operation->Release();
+    return true;
+}
+
+void PreloadManager::UpdatePreloading()
+{
+    bool completeNow = false;
+    {
+        MutexLock lock(m_Lock);
+        for (PreloadManagerOperation* operation : m_Queued)
+            completeNow = completeNow || operation->MustCompleteNow();
+        for (PreloadManagerOperation* operation : m_Taken)
+            completeNow = completeNow || operation->MustCompleteNow();
+    }
+    if (completeNow)
+    {
+        WaitForAllAsyncOperationsToComplete();
+        return;
+    }
+
+    const int32_t budget = GetIntegrationBudget(GetPriority());
+    const uint64_t start = GetMonotonicTicks();
+    int32_t remaining = budget;
+    while (IntegrateFirst(0, remaining))
+    {
+        const int64_t elapsed = int64_t(MachTimeToNanoseconds(GetMonotonicTicks() - start) / 1000000);
+        remaining = budget - int32_t(elapsed);
+        if (remaining < 1)
+            break;
+    }
+}
+
+void PreloadManager::WaitForAllAsyncOperationsToComplete()
+{
+    const int32_t priority = GetPriority();
+    SetPriority(kHighestPriority);
+    while (IsLoadingOrQueued())
+    {
+        IntegrateFirst(kCompleteNow, INT_MAX);
+        ThreadSleep(0.01);
+        ThreadSleep(0.001);
+    }
+    SetPriority(priority);
+}
+
+void PreloadManager::Stop()
+{
+    SignalQuit();
+    m_WorkSignal.Signal();
+    for (;;)
+    {
+        bool taken = false;
+        {
+            MutexLock lock(m_Lock);
+            taken = !m_Taken.empty();
+        }
+        if (!IsRunning() && !taken)
+            break;
+        IntegrateFirst(kShuttingDown, INT_MAX);
+        ThreadSleep(0.01);
+    }
+    Join(false);
+    m_WorkSignal.Reset();
+    MutexLock lock(m_Lock);
+    for (PreloadManagerOperation* operation : m_Queued)
+    {
+        operation->CleanupCoroutine();
+        operation->Release();
+    }
+    m_Queued.clear();
+    m_ScriptingDomain = nullptr;
+}
+
+PreloadManager& GetPreloadManager()
+{
+    if (gPreloadManager == nullptr)
+        gPreloadManager = NewWithLabel<PreloadManager>(kMemManager);
+    return *gPreloadManager;
+}
+
+PreloadManager* GetPreloadManagerPtr()
+{
+    return gPreloadManager;
+}
+
+void DestroyPreloadManager()
+{
+    DeleteWithLabel(gPreloadManager, kMemManager);
+    gPreloadManager = nullptr;
+}

@@ -1,0 +1,692 @@
+#include "Runtime/Misc/GameObjectUtility.h"
+
+#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/Core/Callbacks/StaticInitialization.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Loading/BatchDelete.h"
+#include "Runtime/Loading/PersistentManager.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/StringUtility.h"
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+namespace
+{
+constexpr int32_t kMainCameraTag = 5;
+constexpr int32_t kDeactivateForDestroy = 2;
+constexpr uint32_t kGeneratedPrefabHideFlag = 8;
+const char kDestroyedTwice[] =
+    "Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable or OnDestroy.";
+const char kDestroyWhileActivating[] = "Cannot destroy GameObject while it is being activated or deactivated.";
+
+// (A, B) pairs: a component of class A needs one of class B on its game object.
+constexpr std::pair<int32_t, int32_t> kRequiredPairs[] = {
+    {25, 4},    {33, 4},    {12, 4},    {15, 4},    {76, 4},    {198, 4},   {199, 4},   {20, 4},   {108, 4}, {212, 4},
+    {54, 4},    {50, 4},    {53, 4},    {230, 4},   {230, 50},  {247, 50},  {133, 4},   {82, 4},   {81, 4},  {167, 4},
+    {169, 180}, {168, 180}, {170, 180}, {164, 180}, {165, 180}, {166, 180}, {102, 4},   {102, 23}, {56, 4},  {57, 54},
+    {75, 54},   {124, 20},  {92, 20},   {122, 4},   {223, 224}, {183, 4},   {183, 137},
+};
+
+// (A, B) pairs: a component of class A cannot join a game object with one of class B.
+constexpr std::pair<int32_t, int32_t> kConflictingPairs[] = {
+    {33, 102}, {102, 33}, {33, 212}, {23, 212}, {212, 33}, {212, 23}, {54, 50},  {54, 53},  {54, 230},
+    {56, 50},  {56, 53},  {56, 230}, {57, 50},  {57, 53},  {57, 230}, {75, 50},  {75, 53},  {75, 230},
+    {50, 54},  {50, 56},  {50, 57},  {50, 75},  {53, 54},  {53, 56},  {53, 57},  {53, 75},  {230, 54},
+    {230, 56}, {230, 57}, {230, 75}, {246, 54}, {246, 56}, {246, 57}, {248, 54}, {248, 56}, {248, 248},
+};
+
+constexpr int32_t kMultipleAllowed[] = {231, 232, 255, 256, 233, 254, 257, 234, 235, 247, 59, 138, 144, 153,
+                                        145, 82,  191, 45,  114, 148, 65,  135, 136, 64,  58, 61,  68,  60};
+
+struct ComponentRules
+{
+    std::map<int32_t, dynamic_array<int32_t>> required;
+    std::map<int32_t, dynamic_array<int32_t>> conflicts;
+    std::vector<int32_t> multipleAllowed;
+    bool built = false;
+};
+ComponentRules* gRules;
+const dynamic_array<int32_t> kNoClasses;
+
+void CreateRules(void*);
+void DestroyRules(void*);
+[[maybe_unused]] const int gRulesRegistration = (RegisterStaticInitAndCleanup(&CreateRules, &DestroyRules, 0), 0);
+
+ComponentRules& GetRules()
+{
+    if (gRules == nullptr)
+        CreateRules(nullptr);
+    if (!gRules->built)
+        BuildComponentRequirementMaps();
+    return *gRules;
+}
+
+const dynamic_array<int32_t>* ConflictsForGameObject(int32_t classID)
+{
+    return &GetConflictingComponents(classID);
+}
+
+void CreateRules(void*)
+{
+    if (gRules == nullptr)
+        gRules = NewWithLabel<ComponentRules>(kMemBaseObject);
+    SetConflictingClassesFunction(&ConflictsForGameObject);
+}
+
+void DestroyRules(void*)
+{
+    SetConflictingClassesFunction(nullptr);
+    DeleteWithLabel(gRules, kMemBaseObject);
+    gRules = nullptr;
+}
+
+// Enters the pair for A and for every registered class below A.
+void EnterPair(std::map<int32_t, dynamic_array<int32_t>>& table, int32_t a, int32_t b)
+{
+    table[a].push_back(b);
+    dynamic_array<int32_t> derived(kMemTempAlloc);
+    Object::CollectDerivedClassIDs(a, derived, false);
+    for (int32_t classID : derived)
+    {
+        if (classID != a)
+            table[classID].push_back(b);
+    }
+}
+
+const dynamic_array<int32_t>& Lookup(const std::map<int32_t, dynamic_array<int32_t>>& table, int32_t classID)
+{
+    auto found = table.find(classID);
+    return found != table.end() ? found->second : kNoClasses;
+}
+
+std::string ClassName(int32_t classID)
+{
+    return Object::GetClassNameByClassID(classID);
+}
+
+// One component to create: an engine class, or the script component with a class.
+struct ComponentToAdd
+{
+    int32_t classID;
+    ScriptingClassPtr scriptClass;
+};
+
+bool HasComponentDerivedFrom(GameObject& gameObject, int32_t classID)
+{
+    return gameObject.QueryComponentDerivedFrom(classID) != nullptr;
+}
+
+bool PendingDerivesFrom(const std::vector<ComponentToAdd>& pending, int32_t classID)
+{
+    return std::any_of(pending.begin(), pending.end(),
+                       [&](const ComponentToAdd& entry)
+                       { return Object::IsDerivedFromClassID(entry.classID, classID); });
+}
+
+bool CheckRequiredClassIsConcrete(GameObject& gameObject, int32_t classID, std::string* error)
+{
+    const RTTI* type = Object::GetRTTIByClassID(classID);
+    if (type != nullptr && !type->isAbstract)
+        return true;
+    dynamic_array<int32_t> concrete(kMemTempAlloc);
+    Object::CollectDerivedClassIDs(classID, concrete, true);
+    std::string candidates;
+    for (int32_t candidate : concrete)
+    {
+        if (!candidates.empty())
+            candidates += " or ";
+        candidates += "'" + ClassName(candidate) + "'";
+    }
+    if (error != nullptr)
+        *error = Format("Adding component failed. Add required component of type %s to the game object '%s' first.",
+                        candidates.c_str(), gameObject.GetName());
+    return false;
+}
+
+bool CollectComponentsToAdd(GameObject& gameObject, int32_t classID, ScriptingClassPtr scriptClass,
+                            std::vector<ComponentToAdd>& toAdd, std::vector<ComponentToAdd>& pending,
+                            std::string* error)
+{
+    auto fail = [&](const std::string& message)
+    {
+        if (error != nullptr)
+            *error = message;
+        return false;
+    };
+    const std::string className = ClassName(classID);
+    const char* gameObjectName = gameObject.GetName();
+
+    if (gameObject.IsDestroying())
+        return fail("Can't add component to object that is being destroyed.");
+    if (!Object::IsDerivedFromClassID(classID, ClassID::Component))
+        return fail(Format("Can't add component because '%s' is not derived from Component.", className.c_str()));
+    if (Roved::Component* existing = gameObject.FindConflictingComponent(classID))
+        return fail(Format("Can't add component '%s' to %s because it conflicts with the existing '%s' derived "
+                           "component!",
+                           className.c_str(), gameObjectName, Object::GetClassNameOfObject(existing)));
+    for (int32_t conflicting : GetConflictingComponents(classID))
+    {
+        if (PendingDerivesFrom(pending, conflicting))
+            return fail(Format("Can't add component '%s' to %s because it conflicts with the '%s' derived component!",
+                               className.c_str(), gameObjectName, ClassName(conflicting).c_str()));
+    }
+    if (!CanAddAnotherComponent(gameObject, classID))
+        return fail(Format("Can't add component '%s' to %s because such a component is already added to the game "
+                           "object!",
+                           className.c_str(), gameObjectName));
+    if (gameObject.IsPersistent() && (gameObject.GetHideFlags() & kGeneratedPrefabHideFlag) != 0)
+        return fail(Format("Can't add component '%s' to %s because the game object is a generated prefab and can "
+                           "only be modified through an AssetPostprocessor.",
+                           className.c_str(), gameObjectName));
+    const RTTI* type = Object::GetRTTIByClassID(classID);
+    if (type == nullptr || type->isAbstract)
+        return fail(Format("Cannot add component of type '%s' because it is abstract. Add component of type that is "
+                           "derived from '%s' instead.",
+                           className.c_str(), className.c_str()));
+
+    pending.push_back(ComponentToAdd{classID, scriptClass});
+    for (int32_t required : GetRequiredComponents(classID))
+    {
+        if (HasComponentDerivedFrom(gameObject, required) || PendingDerivesFrom(pending, required))
+            continue;
+        if (!CheckRequiredClassIsConcrete(gameObject, required, error) ||
+            !CollectComponentsToAdd(gameObject, required, nullptr, toAdd, pending, error))
+            return false;
+    }
+    toAdd.push_back(ComponentToAdd{classID, scriptClass});
+    return true;
+}
+
+// Of two transform components the one just added is kept.
+void EnsureSingleTransform(GameObject&) {}
+
+Roved::Component* ProduceAndAttachComponent(GameObject& gameObject, const ComponentToAdd& entry, std::string* error)
+{
+    auto fail = [&](const std::string& message) -> Roved::Component*
+    {
+        if (error != nullptr)
+            *error += message;
+        return nullptr;
+    };
+    if (entry.classID == ClassID::Transform && gameObject.QueryComponentExactClassID(ClassID::Transform) != nullptr)
+        return fail(
+            Format("Can't add a %s component because one is already added.", ClassName(ClassID::Transform).c_str()));
+    Object* object = Object::CreateByClassID(entry.classID, 0, kMemBaseObject, kCreateObjectDefault);
+    if (object == nullptr)
+        return fail(Format("Can't add component because the component '%s' can't be produced.",
+                           ClassName(entry.classID).c_str()));
+    auto* component = static_cast<Roved::Component*>(object);
+    component->ResetToDefaults();
+    gameObject.AttachComponentNoAwake(component);
+    component->SetHideFlags(gameObject.GetHideFlags());
+    gameObject.UpdateSupportedMessages();
+    component->ResetToDefaults();
+    component->ResetFromContext();
+    if (entry.classID == ClassID::Transform || entry.classID == ClassID::RectTransform)
+        EnsureSingleTransform(gameObject);
+    MessageData data = MessageData::ObjectOfClass(component, ClassID::Component);
+    gameObject.SendMessage(kOnDidAddComponent, data);
+    component->AwakeAfterLoad(kAwakeFromCode);
+    return component;
+}
+
+GameObject* NewGameObject(const char* name, bool active, uint32_t hideFlags, bool setHideFlags)
+{
+    auto* gameObject =
+        static_cast<GameObject*>(Object::CreateByClassID(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault));
+    if (setHideFlags)
+        gameObject->SetHideFlags(hideFlags);
+    gameObject->ResetToDefaults();
+    gameObject->SetName(name);
+    gameObject->AwakeAfterLoad(kAwakeFromCode);
+    if (active)
+        gameObject->Activate();
+    return gameObject;
+}
+
+bool IsBeingActivatedOrDeactivated(GameObject& gameObject)
+{
+    if (gameObject.IsActivating())
+        return true;
+    Transform* transform = gameObject.GetTransform();
+    Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
+    return parent != nullptr && parent->GetGameObjectPtr() != nullptr && parent->GetGameObjectPtr()->IsActivating();
+}
+
+// Tells every game object of the hierarchy that it will be destroyed; returns the
+// objects to delete (game objects and components).
+int32_t MarkHierarchyForDestruction(GameObject& gameObject)
+{
+    if (gameObject.IsActivating())
+    {
+        ErrorString(kDestroyWhileActivating, gameObject.GetInstanceID());
+        return 0;
+    }
+    gameObject.WillDestroyGameObject();
+    int32_t count = int32_t(gameObject.GetComponentCount()) + 1;
+    if (Transform* transform = gameObject.GetTransform())
+    {
+        for (Transform* child : transform->GetChildren())
+        {
+            if (child != nullptr && child->GetGameObjectPtr() != nullptr)
+                count += MarkHierarchyForDestruction(*child->GetGameObjectPtr());
+        }
+    }
+    return count;
+}
+
+class DeletionBatches
+{
+public:
+    explicit DeletionBatches(int32_t count) : m_Batch(BatchDelete::Reserve(uint32_t(count))) {}
+    ~DeletionBatches() { BatchDelete::Commit(m_Batch); }
+
+    void Add(Object& object)
+    {
+        if (object.IsPersistent())
+        {
+            if (PersistentManager* manager = GetPersistentManagerPtr())
+                manager->DetachObjectFromFile(object.GetInstanceID(), 1);
+        }
+        if (m_Batch.filledCount == m_Batch.reservedCount)
+        {
+            BatchDelete::Commit(m_Batch);
+            m_Batch = BatchDelete::Reserve(BatchDelete::kMaxBatchSize);
+        }
+        m_Batch.objects[m_Batch.filledCount++] = &object;
+    }
+
+private:
+    BatchDelete::Batch m_Batch;
+};
+
+void CollectHierarchyForDeletion(GameObject& gameObject, DeletionBatches& batches)
+{
+    if (Transform* transform = gameObject.GetTransform())
+    {
+        for (Transform* child : transform->GetChildren())
+        {
+            if (child != nullptr && child->GetGameObjectPtr() != nullptr)
+                CollectHierarchyForDeletion(*child->GetGameObjectPtr(), batches);
+        }
+    }
+    if (gameObject.IsActivating())
+    {
+        ErrorString(kDestroyWhileActivating, gameObject.GetInstanceID());
+        return;
+    }
+    for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
+        batches.Add(gameObject.GetComponentAtIndex(i));
+    batches.Add(gameObject);
+}
+
+void DestroyComponentWithChecks(Roved::Component& component, bool force)
+{
+    const int32_t instanceID = component.GetInstanceID();
+    GameObject* gameObject = component.GetGameObjectPtr();
+    if (gameObject == nullptr)
+    {
+        component.WillDestroyComponent();
+        DeleteObject(&component);
+        return;
+    }
+    if (GetDisallowImmediateDestroy())
+    {
+        ErrorString("Destroying components immediately is not permitted during physics trigger/contact, animation "
+                    "event callbacks or OnValidate. You must use Destroy instead.",
+                    instanceID);
+        return;
+    }
+    if (gameObject->IsDestroying())
+    {
+        ErrorString(kDestroyedTwice);
+        return;
+    }
+    if (gameObject->IsActivating())
+    {
+        ErrorString("Cannot destroy Component while GameObject is being activated or deactivated.",
+                    gameObject->GetInstanceID());
+        return;
+    }
+    std::string error;
+    if (!force && !CanRemoveComponent(component, &error))
+    {
+        ErrorString(error, instanceID);
+        return;
+    }
+    const int32_t classID = component.GetClassIDFromFlags();
+    if (classID == ClassID::Transform || classID == ClassID::RectTransform)
+    {
+        const std::string className = ClassName(classID);
+        ErrorString(Format("Can't destroy %s component of '%s'. If you want to destroy the game object, please call "
+                           "'Destroy' on the game object instead. Destroying the %s component is not allowed.",
+                           className.c_str(), gameObject->GetName(), className.c_str()),
+                    instanceID);
+        return;
+    }
+    // Each notification may run code that destroys the component itself.
+    if (gameObject->IsActiveInHierarchy())
+    {
+        component.OnGameObjectDeactivated(1);
+        if (GetInstanceIDMap().Find(instanceID) == nullptr)
+            return;
+    }
+    component.WillDestroyComponent();
+    if (GetInstanceIDMap().Find(instanceID) == nullptr)
+        return;
+    const int32_t index = gameObject->GetComponentIndex(&component);
+    if (index < 0)
+        ErrorString("Component Removing internal failure");
+    else
+        gameObject->RemoveComponentAtIndex(size_t(index));
+    DeleteObject(&component);
+}
+
+void DestroyGameObjectWithChecks(GameObject& gameObject)
+{
+    if (GetDisallowImmediateDestroy())
+    {
+        ErrorString("Destroying GameObjects immediately is not permitted during physics trigger/contact, animation "
+                    "event callbacks or OnValidate. You must use Destroy instead.",
+                    gameObject.GetInstanceID());
+        return;
+    }
+    if (gameObject.IsDestroying())
+    {
+        ErrorString(kDestroyedTwice);
+        return;
+    }
+    if (IsBeingActivatedOrDeactivated(gameObject))
+    {
+        ErrorString(kDestroyWhileActivating, gameObject.GetInstanceID());
+        return;
+    }
+    DestroyGameObjectHierarchy(gameObject);
+}
+} // namespace
+
+// ---- Component rules ----
+
+void BuildComponentRequirementMaps()
+{
+    if (gRules == nullptr)
+        CreateRules(nullptr);
+    ComponentRules& rules = *gRules;
+    rules.built = true;
+    rules.required.clear();
+    rules.conflicts.clear();
+    rules.multipleAllowed.assign(std::begin(kMultipleAllowed), std::end(kMultipleAllowed));
+    for (const auto& [a, b] : kRequiredPairs)
+        EnterPair(rules.required, a, b);
+    for (const auto& [a, b] : kConflictingPairs)
+        EnterPair(rules.conflicts, a, b);
+}
+
+const dynamic_array<int32_t>& GetRequiredComponents(int32_t classID)
+{
+    return Lookup(GetRules().required, classID);
+}
+
+const dynamic_array<int32_t>& GetConflictingComponents(int32_t classID)
+{
+    return Lookup(GetRules().conflicts, classID);
+}
+
+bool AllowsMultipleComponentInstances(int32_t classID)
+{
+    const std::vector<int32_t>& multiple = GetRules().multipleAllowed;
+    return std::find(multiple.begin(), multiple.end(), classID) != multiple.end();
+}
+
+bool CanAddAnotherComponent(GameObject& gameObject, int32_t classID)
+{
+    if (HasComponentDerivedFrom(gameObject, classID) && !AllowsMultipleComponentInstances(classID))
+        return false;
+    return gameObject.FindConflictingComponent(classID) == nullptr;
+}
+
+// ---- Adding ----
+
+Roved::Component* AddComponent(GameObject& gameObject, int32_t classID, ScriptingClassPtr scriptClass,
+                               std::string* error)
+{
+    std::vector<ComponentToAdd> toAdd;
+    std::vector<ComponentToAdd> pending;
+    if (!CollectComponentsToAdd(gameObject, classID, scriptClass, toAdd, pending, error) || toAdd.empty())
+        return nullptr;
+    Roved::Component* added = nullptr;
+    for (const ComponentToAdd& entry : toAdd)
+        added = ProduceAndAttachComponent(gameObject, entry, error);
+    return added;
+}
+
+Roved::Component* AddComponentByName(GameObject& gameObject, const char* name, std::string* error)
+{
+    std::string className = name != nullptr ? name : "";
+    if (className.rfind("RovedEngine.", 0) == 0)
+        className.erase(0, std::string("RovedEngine.").size());
+    const int32_t classID = Object::GetClassIDByName(className.c_str());
+    if (classID != -1 && Object::IsDerivedFromClassID(classID, ClassID::Component))
+        return AddComponent(gameObject, classID, nullptr, error);
+    if (error != nullptr)
+        *error = classID == -1
+                     ? Format("Can't add component because class '%s' doesn't exist!", className.c_str())
+                     : Format("Can't add component because '%s' is not derived from Component.", className.c_str());
+    return nullptr;
+}
+
+void AddComponentsByNames(GameObject& gameObject, const char* const* names)
+{
+    for (; names != nullptr && *names != nullptr; ++names)
+    {
+        std::string error;
+        if (AddComponentByName(gameObject, *names, &error) == nullptr)
+            ErrorString(error, gameObject.GetInstanceID());
+    }
+}
+
+GameObject* CreateGameObject(const char* name, const char* const* componentNames)
+{
+    GameObject* gameObject = NewGameObject(name, true, 0, false);
+    AddComponentsByNames(*gameObject, componentNames);
+    return gameObject;
+}
+
+GameObject* CreateGameObjectWithHideFlags(const char* name, bool active, uint32_t hideFlags,
+                                          const char* const* componentNames)
+{
+    GameObject* gameObject = NewGameObject(name, active, hideFlags, true);
+    AddComponentsByNames(*gameObject, componentNames);
+    return gameObject;
+}
+
+Roved::Component* FindComponentByClassOrScript(GameObject& gameObject, int32_t classID, Object* script)
+{
+    if (classID != ClassID::MonoBehaviour)
+        return gameObject.QueryComponentDerivedFrom(classID);
+    (void)script;
+    return nullptr;
+}
+
+// ---- Removing and destroying ----
+
+bool CanRemoveComponent(Roved::Component& component, std::string* error)
+{
+    GameObject* gameObject = component.GetGameObjectPtr();
+    if (gameObject == nullptr || gameObject->GetComponentIndex(&component) < 0)
+        return false;
+    const int32_t classID = component.GetClassIDFromFlags();
+    if (classID == ClassID::Transform)
+    {
+        if (error != nullptr)
+            *error = Format("Can't destroy Transform component of '%s'. If you want to destroy the game object, "
+                            "please call 'Destroy' on the game object instead. Destroying the transform component is "
+                            "not allowed.",
+                            gameObject->GetName());
+        return false;
+    }
+    std::string dependants;
+    int32_t sameKind = 0;
+    for (size_t i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        const int32_t otherClassID = gameObject->GetComponentClassIDAtIndex(i);
+        const dynamic_array<int32_t>& required = GetRequiredComponents(otherClassID);
+        if (std::find(required.begin(), required.end(), classID) != required.end())
+        {
+            if (!dependants.empty())
+                dependants += ", ";
+            dependants += ClassName(otherClassID);
+        }
+        if (otherClassID == classID)
+            ++sameKind;
+    }
+    if (!dependants.empty() && sameKind == 1)
+    {
+        if (error != nullptr)
+            *error = Format("Can't remove %s because %s depends on it", ClassName(classID).c_str(), dependants.c_str());
+        return false;
+    }
+    if (error != nullptr)
+        error->clear();
+    return true;
+}
+
+void DestroyObjectWithChecks(Object* object, bool force)
+{
+    if (object == nullptr)
+        return;
+    if (object->IsDerivedFrom(ClassID::Component))
+    {
+        DestroyComponentWithChecks(*static_cast<Roved::Component*>(object), force);
+        return;
+    }
+    if (object->IsDerivedFrom(ClassID::GameObject))
+    {
+        DestroyGameObjectWithChecks(*static_cast<GameObject*>(object));
+        return;
+    }
+    if (object->GetClassIDFromFlags() == ClassID::AssetBundle)
+    {
+        ErrorString("Destroying AssetBundle directly is not permitted.\nUse AssetBundle.UnloadBundle to destroy an "
+                    "AssetBundle.",
+                    object->GetInstanceID());
+        return;
+    }
+    DeleteObject(object);
+}
+
+void DestroyGameObjectHierarchy(GameObject& gameObject)
+{
+    gameObject.Deactivate(kDeactivateForDestroy);
+    const int32_t count = MarkHierarchyForDestruction(gameObject);
+    if (Transform* transform = gameObject.GetTransform())
+        transform->RemoveFromParent();
+    if (count == 0)
+        return;
+    DeletionBatches batches(count);
+    CollectHierarchyForDeletion(gameObject, batches);
+}
+
+// ---- Other services ----
+
+int32_t TagFromManagedString(ScriptingStringPtr name)
+{
+    if (name == nullptr)
+        RaiseNullReferenceException("Tag: tag name is null.");
+    const std::string text = ScriptingStringToUTF8(name);
+    TagManager* tags = GetTagManager();
+    const int32_t tag = tags != nullptr ? tags->StringToTag(text) : -1;
+    if (tag == -1)
+        RaiseRovedException("Tag: %s is not defined.", text.c_str());
+    return tag;
+}
+
+Transform* GetTransformOfObject(Object* object)
+{
+    if (object == nullptr)
+        return nullptr;
+    GameObject* gameObject = nullptr;
+    if (object->IsDerivedFrom(ClassID::Component))
+        gameObject = static_cast<Roved::Component*>(object)->GetGameObjectPtr();
+    else if (object->IsDerivedFrom(ClassID::GameObject))
+        gameObject = static_cast<GameObject*>(object);
+    return gameObject != nullptr ? gameObject->GetTransform() : nullptr;
+}
+
+std::string GetHierarchyPath(Object* object)
+{
+    std::string path;
+    for (Transform* transform = GetTransformOfObject(object); transform != nullptr; transform = transform->GetParent())
+    {
+        const char* name = transform->GetName();
+        path = path.empty() ? std::string(name) : std::string(name) + "/" + path;
+    }
+    return path;
+}
+
+std::string FormatSceneHierarchyPath(Object* object)
+{
+    const std::string path = GetHierarchyPath(object);
+    return path.empty() ? std::string() : "Scene hierarchy path \"" + path + "\"";
+}
+
+std::string DescribeObjectForLog(Object* object)
+{
+    if (object == nullptr)
+        return "null";
+    return Format("%s (RovedEngine.%s)", object->GetName(), Object::GetClassNameOfObject(object));
+}
+
+Roved::Component* GetComponentInParents(GameObject& gameObject, int32_t classID)
+{
+    for (Transform* transform = gameObject.GetTransform(); transform != nullptr; transform = transform->GetParent())
+    {
+        if (GameObject* owner = transform->GetGameObjectPtr())
+        {
+            if (Roved::Component* found = owner->QueryComponentExactClassID(classID))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+Roved::Component* FindMainCamera()
+{
+    Roved::Component* camera = nullptr;
+    ForEachActiveGameObject(GetActiveGameObjectLists().tagged,
+                            [&](GameObject& gameObject)
+                            {
+                                if (gameObject.GetTag() != kMainCameraTag)
+                                    return true;
+                                Roved::Component* found = gameObject.QueryComponentExactClassID(ClassID::Camera);
+                                if (found != nullptr && static_cast<Behaviour*>(found)->GetEnabled())
+                                    camera = found;
+                                return camera == nullptr;
+                            });
+    return camera;
+}
+
+void BroadcastMessageToActiveGameObjects(const MessageIdentifier& message, MessageData& data)
+{
+    dynamic_array<int32_t> gameObjects(kMemTempAlloc);
+    Object::CollectInstanceIDsOfClass(ClassID::GameObject, gameObjects, false);
+    for (int32_t instanceID : gameObjects)
+    {
+        Object* object = GetInstanceIDMap().Find(instanceID);
+        if (object == nullptr)
+            continue;
+        auto* gameObject = static_cast<GameObject*>(object);
+        if (gameObject->IsActiveInHierarchy())
+            gameObject->SendMessage(message, data);
+    }
+}

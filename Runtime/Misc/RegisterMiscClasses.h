@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the registration entries of the classes of the misc module.
+void RegisterRuntimeMiscClasses();
