@@ -105,9 +105,9 @@ class GenericSlowGarbageCollector;
 // One run's state: the candidates, their mapping and the root list.
 struct CollectionContext
 {
-    dynamic_array<Candidate> candidates{kMemTempAlloc};
+    dynamic_array<Candidate> candidates = dynamic_array<Candidate>(kMemTempAlloc);
     CandidateMap* mapping = nullptr;
-    dynamic_array<int32_t> roots{kMemDynamicArray};
+    dynamic_array<int32_t> roots = dynamic_array<int32_t>(kMemDynamicArray);
     std::atomic<int32_t> rootsLeft{0};
     bool includeManagedReferences = false;
 
@@ -262,7 +262,7 @@ private:
     }
 
     CollectionContext& m_Context;
-    dynamic_array<int32_t> m_Stack{kMemDynamicArray};
+    dynamic_array<int32_t> m_Stack = dynamic_array<int32_t>(kMemDynamicArray);
     PPtrRemapTransfer m_Transfer;
     ScriptingLivenessState* m_Liveness = nullptr;
 };

@@ -1,14 +1,33 @@
 #include "Tests/Runtime/Loading/LoadingTestSupport.h"
 
+#include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Loading/RegisterLoadingClasses.h"
+#include "Runtime/Serialize/BinaryTransfer.h"
 #include "Runtime/Serialize/ConvertingReadTransfer.h"
 #include "Tests/Runtime/BaseClasses/ObjectModelTestSupport.h"
 #include "Tools/SerializedFile/SerializeFixtures.h"
+
+ROVED_IMPLEMENT_OBJECT_CLASS(LoadRecorder, "LoadRecorder", false)
+
+std::atomic<bool> LoadRecorder::dereferenceDuringRead{false};
+
+void LoadRecorder::TransferRead(BinaryReadTransfer& transfer)
+{
+    SerializeFixture::TransferRead(transfer);
+    linked = ResolveReadReference(m_Reference.GetInstanceID(), transfer.HasOption(kTransferOnLoadingThread));
+    if (dereferenceDuringRead)
+        dereferencedDuringRead = DereferenceInstanceID(m_Reference.GetInstanceID());
+}
 
 void EnsureLoadingTestSetup()
 {
     EnsureEngineClassesRegistered();
     RegisterSerializeFixtureClasses();
+    if (Object::GetRTTIByClassID(LoadRecorder::kClassID) == nullptr)
+    {
+        LoadRecorder::RegisterClass();
+        GetClassRegistry().BuildTypeIndexTable();
+    }
     static const bool conversions = (RegisterBasicTypeConversions(), true);
     (void)conversions;
     EnsureFileLayer();
@@ -21,9 +40,29 @@ ScopedPersistentManager::ScopedPersistentManager()
 
 ScopedPersistentManager::~ScopedPersistentManager()
 {
+    m_Manager->IntegrateAllQueuedObjects();
+    std::vector<Object*> fileObjects;
+    GetInstanceIDMap().ForEach(
+        [&](int32_t instanceID, Object* object)
+        {
+            if (instanceID > 0 && object != nullptr)
+                fileObjects.push_back(object);
+        });
+    for (Object* object : fileObjects)
+    {
+        if (GetInstanceIDMap().Find(object->GetInstanceID()) == object)
+            DeleteObject(object);
+    }
     SetPersistentManager(m_Previous);
     DeleteWithLabel(m_Manager, kMemManager);
     RegisterBasicTypeConversions();
+}
+
+SerializedFileWriteSettings PlayerFileSettings()
+{
+    SerializedFileWriteSettings settings;
+    settings.typeTrees = false;
+    return settings;
 }
 
 FixtureFileBuilder::FixtureFileBuilder(SerializedFileWriteSettings settings) : m_Settings(std::move(settings)) {}

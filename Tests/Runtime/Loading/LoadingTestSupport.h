@@ -2,7 +2,10 @@
 
 #include "Runtime/Loading/PersistentManager.h"
 #include "Tests/Runtime/Files/FileTestSupport.h"
+#include "Tools/SerializedFile/SerializeFixtures.h"
 #include "Tools/SerializedFile/SerializedFileWriter.h"
+
+#include <atomic>
 
 #include <cstdint>
 #include <string>
@@ -13,9 +16,33 @@
 // the basic conversions and the file layer.
 void EnsureLoadingTestSetup();
 
+// A fixture that records how it is loaded: its post-read step, its awake modes,
+// and its read links m_Reference as an object pointer the way components link
+// their game object (a placeholder on the loading thread). With
+// dereferenceDuringRead set, the read also dereferences m_Reference.
+class LoadRecorder : public SerializeFixture
+{
+    ROVED_DECLARE_OBJECT_CLASS(LoadRecorder, SerializeFixture, 324)
+public:
+    LoadRecorder(MemoryLabel label, ObjectCreationMode mode) : SerializeFixture(label, mode) {}
+
+    void TransferRead(BinaryReadTransfer& transfer) override;
+    void PrepareAfterRead() override { ++prepareCount; }
+    void AwakeAfterLoad(int32_t awakeMode) override { awakeModes.push_back(awakeMode); }
+
+    static std::atomic<bool> dereferenceDuringRead;
+
+    Object* linked = nullptr;
+    Object* dereferencedDuringRead = nullptr;
+    int prepareCount = 0;
+    std::vector<int32_t> awakeModes;
+};
+
 // A fresh persistent manager installed as the engine's for a test; the previous
-// one comes back afterwards. The manager's destructor clears the converting
-// reader's conversions, so they are registered again for the tests that follow.
+// one comes back afterwards. Objects with positive IDs (those of its files) are
+// deleted with it: the next manager hands out the same IDs again. The manager's
+// destructor clears the converting reader's conversions, so they are registered
+// again for the tests that follow.
 class ScopedPersistentManager
 {
 public:
@@ -36,11 +63,14 @@ private:
 // under the local ID it was added with; references between the added objects are
 // written as references inside the file, and references made with
 // ExternalReference point into the listed external files. Write stores the file
-// and deletes the objects.
+// and deletes the objects. By default the file has no type trees, as player data
+// has none: objects read with their own walk.
+SerializedFileWriteSettings PlayerFileSettings();
+
 class FixtureFileBuilder
 {
 public:
-    explicit FixtureFileBuilder(SerializedFileWriteSettings settings = SerializedFileWriteSettings());
+    explicit FixtureFileBuilder(SerializedFileWriteSettings settings = PlayerFileSettings());
     ~FixtureFileBuilder();
     FixtureFileBuilder(const FixtureFileBuilder&) = delete;
     FixtureFileBuilder& operator=(const FixtureFileBuilder&) = delete;
