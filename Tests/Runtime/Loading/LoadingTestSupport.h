@@ -22,7 +22,7 @@ void EnsureLoadingTestSetup();
 // dereferenceDuringRead set, the read also dereferences m_Reference.
 class LoadRecorder : public SerializeFixture
 {
-    ROVED_DECLARE_OBJECT_CLASS(LoadRecorder, SerializeFixture, 324)
+    ROVED_DECLARE_OBJECT_CLASS(LoadRecorder, SerializeFixture, 319)
 public:
     LoadRecorder(MemoryLabel label, ObjectCreationMode mode) : SerializeFixture(label, mode) {}
 

@@ -31,7 +31,7 @@ ROVED_IMPLEMENT_OBJECT_CLASS(TestTexture, "Texture2D", false)
 // Records where and after how many teardowns each instance is destroyed.
 class DeletionProbe : public NamedObject
 {
-    ROVED_DECLARE_OBJECT_CLASS(DeletionProbe, NamedObject, 323)
+    ROVED_DECLARE_OBJECT_CLASS(DeletionProbe, NamedObject, 318)
 public:
     DeletionProbe(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {}
     ~DeletionProbe() override
