@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Settings/PlayerSettings.h"
+#include "Runtime/Settings/ResourceManager.h"
 #include "Runtime/Settings/RuntimeInitializeOnLoadManager.h"
 
 void RegisterRuntimeSettingsClasses()
@@ -11,4 +12,5 @@ void RegisterRuntimeSettingsClasses()
     RegisterClassCallback(RuntimeInitializeOnLoadManager::kClassID, &RuntimeInitializeOnLoadManager::RegisterClass,
                           &RuntimeInitializeOnLoadManager::InitializeClass, nullptr,
                           &RuntimeInitializeOnLoadManager::CleanupClass);
+    RegisterClassCallback(ResourceManager::kClassID, &ResourceManager::RegisterClass, nullptr, nullptr, nullptr);
 }

@@ -5,7 +5,6 @@
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Loading/RegisterLoadingClasses.h"
-#include "Runtime/Misc/RegisterMiscClasses.h"
 #include "Runtime/Mono/RegisterMonoClasses.h"
 #include "Runtime/Settings/RegisterSettingsClasses.h"
 #include "Runtime/Transform/RegisterTransformClasses.h"
@@ -22,6 +21,5 @@ void EnsureEngineClassesRegistered()
     RegisterRuntimeSettingsClasses();
     RegisterRuntimeMonoClasses();
     RegisterRuntimeLoadingClasses();
-    RegisterRuntimeMiscClasses();
     RunClassRegistrations();
 }

@@ -1,7 +1,8 @@
-#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Settings/GameObjectUtility.h"
 
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtilityInterface.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
@@ -76,15 +77,36 @@ const dynamic_array<int32_t>* ConflictsForGameObject(int32_t classID)
     return &GetConflictingComponents(classID);
 }
 
+// What scene objects reach through the object model's utility interface.
+class GameObjectUtilityService : public IGameObjectUtility
+{
+public:
+    Roved::Component* AddComponent(GameObject& gameObject, int32_t classID, ScriptingClassPtr scriptClass,
+                                   std::string* error) override
+    {
+        return ::AddComponent(gameObject, classID, scriptClass, error);
+    }
+    GameObject* CreateGameObject(const char* name, const char* const* componentNames) override
+    {
+        return ::CreateGameObject(name, componentNames);
+    }
+    void DestroyObjectWithChecks(Object* object, bool force) override { ::DestroyObjectWithChecks(object, force); }
+};
+GameObjectUtilityService gService;
+
 void CreateRules(void*)
 {
     if (gRules == nullptr)
         gRules = NewWithLabel<ComponentRules>(kMemBaseObject);
     SetConflictingClassesFunction(&ConflictsForGameObject);
+    if (GetGameObjectUtility() == nullptr)
+        SetGameObjectUtility(&gService);
 }
 
 void DestroyRules(void*)
 {
+    if (GetGameObjectUtility() == &gService)
+        SetGameObjectUtility(nullptr);
     SetConflictingClassesFunction(nullptr);
     DeleteWithLabel(gRules, kMemBaseObject);
     gRules = nullptr;
@@ -207,8 +229,11 @@ bool CollectComponentsToAdd(GameObject& gameObject, int32_t classID, ScriptingCl
     return true;
 }
 
-// Of two transform components the one just added is kept.
-void EnsureSingleTransform(GameObject&) {}
+// Of two transform components the one just added is kept and takes the other's place.
+void EnsureSingleTransform(GameObject& gameObject)
+{
+    GameObject::EnsureUniqueTransform(gameObject, true, true);
+}
 
 Roved::Component* ProduceAndAttachComponent(GameObject& gameObject, const ComponentToAdd& entry, std::string* error)
 {

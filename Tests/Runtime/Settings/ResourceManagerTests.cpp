@@ -2,9 +2,9 @@
 // built-in resources.
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/Misc/BuiltinResourceManager.h"
-#include "Runtime/Misc/PlatformIdentity.h"
-#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Settings/BuiltinResourceManager.h"
+#include "Runtime/Settings/PlatformIdentity.h"
+#include "Runtime/Settings/ResourceManager.h"
 #include "Tests/Runtime/Loading/LoadingTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 

@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
-#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Settings/GameObjectUtility.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/Loading/LoadingTestSupport.h"
@@ -50,6 +50,7 @@ using Camera = TestBehaviourComponent<ClassID::Camera>;
 using GUILayer = TestBehaviourComponent<ClassID::GUILayer>;
 using FlareLayer = TestBehaviourComponent<ClassID::FlareLayer>;
 using AudioSource = TestBehaviourComponent<ClassID::AudioSource>;
+using Canvas = TestBehaviourComponent<ClassID::Canvas>;
 using Rigidbody = TestPlainComponent<ClassID::Rigidbody>;
 
 // Collider2D is abstract; two concrete colliders derive from it.
@@ -91,6 +92,7 @@ protected:
         RegisterUnlessPresent<GUILayer>("GUILayer");
         RegisterUnlessPresent<FlareLayer>("FlareLayer");
         RegisterUnlessPresent<AudioSource>("AudioSource");
+        RegisterUnlessPresent<Canvas>("Canvas");
         RegisterUnlessPresent<Rigidbody>("Rigidbody");
         RegisterUnlessPresent<Collider2D, true>("Collider2D");
         RegisterUnlessPresent<BoxCollider2D>("BoxCollider2D");
@@ -171,6 +173,28 @@ TEST_F(GameObjectUtilityTest, RequiredComponentsAreAddedFirst)
     EXPECT_EQ(ClassID::FlareLayer, flare->GetClassIDFromFlags());
     EXPECT_EQ((std::vector<std::string>{"Transform", "Camera", "FlareLayer"}), ComponentNames(gameObject));
     EXPECT_EQ(&gameObject, flare->GetGameObjectPtr());
+}
+
+TEST_F(GameObjectUtilityTest, ACanvasPutsARectTransformInTheTransformsPlace)
+{
+    GameObject& parent = Make("Parent");
+    GameObject& panel = Make("Panel", parent.GetTransform());
+    Make("Child", panel.GetTransform());
+    panel.GetTransform()->SetLocalPosition(Vector3f{1.0f, 2.0f, 3.0f});
+    const int32_t oldTransformID = panel.GetTransform()->GetInstanceID();
+    ASSERT_NE(nullptr, AddComponent(panel, ClassID::Canvas));
+    EXPECT_EQ((std::vector<std::string>{"RectTransform", "Canvas"}), ComponentNames(panel));
+    EXPECT_EQ(nullptr, GetInstanceIDMap().Find(oldTransformID));
+    Transform* rect = panel.GetTransform();
+    EXPECT_EQ(parent.GetTransform(), rect->GetParent());
+    EXPECT_EQ(1u, rect->GetChildrenCount());
+    EXPECT_EQ(3.0f, rect->GetLocalPosition().z);
+
+    // With a RectTransform already there only the Canvas is added.
+    GameObject& second = Make("Second");
+    ASSERT_NE(nullptr, AddComponent(second, ClassID::RectTransform));
+    ASSERT_NE(nullptr, AddComponent(second, ClassID::Canvas));
+    EXPECT_EQ((std::vector<std::string>{"RectTransform", "Canvas"}), ComponentNames(second));
 }
 
 TEST_F(GameObjectUtilityTest, RefusalsLeaveTheGameObjectUnchanged)

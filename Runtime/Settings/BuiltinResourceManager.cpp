@@ -1,4 +1,4 @@
-#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Settings/BuiltinResourceManager.h"
 
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Core/Allocator/Memory.h"

@@ -20,7 +20,8 @@ class Component;
 // which, which exclude each other, which may appear more than once), and adding,
 // removing and destroying components and game objects with every check. Refusals
 // are texts, returned or logged; a refused change leaves the game object as it
-// was. Main thread only.
+// was. Main thread only. Installs itself as the object model's game-object
+// utility (GameObjectUtilityInterface.h) at start-up.
 
 // ---- Component rules ----
 // Fills the tables: every pair is entered for its class and every class

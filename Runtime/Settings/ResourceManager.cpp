@@ -1,4 +1,4 @@
-#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Settings/ResourceManager.h"
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Loading/PersistentManager.h"
