@@ -8,6 +8,8 @@
 #include "Tools/SerializedFile/SerializeFixtures.h"
 
 ROVED_IMPLEMENT_OBJECT_CLASS(LoadRecorder, "LoadRecorder", false)
+ROVED_IMPLEMENT_OBJECT_CLASS(TestTextureBase, "Texture", true)
+ROVED_IMPLEMENT_OBJECT_CLASS(TestTexture, "Texture2D", false)
 
 std::atomic<bool> LoadRecorder::dereferenceDuringRead{false};
 
@@ -23,9 +25,13 @@ void EnsureLoadingTestSetup()
 {
     EnsureEngineClassesRegistered();
     RegisterSerializeFixtureClasses();
-    if (Object::GetRTTIByClassID(LoadRecorder::kClassID) == nullptr)
+    if (Object::GetRTTIByClassID(LoadRecorder::kClassID) == nullptr ||
+        Object::GetRTTIByClassID(TestTexture::kClassID) == nullptr)
     {
-        LoadRecorder::RegisterClass();
+        if (Object::GetRTTIByClassID(LoadRecorder::kClassID) == nullptr)
+            LoadRecorder::RegisterClass();
+        if (Object::GetRTTIByClassID(TestTexture::kClassID) == nullptr)
+            TestTexture::RegisterClass();
         GetClassRegistry().BuildTypeIndexTable();
     }
     static const bool conversions = (RegisterBasicTypeConversions(), true);

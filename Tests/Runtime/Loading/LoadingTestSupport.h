@@ -38,6 +38,26 @@ public:
     std::vector<int32_t> awakeModes;
 };
 
+// Texture-like assets: named objects under the Texture and Texture2D ClassIDs (the
+// engine has no textures yet), recording their awake modes. Registered by
+// EnsureLoadingTestSetup unless real texture classes are.
+class TestTextureBase : public NamedObject
+{
+    ROVED_DECLARE_OBJECT_CLASS(TestTextureBase, NamedObject, ClassID::Texture)
+public:
+    TestTextureBase(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+};
+
+class TestTexture : public TestTextureBase
+{
+    ROVED_DECLARE_OBJECT_CLASS(TestTexture, TestTextureBase, ClassID::Texture2D)
+public:
+    TestTexture(MemoryLabel label, ObjectCreationMode mode) : TestTextureBase(label, mode) {}
+    void AwakeAfterLoad(int32_t awakeMode) override { awakeModes.push_back(awakeMode); }
+
+    std::vector<int32_t> awakeModes;
+};
+
 // A fresh persistent manager installed as the engine's for a test; the previous
 // one comes back afterwards. Objects with positive IDs (those of its files) are
 // deleted with it: the next manager hands out the same IDs again. The manager's

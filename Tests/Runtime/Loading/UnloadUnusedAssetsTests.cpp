@@ -18,16 +18,6 @@
 
 namespace
 {
-// A texture-like asset: a named object under the texture ClassID, which the
-// collection marks but never walks.
-class TestTexture : public NamedObject
-{
-    ROVED_DECLARE_OBJECT_CLASS(TestTexture, NamedObject, ClassID::Texture2D)
-public:
-    TestTexture(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {}
-};
-ROVED_IMPLEMENT_OBJECT_CLASS(TestTexture, "Texture2D", false)
-
 // Records where and after how many teardowns each instance is destroyed.
 class DeletionProbe : public NamedObject
 {
@@ -71,8 +61,6 @@ protected:
     void SetUp() override
     {
         EnsureLoadingTestSetup();
-        if (Object::GetRTTIByClassID(ClassID::Texture2D) == nullptr)
-            TestTexture::RegisterClass();
         if (Object::GetRTTIByClassID(DeletionProbe::kClassID) == nullptr)
             DeletionProbe::RegisterClass();
         GetClassRegistry().BuildTypeIndexTable();

@@ -1,0 +1,280 @@
+#include "Runtime/Loading/LoadSceneOperation.h"
+
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/BaseClasses/TimeManager.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Core/Callbacks/StaticInitialization.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Loading/LoadingServices.h"
+#include "Runtime/Loading/PersistentManager.h"
+#include "Runtime/Loading/PreloadData.h"
+#include "Runtime/Loading/PreloadManager.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/SceneManager/SceneLoading.h"
+#include "Runtime/Settings/GameObjectUtility.h"
+#include "Runtime/Settings/SceneChangeUnload.h"
+
+#include <set>
+#include <vector>
+
+namespace
+{
+// Assets that stream to the main thread rather than wait for the scene.
+constexpr int32_t kClassID74 = 74;
+// The survive mark (hide flag 4) kept objects carry during a single load.
+constexpr uint32_t kSurviveHideFlag = 4;
+
+LevelLoadedCleanupFunction gLevelLoadedCleanup;
+
+void ReportProgress(void* operation, float progress)
+{
+    static_cast<PreloadManagerOperation*>(operation)->SetProgress(progress);
+}
+
+bool IsStreamedAssetClass(int32_t classID)
+{
+    for (int32_t assetClass : {int32_t(ClassID::Material), int32_t(ClassID::Sprite), int32_t(ClassID::Texture),
+                               int32_t(ClassID::Mesh), kClassID74})
+    {
+        if (Object::IsDerivedFromClassID(classID, assetClass))
+            return true;
+    }
+    return false;
+}
+
+// The scene manager's way into the preload manager.
+class SceneLoader : public ISceneLoader
+{
+public:
+    PreloadManagerOperation* QueueSceneLoad(RuntimeScene& scene, const char* levelPath, int32_t loadMode,
+                                            bool mustCompleteNow) override
+    {
+        auto* operation = new LoadSceneOperation(scene, levelPath, loadMode, mustCompleteNow);
+        GetPreloadManager().AddToQueue(operation);
+        return operation;
+    }
+    void QueueUnloadUnusedAssets() override { UnloadUnusedAssetsOperation::Create(true)->Release(); }
+    void CompleteQueuedOperations() override { GetPreloadManager().WaitForAllAsyncOperationsToComplete(); }
+    bool IsSerializedFileLoaded(const char* path) override
+    {
+        PersistentManager* manager = GetPersistentManagerPtr();
+        return manager != nullptr && manager->IsStreamOpen(path);
+    }
+};
+SceneLoader gSceneLoader;
+
+void InstallSceneLoaderAtStart(void*)
+{
+    InstallSceneLoader();
+}
+
+void UninstallSceneLoader(void*)
+{
+    // The scene manager may be gone already; it never outlives its own cleanup.
+}
+
+// After the scene manager (order 0) exists.
+[[maybe_unused]] const int gSceneLoaderRegistration =
+    (RegisterStaticInitAndCleanup(&InstallSceneLoaderAtStart, &UninstallSceneLoader, 1), 0);
+} // namespace
+
+void SetLevelLoadedCleanupFunction(LevelLoadedCleanupFunction function)
+{
+    gLevelLoadedCleanup = function;
+}
+
+void InstallSceneLoader()
+{
+    if (RuntimeSceneManager* scenes = GetRuntimeSceneManager())
+        scenes->SetLoader(&gSceneLoader);
+}
+
+LoadSceneOperation::LoadSceneOperation(RuntimeScene& scene, const char* levelPath, int32_t loadMode,
+                                       bool mustCompleteNow)
+    : m_Scene(&scene), m_LevelPath(levelPath), m_AssetPath(scene.GetSharedAssetsPath()),
+      m_AwakeQueue(kMemSerialization), m_Mode(loadMode), m_MustCompleteNow(mustCompleteNow)
+{
+}
+
+LoadSceneOperation::~LoadSceneOperation()
+{
+    // A scene whose load never completed leaves the scene manager with it.
+    RuntimeSceneManager* scenes = GetRuntimeSceneManager();
+    if (m_Scene != nullptr && scenes != nullptr && m_Scene->GetLoadState() == RuntimeScene::kLoading)
+        scenes->RemoveScene(m_Scene);
+}
+
+void LoadSceneOperation::Perform()
+{
+    if (ISubstanceSystem* substances = GetSubstanceSystem())
+        substances->loadOperationCount.fetch_add(1);
+    PersistentManager& manager = GetPersistentManager();
+    const char* assetPath = m_AssetPath.c_str();
+    const char* levelPath = m_LevelPath.c_str();
+
+    // The shared assets' preload list names what the scene needs from elsewhere.
+    dynamic_array<int32_t> preload(kMemTempAlloc);
+    if (!m_AssetPath.empty())
+    {
+        const int32_t preloadID = manager.GetInstanceIDForPath(assetPath, 1);
+        Object* preloadData = nullptr;
+        {
+            ObjectRegistryLock registry;
+            preloadData = GetInstanceIDMap().Find(preloadID);
+        }
+        if (preloadData == nullptr)
+            preloadData = manager.ReadObjectNoAwake(preloadID);
+        if (preloadData != nullptr && preloadData->IsDerivedFrom(ClassID::PreloadData))
+            static_cast<PreloadData*>(preloadData)->GetAssetInstanceIDs(preload);
+    }
+
+    std::vector<int64_t> keptLocalIDs;
+    std::vector<int32_t> scenePositions;
+    manager.Lock();
+    const std::string error = manager.DescribeLoadError(levelPath);
+    {
+        std::vector<int64_t> localIDs;
+        std::vector<int32_t> classIDs;
+        manager.ListStoredObjectsWithClass(levelPath, localIDs, classIDs);
+        for (size_t i = 0; i < localIDs.size(); ++i)
+        {
+            if (Object::IsDerivedFromClassID(classIDs[i], ClassID::GlobalGameManager))
+                continue;
+            if (!IsStreamedAssetClass(classIDs[i]))
+                scenePositions.push_back(int32_t(keptLocalIDs.size()));
+            keptLocalIDs.push_back(localIDs[i]);
+        }
+    }
+    manager.Unlock();
+    if (!error.empty())
+        ErrorString(error);
+
+    LoadProgress progress;
+    progress.output = &ReportProgress;
+    progress.outputTarget = this;
+    progress.scale = 0.9f;
+    progress.total = float(keptLocalIDs.size() + preload.size());
+    progress.callbacks.push_back({&QueueObjectForIntegration, this});
+
+    manager.LoadObjectsThreaded(preload.data(), int32_t(preload.size()), progress);
+    if (!m_AssetPath.empty())
+        manager.LoadFileContentsThreaded(assetPath, nullptr, nullptr, -1, false, progress);
+    manager.PushQueuedInstanceIDs(GetIDQueue());
+
+    // The level's objects, all in one step: their IDs exist only while it runs.
+    manager.Lock();
+    std::vector<int32_t> instanceIDs(keptLocalIDs.size(), 0);
+    manager.LoadFileContentsThreaded(levelPath, keptLocalIDs.data(), instanceIDs.data(), int32_t(keptLocalIDs.size()),
+                                     true, progress);
+    std::vector<int32_t> sceneIDs;
+    sceneIDs.reserve(scenePositions.size());
+    for (int32_t position : scenePositions)
+        sceneIDs.push_back(instanceIDs[size_t(position)]);
+    manager.TakeQueuedObjects(sceneIDs.data(), int32_t(sceneIDs.size()), m_AwakeQueue);
+    manager.PushQueuedInstanceIDs(GetIDQueue());
+    CloseLevelStreams();
+    manager.Unlock();
+    SetProgress(0.9f);
+}
+
+void LoadSceneOperation::CloseLevelStreams()
+{
+    PersistentManager& manager = GetPersistentManager();
+    for (const EngineString* path : {&m_LevelPath, &m_AssetPath})
+    {
+        if (!path->empty() && !manager.IsAttachedStream(path->c_str()))
+            manager.CloseStream(path->c_str(), true);
+    }
+}
+
+bool LoadSceneOperation::CanIntegrate(float budgetMilliseconds)
+{
+    if (!LoadOperation::CanIntegrate(budgetMilliseconds))
+        return false;
+    if (m_ActivationAsked || GetLoadingState() != kPerformed)
+        return true;
+    // One more round after the queues drained, reporting 0.9 meanwhile.
+    m_ActivationAsked = true;
+    return false;
+}
+
+void LoadSceneOperation::IntegrateMainThread()
+{
+    RuntimeSceneManager* scenes = GetRuntimeSceneManager();
+    scenes->PushIntegratingScene(m_Scene);
+    LoadOperation::IntegrateMainThread();
+    if (m_Mode == kSceneLoadAdditive)
+    {
+        ActivateAdditive();
+    }
+    else
+    {
+        ActivateSingle();
+        if (m_Mode == kSceneLoadFirstScene)
+        {
+            if (GameManager* physics = GetManagerPtrBySlot(kPhysicsManagerSlot))
+                physics->AwakeAfterLoad(kAwakeDefault);
+        }
+    }
+    scenes->PopIntegratingScene();
+    m_Scene = nullptr;
+    m_AwakeQueue.Clear();
+    SetProgress(1.0f);
+}
+
+void LoadSceneOperation::AwakeSceneObjects()
+{
+    m_Scene->CollectLevelGameManagers(&m_AwakeQueue);
+    if (m_Mode != kSceneLoadAdditive)
+        m_Scene->ActivateLevelGameManagers();
+    const int32_t handle = m_Scene->GetHandle();
+    GetGlobalCallbacks().sceneObjectsLoaded.Invoke(handle, m_AwakeQueue, m_Mode);
+    m_AwakeQueue.AwakeAllLoaded();
+    GetGlobalCallbacks().sceneObjectsAwoken.Invoke(handle, m_AwakeQueue, m_Mode);
+}
+
+void LoadSceneOperation::ActivateAdditive()
+{
+    m_AwakeQueue.RegisterAll();
+    AwakeSceneObjects();
+}
+
+void LoadSceneOperation::ActivateSingle()
+{
+    // What is kept across the change carries the survive mark while the old
+    // scene's objects are destroyed.
+    std::set<int32_t> surviving;
+    GetRuntimeSceneManager()->CollectDontDestroyOnLoadObjects(surviving);
+    std::vector<int32_t> marked;
+    for (int32_t instanceID : surviving)
+    {
+        Object* object = GetInstanceIDMap().Find(instanceID);
+        if (object == nullptr || (object->GetHideFlags() & kSurviveHideFlag) != 0)
+            continue;
+        object->SetHideFlags(object->GetHideFlags() | kSurviveHideFlag);
+        marked.push_back(instanceID);
+    }
+    DestroyPreviousSceneObjects();
+    for (int32_t instanceID : marked)
+    {
+        if (Object* object = GetInstanceIDMap().Find(instanceID))
+            object->SetHideFlags(object->GetHideFlags() & ~kSurviveHideFlag);
+    }
+
+    m_AwakeQueue.RegisterAll();
+    AwakeSceneObjects();
+    if (gLevelLoadedCleanup != nullptr)
+        gLevelLoadedCleanup();
+    if (m_Mode != kSceneLoadFirstScene)
+    {
+        MessageData data = MessageData::Int(m_Scene->GetBuildIndex());
+        BroadcastMessageToActiveGameObjects(kOnLevelWasLoaded, data);
+    }
+    GetGlobalCallbacks().levelLoaded.Invoke();
+    if (TimeManager* time = GetTimeManager())
+        time->DidFinishLoadingLevel();
+}

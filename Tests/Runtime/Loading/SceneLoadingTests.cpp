@@ -1,0 +1,301 @@
+// Loading a scene from its level file and shared assets through the preload
+// thread, and its activation on the main thread.
+
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/BaseClasses/TimeManager.h"
+#include "Runtime/Loading/LoadSceneOperation.h"
+#include "Runtime/Loading/PreloadData.h"
+#include "Runtime/Loading/PreloadManager.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Settings/GameObjectUtility.h"
+#include "Runtime/Transform/RectTransform.h"
+#include "Tests/Runtime/Loading/LoadingTestSupport.h"
+#include "Tests/Runtime/Transform/SceneObjectTestSupport.h"
+#include "Tests/Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// A scene component that records its awake and the level-loaded message.
+class LevelRecorder : public Roved::Component
+{
+    ROVED_DECLARE_OBJECT_CLASS(LevelRecorder, Roved::Component, 316)
+public:
+    LevelRecorder(MemoryLabel label, ObjectCreationMode mode) : Roved::Component(label, mode) {}
+    void AwakeAfterLoad(int32_t awakeMode) override
+    {
+        Super::AwakeAfterLoad(awakeMode);
+        Journal().push_back("awake " + std::string(GetName()));
+    }
+
+    static std::vector<std::string>& Journal()
+    {
+        static std::vector<std::string> journal;
+        return journal;
+    }
+    static void OnLevelWasLoaded(Object* receiver, int32_t, MessageData& data)
+    {
+        Journal().push_back("level loaded " + std::string(receiver->GetName()) + " " + std::to_string(data.value));
+    }
+};
+ROVED_IMPLEMENT_OBJECT_CLASS(LevelRecorder, "LevelRecorder", false)
+
+// The per-scene manager of slot 23 in these tests.
+class TestLevelSettings : public LevelGameManager
+{
+    ROVED_DECLARE_OBJECT_CLASS(TestLevelSettings, LevelGameManager, 315)
+public:
+    TestLevelSettings(MemoryLabel label, ObjectCreationMode mode) : LevelGameManager(label, mode) {}
+};
+ROVED_IMPLEMENT_OBJECT_CLASS(TestLevelSettings, "TestLevelSettings", false)
+
+void EnsureSceneLoadingClasses()
+{
+    EnsureLoadingTestSetup();
+    EnsureSceneObjectClassesReady();
+    if (Object::GetRTTIByClassID(LevelRecorder::kClassID) == nullptr)
+    {
+        LevelRecorder::RegisterClass();
+        TestLevelSettings::RegisterClass();
+        GetClassRegistry().BuildTypeIndexTable();
+    }
+    MessageDispatchTable& table = GetMessageDispatchTable();
+    if (!table.IsSupported(LevelRecorder::kClassID, kOnLevelWasLoaded.messageID))
+    {
+        // A fresh table: the scene-object tests rebuild theirs when they find it replaced.
+        CreateMessageDispatchTable();
+        InitializeRectTransformClass();
+        AddClassMessageHandler(LevelRecorder::kClassID, kOnLevelWasLoaded, &LevelRecorder::OnLevelWasLoaded, 0);
+        BuildMessageDispatchTable();
+    }
+}
+
+class SceneLoadingTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureSceneLoadingClasses();
+        m_SavedContext = GetManagerContext();
+        GetManagerContext().classIDs[ManagerContext::kFirstLevelSlot] = TestLevelSettings::kClassID;
+        RemoveEveryScene();
+        InstallSceneLoader();
+        m_FirstScene = Scenes().CreateAndActivateScene();
+        WriteScene();
+        LevelRecorder::Journal().clear();
+    }
+    void TearDown() override
+    {
+        GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+        GetPreloadManager().Stop();
+        DestroyPreloadManager();
+        dynamic_array<Object*> gameObjects(kMemTempAlloc);
+        Object::CollectObjectsOfClass(ClassID::GameObject, gameObjects, false);
+        for (Object* gameObject : gameObjects)
+        {
+            auto* transform = static_cast<GameObject*>(gameObject)->GetTransform();
+            if (GetInstanceIDMap().Find(gameObject->GetInstanceID()) != nullptr &&
+                (transform == nullptr || transform->GetParent() == nullptr))
+                DestroyGameObjectWithHierarchy(*static_cast<GameObject*>(gameObject));
+        }
+        RemoveEveryScene();
+        Scenes().SetLoader(nullptr);
+        GetManagerContext() = m_SavedContext;
+    }
+
+    static RuntimeSceneManager& Scenes() { return *GetRuntimeSceneManager(); }
+    static void RemoveEveryScene()
+    {
+        Scenes().UnloadAllScenes();
+        while (Scenes().GetSceneCount() != 0)
+            Scenes().RemoveScene(Scenes().GetSceneAt(0));
+        Scenes().ClearDontDestroyOnLoad();
+    }
+    static void DestroyGameObjectWithHierarchy(GameObject& gameObject);
+
+    // level0: Root (with a recorder) and its Child, the scene's settings, a
+    // texture and a global manager; sharedassets0.assets: its preload data (a
+    // texture of resources.assets) and a texture of its own.
+    void WriteScene()
+    {
+        {
+            FixtureFileBuilder resources;
+            resources.Add<TestTexture>(7)->SetName("preloaded");
+            ASSERT_TRUE(resources.Write(m_Resources));
+        }
+        {
+            FixtureFileBuilder shared;
+            auto* preload = shared.Add<PreloadData>(1);
+            preload->m_Assets.push_back(PPtr<Object>(shared.ExternalReference(shared.AddExternal(m_Resources), 7)));
+            shared.Add<TestTexture>(2)->SetName("shared");
+            ASSERT_TRUE(shared.Write(m_Shared));
+        }
+        FixtureFileBuilder level;
+        auto* root = level.Add<GameObject>(1);
+        root->SetName("Root");
+        auto* rootTransform = level.Add<Transform>(2);
+        root->AttachComponentNoAwake(rootTransform);
+        root->AttachComponentNoAwake(level.Add<LevelRecorder>(3));
+        auto* child = level.Add<GameObject>(4);
+        child->SetName("Child");
+        auto* childTransform = level.Add<Transform>(5);
+        child->AttachComponentNoAwake(childTransform);
+        childTransform->SetParentInternal(rootTransform);
+        rootTransform->GetChildrenInternal().push_back(childTransform);
+        level.Add<TestLevelSettings>(6);
+        level.Add<TestTexture>(7)->SetName("level texture");
+        level.Add<TimeManager>(9);
+        root->Activate();
+        child->Activate();
+        ASSERT_TRUE(level.Write(m_Level));
+    }
+
+    SceneLoadPaths Paths(int32_t buildIndex = 3) const
+    {
+        SceneLoadPaths paths;
+        paths.path = "Assets/Level.unity";
+        paths.levelFilePath = m_Level;
+        paths.sharedAssetsPath = m_Shared;
+        paths.buildIndex = buildIndex;
+        return paths;
+    }
+    TestTexture* Texture(const std::string& path, int64_t localID)
+    {
+        return static_cast<TestTexture*>(
+            GetInstanceIDMap().Find(GetPersistentManager().GetInstanceIDForPath(path.c_str(), localID)));
+    }
+    static Object* FindNamed(int32_t classID, const char* name)
+    {
+        dynamic_array<Object*> objects(kMemTempAlloc);
+        Object::CollectObjectsOfClass(classID, objects, false);
+        for (Object* object : objects)
+        {
+            if (std::string(object->GetName()) == name)
+                return object;
+        }
+        return nullptr;
+    }
+    static GameObject* FindGameObject(const char* name)
+    {
+        return static_cast<GameObject*>(FindNamed(ClassID::GameObject, name));
+    }
+
+    ManagerContext m_SavedContext{};
+    ScopedPersistentManager m_Manager;
+    TemporaryFolder m_Folder;
+    std::string m_Resources = m_Folder / "resources.assets";
+    std::string m_Shared = m_Folder / "sharedassets3.assets";
+    std::string m_Level = m_Folder / "level3";
+    RuntimeScene* m_FirstScene = nullptr;
+};
+
+void SceneLoadingTest::DestroyGameObjectWithHierarchy(GameObject& gameObject)
+{
+    DestroyObjectWithChecks(&gameObject, true);
+}
+} // namespace
+
+TEST_F(SceneLoadingTest, ASingleLoadWaitsForActivationThenReplacesTheWorld)
+{
+    const int32_t firstHandle = m_FirstScene->GetHandle();
+    const char* const components[] = {"Transform", nullptr};
+    GameObject* old = CreateGameObject("Old", components);
+    GameObject* kept = CreateGameObject("Kept", components);
+    Scenes().DontDestroyOnLoad(kept);
+    const int32_t oldID = old->GetInstanceID();
+    dynamic_array<Object*> timeManagers(kMemTempAlloc);
+    Object::CollectObjectsOfClass(ClassID::TimeManager, timeManagers, false);
+    const size_t timeManagerCount = timeManagers.size();
+
+    RuntimeScene* scene = nullptr;
+    PreloadManagerOperation* operation = Scenes().BeginSceneLoad(Paths(), kSceneLoadSingle, false, &scene);
+    ASSERT_NE(nullptr, operation);
+    operation->SetAllowSceneActivation(false);
+    PreloadManager& preload = GetPreloadManager();
+    for (int frame = 0; frame < 2000 && operation->GetLoadingState() != PreloadManagerOperation::kPerformed; ++frame)
+    {
+        preload.UpdatePreloading();
+        std::this_thread::yield();
+    }
+    for (int frame = 0; frame < 5; ++frame)
+        preload.UpdatePreloading();
+    EXPECT_FALSE(operation->IsDone());
+    EXPECT_FLOAT_EQ(0.9f, operation->GetProgress());
+    EXPECT_EQ(RuntimeScene::kLoading, scene->GetLoadState());
+    // The assets reached the main thread through the queues before activation;
+    // the scene's own objects wait for it.
+    auto* levelTexture = static_cast<TestTexture*>(FindNamed(ClassID::Texture2D, "level texture"));
+    ASSERT_NE(nullptr, levelTexture);
+    EXPECT_EQ(std::vector<int32_t>{kAwakeFromLoad}, levelTexture->awakeModes);
+    EXPECT_FALSE(levelTexture->IsPersistent()) << "read with the scene";
+    ASSERT_NE(nullptr, Texture(m_Resources, 7)) << "preloaded";
+    ASSERT_NE(nullptr, Texture(m_Shared, 2));
+    EXPECT_TRUE(LevelRecorder::Journal().empty());
+    EXPECT_EQ(nullptr, FindGameObject("Root"));
+    EXPECT_NE(nullptr, GetInstanceIDMap().Find(oldID));
+
+    ConsoleCapture console;
+    operation->SetAllowSceneActivation(true);
+    for (int frame = 0; frame < 2 && !operation->IsDone(); ++frame)
+        preload.UpdatePreloading();
+    EXPECT_TRUE(operation->IsDone());
+    EXPECT_EQ(1.0f, operation->GetProgress());
+    operation->Release();
+
+    EXPECT_EQ(RuntimeScene::kLoaded, scene->GetLoadState());
+    EXPECT_EQ(scene, Scenes().GetActiveScene());
+    EXPECT_EQ(nullptr, Scenes().FindSceneByHandle(firstHandle)) << "the previous scene was released";
+    EXPECT_EQ(nullptr, GetInstanceIDMap().Find(oldID)) << "the previous scene's objects are gone";
+    EXPECT_NE(nullptr, GetInstanceIDMap().Find(kept->GetInstanceID()));
+    EXPECT_EQ(0u, kept->GetHideFlags()) << "the survive mark was taken off again";
+    EXPECT_NE(std::string::npos, console.Text().find("UnloadTime: ")) << console.Text();
+    EXPECT_NE(std::string::npos, console.Text().find(" ms\n")) << console.Text();
+
+    GameObject* root = FindGameObject("Root");
+    GameObject* child = FindGameObject("Child");
+    ASSERT_NE(nullptr, root);
+    ASSERT_NE(nullptr, child);
+    EXPECT_FALSE(root->IsPersistent());
+    EXPECT_TRUE(root->IsActiveInHierarchy());
+    EXPECT_EQ(root->GetTransform(), child->GetTransform()->GetParent());
+    EXPECT_EQ(scene, root->GetTransform()->GetScene());
+    EXPECT_EQ((std::vector<std::string>{"awake Root", "level loaded Root 3"}), LevelRecorder::Journal());
+
+    // The scene's settings are its level manager and the current one.
+    Object* settings = scene->GetLevelGameManager(ManagerContext::kFirstLevelSlot);
+    ASSERT_NE(nullptr, settings);
+    EXPECT_FALSE(settings->IsPersistent()) << "read from the level file";
+    EXPECT_EQ(settings, GetManagerBySlot(ManagerContext::kFirstLevelSlot));
+    Object::CollectObjectsOfClass(ClassID::TimeManager, timeManagers, false);
+    EXPECT_EQ(2 * timeManagerCount, timeManagers.size()) << "global managers of a level file are never read";
+}
+
+TEST_F(SceneLoadingTest, AnAdditiveLoadKeepsTheCurrentLevelManagers)
+{
+    GameManager* current = GetManagerBySlot(ManagerContext::kFirstLevelSlot);
+    ASSERT_NE(nullptr, current);
+    RuntimeScene* scene = Scenes().LoadSceneImmediately(Paths(), kSceneLoadAdditive);
+    ASSERT_NE(nullptr, scene);
+    EXPECT_EQ(RuntimeScene::kLoaded, scene->GetLoadState());
+    EXPECT_EQ(current, GetManagerBySlot(ManagerContext::kFirstLevelSlot));
+    EXPECT_NE(nullptr, scene->GetLevelGameManager(ManagerContext::kFirstLevelSlot));
+    EXPECT_EQ(m_FirstScene, Scenes().GetActiveScene());
+    EXPECT_NE(nullptr, FindGameObject("Root"));
+    EXPECT_EQ((std::vector<std::string>{"awake Root"}), LevelRecorder::Journal()) << "no level-loaded message";
+}
+
+TEST_F(SceneLoadingTest, AMissingLevelFileStillActivatesAnEmptyScene)
+{
+    SceneLoadPaths paths = Paths();
+    paths.levelFilePath = m_Folder / "missing level";
+    RuntimeScene* scene = Scenes().LoadSceneImmediately(paths, kSceneLoadAdditive);
+    ASSERT_NE(nullptr, scene);
+    EXPECT_EQ(RuntimeScene::kLoaded, scene->GetLoadState());
+    EXPECT_EQ(nullptr, FindGameObject("Root"));
+    EXPECT_NE(nullptr, Texture(m_Shared, 2)) << "the shared assets load anyway";
+}
