@@ -4,6 +4,7 @@
 
 #include "Runtime/Loading/AwakeOrderQueue.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
+#include "Tests/Runtime/Loading/LoadingTestSupport.h"
 #include "Tests/Runtime/Serialize/SerializeTestSupport.h"
 #include "Tests/Runtime/Transform/SceneObjectTestSupport.h"
 #include "Tests/Support/LogCapture.h"
@@ -36,19 +37,6 @@ public:
     }
     std::vector<std::pair<int32_t, uint32_t>> visited;
     std::map<int32_t, int32_t> replacements;
-};
-
-// A persistent manager that answers lookups of the loading thread with one object.
-class LoadingThreadLookups : public FixtureReferenceTable
-{
-public:
-    Object* FindObjectForLoadingThread(int32_t instanceID) override
-    {
-        asked.push_back(instanceID);
-        return answer;
-    }
-    Object* answer = nullptr;
-    std::vector<int32_t> asked;
 };
 
 class SceneObjectTransferTest : public SceneObjectTest
@@ -450,16 +438,30 @@ TEST_F(SceneObjectTransferTest, RectTransformsReadTheAnchoredPositionFromItsForm
 
 TEST_F(SceneObjectTransferTest, ReadReferencesResolveThroughThePersistentManagerOnTheLoadingThread)
 {
-    GameObject& owner = NewLoose<GameObject>(ClassID::GameObject);
-    GameObject& beingLoaded = NewLoose<GameObject>(ClassID::GameObject);
-    TestBehaviour& source = NewLoose<TestBehaviour>(TestBehaviour::kClassID);
-    source.SetGameObjectInternal(&owner);
-    // Without the file option a stored reference is the instance ID itself.
-    const std::vector<uint8_t> bytes = WriteObjectBytes(source, 0);
+    // The owner is a game object stored in a file and not loaded yet.
+    EnsureLoadingTestSetup();
+    ScopedPersistentManager manager;
+    TemporaryFolder folder;
+    const std::string path = folder / "assets";
+    {
+        FixtureFileBuilder builder;
+        builder.Add<GameObject>(1)->SetName("Owner");
+        ASSERT_TRUE(builder.Write(path));
+    }
+    const int32_t ownerID = manager->GetInstanceIDForPath(path.c_str(), 1);
 
-    LoadingThreadLookups lookups;
-    lookups.answer = &beingLoaded;
-    for (const bool onLoadingThread : {false, true})
+    // Without the file option a stored reference is the instance ID itself.
+    GameObject& stand = NewLoose<GameObject>(ClassID::GameObject);
+    const int32_t standID = stand.GetInstanceID();
+    TestBehaviour& source = NewLoose<TestBehaviour>(TestBehaviour::kClassID);
+    source.SetGameObjectInternal(&stand);
+    stand.SetInstanceID(ownerID);
+    const std::vector<uint8_t> bytes = WriteObjectBytes(source, 0);
+    stand.SetInstanceID(standID);
+    source.SetGameObjectInternal(nullptr);
+
+    Object* seen[2] = {};
+    for (const bool onLoadingThread : {true, false})
     {
         SCOPED_TRACE(onLoadingThread ? "loading thread" : "main thread");
         TestBehaviour& read = NewLoose<TestBehaviour>(TestBehaviour::kClassID);
@@ -468,7 +470,18 @@ TEST_F(SceneObjectTransferTest, ReadReferencesResolveThroughThePersistentManager
         transfer.GetCursor().Init(reader, 0, bytes.size());
         read.TransferRead(transfer);
         EXPECT_EQ(bytes.size(), transfer.GetCursor().End());
-        EXPECT_EQ(onLoadingThread ? &beingLoaded : &owner, read.GetGameObjectPtr());
+        seen[onLoadingThread ? 0 : 1] = read.GetGameObjectPtr();
+        read.SetGameObjectInternal(nullptr);
+        if (onLoadingThread)
+        {
+            // Produced for the reference, neither read nor registered yet.
+            ASSERT_NE(nullptr, seen[0]);
+            EXPECT_EQ(nullptr, GetInstanceIDMap().Find(ownerID));
+            EXPECT_EQ(seen[0], manager->FindObjectInQueue(ownerID));
+        }
     }
-    EXPECT_EQ(std::vector<int32_t>{owner.GetInstanceID()}, lookups.asked) << "only the loading thread asks";
+    // The main thread's dereference reads and integrates that same object.
+    EXPECT_EQ(seen[0], seen[1]);
+    EXPECT_EQ(seen[1], GetInstanceIDMap().Find(ownerID));
+    EXPECT_STREQ("Owner", seen[1]->GetName());
 }
