@@ -94,14 +94,17 @@ protected:
         GetPreloadManager().WaitForAllAsyncOperationsToComplete();
         GetPreloadManager().Stop();
         DestroyPreloadManager();
-        dynamic_array<Object*> gameObjects(kMemTempAlloc);
-        Object::CollectObjectsOfClass(ClassID::GameObject, gameObjects, false);
-        for (Object* gameObject : gameObjects)
+        dynamic_array<int32_t> gameObjects(kMemTempAlloc);
+        Object::CollectInstanceIDsOfClass(ClassID::GameObject, gameObjects, false);
+        for (int32_t instanceID : gameObjects)
         {
-            auto* transform = static_cast<GameObject*>(gameObject)->GetTransform();
-            if (GetInstanceIDMap().Find(gameObject->GetInstanceID()) != nullptr &&
-                (transform == nullptr || transform->GetParent() == nullptr))
-                DestroyGameObjectWithHierarchy(*static_cast<GameObject*>(gameObject));
+            // Destroying a root takes its children: look each one up again.
+            auto* gameObject = static_cast<GameObject*>(GetInstanceIDMap().Find(instanceID));
+            if (gameObject == nullptr)
+                continue;
+            Transform* transform = gameObject->GetTransform();
+            if (transform == nullptr || transform->GetParent() == nullptr)
+                DestroyGameObjectWithHierarchy(*gameObject);
         }
         RemoveEveryScene();
         Scenes().SetLoader(nullptr);
