@@ -245,3 +245,9 @@ void DestroyPreloadManager()
     DeleteWithLabel(gPreloadManager, kMemManager);
     gPreloadManager = nullptr;
 }
+
+void StopPreloadManager()
+{
+    if (gPreloadManager != nullptr)
+        gPreloadManager->Stop();
+}

@@ -65,3 +65,5 @@ private:
 PreloadManager& GetPreloadManager();
 PreloadManager* GetPreloadManagerPtr();
 void DestroyPreloadManager();
+// Engine shutdown: stops the preload manager's thread when it exists.
+void StopPreloadManager();

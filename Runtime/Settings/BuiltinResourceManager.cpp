@@ -155,3 +155,8 @@ void InitializeBuiltinResources()
 {
     GetBuiltinResourceManager().RegisterResources();
 }
+
+void CleanupBuiltinResources()
+{
+    GetBuiltinResourceManager().UnloadAll();
+}

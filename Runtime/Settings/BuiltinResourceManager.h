@@ -42,3 +42,5 @@ private:
 BuiltinResourceManager& GetBuiltinResourceManager();
 // The engine's graphics initialisation registers the table once.
 void InitializeBuiltinResources();
+// The engine's cleanup: deletes the loaded built-in resources and empties the table.
+void CleanupBuiltinResources();
