@@ -95,7 +95,7 @@ void InstallSceneLoader()
 
 LoadSceneOperation::LoadSceneOperation(RuntimeScene& scene, const char* levelPath, int32_t loadMode,
                                        bool mustCompleteNow)
-    : m_Scene(&scene), m_LevelPath(levelPath), m_AssetPath(scene.GetSharedAssetsPath()),
+    : m_SceneHandle(scene.GetHandle()), m_LevelPath(levelPath), m_AssetPath(scene.GetSharedAssetsPath()),
       m_AwakeQueue(kMemSerialization), m_Mode(loadMode), m_MustCompleteNow(mustCompleteNow)
 {
 }
@@ -103,9 +103,15 @@ LoadSceneOperation::LoadSceneOperation(RuntimeScene& scene, const char* levelPat
 LoadSceneOperation::~LoadSceneOperation()
 {
     // A scene whose load never completed leaves the scene manager with it.
+    RuntimeScene* scene = FindScene();
+    if (scene != nullptr && scene->GetLoadState() == RuntimeScene::kLoading)
+        GetRuntimeSceneManager()->RemoveScene(scene);
+}
+
+RuntimeScene* LoadSceneOperation::FindScene() const
+{
     RuntimeSceneManager* scenes = GetRuntimeSceneManager();
-    if (m_Scene != nullptr && scenes != nullptr && m_Scene->GetLoadState() == RuntimeScene::kLoading)
-        scenes->RemoveScene(m_Scene);
+    return m_SceneHandle != 0 && scenes != nullptr ? scenes->FindSceneByHandle(m_SceneHandle) : nullptr;
 }
 
 void LoadSceneOperation::Perform()
@@ -204,9 +210,19 @@ bool LoadSceneOperation::CanIntegrate(float budgetMilliseconds)
 
 void LoadSceneOperation::IntegrateMainThread()
 {
+    LoadOperation::IntegrateMainThread();
+    m_Scene = FindScene();
+    if (m_Scene == nullptr)
+    {
+        // The scene was dropped while it loaded: its objects still join the world.
+        m_AwakeQueue.RegisterAll();
+        m_AwakeQueue.AwakeAllLoaded();
+        m_AwakeQueue.Clear();
+        SetProgress(1.0f);
+        return;
+    }
     RuntimeSceneManager* scenes = GetRuntimeSceneManager();
     scenes->PushIntegratingScene(m_Scene);
-    LoadOperation::IntegrateMainThread();
     if (m_Mode == kSceneLoadAdditive)
     {
         ActivateAdditive();
@@ -222,6 +238,7 @@ void LoadSceneOperation::IntegrateMainThread()
     }
     scenes->PopIntegratingScene();
     m_Scene = nullptr;
+    m_SceneHandle = 0;
     m_AwakeQueue.Clear();
     SetProgress(1.0f);
 }

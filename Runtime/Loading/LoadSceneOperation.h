@@ -40,7 +40,11 @@ private:
     void ActivateAdditive();
     void ActivateSingle();
 
-    RuntimeScene* m_Scene;
+    // The record is looked up by its handle: the scene manager may have dropped it.
+    RuntimeScene* FindScene() const;
+
+    int32_t m_SceneHandle;
+    RuntimeScene* m_Scene = nullptr; // while it integrates
     EngineString m_LevelPath;
     EngineString m_AssetPath;
     AwakeOrderQueue m_AwakeQueue;

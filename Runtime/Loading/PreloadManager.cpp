@@ -27,7 +27,12 @@ PreloadManager::PreloadManager() : m_Queued(kMemDynamicArray), m_Taken(kMemDynam
     SetPriority(kBelowNormalPriority);
 }
 
-PreloadManager::~PreloadManager() = default;
+PreloadManager::~PreloadManager()
+{
+    // The thread must not outlive the manager it runs on.
+    if (IsRunning())
+        Stop();
+}
 
 int32_t PreloadManager::GetIntegrationBudget(int32_t priority)
 {
