@@ -228,6 +228,15 @@ protected:
 
 private:
     using IndexMap = std::vector<std::pair<int32_t, int32_t>>; // sorted by key
+    struct StoredLocation
+    {
+        GlobalObjectKey key;
+        SerializedFile* holder = nullptr;
+    };
+
+    // The pending object of a stored ID (produced when absent), with where it is
+    // stored; null when the ID names no stored object. The caller holds the manager mutex.
+    Object* QueueStoredObject(int32_t instanceID, bool readRequested, StoredLocation& location);
 
     void BuildFileIndexMaps(int32_t fileIndex);
     void CloseStreamRecord(int32_t fileIndex, bool dropRemovedList);

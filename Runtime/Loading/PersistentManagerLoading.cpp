@@ -134,6 +134,17 @@ void PersistentManager::ReadInto(SerializedFile& file, int32_t fileIndex, int64_
 
 // ---- Single objects ----
 
+Object* PersistentManager::QueueStoredObject(int32_t instanceID, bool readRequested, StoredLocation& location)
+{
+    if (!m_Identifiers->InstanceIDToKey(instanceID, location.key))
+        return nullptr;
+    location.holder = FindStreamHoldingObject(location.key.serializedFileIndex, location.key.localIdentifierInFile);
+    if (location.holder == nullptr)
+        return nullptr;
+    return GetOrQueueObject(*location.holder, location.key.serializedFileIndex, location.key.localIdentifierInFile,
+                            instanceID, readRequested);
+}
+
 Object* PersistentManager::ReadObjectNoAwake(int32_t instanceID)
 {
     MutexLock lock(m_ManagerMutex);
@@ -143,16 +154,12 @@ Object* PersistentManager::ReadObjectNoAwake(int32_t instanceID)
         if (entry != nullptr && entry->readRequested)
             return entry->object; // read, or being read by this thread
     }
-    GlobalObjectKey key;
-    if (!m_Identifiers->InstanceIDToKey(instanceID, key))
-        return nullptr;
-    SerializedFile* holder = FindStreamHoldingObject(key.serializedFileIndex, key.localIdentifierInFile);
-    if (holder == nullptr)
-        return nullptr;
-    Object* object = GetOrQueueObject(*holder, key.serializedFileIndex, key.localIdentifierInFile, instanceID, true);
+    StoredLocation location;
+    Object* object = QueueStoredObject(instanceID, true, location);
     if (object == nullptr)
         return nullptr;
-    ReadInto(*holder, key.serializedFileIndex, key.localIdentifierInFile, instanceID, *object, true);
+    ReadInto(*location.holder, location.key.serializedFileIndex, location.key.localIdentifierInFile, instanceID,
+             *object, true);
     return object;
 }
 
@@ -208,13 +215,8 @@ Object* PersistentManager::GetObjectNoRead(int32_t instanceID)
     if (Object* pending = FindObjectInQueue(instanceID))
         return pending;
     MutexLock lock(m_ManagerMutex);
-    GlobalObjectKey key;
-    if (!m_Identifiers->InstanceIDToKey(instanceID, key))
-        return nullptr;
-    SerializedFile* holder = FindStreamHoldingObject(key.serializedFileIndex, key.localIdentifierInFile);
-    if (holder == nullptr)
-        return nullptr;
-    return GetOrQueueObject(*holder, key.serializedFileIndex, key.localIdentifierInFile, instanceID, false);
+    StoredLocation location;
+    return QueueStoredObject(instanceID, false, location);
 }
 
 Object* PersistentManager::FindObjectInQueue(int32_t instanceID)
@@ -358,17 +360,12 @@ void PersistentManager::LoadObjectsThreaded(const int32_t* instanceIDs, int32_t 
         progress.Step();
         if (instanceID == 0)
             continue;
-        GlobalObjectKey key;
-        if (!m_Identifiers->InstanceIDToKey(instanceID, key))
-            continue;
-        SerializedFile* holder = FindStreamHoldingObject(key.serializedFileIndex, key.localIdentifierInFile);
-        if (holder == nullptr)
-            continue;
-        Object* object =
-            GetOrQueueObject(*holder, key.serializedFileIndex, key.localIdentifierInFile, instanceID, true);
+        StoredLocation location;
+        Object* object = QueueStoredObject(instanceID, true, location);
         if (object == nullptr)
             continue;
-        ReadInto(*holder, key.serializedFileIndex, key.localIdentifierInFile, instanceID, *object, true);
+        ReadInto(*location.holder, location.key.serializedFileIndex, location.key.localIdentifierInFile, instanceID,
+                 *object, true);
         progress.ReportRead(*object);
     }
     ReadPendingPlaceholders();

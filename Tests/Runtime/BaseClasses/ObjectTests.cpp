@@ -99,12 +99,8 @@ TEST(ObjectRegistry, DereferenceFollowsTheReferenceRule)
     ScopedPersistentManager files;
     TemporaryFolder folder;
     const std::string path = folder / "assets";
-    {
-        FixtureFileBuilder builder;
-        builder.Add<SerializeFixture>(1)->SetName("stored");
-        ASSERT_TRUE(builder.Write(path));
-    }
-    const int32_t storedID = files->GetInstanceIDForPath(path.c_str(), 1);
+    const int32_t storedID = StoreSingleObject(path, SerializeFixtureClassID::Current, "stored");
+    ASSERT_NE(0, storedID);
 
     EXPECT_EQ(nullptr, DereferenceInstanceID(0));
 
@@ -140,12 +136,8 @@ TEST(ObjectRegistry, AvailabilityAndLoadingThreadLookups)
     ScopedPersistentManager files;
     TemporaryFolder folder;
     const std::string path = folder / "assets";
-    {
-        FixtureFileBuilder builder;
-        builder.Add<SerializeFixture>(1);
-        ASSERT_TRUE(builder.Write(path));
-    }
-    const int32_t storedID = files->GetInstanceIDForPath(path.c_str(), 1);
+    const int32_t storedID = StoreSingleObject(path, SerializeFixtureClassID::Current);
+    ASSERT_NE(0, storedID);
 
     Object* live = CreateEditorExtension();
     EXPECT_TRUE(IsObjectAvailable(live->GetInstanceID()));

@@ -131,3 +131,12 @@ bool FixtureFileBuilder::Write(const std::string& path)
     m_Objects.clear();
     return written;
 }
+
+int32_t StoreSingleObject(const std::string& path, int32_t classID, const char* name)
+{
+    FixtureFileBuilder builder;
+    builder.AddObject(1, classID)->SetName(name);
+    if (!builder.Write(path))
+        return 0;
+    return GetPersistentManager().GetInstanceIDForPath(path.c_str(), 1);
+}

@@ -117,3 +117,8 @@ private:
     std::vector<std::string> m_Externals;
     std::vector<std::pair<int32_t, SerializedObjectIdentifier>> m_ExternalReferences;
 };
+
+// Writes a file holding one object of the class, named, at local ID 1; the
+// instance ID the engine's persistent manager gives that object (0 when the file
+// could not be written).
+int32_t StoreSingleObject(const std::string& path, int32_t classID, const char* name = "");

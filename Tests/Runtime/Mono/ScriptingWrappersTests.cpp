@@ -111,12 +111,8 @@ TEST_F(ScriptingWrappersTest, LookupWithoutLoadingNeverLoads)
     ScopedPersistentManager manager;
     TemporaryFolder folder;
     const std::string path = folder / "assets";
-    {
-        FixtureFileBuilder builder;
-        builder.Add<ScriptingTestComponent>(1)->SetName("stored");
-        ASSERT_TRUE(builder.Write(path));
-    }
-    const int32_t storedID = manager->GetInstanceIDForPath(path.c_str(), 1);
+    const int32_t storedID = StoreSingleObject(path, ScriptingTestClassID::kComponent, "stored");
+    ASSERT_NE(0, storedID);
     EXPECT_EQ(GetScriptingWrapperForInstanceIDWithFlags(storedID + 2, kScriptingWrapperDoNotLoad), nullptr);
     EXPECT_EQ(GetScriptingWrapperForInstanceIDWithFlags(0, kScriptingWrapperDoNotLoad), nullptr);
 

@@ -6,8 +6,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
-#include "Runtime/Settings/GameObjectUtility.h"
 #include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Settings/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/Loading/LoadingTestSupport.h"
 #include "Tests/Support/LogCapture.h"
@@ -22,59 +22,36 @@ namespace
 {
 // Stand-ins for engine components under their own ClassIDs and names, so that
 // the utility's tables apply to them.
-template <int32_t ID> class TestBehaviourComponent : public Behaviour
+template <class Base, int32_t ID> class TestComponent : public Base
 {
 public:
-    using Super = Behaviour;
+    using Super = Base;
     static constexpr int32_t kClassID = ID;
     static RTTI s_RTTI;
     int32_t GetDynamicClassID() const override { return kClassID; }
-    TestBehaviourComponent(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode) {}
+    TestComponent(MemoryLabel label, ObjectCreationMode mode) : Base(label, mode) {}
+};
+template <class Base, int32_t ID> RTTI TestComponent<Base, ID>::s_RTTI;
+
+// A behaviour with nothing to update.
+class IdleBehaviour : public Behaviour
+{
+public:
+    IdleBehaviour(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode) {}
     void AddToManagers() override {}
     void RemoveFromManagers() override {}
 };
-template <int32_t ID> RTTI TestBehaviourComponent<ID>::s_RTTI;
 
-template <int32_t ID> class TestPlainComponent : public Roved::Component
-{
-public:
-    using Super = Roved::Component;
-    static constexpr int32_t kClassID = ID;
-    static RTTI s_RTTI;
-    int32_t GetDynamicClassID() const override { return kClassID; }
-    TestPlainComponent(MemoryLabel label, ObjectCreationMode mode) : Roved::Component(label, mode) {}
-};
-template <int32_t ID> RTTI TestPlainComponent<ID>::s_RTTI;
-
-using Camera = TestBehaviourComponent<ClassID::Camera>;
-using GUILayer = TestBehaviourComponent<ClassID::GUILayer>;
-using FlareLayer = TestBehaviourComponent<ClassID::FlareLayer>;
-using AudioSource = TestBehaviourComponent<ClassID::AudioSource>;
-using Canvas = TestBehaviourComponent<ClassID::Canvas>;
-using Rigidbody = TestPlainComponent<ClassID::Rigidbody>;
-
+using Camera = TestComponent<IdleBehaviour, ClassID::Camera>;
+using GUILayer = TestComponent<IdleBehaviour, ClassID::GUILayer>;
+using FlareLayer = TestComponent<IdleBehaviour, ClassID::FlareLayer>;
+using AudioSource = TestComponent<IdleBehaviour, ClassID::AudioSource>;
+using Canvas = TestComponent<IdleBehaviour, ClassID::Canvas>;
+using Rigidbody = TestComponent<Roved::Component, ClassID::Rigidbody>;
 // Collider2D is abstract; two concrete colliders derive from it.
-class Collider2D : public Behaviour
-{
-    ROVED_DECLARE_OBJECT_CLASS(Collider2D, Behaviour, ClassID::Collider2D)
-public:
-    Collider2D(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode) {}
-    void AddToManagers() override {}
-    void RemoveFromManagers() override {}
-};
-ROVED_IMPLEMENT_OBJECT_CLASS(Collider2D, "Collider2D", true)
-template <int32_t ID> class TestCollider2D : public Collider2D
-{
-public:
-    using Super = Collider2D;
-    static constexpr int32_t kClassID = ID;
-    static RTTI s_RTTI;
-    int32_t GetDynamicClassID() const override { return kClassID; }
-    TestCollider2D(MemoryLabel label, ObjectCreationMode mode) : Collider2D(label, mode) {}
-};
-template <int32_t ID> RTTI TestCollider2D<ID>::s_RTTI;
-using BoxCollider2D = TestCollider2D<ClassID::BoxCollider2D>;
-using PolygonCollider2D = TestCollider2D<ClassID::PolygonCollider2D>;
+using Collider2D = TestComponent<IdleBehaviour, ClassID::Collider2D>;
+using BoxCollider2D = TestComponent<Collider2D, ClassID::BoxCollider2D>;
+using PolygonCollider2D = TestComponent<Collider2D, ClassID::PolygonCollider2D>;
 
 template <class T, bool Abstract = false> void RegisterUnlessPresent(const char* name)
 {

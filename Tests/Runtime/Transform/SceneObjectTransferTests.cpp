@@ -443,12 +443,8 @@ TEST_F(SceneObjectTransferTest, ReadReferencesResolveThroughThePersistentManager
     ScopedPersistentManager manager;
     TemporaryFolder folder;
     const std::string path = folder / "assets";
-    {
-        FixtureFileBuilder builder;
-        builder.Add<GameObject>(1)->SetName("Owner");
-        ASSERT_TRUE(builder.Write(path));
-    }
-    const int32_t ownerID = manager->GetInstanceIDForPath(path.c_str(), 1);
+    const int32_t ownerID = StoreSingleObject(path, ClassID::GameObject, "Owner");
+    ASSERT_NE(0, ownerID);
 
     // Without the file option a stored reference is the instance ID itself.
     GameObject& stand = NewLoose<GameObject>(ClassID::GameObject);
