@@ -188,9 +188,8 @@ public:
     Object* ReadObjectNoAwake(int32_t instanceID);
     // The pending object of the ID (queued as asked), produced when absent; null
     // when it cannot be produced. Takes the integration mutex.
-    Object* GetOrQueueObject(SerializedFile& holder, int32_t fileIndex, int64_t localID, int32_t instanceID,
-                             bool readRequested);
-    Object* ProduceStoredObject(SerializedFile& holder, int32_t fileIndex, int64_t localID, int32_t instanceID);
+    Object* GetOrQueueObject(SerializedFile& holder, int64_t localID, int32_t instanceID, bool readRequested);
+    Object* ProduceStoredObject(SerializedFile& holder, int64_t localID, int32_t instanceID);
     void MarkQueuedObjectRead(int32_t instanceID, const void* storedType, bool converted);
     // Live, pending, or a new placeholder read later; never reads.
     Object* GetObjectNoRead(int32_t instanceID);

@@ -6,7 +6,6 @@
 #include "Runtime/Loading/AwakeOrderQueue.h"
 #include "Runtime/Loading/IntegrationQueue.h"
 #include "Runtime/Loading/PersistentManager.h"
-#include "Runtime/Loading/StoredScriptBinding.h"
 #include "Runtime/Serialize/SerializedFile.h"
 
 #include <algorithm>
@@ -14,15 +13,8 @@
 
 namespace
 {
-StoredScriptBinder gStoredScriptBinder;
-
 constexpr size_t kPlaceholderListReserve = 100;
 } // namespace
-
-void SetStoredScriptBinder(StoredScriptBinder binder)
-{
-    gStoredScriptBinder = binder;
-}
 
 // ---- Progress ----
 
@@ -48,8 +40,7 @@ void LoadProgress::ReportRead(Object& object) const
 
 // ---- Producing and queueing ----
 
-Object* PersistentManager::ProduceStoredObject(SerializedFile& holder, int32_t fileIndex, int64_t localID,
-                                               int32_t instanceID)
+Object* PersistentManager::ProduceStoredObject(SerializedFile& holder, int64_t localID, int32_t instanceID)
 {
     int32_t classID = -1;
     ScriptTypeReference script;
@@ -66,32 +57,13 @@ Object* PersistentManager::ProduceStoredObject(SerializedFile& holder, int32_t f
         return nullptr;
     }
 
-    // A script component gets its script bound before its fields are read, so
-    // that the managed instance exists to receive them.
-    if (script.localID != 0 && Object::IsDerivedFromClassID(classID, ClassID::MonoBehaviour))
-    {
-        const int32_t scriptID = LocalKeyToInstanceID(fileIndex, LocalObjectKey{script.localFileIndex, script.localID});
-        Object* scriptObject = nullptr;
-        {
-            MutexLock integration(m_IntegrationMutex);
-            if (PendingObject* pending = m_Pending.Find(scriptID))
-                scriptObject = pending->object;
-        }
-        if (scriptObject == nullptr)
-        {
-            ObjectRegistryLock registry;
-            scriptObject = GetInstanceIDMap().Find(scriptID);
-        }
-        if (scriptObject != nullptr && !scriptObject->IsDerivedFrom(ClassID::MonoScript))
-            scriptObject = nullptr;
-        if (gStoredScriptBinder != nullptr)
-            gStoredScriptBinder(*object, scriptID, scriptObject);
-    }
+    // A script component binds its script in its own read walk, before its
+    // script fields are read.
     return object;
 }
 
-Object* PersistentManager::GetOrQueueObject(SerializedFile& holder, int32_t fileIndex, int64_t localID,
-                                            int32_t instanceID, bool readRequested)
+Object* PersistentManager::GetOrQueueObject(SerializedFile& holder, int64_t localID, int32_t instanceID,
+                                            bool readRequested)
 {
     MutexLock integration(m_IntegrationMutex);
     if (PendingObject* entry = m_Pending.Find(instanceID))
@@ -100,7 +72,7 @@ Object* PersistentManager::GetOrQueueObject(SerializedFile& holder, int32_t file
             entry->readRequested = 1;
         return entry->object;
     }
-    Object* object = ProduceStoredObject(holder, fileIndex, localID, instanceID);
+    Object* object = ProduceStoredObject(holder, localID, instanceID);
     if (object == nullptr)
         return nullptr;
     PendingObject& entry = m_Pending.Insert(instanceID);
@@ -141,8 +113,7 @@ Object* PersistentManager::QueueStoredObject(int32_t instanceID, bool readReques
     location.holder = FindStreamHoldingObject(location.key.serializedFileIndex, location.key.localIdentifierInFile);
     if (location.holder == nullptr)
         return nullptr;
-    return GetOrQueueObject(*location.holder, location.key.serializedFileIndex, location.key.localIdentifierInFile,
-                            instanceID, readRequested);
+    return GetOrQueueObject(*location.holder, location.key.localIdentifierInFile, instanceID, readRequested);
 }
 
 Object* PersistentManager::ReadObjectNoAwake(int32_t instanceID)
@@ -421,7 +392,7 @@ int32_t PersistentManager::LoadFileContentsThreaded(const char* path, const int6
         progress.Step();
         if (instanceIDs[i] == 0)
             continue;
-        Object* object = GetOrQueueObject(*file, index, localIDs[i], instanceIDs[i], true);
+        Object* object = GetOrQueueObject(*file, localIDs[i], instanceIDs[i], true);
         if (object == nullptr)
             continue;
         ReadInto(*file, index, localIDs[i], instanceIDs[i], *object, !sceneMode);

@@ -10,6 +10,8 @@
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Loading/BatchDelete.h"
+#include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
@@ -22,8 +24,6 @@
 
 namespace
 {
-const UnloadScriptComponentHooks* gScriptHooks;
-
 // Options of the collector's reference walk.
 constexpr uint32_t kCollectorTransferOptions = 0x2002000;
 constexpr uint32_t kClassIDBits = 0x1FFFFFFFu;
@@ -213,11 +213,10 @@ private:
         Traverse(index);
     }
 
-    static void VisitManagedRoot(ScriptingObjectPtr object, void* collector)
+    void VisitManagedRoot(ScriptingObjectPtr object)
     {
-        auto* self = static_cast<GenericSlowGarbageCollector*>(collector);
-        if (object != nullptr && self->m_Liveness != nullptr)
-            ScriptingLivenessFromRoot(object, self->m_Liveness);
+        if (object != nullptr && m_Liveness != nullptr)
+            ScriptingLivenessFromRoot(object, m_Liveness);
     }
 
     void Traverse(int32_t index)
@@ -244,14 +243,18 @@ private:
         case ClassID::MonoBehaviour:
             if (m_Context.includeManagedReferences)
             {
-                auto& behaviour = static_cast<Roved::Component&>(object);
+                // The script, and what its managed side keeps alive.
+                auto& behaviour = static_cast<MonoBehaviour&>(object);
                 if (candidate.IsPersistent())
                     behaviour.MarkGameObjectReference(&MarkReferenceCallback, this);
-                if (gScriptHooks != nullptr && gScriptHooks->getScriptInstanceID != nullptr)
-                    MarkReference(gScriptHooks->getScriptInstanceID(object));
-                VisitManagedRoot(object.GetCachedScriptingObject(), this);
-                if (gScriptHooks != nullptr && gScriptHooks->forEachCoroutineObject != nullptr)
-                    gScriptHooks->forEachCoroutineObject(object, &VisitManagedRoot, this);
+                MarkReference(behaviour.GetScript().GetInstanceID());
+                VisitManagedRoot(behaviour.GetCachedScriptingObject());
+                behaviour.GetActiveCoroutines().ForEachOldestFirst(
+                    [this](Coroutine& coroutine)
+                    {
+                        VisitManagedRoot(coroutine.GetEnumerator());
+                        return true;
+                    });
                 return;
             }
             break;
@@ -328,22 +331,15 @@ void DeleteUnmarked(CollectionContext& context)
         if (candidate.ClassID() == ClassID::MonoBehaviour)
             behaviours.push_back(instanceID);
     }
-    if (gScriptHooks != nullptr && gScriptHooks->runEndOfLifeCalls != nullptr)
+    // A script's last call (a scriptable object's OnDisable) before it goes.
+    for (int32_t instanceID : behaviours)
     {
-        for (int32_t instanceID : behaviours)
-        {
-            if (Object* behaviour = GetInstanceIDMap().Find(instanceID))
-                gScriptHooks->runEndOfLifeCalls(*behaviour);
-        }
+        if (Object* behaviour = GetInstanceIDMap().Find(instanceID))
+            static_cast<MonoBehaviour*>(behaviour)->CallOnDisableBeforeUnload();
     }
     BatchDeleteObjects(unmarked.data(), int32_t(unmarked.size()));
 }
 } // namespace
-
-void SetUnloadScriptComponentHooks(const UnloadScriptComponentHooks* hooks)
-{
-    gScriptHooks = hooks;
-}
 
 void UnloadUnusedAssets(bool includeManagedReferences)
 {

@@ -12,8 +12,14 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Loading/BatchDelete.h"
 #include "Runtime/Loading/PersistentManager.h"
+#include "Runtime/Mono/CoreScriptingClasses.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/StringUtility.h"
 
@@ -167,12 +173,167 @@ bool CheckRequiredClassIsConcrete(GameObject& gameObject, int32_t classID, std::
     {
         if (!candidates.empty())
             candidates += " or ";
-        candidates += "'" + ClassName(candidate) + "'";
+        candidates += '\'';
+        candidates += ClassName(candidate);
+        candidates += '\'';
     }
     if (error != nullptr)
         *error = Format("Adding component failed. Add required component of type %s to the game object '%s' first.",
                         candidates.c_str(), gameObject.GetName());
     return false;
+}
+
+bool CollectComponentsToAdd(GameObject& gameObject, int32_t classID, ScriptingClassPtr scriptClass,
+                            std::vector<ComponentToAdd>& toAdd, std::vector<ComponentToAdd>& pending,
+                            std::string* error);
+
+ScriptingClassPtr ScriptClassOf(const Roved::Component& component)
+{
+    return component.IsMonoBehaviour() ? static_cast<const MonoBehaviour&>(component).GetScriptClass() : nullptr;
+}
+
+bool IsOrDerives(ScriptingClassPtr klass, ScriptingClassPtr base)
+{
+    return klass != nullptr && base != nullptr && (klass == base || ScriptingClassIsSubclassOf(klass, base));
+}
+
+// The managed class of an entry: its script class, or the one registered for its ClassID.
+ScriptingClassPtr ManagedClassOf(const ComponentToAdd& entry)
+{
+    if (entry.scriptClass != nullptr)
+        return entry.scriptClass;
+    MonoManager* mono = GetMonoManagerPtr();
+    return mono != nullptr ? mono->GetClassForClassID(entry.classID) : nullptr;
+}
+
+// A static helper of the managed engine taking the script's System.Type; null
+// when the helper is not there.
+ScriptingObjectPtr AskAttributeHelper(ScriptingMethodPtr method, ScriptingClassPtr scriptClass)
+{
+    if (method == nullptr)
+        return nullptr;
+    ScriptingInvocation invocation(method);
+    invocation.arguments.AddObject(reinterpret_cast<ScriptingObjectPtr>(ScriptingClassGetSystemType(scriptClass)));
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingObjectPtr result = invocation.Invoke(&exception);
+    return exception == nullptr ? result : nullptr;
+}
+
+std::string ScriptStateMessage(const MonoScript& script)
+{
+    const char* name = script.GetName();
+    switch (script.GetScriptType())
+    {
+    case -3:
+        return Format("Can't add script behaviour %s. The scripts file name does not match the name of the class "
+                      "defined in the script!",
+                      name);
+    default:
+        break;
+    }
+    if (script.IsEditorScript())
+        return Format("Can't add script behaviour %s because it is an editor script. To attach a script it needs to "
+                      "be outside the 'Editor' folder.",
+                      name);
+    switch (script.GetScriptType())
+    {
+    case -5:
+        return Format("Can't add script behaviour %s. The script can't be an interface!", name);
+    case kScriptTypeAbstract:
+        return Format("Can't add script behaviour %s. The script class can't be abstract!", name);
+    case kScriptTypeNoClassInformation:
+        return Format("Script %s has not finished compilation yet. Please wait until compilation of the script has "
+                      "finished and try again.",
+                      name);
+    case kScriptTypeGeneric:
+        return Format("Can't add script behaviour %s. Generic MonoBehaviours are not supported!", name);
+    default:
+        return Format("Can't add script behaviour %s. The script needs to derive from MonoBehaviour!", name);
+    }
+}
+
+// The steps only script components have: the script's own state, the class that
+// may appear once per game object, and the components the script requires.
+bool CollectScriptRequirements(GameObject& gameObject, ScriptingClassPtr scriptClass,
+                               std::vector<ComponentToAdd>& toAdd, std::vector<ComponentToAdd>& pending,
+                               std::string* error)
+{
+    auto fail = [&](const std::string& message)
+    {
+        if (error != nullptr)
+            *error = message;
+        return false;
+    };
+    MonoManager* mono = GetMonoManagerPtr();
+    if (scriptClass == nullptr || mono == nullptr)
+        return true;
+    MonoScript* script = mono->FindScriptForClass(scriptClass);
+    if (script != nullptr && script->GetScriptType() != kScriptTypeMonoBehaviour)
+        return fail(ScriptStateMessage(*script));
+
+    const CoreScriptingClasses* core = GetCoreScriptingClassesIfBuilt();
+    if (core == nullptr)
+        return true;
+    const char* scriptName = ScriptingClassGetName(scriptClass);
+    auto* onceClassType = reinterpret_cast<ScriptingSystemTypeObjectPtr>(
+        AskAttributeHelper(core->attributeHelperEngineGetParentTypeDisallowingMultipleInclusion, scriptClass));
+    if (ScriptingClassPtr onceClass = onceClassType != nullptr ? ScriptingClassFromSystemType(onceClassType) : nullptr)
+    {
+        for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
+        {
+            ScriptingClassPtr existing = ScriptClassOf(gameObject.GetComponentAtIndex(i));
+            if (!IsOrDerives(existing, onceClass))
+                continue;
+            const char* existingName = ScriptingClassGetName(existing);
+            if (existing == onceClass)
+                return fail(Format("Can't add '%s' to %s because a '%s' is already added to the game object!",
+                                   scriptName, gameObject.GetName(), existingName));
+            return fail(Format("Can't add '%s' to %s because a '%s' is already added to the game object!\nA "
+                               "GameObject can only contain one '%s' component.",
+                               scriptName, gameObject.GetName(), existingName, ScriptingClassGetName(onceClass)));
+        }
+    }
+
+    auto* requiredTypes = reinterpret_cast<ScriptingArrayPtr>(
+        AskAttributeHelper(core->attributeHelperEngineGetRequiredComponents, scriptClass));
+    const uintptr_t count = requiredTypes != nullptr ? ScriptingArrayLength(requiredTypes) : 0;
+    for (uintptr_t i = 0; i < count; ++i)
+    {
+        auto* type = reinterpret_cast<ScriptingSystemTypeObjectPtr>(ScriptingArrayGetRef(requiredTypes, i));
+        ScriptingClassPtr required = type != nullptr ? ScriptingClassFromSystemType(type) : nullptr;
+        if (required == nullptr)
+            continue;
+        bool present =
+            std::any_of(pending.begin(), pending.end(),
+                        [&](const ComponentToAdd& entry) { return IsOrDerives(ManagedClassOf(entry), required); });
+        for (size_t c = 0; c < gameObject.GetComponentCount() && !present; ++c)
+        {
+            Roved::Component& component = gameObject.GetComponentAtIndex(c);
+            ScriptingClassPtr componentClass = ScriptClassOf(component);
+            if (componentClass == nullptr)
+                componentClass = mono->GetClassForClassID(component.GetClassIDFromFlags());
+            present = IsOrDerives(componentClass, required);
+        }
+        if (present)
+            continue;
+        // Engine components are named in the engine's namespace; anything else is a script.
+        const int32_t engineClassID = Object::GetClassIDByName(ScriptingClassGetName(required));
+        const bool engineClass = StrICmp(ScriptingClassGetNamespace(required), "RovedEngine") == 0 &&
+                                 engineClassID != -1 && Object::IsDerivedFromClassID(engineClassID, ClassID::Component);
+        int32_t classID = engineClassID;
+        ScriptingClassPtr requiredScript = nullptr;
+        if (!engineClass)
+        {
+            if (mono->FindScriptForClass(required) == nullptr)
+                continue;
+            classID = ClassID::MonoBehaviour;
+            requiredScript = required;
+        }
+        if (!CheckRequiredClassIsConcrete(gameObject, classID, error) ||
+            !CollectComponentsToAdd(gameObject, classID, requiredScript, toAdd, pending, error))
+            return false;
+    }
+    return true;
 }
 
 bool CollectComponentsToAdd(GameObject& gameObject, int32_t classID, ScriptingClassPtr scriptClass,
@@ -225,6 +386,8 @@ bool CollectComponentsToAdd(GameObject& gameObject, int32_t classID, ScriptingCl
             !CollectComponentsToAdd(gameObject, required, nullptr, toAdd, pending, error))
             return false;
     }
+    if (classID == ClassID::MonoBehaviour && !CollectScriptRequirements(gameObject, scriptClass, toAdd, pending, error))
+        return false;
     toAdd.push_back(ComponentToAdd{classID, scriptClass});
     return true;
 }
@@ -251,10 +414,24 @@ Roved::Component* ProduceAndAttachComponent(GameObject& gameObject, const Compon
         return fail(Format("Can't add component because the component '%s' can't be produced.",
                            ClassName(entry.classID).c_str()));
     auto* component = static_cast<Roved::Component*>(object);
+    const int32_t instanceID = component->GetInstanceID();
     component->ResetToDefaults();
     gameObject.AttachComponentNoAwake(component);
     component->SetHideFlags(gameObject.GetHideFlags());
     gameObject.UpdateSupportedMessages();
+    if (entry.classID == ClassID::MonoBehaviour && entry.scriptClass != nullptr)
+    {
+        // Binding creates the script's instance, whose constructor may destroy it.
+        auto* behaviour = static_cast<MonoBehaviour*>(component);
+        MonoManager* mono = GetMonoManagerPtr();
+        MonoScript* script = mono != nullptr ? mono->FindScriptForClass(entry.scriptClass) : nullptr;
+        if (script != nullptr)
+            behaviour->SetScript(PPtr<MonoScript>(script));
+        else
+            behaviour->SetScriptClass(entry.scriptClass);
+        if (GetInstanceIDMap().Find(instanceID) != component)
+            return nullptr;
+    }
     component->ResetToDefaults();
     component->ResetFromContext();
     if (entry.classID == ClassID::Transform || entry.classID == ClassID::RectTransform)
@@ -358,6 +535,11 @@ void CollectHierarchyForDeletion(GameObject& gameObject, DeletionBatches& batche
 void DestroyComponentWithChecks(Roved::Component& component, bool force)
 {
     const int32_t instanceID = component.GetInstanceID();
+    if (component.IsMonoBehaviour() && static_cast<MonoBehaviour&>(component).IsDestroying())
+    {
+        ErrorString(kDestroyedTwice);
+        return;
+    }
     GameObject* gameObject = component.GetGameObjectPtr();
     if (gameObject == nullptr)
     {
@@ -503,6 +685,9 @@ Roved::Component* AddComponentByName(GameObject& gameObject, const char* name, s
     const int32_t classID = Object::GetClassIDByName(className.c_str());
     if (classID != -1 && Object::IsDerivedFromClassID(classID, ClassID::Component))
         return AddComponent(gameObject, classID, nullptr, error);
+    MonoManager* mono = GetMonoManagerPtr();
+    if (MonoScript* script = mono != nullptr ? mono->FindScriptForClassName(className.c_str()) : nullptr)
+        return AddComponent(gameObject, ClassID::MonoBehaviour, script->GetScriptClass(), error);
     if (error != nullptr)
         *error = classID == -1
                      ? Format("Can't add component because class '%s' doesn't exist!", className.c_str())
@@ -539,7 +724,15 @@ Roved::Component* FindComponentByClassOrScript(GameObject& gameObject, int32_t c
 {
     if (classID != ClassID::MonoBehaviour)
         return gameObject.QueryComponentDerivedFrom(classID);
-    (void)script;
+    if (script == nullptr || !script->IsDerivedFrom(ClassID::MonoScript))
+        return nullptr;
+    ScriptingClassPtr scriptClass = static_cast<MonoScript*>(script)->GetScriptClass();
+    for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        Roved::Component& component = gameObject.GetComponentAtIndex(i);
+        if (IsOrDerives(ScriptClassOf(component), scriptClass))
+            return &component;
+    }
     return nullptr;
 }
 
@@ -562,6 +755,7 @@ bool CanRemoveComponent(Roved::Component& component, std::string* error)
     }
     std::string dependants;
     int32_t sameKind = 0;
+    const ScriptingClassPtr scriptClass = ScriptClassOf(component);
     for (size_t i = 0; i < gameObject->GetComponentCount(); ++i)
     {
         const int32_t otherClassID = gameObject->GetComponentClassIDAtIndex(i);
@@ -572,13 +766,19 @@ bool CanRemoveComponent(Roved::Component& component, std::string* error)
                 dependants += ", ";
             dependants += ClassName(otherClassID);
         }
-        if (otherClassID == classID)
+        // Script components are of one kind only with the same script class.
+        if (otherClassID == classID &&
+            (classID != ClassID::MonoBehaviour ||
+             (scriptClass != nullptr && ScriptClassOf(gameObject->GetComponentAtIndex(i)) == scriptClass)))
             ++sameKind;
     }
     if (!dependants.empty() && sameKind == 1)
     {
+        const std::string name = component.IsMonoBehaviour()
+                                     ? static_cast<MonoBehaviour&>(component).GetScriptClassName() + " (Script)"
+                                     : ClassName(classID);
         if (error != nullptr)
-            *error = Format("Can't remove %s because %s depends on it", ClassName(classID).c_str(), dependants.c_str());
+            *error = Format("Can't remove %s because %s depends on it", name.c_str(), dependants.c_str());
         return false;
     }
     if (error != nullptr)
@@ -669,6 +869,9 @@ std::string DescribeObjectForLog(Object* object)
 {
     if (object == nullptr)
         return "null";
+    if (object->IsMonoBehaviour())
+        return Format("%s (%s)", object->GetName(),
+                      static_cast<MonoBehaviour*>(object)->GetScriptFullClassName().c_str());
     return Format("%s (RovedEngine.%s)", object->GetName(), Object::GetClassNameOfObject(object));
 }
 
