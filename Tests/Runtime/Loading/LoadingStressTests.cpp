@@ -56,9 +56,11 @@ TEST(LoadingLockOrderStress, TheLoadingThreadReadsWhileTheMainThreadDereferences
     }
 
     std::mt19937 random(12345);
+    const int kMaxDeletions = kFiles * kObjectsPerFile / 4;
     int deleted = 0;
     int dereferenced = 0;
-    while (preload.IsLoadingOrQueued())
+    // A few rounds at least, so a loading thread that wins the race still leaves work for the main thread.
+    for (int round = 0; preload.IsLoadingOrQueued() || round < 64; ++round)
     {
         preload.UpdatePreloading();
         for (int k = 0; k < 8; ++k)
@@ -70,7 +72,8 @@ TEST(LoadingLockOrderStress, TheLoadingThreadReadsWhileTheMainThreadDereferences
                 ResolveReadReference(id, true); // a placeholder at most
                 break;
             case 1:
-                if (Object* object = GetInstanceIDMap().Find(id))
+                // Bounded, so a slow loading thread cannot leave the main thread deleting everything.
+                if (Object* object = deleted < kMaxDeletions ? GetInstanceIDMap().Find(id) : nullptr)
                 {
                     DeleteObject(object);
                     ++deleted;

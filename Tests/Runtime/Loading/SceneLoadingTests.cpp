@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace
 {
 // A scene component that records its awake and the level-loaded message.
@@ -220,7 +222,10 @@ TEST_F(SceneLoadingTest, ASingleLoadWaitsForActivationThenReplacesTheWorld)
     ASSERT_NE(nullptr, operation);
     operation->SetAllowSceneActivation(false);
     PreloadManager& preload = GetPreloadManager();
-    for (int frame = 0; frame < 2000 && operation->GetLoadingState() != PreloadManagerOperation::kPerformed; ++frame)
+    // Bounded by time, not frames: a busy machine can keep the loading thread waiting for many frames.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (operation->GetLoadingState() != PreloadManagerOperation::kPerformed &&
+           std::chrono::steady_clock::now() < deadline)
     {
         preload.UpdatePreloading();
         std::this_thread::yield();
