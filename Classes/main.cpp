@@ -1,36 +1,58 @@
-#include "Runtime/Core/Allocator/MemoryManager.h"
-#include "Runtime/Core/Callbacks/StaticInitialization.h"
-#include "Runtime/Core/CommandLine/CommandLine.h"
-#include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
-#include "External/Platform/SystemInfo.h"
+#include "Classes/HostOptions.h"
+#include "Classes/RovedAppController.h"
+#include "Classes/ShellRuntime.h"
+#include "Classes/ShellTimings.h"
+#include "External/Foundation/NSBundle.h"
+#include "External/UIKit/UIApplication.h"
+#include "Runtime/iPhone/EngineEntryPoints.h"
 
-// Process entry. Starts the engine's no-graphics foundations (main thread,
-// command line, labelled allocators, static initialisers), reports them and
-// shuts down again.
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+// The managed code compiled into this executable: its assemblies are registered
+// here, before the runtime starts.
+void RegisterMonoModules();
+
+namespace
+{
+const int kRegisteredModulesMarker = 0;
+}
+
+// Process entry: the shell and the engine runtime are prepared, then the
+// application loop runs with RovedAppController as the delegate until the app
+// terminates.
 int main(int argc, char** argv)
 {
-    // The command line comes first: installing the allocators asks it for "debugallocator".
-    SetCommandLine(argc, argv);
-    SetCurrentThreadAsMainThread();
-    MemoryManager::SetupMainThreadTempAllocator();
-    ExecuteInitializations();
-
-    MemoryManager& memory = GetMemoryManager();
-    PrintConsole("Engine foundations started: %d processors, %d MB physical memory%s.\n", GetCPUCount(),
-                 GetPhysicalMemoryMB(), IsBatchmode() ? ", batch mode" : "");
-    PrintConsole("Allocators (%s):\n", memory.IsDebugAllocatorActive() ? "debug set" : "default set");
-    for (int i = 0; i < memory.GetRegisteredAllocatorCount(); ++i)
+    HostOptions options;
+    std::string error;
+    if (!ParseHostOptions(argc, argv, options, error))
     {
-        BaseAllocator* allocator = memory.GetRegisteredAllocator(i);
-        PrintConsole("  %-18s used %llu B, reserved %llu B\n", allocator->GetName(),
-                     static_cast<unsigned long long>(allocator->GetAllocatedMemorySize()),
-                     static_cast<unsigned long long>(allocator->GetReservedMemorySize()));
+        std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
+        return 2;
     }
-    PrintConsole("Static initialisers: %d.\n", GetStaticInitializationCount());
+    if (options.help)
+    {
+        std::fputs(HostOptionsHelp(argv[0]).c_str(), stdout);
+        return 0;
+    }
+    if (!options.bundlePath.empty())
+        NSBundle::SetMainBundlePath(options.bundlePath);
+    if (options.timings)
+        ShellTimings::Enable();
 
-    memory.FrameMaintenance(true);
-    ExecuteCleanup();
-    MemoryManager::ReleaseMainThreadTempAllocator();
-    return 0;
+    InitShellRuntime();
+    {
+        ShellTimings::Phase phase(ShellTimings::kRuntime);
+        InitEngineRuntime(argc, argv);
+    }
+    RegisterMonoModules();
+    ShellLog("-> registered mono modules %p\n", static_cast<const void*>(&kRegisteredModulesMarker));
+    SetFeatureFlags();
+    std::signal(SIGPIPE, SIG_IGN);
+
+    const int status = UIApplicationMain<RovedAppController>(std::make_unique<HeadlessBackend>(options.headless));
+    ShellTimings::Report();
+    return status;
 }

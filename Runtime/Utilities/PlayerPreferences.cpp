@@ -48,6 +48,12 @@ void SetPrefString(const std::string& key, const std::string& value)
     GetPreferenceStore().SetString(key, value);
 }
 
+int32_t GetPrefInt(const std::string& key, int32_t defaultValue)
+{
+    int32_t value = 0;
+    return GetPreferenceStore().GetInt(key, value) ? value : defaultValue;
+}
+
 bool GetPrefBool(const std::string& key, bool defaultValue)
 {
     std::string value;

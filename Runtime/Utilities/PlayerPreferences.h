@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -13,6 +14,9 @@ public:
     // The text stored under the key, or false when the key holds no text.
     virtual bool GetString(const std::string& key, std::string& value) const = 0;
     virtual void SetString(const std::string& key, const std::string& value) = 0;
+    // The integer stored under the key, or false when the key holds none (a
+    // store without integers never has one).
+    virtual bool GetInt(const std::string& /*key*/, int32_t& /*value*/) const { return false; }
 };
 
 class MemoryPreferenceStore : public PreferenceStore
@@ -33,6 +37,8 @@ PreferenceStore& GetPreferenceStore();
 // The text under the key, empty when absent.
 std::string GetPrefString(const std::string& key);
 void SetPrefString(const std::string& key, const std::string& value);
+// The integer under the key, or the default when it holds none.
+int32_t GetPrefInt(const std::string& key, int32_t defaultValue);
 // Stored as "yes" or "no"; any other text, or none, gives the default.
 bool GetPrefBool(const std::string& key, bool defaultValue);
 void SetPrefBool(const std::string& key, bool value);

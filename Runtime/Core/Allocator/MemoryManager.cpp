@@ -27,6 +27,10 @@ constexpr int32_t kJobTempBlockSize = 0x40000;
 constexpr int32_t kJobTempMaxBlocks = 64;
 constexpr size_t kOutOfMemoryReportReserve = 30720;
 
+// Heap allocations and reallocations made by this thread (temporary stack
+// blocks do not count).
+thread_local uint64_t tHeapAllocationCount = 0;
+
 bool IsTemporaryLabel(int32_t label)
 {
     return label >= kMemTempLabels && label <= kMemTempOverflow && label != kMemTempAlloc;
@@ -237,9 +241,7 @@ void* MemoryManager::Allocate(uint64_t size, int alignment, MemoryLabel label, i
                        (options & kAllocateOptionMayFail) ? kLogModeWarning : kLogModeFatalError);
             return nullptr;
         }
-        if (!m_Initialized)
-            return m_Fallback->Allocate(size, alignment);
-        if (label == kMemTempAlloc)
+        if (label == kMemTempAlloc && m_Initialized)
         {
             StackAllocator* stack = CurrentThreadStack();
             if (void* block = stack != nullptr ? stack->Allocate(size, alignment) : nullptr)
@@ -247,6 +249,9 @@ void* MemoryManager::Allocate(uint64_t size, int alignment, MemoryLabel label, i
             label = kMemTempOverflow;
             continue;
         }
+        ++tHeapAllocationCount;
+        if (!m_Initialized)
+            return m_Fallback->Allocate(size, alignment);
         void* block = AllocatorFor(label)->Allocate(size, alignment);
         if (block == nullptr && !(options & kAllocateOptionMayFail))
             ReportOutOfMemory(size, alignment, label, line, file);
@@ -305,7 +310,10 @@ void* MemoryManager::Reallocate(void* pointer, uint64_t size, int alignment, Mem
         return nullptr;
     }
     if (!m_Initialized)
+    {
+        ++tHeapAllocationCount;
         return m_Fallback->Reallocate(pointer, size, alignment);
+    }
     if (label == kMemTempAlloc)
     {
         StackAllocator* stack = CurrentThreadStack();
@@ -313,6 +321,7 @@ void* MemoryManager::Reallocate(void* pointer, uint64_t size, int alignment, Mem
             return stack->Reallocate(pointer, size, alignment);
         label = kMemTempOverflow;
     }
+    ++tHeapAllocationCount;
     if (IsTemporaryLabel(label))
         return m_LabelTable[label]->Reallocate(pointer, size, alignment);
 
@@ -333,6 +342,11 @@ void* MemoryManager::Reallocate(void* pointer, uint64_t size, int alignment, Mem
     std::memcpy(moved, pointer, std::min(oldSize, size));
     FreeByOwner(pointer);
     return moved;
+}
+
+uint64_t MemoryManager::GetThreadAllocationCount()
+{
+    return tHeapAllocationCount;
 }
 
 MemoryManager& GetMemoryManager()

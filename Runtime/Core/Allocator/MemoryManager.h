@@ -41,6 +41,10 @@ public:
     static void ReleaseMainThreadTempAllocator();
 
     void FrameMaintenance(bool final);
+    // Heap allocations and reallocations the calling thread has made so far
+    // (blocks of its temporary stack do not count); a difference of two readings
+    // counts the allocations of the code between them.
+    static uint64_t GetThreadAllocationCount();
     void ThreadTempMaintenance();
     void NotifyCollectionStart() {}
     void NotifyCollectionEnd() {}

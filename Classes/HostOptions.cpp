@@ -1,0 +1,58 @@
+#include "Classes/HostOptions.h"
+
+#include <string_view>
+
+bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, std::string& error)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string_view argument = argv[i];
+        if (argument == "--help" || argument == "-h")
+            options.help = true;
+        else if (argument == "--timings")
+            options.timings = true;
+        else if (argument == "--headless")
+            continue; // the only backend there is
+        else if (argument == "--bundle")
+        {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0')
+            {
+                error = "--bundle needs a folder";
+                return false;
+            }
+            options.bundlePath = argv[++i];
+        }
+        else if (argument == "--frames" || argument == "--pacing" || argument == "--input" ||
+                 argument == "--input-file" || argument == "--screen")
+            ++i; // read with their values below
+        else if (argument.starts_with("--"))
+        {
+            error = "unknown option " + std::string(argument) + " (see --help)";
+            return false;
+        }
+    }
+    return ParseHeadlessArguments(argc, argv, options.headless, error);
+}
+
+std::string HostOptionsHelp(const char* programName)
+{
+    return std::string("Usage: ") + programName +
+           " [host options] [engine switches]\n"
+           "Runs the player on the bundle's Data folder without a window.\n"
+           "\n"
+           "Host options:\n"
+           "  --bundle DIR        the application folder that holds the Data folder\n"
+           "                      (default: the folder of this executable)\n"
+           "  --headless          run without a window (the only backend so far)\n" +
+           kHeadlessArgumentsHelp +
+           "  --timings           print the start-up phases and the cost of a frame at quit\n"
+           "  --help              this text\n"
+           "\n"
+           "Engine switches (one dash, any letter case):\n"
+           "  -batchmode          no pointer focus or presenting; cameras render headless\n"
+           "  -automated          not an interactive session\n"
+           "  -stackTraceLogType None|ScriptOnly|Full\n"
+           "  -debugallocator [0|1|2]  the debug allocator set\n"
+           "  -force-gfx-direct, -force-gfx-st, -force-gfx-mt, -force-gfx-jobs, -no-extensions\n"
+           "                      graphics device choices (no graphics device exists yet)\n";
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "External/UIKit/HeadlessBackend.h"
+
+#include <string>
+
+// The host's own options, written with two dashes so that they never match an
+// engine switch (those are "-name"): which bundle to run, the headless backend's
+// settings, and the shell's measurements.
+struct HostOptions
+{
+    bool help = false;
+    // The folder holding the "Data" folder; empty: the executable's folder.
+    std::string bundlePath;
+    bool timings = false;
+    HeadlessConfiguration headless;
+};
+
+// False with the reason in error when an option or its value is wrong.
+bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, std::string& error);
+// The usage text that --help prints.
+std::string HostOptionsHelp(const char* programName);

@@ -1,0 +1,3 @@
+// The app's managed assemblies compiled into the player. Nothing beyond the
+// engine's own assemblies yet.
+void RegisterMonoModules() {}

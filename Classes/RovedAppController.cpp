@@ -1,0 +1,216 @@
+#include "Classes/RovedAppController.h"
+
+#include "Classes/ShellRuntime.h"
+#include "Classes/ShellTimings.h"
+#include "External/Foundation/NSBundle.h"
+#include "External/UIKit/CADisplayLink.h"
+#include "External/UIKit/NSRunLoop.h"
+#include "External/UIKit/UIDevice.h"
+#include "External/UIKit/UIScreen.h"
+#include "External/UIKit/UIView.h"
+#include "Runtime/iPhone/DeferredNotifications.h"
+#include "Runtime/iPhone/EngineEntryPoints.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+const char* const kRovedOnOpenURL = "kRovedOnOpenURL";
+const char* const kRovedDidReceiveLocalNotification = "kRovedDidReceiveLocalNotification";
+
+namespace
+{
+RovedAppController* gAppController = nullptr;
+
+void EngineNotifyGfxInited()
+{
+    if (gAppController != nullptr)
+        gAppController->CallbackGfxInited();
+}
+} // namespace
+
+RovedAppController* GetAppController()
+{
+    return gAppController;
+}
+
+RovedAppController::RovedAppController()
+{
+    gAppController = this;
+    ShellCallbacks callbacks;
+    callbacks.notifyGfxInited = &EngineNotifyGfxInited;
+    callbacks.notifyShellQuit = &NotifyShellQuit;
+    SetShellCallbacks(callbacks);
+}
+
+RovedAppController::~RovedAppController()
+{
+    if (m_DisplayLink)
+        m_DisplayLink->Invalidate();
+    if (gAppController == this)
+        gAppController = nullptr;
+}
+
+bool RovedAppController::ApplicationWillFinishLaunchingWithOptions(UIApplication&, const NSUserInfo&)
+{
+    return true;
+}
+
+bool RovedAppController::ApplicationDidFinishLaunchingWithOptions(UIApplication&, const NSUserInfo&)
+{
+    std::puts("-> applicationDidFinishLaunching()");
+    UIDevice& device = UIDevice::CurrentDevice();
+    if (!device.IsGeneratingDeviceOrientationNotifications())
+        device.BeginGeneratingDeviceOrientationNotifications();
+
+    {
+        ShellTimings::Phase phase(ShellTimings::kNoGraphics);
+        InitEngineWithoutGraphics(NSBundle::MainBundle().BundlePath().c_str());
+    }
+
+    m_Window = std::make_shared<UIWindow>(UIScreen::MainScreen().Bounds());
+    m_RovedView = CreateRovedView();
+    CreateUI();
+    PreStartRoved();
+    return true;
+}
+
+void RovedAppController::StartRoved(UIApplication&)
+{
+    if (engineReady)
+    {
+        std::fputs("Classes/RovedAppController:115: [RovedAppController startRoved:] called after Roved has been "
+                   "initialized\n",
+                   stderr);
+        return;
+    }
+    {
+        ShellTimings::Phase phase(ShellTimings::kGraphicsAndManagers);
+        InitEngineGraphics();
+    }
+    {
+        ShellTimings::Phase phase(ShellTimings::kFirstScene);
+        LoadFirstLevel();
+    }
+    ShowGameUI();
+    CreateDisplayLink();
+    SetApplicationFocus(true);
+}
+
+void RovedAppController::ApplicationWillResignActive(UIApplication&)
+{
+    std::puts("-> applicationWillResignActive()");
+    if (engineReady)
+    {
+        SetApplicationFocus(false);
+        pausedBeforeResign = IsPlayerPaused();
+        // Negative settings keep the player running in the background.
+        if (!pausedBeforeResign && uint32_t(GetAppInBackgroundBehavior()) <= 1)
+        {
+            DeferPauseNotification();
+            Repaint();
+            SetPlayerPaused(true);
+            NSRunLoop::Main().PerformBlock(
+                [this]
+                {
+                    if (!appInactive)
+                        return;
+                    RemoveSnapshotView();
+                    if (m_RootView)
+                    {
+                        m_SnapshotView = m_RootView->SnapshotViewAfterScreenUpdates(false);
+                        if (m_SnapshotView)
+                            m_RootView->AddSubview(m_SnapshotView);
+                    }
+                });
+        }
+    }
+    appInactive = true;
+}
+
+void RovedAppController::ApplicationDidBecomeActive(UIApplication& application)
+{
+    std::puts("-> applicationDidBecomeActive()");
+    RemoveSnapshotView();
+    if (engineReady)
+    {
+        // A player paused by a script or a plug-in before the app resigned stays paused.
+        if (IsPlayerPaused() && !pausedBeforeResign)
+        {
+            DeferResumeNotification();
+            SetPlayerPaused(false);
+        }
+        SetApplicationFocus(true);
+    }
+    else if (!startRequested)
+    {
+        startRequested = true;
+        // Starts on a later turn of the run loop, after this callback returned.
+        NSRunLoop::Main().PerformBlock([this, &application] { StartRoved(application); });
+    }
+    appInactive = false;
+}
+
+void RovedAppController::ApplicationDidEnterBackground(UIApplication&)
+{
+    std::puts("-> applicationDidEnterBackground()");
+}
+
+void RovedAppController::ApplicationWillEnterForeground(UIApplication&)
+{
+    std::puts("-> applicationWillEnterForeground()");
+}
+
+void RovedAppController::ApplicationDidReceiveMemoryWarning(UIApplication&)
+{
+    std::puts("WARNING -> applicationDidReceiveMemoryWarning()");
+}
+
+void RovedAppController::ApplicationWillTerminate(UIApplication&)
+{
+    std::puts("-> applicationWillTerminate()");
+    QuitEngine();
+}
+
+bool RovedAppController::ApplicationOpenURL(UIApplication&, const std::string& url,
+                                            const std::string& sourceApplication, const std::any& annotation)
+{
+    NSUserInfo userInfo;
+    userInfo["url"] = url;
+    if (!sourceApplication.empty())
+        userInfo["sourceApplication"] = sourceApplication;
+    if (annotation.has_value())
+        userInfo["annotation"] = annotation;
+    PostAppNotification(kRovedOnOpenURL, std::move(userInfo));
+    return true;
+}
+
+void RovedAppController::RemoveSnapshotView()
+{
+    if (m_SnapshotView)
+        m_SnapshotView->RemoveFromSuperview();
+    m_SnapshotView.reset();
+}
+
+bool RovedAppController::IsPaused() const
+{
+    return IsPlayerPaused();
+}
+
+void RovedAppController::SetPaused(bool paused)
+{
+    SetPlayerPaused(paused);
+}
+
+void NotifyShellQuit()
+{
+    appInactive = true;
+    ShellTimings::Report();
+    RovedAppController* controller = GetAppController();
+    if (controller != nullptr && controller->QuitHandler())
+    {
+        controller->QuitHandler()();
+        return;
+    }
+    std::fflush(nullptr);
+    std::exit(0);
+}

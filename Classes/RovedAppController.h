@@ -1,0 +1,98 @@
+#pragma once
+
+#include "External/UIKit/UIApplication.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class CADisplayLink;
+class UIView;
+class UIViewController;
+class UIWindow;
+
+// Notifications the controller posts for plug-ins, with itself as object.
+extern const char* const kRovedOnOpenURL;
+extern const char* const kRovedDidReceiveLocalNotification;
+
+// The application delegate: it owns the window, the game view, the display link
+// and the app's whole life. It brings the engine up in two phases (without
+// graphics when launching finishes, with graphics on the first activation) and
+// turns every lifecycle callback into the engine's entry points: focus, pause,
+// resume and quit. Main thread only.
+class RovedAppController : public UIApplicationDelegate
+{
+public:
+    RovedAppController();
+    ~RovedAppController() override;
+
+    bool ApplicationWillFinishLaunchingWithOptions(UIApplication&, const NSUserInfo& launchOptions) override;
+    bool ApplicationDidFinishLaunchingWithOptions(UIApplication&, const NSUserInfo& launchOptions) override;
+    void ApplicationDidBecomeActive(UIApplication&) override;
+    void ApplicationWillResignActive(UIApplication&) override;
+    void ApplicationDidEnterBackground(UIApplication&) override;
+    void ApplicationWillEnterForeground(UIApplication&) override;
+    void ApplicationDidReceiveMemoryWarning(UIApplication&) override;
+    void ApplicationWillTerminate(UIApplication&) override;
+    bool ApplicationOpenURL(UIApplication&, const std::string& url, const std::string& sourceApplication,
+                            const std::any& annotation) override;
+
+    // Engine bring-up on the first activation.
+    void StartRoved(UIApplication& application);
+    // Empty hooks for subclasses.
+    virtual void PreStartRoved() {}
+    virtual void ShouldAttachRenderDelegate() {}
+    void RemoveSnapshotView();
+
+    // ViewHandling: the launch steps that build and then show the interface.
+    void CreateUI();
+    void ShowGameUI();
+    virtual std::shared_ptr<UIView> CreateRovedView();
+    virtual std::shared_ptr<UIViewController> CreateRootViewController();
+    virtual void WillStartWithViewController(const std::shared_ptr<UIViewController>& controller);
+    // Reports the game view's pixel size and orientation to the engine.
+    void ReportGameViewSize();
+
+    // Rendering: the display link and one shell frame per tick.
+    void CreateDisplayLink();
+    void RepaintDisplayLink();
+    void Repaint();
+    void CallbackGfxInited();
+    void CallbackFramerateChange(int32_t framesPerSecond);
+
+    // Runs instead of exiting when the engine quits.
+    void SetQuitHandler(std::function<void()> handler) { m_QuitHandler = std::move(handler); }
+    const std::function<void()>& QuitHandler() const { return m_QuitHandler; }
+
+    UIWindow* Window() const { return m_Window.get(); }
+    UIView* RovedView() const { return m_RovedView.get(); }
+    UIView* RootView() const { return m_RootView.get(); }
+    UIViewController* RootViewController() const { return m_RootController.get(); }
+    UIView* SnapshotView() const { return m_SnapshotView.get(); }
+    CADisplayLink* DisplayLink() const { return m_DisplayLink.get(); }
+    int64_t InterfaceOrientation() const { return m_CurOrientation; }
+
+    // The player's pause as the app sees it (pause state 2).
+    bool IsPaused() const;
+    void SetPaused(bool paused);
+
+private:
+    std::shared_ptr<UIView> m_RovedView;
+    std::shared_ptr<CADisplayLink> m_DisplayLink;
+    std::shared_ptr<UIWindow> m_Window;
+    std::shared_ptr<UIView> m_RootView;
+    std::shared_ptr<UIViewController> m_RootController;
+    std::shared_ptr<UIView> m_SnapshotView;
+    int64_t m_CurOrientation = 0;
+    std::function<void()> m_QuitHandler;
+};
+
+// The running application's controller, or null.
+RovedAppController* GetAppController();
+
+// Runs one engine frame from the shell (also to redraw at once).
+void RunShellFrame();
+// The engine quit after a script asked it to: the quit handler, or exit status 0.
+void NotifyShellQuit();
+// Whether frames also let input through at their end.
+bool IsPumpingInputEachFrame();

@@ -1,0 +1,138 @@
+#include "Classes/ShellRuntime.h"
+
+#include "External/UIKit/UIApplication.h"
+#include "External/UIKit/UIDevice.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <syslog.h>
+#include <typeinfo>
+
+bool osAtLeast70 = false;
+bool osAtLeast80 = false;
+bool osAtLeast81 = false;
+bool osAtLeast90 = false;
+bool osAtLeast91 = false;
+
+bool renderingReady = false;
+bool engineReady = false;
+bool pausedBeforeResign = false;
+bool suppressPresent = false;
+bool appInactive = false;
+bool startRequested = false;
+
+bool gyroscopeUpdatesEnabled = false;
+bool stylusTouchDetailsEnabled = false;
+
+namespace
+{
+std::terminate_handler gPreviousTerminateHandler = nullptr;
+
+// Numeric comparison of dotted version texts ("9.10" is above "9.9").
+int CompareVersions(const std::string& a, const std::string& b)
+{
+    size_t i = 0, j = 0;
+    while (i < a.size() || j < b.size())
+    {
+        long x = 0, y = 0;
+        while (i < a.size() && a[i] != '.')
+            x = x * 10 + (a[i++] - '0');
+        while (j < b.size() && b[j] != '.')
+            y = y * 10 + (b[j++] - '0');
+        if (x != y)
+            return x < y ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    return 0;
+}
+
+void UncaughtExceptionHandler()
+{
+    if (std::exception_ptr current = std::current_exception())
+    {
+        try
+        {
+            std::rethrow_exception(current);
+        }
+        catch (const std::exception& exception)
+        {
+            ShellLog("Uncaught exception: %s: %s\n%s", typeid(exception).name(), exception.what(), "");
+        }
+        catch (...)
+        {
+            ShellLog("Uncaught exception: %s: %s\n%s", "unknown", "", "");
+        }
+    }
+    if (gPreviousTerminateHandler != nullptr)
+        gPreviousTerminateHandler();
+    std::abort();
+}
+} // namespace
+
+void InstallUncaughtExceptionHandler()
+{
+    gPreviousTerminateHandler = std::set_terminate(&UncaughtExceptionHandler);
+}
+
+void InitShellRuntime()
+{
+    InstallUncaughtExceptionHandler();
+
+    const std::string version = UIDevice::CurrentDevice().SystemVersion();
+    osAtLeast70 = CompareVersions(version, "7.0") >= 0;
+    osAtLeast80 = CompareVersions(version, "8.0") >= 0;
+    osAtLeast81 = CompareVersions(version, "8.1") >= 0;
+    osAtLeast90 = CompareVersions(version, "9.0") >= 0;
+    osAtLeast91 = CompareVersions(version, "9.1") >= 0;
+
+    std::fputs("\n", stdout);
+    if (std::ftell(stdout) < 0)
+        SetConsoleOutputHook(&LogToSystemLog);
+}
+
+bool LogToSystemLog(int, const char* format, va_list args)
+{
+    va_list copy;
+    va_copy(copy, args);
+    vsyslog(LOG_USER | LOG_NOTICE, format, copy);
+    va_end(copy);
+    return true;
+}
+
+void SetFeatureFlags()
+{
+    gyroscopeUpdatesEnabled = false;
+    stylusTouchDetailsEnabled = false;
+}
+
+void PostAppNotification(std::string_view name, NSUserInfo userInfo)
+{
+    UIApplication* application = UIApplication::SharedApplication();
+    const void* delegate = application != nullptr ? application->Delegate() : nullptr;
+    NSNotificationCenter::DefaultCenter().PostNotificationName(name, delegate, std::move(userInfo));
+}
+
+void ShellLog(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    vsyslog(LOG_USER | LOG_NOTICE, format, copy);
+    va_end(copy);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+}
+
+void ResetShellState()
+{
+    renderingReady = false;
+    engineReady = false;
+    pausedBeforeResign = false;
+    suppressPresent = false;
+    appInactive = false;
+    startRequested = false;
+}

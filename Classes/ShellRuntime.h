@@ -1,0 +1,43 @@
+#pragma once
+
+#include "External/Foundation/NSNotificationCenter.h"
+
+#include <cstdarg>
+#include <string_view>
+
+// Process-wide state of the app shell and the steps of the process entry.
+
+// Operating-system levels the shell's code paths depend on, set once at entry.
+extern bool osAtLeast70;
+extern bool osAtLeast80;
+extern bool osAtLeast81;
+extern bool osAtLeast90;
+extern bool osAtLeast91;
+
+// The shell's state flags (see RovedAppController).
+extern bool renderingReady;
+extern bool engineReady;
+extern bool pausedBeforeResign;
+extern bool suppressPresent;
+extern bool appInactive;
+extern bool startRequested;
+
+// Features the shell leaves off: no gyroscope or device-motion updates, no
+// stylus angles.
+extern bool gyroscopeUpdatesEnabled;
+extern bool stylusTouchDetailsEnabled;
+
+// The uncaught-exception logger, the OS level flags and, when no console is
+// attached, the engine's console copied to the system log.
+void InitShellRuntime();
+void InstallUncaughtExceptionHandler();
+// The engine's console hook: the text goes to the system log and on to the console.
+bool LogToSystemLog(int level, const char* format, va_list args);
+void SetFeatureFlags();
+// Posts the notification with the application delegate as object.
+void PostAppNotification(std::string_view name, NSUserInfo userInfo = {});
+// Writes one line to the system log and to standard error.
+void ShellLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The shell's flags back to their start (tests).
+void ResetShellState();

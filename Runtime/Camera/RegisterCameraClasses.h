@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the registration entries of this module's classes.
+void RegisterRuntimeCameraClasses();

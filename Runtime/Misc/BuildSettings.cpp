@@ -1,0 +1,104 @@
+#include "Runtime/Misc/BuildSettings.h"
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utility/CoreStringUtility.h"
+#include "Runtime/Files/PathUtility.h"
+#include "Runtime/Serialize/Hash128SerializeTraits.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+
+ROVED_IMPLEMENT_OBJECT_CLASS(BuildSettings, "BuildSettings", false)
+
+namespace
+{
+constexpr int16_t kBuildSettingsVersion = 2;
+
+std::string ShortSceneName(const std::string& path)
+{
+    return RemovePathExtension(GetLastPathComponent(path));
+}
+
+// The path without its extension and without its first folder ("Assets/").
+std::string LongSceneName(const std::string& path)
+{
+    const size_t slash = path.find('/');
+    if (slash == std::string::npos)
+        return std::string();
+    return RemovePathExtension(std::string_view(path).substr(slash + 1));
+}
+} // namespace
+
+BuildSettings::BuildSettings(MemoryLabel label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
+
+BuildSettings::~BuildSettings() = default;
+
+template <class TransferFunction> void BuildSettings::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(kBuildSettingsVersion);
+    transfer.Transfer(scenes, "scenes");
+    transfer.Transfer(preloadedPlugins, "preloadedPlugins");
+    transfer.Transfer(enabledVRDevices, "enabledVRDevices");
+    transfer.Transfer(enableDynamicBatching, "enableDynamicBatching");
+    transfer.Transfer(isDebugBuild, "isDebugBuild");
+    transfer.Transfer(usesOnMouseEvents, "usesOnMouseEvents");
+    transfer.Transfer(hasClusterRendering, "hasClusterRendering");
+    transfer.Align();
+    transfer.Transfer(m_Version, "m_Version");
+    transfer.Align();
+    transfer.Transfer(m_AuthToken, "m_AuthToken");
+    transfer.Align();
+    transfer.Transfer(runtimeClassHashes, "runtimeClassHashes");
+    transfer.Transfer(scriptHashes, "scriptHashes");
+    transfer.Transfer(m_GraphicsAPIs, "m_GraphicsAPIs");
+}
+
+ROVED_IMPLEMENT_TRANSFER(BuildSettings)
+
+void BuildSettings::AwakeAfterLoad(int32_t awakeMode)
+{
+    GlobalGameManager::AwakeAfterLoad(awakeMode);
+    m_LevelNames.clear();
+    m_LevelNames.reserve(scenes.size());
+    for (size_t index = 0; index < scenes.size(); ++index)
+        m_LevelNames.push_back(Format("level%d", int(index)));
+}
+
+std::string BuildSettings::GetLevelPathName(int32_t index) const
+{
+    if (index < 0 || size_t(index) >= m_LevelNames.size())
+        return std::string();
+    return m_LevelNames[size_t(index)];
+}
+
+int32_t BuildSettings::GetSceneIndex(const char* name) const
+{
+    for (size_t index = 0; index < scenes.size(); ++index)
+    {
+        if (StrICmp(name, ShortSceneName(scenes[index]).c_str()) == 0 ||
+            StrICmp(name, LongSceneName(scenes[index]).c_str()) == 0)
+            return int32_t(index);
+    }
+    return -1;
+}
+
+bool BuildSettings::FindRuntimeClassHash(int32_t classID, Hash128& hash) const
+{
+    auto found = runtimeClassHashes.find(classID);
+    hash = found != runtimeClassHashes.end() ? found->second : Hash128();
+    return found != runtimeClassHashes.end();
+}
+
+bool BuildSettings::FindScriptHash(const Hash128& key, Hash128& hash) const
+{
+    auto found = scriptHashes.find(key);
+    hash = found != scriptHashes.end() ? found->second : Hash128();
+    return found != scriptHashes.end();
+}
+
+BuildSettings* GetBuildSettings()
+{
+    GameManager* manager = GetManagerPtrBySlot(kBuildSettingsSlot);
+    return manager != nullptr && manager->IsDerivedFrom(ClassID::BuildSettings) ? static_cast<BuildSettings*>(manager)
+                                                                                : nullptr;
+}

@@ -1,0 +1,22 @@
+#include "Runtime/Misc/EngineClassList.h"
+
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/RegisterBaseClasses.h"
+#include "Runtime/Camera/RegisterCameraClasses.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Transform/RegisterTransformClasses.h"
+
+void RegisterRuntimeMiscClasses()
+{
+    RegisterClassCallback(BuildSettings::kClassID, &BuildSettings::RegisterClass, nullptr, nullptr, nullptr);
+}
+
+void RegisterAllClasses()
+{
+    RegisterRuntimeBaseClasses();
+    RegisterRuntimeInputClasses();
+    RegisterRuntimeTransformClasses();
+    RegisterRuntimeCameraClasses();
+    RegisterRuntimeMiscClasses();
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+// The build's list of engine classes: every module's registration entries, in
+// one place, before the class registry's registration pass.
+void RegisterAllClasses();
+
+// This module's classes.
+void RegisterRuntimeMiscClasses();

@@ -1,0 +1,382 @@
+#include "Runtime/Misc/Player.h"
+
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/DelayedCallManager.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/BaseClasses/TimeManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/Core/Callbacks/EngineModules.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Core/Callbacks/StaticInitialization.h"
+#include "Runtime/Core/CommandLine/CommandLine.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Files/AsyncReadManager.h"
+#include "Runtime/Files/FileSystem.h"
+#include "Runtime/Files/PathUtility.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Graphics/NullGraphicsDeviceCaps.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Jobs/BackgroundJobQueue.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/EngineClassList.h"
+#include "Runtime/Misc/PlayerPlatform.h"
+#include "Runtime/Misc/PlayerServices.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/DynamicArray.h"
+
+namespace
+{
+bool gRuntimeInitialized = false;
+bool gEngineGraphicsInitialized = false;
+int32_t gPlayerPauseState = kPlayerRunning;
+
+// Every live game object that is active in the hierarchy gets the message.
+void BroadcastToActiveGameObjects(const MessageIdentifier& message, MessageData data)
+{
+    dynamic_array<int32_t> instanceIDs(kMemTempAlloc);
+    Object::CollectInstanceIDsOfClass(ClassID::GameObject, instanceIDs, false);
+    for (int32_t instanceID : instanceIDs)
+    {
+        Object* object = GetInstanceIDMap().Find(instanceID);
+        if (object == nullptr)
+            continue;
+        GameObject& gameObject = static_cast<GameObject&>(*object);
+        if (gameObject.IsActiveInHierarchy())
+            gameObject.SendMessage(message, data);
+    }
+}
+
+constexpr uint32_t kHideFlagDontSave = 4;
+
+bool HasHideFlagDontSave(const Object& object)
+{
+    return (object.GetHideFlags() & kHideFlagDontSave) != 0;
+}
+
+// Destroys the live root game objects that are not persistent; with
+// includeDontSave false those with hide flag 4 are left for the second pass.
+void DestroyRootGameObjects(bool includeDontSave)
+{
+    dynamic_array<int32_t> instanceIDs(kMemTempAlloc);
+    Object::CollectInstanceIDsOfClass(ClassID::GameObject, instanceIDs, false);
+    for (int32_t instanceID : instanceIDs)
+    {
+        Object* object = GetInstanceIDMap().Find(instanceID);
+        if (object == nullptr || object->IsPersistent() || (!includeDontSave && HasHideFlagDontSave(*object)))
+            continue;
+        GameObject& gameObject = static_cast<GameObject&>(*object);
+        Transform* transform = gameObject.GetTransform();
+        if (transform != nullptr && transform->GetParent() != nullptr)
+            continue;
+        DestroyGameObject(gameObject);
+    }
+}
+
+// Deletes the live objects the filter accepts; the registry lock is held.
+template <typename Filter> void DeleteLiveObjects(Filter&& accept)
+{
+    dynamic_array<int32_t> instanceIDs(kMemTempAlloc);
+    Object::CollectInstanceIDsOfClass(ClassID::Object, instanceIDs, false);
+    for (int32_t instanceID : instanceIDs)
+    {
+        Object* object = GetInstanceIDMap().Find(instanceID);
+        if (object != nullptr && accept(*object))
+            Object::DeleteRegistered(object);
+    }
+}
+
+bool IsGameManager(const Object& object)
+{
+    return object.IsDerivedFrom(ClassID::GameManager);
+}
+
+void DeleteManagersFromLastSlot()
+{
+    for (int slot = ManagerContext::kSlotCount - 1; slot >= 1; --slot)
+    {
+        GameManager* manager = GetManagerBySlot(slot);
+        if (manager == nullptr)
+            continue;
+        if (PersistentManager* files = GetPersistentManagerPtr())
+            files->ForgetObject(manager->GetInstanceID(), true);
+        Object::DeleteRegistered(manager);
+        SetManagerBySlot(slot, nullptr);
+    }
+}
+} // namespace
+
+void RuntimeInitialize(int argc, const char* const* argv)
+{
+    if (gRuntimeInitialized)
+        return;
+    SetCurrentThreadAsMainThread();
+    gRuntimeInitialized = true;
+    // The allocators read "debugallocator" while they install: the command line
+    // has to be known before.
+    SetCommandLine(argc, argv);
+    MemoryManager::SetupMainThreadTempAllocator();
+    CreateFileSystem();
+    ExecuteInitializations();
+}
+
+void RuntimeCleanup()
+{
+    if (!gRuntimeInitialized)
+        return;
+    gRuntimeInitialized = false;
+    ExecuteCleanup();
+    DestroyFileSystem();
+    GetMemoryManager().FrameMaintenance(true);
+    MemoryManager::ReleaseMainThreadTempAllocator();
+}
+
+bool IsRuntimeInitialized()
+{
+    return gRuntimeInitialized;
+}
+
+bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& applicationFolder)
+{
+    FileSystem::SetCurrentDirectory(dataFolder.c_str());
+    CreatePlayerPersistentManager(applicationFolder);
+
+    if (!InitializeEngineNoGraphics())
+    {
+        PrintConsole("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
+        return false;
+    }
+
+    const std::string archivePath = JoinPath(dataFolder, "data.roved3d");
+    GetFileSystem()->MountPlayerDataArchive(dataFolder.c_str(), archivePath.c_str());
+
+    if (!IsPathFile(JoinPath(dataFolder, "globalgamemanagers").c_str()))
+    {
+        PrintConsole("No GlobalGameManagers file was found, quitting player!\n");
+        return false;
+    }
+
+    const std::string error = LoadGlobalManagersFirstPass("globalgamemanagers");
+    if (!error.empty())
+    {
+        PrintConsole("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
+        return false;
+    }
+
+    GetGlobalCallbacks().afterFirstGlobalManagersLoaded.Invoke();
+    return true;
+}
+
+bool InitializeEngineNoGraphics()
+{
+    SetCurrentThreadAsMainThread();
+    StartBatchDeleteThread();
+    RegisterAllClasses();
+    RunClassRegistrations();
+    CreateAsyncReadManager();
+    CreateMessageDispatchTable();
+    InitializeManagerContextClassIDs();
+    EngineModuleCallbacks& modules = GetEngineModuleCallbacks();
+    InitializeEngineModules(modules);
+    modules.moduleCreate.Invoke();
+    CreateScreenManager();
+    RunClassInitializers();
+    return true;
+}
+
+bool PlayerInitEngineGraphics()
+{
+    if (!InitializeEngineGraphics())
+    {
+        PrintConsole("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
+        return false;
+    }
+
+    // The null device stands in until a graphics device exists.
+    const std::string gpuProblem = CheckGPUCapabilities(GetGraphicsCapabilities(), kNullGraphicsDeviceRendererCode);
+    if (!gpuProblem.empty())
+    {
+        PrintConsole("PlayerInitEngineGraphics: GPU not supported; %s\n", gpuProblem.c_str());
+        return false;
+    }
+
+    const std::string error = LoadRemainingGlobalManagers("globalgamemanagers", "globalgamemanagers.assets", -1);
+    if (!error.empty())
+    {
+        PrintConsole("PlayerInitEngineGraphics: %s\n", error.c_str());
+        return false;
+    }
+
+    GetGlobalCallbacks().initializedPlayerGraphics.Invoke();
+    return true;
+}
+
+bool InitializeEngineGraphics()
+{
+    if (gEngineGraphicsInitialized)
+        return true;
+    PrintConsole("Initialize engine version: %s\n", kEngineVersionText);
+    CreateJobSystem();
+    GetBackgroundJobQueue().Start();
+    RunClassPostInitializers();
+    BuildMessageDispatchTable();
+    InitializeBuiltinResources();
+    gEngineGraphicsInitialized = true;
+    GetGlobalCallbacks().initializedEngineGraphics.Invoke();
+    return true;
+}
+
+bool IsEngineGraphicsInitialized()
+{
+    return gEngineGraphicsInitialized;
+}
+
+void PlayerLoadFirstLevel()
+{
+    CreateAndActivateFirstScene();
+    GetGlobalCallbacks().beforeFirstLevelLoad.Invoke();
+    LoadFirstLevel(false);
+}
+
+void SetPlayerPause(int32_t state, bool notify)
+{
+    if (state == gPlayerPauseState || (state == kPlayerPaused && gPlayerPauseState == kPlayerPausedByApplication) ||
+        GetBuildSettings() == nullptr)
+        return;
+    if (IAudio* audio = GetIAudio())
+        audio->SetApplicationPause(state != kPlayerRunning);
+    if (TimeManager* time = GetTimeManager())
+        time->UseNominalDeltaNextFrame();
+    if (state == kPlayerPausedByApplication)
+    {
+        if (ScreenManager* screen = GetScreenManager())
+        {
+            screen->SetHasFocus(false);
+            screen->SetCursorFlag(false);
+        }
+    }
+    gPlayerPauseState = state;
+    if ((state == kPlayerRunning || state == kPlayerPausedByApplication) && notify)
+        GetGlobalCallbacks().playerPauseChanged.Invoke(state == kPlayerPausedByApplication);
+}
+
+void SetPlayerFocus(bool focused)
+{
+    if (GetBuildSettings() == nullptr)
+        return;
+    if (!focused)
+        ResetInputOnFocusLoss();
+    BroadcastToActiveGameObjects(kOnApplicationFocus, MessageData::Bool(focused));
+}
+
+void BroadcastApplicationPause(bool paused)
+{
+    BroadcastToActiveGameObjects(kOnApplicationPause, MessageData::Bool(paused));
+}
+
+int32_t GetPlayerPauseState()
+{
+    return gPlayerPauseState;
+}
+
+bool RequestPlayerQuit(bool force)
+{
+    if (GetManagerPtrBySlot(kPlayerSettingsSlot) == nullptr)
+        return true;
+    InputManager* input = GetInputManager();
+    if (input != nullptr)
+        input->SetQuitRequested(true);
+    BroadcastToActiveGameObjects(kOnApplicationQuit, MessageData::None());
+    if (!force && input != nullptr && !input->GetQuitRequested())
+        return false;
+
+    if (IAudio* audio = GetIAudio())
+        audio->ShutdownAudioObjects();
+    for (int slot : {kNetworkManagerSlot, kMasterServerInterfaceSlot})
+    {
+        if (GameManager* manager = GetManagerPtrBySlot(slot))
+            manager->NetworkShutdown();
+    }
+    if (ScreenManager* screen = GetScreenManager())
+    {
+        screen->SetCursorLock(true);
+        screen->SetHasFocus(false);
+        screen->SetShowCursor(false);
+        screen->SetCursorFlag(false);
+    }
+    StopPreloadManager();
+    return true;
+}
+
+bool PlayerCleanup(bool forceQuit)
+{
+    gPlayerPauseState = kPlayerPausedByApplication;
+    if (!RequestPlayerQuit(forceQuit))
+    {
+        gPlayerPauseState = kPlayerRunning;
+        return false;
+    }
+    GetGlobalCallbacks().beforePlayerQuit.Invoke();
+    DestroyPreloadManager();
+    SynchronizeUserDefaults();
+    CleanupEngine();
+    StopScriptingRuntime();
+    PlatformCleanup();
+    DestroyPlayerPersistentManager();
+    DestroyAsyncReadManager();
+    return true;
+}
+
+void CleanupEngine()
+{
+    CleanupAllObjects();
+    RunClassCleanups();
+    EngineModuleCallbacks& modules = GetEngineModuleCallbacks();
+    InitializeEngineModules(modules);
+    modules.moduleShutdown.Invoke();
+    CleanupEngineGraphics();
+    StopBatchDeleteThread();
+    GetBackgroundJobQueue().Stop();
+    DestroyJobSystem();
+    ReleaseDefaultCursor();
+    ReleaseScreenManager();
+}
+
+void CleanupEngineGraphics()
+{
+    if (!gEngineGraphicsInitialized)
+        return;
+    CleanupBuiltinResources();
+    gEngineGraphicsInitialized = false;
+}
+
+void CleanupAllObjects()
+{
+    GlobalCallbacks& callbacks = GetGlobalCallbacks();
+    callbacks.beforeCleanupAllObjects.Invoke();
+
+    DestroyRootGameObjects(false);
+    DestroyRootGameObjects(true);
+
+    ObjectRegistryLock lock;
+    DeleteLiveObjects([](const Object& object) { return !HasHideFlagDontSave(object) && !IsGameManager(object); });
+    callbacks.cleanupAfterFirstDeletePass.Invoke();
+    DeleteLiveObjects([](const Object& object) { return !IsGameManager(object); });
+    DeleteManagersFromLastSlot();
+    DeleteLiveObjects([](const Object&) { return true; });
+}
+
+void CleanupAfterLevelLoad()
+{
+    GetGlobalCallbacks().levelWasLoadedCleanup.Invoke();
+    ClearLogMessageOnceSet();
+    if (DelayedCallManager* delayedCalls = GetDelayedCallManager())
+        delayedCalls->Update(kDelayedCallLevelLoadPass);
+}

@@ -1,0 +1,174 @@
+#include "Runtime/iPhone/EngineEntryPoints.h"
+
+#include "Runtime/Core/CommandLine/CommandLine.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Files/PathUtility.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Graphics/NullGraphicsDeviceCaps.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerPlatform.h"
+#include "Runtime/Misc/PlayerServices.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/iPhone/DeferredNotifications.h"
+#include "Runtime/iPhone/PlayerPrefs.h"
+#include "Runtime/iPhone/ScreenManagerIPhone.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+ShellCallbacks gShell;
+ScriptingRuntimeStarter gStartScriptingRuntime = &StartScriptingRuntime;
+bool gEngineQuit = false;
+
+// A bring-up step failed: its line, then the process ends; nothing is cleaned up.
+[[noreturn]] void FailBringUp(const char* what)
+{
+    PrintConsole("   %s\n", what);
+    ExitProcess(1);
+}
+
+// The null device stands in for a graphics device: it draws nothing and its
+// capabilities pass the GPU check.
+bool InitializeGfxDevice()
+{
+    GraphicsCaps& caps = GetGraphicsCapabilities();
+    FillNullGraphicsDeviceCaps(caps);
+    caps.SharedCapsPostInit();
+    return true;
+}
+
+void InstallPlatformFunctions()
+{
+    PlayerPlatformFunctions functions;
+    functions.deliverPlatformNotifications = &DispatchPendingShellEvents;
+    functions.synchronizeUserDefaults = &PlayerPrefs::Sync;
+    SetPlayerPlatformFunctions(functions);
+}
+} // namespace
+
+void SetShellCallbacks(const ShellCallbacks& callbacks)
+{
+    gShell = callbacks;
+}
+
+void SetScriptingRuntimeStarter(ScriptingRuntimeStarter starter)
+{
+    gStartScriptingRuntime = starter != nullptr ? starter : &StartScriptingRuntime;
+}
+
+void ExitProcess(int status)
+{
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
+void InitEngineRuntime(int argc, const char* const* argv)
+{
+    RuntimeInitialize(argc, argv);
+    SetCommandLine(argc, argv);
+    InstallScreenManagerIPhone();
+    InstallPlayerPrefsStore();
+    InstallPlatformFunctions();
+}
+
+void InitEngineWithoutGraphics(const char* bundlePath)
+{
+    const std::string dataFolder = JoinPath(bundlePath, "Data");
+    const std::string managedFolder = JoinPath(dataFolder, "Managed");
+    static const char* const kRuntimeArguments[] = {"RovedPlayer"};
+    if (!gStartScriptingRuntime(managedFolder.c_str(), managedFolder.c_str(), 1, kRuntimeArguments))
+        FailBringUp("RI2VAR intialization failed");
+
+    if (!PlayerInitEngineNoGraphics(dataFolder, bundlePath))
+        FailBringUp("engine intialization failed");
+}
+
+void InitEngineGraphics()
+{
+    if (!InitializeGfxDevice())
+        FailBringUp("gfx device intialization failed");
+    if (gShell.notifyGfxInited != nullptr)
+        gShell.notifyGfxInited();
+    if (ScreenManager* screen = GetScreenManager())
+        screen->GetLowerResBlitTexture();
+    if (!PlayerInitEngineGraphics())
+        FailBringUp("gfx intialization failed");
+}
+
+void LoadFirstLevel()
+{
+    PlayerLoadFirstLevel();
+}
+
+void RunEngineFrame()
+{
+    PlayerLoop(true);
+    InputManager* input = GetInputManager();
+    if (input == nullptr || !input->GetQuitRequested())
+        return;
+    QuitEngine();
+    if (gShell.notifyShellQuit != nullptr)
+        gShell.notifyShellQuit();
+}
+
+void QuitEngine()
+{
+    if (gEngineQuit)
+        return;
+    gEngineQuit = true;
+    PlayerCleanup(true);
+    RuntimeCleanup();
+}
+
+bool IsEngineQuit()
+{
+    return gEngineQuit;
+}
+
+void SetApplicationFocus(bool focus)
+{
+    SetPlayerFocus(focus);
+}
+
+void SetPlayerPaused(bool paused)
+{
+    if (!IsPauseNotificationDeferred())
+        BroadcastApplicationPause(paused);
+    ClearPauseNotificationDeferral();
+    SetPlayerPause(paused ? kPlayerPausedByApplication : kPlayerRunning, true);
+    PlayerPrefs::Sync();
+}
+
+bool IsPlayerPaused()
+{
+    return GetPlayerPauseState() == kPlayerPausedByApplication;
+}
+
+void UpdateInputForFrame()
+{
+    // No sensors or touch intake exist on this platform yet.
+}
+
+void ShowPendingKeyboard()
+{
+    // No on-screen keyboard exists on this platform yet.
+}
+
+int32_t GetTargetFrameRateForDisplayLink()
+{
+    const int32_t target = GetTargetFrameRate();
+    if (target <= 0)
+        return 30;
+    return target > 60 ? 60 : target;
+}
+
+int32_t GetAppInBackgroundBehavior()
+{
+    return 0;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+
+// The boundary between the app shell and the engine. The shell calls these to
+// bring the engine up, run frames, pause, resume and quit; the engine calls the
+// shell back through the functions the shell installs. All on the main thread.
+
+// What the engine calls in the shell.
+struct ShellCallbacks
+{
+    // The graphics device exists; the shell prepares its rendering surfaces.
+    void (*notifyGfxInited)() = nullptr;
+    // The engine has quit after a script asked it to: the shell runs its quit
+    // handler or exits with status 0.
+    void (*notifyShellQuit)() = nullptr;
+};
+void SetShellCallbacks(const ShellCallbacks& callbacks);
+
+// Runtime, command line and the platform layer's parts of the engine (its screen
+// manager, player preferences and frame pumps). Once, before anything else.
+void InitEngineRuntime(int argc, const char* const* argv);
+// The managed runtime, then the engine without graphics from the bundle's "Data"
+// folder. A failure prints its line and ends the process with status 1.
+void InitEngineWithoutGraphics(const char* bundlePath);
+// The graphics device, then the engine's graphics; failures end the process with
+// status 1.
+void InitEngineGraphics();
+// The first scene.
+void LoadFirstLevel();
+// One player-loop frame, then the quit a script may have asked for.
+void RunEngineFrame();
+// Cleans the engine up and shuts the runtime down; a second call does nothing.
+void QuitEngine();
+bool IsEngineQuit();
+
+// "OnApplicationFocus" to the scripts (once the global managers exist).
+void SetApplicationFocus(bool focus);
+// Pauses (pause state 2) or resumes the player, sending "OnApplicationPause"
+// unless a deferral is pending, and saves the player preferences.
+void SetPlayerPaused(bool paused);
+bool IsPlayerPaused();
+
+// While the player runs: the sensors and the touches of this frame.
+void UpdateInputForFrame();
+// Shows the on-screen keyboard a script asked for since the last repaint.
+void ShowPendingKeyboard();
+// The engine's target frame rate for the display link: 30 for 0 or less, at
+// most 60.
+int32_t GetTargetFrameRateForDisplayLink();
+// The player setting "iosAppInBackgroundBehavior" (0 when no settings exist).
+int32_t GetAppInBackgroundBehavior();
+
+// How the managed runtime is started; tests replace it to see a failed start.
+using ScriptingRuntimeStarter = bool (*)(const char* configDirectory, const char* dataDirectory, int argc,
+                                         const char* const* argv);
+void SetScriptingRuntimeStarter(ScriptingRuntimeStarter starter);
+
+// Flushes the console and ends the process at once with the status.
+[[noreturn]] void ExitProcess(int status);
