@@ -17,6 +17,8 @@ const MessageIdentifier* const kRecordedMessages[] = {
     &kOnTransformParentChanged,   &kOnBeforeTransformParentChanged,
     &kOnTransformChildrenChanged, &kOnLayersChanged,
     &kOnDidRemoveComponent,       &kOnRectTransformRemoved,
+    &kOnApplicationPause,         &kOnApplicationFocus,
+    &kOnApplicationQuit,
 };
 
 void RecordMessage(Object* receiver, int32_t messageIndex, MessageData& data)

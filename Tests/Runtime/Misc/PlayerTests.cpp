@@ -1,0 +1,261 @@
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/BaseClasses/TimeManager.h"
+#include "Runtime/Core/Callbacks/EngineModules.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerPlatform.h"
+#include "Tests/Runtime/BaseClasses/ObjectModelTestSupport.h"
+#include "Tests/Runtime/Misc/PlayerTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+void Log(const std::string& what)
+{
+    PlayerEventLog().push_back(what);
+}
+
+class PauseRecordingAudio : public IAudio
+{
+public:
+    void SetApplicationPause(bool paused) override { Log(paused ? "audio paused" : "audio resumed"); }
+    void FixedUpdate() override {}
+    void Update() override {}
+    void ShutdownAudioObjects() override { Log("audio shut down"); }
+    void UpdateAudioObjects() override {}
+};
+
+void RecordPauseChanged(bool paused)
+{
+    Log(paused ? "pause changed: paused" : "pause changed: running");
+}
+
+class PlayerStateTest : public PlayerTest
+{
+protected:
+    void SetUp() override
+    {
+        PlayerTest::SetUp();
+        m_Build = CreateManager<BuildSettings>(ClassID::BuildSettings, kBuildSettingsSlot);
+        GetGlobalCallbacks().playerPauseChanged.Register(&RecordPauseChanged);
+        SetIAudio(&m_Audio);
+        m_Receiver = &AddRecorder(MakeObject("Receiver"));
+        MessageRecorder& inactive = AddRecorder(MakeObject("Inactive"));
+        inactive.GetGameObjectPtr()->SetActive(false);
+    }
+    void TearDown() override
+    {
+        // Back to running for the next test (the state is the process's).
+        SetPlayerPause(kPlayerRunning, false);
+        GetGlobalCallbacks().playerPauseChanged.Unregister(&RecordPauseChanged);
+        SetIAudio(nullptr);
+        SetPlayerPlatformFunctions(PlayerPlatformFunctions());
+        PlayerTest::TearDown();
+    }
+
+    // The application messages the active and the inactive object received.
+    static std::vector<std::string> ApplicationMessages()
+    {
+        std::vector<std::string> received;
+        for (const MessageRecorder::Event& event : MessageRecorder::Log())
+        {
+            if (event.what.rfind("OnApplication", 0) == 0)
+                received.push_back(event.what + " " + event.receiver + " " + std::to_string(event.value));
+        }
+        return received;
+    }
+
+    BuildSettings* m_Build = nullptr;
+    MessageRecorder* m_Receiver = nullptr;
+    PauseRecordingAudio m_Audio;
+};
+} // namespace
+
+TEST_F(PlayerStateTest, PauseChangesFollowTheStateRules)
+{
+    const struct
+    {
+        int32_t state;
+        bool notify;
+        int32_t expectedState;
+        std::vector<std::string> expectedLog;
+    } steps[] = {
+        {kPlayerPaused, true, kPlayerPaused, {"audio paused"}}, // no notification for state 1
+        {kPlayerPaused, true, kPlayerPaused, {}},
+        {kPlayerPausedByApplication, true, kPlayerPausedByApplication, {"audio paused", "pause changed: paused"}},
+        {kPlayerPaused, true, kPlayerPausedByApplication, {}}, // 2 never drops to 1
+        {kPlayerRunning, false, kPlayerRunning, {"audio resumed"}},
+        {kPlayerPausedByApplication, false, kPlayerPausedByApplication, {"audio paused"}},
+        {kPlayerRunning, true, kPlayerRunning, {"audio resumed", "pause changed: running"}},
+    };
+    for (const auto& step : steps)
+    {
+        PlayerEventLog().clear();
+        SetPlayerPause(step.state, step.notify);
+        EXPECT_EQ(step.expectedState, GetPlayerPauseState()) << step.state;
+        EXPECT_EQ(step.expectedLog, PlayerEventLog()) << step.state;
+    }
+
+    // Without build settings nothing changes.
+    SetManagerBySlot(kBuildSettingsSlot, nullptr);
+    PlayerEventLog().clear();
+    SetPlayerPause(kPlayerPausedByApplication, true);
+    EXPECT_EQ(kPlayerRunning, GetPlayerPauseState());
+    EXPECT_TRUE(PlayerEventLog().empty());
+    SetManagerBySlot(kBuildSettingsSlot, m_Build);
+}
+
+TEST_F(PlayerStateTest, TheFrameAfterAPauseAdvancesByTheNominalDelta)
+{
+    m_Time->Update();
+    Advance(0.05);
+    m_Time->Update();
+    Advance(0.05);
+    m_Time->Update();
+    EXPECT_NEAR(0.05, m_Time->GetDeltaTime(), 1e-6);
+
+    SetPlayerPause(kPlayerPausedByApplication, true);
+    Advance(30.0); // the pause itself is not measured
+    SetPlayerPause(kPlayerRunning, true);
+    m_Time->Update();
+    EXPECT_NEAR(0.02, m_Time->GetDeltaTime(), 1e-6);
+}
+
+TEST_F(PlayerStateTest, FocusReachesActiveObjectsAfterTheInputResetOnLoss)
+{
+    PlayerPlatformFunctions platform;
+    platform.resetInputOnFocusLoss = [] { Log("input reset"); };
+    SetPlayerPlatformFunctions(platform);
+
+    SetPlayerFocus(false);
+    SetPlayerFocus(true);
+    EXPECT_EQ((std::vector<std::string>{"input reset"}), PlayerEventLog());
+    EXPECT_EQ((std::vector<std::string>{"OnApplicationFocus Receiver 0", "OnApplicationFocus Receiver 1"}),
+              ApplicationMessages());
+
+    // Before the global managers exist nothing is sent.
+    SetManagerBySlot(kBuildSettingsSlot, nullptr);
+    MessageRecorder::Log().clear();
+    SetPlayerFocus(true);
+    EXPECT_TRUE(ApplicationMessages().empty());
+    SetManagerBySlot(kBuildSettingsSlot, m_Build);
+}
+
+TEST_F(PlayerStateTest, AScriptCanCancelAQuitThatIsNotForced)
+{
+    // Any manager in slot 0 stands for the player settings here.
+    CreateManager<NetworkStandIn>(NetworkStandIn::kClassID, kPlayerSettingsSlot);
+    CreateManager<NetworkStandIn>(NetworkStandIn::kClassID, kNetworkManagerSlot);
+    m_Receiver->onMessage = [](MessageRecorder&, const MessageIdentifier& message, MessageData&)
+    {
+        if (std::string(message.messageName) == "OnApplicationQuit")
+            GetInputManager()->SetQuitRequested(false);
+    };
+
+    // (A quit that went through here would clean the test process up.)
+    ASSERT_FALSE(RequestPlayerQuit(false));
+    MessageRecorder::Log().clear();
+    EXPECT_FALSE(PlayerCleanup(false));
+    EXPECT_EQ(kPlayerRunning, GetPlayerPauseState());
+    EXPECT_EQ((std::vector<std::string>{"OnApplicationQuit Receiver 0"}), ApplicationMessages());
+    EXPECT_TRUE(PlayerEventLog().empty()); // nothing was shut down
+
+    // A forced quit goes on whatever the scripts do.
+    EXPECT_TRUE(RequestPlayerQuit(true));
+    EXPECT_EQ((std::vector<std::string>{"audio shut down", "NetworkShutdown"}), PlayerEventLog());
+    EXPECT_FALSE(GetScreenManager() != nullptr && GetScreenManager()->HasFocus());
+
+    // Without player settings there is nothing to ask.
+    m_Receiver->onMessage = nullptr;
+    SetManagerBySlot(kPlayerSettingsSlot, nullptr);
+    MessageRecorder::Log().clear();
+    EXPECT_TRUE(RequestPlayerQuit(false));
+    EXPECT_TRUE(ApplicationMessages().empty());
+}
+
+namespace
+{
+std::vector<std::string> gDeletions;
+
+void RecordDeletion(void* name, Object*, int32_t eventCode)
+{
+    if (eventCode == kObjectEventWillBeDestroyed)
+        gDeletions.push_back(static_cast<const char*>(name));
+}
+
+Object* Tracked(Object* object, const char* name)
+{
+    Object::AttachEventCallback(object, &RecordDeletion, const_cast<char*>(name));
+    return object;
+}
+
+template <typename T> T* Make(int32_t classID, const char* name)
+{
+    auto* object = static_cast<T*>(Object::CreateByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault));
+    object->ResetToDefaults();
+    Tracked(object, name);
+    return object;
+}
+
+// Runs in a process of its own: it deletes every object there is.
+int CleanUpTrackedObjects()
+{
+    EnsurePlayerTestClassesReady();
+    InMemoryPersistentManager files;
+    GetGlobalCallbacks().beforeCleanupAllObjects.Register([] { gDeletions.push_back("(before)"); });
+    GetGlobalCallbacks().cleanupAfterFirstDeletePass.Register([] { gDeletions.push_back("(first pass done)"); });
+
+    Make<MessageRecorder>(MessageRecorder::kClassID, "plain");
+    Make<MessageRecorder>(MessageRecorder::kClassID, "kept by hide flag 4")->SetHideFlags(4);
+    Make<MessageRecorder>(MessageRecorder::kClassID, "hide flag 8")->SetHideFlags(8);
+    Make<TagManager>(ClassID::TagManager, "manager in no slot");
+    for (int slot : {0, 2, 7, 10, 26})
+    {
+        static const char* const kNames[] = {"slot 0", "slot 2", "slot 7", "slot 10", "slot 26"};
+        const int index = slot == 0 ? 0 : slot == 2 ? 1 : slot == 7 ? 2 : slot == 10 ? 3 : 4;
+        SetManagerBySlot(slot, Make<NetworkStandIn>(NetworkStandIn::kClassID, kNames[index]));
+    }
+
+    CleanupAllObjects();
+
+    // The last pass takes what is left in whatever order the registry holds it.
+    std::vector<std::string> last(gDeletions.end() - 2, gDeletions.end());
+    std::sort(last.begin(), last.end());
+    gDeletions.resize(gDeletions.size() - 2);
+    const std::vector<std::string> expected = {
+        "(before)", "plain",  "hide flag 8", "(first pass done)", "kept by hide flag 4", "slot 26",
+        "slot 10",  "slot 7", "slot 2"};
+    const std::vector<std::string> expectedLast = {"manager in no slot", "slot 0"};
+    const bool slotsCleared = GetManagerPtrBySlot(26) == nullptr && GetManagerPtrBySlot(0) == nullptr;
+    const bool forgotten = files.ForgetCalls().size() == 4;
+    if (gDeletions == expected && last == expectedLast && slotsCleared && forgotten)
+        return 0;
+    for (const std::string& deletion : gDeletions)
+        std::fprintf(stderr, "%s\n", deletion.c_str());
+    for (const std::string& deletion : last)
+        std::fprintf(stderr, "last: %s\n", deletion.c_str());
+    std::fprintf(stderr, "slots cleared %d, forgotten %zu\n", int(slotsCleared), files.ForgetCalls().size());
+    return 1;
+}
+} // namespace
+
+TEST(PlayerCleanupDeathTest, ObjectsGoInPassesWithTheManagersLastFromTheHighestSlotDown)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::fflush(nullptr);
+            _exit(CleanUpTrackedObjects());
+        },
+        testing::ExitedWithCode(0), "");
+}
