@@ -1,9 +1,12 @@
 #include "Runtime/Misc/BuildSettings.h"
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utility/CoreStringUtility.h"
 #include "Runtime/Files/PathUtility.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/SceneManager/SceneLoading.h"
 #include "Runtime/Serialize/Hash128SerializeTraits.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
@@ -25,6 +28,42 @@ std::string LongSceneName(const std::string& path)
     if (slash == std::string::npos)
         return std::string();
     return RemovePathExtension(std::string_view(path).substr(slash + 1));
+}
+
+// The scene manager's view of the build's scenes: those of the loaded build settings.
+class BuildSettingsSceneList final : public ISceneBuildList
+{
+public:
+    int32_t GetSceneCount() override
+    {
+        BuildSettings* settings = GetBuildSettings();
+        return settings != nullptr ? settings->GetSceneCount() : 0;
+    }
+    int32_t GetSceneIndex(const char* name) override
+    {
+        BuildSettings* settings = GetBuildSettings();
+        return settings != nullptr ? settings->GetSceneIndex(name) : -1;
+    }
+    std::string GetScenePath(int32_t index) override
+    {
+        BuildSettings* settings = GetBuildSettings();
+        if (settings == nullptr || index < 0 || index >= settings->GetSceneCount())
+            return std::string();
+        return settings->GetScenePath(index);
+    }
+    std::string GetLevelFileName(int32_t index) override
+    {
+        BuildSettings* settings = GetBuildSettings();
+        return settings != nullptr ? settings->GetLevelPathName(index) : std::string();
+    }
+};
+
+BuildSettingsSceneList gSceneList;
+
+void InstallSceneList()
+{
+    if (RuntimeSceneManager* scenes = GetRuntimeSceneManager())
+        scenes->SetBuildList(&gSceneList);
 }
 } // namespace
 
@@ -101,4 +140,16 @@ BuildSettings* GetBuildSettings()
     GameManager* manager = GetManagerPtrBySlot(kBuildSettingsSlot);
     return manager != nullptr && manager->IsDerivedFrom(ClassID::BuildSettings) ? static_cast<BuildSettings*>(manager)
                                                                                 : nullptr;
+}
+
+void InitializeBuildSettingsClass()
+{
+    GetGlobalCallbacks().afterFirstGlobalManagersLoaded.Register(&InstallSceneList);
+}
+
+void CleanupBuildSettingsClass()
+{
+    GetGlobalCallbacks().afterFirstGlobalManagersLoaded.Unregister(&InstallSceneList);
+    if (RuntimeSceneManager* scenes = GetRuntimeSceneManager())
+        scenes->SetBuildList(nullptr);
 }

@@ -65,3 +65,8 @@ private:
 
 // The build settings of manager-context slot 10, or null.
 BuildSettings* GetBuildSettings();
+
+// The class initialiser: once the first global managers are loaded, the scene
+// manager resolves build scenes through the build settings. The cleanup undoes it.
+void InitializeBuildSettingsClass();
+void CleanupBuildSettingsClass();

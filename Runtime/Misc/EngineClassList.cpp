@@ -5,11 +5,13 @@
 #include "Runtime/Camera/RegisterCameraClasses.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Settings/RegisterSettingsClasses.h"
 #include "Runtime/Transform/RegisterTransformClasses.h"
 
 void RegisterRuntimeMiscClasses()
 {
-    RegisterClassCallback(BuildSettings::kClassID, &BuildSettings::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallback(BuildSettings::kClassID, &BuildSettings::RegisterClass, &InitializeBuildSettingsClass,
+                          nullptr, &CleanupBuildSettingsClass);
 }
 
 void RegisterAllClasses()
@@ -18,5 +20,6 @@ void RegisterAllClasses()
     RegisterRuntimeInputClasses();
     RegisterRuntimeTransformClasses();
     RegisterRuntimeCameraClasses();
+    RegisterRuntimeSettingsClasses();
     RegisterRuntimeMiscClasses();
 }

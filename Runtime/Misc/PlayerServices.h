@@ -3,6 +3,7 @@
 #include <string>
 
 class GameObject;
+class PreloadManagerOperation;
 
 // Where the player's start-up and shutdown meet the content-loading layer: the
 // persistent manager, the deletion thread, the built-in resources, the preload
@@ -27,9 +28,10 @@ void DestroyPreloadManager();
 
 // The empty scene the first level loads into.
 void CreateAndActivateFirstScene();
-// "level0" with "sharedassets0.assets" as the player's first scene; loaded now
-// unless async.
-void LoadFirstLevel(bool async);
+// "level0" with "sharedassets0.assets" as the player's first scene: loaded now
+// (null returned), or queued and its operation returned (the caller owns one
+// reference).
+PreloadManagerOperation* LoadFirstLevel(bool async);
 
 // Destroys the game object with its hierarchy after the engine's checks.
 void DestroyGameObject(GameObject& gameObject);

@@ -3,6 +3,7 @@
 #include "Runtime/Core/CommandLine/CommandLine.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Files/PathUtility.h"
+#include "Runtime/Graphics/GfxDeviceState.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Graphics/NullGraphicsDeviceCaps.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -12,6 +13,7 @@
 #include "Runtime/Misc/PlayerPlatform.h"
 #include "Runtime/Misc/PlayerServices.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/iPhone/DeferredNotifications.h"
 #include "Runtime/iPhone/PlayerPrefs.h"
 #include "Runtime/iPhone/ScreenManagerIPhone.h"
@@ -40,7 +42,25 @@ bool InitializeGfxDevice()
     GraphicsCaps& caps = GetGraphicsCapabilities();
     FillNullGraphicsDeviceCaps(caps);
     caps.SharedCapsPostInit();
+    SetGfxDeviceCreated(true);
     return true;
+}
+
+// The allowed orientations and the requested one, from the player settings.
+void ApplyScreenSettings()
+{
+    ScreenManager* screen = GetScreenManager();
+    PlayerSettings* settings = GetPlayerSettings();
+    if (screen == nullptr || settings == nullptr)
+        return;
+    screen->InitializeAllowedOrientations(
+        {settings->m_AllowedAutorotateToPortrait, settings->m_AllowedAutorotateToPortraitUpsideDown,
+         settings->m_AllowedAutorotateToLandscapeRight, settings->m_AllowedAutorotateToLandscapeLeft});
+    constexpr int32_t kDefaultOrientationAutoRotation = 4;
+    if (settings->m_DefaultScreenOrientation == kDefaultOrientationAutoRotation)
+        screen->SetRequestedOrientation(kAutoRotation);
+    else
+        screen->ApplyDefaultOrientation(settings->m_DefaultScreenOrientation);
 }
 
 void InstallPlatformFunctions()
@@ -87,6 +107,7 @@ void InitEngineWithoutGraphics(const char* bundlePath)
 
     if (!PlayerInitEngineNoGraphics(dataFolder, bundlePath))
         FailBringUp("engine intialization failed");
+    ApplyScreenSettings();
 }
 
 void InitEngineGraphics()
@@ -170,5 +191,6 @@ int32_t GetTargetFrameRateForDisplayLink()
 
 int32_t GetAppInBackgroundBehavior()
 {
-    return 0;
+    PlayerSettings* settings = GetPlayerSettings();
+    return settings != nullptr ? settings->m_IOSAppInBackgroundBehavior : 0;
 }
