@@ -7,7 +7,7 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
     for (int i = 1; i < argc; ++i)
     {
         const std::string_view argument = argv[i];
-        if (argument == "--help" || argument == "-h")
+        if (argument == "--help")
             options.help = true;
         else if (argument == "--timings")
             options.timings = true;

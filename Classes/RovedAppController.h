@@ -96,3 +96,5 @@ void RunShellFrame();
 void NotifyShellQuit();
 // Whether frames also let input through at their end.
 bool IsPumpingInputEachFrame();
+// Display refreshes per display-link tick for a frame rate of the 60 Hz screen.
+int32_t DisplayLinkFrameInterval(int32_t framesPerSecond);

@@ -23,11 +23,15 @@ void RovedAppController::CreateDisplayLink()
     m_DisplayLink->AddToRunLoop(NSRunLoop::Main());
 }
 
+int32_t DisplayLinkFrameInterval(int32_t framesPerSecond)
+{
+    const int32_t interval = framesPerSecond >= 1 ? int32_t(60.0f / float(framesPerSecond)) : 1;
+    return interval < 1 ? 1 : interval;
+}
+
 void RovedAppController::CallbackFramerateChange(int32_t framesPerSecond)
 {
-    int32_t interval = framesPerSecond >= 1 ? int32_t(60.0f / float(framesPerSecond)) : 1;
-    if (interval < 1)
-        interval = 1;
+    const int32_t interval = DisplayLinkFrameInterval(framesPerSecond);
     gPumpInputEachFrame = interval == 1 && GetCPUCount() > 1;
     if (m_DisplayLink)
         m_DisplayLink->SetFrameInterval(interval);

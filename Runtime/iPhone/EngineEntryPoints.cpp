@@ -183,10 +183,14 @@ void ShowPendingKeyboard()
 
 int32_t GetTargetFrameRateForDisplayLink()
 {
-    const int32_t target = GetTargetFrameRate();
-    if (target <= 0)
+    return DisplayLinkFramesPerSecond(GetTargetFrameRate());
+}
+
+int32_t DisplayLinkFramesPerSecond(int32_t targetFrameRate)
+{
+    if (targetFrameRate <= 0)
         return 30;
-    return target > 60 ? 60 : target;
+    return targetFrameRate > 60 ? 60 : targetFrameRate;
 }
 
 int32_t GetAppInBackgroundBehavior()

@@ -48,6 +48,7 @@ void ShowPendingKeyboard();
 // The engine's target frame rate for the display link: 30 for 0 or less, at
 // most 60.
 int32_t GetTargetFrameRateForDisplayLink();
+int32_t DisplayLinkFramesPerSecond(int32_t targetFrameRate);
 // The player setting "iosAppInBackgroundBehavior" (0 when no settings exist).
 int32_t GetAppInBackgroundBehavior();
 

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Runs the built player as a process of its own, with its user folders (the
+// XDG data and cache homes) in a fresh temporary folder, and collects what it
+// prints on standard output and standard error together.
+struct PlayerRun
+{
+    int exitStatus = -1; // -1 when it did not exit normally (a signal)
+    std::string output;
+
+    bool Printed(const std::string& text) const { return output.find(text) != std::string::npos; }
+    size_t CountPrinted(const std::string& text) const;
+    // The lines that contain the text, in order.
+    std::vector<std::string> LinesWith(const std::string& text) const;
+};
+
+PlayerRun RunPlayer(const std::vector<std::string>& arguments);
+
+// The built player's path.
+const char* PlayerExecutablePath();
