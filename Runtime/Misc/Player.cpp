@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/TimeManager.h"
+#include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Core/Callbacks/EngineModules.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
@@ -28,6 +29,7 @@
 #include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Misc/PlayerPlatform.h"
 #include "Runtime/Misc/PlayerServices.h"
+#include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/DynamicArray.h"
@@ -377,6 +379,12 @@ void CleanupAfterLevelLoad()
 {
     GetGlobalCallbacks().levelWasLoadedCleanup.Invoke();
     ClearLogMessageOnceSet();
+    if (IsScriptingRuntimeRunning())
+        ScriptingGCCollect();
+    if (GameManager* physics = GetManagerPtrBySlot(kPhysicsManagerSlot))
+        physics->AwakeAfterLoad(kAwakeDefault);
     if (DelayedCallManager* delayedCalls = GetDelayedCallManager())
         delayedCalls->Update(kDelayedCallLevelLoadPass);
+    if (QualitySettings* quality = GetQualitySettings())
+        quality->ApplySettings();
 }
