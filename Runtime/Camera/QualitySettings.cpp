@@ -1,6 +1,7 @@
 #include "Runtime/Camera/QualitySettings.h"
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Serialize/SerializeTraitsValueTypes.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Utilities/PlayerPreferences.h"
 
@@ -12,20 +13,6 @@ namespace
 {
 constexpr int16_t kQualitySettingsVersion = 5;
 constexpr int16_t kQualitySettingVersion = 2;
-
-// Stored as a "Vector3f" of "x", "y", "z".
-struct StoredVector3
-{
-    Vector3f value;
-
-    static const char* GetTypeString() { return "Vector3f"; }
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(value.x, "x");
-        transfer.Transfer(value.y, "y");
-        transfer.Transfer(value.z, "z");
-    }
-};
 
 // 3 becomes 2 (cascades and bone weights come in 1, 2 and 4).
 int32_t OneTwoOrFour(int32_t value)
@@ -89,9 +76,7 @@ template <class TransferFunction> void QualitySetting::Transfer(TransferFunction
     transfer.Transfer(shadowDistance, "shadowDistance");
     transfer.Transfer(shadowNearPlaneOffset, "shadowNearPlaneOffset");
     transfer.Transfer(shadowCascade2Split, "shadowCascade2Split");
-    StoredVector3 splits{shadowCascade4Split};
-    transfer.Transfer(splits, "shadowCascade4Split");
-    shadowCascade4Split = splits.value;
+    transfer.Transfer(shadowCascade4Split, "shadowCascade4Split");
     transfer.Transfer(blendWeights, "blendWeights");
     transfer.Transfer(textureQuality, "textureQuality");
     transfer.Transfer(anisotropicTextures, "anisotropicTextures");
