@@ -7,7 +7,7 @@
 #include "Runtime/Files/PathUtility.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/SceneManager/SceneLoading.h"
-#include "Runtime/Serialize/Hash128SerializeTraits.h"
+#include "Runtime/Serialize/SerializeTraitsValueTypes.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
 ROVED_IMPLEMENT_OBJECT_CLASS(BuildSettings, "BuildSettings", false)

@@ -5,6 +5,7 @@
 #include "Runtime/Camera/RegisterCameraClasses.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Mono/RegisterMonoClasses.h"
 #include "Runtime/Settings/RegisterSettingsClasses.h"
 #include "Runtime/Transform/RegisterTransformClasses.h"
 
@@ -20,6 +21,7 @@ void RegisterAllClasses()
     RegisterRuntimeInputClasses();
     RegisterRuntimeTransformClasses();
     RegisterRuntimeCameraClasses();
+    RegisterRuntimeMonoClasses();
     RegisterRuntimeSettingsClasses();
     RegisterRuntimeMiscClasses();
 }

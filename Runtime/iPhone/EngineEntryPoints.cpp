@@ -15,6 +15,7 @@
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/iPhone/DeferredNotifications.h"
+#include "Runtime/iPhone/NativeMessageQueue.h"
 #include "Runtime/iPhone/PlayerPrefs.h"
 #include "Runtime/iPhone/ScreenManagerIPhone.h"
 
@@ -67,6 +68,7 @@ void InstallPlatformFunctions()
 {
     PlayerPlatformFunctions functions;
     functions.deliverPlatformNotifications = &DispatchPendingShellEvents;
+    functions.deliverSendMessageQueue = [] { DeliverQueuedMessages(GetNativeMessageQueue()); };
     functions.synchronizeUserDefaults = &PlayerPrefs::Sync;
     SetPlayerPlatformFunctions(functions);
 }
