@@ -4,6 +4,7 @@
 #include "Managed/Engine/Behaviour.h"
 #include "Managed/Engine/Component.h"
 #include "Managed/Engine/Coroutine.h"
+#include "Managed/Engine/Debug.h"
 #include "Managed/Engine/GameObject.h"
 #include "Managed/Engine/MonoBehaviour.h"
 #include "Managed/Engine/Object.h"
@@ -38,6 +39,7 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<AsyncOperation>()
         .Add<SetupCoroutine>()
         .Add<UnhandledExceptionHandler>()
+        .Add<Debug>()
         .Add<RovedException>();
 }
 } // namespace

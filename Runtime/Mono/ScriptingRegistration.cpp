@@ -16,6 +16,7 @@ void RegisterAllInternalCalls()
     RegisterGameObjectCreationInternalCalls();
     RegisterComponentInternalCalls();
     RegisterMonoBehaviourInternalCalls();
+    RegisterDebugInternalCalls();
 }
 
 void RegisterAllManagedAssemblies()

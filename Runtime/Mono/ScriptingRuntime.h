@@ -30,3 +30,4 @@ void RegisterInstantiateInternalCalls();
 void RegisterGameObjectCreationInternalCalls();
 void RegisterComponentInternalCalls();
 void RegisterMonoBehaviourInternalCalls();
+void RegisterDebugInternalCalls();

@@ -1,0 +1,37 @@
+// Internal calls of RovedEngine.Debug: a script's message into the engine's log.
+
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
+
+namespace
+{
+// The managed side hands over the message's text.
+void LogScriptMessage(ScriptingObjectPtr text, uint32_t mode)
+{
+    const std::string message = ScriptingStringToUTF8(reinterpret_cast<ScriptingStringPtr>(text));
+    LogMessage(message, mode);
+}
+
+void Debug_Log(ScriptingObjectPtr text)
+{
+    LogScriptMessage(text, kLogModeLog);
+}
+
+void Debug_LogWarning(ScriptingObjectPtr text)
+{
+    LogScriptMessage(text, kLogModeWarning);
+}
+
+void Debug_LogError(ScriptingObjectPtr text)
+{
+    LogScriptMessage(text, kLogModeError);
+}
+} // namespace
+
+void RegisterDebugInternalCalls()
+{
+    ScriptingAddInternalCall("RovedEngine.Debug::Log", reinterpret_cast<const void*>(&Debug_Log));
+    ScriptingAddInternalCall("RovedEngine.Debug::LogWarning", reinterpret_cast<const void*>(&Debug_LogWarning));
+    ScriptingAddInternalCall("RovedEngine.Debug::LogError", reinterpret_cast<const void*>(&Debug_LogError));
+}
