@@ -1,0 +1,27 @@
+#pragma once
+
+// The sample scene's script, compiled into the player like any app's scripts: the
+// managed assembly "Assembly-CSharp.dll" with the class Sample.SampleBehaviour.
+
+#include "Managed/Engine/MonoBehaviour.h"
+
+namespace Sample
+{
+// Logs when it starts, at every 60th update, and when the app pauses and resumes.
+struct SampleBehaviour : RovedEngine::MonoBehaviour
+{
+    int32_t m_Updates;
+
+    void Start();
+    void Update();
+    void OnApplicationPause(bool paused);
+
+    static void Describe(ri2var::ClassBuilder<SampleBehaviour>& c);
+};
+
+constexpr const char kSampleAssemblyName[] = "Assembly-CSharp.dll";
+constexpr const char kSampleNamespace[] = "Sample";
+constexpr const char kSampleBehaviourClassName[] = "SampleBehaviour";
+
+extern const ri2var::AssemblyDefinition kSampleAssembly;
+} // namespace Sample
