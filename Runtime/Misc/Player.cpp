@@ -25,12 +25,17 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Loading/BatchDelete.h"
+#include "Runtime/Loading/PersistentManager.h"
+#include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Misc/PlayerPlatform.h"
-#include "Runtime/Misc/PlayerServices.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Settings/BuiltinResourceManager.h"
+#include "Runtime/Settings/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
@@ -78,7 +83,7 @@ void DestroyRootGameObjects(bool includeDontSave)
         Transform* transform = gameObject.GetTransform();
         if (transform != nullptr && transform->GetParent() != nullptr)
             continue;
-        DestroyGameObject(gameObject);
+        DestroyObjectWithChecks(&gameObject, false);
     }
 }
 
@@ -108,7 +113,7 @@ void DeleteManagersFromLastSlot()
         if (manager == nullptr)
             continue;
         if (PersistentManager* files = GetPersistentManagerPtr())
-            files->ForgetObject(manager->GetInstanceID(), true);
+            files->DetachObjectFromFile(manager->GetInstanceID(), 0);
         Object::DeleteRegistered(manager);
         SetManagerBySlot(slot, nullptr);
     }
@@ -148,7 +153,8 @@ bool IsRuntimeInitialized()
 bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& applicationFolder)
 {
     FileSystem::SetCurrentDirectory(dataFolder.c_str());
-    CreatePlayerPersistentManager(applicationFolder);
+    CreatePathNamePersistentManager();
+    SetBuiltinResourceRemaps(GetPersistentManager(), applicationFolder);
 
     if (!InitializeEngineNoGraphics())
     {
@@ -242,9 +248,35 @@ bool IsEngineGraphicsInitialized()
 
 void PlayerLoadFirstLevel()
 {
-    CreateAndActivateFirstScene();
+    if (RuntimeSceneManager* scenes = GetRuntimeSceneManager())
+        scenes->CreateAndActivateScene();
     GetGlobalCallbacks().beforeFirstLevelLoad.Invoke();
     LoadFirstLevel(false);
+}
+
+PreloadManagerOperation* LoadFirstLevel(bool async)
+{
+    RuntimeSceneManager* scenes = GetRuntimeSceneManager();
+    if (scenes == nullptr)
+        return nullptr;
+    scenes->ClearDontDestroyOnLoad();
+    if (TimeManager* time = GetTimeManager())
+        time->ResetTime(true);
+
+    SceneLoadPaths paths;
+    BuildSettings* buildSettings = GetBuildSettings();
+    if (buildSettings != nullptr && buildSettings->GetSceneCount() > 0)
+        paths.path = buildSettings->GetScenePath(0);
+    paths.levelFilePath = "level0";
+    paths.sharedAssetsPath = "sharedassets0.assets";
+    paths.buildIndex = 0;
+    if (async)
+    {
+        RuntimeScene* scene = nullptr;
+        return scenes->BeginSceneLoad(paths, kSceneLoadFirstScene, false, &scene);
+    }
+    scenes->LoadSceneImmediately(paths, kSceneLoadFirstScene);
+    return nullptr;
 }
 
 void SetPlayerPause(int32_t state, bool notify)
@@ -331,7 +363,7 @@ bool PlayerCleanup(bool forceQuit)
     CleanupEngine();
     StopScriptingRuntime();
     PlatformCleanup();
-    DestroyPlayerPersistentManager();
+    DestroyPersistentManager();
     DestroyAsyncReadManager();
     return true;
 }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+class PreloadManagerOperation;
+
 // The player's entry points, called by the platform layer in this order:
 // RuntimeInitialize, SetCommandLine, PlayerInitEngineNoGraphics,
 // PlayerInitEngineGraphics, PlayerLoadFirstLevel, one PlayerLoop per frame (with
@@ -31,6 +33,10 @@ bool IsRuntimeInitialized();
 bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& applicationFolder);
 bool PlayerInitEngineGraphics();
 void PlayerLoadFirstLevel();
+// "level0" with "sharedassets0.assets" as the player's first scene: loaded now
+// (null returned), or queued and its operation returned (the caller owns one
+// reference).
+PreloadManagerOperation* LoadFirstLevel(bool async);
 
 void SetPlayerPause(int32_t state, bool notify);
 void SetPlayerFocus(bool focused);

@@ -14,6 +14,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerPlatform.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
@@ -143,6 +144,8 @@ void PlayerLoop(bool renderThisFrame)
     if (!batchmode)
         UpdatePointerFocus();
     SweepFinishedWebRequests();
+    if (PreloadManager* preload = GetPreloadManagerPtr())
+        preload->UpdatePreloading();
 
     CallHook(gHooks.textRenderingFrameUpdate);
     CallHook(gHooks.canvasFrameUpdate);

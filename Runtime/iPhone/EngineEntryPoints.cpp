@@ -11,7 +11,6 @@
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerPlatform.h"
-#include "Runtime/Misc/PlayerServices.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/iPhone/DeferredNotifications.h"

@@ -9,6 +9,7 @@
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerPlatform.h"
 #include "Tests/Runtime/BaseClasses/ObjectModelTestSupport.h"
+#include "Tests/Runtime/Loading/LoadingTestSupport.h"
 #include "Tests/Runtime/Misc/PlayerTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -207,11 +208,15 @@ template <typename T> T* Make(int32_t classID, const char* name)
     return object;
 }
 
-// Runs in a process of its own: it deletes every object there is.
+// Runs in a process of its own: it deletes every object there is. The managers
+// in slots 2 to 26 are read from a file, so the persistent manager knows them.
 int CleanUpTrackedObjects()
 {
     EnsurePlayerTestClassesReady();
-    InMemoryPersistentManager files;
+    EnsureLoadingTestSetup();
+    TemporaryFolder folder;
+    const std::string managersPath = folder / "managers";
+    ScopedPersistentManager files;
     GetGlobalCallbacks().beforeCleanupAllObjects.Register([] { gDeletions.push_back("(before)"); });
     GetGlobalCallbacks().cleanupAfterFirstDeletePass.Register([] { gDeletions.push_back("(first pass done)"); });
 
@@ -219,32 +224,59 @@ int CleanUpTrackedObjects()
     Make<MessageRecorder>(MessageRecorder::kClassID, "kept by hide flag 4")->SetHideFlags(4);
     Make<MessageRecorder>(MessageRecorder::kClassID, "hide flag 8")->SetHideFlags(8);
     Make<TagManager>(ClassID::TagManager, "manager in no slot");
-    for (int slot : {0, 2, 7, 10, 26})
+    SetManagerBySlot(0, Make<NetworkStandIn>(NetworkStandIn::kClassID, "slot 0"));
+
+    const struct
     {
-        static const char* const kNames[] = {"slot 0", "slot 2", "slot 7", "slot 10", "slot 26"};
-        const int index = slot == 0 ? 0 : slot == 2 ? 1 : slot == 7 ? 2 : slot == 10 ? 3 : 4;
-        SetManagerBySlot(slot, Make<NetworkStandIn>(NetworkStandIn::kClassID, kNames[index]));
+        int slot;
+        const char* name;
+    } stored[] = {{2, "slot 2"}, {7, "slot 7"}, {10, "slot 10"}, {26, "slot 26"}};
+    {
+        FixtureFileBuilder builder;
+        for (const auto& manager : stored)
+            builder.Add<NetworkStandIn>(manager.slot);
+        if (!builder.Write(managersPath))
+            return 2;
+    }
+    std::vector<int32_t> storedIDs;
+    for (const auto& manager : stored)
+    {
+        const int32_t instanceID = files->GetInstanceIDForPath(managersPath.c_str(), manager.slot);
+        Object* loaded = files->LoadObject(instanceID);
+        if (loaded == nullptr)
+            return 3;
+        SetManagerBySlot(manager.slot, static_cast<GameManager*>(Tracked(loaded, manager.name)));
+        storedIDs.push_back(instanceID);
     }
 
     CleanupAllObjects();
 
-    // The last pass takes what is left in whatever order the registry holds it.
+    // The first and the last pass take their objects in whatever order the
+    // registry holds them.
+    if (gDeletions.size() > 3)
+        std::sort(gDeletions.begin() + 1, gDeletions.begin() + 3);
     std::vector<std::string> last(gDeletions.end() - 2, gDeletions.end());
     std::sort(last.begin(), last.end());
     gDeletions.resize(gDeletions.size() - 2);
     const std::vector<std::string> expected = {
-        "(before)", "plain",  "hide flag 8", "(first pass done)", "kept by hide flag 4", "slot 26",
+        "(before)", "hide flag 8", "plain", "(first pass done)", "kept by hide flag 4", "slot 26",
         "slot 10",  "slot 7", "slot 2"};
     const std::vector<std::string> expectedLast = {"manager in no slot", "slot 0"};
     const bool slotsCleared = GetManagerPtrBySlot(26) == nullptr && GetManagerPtrBySlot(0) == nullptr;
-    const bool forgotten = files.ForgetCalls().size() == 4;
-    if (gDeletions == expected && last == expectedLast && slotsCleared && forgotten)
+    size_t stillMapped = 0;
+    for (int32_t instanceID : storedIDs)
+    {
+        GlobalObjectKey key;
+        stillMapped += files->InstanceIDToGlobalKey(instanceID, key) ? 1 : 0;
+    }
+    if (gDeletions == expected && last == expectedLast && slotsCleared && stillMapped == 0)
         return 0;
     for (const std::string& deletion : gDeletions)
-        std::fprintf(stderr, "%s\n", deletion.c_str());
+        dprintf(STDERR_FILENO, "%s\n", deletion.c_str());
     for (const std::string& deletion : last)
-        std::fprintf(stderr, "last: %s\n", deletion.c_str());
-    std::fprintf(stderr, "slots cleared %d, forgotten %zu\n", int(slotsCleared), files.ForgetCalls().size());
+        dprintf(STDERR_FILENO, "last: %s\n", deletion.c_str());
+    dprintf(STDERR_FILENO, "slots cleared %d, managers still mapped to their file %zu\n", int(slotsCleared),
+                 stillMapped);
     return 1;
 }
 } // namespace
@@ -254,8 +286,9 @@ TEST(PlayerCleanupDeathTest, ObjectsGoInPassesWithTheManagersLastFromTheHighestS
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
+            const int status = CleanUpTrackedObjects();
             std::fflush(nullptr);
-            _exit(CleanUpTrackedObjects());
+            _exit(status);
         },
         testing::ExitedWithCode(0), "");
 }
