@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
 #include "Runtime/Camera/RegisterCameraClasses.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Loading/RegisterLoadingClasses.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Mono/RegisterMonoClasses.h"
 #include "Runtime/Settings/RegisterSettingsClasses.h"
@@ -23,5 +24,6 @@ void RegisterAllClasses()
     RegisterRuntimeCameraClasses();
     RegisterRuntimeMonoClasses();
     RegisterRuntimeSettingsClasses();
+    RegisterRuntimeLoadingClasses();
     RegisterRuntimeMiscClasses();
 }

@@ -26,6 +26,7 @@
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Loading/BatchDelete.h"
+#include "Runtime/Loading/LoadSceneOperation.h"
 #include "Runtime/Loading/PersistentManager.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -186,6 +187,10 @@ bool InitializeEngineNoGraphics()
 {
     SetCurrentThreadAsMainThread();
     StartBatchDeleteThread();
+    // Scenes load through the preload manager, and each single load ends with
+    // the player's level-load cleanup.
+    InstallSceneLoader();
+    SetLevelLoadedCleanupFunction(&CleanupAfterLevelLoad);
     RegisterAllClasses();
     RunClassRegistrations();
     CreateAsyncReadManager();

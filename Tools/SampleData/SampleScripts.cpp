@@ -24,7 +24,7 @@ void DescribeSampleAssembly(AssemblyBuilder& assembly)
 
 void SampleBehaviour::Start()
 {
-    Log("SampleBehaviour: Start on " + StringToUTF8(get_name()));
+    Log("SampleBehaviour: Start");
 }
 
 void SampleBehaviour::Update()

@@ -247,7 +247,9 @@ std::vector<uint8_t> SerializedFileWriter::BuildMetadata(const std::vector<const
         {
             uint8_t hash[16] = {};
             hash[0] = uint8_t(type.classID);
-            if (script)
+            // From format 17 on every behaviour type has the script hash, with or
+            // without a script type; before, the types keyed by script do.
+            if (version >= 17 ? type.classID == ClassID::MonoBehaviour : script)
                 sink.Bytes(hash, sizeof(hash));
             sink.Bytes(hash, sizeof(hash));
         }

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+// The sample application the main command runs: a bundle folder with the app's
+// "Info.txt" and its "Data" folder, written from objects made in memory:
+//
+//   globalgamemanagers         the global managers the player loads at start-up
+//                              (player, build, graphics, quality and time
+//                              settings, input, tags, delayed calls, resources,
+//                              start-up methods, the script manager listing the
+//                              sample script)
+//   globalgamemanagers.assets  its preload data and the script asset of
+//                              Sample.SampleBehaviour
+//   level0                     the scene: the game object "Sample" with its
+//                              transform and the behaviour running that script
+//   sharedassets0.assets       the scene's (empty) preload data
+//
+// The engine's classes must be registered. Existing files are replaced. False
+// with the reason in error when a file cannot be written.
+bool WriteSampleBundle(const std::string& bundleFolder, std::string& error);
+
+// The sample scene as the build settings list it, and its game object's name.
+inline constexpr const char kSampleScenePath[] = "Assets/Scenes/Sample.scene";
+inline constexpr const char kSampleGameObjectName[] = "Sample";
