@@ -41,6 +41,16 @@ std::vector<std::string> PlayerRun::LinesWith(const std::string& text) const
 
 PlayerRun RunPlayer(const std::vector<std::string>& arguments)
 {
+    return RunProcess(PlayerExecutablePath(), arguments);
+}
+
+PlayerRun WriteSampleBundleWithTool(const std::string& bundleFolder)
+{
+    return RunProcess(ROVED_SAMPLE_DATA_EXECUTABLE, {bundleFolder});
+}
+
+PlayerRun RunProcess(const char* executable, const std::vector<std::string>& arguments)
+{
     TemporaryFolder home;
     std::vector<std::string> environment;
     for (char** variable = environ; *variable != nullptr; ++variable)
@@ -51,7 +61,7 @@ PlayerRun RunPlayer(const std::vector<std::string>& arguments)
     environment.push_back("XDG_DATA_HOME=" + (home / "data"));
     environment.push_back("XDG_CACHE_HOME=" + (home / "cache"));
 
-    std::vector<char*> argv{const_cast<char*>(PlayerExecutablePath())};
+    std::vector<char*> argv{const_cast<char*>(executable)};
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);

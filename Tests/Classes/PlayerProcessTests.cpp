@@ -35,3 +35,52 @@ TEST(PlayerProcess, HostOptionsAreListedAndUnknownOnesRefused)
     EXPECT_EQ(2, badFrames.exitStatus);
     EXPECT_TRUE(badFrames.Printed("--frames needs a whole number of frames, not 'many'")) << badFrames.output;
 }
+
+namespace
+{
+// The position of the first line that contains the text; npos when none does.
+size_t Where(const PlayerRun& run, const std::string& text)
+{
+    return run.output.find(text);
+}
+} // namespace
+
+TEST(PlayerProcess, TheSampleRunsItsFramesHeadlessAndQuitsCleanly)
+{
+    TemporaryFolder bundle;
+    const PlayerRun written = WriteSampleBundleWithTool(bundle.Path());
+    ASSERT_EQ(0, written.exitStatus) << written.output;
+
+    PlayerRun run = RunPlayer({"--bundle", bundle.Path(), "--headless", "--frames", "130"});
+    EXPECT_EQ(0, run.exitStatus) << run.output;
+    const size_t version = Where(run, "Initialize engine version: 5.4.1f1 (649f48bbbf0f)\n");
+    const size_t start = Where(run, "SampleBehaviour: Start\n");
+    const size_t update60 = Where(run, "SampleBehaviour: Update 60\n");
+    const size_t update120 = Where(run, "SampleBehaviour: Update 120\n");
+    ASSERT_NE(std::string::npos, version) << run.output;
+    EXPECT_LT(version, start) << run.output;
+    EXPECT_LT(start, update60) << run.output;
+    EXPECT_LT(update60, update120) << run.output;
+    EXPECT_EQ(std::string::npos, Where(run, "SampleBehaviour: Update 180")) << run.output;
+    EXPECT_EQ(1u, run.CountPrinted("SampleBehaviour: Start\n"));
+    EXPECT_LT(update120, Where(run, "-> applicationWillTerminate()")) << run.output;
+}
+
+TEST(PlayerProcess, TheSamplePausesOnResignActiveAndResumesOnBecomeActive)
+{
+    TemporaryFolder bundle;
+    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path()).exitStatus);
+
+    PlayerRun run = RunPlayer({"--bundle", bundle.Path(), "--frames", "100", "--input", "40 resign; 70 activate"});
+    EXPECT_EQ(0, run.exitStatus) << run.output;
+    const std::vector<std::string> paused = run.LinesWith("SampleBehaviour: paused after");
+    const std::vector<std::string> resumed = run.LinesWith("SampleBehaviour: resumed after");
+    ASSERT_EQ(2u, paused.size()) << run.output; // at the resign, and at the quit
+    ASSERT_EQ(1u, resumed.size()) << run.output;
+    // The frame that delivers the pause still runs its update; then none runs
+    // until the app is active again, and the resume arrives in the next frame.
+    auto countIn = [](const std::string& line) { return std::stoi(line.substr(line.find("after ") + 6)); };
+    EXPECT_EQ(countIn(paused[0]) + 1, countIn(resumed[0])) << run.output;
+    EXPECT_LT(Where(run, "-> applicationWillResignActive()"), Where(run, "SampleBehaviour: paused after"));
+    EXPECT_LT(Where(run, "SampleBehaviour: paused after"), Where(run, "SampleBehaviour: resumed after"));
+}

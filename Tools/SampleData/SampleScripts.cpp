@@ -20,6 +20,12 @@ void DescribeSampleAssembly(AssemblyBuilder& assembly)
 {
     assembly.Add<SampleBehaviour>();
 }
+
+void LogEverySixtieth(const char* phase, int32_t& count)
+{
+    if (++count % 60 == 0)
+        Log(std::string("SampleBehaviour: ") + phase + " " + std::to_string(count));
+}
 } // namespace
 
 void SampleBehaviour::Start()
@@ -27,11 +33,19 @@ void SampleBehaviour::Start()
     Log("SampleBehaviour: Start");
 }
 
+void SampleBehaviour::FixedUpdate()
+{
+    LogEverySixtieth("FixedUpdate", m_FixedUpdates);
+}
+
 void SampleBehaviour::Update()
 {
-    ++m_Updates;
-    if (m_Updates % 60 == 0)
-        Log("SampleBehaviour: Update " + std::to_string(m_Updates));
+    LogEverySixtieth("Update", m_Updates);
+}
+
+void SampleBehaviour::LateUpdate()
+{
+    LogEverySixtieth("LateUpdate", m_LateUpdates);
 }
 
 void SampleBehaviour::OnApplicationPause(bool paused)
@@ -45,9 +59,13 @@ void SampleBehaviour::Describe(ClassBuilder<SampleBehaviour>& c)
     using Self = SampleBehaviour;
     c.Name(kSampleNamespace, kSampleBehaviourClassName)
         .Parent<RovedEngine::MonoBehaviour>()
+        .Field<&Self::m_FixedUpdates>("m_FixedUpdates", kFieldPrivate)
         .Field<&Self::m_Updates>("m_Updates", kFieldPrivate)
+        .Field<&Self::m_LateUpdates>("m_LateUpdates", kFieldPrivate)
         .Method<&Self::Start>("Start", kMethodPrivate)
+        .Method<&Self::FixedUpdate>("FixedUpdate", kMethodPrivate)
         .Method<&Self::Update>("Update", kMethodPrivate)
+        .Method<&Self::LateUpdate>("LateUpdate", kMethodPrivate)
         .Method<&Self::OnApplicationPause>("OnApplicationPause", kMethodPrivate);
 }
 

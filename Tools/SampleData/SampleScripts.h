@@ -7,13 +7,18 @@
 
 namespace Sample
 {
-// Logs when it starts, at every 60th update, and when the app pauses and resumes.
+// Logs when it starts, at every 60th fixed step, update and late update, and when
+// the app pauses and resumes.
 struct SampleBehaviour : RovedEngine::MonoBehaviour
 {
+    int32_t m_FixedUpdates;
     int32_t m_Updates;
+    int32_t m_LateUpdates;
 
     void Start();
+    void FixedUpdate();
     void Update();
+    void LateUpdate();
     void OnApplicationPause(bool paused);
 
     static void Describe(ri2var::ClassBuilder<SampleBehaviour>& c);

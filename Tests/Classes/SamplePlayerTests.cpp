@@ -1,0 +1,186 @@
+// The player brought up in a process of its own on the sample bundle, through the
+// shell's engine entry points, with every module hook recording where the frame
+// calls it and the sample script's log lines recorded in between.
+
+#include "External/ManagedRuntime/Runtime.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/BaseClasses/TimeManager.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Loading/BatchDelete.h"
+#include "Runtime/Loading/PersistentManager.h"
+#include "Runtime/Loading/PreloadManager.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Utilities/DynamicArray.h"
+#include "Runtime/iPhone/EngineEntryPoints.h"
+#include "Tests/Classes/PlayerProcess.h"
+#include "Tests/External/TemporaryFolder.h"
+#include "Tests/Support/LogCapture.h"
+#include "Tools/SampleData/SampleScripts.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+std::vector<std::string> gEvents;
+double gNow = 1000.0;
+
+double TestClock()
+{
+    return gNow;
+}
+
+void RecordScriptLog(void*, const std::string& message, const std::string&, LogType, bool)
+{
+    if (message.rfind("SampleBehaviour:", 0) == 0)
+        gEvents.push_back(message);
+}
+
+void InstallRecordingHooks(PlayerLoopHooks& hooks)
+{
+#define ROVED_RECORD(member) hooks.member = [] { gEvents.push_back(#member); }
+    ROVED_RECORD(cloudServicesUpdate);
+    ROVED_RECORD(webRequestUpdate);
+    ROVED_RECORD(canvasFrameUpdate);
+    ROVED_RECORD(directorPrepareFrame);
+    ROVED_RECORD(directorPrepareFixedStep);
+    ROVED_RECORD(physicsFirstFixedStep);
+    ROVED_RECORD(directorFixedStage0);
+    ROVED_RECORD(directorFixedStage1);
+    ROVED_RECORD(animationFixedUpdate);
+    ROVED_RECORD(physicsSimulate);
+    ROVED_RECORD(physics2DSimulate);
+    ROVED_RECORD(physicsAfterFixedSteps);
+    ROVED_RECORD(physics2DAfterFixedSteps);
+    ROVED_RECORD(imguiBeginFrame);
+    ROVED_RECORD(treeWindUpdate);
+    ROVED_RECORD(directorStage2);
+    ROVED_RECORD(directorStage3);
+    ROVED_RECORD(directorStage4);
+    ROVED_RECORD(directorStage5);
+    ROVED_RECORD(directorStage6);
+    ROVED_RECORD(animationUpdate);
+    ROVED_RECORD(canvasWillRender);
+    ROVED_RECORD(canvasSendWillRender);
+    ROVED_RECORD(physicsBeforeRender);
+    ROVED_RECORD(globalIlluminationUpdate);
+    ROVED_RECORD(canvasBeginFrame);
+    ROVED_RECORD(canvasEndFrame);
+    ROVED_RECORD(textRenderingFrameUpdate);
+#undef ROVED_RECORD
+}
+
+// The 60th frame, with its one fixed step: where each hook and each of the
+// script's passes comes (no graphics device exists, so nothing renders).
+const std::vector<std::string> kSixtiethFrame = {
+    "cloudServicesUpdate", "webRequestUpdate", "textRenderingFrameUpdate", "canvasFrameUpdate",
+    "directorPrepareFrame",
+    // the fixed step
+    "directorPrepareFixedStep", "physicsFirstFixedStep", "SampleBehaviour: FixedUpdate 60", "directorFixedStage0", "animationFixedUpdate",
+    "physicsSimulate", "physics2DSimulate", "directorFixedStage1",
+    // after the fixed steps
+    "physicsAfterFixedSteps", "physics2DAfterFixedSteps", "imguiBeginFrame", "treeWindUpdate",
+    "SampleBehaviour: Update 60", "directorStage2", "directorStage3", "animationUpdate", "directorStage4",
+    "SampleBehaviour: LateUpdate 60", "directorStage5", "canvasFrameUpdate", "canvasWillRender",
+    "canvasSendWillRender", "globalIlluminationUpdate", "canvasBeginFrame", "canvasEndFrame"};
+
+size_t LiveObjectCount()
+{
+    dynamic_array<int32_t> instanceIDs(kMemTempAlloc);
+    Object::CollectInstanceIDsOfClass(ClassID::Object, instanceIDs, false);
+    return instanceIDs.size();
+}
+
+template <typename... Args> void Report(const char* format, Args... args)
+{
+    dprintf(STDERR_FILENO, format, args...);
+}
+
+// Runs the sample for 130 frames of exactly one fixed step each, then quits the
+// way the shell does. 0 when everything was in its place.
+int RunSample()
+{
+    // The engine's console (the missing managed classes, the script's lines) stays out of the test's output.
+    ConsoleCapture console;
+    TemporaryFolder bundle;
+    const PlayerRun written = WriteSampleBundleWithTool(bundle.Path());
+    if (written.exitStatus != 0)
+    {
+        Report("%s\n", written.output.c_str());
+        return 2;
+    }
+    static const char* const kArguments[] = {"RovedPlayer"};
+    InitEngineRuntime(1, kArguments);
+    ri2var::RegisterAssembly(Sample::kSampleAssembly);
+    GetGlobalCallbacks().logMessage.Register(&RecordScriptLog, nullptr);
+
+    InitEngineWithoutGraphics(bundle.Path().c_str());
+    InitEngineGraphics();
+    TimeManager* time = GetTimeManager();
+    if (time == nullptr)
+        return 3;
+    time->SetMonotonicClock(&TestClock);
+    LoadFirstLevel();
+    InstallRecordingHooks(GetPlayerLoopHooks());
+
+    int failures = 0;
+    std::vector<std::string> sixtieth;
+    bool startedBeforeUpdates = false;
+    for (int frame = 1; frame <= 130; ++frame)
+    {
+        gEvents.clear();
+        gNow += time->GetFixedDeltaTime();
+        RunEngineFrame();
+        if (frame == 1)
+        {
+            auto start = std::find(gEvents.begin(), gEvents.end(), "SampleBehaviour: Start");
+            startedBeforeUpdates = start != gEvents.end() && start < std::find(gEvents.begin(), gEvents.end(),
+                                                                                  "treeWindUpdate");
+        }
+        if (frame == 60)
+            sixtieth = gEvents;
+    }
+    if (!startedBeforeUpdates)
+    {
+        Report("Start did not run in the first frame before the updates\n");
+        ++failures;
+    }
+    if (sixtieth != kSixtiethFrame)
+    {
+        for (const std::string& event : sixtieth)
+            Report("60th frame: %s\n", event.c_str());
+        ++failures;
+    }
+
+    GetPlayerLoopHooks() = PlayerLoopHooks();
+    QuitEngine();
+    // The cleanup left no object, and the threads and services it stopped are gone.
+    if (LiveObjectCount() != 0 || IsBatchDeleteThreadRunning() || GetPreloadManagerPtr() != nullptr ||
+        GetPersistentManagerPtr() != nullptr || GetPlayerPauseState() != kPlayerPausedByApplication)
+    {
+        Report("after the quit: %zu objects, deletion thread %d, preload manager %d, persistent manager %d\n",
+               LiveObjectCount(), int(IsBatchDeleteThreadRunning()), int(GetPreloadManagerPtr() != nullptr),
+               int(GetPersistentManagerPtr() != nullptr));
+        ++failures;
+    }
+    return failures == 0 ? 0 : 1;
+}
+} // namespace
+
+TEST(SamplePlayerDeathTest, FramesRunEveryPhaseInItsPlaceAndTheQuitLeavesNothingBehind)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const int status = RunSample();
+            std::fflush(nullptr);
+            _exit(status);
+        },
+        testing::ExitedWithCode(0), "");
+}
