@@ -5,6 +5,7 @@
 #include "External/ManagedRuntime/Runtime.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/TimeManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Loading/BatchDelete.h"
 #include "Runtime/Loading/PersistentManager.h"
@@ -103,7 +104,8 @@ template <typename... Args> void Report(const char* format, Args... args)
 }
 
 // Runs the sample for 130 frames of exactly one fixed step each, then quits the
-// way the shell does. 0 when everything was in its place.
+// way the shell does. 0 when everything was in its place and the steady frames
+// allocated nothing.
 int RunSample()
 {
     // The engine's console (the missing managed classes, the script's lines) stays out of the test's output.
@@ -132,8 +134,17 @@ int RunSample()
     int failures = 0;
     std::vector<std::string> sixtieth;
     bool startedBeforeUpdates = false;
+    uint64_t steadyAllocations = 0;
     for (int frame = 1; frame <= 130; ++frame)
     {
+        // Between its 60th and 120th frames the script logs nothing: steady frames,
+        // measured without the recording hooks.
+        if (frame == 61)
+            GetPlayerLoopHooks() = PlayerLoopHooks();
+        if (frame == 62)
+            steadyAllocations = MemoryManager::GetThreadAllocationCount();
+        if (frame == 119)
+            steadyAllocations = MemoryManager::GetThreadAllocationCount() - steadyAllocations;
         gEvents.clear();
         gNow += time->GetFixedDeltaTime();
         RunEngineFrame();
@@ -149,6 +160,11 @@ int RunSample()
     if (!startedBeforeUpdates)
     {
         Report("Start did not run in the first frame before the updates\n");
+        ++failures;
+    }
+    if (steadyAllocations != 0)
+    {
+        Report("steady frames allocated %llu times\n", static_cast<unsigned long long>(steadyAllocations));
         ++failures;
     }
     if (sixtieth != kSixtiethFrame)
