@@ -1,5 +1,6 @@
 #include "Classes/HostOptions.h"
 
+#include <filesystem>
 #include <string_view>
 
 bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, std::string& error)
@@ -20,7 +21,15 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
                 error = "--bundle needs a folder";
                 return false;
             }
-            options.bundlePath = argv[++i];
+            // The engine resolves data paths against its own current folder:
+            // the bundle is given to it as an absolute path, as the platform does.
+            std::error_code failure;
+            options.bundlePath = std::filesystem::absolute(argv[++i], failure).lexically_normal().string();
+            if (failure)
+            {
+                error = "--bundle " + std::string(argv[i]) + ": " + failure.message();
+                return false;
+            }
         }
         else if (argument == "--frames" || argument == "--pacing" || argument == "--input" ||
                  argument == "--input-file" || argument == "--screen")

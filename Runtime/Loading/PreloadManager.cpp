@@ -10,6 +10,7 @@
 #include "Runtime/Mono/ScriptingApi.h"
 
 #include <atomic>
+#include <chrono>
 #include <climits>
 
 namespace
@@ -123,6 +124,11 @@ void PreloadManager::ProcessSingleOperation()
     const bool noWait = operation->NoIntegrationWait();
     std::atomic_thread_fence(std::memory_order_seq_cst);
     operation->SetLoadingState(PreloadManagerOperation::kPerformed);
+    {
+        std::lock_guard<std::mutex> lock(m_PerformedMutex);
+        ++m_PerformedCount;
+    }
+    m_Performed.notify_all();
     if (!noWait)
         m_IntegrationDone.Wait();
 }
@@ -192,15 +198,41 @@ void PreloadManager::UpdatePreloading()
     }
 }
 
+bool PreloadManager::IsFirstTakenPerformed()
+{
+    MutexLock lock(m_Lock);
+    return !m_Taken.empty() && m_Taken[0]->GetLoadingState() == PreloadManagerOperation::kPerformed;
+}
+
+uint64_t PreloadManager::GetPerformedCount()
+{
+    std::lock_guard<std::mutex> lock(m_PerformedMutex);
+    return m_PerformedCount;
+}
+
+void PreloadManager::WaitForPerformed(uint64_t seen, double seconds)
+{
+    std::unique_lock<std::mutex> lock(m_PerformedMutex);
+    m_Performed.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return m_PerformedCount != seen; });
+}
+
 void PreloadManager::WaitForAllAsyncOperationsToComplete()
 {
     const int32_t priority = GetPriority();
     SetPriority(kHighestPriority);
     while (IsLoadingOrQueued())
     {
-        IntegrateFirst(kCompleteNow, INT_MAX);
-        ThreadSleep(0.01);
-        ThreadSleep(0.001);
+        // What is ready is integrated at once. An operation that is performed
+        // but asks for another round (queues draining, uploads) is asked again
+        // shortly; otherwise the loading thread is given the polling interval,
+        // and its next performed operation ends the wait early.
+        const uint64_t performed = GetPerformedCount();
+        if (IntegrateFirst(kCompleteNow, INT_MAX))
+            continue;
+        if (IsFirstTakenPerformed())
+            ThreadSleep(0.001);
+        else
+            WaitForPerformed(performed, 0.011);
     }
     SetPriority(priority);
 }

@@ -6,7 +6,9 @@
 #include "Runtime/Mono/ScriptingTypes.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 
 class PreloadManagerOperation;
 
@@ -52,6 +54,11 @@ private:
     void ProcessSingleOperation();
     PreloadManagerOperation* TakeHighestPriority();
     void EnsureThreadRunning(int32_t flags);
+    bool IsFirstTakenPerformed();
+    uint64_t GetPerformedCount();
+    // Returns once the loading thread has performed more than `seen` operations,
+    // or after the interval.
+    void WaitForPerformed(uint64_t seen, double seconds);
 
     Semaphore m_WorkSignal;
     Semaphore m_IntegrationDone;
@@ -59,6 +66,11 @@ private:
     dynamic_array<PreloadManagerOperation*> m_Queued;
     dynamic_array<PreloadManagerOperation*> m_Taken;
     ScriptingDomainPtr m_ScriptingDomain = nullptr;
+    // Operations performed so far: the main thread completing everything waits
+    // on it rather than sleeping through work that is already done.
+    std::mutex m_PerformedMutex;
+    std::condition_variable m_Performed;
+    uint64_t m_PerformedCount = 0;
 };
 
 // The engine's preload manager, created on first use.

@@ -71,7 +71,9 @@ TEST(PlayerProcess, TheSamplePausesOnResignActiveAndResumesOnBecomeActive)
     TemporaryFolder bundle;
     ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path()).exitStatus);
 
-    PlayerRun run = RunPlayer({"--bundle", bundle.Path(), "--frames", "100", "--input", "40 resign; 70 activate"});
+    // A bundle given relative to the current folder is found as well.
+    const std::string relative = std::filesystem::relative(bundle.Path()).string();
+    PlayerRun run = RunPlayer({"--bundle", relative, "--frames", "100", "--input", "40 resign; 70 activate"});
     EXPECT_EQ(0, run.exitStatus) << run.output;
     const std::vector<std::string> paused = run.LinesWith("SampleBehaviour: paused after");
     const std::vector<std::string> resumed = run.LinesWith("SampleBehaviour: resumed after");
