@@ -21,6 +21,7 @@ uint64_t gSteadyFrames = 0;
 double gSteadyCpuSeconds = 0;
 double gMinimumCpuSeconds = 0;
 uint64_t gSteadyAllocations = 0;
+uint64_t gAllocatingFrames = 0;
 
 const char* const kPhaseNames[ShellTimings::kPhaseCount] = {
     "runtime",
@@ -63,6 +64,7 @@ ShellTimings::Frame::~Frame()
     ++gSteadyFrames;
     gSteadyCpuSeconds += cpu;
     gSteadyAllocations += allocations;
+    gAllocatingFrames += allocations != 0 ? 1 : 0;
 }
 
 void ShellTimings::Enable()
@@ -94,7 +96,9 @@ void ShellTimings::Report()
     {
         std::printf("  processor time per frame    %9.3f us mean, %9.3f us least\n",
                     gSteadyCpuSeconds / double(gSteadyFrames) * 1e6, gMinimumCpuSeconds * 1e6);
-        std::printf("  heap allocations per frame  %9.3f\n", double(gSteadyAllocations) / double(gSteadyFrames));
+        std::printf("  heap allocations per frame  %9.3f mean, in %llu of the frames\n",
+                    double(gSteadyAllocations) / double(gSteadyFrames),
+                    static_cast<unsigned long long>(gAllocatingFrames));
     }
     std::fflush(stdout);
 }
