@@ -237,6 +237,8 @@ private:
     // stored; null when the ID names no stored object. The caller holds the manager mutex.
     Object* QueueStoredObject(int32_t instanceID, bool readRequested, StoredLocation& location);
 
+    // The object of the ID in the instance-ID map, looked up under the registry lock.
+    static Object* FindRegisteredObject(int32_t instanceID);
     void BuildFileIndexMaps(int32_t fileIndex);
     void CloseStreamRecord(int32_t fileIndex, bool dropRemovedList);
     void MarkStoredObjectRemoved(const GlobalObjectKey& key);

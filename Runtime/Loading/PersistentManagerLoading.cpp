@@ -148,11 +148,18 @@ Object* PersistentManager::LoadObject(int32_t instanceID)
         return nullptr;
     }
     // Another dereference may have integrated it while this one waited.
-    if (Object* live = GetInstanceIDMap().Find(instanceID))
+    if (Object* live = FindRegisteredObject(instanceID))
         return live;
     if (ReadObjectNoAwake(instanceID) == nullptr)
         return nullptr;
     IntegrateAllQueuedObjects();
+    return FindRegisteredObject(instanceID);
+}
+
+Object* PersistentManager::FindRegisteredObject(int32_t instanceID)
+{
+    // Any thread may dereference: only the main thread reads the map unlocked.
+    ObjectRegistryLock registry;
     return GetInstanceIDMap().Find(instanceID);
 }
 
@@ -178,11 +185,8 @@ Object* PersistentManager::IntegrateQueuedObject(int32_t instanceID)
 
 Object* PersistentManager::GetObjectNoRead(int32_t instanceID)
 {
-    {
-        ObjectRegistryLock registry;
-        if (Object* live = GetInstanceIDMap().Find(instanceID))
-            return live;
-    }
+    if (Object* live = FindRegisteredObject(instanceID))
+        return live;
     if (Object* pending = FindObjectInQueue(instanceID))
         return pending;
     MutexLock lock(m_ManagerMutex);
