@@ -371,17 +371,23 @@ int32_t PersistentManager::LoadFileContentsThreaded(const char* path, const int6
     }
 
     // Scene objects get one contiguous block of IDs that maps to the file only
-    // while they are read. A block that would run past the largest ID is not
-    // opened: the IDs come from the maps and are forgotten after the read instead.
+    // while they are read. A block that would run past the largest ID, or that
+    // negative local IDs would fall outside of (and share one ID), is not opened:
+    // the IDs come from the maps and are forgotten after the read instead.
     int64_t highest = 0;
+    int64_t lowest = 0;
     for (int32_t i = 0; i < count; ++i)
+    {
         highest = std::max(highest, localIDs[i]);
-    const bool useBlock = sceneMode && int64_t(m_Identifiers->GetLastID()) + 2 + 2 * highest < int64_t(INT32_MAX) - 2;
+        lowest = std::min(lowest, localIDs[i]);
+    }
+    const bool useBlock =
+        sceneMode && lowest >= 0 && highest <= (int64_t(INT32_MAX) - 4 - m_Identifiers->GetLastID()) / 2;
     if (useBlock)
     {
         m_Identifiers->OpenBlock(index, highest);
         for (int32_t i = 0; i < count; ++i)
-            instanceIDs[i] = m_Identifiers->GetBlockFirst() + int32_t(2 * std::max<int64_t>(localIDs[i], 0));
+            instanceIDs[i] = m_Identifiers->GetBlockFirst() + int32_t(2 * localIDs[i]);
     }
     else
     {

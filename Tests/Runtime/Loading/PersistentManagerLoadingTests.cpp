@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <set>
 #include <thread>
 
 namespace
@@ -192,6 +193,50 @@ TEST_F(PersistentManagerLoadingTest, SceneReadsGiveOneBlockOfIDsThatForgetTheFil
 
     EXPECT_EQ(
         1, m_Manager->LoadFileContentsThreaded((m_Folder / "missing").c_str(), nullptr, nullptr, -1, true, progress));
+}
+
+TEST_F(PersistentManagerLoadingTest, SceneReadsOfLocalIDsNoBlockCanHoldGetIDsOfTheirOwn)
+{
+    // Negative local IDs fall below a block, a huge one past the largest ID.
+    const std::vector<std::vector<int64_t>> cases = {{-3, -5, 2}, {1, int64_t(1) << 40}};
+    for (const std::vector<int64_t>& localIDs : cases)
+    {
+        FixtureFileBuilder builder;
+        std::vector<LoadRecorder*> recorders;
+        for (size_t i = 0; i < localIDs.size(); ++i)
+        {
+            recorders.push_back(builder.Add<LoadRecorder>(localIDs[i]));
+            recorders.back()->m_Count = int32_t(i) + 1;
+        }
+        for (size_t i = 0; i < recorders.size(); ++i)
+            recorders[i]->m_Reference = PPtr<Object>(recorders[(i + 1) % recorders.size()]);
+        const std::string path = m_Folder / ("scene" + std::to_string(localIDs.size()));
+        ASSERT_TRUE(builder.Write(path));
+
+        ObjectIdentifierMap& identifiers = m_Manager->GetIdentifiers();
+        m_Manager->InsertPathName(path.c_str(), true);
+        const size_t mappings = identifiers.GetMappingCount();
+        std::vector<int32_t> ids(localIDs.size(), 0);
+        LoadProgress progress;
+        ASSERT_EQ(0, m_Manager->LoadFileContentsThreaded(path.c_str(), localIDs.data(), ids.data(), int32_t(ids.size()),
+                                                         true, progress));
+        EXPECT_EQ(ids.size(), std::set<int32_t>(ids.begin(), ids.end()).size()) << "one ID per object";
+        EXPECT_EQ(mappings, identifiers.GetMappingCount()) << "the scene's IDs forget the file";
+
+        AwakeOrderQueue queue(kMemTempAlloc);
+        m_Manager->TakeQueuedObjects(ids.data(), int32_t(ids.size()), queue);
+        EXPECT_EQ(int32_t(ids.size()), queue.Size());
+        queue.RegisterAll();
+        queue.AwakeAllLoaded();
+        for (size_t i = 0; i < ids.size(); ++i)
+        {
+            LoadRecorder* recorder = Live(ids[i]);
+            ASSERT_NE(nullptr, recorder) << localIDs[i];
+            EXPECT_EQ(int32_t(i) + 1, recorder->m_Count) << localIDs[i];
+            EXPECT_EQ(ids[(i + 1) % ids.size()], recorder->m_Reference.GetInstanceID()) << localIDs[i];
+            EXPECT_FALSE(recorder->IsPersistent());
+        }
+    }
 }
 
 TEST_F(PersistentManagerLoadingTest, AWholeFileLoadsAndIntegratesAtOnce)
