@@ -56,6 +56,18 @@ public:
 };
 ROVED_IMPLEMENT_OBJECT_CLASS(TestLevelSettings, "TestLevelSettings", false)
 
+// The manager of slot 9, which the first scene of the player awakes once more.
+class TestPhysicsManager : public GlobalGameManager
+{
+    ROVED_DECLARE_OBJECT_CLASS(TestPhysicsManager, GlobalGameManager, 313)
+public:
+    TestPhysicsManager(MemoryLabel label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
+    void AwakeAfterLoad(int32_t awakeMode) override { awakeModes.push_back(awakeMode); }
+
+    std::vector<int32_t> awakeModes;
+};
+ROVED_IMPLEMENT_OBJECT_CLASS(TestPhysicsManager, "TestPhysicsManager", false)
+
 void EnsureSceneLoadingClasses()
 {
     EnsureLoadingTestSetup();
@@ -64,6 +76,7 @@ void EnsureSceneLoadingClasses()
     {
         LevelRecorder::RegisterClass();
         TestLevelSettings::RegisterClass();
+        TestPhysicsManager::RegisterClass();
         GetClassRegistry().BuildTypeIndexTable();
     }
     MessageDispatchTable& table = GetMessageDispatchTable();
@@ -306,4 +319,41 @@ TEST_F(SceneLoadingTest, AMissingLevelFileStillActivatesAnEmptyScene)
     EXPECT_EQ(RuntimeScene::kLoaded, scene->GetLoadState());
     EXPECT_EQ(nullptr, FindGameObject("Root"));
     EXPECT_NE(nullptr, Texture(m_Shared, 2)) << "the shared assets load anyway";
+}
+
+TEST_F(SceneLoadingTest, TheFirstSceneAwakesThePhysicsManagerAgainAndSendsNoLevelMessage)
+{
+    auto* physics = static_cast<TestPhysicsManager*>(
+        Object::CreateByClassID(TestPhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    GameManager* previous = GetManagerPtrBySlot(kPhysicsManagerSlot);
+    SetManagerBySlot(kPhysicsManagerSlot, physics);
+    const int32_t firstHandle = m_FirstScene->GetHandle();
+    RuntimeScene* scene = Scenes().LoadSceneImmediately(Paths(0), kSceneLoadFirstScene);
+    SetManagerBySlot(kPhysicsManagerSlot, previous);
+    EXPECT_EQ(std::vector<int32_t>{kAwakeDefault}, physics->awakeModes);
+    DeleteObject(physics);
+
+    ASSERT_NE(nullptr, scene);
+    EXPECT_EQ(RuntimeScene::kLoaded, scene->GetLoadState());
+    EXPECT_EQ(nullptr, Scenes().FindSceneByHandle(firstHandle)) << "loaded as a single scene";
+    EXPECT_NE(nullptr, FindGameObject("Root"));
+    EXPECT_EQ((std::vector<std::string>{"awake Root"}), LevelRecorder::Journal()) << "no level-loaded message";
+    EXPECT_EQ(scene->GetLevelGameManager(ManagerContext::kFirstLevelSlot),
+              GetManagerBySlot(ManagerContext::kFirstLevelSlot));
+}
+
+TEST_F(SceneLoadingTest, ASceneDroppedWhileItLoadsIsNeverTouchedAndItsObjectsStillArrive)
+{
+    RuntimeScene* scene = nullptr;
+    PreloadManagerOperation* operation = Scenes().BeginSceneLoad(Paths(), kSceneLoadAdditive, false, &scene);
+    ASSERT_NE(nullptr, operation);
+    const int32_t handle = scene->GetHandle();
+    ASSERT_TRUE(Scenes().RemoveScene(scene)); // the record is freed
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    EXPECT_TRUE(operation->IsDone());
+    operation->Release();
+    EXPECT_EQ(nullptr, Scenes().FindSceneByHandle(handle));
+    EXPECT_EQ(m_FirstScene, Scenes().GetActiveScene());
+    EXPECT_NE(nullptr, FindGameObject("Root"));
+    EXPECT_EQ((std::vector<std::string>{"awake Root"}), LevelRecorder::Journal());
 }
