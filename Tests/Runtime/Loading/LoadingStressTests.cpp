@@ -2,9 +2,11 @@
 // the pending table's mutex, then the registry lock) while the main thread
 // integrates with try-locks, dereferences objects that are not loaded yet (which
 // waits for the manager), asks for objects without reading them and deletes
-// loaded ones. Run under ThreadSanitizer by Tools/run-stress.sh.
+// loaded ones, some of them in batches freed on the deletion thread. Run under
+// ThreadSanitizer by Tools/run-stress.sh.
 
 #include "Runtime/Loading/AwakeOrderQueue.h"
+#include "Runtime/Loading/BatchDelete.h"
 #include "Runtime/Loading/LoadOperation.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Tests/Runtime/Loading/LoadingTestSupport.h"
@@ -55,6 +57,8 @@ TEST(LoadingLockOrderStress, TheLoadingThreadReadsWhileTheMainThreadDereferences
         operations.push_back(operation);
     }
 
+    const bool deletionThreadWasRunning = IsBatchDeleteThreadRunning();
+    StartBatchDeleteThread();
     std::mt19937 random(12345);
     const int kMaxDeletions = kFiles * kObjectsPerFile / 4;
     int deleted = 0;
@@ -75,7 +79,11 @@ TEST(LoadingLockOrderStress, TheLoadingThreadReadsWhileTheMainThreadDereferences
                 // Bounded, so a slow loading thread cannot leave the main thread deleting everything.
                 if (Object* object = deleted < kMaxDeletions ? GetInstanceIDMap().Find(id) : nullptr)
                 {
-                    DeleteObject(object);
+                    // Dropped from its file, or unloaded in a batch (and readable again).
+                    if (deleted % 2 == 0)
+                        DeleteObject(object);
+                    else
+                        BatchDeleteObjects(&id, 1);
                     ++deleted;
                 }
                 break;
@@ -87,6 +95,8 @@ TEST(LoadingLockOrderStress, TheLoadingThreadReadsWhileTheMainThreadDereferences
         }
     }
     manager->IntegrateAllQueuedObjects();
+    if (!deletionThreadWasRunning)
+        StopBatchDeleteThread();
 
     for (PreloadManagerOperation* operation : operations)
     {
@@ -98,7 +108,8 @@ TEST(LoadingLockOrderStress, TheLoadingThreadReadsWhileTheMainThreadDereferences
     EXPECT_EQ(0u, manager->GetPendingCount());
     EXPECT_GT(dereferenced, 0);
     EXPECT_GT(deleted, 0);
-    // Every object is either live and awoken once, or was deleted and cannot load again.
+    // Every object is either live and awoken once (read again after a batch
+    // unloaded it, at most), or was dropped from its file and cannot load again.
     int live = 0;
     for (int32_t id : all)
     {
