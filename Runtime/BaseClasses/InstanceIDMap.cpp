@@ -89,8 +89,9 @@ bool InstanceIDMap::Insert(int32_t instanceID, Object* object)
         --m_DeletedCount;
     else
         ++m_UsedCount;
-    // The object first: a reader that sees the key must see its object.
-    bucket.object.store(object, std::memory_order_relaxed);
+    // The object first: a reader that sees the key must see its object. Released,
+    // so that a reader that sees it also sees an earlier erasure of this bucket.
+    bucket.object.store(object, std::memory_order_release);
     bucket.key.store(instanceID, std::memory_order_release);
     m_LiveCount.store(m_UsedCount - m_DeletedCount, std::memory_order_relaxed);
     return true;
@@ -110,7 +111,7 @@ bool InstanceIDMap::Erase(int32_t instanceID)
 
     Bucket& bucket = table.buckets[index];
     bucket.key.store(kDeletedKey, std::memory_order_release);
-    bucket.object.store(nullptr, std::memory_order_relaxed);
+    bucket.object.store(nullptr, std::memory_order_release);
     ++m_DeletedCount;
     m_LiveCount.store(m_UsedCount - m_DeletedCount, std::memory_order_relaxed);
     m_ConsiderShrink = true;

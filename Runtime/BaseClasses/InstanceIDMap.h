@@ -17,7 +17,8 @@ class Object;
 // thread, the only unlocked reader, is known not to be reading it (it is freed
 // at once when the main thread rebuilds, else at the main thread's next change
 // of the map). Within a table a bucket's object is stored before its key, so a
-// reader that sees the key also sees the object.
+// reader that sees the key also sees the object; a reader that sees an object
+// also sees the erasure of the key that held the bucket before.
 class InstanceIDMap
 {
 public:
@@ -43,7 +44,12 @@ public:
             const Bucket& bucket = table->buckets[index];
             const int32_t key = bucket.key.load(std::memory_order_acquire);
             if (key == instanceID)
-                return bucket.object.load(std::memory_order_relaxed);
+            {
+                // The bucket may be erased and taken by another ID between the two
+                // loads: the key read again after the object tells.
+                Object* object = bucket.object.load(std::memory_order_acquire);
+                return bucket.key.load(std::memory_order_relaxed) == instanceID ? object : nullptr;
+            }
             if (key == kEmptyKey)
                 return nullptr;
             index = (index + step) & table->mask;

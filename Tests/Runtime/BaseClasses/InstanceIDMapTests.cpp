@@ -184,3 +184,47 @@ TEST(ObjectRegistry, StressDereferenceWhileLoadingThreadCreatesObjects)
     for (Object* object : mainObjects)
         DeleteObject(object);
 }
+
+// A few live IDs, each erased and replaced by a new one over and over: the new
+// IDs take the buckets the erased ones leave. A lock-free lookup of an ID being
+// erased may answer null, never the object of the ID that took its bucket.
+TEST(InstanceIDMap, StressAnErasedBucketTakenByAnotherIDNeverAnswersWithItsObject)
+{
+    InstanceIDMap map(64);
+    Mutex lock;
+    constexpr int kLive = 8;
+    constexpr int kRounds = 500000;
+    std::atomic<int32_t> current[kLive];
+    for (int i = 0; i < kLive; ++i)
+    {
+        current[i] = 2 * (i + 1);
+        map.Insert(current[i], Token(current[i]));
+    }
+    std::atomic<bool> done{false};
+    std::thread loader(
+        [&]
+        {
+            int32_t next = 1000;
+            for (int round = 0; round < kRounds; ++round, next += 2)
+            {
+                std::atomic<int32_t>& slot = current[round % kLive];
+                MutexLock guard(lock);
+                map.Erase(slot.load());
+                map.Insert(next, Token(next));
+                slot = next;
+            }
+            done = true;
+        });
+    int64_t wrong = 0;
+    while (!done)
+    {
+        for (const std::atomic<int32_t>& slot : current)
+        {
+            const int32_t id = slot.load();
+            Object* found = map.Find(id);
+            wrong += found != nullptr && found != Token(id);
+        }
+    }
+    loader.join();
+    EXPECT_EQ(0, wrong);
+}
