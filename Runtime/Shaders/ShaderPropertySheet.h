@@ -1,0 +1,211 @@
+#pragma once
+
+#include "Runtime/Core/Allocator/MemoryLabels.h"
+#include "Runtime/Core/Threads/ThreadSharedObject.h"
+#include "Runtime/Math/Vector4.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Utilities/DynamicArray.h"
+
+#include <cstddef>
+#include <cstdint>
+
+struct Matrix4x4f;
+
+// The kinds of property a sheet holds, each in a run of its own, in this order.
+// The fifth run is kept for the layout's sake; nothing adds to it.
+enum ShaderPropertyKind : int32_t
+{
+    kShaderPropertyFloat = 0,
+    kShaderPropertyVector = 1,
+    kShaderPropertyMatrix = 2,
+    kShaderPropertyTexture = 3,
+    kShaderPropertyKindCount = 5,
+};
+
+// A property's descriptor word.
+constexpr uint32_t kShaderPropertyOffsetMask = 0x000FFFFFu; // value byte offset
+constexpr int kShaderPropertyArrayCountShift = 20;
+constexpr uint32_t kShaderPropertyArrayCountMask = 0x3FFu; // 0 = not an array
+constexpr uint32_t kShaderPropertyColorBit = 1u << 30;     // kept linear in linear colour space
+constexpr uint32_t kShaderPropertyCompanionBit = 1u << 31; // a vector owned by a texture property
+constexpr int32_t kMaxShaderPropertyArraySize = 1023;
+
+inline int32_t GetShaderPropertyOffset(uint32_t descriptor)
+{
+    return int32_t(descriptor & kShaderPropertyOffsetMask);
+}
+inline int32_t GetShaderPropertyArrayCount(uint32_t descriptor)
+{
+    return int32_t((descriptor >> kShaderPropertyArrayCountShift) & kShaderPropertyArrayCountMask);
+}
+
+// Flags of the setters.
+enum ShaderPropertyFlags : uint32_t
+{
+    kShaderPropertyFlagNone = 0,
+    kShaderPropertyFlagColor = 1,
+    // The caller guarantees the name is absent: no search.
+    kShaderPropertyFlagAddWithoutSearch = 2,
+};
+
+// Texture dimensions; "any" only appears as a required dimension.
+enum TextureDimension : int32_t
+{
+    kTexDimNone = 0,
+    kTexDim1D = 1,
+    kTexDim2D = 2,
+    kTexDim3D = 3,
+    kTexDimCube = 4,
+    kTexDim2DArray = 5,
+    kTexDimAny = 6,
+};
+
+// The 28-byte value of a texture property. Companion indices count from the start
+// of the sheet's vector run; -1 until resolved.
+struct ShaderTextureEntry
+{
+    int32_t textureID = 0;
+    int32_t dimension = kTexDimNone;
+    int32_t requiredDimension = kTexDimAny;
+    FastPropertyName defaultTexture;
+    int32_t scaleOffsetIndex = -1;
+    int32_t texelSizeIndex = -1;
+    int32_t hdrIndex = -1;
+};
+static_assert(sizeof(ShaderTextureEntry) == 28);
+
+// A property added to the value bytes of a sheet but not yet to its runs; the
+// render loop's batching collects these and merges them in one go.
+struct PendingShaderProperty
+{
+    int32_t kind; // float, vector or matrix
+    FastPropertyName name;
+    uint32_t descriptor;
+};
+
+// The engine's block of named shader values. Names and descriptors sit in two
+// parallel arrays grouped in runs by kind (run k is [bound k, bound k+1)); every
+// value lives in one byte buffer addressed by the descriptor's offset. Values are
+// only appended, so offsets stay valid; indices are valid until the next addition.
+// One thread modifies a sheet at a time; the reference count lets the render
+// thread share a sheet nobody modifies meanwhile.
+class ShaderPropertySheet : public ThreadSharedObject
+{
+public:
+    static constexpr int kBoundaryCount = kShaderPropertyKindCount + 1;
+
+    explicit ShaderPropertySheet(MemoryLabel label);
+    // A copy whose storage is charged to `label`.
+    ShaderPropertySheet(MemoryLabel label, const ShaderPropertySheet& source);
+    ~ShaderPropertySheet() override = default;
+
+    // Copies everything into this sheet's storage; the sheet keeps its label.
+    void CopyFrom(const ShaderPropertySheet& source);
+    // Empties the sheet. With keepMemory the owned storage stays for reuse; storage
+    // viewed from a flat form is always dropped (never freed, never written again).
+    void Clear(bool keepMemory);
+    void ReservePropertyCount(size_t count);
+
+    // ---- Layout ----------------------------------------------------------------------
+    int32_t GetKindBoundary(int boundary) const { return m_KindBoundaries[boundary]; }
+    int32_t GetPropertyCount() const { return m_KindBoundaries[kShaderPropertyKindCount]; }
+    FastPropertyName GetName(int32_t index) const { return m_Names[index]; }
+    uint32_t GetDescriptor(int32_t index) const { return m_Descriptors[index]; }
+    const dynamic_array<FastPropertyName>& GetNames() const { return m_Names; }
+    const dynamic_array<uint32_t>& GetDescriptors() const { return m_Descriptors; }
+    size_t GetValueSize() const { return m_Values.size(); }
+    const uint8_t* GetValueData() const { return m_Values.data(); }
+    uint8_t* GetValueData() { return m_Values.data(); }
+    MemoryLabel GetMemoryLabel() const { return m_Label; }
+
+    // ---- Lookup ----------------------------------------------------------------------
+    // Index in the kind's run, or -1.
+    int32_t FindPropertyIndex(FastPropertyName name, ShaderPropertyKind kind) const;
+    // Value byte offset of the name in that run, or -1.
+    int32_t FindFloatOffset(FastPropertyName name) const;
+    int32_t FindVectorOffset(FastPropertyName name) const;
+    int32_t FindMatrixOffset(FastPropertyName name) const;
+    int32_t FindTextureOffset(FastPropertyName name) const;
+    bool HasProperty(FastPropertyName name) const;
+
+    // Values at an index; colour-flagged values come back in gamma space.
+    float GetFloat(int32_t index) const;
+    Vector4f GetVector(int32_t index) const;
+
+    // ---- Setting ---------------------------------------------------------------------
+    struct AddedProperty
+    {
+        int32_t index;
+        int32_t offset;
+    };
+    // Appends a property at the end of its kind's run and `valueSize` uninitialised
+    // value bytes. A sheet whose values reached the reach of the descriptor's offset
+    // field (1 MiB) refuses with an error and returns (-1, -1).
+    AddedProperty AddProperty(ShaderPropertyKind kind, FastPropertyName name, uint32_t valueSize, uint32_t arrayCount,
+                              uint32_t descriptorFlags);
+
+    void SetFloat(FastPropertyName name, uint32_t flags, float value);
+    void SetVector(FastPropertyName name, const Vector4f& value, uint32_t flags);
+    // Sets one component (0-3); a missing property is first added with `defaultValue`.
+    void SetVectorComponent(FastPropertyName name, int component, const Vector4f& defaultValue, uint32_t flags,
+                            float value);
+    // Matrices are never colour-flagged; only kShaderPropertyFlagAddWithoutSearch counts.
+    void SetMatrix(FastPropertyName name, const Matrix4x4f& value, uint32_t flags);
+    // An array of floats, vectors or matrices (element size 4, 16 or 64); null
+    // source zeroes. Arrays never grow after their first set. -1 for a count of 0.
+    int32_t SetArray(FastPropertyName name, ShaderPropertyKind kind, const void* source, uint32_t elementSize,
+                     int32_t count);
+    // Sets the source's vector at `sourceIndex` under its name, with its colour and
+    // companion bits.
+    void CopyVectorProperty(const ShaderPropertySheet& source, int32_t sourceIndex);
+
+    // ---- Pending additions -----------------------------------------------------------
+    // Appends the value bytes of a float, vector or matrix property that joins the
+    // runs at the next CommitPendingProperties, and records it; returns its value
+    // offset for the caller to write, or -1 when the values are full.
+    int32_t AddPendingProperty(dynamic_array<PendingShaderProperty>& pending, ShaderPropertyKind kind,
+                               FastPropertyName name, uint32_t valueSize, uint32_t arrayCount,
+                               uint32_t descriptorFlags);
+    // Moves every pending addition to the end of its kind's run, in the order added,
+    // and empties the list: one counting pass, one backward move per run, one
+    // placement pass, no sorting (it runs on every batch flush).
+    void CommitPendingProperties(dynamic_array<PendingShaderProperty>& pending);
+
+    // ---- Hash and flat form ----------------------------------------------------------
+    // Hashes names, descriptors and values (and the layout alone); stores both.
+    uint32_t ComputeHash();
+    uint32_t GetHash() const { return m_Hash; }
+    uint32_t GetLayoutHash() const { return m_LayoutHash; }
+
+    // Flat form: bounds (6 x int32), names, descriptors, value bytes, hash, layout hash.
+    size_t GetFlatSize() const;
+    void WriteFlat(uint8_t* destination) const;
+    // Makes the sheet a view of a flat form; the buffer must outlive the sheet's use.
+    // A buffer too short for the layout it declares empties the sheet with an error.
+    void ReadFlat(uint8_t* buffer, size_t size);
+
+private:
+    int32_t FindOffset(FastPropertyName name, ShaderPropertyKind kind) const;
+    // Index of the name for a setter: found (its colour bit raised for a colour set)
+    // or added; -1 when the sheet refuses the addition.
+    int32_t FindOrAddForSet(FastPropertyName name, ShaderPropertyKind kind, uint32_t valueSize, uint32_t flags);
+    // The offset the next value bytes get, or -1 (with the error) when it is beyond
+    // the descriptor's reach.
+    int32_t ReserveValueBytes(FastPropertyName name, uint32_t valueSize);
+    template <typename T> T* ValueAt(uint32_t descriptor)
+    {
+        return reinterpret_cast<T*>(m_Values.data() + GetShaderPropertyOffset(descriptor));
+    }
+    template <typename T> const T* ValueAt(uint32_t descriptor) const
+    {
+        return reinterpret_cast<const T*>(m_Values.data() + GetShaderPropertyOffset(descriptor));
+    }
+
+    int32_t m_KindBoundaries[kBoundaryCount] = {};
+    dynamic_array<FastPropertyName> m_Names;
+    dynamic_array<uint32_t> m_Descriptors;
+    dynamic_array<uint8_t> m_Values;
+    uint32_t m_Hash = 0;
+    uint32_t m_LayoutHash = 0;
+    MemoryLabel m_Label;
+};
