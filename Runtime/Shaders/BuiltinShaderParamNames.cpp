@@ -33,20 +33,19 @@ constexpr std::array<std::string_view, kBuiltinNameCount> kBuiltinNames = {
     "_LightSplitsNear", "_LightSplitsFar", "roved_ShadowSplitSpheres0", "roved_ShadowSplitSpheres1",
     "roved_ShadowSplitSpheres2", "roved_ShadowSplitSpheres3", "roved_ShadowSplitSqRadii", "roved_ShadowCascadeScales",
     "roved_ShadowFadeCenterAndType", "roved_LODFade", "roved_LightmapST", "roved_DynamicLightmapST", "roved_SHAr",
-    "roved_SHAg", "roved_SHAb", "roved_SHBr", "roved_SHBg", "roved_SHBb", "roved_SHC", "_Time", "_SinTime",
-    "_CosTime", "_PiTime", "roved_DeltaTime", "roved_4LightPosX0", "roved_4LightPosY0", "roved_4LightPosZ0",
-    "roved_4LightAtten0", "roved_FogStart", "roved_FogEnd", "roved_FogDensity", "roved_FogColor", "roved_FogParams",
-    "roved_ColorSpaceGrey", "roved_ColorSpaceDouble", "roved_ColorSpaceLuminance", "roved_NPOTScale",
-    "roved_CameraWorldClipPlanes0", "roved_CameraWorldClipPlanes1", "roved_CameraWorldClipPlanes2",
-    "roved_CameraWorldClipPlanes3", "roved_CameraWorldClipPlanes4", "roved_CameraWorldClipPlanes5",
-    "roved_AmbientSky", "roved_AmbientEquator", "roved_AmbientGround", "roved_ColorSpaceDielectricSpec",
-    "_PlanarReflection0", "_PlanarReflection1", "_PlanarReflection2", "_PlanarReflectionTangent0",
-    "_PlanarReflectionTangent1", "_PlanarReflectionTangent2", "_PlanarReflectionBiTangent0",
-    "_PlanarReflectionBiTangent1", "_PlanarReflectionBiTangent2", "roved_IndirectSpecColor", "roved_SpecCube0_HDR",
-    "roved_SpecCube0_BoxMax", "roved_SpecCube0_BoxMin", "roved_SpecCube0_ProbePosition", "roved_SpecCube1_HDR",
-    "roved_SpecCube1_BoxMax", "roved_SpecCube1_BoxMin", "roved_SpecCube1_ProbePosition", "roved_BillboardNormal",
-    "roved_BillboardTangent", "roved_BillboardCameraParams", "roved_ProbeVolumeMin", "roved_ProbeVolumeSizeInv",
-    "roved_ProbeVolumeParams", "roved_StereoEyeIndex",
+    "roved_SHAg", "roved_SHAb", "roved_SHBr", "roved_SHBg", "roved_SHBb", "roved_SHC", "_Time", "_SinTime", "_CosTime",
+    "_PiTime", "roved_DeltaTime", "roved_4LightPosX0", "roved_4LightPosY0", "roved_4LightPosZ0", "roved_4LightAtten0",
+    "roved_FogStart", "roved_FogEnd", "roved_FogDensity", "roved_FogColor", "roved_FogParams", "roved_ColorSpaceGrey",
+    "roved_ColorSpaceDouble", "roved_ColorSpaceLuminance", "roved_NPOTScale", "roved_CameraWorldClipPlanes0",
+    "roved_CameraWorldClipPlanes1", "roved_CameraWorldClipPlanes2", "roved_CameraWorldClipPlanes3",
+    "roved_CameraWorldClipPlanes4", "roved_CameraWorldClipPlanes5", "roved_AmbientSky", "roved_AmbientEquator",
+    "roved_AmbientGround", "roved_ColorSpaceDielectricSpec", "_PlanarReflection0", "_PlanarReflection1",
+    "_PlanarReflection2", "_PlanarReflectionTangent0", "_PlanarReflectionTangent1", "_PlanarReflectionTangent2",
+    "_PlanarReflectionBiTangent0", "_PlanarReflectionBiTangent1", "_PlanarReflectionBiTangent2",
+    "roved_IndirectSpecColor", "roved_SpecCube0_HDR", "roved_SpecCube0_BoxMax", "roved_SpecCube0_BoxMin",
+    "roved_SpecCube0_ProbePosition", "roved_SpecCube1_HDR", "roved_SpecCube1_BoxMax", "roved_SpecCube1_BoxMin",
+    "roved_SpecCube1_ProbePosition", "roved_BillboardNormal", "roved_BillboardTangent", "roved_BillboardCameraParams",
+    "roved_ProbeVolumeMin", "roved_ProbeVolumeSizeInv", "roved_ProbeVolumeParams", "roved_StereoEyeIndex",
     // Matrices.
     "glstate_matrix_projection", "roved_MatrixV", "roved_MatrixInvV", "roved_MatrixVP", "roved_WorldToCamera",
     "roved_CameraToWorld", "roved_WorldToShadow0", "roved_WorldToShadow1", "roved_WorldToShadow2",
@@ -86,13 +85,22 @@ struct ArrayRecord
 
 constexpr std::array<NameRecord, 2> kPerObjectMatrixAliases = {{{"_Object2World", 2}, {"_World2Object", 3}}};
 
-constexpr std::array<NameRecord, 16> kVectorAliases = {{
-    {"glstate_light0_diffuse", 0},        {"glstate_light1_diffuse", 1},        {"glstate_light2_diffuse", 2},
-    {"glstate_light3_diffuse", 3},        {"glstate_light0_position", 8},       {"glstate_light1_position", 9},
-    {"glstate_light2_position", 10},      {"glstate_light3_position", 11},      {"glstate_light0_spotDirection", 16},
-    {"glstate_light1_spotDirection", 17}, {"glstate_light2_spotDirection", 18}, {"glstate_light3_spotDirection", 19},
-    {"glstate_light0_attenuation", 24},   {"glstate_light1_attenuation", 25},   {"glstate_light2_attenuation", 26},
-    {"glstate_light3_attenuation", 27}}};
+constexpr std::array<NameRecord, 16> kVectorAliases = {{{"glstate_light0_diffuse", 0},
+                                                        {"glstate_light1_diffuse", 1},
+                                                        {"glstate_light2_diffuse", 2},
+                                                        {"glstate_light3_diffuse", 3},
+                                                        {"glstate_light0_position", 8},
+                                                        {"glstate_light1_position", 9},
+                                                        {"glstate_light2_position", 10},
+                                                        {"glstate_light3_position", 11},
+                                                        {"glstate_light0_spotDirection", 16},
+                                                        {"glstate_light1_spotDirection", 17},
+                                                        {"glstate_light2_spotDirection", 18},
+                                                        {"glstate_light3_spotDirection", 19},
+                                                        {"glstate_light0_attenuation", 24},
+                                                        {"glstate_light1_attenuation", 25},
+                                                        {"glstate_light2_attenuation", 26},
+                                                        {"glstate_light3_attenuation", 27}}};
 
 constexpr std::array<ArrayRecord, 7> kVectorArrays = {{{"roved_LightColor", 0, 8},
                                                        {"roved_LightPosition", 8, 8},
@@ -181,8 +189,9 @@ template <size_t N> bool FindInTable(const std::array<NameRecord, N>& table, con
     if (name == nullptr)
         return false;
     const std::string_view key(name);
-    const auto it = std::lower_bound(table.begin(), table.end(), key,
-                                     [](const NameRecord& record, std::string_view text) { return record.name < text; });
+    const auto it =
+        std::lower_bound(table.begin(), table.end(), key,
+                         [](const NameRecord& record, std::string_view text) { return record.name < text; });
     if (it == table.end() || it->name != key)
         return false;
     *index = it->index;

@@ -128,7 +128,8 @@ int32_t ShaderPropertySheet::FindTextureOffset(FastPropertyName name) const
 
 bool ShaderPropertySheet::HasProperty(FastPropertyName name) const
 {
-    return std::find(m_Names.begin(), m_Names.begin() + GetPropertyCount(), name) != m_Names.begin() + GetPropertyCount();
+    return std::find(m_Names.begin(), m_Names.begin() + GetPropertyCount(), name) !=
+           m_Names.begin() + GetPropertyCount();
 }
 
 float ShaderPropertySheet::GetFloat(int32_t index) const
@@ -242,7 +243,8 @@ void ShaderPropertySheet::SetVectorComponent(FastPropertyName name, int componen
     }
     if (index < 0)
     {
-        index = AddProperty(kShaderPropertyVector, name, sizeof(Vector4f), 0, color ? kShaderPropertyColorBit : 0).index;
+        index =
+            AddProperty(kShaderPropertyVector, name, sizeof(Vector4f), 0, color ? kShaderPropertyColorBit : 0).index;
         if (index < 0)
             return;
         Vector4f initial = defaultValue;
@@ -259,8 +261,8 @@ void ShaderPropertySheet::SetVectorComponent(FastPropertyName name, int componen
 
 void ShaderPropertySheet::SetMatrix(FastPropertyName name, const Matrix4x4f& value, uint32_t flags)
 {
-    const int32_t index = FindOrAddForSet(name, kShaderPropertyMatrix, sizeof(Matrix4x4f),
-                                          flags & kShaderPropertyFlagAddWithoutSearch);
+    const int32_t index =
+        FindOrAddForSet(name, kShaderPropertyMatrix, sizeof(Matrix4x4f), flags & kShaderPropertyFlagAddWithoutSearch);
     if (index < 0)
         return;
     std::memcpy(ValueAt<float>(m_Descriptors[index]), value.m_Data, sizeof(value.m_Data));
@@ -328,9 +330,9 @@ void ShaderPropertySheet::CopyVectorProperty(const ShaderPropertySheet& source, 
 
 // ---- Pending additions ---------------------------------------------------------------
 
-int32_t ShaderPropertySheet::AddPendingProperty(dynamic_array<PendingShaderProperty>& pending,
-                                                ShaderPropertyKind kind, FastPropertyName name, uint32_t valueSize,
-                                                uint32_t arrayCount, uint32_t descriptorFlags)
+int32_t ShaderPropertySheet::AddPendingProperty(dynamic_array<PendingShaderProperty>& pending, ShaderPropertyKind kind,
+                                                FastPropertyName name, uint32_t valueSize, uint32_t arrayCount,
+                                                uint32_t descriptorFlags)
 {
     if (kind != kShaderPropertyFloat && kind != kShaderPropertyVector && kind != kShaderPropertyMatrix)
     {
@@ -472,8 +474,8 @@ void ShaderPropertySheet::ReadFlat(uint8_t* buffer, size_t size)
     }
     if (!fits)
     {
-        ErrorString(Format("A shader property sheet's flat form of %zu bytes does not hold the layout it declares",
-                           size));
+        ErrorString(
+            Format("A shader property sheet's flat form of %zu bytes does not hold the layout it declares", size));
         Clear(false);
         return;
     }
