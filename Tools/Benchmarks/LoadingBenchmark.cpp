@@ -137,7 +137,7 @@ void BM_LoadScene(benchmark::State& state)
     RuntimeSceneManager& scenes = *GetRuntimeSceneManager();
     PreloadManager& preload = GetPreloadManager();
     SceneLoadPaths paths;
-    paths.path = "Assets/Benchmark.unity";
+    paths.path = "Assets/Benchmark.roved";
     paths.levelFilePath = gLevelPath;
     double total = 0;
     double integrate = 0;

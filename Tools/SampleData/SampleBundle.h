@@ -21,5 +21,5 @@
 bool WriteSampleBundle(const std::string& bundleFolder, std::string& error);
 
 // The sample scene as the build settings list it, and its game object's name.
-inline constexpr const char kSampleScenePath[] = "Assets/Scenes/Sample.scene";
+inline constexpr const char kSampleScenePath[] = "Assets/Scenes/Sample.roved";
 inline constexpr const char kSampleGameObjectName[] = "Sample";

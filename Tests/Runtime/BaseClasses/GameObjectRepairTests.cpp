@@ -166,7 +166,7 @@ TEST_F(GameObjectRepairTest, SurplusTransformsOfALoadedGameObjectAreMergedUnless
 
 TEST_F(GameObjectRepairTest, ARectTransformAddedToALiveGameObjectTakesTheTransformsPlaceInTheTree)
 {
-    LoadedScene("Assets/Scene.unity");
+    LoadedScene("Assets/Scene.roved");
     GameObject& parent = MakeObject("Parent");
     GameObject& panel = MakeObject("Panel", parent.GetTransform());
     MakeObject("Before", parent.GetTransform());

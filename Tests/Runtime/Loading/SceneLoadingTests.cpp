@@ -176,7 +176,7 @@ protected:
     SceneLoadPaths Paths(int32_t buildIndex = 3) const
     {
         SceneLoadPaths paths;
-        paths.path = "Assets/Level.unity";
+        paths.path = "Assets/Level.roved";
         paths.levelFilePath = m_Level;
         paths.sharedAssetsPath = m_Shared;
         paths.buildIndex = buildIndex;

@@ -49,7 +49,7 @@ protected:
         gEvents.clear();
         GetGlobalCallbacks().sceneUnloaded.Register(&RecordUnloaded);
         GetGlobalCallbacks().activeSceneChanged.Register(&RecordActiveChanged);
-        buildScenes = {"Assets/Scenes/Title.unity", "Assets/Scenes/Game.unity"};
+        buildScenes = {"Assets/Scenes/Title.roved", "Assets/Scenes/Game.roved"};
     }
     void TearDown() override
     {
@@ -89,8 +89,8 @@ TEST_F(RuntimeSceneManagerTest, ScenesResolveFromLoadedBundlesFirstThenTheBuildL
     const Case cases[] = {
         {"Game", -1, true, "archive:/BuildPlayer-Game/BuildPlayer-Game", "archive:/BuildPlayer-Game/BuildPlayer-Game",
          "archive:/BuildPlayer-Game/BuildPlayer-Game.sharedAssets", -1},
-        {"Title", -1, true, "Assets/Scenes/Title.unity", "level0", "sharedassets0.assets", 0},
-        {"", 1, true, "Assets/Scenes/Game.unity", "level1", "sharedassets1.assets", 1},
+        {"Title", -1, true, "Assets/Scenes/Title.roved", "level0", "sharedassets0.assets", 0},
+        {"", 1, true, "Assets/Scenes/Game.roved", "level1", "sharedassets1.assets", 1},
         {"Unloaded", -1, false, "", "", "", -1},
         {"Nowhere", -1, false, "", "", "", -1},
         {"", 2, false, "", "", "", -1},
@@ -177,10 +177,10 @@ TEST_F(RuntimeSceneManagerTest, AdditiveLoadsStayInactiveAndASingleLoadBecomesAc
 
 TEST_F(RuntimeSceneManagerTest, UnloadingTheActiveSceneActivatesTheOtherBeforeItIsReportedUnloaded)
 {
-    RuntimeScene* first = LoadedScene("Assets/First.unity");
+    RuntimeScene* first = LoadedScene("Assets/First.roved");
     MakeObject("older root");
     MakeObject("newer root");
-    RuntimeScene* second = LoadedScene("Assets/Second.unity");
+    RuntimeScene* second = LoadedScene("Assets/Second.roved");
     EXPECT_EQ(first, Scenes().GetActiveScene());
     EXPECT_EQ((std::vector<std::string>{"newer root", "older root"}), RootNames(*first));
 
@@ -197,7 +197,7 @@ TEST_F(RuntimeSceneManagerTest, UnloadingTheActiveSceneActivatesTheOtherBeforeIt
     // The last loaded scene stays.
     LogCapture log;
     EXPECT_FALSE(Scenes().UnloadSceneContents(second));
-    EXPECT_EQ(1u, log.CountContaining("Unloading the last scene Assets/Second.unity(build index: -1), is not "
+    EXPECT_EQ(1u, log.CountContaining("Unloading the last scene Assets/Second.roved(build index: -1), is not "
                                       "supported. Please use SceneManager.LoadScene()/EditorSceneManager.OpenScene() "
                                       "to switch to another scene."));
     EXPECT_TRUE(Scenes().RemoveScene(first));
@@ -206,10 +206,10 @@ TEST_F(RuntimeSceneManagerTest, UnloadingTheActiveSceneActivatesTheOtherBeforeIt
 
 TEST_F(RuntimeSceneManagerTest, ARootWhoseDestructionIsRefusedLeavesTheSceneInsteadOfBlockingTheUnload)
 {
-    RuntimeScene* first = LoadedScene("Assets/First.unity");
+    RuntimeScene* first = LoadedScene("Assets/First.roved");
     GameObject& stubborn = MakeObject("stubborn");
     MakeObject("ordinary");
-    LoadedScene("Assets/Second.unity");
+    LoadedScene("Assets/Second.roved");
     refuseToDestroy.push_back(&stubborn);
 
     EXPECT_TRUE(Scenes().UnloadSceneContents(first));
@@ -220,7 +220,7 @@ TEST_F(RuntimeSceneManagerTest, ARootWhoseDestructionIsRefusedLeavesTheSceneInst
 
 TEST_F(RuntimeSceneManagerTest, DontDestroyOnLoadTwiceThenDestroyedLeavesNoEntryBehind)
 {
-    LoadedScene("Assets/First.unity");
+    LoadedScene("Assets/First.roved");
     GameObject& kept = MakeObject("kept");
     GameObject& child = MakeObject("child", kept.GetTransform());
     GameObject& other = MakeObject("other");
@@ -278,9 +278,9 @@ TEST_F(RuntimeSceneManagerTest, TheWorldIsEveryGameObjectButTheHiddenAndPersiste
 
 TEST_F(RuntimeSceneManagerTest, MergingMovesTheRootsInOrderAndRemovesTheSource)
 {
-    RuntimeScene* destination = LoadedScene("Assets/Destination.unity");
+    RuntimeScene* destination = LoadedScene("Assets/Destination.roved");
     MakeObject("d1");
-    RuntimeScene* source = LoadedScene("Assets/Source.unity");
+    RuntimeScene* source = LoadedScene("Assets/Source.roved");
     ASSERT_TRUE(Scenes().MakeSceneActive(source));
     MakeObject("s1");
     MakeObject("s2");
@@ -322,7 +322,7 @@ TEST_F(RuntimeSceneManagerTest, EachSceneKeepsOneManagerPerSlotAndMakesItCurrent
     AwakeOrderQueue loaded(kMemTempAlloc);
     loaded.Add(*loadedFirst);
     loaded.Add(*loadedSecond);
-    RuntimeScene* scene = LoadedScene("Assets/Loaded.unity");
+    RuntimeScene* scene = LoadedScene("Assets/Loaded.roved");
     {
         LogCapture log;
         scene->CollectLevelGameManagers(&loaded);
