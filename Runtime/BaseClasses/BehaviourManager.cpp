@@ -5,56 +5,13 @@
 
 namespace
 {
-void MakeEmptyHead(BehaviourListNode& head)
-{
-    head.prev = &head;
-    head.next = &head;
-}
-
-void Append(BehaviourListNode& head, BehaviourListNode& node)
-{
-    node.prev = head.prev;
-    node.next = &head;
-    head.prev->next = &node;
-    head.prev = &node;
-}
-
-bool IsEmpty(const BehaviourListNode& head)
-{
-    return head.next == &head;
-}
-
-// Moves every node of from, in order, to the end of to.
-void SpliceToEnd(BehaviourListNode& from, BehaviourListNode& to)
-{
-    if (IsEmpty(from))
-        return;
-    BehaviourListNode* first = from.next;
-    BehaviourListNode* last = from.prev;
-    first->prev = to.prev;
-    to.prev->next = first;
-    last->next = &to;
-    to.prev = last;
-    MakeEmptyHead(from);
-}
-
 BaseBehaviourManager* gManagers[4];
 } // namespace
 
-void BehaviourListNode::RemoveFromList()
-{
-    if (next == nullptr)
-        return;
-    prev->next = next;
-    next->prev = prev;
-    prev = nullptr;
-    next = nullptr;
-}
-
 BaseBehaviourManager::Lists::Lists()
 {
-    MakeEmptyHead(active);
-    MakeEmptyHead(pending);
+    active.MakeEmptyHead();
+    pending.MakeEmptyHead();
 }
 
 BaseBehaviourManager::~BaseBehaviourManager()
@@ -64,10 +21,8 @@ BaseBehaviourManager::~BaseBehaviourManager()
         // Registered behaviours outlive the manager only at shutdown; they forget it.
         for (BehaviourListNode* head : {&lists->active, &lists->pending})
         {
-            while (!IsEmpty(*head))
+            while (!head->IsEmptyHead())
                 head->next->RemoveFromList();
-            head->prev = nullptr;
-            head->next = nullptr;
         }
         delete lists;
     }
@@ -78,31 +33,27 @@ void BaseBehaviourManager::AddBehaviour(BehaviourListNode& node, int32_t executi
     Lists*& lists = m_Lists[executionOrder];
     if (lists == nullptr)
         lists = new Lists();
-    node.RemoveFromList();
-    Append(lists->pending, node);
+    lists->pending.InsertBefore(node);
 }
 
 void BaseBehaviourManager::CommonUpdate(BehaviourOperation operation)
 {
     for (auto& [order, lists] : m_Lists)
-        SpliceToEnd(lists->pending, lists->active);
+        lists->pending.SpliceAllAfter(*lists->active.prev);
 
     for (auto& [order, lists] : m_Lists)
     {
         // The active list moves into a private list; each node goes back to the
         // active list just before its call, so callbacks may add and remove freely.
         BehaviourListNode visiting;
-        MakeEmptyHead(visiting);
-        SpliceToEnd(lists->active, visiting);
-        while (!IsEmpty(visiting))
+        visiting.MakeEmptyHead();
+        lists->active.SpliceAllAfter(visiting);
+        while (!visiting.IsEmptyHead())
         {
             BehaviourListNode* node = visiting.next;
-            node->RemoveFromList();
-            Append(lists->active, *node);
-            (node->behaviour->*operation)();
+            lists->active.InsertBefore(*node);
+            (node->owner->*operation)();
         }
-        visiting.prev = nullptr;
-        visiting.next = nullptr;
     }
 }
 

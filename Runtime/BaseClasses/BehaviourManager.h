@@ -1,28 +1,14 @@
 #pragma once
 
+#include "Runtime/Utilities/Containers/ListNode.h"
+
 #include <cstdint>
 #include <map>
 
 class Behaviour;
 
-// A node of an intrusive, circular, doubly linked list of behaviours. Nodes live
-// inside the registering objects, so adding and removing never allocate. A head
-// is a node without a behaviour.
-struct BehaviourListNode
-{
-    BehaviourListNode* prev = nullptr;
-    BehaviourListNode* next = nullptr;
-    Behaviour* behaviour = nullptr;
-
-    explicit BehaviourListNode(Behaviour* owner = nullptr) : behaviour(owner) {}
-    BehaviourListNode(const BehaviourListNode&) = delete;
-    BehaviourListNode& operator=(const BehaviourListNode&) = delete;
-    ~BehaviourListNode() { RemoveFromList(); }
-
-    bool IsInList() const { return next != nullptr; }
-    // Unlinks the node from whatever list holds it.
-    void RemoveFromList();
-};
+// A behaviour's place in one update pass's list; a head has no behaviour.
+using BehaviourListNode = ListNode<Behaviour>;
 
 // The lists of one update pass: per execution order (ascending), the behaviours
 // updated each frame and those added since the last update. Behaviours added

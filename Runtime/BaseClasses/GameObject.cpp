@@ -74,13 +74,6 @@ ActiveGameObjectLists* gActiveLists;
 ActivationAwakeFunction gActivationAwake;
 ConflictingClassesFunction gConflictingClasses;
 
-void InitializeListHead(GameObject::ActiveListNode& head)
-{
-    head.next = &head;
-    head.prev = &head;
-    head.owner = nullptr;
-}
-
 // Awakes in collection order, skipping objects an earlier awake call destroyed.
 void AwakeInCollectedOrder(const dynamic_array<Object*>& collected, int32_t awakeMode)
 {
@@ -123,8 +116,8 @@ void InitializeGameObjectClass()
     if (gActiveLists != nullptr)
         return;
     gActiveLists = NewWithLabel<ActiveGameObjectLists>(kMemBaseObject);
-    InitializeListHead(gActiveLists->tagged);
-    InitializeListHead(gActiveLists->untagged);
+    gActiveLists->tagged.MakeEmptyHead();
+    gActiveLists->untagged.MakeEmptyHead();
 }
 
 void CleanupGameObjectClass()
@@ -134,14 +127,8 @@ void CleanupGameObjectClass()
         // Whatever is still linked forgets its list.
         for (GameObject::ActiveListNode* head : {&gActiveLists->tagged, &gActiveLists->untagged})
         {
-            GameObject::ActiveListNode* node = head->next;
-            while (node != head)
-            {
-                GameObject::ActiveListNode* next = node->next;
-                node->next = nullptr;
-                node->prev = nullptr;
-                node = next;
-            }
+            while (!head->IsEmptyHead())
+                head->next->RemoveFromList();
         }
         DeleteWithLabel(gActiveLists, kMemBaseObject);
         gActiveLists = nullptr;
@@ -154,12 +141,9 @@ GameObject::GameObject(MemoryLabel label, ObjectCreationMode mode) : EditorExten
     m_ActiveLink.owner = this;
 }
 
-GameObject::~GameObject()
-{
-    // A game object deleted while still listed as active must not leave a dangling
-    // node in the global list.
-    UnlinkFromActiveList();
-}
+// A game object deleted while still listed as active leaves no dangling node: its
+// list node unlinks itself.
+GameObject::~GameObject() = default;
 
 void GameObject::CleanupBeforeDelete()
 {
@@ -459,23 +443,15 @@ void GameObject::ActivateRecursively(int32_t deactivationMode, dynamic_array<Obj
 
 void GameObject::LinkIntoActiveList()
 {
-    UnlinkFromActiveList();
+    // Joining takes the node out of the other list first.
     ActiveGameObjectLists& lists = GetActiveGameObjectLists();
     ActiveListNode& head = m_Tag != 0 ? lists.tagged : lists.untagged;
-    m_ActiveLink.prev = &head;
-    m_ActiveLink.next = head.next;
-    head.next->prev = &m_ActiveLink;
-    head.next = &m_ActiveLink;
+    head.InsertAfter(m_ActiveLink);
 }
 
 void GameObject::UnlinkFromActiveList()
 {
-    if (m_ActiveLink.next == nullptr)
-        return;
-    m_ActiveLink.prev->next = m_ActiveLink.next;
-    m_ActiveLink.next->prev = m_ActiveLink.prev;
-    m_ActiveLink.next = nullptr;
-    m_ActiveLink.prev = nullptr;
+    m_ActiveLink.RemoveFromList();
 }
 
 // ---- Layer, tag, destruction ----

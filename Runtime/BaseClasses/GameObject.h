@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/RefCountedString.h"
+#include "Runtime/Utilities/Containers/ListNode.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 #include <cstdint>
@@ -24,12 +25,7 @@ public:
         Roved::Component* component;
     };
     // A node of one of the two active lists; owner leads back to the game object.
-    struct ActiveListNode
-    {
-        ActiveListNode* next = nullptr;
-        ActiveListNode* prev = nullptr;
-        GameObject* owner = nullptr;
-    };
+    using ActiveListNode = ListNode<GameObject>;
 
     static constexpr uint8_t kActiveCacheUnknown = 255;
     static constexpr uint32_t kLayerCount = 32;

@@ -52,29 +52,9 @@ bool ReadFirstFloatField(ScriptingObjectPtr object, float& value)
 
 // ---- The list of a behaviour ----------------------------------------------------------
 
-void CoroutineListNode::RemoveFromList()
-{
-    if (next == nullptr)
-        return;
-    prev->next = next;
-    next->prev = prev;
-    prev = nullptr;
-    next = nullptr;
-}
-
-void CoroutineListNode::InsertAfter(CoroutineListNode& node)
-{
-    node.RemoveFromList();
-    node.prev = this;
-    node.next = next;
-    next->prev = &node;
-    next = &node;
-}
-
 CoroutineList::CoroutineList()
 {
-    m_Head.prev = &m_Head;
-    m_Head.next = &m_Head;
+    m_Head.MakeEmptyHead();
 }
 
 CoroutineList::~CoroutineList()
@@ -93,11 +73,6 @@ size_t CoroutineList::size() const
 }
 
 // ---- Records ---------------------------------------------------------------------------
-
-Coroutine::~Coroutine()
-{
-    RemoveFromList();
-}
 
 Coroutine* Coroutine::CreateAndRun(MonoBehaviour* behaviour, ScriptingObjectPtr enumerator,
                                    ScriptingMethodPtr startMethod)

@@ -10,24 +10,18 @@
 
 #include "Runtime/BaseClasses/DelayedCallManager.h"
 #include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Utilities/Containers/ListNode.h"
 
 #include <cstdint>
 
 class AsyncOperation;
 class MonoBehaviour;
 
+class Coroutine;
+
 // A node of a behaviour's list of running coroutines (newest first); a head is a
 // node that is no coroutine.
-struct CoroutineListNode
-{
-    CoroutineListNode* prev = nullptr;
-    CoroutineListNode* next = nullptr;
-
-    bool IsInList() const { return next != nullptr; }
-    void RemoveFromList();
-    // Inserts node right after this one.
-    void InsertAfter(CoroutineListNode& node);
-};
+using CoroutineListNode = ListNode<Coroutine>;
 
 class CoroutineList
 {
@@ -37,13 +31,11 @@ public:
     CoroutineList& operator=(const CoroutineList&) = delete;
     ~CoroutineList();
 
-    bool empty() const { return m_Head.next == &m_Head; }
+    bool empty() const { return m_Head.IsEmptyHead(); }
     void PushFront(CoroutineListNode& node) { m_Head.InsertAfter(node); }
     // Oldest first (the list keeps the newest first).
     template <typename Visit> void ForEachOldestFirst(Visit&& visit);
-    CoroutineListNode* First() { return empty() ? nullptr : m_Head.next; }
-    CoroutineListNode* Last() { return empty() ? nullptr : m_Head.prev; }
-    const CoroutineListNode* Head() const { return &m_Head; }
+    Coroutine* First() { return empty() ? nullptr : m_Head.next->owner; }
     size_t size() const;
 
 private:
@@ -90,8 +82,7 @@ public:
     Coroutine* GetWaitingFor() const { return m_WaitingFor; }
 
 private:
-    Coroutine() = default;
-    ~Coroutine();
+    Coroutine() : CoroutineListNode(this) {}
 
     // Queues the next step after the wait for the current value.
     void ProcessCurrentValue();
@@ -127,7 +118,7 @@ template <typename Visit> void CoroutineList::ForEachOldestFirst(Visit&& visit)
     for (CoroutineListNode* node = m_Head.prev; node != &m_Head;)
     {
         CoroutineListNode* newer = node->prev;
-        if (!visit(static_cast<Coroutine&>(*node)))
+        if (!visit(*node->owner))
             return;
         node = newer;
     }

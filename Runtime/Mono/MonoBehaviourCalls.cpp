@@ -476,6 +476,6 @@ void MonoBehaviour::StopAllCoroutines()
         return;
     if (DelayedCallManager* calls = GetDelayedCallManager())
         calls->RemoveDelayedCalls(GetInstanceID(), &Coroutine::Continue, nullptr, nullptr);
-    while (CoroutineListNode* first = m_ActiveCoroutines.First())
-        Coroutine::Stop(static_cast<Coroutine*>(first));
+    while (Coroutine* first = m_ActiveCoroutines.First())
+        Coroutine::Stop(first);
 }

@@ -9,21 +9,6 @@
 
 namespace
 {
-void InitializeListHead(TransformRootNode& head)
-{
-    head.next = &head;
-    head.prev = &head;
-    head.owner = nullptr;
-}
-
-void UnlinkNode(TransformRootNode& node)
-{
-    node.prev->next = node.next;
-    node.next->prev = node.prev;
-    node.next = nullptr;
-    node.prev = nullptr;
-}
-
 // Calls visit(instanceID, classID) for every loaded object, in list order.
 template <typename Visitor> void ForEachLoadedObject(const AwakeOrderQueue& objects, Visitor&& visit)
 {
@@ -39,7 +24,7 @@ RuntimeScene::RuntimeScene(int32_t handle, const char* path, const char* sharedA
     : m_Handle(handle), m_Path(path), m_SharedAssetsPath(sharedAssetsPath), m_BuildIndex(buildIndex)
 {
     m_Name = RemovePathExtension(GetLastPathComponent(path)).c_str();
-    InitializeListHead(m_Roots);
+    m_Roots.MakeEmptyHead();
 }
 
 RuntimeScene::~RuntimeScene()
@@ -133,21 +118,16 @@ void RuntimeScene::DestroyLevelGameManagers()
 void RuntimeScene::AddRootTransform(Transform& transform)
 {
     TransformRootNode& node = transform.GetSceneRootNode();
-    if (node.next != nullptr)
+    if (node.IsInList())
         return;
     node.owner = &transform;
-    node.next = m_Roots.next;
-    node.prev = &m_Roots;
-    m_Roots.next->prev = &node;
-    m_Roots.next = &node;
+    m_Roots.InsertAfter(node);
     transform.SetOwnScene(this);
 }
 
 void RuntimeScene::RemoveRootTransform(Transform& transform)
 {
-    TransformRootNode& node = transform.GetSceneRootNode();
-    if (node.next != nullptr)
-        UnlinkNode(node);
+    transform.GetSceneRootNode().RemoveFromList();
     transform.SetOwnScene(nullptr);
 }
 
@@ -165,13 +145,7 @@ void RuntimeScene::MoveRootsInFrontOf(RuntimeScene& destination)
         return;
     for (TransformRootNode* node = m_Roots.next; node != &m_Roots; node = node->next)
         node->owner->SetOwnScene(&destination);
-    TransformRootNode* first = m_Roots.next;
-    TransformRootNode* last = m_Roots.prev;
-    last->next = destination.m_Roots.next;
-    destination.m_Roots.next->prev = last;
-    destination.m_Roots.next = first;
-    first->prev = &destination.m_Roots;
-    InitializeListHead(m_Roots);
+    m_Roots.SpliceAllAfter(destination.m_Roots);
 }
 
 void RuntimeScene::DetachAllRoots()

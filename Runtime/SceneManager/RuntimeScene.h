@@ -61,7 +61,7 @@ public:
     void AddRootTransform(Transform& transform);
     // Unlinks the transform when listed and always clears its scene.
     static void RemoveRootTransform(Transform& transform);
-    bool HasRoots() const { return m_Roots.next != &m_Roots; }
+    bool HasRoots() const { return !m_Roots.IsEmptyHead(); }
     int32_t GetRootCount() const;
     // The root added first (the back of the list), or null.
     Transform* GetOldestRoot() const { return HasRoots() ? m_Roots.prev->owner : nullptr; }

@@ -5,6 +5,7 @@
 #include "Runtime/Math/TransformType.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Transform/TransformHierarchy.h"
+#include "Runtime/Utilities/Containers/ListNode.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 #include <cstdint>
@@ -15,12 +16,7 @@ struct Matrix3x3f;
 struct Matrix4x4f;
 
 // A transform's node in the root list of a scene; the scene manager owns the list.
-struct TransformRootNode
-{
-    TransformRootNode* next = nullptr;
-    TransformRootNode* prev = nullptr;
-    Transform* owner = nullptr;
-};
+using TransformRootNode = ListNode<Transform>;
 
 // A place in a tree and a local position, rotation and scale. The local values
 // live in the tree's TransformHierarchy once the transform is awake; the
@@ -151,7 +147,7 @@ public:
     void SetParentInternal(Transform* father) { m_Father = father; }
 
     TransformRootNode& GetSceneRootNode() { return m_SceneRootNode; }
-    bool IsListedSceneRoot() const { return m_SceneRootNode.next != nullptr; }
+    bool IsListedSceneRoot() const { return m_SceneRootNode.IsInList(); }
     RuntimeScene* GetOwnScene() const { return m_Scene; }
     void SetOwnScene(RuntimeScene* scene) { m_Scene = scene; }
     // The scene of the tree: this transform's when it is a listed root, else that

@@ -500,7 +500,7 @@ public:
     FakeScenes()
     {
         for (TransformRootNode& head : m_Heads)
-            head.next = head.prev = &head;
+            head.MakeEmptyHead();
         SetSceneRootRegistry(this);
     }
     ~FakeScenes() override { SetSceneRootRegistry(nullptr); }
@@ -511,24 +511,14 @@ public:
     void AddRootTransform(RuntimeScene& scene, Transform& transform) override
     {
         TransformRootNode& node = transform.GetSceneRootNode();
-        if (node.next != nullptr)
+        if (node.IsInList())
             return;
-        auto& head = reinterpret_cast<TransformRootNode&>(scene);
-        node.prev = &head;
-        node.next = head.next;
-        head.next->prev = &node;
-        head.next = &node;
+        reinterpret_cast<TransformRootNode&>(scene).InsertAfter(node);
         transform.SetOwnScene(&scene);
     }
     void RemoveRootTransform(Transform& transform) override
     {
-        TransformRootNode& node = transform.GetSceneRootNode();
-        if (node.next != nullptr)
-        {
-            node.prev->next = node.next;
-            node.next->prev = node.prev;
-            node.next = node.prev = nullptr;
-        }
+        transform.GetSceneRootNode().RemoveFromList();
         transform.SetOwnScene(nullptr);
     }
     int RootCount(int i)
