@@ -20,26 +20,6 @@ bool IFileAdapter::Open(FileSystemEntry& entry, int32_t, int32_t)
     return m_File != nullptr && m_File->IsOpen();
 }
 
-bool IFileAdapter::ReadAt(FileSystemEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* count)
-{
-    return ForwardReadAt(entry, position, size, buffer, count);
-}
-
-bool IFileAdapter::Read(FileSystemEntry& entry, uint64_t size, void* buffer, uint64_t* count)
-{
-    return ForwardRead(entry, size, buffer, count);
-}
-
-bool IFileAdapter::WriteAt(FileSystemEntry& entry, uint64_t position, uint64_t size, const void* data, uint64_t* count)
-{
-    return ForwardWriteAt(entry, position, size, data, count);
-}
-
-bool IFileAdapter::Write(FileSystemEntry& entry, uint64_t size, const void* data, uint64_t* count)
-{
-    return ForwardWrite(entry, size, data, count);
-}
-
 bool IFileAdapter::Close(FileSystemEntry& entry)
 {
     if (m_OwnsFile && m_File != nullptr)
@@ -51,21 +31,6 @@ bool IFileAdapter::Close(FileSystemEntry& entry)
     entry.SetOpenData(nullptr);
     DeleteWithLabel(this, m_Label);
     return true;
-}
-
-bool IFileAdapter::Seek(FileSystemEntry& entry, int64_t offset, int32_t origin)
-{
-    return ForwardSeek(entry, offset, origin);
-}
-
-uint64_t IFileAdapter::Tell(FileSystemEntry& entry)
-{
-    return ForwardTell(entry);
-}
-
-bool IFileAdapter::SetLength(FileSystemEntry& entry, uint64_t length)
-{
-    return ForwardSetLength(entry, length);
 }
 
 uint64_t IFileAdapter::GetLength(FileSystemEntry&)

@@ -112,27 +112,6 @@ bool MemoryFileSystem::Open(FileSystemEntry& entry, int32_t mode, int32_t)
     return true;
 }
 
-bool MemoryFileSystem::ReadAt(FileSystemEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* count)
-{
-    return ForwardReadAt(entry, position, size, buffer, count);
-}
-
-bool MemoryFileSystem::Read(FileSystemEntry& entry, uint64_t size, void* buffer, uint64_t* count)
-{
-    return ForwardRead(entry, size, buffer, count);
-}
-
-bool MemoryFileSystem::WriteAt(FileSystemEntry& entry, uint64_t position, uint64_t size, const void* data,
-                               uint64_t* count)
-{
-    return ForwardWriteAt(entry, position, size, data, count);
-}
-
-bool MemoryFileSystem::Write(FileSystemEntry& entry, uint64_t size, const void* data, uint64_t* count)
-{
-    return ForwardWrite(entry, size, data, count);
-}
-
 bool MemoryFileSystem::Close(FileSystemEntry& entry)
 {
     IFile* file = OpenIFileOf(entry);
@@ -148,21 +127,6 @@ bool MemoryFileSystem::Close(FileSystemEntry& entry)
     if (found != nullptr && (found->data == nullptr || found->data->GetRefCount() == 1))
         found->state = kClosed;
     return true;
-}
-
-bool MemoryFileSystem::Seek(FileSystemEntry& entry, int64_t offset, int32_t origin)
-{
-    return ForwardSeek(entry, offset, origin);
-}
-
-uint64_t MemoryFileSystem::Tell(FileSystemEntry& entry)
-{
-    return ForwardTell(entry);
-}
-
-bool MemoryFileSystem::SetLength(FileSystemEntry& entry, uint64_t length)
-{
-    return ForwardSetLength(entry, length);
 }
 
 uint64_t MemoryFileSystem::GetLength(FileSystemEntry& entry)

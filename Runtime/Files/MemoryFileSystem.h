@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Runtime/Core/Threads/Mutex.h"
-#include "Runtime/Files/FileSystemHandler.h"
+#include "Runtime/Files/IFileAdapter.h"
 
 #include <map>
 #include <string>
@@ -11,7 +11,7 @@ class MemoryFileData;
 // Files and folders that live only in memory, under a prefix ("mem:/"). Paths are
 // case-insensitive: "mem:/Dir/File.bin", "mem:dir/file.bin/" and "dir/FILE.bin" name
 // one file. A file open for writing refuses every further open until it is closed.
-class MemoryFileSystem : public FileSystemHandler
+class MemoryFileSystem : public IFileForwarding<FileSystemHandler>
 {
 public:
     explicit MemoryFileSystem(const char* prefix);
@@ -23,14 +23,7 @@ public:
     std::string KeyOf(const char* path) const;
 
     bool Open(FileSystemEntry& entry, int32_t mode, int32_t flags) override;
-    bool ReadAt(FileSystemEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* count) override;
-    bool Read(FileSystemEntry& entry, uint64_t size, void* buffer, uint64_t* count) override;
-    bool WriteAt(FileSystemEntry& entry, uint64_t position, uint64_t size, const void* data, uint64_t* count) override;
-    bool Write(FileSystemEntry& entry, uint64_t size, const void* data, uint64_t* count) override;
     bool Close(FileSystemEntry& entry) override;
-    bool Seek(FileSystemEntry& entry, int64_t offset, int32_t origin) override;
-    uint64_t Tell(FileSystemEntry& entry) override;
-    bool SetLength(FileSystemEntry& entry, uint64_t length) override;
     uint64_t GetLength(FileSystemEntry& entry) override;
 
     bool IsHandlerForPath(const char* path) override;

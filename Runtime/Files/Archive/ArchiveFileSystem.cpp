@@ -114,27 +114,6 @@ bool ArchiveFileSystem::Open(FileSystemEntry& entry, int32_t mode, int32_t)
     return true;
 }
 
-bool ArchiveFileSystem::ReadAt(FileSystemEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* count)
-{
-    return ForwardReadAt(entry, position, size, buffer, count);
-}
-
-bool ArchiveFileSystem::Read(FileSystemEntry& entry, uint64_t size, void* buffer, uint64_t* count)
-{
-    return ForwardRead(entry, size, buffer, count);
-}
-
-bool ArchiveFileSystem::WriteAt(FileSystemEntry& entry, uint64_t position, uint64_t size, const void* data,
-                                uint64_t* count)
-{
-    return ForwardWriteAt(entry, position, size, data, count);
-}
-
-bool ArchiveFileSystem::Write(FileSystemEntry& entry, uint64_t size, const void* data, uint64_t* count)
-{
-    return ForwardWrite(entry, size, data, count);
-}
-
 bool ArchiveFileSystem::Close(FileSystemEntry& entry)
 {
     IFile* file = OpenIFileOf(entry);
@@ -144,16 +123,6 @@ bool ArchiveFileSystem::Close(FileSystemEntry& entry)
     entry.SetErrorCode(kFileErrorNone);
     entry.SetOpenData(nullptr);
     return true;
-}
-
-bool ArchiveFileSystem::Seek(FileSystemEntry& entry, int64_t offset, int32_t origin)
-{
-    return ForwardSeek(entry, offset, origin);
-}
-
-uint64_t ArchiveFileSystem::Tell(FileSystemEntry& entry)
-{
-    return ForwardTell(entry);
 }
 
 uint64_t ArchiveFileSystem::GetLength(FileSystemEntry& entry)

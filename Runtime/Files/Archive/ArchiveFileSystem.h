@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Runtime/Core/Threads/Mutex.h"
-#include "Runtime/Files/FileSystemHandler.h"
 #include "Runtime/Files/IFile.h"
+#include "Runtime/Files/IFileAdapter.h"
 
 #include <map>
 #include <string>
@@ -16,7 +16,7 @@ struct ArchiveNode;
 // prefix. The player data archive is mounted into one with the data folder as
 // prefix; the asset-bundle file system keeps another for loaded bundles. A name
 // present in two archives resolves to the archive added last.
-class ArchiveFileSystem : public FileSystemHandler
+class ArchiveFileSystem : public IFileForwarding<FileSystemHandler>
 {
 public:
     explicit ArchiveFileSystem(const char* prefix);
@@ -33,13 +33,7 @@ public:
     const std::string& GetPrefix() const { return m_Prefix; }
 
     bool Open(FileSystemEntry& entry, int32_t mode, int32_t flags) override;
-    bool ReadAt(FileSystemEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* count) override;
-    bool Read(FileSystemEntry& entry, uint64_t size, void* buffer, uint64_t* count) override;
-    bool WriteAt(FileSystemEntry& entry, uint64_t position, uint64_t size, const void* data, uint64_t* count) override;
-    bool Write(FileSystemEntry& entry, uint64_t size, const void* data, uint64_t* count) override;
     bool Close(FileSystemEntry& entry) override;
-    bool Seek(FileSystemEntry& entry, int64_t offset, int32_t origin) override;
-    uint64_t Tell(FileSystemEntry& entry) override;
     bool SetLength(FileSystemEntry&, uint64_t) override { return false; }
     uint64_t GetLength(FileSystemEntry& entry) override;
 
