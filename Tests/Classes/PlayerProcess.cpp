@@ -1,6 +1,6 @@
 #include "Tests/Classes/PlayerProcess.h"
 
-#include "Tests/External/TemporaryFolder.h"
+#include "Tests/Support/TemporaryFolder.h"
 
 #include <cstring>
 #include <spawn.h>

@@ -1,5 +1,5 @@
 #include "Tests/Classes/PlayerProcess.h"
-#include "Tests/External/TemporaryFolder.h"
+#include "Tests/Support/TemporaryFolder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

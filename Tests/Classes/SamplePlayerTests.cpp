@@ -15,8 +15,8 @@
 #include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/iPhone/EngineEntryPoints.h"
 #include "Tests/Classes/PlayerProcess.h"
-#include "Tests/External/TemporaryFolder.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/TemporaryFolder.h"
 #include "Tools/SampleData/SampleScripts.h"
 
 #include <gtest/gtest.h>
@@ -80,16 +80,15 @@ void InstallRecordingHooks(PlayerLoopHooks& hooks)
 // The 60th frame, with its one fixed step: where each hook and each of the
 // script's passes comes (no graphics device exists, so nothing renders).
 const std::vector<std::string> kSixtiethFrame = {
-    "cloudServicesUpdate", "webRequestUpdate", "textRenderingFrameUpdate", "canvasFrameUpdate",
-    "directorPrepareFrame",
+    "cloudServicesUpdate", "webRequestUpdate", "textRenderingFrameUpdate", "canvasFrameUpdate", "directorPrepareFrame",
     // the fixed step
-    "directorPrepareFixedStep", "physicsFirstFixedStep", "SampleBehaviour: FixedUpdate 60", "directorFixedStage0", "animationFixedUpdate",
-    "physicsSimulate", "physics2DSimulate", "directorFixedStage1",
+    "directorPrepareFixedStep", "physicsFirstFixedStep", "SampleBehaviour: FixedUpdate 60", "directorFixedStage0",
+    "animationFixedUpdate", "physicsSimulate", "physics2DSimulate", "directorFixedStage1",
     // after the fixed steps
     "physicsAfterFixedSteps", "physics2DAfterFixedSteps", "imguiBeginFrame", "treeWindUpdate",
     "SampleBehaviour: Update 60", "directorStage2", "directorStage3", "animationUpdate", "directorStage4",
-    "SampleBehaviour: LateUpdate 60", "directorStage5", "canvasFrameUpdate", "canvasWillRender",
-    "canvasSendWillRender", "globalIlluminationUpdate", "canvasBeginFrame", "canvasEndFrame"};
+    "SampleBehaviour: LateUpdate 60", "directorStage5", "canvasFrameUpdate", "canvasWillRender", "canvasSendWillRender",
+    "globalIlluminationUpdate", "canvasBeginFrame", "canvasEndFrame"};
 
 size_t LiveObjectCount()
 {
@@ -151,8 +150,8 @@ int RunSample()
         if (frame == 1)
         {
             auto start = std::find(gEvents.begin(), gEvents.end(), "SampleBehaviour: Start");
-            startedBeforeUpdates = start != gEvents.end() && start < std::find(gEvents.begin(), gEvents.end(),
-                                                                                  "treeWindUpdate");
+            startedBeforeUpdates =
+                start != gEvents.end() && start < std::find(gEvents.begin(), gEvents.end(), "treeWindUpdate");
         }
         if (frame == 60)
             sixtieth = gEvents;

@@ -2,8 +2,8 @@
 #include "External/Foundation/NSBundle.h"
 #include "External/Foundation/NSSearchPath.h"
 #include "External/Platform/PlatformFolders.h"
-#include "Tests/External/TemporaryFolder.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/TemporaryFolder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 #include "External/Foundation/NSUserDefaults.h"
 #include "External/Foundation/PropertyText.h"
 #include "External/Platform/PlatformFolders.h"
-#include "Tests/External/TemporaryFolder.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/TemporaryFolder.h"
 
 #include <chrono>
 #include <csignal>

@@ -1,5 +1,5 @@
 #include "External/UIKit/HeadlessBackend.h"
-#include "Tests/External/TemporaryFolder.h"
+#include "Tests/Support/TemporaryFolder.h"
 
 #include "External/Foundation/AtomicFile.h"
 

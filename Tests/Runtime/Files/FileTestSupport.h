@@ -3,6 +3,7 @@
 #include "Runtime/Files/AsyncReadManager.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/LocalFileSystemiPhone.h"
+#include "Tests/Support/TemporaryFolder.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -24,41 +25,6 @@ inline void EnsureFileLayer()
     if (!IsAsyncReadManagerCreated())
         CreateAsyncReadManager();
 }
-
-// A fresh folder under the system's temporary folder, removed with everything in
-// it (without the code under test) when the test ends.
-class TemporaryFolder
-{
-public:
-    TemporaryFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "roved-files-XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        m_Path = mkdtemp(buffer.data());
-    }
-    ~TemporaryFolder()
-    {
-        std::error_code ignored;
-        // Folders a test made read-only must become writable again to be removed.
-        for (auto it = std::filesystem::recursive_directory_iterator(m_Path, ignored);
-             it != std::filesystem::recursive_directory_iterator(); it.increment(ignored))
-        {
-            if (it->is_directory(ignored) && !it->is_symlink(ignored))
-                std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                             std::filesystem::perm_options::add, ignored);
-        }
-        std::filesystem::remove_all(m_Path, ignored);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-    const std::string& Path() const { return m_Path; }
-    std::string operator/(const std::string& name) const { return m_Path + "/" + name; }
-
-private:
-    std::string m_Path;
-};
 
 inline void WriteTestFile(const std::string& path, const std::string& content)
 {

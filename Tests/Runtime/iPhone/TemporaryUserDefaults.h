@@ -3,7 +3,7 @@
 #include "External/Foundation/NSUserDefaults.h"
 #include "External/Platform/PlatformFolders.h"
 #include "Runtime/Utilities/PlayerPreferences.h"
-#include "Tests/External/TemporaryFolder.h"
+#include "Tests/Support/TemporaryFolder.h"
 
 #include <string>
 

@@ -4,7 +4,8 @@
 #include <filesystem>
 #include <string>
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
+// A fresh folder under the system's temporary folder, removed with everything in
+// it (without the code under test) when the test ends.
 class TemporaryFolder
 {
 public:
@@ -17,6 +18,14 @@ public:
     ~TemporaryFolder()
     {
         std::error_code ignored;
+        // Folders a test made read-only must become writable again to be removed.
+        for (auto it = std::filesystem::recursive_directory_iterator(m_Path, ignored);
+             it != std::filesystem::recursive_directory_iterator(); it.increment(ignored))
+        {
+            if (it->is_directory(ignored) && !it->is_symlink(ignored))
+                std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                             std::filesystem::perm_options::add, ignored);
+        }
         std::filesystem::remove_all(m_Path, ignored);
     }
     TemporaryFolder(const TemporaryFolder&) = delete;
