@@ -172,6 +172,9 @@ protected:
     void SetUp() override
     {
         PlayerTest::SetUp();
+        // The frame runs the background queue's main-thread callbacks only while the
+        // queue runs; an earlier test in the same process may have stopped it.
+        GetBackgroundJobQueue().Start();
         m_SavedHooks = GetPlayerLoopHooks();
         GetPlayerLoopHooks() = PlayerLoopHooks();
         SetIAudio(&m_Audio);
