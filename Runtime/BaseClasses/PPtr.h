@@ -5,7 +5,8 @@
 #include <cstdint>
 
 // A reference to an object: its instance ID, resolved on use by the engine's
-// reference rule (DereferenceInstanceID). The typed forms cast the result.
+// reference rule (DereferenceInstanceID). The typed forms answer only objects of
+// their class or a derived one.
 template <typename T> class PPtr
 {
 public:
@@ -13,7 +14,18 @@ public:
     explicit PPtr(int32_t instanceID) : m_InstanceID(instanceID) {}
     PPtr(const T* object) : m_InstanceID(object != nullptr ? object->GetInstanceID() : 0) {}
 
-    static T* Dereference(int32_t instanceID) { return static_cast<T*>(DereferenceInstanceID(instanceID)); }
+    // A reference read from a file can name an object of another class; it then
+    // stands for nothing rather than for a wrongly typed object.
+    static T* Dereference(int32_t instanceID)
+    {
+        Object* object = DereferenceInstanceID(instanceID);
+        if constexpr (T::kClassID != ClassID::Object)
+        {
+            if (object != nullptr && !object->IsDerivedFrom(T::kClassID))
+                return nullptr;
+        }
+        return static_cast<T*>(object);
+    }
 
     int32_t GetInstanceID() const { return m_InstanceID; }
     void SetInstanceID(int32_t instanceID) { m_InstanceID = instanceID; }

@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
+#include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Utilities/DynamicArray.h"
 #include "Tests/Runtime/BaseClasses/ObjectModelTestSupport.h"
@@ -108,6 +109,7 @@ TEST(ObjectRegistry, DereferenceFollowsTheReferenceRule)
     const int32_t liveID = live->GetInstanceID();
     EXPECT_EQ(live, PPtr<Object>::Dereference(liveID));
     EXPECT_EQ(live, PPtr<EditorExtension>(static_cast<EditorExtension*>(live)).Get());
+    EXPECT_EQ(nullptr, PPtr<NamedObject>(liveID).Get()) << "an object of a base class is no named object";
     EXPECT_EQ(ClassID::EditorExtension, live->GetClassIDFromFlags());
 
     // A destroyed runtime object resolves to null without asking the files.
