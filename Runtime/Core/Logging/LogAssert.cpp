@@ -6,6 +6,7 @@
 #include "Runtime/Core/Threads/ThreadUtility.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <tuple>
@@ -162,7 +163,23 @@ void DispatchLogRecord(const LogRecord& record)
     tDispatching = false;
 }
 
-void LogMessageOnce(const std::string& message, uint32_t mode, int32_t instanceID)
+void ReportCheckFailure(const char* file, int32_t line, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const std::string message = FormatVA(format, args);
+    va_end(args);
+    LogMessage(message.c_str(), 0, file, line, kLogModeError);
+}
+
+void ReportAssertionFailure(const char* condition, const char* file, int32_t line)
+{
+    const std::string message = Format("Assertion failed: %s", condition);
+    LogMessage(message.c_str(), 0, file, line, kLogModeAssert);
+    std::abort();
+}
+
+void LogMessageOnce(const std::string& message, uint32_t mode, int32_t instanceID, const std::source_location& where)
 {
     if (LogOnceSet* set = gLogOnceSet.GetIfCreated())
     {
@@ -170,7 +187,7 @@ void LogMessageOnce(const std::string& message, uint32_t mode, int32_t instanceI
         if (!set->keys.insert(LogOnceKey{message, mode, instanceID}).second)
             return;
     }
-    LogMessage(message.c_str(), 0, "", 0, mode, instanceID);
+    LogMessage(message.c_str(), 0, where.file_name(), int32_t(where.line()), mode, instanceID);
 }
 
 void ClearLogMessageOnceSet()

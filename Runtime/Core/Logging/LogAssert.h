@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <source_location>
 #include <string>
 
 // Mode flags of LogMessage. Values in use across the engine:
@@ -56,26 +57,32 @@ int ConsoleLevelFromMode(uint32_t mode);
 // Callable from any thread; never fails.
 void LogMessage(const char* message, int32_t errorNumber, const char* file, int32_t line, uint32_t mode,
                 int32_t instanceID = 0, int32_t identifier = 0, int64_t extra = 0);
-inline void LogMessage(const std::string& message, uint32_t mode, int32_t instanceID = 0)
+// The short forms carry the caller's file and line into the record.
+inline void LogMessage(const std::string& message, uint32_t mode, int32_t instanceID = 0,
+                       const std::source_location& where = std::source_location::current())
 {
-    LogMessage(message.c_str(), 0, "", 0, mode, instanceID);
+    LogMessage(message.c_str(), 0, where.file_name(), int32_t(where.line()), mode, instanceID);
 }
 
-inline void ErrorString(const std::string& message, int32_t instanceID = 0)
+inline void ErrorString(const std::string& message, int32_t instanceID = 0,
+                        const std::source_location& where = std::source_location::current())
 {
-    LogMessage(message, kLogModeError, instanceID);
+    LogMessage(message, kLogModeError, instanceID, where);
 }
-inline void WarningString(const std::string& message, int32_t instanceID = 0)
+inline void WarningString(const std::string& message, int32_t instanceID = 0,
+                          const std::source_location& where = std::source_location::current())
 {
-    LogMessage(message, kLogModeWarning, instanceID);
+    LogMessage(message, kLogModeWarning, instanceID, where);
 }
-inline void LogString(const std::string& message, int32_t instanceID = 0)
+inline void LogString(const std::string& message, int32_t instanceID = 0,
+                      const std::source_location& where = std::source_location::current())
 {
-    LogMessage(message, kLogModeLog, instanceID);
+    LogMessage(message, kLogModeLog, instanceID, where);
 }
 
 // Logs a (message, mode, instanceID) triple once until ClearLogMessageOnceSet.
-void LogMessageOnce(const std::string& message, uint32_t mode, int32_t instanceID);
+void LogMessageOnce(const std::string& message, uint32_t mode, int32_t instanceID,
+                    const std::source_location& where = std::source_location::current());
 void ClearLogMessageOnceSet();
 
 // Listeners and console; a report made while this thread dispatches one is dropped.
@@ -102,3 +109,44 @@ void PrintLongText(const char* text, int maxLineLength = -1);
 // vsnprintf into a 10,240-byte buffer: longer output is cut at 10,239 characters.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string FormatVA(const char* format, va_list args);
+
+// ---- Checks -------------------------------------------------------------------------
+// The one way engine code checks what it cannot go on without: when the condition
+// fails, an error with the printf-style message and the caller's file and line is
+// logged and the function returns the given value.
+//
+//     ROVED_CHECK(index < count, false, "Index %d is out of range", index);
+//     ROVED_CHECK_VOID(object != nullptr, "The object is missing");
+//
+// ROVED_ASSERT is for what only a programming error can break: in debug builds it
+// reports the condition and aborts; release builds compile it away.
+
+void ReportCheckFailure(const char* file, int32_t line, const char* format, ...) __attribute__((format(printf, 3, 4)));
+[[noreturn]] void ReportAssertionFailure(const char* condition, const char* file, int32_t line);
+
+#define ROVED_CHECK(condition, result, ...)                                                                          \
+    do                                                                                                               \
+    {                                                                                                                \
+        if (!(condition)) [[unlikely]]                                                                               \
+        {                                                                                                            \
+            ReportCheckFailure(__FILE__, __LINE__, __VA_ARGS__);                                                     \
+            return result;                                                                                           \
+        }                                                                                                            \
+    } while (false)
+
+#define ROVED_CHECK_VOID(condition, ...)                                                                             \
+    do                                                                                                               \
+    {                                                                                                                \
+        if (!(condition)) [[unlikely]]                                                                               \
+        {                                                                                                            \
+            ReportCheckFailure(__FILE__, __LINE__, __VA_ARGS__);                                                     \
+            return;                                                                                                  \
+        }                                                                                                            \
+    } while (false)
+
+#ifdef NDEBUG
+#define ROVED_ASSERT(condition) ((void)0)
+#else
+#define ROVED_ASSERT(condition)                                                                                      \
+    ((condition) ? (void)0 : ReportAssertionFailure(#condition, __FILE__, __LINE__))
+#endif

@@ -154,3 +154,54 @@ TEST(LogAssertTest, ListenersLearnWhetherTheyRunOnTheMainThread)
     EXPECT_TRUE(log.Entries()[0].mainThread);
     EXPECT_FALSE(log.Entries()[1].mainThread);
 }
+
+// ---- Checks and source locations ----
+
+namespace
+{
+int CheckedHalf(int value)
+{
+    ROVED_CHECK(value % 2 == 0, -1, "%d is odd", value);
+    return value / 2;
+}
+
+void CheckedStore(int* slot, int value)
+{
+    ROVED_CHECK_VOID(slot != nullptr, "No slot for %d", value);
+    *slot = value;
+}
+} // namespace
+
+TEST(LogAssertTest, AFailedCheckReportsWithItsFileAndLineAndReturnsTheGivenValue)
+{
+    {
+        ConsoleCapture console;
+        EXPECT_EQ(4, CheckedHalf(8));
+        EXPECT_EQ("", console.Text());
+    }
+    ConsoleCapture console;
+    LogCapture log;
+    EXPECT_EQ(-1, CheckedHalf(7));
+    CheckedStore(nullptr, 3);
+    ASSERT_EQ(2u, log.Count());
+    EXPECT_EQ("7 is odd", log.Entries()[0].message);
+    EXPECT_EQ(kLogTypeError, log.Entries()[0].type);
+    EXPECT_EQ("No slot for 3", log.Entries()[1].message);
+    EXPECT_NE(std::string::npos, console.Text().find("Filename: Tests/Runtime/Core/LogAssertTests.cpp Line: "));
+}
+
+TEST(LogAssertTest, TheShortFormsCarryTheCallersFileAndLine)
+{
+    ConsoleCapture console;
+    const int line = __LINE__ + 1;
+    ErrorString("short");
+    EXPECT_EQ("short\n \n(Filename: Tests/Runtime/Core/LogAssertTests.cpp Line: " + std::to_string(line) + ")\n\n",
+              console.Text());
+}
+
+#ifndef NDEBUG
+TEST(LogAssertDeathTest, AnAssertionAbortsInDebugBuilds)
+{
+    EXPECT_DEATH(ROVED_ASSERT(1 + 1 == 3), "Assertion failed: 1 \\+ 1 == 3");
+}
+#endif
