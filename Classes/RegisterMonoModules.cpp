@@ -1,9 +1,9 @@
 #include "External/ManagedRuntime/Runtime.h"
-#include "Tools/SampleData/SampleScripts.h"
+#include "Game/App/AppAssembly.h"
 
 // The app's managed assemblies compiled into the player, registered before the
-// runtime starts: for now the sample scene's scripts.
+// runtime starts.
 void RegisterMonoModules()
 {
-    ri2var::RegisterAssembly(Sample::kSampleAssembly);
+    ri2var::RegisterAssembly(App::kAppAssembly);
 }

@@ -58,3 +58,26 @@ function(roved_benchmark target)
     target_link_libraries(${target} PRIVATE ${B_DEPENDS} benchmark::benchmark)
     set_property(GLOBAL APPEND PROPERTY ROVED_BENCHMARKS ${target})
 endfunction()
+
+# A module of the app's own managed code (Game/<Module>): it reaches the engine only
+# through the managed engine API and the class library, as scripts do. Its
+# dependencies must be managed modules, the managed runtime or other Game modules,
+# and its sources may not include engine, shell or tool headers; either breach
+# fails the configure.
+#   roved_game_module(<target> [DEPENDS <Managed*|ExternalManagedRuntime|Game* targets>...])
+function(roved_game_module target)
+    cmake_parse_arguments(G "" "" "DEPENDS" ${ARGN})
+    foreach(dependency ${G_DEPENDS})
+        if(NOT dependency MATCHES "^(Managed[A-Za-z]+|ExternalManagedRuntime|Game[A-Za-z]+)$")
+            message(FATAL_ERROR "${target}: app code may depend on the managed layers only, not on ${dependency}")
+        endif()
+    endforeach()
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+    foreach(source ${sources})
+        file(STRINGS "${source}" engineIncludes REGEX "^[ \t]*#[ \t]*include[ \t]*\"(Runtime|Classes|Tools)/")
+        if(engineIncludes)
+            message(FATAL_ERROR "${source}: app code reaches the engine through the managed API only: ${engineIncludes}")
+        endif()
+    endforeach()
+    roved_module(${target} DEPENDS ${G_DEPENDS})
+endfunction()

@@ -13,31 +13,42 @@
 // them findable by name. Internal calls (InternalCall.h) are how managed code
 // reaches the engine.
 //
-// Example, a class of a later assembly with a field, a method, a virtual override
-// and an internal call:
+// Example, a class of a later assembly with a field, methods (one of them an
+// overload), a virtual override and an internal call. Describe entries are named
+// after their member (the RI2VAR_ macros below; `Self` is the class described);
+// overloads are picked by signature:
 //
 //     namespace RovedEngine
 //     {
+//     struct Light;
+//     namespace LightCalls
+//     {
+//     inline constexpr ri2var::InternalCall<"RovedEngine.Light::set_intensity(System.Single)", void(Light*, float)>
+//         set_intensity;
+//     }
+//
 //     struct Light : Behaviour
 //     {
 //         float m_Range; // a serialized field
 //
 //         float GetRange() { return m_Range; }
-//         void set_intensity(float value)
-//         {
-//             ICALL("RovedEngine.Light::set_intensity(System.Single)", void(Light*, float))(this, value);
-//         }
+//         void Flash(float seconds);
+//         void Flash() { Flash(0.1f); }
+//         void set_intensity(float value) { LightCalls::set_intensity(this, value); }
 //         System::String* ToString(); // overrides System.Object.ToString
 //
 //         static void Describe(ri2var::ClassBuilder<Light>& c)
 //         {
+//             using Self = Light;
 //             c.Name("RovedEngine", "Light")
 //                 .Parent<Behaviour>()
-//                 .Field<&Light::m_Range>("m_Range", ri2var::kFieldPrivate)
+//                 .RI2VAR_FIELD(m_Range, ri2var::kFieldPrivate)
 //                 .Attribute<SerializeField>()
-//                 .Method<&Light::GetRange>("GetRange")
-//                 .Method<&Light::set_intensity>("set_intensity")
-//                 .Override<&Light::ToString>("ToString");
+//                 .RI2VAR_METHOD(GetRange)
+//                 .RI2VAR_OVERLOAD(Flash, void(float))
+//                 .RI2VAR_OVERLOAD(Flash, void())
+//                 .RI2VAR_METHOD(set_intensity)
+//                 .RI2VAR_OVERRIDE(ToString);
 //         }
 //     };
 //     } // namespace RovedEngine
@@ -49,10 +60,14 @@
 //     }
 //     const ri2var::AssemblyDefinition kRovedEngineAssembly{"RovedEngine.dll", &DescribeRovedEngineAssembly};
 //
-// and, on the engine side, the implementation registered by name:
+// and, on the engine side, the implementation registered against the declaration
+// (a type that does not match fails to compile; Runtime/Mono/ScriptingInternalCalls.h):
 //
 //     static void Light_set_intensity(ScriptingObjectPtr self, float value) { ... }
-//     ScriptingAddInternalCall("RovedEngine.Light::set_intensity", (const void*)&Light_set_intensity);
+//     RegisterInternalCall(RovedEngine::LightCalls::set_intensity, &Light_set_intensity);
+//
+// The explicit forms (Method<&Self::member>("Name")) remain for the few members
+// whose managed name cannot be their C++ name.
 //
 // Rules that keep managed code sound:
 // - Instances are made by ri2var::New<T>(args...), which runs T::Ctor(args...)
@@ -398,6 +413,29 @@ template <typename T> [[noreturn]] inline void Throw(const char* message = nullp
 {
     Raise(ExceptionNew(ClassOf<T>(), message));
 }
+
+// ---- Naming members once ----------------------------------------------------------
+
+// One function of an overload set of class C, picked by its signature:
+// Overload<Component, Component*(System::Type*)>(&Component::GetComponent).
+template <typename C, typename Signature> constexpr Signature C::*Overload(Signature C::*member)
+{
+    return member;
+}
+template <typename C, typename Signature> constexpr Signature* Overload(Signature* function)
+{
+    return function;
+}
+
+// Describe entries named after their member, inside a Describe that says
+// `using Self = <the class>;`. Optional arguments are the entry's flags.
+#define RI2VAR_FIELD(member, ...) Field<&Self::member>(#member __VA_OPT__(, ) __VA_ARGS__)
+#define RI2VAR_STATIC_FIELD(member, ...) StaticField<&Self::member>(#member __VA_OPT__(, ) __VA_ARGS__)
+#define RI2VAR_METHOD(member, ...) Method<&Self::member>(#member __VA_OPT__(, ) __VA_ARGS__)
+#define RI2VAR_VIRTUAL(member, ...) Virtual<&Self::member>(#member __VA_OPT__(, ) __VA_ARGS__)
+#define RI2VAR_OVERRIDE(member, ...) Override<&Self::member>(#member __VA_OPT__(, ) __VA_ARGS__)
+// A public method of an overload set; the remaining arguments are its signature.
+#define RI2VAR_OVERLOAD(member, ...) Method<::ri2var::Overload<Self, __VA_ARGS__>(&Self::member)>(#member)
 
 // ---- Describing a class -----------------------------------------------------------
 

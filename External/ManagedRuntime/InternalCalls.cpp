@@ -1,4 +1,5 @@
 #include "External/ManagedRuntime/ClassLibrary.h"
+#include "External/ManagedRuntime/InternalCall.h"
 
 #include <mutex>
 #include <unordered_map>
@@ -19,6 +20,20 @@ InternalCallTable& Table()
     return *table;
 }
 
+// Filled by static initialisers, so reached through a function: the order of
+// initialisation across files is not fixed.
+struct CallsInUse
+{
+    std::mutex mutex;
+    std::vector<const char*> signatures;
+};
+
+CallsInUse& InUse()
+{
+    static CallsInUse* calls = new CallsInUse;
+    return *calls;
+}
+
 const void* Find(const std::string& name)
 {
     InternalCallTable& table = Table();
@@ -27,6 +42,21 @@ const void* Find(const std::string& name)
     return found != table.functions.end() ? found->second : nullptr;
 }
 } // namespace
+
+bool ListInternalCallInUse(const char* signature)
+{
+    CallsInUse& calls = InUse();
+    std::lock_guard<std::mutex> lock(calls.mutex);
+    calls.signatures.push_back(signature);
+    return true;
+}
+
+std::vector<const char*> InternalCallsInUse()
+{
+    CallsInUse& calls = InUse();
+    std::lock_guard<std::mutex> lock(calls.mutex);
+    return calls.signatures;
+}
 
 void AddInternalCall(const char* name, const void* function)
 {

@@ -1,6 +1,5 @@
 #include "Managed/Engine/Component.h"
 
-#include "External/ManagedRuntime/InternalCall.h"
 #include "Managed/Engine/GameObject.h"
 
 using namespace ri2var;
@@ -20,32 +19,9 @@ GameObject* Component::RequireGameObject()
     return gameObject;
 }
 
-Transform* Component::get_transform()
-{
-    return ICALL("RovedEngine.Component::get_transform()", Transform * (Component*))(this);
-}
-
-GameObject* Component::get_gameObject()
-{
-    return ICALL("RovedEngine.Component::get_gameObject()", GameObject * (Component*))(this);
-}
-
 Component* Component::GetComponent(System::Type* type)
 {
     return RequireGameObject()->GetComponent(type);
-}
-
-Component* Component::GetComponent(System::String* type)
-{
-    return ICALL("RovedEngine.Component::GetComponent(System.String)", Component * (Component*, System::String*))(this,
-                                                                                                                  type);
-}
-
-void Component::GetComponentFastPath(System::Type* type, void* oneFurtherThanResultValue)
-{
-    ICALL("RovedEngine.Component::GetComponentFastPath(System.Type,System.IntPtr)",
-          void(Component*, System::Type*, void*))
-    (this, type, oneFurtherThanResultValue);
 }
 
 Component* Component::GetComponentInChildren(System::Type* type, bool includeInactive)
@@ -73,18 +49,6 @@ Array<Component*>* Component::GetComponents(System::Type* type)
     return RequireGameObject()->GetComponents(type);
 }
 
-void Component::GetComponents(System::Type* type, System::Collections::Generic::List<Component*>* results)
-{
-    GetComponentsForListInternal(type, results);
-}
-
-void Component::GetComponentsForListInternal(System::Type* searchType, System::Object* resultList)
-{
-    ICALL("RovedEngine.Component::GetComponentsForListInternal(System.Type,System.Object)",
-          void(Component*, System::Type*, System::Object*))
-    (this, searchType, resultList);
-}
-
 System::String* Component::get_tag()
 {
     return RequireGameObject()->get_tag();
@@ -93,32 +57,6 @@ System::String* Component::get_tag()
 void Component::set_tag(System::String* value)
 {
     RequireGameObject()->set_tag(value);
-}
-
-bool Component::CompareTag(System::String* tag)
-{
-    return ICALL("RovedEngine.Component::CompareTag(System.String)", bool(Component*, System::String*))(this, tag);
-}
-
-void Component::SendMessageUpwards(System::String* methodName, System::Object* value, SendMessageOptions options)
-{
-    ICALL("RovedEngine.Component::SendMessageUpwards(System.String,System.Object,RovedEngine.SendMessageOptions)",
-          void(Component*, System::String*, System::Object*, SendMessageOptions))
-    (this, methodName, value, options);
-}
-
-void Component::SendMessage(System::String* methodName, System::Object* value, SendMessageOptions options)
-{
-    ICALL("RovedEngine.Component::SendMessage(System.String,System.Object,RovedEngine.SendMessageOptions)",
-          void(Component*, System::String*, System::Object*, SendMessageOptions))
-    (this, methodName, value, options);
-}
-
-void Component::BroadcastMessage(System::String* methodName, System::Object* value, SendMessageOptions options)
-{
-    ICALL("RovedEngine.Component::BroadcastMessage(System.String,System.Object,RovedEngine.SendMessageOptions)",
-          void(Component*, System::String*, System::Object*, SendMessageOptions))
-    (this, methodName, value, options);
 }
 
 void Component::Describe(ClassBuilder<Component>& c)
@@ -130,42 +68,37 @@ void Component::Describe(ClassBuilder<Component>& c)
     c.Name("RovedEngine", "Component")
         .Parent<Object>()
         .Constructor<&Self::Ctor>()
-        .Method<&Self::get_transform>("get_transform")
-        .Method<&Self::get_gameObject>("get_gameObject")
-        .Method<static_cast<Self* (Self::*)(Type*)>(&Self::GetComponent)>("GetComponent")
-        .Method<static_cast<Self* (Self::*)(String*)>(&Self::GetComponent)>("GetComponent")
-        .Method<&Self::GetComponentFastPath>("GetComponentFastPath", kMethodPrivate)
+        .RI2VAR_METHOD(get_transform)
+        .RI2VAR_METHOD(get_gameObject)
+        .RI2VAR_OVERLOAD(GetComponent, Self * (Type*))
+        .RI2VAR_OVERLOAD(GetComponent, Self * (String*))
+        .RI2VAR_METHOD(GetComponentFastPath, kMethodPrivate)
         .GenericMethodDefinition("GetComponent", 0)
-        .Method<static_cast<Self* (Self::*)(Type*, bool)>(&Self::GetComponentInChildren)>("GetComponentInChildren")
-        .Method<static_cast<Self* (Self::*)(Type*)>(&Self::GetComponentInChildren)>("GetComponentInChildren")
-        .Method<static_cast<Array<Self*>* (Self::*)(Type*, bool)>(&Self::GetComponentsInChildren)>(
-            "GetComponentsInChildren")
-        .Method<static_cast<Array<Self*>* (Self::*)(Type*)>(&Self::GetComponentsInChildren)>("GetComponentsInChildren")
-        .Method<&Self::GetComponentInParent>("GetComponentInParent")
-        .Method<static_cast<Array<Self*>* (Self::*)(Type*, bool)>(&Self::GetComponentsInParent)>(
-            "GetComponentsInParent")
-        .Method<static_cast<Array<Self*>* (Self::*)(Type*)>(&Self::GetComponentsInParent)>("GetComponentsInParent")
-        .Method<static_cast<Array<Self*>* (Self::*)(Type*)>(&Self::GetComponents)>("GetComponents")
-        .Method<static_cast<void (Self::*)(Type*, System::Collections::Generic::List<Self*>*)>(&Self::GetComponents)>(
-            "GetComponents")
-        .Method<&Self::GetComponentsForListInternal>("GetComponentsForListInternal", kMethodPrivate)
-        .Method<&Self::get_tag>("get_tag")
-        .Method<&Self::set_tag>("set_tag")
-        .Method<&Self::CompareTag>("CompareTag")
-        .Method<static_cast<void (Self::*)(String*, System::Object*, Options)>(&Self::SendMessageUpwards)>(
-            "SendMessageUpwards")
-        .Method<static_cast<void (Self::*)(String*, System::Object*)>(&Self::SendMessageUpwards)>("SendMessageUpwards")
-        .Method<static_cast<void (Self::*)(String*)>(&Self::SendMessageUpwards)>("SendMessageUpwards")
-        .Method<static_cast<void (Self::*)(String*, Options)>(&Self::SendMessageUpwards)>("SendMessageUpwards")
-        .Method<static_cast<void (Self::*)(String*, System::Object*, Options)>(&Self::SendMessage)>("SendMessage")
-        .Method<static_cast<void (Self::*)(String*, System::Object*)>(&Self::SendMessage)>("SendMessage")
-        .Method<static_cast<void (Self::*)(String*)>(&Self::SendMessage)>("SendMessage")
-        .Method<static_cast<void (Self::*)(String*, Options)>(&Self::SendMessage)>("SendMessage")
-        .Method<static_cast<void (Self::*)(String*, System::Object*, Options)>(&Self::BroadcastMessage)>(
-            "BroadcastMessage")
-        .Method<static_cast<void (Self::*)(String*, System::Object*)>(&Self::BroadcastMessage)>("BroadcastMessage")
-        .Method<static_cast<void (Self::*)(String*)>(&Self::BroadcastMessage)>("BroadcastMessage")
-        .Method<static_cast<void (Self::*)(String*, Options)>(&Self::BroadcastMessage)>("BroadcastMessage");
+        .RI2VAR_OVERLOAD(GetComponentInChildren, Self * (Type*, bool))
+        .RI2VAR_OVERLOAD(GetComponentInChildren, Self * (Type*))
+        .RI2VAR_OVERLOAD(GetComponentsInChildren, Array<Self*> * (Type*, bool))
+        .RI2VAR_OVERLOAD(GetComponentsInChildren, Array<Self*> * (Type*))
+        .RI2VAR_METHOD(GetComponentInParent)
+        .RI2VAR_OVERLOAD(GetComponentsInParent, Array<Self*> * (Type*, bool))
+        .RI2VAR_OVERLOAD(GetComponentsInParent, Array<Self*> * (Type*))
+        .RI2VAR_OVERLOAD(GetComponents, Array<Self*> * (Type*))
+        .RI2VAR_OVERLOAD(GetComponents, void(Type*, System::Collections::Generic::List<Self*>*))
+        .RI2VAR_METHOD(GetComponentsForListInternal, kMethodPrivate)
+        .RI2VAR_METHOD(get_tag)
+        .RI2VAR_METHOD(set_tag)
+        .RI2VAR_METHOD(CompareTag)
+        .RI2VAR_OVERLOAD(SendMessageUpwards, void(String*, System::Object*, Options))
+        .RI2VAR_OVERLOAD(SendMessageUpwards, void(String*, System::Object*))
+        .RI2VAR_OVERLOAD(SendMessageUpwards, void(String*))
+        .RI2VAR_OVERLOAD(SendMessageUpwards, void(String*, Options))
+        .RI2VAR_OVERLOAD(SendMessage, void(String*, System::Object*, Options))
+        .RI2VAR_OVERLOAD(SendMessage, void(String*, System::Object*))
+        .RI2VAR_OVERLOAD(SendMessage, void(String*))
+        .RI2VAR_OVERLOAD(SendMessage, void(String*, Options))
+        .RI2VAR_OVERLOAD(BroadcastMessage, void(String*, System::Object*, Options))
+        .RI2VAR_OVERLOAD(BroadcastMessage, void(String*, System::Object*))
+        .RI2VAR_OVERLOAD(BroadcastMessage, void(String*))
+        .RI2VAR_OVERLOAD(BroadcastMessage, void(String*, Options));
 }
 
 void Transform::Describe(ClassBuilder<Transform>& c)

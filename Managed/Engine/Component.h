@@ -5,10 +5,12 @@
 // component's game object and ask it.
 
 #include "External/ManagedRuntime/Collections.h"
+#include "External/ManagedRuntime/InternalCall.h"
 #include "Managed/Engine/Object.h"
 
 namespace RovedEngine
 {
+struct Component;
 struct GameObject;
 
 // How a message sent by name treats a game object without receiver (passed to the
@@ -26,18 +28,51 @@ template <typename T> inline System::Type* TypeOf()
     return reinterpret_cast<System::Type*>(ri2var::ClassGetSystemType(ri2var::ClassOf<T>()));
 }
 
+namespace ComponentCalls
+{
+using ri2var::InternalCall;
+using System::String;
+using System::Type;
+inline constexpr InternalCall<"RovedEngine.Component::get_transform()", Transform*(Component*)> get_transform;
+inline constexpr InternalCall<"RovedEngine.Component::get_gameObject()", GameObject*(Component*)> get_gameObject;
+inline constexpr InternalCall<"RovedEngine.Component::GetComponent(System.String)", Component*(Component*, String*)>
+    GetComponent;
+inline constexpr InternalCall<"RovedEngine.Component::GetComponentFastPath(System.Type,System.IntPtr)",
+                              void(Component*, Type*, void*)>
+    GetComponentFastPath;
+inline constexpr InternalCall<"RovedEngine.Component::GetComponentsForListInternal(System.Type,System.Object)",
+                              void(Component*, Type*, System::Object*)>
+    GetComponentsForListInternal;
+inline constexpr InternalCall<"RovedEngine.Component::CompareTag(System.String)", bool(Component*, String*)> CompareTag;
+inline constexpr InternalCall<"RovedEngine.Component::SendMessageUpwards(System.String,System.Object,"
+                              "RovedEngine.SendMessageOptions)",
+                              void(Component*, String*, System::Object*, SendMessageOptions)>
+    SendMessageUpwards;
+inline constexpr InternalCall<"RovedEngine.Component::SendMessage(System.String,System.Object,"
+                              "RovedEngine.SendMessageOptions)",
+                              void(Component*, String*, System::Object*, SendMessageOptions)>
+    SendMessage;
+inline constexpr InternalCall<"RovedEngine.Component::BroadcastMessage(System.String,System.Object,"
+                              "RovedEngine.SendMessageOptions)",
+                              void(Component*, String*, System::Object*, SendMessageOptions)>
+    BroadcastMessage;
+} // namespace ComponentCalls
+
 struct Component : Object
 {
     void Ctor() {}
 
-    Transform* get_transform();
-    GameObject* get_gameObject();
+    Transform* get_transform() { return ComponentCalls::get_transform(this); }
+    GameObject* get_gameObject() { return ComponentCalls::get_gameObject(this); }
 
     Component* GetComponent(System::Type* type);
-    Component* GetComponent(System::String* type);
+    Component* GetComponent(System::String* type) { return ComponentCalls::GetComponent(this, type); }
     // The engine writes the found component into the pointer-sized slot that ends
     // at oneFurtherThanResultValue.
-    void GetComponentFastPath(System::Type* type, void* oneFurtherThanResultValue);
+    void GetComponentFastPath(System::Type* type, void* oneFurtherThanResultValue)
+    {
+        ComponentCalls::GetComponentFastPath(this, type, oneFurtherThanResultValue);
+    }
     // The first component of T on the game object, or null; no cast is made.
     template <typename T> T* GetComponent()
     {
@@ -57,14 +92,23 @@ struct Component : Object
     ri2var::Array<Component*>* GetComponentsInParent(System::Type* type) { return GetComponentsInParent(type, false); }
     ri2var::Array<Component*>* GetComponents(System::Type* type);
     // Fills the caller's list instead of making an array.
-    void GetComponents(System::Type* type, System::Collections::Generic::List<Component*>* results);
-    void GetComponentsForListInternal(System::Type* searchType, System::Object* resultList);
+    void GetComponents(System::Type* type, System::Collections::Generic::List<Component*>* results)
+    {
+        GetComponentsForListInternal(type, results);
+    }
+    void GetComponentsForListInternal(System::Type* searchType, System::Object* resultList)
+    {
+        ComponentCalls::GetComponentsForListInternal(this, searchType, resultList);
+    }
 
     System::String* get_tag();
     void set_tag(System::String* value);
-    bool CompareTag(System::String* tag);
+    bool CompareTag(System::String* tag) { return ComponentCalls::CompareTag(this, tag); }
 
-    void SendMessageUpwards(System::String* methodName, System::Object* value, SendMessageOptions options);
+    void SendMessageUpwards(System::String* methodName, System::Object* value, SendMessageOptions options)
+    {
+        ComponentCalls::SendMessageUpwards(this, methodName, value, options);
+    }
     void SendMessageUpwards(System::String* methodName, System::Object* value)
     {
         SendMessageUpwards(methodName, value, SendMessageOptions::RequireReceiver);
@@ -77,7 +121,10 @@ struct Component : Object
     {
         SendMessageUpwards(methodName, nullptr, options);
     }
-    void SendMessage(System::String* methodName, System::Object* value, SendMessageOptions options);
+    void SendMessage(System::String* methodName, System::Object* value, SendMessageOptions options)
+    {
+        ComponentCalls::SendMessage(this, methodName, value, options);
+    }
     void SendMessage(System::String* methodName, System::Object* value)
     {
         SendMessage(methodName, value, SendMessageOptions::RequireReceiver);
@@ -90,7 +137,10 @@ struct Component : Object
     {
         SendMessage(methodName, nullptr, options);
     }
-    void BroadcastMessage(System::String* methodName, System::Object* value, SendMessageOptions options);
+    void BroadcastMessage(System::String* methodName, System::Object* value, SendMessageOptions options)
+    {
+        ComponentCalls::BroadcastMessage(this, methodName, value, options);
+    }
     void BroadcastMessage(System::String* methodName, System::Object* value)
     {
         BroadcastMessage(methodName, value, SendMessageOptions::RequireReceiver);

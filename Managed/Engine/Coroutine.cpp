@@ -1,7 +1,5 @@
 #include "Managed/Engine/Coroutine.h"
 
-#include "External/ManagedRuntime/InternalCall.h"
-
 using namespace ri2var;
 
 namespace RovedEngine
@@ -9,11 +7,6 @@ namespace RovedEngine
 void YieldInstructionBase::Describe(ClassBuilder<YieldInstructionBase>& c)
 {
     c.Name("RovedEngine", "YieldInstructionBase").Constructor<&YieldInstructionBase::Ctor>(kMethodFamily);
-}
-
-void Coroutine::ReleaseCoroutine()
-{
-    ICALL("RovedEngine.Coroutine::ReleaseCoroutine()", void(Coroutine*))(this);
 }
 
 void Coroutine::Finalize()
@@ -36,19 +29,20 @@ void Coroutine::Describe(ClassBuilder<Coroutine>& c)
     c.Name("RovedEngine", "Coroutine")
         .Parent<YieldInstructionBase>()
         .Sealed()
-        .Field<&Self::m_NativeCoroutine>("m_NativeCoroutine", kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(m_NativeCoroutine, kFieldPrivate | kFieldNotSerialized)
         .Constructor<&Self::Ctor>(kMethodPrivate)
-        .Method<&Self::ReleaseCoroutine>("ReleaseCoroutine", kMethodPrivate)
-        .Override<&Self::Finalize>("Finalize", kMethodFamily);
+        .RI2VAR_METHOD(ReleaseCoroutine, kMethodPrivate)
+        .RI2VAR_OVERRIDE(Finalize, kMethodFamily);
 }
 
 void WaitForSeconds::Describe(ClassBuilder<WaitForSeconds>& c)
 {
+    using Self = WaitForSeconds;
     c.Name("RovedEngine", "WaitForSeconds")
         .Parent<YieldInstructionBase>()
         .Sealed()
-        .Field<&WaitForSeconds::seconds>("seconds", kFieldPrivate)
-        .Constructor<&WaitForSeconds::Ctor>();
+        .RI2VAR_FIELD(seconds, kFieldPrivate)
+        .Constructor<&Self::Ctor>();
 }
 
 void WaitForFixedUpdate::Describe(ClassBuilder<WaitForFixedUpdate>& c)

@@ -14,6 +14,12 @@ struct YieldInstructionBase : System::Object
     static void Describe(ri2var::ClassBuilder<YieldInstructionBase>& c);
 };
 
+struct Coroutine;
+namespace CoroutineCalls
+{
+inline constexpr ri2var::InternalCall<"RovedEngine.Coroutine::ReleaseCoroutine()", void(Coroutine*)> ReleaseCoroutine;
+}
+
 // A coroutine the engine runs. The engine makes these objects itself (no
 // constructor runs) and writes the address of its coroutine record into the field;
 // the finalizer hands the record back to the engine.
@@ -22,7 +28,7 @@ struct Coroutine : YieldInstructionBase
     void* m_NativeCoroutine;
 
     void Ctor() { YieldInstructionBase::Ctor(); }
-    void ReleaseCoroutine();
+    void ReleaseCoroutine() { CoroutineCalls::ReleaseCoroutine(this); }
     void Finalize();
 
     static void Describe(ri2var::ClassBuilder<Coroutine>& c);

@@ -1,7 +1,6 @@
 #include "Managed/Engine/Debug.h"
 
 #include "External/ManagedRuntime/Declare.h"
-#include "External/ManagedRuntime/InternalCall.h"
 
 using namespace ri2var;
 
@@ -20,24 +19,22 @@ System::Object* MessageText(System::Object* message)
 
 void Debug::Log(System::Object* message)
 {
-    ICALL("RovedEngine.Debug::Log(System.Object)", void(System::Object*))(MessageText(message));
+    DebugCalls::Log(MessageText(message));
 }
 
 void Debug::LogWarning(System::Object* message)
 {
-    ICALL("RovedEngine.Debug::LogWarning(System.Object)", void(System::Object*))(MessageText(message));
+    DebugCalls::LogWarning(MessageText(message));
 }
 
 void Debug::LogError(System::Object* message)
 {
-    ICALL("RovedEngine.Debug::LogError(System.Object)", void(System::Object*))(MessageText(message));
+    DebugCalls::LogError(MessageText(message));
 }
 
 void Debug::Describe(ClassBuilder<Debug>& c)
 {
-    c.Name("RovedEngine", "Debug")
-        .Method<&Debug::Log>("Log")
-        .Method<&Debug::LogWarning>("LogWarning")
-        .Method<&Debug::LogError>("LogError");
+    using Self = Debug;
+    c.Name("RovedEngine", "Debug").RI2VAR_METHOD(Log).RI2VAR_METHOD(LogWarning).RI2VAR_METHOD(LogError);
 }
 } // namespace RovedEngine

@@ -8,6 +8,49 @@
 
 namespace RovedEngine
 {
+namespace GameObjectCalls
+{
+using ri2var::InternalCall;
+using System::String;
+using System::Type;
+inline constexpr InternalCall<"RovedEngine.GameObject::Internal_CreateGameObject(RovedEngine.GameObject,"
+                              "System.String)",
+                              void(GameObject*, String*)>
+    Internal_CreateGameObject;
+inline constexpr InternalCall<"RovedEngine.GameObject::Internal_AddComponentWithType(System.Type)",
+                              Component*(GameObject*, Type*)>
+    Internal_AddComponentWithType;
+inline constexpr InternalCall<"RovedEngine.GameObject::GetComponent(System.Type)", Component*(GameObject*, Type*)>
+    GetComponent;
+inline constexpr InternalCall<"RovedEngine.GameObject::GetComponentFastPath(System.Type,System.IntPtr)",
+                              void(GameObject*, Type*, void*)>
+    GetComponentFastPath;
+inline constexpr InternalCall<"RovedEngine.GameObject::GetComponentInChildren(System.Type,System.Boolean)",
+                              Component*(GameObject*, Type*, bool)>
+    GetComponentInChildren;
+inline constexpr InternalCall<"RovedEngine.GameObject::GetComponentInParent(System.Type)",
+                              Component*(GameObject*, Type*)>
+    GetComponentInParent;
+inline constexpr InternalCall<"RovedEngine.GameObject::GetComponentsInternal(System.Type,System.Boolean,"
+                              "System.Boolean,System.Boolean,System.Boolean,System.Object)",
+                              System::Array*(GameObject*, Type*, bool, bool, bool, bool, System::Object*)>
+    GetComponentsInternal;
+inline constexpr InternalCall<"RovedEngine.GameObject::get_transform()", Transform*(GameObject*)> get_transform;
+inline constexpr InternalCall<"RovedEngine.GameObject::get_layer()", int32_t(GameObject*)> get_layer;
+inline constexpr InternalCall<"RovedEngine.GameObject::set_layer(System.Int32)", void(GameObject*, int32_t)> set_layer;
+inline constexpr InternalCall<"RovedEngine.GameObject::SetActive(System.Boolean)", void(GameObject*, bool)> SetActive;
+inline constexpr InternalCall<"RovedEngine.GameObject::get_activeSelf()", bool(GameObject*)> get_activeSelf;
+inline constexpr InternalCall<"RovedEngine.GameObject::get_activeInHierarchy()", bool(GameObject*)>
+    get_activeInHierarchy;
+inline constexpr InternalCall<"RovedEngine.GameObject::get_tag()", String*(GameObject*)> get_tag;
+inline constexpr InternalCall<"RovedEngine.GameObject::set_tag(System.String)", void(GameObject*, String*)> set_tag;
+inline constexpr InternalCall<"RovedEngine.GameObject::SendMessage(System.String,System.Object,"
+                              "RovedEngine.SendMessageOptions)",
+                              void(GameObject*, String*, System::Object*, SendMessageOptions)>
+    SendMessage;
+inline constexpr InternalCall<"RovedEngine.GameObject::Find(System.String)", GameObject*(String*)> Find;
+} // namespace GameObjectCalls
+
 struct GameObject : Object
 {
     void Ctor(System::String* name);
@@ -15,21 +58,30 @@ struct GameObject : Object
     // Creates the game object, then adds a component of each type in array order.
     void Ctor(System::String* name, ri2var::Array<System::Type*>* components);
 
-    Component* AddComponent(System::Type* componentType);
+    Component* AddComponent(System::Type* componentType)
+    {
+        return GameObjectCalls::Internal_AddComponentWithType(this, componentType);
+    }
     // The new component as T, or null when it is not one (no exception).
     template <typename T> T* AddComponent() { return ri2var::As<T>(AddComponent(TypeOf<T>())); }
 
-    Component* GetComponent(System::Type* type);
-    void GetComponentFastPath(System::Type* type, void* oneFurtherThanResultValue);
+    Component* GetComponent(System::Type* type) { return GameObjectCalls::GetComponent(this, type); }
+    void GetComponentFastPath(System::Type* type, void* oneFurtherThanResultValue)
+    {
+        GameObjectCalls::GetComponentFastPath(this, type, oneFurtherThanResultValue);
+    }
     template <typename T> T* GetComponent()
     {
         void* holder[2] = {nullptr, nullptr};
         GetComponentFastPath(TypeOf<T>(), &holder[1]);
         return static_cast<T*>(holder[0]);
     }
-    Component* GetComponentInChildren(System::Type* type, bool includeInactive);
+    Component* GetComponentInChildren(System::Type* type, bool includeInactive)
+    {
+        return GameObjectCalls::GetComponentInChildren(this, type, includeInactive);
+    }
     Component* GetComponentInChildren(System::Type* type) { return GetComponentInChildren(type, false); }
-    Component* GetComponentInParent(System::Type* type);
+    Component* GetComponentInParent(System::Type* type) { return GameObjectCalls::GetComponentInParent(this, type); }
     ri2var::Array<Component*>* GetComponents(System::Type* type);
     ri2var::Array<Component*>* GetComponentsInChildren(System::Type* type, bool includeInactive);
     ri2var::Array<Component*>* GetComponentsInChildren(System::Type* type)
@@ -44,19 +96,26 @@ struct GameObject : Object
         return static_cast<ri2var::Array<T*>*>(GetComponentsInternal(TypeOf<T>(), true, false, true, false, nullptr));
     }
     System::Array* GetComponentsInternal(System::Type* type, bool useSearchTypeAsArrayReturnType, bool recursive,
-                                         bool includeInactive, bool reverse, System::Object* resultList);
+                                         bool includeInactive, bool reverse, System::Object* resultList)
+    {
+        return GameObjectCalls::GetComponentsInternal(this, type, useSearchTypeAsArrayReturnType, recursive,
+                                                      includeInactive, reverse, resultList);
+    }
 
-    Transform* get_transform();
-    int32_t get_layer();
-    void set_layer(int32_t value);
-    void SetActive(bool value);
-    bool get_activeSelf();
-    bool get_activeInHierarchy();
-    System::String* get_tag();
-    void set_tag(System::String* value);
+    Transform* get_transform() { return GameObjectCalls::get_transform(this); }
+    int32_t get_layer() { return GameObjectCalls::get_layer(this); }
+    void set_layer(int32_t value) { GameObjectCalls::set_layer(this, value); }
+    void SetActive(bool value) { GameObjectCalls::SetActive(this, value); }
+    bool get_activeSelf() { return GameObjectCalls::get_activeSelf(this); }
+    bool get_activeInHierarchy() { return GameObjectCalls::get_activeInHierarchy(this); }
+    System::String* get_tag() { return GameObjectCalls::get_tag(this); }
+    void set_tag(System::String* value) { GameObjectCalls::set_tag(this, value); }
     GameObject* get_gameObject() { return this; }
 
-    void SendMessage(System::String* methodName, System::Object* value, SendMessageOptions options);
+    void SendMessage(System::String* methodName, System::Object* value, SendMessageOptions options)
+    {
+        GameObjectCalls::SendMessage(this, methodName, value, options);
+    }
     void SendMessage(System::String* methodName, System::Object* value)
     {
         SendMessage(methodName, value, SendMessageOptions::RequireReceiver);
@@ -66,8 +125,11 @@ struct GameObject : Object
         SendMessage(methodName, nullptr, options);
     }
 
-    static GameObject* Find(System::String* name);
-    static void Internal_CreateGameObject(GameObject* mono, System::String* name);
+    static GameObject* Find(System::String* name) { return GameObjectCalls::Find(name); }
+    static void Internal_CreateGameObject(GameObject* mono, System::String* name)
+    {
+        GameObjectCalls::Internal_CreateGameObject(mono, name);
+    }
 
     static void Describe(ri2var::ClassBuilder<GameObject>& c);
 

@@ -1,6 +1,5 @@
 #include "Managed/Engine/Object.h"
 
-#include "External/ManagedRuntime/InternalCall.h"
 #include "Managed/Engine/Component.h"
 
 #include <atomic>
@@ -56,78 +55,6 @@ int32_t Object::GetInstanceID()
     return *reinterpret_cast<const int32_t*>(static_cast<const char*>(m_NativePtr) + value);
 }
 
-System::String* Object::ToString()
-{
-    return ICALL("RovedEngine.Object::ToString(RovedEngine.Object)", System::String * (Object*))(this);
-}
-
-System::String* Object::get_name()
-{
-    return ICALL("RovedEngine.Object::get_name()", System::String * (Object*))(this);
-}
-
-void Object::set_name(System::String* value)
-{
-    ICALL("RovedEngine.Object::set_name(System.String)", void(Object*, System::String*))(this, value);
-}
-
-HideFlags Object::get_hideFlags()
-{
-    return ICALL("RovedEngine.Object::get_hideFlags()", HideFlags(Object*))(this);
-}
-
-void Object::set_hideFlags(HideFlags value)
-{
-    ICALL("RovedEngine.Object::set_hideFlags(RovedEngine.HideFlags)", void(Object*, HideFlags))(this, value);
-}
-
-int32_t Object::GetOffsetOfInstanceIDInCPlusPlusObject()
-{
-    return ICALL("RovedEngine.Object::GetOffsetOfInstanceIDInCPlusPlusObject()", int32_t())();
-}
-
-void Object::Destroy(Object* object, float delay)
-{
-    ICALL("RovedEngine.Object::Destroy(RovedEngine.Object,System.Single)", void(Object*, float))(object, delay);
-}
-
-void Object::DestroyImmediate(Object* object, bool allowDestroyingAssets)
-{
-    ICALL("RovedEngine.Object::DestroyImmediate(RovedEngine.Object,System.Boolean)", void(Object*, bool))
-    (object, allowDestroyingAssets);
-}
-
-void Object::DestroyObject(Object* object, float delay)
-{
-    ICALL("RovedEngine.Object::DestroyObject(RovedEngine.Object,System.Single)", void(Object*, float))(object, delay);
-}
-
-void Object::DontDestroyOnLoad(Object* target)
-{
-    ICALL("RovedEngine.Object::DontDestroyOnLoad(RovedEngine.Object)", void(Object*))(target);
-}
-
-void Object::EnsureRunningOnMainThread()
-{
-    ICALL("RovedEngine.Object::EnsureRunningOnMainThread()", void())();
-}
-
-Array<Object*>* Object::FindObjectsOfType(System::Type* type)
-{
-    return ICALL("RovedEngine.Object::FindObjectsOfType(System.Type)", Array<Object*> * (System::Type*))(type);
-}
-
-Array<Object*>* Object::FindSceneObjectsOfType(System::Type* type)
-{
-    return ICALL("RovedEngine.Object::FindSceneObjectsOfType(System.Type)", Array<Object*> * (System::Type*))(type);
-}
-
-Array<Object*>* Object::FindObjectsOfTypeIncludingAssets(System::Type* type)
-{
-    return ICALL("RovedEngine.Object::FindObjectsOfTypeIncludingAssets(System.Type)",
-                 Array<Object*> * (System::Type*))(type);
-}
-
 Object* Object::FindObjectOfType(System::Type* type)
 {
     Array<Object*>* objects = FindObjectsOfType(type);
@@ -136,42 +63,10 @@ Object* Object::FindObjectOfType(System::Type* type)
     return objects->Length() > 0 ? (*objects)[0] : nullptr;
 }
 
-bool Object::DoesObjectWithInstanceIDExist(int32_t instanceID)
-{
-    return ICALL("RovedEngine.Object::DoesObjectWithInstanceIDExist(System.Int32)", bool(int32_t))(instanceID);
-}
-
 void Object::CheckNullArgument(System::Object* argument, System::String* message)
 {
     if (argument == nullptr)
         Throw<System::ArgumentException>(StringToUTF8(message).c_str());
-}
-
-Object* Object::Internal_CloneSingle(Object* data)
-{
-    return ICALL("RovedEngine.Object::Internal_CloneSingle(RovedEngine.Object)", Object * (Object*))(data);
-}
-
-Object* Object::Internal_CloneSingleWithParent(Object* data, Transform* parent, bool worldPositionStays)
-{
-    return ICALL("RovedEngine.Object::Internal_CloneSingleWithParent(RovedEngine.Object,RovedEngine.Transform,"
-                 "System.Boolean)",
-                 Object * (Object*, Transform*, bool))(data, parent, worldPositionStays);
-}
-
-Object* Object::Internal_InstantiateSingle(Object* data, Vector3 position, Quaternion rotation)
-{
-    return ICALL("RovedEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle(RovedEngine.Object,"
-                 "RovedEngine.Vector3&,RovedEngine.Quaternion&)",
-                 Object * (Object*, Vector3*, Quaternion*))(data, &position, &rotation);
-}
-
-Object* Object::Internal_InstantiateSingleWithParent(Object* data, Transform* parent, Vector3 position,
-                                                     Quaternion rotation)
-{
-    return ICALL("RovedEngine.Object::INTERNAL_CALL_Internal_InstantiateSingleWithParent(RovedEngine.Object,"
-                 "RovedEngine.Transform,RovedEngine.Vector3&,RovedEngine.Quaternion&)",
-                 Object * (Object*, Transform*, Vector3*, Quaternion*))(data, parent, &position, &rotation);
 }
 
 Object* Object::Instantiate(Object* original)
@@ -213,48 +108,48 @@ void Object::Describe(ClassBuilder<Object>& c)
     using Self = Object;
     c.Name("RovedEngine", "Object")
         .Serializable()
-        .Field<&Self::m_NativePtr>("m_NativePtr", kFieldPrivate | kFieldNotSerialized)
-        .StaticField<&Self::s_InstanceIDOffset>("s_InstanceIDOffset", kFieldPrivate)
-        .Method<&Self::CompareBaseObjects>("CompareBaseObjects", kMethodPrivate)
-        .Method<&Self::IsNativeObjectAlive>("IsNativeObjectAlive", kMethodPrivate)
-        .Method<&Self::op_Equality>("op_Equality")
-        .Method<&Self::op_Inequality>("op_Inequality")
-        .Method<&Self::op_Implicit>("op_Implicit")
-        .Override<&Self::Equals>("Equals")
-        .Override<&Self::GetHashCode>("GetHashCode")
-        .Override<&Self::ToString>("ToString")
-        .Method<&Self::GetInstanceID>("GetInstanceID")
-        .Method<&Self::GetNativePtr>("GetNativePtr")
-        .Method<&Self::get_name>("get_name")
-        .Method<&Self::set_name>("set_name")
-        .Method<&Self::get_hideFlags>("get_hideFlags")
-        .Method<&Self::set_hideFlags>("set_hideFlags")
-        .Method<static_cast<void (*)(Self*, float)>(&Self::Destroy)>("Destroy")
-        .Method<static_cast<void (*)(Self*)>(&Self::Destroy)>("Destroy")
-        .Method<static_cast<void (*)(Self*, bool)>(&Self::DestroyImmediate)>("DestroyImmediate")
-        .Method<static_cast<void (*)(Self*)>(&Self::DestroyImmediate)>("DestroyImmediate")
-        .Method<static_cast<void (*)(Self*, float)>(&Self::DestroyObject)>("DestroyObject")
-        .Method<static_cast<void (*)(Self*)>(&Self::DestroyObject)>("DestroyObject")
-        .Method<&Self::DontDestroyOnLoad>("DontDestroyOnLoad")
-        .Method<&Self::EnsureRunningOnMainThread>("EnsureRunningOnMainThread")
-        .Method<&Self::FindObjectsOfType>("FindObjectsOfType")
-        .Method<&Self::FindSceneObjectsOfType>("FindSceneObjectsOfType")
+        .RI2VAR_FIELD(m_NativePtr, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_STATIC_FIELD(s_InstanceIDOffset, kFieldPrivate)
+        .RI2VAR_METHOD(CompareBaseObjects, kMethodPrivate)
+        .RI2VAR_METHOD(IsNativeObjectAlive, kMethodPrivate)
+        .RI2VAR_METHOD(op_Equality)
+        .RI2VAR_METHOD(op_Inequality)
+        .RI2VAR_METHOD(op_Implicit)
+        .RI2VAR_OVERRIDE(Equals)
+        .RI2VAR_OVERRIDE(GetHashCode)
+        .RI2VAR_OVERRIDE(ToString)
+        .RI2VAR_METHOD(GetInstanceID)
+        .RI2VAR_METHOD(GetNativePtr)
+        .RI2VAR_METHOD(get_name)
+        .RI2VAR_METHOD(set_name)
+        .RI2VAR_METHOD(get_hideFlags)
+        .RI2VAR_METHOD(set_hideFlags)
+        .RI2VAR_OVERLOAD(Destroy, void(Self*, float))
+        .RI2VAR_OVERLOAD(Destroy, void(Self*))
+        .RI2VAR_OVERLOAD(DestroyImmediate, void(Self*, bool))
+        .RI2VAR_OVERLOAD(DestroyImmediate, void(Self*))
+        .RI2VAR_OVERLOAD(DestroyObject, void(Self*, float))
+        .RI2VAR_OVERLOAD(DestroyObject, void(Self*))
+        .RI2VAR_METHOD(DontDestroyOnLoad)
+        .RI2VAR_METHOD(EnsureRunningOnMainThread)
+        .RI2VAR_METHOD(FindObjectsOfType)
+        .RI2VAR_METHOD(FindSceneObjectsOfType)
         .Attribute<System::ObsoleteAttribute>("use Object.FindObjectsOfType instead.")
-        .Method<&Self::FindObjectsOfTypeIncludingAssets>("FindObjectsOfTypeIncludingAssets")
+        .RI2VAR_METHOD(FindObjectsOfTypeIncludingAssets)
         .Attribute<System::ObsoleteAttribute>("use Resources.FindObjectsOfTypeAll instead.")
-        .Method<&Self::FindObjectOfType>("FindObjectOfType")
-        .Method<&Self::DoesObjectWithInstanceIDExist>("DoesObjectWithInstanceIDExist")
-        .Method<static_cast<Self* (*)(Self*)>(&Self::Instantiate)>("Instantiate")
-        .Method<static_cast<Self* (*)(Self*, Vector3, Quaternion)>(&Self::Instantiate)>("Instantiate")
-        .Method<static_cast<Self* (*)(Self*, Vector3, Quaternion, Transform*)>(&Self::Instantiate)>("Instantiate")
-        .Method<static_cast<Self* (*)(Self*, Transform*)>(&Self::Instantiate)>("Instantiate")
-        .Method<static_cast<Self* (*)(Self*, Transform*, bool)>(&Self::Instantiate)>("Instantiate")
-        .Method<&Self::GetOffsetOfInstanceIDInCPlusPlusObject>("GetOffsetOfInstanceIDInCPlusPlusObject", kMethodPrivate)
-        .Method<&Self::CheckNullArgument>("CheckNullArgument", kMethodPrivate)
-        .Method<&Self::Internal_CloneSingle>("Internal_CloneSingle", kMethodPrivate)
-        .Method<&Self::Internal_CloneSingleWithParent>("Internal_CloneSingleWithParent", kMethodPrivate)
-        .Method<&Self::Internal_InstantiateSingle>("Internal_InstantiateSingle", kMethodPrivate)
-        .Method<&Self::Internal_InstantiateSingleWithParent>("Internal_InstantiateSingleWithParent", kMethodPrivate);
+        .RI2VAR_METHOD(FindObjectOfType)
+        .RI2VAR_METHOD(DoesObjectWithInstanceIDExist)
+        .RI2VAR_OVERLOAD(Instantiate, Self * (Self*))
+        .RI2VAR_OVERLOAD(Instantiate, Self * (Self*, Vector3, Quaternion))
+        .RI2VAR_OVERLOAD(Instantiate, Self * (Self*, Vector3, Quaternion, Transform*))
+        .RI2VAR_OVERLOAD(Instantiate, Self * (Self*, Transform*))
+        .RI2VAR_OVERLOAD(Instantiate, Self * (Self*, Transform*, bool))
+        .RI2VAR_METHOD(GetOffsetOfInstanceIDInCPlusPlusObject, kMethodPrivate)
+        .RI2VAR_METHOD(CheckNullArgument, kMethodPrivate)
+        .RI2VAR_METHOD(Internal_CloneSingle, kMethodPrivate)
+        .RI2VAR_METHOD(Internal_CloneSingleWithParent, kMethodPrivate)
+        .RI2VAR_METHOD(Internal_InstantiateSingle, kMethodPrivate)
+        .RI2VAR_METHOD(Internal_InstantiateSingleWithParent, kMethodPrivate);
 }
 
 void Describe(ClassBuilder<HideFlags>& c)
@@ -264,21 +159,14 @@ void Describe(ClassBuilder<HideFlags>& c)
 
 void Vector3::Describe(ClassBuilder<Vector3>& c)
 {
-    c.Name("RovedEngine", "Vector3")
-        .Serializable()
-        .Field<&Vector3::x>("x")
-        .Field<&Vector3::y>("y")
-        .Field<&Vector3::z>("z");
+    using Self = Vector3;
+    c.Name("RovedEngine", "Vector3").Serializable().RI2VAR_FIELD(x).RI2VAR_FIELD(y).RI2VAR_FIELD(z);
 }
 
 void Quaternion::Describe(ClassBuilder<Quaternion>& c)
 {
-    c.Name("RovedEngine", "Quaternion")
-        .Serializable()
-        .Field<&Quaternion::x>("x")
-        .Field<&Quaternion::y>("y")
-        .Field<&Quaternion::z>("z")
-        .Field<&Quaternion::w>("w");
+    using Self = Quaternion;
+    c.Name("RovedEngine", "Quaternion").Serializable().RI2VAR_FIELD(x).RI2VAR_FIELD(y).RI2VAR_FIELD(z).RI2VAR_FIELD(w);
 }
 
 void RovedException::Describe(ClassBuilder<RovedException>& c)
@@ -287,9 +175,9 @@ void RovedException::Describe(ClassBuilder<RovedException>& c)
     c.Name("RovedEngine", "RovedException")
         .Parent<System::Exception>()
         .Serializable()
-        .Constructor<static_cast<void (Self::*)()>(&Self::Ctor)>()
-        .Constructor<static_cast<void (Self::*)(System::String*)>(&Self::Ctor)>()
-        .Constructor<static_cast<void (Self::*)(System::String*, System::Exception*)>(&Self::Ctor)>();
+        .Constructor<Overload<Self, void()>(&Self::Ctor)>()
+        .Constructor<Overload<Self, void(System::String*)>(&Self::Ctor)>()
+        .Constructor<Overload<Self, void(System::String*, System::Exception*)>(&Self::Ctor)>();
 }
 
 } // namespace RovedEngine

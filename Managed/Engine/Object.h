@@ -11,9 +11,11 @@
 // with a plain pointer comparison, which only sees the reference.
 
 #include "External/ManagedRuntime/ClassLibrary.h"
+#include "External/ManagedRuntime/InternalCall.h"
 
 namespace RovedEngine
 {
+struct Object;
 struct Transform;
 
 // Six bits kept in the native object's flag word.
@@ -39,6 +41,58 @@ struct Quaternion
     static void Describe(ri2var::ClassBuilder<Quaternion>& c);
 };
 
+namespace ObjectCalls
+{
+using ri2var::Array;
+using ri2var::InternalCall;
+using System::String;
+using System::Type;
+inline constexpr InternalCall<"RovedEngine.Object::ToString(RovedEngine.Object)", String*(Object*)> ToString;
+inline constexpr InternalCall<"RovedEngine.Object::get_name()", String*(Object*)> get_name;
+inline constexpr InternalCall<"RovedEngine.Object::set_name(System.String)", void(Object*, String*)> set_name;
+inline constexpr InternalCall<"RovedEngine.Object::get_hideFlags()", HideFlags(Object*)> get_hideFlags;
+inline constexpr InternalCall<"RovedEngine.Object::set_hideFlags(RovedEngine.HideFlags)", void(Object*, HideFlags)>
+    set_hideFlags;
+inline constexpr InternalCall<"RovedEngine.Object::GetOffsetOfInstanceIDInCPlusPlusObject()", int32_t()>
+    GetOffsetOfInstanceIDInCPlusPlusObject;
+inline constexpr InternalCall<"RovedEngine.Object::Destroy(RovedEngine.Object,System.Single)", void(Object*, float)>
+    Destroy;
+inline constexpr InternalCall<"RovedEngine.Object::DestroyImmediate(RovedEngine.Object,System.Boolean)",
+                              void(Object*, bool)>
+    DestroyImmediate;
+inline constexpr InternalCall<"RovedEngine.Object::DestroyObject(RovedEngine.Object,System.Single)",
+                              void(Object*, float)>
+    DestroyObject;
+inline constexpr InternalCall<"RovedEngine.Object::DontDestroyOnLoad(RovedEngine.Object)", void(Object*)>
+    DontDestroyOnLoad;
+inline constexpr InternalCall<"RovedEngine.Object::EnsureRunningOnMainThread()", void()> EnsureRunningOnMainThread;
+inline constexpr InternalCall<"RovedEngine.Object::FindObjectsOfType(System.Type)", Array<Object*>*(Type*)>
+    FindObjectsOfType;
+inline constexpr InternalCall<"RovedEngine.Object::FindSceneObjectsOfType(System.Type)", Array<Object*>*(Type*)>
+    FindSceneObjectsOfType;
+inline constexpr InternalCall<"RovedEngine.Object::FindObjectsOfTypeIncludingAssets(System.Type)",
+                              Array<Object*>*(Type*)>
+    FindObjectsOfTypeIncludingAssets;
+inline constexpr InternalCall<"RovedEngine.Object::DoesObjectWithInstanceIDExist(System.Int32)", bool(int32_t)>
+    DoesObjectWithInstanceIDExist;
+inline constexpr InternalCall<"RovedEngine.Object::Internal_CloneSingle(RovedEngine.Object)", Object*(Object*)>
+    Internal_CloneSingle;
+inline constexpr InternalCall<"RovedEngine.Object::Internal_CloneSingleWithParent(RovedEngine.Object,"
+                              "RovedEngine.Transform,System.Boolean)",
+                              Object*(Object*, Transform*, bool)>
+    Internal_CloneSingleWithParent;
+// The position and rotation go by reference.
+inline constexpr InternalCall<"RovedEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle(RovedEngine.Object,"
+                              "RovedEngine.Vector3&,RovedEngine.Quaternion&)",
+                              Object*(Object*, Vector3*, Quaternion*)>
+    Internal_InstantiateSingle;
+inline constexpr InternalCall<"RovedEngine.Object::INTERNAL_CALL_Internal_InstantiateSingleWithParent("
+                              "RovedEngine.Object,RovedEngine.Transform,RovedEngine.Vector3&,"
+                              "RovedEngine.Quaternion&)",
+                              Object*(Object*, Transform*, Vector3*, Quaternion*)>
+    Internal_InstantiateSingleWithParent;
+} // namespace ObjectCalls
+
 struct Object : System::Object
 {
     // The native engine object; zero when never bound or destroyed.
@@ -59,28 +113,43 @@ struct Object : System::Object
     int32_t GetInstanceID();
     void* GetNativePtr() { return m_NativePtr; }
     // "null" for a destroyed object, else "name (type)".
-    System::String* ToString();
+    System::String* ToString() { return ObjectCalls::ToString(this); }
 
-    System::String* get_name();
-    void set_name(System::String* value);
-    HideFlags get_hideFlags();
-    void set_hideFlags(HideFlags value);
+    System::String* get_name() { return ObjectCalls::get_name(this); }
+    void set_name(System::String* value) { ObjectCalls::set_name(this, value); }
+    HideFlags get_hideFlags() { return ObjectCalls::get_hideFlags(this); }
+    void set_hideFlags(HideFlags value) { ObjectCalls::set_hideFlags(this, value); }
 
-    static void Destroy(Object* object, float delay);
+    static void Destroy(Object* object, float delay) { ObjectCalls::Destroy(object, delay); }
     static void Destroy(Object* object) { Destroy(object, 0.0f); }
-    static void DestroyImmediate(Object* object, bool allowDestroyingAssets);
+    static void DestroyImmediate(Object* object, bool allowDestroyingAssets)
+    {
+        ObjectCalls::DestroyImmediate(object, allowDestroyingAssets);
+    }
     static void DestroyImmediate(Object* object) { DestroyImmediate(object, false); }
-    static void DestroyObject(Object* object, float delay);
+    static void DestroyObject(Object* object, float delay) { ObjectCalls::DestroyObject(object, delay); }
     static void DestroyObject(Object* object) { DestroyObject(object, 0.0f); }
-    static void DontDestroyOnLoad(Object* target);
-    static void EnsureRunningOnMainThread();
-    static ri2var::Array<Object*>* FindObjectsOfType(System::Type* type);
-    static ri2var::Array<Object*>* FindSceneObjectsOfType(System::Type* type);
-    static ri2var::Array<Object*>* FindObjectsOfTypeIncludingAssets(System::Type* type);
+    static void DontDestroyOnLoad(Object* target) { ObjectCalls::DontDestroyOnLoad(target); }
+    static void EnsureRunningOnMainThread() { ObjectCalls::EnsureRunningOnMainThread(); }
+    static ri2var::Array<Object*>* FindObjectsOfType(System::Type* type)
+    {
+        return ObjectCalls::FindObjectsOfType(type);
+    }
+    static ri2var::Array<Object*>* FindSceneObjectsOfType(System::Type* type)
+    {
+        return ObjectCalls::FindSceneObjectsOfType(type);
+    }
+    static ri2var::Array<Object*>* FindObjectsOfTypeIncludingAssets(System::Type* type)
+    {
+        return ObjectCalls::FindObjectsOfTypeIncludingAssets(type);
+    }
     // The first object of FindObjectsOfType, or null; raises NullReferenceException
     // when the engine returns no array (an invalid type).
     static Object* FindObjectOfType(System::Type* type);
-    static bool DoesObjectWithInstanceIDExist(int32_t instanceID);
+    static bool DoesObjectWithInstanceIDExist(int32_t instanceID)
+    {
+        return ObjectCalls::DoesObjectWithInstanceIDExist(instanceID);
+    }
 
     static Object* Instantiate(Object* original);
     static Object* Instantiate(Object* original, Vector3 position, Quaternion rotation);
@@ -91,14 +160,26 @@ struct Object : System::Object
 
     static bool CompareBaseObjects(Object* lhs, Object* rhs);
     static bool IsNativeObjectAlive(Object* object);
-    static int32_t GetOffsetOfInstanceIDInCPlusPlusObject();
+    static int32_t GetOffsetOfInstanceIDInCPlusPlusObject()
+    {
+        return ObjectCalls::GetOffsetOfInstanceIDInCPlusPlusObject();
+    }
     // ArgumentException with the message when the argument is a null reference.
     static void CheckNullArgument(System::Object* argument, System::String* message);
-    static Object* Internal_CloneSingle(Object* data);
-    static Object* Internal_CloneSingleWithParent(Object* data, Transform* parent, bool worldPositionStays);
-    static Object* Internal_InstantiateSingle(Object* data, Vector3 position, Quaternion rotation);
+    static Object* Internal_CloneSingle(Object* data) { return ObjectCalls::Internal_CloneSingle(data); }
+    static Object* Internal_CloneSingleWithParent(Object* data, Transform* parent, bool worldPositionStays)
+    {
+        return ObjectCalls::Internal_CloneSingleWithParent(data, parent, worldPositionStays);
+    }
+    static Object* Internal_InstantiateSingle(Object* data, Vector3 position, Quaternion rotation)
+    {
+        return ObjectCalls::Internal_InstantiateSingle(data, &position, &rotation);
+    }
     static Object* Internal_InstantiateSingleWithParent(Object* data, Transform* parent, Vector3 position,
-                                                        Quaternion rotation);
+                                                        Quaternion rotation)
+    {
+        return ObjectCalls::Internal_InstantiateSingleWithParent(data, parent, &position, &rotation);
+    }
 
     static void Describe(ri2var::ClassBuilder<Object>& c);
 };

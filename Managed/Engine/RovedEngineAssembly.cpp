@@ -8,6 +8,7 @@
 #include "Managed/Engine/GameObject.h"
 #include "Managed/Engine/MonoBehaviour.h"
 #include "Managed/Engine/Object.h"
+#include "Managed/Engine/SceneManager.h"
 #include "Managed/Engine/ScriptableObject.h"
 #include "Managed/Engine/SetupCoroutine.h"
 #include "Managed/Engine/UnhandledExceptionHandler.h"
@@ -37,6 +38,7 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<WaitForFixedUpdate>()
         .Add<WaitForEndOfFrame>()
         .Add<AsyncOperation>()
+        .Add<SceneManagement::Scene>()
         .Add<SetupCoroutine>()
         .Add<UnhandledExceptionHandler>()
         .Add<Debug>()

@@ -1,7 +1,5 @@
 #include "Managed/Engine/ScriptableObject.h"
 
-#include "External/ManagedRuntime/InternalCall.h"
-
 using namespace ri2var;
 
 namespace RovedEngine
@@ -12,30 +10,6 @@ void ScriptableObject::Ctor()
     Internal_CreateScriptableObject(this);
 }
 
-void ScriptableObject::Internal_CreateScriptableObject(ScriptableObject* self)
-{
-    ICALL("RovedEngine.ScriptableObject::Internal_CreateScriptableObject(RovedEngine.ScriptableObject)",
-          void(ScriptableObject*))
-    (self);
-}
-
-ScriptableObject* ScriptableObject::CreateInstance(System::String* className)
-{
-    return ICALL("RovedEngine.ScriptableObject::CreateInstance(System.String)",
-                 ScriptableObject * (System::String*))(className);
-}
-
-ScriptableObject* ScriptableObject::CreateInstance(System::Type* type)
-{
-    return CreateInstanceFromType(type);
-}
-
-ScriptableObject* ScriptableObject::CreateInstanceFromType(System::Type* type)
-{
-    return ICALL("RovedEngine.ScriptableObject::CreateInstanceFromType(System.Type)",
-                 ScriptableObject * (System::Type*))(type);
-}
-
 void ScriptableObject::Describe(ClassBuilder<ScriptableObject>& c)
 {
     using Self = ScriptableObject;
@@ -43,10 +17,10 @@ void ScriptableObject::Describe(ClassBuilder<ScriptableObject>& c)
         .Parent<Object>()
         .Serializable()
         .Constructor<&Self::Ctor>()
-        .Method<static_cast<Self* (*)(System::String*)>(&Self::CreateInstance)>("CreateInstance")
-        .Method<static_cast<Self* (*)(System::Type*)>(&Self::CreateInstance)>("CreateInstance")
+        .RI2VAR_OVERLOAD(CreateInstance, Self * (System::String*))
+        .RI2VAR_OVERLOAD(CreateInstance, Self * (System::Type*))
         .GenericMethodDefinition("CreateInstance", 0, kMethodPublic | kMethodStatic)
-        .Method<&Self::Internal_CreateScriptableObject>("Internal_CreateScriptableObject", kMethodPrivate)
-        .Method<&Self::CreateInstanceFromType>("CreateInstanceFromType", kMethodPrivate);
+        .RI2VAR_METHOD(Internal_CreateScriptableObject, kMethodPrivate)
+        .RI2VAR_METHOD(CreateInstanceFromType, kMethodPrivate);
 }
 } // namespace RovedEngine

@@ -8,12 +8,31 @@
 
 namespace RovedEngine
 {
+struct ScriptableObject;
+namespace ScriptableObjectCalls
+{
+using ri2var::InternalCall;
+inline constexpr InternalCall<"RovedEngine.ScriptableObject::Internal_CreateScriptableObject("
+                              "RovedEngine.ScriptableObject)",
+                              void(ScriptableObject*)>
+    Internal_CreateScriptableObject;
+inline constexpr InternalCall<"RovedEngine.ScriptableObject::CreateInstance(System.String)",
+                              ScriptableObject*(System::String*)>
+    CreateInstance;
+inline constexpr InternalCall<"RovedEngine.ScriptableObject::CreateInstanceFromType(System.Type)",
+                              ScriptableObject*(System::Type*)>
+    CreateInstanceFromType;
+} // namespace ScriptableObjectCalls
+
 struct ScriptableObject : Object
 {
     void Ctor();
 
-    static ScriptableObject* CreateInstance(System::String* className);
-    static ScriptableObject* CreateInstance(System::Type* type);
+    static ScriptableObject* CreateInstance(System::String* className)
+    {
+        return ScriptableObjectCalls::CreateInstance(className);
+    }
+    static ScriptableObject* CreateInstance(System::Type* type) { return CreateInstanceFromType(type); }
     template <typename T> static T* CreateInstance()
     {
         return reinterpret_cast<T*>(
@@ -23,7 +42,13 @@ struct ScriptableObject : Object
     static void Describe(ri2var::ClassBuilder<ScriptableObject>& c);
 
 private:
-    static void Internal_CreateScriptableObject(ScriptableObject* self);
-    static ScriptableObject* CreateInstanceFromType(System::Type* type);
+    static void Internal_CreateScriptableObject(ScriptableObject* self)
+    {
+        ScriptableObjectCalls::Internal_CreateScriptableObject(self);
+    }
+    static ScriptableObject* CreateInstanceFromType(System::Type* type)
+    {
+        return ScriptableObjectCalls::CreateInstanceFromType(type);
+    }
 };
 } // namespace RovedEngine

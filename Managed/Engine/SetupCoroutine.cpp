@@ -148,10 +148,11 @@ System::Object* SetupCoroutine::InvokeMember(System::Object* behaviour, System::
 
 void SetupCoroutine::Describe(ClassBuilder<SetupCoroutine>& c)
 {
+    using Self = SetupCoroutine;
     c.Name("RovedEngine", "SetupCoroutine")
         .Abstract()
         .Sealed()
-        .Method<&SetupCoroutine::InvokeMoveNext>("InvokeMoveNext")
-        .Method<&SetupCoroutine::InvokeMember>("InvokeMember");
+        .RI2VAR_METHOD(InvokeMoveNext)
+        .RI2VAR_METHOD(InvokeMember);
 }
 } // namespace RovedEngine

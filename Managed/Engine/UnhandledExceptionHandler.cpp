@@ -12,9 +12,7 @@ void UnhandledExceptionHandler::RegisterUECatcher()
 
 void UnhandledExceptionHandler::Describe(ClassBuilder<UnhandledExceptionHandler>& c)
 {
-    c.Name("RovedEngine", "UnhandledExceptionHandler")
-        .Abstract()
-        .Sealed()
-        .Method<&UnhandledExceptionHandler::RegisterUECatcher>("RegisterUECatcher");
+    using Self = UnhandledExceptionHandler;
+    c.Name("RovedEngine", "UnhandledExceptionHandler").Abstract().Sealed().RI2VAR_METHOD(RegisterUECatcher);
 }
 } // namespace RovedEngine

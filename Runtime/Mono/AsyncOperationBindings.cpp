@@ -2,10 +2,12 @@
 // managed object holds the native operation's address in its first field.
 
 #include "Runtime/Mono/AsyncOperationBindings.h"
+#include "Managed/Engine/AsyncOperation.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Loading/AsyncOperation.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 
 namespace
@@ -72,13 +74,12 @@ ScriptingObjectPtr CreateManagedAsyncOperation(ScriptingClassPtr klass, AsyncOpe
 
 void RegisterAsyncOperationInternalCalls()
 {
-    auto add = [](const char* name, auto function)
-    { ScriptingAddInternalCall(name, reinterpret_cast<const void*>(function)); };
-    add("RovedEngine.AsyncOperation::InternalDestroy", &AsyncOperation_InternalDestroy);
-    add("RovedEngine.AsyncOperation::get_isDone", &AsyncOperation_get_isDone);
-    add("RovedEngine.AsyncOperation::get_progress", &AsyncOperation_get_progress);
-    add("RovedEngine.AsyncOperation::get_priority", &AsyncOperation_get_priority);
-    add("RovedEngine.AsyncOperation::set_priority", &AsyncOperation_set_priority);
-    add("RovedEngine.AsyncOperation::get_allowSceneActivation", &AsyncOperation_get_allowSceneActivation);
-    add("RovedEngine.AsyncOperation::set_allowSceneActivation", &AsyncOperation_set_allowSceneActivation);
+    namespace Calls = RovedEngine::AsyncOperationCalls;
+    RegisterInternalCall(Calls::InternalDestroy, &AsyncOperation_InternalDestroy);
+    RegisterInternalCall(Calls::get_isDone, &AsyncOperation_get_isDone);
+    RegisterInternalCall(Calls::get_progress, &AsyncOperation_get_progress);
+    RegisterInternalCall(Calls::get_priority, &AsyncOperation_get_priority);
+    RegisterInternalCall(Calls::set_priority, &AsyncOperation_set_priority);
+    RegisterInternalCall(Calls::get_allowSceneActivation, &AsyncOperation_get_allowSceneActivation);
+    RegisterInternalCall(Calls::set_allowSceneActivation, &AsyncOperation_set_allowSceneActivation);
 }

@@ -1,11 +1,13 @@
 // Internal calls of RovedEngine.Component and RovedEngine.GameObject: component
 // queries, messages by name, tags, layers and activation.
 
+#include "Managed/Engine/GameObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Mono/ComponentQueries.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Transform/Transform.h"
@@ -234,31 +236,31 @@ ScriptingObjectPtr GameObject_Find(ScriptingStringPtr name)
 
 void RegisterComponentInternalCalls()
 {
-    auto add = [](const char* name, auto function)
-    { ScriptingAddInternalCall(name, reinterpret_cast<const void*>(function)); };
-    add("RovedEngine.Component::get_transform", &Component_get_transform);
-    add("RovedEngine.Component::get_gameObject", &Component_get_gameObject);
-    add("RovedEngine.Component::GetComponentFastPath", &Component_GetComponentFastPath);
-    add("RovedEngine.Component::GetComponent", &Component_GetComponent);
-    add("RovedEngine.Component::GetComponentsForListInternal", &Component_GetComponentsForListInternal);
-    add("RovedEngine.Component::CompareTag", &Component_CompareTag);
-    add("RovedEngine.Component::SendMessage", &Component_SendMessage);
-    add("RovedEngine.Component::SendMessageUpwards", &Component_SendMessageUpwards);
-    add("RovedEngine.Component::BroadcastMessage", &Component_BroadcastMessage);
+    namespace ComponentCalls = RovedEngine::ComponentCalls;
+    namespace GameObjectCalls = RovedEngine::GameObjectCalls;
+    RegisterInternalCall(ComponentCalls::get_transform, &Component_get_transform);
+    RegisterInternalCall(ComponentCalls::get_gameObject, &Component_get_gameObject);
+    RegisterInternalCall(ComponentCalls::GetComponentFastPath, &Component_GetComponentFastPath);
+    RegisterInternalCall(ComponentCalls::GetComponent, &Component_GetComponent);
+    RegisterInternalCall(ComponentCalls::GetComponentsForListInternal, &Component_GetComponentsForListInternal);
+    RegisterInternalCall(ComponentCalls::CompareTag, &Component_CompareTag);
+    RegisterInternalCall(ComponentCalls::SendMessage, &Component_SendMessage);
+    RegisterInternalCall(ComponentCalls::SendMessageUpwards, &Component_SendMessageUpwards);
+    RegisterInternalCall(ComponentCalls::BroadcastMessage, &Component_BroadcastMessage);
 
-    add("RovedEngine.GameObject::GetComponent", &GameObject_GetComponent);
-    add("RovedEngine.GameObject::GetComponentFastPath", &GameObject_GetComponentFastPath);
-    add("RovedEngine.GameObject::GetComponentInChildren", &GameObject_GetComponentInChildren);
-    add("RovedEngine.GameObject::GetComponentInParent", &GameObject_GetComponentInParent);
-    add("RovedEngine.GameObject::GetComponentsInternal", &GameObject_GetComponentsInternal);
-    add("RovedEngine.GameObject::get_transform", &GameObject_get_transform);
-    add("RovedEngine.GameObject::get_layer", &GameObject_get_layer);
-    add("RovedEngine.GameObject::set_layer", &GameObject_set_layer);
-    add("RovedEngine.GameObject::SetActive", &GameObject_SetActive);
-    add("RovedEngine.GameObject::get_activeSelf", &GameObject_get_activeSelf);
-    add("RovedEngine.GameObject::get_activeInHierarchy", &GameObject_get_activeInHierarchy);
-    add("RovedEngine.GameObject::get_tag", &GameObject_get_tag);
-    add("RovedEngine.GameObject::set_tag", &GameObject_set_tag);
-    add("RovedEngine.GameObject::SendMessage", &GameObject_SendMessage);
-    add("RovedEngine.GameObject::Find", &GameObject_Find);
+    RegisterInternalCall(GameObjectCalls::GetComponent, &GameObject_GetComponent);
+    RegisterInternalCall(GameObjectCalls::GetComponentFastPath, &GameObject_GetComponentFastPath);
+    RegisterInternalCall(GameObjectCalls::GetComponentInChildren, &GameObject_GetComponentInChildren);
+    RegisterInternalCall(GameObjectCalls::GetComponentInParent, &GameObject_GetComponentInParent);
+    RegisterInternalCall(GameObjectCalls::GetComponentsInternal, &GameObject_GetComponentsInternal);
+    RegisterInternalCall(GameObjectCalls::get_transform, &GameObject_get_transform);
+    RegisterInternalCall(GameObjectCalls::get_layer, &GameObject_get_layer);
+    RegisterInternalCall(GameObjectCalls::set_layer, &GameObject_set_layer);
+    RegisterInternalCall(GameObjectCalls::SetActive, &GameObject_SetActive);
+    RegisterInternalCall(GameObjectCalls::get_activeSelf, &GameObject_get_activeSelf);
+    RegisterInternalCall(GameObjectCalls::get_activeInHierarchy, &GameObject_get_activeInHierarchy);
+    RegisterInternalCall(GameObjectCalls::get_tag, &GameObject_get_tag);
+    RegisterInternalCall(GameObjectCalls::set_tag, &GameObject_set_tag);
+    RegisterInternalCall(GameObjectCalls::SendMessage, &GameObject_SendMessage);
+    RegisterInternalCall(GameObjectCalls::Find, &GameObject_Find);
 }

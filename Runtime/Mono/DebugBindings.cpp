@@ -1,7 +1,8 @@
 // Internal calls of RovedEngine.Debug: a script's message into the engine's log.
 
+#include "Managed/Engine/Debug.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 
 namespace
@@ -31,7 +32,7 @@ void Debug_LogError(ScriptingObjectPtr text)
 
 void RegisterDebugInternalCalls()
 {
-    ScriptingAddInternalCall("RovedEngine.Debug::Log", reinterpret_cast<const void*>(&Debug_Log));
-    ScriptingAddInternalCall("RovedEngine.Debug::LogWarning", reinterpret_cast<const void*>(&Debug_LogWarning));
-    ScriptingAddInternalCall("RovedEngine.Debug::LogError", reinterpret_cast<const void*>(&Debug_LogError));
+    RegisterInternalCall(RovedEngine::DebugCalls::Log, &Debug_Log);
+    RegisterInternalCall(RovedEngine::DebugCalls::LogWarning, &Debug_LogWarning);
+    RegisterInternalCall(RovedEngine::DebugCalls::LogError, &Debug_LogError);
 }

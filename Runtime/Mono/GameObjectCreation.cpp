@@ -1,11 +1,13 @@
 #include "Runtime/Mono/GameObjectCreation.h"
 
+#include "Managed/Engine/GameObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtilityInterface.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 
@@ -89,8 +91,7 @@ ScriptingObjectPtr AddComponentWithType(GameObject& gameObject, ScriptingSystemT
 
 void RegisterGameObjectCreationInternalCalls()
 {
-    ScriptingAddInternalCall("RovedEngine.GameObject::Internal_CreateGameObject",
-                             reinterpret_cast<const void*>(&GameObject_Internal_CreateGameObject));
-    ScriptingAddInternalCall("RovedEngine.GameObject::Internal_AddComponentWithType",
-                             reinterpret_cast<const void*>(&GameObject_Internal_AddComponentWithType));
+    namespace Calls = RovedEngine::GameObjectCalls;
+    RegisterInternalCall(Calls::Internal_CreateGameObject, &GameObject_Internal_CreateGameObject);
+    RegisterInternalCall(Calls::Internal_AddComponentWithType, &GameObject_Internal_AddComponentWithType);
 }

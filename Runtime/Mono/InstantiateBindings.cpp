@@ -1,11 +1,13 @@
 // Internal calls of RovedEngine.Object that instantiate objects.
 
+#include "Managed/Engine/Component.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Instantiate/Instantiate.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Mono/ScriptingValueLayouts.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -51,12 +53,11 @@ ScriptingObjectPtr Object_INTERNAL_CALL_Internal_InstantiateSingleWithParent(Scr
 
 void RegisterInstantiateInternalCalls()
 {
-    auto add = [](const char* name, auto function)
-    { ScriptingAddInternalCall(name, reinterpret_cast<const void*>(function)); };
-    add("RovedEngine.Object::Internal_CloneSingle", &Object_Internal_CloneSingle);
-    add("RovedEngine.Object::Internal_CloneSingleWithParent", &Object_Internal_CloneSingleWithParent);
-    add("RovedEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle",
-        &Object_INTERNAL_CALL_Internal_InstantiateSingle);
-    add("RovedEngine.Object::INTERNAL_CALL_Internal_InstantiateSingleWithParent",
-        &Object_INTERNAL_CALL_Internal_InstantiateSingleWithParent);
+    RegisterInternalCall(RovedEngine::ObjectCalls::Internal_CloneSingle, &Object_Internal_CloneSingle);
+    RegisterInternalCall(RovedEngine::ObjectCalls::Internal_CloneSingleWithParent,
+                         &Object_Internal_CloneSingleWithParent);
+    RegisterInternalCall(RovedEngine::ObjectCalls::Internal_InstantiateSingle,
+                         &Object_INTERNAL_CALL_Internal_InstantiateSingle);
+    RegisterInternalCall(RovedEngine::ObjectCalls::Internal_InstantiateSingleWithParent,
+                         &Object_INTERNAL_CALL_Internal_InstantiateSingleWithParent);
 }

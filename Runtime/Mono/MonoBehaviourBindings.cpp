@@ -2,6 +2,8 @@
 // RovedEngine.Coroutine and RovedEngine.ScriptableObject, and the destroy and find
 // calls of RovedEngine.Object that the scripting bridge checks.
 
+#include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/ScriptableObject.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/Mono/ComponentQueries.h"
 #include "Runtime/Mono/Coroutine.h"
@@ -9,6 +11,7 @@
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingBindingChecks.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 
@@ -182,38 +185,41 @@ ScriptingArrayPtr Object_FindObjectsOfTypeIncludingAssets(ScriptingSystemTypeObj
 
 void RegisterMonoBehaviourInternalCalls()
 {
-    auto add = [](const char* name, auto function)
-    { ScriptingAddInternalCall(name, reinterpret_cast<const void*>(function)); };
-    add("RovedEngine.Behaviour::get_enabled", &Behaviour_get_enabled);
-    add("RovedEngine.Behaviour::set_enabled", &Behaviour_set_enabled);
-    add("RovedEngine.Behaviour::get_isActiveAndEnabled", &Behaviour_get_isActiveAndEnabled);
+    namespace BehaviourCalls = RovedEngine::BehaviourCalls;
+    namespace MonoBehaviourCalls = RovedEngine::MonoBehaviourCalls;
+    namespace ObjectCalls = RovedEngine::ObjectCalls;
+    namespace ScriptableObjectCalls = RovedEngine::ScriptableObjectCalls;
+    RegisterInternalCall(BehaviourCalls::get_enabled, &Behaviour_get_enabled);
+    RegisterInternalCall(BehaviourCalls::set_enabled, &Behaviour_set_enabled);
+    RegisterInternalCall(BehaviourCalls::get_isActiveAndEnabled, &Behaviour_get_isActiveAndEnabled);
 
-    add("RovedEngine.MonoBehaviour::Invoke", &MonoBehaviour_Invoke);
-    add("RovedEngine.MonoBehaviour::InvokeRepeating", &MonoBehaviour_InvokeRepeating);
-    add("RovedEngine.MonoBehaviour::CancelInvoke", &MonoBehaviour_CancelInvoke);
-    add("RovedEngine.MonoBehaviour::IsInvoking", &MonoBehaviour_IsInvoking);
-    add("RovedEngine.MonoBehaviour::Internal_CancelInvokeAll", &MonoBehaviour_Internal_CancelInvokeAll);
-    add("RovedEngine.MonoBehaviour::Internal_IsInvokingAll", &MonoBehaviour_Internal_IsInvokingAll);
-    add("RovedEngine.MonoBehaviour::StartCoroutine_Auto", &MonoBehaviour_StartCoroutine_Auto);
-    add("RovedEngine.MonoBehaviour::StartCoroutine", &MonoBehaviour_StartCoroutine);
-    add("RovedEngine.MonoBehaviour::StopCoroutine", &MonoBehaviour_StopCoroutine);
-    add("RovedEngine.MonoBehaviour::StopCoroutineViaEnumerator_Auto", &MonoBehaviour_StopCoroutineViaEnumerator_Auto);
-    add("RovedEngine.MonoBehaviour::StopCoroutine_Auto", &MonoBehaviour_StopCoroutine_Auto);
-    add("RovedEngine.MonoBehaviour::StopAllCoroutines", &MonoBehaviour_StopAllCoroutines);
-    add("RovedEngine.MonoBehaviour::get_useGUILayout", &MonoBehaviour_get_useGUILayout);
-    add("RovedEngine.MonoBehaviour::set_useGUILayout", &MonoBehaviour_set_useGUILayout);
+    RegisterInternalCall(MonoBehaviourCalls::Invoke, &MonoBehaviour_Invoke);
+    RegisterInternalCall(MonoBehaviourCalls::InvokeRepeating, &MonoBehaviour_InvokeRepeating);
+    RegisterInternalCall(MonoBehaviourCalls::CancelInvoke, &MonoBehaviour_CancelInvoke);
+    RegisterInternalCall(MonoBehaviourCalls::IsInvoking, &MonoBehaviour_IsInvoking);
+    RegisterInternalCall(MonoBehaviourCalls::Internal_CancelInvokeAll, &MonoBehaviour_Internal_CancelInvokeAll);
+    RegisterInternalCall(MonoBehaviourCalls::Internal_IsInvokingAll, &MonoBehaviour_Internal_IsInvokingAll);
+    RegisterInternalCall(MonoBehaviourCalls::StartCoroutine_Auto, &MonoBehaviour_StartCoroutine_Auto);
+    RegisterInternalCall(MonoBehaviourCalls::StartCoroutine, &MonoBehaviour_StartCoroutine);
+    RegisterInternalCall(MonoBehaviourCalls::StopCoroutine, &MonoBehaviour_StopCoroutine);
+    RegisterInternalCall(MonoBehaviourCalls::StopCoroutineViaEnumerator_Auto,
+                         &MonoBehaviour_StopCoroutineViaEnumerator_Auto);
+    RegisterInternalCall(MonoBehaviourCalls::StopCoroutine_Auto, &MonoBehaviour_StopCoroutine_Auto);
+    RegisterInternalCall(MonoBehaviourCalls::StopAllCoroutines, &MonoBehaviour_StopAllCoroutines);
+    RegisterInternalCall(MonoBehaviourCalls::get_useGUILayout, &MonoBehaviour_get_useGUILayout);
+    RegisterInternalCall(MonoBehaviourCalls::set_useGUILayout, &MonoBehaviour_set_useGUILayout);
 
-    add("RovedEngine.Coroutine::ReleaseCoroutine", &Coroutine_ReleaseCoroutine);
+    RegisterInternalCall(RovedEngine::CoroutineCalls::ReleaseCoroutine, &Coroutine_ReleaseCoroutine);
 
-    add("RovedEngine.ScriptableObject::Internal_CreateScriptableObject",
-        &ScriptableObject_Internal_CreateScriptableObject);
-    add("RovedEngine.ScriptableObject::CreateInstance", &ScriptableObject_CreateInstance);
-    add("RovedEngine.ScriptableObject::CreateInstanceFromType", &ScriptableObject_CreateInstanceFromType);
+    RegisterInternalCall(ScriptableObjectCalls::Internal_CreateScriptableObject,
+                         &ScriptableObject_Internal_CreateScriptableObject);
+    RegisterInternalCall(ScriptableObjectCalls::CreateInstance, &ScriptableObject_CreateInstance);
+    RegisterInternalCall(ScriptableObjectCalls::CreateInstanceFromType, &ScriptableObject_CreateInstanceFromType);
 
-    add("RovedEngine.Object::Destroy", &Object_Destroy);
-    add("RovedEngine.Object::DestroyObject", &Object_Destroy);
-    add("RovedEngine.Object::DestroyImmediate", &Object_DestroyImmediate);
-    add("RovedEngine.Object::FindObjectsOfType", &Object_FindObjectsOfType);
-    add("RovedEngine.Object::FindSceneObjectsOfType", &Object_FindObjectsOfType);
-    add("RovedEngine.Object::FindObjectsOfTypeIncludingAssets", &Object_FindObjectsOfTypeIncludingAssets);
+    RegisterInternalCall(ObjectCalls::Destroy, &Object_Destroy);
+    RegisterInternalCall(ObjectCalls::DestroyObject, &Object_Destroy);
+    RegisterInternalCall(ObjectCalls::DestroyImmediate, &Object_DestroyImmediate);
+    RegisterInternalCall(ObjectCalls::FindObjectsOfType, &Object_FindObjectsOfType);
+    RegisterInternalCall(ObjectCalls::FindSceneObjectsOfType, &Object_FindObjectsOfType);
+    RegisterInternalCall(ObjectCalls::FindObjectsOfTypeIncludingAssets, &Object_FindObjectsOfTypeIncludingAssets);
 }

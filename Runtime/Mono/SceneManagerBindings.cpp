@@ -1,11 +1,14 @@
 // Internal calls backed by the scene manager, and the scene events it passes on to
 // managed code (RovedEngine.SceneManagement.SceneManager's Internal_* methods).
 
+#include "Managed/Engine/AsyncOperation.h"
+#include "Managed/Engine/SceneManager.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Loading/AsyncOperation.h"
 #include "Runtime/Mono/AsyncOperationBindings.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -13,11 +16,7 @@
 
 namespace
 {
-// The managed Scene value is just the handle.
-struct ManagedScene
-{
-    int32_t handle;
-};
+using ManagedScene = RovedEngine::SceneManagement::Scene;
 
 ScriptingObjectPtr SceneManager_LoadSceneAsyncNameIndexInternal(ScriptingStringPtr name, int32_t buildIndex,
                                                                 bool additive, bool mustCompleteNow)
@@ -113,14 +112,12 @@ void OnActiveSceneChanged(int32_t previousHandle, int32_t newHandle)
 
 void RegisterSceneManagerInternalCalls()
 {
-    auto add = [](const char* name, auto function)
-    { ScriptingAddInternalCall(name, reinterpret_cast<const void*>(function)); };
-    add("RovedEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal",
-        &SceneManager_LoadSceneAsyncNameIndexInternal);
-    add("RovedEngine.SceneManagement.SceneManager::INTERNAL_CALL_GetActiveScene",
-        &SceneManager_INTERNAL_CALL_GetActiveScene);
-    add("RovedEngine.SceneManagement.Scene::GetNameInternal", &Scene_GetNameInternal);
-    add("RovedEngine.Object::DontDestroyOnLoad", &Object_DontDestroyOnLoad);
+    using namespace RovedEngine::SceneManagement;
+    RegisterInternalCall(SceneManagerCalls::LoadSceneAsyncNameIndexInternal,
+                         &SceneManager_LoadSceneAsyncNameIndexInternal);
+    RegisterInternalCall(SceneManagerCalls::INTERNAL_CALL_GetActiveScene, &SceneManager_INTERNAL_CALL_GetActiveScene);
+    RegisterInternalCall(SceneCalls::GetNameInternal, &Scene_GetNameInternal);
+    RegisterInternalCall(RovedEngine::ObjectCalls::DontDestroyOnLoad, &Object_DontDestroyOnLoad);
 
     // Scene events reach managed code from the moment the runtime runs it.
     GlobalCallbacks& callbacks = GetGlobalCallbacks();

@@ -2,8 +2,9 @@
 // screen manager. Outside the screen manager's lifetime they answer zero and
 // change nothing.
 
+#include "Managed/Engine/Screen.h"
 #include "Runtime/Graphics/ScreenManager.h"
-#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 
 namespace
@@ -54,11 +55,10 @@ int32_t Cursor_get_lockState()
 
 void RegisterScreenInternalCalls()
 {
-    ScriptingAddInternalCall("RovedEngine.Screen::SetResolution", reinterpret_cast<const void*>(&Screen_SetResolution));
-    ScriptingAddInternalCall("RovedEngine.Screen::get_width", reinterpret_cast<const void*>(&Screen_get_width));
-    ScriptingAddInternalCall("RovedEngine.Screen::get_height", reinterpret_cast<const void*>(&Screen_get_height));
-    ScriptingAddInternalCall("RovedEngine.Screen::get_dpi", reinterpret_cast<const void*>(&Screen_get_dpi));
-    ScriptingAddInternalCall("RovedEngine.Screen::set_fullScreen",
-                             reinterpret_cast<const void*>(&Screen_set_fullScreen));
-    ScriptingAddInternalCall("RovedEngine.Cursor::get_lockState", reinterpret_cast<const void*>(&Cursor_get_lockState));
+    RegisterInternalCall(RovedEngine::ScreenCalls::SetResolution, &Screen_SetResolution);
+    RegisterInternalCall(RovedEngine::ScreenCalls::get_width, &Screen_get_width);
+    RegisterInternalCall(RovedEngine::ScreenCalls::get_height, &Screen_get_height);
+    RegisterInternalCall(RovedEngine::ScreenCalls::get_dpi, &Screen_get_dpi);
+    RegisterInternalCall(RovedEngine::ScreenCalls::set_fullScreen, &Screen_set_fullScreen);
+    RegisterInternalCall(RovedEngine::CursorCalls::get_lockState, &Cursor_get_lockState);
 }

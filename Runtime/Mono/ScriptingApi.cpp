@@ -5,6 +5,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Mono/ScriptingArguments.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingManagedCast.h"
 
 #include <cstring>
@@ -581,4 +582,11 @@ void ScriptingLivenessFinalize(ScriptingLivenessState* state)
 void ScriptingAddInternalCall(const char* name, const void* function)
 {
     ri2var::AddInternalCall(name, function);
+}
+
+void scripting_internal::RegisterDeclaredInternalCall(const char* signature, const void* implementation)
+{
+    const char* parenthesis = std::strchr(signature, '(');
+    const std::string name = parenthesis != nullptr ? std::string(signature, parenthesis) : std::string(signature);
+    ScriptingAddInternalCall(name.c_str(), implementation);
 }

@@ -1,6 +1,7 @@
 // Internal calls of RovedEngine.Shader backed by the shader property names.
 
-#include "Runtime/Mono/ScriptingApi.h"
+#include "Managed/Engine/Shader.h"
+#include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 
@@ -22,5 +23,5 @@ int32_t Shader_PropertyToID(ScriptingStringPtr name)
 
 void RegisterShaderInternalCalls()
 {
-    ScriptingAddInternalCall("RovedEngine.Shader::PropertyToID", reinterpret_cast<const void*>(&Shader_PropertyToID));
+    RegisterInternalCall(RovedEngine::ShaderCalls::PropertyToID, &Shader_PropertyToID);
 }

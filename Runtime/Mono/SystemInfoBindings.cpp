@@ -1,7 +1,8 @@
 // Internal calls of RovedEngine.SystemInfo backed by the graphics capabilities.
 
+#include "Managed/Engine/SystemInfo.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 
 namespace
@@ -15,6 +16,5 @@ int32_t SystemInfo_get_graphicsMemorySize()
 
 void RegisterSystemInfoInternalCalls()
 {
-    ScriptingAddInternalCall("RovedEngine.SystemInfo::get_graphicsMemorySize",
-                             reinterpret_cast<const void*>(&SystemInfo_get_graphicsMemorySize));
+    RegisterInternalCall(RovedEngine::SystemInfoCalls::get_graphicsMemorySize, &SystemInfo_get_graphicsMemorySize);
 }

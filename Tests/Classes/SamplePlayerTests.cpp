@@ -3,6 +3,7 @@
 // calls it and the sample script's log lines recorded in between.
 
 #include "External/ManagedRuntime/Runtime.h"
+#include "Game/App/AppAssembly.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
@@ -17,7 +18,6 @@
 #include "Tests/Classes/PlayerProcess.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/TemporaryFolder.h"
-#include "Tools/SampleData/SampleScripts.h"
 
 #include <gtest/gtest.h>
 
@@ -118,7 +118,7 @@ int RunSample()
     }
     static const char* const kArguments[] = {"RovedPlayer"};
     InitEngineRuntime(1, kArguments);
-    ri2var::RegisterAssembly(Sample::kSampleAssembly);
+    ri2var::RegisterAssembly(App::kAppAssembly);
     GetGlobalCallbacks().logMessage.Register(&RecordScriptLog, nullptr);
 
     InitEngineWithoutGraphics(bundle.Path().c_str());

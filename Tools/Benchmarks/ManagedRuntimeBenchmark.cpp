@@ -9,6 +9,7 @@
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Tools/Benchmarks/Support/BaselineReporter.h"
@@ -25,6 +26,8 @@ constexpr int kObjectCount = 1000000;
     return value + 1;
 }
 
+constexpr ri2var::InternalCall<"Bench.BenchObject::AddOne(System.Int32)", int32_t(int32_t)> kAddOneCall;
+
 // A managed class: a small object, an internal-call wrapper and a method the
 // engine invokes by handle.
 struct BenchObject : System::Object
@@ -32,18 +35,13 @@ struct BenchObject : System::Object
     int32_t m_X;
     int32_t m_Y;
 
-    static int32_t AddOneThroughEngine(int32_t value)
-    {
-        return ICALL("Bench.BenchObject::AddOne(System.Int32)", int32_t(int32_t))(value);
-    }
+    static int32_t AddOneThroughEngine(int32_t value) { return kAddOneCall(value); }
     static int32_t AddOneManaged(int32_t value) { return AddOne(value); }
 
     static void Describe(ri2var::ClassBuilder<BenchObject>& c)
     {
-        c.Name("Bench", "BenchObject")
-            .Field<&BenchObject::m_X>("m_X")
-            .Field<&BenchObject::m_Y>("m_Y")
-            .Method<&BenchObject::AddOneManaged>("AddOneManaged");
+        using Self = BenchObject;
+        c.Name("Bench", "BenchObject").RI2VAR_FIELD(m_X).RI2VAR_FIELD(m_Y).RI2VAR_METHOD(AddOneManaged);
     }
 };
 } // namespace
@@ -125,7 +123,7 @@ int main(int argc, char** argv)
     MemoryManager::SetupMainThreadTempAllocator();
     static const char* const kArguments[] = {"benchmark"};
     StartScriptingRuntime("Managed", "Managed", 1, kArguments);
-    ScriptingAddInternalCall("Bench.BenchObject::AddOne", reinterpret_cast<const void*>(&AddOne));
+    RegisterInternalCall(kAddOneCall, &AddOne);
 
     benchmark::Initialize(&argc, argv);
     BaselineReporter reporter;

@@ -1,6 +1,8 @@
 #include "Tools/SampleData/SampleBundle.h"
 
 #include "External/Foundation/PropertyText.h"
+#include "Game/App/AppAssembly.h"
+#include "Game/Sample/SampleScripts.h"
 #include "Runtime/BaseClasses/DelayedCallManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -18,7 +20,6 @@
 #include "Runtime/Settings/ResourceManager.h"
 #include "Runtime/Settings/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Transform/Transform.h"
-#include "Tools/SampleData/SampleScripts.h"
 #include "Tools/SerializedFile/FixtureFileBuilder.h"
 
 #include <filesystem>
@@ -55,7 +56,7 @@ bool WriteManagers(const std::string& dataFolder, const MonoScript& script)
     build->usesOnMouseEvents = false;
 
     auto* scripts = AddManager<MonoManager>(managers, kMonoManagerSlot);
-    scripts->SetAssemblyNames({EngineString(Sample::kSampleAssemblyName)});
+    scripts->SetAssemblyNames({EngineString(App::kAppAssemblyName)});
     scripts->RegisterScript(const_cast<MonoScript*>(&script));
     managers.ReferenceAsExternal(script, managers.AddExternal(kManagerAssetsFile), kScriptLocalID);
     return managers.Write(dataFolder + "/" + kManagersFile);
@@ -105,8 +106,8 @@ bool WriteSampleBundle(const std::string& bundleFolder, std::string& error)
     FixtureFileBuilder managerAssets;
     managerAssets.Add<PreloadData>(1);
     auto* script = managerAssets.Add<MonoScript>(kScriptLocalID);
-    script->Init(EngineString(), Sample::kSampleBehaviourClassName, Sample::kSampleNamespace,
-                 Sample::kSampleAssemblyName, false);
+    script->Init(EngineString(), Sample::kSampleBehaviourClassName, Sample::kSampleNamespace, App::kAppAssemblyName,
+                 false);
     script->SetName(Sample::kSampleBehaviourClassName);
 
     const char* failed = nullptr;

@@ -1,9 +1,13 @@
-// The internal-call name map and the cached wrapper cells.
+// The internal-call name map, the cached cells of declared calls and the list of
+// calls in use.
 
 #include "External/ManagedRuntime/InternalCall.h"
 #include "Tests/External/ManagedRuntime/TestClasses.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
 
 using namespace ri2var;
 
@@ -17,6 +21,10 @@ int32_t Second(int32_t value)
 {
     return value + 2;
 }
+
+constexpr InternalCall<"Tests.Icall::Cached(System.Int32)", int32_t(int32_t)> kCached;
+constexpr InternalCall<"Tests.Icall::NeverRegistered(System.Int32)", int32_t(int32_t)> kNeverRegistered;
+constexpr InternalCall<"Tests.Icall::NeverCalled()", void()> kNeverCalled;
 
 class InternalCallTest : public testing::Test
 {
@@ -57,14 +65,28 @@ TEST_F(InternalCallTest, RegisteringANameAgainReplacesItsFunction)
     EXPECT_EQ(LookupInternalCall("Tests.Icall::Replaced()"), reinterpret_cast<const void*>(&Second));
 }
 
-TEST_F(InternalCallTest, WrapperResolvesOnceThenCallsItsCell)
+TEST_F(InternalCallTest, ADeclaredCallResolvesOnceThenCallsItsCell)
 {
     AddInternalCall("Tests.Icall::Cached", reinterpret_cast<const void*>(&First));
-    auto call = [](int32_t value) { return ICALL("Tests.Icall::Cached(System.Int32)", int32_t(int32_t))(value); };
-    EXPECT_EQ(call(1), 2);
+    EXPECT_EQ(kCached(1), 2);
     // The cell keeps the first resolution for the rest of the run.
     AddInternalCall("Tests.Icall::Cached", reinterpret_cast<const void*>(&Second));
-    EXPECT_EQ(call(1), 2);
+    EXPECT_EQ(kCached(1), 2);
+}
+
+TEST_F(InternalCallTest, EveryDeclaredCallThatCodeMakesIsListedInUseOnce)
+{
+    const std::vector<const char*> calls = InternalCallsInUse();
+    auto count = [&](const char* signature)
+    {
+        return std::count_if(calls.begin(), calls.end(),
+                             [&](const char* listed) { return std::string(listed) == signature; });
+    };
+    EXPECT_EQ(count("Tests.Icall::Cached(System.Int32)"), 1);
+    EXPECT_EQ(count("Tests.Icall::NeverRegistered(System.Int32)"), 1);
+    // A declaration nothing calls is not in use.
+    (void)kNeverCalled;
+    EXPECT_EQ(count("Tests.Icall::NeverCalled()"), 0);
 }
 
 TEST_F(InternalCallTest, MissingImplementationRaisesOnEveryCallAndStaysUnresolved)
@@ -73,7 +95,7 @@ TEST_F(InternalCallTest, MissingImplementationRaisesOnEveryCallAndStaysUnresolve
     {
         try
         {
-            ICALL("Tests.Icall::NeverRegistered(System.Int32)", int32_t(int32_t))(1);
+            kNeverRegistered(1);
             FAIL() << "resolved";
         }
         catch (const Ri2VarExceptionWrapper& wrapper)
@@ -82,6 +104,5 @@ TEST_F(InternalCallTest, MissingImplementationRaisesOnEveryCallAndStaysUnresolve
         }
     }
     AddInternalCall("Tests.Icall::NeverRegistered", reinterpret_cast<const void*>(&Second));
-    const int32_t result = ICALL("Tests.Icall::NeverRegistered(System.Int32)", int32_t(int32_t))(1);
-    EXPECT_EQ(result, 3);
+    EXPECT_EQ(kNeverRegistered(1), 3);
 }

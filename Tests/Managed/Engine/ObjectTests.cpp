@@ -4,6 +4,7 @@
 #include "Managed/Engine/Component.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingManagedCast.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Tests/Support/ScriptingTestSupport.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 using RovedObject = RovedEngine::Object;
 using RovedEngine::Quaternion;
@@ -61,13 +63,12 @@ protected:
         StartScriptingRuntimeForTests();
         SetScriptingClassForClassID(kComponentClassID, ri2var::ClassOf<RovedEngine::Component>());
         SetScriptingClassForClassID(kTransformClassID, ri2var::ClassOf<Transform>());
-        auto add = [](const char* name, auto function)
-        { ScriptingAddInternalCall(name, reinterpret_cast<const void*>(function)); };
-        add("RovedEngine.Object::Internal_CloneSingle", &CloneSingle);
-        add("RovedEngine.Object::Internal_CloneSingleWithParent", &CloneSingleWithParent);
-        add("RovedEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle", &InstantiateSingle);
-        add("RovedEngine.Object::INTERNAL_CALL_Internal_InstantiateSingleWithParent", &InstantiateSingleWithParent);
-        add("RovedEngine.Object::FindObjectsOfType", &FindObjectsOfType);
+        namespace Calls = RovedEngine::ObjectCalls;
+        RegisterInternalCall(Calls::Internal_CloneSingle, &CloneSingle);
+        RegisterInternalCall(Calls::Internal_CloneSingleWithParent, &CloneSingleWithParent);
+        RegisterInternalCall(Calls::Internal_InstantiateSingle, &InstantiateSingle);
+        RegisterInternalCall(Calls::Internal_InstantiateSingleWithParent, &InstantiateSingleWithParent);
+        RegisterInternalCall(Calls::FindObjectsOfType, &FindObjectsOfType);
     }
     void SetUp() override { gEngineCalls.clear(); }
 
@@ -229,20 +230,54 @@ TEST_F(ManagedObjectTest, FindObjectOfTypeTakesTheFirstOrNullAndFailsWithoutAnAr
     EXPECT_TRUE(Raises<System::NullReferenceException>([] { RovedObject::FindObjectOfType(nullptr); }));
 }
 
-TEST_F(ManagedObjectTest, AMemberWhoseInternalCallIsMissingRaisesMissingMethodExceptionEachTime)
+TEST_F(ManagedObjectTest, NameAndHideFlagsReachTheNativeObjectAndADeadWrapperRaises)
 {
-    for (int attempt = 0; attempt < 2; ++attempt)
-    {
-        try
+    RovedObject* wrapper = NewLive(kComponentClassID, "before");
+    EXPECT_EQ(Text(wrapper->get_name()), "before");
+    wrapper->set_name(ri2var::StringNew("after"));
+    EXPECT_EQ(Text(wrapper->get_name()), "after");
+    wrapper->set_name(nullptr);
+    EXPECT_EQ(Text(wrapper->get_name()), "");
+
+    wrapper->set_hideFlags(RovedEngine::HideFlags(61));
+    EXPECT_EQ(int32_t(wrapper->get_hideFlags()), 61);
+
+    static RovedObject* dead;
+    dead = NewDead();
+    EXPECT_TRUE(Raises<System::NullReferenceException>([] { dead->get_name(); }));
+    EXPECT_TRUE(Raises<System::NullReferenceException>([] { dead->set_hideFlags(RovedEngine::HideFlags(1)); }));
+}
+
+TEST_F(ManagedObjectTest, AnInstanceIDExistsWhileItsObjectLives)
+{
+    ::Object* native = CreateTestObject(kComponentClassID, "alive");
+    const int32_t instanceID = native->GetInstanceID();
+    EXPECT_FALSE(RovedObject::DoesObjectWithInstanceIDExist(0));
+    EXPECT_TRUE(RovedObject::DoesObjectWithInstanceIDExist(instanceID));
+    DeleteObject(native);
+    EXPECT_FALSE(RovedObject::DoesObjectWithInstanceIDExist(instanceID));
+}
+
+TEST_F(ManagedObjectTest, TheMainThreadCheckRaisesOnlyOffTheMainThread)
+{
+    RovedObject::EnsureRunningOnMainThread();
+    std::string message;
+    std::thread other(
+        [&]
         {
-            NewLive()->get_hideFlags();
-            FAIL() << "resolved";
-        }
-        catch (const ri2var::Ri2VarExceptionWrapper& wrapper)
-        {
-            EXPECT_EQ(ri2var::ExceptionGetMessage(wrapper.GetException()), "RovedEngine.Object::get_hideFlags()");
-        }
-    }
+            ScriptingThreadPtr attached = ScriptingThreadAttach(ScriptingDomainGet());
+            try
+            {
+                RovedObject::EnsureRunningOnMainThread();
+            }
+            catch (const ri2var::Ri2VarExceptionWrapper& wrapper)
+            {
+                message = ri2var::ExceptionGetMessage(wrapper.GetException());
+            }
+            ScriptingThreadDetach(attached);
+        });
+    other.join();
+    EXPECT_EQ(message, "EnsureRunningOnMainThread can only be called from the main thread");
 }
 
 TEST_F(ManagedObjectTest, TheEngineAssemblyDescribesTheObjectBase)

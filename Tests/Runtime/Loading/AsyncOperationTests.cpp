@@ -2,6 +2,7 @@
 // of preload-queue operations, and the managed calls on an operation.
 
 #include "External/ManagedRuntime/ClassLibrary.h"
+#include "Managed/Engine/AsyncOperation.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Loading/AsyncOperation.h"
 #include "Runtime/Mono/ScriptingApi.h"
@@ -73,11 +74,6 @@ protected:
 
     Object* m_Context = nullptr;
 };
-
-template <typename Function> Function InternalCall(const char* name)
-{
-    return reinterpret_cast<Function>(const_cast<void*>(ri2var::ResolveInternalCall(name)));
-}
 
 std::string ManagedExceptionMessage(const std::function<void()>& call)
 {
@@ -197,19 +193,18 @@ TEST_F(AsyncOperationTest, ManagedCallsForwardToTheOperationAndRefuseAMissingOne
                                                            "AsyncOperationTests", "OperationHandle");
     ASSERT_NE(nullptr, handleClass);
 
-    using SetPriority = void (*)(ScriptingObjectPtr, int32_t);
-    using GetPriority = int32_t (*)(ScriptingObjectPtr);
-    using GetBool = bool (*)(ScriptingObjectPtr);
-    using Destroy = void (*)(ScriptingObjectPtr);
-    auto setPriority = InternalCall<SetPriority>("RovedEngine.AsyncOperation::set_priority");
-    auto getPriority = InternalCall<GetPriority>("RovedEngine.AsyncOperation::get_priority");
-    auto isDone = InternalCall<GetBool>("RovedEngine.AsyncOperation::get_isDone");
-    auto destroy = InternalCall<Destroy>("RovedEngine.AsyncOperation::InternalDestroy");
+    namespace Calls = RovedEngine::AsyncOperationCalls;
+    const auto setPriority = Calls::set_priority;
+    const auto getPriority = Calls::get_priority;
+    const auto isDone = Calls::get_isDone;
+    const auto destroy = Calls::InternalDestroy;
 
     std::vector<std::string> lifetime;
     auto* operation = new TestOperation(&lifetime);
-    ScriptingObjectPtr managed = ScriptingObjectNew(handleClass);
-    ScriptingWrapperSetNativePtr(managed, operation);
+    ScriptingObjectPtr handle = ScriptingObjectNew(handleClass);
+    ScriptingWrapperSetNativePtr(handle, operation);
+    // The engine's calls take any object whose first field holds the operation.
+    auto* managed = reinterpret_cast<RovedEngine::AsyncOperation*>(handle);
 
     setPriority(managed, 4);
     EXPECT_EQ(4, getPriority(managed));
@@ -223,7 +218,7 @@ TEST_F(AsyncOperationTest, ManagedCallsForwardToTheOperationAndRefuseAMissingOne
     destroy(managed);
     EXPECT_EQ((std::vector<std::string>{"destroyed"}), lifetime) << "the managed object held the only reference";
 
-    ScriptingWrapperSetNativePtr(managed, nullptr);
+    ScriptingWrapperSetNativePtr(handle, nullptr);
     EXPECT_EQ("GetRef", ManagedExceptionMessage([&] { getPriority(managed); }));
     EXPECT_EQ("GetRef", ManagedExceptionMessage([&] { setPriority(managed, 1); }));
 }

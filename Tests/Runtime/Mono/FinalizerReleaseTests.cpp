@@ -3,6 +3,7 @@
 
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingManagedCast.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Utilities/MainThreadMessageQueue.h"
@@ -45,8 +46,7 @@ protected:
     static void SetUpTestSuite()
     {
         MonoTests::EnsureRuntime();
-        ScriptingAddInternalCall("MonoTests.NativeHolder::ReleaseRecord",
-                                 reinterpret_cast<const void*>(&ReleaseRecord));
+        RegisterInternalCall(MonoTests::EngineCalls::ReleaseRecord, &ReleaseRecord);
     }
 };
 } // namespace

@@ -1,7 +1,5 @@
 #include "Tests/Runtime/Mono/MonoTestClasses.h"
 
-#include "External/ManagedRuntime/InternalCall.h"
-
 using namespace ri2var;
 
 namespace MonoTests
@@ -10,7 +8,8 @@ std::atomic<bool> LogTraceSource::s_Enabled;
 
 void Pair::Describe(ClassBuilder<Pair>& c)
 {
-    c.Name("MonoTests", "Pair").Field<&Pair::a>("a").Field<&Pair::b>("b");
+    using Self = Pair;
+    c.Name("MonoTests", "Pair").RI2VAR_FIELD(a).RI2VAR_FIELD(b);
 }
 
 void Describe(ClassBuilder<Mode>& c)
@@ -20,22 +19,26 @@ void Describe(ClassBuilder<Mode>& c)
 
 void Base::Describe(ClassBuilder<Base>& c)
 {
+    using Self = Base;
+    // WorkWith is an overload of Work in managed code.
     c.Name("MonoTests", "Base")
-        .Field<&Base::m_Mode>("m_Mode")
-        .Method<&Base::Work>("Work")
-        .Method<&Base::WorkWith>("Work")
-        .Method<&Base::Helper>("Helper")
-        .Method<&Base::OnlyInBase>("OnlyInBase");
+        .RI2VAR_FIELD(m_Mode)
+        .RI2VAR_METHOD(Work)
+        .Method<&Self::WorkWith>("Work")
+        .RI2VAR_METHOD(Helper)
+        .RI2VAR_METHOD(OnlyInBase);
 }
 
 void Derived::Describe(ClassBuilder<Derived>& c)
 {
+    using Self = Derived;
+    // WorkStatic hides the base's Work in managed code.
     c.Name("MonoTests", "Derived")
         .Parent<Base>()
         .Nested<Derived::Inner>()
-        .Method<&Derived::WorkStatic>("Work")
+        .Method<&Self::WorkStatic>("Work")
         .GenericMethodDefinition("Pick", 1)
-        .Method<&Derived::Pick>("Pick");
+        .RI2VAR_METHOD(Pick);
 }
 
 void Derived::Inner::Describe(ClassBuilder<Inner>& c)
@@ -55,32 +58,32 @@ bool Calls::FailBool()
 
 void Calls::RaiseThroughEngine(System::String* text)
 {
-    ICALL("MonoTests.Calls::EngineRaise(System.String)", void(System::String*))(text);
+    EngineCalls::EngineRaise(text);
 }
 
 void Calls::Describe(ClassBuilder<Calls>& c)
 {
+    using Self = Calls;
     c.Name("MonoTests", "Calls")
-        .Method<&Calls::Fail>("Fail")
-        .Method<&Calls::ReturnTrue>("ReturnTrue")
-        .Method<&Calls::FailBool>("FailBool")
-        .Method<&Calls::Add>("Add")
-        .Method<&Calls::SumPair>("SumPair")
-        .Method<&Calls::One>("One")
-        .Method<&Calls::Two>("Two")
-        .Method<&Calls::RaiseThroughEngine>("RaiseThroughEngine");
+        .RI2VAR_METHOD(Fail)
+        .RI2VAR_METHOD(ReturnTrue)
+        .RI2VAR_METHOD(FailBool)
+        .RI2VAR_METHOD(Add)
+        .RI2VAR_METHOD(SumPair)
+        .RI2VAR_METHOD(One)
+        .RI2VAR_METHOD(Two)
+        .RI2VAR_METHOD(RaiseThroughEngine);
 }
 
 void NativeHolder::Finalize()
 {
-    ICALL("MonoTests.NativeHolder::ReleaseRecord(System.IntPtr)", void(void*))(m_Record);
+    EngineCalls::ReleaseRecord(m_Record);
 }
 
 void NativeHolder::Describe(ClassBuilder<NativeHolder>& c)
 {
-    c.Name("MonoTests", "NativeHolder")
-        .Field<&NativeHolder::m_Record>("m_Record")
-        .Override<&NativeHolder::Finalize>("Finalize", kMethodFamily);
+    using Self = NativeHolder;
+    c.Name("MonoTests", "NativeHolder").RI2VAR_FIELD(m_Record).RI2VAR_OVERRIDE(Finalize, kMethodFamily);
 }
 
 System::String* LogTraceSource::ExtractStackTrace()
@@ -91,7 +94,8 @@ System::String* LogTraceSource::ExtractStackTrace()
 void LogTraceSource::Describe(ClassBuilder<LogTraceSource>& c)
 {
     // Named as the engine assembly's helper, which this test build lacks.
-    c.Name("RovedEngine", "StackTraceUtility").Method<&LogTraceSource::ExtractStackTrace>("ExtractStackTrace");
+    using Self = LogTraceSource;
+    c.Name("RovedEngine", "StackTraceUtility").RI2VAR_METHOD(ExtractStackTrace);
 }
 
 namespace

@@ -3,6 +3,7 @@
 // Managed classes the scripting-bridge tests call, in the assembly "MonoTests.dll".
 
 #include "External/ManagedRuntime/ClassLibrary.h"
+#include "External/ManagedRuntime/InternalCall.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 
 #include <atomic>
@@ -42,6 +43,14 @@ struct Derived : Base
         static void Describe(ri2var::ClassBuilder<Inner>& c);
     };
 };
+
+// The engine calls the test classes make; the tests register their implementations.
+namespace EngineCalls
+{
+inline constexpr ri2var::InternalCall<"MonoTests.Calls::EngineRaise(System.String)", void(System::String*)> EngineRaise;
+inline constexpr ri2var::InternalCall<"MonoTests.NativeHolder::ReleaseRecord(System.IntPtr)", void(void*)>
+    ReleaseRecord;
+} // namespace EngineCalls
 
 struct Calls : System::Object
 {

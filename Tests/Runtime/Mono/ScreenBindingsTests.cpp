@@ -1,4 +1,5 @@
-#include "External/ManagedRuntime/Runtime.h"
+#include "Managed/Engine/Screen.h"
+#include "Managed/Engine/SystemInfo.h"
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -25,11 +26,7 @@ ScreenManager* MakeFixedScreenManager(MemoryLabel label)
     return NewWithLabel<FixedScreenManager>(label);
 }
 
-// Resolves an internal call the way a managed wrapper does, by its full signature.
-template <typename Function> Function Resolve(const char* signature)
-{
-    return reinterpret_cast<Function>(ri2var::ResolveInternalCall(signature));
-}
+namespace ScreenCalls = RovedEngine::ScreenCalls;
 
 class ScreenBindingsTests : public testing::Test
 {
@@ -50,22 +47,21 @@ protected:
 
 TEST_F(ScreenBindingsTests, ScreenQueriesReadTheScreenManager)
 {
-    EXPECT_EQ(Resolve<int32_t (*)()>("RovedEngine.Screen::get_width()")(), 1334);
-    EXPECT_EQ(Resolve<int32_t (*)()>("RovedEngine.Screen::get_height()")(), 750);
-    EXPECT_EQ(Resolve<float (*)()>("RovedEngine.Screen::get_dpi()")(), 326.0f);
-    EXPECT_EQ(Resolve<int32_t (*)()>("RovedEngine.Cursor::get_lockState()")(), 0);
+    EXPECT_EQ(ScreenCalls::get_width(), 1334);
+    EXPECT_EQ(ScreenCalls::get_height(), 750);
+    EXPECT_EQ(ScreenCalls::get_dpi(), 326.0f);
+    EXPECT_EQ(RovedEngine::CursorCalls::get_lockState(), 0);
 }
 
 TEST_F(ScreenBindingsTests, SetResolutionBecomesAPendingRequest)
 {
-    Resolve<void (*)(int32_t, int32_t, bool, int32_t)>(
-        "RovedEngine.Screen::SetResolution(System.Int32,System.Int32,System.Boolean,System.Int32)")(800, 600, true, 0);
+    ScreenCalls::SetResolution(800, 600, true, 0);
     EXPECT_EQ(GetScreenManager()->GetRequestedFullscreen(), 1);
 }
 
 TEST_F(ScreenBindingsTests, FullScreenIsRequestedOnlyWhenItChangesTheWish)
 {
-    const auto setFullScreen = Resolve<void (*)(bool)>("RovedEngine.Screen::set_fullScreen(System.Boolean)");
+    const auto setFullScreen = ScreenCalls::set_fullScreen;
     ScreenManager& screen = *GetScreenManager();
 
     setFullScreen(false); // already windowed
@@ -86,14 +82,14 @@ TEST_F(ScreenBindingsTests, FullScreenIsRequestedOnlyWhenItChangesTheWish)
 TEST_F(ScreenBindingsTests, WithoutAScreenManagerTheCallsAnswerZero)
 {
     ReleaseScreenManager();
-    EXPECT_EQ(Resolve<int32_t (*)()>("RovedEngine.Screen::get_width()")(), 0);
-    Resolve<void (*)(bool)>("RovedEngine.Screen::set_fullScreen(System.Boolean)")(true);
+    EXPECT_EQ(ScreenCalls::get_width(), 0);
+    ScreenCalls::set_fullScreen(true);
 }
 
 TEST(SystemInfoBindingsTests, GraphicsMemorySizeIsTruncatedToWholeMegabytes)
 {
     StartScriptingRuntimeForTests();
-    const auto graphicsMemorySize = Resolve<int32_t (*)()>("RovedEngine.SystemInfo::get_graphicsMemorySize()");
+    const auto graphicsMemorySize = RovedEngine::SystemInfoCalls::get_graphicsMemorySize;
     GraphicsCaps& caps = GetGraphicsCapabilities();
     const float saved = caps.graphicsMemorySizeMB;
     EXPECT_EQ(graphicsMemorySize(), 16);

@@ -5,6 +5,7 @@
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingArguments.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingManagedCast.h"
 #include "Tests/Runtime/Mono/MonoTestClasses.h"
@@ -31,7 +32,7 @@ protected:
     static void SetUpTestSuite()
     {
         EnsureRuntime();
-        ScriptingAddInternalCall("MonoTests.Calls::EngineRaise", reinterpret_cast<const void*>(&EngineRaise));
+        RegisterInternalCall(MonoTests::EngineCalls::EngineRaise, &EngineRaise);
     }
 
     static ScriptingClassPtr Class(const char* name)

@@ -1,15 +1,46 @@
 // Start-up and the internal-call registration contract.
 
 #include "External/ManagedRuntime/InternalCall.h"
+#include "Managed/Engine/Debug.h"
 #include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingManagedCast.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Mono/ScriptingValueLayouts.h"
 #include "Tests/Runtime/Mono/MonoTestClasses.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
+// ---- Which engine functions implement a declared call (checked by the compiler) ----
+
+template <auto Declaration, typename Function>
+constexpr bool kImplements = ImplementsInternalCall<decltype(Declaration), Function>;
+namespace ObjectCalls = RovedEngine::ObjectCalls;
+using Vector3Ref = const Vector3f*;
+using QuaternionRef = const Quaternionf*;
+
+// A managed class pointer is an object, a string only when it is System.String.
+static_assert(kImplements<ObjectCalls::get_name, ScriptingStringPtr (*)(ScriptingObjectPtr)>);
+static_assert(kImplements<ObjectCalls::get_name, ScriptingObjectPtr (*)(ScriptingObjectPtr)>);
+static_assert(!kImplements<ObjectCalls::get_name, ScriptingArrayPtr (*)(ScriptingObjectPtr)>);
+static_assert(!kImplements<RovedEngine::DebugCalls::Log, void (*)(ScriptingStringPtr)>);
+// Arrays of any element type are arrays.
+static_assert(kImplements<ObjectCalls::FindObjectsOfType, ScriptingArrayPtr (*)(ScriptingObjectPtr)>);
+// The parameter count and the plain types must match exactly; enumerations are their integers.
+static_assert(!kImplements<ObjectCalls::get_name, ScriptingStringPtr (*)()>);
+static_assert(kImplements<ObjectCalls::set_hideFlags, void (*)(ScriptingObjectPtr, int32_t)>);
+static_assert(!kImplements<ObjectCalls::set_hideFlags, void (*)(ScriptingObjectPtr, int64_t)>);
+static_assert(!kImplements<ObjectCalls::Destroy, void (*)(ScriptingObjectPtr, double)>);
+// Value types by reference match engine types declared to share their layout, in order.
+static_assert(kImplements<ObjectCalls::Internal_InstantiateSingle,
+                          ScriptingObjectPtr (*)(ScriptingObjectPtr, Vector3Ref, QuaternionRef)>);
+static_assert(!kImplements<ObjectCalls::Internal_InstantiateSingle,
+                           ScriptingObjectPtr (*)(ScriptingObjectPtr, QuaternionRef, Vector3Ref)>);
+static_assert(!kImplements<ObjectCalls::Internal_InstantiateSingle,
+                           ScriptingObjectPtr (*)(ScriptingObjectPtr, const float*, QuaternionRef)>);
+
 int gSetParentCalls;
 int gReplacementCalls;
 
@@ -22,13 +53,10 @@ void SetParentReplacement(ScriptingObjectPtr, ScriptingObjectPtr, bool)
     ++gReplacementCalls;
 }
 
-// The managed wrapper as the engine API declares it.
-void ManagedSetParent(System::Object* transform, System::Object* parent, bool worldPositionStays)
-{
-    ICALL("RovedEngine.Transform::SetParent(RovedEngine.Transform,System.Boolean)",
-          void(System::Object*, System::Object*, bool))
-    (transform, parent, worldPositionStays);
-}
+// A call declared as the engine API declares its calls.
+constexpr ri2var::InternalCall<"ScriptingTests.Transform::SetParent(ScriptingTests.Transform,System.Boolean)",
+                               void(System::Object*, System::Object*, bool)>
+    kSetParent;
 
 std::string MissingMethodMessage(void (*call)())
 {
@@ -67,31 +95,36 @@ TEST_F(ScriptingRuntimeTest, StartsTheRootDomainWithTheBuildsAssembliesAndIntern
     EXPECT_EQ(ri2var::GetConfigDirectory(), "Managed");
 }
 
-TEST_F(ScriptingRuntimeTest, WrapperSignatureResolvesToTheNameRegisteredWithoutArguments)
+TEST_F(ScriptingRuntimeTest, ADeclaredCallIsRegisteredUnderItsNameWithoutArguments)
 {
-    ScriptingAddInternalCall("RovedEngine.Transform::SetParent", reinterpret_cast<const void*>(&SetParent));
-    gSetParentCalls = 0;
-    ManagedSetParent(nullptr, nullptr, true);
-    EXPECT_EQ(gSetParentCalls, 1);
-    EXPECT_EQ(ri2var::LookupInternalCall("RovedEngine.Transform::SetParent(RovedEngine.Transform,System.Boolean)"),
+    RegisterInternalCall(kSetParent, &SetParent);
+    EXPECT_EQ(ri2var::LookupInternalCall("ScriptingTests.Transform::SetParent"),
               reinterpret_cast<const void*>(&SetParent));
+    gSetParentCalls = 0;
+    kSetParent(nullptr, nullptr, true);
+    EXPECT_EQ(gSetParentCalls, 1);
 
     // Registering the name again replaces the function the name map answers.
-    ScriptingAddInternalCall("RovedEngine.Transform::SetParent", reinterpret_cast<const void*>(&SetParentReplacement));
-    EXPECT_EQ(ri2var::LookupInternalCall("RovedEngine.Transform::SetParent(RovedEngine.Transform,System.Boolean)"),
-              reinterpret_cast<const void*>(&SetParentReplacement));
+    RegisterInternalCall(kSetParent, &SetParentReplacement);
+    EXPECT_EQ(ri2var::LookupInternalCall(kSetParent.Text()), reinterpret_cast<const void*>(&SetParentReplacement));
 }
 
 TEST_F(ScriptingRuntimeTest, UnregisteredSignatureRaisesMissingMethodExceptionCarryingIt)
 {
     auto call = []
     {
-        ICALL("RovedEngine.Transform::NotThere(RovedEngine.Transform,System.Boolean)",
-              void(System::Object*, System::Object*, bool))
-        (nullptr, nullptr, false);
+        constexpr ri2var::InternalCall<"ScriptingTests.Transform::NotThere(ScriptingTests.Transform,System.Boolean)",
+                                       void(System::Object*, System::Object*, bool)>
+            notThere;
+        notThere(nullptr, nullptr, false);
     };
-    EXPECT_EQ(MissingMethodMessage(call), "RovedEngine.Transform::NotThere(RovedEngine.Transform,System.Boolean)");
+    EXPECT_EQ(MissingMethodMessage(call),
+              "ScriptingTests.Transform::NotThere(ScriptingTests.Transform,System.Boolean)");
     // A signature without '(' that is not registered exactly behaves the same.
-    auto bare = [] { ICALL("RovedEngine.Transform::AlsoNotThere", void())(); };
-    EXPECT_EQ(MissingMethodMessage(bare), "RovedEngine.Transform::AlsoNotThere");
+    auto bare = []
+    {
+        constexpr ri2var::InternalCall<"ScriptingTests.Transform::AlsoNotThere", void()> alsoNotThere;
+        alsoNotThere();
+    };
+    EXPECT_EQ(MissingMethodMessage(bare), "ScriptingTests.Transform::AlsoNotThere");
 }

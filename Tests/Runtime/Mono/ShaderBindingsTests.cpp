@@ -1,5 +1,6 @@
-#include "External/ManagedRuntime/Runtime.h"
+#include "Managed/Engine/Shader.h"
 #include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingManagedCast.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 
@@ -7,19 +8,14 @@
 
 namespace
 {
-using PropertyToIDFunction = int32_t (*)(ScriptingStringPtr);
-
-PropertyToIDFunction ResolvePropertyToID()
+int32_t propertyToID(ScriptingStringPtr name)
 {
-    StartScriptingRuntimeForTests();
-    return reinterpret_cast<PropertyToIDFunction>(
-        ri2var::ResolveInternalCall("RovedEngine.Shader::PropertyToID(System.String)"));
+    return RovedEngine::ShaderCalls::PropertyToID(ToManaged(name));
 }
 
 TEST(ShaderBindings, PropertyToIDGivesOneIDPerNameAndMinusOneForNull)
 {
-    const PropertyToIDFunction propertyToID = ResolvePropertyToID();
-    ASSERT_NE(propertyToID, nullptr);
+    StartScriptingRuntimeForTests();
 
     const int32_t first = propertyToID(ScriptingStringNew("_ShaderBindingsTests_Tint"));
     const int32_t second = propertyToID(ScriptingStringNew("_ShaderBindingsTests_Tint"));

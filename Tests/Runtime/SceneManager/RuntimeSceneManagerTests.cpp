@@ -2,7 +2,9 @@
 // loads and unloads, the hooks around them, per-scene managers, roots and
 // DontDestroyOnLoad.
 
-#include "External/ManagedRuntime/Runtime.h"
+#include "External/ManagedRuntime/ClassLibrary.h"
+#include "Managed/Engine/AsyncOperation.h"
+#include "Managed/Engine/SceneManager.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -122,16 +124,17 @@ TEST_F(RuntimeSceneManagerTest, ScenesResolveFromLoadedBundlesFirstThenTheBuildL
 TEST_F(RuntimeSceneManagerTest, TheLoadCallNamesScenesAsRequestedAndQueuesTheirLoads)
 {
     StartScriptingRuntimeForTests();
-    using LoadScene = ScriptingObjectPtr (*)(ScriptingStringPtr, int32_t, bool, bool);
-    auto load = reinterpret_cast<LoadScene>(const_cast<void*>(
-        ri2var::ResolveInternalCall("RovedEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal")));
-    ASSERT_NE(nullptr, load);
+    auto load = [](const char* name, int32_t buildIndex, bool additive, bool mustCompleteNow)
+    {
+        return RovedEngine::SceneManagement::SceneManagerCalls::LoadSceneAsyncNameIndexInternal(
+            ri2var::StringNew(name), buildIndex, additive, mustCompleteNow);
+    };
 
-    load(ScriptingStringNew("Title"), -1, false, false);
-    load(ScriptingStringNew(""), 1, true, true);
+    load("Title", -1, false, false);
+    load("", 1, true, true);
     {
         LogCapture log;
-        load(ScriptingStringNew("Nowhere"), -1, true, false);
+        load("Nowhere", -1, true, false);
         EXPECT_TRUE(log.Contains("Scene 'Nowhere' (-1) couldn't be loaded"));
     }
 

@@ -1,4 +1,4 @@
-#include "Tools/SampleData/SampleScripts.h"
+#include "Game/Sample/SampleScripts.h"
 
 #include "External/ManagedRuntime/Declare.h"
 #include "Managed/Engine/Debug.h"
@@ -14,11 +14,6 @@ namespace
 void Log(const std::string& text)
 {
     RovedEngine::Debug::Log(StringNew(text.c_str()));
-}
-
-void DescribeSampleAssembly(AssemblyBuilder& assembly)
-{
-    assembly.Add<SampleBehaviour>();
 }
 
 void LogEverySixtieth(const char* phase, int32_t& count)
@@ -59,15 +54,13 @@ void SampleBehaviour::Describe(ClassBuilder<SampleBehaviour>& c)
     using Self = SampleBehaviour;
     c.Name(kSampleNamespace, kSampleBehaviourClassName)
         .Parent<RovedEngine::MonoBehaviour>()
-        .Field<&Self::m_FixedUpdates>("m_FixedUpdates", kFieldPrivate)
-        .Field<&Self::m_Updates>("m_Updates", kFieldPrivate)
-        .Field<&Self::m_LateUpdates>("m_LateUpdates", kFieldPrivate)
-        .Method<&Self::Start>("Start", kMethodPrivate)
-        .Method<&Self::FixedUpdate>("FixedUpdate", kMethodPrivate)
-        .Method<&Self::Update>("Update", kMethodPrivate)
-        .Method<&Self::LateUpdate>("LateUpdate", kMethodPrivate)
-        .Method<&Self::OnApplicationPause>("OnApplicationPause", kMethodPrivate);
+        .RI2VAR_FIELD(m_FixedUpdates, kFieldPrivate)
+        .RI2VAR_FIELD(m_Updates, kFieldPrivate)
+        .RI2VAR_FIELD(m_LateUpdates, kFieldPrivate)
+        .RI2VAR_METHOD(Start, kMethodPrivate)
+        .RI2VAR_METHOD(FixedUpdate, kMethodPrivate)
+        .RI2VAR_METHOD(Update, kMethodPrivate)
+        .RI2VAR_METHOD(LateUpdate, kMethodPrivate)
+        .RI2VAR_METHOD(OnApplicationPause, kMethodPrivate);
 }
-
-const AssemblyDefinition kSampleAssembly{kSampleAssemblyName, &DescribeSampleAssembly};
 } // namespace Sample

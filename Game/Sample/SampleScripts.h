@@ -1,7 +1,7 @@
 #pragma once
 
-// The sample scene's script, compiled into the player like any app's scripts: the
-// managed assembly "Assembly-CSharp.dll" with the class Sample.SampleBehaviour.
+// The sample scene's script, Sample.SampleBehaviour: one of the app's script
+// classes (Game/App lists them in the app's assembly).
 
 #include "Managed/Engine/MonoBehaviour.h"
 
@@ -24,9 +24,6 @@ struct SampleBehaviour : RovedEngine::MonoBehaviour
     static void Describe(ri2var::ClassBuilder<SampleBehaviour>& c);
 };
 
-constexpr const char kSampleAssemblyName[] = "Assembly-CSharp.dll";
 constexpr const char kSampleNamespace[] = "Sample";
 constexpr const char kSampleBehaviourClassName[] = "SampleBehaviour";
-
-extern const ri2var::AssemblyDefinition kSampleAssembly;
 } // namespace Sample

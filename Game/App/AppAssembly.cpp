@@ -1,0 +1,16 @@
+#include "Game/App/AppAssembly.h"
+
+#include "Game/Sample/SampleScripts.h"
+
+namespace App
+{
+namespace
+{
+void DescribeAppAssembly(ri2var::AssemblyBuilder& assembly)
+{
+    assembly.Add<Sample::SampleBehaviour>();
+}
+} // namespace
+
+const ri2var::AssemblyDefinition kAppAssembly{kAppAssemblyName, &DescribeAppAssembly};
+} // namespace App

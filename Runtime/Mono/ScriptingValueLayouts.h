@@ -1,0 +1,17 @@
+#pragma once
+
+// The managed value types that internal calls pass by reference, paired with the
+// engine value types of the same layout (see kSameLayout).
+
+#include "Managed/Engine/Object.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Mono/ScriptingInternalCalls.h"
+
+#include <cstddef>
+
+static_assert(sizeof(RovedEngine::Vector3) == sizeof(Vector3f) && offsetof(RovedEngine::Vector3, z) == 8);
+template <> inline constexpr bool kSameLayout<RovedEngine::Vector3, Vector3f> = true;
+
+static_assert(sizeof(RovedEngine::Quaternion) == sizeof(Quaternionf) && offsetof(RovedEngine::Quaternion, w) == 12);
+template <> inline constexpr bool kSameLayout<RovedEngine::Quaternion, Quaternionf> = true;
