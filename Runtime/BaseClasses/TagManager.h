@@ -39,7 +39,6 @@ public:
 
     void ResetToDefaults() override;
     bool IsReferenceScanExempt() const override { return true; }
-    virtual void Hook26() {}
 
     void RegisterTag(int32_t id, const std::string& name);
     void RegisterLayer(int32_t index, const std::string& name);

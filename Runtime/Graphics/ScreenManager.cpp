@@ -65,7 +65,7 @@ void ScreenManager::SetHasFocus(bool focus)
 {
     m_HasFocus = focus;
     const bool savedCursorState = m_CursorState;
-    if (Hook9())
+    if (IsCursorLockAllowed())
         SetCursorLock(GetCursorLockState() != 1);
     else
         SetCursorLock(false);

@@ -62,20 +62,18 @@ public:
     // true otherwise, whatever the platform made of it.
     virtual bool ApplyRequestedResolution();
     virtual bool SetResolutionImmediate(int32_t width, int32_t height, bool fullscreen, int32_t refreshRate);
-    virtual void Hook5() {}
     virtual std::vector<Resolution> GetResolutions() const { return {}; }
     virtual Resolution GetCurrentResolutionCopy() const { return GetCurrentResolution(); }
     virtual Resolution GetCurrentResolution() const;
-    virtual bool Hook9() const { return true; }
+    // Whether the platform lets the cursor be locked; focus changes re-apply the
+    // lock state only then.
+    virtual bool IsCursorLockAllowed() const { return true; }
     virtual void SetCursorLock(bool /*locked*/) {}
     virtual int32_t GetCursorLockState() const { return 0; }
     virtual void SetShowCursor(bool /*show*/) {}
     virtual bool GetShowCursor() const { return true; }
-    virtual void Hook14() {}
     virtual int32_t GetSleepTimeout() const { return -1; }
     virtual void SetSleepTimeout(int32_t /*timeout*/) {}
-    virtual bool Hook17() const { return true; }
-    virtual void Hook18() {}
     virtual bool HasFocus() const { return m_HasFocus; }
     virtual void SetHasFocus(bool focus);
     virtual int32_t GetWidth() const = 0;
@@ -84,13 +82,10 @@ public:
     virtual void RequestCurrentResolution();
     virtual float GetDPI() const { return 0.0f; }
     virtual bool IsFullscreen() const { return m_IsFullscreen; }
-    virtual bool QueryFalse26() const { return false; }
-    virtual bool QueryFalse27() const { return false; }
     virtual void SetRequestedOrientation(int32_t orientation) { m_RequestedOrientation = orientation; }
     virtual int32_t GetScreenOrientation() const { return m_ScreenOrientation; }
     virtual void SetScreenOrientation(int32_t orientation) { m_ScreenOrientation = orientation; }
     virtual void SetAllowedOrientation(int32_t bit, bool allowed);
-    virtual void Hook32() {}
 
     // Stores the flag; clearing it also hides the cursor.
     void SetCursorFlag(bool value);

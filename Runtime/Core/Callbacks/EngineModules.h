@@ -6,6 +6,11 @@
 // null until the module is created; every caller tests for null and skips the
 // module's work when it is absent. Each interface lists the operations the core
 // calls; the subsystem that implements it adds its own behind it.
+//
+// The interfaces without operations belong to modules this system does not build
+// yet: nothing provides them, so the core can only test them for presence (a
+// behaviour with OnGUI warns when there is no IIMGUI). Each gains the operations
+// its callers need when its module lands.
 class IAudio
 {
 public:

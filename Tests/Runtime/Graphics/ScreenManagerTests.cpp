@@ -17,7 +17,7 @@ public:
     int32_t GetHeight() const override { return 768; }
     Resolution GetCurrentResolution() const override { return Resolution{1024, 768, 60}; }
     bool IsFullscreen() const override { return fullscreen; }
-    bool Hook9() const override { return cursorLockAllowed; }
+    bool IsCursorLockAllowed() const override { return cursorLockAllowed; }
     int32_t GetCursorLockState() const override { return lockState; }
 
     bool SetResolutionImmediate(int32_t width, int32_t height, bool full, int32_t refreshRate) override
