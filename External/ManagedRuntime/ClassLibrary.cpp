@@ -138,16 +138,17 @@ Type* Object::GetType()
 
 void Object::Describe(ClassBuilder<Object>& c)
 {
+    using Self = Object;
     c.Name("System", "Object")
         .Kind(kTypeKindObject)
         .Serializable()
         .Constructor<&Object::Ctor>()
-        .Virtual<&Object::ToString>("ToString")
-        .Virtual<&Object::Equals>("Equals")
-        .Virtual<&Object::GetHashCode>("GetHashCode")
-        .Virtual<&Object::Finalize>("Finalize", kMethodFamily)
-        .Method<&Object::GetType>("GetType")
-        .Method<&Object::ReferenceEquals>("ReferenceEquals");
+        .RI2VAR_VIRTUAL(ToString)
+        .RI2VAR_VIRTUAL(Equals)
+        .RI2VAR_VIRTUAL(GetHashCode)
+        .RI2VAR_VIRTUAL(Finalize, kMethodFamily)
+        .RI2VAR_METHOD(GetType)
+        .RI2VAR_METHOD(ReferenceEquals);
 }
 
 void ValueType::Describe(ClassBuilder<ValueType>& c)
@@ -199,26 +200,28 @@ String* String::Concat(String* a, String* b)
 
 void String::Describe(ClassBuilder<String>& c)
 {
+    using Self = String;
     c.Name("System", "String")
         .Kind(kTypeKindString)
         .Sealed()
         .Serializable()
-        .Field<&String::m_stringLength>("m_stringLength", kFieldPrivate | kFieldNotSerialized)
-        .Field<&String::m_firstChar>("m_firstChar", kFieldPrivate | kFieldNotSerialized)
-        .Method<&String::get_Length>("get_Length")
-        .Method<&String::get_Chars>("get_Chars")
-        .Override<&String::ToString>("ToString")
-        .Override<&String::Equals>("Equals")
-        .Override<&String::GetHashCode>("GetHashCode")
-        .Method<&String::op_Equality>("op_Equality")
-        .Method<&String::op_Inequality>("op_Inequality")
-        .Method<&String::IsNullOrEmpty>("IsNullOrEmpty")
-        .Method<&String::Concat>("Concat");
+        .RI2VAR_FIELD(m_stringLength, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(m_firstChar, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_METHOD(get_Length)
+        .RI2VAR_METHOD(get_Chars)
+        .RI2VAR_OVERRIDE(ToString)
+        .RI2VAR_OVERRIDE(Equals)
+        .RI2VAR_OVERRIDE(GetHashCode)
+        .RI2VAR_METHOD(op_Equality)
+        .RI2VAR_METHOD(op_Inequality)
+        .RI2VAR_METHOD(IsNullOrEmpty)
+        .RI2VAR_METHOD(Concat);
 }
 
 void Array::Describe(ClassBuilder<Array>& c)
 {
-    c.Name("System", "Array").Abstract().Serializable().Method<&Array::get_Length>("get_Length");
+    using Self = Array;
+    c.Name("System", "Array").Abstract().Serializable().RI2VAR_METHOD(get_Length);
 }
 
 // ---- System.Type and attributes -----------------------------------------------------
@@ -245,14 +248,15 @@ bool Type::IsAssignableFrom(Type* other)
 
 void Type::Describe(ClassBuilder<Type>& c)
 {
+    using Self = Type;
     c.Name("System", "Type")
         .Serializable()
-        .Field<&Type::_impl>("_impl", kFieldPrivate)
-        .Method<&Type::get_Name>("get_Name")
-        .Method<&Type::get_Namespace>("get_Namespace")
-        .Method<&Type::get_FullName>("get_FullName")
-        .Method<&Type::IsAssignableFrom>("IsAssignableFrom")
-        .Override<&Type::ToString>("ToString");
+        .RI2VAR_FIELD(_impl, kFieldPrivate)
+        .RI2VAR_METHOD(get_Name)
+        .RI2VAR_METHOD(get_Namespace)
+        .RI2VAR_METHOD(get_FullName)
+        .RI2VAR_METHOD(IsAssignableFrom)
+        .RI2VAR_OVERRIDE(ToString);
 }
 
 void Attribute::Describe(ClassBuilder<Attribute>& c)
@@ -262,14 +266,15 @@ void Attribute::Describe(ClassBuilder<Attribute>& c)
 
 void ObsoleteAttribute::Describe(ClassBuilder<ObsoleteAttribute>& c)
 {
+    using Self = ObsoleteAttribute;
     c.Name("System", "ObsoleteAttribute")
         .Parent<Attribute>()
         .Sealed()
         .Serializable()
-        .Field<&ObsoleteAttribute::_message>("_message", kFieldPrivate)
-        .Field<&ObsoleteAttribute::_error>("_error", kFieldPrivate)
+        .RI2VAR_FIELD(_message, kFieldPrivate)
+        .RI2VAR_FIELD(_error, kFieldPrivate)
         .Constructor<&ObsoleteAttribute::Ctor>()
-        .Method<&ObsoleteAttribute::get_Message>("get_Message");
+        .RI2VAR_METHOD(get_Message);
 }
 
 // ---- Exceptions -----------------------------------------------------------------------
@@ -290,19 +295,20 @@ String* Exception::ToString()
 
 void Exception::Describe(ClassBuilder<Exception>& c)
 {
+    using Self = Exception;
     c.Name("System", "Exception")
         .Serializable()
-        .Field<&Exception::_message>("_message", kFieldPrivate)
-        .Field<&Exception::_innerException>("_innerException", kFieldPrivate)
-        .Field<&Exception::_stackTraceString>("_stackTraceString", kFieldPrivate)
-        .Field<&Exception::_HResult>("_HResult", kFieldPrivate)
-        .Constructor<static_cast<void (Exception::*)()>(&Exception::Ctor)>()
-        .Constructor<static_cast<void (Exception::*)(String*)>(&Exception::Ctor)>()
-        .Constructor<static_cast<void (Exception::*)(String*, Exception*)>(&Exception::Ctor)>()
-        .Virtual<&Exception::get_Message>("get_Message")
-        .Method<&Exception::get_InnerException>("get_InnerException")
-        .Method<&Exception::get_StackTrace>("get_StackTrace")
-        .Override<&Exception::ToString>("ToString");
+        .RI2VAR_FIELD(_message, kFieldPrivate)
+        .RI2VAR_FIELD(_innerException, kFieldPrivate)
+        .RI2VAR_FIELD(_stackTraceString, kFieldPrivate)
+        .RI2VAR_FIELD(_HResult, kFieldPrivate)
+        .Constructor<Overload<Exception, void()>(&Exception::Ctor)>()
+        .Constructor<Overload<Exception, void(String*)>(&Exception::Ctor)>()
+        .Constructor<Overload<Exception, void(String*, Exception*)>(&Exception::Ctor)>()
+        .RI2VAR_VIRTUAL(get_Message)
+        .RI2VAR_METHOD(get_InnerException)
+        .RI2VAR_METHOD(get_StackTrace)
+        .RI2VAR_OVERRIDE(ToString);
 }
 
 void SystemException::Describe(ClassBuilder<SystemException>& c)
@@ -321,13 +327,14 @@ String* ArgumentException::get_Message()
 
 void ArgumentException::Describe(ClassBuilder<ArgumentException>& c)
 {
+    using Self = ArgumentException;
     c.Name("System", "ArgumentException")
         .Parent<SystemException>()
         .Serializable()
-        .Field<&ArgumentException::_paramName>("_paramName", kFieldPrivate)
-        .Constructor<static_cast<void (ArgumentException::*)(String*, String*)>(&ArgumentException::Ctor)>()
-        .Method<&ArgumentException::get_ParamName>("get_ParamName")
-        .Override<&ArgumentException::get_Message>("get_Message");
+        .RI2VAR_FIELD(_paramName, kFieldPrivate)
+        .Constructor<Overload<ArgumentException, void(String*, String*)>(&ArgumentException::Ctor)>()
+        .RI2VAR_METHOD(get_ParamName)
+        .RI2VAR_OVERRIDE(get_Message);
 }
 
 void ArgumentNullException::Describe(ClassBuilder<ArgumentNullException>& c)
@@ -377,7 +384,8 @@ void IDisposable::Dispose()
 
 void IDisposable::Describe(ClassBuilder<IDisposable>& c)
 {
-    c.Name("System", "IDisposable").Interface().Method<&IDisposable::Dispose>("Dispose");
+    using Self = IDisposable;
+    c.Name("System", "IDisposable").Interface().RI2VAR_METHOD(Dispose);
 }
 
 namespace Collections
@@ -399,11 +407,12 @@ void IEnumerator::Reset()
 
 void IEnumerator::Describe(ClassBuilder<IEnumerator>& c)
 {
+    using Self = IEnumerator;
     c.Name("System.Collections", "IEnumerator")
         .Interface()
-        .Method<&IEnumerator::MoveNext>("MoveNext")
-        .Method<&IEnumerator::get_Current>("get_Current")
-        .Method<&IEnumerator::Reset>("Reset");
+        .RI2VAR_METHOD(MoveNext)
+        .RI2VAR_METHOD(get_Current)
+        .RI2VAR_METHOD(Reset);
 }
 
 IEnumerator* IEnumerable::GetEnumerator()
@@ -413,7 +422,8 @@ IEnumerator* IEnumerable::GetEnumerator()
 
 void IEnumerable::Describe(ClassBuilder<IEnumerable>& c)
 {
-    c.Name("System.Collections", "IEnumerable").Interface().Method<&IEnumerable::GetEnumerator>("GetEnumerator");
+    using Self = IEnumerable;
+    c.Name("System.Collections", "IEnumerable").Interface().RI2VAR_METHOD(GetEnumerator);
 }
 
 void IList::Describe(ClassBuilder<IList>& c)
@@ -441,10 +451,8 @@ void Hashtable::Describe(ClassBuilder<Hashtable>& c)
 
 void DateTime::Describe(ClassBuilder<DateTime>& c)
 {
-    c.Name("System", "DateTime")
-        .Serializable()
-        .Field<&DateTime::dateData>("dateData", kFieldPrivate)
-        .Method<&DateTime::get_Ticks>("get_Ticks");
+    using Self = DateTime;
+    c.Name("System", "DateTime").Serializable().RI2VAR_FIELD(dateData, kFieldPrivate).RI2VAR_METHOD(get_Ticks);
 }
 
 void GC::Collect()
@@ -472,13 +480,14 @@ void GC::WaitForPendingFinalizers()
 
 void GC::Describe(ClassBuilder<GC>& c)
 {
+    using Self = GC;
     c.Name("System", "GC")
         .Abstract()
         .Sealed()
-        .Method<&GC::Collect>("Collect")
-        .Method<&GC::SuppressFinalize>("SuppressFinalize")
-        .Method<&GC::ReRegisterForFinalize>("ReRegisterForFinalize")
-        .Method<&GC::WaitForPendingFinalizers>("WaitForPendingFinalizers");
+        .RI2VAR_METHOD(Collect)
+        .RI2VAR_METHOD(SuppressFinalize)
+        .RI2VAR_METHOD(ReRegisterForFinalize)
+        .RI2VAR_METHOD(WaitForPendingFinalizers);
 }
 
 // ---- Delegates ----------------------------------------------------------------------
@@ -584,20 +593,21 @@ bool Delegate::op_Equality(Delegate* a, Delegate* b)
 
 void Delegate::Describe(ClassBuilder<Delegate>& c)
 {
+    using Self = Delegate;
     c.Name("System", "Delegate")
         .Abstract()
         .Serializable()
-        .Field<&Delegate::m_target>("m_target", kFieldPrivate)
+        .RI2VAR_FIELD(m_target, kFieldPrivate)
         .Field<&Delegate::m_method>("method_ptr", kFieldPrivate)
         .Field<&Delegate::m_thunk>("invoke_impl", kFieldPrivate)
         .Field<&Delegate::m_invocationList>("delegates", kFieldPrivate)
-        .Method<&Delegate::get_Target>("get_Target")
-        .Override<&Delegate::Equals>("Equals")
-        .Override<&Delegate::GetHashCode>("GetHashCode")
-        .Method<&Delegate::Combine>("Combine")
-        .Method<&Delegate::Remove>("Remove")
-        .Method<&Delegate::op_Equality>("op_Equality")
-        .Method<&Delegate::op_Inequality>("op_Inequality");
+        .RI2VAR_METHOD(get_Target)
+        .RI2VAR_OVERRIDE(Equals)
+        .RI2VAR_OVERRIDE(GetHashCode)
+        .RI2VAR_METHOD(Combine)
+        .RI2VAR_METHOD(Remove)
+        .RI2VAR_METHOD(op_Equality)
+        .RI2VAR_METHOD(op_Inequality);
 }
 
 void MulticastDelegate::Describe(ClassBuilder<MulticastDelegate>& c)
@@ -688,17 +698,18 @@ void CoroutineEnumerator::Dispose()
 
 void CoroutineEnumerator::Describe(ClassBuilder<CoroutineEnumerator>& c)
 {
+    using Self = CoroutineEnumerator;
     c.Name("Ri2Var", "CoroutineEnumerator")
         .Sealed()
         .Implements<System::Collections::IEnumerator>()
         .Implements<System::IDisposable>()
-        .Field<&CoroutineEnumerator::m_Frame>("m_Frame", kFieldPrivate)
-        .Field<&CoroutineEnumerator::m_Current>("m_Current", kFieldPrivate)
-        .Field<&CoroutineEnumerator::m_State>("m_State", kFieldPrivate)
-        .Method<&CoroutineEnumerator::MoveNext>("MoveNext")
-        .Method<&CoroutineEnumerator::get_Current>("get_Current")
-        .Method<&CoroutineEnumerator::Reset>("Reset")
-        .Method<&CoroutineEnumerator::Dispose>("Dispose");
+        .RI2VAR_FIELD(m_Frame, kFieldPrivate)
+        .RI2VAR_FIELD(m_Current, kFieldPrivate)
+        .RI2VAR_FIELD(m_State, kFieldPrivate)
+        .RI2VAR_METHOD(MoveNext)
+        .RI2VAR_METHOD(get_Current)
+        .RI2VAR_METHOD(Reset)
+        .RI2VAR_METHOD(Dispose);
 }
 
 // ---- The class library's assembly ---------------------------------------------------

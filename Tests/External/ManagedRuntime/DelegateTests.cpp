@@ -20,11 +20,12 @@ struct Listener : System::Object
     static int32_t Square(int32_t value) { return value * value; }
     static void Describe(ClassBuilder<Listener>& c)
     {
+        using Self = Listener;
         c.Name("RuntimeTests", "Listener")
-            .Field<&Listener::m_Id>("m_Id")
-            .Method<&Listener::OnValue>("OnValue")
-            .Method<&Listener::OnValueStatic>("OnValueStatic")
-            .Method<&Listener::Square>("Square");
+            .RI2VAR_FIELD(m_Id)
+            .RI2VAR_METHOD(OnValue)
+            .RI2VAR_METHOD(OnValueStatic)
+            .RI2VAR_METHOD(Square);
     }
 };
 

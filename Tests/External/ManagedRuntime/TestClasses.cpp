@@ -11,16 +11,18 @@ System::Object* Animal::s_Shared;
 
 void Marker::Describe(ClassBuilder<Marker>& c)
 {
+    using Self = Marker;
     c.Name("RuntimeTests", "Marker")
         .Parent<System::Attribute>()
-        .Field<&Marker::m_Value>("m_Value")
-        .Field<&Marker::m_Text>("m_Text")
+        .RI2VAR_FIELD(m_Value)
+        .RI2VAR_FIELD(m_Text)
         .Constructor<&Marker::Ctor>();
 }
 
 void Point::Describe(ClassBuilder<Point>& c)
 {
-    c.Name("RuntimeTests", "Point").Field<&Point::x>("x").Field<&Point::y>("y");
+    using Self = Point;
+    c.Name("RuntimeTests", "Point").RI2VAR_FIELD(x).RI2VAR_FIELD(y);
 }
 
 void Describe(ClassBuilder<Colour>& c)
@@ -35,7 +37,8 @@ System::String* IGreeter::Greet(System::String* name)
 
 void IGreeter::Describe(ClassBuilder<IGreeter>& c)
 {
-    c.Name("RuntimeTests", "IGreeter").Interface().Method<&IGreeter::Greet>("Greet");
+    using Self = IGreeter;
+    c.Name("RuntimeTests", "IGreeter").Interface().RI2VAR_METHOD(Greet);
 }
 
 System::String* Animal::Speak()
@@ -67,28 +70,29 @@ void Animal::Tail::Describe(ClassBuilder<Tail>& c)
 
 void Animal::Describe(ClassBuilder<Animal>& c)
 {
+    using Self = Animal;
     c.Name("RuntimeTests", "Animal")
         .Serializable()
         .Implements<IGreeter>()
         .Nested<Animal::Tail>()
         .ClassAttribute<Marker>(7, "animal")
-        .Field<&Animal::m_Name>("m_Name")
+        .RI2VAR_FIELD(m_Name)
         .Attribute<Marker>(1, "name")
-        .Field<&Animal::m_Legs>("m_Legs", kFieldPrivate)
-        .Field<&Animal::m_Position>("m_Position")
-        .Field<&Animal::m_Colour>("m_Colour")
-        .Field<&Animal::m_Friend>("m_Friend")
-        .StaticField<&Animal::s_Count>("s_Count")
-        .StaticField<&Animal::s_Shared>("s_Shared")
+        .RI2VAR_FIELD(m_Legs, kFieldPrivate)
+        .RI2VAR_FIELD(m_Position)
+        .RI2VAR_FIELD(m_Colour)
+        .RI2VAR_FIELD(m_Friend)
+        .RI2VAR_STATIC_FIELD(s_Count)
+        .RI2VAR_STATIC_FIELD(s_Shared)
         .Constructor<&Animal::Ctor>()
-        .Virtual<&Animal::Speak>("Speak")
-        .Method<&Animal::Add>("Add")
+        .RI2VAR_VIRTUAL(Speak)
+        .RI2VAR_METHOD(Add)
         .Attribute<Marker>(2, "add")
-        .Method<&Animal::Scale>("Scale")
-        .Method<&Animal::Fail>("Fail")
-        .Method<&Animal::Twice>("Twice")
-        .Method<&Animal::GetPosition>("GetPosition")
-        .Method<&Animal::Greet>("Greet")
+        .RI2VAR_METHOD(Scale)
+        .RI2VAR_METHOD(Fail)
+        .RI2VAR_METHOD(Twice)
+        .RI2VAR_METHOD(GetPosition)
+        .RI2VAR_METHOD(Greet)
         .GenericMethodDefinition("Find", 1);
 }
 
@@ -108,7 +112,8 @@ ri2var::Coroutine Dog::Walk(int32_t steps)
 
 void Dog::Describe(ClassBuilder<Dog>& c)
 {
-    c.Name("RuntimeTests", "Dog").Parent<Animal>().Override<&Dog::Speak>("Speak").Method<&Dog::Walk>("Walk");
+    using Self = Dog;
+    c.Name("RuntimeTests", "Dog").Parent<Animal>().RI2VAR_OVERRIDE(Speak).RI2VAR_METHOD(Walk);
 }
 
 void Finalizable::Finalize()
@@ -118,9 +123,8 @@ void Finalizable::Finalize()
 
 void Finalizable::Describe(ClassBuilder<Finalizable>& c)
 {
-    c.Name("RuntimeTests", "Finalizable")
-        .Field<&Finalizable::m_Token>("m_Token")
-        .Override<&Finalizable::Finalize>("Finalize", kMethodFamily);
+    using Self = Finalizable;
+    c.Name("RuntimeTests", "Finalizable").RI2VAR_FIELD(m_Token).RI2VAR_OVERRIDE(Finalize, kMethodFamily);
 }
 
 namespace

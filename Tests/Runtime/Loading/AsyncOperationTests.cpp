@@ -53,7 +53,8 @@ struct OperationHandle : System::Object
     void* m_Ptr;
     static void Describe(ri2var::ClassBuilder<OperationHandle>& c)
     {
-        c.Name("AsyncOperationTests", "OperationHandle").Field<&OperationHandle::m_Ptr>("m_Ptr");
+        using Self = OperationHandle;
+        c.Name("AsyncOperationTests", "OperationHandle").RI2VAR_FIELD(m_Ptr);
     }
 };
 void DescribeAssembly(ri2var::AssemblyBuilder& assembly)

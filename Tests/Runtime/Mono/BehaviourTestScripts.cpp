@@ -80,26 +80,26 @@ void LifecycleScript::Describe(ClassBuilder<LifecycleScript>& c)
     using Self = LifecycleScript;
     c.Name("BehaviourTests", "LifecycleScript")
         .Parent<RovedEngine::MonoBehaviour>()
-        .Method<&Self::Awake>("Awake", kMethodPrivate)
-        .Method<&Self::OnEnable>("OnEnable", kMethodPrivate)
-        .Method<&Self::Start>("Start", kMethodPrivate)
-        .Method<&Self::Update>("Update", kMethodPrivate)
-        .Method<&Self::LateUpdate>("LateUpdate", kMethodPrivate)
-        .Method<&Self::FixedUpdate>("FixedUpdate", kMethodPrivate)
-        .Method<&Self::OnDisable>("OnDisable", kMethodPrivate)
-        .Method<&Self::OnDestroy>("OnDestroy", kMethodPrivate)
-        .Method<&Self::OnApplicationPause>("OnApplicationPause", kMethodPrivate)
-        .Method<&Self::OnBecameVisible>("OnBecameVisible", kMethodPrivate)
-        .Method<&Self::OnWillRenderObject>("OnWillRenderObject", kMethodPrivate)
-        .Method<&Self::OnControllerColliderHit>("OnControllerColliderHit", kMethodPrivate)
-        .Method<&Self::Ping>("Ping")
-        .Method<&Self::TakeFloat>("TakeFloat")
-        .Method<&Self::TakeInt>("TakeInt")
-        .Method<&Self::TakeDouble>("TakeDouble")
-        .Method<&Self::TakeString>("TakeString")
-        .Method<&Self::TakeTwo>("TakeTwo")
-        .Method<&Self::TakeLong>("TakeLong")
-        .Method<&Self::Waiting>("Waiting");
+        .RI2VAR_METHOD(Awake, kMethodPrivate)
+        .RI2VAR_METHOD(OnEnable, kMethodPrivate)
+        .RI2VAR_METHOD(Start, kMethodPrivate)
+        .RI2VAR_METHOD(Update, kMethodPrivate)
+        .RI2VAR_METHOD(LateUpdate, kMethodPrivate)
+        .RI2VAR_METHOD(FixedUpdate, kMethodPrivate)
+        .RI2VAR_METHOD(OnDisable, kMethodPrivate)
+        .RI2VAR_METHOD(OnDestroy, kMethodPrivate)
+        .RI2VAR_METHOD(OnApplicationPause, kMethodPrivate)
+        .RI2VAR_METHOD(OnBecameVisible, kMethodPrivate)
+        .RI2VAR_METHOD(OnWillRenderObject, kMethodPrivate)
+        .RI2VAR_METHOD(OnControllerColliderHit, kMethodPrivate)
+        .RI2VAR_METHOD(Ping)
+        .RI2VAR_METHOD(TakeFloat)
+        .RI2VAR_METHOD(TakeInt)
+        .RI2VAR_METHOD(TakeDouble)
+        .RI2VAR_METHOD(TakeString)
+        .RI2VAR_METHOD(TakeTwo)
+        .RI2VAR_METHOD(TakeLong)
+        .RI2VAR_METHOD(Waiting);
 }
 
 // ---- MainStartScript ----
@@ -113,11 +113,12 @@ ri2var::Coroutine MainStartScript::Start()
 
 void MainStartScript::Describe(ClassBuilder<MainStartScript>& c)
 {
+    using Self = MainStartScript;
     c.Name("BehaviourTests", "MainStartScript")
         .Parent<RovedEngine::MonoBehaviour>()
-        .Method<&MainStartScript::Main>("Main", kMethodPrivate)
-        .Method<&MainStartScript::Start>("Start", kMethodPrivate)
-        .Method<&MainStartScript::Update>("Update", kMethodPrivate);
+        .RI2VAR_METHOD(Main, kMethodPrivate)
+        .RI2VAR_METHOD(Start, kMethodPrivate)
+        .RI2VAR_METHOD(Update, kMethodPrivate);
 }
 
 // ---- CoroutineScript ----
@@ -192,34 +193,34 @@ void CoroutineScript::Describe(ClassBuilder<CoroutineScript>& c)
     using Self = CoroutineScript;
     c.Name("BehaviourTests", "CoroutineScript")
         .Parent<RovedEngine::MonoBehaviour>()
-        .Field<&Self::m_Yielded>("m_Yielded", kFieldPrivate)
-        .Method<&Self::Counter>("Counter", kMethodPrivate)
-        .Method<&Self::Seconds>("Seconds", kMethodPrivate)
-        .Method<&Self::Fixed>("Fixed", kMethodPrivate)
-        .Method<&Self::EndOfFrame>("EndOfFrame", kMethodPrivate)
-        .Method<&Self::Outer>("Outer", kMethodPrivate)
-        .Method<&Self::Inner>("Inner", kMethodPrivate)
-        .Method<&Self::Immediate>("Immediate", kMethodPrivate)
-        .Method<&Self::Throwing>("Throwing", kMethodPrivate)
-        .Method<&Self::YieldHeld>("YieldHeld", kMethodPrivate)
-        .Method<&Self::Update>("Update", kMethodPrivate);
+        .RI2VAR_FIELD(m_Yielded, kFieldPrivate)
+        .RI2VAR_METHOD(Counter, kMethodPrivate)
+        .RI2VAR_METHOD(Seconds, kMethodPrivate)
+        .RI2VAR_METHOD(Fixed, kMethodPrivate)
+        .RI2VAR_METHOD(EndOfFrame, kMethodPrivate)
+        .RI2VAR_METHOD(Outer, kMethodPrivate)
+        .RI2VAR_METHOD(Inner, kMethodPrivate)
+        .RI2VAR_METHOD(Immediate, kMethodPrivate)
+        .RI2VAR_METHOD(Throwing, kMethodPrivate)
+        .RI2VAR_METHOD(YieldHeld, kMethodPrivate)
+        .RI2VAR_METHOD(Update, kMethodPrivate);
 }
 
 // ---- Inheritance and signatures ----
 
 void BaseScript::Describe(ClassBuilder<BaseScript>& c)
 {
+    using Self = BaseScript;
     c.Name("BehaviourTests", "BaseScript")
         .Parent<RovedEngine::MonoBehaviour>()
-        .Method<&BaseScript::Update>("Update", kMethodPrivate)
-        .Method<&BaseScript::OnlyInBase>("OnlyInBase");
+        .RI2VAR_METHOD(Update, kMethodPrivate)
+        .RI2VAR_METHOD(OnlyInBase);
 }
 
 void DerivedScript::Describe(ClassBuilder<DerivedScript>& c)
 {
-    c.Name("BehaviourTests", "DerivedScript")
-        .Parent<BaseScript>()
-        .Method<&DerivedScript::Update>("Update", kMethodPrivate);
+    using Self = DerivedScript;
+    c.Name("BehaviourTests", "DerivedScript").Parent<BaseScript>().RI2VAR_METHOD(Update, kMethodPrivate);
 }
 
 ri2var::Coroutine BadSignatures::LateUpdate()
@@ -232,20 +233,19 @@ void BadSignatures::Describe(ClassBuilder<BadSignatures>& c)
     using Self = BadSignatures;
     c.Name("BehaviourTests", "BadSignatures")
         .Parent<RovedEngine::MonoBehaviour>()
-        .Method<&Self::Update>("Update")
-        .Method<&Self::LateUpdate>("LateUpdate")
-        .Method<&Self::OnCollisionEnter>("OnCollisionEnter")
-        .Method<&Self::OnBecameVisible>("OnBecameVisible")
-        .Method<&Self::OnApplicationPause>("OnApplicationPause")
-        .Method<&Self::OnRenderImage>("OnRenderImage")
-        .Method<&Self::OnLevelWasLoaded>("OnLevelWasLoaded");
+        .RI2VAR_METHOD(Update)
+        .RI2VAR_METHOD(LateUpdate)
+        .RI2VAR_METHOD(OnCollisionEnter)
+        .RI2VAR_METHOD(OnBecameVisible)
+        .RI2VAR_METHOD(OnApplicationPause)
+        .RI2VAR_METHOD(OnRenderImage)
+        .RI2VAR_METHOD(OnLevelWasLoaded);
 }
 
 void ObjectRenderImage::Describe(ClassBuilder<ObjectRenderImage>& c)
 {
-    c.Name("BehaviourTests", "ObjectRenderImage")
-        .Parent<RovedEngine::MonoBehaviour>()
-        .Method<&ObjectRenderImage::OnRenderImage>("OnRenderImage");
+    using Self = ObjectRenderImage;
+    c.Name("BehaviourTests", "ObjectRenderImage").Parent<RovedEngine::MonoBehaviour>().RI2VAR_METHOD(OnRenderImage);
 }
 
 void AbstractScript::Describe(ClassBuilder<AbstractScript>& c)
@@ -265,12 +265,12 @@ void TestSettings::Describe(ClassBuilder<TestSettings>& c)
     using Self = TestSettings;
     c.Name("BehaviourTests", "TestSettings")
         .Parent<RovedEngine::ScriptableObject>()
-        .Field<&Self::m_Value>("m_Value")
+        .RI2VAR_FIELD(m_Value)
         .Constructor<&Self::Ctor>()
-        .Method<&Self::Awake>("Awake", kMethodPrivate)
-        .Method<&Self::OnEnable>("OnEnable", kMethodPrivate)
-        .Method<&Self::OnDisable>("OnDisable", kMethodPrivate)
-        .Method<&Self::OnDestroy>("OnDestroy", kMethodPrivate);
+        .RI2VAR_METHOD(Awake, kMethodPrivate)
+        .RI2VAR_METHOD(OnEnable, kMethodPrivate)
+        .RI2VAR_METHOD(OnDisable, kMethodPrivate)
+        .RI2VAR_METHOD(OnDestroy, kMethodPrivate);
 }
 
 void IMarker::Describe(ClassBuilder<IMarker>& c)

@@ -46,15 +46,16 @@ struct Hooks : System::Object
 
     static void Describe(ri2var::ClassBuilder<Hooks>& c)
     {
+        using Self = Hooks;
         c.Name("StartupTests", "Hooks")
-            .Method<&Hooks::First>("First")
-            .Method<&Hooks::Second>("Second")
-            .Method<&Hooks::Third>("Third")
-            .Method<&Hooks::Fourth>("Fourth")
-            .Method<&Hooks::Fifth>("Fifth")
-            .Method<&Hooks::Throws>("Throws")
-            .Method<&Hooks::WithParameter>("WithParameter")
-            .Method<&Hooks::OnInstance>("OnInstance");
+            .RI2VAR_METHOD(First)
+            .RI2VAR_METHOD(Second)
+            .RI2VAR_METHOD(Third)
+            .RI2VAR_METHOD(Fourth)
+            .RI2VAR_METHOD(Fifth)
+            .RI2VAR_METHOD(Throws)
+            .RI2VAR_METHOD(WithParameter)
+            .RI2VAR_METHOD(OnInstance);
     }
 };
 
