@@ -244,22 +244,13 @@ bool NSUserDefaults::Synchronize()
     LoadIfNeeded();
     if (!m_Dirty)
         return !m_FileUnreadable;
-    if (m_FilePath.empty())
-    {
-        ErrorString("User defaults not saved: the platform has no Library folder (no home folder).");
-        return false;
-    }
-    if (m_FileUnreadable)
-    {
-        ErrorString("User defaults not saved: \"" + m_FilePath + "\" could not be read and is kept as it is.");
-        return false;
-    }
+    ROVED_CHECK(!m_FilePath.empty(), false,
+                "User defaults not saved: the platform has no Library folder (no home folder).");
+    ROVED_CHECK(!m_FileUnreadable, false, "User defaults not saved: \"%s\" could not be read and is kept as it is.",
+                m_FilePath.c_str());
     std::string error;
-    if (!WriteFileAtomically(m_FilePath, WritePropertyText(m_Values), error))
-    {
-        ErrorString("User defaults not saved: " + error);
-        return false;
-    }
+    ROVED_CHECK(WriteFileAtomically(m_FilePath, WritePropertyText(m_Values), error), false,
+                "User defaults not saved: %s", error.c_str());
     m_Dirty = false;
     return true;
 }

@@ -36,11 +36,8 @@ void NSRunLoop::AttachBackend(UIKitBackend* backend)
 
 void NSRunLoop::Run()
 {
-    if (m_Backend == nullptr)
-    {
-        ErrorString("NSRunLoop::Run needs a backend; run the application through UIApplicationMain.");
-        return;
-    }
+    ROVED_CHECK_VOID(m_Backend != nullptr,
+                     "NSRunLoop::Run needs a backend; run the application through UIApplicationMain.");
     m_Running = true;
     while (!m_StopRequested)
         RunTurn();

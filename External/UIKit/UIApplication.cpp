@@ -284,16 +284,8 @@ void UIApplication::HandleTouches(std::span<const UITouchReport> reports)
 int UIApplicationMain(std::function<std::unique_ptr<UIApplicationDelegate>()> makeDelegate,
                       std::unique_ptr<UIKitBackend> backend)
 {
-    if (!CurrentThreadIsMainThread())
-    {
-        ErrorString("UIApplicationMain must run on the main thread.");
-        return 1;
-    }
-    if (gApplication)
-    {
-        ErrorString("UIApplicationMain is already running.");
-        return 1;
-    }
+    ROVED_CHECK(CurrentThreadIsMainThread(), 1, "UIApplicationMain must run on the main thread.");
+    ROVED_CHECK(!gApplication, 1, "UIApplicationMain is already running.");
     if (!backend)
         backend = std::make_unique<HeadlessBackend>(HeadlessConfiguration());
 

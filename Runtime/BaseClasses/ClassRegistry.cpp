@@ -30,11 +30,8 @@ void ClassRegistry::RegisterClassCallback(int32_t classID, ClassRegistrationFunc
                                           ClassRegistrationFunction initialize,
                                           ClassRegistrationFunction postInitialize, ClassRegistrationFunction cleanup)
 {
-    if (classID < 0 || classID >= ClassID::kClassIDCount)
-    {
-        ErrorString(Format("ClassID: %d is outside the range of ClassIDs", classID));
-        return;
-    }
+    ROVED_CHECK_VOID(classID >= 0 && classID < ClassID::kClassIDCount, "ClassID: %d is outside the range of ClassIDs",
+                     classID);
     if (m_Registrations == nullptr)
         m_Registrations = NewWithLabel<dynamic_array<Registration>>(kMemBaseObject, kMemPermanent);
     if (m_Registrations->size() < size_t(classID) + 1)

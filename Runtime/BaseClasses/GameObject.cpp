@@ -458,12 +458,8 @@ void GameObject::UnlinkFromActiveList()
 
 void GameObject::SetLayer(uint32_t layer)
 {
-    if (layer >= kLayerCount)
-    {
-        LogMessage("A game object can only be in one layer. The layer needs to be in the range [0...31]", 0, __FILE__,
-                   __LINE__, kLogModeError, 0);
-        return;
-    }
+    ROVED_CHECK_VOID(layer < kLayerCount,
+                     "A game object can only be in one layer. The layer needs to be in the range [0...31]");
     m_Layer = layer;
     MessageData data;
     SendMessage(kOnLayersChanged, data);

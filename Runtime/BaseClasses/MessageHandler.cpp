@@ -42,11 +42,8 @@ void MessageDispatchTable::AddClassMessageHandler(int32_t classID, const Message
                                                   MessageHandlerFunction handler, int32_t parameterClassID)
 {
     const int32_t index = message.messageID;
-    if (classID < 0 || index < 0)
-    {
-        ErrorString(Format("The message %s cannot be handled: it has no index", message.messageName));
-        return;
-    }
+    ROVED_CHECK_VOID(classID >= 0 && index >= 0, "The message %s cannot be handled: it has no index",
+                     message.messageName);
     GrowPendingClasses(classID);
     ClassHandlers& handlers = m_PendingClasses[classID];
     if (handlers.handlers.size() < size_t(index) + 1)
@@ -61,8 +58,7 @@ void MessageDispatchTable::AddClassMessageHandler(int32_t classID, const Message
 void MessageDispatchTable::SetClassDefaultMessageHandler(int32_t classID, MessageHandlerFunction handler,
                                                          CanHandleMessageFunction canHandle)
 {
-    if (classID < 0)
-        return;
+    ROVED_ASSERT(classID >= 0);
     GrowPendingClasses(classID);
     m_PendingClasses[classID].defaultHandler = handler;
     m_PendingClasses[classID].canHandle = canHandle;

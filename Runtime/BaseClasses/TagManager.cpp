@@ -126,11 +126,7 @@ void TagManager::RegisterTag(int32_t id, const std::string& name)
 
 void TagManager::RegisterLayer(int32_t index, const std::string& name)
 {
-    if (index < 0 || index >= kLayerCount)
-    {
-        ErrorString("Layer index out of bounds");
-        return;
-    }
+    ROVED_CHECK_VOID(index >= 0 && index < kLayerCount, "Layer index out of bounds");
     if (!m_LayersByName->emplace(name, index).second && !name.empty())
         LogMessage("Default GameObject BitMask: " + name + " already registered", kLogModeLog, GetInstanceID());
     if (!m_LayerNames[index].empty())
@@ -162,11 +158,7 @@ int32_t TagManager::StringToLayer(const std::string& name) const
 
 std::string TagManager::LayerToString(int32_t index) const
 {
-    if (uint32_t(index) >= uint32_t(kLayerCount))
-    {
-        ErrorString("Layer index out of bounds");
-        return std::string();
-    }
+    ROVED_CHECK(uint32_t(index) < uint32_t(kLayerCount), std::string(), "Layer index out of bounds");
     return m_LayerNames[index].str();
 }
 

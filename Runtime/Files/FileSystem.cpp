@@ -154,12 +154,9 @@ std::string FileSystem::SetCurrentDirectory(const char* path)
 {
     std::string previous = gCurrentDirectory;
     size_t length = strlen(path);
-    if (length > kMaxPathLength)
-    {
-        ErrorString(Format("Refusing a current directory of %zu characters (at most %zu are allowed): %.128s...",
-                           length, kMaxPathLength, path));
-        return previous;
-    }
+    ROVED_CHECK(length <= kMaxPathLength, previous,
+                "Refusing a current directory of %zu characters (at most %zu are allowed): %.128s...", length,
+                kMaxPathLength, path);
     memcpy(gCurrentDirectory, path, length + 1);
     return previous;
 }

@@ -59,26 +59,16 @@ bool SameAttributes(const float* a, const float* b)
 
 bool CanWeld(size_t vertexCount, const dynamic_array<float>& attributes, const dynamic_array<uint16_t>& indices)
 {
-    if (!attributes.empty() && attributes.size() != vertexCount * kWeldAttributesPerVertex)
-    {
-        ErrorString(Format("Cannot weld a mesh of %zu vertices with %zu attribute values: %d per vertex expected.",
-                           vertexCount, attributes.size(), kWeldAttributesPerVertex));
-        return false;
-    }
-    if (vertexCount > size_t(kMaxWeldVertexCount))
-    {
-        ErrorString(Format("Cannot weld a mesh of %zu vertices: 16-bit indices reach at most %d.", vertexCount,
-                           kMaxWeldVertexCount));
-        return false;
-    }
+    ROVED_CHECK(attributes.empty() || attributes.size() == vertexCount * kWeldAttributesPerVertex, false,
+                "Cannot weld a mesh of %zu vertices with %zu attribute values: %d per vertex expected.", vertexCount,
+                attributes.size(), kWeldAttributesPerVertex);
+    ROVED_CHECK(vertexCount <= size_t(kMaxWeldVertexCount), false,
+                "Cannot weld a mesh of %zu vertices: 16-bit indices reach at most %d.", vertexCount,
+                kMaxWeldVertexCount);
     for (uint16_t index : indices)
     {
-        if (index >= vertexCount)
-        {
-            ErrorString(Format("Cannot weld a mesh whose index %u names no vertex (%zu vertices).", unsigned(index),
-                               vertexCount));
-            return false;
-        }
+        ROVED_CHECK(index < vertexCount, false, "Cannot weld a mesh whose index %u names no vertex (%zu vertices).",
+                    unsigned(index), vertexCount);
     }
     return true;
 }

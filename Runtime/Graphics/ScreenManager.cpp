@@ -130,11 +130,8 @@ void CreateScreenManager()
 {
     if (gScreenManager != nullptr)
         return;
-    if (gScreenManagerFactory == nullptr)
-    {
-        ErrorString("No screen manager: the platform layer installed no screen manager factory.");
-        return;
-    }
+    ROVED_CHECK_VOID(gScreenManagerFactory != nullptr,
+                     "No screen manager: the platform layer installed no screen manager factory.");
     gScreenManager = gScreenManagerFactory(kMemManager);
 }
 

@@ -44,12 +44,9 @@ bool AsyncOperation::RegisterWaitingCoroutine(AsyncOperationCallback callback, O
 {
     if (IsDone())
         return false;
-    if (HasCoroutineCallback())
-    {
-        ErrorString("This asynchronous operation is already being yielded from another coroutine. An asynchronous "
-                    "operation can only be yielded once.");
-        return false;
-    }
+    ROVED_CHECK(!HasCoroutineCallback(), false,
+                "This asynchronous operation is already being yielded from another coroutine. An asynchronous "
+                "operation can only be yielded once.");
     SetCoroutineCallback(callback, context, userData, cleanup);
     AddRef();
     return true;

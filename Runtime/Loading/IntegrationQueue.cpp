@@ -1,6 +1,7 @@
 #include "Runtime/Loading/IntegrationQueue.h"
 
 #include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 
 #include <bit>
 #include <cstring>
@@ -98,9 +99,9 @@ const void* IntegrationQueue::Peek()
 
 void IntegrationQueue::Pop()
 {
+    // Only a record Peek returned is consumed, so a chunk holds it.
     Chunk* chunk = m_Head.load(std::memory_order_acquire);
-    if (chunk == nullptr)
-        return;
+    ROVED_ASSERT(chunk != nullptr);
     chunk->readPosition.store(chunk->readPosition.load(std::memory_order_relaxed) + m_RecordSize,
                               std::memory_order_release);
     m_QueuedBytes.fetch_sub(m_RecordSize, std::memory_order_acq_rel);

@@ -323,11 +323,7 @@ bool PersistentManager::AttachExternalStream(const char* pathName, const char* f
     const int32_t index = InsertPathName(pathName, true);
     if (index == -1)
         return false;
-    if (m_Streams[size_t(index)].file != nullptr)
-    {
-        ErrorString("Tryng to load a stream which is already loaded.");
-        return false;
-    }
+    ROVED_CHECK(m_Streams[size_t(index)].file == nullptr, false, "Tryng to load a stream which is already loaded.");
     if (!IsPathFile(filePath))
         return false;
     SerializedFile* file = SerializedFile::Create();

@@ -49,13 +49,10 @@ Object* PersistentManager::ProduceStoredObject(SerializedFile& holder, int64_t l
         return nullptr;
 
     Object* object = Object::CreateByClassID(classID, instanceID, label, kCreateObjectFromLoadingThread);
-    if (object == nullptr)
-    {
-        ErrorString(Format("Could not produce class with ID %d.\nThis could be caused by a class being stripped from "
-                           "the build even though it is needed. Try disabling 'Strip Engine Code' in Player Settings.",
-                           classID));
-        return nullptr;
-    }
+    ROVED_CHECK(object != nullptr, nullptr,
+                "Could not produce class with ID %d.\nThis could be caused by a class being stripped from the build "
+                "even though it is needed. Try disabling 'Strip Engine Code' in Player Settings.",
+                classID);
 
     // A script component binds its script in its own read walk, before its
     // script fields are read.
@@ -141,12 +138,9 @@ Object* PersistentManager::LoadObject(int32_t instanceID)
         return integrated;
 
     MutexLock lock(m_ManagerMutex);
-    if (m_ReadingFileIndex != -1)
-    {
-        ErrorString("Recursive Serialization is not supported. You can't dereference a PPtr while loading. "
-                    "(Constructors of C# classes may not load objects either. See stacktrace.)");
-        return nullptr;
-    }
+    ROVED_CHECK(m_ReadingFileIndex == -1, nullptr,
+                "Recursive Serialization is not supported. You can't dereference a PPtr while loading. "
+                "(Constructors of C# classes may not load objects either. See stacktrace.)");
     // Another dereference may have integrated it while this one waited.
     if (Object* live = FindRegisteredObject(instanceID))
         return live;

@@ -123,13 +123,11 @@ int32_t GetTargetFrameRate()
 // nothing to call. Everything else runs in its place in the order below.
 void PlayerLoop(bool renderThisFrame)
 {
-    if (gInPlayerLoop)
-    {
-        ErrorString("An abnormal situation has occurred: the PlayerLoop internal function has been called recursively. "
-                    "Please contact Customer Support with a sample project so that we can reproduce the problem and "
-                    "troubleshoot it.");
-        return;
-    }
+    ROVED_CHECK_VOID(
+        !gInPlayerLoop,
+        "An abnormal situation has occurred: the PlayerLoop internal function has been called recursively. "
+        "Please contact Customer Support with a sample project so that we can reproduce the problem and "
+        "troubleshoot it.");
     PlayerLoopGuard guard;
     gRenderThisFrame = renderThisFrame;
     const bool batchmode = IsBatchmode();

@@ -365,18 +365,11 @@ int32_t GetClassIDOfScriptingClass(ScriptingClassPtr klass)
 ScriptingArrayPtr FindAllObjectsOfType(ScriptingSystemTypeObjectPtr type, int32_t mode)
 {
     ScriptingClassPtr klass = ClassOfType(type);
-    if (klass == nullptr)
-    {
-        ErrorString("FindAllObjectsOfType: Invalid Type");
-        return nullptr;
-    }
+    ROVED_CHECK(klass != nullptr, nullptr, "FindAllObjectsOfType: Invalid Type");
     const int32_t classID = GetClassIDOfScriptingClass(klass);
-    if (classID == -1)
-    {
-        ErrorString(std::string("FindAllObjectsOfType: The type has to be derived from RovedEngine.Object. Type is ") +
-                    ScriptingClassGetName(klass) + ".");
-        return nullptr;
-    }
+    ROVED_CHECK(classID != -1, nullptr,
+                "FindAllObjectsOfType: The type has to be derived from RovedEngine.Object. Type is %s.",
+                ScriptingClassGetName(klass));
     dynamic_array<Object*> objects(kMemTempAlloc);
     Object::CollectObjectsOfClass(classID, objects, false);
     dynamic_array<ScriptingObjectPtr> wrappers(kMemTempAlloc);

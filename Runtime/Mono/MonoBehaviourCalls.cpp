@@ -285,14 +285,11 @@ void MonoBehaviour::HandleNotifyMessage(Object* receiver, int32_t messageIndex, 
         case MessageData::kScriptingObject:
         {
             ScriptingClassPtr expected = ScriptingClassFromType(ScriptingMethodGetParameterType(method, 0));
-            if (data.scriptingObject != nullptr &&
-                !ScriptingClassIsSubclassOf(ScriptingObjectGetClass(data.scriptingObject), expected))
-            {
-                ErrorString(Format("%s couldn't be called because the expected parameter %s doesn't match %s.",
-                                   ScriptingMethodGetName(method), ScriptingClassGetName(expected),
-                                   ScriptingClassGetName(ScriptingObjectGetClass(data.scriptingObject))));
-                return;
-            }
+            ROVED_CHECK_VOID(data.scriptingObject == nullptr ||
+                                 ScriptingClassIsSubclassOf(ScriptingObjectGetClass(data.scriptingObject), expected),
+                             "%s couldn't be called because the expected parameter %s doesn't match %s.",
+                             ScriptingMethodGetName(method), ScriptingClassGetName(expected),
+                             ScriptingClassGetName(ScriptingObjectGetClass(data.scriptingObject)));
             call.arguments.AddObject(data.scriptingObject);
             break;
         }

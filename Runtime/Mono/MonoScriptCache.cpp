@@ -77,7 +77,8 @@ int32_t InstanceIDOf(const Object* object)
 // A signature error: a script error naming the script manager as its identifier.
 void LogScriptError(const std::string& message, Object* behaviour)
 {
-    LogMessage(message.c_str(), 0, "", 0, kLogModeScripting, InstanceIDOf(behaviour), MonoManagerInstanceID());
+    LogMessage(message.c_str(), 0, __FILE__, __LINE__, kLogModeScripting, InstanceIDOf(behaviour),
+               MonoManagerInstanceID());
 }
 
 ScriptingClassPtr SystemObjectClass()
@@ -271,11 +272,7 @@ void ReportRPCMethods(ScriptingClassPtr klass)
 
 void RegisterScriptMethodCacheEntry(int32_t entry, ScriptMethodChecker checker, const char* name)
 {
-    if (entry < 0 || entry >= kScriptMethodCount)
-    {
-        ErrorString(Format("Script method cache entry %d is out of range", entry));
-        return;
-    }
+    ROVED_CHECK_VOID(entry >= 0 && entry < kScriptMethodCount, "Script method cache entry %d is out of range", entry);
     gMethodSlots[entry] = MethodSlot{name, checker};
 }
 

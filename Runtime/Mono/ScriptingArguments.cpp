@@ -12,11 +12,8 @@ ScriptingArguments::ScriptingArguments()
 
 bool ScriptingArguments::Reserve(int32_t type)
 {
-    if (count >= kMaxArguments)
-    {
-        ErrorString(Format("Too many arguments for a managed call: at most %d are allowed", kMaxArguments));
-        return false;
-    }
+    ROVED_CHECK(count < kMaxArguments, false, "Too many arguments for a managed call: at most %d are allowed",
+                kMaxArguments);
     types[count] = type;
     values[count] = 0;
     arguments[count] = &values[count];

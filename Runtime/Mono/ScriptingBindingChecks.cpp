@@ -77,24 +77,13 @@ ScriptingObjectPtr CreateScriptableObjectByName(const char* className)
 {
     MonoManager* manager = GetMonoManagerPtr();
     MonoScript* script = manager != nullptr ? manager->FindScriptForClassName(className) : nullptr;
-    if (script == nullptr)
-    {
-        ErrorString(Format("Instance of %s couldn't be created because there is no script with that name.", className));
-        return nullptr;
-    }
-    if (script->GetScriptType() != kScriptTypeScriptableObject)
-    {
-        ErrorString(Format("Instance of %s couldn't be created. The the script class needs to derive from "
-                           "ScriptableObject.",
-                           className));
-        return nullptr;
-    }
-    if (script->GetScriptClass() == nullptr)
-    {
-        ErrorString(
-            Format("Instance of %s couldn't be created. All script needs to successfully compile first!", className));
-        return nullptr;
-    }
+    ROVED_CHECK(script != nullptr, nullptr,
+                "Instance of %s couldn't be created because there is no script with that name.", className);
+    ROVED_CHECK(script->GetScriptType() == kScriptTypeScriptableObject, nullptr,
+                "Instance of %s couldn't be created. The the script class needs to derive from ScriptableObject.",
+                className);
+    ROVED_CHECK(script->GetScriptClass() != nullptr, nullptr,
+                "Instance of %s couldn't be created. All script needs to successfully compile first!", className);
     MonoBehaviour* host = CreateHost();
     host->SetScript(PPtr<MonoScript>(script));
     ResetAndAwake(*host, true);
@@ -118,12 +107,9 @@ void BindScriptableObjectCreatedWithNew(ScriptingObjectPtr managed)
 
 void DestroyObjectDelayedChecked(int32_t instanceID, float delay)
 {
-    if (!GetPlayModeFlag())
-    {
-        ErrorString("Destroy may not be called from edit mode! Use DestroyImmediate instead.\nAlso think twice if you "
-                    "really want to destroy something in edit mode. Since this will destroy objects permanently.");
-        return;
-    }
+    ROVED_CHECK_VOID(GetPlayModeFlag(),
+                     "Destroy may not be called from edit mode! Use DestroyImmediate instead.\nAlso think twice if you "
+                     "really want to destroy something in edit mode. Since this will destroy objects permanently.");
     Object* object = DereferenceInstanceID(instanceID);
     if (object == nullptr)
         return;

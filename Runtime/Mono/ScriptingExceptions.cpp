@@ -135,13 +135,10 @@ void ScriptingExceptionGetInfo(ScriptingExceptionPtr exception, ScriptingExcepti
     arguments.AddStruct(&stackTrace);
     ScriptingExceptionPtr raised = nullptr;
     ScriptingMethodInvoke(extract, nullptr, arguments, &raised, false);
-    if (raised != nullptr)
-    {
-        ErrorString(std::string("Couldn't extract exception string from exception (another exception of class '") +
-                    ScriptingClassGetName(ScriptingObjectGetClass(raised)) +
-                    "' was thrown while processing the stack trace)");
-        return;
-    }
+    ROVED_CHECK_VOID(raised == nullptr,
+                     "Couldn't extract exception string from exception (another exception of class '%s' was thrown "
+                     "while processing the stack trace)",
+                     ScriptingClassGetName(ScriptingObjectGetClass(raised)));
     if (message != nullptr)
         info.message = ScriptingStringToUTF8(message);
     std::string raw;

@@ -70,8 +70,7 @@ ScriptingClassPtr FindScriptingClass(const char* assembly, const char* nameSpace
 ScriptingClassPtr RequireScriptingClass(const char* assembly, const char* nameSpace, const char* name)
 {
     ScriptingClassPtr klass = FindScriptingClass(assembly, nameSpace, name);
-    if (klass == nullptr)
-        ErrorString(Format("Unable to find type [%s]%s.%s", assembly, nameSpace, name));
+    ROVED_CHECK(klass != nullptr, nullptr, "Unable to find type [%s]%s.%s", assembly, nameSpace, name);
     return klass;
 }
 
@@ -90,8 +89,8 @@ ScriptingMethodPtr RequireScriptingMethod(const char* assembly, const char* name
                                           const char* methodName)
 {
     ScriptingMethodPtr method = FindScriptingMethod(assembly, nameSpace, className, methodName);
-    if (method == nullptr)
-        ErrorString(Format("Unable to find method %s in [%s]%s.%s", methodName, assembly, nameSpace, className));
+    ROVED_CHECK(method != nullptr, nullptr, "Unable to find method %s in [%s]%s.%s", methodName, assembly, nameSpace,
+                className);
     return method;
 }
 

@@ -65,12 +65,9 @@ void RuntimeScene::CollectLevelGameManagers(const AwakeOrderQueue* loadedObjects
                             {
                                 if (objectClassID != classID)
                                     return;
-                                if (GetLevelGameManager(slot) != nullptr)
-                                {
-                                    ErrorString(Format("Multiple managers are loaded of type: %s",
-                                                       Object::GetClassNameByClassID(classID)));
-                                    return;
-                                }
+                                ROVED_CHECK_VOID(GetLevelGameManager(slot) == nullptr,
+                                                 "Multiple managers are loaded of type: %s",
+                                                 Object::GetClassNameByClassID(classID));
                                 const bool isManager =
                                     Object::IsDerivedFromClassID(objectClassID, ClassID::LevelGameManager);
                                 m_LevelGameManagers[SlotToIndex(slot)] = isManager ? instanceID : 0;

@@ -116,11 +116,8 @@ PreloadManagerOperation* RuntimeSceneManager::BeginSceneLoad(const SceneLoadPath
 {
     if (sceneOut != nullptr)
         *sceneOut = nullptr;
-    if (m_Loader == nullptr)
-    {
-        ErrorString(Format("Scene '%s' can't be loaded: no scene loader is installed.", paths.path.c_str()));
-        return nullptr;
-    }
+    ROVED_CHECK(m_Loader != nullptr, nullptr, "Scene '%s' can't be loaded: no scene loader is installed.",
+                paths.path.c_str());
     RuntimeScene* scene = NewScene(paths.path.c_str(), paths.sharedAssetsPath.c_str(), paths.buildIndex);
     scene->SetLoadState(RuntimeScene::kLoading);
     PreloadManagerOperation* operation =
@@ -183,14 +180,11 @@ bool RuntimeSceneManager::ResolveSceneForLoad(const char* name, int32_t buildInd
         paths.buildIndex = buildIndex;
     }
 
-    if (paths.path.empty() && paths.levelFilePath.empty())
-    {
-        ErrorString(Format("Scene '%s' (%d) couldn't be loaded because it has not been added to the build settings or "
-                           "the AssetBundle has not been loaded.\nTo add a scene to the build settings use the menu "
-                           "File->Build Settings...",
-                           name, buildIndex));
-        return false;
-    }
+    ROVED_CHECK(!paths.path.empty() || !paths.levelFilePath.empty(), false,
+                "Scene '%s' (%d) couldn't be loaded because it has not been added to the build settings or the "
+                "AssetBundle has not been loaded.\nTo add a scene to the build settings use the menu File->Build "
+                "Settings...",
+                name, buildIndex);
     paths.sharedAssetsPath = Format("sharedassets%d.assets", paths.buildIndex);
     return true;
 }

@@ -209,14 +209,11 @@ bool SerializedFile::ReadMetadata(MetadataReader& reader, uint64_t objectDataLim
         m_TargetPlatform = reader.Read<uint32_t>();
         if (reader.HasFailed())
             return false;
-        if (m_TargetPlatform != kPlayerTargetPlatform)
-        {
-            ErrorString(Format("The file can not be loaded because it was created for another build target that is not "
-                               "compatible with this platform.\nPlease make sure to build AssetBundles using the build "
-                               "target platform that it is used by.\nFile's Build target is: %d\n",
-                               int32_t(m_TargetPlatform)));
-            return false;
-        }
+        ROVED_CHECK(m_TargetPlatform == kPlayerTargetPlatform, false,
+                    "The file can not be loaded because it was created for another build target that is not "
+                    "compatible with this platform.\nPlease make sure to build AssetBundles using the build target "
+                    "platform that it is used by.\nFile's Build target is: %d\n",
+                    int32_t(m_TargetPlatform));
     }
     if (!ReadTypes(reader))
         return false;
@@ -250,13 +247,10 @@ bool SerializedFile::ReadTypes(MetadataReader& reader)
             type.stripped = reader.Read<uint8_t>();
             type.scriptTypeIndex = reader.Read<int16_t>();
             key = ordinal;
-            if (!reader.HasFailed() && uint32_t(type.classID) >= 65536)
-            {
-                ErrorString(Format("Invalid serialized file version. File: \"%s\" uses new 32-bit ClassIDs and cannot "
-                                   "be loaded with this version anymore.",
-                                   GetPathName().c_str()));
-                return false;
-            }
+            ROVED_CHECK(reader.HasFailed() || uint32_t(type.classID) < 65536, false,
+                        "Invalid serialized file version. File: \"%s\" uses new 32-bit ClassIDs and cannot be loaded "
+                        "with this version anymore.",
+                        GetPathName().c_str());
         }
         if (version >= 13)
         {
@@ -388,10 +382,10 @@ bool SerializedFile::CheckEngineVersion()
     const bool matches = lineBreak != std::string::npos
                              ? m_EngineVersion.compare(lineBreak + 1, std::string::npos, "2") == 0
                              : m_EngineVersion == kEngineVersion;
-    if (!matches)
-        ErrorString(Format("Invalid serialized file version. File: \"%s\". Expected version: %s. Actual version: %s.",
-                           GetPathName().c_str(), kEngineVersion, m_EngineVersion.c_str()));
-    return matches;
+    ROVED_CHECK(matches, false,
+                "Invalid serialized file version. File: \"%s\". Expected version: %s. Actual version: %s.",
+                GetPathName().c_str(), kEngineVersion, m_EngineVersion.c_str());
+    return true;
 }
 
 bool SerializedFile::ExtractScriptReferences()
@@ -423,11 +417,7 @@ bool SerializedFile::ExtractScriptReferences()
                     position = (position + 3) & ~int64_t(3);
             }
         }
-        if (offset < 0 || uint64_t(offset) + 8 > info.byteSize)
-        {
-            ErrorString("Script extraction failure");
-            return false;
-        }
+        ROVED_CHECK(offset >= 0 && uint64_t(offset) + 8 <= info.byteSize, false, "Script extraction failure");
 
         int32_t reference[2];
         ReadCacheReaderAt(*m_Reader, reference, m_BaseOffset + uint64_t(info.byteStart) + uint64_t(offset),

@@ -242,11 +242,7 @@ struct RecursiveTreeReader
     // never see each other.
     bool ReadNode(TypeTreeIterator node, int32_t depth)
     {
-        if (depth >= kMaxRecursiveDepth)
-        {
-            ErrorString(kInvalidHeader);
-            return false;
-        }
+        ROVED_CHECK(depth < kMaxRecursiveDepth, false, "%s", kInvalidHeader);
 
         std::string typeName;
         std::string fieldName;
@@ -274,11 +270,7 @@ struct RecursiveTreeReader
         tree.SetTypeString(node, typeName.c_str());
         tree.SetNameString(node, fieldName.c_str());
 
-        if (childCount > kMaxRecursiveChildCount)
-        {
-            ErrorString(kInvalidHeader);
-            return false;
-        }
+        ROVED_CHECK(childCount <= kMaxRecursiveChildCount, false, "%s", kInvalidHeader);
         for (uint32_t i = 0; i < childCount; ++i)
         {
             if (!ReadNode(tree.AddChildNode(node), depth + 1))

@@ -128,10 +128,9 @@ Object* BuiltinResourceManager::GetResource(int32_t classID, const char* name) c
     if (!m_Registered && StrCmp(name, "Soft.psd") != 0)
         return nullptr;
     Object* object = DereferenceInstanceID(GetResourceInstanceID(classID, name));
-    if (object != nullptr && object->IsDerivedFrom(classID))
-        return object;
-    ErrorString(std::string("The resource ") + name + " could not be loaded from the resource file!");
-    return nullptr;
+    ROVED_CHECK(object != nullptr && object->IsDerivedFrom(classID), nullptr,
+                "The resource %s could not be loaded from the resource file!", name);
+    return object;
 }
 
 void BuiltinResourceManager::UnloadAll()

@@ -535,11 +535,8 @@ void CollectHierarchyForDeletion(GameObject& gameObject, DeletionBatches& batche
 void DestroyComponentWithChecks(Roved::Component& component, bool force)
 {
     const int32_t instanceID = component.GetInstanceID();
-    if (component.IsMonoBehaviour() && static_cast<MonoBehaviour&>(component).IsDestroying())
-    {
-        ErrorString(kDestroyedTwice);
-        return;
-    }
+    ROVED_CHECK_VOID(!component.IsMonoBehaviour() || !static_cast<MonoBehaviour&>(component).IsDestroying(), "%s",
+                     kDestroyedTwice);
     GameObject* gameObject = component.GetGameObjectPtr();
     if (gameObject == nullptr)
     {
@@ -554,11 +551,7 @@ void DestroyComponentWithChecks(Roved::Component& component, bool force)
                     instanceID);
         return;
     }
-    if (gameObject->IsDestroying())
-    {
-        ErrorString(kDestroyedTwice);
-        return;
-    }
+    ROVED_CHECK_VOID(!gameObject->IsDestroying(), "%s", kDestroyedTwice);
     if (gameObject->IsActivating())
     {
         ErrorString("Cannot destroy Component while GameObject is being activated or deactivated.",
@@ -608,11 +601,7 @@ void DestroyGameObjectWithChecks(GameObject& gameObject)
                     gameObject.GetInstanceID());
         return;
     }
-    if (gameObject.IsDestroying())
-    {
-        ErrorString(kDestroyedTwice);
-        return;
-    }
+    ROVED_CHECK_VOID(!gameObject.IsDestroying(), "%s", kDestroyedTwice);
     if (IsBeingActivatedOrDeactivated(gameObject))
     {
         ErrorString(kDestroyWhileActivating, gameObject.GetInstanceID());

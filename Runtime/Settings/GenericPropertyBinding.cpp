@@ -7,12 +7,9 @@
 
 bool GenericPropertyBinding::RegisterProperty(const char* name, int32_t typeCode, Getter getter, Setter setter)
 {
-    if (m_Count == kMaxProperties)
-    {
-        ErrorString(Format("Can't register the animated property '%s': a binding holds at most %d properties.", name,
-                           kMaxProperties));
-        return false;
-    }
+    ROVED_CHECK(m_Count != kMaxProperties, false,
+                "Can't register the animated property '%s': a binding holds at most %d properties.", name,
+                kMaxProperties);
     m_Keys[m_Count] = CRCDone(CRCFeed(CRCBegin(), name, std::strlen(name)));
     m_Getters[m_Count] = getter;
     m_Setters[m_Count] = setter;

@@ -104,30 +104,20 @@ void RuntimeInitializeOnLoadManager::ExecuteMethodList(const dynamic_array<int32
 void RuntimeInitializeOnLoadManager::ExecuteMethod(int32_t methodIndex)
 {
     // The lists come from data: every index is checked before it is used.
-    if (!IsValidIndex(m_ClassMethodInfos, methodIndex))
-    {
-        ErrorString(Format("Initialize-on-load method index %d is out of range (%d methods); it is skipped.",
-                           methodIndex, int32_t(m_ClassMethodInfos.size())));
-        return;
-    }
+    ROVED_CHECK_VOID(IsValidIndex(m_ClassMethodInfos, methodIndex),
+                     "Initialize-on-load method index %d is out of range (%d methods); it is skipped.", methodIndex,
+                     int32_t(m_ClassMethodInfos.size()));
     const ClassMethodInfo& methodInfo = m_ClassMethodInfos[size_t(methodIndex)];
-    if (!IsValidIndex(m_ClassInfos, methodInfo.classIndex))
-    {
-        ErrorString(Format("Initialize-on-load method %s has class index %d, out of range (%d classes); it is skipped.",
-                           methodInfo.methodName.c_str(), methodInfo.classIndex, int32_t(m_ClassInfos.size())));
-        return;
-    }
+    ROVED_CHECK_VOID(IsValidIndex(m_ClassInfos, methodInfo.classIndex),
+                     "Initialize-on-load method %s has class index %d, out of range (%d classes); it is skipped.",
+                     methodInfo.methodName.c_str(), methodInfo.classIndex, int32_t(m_ClassInfos.size()));
     const ClassInfo& classInfo = m_ClassInfos[size_t(methodInfo.classIndex)];
-    if (!IsValidIndex(m_AssemblyNames, classInfo.assemblyNameIndex) ||
-        !IsValidIndex(m_NamespaceNames, classInfo.namespaceIndex))
-    {
-        ErrorString(Format("Initialize-on-load class %s has assembly index %d and namespace index %d, out of range (%d "
-                           "assemblies, %d namespaces); its method %s is skipped.",
-                           classInfo.className.c_str(), classInfo.assemblyNameIndex, classInfo.namespaceIndex,
-                           int32_t(m_AssemblyNames.size()), int32_t(m_NamespaceNames.size()),
-                           methodInfo.methodName.c_str()));
-        return;
-    }
+    ROVED_CHECK_VOID(IsValidIndex(m_AssemblyNames, classInfo.assemblyNameIndex) &&
+                         IsValidIndex(m_NamespaceNames, classInfo.namespaceIndex),
+                     "Initialize-on-load class %s has assembly index %d and namespace index %d, out of range (%d "
+                     "assemblies, %d namespaces); its method %s is skipped.",
+                     classInfo.className.c_str(), classInfo.assemblyNameIndex, classInfo.namespaceIndex,
+                     int32_t(m_AssemblyNames.size()), int32_t(m_NamespaceNames.size()), methodInfo.methodName.c_str());
 
     // Classes and methods that are gone from the build are skipped without a word.
     const EngineString& nameSpace = m_NamespaceNames[size_t(classInfo.namespaceIndex)];
@@ -141,14 +131,10 @@ void RuntimeInitializeOnLoadManager::ExecuteMethod(int32_t methodIndex)
 
     // The call passes neither an instance nor arguments.
     const int32_t parameterCount = ScriptingMethodGetParameterCount(method);
-    if (parameterCount != 0 || ScriptingMethodIsInstance(method))
-    {
-        const char* reason = parameterCount != 0 ? "takes parameters" : "is not static";
-        ErrorString(Format("Initialize-on-load method %s%s%s.%s %s; it is skipped.", nameSpace.c_str(),
-                           nameSpace.empty() ? "" : ".", classInfo.className.c_str(), methodInfo.methodName.c_str(),
-                           reason));
-        return;
-    }
+    ROVED_CHECK_VOID(parameterCount == 0 && !ScriptingMethodIsInstance(method),
+                     "Initialize-on-load method %s%s%s.%s %s; it is skipped.", nameSpace.c_str(),
+                     nameSpace.empty() ? "" : ".", classInfo.className.c_str(), methodInfo.methodName.c_str(),
+                     parameterCount != 0 ? "takes parameters" : "is not static");
 
     ScriptingInvocation invocation(method);
     ScriptingExceptionPtr exception = nullptr;

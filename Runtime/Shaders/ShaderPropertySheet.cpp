@@ -159,14 +159,11 @@ Vector4f ShaderPropertySheet::GetVector(int32_t index) const
 int32_t ShaderPropertySheet::ReserveValueBytes(FastPropertyName name, uint32_t valueSize)
 {
     const size_t offset = m_Values.size();
-    if (offset > kShaderPropertyOffsetMask)
-    {
-        // Beyond this the offset would spill into the array-count bits.
-        ErrorString(Format("Shader property '%s' was not added: the property sheet already holds %zu bytes of values, "
-                           "the most its properties can address",
-                           name.GetName(), offset));
-        return -1;
-    }
+    // Beyond this the offset would spill into the array-count bits.
+    ROVED_CHECK(offset <= kShaderPropertyOffsetMask, -1,
+                "Shader property '%s' was not added: the property sheet already holds %zu bytes of values, the most "
+                "its properties can address",
+                name.GetName(), offset);
     m_Values.resize_uninitialized(offset + valueSize);
     return int32_t(offset);
 }
@@ -334,13 +331,9 @@ int32_t ShaderPropertySheet::AddPendingProperty(dynamic_array<PendingShaderPrope
                                                 FastPropertyName name, uint32_t valueSize, uint32_t arrayCount,
                                                 uint32_t descriptorFlags)
 {
-    if (kind != kShaderPropertyFloat && kind != kShaderPropertyVector && kind != kShaderPropertyMatrix)
-    {
-        ErrorString(Format("Shader property '%s' cannot wait as a pending addition: only floats, vectors and "
-                           "matrices can",
-                           name.GetName()));
-        return -1;
-    }
+    ROVED_CHECK(kind == kShaderPropertyFloat || kind == kShaderPropertyVector || kind == kShaderPropertyMatrix, -1,
+                "Shader property '%s' cannot wait as a pending addition: only floats, vectors and matrices can",
+                name.GetName());
     const int32_t offset = ReserveValueBytes(name, valueSize);
     if (offset < 0)
         return -1;

@@ -38,7 +38,7 @@ void* CheckedZeroedAllocate(uint64_t count, uint64_t size)
     uint64_t bytes;
     if (__builtin_mul_overflow(count, size, &bytes))
     {
-        LogMessage("Overflow in memory allocator.", 0, "", 0, kLogModeFatalError);
+        LogMessage("Overflow in memory allocator.", 0, __FILE__, __LINE__, kLogModeFatalError);
         return nullptr;
     }
     void* memory = std::malloc(bytes);
@@ -144,11 +144,7 @@ bool AddressRegistry::Register(const void* pointer)
                 break;
             }
         }
-        if (region == nullptr)
-        {
-            LogMessage("Using memoryadresses from more that 16GB of memory", 0, "", 0, kLogModeError);
-            return false;
-        }
+        ROVED_CHECK(region != nullptr, false, "Using memoryadresses from more that 16GB of memory");
         region->root = NewNode(kLevel1Entries + 1);
         if (region->root == nullptr)
             return false;

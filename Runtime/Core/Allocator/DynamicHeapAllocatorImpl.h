@@ -221,7 +221,7 @@ void* DynamicHeapAllocator<LowLevel>::Allocate(uint64_t size, int alignment)
         uint64_t round = (uint64_t(1) << (63 - __builtin_clzll(searchSize) - 5)) - 1;
         if (round > ~uint64_t(0) - searchSize)
         {
-            LogMessage("Size overflow in allocator.", 0, "", 0, kLogModeFatalError);
+            LogMessage("Size overflow in allocator.", 0, __FILE__, __LINE__, kLogModeFatalError);
             return nullptr;
         }
         searchSize = (searchSize + round) & ~round;

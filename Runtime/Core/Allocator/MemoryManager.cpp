@@ -224,7 +224,7 @@ void MemoryManager::ReportOutOfMemory(uint64_t size, int alignment, int32_t labe
                          size_t(allocator->GetReservedMemorySize()));
     }
     PrintConsole("%s", report.c_str());
-    LogMessage(report.c_str(), 0, "", 0, kLogModeOutOfMemory);
+    LogMessage(report, kLogModeOutOfMemory);
 }
 
 void* MemoryManager::Allocate(uint64_t size, int alignment, MemoryLabel label, int options, const char* file,
@@ -237,7 +237,7 @@ void* MemoryManager::Allocate(uint64_t size, int alignment, MemoryLabel label, i
     {
         if (uint64_t(alignment) + kAllocationOverflowMargin > ~uint64_t(0) - size)
         {
-            LogMessage("Overflow in memory allocator.", 0, "", 0,
+            LogMessage("Overflow in memory allocator.", 0, __FILE__, __LINE__,
                        (options & kAllocateOptionMayFail) ? kLogModeWarning : kLogModeFatalError);
             return nullptr;
         }
@@ -305,7 +305,7 @@ void* MemoryManager::Reallocate(void* pointer, uint64_t size, int alignment, Mem
     alignment = RoundAlignment(alignment);
     if (uint64_t(alignment) + kAllocationOverflowMargin > ~uint64_t(0) - size)
     {
-        LogMessage("Overflow in memory allocator.", 0, "", 0,
+        LogMessage("Overflow in memory allocator.", 0, __FILE__, __LINE__,
                    (options & kAllocateOptionMayFail) ? kLogModeWarning : kLogModeFatalError);
         return nullptr;
     }
@@ -373,7 +373,7 @@ void* AllocateArrayZeroed(uint64_t count, uint64_t elementSize, int alignment, M
     if (__builtin_mul_overflow(count, elementSize, &size))
     {
         // Refused as an oversized request: the product cannot be allocated.
-        LogMessage("Overflow in memory allocator.", 0, "", 0,
+        LogMessage("Overflow in memory allocator.", 0, __FILE__, __LINE__,
                    (options & kAllocateOptionMayFail) ? kLogModeWarning : kLogModeFatalError);
         return nullptr;
     }

@@ -23,7 +23,7 @@ void* PageAllocator::AllocatePage(uint32_t size)
         const int64_t maximum = int64_t(kMaxPages) * int64_t(kDefaultPageSize);
         std::string message = Format("%s Page Allocator out of memory. Maximum allowed memory: %s", m_Name,
                                      FormatByteCount(maximum).c_str());
-        LogMessage(message.c_str(), 0, "", 0, kLogModeFatalError);
+        LogMessage(message, kLogModeFatalError);
         return nullptr;
     }
     void* page = AllocateWithOptions(size, 128, m_Label, 0, "", __LINE__);

@@ -131,8 +131,7 @@ template <typename T>
 TLSAllocator<T>::TLSAllocator(const char* name) : BaseAllocator(name)
 {
     if (gTLSAllocatorInstances.fetch_add(1) != 0)
-        LogMessage("Only one instance of the TLS allocator is allowed because of TLS implementation", 0, "", 0,
-                   kLogModeError);
+        ErrorString("Only one instance of the TLS allocator is allowed because of TLS implementation");
     pthread_key_create(&m_Key, nullptr);
 }
 

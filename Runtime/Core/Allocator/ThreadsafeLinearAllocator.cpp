@@ -150,12 +150,8 @@ void ThreadsafeLinearAllocator::Deallocate(void* pointer)
         return;
     BlockPrefix* prefix = PrefixOf(pointer);
     uint64_t tag = prefix->tag;
-    if (MarkerOf(tag) != kLiveMarker)
-    {
-        LogMessage("Invalid memory pointer was detected in ThreadsafeLinearAllocator::Deallocate!", 0, "", 0,
-                   kLogModeError);
-        return;
-    }
+    ROVED_CHECK_VOID(MarkerOf(tag) == kLiveMarker,
+                     "Invalid memory pointer was detected in ThreadsafeLinearAllocator::Deallocate!");
     prefix->tag = (tag & ~kMarkerMask) | (uint64_t(kFreedMarker) << kMarkerShift);
     m_FrameCounters[FrameOf(tag)].fetch_sub(1);
 
@@ -244,12 +240,8 @@ void ThreadsafeLinearAllocator::PerFrameMaintenance(bool final)
     const int32_t count = m_BlockCount.load();
     for (int32_t i = 0; i < count; ++i)
     {
-        if (m_Blocks[i].liveAllocations.load() > 0)
-        {
-            LogMessage("There are remaining Allocations on the JobTempAlloc. This is a leak, and will impact "
-                       "performance",
-                       0, "", 0, kLogModeError);
-            return;
-        }
+        ROVED_CHECK_VOID(m_Blocks[i].liveAllocations.load() <= 0,
+                         "There are remaining Allocations on the JobTempAlloc. This is a leak, and will impact "
+                         "performance");
     }
 }

@@ -12,5 +12,5 @@ GlobalCallbacks& GetGlobalCallbacks()
 
 void ReportCallbackRegistrationFailure()
 {
-    LogMessage("Callback registration failed. Increase kMaxCallback.", 0, "", 0, kLogModeFatalError);
+    LogMessage("Callback registration failed. Increase kMaxCallback.", 0, __FILE__, __LINE__, kLogModeFatalError);
 }

@@ -176,6 +176,9 @@ void ReportAssertionFailure(const char* condition, const char* file, int32_t lin
 {
     const std::string message = Format("Assertion failed: %s", condition);
     LogMessage(message.c_str(), 0, file, line, kLogModeAssert);
+    // abort() drops what the console stream still buffers: the reason also goes to
+    // unbuffered stderr, where a crash report or a death test finds it.
+    std::fprintf(stderr, "%s (%s:%d)\n", message.c_str(), file, line);
     std::abort();
 }
 

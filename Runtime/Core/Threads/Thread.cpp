@@ -73,13 +73,10 @@ void Thread::Join(bool signal)
     if (m_Running.load() && signal)
         SignalQuit();
     if (pthread_equal(m_Thread, pthread_self()))
-    {
-        LogMessage(Format("***Thread '%s' tried to join itself!***", m_Name != nullptr ? m_Name : "").c_str(), 0, "",
-                   0, kLogModeError);
-    }
+        ErrorString(Format("***Thread '%s' tried to join itself!***", m_Name != nullptr ? m_Name : ""));
     int error = pthread_join(m_Thread, nullptr);
     if (error != 0)
-        LogMessage(Format("Error joining threads: %d", error).c_str(), 0, "", 0, kLogModeError);
+        ErrorString(Format("Error joining threads: %d", error));
     m_HasThread = false;
     m_Thread = pthread_t{};
     m_Running.store(false);

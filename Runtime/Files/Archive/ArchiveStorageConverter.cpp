@@ -302,11 +302,7 @@ bool ArchiveStorageConverter::Finish(uint32_t* crc)
         bool closed = m_CopyOutput->Close();
         DeleteWithLabel(m_CopyOutput, kMemFile);
         m_CopyOutput = nullptr;
-        if (!closed)
-        {
-            ErrorString("Failed to close archive file after conversion");
-            return false;
-        }
+        ROVED_CHECK(closed, false, "Failed to close archive file after conversion");
         if (crc != nullptr)
             *crc = 0;
         return true;

@@ -32,12 +32,6 @@ ArchiveStorageWriter::~ArchiveStorageWriter()
     DeleteCompressor(m_Compressor, kMemFile);
 }
 
-bool ArchiveStorageWriter::Fail(const char* format, const char* path)
-{
-    ErrorString(Format(format, path));
-    return false;
-}
-
 bool ArchiveStorageWriter::Open(const char* path, bool blocksInfoFirst)
 {
     m_Path = path;
@@ -55,12 +49,12 @@ bool ArchiveStorageWriter::Open(const char* path, bool blocksInfoFirst)
 
     m_TemporaryPath = AppendPathExtension(m_Path, "tmp");
     const std::string& target = blocksInfoFirst ? m_TemporaryPath : m_Path;
-    if (!m_File.OpenPath(target.c_str(), kFileWriteMode))
-        return Fail("Unable to open archive file for writing: '%s'", target.c_str());
+    ROVED_CHECK(m_File.OpenPath(target.c_str(), kFileWriteMode), false, "Unable to open archive file for writing: '%s'",
+                target.c_str());
     if (!blocksInfoFirst)
     {
-        if (!m_File.SetLength(GetArchiveHeaderSize(m_Header)) || !m_File.Seek(0, kFileOriginEnd))
-            return Fail("Unable to reserve header in the archive file: '%s'", m_Path.c_str());
+        ROVED_CHECK(m_File.SetLength(GetArchiveHeaderSize(m_Header)) && m_File.Seek(0, kFileOriginEnd), false,
+                    "Unable to reserve header in the archive file: '%s'", m_Path.c_str());
     }
     return true;
 }
@@ -116,17 +110,13 @@ bool ArchiveStorageWriter::BeginKind(bool streamed, uint32_t method, uint32_t le
 
 bool ArchiveStorageWriter::AddData(const void* data, uint64_t size)
 {
-    if (!m_BlockOpen)
-        return Fail("BeginBlock must be called before adding any data to the archive '%s'!", m_Path.c_str());
+    ROVED_CHECK(m_BlockOpen, false, "BeginBlock must be called before adding any data to the archive '%s'!",
+                m_Path.c_str());
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
 
     if (IsStreamed())
     {
-        if (!m_Pending.empty())
-        {
-            ErrorString("Compression buffer must not be used for the streamed block!");
-            return false;
-        }
+        ROVED_CHECK(m_Pending.empty(), false, "Compression buffer must not be used for the streamed block!");
         // A block entry counts at most 32 bits of bytes: a longer stream goes on in
         // a new block.
         while (size > 0)
@@ -189,8 +179,8 @@ bool ArchiveStorageWriter::FlushBlock(const uint8_t* data, uint64_t size)
     }
 
     uint64_t written = 0;
-    if (!m_File.Write(outputSize, output, &written) || written != outputSize)
-        return Fail("Failed to write compressed chunk to the archive '%s'!", m_Path.c_str());
+    ROVED_CHECK(m_File.Write(outputSize, output, &written) && written == outputSize, false,
+                "Failed to write compressed chunk to the archive '%s'!", m_Path.c_str());
     m_UncompressedTotal += size;
     m_DataSize += outputSize;
     StorageBlock block = m_Current;
@@ -211,8 +201,8 @@ bool ArchiveStorageWriter::WriteStreamPiece(const uint8_t* data, uint64_t size, 
     if (m_Compressor == nullptr)
     {
         uint64_t written = 0;
-        if (size > 0 && (!m_File.Write(size, data, &written) || written != size))
-            return Fail("Failed to write compressed stream to the archive '%s'!", m_Path.c_str());
+        ROVED_CHECK(size == 0 || (m_File.Write(size, data, &written) && written == size), false,
+                    "Failed to write compressed stream to the archive '%s'!", m_Path.c_str());
         bytesWritten = size;
     }
     else
@@ -224,12 +214,13 @@ bool ArchiveStorageWriter::WriteStreamPiece(const uint8_t* data, uint64_t size, 
             size_t inputSize = size_t(size - consumed);
             size_t outputSize = kStreamOutputSize;
             bool endOfInput = consumed == size;
-            if (!m_Compressor->CompressStreamChunk(m_StreamState, data + consumed, &inputSize, m_Packed.data(),
-                                                   &outputSize, endOfInput && final))
-                return Fail("Failed to compress stream when creating archive '%s'!", m_Path.c_str());
+            ROVED_CHECK(m_Compressor->CompressStreamChunk(m_StreamState, data + consumed, &inputSize, m_Packed.data(),
+                                                          &outputSize, endOfInput && final),
+                        false, "Failed to compress stream when creating archive '%s'!", m_Path.c_str());
             uint64_t written = 0;
-            if (outputSize > 0 && (!m_File.Write(outputSize, m_Packed.data(), &written) || written != outputSize))
-                return Fail("Failed to write compressed stream to the archive '%s'!", m_Path.c_str());
+            ROVED_CHECK(outputSize == 0 ||
+                            (m_File.Write(outputSize, m_Packed.data(), &written) && written == outputSize),
+                        false, "Failed to write compressed stream to the archive '%s'!", m_Path.c_str());
             consumed += inputSize;
             bytesWritten += outputSize;
             if (consumed < size)
@@ -254,8 +245,8 @@ bool ArchiveStorageWriter::WriteStreamPiece(const uint8_t* data, uint64_t size, 
 
 bool ArchiveStorageWriter::EndKind(bool final)
 {
-    if (!m_BlockOpen)
-        return Fail("BeginBlock must be called before adding any data to the archive '%s'!", m_Path.c_str());
+    ROVED_CHECK(m_BlockOpen, false, "BeginBlock must be called before adding any data to the archive '%s'!",
+                m_Path.c_str());
     if (!IsStreamed())
     {
         bool flushed = FlushBlock(m_Pending.data(), m_Pending.size());
@@ -267,11 +258,7 @@ bool ArchiveStorageWriter::EndKind(bool final)
 
 bool ArchiveStorageWriter::AddNode(const char* path, uint32_t flags, uint64_t offset, uint64_t size)
 {
-    if (m_NodeNames.count(path) != 0)
-    {
-        ErrorString(Format("Node '%s' already exists in the archive", path));
-        return false;
-    }
+    ROVED_CHECK(m_NodeNames.count(path) == 0, false, "Node '%s' already exists in the archive", path);
     uint64_t end = size > UINT64_MAX - offset ? UINT64_MAX : offset + size;
     if (size > 0)
     {
@@ -287,12 +274,8 @@ bool ArchiveStorageWriter::AddNode(const char* path, uint32_t flags, uint64_t of
             if (before.offset + before.size > offset)
                 overlapping = &before;
         }
-        if (overlapping != nullptr)
-        {
-            ErrorString(
-                Format("Node '%s' overlaps with existing node '%s' in the archive", path, overlapping->path.c_str()));
-            return false;
-        }
+        ROVED_CHECK(overlapping == nullptr, false, "Node '%s' overlaps with existing node '%s' in the archive", path,
+                    overlapping->path.c_str());
     }
     uint32_t index = uint32_t(m_Nodes.size());
     m_Nodes.push_back(ArchiveNode{offset, size, flags, path});
@@ -354,8 +337,8 @@ bool ArchiveStorageWriter::WriteBlocksInfo()
 bool ArchiveStorageWriter::CopyTemporaryData()
 {
     FileAccessor temporary;
-    if (!temporary.OpenPath(m_TemporaryPath.c_str(), kFileReadMode))
-        return Fail("Unable to open temporary archive file for reading: '%s'", m_TemporaryPath.c_str());
+    ROVED_CHECK(temporary.OpenPath(m_TemporaryPath.c_str(), kFileReadMode), false,
+                "Unable to open temporary archive file for reading: '%s'", m_TemporaryPath.c_str());
     void* buffer = ROVED_MALLOC(kMemTempAlloc, kCopyPieceSize);
     uint64_t copied = 0;
     for (;;)
@@ -372,31 +355,27 @@ bool ArchiveStorageWriter::CopyTemporaryData()
     }
     ROVED_FREE(kMemTempAlloc, buffer);
     temporary.Close();
-    if (copied != m_DataSize)
-        return Fail("Copying data failed when creating archive file: '%s'", m_Path.c_str());
+    ROVED_CHECK(copied == m_DataSize, false, "Copying data failed when creating archive file: '%s'", m_Path.c_str());
     FileSystemEntry(m_TemporaryPath.c_str()).Delete(true);
     return true;
 }
 
 bool ArchiveStorageWriter::Finish(uint32_t* crc)
 {
-    if (!EndKind(true))
-        return Fail("Unable to process final block of to archive file: '%s'", m_Path.c_str());
+    ROVED_CHECK(EndKind(true), false, "Unable to process final block of to archive file: '%s'", m_Path.c_str());
     uint64_t headerSize = GetArchiveHeaderSize(m_Header);
 
     if (m_BlocksInfoFirst)
     {
-        if (!m_File.Close())
-            return Fail("Failed to close temporary archive file: '%s'", m_Path.c_str());
-        if (!m_File.OpenPath(m_Path.c_str(), kFileWriteMode))
-            return Fail("Unable to open final archive file for writing: %s", m_Path.c_str());
-        if (!m_File.SetLength(headerSize) || !m_File.Seek(0, kFileOriginEnd))
-            return Fail("Unable to reserve header in the archive file: '%s'", m_Path.c_str());
+        ROVED_CHECK(m_File.Close(), false, "Failed to close temporary archive file: '%s'", m_Path.c_str());
+        ROVED_CHECK(m_File.OpenPath(m_Path.c_str(), kFileWriteMode), false,
+                    "Unable to open final archive file for writing: %s", m_Path.c_str());
+        ROVED_CHECK(m_File.SetLength(headerSize) && m_File.Seek(0, kFileOriginEnd), false,
+                    "Unable to reserve header in the archive file: '%s'", m_Path.c_str());
     }
 
     uint32_t finalCrc = CRCDone(m_Crc);
-    if (!WriteBlocksInfo())
-        return Fail("Unable to write directory to archive file: '%s'", m_Path.c_str());
+    ROVED_CHECK(WriteBlocksInfo(), false, "Unable to write directory to archive file: '%s'", m_Path.c_str());
     if (m_BlocksInfoFirst)
     {
         m_Header.flags &= ~uint32_t(kArchiveBlocksInfoAtEnd);
@@ -404,21 +383,15 @@ bool ArchiveStorageWriter::Finish(uint32_t* crc)
             return false;
     }
 
-    if (!m_File.Seek(0, kFileOriginBegin))
-        return Fail("Unable to seek archive file: '%s'", m_Path.c_str());
-    if (!WriteRovedFSHeader(m_File, m_Header))
-        return Fail("Unable to write header to archive file: '%s'", m_Path.c_str());
+    ROVED_CHECK(m_File.Seek(0, kFileOriginBegin), false, "Unable to seek archive file: '%s'", m_Path.c_str());
+    ROVED_CHECK(WriteRovedFSHeader(m_File, m_Header), false, "Unable to write header to archive file: '%s'",
+                m_Path.c_str());
 
     uint64_t expected = m_DataSize + headerSize + m_Header.compressedBlocksInfoSize;
     uint64_t actual = m_File.GetLength();
-    if (actual != expected)
-    {
-        ErrorString(Format("Mismatching archive size: '%s'. Expected %llu, got %llu", m_Path.c_str(),
-                           (unsigned long long)expected, (unsigned long long)actual));
-        return false;
-    }
-    if (!m_File.Close())
-        return Fail("Failed to close archive file: '%s'", m_Path.c_str());
+    ROVED_CHECK(actual == expected, false, "Mismatching archive size: '%s'. Expected %llu, got %llu", m_Path.c_str(),
+                (unsigned long long)expected, (unsigned long long)actual);
+    ROVED_CHECK(m_File.Close(), false, "Failed to close archive file: '%s'", m_Path.c_str());
 
     m_HeaderAndInfoSize = headerSize + m_Header.compressedBlocksInfoSize;
     if (crc != nullptr)

@@ -48,7 +48,6 @@ private:
     bool WriteStreamPiece(const uint8_t* data, uint64_t size, bool final);
     bool WriteBlocksInfo();
     bool CopyTemporaryData();
-    bool Fail(const char* format, const char* path);
     bool IsStreamed() const { return (m_Current.flags & kBlockStreamed) != 0; }
 
     std::string m_Path;

@@ -58,12 +58,8 @@ FixedBlockPool::FixedBlockPool(int /*flag*/, const char* /*name*/, int32_t block
 
 void* FixedBlockPool::Allocate(size_t size)
 {
-    if (size > size_t(m_BlockSize))
-    {
-        ErrorString(
-            Format("requested larger amount than block size! requested: %d, blocksize: %d", int(size), m_BlockSize));
-        return nullptr;
-    }
+    ROVED_CHECK(size <= size_t(m_BlockSize), nullptr,
+                "requested larger amount than block size! requested: %d, blocksize: %d", int(size), m_BlockSize);
     if (m_FreeList == nullptr)
         AddBubble();
     if (m_FreeList == nullptr)
@@ -87,11 +83,7 @@ void FixedBlockPool::AddBubble()
         return;
     auto* bubble = static_cast<uint8_t*>(
         AllocateWithOptions(uint64_t(m_BubbleSize), m_Alignment, m_Label, kAllocateOptionMayFail, __FILE__, __LINE__));
-    if (bubble == nullptr)
-    {
-        ErrorString("out of memory!");
-        return;
-    }
+    ROVED_CHECK_VOID(bubble != nullptr, "out of memory!");
     m_Bubbles.push_back(bubble);
     for (int32_t i = 0; i + 1 < m_BlocksPerBubble; ++i)
         SetNextFree(bubble + i * m_BlockSize, bubble + (i + 1) * m_BlockSize);

@@ -24,11 +24,7 @@ uint32_t HandleAllocator::Allocate()
 {
     if (m_FreeHead == m_Slots.size())
     {
-        if (m_Slots.size() >= kMaxSlots)
-        {
-            ErrorString("HandleAllocator: every handle slot is in use");
-            return kInvalidHandle;
-        }
+        ROVED_CHECK(m_Slots.size() < kMaxSlots, kInvalidHandle, "HandleAllocator: every handle slot is in use");
         m_Slots.push_back(uint32_t(m_Slots.size() + 1) & kIndexMask);
     }
     const uint32_t index = m_FreeHead;
