@@ -3,11 +3,11 @@
 // DontDestroyOnLoad.
 
 #include "External/ManagedRuntime/Runtime.h"
+#include "Runtime/BaseClasses/AwakeOrderQueue.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
-#include "Runtime/Loading/AwakeOrderQueue.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Tests/Runtime/SceneManager/SceneTestSupport.h"
 #include "Tests/Support/LogCapture.h"
