@@ -57,6 +57,7 @@ public:
         GetPreloadManager().AddToQueue(operation);
         return operation;
     }
+    void ReleaseOperation(PreloadManagerOperation& operation) override { operation.Release(); }
     void QueueUnloadUnusedAssets() override { UnloadUnusedAssetsOperation::Create(true)->Release(); }
     void CompleteQueuedOperations() override { GetPreloadManager().WaitForAllAsyncOperationsToComplete(); }
     bool IsSerializedFileLoaded(const char* path) override

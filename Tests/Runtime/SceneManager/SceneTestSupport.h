@@ -61,6 +61,7 @@ protected:
     };
     PreloadManagerOperation* QueueSceneLoad(RuntimeScene& scene, const char* levelPath, int32_t loadMode,
                                             bool mustCompleteNow) override;
+    void ReleaseOperation(PreloadManagerOperation& operation) override { operation.Release(); }
     void QueueUnloadUnusedAssets() override { ++unloadUnusedAssetsRequests; }
     void CompleteQueuedOperations() override { ++completeRequests; }
     bool IsSerializedFileLoaded(const char* path) override { return loadedFiles.count(path) != 0; }
