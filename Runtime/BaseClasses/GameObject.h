@@ -166,6 +166,10 @@ struct ActiveGameObjectLists
 };
 ActiveGameObjectLists& GetActiveGameObjectLists();
 
+// Sends the message to every game object that is active in the hierarchy, each
+// looked up again before it is sent to (a receiver may destroy others).
+void BroadcastMessageToActiveGameObjects(const MessageIdentifier& message, MessageData& data);
+
 // Visits the game objects of one active list in the order they became active.
 template <typename Visitor> void ForEachActiveGameObject(const GameObject::ActiveListNode& head, Visitor&& visit)
 {

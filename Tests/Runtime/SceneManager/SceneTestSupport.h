@@ -84,4 +84,6 @@ protected:
 
 private:
     std::vector<PreloadManagerOperation*> m_Operations;
+    // The engine's utility, put back when the test ends.
+    IGameObjectUtility* m_PreviousUtility = nullptr;
 };
