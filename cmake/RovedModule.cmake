@@ -81,3 +81,107 @@ function(roved_game_module target)
     endforeach()
     roved_module(${target} DEPENDS ${G_DEPENDS})
 endfunction()
+
+# ---- Module dependency cycles ----
+# Static libraries that use each other link only because CMake repeats them on the
+# link line, so a cycle creeps in unnoticed. roved_check_module_cycles(), called
+# once every module is added, fails the configure when the modules' dependencies
+# (their DEPENDS and anything else linked to them) form a cycle that is not listed
+# here. Break a new cycle with an interface the higher module installs, or by
+# moving the file that belongs lower down; list it only when neither is possible.
+#
+# The cycles that remain, each as its sorted, comma-separated modules:
+#  - RuntimeBaseClasses,RuntimeSerialize: every object class instantiates its field
+#    walk with the transfers, and the transfers create objects by class, check
+#    their classes and resolve references through the object registry.
+set(ROVED_ALLOWED_MODULE_CYCLES "RuntimeBaseClasses,RuntimeSerialize")
+
+# roved_module_cycles(<out-var> <edge>...): each edge "From>To". Sets out-var to
+# the cycles, each the sorted, comma-separated modules that reach one another
+# (one module alone when it lists itself).
+function(roved_module_cycles out)
+    set(modules "")
+    foreach(edge ${ARGN})
+        string(REPLACE ">" ";" pair "${edge}")
+        list(APPEND modules ${pair})
+    endforeach()
+    list(REMOVE_DUPLICATES modules)
+    foreach(module ${modules})
+        set(edges_${module} "")
+    endforeach()
+    foreach(edge ${ARGN})
+        string(REPLACE ">" ";" pair "${edge}")
+        list(GET pair 0 from)
+        list(GET pair 1 to)
+        list(APPEND edges_${from} ${to})
+    endforeach()
+
+    foreach(module ${modules})
+        set(reached "")
+        set(pending ${edges_${module}})
+        while(pending)
+            list(POP_FRONT pending next)
+            if(NOT next IN_LIST reached)
+                list(APPEND reached ${next})
+                list(APPEND pending ${edges_${next}})
+            endif()
+        endwhile()
+        set(reaches_${module} ${reached})
+    endforeach()
+
+    set(cycles "")
+    set(placed "")
+    foreach(module ${modules})
+        if(module IN_LIST placed OR NOT module IN_LIST reaches_${module})
+            continue()
+        endif()
+        set(members "")
+        foreach(other ${reaches_${module}})
+            if(module IN_LIST reaches_${other})
+                list(APPEND members ${other})
+            endif()
+        endforeach()
+        list(SORT members)
+        list(APPEND placed ${members})
+        list(JOIN members "," cycle)
+        list(APPEND cycles ${cycle})
+    endforeach()
+    set(${out} ${cycles} PARENT_SCOPE)
+endfunction()
+
+function(roved_check_module_cycles)
+    get_property(modules GLOBAL PROPERTY ROVED_ALL_MODULES)
+    set(edges "")
+    foreach(module ${modules})
+        get_target_property(links ${module} LINK_LIBRARIES)
+        foreach(link ${links})
+            if(link IN_LIST modules)
+                list(APPEND edges "${module}>${link}")
+            endif()
+        endforeach()
+    endforeach()
+
+    roved_module_cycles(cycles ${edges})
+    set(report "")
+    foreach(cycle ${cycles})
+        if(cycle IN_LIST ROVED_ALLOWED_MODULE_CYCLES)
+            continue()
+        endif()
+        string(REPLACE "," ";" members "${cycle}")
+        string(APPEND report "\n  cycle of ${cycle}:")
+        foreach(edge ${edges})
+            string(REPLACE ">" ";" pair "${edge}")
+            list(GET pair 0 from)
+            list(GET pair 1 to)
+            if(from IN_LIST members AND to IN_LIST members)
+                string(APPEND report "\n    ${from} -> ${to}")
+            endif()
+        endforeach()
+    endforeach()
+    if(report)
+        message(FATAL_ERROR "Module dependencies form a cycle:${report}\n"
+                            "Break it with an interface the higher module installs or by moving the file that "
+                            "belongs lower down; only a cycle that cannot be broken goes into "
+                            "ROVED_ALLOWED_MODULE_CYCLES (cmake/RovedModule.cmake), with its reason.")
+    endif()
+endfunction()

@@ -6,7 +6,6 @@
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Serialize/TransferFunctions.h"
-#include "Runtime/Transform/Transform.h"
 
 ROVED_IMPLEMENT_OBJECT_CLASS(GameObject, "GameObject", false)
 
@@ -73,6 +72,7 @@ namespace
 ActiveGameObjectLists* gActiveLists;
 ActivationAwakeFunction gActivationAwake;
 ConflictingClassesFunction gConflictingClasses;
+ITransformTree* gTransformTree;
 
 // Awakes in collection order, skipping objects an earlier awake call destroyed.
 void AwakeInCollectedOrder(const dynamic_array<Object*>& collected, int32_t awakeMode)
@@ -87,11 +87,6 @@ void AwakeInCollectedOrder(const dynamic_array<Object*>& collected, int32_t awak
             collected[i]->AwakeAfterLoad(awakeMode);
     }
 }
-
-bool IsTransformClassID(int32_t classID)
-{
-    return classID == ClassID::Transform || classID == ClassID::RectTransform;
-}
 } // namespace
 
 void SetActivationAwakeFunction(ActivationAwakeFunction function)
@@ -102,6 +97,11 @@ void SetActivationAwakeFunction(ActivationAwakeFunction function)
 void SetConflictingClassesFunction(ConflictingClassesFunction function)
 {
     gConflictingClasses = function;
+}
+
+void SetTransformTree(ITransformTree* tree)
+{
+    gTransformTree = tree;
 }
 
 ActiveGameObjectLists& GetActiveGameObjectLists()
@@ -189,16 +189,6 @@ void GameObject::AwakeAfterLoad(int32_t awakeMode)
 }
 
 // ---- Component list ----
-
-Transform* GameObject::GetTransform() const
-{
-    for (const ComponentPair& pair : m_Component)
-    {
-        if (IsTransformClassID(pair.classID))
-            return static_cast<Transform*>(pair.component);
-    }
-    return nullptr;
-}
 
 Roved::Component* GameObject::QueryComponentExactClassID(int32_t classID) const
 {
@@ -303,6 +293,21 @@ bool GameObject::WillHandleMessage(const MessageIdentifier& message)
         message);
 }
 
+void BroadcastMessageToActiveGameObjects(const MessageIdentifier& message, MessageData& data)
+{
+    dynamic_array<int32_t> gameObjects(kMemTempAlloc);
+    Object::CollectInstanceIDsOfClass(ClassID::GameObject, gameObjects, false);
+    for (int32_t instanceID : gameObjects)
+    {
+        Object* object = GetInstanceIDMap().Find(instanceID);
+        if (object == nullptr)
+            continue;
+        auto* gameObject = static_cast<GameObject*>(object);
+        if (gameObject->IsActiveInHierarchy())
+            gameObject->SendMessage(message, data);
+    }
+}
+
 void GameObject::UpdateSupportedMessages()
 {
     const uint32_t previous = m_SupportedMessages;
@@ -330,11 +335,10 @@ bool GameObject::IsActiveInHierarchy()
     m_ActiveCache = active ? 1 : 0;
     if (!active)
         return false;
-    Transform* transform = GetTransform();
-    Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
-    if (parent != nullptr && parent->GetGameObjectPtr() != nullptr)
+    GameObject* parent = gTransformTree != nullptr ? gTransformTree->GetParent(*this) : nullptr;
+    if (parent != nullptr)
     {
-        active = parent->GetGameObjectPtr()->IsActiveInHierarchy();
+        active = parent->IsActiveInHierarchy();
         m_ActiveCache = active ? 1 : 0;
     }
     return active;
@@ -407,13 +411,13 @@ void GameObject::ActivateRecursively(int32_t deactivationMode, dynamic_array<Obj
         changed = (active ? 1 : 0) != previous;
     }
 
-    if (Transform* transform = GetTransform())
+    if (gTransformTree != nullptr)
     {
         // By index: a child's activation may not reshape the list, but reading the
         // count each time keeps the walk safe if it does.
-        for (size_t i = 0; i < transform->GetChildrenCount(); ++i)
+        for (size_t i = 0; i < gTransformTree->GetChildCount(*this); ++i)
         {
-            if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+            if (GameObject* child = gTransformTree->GetChild(*this, i))
                 child->ActivateRecursively(deactivationMode, awakeQueue);
         }
     }

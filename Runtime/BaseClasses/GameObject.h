@@ -70,6 +70,8 @@ public:
     int32_t GetComponentClassIDAtIndex(size_t index) const { return m_Component[index].classID; }
 
     // The first component whose ClassID is Transform or RectTransform, or null.
+    // Defined by the transform module (GameObjectTransform.cpp): the object model
+    // knows Transform by name only.
     Transform* GetTransform() const;
     Roved::Component* QueryComponentExactClassID(int32_t classID) const;
     Roved::Component* QueryComponentDerivedFrom(int32_t classID) const;
@@ -166,6 +168,10 @@ struct ActiveGameObjectLists
 };
 ActiveGameObjectLists& GetActiveGameObjectLists();
 
+// Sends the message to every game object that is active in the hierarchy, each
+// looked up again before it is sent to (a receiver may destroy others).
+void BroadcastMessageToActiveGameObjects(const MessageIdentifier& message, MessageData& data);
+
 // Visits the game objects of one active list in the order they became active.
 template <typename Visitor> void ForEachActiveGameObject(const GameObject::ActiveListNode& head, Visitor&& visit)
 {
@@ -196,6 +202,22 @@ void SetConflictingClassesFunction(ConflictingClassesFunction function);
 // only removed.
 using TransformMergeFunction = void (*)(Roved::Component& from, Roved::Component& into, bool copyLocalValues);
 void SetTransformMergeFunction(TransformMergeFunction function);
+
+// The transform tree as activation walks it: the game objects of a game object's
+// transform's parent and children. The transform module installs it; without it
+// every game object is activated as a root without children.
+class ITransformTree
+{
+public:
+    virtual ~ITransformTree() = default;
+    // Null for a root, or a parent without a game object.
+    virtual GameObject* GetParent(GameObject& gameObject) = 0;
+    // 0 without a transform.
+    virtual size_t GetChildCount(GameObject& gameObject) = 0;
+    // Null for a child without a game object.
+    virtual GameObject* GetChild(GameObject& gameObject, size_t index) = 0;
+};
+void SetTransformTree(ITransformTree* tree);
 
 // Class initialiser and cleanup of GameObject (the active lists; the cleanup also
 // destroys the message dispatch table).

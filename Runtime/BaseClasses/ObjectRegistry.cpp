@@ -5,7 +5,6 @@
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Callbacks/StaticInitialization.h"
 #include "Runtime/Core/Threads/Mutex.h"
-#include "Runtime/Loading/PersistentManager.h"
 
 #include <algorithm>
 #include <atomic>
@@ -24,6 +23,7 @@ Mutex& GetRegistryMutex()
 std::atomic<int32_t> gRuntimeInstanceIDCounter{-10};
 
 SerializedReferenceResolver* gReferenceResolver;
+IPersistentObjectStore* gPersistentObjectStore;
 bool gDisallowImmediateDestroy;
 
 void InitializeObjectRegistry(void*)
@@ -71,6 +71,16 @@ InstanceIDMap& ObjectRegistryDetail::CreateInstanceIDMap()
     if (gInstanceIDMap == nullptr)
         gInstanceIDMap = NewWithLabel<InstanceIDMap>(kMemBaseObject, InstanceIDMap::kInitialBucketCount);
     return *gInstanceIDMap;
+}
+
+void SetPersistentObjectStore(IPersistentObjectStore* store)
+{
+    gPersistentObjectStore = store;
+}
+
+IPersistentObjectStore* GetPersistentObjectStore()
+{
+    return gPersistentObjectStore;
 }
 
 SerializedReferenceResolver* SetSerializedReferenceResolver(SerializedReferenceResolver* resolver)
@@ -147,10 +157,10 @@ Object* Object::CreateByClassID(int32_t classID, int32_t instanceID, MemoryLabel
 
 Object* LoadObjectFromPersistentManager(int32_t instanceID)
 {
-    PersistentManager* manager = GetPersistentManagerPtr();
-    if (instanceID <= 0 || manager == nullptr)
+    IPersistentObjectStore* store = GetPersistentObjectStore();
+    if (instanceID <= 0 || store == nullptr)
         return nullptr;
-    return manager->LoadObject(instanceID);
+    return store->LoadObject(instanceID);
 }
 
 Object* ResolveReadReference(int32_t instanceID, bool fromLoadingThread)
@@ -159,13 +169,13 @@ Object* ResolveReadReference(int32_t instanceID, bool fromLoadingThread)
         return DereferenceInstanceID(instanceID);
     if (instanceID == 0)
         return nullptr;
-    PersistentManager* manager = GetPersistentManagerPtr();
-    if (manager == nullptr)
+    IPersistentObjectStore* store = GetPersistentObjectStore();
+    if (store == nullptr)
     {
         ObjectRegistryLock lock;
         return GetInstanceIDMap().Find(instanceID);
     }
-    return manager->GetObjectNoRead(instanceID);
+    return store->GetObjectNoRead(instanceID);
 }
 
 Object* FindObjectForLoad(int32_t instanceID, uint32_t flags)
@@ -178,16 +188,16 @@ Object* FindObjectForLoad(int32_t instanceID, uint32_t flags)
             return object;
     }
     // The persistent manager takes its own lock; never call it under ours.
-    PersistentManager* manager = GetPersistentManagerPtr();
-    return manager != nullptr ? manager->FindReadObjectInQueue(instanceID) : nullptr;
+    IPersistentObjectStore* store = GetPersistentObjectStore();
+    return store != nullptr ? store->FindReadObjectInQueue(instanceID) : nullptr;
 }
 
 bool IsObjectAvailable(int32_t instanceID)
 {
     if (GetInstanceIDMap().Find(instanceID) != nullptr)
         return true;
-    PersistentManager* manager = GetPersistentManagerPtr();
-    return manager != nullptr && manager->IsObjectAvailable(instanceID);
+    IPersistentObjectStore* store = GetPersistentObjectStore();
+    return store != nullptr && store->IsObjectAvailable(instanceID);
 }
 
 void ClearLoadedInstanceIDs(int32_t* instanceIDs, int count)
@@ -207,8 +217,8 @@ void InstanceIDToFileAndLocalID(int32_t instanceID, SerializedObjectIdentifier& 
         return;
     if (gReferenceResolver != nullptr)
         gReferenceResolver->InstanceIDToIdentifier(instanceID, identifier);
-    else if (PersistentManager* manager = GetPersistentManagerPtr())
-        identifier = manager->InstanceIDToLocalKey(instanceID);
+    else if (IPersistentObjectStore* store = GetPersistentObjectStore())
+        identifier = store->InstanceIDToLocalKey(instanceID);
 }
 
 void FileAndLocalIDToInstanceID(const SerializedObjectIdentifier& identifier, int32_t& instanceID)
@@ -216,8 +226,8 @@ void FileAndLocalIDToInstanceID(const SerializedObjectIdentifier& identifier, in
     instanceID = 0;
     if (gReferenceResolver != nullptr)
         gReferenceResolver->IdentifierToInstanceID(identifier, instanceID);
-    else if (PersistentManager* manager = GetPersistentManagerPtr())
-        instanceID = manager->LocalKeyToInstanceID(manager->GetReadingFileIndex(), identifier);
+    else if (IPersistentObjectStore* store = GetPersistentObjectStore())
+        instanceID = store->LocalKeyToInstanceID(store->GetReadingFileIndex(), identifier);
 }
 
 // ---- Scans ----
@@ -292,16 +302,16 @@ void DeleteObject(Object* object)
 {
     if (object == nullptr)
         return;
-    PersistentManager* manager = GetPersistentManagerPtr();
-    if (object->IsPersistent() && manager != nullptr)
-        manager->DetachObjectFromFile(object->GetInstanceID(), 1);
+    IPersistentObjectStore* store = GetPersistentObjectStore();
+    if (object->IsPersistent() && store != nullptr)
+        store->DetachObjectFromFile(object->GetInstanceID(), 1);
     DeleteObjectLocked(object);
 }
 
 void UnloadPersistentObject(int32_t instanceID)
 {
-    if (PersistentManager* manager = GetPersistentManagerPtr())
-        manager->DetachObjectFromFile(instanceID, 0);
+    if (IPersistentObjectStore* store = GetPersistentObjectStore())
+        store->DetachObjectFromFile(instanceID, 0);
     ObjectRegistryLock lock;
     if (Object* object = GetInstanceIDMap().Find(instanceID))
         Object::DeleteRegistered(object);

@@ -51,9 +51,34 @@ inline InstanceIDMap& GetInstanceIDMap()
 // Inserts the object under the registry lock (objects created on the loading thread).
 void InsertIntoInstanceIDMapLocked(Object* object);
 
-// Null for IDs <= 0; else the object the persistent manager loads (Runtime/Loading).
-// Objects of serialized files have positive IDs; without a persistent manager
-// they resolve to null.
+// What the registry asks of the persistent manager (Runtime/Loading), which stores
+// the objects of serialized files (positive IDs): reading them, finding them among
+// the pending reads, dropping them from their files, and translating the
+// references of the transfer walks. The persistent manager installs itself here
+// while it exists; without it those objects resolve to null.
+class IPersistentObjectStore
+{
+public:
+    virtual ~IPersistentObjectStore() = default;
+    // The object, read and integrated now when needed; null when it cannot be had.
+    virtual Object* LoadObject(int32_t instanceID) = 0;
+    // Live, pending, or a new placeholder read later; never reads.
+    virtual Object* GetObjectNoRead(int32_t instanceID) = 0;
+    virtual Object* FindReadObjectInQueue(int32_t instanceID) = 0;
+    virtual bool IsObjectAvailable(int32_t instanceID) = 0;
+    // mode 1 also marks the local ID removed from its file so it cannot be read again.
+    virtual void DetachObjectFromFile(int32_t instanceID, int32_t mode) = 0;
+    // The write direction, relative to the file being written.
+    virtual SerializedObjectIdentifier InstanceIDToLocalKey(int32_t instanceID) = 0;
+    // A reference read inside file fileIndex; 0 for local ID 0 or an unknown local file.
+    virtual int32_t LocalKeyToInstanceID(int32_t fileIndex, const SerializedObjectIdentifier& key) = 0;
+    virtual int32_t GetReadingFileIndex() const = 0;
+};
+void SetPersistentObjectStore(IPersistentObjectStore* store);
+IPersistentObjectStore* GetPersistentObjectStore();
+
+// Null for IDs <= 0; else the object the persistent object store loads. Objects of
+// serialized files have positive IDs; without a store they resolve to null.
 Object* LoadObjectFromPersistentManager(int32_t instanceID);
 
 // The reference rule of the engine: 0 gives null; a live object is returned; any

@@ -1,13 +1,10 @@
 #pragma once
 
-#include <cstdint>
+#include "Runtime/BaseClasses/ScriptingTypes.h"
 
 // The managed side of the pairing between a native object and its managed wrapper,
 // as far as the object model needs it. The scripting runtime installs its
 // implementation at start-up; until then no wrapper can be bound.
-struct ScriptingObject; // a managed object, opaque to native code
-using ScriptingObjectPtr = ScriptingObject*;
-using ScriptingGCHandle = uint64_t;
 
 class IScriptingWrapperServices
 {

@@ -1,12 +1,12 @@
 #include "Runtime/Instantiate/Instantiate.h"
 
+#include "Runtime/BaseClasses/AwakeOrderQueue.h"
 #include "Runtime/BaseClasses/DelayedCallManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtilityInterface.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
-#include "Runtime/Loading/AwakeOrderQueue.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Serialize/BinaryTransfer.h"
 #include "Runtime/Serialize/BlockMemoryCacheWriter.h"

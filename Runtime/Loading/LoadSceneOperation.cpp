@@ -1,6 +1,7 @@
 #include "Runtime/Loading/LoadSceneOperation.h"
 
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -14,9 +15,8 @@
 #include "Runtime/Loading/PreloadData.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/SceneManager/SceneChangeUnload.h"
 #include "Runtime/SceneManager/SceneLoading.h"
-#include "Runtime/Settings/GameObjectUtility.h"
-#include "Runtime/Settings/SceneChangeUnload.h"
 
 #include <set>
 #include <vector>
@@ -57,6 +57,7 @@ public:
         GetPreloadManager().AddToQueue(operation);
         return operation;
     }
+    void ReleaseOperation(PreloadManagerOperation& operation) override { operation.Release(); }
     void QueueUnloadUnusedAssets() override { UnloadUnusedAssetsOperation::Create(true)->Release(); }
     void CompleteQueuedOperations() override { GetPreloadManager().WaitForAllAsyncOperationsToComplete(); }
     bool IsSerializedFileLoaded(const char* path) override

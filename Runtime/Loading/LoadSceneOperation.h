@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/Loading/AwakeOrderQueue.h"
+#include "Runtime/BaseClasses/AwakeOrderQueue.h"
 #include "Runtime/Loading/LoadOperation.h"
 #include "Runtime/Utilities/EngineString.h"
 

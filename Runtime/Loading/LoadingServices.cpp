@@ -4,6 +4,7 @@ namespace
 {
 std::atomic<IAsyncUploadManager*> gUploadManager{nullptr};
 std::atomic<ISubstanceSystem*> gSubstanceSystem{nullptr};
+std::atomic<IScriptingLoadingServices*> gScriptingServices{nullptr};
 } // namespace
 
 void SetAsyncUploadManager(IAsyncUploadManager* manager)
@@ -24,4 +25,14 @@ void SetSubstanceSystem(ISubstanceSystem* system)
 ISubstanceSystem* GetSubstanceSystem()
 {
     return gSubstanceSystem.load(std::memory_order_acquire);
+}
+
+void SetScriptingLoadingServices(IScriptingLoadingServices* services)
+{
+    gScriptingServices.store(services, std::memory_order_release);
+}
+
+IScriptingLoadingServices* GetScriptingLoadingServices()
+{
+    return gScriptingServices.load(std::memory_order_acquire);
 }

@@ -21,6 +21,13 @@ namespace
 {
 PersistentManager* gPersistentManager;
 
+// The engine's manager is the object registry's store of file objects as well.
+void InstallPersistentManager(PersistentManager* manager)
+{
+    gPersistentManager = manager;
+    SetPersistentObjectStore(manager);
+}
+
 bool IsBuiltinResourcePath(const std::string& path)
 {
     return StrICmp(path.c_str(), kDefaultResourcesPath) == 0 || StrICmp(path.c_str(), kEditorResourcesPath) == 0;
@@ -588,13 +595,13 @@ void PathNamePersistentManager::PathIndexToFileIdentifier(int32_t fileIndex, Fil
 
 void CreatePathNamePersistentManager()
 {
-    gPersistentManager = NewWithLabel<PathNamePersistentManager>(kMemManager);
+    InstallPersistentManager(NewWithLabel<PathNamePersistentManager>(kMemManager));
 }
 
 void DestroyPersistentManager()
 {
     DeleteWithLabel(gPersistentManager, kMemManager);
-    gPersistentManager = nullptr;
+    InstallPersistentManager(nullptr);
 }
 
 PersistentManager& GetPersistentManager()
@@ -610,6 +617,6 @@ PersistentManager* GetPersistentManagerPtr()
 PersistentManager* SetPersistentManager(PersistentManager* manager)
 {
     PersistentManager* previous = gPersistentManager;
-    gPersistentManager = manager;
+    InstallPersistentManager(manager);
     return previous;
 }

@@ -117,15 +117,16 @@ struct LoadProgress
 // set mutex is only ever taken alone.
 //
 // Exactly one instance exists while the engine runs (GetPersistentManager); the
-// concrete class adds the table of path names.
-class PersistentManager
+// concrete class adds the table of path names. It is the object registry's
+// persistent object store while it is the engine's manager.
+class PersistentManager : public IPersistentObjectStore
 {
 public:
     static constexpr uint32_t kBuiltinResourcesOption = 0x1000000;
     static constexpr uint64_t kCacheBlockSize = 7168;
 
     PersistentManager();
-    virtual ~PersistentManager();
+    ~PersistentManager() override;
     PersistentManager(const PersistentManager&) = delete;
     PersistentManager& operator=(const PersistentManager&) = delete;
 
@@ -139,19 +140,17 @@ public:
 
     // ---- Identifiers ----
     bool InstanceIDToGlobalKey(int32_t instanceID, GlobalObjectKey& key);
-    // A reference read inside file fileIndex; 0 for local ID 0 or an unknown local file.
-    int32_t LocalKeyToInstanceID(int32_t fileIndex, const LocalObjectKey& key);
-    // The write direction, relative to the file being written.
-    LocalObjectKey InstanceIDToLocalKey(int32_t instanceID);
+    int32_t LocalKeyToInstanceID(int32_t fileIndex, const LocalObjectKey& key) override;
+    LocalObjectKey InstanceIDToLocalKey(int32_t instanceID) override;
     LocalObjectKey GlobalKeyToLocalKey(const GlobalObjectKey& key);
     int32_t GetInstanceIDForPath(const char* path, int64_t localID);
     ObjectIdentifierMap& GetIdentifiers() { return *m_Identifiers; }
-    int32_t GetReadingFileIndex() const { return m_ReadingFileIndex; }
+    int32_t GetReadingFileIndex() const override { return m_ReadingFileIndex; }
 
     // ---- Stored objects ----
     int32_t GetStoredClassID(int32_t instanceID);
     int32_t GetStoredClassIDForPath(const char* path, int64_t localID);
-    bool IsObjectAvailable(int32_t instanceID);
+    bool IsObjectAvailable(int32_t instanceID) override;
     void ListStoredObjects(const char* path, std::vector<int64_t>& localIDs);
     void ListStoredObjectsWithClass(const char* path, std::vector<int64_t>& localIDs, std::vector<int32_t>& classIDs);
 
@@ -172,8 +171,7 @@ public:
     std::string RemapPath(const char* path);
 
     // ---- Objects leaving files ----
-    // mode 1 also marks the local ID removed from its file so it cannot be read again.
-    void DetachObjectFromFile(int32_t instanceID, int32_t mode);
+    void DetachObjectFromFile(int32_t instanceID, int32_t mode) override;
     bool ForgetFileInstanceIDs(const char* path);
     void CollectLoadedObjectsOfFile(const char* path, std::set<int32_t>& instanceIDs);
 
@@ -183,18 +181,16 @@ public:
     Mutex& GetIntegrationMutex() { return m_IntegrationMutex; }
 
     // ---- Reading objects ----
-    // The object, read and integrated now when needed; null when it cannot be had.
-    Object* LoadObject(int32_t instanceID);
+    Object* LoadObject(int32_t instanceID) override;
     Object* ReadObjectNoAwake(int32_t instanceID);
     // The pending object of the ID (queued as asked), produced when absent; null
     // when it cannot be produced. Takes the integration mutex.
     Object* GetOrQueueObject(SerializedFile& holder, int64_t localID, int32_t instanceID, bool readRequested);
     Object* ProduceStoredObject(SerializedFile& holder, int64_t localID, int32_t instanceID);
     void MarkQueuedObjectRead(int32_t instanceID, const void* storedType, bool converted);
-    // Live, pending, or a new placeholder read later; never reads.
-    Object* GetObjectNoRead(int32_t instanceID);
+    Object* GetObjectNoRead(int32_t instanceID) override;
     Object* FindObjectInQueue(int32_t instanceID);
-    Object* FindReadObjectInQueue(int32_t instanceID);
+    Object* FindReadObjectInQueue(int32_t instanceID) override;
 
     void LoadObjectsThreaded(const int32_t* instanceIDs, int32_t count, LoadProgress& progress);
     // 0 on success, 1 when the path is unknown or its file cannot be opened. With
@@ -283,6 +279,7 @@ private:
 };
 
 // The engine's one manager (label Manager); null outside engine start and shutdown.
+// Each of these also installs the manager as the persistent object store.
 void CreatePathNamePersistentManager();
 void DestroyPersistentManager();
 PersistentManager& GetPersistentManager();

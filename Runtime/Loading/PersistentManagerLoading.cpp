@@ -1,9 +1,9 @@
 // The persistent manager's loading half: producing stored objects, reading them
 // into the pending table, and integrating them on the main thread.
 
+#include "Runtime/BaseClasses/AwakeOrderQueue.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Loading/AwakeOrderQueue.h"
 #include "Runtime/Loading/IntegrationQueue.h"
 #include "Runtime/Loading/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile.h"

@@ -7,7 +7,6 @@
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Loading/AsyncOperation.h"
 #include "Runtime/Loading/LoadingServices.h"
-#include "Runtime/Mono/ScriptingApi.h"
 
 #include <atomic>
 #include <chrono>
@@ -63,7 +62,8 @@ void PreloadManager::EnsureThreadRunning(int32_t flags)
         if (m_Queued.empty())
             return;
     }
-    m_ScriptingDomain = ScriptingDomainGet();
+    IScriptingLoadingServices* services = GetScriptingLoadingServices();
+    m_ScriptingDomain = services != nullptr ? services->GetDomain() : nullptr;
     SetTempAllocatorSize(kTempAllocatorSize);
     Start(&ThreadEntry, this, kStackSize, 1);
 }
@@ -77,8 +77,9 @@ void* PreloadManager::ThreadEntry(void* self)
 void PreloadManager::ThreadMain()
 {
     // Loads may run managed constructors: the thread joins the scripting domain.
-    if (m_ScriptingDomain != nullptr)
-        ScriptingThreadAttach(m_ScriptingDomain);
+    IScriptingLoadingServices* services = GetScriptingLoadingServices();
+    if (m_ScriptingDomain != nullptr && services != nullptr)
+        services->AttachCurrentThread(m_ScriptingDomain);
     m_ScriptingDomain = nullptr;
     for (;;)
     {
@@ -86,8 +87,8 @@ void PreloadManager::ThreadMain()
         GetGlobalCallbacks().loadingThreadWoke.Invoke();
         if (IsQuitSignaled())
         {
-            if (ScriptingThreadPtr thread = ScriptingThreadGetCurrent())
-                ScriptingThreadDetach(thread);
+            if (services != nullptr)
+                services->DetachCurrentThread();
             return;
         }
         ProcessSingleOperation();

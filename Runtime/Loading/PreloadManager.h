@@ -1,9 +1,9 @@
 #pragma once
 
 #include "External/Platform/Semaphore.h"
+#include "Runtime/BaseClasses/ScriptingTypes.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/Thread.h"
-#include "Runtime/Mono/ScriptingTypes.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 #include <condition_variable>

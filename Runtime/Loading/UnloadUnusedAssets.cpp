@@ -10,10 +10,7 @@
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Loading/BatchDelete.h"
-#include "Runtime/Mono/Coroutine.h"
-#include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/ScriptingApi.h"
-#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Loading/LoadingServices.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/DynamicArray.h"
@@ -165,28 +162,21 @@ public:
         static_cast<GenericSlowGarbageCollector*>(collector)->MarkReference(instanceID);
     }
 
-    static void ReportManagedObjects(ScriptingObjectPtr* objects, int32_t count, void* collector)
-    {
-        for (int32_t i = 0; i < count; ++i)
-            MarkReferenceCallback(ScriptingGetInstanceIDOrZero(objects[i]), collector);
-    }
-
     void BeginManagedScan(int32_t capacity)
     {
-        ScriptingClassPtr filter = GetScriptingClassForClassID(ClassID::Object);
-        if (filter != nullptr)
-            m_Liveness = ScriptingLivenessBegin(filter, capacity, &ReportManagedObjects, this, nullptr, nullptr);
+        if (m_Scripting != nullptr)
+            m_Scan = m_Scripting->BeginManagedScan(capacity, &MarkReferenceCallback, this);
     }
     void ScanManagedStatics()
     {
-        if (m_Liveness != nullptr)
-            ScriptingLivenessFromStatics(m_Liveness);
+        if (m_Scan != nullptr)
+            m_Scripting->ScanManagedStatics(*m_Scan);
     }
     void FinishManagedScan()
     {
-        if (m_Liveness != nullptr)
-            ScriptingLivenessFinalize(m_Liveness);
-        m_Liveness = nullptr;
+        if (m_Scan != nullptr)
+            m_Scripting->FinishManagedScan(m_Scan);
+        m_Scan = nullptr;
     }
 
     void MarkAll()
@@ -213,12 +203,6 @@ private:
         Traverse(index);
     }
 
-    void VisitManagedRoot(ScriptingObjectPtr object)
-    {
-        if (object != nullptr && m_Liveness != nullptr)
-            ScriptingLivenessFromRoot(object, m_Liveness);
-    }
-
     void Traverse(int32_t index)
     {
         const Candidate candidate = m_Context.candidates[size_t(index)];
@@ -241,20 +225,12 @@ private:
             return;
         }
         case ClassID::MonoBehaviour:
-            if (m_Context.includeManagedReferences)
+            if (m_Scan != nullptr)
             {
                 // The script, and what its managed side keeps alive.
-                auto& behaviour = static_cast<MonoBehaviour&>(object);
                 if (candidate.IsPersistent())
-                    behaviour.MarkGameObjectReference(&MarkReferenceCallback, this);
-                MarkReference(behaviour.GetScript().GetInstanceID());
-                VisitManagedRoot(behaviour.GetCachedScriptingObject());
-                behaviour.GetActiveCoroutines().ForEachOldestFirst(
-                    [this](Coroutine& coroutine)
-                    {
-                        VisitManagedRoot(coroutine.GetEnumerator());
-                        return true;
-                    });
+                    static_cast<Roved::Component&>(object).MarkGameObjectReference(&MarkReferenceCallback, this);
+                m_Scripting->ScanScriptComponent(*m_Scan, object);
                 return;
             }
             break;
@@ -267,7 +243,9 @@ private:
     CollectionContext& m_Context;
     dynamic_array<int32_t> m_Stack = dynamic_array<int32_t>(kMemDynamicArray);
     PPtrRemapTransfer m_Transfer;
-    ScriptingLivenessState* m_Liveness = nullptr;
+    IScriptingLoadingServices* m_Scripting = GetScriptingLoadingServices();
+    // Set while managed references are followed.
+    ManagedReferenceScan* m_Scan = nullptr;
 };
 
 void FindLiveObjects(CollectionContext& context)
@@ -332,10 +310,13 @@ void DeleteUnmarked(CollectionContext& context)
             behaviours.push_back(instanceID);
     }
     // A script's last call (a scriptable object's OnDisable) before it goes.
-    for (int32_t instanceID : behaviours)
+    if (IScriptingLoadingServices* scripting = GetScriptingLoadingServices())
     {
-        if (Object* behaviour = GetInstanceIDMap().Find(instanceID))
-            static_cast<MonoBehaviour*>(behaviour)->CallOnDisableBeforeUnload();
+        for (int32_t instanceID : behaviours)
+        {
+            if (Object* behaviour = GetInstanceIDMap().Find(instanceID))
+                scripting->CallOnDisableBeforeUnload(*behaviour);
+        }
     }
     BatchDeleteObjects(unmarked.data(), int32_t(unmarked.size()));
 }

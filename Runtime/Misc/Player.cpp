@@ -26,6 +26,7 @@
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Loading/BatchDelete.h"
+#include "Runtime/Loading/GlobalManagerLoading.h"
 #include "Runtime/Loading/LoadSceneOperation.h"
 #include "Runtime/Loading/PersistentManager.h"
 #include "Runtime/Loading/PreloadManager.h"
@@ -45,22 +46,6 @@ namespace
 bool gRuntimeInitialized = false;
 bool gEngineGraphicsInitialized = false;
 int32_t gPlayerPauseState = kPlayerRunning;
-
-// Every live game object that is active in the hierarchy gets the message.
-void BroadcastToActiveGameObjects(const MessageIdentifier& message, MessageData data)
-{
-    dynamic_array<int32_t> instanceIDs(kMemTempAlloc);
-    Object::CollectInstanceIDsOfClass(ClassID::GameObject, instanceIDs, false);
-    for (int32_t instanceID : instanceIDs)
-    {
-        Object* object = GetInstanceIDMap().Find(instanceID);
-        if (object == nullptr)
-            continue;
-        GameObject& gameObject = static_cast<GameObject&>(*object);
-        if (gameObject.IsActiveInHierarchy())
-            gameObject.SendMessage(message, data);
-    }
-}
 
 constexpr uint32_t kHideFlagDontSave = 4;
 
@@ -312,12 +297,14 @@ void SetPlayerFocus(bool focused)
         return;
     if (!focused)
         ResetInputOnFocusLoss();
-    BroadcastToActiveGameObjects(kOnApplicationFocus, MessageData::Bool(focused));
+    MessageData data = MessageData::Bool(focused);
+    BroadcastMessageToActiveGameObjects(kOnApplicationFocus, data);
 }
 
 void BroadcastApplicationPause(bool paused)
 {
-    BroadcastToActiveGameObjects(kOnApplicationPause, MessageData::Bool(paused));
+    MessageData data = MessageData::Bool(paused);
+    BroadcastMessageToActiveGameObjects(kOnApplicationPause, data);
 }
 
 int32_t GetPlayerPauseState()
@@ -332,7 +319,8 @@ bool RequestPlayerQuit(bool force)
     InputManager* input = GetInputManager();
     if (input != nullptr)
         input->SetQuitRequested(true);
-    BroadcastToActiveGameObjects(kOnApplicationQuit, MessageData::None());
+    MessageData data = MessageData::None();
+    BroadcastMessageToActiveGameObjects(kOnApplicationQuit, data);
     if (!force && input != nullptr && !input->GetQuitRequested())
         return false;
 

@@ -6,7 +6,7 @@
 // BroadcastMessage. A managed type is mapped once per query to what the engine can
 // test quickly: an engine class ID, a script class or an interface. Main thread only.
 
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/BaseClasses/ScriptingTypes.h"
 
 #include <cstdint>
 

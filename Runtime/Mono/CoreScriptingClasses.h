@@ -6,7 +6,7 @@
 // ("mscorlib.dll"). Every other part reads these tables instead of looking names up.
 // Required entries that are missing are reported; all missing entries stay null.
 
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/BaseClasses/ScriptingTypes.h"
 
 // CLASS(field, namespace, class name, required)
 // METHOD(field, namespace, class name, method name, required)

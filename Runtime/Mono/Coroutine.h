@@ -9,7 +9,7 @@
 // hands its release to the main thread.
 
 #include "Runtime/BaseClasses/DelayedCallManager.h"
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/BaseClasses/ScriptingTypes.h"
 #include "Runtime/Utilities/Containers/ListNode.h"
 
 #include <cstdint>

@@ -14,6 +14,7 @@
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingLoadingServices.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
@@ -595,6 +596,7 @@ void InitializeCloneFrom(Object& copy, Object& source)
 void InitializeMonoBehaviourClass()
 {
     SetInitializeCloneFromFunction(&InitializeCloneFrom);
+    InstallScriptingLoadingServices();
     SetClassDefaultMessageHandler(ClassID::MonoBehaviour, &MonoBehaviour::HandleNotifyMessage,
                                   &MonoBehaviour::CanHandleNotifyMessage);
     static const bool renamed = []

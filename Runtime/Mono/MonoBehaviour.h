@@ -14,8 +14,8 @@
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/BaseClasses/ScriptingTypes.h"
 #include "Runtime/Mono/Coroutine.h"
-#include "Runtime/Mono/ScriptingTypes.h"
 #include "Runtime/Utilities/EngineString.h"
 
 #include <string>

@@ -5,7 +5,7 @@
 // update lists). When loaded or created it binds the named class and holds the
 // shared method cache of that class; the script manager keeps the set of scripts.
 
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/BaseClasses/ScriptingTypes.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Utilities/Hash/Hash128.h"
 

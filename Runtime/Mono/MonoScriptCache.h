@@ -8,7 +8,7 @@
 // scriptable objects of a class share its cache (reference-counted, registered in
 // the script manager).
 
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/BaseClasses/ScriptingTypes.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 #include <atomic>

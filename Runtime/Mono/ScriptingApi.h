@@ -5,7 +5,7 @@
 // exceptions goes through these free functions; none takes ownership of a handle.
 // Lookups give null on failure and do not log; callers decide.
 
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/BaseClasses/ScriptingTypes.h"
 
 #include <cstddef>
 #include <string>

@@ -5,7 +5,7 @@
 // pointer per argument: the address of the value, or the object, string, array or
 // struct address itself.
 
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/BaseClasses/ScriptingTypes.h"
 
 class ScriptingArguments
 {

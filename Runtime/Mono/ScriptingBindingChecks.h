@@ -5,7 +5,7 @@
 // objects (at once or after a delay) and unloading single assets. A refused request
 // logs its message and changes nothing; nothing is raised to managed code.
 
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/BaseClasses/ScriptingTypes.h"
 
 #include <cstdint>
 

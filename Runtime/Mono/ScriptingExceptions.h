@@ -6,8 +6,8 @@
 // (longer messages are cut at 5,119 characters), creates the exception and throws
 // it to the managed caller; none returns.
 
+#include "Runtime/BaseClasses/ScriptingTypes.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Mono/ScriptingTypes.h"
 
 #include <cstdint>
 #include <string>

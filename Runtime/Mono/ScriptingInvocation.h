@@ -5,8 +5,8 @@
 // logs it (mode 0x20104, the calling object as context) unless logging is off, and
 // returns null.
 
+#include "Runtime/BaseClasses/ScriptingTypes.h"
 #include "Runtime/Mono/ScriptingArguments.h"
-#include "Runtime/Mono/ScriptingTypes.h"
 
 class Object;
 

@@ -5,8 +5,8 @@
 // looked up at run time, and the two callback lists through which every table of
 // handles is rebuilt after the script assemblies load and dropped before they go.
 
+#include "Runtime/BaseClasses/ScriptingTypes.h"
 #include "Runtime/Core/Callbacks/FixedCallbackList.h"
-#include "Runtime/Mono/ScriptingTypes.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 // same pointers, seen from either side. Only the scripting layer and managed code
 // that talks to it use these.
 
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/BaseClasses/ScriptingTypes.h"
 
 inline System::Object* ToManaged(ScriptingObjectPtr object)
 {

@@ -7,7 +7,7 @@
 // a managed object made elsewhere, and the lookups by instance ID that hand
 // wrappers to managed code.
 
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/BaseClasses/ScriptingTypes.h"
 
 class Object;
 

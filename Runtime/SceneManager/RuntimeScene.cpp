@@ -1,11 +1,11 @@
 #include "Runtime/SceneManager/RuntimeScene.h"
 
+#include "Runtime/BaseClasses/AwakeOrderQueue.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Files/PathUtility.h"
-#include "Runtime/Loading/AwakeOrderQueue.h"
 
 namespace
 {

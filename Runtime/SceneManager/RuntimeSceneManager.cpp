@@ -8,7 +8,6 @@
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Callbacks/StaticInitialization.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Loading/AsyncOperation.h"
 #include "Runtime/SceneManager/SceneLoading.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 
@@ -137,7 +136,7 @@ RuntimeScene* RuntimeSceneManager::LoadSceneImmediately(const SceneLoadPaths& pa
     if (operation == nullptr)
         return scene;
     m_Loader->CompleteQueuedOperations();
-    operation->Release();
+    m_Loader->ReleaseOperation(*operation);
     return scene;
 }
 

@@ -43,6 +43,9 @@ public:
     // owns one reference of the returned operation.
     virtual PreloadManagerOperation* QueueSceneLoad(RuntimeScene& scene, const char* levelPath, int32_t loadMode,
                                                     bool mustCompleteNow) = 0;
+    // Drops the caller's reference of an operation QueueSceneLoad returned; the scene
+    // manager holds the operations of this layer without knowing their class.
+    virtual void ReleaseOperation(PreloadManagerOperation& operation) = 0;
     // Queues an unused-asset collection behind what is queued; nobody keeps it.
     virtual void QueueUnloadUnusedAssets() = 0;
     // Performs and integrates every queued operation now.

@@ -892,18 +892,3 @@ Roved::Component* FindMainCamera()
                             });
     return camera;
 }
-
-void BroadcastMessageToActiveGameObjects(const MessageIdentifier& message, MessageData& data)
-{
-    dynamic_array<int32_t> gameObjects(kMemTempAlloc);
-    Object::CollectInstanceIDsOfClass(ClassID::GameObject, gameObjects, false);
-    for (int32_t instanceID : gameObjects)
-    {
-        Object* object = GetInstanceIDMap().Find(instanceID);
-        if (object == nullptr)
-            continue;
-        auto* gameObject = static_cast<GameObject*>(object);
-        if (gameObject->IsActiveInHierarchy())
-            gameObject->SendMessage(message, data);
-    }
-}

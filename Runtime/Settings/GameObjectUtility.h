@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/BaseClasses/ScriptingTypes.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 #include <cstdint>
@@ -9,8 +9,6 @@
 class GameObject;
 class Object;
 class Transform;
-struct MessageData;
-struct MessageIdentifier;
 namespace Roved
 {
 class Component;
@@ -68,4 +66,3 @@ Roved::Component* GetComponentInParents(GameObject& gameObject, int32_t classID)
 Transform* GetTransformOfObject(Object* object);
 // The first enabled camera of the game objects tagged "MainCamera".
 Roved::Component* FindMainCamera();
-void BroadcastMessageToActiveGameObjects(const MessageIdentifier& message, MessageData& data);

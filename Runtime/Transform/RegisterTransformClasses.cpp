@@ -1,6 +1,7 @@
 #include "Runtime/Transform/RegisterTransformClasses.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/Transform/GameObjectTransform.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformMerge.h"
@@ -8,6 +9,7 @@
 void RegisterRuntimeTransformClasses()
 {
     InstallTransformMerge();
+    InstallTransformTree();
     RegisterClassCallback(Transform::kClassID, &Transform::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallback(UI::RectTransform::kClassID, &UI::RectTransform::RegisterClass, &InitializeRectTransformClass,
                           nullptr, nullptr);

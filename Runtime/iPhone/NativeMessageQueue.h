@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Runtime/BaseClasses/ScriptingTypes.h"
 #include "Runtime/Core/Threads/Mutex.h"
-#include "Runtime/Mono/ScriptingTypes.h"
 
 #include <cstdint>
 #include <string>

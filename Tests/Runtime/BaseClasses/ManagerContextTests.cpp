@@ -1,57 +1,16 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
-#include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/TimeManager.h"
-#include "Runtime/Loading/PreloadData.h"
 #include "Tests/Runtime/BaseClasses/ObjectModelTestSupport.h"
-#include "Tests/Runtime/Loading/LoadingTestSupport.h"
-#include "Tools/SerializedFile/SerializeFixtures.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <vector>
-
 namespace
 {
-
-// Keeps the engine's manager context as it was around each test and deletes the
-// managers a test loaded.
 class ManagerContextTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        EnsureLoadingTestSetup();
-        m_Saved = GetManagerContext();
-        for (GameManager*& manager : GetManagerContext().managers)
-            manager = nullptr;
-        InitializeManagerContextClassIDs();
-    }
-    void TearDown() override
-    {
-        for (int slot = 0; slot < ManagerContext::kSlotCount; ++slot)
-        {
-            if (GameManager* manager = GetManagerContext().managers[slot])
-                DeleteObject(manager);
-        }
-        GetManagerContext() = m_Saved;
-    }
-
-    // A manager of the class stored in the file under local file ID slot + 1.
-    void StoreManager(int slot, int32_t classID) { m_Builder.AddObject(slot + 1, classID); }
-    // Writes the stored managers into "globalgamemanagers"; its path.
-    const char* WriteManagers()
-    {
-        EXPECT_TRUE(m_Builder.Write(m_GlobalManagers));
-        return m_GlobalManagers.c_str();
-    }
-
-    ManagerContext m_Saved{};
-    ScopedPersistentManager m_Files;
-    TemporaryFolder m_Folder;
-    std::string m_GlobalManagers = m_Folder / "globalgamemanagers";
-    FixtureFileBuilder m_Builder;
+    ScopedManagerContext m_Context;
 };
 } // namespace
 
@@ -78,105 +37,4 @@ TEST_F(ManagerContextTest, DeletingAManagerClearsEverySlotThatHoldsIt)
     DeleteObject(time);
     EXPECT_FALSE(HasManagerInSlot(kTimeManagerSlot));
     EXPECT_EQ(nullptr, GetManagerPtrBySlot(kAudioManagerSlot));
-}
-
-TEST_F(ManagerContextTest, FirstPassStopsAtTheFirstSlotWithTheWrongClass)
-{
-    // The first-pass classes are not part of this module; let the slots expect
-    // the time manager and store one in each, except a tag manager in slot 10.
-    ManagerContext& context = GetManagerContext();
-    for (int slot : {0, 1, 10, 6, 11, 19})
-    {
-        context.classIDs[slot] = ClassID::TimeManager;
-        StoreManager(slot, slot == kBuildSettingsSlot ? ClassID::TagManager : ClassID::TimeManager);
-    }
-
-    const std::string error = LoadGlobalManagersFirstPass(WriteManagers());
-    EXPECT_EQ("Failed to load TimeManager (internal index #10).\r\nMost likely data file is corrupted, or built with "
-              "mismatching\r\neditor and platform support versions.",
-              error);
-    EXPECT_TRUE(HasManagerInSlot(0));
-    EXPECT_TRUE(HasManagerInSlot(1));
-    EXPECT_TRUE(HasManagerInSlot(10)); // stored before the check
-    EXPECT_FALSE(HasManagerInSlot(6)); // never reached
-}
-
-TEST_F(ManagerContextTest, FirstPassSucceedsAndReportsAMissingManagerOfAnUnregisteredClass)
-{
-    ManagerContext& context = GetManagerContext();
-    for (int slot : {0, 1, 10, 6, 11, 19})
-    {
-        context.classIDs[slot] = ClassID::GlobalGameManager;
-        StoreManager(slot, ClassID::TimeManager);
-    }
-    const char* path = WriteManagers();
-    EXPECT_EQ("", LoadGlobalManagersFirstPass(path));
-    EXPECT_STREQ("TimeManager", GetManagerBySlot(19)->GetName());
-
-    // A slot whose class is not registered (-1) can never pass; its name is "".
-    context.classIDs[kInputManagerSlot] = -1;
-    EXPECT_EQ("Failed to load  (internal index #1).\r\nMost likely data file is corrupted, or built with "
-              "mismatching\r\neditor and platform support versions.",
-              LoadGlobalManagersFirstPass(path));
-}
-
-TEST_F(ManagerContextTest, SecondPassSkipsUnregisteredSlotsAndNeedsPreloadData)
-{
-    for (int slot : {2, 7, 15, 17, 18, 21})
-        StoreManager(slot, slot == kTagManagerSlot ? ClassID::TagManager : ClassID::TimeManager);
-    StoreManager(kPhysicsManagerSlot, SerializeFixtureClassID::Current); // not a game manager
-    const char* path = WriteManagers();
-    const std::string assets = m_Folder / "globalgamemanagers.assets";
-
-    EXPECT_EQ("PreloadData is missing. It should always be there.",
-              LoadRemainingGlobalManagers(path, assets.c_str(), -1));
-    EXPECT_NE(nullptr, GetTagManager());
-    EXPECT_NE(nullptr, GetTimeManager());
-    for (int slot : {9, 15, 17, 18, 21, 23, 26})
-        EXPECT_FALSE(HasManagerInSlot(slot)) << slot;
-
-    // A slot left out of the mask is not loaded.
-    SetManagerBySlot(kTagManagerSlot, nullptr);
-    LoadRemainingGlobalManagers(path, assets.c_str(), ~(1 << kTagManagerSlot));
-    EXPECT_EQ(nullptr, GetTagManager());
-    DeleteObject(DereferenceInstanceID(m_Files->GetInstanceIDForPath(path, kTagManagerSlot + 1)));
-    DeleteObject(DereferenceInstanceID(m_Files->GetInstanceIDForPath(path, kPhysicsManagerSlot + 1)));
-}
-
-TEST_F(ManagerContextTest, SecondPassLoadsThePreloadedAssetsAndTheWholeAssetFile)
-{
-    StoreManager(kTimeManagerSlot, ClassID::TimeManager);
-    const char* path = WriteManagers();
-
-    // The asset file lists an asset of a third file; the file's own objects all load.
-    const std::string assets = m_Folder / "globalgamemanagers.assets";
-    const std::string shared = m_Folder / "shared.assets";
-    {
-        FixtureFileBuilder sharedFile;
-        sharedFile.Add<SerializeFixture>(4)->SetName("preloaded");
-        sharedFile.Add<SerializeFixture>(5)->SetName("not listed");
-        ASSERT_TRUE(sharedFile.Write(shared));
-        FixtureFileBuilder assetFile;
-        auto* preload = assetFile.Add<PreloadData>(1);
-        preload->m_Assets.push_back(PPtr<Object>(assetFile.ExternalReference(assetFile.AddExternal(shared), 4)));
-        assetFile.Add<SerializeFixture>(2)->SetName("own asset");
-        ASSERT_TRUE(assetFile.Write(assets));
-    }
-    EXPECT_EQ("", LoadRemainingGlobalManagers(path, assets.c_str(), 1 << kTimeManagerSlot));
-    EXPECT_NE(nullptr, GetTimeManager());
-
-    auto liveName = [&](const std::string& file, int64_t localID) -> std::string
-    {
-        Object* object = GetInstanceIDMap().Find(m_Files->GetInstanceIDForPath(file.c_str(), localID));
-        return object != nullptr ? object->GetName() : "(not loaded)";
-    };
-    EXPECT_EQ("preloaded", liveName(shared, 4));
-    EXPECT_EQ("own asset", liveName(assets, 2));
-    EXPECT_EQ("(not loaded)", liveName(shared, 5));
-    for (const auto& [file, localID] : {std::pair{shared, 4}, std::pair{assets, 2}, std::pair{assets, 1}})
-        DeleteObject(GetInstanceIDMap().Find(m_Files->GetInstanceIDForPath(file.c_str(), localID)));
-
-    // An asset file that is not there fails after its preload data was found.
-    EXPECT_EQ("PreloadData is missing. It should always be there.",
-              LoadRemainingGlobalManagers(path, (m_Folder / "missing.assets").c_str(), 0));
 }

@@ -1,6 +1,7 @@
 #include "Tests/Runtime/BaseClasses/ObjectModelTestSupport.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
 #include "Runtime/Input/InputManager.h"
@@ -22,4 +23,22 @@ void EnsureEngineClassesRegistered()
     RegisterRuntimeMonoClasses();
     RegisterRuntimeLoadingClasses();
     RunClassRegistrations();
+}
+
+ScopedManagerContext::ScopedManagerContext() : m_Saved(GetManagerContext())
+{
+    EnsureEngineClassesRegistered();
+    for (GameManager*& manager : GetManagerContext().managers)
+        manager = nullptr;
+    InitializeManagerContextClassIDs();
+}
+
+ScopedManagerContext::~ScopedManagerContext()
+{
+    for (int slot = 0; slot < ManagerContext::kSlotCount; ++slot)
+    {
+        if (GameManager* manager = GetManagerContext().managers[slot])
+            DeleteObject(manager);
+    }
+    GetManagerContext() = m_Saved;
 }

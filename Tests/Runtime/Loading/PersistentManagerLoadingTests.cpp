@@ -1,7 +1,7 @@
 // Reading stored objects: the first dereference, the pending table and its
 // integration, the bulk reads and the scene-mode ID blocks.
 
-#include "Runtime/Loading/AwakeOrderQueue.h"
+#include "Runtime/BaseClasses/AwakeOrderQueue.h"
 #include "Runtime/Loading/PersistentManager.h"
 #include "Tests/Runtime/Loading/LoadingTestSupport.h"
 #include "Tests/Support/LogCapture.h"

@@ -2,8 +2,10 @@
 // conditions of their integration on the main thread.
 
 #include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Loading/AsyncOperation.h"
 #include "Runtime/Loading/LoadOperation.h"
+#include "Runtime/Loading/LoadingServices.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Tests/Runtime/Loading/LoadingTestSupport.h"
 #include "Tests/Support/LogCapture.h"
@@ -74,6 +76,44 @@ bool NoResume(Object*, void*)
 {
     return false;
 }
+
+// Stands in for the scripting layer while it lives: hands out a domain and records
+// which thread asks for it, joins it and leaves it.
+class RecordingScripting : public IScriptingLoadingServices
+{
+public:
+    RecordingScripting() : m_Previous(GetScriptingLoadingServices()) { SetScriptingLoadingServices(this); }
+    ~RecordingScripting() override { SetScriptingLoadingServices(m_Previous); }
+
+    ScriptingDomainPtr GetDomain() override
+    {
+        m_Journal.Add(Where("domain"));
+        return Domain();
+    }
+    void AttachCurrentThread(ScriptingDomainPtr domain) override
+    {
+        m_Journal.Add(Where(domain == Domain() ? "attach" : "attach elsewhere"));
+    }
+    void DetachCurrentThread() override { m_Journal.Add(Where("detach")); }
+    ManagedReferenceScan* BeginManagedScan(int32_t, MarkFunction, void*) override { return nullptr; }
+    void ScanManagedStatics(ManagedReferenceScan&) override {}
+    void ScanScriptComponent(ManagedReferenceScan&, Object&) override {}
+    void FinishManagedScan(ManagedReferenceScan*) override {}
+    void CallOnDisableBeforeUnload(Object&) override {}
+
+    std::vector<std::string> Calls() { return m_Journal.Entries(); }
+
+private:
+    ScriptingDomainPtr Domain() { return reinterpret_cast<ScriptingDomainPtr>(&m_DomainStorage); }
+    static std::string Where(const char* call)
+    {
+        return std::string(call) + (CurrentThreadIsMainThread() ? " (main thread)" : " (loading thread)");
+    }
+
+    IScriptingLoadingServices* m_Previous;
+    Journal m_Journal;
+    int m_DomainStorage = 0;
+};
 
 class PreloadManagerTest : public testing::Test
 {
@@ -182,6 +222,16 @@ TEST_F(PreloadManagerTest, StoppingCancelsWhatIsStillQueuedWithoutPerformingIt)
     EXPECT_EQ(1, cleanups);
     EXPECT_EQ(1, queued->GetRefCount());
     EXPECT_FALSE(m_Preload.IsLoadingOrQueued());
+}
+
+TEST_F(PreloadManagerTest, TheLoadingThreadJoinsTheScriptingDomainUntilItEnds)
+{
+    RecordingScripting scripting;
+    Queue("load", 0);
+    m_Preload.WaitForAllAsyncOperationsToComplete();
+    m_Preload.Stop();
+    EXPECT_EQ((std::vector<std::string>{"domain (main thread)", "attach (loading thread)", "detach (loading thread)"}),
+              scripting.Calls());
 }
 
 TEST(PreloadManager, TheIntegrationBudgetFollowsTheLoadingThreadPriority)

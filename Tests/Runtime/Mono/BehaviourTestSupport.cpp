@@ -42,6 +42,7 @@ void ScriptTest::SetUp()
     BehaviourTests::EnsureAssembly();
     EnsureScriptMessageHandler();
     BehaviourTests::Script::Reset();
+    m_PreviousUtility = GetGameObjectUtility();
     SetGameObjectUtility(this);
 
     s_Clock = 100.0;
@@ -68,7 +69,7 @@ void ScriptTest::TearDown()
     DeleteObject(m_Time);
     // The script manager took the log pipeline's managed stack traces with it.
     InstallScriptingStackTraceProvider();
-    SetGameObjectUtility(nullptr);
+    SetGameObjectUtility(m_PreviousUtility);
 }
 
 MonoBehaviour& ScriptTest::AddScript(GameObject& gameObject, ScriptingClassPtr klass)

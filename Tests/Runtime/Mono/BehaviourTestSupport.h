@@ -62,6 +62,8 @@ protected:
     TimeManager* m_Time = nullptr;
     DelayedCallManager* m_Calls = nullptr;
     MonoManager* m_Mono = nullptr;
+    // The engine's utility, put back when the test ends.
+    IGameObjectUtility* m_PreviousUtility = nullptr;
 
 public:
     // The time manager's clock, in seconds.

@@ -61,6 +61,7 @@ protected:
     };
     PreloadManagerOperation* QueueSceneLoad(RuntimeScene& scene, const char* levelPath, int32_t loadMode,
                                             bool mustCompleteNow) override;
+    void ReleaseOperation(PreloadManagerOperation& operation) override { operation.Release(); }
     void QueueUnloadUnusedAssets() override { ++unloadUnusedAssetsRequests; }
     void CompleteQueuedOperations() override { ++completeRequests; }
     bool IsSerializedFileLoaded(const char* path) override { return loadedFiles.count(path) != 0; }
@@ -83,4 +84,6 @@ protected:
 
 private:
     std::vector<PreloadManagerOperation*> m_Operations;
+    // The engine's utility, put back when the test ends.
+    IGameObjectUtility* m_PreviousUtility = nullptr;
 };

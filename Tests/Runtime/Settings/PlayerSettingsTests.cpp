@@ -2,11 +2,11 @@
 // the current layout, an older one with renamed and missing fields, and the
 // repairs and mappings applied after loading.
 
+#include "Runtime/BaseClasses/AwakeOrderQueue.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Loading/AwakeOrderQueue.h"
 #include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Settings/PlayerSettings.h"

@@ -3,11 +3,11 @@
 // the list, and entries from data that cannot be run.
 
 #include "External/ManagedRuntime/ClassLibrary.h"
+#include "Runtime/BaseClasses/AwakeOrderQueue.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
-#include "Runtime/Loading/AwakeOrderQueue.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Settings/RuntimeInitializeOnLoadManager.h"
 #include "Tests/Runtime/Serialize/SerializeTestSupport.h"

@@ -2,7 +2,7 @@
 // transforms and rect transforms through serialized files, their type trees,
 // older layouts, and the links that cloning leaves out.
 
-#include "Runtime/Loading/AwakeOrderQueue.h"
+#include "Runtime/BaseClasses/AwakeOrderQueue.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Tests/Runtime/Loading/LoadingTestSupport.h"
 #include "Tests/Runtime/Serialize/SerializeTestSupport.h"

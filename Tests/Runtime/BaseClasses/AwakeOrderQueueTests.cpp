@@ -1,5 +1,5 @@
+#include "Runtime/BaseClasses/AwakeOrderQueue.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
-#include "Runtime/Loading/AwakeOrderQueue.h"
 #include "Tests/Runtime/BaseClasses/ObjectModelTestSupport.h"
 
 #include <gtest/gtest.h>

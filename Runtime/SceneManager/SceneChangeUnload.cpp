@@ -1,12 +1,12 @@
-#include "Runtime/Settings/SceneChangeUnload.h"
+#include "Runtime/SceneManager/SceneChangeUnload.h"
 
 #include "External/Platform/PlatformTime.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtilityInterface.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
-#include "Runtime/Settings/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
@@ -14,6 +14,14 @@ namespace
 {
 constexpr uint32_t kSurviveMark = 0x10000;
 constexpr uint32_t kPersistentFlag = 0x100000;
+
+// Through the game-object utility, which owns the checks of destruction; null
+// does nothing.
+void DestroyWithChecks(Object* object)
+{
+    if (IGameObjectUtility* utility = GetGameObjectUtility())
+        utility->DestroyObjectWithChecks(object, false);
+}
 } // namespace
 
 void DestroyPreviousSceneObjects()
@@ -38,11 +46,11 @@ void DestroyPreviousSceneObjects()
             continue;
         Transform* transform = static_cast<GameObject*>(object)->GetTransform();
         if (transform == nullptr || transform->GetParent() == nullptr)
-            DestroyObjectWithChecks(object, false);
+            DestroyWithChecks(object);
     }
     // Then the game objects whose root survived.
     for (int32_t instanceID : gameObjects)
-        DestroyObjectWithChecks(GetInstanceIDMap().Find(instanceID), false);
+        DestroyWithChecks(GetInstanceIDMap().Find(instanceID));
 
     if (RuntimeSceneManager* scenes = GetRuntimeSceneManager())
         scenes->UnloadAllScenes();

@@ -2,7 +2,9 @@
 
 // The opaque handles through which engine code refers to the managed runtime's
 // classes, methods, fields, types, images, threads and objects. Engine code never
-// looks inside them; it goes through the Scripting operations (ScriptingApi.h).
+// looks inside them; it goes through the Scripting operations of the scripting
+// layer (Runtime/Mono/ScriptingApi.h). They sit in the object model because objects
+// and the services it defines hold them without depending on that layer.
 
 #include <cstdint>
 
@@ -25,7 +27,7 @@ struct Array;
 } // namespace System
 
 // Managed objects as engine code holds them: opaque; only the scripting layer
-// looks inside (ScriptingManagedCast.h).
+// looks inside (Runtime/Mono/ScriptingManagedCast.h).
 struct ScriptingObject
 {
 };

@@ -1,4 +1,4 @@
-#include "Runtime/Loading/AwakeOrderQueue.h"
+#include "Runtime/BaseClasses/AwakeOrderQueue.h"
 
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 
