@@ -87,11 +87,6 @@ void AwakeInCollectedOrder(const dynamic_array<Object*>& collected, int32_t awak
             collected[i]->AwakeAfterLoad(awakeMode);
     }
 }
-
-bool IsTransformClassID(int32_t classID)
-{
-    return classID == ClassID::Transform || classID == ClassID::RectTransform;
-}
 } // namespace
 
 void SetActivationAwakeFunction(ActivationAwakeFunction function)

@@ -17,7 +17,6 @@ ROVED_IMPLEMENT_OBJECT_CLASS(MonoManager, "MonoManager", false)
 
 namespace
 {
-const char kEngineAssembly[] = "RovedEngine.dll";
 const char* const kEngineNamespaces[] = {"RovedEngine", "RovedEngine.Audio", "RovedEngine.Experimental.Director",
                                          "RovedEngine.VR"};
 } // namespace

@@ -15,7 +15,6 @@ namespace
 {
 const char kExceptionFileText[] = "currently not available on ri2var";
 const char kProjectFolderText[] = "RI2VARTOBEIMPLEMENTED";
-const char kEngineAssembly[] = "RovedEngine.dll";
 
 std::atomic<bool> gProjectFolderSet{false};
 thread_local bool tExtractingLogStackTrace;

@@ -17,6 +17,7 @@ enum LogMode : uint32_t
     kLogModeWarning = 0x200,
     kLogModeScripting = 0x804,
     kLogModeOutOfMemory = 0x8011,
+    kLogModeCorruptedFile = 0x8011, // fatal: a file on disk is damaged
     kLogModeScriptingException = 0x20104,
 };
 
