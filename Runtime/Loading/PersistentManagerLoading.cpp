@@ -2,6 +2,7 @@
 // into the pending table, and integrating them on the main thread.
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/SerializedReferences.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Loading/AwakeOrderQueue.h"
 #include "Runtime/Loading/IntegrationQueue.h"

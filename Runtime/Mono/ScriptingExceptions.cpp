@@ -2,6 +2,7 @@
 
 #include "External/ManagedRuntime/ClassLibrary.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogDispatch.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingArguments.h"

@@ -6,7 +6,7 @@
 // (longer messages are cut at 5,119 characters), creates the exception and throws
 // it to the managed caller; none returns.
 
-#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogDispatch.h"
 #include "Runtime/Mono/ScriptingTypes.h"
 
 #include <cstdint>

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Runtime/BaseClasses/ObjectRegistry.h"
 
 // Registers every engine class through the build's class list (RegisterAllClasses)
 // into the global class registry unless it has them (the player does this once

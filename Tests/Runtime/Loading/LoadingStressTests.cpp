@@ -5,6 +5,7 @@
 // loaded ones, some of them in batches freed on the deletion thread. Run under
 // ThreadSanitizer by Tools/run-stress.sh.
 
+#include "Runtime/BaseClasses/SerializedReferences.h"
 #include "Runtime/Loading/AwakeOrderQueue.h"
 #include "Runtime/Loading/BatchDelete.h"
 #include "Runtime/Loading/LoadOperation.h"

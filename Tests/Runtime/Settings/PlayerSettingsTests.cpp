@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogDispatch.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Loading/AwakeOrderQueue.h"
 #include "Runtime/Math/ColorSpace.h"
