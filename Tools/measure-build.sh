@@ -29,17 +29,17 @@ EOF
 # ---- Baseline ----
 # The tree before the build was restructured for size (one test binary per area,
 # no precompiled headers, no jumbo units), measured with this script on 2026-12-17:
-# the mean of two runs, interleaved with runs of the new tree. Seconds of processor
+# the mean of three runs, each beside a run of the new tree. Seconds of processor
 # time (user+sys) and of wall time; wall times depend on what else runs.
 readonly BASELINE_DATE="2026-12-17"
-readonly BASELINE_COLD_CPU=955.7
-readonly BASELINE_COLD_WALL=669.4
-readonly BASELINE_SOURCE_CPU=6.2
-readonly BASELINE_SOURCE_WALL=4.8
-readonly BASELINE_HEADER_CPU=595.4
-readonly BASELINE_HEADER_WALL=405.8
-readonly BASELINE_LOOP_CPU=3.3
-readonly BASELINE_LOOP_WALL=5.7
+readonly BASELINE_COLD_CPU=904.9
+readonly BASELINE_COLD_WALL=584.6
+readonly BASELINE_SOURCE_CPU=5.7
+readonly BASELINE_SOURCE_WALL=4.2
+readonly BASELINE_HEADER_CPU=569.2
+readonly BASELINE_HEADER_WALL=357.0
+readonly BASELINE_LOOP_CPU=3.2
+readonly BASELINE_LOOP_WALL=4.7
 
 # ---- Arguments ----
 root="$(cd "$(dirname "$0")/.." && pwd)"
