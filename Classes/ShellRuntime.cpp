@@ -2,7 +2,7 @@
 
 #include "External/UIKit/UIApplication.h"
 #include "External/UIKit/UIDevice.h"
-#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogDispatch.h"
 
 #include <cstdio>
 #include <exception>

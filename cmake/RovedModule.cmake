@@ -2,14 +2,17 @@
 # (Runtime, External, Managed, Game, Classes, Libraries); its library is named
 # <Area><Module>, e.g. RuntimeCore for Runtime/Core.
 #
-#   roved_module(<target> [DEPENDS <targets or libraries>...] [SOURCES <files>...])
+#   roved_module(<target> [DEPENDS <targets or libraries>...] [SOURCES <files>...]
+#                [STANDALONE <files>...])
 #
-# Without SOURCES every .cpp and .c below the calling directory is compiled.
+# Without SOURCES every .cpp and .c below the calling directory is compiled. The
+# C++ sources compile with the precompiled standard headers and in jumbo units
+# (cmake/RovedCompileTime.cmake); STANDALONE names sources that must compile alone.
 # Note for self-registering code: a static library member is linked only when
 # something references it, so static registrations must sit in a translation
 # unit that the module's users reference anyway.
 function(roved_module target)
-    cmake_parse_arguments(M "" "" "DEPENDS;SOURCES" ${ARGN})
+    cmake_parse_arguments(M "" "" "DEPENDS;SOURCES;STANDALONE" ${ARGN})
     if(NOT M_SOURCES)
         file(GLOB_RECURSE M_SOURCES CONFIGURE_DEPENDS
              "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.c")
@@ -17,6 +20,10 @@ function(roved_module target)
     add_library(${target} STATIC ${M_SOURCES})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${M_DEPENDS})
+    if(M_SOURCES MATCHES "\\.cpp")
+        roved_precompiled_headers(${target})
+        roved_jumbo(${target} STANDALONE ${M_STANDALONE})
+    endif()
     set_property(GLOBAL APPEND PROPERTY ROVED_ALL_MODULES ${target})
 endfunction()
 
@@ -31,21 +38,53 @@ function(roved_add_module_directories)
     endforeach()
 endfunction()
 
-# One GoogleTest binary per top-level area: every .cpp below Tests/<Area>.
-#   roved_test_area(<Area> [DEPENDS <targets>...])
-function(roved_test_area area)
-    cmake_parse_arguments(T "" "" "DEPENDS" ${ARGN})
-    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.cpp")
-    if(NOT sources)
-        return()
+# ---- Tests ----
+# One GoogleTest binary per module directory of Tests (Tests/<Area>/<Module>, or
+# Tests/<Area> for an area without modules): <Area><Module>Tests, from the
+# *Tests.cpp files below the directory, linking only what those tests use, so that
+# a change to one module rebuilds and relinks only the binaries that depend on it.
+# The directory's other sources (helpers that other test directories may use too)
+# form the library <Area><Module>TestSupport. CTest runs every binary's tests,
+# labelled with the binary's name (ctest -L RuntimeLoadingTests).
+#
+#   roved_test_module(<directory below Tests> DEPENDS <targets>... [STANDALONE <files>...])
+#
+# STANDALONE names test sources that must compile alone (see roved_jumbo).
+function(roved_test_module directory)
+    cmake_parse_arguments(T "" "" "DEPENDS;STANDALONE" ${ARGN})
+    string(REPLACE "/" "" name "${directory}")
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${directory}/*.cpp")
+    set(tests ${sources})
+    list(FILTER tests INCLUDE REGEX "Tests\\.cpp$")
+    set(helpers ${sources})
+    list(FILTER helpers EXCLUDE REGEX "Tests\\.cpp$")
+
+    set(target ${name}Tests)
+    add_executable(${target} ${tests})
+    roved_test_settings(${target})
+    if(helpers)
+        add_library(${name}TestSupport STATIC ${helpers})
+        roved_test_settings(${name}TestSupport)
+        target_link_libraries(${name}TestSupport PUBLIC TestSupport ${T_DEPENDS})
+        target_link_libraries(${target} PRIVATE ${name}TestSupport)
+    else()
+        target_link_libraries(${target} PRIVATE TestSupport ${T_DEPENDS})
     endif()
-    set(target ${area}Tests)
-    add_executable(${target} ${sources})
-    target_link_libraries(${target} PRIVATE TestSupport ${T_DEPENDS} GTest::gtest GTest::gmock)
+    roved_jumbo(${target} STANDALONE ${T_STANDALONE})
     gtest_discover_tests(${target}
         DISCOVERY_MODE PRE_TEST
-        PROPERTIES TIMEOUT 300
+        PROPERTIES TIMEOUT 300 LABELS ${target}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+endfunction()
+
+# What every target of test code shares: the precompiled standard and GoogleTest
+# headers, and a lighter optimisation than the engine's. Test code is mostly
+# assertion macros expanding to templates, whose optimisation takes half of its
+# compile time at -O3 and buys nothing: the code under test keeps its own level.
+set(ROVED_TEST_OPTIMIZATION "$<$<CONFIG:Release>:-O1>")
+function(roved_test_settings target)
+    target_compile_options(${target} PRIVATE ${ROVED_TEST_OPTIMIZATION})
+    target_precompile_headers(${target} REUSE_FROM RovedPrecompiledTests)
 endfunction()
 
 # A Google Benchmark binary: roved_benchmark(<target> <sources>... DEPENDS <targets>...)
@@ -56,6 +95,7 @@ function(roved_benchmark target)
     endif()
     add_executable(${target} ${B_UNPARSED_ARGUMENTS})
     target_link_libraries(${target} PRIVATE ${B_DEPENDS} benchmark::benchmark)
+    roved_precompiled_headers(${target})
     set_property(GLOBAL APPEND PROPERTY ROVED_BENCHMARKS ${target})
 endfunction()
 

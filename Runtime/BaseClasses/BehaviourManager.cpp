@@ -1,7 +1,6 @@
 #include "Runtime/BaseClasses/BehaviourManager.h"
 
 #include "Runtime/BaseClasses/Behaviour.h"
-#include "Runtime/Core/Allocator/Memory.h"
 
 namespace
 {

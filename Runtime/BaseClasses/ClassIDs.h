@@ -89,3 +89,9 @@ inline constexpr int32_t DirectorPlayer = 320;
 // ClassIDs range from 0 to 326; the registry's tables are sized for this many.
 inline constexpr int32_t kClassIDCount = 327;
 } // namespace ClassID
+
+// Transforms of either kind: a game object keeps exactly one, first in its list.
+constexpr bool IsTransformClassID(int32_t classID)
+{
+    return classID == ClassID::Transform || classID == ClassID::RectTransform;
+}

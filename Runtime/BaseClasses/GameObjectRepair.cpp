@@ -21,11 +21,6 @@ constexpr uint32_t kOrphanHideFlags = 61;
 // such entries are dropped without a message.
 constexpr int32_t kSilentlyDroppedClassID = 17;
 
-bool IsTransformClassID(int32_t classID)
-{
-    return classID == ClassID::Transform || classID == ClassID::RectTransform;
-}
-
 void MergeTransform(Roved::Component& from, Roved::Component& into, bool copyLocalValues)
 {
     if (gMergeTransform != nullptr)

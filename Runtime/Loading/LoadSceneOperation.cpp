@@ -24,13 +24,13 @@
 namespace
 {
 // Assets that stream to the main thread rather than wait for the scene.
-constexpr int32_t kClassID74 = 74;
+constexpr int32_t kStreamedClassID74 = 74;
 // The survive mark (hide flag 4) kept objects carry during a single load.
 constexpr uint32_t kSurviveHideFlag = 4;
 
 LevelLoadedCleanupFunction gLevelLoadedCleanup;
 
-void ReportProgress(void* operation, float progress)
+void ReportSceneProgress(void* operation, float progress)
 {
     static_cast<PreloadManagerOperation*>(operation)->SetProgress(progress);
 }
@@ -38,7 +38,7 @@ void ReportProgress(void* operation, float progress)
 bool IsStreamedAssetClass(int32_t classID)
 {
     for (int32_t assetClass : {int32_t(ClassID::Material), int32_t(ClassID::Sprite), int32_t(ClassID::Texture),
-                               int32_t(ClassID::Mesh), kClassID74})
+                               int32_t(ClassID::Mesh), kStreamedClassID74})
     {
         if (Object::IsDerivedFromClassID(classID, assetClass))
             return true;
@@ -161,7 +161,7 @@ void LoadSceneOperation::Perform()
         ErrorString(error);
 
     LoadProgress progress;
-    progress.output = &ReportProgress;
+    progress.output = &ReportSceneProgress;
     progress.outputTarget = this;
     progress.scale = 0.9f;
     progress.total = float(keptLocalIDs.size() + preload.size());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/BaseClasses/SerializedReferences.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Loading/PendingObjectTable.h"
 #include "Runtime/Utilities/DynamicArray.h"

@@ -3,6 +3,7 @@
 
 #include "Runtime/BaseClasses/AwakeOrderQueue.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/SerializedReferences.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Loading/IntegrationQueue.h"
 #include "Runtime/Loading/PersistentManager.h"

@@ -13,7 +13,6 @@
 
 namespace
 {
-const char kEngineAssembly[] = "RovedEngine.dll";
 const char kCorlibAssembly[] = "mscorlib.dll";
 
 struct Entry

@@ -17,7 +17,7 @@ constexpr int32_t kNextFrameMode = kDelayedCallUpdatePass | kDelayedCallNotBefor
 constexpr int32_t kFixedStepMode = kDelayedCallFixedStepPass;
 constexpr int32_t kEndOfFrameMode = kDelayedCallEndOfFramePass;
 
-int32_t InstanceIDOf(const Object* object)
+int32_t InstanceIDOrZero(const Object* object)
 {
     return object != nullptr ? object->GetInstanceID() : 0;
 }
@@ -90,7 +90,7 @@ Coroutine* Coroutine::CreateAndRun(MonoBehaviour* behaviour, ScriptingObjectPtr 
         const std::string message =
             startMethod != nullptr ? Format("Coroutine '%s' couldn't be started!", ScriptingMethodGetName(startMethod))
                                    : std::string("Coroutine couldn't be started!");
-        LogMessage(message, kLogModeLog, InstanceIDOf(behaviour));
+        LogMessage(message, kLogModeLog, InstanceIDOrZero(behaviour));
         return nullptr;
     }
 
@@ -139,7 +139,7 @@ bool Coroutine::Run(Coroutine* record)
     ScriptingInvocation step(GetCoreScriptingClasses().setupCoroutineInvokeMoveNext);
     step.arguments.AddObject(record->m_Enumerator);
     step.arguments.AddIntPtr(reinterpret_cast<intptr_t>(&advancedByte));
-    step.contextInstanceID = InstanceIDOf(owner);
+    step.contextInstanceID = InstanceIDOrZero(owner);
     step.classContext = owner != nullptr ? owner->GetScriptClass() : nullptr;
     ScriptingExceptionPtr exception = nullptr;
     step.Invoke(&exception, false);
@@ -179,13 +179,13 @@ void Coroutine::QueueWait(int32_t mode, float delay)
         Release(this);
         return;
     }
-    calls->AddDelayedCall(&Continue, InstanceIDOf(m_Behaviour), this, &ReleaseCallback, mode, delay, 0.0f);
+    calls->AddDelayedCall(&Continue, InstanceIDOrZero(m_Behaviour), this, &ReleaseCallback, mode, delay, 0.0f);
 }
 
 void Coroutine::ProcessCurrentValue()
 {
     ScriptingInvocation readCurrent(m_Enumerator, m_Current);
-    readCurrent.contextInstanceID = InstanceIDOf(m_Behaviour);
+    readCurrent.contextInstanceID = InstanceIDOrZero(m_Behaviour);
     ScriptingExceptionPtr exception = nullptr;
     ScriptingObjectPtr value = readCurrent.Invoke(&exception, false);
     if (exception != nullptr)
@@ -243,7 +243,7 @@ void Coroutine::ProcessCurrentValue()
         {
             LogMessage("Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine can "
                        "wait for another coroutine!",
-                       kLogModeLog, InstanceIDOf(m_Behaviour));
+                       kLogModeLog, InstanceIDOrZero(m_Behaviour));
             return;
         }
         ++m_RefCount;
@@ -286,7 +286,7 @@ bool Coroutine::Continue(Object* owner, void* userData)
     if (owner != nullptr && owner == record->m_Behaviour)
         return Run(record);
     // The owner is gone or the coroutine was stopped: the wait's reference goes.
-    LogMessage("Coroutine continue failure", kLogModeError, InstanceIDOf(owner));
+    LogMessage("Coroutine continue failure", kLogModeError, InstanceIDOrZero(owner));
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Core/Logging/LogDispatch.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingApi.h"
@@ -17,7 +18,6 @@ ROVED_IMPLEMENT_OBJECT_CLASS(MonoManager, "MonoManager", false)
 
 namespace
 {
-const char kEngineAssembly[] = "RovedEngine.dll";
 const char* const kEngineNamespaces[] = {"RovedEngine", "RovedEngine.Audio", "RovedEngine.Experimental.Director",
                                          "RovedEngine.VR"};
 } // namespace

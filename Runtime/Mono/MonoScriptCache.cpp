@@ -61,8 +61,6 @@ MethodSlot gMethodSlots[kScriptMethodSlotCount] = {
     {"OnDidApplyAnimationProperties"},
 };
 
-const char kEngineAssembly[] = "RovedEngine.dll";
-
 int32_t MonoManagerInstanceID()
 {
     MonoManager* manager = GetMonoManagerPtr();

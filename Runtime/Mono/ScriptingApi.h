@@ -56,6 +56,8 @@ ScriptingClassPtr ScriptingClassFromName(ScriptingImagePtr image, const char* na
 // assembly name is not used.
 ScriptingClassPtr ScriptingFindClassByName(const char* assemblyName, const char* nameSpace, const char* name);
 ScriptingImagePtr ScriptingGetCorlibImage();
+// The file name of the engine's managed assembly.
+inline constexpr char kEngineAssembly[] = "RovedEngine.dll";
 // The loaded assembly of that file name ("RovedEngine.dll"), or null.
 ScriptingImagePtr ScriptingGetImageByFileName(const char* fileName);
 

@@ -2,6 +2,7 @@
 
 #include "External/ManagedRuntime/ClassLibrary.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogDispatch.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingArguments.h"
@@ -15,7 +16,6 @@ namespace
 {
 const char kExceptionFileText[] = "currently not available on ri2var";
 const char kProjectFolderText[] = "RI2VARTOBEIMPLEMENTED";
-const char kEngineAssembly[] = "RovedEngine.dll";
 
 std::atomic<bool> gProjectFolderSet{false};
 thread_local bool tExtractingLogStackTrace;

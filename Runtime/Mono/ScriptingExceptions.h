@@ -7,7 +7,7 @@
 // it to the managed caller; none returns.
 
 #include "Runtime/BaseClasses/ScriptingTypes.h"
-#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogDispatch.h"
 
 #include <cstdint>
 #include <string>

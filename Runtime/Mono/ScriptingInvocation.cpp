@@ -1,6 +1,5 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 
-#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Mono/ScriptingApi.h"

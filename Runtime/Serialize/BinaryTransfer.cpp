@@ -1,6 +1,6 @@
 #include "Runtime/Serialize/BinaryTransfer.h"
 
-#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/BaseClasses/SerializedReferences.h"
 
 int32_t StoredReferenceToInstanceID(uint32_t options, int32_t fileID, int64_t pathID)
 {

@@ -5,12 +5,6 @@
 #include <algorithm>
 #include <cstddef>
 
-namespace
-{
-// A fatal error: the file on disk is damaged.
-constexpr uint32_t kLogModeCorruptedFile = 32785;
-} // namespace
-
 bool CacheStreamReader::CheckBounds(uint64_t position, uint64_t n)
 {
     if (m_Failed)

@@ -7,11 +7,6 @@
 #include <algorithm>
 #include <cstring>
 
-namespace
-{
-constexpr uint32_t kLogModeCorruptedFile = 32785;
-} // namespace
-
 FileCacherRead::FileCacherRead(const std::string& path, uint64_t cacheSize)
     : m_CacheSize(cacheSize), m_FileSize(0), m_Path(MakePathAbsolute(path.c_str()))
 {

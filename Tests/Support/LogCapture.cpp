@@ -1,6 +1,7 @@
 #include "Tests/Support/LogCapture.h"
 
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Core/Logging/LogDispatch.h"
 #include "Runtime/Core/Threads/Mutex.h"
 
 #include <cstdarg>

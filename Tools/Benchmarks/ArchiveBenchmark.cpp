@@ -15,13 +15,13 @@
 #include "Runtime/Files/Archive/ArchiveStorageWriter.h"
 #include "Runtime/Files/FileAccessor.h"
 #include "Runtime/Files/FileSystem.h"
+#include "Tests/Support/TemporaryFolder.h"
 
 #include <benchmark/benchmark.h>
 #include <lz4.h>
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -155,10 +155,8 @@ int main(int argc, char** argv)
     ExecuteInitializations();
     CreateFileSystem();
 
-    std::string pattern = (std::filesystem::temp_directory_path() / "roved-archive-benchmark-XXXXXX").string();
-    std::vector<char> folder(pattern.begin(), pattern.end());
-    folder.push_back('\0');
-    gFolder = mkdtemp(folder.data());
+    const TemporaryFolder folder;
+    gFolder = folder.Path();
     gArchive = gFolder + "/data.roved3d";
     WriteArchive();
     LoadCompressedBlocks();
@@ -177,7 +175,6 @@ int main(int argc, char** argv)
                 "(goal: at least 0.7x)\n",
                 MegabytesPerSecond(gArchiveSeconds), gArchiveSeconds > 0 ? gRawSeconds / gArchiveSeconds : 0);
 
-    std::filesystem::remove_all(gFolder);
     DestroyFileSystem();
     return 0;
 }

@@ -17,6 +17,7 @@
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Serialize/CacheStream.h"
 #include "Runtime/Serialize/FileCacherRead.h"
+#include "Tests/Support/TemporaryFolder.h"
 #include "Tools/Benchmarks/Support/TimeIterations.h"
 
 #include <benchmark/benchmark.h>
@@ -25,7 +26,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -37,7 +37,6 @@ constexpr uint64_t kCopyFileSize = uint64_t(512) << 20;
 constexpr uint64_t kPieceSize = 64 << 10;
 constexpr uint64_t kSerializedBlockSize = 7168;
 
-std::string gFolder;
 std::string gReadFile;
 std::string gCopySource;
 std::string gCopyTarget;
@@ -203,13 +202,10 @@ int main(int argc, char** argv)
     CreateFileSystem();
     CreateAsyncReadManager();
 
-    std::string pattern = (std::filesystem::temp_directory_path() / "roved-files-benchmark-XXXXXX").string();
-    std::vector<char> folder(pattern.begin(), pattern.end());
-    folder.push_back('\0');
-    gFolder = mkdtemp(folder.data());
-    gReadFile = gFolder + "/read.bin";
-    gCopySource = gFolder + "/copy-source.bin";
-    gCopyTarget = gFolder + "/copy-target.bin";
+    const TemporaryFolder folder;
+    gReadFile = folder / "read.bin";
+    gCopySource = folder / "copy-source.bin";
+    gCopyTarget = folder / "copy-target.bin";
     WriteFile(gReadFile, kReadFileSize);
     WriteFile(gCopySource, kCopyFileSize);
     PlainRead(gReadFile);
@@ -220,7 +216,6 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     PrintSummary();
 
-    std::filesystem::remove_all(gFolder);
     DestroyAsyncReadManager();
     DestroyFileSystem();
     return 0;

@@ -19,6 +19,7 @@
 #include "Runtime/Settings/GameObjectUtility.h"
 #include "Runtime/Transform/RegisterTransformClasses.h"
 #include "Runtime/Transform/Transform.h"
+#include "Tests/Support/TemporaryFolder.h"
 #include "Tools/Benchmarks/Support/TimeIterations.h"
 #include "Tools/SerializedFile/SerializedFileWriter.h"
 #include "Tools/SerializedFile/ToolStartup.h"
@@ -49,7 +50,6 @@ public:
 };
 ROVED_IMPLEMENT_OBJECT_CLASS(BenchmarkBehaviour, "BenchmarkBehaviour", false)
 
-std::string gFolder;
 std::string gLevelPath;
 double gReadSeconds = 0;
 double gLoadSeconds = 0;
@@ -224,11 +224,8 @@ int main(int argc, char** argv)
     InstallSceneLoader();
     GetRuntimeSceneManager()->CreateAndActivateScene();
 
-    std::string pattern = (std::filesystem::temp_directory_path() / "roved-loading-benchmark-XXXXXX").string();
-    std::vector<char> folder(pattern.begin(), pattern.end());
-    folder.push_back('\0');
-    gFolder = mkdtemp(folder.data());
-    gLevelPath = gFolder + "/level0";
+    const TemporaryFolder folder;
+    gLevelPath = folder / "level0";
     WriteLevelFile();
 
     benchmark::Initialize(&argc, argv);
@@ -240,7 +237,6 @@ int main(int argc, char** argv)
     DestroyPreloadManager();
     StopBatchDeleteThread();
     DestroyPersistentManager();
-    std::filesystem::remove_all(gFolder);
     StopSerializedFileTool(true);
     return 0;
 }

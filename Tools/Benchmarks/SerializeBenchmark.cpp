@@ -9,6 +9,7 @@
 
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Tests/Support/TemporaryFolder.h"
 #include "Tools/Benchmarks/Support/TimeIterations.h"
 #include "Tools/SerializedFile/SerializeFixtures.h"
 #include "Tools/SerializedFile/SerializedFileWriter.h"
@@ -19,7 +20,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -29,7 +29,6 @@ constexpr int64_t kSmallObjectCount = 10000;
 constexpr uint64_t kLargeArrayBytes = uint64_t(64) << 20;
 constexpr int64_t kLargeObjectID = kSmallObjectCount + 1;
 
-std::string gFolder;
 std::string gFilePath;
 double gOpenSeconds = 0;
 double gSmallSeconds = 0;
@@ -165,11 +164,8 @@ int main(int argc, char** argv)
 {
     StartSerializedFileTool("SerializeBenchmark", true);
 
-    std::string pattern = (std::filesystem::temp_directory_path() / "roved-serialize-benchmark-XXXXXX").string();
-    std::vector<char> folder(pattern.begin(), pattern.end());
-    folder.push_back('\0');
-    gFolder = mkdtemp(folder.data());
-    gFilePath = gFolder + "/sharedassets0.assets";
+    const TemporaryFolder folder;
+    gFilePath = folder / "sharedassets0.assets";
     WriteBenchmarkFile();
     OpenBenchmarkFile()->Release();
 
@@ -178,7 +174,6 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     PrintSummary();
 
-    std::filesystem::remove_all(gFolder);
     StopSerializedFileTool(true);
     return 0;
 }

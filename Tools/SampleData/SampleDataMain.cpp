@@ -2,9 +2,9 @@
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Core/Callbacks/StaticInitialization.h"
 #include "Runtime/Core/CommandLine/CommandLine.h"
+#include "Runtime/Core/Logging/LogDispatch.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Misc/EngineClassList.h"
-#include "Runtime/Core/Logging/LogAssert.h"
 #include "Tools/SampleData/SampleBundle.h"
 
 #include <cstdarg>

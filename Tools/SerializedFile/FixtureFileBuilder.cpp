@@ -1,6 +1,7 @@
 #include "Tools/SerializedFile/FixtureFileBuilder.h"
 
 #include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/BaseClasses/SerializedReferences.h"
 
 SerializedFileWriteSettings PlayerFileSettings()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/BaseClasses/SerializedReferences.h"
 #include "Tools/SerializedFile/SerializedFileWriter.h"
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include "Tools/SerializedFile/SerializedFileWriter.h"
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/SerializedReferences.h"
 #include "Runtime/Serialize/BinaryTransfer.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"

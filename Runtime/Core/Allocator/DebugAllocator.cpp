@@ -16,7 +16,7 @@ struct DebugHeader
 };
 static_assert(sizeof(DebugHeader) == 16);
 
-DebugHeader* HeaderOf(const void* pointer)
+DebugHeader* DebugHeaderOf(const void* pointer)
 {
     return reinterpret_cast<DebugHeader*>(const_cast<char*>(static_cast<const char*>(pointer))) - 1;
 }
@@ -67,7 +67,7 @@ void* DebugAllocator::Allocate(uint64_t size, int alignment)
         mprotect(guard, m_PageSize, PROT_READ);
     }
     char* user = reinterpret_cast<char*>(AlignDown(reinterpret_cast<uintptr_t>(guard) - size, uint64_t(alignment)));
-    *HeaderOf(user) = DebugHeader{size, uint16_t(user - mapping), uint16_t(mappingSize - size), kLiveTag};
+    *DebugHeaderOf(user) = DebugHeader{size, uint16_t(user - mapping), uint16_t(mappingSize - size), kLiveTag};
 
     MutexLock lock(m_Mutex);
     AddAllocationStatistics(size, mappingSize - size);
@@ -79,7 +79,7 @@ void DebugAllocator::Deallocate(void* pointer)
 {
     if (pointer == nullptr)
         return;
-    DebugHeader header = *HeaderOf(pointer);
+    DebugHeader header = *DebugHeaderOf(pointer);
     uint64_t mappingSize = header.size + header.mappingSurplus;
     {
         MutexLock lock(m_Mutex);
@@ -94,17 +94,17 @@ void* DebugAllocator::Reallocate(void* pointer, uint64_t size, int alignment)
     void* moved = Allocate(size, alignment);
     if (pointer == nullptr || moved == nullptr)
         return moved;
-    std::memcpy(moved, pointer, std::min(size, HeaderOf(pointer)->size));
+    std::memcpy(moved, pointer, std::min(size, DebugHeaderOf(pointer)->size));
     Deallocate(pointer);
     return moved;
 }
 
 bool DebugAllocator::Contains(const void* pointer)
 {
-    return pointer != nullptr && HeaderOf(pointer)->tag == kLiveTag;
+    return pointer != nullptr && DebugHeaderOf(pointer)->tag == kLiveTag;
 }
 
 uint64_t DebugAllocator::GetBlockSize(const void* pointer)
 {
-    return HeaderOf(pointer)->size;
+    return DebugHeaderOf(pointer)->size;
 }

@@ -137,6 +137,3 @@ enum MemoryLabel : int32_t
     kMemFirstCustomLabel = 126,
     kMemCustomLabelCount = 512,
 };
-
-// The label's name as printed in reports; "Custom" above the named labels.
-const char* GetMemoryLabelName(int32_t label);

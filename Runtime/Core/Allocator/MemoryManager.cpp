@@ -4,6 +4,7 @@
 #include "Runtime/Core/Allocator/DefaultAllocator.h"
 #include "Runtime/Core/Allocator/DynamicHeapAllocator.h"
 #include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/Core/Allocator/MemoryLabelNames.h"
 #include "Runtime/Core/Allocator/NewDeleteAllocator.h"
 #include "Runtime/Core/Allocator/StackAllocator.h"
 #include "Runtime/Core/Allocator/ThreadsafeLinearAllocator.h"

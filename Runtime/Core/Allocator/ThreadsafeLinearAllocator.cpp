@@ -23,7 +23,7 @@ struct BlockPrefix
     uint64_t tag;
 };
 
-BlockPrefix* PrefixOf(const void* pointer)
+BlockPrefix* BlockPrefixOf(const void* pointer)
 {
     return reinterpret_cast<BlockPrefix*>(const_cast<char*>(static_cast<const char*>(pointer))) - 1;
 }
@@ -138,8 +138,8 @@ void* ThreadsafeLinearAllocator::Allocate(uint64_t size, int alignment)
         AlignDown(reinterpret_cast<uintptr_t>(reservation) + uint64_t(alignment) + 15, uint64_t(alignment)));
     const int frame = m_FrameIndex;
     uint64_t distance = uint64_t(user - reservation);
-    PrefixOf(user)->size = size;
-    PrefixOf(user)->tag = tagBits | (distance << 9) | (uint64_t(kLiveMarker) << kMarkerShift) | (uint64_t(frame) << 60);
+    BlockPrefixOf(user)->size = size;
+    BlockPrefixOf(user)->tag = tagBits | (distance << 9) | (uint64_t(kLiveMarker) << kMarkerShift) | (uint64_t(frame) << 60);
     m_FrameCounters[frame].fetch_add(1);
     return user;
 }
@@ -148,7 +148,7 @@ void ThreadsafeLinearAllocator::Deallocate(void* pointer)
 {
     if (pointer == nullptr)
         return;
-    BlockPrefix* prefix = PrefixOf(pointer);
+    BlockPrefix* prefix = BlockPrefixOf(pointer);
     uint64_t tag = prefix->tag;
     ROVED_CHECK_VOID(MarkerOf(tag) == kLiveMarker,
                      "Invalid memory pointer was detected in ThreadsafeLinearAllocator::Deallocate!");
@@ -183,7 +183,7 @@ void* ThreadsafeLinearAllocator::Reallocate(void* pointer, uint64_t size, int al
 {
     if (pointer == nullptr)
         return Allocate(size, alignment);
-    uint64_t oldSize = PrefixOf(pointer)->size;
+    uint64_t oldSize = BlockPrefixOf(pointer)->size;
     if (oldSize >= size && (reinterpret_cast<uintptr_t>(pointer) & uintptr_t(alignment - 1)) == 0)
         return pointer;
     void* moved = Allocate(size, alignment);
@@ -211,7 +211,7 @@ bool ThreadsafeLinearAllocator::Contains(const void* pointer)
 
 uint64_t ThreadsafeLinearAllocator::GetBlockSize(const void* pointer)
 {
-    return PrefixOf(pointer)->size;
+    return BlockPrefixOf(pointer)->size;
 }
 
 uint64_t ThreadsafeLinearAllocator::GetAllocatedMemorySize() const

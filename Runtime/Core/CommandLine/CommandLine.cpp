@@ -1,6 +1,7 @@
 #include "Runtime/Core/CommandLine/CommandLine.h"
 
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogDispatch.h"
 #include "Runtime/Core/Utility/CoreStringUtility.h"
 
 #include <cstring>

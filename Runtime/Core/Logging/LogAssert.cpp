@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Allocator/StaticObjectHolder.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Core/Logging/LogDispatch.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 

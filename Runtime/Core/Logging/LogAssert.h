@@ -17,6 +17,7 @@ enum LogMode : uint32_t
     kLogModeWarning = 0x200,
     kLogModeScripting = 0x804,
     kLogModeOutOfMemory = 0x8011,
+    kLogModeCorruptedFile = 0x8011, // fatal: a file on disk is damaged
     kLogModeScriptingException = 0x20104,
 };
 
@@ -35,23 +36,6 @@ enum StackTraceLogType : int32_t
     kStackTraceScriptOnly = 1,
     kStackTraceFull = 2,
 };
-
-struct LogRecord
-{
-    const char* message = "";
-    const char* listenerStackTrace = "";
-    const char* consoleStackTrace = "";
-    int32_t errorNumber = 0;
-    const char* file = "";
-    int32_t line = 0;
-    uint32_t mode = 0;
-    int32_t instanceID = 0;
-    int32_t identifier = 0;
-    int64_t extra = 0;
-};
-
-LogType LogTypeFromMode(uint32_t mode);
-int ConsoleLevelFromMode(uint32_t mode);
 
 // The one routine through which engine code reports errors, warnings and logs.
 // Callable from any thread; never fails.
@@ -85,26 +69,7 @@ void LogMessageOnce(const std::string& message, uint32_t mode, int32_t instanceI
                     const std::source_location& where = std::source_location::current());
 void ClearLogMessageOnceSet();
 
-// Listeners and console; a report made while this thread dispatches one is dropped.
-void DispatchLogRecord(const LogRecord& record);
-
-// The managed stack-trace provider; the scripting runtime installs it.
-using StackTraceProvider = void (*)(const std::string& message, std::string& listenerStackTrace,
-                                    std::string& consoleStackTrace, int32_t errorNumber, std::string& file,
-                                    int32_t* line, uint32_t mode, int32_t instanceID);
-void SetStackTraceProvider(StackTraceProvider provider);
-
-void SetStackTraceTypeForLogType(uint32_t logType, int32_t value);
-void SetStackTraceTypeForAllLogTypes(int32_t value);
-int32_t GetStackTraceTypeForLogType(uint32_t logType);
-
-// Returns false when the hook handled the text (nothing more is printed).
-using ConsoleOutputHook = bool (*)(int level, const char* format, va_list args);
-void SetConsoleOutputHook(ConsoleOutputHook hook);
-
-int PrintConsoleWithLevel(int level, const char* format, va_list args);
 int PrintConsole(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void PrintLongText(const char* text, int maxLineLength = -1);
 
 // vsnprintf into a 10,240-byte buffer: longer output is cut at 10,239 characters.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));

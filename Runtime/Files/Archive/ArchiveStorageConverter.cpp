@@ -16,7 +16,7 @@
 
 namespace
 {
-constexpr uint64_t kCopyBufferSize = 0x8000;
+constexpr uint64_t kConvertBufferSize = 0x8000;
 constexpr uint64_t kSmallestProbe = 12; // no header is recognised from fewer bytes
 constexpr uint32_t kOutputLevel = 1;
 } // namespace
@@ -194,12 +194,12 @@ int ArchiveStorageConverter::Process()
 
 int ArchiveStorageConverter::CopyArchive()
 {
-    m_Buffer.resize_uninitialized(kCopyBufferSize);
+    m_Buffer.resize_uninitialized(kConvertBufferSize);
     for (;;)
     {
         if (m_Processed >= m_Total)
             return 0;
-        uint64_t wanted = std::min(m_Total - m_Processed, kCopyBufferSize);
+        uint64_t wanted = std::min(m_Total - m_Processed, kConvertBufferSize);
         uint64_t count = 0;
         if (!m_Input->ReadAt(m_Processed, wanted, m_Buffer.data(), &count))
             return -1;

@@ -7,7 +7,7 @@ namespace
 constexpr uint32_t kMultiplier = 0x5BD1E995u;
 constexpr int kShift = 24;
 
-inline void Mix(uint32_t& h, uint32_t k)
+inline void MurmurMix(uint32_t& h, uint32_t k)
 {
     k *= kMultiplier;
     k ^= k >> kShift;
@@ -29,7 +29,7 @@ uint32_t MurmurHash2A(const void* data, int32_t length, uint32_t seed)
     {
         uint32_t k;
         std::memcpy(&k, bytes, 4); // little-endian word
-        Mix(h, k);
+        MurmurMix(h, k);
     }
 
     uint32_t tail = 0;
@@ -47,8 +47,8 @@ uint32_t MurmurHash2A(const void* data, int32_t length, uint32_t seed)
     default:
         break;
     }
-    Mix(h, tail);
-    Mix(h, totalLength);
+    MurmurMix(h, tail);
+    MurmurMix(h, totalLength);
 
     h ^= h >> 13;
     h *= kMultiplier;

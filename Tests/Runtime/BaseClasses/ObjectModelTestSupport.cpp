@@ -3,12 +3,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
-#include "Runtime/BaseClasses/RegisterBaseClasses.h"
-#include "Runtime/Input/InputManager.h"
-#include "Runtime/Loading/RegisterLoadingClasses.h"
-#include "Runtime/Mono/RegisterMonoClasses.h"
-#include "Runtime/Settings/RegisterSettingsClasses.h"
-#include "Runtime/Transform/RegisterTransformClasses.h"
+#include "Runtime/Misc/EngineClassList.h"
 
 void EnsureEngineClassesRegistered()
 {
@@ -16,12 +11,7 @@ void EnsureEngineClassesRegistered()
     // cleanups, which destroy the class registry, and later tests need it back.
     if (Object::GetRTTIByClassID(ClassID::GlobalGameManager) != nullptr)
         return;
-    RegisterRuntimeBaseClasses();
-    RegisterRuntimeInputClasses();
-    RegisterRuntimeTransformClasses();
-    RegisterRuntimeSettingsClasses();
-    RegisterRuntimeMonoClasses();
-    RegisterRuntimeLoadingClasses();
+    RegisterAllClasses();
     RunClassRegistrations();
 }
 

@@ -3,8 +3,9 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 
-// Registers the engine classes built so far into the global class registry
-// unless it has them (the player does this once during engine initialisation).
+// Registers every engine class through the build's class list (RegisterAllClasses)
+// into the global class registry unless it has them (the player does this once
+// during engine initialisation).
 void EnsureEngineClassesRegistered();
 
 // Empties the engine's manager context for a scope, its slots expecting the

@@ -1,5 +1,6 @@
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogDispatch.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "Runtime/Core/Allocator/DebugAllocator.h"
 #include "Runtime/Core/Allocator/HeapBlockHeader.h"
 #include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/Core/Allocator/MemoryLabelNames.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Core/CommandLine/CommandLine.h"
 #include "Tests/Support/LogCapture.h"

@@ -1,6 +1,7 @@
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Tests/Runtime/Geometry/GeometryTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +12,6 @@ namespace
 MinMaxAABB ToMinMax(const AABB& box)
 {
     return MinMaxAABB{box.GetMin(), box.GetMax()};
-}
-
-void ExpectVectorNear(const Vector3f& expected, const Vector3f& actual, float tolerance, const char* label)
-{
-    EXPECT_NEAR(expected.x, actual.x, tolerance) << label;
-    EXPECT_NEAR(expected.y, actual.y, tolerance) << label;
-    EXPECT_NEAR(expected.z, actual.z, tolerance) << label;
 }
 } // namespace
 

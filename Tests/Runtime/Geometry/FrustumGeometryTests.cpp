@@ -1,6 +1,7 @@
 #include "Runtime/Geometry/FrustumGeometry.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Utilities/DynamicArray.h"
+#include "Tests/Runtime/Geometry/GeometryTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +9,6 @@
 
 namespace
 {
-void ExpectVectorNear(const Vector3f& expected, const Vector3f& actual, float tolerance, const char* label)
-{
-    EXPECT_NEAR(expected.x, actual.x, tolerance) << label;
-    EXPECT_NEAR(expected.y, actual.y, tolerance) << label;
-    EXPECT_NEAR(expected.z, actual.z, tolerance) << label;
-}
-
 // The corners of an axis-aligned box in frustum corner order, near face at z = -zNear.
 void BoxCorners(float halfWidth, float halfHeight, float zNear, float zFar, Vector3f corners[8])
 {

@@ -1,5 +1,6 @@
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Jobs/JobBatchQueue.h"
+#include "Tests/Runtime/Jobs/JobTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +9,6 @@
 
 namespace
 {
-void CountJob(void* counter)
-{
-    static_cast<std::atomic<int>*>(counter)->fetch_add(1);
-}
-
 void CountForEachJob(void* counter, uint32_t)
 {
     static_cast<std::atomic<int>*>(counter)->fetch_add(1);

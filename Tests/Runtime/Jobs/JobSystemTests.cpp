@@ -3,6 +3,7 @@
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Tests/Runtime/Jobs/JobTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -57,11 +58,6 @@ template <char Name> void SlowRecordJob(void* log)
 {
     ThreadSleep(0.02);
     static_cast<RunLog*>(log)->Record(Name);
-}
-
-void CountJob(void* counter)
-{
-    static_cast<std::atomic<int>*>(counter)->fetch_add(1);
 }
 
 void EmptyJob(void*) {}

@@ -6,6 +6,7 @@
 // ThreadSanitizer by Tools/run-stress.sh.
 
 #include "Runtime/BaseClasses/AwakeOrderQueue.h"
+#include "Runtime/BaseClasses/SerializedReferences.h"
 #include "Runtime/Loading/BatchDelete.h"
 #include "Runtime/Loading/LoadOperation.h"
 #include "Runtime/Loading/PreloadManager.h"

@@ -1,6 +1,7 @@
 #include "Tests/Runtime/Loading/LoadingTestSupport.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/SerializedReferences.h"
 #include "Runtime/Loading/RegisterLoadingClasses.h"
 #include "Runtime/Serialize/BinaryTransfer.h"
 #include "Runtime/Serialize/ConvertingReadTransfer.h"

@@ -83,3 +83,10 @@ private:
 // instance ID the engine's persistent manager gives that object (0 when the file
 // could not be written).
 int32_t StoreSingleObject(const std::string& path, int32_t classID, const char* name = "");
+
+// An unload-roots callback that marks every instance ID of the std::vector<int32_t> it is given.
+inline void MarkEveryObjectOf(void* ids, void (*mark)(int32_t, void*), void* collector)
+{
+    for (int32_t instanceID : *static_cast<std::vector<int32_t>*>(ids))
+        mark(instanceID, collector);
+}

@@ -49,12 +49,6 @@ int DeletionProbe::teardowns;
 std::vector<int> DeletionProbe::teardownsSeenByDestructors;
 std::set<std::string> DeletionProbe::destroyingThreads;
 
-void MarkEveryObjectOf(void* ids, void (*mark)(int32_t, void*), void* collector)
-{
-    for (int32_t instanceID : *static_cast<std::vector<int32_t>*>(ids))
-        mark(instanceID, collector);
-}
-
 class UnloadUnusedAssetsTest : public testing::Test
 {
 protected:

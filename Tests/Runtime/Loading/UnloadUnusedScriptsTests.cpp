@@ -5,17 +5,12 @@
 #include "Runtime/Loading/UnloadUnusedAssets.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
+#include "Tests/Runtime/Loading/LoadingTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-void MarkEveryObjectOf(void* ids, void (*mark)(int32_t, void*), void* collector)
-{
-    for (int32_t instanceID : *static_cast<std::vector<int32_t>*>(ids))
-        mark(instanceID, collector);
-}
-
 class UnloadUnusedScriptsTest : public ScriptTest
 {
 protected:

@@ -17,11 +17,6 @@
 
 namespace
 {
-void Log(const char* what)
-{
-    PlayerEventLog().push_back(what);
-}
-
 int gCounted = 0;
 void Count()
 {

@@ -15,6 +15,10 @@ class TimeManager;
 
 // What the player tests observe, in the order it happened.
 std::vector<std::string>& PlayerEventLog();
+inline void Log(const std::string& what)
+{
+    PlayerEventLog().push_back(what);
+}
 
 // A behaviour in all three update passes that logs "FixedUpdate", "Update" and
 // "LateUpdate" (or only counts them when counting is set).

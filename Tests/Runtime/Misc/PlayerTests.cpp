@@ -21,11 +21,6 @@
 
 namespace
 {
-void Log(const std::string& what)
-{
-    PlayerEventLog().push_back(what);
-}
-
 class PauseRecordingAudio : public IAudio
 {
 public:

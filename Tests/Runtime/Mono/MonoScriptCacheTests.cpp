@@ -2,6 +2,7 @@
 // engine messages with their signature checks, and sharing through the script manager.
 
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Core/Logging/LogDispatch.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
 

@@ -1,6 +1,7 @@
 // The log pipeline's managed stack traces.
 
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogDispatch.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Tests/Runtime/Mono/MonoTestClasses.h"
 #include "Tests/Support/LogCapture.h"

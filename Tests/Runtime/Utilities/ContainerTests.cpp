@@ -1,23 +1,15 @@
-#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Utilities/Containers/FixedBlockPool.h"
 #include "Runtime/Utilities/Containers/HandleAllocator.h"
 #include "Runtime/Utilities/Containers/LinkList.h"
 #include "Runtime/Utilities/Containers/WeakPtr.h"
 #include "Runtime/Utilities/UTF16String.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/MemoryTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
-
-namespace
-{
-uint64_t LiveBytes(MemoryLabel label)
-{
-    return GetMemoryManager().GetAllocator(label)->GetAllocatedMemorySize();
-}
-} // namespace
 
 // ---- FixedBlockPool ----
 

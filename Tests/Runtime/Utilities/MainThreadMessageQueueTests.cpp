@@ -1,7 +1,7 @@
 #include "External/Platform/PlatformTime.h"
-#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Utilities/MainThreadMessageQueue.h"
+#include "Tests/Support/MemoryTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,6 @@
 
 namespace
 {
-uint64_t LiveBytes(MemoryLabel label)
-{
-    return GetMemoryManager().GetAllocator(label)->GetAllocatedMemorySize();
-}
-
 struct RecordingMessage : MainThreadMessage
 {
     RecordingMessage(std::vector<int>* log, int value, int* destroyed) : log(log), value(value), destroyed(destroyed) {}

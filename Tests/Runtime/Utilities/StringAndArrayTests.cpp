@@ -1,19 +1,11 @@
-#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/Utilities/EngineString.h"
 #include "Runtime/Utilities/LabeledString.h"
+#include "Tests/Support/MemoryTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-
-namespace
-{
-uint64_t LiveBytes(MemoryLabel label)
-{
-    return GetMemoryManager().GetAllocator(label)->GetAllocatedMemorySize();
-}
-} // namespace
 
 TEST(EngineStringTest, InlineUpToTwentyTwoThenExactFitHeap)
 {

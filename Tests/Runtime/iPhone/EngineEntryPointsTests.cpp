@@ -1,4 +1,4 @@
-#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogDispatch.h"
 #include "Runtime/iPhone/EngineEntryPoints.h"
 
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "Runtime/Core/Allocator/MemoryLabels.h"
+#include "Runtime/Core/Allocator/MemoryLabelNames.h"
 
 namespace
 {

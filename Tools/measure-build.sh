@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# Measures what the build costs on a CI-sized machine (two cores) and prints each
+# figure beside the baseline below.
+set -euo pipefail
+
+usage()
+{
+    cat <<'EOF'
+Usage: Tools/measure-build.sh [--source DIR] [--build-dir DIR] [--cpus LIST]
+
+Measures the build of a source tree on two cores (ninja -j2 under taskset, ccache
+disabled) in a fresh build folder and prints, beside the baseline figures:
+  - the cold build: processor time (user+sys of every compiler and linker) and wall time;
+  - the rebuild after touching one source of Runtime/Loading;
+  - the rebuild after touching Runtime/Core/Allocator/Memory.h;
+  - the developer's loop: touch that Runtime/Loading source, build the test binary
+    holding the Runtime/Loading tests and run those tests through ctest.
+
+  --source DIR     the tree to measure (default: this checkout)
+  --build-dir DIR  the build folder, removed first (default: DIR/build-measure)
+  --cpus LIST      the processors to pin to, as taskset takes them (default: 0,1)
+  --help           this text
+
+Other work on the machine changes wall times far more than processor times:
+compare processor times, and repeat runs (interleaving the trees) when comparing.
+EOF
+}
+
+# ---- Baseline ----
+# The tree before the build was restructured for size (one test binary per area,
+# no precompiled headers, no jumbo units), measured with this script on 2026-12-17:
+# the mean of three runs, each beside a run of the new tree. Seconds of processor
+# time (user+sys) and of wall time; wall times depend on what else runs.
+readonly BASELINE_DATE="2026-12-17"
+readonly BASELINE_COLD_CPU=904.9
+readonly BASELINE_COLD_WALL=584.6
+readonly BASELINE_SOURCE_CPU=5.7
+readonly BASELINE_SOURCE_WALL=4.2
+readonly BASELINE_HEADER_CPU=569.2
+readonly BASELINE_HEADER_WALL=357.0
+readonly BASELINE_LOOP_CPU=3.2
+readonly BASELINE_LOOP_WALL=4.7
+
+# ---- Arguments ----
+root="$(cd "$(dirname "$0")/.." && pwd)"
+source_dir="$root"
+build_dir=""
+cpus="0,1"
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --help|-h) usage; exit 0 ;;
+        --source) source_dir="$(cd "$2" && pwd)"; shift 2 ;;
+        --build-dir) build_dir="$2"; shift 2 ;;
+        --cpus) cpus="$2"; shift 2 ;;
+        *) echo "Unknown argument: $1" >&2; usage >&2; exit 2 ;;
+    esac
+done
+build_dir="${build_dir:-$source_dir/build-measure}"
+
+readonly touched_source="Runtime/Loading/PreloadManager.cpp"
+readonly touched_header="Runtime/Core/Allocator/Memory.h"
+readonly module_tests="Tests/Runtime/Loading"
+
+export CCACHE_DISABLE=1
+log="$(mktemp)"
+trap 'rm -f "$log"' EXIT
+
+# ---- Measuring ----
+# Runs a command pinned to the measuring processors; sets cpu and wall (seconds).
+measure()
+{
+    local times
+    if ! /usr/bin/time -f "%U %S %e" -o "$log.time" taskset -c "$cpus" "$@" >>"$log" 2>&1; then
+        echo "Failed: $*" >&2
+        tail -n 30 "$log" >&2
+        exit 1
+    fi
+    times="$(tail -n 1 "$log.time")"
+    rm -f "$log.time"
+    cpu="$(echo "$times" | awk '{printf "%.1f", $1 + $2}')"
+    wall="$(echo "$times" | awk '{printf "%.1f", $3}')"
+}
+
+# Prints the figure just measured beside its baseline, and the goal it answers to.
+report()
+{
+    local name="$1" baseline_cpu="$2" baseline_wall="$3" goal="${4:-}"
+    local share
+    share="$(awk -v a="$cpu" -v b="$baseline_cpu" 'BEGIN {printf "%.0f", 100 * a / b}')"
+    printf '%-56s %7s s CPU %7s s wall   (baseline of %s: %s s CPU, %s s wall; CPU now %s%% of it)\n' \
+        "$name" "$cpu" "$wall" "$BASELINE_DATE" "$baseline_cpu" "$baseline_wall" "$share"
+    if [ -n "$goal" ]; then
+        printf '%-56s goal: %s\n' "" "$goal"
+    fi
+}
+
+# The test binary that holds the module's tests: its own, or its area's in a tree
+# with one binary per area.
+module_test_target()
+{
+    if ninja -C "$build_dir" -t query RuntimeLoadingTests >/dev/null 2>&1; then
+        echo RuntimeLoadingTests
+    else
+        echo RuntimeTests
+    fi
+}
+
+# The ctest pattern of the module's tests: their suite names, read from the sources.
+module_test_pattern()
+{
+    local suites
+    suites="$(grep -ho '^TEST[_FP]*([A-Za-z0-9_]*' "$source_dir/$module_tests"/*.cpp | sed 's/.*(//' | sort -u |
+              paste -sd '|')"
+    echo "^($suites)\\."
+}
+
+# ---- Runs ----
+echo "Measuring $source_dir in $build_dir on processors $cpus (ninja -j2, ccache disabled)"
+rm -rf "$build_dir"
+cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >>"$log" 2>&1
+
+measure ninja -C "$build_dir" -j2
+report "cold build" "$BASELINE_COLD_CPU" "$BASELINE_COLD_WALL" "processor time at most 60% of the baseline"
+# Test discovery runs once here so that the loop below only lists the binary it rebuilt.
+(cd "$build_dir" && ctest -N >>"$log")
+
+touch "$source_dir/$touched_source"
+measure ninja -C "$build_dir" -j2
+report "rebuild after touching $touched_source" "$BASELINE_SOURCE_CPU" "$BASELINE_SOURCE_WALL"
+
+touch "$source_dir/$touched_header"
+measure ninja -C "$build_dir" -j2
+report "rebuild after touching $touched_header" "$BASELINE_HEADER_CPU" "$BASELINE_HEADER_WALL"
+
+target="$(module_test_target)"
+pattern="$(module_test_pattern)"
+touch "$source_dir/$touched_source"
+measure bash -c "ninja -C '$build_dir' -j2 '$target' && cd '$build_dir' && ctest -j2 --timeout 600 -R '$pattern'"
+report "touch it, build $target, run the Loading tests" "$BASELINE_LOOP_CPU" "$BASELINE_LOOP_WALL" \
+    "under 60 s of wall time on two cores"
