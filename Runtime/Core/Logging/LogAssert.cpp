@@ -183,7 +183,7 @@ void ReportAssertionFailure(const char* condition, const char* file, int32_t lin
     std::abort();
 }
 
-void LogMessageOnce(const std::string& message, uint32_t mode, int32_t instanceID, const std::source_location& where)
+void LogMessageOnce(const std::string& message, uint32_t mode, int32_t instanceID, SourceLocation where)
 {
     if (LogOnceSet* set = gLogOnceSet.GetIfCreated())
     {
@@ -191,7 +191,7 @@ void LogMessageOnce(const std::string& message, uint32_t mode, int32_t instanceI
         if (!set->keys.insert(LogOnceKey{message, mode, instanceID}).second)
             return;
     }
-    LogMessage(message.c_str(), 0, where.file_name(), int32_t(where.line()), mode, instanceID);
+    LogMessage(message.c_str(), 0, where.file, where.line, mode, instanceID);
 }
 
 void ClearLogMessageOnceSet()

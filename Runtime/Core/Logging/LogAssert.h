@@ -2,7 +2,6 @@
 
 #include <cstdarg>
 #include <cstdint>
-#include <source_location>
 #include <string>
 
 // Mode flags of LogMessage. Values in use across the engine:
@@ -37,36 +36,50 @@ enum StackTraceLogType : int32_t
     kStackTraceFull = 2,
 };
 
+// Where a report comes from: the default argument takes the caller's file and line.
+// (The compilers' builtins, which std::source_location wraps, exist in every
+// compiler the build supports; that header does not.)
+struct SourceLocation
+{
+    const char* file;
+    int32_t line;
+
+    static constexpr SourceLocation Current(const char* file = __builtin_FILE(), int32_t line = __builtin_LINE())
+    {
+        return SourceLocation{file, line};
+    }
+};
+
 // The one routine through which engine code reports errors, warnings and logs.
 // Callable from any thread; never fails.
 void LogMessage(const char* message, int32_t errorNumber, const char* file, int32_t line, uint32_t mode,
                 int32_t instanceID = 0, int32_t identifier = 0, int64_t extra = 0);
 // The short forms carry the caller's file and line into the record.
 inline void LogMessage(const std::string& message, uint32_t mode, int32_t instanceID = 0,
-                       const std::source_location& where = std::source_location::current())
+                       SourceLocation where = SourceLocation::Current())
 {
-    LogMessage(message.c_str(), 0, where.file_name(), int32_t(where.line()), mode, instanceID);
+    LogMessage(message.c_str(), 0, where.file, where.line, mode, instanceID);
 }
 
 inline void ErrorString(const std::string& message, int32_t instanceID = 0,
-                        const std::source_location& where = std::source_location::current())
+                        SourceLocation where = SourceLocation::Current())
 {
     LogMessage(message, kLogModeError, instanceID, where);
 }
 inline void WarningString(const std::string& message, int32_t instanceID = 0,
-                          const std::source_location& where = std::source_location::current())
+                          SourceLocation where = SourceLocation::Current())
 {
     LogMessage(message, kLogModeWarning, instanceID, where);
 }
 inline void LogString(const std::string& message, int32_t instanceID = 0,
-                      const std::source_location& where = std::source_location::current())
+                      SourceLocation where = SourceLocation::Current())
 {
     LogMessage(message, kLogModeLog, instanceID, where);
 }
 
 // Logs a (message, mode, instanceID) triple once until ClearLogMessageOnceSet.
 void LogMessageOnce(const std::string& message, uint32_t mode, int32_t instanceID,
-                    const std::source_location& where = std::source_location::current());
+                    SourceLocation where = SourceLocation::Current());
 void ClearLogMessageOnceSet();
 
 int PrintConsole(const char* format, ...) __attribute__((format(printf, 1, 2)));
