@@ -16,7 +16,9 @@ AssetBundleFileSystem* AssetBundleFileSystem::Get()
     return gAssetBundleFileSystem.Get();
 }
 
-AssetBundleFileSystem::AssetBundleFileSystem() : PrefixedFileSystemHandler(kPrefix), m_Inner(nullptr), m_Mounted(false) {}
+AssetBundleFileSystem::AssetBundleFileSystem() : PrefixedFileSystemHandler(kPrefix), m_Inner(nullptr), m_Mounted(false)
+{
+}
 
 AssetBundleFileSystem::~AssetBundleFileSystem()
 {
