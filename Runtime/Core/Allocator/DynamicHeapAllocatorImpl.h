@@ -10,7 +10,6 @@
 #include "Runtime/Core/Threads/ThreadUtility.h"
 
 #include <algorithm>
-#include <cstring>
 
 template <typename LowLevel>
 class DynamicHeapAllocator<LowLevel>::ScopedLock
@@ -343,10 +342,9 @@ void* DynamicHeapAllocator<LowLevel>::Reallocate(void* pointer, uint64_t size, i
         return nullptr;
     }
     ScopedLock lock(m_Mutex, m_UseLocking);
-    uint64_t oldSize;
     if (Pool* pool = FindPool(pointer))
     {
-        oldSize = tlsf_block_size(pointer);
+        uint64_t oldSize = tlsf_block_size(pointer);
         void* resized = tlsf_realloc(pool->tlsf, pointer, size_t(alignment), size_t(AlignUp(size, alignment)));
         if (resized != nullptr)
         {
@@ -355,16 +353,8 @@ void* DynamicHeapAllocator<LowLevel>::Reallocate(void* pointer, uint64_t size, i
             return resized;
         }
     }
-    else
-    {
-        oldSize = HeapBlockHeader::SizeOf(pointer);
-    }
-    void* moved = Allocate(size, alignment);
-    if (moved == nullptr)
-        return nullptr;
-    std::memcpy(moved, pointer, std::min(size, oldSize));
-    Deallocate(pointer);
-    return moved;
+    // A large block, or a pool block that cannot grow in its pool.
+    return ReallocateByCopy(pointer, size, alignment);
 }
 
 template <typename LowLevel>
