@@ -39,6 +39,7 @@
 #include "Runtime/Settings/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/DynamicArray.h"
+#include "Runtime/Utilities/EngineVersion.h"
 
 namespace
 {
@@ -235,7 +236,7 @@ bool InitializeEngineGraphics()
 {
     if (gEngineGraphicsInitialized)
         return true;
-    PrintConsole("Initialize engine version: %s\n", kEngineVersionText);
+    PrintConsole("Initialize engine version: %s (%s)\n", kEngineVersionString, kEngineRevision);
     CreateJobSystem();
     GetBackgroundJobQueue().Start();
     RunClassPostInitializers();

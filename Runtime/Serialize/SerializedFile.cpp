@@ -6,6 +6,7 @@
 #include "Runtime/Serialize/FileCacherRead.h"
 #include "Runtime/Serialize/MetadataReader.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Utilities/EngineVersion.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,7 +15,6 @@
 namespace
 {
 constexpr uint32_t kHeaderSize = 20;
-constexpr const char* kEngineVersion = "5.4.1f1";
 constexpr const char* kDefaultResourcesPath = "library/roved default resources";
 constexpr int64_t kDefaultResourcesScriptLocalID = 12000;
 constexpr uint32_t kAllHideFlags = 0x3F;
@@ -387,10 +387,10 @@ bool SerializedFile::CheckEngineVersion()
     const size_t lineBreak = m_EngineVersion.find('\n');
     const bool matches = lineBreak != std::string::npos
                              ? m_EngineVersion.compare(lineBreak + 1, std::string::npos, "2") == 0
-                             : m_EngineVersion == kEngineVersion;
+                             : m_EngineVersion == kEngineVersionString;
     if (!matches)
         ErrorString(Format("Invalid serialized file version. File: \"%s\". Expected version: %s. Actual version: %s.",
-                           GetPathName().c_str(), kEngineVersion, m_EngineVersion.c_str()));
+                           GetPathName().c_str(), kEngineVersionString, m_EngineVersion.c_str()));
     return matches;
 }
 

@@ -2,6 +2,7 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Utilities/EngineVersion.h"
 #include "Tests/Runtime/Serialize/SerializeTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tools/SerializedFile/SerializedFileDump.h"
@@ -187,7 +188,8 @@ TEST_F(SerializedFileTest, FormatLayoutsOfTheOldTheAlignedAndTheOrdinalVersions)
 
     // Format 14 stores 64-bit local IDs aligned to 4 from the metadata start;
     // engine version texts of two lengths move the table across that boundary.
-    for (const char* engineVersion : {"5.4.1f1", "5.4.1f1\n2"})
+    for (const std::string& engineVersion :
+         {std::string(kEngineVersionString), std::string(kEngineVersionString) + "\n2"})
     {
         SCOPED_TRACE(engineVersion);
         SerializedFileWriteSettings aligned;
