@@ -59,6 +59,8 @@ TEST_F(InternalCallTest, RegisteringANameAgainReplacesItsFunction)
 
 TEST_F(InternalCallTest, WrapperResolvesOnceThenCallsItsCell)
 {
+    // The table and the cell outlive the test: start unresolved when it runs again.
+    InternalCall<"Tests.Icall::Cached(System.Int32)", int32_t(int32_t)>::cell = nullptr;
     AddInternalCall("Tests.Icall::Cached", reinterpret_cast<const void*>(&First));
     auto call = [](int32_t value) { return ICALL("Tests.Icall::Cached(System.Int32)", int32_t(int32_t))(value); };
     EXPECT_EQ(call(1), 2);
@@ -69,6 +71,10 @@ TEST_F(InternalCallTest, WrapperResolvesOnceThenCallsItsCell)
 
 TEST_F(InternalCallTest, MissingImplementationRaisesOnEveryCallAndStaysUnresolved)
 {
+    // The table and the cell outlive the test: start unregistered and unresolved when
+    // it runs again (a null function is no implementation).
+    AddInternalCall("Tests.Icall::NeverRegistered", nullptr);
+    InternalCall<"Tests.Icall::NeverRegistered(System.Int32)", int32_t(int32_t)>::cell = nullptr;
     for (int attempt = 0; attempt < 2; ++attempt)
     {
         try

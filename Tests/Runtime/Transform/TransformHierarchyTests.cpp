@@ -497,13 +497,14 @@ namespace
 class FakeScenes : public ISceneRootRegistry
 {
 public:
-    FakeScenes()
+    FakeScenes() : m_Replaced(GetSceneRootRegistry())
     {
         for (TransformRootNode& head : m_Heads)
             head.MakeEmptyHead();
         SetSceneRootRegistry(this);
     }
-    ~FakeScenes() override { SetSceneRootRegistry(nullptr); }
+    // The scene manager is the registry the later tests of the process expect.
+    ~FakeScenes() override { SetSceneRootRegistry(m_Replaced); }
 
     RuntimeScene* Scene(int i) { return reinterpret_cast<RuntimeScene*>(&m_Heads[i]); }
     RuntimeScene* GetIntegratingScene() override { return integrating; }
@@ -532,6 +533,7 @@ public:
     RuntimeScene* integrating = nullptr;
 
 private:
+    ISceneRootRegistry* m_Replaced;
     TransformRootNode m_Heads[2];
 };
 } // namespace
