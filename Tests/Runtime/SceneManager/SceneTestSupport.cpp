@@ -24,6 +24,7 @@ void SceneTest::SetUp()
     scenes.SetBuildList(this);
     scenes.SetBundleRegistry(this);
     scenes.SetLoader(this);
+    m_ReplacedUtility = GetGameObjectUtility();
     SetGameObjectUtility(this);
 }
 
@@ -35,7 +36,7 @@ void SceneTest::TearDown()
     scenes.SetBuildList(nullptr);
     scenes.SetBundleRegistry(nullptr);
     scenes.SetLoader(nullptr);
-    SetGameObjectUtility(nullptr);
+    SetGameObjectUtility(m_ReplacedUtility);
     for (PreloadManagerOperation* operation : m_Operations)
         operation->Release();
 }

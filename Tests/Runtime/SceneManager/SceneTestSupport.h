@@ -83,4 +83,5 @@ protected:
 
 private:
     std::vector<PreloadManagerOperation*> m_Operations;
+    IGameObjectUtility* m_ReplacedUtility = nullptr;
 };
