@@ -36,6 +36,8 @@ constexpr uint32_t kObjectKeepLoadedFlag = 1u << 19;
 // Marked but never walked: what these hold keeps nothing alive.
 constexpr int32_t kLeafClassIDs[] = {27, 28, 43, 78, 84, 89, 115, 117, 142, 147, 149, 150, 158, 171, 187};
 
+// ---- Candidates ----
+
 bool IsLeafClass(int32_t classID)
 {
     return std::find(std::begin(kLeafClassIDs), std::end(kLeafClassIDs), classID) != std::end(kLeafClassIDs);
@@ -95,6 +97,8 @@ private:
     dynamic_array<int32_t> m_Indices;
 };
 
+// ---- Collection context ----
+
 double MillisecondsBetween(uint64_t from, uint64_t to)
 {
     return float(double(MachTimeToNanoseconds(to - from)) * 1e-9) * 1000.0f;
@@ -135,6 +139,8 @@ struct CollectionContext
             MarkIndex(index, roots);
     }
 };
+
+// ---- Marking ----
 
 // Follows references from marked objects; every reference field of a walked
 // object reaches GenerateInstanceID.
@@ -270,6 +276,8 @@ private:
     ScriptingLivenessState* m_Liveness = nullptr;
 };
 
+// ---- Collection steps ----
+
 void FindLiveObjects(CollectionContext& context)
 {
     InstanceIDMap& map = GetInstanceIDMap();
@@ -340,6 +348,8 @@ void DeleteUnmarked(CollectionContext& context)
     BatchDeleteObjects(unmarked.data(), int32_t(unmarked.size()));
 }
 } // namespace
+
+// ---- Unloading ----
 
 void UnloadUnusedAssets(bool includeManagedReferences)
 {

@@ -47,6 +47,8 @@ bool gRuntimeInitialized = false;
 bool gEngineGraphicsInitialized = false;
 int32_t gPlayerPauseState = kPlayerRunning;
 
+// ---- Helpers ----
+
 // Every live game object that is active in the hierarchy gets the message.
 void BroadcastToActiveGameObjects(const MessageIdentifier& message, MessageData data)
 {
@@ -122,6 +124,8 @@ void DeleteManagersFromLastSlot()
 }
 } // namespace
 
+// ---- Runtime start and end ----
+
 void RuntimeInitialize(int argc, const char* const* argv)
 {
     if (gRuntimeInitialized)
@@ -151,6 +155,8 @@ bool IsRuntimeInitialized()
 {
     return gRuntimeInitialized;
 }
+
+// ---- Engine start ----
 
 bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& applicationFolder)
 {
@@ -252,6 +258,8 @@ bool IsEngineGraphicsInitialized()
     return gEngineGraphicsInitialized;
 }
 
+// ---- First level ----
+
 void PlayerLoadFirstLevel()
 {
     if (RuntimeSceneManager* scenes = GetRuntimeSceneManager())
@@ -284,6 +292,8 @@ PreloadManagerOperation* LoadFirstLevel(bool async)
     scenes->LoadSceneImmediately(paths, kSceneLoadFirstScene);
     return nullptr;
 }
+
+// ---- Pause, focus and quit ----
 
 void SetPlayerPause(int32_t state, bool notify)
 {
@@ -354,6 +364,8 @@ bool RequestPlayerQuit(bool force)
     StopPreloadManager();
     return true;
 }
+
+// ---- Cleanup ----
 
 bool PlayerCleanup(bool forceQuit)
 {

@@ -51,6 +51,8 @@ int32_t FixedClassID(int32_t classID)
 }
 } // namespace
 
+// ---- Serialized types ----
+
 SerializedType::SerializedType(SerializedType&& other) noexcept
 {
     *this = std::move(other);
@@ -82,6 +84,8 @@ void SerializedType::SetComparisonResult(const TypeTree& current)
 {
     comparison = tree != nullptr && IsSameTypeTree(tree->Root(), current.Root()) ? kSameAsCurrent : kDiffersFromCurrent;
 }
+
+// ---- Lifetime ----
 
 SerializedFile* SerializedFile::Create()
 {
@@ -130,6 +134,8 @@ int32_t SerializedFile::InitializeRead(CacheReaderBase* reader, const ResourceFi
     m_Swap = (options & kTransferSwapEndianness) != 0;
     return ReadHeader();
 }
+
+// ---- Header ----
 
 int32_t SerializedFile::ReadHeader()
 {
@@ -198,6 +204,8 @@ int32_t SerializedFile::ReadHeader()
     FixClassIDs();
     return kInitializeSucceeded;
 }
+
+// ---- Metadata ----
 
 bool SerializedFile::ReadMetadata(MetadataReader& reader, uint64_t objectDataLimit)
 {
@@ -394,6 +402,8 @@ bool SerializedFile::CheckEngineVersion()
     return matches;
 }
 
+// ---- Fixing up after reading ----
+
 bool SerializedFile::ExtractScriptReferences()
 {
     for (ObjectInfo& info : m_Objects)
@@ -478,6 +488,8 @@ void SerializedFile::FixClassIDs()
     }
 }
 
+// ---- Object table queries ----
+
 const ObjectInfo* SerializedFile::FindObject(int64_t localID) const
 {
     auto found = std::lower_bound(m_Objects.begin(), m_Objects.end(), localID,
@@ -540,6 +552,8 @@ void SerializedFile::AddExternalRef(const FileIdentifier& identifier)
 {
     m_Externals.push_back(identifier);
 }
+
+// ---- Reading objects ----
 
 void SerializedFile::ReadObject(int64_t localID, int32_t readMode, bool persistent, const TypeTree** storedTree,
                                 bool* converted, Object& object)
@@ -609,6 +623,8 @@ void SerializedFile::ReadObject(int64_t localID, int32_t readMode, bool persiste
     if ((m_Options & kTransferBuiltinResources) != 0)
         object.SetHideFlags(object.GetHideFlags() | kAllHideFlags);
 }
+
+// ---- Size mismatch reports ----
 
 void ReportSerializationSizeMismatch(int32_t classID, int64_t storedSize, int64_t bytesRead, Object& object)
 {

@@ -30,6 +30,8 @@ private:
     Mutex* m_Mutex;
 };
 
+// ---- Lifetime ----
+
 template <typename LowLevel>
 DynamicHeapAllocator<LowLevel>::DynamicHeapAllocator(uint64_t poolSize, uint64_t threshold, bool useLocking,
                                                      const char* name)
@@ -58,6 +60,8 @@ DynamicHeapAllocator<LowLevel>::~DynamicHeapAllocator()
         LowLevel::Free(block);
     }
 }
+
+// ---- Pool lists ----
 
 template <typename LowLevel>
 void DynamicHeapAllocator<LowLevel>::Unlink(PoolList& list, Pool* pool)
@@ -123,6 +127,8 @@ typename DynamicHeapAllocator<LowLevel>::Pool* DynamicHeapAllocator<LowLevel>::C
     PushFront(list, pool);
     return pool;
 }
+
+// ---- Allocating ----
 
 template <typename LowLevel>
 void* DynamicHeapAllocator<LowLevel>::AllocateFromPools(PoolList& list, uint64_t size, uint64_t searchSize,
@@ -234,6 +240,8 @@ void* DynamicHeapAllocator<LowLevel>::Allocate(uint64_t size, int alignment)
     return result;
 }
 
+// ---- Finding blocks ----
+
 template <typename LowLevel>
 typename DynamicHeapAllocator<LowLevel>::Pool* DynamicHeapAllocator<LowLevel>::FindPool(const void* pointer) const
 {
@@ -291,6 +299,8 @@ void DynamicHeapAllocator<LowLevel>::ReleasePool(Pool* pool)
     LowLevel::Free(pool->memory);
     LowLevel::Free(pool);
 }
+
+// ---- Freeing and resizing ----
 
 template <typename LowLevel>
 bool DynamicHeapAllocator<LowLevel>::TryDeallocate(void* pointer)
@@ -356,6 +366,8 @@ void* DynamicHeapAllocator<LowLevel>::Reallocate(void* pointer, uint64_t size, i
     // A large block, or a pool block that cannot grow in its pool.
     return ReallocateByCopy(pointer, size, alignment);
 }
+
+// ---- Queries ----
 
 template <typename LowLevel>
 bool DynamicHeapAllocator<LowLevel>::Contains(const void* pointer)
