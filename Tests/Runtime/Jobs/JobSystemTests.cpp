@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+// ---- Helpers ----
+
 namespace
 {
 constexpr uint64_t kWorkerTempSize = 0x40000;
@@ -68,6 +70,8 @@ void EmptyJob(void*) {}
 } // namespace
 
 // --- for-each and combine -----------------------------------------------------
+
+// ---- Groups, fences and queues ----
 
 namespace
 {
@@ -256,6 +260,8 @@ TEST(JobSystemTest, GroupAfterAMainThreadJobWaitsForTheMainThreadToRunIt)
 
 // --- waking workers ---------------------------------------------------------------
 
+// ---- Sleeping workers ----
+
 namespace
 {
 struct WakeRecord
@@ -296,6 +302,8 @@ TEST(JobSystemTest, HundredJobsWakeTheSleepingWorkersWhichSleepAgainAfterwards)
 }
 
 // --- allocation ----------------------------------------------------------------------
+
+// ---- Pools ----
 
 namespace
 {
@@ -357,6 +365,8 @@ TEST(JobSystemTest, WarmPoolsScheduleJobsWithoutAllocating)
 }
 
 // --- stress ---------------------------------------------------------------------------
+
+// ---- Stress ----
 
 namespace
 {

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <memory>
 
+// ---- Fixture ----
+
 namespace
 {
 const char kPlatformMessage[] =
@@ -128,6 +130,8 @@ protected:
 };
 } // namespace
 
+// ---- Formats and layouts ----
+
 TEST_F(SerializedFileTest, EveryFormatVersionRoundTripsInBothByteOrdersWithAndWithoutTrees)
 {
     for (uint32_t version = 2; version <= 17; ++version)
@@ -237,6 +241,8 @@ TEST_F(SerializedFileTest, FormatLayoutsOfTheOldTheAlignedAndTheOrdinalVersions)
     EXPECT_EQ(2u, ordinalFile->GetTypes().size());
 }
 
+// ---- Refused files ----
+
 TEST_F(SerializedFileTest, FilesThatCannotBeReadAreRefusedWithTheirMessage)
 {
     auto* time = New<TimeManager>(ClassID::TimeManager);
@@ -325,6 +331,8 @@ TEST_F(SerializedFileTest, FilesThatCannotBeReadAreRefusedWithTheirMessage)
         }
     }
 }
+
+// ---- Fixing up after reading ----
 
 TEST_F(SerializedFileTest, ClassIDsAreFixedUpAfterReading)
 {
@@ -422,6 +430,8 @@ TEST_F(SerializedFileTest, OldFormatsFindScriptReferencesThroughTheStoredTree)
         EXPECT_TRUE(log.Contains("Script extraction failure"));
     }
 }
+
+// ---- Reading objects ----
 
 TEST_F(SerializedFileTest, ObjectReadsChooseTheConvertingThePlainOrTheSwappedRead)
 {
@@ -539,6 +549,8 @@ TEST_F(SerializedFileTest, SizeMismatchesAreReportedInWordsThatPointAtTheCause)
     EXPECT_EQ(Format(format, "probably Game.Player?"), log.Entries()[1].message);
 }
 
+// ---- Queries and files on disk ----
+
 TEST_F(SerializedFileTest, BuiltinResourceObjectsAreHiddenAndTheTableAnswersQueries)
 {
     auto* time = New<TimeManager>(ClassID::TimeManager);
@@ -594,6 +606,8 @@ TEST_F(SerializedFileTest, FilesOpenFromDiskAndDescribeThemselves)
     file->Release();
     file->Release();
 }
+
+// ---- Damaged files ----
 
 TEST_F(SerializedFileTest, DamagedFilesAreRefusedOrReadSafely)
 {
