@@ -12,6 +12,8 @@
 #include <cstring>
 #include <functional>
 
+// ---- Default equality and hashing ----
+
 namespace ri2var
 {
 template <typename T> inline bool DefaultEquals(const T& a, const T& b)
@@ -71,6 +73,8 @@ template <typename T> inline void RaiseIfNullKey(const T& key)
 
 [[noreturn]] void RaiseArgumentOutOfRange(const char* parameterName);
 } // namespace ri2var
+
+// ---- List ----
 
 namespace System::Collections::Generic
 {
@@ -230,6 +234,8 @@ private:
         set_Capacity(capacity);
     }
 };
+
+// ---- Dictionary ----
 
 template <typename TKey, typename TValue> struct Dictionary : Object
 {
@@ -447,6 +453,8 @@ private:
     }
 };
 } // namespace System::Collections::Generic
+
+// ---- Nullable ----
 
 namespace System
 {

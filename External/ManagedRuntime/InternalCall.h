@@ -59,22 +59,24 @@ template <SignatureText Signature, typename R, typename... A> struct InternalCal
     [[gnu::always_inline]] static Function Get()
     {
         (void)&s_InUse;
-        Function function = s_Cell.load(std::memory_order_relaxed);
+        Function function = cell.load(std::memory_order_relaxed);
         if (function == nullptr) [[unlikely]]
             function = Resolve();
         return function;
     }
 
+    // The resolved implementation; written once, by whichever thread resolves first
+    // (a test that runs twice clears it to start unresolved).
+    static inline std::atomic<Function> cell{nullptr};
+
 private:
     [[gnu::noinline, gnu::cold]] static Function Resolve()
     {
         auto function = reinterpret_cast<Function>(const_cast<void*>(ResolveInternalCall(Signature.text)));
-        s_Cell.store(function, std::memory_order_relaxed);
+        cell.store(function, std::memory_order_relaxed);
         return function;
     }
 
-    // The resolved implementation; written once, by whichever thread resolves first.
-    static inline std::atomic<Function> s_Cell{nullptr};
     static inline const bool s_InUse = ListInternalCallInUse(Signature.text);
 };
 

@@ -9,6 +9,8 @@ namespace ri2var
 {
 namespace
 {
+// ---- Class list ----
+
 std::recursive_mutex& MetadataMutex()
 {
     static std::recursive_mutex mutex;
@@ -20,6 +22,8 @@ std::vector<Class*>& AllClassesUnlocked()
     static std::vector<Class*> classes;
     return classes;
 }
+
+// ---- Interfaces ----
 
 bool SameParameters(const Method* a, const Method* b)
 {
@@ -74,6 +78,8 @@ bool ImplementsInterface(const Class* klass, const Class* interface)
     return false;
 }
 
+// ---- Value-type layout ----
+
 bool IsReferenceType(const Type* type)
 {
     return !type->klass->isValueType || type->byRef;
@@ -107,6 +113,8 @@ bool ComputeValueTypePointerFree(Class* klass)
     }
     return true;
 }
+
+// ---- Virtual tables ----
 
 void BuildVirtualTable(Class* klass)
 {
@@ -169,6 +177,8 @@ void BuildVirtualTable(Class* klass)
     }
 }
 } // namespace
+
+// ---- Class registration ----
 
 MetadataLock::MetadataLock()
 {
@@ -261,6 +271,8 @@ void InitializeClass(Class* klass)
     std::abort();
 }
 
+// ---- Class queries ----
+
 bool ClassInheritsFrom(const Class* klass, const Class* parent)
 {
     for (const Class* c = klass; c != nullptr; c = c->parent)
@@ -303,6 +315,8 @@ Field* ClassGetFieldFromName(const Class* klass, const char* name)
     }
     return nullptr;
 }
+
+// ---- Arrays ----
 
 Class* ArrayClassGet(Class* elementClass, uint32_t rank)
 {
@@ -380,6 +394,8 @@ int32_t ClassGetArrayElementSize(const Class* klass)
     return int32_t(sizeof(void*));
 }
 
+// ---- System.Type and names ----
+
 System::Object* ClassGetSystemType(Class* klass)
 {
     if (klass == nullptr)
@@ -439,6 +455,8 @@ std::string TypeGetName(const Type* type)
         return std::string();
     return ClassGetFullName(type->klass) + (type->byRef ? "&" : "");
 }
+
+// ---- Custom attributes ----
 
 bool AttributesContain(const std::vector<CustomAttribute>& attributes, const Class* attributeClass)
 {
@@ -534,6 +552,8 @@ System::Object* CreateAttributeInstance(const CustomAttribute& attribute)
     return instance;
 }
 
+// ---- Virtual dispatch ----
+
 const Method* ClassResolveVirtual(const Class* klass, const Method* method)
 {
     if (method == nullptr || !method->IsVirtual())
@@ -558,6 +578,8 @@ const Method* ObjectGetVirtualMethod(const System::Object* object, const Method*
         return method;
     return ClassResolveVirtual(ObjectGetClass(object), method);
 }
+
+// ---- Generic definitions ----
 
 Class* FindGenericDefinition(const char* nameSpace, const char* name)
 {

@@ -40,6 +40,8 @@ bool StatPath(const char* path, struct stat& status)
 }
 } // namespace
 
+// ---- Errors ----
+
 uint32_t LocalFileSystemPosix::ErrorCodeFromErrno(int error)
 {
     switch (error)
@@ -57,6 +59,8 @@ uint32_t LocalFileSystemPosix::ErrorCodeFromErrno(int error)
         return kFileErrorOther;
     }
 }
+
+// ---- Open files ----
 
 bool LocalFileSystemPosix::Open(FileSystemEntry& entry, int32_t mode, int32_t /*flags*/)
 {
@@ -172,6 +176,8 @@ uint64_t LocalFileSystemPosix::GetLength(FileSystemEntry& entry)
     return uint64_t(status.st_size);
 }
 
+// ---- Paths ----
+
 std::string LocalFileSystemPosix::GetHomeFolder()
 {
     std::lock_guard<std::mutex> lock(m_HomeFolderMutex);
@@ -220,6 +226,8 @@ const char* LocalFileSystemPosix::LastPathComponent(const char* path)
         return backslash + 1;
     return path;
 }
+
+// ---- Attributes and locks ----
 
 bool LocalFileSystemPosix::IsDirectory(FileSystemEntry& entry)
 {
@@ -272,6 +280,8 @@ bool LocalFileSystemPosix::IsLocked(FileSystemEntry& entry)
     Close(probe);
     return locked;
 }
+
+// ---- Creating and deleting ----
 
 bool LocalFileSystemPosix::CreateAsFile(FileSystemEntry& entry)
 {
@@ -345,6 +355,8 @@ bool LocalFileSystemPosix::Lock(FileSystemEntry& entry, int32_t operation)
     return false;
 }
 
+// ---- Copying and moving ----
+
 bool LocalFileSystemPosix::CopyViaAccessors(FileSystemEntry& source, FileSystemEntry& destination)
 {
     FileAccessor reader;
@@ -396,6 +408,8 @@ bool LocalFileSystemPosix::Move(FileSystemEntry& from, FileSystemEntry& to)
     from.SetErrorCode(ErrorCodeFromErrno(error));
     return error == 0;
 }
+
+// ---- Existence and listing ----
 
 bool LocalFileSystemPosix::ExistsWithFlags(FileSystemEntry& entry, uint32_t flags)
 {
@@ -466,6 +480,8 @@ bool LocalFileSystemPosix::Exists(FileSystemEntry& entry)
 {
     return access(entry.Path(), F_OK) == 0;
 }
+
+// ---- Application folders ----
 
 std::string LocalFileSystemPosix::GetDataFolderPath()
 {

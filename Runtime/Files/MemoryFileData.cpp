@@ -15,8 +15,7 @@ uint64_t EndOf(uint64_t position, uint64_t size)
 }
 } // namespace
 
-// ---------------------------------------------------------------------------
-// SingleBlockMemoryFileData
+// ---- SingleBlockMemoryFileData ----
 
 SingleBlockMemoryFileData::SingleBlockMemoryFileData(MemoryLabel label, void* data, uint64_t size, bool takeOwnership)
     : MemoryFileData(label), m_Bytes(static_cast<uint8_t*>(data)), m_Size(size), m_Capacity(size),
@@ -109,8 +108,7 @@ uint64_t SingleBlockMemoryFileData::GetSize()
     return m_Size;
 }
 
-// ---------------------------------------------------------------------------
-// MultiBlocksMemoryFileData
+// ---- MultiBlocksMemoryFileData ----
 
 MultiBlocksMemoryFileData::MultiBlocksMemoryFileData(MemoryLabel label, uint64_t blockSize)
     : MemoryFileData(label), m_BlockSize(std::max<uint64_t>(blockSize, 1)), m_Blocks(label), m_Size(0)
@@ -243,8 +241,7 @@ uint64_t MultiBlocksMemoryFileData::GetSize()
     return m_Size;
 }
 
-// ---------------------------------------------------------------------------
-// RingBufferMemoryFileData
+// ---- RingBufferMemoryFileData ----
 
 RingBufferMemoryFileData::RingBufferMemoryFileData(MemoryLabel label, uint64_t chunkSize)
     : MemoryFileData(label), m_Base(0), m_Chunks(label), m_Spare(label), m_Held(0),

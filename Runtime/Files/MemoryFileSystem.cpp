@@ -8,10 +8,8 @@
 
 #include <cstring>
 
-MemoryFileSystem::MemoryFileSystem(const char* prefix) : m_RootName(prefix)
+MemoryFileSystem::MemoryFileSystem(const char* prefix) : IFileForwarding(WithoutTrailingSlash(prefix))
 {
-    if (!m_RootName.empty() && m_RootName.back() == '/')
-        m_RootName.pop_back();
     CreateEntry("", true);
 }
 
@@ -26,7 +24,7 @@ std::string MemoryFileSystem::KeyOf(const char* path) const
 {
     // Only a path that starts with the root name is this file system's own; any
     // other text is taken as a key as it stands.
-    std::string key = SkipPathPrefix(path, m_RootName.c_str(), m_RootName.size(), true);
+    std::string key = SkipPathPrefix(path, m_Prefix.c_str(), m_Prefix.size(), true);
     if (!key.empty() && key.back() == '/')
         key.pop_back();
     for (char& c : key)
@@ -136,21 +134,6 @@ uint64_t MemoryFileSystem::GetLength(FileSystemEntry& entry)
     MutexLock lock(m_Mutex);
     Entry* found = Find(KeyOf(entry.Path()));
     return found != nullptr && found->data != nullptr ? found->data->GetSize() : 0;
-}
-
-bool MemoryFileSystem::IsHandlerForPath(const char* path)
-{
-    return strncmp(path, m_RootName.c_str(), m_RootName.size()) == 0;
-}
-
-std::string MemoryFileSystem::ToAbsolutePath(const char* path)
-{
-    return JoinPath(m_RootName, path);
-}
-
-bool MemoryFileSystem::IsAbsolutePath(const char* path)
-{
-    return strncmp(path, m_RootName.c_str(), m_RootName.size()) == 0;
 }
 
 bool MemoryFileSystem::GetParent(const char* path, std::string& parent)
@@ -281,7 +264,7 @@ bool MemoryFileSystem::Move(FileSystemEntry& from, FileSystemEntry& to)
 bool MemoryFileSystem::EnumerateDirectory(FileSystemEntry& entry, dynamic_array<FileEntryInfo>& list, bool recursive,
                                           void*, uint32_t flags)
 {
-    bool absolute = IsAbsolutePath(entry.Path());
+    bool absolute = StartsWithPrefix(entry.Path());
     std::string key = KeyOf(entry.Path());
     MutexLock lock(m_Mutex);
     auto folder = m_Entries.find(key);
@@ -294,7 +277,7 @@ bool MemoryFileSystem::EnumerateDirectory(FileSystemEntry& entry, dynamic_array<
     {
         if (!recursive && it->first.find('/', childPrefix.size()) != std::string::npos)
             continue;
-        std::string path = absolute ? m_RootName + "/" + it->first : it->first;
+        std::string path = absolute ? m_Prefix + "/" + it->first : it->first;
         AppendVirtualFileEntry(list, path, it->second->data == nullptr, flags);
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Files/IFileAdapter.h"
+#include "Runtime/Files/PrefixedFileSystemHandler.h"
 
 #include <map>
 #include <string>
@@ -11,7 +12,7 @@ class MemoryFileData;
 // Files and folders that live only in memory, under a prefix ("mem:/"). Paths are
 // case-insensitive: "mem:/Dir/File.bin", "mem:dir/file.bin/" and "dir/FILE.bin" name
 // one file. A file open for writing refuses every further open until it is closed.
-class MemoryFileSystem : public IFileForwarding<FileSystemHandler>
+class MemoryFileSystem : public IFileForwarding<PrefixedFileSystemHandler>
 {
 public:
     explicit MemoryFileSystem(const char* prefix);
@@ -26,9 +27,6 @@ public:
     bool Close(FileSystemEntry& entry) override;
     uint64_t GetLength(FileSystemEntry& entry) override;
 
-    bool IsHandlerForPath(const char* path) override;
-    std::string ToAbsolutePath(const char* path) override;
-    bool IsAbsolutePath(const char* path) override;
     void BindEntry(FileSystemEntry& entry) override { entry.Bind(this, this); }
     void ReleaseEntryData(FileSystemEntry&) override {}
     const char* GetName() override { return "Memory"; }
@@ -76,5 +74,4 @@ private:
 
     EntryMap m_Entries;
     Mutex m_Mutex;
-    std::string m_RootName;
 };

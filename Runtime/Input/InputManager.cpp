@@ -11,8 +11,7 @@
 
 ROVED_IMPLEMENT_OBJECT_CLASS(InputManager, "InputManager", false)
 
-// ---------------------------------------------------------------------------
-// InputAxis
+// ---- InputAxis ----
 
 InputAxis::InputAxis(const char* name) : m_Name(name), m_NameHash(HashStringFNV(name)) {}
 
@@ -147,6 +146,8 @@ void InputAxis::UpdateKeys(const InputManager& input, float deltaTime)
     }
 }
 
+// ---- InputAxis stored fields ----
+
 InputAxisFields InputAxis::GetFieldsForWrite() const
 {
     InputAxisFields fields;
@@ -209,8 +210,7 @@ void InputAxis::SetFieldsFromRead(const InputAxisFields& fields)
     ReadField(fields.joyNum, joyNum);
 }
 
-// ---------------------------------------------------------------------------
-// InputManager
+// ---- InputManager ----
 
 InputManager::InputManager(MemoryLabel label, ObjectCreationMode mode)
     : GlobalGameManager(label, mode), m_Axes(kMemInput), m_HeldKeys(kKeyWordCount, 0u, kMemDefault),
@@ -243,6 +243,8 @@ void InputManager::ResetToDefaults()
     m_CompositionString.clear();
     MakeDefault();
 }
+
+// ---- Keys and joysticks ----
 
 bool InputManager::TestBit(const KeyBits& bits, int32_t key)
 {
@@ -303,6 +305,8 @@ void InputManager::SetJoystickPosition(int32_t joystick, int32_t axis, float val
     m_JoystickPositions[joystick][axis] = value;
 }
 
+// ---- Axes and buttons ----
+
 namespace
 {
 // Calls visit(axis) for every axis named name, comparing the cached hash first.
@@ -358,6 +362,8 @@ bool InputManager::GetButtonDown(const std::string& name) const
     return down;
 }
 
+// ---- Per-frame input ----
+
 void InputManager::CombineJoysticks()
 {
     float* combined = m_JoystickPositions[0];
@@ -407,6 +413,8 @@ void InputManager::ResetInput()
     m_PointerDelta = Vector2f();
     m_ScrollDelta = Vector2f();
 }
+
+// ---- Default axes ----
 
 namespace
 {
@@ -483,6 +491,8 @@ void InputManager::AddSubmitCancelAxes()
         m_Axes.push_back(MakeAxis(row));
 }
 
+// ---- Stored axes ----
+
 std::vector<InputAxisFields> InputManager::GetAxesForWrite() const
 {
     std::vector<InputAxisFields> stored;
@@ -500,6 +510,8 @@ void InputManager::SetAxesFromRead(const std::vector<InputAxisFields>& axes, int
     if (storedVersion <= 1)
         AddSubmitCancelAxes();
 }
+
+// ---- Registration ----
 
 InputManager* GetInputManager()
 {

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstring>
 
+// ---- Batch queue ----
+
 JobBatchQueue::JobBatchQueue(int32_t /*flags*/, int32_t limit) : m_Limit(limit)
 {
     JobSystemQueue* queue = GetJobSystemQueue();
@@ -45,7 +47,7 @@ void JobBatchQueue::Kick()
     m_Last = nullptr;
 }
 
-// ---------------------------------------------------------------------------
+// ---- Fence lists ----
 
 struct JobFenceList
 {
@@ -126,7 +128,7 @@ void ReleaseJobFenceList(JobFenceListReference& reference, int32_t flags)
     QueueJobAfter(reference.fence, &CleanUpFenceList, list, firstFence, flags);
 }
 
-// ---------------------------------------------------------------------------
+// ---- Job ranges ----
 
 int32_t CalculateJobRangeCountForWorkers(int32_t itemCount, int32_t minimumItemsPerJob, int32_t workerCount)
 {

@@ -13,6 +13,8 @@
 #include <climits>
 #include <pthread.h>
 
+// ---- Jobs and groups ----
+
 // One job. Bit 31 of the index word set: the function takes (userData, index).
 struct JobNode
 {
@@ -53,6 +55,8 @@ constexpr int32_t kMaxJobSystemWorkers = 128;
 constexpr uint64_t kJobWorkerTempAllocatorSize = 0x40000;
 constexpr int kWorkerSpinsBeforeSleep = 2000;
 
+// ---- Shared pools ----
+
 // The free holders (each still attached to its group) and free job nodes are shared
 // by every queue. They are freed when the last queue shuts down: freeing them while
 // another queue runs would let a concurrent pop read a freed node.
@@ -71,6 +75,8 @@ Mutex& PoolsMutex()
     static Mutex mutex;
     return mutex;
 }
+
+// ---- Group state ----
 
 template <typename Node> Node* LoadNext(Node* node)
 {
@@ -110,6 +116,8 @@ bool IsDoneFor(const JobGroup* group, int32_t fenceVersion)
     uint64_t version = GroupVersion(group);
     return !IsPendingFor(version, fenceVersion) && !IsRunningFor(version, fenceVersion);
 }
+
+// ---- Pool use ----
 
 void AcquirePools()
 {
@@ -187,6 +195,8 @@ JobGroup* TakeGroupFromHolder(LockFreeQueueNode* holder)
     return group;
 }
 
+// ---- Running a job ----
+
 void SetJob(JobNode* node, void* function, void* userData, uint32_t indexWord)
 {
     node->function = function;
@@ -217,6 +227,8 @@ void CallJob(const JobNode* node)
         reinterpret_cast<JobFunction>(node->function)(node->userData);
 }
 
+// ---- Waiting ----
+
 // Each thread's semaphore for sleeping on a group, made on its first sleep and
 // freed when the thread ends.
 Semaphore* GetThreadWaitSemaphore()
@@ -237,6 +249,8 @@ Semaphore* GetThreadWaitSemaphore()
     return semaphore;
 }
 } // namespace
+
+// ---- Group operations on any thread ----
 
 // The operations on groups that run on any thread, whichever queue the thread
 // serves. They need the queues' ready stacks and counters.
@@ -453,7 +467,7 @@ struct JobSystemAccess
     }
 };
 
-// ---------------------------------------------------------------------------
+// ---- Wake counter ----
 
 JobWakeCounter::JobWakeCounter(int32_t maximum) : m_Maximum(maximum), m_Semaphore(NewWithLabel<Semaphore>(kMemThread))
 {
@@ -493,7 +507,7 @@ void JobWakeCounter::Wait()
     std::atomic_thread_fence(std::memory_order_seq_cst);
 }
 
-// ---------------------------------------------------------------------------
+// ---- Queue lifetime ----
 
 JobSystemQueue::JobSystemQueue(int32_t workerCount, uint64_t tempAllocatorSize, int32_t firstProcessor,
                                int32_t /*flags*/, const char* queueName, const char* threadName)
@@ -594,6 +608,8 @@ void JobSystemQueue::SetWorkerPriority(int32_t priority)
         m_Workers[i].SetPriority(priority);
 }
 
+// ---- Workers ----
+
 void* JobSystemQueue::WorkerEntry(void* self)
 {
     static_cast<JobSystemQueue*>(self)->WorkerLoop();
@@ -642,6 +658,8 @@ void JobSystemQueue::WakeWorkers(int32_t jobCount)
     if (count > 0)
         m_WakeCounter.Wake(count);
 }
+
+// ---- Creating and scheduling groups ----
 
 JobGroup* JobSystemQueue::CreateGroup(int32_t jobCount, const JobGroupFence& dependency)
 {
@@ -717,6 +735,8 @@ JobGroupFence JobSystemQueue::ScheduleGroup(JobGroup* group, int32_t kind)
     WakeWorkers(jobs);
     return fence;
 }
+
+// ---- Helping and waiting ----
 
 bool JobSystemQueue::RunOneReadyJob()
 {
@@ -809,6 +829,8 @@ void JobSystemQueue::WaitForGroup(const JobGroupFence& fence)
     if (m_WorkerCount == 0)
         StartOneDeferredGroupWithoutRunning();
 }
+
+// ---- Queueing jobs ----
 
 bool JobSystemQueue::ExecuteMainThreadJobs()
 {
@@ -913,7 +935,7 @@ void JobSystemQueue::ScheduleHeldChain(JobGroup* first, JobGroup* last)
     WakeWorkers(jobs);
 }
 
-// ---------------------------------------------------------------------------
+// ---- The process's job system ----
 
 void CreateJobSystem()
 {

@@ -33,6 +33,8 @@ constexpr uint32_t kObjectKeepLoadedFlag = 1u << 19;
 // Marked but never walked: what these hold keeps nothing alive.
 constexpr int32_t kLeafClassIDs[] = {27, 28, 43, 78, 84, 89, 115, 117, 142, 147, 149, 150, 158, 171, 187};
 
+// ---- Candidates ----
+
 bool IsLeafClass(int32_t classID)
 {
     return std::find(std::begin(kLeafClassIDs), std::end(kLeafClassIDs), classID) != std::end(kLeafClassIDs);
@@ -92,6 +94,8 @@ private:
     dynamic_array<int32_t> m_Indices;
 };
 
+// ---- Collection context ----
+
 double MillisecondsBetween(uint64_t from, uint64_t to)
 {
     return float(double(MachTimeToNanoseconds(to - from)) * 1e-9) * 1000.0f;
@@ -132,6 +136,8 @@ struct CollectionContext
             MarkIndex(index, roots);
     }
 };
+
+// ---- Marking ----
 
 // Follows references from marked objects; every reference field of a walked
 // object reaches GenerateInstanceID.
@@ -248,6 +254,8 @@ private:
     ManagedReferenceScan* m_Scan = nullptr;
 };
 
+// ---- Collection steps ----
+
 void FindLiveObjects(CollectionContext& context)
 {
     InstanceIDMap& map = GetInstanceIDMap();
@@ -321,6 +329,8 @@ void DeleteUnmarked(CollectionContext& context)
     BatchDeleteObjects(unmarked.data(), int32_t(unmarked.size()));
 }
 } // namespace
+
+// ---- Unloading ----
 
 void UnloadUnusedAssets(bool includeManagedReferences)
 {

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <utility>
 
+// ---- Building ----
+
 Matrix4x4f::Matrix4x4f(const Matrix3x3f& m)
 {
     for (int column = 0; column < 3; ++column)
@@ -87,6 +89,8 @@ Matrix4x4f& Matrix4x4f::SetRowsFromAxes(const Vector3f& x, const Vector3f& y, co
     return Transpose();
 }
 
+// ---- Product, transpose and determinant ----
+
 Matrix4x4f& Matrix4x4f::operator*=(const Matrix4x4f& m)
 {
     MultiplyMatrices4x4(*this, m, *this);
@@ -119,6 +123,8 @@ float Matrix4x4f::GetDeterminant() const
     double c0 = a(2, 0) * a(3, 1) - a(2, 1) * a(3, 0);
     return float(s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0);
 }
+
+// ---- Projections ----
 
 namespace
 {
@@ -196,6 +202,8 @@ Matrix4x4f& Matrix4x4f::AdjustDepthRange(float origNear, float newNear, float ne
                       newFar);
 }
 
+// ---- Multiplication ----
+
 void MultiplyMatrices4x4(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& out)
 {
     Matrix4x4f result;
@@ -219,6 +227,8 @@ void MultiplyMatrices3x4(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& o
     }
     out = result; // the default construction already holds the row (0, 0, 0, 1)
 }
+
+// ---- Inversion ----
 
 bool InvertMatrixGaussJordan(const Matrix4x4f& in, Matrix4x4f& out)
 {
@@ -312,6 +322,8 @@ bool InvertAffineMatrix(const Matrix4x4f& in, Matrix4x4f& out)
     return true;
 }
 
+// ---- Comparison and classification ----
+
 bool CompareApproximately(const Matrix4x4f& a, const Matrix4x4f& b, float epsilon)
 {
     for (int i = 0; i < 16; ++i)
@@ -338,6 +350,8 @@ float GetAxisXLength(const Matrix4x4f& m)
 {
     return Magnitude(m.GetAxisX());
 }
+
+// ---- Transforming vectors ----
 
 void TransformVectors3x3(const Matrix4x4f& m, const Vector3f* in, Vector3f* out, size_t count)
 {
@@ -372,6 +386,8 @@ void TransformPointsStrided(const Matrix4x4f& m, const void* in, size_t inStride
 {
     TransformStrided(in, inStride, out, outStride, count, [&m](const Vector3f& v) { return m.MultiplyPoint3(v); });
 }
+
+// ---- From rotations ----
 
 void QuaternionToMatrix(const Quaternionf& q, Matrix4x4f& out)
 {

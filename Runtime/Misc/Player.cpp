@@ -40,6 +40,7 @@
 #include "Runtime/Settings/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/DynamicArray.h"
+#include "Runtime/Utilities/EngineVersion.h"
 
 namespace
 {
@@ -106,6 +107,8 @@ void DeleteManagersFromLastSlot()
 }
 } // namespace
 
+// ---- Runtime start and end ----
+
 void RuntimeInitialize(int argc, const char* const* argv)
 {
     if (gRuntimeInitialized)
@@ -135,6 +138,8 @@ bool IsRuntimeInitialized()
 {
     return gRuntimeInitialized;
 }
+
+// ---- Engine start ----
 
 bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& applicationFolder)
 {
@@ -220,7 +225,7 @@ bool InitializeEngineGraphics()
 {
     if (gEngineGraphicsInitialized)
         return true;
-    PrintConsole("Initialize engine version: %s\n", kEngineVersionText);
+    PrintConsole("Initialize engine version: %s (%s)\n", kEngineVersionString, kEngineRevision);
     CreateJobSystem();
     GetBackgroundJobQueue().Start();
     RunClassPostInitializers();
@@ -235,6 +240,8 @@ bool IsEngineGraphicsInitialized()
 {
     return gEngineGraphicsInitialized;
 }
+
+// ---- First level ----
 
 void PlayerLoadFirstLevel()
 {
@@ -268,6 +275,8 @@ PreloadManagerOperation* LoadFirstLevel(bool async)
     scenes->LoadSceneImmediately(paths, kSceneLoadFirstScene);
     return nullptr;
 }
+
+// ---- Pause, focus and quit ----
 
 void SetPlayerPause(int32_t state, bool notify)
 {
@@ -341,6 +350,8 @@ bool RequestPlayerQuit(bool force)
     StopPreloadManager();
     return true;
 }
+
+// ---- Cleanup ----
 
 bool PlayerCleanup(bool forceQuit)
 {

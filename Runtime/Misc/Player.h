@@ -21,8 +21,6 @@ enum PlayerPauseState : int32_t
     kPlayerPausedByApplication = 2,
 };
 
-constexpr const char kEngineVersionText[] = "5.4.1f1 (649f48bbbf0f)";
-
 // Once per process, before anything else: the main thread, the command line,
 // the allocators, the file system and every static initialiser.
 void RuntimeInitialize(int argc, const char* const* argv);

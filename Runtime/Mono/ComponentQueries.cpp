@@ -18,6 +18,8 @@
 
 namespace
 {
+// ---- Matching and collecting ----
+
 // What a requested type is, as the engine tests it.
 struct TypeMatcher
 {
@@ -99,6 +101,8 @@ private:
     dynamic_array<Roved::Component*> m_Found{kMemTempAlloc};
 };
 
+// ---- Walking the hierarchy ----
+
 bool VisitChildren(GameObject& gameObject, ComponentCollector& collector, bool includeInactive)
 {
     Transform* transform = gameObject.GetTransform();
@@ -143,6 +147,8 @@ void Walk(const ComponentSearchQuery& query, ComponentCollector& collector)
         VisitChildren(start, collector, query.includeInactive);
 }
 
+// ---- Results ----
+
 // Stores the wrappers into the caller's generic list: a new item array when the
 // old one is too short, the rest of the items cleared, the size and version set.
 void FillResultList(ScriptingObjectPtr list, ScriptingClassPtr elementClass,
@@ -178,6 +184,8 @@ ScriptingClassPtr ClassOfType(ScriptingSystemTypeObjectPtr type)
     return type != nullptr ? ScriptingClassFromSystemType(type) : nullptr;
 }
 
+// ---- Message helpers ----
+
 bool IsAlive(int32_t instanceID)
 {
     return GetInstanceIDMap().Find(instanceID) != nullptr;
@@ -195,6 +203,8 @@ void CollectChildIDs(GameObject& gameObject, dynamic_array<int32_t>& childIDs)
     }
 }
 } // namespace
+
+// ---- Component queries ----
 
 ScriptingObjectPtr FindComponentsByType(const ComponentSearchQuery& query)
 {
@@ -279,6 +289,8 @@ ScriptingObjectPtr GetComponentByName(GameObject* gameObject, const char* name)
     return nullptr;
 }
 
+// ---- Sending messages ----
+
 bool SendMessageToGameObject(GameObject* gameObject, const char* methodName, ScriptingObjectPtr value)
 {
     if (gameObject == nullptr || !gameObject->IsActiveInHierarchy() || gameObject->GetComponentCount() == 0)
@@ -338,6 +350,8 @@ bool BroadcastMessage(GameObject* gameObject, const char* methodName, ScriptingO
     }
     return received;
 }
+
+// ---- Object queries ----
 
 int32_t GetClassIDOfScriptingClass(ScriptingClassPtr klass)
 {

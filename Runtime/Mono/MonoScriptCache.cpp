@@ -16,6 +16,8 @@
 
 namespace
 {
+// ---- Method slots ----
+
 struct MethodSlot
 {
     const char* name = nullptr;
@@ -61,6 +63,8 @@ MethodSlot gMethodSlots[kScriptMethodSlotCount] = {
     {"OnDidApplyAnimationProperties"},
 };
 
+// ---- Helpers ----
+
 int32_t MonoManagerInstanceID()
 {
     MonoManager* manager = GetMonoManagerPtr();
@@ -89,6 +93,8 @@ ScriptingClassPtr ParameterClass(ScriptingMethodPtr method, int32_t index)
     return ScriptingClassFromType(ScriptingMethodGetParameterType(method, index));
 }
 
+// ---- Checks of special methods ----
+
 ScriptingMethodPtr CheckOnRenderImage(ScriptingMethodPtr method, ScriptingClassPtr klass, Object* behaviour)
 {
     ScriptingClassPtr renderTexture = GetCoreScriptingClasses().renderTexture;
@@ -116,6 +122,8 @@ ScriptingMethodPtr CheckOnAudioFilterRead(ScriptingMethodPtr method, ScriptingCl
     const CommonScriptingClasses& common = GetCommonScriptingClasses();
     return CheckMethodParameters(method, klass, common.floatSingleArray, common.int32, behaviour) ? method : nullptr;
 }
+
+// ---- Method lookup ----
 
 // Own methods of the class and then of each base up to and including
 // RovedEngine.Object, each class's in declaration order.
@@ -175,6 +183,8 @@ ScriptingMethodPtr FixedEntryMethod(int32_t entry, ScriptingMethodPtr method, Sc
     }
     return method;
 }
+
+// ---- Message methods ----
 
 // The type name a message parameter must have: the managed class the message
 // names, else the engine class of its class-ID code.
@@ -255,6 +265,8 @@ ScriptingMethodPtr MessageEntryMethod(const MessageIdentifier& message, Scriptin
     return method;
 }
 
+// ---- RPC methods ----
+
 void ReportRPCMethods(ScriptingClassPtr klass)
 {
     ScriptingClassPtr rpc = GetCoreScriptingClasses().rpc;
@@ -268,6 +280,8 @@ void ReportRPCMethods(ScriptingClassPtr klass)
 }
 } // namespace
 
+// ---- Registration ----
+
 void RegisterScriptMethodCacheEntry(int32_t entry, ScriptMethodChecker checker, const char* name)
 {
     ROVED_CHECK_VOID(entry >= 0 && entry < kScriptMethodCount, "Script method cache entry %d is out of range", entry);
@@ -278,6 +292,8 @@ void SetRPCMethodCallback(RPCMethodCallback callback)
 {
     gRPCMethodCallback = callback;
 }
+
+// ---- Building and sharing caches ----
 
 std::string ScriptTypeErrorMessage(int32_t scriptType, const char* className)
 {
@@ -399,6 +415,8 @@ void MonoScriptCache::Release()
     }
     DeleteWithLabel(this, kMemScriptManager);
 }
+
+// ---- Parameter checks ----
 
 bool CheckMethodParameters(ScriptingMethodPtr method, ScriptingClassPtr klass, const ScriptingClassPtr* expected,
                            int32_t count, Object* behaviour)

@@ -68,6 +68,8 @@ template <class Source> void RegisterConversionsFrom(const char* sourceName)
 }
 } // namespace
 
+// ---- Field renames ----
+
 FieldRenameTable::FieldRenameTable(MemoryLabel label)
     : m_Label(label), m_Entries(KeyLess(), LabelledStlAllocator<std::pair<const Key, NameSet>>(label))
 {
@@ -101,6 +103,8 @@ const FieldRenameTable::NameSet* FindFieldRenames(const FieldRenameTable* table,
 {
     return table != nullptr ? table->Find(className, fieldName) : nullptr;
 }
+
+// ---- Conversion functions ----
 
 void RegisterConversionFunction(const char* storedType, const char* requestedType, ConversionFunction function)
 {
@@ -139,6 +143,8 @@ void ClearConversionFunctions()
     gConversions = nullptr;
 }
 
+// ---- Setting up a read ----
+
 ConvertingReadTransfer::ConvertingReadTransfer() : m_Fields(kMemTempAlloc), m_Arrays(kMemTempAlloc)
 {
     m_Fields.reserve(kReservedStackDepth);
@@ -160,6 +166,8 @@ CacheStreamReader& ConvertingReadTransfer::SetupRead(TypeTreeIterator storedRoot
     m_Renames = nullptr;
     return m_Cursor;
 }
+
+// ---- Walking the stored tree ----
 
 void ConvertingReadTransfer::PushField(TypeTreeIterator node, const char* requestedType, int64_t position)
 {
@@ -251,6 +259,8 @@ int64_t ConvertingReadTransfer::ElementPosition(TypeTreeIterator element, int64_
     array.cachedPosition = position;
     return position;
 }
+
+// ---- Fields and arrays ----
 
 int32_t ConvertingReadTransfer::BeginField(const char* name, const char* typeName, ConversionFunction* conversion,
                                            bool ignoreTypeName)
@@ -390,6 +400,8 @@ bool ConvertingReadTransfer::ReadStoredElementsDirect(void* destination, size_t 
     return true;
 }
 
+// ---- Versions ----
+
 void ConvertingReadTransfer::SetVersion(int16_t version)
 {
     m_Fields.back().expectedVersion = version;
@@ -410,6 +422,8 @@ bool ConvertingReadTransfer::StoredVersionAtMost(int32_t version) const
 {
     return m_Fields.back().node.GetNode().m_Version <= version;
 }
+
+// ---- Special values ----
 
 void ConvertingReadTransfer::SetCurrentTypeName(const char* typeName)
 {

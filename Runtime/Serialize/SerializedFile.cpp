@@ -6,6 +6,7 @@
 #include "Runtime/Serialize/FileCacherRead.h"
 #include "Runtime/Serialize/MetadataReader.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Utilities/EngineVersion.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,7 +15,6 @@
 namespace
 {
 constexpr uint32_t kHeaderSize = 20;
-constexpr const char* kEngineVersion = "5.4.1f1";
 constexpr const char* kDefaultResourcesPath = "library/roved default resources";
 constexpr int64_t kDefaultResourcesScriptLocalID = 12000;
 constexpr uint32_t kAllHideFlags = 0x3F;
@@ -51,6 +51,8 @@ int32_t FixedClassID(int32_t classID)
 }
 } // namespace
 
+// ---- Serialized types ----
+
 SerializedType::SerializedType(SerializedType&& other) noexcept
 {
     *this = std::move(other);
@@ -82,6 +84,8 @@ void SerializedType::SetComparisonResult(const TypeTree& current)
 {
     comparison = tree != nullptr && IsSameTypeTree(tree->Root(), current.Root()) ? kSameAsCurrent : kDiffersFromCurrent;
 }
+
+// ---- Lifetime ----
 
 SerializedFile* SerializedFile::Create()
 {
@@ -130,6 +134,8 @@ int32_t SerializedFile::InitializeRead(CacheReaderBase* reader, const ResourceFi
     m_Swap = (options & kTransferSwapEndianness) != 0;
     return ReadHeader();
 }
+
+// ---- Header ----
 
 int32_t SerializedFile::ReadHeader()
 {
@@ -198,6 +204,8 @@ int32_t SerializedFile::ReadHeader()
     FixClassIDs();
     return kInitializeSucceeded;
 }
+
+// ---- Metadata ----
 
 bool SerializedFile::ReadMetadata(MetadataReader& reader, uint64_t objectDataLimit)
 {
@@ -381,12 +389,14 @@ bool SerializedFile::CheckEngineVersion()
     const size_t lineBreak = m_EngineVersion.find('\n');
     const bool matches = lineBreak != std::string::npos
                              ? m_EngineVersion.compare(lineBreak + 1, std::string::npos, "2") == 0
-                             : m_EngineVersion == kEngineVersion;
+                             : m_EngineVersion == kEngineVersionString;
     ROVED_CHECK(matches, false,
                 "Invalid serialized file version. File: \"%s\". Expected version: %s. Actual version: %s.",
-                GetPathName().c_str(), kEngineVersion, m_EngineVersion.c_str());
+                GetPathName().c_str(), kEngineVersionString, m_EngineVersion.c_str());
     return true;
 }
+
+// ---- Fixing up after reading ----
 
 bool SerializedFile::ExtractScriptReferences()
 {
@@ -468,6 +478,8 @@ void SerializedFile::FixClassIDs()
     }
 }
 
+// ---- Object table queries ----
+
 const ObjectInfo* SerializedFile::FindObject(int64_t localID) const
 {
     auto found = std::lower_bound(m_Objects.begin(), m_Objects.end(), localID,
@@ -530,6 +542,8 @@ void SerializedFile::AddExternalRef(const FileIdentifier& identifier)
 {
     m_Externals.push_back(identifier);
 }
+
+// ---- Reading objects ----
 
 void SerializedFile::ReadObject(int64_t localID, int32_t readMode, bool persistent, const TypeTree** storedTree,
                                 bool* converted, Object& object)
@@ -599,6 +613,8 @@ void SerializedFile::ReadObject(int64_t localID, int32_t readMode, bool persiste
     if ((m_Options & kTransferBuiltinResources) != 0)
         object.SetHideFlags(object.GetHideFlags() | kAllHideFlags);
 }
+
+// ---- Size mismatch reports ----
 
 void ReportSerializationSizeMismatch(int32_t classID, int64_t storedSize, int64_t bytesRead, Object& object)
 {

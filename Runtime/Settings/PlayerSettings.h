@@ -42,53 +42,15 @@ struct AspectRatios
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
-// The project-wide record of how the built player presents itself: identity
-// texts, default screen set-up and orientation rules, rendering and colour-space
-// choices, the log stack-trace policy and the cloud project identity, beside a
-// long tail of other platforms' settings that the data carries and this player
-// never reads. Manager slot 0; read from "globalgamemanagers" at start-up and
-// not changed afterwards except by the two writers named below. The fields are
-// public: other subsystems read them directly. Main thread only, no locks.
-class PlayerSettings : public GlobalGameManager
+// The player settings that ResetToDefaults puts back. The initialisers below are
+// their one statement of the defaults: the reset assigns a default-constructed set.
+struct PlayerSettingsDefaultedFields
 {
-    ROVED_DECLARE_OBJECT_CLASS(PlayerSettings, GlobalGameManager, ClassID::PlayerSettings)
-    ROVED_DECLARE_TRANSFER()
-public:
-    static constexpr int32_t kStackTraceLogTypeCount = 6;
-
-    PlayerSettings(MemoryLabel label, ObjectCreationMode mode);
-    ~PlayerSettings() override;
-
-    // Modes 1 and 2 with a graphics device: the default cursor. Always: the
-    // stack-trace policy of the six log types.
-    void AwakeAfterLoad(int32_t awakeMode) override;
-    // Rendering path clamped to 0..3, colour space to 0..1, exactly six stack-trace entries.
-    void CheckConsistency() override;
-    // Every field the constructor does not own back to its default.
-    void ResetToDefaults() override;
-
-    // Index 0 portrait, 1 portrait upside down, 2 landscape right, 3 landscape
-    // left; others log "orientation out of range" and give false.
-    bool GetAutorotationAllowed(int32_t index) const;
-    // The colour space when the graphics capabilities render sRGB, else gamma (0).
-    int32_t GetEffectiveColorSpace() const;
-    int32_t GetRuntimeRenderingPath() const { return m_MobileRenderingPath; }
-    bool GetSubmitAnalytics() const { return m_SubmitAnalytics; }
-
-    // The class hooks: renames of old fields (and the colour-space queries) at
-    // engine start-up, and the default cursor once graphics exist.
-    static void InitializeClass();
-    static void RegisterFieldRenames();
-    static void ApplyDefaultCursor();
-
-    GUID m_ProductGUID;
     bool m_AndroidProfiler = false;
     int32_t m_DefaultScreenOrientation = 4; // 0..3 fixed, 4 automatic rotation
     int32_t m_TargetDevice = 2;
     bool m_UseOnDemandResources = false;
     int32_t m_AccelerometerFrequency = 60;
-    EngineString m_CompanyName;
-    EngineString m_ProductName;
     Texture2DReference m_DefaultCursor;
     Vector2f m_CursorHotspot;
     Texture2DReference m_VirtualRealitySplashScreen;
@@ -101,8 +63,6 @@ public:
     int32_t m_ActiveColorSpace = 0; // 0 gamma, 1 linear
     bool m_MTRendering = true;
     bool m_MobileMTRendering = false;
-    // Per log type 0..5: 0 no stack trace, 1 script only, 2 full.
-    dynamic_array<int32_t> m_StackTraceTypes; // six 1s from the constructor
     // Written by RovedEngine.Handheld::SetActivityIndicatorStyleImpl; below 0 shows none.
     int32_t m_IOSShowActivityIndicatorOnLoading = -1;
     int32_t m_AndroidShowActivityIndicatorOnLoading = -1;
@@ -153,7 +113,6 @@ public:
     int32_t m_XboxOneResolution = 0;
     int32_t m_XboxOneMonoLoggingLevel = 0;
     int32_t m_XboxOneLoggingLevel = 1;
-    Texture2DReference m_PS3SplashScreen;
     int32_t m_VideoMemoryForVertexBuffers = 0;
     int32_t m_PSP2PowerMode = 0;
     bool m_PSP2AcquireBGM = true;
@@ -166,18 +125,67 @@ public:
     bool m_WiiUSupportsProController = false;
     bool m_WiiUAllowScreenCapture = true;
     int32_t m_WiiUControllerCount = 0;
-    AspectRatios m_SupportedAspectRatios;
     EngineString m_BundleIdentifier{"com.Company.ProductName"};
     EngineString m_BundleVersion{"1.0"};
-    dynamic_array<PPtr<Object>> m_PreloadedAssets;
     bool m_MetroEnableIndependentInputSource = false;
     bool m_XboxOneDisableKinectGpuReservation = false;
     bool m_SinglePassStereoRendering = false;
     bool m_ProtectGraphicsMemory = false;
+    bool m_CloudEnabled = false;
+};
+
+// The project-wide record of how the built player presents itself: identity
+// texts, default screen set-up and orientation rules, rendering and colour-space
+// choices, the log stack-trace policy and the cloud project identity, beside a
+// long tail of other platforms' settings that the data carries and this player
+// never reads. Manager slot 0; read from "globalgamemanagers" at start-up and
+// not changed afterwards except by the two writers named below. The fields are
+// public: other subsystems read them directly. Main thread only, no locks.
+class PlayerSettings : public GlobalGameManager, public PlayerSettingsDefaultedFields
+{
+    ROVED_DECLARE_OBJECT_CLASS(PlayerSettings, GlobalGameManager, ClassID::PlayerSettings)
+    ROVED_DECLARE_TRANSFER()
+public:
+    static constexpr int32_t kStackTraceLogTypeCount = 6;
+
+    PlayerSettings(MemoryLabel label, ObjectCreationMode mode);
+    ~PlayerSettings() override;
+
+    // Modes 1 and 2 with a graphics device: the default cursor. Always: the
+    // stack-trace policy of the six log types.
+    void AwakeAfterLoad(int32_t awakeMode) override;
+    // Rendering path clamped to 0..3, colour space to 0..1, exactly six stack-trace entries.
+    void CheckConsistency() override;
+    // The defaulted fields back to their defaults; the fields below are kept, and the
+    // stack-trace list only regains its six entries.
+    void ResetToDefaults() override;
+
+    // Index 0 portrait, 1 portrait upside down, 2 landscape right, 3 landscape
+    // left; others log "orientation out of range" and give false.
+    bool GetAutorotationAllowed(int32_t index) const;
+    // The colour space when the graphics capabilities render sRGB, else gamma (0).
+    int32_t GetEffectiveColorSpace() const;
+    int32_t GetRuntimeRenderingPath() const { return m_MobileRenderingPath; }
+    bool GetSubmitAnalytics() const { return m_SubmitAnalytics; }
+
+    // The class hooks: renames of old fields (and the colour-space queries) at
+    // engine start-up, and the default cursor once graphics exist.
+    static void InitializeClass();
+    static void RegisterFieldRenames();
+    static void ApplyDefaultCursor();
+
+    // Identity and content: ResetToDefaults keeps these.
+    GUID m_ProductGUID;
+    EngineString m_CompanyName;
+    EngineString m_ProductName;
+    // Per log type 0..5: 0 no stack trace, 1 script only, 2 full.
+    dynamic_array<int32_t> m_StackTraceTypes; // six 1s from the constructor
+    Texture2DReference m_PS3SplashScreen;
+    AspectRatios m_SupportedAspectRatios;
+    dynamic_array<PPtr<Object>> m_PreloadedAssets;
     EngineString m_CloudProjectId;
     EngineString m_ProjectName;
     EngineString m_OrganizationId;
-    bool m_CloudEnabled = false;
 };
 
 // The player settings in manager slot 0, or null when none are loaded.

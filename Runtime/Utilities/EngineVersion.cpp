@@ -118,6 +118,6 @@ bool CompareVersions(const EngineVersion& a, const EngineVersion& b)
 
 const EngineVersion& GetCurrentEngineVersion()
 {
-    static const EngineVersion version = ParseVersion("5.4.1f1");
+    static const EngineVersion version = ParseVersion(kEngineVersionString);
     return version;
 }

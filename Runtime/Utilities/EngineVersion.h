@@ -2,6 +2,11 @@
 
 #include <cstdint>
 
+// The running engine's version text, written into the files it builds and
+// expected in the files it reads, and the source revision it was built from.
+constexpr const char kEngineVersionString[] = "5.4.1f1";
+constexpr const char kEngineRevision[] = "649f48bbbf0f";
+
 // An engine version such as "5.4.1f1": major.minor.revision, a release type
 // letter and a number.
 enum EngineReleaseType : int32_t
@@ -30,5 +35,5 @@ struct EngineVersion
 EngineVersion ParseVersion(const char* text);
 // True when a is older than b.
 bool CompareVersions(const EngineVersion& a, const EngineVersion& b);
-// The running engine's own version, (5, 4, 1, f, 1).
+// The running engine's own version, kEngineVersionString parsed.
 const EngineVersion& GetCurrentEngineVersion();

@@ -16,6 +16,8 @@ constexpr uint32_t kHeaderSize = 20;
 // Format versions below 9 place the objects after a padded header.
 constexpr uint32_t kOldFormatDataStart = 32;
 
+// ---- Byte output ----
+
 // Appends values in a chosen byte order; alignment counts from where it started.
 class ByteSink
 {
@@ -45,6 +47,8 @@ private:
     bool m_BigEndian;
     size_t m_Base;
 };
+
+// ---- Type trees and byte order ----
 
 void AppendRecursiveNode(const TypeTreeIterator node, uint32_t formatVersion, ByteSink& sink)
 {
@@ -146,6 +150,8 @@ bool SwapObjectBytes(const TypeTree& tree, std::vector<uint8_t>& bytes)
     return covered;
 }
 
+// ---- Object bytes ----
+
 std::vector<uint8_t> WriteObjectBytes(Object& object, uint32_t options)
 {
     dynamic_array<uint8_t> output;
@@ -156,6 +162,8 @@ std::vector<uint8_t> WriteObjectBytes(Object& object, uint32_t options)
     transfer.GetCursor().Complete();
     return std::vector<uint8_t>(output.begin(), output.end());
 }
+
+// ---- Collecting objects ----
 
 SerializedFileWriter::SerializedFileWriter(SerializedFileWriteSettings settings) : m_Settings(std::move(settings)) {}
 
@@ -211,6 +219,8 @@ int32_t SerializedFileWriter::TypeKey(const StoredObject& object) const
         return -1 - m_Types[object.typeOrdinal].scriptTypeIndex;
     return object.classID;
 }
+
+// ---- Building the file ----
 
 std::vector<uint8_t> SerializedFileWriter::BuildMetadata(const std::vector<const StoredObject*>& objects,
                                                          const std::vector<uint32_t>& objectStarts) const
@@ -377,6 +387,8 @@ bool SerializedFileWriter::WriteFile(const std::string& path) const
     stream.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return bool(stream);
 }
+
+// ---- Reference table ----
 
 FixtureReferenceTable::FixtureReferenceTable() : m_Previous(SetSerializedReferenceResolver(this)) {}
 

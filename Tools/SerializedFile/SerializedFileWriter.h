@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/SerializedReferences.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Utilities/EngineVersion.h"
 
 #include <cstdint>
 #include <map>
@@ -22,7 +23,7 @@ struct SerializedFileWriteSettings
     uint32_t formatVersion = 17;
     bool bigEndian = false;
     bool typeTrees = true;
-    std::string engineVersion = "5.4.1f1";
+    std::string engineVersion = kEngineVersionString;
     uint32_t targetPlatform = 9;
     // Options of the write walks; references are written as file identifiers.
     uint32_t transferOptions = kTransferFileReferences;

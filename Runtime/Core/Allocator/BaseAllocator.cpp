@@ -1,5 +1,7 @@
 #include "Runtime/Core/Allocator/BaseAllocator.h"
 
+#include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -17,4 +19,14 @@ bool BaseAllocator::TryDeallocate(void* pointer)
         return false;
     Deallocate(pointer);
     return true;
+}
+
+void* BaseAllocator::ReallocateByCopy(void* pointer, uint64_t size, int alignment)
+{
+    void* moved = Allocate(size, alignment);
+    if (pointer == nullptr || moved == nullptr)
+        return moved;
+    std::memcpy(moved, pointer, std::min(size, GetBlockSize(pointer)));
+    Deallocate(pointer);
+    return moved;
 }

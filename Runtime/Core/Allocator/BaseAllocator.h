@@ -39,6 +39,12 @@ public:
     uint32_t GetAllocatorNumber() const { return m_AllocatorNumber; }
 
 protected:
+    // The reallocation of a block that cannot be resized where it lies: a new block,
+    // the smaller of the two sizes copied into it, the old block freed. Without a
+    // pointer, a plain allocation; when the new block cannot be had, null and the old
+    // block untouched.
+    void* ReallocateByCopy(void* pointer, uint64_t size, int alignment);
+
     // Callers hold the allocator's lock.
     void AddAllocationStatistics(uint64_t size, uint64_t overhead)
     {

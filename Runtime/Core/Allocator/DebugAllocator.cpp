@@ -1,7 +1,5 @@
 #include "Runtime/Core/Allocator/DebugAllocator.h"
 
-#include <algorithm>
-#include <cstring>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -91,12 +89,8 @@ void DebugAllocator::Deallocate(void* pointer)
 
 void* DebugAllocator::Reallocate(void* pointer, uint64_t size, int alignment)
 {
-    void* moved = Allocate(size, alignment);
-    if (pointer == nullptr || moved == nullptr)
-        return moved;
-    std::memcpy(moved, pointer, std::min(size, DebugHeaderOf(pointer)->size));
-    Deallocate(pointer);
-    return moved;
+    // Every block has pages of its own: a new size is always a new mapping.
+    return ReallocateByCopy(pointer, size, alignment);
 }
 
 bool DebugAllocator::Contains(const void* pointer)

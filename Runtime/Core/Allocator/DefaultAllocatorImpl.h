@@ -67,9 +67,19 @@ void* RovedDefaultAllocator<LowLevel>::Reallocate(void* pointer, uint64_t size, 
     uint64_t oldSize = HeapBlockHeader::SizeOf(pointer);
     uint32_t oldGap = HeapBlockHeader::GapOf(pointer);
     char* oldRaw = HeapBlockHeader::RawOf(pointer);
+    // Out of the registry before the heap can free the block: another thread's
+    // allocation may take the address at once and register it as its own.
+    {
+        MutexLock lock(m_Mutex);
+        m_Registry.Unregister(pointer);
+    }
     auto* raw = static_cast<char*>(LowLevel::Realloc(oldRaw, HeapBlockHeader::RawSizeFor(size, alignment)));
     if (raw == nullptr)
+    {
+        MutexLock lock(m_Mutex);
+        m_Registry.Register(pointer);
         return nullptr;
+    }
 
     uint32_t newGap = HeapBlockHeader::GapFor(raw, alignment);
     if (newGap != oldGap)
@@ -79,7 +89,6 @@ void* RovedDefaultAllocator<LowLevel>::Reallocate(void* pointer, uint64_t size, 
     MutexLock lock(m_Mutex);
     RemoveAllocationStatistics(oldSize, kBlockOverhead);
     m_ReservedBytes -= oldSize + kBlockOverhead;
-    m_Registry.Unregister(pointer);
     AddAllocationStatistics(size, kBlockOverhead);
     m_ReservedBytes += size + kBlockOverhead;
     m_Registry.Register(user);

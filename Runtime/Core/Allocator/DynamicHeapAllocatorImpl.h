@@ -10,7 +10,6 @@
 #include "Runtime/Core/Threads/ThreadUtility.h"
 
 #include <algorithm>
-#include <cstring>
 
 template <typename LowLevel>
 class DynamicHeapAllocator<LowLevel>::ScopedLock
@@ -30,6 +29,8 @@ public:
 private:
     Mutex* m_Mutex;
 };
+
+// ---- Lifetime ----
 
 template <typename LowLevel>
 DynamicHeapAllocator<LowLevel>::DynamicHeapAllocator(uint64_t poolSize, uint64_t threshold, bool useLocking,
@@ -59,6 +60,8 @@ DynamicHeapAllocator<LowLevel>::~DynamicHeapAllocator()
         LowLevel::Free(block);
     }
 }
+
+// ---- Pool lists ----
 
 template <typename LowLevel>
 void DynamicHeapAllocator<LowLevel>::Unlink(PoolList& list, Pool* pool)
@@ -124,6 +127,8 @@ typename DynamicHeapAllocator<LowLevel>::Pool* DynamicHeapAllocator<LowLevel>::C
     PushFront(list, pool);
     return pool;
 }
+
+// ---- Allocating ----
 
 template <typename LowLevel>
 void* DynamicHeapAllocator<LowLevel>::AllocateFromPools(PoolList& list, uint64_t size, uint64_t searchSize,
@@ -235,6 +240,8 @@ void* DynamicHeapAllocator<LowLevel>::Allocate(uint64_t size, int alignment)
     return result;
 }
 
+// ---- Finding blocks ----
+
 template <typename LowLevel>
 typename DynamicHeapAllocator<LowLevel>::Pool* DynamicHeapAllocator<LowLevel>::FindPool(const void* pointer) const
 {
@@ -293,6 +300,8 @@ void DynamicHeapAllocator<LowLevel>::ReleasePool(Pool* pool)
     LowLevel::Free(pool);
 }
 
+// ---- Freeing and resizing ----
+
 template <typename LowLevel>
 bool DynamicHeapAllocator<LowLevel>::TryDeallocate(void* pointer)
 {
@@ -343,10 +352,9 @@ void* DynamicHeapAllocator<LowLevel>::Reallocate(void* pointer, uint64_t size, i
         return nullptr;
     }
     ScopedLock lock(m_Mutex, m_UseLocking);
-    uint64_t oldSize;
     if (Pool* pool = FindPool(pointer))
     {
-        oldSize = tlsf_block_size(pointer);
+        uint64_t oldSize = tlsf_block_size(pointer);
         void* resized = tlsf_realloc(pool->tlsf, pointer, size_t(alignment), size_t(AlignUp(size, alignment)));
         if (resized != nullptr)
         {
@@ -355,17 +363,11 @@ void* DynamicHeapAllocator<LowLevel>::Reallocate(void* pointer, uint64_t size, i
             return resized;
         }
     }
-    else
-    {
-        oldSize = HeapBlockHeader::SizeOf(pointer);
-    }
-    void* moved = Allocate(size, alignment);
-    if (moved == nullptr)
-        return nullptr;
-    std::memcpy(moved, pointer, std::min(size, oldSize));
-    Deallocate(pointer);
-    return moved;
+    // A large block, or a pool block that cannot grow in its pool.
+    return ReallocateByCopy(pointer, size, alignment);
 }
+
+// ---- Queries ----
 
 template <typename LowLevel>
 bool DynamicHeapAllocator<LowLevel>::Contains(const void* pointer)

@@ -38,6 +38,8 @@ bool IsTemporaryLabel(int32_t label)
 }
 } // namespace
 
+// ---- Setting up the allocators ----
+
 MemoryManager::MemoryManager()
 {
     m_Fallback = ArenaNew<FallbackAllocator>(kFallbackPoolSize, 0, true, "ALLOC_FALLBACK");
@@ -122,6 +124,8 @@ int DebugAllocatorGuardModeFromCommandLine()
     return (mode >= 0 && mode <= 2) ? mode : 2;
 }
 
+// ---- Temporary allocators ----
+
 void MemoryManager::SetupThreadTempAllocator(uint64_t size)
 {
     const bool mainThread = CurrentThreadIsMainThread();
@@ -172,6 +176,8 @@ void MemoryManager::ThreadTempMaintenance()
         m_ThreadTemp->PerFrameMaintenance(false);
 }
 
+// ---- Finding allocators ----
+
 BaseAllocator* MemoryManager::GetAllocator(int32_t label) const
 {
     if (label >= 0 && label < kMemLabelCount)
@@ -207,6 +213,8 @@ BaseAllocator* MemoryManager::FindOwningAllocator(const void* pointer) const
         return m_ThreadTemp;
     return nullptr;
 }
+
+// ---- Allocating and freeing ----
 
 void MemoryManager::ReportOutOfMemory(uint64_t size, int alignment, int32_t label, int line, const char* file) const
 {
@@ -350,6 +358,8 @@ uint64_t MemoryManager::GetThreadAllocationCount()
     return tHeapAllocationCount;
 }
 
+// ---- Labelled allocation functions ----
+
 MemoryManager& GetMemoryManager()
 {
     alignas(MemoryManager) static unsigned char storage[sizeof(MemoryManager)];
@@ -399,6 +409,8 @@ void FreeWithLabelNoexcept(void* pointer, MemoryLabel label) noexcept
 {
     GetMemoryManager().Deallocate(pointer, label);
 }
+
+// ---- Global new and delete ----
 
 #if ROVED_ROUTE_NEW_DELETE
 // The whole process's new and delete go through label 8. They never throw: a

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 
 namespace
 {
@@ -74,12 +73,7 @@ void* IphoneNewLabelAllocator::Reallocate(void* pointer, uint64_t size, int alig
         }
         return Place(raw, size, prefix);
     }
-    void* moved = Allocate(size, alignment);
-    if (moved == nullptr)
-        return nullptr;
-    std::memcpy(moved, pointer, std::min(size, GetBlockSize(pointer)));
-    Deallocate(pointer);
-    return moved;
+    return ReallocateByCopy(pointer, size, alignment);
 }
 
 void IphoneNewLabelAllocator::Deallocate(void* pointer)

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
-#include <cstring>
 
 namespace
 {
@@ -84,12 +83,7 @@ void* StackAllocator::Reallocate(void* pointer, uint64_t size, int alignment)
         m_PeakAllocatedBytes = std::max(m_PeakAllocatedBytes, m_AllocatedBytes);
         return pointer;
     }
-    void* moved = Allocate(size, alignment);
-    if (moved == nullptr)
-        return nullptr;
-    std::memcpy(moved, pointer, std::min(oldSize, size));
-    Deallocate(pointer);
-    return moved;
+    return ReallocateByCopy(pointer, size, alignment);
 }
 
 bool StackAllocator::Contains(const void* pointer)

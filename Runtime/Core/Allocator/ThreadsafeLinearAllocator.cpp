@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 
 namespace
@@ -186,12 +185,7 @@ void* ThreadsafeLinearAllocator::Reallocate(void* pointer, uint64_t size, int al
     uint64_t oldSize = BlockPrefixOf(pointer)->size;
     if (oldSize >= size && (reinterpret_cast<uintptr_t>(pointer) & uintptr_t(alignment - 1)) == 0)
         return pointer;
-    void* moved = Allocate(size, alignment);
-    if (moved == nullptr)
-        return nullptr;
-    std::memcpy(moved, pointer, std::min(oldSize, size));
-    Deallocate(pointer);
-    return moved;
+    return ReallocateByCopy(pointer, size, alignment);
 }
 
 bool ThreadsafeLinearAllocator::Contains(const void* pointer)

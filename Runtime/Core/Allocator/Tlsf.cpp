@@ -19,6 +19,8 @@ constexpr size_t kSmallBlockSize = size_t(1) << kFlIndexShift;
 constexpr size_t kBlockFreeBit = 1;
 constexpr size_t kBlockPrevFreeBit = 2;
 
+// ---- Block headers and pool control ----
+
 struct BlockHeader
 {
     BlockHeader* prevPhysical; // valid only when the previous block is free
@@ -43,6 +45,8 @@ struct Control
 
 static_assert(sizeof(Control) + kPoolOverhead + kBlockSizeMin == kTlsfMinimumPoolSize);
 
+// ---- Bit scans ----
+
 int FindFirstSet(uint32_t word)
 {
     return word == 0 ? -1 : __builtin_ctz(word);
@@ -52,6 +56,8 @@ int FindLastSet(size_t word)
 {
     return word == 0 ? -1 : 63 - __builtin_clzll(word);
 }
+
+// ---- Block fields ----
 
 size_t BlockSize(const BlockHeader* block)
 {
@@ -124,6 +130,8 @@ void MarkAsUsed(BlockHeader* block)
     SetUsed(block);
 }
 
+// ---- Sizes and alignment ----
+
 size_t AlignUpSize(size_t value, size_t alignment)
 {
     return (value + alignment - 1) & ~(alignment - 1);
@@ -146,6 +154,8 @@ size_t AdjustRequestSize(size_t size, size_t alignment)
         return 0;
     return aligned > kBlockSizeMin ? aligned : kBlockSizeMin;
 }
+
+// ---- Free lists ----
 
 void MappingInsert(size_t size, int* fl, int* sl)
 {
@@ -227,6 +237,8 @@ void BlockInsert(Control* control, BlockHeader* block)
     InsertFreeBlock(control, block, fl, sl);
 }
 
+// ---- Splitting and merging ----
+
 bool CanSplit(const BlockHeader* block, size_t size)
 {
     return BlockSize(block) >= sizeof(BlockHeader) + size;
@@ -307,6 +319,8 @@ BlockHeader* TrimFreeLeading(Control* control, BlockHeader* block, size_t size)
     return remaining;
 }
 
+// ---- Allocation steps ----
+
 BlockHeader* LocateFree(Control* control, size_t size)
 {
     if (size == 0)
@@ -358,6 +372,8 @@ void PrintBlock(void* pointer, size_t size, int used, void*)
                  static_cast<void*>(BlockFromPointer(pointer)));
 }
 } // namespace
+
+// ---- Public interface ----
 
 size_t tlsf_size()
 {
@@ -466,6 +482,8 @@ size_t tlsf_block_size(const void* pointer)
 {
     return pointer == nullptr ? 0 : BlockSize(BlockFromPointer(pointer));
 }
+
+// ---- Checking and walking ----
 
 int tlsf_check(tlsf_t tlsf)
 {

@@ -6,13 +6,8 @@
 #include "Runtime/Files/PathUtility.h"
 
 #include <algorithm>
-#include <cstring>
 
-ArchiveFileSystem::ArchiveFileSystem(const char* prefix) : m_Prefix(prefix)
-{
-    if (!m_Prefix.empty() && m_Prefix.back() == '/')
-        m_Prefix.pop_back();
-}
+ArchiveFileSystem::ArchiveFileSystem(const char* prefix) : IFileForwarding(WithoutTrailingSlash(prefix)) {}
 
 ArchiveFileSystem::~ArchiveFileSystem()
 {
@@ -78,7 +73,7 @@ bool ArchiveFileSystem::HasArchives()
 std::string ArchiveFileSystem::RelativeName(const char* path) const
 {
     const char* relative = path;
-    if (strncmp(path, m_Prefix.c_str(), m_Prefix.size()) == 0)
+    if (StartsWithPrefix(path))
         relative += m_Prefix.size();
     if (*relative == '/')
         ++relative;
@@ -134,23 +129,6 @@ uint64_t ArchiveFileSystem::GetLength(FileSystemEntry& entry)
     return found != nullptr ? found->node->size : 0;
 }
 
-bool ArchiveFileSystem::IsHandlerForPath(const char* path)
-{
-    // Only paths below the prefix: a path that merely contains it elsewhere belongs
-    // to another handler.
-    return strncmp(path, m_Prefix.c_str(), m_Prefix.size()) == 0;
-}
-
-std::string ArchiveFileSystem::ToAbsolutePath(const char* path)
-{
-    return JoinPath(m_Prefix, path);
-}
-
-bool ArchiveFileSystem::IsAbsolutePath(const char* path)
-{
-    return strncmp(path, m_Prefix.c_str(), m_Prefix.size()) == 0;
-}
-
 bool ArchiveFileSystem::GetParent(const char* path, std::string& parent)
 {
     parent = RemoveLastPathComponent(path);
@@ -177,7 +155,7 @@ bool ArchiveFileSystem::EnumerateDirectory(FileSystemEntry& entry, dynamic_array
     std::string name = RelativeName(entry.Path());
     if (!name.empty() && name.back() == '/')
         name.pop_back();
-    bool absolute = strncmp(entry.Path(), m_Prefix.c_str(), m_Prefix.size()) == 0;
+    bool absolute = StartsWithPrefix(entry.Path());
 
     MutexLock lock(m_Mutex);
     auto it = m_Nodes.begin();

@@ -3,6 +3,7 @@
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Files/IFile.h"
 #include "Runtime/Files/IFileAdapter.h"
+#include "Runtime/Files/PrefixedFileSystemHandler.h"
 
 #include <map>
 #include <string>
@@ -16,7 +17,7 @@ struct ArchiveNode;
 // prefix. The player data archive is mounted into one with the data folder as
 // prefix; the asset-bundle file system keeps another for loaded bundles. A name
 // present in two archives resolves to the archive added last.
-class ArchiveFileSystem : public IFileForwarding<FileSystemHandler>
+class ArchiveFileSystem : public IFileForwarding<PrefixedFileSystemHandler>
 {
 public:
     explicit ArchiveFileSystem(const char* prefix);
@@ -30,16 +31,12 @@ public:
     bool AddArchive(ArchiveStorageReader* reader);
     bool RemoveArchive(ArchiveStorageReader* reader);
     bool HasArchives();
-    const std::string& GetPrefix() const { return m_Prefix; }
 
     bool Open(FileSystemEntry& entry, int32_t mode, int32_t flags) override;
     bool Close(FileSystemEntry& entry) override;
     bool SetLength(FileSystemEntry&, uint64_t) override { return false; }
     uint64_t GetLength(FileSystemEntry& entry) override;
 
-    bool IsHandlerForPath(const char* path) override;
-    std::string ToAbsolutePath(const char* path) override;
-    bool IsAbsolutePath(const char* path) override;
     void BindEntry(FileSystemEntry& entry) override { entry.Bind(this, this); }
     void ReleaseEntryData(FileSystemEntry&) override {}
     const char* GetName() override { return "Archive"; }
@@ -78,7 +75,6 @@ private:
     const NodeRef* FindNode(const char* path);
     void AddNodes(ArchiveStorageReader* reader);
 
-    std::string m_Prefix;
     std::vector<ArchiveStorageReader*> m_Archives;
     std::unordered_map<std::string, ArchiveStorageReader*> m_MountedByPath;
     std::map<std::string, NodeRef> m_Nodes;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Runtime/Utilities/EngineVersion.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -54,7 +56,7 @@ struct ArchiveStorageHeader
     std::string signature = kRovedFSSignature;
     uint32_t formatVersion = kArchiveFormatVersion;
     std::string playerVersion = "5.x.x";
-    std::string engineVersion = "5.4.1f1";
+    std::string engineVersion = kEngineVersionString;
     uint64_t archiveSize = 0;
     // For the legacy formats both sizes carry the offset of the data.
     uint32_t compressedBlocksInfoSize = 0;

@@ -36,6 +36,8 @@ void WaitUntilIdle(const std::atomic<int>& busy)
 }
 } // namespace
 
+// ---- Construction ----
+
 struct ArchiveStorageReader::DecodedBlock
 {
     uint32_t blockIndex = kFreeBlock;
@@ -71,6 +73,8 @@ ArchiveStorageReader::~ArchiveStorageReader()
     if (m_OpenCount > 0)
         m_File.Close();
 }
+
+// ---- Header and block table ----
 
 int ArchiveStorageReader::ReadHeader(const char* path, uint64_t archiveOffset)
 {
@@ -251,6 +255,8 @@ int ArchiveStorageReader::ValidateBlocks() const
     return 0;
 }
 
+// ---- Opening and closing ----
+
 bool ArchiveStorageReader::OpenFile()
 {
     MutexLock lock(m_FileMutex);
@@ -273,6 +279,8 @@ void ArchiveStorageReader::CloseFile()
     m_File.Close();
     FreeCache();
 }
+
+// ---- Reading ----
 
 bool ArchiveStorageReader::HasCompressedStreamedBlocks() const
 {
@@ -367,6 +375,8 @@ int64_t ArchiveStorageReader::ReadFromBlock(uint32_t block, uint32_t position, u
     ReleaseBlock(record);
     return copied;
 }
+
+// ---- Block cache ----
 
 bool ArchiveStorageReader::IsBlockCached(uint32_t block)
 {
@@ -530,6 +540,8 @@ void ArchiveStorageReader::ReleaseBlock(DecodedBlock* record)
         record->busy.store(0, std::memory_order_release);
 }
 
+// ---- Decoding ----
+
 int ArchiveStorageReader::DecodeWholeBlock(DecodedBlock* record)
 {
     const StorageBlock& info = m_Table.blocks[record->blockIndex];
@@ -653,6 +665,8 @@ IDecompressor* ArchiveStorageReader::GetDecoder(uint32_t method)
     return m_Decoders[method];
 }
 
+// ---- Freeing the cache ----
+
 void ArchiveStorageReader::FreeRecord(DecodedBlock* record)
 {
     if (record->stream != nullptr)
@@ -671,6 +685,8 @@ void ArchiveStorageReader::FreeCache()
         FreeRecord(record);
     m_Cache.clear();
 }
+
+// ---- Raw file access ----
 
 bool ArchiveStorageReader::RawRead(uint64_t offset, uint64_t count, void* destination, uint64_t* delivered)
 {
@@ -708,6 +724,8 @@ bool ArchiveStorageReader::HasRawBytes(uint64_t offset, uint64_t count)
         m_KnownLength = m_File.GetLength();
     return end <= m_KnownLength;
 }
+
+// ---- Directory ----
 
 bool ArchiveStorageReader::ParseDirectoryFrom(FileSystemEntry& entry)
 {

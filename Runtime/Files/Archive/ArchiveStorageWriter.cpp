@@ -18,6 +18,8 @@ constexpr uint64_t kMaxBlockEntrySize = 0xFFFFFFFF;
 constexpr uint32_t kBlocksInfoCompression = kCompressionLz4HC;
 } // namespace
 
+// ---- Opening ----
+
 ArchiveStorageWriter::ArchiveStorageWriter()
     : m_BlocksInfoFirst(false), m_UncompressedTotal(0), m_DataSize(0), m_HeaderAndInfoSize(0), m_Crc(CRCBegin()),
       m_Level(kDefaultLevel), m_BlockSize(0), m_Compressor(nullptr), m_StreamState(nullptr),
@@ -58,6 +60,8 @@ bool ArchiveStorageWriter::Open(const char* path, bool blocksInfoFirst)
     }
     return true;
 }
+
+// ---- Blocks ----
 
 bool ArchiveStorageWriter::BeginBlock(uint32_t method, uint32_t level, uint32_t blockSize)
 {
@@ -107,6 +111,8 @@ bool ArchiveStorageWriter::BeginKind(bool streamed, uint32_t method, uint32_t le
     m_BlockOpen = true;
     return true;
 }
+
+// ---- Data ----
 
 bool ArchiveStorageWriter::AddData(const void* data, uint64_t size)
 {
@@ -256,6 +262,8 @@ bool ArchiveStorageWriter::EndKind(bool final)
     return WriteStreamPiece(m_Pending.data(), m_Pending.size(), final);
 }
 
+// ---- Nodes ----
+
 bool ArchiveStorageWriter::AddNode(const char* path, uint32_t flags, uint64_t offset, uint64_t size)
 {
     ROVED_CHECK(m_NodeNames.count(path) == 0, false, "Node '%s' already exists in the archive", path);
@@ -284,6 +292,8 @@ bool ArchiveStorageWriter::AddNode(const char* path, uint32_t flags, uint64_t of
         m_NodeRanges[offset] = index;
     return true;
 }
+
+// ---- Finishing ----
 
 bool ArchiveStorageWriter::WriteBlocksInfo()
 {

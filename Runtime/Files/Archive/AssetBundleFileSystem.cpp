@@ -5,8 +5,6 @@
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/PathUtility.h"
 
-#include <cstring>
-
 namespace
 {
 StaticObjectHolder<AssetBundleFileSystem> gAssetBundleFileSystem(kMemFile, "AssetBundleFileSystem", "Files",
@@ -18,7 +16,9 @@ AssetBundleFileSystem* AssetBundleFileSystem::Get()
     return gAssetBundleFileSystem.Get();
 }
 
-AssetBundleFileSystem::AssetBundleFileSystem() : m_Inner(nullptr), m_Prefix(kPrefix), m_Mounted(false) {}
+AssetBundleFileSystem::AssetBundleFileSystem() : PrefixedFileSystemHandler(kPrefix), m_Inner(nullptr), m_Mounted(false)
+{
+}
 
 AssetBundleFileSystem::~AssetBundleFileSystem()
 {
@@ -57,21 +57,6 @@ void AssetBundleFileSystem::UnmountWhenIdle()
         return;
     GetFileSystem()->UnmountHandler(this);
     m_Mounted = false;
-}
-
-bool AssetBundleFileSystem::IsHandlerForPath(const char* path)
-{
-    return strncmp(path, m_Prefix.c_str(), m_Prefix.size()) == 0;
-}
-
-bool AssetBundleFileSystem::IsAbsolutePath(const char* path)
-{
-    return IsHandlerForPath(path);
-}
-
-std::string AssetBundleFileSystem::ToAbsolutePath(const char* path)
-{
-    return IsHandlerForPath(path) ? std::string(path) : JoinPath(m_Prefix, path);
 }
 
 void AssetBundleFileSystem::BindEntry(FileSystemEntry& entry)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/Files/FileSystemHandler.h"
+#include "Runtime/Files/PrefixedFileSystemHandler.h"
 
 #include <string>
 #include <unordered_map>
@@ -13,7 +13,7 @@ class ArchiveStorageReader;
 // file system holding every loaded bundle's archive (or, through the redirect table,
 // to the handler of a replacement path). It is mounted in the file system while it
 // has archives.
-class AssetBundleFileSystem : public FileSystemHandler
+class AssetBundleFileSystem : public PrefixedFileSystemHandler
 {
 public:
     static constexpr const char* kPrefix = "archive:/";
@@ -38,9 +38,6 @@ public:
     bool SetLength(FileSystemEntry&, uint64_t) override { return false; }
     uint64_t GetLength(FileSystemEntry&) override { return 0; }
 
-    bool IsHandlerForPath(const char* path) override;
-    std::string ToAbsolutePath(const char* path) override;
-    bool IsAbsolutePath(const char* path) override;
     void BindEntry(FileSystemEntry& entry) override;
     void ReleaseEntryData(FileSystemEntry&) override {}
     const char* GetName() override { return "ArchiveRedirect"; }
@@ -59,6 +56,5 @@ private:
 
     std::unordered_map<std::string, std::string> m_Redirects;
     ArchiveFileSystem* m_Inner;
-    std::string m_Prefix;
     bool m_Mounted;
 };

@@ -67,6 +67,8 @@ TEST_F(InternalCallTest, RegisteringANameAgainReplacesItsFunction)
 
 TEST_F(InternalCallTest, ADeclaredCallResolvesOnceThenCallsItsCell)
 {
+    // The table and the cell outlive the test: start unresolved when it runs again.
+    InternalCall<"Tests.Icall::Cached(System.Int32)", int32_t(int32_t)>::cell = nullptr;
     AddInternalCall("Tests.Icall::Cached", reinterpret_cast<const void*>(&First));
     EXPECT_EQ(kCached(1), 2);
     // The cell keeps the first resolution for the rest of the run.
@@ -91,6 +93,10 @@ TEST_F(InternalCallTest, EveryDeclaredCallThatCodeMakesIsListedInUseOnce)
 
 TEST_F(InternalCallTest, MissingImplementationRaisesOnEveryCallAndStaysUnresolved)
 {
+    // The table and the cell outlive the test: start unregistered and unresolved when
+    // it runs again (a null function is no implementation).
+    AddInternalCall("Tests.Icall::NeverRegistered", nullptr);
+    InternalCall<"Tests.Icall::NeverRegistered(System.Int32)", int32_t(int32_t)>::cell = nullptr;
     for (int attempt = 0; attempt < 2; ++attempt)
     {
         try

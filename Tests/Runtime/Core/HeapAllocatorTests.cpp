@@ -8,8 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <malloc.h>
 #include <cstring>
+#include <functional>
+#include <malloc.h>
 #include <random>
 #include <vector>
 
@@ -30,6 +31,31 @@ struct MovingHeap
     static void Free(void* pointer) { std::free(pointer); }
 };
 
+// A heap whose moving realloc hands the block it frees to the next allocation
+// before the realloc returns, as another thread's allocation may take it.
+struct ReusingHeap
+{
+    static inline void* s_Freed = nullptr;
+    static inline std::function<void()> s_AfterFree;
+
+    static void* Malloc(size_t size)
+    {
+        void* reused = s_Freed;
+        s_Freed = nullptr;
+        return reused != nullptr ? reused : std::malloc(size);
+    }
+    static void* Realloc(void* pointer, size_t size)
+    {
+        void* moved = std::malloc(size);
+        std::memcpy(moved, pointer, std::min(size, malloc_usable_size(pointer)));
+        s_Freed = pointer;
+        if (s_AfterFree)
+            s_AfterFree();
+        return moved;
+    }
+    static void Free(void* pointer) { std::free(pointer); }
+};
+
 // A heap that cannot give blocks of a megabyte or more.
 struct SmallHeap
 {
@@ -44,6 +70,7 @@ constexpr uint64_t kPoolSize = 1024 * 1024;
 } // namespace
 
 template class RovedDefaultAllocator<MovingHeap>;
+template class RovedDefaultAllocator<ReusingHeap>;
 template class DynamicHeapAllocator<SmallHeap>;
 
 TEST(DefaultAllocatorTest, BlockLayoutWithGapHeaderAndRegistry)
@@ -83,6 +110,22 @@ TEST(DefaultAllocatorTest, MovingReallocationKeepsTheBytesAndTheRegistryFollows)
     EXPECT_FALSE(allocator.Contains(block));
     EXPECT_EQ(1000u, allocator.GetBlockSize(grown));
     allocator.Deallocate(grown);
+}
+
+TEST(DefaultAllocatorTest, ABlockAtTheAddressAReallocationFreedStaysRegistered)
+{
+    RovedDefaultAllocator<ReusingHeap> allocator("reusing");
+    void* block = allocator.Allocate(100, 16);
+    void* reused = nullptr;
+    ReusingHeap::s_AfterFree = [&] { reused = allocator.Allocate(100, 16); };
+    void* grown = allocator.Reallocate(block, 1000, 16);
+    ReusingHeap::s_AfterFree = nullptr;
+    ASSERT_EQ(block, reused) << "the new block took the freed address";
+    EXPECT_TRUE(allocator.Contains(reused));
+    EXPECT_TRUE(allocator.Contains(grown));
+    EXPECT_EQ(2, allocator.GetNumberOfAllocations());
+    EXPECT_TRUE(allocator.TryDeallocate(reused));
+    EXPECT_TRUE(allocator.TryDeallocate(grown));
 }
 
 TEST(DefaultAllocatorTest, RegistryNodesAreReleasedWithTheirLastBlock)

@@ -94,6 +94,7 @@ TEST(LogAssertTest, AReportMadeWhileDispatchingIsDropped)
 
 TEST(LogAssertTest, LogOnceUntilCleared)
 {
+    ClearLogMessageOnceSet();
     LogCapture log;
     LogMessageOnce("once", kLogModeLog, 5);
     LogMessageOnce("once", kLogModeLog, 5);

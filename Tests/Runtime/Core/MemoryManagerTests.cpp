@@ -141,16 +141,19 @@ TEST(MemoryManagerTest, ReallocateUnderAnotherLabelMovesTheBlockAndKeepsItsBytes
 
 TEST(MemoryManagerTest, TempLabelOnAThreadWithoutAStackIsServedAsOverflow)
 {
-    std::thread bare([] {
-        BaseAllocator* overflow = GetMemoryManager().GetAllocator(kMemTempOverflow);
-        const uint64_t before = overflow->GetAllocatedMemorySize();
-        void* block = AllocateWithOptions(1000, 16, kMemTempAlloc, 0, "", __LINE__);
-        ASSERT_NE(nullptr, block);
-        EXPECT_TRUE(overflow->Contains(block));
-        EXPECT_EQ(before + 1000, overflow->GetAllocatedMemorySize());
-        FreeWithLabel(block, kMemTempAlloc);
-        EXPECT_EQ(before, overflow->GetAllocatedMemorySize());
-    });
+    std::thread bare(
+        []
+        {
+            // The overflow allocator's totals are the whole process's: worker threads
+            // left running by earlier tests may overflow their stacks meanwhile, so only
+            // this block is looked at.
+            BaseAllocator* overflow = GetMemoryManager().GetAllocator(kMemTempOverflow);
+            void* block = AllocateWithOptions(1000, 16, kMemTempAlloc, 0, "", __LINE__);
+            ASSERT_NE(nullptr, block);
+            EXPECT_TRUE(overflow->Contains(block));
+            EXPECT_EQ(1000u, overflow->GetBlockSize(block));
+            FreeWithLabel(block, kMemTempAlloc);
+        });
     bare.join();
 }
 

@@ -22,9 +22,10 @@ void FillTheTable(void*)
         RegisterStaticInitAndCleanup(nullptr, nullptr, 0);
 }
 
-
 // The table is process-wide and its cleanups tear down engine singletons, so the
 // sequence runs in a child process; the child exits 0 only when the order holds.
+// The child is a fresh process (threadsafe death-test style): a forked copy would
+// tear down the worker threads earlier tests started, which it does not have.
 void RunInitialisationAndCleanupOrder()
 {
     gTrace.clear();
@@ -45,6 +46,7 @@ void RunInitialisationAndCleanupOrder()
 
 TEST(StaticInitializationDeathTest, InitialisersRunByOrderAndCleanupsInReverse)
 {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(RunInitialisationAndCleanupOrder(), ::testing::ExitedWithCode(0), "init 1 once 1 cleanup 1");
 }
 
@@ -56,6 +58,7 @@ TEST(StaticInitializationDeathTest, TheFourHundredFirstRegistrationIsReportedAnd
 TEST(EngineModulesTest, ModulesRegisterOnceInOrder)
 {
     static std::string order;
+    order.clear();
     SetEngineModuleRegistration(EngineModule::Audio, [](EngineModuleCallbacks& block) {
         order += "audio;";
         block.moduleCreate.Register(+[] { order += "create audio;"; });

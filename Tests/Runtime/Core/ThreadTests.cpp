@@ -70,7 +70,9 @@ TEST(ThreadTest, JoinSignalsQuitAndJoiningANeverStartedThreadIsSilent)
 TEST(ThreadTest, JoiningItselfIsReported)
 {
     static Thread thread;
-    static std::atomic<bool> started{false}, joined{false};
+    static std::atomic<bool> started, joined;
+    started = false;
+    joined = false;
     LogCapture log;
     thread.SetName("self");
     thread.Start(

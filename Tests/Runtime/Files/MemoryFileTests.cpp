@@ -56,6 +56,10 @@ TEST_F(MemoryFileSystemTest, PathsAreCaseInsensitiveAndSlashTolerant)
     // Only paths that start with the prefix are claimed.
     EXPECT_TRUE(memory->IsHandlerForPath("mem:/x"));
     EXPECT_FALSE(memory->IsHandlerForPath("/data/mem:/x"));
+    // A claimed path is absolute as it stands; any other is taken below the prefix.
+    EXPECT_EQ(memory->ToAbsolutePath("mem:/t/x"), "mem:/t/x");
+    EXPECT_EQ(memory->ToAbsolutePath("t/x"), "mem:/t/x");
+    EXPECT_FALSE(memory->IsAbsolutePath("t/x"));
 }
 
 TEST_F(MemoryFileSystemTest, AFileOpenForWritingRefusesEveryFurtherOpen)

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+// ---- Fixture ----
+
 namespace
 {
 // Indices of the default axes.
@@ -84,6 +86,8 @@ void ExpectState(const InputManager& input, int32_t key, KeyState expected, cons
     EXPECT_EQ(expected.up, actual.up) << when;
 }
 } // namespace
+
+// ---- Starting state and defaults ----
 
 TEST_F(InputManagerTest, IsTheRegisteredGlobalManagerOfSlotOneWithItsStartingState)
 {
@@ -158,6 +162,8 @@ TEST_F(InputManagerTest, DefaultAxesAreTheConfiguredTable)
     }
 }
 
+// ---- Keys ----
+
 TEST_F(InputManagerTest, KeyTransitionsSetPerFrameStatesOnlyOnChange)
 {
     const int32_t space = StringToKey("space");
@@ -199,6 +205,8 @@ TEST_F(InputManagerTest, KeyCodesOutsideTheTableAndTheNoKeyCodeChangeNothing)
     EXPECT_EQ(0.0f, m_Input->GetAxis("Horizontal"));
     EXPECT_EQ(0.0f, m_Input->GetAxisRaw("Jump"));
 }
+
+// ---- Key axes ----
 
 TEST_F(InputManagerTest, HorizontalRampsUpToOneThenFallsByGravityToExactlyZero)
 {
@@ -285,6 +293,8 @@ TEST_F(InputManagerTest, BothDirectionsHeldKeepTheValueWithRawZero)
         EndFrame();
     }
 }
+
+// ---- Joystick axes ----
 
 TEST_F(InputManagerTest, JoystickDeadZoneRescalesTheRestOfTheRange)
 {
@@ -386,6 +396,8 @@ TEST_F(InputManagerTest, JoystickPositionsOutsideTheGridReadZeroAndIgnoreWrites)
     EXPECT_EQ(0.9f, m_Input->GetJoystickPosition(11, 27));
 }
 
+// ---- Pointer and scroll ----
+
 TEST_F(InputManagerTest, MovementAxesScaleThePointerAndScrollDeltas)
 {
     m_Input->SetPointerDelta({20.0f, -10.0f});
@@ -415,6 +427,8 @@ TEST_F(InputManagerTest, MovementAxesScaleThePointerAndScrollDeltas)
     BeginFrame();
     EXPECT_EQ(0.0f, m_Input->GetAxis("Mouse X"));
 }
+
+// ---- Queries by name ----
 
 TEST_F(InputManagerTest, NameQueriesCombineAxesOfOneName)
 {
@@ -458,6 +472,8 @@ TEST_F(InputManagerTest, ButtonDownAsksTheKeysOfKeyAxesPressedThisFrame)
     mouseX.positiveButton = StringToKey("joystick button 0");
     EXPECT_FALSE(m_Input->GetButtonDown("Mouse X"));
 }
+
+// ---- Resets ----
 
 TEST_F(InputManagerTest, FullResetClearsStateButKeepsPointerPositionAndRawValues)
 {
@@ -509,6 +525,8 @@ TEST_F(InputManagerTest, ResetToDefaultsRestoresTheTableAndEmptiesTheComposition
     EXPECT_EQ("", m_Input->GetCompositionString());
     EXPECT_EQ(0.0f, m_Input->GetAxis("Custom"));
 }
+
+// ---- Stored axes ----
 
 TEST_F(InputManagerTest, StoredAxesRoundTripWithButtonsByName)
 {

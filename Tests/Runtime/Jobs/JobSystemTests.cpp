@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+// ---- Helpers ----
+
 namespace
 {
 constexpr uint64_t kWorkerTempSize = 0x40000;
@@ -64,6 +66,8 @@ void EmptyJob(void*) {}
 } // namespace
 
 // --- for-each and combine -----------------------------------------------------
+
+// ---- Groups, fences and queues ----
 
 namespace
 {
@@ -252,6 +256,8 @@ TEST(JobSystemTest, GroupAfterAMainThreadJobWaitsForTheMainThreadToRunIt)
 
 // --- waking workers ---------------------------------------------------------------
 
+// ---- Sleeping workers ----
+
 namespace
 {
 struct WakeRecord
@@ -292,6 +298,8 @@ TEST(JobSystemTest, HundredJobsWakeTheSleepingWorkersWhichSleepAgainAfterwards)
 }
 
 // --- allocation ----------------------------------------------------------------------
+
+// ---- Pools ----
 
 namespace
 {
@@ -353,6 +361,8 @@ TEST(JobSystemTest, WarmPoolsScheduleJobsWithoutAllocating)
 }
 
 // --- stress ---------------------------------------------------------------------------
+
+// ---- Stress ----
 
 namespace
 {

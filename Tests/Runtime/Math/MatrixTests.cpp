@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+// ---- Poses ----
+
 namespace
 {
 const float kHalfSqrt2 = std::sqrt(0.5f);
@@ -32,6 +34,8 @@ struct Pose
     Vector3f s{1.0f, 1.0f, 1.0f};
 };
 } // namespace
+
+// ---- Layout and composition ----
 
 TEST(Matrix4x4Test, ColumnMajorLayoutWithTranslationInElementsTwelveToFourteen)
 {
@@ -172,6 +176,8 @@ TEST(Matrix4x4Test, ScaleAndTranslatePostMultiply)
     ExpectMatrixNear(expected, scaled, 0.0f, "scale");
 }
 
+// ---- Products ----
+
 TEST(Matrix4x4Test, ProductsAcceptTheirOwnOperandAsOutput)
 {
     Matrix4x4f a = MatrixFromTRS(Vector3f{1, 2, 3}, Quaternionf{0.5f, 0.5f, 0.5f, 0.5f}, Vector3f{2, 3, 4});
@@ -195,6 +201,8 @@ TEST(Matrix4x4Test, AffineProductIgnoresTheLastRows)
     MultiplyMatrices3x4(a, b, out);
     ExpectMatrixNear(FromRows({{2, 0, 0, 1}, {0, 2, 0, 3}, {0, 0, 2, 0}, {0, 0, 0, 1}}), out, 0.0f, "affine");
 }
+
+// ---- Basis, transpose and determinant ----
 
 TEST(Matrix4x4Test, BasisSettersAndTranspose)
 {
@@ -223,6 +231,8 @@ TEST(Matrix4x4Test, DeterminantIsEvaluatedInDoublePrecision)
     Matrix4x4f trs = MatrixFromTRS(Vector3f{4, 5, 6}, Quaternionf{0.5f, 0.5f, 0.5f, 0.5f}, Vector3f{2, -3, 4});
     EXPECT_FLOAT_EQ(-24.0f, trs.GetDeterminant());
 }
+
+// ---- Inverses ----
 
 TEST(Matrix4x4Test, GaussJordanInverse)
 {
@@ -269,6 +279,8 @@ TEST(Matrix4x4Test, AffineInverse)
         EXPECT_EQ(0.0f, element);
 }
 
+// ---- Comparison and classification ----
+
 TEST(Matrix4x4Test, CompareApproximatelyIsInclusive)
 {
     Matrix4x4f a;
@@ -303,6 +315,8 @@ TEST(Matrix4x4Test, ClassifyMatrixScale)
         EXPECT_EQ(c.expected, ClassifyMatrixScale(c.m, 0.00001f)) << c.label;
     EXPECT_FLOAT_EQ(2.0f, GetAxisXLength(cases[2].m));
 }
+
+// ---- Transforming and projecting ----
 
 TEST(Matrix4x4Test, StridedTransformsLeaveTheBytesBetweenAlone)
 {
@@ -393,6 +407,8 @@ TEST(Matrix4x4Test, AdjustDepthRangeKeepsTheViewAndMovesTheClipPlanes)
     expectedOrtho.SetOrtho(-4, 2, -1, 3, 5, 7);
     ExpectMatrixNear(expectedOrtho, ortho, 0.0f, "orthographic");
 }
+
+// ---- 3x3 matrices ----
 
 TEST(Matrix3x3Test, ExtractExtendAndInvert)
 {

@@ -5,6 +5,7 @@
 #include "Runtime/Core/Logging/LogDispatch.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingManagedCast.h"
+#include "Runtime/Settings/GameObjectUtility.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 
 #include <algorithm>
@@ -16,13 +17,6 @@ namespace
 double FakeClock()
 {
     return ScriptTest::s_Clock;
-}
-
-void CollectHierarchy(Transform& transform, std::vector<GameObject*>& out)
-{
-    for (Transform* child : transform.GetChildren())
-        CollectHierarchy(*child, out);
-    out.push_back(transform.GetGameObjectPtr());
 }
 
 void EnsureScriptMessageHandler()
@@ -147,49 +141,21 @@ GameObject* ScriptTest::CreateGameObject(const char* name, const char* const*)
     return &MakeObject(name);
 }
 
-void ScriptTest::DestroyObjectWithChecks(Object* object, bool)
+void ScriptTest::DestroyObjectWithChecks(Object* object, bool force)
 {
-    if (object != nullptr)
-        DestroyNow(*object);
+    ::DestroyObjectWithChecks(object, force);
+    // The game objects the engine took are no longer the fixture's to delete. They
+    // may be freed already: only the live ones are looked at.
+    dynamic_array<Object*> live(kMemTempAlloc);
+    Object::CollectObjectsOfClass(ClassID::GameObject, live, false);
+    std::sort(live.begin(), live.end());
+    std::erase_if(m_Objects, [&](GameObject* gameObject)
+                  { return !std::binary_search(live.begin(), live.end(), static_cast<Object*>(gameObject)); });
 }
 
 void ScriptTest::DestroyNow(Object& object)
 {
-    if (object.GetClassIDFromFlags() != ClassID::GameObject)
-    {
-        auto& component = static_cast<Roved::Component&>(object);
-        const int32_t instanceID = component.GetInstanceID();
-        GameObject* gameObject = component.GetGameObjectPtr();
-        if (gameObject != nullptr && gameObject->IsActiveInHierarchy())
-            component.OnGameObjectDeactivated(1);
-        if (GetInstanceIDMap().Find(instanceID) == nullptr)
-            return;
-        component.WillDestroyComponent();
-        if (GetInstanceIDMap().Find(instanceID) == nullptr)
-            return;
-        if (gameObject != nullptr)
-            gameObject->RemoveComponentAtIndex(size_t(gameObject->GetComponentIndex(&component)));
-        DeleteObject(&component);
-        return;
-    }
-    auto& gameObject = static_cast<GameObject&>(object);
-    std::vector<GameObject*> hierarchy;
-    CollectHierarchy(*gameObject.GetTransform(), hierarchy);
-    gameObject.Deactivate(0);
-    for (GameObject* member : hierarchy)
-        member->WillDestroyGameObject();
-    gameObject.GetTransform()->RemoveFromParent();
-    for (GameObject* member : hierarchy)
-    {
-        while (member->GetComponentCount() != 0)
-        {
-            Roved::Component& component = member->GetComponentAtIndex(member->GetComponentCount() - 1);
-            member->RemoveComponentAtIndex(member->GetComponentCount() - 1);
-            DeleteObject(&component);
-        }
-        m_Objects.erase(std::remove(m_Objects.begin(), m_Objects.end(), member), m_Objects.end());
-        DeleteObject(member);
-    }
+    DestroyObjectWithChecks(&object, false);
 }
 
 ScriptingObjectPtr ScriptTest::BoxInt(int32_t value)

@@ -3,7 +3,8 @@
 // A scene for script tests: game objects with behaviours bound to the managed test
 // scripts, the time, delayed-call and script managers in their slots, a fake
 // clock, one player-loop frame at a time, and a game-object utility that adds
-// components and destroys without the component rules.
+// components without the component rules and destroys with the engine's own
+// checked destruction.
 
 #include "Runtime/BaseClasses/DelayedCallManager.h"
 #include "Runtime/BaseClasses/GameObjectUtilityInterface.h"
@@ -42,8 +43,8 @@ protected:
     static void On(const std::string& what, std::function<void(RovedEngine::Object*)> action);
     void ClearCalls() { BehaviourTests::Script::Calls().clear(); }
 
-    // Destruction as the engine's checked routines do it: deactivation, destroy
-    // notification, removal, deletion (a game object with its hierarchy).
+    // The engine's immediate destruction, as a script's DestroyImmediate reaches it
+    // (a game object with its hierarchy).
     void DestroyNow(Object& object);
     // The native behaviour of a managed script instance.
     static MonoBehaviour& Native(RovedEngine::Object* script);

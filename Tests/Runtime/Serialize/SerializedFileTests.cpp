@@ -2,6 +2,7 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Utilities/EngineVersion.h"
 #include "Tests/Runtime/Serialize/SerializeTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tools/SerializedFile/SerializedFileDump.h"
@@ -10,6 +11,8 @@
 
 #include <algorithm>
 #include <memory>
+
+// ---- Fixture ----
 
 namespace
 {
@@ -127,6 +130,8 @@ protected:
 };
 } // namespace
 
+// ---- Formats and layouts ----
+
 TEST_F(SerializedFileTest, EveryFormatVersionRoundTripsInBothByteOrdersWithAndWithoutTrees)
 {
     for (uint32_t version = 2; version <= 17; ++version)
@@ -187,7 +192,8 @@ TEST_F(SerializedFileTest, FormatLayoutsOfTheOldTheAlignedAndTheOrdinalVersions)
 
     // Format 14 stores 64-bit local IDs aligned to 4 from the metadata start;
     // engine version texts of two lengths move the table across that boundary.
-    for (const char* engineVersion : {"5.4.1f1", "5.4.1f1\n2"})
+    for (const std::string& engineVersion :
+         {std::string(kEngineVersionString), std::string(kEngineVersionString) + "\n2"})
     {
         SCOPED_TRACE(engineVersion);
         SerializedFileWriteSettings aligned;
@@ -234,6 +240,8 @@ TEST_F(SerializedFileTest, FormatLayoutsOfTheOldTheAlignedAndTheOrdinalVersions)
     EXPECT_EQ(SerializeFixtureClassID::Current, ordinalFile->GetClassID(3));
     EXPECT_EQ(2u, ordinalFile->GetTypes().size());
 }
+
+// ---- Refused files ----
 
 TEST_F(SerializedFileTest, FilesThatCannotBeReadAreRefusedWithTheirMessage)
 {
@@ -323,6 +331,8 @@ TEST_F(SerializedFileTest, FilesThatCannotBeReadAreRefusedWithTheirMessage)
         }
     }
 }
+
+// ---- Fixing up after reading ----
 
 TEST_F(SerializedFileTest, ClassIDsAreFixedUpAfterReading)
 {
@@ -420,6 +430,8 @@ TEST_F(SerializedFileTest, OldFormatsFindScriptReferencesThroughTheStoredTree)
         EXPECT_TRUE(log.Contains("Script extraction failure"));
     }
 }
+
+// ---- Reading objects ----
 
 TEST_F(SerializedFileTest, ObjectReadsChooseTheConvertingThePlainOrTheSwappedRead)
 {
@@ -537,6 +549,8 @@ TEST_F(SerializedFileTest, SizeMismatchesAreReportedInWordsThatPointAtTheCause)
     EXPECT_EQ(Format(format, "probably Game.Player?"), log.Entries()[1].message);
 }
 
+// ---- Queries and files on disk ----
+
 TEST_F(SerializedFileTest, BuiltinResourceObjectsAreHiddenAndTheTableAnswersQueries)
 {
     auto* time = New<TimeManager>(ClassID::TimeManager);
@@ -592,6 +606,8 @@ TEST_F(SerializedFileTest, FilesOpenFromDiskAndDescribeThemselves)
     file->Release();
     file->Release();
 }
+
+// ---- Damaged files ----
 
 TEST_F(SerializedFileTest, DamagedFilesAreRefusedOrReadSafely)
 {

@@ -9,6 +9,8 @@
 #include <map>
 #include <set>
 
+// ---- Fixture and stored structures ----
+
 namespace
 {
 const char kOutOfBounds[] = "[Position out of bounds!]";
@@ -147,6 +149,8 @@ struct Streamed
 };
 } // namespace
 
+// ---- Encodings ----
+
 TEST_F(TransferTest, FixtureRoundTripsThroughTheNativeAndTheSwappedReader)
 {
     SerializeFixture* target = NewFixture();
@@ -268,6 +272,8 @@ TEST_F(TransferTest, CorruptCountsAreRefusedBeforeAnythingIsSized)
     }
 }
 
+// ---- Type trees ----
+
 TEST_F(TransferTest, TypeTreeOfTheFixtureCarriesFlagsInternedNamesIndicesAndOffsets)
 {
     SerializeFixture* fixture = NewFixture();
@@ -384,6 +390,8 @@ TEST_F(TransferTest, PathLookupMatchesWholeNamesOnly)
     EXPECT_TRUE(FindTypeTreeNodeByPath(tree.Root(), "m_Curv").IsNull());
     EXPECT_TRUE(FindTypeTreeNodeByPath(tree.Root(), "m_Curve.Array.missing").IsNull());
 }
+
+// ---- Reference walks ----
 
 namespace
 {

@@ -312,3 +312,24 @@ TEST_F(PlayerSettingsTest, AccessorsAnswerFromTheSettingsInSlotZero)
     EXPECT_FALSE(settings->GetAutorotationAllowed(-1));
     EXPECT_EQ(2u, log.CountContaining("orientation out of range"));
 }
+
+TEST_F(PlayerSettingsTest, ResetPutsBackTheDefaultsAndKeepsIdentityAndContent)
+{
+    auto* settings = New<PlayerSettings>();
+    settings->m_DefaultScreenWidth = 320;
+    settings->m_CursorHotspot = Vector2f{3.0f, 4.0f};
+    settings->m_MacFullscreenMode = 0;
+    settings->m_BundleIdentifier = "com.zurad.novel";
+    settings->m_CompanyName = "Zurad";
+    settings->m_SupportedAspectRatios.ratios[AspectRatios::k5by4] = false;
+    settings->m_StackTraceTypes = {0, 2};
+
+    settings->ResetToDefaults();
+    EXPECT_EQ(1024, settings->m_DefaultScreenWidth);
+    EXPECT_EQ(0.0f, settings->m_CursorHotspot.x);
+    EXPECT_EQ(2, settings->m_MacFullscreenMode);
+    EXPECT_EQ("com.Company.ProductName", settings->m_BundleIdentifier);
+    EXPECT_EQ("Zurad", settings->m_CompanyName);
+    EXPECT_FALSE(settings->m_SupportedAspectRatios.ratios[AspectRatios::k5by4]);
+    EXPECT_EQ((std::vector<int32_t>{0, 2, 1, 1, 1, 1}), Values(settings->m_StackTraceTypes));
+}

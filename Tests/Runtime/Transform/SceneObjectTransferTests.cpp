@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+// ---- Fixture ----
+
 namespace
 {
 
@@ -139,6 +141,8 @@ protected:
     std::vector<Object*> m_Loose;
 };
 } // namespace
+
+// ---- Round trips and type trees ----
 
 TEST_F(SceneObjectTransferTest, AHierarchyRoundTripsThroughEachReader)
 {
@@ -287,6 +291,8 @@ TEST_F(SceneObjectTransferTest, TypeTreesListTheFieldsInOrderWithTheirTypesAndFl
     EXPECT_EQ("m_GameObject m_Enabled", TypeTreeChildNames(trees[objects[4]].Root()));
 }
 
+// ---- Cloning and remapping ----
+
 TEST_F(SceneObjectTransferTest, CloningLeavesOutTheLinksInEveryKind)
 {
     const std::vector<Object*> objects = MakeSourceHierarchy();
@@ -364,6 +370,8 @@ TEST_F(SceneObjectTransferTest, RemappingVisitsTheLinksAndResolvesTheNewIDsIntoT
     transform.GetChildrenInternal().clear();
 }
 
+// ---- Older layouts ----
+
 TEST_F(SceneObjectTransferTest, GameObjectsStoredWithVersion3OrOlderAreActiveWhenTheyBelongToAFile)
 {
     GameObject& source = NewLoose<GameObject>(ClassID::GameObject);
@@ -435,6 +443,8 @@ TEST_F(SceneObjectTransferTest, RectTransformsReadTheAnchoredPositionFromItsForm
         EXPECT_EQ((Vector2f{100.0f, 100.0f}), read.GetSizeDelta());
     }
 }
+
+// ---- References on the loading thread ----
 
 TEST_F(SceneObjectTransferTest, ReadReferencesResolveThroughThePersistentManagerOnTheLoadingThread)
 {

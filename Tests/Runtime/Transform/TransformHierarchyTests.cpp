@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+// ---- Fixture ----
+
 namespace
 {
 using TransformHierarchyTest = SceneObjectTest;
@@ -50,6 +52,8 @@ std::vector<int64_t> ChangeBitsOf(const std::string& receiver)
     return bits;
 }
 } // namespace
+
+// ---- World values ----
 
 TEST(TransformScaleTest, ClassificationAndChainTypes)
 {
@@ -186,6 +190,8 @@ TEST_F(TransformHierarchyTest, DirectionsIgnoreScaleButNotItsSignAndTinyScalesDi
     EXPECT_TRUE(CompareApproximately(Matrix4x4f(), worldToLocal, 0.0f));
 }
 
+// ---- Reparenting and storage ----
+
 TEST_F(TransformHierarchyTest, ReparentingKeepsTheWorldPoseOrTheLocalValues)
 {
     GameObject& parent = MakeObject("Parent");
@@ -283,6 +289,8 @@ TEST_F(TransformHierarchyTest, StorageStaysConsistentThroughMovesSplitsAndGrowth
     ExpectTreeConsistent(T(moved));
     EXPECT_EQ(&T(moved), &T(root).GetRoot());
 }
+
+// ---- Change dispatch ----
 
 TEST_F(TransformHierarchyTest, ChangeBitsReachTheSubtree)
 {
@@ -403,6 +411,8 @@ TEST_F(TransformHierarchyTest, LargeDispatchesUseTheTemporaryAllocator)
     }
 }
 
+// ---- Finding and sibling order ----
+
 TEST_F(TransformHierarchyTest, FindFollowsPathsNamesAndActivity)
 {
     GameObject& player = MakeObject("Player");
@@ -468,6 +478,8 @@ TEST_F(TransformHierarchyTest, SiblingIndexMovesBothTheListAndTheStorage)
     }
 }
 
+// ---- Load repair ----
+
 TEST_F(TransformHierarchyTest, LoadedValuesAndChildListsAreRepaired)
 {
     GameObject& parent = MakeObject("Parent");
@@ -491,19 +503,22 @@ TEST_F(TransformHierarchyTest, LoadedValuesAndChildListsAreRepaired)
     EXPECT_EQ(1, log.CountContaining("CheckConsistency: Transform child has another parent"));
 }
 
+// ---- Scene roots ----
+
 namespace
 {
 // Two scene records with root lists, standing in for the scene manager.
 class FakeScenes : public ISceneRootRegistry
 {
 public:
-    FakeScenes()
+    FakeScenes() : m_Replaced(GetSceneRootRegistry())
     {
         for (TransformRootNode& head : m_Heads)
             head.MakeEmptyHead();
         SetSceneRootRegistry(this);
     }
-    ~FakeScenes() override { SetSceneRootRegistry(nullptr); }
+    // The scene manager is the registry the later tests of the process expect.
+    ~FakeScenes() override { SetSceneRootRegistry(m_Replaced); }
 
     RuntimeScene* Scene(int i) { return reinterpret_cast<RuntimeScene*>(&m_Heads[i]); }
     RuntimeScene* GetIntegratingScene() override { return integrating; }
@@ -532,6 +547,7 @@ public:
     RuntimeScene* integrating = nullptr;
 
 private:
+    ISceneRootRegistry* m_Replaced;
     TransformRootNode m_Heads[2];
 };
 } // namespace

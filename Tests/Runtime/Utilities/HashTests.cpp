@@ -4,6 +4,7 @@
 #include "Runtime/Utilities/Hash/MurmurHash.h"
 #include "Runtime/Utilities/Hash/SpookyHash.h"
 #include "Runtime/Utilities/Hash/StringHash.h"
+#include "Tests/Support/ReferenceCrc32.h"
 
 #include <gtest/gtest.h>
 
@@ -30,19 +31,6 @@ uint32_t Crc(const void* data, size_t length)
 {
     return CRCDone(CRCFeed(CRCBegin(), data, length));
 }
-
-// The checksum the slow way: bit by bit, no table.
-uint32_t BitwiseCrc(const uint8_t* data, size_t length)
-{
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < length; ++i)
-    {
-        crc ^= data[i];
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
-    }
-    return ~crc;
-}
 } // namespace
 
 TEST(CRC32Test, CheckValueOfTheNineDigits)
@@ -58,7 +46,7 @@ TEST(CRC32Test, AnyLengthAndAnySplitMatchTheBitwiseDefinition)
 {
     const std::vector<uint8_t> data = Pattern(1100);
     for (size_t length = 0; length <= data.size(); ++length)
-        ASSERT_EQ(BitwiseCrc(data.data(), length), Crc(data.data(), length)) << length;
+        ASSERT_EQ(ReferenceCrc32(data.data(), length), Crc(data.data(), length)) << length;
 
     const uint32_t whole = Crc(data.data(), data.size());
     for (size_t split : {1u, 7u, 15u, 16u, 17u, 33u, 150u, 255u, 256u, 700u, 1099u})
@@ -69,7 +57,7 @@ TEST(CRC32Test, AnyLengthAndAnySplitMatchTheBitwiseDefinition)
         EXPECT_EQ(whole, CRCDone(crc)) << split;
     }
     // An unaligned start reads the same bytes.
-    EXPECT_EQ(BitwiseCrc(data.data() + 3, 1000), Crc(data.data() + 3, 1000));
+    EXPECT_EQ(ReferenceCrc32(data.data() + 3, 1000), Crc(data.data() + 3, 1000));
 }
 
 TEST(MurmurHash2ATest, ReferenceVectors)

@@ -2,6 +2,7 @@
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
 #include "Tests/Runtime/Files/Archive/ArchiveTestSupport.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ReferenceCrc32.h"
 
 #include <gtest/gtest.h>
 
@@ -60,18 +61,6 @@ int FeedInPieces(ArchiveStorageConverter& converter, const std::string& bytes, s
     return last;
 }
 
-uint32_t Crc(const std::string& data)
-{
-    uint32_t crc = 0xFFFFFFFF;
-    for (unsigned char byte : data)
-    {
-        crc ^= byte;
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-    }
-    return ~crc;
-}
-
 class ArchiveConverterTest : public ::testing::Test
 {
 protected:
@@ -111,7 +100,7 @@ TEST_F(ArchiveConverterTest, LzmaStreamsAreReencodedIntoLz4Blocks)
         WithinSeconds(30, [&] { EXPECT_GE(FeedInPieces(converter, stream, 10000), 0); });
         uint32_t crc = 0;
         ASSERT_TRUE(converter.Finish(&crc));
-        EXPECT_EQ(crc, Crc(data));
+        EXPECT_EQ(crc, ReferenceCrc32(data.data(), data.size()));
         EXPECT_EQ(listener.headers, 1);
         EXPECT_EQ(listener.directories, 1);
         EXPECT_EQ(converter.GetProgress(), 1.0f);

@@ -166,7 +166,7 @@ inline std::string BuildRovedFS(const std::vector<FixtureBlock>& blocks, const s
     uint64_t headerSize = signature.size() + 1 + 4 + 6 + 8 + 8 + 4 + 4 + 4;
     uint64_t archiveSize = headerSize + info.size() + data.size();
     BigEndian header;
-    header.Text(signature).U32(options.version).Text("5.x.x").Text("5.4.1f1").U64(archiveSize);
+    header.Text(signature).U32(options.version).Text("5.x.x").Text(kEngineVersionString).U64(archiveSize);
     header.U32(uint32_t(info.size())).U32(uncompressedInfo).U32(flags);
     return options.blocksInfoAtEnd ? header.bytes + data + info : header.bytes + info + data;
 }

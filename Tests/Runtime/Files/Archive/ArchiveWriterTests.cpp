@@ -2,6 +2,7 @@
 #include "Runtime/Files/Archive/ArchiveStorageWriter.h"
 #include "Tests/Runtime/Files/Archive/ArchiveTestSupport.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ReferenceCrc32.h"
 
 #include <gtest/gtest.h>
 
@@ -9,19 +10,6 @@ using namespace archive_test;
 
 namespace
 {
-// The textbook bitwise CRC-32 (IEEE, reflected), independent of the engine's.
-uint32_t ReferenceCrc32(const std::string& data)
-{
-    uint32_t crc = 0xFFFFFFFF;
-    for (unsigned char byte : data)
-    {
-        crc ^= byte;
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-    }
-    return ~crc;
-}
-
 std::string ReadAll(ArchiveStorageReader& reader)
 {
     std::string out(size_t(reader.GetUncompressedSize()), '\0');
@@ -59,7 +47,7 @@ TEST_F(ArchiveWriterTest, BlocksOfTheGivenSizeRoundTripWithTheStandardCrc)
         ASSERT_TRUE(writer.AddNode("level0.resS", 0, 200000, 100000));
         uint32_t crc = 0;
         ASSERT_TRUE(writer.Finish(&crc));
-        EXPECT_EQ(crc, ReferenceCrc32(data));
+        EXPECT_EQ(crc, ReferenceCrc32(data.data(), data.size()));
         EXPECT_FALSE(PathExists((path + ".tmp").c_str()));
 
         ArchiveStorageReader* reader = NewWithLabel<ArchiveStorageReader>(kMemFile);
