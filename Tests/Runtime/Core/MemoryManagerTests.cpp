@@ -206,7 +206,9 @@ TEST(MemoryManagerTest, DebugAllocatorSwitchMapsEveryLabelWithItsGuardMode)
         for (int label = 0; label < kMemLabelCount; ++label)
         {
             if (label != kMemTempAlloc)
+            {
                 EXPECT_EQ(debug, manager.GetAllocator(label)) << label;
+            }
         }
         // No thread gets a stack: label 1 falls through to the debug allocator.
         void* block = manager.Allocate(100, 16, kMemTempAlloc, 0, "", __LINE__);
