@@ -7,11 +7,13 @@
 
 namespace
 {
-// The managed side hands over the message's text.
+// The managed side hands over the message's text. The record names no engine
+// source: the message is the script's, and the managed stack-trace stage supplies
+// the script's location where one is known.
 void LogScriptMessage(ScriptingObjectPtr text, uint32_t mode)
 {
     const std::string message = ScriptingStringToUTF8(reinterpret_cast<ScriptingStringPtr>(text));
-    LogMessage(message, mode);
+    LogMessage(message.c_str(), 0, "", 0, mode);
 }
 
 void Debug_Log(ScriptingObjectPtr text)

@@ -21,4 +21,6 @@ TEST(ManagedDebug, MessagesReachTheLogAsTheirTextWithTheirLogType)
     EXPECT_EQ(kLogTypeWarning, log.Entries()[1].type);
     EXPECT_EQ(kLogTypeError, log.Entries()[2].type);
     EXPECT_NE(std::string::npos, console.Text().find("Start on Sample"));
+    // The location is the script's to give: no engine source is named.
+    EXPECT_NE(std::string::npos, console.Text().find("broken\n \n(Filename:  Line: 0)")) << console.Text();
 }
