@@ -1,184 +1,125 @@
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 
 #include "Runtime/Core/Allocator/Memory.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 
+#include <algorithm>
+#include <bit>
 #include <new>
 
 namespace
 {
-// The table header occupies the first 16 bytes of its block, the buckets follow.
-constexpr size_t kTableHeaderSize = 16;
+// A directory's first growth covers this many pages (2 MB of IDs per sign).
+constexpr uint32_t kMinDirectoryPageCount = 8;
 } // namespace
 
-InstanceIDMap::InstanceIDMap(uint32_t bucketCount)
-{
-    uint32_t count = kMinBucketCount;
-    while (count < bucketCount)
-        count *= 2;
-    m_Table.store(AllocateTable(count), std::memory_order_release);
-}
+InstanceIDMap::Directory InstanceIDMap::sNoPages{0};
+
+InstanceIDMap::InstanceIDMap() : m_Directories{&sNoPages, &sNoPages}, m_Retired(kMemSTL) {}
 
 InstanceIDMap::~InstanceIDMap()
 {
-    FreeTable(m_Table.load(std::memory_order_relaxed));
-    for (Table* table : m_RetiredTables)
-        FreeTable(table);
-}
-
-InstanceIDMap::Table* InstanceIDMap::AllocateTable(uint32_t bucketCount)
-{
-    static_assert(sizeof(Table) <= kTableHeaderSize);
-    static_assert(sizeof(Bucket) == 16);
-    void* block = AllocateWithOptions(kTableHeaderSize + uint64_t(bucketCount) * sizeof(Bucket), 16, kMemSTL,
-                                      kAllocateOptionNone, __FILE__, __LINE__);
-    Table* table = new (block) Table;
-    table->mask = bucketCount - 1;
-    table->buckets = reinterpret_cast<Bucket*>(static_cast<char*>(block) + kTableHeaderSize);
-    for (uint32_t i = 0; i < bucketCount; ++i)
+    for (std::atomic<Directory*>& slot : m_Directories)
     {
-        Bucket* bucket = new (&table->buckets[i]) Bucket;
-        bucket->key.store(kEmptyKey, std::memory_order_relaxed);
-        bucket->object.store(nullptr, std::memory_order_relaxed);
-    }
-    return table;
-}
-
-void InstanceIDMap::FreeTable(Table* table)
-{
-    FreeWithLabel(table, kMemSTL);
-}
-
-uint32_t InstanceIDMap::FindInsertPosition(const Table& table, int32_t instanceID, bool& found) const
-{
-    const bool hasDeleted = m_DeletedCount != 0;
-    uint32_t firstDeleted = UINT32_MAX;
-    uint32_t index = Hash(uint32_t(instanceID)) & table.mask;
-    for (uint32_t step = 1;; ++step)
-    {
-        const int32_t key = table.buckets[index].key.load(std::memory_order_relaxed);
-        if (key == instanceID)
+        Directory* directory = slot.load(std::memory_order_relaxed);
+        if (directory == &sNoPages)
+            continue;
+        for (uint32_t i = 0; i < directory->pageCount; ++i)
         {
-            found = true;
-            return index;
+            if (Page* page = directory->Entries()[i].page.load(std::memory_order_relaxed))
+                FreeWithLabel(page, kMemSTL);
         }
-        if (key == kEmptyKey)
-        {
-            found = false;
-            return firstDeleted != UINT32_MAX ? firstDeleted : index;
-        }
-        if (hasDeleted && key == kDeletedKey && firstDeleted == UINT32_MAX)
-            firstDeleted = index;
-        index = (index + step) & table.mask;
+        FreeWithLabel(directory, kMemSTL);
     }
 }
+
+// ---- Changes ----
 
 bool InstanceIDMap::Insert(int32_t instanceID, Object* object)
 {
-    ReleaseRetiredTablesOnMainThread();
-    ResizeBeforeInsert();
+    ROVED_ASSERT(object != nullptr);
+    m_Retired.ReleaseOnMainThread();
+    const DirectPosition position = PositionOf(instanceID);
+    if (!position.direct)
+        return m_Fallback.Insert(instanceID, object);
 
-    Table& table = *m_Table.load(std::memory_order_relaxed);
-    bool found = false;
-    const uint32_t index = FindInsertPosition(table, instanceID, found);
-    if (found)
+    PageEntry& entry = EntryForInsert(position.sign, position.slot >> kPageSlotShift);
+    std::atomic<Object*>& slot =
+        entry.page.load(std::memory_order_relaxed)->slots[position.slot & (kPageSlotCount - 1)];
+    if (slot.load(std::memory_order_relaxed) != nullptr)
         return false;
-
-    Bucket& bucket = table.buckets[index];
-    if (bucket.key.load(std::memory_order_relaxed) == kDeletedKey)
-        --m_DeletedCount;
-    else
-        ++m_UsedCount;
-    // The object first: a reader that sees the key must see its object. Released,
-    // so that a reader that sees it also sees an earlier erasure of this bucket.
-    bucket.object.store(object, std::memory_order_release);
-    bucket.key.store(instanceID, std::memory_order_release);
-    m_LiveCount.store(m_UsedCount - m_DeletedCount, std::memory_order_relaxed);
+    // Released: a reader that sees the pointer sees the object it was given.
+    slot.store(object, std::memory_order_release);
+    ++entry.liveCount;
+    m_DirectLiveCount.store(m_DirectLiveCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     return true;
 }
 
 bool InstanceIDMap::Erase(int32_t instanceID)
 {
-    ReleaseRetiredTablesOnMainThread();
-    if (m_LiveCount.load(std::memory_order_relaxed) == 0)
+    m_Retired.ReleaseOnMainThread();
+    const DirectPosition position = PositionOf(instanceID);
+    if (!position.direct)
+        return m_Fallback.Erase(instanceID);
+
+    Directory& directory = *m_Directories[position.sign].load(std::memory_order_relaxed);
+    const uint32_t pageIndex = position.slot >> kPageSlotShift;
+    if (pageIndex >= directory.pageCount)
+        return false;
+    PageEntry& entry = directory.Entries()[pageIndex];
+    Page* page = entry.page.load(std::memory_order_relaxed);
+    if (page == nullptr)
+        return false;
+    std::atomic<Object*>& slot = page->slots[position.slot & (kPageSlotCount - 1)];
+    if (slot.load(std::memory_order_relaxed) == nullptr)
         return false;
 
-    Table& table = *m_Table.load(std::memory_order_relaxed);
-    bool found = false;
-    const uint32_t index = FindInsertPosition(table, instanceID, found);
-    if (!found)
-        return false;
-
-    Bucket& bucket = table.buckets[index];
-    bucket.key.store(kDeletedKey, std::memory_order_release);
-    bucket.object.store(nullptr, std::memory_order_release);
-    ++m_DeletedCount;
-    m_LiveCount.store(m_UsedCount - m_DeletedCount, std::memory_order_relaxed);
-    m_ConsiderShrink = true;
+    slot.store(nullptr, std::memory_order_release);
+    m_DirectLiveCount.store(m_DirectLiveCount.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    if (--entry.liveCount == 0)
+    {
+        // Runtime IDs are never handed out again, so an emptied page behind them
+        // would stay empty: it goes at once.
+        entry.page.store(nullptr, std::memory_order_release);
+        m_Retired.Retire(page);
+        --m_PageCount;
+    }
     return true;
 }
 
-void InstanceIDMap::ResizeBeforeInsert()
+// ---- Pages and directories ----
+
+InstanceIDMap::PageEntry& InstanceIDMap::EntryForInsert(uint32_t sign, uint32_t pageIndex)
 {
-    uint32_t bucketCount = GetBucketCount();
-    const uint32_t live = m_UsedCount - m_DeletedCount;
-
-    if (m_ConsiderShrink)
+    if (pageIndex >= m_Directories[sign].load(std::memory_order_relaxed)->pageCount)
+        GrowDirectory(sign, pageIndex + 1);
+    PageEntry& entry = m_Directories[sign].load(std::memory_order_relaxed)->Entries()[pageIndex];
+    if (entry.page.load(std::memory_order_relaxed) == nullptr)
     {
-        m_ConsiderShrink = false;
-        if (live < bucketCount / 5 && bucketCount > kMinBucketCount)
-        {
-            uint32_t newCount = bucketCount / 2;
-            while (newCount > kMinBucketCount && live < newCount / 5)
-                newCount /= 2;
-            Rebuild(newCount);
-            bucketCount = newCount;
-        }
+        void* block = AllocateWithOptions(sizeof(Page), 64, kMemSTL, kAllocateOptionNone, __FILE__, __LINE__);
+        // Value-initialised slots are null: empty. Published with release after.
+        entry.page.store(new (block) Page(), std::memory_order_release);
+        ++m_PageCount;
     }
-
-    if (m_UsedCount + 1 > bucketCount / 2)
-    {
-        uint32_t newCount = kMinBucketCount;
-        while (!(live + 1 < newCount / 2))
-            newCount *= 2;
-        Rebuild(newCount);
-    }
+    return entry;
 }
 
-void InstanceIDMap::Rebuild(uint32_t bucketCount)
+void InstanceIDMap::GrowDirectory(uint32_t sign, uint32_t pageCount)
 {
-    Table* old = m_Table.load(std::memory_order_relaxed);
-    Table* fresh = AllocateTable(bucketCount);
-    for (uint32_t i = 0; i <= old->mask; ++i)
+    Directory* old = m_Directories[sign].load(std::memory_order_relaxed);
+    const uint32_t newCount = std::max({std::bit_ceil(pageCount), 2 * old->pageCount, kMinDirectoryPageCount});
+    void* block = AllocateWithOptions(sizeof(Directory) + uint64_t(newCount) * sizeof(PageEntry), alignof(Directory),
+                                      kMemSTL, kAllocateOptionNone, __FILE__, __LINE__);
+    Directory* fresh = new (block) Directory{newCount};
+    PageEntry* entries = fresh->Entries();
+    for (uint32_t i = 0; i < newCount; ++i)
     {
-        const int32_t key = old->buckets[i].key.load(std::memory_order_relaxed);
-        if (key == kEmptyKey || key == kDeletedKey)
-            continue;
-        uint32_t index = Hash(uint32_t(key)) & fresh->mask;
-        for (uint32_t step = 1; fresh->buckets[index].key.load(std::memory_order_relaxed) != kEmptyKey; ++step)
-            index = (index + step) & fresh->mask;
-        fresh->buckets[index].object.store(old->buckets[i].object.load(std::memory_order_relaxed),
-                                           std::memory_order_relaxed);
-        fresh->buckets[index].key.store(key, std::memory_order_relaxed);
+        const bool copied = i < old->pageCount;
+        new (&entries[i]) PageEntry{{copied ? old->Entries()[i].page.load(std::memory_order_relaxed) : nullptr},
+                                    copied ? old->Entries()[i].liveCount : 0};
     }
-    m_UsedCount -= m_DeletedCount;
-    m_DeletedCount = 0;
-
-    // Publishing with release makes the filled table visible to lock-free readers.
-    m_Table.store(fresh, std::memory_order_release);
-    if (CurrentThreadIsMainThread())
-        FreeTable(old);
-    else
-        m_RetiredTables.push_back(old);
-}
-
-void InstanceIDMap::ReleaseRetiredTablesOnMainThread()
-{
-    // Only the main thread reads without the lock, so once it is here (changing
-    // the map under the lock) it is not reading any table.
-    if (m_RetiredTables.empty() || !CurrentThreadIsMainThread())
-        return;
-    for (Table* table : m_RetiredTables)
-        FreeTable(table);
-    m_RetiredTables.clear();
+    // Publishing with release makes the filled directory visible to lock-free readers.
+    m_Directories[sign].store(fresh, std::memory_order_release);
+    if (old != &sNoPages)
+        m_Retired.Retire(old);
 }

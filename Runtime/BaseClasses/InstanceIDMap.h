@@ -1,120 +1,145 @@
 #pragma once
 
+#include "Runtime/BaseClasses/InstanceIDHashTable.h"
+#include "Runtime/BaseClasses/MainThreadRetiredBlocks.h"
+
 #include <atomic>
 #include <cstdint>
-#include <vector>
 
 class Object;
 
-// The registry's map from instance ID to live object: an open-addressing hash
-// table (Jenkins integer hash, triangular probing, power-of-two bucket counts).
+// The registry's map from instance ID to live object. IDs are handed out in order
+// (runtime objects: -12, -14, ... ; objects of serialized files: 2, 4, ..., whole
+// blocks for a scene file), so the live IDs crowd two dense ranges around zero.
+// An even ID of those ranges has a slot of its own: the slots of 512 neighbouring
+// IDs form a page, one directory of pages per sign. A slot holds the object
+// pointer alone, null when empty, so fresh zeroed memory is an empty page, lookups
+// are two dependent loads, and neighbours share cache lines. Pages are allocated
+// when an ID of theirs arrives and freed when their last ID leaves; the empty map
+// owns no page. Every other ID (odd, or beyond the ranges, as damaged files can
+// name) goes to the fallback hash table.
 //
 // Writers (Insert, Erase) hold the registry lock. Find takes no lock: the main
-// thread looks objects up while the loading thread may insert. So that such a
-// reader never probes a table that is being rebuilt or freed, the buckets live in
-// a table block published through one atomic pointer: a rebuild fills a fresh
-// block and publishes it, and the replaced block stays allocated until the main
-// thread, the only unlocked reader, is known not to be reading it (it is freed
-// at once when the main thread rebuilds, else at the main thread's next change
-// of the map). Within a table a bucket's object is stored before its key, so a
-// reader that sees the key also sees the object; a reader that sees an object
-// also sees the erasure of the key that held the bucket before.
+// thread looks objects up while the loading thread may insert. A reader reaches a
+// slot through the directory pointer and the page pointer, each published with
+// release after its block is filled. A replaced directory and a freed page are
+// retired (MainThreadRetiredBlocks), so a block the reader still holds stays
+// readable. A slot belongs to one ID only, so a lookup racing with an erasure and
+// a reuse answers that ID's object or null, never another ID's object.
 class InstanceIDMap
 {
 public:
-    static constexpr int32_t kEmptyKey = -1;
-    static constexpr int32_t kDeletedKey = -2;
-    static constexpr uint32_t kMinBucketCount = 32;
-    static constexpr uint32_t kInitialBucketCount = 131072;
+    static constexpr uint32_t kPageSlotShift = 9;
+    static constexpr uint32_t kPageSlotCount = 1u << kPageSlotShift;
+    // Slots per sign: even IDs in [-2 * kDirectSlotCount, 2 * kDirectSlotCount) are
+    // direct. The bound caps a directory at 32,768 pages (512 KB).
+    static constexpr uint32_t kDirectSlotCount = 1u << 24;
 
-    explicit InstanceIDMap(uint32_t bucketCount = kInitialBucketCount);
+    InstanceIDMap();
     ~InstanceIDMap();
     InstanceIDMap(const InstanceIDMap&) = delete;
     InstanceIDMap& operator=(const InstanceIDMap&) = delete;
 
-    // The object stored under the ID, or null (absent, or stored as null).
+    // The object stored under the ID, or null.
     Object* Find(int32_t instanceID) const
     {
-        if (m_LiveCount.load(std::memory_order_relaxed) == 0)
+        const DirectPosition position = PositionOf(instanceID);
+        if (!position.direct)
+            return m_Fallback.Find(instanceID);
+        const Directory* directory = m_Directories[position.sign].load(std::memory_order_acquire);
+        const uint32_t pageIndex = position.slot >> kPageSlotShift;
+        if (pageIndex >= directory->pageCount)
             return nullptr;
-        const Table* table = m_Table.load(std::memory_order_acquire);
-        uint32_t index = Hash(uint32_t(instanceID)) & table->mask;
-        for (uint32_t step = 1;; ++step)
-        {
-            const Bucket& bucket = table->buckets[index];
-            const int32_t key = bucket.key.load(std::memory_order_acquire);
-            if (key == instanceID)
-            {
-                // The bucket may be erased and taken by another ID between the two
-                // loads: the key read again after the object tells.
-                Object* object = bucket.object.load(std::memory_order_acquire);
-                return bucket.key.load(std::memory_order_relaxed) == instanceID ? object : nullptr;
-            }
-            if (key == kEmptyKey)
-                return nullptr;
-            index = (index + step) & table->mask;
-        }
+        const Page* page = directory->Entries()[pageIndex].page.load(std::memory_order_acquire);
+        if (page == nullptr)
+            return nullptr;
+        return page->slots[position.slot & (kPageSlotCount - 1)].load(std::memory_order_acquire);
     }
 
     // Inserts the pair unless the ID is present (then nothing changes and false is
-    // returned). May rebuild the table first.
+    // returned). The object is not null.
     bool Insert(int32_t instanceID, Object* object);
     // Removes the ID; false when it was absent.
     bool Erase(int32_t instanceID);
 
-    uint32_t GetBucketCount() const { return m_Table.load(std::memory_order_relaxed)->mask + 1; }
-    uint32_t GetLiveCount() const { return m_LiveCount.load(std::memory_order_relaxed); }
+    uint32_t GetLiveCount() const
+    {
+        return m_DirectLiveCount.load(std::memory_order_relaxed) + m_Fallback.GetLiveCount();
+    }
+    // Pages allocated now (for writers and tests).
+    uint32_t GetPageCount() const { return m_PageCount; }
 
-    // Visits every live (ID, object) pair in bucket order. Readers that are not the
-    // main thread hold the registry lock.
+    // Visits every live (ID, object) pair: the allocated pages' filled slots, then
+    // the fallback's entries. Readers that are not the main thread hold the
+    // registry lock.
     template <typename Visitor> void ForEach(Visitor&& visit) const
     {
-        const Table* table = m_Table.load(std::memory_order_acquire);
-        for (uint32_t i = 0; i <= table->mask; ++i)
+        for (uint32_t sign = 0; sign < 2; ++sign)
         {
-            const int32_t key = table->buckets[i].key.load(std::memory_order_acquire);
-            if (key != kEmptyKey && key != kDeletedKey)
-                visit(key, table->buckets[i].object.load(std::memory_order_relaxed));
+            const Directory* directory = m_Directories[sign].load(std::memory_order_acquire);
+            for (uint32_t pageIndex = 0; pageIndex < directory->pageCount; ++pageIndex)
+            {
+                const Page* page = directory->Entries()[pageIndex].page.load(std::memory_order_acquire);
+                if (page == nullptr)
+                    continue;
+                for (uint32_t i = 0; i < kPageSlotCount; ++i)
+                {
+                    if (Object* object = page->slots[i].load(std::memory_order_acquire))
+                        visit(IDOf(sign, (pageIndex << kPageSlotShift) + i), object);
+                }
+            }
         }
-    }
-
-    // Robert Jenkins' 32-bit integer hash.
-    static uint32_t Hash(uint32_t a)
-    {
-        a = (a + 0x7ed55d16u) + (a << 12);
-        a = (a ^ 0xc761c23cu) ^ (a >> 19);
-        a = (a + 0x165667b1u) + (a << 5);
-        a = (a + 0xd3a2646cu) ^ (a << 9);
-        a = (a + 0xfd7046c5u) + (a << 3);
-        a = (a ^ 0xb55a4f09u) ^ (a >> 16);
-        return a;
+        m_Fallback.ForEach(visit);
     }
 
 private:
-    struct Bucket
+    struct Page
     {
-        std::atomic<int32_t> key;
-        std::atomic<Object*> object;
+        std::atomic<Object*> slots[kPageSlotCount];
     };
-    struct Table
+    struct PageEntry
     {
-        uint32_t mask;
-        Bucket* buckets; // mask + 1 buckets, in the same block right after this header
+        std::atomic<Page*> page;
+        uint32_t liveCount; // writers only
+    };
+    // A header followed, in the same block, by pageCount entries.
+    struct alignas(16) Directory
+    {
+        uint32_t pageCount;
+
+        PageEntry* Entries() { return reinterpret_cast<PageEntry*>(this + 1); }
+        const PageEntry* Entries() const { return reinterpret_cast<const PageEntry*>(this + 1); }
+    };
+    struct DirectPosition
+    {
+        bool direct;
+        uint32_t sign; // 1 for negative IDs
+        uint32_t slot; // |ID| / 2 - 1 for negative IDs, ID / 2 for the others
     };
 
-    static Table* AllocateTable(uint32_t bucketCount);
-    static void FreeTable(Table* table);
-    // Index of the key's bucket, or of the bucket where it would go (first deleted
-    // bucket on the way, else the empty bucket that ended the search).
-    uint32_t FindInsertPosition(const Table& table, int32_t instanceID, bool& found) const;
-    void ResizeBeforeInsert();
-    void Rebuild(uint32_t bucketCount);
-    void ReleaseRetiredTablesOnMainThread();
+    static DirectPosition PositionOf(int32_t instanceID)
+    {
+        const uint32_t bits = uint32_t(instanceID);
+        // Flipping the bits of a negative even ID gives 2 * slot + 1: -2 -> slot 0.
+        const uint32_t slot = (bits ^ uint32_t(instanceID >> 31)) >> 1;
+        return DirectPosition{(bits & 1) == 0 && slot < kDirectSlotCount, bits >> 31, slot};
+    }
+    static int32_t IDOf(uint32_t sign, uint32_t slot)
+    {
+        const uint32_t doubled = slot << 1;
+        return int32_t(sign != 0 ? ~(doubled | 1) : doubled);
+    }
 
-    std::atomic<Table*> m_Table;
-    std::atomic<uint32_t> m_LiveCount{0};
-    uint32_t m_UsedCount = 0; // live plus deleted buckets
-    uint32_t m_DeletedCount = 0;
-    bool m_ConsiderShrink = false;
-    std::vector<Table*> m_RetiredTables;
+    // The entry of the page that holds the slot, directory grown and page
+    // allocated as needed.
+    PageEntry& EntryForInsert(uint32_t sign, uint32_t pageIndex);
+    void GrowDirectory(uint32_t sign, uint32_t pageCount);
+
+    static Directory sNoPages;
+
+    std::atomic<Directory*> m_Directories[2];
+    std::atomic<uint32_t> m_DirectLiveCount{0};
+    uint32_t m_PageCount = 0;
+    InstanceIDHashTable m_Fallback;
+    MainThreadRetiredBlocks m_Retired;
 };

@@ -70,7 +70,7 @@ InstanceIDMap* ObjectRegistryDetail::gInstanceIDMap;
 InstanceIDMap& ObjectRegistryDetail::CreateInstanceIDMap()
 {
     if (gInstanceIDMap == nullptr)
-        gInstanceIDMap = NewWithLabel<InstanceIDMap>(kMemBaseObject, InstanceIDMap::kInitialBucketCount);
+        gInstanceIDMap = NewWithLabel<InstanceIDMap>(kMemBaseObject);
     return *gInstanceIDMap;
 }
 

@@ -1,6 +1,6 @@
 #include "Runtime/Loading/PendingObjectTable.h"
 
-#include "Runtime/BaseClasses/InstanceIDMap.h"
+#include "Runtime/BaseClasses/InstanceIDHashTable.h"
 
 PendingObjectTable::PendingObjectTable() : m_Buckets(kMinBucketCount, PendingObject(), kMemSerialization) {}
 
@@ -9,7 +9,7 @@ PendingObject* PendingObjectTable::Find(int32_t instanceID)
     if (m_LiveCount == 0 || instanceID == kEmptyKey || instanceID == kDeletedKey)
         return nullptr;
     const uint32_t mask = GetBucketCount() - 1;
-    uint32_t index = InstanceIDMap::Hash(uint32_t(instanceID)) & mask;
+    uint32_t index = InstanceIDHashTable::Hash(uint32_t(instanceID)) & mask;
     for (uint32_t step = 1; step <= mask + 1; ++step)
     {
         PendingObject& bucket = m_Buckets[index];
@@ -26,7 +26,7 @@ PendingObject& PendingObjectTable::Insert(int32_t instanceID)
 {
     PrepareInsertion();
     const uint32_t mask = GetBucketCount() - 1;
-    uint32_t index = InstanceIDMap::Hash(uint32_t(instanceID)) & mask;
+    uint32_t index = InstanceIDHashTable::Hash(uint32_t(instanceID)) & mask;
     // Triangular probing over a power-of-two table visits every bucket, and the
     // table always keeps empty buckets, so this ends.
     for (uint32_t step = 1;; ++step)
@@ -92,7 +92,7 @@ void PendingObjectTable::Rebuild(uint32_t bucketCount)
     {
         if (entry.key == kEmptyKey || entry.key == kDeletedKey)
             continue;
-        uint32_t index = InstanceIDMap::Hash(uint32_t(entry.key)) & mask;
+        uint32_t index = InstanceIDHashTable::Hash(uint32_t(entry.key)) & mask;
         for (uint32_t step = 1; m_Buckets[index].key != kEmptyKey; ++step)
             index = (index + step) & mask;
         m_Buckets[index] = entry;

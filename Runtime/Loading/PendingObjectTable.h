@@ -21,7 +21,7 @@ struct PendingObject
 };
 
 // The persistent manager's table of pending objects by instance ID: open
-// addressing with the instance-ID map's hash (Jenkins) and triangular probing.
+// addressing with the instance-ID hash table's hash (Jenkins) and triangular probing.
 // It grows before an insertion to keep the live entries under half of the
 // buckets and, after erasures, shrinks at the next insertion while they are under
 // a fifth (never below 32 buckets). The owner locks it.

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/InstanceIDHashTable.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
@@ -51,7 +52,7 @@ struct Candidate
     bool IsKeepLoaded() const { return (bits & kKeepLoadedBit) != 0; }
 };
 
-// Instance ID -> candidate index: open addressing of the instance-ID map's kind,
+// Instance ID -> candidate index: open addressing of the instance-ID hash table's kind,
 // sized once for twice the candidates.
 class CandidateMap
 {
@@ -67,7 +68,7 @@ public:
     void Insert(int32_t instanceID, int32_t index)
     {
         const uint32_t mask = uint32_t(m_Keys.size()) - 1;
-        uint32_t slot = InstanceIDMap::Hash(uint32_t(instanceID)) & mask;
+        uint32_t slot = InstanceIDHashTable::Hash(uint32_t(instanceID)) & mask;
         for (uint32_t step = 1; m_Keys[slot] != kEmptyKey && m_Keys[slot] != instanceID; ++step)
             slot = (slot + step) & mask;
         m_Keys[slot] = instanceID;
@@ -79,7 +80,7 @@ public:
         if (instanceID == kEmptyKey)
             return -1;
         const uint32_t mask = uint32_t(m_Keys.size()) - 1;
-        uint32_t slot = InstanceIDMap::Hash(uint32_t(instanceID)) & mask;
+        uint32_t slot = InstanceIDHashTable::Hash(uint32_t(instanceID)) & mask;
         for (uint32_t step = 1; m_Keys[slot] != kEmptyKey; ++step)
         {
             if (m_Keys[slot] == instanceID)

@@ -5,6 +5,7 @@
 // every start-up pays.
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
+#include "Runtime/BaseClasses/InstanceIDHashTable.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -102,6 +103,17 @@ void ConstructEmptyInstanceIDMap(benchmark::State& state)
         benchmark::DoNotOptimize(&map);
     }
 }
+
+// The baseline: the registry's map used to be a hash table of 131,072 buckets
+// from the start.
+void ConstructEmptyHashTableOf131072Buckets(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        InstanceIDHashTable table(131072);
+        benchmark::DoNotOptimize(&table);
+    }
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -124,10 +136,13 @@ int main(int argc, char** argv)
         pairs.emplace_back("PPtrDereference/" + std::to_string(count), "StdUnorderedMapFind/" + std::to_string(count));
     }
     benchmark::RegisterBenchmark("ConstructEmptyInstanceIDMap", ConstructEmptyInstanceIDMap);
+    benchmark::RegisterBenchmark("ConstructEmptyHashTableOf131072Buckets", ConstructEmptyHashTableOf131072Buckets);
+    pairs.emplace_back("ConstructEmptyInstanceIDMap", "ConstructEmptyHashTableOf131072Buckets");
 
     BaselineReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintComparisons(pairs, "PPtr dereference at most 1/1.5 of std::unordered_map's time (ratio <= 0.67)");
+    reporter.PrintComparisons(pairs, "PPtr dereference at most 1/1.5 of std::unordered_map's time (ratio <= 0.67); "
+                                     "the empty map costs start-up next to nothing");
     gPopulation.reset();
     benchmark::Shutdown();
     return 0;
