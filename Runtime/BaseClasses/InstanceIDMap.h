@@ -13,11 +13,11 @@ class Object;
 // blocks for a scene file), so the live IDs crowd two dense ranges around zero.
 // An even ID of those ranges has a slot of its own: the slots of 512 neighbouring
 // IDs form a page, one directory of pages per sign. A slot holds the object
-// pointer alone, null when empty, so fresh zeroed memory is an empty page, lookups
-// are two dependent loads, and neighbours share cache lines. Pages are allocated
-// when an ID of theirs arrives and freed when their last ID leaves; the empty map
-// owns no page. Every other ID (odd, or beyond the ranges, as damaged files can
-// name) goes to the fallback hash table.
+// pointer alone, null when empty, so fresh zeroed memory is an empty page, a lookup
+// goes straight from the directory to the page to the slot, and neighbours share
+// cache lines. Pages are allocated when an ID of theirs arrives and freed when
+// their last ID leaves; the empty map owns no page. Every other ID (odd, or beyond
+// the ranges, as damaged files can name) goes to the fallback hash table.
 //
 // Writers (Insert, Erase) hold the registry lock. Find takes no lock: the main
 // thread looks objects up while the loading thread may insert. A reader reaches a
