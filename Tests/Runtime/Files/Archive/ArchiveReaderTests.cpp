@@ -197,7 +197,8 @@ TEST_F(ArchiveReaderTest, CraftedSizesAreRefusedBeforeAnythingIsAllocated)
                           Case{"node count beyond the blocks info", patchU32(archive, 76, 0x7FFFFFFF)},
                           Case{"block larger than LZ4 can expand", patchU32(archive, 66, 0xF0000000)},
                           Case{"block beyond the archive", patchU32(archive, 70, 0x00F00000)},
-                          Case{"blocks info that does not decode", patchU32(lz4Info, 38, 5000)}})
+                          Case{"blocks info that does not decode", patchU32(lz4Info, 38, 5000)},
+                          Case{"compressed blocks info of no bytes", patchU32(lz4Info, 34, 0)}})
     {
         SCOPED_TRACE(c.name);
         LogCapture log;
