@@ -144,8 +144,11 @@ int ArchiveStorageReader::ReadHeaderAndBlocksInfo(uint64_t archiveOffset)
     if (result != 0)
         return result;
 
+    // Data that would start past the file's end has not arrived yet (a local file
+    // seeks past its end, a memory file does not).
     m_DataStart = archiveOffset + GetArchiveDataOffset(m_Header);
-    if (m_DataStart > INT64_MAX || !m_File.Seek(int64_t(m_DataStart), kFileOriginBegin))
+    if (m_DataStart > INT64_MAX || m_DataStart > m_File.GetLength() ||
+        !m_File.Seek(int64_t(m_DataStart), kFileOriginBegin))
         return 1;
     m_BytesRead = m_File.Tell();
 

@@ -163,6 +163,17 @@ TEST_F(ArchiveReaderTest, ANewerVersionIsRefusedAndACutHeaderWaitsSilently)
     {
         EXPECT_EQ(Open(archive.substr(0, cut)), 1) << cut;
     }
+    // A whole header whose data would start past the file's end waits as well, in a
+    // local file (which seeks past its end) as in memory. A web stream keeps its data
+    // offset after its two texts and one number.
+    std::string web = BuildLegacyStream(true, 1, "data");
+    size_t dataOffsetAt = std::string(kRovedWebSignature).size() + 1 + 4 + 6 + 8 + 4;
+    web[dataOffsetAt + 2] = '\x10';
+    for (bool memory : {false, true})
+    {
+        inMemory = memory;
+        EXPECT_EQ(Open(web), 1) << (memory ? "in memory" : "in a local file");
+    }
     EXPECT_EQ(log.Count(), 0u);
     EXPECT_EQ(Open(std::string("NotAnArchive\0....................", 33)), -1);
 }
