@@ -38,7 +38,8 @@ public:
     int ReadHeader(const char* path, uint64_t archiveOffset = 0);
 
     // Counted opening and closing of the shared file; closing the last user frees the
-    // decoded blocks.
+    // decoded blocks. A local file's mapping stays until the reader is destroyed or
+    // the file is opened again changed (replaced, grown).
     bool OpenFile();
     void CloseFile();
 
