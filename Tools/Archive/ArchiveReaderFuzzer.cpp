@@ -15,13 +15,14 @@
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/MemoryFile.h"
 #include "Runtime/Utilities/Hash/CRC32.h"
-#include "Tests/Support/TemporaryFolder.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -84,8 +85,9 @@ ReadOutcome ReadArchive(const FileSystemEntry& entry)
     return outcome;
 }
 
-// Where each input is written as a local file; removed when the fuzzer exits.
-TemporaryFolder* gFolder = nullptr;
+// The local file each input is written to (one per fuzzing process), removed again
+// once it is read.
+std::string gLocalPath;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -97,8 +99,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     ExecuteInitializations();
     CreateFileSystem();
     SetConsoleOutputHook(&DropConsoleOutput);
-    static TemporaryFolder folder;
-    gFolder = &folder;
+    gLocalPath =
+        (std::filesystem::temp_directory_path() / ("archive-reader-fuzzer-" + std::to_string(getpid()))).string();
     return 0;
 }
 
@@ -108,12 +110,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CreateMemoryFileEntry(memoryEntry, kMemTempAlloc, kFileReadMode, const_cast<uint8_t*>(data), size, false);
     ReadOutcome fromMemory = ReadArchive(memoryEntry);
 
-    std::string path = *gFolder / "input";
-    FILE* file = fopen(path.c_str(), "wb");
+    FILE* file = fopen(gLocalPath.c_str(), "wb");
     if (file == nullptr || fwrite(data, 1, size, file) != size || fclose(file) != 0)
         abort();
-    FileSystemEntry localEntry(path.c_str());
-    if (!(ReadArchive(localEntry) == fromMemory))
+    FileSystemEntry localEntry(gLocalPath.c_str());
+    ReadOutcome fromLocalFile = ReadArchive(localEntry);
+    std::remove(gLocalPath.c_str());
+    if (!(fromLocalFile == fromMemory))
     {
         std::fprintf(stderr, "the mapped local file read differently from the memory file\n");
         abort();
