@@ -62,6 +62,14 @@ uint32_t LocalFileSystemPosix::ErrorCodeFromErrno(int error)
 
 // ---- Open files ----
 
+int LocalFileSystemPosix::DescriptorOf(const FileSystemEntry& entry)
+{
+    if (dynamic_cast<LocalFileSystemPosix*>(entry.Opener()) == nullptr)
+        return -1;
+    FILE* stream = StreamOf(entry);
+    return stream != nullptr ? fileno(stream) : -1;
+}
+
 bool LocalFileSystemPosix::Open(FileSystemEntry& entry, int32_t mode, int32_t /*flags*/)
 {
     static const char* const kModes[] = {"rb", "wb", "r+b", "ab"};

@@ -62,6 +62,10 @@ public:
 
     // The error code for an errno value.
     static uint32_t ErrorCodeFromErrno(int error);
+    // The descriptor of the file an entry has open through a local handler, for
+    // the system calls stdio has no counterpart of; -1 for an entry that another
+    // handler opened or that is not open.
+    static int DescriptorOf(const FileSystemEntry& entry);
 
 private:
     std::string GetHomeFolder();

@@ -49,6 +49,10 @@ int ReadNumber(FileAccessor& file, uint64_t& value, int size)
 
 int ReadArchiveBytes(FileAccessor& file, void* buffer, uint64_t size)
 {
+    // Nothing to read is there whatever the file holds (a local file's read of no
+    // bytes fails, a memory file's succeeds).
+    if (size == 0)
+        return 0;
     uint64_t count = 0;
     if (!file.Read(size, buffer, &count) || count != size)
         return 1;

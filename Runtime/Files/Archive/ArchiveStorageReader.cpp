@@ -4,12 +4,16 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Files/Archive/LegacyArchive.h"
+#include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/IFileAdapter.h"
+#include "Runtime/Files/LocalFileSystemPosix.h"
 #include "Runtime/Files/MemoryFile.h"
 #include "Runtime/Files/MemoryFileData.h"
 
 #include <algorithm>
 #include <cstring>
+#include <sys/mman.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -55,8 +59,9 @@ struct ArchiveStorageReader::DecodedBlock
 
 ArchiveStorageReader::ArchiveStorageReader()
     : m_BlockStarts(kMemDynamicArray), m_BlockFileStarts(kMemDynamicArray), m_DirectoryFile(nullptr),
-      m_DirectoryRead(false), m_DataStart(0), m_BytesRead(0), m_KnownLength(0), m_OpenCount(0), m_WebLzmaHeader(false),
-      m_Cache(kMemFile), m_NextStamp(0), m_Decoders{}
+      m_DirectoryRead(false), m_DataStart(0), m_BytesRead(0), m_KnownLength(0), m_Mapping(nullptr), m_MappedLength(0),
+      m_MappedDevice(0), m_MappedInode(0), m_OpenCount(0), m_WebLzmaHeader(false), m_Cache(kMemFile),
+      m_NextStamp(0), m_Decoders{}
 {
 }
 
@@ -72,6 +77,7 @@ ArchiveStorageReader::~ArchiveStorageReader()
     }
     if (m_OpenCount > 0)
         m_File.Close();
+    Unmap();
 }
 
 // ---- Header and block table ----
@@ -138,8 +144,11 @@ int ArchiveStorageReader::ReadHeaderAndBlocksInfo(uint64_t archiveOffset)
     if (result != 0)
         return result;
 
+    // Data that would start past the file's end has not arrived yet (a local file
+    // seeks past its end, a memory file does not).
     m_DataStart = archiveOffset + GetArchiveDataOffset(m_Header);
-    if (m_DataStart > INT64_MAX || !m_File.Seek(int64_t(m_DataStart), kFileOriginBegin))
+    if (m_DataStart > INT64_MAX || m_DataStart > m_File.GetLength() ||
+        !m_File.Seek(int64_t(m_DataStart), kFileOriginBegin))
         return 1;
     m_BytesRead = m_File.Tell();
 
@@ -263,7 +272,10 @@ bool ArchiveStorageReader::OpenFile()
     if (m_OpenCount++ > 0)
         return true;
     if (m_File.Open(m_Entry, kFileReadMode))
+    {
+        MapFile();
         return true;
+    }
     m_OpenCount = 0;
     ErrorString(Format("Unable to open archive file: %s", m_Path.c_str()));
     return false;
@@ -278,6 +290,51 @@ void ArchiveStorageReader::CloseFile()
         return;
     m_File.Close();
     FreeCache();
+}
+
+// ---- Mapping ----
+
+// Maps a local archive file whole and read-only: its blocks are then decoded
+// straight from the page cache, with no system call and no copy of the compressed
+// bytes. The mapping ends at the length the file had when it was opened; an archive
+// file is not cut shorter while it is open (a mapped page past its new end would
+// fault). It outlives a close: the archive file system closes an archive between
+// the nodes it opens, and reopening the same file at the same length finds its
+// pages mapped already; a replaced or grown file is mapped anew. Only files of the
+// device's own handler are mapped: a handler layered over local files keeps its
+// reads. A file that cannot be mapped is read through the accessor.
+void ArchiveStorageReader::MapFile()
+{
+    FileSystem* fileSystem = GetFileSystem();
+    bool deviceFile = fileSystem != nullptr && m_File.Entry().Opener() == fileSystem->GetLocalHandler();
+    int descriptor = deviceFile ? LocalFileSystemPosix::DescriptorOf(m_File.Entry()) : -1;
+    struct stat status;
+    if (descriptor < 0 || fstat(descriptor, &status) != 0)
+    {
+        Unmap();
+        return;
+    }
+    if (m_Mapping != nullptr && status.st_dev == m_MappedDevice && status.st_ino == m_MappedInode &&
+        uint64_t(status.st_size) == m_MappedLength)
+        return;
+    Unmap();
+    if (status.st_size <= 0 || uint64_t(status.st_size) > SIZE_MAX)
+        return;
+    void* mapping = mmap(nullptr, size_t(status.st_size), PROT_READ, MAP_SHARED, descriptor, 0);
+    if (mapping == MAP_FAILED)
+        return;
+    m_Mapping = static_cast<const uint8_t*>(mapping);
+    m_MappedLength = uint64_t(status.st_size);
+    m_MappedDevice = uint64_t(status.st_dev);
+    m_MappedInode = uint64_t(status.st_ino);
+}
+
+void ArchiveStorageReader::Unmap()
+{
+    if (m_Mapping != nullptr)
+        munmap(const_cast<uint8_t*>(m_Mapping), size_t(m_MappedLength));
+    m_Mapping = nullptr;
+    m_MappedLength = 0;
 }
 
 // ---- Reading ----
@@ -396,20 +453,31 @@ int ArchiveStorageReader::DecodeBlockInto(uint32_t block, uint8_t* destination)
     if (decoder == nullptr)
         return -1;
     uint64_t fileOffset = m_BlockFileStarts[block];
+    // Taken as stored whatever its method says.
+    if (info.compressedSize == info.uncompressedSize)
+        return RawReadWhole(fileOffset, info.uncompressedSize, destination);
+
     if (!HasRawBytes(fileOffset, info.compressedSize))
         return 1;
-    // Each thread keeps its own buffer for the compressed bytes.
-    thread_local std::vector<uint8_t> input;
-    input.resize(info.compressedSize);
-    uint64_t delivered = 0;
-    if (!RawRead(fileOffset, info.compressedSize, input.data(), &delivered))
-        return -2;
-    if (delivered < info.compressedSize)
-        return 1;
+    // The decoder reads a mapped block where it lies; other blocks are read once into
+    // a buffer each thread keeps.
+    const uint8_t* source = MappedBytes(fileOffset, info.compressedSize);
+    if (source != nullptr)
+    {
+        m_BytesRead.fetch_add(info.compressedSize, std::memory_order_relaxed);
+    }
+    else
+    {
+        thread_local std::vector<uint8_t> input;
+        input.resize(info.compressedSize);
+        int read = RawReadWhole(fileOffset, info.compressedSize, input.data());
+        if (read != 0)
+            return read;
+        source = input.data();
+    }
     size_t sourceSize = info.compressedSize;
     size_t outputSize = info.uncompressedSize;
-    if (!decoder->Decompress(input.data(), &sourceSize, destination, &outputSize) ||
-        outputSize != info.uncompressedSize)
+    if (!decoder->Decompress(source, &sourceSize, destination, &outputSize) || outputSize != info.uncompressedSize)
         return -1;
     return 0;
 }
@@ -545,41 +613,16 @@ void ArchiveStorageReader::ReleaseBlock(DecodedBlock* record)
 int ArchiveStorageReader::DecodeWholeBlock(DecodedBlock* record)
 {
     const StorageBlock& info = m_Table.blocks[record->blockIndex];
-    uint64_t fileOffset = m_BlockFileStarts[record->blockIndex];
-    IDecompressor* decoder = nullptr;
-    if (info.Method() != kCompressionNone)
-    {
-        decoder = GetDecoder(info.Method());
-        if (decoder == nullptr)
-            return -1;
-    }
     record->windowStart = 0;
-    uint64_t delivered = 0;
-    if (decoder == nullptr || info.compressedSize == info.uncompressedSize)
-    {
-        // Taken as stored whatever its method says.
-        if (!HasRawBytes(fileOffset, info.uncompressedSize))
-            return 1;
-        record->window.resize_uninitialized(info.uncompressedSize);
-        if (!RawRead(fileOffset, info.uncompressedSize, record->window.data(), &delivered))
-            return -2;
-        return delivered < info.uncompressedSize ? 1 : 0;
-    }
-
-    if (!HasRawBytes(fileOffset, info.compressedSize))
-        return 1;
-    record->input.resize_uninitialized(info.compressedSize);
-    if (!RawRead(fileOffset, info.compressedSize, record->input.data(), &delivered))
-        return -2;
-    if (delivered < info.compressedSize)
+    // Blocks without a method are read past the cache, so a record's block has one:
+    // a method without a decoder is refused first, and nothing is allocated before
+    // the file holds the block's bytes.
+    if (GetDecoder(info.Method()) == nullptr)
+        return -1;
+    if (!HasRawBytes(m_BlockFileStarts[record->blockIndex], info.compressedSize))
         return 1;
     record->window.resize_uninitialized(info.uncompressedSize);
-    size_t sourceSize = info.compressedSize;
-    size_t outputSize = info.uncompressedSize;
-    if (!decoder->Decompress(record->input.data(), &sourceSize, record->window.data(), &outputSize) ||
-        outputSize != info.uncompressedSize)
-        return -1;
-    return 0;
+    return DecodeBlockInto(record->blockIndex, record->window.data());
 }
 
 int ArchiveStorageReader::DecodeNextWindow(DecodedBlock* record)
@@ -688,33 +731,68 @@ void ArchiveStorageReader::FreeCache()
 
 // ---- Raw file access ----
 
+uint64_t ArchiveStorageReader::FileOffsetOf(uint64_t offset) const
+{
+    // A web archive's stream leaves out the size field after its property bytes.
+    bool afterSizeField = m_WebLzmaHeader && offset >= kWebLzmaSizeFieldOffset;
+    return m_DataStart + offset + (afterSizeField ? kWebLzmaSizeFieldLength : 0);
+}
+
+const uint8_t* ArchiveStorageReader::MappedBytes(uint64_t offset, uint64_t count) const
+{
+    bool acrossSizeField =
+        m_WebLzmaHeader && offset < kWebLzmaSizeFieldOffset && offset + count > kWebLzmaSizeFieldOffset;
+    if (m_Mapping == nullptr || acrossSizeField)
+        return nullptr;
+    uint64_t start = FileOffsetOf(offset);
+    if (start > m_MappedLength || m_MappedLength - start < count)
+        return nullptr;
+    return m_Mapping + start;
+}
+
 bool ArchiveStorageReader::RawRead(uint64_t offset, uint64_t count, void* destination, uint64_t* delivered)
 {
     *delivered = 0;
     uint8_t* output = static_cast<uint8_t*>(destination);
-    MutexLock lock(m_FileMutex);
     while (*delivered < count)
     {
         uint64_t at = offset + *delivered;
         uint64_t piece = count - *delivered;
-        uint64_t fileOffset = m_DataStart + at;
-        if (m_WebLzmaHeader && at >= kWebLzmaSizeFieldOffset)
-            fileOffset += kWebLzmaSizeFieldLength;
-        else if (m_WebLzmaHeader)
+        if (m_WebLzmaHeader && at < kWebLzmaSizeFieldOffset)
             piece = std::min(piece, kWebLzmaSizeFieldOffset - at);
-        uint64_t got = 0;
-        if (!m_File.ReadAt(fileOffset, piece, output + *delivered, &got))
-            return false;
+        uint64_t got = piece;
+        if (const uint8_t* mapped = MappedBytes(at, piece))
+        {
+            memcpy(output + *delivered, mapped, size_t(piece));
+        }
+        else
+        {
+            MutexLock lock(m_FileMutex);
+            if (!m_File.ReadAt(FileOffsetOf(at), piece, output + *delivered, &got))
+                return false;
+        }
         *delivered += got;
-        m_BytesRead += got;
+        m_BytesRead.fetch_add(got, std::memory_order_relaxed);
         if (got < piece)
             break;
     }
     return true;
 }
 
+int ArchiveStorageReader::RawReadWhole(uint64_t offset, uint64_t count, uint8_t* destination)
+{
+    if (!HasRawBytes(offset, count))
+        return 1;
+    uint64_t delivered = 0;
+    if (!RawRead(offset, count, destination, &delivered))
+        return -2;
+    return delivered < count ? 1 : 0;
+}
+
 bool ArchiveStorageReader::HasRawBytes(uint64_t offset, uint64_t count)
 {
+    if (MappedBytes(offset, count) != nullptr)
+        return true;
     MutexLock lock(m_FileMutex);
     uint64_t end = m_DataStart + offset + count +
                    (m_WebLzmaHeader && offset + count > kWebLzmaSizeFieldOffset ? kWebLzmaSizeFieldLength : 0);

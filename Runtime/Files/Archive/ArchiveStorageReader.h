@@ -18,8 +18,10 @@ class MemoryFile;
 // decoded into a small cache shared by every thread that reads the archive: a block
 // is decoded once while other readers of it wait, and records are reused least
 // recently used first. Streamed (LZMA) blocks are decoded front to back in
-// 131,072-byte windows, one thread per record. Reference-counted; released with
-// label File.
+// 131,072-byte windows, one thread per record. An archive in a local file is mapped
+// read-only, and its blocks are decoded where they lie in the mapping; bytes beyond
+// the mapping (a file still growing) and archives of other handlers are read
+// through the file accessor. Reference-counted; released with label File.
 class ArchiveStorageReader : public ThreadSharedObject
 {
 public:
@@ -36,7 +38,8 @@ public:
     int ReadHeader(const char* path, uint64_t archiveOffset = 0);
 
     // Counted opening and closing of the shared file; closing the last user frees the
-    // decoded blocks.
+    // decoded blocks. A local file's mapping stays until the reader is destroyed or
+    // the file is opened again changed (replaced, grown).
     bool OpenFile();
     void CloseFile();
 
@@ -53,8 +56,9 @@ public:
     bool IsDirectoryRead() const { return m_DirectoryRead.load(std::memory_order_acquire); }
     uint64_t GetUncompressedSize() const { return m_BlockStarts.empty() ? 0 : m_BlockStarts.back(); }
     uint64_t GetDataStart() const { return m_DataStart; }
-    // Bytes read from the file: the header's end, then every raw read of block data.
-    uint64_t GetBytesRead() const { return m_BytesRead; }
+    // Bytes read from the file: the header's end, then every block byte read or
+    // decoded in place.
+    uint64_t GetBytesRead() const { return m_BytesRead.load(std::memory_order_relaxed); }
 
     const std::string& GetName() const { return m_Name; }
     void SetName(const std::string& name) { m_Name = name; }
@@ -74,7 +78,8 @@ private:
     // Bytes copied, or a negative code.
     int64_t ReadFromBlock(uint32_t block, uint32_t position, uint32_t count, uint8_t* destination);
     bool IsBlockCached(uint32_t block);
-    // Decodes a whole block into the destination without the cache.
+    // Decodes a whole block of a compression method into the destination (a block of
+    // equal sizes is copied).
     int DecodeBlockInto(uint32_t block, uint8_t* destination);
     DecodedBlock* FindCachedBlock(uint32_t block, uint32_t position);
     DecodedBlock* AcquireBlock(uint32_t block, int* code);
@@ -86,8 +91,18 @@ private:
     void FreeRecord(DecodedBlock* record);
     IDecompressor* GetDecoder(uint32_t method);
 
+    void MapFile();
+    void Unmap();
+    // The file offset of block bytes at an offset from the data start.
+    uint64_t FileOffsetOf(uint64_t offset) const;
+    // Block bytes at an offset from the data start where they lie in the mapping;
+    // null when the mapping does not hold all of them in one piece.
+    const uint8_t* MappedBytes(uint64_t offset, uint64_t count) const;
     // Reads block bytes at an offset from the data start; false when the read failed.
     bool RawRead(uint64_t offset, uint64_t count, void* destination, uint64_t* delivered);
+    // Reads all count bytes: 0, 1 while the file does not hold them yet, -2 when the
+    // read failed.
+    int RawReadWhole(uint64_t offset, uint64_t count, uint8_t* destination);
     // Whether the file holds count bytes at this offset after the data start.
     bool HasRawBytes(uint64_t offset, uint64_t count);
 
@@ -107,8 +122,12 @@ private:
     FileAccessor m_File;
     std::string m_Path;
     uint64_t m_DataStart;
-    uint64_t m_BytesRead;
+    std::atomic<uint64_t> m_BytesRead;
     uint64_t m_KnownLength;
+    const uint8_t* m_Mapping;
+    uint64_t m_MappedLength;
+    uint64_t m_MappedDevice;
+    uint64_t m_MappedInode;
     int m_OpenCount;
     Mutex m_FileMutex;
 

@@ -1,5 +1,6 @@
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
 #include "Runtime/Files/Archive/LegacyArchive.h"
+#include "Runtime/Files/FileAccessor.h"
 #include "Runtime/Files/MemoryFile.h"
 #include "Tests/Runtime/Files/Archive/ArchiveTestSupport.h"
 #include "Tests/Support/LogCapture.h"
@@ -15,20 +16,43 @@ namespace
 class ArchiveReaderTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { EnsureFileLayer(); }
+    static constexpr const char* kMemoryFolder = "mem:/archive-reader";
+
+    void SetUp() override
+    {
+        EnsureFileLayer();
+        GetFileSystem()->GetMemoryFileSystem();
+        CreatePathDirectory(kMemoryFolder);
+    }
     void TearDown() override
     {
         if (reader != nullptr)
             reader->Release(kMemFile);
+        DeletePath(kMemoryFolder);
     }
 
-    // Writes the bytes to a file and reads its header.
+    // Writes the bytes to a local file (which the reader maps), or to a memory file
+    // (which it reads through the accessor) when inMemory is set, and reads its
+    // header.
     int Open(const std::string& bytes, uint64_t archiveOffset = 0)
     {
         if (reader != nullptr)
             reader->Release(kMemFile);
-        path = folder / ("archive" + std::to_string(++files));
-        WriteTestFile(path, bytes);
+        std::string name = "archive" + std::to_string(++files);
+        if (inMemory)
+        {
+            path = std::string(kMemoryFolder) + "/" + name;
+            FileAccessor file;
+            uint64_t written = 0;
+            EXPECT_TRUE(file.OpenPath(path.c_str(), kFileWriteMode) &&
+                        file.Write(bytes.size(), bytes.data(), &written));
+            file.Close();
+        }
+        else
+        {
+            path = folder / name;
+            WriteTestFile(path, bytes);
+        }
         reader = NewWithLabel<ArchiveStorageReader>(kMemFile);
         return reader->ReadHeader(path.c_str(), archiveOffset);
     }
@@ -47,6 +71,7 @@ protected:
     TemporaryFolder folder;
     std::string path;
     int files = 0;
+    bool inMemory = false;
     ArchiveStorageReader* reader = nullptr;
 };
 } // namespace
@@ -74,20 +99,24 @@ TEST_F(ArchiveReaderTest, LayoutsAndBlockKindsReadTheSameBytes)
     for (const Layout& layout : {Layout{"after header", FixtureOptions()}, Layout{"at end", atEnd},
                                  Layout{"lz4 info", lz4Info}, Layout{"old web signature", oldWeb}})
     {
-        SCOPED_TRACE(layout.name);
-        ASSERT_EQ(Open(BuildRovedFS(blocks, nodes, layout.options)), 0);
-        EXPECT_TRUE(reader->IsDirectoryRead());
-        ASSERT_EQ(reader->GetNodes().size(), 2u);
-        EXPECT_EQ(reader->GetNodes()[1].path, "CAB-1.resS");
-        EXPECT_EQ(reader->GetUncompressedSize(), a.size() + b.size() + c.size());
-        EXPECT_EQ(Read(0, reader->GetUncompressedSize()), a + b + c);
-        // Across block borders (and over the empty block), and past the end.
-        EXPECT_EQ(Read(131000, 200), (a + b).substr(131000, 200));
-        EXPECT_EQ(Read(201000, 200), (b + c).substr(70000 - 72, 200));
-        EXPECT_EQ(Read(reader->GetUncompressedSize() - 10, 100), c.substr(c.size() - 10));
-        bool ok = true;
-        EXPECT_EQ(Read(reader->GetUncompressedSize(), 1, &ok), "");
-        EXPECT_FALSE(ok);
+        for (bool memory : {false, true})
+        {
+            SCOPED_TRACE(std::string(layout.name) + (memory ? " in memory" : " in a local file"));
+            inMemory = memory;
+            ASSERT_EQ(Open(BuildRovedFS(blocks, nodes, layout.options)), 0);
+            EXPECT_TRUE(reader->IsDirectoryRead());
+            ASSERT_EQ(reader->GetNodes().size(), 2u);
+            EXPECT_EQ(reader->GetNodes()[1].path, "CAB-1.resS");
+            EXPECT_EQ(reader->GetUncompressedSize(), a.size() + b.size() + c.size());
+            EXPECT_EQ(Read(0, reader->GetUncompressedSize()), a + b + c);
+            // Across block borders (and over the empty block), and past the end.
+            EXPECT_EQ(Read(131000, 200), (a + b).substr(131000, 200));
+            EXPECT_EQ(Read(201000, 200), (b + c).substr(70000 - 72, 200));
+            EXPECT_EQ(Read(reader->GetUncompressedSize() - 10, 100), c.substr(c.size() - 10));
+            bool ok = true;
+            EXPECT_EQ(Read(reader->GetUncompressedSize(), 1, &ok), "");
+            EXPECT_FALSE(ok);
+        }
     }
     EXPECT_EQ(reader->GetHeader().flags & kArchiveOldWebSignature, kArchiveOldWebSignature);
 }
@@ -134,6 +163,17 @@ TEST_F(ArchiveReaderTest, ANewerVersionIsRefusedAndACutHeaderWaitsSilently)
     {
         EXPECT_EQ(Open(archive.substr(0, cut)), 1) << cut;
     }
+    // A whole header whose data would start past the file's end waits as well, in a
+    // local file (which seeks past its end) as in memory. A web stream keeps its data
+    // offset after its two texts and one number.
+    std::string web = BuildLegacyStream(true, 1, "data");
+    size_t dataOffsetAt = std::string(kRovedWebSignature).size() + 1 + 4 + 6 + 8 + 4;
+    web[dataOffsetAt + 2] = '\x10';
+    for (bool memory : {false, true})
+    {
+        inMemory = memory;
+        EXPECT_EQ(Open(web), 1) << (memory ? "in memory" : "in a local file");
+    }
     EXPECT_EQ(log.Count(), 0u);
     EXPECT_EQ(Open(std::string("NotAnArchive\0....................", 33)), -1);
 }
@@ -168,7 +208,8 @@ TEST_F(ArchiveReaderTest, CraftedSizesAreRefusedBeforeAnythingIsAllocated)
                           Case{"node count beyond the blocks info", patchU32(archive, 76, 0x7FFFFFFF)},
                           Case{"block larger than LZ4 can expand", patchU32(archive, 66, 0xF0000000)},
                           Case{"block beyond the archive", patchU32(archive, 70, 0x00F00000)},
-                          Case{"blocks info that does not decode", patchU32(lz4Info, 38, 5000)}})
+                          Case{"blocks info that does not decode", patchU32(lz4Info, 38, 5000)},
+                          Case{"compressed blocks info of no bytes", patchU32(lz4Info, 34, 0)}})
     {
         SCOPED_TRACE(c.name);
         LogCapture log;
@@ -200,6 +241,34 @@ TEST_F(ArchiveReaderTest, StreamedLzmaIsDecodedInWindowsAndAgainForEarlierPositi
     // An earlier position decodes the block again from its start.
     EXPECT_EQ(Read(500000, 1000), data.substr(500000, 1000));
     EXPECT_GT(reader->GetBytesRead() - afterHeader, compressedSize);
+}
+
+TEST_F(ArchiveReaderTest, BytesTheFileGainsAndAFileReplacedWhileClosedAreRead)
+{
+    std::string a = CompressibleBytes(50000, 40), b = CompressibleBytes(60000, 41), c = RandomBytes(3000, 42);
+    std::vector<FixtureBlock> blocks = {
+        {a, kCompressionLz4, false}, {b, kCompressionLz4, false}, {c, kCompressionNone, false}};
+    std::string archive = BuildRovedFS(blocks, {});
+    uint64_t size = a.size() + b.size() + c.size();
+    // The file ends inside the second block: only the first one is there.
+    size_t cut = archive.size() - c.size() - 100;
+    ASSERT_EQ(Open(archive.substr(0, cut)), 0);
+    EXPECT_EQ(Read(0, size), a);
+
+    // The rest arrives while the archive is open, and after it is opened again.
+    std::ofstream(path, std::ios::binary | std::ios::app) << archive.substr(cut);
+    EXPECT_EQ(Read(0, size), a + b + c);
+    reader->CloseFile();
+    ASSERT_TRUE(reader->OpenFile());
+    EXPECT_EQ(Read(0, size), a + b + c);
+
+    // Another file of the same length takes its place while the archive is closed.
+    std::string d = RandomBytes(c.size(), 43);
+    reader->CloseFile();
+    WriteTestFile(path + ".new", BuildRovedFS({blocks[0], blocks[1], {d, kCompressionNone, false}}, {}));
+    std::filesystem::rename(path + ".new", path);
+    ASSERT_TRUE(reader->OpenFile());
+    EXPECT_EQ(Read(0, size), a + b + d);
 }
 
 TEST_F(ArchiveReaderTest, TwoThreadsReadingOneLz4BlockDecodeItOnceStress)
@@ -235,16 +304,21 @@ TEST_F(ArchiveReaderTest, LegacyStreamsMapOntoOneStreamedBlock)
     {
         bool web;
         uint32_t version;
+        bool memory;
     };
     std::vector<Case> cases;
     for (uint32_t version = 1; version <= 5; ++version)
     {
-        cases.push_back({true, version});
-        cases.push_back({false, version});
+        cases.push_back({true, version, false});
+        cases.push_back({false, version, false});
     }
+    // The stream skips a web archive's size field both in the mapping and through
+    // the accessor.
+    cases.push_back({true, 4, true});
     for (Case c : cases)
     {
-        SCOPED_TRACE(std::string(c.web ? "web " : "raw ") + std::to_string(c.version));
+        SCOPED_TRACE(std::string(c.web ? "web " : "raw ") + std::to_string(c.version) + (c.memory ? " in memory" : ""));
+        inMemory = c.memory;
         std::string bytes = BuildLegacyStream(c.web, c.version, uncompressed);
         ASSERT_EQ(Open(bytes), 0);
         const ArchiveStorageHeader& header = reader->GetHeader();
