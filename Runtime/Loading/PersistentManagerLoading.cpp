@@ -203,6 +203,14 @@ Object* PersistentManager::FindReadObjectInQueue(int32_t instanceID)
     return entry != nullptr && entry->readComplete ? entry->object : nullptr;
 }
 
+void PersistentManager::ReservePending(int32_t count)
+{
+    if (count <= 0)
+        return;
+    MutexLock integration(m_IntegrationMutex);
+    m_Pending.Reserve(uint32_t(count));
+}
+
 size_t PersistentManager::GetPendingCount()
 {
     MutexLock integration(m_IntegrationMutex);
@@ -325,6 +333,7 @@ void PersistentManager::LoadObjectsThreaded(const int32_t* instanceIDs, int32_t 
     dynamic_array<int32_t> ids(kMemTempAlloc);
     ids.assign(instanceIDs, instanceIDs + count);
     DropAlreadyLoadedIDs(ids.data(), count);
+    ReservePending(count);
     for (int32_t instanceID : ids)
     {
         progress.Step();
@@ -392,6 +401,7 @@ int32_t PersistentManager::LoadFileContentsThreaded(const char* path, const int6
             DropAlreadyLoadedIDs(instanceIDs, count);
     }
 
+    ReservePending(count);
     for (int32_t i = 0; i < count; ++i)
     {
         progress.Step();
