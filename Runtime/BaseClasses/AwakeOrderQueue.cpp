@@ -57,8 +57,12 @@ int32_t AwakeOrderQueue::BucketForClassID(int32_t classID)
 
 void AwakeOrderQueue::Add(Object& object)
 {
-    const int32_t classID = object.GetClassIDFromFlags();
-    m_Categories[BucketForClassID(classID)].push_back(Entry{&object, object.GetInstanceID(), classID});
+    Add(Entry{&object, object.GetInstanceID(), object.GetClassIDFromFlags()});
+}
+
+void AwakeOrderQueue::Add(const Entry& entry)
+{
+    m_Categories[BucketForClassID(entry.classID)].push_back(entry);
 }
 
 void AwakeOrderQueue::Clear()

@@ -8,10 +8,13 @@ class Object;
 
 // An object produced from a file and waiting for integration. readRequested 0
 // marks a placeholder (produced for a reference, not read yet); readComplete is
-// set once its fields were read and its post-read step ran.
+// set once its fields were read and its post-read step ran. classID is the
+// object's own (its flags' class ID), kept here so that queueing the object for
+// integration need not touch its memory.
 struct PendingObject
 {
     int32_t instanceID = 0;
+    int32_t classID = 0;
     uint8_t converted = 0;
     uint8_t readComplete = 0;
     uint8_t readRequested = 0;

@@ -75,6 +75,7 @@ Object* PersistentManager::GetOrQueueObject(SerializedFile& holder, int64_t loca
         return nullptr;
     PendingObject& entry = m_Pending.Insert(instanceID);
     entry.object = object;
+    entry.classID = object->GetClassIDFromFlags();
     entry.readRequested = readRequested ? 1 : 0;
     return object;
 }
@@ -249,7 +250,7 @@ void PersistentManager::ReadPendingPlaceholders()
 
 void PersistentManager::CollectQueuedObjects(AwakeOrderQueue& queue)
 {
-    m_Pending.ForEach([&](PendingObject& entry) { queue.Add(*entry.object); });
+    m_Pending.ForEach([&](PendingObject& entry) { queue.Add({entry.object, entry.instanceID, entry.classID}); });
 }
 
 void PersistentManager::AwakeAllQueuedObjects()
@@ -283,7 +284,7 @@ void PersistentManager::TakeQueuedObjects(const int32_t* instanceIDs, int32_t co
         if (entry == nullptr)
             continue;
         if (entry->object != nullptr)
-            queue.Add(*entry->object);
+            queue.Add({entry->object, entry->instanceID, entry->classID});
         m_Pending.Erase(*entry);
     }
 }
