@@ -6,28 +6,33 @@
 
 namespace
 {
-constexpr uint32_t kBucketsPerLine = 8; // 64-byte cache lines of 8-byte buckets
+constexpr uint32_t kGroupBits = 9; // 512 buckets of 8 bytes: one page
 constexpr uint32_t kFibonacciMultiplier = 0x9E3779B1u;
 
-uint32_t LineShiftFor(uint32_t bucketCount)
+// 32 - log2(groups); 32 when the table holds a single group.
+uint32_t GroupShiftFor(uint32_t bucketCount)
 {
-    return 32u - uint32_t(std::countr_zero(bucketCount / kBucketsPerLine));
+    const uint32_t bits = uint32_t(std::countr_zero(bucketCount));
+    return 32u - (bits > kGroupBits ? bits - kGroupBits : 0u);
 }
 } // namespace
 
 PendingObjectTable::PendingObjectTable()
     : m_Buckets(kMinBucketCount, Bucket(), kMemSerialization), m_Entries(kMemSerialization),
-      m_LineShift(LineShiftFor(kMinBucketCount))
+      m_GroupShift(GroupShiftFor(kMinBucketCount))
 {
 }
 
 uint32_t PendingObjectTable::HomeBucket(int32_t instanceID) const
 {
-    // Instance IDs of stored objects are even: bits 1 to 3 pick the bucket in the
-    // line, the bits above pick the line.
+    // Instance IDs of stored objects are even: the bits above bit 0 pick the
+    // bucket in the group, the bits above those pick the group.
     const uint32_t id = uint32_t(instanceID);
-    const uint32_t line = ((id >> 4) * kFibonacciMultiplier) >> m_LineShift;
-    return line * kBucketsPerLine + ((id >> 1) & (kBucketsPerLine - 1));
+    const uint32_t inGroup = (id >> 1) & ((1u << kGroupBits) - 1);
+    const uint32_t product = (id >> (kGroupBits + 1)) * kFibonacciMultiplier;
+    // A shift by 32 (a table of one group) leaves group 0.
+    const uint32_t group = uint32_t(uint64_t(product) >> m_GroupShift);
+    return (group << kGroupBits | inGroup) & (GetBucketCount() - 1);
 }
 
 PendingObjectTable::Bucket* PendingObjectTable::FindBucket(int32_t instanceID)
@@ -102,7 +107,7 @@ void PendingObjectTable::Clear()
     m_Buckets = dynamic_array<Bucket>(kMinBucketCount, Bucket(), kMemSerialization);
     m_Entries = dynamic_array<PendingObject>(kMemSerialization);
     m_DeletedCount = 0;
-    m_LineShift = LineShiftFor(kMinBucketCount);
+    m_GroupShift = GroupShiftFor(kMinBucketCount);
     m_ReservedBucketCount = kMinBucketCount;
     m_ErasedSinceInsert = false;
 }
@@ -148,7 +153,7 @@ void PendingObjectTable::Rebuild(uint32_t bucketCount)
 {
     m_Buckets = dynamic_array<Bucket>(bucketCount, Bucket(), kMemSerialization);
     m_DeletedCount = 0;
-    m_LineShift = LineShiftFor(bucketCount);
+    m_GroupShift = GroupShiftFor(bucketCount);
     // A shrunken index gives back the entries' spare room too.
     if (m_Entries.capacity() > bucketCount)
     {

@@ -26,9 +26,9 @@ struct PendingObject
 // lie packed in one array (in insertion order; an erasure moves the last entry
 // into the gap) and an open-addressing index of 8-byte buckets (ID, entry
 // position) finds them with triangular probing. A load reads a file's objects in
-// ID order and their references mostly point nearby, so eight consecutive even
-// IDs share the home cache line of the index, and the lines are spread by
-// Fibonacci hashing of the rest of the ID.
+// ID order and their references mostly point nearby, so 512 consecutive even IDs
+// share one 4 KiB group of buckets, which the lookups walk in order, and the
+// groups are spread by Fibonacci hashing of the rest of the ID.
 //
 // The index grows before an insertion to keep the live entries under half of the
 // buckets and, after erasures, shrinks at the next insertion while they are under
@@ -80,8 +80,8 @@ private:
     dynamic_array<Bucket> m_Buckets;
     dynamic_array<PendingObject> m_Entries;
     uint32_t m_DeletedCount = 0;
-    // Fibonacci hashing keeps the top bits of the product: 32 - log2(lines).
-    uint32_t m_LineShift = 0;
+    // Fibonacci hashing keeps the top bits of the product: 32 - log2(groups).
+    uint32_t m_GroupShift = 0;
     // Shrinking stops here while entries remain (see Reserve).
     uint32_t m_ReservedBucketCount = kMinBucketCount;
     bool m_ErasedSinceInsert = false;
