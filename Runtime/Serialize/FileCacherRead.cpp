@@ -82,10 +82,12 @@ FileCacherRead::Window& FileCacherRead::WindowForMiss()
     Window& first = m_Windows[0];
     Window& second = m_Windows[1];
     ROVED_ASSERT(!first.locked || !second.locked);
-    Window& chosen = first.locked ? second : second.locked ? first : IsReading(second) && !IsReading(first) ? first : second;
+    Window* chosen = &second;
+    if (second.locked || (!first.locked && IsReading(second) && !IsReading(first)))
+        chosen = &first;
     // Its buffer is reused: a read into it must have finished.
-    AsyncReadManager::WaitDone(chosen.command);
-    return chosen;
+    AsyncReadManager::WaitDone(chosen->command);
+    return *chosen;
 }
 
 void FileCacherRead::LockCacheBlock(int32_t block, uint8_t** begin, uint8_t** end)

@@ -42,10 +42,7 @@ private:
         bool Holds(int32_t block) const { return block >= first && block - first < count; }
     };
 
-    bool IsReading(const Window& window) const
-    {
-        return window.command.status.load() == AsyncReadCommand::kQueued;
-    }
+    bool IsReading(const Window& window) const { return window.command.status.load() == AsyncReadCommand::kQueued; }
     Window& WindowForMiss();
     void StartReading(Window& window, int32_t first, int32_t count);
     void WaitForRead(Window& window);

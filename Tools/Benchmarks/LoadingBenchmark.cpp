@@ -278,10 +278,9 @@ void PrintSummary(const SceneFile& measured, const SceneFile& baseline)
                 "    of which main-thread integration:    %10.3f ms  (%.2f us per object)\n"
                 "  load / read bytes:                     %10.2fx\n",
                 objects, measured.gameObjectCount, double(std::filesystem::file_size(measured.path)) / double(1 << 20),
-                measured.readSeconds * 1e3, measured.createSeconds * 1e3,
-                Microseconds(measured.createSeconds, objects), measured.loadSeconds * 1e3, perObject,
-                measured.integrateSeconds * 1e3, Microseconds(measured.integrateSeconds, objects),
-                Ratio(measured.loadSeconds, measured.readSeconds));
+                measured.readSeconds * 1e3, measured.createSeconds * 1e3, Microseconds(measured.createSeconds, objects),
+                measured.loadSeconds * 1e3, perObject, measured.integrateSeconds * 1e3,
+                Microseconds(measured.integrateSeconds, objects), Ratio(measured.loadSeconds, measured.readSeconds));
     std::printf("\n%-48s %12s %12s %8s %8s\n", "measured vs baseline", "measured", "baseline", "ratio", "goal");
     std::printf("%-48s %9.2f us %9.2f us %8.2f %7.1fx\n",
                 (std::string("load per object at ") + std::to_string(objects) + " / at " +

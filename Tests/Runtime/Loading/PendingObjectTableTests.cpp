@@ -53,7 +53,10 @@ TEST(PendingObjectTableTest, FindsWhatWasInsertedThroughGrowthErasureAndShrinkin
         int32_t stride;
     };
     const Case cases[] = {
-        {"dense block", 1000, 2}, {"from the first ID", 2, 2}, {"table strides", 2, 1 << 16}, {"group strides", 4, 1 << 10},
+        {"dense block", 1000, 2},
+        {"from the first ID", 2, 2},
+        {"table strides", 2, 1 << 16},
+        {"group strides", 4, 1 << 10},
     };
     for (const Case& test : cases)
     {
