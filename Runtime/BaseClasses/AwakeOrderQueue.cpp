@@ -97,10 +97,12 @@ void AwakeOrderQueue::RegisterAll()
 
 void AwakeOrderQueue::AwakeAllLoaded()
 {
+    const auto byInstanceID = [](const Entry& a, const Entry& b) { return a.instanceID < b.instanceID; };
     for (dynamic_array<Entry>& category : m_Categories)
     {
-        std::sort(category.begin(), category.end(),
-                  [](const Entry& a, const Entry& b) { return a.instanceID < b.instanceID; });
+        // A loaded scene's objects arrive in ID order already: checking is linear.
+        if (!std::is_sorted(category.begin(), category.end(), byInstanceID))
+            std::sort(category.begin(), category.end(), byInstanceID);
         for (const Entry& entry : category)
         {
             if (Object* object = DereferenceInstanceID(entry.instanceID))
