@@ -185,6 +185,8 @@ void LoadSceneOperation::Perform()
         std::vector<int64_t> localIDs;
         std::vector<int32_t> classIDs;
         manager.ListStoredObjectsWithClass(levelPath, localIDs, classIDs);
+        keptLocalIDs.reserve(localIDs.size());
+        scenePositions.reserve(localIDs.size());
         StoredObjectRoles roles;
         for (size_t i = 0; i < localIDs.size(); ++i)
         {

@@ -530,6 +530,7 @@ const TypeTree* SerializedFile::GetTypeTreeOfObject(int64_t localID) const
 
 void SerializedFile::ListObjects(std::vector<int64_t>& localIDs) const
 {
+    localIDs.reserve(localIDs.size() + m_Objects.size());
     for (const ObjectInfo& info : m_Objects)
     {
         const RTTI* type = Object::GetRTTIByClassID(info.classID);
