@@ -136,6 +136,9 @@ uint32_t PendingObjectTable::BucketCountFor(uint32_t liveCount)
 void PendingObjectTable::PrepareInsertion()
 {
     const uint32_t live = Size() + 1;
+    // Most insertions find room and nothing to shrink.
+    if (!m_ErasedSinceInsert && (live + m_DeletedCount) * 2 <= GetBucketCount())
+        return;
     uint32_t target = std::max(BucketCountFor(live), GetBucketCount());
     if (m_ErasedSinceInsert)
     {
