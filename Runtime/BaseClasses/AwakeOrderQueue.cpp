@@ -57,8 +57,12 @@ int32_t AwakeOrderQueue::BucketForClassID(int32_t classID)
 
 void AwakeOrderQueue::Add(Object& object)
 {
-    const int32_t classID = object.GetClassIDFromFlags();
-    m_Categories[BucketForClassID(classID)].push_back(Entry{&object, object.GetInstanceID(), classID});
+    Add(Entry{&object, object.GetInstanceID(), object.GetClassIDFromFlags()});
+}
+
+void AwakeOrderQueue::Add(const Entry& entry)
+{
+    m_Categories[BucketForClassID(entry.classID)].push_back(entry);
 }
 
 void AwakeOrderQueue::Clear()
@@ -93,10 +97,12 @@ void AwakeOrderQueue::RegisterAll()
 
 void AwakeOrderQueue::AwakeAllLoaded()
 {
+    const auto byInstanceID = [](const Entry& a, const Entry& b) { return a.instanceID < b.instanceID; };
     for (dynamic_array<Entry>& category : m_Categories)
     {
-        std::sort(category.begin(), category.end(),
-                  [](const Entry& a, const Entry& b) { return a.instanceID < b.instanceID; });
+        // A loaded scene's objects arrive in ID order already: checking is linear.
+        if (!std::is_sorted(category.begin(), category.end(), byInstanceID))
+            std::sort(category.begin(), category.end(), byInstanceID);
         for (const Entry& entry : category)
         {
             if (Object* object = DereferenceInstanceID(entry.instanceID))

@@ -34,6 +34,10 @@ public:
     static int32_t BucketForClassID(int32_t classID);
 
     void Add(Object& object);
+    // For a caller that knows the object's instance ID and flags' class ID
+    // already: the object's memory is not touched, which matters when a million
+    // objects are queued long after they were made.
+    void Add(const Entry& entry);
     void Clear();
     int32_t Size() const;
     const dynamic_array<Entry>& GetCategory(int32_t category) const { return m_Categories[category]; }

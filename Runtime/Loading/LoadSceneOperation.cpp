@@ -18,6 +18,7 @@
 #include "Runtime/SceneManager/SceneChangeUnload.h"
 #include "Runtime/SceneManager/SceneLoading.h"
 
+#include <array>
 #include <set>
 #include <vector>
 
@@ -45,6 +46,43 @@ bool IsStreamedAssetClass(int32_t classID)
     }
     return false;
 }
+
+// How a scene load treats a stored object of a class: the level's managers
+// are skipped, its streamed assets go to the main thread as they are read, the
+// rest waits for the scene's activation.
+enum class StoredObjectRole : uint8_t
+{
+    kUnknown,
+    kManager,
+    kStreamedAsset,
+    kSceneObject,
+};
+
+// A level holds up to millions of objects of a handful of classes: each class
+// is classified once.
+class StoredObjectRoles
+{
+public:
+    StoredObjectRole Of(int32_t classID)
+    {
+        if (uint32_t(classID) >= uint32_t(ClassID::kClassIDCount))
+            return Classify(classID);
+        StoredObjectRole& role = m_Roles[size_t(classID)];
+        if (role == StoredObjectRole::kUnknown)
+            role = Classify(classID);
+        return role;
+    }
+
+private:
+    static StoredObjectRole Classify(int32_t classID)
+    {
+        if (Object::IsDerivedFromClassID(classID, ClassID::GlobalGameManager))
+            return StoredObjectRole::kManager;
+        return IsStreamedAssetClass(classID) ? StoredObjectRole::kStreamedAsset : StoredObjectRole::kSceneObject;
+    }
+
+    std::array<StoredObjectRole, ClassID::kClassIDCount> m_Roles{};
+};
 
 // The scene manager's way into the preload manager.
 class SceneLoader : public ISceneLoader
@@ -147,11 +185,15 @@ void LoadSceneOperation::Perform()
         std::vector<int64_t> localIDs;
         std::vector<int32_t> classIDs;
         manager.ListStoredObjectsWithClass(levelPath, localIDs, classIDs);
+        keptLocalIDs.reserve(localIDs.size());
+        scenePositions.reserve(localIDs.size());
+        StoredObjectRoles roles;
         for (size_t i = 0; i < localIDs.size(); ++i)
         {
-            if (Object::IsDerivedFromClassID(classIDs[i], ClassID::GlobalGameManager))
+            const StoredObjectRole role = roles.Of(classIDs[i]);
+            if (role == StoredObjectRole::kManager)
                 continue;
-            if (!IsStreamedAssetClass(classIDs[i]))
+            if (role == StoredObjectRole::kSceneObject)
                 scenePositions.push_back(int32_t(keptLocalIDs.size()));
             keptLocalIDs.push_back(localIDs[i]);
         }

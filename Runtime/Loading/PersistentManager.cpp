@@ -489,6 +489,8 @@ void PersistentManager::ListStoredObjectsWithClass(const char* path, std::vector
         return;
     std::vector<int64_t> listed;
     record.file->ListObjects(listed);
+    localIDs.reserve(localIDs.size() + listed.size());
+    classIDs.reserve(classIDs.size() + listed.size());
     for (int64_t localID : listed)
     {
         if (IsLocalIDRemoved(record, localID))

@@ -245,6 +245,9 @@ private:
     // The objects of the table whose read was asked and completed, before or after
     // the placeholders. Caller holds the integration mutex.
     void CollectPendingIDs(dynamic_array<int32_t>& instanceIDs, bool placeholdersOnly);
+    // Room in the pending table for a bulk read of count objects, made once
+    // before the read rather than by growing the table step by step.
+    void ReservePending(int32_t count);
 
     static const int32_t* FindIndex(const IndexMap& map, int32_t key);
     static void SetIndex(IndexMap& map, int32_t key, int32_t value);

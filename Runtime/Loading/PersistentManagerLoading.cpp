@@ -75,6 +75,7 @@ Object* PersistentManager::GetOrQueueObject(SerializedFile& holder, int64_t loca
         return nullptr;
     PendingObject& entry = m_Pending.Insert(instanceID);
     entry.object = object;
+    entry.classID = object->GetClassIDFromFlags();
     entry.readRequested = readRequested ? 1 : 0;
     return object;
 }
@@ -203,6 +204,14 @@ Object* PersistentManager::FindReadObjectInQueue(int32_t instanceID)
     return entry != nullptr && entry->readComplete ? entry->object : nullptr;
 }
 
+void PersistentManager::ReservePending(int32_t count)
+{
+    if (count <= 0)
+        return;
+    MutexLock integration(m_IntegrationMutex);
+    m_Pending.Reserve(uint32_t(count));
+}
+
 size_t PersistentManager::GetPendingCount()
 {
     MutexLock integration(m_IntegrationMutex);
@@ -241,7 +250,7 @@ void PersistentManager::ReadPendingPlaceholders()
 
 void PersistentManager::CollectQueuedObjects(AwakeOrderQueue& queue)
 {
-    m_Pending.ForEach([&](PendingObject& entry) { queue.Add(*entry.object); });
+    m_Pending.ForEach([&](PendingObject& entry) { queue.Add({entry.object, entry.instanceID, entry.classID}); });
 }
 
 void PersistentManager::AwakeAllQueuedObjects()
@@ -275,7 +284,7 @@ void PersistentManager::TakeQueuedObjects(const int32_t* instanceIDs, int32_t co
         if (entry == nullptr)
             continue;
         if (entry->object != nullptr)
-            queue.Add(*entry->object);
+            queue.Add({entry->object, entry->instanceID, entry->classID});
         m_Pending.Erase(*entry);
     }
 }
@@ -325,6 +334,7 @@ void PersistentManager::LoadObjectsThreaded(const int32_t* instanceIDs, int32_t 
     dynamic_array<int32_t> ids(kMemTempAlloc);
     ids.assign(instanceIDs, instanceIDs + count);
     DropAlreadyLoadedIDs(ids.data(), count);
+    ReservePending(count);
     for (int32_t instanceID : ids)
     {
         progress.Step();
@@ -392,6 +402,7 @@ int32_t PersistentManager::LoadFileContentsThreaded(const char* path, const int6
             DropAlreadyLoadedIDs(instanceIDs, count);
     }
 
+    ReservePending(count);
     for (int32_t i = 0; i < count; ++i)
     {
         progress.Step();

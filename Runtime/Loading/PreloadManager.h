@@ -48,6 +48,13 @@ public:
     // The per-frame integration budget of a loading-thread priority.
     static int32_t GetIntegrationBudget(int32_t priority);
 
+    // How many operations the loading thread has performed so far. A main thread
+    // with nothing to integrate sleeps in WaitForPerformed rather than polling.
+    uint64_t GetPerformedCount();
+    // Returns once the loading thread has performed more than `seen` operations,
+    // or after the interval.
+    void WaitForPerformed(uint64_t seen, double seconds);
+
 private:
     static void* ThreadEntry(void* self);
     void ThreadMain();
@@ -55,10 +62,6 @@ private:
     PreloadManagerOperation* TakeHighestPriority();
     void EnsureThreadRunning(int32_t flags);
     bool IsFirstTakenPerformed();
-    uint64_t GetPerformedCount();
-    // Returns once the loading thread has performed more than `seen` operations,
-    // or after the interval.
-    void WaitForPerformed(uint64_t seen, double seconds);
 
     Semaphore m_WorkSignal;
     Semaphore m_IntegrationDone;

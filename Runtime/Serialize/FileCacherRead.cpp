@@ -8,104 +8,136 @@
 #include <cstring>
 
 FileCacherRead::FileCacherRead(const std::string& path, uint64_t cacheSize)
-    : m_CacheSize(cacheSize), m_FileSize(0), m_Path(MakePathAbsolute(path.c_str()))
+    : m_CacheSize(cacheSize), m_FileSize(0), m_WindowBlocks(1), m_Path(MakePathAbsolute(path.c_str()))
 {
     m_FileSize = GetPathLength(m_Path.c_str());
-    for (Slot& slot : m_Slots)
-        slot.buffer = static_cast<uint8_t*>(ROVED_MALLOC_ALIGNED(kMemFile, cacheSize, 16));
+    // A small file needs no window larger than itself.
+    const uint64_t fileBlocks = std::max<uint64_t>(1, (m_FileSize + cacheSize - 1) / cacheSize);
+    m_WindowBlocks = int32_t(std::clamp<uint64_t>(kReadAheadBytes / cacheSize, 1, fileBlocks));
+    for (Window& window : m_Windows)
+        window.buffer = static_cast<uint8_t*>(ROVED_MALLOC_ALIGNED(kMemFile, cacheSize * uint64_t(m_WindowBlocks), 16));
 }
 
 FileCacherRead::~FileCacherRead()
 {
-    for (Slot& slot : m_Slots)
+    for (Window& window : m_Windows)
     {
-        AsyncReadManager::WaitDone(slot.command);
-        ROVED_FREE(kMemFile, slot.buffer);
+        AsyncReadManager::WaitDone(window.command);
+        ROVED_FREE(kMemFile, window.buffer);
     }
     AsyncReadManager::CloseFile(m_Path);
 }
 
-void FileCacherRead::StartReading(Slot& slot, int32_t block)
+void FileCacherRead::StartReading(Window& window, int32_t first, int32_t count)
 {
-    slot.block = block;
-    uint64_t offset = uint64_t(block) * m_CacheSize;
+    window.first = first;
+    const uint64_t offset = uint64_t(first) * m_CacheSize;
     if (offset >= m_FileSize)
     {
         // Nothing to read past the end: the block is empty, never a stale one.
-        slot.command.size = 0;
-        slot.command.status.store(AsyncReadCommand::kDone);
+        window.count = 1;
+        window.bytes = 0;
+        window.command.status.store(AsyncReadCommand::kDone);
         return;
     }
-    slot.command.path = m_Path;
-    slot.command.buffer = slot.buffer;
-    slot.command.size = std::min(m_CacheSize, m_FileSize - offset);
-    slot.command.offset = offset;
-    slot.command.kind = AsyncReadCommand::kRead;
-    AsyncReadManager::Request(slot.command);
+    const uint64_t blocksLeft = (m_FileSize - offset + m_CacheSize - 1) / m_CacheSize;
+    window.count = int32_t(std::min<uint64_t>(uint64_t(count), blocksLeft));
+    window.bytes = std::min(uint64_t(window.count) * m_CacheSize, m_FileSize - offset);
+    window.command.path = m_Path;
+    window.command.buffer = window.buffer;
+    window.command.size = window.bytes;
+    window.command.offset = offset;
+    window.command.kind = AsyncReadCommand::kRead;
+    AsyncReadManager::Request(window.command);
 }
 
-void FileCacherRead::WaitForRead(Slot& slot)
+void FileCacherRead::WaitForRead(Window& window)
 {
-    AsyncReadManager::WaitDone(slot.command);
+    AsyncReadManager::WaitDone(window.command);
+    if (window.command.status.load() != AsyncReadCommand::kFailed)
+        return;
     // A block that could not be read shows zeros rather than what the buffer held.
-    if (slot.command.status.load() == AsyncReadCommand::kFailed)
-        memset(slot.buffer, 0, slot.command.size);
+    // The blocks of a failed window are read again one by one, so that those that
+    // can be read still show their bytes.
+    if (window.count == 1)
+    {
+        memset(window.buffer, 0, window.bytes);
+    }
+    else
+    {
+        for (int32_t i = 0; i < window.count; ++i)
+        {
+            const uint64_t start = uint64_t(i) * m_CacheSize;
+            ReadNow(window.command, window.buffer + start, uint64_t(window.first) * m_CacheSize + start,
+                    std::min(m_CacheSize, window.bytes - start));
+        }
+    }
+    // The window's bytes are final: later locks of its blocks need not repeat this.
+    window.command.status.store(AsyncReadCommand::kDone);
+}
+
+FileCacherRead::Window& FileCacherRead::WindowForMiss()
+{
+    // Never the window of a locked block; rather one that is not reading ahead.
+    Window& first = m_Windows[0];
+    Window& second = m_Windows[1];
+    ROVED_ASSERT(!first.locked || !second.locked);
+    Window* chosen = &second;
+    if (second.locked || (!first.locked && IsReading(second) && !IsReading(first)))
+        chosen = &first;
+    // Its buffer is reused: a read into it must have finished.
+    AsyncReadManager::WaitDone(chosen->command);
+    return *chosen;
 }
 
 void FileCacherRead::LockCacheBlock(int32_t block, uint8_t** begin, uint8_t** end)
 {
-    Slot* chosen = nullptr;
-    for (Slot& slot : m_Slots)
-    {
-        if (slot.block == block)
-            chosen = &slot;
-    }
+    Window* chosen = m_Windows[0].Holds(block) ? &m_Windows[0] : m_Windows[1].Holds(block) ? &m_Windows[1] : nullptr;
     if (chosen == nullptr)
     {
-        if (!IsReading(m_Slots[1]))
-            chosen = &m_Slots[1];
-        else if (!IsReading(m_Slots[0]))
-            chosen = &m_Slots[0];
-        else
-        {
-            WaitForRead(m_Slots[0]);
-            chosen = &m_Slots[0];
-        }
-        StartReading(*chosen, block);
+        chosen = &WindowForMiss();
+        StartReading(*chosen, block, 1);
     }
 
-    Slot& other = chosen == &m_Slots[0] ? m_Slots[1] : m_Slots[0];
-    if (!IsReading(other) && other.block != block + 1 && uint64_t(block + 1) * m_CacheSize < m_FileSize)
-        StartReading(other, block + 1);
+    Window& other = chosen == &m_Windows[0] ? m_Windows[1] : m_Windows[0];
+    const int32_t next = chosen->first + chosen->count;
+    if (!other.locked && !IsReading(other) && !other.Holds(next) && uint64_t(next) * m_CacheSize < m_FileSize)
+        StartReading(other, next, m_WindowBlocks);
 
     WaitForRead(*chosen);
-    chosen->locked = 1;
-    *begin = chosen->buffer;
-    *end = chosen->buffer + chosen->command.size;
+    chosen->locked = true;
+    const uint64_t offset = uint64_t(block - chosen->first) * m_CacheSize;
+    *begin = chosen->buffer + offset;
+    *end = *begin + std::min(m_CacheSize, chosen->bytes - offset);
 }
 
 void FileCacherRead::UnlockCacheBlock(int32_t block)
 {
-    for (Slot& slot : m_Slots)
+    for (Window& window : m_Windows)
     {
-        if (slot.block == block && slot.locked)
-            slot.locked = 0;
+        if (window.Holds(block))
+            window.locked = false;
     }
+}
+
+void FileCacherRead::ReadNow(AsyncReadCommand& command, void* buffer, uint64_t position, uint64_t size)
+{
+    command.path = m_Path;
+    command.buffer = buffer;
+    command.size = size;
+    command.offset = position;
+    command.kind = AsyncReadCommand::kRead;
+    AsyncReadManager::Request(command);
+    AsyncReadManager::WaitDone(command);
+    if (command.status.load() == AsyncReadCommand::kFailed)
+        memset(buffer, 0, size);
 }
 
 void FileCacherRead::DirectRead(void* buffer, uint64_t position, uint64_t size)
 {
     if (m_FileSize - position < size)
         LogMessage("m_FileSize - position < size", kLogModeCorruptedFile);
-    m_DirectCommand.path = m_Path;
-    m_DirectCommand.buffer = buffer;
-    m_DirectCommand.size = size;
-    m_DirectCommand.offset = position;
-    m_DirectCommand.kind = AsyncReadCommand::kRead;
-    AsyncReadManager::Request(m_DirectCommand);
-    AsyncReadManager::WaitDone(m_DirectCommand);
-    if (m_DirectCommand.status.load() == AsyncReadCommand::kFailed)
-        memset(buffer, 0, size);
+    ReadNow(m_DirectCommand, buffer, position, size);
 }
 
 MemoryCacherReadBlocks::MemoryCacherReadBlocks(uint8_t** blocks, int32_t length, uint64_t blockSize)

@@ -5,12 +5,18 @@
 
 #include <string>
 
-// A block source over a file: two block buffers filled by the asynchronous file
-// reader, one holding the block in use while the other reads the next one ahead.
-// Used by one reader at a time.
+// A block source over a file, read by the asynchronous file reader into two
+// windows of consecutive blocks. A block outside both is read alone; meanwhile,
+// and whenever the caller moves into a window, the other window reads the blocks
+// that follow, up to kReadAheadBytes of them in one request. So a caller
+// streaming through the file rarely waits, and costs the reader one request per
+// window rather than one per block. Used by one reader at a time, which keeps at
+// most one block locked.
 class FileCacherRead : public CacheReaderBase
 {
 public:
+    static constexpr uint64_t kReadAheadBytes = 64 * 1024;
+
     // The file length is taken once, here.
     FileCacherRead(const std::string& path, uint64_t cacheSize);
     ~FileCacherRead() override;
@@ -23,22 +29,31 @@ public:
     uint64_t GetFileLength() const override { return m_FileSize; }
 
 private:
-    struct Slot
+    // Blocks [first, first + count) in one buffer; bytes of them lie within the file.
+    struct Window
     {
         uint8_t* buffer = nullptr;
-        int32_t block = -1;
-        int32_t locked = 0;
+        int32_t first = -1;
+        int32_t count = 0;
+        uint64_t bytes = 0;
+        bool locked = false;
         AsyncReadCommand command;
+
+        bool Holds(int32_t block) const { return block >= first && block - first < count; }
     };
 
-    bool IsReading(const Slot& slot) const { return slot.command.status.load() == AsyncReadCommand::kQueued; }
-    void StartReading(Slot& slot, int32_t block);
-    void WaitForRead(Slot& slot);
+    bool IsReading(const Window& window) const { return window.command.status.load() == AsyncReadCommand::kQueued; }
+    Window& WindowForMiss();
+    void StartReading(Window& window, int32_t first, int32_t count);
+    void WaitForRead(Window& window);
+    // Reads synchronously; a read that fails leaves zeros.
+    void ReadNow(AsyncReadCommand& command, void* buffer, uint64_t position, uint64_t size);
 
     uint64_t m_CacheSize;
     uint64_t m_FileSize;
+    int32_t m_WindowBlocks;
     std::string m_Path;
-    Slot m_Slots[2];
+    Window m_Windows[2];
     AsyncReadCommand m_DirectCommand;
 };
 

@@ -482,6 +482,17 @@ void SerializedFile::FixClassIDs()
 
 const ObjectInfo* SerializedFile::FindObject(int64_t localID) const
 {
+    // The table is sorted by local ID, and most files number their objects
+    // consecutively: the position that numbering gives is tried before searching
+    // (a million objects would take twenty scattered probes each). Like the
+    // search, it must find the first of repeated IDs in a damaged table.
+    if (!m_Objects.empty())
+    {
+        const uint64_t guess = uint64_t(localID) - uint64_t(m_Objects.front().localID);
+        if (guess < m_Objects.size() && m_Objects[size_t(guess)].localID == localID &&
+            (guess == 0 || m_Objects[size_t(guess) - 1].localID < localID))
+            return &m_Objects[size_t(guess)];
+    }
     auto found = std::lower_bound(m_Objects.begin(), m_Objects.end(), localID,
                                   [](const ObjectInfo& info, int64_t id) { return info.localID < id; });
     return found != m_Objects.end() && found->localID == localID ? &*found : nullptr;
@@ -519,6 +530,7 @@ const TypeTree* SerializedFile::GetTypeTreeOfObject(int64_t localID) const
 
 void SerializedFile::ListObjects(std::vector<int64_t>& localIDs) const
 {
+    localIDs.reserve(localIDs.size() + m_Objects.size());
     for (const ObjectInfo& info : m_Objects)
     {
         const RTTI* type = Object::GetRTTIByClassID(info.classID);

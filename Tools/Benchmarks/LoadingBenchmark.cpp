@@ -1,10 +1,14 @@
-// Loading a scene of 20,001 objects (6,667 game objects, each with a transform
-// and a behaviour, in groups of ten under one root) from its level file through
-// the preload thread, up to its activation on the main thread, beside:
+// Loading a scene (game objects, each with a transform and a behaviour, in groups
+// of ten under one root) from its level file through the preload thread, up to its
+// activation on the main thread, at the object count given on the command line
+// (1,000,000 unless told otherwise) and at 10,000 objects, beside:
 //  - reading the same file's bytes from the page cache (the I/O floor);
 //  - creating and awaking the same objects in memory (the object-creation floor).
-// Goal: the load is bounded by object creation, not by I/O or locking; the main
-// thread takes no lock per object while it integrates the scene.
+// Goals: the load scales (its cost per object at the given count within 1.3x of
+// that at 10,000) and is bounded by object creation, not by I/O or locking (within
+// 1.5x of creating the objects in memory). The main thread takes no lock per
+// object while it integrates the scene, and between frames it sleeps until the
+// loading thread has performed the load instead of polling it.
 
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -28,16 +32,25 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace
 {
-constexpr int32_t kGameObjectCount = 6667;
-constexpr int32_t kObjectCount = 3 * kGameObjectCount;
+constexpr int32_t kDefaultObjectCount = 1000000;
+constexpr int32_t kBaselineObjectCount = 10000;
+constexpr int32_t kObjectsPerGameObject = 3;
 constexpr int32_t kGroupSize = 10;
+constexpr double kScalingGoal = 1.3;
+constexpr double kCreationGoal = 1.5;
+
+const char kUsage[] = "usage: LoadingBenchmark [--objects=N | N] [benchmark options]\n"
+                      "  loads a scene of N objects (default 1000000) beside one of 10000\n";
 
 // A behaviour with nothing to update.
 class BenchmarkBehaviour : public Behaviour
@@ -50,11 +63,21 @@ public:
 };
 ROVED_IMPLEMENT_OBJECT_CLASS(BenchmarkBehaviour, "BenchmarkBehaviour", false)
 
-std::string gLevelPath;
-double gReadSeconds = 0;
-double gLoadSeconds = 0;
-double gIntegrateSeconds = 0;
-double gCreateSeconds = 0;
+// One scene size: its level file and what was measured on it (seconds per load).
+struct SceneFile
+{
+    int32_t gameObjectCount = 0;
+    std::string path;
+    double readSeconds = 0;
+    double createSeconds = 0;
+    double loadSeconds = 0;
+    double integrateSeconds = 0;
+
+    int32_t ObjectCount() const { return kObjectsPerGameObject * gameObjectCount; }
+};
+
+// By the object count asked for on the command line.
+std::map<int64_t, SceneFile> gScenes;
 
 template <class T> T* New()
 {
@@ -63,12 +86,12 @@ template <class T> T* New()
     return object;
 }
 
-// Creates the scene's objects in memory; returns the roots.
-std::vector<GameObject*> CreateObjects(std::vector<Object*>* all)
+// Creates a scene's objects in memory; returns the roots.
+std::vector<GameObject*> CreateObjects(int32_t gameObjectCount, std::vector<Object*>* all)
 {
     std::vector<GameObject*> roots;
     Transform* groupRoot = nullptr;
-    for (int32_t i = 0; i < kGameObjectCount; ++i)
+    for (int32_t i = 0; i < gameObjectCount; ++i)
     {
         auto* gameObject = New<GameObject>();
         gameObject->SetName("object");
@@ -95,10 +118,10 @@ std::vector<GameObject*> CreateObjects(std::vector<Object*>* all)
     return roots;
 }
 
-void WriteLevelFile()
+void WriteLevelFile(const SceneFile& scene)
 {
     std::vector<Object*> objects;
-    CreateObjects(&objects);
+    CreateObjects(scene.gameObjectCount, &objects);
     SerializedFileWriteSettings settings;
     settings.typeTrees = false; // as players ship their data
     {
@@ -108,111 +131,185 @@ void WriteLevelFile()
         SerializedFileWriter writer(settings);
         for (size_t i = 0; i < objects.size(); ++i)
             writer.AddObject(int64_t(i) + 1, *objects[i]);
-        writer.WriteFile(gLevelPath);
+        writer.WriteFile(scene.path);
     }
     for (Object* object : objects)
         DeleteObject(object);
 }
 
-void DestroyScene(RuntimeScene* scene)
-{
-    GetRuntimeSceneManager()->UnloadAndRemoveScene(scene);
-}
+// ---- Benchmarks ----
 
 void BM_ReadFileBytes(benchmark::State& state)
 {
-    std::vector<char> buffer(size_t(std::filesystem::file_size(gLevelPath)));
-    gReadSeconds = TimeIterations(state,
-                                  [&]
-                                  {
-                                      std::ifstream file(gLevelPath, std::ios::binary);
-                                      file.read(buffer.data(), std::streamsize(buffer.size()));
-                                      benchmark::DoNotOptimize(buffer.data());
-                                  });
+    SceneFile& scene = gScenes[state.range(0)];
+    std::vector<char> buffer(size_t(std::filesystem::file_size(scene.path)));
+    scene.readSeconds = TimeIterations(state,
+                                       [&]
+                                       {
+                                           std::ifstream file(scene.path, std::ios::binary);
+                                           file.read(buffer.data(), std::streamsize(buffer.size()));
+                                           benchmark::DoNotOptimize(buffer.data());
+                                       });
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(buffer.size()));
+}
+
+// Runs frames until the operation is integrated. A frame finding the load still
+// running sleeps until the loading thread has performed an operation.
+void RunFramesUntilDone(PreloadManagerOperation& operation, double& integrateSeconds)
+{
+    PreloadManager& preload = GetPreloadManager();
+    for (;;)
+    {
+        const uint64_t performed = preload.GetPerformedCount();
+        const bool wasPerformed = operation.GetLoadingState() == PreloadManagerOperation::kPerformed;
+        const auto frameStart = std::chrono::steady_clock::now();
+        preload.UpdatePreloading();
+        if (wasPerformed)
+            integrateSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count();
+        if (operation.IsDone())
+            return;
+        if (!wasPerformed)
+            preload.WaitForPerformed(performed, 1.0);
+    }
 }
 
 void BM_LoadScene(benchmark::State& state)
 {
+    SceneFile& scene = gScenes[state.range(0)];
     RuntimeSceneManager& scenes = *GetRuntimeSceneManager();
-    PreloadManager& preload = GetPreloadManager();
     SceneLoadPaths paths;
     paths.path = "Assets/Benchmark.roved";
-    paths.levelFilePath = gLevelPath;
+    paths.levelFilePath = scene.path;
     double total = 0;
     double integrate = 0;
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
-        RuntimeScene* scene = nullptr;
-        PreloadManagerOperation* operation = scenes.BeginSceneLoad(paths, kSceneLoadAdditive, false, &scene);
-        double mainThread = 0;
-        while (!operation->IsDone())
-        {
-            const bool performed = operation->GetLoadingState() == PreloadManagerOperation::kPerformed;
-            const auto frameStart = std::chrono::steady_clock::now();
-            preload.UpdatePreloading();
-            if (performed)
-                mainThread += std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count();
-        }
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        integrate += mainThread;
+        RuntimeScene* loaded = nullptr;
+        PreloadManagerOperation* operation = scenes.BeginSceneLoad(paths, kSceneLoadAdditive, false, &loaded);
+        RunFramesUntilDone(*operation, integrate);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        total += seconds;
         operation->Release();
-        state.PauseTiming();
-        DestroyScene(scene);
-        state.ResumeTiming();
+        scenes.UnloadAndRemoveScene(loaded);
     }
-    gLoadSeconds = total / double(state.iterations());
-    gIntegrateSeconds = integrate / double(state.iterations());
-    state.SetItemsProcessed(int64_t(state.iterations()) * kObjectCount);
+    scene.loadSeconds = total / double(state.iterations());
+    scene.integrateSeconds = integrate / double(state.iterations());
+    state.SetItemsProcessed(int64_t(state.iterations()) * scene.ObjectCount());
 }
 
 void BM_CreateObjectsInMemory(benchmark::State& state)
 {
+    SceneFile& scene = gScenes[state.range(0)];
     double total = 0;
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
-        std::vector<GameObject*> roots = CreateObjects(nullptr);
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.PauseTiming();
+        std::vector<GameObject*> roots = CreateObjects(scene.gameObjectCount, nullptr);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        total += seconds;
         for (GameObject* root : roots)
             DestroyObjectWithChecks(root, true);
-        state.ResumeTiming();
     }
-    gCreateSeconds = total / double(state.iterations());
-    state.SetItemsProcessed(int64_t(state.iterations()) * kObjectCount);
+    scene.createSeconds = total / double(state.iterations());
+    state.SetItemsProcessed(int64_t(state.iterations()) * scene.ObjectCount());
 }
 
-BENCHMARK(BM_ReadFileBytes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
-BENCHMARK(BM_CreateObjectsInMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_LoadScene)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-
-double PerSecond(double seconds)
+void RegisterBenchmarks(int64_t objectCount)
 {
-    return seconds > 0 ? double(kObjectCount) / seconds : 0;
+    benchmark::RegisterBenchmark("BM_ReadFileBytes", &BM_ReadFileBytes)
+        ->Arg(objectCount)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(0.5);
+    // Both time only their own part of an iteration, not the destruction after it.
+    benchmark::RegisterBenchmark("BM_CreateObjectsInMemory", &BM_CreateObjectsInMemory)
+        ->Arg(objectCount)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->MinTime(1.0);
+    auto* load = benchmark::RegisterBenchmark("BM_LoadScene", &BM_LoadScene);
+    if (objectCount != kBaselineObjectCount)
+        load->Arg(kBaselineObjectCount);
+    load->Arg(objectCount)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
 }
 
-void PrintSummary()
+// ---- Command line and summary ----
+
+// The object count of "--objects=N" or a plain "N" among the arguments Google
+// Benchmark left; 0 when an argument is not understood.
+int64_t ParseObjectCount(int argc, char** argv)
 {
+    int64_t count = kDefaultObjectCount;
+    for (int i = 1; i < argc; ++i)
+    {
+        const char* text = argv[i];
+        if (std::strncmp(text, "--objects=", 10) == 0)
+            text += 10;
+        char* end = nullptr;
+        count = std::strtoll(text, &end, 10);
+        if (end == text || *end != '\0' || count < kObjectsPerGameObject)
+            return 0;
+    }
+    return count;
+}
+
+double Microseconds(double seconds, int32_t objects)
+{
+    return objects > 0 ? seconds * 1e6 / double(objects) : 0.0;
+}
+
+double Ratio(double measured, double baseline)
+{
+    return baseline > 0 ? measured / baseline : 0.0;
+}
+
+void PrintSummary(const SceneFile& measured, const SceneFile& baseline)
+{
+    const int32_t objects = measured.ObjectCount();
+    const double perObject = Microseconds(measured.loadSeconds, objects);
+    const double basePerObject = Microseconds(baseline.loadSeconds, baseline.ObjectCount());
     std::printf("\nScene of %d objects (%d game objects with a transform and a behaviour), %.1f MiB level file:\n"
-                "  read the file's bytes:                 %8.3f ms\n"
-                "  create the objects in memory:          %8.3f ms  (%9.0f objects/s)\n"
-                "  load the scene (thread + activation):  %8.3f ms  (%9.0f objects/s)\n"
-                "    of which main-thread integration:    %8.3f ms  (%.2f us per object)\n"
-                "  load / read bytes:                     %8.2fx\n"
-                "  load / create in memory:               %8.2fx\n"
-                "goal: the load is bounded by object creation, not by I/O or locking\n",
-                kObjectCount, kGameObjectCount, double(std::filesystem::file_size(gLevelPath)) / double(1 << 20),
-                gReadSeconds * 1e3, gCreateSeconds * 1e3, PerSecond(gCreateSeconds), gLoadSeconds * 1e3,
-                PerSecond(gLoadSeconds), gIntegrateSeconds * 1e3, gIntegrateSeconds * 1e6 / double(kObjectCount),
-                gReadSeconds > 0 ? gLoadSeconds / gReadSeconds : 0.0,
-                gCreateSeconds > 0 ? gLoadSeconds / gCreateSeconds : 0.0);
+                "  read the file's bytes:                 %10.3f ms\n"
+                "  create the objects in memory:          %10.3f ms  (%.2f us per object)\n"
+                "  load the scene (thread + activation):  %10.3f ms  (%.2f us per object)\n"
+                "    of which main-thread integration:    %10.3f ms  (%.2f us per object)\n"
+                "  load / read bytes:                     %10.2fx\n",
+                objects, measured.gameObjectCount, double(std::filesystem::file_size(measured.path)) / double(1 << 20),
+                measured.readSeconds * 1e3, measured.createSeconds * 1e3, Microseconds(measured.createSeconds, objects),
+                measured.loadSeconds * 1e3, perObject, measured.integrateSeconds * 1e3,
+                Microseconds(measured.integrateSeconds, objects), Ratio(measured.loadSeconds, measured.readSeconds));
+    std::printf("\n%-48s %12s %12s %8s %8s\n", "measured vs baseline", "measured", "baseline", "ratio", "goal");
+    std::printf("%-48s %9.2f us %9.2f us %8.2f %7.1fx\n",
+                (std::string("load per object at ") + std::to_string(objects) + " / at " +
+                 std::to_string(baseline.ObjectCount()))
+                    .c_str(),
+                perObject, basePerObject, Ratio(perObject, basePerObject), kScalingGoal);
+    std::printf("%-48s %9.2f ms %9.2f ms %8.2f %7.1fx\n", "load / create the objects in memory",
+                measured.loadSeconds * 1e3, measured.createSeconds * 1e3,
+                Ratio(measured.loadSeconds, measured.createSeconds), kCreationGoal);
+    std::printf("goal: the load scales with the object count and is bounded by object creation, "
+                "not by I/O or locking\n");
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+            std::fputs(kUsage, stdout);
+    }
+    benchmark::Initialize(&argc, argv);
+    const int64_t objectCount = ParseObjectCount(argc, argv);
+    if (objectCount == 0)
+    {
+        std::fputs(kUsage, stderr);
+        return 1;
+    }
+
     StartSerializedFileTool("LoadingBenchmark", true);
     RegisterRuntimeTransformClasses();
     RegisterRuntimeLoadingClasses();
@@ -225,13 +322,18 @@ int main(int argc, char** argv)
     GetRuntimeSceneManager()->CreateAndActivateScene();
 
     const TemporaryFolder folder;
-    gLevelPath = folder / "level0";
-    WriteLevelFile();
+    for (int64_t count : {int64_t(kBaselineObjectCount), objectCount})
+    {
+        SceneFile& scene = gScenes[count];
+        scene.gameObjectCount = int32_t(count / kObjectsPerGameObject);
+        scene.path = folder / ("level" + std::to_string(count));
+        WriteLevelFile(scene);
+    }
 
-    benchmark::Initialize(&argc, argv);
+    RegisterBenchmarks(objectCount);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    PrintSummary();
+    PrintSummary(gScenes[objectCount], gScenes[kBaselineObjectCount]);
 
     GetPreloadManager().Stop();
     DestroyPreloadManager();

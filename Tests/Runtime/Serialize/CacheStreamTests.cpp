@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -188,6 +190,59 @@ TEST_F(CacheStreamTest, AFileOfWholeBlocksGivesNothingPastItsEnd)
     reader.Read(past);
     EXPECT_EQ(0u, past);
     EXPECT_EQ(1u, log.CountContaining(kCorrupted));
+}
+
+TEST_F(CacheStreamTest, EveryBlockShowsItsOwnBytesInAnyOrder)
+{
+    // Forward streaming (served by the read-ahead), jumps back, far jumps and the
+    // short last block past the read-ahead's end.
+    const uint64_t blockSize = 1024;
+    const uint64_t size = 100 * blockSize + 300;
+    std::unique_ptr<FileCacherRead> file = PatternFile(size, blockSize);
+    const std::string pattern = PatternText(size);
+    std::vector<int32_t> order;
+    for (int32_t block = 0; block <= 100; ++block)
+        order.push_back(block);
+    for (int32_t block : {3, 2, 99, 100, 50, 51, 49, 0, 64, 65, 66, 10, 100, 101})
+        order.push_back(block);
+    for (int32_t block : order)
+    {
+        uint8_t* begin = nullptr;
+        uint8_t* end = nullptr;
+        file->LockCacheBlock(block, &begin, &end);
+        const uint64_t start = std::min(uint64_t(block) * blockSize, size);
+        const uint64_t length = std::min(blockSize, size - start);
+        ASSERT_EQ(length, uint64_t(end - begin)) << "block " << block;
+        EXPECT_EQ(pattern.substr(start, length), std::string(begin, end)) << "block " << block;
+        file->UnlockCacheBlock(block);
+    }
+}
+
+TEST_F(CacheStreamTest, BlocksThatCannotBeReadShowZerosAndTheOthersTheirBytes)
+{
+    // The file shrinks after its length was taken: the blocks before the cut
+    // still read, the block holding the cut and every later one show zeros rather
+    // than what their buffer held, whether streamed or reached by a jump.
+    const uint64_t blockSize = 1024;
+    std::unique_ptr<FileCacherRead> file = PatternFile(40 * blockSize, blockSize);
+    std::filesystem::resize_file(file->GetPathName(), 5 * blockSize + 512);
+    const std::string pattern = PatternText(40 * blockSize);
+    std::vector<int32_t> order;
+    for (int32_t block = 0; block < 40; ++block)
+        order.push_back(block);
+    for (int32_t block : {2, 30, 4, 5, 0})
+        order.push_back(block);
+    for (int32_t block : order)
+    {
+        uint8_t* begin = nullptr;
+        uint8_t* end = nullptr;
+        file->LockCacheBlock(block, &begin, &end);
+        ASSERT_EQ(blockSize, uint64_t(end - begin)) << "block " << block;
+        const std::string expected =
+            block < 5 ? pattern.substr(uint64_t(block) * blockSize, blockSize) : std::string(blockSize, '\0');
+        EXPECT_EQ(expected, std::string(begin, end)) << "block " << block;
+        file->UnlockCacheBlock(block);
+    }
 }
 
 TEST_F(CacheStreamTest, LargeArraysReadWholeBlocksDirectly)
