@@ -5,7 +5,7 @@
 # number of frames (default 600), then further player arguments.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/Tools/build.sh" >/dev/null
+"$root/Tools/build.sh" RovedPlayer roved-sample-data >/dev/null
 frames=600
 if [ $# -gt 0 ] && [[ "$1" =~ ^[0-9]+$ ]]; then
     frames="$1"
