@@ -39,6 +39,7 @@ void RovedAppController::CallbackFramerateChange(int32_t framesPerSecond)
 
 void RovedAppController::RepaintDisplayLink()
 {
+    ShellTimings::FrameTick();
     // Paused for the whole frame, so that no tick re-enters it.
     m_DisplayLink->SetPaused(true);
     if (!appInactive)
@@ -62,10 +63,7 @@ void RovedAppController::CallbackGfxInited()
 void RunShellFrame()
 {
     UpdateInputForFrame();
-    {
-        ShellTimings::Frame frame;
-        RunEngineFrame();
-    }
+    RunEngineFrame();
     // Touches that arrived during the frame are delivered before the next tick.
     if (gPumpInputEachFrame)
         NSRunLoop::Main().AcceptInput();

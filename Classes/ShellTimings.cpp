@@ -6,22 +6,39 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 namespace
 {
 // Frames before this many are start-up work (first Start calls, first-use
 // allocations), not the steady frame.
 constexpr uint64_t kWarmUpFrames = 10;
+// Steady frames whose times are kept for the median; room for them is made when
+// the measurements are enabled, so that keeping them allocates nothing.
+constexpr size_t kMedianFrames = 65536;
+// Reading a processor-time clock is a system call that costs about as much as a
+// whole frame: the process's clock is read every this many frames, and the
+// frames' own times come from the monotonic clock.
+constexpr uint64_t kCpuReadInterval = 64;
 
 bool gEnabled = false;
 bool gReported = false;
 double gPhaseSeconds[ShellTimings::kPhaseCount];
-uint64_t gFrames = 0;
+
+uint64_t gTicks = 0;
+double gFrameStartSeconds = 0;
+uint64_t gFrameStartAllocations = 0;
+
 uint64_t gSteadyFrames = 0;
-double gSteadyCpuSeconds = 0;
-double gMinimumCpuSeconds = 0;
+double gLeastSeconds = 0;
 uint64_t gSteadyAllocations = 0;
 uint64_t gAllocatingFrames = 0;
+std::vector<float> gFrameSeconds;
+
+// The process's processor time at the first steady tick and at the latest read.
+double gCpuStartSeconds = 0;
+double gCpuLatestSeconds = 0;
+uint64_t gCpuFrames = 0;
 
 const char* const kPhaseNames[ShellTimings::kPhaseCount] = {
     "runtime",
@@ -30,11 +47,41 @@ const char* const kPhaseNames[ShellTimings::kPhaseCount] = {
     "first scene",
 };
 
-double ThreadCpuSeconds()
+double ProcessCpuSeconds()
 {
     timespec now;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+void CountSteadyFrame(double seconds, uint64_t allocations)
+{
+    gLeastSeconds = gSteadyFrames == 0 ? seconds : std::min(gLeastSeconds, seconds);
+    ++gSteadyFrames;
+    gSteadyAllocations += allocations;
+    gAllocatingFrames += allocations != 0 ? 1 : 0;
+    if (gFrameSeconds.size() < gFrameSeconds.capacity())
+        gFrameSeconds.push_back(float(seconds));
+}
+
+// On the ticks from the first steady one on, every kCpuReadInterval frames.
+void ReadProcessCpu(uint64_t tick)
+{
+    const uint64_t steadyTicks = tick - kWarmUpFrames;
+    if (steadyTicks % kCpuReadInterval != 0)
+        return;
+    const double cpu = ProcessCpuSeconds();
+    if (steadyTicks == 0)
+        gCpuStartSeconds = cpu;
+    gCpuLatestSeconds = cpu;
+    gCpuFrames = steadyTicks;
+}
+
+double MedianSeconds()
+{
+    std::vector<float>& times = gFrameSeconds;
+    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+    return times[times.size() / 2];
 }
 } // namespace
 
@@ -46,30 +93,26 @@ ShellTimings::Phase::~Phase()
         gPhaseSeconds[m_Kind] += GetTimeSinceStartup() - m_Start;
 }
 
-ShellTimings::Frame::Frame()
-    : m_CpuStart(gEnabled ? ThreadCpuSeconds() : 0),
-      m_AllocationsStart(gEnabled ? MemoryManager::GetThreadAllocationCount() : 0)
-{
-}
-
-ShellTimings::Frame::~Frame()
+void ShellTimings::FrameTick()
 {
     if (!gEnabled)
         return;
-    const double cpu = ThreadCpuSeconds() - m_CpuStart;
-    const uint64_t allocations = MemoryManager::GetThreadAllocationCount() - m_AllocationsStart;
-    if (gFrames++ < kWarmUpFrames)
-        return;
-    gMinimumCpuSeconds = gSteadyFrames == 0 ? cpu : std::min(gMinimumCpuSeconds, cpu);
-    ++gSteadyFrames;
-    gSteadyCpuSeconds += cpu;
-    gSteadyAllocations += allocations;
-    gAllocatingFrames += allocations != 0 ? 1 : 0;
+    const double now = GetTimeSinceStartup();
+    const uint64_t allocations = MemoryManager::GetProcessAllocationCount();
+    const uint64_t tick = gTicks++;
+    if (tick > kWarmUpFrames)
+        CountSteadyFrame(now - gFrameStartSeconds, allocations - gFrameStartAllocations);
+    if (tick >= kWarmUpFrames)
+        ReadProcessCpu(tick);
+    gFrameStartAllocations = allocations;
+    // Read last, so that the measuring itself stays out of the next frame's time.
+    gFrameStartSeconds = GetTimeSinceStartup();
 }
 
 void ShellTimings::Enable()
 {
     gEnabled = true;
+    gFrameSeconds.reserve(kMedianFrames);
 }
 
 bool ShellTimings::IsEnabled()
@@ -90,15 +133,21 @@ void ShellTimings::Report()
         total += gPhaseSeconds[phase];
     }
     std::printf("  %-28s %9.3f ms\n", "total", total * 1000.0);
-    std::printf("Frames: %llu run, %llu after %llu warm-up frames\n", static_cast<unsigned long long>(gFrames),
-                static_cast<unsigned long long>(gSteadyFrames), static_cast<unsigned long long>(kWarmUpFrames));
+    std::printf("Frames (display-link tick to tick): %llu run, %llu after %llu warm-up frames\n",
+                static_cast<unsigned long long>(gTicks), static_cast<unsigned long long>(gSteadyFrames),
+                static_cast<unsigned long long>(kWarmUpFrames));
+    if (gCpuFrames != 0)
+        std::printf("  processor time per frame    %9.3f us mean of %llu frames, the whole process\n",
+                    (gCpuLatestSeconds - gCpuStartSeconds) / double(gCpuFrames) * 1e6,
+                    static_cast<unsigned long long>(gCpuFrames));
     if (gSteadyFrames != 0)
     {
-        std::printf("  processor time per frame    %9.3f us mean, %9.3f us least\n",
-                    gSteadyCpuSeconds / double(gSteadyFrames) * 1e6, gMinimumCpuSeconds * 1e6);
-        std::printf("  heap allocations per frame  %9.3f mean, in %llu of the frames\n",
+        std::printf("  wall time per frame         %9.3f us median, %9.3f us least\n", MedianSeconds() * 1e6,
+                    gLeastSeconds * 1e6);
+        std::printf("  heap allocations per frame  %9.3f mean, the whole process; the heap was used in %llu of "
+                    "the %llu frames\n",
                     double(gSteadyAllocations) / double(gSteadyFrames),
-                    static_cast<unsigned long long>(gAllocatingFrames));
+                    static_cast<unsigned long long>(gAllocatingFrames), static_cast<unsigned long long>(gSteadyFrames));
     }
     std::fflush(stdout);
 }

@@ -3,8 +3,12 @@
 #include <cstdint>
 
 // The shell's own measurements, printed at quit when the host option asks for
-// them: the wall time of each start-up phase and the processor time and heap
-// allocations of the frames.
+// them: the wall time of each start-up phase, and the time and heap allocations
+// of the frames. A frame is everything the process does from one display-link
+// tick to the next (the engine frame, the run loop's turn, the shell; processor
+// time and allocations of every other thread too), so that no cost hides outside
+// the measured part. Wall times per frame are those of free-running frames; paced
+// frames also wait for the display.
 class ShellTimings
 {
 public:
@@ -29,17 +33,8 @@ public:
         double m_Start;
     };
 
-    // Measures one frame while it lives.
-    class Frame
-    {
-    public:
-        Frame();
-        ~Frame();
-
-    private:
-        double m_CpuStart;
-        uint64_t m_AllocationsStart;
-    };
+    // Called on every display-link tick: ends the frame the previous tick began.
+    static void FrameTick();
 
     static void Enable();
     static bool IsEnabled();

@@ -9,9 +9,16 @@ packages=(
     time
 )
 
+# Every run of the tools starts here, so this is one query for all of them: the
+# installed ones are listed with "installed" as the last word of their status,
+# a package dpkg has never heard of is not listed at all.
+declare -A installed=()
+while read -r package; do
+    installed[$package]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null | awk '$NF == "installed" { print $1 }')
 missing=()
 for package in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    if [ -z "${installed[$package]:-}" ]; then
         missing+=("$package")
     fi
 done

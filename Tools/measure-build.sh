@@ -106,12 +106,13 @@ module_test_target()
 }
 
 # The ctest pattern of the module's tests: their suite names, read from the sources.
+# CTest names a test <suite>.<test> in older trees and <binary>.<suite> now.
 module_test_pattern()
 {
     local suites
     suites="$(grep -ho '^TEST[_FP]*([A-Za-z0-9_]*' "$source_dir/$module_tests"/*.cpp | sed 's/.*(//' | sort -u |
               paste -sd '|')"
-    echo "^($suites)\\."
+    echo "(^|\\.)($suites)(\\.|\$)"
 }
 
 # ---- Runs ----

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Builds the player and its sample data, then runs the player headless on the
-# sample for a number of frames (default 300) and quits. Arguments after the
-# frame count go to the player (see build/Classes/RovedPlayer --help).
+# Builds the player and the writer of its sample data (nothing else), then runs
+# the player headless on the sample for a number of frames (default 300) and
+# quits. Arguments after the frame count go to the player (see
+# build/Classes/RovedPlayer --help).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 log="$(mktemp)"
 trap 'rm -f "$log"' EXIT
-if ! "$root/Tools/build.sh" >"$log" 2>&1; then
+if ! "$root/Tools/build.sh" RovedPlayer roved-sample-data >"$log" 2>&1; then
     cat "$log" >&2
     exit 1
 fi

@@ -45,7 +45,8 @@ endfunction()
 # a change to one module rebuilds and relinks only the binaries that depend on it.
 # The directory's other sources (helpers that other test directories may use too)
 # form the library <Area><Module>TestSupport. CTest runs every binary's tests,
-# labelled with the binary's name (ctest -L RuntimeLoadingTests).
+# one test suite per process, as tests named <binary>.<suite> and labelled with
+# the binary's name (ctest -L RuntimeLoadingTests).
 #
 #   roved_test_module(<directory below Tests> DEPENDS <targets>... [STANDALONE <files>...])
 #
@@ -71,10 +72,23 @@ function(roved_test_module directory)
         target_link_libraries(${target} PRIVATE TestSupport ${T_DEPENDS})
     endif()
     roved_jumbo(${target} STANDALONE ${T_STANDALONE})
-    gtest_discover_tests(${target}
-        DISCOVERY_MODE PRE_TEST
-        PROPERTIES TIMEOUT 300 LABELS ${target}
-        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    roved_test_suites(${target})
+endfunction()
+
+# The CTest tests of a test binary: one per test suite, which runs the suite's
+# tests in one process (a process per test cost more than the tests themselves),
+# so a failed test fails its suite's test and shows in its output by name. The
+# suites are listed from the binary when CTest starts (cmake/RovedTestSuites.cmake).
+function(roved_test_suites target)
+    set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake")
+    file(GENERATE OUTPUT "${include_file}" CONTENT
+"set(ROVED_TEST_BINARY [==[$<TARGET_FILE:${target}>]==])
+set(ROVED_TEST_NAME [==[${target}]==])
+set(ROVED_TEST_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+set(ROVED_TEST_SUITES_FILE [==[${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake]==])
+include([==[${PROJECT_SOURCE_DIR}/cmake/RovedTestSuites.cmake]==])
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
 # What every target of test code shares: the precompiled standard and GoogleTest

@@ -22,7 +22,10 @@ void NSRunLoop::AttachBackend(UIKitBackend* backend)
         std::lock_guard<std::mutex> lock(m_QueueMutex);
         m_Backend = backend;
         if (backend == nullptr)
+        {
             dropped.swap(m_Queue);
+            m_HasQueuedBlocks = false;
+        }
     }
     if (backend == nullptr)
     {
@@ -65,6 +68,7 @@ void NSRunLoop::PerformAfterDelay(double seconds, std::function<void()> block)
         backend = m_Backend;
         double now = backend ? backend->MediaTime() : 0.0;
         m_Queue.push_back(QueuedBlock{now + std::max(seconds, 0.0), m_NextSequence++, std::move(block)});
+        m_HasQueuedBlocks = true;
     }
     if (backend)
         backend->Wake();
@@ -92,6 +96,8 @@ void NSRunLoop::RunTurn()
 
 void NSRunLoop::RunDueBlocks()
 {
+    if (!m_HasQueuedBlocks)
+        return;
     // Only blocks queued before this turn run now, so a block that queues
     // another one cannot hold the loop in one turn.
     std::vector<QueuedBlock> due;
@@ -104,6 +110,7 @@ void NSRunLoop::RunDueBlocks()
             if (ready(entry))
                 due.push_back(std::move(entry));
         std::erase_if(m_Queue, [&](const QueuedBlock& entry) { return !entry.block || ready(entry); });
+        m_HasQueuedBlocks = !m_Queue.empty();
     }
     std::sort(due.begin(), due.end(),
               [](const QueuedBlock& a, const QueuedBlock& b)
@@ -118,10 +125,12 @@ void NSRunLoop::RunDueBlocks()
 
 double NSRunLoop::NextBlockDue()
 {
-    std::lock_guard<std::mutex> lock(m_QueueMutex);
     if (m_StopRequested)
         return -std::numeric_limits<double>::infinity();
     double next = std::numeric_limits<double>::infinity();
+    if (!m_HasQueuedBlocks)
+        return next;
+    std::lock_guard<std::mutex> lock(m_QueueMutex);
     for (const QueuedBlock& entry : m_Queue)
         next = std::min(next, entry.due);
     return next;
@@ -129,8 +138,11 @@ double NSRunLoop::NextBlockDue()
 
 void NSRunLoop::FireDisplayLinks(double refreshTime)
 {
-    // A target may add or invalidate links; those hear the next refresh.
-    std::vector<std::shared_ptr<CADisplayLink>> links = m_DisplayLinks;
+    // A target may add or invalidate links; those hear the next refresh. The
+    // list reuses the previous refresh's storage (a run loop run from inside a
+    // target gets storage of its own).
+    std::vector<std::shared_ptr<CADisplayLink>> links = std::move(m_FiringLinks);
+    links.assign(m_DisplayLinks.begin(), m_DisplayLinks.end());
     bool fired = false;
     double period = 1.0 / m_Backend->MainScreenConfiguration().refreshRate;
     for (const std::shared_ptr<CADisplayLink>& link : links)
@@ -146,4 +158,6 @@ void NSRunLoop::FireDisplayLinks(double refreshTime)
     }
     if (fired)
         ++m_FrameCount;
+    links.clear();
+    m_FiringLinks = std::move(links);
 }

@@ -70,6 +70,11 @@ private:
     std::mutex m_QueueMutex;
     std::vector<QueuedBlock> m_Queue;
     uint64_t m_NextSequence = 0;
+    // Whether m_Queue holds blocks, written under the mutex: a turn with nothing
+    // queued reads it instead of taking the mutex.
+    std::atomic<bool> m_HasQueuedBlocks{false};
 
     std::vector<std::shared_ptr<CADisplayLink>> m_DisplayLinks;
+    // The storage of the links one refresh fires, kept for the next refresh.
+    std::vector<std::shared_ptr<CADisplayLink>> m_FiringLinks;
 };

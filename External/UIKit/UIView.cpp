@@ -101,6 +101,13 @@ UIWindow* UIView::Window() const
     return dynamic_cast<UIWindow*>(const_cast<UIView*>(view));
 }
 
+void UIView::SetNeedsLayout()
+{
+    m_NeedsLayout = true;
+    for (UIView* view = m_Superview; view != nullptr; view = view->m_Superview)
+        view->m_SubviewNeedsLayout = true;
+}
+
 void UIView::LayoutIfNeeded()
 {
     if (m_NeedsLayout)
@@ -110,6 +117,12 @@ void UIView::LayoutIfNeeded()
         if (m_ViewController)
             m_ViewController->ViewDidLayoutSubviews();
     }
+    if (!m_SubviewNeedsLayout)
+        return;
+    // Cleared first: a view marked while the subviews are laid out is seen on
+    // the next turn (or on this one, when the walk has yet to reach it).
+    m_SubviewNeedsLayout = false;
+    // A layout call may change the subviews: the walk keeps its own list.
     std::vector<std::shared_ptr<UIView>> subviews = m_Subviews;
     for (const std::shared_ptr<UIView>& subview : subviews)
         subview->LayoutIfNeeded();
@@ -265,8 +278,13 @@ UIWindow* UIWindow::KeyWindow()
 
 void UIWindow::LayoutVisibleWindows()
 {
+    auto waiting = [](const UIWindow* window) { return !window->IsHidden() && window->NeedsLayoutHereOrBelow(); };
+    if (std::none_of(gWindows.begin(), gWindows.end(), waiting))
+        return;
+    // A layout call may make or destroy windows: new ones wait for the next turn,
+    // destroyed ones are skipped.
     std::vector<UIWindow*> windows = gWindows;
     for (UIWindow* window : windows)
-        if (!window->IsHidden() && std::find(gWindows.begin(), gWindows.end(), window) != gWindows.end())
+        if (std::find(gWindows.begin(), gWindows.end(), window) != gWindows.end() && !window->IsHidden())
             window->LayoutIfNeeded();
 }

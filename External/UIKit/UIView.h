@@ -28,9 +28,10 @@ enum UIViewAutoresizing : uint32_t
 //
 // Layout runs once per run-loop turn for views marked by SetNeedsLayout (new
 // views, views whose size changed, views given a new subview): LayoutSubviews,
-// then the owning view controller's ViewDidLayoutSubviews. When a view's size
-// changes, its subviews that are flexible in width or height grow or shrink
-// by the same amount (the margin flags are not applied).
+// then the owning view controller's ViewDidLayoutSubviews. The layout step walks
+// down only towards marked views, so a turn in which nothing changed costs
+// nothing. When a view's size changes, its subviews that are flexible in width
+// or height grow or shrink by the same amount (the margin flags are not applied).
 //
 // Touches go to the deepest visible, interaction-enabled view under the finger
 // (HitTest); the default handlers pass them on to the superview.
@@ -73,8 +74,10 @@ public:
     // The view controller whose view this is, or null.
     UIViewController* ViewController() const { return m_ViewController; }
 
-    void SetNeedsLayout() { m_NeedsLayout = true; }
-    // Lays out this view (when marked) and then its subviews.
+    void SetNeedsLayout();
+    // This view or one below it is marked.
+    bool NeedsLayoutHereOrBelow() const { return m_NeedsLayout || m_SubviewNeedsLayout; }
+    // Lays out this view (when marked) and then its marked subviews.
     void LayoutIfNeeded();
     virtual void LayoutSubviews() {}
 
@@ -112,6 +115,8 @@ private:
     bool m_UserInteractionEnabled = true;
     bool m_MultipleTouchEnabled = false;
     bool m_NeedsLayout = true;
+    // A view below this one is marked (every superview of a marked view is told).
+    bool m_SubviewNeedsLayout = false;
     uint32_t m_AutoresizingMask = UIViewAutoresizingNone;
     UIView* m_Superview = nullptr;
     UIViewController* m_ViewController = nullptr;
@@ -140,7 +145,8 @@ public:
     // Every window, in creation order; the key window (or null).
     static const std::vector<UIWindow*>& AllWindows();
     static UIWindow* KeyWindow();
-    // The run loop's layout step: LayoutIfNeeded on every visible window.
+    // The run loop's layout step: LayoutIfNeeded on every visible window that
+    // has a marked view.
     static void LayoutVisibleWindows();
 
 private:

@@ -95,8 +95,9 @@ void InputAxis::UpdateMovement(const InputManager& input)
 
 void InputAxis::UpdateKeys(const InputManager& input, float deltaTime)
 {
-    const bool positive = input.GetKey(positiveButton) || input.GetKey(altPositiveButton);
-    const bool negative = input.GetKey(negativeButton) || input.GetKey(altNegativeButton);
+    const bool anyKey = input.IsAnyKeyHeldOrDown();
+    const bool positive = anyKey && (input.GetKey(positiveButton) || input.GetKey(altPositiveButton));
+    const bool negative = anyKey && (input.GetKey(negativeButton) || input.GetKey(altNegativeButton));
     m_RawValue = 0.0f;
 
     if (positive && negative)
@@ -265,13 +266,20 @@ void InputManager::SetKeyState(int32_t key, bool down)
     if (down)
     {
         if (!wasHeld)
+        {
             m_KeysDownThisFrame[word] |= bit;
+            m_AnyKeyDownThisFrame = true;
+            ++m_HeldKeyCount;
+        }
         m_HeldKeys[word] |= bit;
     }
     else
     {
         if (wasHeld)
+        {
             m_KeysUpThisFrame[word] |= bit;
+            --m_HeldKeyCount;
+        }
         m_HeldKeys[word] &= ~bit;
     }
 }
@@ -303,6 +311,7 @@ void InputManager::SetJoystickPosition(int32_t joystick, int32_t axis, float val
     if (uint32_t(joystick) >= uint32_t(kJoystickRowCount) || uint32_t(axis) >= uint32_t(kJoystickAxisCount))
         return;
     m_JoystickPositions[joystick][axis] = value;
+    m_JoysticksChanged = true;
 }
 
 // ---- Axes and buttons ----
@@ -382,7 +391,13 @@ void InputManager::CombineJoysticks()
 
 void InputManager::ProcessInput()
 {
-    CombineJoysticks();
+    // Combining takes longer than the rest of a frame's input, and joysticks
+    // rarely move: only a write makes it necessary.
+    if (m_JoysticksChanged)
+    {
+        CombineJoysticks();
+        m_JoysticksChanged = false;
+    }
     const TimeManager* time = GetTimeManager();
     const float deltaTime = time != nullptr ? time->GetDeltaTime() : 0.0f;
     for (InputAxis& axis : m_Axes)
@@ -393,6 +408,7 @@ void InputManager::ClearPerFrameKeys()
 {
     std::fill(m_KeysDownThisFrame.begin(), m_KeysDownThisFrame.end(), 0u);
     std::fill(m_KeysUpThisFrame.begin(), m_KeysUpThisFrame.end(), 0u);
+    m_AnyKeyDownThisFrame = false;
 }
 
 void InputManager::ResetInputAfterFrame()
@@ -408,8 +424,10 @@ void InputManager::ResetInput()
     for (InputAxis& axis : m_Axes)
         axis.ResetValue();
     std::fill(m_HeldKeys.begin(), m_HeldKeys.end(), 0u);
+    m_HeldKeyCount = 0;
     ClearPerFrameKeys();
     std::memset(m_JoystickPositions, 0, sizeof(m_JoystickPositions));
+    m_JoysticksChanged = true;
     m_PointerDelta = Vector2f();
     m_ScrollDelta = Vector2f();
 }

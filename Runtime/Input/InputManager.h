@@ -129,6 +129,8 @@ public:
     bool GetKey(int32_t key) const;
     bool GetKeyDown(int32_t key) const;
     bool GetKeyUp(int32_t key) const;
+    // GetKey of some key is true.
+    bool IsAnyKeyHeldOrDown() const { return m_HeldKeyCount != 0 || m_AnyKeyDownThisFrame; }
 
     // 0 outside the 12 × 28 grid; writes outside it are ignored.
     float GetJoystickPosition(int32_t joystick, int32_t axis) const;
@@ -148,8 +150,9 @@ public:
     float GetAxisRaw(const std::string& name) const;
     bool GetButtonDown(const std::string& name) const;
 
-    // Once per frame: combines the joysticks into row 0 and updates every axis
-    // with the time manager's delta time.
+    // Once per frame: combines the joysticks into row 0 (when a position was
+    // written since the last combination) and updates every axis with the time
+    // manager's delta time.
     void ProcessInput();
     // End of frame: clears the per-frame key states, the deltas and the frame text.
     void ResetInputAfterFrame();
@@ -200,10 +203,15 @@ private:
     KeyBits m_HeldKeys;
     KeyBits m_KeysDownThisFrame;
     KeyBits m_KeysUpThisFrame;
+    // Kept with the bits, so that a frame without keys skips every key test.
+    int32_t m_HeldKeyCount = 0;
+    bool m_AnyKeyDownThisFrame = false;
     Vector2f m_PointerDelta;
     Vector2f m_ScrollDelta;
     Vector2f m_PointerPosition;
     float m_JoystickPositions[kJoystickRowCount][kJoystickAxisCount];
+    // Row 0 no longer combines the others: a position was written since.
+    bool m_JoysticksChanged = true;
     std::string m_FrameText;
     std::string m_CompositionString;
     Vector2f m_CompositionCursorPosition;

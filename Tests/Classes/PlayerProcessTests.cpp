@@ -1,6 +1,7 @@
 #include "Tests/Classes/PlayerProcess.h"
 #include "Tests/Support/TemporaryFolder.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -85,4 +86,24 @@ TEST(PlayerProcess, TheSamplePausesOnResignActiveAndResumesOnBecomeActive)
     EXPECT_EQ(countIn(paused[0]) + 1, countIn(resumed[0])) << run.output;
     EXPECT_LT(Where(run, "-> applicationWillResignActive()"), Where(run, "SampleBehaviour: paused after"));
     EXPECT_LT(Where(run, "SampleBehaviour: paused after"), Where(run, "SampleBehaviour: resumed after"));
+}
+
+// The figures count everything the process does between two display-link ticks:
+// the run loop's turn, the shell and every thread, besides the engine frame.
+TEST(PlayerProcess, SteadyFramesOfTheWholeProcessLeaveTheHeapAlone)
+{
+    TemporaryFolder bundle;
+    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path()).exitStatus);
+
+    PlayerRun run = RunPlayer({"--bundle", bundle.Path(), "--headless", "--frames", "130", "--timings"});
+    EXPECT_EQ(0, run.exitStatus) << run.output;
+    const std::vector<std::string> heap = run.LinesWith("heap allocations per frame");
+    ASSERT_EQ(1u, heap.size()) << run.output;
+    unsigned usedIn = 0, steady = 0;
+    ASSERT_EQ(2, std::sscanf(heap[0].substr(heap[0].find("the heap was used in")).c_str(),
+                             "the heap was used in %u of the %u frames", &usedIn, &steady))
+        << heap[0];
+    EXPECT_EQ(119u, steady) << "130 ticks, the first ten warm-up frames, the last tick ends none";
+    // Only the frames in which the sample's script logs its line (updates 60 and 120) may.
+    EXPECT_LE(usedIn, 2u) << heap[0];
 }

@@ -13,6 +13,7 @@
 #include "Runtime/Core/Threads/ThreadUtility.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -28,13 +29,58 @@ constexpr int32_t kJobTempBlockSize = 0x40000;
 constexpr int32_t kJobTempMaxBlocks = 64;
 constexpr size_t kOutOfMemoryReportReserve = 30720;
 
-// Heap allocations and reallocations made by this thread (temporary stack
-// blocks do not count).
-thread_local uint64_t tHeapAllocationCount = 0;
-
 bool IsTemporaryLabel(int32_t label)
 {
     return label >= kMemTempLabels && label <= kMemTempOverflow && label != kMemTempAlloc;
+}
+
+// ---- Allocation counts ----
+// Heap allocations and reallocations (temporary stack blocks do not count), one
+// count per thread that has made any. A count outlives its thread so that the
+// process's total keeps what ended threads allocated; the records are never freed.
+// Each has a cache line of its own, so that threads allocating at once do not
+// contend for one.
+struct alignas(64) ThreadAllocationCount
+{
+    // Written by its thread only; other threads read it, possibly a little late.
+    std::atomic<uint64_t> count{0};
+    ThreadAllocationCount* next = nullptr;
+};
+std::atomic<ThreadAllocationCount*> gThreadAllocationCounts{nullptr};
+thread_local ThreadAllocationCount* tAllocationCount = nullptr;
+
+// The first threads' records lie side by side, so that summing them (once per
+// frame when the player measures its frames) stays within a few pages.
+constexpr size_t kAdjacentAllocationCounts = 128;
+ThreadAllocationCount gAdjacentAllocationCounts[kAdjacentAllocationCounts];
+std::atomic<size_t> gAdjacentAllocationCountsTaken{0};
+
+// Once per thread; kept out of line so that counting stays a few instructions
+// inside every allocation.
+[[gnu::noinline, gnu::cold]] ThreadAllocationCount& RegisterThreadAllocationCount()
+{
+    const size_t index = gAdjacentAllocationCountsTaken.fetch_add(1, std::memory_order_relaxed);
+    // Outside the labelled allocators, which count through here.
+    auto* record = index < kAdjacentAllocationCounts
+                       ? &gAdjacentAllocationCounts[index]
+                       : new (std::aligned_alloc(alignof(ThreadAllocationCount), sizeof(ThreadAllocationCount)))
+                             ThreadAllocationCount();
+    record->next = gThreadAllocationCounts.load(std::memory_order_relaxed);
+    while (!gThreadAllocationCounts.compare_exchange_weak(record->next, record, std::memory_order_release,
+                                                          std::memory_order_relaxed))
+    {
+    }
+    tAllocationCount = record;
+    return *record;
+}
+
+inline void CountHeapAllocation()
+{
+    ThreadAllocationCount* record = tAllocationCount;
+    if (record == nullptr) [[unlikely]]
+        record = &RegisterThreadAllocationCount();
+    // A plain increment: no other thread writes this count.
+    record->count.store(record->count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 } // namespace
 
@@ -258,7 +304,7 @@ void* MemoryManager::Allocate(uint64_t size, int alignment, MemoryLabel label, i
             label = kMemTempOverflow;
             continue;
         }
-        ++tHeapAllocationCount;
+        CountHeapAllocation();
         if (!m_Initialized)
             return m_Fallback->Allocate(size, alignment);
         void* block = AllocatorFor(label)->Allocate(size, alignment);
@@ -320,7 +366,7 @@ void* MemoryManager::Reallocate(void* pointer, uint64_t size, int alignment, Mem
     }
     if (!m_Initialized)
     {
-        ++tHeapAllocationCount;
+        CountHeapAllocation();
         return m_Fallback->Reallocate(pointer, size, alignment);
     }
     if (label == kMemTempAlloc)
@@ -330,7 +376,7 @@ void* MemoryManager::Reallocate(void* pointer, uint64_t size, int alignment, Mem
             return stack->Reallocate(pointer, size, alignment);
         label = kMemTempOverflow;
     }
-    ++tHeapAllocationCount;
+    CountHeapAllocation();
     if (IsTemporaryLabel(label))
         return m_LabelTable[label]->Reallocate(pointer, size, alignment);
 
@@ -355,7 +401,17 @@ void* MemoryManager::Reallocate(void* pointer, uint64_t size, int alignment, Mem
 
 uint64_t MemoryManager::GetThreadAllocationCount()
 {
-    return tHeapAllocationCount;
+    const ThreadAllocationCount* record = tAllocationCount;
+    return record != nullptr ? record->count.load(std::memory_order_relaxed) : 0;
+}
+
+uint64_t MemoryManager::GetProcessAllocationCount()
+{
+    uint64_t total = 0;
+    for (const ThreadAllocationCount* record = gThreadAllocationCounts.load(std::memory_order_acquire);
+         record != nullptr; record = record->next)
+        total += record->count.load(std::memory_order_relaxed);
+    return total;
 }
 
 // ---- Labelled allocation functions ----

@@ -45,6 +45,9 @@ public:
     // (blocks of its temporary stack do not count); a difference of two readings
     // counts the allocations of the code between them.
     static uint64_t GetThreadAllocationCount();
+    // The same for every thread of the process together, ended threads included
+    // (another thread's latest allocations may show a little late).
+    static uint64_t GetProcessAllocationCount();
     void ThreadTempMaintenance();
     void NotifyCollectionStart() {}
     void NotifyCollectionEnd() {}

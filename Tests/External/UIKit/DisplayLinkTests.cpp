@@ -1,6 +1,8 @@
 #include "Tests/External/UIKit/UIKitTestSupport.h"
 
 #include "External/Platform/PlatformTime.h"
+#include "External/UIKit/UIView.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 
 #include <chrono>
 #include <cmath>
@@ -66,6 +68,38 @@ TEST(CADisplayLink, PausingAndInvalidatingStopTheTarget)
     link.reset();
 }
 
+TEST(CADisplayLink, TargetsMayInvalidateAndAddLinksWhileLinksFire)
+{
+    std::vector<uint64_t> firstFrames, secondFrames, addedFrames;
+    std::shared_ptr<CADisplayLink> added;
+    std::weak_ptr<CADisplayLink> second;
+    RecordingDelegate::Hooks hooks;
+    hooks.didFinishLaunching = [&](UIApplication&)
+    {
+        StartDisplayLink(1,
+                         [&](CADisplayLink& self)
+                         {
+                             const uint64_t frame = NSRunLoop::Main().FrameCount();
+                             firstFrames.push_back(frame);
+                             if (frame == 2)
+                             {
+                                 second.lock()->Invalidate();
+                                 added = StartDisplayLink(1, [&](CADisplayLink&)
+                                                          { addedFrames.push_back(NSRunLoop::Main().FrameCount()); });
+                             }
+                             // The run loop held the last reference: the link outlives its own call.
+                             if (frame == 4)
+                                 self.Invalidate();
+                         });
+        second = StartDisplayLink(1, [&](CADisplayLink&) { secondFrames.push_back(NSRunLoop::Main().FrameCount()); });
+    };
+    RunApplication(hooks, FreeRunningBackend("8 quit"));
+    EXPECT_EQ(firstFrames, (std::vector<uint64_t>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(secondFrames, (std::vector<uint64_t>{0, 1})) << "invalidated before its turn in frame 2";
+    EXPECT_EQ(addedFrames, (std::vector<uint64_t>{3, 4, 5, 6, 7})) << "added links hear the next refresh";
+    added.reset();
+}
+
 TEST(CADisplayLink, ClockPacingSpacesTicksByTheFrameInterval)
 {
     std::vector<double> stamps, calledAt;
@@ -124,6 +158,33 @@ TEST(NSRunLoop, BlocksRunInOrderOnLaterTurnsAndAfterTheirDelay)
     EXPECT_EQ(order[2], "queued by first@1");
     // 0.1 s of the display clock is six refreshes (seven with rounding).
     EXPECT_TRUE(order[3] == "delayed@6" || order[3] == "delayed@7") << order[3];
+}
+
+// The shell's frames run inside the run loop's turns: a turn with nothing
+// queued and no view marked for layout leaves the heap alone.
+TEST(NSRunLoop, SteadyTurnsAllocateNothing)
+{
+    std::vector<uint64_t> allocationsAtTicks;
+    allocationsAtTicks.reserve(64);
+    std::shared_ptr<UIWindow> window;
+    RecordingDelegate::Hooks hooks;
+    hooks.didFinishLaunching = [&](UIApplication&)
+    {
+        window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 200));
+        auto root = std::make_shared<UIView>(window->Bounds());
+        root->AddSubview(std::make_shared<UIView>(CGRectMake(10, 10, 50, 50)));
+        window->AddSubview(root);
+        window->MakeKeyAndVisible();
+        StartDisplayLink(1, [&](CADisplayLink&)
+                         { allocationsAtTicks.push_back(MemoryManager::GetThreadAllocationCount()); });
+        StartDisplayLink(2, [](CADisplayLink&) {});
+        NSRunLoop::Main().PerformBlock([] {});
+    };
+    RunApplication(hooks, FreeRunningBackend("30 quit"));
+    window.reset();
+    ASSERT_GE(allocationsAtTicks.size(), 30u);
+    // The first turns lay out the new views, run the block and fire the links.
+    EXPECT_EQ(allocationsAtTicks[5], allocationsAtTicks.back());
 }
 
 // A block posted from another thread wakes a run loop that is waiting for a

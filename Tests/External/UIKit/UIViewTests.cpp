@@ -2,6 +2,7 @@
 #include "External/UIKit/UIView.h"
 #include "External/UIKit/UIViewController.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -12,7 +13,13 @@ struct CountingView : UIView
 {
     using UIView::UIView;
     int layouts = 0;
-    void LayoutSubviews() override { ++layouts; }
+    std::function<void()> onLayout;
+    void LayoutSubviews() override
+    {
+        ++layouts;
+        if (onLayout)
+            onLayout();
+    }
 };
 
 struct RecordingController : UIViewController
@@ -85,6 +92,51 @@ TEST(UIView, SizeChangesResizeFlexibleSubviewsAndLayoutRunsOncePerMark)
     root->SetNeedsLayout();
     UIWindow::LayoutVisibleWindows();
     EXPECT_EQ(root->layouts, 2) << "hidden windows are not laid out";
+}
+
+TEST(UIView, LayoutReachesEveryMarkedViewHoweverDeepAndOnlyThose)
+{
+    auto window = std::make_shared<UIWindow>(CGRectMake(0, 0, 400, 300));
+    auto root = std::make_shared<CountingView>(window->Bounds());
+    auto left = std::make_shared<CountingView>();
+    auto right = std::make_shared<CountingView>();
+    auto leaf = std::make_shared<CountingView>();
+    right->AddSubview(leaf);
+    root->AddSubview(left);
+    root->AddSubview(right);
+    window->AddSubview(root);
+    window->MakeKeyAndVisible();
+    UIWindow::LayoutVisibleWindows();
+    auto layouts = [&] { return std::vector<int>{root->layouts, left->layouts, right->layouts, leaf->layouts}; };
+    EXPECT_EQ(layouts(), (std::vector<int>{1, 1, 1, 1}));
+    EXPECT_FALSE(window->NeedsLayoutHereOrBelow());
+
+    leaf->SetNeedsLayout();
+    EXPECT_TRUE(window->NeedsLayoutHereOrBelow());
+    UIWindow::LayoutVisibleWindows();
+    EXPECT_EQ(layouts(), (std::vector<int>{1, 1, 1, 2}));
+
+    // Built apart, with a marked subview of its own: both are laid out once added.
+    auto panel = std::make_shared<CountingView>();
+    auto inner = std::make_shared<CountingView>();
+    panel->AddSubview(inner);
+    UIWindow::LayoutVisibleWindows();
+    EXPECT_EQ(panel->layouts + inner->layouts, 0) << "not in a window yet";
+    root->AddSubview(panel);
+    UIWindow::LayoutVisibleWindows();
+    EXPECT_EQ(panel->layouts, 1);
+    EXPECT_EQ(inner->layouts, 1);
+    EXPECT_EQ(root->layouts, 2) << "it was given a subview";
+
+    // A mark made by a layout call on a view the walk has passed waits for the next turn.
+    right->onLayout = [&] { left->SetNeedsLayout(); };
+    right->SetNeedsLayout();
+    UIWindow::LayoutVisibleWindows();
+    EXPECT_EQ(left->layouts, 1);
+    right->onLayout = nullptr;
+    UIWindow::LayoutVisibleWindows();
+    EXPECT_EQ(left->layouts, 2);
+    EXPECT_EQ(right->layouts, 2);
 }
 
 TEST(UIWindow, RootViewControllersAppearAndDisappearAroundTheSharedGameView)

@@ -165,6 +165,33 @@ TEST(MemoryManagerTest, MainThreadTempAllocationsComeFromItsStack)
     FreeWithLabel(block, kMemTempAlloc);
 }
 
+TEST(MemoryManagerTest, HeapAllocationsAreCountedPerThreadAndForTheProcessAfterTheirThreadEnded)
+{
+    const uint64_t processBefore = MemoryManager::GetProcessAllocationCount();
+    const uint64_t threadBefore = MemoryManager::GetThreadAllocationCount();
+    FreeWithLabel(AllocateWithOptions(256, 16, kMemTempAlloc, 0, "", __LINE__), kMemTempAlloc);
+    EXPECT_EQ(threadBefore, MemoryManager::GetThreadAllocationCount()) << "a block of the thread's stack";
+    void* block = AllocateWithOptions(64, 16, kMemDefault, 0, "", __LINE__);
+    block = ReallocateWithOptions(block, 4096, 16, kMemDefault, 0, "", __LINE__);
+    FreeWithLabel(block, kMemDefault);
+    EXPECT_EQ(threadBefore + 2, MemoryManager::GetThreadAllocationCount());
+
+    uint64_t workerAllocations = 0;
+    std::thread worker(
+        [&]
+        {
+            const uint64_t start = MemoryManager::GetThreadAllocationCount();
+            for (int i = 0; i < 3; ++i)
+                FreeWithLabel(AllocateWithOptions(32, 16, kMemDefault, 0, "", __LINE__), kMemDefault);
+            workerAllocations = MemoryManager::GetThreadAllocationCount() - start;
+        });
+    worker.join();
+    EXPECT_EQ(3u, workerAllocations);
+    // Threads left running by earlier tests may allocate meanwhile, and starting the
+    // worker allocates: at least this thread's two and the ended worker's three.
+    EXPECT_GE(MemoryManager::GetProcessAllocationCount() - processBefore, 5u);
+}
+
 TEST(MemoryManagerTest, DefaultSetMapsLabelsToTheirAllocators)
 {
     MemoryManager& memory = GetMemoryManager();

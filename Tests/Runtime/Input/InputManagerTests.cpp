@@ -84,6 +84,8 @@ void ExpectState(const InputManager& input, int32_t key, KeyState expected, cons
     EXPECT_EQ(expected.held, actual.held) << when;
     EXPECT_EQ(expected.down, actual.down) << when;
     EXPECT_EQ(expected.up, actual.up) << when;
+    // The tests of single keys: that key is the only one that can count.
+    EXPECT_EQ(expected.held, input.IsAnyKeyHeldOrDown()) << when;
 }
 } // namespace
 
@@ -186,6 +188,19 @@ TEST_F(InputManagerTest, KeyTransitionsSetPerFrameStatesOnlyOnChange)
     ExpectState(*m_Input, space, {true, true, true}, "tapped between frames");
     EndFrame();
     ExpectState(*m_Input, space, {false, false, false}, "frame after the tap");
+
+    // Any key: held until the last of two is released.
+    Press("a");
+    Press("b");
+    Press("a");
+    EndFrame();
+    Release("a");
+    EXPECT_TRUE(m_Input->IsAnyKeyHeldOrDown());
+    Release("b");
+    Release("b");
+    EXPECT_FALSE(m_Input->IsAnyKeyHeldOrDown());
+    Press("a");
+    EXPECT_TRUE(m_Input->IsAnyKeyHeldOrDown());
 }
 
 TEST_F(InputManagerTest, KeyCodesOutsideTheTableAndTheNoKeyCodeChangeNothing)
@@ -371,12 +386,33 @@ TEST_F(InputManagerTest, RowZeroTakesTheLargestMagnitudeEarliestJoystickFirst)
     EXPECT_EQ(-0.5f, m_Input->GetJoystickPosition(0, 2));
     EXPECT_EQ(0.0f, m_Input->GetJoystickPosition(0, 5));
     EXPECT_EQ(0.8f, m_Input->GetJoystickPosition(5, 0));
+    EndFrame();
+
+    // Later frames keep the combination; a write to any row (row 0 too) makes a new one.
+    for (int frame = 0; frame < 2; ++frame)
+        Frame();
+    EXPECT_EQ(-0.8f, m_Input->GetJoystickPosition(0, 0));
+    m_Input->SetJoystickPosition(0, 0, 0.3f);
+    BeginFrame();
+    EXPECT_EQ(-0.8f, m_Input->GetJoystickPosition(0, 0));
+    EndFrame();
+    m_Input->SetJoystickPosition(3, 0, 0.0f);
+    BeginFrame();
+    EXPECT_EQ(0.8f, m_Input->GetJoystickPosition(0, 0));
+    EXPECT_EQ(0.8f, Axis(kJoystickHorizontal).GetRawValue());
+    EndFrame();
 
     // An axis bound to one joystick reads only that joystick's row.
     InputAxis& axis = m_Input->GetAxes()[kJoystickHorizontal];
     axis.joyNum = 5;
     BeginFrame();
     EXPECT_EQ(0.8f, axis.GetRawValue());
+    EndFrame();
+
+    m_Input->ResetInput();
+    BeginFrame();
+    EXPECT_EQ(0.0f, m_Input->GetJoystickPosition(0, 0));
+    EXPECT_EQ(0.0f, axis.GetRawValue());
 }
 
 TEST_F(InputManagerTest, JoystickPositionsOutsideTheGridReadZeroAndIgnoreWrites)
@@ -496,6 +532,12 @@ TEST_F(InputManagerTest, FullResetClearsStateButKeepsPointerPositionAndRawValues
     EXPECT_EQ(Vector2f{}, m_Input->GetPointerDelta());
     EXPECT_EQ(Vector2f{}, m_Input->GetScrollDelta());
     EXPECT_EQ((Vector2f{100.0f, 50.0f}), m_Input->GetPointerPosition());
+    EXPECT_FALSE(m_Input->IsAnyKeyHeldOrDown());
+
+    // Keys work as before the reset.
+    Press("right");
+    BeginFrame();
+    EXPECT_NEAR(0.06f, Axis(kKeyHorizontal).GetValue(), 1e-6f);
 }
 
 TEST_F(InputManagerTest, EndOfFrameKeepsHeldKeysPointerJoysticksAndValues)
