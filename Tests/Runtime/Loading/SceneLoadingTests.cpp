@@ -321,6 +321,31 @@ TEST_F(SceneLoadingTest, AMissingLevelFileStillActivatesAnEmptyScene)
     EXPECT_NE(nullptr, Texture(m_Shared, 2)) << "the shared assets load anyway";
 }
 
+TEST_F(SceneLoadingTest, AComponentEntryThatNamesNoFileIsRepairedBeforeItsGameObjectAwakes)
+{
+    // Damaged data: the root's entry of its recorder has file ID -1; the recorder
+    // itself is stored and still names the root as its game object.
+    FixtureFileBuilder level;
+    auto* root = level.Add<GameObject>(1);
+    root->SetName("Root");
+    root->AttachComponentNoAwake(level.Add<Transform>(2));
+    auto* recorder = level.Add<LevelRecorder>(3);
+    root->AttachComponentNoAwake(recorder);
+    level.ReferenceAsExternal(*recorder, -1, 3);
+    root->Activate();
+    ASSERT_TRUE(level.Write(m_Level));
+
+    LogCapture log;
+    ASSERT_NE(nullptr, Scenes().LoadSceneImmediately(Paths(), kSceneLoadAdditive));
+    GameObject* loaded = FindGameObject("Root");
+    ASSERT_NE(nullptr, loaded);
+    EXPECT_TRUE(log.Contains("Component LevelRecorder could not be loaded when loading game object. Cleaning up!"));
+    EXPECT_TRUE(log.Contains("CheckConsistency: GameObject does not reference component LevelRecorder. Fixing."));
+    ASSERT_EQ(2u, loaded->GetComponentCount());
+    EXPECT_EQ(ClassID::Transform, loaded->GetComponentClassIDAtIndex(0));
+    EXPECT_EQ(LevelRecorder::kClassID, loaded->GetComponentClassIDAtIndex(1));
+}
+
 TEST_F(SceneLoadingTest, TheFirstSceneAwakesThePhysicsManagerAgainAndSendsNoLevelMessage)
 {
     auto* physics = static_cast<TestPhysicsManager*>(
