@@ -256,12 +256,15 @@ bool IsEngineGraphicsInitialized()
 
 // ---- First level ----
 
-void PlayerLoadFirstLevel()
+bool PlayerLoadFirstLevel()
 {
-    if (RuntimeSceneManager* scenes = GetRuntimeSceneManager())
+    RuntimeSceneManager* scenes = GetRuntimeSceneManager();
+    if (scenes != nullptr)
         scenes->CreateAndActivateScene();
     GetGlobalCallbacks().beforeFirstLevelLoad.Invoke();
     LoadFirstLevel(false);
+    const RuntimeScene* first = scenes != nullptr ? scenes->GetActiveScene() : nullptr;
+    return first != nullptr && !first->LevelFileFailed();
 }
 
 PreloadManagerOperation* LoadFirstLevel(bool async)

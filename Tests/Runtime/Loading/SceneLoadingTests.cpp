@@ -314,11 +314,33 @@ TEST_F(SceneLoadingTest, AMissingLevelFileStillActivatesAnEmptyScene)
 {
     SceneLoadPaths paths = Paths();
     paths.levelFilePath = m_Folder / "missing level";
+    LogCapture log;
     RuntimeScene* scene = Scenes().LoadSceneImmediately(paths, kSceneLoadAdditive);
     ASSERT_NE(nullptr, scene);
     EXPECT_EQ(RuntimeScene::kLoaded, scene->GetLoadState());
     EXPECT_EQ(nullptr, FindGameObject("Root"));
     EXPECT_NE(nullptr, Texture(m_Shared, 2)) << "the shared assets load anyway";
+    EXPECT_TRUE(scene->LevelFileFailed());
+    EXPECT_TRUE(log.Contains("The level file '" + paths.levelFilePath + "' is missing or is not a file."));
+}
+
+TEST_F(SceneLoadingTest, ALevelFileWithoutAnythingOfASceneLoadsEmptyAndSaysSo)
+{
+    // A file of assets where the level file should be (the shared assets' own).
+    SceneLoadPaths paths = Paths();
+    paths.levelFilePath = m_Shared;
+    LogCapture log;
+    RuntimeScene* scene = Scenes().LoadSceneImmediately(paths, kSceneLoadAdditive);
+    ASSERT_NE(nullptr, scene);
+    EXPECT_TRUE(scene->LevelFileFailed());
+    EXPECT_TRUE(log.Contains("The level file '" + m_Shared +
+                             "' holds no game objects, components or level managers."));
+
+    log.Clear();
+    RuntimeScene* level = Scenes().LoadSceneImmediately(Paths(), kSceneLoadAdditive);
+    ASSERT_NE(nullptr, level);
+    EXPECT_FALSE(level->LevelFileFailed());
+    EXPECT_FALSE(log.Contains("level file"));
 }
 
 TEST_F(SceneLoadingTest, AComponentEntryThatNamesNoFileIsRepairedBeforeItsGameObjectAwakes)
