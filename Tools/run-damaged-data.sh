@@ -16,10 +16,10 @@ player headless on each under AddressSanitizer with a time limit. Case i of a se
 is always the same damage, so a run is repeatable and a failed case can be run on
 its own again with --first i and count 1.
 
-Each run ends as one of: clean, clear message (the damage was reported), silent
-failure (it failed or never started the scene without saying why), crash,
-sanitizer (a sanitizer report) or hang. The script exits non-zero when any run
-ends as one of the last four.
+Each run ends as one of: clean (nothing logged beyond what the undamaged sample
+logs), clear message (the damage was reported), silent failure (a non-zero exit
+status without a new message), crash, sanitizer (a sanitizer report) or hang.
+The script exits non-zero when any run ends as one of the last four.
 
 Options:
   --seed TEXT        the damage's seed (default 1)

@@ -11,12 +11,14 @@ as the serialized-file format lays them out (format 17, as the sample writer
 writes them).
 
 Outcomes:
-  clean          exit 0, the sample scene started, nothing logged beyond what
-                 the undamaged sample logs
+  clean          exit 0, nothing logged beyond what the undamaged sample logs
+                 (numbers aside): the damage changed nothing the player checks;
+                 the summary counts the clean runs in which the sample's script
+                 never ran (its object switched off, say), as a failure to start
+                 the scene that says nothing would look the same
   clear message  the run logged something the undamaged sample does not (the
                  damage was reported) and ended by itself
-  silent failure the run ended without a new message but either failed or never
-                 started the scene
+  silent failure a non-zero exit status without a new message
   crash          ended by a signal (a sanitizer's report of one included)
   sanitizer      an AddressSanitizer or UndefinedBehaviorSanitizer report
   hang           still running at the time limit
@@ -39,7 +41,8 @@ DATA_FILES = ["globalgamemanagers", "globalgamemanagers.assets", "level0", "shar
 KINDS = ["truncation", "flipped bytes", "zeroed range", "header field", "data word", "swapped files"]
 OUTCOMES = ["clean", "clear message", "silent failure", "crash", "sanitizer", "hang"]
 FAILURES = OUTCOMES[2:]
-SCENE_STARTED = "SampleBehaviour: Start"
+SCENE_STARTED = "SampleBehaviour: Start"  # the undamaged sample must get there
+SCRIPT_RAN = "SampleBehaviour:"
 
 HEADER_SIZE = 20
 MONO_BEHAVIOUR_CLASS_ID = 114
@@ -334,9 +337,7 @@ def classify(status, output, baseline):
         return "sanitizer"
     if messages(output) - baseline:
         return "clear message"
-    if status == 0 and SCENE_STARTED in output:
-        return "clean"
-    return "silent failure"
+    return "clean" if status == 0 else "silent failure"
 
 
 def main():
@@ -372,15 +373,17 @@ def main():
             with open(os.path.join(kept, "run.log"), "w") as log:
                 log.write(f"{description}\nexit status: {status}\n\n{output}")
         shutil.rmtree(folder, ignore_errors=True)
-        return index, description, outcome, status
+        return index, description, outcome, status, SCRIPT_RAN in output
 
     counts = {outcome: 0 for outcome in OUTCOMES}
+    idle = 0
     failed = []
     cases = range(arguments.first, arguments.first + arguments.count)
     try:
         with concurrent.futures.ThreadPoolExecutor(max_workers=arguments.jobs) as pool:
-            for index, description, outcome, status in pool.map(run_case, cases):
+            for index, description, outcome, status, script_ran in pool.map(run_case, cases):
                 counts[outcome] += 1
+                idle += outcome == "clean" and not script_ran
                 if outcome in FAILURES:
                     failed.append(f"  case {index} ({outcome}, exit status {status}): {description}")
     finally:
@@ -389,6 +392,7 @@ def main():
     print(f"{arguments.count} damaged bundles (seed {arguments.seed}, cases {cases.start} to {cases.stop - 1}):")
     for outcome in OUTCOMES:
         print(f"  {outcome:<15} {counts[outcome]}")
+    print(f"  (clean runs in which the sample's script never ran: {idle})")
     if failed:
         print("Failed runs:")
         print("\n".join(sorted(failed, key=lambda line: int(line.split()[1]))))
