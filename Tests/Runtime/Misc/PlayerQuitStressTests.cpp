@@ -9,6 +9,7 @@
 #include "Runtime/Misc/Player.h"
 #include "Tests/Runtime/Loading/LoadingTestSupport.h"
 #include "Tests/Runtime/Misc/PlayerTestSupport.h"
+#include "Tests/Support/ProcessOfItsOwn.h"
 
 #include <gtest/gtest.h>
 
@@ -80,12 +81,5 @@ int QuitWhileTheLoadingThreadReads()
 
 TEST(PlayerQuitStressDeathTest, QuittingWhileTheLoadingThreadReadsKeepsTheLockOrder)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            const int status = QuitWhileTheLoadingThreadReads();
-            std::fflush(nullptr);
-            _exit(status);
-        },
-        testing::ExitedWithCode(0), "");
+    ExpectZeroFromProcessOfItsOwn(&QuitWhileTheLoadingThreadReads);
 }
