@@ -27,6 +27,16 @@ std::string ManagerLoadFailure(int32_t classID, int slot)
                   "mismatching\r\neditor and platform support versions.",
                   Object::GetClassNameByClassID(classID), slot);
 }
+
+// The manager stored for a slot of the second pass. Another manager in the slot's
+// place (damaged data) would be taken for the slot's class: none is answered.
+GameManager* LoadRemainingManager(const char* path, int slot, int32_t expected)
+{
+    GameManager* manager = LoadManagerFromFile(path, slot + 1);
+    ROVED_CHECK(manager == nullptr || manager->IsDerivedFrom(expected), nullptr, "%s",
+                ManagerLoadFailure(expected, slot).c_str());
+    return manager;
+}
 } // namespace
 
 std::string LoadGlobalManagersFirstPass(const char* path)
@@ -50,17 +60,8 @@ std::string LoadRemainingGlobalManagers(const char* path, const char* assetsPath
     for (int slot = 0; slot < ManagerContext::kFirstLevelSlot; ++slot)
     {
         const int32_t expected = context.classIDs[slot];
-        if ((uint32_t(slotMask) & (1u << slot)) == 0 || expected == -1)
-            continue;
-        GameManager* manager = LoadManagerFromFile(path, slot + 1);
-        // Another manager in the slot's place (damaged data) would be taken for
-        // the slot's class: the slot stays empty instead.
-        if (manager != nullptr && !manager->IsDerivedFrom(expected))
-        {
-            ErrorString(ManagerLoadFailure(expected, slot));
-            manager = nullptr;
-        }
-        SetManagerBySlot(slot, manager);
+        if ((uint32_t(slotMask) & (1u << slot)) != 0 && expected != -1)
+            SetManagerBySlot(slot, LoadRemainingManager(path, slot, expected));
     }
 
     PersistentManager* files = GetPersistentManagerPtr();

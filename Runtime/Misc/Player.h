@@ -31,7 +31,7 @@ bool IsRuntimeInitialized();
 bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& applicationFolder);
 bool PlayerInitEngineGraphics();
 // False when the first scene's level file gave it nothing to load (the error is
-// logged; the scene is there, empty).
+// logged; the scene is there, empty): the platform layer decides whether to go on.
 bool PlayerLoadFirstLevel();
 // "level0" with "sharedassets0.assets" as the player's first scene: loaded now
 // (null returned), or queued and its operation returned (the caller owns one

@@ -42,8 +42,8 @@ public:
     int32_t GetBuildIndex() const { return m_BuildIndex; }
     int32_t GetLoadState() const { return m_LoadState; }
     void SetLoadState(int32_t state) { m_LoadState = state; }
-    // Set by the loader: the level file was missing, unreadable or held no scene
-    // objects, so the scene loaded empty.
+    // Set by the loader: the level file was missing, unreadable or held nothing
+    // of a scene, so the scene loaded empty.
     bool LevelFileFailed() const { return m_LevelFileFailed; }
     void SetLevelFileFailed(bool failed) { m_LevelFileFailed = failed; }
 
