@@ -16,9 +16,10 @@ constexpr float kDefaultFixedTimestep = 0.02f;
 constexpr float kNominalFrameDelta = 0.02f;
 constexpr double kMinimumFrameDelta = 0.00001;
 constexpr float kDefaultMaximumAllowedTimestep = 1.0f / 3.0f;
-// The range of the fixed timestep the stored value is clamped to.
+// The range stored timesteps are clamped to: the fixed timestep's, whose upper end
+// also bounds the maximum allowed timestep (and with it the fixed steps of a frame).
 constexpr float kMinimumFixedTimestep = 0.0001f;
-constexpr float kMaximumFixedTimestep = 10.0f;
+constexpr float kLongestTimestep = 10.0f;
 
 // A stored value that is not a number or infinite says nothing: the default.
 float FiniteOr(float value, float fallback)
@@ -56,9 +57,9 @@ void TimeManager::AwakeAfterLoad(int32_t awakeMode)
 void TimeManager::CheckConsistency()
 {
     m_FixedTime.deltaTime = std::clamp(FiniteOr(m_FixedTime.deltaTime, kDefaultFixedTimestep), kMinimumFixedTimestep,
-                                       kMaximumFixedTimestep);
-    m_MaximumAllowedTimestep =
-        std::max(FiniteOr(m_MaximumAllowedTimestep, kDefaultMaximumAllowedTimestep), m_FixedTime.deltaTime);
+                                       kLongestTimestep);
+    m_MaximumAllowedTimestep = std::clamp(FiniteOr(m_MaximumAllowedTimestep, kDefaultMaximumAllowedTimestep),
+                                          m_FixedTime.deltaTime, kLongestTimestep);
     m_TimeScale = FiniteOr(m_TimeScale, 1.0f);
 }
 

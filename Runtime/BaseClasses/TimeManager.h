@@ -27,9 +27,9 @@ public:
     ~TimeManager() override;
 
     void AwakeAfterLoad(int32_t awakeMode) override;
-    // Clamps the fixed timestep to [0.0001, 10] and raises the maximum allowed
-    // timestep to at least that; a stored value that is not a finite number
-    // becomes its default first.
+    // Clamps the fixed timestep to [0.0001, 10] and the maximum allowed timestep
+    // to [fixed timestep, 10]; a stored value that is not a finite number becomes
+    // its default first.
     void CheckConsistency() override;
     void ResetToDefaults() override;
 

@@ -228,6 +228,8 @@ TEST_F(TimeManagerTest, SerializedValuesAreCorrected)
         {0.02f, 0.1f, 1.0f, 0.02f, 0.1f, 1.0f},
         {-0.02f, third, 1.0f, 0.0001f, third, 1.0f},
         {1e-30f, third, 1e9f, 0.0001f, third, 1e9f},
+        // A maximum beyond the longest fixed step would let a frame step for ages.
+        {2e-10f, 1.8e28f, 7.5e11f, 0.0001f, 10.0f, 7.5e11f},
         // What is not a finite number takes its default.
         {nan, nan, nan, 0.02f, third, 1.0f},
         {infinity, -infinity, infinity, 0.02f, third, 1.0f},
