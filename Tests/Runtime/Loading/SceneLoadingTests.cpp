@@ -368,6 +368,46 @@ TEST_F(SceneLoadingTest, AComponentEntryThatNamesNoFileIsRepairedBeforeItsGameOb
     EXPECT_EQ(LevelRecorder::kClassID, loaded->GetComponentClassIDAtIndex(1));
 }
 
+TEST_F(SceneLoadingTest, ATransformThatIsItsOwnAncestorBecomesARoot)
+{
+    // Damaged data: "Self" is its own parent; "First" and "Second" are each other's.
+    FixtureFileBuilder level;
+    std::vector<Transform*> transforms;
+    for (const char* name : {"Self", "First", "Second"})
+    {
+        const int64_t localID = 2 * int64_t(transforms.size()) + 1;
+        auto* gameObject = level.Add<GameObject>(localID);
+        gameObject->SetName(name);
+        transforms.push_back(level.Add<Transform>(localID + 1));
+        gameObject->AttachComponentNoAwake(transforms.back());
+        gameObject->Activate();
+    }
+    auto link = [](Transform& child, Transform& father)
+    {
+        child.SetParentInternal(&father);
+        father.GetChildrenInternal().push_back(&child);
+    };
+    link(*transforms[0], *transforms[0]);
+    link(*transforms[1], *transforms[2]);
+    link(*transforms[2], *transforms[1]);
+    ASSERT_TRUE(level.Write(m_Level));
+
+    LogCapture log;
+    ASSERT_NE(nullptr, Scenes().LoadSceneImmediately(Paths(), kSceneLoadAdditive));
+    EXPECT_EQ(2u, log.CountContaining("CheckConsistency: Transform is its own ancestor. Removing its parent."));
+    Transform* self = FindGameObject("Self")->GetTransform();
+    Transform* first = FindGameObject("First")->GetTransform();
+    Transform* second = FindGameObject("Second")->GetTransform();
+    EXPECT_EQ(nullptr, self->GetParent());
+    EXPECT_EQ(0u, self->GetChildrenInternal().size());
+    // The first of the loop checked leaves it; the other stays its child.
+    EXPECT_EQ(nullptr, first->GetParent());
+    EXPECT_EQ(first, second->GetParent());
+    EXPECT_EQ(std::vector<Transform*>{second},
+              std::vector<Transform*>(first->GetChildrenInternal().begin(), first->GetChildrenInternal().end()));
+    EXPECT_EQ(0u, second->GetChildrenInternal().size());
+}
+
 TEST_F(SceneLoadingTest, TheFirstSceneAwakesThePhysicsManagerAgainAndSendsNoLevelMessage)
 {
     auto* physics = static_cast<TestPhysicsManager*>(
