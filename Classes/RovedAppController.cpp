@@ -87,9 +87,19 @@ void RovedAppController::StartRoved(UIApplication&)
         ShellTimings::Phase phase(ShellTimings::kGraphicsAndManagers);
         InitEngineGraphics();
     }
+    bool firstSceneLoaded = false;
     {
         ShellTimings::Phase phase(ShellTimings::kFirstScene);
-        LoadFirstLevel();
+        firstSceneLoaded = LoadFirstLevel();
+    }
+    // The engine logged why. A windowed player keeps running, as the engine
+    // does; a headless run has nothing to show and ends as a failure.
+    if (!firstSceneLoaded && runsHeadless)
+    {
+        ShellLog("The first scene could not be loaded: the headless run ends with status 1.\n");
+        QuitEngine();
+        EndShellRun(1);
+        return;
     }
     ShowGameUI();
     CreateDisplayLink();
@@ -203,6 +213,11 @@ void RovedAppController::SetPaused(bool paused)
 
 void NotifyShellQuit()
 {
+    EndShellRun(0);
+}
+
+void EndShellRun(int status)
+{
     appInactive = true;
     ShellTimings::Report();
     RovedAppController* controller = GetAppController();
@@ -212,5 +227,5 @@ void NotifyShellQuit()
         return;
     }
     std::fflush(nullptr);
-    std::exit(0);
+    std::exit(status);
 }

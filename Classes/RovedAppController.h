@@ -94,6 +94,8 @@ RovedAppController* GetAppController();
 void RunShellFrame();
 // The engine quit after a script asked it to: the quit handler, or exit status 0.
 void NotifyShellQuit();
+// After the engine quit: the quit handler, or the process exits with the status.
+void EndShellRun(int status);
 // Whether frames also let input through at their end.
 bool IsPumpingInputEachFrame();
 // Display refreshes per display-link tick for a frame rate of the 60 Hz screen.

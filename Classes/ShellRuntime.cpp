@@ -22,6 +22,7 @@ bool pausedBeforeResign = false;
 bool suppressPresent = false;
 bool appInactive = false;
 bool startRequested = false;
+bool runsHeadless = false;
 
 bool gyroscopeUpdatesEnabled = false;
 bool stylusTouchDetailsEnabled = false;
@@ -135,4 +136,5 @@ void ResetShellState()
     suppressPresent = false;
     appInactive = false;
     startRequested = false;
+    runsHeadless = false;
 }

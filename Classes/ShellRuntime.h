@@ -21,6 +21,8 @@ extern bool pausedBeforeResign;
 extern bool suppressPresent;
 extern bool appInactive;
 extern bool startRequested;
+// Set by the process entry when no window shows the app.
+extern bool runsHeadless;
 
 // Features the shell leaves off: no gyroscope or device-motion updates, no
 // stylus angles.

@@ -47,6 +47,7 @@ int main(int argc, char** argv)
         ShellTimings::Phase phase(ShellTimings::kRuntime);
         InitEngineRuntime(argc, argv);
     }
+    runsHeadless = true; // the only backend there is
     RegisterMonoModules();
     ShellLog("-> registered mono modules %p\n", static_cast<const void*>(&kRegisteredModulesMarker));
     SetFeatureFlags();

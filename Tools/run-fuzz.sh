@@ -1,30 +1,67 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang, AddressSanitizer and
-# UndefinedBehaviorSanitizer into build-fuzz/ and runs the serialized-file reader
-# target for a while (default 300 seconds; Tools/run-fuzz.sh 60 for one minute),
-# starting from a corpus of files of every readable format. Any crash or sanitizer
-# report stops the run and leaves the input in build-fuzz/artifacts/.
+# UndefinedBehaviorSanitizer into build-fuzz/ and runs each for a while (default
+# 300 seconds each; Tools/run-fuzz.sh 60 for one minute each):
+#   serialized-file  the serialized-file reader, from files of every readable format
+#   damaged-bundle   the player's loading of a bundle: the global managers, the
+#                    first scene with the awake of its objects, a few frames; from
+#                    the sample's data files (an input's first byte chooses the file
+#                    it stands in for)
+# Tools/run-fuzz.sh [seconds] [target...] runs only the targets named. Each target
+# keeps its corpus in build-fuzz/corpus/<target>. Any crash or sanitizer report
+# stops the run and leaves the input in build-fuzz/artifacts/.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
+shift || true
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle)
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for the fuzzing targets (apt-get install clang)." >&2
     exit 1
 fi
 "$root/Tools/install-deps.sh"
-CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+build="$root/build-fuzz"
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DROVED_BUILD_FUZZERS=ON -DROVED_SANITIZE=ON -DROVED_BUILD_TESTS=OFF -DROVED_BUILD_BENCHMARKS=OFF
-cmake --build "$root/build-fuzz" --target SerializedFileFuzzer
+cmake --build "$build" --target SerializedFileFuzzer DamagedBundleFuzzer
+# The seeds come from the regular build's tools.
+cmake -S "$root" -B "$root/build" -G Ninja >/dev/null
+cmake --build "$root/build" --target roved-serialized-fixtures roved-sample-data
+
+# Writes the target's seeds into the folder.
+seed_serialized_file() {
+    "$root/build/Tools/SerializedFile/roved-serialized-fixtures" "$1" >/dev/null
+}
+seed_damaged_bundle() {
+    local sample
+    sample="$(mktemp -d)"
+    "$root/build/Tools/SampleData/roved-sample-data" "$sample"
+    local index=0
+    for name in globalgamemanagers globalgamemanagers.assets level0 sharedassets0.assets; do
+        { printf "\\x0$index"; cat "$sample/Data/$name"; } >"$1/$name"
+        index=$((index + 1))
+    done
+    rm -rf "$sample"
+}
 
 # The engine's labelled allocators serve new/delete and keep some blocks for the
 # life of the process; leaks are the tests' concern.
 export ASAN_OPTIONS="detect_leaks=0:allocator_may_return_null=1"
-corpus="$root/build-fuzz/corpus/serialized-file"
-mkdir -p "$corpus" "$root/build-fuzz/artifacts"
-# Seeds: a file of every readable format, written by the regular build's tool.
-cmake -S "$root" -B "$root/build" -G Ninja >/dev/null
-cmake --build "$root/build" --target roved-serialized-fixtures
-"$root/build/Tools/SerializedFile/roved-serialized-fixtures" "$corpus/seeds" >/dev/null
-"$root/build-fuzz/Tools/Fuzz/SerializedFileFuzzer" "$corpus" "$corpus/seeds" \
-    -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10 \
-    -artifact_prefix="$root/build-fuzz/artifacts/" -print_final_stats=1
+mkdir -p "$build/artifacts"
+for target in "${targets[@]}"; do
+    case "$target" in
+        serialized-file) binary=SerializedFileFuzzer max_len=65536 ;;
+        damaged-bundle) binary=DamagedBundleFuzzer max_len=16384 ;;
+        *)
+            echo "unknown target $target (serialized-file or damaged-bundle)" >&2
+            exit 2
+            ;;
+    esac
+    corpus="$build/corpus/$target"
+    mkdir -p "$corpus/seeds"
+    "seed_${target//-/_}" "$corpus/seeds"
+    echo "== $target for $seconds seconds"
+    "$build/Tools/Fuzz/$binary" "$corpus" "$corpus/seeds" -max_total_time="$seconds" -max_len="$max_len" \
+        -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10 -artifact_prefix="$build/artifacts/" -print_final_stats=1
+done

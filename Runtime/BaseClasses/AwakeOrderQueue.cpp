@@ -103,15 +103,39 @@ void AwakeOrderQueue::AwakeAllLoaded()
         // A loaded scene's objects arrive in ID order already: checking is linear.
         if (!std::is_sorted(category.begin(), category.end(), byInstanceID))
             std::sort(category.begin(), category.end(), byInstanceID);
-        for (const Entry& entry : category)
-        {
-            if (Object* object = DereferenceInstanceID(entry.instanceID))
-                object->AwakeAfterLoad(kAwakeFromLoad);
-        }
     }
+    // Loaded data may be damaged: the load-time checks repair what awake code
+    // relies on (component lists, tree links, settings in range) before it runs.
+    AwakeCategories(kAwakeFromLoad, true);
 }
 
 void AwakeOrderQueue::AwakeAll(int32_t awakeMode, bool checkConsistency)
+{
+    SortScriptsByExecutionOrder();
+    AwakeCategories(awakeMode, checkConsistency);
+}
+
+void AwakeOrderQueue::SortScriptsByExecutionOrder()
+{
+    dynamic_array<Entry>& scripts = m_Categories[BucketForClassID(ClassID::MonoBehaviour)];
+    // Equal orders put the higher instance ID first: cloned objects count down, so
+    // this keeps the order in which they were created.
+    dynamic_array<std::pair<int32_t, Entry>> ordered(kMemTempAlloc);
+    ordered.reserve(scripts.size());
+    for (const Entry& entry : scripts)
+        ordered.push_back({GetScriptExecutionOrder(entry.instanceID), entry});
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const std::pair<int32_t, Entry>& a, const std::pair<int32_t, Entry>& b)
+                     {
+                         if (a.first != b.first)
+                             return a.first < b.first;
+                         return a.second.instanceID > b.second.instanceID;
+                     });
+    for (size_t k = 0; k < ordered.size(); ++k)
+        scripts[k] = ordered[k].second;
+}
+
+void AwakeOrderQueue::AwakeCategories(int32_t awakeMode, bool checkConsistency)
 {
     auto checkAll = [](const dynamic_array<Entry>& category)
     {
@@ -124,34 +148,14 @@ void AwakeOrderQueue::AwakeAll(int32_t awakeMode, bool checkConsistency)
 
     const int32_t kGameObjects = BucketForClassID(ClassID::GameObject);
     const int32_t kTransforms = BucketForClassID(ClassID::Transform);
-    const int32_t kScripts = BucketForClassID(ClassID::MonoBehaviour);
     if (checkConsistency)
     {
         checkAll(m_Categories[kGameObjects]);
         checkAll(m_Categories[kTransforms]);
     }
-
     for (int32_t i = 0; i < kCategoryCount; ++i)
     {
-        dynamic_array<Entry>& category = m_Categories[i];
-        if (i == kScripts)
-        {
-            // Equal orders put the higher instance ID first: cloned objects count
-            // down, so this keeps the order in which they were created.
-            dynamic_array<std::pair<int32_t, Entry>> ordered(kMemTempAlloc);
-            ordered.reserve(category.size());
-            for (const Entry& entry : category)
-                ordered.push_back({GetScriptExecutionOrder(entry.instanceID), entry});
-            std::stable_sort(ordered.begin(), ordered.end(),
-                             [](const std::pair<int32_t, Entry>& a, const std::pair<int32_t, Entry>& b)
-                             {
-                                 if (a.first != b.first)
-                                     return a.first < b.first;
-                                 return a.second.instanceID > b.second.instanceID;
-                             });
-            for (size_t k = 0; k < ordered.size(); ++k)
-                category[k] = ordered[k].second;
-        }
+        const dynamic_array<Entry>& category = m_Categories[i];
         if (checkConsistency && i != kGameObjects && i != kTransforms)
             checkAll(category);
         for (const Entry& entry : category)

@@ -45,7 +45,8 @@ public:
     // Under the registry lock, writes each object's ClassID bits and enters it
     // into the instance-ID map, in category order.
     void RegisterAll();
-    // Per category, by ascending instance ID: AwakeAfterLoad with the loaded mode.
+    // Per category, by ascending instance ID: the consistency checks as AwakeAll
+    // runs them, then AwakeAfterLoad with the loaded mode.
     void AwakeAllLoaded();
     // Per category: (with checkConsistency) CheckConsistency on game objects and
     // transforms before anything is awoken and on each other category before it
@@ -54,6 +55,9 @@ public:
     void AwakeAll(int32_t awakeMode, bool checkConsistency);
 
 private:
+    void SortScriptsByExecutionOrder();
+    void AwakeCategories(int32_t awakeMode, bool checkConsistency);
+
     dynamic_array<Entry> m_Categories[kCategoryCount];
 };
 

@@ -5,6 +5,7 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 ROVED_IMPLEMENT_OBJECT_CLASS(TimeManager, "TimeManager", false)
@@ -14,6 +15,17 @@ namespace
 constexpr float kDefaultFixedTimestep = 0.02f;
 constexpr float kNominalFrameDelta = 0.02f;
 constexpr double kMinimumFrameDelta = 0.00001;
+constexpr float kDefaultMaximumAllowedTimestep = 1.0f / 3.0f;
+// The range stored timesteps are clamped to: the fixed timestep's, whose upper end
+// also bounds the maximum allowed timestep (and with it the fixed steps of a frame).
+constexpr float kMinimumFixedTimestep = 0.0001f;
+constexpr float kLongestTimestep = 10.0f;
+
+// A stored value that is not a number or infinite says nothing: the default.
+float FiniteOr(float value, float fallback)
+{
+    return std::isfinite(value) ? value : fallback;
+}
 } // namespace
 
 TimeManager::TimeManager(MemoryLabel label, ObjectCreationMode mode)
@@ -44,15 +56,18 @@ void TimeManager::AwakeAfterLoad(int32_t awakeMode)
 
 void TimeManager::CheckConsistency()
 {
-    m_FixedTime.deltaTime = std::clamp(m_FixedTime.deltaTime, 0.0001f, 10.0f);
-    m_MaximumAllowedTimestep = std::max(m_MaximumAllowedTimestep, m_FixedTime.deltaTime);
+    m_FixedTime.deltaTime = std::clamp(FiniteOr(m_FixedTime.deltaTime, kDefaultFixedTimestep), kMinimumFixedTimestep,
+                                       kLongestTimestep);
+    m_MaximumAllowedTimestep = std::clamp(FiniteOr(m_MaximumAllowedTimestep, kDefaultMaximumAllowedTimestep),
+                                          m_FixedTime.deltaTime, kLongestTimestep);
+    m_TimeScale = FiniteOr(m_TimeScale, 1.0f);
 }
 
 void TimeManager::ResetToDefaults()
 {
     m_FixedTime.deltaTime = kDefaultFixedTimestep;
     m_TimeScale = 1.0f;
-    m_MaximumAllowedTimestep = 1.0f / 3.0f;
+    m_MaximumAllowedTimestep = kDefaultMaximumAllowedTimestep;
 }
 
 void TimeManager::ResetTime(bool playMode)
@@ -69,6 +84,7 @@ void TimeManager::ResetTime(bool playMode)
     m_FirstFrame = true;
     m_UseNominalDelta = true;
     m_FirstFixedFrame = true;
+    m_FixedStepsThisFrame = 0;
     m_FrameCount = 0;
     m_RenderedFrameCount = 0;
 
@@ -138,28 +154,34 @@ void TimeManager::Update()
 bool TimeManager::StepFixedTime()
 {
     const double next = m_FixedTime.curFrameTime + m_FixedTime.deltaTime;
-    if (next > m_DynamicTime.curFrameTime)
+    const bool caughtUp = next > m_DynamicTime.curFrameTime;
+    if ((caughtUp || m_FixedStepsThisFrame >= GetMaximumFixedStepsPerFrame()) && !m_FirstFixedFrame)
     {
-        // The fixed clock has caught up with the frame.
-        if (!m_FirstFixedFrame)
-        {
-            m_ActiveTime = m_DynamicTime;
-            m_InFixedStep = false;
-            return false;
-        }
-        // The first frame after a reset runs one step without moving the clock.
-        m_FixedTime.lastFrameTime = m_FixedTime.curFrameTime;
+        // A frame that ran the steps its maximum allowed timestep holds drops the
+        // rest, as the frame clock drops a stall: a huge time scale or a tiny step
+        // cannot keep one frame stepping.
+        if (!caughtUp)
+            m_FixedTime.curFrameTime = m_DynamicTime.curFrameTime;
+        m_FixedStepsThisFrame = 0;
+        m_ActiveTime = m_DynamicTime;
+        m_InFixedStep = false;
+        return false;
     }
-    else
-    {
-        m_FixedTime.lastFrameTime = m_FixedTime.curFrameTime;
-        if (!m_FirstFixedFrame)
-            m_FixedTime.curFrameTime = next;
-    }
+    m_FixedTime.lastFrameTime = m_FixedTime.curFrameTime;
+    // The first frame after a reset runs one step without moving the clock.
+    if (!m_FirstFixedFrame)
+        m_FixedTime.curFrameTime = next;
+    ++m_FixedStepsThisFrame;
     m_ActiveTime = m_FixedTime;
     m_InFixedStep = true;
     m_FirstFixedFrame = false;
     return true;
+}
+
+int32_t TimeManager::GetMaximumFixedStepsPerFrame() const
+{
+    const double steps = std::ceil(double(m_MaximumAllowedTimestep) / double(m_FixedTime.deltaTime));
+    return steps >= 1.0 ? int32_t(std::min(steps, double(INT32_MAX))) : 1;
 }
 
 void TimeManager::UseNominalDeltaNextFrame()

@@ -27,15 +27,19 @@ public:
     ~TimeManager() override;
 
     void AwakeAfterLoad(int32_t awakeMode) override;
-    // Clamps the fixed timestep to [0.0001, 10] and raises the maximum allowed
-    // timestep to at least that.
+    // Clamps the fixed timestep to [0.0001, 10] and the maximum allowed timestep
+    // to [fixed timestep, 10]; a stored value that is not a finite number becomes
+    // its default first.
     void CheckConsistency() override;
     void ResetToDefaults() override;
 
     // Once per frame.
     virtual void Update();
     // True when a fixed step is to run now (the player loop calls it until false).
+    // One frame runs at most GetMaximumFixedStepsPerFrame steps.
     bool StepFixedTime();
+    // The steps that cover the maximum allowed timestep (at least 1).
+    int32_t GetMaximumFixedStepsPerFrame() const;
     void ResetTime(bool playMode);
     // The next frame advances by the nominal 0.02 × timeScale (after a pause).
     void UseNominalDeltaNextFrame();
@@ -75,6 +79,7 @@ private:
     bool m_FirstFrame = true;
     bool m_UseNominalDelta = true;
     bool m_FirstFixedFrame = true;
+    int32_t m_FixedStepsThisFrame = 0;
     int32_t m_FrameCount = 0;
     int32_t m_RenderedFrameCount = 0;
     double m_ZeroTime = 0;

@@ -20,6 +20,23 @@ GameManager* LoadManagerFromFile(const char* path, int64_t localFileID)
         return nullptr;
     return static_cast<GameManager*>(object);
 }
+
+std::string ManagerLoadFailure(int32_t classID, int slot)
+{
+    return Format("Failed to load %s (internal index #%i).\r\nMost likely data file is corrupted, or built with "
+                  "mismatching\r\neditor and platform support versions.",
+                  Object::GetClassNameByClassID(classID), slot);
+}
+
+// The manager stored for a slot of the second pass. Another manager in the slot's
+// place (damaged data) would be taken for the slot's class: none is answered.
+GameManager* LoadRemainingManager(const char* path, int slot, int32_t expected)
+{
+    GameManager* manager = LoadManagerFromFile(path, slot + 1);
+    ROVED_CHECK(manager == nullptr || manager->IsDerivedFrom(expected), nullptr, "%s",
+                ManagerLoadFailure(expected, slot).c_str());
+    return manager;
+}
 } // namespace
 
 std::string LoadGlobalManagersFirstPass(const char* path)
@@ -32,11 +49,7 @@ std::string LoadGlobalManagersFirstPass(const char* path)
         GameManager* manager = LoadManagerFromFile(path, slot + 1);
         context.managers[slot] = manager;
         if (manager == nullptr || !manager->IsDerivedFrom(expected))
-        {
-            return Format("Failed to load %s (internal index #%i).\r\nMost likely data file is corrupted, or built "
-                          "with mismatching\r\neditor and platform support versions.",
-                          Object::GetClassNameByClassID(expected), slot);
-        }
+            return ManagerLoadFailure(expected, slot);
     }
     return std::string();
 }
@@ -46,8 +59,9 @@ std::string LoadRemainingGlobalManagers(const char* path, const char* assetsPath
     const ManagerContext& context = GetManagerContext();
     for (int slot = 0; slot < ManagerContext::kFirstLevelSlot; ++slot)
     {
-        if ((uint32_t(slotMask) & (1u << slot)) != 0 && context.classIDs[slot] != -1)
-            SetManagerBySlot(slot, LoadManagerFromFile(path, slot + 1));
+        const int32_t expected = context.classIDs[slot];
+        if ((uint32_t(slotMask) & (1u << slot)) != 0 && expected != -1)
+            SetManagerBySlot(slot, LoadRemainingManager(path, slot, expected));
     }
 
     PersistentManager* files = GetPersistentManagerPtr();

@@ -84,6 +84,14 @@ private:
     std::array<StoredObjectRole, ClassID::kClassIDCount> m_Roles{};
 };
 
+// What a scene is made of: game objects, their components and the level managers.
+bool IsSceneClass(int32_t classID)
+{
+    return Object::IsDerivedFromClassID(classID, ClassID::GameObject) ||
+           Object::IsDerivedFromClassID(classID, ClassID::Component) ||
+           Object::IsDerivedFromClassID(classID, ClassID::LevelGameManager);
+}
+
 // The scene manager's way into the preload manager.
 class SceneLoader : public ISceneLoader
 {
@@ -179,8 +187,11 @@ void LoadSceneOperation::Perform()
 
     std::vector<int64_t> keptLocalIDs;
     std::vector<int32_t> scenePositions;
+    bool holdsScene = false;
     manager.Lock();
-    const std::string error = manager.DescribeLoadError(levelPath);
+    std::string error = manager.DescribeLoadError(levelPath);
+    if (error.empty() && !manager.IsStreamOpen(levelPath))
+        error = Format("The level file '%s' is missing or is not a file.", levelPath);
     {
         std::vector<int64_t> localIDs;
         std::vector<int32_t> classIDs;
@@ -196,11 +207,17 @@ void LoadSceneOperation::Perform()
             if (role == StoredObjectRole::kSceneObject)
                 scenePositions.push_back(int32_t(keptLocalIDs.size()));
             keptLocalIDs.push_back(localIDs[i]);
+            holdsScene = holdsScene || IsSceneClass(classIDs[i]);
         }
     }
     manager.Unlock();
+    // A level file that gives the scene nothing (missing, unreadable, or of
+    // assets and global managers only) loads as an empty scene and says so.
+    if (error.empty() && !holdsScene)
+        error = Format("The level file '%s' holds no game objects, components or level managers.", levelPath);
     if (!error.empty())
         ErrorString(error);
+    m_LevelFileFailed = !error.empty();
 
     LoadProgress progress;
     progress.output = &ReportSceneProgress;
@@ -264,6 +281,7 @@ void LoadSceneOperation::IntegrateMainThread()
         SetProgress(1.0f);
         return;
     }
+    m_Scene->SetLevelFileFailed(m_LevelFileFailed);
     RuntimeSceneManager* scenes = GetRuntimeSceneManager();
     scenes->PushIntegratingScene(m_Scene);
     if (m_Mode == kSceneLoadAdditive)

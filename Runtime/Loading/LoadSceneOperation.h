@@ -52,6 +52,7 @@ private:
     std::atomic<bool> m_AllowSceneActivation{true};
     bool m_ActivationAsked = false;
     bool m_MustCompleteNow;
+    bool m_LevelFileFailed = false; // written by Perform, read on the main thread after it
 };
 
 // The engine step after a single-mode scene activation (renderer and device

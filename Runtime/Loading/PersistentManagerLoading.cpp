@@ -174,7 +174,9 @@ Object* PersistentManager::IntegrateQueuedObject(int32_t instanceID)
         Object::RegisterLoadedObject(object);
     }
     m_IntegrationMutex.Unlock();
-    // Unlocked: awake code may load more objects.
+    // Unlocked: awake code may load more objects. The load-time check first, as
+    // for every object awoken from a file.
+    object->CheckConsistency();
     object->AwakeAfterLoad(kAwakeFromLoad);
     return object;
 }
@@ -460,6 +462,7 @@ bool PersistentManager::ReloadFromDisk(Object& object)
                        object);
     object.PrepareAfterRead();
     m_ReadingFileIndex = -1;
+    object.CheckConsistency();
     object.AwakeAfterLoad(kAwakeFromLoad);
     IntegrateAllQueuedObjects();
     return true;

@@ -92,6 +92,21 @@ bool IsGameManager(const Object& object)
     return object.IsDerivedFrom(ClassID::GameManager);
 }
 
+// The managers leave their files before the registry lock is taken: the
+// persistent manager's mutex comes first (the order the loading thread keeps),
+// never inside the registry lock.
+void DetachManagersFromTheirFiles()
+{
+    PersistentManager* files = GetPersistentManagerPtr();
+    if (files == nullptr)
+        return;
+    for (int slot = ManagerContext::kSlotCount - 1; slot >= 1; --slot)
+    {
+        if (GameManager* manager = GetManagerBySlot(slot))
+            files->DetachObjectFromFile(manager->GetInstanceID(), 0);
+    }
+}
+
 void DeleteManagersFromLastSlot()
 {
     for (int slot = ManagerContext::kSlotCount - 1; slot >= 1; --slot)
@@ -99,8 +114,6 @@ void DeleteManagersFromLastSlot()
         GameManager* manager = GetManagerBySlot(slot);
         if (manager == nullptr)
             continue;
-        if (PersistentManager* files = GetPersistentManagerPtr())
-            files->DetachObjectFromFile(manager->GetInstanceID(), 0);
         Object::DeleteRegistered(manager);
         SetManagerBySlot(slot, nullptr);
     }
@@ -243,12 +256,15 @@ bool IsEngineGraphicsInitialized()
 
 // ---- First level ----
 
-void PlayerLoadFirstLevel()
+bool PlayerLoadFirstLevel()
 {
-    if (RuntimeSceneManager* scenes = GetRuntimeSceneManager())
+    RuntimeSceneManager* scenes = GetRuntimeSceneManager();
+    if (scenes != nullptr)
         scenes->CreateAndActivateScene();
     GetGlobalCallbacks().beforeFirstLevelLoad.Invoke();
     LoadFirstLevel(false);
+    const RuntimeScene* first = scenes != nullptr ? scenes->GetActiveScene() : nullptr;
+    return first != nullptr && !first->LevelFileFailed();
 }
 
 PreloadManagerOperation* LoadFirstLevel(bool async)
@@ -403,6 +419,7 @@ void CleanupAllObjects()
     DestroyRootGameObjects(false);
     DestroyRootGameObjects(true);
 
+    DetachManagersFromTheirFiles();
     ObjectRegistryLock lock;
     DeleteLiveObjects([](const Object& object) { return !HasHideFlagDontSave(object) && !IsGameManager(object); });
     callbacks.cleanupAfterFirstDeletePass.Invoke();

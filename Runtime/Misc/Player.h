@@ -30,7 +30,9 @@ bool IsRuntimeInitialized();
 // dataFolder is the application folder joined with "Data".
 bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& applicationFolder);
 bool PlayerInitEngineGraphics();
-void PlayerLoadFirstLevel();
+// False when the first scene's level file gave it nothing to load (the error is
+// logged; the scene is there, empty): the platform layer decides whether to go on.
+bool PlayerLoadFirstLevel();
 // "level0" with "sharedassets0.assets" as the player's first scene: loaded now
 // (null returned), or queued and its operation returned (the caller owns one
 // reference).

@@ -111,6 +111,11 @@ void FreeCoreScriptingClasses()
 void BuildCommonScriptingClasses(CommonScriptingClasses& record)
 {
     RunScriptingClassCacheRebuildCallbacks();
+    FillCommonScriptingClasses(record);
+}
+
+void FillCommonScriptingClasses(CommonScriptingClasses& record)
+{
     ScriptingClassPtr engineObject = GetCoreScriptingClasses().object;
     record.engineAssembly = engineObject != nullptr ? ScriptingClassGetImage(engineObject) : nullptr;
     auto require = [](const char* nameSpace, const char* name)

@@ -209,5 +209,10 @@ struct CommonScriptingClasses
     ScriptingClassPtr floatSingleArray = nullptr;
 };
 
-// Runs the class-cache rebuild callbacks, then fills the record in table order.
+// Runs the class-cache rebuild callbacks, then fills the record (the script
+// manager, once its assemblies are open).
 void BuildCommonScriptingClasses(CommonScriptingClasses& record);
+// Fills the record in table order from the classes as they are. The rebuild
+// callbacks free the records others may hold (the core record among them), so
+// only a change of assemblies may run them.
+void FillCommonScriptingClasses(CommonScriptingClasses& record);

@@ -36,10 +36,12 @@ const CommonScriptingClasses& GetCommonScriptingClasses()
 {
     if (MonoManager* manager = GetMonoManagerPtr())
         return manager->GetCommonClasses();
+    // Without a script manager (none was loaded) the classes are looked up once;
+    // callers may hold the core record meanwhile, so nothing is rebuilt.
     static CommonScriptingClasses* standalone = []
     {
         auto* record = new CommonScriptingClasses();
-        BuildCommonScriptingClasses(*record);
+        FillCommonScriptingClasses(*record);
         return record;
     }();
     return *standalone;

@@ -42,6 +42,10 @@ public:
     int32_t GetBuildIndex() const { return m_BuildIndex; }
     int32_t GetLoadState() const { return m_LoadState; }
     void SetLoadState(int32_t state) { m_LoadState = state; }
+    // Set by the loader: the level file was missing, unreadable or held nothing
+    // of a scene, so the scene loaded empty.
+    bool LevelFileFailed() const { return m_LevelFileFailed; }
+    void SetLevelFileFailed(bool failed) { m_LevelFileFailed = failed; }
 
     // ---- Per-scene managers (manager-context slots 23 to 26) ----
     // From the loaded objects (may be null): the first object of each slot's class
@@ -91,6 +95,7 @@ private:
     uint8_t m_Identifier[16] = {};
     int32_t m_BuildIndex;
     int32_t m_LoadState = kNotLoaded;
+    bool m_LevelFileFailed = false;
     int32_t m_LevelGameManagers[kLevelManagerCount] = {};
     TransformRootNode m_Roots; // the list's head; circular
 };

@@ -323,6 +323,12 @@ bool SerializedFile::ReadObjectTable(MetadataReader& reader, uint64_t objectData
         }
         if (reader.HasFailed())
             return false;
+        // Objects are found by binary search: a repeated or out-of-order local ID
+        // would answer for another object.
+        ROVED_CHECK(m_Objects.empty() || info.localID > m_Objects.back().localID, false,
+                    "The objects of the serialized file \"%s\" are not in local ID order (%lld after %lld).",
+                    GetPathName().c_str(), static_cast<long long>(info.localID),
+                    static_cast<long long>(m_Objects.back().localID));
         const uint64_t absoluteStart = uint64_t(start) + m_Header.dataOffset;
         if (absoluteStart + info.byteSize > objectDataLimit)
             return false;

@@ -148,6 +148,16 @@ void Transform::CheckConsistency()
         m_LocalRotation = Quaternionf{m_LocalRotation.x / length, m_LocalRotation.y / length,
                                       m_LocalRotation.z / length, m_LocalRotation.w / length};
 
+    // Every walk up the tree would go round a loop of fathers: this transform
+    // leaves it and becomes a root.
+    if (m_Father != nullptr && IsOwnAncestor())
+    {
+        LogMessage("CheckConsistency: Transform is its own ancestor. Removing its parent.", kLogModeError,
+                   GetInstanceID());
+        dynamic_array<Transform*>& siblings = m_Father->m_Children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+        m_Father = nullptr;
+    }
     if (m_Father != nullptr)
     {
         dynamic_array<Transform*>& siblings = m_Father->m_Children;
@@ -189,6 +199,30 @@ void Transform::CheckConsistency()
                        kLogModeError, child->GetInstanceID());
         ++i;
     }
+}
+
+bool Transform::IsOwnAncestor() const
+{
+    // Floyd's walk: the hare climbs two fathers a step, the tortoise one; they meet
+    // only on a loop, and this transform is an ancestor of itself when that loop,
+    // walked once, passes it.
+    const Transform* tortoise = this;
+    const Transform* hare = this;
+    do
+    {
+        tortoise = tortoise->m_Father;
+        hare = hare->m_Father != nullptr ? hare->m_Father->m_Father : nullptr;
+        if (hare == nullptr)
+            return false;
+    } while (tortoise != hare);
+    const Transform* walker = tortoise;
+    do
+    {
+        if (walker == this)
+            return true;
+        walker = walker->m_Father;
+    } while (walker != tortoise);
+    return false;
 }
 
 bool Transform::ComputeInterestInChange() const

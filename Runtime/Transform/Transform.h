@@ -156,6 +156,8 @@ public:
 
     // Whether the game object wants "OnTransformChanged".
     bool ComputeInterestInChange() const;
+    // Whether the chain of fathers leads back to this transform (damaged data).
+    bool IsOwnAncestor() const;
 
 private:
     enum ChangeMode

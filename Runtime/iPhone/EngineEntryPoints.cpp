@@ -123,9 +123,9 @@ void InitEngineGraphics()
         FailBringUp("gfx intialization failed");
 }
 
-void LoadFirstLevel()
+bool LoadFirstLevel()
 {
-    PlayerLoadFirstLevel();
+    return PlayerLoadFirstLevel();
 }
 
 void RunEngineFrame()

@@ -26,8 +26,8 @@ void InitEngineWithoutGraphics(const char* bundlePath);
 // The graphics device, then the engine's graphics; failures end the process with
 // status 1.
 void InitEngineGraphics();
-// The first scene.
-void LoadFirstLevel();
+// The first scene; false when its level file gave it nothing to load.
+bool LoadFirstLevel();
 // One player-loop frame, then the quit a script may have asked for.
 void RunEngineFrame();
 // Cleans the engine up and shuts the runtime down; a second call does nothing.

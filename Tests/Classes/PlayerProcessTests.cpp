@@ -3,7 +3,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 TEST(PlayerProcess, WithoutGlobalGameManagersThePlayerPrintsWhyAndExitsWith1)
 {
@@ -19,6 +22,51 @@ TEST(PlayerProcess, WithoutGlobalGameManagersThePlayerPrintsWhyAndExitsWith1)
     PlayerRun folder = RunPlayer({"--bundle", bundle.Path()});
     EXPECT_EQ(1, folder.exitStatus) << folder.output;
     EXPECT_TRUE(folder.Printed("No GlobalGameManagers file was found, quitting player!\n")) << folder.output;
+}
+
+TEST(PlayerProcess, AFirstSceneThatCannotLoadIsReportedAndEndsTheHeadlessRunWith1)
+{
+    TemporaryFolder bundle;
+    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path()).exitStatus);
+    const std::filesystem::path level = bundle / "Data/level0";
+    std::vector<char> stored(std::filesystem::file_size(level));
+    std::ifstream(level, std::ios::binary).read(stored.data(), std::streamsize(stored.size()));
+    auto write = [&](const std::vector<char>& bytes)
+    { std::ofstream(level, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size())); };
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> damage;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"missing", [&] { std::filesystem::remove(level); }, "The level file 'level0' is missing or is not a file."},
+        {"a folder", [&] { std::filesystem::create_directory(level); },
+         "The level file 'level0' is missing or is not a file."},
+        {"format version 0",
+         [&]
+         {
+             std::vector<char> bytes = stored;
+             bytes[11] = 0; // the low byte of the big-endian version word
+             write(bytes);
+         },
+         "The level file 'level0' holds no game objects, components or level managers."},
+        {"unreadable", [&] { write(std::vector<char>(stored.begin(), stored.begin() + 12)); },
+         "Unknown error occurred while loading 'level0'."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(level);
+        c.damage();
+        PlayerRun run = RunPlayer({"--bundle", bundle.Path(), "--headless", "--frames", "30"});
+        EXPECT_EQ(1, run.exitStatus) << run.output;
+        EXPECT_TRUE(run.Printed(c.message)) << run.output;
+        EXPECT_TRUE(run.Printed("The first scene could not be loaded: the headless run ends with status 1.\n"))
+            << run.output;
+        EXPECT_FALSE(run.Printed("SampleBehaviour:")) << run.output;
+    }
 }
 
 TEST(PlayerProcess, HostOptionsAreListedAndUnknownOnesRefused)

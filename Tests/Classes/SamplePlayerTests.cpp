@@ -17,6 +17,7 @@
 #include "Runtime/iPhone/EngineEntryPoints.h"
 #include "Tests/Classes/PlayerProcess.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ProcessOfItsOwn.h"
 #include "Tests/Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -190,12 +191,5 @@ int RunSample()
 
 TEST(SamplePlayerDeathTest, FramesRunEveryPhaseInItsPlaceAndTheQuitLeavesNothingBehind)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            const int status = RunSample();
-            std::fflush(nullptr);
-            _exit(status);
-        },
-        testing::ExitedWithCode(0), "");
+    ExpectZeroFromProcessOfItsOwn(&RunSample);
 }

@@ -15,12 +15,14 @@ if ! command -v clang++ >/dev/null; then
     exit 1
 fi
 "$root/Tools/install-deps.sh"
+# The configuration Tools/run-fuzz.sh builds too (ROVED_BUILD_FUZZERS adds the
+# coverage flags), so the two share build-fuzz/.
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DROVED_BUILD_TESTS=OFF -DROVED_BUILD_BENCHMARKS=OFF -DROVED_BUILD_FUZZERS=ON -DROVED_SANITIZE=ON \
-    -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link" -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" >/dev/null
+    -DROVED_BUILD_TESTS=OFF -DROVED_BUILD_BENCHMARKS=OFF -DROVED_BUILD_FUZZERS=ON -DROVED_SANITIZE=ON >/dev/null
 cmake --build "$build" --target archive-reader-fuzzer roved-archive
 
-corpus="$build/corpus"
+# A corpus of its own: the other targets keep theirs beside it in build-fuzz/corpus.
+corpus="$build/corpus/archive"
 mkdir -p "$corpus" "$build/crashes"
 if [ -z "$(ls -A "$corpus")" ]; then
     seeds="$(mktemp -d)"

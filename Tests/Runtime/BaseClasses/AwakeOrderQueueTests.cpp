@@ -155,10 +155,11 @@ TEST_F(AwakeOrderQueueTest, ScriptComponentsAwakeByExecutionOrderAndLoadedOnesBy
 
     gEvents.clear();
     queue.AwakeAllLoaded();
-    EXPECT_EQ((std::vector<std::string>{"awake first 3", "awake equal, created second 3",
+    EXPECT_EQ((std::vector<std::string>{"check first", "check equal, created second", "check equal, created first",
+                                        "check late", "awake first 3", "awake equal, created second 3",
                                         "awake equal, created first 3", "awake late 3"}),
               gEvents)
-        << "ascending instance IDs, execution order ignored";
+        << "ascending instance IDs, execution order ignored, loaded objects checked before they awake";
 }
 
 TEST_F(AwakeOrderQueueTest, RegisterAllEntersObjectsAndDestroyedObjectsAreSkipped)

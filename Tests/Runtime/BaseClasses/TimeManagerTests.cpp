@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -46,6 +47,14 @@ protected:
         }
         EXPECT_FALSE(m_Time->IsInFixedStep());
         EXPECT_EQ(m_Time->GetFrameTime(), m_Time->GetCurTime());
+        return steps;
+    }
+    // Only counts, and gives up after the limit (a frame that would never end).
+    int CountFixedSteps(int limit = 1000)
+    {
+        int steps = 0;
+        while (steps <= limit && m_Time->StepFixedTime())
+            ++steps;
         return steps;
     }
 
@@ -143,6 +152,43 @@ TEST_F(TimeManagerTest, FixedStepsKeepUpWithTheFrameClock)
     EXPECT_EQ(50, total);
 }
 
+TEST_F(TimeManagerTest, AFrameRunsNoMoreFixedStepsThanItsMaximumAllowedTimestepHolds)
+{
+    // 1/3 s of 0.02 s steps: 17. A time scale of 1e9 moves the frame clock by
+    // millions of steps, a script's NaN makes the clock unordered: each frame
+    // still ends after its steps and the fixed clock drops what is left.
+    ASSERT_EQ(17, m_Time->GetMaximumFixedStepsPerFrame());
+    m_Time->SetTimeScale(1e9f);
+    FrameAt(100.0);
+    EXPECT_EQ(1, CountFixedSteps());
+    for (double now : {100.02, 100.04, 101.0})
+    {
+        FrameAt(now);
+        EXPECT_EQ(17, CountFixedSteps()) << now;
+        EXPECT_EQ(m_Time->GetFrameTime(), m_Time->GetFixedTime()) << now;
+    }
+    m_Time->SetTimeScale(std::numeric_limits<float>::quiet_NaN());
+    for (double now : {101.1, 101.2})
+    {
+        FrameAt(now);
+        EXPECT_LE(CountFixedSteps(), 17) << now;
+    }
+
+    // Back to normal frames, the steps keep up again.
+    m_Time->SetTimeScale(1.0f);
+    m_Time->ResetTime(true);
+    FrameAt(102.0);
+    FrameAt(102.02);
+    RunFixedSteps();
+    FrameAt(102.12);
+    EXPECT_EQ(5, RunFixedSteps());
+
+    m_Time->SetFixedTimestep(0.0001f);
+    EXPECT_EQ(3334, m_Time->GetMaximumFixedStepsPerFrame());
+    m_Time->SetMaximumAllowedTimestep(0.0f);
+    EXPECT_EQ(1, m_Time->GetMaximumFixedStepsPerFrame()) << "at least one step";
+}
+
 TEST_F(TimeManagerTest, LevelLoadAndPauseRestartTheClockGently)
 {
     FrameAt(100.0);
@@ -163,26 +209,41 @@ TEST_F(TimeManagerTest, LevelLoadAndPauseRestartTheClockGently)
 
 TEST_F(TimeManagerTest, SerializedValuesAreCorrected)
 {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    const float third = 1.0f / 3.0f;
     struct Case
     {
         float fixed;
         float maximum;
+        float scale;
         float expectedFixed;
         float expectedMaximum;
+        float expectedScale;
     };
     const Case cases[] = {
-        {0.0f, 1.0f / 3.0f, 0.0001f, 1.0f / 3.0f},
-        {20.0f, 1.0f / 3.0f, 10.0f, 10.0f},
-        {0.5f, 1.0f / 3.0f, 0.5f, 0.5f},
-        {0.02f, 0.1f, 0.02f, 0.1f},
+        {0.0f, third, 1.0f, 0.0001f, third, 1.0f},
+        {20.0f, third, 1.0f, 10.0f, 10.0f, 1.0f},
+        {0.5f, third, 1.0f, 0.5f, 0.5f, 1.0f},
+        {0.02f, 0.1f, 1.0f, 0.02f, 0.1f, 1.0f},
+        {-0.02f, third, 1.0f, 0.0001f, third, 1.0f},
+        {1e-30f, third, 1e9f, 0.0001f, third, 1e9f},
+        // A maximum beyond the longest fixed step would let a frame step for ages.
+        {2e-10f, 1.8e28f, 7.5e11f, 0.0001f, 10.0f, 7.5e11f},
+        // What is not a finite number takes its default.
+        {nan, nan, nan, 0.02f, third, 1.0f},
+        {infinity, -infinity, infinity, 0.02f, third, 1.0f},
+        {-infinity, infinity, -infinity, 0.02f, third, 1.0f},
     };
     for (const Case& c : cases)
     {
         m_Time->SetFixedTimestep(c.fixed);
         m_Time->SetMaximumAllowedTimestep(c.maximum);
+        m_Time->SetTimeScale(c.scale);
         m_Time->CheckConsistency();
-        EXPECT_EQ(c.expectedFixed, m_Time->GetFixedDeltaTime());
-        EXPECT_EQ(c.expectedMaximum, m_Time->GetMaximumAllowedTimestep());
+        EXPECT_EQ(c.expectedFixed, m_Time->GetFixedDeltaTime()) << c.fixed;
+        EXPECT_EQ(c.expectedMaximum, m_Time->GetMaximumAllowedTimestep()) << c.maximum;
+        EXPECT_EQ(c.expectedScale, m_Time->GetTimeScale()) << c.scale;
     }
 
     m_Time->SetTimeScale(3.0f);

@@ -6,10 +6,12 @@
 #include "Runtime/Loading/PreloadData.h"
 #include "Tests/Runtime/BaseClasses/ObjectModelTestSupport.h"
 #include "Tests/Runtime/Loading/LoadingTestSupport.h"
+#include "Tests/Support/LogCapture.h"
 #include "Tools/SerializedFile/SerializeFixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -101,6 +103,36 @@ TEST_F(GlobalManagerLoadingTest, SecondPassSkipsUnregisteredSlotsAndNeedsPreload
     EXPECT_EQ(nullptr, GetTagManager());
     DeleteObject(DereferenceInstanceID(m_Files->GetInstanceIDForPath(path, kTagManagerSlot + 1)));
     DeleteObject(DereferenceInstanceID(m_Files->GetInstanceIDForPath(path, kPhysicsManagerSlot + 1)));
+}
+
+TEST_F(GlobalManagerLoadingTest, SecondPassLeavesASlotEmptyWhoseLocalIDNamesAnotherManager)
+{
+    // Damaged data: the time manager's place holds a tag manager.
+    StoreManager(kTimeManagerSlot, ClassID::TagManager);
+    const char* path = WriteManagers();
+    const std::string assets = m_Folder / "globalgamemanagers.assets";
+    LogCapture log;
+    LoadRemainingGlobalManagers(path, assets.c_str(), 1 << kTimeManagerSlot);
+    EXPECT_FALSE(HasManagerInSlot(kTimeManagerSlot));
+    EXPECT_TRUE(log.Contains("Failed to load TimeManager (internal index #7).\r\nMost likely data file is corrupted, "
+                             "or built with mismatching\r\neditor and platform support versions."));
+    DeleteObject(DereferenceInstanceID(m_Files->GetInstanceIDForPath(path, kTimeManagerSlot + 1)));
+}
+
+TEST_F(GlobalManagerLoadingTest, ManagersAreCheckedAsTheyLoad)
+{
+    // Settings no frame could run with: a fixed step of 0 and a time scale that is not a number.
+    auto* stored = static_cast<TimeManager*>(m_Builder.AddObject(kTimeManagerSlot + 1, ClassID::TimeManager));
+    stored->SetFixedTimestep(0.0f);
+    stored->SetTimeScale(std::numeric_limits<float>::quiet_NaN());
+    const char* path = WriteManagers();
+    const std::string assets = m_Folder / "globalgamemanagers.assets";
+    LoadRemainingGlobalManagers(path, assets.c_str(), 1 << kTimeManagerSlot);
+    TimeManager* time = GetTimeManager();
+    ASSERT_NE(nullptr, time);
+    EXPECT_EQ(0.0001f, time->GetFixedDeltaTime());
+    EXPECT_EQ(1.0f, time->GetTimeScale());
+    DeleteObject(time);
 }
 
 TEST_F(GlobalManagerLoadingTest, SecondPassLoadsThePreloadedAssetsAndTheWholeAssetFile)

@@ -16,7 +16,8 @@
 // the basic conversions and the file layer.
 void EnsureLoadingTestSetup();
 
-// A fixture that records how it is loaded: its post-read step, its awake modes,
+// A fixture that records how it is loaded: its post-read step, its load-time
+// check and awake modes,
 // and its read links m_Reference as an object pointer the way components link
 // their game object (a placeholder on the loading thread). With
 // dereferenceDuringRead set, the read also dereferences m_Reference.
@@ -28,7 +29,12 @@ public:
 
     void TransferRead(BinaryReadTransfer& transfer) override;
     void PrepareAfterRead() override { ++prepareCount; }
-    void AwakeAfterLoad(int32_t awakeMode) override { awakeModes.push_back(awakeMode); }
+    void CheckConsistency() override { lifeCycle.push_back("check"); }
+    void AwakeAfterLoad(int32_t awakeMode) override
+    {
+        awakeModes.push_back(awakeMode);
+        lifeCycle.push_back("awake");
+    }
 
     static std::atomic<bool> dereferenceDuringRead;
 
@@ -36,6 +42,8 @@ public:
     Object* dereferencedDuringRead = nullptr;
     int prepareCount = 0;
     std::vector<int32_t> awakeModes;
+    // "check" and "awake", in the order they came.
+    std::vector<std::string> lifeCycle;
 };
 
 // Texture-like assets: named objects under the Texture and Texture2D ClassIDs (the

@@ -128,6 +128,40 @@ TEST_F(PersistentManagerLoadingTest, AnObjectReadInTheBackgroundIntegratesWithou
     EXPECT_EQ(std::vector<int32_t>{kAwakeFromLoad}, fourth->awakeModes);
 }
 
+TEST_F(PersistentManagerLoadingTest, EveryLoadingPathRunsTheLoadTimeCheckBeforeTheAwake)
+{
+    const std::vector<std::string> checkedThenAwoken = {"check", "awake"};
+    // Read in the background, then integrated on its own.
+    const int32_t fourthID = IDOf(4);
+    LoadProgress progress;
+    m_Manager->LoadObjectsThreaded(&fourthID, 1, progress);
+    auto* fourth = static_cast<LoadRecorder*>(m_Manager->LoadObject(fourthID));
+    ASSERT_NE(nullptr, fourth);
+    EXPECT_EQ(checkedThenAwoken, fourth->lifeCycle);
+
+    // The first dereference, with the object it links to read as a placeholder.
+    auto* first = static_cast<LoadRecorder*>(DereferenceInstanceID(IDOf(1)));
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(checkedThenAwoken, first->lifeCycle);
+    ASSERT_NE(nullptr, Live(IDOf(2)));
+    EXPECT_EQ(checkedThenAwoken, Live(IDOf(2))->lifeCycle);
+
+    // A whole file.
+    FixtureFileBuilder builder;
+    builder.Add<LoadRecorder>(1);
+    const std::string other = m_Folder / "other";
+    ASSERT_TRUE(builder.Write(other));
+    ASSERT_EQ(0, m_Manager->LoadFileContents(other.c_str()));
+    LoadRecorder* whole = Live(m_Manager->GetInstanceIDForPath(other.c_str(), 1));
+    ASSERT_NE(nullptr, whole);
+    EXPECT_EQ(checkedThenAwoken, whole->lifeCycle);
+
+    // A reload from disk.
+    first->lifeCycle.clear();
+    EXPECT_TRUE(m_Manager->ReloadFromDisk(*first));
+    EXPECT_EQ(checkedThenAwoken, first->lifeCycle);
+}
+
 TEST_F(PersistentManagerLoadingTest, BulkReadsSkipLiveAndPendingObjectsAndReportProgress)
 {
     DereferenceInstanceID(IDOf(4)); // live

@@ -314,11 +314,98 @@ TEST_F(SceneLoadingTest, AMissingLevelFileStillActivatesAnEmptyScene)
 {
     SceneLoadPaths paths = Paths();
     paths.levelFilePath = m_Folder / "missing level";
+    LogCapture log;
     RuntimeScene* scene = Scenes().LoadSceneImmediately(paths, kSceneLoadAdditive);
     ASSERT_NE(nullptr, scene);
     EXPECT_EQ(RuntimeScene::kLoaded, scene->GetLoadState());
     EXPECT_EQ(nullptr, FindGameObject("Root"));
     EXPECT_NE(nullptr, Texture(m_Shared, 2)) << "the shared assets load anyway";
+    EXPECT_TRUE(scene->LevelFileFailed());
+    EXPECT_TRUE(log.Contains("The level file '" + paths.levelFilePath + "' is missing or is not a file."));
+}
+
+TEST_F(SceneLoadingTest, ALevelFileWithoutAnythingOfASceneLoadsEmptyAndSaysSo)
+{
+    // A file of assets where the level file should be (the shared assets' own).
+    SceneLoadPaths paths = Paths();
+    paths.levelFilePath = m_Shared;
+    LogCapture log;
+    RuntimeScene* scene = Scenes().LoadSceneImmediately(paths, kSceneLoadAdditive);
+    ASSERT_NE(nullptr, scene);
+    EXPECT_TRUE(scene->LevelFileFailed());
+    EXPECT_TRUE(log.Contains("The level file '" + m_Shared +
+                             "' holds no game objects, components or level managers."));
+
+    log.Clear();
+    RuntimeScene* level = Scenes().LoadSceneImmediately(Paths(), kSceneLoadAdditive);
+    ASSERT_NE(nullptr, level);
+    EXPECT_FALSE(level->LevelFileFailed());
+    EXPECT_FALSE(log.Contains("level file"));
+}
+
+TEST_F(SceneLoadingTest, AComponentEntryThatNamesNoFileIsRepairedBeforeItsGameObjectAwakes)
+{
+    // Damaged data: the root's entry of its recorder has file ID -1; the recorder
+    // itself is stored and still names the root as its game object.
+    FixtureFileBuilder level;
+    auto* root = level.Add<GameObject>(1);
+    root->SetName("Root");
+    root->AttachComponentNoAwake(level.Add<Transform>(2));
+    auto* recorder = level.Add<LevelRecorder>(3);
+    root->AttachComponentNoAwake(recorder);
+    level.ReferenceAsExternal(*recorder, -1, 3);
+    root->Activate();
+    ASSERT_TRUE(level.Write(m_Level));
+
+    LogCapture log;
+    ASSERT_NE(nullptr, Scenes().LoadSceneImmediately(Paths(), kSceneLoadAdditive));
+    GameObject* loaded = FindGameObject("Root");
+    ASSERT_NE(nullptr, loaded);
+    EXPECT_TRUE(log.Contains("Component LevelRecorder could not be loaded when loading game object. Cleaning up!"));
+    EXPECT_TRUE(log.Contains("CheckConsistency: GameObject does not reference component LevelRecorder. Fixing."));
+    ASSERT_EQ(2u, loaded->GetComponentCount());
+    EXPECT_EQ(ClassID::Transform, loaded->GetComponentClassIDAtIndex(0));
+    EXPECT_EQ(LevelRecorder::kClassID, loaded->GetComponentClassIDAtIndex(1));
+}
+
+TEST_F(SceneLoadingTest, ATransformThatIsItsOwnAncestorBecomesARoot)
+{
+    // Damaged data: "Self" is its own parent; "First" and "Second" are each other's.
+    FixtureFileBuilder level;
+    std::vector<Transform*> transforms;
+    for (const char* name : {"Self", "First", "Second"})
+    {
+        const int64_t localID = 2 * int64_t(transforms.size()) + 1;
+        auto* gameObject = level.Add<GameObject>(localID);
+        gameObject->SetName(name);
+        transforms.push_back(level.Add<Transform>(localID + 1));
+        gameObject->AttachComponentNoAwake(transforms.back());
+        gameObject->Activate();
+    }
+    auto link = [](Transform& child, Transform& father)
+    {
+        child.SetParentInternal(&father);
+        father.GetChildrenInternal().push_back(&child);
+    };
+    link(*transforms[0], *transforms[0]);
+    link(*transforms[1], *transforms[2]);
+    link(*transforms[2], *transforms[1]);
+    ASSERT_TRUE(level.Write(m_Level));
+
+    LogCapture log;
+    ASSERT_NE(nullptr, Scenes().LoadSceneImmediately(Paths(), kSceneLoadAdditive));
+    EXPECT_EQ(2u, log.CountContaining("CheckConsistency: Transform is its own ancestor. Removing its parent."));
+    Transform* self = FindGameObject("Self")->GetTransform();
+    Transform* first = FindGameObject("First")->GetTransform();
+    Transform* second = FindGameObject("Second")->GetTransform();
+    EXPECT_EQ(nullptr, self->GetParent());
+    EXPECT_EQ(0u, self->GetChildrenInternal().size());
+    // The first of the loop checked leaves it; the other stays its child.
+    EXPECT_EQ(nullptr, first->GetParent());
+    EXPECT_EQ(first, second->GetParent());
+    EXPECT_EQ(std::vector<Transform*>{second},
+              std::vector<Transform*>(first->GetChildrenInternal().begin(), first->GetChildrenInternal().end()));
+    EXPECT_EQ(0u, second->GetChildrenInternal().size());
 }
 
 TEST_F(SceneLoadingTest, TheFirstSceneAwakesThePhysicsManagerAgainAndSendsNoLevelMessage)

@@ -11,6 +11,7 @@
 #include "Tests/Runtime/BaseClasses/ObjectModelTestSupport.h"
 #include "Tests/Runtime/Loading/LoadingTestSupport.h"
 #include "Tests/Runtime/Misc/PlayerTestSupport.h"
+#include "Tests/Support/ProcessOfItsOwn.h"
 
 #include <gtest/gtest.h>
 
@@ -278,12 +279,5 @@ int CleanUpTrackedObjects()
 
 TEST(PlayerCleanupDeathTest, ObjectsGoInPassesWithTheManagersLastFromTheHighestSlotDown)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            const int status = CleanUpTrackedObjects();
-            std::fflush(nullptr);
-            _exit(status);
-        },
-        testing::ExitedWithCode(0), "");
+    ExpectZeroFromProcessOfItsOwn(&CleanUpTrackedObjects);
 }

@@ -1,4 +1,6 @@
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingLookup.h"
 #include "Tests/Runtime/Mono/MonoTestClasses.h"
@@ -75,4 +77,17 @@ TEST_F(CoreScriptingClassesTest, CommonClassesComeFromTheClassLibrary)
     EXPECT_NE(common.iDisposableDispose, nullptr);
     EXPECT_EQ(common.floatSingleArray, ScriptingArrayClassGet(common.floatSingle, 1));
     EXPECT_FALSE(capture.Contains("mscorlib.dll"));
+}
+
+TEST_F(CoreScriptingClassesTest, CommonClassesWithoutAScriptManagerLeaveTheCoreRecordInPlace)
+{
+    // Callers hold the core record across lookups of the common classes (a script
+    // cache holds it across its coroutine checks): when no script manager answers
+    // them, the lookup must not rebuild the record under those callers.
+    ASSERT_EQ(GetManagerPtrBySlot(kMonoManagerSlot), nullptr);
+    LogCapture capture;
+    const CoreScriptingClasses* core = &GetCoreScriptingClasses();
+    const CommonScriptingClasses& common = GetCommonScriptingClasses();
+    EXPECT_EQ(GetCoreScriptingClassesIfBuilt(), core);
+    EXPECT_EQ(common.iEnumerator, ScriptingFindClassByName("", "System.Collections", "IEnumerator"));
 }

@@ -282,6 +282,19 @@ TEST_F(SerializedFileTest, FilesThatCannotBeReadAreRefusedWithTheirMessage)
     const int32_t key = 9;
     memcpy(badTypeKey.data() + record + 16, &key, 4);
 
+    // A second object's record, its local ID repeating the first's or below it.
+    SerializedFileWriter pair(base);
+    pair.AddObject(localID, *time);
+    pair.AddObject(localID + 1, *time);
+    std::vector<uint8_t> repeatedLocalID = pair.Build();
+    const int64_t secondLocalID = localID + 1;
+    const size_t secondRecord = FindBytes(repeatedLocalID, &secondLocalID, 8);
+    ASSERT_NE(std::string::npos, secondRecord);
+    memcpy(repeatedLocalID.data() + secondRecord, &localID, 8);
+    std::vector<uint8_t> descendingLocalIDs = pair.Build();
+    const int64_t lower = localID - 1;
+    memcpy(descendingLocalIDs.data() + secondRecord, &lower, 8);
+
     std::vector<uint8_t> badEndianness = build(base);
     badEndianness[16] = 2;
     std::vector<uint8_t> hugeMetadata = build(base);
@@ -309,6 +322,12 @@ TEST_F(SerializedFileTest, FilesThatCannotBeReadAreRefusedWithTheirMessage)
         {"version text after a line break", build(lineBreakVersion), 0, SerializedFile::kInitializeSucceeded, ""},
         {"object outside the data", outsideData, 0, SerializedFile::kInitializeFailed, ""},
         {"type key past the types", badTypeKey, 0, SerializedFile::kInitializeFailed, ""},
+        {"a repeated local ID", repeatedLocalID, 0, SerializedFile::kInitializeFailed,
+         "The objects of the serialized file \"memory\" are not in local ID order (81985529216486895 after "
+         "81985529216486895)."},
+        {"local IDs out of order", descendingLocalIDs, 0, SerializedFile::kInitializeFailed,
+         "The objects of the serialized file \"memory\" are not in local ID order (81985529216486894 after "
+         "81985529216486895)."},
         {"endianness byte 2", badEndianness, 0, SerializedFile::kInitializeFailed, ""},
         {"metadata larger than the file", hugeMetadata, 0, SerializedFile::kInitializeFailed, ""},
         {"shorter than a header", std::vector<uint8_t>(19, 0), 0, SerializedFile::kInitializeFailed, ""},
