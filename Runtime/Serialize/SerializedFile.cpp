@@ -488,15 +488,14 @@ void SerializedFile::FixClassIDs()
 
 const ObjectInfo* SerializedFile::FindObject(int64_t localID) const
 {
-    // The table is sorted by local ID, and most files number their objects
-    // consecutively: the position that numbering gives is tried before searching
-    // (a million objects would take twenty scattered probes each). Like the
-    // search, it must find the first of repeated IDs in a damaged table.
+    // The table is strictly increasing by local ID (checked on reading), and most
+    // files number their objects consecutively: the position that numbering gives
+    // is tried before searching (a million objects would take twenty scattered
+    // probes each).
     if (!m_Objects.empty())
     {
         const uint64_t guess = uint64_t(localID) - uint64_t(m_Objects.front().localID);
-        if (guess < m_Objects.size() && m_Objects[size_t(guess)].localID == localID &&
-            (guess == 0 || m_Objects[size_t(guess) - 1].localID < localID))
+        if (guess < m_Objects.size() && m_Objects[size_t(guess)].localID == localID)
             return &m_Objects[size_t(guess)];
     }
     auto found = std::lower_bound(m_Objects.begin(), m_Objects.end(), localID,

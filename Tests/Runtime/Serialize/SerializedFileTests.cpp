@@ -603,10 +603,9 @@ TEST_F(SerializedFileTest, BuiltinResourceObjectsAreHiddenAndTheTableAnswersQuer
     EXPECT_EQ("added", file->GetExternals()[0].path.str());
 }
 
-TEST_F(SerializedFileTest, ObjectLookupsFindTheFirstEntryOfAnIDWhateverTheNumbering)
+TEST_F(SerializedFileTest, ObjectLookupsAnswerWhateverTheNumbering)
 {
-    // Consecutive numbering is answered by position, anything else by search; a
-    // damaged table that repeats an ID answers with its first entry either way.
+    // Consecutive numbering is answered by position, anything else by search.
     struct Case
     {
         const char* name;
@@ -616,8 +615,6 @@ TEST_F(SerializedFileTest, ObjectLookupsFindTheFirstEntryOfAnIDWhateverTheNumber
         {"consecutive", {1, 2, 3, 4}},
         {"from a high ID", {1000, 1001, 1002}},
         {"with gaps", {1, 3, 4, 9}},
-        {"repeated after a gap", {1, 3, 3, 4}},
-        {"repeated at the start", {1, 1, 2}},
         {"negative", {-5, -4, 2, 3}},
     };
     for (const Case& test : cases)
@@ -628,11 +625,8 @@ TEST_F(SerializedFileTest, ObjectLookupsFindTheFirstEntryOfAnIDWhateverTheNumber
             writer.AddRawObject(test.localIDs[i], 200 + int32_t(i), {}, nullptr);
         SerializedFilePtr file(OpenSerializedBytes(writer.Build()));
         ASSERT_NE(nullptr, file);
-        for (int64_t localID : test.localIDs)
-        {
-            const auto first = std::find(test.localIDs.begin(), test.localIDs.end(), localID);
-            EXPECT_EQ(200 + int32_t(first - test.localIDs.begin()), file->GetClassID(localID)) << localID;
-        }
+        for (size_t i = 0; i < test.localIDs.size(); ++i)
+            EXPECT_EQ(200 + int32_t(i), file->GetClassID(test.localIDs[i])) << test.localIDs[i];
         EXPECT_EQ(-1, file->GetClassID(test.localIDs.front() - 1));
         EXPECT_EQ(-1, file->GetClassID(test.localIDs.back() + 1));
     }
