@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Runtime/Core/Threads/Mutex.h"
+
 #include <cstdint>
 
 // Constant-time membership of 16-byte address units handed out by one allocator:
@@ -55,4 +57,31 @@ private:
     int m_RegionLimit = 0; // regions at or above this index have never been used
     mutable int m_LastRegion = 0; // most blocks come from the range used last
     uint64_t m_NodeBytes = 0;
+};
+
+// The registry of blocks that any thread allocates and frees: shards by address,
+// each under a lock of its own, so threads seldom meet on one lock. The blocks a
+// leaf of the tree covers (8 KB of addresses) share a shard.
+class ShardedAddressRegistry
+{
+public:
+    bool Register(const void* pointer);
+    bool Unregister(const void* pointer);
+    bool Contains(const void* pointer);
+    uint64_t GetBookkeepingBytes() const;
+
+    static constexpr int kShardCount = 8;
+
+private:
+    struct alignas(64) Shard
+    {
+        mutable Mutex mutex;
+        AddressRegistry registry;
+    };
+    Shard& ShardOf(const void* pointer)
+    {
+        return m_Shards[(reinterpret_cast<uintptr_t>(pointer) >> 13) % kShardCount];
+    }
+
+    Shard m_Shards[kShardCount];
 };

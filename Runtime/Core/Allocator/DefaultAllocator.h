@@ -5,12 +5,11 @@
 #include "Runtime/Core/Allocator/BaseAllocator.h"
 #include "Runtime/Core/Allocator/LowLevelAllocator.h"
 #include "Runtime/Core/Allocator/SmallBlockHeap.h"
-#include "Runtime/Core/Threads/Mutex.h"
 
 // The default allocator of almost every label. Blocks of 1-256 bytes at the
 // default alignment come from the small-block heap (per-thread free slots, no
 // lock); the others are a thin layer over the C heap, entered in an address
-// registry. Either way the allocator tells exactly, without touching the block's
+// registry in shards. Either way the allocator tells exactly, without touching the block's
 // memory first, whether a pointer starts one of its live blocks.
 //
 // A C-heap block: an 8-byte header (requested size × 2, bit 0 = gap present) right
@@ -48,8 +47,7 @@ private:
 
     AllocationCounters m_Counters;
     const SmallBlockHeap::Route m_SmallBlocks;
-    mutable Mutex m_Mutex; // over the registry of C-heap blocks
-    AddressRegistry m_Registry;
+    ShardedAddressRegistry m_Registry; // of the C-heap blocks
 };
 
 extern template class RovedDefaultAllocator<LowLevelAllocator>;

@@ -64,7 +64,6 @@ bool RovedDefaultAllocator<LowLevel>::Contains(const void* pointer)
     const SmallBlockHeap::Ownership ownership = SmallBlockHeap::OwnershipOf(pointer, m_SmallBlocks.owner);
     if (ownership != SmallBlockHeap::Ownership::OutsideHeap)
         return ownership == SmallBlockHeap::Ownership::Owned;
-    MutexLock lock(m_Mutex);
     return m_Registry.Contains(pointer);
 }
 
@@ -85,7 +84,6 @@ uint64_t RovedDefaultAllocator<LowLevel>::GetReservedMemorySize() const
 template <typename LowLevel>
 uint64_t RovedDefaultAllocator<LowLevel>::GetBookkeepingSize() const
 {
-    MutexLock lock(m_Mutex);
     return uint64_t(m_Counters.GetCount()) * kBlockOverhead + m_Registry.GetBookkeepingBytes();
 }
 
@@ -98,10 +96,7 @@ void* RovedDefaultAllocator<LowLevel>::AllocateLarge(uint64_t size, int alignmen
     if (raw == nullptr)
         return nullptr;
     void* user = HeapBlockHeader::Write(raw, size, alignment);
-    {
-        MutexLock lock(m_Mutex);
-        m_Registry.Register(user);
-    }
+    m_Registry.Register(user);
     m_Counters.Add(size);
     return user;
 }
@@ -110,11 +105,8 @@ void* RovedDefaultAllocator<LowLevel>::AllocateLarge(uint64_t size, int alignmen
 template <typename LowLevel>
 bool RovedDefaultAllocator<LowLevel>::DeallocateLarge(void* pointer, bool checkOwner)
 {
-    {
-        MutexLock lock(m_Mutex);
-        if (!m_Registry.Unregister(pointer) && checkOwner)
-            return false;
-    }
+    if (!m_Registry.Unregister(pointer) && checkOwner)
+        return false;
     m_Counters.Remove(HeapBlockHeader::SizeOf(pointer));
     LowLevel::Free(HeapBlockHeader::RawOf(pointer));
     return true;
@@ -128,14 +120,10 @@ void* RovedDefaultAllocator<LowLevel>::ReallocateLarge(void* pointer, uint64_t s
     char* oldRaw = HeapBlockHeader::RawOf(pointer);
     // Out of the registry before the heap can free the block: another thread's
     // allocation may take the address at once and register it as its own.
-    {
-        MutexLock lock(m_Mutex);
-        m_Registry.Unregister(pointer);
-    }
+    m_Registry.Unregister(pointer);
     auto* raw = static_cast<char*>(LowLevel::Realloc(oldRaw, HeapBlockHeader::RawSizeFor(size, alignment)));
     if (raw == nullptr)
     {
-        MutexLock lock(m_Mutex);
         m_Registry.Register(pointer);
         return nullptr;
     }
@@ -145,10 +133,7 @@ void* RovedDefaultAllocator<LowLevel>::ReallocateLarge(void* pointer, uint64_t s
         std::memmove(raw + newGap + HeapBlockHeader::kHeaderSize, raw + oldGap + HeapBlockHeader::kHeaderSize,
                      std::min(oldSize, size));
     void* user = HeapBlockHeader::Write(raw, size, alignment);
-    {
-        MutexLock lock(m_Mutex);
-        m_Registry.Register(user);
-    }
+    m_Registry.Register(user);
     m_Counters.Remove(oldSize);
     m_Counters.Add(size);
     return user;

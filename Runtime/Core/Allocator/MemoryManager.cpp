@@ -52,9 +52,11 @@ void MemoryManager::MapEveryLabel(const LabelRoute& route)
     std::fill(std::begin(m_Routes), std::end(m_Routes), route);
 }
 
-void* MemoryManager::ArenaAllocate(size_t size)
+// Aligned by address: a manager itself may lie at any 16-byte boundary.
+void* MemoryManager::ArenaAllocate(size_t size, size_t alignment)
 {
-    size_t start = AlignUp(m_ArenaUsed, 16);
+    const uintptr_t base = reinterpret_cast<uintptr_t>(m_Arena);
+    size_t start = AlignUp(base + m_ArenaUsed, alignment) - base;
     if (start + size > kArenaSize)
         __builtin_trap();
     m_ArenaUsed = start + size;
@@ -64,7 +66,7 @@ void* MemoryManager::ArenaAllocate(size_t size)
 template <typename T, typename... Args>
 T* MemoryManager::ArenaNew(Args&&... args)
 {
-    return new (ArenaAllocate(sizeof(T))) T(std::forward<Args>(args)...);
+    return new (ArenaAllocate(sizeof(T), alignof(T))) T(std::forward<Args>(args)...);
 }
 
 void MemoryManager::RegisterAllocator(BaseAllocator* allocator)

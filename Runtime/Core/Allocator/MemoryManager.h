@@ -69,7 +69,7 @@ private:
     void InstallDefaultSet();
     void InstallDebugSet(int guardMode);
     void RegisterAllocator(BaseAllocator* allocator);
-    void* ArenaAllocate(size_t size);
+    void* ArenaAllocate(size_t size, size_t alignment);
     template <typename T, typename... Args>
     T* ArenaNew(Args&&... args);
     // The common requests, a temporary block or a small block of a labelled heap,
@@ -118,7 +118,7 @@ private:
 
     // Room for the manager's own allocators; running past its end is a
     // programming error that stops the process.
-    static constexpr size_t kArenaSize = 16384;
+    static constexpr size_t kArenaSize = 65536;
     alignas(16) unsigned char m_Arena[kArenaSize];
     size_t m_ArenaUsed = 0;
 };
