@@ -61,7 +61,9 @@ private:
 
 // The registry of blocks that any thread allocates and frees: shards by address,
 // each under a lock of its own, so threads seldom meet on one lock. The blocks a
-// leaf of the tree covers (8 KB of addresses) share a shard.
+// leaf of the tree covers (8 KB of addresses) share a shard; the shard mixes in
+// the higher address bits, as the C heap gives each thread an arena of its own
+// at the same offsets from an aligned base.
 class ShardedAddressRegistry
 {
 public:
@@ -70,7 +72,8 @@ public:
     bool Contains(const void* pointer);
     uint64_t GetBookkeepingBytes() const;
 
-    static constexpr int kShardCount = 8;
+    static constexpr int kShardBits = 3;
+    static constexpr int kShardCount = 1 << kShardBits;
 
 private:
     struct alignas(64) Shard
@@ -80,7 +83,8 @@ private:
     };
     Shard& ShardOf(const void* pointer)
     {
-        return m_Shards[(reinterpret_cast<uintptr_t>(pointer) >> 13) % kShardCount];
+        const uint64_t leaf = uint64_t(reinterpret_cast<uintptr_t>(pointer)) >> 13;
+        return m_Shards[(leaf * 0x9E3779B97F4A7C15ull) >> (64 - kShardBits)];
     }
 
     Shard m_Shards[kShardCount];
