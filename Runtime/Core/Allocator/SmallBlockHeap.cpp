@@ -248,7 +248,6 @@ void ReturnThreadSlots(ThreadHeap& heap)
         list = {};
     }
 }
-
 } // namespace SmallBlockHeap::Detail
 
 // ---- An owner's blocks ----
