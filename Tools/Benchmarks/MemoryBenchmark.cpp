@@ -68,6 +68,11 @@ static void BM_StackAllocator(benchmark::State& state)
 BENCHMARK(BM_Malloc)->Arg(16)->Arg(64)->Arg(256)->Arg(4096);
 BENCHMARK(BM_LabelNewDelete)->Arg(16)->Arg(64)->Arg(256)->Arg(4096);
 BENCHMARK(BM_LabelDefault)->Arg(16)->Arg(64)->Arg(256)->Arg(4096);
+// Eight threads allocating at once: what a shared lock or a shared cache line
+// costs shows here. Wall time, as the threads share the processors.
+BENCHMARK(BM_Malloc)->Arg(16)->Arg(64)->Arg(256)->Arg(4096)->Threads(8)->UseRealTime();
+BENCHMARK(BM_LabelNewDelete)->Arg(16)->Arg(64)->Arg(256)->Arg(4096)->Threads(8)->UseRealTime();
+BENCHMARK(BM_LabelDefault)->Arg(16)->Arg(64)->Arg(256)->Arg(4096)->Threads(8)->UseRealTime();
 BENCHMARK(BM_LabelTemp)->Arg(16)->Arg(64)->Arg(256)->Arg(4096);
 BENCHMARK(BM_StackAllocator)->Arg(16)->Arg(64)->Arg(256)->Arg(4096);
 
@@ -92,7 +97,14 @@ int main(int argc, char** argv)
         pairs.emplace_back(std::string("BM_LabelTemp/") + size, baseline);
         pairs.emplace_back(std::string("BM_StackAllocator/") + size, baseline);
     }
-    reporter.PrintComparisons(pairs, "labelled heap within 1.3x of malloc; temporary allocator at most 1/3 of malloc");
+    for (const char* size : {"16", "64", "256", "4096"})
+    {
+        const std::string suffix = std::string("/") + size + "/real_time/threads:8";
+        pairs.emplace_back("BM_LabelNewDelete" + suffix, "BM_Malloc" + suffix);
+        pairs.emplace_back("BM_LabelDefault" + suffix, "BM_Malloc" + suffix);
+    }
+    reporter.PrintComparisons(pairs, "labelled heap within 1.3x of malloc for 16-256 bytes (1.5x with 8 threads); "
+                                     "temporary allocator at most 1/3 of malloc");
     for (void* block : liveBlocks)
         FreeWithLabel(block, kMemDefault);
     benchmark::Shutdown();

@@ -251,3 +251,37 @@ bool AddressRegistry::Contains(const void* pointer) const
         return false;
     return (leaf[path.mask] >> path.bit) & 1;
 }
+
+// ---- Shards ----
+
+bool ShardedAddressRegistry::Register(const void* pointer)
+{
+    Shard& shard = ShardOf(pointer);
+    MutexLock lock(shard.mutex);
+    return shard.registry.Register(pointer);
+}
+
+bool ShardedAddressRegistry::Unregister(const void* pointer)
+{
+    Shard& shard = ShardOf(pointer);
+    MutexLock lock(shard.mutex);
+    return shard.registry.Unregister(pointer);
+}
+
+bool ShardedAddressRegistry::Contains(const void* pointer)
+{
+    Shard& shard = ShardOf(pointer);
+    MutexLock lock(shard.mutex);
+    return shard.registry.Contains(pointer);
+}
+
+uint64_t ShardedAddressRegistry::GetBookkeepingBytes() const
+{
+    uint64_t bytes = 0;
+    for (const Shard& shard : m_Shards)
+    {
+        MutexLock lock(shard.mutex);
+        bytes += shard.registry.GetBookkeepingBytes();
+    }
+    return bytes;
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Runtime/Core/Threads/Mutex.h"
+
 #include <cstdint>
 
 // Constant-time membership of 16-byte address units handed out by one allocator:
@@ -55,4 +57,35 @@ private:
     int m_RegionLimit = 0; // regions at or above this index have never been used
     mutable int m_LastRegion = 0; // most blocks come from the range used last
     uint64_t m_NodeBytes = 0;
+};
+
+// The registry of blocks that any thread allocates and frees: shards by address,
+// each under a lock of its own, so threads seldom meet on one lock. The blocks a
+// leaf of the tree covers (8 KB of addresses) share a shard; the shard mixes in
+// the higher address bits, as the C heap gives each thread an arena of its own
+// at the same offsets from an aligned base.
+class ShardedAddressRegistry
+{
+public:
+    bool Register(const void* pointer);
+    bool Unregister(const void* pointer);
+    bool Contains(const void* pointer);
+    uint64_t GetBookkeepingBytes() const;
+
+    static constexpr int kShardBits = 3;
+    static constexpr int kShardCount = 1 << kShardBits;
+
+private:
+    struct alignas(64) Shard
+    {
+        mutable Mutex mutex;
+        AddressRegistry registry;
+    };
+    Shard& ShardOf(const void* pointer)
+    {
+        const uint64_t leaf = uint64_t(reinterpret_cast<uintptr_t>(pointer)) >> 13;
+        return m_Shards[(leaf * 0x9E3779B97F4A7C15ull) >> (64 - kShardBits)];
+    }
+
+    Shard m_Shards[kShardCount];
 };

@@ -6,6 +6,7 @@
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Allocator/MemoryLabelNames.h"
 #include "Runtime/Core/Allocator/NewDeleteAllocator.h"
+#include "Runtime/Core/Allocator/SmallBlockHeap.h"
 #include "Runtime/Core/Allocator/StackAllocator.h"
 #include "Runtime/Core/Allocator/ThreadsafeLinearAllocator.h"
 #include "Runtime/Core/CommandLine/CommandLine.h"
@@ -89,12 +90,19 @@ inline void CountHeapAllocation()
 MemoryManager::MemoryManager()
 {
     m_Fallback = ArenaNew<FallbackAllocator>(kFallbackPoolSize, 0, true, "ALLOC_FALLBACK");
-    std::fill(std::begin(m_LabelTable), std::end(m_LabelTable), m_Fallback);
+    MapEveryLabel({m_Fallback, {}});
 }
 
-void* MemoryManager::ArenaAllocate(size_t size)
+void MemoryManager::MapEveryLabel(const LabelRoute& route)
 {
-    size_t start = AlignUp(m_ArenaUsed, 16);
+    std::fill(std::begin(m_Routes), std::end(m_Routes), route);
+}
+
+// Aligned by address: a manager itself may lie at any 16-byte boundary.
+void* MemoryManager::ArenaAllocate(size_t size, size_t alignment)
+{
+    const uintptr_t base = reinterpret_cast<uintptr_t>(m_Arena);
+    size_t start = AlignUp(base + m_ArenaUsed, alignment) - base;
     if (start + size > kArenaSize)
         __builtin_trap();
     m_ArenaUsed = start + size;
@@ -104,7 +112,7 @@ void* MemoryManager::ArenaAllocate(size_t size)
 template <typename T, typename... Args>
 T* MemoryManager::ArenaNew(Args&&... args)
 {
-    return new (ArenaAllocate(sizeof(T))) T(std::forward<Args>(args)...);
+    return new (ArenaAllocate(sizeof(T), alignof(T))) T(std::forward<Args>(args)...);
 }
 
 void MemoryManager::RegisterAllocator(BaseAllocator* allocator)
@@ -127,15 +135,16 @@ void MemoryManager::InstallDefaultSet()
                                      static_cast<BaseAllocator*>(gfx), static_cast<BaseAllocator*>(profiler)})
         RegisterAllocator(allocator);
 
-    std::fill(std::begin(m_LabelTable), std::end(m_LabelTable), defaultAllocator);
-    m_LabelTable[kMemTempJobAlloc] = jobTemp;
-    m_LabelTable[kMemNewDelete] = newDelete;
-    m_LabelTable[kMemBaseObject] = gameObject;
+    auto heapRoute = [](DefaultAllocator* allocator) { return LabelRoute{allocator, allocator->GetSmallBlockRoute()}; };
+    MapEveryLabel(heapRoute(defaultAllocator));
+    m_Routes[kMemTempJobAlloc] = {jobTemp, {}};
+    m_Routes[kMemNewDelete] = {newDelete, newDelete->GetSmallBlockRoute()};
+    m_Routes[kMemBaseObject] = heapRoute(gameObject);
     for (MemoryLabel label : {kMemDynamicGeometry, kMemVertexData, kMemImmediateGeometry, kMemGeometry,
                               kMemBatchedGeometry, kMemTexture})
-        m_LabelTable[label] = gfx;
+        m_Routes[label] = heapRoute(gfx);
     for (MemoryLabel label : {kMemProfiler, kMemMemoryProfiler, kMemMemoryProfilerString})
-        m_LabelTable[label] = profiler;
+        m_Routes[label] = heapRoute(profiler);
 }
 
 void MemoryManager::InstallDebugSet(int guardMode)
@@ -143,7 +152,7 @@ void MemoryManager::InstallDebugSet(int guardMode)
     auto* debug = ArenaNew<DebugAllocator>("ALLOC_DEBUG");
     debug->SetGuardMode(guardMode);
     RegisterAllocator(debug);
-    std::fill(std::begin(m_LabelTable), std::end(m_LabelTable), debug);
+    MapEveryLabel({debug, {}});
     m_DebugAllocatorActive = true;
 }
 
@@ -155,7 +164,7 @@ void MemoryManager::InstallAllocators()
         InstallDefaultSet();
     m_ThreadStacks = ArenaNew<TLSAllocator<StackAllocator>>("ALLOC_TEMP_THREAD");
     m_ThreadTemp = m_ThreadStacks;
-    m_LabelTable[kMemTempAlloc] = m_ThreadTemp;
+    m_Routes[kMemTempAlloc] = {m_ThreadTemp, {}};
     RegisterAllocator(m_ThreadTemp);
     m_ThreadSetupDone = true;
     m_Initialized = true;
@@ -197,7 +206,7 @@ void MemoryManager::ReleaseThreadTempAllocator()
     for (int i = m_RegisteredCount - 1; i >= 0; --i)
         m_Registered[i]->~BaseAllocator();
     m_RegisteredCount = 0;
-    std::fill(std::begin(m_LabelTable), std::end(m_LabelTable), m_Fallback);
+    MapEveryLabel({m_Fallback, {}});
 }
 
 void MemoryManager::SetupMainThreadTempAllocator()
@@ -227,22 +236,9 @@ void MemoryManager::ThreadTempMaintenance()
 BaseAllocator* MemoryManager::GetAllocator(int32_t label) const
 {
     if (label >= 0 && label < kMemLabelCount)
-        return m_LabelTable[label];
+        return m_Routes[label].allocator;
     // No custom labels are ever registered.
     return nullptr;
-}
-
-StackAllocator* MemoryManager::CurrentThreadStack() const
-{
-    return m_ThreadStacks != nullptr ? m_ThreadStacks->Current() : nullptr;
-}
-
-// Custom labels have no allocator of their own here; they are served as "Default".
-BaseAllocator* MemoryManager::AllocatorFor(int32_t label) const
-{
-    if (label >= 0 && label < kMemLabelCount)
-        return m_LabelTable[label];
-    return m_LabelTable[kMemDefault];
 }
 
 BaseAllocator* MemoryManager::FindOwningAllocator(const void* pointer) const
@@ -261,6 +257,58 @@ BaseAllocator* MemoryManager::FindOwningAllocator(const void* pointer) const
 }
 
 // ---- Allocating and freeing ----
+
+StackAllocator* MemoryManager::CurrentThreadStack() const
+{
+    return m_ThreadStacks != nullptr ? m_ThreadStacks->Current() : nullptr;
+}
+
+// Only the thread-local answer: asking the platform's key would be a call.
+inline StackAllocator* MemoryManager::CachedThreadStack() const
+{
+    return m_ThreadStacks != nullptr ? m_ThreadStacks->CurrentIfCached() : nullptr;
+}
+
+inline void* MemoryManager::AllocateFromThread(uint64_t size, int alignment, MemoryLabel label)
+{
+    if (label == kMemTempAlloc)
+    {
+        StackAllocator* stack = CachedThreadStack();
+        return stack != nullptr && size != 0 ? stack->AllocateInBlock(size, alignment) : nullptr;
+    }
+    const SmallBlockHeap::Route& smallBlocks = RouteFor(label).smallBlocks;
+    if (smallBlocks.owner == 0 || !SmallBlockHeap::Serves(size, alignment))
+        return nullptr;
+    void* block = smallBlocks.AllocateCached(size);
+    if (block != nullptr)
+        CountHeapAllocation();
+    return block;
+}
+
+inline bool MemoryManager::DeallocateFromThread(void* pointer, MemoryLabel label)
+{
+    if (label == kMemTempAlloc)
+    {
+        StackAllocator* stack = CachedThreadStack();
+        if (stack == nullptr || !stack->InBlock(pointer))
+            return false;
+        stack->DeallocateInBlock(pointer);
+        return true;
+    }
+    return RouteFor(label).smallBlocks.FreeCached(pointer);
+}
+
+void* MemoryManager::Allocate(uint64_t size, int alignment, MemoryLabel label, int options, const char* file, int line)
+{
+    void* block = AllocateFromThread(size, RoundAlignment(alignment), label);
+    return block != nullptr ? block : AllocateByLabel(size, alignment, label, options, file, line);
+}
+
+void MemoryManager::Deallocate(void* pointer, MemoryLabel label)
+{
+    if (pointer != nullptr && !DeallocateFromThread(pointer, label))
+        DeallocateByLabel(pointer, label);
+}
 
 void MemoryManager::ReportOutOfMemory(uint64_t size, int alignment, int32_t label, int line, const char* file) const
 {
@@ -282,8 +330,8 @@ void MemoryManager::ReportOutOfMemory(uint64_t size, int alignment, int32_t labe
     LogMessage(report, kLogModeOutOfMemory);
 }
 
-void* MemoryManager::Allocate(uint64_t size, int alignment, MemoryLabel label, int options, const char* file,
-                              int line)
+void* MemoryManager::AllocateByLabel(uint64_t size, int alignment, MemoryLabel label, int options, const char* file,
+                                     int line)
 {
     if (size == 0)
         size = 1;
@@ -314,18 +362,18 @@ void* MemoryManager::Allocate(uint64_t size, int alignment, MemoryLabel label, i
     }
 }
 
+// A pointer no allocator owns came from the C heap, unless it lies in the
+// small-block heap: a stale or interior pointer there is no C-heap block either.
 void MemoryManager::FreeByOwner(void* pointer)
 {
     if (BaseAllocator* owner = FindOwningAllocator(pointer))
         owner->Deallocate(pointer);
-    else if (m_Initialized)
+    else if (m_Initialized && !SmallBlockHeap::InHeap(pointer))
         std::free(pointer);
 }
 
-void MemoryManager::Deallocate(void* pointer, MemoryLabel label)
+void MemoryManager::DeallocateByLabel(void* pointer, MemoryLabel label)
 {
-    if (pointer == nullptr)
-        return;
     if (!m_Initialized)
     {
         FreeByOwner(pointer);
@@ -340,7 +388,7 @@ void MemoryManager::Deallocate(void* pointer, MemoryLabel label)
     }
     if (IsTemporaryLabel(label))
     {
-        m_LabelTable[label]->Deallocate(pointer);
+        m_Routes[label].allocator->Deallocate(pointer);
         return;
     }
     if (!AllocatorFor(label)->TryDeallocate(pointer))
@@ -378,7 +426,7 @@ void* MemoryManager::Reallocate(void* pointer, uint64_t size, int alignment, Mem
     }
     CountHeapAllocation();
     if (IsTemporaryLabel(label))
-        return m_LabelTable[label]->Reallocate(pointer, size, alignment);
+        return m_Routes[label].allocator->Reallocate(pointer, size, alignment);
 
     BaseAllocator* allocator = AllocatorFor(label);
     if (allocator->Contains(pointer))
@@ -416,16 +464,44 @@ uint64_t MemoryManager::GetProcessAllocationCount()
 
 // ---- Labelled allocation functions ----
 
-MemoryManager& GetMemoryManager()
+namespace
+{
+// The process's manager once made, read by every allocation and free without
+// the guard of a function-local static.
+constinit std::atomic<MemoryManager*> gProcessManager{nullptr};
+
+[[gnu::cold, gnu::noinline]] MemoryManager& CreateProcessManager()
 {
     alignas(MemoryManager) static unsigned char storage[sizeof(MemoryManager)];
     static MemoryManager* manager = new (storage) MemoryManager();
+    gProcessManager.store(manager, std::memory_order_release);
     return *manager;
 }
+} // namespace
+
+MemoryManager& GetMemoryManager()
+{
+    MemoryManager* manager = gProcessManager.load(std::memory_order_acquire);
+    return manager != nullptr ? *manager : CreateProcessManager();
+}
+
+namespace
+{
+// Out of line, so that the common allocation saves no registers for the first one.
+[[gnu::cold, gnu::noinline]] void* AllocateWithNewManager(uint64_t size, int alignment, MemoryLabel label, int options,
+                                                        const char* file, int line)
+{
+    return CreateProcessManager().Allocate(size, alignment, label, options, file, line);
+}
+} // namespace
 
 void* AllocateWithOptions(uint64_t size, int alignment, MemoryLabel label, int options, const char* file, int line)
 {
-    return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
+    MemoryManager* manager = gProcessManager.load(std::memory_order_acquire);
+    if (manager == nullptr)
+        return AllocateWithNewManager(size, alignment, label, options, file, line);
+    void* block = manager->AllocateFromThread(size, RoundAlignment(alignment), label);
+    return block != nullptr ? block : manager->AllocateByLabel(size, alignment, label, options, file, line);
 }
 
 void* AllocateAligned(uint64_t size, MemoryLabel label, int alignment, const char* file, int line)
@@ -456,14 +532,17 @@ void* ReallocateWithOptions(void* pointer, uint64_t size, int alignment, MemoryL
     return GetMemoryManager().Reallocate(pointer, size, alignment, label, options, file, line);
 }
 
+// Before the manager exists nothing is its to free.
 void FreeWithLabel(void* pointer, MemoryLabel label)
 {
-    GetMemoryManager().Deallocate(pointer, label);
+    MemoryManager* manager = gProcessManager.load(std::memory_order_acquire);
+    if (manager != nullptr && pointer != nullptr && !manager->DeallocateFromThread(pointer, label))
+        manager->DeallocateByLabel(pointer, label);
 }
 
 void FreeWithLabelNoexcept(void* pointer, MemoryLabel label) noexcept
 {
-    GetMemoryManager().Deallocate(pointer, label);
+    FreeWithLabel(pointer, label);
 }
 
 // ---- Global new and delete ----

@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Allocator/BaseAllocator.h"
 #include "Runtime/Core/Allocator/MemoryLabels.h"
+#include "Runtime/Core/Allocator/SmallBlockHeap.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -71,13 +72,42 @@ private:
     void InstallDefaultSet();
     void InstallDebugSet(int guardMode);
     void RegisterAllocator(BaseAllocator* allocator);
-    void* ArenaAllocate(size_t size);
+    void* ArenaAllocate(size_t size, size_t alignment);
     template <typename T, typename... Args>
     T* ArenaNew(Args&&... args);
+    // The common requests, a temporary block or a small block of a labelled heap,
+    // are served from the calling thread's own memory (its stack, its free slots)
+    // by these, which call nothing, so their callers save no registers for them.
+    // Null or false for every other request. Defined where the labelled
+    // allocation functions are, which take them inline.
+    friend void* AllocateWithOptions(uint64_t size, int alignment, MemoryLabel label, int options, const char* file,
+                                     int line);
+    friend void FreeWithLabel(void* pointer, MemoryLabel label);
+    void* AllocateFromThread(uint64_t size, int alignment, MemoryLabel label);
+    bool DeallocateFromThread(void* pointer, MemoryLabel label);
+    // Every other request; never inlined, so that the common ones stay free of the
+    // register saves these need.
+    [[gnu::noinline]] void* AllocateByLabel(uint64_t size, int alignment, MemoryLabel label, int options,
+                                            const char* file, int line);
+    [[gnu::noinline]] void DeallocateByLabel(void* pointer, MemoryLabel label);
     void ReportOutOfMemory(uint64_t size, int alignment, int32_t label, int line, const char* file) const;
     void FreeByOwner(void* pointer);
-    BaseAllocator* AllocatorFor(int32_t label) const;
+    // What serves a label: its allocator and, for the labelled heaps, the route to
+    // the allocator's small blocks, which the common requests take without a call.
+    struct LabelRoute
+    {
+        BaseAllocator* allocator;
+        SmallBlockHeap::Route smallBlocks;
+    };
+    // Custom labels have no allocator of their own here; they are served as "Default".
+    const LabelRoute& RouteFor(int32_t label) const
+    {
+        return m_Routes[uint32_t(label) < uint32_t(kMemLabelCount) ? label : kMemDefault];
+    }
+    BaseAllocator* AllocatorFor(int32_t label) const { return RouteFor(label).allocator; }
+    void MapEveryLabel(const LabelRoute& route);
     StackAllocator* CurrentThreadStack() const;
+    StackAllocator* CachedThreadStack() const;
 
     bool m_ThreadSetupDone = false;
     bool m_Initialized = false;
@@ -87,11 +117,11 @@ private:
     TLSAllocator<StackAllocator>* m_ThreadStacks = nullptr; // the same object, typed for the label-1 fast path
     BaseAllocator* m_Fallback = nullptr;
     BaseAllocator* m_Registered[kMaxRegisteredAllocators] = {};
-    BaseAllocator* m_LabelTable[kMemLabelCount] = {};
+    LabelRoute m_Routes[kMemLabelCount] = {};
 
     // Room for the manager's own allocators; running past its end is a
     // programming error that stops the process.
-    static constexpr size_t kArenaSize = 16384;
+    static constexpr size_t kArenaSize = 65536;
     alignas(16) unsigned char m_Arena[kArenaSize];
     size_t m_ArenaUsed = 0;
 };

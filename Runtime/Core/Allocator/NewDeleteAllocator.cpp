@@ -1,5 +1,7 @@
 #include "Runtime/Core/Allocator/NewDeleteAllocator.h"
 
+#include "Runtime/Core/Allocator/HeapBlockHeader.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -47,10 +49,35 @@ uint64_t PrefixOf(const void* pointer)
 {
     return (HeaderOf(pointer)[1] ^ reinterpret_cast<uintptr_t>(pointer)) & kPrefixMask;
 }
+
+bool HasNewDeleteTag(const void* pointer)
+{
+    if (pointer == nullptr || (reinterpret_cast<uintptr_t>(pointer) & 15) != 0)
+        return false;
+    uint64_t word = HeaderOf(pointer)[1] ^ reinterpret_cast<uintptr_t>(pointer);
+    return (word & ~kPrefixMask) == kTag;
+}
+
+void FreeTagged(void* pointer)
+{
+    uint64_t prefix = PrefixOf(pointer);
+    HeaderOf(pointer)[1] = 0; // a stale pointer must not pass for a live block
+    std::free(static_cast<char*>(pointer) - prefix);
+}
 } // namespace
+
+IphoneNewLabelAllocator::IphoneNewLabelAllocator(const char* name)
+    : BaseAllocator(name), m_SmallBlocks{SmallBlockHeap::OwnerTag(GetAllocatorNumber())}
+{
+}
 
 void* IphoneNewLabelAllocator::Allocate(uint64_t size, int alignment)
 {
+    if (SmallBlockHeap::Serves(size, alignment))
+    {
+        if (void* block = m_SmallBlocks.Allocate(size))
+            return block;
+    }
     uint64_t prefix = PrefixFor(alignment);
     void* raw = AllocateRaw(size, prefix);
     return raw == nullptr ? nullptr : Place(raw, size, prefix);
@@ -60,6 +87,8 @@ void* IphoneNewLabelAllocator::Reallocate(void* pointer, uint64_t size, int alig
 {
     if (pointer == nullptr)
         return Allocate(size, alignment);
+    if (SmallBlockHeap::InHeap(pointer))
+        return m_SmallBlocks.TryResize(pointer, size, alignment) ? pointer : ReallocateByCopy(pointer, size, alignment);
     uint64_t prefix = PrefixFor(alignment);
     uint64_t oldPrefix = PrefixOf(pointer);
     if (prefix <= 16 && oldPrefix == prefix)
@@ -78,30 +107,30 @@ void* IphoneNewLabelAllocator::Reallocate(void* pointer, uint64_t size, int alig
 
 void IphoneNewLabelAllocator::Deallocate(void* pointer)
 {
-    if (pointer == nullptr)
-        return;
-    uint64_t prefix = PrefixOf(pointer);
-    HeaderOf(pointer)[1] = 0; // a stale pointer must not pass for a live block
-    std::free(static_cast<char*>(pointer) - prefix);
+    if (pointer != nullptr && m_SmallBlocks.TryFree(pointer) == SmallBlockHeap::Ownership::OutsideHeap)
+        FreeTagged(pointer);
 }
 
 bool IphoneNewLabelAllocator::TryDeallocate(void* pointer)
 {
-    if (!IphoneNewLabelAllocator::Contains(pointer))
+    const SmallBlockHeap::Ownership ownership = m_SmallBlocks.TryFree(pointer);
+    if (ownership != SmallBlockHeap::Ownership::OutsideHeap)
+        return ownership == SmallBlockHeap::Ownership::Owned;
+    if (!HasNewDeleteTag(pointer))
         return false;
-    IphoneNewLabelAllocator::Deallocate(pointer);
+    FreeTagged(pointer);
     return true;
 }
 
 bool IphoneNewLabelAllocator::Contains(const void* pointer)
 {
-    if (pointer == nullptr || (reinterpret_cast<uintptr_t>(pointer) & 15) != 0)
-        return false;
-    uint64_t word = HeaderOf(pointer)[1] ^ reinterpret_cast<uintptr_t>(pointer);
-    return (word & ~kPrefixMask) == kTag;
+    const SmallBlockHeap::Ownership ownership = SmallBlockHeap::OwnershipOf(pointer, m_SmallBlocks.owner);
+    if (ownership != SmallBlockHeap::Ownership::OutsideHeap)
+        return ownership == SmallBlockHeap::Ownership::Owned;
+    return HasNewDeleteTag(pointer);
 }
 
 uint64_t IphoneNewLabelAllocator::GetBlockSize(const void* pointer)
 {
-    return HeaderOf(pointer)[0];
+    return SmallBlockHeap::InHeap(pointer) ? HeapBlockHeader::SizeOf(pointer) : HeaderOf(pointer)[0];
 }

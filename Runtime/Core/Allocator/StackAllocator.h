@@ -15,14 +15,21 @@ public:
     StackAllocator(uint64_t blockSize, MemoryLabel overflowLabel, const char* name);
     ~StackAllocator() override;
 
-    // The bump and pop paths are inline: label-1 memory is the engine's fastest.
+    // The bump and pop paths are inline and call nothing: label-1 memory is the
+    // engine's fastest, and the memory manager takes them without a call.
     void* Allocate(uint64_t size, int alignment) override
+    {
+        void* block = AllocateInBlock(size, alignment);
+        return block != nullptr ? block : AllocateOverflow(size, alignment);
+    }
+    // Null when the request does not fit the block.
+    void* AllocateInBlock(uint64_t size, int alignment)
     {
         char* aligned = reinterpret_cast<char*>(AlignUp(reinterpret_cast<uintptr_t>(FreePosition()), alignment));
         const uint64_t headerSpace = AlignUp(kHeaderSize, uint64_t(alignment));
         const uint64_t needed = AlignDown(size + headerSpace + uint64_t(alignment) - 1, uint64_t(alignment));
         if (uint64_t(aligned - m_Block) >= m_BlockSize || uint64_t(m_Block + m_BlockSize - aligned) < needed)
-            return AllocateOverflow(size, alignment);
+            return nullptr;
         char* user = aligned + headerSpace;
         Header* header = HeaderOf(user);
         header->previousTop = m_Top;
@@ -37,13 +44,18 @@ public:
             return true;
         if (!InBlock(pointer))
             return DeallocateOverflow(pointer);
+        DeallocateInBlock(pointer);
+        return true;
+    }
+    // A block of the stack (InBlock said yes).
+    void DeallocateInBlock(void* pointer)
+    {
         Header* header = HeaderOf(pointer);
         RemoveAllocationStatistics(header->sizeWord >> 1, kHeaderSize);
         header->sizeWord |= kFreedBit;
         // Pop every freed block off the top; blocks freed out of order wait here.
         while (m_Top != nullptr && (HeaderOf(m_Top)->sizeWord & kFreedBit) != 0)
             m_Top = HeaderOf(m_Top)->previousTop;
-        return true;
     }
     void Deallocate(void* pointer) override { TryDeallocate(pointer); }
     void* Reallocate(void* pointer, uint64_t size, int alignment) override;
@@ -121,6 +133,9 @@ public:
             return tCache.allocator;
         return static_cast<ThreadAllocator*>(pthread_getspecific(m_Key));
     }
+    // The same from the thread-local cache only (no call): null when the answer is
+    // not there.
+    ThreadAllocator* CurrentIfCached() const { return tCache.owner == this ? tCache.allocator : nullptr; }
 
     static constexpr int kMaxThreads = 128;
 

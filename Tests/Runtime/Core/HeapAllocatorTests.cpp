@@ -73,23 +73,24 @@ template class RovedDefaultAllocator<MovingHeap>;
 template class RovedDefaultAllocator<ReusingHeap>;
 template class DynamicHeapAllocator<SmallHeap>;
 
+// Blocks past the small-block heap's 256 bytes come from the C heap.
 TEST(DefaultAllocatorTest, BlockLayoutWithGapHeaderAndRegistry)
 {
     DefaultAllocator allocator("test");
-    auto* user = static_cast<unsigned char*>(allocator.Allocate(100, 16));
+    auto* user = static_cast<unsigned char*>(allocator.Allocate(300, 16));
     const unsigned char* raw = user - 16; // malloc gives 16-aligned raw memory
     uint64_t header;
     std::memcpy(&header, user - 8, 8);
-    EXPECT_EQ(100u * 2 + 1, header); // size × 2 with the gap flag
+    EXPECT_EQ(300u * 2 + 1, header); // size × 2 with the gap flag
     uint32_t gap;
     std::memcpy(&gap, raw + 4, 4);
     EXPECT_EQ(8u, gap);
     EXPECT_EQ(0xAA, raw[0]);
     EXPECT_EQ(0xAA, raw[3]);
-    EXPECT_EQ(100u, allocator.GetBlockSize(user));
+    EXPECT_EQ(300u, allocator.GetBlockSize(user));
     EXPECT_TRUE(allocator.Contains(user));
     EXPECT_FALSE(allocator.Contains(user + 16));
-    EXPECT_EQ(100u, allocator.GetAllocatedMemorySize());
+    EXPECT_EQ(300u, allocator.GetAllocatedMemorySize());
     allocator.Deallocate(user);
     EXPECT_FALSE(allocator.Contains(user));
     EXPECT_EQ(0u, allocator.GetAllocatedMemorySize());
@@ -115,9 +116,9 @@ TEST(DefaultAllocatorTest, MovingReallocationKeepsTheBytesAndTheRegistryFollows)
 TEST(DefaultAllocatorTest, ABlockAtTheAddressAReallocationFreedStaysRegistered)
 {
     RovedDefaultAllocator<ReusingHeap> allocator("reusing");
-    void* block = allocator.Allocate(100, 16);
+    void* block = allocator.Allocate(300, 16); // a C-heap block
     void* reused = nullptr;
-    ReusingHeap::s_AfterFree = [&] { reused = allocator.Allocate(100, 16); };
+    ReusingHeap::s_AfterFree = [&] { reused = allocator.Allocate(300, 16); };
     void* grown = allocator.Reallocate(block, 1000, 16);
     ReusingHeap::s_AfterFree = nullptr;
     ASSERT_EQ(block, reused) << "the new block took the freed address";

@@ -247,14 +247,18 @@ TEST(MemoryManagerTest, DebugAllocatorSwitchMapsEveryLabelWithItsGuardMode)
 TEST(MemoryManagerTest, AfterShutdownTheFallbackServesAndForeignFreesAreIgnored)
 {
     MemoryManager& manager = InstallSeparateManager({"player"});
-    void* before = manager.Allocate(64, 16, kMemDefault, 0, "", __LINE__);
+    void* before = manager.Allocate(512, 16, kMemDefault, 0, "", __LINE__);     // from the C heap
+    void* smallBefore = manager.Allocate(64, 16, kMemDefault, 0, "", __LINE__); // from the small-block heap
     manager.ReleaseThreadTempAllocator();
     EXPECT_FALSE(manager.IsInitialized());
 
     void* after = manager.Allocate(64, 16, kMemDefault, 0, "", __LINE__);
     EXPECT_TRUE(manager.GetFallbackAllocator()->Contains(after));
     manager.Deallocate(after, kMemDefault);
-    manager.Deallocate(before, kMemDefault); // owned by no live allocator: nothing happens
-    EXPECT_EQ(64u, HeapBlockHeader::SizeOf(before)); // still intact
+    // Owned by no live allocator: nothing happens, and both stay intact.
+    manager.Deallocate(before, kMemDefault);
+    manager.Deallocate(smallBefore, kMemDefault);
+    EXPECT_EQ(512u, HeapBlockHeader::SizeOf(before));
+    EXPECT_EQ(64u, HeapBlockHeader::SizeOf(smallBefore));
     std::free(HeapBlockHeader::RawOf(before));
 }
