@@ -74,8 +74,10 @@ namespace Detail
 {
 constexpr int kSpanShift = 16;
 constexpr uintptr_t kSpanSize = uintptr_t(1) << kSpanShift;
-// The span header, then the slots.
-constexpr uint32_t kSpanHeaderSize = 32;
+// The span header, then the slots. The header has a cache line of its own: every
+// free reads it, and a slot sharing its line would be written by whichever thread
+// owns that slot.
+constexpr uint32_t kSpanHeaderSize = 64;
 constexpr uint32_t kFirstBlockOffset = kSpanHeaderSize + uint32_t(kSlotPrefixSize);
 
 struct SpanHeader
