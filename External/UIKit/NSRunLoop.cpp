@@ -50,28 +50,27 @@ void NSRunLoop::Run()
 
 void NSRunLoop::Stop()
 {
-    UIKitBackend* backend;
-    {
-        std::lock_guard<std::mutex> lock(m_QueueMutex);
-        m_StopRequested = true;
-        backend = m_Backend;
-    }
-    if (backend)
-        backend->Wake();
+    std::lock_guard<std::mutex> lock(m_QueueMutex);
+    m_StopRequested = true;
+    WakeBackend();
 }
 
 void NSRunLoop::PerformAfterDelay(double seconds, std::function<void()> block)
 {
-    UIKitBackend* backend;
-    {
-        std::lock_guard<std::mutex> lock(m_QueueMutex);
-        backend = m_Backend;
-        double now = backend ? backend->MediaTime() : 0.0;
-        m_Queue.push_back(QueuedBlock{now + std::max(seconds, 0.0), m_NextSequence++, std::move(block)});
-        m_HasQueuedBlocks = true;
-    }
-    if (backend)
-        backend->Wake();
+    std::lock_guard<std::mutex> lock(m_QueueMutex);
+    const double now = m_Backend ? m_Backend->MediaTime() : 0.0;
+    m_Queue.push_back(QueuedBlock{now + std::max(seconds, 0.0), m_NextSequence++, std::move(block)});
+    m_HasQueuedBlocks = true;
+    WakeBackend();
+}
+
+// Under the queue lock: the application detaches its backend under that lock
+// before destroying it, so a thread posting at shutdown never wakes a backend
+// that is gone.
+void NSRunLoop::WakeBackend()
+{
+    if (m_Backend)
+        m_Backend->Wake();
 }
 
 void NSRunLoop::AcceptInput()

@@ -58,6 +58,7 @@ private:
     };
 
     void RunTurn();
+    void WakeBackend();
     void RunDueBlocks();
     double NextBlockDue();
     void FireDisplayLinks(double refreshTime);

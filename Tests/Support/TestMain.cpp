@@ -6,8 +6,13 @@
 #include <gtest/gtest.h>
 
 // Tests check that impossible requests fail with a null result and a report;
-// under AddressSanitizer that needs its allocator to return null too.
+// under a sanitizer that needs its allocator to return null too.
 extern "C" const char* __asan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
+
+extern "C" const char* __tsan_default_options()
 {
     return "allocator_may_return_null=1";
 }

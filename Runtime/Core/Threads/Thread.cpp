@@ -3,6 +3,7 @@
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
+#include <cerrno>
 #include <cstring>
 #include <dlfcn.h>
 #include <sched.h>
@@ -72,8 +73,16 @@ void Thread::Join(bool signal)
         return;
     if (m_Running.load() && signal)
         SignalQuit();
-    if (pthread_equal(m_Thread, pthread_self()))
+    const bool joinsItself = pthread_equal(m_Thread, pthread_self()) != 0;
+    if (joinsItself)
         ErrorString(Format("***Thread '%s' tried to join itself!***", m_Name != nullptr ? m_Name : ""));
+    // A thread cannot join itself (the system would answer EDEADLK). The handle
+    // stays, so that another thread can still join this one and free it.
+    if (joinsItself)
+    {
+        ErrorString(Format("Error joining threads: %d", EDEADLK));
+        return;
+    }
     int error = pthread_join(m_Thread, nullptr);
     if (error != 0)
         ErrorString(Format("Error joining threads: %d", error));

@@ -484,8 +484,14 @@ int ArchiveStorageReader::DecodeBlockInto(uint32_t block, uint8_t* destination)
 
 ArchiveStorageReader::DecodedBlock* ArchiveStorageReader::FindCachedBlock(uint32_t block, uint32_t position)
 {
-    bool streamed = m_Table.blocks[block].IsStreamed();
     MutexLock lock(m_CacheMutex);
+    return FindCachedBlockLocked(block, position);
+}
+
+// With the cache mutex held; it is let go while waiting for a block being decoded.
+ArchiveStorageReader::DecodedBlock* ArchiveStorageReader::FindCachedBlockLocked(uint32_t block, uint32_t position)
+{
+    bool streamed = m_Table.blocks[block].IsStreamed();
     for (DecodedBlock* record : m_Cache)
     {
         if (record->blockIndex != block)
@@ -527,8 +533,16 @@ ArchiveStorageReader::DecodedBlock* ArchiveStorageReader::FindCachedBlock(uint32
 ArchiveStorageReader::DecodedBlock* ArchiveStorageReader::AcquireBlock(uint32_t block, int* code)
 {
     DecodedBlock* record = nullptr;
+    bool streamed = m_Table.blocks[block].IsStreamed();
     {
         MutexLock lock(m_CacheMutex);
+        // Another reader may have taken the block since this one looked: a whole
+        // block is decoded once, so this reader waits for that one.
+        if (!streamed)
+        {
+            if (DecodedBlock* cached = FindCachedBlockLocked(block, 0))
+                return cached;
+        }
         for (DecodedBlock* candidate : m_Cache)
         {
             int idle = 0;
@@ -554,7 +568,6 @@ ArchiveStorageReader::DecodedBlock* ArchiveStorageReader::AcquireBlock(uint32_t 
         record->readers.store(1);
     }
 
-    bool streamed = m_Table.blocks[block].IsStreamed();
     int result = streamed ? DecodeNextWindow(record) : DecodeWholeBlock(record);
     if (result == 0 || (streamed && result > 0))
     {

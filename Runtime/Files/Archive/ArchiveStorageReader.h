@@ -82,6 +82,7 @@ private:
     // equal sizes is copied).
     int DecodeBlockInto(uint32_t block, uint8_t* destination);
     DecodedBlock* FindCachedBlock(uint32_t block, uint32_t position);
+    DecodedBlock* FindCachedBlockLocked(uint32_t block, uint32_t position);
     DecodedBlock* AcquireBlock(uint32_t block, int* code);
     void AssignBlock(DecodedBlock* record, uint32_t block);
     void ReleaseBlock(DecodedBlock* record);

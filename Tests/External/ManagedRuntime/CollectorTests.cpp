@@ -101,6 +101,13 @@ TEST_F(CollectorTest, FreedHandlesAreReusedAndFreeingTwiceIsHarmless)
 
 TEST_F(CollectorTest, AttachedThreadsAllocateWhileOthersCollect)
 {
+#if defined(__SANITIZE_THREAD__)
+    // The collector stops the other threads with a signal; the thread sanitizer
+    // holds a signal back until its thread calls into the C library, which
+    // threads allocating from their own free lists never do, and the collector
+    // gives up.
+    GTEST_SKIP() << "the collector's stop signals cannot reach threads under the thread sanitizer";
+#endif
     using System::Collections::Generic::List;
     std::atomic<bool> stop{false};
     std::atomic<int> failures{0};

@@ -89,6 +89,9 @@ TEST(ThreadTest, JoiningItselfIsReported)
         ThreadSleep(0.001);
     EXPECT_TRUE(log.Contains("***Thread 'self' tried to join itself!***"));
     EXPECT_TRUE(log.Contains("Error joining threads:"));
+    // The thread kept its handle: another thread still joins it (the thread
+    // sanitizer reports a thread nobody joined).
+    thread.Join(false);
 }
 
 TEST(ThreadTest, SleepDurationArithmetic)

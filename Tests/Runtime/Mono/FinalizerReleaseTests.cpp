@@ -53,6 +53,12 @@ protected:
 
 TEST_F(FinalizerReleaseTest, HandleKeepsTheObjectThenTheFinalizerReleasesOnTheMainThread)
 {
+#if defined(__SANITIZE_THREAD__)
+    // The collector stops the finalizer thread with a signal; the thread sanitizer
+    // holds a signal back while its thread waits for a lock, and the finalizer
+    // thread may be waiting for the collector's lock.
+    GTEST_SKIP() << "the collector's stop signals cannot reach a thread waiting for a lock under the thread sanitizer";
+#endif
     NativeRecord record;
     ScriptingGCHandle handle = 0;
     RunOnAttachedThread(
