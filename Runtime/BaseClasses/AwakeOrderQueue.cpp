@@ -16,6 +16,23 @@ bool DerivesFrom(int32_t classID, int32_t baseClassID)
 {
     return Object::IsDerivedFromClassID(classID, baseClassID);
 }
+
+// Visits the objects of the entries that are still registered. A bulk load's
+// objects are visited long after they were made: the object some entries ahead
+// is fetched while the current one is worked on (a destroyed one's address is
+// only fetched, never read).
+template <typename Visitor>
+void ForEachLiveObject(const dynamic_array<AwakeOrderQueue::Entry>& entries, Visitor&& visit)
+{
+    constexpr size_t kPrefetchDistance = 8;
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        if (i + kPrefetchDistance < entries.size())
+            __builtin_prefetch(entries[i + kPrefetchDistance].object);
+        if (Object* object = DereferenceInstanceID(entries[i].instanceID))
+            visit(*object);
+    }
+}
 } // namespace
 
 AwakeOrderQueue::AwakeOrderQueue(MemoryLabel label)
@@ -138,13 +155,7 @@ void AwakeOrderQueue::SortScriptsByExecutionOrder()
 void AwakeOrderQueue::AwakeCategories(int32_t awakeMode, bool checkConsistency)
 {
     auto checkAll = [](const dynamic_array<Entry>& category)
-    {
-        for (const Entry& entry : category)
-        {
-            if (Object* object = DereferenceInstanceID(entry.instanceID))
-                object->CheckConsistency();
-        }
-    };
+    { ForEachLiveObject(category, [](Object& object) { object.CheckConsistency(); }); };
 
     const int32_t kGameObjects = BucketForClassID(ClassID::GameObject);
     const int32_t kTransforms = BucketForClassID(ClassID::Transform);
@@ -158,11 +169,7 @@ void AwakeOrderQueue::AwakeCategories(int32_t awakeMode, bool checkConsistency)
         const dynamic_array<Entry>& category = m_Categories[i];
         if (checkConsistency && i != kGameObjects && i != kTransforms)
             checkAll(category);
-        for (const Entry& entry : category)
-        {
-            if (Object* object = DereferenceInstanceID(entry.instanceID))
-                object->AwakeAfterLoad(awakeMode);
-        }
+        ForEachLiveObject(category, [awakeMode](Object& object) { object.AwakeAfterLoad(awakeMode); });
     }
 }
 

@@ -61,6 +61,8 @@ void ClassRegistry::RegisterClass(int32_t classID, RTTI* record, RTTI* baseRecor
     record->descendantCount = 0;
     record->isAbstract = isAbstract;
     m_Classes[classID] = record;
+    if (uint32_t(classID) < uint32_t(ClassID::kClassIDCount))
+        m_RecordsByClassID[classID] = record;
     m_ClassIDsByName[name] = classID;
 }
 
@@ -150,6 +152,8 @@ void ClassRegistry::BuildTypeIndexTable()
 
 RTTI* ClassRegistry::GetRTTI(int32_t classID) const
 {
+    if (uint32_t(classID) < uint32_t(ClassID::kClassIDCount))
+        return m_RecordsByClassID[classID];
     auto found = m_Classes.find(classID);
     return found != m_Classes.end() ? found->second : nullptr;
 }

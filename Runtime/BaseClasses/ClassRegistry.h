@@ -92,6 +92,9 @@ private:
     void RunPass(ClassRegistrationFunction Registration::*function);
 
     ClassMap m_Classes;
+    // The records of ClassIDs 0..326 by position: objects are produced by ClassID
+    // in bulk while loading, and the map's walk per object shows.
+    RTTI* m_RecordsByClassID[ClassID::kClassIDCount] = {};
     NameMap m_ClassIDsByName;
     TypeIndexEntry* m_TypeIndexTable;
     dynamic_array<Registration>* m_Registrations = nullptr;

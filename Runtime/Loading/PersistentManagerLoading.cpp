@@ -183,10 +183,14 @@ Object* PersistentManager::IntegrateQueuedObject(int32_t instanceID)
 
 Object* PersistentManager::GetObjectNoRead(int32_t instanceID)
 {
-    if (Object* live = FindRegisteredObject(instanceID))
-        return live;
+    // The pending table first: most references of a file's objects point to
+    // objects of the same file, read or queued just before. Objects move from the
+    // table to the registry, never back, so asking the table first cannot miss
+    // one that moves in between.
     if (Object* pending = FindObjectInQueue(instanceID))
         return pending;
+    if (Object* live = FindRegisteredObject(instanceID))
+        return live;
     MutexLock lock(m_ManagerMutex);
     StoredLocation location;
     return QueueStoredObject(instanceID, false, location);
@@ -280,14 +284,28 @@ void PersistentManager::IntegrateAllQueuedObjects()
 void PersistentManager::TakeQueuedObjects(const int32_t* instanceIDs, int32_t count, AwakeOrderQueue& queue)
 {
     MutexLock integration(m_IntegrationMutex);
+    // A scene load takes every pending object: the table is then emptied at once
+    // instead of entry by entry. A taken entry keeps no object, so an ID given
+    // twice is queued once.
+    uint32_t taken = 0;
     for (int32_t i = 0; i < count; ++i)
     {
         PendingObject* entry = m_Pending.Find(instanceIDs[i]);
-        if (entry == nullptr)
+        if (entry == nullptr || entry->object == nullptr)
             continue;
-        if (entry->object != nullptr)
-            queue.Add({entry->object, entry->instanceID, entry->classID});
-        m_Pending.Erase(*entry);
+        queue.Add({entry->object, entry->instanceID, entry->classID});
+        entry->object = nullptr;
+        ++taken;
+    }
+    if (taken == m_Pending.Size())
+    {
+        m_Pending.Clear();
+        return;
+    }
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if (PendingObject* entry = m_Pending.Find(instanceIDs[i]))
+            m_Pending.Erase(*entry);
     }
 }
 
