@@ -4,6 +4,9 @@
 #include "External/ManagedRuntime/Coroutine.h"
 #include "External/ManagedRuntime/Delegates.h"
 
+#include <algorithm>
+#include <string>
+#include <string_view>
 #include <utility>
 
 using namespace ri2var;
@@ -198,6 +201,120 @@ String* String::Concat(String* a, String* b)
     return result;
 }
 
+// ---- Composite formatting ----
+
+namespace
+{
+[[noreturn]] void RaiseBadFormat()
+{
+    Throw<FormatException>("Input string was not in a correct format.");
+}
+
+// Reads decimal digits at position; raises for none. Large values saturate, so a
+// runaway index or width is refused below rather than wrapping.
+int32_t ReadFormatNumber(const std::u16string_view text, size_t& position)
+{
+    if (position >= text.size() || text[position] < u'0' || text[position] > u'9')
+        RaiseBadFormat();
+    int64_t value = 0;
+    while (position < text.size() && text[position] >= u'0' && text[position] <= u'9')
+    {
+        value = std::min<int64_t>(value * 10 + (text[position] - u'0'), 1000000);
+        ++position;
+    }
+    return int32_t(value);
+}
+
+void SkipFormatSpaces(const std::u16string_view text, size_t& position)
+{
+    while (position < text.size() && text[position] == u' ')
+        ++position;
+}
+
+// One "{index[,alignment][:format]}" item from just after its opening brace to
+// just after its closing one, appended to out.
+void AppendFormatItem(const std::u16string_view text, size_t& position, ri2var::Array<Object*>* args, std::u16string& out)
+{
+    const int32_t index = ReadFormatNumber(text, position);
+    if (index >= int32_t(args->Length()))
+        Throw<FormatException>(
+            "Index (zero based) must be greater than or equal to zero and less than the size of the argument list.");
+    SkipFormatSpaces(text, position);
+    int32_t width = 0;
+    bool leftAligned = false;
+    if (position < text.size() && text[position] == u',')
+    {
+        ++position;
+        SkipFormatSpaces(text, position);
+        if (position < text.size() && text[position] == u'-')
+        {
+            leftAligned = true;
+            ++position;
+        }
+        width = ReadFormatNumber(text, position);
+        SkipFormatSpaces(text, position);
+    }
+    if (position < text.size() && text[position] == u':')
+    {
+        while (position < text.size() && text[position] != u'}')
+        {
+            if (text[position] == u'{')
+                RaiseBadFormat();
+            ++position;
+        }
+    }
+    if (position >= text.size() || text[position] != u'}')
+        RaiseBadFormat();
+    ++position;
+
+    Object* argument = (*args)[index];
+    String* argumentText = argument != nullptr ? CallVirtual<&Object::ToString>(argument) : nullptr;
+    const std::u16string_view value = argumentText != nullptr
+                                          ? std::u16string_view(argumentText->Chars(), size_t(argumentText->get_Length()))
+                                          : std::u16string_view();
+    const size_t padding = size_t(width) > value.size() ? size_t(width) - value.size() : 0;
+    if (!leftAligned)
+        out.append(padding, u' ');
+    out.append(value);
+    if (leftAligned)
+        out.append(padding, u' ');
+}
+} // namespace
+
+String* String::Format(String* format, ri2var::Array<Object*>* args)
+{
+    if (format == nullptr)
+        Throw<ArgumentNullException>("Value cannot be null.\nParameter name: format");
+    if (args == nullptr)
+        Throw<ArgumentNullException>("Value cannot be null.\nParameter name: args");
+    const std::u16string_view text(format->Chars(), size_t(format->get_Length()));
+    std::u16string out;
+    out.reserve(text.size());
+    size_t position = 0;
+    while (position < text.size())
+    {
+        const char16_t character = text[position++];
+        const bool doubled = position < text.size() && text[position] == character;
+        if (character == u'}')
+        {
+            if (!doubled)
+                RaiseBadFormat();
+            ++position;
+            out.push_back(u'}');
+        }
+        else if (character == u'{' && doubled)
+        {
+            ++position;
+            out.push_back(u'{');
+        }
+        else if (character == u'{')
+            AppendFormatItem(text, position, args, out);
+        else
+            out.push_back(character);
+    }
+    return StringNewUTF16(out.data(), int32_t(out.size()));
+}
+
 void String::Describe(ClassBuilder<String>& c)
 {
     using Self = String;
@@ -216,6 +333,8 @@ void String::Describe(ClassBuilder<String>& c)
         .RI2VAR_METHOD(op_Inequality)
         .RI2VAR_METHOD(IsNullOrEmpty)
         .RI2VAR_METHOD(Concat);
+    // Format stays out of the description: its object-array parameter would need
+    // System.Object complete while System.Object's own description runs.
 }
 
 void Array::Describe(ClassBuilder<Array>& c)
@@ -363,6 +482,7 @@ ROVED_DESCRIBE_EXCEPTION(NotImplementedException, "System", "NotImplementedExcep
 ROVED_DESCRIBE_EXCEPTION(OutOfMemoryException, "System", "OutOfMemoryException", SystemException)
 ROVED_DESCRIBE_EXCEPTION(ArithmeticException, "System", "ArithmeticException", SystemException)
 ROVED_DESCRIBE_EXCEPTION(OverflowException, "System", "OverflowException", ArithmeticException)
+ROVED_DESCRIBE_EXCEPTION(FormatException, "System", "FormatException", SystemException)
 ROVED_DESCRIBE_EXCEPTION(MemberAccessException, "System", "MemberAccessException", SystemException)
 ROVED_DESCRIBE_EXCEPTION(MissingMemberException, "System", "MissingMemberException", MemberAccessException)
 ROVED_DESCRIBE_EXCEPTION(MissingMethodException, "System", "MissingMethodException", MissingMemberException)
@@ -758,6 +878,7 @@ void DescribeCorlib(AssemblyBuilder& assembly)
         .Add<OutOfMemoryException>()
         .Add<ArithmeticException>()
         .Add<OverflowException>()
+        .Add<FormatException>()
         .Add<MemberAccessException>()
         .Add<MissingMemberException>()
         .Add<MissingMethodException>()

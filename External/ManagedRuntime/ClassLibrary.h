@@ -108,6 +108,7 @@ ROVED_DECLARE_EXCEPTION(NotImplementedException, SystemException);
 ROVED_DECLARE_EXCEPTION(OutOfMemoryException, SystemException);
 ROVED_DECLARE_EXCEPTION(ArithmeticException, SystemException);
 ROVED_DECLARE_EXCEPTION(OverflowException, ArithmeticException);
+ROVED_DECLARE_EXCEPTION(FormatException, SystemException);
 ROVED_DECLARE_EXCEPTION(MemberAccessException, SystemException);
 ROVED_DECLARE_EXCEPTION(MissingMemberException, MemberAccessException);
 ROVED_DECLARE_EXCEPTION(MissingMethodException, MissingMemberException);

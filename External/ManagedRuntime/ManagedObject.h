@@ -16,6 +16,7 @@
 namespace ri2var
 {
 template <typename T> class ClassBuilder;
+template <typename T> struct Array;
 }
 
 namespace System
@@ -75,6 +76,10 @@ struct String : Object
     static bool op_Inequality(String* a, String* b) { return !op_Equality(a, b); }
     static bool IsNullOrEmpty(String* value) { return value == nullptr || value->m_stringLength == 0; }
     static String* Concat(String* a, String* b);
+    // Composite formatting: "{index[,alignment][:format]}" items replaced by the
+    // arguments' text ("{{" and "}}" stand for braces). A format component is
+    // accepted and left to the argument's own ToString.
+    static String* Format(String* format, ri2var::Array<Object*>* args);
 
     static void Describe(ri2var::ClassBuilder<String>& c);
 };

@@ -211,6 +211,21 @@ System::Exception* ExceptionFromName(const Image* image, const char* nameSpace, 
 System::Exception* ExceptionFromCurrent();
 std::string ExceptionGetMessage(const System::Exception* exception);
 
+// ---- Records passed to native code by value ----------------------------------------
+
+// A record (an instance of a class, or a boxed value) in its native layout: its
+// instance fields in declaration order, base class first, each at its natural
+// alignment; bool as a 32-bit integer, strings as newly allocated UTF-8 texts,
+// value types inline. A record with a field of any other kind (arrays, objects)
+// is refused with MarshalDirectiveException "Cannot marshal field '<field>' of
+// type '<class>'." before anything is written.
+size_t MarshalNativeSize(Class* klass);
+void MarshalToNative(System::Object* record, void* native);
+// Fills the record from native data; strings become new managed strings.
+void MarshalFromNative(const void* native, System::Object* record);
+// Frees what MarshalToNative allocated (the texts) and nulls those pointers.
+void MarshalReleaseNative(Class* klass, void* native);
+
 // ---- Internal calls ---------------------------------------------------------------
 
 // Registers (or replaces) the native implementation of a managed method, named

@@ -60,4 +60,23 @@ void WaitForEndOfFrame::Describe(ClassBuilder<WaitForEndOfFrame>& c)
         .Sealed()
         .Constructor<&WaitForEndOfFrame::Ctor>();
 }
+
+bool PollingYieldInstruction::get_stillWaiting()
+{
+    // Abstract: every concrete class overrides it, so this body is never dispatched to.
+    return false;
+}
+
+void PollingYieldInstruction::Describe(ClassBuilder<PollingYieldInstruction>& c)
+{
+    using Self = PollingYieldInstruction;
+    c.Name("RovedEngine", "PollingYieldInstruction")
+        .Abstract()
+        .Implements<System::Collections::IEnumerator>()
+        .Constructor<&Self::Ctor>(kMethodFamily)
+        .RI2VAR_VIRTUAL(get_stillWaiting, kMethodPublic | kMethodAbstract)
+        .RI2VAR_METHOD(MoveNext)
+        .RI2VAR_METHOD(get_Current)
+        .RI2VAR_METHOD(Reset);
+}
 } // namespace RovedEngine

@@ -61,4 +61,20 @@ struct WaitForEndOfFrame : YieldInstructionBase
     void Ctor() { YieldInstructionBase::Ctor(); }
     static void Describe(ri2var::ClassBuilder<WaitForEndOfFrame>& c);
 };
+// The base of yield instructions whose condition is polled: yielded from a
+// coroutine it runs as a nested coroutine, asked once a frame, and the yielding
+// coroutine resumes after the first poll that finds it no longer waiting.
+struct PollingYieldInstruction : System::Object
+{
+    void Ctor() {}
+
+    // Supplied by each subclass; asked on every poll.
+    bool get_stillWaiting();
+
+    bool MoveNext() { return ri2var::CallVirtual<&PollingYieldInstruction::get_stillWaiting>(this); }
+    System::Object* get_Current() { return nullptr; }
+    void Reset() {}
+
+    static void Describe(ri2var::ClassBuilder<PollingYieldInstruction>& c);
+};
 } // namespace RovedEngine

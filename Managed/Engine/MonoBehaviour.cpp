@@ -1,9 +1,16 @@
 #include "Managed/Engine/MonoBehaviour.h"
 
+#include "Managed/Engine/Debug.h"
+
 using namespace ri2var;
 
 namespace RovedEngine
 {
+void MonoBehaviour::print(System::Object* message)
+{
+    Debug::Log(message);
+}
+
 void MonoBehaviour::Describe(ClassBuilder<MonoBehaviour>& c)
 {
     using Self = MonoBehaviour;
@@ -12,6 +19,7 @@ void MonoBehaviour::Describe(ClassBuilder<MonoBehaviour>& c)
     c.Name("RovedEngine", "MonoBehaviour")
         .Parent<Behaviour>()
         .Constructor<&Self::Ctor>()
+        .RI2VAR_METHOD(print)
         .RI2VAR_METHOD(Invoke)
         .RI2VAR_METHOD(InvokeRepeating)
         .RI2VAR_OVERLOAD(CancelInvoke, void())

@@ -57,6 +57,9 @@ struct MonoBehaviour : Behaviour
 {
     void Ctor() { Behaviour::Ctor(); }
 
+    // The same record as Debug.Log.
+    static void print(System::Object* message);
+
     // Calls the named method after delay seconds (and then every repeatRate seconds).
     void Invoke(System::String* methodName, float time) { MonoBehaviourCalls::Invoke(this, methodName, time); }
     void InvokeRepeating(System::String* methodName, float time, float repeatRate)

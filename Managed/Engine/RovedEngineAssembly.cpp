@@ -1,11 +1,13 @@
 // The classes of the engine assembly, "RovedEngine.dll", in declaration order.
 
 #include "Managed/Engine/AsyncOperation.h"
+#include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/Behaviour.h"
 #include "Managed/Engine/Component.h"
 #include "Managed/Engine/Coroutine.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/GameObject.h"
+#include "Managed/Engine/HostData.h"
 #include "Managed/Engine/MonoBehaviour.h"
 #include "Managed/Engine/Object.h"
 #include "Managed/Engine/SceneManager.h"
@@ -37,12 +39,33 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<WaitForSeconds>()
         .Add<WaitForFixedUpdate>()
         .Add<WaitForEndOfFrame>()
+        .Add<PollingYieldInstruction>()
         .Add<AsyncOperation>()
         .Add<SceneManagement::Scene>()
         .Add<SetupCoroutine>()
         .Add<UnhandledExceptionHandler>()
+        .Add<LogType>()
+        .Add<ILogOutput>()
+        .Add<IScriptLogger>()
+        .Add<DebugLogHandler>()
+        .Add<ScriptLogger>()
         .Add<Debug>()
-        .Add<RovedException>();
+        .Add<RovedException>()
+        .Add<HideInInspector>()
+        .Add<ImageEffectOpaque>()
+        .Add<ImageEffectTransformsToLDR>()
+        .Add<StructAlignmentAttribute>()
+        .Add<InspectorPropertyAttribute>()
+        .Add<InspectorRangeAttribute>()
+        .Add<RequiresComponentsAttribute>()
+        .Add<SerializeField>()
+        .Add<SerializePrivateVariables>()
+        .Add<SharedBetweenAnimatorsAttribute>()
+        .Add<RPC>()
+        .Add<Serialization::FormerlySerializedAsAttribute>()
+        .Add<HostData>()
+        .Add<HumanBoneLimit>()
+        .Add<HumanBone>();
 }
 } // namespace
 

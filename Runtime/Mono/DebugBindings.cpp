@@ -1,40 +1,60 @@
-// Internal calls of RovedEngine.Debug: a script's message into the engine's log.
+// Internal calls of RovedEngine.DebugLogHandler: a script's message or exception
+// into the engine's log.
 
 #include "Managed/Engine/Debug.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+
+#include <iterator>
+#include <string>
 
 namespace
 {
-// The managed side hands over the message's text. The record names no engine
-// source: the message is the script's, and the managed stack-trace stage supplies
-// the script's location where one is known.
-void LogScriptMessage(ScriptingObjectPtr text, uint32_t mode)
+// Every script message names this one place: the script's own location comes from
+// the managed stack trace, not from the engine source that relays it.
+constexpr const char* kDebugBindingsFile = "artifacts/generated/common/runtime/RovedEngineDebugBindings";
+constexpr int32_t kDebugBindingsLine = 42;
+
+constexpr uint32_t kAssertLogMode = 0x204000;
+// Indexed by the managed log type (error, assertion, warning, plain message, exception).
+constexpr uint32_t kLogModeOfLogType[] = {0x4100, kAssertLogMode, 0x4200, 0x4400, 0x24000};
+
+uint32_t LogModeOfLogType(int32_t logType)
 {
-    const std::string message = ScriptingStringToUTF8(reinterpret_cast<ScriptingStringPtr>(text));
-    LogMessage(message.c_str(), 0, "", 0, mode);
+    if (logType < 0 || logType >= int32_t(std::size(kLogModeOfLogType)))
+        return kAssertLogMode;
+    return kLogModeOfLogType[logType];
 }
 
-void Debug_Log(ScriptingObjectPtr text)
+// Managed code may log from any thread; only the main thread may look at the
+// context object, which the main thread alone destroys.
+int32_t ContextInstanceID(ScriptingObjectPtr context)
 {
-    LogScriptMessage(text, kLogModeLog);
+    if (context == nullptr || !CurrentThreadIsMainThread())
+        return 0;
+    return ScriptingGetInstanceIDOrZero(context);
 }
 
-void Debug_LogWarning(ScriptingObjectPtr text)
+void DebugLogHandler_Internal_Log(int32_t logType, ScriptingStringPtr message, ScriptingObjectPtr context)
 {
-    LogScriptMessage(text, kLogModeWarning);
+    const std::string text = ScriptingStringToUTF8(message);
+    LogMessage(text.c_str(), 0, kDebugBindingsFile, kDebugBindingsLine, LogModeOfLogType(logType),
+               ContextInstanceID(context));
 }
 
-void Debug_LogError(ScriptingObjectPtr text)
+void DebugLogHandler_Internal_LogException(ScriptingObjectPtr exception, ScriptingObjectPtr context)
 {
-    LogScriptMessage(text, kLogModeError);
+    LogScriptingException(exception, ContextInstanceID(context));
 }
 } // namespace
 
 void RegisterDebugInternalCalls()
 {
-    RegisterInternalCall(RovedEngine::DebugCalls::Log, &Debug_Log);
-    RegisterInternalCall(RovedEngine::DebugCalls::LogWarning, &Debug_LogWarning);
-    RegisterInternalCall(RovedEngine::DebugCalls::LogError, &Debug_LogError);
+    RegisterInternalCall(RovedEngine::DebugLogHandlerCalls::Internal_Log, &DebugLogHandler_Internal_Log);
+    RegisterInternalCall(RovedEngine::DebugLogHandlerCalls::Internal_LogException,
+                         &DebugLogHandler_Internal_LogException);
 }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
+#include <string>
+
 using namespace ri2var;
 
 namespace
@@ -60,4 +64,62 @@ TEST_F(ManagedStringTest, EqualityAndHashFollowContents)
     EXPECT_FALSE(System::String::op_Equality(a, nullptr));
     EXPECT_EQ(CallVirtual<&System::Object::GetHashCode>(a), CallVirtual<&System::Object::GetHashCode>(b));
     EXPECT_EQ(StringToUTF8(System::String::Concat(a, StringNew("!"))), "same!");
+}
+
+namespace
+{
+// The formatted text, or "<ExceptionClass>: message" when formatting raises.
+std::string FormatOrError(const char* format, std::initializer_list<System::Object*> arguments)
+{
+    Array<System::Object*>* args = NewArray<System::Object*>(arguments.size());
+    std::copy(arguments.begin(), arguments.end(), args->Data());
+    try
+    {
+        return StringToUTF8(System::String::Format(StringNew(format), args));
+    }
+    catch (const Ri2VarExceptionWrapper& wrapper)
+    {
+        const auto* exception = reinterpret_cast<System::Object*>(wrapper.GetException());
+        return ObjectGetClass(exception)->name + ": " + ExceptionGetMessage(wrapper.GetException());
+    }
+}
+} // namespace
+
+TEST_F(ManagedStringTest, CompositeFormattingPlacesArgumentsAndRefusesMalformedItems)
+{
+    System::Object* a = StringNew("a");
+    System::Object* bc = StringNew("bc");
+    struct Case
+    {
+        const char* format;
+        const char* expected;
+    };
+    const char* badFormat = "FormatException: Input string was not in a correct format.";
+    const Case cases[] = {
+        {"{0}", "a"},
+        {"{1}{0}{1}", "bcabc"},
+        {"x {0} y", "x a y"},
+        {"{{0}} }}{{", "{0} }{"},
+        {"[{1,4}]", "[  bc]"},
+        {"[{1,-4}]", "[bc  ]"},
+        {"[{1,1}]", "[bc]"},
+        {"{0:F2}", "a"}, // the argument's own text: strings take no format
+        {"{ 0}", badFormat},
+        {"{0", badFormat},
+        {"{0,}", badFormat},
+        {"{x}", badFormat},
+        {"}", badFormat},
+        {"{0:a{b}", badFormat},
+        {"{2}", "FormatException: Index (zero based) must be greater than or equal to zero and less than the size "
+                "of the argument list."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatOrError(c.format, {a, bc}), c.expected) << c.format;
+}
+
+TEST_F(ManagedStringTest, CompositeFormattingOfNullArgumentsAndNullInputs)
+{
+    EXPECT_EQ(FormatOrError("<{0}>", {nullptr}), "<>");
+    EXPECT_THROW(System::String::Format(nullptr, NewArray<System::Object*>(0)), Ri2VarExceptionWrapper);
+    EXPECT_THROW(System::String::Format(StringNew("{0}"), nullptr), Ri2VarExceptionWrapper);
 }

@@ -25,7 +25,8 @@ using QuaternionRef = const Quaternionf*;
 static_assert(kImplements<ObjectCalls::get_name, ScriptingStringPtr (*)(ScriptingObjectPtr)>);
 static_assert(kImplements<ObjectCalls::get_name, ScriptingObjectPtr (*)(ScriptingObjectPtr)>);
 static_assert(!kImplements<ObjectCalls::get_name, ScriptingArrayPtr (*)(ScriptingObjectPtr)>);
-static_assert(!kImplements<RovedEngine::DebugCalls::Log, void (*)(ScriptingStringPtr)>);
+static_assert(!kImplements<RovedEngine::DebugLogHandlerCalls::Internal_LogException,
+                           void (*)(ScriptingStringPtr, ScriptingObjectPtr)>);
 // Arrays of any element type are arrays.
 static_assert(kImplements<ObjectCalls::FindObjectsOfType, ScriptingArrayPtr (*)(ScriptingObjectPtr)>);
 // The parameter count and the plain types must match exactly; enumerations are their integers.
