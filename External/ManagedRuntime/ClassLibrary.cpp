@@ -5,6 +5,8 @@
 #include "External/ManagedRuntime/Delegates.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -115,9 +117,75 @@ int32_t HashPrimeAtLeast(int32_t min)
 
 namespace System
 {
+namespace
+{
+// A floating-point value the way the class library's default format writes it:
+// the given significant digits, "Infinity", "-Infinity" or "NaN".
+String* FloatingPointText(double value, int significantDigits)
+{
+    if (std::isnan(value))
+        return StringNew("NaN");
+    if (std::isinf(value))
+        return StringNew(value > 0 ? "Infinity" : "-Infinity");
+    char text[40];
+    std::snprintf(text, sizeof(text), "%.*G", significantDigits, value);
+    return StringNew(text);
+}
+
+// The text of a boxed primitive value; null for any other class.
+String* PrimitiveText(int32_t kind, const void* value)
+{
+    char text[32];
+    auto integer = [&](auto number)
+    {
+        std::snprintf(text, sizeof(text), "%lld", static_cast<long long>(number));
+        return StringNew(text);
+    };
+    switch (kind)
+    {
+    case kTypeKindBoolean:
+        return StringNew(*static_cast<const bool*>(value) ? "True" : "False");
+    case kTypeKindChar:
+        return StringNewUTF16(static_cast<const char16_t*>(value), 1);
+    case kTypeKindSByte:
+        return integer(*static_cast<const int8_t*>(value));
+    case kTypeKindByte:
+        return integer(*static_cast<const uint8_t*>(value));
+    case kTypeKindInt16:
+        return integer(*static_cast<const int16_t*>(value));
+    case kTypeKindUInt16:
+        return integer(*static_cast<const uint16_t*>(value));
+    case kTypeKindInt32:
+        return integer(*static_cast<const int32_t*>(value));
+    case kTypeKindUInt32:
+        return integer(*static_cast<const uint32_t*>(value));
+    case kTypeKindInt64:
+    case kTypeKindIntPtr:
+        return integer(*static_cast<const int64_t*>(value));
+    case kTypeKindUInt64:
+        std::snprintf(text, sizeof(text), "%llu", static_cast<unsigned long long>(*static_cast<const uint64_t*>(value)));
+        return StringNew(text);
+    case kTypeKindSingle:
+        return FloatingPointText(*static_cast<const float*>(value), 7);
+    case kTypeKindDouble:
+        return FloatingPointText(*static_cast<const double*>(value), 15);
+    default:
+        return nullptr;
+    }
+}
+} // namespace
+
 String* Object::ToString()
 {
-    return StringNew(ClassGetFullName(ObjectGetClass(this)).c_str());
+    const Class* klass = ObjectGetClass(this);
+    // Boxed numbers, booleans and characters write their value, as every script
+    // that logs a number expects.
+    if (klass->isValueType && !klass->isEnum)
+    {
+        if (String* text = PrimitiveText(klass->byvalType.kind, ri2var::ValueUnbox(this)))
+            return text;
+    }
+    return StringNew(ClassGetFullName(klass).c_str());
 }
 
 bool Object::Equals(Object* other)

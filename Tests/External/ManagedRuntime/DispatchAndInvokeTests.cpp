@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace ri2var;
 using namespace RuntimeTests;
 
@@ -33,6 +35,35 @@ TEST_F(DispatchTest, VirtualCallsReachTheMostDerivedOverride)
     // System.Object's virtuals dispatch the same way.
     EXPECT_EQ(StringToUTF8(CallVirtual<&System::Object::ToString>(animal)), "RuntimeTests.Animal");
     EXPECT_TRUE(CallVirtual<&System::Object::Equals>(StringNew("a"), StringNew("a")));
+}
+
+TEST_F(DispatchTest, BoxedPrimitivesWriteTheirValue)
+{
+    struct Case
+    {
+        System::Object* boxed;
+        const char* text;
+    };
+    const Case cases[] = {
+        {Box(int32_t(17)), "17"},
+        {Box(int32_t(-2147483647 - 1)), "-2147483648"},
+        {Box(uint64_t(18446744073709551615ull)), "18446744073709551615"},
+        {Box(uint8_t(200)), "200"},
+        {Box(true), "True"},
+        {Box(false), "False"},
+        {Box(char16_t(u'x')), "x"},
+        {Box(1.5f), "1.5"},
+        {Box(0.1f), "0.1"},
+        {Box(1.0f), "1"},
+        {Box(1e10f), "1E+10"},
+        {Box(3.14159265f), "3.141593"},
+        {Box(0.1), "0.1"},
+        {Box(1.0 / 0.0), "Infinity"},
+        {Box(-1.0f / 0.0f), "-Infinity"},
+        {Box(std::nanf("")), "NaN"},
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(StringToUTF8(CallVirtual<&System::Object::ToString>(test.boxed)), test.text);
 }
 
 TEST_F(DispatchTest, InterfaceMethodsDispatchToTheImplementation)
