@@ -99,7 +99,8 @@ void LifecycleScript::Describe(ClassBuilder<LifecycleScript>& c)
         .RI2VAR_METHOD(TakeString)
         .RI2VAR_METHOD(TakeTwo)
         .RI2VAR_METHOD(TakeLong)
-        .RI2VAR_METHOD(Waiting);
+        .RI2VAR_METHOD(Waiting)
+        .RI2VAR_METHOD(StaticPing);
 }
 
 // ---- MainStartScript ----

@@ -54,6 +54,8 @@ struct LifecycleScript : RovedEngine::MonoBehaviour
     void TakeTwo(int32_t, int32_t) { Script::Record(this, "TakeTwo"); }
     void TakeLong(int64_t value);
     ri2var::Coroutine Waiting();
+    // A class method: never a receiver of calls by name.
+    static void StaticPing() { Script::Calls().push_back(Call{0, "StaticPing"}); }
 
     static void Describe(ri2var::ClassBuilder<LifecycleScript>& c);
 };
