@@ -249,6 +249,27 @@ void ObjectRenderImage::Describe(ClassBuilder<ObjectRenderImage>& c)
     c.Name("BehaviourTests", "ObjectRenderImage").Parent<RovedEngine::MonoBehaviour>().RI2VAR_METHOD(OnRenderImage);
 }
 
+void FilterScript::OnRenderImage(System::Object* source, System::Object* destination)
+{
+    const bool both = source != nullptr && destination != nullptr;
+    Script::Record(this, both ? "OnRenderImage with both textures" : "OnRenderImage");
+}
+
+void FilterScript::OnAudioFilterRead(ri2var::Array<float>*, int32_t channels)
+{
+    Script::Record(this, "OnAudioFilterRead " + std::to_string(channels));
+}
+
+void FilterScript::Describe(ClassBuilder<FilterScript>& c)
+{
+    using Self = FilterScript;
+    c.Name("BehaviourTests", "FilterScript")
+        .Parent<RovedEngine::MonoBehaviour>()
+        .RI2VAR_METHOD(Start, kMethodPrivate)
+        .RI2VAR_METHOD(OnRenderImage, kMethodPrivate)
+        .RI2VAR_METHOD(OnAudioFilterRead, kMethodPrivate);
+}
+
 void AbstractScript::Describe(ClassBuilder<AbstractScript>& c)
 {
     c.Name("BehaviourTests", "AbstractScript").Parent<RovedEngine::MonoBehaviour>().Abstract();
@@ -300,6 +321,7 @@ void DescribeAssembly(AssemblyBuilder& assembly)
         .Add<DerivedScript>()
         .Add<BadSignatures>()
         .Add<ObjectRenderImage>()
+        .Add<FilterScript>()
         .Add<AbstractScript>()
         .Add<NotAScript>()
         .Add<TestSettings>()

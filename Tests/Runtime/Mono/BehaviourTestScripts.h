@@ -118,6 +118,14 @@ struct ObjectRenderImage : RovedEngine::MonoBehaviour
     void OnRenderImage(System::Object*, System::Object*) {}
     static void Describe(ri2var::ClassBuilder<ObjectRenderImage>& c);
 };
+// The methods that become an image filter and an audio filter.
+struct FilterScript : RovedEngine::MonoBehaviour
+{
+    void Start() { Script::Record(this, "Start"); }
+    void OnRenderImage(System::Object* source, System::Object* destination);
+    void OnAudioFilterRead(ri2var::Array<float>*, int32_t channels);
+    static void Describe(ri2var::ClassBuilder<FilterScript>& c);
+};
 struct AbstractScript : RovedEngine::MonoBehaviour
 {
     static void Describe(ri2var::ClassBuilder<AbstractScript>& c);
