@@ -27,7 +27,7 @@ protected:
         delete s_Bundle;
     }
 
-    // The scripts' lines: "frame N" and "[frame] object.Script.Method".
+    // The scripts' lines: "frame N" and "[frame] object.Class.Method".
     static std::vector<std::string> CallLog()
     {
         std::vector<std::string> log;
@@ -64,6 +64,8 @@ TEST_F(ScriptLifeCyclePlayer, TheCallLogIsTheGoldenOne)
         // The message stops at the receiver that destroyed its game object.
         "[0] Receivers.FirstReceiver.Start",
         "[0] Receivers.FirstReceiver.Ping",
+        "[0] Receivers.FirstReceiver.OnDisable",
+        "[0] Receivers.SecondReceiver.OnDisable",
         "[0] Receivers.FirstReceiver.OnDestroy",
         "[0] Receivers.SecondReceiver.OnDestroy",
         "[0] <destroyed>.FirstReceiver.SendMessage returned",

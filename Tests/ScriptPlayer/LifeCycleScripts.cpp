@@ -18,12 +18,12 @@ void Log(const std::string& text)
     RovedEngine::Debug::Log(StringNew(text.c_str()));
 }
 
-// "[frame] object.Script.Method"; a destroyed behaviour has no object name left.
-void Record(RovedEngine::MonoBehaviour* self, const char* script, const char* method)
+// "[frame] object.Class.Method"; a destroyed behaviour has no object name left.
+void Record(RovedEngine::MonoBehaviour* self, const char* method)
 {
     std::string line = std::string("[").append(std::to_string(Clock::s_Frame)).append("] ");
     line += RovedEngine::Object::op_Implicit(self) ? StringToUTF8(self->get_name()) : std::string("<destroyed>");
-    line.append(".").append(script).append(".").append(method);
+    line.append(".").append(ObjectGetClass(self)->name).append(".").append(method);
     Log(line);
 }
 
@@ -54,28 +54,28 @@ void Clock::Describe(ClassBuilder<Clock>& c)
 
 void Life::Awake()
 {
-    Record(this, "Life", "Awake");
+    Record(this, "Awake");
 }
 
 void Life::OnEnable()
 {
-    Record(this, "Life", "OnEnable");
+    Record(this, "OnEnable");
 }
 
 void Life::Main()
 {
-    Record(this, "Life", "Main");
+    Record(this, "Main");
 }
 
 void Life::Start()
 {
-    Record(this, "Life", "Start");
+    Record(this, "Start");
 }
 
 void Life::Update()
 {
     if (++m_Updates <= 2)
-        Record(this, "Life", "Update");
+        Record(this, "Update");
 }
 
 void Life::Describe(ClassBuilder<Life>& c)
@@ -95,158 +95,118 @@ void Life::Describe(ClassBuilder<Life>& c)
 
 void ThrowingAwake::Awake()
 {
-    Record(this, "ThrowingAwake", "Awake");
+    Record(this, "Awake");
     Throw<System::InvalidOperationException>("Awake fails on purpose");
-}
-
-void ThrowingAwake::OnEnable()
-{
-    Record(this, "ThrowingAwake", "OnEnable");
-}
-
-void ThrowingAwake::Start()
-{
-    Record(this, "ThrowingAwake", "Start");
-}
-
-void ThrowingAwake::Update()
-{
-    Record(this, "ThrowingAwake", "Update");
 }
 
 void ThrowingAwake::Describe(ClassBuilder<ThrowingAwake>& c)
 {
     using Self = ThrowingAwake;
-    c.Name(kNamespace, "ThrowingAwake")
+    c.Name(kNamespace, "ThrowingAwake").Parent<Life>().RI2VAR_METHOD(Awake, kMethodPrivate);
+}
+
+// ---- EndRecorder ----
+
+void EndRecorder::OnDisable()
+{
+    Record(this, "OnDisable");
+}
+
+void EndRecorder::OnDestroy()
+{
+    Record(this, "OnDestroy");
+}
+
+void EndRecorder::Describe(ClassBuilder<EndRecorder>& c)
+{
+    using Self = EndRecorder;
+    c.Name(kNamespace, "EndRecorder")
         .Parent<RovedEngine::MonoBehaviour>()
-        .RI2VAR_METHOD(Awake, kMethodPrivate)
-        .RI2VAR_METHOD(OnEnable, kMethodPrivate)
-        .RI2VAR_METHOD(Start, kMethodPrivate)
-        .RI2VAR_METHOD(Update, kMethodPrivate);
+        .Abstract()
+        .RI2VAR_METHOD(OnDisable, kMethodFamily)
+        .RI2VAR_METHOD(OnDestroy, kMethodFamily);
 }
 
 // ---- Receivers ----
 
 void FirstReceiver::Start()
 {
-    Record(this, "FirstReceiver", "Start");
+    Record(this, "Start");
     SendMessage(StringNew("Ping"));
-    Record(this, "FirstReceiver", "SendMessage returned");
+    Record(this, "SendMessage returned");
 }
 
 void FirstReceiver::Ping()
 {
-    Record(this, "FirstReceiver", "Ping");
+    Record(this, "Ping");
     RovedEngine::Object::DestroyImmediate(get_gameObject());
-}
-
-void FirstReceiver::OnDestroy()
-{
-    Record(this, "FirstReceiver", "OnDestroy");
 }
 
 void FirstReceiver::Describe(ClassBuilder<FirstReceiver>& c)
 {
     using Self = FirstReceiver;
     c.Name(kNamespace, "FirstReceiver")
-        .Parent<RovedEngine::MonoBehaviour>()
+        .Parent<EndRecorder>()
         .RI2VAR_METHOD(Start, kMethodPrivate)
-        .RI2VAR_METHOD(Ping, kMethodPrivate)
-        .RI2VAR_METHOD(OnDestroy, kMethodPrivate);
+        .RI2VAR_METHOD(Ping, kMethodPrivate);
 }
 
 void SecondReceiver::Ping()
 {
-    Record(this, "SecondReceiver", "Ping");
-}
-
-void SecondReceiver::OnDestroy()
-{
-    Record(this, "SecondReceiver", "OnDestroy");
+    Record(this, "Ping");
 }
 
 void SecondReceiver::Describe(ClassBuilder<SecondReceiver>& c)
 {
     using Self = SecondReceiver;
-    c.Name(kNamespace, "SecondReceiver")
-        .Parent<RovedEngine::MonoBehaviour>()
-        .RI2VAR_METHOD(Ping, kMethodPrivate)
-        .RI2VAR_METHOD(OnDestroy, kMethodPrivate);
+    c.Name(kNamespace, "SecondReceiver").Parent<EndRecorder>().RI2VAR_METHOD(Ping, kMethodPrivate);
 }
 
 // ---- Destroyer and Watcher ----
 
 void Destroyer::Start()
 {
-    Record(this, "Destroyer", "Start");
+    Record(this, "Start");
     RovedEngine::Object::Destroy(get_gameObject(), 0.0f);
-    Record(this, "Destroyer", "Destroy returned");
-}
-
-void Destroyer::OnDisable()
-{
-    Record(this, "Destroyer", "OnDisable");
-}
-
-void Destroyer::OnDestroy()
-{
-    Record(this, "Destroyer", "OnDestroy");
+    Record(this, "Destroy returned");
 }
 
 void Destroyer::Describe(ClassBuilder<Destroyer>& c)
 {
     using Self = Destroyer;
-    c.Name(kNamespace, "Destroyer")
-        .Parent<RovedEngine::MonoBehaviour>()
-        .RI2VAR_METHOD(Start, kMethodPrivate)
-        .RI2VAR_METHOD(OnDisable, kMethodPrivate)
-        .RI2VAR_METHOD(OnDestroy, kMethodPrivate);
+    c.Name(kNamespace, "Destroyer").Parent<EndRecorder>().RI2VAR_METHOD(Start, kMethodPrivate);
 }
 
 void Watcher::Update()
 {
     if (InLoggedFrames())
-        Record(this, "Watcher", "Update");
-}
-
-void Watcher::OnDisable()
-{
-    Record(this, "Watcher", "OnDisable");
-}
-
-void Watcher::OnDestroy()
-{
-    Record(this, "Watcher", "OnDestroy");
+        Record(this, "Update");
 }
 
 void Watcher::Describe(ClassBuilder<Watcher>& c)
 {
     using Self = Watcher;
-    c.Name(kNamespace, "Watcher")
-        .Parent<RovedEngine::MonoBehaviour>()
-        .RI2VAR_METHOD(Update, kMethodPrivate)
-        .RI2VAR_METHOD(OnDisable, kMethodPrivate)
-        .RI2VAR_METHOD(OnDestroy, kMethodPrivate);
+    c.Name(kNamespace, "Watcher").Parent<EndRecorder>().RI2VAR_METHOD(Update, kMethodPrivate);
 }
 
 // ---- Waiter ----
 
 ri2var::Coroutine Waiter::Start()
 {
-    Record(this, "Waiter", "Start");
+    Record(this, "Start");
     co_yield nullptr;
-    Record(this, "Waiter", "after null");
+    Record(this, "after null");
     co_yield New<WaitForSeconds>(kWaitSeconds);
-    Record(this, "Waiter", "after WaitForSeconds");
+    Record(this, "after WaitForSeconds");
     co_yield StartCoroutine(Nested());
-    Record(this, "Waiter", "after Nested");
+    Record(this, "after Nested");
 }
 
 ri2var::Coroutine Waiter::Nested()
 {
-    Record(this, "Waiter", "Nested begins");
+    Record(this, "Nested begins");
     co_yield nullptr;
-    Record(this, "Waiter", "Nested ends");
+    Record(this, "Nested ends");
 }
 
 void Waiter::Describe(ClassBuilder<Waiter>& c)
@@ -264,14 +224,15 @@ namespace
 {
 void DescribeAssembly(AssemblyBuilder& assembly)
 {
-    assembly.Add<Clock>();
-    assembly.Add<Life>();
-    assembly.Add<ThrowingAwake>();
-    assembly.Add<FirstReceiver>();
-    assembly.Add<SecondReceiver>();
-    assembly.Add<Destroyer>();
-    assembly.Add<Watcher>();
-    assembly.Add<Waiter>();
+    assembly.Add<Clock>()
+        .Add<Life>()
+        .Add<ThrowingAwake>()
+        .Add<EndRecorder>()
+        .Add<FirstReceiver>()
+        .Add<SecondReceiver>()
+        .Add<Destroyer>()
+        .Add<Watcher>()
+        .Add<Waiter>();
 }
 } // namespace
 

@@ -2,7 +2,7 @@
 
 // The scripts of the life-cycle fixture scene, in the assembly
 // "LifeCycleScripts.dll" (namespace "LifeCycle"). Each logs what the engine calls
-// as "[frame] object.Script.Method" through Debug.Log, so the player's output is
+// as "[frame] object.Class.Method" through Debug.Log, so the player's output is
 // the call log of the scene. The frame is the count of Clock updates so far,
 // which the clock logs as "frame N" for the first frames.
 
@@ -34,46 +34,46 @@ struct Life : RovedEngine::MonoBehaviour
     static void Describe(ri2var::ClassBuilder<Life>& c);
 };
 
-// An Awake that throws: the behaviour ends up disabled and gets nothing more.
-struct ThrowingAwake : RovedEngine::MonoBehaviour
+// Life with an Awake that throws: the behaviour ends up disabled and gets
+// nothing more.
+struct ThrowingAwake : Life
 {
     void Awake();
-    void OnEnable();
-    void Start();
-    void Update();
     static void Describe(ri2var::ClassBuilder<ThrowingAwake>& c);
+};
+
+// The base of the scripts whose end is watched: it logs OnDisable and OnDestroy.
+struct EndRecorder : RovedEngine::MonoBehaviour
+{
+    void OnDisable();
+    void OnDestroy();
+    static void Describe(ri2var::ClassBuilder<EndRecorder>& c);
 };
 
 // The first receiver sends "Ping" to its own game object from Start and destroys
 // the object when the ping reaches it; the second receiver must not get it.
-struct FirstReceiver : RovedEngine::MonoBehaviour
+struct FirstReceiver : EndRecorder
 {
     void Start();
     void Ping();
-    void OnDestroy();
     static void Describe(ri2var::ClassBuilder<FirstReceiver>& c);
 };
-struct SecondReceiver : RovedEngine::MonoBehaviour
+struct SecondReceiver : EndRecorder
 {
     void Ping();
-    void OnDestroy();
     static void Describe(ri2var::ClassBuilder<SecondReceiver>& c);
 };
 
 // Destroys its own game object (delay 0) from Start; Watchers on the child and
 // the grandchild show which behaviours were disabled at once.
-struct Destroyer : RovedEngine::MonoBehaviour
+struct Destroyer : EndRecorder
 {
     void Start();
-    void OnDisable();
-    void OnDestroy();
     static void Describe(ri2var::ClassBuilder<Destroyer>& c);
 };
-struct Watcher : RovedEngine::MonoBehaviour
+struct Watcher : EndRecorder
 {
     void Update();
-    void OnDisable();
-    void OnDestroy();
     static void Describe(ri2var::ClassBuilder<Watcher>& c);
 };
 

@@ -44,3 +44,9 @@ bool WriteScriptBundle(const std::string& bundleFolder, const char* assemblyName
 // The sample scene as the build settings list it, and its game object's name.
 inline constexpr const char kSampleScenePath[] = "Assets/Scenes/Sample.roved";
 inline constexpr const char kSampleGameObjectName[] = "Sample";
+
+// The main of a bundle-writing tool: "<tool> <bundle folder>" starts the engine's
+// classes, writes the bundle with write and answers the exit status (2 for a
+// wrong command line, 1 when writing failed, with the reason on standard error).
+using BundleWriter = bool (*)(const std::string& bundleFolder, std::string& error);
+int RunBundleWriterTool(int argc, char** argv, BundleWriter write);

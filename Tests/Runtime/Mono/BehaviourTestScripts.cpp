@@ -243,30 +243,24 @@ void BadSignatures::Describe(ClassBuilder<BadSignatures>& c)
         .RI2VAR_METHOD(OnLevelWasLoaded);
 }
 
-void ObjectRenderImage::Describe(ClassBuilder<ObjectRenderImage>& c)
-{
-    using Self = ObjectRenderImage;
-    c.Name("BehaviourTests", "ObjectRenderImage").Parent<RovedEngine::MonoBehaviour>().RI2VAR_METHOD(OnRenderImage);
-}
-
-void FilterScript::OnRenderImage(System::Object* source, System::Object* destination)
+void ObjectRenderImage::OnRenderImage(System::Object* source, System::Object* destination)
 {
     const bool both = source != nullptr && destination != nullptr;
     Script::Record(this, both ? "OnRenderImage with both textures" : "OnRenderImage");
 }
 
-void FilterScript::OnAudioFilterRead(ri2var::Array<float>*, int32_t channels)
+void ObjectRenderImage::OnAudioFilterRead(ri2var::Array<float>*, int32_t channels)
 {
     Script::Record(this, "OnAudioFilterRead " + std::to_string(channels));
 }
 
-void FilterScript::Describe(ClassBuilder<FilterScript>& c)
+void ObjectRenderImage::Describe(ClassBuilder<ObjectRenderImage>& c)
 {
-    using Self = FilterScript;
-    c.Name("BehaviourTests", "FilterScript")
+    using Self = ObjectRenderImage;
+    c.Name("BehaviourTests", "ObjectRenderImage")
         .Parent<RovedEngine::MonoBehaviour>()
         .RI2VAR_METHOD(Start, kMethodPrivate)
-        .RI2VAR_METHOD(OnRenderImage, kMethodPrivate)
+        .RI2VAR_METHOD(OnRenderImage)
         .RI2VAR_METHOD(OnAudioFilterRead, kMethodPrivate);
 }
 
@@ -321,7 +315,6 @@ void DescribeAssembly(AssemblyBuilder& assembly)
         .Add<DerivedScript>()
         .Add<BadSignatures>()
         .Add<ObjectRenderImage>()
-        .Add<FilterScript>()
         .Add<AbstractScript>()
         .Add<NotAScript>()
         .Add<TestSettings>()

@@ -113,18 +113,14 @@ struct BadSignatures : RovedEngine::MonoBehaviour
     void OnLevelWasLoaded(int32_t) {}
     static void Describe(ri2var::ClassBuilder<BadSignatures>& c);
 };
+// The methods that become an image filter (its textures taken as System.Object)
+// and an audio filter.
 struct ObjectRenderImage : RovedEngine::MonoBehaviour
-{
-    void OnRenderImage(System::Object*, System::Object*) {}
-    static void Describe(ri2var::ClassBuilder<ObjectRenderImage>& c);
-};
-// The methods that become an image filter and an audio filter.
-struct FilterScript : RovedEngine::MonoBehaviour
 {
     void Start() { Script::Record(this, "Start"); }
     void OnRenderImage(System::Object* source, System::Object* destination);
     void OnAudioFilterRead(ri2var::Array<float>*, int32_t channels);
-    static void Describe(ri2var::ClassBuilder<FilterScript>& c);
+    static void Describe(ri2var::ClassBuilder<ObjectRenderImage>& c);
 };
 struct AbstractScript : RovedEngine::MonoBehaviour
 {

@@ -78,7 +78,7 @@ TEST_F(ScriptFilterTest, OnRenderImageBecomesAFilterOfTheCameraWhileTheBehaviour
     SetScriptAudioFilterHooks(nullptr); // as without an audio module
     GameObject& withCamera = MakeObject("Eye");
     AddComponent<TestCamera>(withCamera);
-    MonoBehaviour& filter = AddScript<FilterScript>(withCamera);
+    MonoBehaviour& filter = AddScript<ObjectRenderImage>(withCamera);
     EXPECT_EQ(gHookCalls, (Calls{"add Eye"}));
 
     // The camera's callback runs Start first, then the method with both textures.
@@ -93,7 +93,7 @@ TEST_F(ScriptFilterTest, OnRenderImageBecomesAFilterOfTheCameraWhileTheBehaviour
     // Without a camera the behaviour still joins its managers, without a filter.
     gHookCalls.clear();
     GameObject& plain = MakeObject("Plain");
-    MonoBehaviour& unfiltered = AddScript<FilterScript>(plain);
+    MonoBehaviour& unfiltered = AddScript<ObjectRenderImage>(plain);
     EXPECT_EQ(gHookCalls, Calls{});
     RunFrame();
     EXPECT_EQ(CallsOf(unfiltered), (Calls{"Start"}));
@@ -103,7 +103,7 @@ TEST_F(ScriptFilterTest, OnAudioFilterReadGetsAFilterThatIsBypassedWhileDisabled
 {
     SetScriptImageFilterHooks(nullptr); // as without a rendering module
     GameObject& source = MakeObject("Speaker");
-    MonoBehaviour& filter = AddScript<FilterScript>(source);
+    MonoBehaviour& filter = AddScript<ObjectRenderImage>(source);
     EXPECT_EQ(gHookCalls, (Calls{"create Speaker", "enable"}));
     EXPECT_NE(filter.GetAudioFilter(), nullptr);
 
