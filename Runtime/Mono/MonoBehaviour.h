@@ -147,6 +147,7 @@ private:
     int32_t GetExecutionOrder() const;
     bool IsStillBound() const { return m_Methods != nullptr; }
     void RemoveQueuedContinuations(Coroutine* only);
+    void RemoveQueuedContinuationsIf(bool (*match)(void* userData, void* matchData), void* matchData);
     // The image filter and the audio filter of the script, through the module hooks.
     Roved::Component* GetCamera() const;
     void RegisterImageFilter();
@@ -154,7 +155,6 @@ private:
     void EnableAudioFilter();
     void BypassAudioFilter();
     void ReleaseAudioFilter();
-    void RemoveQueuedContinuationsIf(bool (*match)(void* userData, void* matchData), void* matchData);
 
     PPtr<MonoScript> m_Script;
     EngineString m_Name;
