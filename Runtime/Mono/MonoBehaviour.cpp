@@ -8,6 +8,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Instantiate/Instantiate.h"
+#include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
@@ -27,6 +28,8 @@ constexpr int32_t kStartCallMode = kDelayedCallFixedStepPass | kDelayedCallUpdat
 constexpr float kStartCallDelay = -10.0f;
 
 ScriptFieldTransfers* gScriptFieldTransfers;
+const ScriptImageFilterHooks* gImageFilterHooks;
+const ScriptAudioFilterHooks* gAudioFilterHooks;
 
 bool IsWorldPlaying()
 {
@@ -178,6 +181,19 @@ bool MonoBehaviour::IsNonSharedStateMachineAsset() const
 {
     return m_ScriptCache != nullptr && m_ScriptCache->isStateMachineBehaviour &&
            !m_ScriptCache->sharedBetweenAnimators && IsPersistent();
+}
+
+ScriptingArrayPtr MonoBehaviour::GetRequiredComponentTypes(ScriptingClassPtr klass)
+{
+    const CoreScriptingClasses* core = GetCoreScriptingClassesIfBuilt();
+    ScriptingMethodPtr method = core != nullptr ? core->attributeHelperEngineGetRequiredComponents : nullptr;
+    if (method == nullptr || klass == nullptr)
+        return nullptr;
+    ScriptingInvocation call(method);
+    call.arguments.AddObject(reinterpret_cast<ScriptingObjectPtr>(ScriptingClassGetSystemType(klass)));
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingObjectPtr types = call.Invoke(&exception);
+    return exception == nullptr ? reinterpret_cast<ScriptingArrayPtr>(types) : nullptr;
 }
 
 int32_t MonoBehaviour::GetExecutionOrder() const
@@ -412,8 +428,12 @@ void MonoBehaviour::AddToManagers()
             ScriptingInvocationNoArgs call(GetInstance(), method);
             call.contextInstanceID = instanceID;
             call.InvokeUnchecked();
+            if (!life.Bound() || !GetEnabled())
+                return;
         }
     }
+    RegisterImageFilter();
+    EnableAudioFilter();
 }
 
 void MonoBehaviour::RemoveFromManagers()
@@ -423,6 +443,8 @@ void MonoBehaviour::RemoveFromManagers()
     m_LateUpdateNode.RemoveFromList();
     m_GUINode.RemoveFromList();
     m_RenderObjectNode.RemoveFromList();
+    if (HasInstance())
+        RemoveImageFilter();
     if (IsNonSharedStateMachineAsset() || !HasInstance())
         return;
     const int32_t instanceID = GetInstanceID();
@@ -443,6 +465,8 @@ void MonoBehaviour::RemoveFromManagers()
         if (DelayedCallManager* calls = GetDelayedCallManager())
             calls->RemoveDelayedCalls(instanceID, &CallStartCallback, nullptr, nullptr);
     }
+    if (HasInstance())
+        BypassAudioFilter();
 }
 
 void MonoBehaviour::CallStart()
@@ -496,6 +520,85 @@ void MonoBehaviour::FixedUpdate()
 void MonoBehaviour::CallOnRenderObject()
 {
     CallUpdateMethod(kMethodOnRenderObject);
+}
+
+void MonoBehaviour::RenderImageFilter(Object* source, Object* destination)
+{
+    if (IsNonSharedStateMachineAsset() || !HasInstance())
+        return;
+    const MonoBehaviourLifeCheck life(*this);
+    CallStart();
+    ScriptingMethodPtr method = life.Bound() ? GetMethod(kMethodOnRenderImage) : nullptr;
+    if (method == nullptr)
+        return;
+    ScriptingInvocation call(GetInstance(), method);
+    call.contextInstanceID = GetInstanceID();
+    call.arguments.AddObject(GetOrCreateScriptingWrapper(source));
+    call.arguments.AddObject(GetOrCreateScriptingWrapper(destination));
+    ScriptingExceptionPtr exception = nullptr;
+    call.Invoke(&exception);
+}
+
+// ---- Image and audio filters --------------------------------------------------------------
+
+void SetScriptImageFilterHooks(const ScriptImageFilterHooks* hooks)
+{
+    gImageFilterHooks = hooks;
+}
+
+void SetScriptAudioFilterHooks(const ScriptAudioFilterHooks* hooks)
+{
+    gAudioFilterHooks = hooks;
+}
+
+Roved::Component* MonoBehaviour::GetCamera() const
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr ? gameObject->QueryComponentExactClassID(ClassID::Camera) : nullptr;
+}
+
+void MonoBehaviour::RegisterImageFilter()
+{
+    ScriptingMethodPtr method = GetMethod(kMethodOnRenderImage);
+    Roved::Component* camera = method != nullptr && gImageFilterHooks != nullptr ? GetCamera() : nullptr;
+    if (camera == nullptr)
+        return;
+    // The attribute classes are optional: without them no method carries them.
+    auto carries = [method](ScriptingClassPtr attribute)
+    { return attribute != nullptr && ScriptingMethodHasAttribute(method, attribute); };
+    const CoreScriptingClasses& core = GetCoreScriptingClasses();
+    gImageFilterHooks->add(*camera, *this, carries(core.imageEffectOpaque), carries(core.imageEffectTransformsToLDR));
+}
+
+void MonoBehaviour::RemoveImageFilter()
+{
+    Roved::Component* camera =
+        gImageFilterHooks != nullptr && GetMethod(kMethodOnRenderImage) != nullptr ? GetCamera() : nullptr;
+    if (camera != nullptr)
+        gImageFilterHooks->remove(*camera, *this);
+}
+
+void MonoBehaviour::EnableAudioFilter()
+{
+    if (gAudioFilterHooks == nullptr)
+        return;
+    if (m_AudioFilter == nullptr && GetMethod(kMethodOnAudioFilterRead) != nullptr && IsActiveInHierarchy())
+        m_AudioFilter = gAudioFilterHooks->create(*this);
+    if (m_AudioFilter != nullptr)
+        gAudioFilterHooks->setBypass(m_AudioFilter, false);
+}
+
+void MonoBehaviour::BypassAudioFilter()
+{
+    if (m_AudioFilter != nullptr && gAudioFilterHooks != nullptr)
+        gAudioFilterHooks->setBypass(m_AudioFilter, true);
+}
+
+void MonoBehaviour::ReleaseAudioFilter()
+{
+    if (m_AudioFilter != nullptr && gAudioFilterHooks != nullptr)
+        gAudioFilterHooks->release(m_AudioFilter);
+    m_AudioFilter = nullptr;
 }
 
 bool MonoBehaviour::CallOnDisableBeforeUnload()
@@ -559,6 +662,7 @@ void MonoBehaviour::CleanupBeforeDelete()
     m_LateUpdateNode.RemoveFromList();
     m_GUINode.RemoveFromList();
     m_RenderObjectNode.RemoveFromList();
+    ReleaseAudioFilter();
     m_Methods = nullptr;
     if (m_ScriptCache != nullptr)
         m_ScriptCache->Release();

@@ -21,6 +21,7 @@
 #include <string>
 
 class MonoScript;
+class ScriptAudioFilter;
 struct MessageData;
 struct MonoScriptCache;
 
@@ -87,12 +88,19 @@ public:
     void SetUseGUILayout(bool value) { m_UseGUILayout = value; }
     // A state-machine behaviour stored in a controller asset: a template that gets no calls.
     bool IsNonSharedStateMachineAsset() const;
+    // The types the class requires beside it (AttributeHelperEngine.GetRequiredComponents),
+    // a managed array of System.Type, or null.
+    static ScriptingArrayPtr GetRequiredComponentTypes(ScriptingClassPtr klass);
 
     // ---- Life-cycle calls ----
     void CallAwake();
     void CallStart();
     void CallUpdateMethod(int32_t entry);
     void CallOnRenderObject();
+    // The camera's image-filter callback: OnRenderImage with the wrappers of both
+    // textures (after Start).
+    void RenderImageFilter(Object* source, Object* destination);
+    ScriptAudioFilter* GetAudioFilter() const { return m_AudioFilter; }
     // OnDisable before a scriptable object is unloaded; whether the instance is
     // still bound (true when nothing was called).
     bool CallOnDisableBeforeUnload();
@@ -140,6 +148,13 @@ private:
     bool IsStillBound() const { return m_Methods != nullptr; }
     void RemoveQueuedContinuations(Coroutine* only);
     void RemoveQueuedContinuationsIf(bool (*match)(void* userData, void* matchData), void* matchData);
+    // The image filter and the audio filter of the script, through the module hooks.
+    Roved::Component* GetCamera() const;
+    void RegisterImageFilter();
+    void RemoveImageFilter();
+    void EnableAudioFilter();
+    void BypassAudioFilter();
+    void ReleaseAudioFilter();
 
     PPtr<MonoScript> m_Script;
     EngineString m_Name;
@@ -151,6 +166,7 @@ private:
     BehaviourListNode m_LateUpdateNode{this};
     BehaviourListNode m_GUINode{this};
     BehaviourListNode m_RenderObjectNode{this};
+    ScriptAudioFilter* m_AudioFilter = nullptr;
     int32_t m_GUIMethodMode = 1;
     bool m_DidAwake = false;
     bool m_DidStart = false;
@@ -175,6 +191,29 @@ private:
     int32_t m_InstanceID;
     bool m_Registered;
 };
+
+// ---- Module hooks ----
+// What a script component needs of the rendering and audio modules: its
+// OnRenderImage as an image filter of the camera on its game object, its
+// OnAudioFilterRead as a custom audio filter. Each module installs its hooks when
+// it starts and removes them (null) at shutdown; without them behaviours with
+// those methods join their managers without a filter.
+struct ScriptImageFilterHooks
+{
+    // Adds MonoBehaviour::RenderImageFilter of the behaviour to the camera's filters.
+    void (*add)(Roved::Component& camera, MonoBehaviour& behaviour, bool opaque, bool transformsToLDR);
+    void (*remove)(Roved::Component& camera, MonoBehaviour& behaviour);
+};
+struct ScriptAudioFilterHooks
+{
+    // A new filter (owned by the audio module) whose reads call the behaviour's
+    // OnAudioFilterRead.
+    ScriptAudioFilter* (*create)(MonoBehaviour& behaviour);
+    void (*setBypass)(ScriptAudioFilter* filter, bool bypass);
+    void (*release)(ScriptAudioFilter* filter);
+};
+void SetScriptImageFilterHooks(const ScriptImageFilterHooks* hooks);
+void SetScriptAudioFilterHooks(const ScriptAudioFilterHooks* hooks);
 
 // Resets the object to defaults, then from context, then (when asked) awakes it
 // as created from code.

@@ -294,8 +294,7 @@ bool CollectScriptRequirements(GameObject& gameObject, ScriptingClassPtr scriptC
         }
     }
 
-    auto* requiredTypes = reinterpret_cast<ScriptingArrayPtr>(
-        AskAttributeHelper(core->attributeHelperEngineGetRequiredComponents, scriptClass));
+    ScriptingArrayPtr requiredTypes = MonoBehaviour::GetRequiredComponentTypes(scriptClass);
     const uintptr_t count = requiredTypes != nullptr ? ScriptingArrayLength(requiredTypes) : 0;
     for (uintptr_t i = 0; i < count; ++i)
     {

@@ -29,8 +29,16 @@ namespace
 {
 constexpr const char kManagersFile[] = "globalgamemanagers";
 constexpr const char kManagerAssetsFile[] = "globalgamemanagers.assets";
-// The script asset's place in the manager assets.
-constexpr int64_t kScriptLocalID = 2;
+// The script assets' places in the manager assets: the first, then one after another.
+constexpr int64_t kFirstScriptLocalID = 2;
+
+// The other files refer to the scripts in the manager assets.
+void ReferenceScripts(FixtureFileBuilder& file, const std::vector<MonoScript*>& scripts)
+{
+    const int32_t managerAssets = file.AddExternal(kManagerAssetsFile);
+    for (size_t i = 0; i < scripts.size(); ++i)
+        file.ReferenceAsExternal(*scripts[i], managerAssets, kFirstScriptLocalID + int64_t(i));
+}
 
 // A global manager stored where the player looks for the manager of its slot.
 template <class T> T* AddManager(FixtureFileBuilder& file, int32_t slot)
@@ -38,7 +46,7 @@ template <class T> T* AddManager(FixtureFileBuilder& file, int32_t slot)
     return file.Add<T>(int64_t(slot) + 1);
 }
 
-bool WriteManagers(const std::string& dataFolder, const MonoScript& script)
+bool WriteManagers(const std::string& dataFolder, const char* assemblyName, const std::vector<MonoScript*>& scripts)
 {
     FixtureFileBuilder managers;
     AddManager<PlayerSettings>(managers, kPlayerSettingsSlot)->m_ProductName = "Sample";
@@ -55,25 +63,33 @@ bool WriteManagers(const std::string& dataFolder, const MonoScript& script)
     build->scenes = {kSampleScenePath};
     build->usesOnMouseEvents = false;
 
-    auto* scripts = AddManager<MonoManager>(managers, kMonoManagerSlot);
-    scripts->SetAssemblyNames({EngineString(App::kAppAssemblyName)});
-    scripts->RegisterScript(const_cast<MonoScript*>(&script));
-    managers.ReferenceAsExternal(script, managers.AddExternal(kManagerAssetsFile), kScriptLocalID);
+    auto* manager = AddManager<MonoManager>(managers, kMonoManagerSlot);
+    manager->SetAssemblyNames({EngineString(assemblyName)});
+    ReferenceScripts(managers, scripts);
+    for (MonoScript* script : scripts)
+        manager->RegisterScript(script);
     return managers.Write(dataFolder + "/" + kManagersFile);
 }
 
-bool WriteLevel(const std::string& dataFolder, MonoScript& script)
+bool WriteLevel(const std::string& dataFolder, const std::vector<MonoScript*>& scripts,
+                const BundleLevelBuilder& buildLevel)
 {
     FixtureFileBuilder level;
-    level.ReferenceAsExternal(script, level.AddExternal(kManagerAssetsFile), kScriptLocalID);
+    ReferenceScripts(level, scripts);
+    buildLevel(level, scripts);
+    return level.Write(dataFolder + "/level0");
+}
+
+// The sample scene: the game object "Sample" with its transform and the behaviour.
+void BuildSampleLevel(FixtureFileBuilder& level, const std::vector<MonoScript*>& scripts)
+{
     auto* gameObject = level.Add<GameObject>(1);
     gameObject->SetName(kSampleGameObjectName);
     gameObject->AttachComponentNoAwake(level.Add<Transform>(2));
     auto* behaviour = level.Add<MonoBehaviour>(3);
-    behaviour->SetScript(PPtr<MonoScript>(&script));
+    behaviour->SetScript(PPtr<MonoScript>(scripts[0]));
     gameObject->AttachComponentNoAwake(behaviour);
     gameObject->Activate();
-    return level.Write(dataFolder + "/level0");
 }
 
 bool WriteInfo(const std::string& bundleFolder)
@@ -90,7 +106,9 @@ bool WriteInfo(const std::string& bundleFolder)
 }
 } // namespace
 
-bool WriteSampleBundle(const std::string& bundleFolder, std::string& error)
+bool WriteScriptBundle(const std::string& bundleFolder, const char* assemblyName,
+                       const std::vector<BundleScript>& scriptClasses, const BundleLevelBuilder& buildLevel,
+                       std::string& error)
 {
     const std::string dataFolder = bundleFolder + "/Data";
     std::error_code failure;
@@ -101,19 +119,24 @@ bool WriteSampleBundle(const std::string& bundleFolder, std::string& error)
         return false;
     }
 
-    // The manager assets hold the script; the managers and the scene refer to it,
-    // so they are written while it still lives.
+    // The manager assets hold the scripts; the managers and the scene refer to
+    // them, so they are written while the scripts still live.
     FixtureFileBuilder managerAssets;
     managerAssets.Add<PreloadData>(1);
-    auto* script = managerAssets.Add<MonoScript>(kScriptLocalID);
-    script->Init(EngineString(), Sample::kSampleBehaviourClassName, Sample::kSampleNamespace, App::kAppAssemblyName,
-                 false);
-    script->SetName(Sample::kSampleBehaviourClassName);
+    std::vector<MonoScript*> scripts;
+    for (const BundleScript& scriptClass : scriptClasses)
+    {
+        auto* script = managerAssets.Add<MonoScript>(kFirstScriptLocalID + int64_t(scripts.size()));
+        script->Init(EngineString(), scriptClass.className, scriptClass.nameSpace, assemblyName, false);
+        script->SetName(scriptClass.className);
+        script->SetExecutionOrder(scriptClass.executionOrder);
+        scripts.push_back(script);
+    }
 
     const char* failed = nullptr;
-    if (!WriteManagers(dataFolder, *script))
+    if (!WriteManagers(dataFolder, assemblyName, scripts))
         failed = kManagersFile;
-    else if (!WriteLevel(dataFolder, *script))
+    else if (!WriteLevel(dataFolder, scripts, buildLevel))
         failed = "level0";
     else if (!managerAssets.Write(dataFolder + "/" + kManagerAssetsFile))
         failed = kManagerAssetsFile;
@@ -132,4 +155,10 @@ bool WriteSampleBundle(const std::string& bundleFolder, std::string& error)
         return false;
     }
     return true;
+}
+
+bool WriteSampleBundle(const std::string& bundleFolder, std::string& error)
+{
+    return WriteScriptBundle(bundleFolder, App::kAppAssemblyName,
+                             {{Sample::kSampleNamespace, Sample::kSampleBehaviourClassName}}, &BuildSampleLevel, error);
 }

@@ -1,6 +1,12 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
+
+class FixtureFileBuilder;
+class MonoScript;
 
 // The sample application the main command runs: a bundle folder with the app's
 // "Info.txt" and its "Data" folder, written from objects made in memory:
@@ -20,6 +26,27 @@
 // with the reason in error when a file cannot be written.
 bool WriteSampleBundle(const std::string& bundleFolder, std::string& error);
 
+// The same bundle for any scene of scripts: one MonoScript per class of the one
+// assembly (stored in the manager assets in the order given, and listed by the
+// script manager), and the scene level0 that buildLevel fills; it gets the
+// scripts in the order given and makes its objects with local IDs from 1.
+struct BundleScript
+{
+    const char* nameSpace;
+    const char* className;
+    int32_t executionOrder = 0;
+};
+using BundleLevelBuilder = std::function<void(FixtureFileBuilder& level, const std::vector<MonoScript*>& scripts)>;
+bool WriteScriptBundle(const std::string& bundleFolder, const char* assemblyName,
+                       const std::vector<BundleScript>& scripts, const BundleLevelBuilder& buildLevel,
+                       std::string& error);
+
 // The sample scene as the build settings list it, and its game object's name.
 inline constexpr const char kSampleScenePath[] = "Assets/Scenes/Sample.roved";
 inline constexpr const char kSampleGameObjectName[] = "Sample";
+
+// The main of a bundle-writing tool: "<tool> <bundle folder>" starts the engine's
+// classes, writes the bundle with write and answers the exit status (2 for a
+// wrong command line, 1 when writing failed, with the reason on standard error).
+using BundleWriter = bool (*)(const std::string& bundleFolder, std::string& error);
+int RunBundleWriterTool(int argc, char** argv, BundleWriter write);

@@ -99,7 +99,8 @@ void LifecycleScript::Describe(ClassBuilder<LifecycleScript>& c)
         .RI2VAR_METHOD(TakeString)
         .RI2VAR_METHOD(TakeTwo)
         .RI2VAR_METHOD(TakeLong)
-        .RI2VAR_METHOD(Waiting);
+        .RI2VAR_METHOD(Waiting)
+        .RI2VAR_METHOD(StaticPing);
 }
 
 // ---- MainStartScript ----
@@ -242,10 +243,25 @@ void BadSignatures::Describe(ClassBuilder<BadSignatures>& c)
         .RI2VAR_METHOD(OnLevelWasLoaded);
 }
 
+void ObjectRenderImage::OnRenderImage(System::Object* source, System::Object* destination)
+{
+    const bool both = source != nullptr && destination != nullptr;
+    Script::Record(this, both ? "OnRenderImage with both textures" : "OnRenderImage");
+}
+
+void ObjectRenderImage::OnAudioFilterRead(ri2var::Array<float>*, int32_t channels)
+{
+    Script::Record(this, "OnAudioFilterRead " + std::to_string(channels));
+}
+
 void ObjectRenderImage::Describe(ClassBuilder<ObjectRenderImage>& c)
 {
     using Self = ObjectRenderImage;
-    c.Name("BehaviourTests", "ObjectRenderImage").Parent<RovedEngine::MonoBehaviour>().RI2VAR_METHOD(OnRenderImage);
+    c.Name("BehaviourTests", "ObjectRenderImage")
+        .Parent<RovedEngine::MonoBehaviour>()
+        .RI2VAR_METHOD(Start, kMethodPrivate)
+        .RI2VAR_METHOD(OnRenderImage)
+        .RI2VAR_METHOD(OnAudioFilterRead, kMethodPrivate);
 }
 
 void AbstractScript::Describe(ClassBuilder<AbstractScript>& c)

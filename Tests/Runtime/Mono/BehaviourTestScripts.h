@@ -54,6 +54,8 @@ struct LifecycleScript : RovedEngine::MonoBehaviour
     void TakeTwo(int32_t, int32_t) { Script::Record(this, "TakeTwo"); }
     void TakeLong(int64_t value);
     ri2var::Coroutine Waiting();
+    // A class method: never a receiver of calls by name.
+    static void StaticPing() { Script::Calls().push_back(Call{0, "StaticPing"}); }
 
     static void Describe(ri2var::ClassBuilder<LifecycleScript>& c);
 };
@@ -111,9 +113,13 @@ struct BadSignatures : RovedEngine::MonoBehaviour
     void OnLevelWasLoaded(int32_t) {}
     static void Describe(ri2var::ClassBuilder<BadSignatures>& c);
 };
+// The methods that become an image filter (its textures taken as System.Object)
+// and an audio filter.
 struct ObjectRenderImage : RovedEngine::MonoBehaviour
 {
-    void OnRenderImage(System::Object*, System::Object*) {}
+    void Start() { Script::Record(this, "Start"); }
+    void OnRenderImage(System::Object* source, System::Object* destination);
+    void OnAudioFilterRead(ri2var::Array<float>*, int32_t channels);
     static void Describe(ri2var::ClassBuilder<ObjectRenderImage>& c);
 };
 struct AbstractScript : RovedEngine::MonoBehaviour

@@ -2,7 +2,9 @@
 // mask, and delayed calls by method name.
 
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingLookup.h"
 #include "Runtime/Mono/ScriptingManagedCast.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
@@ -77,6 +79,43 @@ TEST_F(ScriptCallTest, AOneParameterCallConvertsNumbersAndHandsTheRestToManagedC
         m_Behaviour->InvokeMethodChecked(Method(c.method), c.value, &exception);
         EXPECT_EQ(exception, nullptr) << c.method;
         EXPECT_EQ(Received(), (Calls{c.received}));
+    }
+}
+
+TEST_F(ScriptCallTest, InvokeMemberReachesPrivateInstanceMethodsButNotStaticOnes)
+{
+    struct Case
+    {
+        const char* method;
+        ScriptingObjectPtr value;
+        Calls received;
+        const char* raised; // the exception class, or null
+    };
+    const Case cases[] = {
+        {"OnEnable", nullptr, {"OnEnable"}, nullptr}, // private, no argument
+        {"TakeLong", BoxInt(7), {"TakeLong 7"}, nullptr},
+        {"StaticPing", nullptr, {}, "MissingMethodException"},
+        {"Missing", nullptr, {}, "MissingMethodException"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.method);
+        ClearCalls();
+        ScriptingInvocation call(GetCoreScriptingClasses().setupCoroutineInvokeMember);
+        call.logException = false;
+        call.arguments.AddObject(m_Behaviour->GetInstance());
+        call.arguments.AddString(c.method);
+        call.arguments.AddObject(c.value);
+        ScriptingExceptionPtr exception = nullptr;
+        call.Invoke(&exception, false);
+        EXPECT_EQ(AllCalls(), c.received);
+        if (c.raised == nullptr)
+            EXPECT_EQ(exception, nullptr);
+        else
+        {
+            ASSERT_NE(exception, nullptr);
+            EXPECT_STREQ(ScriptingClassGetName(ScriptingObjectGetClass(exception)), c.raised);
+        }
     }
 }
 
