@@ -161,8 +161,4 @@ private:
     GameObject* RequireGameObject();
 };
 
-struct Transform : Component
-{
-    static void Describe(ri2var::ClassBuilder<Transform>& c);
-};
 } // namespace RovedEngine

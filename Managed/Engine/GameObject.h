@@ -5,6 +5,7 @@
 // the engine creates the game object and binds the new managed object to it.
 
 #include "Managed/Engine/Component.h"
+#include "Managed/Engine/Transform.h"
 
 namespace RovedEngine
 {

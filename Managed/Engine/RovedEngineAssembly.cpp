@@ -6,11 +6,13 @@
 #include "Managed/Engine/Coroutine.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/GameObject.h"
+#include "Managed/Engine/Matrix4x4.h"
 #include "Managed/Engine/MonoBehaviour.h"
 #include "Managed/Engine/Object.h"
 #include "Managed/Engine/SceneManager.h"
 #include "Managed/Engine/ScriptableObject.h"
 #include "Managed/Engine/SetupCoroutine.h"
+#include "Managed/Engine/Transform.h"
 #include "Managed/Engine/UnhandledExceptionHandler.h"
 
 using namespace ri2var;
@@ -25,6 +27,7 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<HideFlags>()
         .Add<Vector3>()
         .Add<Quaternion>()
+        .Add<Matrix4x4>()
         .Add<SendMessageOptions>()
         .Add<Component>()
         .Add<Transform>()

@@ -16,6 +16,7 @@ void RegisterAllInternalCalls()
     RegisterInstantiateInternalCalls();
     RegisterGameObjectCreationInternalCalls();
     RegisterComponentInternalCalls();
+    RegisterTransformInternalCalls();
     RegisterMonoBehaviourInternalCalls();
     RegisterDebugInternalCalls();
 }

@@ -30,5 +30,6 @@ void RegisterSceneManagerInternalCalls();
 void RegisterInstantiateInternalCalls();
 void RegisterGameObjectCreationInternalCalls();
 void RegisterComponentInternalCalls();
+void RegisterTransformInternalCalls();
 void RegisterMonoBehaviourInternalCalls();
 void RegisterDebugInternalCalls();
