@@ -93,6 +93,7 @@ void ScriptingManager::RebuildClassIDTable()
     m_ClassIDToClass.clear();
     m_ClassIDToClass.resize(size_t(largest) + 1, nullptr);
     m_ClassToClassID.clear();
+    std::fill(std::begin(m_RememberedClassIDs), std::end(m_RememberedClassIDs), RememberedClassID{});
     ClearScriptingClassesForClassIDs();
 
     ScriptingClassPtr engineObject = nullptr;
@@ -149,6 +150,15 @@ int32_t ScriptingManager::GetClassIDForClass(ScriptingClassPtr klass) const
     auto found = std::lower_bound(m_ClassToClassID.begin(), m_ClassToClassID.end(), klass,
                                   [](const ClassIDPair& pair, ScriptingClassPtr key) { return pair.klass < key; });
     return found != m_ClassToClassID.end() && found->klass == klass ? found->code : -1;
+}
+
+int32_t ScriptingManager::RememberClassIDForSystemType(ScriptingSystemTypeObjectPtr type)
+{
+    ScriptingClassPtr klass = type != nullptr ? ScriptingClassFromSystemType(type) : nullptr;
+    const int32_t code = klass != nullptr ? GetClassIDForClass(klass) : -1;
+    if (type != nullptr)
+        m_RememberedClassIDs[RememberedSlot(type)] = RememberedClassID{type, code};
+    return code;
 }
 
 void ScriptingManager::AddClassIDPair(int32_t code, ScriptingClassPtr klass)

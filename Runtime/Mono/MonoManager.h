@@ -69,6 +69,14 @@ public:
     ScriptingClassPtr GetClassForClassID(int32_t classID) const;
     // The engine class ID or special parameter code of a class; -1 when unknown.
     int32_t GetClassIDForClass(ScriptingClassPtr klass) const;
+    // The code of a System.Type's class, remembered per type object (each class has
+    // one, never collected) until the table is rebuilt: the component fast path asks
+    // it on every GetComponent<T> a script makes. Main thread only.
+    int32_t GetClassIDForSystemType(ScriptingSystemTypeObjectPtr type)
+    {
+        const RememberedClassID& slot = m_RememberedClassIDs[RememberedSlot(type)];
+        return slot.type == type && type != nullptr ? slot.code : RememberClassIDForSystemType(type);
+    }
     // Appends the pair (null classes are skipped); the rebuild sorts at the end.
     void AddClassIDPair(int32_t code, ScriptingClassPtr klass);
 
@@ -104,6 +112,19 @@ private:
     CommonScriptingClasses m_CommonClasses;
     dynamic_array<ScriptingClassPtr> m_ClassIDToClass;
     dynamic_array<ClassIDPair> m_ClassToClassID;
+    // Direct-mapped by type object address; cleared with the table.
+    struct RememberedClassID
+    {
+        ScriptingSystemTypeObjectPtr type;
+        int32_t code;
+    };
+    static constexpr size_t kRememberedClassIDs = 64;
+    static size_t RememberedSlot(ScriptingSystemTypeObjectPtr type)
+    {
+        return (reinterpret_cast<uintptr_t>(type) >> 4) % kRememberedClassIDs;
+    }
+    int32_t RememberClassIDForSystemType(ScriptingSystemTypeObjectPtr type);
+    RememberedClassID m_RememberedClassIDs[kRememberedClassIDs] = {};
     std::map<ScriptingClassPtr, MonoScriptCache*, std::less<ScriptingClassPtr>,
              LabelledStlAllocator<std::pair<const ScriptingClassPtr, MonoScriptCache*>>>
         m_ScriptCaches;
