@@ -3,6 +3,8 @@
 #include "Managed/Engine/AsyncOperation.h"
 #include "Managed/Engine/Behaviour.h"
 #include "Managed/Engine/Component.h"
+#include "Managed/Engine/ComponentAttributes.h"
+#include "Managed/Engine/ControllerColliderHit.h"
 #include "Managed/Engine/Coroutine.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/GameObject.h"
@@ -34,6 +36,12 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<Behaviour>()
         .Add<MonoBehaviour>()
         .Add<GameObject>()
+        .Add<Collider>()
+        .Add<Rigidbody>()
+        .Add<CharacterController>()
+        .Add<ControllerColliderHit>()
+        .Add<SingleInstanceComponentAttribute>()
+        .Add<RunsInEditModeAttribute>()
         .Add<ScriptableObject>()
         .Add<YieldInstructionBase>()
         .Add<Coroutine>()

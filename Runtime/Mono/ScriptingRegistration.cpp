@@ -17,6 +17,7 @@ void RegisterAllInternalCalls()
     RegisterGameObjectCreationInternalCalls();
     RegisterComponentInternalCalls();
     RegisterTransformInternalCalls();
+    RegisterColliderInternalCalls();
     RegisterMonoBehaviourInternalCalls();
     RegisterDebugInternalCalls();
 }

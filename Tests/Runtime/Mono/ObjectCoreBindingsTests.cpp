@@ -1,7 +1,10 @@
 // The object-core internal calls as scripts reach them: a transform's children,
-// find by path, re-parenting and refusals; whether an instance ID exists; and the
-// component forwarders once the game object is gone.
+// find by path, re-parenting and refusals; whether an instance ID exists; the
+// component forwarders once the game object is gone; and the managed component
+// model's records, attributes and shortcuts.
 
+#include "Managed/Engine/ComponentAttributes.h"
+#include "Managed/Engine/ControllerColliderHit.h"
 #include "Managed/Engine/GameObject.h"
 #include "Managed/Engine/Transform.h"
 #include "Runtime/Loading/PersistentManager.h"
@@ -297,4 +300,57 @@ TEST_F(ObjectCoreBindingsTest, ForwardersOfAComponentWithoutGameObjectRaiseNullR
     DestroyNow(owner);
     expectAllRaise("destroyed");
     EXPECT_EQ(ManagedExceptionOf([] { script->get_gameObject(); }), kEmptyNullReference);
+}
+
+// ---- Managed component model ----
+
+TEST_F(ObjectCoreBindingsTest, TheComponentModelsClassesAreFoundByNameWithTheirFieldsInOrder)
+{
+    ScriptingImagePtr engine = ScriptingGetImageByFileName("RovedEngine.dll");
+    ScriptingClassPtr hit = ScriptingClassFromName(engine, "RovedEngine", "ControllerColliderHit");
+    ASSERT_NE(hit, nullptr);
+    std::vector<std::string> fields;
+    for (const ri2var::Field* field : hit->fields)
+        fields.push_back(field->name);
+    EXPECT_EQ(fields, (std::vector<std::string>{"m_Controller", "m_Collider", "m_Point", "m_Normal", "m_MoveDirection",
+                                                "m_MoveLength", "m_Push"}));
+    for (const char* attribute : {"SingleInstanceComponentAttribute", "RunsInEditModeAttribute"})
+    {
+        ScriptingClassPtr klass = ScriptingClassFromName(engine, "RovedEngine", attribute);
+        ASSERT_NE(klass, nullptr) << attribute;
+        EXPECT_TRUE(ri2var::ClassIsSubclassOf(klass, ri2var::ClassOf<System::Attribute>())) << attribute;
+        EXPECT_TRUE(klass->fields.empty()) << attribute;
+    }
+}
+
+TEST_F(ObjectCoreBindingsTest, AControllerHitReadsItsFieldsAndNeedsItsColliderForTheRest)
+{
+    static RovedEngine::ControllerColliderHit* hit;
+    hit = ri2var::New<RovedEngine::ControllerColliderHit>();
+    hit->m_MoveLength = 2.5f;
+    hit->m_Normal = {0.0f, 1.0f, 0.0f};
+    EXPECT_FLOAT_EQ(hit->get_moveLength(), 2.5f);
+    EXPECT_FLOAT_EQ(hit->get_normal().y, 1.0f);
+    EXPECT_FALSE(hit->get_push());
+    hit->set_push(true);
+    EXPECT_TRUE(hit->m_Push);
+    EXPECT_EQ(hit->get_collider(), nullptr);
+    for (const std::function<void()>& throughCollider : std::vector<std::function<void()>>{
+             [] { hit->get_gameObject(); }, [] { hit->get_transform(); }, [] { hit->get_rigidbody(); }})
+        EXPECT_EQ(ManagedExceptionOf(throughCollider).rfind("System.NullReferenceException", 0), 0u);
+}
+
+TEST_F(ObjectCoreBindingsTest, ListAndByNameShortcutsReachTheirInternalCalls)
+{
+    GameObject& owner = MakeObject("Owner");
+    auto* script = reinterpret_cast<LifecycleScript*>(AddScript<LifecycleScript>(owner).GetInstance());
+    AddScript<LifecycleScript>(owner);
+    RovedEngine::GameObject* gameObject = script->get_gameObject();
+
+    auto* list = ri2var::New<System::Collections::Generic::List<LifecycleScript*>>();
+    gameObject->GetComponentsIntoList<LifecycleScript>(list);
+    EXPECT_EQ(list->get_Count(), 2);
+
+    EXPECT_NE(script->StartCoroutineByName(Text("Waiting")), nullptr);
+    EXPECT_EQ(ManagedExceptionOf([&] { script->StartCoroutineByName(nullptr); }), "System.NullReferenceException: (null)");
 }
