@@ -29,7 +29,7 @@ MonoManager* GetMonoManager()
 
 MonoManager* GetMonoManagerPtr()
 {
-    return static_cast<MonoManager*>(GetManagerPtrBySlot(kMonoManagerSlot));
+    return static_cast<MonoManager*>(GetManagerBySlot(kMonoManagerSlot));
 }
 
 const CommonScriptingClasses& GetCommonScriptingClasses()
