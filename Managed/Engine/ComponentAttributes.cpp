@@ -16,9 +16,6 @@ void SingleInstanceComponentAttribute::Describe(ClassBuilder<SingleInstanceCompo
 void RunsInEditModeAttribute::Describe(ClassBuilder<RunsInEditModeAttribute>& c)
 {
     using Self = RunsInEditModeAttribute;
-    c.Name("RovedEngine", "RunsInEditModeAttribute")
-        .Parent<System::Attribute>()
-        .Sealed()
-        .Constructor<&Self::Ctor>();
+    c.Name("RovedEngine", "RunsInEditModeAttribute").Parent<System::Attribute>().Sealed().Constructor<&Self::Ctor>();
 }
 } // namespace RovedEngine

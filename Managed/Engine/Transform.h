@@ -78,8 +78,7 @@ inline constexpr InternalCall<"RovedEngine.Transform::INTERNAL_CALL_InverseTrans
     INTERNAL_CALL_InverseTransformPoint;
 
 // ---- Hierarchy ----
-inline constexpr InternalCall<"RovedEngine.Transform::get_parentInternal()", Transform*(Transform*)>
-    get_parentInternal;
+inline constexpr InternalCall<"RovedEngine.Transform::get_parentInternal()", Transform*(Transform*)> get_parentInternal;
 inline constexpr InternalCall<"RovedEngine.Transform::set_parentInternal(RovedEngine.Transform)",
                               void(Transform*, Transform*)>
     set_parentInternal;

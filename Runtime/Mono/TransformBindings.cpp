@@ -140,8 +140,7 @@ void Transform_set_parentInternal(ScriptingObjectPtr self, ScriptingObjectPtr pa
 void Transform_SetParent(ScriptingObjectPtr self, ScriptingObjectPtr parent, bool worldPositionStays)
 {
     SelfTransform(self).SetParent(static_cast<Transform*>(ScriptingWrapperGetNativePtr(parent)),
-                                  worldPositionStays ? Transform::kWorldPositionStays
-                                                     : Transform::kLocalPositionStays);
+                                  worldPositionStays ? Transform::kWorldPositionStays : Transform::kLocalPositionStays);
 }
 
 ScriptingObjectPtr Transform_get_root(ScriptingObjectPtr self)
@@ -219,8 +218,7 @@ void RegisterTransformInternalCalls()
     RegisterInternalCall(Calls::INTERNAL_get_localToWorldMatrix, &Transform_INTERNAL_get_localToWorldMatrix);
     RegisterInternalCall(Calls::INTERNAL_CALL_TransformDirection, &Transform_INTERNAL_CALL_TransformDirection);
     RegisterInternalCall(Calls::INTERNAL_CALL_TransformVector, &Transform_INTERNAL_CALL_TransformVector);
-    RegisterInternalCall(Calls::INTERNAL_CALL_InverseTransformVector,
-                         &Transform_INTERNAL_CALL_InverseTransformVector);
+    RegisterInternalCall(Calls::INTERNAL_CALL_InverseTransformVector, &Transform_INTERNAL_CALL_InverseTransformVector);
     RegisterInternalCall(Calls::INTERNAL_CALL_TransformPoint, &Transform_INTERNAL_CALL_TransformPoint);
     RegisterInternalCall(Calls::INTERNAL_CALL_InverseTransformPoint, &Transform_INTERNAL_CALL_InverseTransformPoint);
     RegisterInternalCall(Calls::get_parentInternal, &Transform_get_parentInternal);

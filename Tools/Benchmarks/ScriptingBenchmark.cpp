@@ -129,7 +129,10 @@ bool ReportAllocations()
         {"GetComponent<Transform>", [] { benchmark::DoNotOptimize(gManaged->GetComponent<RovedEngine::Transform>()); }},
         {"transform", [] { benchmark::DoNotOptimize(gManaged->get_transform()); }},
         {"transform.position get", [] { benchmark::DoNotOptimize(ManagedTransform()->get_position()); }},
-        {"transform.position set", [] { ManagedTransform()->set_position({1.0f, 2.0f, 3.0f}); }},
+        {"transform.position set",
+         [] {
+             ManagedTransform()->set_position({1.0f, 2.0f, 3.0f});
+         }},
     };
     bool none = true;
     std::printf("%-28s %s\n", "managed call", "heap allocations per call");

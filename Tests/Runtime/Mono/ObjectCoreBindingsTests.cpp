@@ -71,10 +71,14 @@ TEST_F(ObjectCoreBindingsTest, ChildrenAndFindFollowThePathRules)
         ::Transform* expected;
     };
     const std::vector<Case> cases = {
-        {rootWrapper, "", root.GetTransform()},      {aWrapper, "..", root.GetTransform()},
-        {rootWrapper, "..", nullptr},                {rootWrapper, "a/b", b.GetTransform()},
-        {Wrap(b), "../..", root.GetTransform()},     {rootWrapper, "a/c", nullptr},
-        {Wrap(slashed), "", slashed.GetTransform()}, {aWrapper, "b", b.GetTransform()},
+        {rootWrapper, "", root.GetTransform()},
+        {aWrapper, "..", root.GetTransform()},
+        {rootWrapper, "..", nullptr},
+        {rootWrapper, "a/b", b.GetTransform()},
+        {Wrap(b), "../..", root.GetTransform()},
+        {rootWrapper, "a/c", nullptr},
+        {Wrap(slashed), "", slashed.GetTransform()},
+        {aWrapper, "b", b.GetTransform()},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Native(c.from->Find(Text(c.path))), c.expected) << Native(c.from)->GetName() << " " << c.path;
@@ -146,7 +150,8 @@ TEST_F(ObjectCoreBindingsTest, DetachChildrenDuringAnActivationStopsAtTheFirstRe
     LogCapture log;
     parent.SetActive(false);
     EXPECT_EQ(parent.GetTransform()->GetChildrenCount(), 3u);
-    EXPECT_EQ(log.CountContaining("Cannot change GameObject hierarchy while activating or deactivating the parent."), 1u);
+    EXPECT_EQ(log.CountContaining("Cannot change GameObject hierarchy while activating or deactivating the parent."),
+              1u);
 }
 
 TEST_F(ObjectCoreBindingsTest, ValuesCrossByReferenceAndLookAtKeepsItsRotationAtItsOwnPosition)
@@ -196,9 +201,13 @@ TEST_F(ObjectCoreBindingsTest, EveryCallOnADestroyedTransformRaisesAnEmptyNullRe
         [] { dead->get_localPosition(); },
         [] { dead->set_localPosition({}); },
         [] { dead->get_rotation(); },
-        [] { dead->set_rotation({0, 0, 0, 1}); },
+        [] {
+            dead->set_rotation({0, 0, 0, 1});
+        },
         [] { dead->get_localRotation(); },
-        [] { dead->set_localRotation({0, 0, 0, 1}); },
+        [] {
+            dead->set_localRotation({0, 0, 0, 1});
+        },
         [] { dead->get_localScale(); },
         [] { dead->set_localScale({}); },
         [] { dead->get_lossyScale(); },
@@ -221,7 +230,9 @@ TEST_F(ObjectCoreBindingsTest, EveryCallOnADestroyedTransformRaisesAnEmptyNullRe
         [] { dead->Find(ri2var::StringNew("")); },
         [] { dead->IsChildOf(live); },
         [] { dead->get_hasChanged(); },
-        [] { dead->LookAt({1, 0, 0}, {0, 1, 0}); },
+        [] {
+            dead->LookAt({1, 0, 0}, {0, 1, 0});
+        },
     };
     for (size_t i = 0; i < calls.size(); ++i)
         EXPECT_EQ(ManagedExceptionOf(calls[i]), kEmptyNullReference) << "call " << i;
@@ -302,6 +313,26 @@ TEST_F(ObjectCoreBindingsTest, ForwardersOfAComponentWithoutGameObjectRaiseNullR
     EXPECT_EQ(ManagedExceptionOf([] { script->get_gameObject(); }), kEmptyNullReference);
 }
 
+TEST_F(ObjectCoreBindingsTest, TheFastPathWritesTheCallersSlotAndClearsItBeforeRaising)
+{
+    GameObject& owner = MakeObject("Owner");
+    static RovedEngine::GameObject* gameObject;
+    gameObject = reinterpret_cast<RovedEngine::GameObject*>(GetOrCreateScriptingWrapper(&owner));
+    static void* holder[2];
+    holder[0] = &holder; // anything stale
+    gameObject->GetComponentFastPath(RovedEngine::TypeOf<ManagedTransform>(), &holder[1]);
+    EXPECT_EQ(holder[0], Wrap(owner));
+    gameObject->GetComponentFastPath(RovedEngine::TypeOf<LifecycleScript>(), &holder[1]);
+    EXPECT_EQ(holder[0], nullptr) << "no such component";
+
+    DestroyNow(owner);
+    holder[0] = &holder;
+    EXPECT_EQ(ManagedExceptionOf(
+                  [] { gameObject->GetComponentFastPath(RovedEngine::TypeOf<ManagedTransform>(), &holder[1]); }),
+              kEmptyNullReference);
+    EXPECT_EQ(holder[0], nullptr);
+}
+
 // ---- Managed component model ----
 
 TEST_F(ObjectCoreBindingsTest, TheComponentModelsClassesAreFoundByNameWithTheirFieldsInOrder)
@@ -335,8 +366,9 @@ TEST_F(ObjectCoreBindingsTest, AControllerHitReadsItsFieldsAndNeedsItsColliderFo
     hit->set_push(true);
     EXPECT_TRUE(hit->m_Push);
     EXPECT_EQ(hit->get_collider(), nullptr);
-    for (const std::function<void()>& throughCollider : std::vector<std::function<void()>>{
-             [] { hit->get_gameObject(); }, [] { hit->get_transform(); }, [] { hit->get_rigidbody(); }})
+    for (const std::function<void()>& throughCollider :
+         std::vector<std::function<void()>>{[] { hit->get_gameObject(); }, [] { hit->get_transform(); },
+                                            [] { hit->get_rigidbody(); }})
         EXPECT_EQ(ManagedExceptionOf(throughCollider).rfind("System.NullReferenceException", 0), 0u);
 }
 
@@ -352,5 +384,6 @@ TEST_F(ObjectCoreBindingsTest, ListAndByNameShortcutsReachTheirInternalCalls)
     EXPECT_EQ(list->get_Count(), 2);
 
     EXPECT_NE(script->StartCoroutineByName(Text("Waiting")), nullptr);
-    EXPECT_EQ(ManagedExceptionOf([&] { script->StartCoroutineByName(nullptr); }), "System.NullReferenceException: (null)");
+    EXPECT_EQ(ManagedExceptionOf([&] { script->StartCoroutineByName(nullptr); }),
+              "System.NullReferenceException: (null)");
 }
