@@ -235,8 +235,7 @@ ScriptingObjectPtr FindComponentsByType(const ComponentSearchQuery& query)
 
 ScriptingObjectPtr GetComponentFastPath(GameObject* gameObject, ScriptingSystemTypeObjectPtr type)
 {
-    MonoManager* manager = GetMonoManagerPtr();
-    const int32_t classID = manager != nullptr ? manager->GetClassIDForSystemType(type) : -1;
+    const int32_t classID = ScriptingManager::GetClassIDForSystemType(type);
     if (classID >= 0 && classID < kScriptingParameterInt)
     {
         Roved::Component* found = gameObject->QueryComponentDerivedFrom(classID);

@@ -57,10 +57,12 @@ ScriptingManager::ScriptingManager(MemoryLabel label, ObjectCreationMode mode)
                      LabelledStlAllocator<std::pair<const ScriptingClassPtr, MonoScriptCache*>>(kMemScriptManager))
 {
     SetManagerBySlot(kMonoManagerSlot, this);
+    ForgetRememberedClassIDs();
 }
 
 ScriptingManager::~ScriptingManager()
 {
+    ForgetRememberedClassIDs();
     // The registry's references; caches still used elsewhere stay with their users.
     for (auto& [klass, cache] : m_ScriptCaches)
     {
@@ -93,7 +95,7 @@ void ScriptingManager::RebuildClassIDTable()
     m_ClassIDToClass.clear();
     m_ClassIDToClass.resize(size_t(largest) + 1, nullptr);
     m_ClassToClassID.clear();
-    std::fill(std::begin(m_RememberedClassIDs), std::end(m_RememberedClassIDs), RememberedClassID{});
+    ForgetRememberedClassIDs();
     ClearScriptingClassesForClassIDs();
 
     ScriptingClassPtr engineObject = nullptr;
@@ -154,11 +156,18 @@ int32_t ScriptingManager::GetClassIDForClass(ScriptingClassPtr klass) const
 
 int32_t ScriptingManager::RememberClassIDForSystemType(ScriptingSystemTypeObjectPtr type)
 {
+    ScriptingManager* manager = GetMonoManagerPtr();
     ScriptingClassPtr klass = type != nullptr ? ScriptingClassFromSystemType(type) : nullptr;
-    const int32_t code = klass != nullptr ? GetClassIDForClass(klass) : -1;
-    if (type != nullptr)
-        m_RememberedClassIDs[RememberedSlot(type)] = RememberedClassID{type, code};
+    if (manager == nullptr || klass == nullptr)
+        return -1;
+    const int32_t code = manager->GetClassIDForClass(klass);
+    s_RememberedClassIDs[RememberedSlot(type)] = RememberedClassID{type, code};
     return code;
+}
+
+void ScriptingManager::ForgetRememberedClassIDs()
+{
+    std::fill(std::begin(s_RememberedClassIDs), std::end(s_RememberedClassIDs), RememberedClassID{});
 }
 
 void ScriptingManager::AddClassIDPair(int32_t code, ScriptingClassPtr klass)

@@ -69,12 +69,14 @@ public:
     ScriptingClassPtr GetClassForClassID(int32_t classID) const;
     // The engine class ID or special parameter code of a class; -1 when unknown.
     int32_t GetClassIDForClass(ScriptingClassPtr klass) const;
-    // The code of a System.Type's class, remembered per type object (each class has
-    // one, never collected) until the table is rebuilt: the component fast path asks
-    // it on every GetComponent<T> a script makes. Main thread only.
-    int32_t GetClassIDForSystemType(ScriptingSystemTypeObjectPtr type)
+    // The code of a System.Type's class in the table of the script manager in its
+    // slot (-1 without one), remembered per type object (each class has one, never
+    // collected) until a script manager is made, rebuilds its table or goes: the
+    // component fast path asks it on every GetComponent<T> a script makes, and a
+    // remembered answer needs no manager. Main thread only.
+    static int32_t GetClassIDForSystemType(ScriptingSystemTypeObjectPtr type)
     {
-        const RememberedClassID& slot = m_RememberedClassIDs[RememberedSlot(type)];
+        const RememberedClassID& slot = s_RememberedClassIDs[RememberedSlot(type)];
         return slot.type == type && type != nullptr ? slot.code : RememberClassIDForSystemType(type);
     }
     // Appends the pair (null classes are skipped); the rebuild sorts at the end.
@@ -112,7 +114,7 @@ private:
     CommonScriptingClasses m_CommonClasses;
     dynamic_array<ScriptingClassPtr> m_ClassIDToClass;
     dynamic_array<ClassIDPair> m_ClassToClassID;
-    // Direct-mapped by type object address; cleared with the table.
+    // Direct-mapped by type object address.
     struct RememberedClassID
     {
         ScriptingSystemTypeObjectPtr type;
@@ -123,8 +125,9 @@ private:
     {
         return (reinterpret_cast<uintptr_t>(type) >> 4) % kRememberedClassIDs;
     }
-    int32_t RememberClassIDForSystemType(ScriptingSystemTypeObjectPtr type);
-    RememberedClassID m_RememberedClassIDs[kRememberedClassIDs] = {};
+    static int32_t RememberClassIDForSystemType(ScriptingSystemTypeObjectPtr type);
+    static void ForgetRememberedClassIDs();
+    static inline RememberedClassID s_RememberedClassIDs[kRememberedClassIDs] = {};
     std::map<ScriptingClassPtr, MonoScriptCache*, std::less<ScriptingClassPtr>,
              LabelledStlAllocator<std::pair<const ScriptingClassPtr, MonoScriptCache*>>>
         m_ScriptCaches;
