@@ -417,7 +417,12 @@ System::Object* ClassGetSystemType(Class* klass)
 
 Class* ClassFromSystemType(const System::Object* systemType)
 {
-    if (systemType == nullptr || !ObjectIsInstanceOf(systemType, ClassOf<System::Type>()))
+    if (systemType == nullptr)
+        return nullptr;
+    // Type objects are made of exactly System.Type; the subclass walk is for the rest.
+    const Class* typeClass = ClassOf<System::Type>();
+    const Class* actual = ObjectGetClass(systemType);
+    if (actual != typeClass && !ClassIsSubclassOf(actual, typeClass))
         return nullptr;
     const ri2var::Type* type = static_cast<const System::Type*>(systemType)->_impl;
     return type != nullptr ? type->klass : nullptr;

@@ -100,9 +100,4 @@ void Component::Describe(ClassBuilder<Component>& c)
         .RI2VAR_OVERLOAD(BroadcastMessage, void(String*))
         .RI2VAR_OVERLOAD(BroadcastMessage, void(String*, Options));
 }
-
-void Transform::Describe(ClassBuilder<Transform>& c)
-{
-    c.Name("RovedEngine", "Transform").Parent<Component>();
-}
 } // namespace RovedEngine

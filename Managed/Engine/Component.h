@@ -22,10 +22,13 @@ enum class SendMessageOptions : int32_t
 };
 void Describe(ri2var::ClassBuilder<SendMessageOptions>& c);
 
-// The System.Type object of a managed class written in C++.
+// The System.Type object of a managed class written in C++; the class keeps it
+// once made, so the common case reads it without a call.
 template <typename T> inline System::Type* TypeOf()
 {
-    return reinterpret_cast<System::Type*>(ri2var::ClassGetSystemType(ri2var::ClassOf<T>()));
+    ri2var::Class* klass = ri2var::ClassOf<T>();
+    System::Object* type = klass->systemType != nullptr ? klass->systemType : ri2var::ClassGetSystemType(klass);
+    return reinterpret_cast<System::Type*>(type);
 }
 
 namespace ComponentCalls
@@ -161,8 +164,4 @@ private:
     GameObject* RequireGameObject();
 };
 
-struct Transform : Component
-{
-    static void Describe(ri2var::ClassBuilder<Transform>& c);
-};
 } // namespace RovedEngine

@@ -5,6 +5,7 @@
 // the engine creates the game object and binds the new managed object to it.
 
 #include "Managed/Engine/Component.h"
+#include "Managed/Engine/Transform.h"
 
 namespace RovedEngine
 {
@@ -94,6 +95,11 @@ struct GameObject : Object
     template <typename T> ri2var::Array<T*>* GetComponents()
     {
         return static_cast<ri2var::Array<T*>*>(GetComponentsInternal(TypeOf<T>(), true, false, true, false, nullptr));
+    }
+    // Components of T into the caller's list (the engine fills it).
+    template <typename T> void GetComponentsIntoList(System::Collections::Generic::List<T*>* results)
+    {
+        GetComponentsInternal(TypeOf<T>(), false, false, true, false, results);
     }
     System::Array* GetComponentsInternal(System::Type* type, bool useSearchTypeAsArrayReturnType, bool recursive,
                                          bool includeInactive, bool reverse, System::Object* resultList)

@@ -77,7 +77,8 @@ struct MonoBehaviour : Behaviour
     {
         return MonoBehaviourCalls::StartCoroutine(this, methodName, value);
     }
-    Coroutine* StartCoroutine(System::String* methodName) { return StartCoroutine(methodName, nullptr); }
+    Coroutine* StartCoroutine(System::String* methodName) { return StartCoroutineByName(methodName); }
+    Coroutine* StartCoroutineByName(System::String* methodName) { return StartCoroutine(methodName, nullptr); }
     Coroutine* StartCoroutine_Auto(System::Collections::IEnumerator* routine)
     {
         return MonoBehaviourCalls::StartCoroutine_Auto(this, routine);

@@ -1,6 +1,6 @@
 #include "Managed/Engine/Object.h"
 
-#include "Managed/Engine/Component.h"
+#include "Managed/Engine/Transform.h"
 
 #include <atomic>
 

@@ -4,15 +4,19 @@
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/Behaviour.h"
 #include "Managed/Engine/Component.h"
+#include "Managed/Engine/ComponentAttributes.h"
+#include "Managed/Engine/ControllerColliderHit.h"
 #include "Managed/Engine/Coroutine.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/GameObject.h"
 #include "Managed/Engine/HostData.h"
+#include "Managed/Engine/Matrix4x4.h"
 #include "Managed/Engine/MonoBehaviour.h"
 #include "Managed/Engine/Object.h"
 #include "Managed/Engine/SceneManager.h"
 #include "Managed/Engine/ScriptableObject.h"
 #include "Managed/Engine/SetupCoroutine.h"
+#include "Managed/Engine/Transform.h"
 #include "Managed/Engine/UnhandledExceptionHandler.h"
 
 using namespace ri2var;
@@ -27,12 +31,19 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<HideFlags>()
         .Add<Vector3>()
         .Add<Quaternion>()
+        .Add<Matrix4x4>()
         .Add<SendMessageOptions>()
         .Add<Component>()
         .Add<Transform>()
         .Add<Behaviour>()
         .Add<MonoBehaviour>()
         .Add<GameObject>()
+        .Add<Collider>()
+        .Add<Rigidbody>()
+        .Add<CharacterController>()
+        .Add<ControllerColliderHit>()
+        .Add<SingleInstanceComponentAttribute>()
+        .Add<RunsInEditModeAttribute>()
         .Add<ScriptableObject>()
         .Add<YieldInstructionBase>()
         .Add<Coroutine>()

@@ -163,12 +163,6 @@ int32_t Object::GetOffsetOfInstanceIDInCPlusPlusObject()
 
 // ---- Managed wrapper ----
 
-ScriptingObjectPtr Object::GetCachedScriptingObject() const
-{
-    return std::atomic_ref<ScriptingObjectPtr>(const_cast<ScriptingObjectPtr&>(m_ScriptWrapper))
-        .load(std::memory_order_acquire);
-}
-
 void Object::SetScriptWrapper(ScriptingObjectPtr wrapper)
 {
     std::atomic_ref<ScriptingObjectPtr> cached(m_ScriptWrapper);

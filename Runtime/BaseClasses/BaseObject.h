@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ScriptingWrapperServices.h"
 #include "Runtime/Core/Allocator/MemoryLabels.h"
 
+#include <atomic>
 #include <cstdint>
 #include <new>
 
@@ -127,7 +128,12 @@ public:
 
     // The cached managed wrapper: may be read without a lock; it changes only under
     // the registry lock.
-    ScriptingObjectPtr GetCachedScriptingObject() const;
+    // Inline: every wrapper handed to managed code reads it first.
+    ScriptingObjectPtr GetCachedScriptingObject() const
+    {
+        return std::atomic_ref<ScriptingObjectPtr>(const_cast<ScriptingObjectPtr&>(m_ScriptWrapper))
+            .load(std::memory_order_acquire);
+    }
     ScriptingGCHandle GetScriptingGCHandle() const { return m_GCHandle; }
 
     // Per-object event callbacks; the most recently attached runs first.

@@ -235,11 +235,16 @@ ScriptingObjectPtr FindComponentsByType(const ComponentSearchQuery& query)
 
 ScriptingObjectPtr GetComponentFastPath(GameObject* gameObject, ScriptingSystemTypeObjectPtr type)
 {
-    ScriptingClassPtr klass = ClassOfType(type);
-    MonoManager* manager = GetMonoManagerPtr();
-    const int32_t classID = klass != nullptr && manager != nullptr ? manager->GetClassIDForClass(klass) : -1;
+    const int32_t classID = ScriptingManager::GetClassIDForSystemType(type);
     if (classID >= 0 && classID < kScriptingParameterInt)
-        return GetOrCreateScriptingWrapper(gameObject->QueryComponentDerivedFrom(classID));
+    {
+        Roved::Component* found = gameObject->QueryComponentDerivedFrom(classID);
+        if (found == nullptr)
+            return nullptr;
+        if (ScriptingObjectPtr cached = found->GetCachedScriptingObject())
+            return cached;
+        return GetOrCreateScriptingWrapper(found);
+    }
     ComponentSearchQuery query;
     query.gameObject = gameObject;
     query.type = type;

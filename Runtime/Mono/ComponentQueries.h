@@ -36,7 +36,8 @@ struct ComponentSearchQuery
 // caller's list was filled). A null type raises ArgumentException.
 ScriptingObjectPtr FindComponentsByType(const ComponentSearchQuery& query);
 // The first component of an engine class by class ID; any other type by the
-// single, non-recursive search with inactive objects included.
+// single, non-recursive search with inactive objects included. Main thread only
+// (the script manager remembers the type's class ID).
 ScriptingObjectPtr GetComponentFastPath(GameObject* gameObject, ScriptingSystemTypeObjectPtr type);
 // By engine class name, else by script class name.
 ScriptingObjectPtr GetComponentByName(GameObject* gameObject, const char* name);

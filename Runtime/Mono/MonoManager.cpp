@@ -29,7 +29,7 @@ MonoManager* GetMonoManager()
 
 MonoManager* GetMonoManagerPtr()
 {
-    return static_cast<MonoManager*>(GetManagerPtrBySlot(kMonoManagerSlot));
+    return static_cast<MonoManager*>(GetManagerBySlot(kMonoManagerSlot));
 }
 
 const CommonScriptingClasses& GetCommonScriptingClasses()
@@ -57,10 +57,12 @@ ScriptingManager::ScriptingManager(MemoryLabel label, ObjectCreationMode mode)
                      LabelledStlAllocator<std::pair<const ScriptingClassPtr, MonoScriptCache*>>(kMemScriptManager))
 {
     SetManagerBySlot(kMonoManagerSlot, this);
+    ForgetRememberedClassIDs();
 }
 
 ScriptingManager::~ScriptingManager()
 {
+    ForgetRememberedClassIDs();
     // The registry's references; caches still used elsewhere stay with their users.
     for (auto& [klass, cache] : m_ScriptCaches)
     {
@@ -93,6 +95,7 @@ void ScriptingManager::RebuildClassIDTable()
     m_ClassIDToClass.clear();
     m_ClassIDToClass.resize(size_t(largest) + 1, nullptr);
     m_ClassToClassID.clear();
+    ForgetRememberedClassIDs();
     ClearScriptingClassesForClassIDs();
 
     ScriptingClassPtr engineObject = nullptr;
@@ -149,6 +152,22 @@ int32_t ScriptingManager::GetClassIDForClass(ScriptingClassPtr klass) const
     auto found = std::lower_bound(m_ClassToClassID.begin(), m_ClassToClassID.end(), klass,
                                   [](const ClassIDPair& pair, ScriptingClassPtr key) { return pair.klass < key; });
     return found != m_ClassToClassID.end() && found->klass == klass ? found->code : -1;
+}
+
+int32_t ScriptingManager::RememberClassIDForSystemType(ScriptingSystemTypeObjectPtr type)
+{
+    ScriptingManager* manager = GetMonoManagerPtr();
+    ScriptingClassPtr klass = type != nullptr ? ScriptingClassFromSystemType(type) : nullptr;
+    if (manager == nullptr || klass == nullptr)
+        return -1;
+    const int32_t code = manager->GetClassIDForClass(klass);
+    s_RememberedClassIDs[RememberedSlot(type)] = RememberedClassID{type, code};
+    return code;
+}
+
+void ScriptingManager::ForgetRememberedClassIDs()
+{
+    std::fill(std::begin(s_RememberedClassIDs), std::end(s_RememberedClassIDs), RememberedClassID{});
 }
 
 void ScriptingManager::AddClassIDPair(int32_t code, ScriptingClassPtr klass)

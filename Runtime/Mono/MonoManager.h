@@ -69,6 +69,16 @@ public:
     ScriptingClassPtr GetClassForClassID(int32_t classID) const;
     // The engine class ID or special parameter code of a class; -1 when unknown.
     int32_t GetClassIDForClass(ScriptingClassPtr klass) const;
+    // The code of a System.Type's class in the table of the script manager in its
+    // slot (-1 without one), remembered per type object (each class has one, never
+    // collected) until a script manager is made, rebuilds its table or goes: the
+    // component fast path asks it on every GetComponent<T> a script makes, and a
+    // remembered answer needs no manager. Main thread only.
+    static int32_t GetClassIDForSystemType(ScriptingSystemTypeObjectPtr type)
+    {
+        const RememberedClassID& slot = s_RememberedClassIDs[RememberedSlot(type)];
+        return slot.type == type && type != nullptr ? slot.code : RememberClassIDForSystemType(type);
+    }
     // Appends the pair (null classes are skipped); the rebuild sorts at the end.
     void AddClassIDPair(int32_t code, ScriptingClassPtr klass);
 
@@ -104,6 +114,20 @@ private:
     CommonScriptingClasses m_CommonClasses;
     dynamic_array<ScriptingClassPtr> m_ClassIDToClass;
     dynamic_array<ClassIDPair> m_ClassToClassID;
+    // Direct-mapped by type object address.
+    struct RememberedClassID
+    {
+        ScriptingSystemTypeObjectPtr type;
+        int32_t code;
+    };
+    static constexpr size_t kRememberedClassIDs = 64;
+    static size_t RememberedSlot(ScriptingSystemTypeObjectPtr type)
+    {
+        return (reinterpret_cast<uintptr_t>(type) >> 4) % kRememberedClassIDs;
+    }
+    static int32_t RememberClassIDForSystemType(ScriptingSystemTypeObjectPtr type);
+    static void ForgetRememberedClassIDs();
+    static inline RememberedClassID s_RememberedClassIDs[kRememberedClassIDs] = {};
     std::map<ScriptingClassPtr, MonoScriptCache*, std::less<ScriptingClassPtr>,
              LabelledStlAllocator<std::pair<const ScriptingClassPtr, MonoScriptCache*>>>
         m_ScriptCaches;

@@ -16,6 +16,8 @@ void RegisterAllInternalCalls()
     RegisterInstantiateInternalCalls();
     RegisterGameObjectCreationInternalCalls();
     RegisterComponentInternalCalls();
+    RegisterTransformInternalCalls();
+    RegisterColliderInternalCalls();
     RegisterMonoBehaviourInternalCalls();
     RegisterDebugInternalCalls();
 }

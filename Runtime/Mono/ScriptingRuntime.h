@@ -30,5 +30,7 @@ void RegisterSceneManagerInternalCalls();
 void RegisterInstantiateInternalCalls();
 void RegisterGameObjectCreationInternalCalls();
 void RegisterComponentInternalCalls();
+void RegisterTransformInternalCalls();
+void RegisterColliderInternalCalls();
 void RegisterMonoBehaviourInternalCalls();
 void RegisterDebugInternalCalls();

@@ -3,7 +3,9 @@
 // The managed value types that internal calls pass by reference, paired with the
 // engine value types of the same layout (see kSameLayout).
 
+#include "Managed/Engine/Matrix4x4.h"
 #include "Managed/Engine/Object.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
@@ -15,3 +17,6 @@ template <> inline constexpr bool kSameLayout<RovedEngine::Vector3, Vector3f> = 
 
 static_assert(sizeof(RovedEngine::Quaternion) == sizeof(Quaternionf) && offsetof(RovedEngine::Quaternion, w) == 12);
 template <> inline constexpr bool kSameLayout<RovedEngine::Quaternion, Quaternionf> = true;
+
+static_assert(sizeof(RovedEngine::Matrix4x4) == sizeof(Matrix4x4f) && offsetof(RovedEngine::Matrix4x4, m33) == 60);
+template <> inline constexpr bool kSameLayout<RovedEngine::Matrix4x4, Matrix4x4f> = true;

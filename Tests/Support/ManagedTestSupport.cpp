@@ -1,5 +1,7 @@
 #include "Tests/Support/ManagedTestSupport.h"
 
+#include "External/ManagedRuntime/ClassLibrary.h"
+
 #include "Runtime/Core/Threads/ThreadUtility.h"
 
 #include <thread>
@@ -28,4 +30,19 @@ bool CollectUntil(const std::function<bool()>& predicate)
         ThreadSleep(0.01);
     }
     return false;
+}
+
+std::string ManagedExceptionOf(const std::function<void()>& function)
+{
+    try
+    {
+        function();
+    }
+    catch (const ri2var::Ri2VarExceptionWrapper& wrapper)
+    {
+        System::Exception* exception = wrapper.GetException();
+        return ri2var::ClassGetFullName(ri2var::ObjectGetClass(exception)) + ": " +
+               ri2var::ExceptionGetMessage(exception);
+    }
+    return "no exception";
 }

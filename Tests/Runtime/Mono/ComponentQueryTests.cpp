@@ -2,7 +2,7 @@
 // objects and hierarchies, and all loaded objects of a type.
 
 #include "Managed/Engine/Behaviour.h"
-#include "Managed/Engine/Component.h"
+#include "Managed/Engine/Transform.h"
 #include "Runtime/Mono/ComponentQueries.h"
 #include "Runtime/Mono/ScriptingBindingChecks.h"
 #include "Runtime/Mono/ScriptingManagedCast.h"

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Mono/ScriptingManagedCast.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
+#include "Tests/Support/ManagedTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -25,21 +26,6 @@ protected:
         m_Behaviour = &AddScript<LifecycleScript>(*m_Object);
         m_Script = reinterpret_cast<LifecycleScript*>(m_Behaviour->GetInstance());
         ClearCalls();
-    }
-
-    template <typename Function> std::string ManagedExceptionOf(Function&& function)
-    {
-        try
-        {
-            function();
-        }
-        catch (const ri2var::Ri2VarExceptionWrapper& wrapper)
-        {
-            System::Exception* exception = wrapper.GetException();
-            return ri2var::ClassGetFullName(ri2var::ObjectGetClass(exception)) + ": " +
-                   ri2var::ExceptionGetMessage(exception);
-        }
-        return "no exception";
     }
 
     GameObject* m_Object = nullptr;

@@ -1,0 +1,389 @@
+// The object-core internal calls as scripts reach them: a transform's children,
+// find by path, re-parenting and refusals; whether an instance ID exists; the
+// component forwarders once the game object is gone; and the managed component
+// model's records, attributes and shortcuts.
+
+#include "Managed/Engine/ComponentAttributes.h"
+#include "Managed/Engine/ControllerColliderHit.h"
+#include "Managed/Engine/GameObject.h"
+#include "Managed/Engine/Transform.h"
+#include "Runtime/Loading/PersistentManager.h"
+#include "Runtime/Mono/ScriptingManagedCast.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Tests/Runtime/Loading/LoadingTestSupport.h"
+#include "Tests/Runtime/Mono/BehaviourTestSupport.h"
+#include "Tests/Support/ManagedTestSupport.h"
+#include "Tests/Support/TemporaryFolder.h"
+#include "Tools/SerializedFile/SerializeFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+using BehaviourTests::LifecycleScript;
+using ManagedTransform = RovedEngine::Transform;
+
+namespace
+{
+const char kOutOfBounds[] = "RovedEngine.RovedException: Transform child out of bounds";
+const char kEmptyNullReference[] = "System.NullReferenceException: ";
+
+class ObjectCoreBindingsTest : public ScriptTest
+{
+protected:
+    static ManagedTransform* Wrap(GameObject& gameObject)
+    {
+        return reinterpret_cast<ManagedTransform*>(GetOrCreateScriptingWrapper(gameObject.GetTransform()));
+    }
+    static ::Transform* Native(ManagedTransform* transform)
+    {
+        return transform != nullptr ? static_cast<::Transform*>(transform->GetNativePtr()) : nullptr;
+    }
+    static System::String* Text(const char* text) { return ri2var::StringNew(text); }
+};
+} // namespace
+
+// ---- RovedEngine.Transform ----
+
+TEST_F(ObjectCoreBindingsTest, ChildrenAndFindFollowThePathRules)
+{
+    GameObject& root = MakeObject("Root");
+    GameObject& a = MakeObject("a", root.GetTransform());
+    GameObject& b = MakeObject("b", a.GetTransform());
+    GameObject& slashed = MakeObject("a/b", root.GetTransform());
+    ManagedTransform* rootWrapper = Wrap(root);
+    ManagedTransform* aWrapper = Wrap(a);
+
+    EXPECT_EQ(rootWrapper->get_childCount(), 2);
+    EXPECT_EQ(Native(rootWrapper->GetChild(0)), a.GetTransform());
+    EXPECT_EQ(rootWrapper->GetChild(0), aWrapper) << "the cached wrapper comes back";
+    EXPECT_EQ(Native(rootWrapper->GetChild(1)), slashed.GetTransform());
+    for (int32_t index : {-1, 2, int32_t(0x7fffffff)})
+        EXPECT_EQ(ManagedExceptionOf([&] { rootWrapper->GetChild(index); }), kOutOfBounds) << index;
+
+    struct Case
+    {
+        ManagedTransform* from;
+        const char* path;
+        ::Transform* expected;
+    };
+    const std::vector<Case> cases = {
+        {rootWrapper, "", root.GetTransform()},
+        {aWrapper, "..", root.GetTransform()},
+        {rootWrapper, "..", nullptr},
+        {rootWrapper, "a/b", b.GetTransform()},
+        {Wrap(b), "../..", root.GetTransform()},
+        {rootWrapper, "a/c", nullptr},
+        {Wrap(slashed), "", slashed.GetTransform()},
+        {aWrapper, "b", b.GetTransform()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Native(c.from->Find(Text(c.path))), c.expected) << Native(c.from)->GetName() << " " << c.path;
+    EXPECT_EQ(Native(rootWrapper->Find(nullptr)), root.GetTransform()) << "a null path reads as empty";
+
+    // A single child named "a/b" is never reached by that path.
+    GameObject& lone = MakeObject("Lone");
+    MakeObject("a/b", lone.GetTransform());
+    EXPECT_EQ(Wrap(lone)->Find(Text("a/b")), nullptr);
+
+    EXPECT_EQ(Native(Wrap(b)->get_root()), root.GetTransform());
+    EXPECT_TRUE(Wrap(b)->IsChildOf(rootWrapper));
+    EXPECT_TRUE(rootWrapper->IsChildOf(rootWrapper));
+    EXPECT_FALSE(rootWrapper->IsChildOf(aWrapper));
+    EXPECT_EQ(ManagedExceptionOf([&] { rootWrapper->IsChildOf(nullptr); }), kEmptyNullReference);
+}
+
+TEST_F(ObjectCoreBindingsTest, ReparentingKeepsLocalOrWorldValuesAndDetachesAllChildren)
+{
+    GameObject& parent = MakeObject("Parent");
+    GameObject& child = MakeObject("Child");
+    ManagedTransform* parentWrapper = Wrap(parent);
+    ManagedTransform* childWrapper = Wrap(child);
+    parentWrapper->set_position({10.0f, 0.0f, 0.0f});
+    childWrapper->set_localPosition({1.0f, 2.0f, 3.0f});
+
+    childWrapper->SetParent(parentWrapper, false);
+    EXPECT_EQ(childWrapper->get_parent(), parentWrapper);
+    const RovedEngine::Vector3 local = childWrapper->get_localPosition();
+    EXPECT_EQ((std::vector<float>{local.x, local.y, local.z}), (std::vector<float>{1.0f, 2.0f, 3.0f}));
+    EXPECT_FLOAT_EQ(childWrapper->get_position().x, 11.0f);
+
+    childWrapper->SetParent(nullptr);
+    EXPECT_EQ(childWrapper->get_parent(), nullptr);
+    EXPECT_FLOAT_EQ(childWrapper->get_position().x, 11.0f) << "the one-argument form keeps the world position";
+    childWrapper->set_parentInternal(parentWrapper);
+    EXPECT_FLOAT_EQ(childWrapper->get_localPosition().x, 1.0f);
+
+    GameObject& second = MakeObject("Second", parent.GetTransform());
+    GameObject& third = MakeObject("Third", parent.GetTransform());
+    Wrap(third)->SetAsFirstSibling();
+    EXPECT_EQ(Native(parentWrapper->GetChild(0)), third.GetTransform());
+    Wrap(third)->SetSiblingIndex(2);
+    EXPECT_EQ(Native(parentWrapper->GetChild(2)), third.GetTransform());
+
+    parentWrapper->set_position({0.0f, 5.0f, 0.0f});
+    const std::vector<GameObject*> children = {&child, &second, &third};
+    std::vector<float> heights;
+    for (GameObject* attached : children)
+        heights.push_back(Wrap(*attached)->get_position().y);
+    parentWrapper->DetachChildren();
+    EXPECT_EQ(parentWrapper->get_childCount(), 0);
+    for (size_t i = 0; i < children.size(); ++i)
+    {
+        EXPECT_EQ(children[i]->GetTransform()->GetParent(), nullptr);
+        EXPECT_FLOAT_EQ(Wrap(*children[i])->get_position().y, heights[i]) << children[i]->GetName() << " stays";
+    }
+}
+
+TEST_F(ObjectCoreBindingsTest, DetachChildrenDuringAnActivationStopsAtTheFirstRefusal)
+{
+    GameObject& parent = MakeObject("Parent");
+    for (const char* name : {"One", "Two", "Three"})
+        MakeObject(name, parent.GetTransform());
+    MessageRecorder& recorder = AddComponent<MessageRecorder>(parent);
+    ManagedTransform* parentWrapper = Wrap(parent);
+    recorder.onDeactivated = [&](MessageRecorder&, int32_t) { parentWrapper->DetachChildren(); };
+
+    LogCapture log;
+    parent.SetActive(false);
+    EXPECT_EQ(parent.GetTransform()->GetChildrenCount(), 3u);
+    EXPECT_EQ(log.CountContaining("Cannot change GameObject hierarchy while activating or deactivating the parent."),
+              1u);
+}
+
+TEST_F(ObjectCoreBindingsTest, ValuesCrossByReferenceAndLookAtKeepsItsRotationAtItsOwnPosition)
+{
+    GameObject& parent = MakeObject("Parent");
+    GameObject& child = MakeObject("Child", parent.GetTransform());
+    ManagedTransform* parentWrapper = Wrap(parent);
+    ManagedTransform* childWrapper = Wrap(child);
+    parentWrapper->set_localScale({2.0f, 2.0f, 2.0f});
+    parentWrapper->set_position({1.0f, 0.0f, 0.0f});
+    childWrapper->set_localPosition({1.0f, 0.0f, 0.0f});
+
+    EXPECT_FLOAT_EQ(childWrapper->get_position().x, 3.0f);
+    EXPECT_FLOAT_EQ(childWrapper->get_lossyScale().y, 2.0f);
+    EXPECT_FLOAT_EQ(childWrapper->TransformPoint({0.0f, 1.0f, 0.0f}).y, 2.0f);
+    EXPECT_FLOAT_EQ(childWrapper->InverseTransformPoint({3.0f, 2.0f, 0.0f}).y, 1.0f);
+    EXPECT_FLOAT_EQ(childWrapper->TransformVector({0.0f, 1.0f, 0.0f}).y, 2.0f);
+    EXPECT_FLOAT_EQ(childWrapper->TransformDirection({0.0f, 1.0f, 0.0f}).y, 1.0f);
+    EXPECT_FLOAT_EQ(childWrapper->InverseTransformVector({0.0f, 2.0f, 0.0f}).y, 1.0f);
+    EXPECT_FLOAT_EQ(childWrapper->get_localToWorldMatrix().m03, 3.0f);
+    EXPECT_FLOAT_EQ(childWrapper->get_worldToLocalMatrix().m00, 0.5f);
+
+    const RovedEngine::Quaternion turned{0.0f, 0.70710677f, 0.0f, 0.70710677f};
+    childWrapper->set_localRotation(turned);
+    EXPECT_FLOAT_EQ(childWrapper->get_rotation().y, turned.y);
+    childWrapper->LookAt(childWrapper->get_position());
+    EXPECT_FLOAT_EQ(childWrapper->get_localRotation().y, turned.y) << "no direction: unchanged";
+    childWrapper->LookAt({3.0f, 0.0f, 10.0f});
+    EXPECT_NEAR(childWrapper->get_rotation().w, 1.0f, 1e-6f) << "looking down +z";
+    EXPECT_TRUE(childWrapper->get_hasChanged());
+}
+
+TEST_F(ObjectCoreBindingsTest, EveryCallOnADestroyedTransformRaisesAnEmptyNullReference)
+{
+    GameObject& parent = MakeObject("Parent");
+    static ManagedTransform* dead;
+    static ManagedTransform* live;
+    live = Wrap(parent);
+    GameObject& doomed = MakeObject("Doomed");
+    dead = Wrap(doomed);
+    DestroyNow(doomed);
+    ASSERT_EQ(dead->GetNativePtr(), nullptr);
+
+    const std::vector<std::function<void()>> calls = {
+        [] { dead->get_position(); },
+        [] { dead->set_position({}); },
+        [] { dead->get_localPosition(); },
+        [] { dead->set_localPosition({}); },
+        [] { dead->get_rotation(); },
+        [] {
+            dead->set_rotation({0, 0, 0, 1});
+        },
+        [] { dead->get_localRotation(); },
+        [] {
+            dead->set_localRotation({0, 0, 0, 1});
+        },
+        [] { dead->get_localScale(); },
+        [] { dead->set_localScale({}); },
+        [] { dead->get_lossyScale(); },
+        [] { dead->get_worldToLocalMatrix(); },
+        [] { dead->get_localToWorldMatrix(); },
+        [] { dead->TransformDirection({}); },
+        [] { dead->TransformVector({}); },
+        [] { dead->InverseTransformVector({}); },
+        [] { dead->TransformPoint({}); },
+        [] { dead->InverseTransformPoint({}); },
+        [] { dead->get_parentInternal(); },
+        [] { dead->set_parentInternal(live); },
+        [] { dead->SetParent(live, false); },
+        [] { dead->get_root(); },
+        [] { dead->get_childCount(); },
+        [] { dead->GetChild(0); },
+        [] { dead->DetachChildren(); },
+        [] { dead->SetAsFirstSibling(); },
+        [] { dead->SetSiblingIndex(0); },
+        [] { dead->Find(ri2var::StringNew("")); },
+        [] { dead->IsChildOf(live); },
+        [] { dead->get_hasChanged(); },
+        [] {
+            dead->LookAt({1, 0, 0}, {0, 1, 0});
+        },
+    };
+    for (size_t i = 0; i < calls.size(); ++i)
+        EXPECT_EQ(ManagedExceptionOf(calls[i]), kEmptyNullReference) << "call " << i;
+    // A destroyed parent argument may be null: it makes the transform a root.
+    EXPECT_EQ(ManagedExceptionOf([] { live->SetParent(dead, true); }), "no exception");
+    EXPECT_EQ(ManagedExceptionOf([] { live->IsChildOf(dead); }), kEmptyNullReference);
+}
+
+// ---- RovedEngine.Object ----
+
+TEST_F(ObjectCoreBindingsTest, AnInstanceIDExistsWhenLiveOrReadableFromAKnownFile)
+{
+    EnsureLoadingTestSetup();
+    ScopedPersistentManager files;
+    TemporaryFolder folder;
+    const int32_t storedID = StoreSingleObject(folder / "assets", SerializeFixtureClassID::Current);
+    ASSERT_NE(storedID, 0);
+    GameObject& live = MakeObject("Live");
+    const int32_t liveID = live.GetInstanceID();
+    GameObject& doomed = MakeObject("Doomed");
+    const int32_t doomedID = doomed.GetInstanceID();
+    DestroyNow(doomed);
+
+    struct Case
+    {
+        const char* what;
+        int32_t instanceID;
+        bool exists;
+    };
+    for (const Case& c : {Case{"zero", 0, false}, Case{"live", liveID, true}, Case{"destroyed", doomedID, false},
+                          Case{"unread file object", storedID, true}, Case{"not in the file", storedID + 1000, false}})
+        EXPECT_EQ(RovedEngine::Object::DoesObjectWithInstanceIDExist(c.instanceID), c.exists) << c.what;
+    EXPECT_EQ(GetInstanceIDMap().Find(storedID), nullptr) << "asking reads nothing";
+}
+
+// ---- Component forwarders ----
+
+TEST_F(ObjectCoreBindingsTest, ForwardersOfAComponentWithoutGameObjectRaiseNullReference)
+{
+    GameObject& owner = MakeObject("Owner");
+    static LifecycleScript* script;
+    script = reinterpret_cast<LifecycleScript*>(AddScript<LifecycleScript>(owner).GetInstance());
+    static System::Type* type;
+    type = RovedEngine::TypeOf<LifecycleScript>();
+    ASSERT_EQ(script->GetComponent(type), script);
+
+    const std::vector<std::function<void()>> forwarders = {
+        [] { script->GetComponent(type); },
+        [] { script->GetComponent<LifecycleScript>(); },
+        [] { script->GetComponentInChildren(type); },
+        [] { script->GetComponentsInChildren(type); },
+        [] { script->GetComponentInParent(type); },
+        [] { script->GetComponentsInParent(type); },
+        [] { script->GetComponents(type); },
+        [] { script->get_tag(); },
+        [] { script->set_tag(ri2var::StringNew("Untagged")); },
+    };
+    auto expectAllRaise = [&](const char* state)
+    {
+        for (size_t i = 0; i < forwarders.size(); ++i)
+            EXPECT_EQ(ManagedExceptionOf(forwarders[i]).rfind("System.NullReferenceException", 0), 0u)
+                << state << ", forwarder " << i;
+    };
+
+    // A behaviour that never had a game object: the game object comes back null.
+    auto* loose = static_cast<MonoBehaviour*>(
+        Object::CreateByClassID(ClassID::MonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
+    loose->SetScriptClass(ri2var::ClassOf<LifecycleScript>());
+    LifecycleScript* attached = script;
+    script = reinterpret_cast<LifecycleScript*>(loose->GetInstance());
+    expectAllRaise("loose");
+    DeleteObject(loose);
+
+    // The game object destroyed with its components: the wrapper is dead.
+    script = attached;
+    DestroyNow(owner);
+    expectAllRaise("destroyed");
+    EXPECT_EQ(ManagedExceptionOf([] { script->get_gameObject(); }), kEmptyNullReference);
+}
+
+TEST_F(ObjectCoreBindingsTest, TheFastPathWritesTheCallersSlotAndClearsItBeforeRaising)
+{
+    GameObject& owner = MakeObject("Owner");
+    static RovedEngine::GameObject* gameObject;
+    gameObject = reinterpret_cast<RovedEngine::GameObject*>(GetOrCreateScriptingWrapper(&owner));
+    static void* holder[2];
+    holder[0] = &holder; // anything stale
+    gameObject->GetComponentFastPath(RovedEngine::TypeOf<ManagedTransform>(), &holder[1]);
+    EXPECT_EQ(holder[0], Wrap(owner));
+    gameObject->GetComponentFastPath(RovedEngine::TypeOf<LifecycleScript>(), &holder[1]);
+    EXPECT_EQ(holder[0], nullptr) << "no such component";
+
+    DestroyNow(owner);
+    holder[0] = &holder;
+    EXPECT_EQ(ManagedExceptionOf(
+                  [] { gameObject->GetComponentFastPath(RovedEngine::TypeOf<ManagedTransform>(), &holder[1]); }),
+              kEmptyNullReference);
+    EXPECT_EQ(holder[0], nullptr);
+}
+
+// ---- Managed component model ----
+
+TEST_F(ObjectCoreBindingsTest, TheComponentModelsClassesAreFoundByNameWithTheirFieldsInOrder)
+{
+    ScriptingImagePtr engine = ScriptingGetImageByFileName("RovedEngine.dll");
+    ScriptingClassPtr hit = ScriptingClassFromName(engine, "RovedEngine", "ControllerColliderHit");
+    ASSERT_NE(hit, nullptr);
+    std::vector<std::string> fields;
+    for (const ri2var::Field* field : hit->fields)
+        fields.push_back(field->name);
+    EXPECT_EQ(fields, (std::vector<std::string>{"m_Controller", "m_Collider", "m_Point", "m_Normal", "m_MoveDirection",
+                                                "m_MoveLength", "m_Push"}));
+    for (const char* attribute : {"SingleInstanceComponentAttribute", "RunsInEditModeAttribute"})
+    {
+        ScriptingClassPtr klass = ScriptingClassFromName(engine, "RovedEngine", attribute);
+        ASSERT_NE(klass, nullptr) << attribute;
+        EXPECT_TRUE(ri2var::ClassIsSubclassOf(klass, ri2var::ClassOf<System::Attribute>())) << attribute;
+        EXPECT_TRUE(klass->fields.empty()) << attribute;
+    }
+}
+
+TEST_F(ObjectCoreBindingsTest, AControllerHitReadsItsFieldsAndNeedsItsColliderForTheRest)
+{
+    static RovedEngine::ControllerColliderHit* hit;
+    hit = ri2var::New<RovedEngine::ControllerColliderHit>();
+    hit->m_MoveLength = 2.5f;
+    hit->m_Normal = {0.0f, 1.0f, 0.0f};
+    EXPECT_FLOAT_EQ(hit->get_moveLength(), 2.5f);
+    EXPECT_FLOAT_EQ(hit->get_normal().y, 1.0f);
+    EXPECT_FALSE(hit->get_push());
+    hit->set_push(true);
+    EXPECT_TRUE(hit->m_Push);
+    EXPECT_EQ(hit->get_collider(), nullptr);
+    for (const std::function<void()>& throughCollider :
+         std::vector<std::function<void()>>{[] { hit->get_gameObject(); }, [] { hit->get_transform(); },
+                                            [] { hit->get_rigidbody(); }})
+        EXPECT_EQ(ManagedExceptionOf(throughCollider).rfind("System.NullReferenceException", 0), 0u);
+}
+
+TEST_F(ObjectCoreBindingsTest, ListAndByNameShortcutsReachTheirInternalCalls)
+{
+    GameObject& owner = MakeObject("Owner");
+    auto* script = reinterpret_cast<LifecycleScript*>(AddScript<LifecycleScript>(owner).GetInstance());
+    AddScript<LifecycleScript>(owner);
+    RovedEngine::GameObject* gameObject = script->get_gameObject();
+
+    auto* list = ri2var::New<System::Collections::Generic::List<LifecycleScript*>>();
+    gameObject->GetComponentsIntoList<LifecycleScript>(list);
+    EXPECT_EQ(list->get_Count(), 2);
+
+    EXPECT_NE(script->StartCoroutineByName(Text("Waiting")), nullptr);
+    EXPECT_EQ(ManagedExceptionOf([&] { script->StartCoroutineByName(nullptr); }),
+              "System.NullReferenceException: (null)");
+}
