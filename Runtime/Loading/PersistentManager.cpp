@@ -300,11 +300,11 @@ bool PersistentManager::IsLocalIDRemoved(const StreamRecord& record, int64_t loc
            record.removedLocalIDs->end();
 }
 
-SerializedFile* PersistentManager::FindStreamHoldingObject(int32_t fileIndex, int64_t localID)
+SerializedFile* PersistentManager::FindStreamHoldingObject(int32_t fileIndex, int64_t localID, bool openFile)
 {
     if (fileIndex < 0 || fileIndex >= int32_t(m_Streams.size()))
         return nullptr;
-    StreamRecord& record = GetStream(fileIndex);
+    StreamRecord& record = openFile ? GetStream(fileIndex) : m_Streams[size_t(fileIndex)];
     if (record.file == nullptr || !record.file->IsAvailable(localID) || IsLocalIDRemoved(record, localID))
         return nullptr;
     return record.file;

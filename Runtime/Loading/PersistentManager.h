@@ -158,7 +158,9 @@ public:
     // ---- Files ----
     // The record, the file opened on first use. The caller holds the manager mutex.
     StreamRecord& GetStream(int32_t fileIndex);
-    SerializedFile* FindStreamHoldingObject(int32_t fileIndex, int64_t localID);
+    // Null when the object is not stored there (or, without openFile, when its
+    // file is not open yet).
+    SerializedFile* FindStreamHoldingObject(int32_t fileIndex, int64_t localID, bool openFile = true);
     // Takes no lock.
     SerializedFile* GetSerializedFileForPath(const char* path);
     bool IsStreamOpen(const char* path);
@@ -233,6 +235,11 @@ private:
     // The pending object of a stored ID (produced when absent), with where it is
     // stored; null when the ID names no stored object. The caller holds the manager mutex.
     Object* QueueStoredObject(int32_t instanceID, bool readRequested, StoredLocation& location);
+    // GetObjectNoRead's answer under a single hold of the integration mutex: the
+    // pending object, the live one, or a placeholder queued for an object of an
+    // open file. False when the object may lie in a file not open yet: the caller
+    // then asks the way that opens it. The caller holds the manager mutex.
+    bool FindOrQueueInOpenFile(int32_t instanceID, Object*& object);
 
     // The object of the ID in the instance-ID map, looked up under the registry lock.
     static Object* FindRegisteredObject(int32_t instanceID);

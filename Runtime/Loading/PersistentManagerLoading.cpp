@@ -15,6 +15,10 @@
 namespace
 {
 constexpr size_t kPlaceholderListReserve = 100;
+
+// The manager whose mutex the calling thread holds while it reads an object into
+// it (reads do not nest: see LoadObject).
+thread_local PersistentManager* tReadingManager = nullptr;
 } // namespace
 
 // ---- Progress ----
@@ -98,7 +102,9 @@ void PersistentManager::ReadInto(SerializedFile& file, int32_t fileIndex, int64_
     const TypeTree* storedType = nullptr;
     bool converted = false;
     m_ReadingFileIndex = fileIndex;
+    tReadingManager = this;
     file.ReadObject(localID, SerializedFile::kReadOnLoadingThread, persistent, &storedType, &converted, object);
+    tReadingManager = nullptr;
     m_ReadingFileIndex = -1;
     MarkQueuedObjectRead(instanceID, storedType, converted);
 }
@@ -183,6 +189,13 @@ Object* PersistentManager::IntegrateQueuedObject(int32_t instanceID)
 
 Object* PersistentManager::GetObjectNoRead(int32_t instanceID)
 {
+    // The references of an object being read, on the thread that holds the
+    // manager mutex to read it: answered and queued under one hold of the
+    // integration mutex instead of two (a million objects make a million
+    // references to objects not read yet).
+    Object* object = nullptr;
+    if (tReadingManager == this && FindOrQueueInOpenFile(instanceID, object))
+        return object;
     // The pending table first: most references of a file's objects point to
     // objects of the same file, read or queued just before. Objects move from the
     // table to the registry, never back, so asking the table first cannot miss
@@ -194,6 +207,26 @@ Object* PersistentManager::GetObjectNoRead(int32_t instanceID)
     MutexLock lock(m_ManagerMutex);
     StoredLocation location;
     return QueueStoredObject(instanceID, false, location);
+}
+
+bool PersistentManager::FindOrQueueInOpenFile(int32_t instanceID, Object*& object)
+{
+    MutexLock integration(m_IntegrationMutex);
+    if (PendingObject* entry = m_Pending.Find(instanceID))
+    {
+        object = entry->object;
+        return true;
+    }
+    object = FindRegisteredObject(instanceID);
+    GlobalObjectKey key;
+    if (object != nullptr || !m_Identifiers->InstanceIDToKey(instanceID, key))
+        return true;
+    // Opening a file is left to the other way: not under the integration mutex.
+    SerializedFile* holder = FindStreamHoldingObject(key.serializedFileIndex, key.localIdentifierInFile, false);
+    if (holder == nullptr)
+        return false;
+    object = GetOrQueueObject(*holder, key.localIdentifierInFile, instanceID, false);
+    return true;
 }
 
 Object* PersistentManager::FindObjectInQueue(int32_t instanceID)

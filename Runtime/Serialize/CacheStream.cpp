@@ -11,7 +11,7 @@ bool CacheStreamReader::CheckBounds(uint64_t position, uint64_t n)
         return false;
 
     // Written so that no sum can wrap around, whatever position a caller asks for.
-    const uint64_t length = m_Source->GetFileLength();
+    const uint64_t length = m_FileLength;
     const bool outside[] = {position > length || n > length - position,
                             position > m_RangeEnd || n > m_RangeEnd - position, position < m_RangeStart};
     for (bool violated : outside)
@@ -50,7 +50,7 @@ bool CacheStreamReader::CheckCountAt(uint64_t position, int64_t count, uint64_t 
 {
     if (m_Failed)
         return false;
-    const uint64_t end = std::min(m_RangeEnd, m_Source->GetFileLength());
+    const uint64_t end = std::min(m_RangeEnd, m_FileLength);
     const uint64_t left = end > position ? end - position : 0;
     // count < 2^31 and element sizes are small, so the product cannot overflow.
     if (count < 0 || count > INT32_MAX || uint64_t(count) * minimumElementSize > left)
@@ -64,6 +64,7 @@ bool CacheStreamReader::CheckCountAt(uint64_t position, int64_t count, uint64_t 
 void CacheStreamReader::Init(CacheReaderBase& source, uint64_t position, uint64_t size)
 {
     m_Source = &source;
+    m_FileLength = source.GetFileLength();
     m_BlockSize = source.GetCacheSize();
     m_BlockIndex = int32_t(position / m_BlockSize);
     m_RangeStart = position;
@@ -167,7 +168,7 @@ void CacheStreamReader::ReadDirect(void* buffer, uint64_t n)
         n -= head;
     }
 
-    uint64_t wholeBlocks = (std::min(m_Source->GetFileLength(), position + n) - position) / m_BlockSize;
+    uint64_t wholeBlocks = (std::min(m_FileLength, position + n) - position) / m_BlockSize;
     if (wholeBlocks > 0)
     {
         uint64_t bytes = wholeBlocks * m_BlockSize;

@@ -89,6 +89,9 @@ private:
     uint8_t* m_BlockBegin = nullptr;
     uint8_t* m_BlockEnd = nullptr;
     CacheReaderBase* m_Source = nullptr;
+    // A source's length never changes while it is read: asked once per Init, not
+    // at every bounds check (a load sets up a cursor for each of a million objects).
+    uint64_t m_FileLength = 0;
     int32_t m_BlockIndex = -1;
     uint64_t m_BlockSize = 0;
     uint64_t m_RangeStart = 0;

@@ -53,6 +53,10 @@ void FileCacherRead::StartReading(Window& window, int32_t first, int32_t count)
 
 void FileCacherRead::WaitForRead(Window& window)
 {
+    // The common case of a block locked again and again (each object read locks
+    // the block it lies in): its window was read long ago.
+    if (window.command.status.load(std::memory_order_acquire) == AsyncReadCommand::kDone)
+        return;
     AsyncReadManager::WaitDone(window.command);
     if (window.command.status.load() != AsyncReadCommand::kFailed)
         return;

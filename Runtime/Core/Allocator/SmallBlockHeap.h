@@ -158,11 +158,17 @@ inline uint32_t ClassIndexOf(uint64_t size)
     return uint32_t((size - 1) >> 4);
 }
 
+// The slot after the one taken is fetched for writing while the caller uses its
+// block: slots freed on another thread, or long ago, are out of the cache, and a
+// bulk allocation (a million objects loaded) otherwise waits for each one's link
+// and then again for its first lines when the block is constructed.
 inline SmallBlockSlot* PopFree(ThreadHeap::FreeList& list)
 {
     SmallBlockSlot* slot = list.head;
     list.head = reinterpret_cast<SmallBlockSlot*>(slot->link.load(std::memory_order_relaxed));
     --list.count;
+    __builtin_prefetch(list.head, 1);
+    __builtin_prefetch(reinterpret_cast<char*>(list.head) + 64, 1);
     return slot;
 }
 

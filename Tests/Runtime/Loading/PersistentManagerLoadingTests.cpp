@@ -87,6 +87,35 @@ TEST_F(PersistentManagerLoadingTest, AnObjectLoadsOnItsFirstDereferenceWithWhatI
     EXPECT_EQ(1u, first->awakeModes.size()) << "awoken once";
 }
 
+// A reference read into a file that is not open yet: the file is opened and the
+// object queued and read with its referrer, as one of the same file would be.
+TEST_F(PersistentManagerLoadingTest, AReferenceIntoAFileNotOpenYetOpensItWhileItsReferrerIsRead)
+{
+    const std::string shared = m_Folder / "shared";
+    {
+        FixtureFileBuilder builder;
+        builder.Add<LoadRecorder>(7)->m_Count = 77;
+        ASSERT_TRUE(builder.Write(shared));
+    }
+    const std::string level = m_Folder / "level";
+    {
+        FixtureFileBuilder builder;
+        auto* referrer = builder.Add<LoadRecorder>(1);
+        referrer->m_Reference = PPtr<Object>(builder.ExternalReference(builder.AddExternal(shared), 7));
+        ASSERT_TRUE(builder.Write(level));
+    }
+
+    auto* referrer = static_cast<LoadRecorder*>(
+        DereferenceInstanceID(m_Manager->GetInstanceIDForPath(level.c_str(), 1)));
+    ASSERT_NE(nullptr, referrer);
+    EXPECT_TRUE(m_Manager->IsStreamOpen(shared.c_str()));
+    auto* target = Live(m_Manager->GetInstanceIDForPath(shared.c_str(), 7));
+    ASSERT_NE(nullptr, target);
+    EXPECT_EQ(target, referrer->linked);
+    EXPECT_EQ(77, target->m_Count);
+    EXPECT_EQ(0u, m_Manager->GetPendingCount());
+}
+
 TEST_F(PersistentManagerLoadingTest, ADereferenceDuringAReadIsRefused)
 {
     LoadRecorder::dereferenceDuringRead = true;
