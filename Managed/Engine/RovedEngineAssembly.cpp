@@ -1,5 +1,6 @@
 // The classes of the engine assembly, "RovedEngine.dll", in declaration order.
 
+#include "Managed/Engine/AnimationCurve.h"
 #include "Managed/Engine/AsyncOperation.h"
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/Behaviour.h"
@@ -9,10 +10,13 @@
 #include "Managed/Engine/Coroutine.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/GameObject.h"
+#include "Managed/Engine/Gradient.h"
 #include "Managed/Engine/HostData.h"
+#include "Managed/Engine/Keyframe.h"
 #include "Managed/Engine/Matrix4x4.h"
 #include "Managed/Engine/MonoBehaviour.h"
 #include "Managed/Engine/Object.h"
+#include "Managed/Engine/RectOffset.h"
 #include "Managed/Engine/SceneManager.h"
 #include "Managed/Engine/ScriptableObject.h"
 #include "Managed/Engine/SetupCoroutine.h"
@@ -76,7 +80,11 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<Serialization::FormerlySerializedAsAttribute>()
         .Add<HostData>()
         .Add<HumanBoneLimit>()
-        .Add<HumanBone>();
+        .Add<HumanBone>()
+        .Add<Keyframe>()
+        .Add<AnimationCurve>()
+        .Add<Gradient>()
+        .Add<RectOffset>();
 }
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "Runtime/Loading/AsyncOperation.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingHandleRecords.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 
@@ -14,10 +15,7 @@ namespace
 {
 AsyncOperation& GetOperation(ScriptingObjectPtr self)
 {
-    auto* operation = static_cast<AsyncOperation*>(ScriptingWrapperGetNativePtr(self));
-    if (operation == nullptr)
-        RaiseNullReferenceException("GetRef");
-    return *operation;
+    return GetHandleRecordOrRaise<AsyncOperation>(self);
 }
 
 void AsyncOperation_InternalDestroy(ScriptingObjectPtr self)

@@ -20,6 +20,9 @@ void RegisterAllInternalCalls()
     RegisterColliderInternalCalls();
     RegisterMonoBehaviourInternalCalls();
     RegisterDebugInternalCalls();
+    RegisterAnimationCurveInternalCalls();
+    RegisterGradientInternalCalls();
+    RegisterRectOffsetInternalCalls();
 }
 
 void RegisterAllManagedAssemblies()

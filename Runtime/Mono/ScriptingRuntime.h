@@ -34,3 +34,6 @@ void RegisterTransformInternalCalls();
 void RegisterColliderInternalCalls();
 void RegisterMonoBehaviourInternalCalls();
 void RegisterDebugInternalCalls();
+void RegisterAnimationCurveInternalCalls();
+void RegisterGradientInternalCalls();
+void RegisterRectOffsetInternalCalls();

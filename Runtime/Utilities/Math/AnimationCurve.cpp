@@ -344,6 +344,12 @@ template <typename T> void AnimationCurveTpl<T>::DropNonFiniteKeys()
     m_Curve.erase(kept, m_Curve.end());
 }
 
+template <typename T> void AnimationCurveTpl<T>::SortKeysByTime()
+{
+    ResetEvaluationCache();
+    std::sort(m_Curve.begin(), m_Curve.end(), [](const Keyframe& lhs, const Keyframe& rhs) { return lhs.time < rhs.time; });
+}
+
 template <typename T> void AnimationCurveTpl<T>::ScaleTime(float factor)
 {
     using V = CurveValue<T>;

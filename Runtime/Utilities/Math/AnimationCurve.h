@@ -52,6 +52,8 @@ public:
     using Keyframe = KeyframeTpl<T>;
 
     AnimationCurveTpl() : m_Curve(kMemAnimation) {}
+    // Keys in memory of the given label.
+    explicit AnimationCurveTpl(MemoryLabel keyLabel) : m_Curve(keyLabel) {}
 
     // With the wrap modes before the first and after the last key.
     T Evaluate(float t);
@@ -70,6 +72,8 @@ public:
     // Replaces all keys (sorted by time).
     void Assign(const Keyframe* begin, const Keyframe* end);
     void DropNonFiniteKeys();
+    // Orders the keys by time; keys of equal time may change places.
+    void SortKeysByTime();
     void ScaleTime(float factor);
     void ResetEvaluationCache();
 

@@ -1,0 +1,29 @@
+// Internal calls of RovedEngine.Gradient: the managed gradient owns one native
+// gradient record, whose address is its only field.
+
+#include "Managed/Engine/Gradient.h"
+#include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/Mono/ScriptingHandleRecords.h"
+#include "Runtime/Mono/ScriptingInternalCalls.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Utilities/Math/Gradient.h"
+
+namespace
+{
+void Gradient_Init(ScriptingObjectPtr self)
+{
+    ScriptingWrapperSetNativePtr(self, NewWithLabel<::Gradient>(kMemScriptingNativeRuntime));
+}
+
+void Gradient_Cleanup(ScriptingObjectPtr self)
+{
+    DeleteWithLabel(TakeHandleRecord<::Gradient>(self), kMemScriptingNativeRuntime);
+}
+} // namespace
+
+void RegisterGradientInternalCalls()
+{
+    namespace Calls = RovedEngine::GradientCalls;
+    RegisterInternalCall(Calls::Init, &Gradient_Init);
+    RegisterInternalCall(Calls::Cleanup, &Gradient_Cleanup);
+}
