@@ -16,12 +16,15 @@
 #include "Managed/Engine/Matrix4x4.h"
 #include "Managed/Engine/MonoBehaviour.h"
 #include "Managed/Engine/Object.h"
+#include "Managed/Engine/Rect.h"
 #include "Managed/Engine/RectOffset.h"
+#include "Managed/Engine/RectTransform.h"
 #include "Managed/Engine/SceneManager.h"
 #include "Managed/Engine/ScriptableObject.h"
 #include "Managed/Engine/SetupCoroutine.h"
 #include "Managed/Engine/Transform.h"
 #include "Managed/Engine/UnhandledExceptionHandler.h"
+#include "Managed/Engine/Vector2.h"
 
 using namespace ri2var;
 
@@ -84,7 +87,10 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<Keyframe>()
         .Add<AnimationCurve>()
         .Add<Gradient>()
-        .Add<RectOffset>();
+        .Add<RectOffset>()
+        .Add<Vector2>()
+        .Add<Rect>()
+        .Add<RectTransform>();
 }
 } // namespace
 

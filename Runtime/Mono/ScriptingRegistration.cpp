@@ -23,6 +23,7 @@ void RegisterAllInternalCalls()
     RegisterAnimationCurveInternalCalls();
     RegisterGradientInternalCalls();
     RegisterRectOffsetInternalCalls();
+    RegisterRectTransformInternalCalls();
 }
 
 void RegisterAllManagedAssemblies()

@@ -37,3 +37,4 @@ void RegisterDebugInternalCalls();
 void RegisterAnimationCurveInternalCalls();
 void RegisterGradientInternalCalls();
 void RegisterRectOffsetInternalCalls();
+void RegisterRectTransformInternalCalls();

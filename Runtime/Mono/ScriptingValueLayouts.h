@@ -6,13 +6,20 @@
 #include "Managed/Engine/Keyframe.h"
 #include "Managed/Engine/Matrix4x4.h"
 #include "Managed/Engine/Object.h"
+#include "Managed/Engine/Rect.h"
+#include "Managed/Engine/Vector2.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Utilities/Math/AnimationCurve.h"
 
 #include <cstddef>
+
+static_assert(sizeof(RovedEngine::Vector2) == sizeof(Vector2f) && offsetof(RovedEngine::Vector2, y) == 4);
+template <> inline constexpr bool kSameLayout<RovedEngine::Vector2, Vector2f> = true;
 
 static_assert(sizeof(RovedEngine::Vector3) == sizeof(Vector3f) && offsetof(RovedEngine::Vector3, z) == 8);
 template <> inline constexpr bool kSameLayout<RovedEngine::Vector3, Vector3f> = true;
@@ -22,6 +29,9 @@ template <> inline constexpr bool kSameLayout<RovedEngine::Quaternion, Quaternio
 
 static_assert(sizeof(RovedEngine::Matrix4x4) == sizeof(Matrix4x4f) && offsetof(RovedEngine::Matrix4x4, m33) == 60);
 template <> inline constexpr bool kSameLayout<RovedEngine::Matrix4x4, Matrix4x4f> = true;
+
+static_assert(sizeof(RovedEngine::Rect) == sizeof(Rectf) && offsetof(RovedEngine::Rect, m_Height) == offsetof(Rectf, height));
+template <> inline constexpr bool kSameLayout<RovedEngine::Rect, Rectf> = true;
 
 static_assert(sizeof(RovedEngine::Keyframe) == sizeof(::Keyframe) && offsetof(RovedEngine::Keyframe, m_OutTangent) ==
                                                                           offsetof(::Keyframe, outSlope));

@@ -1,0 +1,119 @@
+// RovedEngine.RectTransform as scripts reach it: the stored vectors through the
+// caller's value slots, the computed rectangle, and the driven-properties event.
+
+#include "Managed/Engine/RectTransform.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Transform/RectTransform.h"
+#include "Tests/Runtime/Mono/BehaviourTestSupport.h"
+#include "Tests/Support/ManagedTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using ManagedRectTransform = RovedEngine::RectTransform;
+using RovedEngine::Vector2;
+
+namespace
+{
+class RectTransformBindingsTest : public ScriptTest
+{
+protected:
+    ManagedRectTransform* MakeRect(const char* name, Transform* parent = nullptr)
+    {
+        GameObject& gameObject = MakeObject(name, parent, true);
+        return reinterpret_cast<ManagedRectTransform*>(GetOrCreateScriptingWrapper(gameObject.GetTransform()));
+    }
+    static UI::RectTransform& Native(ManagedRectTransform* transform)
+    {
+        return *static_cast<UI::RectTransform*>(transform->GetNativePtr());
+    }
+};
+
+std::vector<float> Components(Vector2 v)
+{
+    return {v.x, v.y};
+}
+
+// Records the order in which the event's subscribers ran.
+std::vector<std::string>* s_Calls = nullptr;
+void FirstSubscriber(ManagedRectTransform*)
+{
+    s_Calls->push_back("first");
+}
+void SecondSubscriber(ManagedRectTransform* driven)
+{
+    s_Calls->push_back(driven != nullptr ? "second with driven" : "second");
+}
+} // namespace
+
+TEST_F(RectTransformBindingsTest, StoredVectorsRoundTripAndTheRectFollows)
+{
+    ManagedRectTransform* parent = MakeRect("Canvas");
+    parent->set_sizeDelta({300, 200});
+    ManagedRectTransform* panel = MakeRect("Panel", &Native(parent));
+
+    using Getter = Vector2 (ManagedRectTransform::*)();
+    using Setter = void (ManagedRectTransform::*)(Vector2);
+    struct Case
+    {
+        const char* name;
+        Setter set;
+        Getter get;
+        Vector2 value;
+    };
+    const Case cases[] = {
+        {"anchorMin", &ManagedRectTransform::set_anchorMin, &ManagedRectTransform::get_anchorMin, {0, 0}},
+        {"anchorMax", &ManagedRectTransform::set_anchorMax, &ManagedRectTransform::get_anchorMax, {1, 1}},
+        {"sizeDelta", &ManagedRectTransform::set_sizeDelta, &ManagedRectTransform::get_sizeDelta, {-20, -10}},
+        {"pivot", &ManagedRectTransform::set_pivot, &ManagedRectTransform::get_pivot, {0, 1}},
+        {"anchoredPosition", &ManagedRectTransform::set_anchoredPosition,
+         &ManagedRectTransform::get_anchoredPosition, {5, -5}},
+    };
+    for (const Case& c : cases)
+    {
+        (panel->*c.set)(c.value);
+        EXPECT_EQ(Components((panel->*c.get)()), Components(c.value)) << c.name;
+    }
+
+    // Stretched over the parent less the size delta, placed from the top-left pivot.
+    const RovedEngine::Rect rect = panel->get_rect();
+    EXPECT_EQ(std::vector<float>({rect.m_XMin, rect.m_YMin, rect.m_Width, rect.m_Height}),
+              std::vector<float>({0, -190, 280, 190}));
+}
+
+TEST_F(RectTransformBindingsTest, ARectTransformWithoutNativeObjectRaisesAnEmptyNullReference)
+{
+    auto* unbound = reinterpret_cast<ManagedRectTransform*>(ri2var::ObjectNew(ri2var::ClassOf<ManagedRectTransform>()));
+    const std::pair<const char*, std::function<void()>> calls[] = {
+        {"get_rect", [&] { unbound->get_rect(); }},
+        {"get_pivot", [&] { unbound->get_pivot(); }},
+        {"set_anchorMax", [&] { unbound->set_anchorMax({1, 1}); }},
+    };
+    for (const auto& [name, call] : calls)
+        EXPECT_EQ(ManagedExceptionOf(call), "System.NullReferenceException: ") << name;
+}
+
+TEST_F(RectTransformBindingsTest, ReapplyDrivenPropertiesRunsTheSubscribersInOrder)
+{
+    using Handler = ManagedRectTransform::ReapplyDrivenPropertiesHandler;
+    std::vector<std::string> calls;
+    s_Calls = &calls;
+    ManagedRectTransform* panel = MakeRect("Panel");
+
+    ManagedRectTransform::SendReapplyDrivenProperties(panel); // no subscribers: nothing
+    Handler* first = ri2var::MakeDelegate<Handler, &FirstSubscriber>();
+    Handler* second = ri2var::MakeDelegate<Handler, &SecondSubscriber>();
+    ManagedRectTransform::add_reapplyDrivenPropertiesRequested(first);
+    ManagedRectTransform::add_reapplyDrivenPropertiesRequested(second);
+    ManagedRectTransform::SendReapplyDrivenProperties(panel);
+    ManagedRectTransform::remove_reapplyDrivenPropertiesRequested(first);
+    ManagedRectTransform::SendReapplyDrivenProperties(panel);
+    ManagedRectTransform::remove_reapplyDrivenPropertiesRequested(second);
+    ManagedRectTransform::SendReapplyDrivenProperties(panel);
+
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "second with driven", "second with driven"}));
+    s_Calls = nullptr;
+}
