@@ -2,6 +2,8 @@
 // written through the caller's value slots, and the computed rectangle.
 
 #include "Managed/Engine/RectTransform.h"
+#include "Runtime/Mono/CoreScriptingClasses.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingValueLayouts.h"
@@ -64,6 +66,21 @@ void RectTransform_INTERNAL_set_pivot(ScriptingObjectPtr self, const Vector2f* v
 {
     SelfRectTransform(self).SetPivot(*value);
 }
+
+// ---- Driven properties ----
+
+// The engine asks scripts, through the managed event, to apply the properties a
+// layout drives once more (after loading, on deactivation).
+void SendReapplyDrivenPropertiesToScripts(UI::RectTransform& rectTransform)
+{
+    const CoreScriptingClasses* classes = GetCoreScriptingClassesIfBuilt();
+    if (classes == nullptr || classes->rectTransformSendReapplyDrivenProperties == nullptr)
+        return;
+    ScriptingInvocation invocation(classes->rectTransformSendReapplyDrivenProperties);
+    invocation.arguments.AddObject(GetOrCreateScriptingWrapper(&rectTransform));
+    ScriptingExceptionPtr exception = nullptr;
+    invocation.Invoke(&exception);
+}
 } // namespace
 
 void RegisterRectTransformInternalCalls()
@@ -80,4 +97,7 @@ void RegisterRectTransformInternalCalls()
     RegisterInternalCall(Calls::INTERNAL_set_sizeDelta, &RectTransform_INTERNAL_set_sizeDelta);
     RegisterInternalCall(Calls::INTERNAL_get_pivot, &RectTransform_INTERNAL_get_pivot);
     RegisterInternalCall(Calls::INTERNAL_set_pivot, &RectTransform_INTERNAL_set_pivot);
+
+    // Reapply requests reach managed code from the moment the runtime runs it.
+    SetReapplyDrivenPropertiesFunction(&SendReapplyDrivenPropertiesToScripts);
 }

@@ -109,11 +109,14 @@ TEST_F(RectTransformBindingsTest, ReapplyDrivenPropertiesRunsTheSubscribersInOrd
     ManagedRectTransform::add_reapplyDrivenPropertiesRequested(first);
     ManagedRectTransform::add_reapplyDrivenPropertiesRequested(second);
     ManagedRectTransform::SendReapplyDrivenProperties(panel);
+    calls.push_back("from the engine:");
+    Native(panel).SendReapplyDrivenProperties();
     ManagedRectTransform::remove_reapplyDrivenPropertiesRequested(first);
     ManagedRectTransform::SendReapplyDrivenProperties(panel);
     ManagedRectTransform::remove_reapplyDrivenPropertiesRequested(second);
     ManagedRectTransform::SendReapplyDrivenProperties(panel);
 
-    EXPECT_EQ(calls, (std::vector<std::string>{"first", "second with driven", "second with driven"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "second with driven", "from the engine:", "first",
+                                               "second with driven", "second with driven"}));
     s_Calls = nullptr;
 }
