@@ -58,15 +58,20 @@ void RectOffset_set_bottom(ScriptingObjectPtr self, int32_t value)
 {
     GetOffsets(self).bottom = value;
 }
+// Sums wrap as managed int32 arithmetic does, instead of overflowing.
+int32_t WrappingSum(int32_t a, int32_t b)
+{
+    return int32_t(uint32_t(a) + uint32_t(b));
+}
 int32_t RectOffset_get_horizontal(ScriptingObjectPtr self)
 {
     const ::RectOffset& offsets = GetOffsets(self);
-    return offsets.left + offsets.right;
+    return WrappingSum(offsets.left, offsets.right);
 }
 int32_t RectOffset_get_vertical(ScriptingObjectPtr self)
 {
     const ::RectOffset& offsets = GetOffsets(self);
-    return offsets.top + offsets.bottom;
+    return WrappingSum(offsets.top, offsets.bottom);
 }
 } // namespace
 

@@ -218,4 +218,9 @@ TEST_F(HandleHolderBindingsTest, OffsetSidesStartAtZeroAndSumPerAxis)
     EXPECT_EQ(offset->get_horizontal(), 7);
     EXPECT_EQ(offset->get_vertical(), 7);
     EXPECT_EQ(ri2var::StringToUTF8(offset->ToString()), "RectOffset (l:3 r:4 t:-2 b:9)");
+
+    // Sums past the int32 range wrap as managed arithmetic does.
+    offset->set_left(std::numeric_limits<int32_t>::max());
+    offset->set_right(1);
+    EXPECT_EQ(offset->get_horizontal(), std::numeric_limits<int32_t>::min());
 }
