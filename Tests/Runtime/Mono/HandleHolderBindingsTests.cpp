@@ -188,9 +188,10 @@ TEST_F(HandleHolderBindingsTest, AnOffsetBoundToAStyleLeavesTheStylesBlock)
     EXPECT_EQ(offset->m_NativeOffsets, static_cast<void*>(styleBlock));
 }
 
-TEST_F(HandleHolderBindingsTest, UnreachableHoldersAreFinalizedByTheCollector)
+TEST_F(HandleHolderBindingsTest, CollectingUnreachableHoldersRunsTheirFinalizersSafely)
 {
-    // Run under the address sanitizer this also shows each record freed once.
+    // The finalizers run on the finalizer thread; under the address sanitizer this
+    // also shows each record freed exactly once.
     RunOnAttachedThread(
         []
         {
