@@ -18,8 +18,7 @@ inline constexpr InternalCall<"RovedEngine.RectOffset::Cleanup()", void(RectOffs
 inline constexpr InternalCall<"RovedEngine.RectOffset::get_left()", int32_t(RectOffset*)> get_left;
 inline constexpr InternalCall<"RovedEngine.RectOffset::set_left(System.Int32)", void(RectOffset*, int32_t)> set_left;
 inline constexpr InternalCall<"RovedEngine.RectOffset::get_right()", int32_t(RectOffset*)> get_right;
-inline constexpr InternalCall<"RovedEngine.RectOffset::set_right(System.Int32)", void(RectOffset*, int32_t)>
-    set_right;
+inline constexpr InternalCall<"RovedEngine.RectOffset::set_right(System.Int32)", void(RectOffset*, int32_t)> set_right;
 inline constexpr InternalCall<"RovedEngine.RectOffset::get_top()", int32_t(RectOffset*)> get_top;
 inline constexpr InternalCall<"RovedEngine.RectOffset::set_top(System.Int32)", void(RectOffset*, int32_t)> set_top;
 inline constexpr InternalCall<"RovedEngine.RectOffset::get_bottom()", int32_t(RectOffset*)> get_bottom;

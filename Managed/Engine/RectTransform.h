@@ -78,7 +78,8 @@ struct RectTransform : Transform
     void set_pivot(Vector2 value) { RectTransformCalls::INTERNAL_set_pivot(this, &value); }
 
     // ---- Driven properties ----
-    static inline ReapplyDrivenPropertiesHandler* reapplyDrivenPropertiesRequested; // static storage: seen by the collector
+    // Static storage: seen by the collector.
+    static inline ReapplyDrivenPropertiesHandler* reapplyDrivenPropertiesRequested;
     static void add_reapplyDrivenPropertiesRequested(ReapplyDrivenPropertiesHandler* handler);
     static void remove_reapplyDrivenPropertiesRequested(ReapplyDrivenPropertiesHandler* handler);
     // Called by the engine by name.

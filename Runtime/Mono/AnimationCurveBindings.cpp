@@ -28,8 +28,8 @@ constexpr int32_t kScriptCurveRotationOrder = 4;
 void SetKeysFromArray(::AnimationCurve& curve, ScriptingArrayPtr keys)
 {
     const uintptr_t count = ScriptingArrayLength(keys);
-    const auto* first = count != 0 ? static_cast<const ::Keyframe*>(ScriptingArrayElementPtr(keys, 0, sizeof(::Keyframe)))
-                                   : nullptr;
+    const auto* first =
+        count != 0 ? static_cast<const ::Keyframe*>(ScriptingArrayElementPtr(keys, 0, sizeof(::Keyframe))) : nullptr;
     curve.Assign(first, first + count);
     curve.DropNonFiniteKeys();
     curve.ResetEvaluationCache();
@@ -69,7 +69,8 @@ ScriptingArrayPtr AnimationCurve_GetKeys(ScriptingObjectPtr self)
     const int count = curve.GetKeyCount();
     ScriptingArrayPtr keys = ScriptingArrayNew(GetCoreScriptingClasses().keyframe, uintptr_t(count));
     if (count != 0)
-        std::memcpy(ScriptingArrayElementPtr(keys, 0, sizeof(::Keyframe)), &curve.GetKey(0), count * sizeof(::Keyframe));
+        std::memcpy(ScriptingArrayElementPtr(keys, 0, sizeof(::Keyframe)), &curve.GetKey(0),
+                    count * sizeof(::Keyframe));
     return keys;
 }
 } // namespace

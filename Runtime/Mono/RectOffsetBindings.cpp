@@ -3,10 +3,10 @@
 
 #include "Managed/Engine/RectOffset.h"
 #include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/Math/RectOffset.h"
 #include "Runtime/Mono/ScriptingHandleRecords.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
-#include "Runtime/Math/RectOffset.h"
 
 namespace
 {

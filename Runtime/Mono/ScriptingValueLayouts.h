@@ -30,9 +30,10 @@ template <> inline constexpr bool kSameLayout<RovedEngine::Quaternion, Quaternio
 static_assert(sizeof(RovedEngine::Matrix4x4) == sizeof(Matrix4x4f) && offsetof(RovedEngine::Matrix4x4, m33) == 60);
 template <> inline constexpr bool kSameLayout<RovedEngine::Matrix4x4, Matrix4x4f> = true;
 
-static_assert(sizeof(RovedEngine::Rect) == sizeof(Rectf) && offsetof(RovedEngine::Rect, m_Height) == offsetof(Rectf, height));
+static_assert(sizeof(RovedEngine::Rect) == sizeof(Rectf) &&
+              offsetof(RovedEngine::Rect, m_Height) == offsetof(Rectf, height));
 template <> inline constexpr bool kSameLayout<RovedEngine::Rect, Rectf> = true;
 
-static_assert(sizeof(RovedEngine::Keyframe) == sizeof(::Keyframe) && offsetof(RovedEngine::Keyframe, m_OutTangent) ==
-                                                                          offsetof(::Keyframe, outSlope));
+static_assert(sizeof(RovedEngine::Keyframe) == sizeof(::Keyframe) &&
+              offsetof(RovedEngine::Keyframe, m_OutTangent) == offsetof(::Keyframe, outSlope));
 template <> inline constexpr bool kSameLayout<RovedEngine::Keyframe, ::Keyframe> = true;

@@ -347,7 +347,8 @@ template <typename T> void AnimationCurveTpl<T>::DropNonFiniteKeys()
 template <typename T> void AnimationCurveTpl<T>::SortKeysByTime()
 {
     ResetEvaluationCache();
-    std::sort(m_Curve.begin(), m_Curve.end(), [](const Keyframe& lhs, const Keyframe& rhs) { return lhs.time < rhs.time; });
+    std::sort(m_Curve.begin(), m_Curve.end(),
+              [](const Keyframe& lhs, const Keyframe& rhs) { return lhs.time < rhs.time; });
 }
 
 template <typename T> void AnimationCurveTpl<T>::ScaleTime(float factor)

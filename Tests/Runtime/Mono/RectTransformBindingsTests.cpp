@@ -69,8 +69,10 @@ TEST_F(RectTransformBindingsTest, StoredVectorsRoundTripAndTheRectFollows)
         {"anchorMax", &ManagedRectTransform::set_anchorMax, &ManagedRectTransform::get_anchorMax, {1, 1}},
         {"sizeDelta", &ManagedRectTransform::set_sizeDelta, &ManagedRectTransform::get_sizeDelta, {-20, -10}},
         {"pivot", &ManagedRectTransform::set_pivot, &ManagedRectTransform::get_pivot, {0, 1}},
-        {"anchoredPosition", &ManagedRectTransform::set_anchoredPosition,
-         &ManagedRectTransform::get_anchoredPosition, {5, -5}},
+        {"anchoredPosition",
+         &ManagedRectTransform::set_anchoredPosition,
+         &ManagedRectTransform::get_anchoredPosition,
+         {5, -5}},
     };
     for (const Case& c : cases)
     {
@@ -90,7 +92,10 @@ TEST_F(RectTransformBindingsTest, ARectTransformWithoutNativeObjectRaisesAnEmpty
     const std::pair<const char*, std::function<void()>> calls[] = {
         {"get_rect", [&] { unbound->get_rect(); }},
         {"get_pivot", [&] { unbound->get_pivot(); }},
-        {"set_anchorMax", [&] { unbound->set_anchorMax({1, 1}); }},
+        {"set_anchorMax",
+         [&] {
+             unbound->set_anchorMax({1, 1});
+         }},
     };
     for (const auto& [name, call] : calls)
         EXPECT_EQ(ManagedExceptionOf(call), "System.NullReferenceException: ") << name;
