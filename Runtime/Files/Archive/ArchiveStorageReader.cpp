@@ -560,6 +560,12 @@ ArchiveStorageReader::DecodedBlock* ArchiveStorageReader::AcquireBlock(uint32_t 
         if (record == nullptr)
         {
             record = NewWithLabel<DecodedBlock>(kMemFile);
+            if (record == nullptr)
+            {
+                // Out of memory: the read fails like a damaged block.
+                *code = -1;
+                return nullptr;
+            }
             record->busy.store(1);
             record->stamp = ++m_NextStamp;
             m_Cache.push_back(record);
