@@ -1,8 +1,11 @@
 // The classes of the engine assembly, "RovedEngine.dll", in declaration order.
 
+#include "Managed/Engine/Application.h"
 #include "Managed/Engine/AsyncOperation.h"
+#include "Managed/Engine/AttributeHelperEngine.h"
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/Behaviour.h"
+#include "Managed/Engine/Color.h"
 #include "Managed/Engine/Component.h"
 #include "Managed/Engine/ComponentAttributes.h"
 #include "Managed/Engine/ControllerColliderHit.h"
@@ -10,6 +13,7 @@
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/GameObject.h"
 #include "Managed/Engine/HostData.h"
+#include "Managed/Engine/Input.h"
 #include "Managed/Engine/Matrix4x4.h"
 #include "Managed/Engine/MonoBehaviour.h"
 #include "Managed/Engine/Object.h"
@@ -17,6 +21,7 @@
 #include "Managed/Engine/ScriptableObject.h"
 #include "Managed/Engine/SetupCoroutine.h"
 #include "Managed/Engine/Transform.h"
+#include "Managed/Engine/Vector2.h"
 #include "Managed/Engine/UnhandledExceptionHandler.h"
 
 using namespace ri2var;
@@ -29,7 +34,9 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
 {
     assembly.Add<Object>()
         .Add<HideFlags>()
+        .Add<Vector2>()
         .Add<Vector3>()
+        .Add<Color>()
         .Add<Quaternion>()
         .Add<Matrix4x4>()
         .Add<SendMessageOptions>()
@@ -61,6 +68,15 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<DebugLogHandler>()
         .Add<ScriptLogger>()
         .Add<Debug>()
+        .Add<Application>()
+        .Add<AttributeHelperEngine>()
+        .Add<Touch>()
+        .Add<Input>()
+        .Add<Handheld>()
+        .Add<Time>()
+        .Add<AssemblyIsEditorAssembly>()
+        .Add<DefaultArgumentTextAttribute>()
+        .Add<DocsExclusionAttribute>()
         .Add<RovedException>()
         .Add<HideInInspector>()
         .Add<ImageEffectOpaque>()

@@ -20,6 +20,10 @@ void RegisterAllInternalCalls()
     RegisterColliderInternalCalls();
     RegisterMonoBehaviourInternalCalls();
     RegisterDebugInternalCalls();
+    RegisterApplicationInternalCalls();
+    RegisterInputInternalCalls();
+    RegisterTimeInternalCalls();
+    RegisterHandheldInternalCalls();
 }
 
 void RegisterAllManagedAssemblies()

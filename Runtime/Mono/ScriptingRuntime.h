@@ -34,3 +34,7 @@ void RegisterTransformInternalCalls();
 void RegisterColliderInternalCalls();
 void RegisterMonoBehaviourInternalCalls();
 void RegisterDebugInternalCalls();
+void RegisterApplicationInternalCalls();
+void RegisterInputInternalCalls();
+void RegisterTimeInternalCalls();
+void RegisterHandheldInternalCalls();
