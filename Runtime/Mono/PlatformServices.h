@@ -46,6 +46,8 @@ public:
     virtual void SetActivityIndicatorStyle(int32_t /*style*/) {}
     virtual void StartActivityIndicator() {}
     virtual void StopActivityIndicator() {}
+    // Removes every key of the platform's standard user defaults.
+    virtual void DeleteAllUserDefaults() {}
     // Flushes the log and ends the process with a failure status, without clean-up.
     virtual void TerminateProcessNow();
 };

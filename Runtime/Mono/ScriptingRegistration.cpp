@@ -24,6 +24,7 @@ void RegisterAllInternalCalls()
     RegisterInputInternalCalls();
     RegisterTimeInternalCalls();
     RegisterHandheldInternalCalls();
+    RegisterDeviceQueryInternalCalls();
 }
 
 void RegisterAllManagedAssemblies()

@@ -38,3 +38,4 @@ void RegisterApplicationInternalCalls();
 void RegisterInputInternalCalls();
 void RegisterTimeInternalCalls();
 void RegisterHandheldInternalCalls();
+void RegisterDeviceQueryInternalCalls();

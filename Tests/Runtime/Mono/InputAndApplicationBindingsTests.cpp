@@ -3,7 +3,9 @@
 // the clock's float conversions, and what reaches the platform layer.
 
 #include "Managed/Engine/Application.h"
+#include "Managed/Engine/DeviceQueries.h"
 #include "Managed/Engine/Input.h"
+#include "Managed/Engine/Random.h"
 #include "Managed/Engine/UnhandledExceptionHandler.h"
 #include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Files/FileSystem.h"
@@ -11,6 +13,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/KeyCodes.h"
 #include "Runtime/Mono/PlatformServices.h"
+#include "Runtime/Utilities/Random.h"
 #include "Tests/Runtime/BaseClasses/ObjectModelTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ManagedTestSupport.h"
@@ -57,6 +60,7 @@ public:
         return true;
     }
     void TerminateProcessNow() override { ++terminations; }
+    void DeleteAllUserDefaults() override { calls.push_back("delete all"); }
 };
 
 // A touch whose 17 words all differ, so that any word lost or moved shows.
@@ -267,4 +271,26 @@ TEST_F(InputAndApplicationBindingsTest, MoviesPlayOnlyFromInsideTheDataFolder)
         EXPECT_FALSE(RE::Handheld::PlayFullScreenMovie(ri2var::StringNew(path), grey)) << path;
     EXPECT_TRUE(m_Platform.calls.empty());
     EXPECT_TRUE(log.Contains("is not a file inside the data folder"));
+}
+
+// ---- Random and device queries ----
+
+TEST_F(InputAndApplicationBindingsTest, RandomRangesDrawFromTheGlobalGenerator)
+{
+    XorshiftRandom expected = GetGlobalRandom();
+    EXPECT_EQ(RE::RandomCalls::Range(1.0f, 3.0f), RandomRange(expected, 1.0f, 3.0f));
+    EXPECT_EQ(RE::RandomCalls::RandomRangeInt(3, 0), RandomRangeInt(expected, 3, 0));
+    EXPECT_EQ(RE::RandomCalls::RandomRangeInt(5, 5), 5); // no step drawn
+    EXPECT_EQ(GetGlobalRandom().w, expected.w);
+}
+
+TEST_F(InputAndApplicationBindingsTest, ProfilerSizesAreZeroAndDeleteAllReachesThePlatform)
+{
+    EXPECT_EQ(RE::ProfilerCalls::get_usedHeapSize(), 0u);
+    EXPECT_EQ(RE::ProfilerCalls::GetMonoHeapSize(), 0u);
+    EXPECT_EQ(RE::ProfilerCalls::GetMonoUsedSize(), 0u);
+    RE::PlayerPrefsCalls::DeleteAll();
+    EXPECT_EQ(m_Platform.calls, (std::vector<std::string>{"delete all"}));
+    const int32_t colorSpace = RE::QualitySettingsCalls::get_activeColorSpace();
+    EXPECT_TRUE(colorSpace == 0 || colorSpace == 1) << colorSpace;
 }
