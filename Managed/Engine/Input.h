@@ -11,6 +11,7 @@
 #include "Managed/Engine/Object.h"
 #include "Managed/Engine/Vector2.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace RovedEngine
@@ -19,30 +20,31 @@ namespace RovedEngine
 // touch table, so this layout is the interface.
 struct Touch
 {
-    int32_t m_FingerId;
+    int32_t m_TouchId;
     Vector2 m_Position;
     Vector2 m_RawPosition;
     Vector2 m_PositionDelta;
     float m_TimeDelta;
     int32_t m_TapCount;
     int32_t m_Phase; // 0 began, 1 moved, 2 stationary, 3 ended, 4 cancelled
-    int32_t m_Type;  // 0 direct, 1 indirect (remote), 2 stylus
+    int32_t m_Kind;  // 0 direct, 1 indirect (remote), 2 stylus
     float m_Pressure;
-    float m_maximumPossiblePressure;
+    float m_MaxPressure;
     float m_Radius;
     float m_RadiusVariance;
-    float m_AltitudeAngle;
-    float m_AzimuthAngle;
+    float m_Altitude;
+    float m_Azimuth;
 
-    // Plain field reads: the UI reads every touch of every frame.
-    int32_t get_fingerId() { return m_FingerId; }
+    // Plain field reads: the UI reads every touch of every frame. The UI's input
+    // modules know the identity as the finger ID and the kind as the touch type.
+    int32_t get_fingerId() { return m_TouchId; }
     Vector2 get_position() { return m_Position; }
     int32_t get_phase() { return m_Phase; }
-    int32_t get_type() { return m_Type; }
+    int32_t get_type() { return m_Kind; }
 
     static void Describe(ri2var::ClassBuilder<Touch>& c);
 };
-static_assert(sizeof(Touch) == 68);
+static_assert(sizeof(Touch) == 68 && offsetof(Touch, m_Kind) == 40 && offsetof(Touch, m_Azimuth) == 64);
 
 namespace InputCalls
 {

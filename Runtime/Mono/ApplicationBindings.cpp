@@ -70,10 +70,10 @@ void Application_OpenURL(ScriptingStringPtr url)
     GetPlatformServices().OpenURLInSystem(ScriptingStringToUTF8(url));
 }
 
+// The platform works the language out once and keeps it.
 int32_t Application_get_systemLanguage()
 {
-    static const int32_t language = GetPlatformServices().GetSystemLanguage();
-    return language;
+    return GetPlatformServices().GetSystemLanguage();
 }
 
 int32_t Application_get_internetReachability()

@@ -33,6 +33,7 @@ public:
     virtual bool GetTouchRecord(int32_t /*index*/, PlatformTouchRecord& /*record*/) { return false; }
     // Hands the text to the system's URL opener; never to a shell.
     virtual void OpenURLInSystem(const std::string& /*url*/) {}
+    // The preferred language as a managed SystemLanguage value, worked out once.
     virtual int32_t GetSystemLanguage() { return kUnknownSystemLanguage; }
     // 0 not reachable, 1 carrier data network, 2 local area network.
     virtual int32_t GetInternetReachability() { return 0; }

@@ -218,6 +218,7 @@ TEST_F(InputAndApplicationBindingsTest, ApplicationAnswersForTheIOSPlayer)
     const std::string streaming = ri2var::StringToUTF8(RE::Application::get_streamingAssetsPath());
     EXPECT_TRUE(streaming.ends_with("/Raw")) << streaming;
     EXPECT_EQ(RE::Application::get_internetReachability(), 2);
+    EXPECT_EQ(RE::Application::get_systemLanguage(), IPlatformServices::kUnknownSystemLanguage);
 
     RE::Application::Quit();
     EXPECT_TRUE(m_Input->GetQuitRequested());
