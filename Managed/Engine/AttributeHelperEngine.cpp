@@ -59,9 +59,7 @@ TypeArray* AttributeHelperEngine::GetRequiredComponents(Type* klass)
     List<Type*>* result = nullptr;
     for (Type* type = klass; type != nullptr && type != monoBehaviour;)
     {
-        // GetCustomAttributes makes an array of the attribute class itself.
-        auto* attributes =
-            reinterpret_cast<Array<RequiresComponentsAttribute*>*>(type->GetCustomAttributes(attributeType, false));
+        auto* attributes = Cast<Array<RequiresComponentsAttribute*>>(type->GetCustomAttributes(attributeType, false));
         Type* baseType = type->get_BaseType();
         // A script directly on MonoBehaviour with one attribute keeps the attribute's
         // three slots as they are, nulls included.
