@@ -35,8 +35,10 @@ void Application::CallLogCallback(String* logString, String* stackTrace, LogType
 
 void Application::LogHandler::Describe(ClassBuilder<LogHandler>& c)
 {
-    c.Name("RovedEngine", "LogHandler").Parent<System::MulticastDelegate>().Sealed().Method<&LogHandler::Invoke>(
-        "Invoke");
+    c.Name("RovedEngine", "LogHandler")
+        .Parent<System::MulticastDelegate>()
+        .Sealed()
+        .Method<&LogHandler::Invoke>("Invoke");
 }
 
 void Application::Describe(ClassBuilder<Application>& c)

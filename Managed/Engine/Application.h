@@ -22,8 +22,7 @@ inline constexpr InternalCall<"RovedEngine.Application::get_isPlaying()", bool()
 inline constexpr InternalCall<"RovedEngine.Application::get_isEditor()", bool()> get_isEditor;
 inline constexpr InternalCall<"RovedEngine.Application::get_isWebPlayer()", bool()> get_isWebPlayer;
 inline constexpr InternalCall<"RovedEngine.Application::get_platform()", int32_t()> get_platform;
-inline constexpr InternalCall<"RovedEngine.Application::get_streamingAssetsPath()", String*()>
-    get_streamingAssetsPath;
+inline constexpr InternalCall<"RovedEngine.Application::get_streamingAssetsPath()", String*()> get_streamingAssetsPath;
 inline constexpr InternalCall<"RovedEngine.Application::get_persistentDataPath()", String*()> get_persistentDataPath;
 inline constexpr InternalCall<"RovedEngine.Application::get_temporaryCachePath()", String*()> get_temporaryCachePath;
 inline constexpr InternalCall<"RovedEngine.Application::OpenURL(System.String)", void(String*)> OpenURL;

@@ -28,5 +28,5 @@ namespace QualitySettingsCalls
 // 0 gamma, 1 linear.
 inline constexpr ri2var::InternalCall<"RovedEngine.QualitySettings::get_activeColorSpace()", int32_t()>
     get_activeColorSpace;
-}
+} // namespace QualitySettingsCalls
 } // namespace RovedEngine

@@ -56,13 +56,11 @@ inline constexpr InternalCall<"RovedEngine.Input::GetAxis(System.String)", float
 inline constexpr InternalCall<"RovedEngine.Input::GetAxisRaw(System.String)", float(String*)> GetAxisRaw;
 inline constexpr InternalCall<"RovedEngine.Input::GetButtonDown(System.String)", bool(String*)> GetButtonDown;
 inline constexpr InternalCall<"RovedEngine.Input::GetMouseButton(System.Int32)", bool(int32_t)> GetMouseButton;
-inline constexpr InternalCall<"RovedEngine.Input::GetMouseButtonDown(System.Int32)", bool(int32_t)>
-    GetMouseButtonDown;
+inline constexpr InternalCall<"RovedEngine.Input::GetMouseButtonDown(System.Int32)", bool(int32_t)> GetMouseButtonDown;
 inline constexpr InternalCall<"RovedEngine.Input::GetMouseButtonUp(System.Int32)", bool(int32_t)> GetMouseButtonUp;
 inline constexpr InternalCall<"RovedEngine.Input::INTERNAL_get_mousePosition(RovedEngine.Vector3&)", void(Vector3*)>
     INTERNAL_get_mousePosition;
-inline constexpr InternalCall<"RovedEngine.Input::INTERNAL_get_mouseScrollDelta(RovedEngine.Vector2&)",
-                              void(Vector2*)>
+inline constexpr InternalCall<"RovedEngine.Input::INTERNAL_get_mouseScrollDelta(RovedEngine.Vector2&)", void(Vector2*)>
     INTERNAL_get_mouseScrollDelta;
 inline constexpr InternalCall<"RovedEngine.Input::get_mousePresent()", bool()> get_mousePresent;
 inline constexpr InternalCall<"RovedEngine.Input::INTERNAL_CALL_GetTouch(System.Int32,RovedEngine.Touch&)",
@@ -119,8 +117,8 @@ inline constexpr InternalCall<"RovedEngine.Handheld::StopActivityIndicator()", v
 
 struct Handheld : System::Object
 {
-    static constexpr int32_t kDefaultControlMode = 0;  // full controls
-    static constexpr int32_t kDefaultScalingMode = 1;  // fit inside the screen
+    static constexpr int32_t kDefaultControlMode = 0; // full controls
+    static constexpr int32_t kDefaultScalingMode = 1; // fit inside the screen
 
     static bool PlayFullScreenMovie(System::String* path, Color colour, int32_t controlMode, int32_t scalingMode)
     {

@@ -21,8 +21,8 @@
 #include "Managed/Engine/ScriptableObject.h"
 #include "Managed/Engine/SetupCoroutine.h"
 #include "Managed/Engine/Transform.h"
-#include "Managed/Engine/Vector2.h"
 #include "Managed/Engine/UnhandledExceptionHandler.h"
+#include "Managed/Engine/Vector2.h"
 
 using namespace ri2var;
 

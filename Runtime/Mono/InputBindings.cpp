@@ -36,8 +36,7 @@ bool AnswerOrRaise(std::optional<bool> answer, const char* message)
     return *answer;
 }
 
-template <std::optional<bool> (*Query)(const InputManager&, int32_t)>
-bool QueryKey(int32_t code, const char* message)
+template <std::optional<bool> (*Query)(const InputManager&, int32_t)> bool QueryKey(int32_t code, const char* message)
 {
     InputManager* input = GetInputManager();
     if (input == nullptr)
@@ -232,7 +231,8 @@ bool Handheld_INTERNAL_CALL_PlayFullScreenMovie(ScriptingStringPtr path, RovedEn
 {
     const std::string requested = ScriptingStringToUTF8(path);
     const std::optional<std::string> moviePath = ResolveMoviePath(requested);
-    ROVED_CHECK(moviePath.has_value(), false, "Movie path '%s' is not a file inside the data folder", requested.c_str());
+    ROVED_CHECK(moviePath.has_value(), false, "Movie path '%s' is not a file inside the data folder",
+                requested.c_str());
     return GetPlatformServices().PlayFullScreenMovie(*moviePath, ConvertColorToRGBA8(*colour), controlMode,
                                                      scalingMode);
 }

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
+using ri2var::ClassBuilder;
+using ri2var::TypeArgument;
 using RovedEngine::Application;
 using RovedEngine::AttributeHelperEngine;
 using RovedEngine::DefaultArgumentTextAttribute;
 using RovedEngine::MonoBehaviour;
-using ri2var::ClassBuilder;
-using ri2var::TypeArgument;
 
 namespace
 {
@@ -158,8 +158,7 @@ TEST_F(ApplicationAndAttributeHelperTest, SingleInstanceAnswersTheBaseMostMarked
 {
     EXPECT_EQ(AttributeHelperEngine::GetParentTypeDisallowingMultipleInclusion(TypeOfClass<BelowEditModeScript>()),
               TypeOfClass<NeedsOne>());
-    EXPECT_EQ(AttributeHelperEngine::GetParentTypeDisallowingMultipleInclusion(TypeOfClass<DeeperNeedsOne>()),
-              nullptr);
+    EXPECT_EQ(AttributeHelperEngine::GetParentTypeDisallowingMultipleInclusion(TypeOfClass<DeeperNeedsOne>()), nullptr);
     EXPECT_EQ(AttributeHelperEngine::GetParentTypeDisallowingMultipleInclusion(nullptr), nullptr);
 }
 
@@ -191,8 +190,10 @@ TEST_F(ApplicationAndAttributeHelperTest, LogCallbackRunsTheMainThreadSlotOnlyOn
 
 TEST_F(ApplicationAndAttributeHelperTest, DefaultArgumentTextsCompareByText)
 {
-    auto make = [](const char* text) {
-        auto* attribute = ri2var::New<DefaultArgumentTextAttribute>(text != nullptr ? ri2var::StringNew(text) : nullptr);
+    auto make = [](const char* text)
+    {
+        auto* attribute =
+            ri2var::New<DefaultArgumentTextAttribute>(text != nullptr ? ri2var::StringNew(text) : nullptr);
         return attribute;
     };
     EXPECT_TRUE(make("null")->Equals(make("null")));

@@ -24,8 +24,8 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
-#include <unistd.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace RE = RovedEngine;
@@ -45,7 +45,7 @@ public:
     int32_t GetTouchCount() override { return int32_t(touches.size()); }
     bool GetTouchRecord(int32_t index, PlatformTouchRecord& record) override
     {
-        if (refuseTouches || index > int32_t(touches.size()))
+        if (refuseTouches || index >= int32_t(touches.size()))
             return false;
         record = touches[size_t(index)];
         return true;
