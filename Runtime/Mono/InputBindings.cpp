@@ -36,7 +36,7 @@ bool AnswerOrRaise(std::optional<bool> answer, const char* message)
     return *answer;
 }
 
-template <std::optional<bool> (*Query)(const InputManager&, int32_t)> bool QueryKey(int32_t code, const char* message)
+template <std::optional<bool> (*Query)(const InputManager&, int32_t)> bool QueryInputKey(int32_t code, const char* message)
 {
     InputManager* input = GetInputManager();
     if (input == nullptr)
@@ -46,27 +46,27 @@ template <std::optional<bool> (*Query)(const InputManager&, int32_t)> bool Query
 
 bool Input_GetKeyInt(int32_t key)
 {
-    return QueryKey<&InputScripting::GetKeyInt>(key, InputScripting::kInvalidKeyCodeMessage);
+    return QueryInputKey<&InputScripting::GetKeyInt>(key, InputScripting::kInvalidKeyCodeMessage);
 }
 
 bool Input_GetKeyDownInt(int32_t key)
 {
-    return QueryKey<&InputScripting::GetKeyDownInt>(key, InputScripting::kInvalidKeyCodeMessage);
+    return QueryInputKey<&InputScripting::GetKeyDownInt>(key, InputScripting::kInvalidKeyCodeMessage);
 }
 
 bool Input_GetMouseButton(int32_t button)
 {
-    return QueryKey<&InputScripting::GetMouseButton>(button, InputScripting::kInvalidMouseButtonMessage);
+    return QueryInputKey<&InputScripting::GetMouseButton>(button, InputScripting::kInvalidMouseButtonMessage);
 }
 
 bool Input_GetMouseButtonDown(int32_t button)
 {
-    return QueryKey<&InputScripting::GetMouseButtonDown>(button, InputScripting::kInvalidMouseButtonMessage);
+    return QueryInputKey<&InputScripting::GetMouseButtonDown>(button, InputScripting::kInvalidMouseButtonMessage);
 }
 
 bool Input_GetMouseButtonUp(int32_t button)
 {
-    return QueryKey<&InputScripting::GetMouseButtonUp>(button, InputScripting::kInvalidMouseButtonMessage);
+    return QueryInputKey<&InputScripting::GetMouseButtonUp>(button, InputScripting::kInvalidMouseButtonMessage);
 }
 
 float Input_GetAxis(ScriptingStringPtr name)
@@ -205,7 +205,7 @@ uint8_t ChannelToByte(float value)
     return uint8_t(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
 }
 
-ColorRGBA8 ConvertColorToRGBA8(const RovedEngine::Color& colour)
+ColorRGBA8 MovieBackgroundToRGBA8(const RovedEngine::Color& colour)
 {
     return {ChannelToByte(colour.r), ChannelToByte(colour.g), ChannelToByte(colour.b), ChannelToByte(colour.a)};
 }
@@ -233,7 +233,7 @@ bool Handheld_INTERNAL_CALL_PlayFullScreenMovie(ScriptingStringPtr path, RovedEn
     const std::optional<std::string> moviePath = ResolveMoviePath(requested);
     ROVED_CHECK(moviePath.has_value(), false, "Movie path '%s' is not a file inside the data folder",
                 requested.c_str());
-    return GetPlatformServices().PlayFullScreenMovie(*moviePath, ConvertColorToRGBA8(*colour), controlMode,
+    return GetPlatformServices().PlayFullScreenMovie(*moviePath, MovieBackgroundToRGBA8(*colour), controlMode,
                                                      scalingMode);
 }
 

@@ -34,7 +34,7 @@ namespace
 {
 // ---- Fake platform ----
 
-class FakePlatform : public IPlatformServices
+class FakeInputPlatform : public IPlatformServices
 {
 public:
     std::vector<PlatformTouchRecord> touches;
@@ -105,7 +105,7 @@ protected:
     std::optional<ScopedManagerContext> m_Context;
     InputManager* m_Input = nullptr;
     TimeManager* m_Time = nullptr;
-    FakePlatform m_Platform;
+    FakeInputPlatform m_Platform;
 };
 
 constexpr const char* kInvalidKeyCode = "System.ArgumentException: Invalid KeyCode enum.";
