@@ -433,6 +433,32 @@ bool Type::IsAssignableFrom(Type* other)
     return other != nullptr && ClassIsSubclassOf(other->_impl->klass, _impl->klass);
 }
 
+Type* Type::get_BaseType()
+{
+    Class* parent = _impl->klass->parent;
+    return parent != nullptr ? static_cast<Type*>(ClassGetSystemType(parent)) : nullptr;
+}
+
+ri2var::Array<Object*>* Type::GetCustomAttributes(Type* attributeType, bool inherit)
+{
+    if (attributeType == nullptr)
+        RaiseNullReference();
+    Class* wanted = attributeType->_impl->klass;
+    std::vector<const CustomAttribute*> matches;
+    for (const Class* klass = _impl->klass; klass != nullptr; klass = inherit ? klass->parent : nullptr)
+    {
+        for (const CustomAttribute& attribute : klass->attributes)
+        {
+            if (ClassInheritsFrom(attribute.klass, wanted))
+                matches.push_back(&attribute);
+        }
+    }
+    auto* result = static_cast<ri2var::Array<Object*>*>(ArrayNew(wanted, matches.size()));
+    for (size_t i = 0; i < matches.size(); ++i)
+        result->Data()[i] = CreateAttributeInstance(*matches[i]);
+    return result;
+}
+
 void Type::Describe(ClassBuilder<Type>& c)
 {
     using Self = Type;
@@ -443,6 +469,7 @@ void Type::Describe(ClassBuilder<Type>& c)
         .RI2VAR_METHOD(get_Namespace)
         .RI2VAR_METHOD(get_FullName)
         .RI2VAR_METHOD(IsAssignableFrom)
+        .RI2VAR_METHOD(get_BaseType)
         .RI2VAR_OVERRIDE(ToString);
 }
 

@@ -18,6 +18,12 @@ struct Type : Object
     String* get_Namespace();
     String* get_FullName();
     bool IsAssignableFrom(Type* other);
+    // The parent class's type; null for System.Object, interfaces and the root.
+    Type* get_BaseType();
+    // New instances of the class's attributes of attributeType (or derived from
+    // it), in declaration order, then those of the base classes when inherit is
+    // set; an array whose element class is attributeType.
+    ri2var::Array<Object*>* GetCustomAttributes(Type* attributeType, bool inherit);
     String* ToString() { return get_FullName(); }
 
     static void Describe(ri2var::ClassBuilder<Type>& c);

@@ -443,10 +443,22 @@ AttributeArgument MakeAttributeArgument(bool value);
 AttributeArgument MakeAttributeArgument(int64_t value);
 AttributeArgument MakeAttributeArgument(double value);
 AttributeArgument MakeAttributeArgument(const char* value);
+AttributeArgument MakeAttributeArgument(Class* type);
+
+// An attribute argument naming a type (typeof(T) in the attribute's declaration);
+// pass nullptr for a null type.
+template <typename T> struct TypeArgument
+{
+    static Class* Resolve() { return ClassOf<T>(); }
+};
 
 template <typename V> inline AttributeArgument AttributeArgumentOf(const V& value)
 {
-    if constexpr (std::is_same_v<V, bool>)
+    if constexpr (std::is_same_v<V, std::nullptr_t>)
+        return MakeAttributeArgument(static_cast<Class*>(nullptr));
+    else if constexpr (requires { V::Resolve(); })
+        return MakeAttributeArgument(V::Resolve());
+    else if constexpr (std::is_same_v<V, bool>)
         return MakeAttributeArgument(value);
     else if constexpr (std::is_integral_v<V> || std::is_enum_v<V>)
         return MakeAttributeArgument(int64_t(value));

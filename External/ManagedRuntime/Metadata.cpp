@@ -505,6 +505,14 @@ AttributeArgument MakeAttributeArgument(const char* value)
     return argument;
 }
 
+AttributeArgument MakeAttributeArgument(Class* type)
+{
+    AttributeArgument argument;
+    argument.kind = AttributeArgument::kType;
+    argument.type = type;
+    return argument;
+}
+
 System::Object* CreateAttributeInstance(const CustomAttribute& attribute)
 {
     const size_t count = attribute.arguments.size();
@@ -537,6 +545,11 @@ System::Object* CreateAttributeInstance(const CustomAttribute& attribute)
         if (kind == kTypeKindString)
         {
             pointers[i] = StringNew(argument.text.c_str());
+            continue;
+        }
+        if (argument.kind == AttributeArgument::kType)
+        {
+            pointers[i] = argument.type != nullptr ? ClassGetSystemType(argument.type) : nullptr;
             continue;
         }
         if (kind == kTypeKindSingle)

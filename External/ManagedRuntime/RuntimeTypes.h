@@ -110,11 +110,13 @@ struct AttributeArgument
         kInteger,
         kFloat,
         kString,
+        kType, // a System.Type: the class, or null
     };
     Kind kind = kInteger;
     int64_t integer = 0;
     double real = 0.0;
     std::string text;
+    Class* type = nullptr;
 };
 
 // A custom attribute carried by a class, field or method.

@@ -2,6 +2,10 @@
 
 #include <cstdint>
 
+// Which runtime platform this player is. The Linux build stands in for the iOS
+// shell, so it presents itself as the iOS player.
+inline constexpr int32_t kRuntimePlatformIPhonePlayer = 8;
+
 // Number of processors of the machine, queried once.
 int GetCPUCount();
 

@@ -1,9 +1,12 @@
 // The classes of the engine assembly, "RovedEngine.dll", in declaration order.
 
 #include "Managed/Engine/AnimationCurve.h"
+#include "Managed/Engine/Application.h"
 #include "Managed/Engine/AsyncOperation.h"
+#include "Managed/Engine/AttributeHelperEngine.h"
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/Behaviour.h"
+#include "Managed/Engine/Color.h"
 #include "Managed/Engine/Component.h"
 #include "Managed/Engine/ComponentAttributes.h"
 #include "Managed/Engine/ControllerColliderHit.h"
@@ -13,6 +16,7 @@
 #include "Managed/Engine/Gradient.h"
 #include "Managed/Engine/HostData.h"
 #include "Managed/Engine/Keyframe.h"
+#include "Managed/Engine/Input.h"
 #include "Managed/Engine/Matrix4x4.h"
 #include "Managed/Engine/MonoBehaviour.h"
 #include "Managed/Engine/Object.h"
@@ -36,7 +40,9 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
 {
     assembly.Add<Object>()
         .Add<HideFlags>()
+        .Add<Vector2>()
         .Add<Vector3>()
+        .Add<Color>()
         .Add<Quaternion>()
         .Add<Matrix4x4>()
         .Add<SendMessageOptions>()
@@ -68,6 +74,15 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<DebugLogHandler>()
         .Add<ScriptLogger>()
         .Add<Debug>()
+        .Add<Application>()
+        .Add<AttributeHelperEngine>()
+        .Add<Touch>()
+        .Add<Input>()
+        .Add<Handheld>()
+        .Add<Time>()
+        .Add<AssemblyIsEditorAssembly>()
+        .Add<DefaultArgumentTextAttribute>()
+        .Add<DocsExclusionAttribute>()
         .Add<RovedException>()
         .Add<HideInInspector>()
         .Add<ImageEffectOpaque>()
@@ -88,7 +103,6 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<AnimationCurve>()
         .Add<Gradient>()
         .Add<RectOffset>()
-        .Add<Vector2>()
         .Add<Rect>()
         .Add<RectTransform>();
 }

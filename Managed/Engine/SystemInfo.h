@@ -8,6 +8,7 @@
 
 namespace RovedEngine::SystemInfoCalls
 {
+inline constexpr ri2var::InternalCall<"RovedEngine.SystemInfo::get_systemMemorySize()", int32_t()> get_systemMemorySize;
 inline constexpr ri2var::InternalCall<"RovedEngine.SystemInfo::get_graphicsMemorySize()", int32_t()>
     get_graphicsMemorySize;
 } // namespace RovedEngine::SystemInfoCalls

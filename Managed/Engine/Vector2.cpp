@@ -1,5 +1,7 @@
 #include "Managed/Engine/Vector2.h"
 
+#include "External/ManagedRuntime/Declare.h"
+
 using namespace ri2var;
 
 namespace RovedEngine

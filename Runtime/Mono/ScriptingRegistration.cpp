@@ -24,6 +24,11 @@ void RegisterAllInternalCalls()
     RegisterGradientInternalCalls();
     RegisterRectOffsetInternalCalls();
     RegisterRectTransformInternalCalls();
+    RegisterApplicationInternalCalls();
+    RegisterInputInternalCalls();
+    RegisterTimeInternalCalls();
+    RegisterHandheldInternalCalls();
+    RegisterDeviceQueryInternalCalls();
 }
 
 void RegisterAllManagedAssemblies()

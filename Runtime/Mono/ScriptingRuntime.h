@@ -38,3 +38,8 @@ void RegisterAnimationCurveInternalCalls();
 void RegisterGradientInternalCalls();
 void RegisterRectOffsetInternalCalls();
 void RegisterRectTransformInternalCalls();
+void RegisterApplicationInternalCalls();
+void RegisterInputInternalCalls();
+void RegisterTimeInternalCalls();
+void RegisterHandheldInternalCalls();
+void RegisterDeviceQueryInternalCalls();

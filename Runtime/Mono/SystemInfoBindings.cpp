@@ -1,5 +1,7 @@
-// Internal calls of RovedEngine.SystemInfo backed by the graphics capabilities.
+// Internal calls of RovedEngine.SystemInfo backed by the platform and the graphics
+// capabilities.
 
+#include "External/Platform/SystemInfo.h"
 #include "Managed/Engine/SystemInfo.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
@@ -7,6 +9,11 @@
 
 namespace
 {
+int32_t SystemInfo_get_systemMemorySize()
+{
+    return GetPhysicalMemoryMB();
+}
+
 // Whole megabytes, truncated.
 int32_t SystemInfo_get_graphicsMemorySize()
 {
@@ -16,5 +23,6 @@ int32_t SystemInfo_get_graphicsMemorySize()
 
 void RegisterSystemInfoInternalCalls()
 {
+    RegisterInternalCall(RovedEngine::SystemInfoCalls::get_systemMemorySize, &SystemInfo_get_systemMemorySize);
     RegisterInternalCall(RovedEngine::SystemInfoCalls::get_graphicsMemorySize, &SystemInfo_get_graphicsMemorySize);
 }

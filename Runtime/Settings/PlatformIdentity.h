@@ -1,10 +1,8 @@
 #pragma once
 
-#include <cstdint>
+#include "External/Platform/SystemInfo.h"
 
-// Which runtime platform this player is. The Linux build stands in for the iOS
-// shell, so it presents itself as the iOS player.
-inline constexpr int32_t kRuntimePlatformIPhonePlayer = 8;
+#include <cstdint>
 
 int32_t GetRuntimePlatform();
 const char* GetRuntimePlatformName();

@@ -1,5 +1,7 @@
 #include "Tests/Runtime/Mono/BehaviourTestScripts.h"
 
+#include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/ComponentAttributes.h"
 #include "Managed/Engine/Coroutine.h"
 
 using namespace ri2var;
@@ -269,6 +271,19 @@ void AbstractScript::Describe(ClassBuilder<AbstractScript>& c)
     c.Name("BehaviourTests", "AbstractScript").Parent<RovedEngine::MonoBehaviour>().Abstract();
 }
 
+void OncePerObjectScript::Describe(ClassBuilder<OncePerObjectScript>& c)
+{
+    c.Name("BehaviourTests", "OncePerObjectScript")
+        .Parent<RovedEngine::MonoBehaviour>()
+        .ClassAttribute<RovedEngine::SingleInstanceComponentAttribute>()
+        .ClassAttribute<RovedEngine::RequiresComponentsAttribute>(TypeArgument<BaseScript>(), nullptr, nullptr);
+}
+
+void DerivedOncePerObjectScript::Describe(ClassBuilder<DerivedOncePerObjectScript>& c)
+{
+    c.Name("BehaviourTests", "DerivedOncePerObjectScript").Parent<OncePerObjectScript>();
+}
+
 void NotAScript::Describe(ClassBuilder<NotAScript>& c)
 {
     c.Name("BehaviourTests", "NotAScript").Parent<RovedEngine::Object>();
@@ -316,6 +331,8 @@ void DescribeAssembly(AssemblyBuilder& assembly)
         .Add<BadSignatures>()
         .Add<ObjectRenderImage>()
         .Add<AbstractScript>()
+        .Add<OncePerObjectScript>()
+        .Add<DerivedOncePerObjectScript>()
         .Add<NotAScript>()
         .Add<TestSettings>()
         .Add<IMarker>()

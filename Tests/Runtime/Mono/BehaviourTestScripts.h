@@ -126,6 +126,16 @@ struct AbstractScript : RovedEngine::MonoBehaviour
 {
     static void Describe(ri2var::ClassBuilder<AbstractScript>& c);
 };
+// At most one per game object, and it needs a BaseScript beside it.
+struct OncePerObjectScript : RovedEngine::MonoBehaviour
+{
+    static void Describe(ri2var::ClassBuilder<OncePerObjectScript>& c);
+};
+// Below the single-instance class: it counts as one of those.
+struct DerivedOncePerObjectScript : OncePerObjectScript
+{
+    static void Describe(ri2var::ClassBuilder<DerivedOncePerObjectScript>& c);
+};
 // Derives from neither script base.
 struct NotAScript : RovedEngine::Object
 {

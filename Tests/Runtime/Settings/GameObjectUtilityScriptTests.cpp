@@ -52,3 +52,30 @@ TEST_F(GameObjectUtilityScriptTest, ScriptsThatCannotBeComponentsAreRefused)
     }
     EXPECT_EQ(1u, gameObject.GetComponentCount());
 }
+
+// The engine asks the managed attribute helpers: a single-instance script (or one
+// derived from it) is refused beside another, and a required script comes first.
+TEST_F(GameObjectUtilityScriptTest, ScriptAttributesDecideWhatIsAddedBeside)
+{
+    ScriptingClassPtr once = ri2var::ClassOf<BehaviourTests::OncePerObjectScript>();
+    ScriptingClassPtr derived = ri2var::ClassOf<BehaviourTests::DerivedOncePerObjectScript>();
+    ScriptingClassPtr required = ri2var::ClassOf<BehaviourTests::BaseScript>();
+    MonoScript* onceScript = CreateMonoScriptForClass(once);
+    MonoScript* derivedScript = CreateMonoScriptForClass(derived);
+    MonoScript* requiredScript = CreateMonoScriptForClass(required);
+    GameObject& gameObject = MakeObject("Host");
+
+    std::string error;
+    ASSERT_NE(nullptr, ::AddComponent(gameObject, ClassID::MonoBehaviour, once, &error)) << error;
+    ASSERT_EQ(3u, gameObject.GetComponentCount());
+    EXPECT_EQ(required, static_cast<MonoBehaviour&>(gameObject.GetComponentAtIndex(1)).GetScriptClass());
+
+    EXPECT_EQ(nullptr, ::AddComponent(gameObject, ClassID::MonoBehaviour, derived, &error));
+    EXPECT_EQ("Can't add 'DerivedOncePerObjectScript' to Host because a 'OncePerObjectScript' is already added to the "
+              "game object!",
+              error);
+    EXPECT_EQ(3u, gameObject.GetComponentCount());
+    DeleteObject(onceScript);
+    DeleteObject(derivedScript);
+    DeleteObject(requiredScript);
+}

@@ -1,0 +1,170 @@
+#pragma once
+
+// RovedEngine.Input, RovedEngine.Touch and RovedEngine.Handheld: the keys, axes,
+// mouse, touches and composition state of the current frame, and the device's
+// movie player, vibration and activity indicator. Static internal-call wrappers;
+// the engine checks the arguments and raises.
+
+#include "External/ManagedRuntime/ClassLibrary.h"
+#include "External/ManagedRuntime/InternalCall.h"
+#include "Managed/Engine/Color.h"
+#include "Managed/Engine/Object.h"
+#include "Managed/Engine/Vector2.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace RovedEngine
+{
+// One finger on the screen. The engine copies all 68 bytes in one piece from its
+// touch table, so this layout is the interface.
+struct Touch
+{
+    int32_t m_TouchId;
+    Vector2 m_Position;
+    Vector2 m_RawPosition;
+    Vector2 m_PositionDelta;
+    float m_TimeDelta;
+    int32_t m_TapCount;
+    int32_t m_Phase; // 0 began, 1 moved, 2 stationary, 3 ended, 4 cancelled
+    int32_t m_Kind;  // 0 direct, 1 indirect (remote), 2 stylus
+    float m_Pressure;
+    float m_MaxPressure;
+    float m_Radius;
+    float m_RadiusVariance;
+    float m_Altitude;
+    float m_Azimuth;
+
+    // Plain field reads: the UI reads every touch of every frame. The UI's input
+    // modules know the identity as the finger ID and the kind as the touch type.
+    int32_t get_fingerId() { return m_TouchId; }
+    Vector2 get_position() { return m_Position; }
+    int32_t get_phase() { return m_Phase; }
+    int32_t get_type() { return m_Kind; }
+
+    static void Describe(ri2var::ClassBuilder<Touch>& c);
+};
+static_assert(sizeof(Touch) == 68 && offsetof(Touch, m_Kind) == 40 && offsetof(Touch, m_Azimuth) == 64);
+
+namespace InputCalls
+{
+using ri2var::InternalCall;
+using System::String;
+inline constexpr InternalCall<"RovedEngine.Input::GetKeyInt(System.Int32)", bool(int32_t)> GetKeyInt;
+inline constexpr InternalCall<"RovedEngine.Input::GetKeyDownInt(System.Int32)", bool(int32_t)> GetKeyDownInt;
+inline constexpr InternalCall<"RovedEngine.Input::GetAxis(System.String)", float(String*)> GetAxis;
+inline constexpr InternalCall<"RovedEngine.Input::GetAxisRaw(System.String)", float(String*)> GetAxisRaw;
+inline constexpr InternalCall<"RovedEngine.Input::GetButtonDown(System.String)", bool(String*)> GetButtonDown;
+inline constexpr InternalCall<"RovedEngine.Input::GetMouseButton(System.Int32)", bool(int32_t)> GetMouseButton;
+inline constexpr InternalCall<"RovedEngine.Input::GetMouseButtonDown(System.Int32)", bool(int32_t)> GetMouseButtonDown;
+inline constexpr InternalCall<"RovedEngine.Input::GetMouseButtonUp(System.Int32)", bool(int32_t)> GetMouseButtonUp;
+inline constexpr InternalCall<"RovedEngine.Input::INTERNAL_get_mousePosition(RovedEngine.Vector3&)", void(Vector3*)>
+    INTERNAL_get_mousePosition;
+inline constexpr InternalCall<"RovedEngine.Input::INTERNAL_get_mouseScrollDelta(RovedEngine.Vector2&)", void(Vector2*)>
+    INTERNAL_get_mouseScrollDelta;
+inline constexpr InternalCall<"RovedEngine.Input::get_mousePresent()", bool()> get_mousePresent;
+inline constexpr InternalCall<"RovedEngine.Input::INTERNAL_CALL_GetTouch(System.Int32,RovedEngine.Touch&)",
+                              void(int32_t, Touch*)>
+    INTERNAL_CALL_GetTouch;
+inline constexpr InternalCall<"RovedEngine.Input::get_touchCount()", int32_t()> get_touchCount;
+inline constexpr InternalCall<"RovedEngine.Input::get_touchSupported()", bool()> get_touchSupported;
+inline constexpr InternalCall<"RovedEngine.Input::set_imeCompositionMode(RovedEngine.IMECompositionMode)",
+                              void(int32_t)>
+    set_imeCompositionMode;
+inline constexpr InternalCall<"RovedEngine.Input::get_compositionString()", String*()> get_compositionString;
+inline constexpr InternalCall<"RovedEngine.Input::INTERNAL_set_compositionCursorPos(RovedEngine.Vector2&)",
+                              void(Vector2*)>
+    INTERNAL_set_compositionCursorPos;
+} // namespace InputCalls
+
+struct Input : System::Object
+{
+    static bool GetKey(int32_t key) { return InputCalls::GetKeyInt(key); }
+    static bool GetKeyDown(int32_t key) { return InputCalls::GetKeyDownInt(key); }
+    static float GetAxis(System::String* name) { return InputCalls::GetAxis(name); }
+    static float GetAxisRaw(System::String* name) { return InputCalls::GetAxisRaw(name); }
+    static bool GetButtonDown(System::String* name) { return InputCalls::GetButtonDown(name); }
+    static bool GetMouseButton(int32_t button) { return InputCalls::GetMouseButton(button); }
+    static bool GetMouseButtonDown(int32_t button) { return InputCalls::GetMouseButtonDown(button); }
+    static bool GetMouseButtonUp(int32_t button) { return InputCalls::GetMouseButtonUp(button); }
+    static Vector3 get_mousePosition();
+    static Vector2 get_mouseScrollDelta();
+    static bool get_mousePresent() { return InputCalls::get_mousePresent(); }
+    static Touch GetTouch(int32_t index);
+    static int32_t get_touchCount() { return InputCalls::get_touchCount(); }
+    static bool get_touchSupported() { return InputCalls::get_touchSupported(); }
+    static void set_imeCompositionMode(int32_t mode) { InputCalls::set_imeCompositionMode(mode); }
+    static System::String* get_compositionString() { return InputCalls::get_compositionString(); }
+    static void set_compositionCursorPos(Vector2 value) { InputCalls::INTERNAL_set_compositionCursorPos(&value); }
+
+    static void Describe(ri2var::ClassBuilder<Input>& c);
+};
+
+namespace HandheldCalls
+{
+using ri2var::InternalCall;
+inline constexpr InternalCall<"RovedEngine.Handheld::INTERNAL_CALL_PlayFullScreenMovie(System.String,"
+                              "RovedEngine.Color&,RovedEngine.FullScreenMovieControlMode,"
+                              "RovedEngine.FullScreenMovieScalingMode)",
+                              bool(System::String*, Color*, int32_t, int32_t)>
+    INTERNAL_CALL_PlayFullScreenMovie;
+inline constexpr InternalCall<"RovedEngine.Handheld::Vibrate()", void()> Vibrate;
+inline constexpr InternalCall<"RovedEngine.Handheld::SetActivityIndicatorStyleImpl(System.Int32)", void(int32_t)>
+    SetActivityIndicatorStyleImpl;
+inline constexpr InternalCall<"RovedEngine.Handheld::StartActivityIndicator()", void()> StartActivityIndicator;
+inline constexpr InternalCall<"RovedEngine.Handheld::StopActivityIndicator()", void()> StopActivityIndicator;
+} // namespace HandheldCalls
+
+struct Handheld : System::Object
+{
+    static constexpr int32_t kDefaultControlMode = 0; // full controls
+    static constexpr int32_t kDefaultScalingMode = 1; // fit inside the screen
+
+    static bool PlayFullScreenMovie(System::String* path, Color colour, int32_t controlMode, int32_t scalingMode)
+    {
+        return HandheldCalls::INTERNAL_CALL_PlayFullScreenMovie(path, &colour, controlMode, scalingMode);
+    }
+    static bool PlayFullScreenMovie(System::String* path, Color colour, int32_t controlMode)
+    {
+        return PlayFullScreenMovie(path, colour, controlMode, kDefaultScalingMode);
+    }
+    static bool PlayFullScreenMovie(System::String* path, Color colour)
+    {
+        return PlayFullScreenMovie(path, colour, kDefaultControlMode, kDefaultScalingMode);
+    }
+    static void Vibrate() { HandheldCalls::Vibrate(); }
+    static void SetActivityIndicatorStyle(int32_t style) { HandheldCalls::SetActivityIndicatorStyleImpl(style); }
+    static void StartActivityIndicator() { HandheldCalls::StartActivityIndicator(); }
+    static void StopActivityIndicator() { HandheldCalls::StopActivityIndicator(); }
+
+    static void Describe(ri2var::ClassBuilder<Handheld>& c);
+};
+
+namespace TimeCalls
+{
+using ri2var::InternalCall;
+inline constexpr InternalCall<"RovedEngine.Time::get_time()", float()> get_time;
+inline constexpr InternalCall<"RovedEngine.Time::get_timeSinceLevelLoad()", float()> get_timeSinceLevelLoad;
+inline constexpr InternalCall<"RovedEngine.Time::get_deltaTime()", float()> get_deltaTime;
+inline constexpr InternalCall<"RovedEngine.Time::get_unscaledTime()", float()> get_unscaledTime;
+inline constexpr InternalCall<"RovedEngine.Time::get_unscaledDeltaTime()", float()> get_unscaledDeltaTime;
+inline constexpr InternalCall<"RovedEngine.Time::get_timeScale()", float()> get_timeScale;
+inline constexpr InternalCall<"RovedEngine.Time::get_frameCount()", int32_t()> get_frameCount;
+inline constexpr InternalCall<"RovedEngine.Time::get_realtimeSinceStartup()", float()> get_realtimeSinceStartup;
+} // namespace TimeCalls
+
+// The engine clock, read-only.
+struct Time : System::Object
+{
+    static float get_time() { return TimeCalls::get_time(); }
+    static float get_timeSinceLevelLoad() { return TimeCalls::get_timeSinceLevelLoad(); }
+    static float get_deltaTime() { return TimeCalls::get_deltaTime(); }
+    static float get_unscaledTime() { return TimeCalls::get_unscaledTime(); }
+    static float get_unscaledDeltaTime() { return TimeCalls::get_unscaledDeltaTime(); }
+    static float get_timeScale() { return TimeCalls::get_timeScale(); }
+    static int32_t get_frameCount() { return TimeCalls::get_frameCount(); }
+    static float get_realtimeSinceStartup() { return TimeCalls::get_realtimeSinceStartup(); }
+
+    static void Describe(ri2var::ClassBuilder<Time>& c);
+};
+} // namespace RovedEngine

@@ -1,0 +1,58 @@
+#pragma once
+
+// What the scripting calls ask of the device: touches, URLs, language, network
+// reachability, the movie player, vibration, the activity indicator and ending
+// the process. The platform layer installs its answers; until it does (and in
+// tests that install none) the neutral answers below apply.
+
+#include <cstdint>
+#include <string>
+
+// One touch in the layout of the managed RovedEngine.Touch (68 bytes), which the
+// platform's touch table holds and GetTouch copies unchanged.
+struct PlatformTouchRecord
+{
+    uint32_t words[17];
+};
+static_assert(sizeof(PlatformTouchRecord) == 68);
+
+struct ColorRGBA8
+{
+    uint8_t r, g, b, a;
+};
+
+class IPlatformServices
+{
+public:
+    static constexpr int32_t kUnknownSystemLanguage = 42;
+
+    virtual ~IPlatformServices() = default;
+
+    virtual int32_t GetTouchCount() { return 0; }
+    // False for an index the table does not hold.
+    virtual bool GetTouchRecord(int32_t /*index*/, PlatformTouchRecord& /*record*/) { return false; }
+    // Hands the text to the system's URL opener; never to a shell.
+    virtual void OpenURLInSystem(const std::string& /*url*/) {}
+    // The preferred language as a managed SystemLanguage value, worked out once.
+    virtual int32_t GetSystemLanguage() { return kUnknownSystemLanguage; }
+    // 0 not reachable, 1 carrier data network, 2 local area network.
+    virtual int32_t GetInternetReachability() { return 0; }
+    // path is a file inside the data folder.
+    virtual bool PlayFullScreenMovie(const std::string& /*path*/, ColorRGBA8 /*background*/, int32_t /*controlMode*/,
+                                     int32_t /*scalingMode*/)
+    {
+        return true;
+    }
+    virtual void Vibrate() {}
+    virtual void SetActivityIndicatorStyle(int32_t /*style*/) {}
+    virtual void StartActivityIndicator() {}
+    virtual void StopActivityIndicator() {}
+    // Removes every key of the platform's standard user defaults.
+    virtual void DeleteAllUserDefaults() {}
+    // Flushes the log and ends the process with a failure status, without clean-up.
+    virtual void TerminateProcessNow();
+};
+
+// Installed by the platform layer; null restores the neutral answers.
+void SetPlatformServices(IPlatformServices* services);
+IPlatformServices& GetPlatformServices();

@@ -1,0 +1,297 @@
+// Internal calls of RovedEngine.Input, Time, Handheld and Application: argument
+// checks with their managed exceptions, touches copied whole from the platform,
+// the clock's float conversions, and what reaches the platform layer.
+
+#include "Managed/Engine/Application.h"
+#include "Managed/Engine/DeviceQueries.h"
+#include "Managed/Engine/Input.h"
+#include "Managed/Engine/Random.h"
+#include "Managed/Engine/UnhandledExceptionHandler.h"
+#include "Runtime/BaseClasses/TimeManager.h"
+#include "Runtime/Files/FileSystem.h"
+#include "Runtime/Files/Folders.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/KeyCodes.h"
+#include "Runtime/Mono/PlatformServices.h"
+#include "Runtime/Utilities/Random.h"
+#include "Tests/Runtime/BaseClasses/ObjectModelTestSupport.h"
+#include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ManagedTestSupport.h"
+#include "Tests/Support/ScriptingTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace RE = RovedEngine;
+
+namespace
+{
+// ---- Fake platform ----
+
+class FakeInputPlatform : public IPlatformServices
+{
+public:
+    std::vector<PlatformTouchRecord> touches;
+    bool refuseTouches = false;
+    std::vector<std::string> calls;
+    int32_t terminations = 0;
+
+    int32_t GetTouchCount() override { return int32_t(touches.size()); }
+    bool GetTouchRecord(int32_t index, PlatformTouchRecord& record) override
+    {
+        if (refuseTouches || index >= int32_t(touches.size()))
+            return false;
+        record = touches[size_t(index)];
+        return true;
+    }
+    void OpenURLInSystem(const std::string& url) override { calls.push_back("url " + url); }
+    int32_t GetInternetReachability() override { return 2; }
+    bool PlayFullScreenMovie(const std::string& path, ColorRGBA8 colour, int32_t control, int32_t scaling) override
+    {
+        calls.push_back("movie " + path + " " + std::to_string(colour.r) + "," + std::to_string(colour.g) + "," +
+                        std::to_string(colour.b) + "," + std::to_string(colour.a) + " " + std::to_string(control) +
+                        " " + std::to_string(scaling));
+        return true;
+    }
+    void TerminateProcessNow() override { ++terminations; }
+    void DeleteAllUserDefaults() override { calls.push_back("delete all"); }
+};
+
+// A touch whose 17 words all differ, so that any word lost or moved shows.
+PlatformTouchRecord DistinctTouch(uint32_t seed)
+{
+    PlatformTouchRecord record;
+    for (uint32_t i = 0; i < 17; ++i)
+        record.words[i] = seed * 100 + i + 0x3F000000u;
+    return record;
+}
+
+class InputAndApplicationBindingsTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        StartScriptingRuntimeForTests();
+        if (GetFileSystem() == nullptr)
+            CreateFileSystem();
+    }
+
+    void SetUp() override
+    {
+        EnsureEngineClassesRegistered();
+        InputManager::InitializeClass();
+        m_Context.emplace();
+        m_Input = static_cast<InputManager*>(
+            Object::CreateByClassID(ClassID::InputManager, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Time = static_cast<TimeManager*>(
+            Object::CreateByClassID(ClassID::TimeManager, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Time->ResetTime(true);
+        SetManagerBySlot(kInputManagerSlot, m_Input);
+        SetManagerBySlot(kTimeManagerSlot, m_Time);
+        SetPlatformServices(&m_Platform);
+    }
+    void TearDown() override
+    {
+        SetPlatformServices(nullptr);
+        m_Context.reset();
+    }
+
+    std::optional<ScopedManagerContext> m_Context;
+    InputManager* m_Input = nullptr;
+    TimeManager* m_Time = nullptr;
+    FakeInputPlatform m_Platform;
+};
+
+constexpr const char* kInvalidKeyCode = "System.ArgumentException: Invalid KeyCode enum.";
+constexpr const char* kInvalidMouseButton = "System.ArgumentException: Invalid mouse button index.";
+} // namespace
+
+// ---- Input ----
+
+TEST_F(InputAndApplicationBindingsTest, KeyCodesOutsideTheEnumRaise)
+{
+    struct Case
+    {
+        int32_t key;
+        const char* raised;
+    };
+    const Case cases[] = {{570, kInvalidKeyCode}, {-1, kInvalidKeyCode}, {0, "no exception"}, {569, "no exception"}};
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(ManagedExceptionOf([&] { RE::Input::GetKey(c.key); }), c.raised) << c.key;
+        EXPECT_EQ(ManagedExceptionOf([&] { RE::Input::GetKeyDown(c.key); }), c.raised) << c.key;
+    }
+    EXPECT_FALSE(RE::Input::GetKey(0));
+}
+
+TEST_F(InputAndApplicationBindingsTest, KeysAndMouseButtonsReadTheInputManager)
+{
+    m_Input->SetKeyState(StringToKey("a"), true);
+    m_Input->SetKeyState(kFirstMouseButtonKey + 1, true);
+    EXPECT_TRUE(RE::Input::GetKey(StringToKey("a")));
+    EXPECT_TRUE(RE::Input::GetKeyDown(StringToKey("a")));
+    EXPECT_TRUE(RE::Input::GetMouseButton(1));
+    EXPECT_TRUE(RE::Input::GetMouseButtonDown(1));
+    EXPECT_FALSE(RE::Input::GetMouseButton(0));
+    m_Input->ResetInputAfterFrame();
+    EXPECT_FALSE(RE::Input::GetKeyDown(StringToKey("a")));
+    EXPECT_TRUE(RE::Input::GetKey(StringToKey("a")));
+    m_Input->SetKeyState(kFirstMouseButtonKey + 1, false);
+    EXPECT_TRUE(RE::Input::GetMouseButtonUp(1));
+}
+
+TEST_F(InputAndApplicationBindingsTest, MouseButtonsOutsideZeroToSixRaise)
+{
+    for (int32_t button : {-1, 7, 1000})
+    {
+        EXPECT_EQ(ManagedExceptionOf([&] { RE::Input::GetMouseButton(button); }), kInvalidMouseButton) << button;
+        EXPECT_EQ(ManagedExceptionOf([&] { RE::Input::GetMouseButtonDown(button); }), kInvalidMouseButton) << button;
+        EXPECT_EQ(ManagedExceptionOf([&] { RE::Input::GetMouseButtonUp(button); }), kInvalidMouseButton) << button;
+    }
+    EXPECT_EQ(ManagedExceptionOf([&] { RE::Input::GetMouseButton(6); }), "no exception");
+}
+
+TEST_F(InputAndApplicationBindingsTest, PointerAndCompositionPassThroughTheManager)
+{
+    m_Input->SetPointerPosition(Vector2f(12.5f, 40.0f));
+    m_Input->SetScrollDelta(Vector2f(0.0f, -3.0f));
+    const RE::Vector3 position = RE::Input::get_mousePosition();
+    EXPECT_EQ(position.x, 12.5f);
+    EXPECT_EQ(position.y, 40.0f);
+    EXPECT_EQ(position.z, 0.0f);
+    EXPECT_EQ(RE::Input::get_mouseScrollDelta().y, -3.0f);
+    EXPECT_FALSE(RE::Input::get_mousePresent());
+    EXPECT_TRUE(RE::Input::get_touchSupported());
+
+    RE::Input::set_imeCompositionMode(2);
+    RE::Input::set_compositionCursorPos(RE::Vector2{5.0f, 6.0f});
+    m_Input->SetCompositionString("kana");
+    EXPECT_EQ(m_Input->GetIMECompositionMode(), 2);
+    EXPECT_EQ(m_Input->GetCompositionCursorPosition().y, 6.0f);
+    EXPECT_EQ(ri2var::StringToUTF8(RE::Input::get_compositionString()), "kana");
+}
+
+TEST_F(InputAndApplicationBindingsTest, TouchesAreCopiedWholeFromThePlatform)
+{
+    m_Platform.touches = {DistinctTouch(1), DistinctTouch(2)};
+    EXPECT_EQ(RE::Input::get_touchCount(), 2);
+    RE::Touch touch = RE::Input::GetTouch(1);
+    EXPECT_EQ(std::memcmp(&touch, &m_Platform.touches[1], sizeof touch), 0);
+    EXPECT_EQ(touch.get_fingerId(), int32_t(m_Platform.touches[1].words[0]));
+}
+
+TEST_F(InputAndApplicationBindingsTest, TouchIndexesOutsideTheTableRaise)
+{
+    m_Platform.touches = {DistinctTouch(1)};
+    EXPECT_EQ(ManagedExceptionOf([&] { RE::Input::GetTouch(1); }), "System.ArgumentException: Index out of bounds.");
+    EXPECT_EQ(ManagedExceptionOf([&] { RE::Input::GetTouch(-1); }), "System.ArgumentException: Index out of bounds.");
+    m_Platform.refuseTouches = true;
+    EXPECT_EQ(ManagedExceptionOf([&] { RE::Input::GetTouch(0); }), "RovedEngine.RovedException: Internal error.");
+}
+
+// ---- Time ----
+
+TEST_F(InputAndApplicationBindingsTest, TimeReadsTheTimeManager)
+{
+    m_Time->SetTimeScale(0.5f);
+    EXPECT_EQ(RE::Time::get_timeScale(), 0.5f);
+    EXPECT_EQ(RE::Time::get_deltaTime(), m_Time->GetDeltaTime());
+    EXPECT_EQ(RE::Time::get_frameCount(), m_Time->GetFrameCount());
+    EXPECT_EQ(RE::Time::get_time(), float(m_Time->GetCurTime()));
+    EXPECT_EQ(RE::Time::get_timeSinceLevelLoad(), float(m_Time->GetTimeSinceLevelLoad()));
+    EXPECT_EQ(RE::Time::get_unscaledTime(), float(m_Time->GetUnscaledTime()));
+}
+
+// ---- Application ----
+
+TEST_F(InputAndApplicationBindingsTest, ApplicationAnswersForTheIOSPlayer)
+{
+    EXPECT_EQ(RE::Application::get_platform(), 8);
+    EXPECT_FALSE(RE::Application::get_isEditor());
+    EXPECT_FALSE(RE::Application::get_isWebPlayer());
+    const std::string streaming = ri2var::StringToUTF8(RE::Application::get_streamingAssetsPath());
+    EXPECT_TRUE(streaming.ends_with("/Raw")) << streaming;
+    EXPECT_EQ(RE::Application::get_internetReachability(), 2);
+    EXPECT_EQ(RE::Application::get_systemLanguage(), IPlatformServices::kUnknownSystemLanguage);
+
+    RE::Application::Quit();
+    EXPECT_TRUE(m_Input->GetQuitRequested());
+}
+
+// Script text reaches the platform's URL opener untouched: no shell ever sees it.
+TEST_F(InputAndApplicationBindingsTest, OpenURLHandsTheTextToThePlatformAsItIs)
+{
+    RE::Application::OpenURL(ri2var::StringNew("https://example.org/a b;rm -rf ~"));
+    RE::Application::OpenURL(nullptr);
+    EXPECT_EQ(m_Platform.calls, (std::vector<std::string>{"url https://example.org/a b;rm -rf ~"}));
+}
+
+TEST_F(InputAndApplicationBindingsTest, NativeUnhandledExceptionHandlerEndsTheProcessOnlyOnTheMainThread)
+{
+    RE::UnhandledExceptionHandlerCalls::NativeUnhandledExceptionHandler();
+    EXPECT_EQ(m_Platform.terminations, 1);
+    RunOnAttachedThread([] { RE::UnhandledExceptionHandlerCalls::NativeUnhandledExceptionHandler(); });
+    EXPECT_EQ(m_Platform.terminations, 1);
+}
+
+// Text still in a buffered stream when the process ends would be lost: the death
+// test sends standard output into the captured error stream, fully buffered.
+TEST(PlatformServicesTest, NeutralTerminationFlushesAndExitsWithFailure)
+{
+    EXPECT_EXIT(
+        {
+            dup2(STDERR_FILENO, STDOUT_FILENO);
+            static char buffer[256];
+            std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+            std::fputs("last words", stdout);
+            GetPlatformServices().TerminateProcessNow();
+        },
+        testing::ExitedWithCode(1), "last words");
+}
+
+// ---- Handheld ----
+
+TEST_F(InputAndApplicationBindingsTest, MoviesPlayOnlyFromInsideTheDataFolder)
+{
+    const std::string data = GetPlayerDataFolder();
+    const RE::Color grey{0.5f, 0.0f, 1.0f, 2.0f};
+    EXPECT_TRUE(RE::Handheld::PlayFullScreenMovie(ri2var::StringNew("Raw/intro.mp4"), grey));
+    EXPECT_TRUE(RE::Handheld::PlayFullScreenMovie(ri2var::StringNew((data + "/Raw/./b.mp4").c_str()), grey, 2));
+    EXPECT_EQ(m_Platform.calls, (std::vector<std::string>{"movie " + data + "/Raw/intro.mp4 128,0,255,255 0 1",
+                                                          "movie " + data + "/Raw/b.mp4 128,0,255,255 2 1"}));
+
+    m_Platform.calls.clear();
+    LogCapture log;
+    for (const char* path : {"../secret.mp4", "Raw/../../x.mp4", "/etc/passwd", "", "."})
+        EXPECT_FALSE(RE::Handheld::PlayFullScreenMovie(ri2var::StringNew(path), grey)) << path;
+    EXPECT_TRUE(m_Platform.calls.empty());
+    EXPECT_TRUE(log.Contains("is not a file inside the data folder"));
+}
+
+// ---- Random and device queries ----
+
+TEST_F(InputAndApplicationBindingsTest, RandomRangesDrawFromTheGlobalGenerator)
+{
+    XorshiftRandom expected = GetGlobalRandom();
+    EXPECT_EQ(RE::RandomCalls::Range(1.0f, 3.0f), RandomRange(expected, 1.0f, 3.0f));
+    EXPECT_EQ(RE::RandomCalls::RandomRangeInt(3, 0), RandomRangeInt(expected, 3, 0));
+    EXPECT_EQ(RE::RandomCalls::RandomRangeInt(5, 5), 5); // no step drawn
+    EXPECT_EQ(GetGlobalRandom().w, expected.w);
+}
+
+TEST_F(InputAndApplicationBindingsTest, ProfilerSizesAreZeroAndDeleteAllReachesThePlatform)
+{
+    EXPECT_EQ(RE::ProfilerCalls::get_usedHeapSize(), 0u);
+    EXPECT_EQ(RE::ProfilerCalls::GetMonoHeapSize(), 0u);
+    EXPECT_EQ(RE::ProfilerCalls::GetMonoUsedSize(), 0u);
+    RE::PlayerPrefsCalls::DeleteAll();
+    EXPECT_EQ(m_Platform.calls, (std::vector<std::string>{"delete all"}));
+    const int32_t colorSpace = RE::QualitySettingsCalls::get_activeColorSpace();
+    EXPECT_TRUE(colorSpace == 0 || colorSpace == 1) << colorSpace;
+}
