@@ -5,6 +5,8 @@
 // the process. The platform layer installs its answers; until it does (and in
 // tests that install none) the neutral answers below apply.
 
+#include "Runtime/Utilities/Math/Color.h"
+
 #include <cstdint>
 #include <string>
 
@@ -15,11 +17,6 @@ struct PlatformTouchRecord
     uint32_t words[17];
 };
 static_assert(sizeof(PlatformTouchRecord) == 68);
-
-struct ColorRGBA8
-{
-    uint8_t r, g, b, a;
-};
 
 class IPlatformServices
 {
