@@ -3,21 +3,30 @@
 #include "Managed/Engine/AsyncOperation.h"
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/Behaviour.h"
+#include "Managed/Engine/Bounds.h"
+#include "Managed/Engine/Color.h"
 #include "Managed/Engine/Component.h"
 #include "Managed/Engine/ComponentAttributes.h"
 #include "Managed/Engine/ControllerColliderHit.h"
 #include "Managed/Engine/Coroutine.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/GameObject.h"
+#include "Managed/Engine/Hash128.h"
 #include "Managed/Engine/HostData.h"
+#include "Managed/Engine/LayerMask.h"
+#include "Managed/Engine/Mathf.h"
 #include "Managed/Engine/Matrix4x4.h"
 #include "Managed/Engine/MonoBehaviour.h"
 #include "Managed/Engine/Object.h"
+#include "Managed/Engine/Random.h"
+#include "Managed/Engine/Ray.h"
+#include "Managed/Engine/Rect.h"
 #include "Managed/Engine/SceneManager.h"
 #include "Managed/Engine/ScriptableObject.h"
 #include "Managed/Engine/SetupCoroutine.h"
 #include "Managed/Engine/Transform.h"
 #include "Managed/Engine/UnhandledExceptionHandler.h"
+#include "Managed/Engine/Vector2.h"
 
 using namespace ri2var;
 
@@ -29,9 +38,21 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
 {
     assembly.Add<Object>()
         .Add<HideFlags>()
+        .Add<Mathf>()
+        .Add<Vector2>()
         .Add<Vector3>()
+        .Add<Vector4>()
         .Add<Quaternion>()
         .Add<Matrix4x4>()
+        .Add<Color>()
+        .Add<Color32>()
+        .Add<Bounds>()
+        .Add<Rect>()
+        .Add<Ray>()
+        .Add<InfiniteSurface>()
+        .Add<LayerMask>()
+        .Add<Hash128>()
+        .Add<Random>()
         .Add<SendMessageOptions>()
         .Add<Component>()
         .Add<Transform>()

@@ -3,12 +3,14 @@
 // The managed value types that internal calls pass by reference, paired with the
 // engine value types of the same layout (see kSameLayout).
 
+#include "Managed/Engine/Hash128.h"
 #include "Managed/Engine/Matrix4x4.h"
 #include "Managed/Engine/Object.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
+#include "Runtime/Utilities/Hash/Hash128.h"
 
 #include <cstddef>
 
@@ -20,3 +22,6 @@ template <> inline constexpr bool kSameLayout<RovedEngine::Quaternion, Quaternio
 
 static_assert(sizeof(RovedEngine::Matrix4x4) == sizeof(Matrix4x4f) && offsetof(RovedEngine::Matrix4x4, m33) == 60);
 template <> inline constexpr bool kSameLayout<RovedEngine::Matrix4x4, Matrix4x4f> = true;
+
+static_assert(sizeof(RovedEngine::Hash128) == sizeof(::Hash128) && offsetof(RovedEngine::Hash128, word3) == 12);
+template <> inline constexpr bool kSameLayout<RovedEngine::Hash128, ::Hash128> = true;
