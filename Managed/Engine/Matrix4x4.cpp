@@ -37,6 +37,9 @@ void Matrix4x4::set_Item(int32_t index, float value)
 
 Vector4 Matrix4x4::GetColumn(int32_t index)
 {
+    // Checked before the element index is formed, which a huge column would overflow.
+    if (uint32_t(index) >= 4u)
+        RaiseInvalidMatrixIndex();
     return Vector4{get_Item(index * 4), get_Item(index * 4 + 1), get_Item(index * 4 + 2), get_Item(index * 4 + 3)};
 }
 

@@ -1,7 +1,5 @@
 #include "Managed/Engine/Quaternion.h"
 
-#include "Managed/Engine/ValueText.h"
-
 using namespace ri2var;
 
 namespace RovedEngine
@@ -71,12 +69,12 @@ bool Quaternion::Equals(System::Object* other)
     if (other == nullptr || ObjectGetClass(other) != ClassOf<Quaternion>())
         return false;
     const Quaternion q = Unbox<Quaternion>(other);
-    return SingleEquals(x, q.x) && SingleEquals(y, q.y) && SingleEquals(z, q.z) && SingleEquals(w, q.w);
+    return AsVector4().EqualsExactly(q.AsVector4());
 }
 
 System::String* Quaternion::ToString()
 {
-    return FormatValueText("({0:F1}, {1:F1}, {2:F1}, {3:F1})", {Box(x), Box(y), Box(z), Box(w)});
+    return AsVector4().ToString();
 }
 
 void Quaternion::Describe(ClassBuilder<Quaternion>& c)

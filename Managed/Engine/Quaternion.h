@@ -4,7 +4,7 @@
 // rotations cross to the engine in. Products and point rotation are managed; the
 // Euler conversions and the inverse are the engine's.
 
-#include "Managed/Engine/Vector3.h"
+#include "Managed/Engine/Vector4.h"
 
 namespace RovedEngine
 {
@@ -79,12 +79,11 @@ struct Quaternion
     // Unequal unless the two are the same rotation with the same sign: q and -q differ.
     static bool op_Inequality(Quaternion a, Quaternion b) { return Dot(a, b) <= 0.999999f; }
 
-    int32_t GetHashCode()
-    {
-        return SingleHash(x) ^ (SingleHash(y) << 2) ^ (SingleHash(z) >> 2) ^ (SingleHash(w) >> 1);
-    }
+    int32_t GetHashCode() { return AsVector4().GetHashCode(); }
     bool Equals(System::Object* other);
+    // The four components in order: compared and written as a Vector4's.
     System::String* ToString();
+    Vector4 AsVector4() const { return Vector4{x, y, z, w}; }
 
     static void Describe(ri2var::ClassBuilder<Quaternion>& c);
 };

@@ -188,8 +188,10 @@ TEST_F(ManagedMathTest, MatrixTwoIndexGetterChecksRowAndColumnEachOnTheirOwn)
               "System.IndexOutOfRangeException: Invalid matrix index!");
     EXPECT_EQ(ManagedExceptionOf([&] { matrix.set_Item(16, 0.0f); }),
               "System.IndexOutOfRangeException: Invalid matrix index!");
-    EXPECT_EQ(ManagedExceptionOf([&] { matrix.GetColumn(4); }),
-              "System.IndexOutOfRangeException: Invalid matrix index!");
+    for (int32_t column : {4, -1, INT32_MAX})
+        EXPECT_EQ(ManagedExceptionOf([&] { matrix.GetColumn(column); }),
+                  "System.IndexOutOfRangeException: Invalid matrix index!")
+            << column;
     EXPECT_TRUE(matrix.Equals(Box(Numbered())));
 }
 
