@@ -41,7 +41,7 @@ void Color::Describe(ClassBuilder<Color>& c)
         .RI2VAR_OVERLOAD(op_Multiply, Color(Color, float))
         .RI2VAR_METHOD(op_Equality)
         .RI2VAR_METHOD(op_Inequality)
-        .Method<&Self::op_ImplicitToVector4>("op_Implicit")
+        .RI2VAR_METHOD(op_ImplicitToVector4)
         .RI2VAR_OVERRIDE(GetHashCode)
         .RI2VAR_OVERRIDE(Equals)
         .RI2VAR_OVERRIDE(ToString);
@@ -62,8 +62,8 @@ void Color32::Describe(ClassBuilder<Color32>& c)
         .RI2VAR_FIELD(b)
         .RI2VAR_FIELD(a)
         .Constructor<&Self::Ctor>()
-        .Method<&Self::op_ImplicitFromColor>("op_Implicit")
-        .Method<&Self::op_ImplicitToColor>("op_Implicit")
+        .RI2VAR_METHOD(op_ImplicitFromColor)
+        .RI2VAR_METHOD(op_ImplicitToColor)
         .RI2VAR_OVERRIDE(ToString);
 }
 } // namespace RovedEngine

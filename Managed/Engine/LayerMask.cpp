@@ -10,8 +10,8 @@ void LayerMask::Describe(ClassBuilder<LayerMask>& c)
     c.Name("RovedEngine", "LayerMask")
         .Serializable()
         .RI2VAR_FIELD(value, kFieldPrivate)
-        .Method<&Self::op_ImplicitToInt>("op_Implicit")
-        .Method<&Self::op_ImplicitFromInt>("op_Implicit")
+        .RI2VAR_METHOD(op_ImplicitToInt)
+        .RI2VAR_METHOD(op_ImplicitFromInt)
         .RI2VAR_METHOD(NameToLayer);
 }
 } // namespace RovedEngine
