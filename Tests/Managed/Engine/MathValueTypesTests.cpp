@@ -106,6 +106,13 @@ TEST_F(ManagedMathTest, ToStringListsTheComponentsInOrder)
 {
     Vector3 v{1.0f, 2.5f, -3.0f};
     EXPECT_EQ(Text(v.ToString()), "(1, 2.5, -3)");
+    Color32 bytes{1, 2, 3, 255};
+    EXPECT_EQ(Text(bytes.ToString()), "RGBA(1, 2, 3, 255)");
+    Bounds box{Vector3{0.0f, 1.0f, 0.0f}, Vector3{2.0f, 2.0f, 2.0f}};
+    EXPECT_EQ(Text(box.ToString()), "Center: (0, 1, 0), Extents: (2, 2, 2)");
+    Matrix4x4 numbered = Numbered();
+    // Row by row: row 0 holds elements 0, 4, 8 and 12.
+    EXPECT_EQ(Text(numbered.ToString()).substr(0, 9), "1\t5\t9\t13\n");
 }
 
 // ---- Mathf ----
