@@ -157,18 +157,6 @@ void Describe(ClassBuilder<HideFlags>& c)
     c.Name("RovedEngine", "HideFlags");
 }
 
-void Vector3::Describe(ClassBuilder<Vector3>& c)
-{
-    using Self = Vector3;
-    c.Name("RovedEngine", "Vector3").Serializable().RI2VAR_FIELD(x).RI2VAR_FIELD(y).RI2VAR_FIELD(z);
-}
-
-void Quaternion::Describe(ClassBuilder<Quaternion>& c)
-{
-    using Self = Quaternion;
-    c.Name("RovedEngine", "Quaternion").Serializable().RI2VAR_FIELD(x).RI2VAR_FIELD(y).RI2VAR_FIELD(z).RI2VAR_FIELD(w);
-}
-
 void RovedException::Describe(ClassBuilder<RovedException>& c)
 {
     using Self = RovedException;

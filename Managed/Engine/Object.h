@@ -12,6 +12,7 @@
 
 #include "External/ManagedRuntime/ClassLibrary.h"
 #include "External/ManagedRuntime/InternalCall.h"
+#include "Managed/Engine/Quaternion.h"
 
 namespace RovedEngine
 {
@@ -23,23 +24,6 @@ enum class HideFlags : int32_t
 {
 };
 void Describe(ri2var::ClassBuilder<HideFlags>& c);
-
-struct Vector3
-{
-    float x;
-    float y;
-    float z;
-    static void Describe(ri2var::ClassBuilder<Vector3>& c);
-};
-
-struct Quaternion
-{
-    float x;
-    float y;
-    float z;
-    float w;
-    static void Describe(ri2var::ClassBuilder<Quaternion>& c);
-};
 
 namespace ObjectCalls
 {

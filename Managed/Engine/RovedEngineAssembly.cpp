@@ -6,6 +6,7 @@
 #include "Managed/Engine/AttributeHelperEngine.h"
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/Behaviour.h"
+#include "Managed/Engine/Bounds.h"
 #include "Managed/Engine/Color.h"
 #include "Managed/Engine/Component.h"
 #include "Managed/Engine/ComponentAttributes.h"
@@ -14,12 +15,17 @@
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/GameObject.h"
 #include "Managed/Engine/Gradient.h"
+#include "Managed/Engine/Hash128.h"
 #include "Managed/Engine/HostData.h"
-#include "Managed/Engine/Keyframe.h"
 #include "Managed/Engine/Input.h"
+#include "Managed/Engine/Keyframe.h"
+#include "Managed/Engine/LayerMask.h"
+#include "Managed/Engine/Mathf.h"
 #include "Managed/Engine/Matrix4x4.h"
 #include "Managed/Engine/MonoBehaviour.h"
 #include "Managed/Engine/Object.h"
+#include "Managed/Engine/Random.h"
+#include "Managed/Engine/Ray.h"
 #include "Managed/Engine/Rect.h"
 #include "Managed/Engine/RectOffset.h"
 #include "Managed/Engine/RectTransform.h"
@@ -40,11 +46,21 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
 {
     assembly.Add<Object>()
         .Add<HideFlags>()
+        .Add<Mathf>()
         .Add<Vector2>()
         .Add<Vector3>()
-        .Add<Color>()
+        .Add<Vector4>()
         .Add<Quaternion>()
         .Add<Matrix4x4>()
+        .Add<Color>()
+        .Add<Color32>()
+        .Add<Bounds>()
+        .Add<Rect>()
+        .Add<Ray>()
+        .Add<InfiniteSurface>()
+        .Add<LayerMask>()
+        .Add<Hash128>()
+        .Add<Random>()
         .Add<SendMessageOptions>()
         .Add<Component>()
         .Add<Transform>()
@@ -103,7 +119,6 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<AnimationCurve>()
         .Add<Gradient>()
         .Add<RectOffset>()
-        .Add<Rect>()
         .Add<RectTransform>();
 }
 } // namespace

@@ -71,6 +71,27 @@ inline Quaternionf Inverse(const Quaternionf& q)
     return Quaternionf{-q.x, -q.y, -q.z, q.w};
 }
 
+// The point p rotated by the unit quaternion q, through the rotation matrix's rows
+// built from the doubled components (no normalisation of q).
+inline Vector3f RotateVectorByQuat(const Quaternionf& q, const Vector3f& p)
+{
+    const float x2 = q.x * 2.0f;
+    const float y2 = q.y * 2.0f;
+    const float z2 = q.z * 2.0f;
+    const float xx = q.x * x2;
+    const float yy = q.y * y2;
+    const float zz = q.z * z2;
+    const float xy = q.x * y2;
+    const float xz = q.x * z2;
+    const float yz = q.y * z2;
+    const float wx = q.w * x2;
+    const float wy = q.w * y2;
+    const float wz = q.w * z2;
+    return Vector3f{(1.0f - (yy + zz)) * p.x + (xy - wz) * p.y + (xz + wy) * p.z,
+                    (xy + wz) * p.x + (1.0f - (xx + zz)) * p.y + (yz - wx) * p.z,
+                    (xz - wy) * p.x + (yz + wx) * p.y + (1.0f - (xx + yy)) * p.z};
+}
+
 // Builds the rotation from angles in radians: the product of the three axis
 // rotations for the order, the first-applied one rightmost.
 Quaternionf QuaternionFromEulerRad(const Vector3f& euler, RotationOrder order);

@@ -1,29 +1,16 @@
-// Internal calls of RovedEngine.Random, RovedEngine.Profiler, RovedEngine.PlayerPrefs'
+// Internal calls of RovedEngine.Profiler, RovedEngine.PlayerPrefs'
 // DeleteAll and RovedEngine.QualitySettings' colour space.
 
 #include "Managed/Engine/DeviceQueries.h"
-#include "Managed/Engine/Random.h"
 #include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Mono/PlatformServices.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
-#include "Runtime/Utilities/Random.h"
 
 #include <algorithm>
 
 namespace
 {
-// Scripts share the main thread's generator: each range draws one step.
-float Random_Range(float min, float max)
-{
-    return RandomRange(GetGlobalRandom(), min, max);
-}
-
-int32_t Random_RandomRangeInt(int32_t min, int32_t max)
-{
-    return RandomRangeInt(GetGlobalRandom(), min, max);
-}
-
 // The player keeps no profiler: its sizes read zero.
 uint32_t Profiler_NoSize()
 {
@@ -44,8 +31,6 @@ int32_t QualitySettings_get_activeColorSpace()
 
 void RegisterDeviceQueryInternalCalls()
 {
-    RegisterInternalCall(RovedEngine::RandomCalls::Range, &Random_Range);
-    RegisterInternalCall(RovedEngine::RandomCalls::RandomRangeInt, &Random_RandomRangeInt);
     RegisterInternalCall(RovedEngine::ProfilerCalls::get_usedHeapSize, &Profiler_NoSize);
     RegisterInternalCall(RovedEngine::ProfilerCalls::GetMonoHeapSize, &Profiler_NoSize);
     RegisterInternalCall(RovedEngine::ProfilerCalls::GetMonoUsedSize, &Profiler_NoSize);

@@ -11,6 +11,7 @@ void RegisterAllInternalCalls()
     RegisterScreenInternalCalls();
     RegisterSystemInfoInternalCalls();
     RegisterShaderInternalCalls();
+    RegisterMathInternalCalls();
     RegisterAsyncOperationInternalCalls();
     RegisterSceneManagerInternalCalls();
     RegisterInstantiateInternalCalls();

@@ -25,6 +25,7 @@ void RegisterObjectCoreInternalCalls();
 void RegisterScreenInternalCalls();
 void RegisterSystemInfoInternalCalls();
 void RegisterShaderInternalCalls();
+void RegisterMathInternalCalls();
 void RegisterAsyncOperationInternalCalls();
 void RegisterSceneManagerInternalCalls();
 void RegisterInstantiateInternalCalls();

@@ -4,6 +4,7 @@
 // engine value types of the same layout (see kSameLayout).
 
 #include "Managed/Engine/Keyframe.h"
+#include "Managed/Engine/Hash128.h"
 #include "Managed/Engine/Matrix4x4.h"
 #include "Managed/Engine/Object.h"
 #include "Managed/Engine/Rect.h"
@@ -15,6 +16,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Utilities/Math/AnimationCurve.h"
+#include "Runtime/Utilities/Hash/Hash128.h"
 
 #include <cstddef>
 
@@ -31,9 +33,11 @@ static_assert(sizeof(RovedEngine::Matrix4x4) == sizeof(Matrix4x4f) && offsetof(R
 template <> inline constexpr bool kSameLayout<RovedEngine::Matrix4x4, Matrix4x4f> = true;
 
 static_assert(sizeof(RovedEngine::Rect) == sizeof(Rectf) &&
-              offsetof(RovedEngine::Rect, m_Height) == offsetof(Rectf, height));
+              offsetof(RovedEngine::Rect, height) == offsetof(Rectf, height));
 template <> inline constexpr bool kSameLayout<RovedEngine::Rect, Rectf> = true;
 
 static_assert(sizeof(RovedEngine::Keyframe) == sizeof(::Keyframe) &&
               offsetof(RovedEngine::Keyframe, m_OutTangent) == offsetof(::Keyframe, outSlope));
 template <> inline constexpr bool kSameLayout<RovedEngine::Keyframe, ::Keyframe> = true;
+static_assert(sizeof(RovedEngine::Hash128) == sizeof(::Hash128) && offsetof(RovedEngine::Hash128, word3) == 12);
+template <> inline constexpr bool kSameLayout<RovedEngine::Hash128, ::Hash128> = true;

@@ -82,7 +82,7 @@ TEST_F(RectTransformBindingsTest, StoredVectorsRoundTripAndTheRectFollows)
 
     // Stretched over the parent less the size delta, placed from the top-left pivot.
     const RovedEngine::Rect rect = panel->get_rect();
-    EXPECT_EQ(std::vector<float>({rect.m_XMin, rect.m_YMin, rect.m_Width, rect.m_Height}),
+    EXPECT_EQ(std::vector<float>({rect.x, rect.y, rect.width, rect.height}),
               std::vector<float>({0, -190, 280, 190}));
 }
 
