@@ -3,6 +3,8 @@
 #include "External/ManagedRuntime/Collections.h"
 #include "External/ManagedRuntime/Coroutine.h"
 #include "External/ManagedRuntime/Delegates.h"
+#include "External/ManagedRuntime/Diagnostics.h"
+#include "External/ManagedRuntime/StringBuilder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -964,7 +966,12 @@ void DescribeCorlib(AssemblyBuilder& assembly)
         .Add<Delegate>()
         .Add<MulticastDelegate>()
         .Add<Action<>>()
-        .Add<CoroutineEnumerator>();
+        .Add<CoroutineEnumerator>()
+        .Add<Text::StringBuilder>()
+        .Add<Reflection::ParameterInfo>()
+        .Add<Reflection::MethodBase>()
+        .Add<Diagnostics::StackFrame>()
+        .Add<Diagnostics::StackTrace>();
     assembly.AddGenericDefinition("System.Collections.Generic", "List`1", 1);
     assembly.AddGenericDefinition("System.Collections.Generic", "Dictionary`2", 2);
     assembly.AddGenericDefinition("System", "Nullable`1", 1);

@@ -16,6 +16,8 @@
 #include "Managed/Engine/SceneManager.h"
 #include "Managed/Engine/ScriptableObject.h"
 #include "Managed/Engine/SetupCoroutine.h"
+#include "Managed/Engine/StackTraceUtility.h"
+#include "Managed/Engine/StateMachineBehaviour.h"
 #include "Managed/Engine/Transform.h"
 #include "Managed/Engine/UnhandledExceptionHandler.h"
 
@@ -45,6 +47,7 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<SingleInstanceComponentAttribute>()
         .Add<RunsInEditModeAttribute>()
         .Add<ScriptableObject>()
+        .Add<StateMachineBehaviour>()
         .Add<YieldInstructionBase>()
         .Add<Coroutine>()
         .Add<WaitForSeconds>()
@@ -55,6 +58,7 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<SceneManagement::Scene>()
         .Add<SetupCoroutine>()
         .Add<UnhandledExceptionHandler>()
+        .Add<StackTraceUtility>()
         .Add<LogType>()
         .Add<ILogOutput>()
         .Add<IScriptLogger>()

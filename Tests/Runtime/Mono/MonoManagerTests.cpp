@@ -194,18 +194,16 @@ TEST_F(MonoManagerTest, ScriptSearchesDropScriptsThatNoLongerExist)
 TEST_F(MonoManagerTest, WithTheManagerGoneLogCallsGetNoManagedStackTrace)
 {
     MonoTests::EnsureRuntime();
-    MonoTests::LogTraceSource::s_Enabled = true;
     ConsoleCapture console;
-    LogMessage("with the manager", 0, "Native.cpp", 3, kLogModeError);
-    EXPECT_NE(console.Text().find("at MonoTests.Frame()"), std::string::npos);
+    MonoTests::RunInManagedFrame([] { LogMessage("with the manager", 0, "Native.cpp", 3, kLogModeError); });
+    EXPECT_NE(console.Text().find("MonoTests.Frame:Run()"), std::string::npos);
 
     console.Clear();
     DeleteObject(m_Mono);
     m_Mono = nullptr;
-    LogMessage("without the manager", 0, "Native.cpp", 4, kLogModeError);
-    MonoTests::LogTraceSource::s_Enabled = false;
+    MonoTests::RunInManagedFrame([] { LogMessage("without the manager", 0, "Native.cpp", 4, kLogModeError); });
     EXPECT_NE(console.Text().find("without the manager"), std::string::npos);
-    EXPECT_EQ(console.Text().find("at MonoTests.Frame()"), std::string::npos);
+    EXPECT_EQ(console.Text().find("MonoTests.Frame:Run()"), std::string::npos);
     // The rest of the fixture wants a manager.
     m_Mono = static_cast<MonoManager*>(
         Object::CreateByClassID(ClassID::MonoManager, 0, kMemBaseObject, kCreateObjectDefault));
