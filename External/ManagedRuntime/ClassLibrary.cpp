@@ -1,5 +1,6 @@
 #include "External/ManagedRuntime/ClassLibrary.h"
 
+#include "External/ManagedRuntime/AppDomain.h"
 #include "External/ManagedRuntime/Collections.h"
 #include "External/ManagedRuntime/Coroutine.h"
 #include "External/ManagedRuntime/Delegates.h"
@@ -971,7 +972,11 @@ void DescribeCorlib(AssemblyBuilder& assembly)
         .Add<Reflection::ParameterInfo>()
         .Add<Reflection::MethodBase>()
         .Add<Diagnostics::StackFrame>()
-        .Add<Diagnostics::StackTrace>();
+        .Add<Diagnostics::StackTrace>()
+        .Add<EventArgs>()
+        .Add<UnhandledExceptionEventArgs>()
+        .Add<UnhandledExceptionEventHandler>()
+        .Add<AppDomain>();
     assembly.AddGenericDefinition("System.Collections.Generic", "List`1", 1);
     assembly.AddGenericDefinition("System.Collections.Generic", "Dictionary`2", 2);
     assembly.AddGenericDefinition("System", "Nullable`1", 1);
