@@ -139,6 +139,9 @@ void WaitForPendingFinalizers();
 void GCSuppressFinalize(System::Object* object);
 void GCReRegisterForFinalize(System::Object* object);
 int64_t GCGetHeapSize();
+// Objects, strings and arrays the calling thread has allocated on the managed heap
+// so far (what a promise of "allocates nothing" is checked against).
+int64_t ThreadManagedAllocationCount();
 int64_t GCGetCollectionCount();
 bool CurrentThreadIsFinalizerThread();
 // Zeroes the calling thread's stack below the caller: stale words there would look
