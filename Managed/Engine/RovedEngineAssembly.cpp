@@ -8,16 +8,20 @@
 #include "Managed/Engine/ControllerColliderHit.h"
 #include "Managed/Engine/Coroutine.h"
 #include "Managed/Engine/Debug.h"
+#include "Managed/Engine/FloatLimits.h"
 #include "Managed/Engine/GameObject.h"
 #include "Managed/Engine/HostData.h"
+#include "Managed/Engine/InspectorAttributes.h"
 #include "Managed/Engine/Matrix4x4.h"
 #include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/NativeRefBase.h"
 #include "Managed/Engine/Object.h"
 #include "Managed/Engine/SceneManager.h"
 #include "Managed/Engine/ScriptableObject.h"
 #include "Managed/Engine/SetupCoroutine.h"
 #include "Managed/Engine/StackTraceUtility.h"
 #include "Managed/Engine/StateMachineBehaviour.h"
+#include "Managed/Engine/SystemInfo.h"
 #include "Managed/Engine/Transform.h"
 #include "Managed/Engine/UnhandledExceptionHandler.h"
 
@@ -79,6 +83,17 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<SharedBetweenAnimatorsAttribute>()
         .Add<RPC>()
         .Add<Serialization::FormerlySerializedAsAttribute>()
+        .Add<InspectorTooltipAttribute>()
+        .Add<InspectorSpaceAttribute>()
+        .Add<InspectorIntPairAttribute>()
+        .Add<TypeRuleAttribute>()
+        .Add<DirectInternalCallAttribute>()
+        .Add<WritableArgumentAttribute>()
+        .Add<EngineInterfaceMemberAttribute>()
+        .Add<NativeRefBase>()
+        .Add<FloatLimits>()
+        .Add<StringFormatting>()
+        .Add<SystemInfo>()
         .Add<HostData>()
         .Add<HumanBoneLimit>()
         .Add<HumanBone>();
