@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Logging/LogDispatch.h"
+#include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Tests/Runtime/Mono/MonoTestClasses.h"
 #include "Tests/Support/LogCapture.h"
@@ -30,8 +31,9 @@ TEST_F(ScriptingStackTraceTest, ATraceGetsTheNativeFileAndLineUnlessTheModeSaysO
     };
     extract(kLogModeError);
     EXPECT_EQ(raw, "MonoTests.Frame:Run()\n\n[Native.cpp line 12]");
-    // This suite builds no core classes, so the clean-up is not reached.
-    EXPECT_EQ(processed, "");
+    // The clean-up drops the engine's location line; before the core classes are
+    // looked up it is not reached.
+    EXPECT_EQ(processed, GetCoreScriptingClassesIfBuilt() != nullptr ? "MonoTests.Frame:Run()\n" : "");
 
     extract(kLogModeError | 0x4000);
     EXPECT_EQ(raw, "MonoTests.Frame:Run()\n");
