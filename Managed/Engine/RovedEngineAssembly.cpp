@@ -22,6 +22,7 @@
 #include "Managed/Engine/StackTraceUtility.h"
 #include "Managed/Engine/StateMachineBehaviour.h"
 #include "Managed/Engine/SystemInfo.h"
+#include "Managed/Engine/TextAsset.h"
 #include "Managed/Engine/Transform.h"
 #include "Managed/Engine/UnhandledExceptionHandler.h"
 
@@ -94,6 +95,7 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<FloatLimits>()
         .Add<StringFormatting>()
         .Add<SystemInfo>()
+        .Add<TextAsset>()
         .Add<HostData>()
         .Add<HumanBoneLimit>()
         .Add<HumanBone>();

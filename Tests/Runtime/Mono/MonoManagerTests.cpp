@@ -2,6 +2,7 @@
 // assemblies, the class-ID tables and the set of script assets.
 
 #include "Managed/Engine/GameObject.h"
+#include "Managed/Engine/TextAsset.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
@@ -164,7 +165,9 @@ TEST_F(MonoManagerTest, EngineClassesMapToTheirOwnOrTheirNearestAncestorsManaged
     EXPECT_EQ(GetScriptingClassForClassID(TestBehaviour::kClassID), behaviour);
     EXPECT_EQ(m_Mono->GetClassIDForClass(behaviour), ClassID::Behaviour);
     // Nothing up the chain but the root: no wrapper class.
-    EXPECT_EQ(m_Mono->GetClassForClassID(ClassID::TextAsset), nullptr);
+    EXPECT_EQ(m_Mono->GetClassForClassID(ClassID::TimeManager), nullptr);
+    // A script asset wraps as the text asset it derives from.
+    EXPECT_EQ(m_Mono->GetClassForClassID(ClassID::MonoScript), ri2var::ClassOf<RovedEngine::TextAsset>());
     EXPECT_EQ(m_Mono->GetClassForClassID(ClassID::Object), ri2var::ClassOf<RovedEngine::Object>());
 
     const CommonScriptingClasses& common = m_Mono->GetCommonClasses();
