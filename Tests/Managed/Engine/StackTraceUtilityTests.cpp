@@ -6,6 +6,7 @@
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/StackTraceUtility.h"
 #include "Managed/Engine/Transform.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -27,10 +28,30 @@ struct TraceProbe : System::Object
             ri2var::RuntimeInvoke(ri2var::MethodOf<&StackTraceUtility::ExtractStackTrace>(), nullptr, nullptr, nullptr));
     }
     static void Fail() { ri2var::Throw<System::InvalidOperationException>("probe failed"); }
+    static inline int32_t s_DeepestCount;
+    static inline bool s_DeepestNamed;
+    // Dispatches itself until depth reaches zero, then notes what the runtime records.
+    static void Recurse(int32_t depth)
+    {
+        if (depth == 0)
+        {
+            s_DeepestCount = ri2var::FrameCount();
+            s_DeepestNamed = ri2var::FrameMethod(0) != nullptr;
+            return;
+        }
+        int32_t next = depth - 1;
+        void* arguments[] = {&next};
+        ri2var::RuntimeInvoke(ri2var::MethodOf<&TraceProbe::Recurse>(), nullptr, arguments, nullptr);
+    }
+    static void Nothing() {}
     static void Describe(ri2var::ClassBuilder<TraceProbe>& c)
     {
         using Self = TraceProbe;
-        c.Name("Game", "TraceProbe").RI2VAR_METHOD(Capture).RI2VAR_METHOD(Fail);
+        c.Name("Game", "TraceProbe")
+            .RI2VAR_METHOD(Capture)
+            .RI2VAR_METHOD(Fail)
+            .RI2VAR_METHOD(Recurse)
+            .RI2VAR_METHOD(Nothing);
     }
 };
 } // namespace Game
@@ -222,4 +243,32 @@ TEST_F(StackTraceUtilityTest, TracesNameTheDispatchedScriptMethod)
     EXPECT_EQ(Text(trace), "  at Game.TraceProbe:Fail()\n");
     EXPECT_EQ(Text(StackTraceUtility::PostprocessStacktrace(trace, true)), "Game.TraceProbe:Fail()\n");
     EXPECT_EQ(ri2var::FrameCount(), 0);
+}
+
+TEST_F(StackTraceUtilityTest, RecordingFramesAllocatesNothingAndCountsCallsDeeperThanItNames)
+{
+    ri2var::ClassOf<Game::TraceProbe>();
+    ri2var::Method* nothing = ri2var::MethodOf<&Game::TraceProbe::Nothing>();
+    ri2var::RuntimeInvoke(nothing, nullptr, nullptr, nullptr);
+    const int64_t managedBefore = ri2var::ThreadManagedAllocationCount();
+    const uint64_t nativeBefore = MemoryManager::GetThreadAllocationCount();
+    ri2var::RuntimeInvoke(nothing, nullptr, nullptr, nullptr);
+    EXPECT_EQ(ri2var::ThreadManagedAllocationCount(), managedBefore);
+    EXPECT_EQ(MemoryManager::GetThreadAllocationCount(), nativeBefore);
+
+    struct Case
+    {
+        int32_t depth;
+        bool innermostNamed;
+    };
+    for (const Case c : {Case{ri2var::kMaxRecordedFrames - 1, true}, Case{ri2var::kMaxRecordedFrames + 10, false}})
+    {
+        SCOPED_TRACE(c.depth);
+        int32_t depth = c.depth;
+        void* arguments[] = {&depth};
+        ri2var::RuntimeInvoke(ri2var::MethodOf<&Game::TraceProbe::Recurse>(), nullptr, arguments, nullptr);
+        EXPECT_EQ(Game::TraceProbe::s_DeepestCount, c.depth + 1);
+        EXPECT_EQ(Game::TraceProbe::s_DeepestNamed, c.innermostNamed);
+        EXPECT_EQ(ri2var::FrameCount(), 0);
+    }
 }
