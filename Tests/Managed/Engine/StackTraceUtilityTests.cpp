@@ -7,6 +7,7 @@
 #include "Managed/Engine/StackTraceUtility.h"
 #include "Managed/Engine/Transform.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Tests/Support/ManagedTestSupport.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -101,18 +102,6 @@ protected:
         return exception;
     }
 
-    template <typename E, typename Action> static bool Raises(Action action)
-    {
-        try
-        {
-            action();
-        }
-        catch (const ri2var::Ri2VarExceptionWrapper& wrapper)
-        {
-            return ri2var::IsInstance<E>(reinterpret_cast<System::Object*>(wrapper.GetException()));
-        }
-        return false;
-    }
     static std::string Text(System::String* text) { return ri2var::StringToUTF8(text); }
 };
 } // namespace
@@ -170,13 +159,17 @@ TEST_F(StackTraceUtilityTest, AnExceptionChainGivesTheInnermostLineAndEveryTrace
                                 "Rethrow as ArgumentException: outer\n"
                                 "  at Game.A:Outer()\n");
 
-    EXPECT_TRUE(Raises<System::ArgumentException>(
-        [&] { StackTraceUtility::ExtractStringFromExceptionInternal(nullptr, message, stackTrace); }));
-    EXPECT_TRUE(Raises<System::ArgumentException>(
-        [&]
-        {
-            StackTraceUtility::ExtractStringFromExceptionInternal(ri2var::StringNew("not one"), message, stackTrace);
-        }));
+    EXPECT_EQ(ManagedExceptionOf([&]
+                                 { StackTraceUtility::ExtractStringFromExceptionInternal(nullptr, message, stackTrace); }),
+              "System.ArgumentException: ExtractStringFromExceptionInternal called with null exception");
+    EXPECT_EQ(ManagedExceptionOf(
+                  [&]
+                  {
+                      StackTraceUtility::ExtractStringFromExceptionInternal(ri2var::StringNew("not one"), message,
+                                                                            stackTrace);
+                  }),
+              "System.ArgumentException: ExtractStringFromExceptionInternal called with an exception that was not of "
+              "type System.Exception");
 }
 
 TEST_F(StackTraceUtilityTest, PostprocessingCleansTheRuntimesLines)
@@ -218,8 +211,9 @@ TEST_F(StackTraceUtilityTest, SystemFrameLinesAreStringsOnly)
 {
     EXPECT_TRUE(StackTraceUtility::IsSystemFrameLine(ri2var::StringNew("System.Collections.Generic.List`1:Add()")));
     EXPECT_FALSE(StackTraceUtility::IsSystemFrameLine(ri2var::StringNew("Game.Systematic:Run()")));
-    EXPECT_TRUE(Raises<System::InvalidCastException>(
-        [] { StackTraceUtility::IsSystemFrameLine(ri2var::New<System::Text::StringBuilder>()); }));
+    EXPECT_TRUE(
+        ManagedExceptionOf([] { StackTraceUtility::IsSystemFrameLine(ri2var::New<System::Text::StringBuilder>()); })
+            .starts_with("System.InvalidCastException"));
 }
 
 TEST_F(StackTraceUtilityTest, TracesNameTheDispatchedScriptMethod)

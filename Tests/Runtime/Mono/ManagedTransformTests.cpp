@@ -8,6 +8,7 @@
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ManagedTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -44,18 +45,6 @@ protected:
         EXPECT_NEAR(actual.y, expected.y, kTolerance);
         EXPECT_NEAR(actual.z, expected.z, kTolerance);
         EXPECT_NEAR(actual.w, expected.w, kTolerance);
-    }
-    template <typename E, typename Action> static bool Raises(Action action)
-    {
-        try
-        {
-            action();
-        }
-        catch (const ri2var::Ri2VarExceptionWrapper& wrapper)
-        {
-            return ri2var::IsInstance<E>(reinterpret_cast<System::Object*>(wrapper.GetException()));
-        }
-        return false;
     }
 };
 } // namespace
@@ -117,7 +106,8 @@ TEST_F(ManagedTransformTest, TheChildEnumeratorRereadsTheCountAtEveryStep)
     MakeObject("A", parentObject.GetTransform());
     enumerator->Reset();
     // Before the first step there is no current child.
-    EXPECT_TRUE(Raises<System::Exception>([&] { enumerator->get_Current(); }));
+    EXPECT_EQ(ManagedExceptionOf([&] { enumerator->get_Current(); }),
+              "RovedEngine.RovedException: Transform child out of bounds");
     ASSERT_TRUE(enumerator->MoveNext());
     EXPECT_EQ(enumerator->get_Current(), reinterpret_cast<System::Object*>(parent->GetChild(0)));
     // A child added during the walk is reached.
