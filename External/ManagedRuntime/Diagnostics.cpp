@@ -53,6 +53,19 @@ void MethodBase::Describe(ClassBuilder<MethodBase>& c)
         .RI2VAR_METHOD(get_DeclaringType)
         .RI2VAR_METHOD(GetParameters);
 }
+MethodInfo* MethodInfo::ForMethod(const ri2var::Method* method)
+{
+    if (method == nullptr)
+        return nullptr;
+    auto* info = New<MethodInfo>();
+    info->_method = const_cast<ri2var::Method*>(method);
+    return info;
+}
+
+void MethodInfo::Describe(ClassBuilder<MethodInfo>& c)
+{
+    c.Name("System.Reflection", "MethodInfo").Parent<MethodBase>().Abstract();
+}
 } // namespace System::Reflection
 
 namespace System::Diagnostics
@@ -80,8 +93,7 @@ void StackTrace::Ctor(int32_t skipFrames, bool needFileInfo)
         // Frames deeper than the runtime records keep no method.
         if (const ri2var::Method* method = FrameMethod(first + i))
         {
-            frame->_method = New<Reflection::MethodBase>();
-            frame->_method->_method = const_cast<ri2var::Method*>(method);
+            frame->_method = Reflection::MethodInfo::ForMethod(method);
             if (needFileInfo && method->sourceFile != nullptr)
             {
                 frame->_fileName = StringNew(method->sourceFile);

@@ -2,7 +2,8 @@
 
 // The class library's view of the calling thread's managed frames
 // (System.Diagnostics.StackTrace and StackFrame) and the reflection records a
-// frame names (System.Reflection.MethodBase and ParameterInfo). The frames are the
+// frame or a delegate names (System.Reflection.MethodBase, MethodInfo and
+// ParameterInfo). The frames are the
 // methods the runtime dispatched (Runtime.h, "Managed frames").
 
 #include "External/ManagedRuntime/ClassLibrary.h"
@@ -27,6 +28,14 @@ struct MethodBase : Object
     // A new array on every call, as the class library makes it.
     ri2var::Array<ParameterInfo*>* GetParameters();
     static void Describe(ri2var::ClassBuilder<MethodBase>& c);
+};
+
+// A method as reflection hands it out: the record delegates are made from.
+struct MethodInfo : MethodBase
+{
+    // Null for no method.
+    static MethodInfo* ForMethod(const ri2var::Method* method);
+    static void Describe(ri2var::ClassBuilder<MethodInfo>& c);
 };
 } // namespace System::Reflection
 

@@ -8,6 +8,7 @@
 #include "Managed/Engine/ControllerColliderHit.h"
 #include "Managed/Engine/Coroutine.h"
 #include "Managed/Engine/Debug.h"
+#include "Managed/Engine/DelegateCompat.h"
 #include "Managed/Engine/FloatLimits.h"
 #include "Managed/Engine/GameObject.h"
 #include "Managed/Engine/HostData.h"
@@ -94,6 +95,7 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<NativeRefBase>()
         .Add<FloatLimits>()
         .Add<StringFormatting>()
+        .Add<DelegateCompat>()
         .Add<SystemInfo>()
         .Add<TextAsset>()
         .Add<HostData>()

@@ -1,9 +1,11 @@
 // The small support types of the engine interface: native references compared by
 // pointer, the float limits, composite formatting and the data-only attributes.
 
+#include "Managed/Engine/DelegateCompat.h"
 #include "Managed/Engine/FloatLimits.h"
 #include "Managed/Engine/InspectorAttributes.h"
 #include "Managed/Engine/NativeRefBase.h"
+#include "Tests/Support/ManagedTestSupport.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +17,18 @@ using RovedEngine::NativeRefBase;
 
 namespace
 {
+struct Ticker : System::Object
+{
+    static inline int32_t s_Ticks;
+    static void Tick() { ++s_Ticks; }
+    static void TakeInt(int32_t) {}
+    static void Describe(ri2var::ClassBuilder<Ticker>& c)
+    {
+        using Self = Ticker;
+        c.Name("SupportTests", "Ticker").RI2VAR_METHOD(Tick).RI2VAR_METHOD(TakeInt);
+    }
+};
+
 class SupportTypesTest : public testing::Test
 {
 protected:
@@ -80,4 +94,25 @@ TEST_F(SupportTypesTest, FormattingAndAttributesKeepWhatTheyAreGiven)
     EXPECT_EQ(pair->second, 10);
     auto* rule = ri2var::New<RovedEngine::TypeRuleAttribute>(ri2var::StringNew("Sealed"));
     EXPECT_EQ(Text(ri2var::CallVirtual<&System::Object::ToString>(reinterpret_cast<System::Object*>(rule))), "Sealed");
+}
+
+TEST_F(SupportTypesTest, DelegatesAreMadeFromTheMethodsReflectionNames)
+{
+    ri2var::ClassOf<Ticker>();
+    auto* original = ri2var::MakeDelegate<System::Action<>, &Ticker::Tick>();
+    System::Reflection::MethodInfo* method = RovedEngine::DelegateCompat::MethodOf(original);
+    EXPECT_EQ(Text(method->get_Name()), "Tick");
+
+    auto* actionType = reinterpret_cast<System::Type*>(ri2var::ClassGetSystemType(ri2var::ClassOf<System::Action<>>()));
+    auto* remade =
+        reinterpret_cast<System::Action<>*>(RovedEngine::DelegateCompat::MakeDelegate(method, actionType, nullptr));
+    Ticker::s_Ticks = 0;
+    remade->Invoke();
+    EXPECT_EQ(Ticker::s_Ticks, 1);
+
+    // A method whose parameters do not fit the delegate type is refused.
+    System::Reflection::MethodInfo* takesInt =
+        System::Reflection::MethodInfo::ForMethod(ri2var::MethodOf<&Ticker::TakeInt>());
+    EXPECT_TRUE(ManagedExceptionOf([&] { RovedEngine::DelegateCompat::MakeDelegate(takesInt, actionType, nullptr); })
+                    .starts_with("System.ArgumentException"));
 }
