@@ -5,6 +5,7 @@
 #include "External/ManagedRuntime/Coroutine.h"
 #include "External/ManagedRuntime/Delegates.h"
 #include "External/ManagedRuntime/Diagnostics.h"
+#include "External/ManagedRuntime/Stack.h"
 #include "External/ManagedRuntime/StringBuilder.h"
 
 #include <algorithm>
@@ -964,6 +965,7 @@ void DescribeCorlib(AssemblyBuilder& assembly)
         .Add<Collections::IDictionary>()
         .Add<Collections::ArrayList>()
         .Add<Collections::Hashtable>()
+        .Add<Collections::Stack>()
         .Add<Delegate>()
         .Add<MulticastDelegate>()
         .Add<Action<>>()

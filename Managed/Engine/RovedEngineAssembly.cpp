@@ -17,6 +17,7 @@
 #include "Managed/Engine/MonoBehaviour.h"
 #include "Managed/Engine/NativeRefBase.h"
 #include "Managed/Engine/Object.h"
+#include "Managed/Engine/ObjectStack.h"
 #include "Managed/Engine/SceneManager.h"
 #include "Managed/Engine/ScriptableObject.h"
 #include "Managed/Engine/SetupCoroutine.h"
@@ -96,6 +97,7 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<FloatLimits>()
         .Add<StringFormatting>()
         .Add<DelegateCompat>()
+        .Add<ObjectStack>()
         .Add<SystemInfo>()
         .Add<TextAsset>()
         .Add<HostData>()
