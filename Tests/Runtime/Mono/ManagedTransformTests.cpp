@@ -100,8 +100,11 @@ TEST_F(ManagedTransformTest, TheChildEnumeratorRereadsTheCountAtEveryStep)
 {
     GameObject& parentObject = MakeObject("Parent");
     ManagedTransform* parent = TransformOf(parentObject);
-    auto* enumerator = reinterpret_cast<ManagedTransform::ChildEnumerator*>(parent->GetEnumerator());
-    EXPECT_FALSE(enumerator->MoveNext());
+    // Managed code walks the children through the enumerable interface.
+    auto* enumerable = ri2var::Cast<System::Collections::IEnumerable>(reinterpret_cast<System::Object*>(parent));
+    System::Collections::IEnumerator* walk = enumerable->GetEnumerator();
+    EXPECT_FALSE(walk->MoveNext());
+    auto* enumerator = reinterpret_cast<ManagedTransform::ChildEnumerator*>(walk);
 
     MakeObject("A", parentObject.GetTransform());
     enumerator->Reset();
