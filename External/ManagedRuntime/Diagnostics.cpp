@@ -6,8 +6,11 @@ namespace System::Reflection
 {
 namespace
 {
+// A method record made without a method (new MethodBase()) names nothing.
 const ri2var::Method* RuntimeMethod(void* handle)
 {
+    if (handle == nullptr)
+        RaiseNullReference();
     return static_cast<const ri2var::Method*>(handle);
 }
 } // namespace
