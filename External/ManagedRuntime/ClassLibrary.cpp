@@ -1,8 +1,12 @@
 #include "External/ManagedRuntime/ClassLibrary.h"
 
+#include "External/ManagedRuntime/AppDomain.h"
 #include "External/ManagedRuntime/Collections.h"
 #include "External/ManagedRuntime/Coroutine.h"
 #include "External/ManagedRuntime/Delegates.h"
+#include "External/ManagedRuntime/Diagnostics.h"
+#include "External/ManagedRuntime/Stack.h"
+#include "External/ManagedRuntime/StringBuilder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -988,10 +992,21 @@ void DescribeCorlib(AssemblyBuilder& assembly)
         .Add<Collections::IDictionary>()
         .Add<Collections::ArrayList>()
         .Add<Collections::Hashtable>()
+        .Add<Collections::Stack>()
         .Add<Delegate>()
         .Add<MulticastDelegate>()
         .Add<Action<>>()
-        .Add<CoroutineEnumerator>();
+        .Add<CoroutineEnumerator>()
+        .Add<Text::StringBuilder>()
+        .Add<Reflection::ParameterInfo>()
+        .Add<Reflection::MethodBase>()
+        .Add<Reflection::MethodInfo>()
+        .Add<Diagnostics::StackFrame>()
+        .Add<Diagnostics::StackTrace>()
+        .Add<EventArgs>()
+        .Add<UnhandledExceptionEventArgs>()
+        .Add<UnhandledExceptionEventHandler>()
+        .Add<AppDomain>();
     assembly.AddGenericDefinition("System.Collections.Generic", "List`1", 1);
     assembly.AddGenericDefinition("System.Collections.Generic", "Dictionary`2", 2);
     assembly.AddGenericDefinition("System", "Nullable`1", 1);

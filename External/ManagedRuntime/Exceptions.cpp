@@ -35,6 +35,9 @@ System::Exception* Ri2VarExceptionWrapper::GetException() const
 {
     if (exception == nullptr)
         exception = ExceptionNew(ClassOf<System::NullReferenceException>(), nullptr);
+    // A rethrown exception keeps the frames of its first raise.
+    if (exception->_stackTraceString == nullptr)
+        exception->_stackTraceString = StringNew(FormatFrames(0).c_str());
     throw Ri2VarExceptionWrapper(exception);
 }
 

@@ -90,8 +90,12 @@ void RegisterFinalizer(System::Object* object)
     GC_register_finalizer_no_order(object, &RunFinalizer, nullptr, nullptr, nullptr);
 }
 
+// Objects, strings and arrays the calling thread has allocated on the managed heap.
+thread_local int64_t tManagedAllocations;
+
 void* AllocateManaged(size_t size, bool pointerFree)
 {
+    ++tManagedAllocations;
     void* memory = pointerFree ? GC_malloc_atomic(size) : GC_malloc(size);
     if (memory == nullptr)
         RaiseOutOfMemory();
@@ -335,6 +339,11 @@ void GCReRegisterForFinalize(System::Object* object)
 {
     if (object != nullptr && ObjectGetClass(object)->hasFinalizer)
         RegisterFinalizer(object);
+}
+
+int64_t ThreadManagedAllocationCount()
+{
+    return tManagedAllocations;
 }
 
 int64_t GCGetHeapSize()

@@ -1,9 +1,81 @@
 #include "External/ManagedRuntime/ClassLibrary.h"
 
+#include <string>
 #include <vector>
 
 namespace ri2var
 {
+// ---- Managed frames ---------------------------------------------------------------
+
+namespace
+{
+struct RecordedFrames
+{
+    const Method* methods[kMaxRecordedFrames];
+    int32_t depth;
+};
+thread_local RecordedFrames tFrames;
+
+// Records the dispatched method for as long as its call runs, also when it throws.
+class FrameScope
+{
+public:
+    explicit FrameScope(const Method* method)
+    {
+        if (tFrames.depth < kMaxRecordedFrames)
+            tFrames.methods[tFrames.depth] = method;
+        ++tFrames.depth;
+    }
+    ~FrameScope() { --tFrames.depth; }
+    FrameScope(const FrameScope&) = delete;
+    FrameScope& operator=(const FrameScope&) = delete;
+};
+
+void AppendFrameLine(std::string& text, const Method* method)
+{
+    text += "  at ";
+    if (!method->klass->nameSpace.empty())
+        text += method->klass->nameSpace + ".";
+    text += method->klass->name + ":" + method->name + "(";
+    for (size_t i = 0; i < method->parameters.size(); ++i)
+    {
+        if (i > 0)
+            text += ",";
+        text += method->parameters[i]->klass->name;
+    }
+    text += ")";
+    if (method->sourceFile != nullptr)
+        text += std::string(" [0x00000] in: ") + method->sourceFile + ":" + std::to_string(method->sourceLine);
+    text += "\n";
+}
+} // namespace
+
+int32_t FrameCount()
+{
+    return tFrames.depth;
+}
+
+const Method* FrameMethod(int32_t index)
+{
+    const int32_t position = tFrames.depth - 1 - index;
+    if (index < 0 || position < 0 || position >= kMaxRecordedFrames)
+        return nullptr;
+    return tFrames.methods[position];
+}
+
+std::string FormatFrames(int32_t skip)
+{
+    std::string text;
+    for (int32_t index = skip < 0 ? 0 : skip; index < FrameCount(); ++index)
+    {
+        if (const Method* method = FrameMethod(index))
+            AppendFrameLine(text, method);
+    }
+    return text;
+}
+
+// ---- Dispatch ---------------------------------------------------------------------
+
 namespace
 {
 const Method* CallableMethod(const Method* method, void* target)
@@ -26,6 +98,7 @@ const Method* CallableMethod(const Method* method, void* target)
 System::Object* Call(const Method* method, void* target, void** arguments)
 {
     const Method* callee = CallableMethod(method, target);
+    FrameScope frame(callee);
     return callee->invoker(callee, target, arguments);
 }
 } // namespace

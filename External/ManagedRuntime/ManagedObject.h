@@ -81,6 +81,26 @@ struct String : Object
     // accepted and left to the argument's own ToString.
     static String* Format(String* format, ri2var::Array<Object*>* args);
 
+    // ---- Searching and editing (new strings; the receiver never changes) ----
+    // A null argument raises ArgumentNullException, an empty search text
+    // ArgumentException where the class library does.
+    bool StartsWith(String* value);
+    bool EndsWith(String* value);
+    bool Contains(String* value) { return IndexOf(value) >= 0; }
+    int32_t IndexOf(String* value) { return IndexOf(value, 0); }
+    int32_t IndexOf(String* value, int32_t startIndex);
+    int32_t LastIndexOf(String* value);
+    String* Substring(int32_t startIndex);
+    String* Substring(int32_t startIndex, int32_t length);
+    String* Remove(int32_t startIndex, int32_t count);
+    String* Insert(int32_t startIndex, String* value);
+    String* Replace(String* oldValue, String* newValue);
+    String* Replace(char16_t oldChar, char16_t newChar);
+    // White space removed from both ends.
+    String* Trim();
+    // The pieces between separators, empty ones kept.
+    ri2var::Array<String*>* Split(char16_t separator);
+
     static void Describe(ri2var::ClassBuilder<String>& c);
 };
 static_assert(offsetof(String, m_stringLength) == 16 && offsetof(String, m_firstChar) == 20);

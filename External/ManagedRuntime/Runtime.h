@@ -139,6 +139,9 @@ void WaitForPendingFinalizers();
 void GCSuppressFinalize(System::Object* object);
 void GCReRegisterForFinalize(System::Object* object);
 int64_t GCGetHeapSize();
+// Objects, strings and arrays the calling thread has allocated on the managed heap
+// so far (what a promise of "allocates nothing" is checked against).
+int64_t ThreadManagedAllocationCount();
 int64_t GCGetCollectionCount();
 bool CurrentThreadIsFinalizerThread();
 // Zeroes the calling thread's stack below the caller: stale words there would look
@@ -182,6 +185,24 @@ System::Object* RuntimeInvoke(const Method* method, void* target, void** argumen
 System::Object* RuntimeInvokeConverting(const Method* method, void* target, void** arguments, int32_t count,
                                         System::Object** exception);
 
+// ---- Managed frames ---------------------------------------------------------------
+
+// The runtime has no machine-level managed frames: it records the method of every
+// call it dispatches (RuntimeInvoke and its converting form) on the calling thread,
+// innermost last. Recording is a store into a fixed per-thread array, so the normal
+// call path allocates nothing; calls nested deeper than the array are counted but
+// not named.
+constexpr int32_t kMaxRecordedFrames = 256;
+// Frames of the calling thread, named or not.
+int32_t FrameCount();
+// The method of frame `index`, 0 the innermost; null beyond the named frames.
+const Method* FrameMethod(int32_t index);
+// The runtime's text of the calling thread's frames, innermost first, skipping
+// `skip` innermost ones: one line per frame,
+// "  at Namespace.Class:Method(Param,Param)" and, for a method with a declared
+// source, " [0x00000] in: File:Line"; each line ends with a line feed.
+std::string FormatFrames(int32_t skip);
+
 // ---- Exceptions -------------------------------------------------------------------
 
 // The native carrier of a managed exception: thrown by Raise, caught by the
@@ -200,6 +221,8 @@ private:
     uint32_t m_Handle;
 };
 
+// Throws the exception to the nearest managed catch. An exception raised for the
+// first time is given the runtime's text of the frames it was raised in as its stack trace.
 [[noreturn]] void Raise(System::Exception* exception);
 // A new exception of the class with the message (null for the class's default).
 System::Exception* ExceptionNew(Class* exceptionClass, const char* message);

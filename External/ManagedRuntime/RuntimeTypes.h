@@ -163,6 +163,10 @@ struct Method
     // inside the interface's block.
     int32_t slot = -1;
     std::vector<CustomAttribute> attributes;
+    // Where the method's body lives, when its declaration says so (stack traces
+    // show it); null and 0 otherwise.
+    const char* sourceFile = nullptr;
+    int32_t sourceLine = 0;
 
     bool IsStatic() const { return (flags & kMethodStatic) != 0; }
     bool IsVirtual() const { return (flags & kMethodVirtual) != 0; }

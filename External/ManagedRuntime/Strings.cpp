@@ -2,7 +2,9 @@
 #include "Runtime/Utilities/UTF16String.h"
 
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace ri2var
 {
@@ -119,3 +121,158 @@ int32_t StringHash(const System::String* string)
 }
 
 } // namespace ri2var
+
+// ---- Searching and editing --------------------------------------------------------
+
+namespace System
+{
+namespace
+{
+std::u16string_view StringView(const String* text)
+{
+    return std::u16string_view(text->Chars(), size_t(text->get_Length()));
+}
+
+String* StringFromView(std::u16string_view text)
+{
+    return ri2var::StringNewUTF16(text.data(), int32_t(text.size()));
+}
+
+String* CheckedStringArgument(String* value, const char* parameterName)
+{
+    if (value == nullptr)
+    {
+        auto* exception = reinterpret_cast<ArgumentException*>(
+            ri2var::ExceptionNew(ri2var::ClassOf<ArgumentNullException>(), nullptr));
+        exception->_paramName = ri2var::StringNew(parameterName);
+        ri2var::Raise(exception);
+    }
+    return value;
+}
+
+void CheckStringRange(const String* text, int32_t startIndex, int32_t count)
+{
+    if (startIndex < 0 || count < 0 || int64_t(startIndex) + count > text->get_Length())
+        ri2var::Throw<ArgumentOutOfRangeException>("Index and count must refer to a location within the string.");
+}
+
+bool IsStringWhiteSpace(char16_t c)
+{
+    return c == u' ' || (c >= u'\t' && c <= u'\r') || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+} // namespace
+
+bool String::StartsWith(String* value)
+{
+    return StringView(this).starts_with(StringView(CheckedStringArgument(value, "value")));
+}
+
+bool String::EndsWith(String* value)
+{
+    return StringView(this).ends_with(StringView(CheckedStringArgument(value, "value")));
+}
+
+int32_t String::IndexOf(String* value, int32_t startIndex)
+{
+    CheckedStringArgument(value, "value");
+    CheckStringRange(this, startIndex, 0);
+    const size_t found = StringView(this).find(StringView(value), size_t(startIndex));
+    return found == std::u16string_view::npos ? -1 : int32_t(found);
+}
+
+int32_t String::LastIndexOf(String* value)
+{
+    CheckedStringArgument(value, "value");
+    const size_t found = StringView(this).rfind(StringView(value));
+    return found == std::u16string_view::npos ? -1 : int32_t(found);
+}
+
+String* String::Substring(int32_t startIndex)
+{
+    return Substring(startIndex, get_Length() - startIndex);
+}
+
+String* String::Substring(int32_t startIndex, int32_t length)
+{
+    CheckStringRange(this, startIndex, length);
+    return StringFromView(StringView(this).substr(size_t(startIndex), size_t(length)));
+}
+
+String* String::Remove(int32_t startIndex, int32_t count)
+{
+    CheckStringRange(this, startIndex, count);
+    std::u16string text(StringView(this));
+    text.erase(size_t(startIndex), size_t(count));
+    return StringFromView(text);
+}
+
+String* String::Insert(int32_t startIndex, String* value)
+{
+    CheckedStringArgument(value, "value");
+    CheckStringRange(this, startIndex, 0);
+    std::u16string text(StringView(this));
+    text.insert(size_t(startIndex), StringView(value));
+    return StringFromView(text);
+}
+
+String* String::Replace(String* oldValue, String* newValue)
+{
+    CheckedStringArgument(oldValue, "oldValue");
+    if (oldValue->get_Length() == 0)
+        ri2var::Throw<ArgumentException>("String cannot be of zero length.");
+    const std::u16string_view search = StringView(oldValue);
+    const std::u16string_view replacement =
+        newValue != nullptr ? StringView(newValue) : std::u16string_view();
+    const std::u16string_view text = StringView(this);
+    std::u16string result;
+    size_t from = 0;
+    for (size_t found = text.find(search); found != std::u16string_view::npos; found = text.find(search, from))
+    {
+        result.append(text.substr(from, found - from)).append(replacement);
+        from = found + search.size();
+    }
+    if (from == 0)
+        return this;
+    result.append(text.substr(from));
+    return StringFromView(result);
+}
+
+String* String::Replace(char16_t oldChar, char16_t newChar)
+{
+    std::u16string text(StringView(this));
+    for (char16_t& c : text)
+    {
+        if (c == oldChar)
+            c = newChar;
+    }
+    return StringFromView(text);
+}
+
+String* String::Trim()
+{
+    std::u16string_view text = StringView(this);
+    while (!text.empty() && IsStringWhiteSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsStringWhiteSpace(text.back()))
+        text.remove_suffix(1);
+    return text.size() == size_t(get_Length()) ? this : StringFromView(text);
+}
+
+ri2var::Array<String*>* String::Split(char16_t separator)
+{
+    const std::u16string_view text = StringView(this);
+    std::vector<std::u16string_view> pieces;
+    size_t from = 0;
+    for (size_t found = text.find(separator); found != std::u16string_view::npos; found = text.find(separator, from))
+    {
+        pieces.push_back(text.substr(from, found - from));
+        from = found + 1;
+    }
+    pieces.push_back(text.substr(from));
+    auto* result = ri2var::NewArray<String*>(pieces.size());
+    for (size_t i = 0; i < pieces.size(); ++i)
+        result->Data()[i] = StringFromView(pieces[i]);
+    return result;
+}
+} // namespace System

@@ -94,6 +94,29 @@ struct Component : Object
     ri2var::Array<Component*>* GetComponentsInParent(System::Type* type, bool includeInactive);
     ri2var::Array<Component*>* GetComponentsInParent(System::Type* type) { return GetComponentsInParent(type, false); }
     ri2var::Array<Component*>* GetComponents(System::Type* type);
+
+    // ---- Generic lookups (defined in GameObject.h: they go through the game object) ----
+    template <typename T> T* GetComponentInChildren(bool includeInactive);
+    template <typename T> T* GetComponentInChildren() { return GetComponentInChildren<T>(false); }
+    template <typename T> T* GetComponentInParent();
+    template <typename T> ri2var::Array<T*>* GetComponents();
+    template <typename T> void GetComponentsIntoList(System::Collections::Generic::List<T*>* results)
+    {
+        GetComponentsForListInternal(TypeOf<T>(), reinterpret_cast<System::Object*>(results));
+    }
+    template <typename T> ri2var::Array<T*>* GetComponentsInChildren(bool includeInactive);
+    template <typename T> ri2var::Array<T*>* GetComponentsInChildren() { return GetComponentsInChildren<T>(false); }
+    template <typename T>
+    void GetComponentsInChildrenIntoList(bool includeInactive, System::Collections::Generic::List<T*>* results);
+    template <typename T> void GetComponentsInChildrenIntoList(System::Collections::Generic::List<T*>* results)
+    {
+        GetComponentsInChildrenIntoList<T>(false, results);
+    }
+    template <typename T> ri2var::Array<T*>* GetComponentsInParent(bool includeInactive);
+    template <typename T> ri2var::Array<T*>* GetComponentsInParent() { return GetComponentsInParent<T>(false); }
+    template <typename T>
+    void GetComponentsInParentIntoList(bool includeInactive, System::Collections::Generic::List<T*>* results);
+
     // Fills the caller's list instead of making an array.
     void GetComponents(System::Type* type, System::Collections::Generic::List<Component*>* results)
     {
@@ -165,3 +188,6 @@ private:
 };
 
 } // namespace RovedEngine
+
+// The generic lookups of Component need GameObject complete.
+#include "Managed/Engine/GameObject.h"

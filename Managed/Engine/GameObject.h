@@ -91,15 +91,44 @@ struct GameObject : Object
     }
     ri2var::Array<Component*>* GetComponentsInParent(System::Type* type, bool includeInactive);
     ri2var::Array<Component*>* GetComponentsInParent(System::Type* type) { return GetComponentsInParent(type, false); }
+    // ---- Generic lookups: the untyped result cast to T (InvalidCastException otherwise) ----
+    template <typename T> T* GetComponentInChildren(bool includeInactive)
+    {
+        return ri2var::Cast<T>(reinterpret_cast<System::Object*>(GetComponentInChildren(TypeOf<T>(), includeInactive)));
+    }
+    template <typename T> T* GetComponentInChildren() { return GetComponentInChildren<T>(false); }
+    template <typename T> T* GetComponentInParent()
+    {
+        return ri2var::Cast<T>(reinterpret_cast<System::Object*>(GetComponentInParent(TypeOf<T>())));
+    }
     // Components of T as an array of T (the engine makes it of the requested type).
     template <typename T> ri2var::Array<T*>* GetComponents()
     {
-        return static_cast<ri2var::Array<T*>*>(GetComponentsInternal(TypeOf<T>(), true, false, true, false, nullptr));
+        return SearchForArray<T>(false, true, false);
     }
-    // Components of T into the caller's list (the engine fills it).
+    // Components of T into the caller's list (the engine replaces its contents).
     template <typename T> void GetComponentsIntoList(System::Collections::Generic::List<T*>* results)
     {
-        GetComponentsInternal(TypeOf<T>(), false, false, true, false, results);
+        GetComponentsInternal(TypeOf<T>(), false, false, true, false, reinterpret_cast<System::Object*>(results));
+    }
+    template <typename T> ri2var::Array<T*>* GetComponentsInChildren(bool includeInactive)
+    {
+        return SearchForArray<T>(true, includeInactive, false);
+    }
+    template <typename T> ri2var::Array<T*>* GetComponentsInChildren() { return GetComponentsInChildren<T>(false); }
+    template <typename T>
+    void GetComponentsInChildrenIntoList(bool includeInactive, System::Collections::Generic::List<T*>* results)
+    {
+        GetComponentsInternal(TypeOf<T>(), true, true, includeInactive, false, reinterpret_cast<System::Object*>(results));
+    }
+    template <typename T> ri2var::Array<T*>* GetComponentsInParent(bool includeInactive)
+    {
+        return SearchForArray<T>(true, includeInactive, true);
+    }
+    template <typename T>
+    void GetComponentsInParentIntoList(bool includeInactive, System::Collections::Generic::List<T*>* results)
+    {
+        GetComponentsInternal(TypeOf<T>(), true, true, includeInactive, true, reinterpret_cast<System::Object*>(results));
     }
     System::Array* GetComponentsInternal(System::Type* type, bool useSearchTypeAsArrayReturnType, bool recursive,
                                          bool includeInactive, bool reverse, System::Object* resultList)
@@ -143,5 +172,43 @@ private:
     // The result of a GetComponents call as an array of components; raises
     // InvalidCastException for an array of anything else.
     static ri2var::Array<Component*>* AsComponentArray(System::Array* result);
+    // A search into a new array of T, cast to T[].
+    template <typename T> ri2var::Array<T*>* SearchForArray(bool recursive, bool includeInactive, bool reverse)
+    {
+        System::Array* found = GetComponentsInternal(TypeOf<T>(), true, recursive, includeInactive, reverse, nullptr);
+        return ri2var::Cast<ri2var::Array<T*>>(reinterpret_cast<System::Object*>(found));
+    }
 };
+
+// ---- Component's generic lookups, through its game object ----
+template <typename T> T* Component::GetComponentInChildren(bool includeInactive)
+{
+    return ri2var::Cast<T>(reinterpret_cast<System::Object*>(GetComponentInChildren(TypeOf<T>(), includeInactive)));
+}
+template <typename T> T* Component::GetComponentInParent()
+{
+    return ri2var::Cast<T>(reinterpret_cast<System::Object*>(GetComponentInParent(TypeOf<T>())));
+}
+template <typename T> ri2var::Array<T*>* Component::GetComponents()
+{
+    return RequireGameObject()->template GetComponents<T>();
+}
+template <typename T> ri2var::Array<T*>* Component::GetComponentsInChildren(bool includeInactive)
+{
+    return RequireGameObject()->template GetComponentsInChildren<T>(includeInactive);
+}
+template <typename T>
+void Component::GetComponentsInChildrenIntoList(bool includeInactive, System::Collections::Generic::List<T*>* results)
+{
+    RequireGameObject()->template GetComponentsInChildrenIntoList<T>(includeInactive, results);
+}
+template <typename T> ri2var::Array<T*>* Component::GetComponentsInParent(bool includeInactive)
+{
+    return RequireGameObject()->template GetComponentsInParent<T>(includeInactive);
+}
+template <typename T>
+void Component::GetComponentsInParentIntoList(bool includeInactive, System::Collections::Generic::List<T*>* results)
+{
+    RequireGameObject()->template GetComponentsInParentIntoList<T>(includeInactive, results);
+}
 } // namespace RovedEngine

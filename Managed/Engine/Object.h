@@ -136,6 +136,28 @@ struct Object : System::Object
     }
 
     static Object* Instantiate(Object* original);
+    // The clone as T; a null source raises ArgumentException before anything is cloned.
+    template <typename T> static T* Instantiate(T* original)
+    {
+        return ri2var::Cast<T>(reinterpret_cast<System::Object*>(Instantiate(static_cast<Object*>(original))));
+    }
+    // The first loaded T, or null.
+    template <typename T> static T* FindObjectOfType()
+    {
+        return ri2var::Cast<T>(reinterpret_cast<System::Object*>(FindObjectOfType(SystemTypeOf<T>())));
+    }
+    // The loaded Ts as a new T[], copied element by element with the cast; null when
+    // the engine gives no array.
+    template <typename T> static ri2var::Array<T*>* FindObjectsOfType()
+    {
+        ri2var::Array<Object*>* found = FindObjectsOfType(SystemTypeOf<T>());
+        if (found == nullptr)
+            return nullptr;
+        auto* result = ri2var::NewArray<T*>(found->Length());
+        for (uintptr_t i = 0; i < found->Length(); ++i)
+            result->Data()[i] = ri2var::Cast<T>(reinterpret_cast<System::Object*>(found->Data()[i]));
+        return result;
+    }
     static Object* Instantiate(Object* original, Vector3 position, Quaternion rotation);
     static Object* Instantiate(Object* original, Vector3 position, Quaternion rotation, Transform* parent);
     // Keeps the world placement.
@@ -166,6 +188,12 @@ struct Object : System::Object
     }
 
     static void Describe(ri2var::ClassBuilder<Object>& c);
+
+private:
+    template <typename T> static System::Type* SystemTypeOf()
+    {
+        return reinterpret_cast<System::Type*>(ri2var::ClassGetSystemType(ri2var::ClassOf<T>()));
+    }
 };
 
 // The engine's own exception: HResult -2147467261 (0x80004003).

@@ -13,17 +13,22 @@
 #include "Managed/Engine/ControllerColliderHit.h"
 #include "Managed/Engine/Coroutine.h"
 #include "Managed/Engine/Debug.h"
+#include "Managed/Engine/DelegateCompat.h"
+#include "Managed/Engine/FloatLimits.h"
 #include "Managed/Engine/GameObject.h"
 #include "Managed/Engine/Gradient.h"
 #include "Managed/Engine/Hash128.h"
 #include "Managed/Engine/HostData.h"
 #include "Managed/Engine/Input.h"
+#include "Managed/Engine/InspectorAttributes.h"
 #include "Managed/Engine/Keyframe.h"
 #include "Managed/Engine/LayerMask.h"
 #include "Managed/Engine/Mathf.h"
 #include "Managed/Engine/Matrix4x4.h"
 #include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/NativeRefBase.h"
 #include "Managed/Engine/Object.h"
+#include "Managed/Engine/ObjectStack.h"
 #include "Managed/Engine/Random.h"
 #include "Managed/Engine/Ray.h"
 #include "Managed/Engine/Rect.h"
@@ -32,6 +37,10 @@
 #include "Managed/Engine/SceneManager.h"
 #include "Managed/Engine/ScriptableObject.h"
 #include "Managed/Engine/SetupCoroutine.h"
+#include "Managed/Engine/StackTraceUtility.h"
+#include "Managed/Engine/StateMachineBehaviour.h"
+#include "Managed/Engine/SystemInfo.h"
+#include "Managed/Engine/TextAsset.h"
 #include "Managed/Engine/Transform.h"
 #include "Managed/Engine/UnhandledExceptionHandler.h"
 #include "Managed/Engine/Vector2.h"
@@ -63,6 +72,7 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<Random>()
         .Add<SendMessageOptions>()
         .Add<Component>()
+        .Add<Space>()
         .Add<Transform>()
         .Add<Behaviour>()
         .Add<MonoBehaviour>()
@@ -74,6 +84,7 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<SingleInstanceComponentAttribute>()
         .Add<RunsInEditModeAttribute>()
         .Add<ScriptableObject>()
+        .Add<StateMachineBehaviour>()
         .Add<YieldInstructionBase>()
         .Add<Coroutine>()
         .Add<WaitForSeconds>()
@@ -84,6 +95,7 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<SceneManagement::Scene>()
         .Add<SetupCoroutine>()
         .Add<UnhandledExceptionHandler>()
+        .Add<StackTraceUtility>()
         .Add<LogType>()
         .Add<ILogOutput>()
         .Add<IScriptLogger>()
@@ -112,6 +124,20 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<SharedBetweenAnimatorsAttribute>()
         .Add<RPC>()
         .Add<Serialization::FormerlySerializedAsAttribute>()
+        .Add<InspectorTooltipAttribute>()
+        .Add<InspectorSpaceAttribute>()
+        .Add<InspectorIntPairAttribute>()
+        .Add<TypeRuleAttribute>()
+        .Add<DirectInternalCallAttribute>()
+        .Add<WritableArgumentAttribute>()
+        .Add<EngineInterfaceMemberAttribute>()
+        .Add<NativeRefBase>()
+        .Add<FloatLimits>()
+        .Add<StringFormatting>()
+        .Add<DelegateCompat>()
+        .Add<ObjectStack>()
+        .Add<SystemInfo>()
+        .Add<TextAsset>()
         .Add<HostData>()
         .Add<HumanBoneLimit>()
         .Add<HumanBone>()

@@ -35,8 +35,8 @@ struct ScriptableObject : Object
     static ScriptableObject* CreateInstance(System::Type* type) { return CreateInstanceFromType(type); }
     template <typename T> static T* CreateInstance()
     {
-        return reinterpret_cast<T*>(
-            CreateInstance(reinterpret_cast<System::Type*>(ri2var::ClassGetSystemType(ri2var::ClassOf<T>()))));
+        return ri2var::Cast<T>(reinterpret_cast<System::Object*>(
+            CreateInstance(reinterpret_cast<System::Type*>(ri2var::ClassGetSystemType(ri2var::ClassOf<T>())))));
     }
 
     static void Describe(ri2var::ClassBuilder<ScriptableObject>& c);

@@ -1,7 +1,8 @@
 #pragma once
 
-// The internal calls of RovedEngine.SystemInfo: facts about the device.
+// RovedEngine.SystemInfo: facts about the device, each one internal call.
 
+#include "External/ManagedRuntime/ClassLibrary.h"
 #include "External/ManagedRuntime/InternalCall.h"
 
 #include <cstdint>
@@ -12,3 +13,13 @@ inline constexpr ri2var::InternalCall<"RovedEngine.SystemInfo::get_systemMemoryS
 inline constexpr ri2var::InternalCall<"RovedEngine.SystemInfo::get_graphicsMemorySize()", int32_t()>
     get_graphicsMemorySize;
 } // namespace RovedEngine::SystemInfoCalls
+
+namespace RovedEngine
+{
+struct SystemInfo : System::Object
+{
+    // The graphics device's memory in megabytes.
+    static int32_t get_graphicsMemorySize() { return SystemInfoCalls::get_graphicsMemorySize(); }
+    static void Describe(ri2var::ClassBuilder<SystemInfo>& c);
+};
+} // namespace RovedEngine

@@ -1,14 +1,70 @@
 #include "Managed/Engine/Transform.h"
 
+#include "Managed/Engine/Debug.h"
+
 using namespace ri2var;
 
 namespace RovedEngine
 {
+namespace
+{
+const char kRectTransformParentWarning[] =
+    "Parent of RectTransform is being set with parent property. Consider using the SetParent method instead, "
+    "with the worldPositionStays argument set to false. This will retain local orientation and scale rather "
+    "than world orientation and scale, which can prevent common UI scaling issues.";
+
+// Exactly the rect-transform class, not a class derived from it.
+bool IsExactlyRectTransform(Transform* transform)
+{
+    const Class* klass = ObjectGetClass(reinterpret_cast<System::Object*>(transform));
+    return klass->name == "RectTransform" && klass->nameSpace == "RovedEngine";
+}
+} // namespace
+
+void Describe(ClassBuilder<Space>& c)
+{
+    c.Name("RovedEngine", "Space");
+}
+
+void Transform::Translate(Vector3 translation, Space relativeTo)
+{
+    Vector3 offset = relativeTo == Space::World ? translation : TransformDirection(translation);
+    Vector3 position = get_position();
+    set_position(Vector3{position.x + offset.x, position.y + offset.y, position.z + offset.z});
+}
+
+void Transform::set_parent(Transform* value)
+{
+    if (IsExactlyRectTransform(this))
+        Debug::LogWarningWithContext(reinterpret_cast<System::Object*>(StringNew(kRectTransformParentWarning)), this);
+    set_parentInternal(value);
+}
+
+void Transform::LookAt(Transform* target, Vector3 worldUp)
+{
+    if (Object::op_Implicit(target))
+        LookAt(target->get_position(), worldUp);
+}
+
+void Transform::ChildEnumerator::Describe(ClassBuilder<ChildEnumerator>& c)
+{
+    using Self = ChildEnumerator;
+    c.Name("", "ChildEnumerator")
+        .Implements<System::Collections::IEnumerator>()
+        .RI2VAR_FIELD(outer, kFieldPrivate)
+        .RI2VAR_FIELD(currentIndex, kFieldPrivate)
+        .Constructor<&Self::Ctor>()
+        .RI2VAR_METHOD(get_Current)
+        .RI2VAR_METHOD(MoveNext)
+        .RI2VAR_METHOD(Reset);
+}
 void Transform::Describe(ClassBuilder<Transform>& c)
 {
     using Self = Transform;
     c.Name("RovedEngine", "Transform")
         .Parent<Component>()
+        .Implements<System::Collections::IEnumerable>()
+        .Nested<ChildEnumerator>()
         .RI2VAR_METHOD(get_position)
         .RI2VAR_METHOD(set_position)
         .RI2VAR_METHOD(get_localPosition)
@@ -27,7 +83,10 @@ void Transform::Describe(ClassBuilder<Transform>& c)
         .RI2VAR_METHOD(InverseTransformVector)
         .RI2VAR_METHOD(TransformPoint)
         .RI2VAR_METHOD(InverseTransformPoint)
+        .RI2VAR_OVERLOAD(Translate, void(Vector3, Space))
+        .RI2VAR_OVERLOAD(Translate, void(Vector3))
         .RI2VAR_METHOD(get_parent)
+        .RI2VAR_METHOD(set_parent)
         .RI2VAR_METHOD(get_parentInternal, kMethodPrivate)
         .RI2VAR_METHOD(set_parentInternal, kMethodPrivate)
         .RI2VAR_OVERLOAD(SetParent, void(Self*, bool))
@@ -42,6 +101,10 @@ void Transform::Describe(ClassBuilder<Transform>& c)
         .RI2VAR_METHOD(IsChildOf)
         .RI2VAR_METHOD(get_hasChanged)
         .RI2VAR_OVERLOAD(LookAt, void(Vector3, Vector3))
-        .RI2VAR_OVERLOAD(LookAt, void(Vector3));
+        .RI2VAR_OVERLOAD(LookAt, void(Vector3))
+        .RI2VAR_OVERLOAD(LookAt, void(Transform*, Vector3))
+        .RI2VAR_OVERLOAD(LookAt, void(Transform*))
+        .RI2VAR_METHOD(FindChild)
+        .RI2VAR_METHOD(GetEnumerator);
 }
 } // namespace RovedEngine

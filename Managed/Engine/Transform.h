@@ -9,6 +9,14 @@
 
 namespace RovedEngine
 {
+// The space a relative motion is given in.
+enum class Space : int32_t
+{
+    World = 0,
+    Self = 1,
+};
+void Describe(ri2var::ClassBuilder<Space>& c);
+
 namespace TransformCalls
 {
 using ri2var::InternalCall;
@@ -192,8 +200,17 @@ struct Transform : Component
         return result;
     }
 
+    // ---- Composed motion ----
+    // With World the translation is in world axes; with any other space it is
+    // turned by this transform's rotation first (its scale does not apply).
+    void Translate(Vector3 translation, Space relativeTo);
+    void Translate(Vector3 translation) { Translate(translation, Space::Self); }
+
     // ---- Hierarchy ----
     Transform* get_parent() { return get_parentInternal(); }
+    // Keeps the world placement. A rect transform is re-parented too, with a warning:
+    // its layout wants SetParent with worldPositionStays false.
+    void set_parent(Transform* value);
     Transform* get_parentInternal() { return TransformCalls::get_parentInternal(this); }
     // Keeps the world placement.
     void set_parentInternal(Transform* value) { TransformCalls::set_parentInternal(this, value); }
@@ -216,6 +233,39 @@ struct Transform : Component
         TransformCalls::INTERNAL_CALL_LookAt(this, &worldPosition, &worldUp);
     }
     void LookAt(Vector3 worldPosition) { LookAt(worldPosition, Vector3{0.0f, 1.0f, 0.0f}); }
+    // Towards the target's position; a null or destroyed target leaves the rotation as it is.
+    void LookAt(Transform* target, Vector3 worldUp);
+    void LookAt(Transform* target) { LookAt(target, Vector3{0.0f, 1.0f, 0.0f}); }
+    Transform* FindChild(System::String* name) { return Find(name); }
+
+    // ---- Children ----
+    // Walks the children in order; the count is read again at every step, so a
+    // child added during the walk is reached and a shrinking list ends it early.
+    struct ChildEnumerator : System::Object
+    {
+        Transform* outer;
+        int32_t currentIndex;
+
+        void Ctor(Transform* outerTransform)
+        {
+            currentIndex = -1;
+            outer = outerTransform;
+        }
+        // Before the first MoveNext the engine is asked for child -1, which it refuses.
+        System::Object* get_Current() { return reinterpret_cast<System::Object*>(outer->GetChild(currentIndex)); }
+        bool MoveNext()
+        {
+            const int32_t childCount = outer->get_childCount();
+            return ++currentIndex < childCount;
+        }
+        void Reset() { currentIndex = -1; }
+
+        static void Describe(ri2var::ClassBuilder<ChildEnumerator>& c);
+    };
+    System::Collections::IEnumerator* GetEnumerator()
+    {
+        return reinterpret_cast<System::Collections::IEnumerator*>(ri2var::New<ChildEnumerator>(this));
+    }
 
     static void Describe(ri2var::ClassBuilder<Transform>& c);
 };

@@ -1,7 +1,9 @@
-// Internal calls of RovedEngine.DebugLogHandler: a script's message or exception
-// into the engine's log.
+// Internal calls of RovedEngine.DebugLogHandler (a script's message or exception
+// into the engine's log) and of RovedEngine.UnhandledExceptionHandler (what follows
+// an exception nobody caught).
 
 #include "Managed/Engine/Debug.h"
+#include "Managed/Engine/UnhandledExceptionHandler.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
@@ -9,6 +11,7 @@
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 
+#include <cstdlib>
 #include <iterator>
 #include <string>
 
@@ -50,6 +53,15 @@ void DebugLogHandler_Internal_LogException(ScriptingObjectPtr exception, Scripti
 {
     LogScriptingException(exception, ContextInstanceID(context));
 }
+
+// The managed side has logged the chain already. A worker thread's exception ends
+// only that thread; on the main thread the player cannot go on.
+void UnhandledExceptionHandler_NativeUnhandledExceptionHandler()
+{
+    if (!CurrentThreadIsMainThread())
+        return;
+    std::_Exit(EXIT_FAILURE);
+}
 } // namespace
 
 void RegisterDebugInternalCalls()
@@ -57,4 +69,6 @@ void RegisterDebugInternalCalls()
     RegisterInternalCall(RovedEngine::DebugLogHandlerCalls::Internal_Log, &DebugLogHandler_Internal_Log);
     RegisterInternalCall(RovedEngine::DebugLogHandlerCalls::Internal_LogException,
                          &DebugLogHandler_Internal_LogException);
+    RegisterInternalCall(RovedEngine::UnhandledExceptionHandlerCalls::NativeUnhandledExceptionHandler,
+                         &UnhandledExceptionHandler_NativeUnhandledExceptionHandler);
 }

@@ -10,6 +10,7 @@ void RegisterAllInternalCalls()
     RegisterObjectCoreInternalCalls();
     RegisterScreenInternalCalls();
     RegisterSystemInfoInternalCalls();
+    RegisterTextAssetInternalCalls();
     RegisterShaderInternalCalls();
     RegisterMathInternalCalls();
     RegisterAsyncOperationInternalCalls();

@@ -24,6 +24,7 @@ void RegisterAllManagedAssemblies();
 void RegisterObjectCoreInternalCalls();
 void RegisterScreenInternalCalls();
 void RegisterSystemInfoInternalCalls();
+void RegisterTextAssetInternalCalls();
 void RegisterShaderInternalCalls();
 void RegisterMathInternalCalls();
 void RegisterAsyncOperationInternalCalls();

@@ -101,5 +101,8 @@ TEST_F(ScriptLifeCyclePlayer, TheCallLogIsTheGoldenOne)
 TEST_F(ScriptLifeCyclePlayer, TheThrowingAwakeIsLoggedOnce)
 {
     ASSERT_NE(s_Run, nullptr);
-    EXPECT_EQ(1u, s_Run->CountPrinted("System.InvalidOperationException: Awake fails on purpose")) << s_Run->output;
+    EXPECT_EQ(1u, s_Run->CountPrinted("InvalidOperationException: Awake fails on purpose")) << s_Run->output;
+    // The trace under it names the script method that threw.
+    EXPECT_EQ(1u, s_Run->CountPrinted("Awake fails on purpose\n  at LifeCycle.ThrowingAwake:Awake()\n"))
+        << s_Run->output;
 }

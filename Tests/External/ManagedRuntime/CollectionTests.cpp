@@ -1,5 +1,7 @@
 #include "External/ManagedRuntime/Collections.h"
+#include "External/ManagedRuntime/Stack.h"
 #include "Tests/External/ManagedRuntime/TestClasses.h"
+#include "Tests/Support/ManagedTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -140,4 +142,24 @@ TEST_F(CollectionTest, NullableBoxesAsItsValueOrNull)
     ASSERT_NE(boxed, nullptr);
     EXPECT_EQ(ObjectGetClass(boxed), ClassOf<int32_t>());
     EXPECT_EQ(Unbox<int32_t>(boxed), 12);
+}
+
+TEST_F(CollectionTest, StackTakesBackLastInFirstAcrossGrowthAndRefusesWhenEmpty)
+{
+    auto* stack = New<System::Collections::Stack>();
+    std::vector<System::Object*> pushed;
+    for (int32_t i = 0; i < 25; ++i)
+    {
+        pushed.push_back(Box<int32_t>(i));
+        stack->Push(pushed.back());
+    }
+    EXPECT_EQ(stack->get_Count(), 25);
+    EXPECT_EQ(stack->Peek(), pushed.back());
+    for (int32_t i = 24; i >= 0; --i)
+        EXPECT_EQ(stack->Pop(), pushed[size_t(i)]);
+    EXPECT_EQ(ManagedExceptionOf([&] { stack->Pop(); }), "System.InvalidOperationException: Stack empty.");
+    EXPECT_EQ(ManagedExceptionOf([&] { stack->Peek(); }), "System.InvalidOperationException: Stack empty.");
+    stack->Push(nullptr);
+    stack->Clear();
+    EXPECT_EQ(stack->get_Count(), 0);
 }

@@ -54,6 +54,12 @@ ScriptingArrayPtr FindObjectsOfType(ScriptingObjectPtr)
 {
     return gFoundObjects;
 }
+// What the engine answers to AddComponent by type, whatever was asked.
+ScriptingObjectPtr gAddedComponent;
+ScriptingObjectPtr AddComponentWithType(ScriptingObjectPtr, ScriptingObjectPtr)
+{
+    return gAddedComponent;
+}
 
 class ManagedObjectTest : public testing::Test
 {
@@ -69,6 +75,7 @@ protected:
         RegisterInternalCall(Calls::Internal_InstantiateSingle, &InstantiateSingle);
         RegisterInternalCall(Calls::Internal_InstantiateSingleWithParent, &InstantiateSingleWithParent);
         RegisterInternalCall(Calls::FindObjectsOfType, &FindObjectsOfType);
+        RegisterInternalCall(RovedEngine::GameObjectCalls::Internal_AddComponentWithType, &AddComponentWithType);
     }
     void SetUp() override { gEngineCalls.clear(); }
 
@@ -228,6 +235,38 @@ TEST_F(ManagedObjectTest, FindObjectOfTypeTakesTheFirstOrNullAndFailsWithoutAnAr
     EXPECT_EQ(RovedObject::FindObjectOfType(type), found);
     gFoundObjects = nullptr;
     EXPECT_TRUE(Raises<System::NullReferenceException>([] { RovedObject::FindObjectOfType(nullptr); }));
+}
+
+TEST_F(ManagedObjectTest, TheGenericFormsCastOrRefuseTheirResults)
+{
+    // A null source is refused before anything is cloned.
+    EXPECT_TRUE(Raises<System::ArgumentException>([] { RovedObject::Instantiate<Transform>(nullptr); }));
+    EXPECT_EQ(gEngineCalls, "");
+    // A clone that is no T is a cast failure.
+    static Transform* notATransform;
+    notATransform = reinterpret_cast<Transform*>(NewLive(kComponentClassID));
+    EXPECT_TRUE(Raises<System::InvalidCastException>([] { RovedObject::Instantiate<Transform>(notATransform); }));
+
+    // AddComponent<T> turns a component that is no T into null instead.
+    auto* gameObject = reinterpret_cast<RovedEngine::GameObject*>(ri2var::ObjectNew(ri2var::ClassOf<RovedEngine::GameObject>()));
+    gAddedComponent = ToScripting(NewLive(kComponentClassID));
+    EXPECT_EQ(gameObject->AddComponent<Transform>(), nullptr);
+    gAddedComponent = ToScripting(NewLive(kTransformClassID));
+    EXPECT_EQ(ToScripting(gameObject->AddComponent<Transform>()), gAddedComponent);
+    gAddedComponent = nullptr;
+
+    // FindObjectsOfType<T>: no array stays null, an empty one becomes an empty T[].
+    gFoundObjects = nullptr;
+    EXPECT_EQ(RovedObject::FindObjectsOfType<Transform>(), nullptr);
+    gFoundObjects = ScriptingArrayNew(ri2var::ClassOf<RovedObject>(), 0);
+    ri2var::Array<Transform*>* none = RovedObject::FindObjectsOfType<Transform>();
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->Length(), 0u);
+    EXPECT_EQ(ri2var::ObjectGetClass(none), ri2var::ArrayClassGet(ri2var::ClassOf<Transform>()));
+    gFoundObjects = ScriptingArrayNew(ri2var::ClassOf<RovedObject>(), 1);
+    ScriptingArraySetRef(gFoundObjects, 0, ToScripting(NewLive(kComponentClassID)));
+    EXPECT_TRUE(Raises<System::InvalidCastException>([] { RovedObject::FindObjectsOfType<Transform>(); }));
+    gFoundObjects = nullptr;
 }
 
 TEST_F(ManagedObjectTest, NameAndHideFlagsReachTheNativeObjectAndADeadWrapperRaises)

@@ -29,8 +29,8 @@ TEST_F(CoreScriptingClassesTest, MissingRequiredEntriesAreReportedAndOptionalOne
     EXPECT_EQ(core->animator, nullptr);
     EXPECT_TRUE(capture.Contains("Unable to find type [RovedEngine.dll]RovedEngine.BitStream"));
     EXPECT_FALSE(capture.Contains("RovedEngine.Animator"));
-    EXPECT_TRUE(
-        capture.Contains("Unable to find method ExtractStackTrace in [RovedEngine.dll]RovedEngine.StackTraceUtility"));
+    EXPECT_FALSE(capture.Contains("StackTraceUtility"));
+    EXPECT_FALSE(capture.Contains("StateMachineBehaviour"));
     EXPECT_FALSE(capture.Contains("OnAfterDeserialize"));
     // Lookups run in name order ignoring case, the namespace below RovedEngine
     // counting: "iOS.ADBannerView" comes before "ISerializationCallbackReceiver".

@@ -3,6 +3,7 @@
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Instantiate/Instantiate.h"
+#include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -79,6 +80,22 @@ TEST_F(MonoBehaviourTest, AnExceptionInAwakeIsLoggedAndLeavesTheBehaviourDisable
     RunFrame();
     // Disabling leaves the managers, which tells an awoken script.
     EXPECT_EQ(CallsOf(behaviour), (Calls{"Awake", "OnDisable"}));
+}
+
+TEST_F(MonoBehaviourTest, AScriptExceptionIsLoggedWithACleanedTraceNamingTheScriptMethod)
+{
+    GetCoreScriptingClasses(); // as the engine's start-up does
+    On("Update", [](RovedEngine::Object*) { ri2var::Throw<System::InvalidOperationException>("update failed"); });
+    GameObject& gameObject = MakeObject("Player");
+    AddScript<LifecycleScript>(gameObject);
+    LogCapture capture;
+    RunFrame();
+    ASSERT_EQ(capture.CountContaining("InvalidOperationException: update failed"), 1u);
+    for (const LogCapture::Entry& entry : capture.Entries())
+    {
+        if (entry.message == "InvalidOperationException: update failed")
+            EXPECT_EQ(entry.stackTrace, "BehaviourTests.LifecycleScript:Update()\n");
+    }
 }
 
 TEST_F(MonoBehaviourTest, MainRunsBeforeStartOnceEachAndStartMayBeACoroutine)

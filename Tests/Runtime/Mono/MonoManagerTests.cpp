@@ -2,6 +2,7 @@
 // assemblies, the class-ID tables and the set of script assets.
 
 #include "Managed/Engine/GameObject.h"
+#include "Managed/Engine/TextAsset.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
@@ -164,7 +165,9 @@ TEST_F(MonoManagerTest, EngineClassesMapToTheirOwnOrTheirNearestAncestorsManaged
     EXPECT_EQ(GetScriptingClassForClassID(TestBehaviour::kClassID), behaviour);
     EXPECT_EQ(m_Mono->GetClassIDForClass(behaviour), ClassID::Behaviour);
     // Nothing up the chain but the root: no wrapper class.
-    EXPECT_EQ(m_Mono->GetClassForClassID(ClassID::TextAsset), nullptr);
+    EXPECT_EQ(m_Mono->GetClassForClassID(ClassID::TimeManager), nullptr);
+    // A script asset wraps as the text asset it derives from.
+    EXPECT_EQ(m_Mono->GetClassForClassID(ClassID::MonoScript), ri2var::ClassOf<RovedEngine::TextAsset>());
     EXPECT_EQ(m_Mono->GetClassForClassID(ClassID::Object), ri2var::ClassOf<RovedEngine::Object>());
 
     const CommonScriptingClasses& common = m_Mono->GetCommonClasses();
@@ -194,18 +197,16 @@ TEST_F(MonoManagerTest, ScriptSearchesDropScriptsThatNoLongerExist)
 TEST_F(MonoManagerTest, WithTheManagerGoneLogCallsGetNoManagedStackTrace)
 {
     MonoTests::EnsureRuntime();
-    MonoTests::LogTraceSource::s_Enabled = true;
     ConsoleCapture console;
-    LogMessage("with the manager", 0, "Native.cpp", 3, kLogModeError);
-    EXPECT_NE(console.Text().find("at MonoTests.Frame()"), std::string::npos);
+    MonoTests::RunInManagedFrame([] { LogMessage("with the manager", 0, "Native.cpp", 3, kLogModeError); });
+    EXPECT_NE(console.Text().find("MonoTests.Frame:Run()"), std::string::npos);
 
     console.Clear();
     DeleteObject(m_Mono);
     m_Mono = nullptr;
-    LogMessage("without the manager", 0, "Native.cpp", 4, kLogModeError);
-    MonoTests::LogTraceSource::s_Enabled = false;
+    MonoTests::RunInManagedFrame([] { LogMessage("without the manager", 0, "Native.cpp", 4, kLogModeError); });
     EXPECT_NE(console.Text().find("without the manager"), std::string::npos);
-    EXPECT_EQ(console.Text().find("at MonoTests.Frame()"), std::string::npos);
+    EXPECT_EQ(console.Text().find("MonoTests.Frame:Run()"), std::string::npos);
     // The rest of the fixture wants a manager.
     m_Mono = static_cast<MonoManager*>(
         Object::CreateByClassID(ClassID::MonoManager, 0, kMemBaseObject, kCreateObjectDefault));

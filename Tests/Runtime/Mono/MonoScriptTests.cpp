@@ -1,11 +1,15 @@
 // Script assets: their stored form in either byte order, old assembly
 // identifiers, and binding the named class.
 
+#include "Managed/Engine/TextAsset.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptingManagedCast.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
 #include "Tests/Runtime/Serialize/SerializeTestSupport.h"
+#include "Tests/Support/ScriptingTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -169,4 +173,26 @@ TEST_F(MonoScriptTest, ATextAssetKeepsNulBytesAndAnAbsentPathOnOldData)
     EXPECT_STREQ(copy->GetPathName().c_str(), "Assets/a.txt");
     DeleteObject(text);
     DeleteObject(copy);
+}
+
+TEST_F(MonoScriptTest, AManagedTextAssetReadsTheTextUpToNulAndAFreshCopyOfTheBytes)
+{
+    SetScriptingClassForClassID(ClassID::TextAsset, ri2var::ClassOf<RovedEngine::TextAsset>());
+    auto* text = static_cast<TextAsset*>(CreateTestObject(ClassID::TextAsset, "notes"));
+    text->SetScriptText(EngineString(std::string_view("ab\0c", 4)));
+    auto* managed = reinterpret_cast<RovedEngine::TextAsset*>(ToManaged(GetOrCreateScriptingWrapper(text)));
+
+    EXPECT_EQ(ri2var::StringToUTF8(managed->get_text()), "ab");
+    EXPECT_EQ(ri2var::StringToUTF8(ri2var::CallVirtual<&System::Object::ToString>(
+                  reinterpret_cast<System::Object*>(managed))),
+              "ab");
+    ri2var::Array<uint8_t>* bytes = managed->get_bytes();
+    ASSERT_EQ(bytes->Length(), 4u);
+    EXPECT_EQ(bytes->Data()[3], 'c');
+    bytes->Data()[0] = 'z';
+    EXPECT_NE(managed->get_bytes(), bytes);
+    EXPECT_EQ(managed->get_bytes()->Data()[0], 'a');
+
+    DeleteObject(text);
+    EXPECT_THROW(managed->get_text(), ri2var::Ri2VarExceptionWrapper);
 }

@@ -4,8 +4,6 @@ using namespace ri2var;
 
 namespace MonoTests
 {
-std::atomic<bool> LogTraceSource::s_Enabled;
-
 void Pair::Describe(ClassBuilder<Pair>& c)
 {
     using Self = Pair;
@@ -86,23 +84,17 @@ void NativeHolder::Describe(ClassBuilder<NativeHolder>& c)
     c.Name("MonoTests", "NativeHolder").RI2VAR_FIELD(m_Record).RI2VAR_OVERRIDE(Finalize, kMethodFamily);
 }
 
-System::String* LogTraceSource::ExtractStackTrace()
+void Frame::Describe(ClassBuilder<Frame>& c)
 {
-    return StringNew(s_Enabled.load() ? "at MonoTests.Frame()" : "");
-}
-
-void LogTraceSource::Describe(ClassBuilder<LogTraceSource>& c)
-{
-    // Named as the engine assembly's helper, which this test build lacks.
-    using Self = LogTraceSource;
-    c.Name("RovedEngine", "StackTraceUtility").RI2VAR_METHOD(ExtractStackTrace);
+    using Self = Frame;
+    c.Name("MonoTests", "Frame").RI2VAR_METHOD(Run);
 }
 
 namespace
 {
 void DescribeAssembly(AssemblyBuilder& assembly)
 {
-    assembly.Add<Pair>().Add<Base>().Add<Derived>().Add<Calls>().Add<NativeHolder>().Add<LogTraceSource>();
+    assembly.Add<Pair>().Add<Base>().Add<Derived>().Add<Calls>().Add<NativeHolder>().Add<Frame>();
 }
 const AssemblyDefinition kMonoTestsAssembly{"MonoTests.dll", &DescribeAssembly};
 } // namespace

@@ -75,12 +75,23 @@ struct NativeHolder : System::Object
 };
 
 // Stands in for the engine assembly's stack-trace helper in log tests.
-struct LogTraceSource : System::Object
+// Runs native test code inside a method the runtime dispatches, so that what it
+// logs has a managed stack: "MonoTests.Frame:Run()".
+struct Frame : System::Object
 {
-    static std::atomic<bool> s_Enabled;
-    static System::String* ExtractStackTrace();
-    static void Describe(ri2var::ClassBuilder<LogTraceSource>& c);
+    static inline void (*s_Body)(void* context);
+    static inline void* s_Context;
+    static void Run() { s_Body(s_Context); }
+    static void Describe(ri2var::ClassBuilder<Frame>& c);
 };
+
+template <typename Body> void RunInManagedFrame(Body&& body)
+{
+    Frame::s_Body = [](void* context) { (*static_cast<std::remove_reference_t<Body>*>(context))(); };
+    Frame::s_Context = &body;
+    ri2var::ClassOf<Frame>();
+    ri2var::RuntimeInvoke(ri2var::MethodOf<&Frame::Run>(), nullptr, nullptr, nullptr);
+}
 
 // Starts the scripting runtime with the test assembly.
 void EnsureRuntime();

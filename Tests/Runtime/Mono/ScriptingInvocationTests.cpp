@@ -3,6 +3,7 @@
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Logging/LogDispatch.h"
+#include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
@@ -115,8 +116,11 @@ TEST_F(ScriptingInvocationTest, ThrowingMethodReturnsNullAndLogsOneExceptionReco
     EXPECT_EQ(log.record.instanceID, -1234);
     EXPECT_EQ(capture.Entries()[0].message, log.message);
     EXPECT_STREQ(log.record.file, "currently not available on ri2var");
-    // Without the engine's stack-trace helper the message names the exception class.
-    EXPECT_EQ(log.message, "System.InvalidOperationException: managed failure");
+    // The engine's stack-trace helper names the exception's class by its short name;
+    // before the core classes are looked up the message names it in full.
+    EXPECT_EQ(log.message, GetCoreScriptingClassesIfBuilt() != nullptr
+                               ? "InvalidOperationException: managed failure"
+                               : "System.InvalidOperationException: managed failure");
 }
 
 TEST_F(ScriptingInvocationTest, WithLoggingOffTheExceptionIsKeptButNothingIsLogged)

@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Logging/LogDispatch.h"
+#include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Tests/Runtime/Mono/MonoTestClasses.h"
 #include "Tests/Support/LogCapture.h"
@@ -16,27 +17,31 @@ class ScriptingStackTraceTest : public testing::Test
 {
 protected:
     static void SetUpTestSuite() { MonoTests::EnsureRuntime(); }
-    void SetUp() override { MonoTests::LogTraceSource::s_Enabled = true; }
-    void TearDown() override { MonoTests::LogTraceSource::s_Enabled = false; }
 };
 } // namespace
 
 TEST_F(ScriptingStackTraceTest, ATraceGetsTheNativeFileAndLineUnlessTheModeSaysOtherwise)
 {
     std::string processed, raw;
-    ExtractLogStackTrace(kLogModeError, "Native.cpp", 12, processed, raw);
-    EXPECT_EQ(raw, "at MonoTests.Frame()\n[Native.cpp line 12]");
-    // The engine's post-processing helper is absent: the processed trace stays as it was.
-    EXPECT_EQ(processed, "");
+    auto extract = [&](uint32_t mode)
+    {
+        processed.clear();
+        raw.clear();
+        MonoTests::RunInManagedFrame([&] { ExtractLogStackTrace(mode, "Native.cpp", 12, processed, raw); });
+    };
+    extract(kLogModeError);
+    EXPECT_EQ(raw, "MonoTests.Frame:Run()\n\n[Native.cpp line 12]");
+    // The clean-up drops the engine's location line; before the core classes are
+    // looked up it is not reached.
+    EXPECT_EQ(processed, GetCoreScriptingClassesIfBuilt() != nullptr ? "MonoTests.Frame:Run()\n" : "");
 
-    raw.clear();
-    ExtractLogStackTrace(kLogModeError | 0x4000, "Native.cpp", 12, processed, raw);
-    EXPECT_EQ(raw, "at MonoTests.Frame()");
-    raw.clear();
-    ExtractLogStackTrace(kLogModeError | 0x40000, "Native.cpp", 12, processed, raw);
+    extract(kLogModeError | 0x4000);
+    EXPECT_EQ(raw, "MonoTests.Frame:Run()\n");
+    extract(kLogModeError | 0x40000);
     EXPECT_EQ(raw, "");
 
-    MonoTests::LogTraceSource::s_Enabled = false;
+    // Outside managed code there is no managed stack.
+    raw.clear();
     ExtractLogStackTrace(kLogModeError, "Native.cpp", 12, processed, raw);
     EXPECT_EQ(raw, "");
 }
@@ -44,8 +49,8 @@ TEST_F(ScriptingStackTraceTest, ATraceGetsTheNativeFileAndLineUnlessTheModeSaysO
 TEST_F(ScriptingStackTraceTest, LoggingFromAThreadNeverAttachedGetsNoTraceAndDoesNotAttach)
 {
     ConsoleCapture console;
-    LogMessage("from the main thread", 0, "Native.cpp", 7, kLogModeError);
-    EXPECT_NE(console.Text().find("at MonoTests.Frame()"), std::string::npos);
+    MonoTests::RunInManagedFrame([] { LogMessage("from the main thread", 0, "Native.cpp", 7, kLogModeError); });
+    EXPECT_NE(console.Text().find("MonoTests.Frame:Run()"), std::string::npos);
 
     console.Clear();
     std::thread worker(
@@ -56,15 +61,15 @@ TEST_F(ScriptingStackTraceTest, LoggingFromAThreadNeverAttachedGetsNoTraceAndDoe
         });
     worker.join();
     EXPECT_NE(console.Text().find("from a worker"), std::string::npos);
-    EXPECT_EQ(console.Text().find("at MonoTests.Frame()"), std::string::npos);
+    EXPECT_EQ(console.Text().find("MonoTests.Frame:Run()"), std::string::npos);
 }
 
 TEST_F(ScriptingStackTraceTest, WithTheProviderRemovedNoManagedTraceIsAsked)
 {
     ConsoleCapture console;
     RemoveScriptingStackTraceProvider();
-    LogMessage("after stop", 0, "Native.cpp", 9, kLogModeError);
+    MonoTests::RunInManagedFrame([] { LogMessage("after stop", 0, "Native.cpp", 9, kLogModeError); });
     InstallScriptingStackTraceProvider();
     EXPECT_NE(console.Text().find("after stop"), std::string::npos);
-    EXPECT_EQ(console.Text().find("at MonoTests.Frame()"), std::string::npos);
+    EXPECT_EQ(console.Text().find("MonoTests.Frame:Run()"), std::string::npos);
 }

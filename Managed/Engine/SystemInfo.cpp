@@ -1,0 +1,12 @@
+#include "Managed/Engine/SystemInfo.h"
+
+using namespace ri2var;
+
+namespace RovedEngine
+{
+void SystemInfo::Describe(ClassBuilder<SystemInfo>& c)
+{
+    using Self = SystemInfo;
+    c.Name("RovedEngine", "SystemInfo").Sealed().RI2VAR_METHOD(get_graphicsMemorySize);
+}
+} // namespace RovedEngine

@@ -1,0 +1,118 @@
+// The small support types of the engine interface: native references compared by
+// pointer, the float limits, composite formatting and the data-only attributes.
+
+#include "Managed/Engine/DelegateCompat.h"
+#include "Managed/Engine/FloatLimits.h"
+#include "Managed/Engine/InspectorAttributes.h"
+#include "Managed/Engine/NativeRefBase.h"
+#include "Tests/Support/ManagedTestSupport.h"
+#include "Tests/Support/ScriptingTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+
+using RovedEngine::NativeRefBase;
+
+namespace
+{
+struct Ticker : System::Object
+{
+    static inline int32_t s_Ticks;
+    static void Tick() { ++s_Ticks; }
+    static void TakeInt(int32_t) {}
+    static void Describe(ri2var::ClassBuilder<Ticker>& c)
+    {
+        using Self = Ticker;
+        c.Name("SupportTests", "Ticker").RI2VAR_METHOD(Tick).RI2VAR_METHOD(TakeInt);
+    }
+};
+
+class SupportTypesTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite() { StartScriptingRuntimeForTests(); }
+
+    static NativeRefBase* NewRef(uintptr_t pointer)
+    {
+        auto* reference = ri2var::New<NativeRefBase>();
+        reference->nativePtr = reinterpret_cast<void*>(pointer);
+        return reference;
+    }
+    static std::string Text(System::String* text) { return ri2var::StringToUTF8(text); }
+};
+} // namespace
+
+TEST_F(SupportTypesTest, NativeReferencesCompareByPointerAndAGoneRecordEqualsNull)
+{
+    NativeRefBase* gone = NewRef(0);
+    NativeRefBase* first = NewRef(0x1234);
+    NativeRefBase* sameRecord = NewRef(0x1234);
+    NativeRefBase* other = NewRef(0x5678);
+    struct Case
+    {
+        NativeRefBase* x;
+        NativeRefBase* y;
+        bool equal;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, true}, {gone, nullptr, true},    {nullptr, gone, true},   {first, nullptr, false},
+        {first, sameRecord, true}, {first, other, false},   {gone, NewRef(0), true},
+    };
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(NativeRefBase::op_Equality(cases[i].x, cases[i].y), cases[i].equal);
+        EXPECT_EQ(NativeRefBase::op_Inequality(cases[i].x, cases[i].y), !cases[i].equal);
+    }
+    // Equals counts an object of another type as null.
+    EXPECT_TRUE(first->Equals(reinterpret_cast<System::Object*>(sameRecord)));
+    EXPECT_FALSE(first->Equals(reinterpret_cast<System::Object*>(ri2var::StringNew("x"))));
+    EXPECT_TRUE(gone->Equals(reinterpret_cast<System::Object*>(ri2var::StringNew("x"))));
+    EXPECT_EQ(NewRef(0x1'0000'0002)->GetHashCode(), 2);
+}
+
+TEST_F(SupportTypesTest, FloatLimitsHoldTheSmallestNormalAndDenormalAndFlushToZero)
+{
+    EXPECT_EQ(std::bit_cast<uint32_t>(RovedEngine::FloatLimits::Epsilon()), 0x00800000u);
+    EXPECT_EQ(std::bit_cast<uint32_t>(float(RovedEngine::FloatLimits::minDenormal)), 0x00000001u);
+    EXPECT_TRUE(RovedEngine::FloatLimits::flushToZeroEnabled);
+}
+
+TEST_F(SupportTypesTest, FormattingAndAttributesKeepWhatTheyAreGiven)
+{
+    auto* args = ri2var::NewArray<System::Object*>(2);
+    args->Data()[0] = reinterpret_cast<System::Object*>(ri2var::StringNew("a"));
+    args->Data()[1] = ri2var::Box<int32_t>(7);
+    EXPECT_EQ(Text(RovedEngine::StringFormatting::Format(ri2var::StringNew("{1}-{0}"), args)), "7-a");
+
+    EXPECT_EQ(ri2var::New<RovedEngine::InspectorSpaceAttribute>()->size, 8.0f);
+    EXPECT_EQ(ri2var::New<RovedEngine::InspectorSpaceAttribute>(3.5f)->size, 3.5f);
+    auto* pair = ri2var::New<RovedEngine::InspectorIntPairAttribute>(3, 10);
+    EXPECT_EQ(pair->first, 3);
+    EXPECT_EQ(pair->second, 10);
+    auto* rule = ri2var::New<RovedEngine::TypeRuleAttribute>(ri2var::StringNew("Sealed"));
+    EXPECT_EQ(Text(ri2var::CallVirtual<&System::Object::ToString>(reinterpret_cast<System::Object*>(rule))), "Sealed");
+}
+
+TEST_F(SupportTypesTest, DelegatesAreMadeFromTheMethodsReflectionNames)
+{
+    ri2var::ClassOf<Ticker>();
+    auto* original = ri2var::MakeDelegate<System::Action<>, &Ticker::Tick>();
+    System::Reflection::MethodInfo* method = RovedEngine::DelegateCompat::MethodOf(original);
+    EXPECT_EQ(Text(method->get_Name()), "Tick");
+
+    auto* actionType = reinterpret_cast<System::Type*>(ri2var::ClassGetSystemType(ri2var::ClassOf<System::Action<>>()));
+    auto* remade =
+        reinterpret_cast<System::Action<>*>(RovedEngine::DelegateCompat::MakeDelegate(method, actionType, nullptr));
+    Ticker::s_Ticks = 0;
+    remade->Invoke();
+    EXPECT_EQ(Ticker::s_Ticks, 1);
+
+    // A method whose parameters do not fit the delegate type is refused.
+    System::Reflection::MethodInfo* takesInt =
+        System::Reflection::MethodInfo::ForMethod(ri2var::MethodOf<&Ticker::TakeInt>());
+    EXPECT_TRUE(ManagedExceptionOf([&] { RovedEngine::DelegateCompat::MakeDelegate(takesInt, actionType, nullptr); })
+                    .starts_with("System.ArgumentException"));
+}

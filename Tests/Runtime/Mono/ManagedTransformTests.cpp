@@ -1,0 +1,166 @@
+// The managed Transform's composed members over the engine's transforms, and the
+// generic lookups of components and objects.
+
+#include "Managed/Engine/GameObject.h"
+#include "Managed/Engine/Transform.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/Mono/ScriptingManagedCast.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Tests/Runtime/Mono/BehaviourTestSupport.h"
+#include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ManagedTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace BehaviourTests;
+using RovedEngine::Quaternion;
+using RovedEngine::Space;
+using RovedEngine::Vector3;
+using ManagedTransform = RovedEngine::Transform;
+
+namespace
+{
+// A quarter turn about the y axis: x goes to -z.
+constexpr Quaternion kQuarterTurnAboutY{0.0f, 0.70710677f, 0.0f, 0.70710677f};
+constexpr float kTolerance = 1e-5f;
+
+class ManagedTransformTest : public ScriptTest
+{
+protected:
+    static ManagedTransform* TransformOf(GameObject& gameObject)
+    {
+        return reinterpret_cast<ManagedTransform*>(ToManaged(GetOrCreateScriptingWrapper(gameObject.GetTransform())));
+    }
+    static void ExpectNear(Vector3 actual, Vector3 expected)
+    {
+        EXPECT_NEAR(actual.x, expected.x, kTolerance);
+        EXPECT_NEAR(actual.y, expected.y, kTolerance);
+        EXPECT_NEAR(actual.z, expected.z, kTolerance);
+    }
+    static void ExpectNear(Quaternion actual, Quaternion expected)
+    {
+        EXPECT_NEAR(actual.x, expected.x, kTolerance);
+        EXPECT_NEAR(actual.y, expected.y, kTolerance);
+        EXPECT_NEAR(actual.z, expected.z, kTolerance);
+        EXPECT_NEAR(actual.w, expected.w, kTolerance);
+    }
+};
+} // namespace
+
+TEST_F(ManagedTransformTest, TranslateMovesAlongWorldAxesOrTheTransformsTurnedAxes)
+{
+    ManagedTransform* transform = TransformOf(MakeObject("Mover"));
+    transform->set_rotation(kQuarterTurnAboutY);
+    transform->set_localScale(Vector3{2.0f, 2.0f, 2.0f});
+
+    transform->Translate(Vector3{1.0f, 0.0f, 0.0f}, Space::World);
+    ExpectNear(transform->get_position(), Vector3{1.0f, 0.0f, 0.0f});
+
+    // Its own x axis points along world -z; the scale does not stretch the step.
+    transform->set_position(Vector3{0.0f, 0.0f, 0.0f});
+    transform->Translate(Vector3{1.0f, 0.0f, 0.0f});
+    ExpectNear(transform->get_position(), Vector3{0.0f, 0.0f, -1.0f});
+}
+
+TEST_F(ManagedTransformTest, LookAtATargetTurnsTowardsItUnlessTheTargetIsGone)
+{
+    ManagedTransform* looker = TransformOf(MakeObject("Looker"));
+    GameObject& targetObject = MakeObject("Target");
+    ManagedTransform* target = TransformOf(targetObject);
+    target->set_position(Vector3{5.0f, 0.0f, 0.0f});
+
+    looker->LookAt(target);
+    ExpectNear(looker->get_rotation(), kQuarterTurnAboutY);
+
+    looker->set_rotation(Quaternion{0.0f, 0.0f, 0.0f, 1.0f});
+    looker->LookAt(static_cast<ManagedTransform*>(nullptr));
+    DestroyNow(targetObject);
+    looker->LookAt(target);
+    ExpectNear(looker->get_rotation(), Quaternion{0.0f, 0.0f, 0.0f, 1.0f});
+}
+
+TEST_F(ManagedTransformTest, TheParentPropertyKeepsTheWorldPlacementAndWarnsNothingForAPlainTransform)
+{
+    ManagedTransform* parent = TransformOf(MakeObject("Parent"));
+    ManagedTransform* child = TransformOf(MakeObject("Child"));
+    parent->set_position(Vector3{3.0f, 0.0f, 0.0f});
+    child->set_position(Vector3{1.0f, 2.0f, 0.0f});
+
+    LogCapture capture;
+    child->set_parent(parent);
+    EXPECT_EQ(capture.Count(), 0u);
+    EXPECT_EQ(child->get_parent(), parent);
+    ExpectNear(child->get_position(), Vector3{1.0f, 2.0f, 0.0f});
+    ExpectNear(child->get_localPosition(), Vector3{-2.0f, 2.0f, 0.0f});
+}
+
+TEST_F(ManagedTransformTest, TheChildEnumeratorRereadsTheCountAtEveryStep)
+{
+    GameObject& parentObject = MakeObject("Parent");
+    ManagedTransform* parent = TransformOf(parentObject);
+    // Managed code walks the children through the enumerable interface.
+    auto* enumerable = ri2var::Cast<System::Collections::IEnumerable>(reinterpret_cast<System::Object*>(parent));
+    System::Collections::IEnumerator* walk = enumerable->GetEnumerator();
+    EXPECT_FALSE(walk->MoveNext());
+    auto* enumerator = reinterpret_cast<ManagedTransform::ChildEnumerator*>(walk);
+
+    MakeObject("A", parentObject.GetTransform());
+    enumerator->Reset();
+    // Before the first step there is no current child.
+    EXPECT_EQ(ManagedExceptionOf([&] { enumerator->get_Current(); }),
+              "RovedEngine.RovedException: Transform child out of bounds");
+    ASSERT_TRUE(enumerator->MoveNext());
+    EXPECT_EQ(enumerator->get_Current(), reinterpret_cast<System::Object*>(parent->GetChild(0)));
+    // A child added during the walk is reached.
+    MakeObject("B", parentObject.GetTransform());
+    ASSERT_TRUE(enumerator->MoveNext());
+    EXPECT_EQ(ri2var::StringToUTF8(reinterpret_cast<ManagedTransform*>(enumerator->get_Current())->get_name()), "B");
+    EXPECT_FALSE(enumerator->MoveNext());
+
+    EXPECT_EQ(parent->FindChild(ri2var::StringNew("B")), parent->Find(ri2var::StringNew("B")));
+    EXPECT_EQ(parent->FindChild(ri2var::StringNew("C")), nullptr);
+}
+
+TEST_F(ManagedTransformTest, GetComponentOfAMissingTypeIsNullAndAllocatesNothing)
+{
+    GameObject& gameObject = MakeObject("Plain");
+    ManagedTransform* transform = TransformOf(gameObject);
+    RovedEngine::GameObject* managedObject = transform->get_gameObject();
+    // Warm up: the type objects and wrappers exist before counting.
+    transform->GetComponent<LifecycleScript>();
+    managedObject->GetComponent<LifecycleScript>();
+
+    const int64_t managedBefore = ri2var::ThreadManagedAllocationCount();
+    const uint64_t nativeBefore = MemoryManager::GetThreadAllocationCount();
+    EXPECT_EQ(transform->GetComponent<LifecycleScript>(), nullptr);
+    EXPECT_EQ(managedObject->GetComponent<LifecycleScript>(), nullptr);
+    EXPECT_EQ(transform->GetComponent<ManagedTransform>(), transform);
+    EXPECT_EQ(ri2var::ThreadManagedAllocationCount(), managedBefore);
+    EXPECT_EQ(MemoryManager::GetThreadAllocationCount(), nativeBefore);
+}
+
+TEST_F(ManagedTransformTest, GenericSearchesCastTheirResults)
+{
+    GameObject& parentObject = MakeObject("Parent");
+    GameObject& childObject = MakeObject("Child", parentObject.GetTransform());
+    AddScript<LifecycleScript>(childObject);
+    childObject.Deactivate(0);
+    ManagedTransform* parent = TransformOf(parentObject);
+
+    // An inactive child is searched only when asked.
+    EXPECT_EQ(parent->GetComponentInChildren<LifecycleScript>(), nullptr);
+    LifecycleScript* found = parent->GetComponentInChildren<LifecycleScript>(true);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(parent->GetComponentsInChildren<LifecycleScript>(true)->Length(), 1u);
+    EXPECT_EQ(parent->GetComponentsInChildren<LifecycleScript>()->Length(), 0u);
+
+    // A list is refilled, its old contents gone.
+    auto* list = ri2var::New<System::Collections::Generic::List<ManagedTransform*>>();
+    list->Add(parent);
+    list->Add(parent);
+    TransformOf(childObject)->GetComponentsIntoList<ManagedTransform>(list);
+    ASSERT_EQ(list->get_Count(), 1);
+    EXPECT_EQ(list->get_Item(0), TransformOf(childObject));
+}
