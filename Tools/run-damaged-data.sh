@@ -72,8 +72,9 @@ build="$root/build-asan"
 log="$(mktemp)"
 sample="$(mktemp -d)"
 trap 'rm -rf "$log" "$sample"' EXIT
-if ! { cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROVED_SANITIZE=ON \
-           -DROVED_BUILD_TESTS=OFF -DROVED_BUILD_BENCHMARKS=OFF &&
+# The sanitizer build folder is shared with the sanitizer test runs: its options
+# other than the sanitizer are left as they are; only the player is built.
+if ! { cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROVED_SANITIZE=ON &&
        cmake --build "$build" --target RovedPlayer roved-sample-data; } >"$log" 2>&1; then
     cat "$log" >&2
     exit 1
