@@ -3,6 +3,7 @@
 // the clock's float conversions, and what reaches the platform layer.
 
 #include "Managed/Engine/Application.h"
+#include "Managed/Engine/Coroutine.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/DeviceQueries.h"
 #include "Managed/Engine/Input.h"
@@ -208,6 +209,16 @@ TEST_F(InputAndApplicationBindingsTest, TimeReadsTheTimeManager)
     EXPECT_EQ(RE::Time::get_time(), float(m_Time->GetCurTime()));
     EXPECT_EQ(RE::Time::get_timeSinceLevelLoad(), float(m_Time->GetTimeSinceLevelLoad()));
     EXPECT_EQ(RE::Time::get_unscaledTime(), float(m_Time->GetUnscaledTime()));
+}
+
+TEST_F(InputAndApplicationBindingsTest, WaitForRealSecondsWaitsUntilTheRealClockPassesItsEnd)
+{
+    const float before = RE::Time::get_realtimeSinceStartup();
+    auto* longWait = ri2var::New<RE::WaitForRealSeconds>(1000.0f);
+    EXPECT_GE(longWait->endTime, before + 1000.0f);
+    EXPECT_TRUE(longWait->MoveNext());
+    // An end already behind the clock lets the coroutine go at the first poll.
+    EXPECT_FALSE(ri2var::New<RE::WaitForRealSeconds>(-1.0f)->MoveNext());
 }
 
 // ---- Application ----
