@@ -79,4 +79,15 @@ void PollingYieldInstruction::Describe(ClassBuilder<PollingYieldInstruction>& c)
         .RI2VAR_METHOD(get_Current)
         .RI2VAR_METHOD(Reset);
 }
+
+void WaitForRealSeconds::Describe(ClassBuilder<WaitForRealSeconds>& c)
+{
+    using Self = WaitForRealSeconds;
+    c.Name("RovedEngine", "WaitForRealSeconds")
+        .Parent<PollingYieldInstruction>()
+        .RI2VAR_FIELD(endTime, kFieldPrivate)
+        .Constructor<&Self::Ctor>()
+        .RI2VAR_OVERRIDE(get_stillWaiting);
+}
 } // namespace RovedEngine
+

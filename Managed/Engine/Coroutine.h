@@ -5,6 +5,7 @@
 // null included, resumes in the next frame.
 
 #include "Managed/Engine/Object.h"
+#include "Managed/Engine/Time.h"
 
 namespace RovedEngine
 {
@@ -76,5 +77,21 @@ struct PollingYieldInstruction : System::Object
     void Reset() {}
 
     static void Describe(ri2var::ClassBuilder<PollingYieldInstruction>& c);
+};
+
+// Waits on the real clock, untouched by the time scale. The end is fixed when the
+// instruction is made, so an expired instance yielded again does not wait.
+struct WaitForRealSeconds : PollingYieldInstruction
+{
+    float endTime;
+
+    void Ctor(float seconds)
+    {
+        PollingYieldInstruction::Ctor();
+        endTime = Time::get_realtimeSinceStartup() + seconds;
+    }
+    bool get_stillWaiting() { return Time::get_realtimeSinceStartup() < endTime; }
+
+    static void Describe(ri2var::ClassBuilder<WaitForRealSeconds>& c);
 };
 } // namespace RovedEngine

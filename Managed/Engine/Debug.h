@@ -36,6 +36,11 @@ inline constexpr InternalCall<"RovedEngine.DebugLogHandler::Internal_LogExceptio
     Internal_LogException;
 } // namespace DebugLogHandlerCalls
 
+namespace DebugCalls
+{
+inline constexpr ri2var::InternalCall<"RovedEngine.Debug::get_isDebugBuild()", bool()> get_isDebugBuild;
+} // namespace DebugCalls
+
 // Where a logger sends what it lets through.
 struct ILogOutput : System::Object
 {
@@ -112,6 +117,8 @@ struct Debug : System::Object
     static inline ScriptLogger* s_Logger; // static storage: seen by the collector
 
     static ScriptLogger* get_logger();
+    // The build settings' debug-build flag.
+    static bool get_isDebugBuild() { return DebugCalls::get_isDebugBuild(); }
 
     static void Log(System::Object* message);
     static void LogError(System::Object* message);

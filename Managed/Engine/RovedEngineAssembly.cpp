@@ -42,6 +42,7 @@
 #include "Managed/Engine/SystemInfo.h"
 #include "Managed/Engine/TextAsset.h"
 #include "Managed/Engine/Transform.h"
+#include "Managed/Engine/UIRecords.h"
 #include "Managed/Engine/UnhandledExceptionHandler.h"
 #include "Managed/Engine/Vector2.h"
 
@@ -91,6 +92,7 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<WaitForFixedUpdate>()
         .Add<WaitForEndOfFrame>()
         .Add<PollingYieldInstruction>()
+        .Add<WaitForRealSeconds>()
         .Add<AsyncOperation>()
         .Add<SceneManagement::Scene>()
         .Add<SetupCoroutine>()
@@ -133,6 +135,9 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<EngineInterfaceMemberAttribute>()
         .Add<NativeRefBase>()
         .Add<FloatLimits>()
+        .Add<UICharInfo>()
+        .Add<UILineInfo>()
+        .Add<UIVertex>()
         .Add<StringFormatting>()
         .Add<DelegateCompat>()
         .Add<ObjectStack>()

@@ -7,6 +7,6 @@ namespace RovedEngine
 void SystemInfo::Describe(ClassBuilder<SystemInfo>& c)
 {
     using Self = SystemInfo;
-    c.Name("RovedEngine", "SystemInfo").Sealed().RI2VAR_METHOD(get_graphicsMemorySize);
+    c.Name("RovedEngine", "SystemInfo").Sealed().RI2VAR_METHOD(get_systemMemorySize).RI2VAR_METHOD(get_graphicsMemorySize);
 }
 } // namespace RovedEngine

@@ -18,6 +18,8 @@ namespace RovedEngine
 {
 struct SystemInfo : System::Object
 {
+    // The device's physical memory in megabytes, as the platform layer reports it.
+    static int32_t get_systemMemorySize() { return SystemInfoCalls::get_systemMemorySize(); }
     // The graphics device's memory in megabytes.
     static int32_t get_graphicsMemorySize() { return SystemInfoCalls::get_graphicsMemorySize(); }
     static void Describe(ri2var::ClassBuilder<SystemInfo>& c);

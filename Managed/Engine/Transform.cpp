@@ -33,6 +33,19 @@ void Transform::Translate(Vector3 translation, Space relativeTo)
     set_position(Vector3{position.x + offset.x, position.y + offset.y, position.z + offset.z});
 }
 
+void Transform::Rotate(Vector3 eulerAngles, Space relativeTo)
+{
+    const Quaternion turn = Quaternion::Euler(eulerAngles.x, eulerAngles.y, eulerAngles.z);
+    if (relativeTo == Space::Self)
+    {
+        set_localRotation(get_localRotation() * turn);
+        return;
+    }
+    // The world turn expressed in this transform's frame, then applied on its
+    // right; the product equals turn * rotation.
+    set_rotation(get_rotation() * ((Quaternion::Inverse(get_rotation()) * turn) * get_rotation()));
+}
+
 void Transform::set_parent(Transform* value)
 {
     if (IsExactlyRectTransform(this))
@@ -76,6 +89,11 @@ void Transform::Describe(ClassBuilder<Transform>& c)
         .RI2VAR_METHOD(get_localScale)
         .RI2VAR_METHOD(set_localScale)
         .RI2VAR_METHOD(get_lossyScale)
+        .RI2VAR_METHOD(get_eulerAngles)
+        .RI2VAR_METHOD(set_eulerAngles)
+        .RI2VAR_METHOD(get_localEulerAngles)
+        .RI2VAR_METHOD(set_localEulerAngles)
+        .RI2VAR_METHOD(get_forward)
         .RI2VAR_METHOD(get_worldToLocalMatrix)
         .RI2VAR_METHOD(get_localToWorldMatrix)
         .RI2VAR_METHOD(TransformDirection)
@@ -85,6 +103,8 @@ void Transform::Describe(ClassBuilder<Transform>& c)
         .RI2VAR_METHOD(InverseTransformPoint)
         .RI2VAR_OVERLOAD(Translate, void(Vector3, Space))
         .RI2VAR_OVERLOAD(Translate, void(Vector3))
+        .RI2VAR_OVERLOAD(Rotate, void(Vector3, Space))
+        .RI2VAR_OVERLOAD(Rotate, void(Vector3))
         .RI2VAR_METHOD(get_parent)
         .RI2VAR_METHOD(set_parent)
         .RI2VAR_METHOD(get_parentInternal, kMethodPrivate)

@@ -6,6 +6,7 @@
 
 #include "Managed/Engine/Component.h"
 #include "Managed/Engine/Matrix4x4.h"
+#include "Managed/Engine/Quaternion.h"
 
 namespace RovedEngine
 {
@@ -155,6 +156,13 @@ struct Transform : Component
         TransformCalls::INTERNAL_get_lossyScale(this, &value);
         return value;
     }
+    // Degrees, converted through the quaternion's engine calls.
+    Vector3 get_eulerAngles() { return get_rotation().get_eulerAngles(); }
+    void set_eulerAngles(Vector3 value) { set_rotation(Quaternion::Euler(value)); }
+    Vector3 get_localEulerAngles() { return get_localRotation().get_eulerAngles(); }
+    void set_localEulerAngles(Vector3 value) { set_localRotation(Quaternion::Euler(value)); }
+    // The world direction this transform's own z axis points along.
+    Vector3 get_forward() { return get_rotation() * Vector3{0.0f, 0.0f, 1.0f}; }
     Matrix4x4 get_worldToLocalMatrix()
     {
         Matrix4x4 value;
@@ -205,6 +213,10 @@ struct Transform : Component
     // turned by this transform's rotation first (its scale does not apply).
     void Translate(Vector3 translation, Space relativeTo);
     void Translate(Vector3 translation) { Translate(translation, Space::Self); }
+    // With Self the turn is about this transform's own axes; with any other space
+    // about the world axes, whatever this transform's rotation.
+    void Rotate(Vector3 eulerAngles, Space relativeTo);
+    void Rotate(Vector3 eulerAngles) { Rotate(eulerAngles, Space::Self); }
 
     // ---- Hierarchy ----
     Transform* get_parent() { return get_parentInternal(); }

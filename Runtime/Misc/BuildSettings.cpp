@@ -5,6 +5,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utility/CoreStringUtility.h"
 #include "Runtime/Files/PathUtility.h"
+#include "Runtime/Mono/DebugBuildQuery.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/SceneManager/SceneLoading.h"
 #include "Runtime/Serialize/SerializeTraitsValueTypes.h"
@@ -142,13 +143,25 @@ BuildSettings* GetBuildSettings()
                                                                                 : nullptr;
 }
 
+namespace
+{
+// Read at every call: the settings arrive with the global managers, after start-up.
+bool BuildSettingsSayDebugBuild()
+{
+    const BuildSettings* settings = GetBuildSettings();
+    return settings != nullptr && settings->isDebugBuild;
+}
+} // namespace
+
 void InitializeBuildSettingsClass()
 {
+    SetDebugBuildQuery(&BuildSettingsSayDebugBuild);
     GetGlobalCallbacks().afterFirstGlobalManagersLoaded.Register(&InstallSceneList);
 }
 
 void CleanupBuildSettingsClass()
 {
+    SetDebugBuildQuery(nullptr);
     GetGlobalCallbacks().afterFirstGlobalManagersLoaded.Unregister(&InstallSceneList);
     if (RuntimeSceneManager* scenes = GetRuntimeSceneManager())
         scenes->SetBuildList(nullptr);

@@ -1,11 +1,12 @@
 // Internal calls of RovedEngine.DebugLogHandler (a script's message or exception
-// into the engine's log) and of RovedEngine.UnhandledExceptionHandler (what follows
+// into the engine's log), of RovedEngine.Debug (whether this is a debug build) and of RovedEngine.UnhandledExceptionHandler (what follows
 // an exception nobody caught).
 
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/UnhandledExceptionHandler.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Mono/DebugBuildQuery.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
@@ -17,6 +18,8 @@
 
 namespace
 {
+DebugBuildQuery s_DebugBuildQuery = nullptr;
+
 // Every script message names this one place: the script's own location comes from
 // the managed stack trace, not from the engine source that relays it.
 constexpr const char* kDebugBindingsFile = "artifacts/generated/common/runtime/RovedEngineDebugBindings";
@@ -62,13 +65,28 @@ void UnhandledExceptionHandler_NativeUnhandledExceptionHandler()
         return;
     std::_Exit(EXIT_FAILURE);
 }
+bool Debug_get_isDebugBuild()
+{
+    return IsDebugBuild();
+}
 } // namespace
+
+void SetDebugBuildQuery(DebugBuildQuery query)
+{
+    s_DebugBuildQuery = query;
+}
+
+bool IsDebugBuild()
+{
+    return s_DebugBuildQuery != nullptr && s_DebugBuildQuery();
+}
 
 void RegisterDebugInternalCalls()
 {
     RegisterInternalCall(RovedEngine::DebugLogHandlerCalls::Internal_Log, &DebugLogHandler_Internal_Log);
     RegisterInternalCall(RovedEngine::DebugLogHandlerCalls::Internal_LogException,
                          &DebugLogHandler_Internal_LogException);
+    RegisterInternalCall(RovedEngine::DebugCalls::get_isDebugBuild, &Debug_get_isDebugBuild);
     RegisterInternalCall(RovedEngine::UnhandledExceptionHandlerCalls::NativeUnhandledExceptionHandler,
                          &UnhandledExceptionHandler_NativeUnhandledExceptionHandler);
 }

@@ -5,11 +5,13 @@
 #include "Managed/Engine/FloatLimits.h"
 #include "Managed/Engine/InspectorAttributes.h"
 #include "Managed/Engine/NativeRefBase.h"
+#include "Managed/Engine/UIRecords.h"
 #include "Tests/Support/ManagedTestSupport.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cstdint>
 
@@ -115,4 +117,18 @@ TEST_F(SupportTypesTest, DelegatesAreMadeFromTheMethodsReflectionNames)
         System::Reflection::MethodInfo::ForMethod(ri2var::MethodOf<&Ticker::TakeInt>());
     EXPECT_TRUE(ManagedExceptionOf([&] { RovedEngine::DelegateCompat::MakeDelegate(takesInt, actionType, nullptr); })
                     .starts_with("System.ArgumentException"));
+}
+
+TEST_F(SupportTypesTest, TheSimpleVertexFacesTheCameraInOpaqueWhite)
+{
+    using RovedEngine::UIVertex;
+    const UIVertex& vertex = UIVertex::simpleVertex;
+    EXPECT_EQ(vertex.normal.z, -1.0f);
+    EXPECT_EQ(vertex.position.x + vertex.position.y + vertex.position.z, 0.0f);
+    EXPECT_EQ((std::array<uint8_t, 4>{vertex.color.r, vertex.color.g, vertex.color.b, vertex.color.a}),
+              (std::array<uint8_t, 4>{255, 255, 255, 255}));
+    EXPECT_EQ(vertex.color.a, UIVertex::defaultColor.a);
+    EXPECT_EQ(vertex.tangent.x, UIVertex::defaultTangent.x);
+    EXPECT_EQ(vertex.tangent.w, -1.0f);
+    EXPECT_EQ(vertex.texCoord0.x + vertex.texCoord0.y + vertex.texCoord1.x + vertex.texCoord1.y, 0.0f);
 }

@@ -1,6 +1,8 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/EngineClassList.h"
+#include "Runtime/Mono/DebugBuildQuery.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Tests/Runtime/Serialize/SerializeTestSupport.h"
 
@@ -166,4 +168,24 @@ TEST_F(BuildSettingsTest, AnOlderLayoutKeepsTheDefaultsOfFieldsItLacks)
     EXPECT_TRUE(m_Settings->usesOnMouseEvents);
     ASSERT_EQ(1u, m_Settings->m_GraphicsAPIs.size());
     EXPECT_EQ(8, m_Settings->m_GraphicsAPIs[0]);
+}
+
+TEST_F(BuildSettingsTest, TheScriptingDebugBuildQueryReadsTheCurrentSettings)
+{
+    InitializeBuildSettingsClass();
+    GameManager* saved = GetManagerPtrBySlot(kBuildSettingsSlot);
+
+    // Without build settings the player is not a debug build.
+    SetManagerBySlot(kBuildSettingsSlot, nullptr);
+    EXPECT_FALSE(IsDebugBuild());
+    SetManagerBySlot(kBuildSettingsSlot, m_Settings);
+    m_Settings->isDebugBuild = true;
+    EXPECT_TRUE(IsDebugBuild());
+    m_Settings->isDebugBuild = false;
+    EXPECT_FALSE(IsDebugBuild());
+
+    m_Settings->isDebugBuild = true;
+    CleanupBuildSettingsClass();
+    EXPECT_FALSE(IsDebugBuild());
+    SetManagerBySlot(kBuildSettingsSlot, saved);
 }

@@ -3,6 +3,8 @@
 // the clock's float conversions, and what reaches the platform layer.
 
 #include "Managed/Engine/Application.h"
+#include "Managed/Engine/Coroutine.h"
+#include "Managed/Engine/Debug.h"
 #include "Managed/Engine/DeviceQueries.h"
 #include "Managed/Engine/Input.h"
 #include "Managed/Engine/Random.h"
@@ -12,6 +14,7 @@
 #include "Runtime/Files/Folders.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/KeyCodes.h"
+#include "Runtime/Mono/DebugBuildQuery.h"
 #include "Runtime/Mono/PlatformServices.h"
 #include "Runtime/Utilities/Random.h"
 #include "Tests/Runtime/BaseClasses/ObjectModelTestSupport.h"
@@ -208,6 +211,16 @@ TEST_F(InputAndApplicationBindingsTest, TimeReadsTheTimeManager)
     EXPECT_EQ(RE::Time::get_unscaledTime(), float(m_Time->GetUnscaledTime()));
 }
 
+TEST_F(InputAndApplicationBindingsTest, WaitForRealSecondsWaitsUntilTheRealClockPassesItsEnd)
+{
+    const float before = RE::Time::get_realtimeSinceStartup();
+    auto* longWait = ri2var::New<RE::WaitForRealSeconds>(1000.0f);
+    EXPECT_GE(longWait->endTime, before + 1000.0f);
+    EXPECT_TRUE(longWait->MoveNext());
+    // An end already behind the clock lets the coroutine go at the first poll.
+    EXPECT_FALSE(ri2var::New<RE::WaitForRealSeconds>(-1.0f)->MoveNext());
+}
+
 // ---- Application ----
 
 TEST_F(InputAndApplicationBindingsTest, ApplicationAnswersForTheIOSPlayer)
@@ -222,6 +235,16 @@ TEST_F(InputAndApplicationBindingsTest, ApplicationAnswersForTheIOSPlayer)
 
     RE::Application::Quit();
     EXPECT_TRUE(m_Input->GetQuitRequested());
+}
+
+TEST_F(InputAndApplicationBindingsTest, IsDebugBuildAsksTheInstalledQueryAndIsFalseWithoutOne)
+{
+    SetDebugBuildQuery([] { return true; });
+    EXPECT_TRUE(RE::Debug::get_isDebugBuild());
+    SetDebugBuildQuery([] { return false; });
+    EXPECT_FALSE(RE::Debug::get_isDebugBuild());
+    SetDebugBuildQuery(nullptr);
+    EXPECT_FALSE(RE::Debug::get_isDebugBuild());
 }
 
 // Script text reaches the platform's URL opener untouched: no shell ever sees it.

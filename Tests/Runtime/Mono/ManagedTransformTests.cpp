@@ -25,6 +25,7 @@ namespace
 // A quarter turn about the y axis: x goes to -z.
 constexpr Quaternion kQuarterTurnAboutY{0.0f, 0.70710677f, 0.0f, 0.70710677f};
 constexpr float kTolerance = 1e-5f;
+constexpr float kDegreeTolerance = 1e-3f;
 
 class ManagedTransformTest : public ScriptTest
 {
@@ -38,6 +39,13 @@ protected:
         EXPECT_NEAR(actual.x, expected.x, kTolerance);
         EXPECT_NEAR(actual.y, expected.y, kTolerance);
         EXPECT_NEAR(actual.z, expected.z, kTolerance);
+    }
+    // Angles come back through a float conversion: a few thousandths of a degree off.
+    static void ExpectNearDegrees(Vector3 actual, Vector3 expected)
+    {
+        EXPECT_NEAR(actual.x, expected.x, kDegreeTolerance);
+        EXPECT_NEAR(actual.y, expected.y, kDegreeTolerance);
+        EXPECT_NEAR(actual.z, expected.z, kDegreeTolerance);
     }
     static void ExpectNear(Quaternion actual, Quaternion expected)
     {
@@ -62,6 +70,59 @@ TEST_F(ManagedTransformTest, TranslateMovesAlongWorldAxesOrTheTransformsTurnedAx
     transform->set_position(Vector3{0.0f, 0.0f, 0.0f});
     transform->Translate(Vector3{1.0f, 0.0f, 0.0f});
     ExpectNear(transform->get_position(), Vector3{0.0f, 0.0f, -1.0f});
+}
+
+TEST_F(ManagedTransformTest, RotateTurnsAboutTheOwnAxesOrTheWorldAxes)
+{
+    // Tipped forward a quarter turn about x: its own y axis lies along world z,
+    // its forward along world -y.
+    ManagedTransform* own = TransformOf(MakeObject("OwnAxes"));
+    ManagedTransform* world = TransformOf(MakeObject("WorldAxes"));
+    own->set_eulerAngles(Vector3{90.0f, 0.0f, 0.0f});
+    world->set_eulerAngles(Vector3{90.0f, 0.0f, 0.0f});
+    ExpectNear(own->get_forward(), Vector3{0.0f, -1.0f, 0.0f});
+
+    // About its own y axis (the default space) the forward swings to world x;
+    // about the world y axis the forward, lying on that axis, stays put.
+    own->Rotate(Vector3{0.0f, 90.0f, 0.0f});
+    world->Rotate(Vector3{0.0f, 90.0f, 0.0f}, Space::World);
+    ExpectNear(own->get_forward(), Vector3{1.0f, 0.0f, 0.0f});
+    ExpectNear(world->get_forward(), Vector3{0.0f, -1.0f, 0.0f});
+    const Quaternion tipped = Quaternion::Euler(90.0f, 0.0f, 0.0f);
+    ExpectNear(own->get_rotation(), tipped * kQuarterTurnAboutY);
+    ExpectNear(world->get_rotation(), kQuarterTurnAboutY * tipped);
+}
+
+TEST_F(ManagedTransformTest, RotateWithSelfTurnsTheLocalRotationUnderARotatedParent)
+{
+    GameObject& parentObject = MakeObject("Parent");
+    ManagedTransform* parent = TransformOf(parentObject);
+    ManagedTransform* child = TransformOf(MakeObject("Child", parentObject.GetTransform()));
+    parent->set_rotation(kQuarterTurnAboutY);
+
+    child->Rotate(Vector3{0.0f, 90.0f, 0.0f}, Space::Self);
+    ExpectNear(child->get_localRotation(), kQuarterTurnAboutY);
+    // The parent's quarter turn and the child's own add up to a half turn.
+    ExpectNear(child->get_forward(), Vector3{0.0f, 0.0f, -1.0f});
+}
+
+TEST_F(ManagedTransformTest, EulerAnglesReadBackInDegreesBetweenZeroAnd360)
+{
+    GameObject& parentObject = MakeObject("Parent");
+    ManagedTransform* parent = TransformOf(parentObject);
+    ManagedTransform* child = TransformOf(MakeObject("Child", parentObject.GetTransform()));
+    parent->set_eulerAngles(Vector3{0.0f, 90.0f, 0.0f});
+    ExpectNear(parent->get_rotation(), kQuarterTurnAboutY);
+
+    // A negative local angle reads back as its positive equivalent; the world
+    // angles add the parent's turn.
+    child->set_localEulerAngles(Vector3{0.0f, -30.0f, 0.0f});
+    ExpectNearDegrees(child->get_localEulerAngles(), Vector3{0.0f, 330.0f, 0.0f});
+    ExpectNearDegrees(child->get_eulerAngles(), Vector3{0.0f, 60.0f, 0.0f});
+    ExpectNear(child->get_forward(), Vector3{std::sin(1.0471976f), 0.0f, std::cos(1.0471976f)});
+
+    parent->set_eulerAngles(Vector3{30.0f, 45.0f, 60.0f});
+    ExpectNearDegrees(parent->get_eulerAngles(), Vector3{30.0f, 45.0f, 60.0f});
 }
 
 TEST_F(ManagedTransformTest, LookAtATargetTurnsTowardsItUnlessTheTargetIsGone)

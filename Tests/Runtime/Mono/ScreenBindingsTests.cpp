@@ -1,4 +1,5 @@
 #include "Managed/Engine/Screen.h"
+#include "External/Platform/SystemInfo.h"
 #include "Managed/Engine/SystemInfo.h"
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
@@ -96,5 +97,12 @@ TEST(SystemInfoBindingsTests, GraphicsMemorySizeIsTruncatedToWholeMegabytes)
     caps.graphicsMemorySizeMB = 511.9f;
     EXPECT_EQ(graphicsMemorySize(), 511);
     caps.graphicsMemorySizeMB = saved;
+}
+
+TEST(SystemInfoBindingsTests, SystemMemorySizeIsThePlatformsFigure)
+{
+    StartScriptingRuntimeForTests();
+    EXPECT_EQ(RovedEngine::SystemInfo::get_systemMemorySize(), GetPhysicalMemoryMB());
+    EXPECT_GT(RovedEngine::SystemInfo::get_systemMemorySize(), 0);
 }
 } // namespace
