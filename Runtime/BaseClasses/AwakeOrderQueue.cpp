@@ -1,5 +1,6 @@
 #include "Runtime/BaseClasses/AwakeOrderQueue.h"
 
+#include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 
 #include <algorithm>
@@ -17,22 +18,6 @@ bool DerivesFrom(int32_t classID, int32_t baseClassID)
     return Object::IsDerivedFromClassID(classID, baseClassID);
 }
 
-// Visits the objects of the entries that are still registered. A bulk load's
-// objects are visited long after they were made: the object some entries ahead
-// is fetched while the current one is worked on (a destroyed one's address is
-// only fetched, never read).
-template <typename Visitor>
-void ForEachLiveObject(const dynamic_array<AwakeOrderQueue::Entry>& entries, Visitor&& visit)
-{
-    constexpr size_t kPrefetchDistance = 8;
-    for (size_t i = 0; i < entries.size(); ++i)
-    {
-        if (i + kPrefetchDistance < entries.size())
-            __builtin_prefetch(entries[i + kPrefetchDistance].object);
-        if (Object* object = DereferenceInstanceID(entries[i].instanceID))
-            visit(*object);
-    }
-}
 } // namespace
 
 AwakeOrderQueue::AwakeOrderQueue(MemoryLabel label)
@@ -80,10 +65,12 @@ void AwakeOrderQueue::Add(Object& object)
 void AwakeOrderQueue::Add(const Entry& entry)
 {
     m_Categories[BucketForClassID(entry.classID)].push_back(entry);
+    m_PointersVerified = false;
 }
 
 void AwakeOrderQueue::Clear()
 {
+    m_PointersVerified = false;
     for (dynamic_array<Entry>& category : m_Categories)
     {
         const MemoryLabel label = category.get_label();
@@ -102,13 +89,39 @@ int32_t AwakeOrderQueue::Size() const
 void AwakeOrderQueue::RegisterAll()
 {
     ObjectRegistryLock lock;
-    for (dynamic_array<Entry>& category : m_Categories)
+    InstanceIDMap& map = GetInstanceIDMap();
+    bool allEntered = true;
+    for (const dynamic_array<Entry>& category : m_Categories)
     {
-        for (Entry& entry : category)
+        for (const Entry& entry : category)
         {
-            Object::UpdateClassIDBits(entry.object);
-            Object::InsertIntoInstanceIDMap(entry.object);
+            // ID 0 names no object for a lookup, whatever the map holds.
+            const bool entered =
+                map.Insert(entry.instanceID, entry.object) || map.Find(entry.instanceID) == entry.object;
+            allEntered = allEntered && entered && entry.instanceID != 0;
         }
+    }
+    m_PointersVerified = allEntered;
+    m_VerifiedEraseCount = map.GetEraseCount();
+}
+
+// A bulk load's objects are visited long after they were made: the object some
+// entries ahead is fetched while the current one is worked on (a destroyed one's
+// address is only fetched, never read). Until anything is unregistered the
+// entries' pointers are used as they are; from then on each object is looked up.
+template <typename Visitor>
+void AwakeOrderQueue::ForEachLiveObject(const dynamic_array<Entry>& entries, Visitor&& visit)
+{
+    constexpr size_t kPrefetchDistance = 8;
+    const InstanceIDMap& map = GetInstanceIDMap();
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        if (i + kPrefetchDistance < entries.size())
+            __builtin_prefetch(entries[i + kPrefetchDistance].object);
+        m_PointersVerified = m_PointersVerified && map.GetEraseCount() == m_VerifiedEraseCount;
+        Object* object = m_PointersVerified ? entries[i].object : DereferenceInstanceID(entries[i].instanceID);
+        if (object != nullptr)
+            visit(*object);
     }
 }
 
@@ -154,7 +167,7 @@ void AwakeOrderQueue::SortScriptsByExecutionOrder()
 
 void AwakeOrderQueue::AwakeCategories(int32_t awakeMode, bool checkConsistency)
 {
-    auto checkAll = [](const dynamic_array<Entry>& category)
+    auto checkAll = [this](const dynamic_array<Entry>& category)
     { ForEachLiveObject(category, [](Object& object) { object.CheckConsistency(); }); };
 
     const int32_t kGameObjects = BucketForClassID(ClassID::GameObject);

@@ -42,8 +42,9 @@ public:
     int32_t Size() const;
     const dynamic_array<Entry>& GetCategory(int32_t category) const { return m_Categories[category]; }
 
-    // Under the registry lock, writes each object's ClassID bits and enters it
-    // into the instance-ID map, in category order.
+    // Under the registry lock, enters each object into the instance-ID map under
+    // its entry's ID, in category order. The objects carry their ClassID bits
+    // already (written when they were made), and their memory is not touched.
     void RegisterAll();
     // Per category, by ascending instance ID: the consistency checks as AwakeAll
     // runs them, then AwakeAfterLoad with the loaded mode.
@@ -57,8 +58,15 @@ public:
 private:
     void SortScriptsByExecutionOrder();
     void AwakeCategories(int32_t awakeMode, bool checkConsistency);
+    // Visits the objects of the entries that are still registered.
+    template <typename Visitor> void ForEachLiveObject(const dynamic_array<Entry>& entries, Visitor&& visit);
 
     dynamic_array<Entry> m_Categories[kCategoryCount];
+    // Set by RegisterAll when every entry's object is the map's object for its
+    // ID: while the map's erase count stays at m_VerifiedEraseCount, the entries'
+    // pointers stand for the lookups (nothing was unregistered, so nothing died).
+    bool m_PointersVerified = false;
+    uint64_t m_VerifiedEraseCount = 0;
 };
 
 // The awake mode of objects integrated from serialized files.

@@ -58,6 +58,14 @@ bool InstanceIDMap::Insert(int32_t instanceID, Object* object)
 bool InstanceIDMap::Erase(int32_t instanceID)
 {
     m_Retired.ReleaseOnMainThread();
+    const bool erased = EraseFromSlotOrFallback(instanceID);
+    if (erased)
+        m_EraseCount.store(m_EraseCount.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    return erased;
+}
+
+bool InstanceIDMap::EraseFromSlotOrFallback(int32_t instanceID)
+{
     const DirectPosition position = PositionOf(instanceID);
     if (!position.direct)
         return m_Fallback.Erase(instanceID);

@@ -66,6 +66,9 @@ public:
     {
         return m_DirectLiveCount.load(std::memory_order_relaxed) + m_Fallback.GetLiveCount();
     }
+    // Counts the erasures so far. A reader that saw an ID's object in the map, and
+    // later reads the same count, knows that object is still the ID's and alive.
+    uint64_t GetEraseCount() const { return m_EraseCount.load(std::memory_order_acquire); }
     // Pages allocated now (for writers and tests).
     uint32_t GetPageCount() const { return m_PageCount; }
 
@@ -133,12 +136,15 @@ private:
     // The entry of the page that holds the slot, directory grown and page
     // allocated as needed.
     PageEntry& EntryForInsert(uint32_t sign, uint32_t pageIndex);
+    // Erase's removal; Erase counts it.
+    bool EraseFromSlotOrFallback(int32_t instanceID);
     void GrowDirectory(uint32_t sign, uint32_t pageCount);
 
     static Directory sNoPages;
 
     std::atomic<Directory*> m_Directories[2];
     std::atomic<uint32_t> m_DirectLiveCount{0};
+    std::atomic<uint64_t> m_EraseCount{0};
     uint32_t m_PageCount = 0;
     InstanceIDHashTable m_Fallback;
     MainThreadRetiredBlocks m_Retired;

@@ -188,3 +188,15 @@ TEST_F(AwakeOrderQueueTest, RegisterAllEntersObjectsAndDestroyedObjectsAreSkippe
     queue.Clear();
     EXPECT_EQ(0, queue.Size());
 }
+
+TEST_F(AwakeOrderQueueTest, AnEntryWhoseIDTheMapHoldsForAnotherObjectReachesTheMapsObject)
+{
+    AwakeOrderQueue queue(kMemSerialization);
+    RecordingObject* registered = Make(ClassID::Texture, "registered");
+    RecordingObject* stray = Make(ClassID::Texture, "stray", false);
+    queue.Add({stray, registered->GetInstanceID(), ClassID::Texture});
+
+    queue.RegisterAll();
+    queue.AwakeAll(3, true);
+    EXPECT_EQ((std::vector<std::string>{"check registered", "awake registered 3"}), gEvents);
+}

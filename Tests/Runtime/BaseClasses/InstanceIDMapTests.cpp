@@ -237,6 +237,12 @@ TEST(InstanceIDMap, AbsentIDsAreNeitherFoundNorErased)
     EXPECT_EQ(1u, map.GetPageCount());
     EXPECT_EQ(1u, map.GetLiveCount());
     EXPECT_EQ(Token(4), map.Find(4));
+    // Only real erasures count: a reader that kept pointers relies on the count.
+    EXPECT_EQ(0u, map.GetEraseCount());
+    ASSERT_TRUE(map.Insert(5, Token(5)));
+    EXPECT_TRUE(map.Erase(4));
+    EXPECT_TRUE(map.Erase(5));
+    EXPECT_EQ(2u, map.GetEraseCount());
 }
 
 // Runtime and file objects in thousands, then erasures that empty whole pages and
