@@ -112,13 +112,25 @@ void AwakeOrderQueue::RegisterAll()
 template <typename Visitor>
 void AwakeOrderQueue::ForEachLiveObject(const dynamic_array<Entry>& entries, Visitor&& visit)
 {
-    constexpr size_t kPrefetchDistance = 8;
+    constexpr size_t kObjectDistance = 16;
+    constexpr size_t kLinkedDistance = 8;
+    constexpr size_t kSecondLinkedDistance = 4;
     const InstanceIDMap& map = GetInstanceIDMap();
-    for (size_t i = 0; i < entries.size(); ++i)
+    const size_t count = entries.size();
+    for (size_t i = 0; i < count; ++i)
     {
-        if (i + kPrefetchDistance < entries.size())
-            __builtin_prefetch(entries[i + kPrefetchDistance].object);
+        if (i + kObjectDistance < count)
+            __builtin_prefetch(entries[i + kObjectDistance].object);
         m_PointersVerified = m_PointersVerified && map.GetEraseCount() == m_VerifiedEraseCount;
+        // Verified pointers are live objects: what their walks read beside them is
+        // fetched too, in two steps.
+        if (m_PointersVerified)
+        {
+            if (i + kLinkedDistance < count)
+                entries[i + kLinkedDistance].object->PrefetchLinkedMemory(0);
+            if (i + kSecondLinkedDistance < count)
+                entries[i + kSecondLinkedDistance].object->PrefetchLinkedMemory(1);
+        }
         Object* object = m_PointersVerified ? entries[i].object : DereferenceInstanceID(entries[i].instanceID);
         if (object != nullptr)
             visit(*object);

@@ -93,6 +93,8 @@ void Object::CleanupBeforeDelete() {}
 void Object::AwakeAfterLoad(int32_t) {}
 void Object::PrepareAfterRead() {}
 void Object::CheckConsistency() {}
+
+void Object::PrefetchLinkedMemory(int32_t) const {}
 void Object::ResetToDefaults() {}
 void Object::ResetFromContext() {}
 

@@ -89,6 +89,11 @@ public:
     virtual void PrepareAfterRead();
     // Called on loaded objects before they are awoken.
     virtual void CheckConsistency();
+    // Bulk walks (the awake queue) call this some objects ahead of their visit:
+    // prefetches what the object's checks and awake read beside it, at depth 0
+    // the blocks it points to, at depth 1 (called later, once those have arrived)
+    // the blocks they point to. Nothing is changed.
+    virtual void PrefetchLinkedMemory(int32_t depth) const;
     // Sets the serialized fields to their defaults.
     virtual void ResetToDefaults();
     // A reset that may look at sibling components.

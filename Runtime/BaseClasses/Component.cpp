@@ -49,6 +49,12 @@ void Component::CheckConsistency()
     m_GameObject->AddComponentInternal(this);
 }
 
+void Component::PrefetchLinkedMemory(int32_t depth) const
+{
+    if (depth == 0)
+        __builtin_prefetch(m_GameObject);
+}
+
 uint32_t Component::GetSupportedMessageMask()
 {
     return 0;

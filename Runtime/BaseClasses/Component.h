@@ -34,6 +34,8 @@ public:
     void SetName(const char* name) override;
     // A loaded component whose game object does not list it is attached to it.
     void CheckConsistency() override;
+    // The game object, whose component list the checks search.
+    void PrefetchLinkedMemory(int32_t depth) const override;
 
     // The bits of the messages this component wants; the game object ORs them.
     virtual uint32_t GetSupportedMessageMask();

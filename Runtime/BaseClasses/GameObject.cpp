@@ -188,6 +188,17 @@ void GameObject::AwakeAfterLoad(int32_t awakeMode)
         UnlinkFromActiveList();
 }
 
+void GameObject::PrefetchLinkedMemory(int32_t depth) const
+{
+    if (depth == 0)
+    {
+        __builtin_prefetch(m_Component.data());
+        return;
+    }
+    for (const ComponentPair& pair : m_Component)
+        __builtin_prefetch(pair.component);
+}
+
 // ---- Component list ----
 
 Roved::Component* GameObject::QueryComponentExactClassID(int32_t classID) const

@@ -55,6 +55,8 @@ public:
     // components that could not be loaded or belong elsewhere, and exactly one
     // transform, kept first. Every repair is logged.
     void CheckConsistency() override;
+    // The component list, then the components.
+    void PrefetchLinkedMemory(int32_t depth) const override;
 
     // Leaves the game object with exactly one transform, at index 0: surplus
     // transforms are merged into the kept one and deleted (which one is kept, see
