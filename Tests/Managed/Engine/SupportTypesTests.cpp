@@ -3,7 +3,7 @@
 
 #include "Managed/Engine/DelegateCompat.h"
 #include "Managed/Engine/FloatLimits.h"
-#include "Managed/Engine/InspectorAttributes.h"
+#include "Managed/Engine/DataOnlyAttributes.h"
 #include "Managed/Engine/NativeRefBase.h"
 #include "Managed/Engine/UIRecords.h"
 #include "Tests/Support/ManagedTestSupport.h"

@@ -1,4 +1,4 @@
-#include "Managed/Engine/InspectorAttributes.h"
+#include "Managed/Engine/DataOnlyAttributes.h"
 
 using namespace ri2var;
 
