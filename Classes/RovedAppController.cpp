@@ -2,6 +2,7 @@
 
 #include "Classes/ShellRuntime.h"
 #include "Classes/ShellTimings.h"
+#include "Classes/UI/KeyboardDelegate.h"
 #include "External/Foundation/NSBundle.h"
 #include "External/UIKit/CADisplayLink.h"
 #include "External/UIKit/NSRunLoop.h"
@@ -39,6 +40,7 @@ RovedAppController::RovedAppController()
     ShellCallbacks callbacks;
     callbacks.notifyGfxInited = &EngineNotifyGfxInited;
     callbacks.notifyShellQuit = &NotifyShellQuit;
+    InstallKeyboardEntries(callbacks);
     SetShellCallbacks(callbacks);
 }
 

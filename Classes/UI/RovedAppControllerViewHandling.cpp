@@ -1,11 +1,13 @@
 #include "Classes/RovedAppController.h"
 #include "Classes/ShellRuntime.h"
+#include "Classes/UI/RovedView.h"
 #include "External/UIKit/UIApplication.h"
 #include "External/UIKit/UIScreen.h"
 #include "External/UIKit/UIView.h"
 #include "External/UIKit/UIViewController.h"
 #include "Runtime/iPhone/EngineEntryPoints.h"
 #include "Runtime/iPhone/ScreenManagerIPhone.h"
+#include "Runtime/iPhone/TouchInput.h"
 
 #include <cstdio>
 
@@ -19,7 +21,8 @@ void ReportMissing(const char* what, int line)
 
 std::shared_ptr<UIView> RovedAppController::CreateRovedView()
 {
-    auto view = std::make_shared<UIView>(UIScreen::MainScreen().Bounds());
+    auto view = std::make_shared<::RovedView>(UIScreen::MainScreen().Bounds());
+    SetRovedView(view.get());
     view->SetContentScaleFactor(UIScreen::MainScreen().Scale());
     view->SetMultipleTouchEnabled(true);
     view->SetAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);

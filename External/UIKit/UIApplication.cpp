@@ -1,5 +1,10 @@
 #include "External/UIKit/UIApplication.h"
 
+#include "External/UIKit/UIKeyboard.h"
+#include "External/UIKit/UIViewController.h"
+
+#include <cstdlib>
+
 #include "External/Foundation/NSUserDefaults.h"
 #include "External/UIKit/CADisplayLink.h"
 #include "External/UIKit/HeadlessBackend.h"
@@ -156,6 +161,18 @@ void UIApplication::HandleSystemEvent(UISystemEvent event, const std::string& ar
     case UISystemEvent::Terminate:
         Terminate();
         break;
+    case UISystemEvent::KeyboardType:
+        UIKeyboard::Type(argument);
+        break;
+    case UISystemEvent::KeyboardDone:
+        UIKeyboard::PressReturn();
+        break;
+    case UISystemEvent::KeyboardCancel:
+        UIKeyboard::PressCancel();
+        break;
+    case UISystemEvent::Orient:
+        TurnDevice(UIInterfaceOrientation(std::atoi(argument.c_str())));
+        break;
     }
 }
 
@@ -308,4 +325,17 @@ int UIApplicationMain(std::function<std::unique_ptr<UIApplicationDelegate>()> ma
     application.m_Delegate.reset();
     gApplication = nullptr;
     return 0;
+}
+
+void UIApplication::TurnDevice(UIInterfaceOrientation orientation)
+{
+    UIWindow* window = KeyWindow();
+    UIViewController* controller = window != nullptr ? window->RootViewController() : nullptr;
+    if (controller == nullptr || orientation == m_StatusBarOrientation || !controller->ShouldAutorotate() ||
+        (controller->SupportedInterfaceOrientations() & (1u << orientation)) == 0)
+        return;
+    const UIInterfaceOrientation from = m_StatusBarOrientation;
+    controller->WillRotateToInterfaceOrientation(orientation);
+    m_StatusBarOrientation = orientation;
+    controller->DidRotateFromInterfaceOrientation(from);
 }

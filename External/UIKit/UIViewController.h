@@ -48,6 +48,10 @@ public:
     virtual void ViewDidDisappear(bool /*animated*/) {}
     virtual void ViewDidLayoutSubviews() {}
 
+    // Around an interface rotation the application makes (UIApplication::TurnDevice).
+    virtual void WillRotateToInterfaceOrientation(UIInterfaceOrientation /*orientation*/) {}
+    virtual void DidRotateFromInterfaceOrientation(UIInterfaceOrientation /*from*/) {}
+
     virtual uint32_t SupportedInterfaceOrientations() const { return UIInterfaceOrientationMaskAllButUpsideDown; }
     virtual bool ShouldAutorotate() const { return true; }
     virtual bool PrefersStatusBarHidden() const { return false; }

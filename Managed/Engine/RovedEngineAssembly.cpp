@@ -42,6 +42,7 @@
 #include "Managed/Engine/SystemInfo.h"
 #include "Managed/Engine/TextAsset.h"
 #include "Managed/Engine/Transform.h"
+#include "Managed/Engine/TouchScreenKeyboard.h"
 #include "Managed/Engine/UIRecords.h"
 #include "Managed/Engine/UnhandledExceptionHandler.h"
 #include "Managed/Engine/Vector2.h"
@@ -109,6 +110,9 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<Touch>()
         .Add<Input>()
         .Add<Handheld>()
+        .Add<TouchScreenKeyboardType>()
+        .Add<TouchScreenKeyboard_InternalConstructorHelperArguments>()
+        .Add<TouchScreenKeyboard>()
         .Add<Time>()
         .Add<AssemblyIsEditorAssembly>()
         .Add<DefaultArgumentTextAttribute>()

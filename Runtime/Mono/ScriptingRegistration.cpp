@@ -31,6 +31,7 @@ void RegisterAllInternalCalls()
     RegisterTimeInternalCalls();
     RegisterHandheldInternalCalls();
     RegisterDeviceQueryInternalCalls();
+    RegisterTouchScreenKeyboardInternalCalls();
 }
 
 void RegisterAllManagedAssemblies()

@@ -45,3 +45,4 @@ void RegisterInputInternalCalls();
 void RegisterTimeInternalCalls();
 void RegisterHandheldInternalCalls();
 void RegisterDeviceQueryInternalCalls();
+void RegisterTouchScreenKeyboardInternalCalls();

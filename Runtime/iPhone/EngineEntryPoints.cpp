@@ -17,6 +17,9 @@
 #include "Runtime/iPhone/NativeMessageQueue.h"
 #include "Runtime/iPhone/PlayerPrefs.h"
 #include "Runtime/iPhone/ScreenManagerIPhone.h"
+#include "Runtime/iPhone/TouchInput.h"
+#include "Runtime/iPhone/iPhonePlatformServices.h"
+#include "Runtime/Mono/TouchScreenKeyboardRecords.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +30,7 @@ namespace
 ShellCallbacks gShell;
 ScriptingRuntimeStarter gStartScriptingRuntime = &StartScriptingRuntime;
 bool gEngineQuit = false;
+bool gKeyboardShowRequested = false;
 
 // A bring-up step failed: its line, then the process ends; nothing is cleaned up.
 [[noreturn]] void FailBringUp(const char* what)
@@ -78,6 +82,11 @@ void SetShellCallbacks(const ShellCallbacks& callbacks)
     gShell = callbacks;
 }
 
+const ShellCallbacks& GetShellCallbacks()
+{
+    return gShell;
+}
+
 void SetScriptingRuntimeStarter(ScriptingRuntimeStarter starter)
 {
     gStartScriptingRuntime = starter != nullptr ? starter : &StartScriptingRuntime;
@@ -96,6 +105,8 @@ void InitEngineRuntime(int argc, const char* const* argv)
     InstallScreenManagerIPhone();
     InstallPlayerPrefsStore();
     InstallPlatformFunctions();
+    InstallIPhonePlatformServices();
+    InitTouchInput();
 }
 
 void InitEngineWithoutGraphics(const char* bundlePath)
@@ -172,14 +183,28 @@ bool IsPlayerPaused()
     return GetPlayerPauseState() == kPlayerPausedByApplication;
 }
 
+// Sensors, game controllers and location are not available on this platform:
+// only the touches feed the input step.
 void UpdateInputForFrame()
 {
-    // No sensors or touch intake exist on this platform yet.
+    UpdateTouchesForFrame();
+    FreeOrphanedKeyboardRecords();
+}
+
+void RequestKeyboardShow()
+{
+    if (gShell.keyboardMarkOpening != nullptr)
+        gShell.keyboardMarkOpening();
+    gKeyboardShowRequested = true;
 }
 
 void ShowPendingKeyboard()
 {
-    // No on-screen keyboard exists on this platform yet.
+    if (!gKeyboardShowRequested)
+        return;
+    gKeyboardShowRequested = false;
+    if (gShell.keyboardShow != nullptr)
+        gShell.keyboardShow();
 }
 
 int32_t GetTargetFrameRateForDisplayLink()

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "External/UIKit/CGGeometry.h"
+
+#include <string>
+#include <string_view>
+
+// The system's on-screen keyboard. It shows while a text editor is the first
+// responder and hides when the editor resigns. Typing goes to that editor
+// through its delegate, which may refuse a replacement. A backend stands in for
+// the person at the keys (Type, PressReturn, PressCancel).
+//
+// Notifications, with the keyboard's end frame (window coordinates, CGRect) under
+// kUIKeyboardFrameEndUserInfoKey: UIKeyboardDidShowNotification when it shows,
+// UIKeyboardWillHideNotification and UIKeyboardDidHideNotification when it hides.
+// Main thread only.
+
+extern const char* const UIKeyboardDidShowNotification;
+extern const char* const UIKeyboardWillHideNotification;
+extern const char* const UIKeyboardDidHideNotification;
+extern const char* const kUIKeyboardFrameEndUserInfoKey;
+
+class UITextEditorDelegate
+{
+public:
+    virtual ~UITextEditorDelegate() = default;
+    // Whether the typed or pasted text may go in.
+    virtual bool ShouldChangeText(std::string_view /*replacement*/) { return true; }
+    // The return key; the editor resigns when the answer is true.
+    virtual bool ShouldReturn() { return true; }
+    // The editor's Cancel control.
+    virtual void Cancel() {}
+};
+
+// A text editor (a text field or text view) as the keyboard sees it.
+class UITextEditor
+{
+public:
+    UITextEditor() = default;
+    ~UITextEditor();
+    UITextEditor(const UITextEditor&) = delete;
+    UITextEditor& operator=(const UITextEditor&) = delete;
+
+    const std::string& Text() const { return m_Text; }
+    void SetText(std::string text) { m_Text = std::move(text); }
+    void SetDelegate(UITextEditorDelegate* delegate) { m_Delegate = delegate; }
+    UITextEditorDelegate* Delegate() const { return m_Delegate; }
+
+    // Shows the keyboard for this editor (another editor resigns first).
+    void BecomeFirstResponder();
+    void ResignFirstResponder();
+    bool IsFirstResponder() const;
+
+private:
+    friend class UIKeyboard;
+    std::string m_Text;
+    UITextEditorDelegate* m_Delegate = nullptr;
+};
+
+class UIKeyboard
+{
+public:
+    // Points: the keyboard covers the bottom of the main screen.
+    static constexpr double kHeight = 216;
+
+    static UITextEditor* FirstResponder();
+    static bool IsShown() { return FirstResponder() != nullptr; }
+    static CGRect Frame();
+
+    // The person types the text: it is appended unless the editor's delegate refuses it.
+    static void Type(std::string_view text);
+    static void PressReturn();
+    static void PressCancel();
+};
