@@ -49,6 +49,7 @@ void RovedAppController::RepaintDisplayLink()
 
 void RovedAppController::Repaint()
 {
+    CheckOrientationRequest();
     ShowPendingKeyboard();
     if (!IsPlayerPaused())
         RunShellFrame();

@@ -1,0 +1,80 @@
+#include "Classes/UI/OrientationSupport.h"
+
+#include "Classes/ShellRuntime.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+
+OrientationTransform Rotation(double angle)
+{
+    const double cosine = std::cos(angle), sine = std::sin(angle);
+    return OrientationTransform{cosine, sine, -sine, cosine};
+}
+
+// a then b (the platform's CGAffineTransformConcat).
+OrientationTransform Concat(const OrientationTransform& a, const OrientationTransform& b)
+{
+    return OrientationTransform{a.a * b.a + a.b * b.c, a.a * b.b + a.b * b.d, a.c * b.a + a.d * b.c,
+                                a.c * b.b + a.d * b.d};
+}
+
+OrientationTransform Invert(const OrientationTransform& t)
+{
+    const double determinant = t.a * t.d - t.b * t.c;
+    if (determinant == 0)
+        return t;
+    return OrientationTransform{t.d / determinant, -t.b / determinant, -t.c / determinant, t.a / determinant};
+}
+} // namespace
+
+int32_t ClampOrientation(int32_t orientation)
+{
+    return orientation > 4 ? 1 : orientation;
+}
+
+OrientationTransform TransformForOrientation(int32_t orientation)
+{
+    switch (orientation)
+    {
+    case 2: return Rotation(kPi);
+    case 3: return Rotation(kPi / 2);
+    case 4: return Rotation(-kPi / 2);
+    default: return OrientationTransform{};
+    }
+}
+
+OrientationTransform TransformBetweenOrientations(int32_t from, int32_t to)
+{
+    return Concat(Invert(TransformForOrientation(from)), TransformForOrientation(to));
+}
+
+int32_t OrientationAfterTransform(int32_t orientation, const OrientationTransform& transform)
+{
+    const float radians = std::atan2(float(transform.b), float(transform.a));
+    const int32_t degrees = int32_t(std::lround(double(radians) * 57.29577951308232));
+    if (degrees == 0)
+        return orientation;
+    static constexpr int32_t kQuarterTurn[] = {3, 4, 2, 1};
+    static constexpr int32_t kQuarterTurnBack[] = {4, 3, 1, 2};
+    static constexpr int32_t kHalfTurn[] = {2, 1, 4, 3};
+    const int32_t* table = degrees == 90    ? kQuarterTurn
+                           : degrees == -90 ? kQuarterTurnBack
+                           : degrees == 180 || degrees == -180 ? kHalfTurn
+                                                               : nullptr;
+    if (table == nullptr)
+    {
+        ShellLog("Classes/UI/OrientationSupport:78: assertion failed: rotDeg == 0 || rotDeg == 90 || rotDeg == -90 || "
+                 "rotDeg == 180 || rotDeg == -180\n");
+        return orientation;
+    }
+    if (orientation < 1 || orientation > 4)
+    {
+        std::printf("rotation unhandled: %d\n", degrees);
+        return orientation;
+    }
+    return table[orientation - 1];
+}
