@@ -69,11 +69,16 @@ bool RovedAppController::ApplicationDidFinishLaunchingWithOptions(UIApplication&
         InitEngineWithoutGraphics(NSBundle::MainBundle().BundlePath().c_str());
     }
 
-    m_Window = std::make_shared<UIWindow>(UIScreen::MainScreen().Bounds());
-    m_RovedView = CreateRovedView();
+    CreateWindowAndGameView();
     CreateUI();
     PreStartRoved();
     return true;
+}
+
+void RovedAppController::CreateWindowAndGameView()
+{
+    m_Window = std::make_shared<UIWindow>(UIScreen::MainScreen().Bounds());
+    m_RovedView = CreateRovedView();
 }
 
 void RovedAppController::StartRoved(UIApplication&)

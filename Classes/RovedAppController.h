@@ -45,6 +45,7 @@ public:
     void RemoveSnapshotView();
 
     // ViewHandling: the launch steps that build and then show the interface.
+    void CreateWindowAndGameView();
     void CreateUI();
     void ShowGameUI();
     virtual std::shared_ptr<UIView> CreateRovedView();
@@ -69,6 +70,7 @@ public:
     // The root controller, followed through what it presents.
     UIViewController* TopMostController() const;
     bool IsAutorotatingControllerRoot() const;
+    void ResizeWindowForOrientation(int32_t orientation);
 
     // Rendering: the display link and one shell frame per tick.
     void CreateDisplayLink();

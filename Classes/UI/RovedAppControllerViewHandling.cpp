@@ -13,6 +13,7 @@
 #include "Runtime/iPhone/TouchInput.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace
 {
@@ -82,8 +83,11 @@ std::shared_ptr<UIViewController> RovedAppController::CreateRootViewController()
     {
         controller = CreateRootViewControllerForOrientation(RequestedInterfaceOrientation());
     }
+    // A fixed controller shows its own orientation from the start.
     if (m_CurOrientation == 0 && controller)
-        UpdateAppOrientation(ClampOrientation(controller->InterfaceOrientation()));
+        UpdateAppOrientation(controller == m_ViewControllerForOrientation[0]
+                                 ? ClampOrientation(controller->InterfaceOrientation())
+                                 : RequestedInterfaceOrientation());
     return controller;
 }
 
@@ -113,9 +117,25 @@ void RovedAppController::TransitionToViewController(const std::shared_ptr<UIView
         m_RootView->LayoutSubviews();
 }
 
+// The window takes the shape of the orientation (portrait: taller than wide),
+// and the game view, flexible in both directions, with it.
+void RovedAppController::ResizeWindowForOrientation(int32_t orientation)
+{
+    if (!m_Window || orientation < 1 || orientation > 4)
+        return;
+    CGRect frame = m_Window->Frame();
+    const bool portrait = orientation <= 2;
+    if (portrait != (frame.size.height > frame.size.width) && frame.size.width != frame.size.height)
+    {
+        std::swap(frame.size.width, frame.size.height);
+        m_Window->SetFrame(frame);
+    }
+}
+
 void RovedAppController::UpdateAppOrientation(int32_t orientation)
 {
     m_CurOrientation = orientation;
+    ResizeWindowForOrientation(orientation);
     if (auto* view = dynamic_cast<::RovedView*>(m_RovedView.get()))
     {
         view->WillRotateToOrientation(orientation, 0);
@@ -163,6 +183,7 @@ void RovedAppController::OrientInterface(int32_t orientation)
     KeyboardDelegate::StartReorientation();
     const int32_t old = int32_t(m_CurOrientation);
     InterfaceWillChangeOrientationTo(orientation);
+    ResizeWindowForOrientation(orientation);
     TransitionToViewController(CreateRootViewControllerForOrientation(orientation));
     InterfaceDidChangeOrientationFrom(old);
     if (UIApplication* application = UIApplication::SharedApplication())

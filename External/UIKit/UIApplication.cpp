@@ -4,6 +4,7 @@
 #include "External/UIKit/UIViewController.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "External/Foundation/NSUserDefaults.h"
 #include "External/UIKit/CADisplayLink.h"
@@ -337,5 +338,13 @@ void UIApplication::TurnDevice(UIInterfaceOrientation orientation)
     const UIInterfaceOrientation from = m_StatusBarOrientation;
     controller->WillRotateToInterfaceOrientation(orientation);
     m_StatusBarOrientation = orientation;
+    // The window takes the interface's new shape.
+    CGRect frame = window->Frame();
+    const bool portrait = orientation <= UIInterfaceOrientationPortraitUpsideDown;
+    if (portrait != (frame.size.height > frame.size.width) && frame.size.width != frame.size.height)
+    {
+        std::swap(frame.size.width, frame.size.height);
+        window->SetFrame(frame);
+    }
     controller->DidRotateFromInterfaceOrientation(from);
 }
