@@ -13,6 +13,7 @@
 #include "Runtime/Misc/PlayerPlatform.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Settings/PlayerSettings.h"
+#include "Runtime/iPhone/AssetCatalogFileSystem.h"
 #include "Runtime/iPhone/DeferredNotifications.h"
 #include "Runtime/iPhone/NativeMessageQueue.h"
 #include "Runtime/iPhone/PlayerPrefs.h"
@@ -116,6 +117,7 @@ void InitEngineWithoutGraphics(const char* bundlePath)
     static const char* const kRuntimeArguments[] = {"RovedPlayer"};
     if (!gStartScriptingRuntime(managedFolder.c_str(), managedFolder.c_str(), 1, kRuntimeArguments))
         FailBringUp("RI2VAR intialization failed");
+    MountAssetCatalog(bundlePath);
 
     if (!PlayerInitEngineNoGraphics(dataFolder, bundlePath))
         FailBringUp("engine intialization failed");
@@ -156,6 +158,7 @@ void QuitEngine()
         return;
     gEngineQuit = true;
     PlayerCleanup(true);
+    UnmountAssetCatalog();
     RuntimeCleanup();
 }
 
