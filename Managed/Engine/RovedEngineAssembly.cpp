@@ -35,6 +35,8 @@
 #include "Managed/Engine/RectOffset.h"
 #include "Managed/Engine/RectTransform.h"
 #include "Managed/Engine/SceneManager.h"
+#include "Managed/Engine/DeviceQueries.h"
+#include "Managed/Engine/Screen.h"
 #include "Managed/Engine/ScriptableObject.h"
 #include "Managed/Engine/SetupCoroutine.h"
 #include "Managed/Engine/StackTraceUtility.h"
@@ -96,6 +98,14 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<WaitForRealSeconds>()
         .Add<AsyncOperation>()
         .Add<SceneManagement::Scene>()
+        .Add<SceneManagement::LoadSceneMode>()
+        .Add<Events::RovedAction<SceneManagement::Scene>>()
+        .Add<Events::RovedAction<SceneManagement::Scene, SceneManagement::LoadSceneMode>>()
+        .Add<Events::RovedAction<SceneManagement::Scene, SceneManagement::Scene>>()
+        .Add<SceneManagement::SceneManager>()
+        .Add<Screen>()
+        .Add<Profiler>()
+        .Add<PlayerPrefs>()
         .Add<SetupCoroutine>()
         .Add<UnhandledExceptionHandler>()
         .Add<StackTraceUtility>()
