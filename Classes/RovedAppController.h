@@ -7,6 +7,7 @@
 #include <memory>
 
 class CADisplayLink;
+class RenderPluginDelegate;
 class UIView;
 class UIViewController;
 class UIWindow;
@@ -91,6 +92,11 @@ public:
     CADisplayLink* DisplayLink() const { return m_DisplayLink.get(); }
     int64_t InterfaceOrientation() const { return m_CurOrientation; }
 
+    // The render plug-in delegate (may be null); set it before graphics start for
+    // it to hear the lifecycle.
+    RenderPluginDelegate* RenderDelegate() const { return m_RenderDelegate.get(); }
+    void SetRenderDelegate(std::shared_ptr<RenderPluginDelegate> delegate) { m_RenderDelegate = std::move(delegate); }
+
     // The player's pause as the app sees it (pause state 2).
     bool IsPaused() const;
     void SetPaused(bool paused);
@@ -106,6 +112,7 @@ private:
     std::function<void()> m_QuitHandler;
     // Entry 0 is the autorotating controller, 1-4 the fixed ones.
     std::shared_ptr<UIViewController> m_ViewControllerForOrientation[5];
+    std::shared_ptr<RenderPluginDelegate> m_RenderDelegate;
 };
 
 // The running application's controller, or null.

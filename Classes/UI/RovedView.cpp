@@ -1,5 +1,6 @@
 #include "Classes/UI/RovedView.h"
 
+#include "Classes/PluginListeners.h"
 #include "Classes/RovedAppController.h"
 #include "Classes/ShellRuntime.h"
 #include "Classes/UI/OrientationSupport.h"
@@ -38,13 +39,26 @@ void RovedView::WillRotateToOrientation(int32_t to, int32_t from)
         m_CurOrientation = OrientationAfterTransform(m_CurOrientation, TransformBetweenOrientations(from, to));
 }
 
-// There is no rendering surface to rebuild here; the engine redraws at once so
-// that the next frame shows the new size.
+// There is no rendering surface to rebuild here: the render delegate still hears
+// of the new size around the rebuild, and the engine redraws at once so that the
+// next frame shows it.
 void RovedView::DidRotate()
 {
     if (!m_RecreateView)
         return;
     m_RecreateView = false;
+    if (!renderingReady)
+        return;
+    RovedAppController* app = GetAppController();
+    RenderPluginDelegate* delegate = app != nullptr ? app->RenderDelegate() : nullptr;
+    if (delegate != nullptr)
+    {
+        RenderingSurfaceParams params;
+        GetRequestedRenderingSize(params.renderWidth, params.renderHeight);
+        delegate->OnBeforeMainDisplaySurfaceRecreate(params);
+        SetScreenSizeFromBackBuffer(params.renderWidth, params.renderHeight);
+        delegate->OnAfterMainDisplaySurfaceRecreate();
+    }
     if (engineReady && !IsPlayerPaused())
         RunShellFrame();
 }

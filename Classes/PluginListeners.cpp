@@ -1,0 +1,114 @@
+#include "Classes/PluginListeners.h"
+
+#include "External/UIKit/UIApplication.h"
+
+namespace
+{
+template <typename Listener> struct Row
+{
+    NotificationHandler Listener::*handler;
+    const char* notification;
+};
+
+const Row<LifeCycleListener> kLifeCycleRows[] = {
+    {&LifeCycleListener::didFinishLaunching, UIApplicationDidFinishLaunchingNotification},
+    {&LifeCycleListener::didBecomeActive, UIApplicationDidBecomeActiveNotification},
+    {&LifeCycleListener::willResignActive, UIApplicationWillResignActiveNotification},
+    {&LifeCycleListener::didEnterBackground, UIApplicationDidEnterBackgroundNotification},
+    {&LifeCycleListener::willEnterForeground, UIApplicationWillEnterForegroundNotification},
+    {&LifeCycleListener::willTerminate, UIApplicationWillTerminateNotification},
+};
+
+const Row<RovedViewControllerListener> kViewRows[] = {
+    {&RovedViewControllerListener::viewDidLayoutSubviews, "kRovedViewDidLayoutSubviews"},
+    {&RovedViewControllerListener::viewDidDisappear, "kRovedViewDidDisappear"},
+    {&RovedViewControllerListener::viewWillDisappear, "kRovedViewWillDisappear"},
+    {&RovedViewControllerListener::viewDidAppear, "kRovedViewDidAppear"},
+    {&RovedViewControllerListener::viewWillAppear, "kRovedViewWillAppear"},
+    {&RovedViewControllerListener::interfaceWillChangeOrientation, "kRovedInterfaceWillChangeOrientation"},
+    {&RovedViewControllerListener::interfaceDidChangeOrientation, "kRovedInterfaceDidChangeOrientation"},
+};
+
+template <typename Listener, size_t N> void Register(const Listener& listener, const Row<Listener> (&rows)[N])
+{
+    NSNotificationCenter& center = NSNotificationCenter::DefaultCenter();
+    for (const Row<Listener>& row : rows)
+    {
+        const NotificationHandler& handler = listener.*row.handler;
+        if (handler)
+            center.AddObserver(&listener, handler, row.notification);
+    }
+}
+
+template <typename Listener, size_t N> void Unregister(const Listener& listener, const Row<Listener> (&rows)[N])
+{
+    NSNotificationCenter& center = NSNotificationCenter::DefaultCenter();
+    for (const Row<Listener>& row : rows)
+        center.RemoveObserver(&listener, row.notification);
+}
+} // namespace
+
+void RegisterLifeCycleListener(const LifeCycleListener& listener)
+{
+    Register(listener, kLifeCycleRows);
+}
+
+void UnregisterLifeCycleListener(const LifeCycleListener& listener)
+{
+    Unregister(listener, kLifeCycleRows);
+}
+
+void RegisterViewControllerListener(const RovedViewControllerListener& listener)
+{
+    Register(listener, kViewRows);
+}
+
+void UnregisterViewControllerListener(const RovedViewControllerListener& listener)
+{
+    Unregister(listener, kViewRows);
+}
+
+RenderPluginDelegate::~RenderPluginDelegate()
+{
+    if (m_Registered)
+        UnregisterLifeCycleListener(m_LifeCycle);
+}
+
+void RenderPluginDelegate::MainDisplayInited(void* surface)
+{
+    m_MainDisplaySurface = surface;
+    if (m_Registered)
+        return;
+    RegisterLifeCycleListener(m_LifeCycle);
+    m_Registered = true;
+}
+
+RenderPluginArrayDelegate::RenderPluginArrayDelegate(std::vector<std::shared_ptr<RenderPluginDelegate>> delegates)
+    : m_Delegates(std::move(delegates))
+{
+}
+
+void RenderPluginArrayDelegate::MainDisplayInited(void* surface)
+{
+    RenderPluginDelegate::MainDisplayInited(surface);
+    for (const std::shared_ptr<RenderPluginDelegate>& delegate : m_Delegates)
+        delegate->MainDisplayInited(surface);
+}
+
+void RenderPluginArrayDelegate::OnBeforeMainDisplaySurfaceRecreate(RenderingSurfaceParams& params)
+{
+    for (const std::shared_ptr<RenderPluginDelegate>& delegate : m_Delegates)
+        delegate->OnBeforeMainDisplaySurfaceRecreate(params);
+}
+
+void RenderPluginArrayDelegate::OnAfterMainDisplaySurfaceRecreate()
+{
+    for (const std::shared_ptr<RenderPluginDelegate>& delegate : m_Delegates)
+        delegate->OnAfterMainDisplaySurfaceRecreate();
+}
+
+void RenderPluginArrayDelegate::OnFrameResolved()
+{
+    for (const std::shared_ptr<RenderPluginDelegate>& delegate : m_Delegates)
+        delegate->OnFrameResolved();
+}
