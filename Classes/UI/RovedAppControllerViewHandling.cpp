@@ -4,6 +4,8 @@
 #include "Classes/UI/OrientationSupport.h"
 #include "Classes/UI/RovedView.h"
 #include "Classes/UI/RovedViewControllerBase.h"
+#include "Classes/UI/SplashScreen.h"
+#include "External/Foundation/NSBundle.h"
 #include "External/UIKit/UIApplication.h"
 #include "External/UIKit/UIScreen.h"
 #include "External/UIKit/UIView.h"
@@ -210,10 +212,16 @@ void RovedAppController::CreateUI()
     if (!m_RootController)
         ReportMissing("_rootController should be inited at this point", 165);
     m_Window->MakeKeyAndVisible();
+    ShowSplashScreen(*m_Window);
+    const PropertyValue* style = NSBundle::MainBundle().ObjectForInfoDictionaryKey("Roved_LoadingActivityIndicatorStyle");
+    if (style != nullptr && GetSplashScreen() != nullptr)
+        ShowActivityIndicator(*GetSplashScreen(), style->IntValue());
 }
 
 void RovedAppController::ShowGameUI()
 {
+    HideActivityIndicator();
+    HideSplashScreen();
     m_Window->AddSubview(m_RootView);
     m_Window->SetRootViewController(m_RootController);
     m_Window->BringSubviewToFront(m_RootView.get());
