@@ -18,6 +18,7 @@
 #include "Runtime/iPhone/NativeMessageQueue.h"
 #include "Runtime/iPhone/PlayerPrefs.h"
 #include "Runtime/iPhone/ScreenManagerIPhone.h"
+#include "Runtime/iPhone/Sensors.h"
 #include "Runtime/iPhone/TouchInput.h"
 #include "Runtime/iPhone/iPhonePlatformServices.h"
 #include "Runtime/Mono/TouchScreenKeyboardRecords.h"
@@ -108,6 +109,7 @@ void InitEngineRuntime(int argc, const char* const* argv)
     InstallPlatformFunctions();
     InstallIPhonePlatformServices();
     InitTouchInput();
+    StartSensors();
 }
 
 void InitEngineWithoutGraphics(const char* bundlePath)
@@ -190,6 +192,7 @@ bool IsPlayerPaused()
 // only the touches feed the input step.
 void UpdateInputForFrame()
 {
+    UpdateMotionSensors();
     UpdateTouchesForFrame();
     FreeOrphanedKeyboardRecords();
 }

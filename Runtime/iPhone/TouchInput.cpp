@@ -4,6 +4,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/iPhone/MouseEmulation.h"
+#include "Runtime/iPhone/Sensors.h"
 
 #include <algorithm>
 #include <array>
@@ -318,6 +319,7 @@ void UpdateTouchesForFrame()
         --state.liveCount;
 
     UpdateMouseEmulation(0);
+    PollGameControllers();
 }
 
 uint32_t GetReportedTouchCount()

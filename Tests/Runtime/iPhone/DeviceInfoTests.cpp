@@ -6,6 +6,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Mono/PlatformServices.h"
 #include "Runtime/iPhone/DeviceInfo.h"
+#include "Runtime/iPhone/PlatformUtilities.h"
 #include "Runtime/iPhone/iPhonePlatformServices.h"
 #include "Tests/Runtime/iPhone/TemporaryUserDefaults.h"
 #include "Tests/Support/LogCapture.h"
@@ -176,4 +177,23 @@ TEST(DeviceInfo, OnlyPlainWebAndMailLinksGoToTheSystem)
     EXPECT_EQ(opened, GetRecordedPlatformRequests().size());
     EXPECT_EQ(std::size(cases) - opened, log.CountContaining("OpenURL refused"));
     SetPlatformServices(nullptr);
+}
+
+TEST(DeviceInfo, RequestsWithoutADeviceAreRecordedAndCaptureKindsAnswer)
+{
+    InstallIPhonePlatformServices();
+    ClearRecordedPlatformRequests();
+    GetPlatformServices().Vibrate();
+    GetPlatformServices().StartActivityIndicator();
+    GetPlatformServices().StopActivityIndicator();
+    EXPECT_EQ((std::vector<std::string>{"Vibrate", "StartActivityIndicator", "StopActivityIndicator"}),
+              GetRecordedPlatformRequests());
+    SetPlatformServices(nullptr);
+
+    const struct
+    {
+        int32_t kind, status;
+    } cases[] = {{1, 1}, {2, 1}, {3, 2}, {0, 2}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.status, GetCaptureAuthorizationStatus(c.kind)) << c.kind;
 }
