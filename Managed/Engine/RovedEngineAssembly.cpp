@@ -34,6 +34,7 @@
 #include "Managed/Engine/Rect.h"
 #include "Managed/Engine/RectOffset.h"
 #include "Managed/Engine/RectTransform.h"
+#include "Managed/Engine/Resources.h"
 #include "Managed/Engine/SceneManager.h"
 #include "Managed/Engine/DeviceQueries.h"
 #include "Managed/Engine/Screen.h"
@@ -97,6 +98,8 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<PollingYieldInstruction>()
         .Add<WaitForRealSeconds>()
         .Add<AsyncOperation>()
+        .Add<Resources>()
+        .Add<ResourceRequest>()
         .Add<SceneManagement::Scene>()
         .Add<SceneManagement::LoadSceneMode>()
         .Add<Events::RovedAction<SceneManagement::Scene>>()

@@ -32,6 +32,7 @@ void RegisterAllInternalCalls()
     RegisterHandheldInternalCalls();
     RegisterDeviceQueryInternalCalls();
     RegisterTouchScreenKeyboardInternalCalls();
+    RegisterResourcesInternalCalls();
 }
 
 void RegisterAllManagedAssemblies()

@@ -46,3 +46,4 @@ void RegisterTimeInternalCalls();
 void RegisterHandheldInternalCalls();
 void RegisterDeviceQueryInternalCalls();
 void RegisterTouchScreenKeyboardInternalCalls();
+void RegisterResourcesInternalCalls();
