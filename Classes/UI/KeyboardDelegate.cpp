@@ -257,7 +257,16 @@ void KeyboardDelegate::SetKeyboardParams(const KeyboardOpenParams& params)
     m_InitialText = params.text != nullptr ? params.text : "";
     m_Multiline = params.multiline;
     m_KeyboardType = params.keyboardType;
-    Editor().SetText(m_InitialText);
+    UITextEditor& editor = Editor();
+    editor.SetText(m_InitialText);
+    editor.traits.keyboardType = params.keyboardType;
+    editor.traits.autocorrectionType = params.autocorrectionType;
+    editor.traits.secureTextEntry = params.secure;
+    editor.traits.keyboardAppearance = params.keyboardAppearance;
+    // Addresses are not sentences.
+    editor.traits.autocapitalizationType = params.keyboardType == 3 || params.keyboardType == 7 ? 0 : 2;
+    if (!m_Multiline)
+        editor.placeholder = params.placeholder != nullptr ? params.placeholder : "";
     ShouldHideInput(gHideInputRequest);
     m_Done = false;
     m_Canceled = false;
@@ -337,6 +346,7 @@ void KeyboardDelegate::UpdateInputHidden()
         ShouldHideInput(gHideInputRequest);
         gHideInputChanged = false;
     }
+    m_TextField.traits.returnKeyType = m_InputHidden ? 9 : 0;
     EditView().SetHidden(m_InputHidden);
 }
 

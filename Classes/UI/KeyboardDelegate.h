@@ -65,6 +65,8 @@ public:
     void SetInputHiddenRequest(bool hidden);
     bool IsInputHidden() const { return m_InputHidden; }
     bool IsEditViewHidden() const;
+    // The editor in use: the text view for multi-line input, else the field.
+    const UITextEditor& ActiveEditor() const { return Editor(); }
 
     // UITextEditorDelegate
     bool ShouldChangeText(std::string_view replacement) override;

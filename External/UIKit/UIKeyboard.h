@@ -2,6 +2,7 @@
 
 #include "External/UIKit/CGGeometry.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -32,10 +33,25 @@ public:
     virtual void Cancel() {}
 };
 
+// How the keyboard presents itself for an editor (the platform's text input
+// traits, by their platform numbers).
+struct UITextInputTraits
+{
+    int64_t keyboardType = 0;           // 0 default ... 7 e-mail address
+    int64_t autocorrectionType = 0;     // 0 default, 1 no, 2 yes
+    int64_t autocapitalizationType = 2; // 0 none, 1 words, 2 sentences, 3 all characters
+    int64_t keyboardAppearance = 0;     // 0 default, 1 alert
+    int64_t returnKeyType = 0;          // 0 default, 9 done
+    bool secureTextEntry = false;
+};
+
 // A text editor (a text field or text view) as the keyboard sees it.
 class UITextEditor
 {
 public:
+    UITextInputTraits traits;
+    std::string placeholder;
+
     UITextEditor() = default;
     ~UITextEditor();
     UITextEditor(const UITextEditor&) = delete;

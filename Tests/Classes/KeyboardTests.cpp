@@ -202,3 +202,37 @@ TEST_F(KeyboardTest, TouchesOnTheKeyboardToolbarNeverReachTheEngine)
     EXPECT_EQ(0u, GetReportedTouchCount());
     ShutdownInput();
 }
+
+TEST_F(KeyboardTest, OpeningOptionsBecomeTheEditorsTraits)
+{
+    EXPECT_TRUE(TouchScreenKeyboard::get_isSupported());
+    const struct
+    {
+        bool fourArguments;
+        TouchScreenKeyboardType type;
+        bool multiline;
+        int64_t capitalization;
+    } cases[] = {
+        {true, TouchScreenKeyboardType::Default, false, 2},
+        {false, TouchScreenKeyboardType::URL, false, 0},
+        {false, TouchScreenKeyboardType::EmailAddress, true, 0},
+        {false, TouchScreenKeyboardType::NumberPad, false, 2},
+    };
+    for (const auto& c : cases)
+    {
+        if (c.fourArguments)
+            TouchScreenKeyboard::Open(ri2var::StringNew("t"), c.type, true, c.multiline);
+        else
+            TouchScreenKeyboard::Open(ri2var::StringNew("t"), c.type, false, c.multiline, true, true,
+                                      ri2var::StringNew("name"));
+        const UITextEditor& editor = KeyboardDelegate::Instance().ActiveEditor();
+        EXPECT_EQ(int64_t(c.type), editor.traits.keyboardType) << int(c.type);
+        EXPECT_EQ(c.capitalization, editor.traits.autocapitalizationType) << int(c.type);
+        EXPECT_EQ(!c.fourArguments, editor.traits.secureTextEntry) << int(c.type);
+        EXPECT_EQ(c.fourArguments ? 0 : 1, editor.traits.keyboardAppearance) << int(c.type);
+        EXPECT_EQ(c.fourArguments ? 0 : 1, editor.traits.autocorrectionType) << int(c.type);
+        if (!c.multiline)
+            EXPECT_EQ(c.fourArguments ? "" : "name", editor.placeholder) << int(c.type);
+        EXPECT_EQ("t", editor.Text());
+    }
+}
