@@ -4,13 +4,13 @@
 
 namespace
 {
-template <typename Listener> struct Row
+template <typename Listener> struct ListenerRow
 {
     NotificationHandler Listener::*handler;
     const char* notification;
 };
 
-const Row<LifeCycleListener> kLifeCycleRows[] = {
+const ListenerRow<LifeCycleListener> kLifeCycleRows[] = {
     {&LifeCycleListener::didFinishLaunching, UIApplicationDidFinishLaunchingNotification},
     {&LifeCycleListener::didBecomeActive, UIApplicationDidBecomeActiveNotification},
     {&LifeCycleListener::willResignActive, UIApplicationWillResignActiveNotification},
@@ -19,7 +19,7 @@ const Row<LifeCycleListener> kLifeCycleRows[] = {
     {&LifeCycleListener::willTerminate, UIApplicationWillTerminateNotification},
 };
 
-const Row<RovedViewControllerListener> kViewRows[] = {
+const ListenerRow<RovedViewControllerListener> kViewRows[] = {
     {&RovedViewControllerListener::viewDidLayoutSubviews, "kRovedViewDidLayoutSubviews"},
     {&RovedViewControllerListener::viewDidDisappear, "kRovedViewDidDisappear"},
     {&RovedViewControllerListener::viewWillDisappear, "kRovedViewWillDisappear"},
@@ -29,10 +29,11 @@ const Row<RovedViewControllerListener> kViewRows[] = {
     {&RovedViewControllerListener::interfaceDidChangeOrientation, "kRovedInterfaceDidChangeOrientation"},
 };
 
-template <typename Listener, size_t N> void Register(const Listener& listener, const Row<Listener> (&rows)[N])
+template <typename Listener, size_t N>
+void RegisterListenerRows(const Listener& listener, const ListenerRow<Listener> (&rows)[N])
 {
     NSNotificationCenter& center = NSNotificationCenter::DefaultCenter();
-    for (const Row<Listener>& row : rows)
+    for (const ListenerRow<Listener>& row : rows)
     {
         const NotificationHandler& handler = listener.*row.handler;
         if (handler)
@@ -40,32 +41,33 @@ template <typename Listener, size_t N> void Register(const Listener& listener, c
     }
 }
 
-template <typename Listener, size_t N> void Unregister(const Listener& listener, const Row<Listener> (&rows)[N])
+template <typename Listener, size_t N>
+void UnregisterListenerRows(const Listener& listener, const ListenerRow<Listener> (&rows)[N])
 {
     NSNotificationCenter& center = NSNotificationCenter::DefaultCenter();
-    for (const Row<Listener>& row : rows)
+    for (const ListenerRow<Listener>& row : rows)
         center.RemoveObserver(&listener, row.notification);
 }
 } // namespace
 
 void RegisterLifeCycleListener(const LifeCycleListener& listener)
 {
-    Register(listener, kLifeCycleRows);
+    RegisterListenerRows(listener, kLifeCycleRows);
 }
 
 void UnregisterLifeCycleListener(const LifeCycleListener& listener)
 {
-    Unregister(listener, kLifeCycleRows);
+    UnregisterListenerRows(listener, kLifeCycleRows);
 }
 
 void RegisterViewControllerListener(const RovedViewControllerListener& listener)
 {
-    Register(listener, kViewRows);
+    RegisterListenerRows(listener, kViewRows);
 }
 
 void UnregisterViewControllerListener(const RovedViewControllerListener& listener)
 {
-    Unregister(listener, kViewRows);
+    UnregisterListenerRows(listener, kViewRows);
 }
 
 RenderPluginDelegate::~RenderPluginDelegate()

@@ -387,8 +387,7 @@ void KeyboardDelegate::PositionInput(const CGRect& keyboard)
     }
     else
     {
-        m_FieldToolbar->SetFrame(
-            CGRect{{0, y - kFieldToolbarHeight}, {keyboard.size.width, kFieldToolbarHeight}});
+        m_FieldToolbar->SetFrame(CGRect{{0, y - kFieldToolbarHeight}, {keyboard.size.width, kFieldToolbarHeight}});
     }
     m_Area = CGRect{{x, y}, keyboard.size};
     UpdateInputHidden();

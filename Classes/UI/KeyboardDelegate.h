@@ -15,8 +15,8 @@ struct KeyboardOpenParams
 {
     const char* text = nullptr; // may be null
     const char* placeholder = nullptr;
-    int64_t keyboardType = 0;   // 0-7: default, ASCII, numbers and punctuation, URL, number pad, phone pad,
-                                // name phone pad, e-mail address
+    int64_t keyboardType = 0;       // 0-7: default, ASCII, numbers and punctuation, URL, number pad, phone pad,
+                                    // name phone pad, e-mail address
     int64_t autocorrectionType = 0; // 0 default, 1 no
     int64_t keyboardAppearance = 0; // 0 default, 1 alert
     bool multiline = false;

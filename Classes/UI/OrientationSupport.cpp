@@ -9,20 +9,20 @@ namespace
 {
 constexpr double kPi = 3.14159265358979323846;
 
-OrientationTransform Rotation(double angle)
+OrientationTransform RotationBy(double angle)
 {
     const double cosine = std::cos(angle), sine = std::sin(angle);
     return OrientationTransform{cosine, sine, -sine, cosine};
 }
 
 // a then b (the platform's CGAffineTransformConcat).
-OrientationTransform Concat(const OrientationTransform& a, const OrientationTransform& b)
+OrientationTransform ConcatTransforms(const OrientationTransform& a, const OrientationTransform& b)
 {
     return OrientationTransform{a.a * b.a + a.b * b.c, a.a * b.b + a.b * b.d, a.c * b.a + a.d * b.c,
                                 a.c * b.b + a.d * b.d};
 }
 
-OrientationTransform Invert(const OrientationTransform& t)
+OrientationTransform InvertTransform(const OrientationTransform& t)
 {
     const double determinant = t.a * t.d - t.b * t.c;
     if (determinant == 0)
@@ -40,16 +40,20 @@ OrientationTransform TransformForOrientation(int32_t orientation)
 {
     switch (orientation)
     {
-    case 2: return Rotation(kPi);
-    case 3: return Rotation(kPi / 2);
-    case 4: return Rotation(-kPi / 2);
-    default: return OrientationTransform{};
+    case 2:
+        return RotationBy(kPi);
+    case 3:
+        return RotationBy(kPi / 2);
+    case 4:
+        return RotationBy(-kPi / 2);
+    default:
+        return OrientationTransform{};
     }
 }
 
 OrientationTransform TransformBetweenOrientations(int32_t from, int32_t to)
 {
-    return Concat(Invert(TransformForOrientation(from)), TransformForOrientation(to));
+    return ConcatTransforms(InvertTransform(TransformForOrientation(from)), TransformForOrientation(to));
 }
 
 int32_t OrientationAfterTransform(int32_t orientation, const OrientationTransform& transform)
@@ -61,8 +65,8 @@ int32_t OrientationAfterTransform(int32_t orientation, const OrientationTransfor
     static constexpr int32_t kQuarterTurn[] = {3, 4, 2, 1};
     static constexpr int32_t kQuarterTurnBack[] = {4, 3, 1, 2};
     static constexpr int32_t kHalfTurn[] = {2, 1, 4, 3};
-    const int32_t* table = degrees == 90    ? kQuarterTurn
-                           : degrees == -90 ? kQuarterTurnBack
+    const int32_t* table = degrees == 90                       ? kQuarterTurn
+                           : degrees == -90                    ? kQuarterTurnBack
                            : degrees == 180 || degrees == -180 ? kHalfTurn
                                                                : nullptr;
     if (table == nullptr)

@@ -51,11 +51,17 @@ std::shared_ptr<UIViewController> RovedAppController::CreateRovedViewControllerF
 {
     switch (orientation)
     {
-    case 1: return std::make_shared<RovedPortraitOnlyViewController>();
-    case 2: return std::make_shared<RovedPortraitUpsideDownOnlyViewController>();
-    case 3: return std::make_shared<RovedLandscapeRightOnlyViewController>();
-    case 4: return std::make_shared<RovedLandscapeLeftOnlyViewController>();
-    default: ReportMissing("bad UIInterfaceOrientation provided", 62); return nullptr;
+    case 1:
+        return std::make_shared<RovedPortraitOnlyViewController>();
+    case 2:
+        return std::make_shared<RovedPortraitUpsideDownOnlyViewController>();
+    case 3:
+        return std::make_shared<RovedLandscapeRightOnlyViewController>();
+    case 4:
+        return std::make_shared<RovedLandscapeLeftOnlyViewController>();
+    default:
+        ReportMissing("bad UIInterfaceOrientation provided", 62);
+        return nullptr;
     }
 }
 
@@ -213,7 +219,8 @@ void RovedAppController::CreateUI()
         ReportMissing("_rootController should be inited at this point", 165);
     m_Window->MakeKeyAndVisible();
     ShowSplashScreen(*m_Window);
-    const PropertyValue* style = NSBundle::MainBundle().ObjectForInfoDictionaryKey("Roved_LoadingActivityIndicatorStyle");
+    const PropertyValue* style =
+        NSBundle::MainBundle().ObjectForInfoDictionaryKey("Roved_LoadingActivityIndicatorStyle");
     if (style != nullptr && GetSplashScreen() != nullptr)
         ShowActivityIndicator(*GetSplashScreen(), style->IntValue());
 }

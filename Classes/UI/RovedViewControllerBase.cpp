@@ -19,8 +19,8 @@ std::optional<int32_t> gStatusBarStyle;
 void PostShellNotification(const char* name)
 {
     RovedAppController* app = GetAppController();
-    NSNotificationCenter::DefaultCenter().PostNotificationName(name, app != nullptr ? app->RootViewController()
-                                                                                     : nullptr);
+    NSNotificationCenter::DefaultCenter().PostNotificationName(name,
+                                                               app != nullptr ? app->RootViewController() : nullptr);
 }
 
 void ResetStatusBarSettings()
@@ -45,8 +45,7 @@ int32_t RovedViewControllerBase::PreferredStatusBarStyle() const
     {
         const PropertyValue* value = NSBundle::MainBundle().ObjectForInfoDictionaryKey("UIStatusBarStyle");
         const std::string style = value != nullptr ? value->StringValue() : std::string();
-        gStatusBarStyle =
-            style == "UIStatusBarStyleBlackOpaque" || style == "UIStatusBarStyleBlackTranslucent" ? 1 : 0;
+        gStatusBarStyle = style == "UIStatusBarStyleBlackOpaque" || style == "UIStatusBarStyleBlackTranslucent" ? 1 : 0;
     }
     return *gStatusBarStyle;
 }

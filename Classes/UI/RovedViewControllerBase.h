@@ -48,8 +48,7 @@ public:
 using RovedPortraitOnlyViewController = RovedFixedOrientationViewController<UIInterfaceOrientationPortrait>;
 using RovedPortraitUpsideDownOnlyViewController =
     RovedFixedOrientationViewController<UIInterfaceOrientationPortraitUpsideDown>;
-using RovedLandscapeRightOnlyViewController =
-    RovedFixedOrientationViewController<UIInterfaceOrientationLandscapeRight>;
+using RovedLandscapeRightOnlyViewController = RovedFixedOrientationViewController<UIInterfaceOrientationLandscapeRight>;
 using RovedLandscapeLeftOnlyViewController = RovedFixedOrientationViewController<UIInterfaceOrientationLandscapeLeft>;
 
 // Posts the notification with the application delegate's root view controller

@@ -12,7 +12,7 @@ class UIWindow;
 // orientations the app supports and its launch storyboard.
 struct SplashEnvironment
 {
-    int32_t idiom = 0; // 0 phone, 1 pad, other values other devices
+    int32_t idiom = 0;                        // 0 phone, 1 pad, other values other devices
     double screenWidth = 0, screenHeight = 0; // points
     double scale = 1;
     bool osAtLeast70 = true;

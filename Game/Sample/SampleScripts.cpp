@@ -55,8 +55,8 @@ void SampleBehaviour::ReportTouchesAndTyping()
         Log("SampleBehaviour: touch " + std::to_string(touch.get_fingerId()) + " began at (" +
             std::to_string(int(at.x)) + ", " + std::to_string(int(at.y)) + ")");
         if (m_Keyboard == nullptr)
-            m_Keyboard = TouchScreenKeyboard::Open(StringNew(""), RovedEngine::TouchScreenKeyboardType::Default,
-                                                   false, false);
+            m_Keyboard =
+                TouchScreenKeyboard::Open(StringNew(""), RovedEngine::TouchScreenKeyboardType::Default, false, false);
     }
     if (m_Keyboard == nullptr || !m_Keyboard->get_done())
         return;

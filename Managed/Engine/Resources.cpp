@@ -17,8 +17,8 @@ void Resources::Describe(ClassBuilder<Resources>& c)
     using RovedEngine::Object;
     c.Name("RovedEngine", "Resources")
         .Sealed()
-        .RI2VAR_OVERLOAD(Load, Object*(System::String*, System::Type*))
-        .RI2VAR_OVERLOAD(Load, Object*(System::String*))
+        .RI2VAR_OVERLOAD(Load, Object * (System::String*, System::Type*))
+        .RI2VAR_OVERLOAD(Load, Object * (System::String*))
         .RI2VAR_METHOD(GetBuiltinResource)
         .RI2VAR_METHOD(UnloadAsset)
         .RI2VAR_METHOD(UnloadUnusedAssets);

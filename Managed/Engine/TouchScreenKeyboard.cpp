@@ -24,12 +24,11 @@ void TouchScreenKeyboard_InternalConstructorHelperArguments::Describe(
         .RI2VAR_FIELD(alert);
 }
 
-void TouchScreenKeyboard::Ctor(System::String* text, TouchScreenKeyboardType type, bool autocorrection,
-                               bool multiline, bool secure, bool alert, System::String* placeholder)
+void TouchScreenKeyboard::Ctor(System::String* text, TouchScreenKeyboardType type, bool autocorrection, bool multiline,
+                               bool secure, bool alert, System::String* placeholder)
 {
-    TouchScreenKeyboard_InternalConstructorHelperArguments arguments{uint32_t(type), autocorrection ? 1u : 0u,
-                                                                     multiline ? 1u : 0u, secure ? 1u : 0u,
-                                                                     alert ? 1u : 0u};
+    TouchScreenKeyboard_InternalConstructorHelperArguments arguments{
+        uint32_t(type), autocorrection ? 1u : 0u, multiline ? 1u : 0u, secure ? 1u : 0u, alert ? 1u : 0u};
     TouchScreenKeyboardCalls::InternalConstructorHelper(this, &arguments, text, placeholder);
 }
 
@@ -38,21 +37,20 @@ void TouchScreenKeyboard::Finalize()
     FinalizeAfterRelease(this, [this] { Destroy(); });
 }
 
-TouchScreenKeyboard* TouchScreenKeyboard::Open(System::String* text, TouchScreenKeyboardType type,
-                                               bool autocorrection, bool multiline, bool secure, bool alert,
-                                               System::String* placeholder)
+TouchScreenKeyboard* TouchScreenKeyboard::Open(System::String* text, TouchScreenKeyboardType type, bool autocorrection,
+                                               bool multiline, bool secure, bool alert, System::String* placeholder)
 {
     return New<TouchScreenKeyboard>(text, type, autocorrection, multiline, secure, alert, placeholder);
 }
 
-TouchScreenKeyboard* TouchScreenKeyboard::Open(System::String* text, TouchScreenKeyboardType type,
-                                               bool autocorrection, bool multiline, bool secure)
+TouchScreenKeyboard* TouchScreenKeyboard::Open(System::String* text, TouchScreenKeyboardType type, bool autocorrection,
+                                               bool multiline, bool secure)
 {
     return Open(text, type, autocorrection, multiline, secure, false, StringNew(""));
 }
 
-TouchScreenKeyboard* TouchScreenKeyboard::Open(System::String* text, TouchScreenKeyboardType type,
-                                               bool autocorrection, bool multiline)
+TouchScreenKeyboard* TouchScreenKeyboard::Open(System::String* text, TouchScreenKeyboardType type, bool autocorrection,
+                                               bool multiline)
 {
     return Open(text, type, autocorrection, multiline, false, false, StringNew(""));
 }
@@ -67,8 +65,10 @@ bool TouchScreenKeyboard::get_isSupported()
     case 21:
     case 23:
     case 26:
-    case 30: return true;
-    default: return false;
+    case 30:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -83,9 +83,9 @@ void TouchScreenKeyboard::Describe(ClassBuilder<TouchScreenKeyboard>& c)
         .Constructor<&Self::Ctor>()
         .RI2VAR_OVERRIDE(Finalize, kMethodFamily)
         .RI2VAR_METHOD(Destroy)
-        .RI2VAR_OVERLOAD(Open, Self*(String*, Type, bool, bool, bool, bool, String*))
-        .RI2VAR_OVERLOAD(Open, Self*(String*, Type, bool, bool, bool))
-        .RI2VAR_OVERLOAD(Open, Self*(String*, Type, bool, bool))
+        .RI2VAR_OVERLOAD(Open, Self * (String*, Type, bool, bool, bool, bool, String*))
+        .RI2VAR_OVERLOAD(Open, Self * (String*, Type, bool, bool, bool))
+        .RI2VAR_OVERLOAD(Open, Self * (String*, Type, bool, bool))
         .RI2VAR_METHOD(get_isSupported)
         .RI2VAR_METHOD(get_text)
         .RI2VAR_METHOD(set_text)

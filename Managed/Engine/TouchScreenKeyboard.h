@@ -56,8 +56,7 @@ inline constexpr InternalCall<"RovedEngine.TouchScreenKeyboard::set_text(System.
     set_text;
 inline constexpr InternalCall<"RovedEngine.TouchScreenKeyboard::set_hideInput(System.Boolean)", void(bool)>
     set_hideInput;
-inline constexpr InternalCall<"RovedEngine.TouchScreenKeyboard::get_active()", bool(TouchScreenKeyboard*)>
-    get_active;
+inline constexpr InternalCall<"RovedEngine.TouchScreenKeyboard::get_active()", bool(TouchScreenKeyboard*)> get_active;
 inline constexpr InternalCall<"RovedEngine.TouchScreenKeyboard::set_active(System.Boolean)",
                               void(TouchScreenKeyboard*, bool)>
     set_active;

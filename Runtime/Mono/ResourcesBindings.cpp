@@ -73,9 +73,9 @@ ScriptingObjectPtr Resources_GetBuiltinResource(ScriptingSystemTypeObjectPtr typ
         RaiseArgumentException("Invalid path");
     ScriptingClassPtr requested = ScriptingClassFromSystemType(type);
     const int32_t classID = GetClassIDOfScriptingClass(requested);
-    Object* object =
-        classID >= 0 && gLookup.getBuiltinResource != nullptr ? gLookup.getBuiltinResource(classID, path.c_str())
-                                                                : nullptr;
+    Object* object = classID >= 0 && gLookup.getBuiltinResource != nullptr
+                         ? gLookup.getBuiltinResource(classID, path.c_str())
+                         : nullptr;
     ScriptingObjectPtr wrapper = object != nullptr ? GetOrCreateScriptingWrapper(object) : nullptr;
     if (wrapper == nullptr || !ScriptingClassIsSubclassOf(ScriptingObjectGetClass(wrapper), requested))
         return nullptr;

@@ -76,7 +76,9 @@ std::optional<std::vector<char>> AssetCatalogFileSystemHandler::LoadAsset(const 
 std::optional<uint64_t> AssetCatalogFileSystemHandler::AssetLength(const char* path) const
 {
     const std::optional<std::string> name = AssetNameOf(path);
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (!name || stat(JoinPath(m_AssetsFolder, *name).c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
         info.st_size == 0)
         return std::nullopt;
@@ -146,10 +148,18 @@ bool AssetCatalogFileSystemHandler::Seek(FileSystemEntry& entry, int64_t offset,
     int64_t target = 0;
     switch (origin)
     {
-    case kSeekFromStart: target = offset; break;
-    case kSeekFromCurrent: target = int64_t(open->position) + offset; break;
-    case kSeekBackFromEnd: target = length - offset; break;
-    default: open->position = 0; return true;
+    case kSeekFromStart:
+        target = offset;
+        break;
+    case kSeekFromCurrent:
+        target = int64_t(open->position) + offset;
+        break;
+    case kSeekBackFromEnd:
+        target = length - offset;
+        break;
+    default:
+        open->position = 0;
+        return true;
     }
     // Before the start is refused as well as past the end.
     if (target < 0 || target > length)

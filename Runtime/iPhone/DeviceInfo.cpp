@@ -24,7 +24,7 @@ struct DeviceInfoCache
     int32_t systemLanguage = -1;
 };
 
-DeviceInfoCache& Cache()
+DeviceInfoCache& DeviceCache()
 {
     static DeviceInfoCache cache;
     return cache;
@@ -49,12 +49,12 @@ struct LanguageRow
 
 // Searched in this order: "zh" comes before "zh-Hans", so "zh-Hans-CN" is 6.
 constexpr LanguageRow kLanguages[] = {
-    {"af", 0},       {"ar", 1},       {"eu", 2},  {"be", 3},  {"bg", 4},  {"ca", 5},  {"zh", 6},  {"zh-Hans", 40},
-    {"zh-Hant", 41}, {"zh-HK", 41},   {"hr", 31}, {"cs", 7},  {"da", 8},  {"nl", 9},  {"en", 10}, {"et", 11},
-    {"fo", 12},      {"fi", 13},      {"fr", 14}, {"de", 15}, {"el", 16}, {"he", 17}, {"iw", 17}, {"hu", 18},
-    {"is", 19},      {"id", 20},      {"in", 20}, {"it", 21}, {"ja", 22}, {"ko", 23}, {"lv", 24}, {"lt", 25},
-    {"no", 26},      {"nb", 26},      {"pl", 27}, {"pt", 28}, {"ro", 29}, {"ru", 30}, {"sr", 31}, {"sk", 32},
-    {"sl", 33},      {"es", 34},      {"sv", 35}, {"th", 36}, {"tr", 37}, {"uk", 38}, {"vi", 39},
+    {"af", 0},       {"ar", 1},     {"eu", 2},  {"be", 3},  {"bg", 4},  {"ca", 5},  {"zh", 6},  {"zh-Hans", 40},
+    {"zh-Hant", 41}, {"zh-HK", 41}, {"hr", 31}, {"cs", 7},  {"da", 8},  {"nl", 9},  {"en", 10}, {"et", 11},
+    {"fo", 12},      {"fi", 13},    {"fr", 14}, {"de", 15}, {"el", 16}, {"he", 17}, {"iw", 17}, {"hu", 18},
+    {"is", 19},      {"id", 20},    {"in", 20}, {"it", 21}, {"ja", 22}, {"ko", 23}, {"lv", 24}, {"lt", 25},
+    {"no", 26},      {"nb", 26},    {"pl", 27}, {"pt", 28}, {"ro", 29}, {"ru", 30}, {"sr", 31}, {"sk", 32},
+    {"sl", 33},      {"es", 34},    {"sv", 35}, {"th", 36}, {"tr", 37}, {"uk", 38}, {"vi", 39},
 };
 constexpr int32_t kUnknownLanguage = 42;
 
@@ -86,7 +86,7 @@ std::string FontString(FcPattern* pattern, const char* object)
 
 const std::string& GetDeviceModel()
 {
-    DeviceInfoCache& cache = Cache();
+    DeviceInfoCache& cache = DeviceCache();
     if (!cache.model)
     {
         utsname name{};
@@ -157,7 +157,7 @@ int32_t DeviceGenerationForModel(const std::string& m)
 
 int32_t GetDeviceGeneration()
 {
-    DeviceInfoCache& cache = Cache();
+    DeviceInfoCache& cache = DeviceCache();
     if (cache.generation == 0)
         cache.generation = DeviceGenerationForModel(GetDeviceModel());
     return cache.generation;
@@ -168,7 +168,8 @@ float ScreenDPIForGeneration(int32_t generation)
     switch (generation)
     {
     case 3:
-    case 15: return 163.0f;
+    case 15:
+        return 163.0f;
     case 8:
     case 9:
     case 11:
@@ -183,18 +184,23 @@ float ScreenDPIForGeneration(int32_t generation)
     case 28:
     case 29:
     case 10001:
-    case 10003: return 326.0f;
-    case 10: return 132.0f;
+    case 10003:
+        return 326.0f;
+    case 10:
+        return 132.0f;
     case 12:
     case 16:
     case 19:
     case 24:
     case 27:
     case 30:
-    case 10002: return 264.0f;
+    case 10002:
+        return 264.0f;
     case 22:
-    case 26: return 401.0f;
-    default: return 0.0f;
+    case 26:
+        return 401.0f;
+    default:
+        return 0.0f;
     }
 }
 
@@ -268,7 +274,7 @@ int32_t SystemLanguageFromCode(const std::string& code)
 
 int32_t GetSystemLanguage()
 {
-    DeviceInfoCache& cache = Cache();
+    DeviceInfoCache& cache = DeviceCache();
     if (cache.systemLanguage < 0)
     {
         const std::string language = GetPreferredLanguage();
@@ -364,5 +370,5 @@ std::string Sha1HexDigest(const void* bytes, size_t length)
 
 void ResetDeviceInfoCaches()
 {
-    Cache() = DeviceInfoCache{};
+    DeviceCache() = DeviceInfoCache{};
 }

@@ -12,6 +12,7 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerPlatform.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Mono/TouchScreenKeyboardRecords.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/iPhone/AssetCatalogFileSystem.h"
 #include "Runtime/iPhone/DeferredNotifications.h"
@@ -21,7 +22,6 @@
 #include "Runtime/iPhone/Sensors.h"
 #include "Runtime/iPhone/TouchInput.h"
 #include "Runtime/iPhone/iPhonePlatformServices.h"
-#include "Runtime/Mono/TouchScreenKeyboardRecords.h"
 
 #include <cstdio>
 #include <cstdlib>

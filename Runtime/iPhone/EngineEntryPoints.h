@@ -17,8 +17,8 @@ struct ShellCallbacks
 
     // The on-screen keyboard (absent entries: no keyboard). Open takes the type
     // index 0-7, autocorrection, multiline, secure, alert, text and placeholder.
-    void (*keyboardOpen)(int32_t type, bool autocorrection, bool multiline, bool secure, bool alert,
-                         const char* text, const char* placeholder) = nullptr;
+    void (*keyboardOpen)(int32_t type, bool autocorrection, bool multiline, bool secure, bool alert, const char* text,
+                         const char* placeholder) = nullptr;
     void (*keyboardMarkOpening)() = nullptr;
     void (*keyboardShow)() = nullptr;
     void (*keyboardHide)() = nullptr;

@@ -1,20 +1,12 @@
 #include "Runtime/iPhone/Sensors.h"
 
-void StartSensors()
-{
-}
+void StartSensors() {}
 
-void StopSensors()
-{
-}
+void StopSensors() {}
 
-void UpdateMotionSensors()
-{
-}
+void UpdateMotionSensors() {}
 
-void PollGameControllers()
-{
-}
+void PollGameControllers() {}
 
 bool IsGyroAvailable()
 {

@@ -138,9 +138,8 @@ void FillSlotFromTouch(TouchSlot& slot, const UITouch& touch, uint32_t frame)
 {
     TouchState& state = Touches();
     const RegisteredView* registered = FindRegisteredView(touch.View());
-    const UIView* coordinateView = registered != nullptr && registered->mode == kTouchViewOwnCoordinates
-                                       ? touch.View()
-                                       : state.rovedView;
+    const UIView* coordinateView =
+        registered != nullptr && registered->mode == kTouchViewOwnCoordinates ? touch.View() : state.rovedView;
     ReportedTouch& r = slot.reported;
     r.type = touch.Type();
 

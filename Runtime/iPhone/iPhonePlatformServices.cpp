@@ -11,16 +11,16 @@
 
 namespace
 {
-std::vector<std::string>& Requests()
+std::vector<std::string>& RecordedRequests()
 {
     static std::vector<std::string> requests;
     return requests;
 }
 
-void Record(std::string request)
+void RecordPlatformRequest(std::string request)
 {
     LogString("Platform request: " + request);
-    Requests().push_back(std::move(request));
+    RecordedRequests().push_back(std::move(request));
 }
 
 bool HasScheme(const std::string& url, const char* scheme)
@@ -59,14 +59,14 @@ public:
                         url + "\")");
             return;
         }
-        Record("OpenURL " + url);
+        RecordPlatformRequest("OpenURL " + url);
     }
 
     int32_t GetSystemLanguage() override { return ::GetSystemLanguage(); }
     int32_t GetInternetReachability() override { return ::GetInternetReachability(); }
-    void Vibrate() override { Record("Vibrate"); }
-    void StartActivityIndicator() override { Record("StartActivityIndicator"); }
-    void StopActivityIndicator() override { Record("StopActivityIndicator"); }
+    void Vibrate() override { RecordPlatformRequest("Vibrate"); }
+    void StartActivityIndicator() override { RecordPlatformRequest("StartActivityIndicator"); }
+    void StopActivityIndicator() override { RecordPlatformRequest("StopActivityIndicator"); }
     void DeleteAllUserDefaults() override { PlayerPrefs::DeleteAll(); }
 
     void OpenKeyboard(const PlatformKeyboardOptions& options) override
@@ -124,12 +124,12 @@ bool IsURLAllowedToOpen(const std::string& url)
 
 const std::vector<std::string>& GetRecordedPlatformRequests()
 {
-    return Requests();
+    return RecordedRequests();
 }
 
 void ClearRecordedPlatformRequests()
 {
-    Requests().clear();
+    RecordedRequests().clear();
 }
 
 void InstallIPhonePlatformServices()

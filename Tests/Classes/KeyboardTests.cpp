@@ -102,15 +102,15 @@ TEST_F(KeyboardTest, TextWithAnEmojiOrKeycapIsRefusedWhole)
         bool accepted;
     } cases[] = {
         {"hello", true},
-        {"h\xC3\xA9llo \xE6\x97\xA5\xE6\x9C\xAC", true},       // accented and CJK letters
-        {"ok \xF0\x9F\x98\x80", false},                        // U+1F600
-        {"1\xE2\x83\xA3", false},                              // digit and combining keycap
-        {"\xC2\xA9 2016", false},                              // U+00A9
-        {"\xE2\x9D\xA4\xEF\xB8\x8F", false},                   // U+2764 with a variation selector
-        {"\xF0\x9D\x84\x9E", false},                           // U+1D11E, in the refused plane block
-        {"\xF0\x9F\xA7\x80", false},                           // U+1F9C0, the last block
-        {"\xF0\x9F\xAB\x80", true},                            // U+1FAC0, past it
-        {"arrow \xE2\x86\x92", true},                          // U+2192 is not in the list
+        {"h\xC3\xA9llo \xE6\x97\xA5\xE6\x9C\xAC", true}, // accented and CJK letters
+        {"ok \xF0\x9F\x98\x80", false},                  // U+1F600
+        {"1\xE2\x83\xA3", false},                        // digit and combining keycap
+        {"\xC2\xA9 2016", false},                        // U+00A9
+        {"\xE2\x9D\xA4\xEF\xB8\x8F", false},             // U+2764 with a variation selector
+        {"\xF0\x9D\x84\x9E", false},                     // U+1D11E, in the refused plane block
+        {"\xF0\x9F\xA7\x80", false},                     // U+1F9C0, the last block
+        {"\xF0\x9F\xAB\x80", true},                      // U+1FAC0, past it
+        {"arrow \xE2\x86\x92", true},                    // U+2192 is not in the list
     };
     for (const auto& c : cases)
     {
@@ -151,8 +151,8 @@ TEST_F(KeyboardTest, ADestroyOffTheMainThreadLeavesTheRecordToTheMainThread)
 TEST_F(KeyboardTest, VisibleStatesFollowTheSystemKeyboard)
 {
     KeyboardDelegate& delegate = KeyboardDelegate::Instance();
-    TouchScreenKeyboard* keyboard = TouchScreenKeyboard::Open(ri2var::StringNew("a"), TouchScreenKeyboardType::Default,
-                                                              false, false);
+    TouchScreenKeyboard* keyboard =
+        TouchScreenKeyboard::Open(ri2var::StringNew("a"), TouchScreenKeyboardType::Default, false, false);
     EXPECT_EQ(KeyboardDelegate::kOpening, delegate.VisibleState());
     EXPECT_TRUE(keyboard->get_active());
     ShowPendingKeyboard();
@@ -176,8 +176,8 @@ TEST_F(KeyboardTest, HiddenInputShowsForNumberAndPhonePadsOnly)
     {
         TouchScreenKeyboardType type;
         bool hidden;
-    } cases[] = {{TouchScreenKeyboardType::Default, true},    {TouchScreenKeyboardType::URL, true},
-                 {TouchScreenKeyboardType::NumberPad, false}, {TouchScreenKeyboardType::PhonePad, false},
+    } cases[] = {{TouchScreenKeyboardType::Default, true},       {TouchScreenKeyboardType::URL, true},
+                 {TouchScreenKeyboardType::NumberPad, false},    {TouchScreenKeyboardType::PhonePad, false},
                  {TouchScreenKeyboardType::NamePhonePad, false}, {TouchScreenKeyboardType::EmailAddress, true}};
     for (const auto& c : cases)
     {

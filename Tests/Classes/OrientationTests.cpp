@@ -26,14 +26,13 @@ TEST(Orientation, ContentTurnsByTheInterfacesRotation)
     {
         int32_t content, from, to, expected;
     } cases[] = {
-        {1, 1, 3, 3}, {1, 1, 4, 4}, {1, 1, 2, 2}, {2, 1, 3, 4}, {3, 1, 3, 2}, {4, 1, 3, 1},
-        {2, 1, 4, 3}, {3, 1, 4, 1}, {4, 1, 4, 2}, {3, 1, 2, 4}, {4, 1, 2, 3}, {2, 1, 2, 1},
-        {1, 3, 4, 2}, {3, 4, 3, 4}, {1, 2, 2, 1}, {1, 7, 3, 3},
+        {1, 1, 3, 3}, {1, 1, 4, 4}, {1, 1, 2, 2}, {2, 1, 3, 4}, {3, 1, 3, 2}, {4, 1, 3, 1}, {2, 1, 4, 3}, {3, 1, 4, 1},
+        {4, 1, 4, 2}, {3, 1, 2, 4}, {4, 1, 2, 3}, {2, 1, 2, 1}, {1, 3, 4, 2}, {3, 4, 3, 4}, {1, 2, 2, 1}, {1, 7, 3, 3},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.expected,
-                  OrientationAfterTransform(c.content, TransformBetweenOrientations(ClampOrientation(c.from),
-                                                                                    ClampOrientation(c.to))))
+                  OrientationAfterTransform(
+                      c.content, TransformBetweenOrientations(ClampOrientation(c.from), ClampOrientation(c.to))))
             << c.content << " turned " << c.from << "->" << c.to;
     // Outside 1-4 the content keeps its value.
     EXPECT_EQ(0, OrientationAfterTransform(0, TransformForOrientation(2)));

@@ -143,9 +143,10 @@ TEST(PlayerProcess, AScriptedTapAndTypedTextReachTheSampleScript)
 
     // The tap opens the keyboard; the emoji is refused, the rest typed; then a
     // second keyboard is cancelled; the device turns and a touch follows it.
-    PlayerRun run = RunPlayer({"--bundle", bundle.Path(), "--headless", "--frames", "120", "--input",
-                               "20 began 1 100 100; 21 ended 1 100 100; 30 type hello world; 31 type no \xF0\x9F\x98\x80; "
-                               "35 keyboard-done; 50 began 2 10 10; 51 ended 2 10 10; 55 type abc; 56 keyboard-cancel"});
+    PlayerRun run =
+        RunPlayer({"--bundle", bundle.Path(), "--headless", "--frames", "120", "--input",
+                   "20 began 1 100 100; 21 ended 1 100 100; 30 type hello world; 31 type no \xF0\x9F\x98\x80; "
+                   "35 keyboard-done; 50 began 2 10 10; 51 ended 2 10 10; 55 type abc; 56 keyboard-cancel"});
     EXPECT_EQ(0, run.exitStatus) << run.output;
     const size_t tap = Where(run, "SampleBehaviour: touch 0 began at (200, 550)\n");
     const size_t typed = Where(run, "SampleBehaviour: typed \"hello world\"\n");

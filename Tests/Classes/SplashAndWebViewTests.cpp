@@ -31,9 +31,15 @@ TEST(SplashScreen, LaunchImagesAreNamedForTheDeviceScreenAndOrientation)
          4,
          "LaunchImage~736h",
          "LaunchImage-800-Landscape-736h@3x"},
-        {"4-inch phone before iOS 7", {0, 320, 568, 2, false, false, true, false, false, false, ""}, 1, "",
+        {"4-inch phone before iOS 7",
+         {0, 320, 568, 2, false, false, true, false, false, false, ""},
+         1,
+         "",
          "LaunchImage-568h@2x"},
-        {"3.5-inch phone at scale 1", {0, 320, 480, 1, true, true, true, false, false, false, ""}, 1, "LaunchImage",
+        {"3.5-inch phone at scale 1",
+         {0, 320, 480, 1, true, true, true, false, false, false, ""},
+         1,
+         "LaunchImage",
          "LaunchImage-700"},
     };
     for (const auto& c : cases)

@@ -65,7 +65,7 @@ TEST_F(ResourcesBindingsTest, PathsFindTheAssetOfTheRequestedType)
         System::Type* type;
         bool found;
     } cases[] = {
-        {"texts/intro", textType, true},      {"Texts\\Intro", textType, true}, {"TEXTS/INTRO", textType, true},
+        {"texts/intro", textType, true},       {"Texts\\Intro", textType, true}, {"TEXTS/INTRO", textType, true},
         {"texts/intro", behaviourType, false}, {"texts/outro", textType, false}, {"", textType, false},
     };
     for (const auto& c : cases)
@@ -73,7 +73,8 @@ TEST_F(ResourcesBindingsTest, PathsFindTheAssetOfTheRequestedType)
         RE::Object* found = RE::Resources::Load(ri2var::StringNew(c.path), c.type);
         EXPECT_EQ(c.found, found != nullptr) << c.path;
         if (found != nullptr)
-            EXPECT_EQ(m_Text->GetInstanceID(), ScriptingGetInstanceIDOrZero(reinterpret_cast<ScriptingObjectPtr>(found)));
+            EXPECT_EQ(m_Text->GetInstanceID(),
+                      ScriptingGetInstanceIDOrZero(reinterpret_cast<ScriptingObjectPtr>(found)));
     }
     // Without a type: any engine object.
     EXPECT_NE(nullptr, RE::Resources::Load(ri2var::StringNew("texts/intro")));

@@ -54,9 +54,9 @@ TEST_F(AssetCatalogTest, PathsAfterThePrefixNameAssetsWithOrWithoutSlashes)
         bool exists;
         uint64_t length;
     } cases[] = {
-        {"res:a", true, 95},          {"res:/a", true, 95},          {"res://a", true, 95},
-        {"res:intro/data", true, 5},  {"res:missing", false, 0},     {"res:empty", false, 0},
-        {"res:../secret", false, 0},  {"res:intro/../a", false, 0},  {"res:intro//data", false, 0},
+        {"res:a", true, 95},          {"res:/a", true, 95},         {"res://a", true, 95},
+        {"res:intro/data", true, 5},  {"res:missing", false, 0},    {"res:empty", false, 0},
+        {"res:../secret", false, 0},  {"res:intro/../a", false, 0}, {"res:intro//data", false, 0},
         {"res:..\\secret", false, 0}, {"res:", false, 0},
     };
     for (const auto& c : cases)

@@ -54,7 +54,7 @@ TEST(DeviceInfo, ModelsGiveTheirGenerationAndScreenDensity)
         int32_t generation;
         float dpi;
     } cases[] = {
-        {"iPad5,3", 24, 264.0f},   {"iPad5,0", 10002, 264.0f}, {"iPad5,1", 28, 326.0f}, {"iPhone5,3", 17, 326.0f},
+        {"iPad5,3", 24, 264.0f},   {"iPad5,0", 10002, 264.0f}, {"iPad5,1", 28, 326.0f},  {"iPhone5,3", 17, 326.0f},
         {"iPhone5,2", 13, 326.0f}, {"iPhone7,1", 22, 401.0f},  {"iPhone2,1", 3, 163.0f}, {"iPad4,7", 23, 326.0f},
         {"iPad4,4", 20, 326.0f},   {"iPad4,1", 19, 264.0f},    {"iPad6,8", 27, 264.0f},  {"iPad6,5", 10002, 264.0f},
         {"iPod4,1", 9, 326.0f},    {"iPod9,1", 10003, 326.0f}, {"AppleTV5,3", 0, 0.0f},  {"x86_64", 0, 0.0f},

@@ -9,11 +9,11 @@
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/KeyCodes.h"
+#include "Runtime/Mono/PlatformServices.h"
 #include "Runtime/iPhone/MouseEmulation.h"
 #include "Runtime/iPhone/ScreenManagerIPhone.h"
 #include "Runtime/iPhone/TouchInput.h"
 #include "Runtime/iPhone/iPhonePlatformServices.h"
-#include "Runtime/Mono/PlatformServices.h"
 #include "Tests/Runtime/BaseClasses/ObjectModelTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ScriptingTestSupport.h"
@@ -125,7 +125,7 @@ TEST_F(TouchInputTest, PhasesFollowTheFingerFrameByFrame)
     const struct
     {
         const char* name;
-        std::vector<std::vector<UITouchPhase>> frames; // events of each frame
+        std::vector<std::vector<UITouchPhase>> frames;   // events of each frame
         std::vector<std::pair<int32_t, float>> reported; // phase and x movement per frame; -1 = not reported
     } cases[] = {
         {"tap in one frame", {{UITouchPhaseBegan, UITouchPhaseEnded}, {}, {}}, {{0, 0.0f}, {3, 0.0f}, {-1, 0.0f}}},
