@@ -239,6 +239,15 @@ KeyboardDelegate::KeyboardDelegate()
         this, [this](const NSNotification&) { SystemHideKeyboard(); }, UIKeyboardWillHideNotification);
     center.AddObserver(
         this, [this](const NSNotification&) { KeyboardDidHide(); }, UIKeyboardDidHideNotification);
+    center.AddObserver(
+        this,
+        [this](const NSNotification& note)
+        {
+            auto frame = note.userInfo.find(kUIKeyboardFrameEndUserInfoKey);
+            if (frame != note.userInfo.end())
+                KeyboardDidChangeFrame(std::any_cast<CGRect>(frame->second));
+        },
+        UIKeyboardDidChangeFrameNotification);
 }
 
 KeyboardDelegate::~KeyboardDelegate()
@@ -363,6 +372,19 @@ void KeyboardDelegate::KeyboardDidShow(const CGRect& endFrame)
     const CGRect frame = root != nullptr ? root->ConvertRectFromView(endFrame, nullptr) : endFrame;
     PositionInput(frame);
     m_VisibleState = kShown;
+}
+
+// Below the root view the keyboard is gone from the screen (a hardware keyboard
+// took over): the editor hides, while the text input itself stays active.
+void KeyboardDelegate::KeyboardDidChangeFrame(const CGRect& endFrame)
+{
+    UIView* root = GetRovedView();
+    const CGRect frame = root != nullptr ? root->ConvertRectFromView(endFrame, nullptr) : endFrame;
+    const double bottom = root != nullptr ? root->Bounds().size.height : endFrame.origin.y + endFrame.size.height;
+    if (frame.origin.y >= bottom)
+        SystemHideKeyboard();
+    else
+        PositionInput(frame);
 }
 
 void KeyboardDelegate::KeyboardDidHide()

@@ -83,6 +83,7 @@ private:
     void SystemHideKeyboard();
     void KeyboardDidShow(const CGRect& endFrame);
     void KeyboardDidHide();
+    void KeyboardDidChangeFrame(const CGRect& endFrame);
     UITextEditor& Editor() { return m_Multiline ? m_TextView : m_TextField; }
     const UITextEditor& Editor() const { return m_Multiline ? m_TextView : m_TextField; }
     UIView& EditView() const { return m_Multiline ? *m_TextViewView : *m_FieldToolbar; }

@@ -6,11 +6,13 @@
 const char* const UIKeyboardDidShowNotification = "UIKeyboardDidShowNotification";
 const char* const UIKeyboardWillHideNotification = "UIKeyboardWillHideNotification";
 const char* const UIKeyboardDidHideNotification = "UIKeyboardDidHideNotification";
+const char* const UIKeyboardDidChangeFrameNotification = "UIKeyboardDidChangeFrameNotification";
 const char* const kUIKeyboardFrameEndUserInfoKey = "UIKeyboardFrameEndUserInfoKey";
 
 namespace
 {
 UITextEditor* gFirstResponder = nullptr;
+bool gHardwareKeyboard = false;
 
 void PostKeyboardNotification(const char* name)
 {
@@ -58,7 +60,22 @@ UITextEditor* UIKeyboard::FirstResponder()
 CGRect UIKeyboard::Frame()
 {
     const CGRect screen = UIScreen::MainScreen().Bounds();
-    return CGRect{CGPoint{0, screen.size.height - kHeight}, CGSize{screen.size.width, kHeight}};
+    const double top = gHardwareKeyboard ? screen.size.height : screen.size.height - kHeight;
+    return CGRect{CGPoint{0, top}, CGSize{screen.size.width, kHeight}};
+}
+
+void UIKeyboard::SetHardwareKeyboardAttached(bool attached)
+{
+    if (gHardwareKeyboard == attached)
+        return;
+    gHardwareKeyboard = attached;
+    if (gFirstResponder != nullptr)
+        PostKeyboardNotification(UIKeyboardDidChangeFrameNotification);
+}
+
+bool UIKeyboard::IsHardwareKeyboardAttached()
+{
+    return gHardwareKeyboard;
 }
 
 void UIKeyboard::Type(std::string_view text)

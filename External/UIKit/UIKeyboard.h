@@ -19,6 +19,8 @@
 extern const char* const UIKeyboardDidShowNotification;
 extern const char* const UIKeyboardWillHideNotification;
 extern const char* const UIKeyboardDidHideNotification;
+// The keyboard's frame changed (a hardware keyboard moves it off the screen).
+extern const char* const UIKeyboardDidChangeFrameNotification;
 extern const char* const kUIKeyboardFrameEndUserInfoKey;
 
 class UITextEditorDelegate
@@ -87,4 +89,8 @@ public:
     static void Type(std::string_view text);
     static void PressReturn();
     static void PressCancel();
+    // A hardware keyboard is attached or detached: the on-screen keyboard moves
+    // below the screen or back, and says so.
+    static void SetHardwareKeyboardAttached(bool attached);
+    static bool IsHardwareKeyboardAttached();
 };

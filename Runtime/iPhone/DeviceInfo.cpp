@@ -241,6 +241,13 @@ bool IsAdvertisingTrackingEnabled()
     return false;
 }
 
+bool FillAdvertisingIdentifier(AdvertisingIdentifierRecord& record)
+{
+    record.identifier = GetAdvertisingIdentifier();
+    record.trackingEnabled = IsAdvertisingTrackingEnabled();
+    return true;
+}
+
 std::string GetPreferredLanguage()
 {
     for (const char* variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"})

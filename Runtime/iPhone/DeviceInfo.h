@@ -25,6 +25,14 @@ std::string GetDeviceUniqueIdentifier();
 // There is no advertising identifier here: empty, tracking off.
 std::string GetAdvertisingIdentifier();
 bool IsAdvertisingTrackingEnabled();
+// What the analytics report of the advertising identifier: always true; an
+// absent identifier is the empty text.
+struct AdvertisingIdentifierRecord
+{
+    std::string identifier;
+    bool trackingEnabled = false;
+};
+bool FillAdvertisingIdentifier(AdvertisingIdentifierRecord& record);
 
 // The first preferred language as a language tag ("pt-BR"), from LANGUAGE,
 // LC_ALL, LC_MESSAGES or LANG; empty when none is set (or it is C or POSIX).

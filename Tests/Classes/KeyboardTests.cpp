@@ -236,3 +236,19 @@ TEST_F(KeyboardTest, OpeningOptionsBecomeTheEditorsTraits)
         EXPECT_EQ("t", editor.Text());
     }
 }
+
+TEST_F(KeyboardTest, AHardwareKeyboardHidesTheEditorWhileInputStaysActive)
+{
+    TouchScreenKeyboard* keyboard = Open("abc");
+    ASSERT_NE(0, KeyboardDelegate::Instance().QueryArea().size.height);
+    UIKeyboard::SetHardwareKeyboardAttached(true);
+    EXPECT_TRUE(KeyboardDelegate::Instance().IsEditViewHidden());
+    EXPECT_EQ(CGRect{}, KeyboardDelegate::Instance().QueryArea());
+    EXPECT_TRUE(keyboard->get_active());
+    UIKeyboard::Type("d");
+    EXPECT_EQ("abcd", Text(keyboard));
+
+    UIKeyboard::SetHardwareKeyboardAttached(false);
+    EXPECT_NE(0, KeyboardDelegate::Instance().QueryArea().size.height);
+    EXPECT_FALSE(KeyboardDelegate::Instance().IsEditViewHidden());
+}

@@ -114,8 +114,10 @@ TEST(DeviceInfo, TheVendorIdentifierIsAStoredUuidAndIsTheDeviceIdentifier)
     NSUserDefaults::StandardUserDefaults().Synchronize();
     NSUserDefaults::ResetStandardUserDefaults();
     EXPECT_EQ(first, GetVendorIdentifier());
-    EXPECT_EQ("", GetAdvertisingIdentifier());
-    EXPECT_FALSE(IsAdvertisingTrackingEnabled());
+    AdvertisingIdentifierRecord advertising{"stale", true};
+    EXPECT_TRUE(FillAdvertisingIdentifier(advertising));
+    EXPECT_EQ("", advertising.identifier);
+    EXPECT_FALSE(advertising.trackingEnabled);
 }
 
 TEST(DeviceInfo, DigestsAreTheStandardOnes)
