@@ -56,7 +56,7 @@ void WebViewController::Load(const std::string& url)
     m_Shown = true;
     m_URL = url;
     m_HTML.clear();
-    ShellLog("WebViewController: load %s\n", url.c_str());
+    RecordPlatformRequest("WebView " + url);
 }
 
 void WebViewController::Close()

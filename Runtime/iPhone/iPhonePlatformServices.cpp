@@ -16,6 +16,7 @@ std::vector<std::string>& RecordedRequests()
     static std::vector<std::string> requests;
     return requests;
 }
+} // namespace
 
 void RecordPlatformRequest(std::string request)
 {
@@ -23,6 +24,8 @@ void RecordPlatformRequest(std::string request)
     RecordedRequests().push_back(std::move(request));
 }
 
+namespace
+{
 bool HasScheme(const std::string& url, const char* scheme)
 {
     const size_t length = std::strlen(scheme);

@@ -13,6 +13,8 @@ void InstallIPhonePlatformServices();
 bool IsURLAllowedToOpen(const std::string& url);
 
 // The platform requests of this run that have no device to act on them, in order:
-// "OpenURL <url>", "Vibrate", "StartActivityIndicator", "StopActivityIndicator".
+// "OpenURL <url>", "WebView <url>", "Vibrate", "StartActivityIndicator",
+// "StopActivityIndicator". Each is also logged.
+void RecordPlatformRequest(std::string request);
 const std::vector<std::string>& GetRecordedPlatformRequests();
 void ClearRecordedPlatformRequests();

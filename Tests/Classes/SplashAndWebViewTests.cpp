@@ -3,6 +3,7 @@
 
 #include "Classes/UI/SplashScreen.h"
 #include "Classes/UI/WebViewController.h"
+#include "Runtime/iPhone/iPhonePlatformServices.h"
 
 #include <gtest/gtest.h>
 
@@ -80,9 +81,11 @@ TEST(SplashScreen, OnlyOneActivityIndicatorAndNoneForANegativeStyle)
 
 TEST(WebViewController, TheErrorPageShowsTheDescriptionAsText)
 {
+    ClearRecordedPlatformRequests();
     WebViewController controller;
     controller.Load("https://example.org");
     ASSERT_TRUE(controller.IsShown());
+    EXPECT_EQ((std::vector<std::string>{"WebView https://example.org"}), GetRecordedPlatformRequests());
     controller.DidFailLoadWithError("<script>alert('x')</script> & \"more\"");
     EXPECT_EQ("<html><center><font size=+5 color='red'>An error occurred:<br>"
               "&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; &quot;more&quot;"
