@@ -9,25 +9,25 @@ namespace
 {
 constexpr double kPi = 3.14159265358979323846;
 
-OrientationTransform RotationBy(double angle)
+CGAffineTransform RotationBy(double angle)
 {
     const double cosine = std::cos(angle), sine = std::sin(angle);
-    return OrientationTransform{cosine, sine, -sine, cosine};
+    return CGAffineTransform{cosine, sine, -sine, cosine, 0, 0};
 }
 
 // a then b (the platform's CGAffineTransformConcat).
-OrientationTransform ConcatTransforms(const OrientationTransform& a, const OrientationTransform& b)
+CGAffineTransform ConcatTransforms(const CGAffineTransform& a, const CGAffineTransform& b)
 {
-    return OrientationTransform{a.a * b.a + a.b * b.c, a.a * b.b + a.b * b.d, a.c * b.a + a.d * b.c,
-                                a.c * b.b + a.d * b.d};
+    return CGAffineTransform{
+        a.a * b.a + a.b * b.c, a.a * b.b + a.b * b.d, a.c * b.a + a.d * b.c, a.c * b.b + a.d * b.d, 0, 0};
 }
 
-OrientationTransform InvertTransform(const OrientationTransform& t)
+CGAffineTransform InvertTransform(const CGAffineTransform& t)
 {
     const double determinant = t.a * t.d - t.b * t.c;
     if (determinant == 0)
         return t;
-    return OrientationTransform{t.d / determinant, -t.b / determinant, -t.c / determinant, t.a / determinant};
+    return CGAffineTransform{t.d / determinant, -t.b / determinant, -t.c / determinant, t.a / determinant, 0, 0};
 }
 } // namespace
 
@@ -36,7 +36,7 @@ int32_t ClampOrientation(int32_t orientation)
     return orientation > 4 ? 1 : orientation;
 }
 
-OrientationTransform TransformForOrientation(int32_t orientation)
+CGAffineTransform TransformForOrientation(int32_t orientation)
 {
     switch (orientation)
     {
@@ -47,16 +47,16 @@ OrientationTransform TransformForOrientation(int32_t orientation)
     case 4:
         return RotationBy(-kPi / 2);
     default:
-        return OrientationTransform{};
+        return CGAffineTransform{};
     }
 }
 
-OrientationTransform TransformBetweenOrientations(int32_t from, int32_t to)
+CGAffineTransform TransformBetweenOrientations(int32_t from, int32_t to)
 {
     return ConcatTransforms(InvertTransform(TransformForOrientation(from)), TransformForOrientation(to));
 }
 
-int32_t OrientationAfterTransform(int32_t orientation, const OrientationTransform& transform)
+int32_t OrientationAfterTransform(int32_t orientation, const CGAffineTransform& transform)
 {
     const float radians = std::atan2(float(transform.b), float(transform.a));
     const int32_t degrees = int32_t(std::lround(double(radians) * 57.29577951308232));

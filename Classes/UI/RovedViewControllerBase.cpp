@@ -3,6 +3,7 @@
 #include "Classes/RovedAppController.h"
 #include "Classes/ShellRuntime.h"
 #include "Classes/UI/KeyboardDelegate.h"
+#include "Classes/UI/OrientationSupport.h"
 #include "External/Foundation/NSBundle.h"
 #include "External/Foundation/NSNotificationCenter.h"
 #include "External/UIKit/UIView.h"
@@ -79,6 +80,8 @@ void RovedViewControllerBase::ViewDidDisappear(bool)
 // the keyboard's editor hides until the turn is over.
 void RovedViewControllerBase::WillRotateToInterfaceOrientation(UIInterfaceOrientation orientation)
 {
+    if (osAtLeast80)
+        return;
     if (RovedAppController* app = GetAppController())
         app->InterfaceWillChangeOrientationTo(orientation);
     KeyboardDelegate::StartReorientation();
@@ -87,12 +90,39 @@ void RovedViewControllerBase::WillRotateToInterfaceOrientation(UIInterfaceOrient
 
 void RovedViewControllerBase::DidRotateFromInterfaceOrientation(UIInterfaceOrientation from)
 {
+    if (osAtLeast80)
+        return;
     if (View())
         View()->LayoutSubviews();
     if (RovedAppController* app = GetAppController())
         app->InterfaceDidChangeOrientationFrom(from);
     KeyboardDelegate::FinishReorientation();
     PostShellNotification("kRovedInterfaceDidChangeOrientation");
+}
+
+void RovedViewControllerBase::ViewWillTransitionToSize(CGSize, UIViewControllerTransitionCoordinator* coordinator)
+{
+    if (!osAtLeast80)
+        return;
+    const int32_t old = ClampOrientation(InterfaceOrientation());
+    const int32_t turned = OrientationAfterTransform(old, coordinator != nullptr ? coordinator->TargetTransform()
+                                                                                 : CGAffineTransform{0, 0, 0, 0, 0, 0});
+    if (turned < 1 || turned > 4 || (SupportedInterfaceOrientations() & (1u << turned)) == 0)
+        return;
+    KeyboardDelegate::StartReorientation();
+    if (RovedAppController* app = GetAppController())
+        app->InterfaceWillChangeOrientationTo(turned);
+    if (coordinator == nullptr)
+        return;
+    coordinator->AnimateAlongsideTransition(
+        [this, old]
+        {
+            if (View())
+                View()->LayoutSubviews();
+            if (RovedAppController* app = GetAppController())
+                app->InterfaceDidChangeOrientationFrom(old);
+            KeyboardDelegate::FinishReorientation();
+        });
 }
 
 uint32_t RovedDefaultViewController::SupportedInterfaceOrientations() const

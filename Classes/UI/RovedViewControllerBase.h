@@ -25,8 +25,12 @@ public:
     void ViewWillDisappear(bool animated) override;
     void ViewDidDisappear(bool animated) override;
 
+    // Before iOS 8: the turn in two steps, each posting its notification.
     void WillRotateToInterfaceOrientation(UIInterfaceOrientation orientation) override;
     void DidRotateFromInterfaceOrientation(UIInterfaceOrientation from) override;
+    // iOS 8 and later: the turn's rotation, finished when the transition completes;
+    // only an orientation this controller supports turns the content.
+    void ViewWillTransitionToSize(CGSize size, UIViewControllerTransitionCoordinator* coordinator) override;
 };
 
 class RovedDefaultViewController final : public RovedViewControllerBase

@@ -328,6 +328,32 @@ int UIApplicationMain(std::function<std::unique_ptr<UIApplicationDelegate>()> ma
     return 0;
 }
 
+namespace
+{
+// The rotation that takes content shown in one interface orientation to another
+// (portrait 0, upside down pi, landscape right +pi/2, landscape left -pi/2).
+CGAffineTransform RotationBetweenOrientations(UIInterfaceOrientation from, UIInterfaceOrientation to)
+{
+    const auto angle = [](UIInterfaceOrientation orientation)
+    {
+        switch (orientation)
+        {
+        case UIInterfaceOrientationPortraitUpsideDown:
+            return M_PI;
+        case UIInterfaceOrientationLandscapeRight:
+            return M_PI / 2;
+        case UIInterfaceOrientationLandscapeLeft:
+            return -M_PI / 2;
+        default:
+            return 0.0;
+        }
+    };
+    const double radians = angle(to) - angle(from);
+    const double cosine = std::round(std::cos(radians)), sine = std::round(std::sin(radians));
+    return CGAffineTransform{cosine, sine, -sine, cosine, 0, 0};
+}
+} // namespace
+
 void UIApplication::TurnDevice(UIInterfaceOrientation orientation)
 {
     UIWindow* window = KeyWindow();
@@ -336,15 +362,15 @@ void UIApplication::TurnDevice(UIInterfaceOrientation orientation)
         (controller->SupportedInterfaceOrientations() & (1u << orientation)) == 0)
         return;
     const UIInterfaceOrientation from = m_StatusBarOrientation;
-    controller->WillRotateToInterfaceOrientation(orientation);
-    m_StatusBarOrientation = orientation;
     // The window takes the interface's new shape.
     CGRect frame = window->Frame();
     const bool portrait = orientation <= UIInterfaceOrientationPortraitUpsideDown;
     if (portrait != (frame.size.height > frame.size.width) && frame.size.width != frame.size.height)
-    {
         std::swap(frame.size.width, frame.size.height);
-        window->SetFrame(frame);
-    }
-    controller->DidRotateFromInterfaceOrientation(from);
+
+    UIViewControllerTransitionCoordinator coordinator(RotationBetweenOrientations(from, orientation));
+    controller->ViewWillTransitionToSize(frame.size, &coordinator);
+    m_StatusBarOrientation = orientation;
+    window->SetFrame(frame);
+    coordinator.CompleteTransition();
 }

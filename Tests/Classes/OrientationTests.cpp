@@ -150,12 +150,55 @@ TEST_F(RootControllerTest, LeavingAutorotationForTheSameFixedOrientationSwapsThe
 
 TEST_F(RootControllerTest, TheAutorotatingControllerTurnsTheContentWithTheInterface)
 {
+    GetScreenManager()->InitializeAllowedOrientations({true, true, true, true});
     GetScreenManager()->SetRequestedOrientation(kAutoRotation);
     m_App->CheckOrientationRequest();
     UIViewController* controller = m_App->RootViewController();
-    const int32_t before = GameView().ContentOrientation();
-    controller->WillRotateToInterfaceOrientation(UIInterfaceOrientationPortraitUpsideDown);
-    controller->DidRotateFromInterfaceOrientation(UIInterfaceOrientationPortrait);
-    EXPECT_EQ(2, m_App->InterfaceOrientation());
-    EXPECT_EQ(OrientationAfterTransform(before, TransformBetweenOrientations(1, 2)), GameView().ContentOrientation());
+    int orientationNotes = 0;
+    NSNotificationCenter::DefaultCenter().AddObserver(
+        &orientationNotes, [&](const NSNotification&) { ++orientationNotes; }, "kRovedInterfaceWillChangeOrientation");
+
+    // Systems from 8.0 on turn through a transition and post no orientation
+    // notifications; earlier ones turn in two steps and post them.
+    const bool savedOsAtLeast80 = osAtLeast80;
+    for (const bool transition : {true, false})
+    {
+        SCOPED_TRACE(transition ? "transition" : "two steps");
+        osAtLeast80 = transition;
+        orientationNotes = 0;
+        // The interface as the controller sees it, and the app in agreement.
+        const int32_t interface = ClampOrientation(controller->InterfaceOrientation());
+        m_App->UpdateAppOrientation(interface);
+        const int32_t content = GameView().ContentOrientation();
+        const int32_t opposite = OrientationAfterTransform(interface, TransformForOrientation(2));
+        if (transition)
+        {
+            UIViewControllerTransitionCoordinator halfTurn(TransformBetweenOrientations(interface, opposite));
+            controller->ViewWillTransitionToSize(CGSize{}, &halfTurn);
+            halfTurn.CompleteTransition();
+        }
+        else
+        {
+            controller->WillRotateToInterfaceOrientation(UIInterfaceOrientation(opposite));
+            controller->DidRotateFromInterfaceOrientation(UIInterfaceOrientation(interface));
+        }
+        EXPECT_EQ(opposite, m_App->InterfaceOrientation());
+        EXPECT_EQ(OrientationAfterTransform(content, TransformForOrientation(2)), GameView().ContentOrientation());
+        EXPECT_EQ(transition ? 0 : 1, orientationNotes);
+    }
+    osAtLeast80 = savedOsAtLeast80;
+    NSNotificationCenter::DefaultCenter().RemoveObserver(&orientationNotes);
+}
+
+TEST_F(RootControllerTest, AFixedControllerDoesNotTurnToAnotherOrientation)
+{
+    const bool savedOsAtLeast80 = osAtLeast80;
+    osAtLeast80 = true;
+    UIViewController* controller = m_App->RootViewController();
+    const int64_t before = m_App->InterfaceOrientation();
+    UIViewControllerTransitionCoordinator quarterTurn(TransformForOrientation(3));
+    controller->ViewWillTransitionToSize(CGSize{}, &quarterTurn);
+    quarterTurn.CompleteTransition();
+    EXPECT_EQ(before, m_App->InterfaceOrientation());
+    osAtLeast80 = savedOsAtLeast80;
 }
