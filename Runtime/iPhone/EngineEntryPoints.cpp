@@ -159,6 +159,8 @@ void QuitEngine()
     if (gEngineQuit)
         return;
     gEngineQuit = true;
+    ShutdownInput();
+    StopSensors();
     PlayerCleanup(true);
     UnmountAssetCatalog();
     RuntimeCleanup();

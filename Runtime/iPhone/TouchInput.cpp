@@ -380,6 +380,12 @@ void ViewPointToScreen(CGPoint point, const UIView& view, float out[2])
     const float width = screen != nullptr ? float(screen->GetWidth()) : 0.0f;
     const float height = screen != nullptr ? float(screen->GetHeight()) : 0.0f;
     const CGRect bounds = view.Bounds();
+    // A view without area maps everything to the origin rather than to infinity.
+    if (bounds.size.width <= 0 || bounds.size.height <= 0)
+    {
+        out[0] = out[1] = 0.0f;
+        return;
+    }
     out[0] = width * (float(point.x) / float(bounds.size.width));
     out[1] = height * (1.0f - float(point.y) / float(bounds.size.height));
 }
