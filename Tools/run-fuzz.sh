@@ -7,6 +7,8 @@
 #                    first scene with the awake of its objects, a few frames; from
 #                    the sample's data files (an input's first byte chooses the file
 #                    it stands in for)
+#   input-text       the headless input script and the keyboard's emoji test of
+#                    typed bytes
 # Tools/run-fuzz.sh [seconds] [target...] runs only the targets named. Each target
 # keeps its corpus in build-fuzz/corpus/<target>. Any crash or sanitizer report
 # stops the run and leaves the input in build-fuzz/artifacts/.
@@ -15,7 +17,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle)
+[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text)
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for the fuzzing targets (apt-get install clang)." >&2
     exit 1
@@ -24,7 +26,7 @@ fi
 build="$root/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DROVED_BUILD_FUZZERS=ON -DROVED_SANITIZE=ON -DROVED_BUILD_TESTS=OFF -DROVED_BUILD_BENCHMARKS=OFF
-cmake --build "$build" --target SerializedFileFuzzer DamagedBundleFuzzer
+cmake --build "$build" --target SerializedFileFuzzer DamagedBundleFuzzer InputTextFuzzer
 # The seeds come from the regular build's tools.
 cmake -S "$root" -B "$root/build" -G Ninja >/dev/null
 cmake --build "$root/build" --target roved-serialized-fixtures roved-sample-data
@@ -32,6 +34,10 @@ cmake --build "$root/build" --target roved-serialized-fixtures roved-sample-data
 # Writes the target's seeds into the folder.
 seed_serialized_file() {
     "$root/build/Tools/SerializedFile/roved-serialized-fixtures" "$1" >/dev/null
+}
+seed_input_text() {
+    printf '20 began 1 100 100; 21 ended 1 100 100; 40 type hello %%3B world; 45 keyboard-done; 60 orient 3\n' >"$1/script"
+    printf '1 type ok \xF0\x9F\x98\x80 1\xE2\x83\xA3 \xC2\xA9; 2 keyboard-cancel\n' >"$1/emoji"
 }
 seed_damaged_bundle() {
     local sample
@@ -53,8 +59,9 @@ for target in "${targets[@]}"; do
     case "$target" in
         serialized-file) binary=SerializedFileFuzzer max_len=65536 ;;
         damaged-bundle) binary=DamagedBundleFuzzer max_len=16384 ;;
+        input-text) binary=InputTextFuzzer max_len=4096 ;;
         *)
-            echo "unknown target $target (serialized-file or damaged-bundle)" >&2
+            echo "unknown target $target (serialized-file, damaged-bundle or input-text)" >&2
             exit 2
             ;;
     esac

@@ -31,6 +31,8 @@ void RegisterAllInternalCalls()
     RegisterTimeInternalCalls();
     RegisterHandheldInternalCalls();
     RegisterDeviceQueryInternalCalls();
+    RegisterTouchScreenKeyboardInternalCalls();
+    RegisterResourcesInternalCalls();
 }
 
 void RegisterAllManagedAssemblies()

@@ -45,3 +45,5 @@ void RegisterInputInternalCalls();
 void RegisterTimeInternalCalls();
 void RegisterHandheldInternalCalls();
 void RegisterDeviceQueryInternalCalls();
+void RegisterTouchScreenKeyboardInternalCalls();
+void RegisterResourcesInternalCalls();
