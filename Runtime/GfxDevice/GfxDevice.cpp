@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <numeric>
 #include <pthread.h>
 
@@ -125,6 +126,11 @@ void GfxDevice::ReleaseBaseResources()
     }
     DeleteWithLabel(m_DynamicVBO, kMemGfxDevice);
     m_DynamicVBO = nullptr;
+    for (RenderSurfaceBase*& surface : {std::ref(m_BackBufferColor), std::ref(m_BackBufferDepth)})
+    {
+        ROVED_FREE(kMemGfxDevice, surface);
+        surface = nullptr;
+    }
 }
 
 // ---- State ----
