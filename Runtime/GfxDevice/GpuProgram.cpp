@@ -391,14 +391,9 @@ void WriteStream(const GpuProgramParameters& parameters, const ShaderPropertyShe
             WriteValueList(writer, buffer.values, sheets, sheetCount, globalIndex, fromSheet, patches);
     }
 
-    // Textures: the count, then {texture, dimension, sampler} each.
-    struct TextureRecord
-    {
-        uint32_t texture;
-        int32_t dimension;
-        int32_t sampler;
-    };
-    std::vector<TextureRecord> textures;
+    // Textures: the count, then each binding as SetTextures takes it.
+    static_assert(sizeof(TextureBinding) == 12);
+    std::vector<TextureBinding> textures;
     for (const GpuTextureParameter& parameter : parameters.GetTextures())
     {
         uint32_t texture = 0;
@@ -420,11 +415,11 @@ void WriteStream(const GpuProgramParameters& parameters, const ShaderPropertyShe
         }
         if (fromSheet && texture == 0)
             continue;
-        textures.push_back(TextureRecord{texture, parameter.dimension, parameter.samplerIndex});
+        textures.push_back(TextureBinding{parameter.index, parameter.samplerIndex, TextureID{texture}});
     }
     writer.U32(uint32_t(textures.size()));
-    for (const TextureRecord& record : textures)
-        writer.Bytes(&record, sizeof(record));
+    for (const TextureBinding& binding : textures)
+        writer.Bytes(&binding, sizeof(binding));
 
     for (const GpuBufferParameter& buffer : parameters.GetBuffers())
     {
@@ -481,14 +476,8 @@ const uint8_t* ApplyTextureParams(const uint8_t* list, GfxDevice& device, int32_
     std::memcpy(&count, list, 4);
     list += 4;
     std::vector<TextureBinding> bindings(count);
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        uint32_t record[3];
-        std::memcpy(record, list + size_t(i) * 12, 12);
-        bindings[i].texture = TextureID{record[0]};
-        bindings[i].textureUnit = int32_t(record[1]);
-        bindings[i].samplerUnit = int32_t(record[2]);
-    }
+    if (count != 0)
+        std::memcpy(bindings.data(), list, size_t(count) * sizeof(TextureBinding));
     if (count != 0)
         device.SetTextures(shaderType, int32_t(count), bindings.data());
     return list + size_t(count) * 12;

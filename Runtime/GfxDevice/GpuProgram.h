@@ -213,7 +213,7 @@ struct GpuPropertySources
 // Appends the parameters' value stream to output: for each value list, keys
 // (element count << 16 | index) followed by the elements (missing ones zero),
 // closed by 0xFFFF; a constant buffer bound elsewhere is 0xFFFF alone. Then the
-// texture count and 12 bytes per texture, the buffers (index, ID) and 0xFFFFFFFF.
+// texture count and each texture's binding {unit, sampler, texture}, the buffers (index, ID) and 0xFFFFFFFF.
 void WriteParameterValues(const GpuProgramParameters& parameters, const GpuPropertySources& sources,
                           GpuParameterPatchList* patches, dynamic_array<uint8_t>& output);
 // The same from one sheet, skipping the values it does not have and the textures
@@ -228,7 +228,7 @@ void ComputeConstantBufferOffsets(const GpuProgramParameters& parameters, std::v
 // Whether a uniform is an array: its name ends in "[0]" (names of 4 characters or
 // more) or its array size is above 1.
 bool IsArrayParameterName(const char* name, size_t length, int32_t arraySize, bool* isArray);
-// Binds a texture list (a u32 count, then 12-byte entries) and answers the
+// Binds a texture list (a u32 count, then 12-byte bindings) and answers the
 // position after it.
 const uint8_t* ApplyTextureParams(const uint8_t* list, GfxDevice& device, int32_t shaderType);
 
