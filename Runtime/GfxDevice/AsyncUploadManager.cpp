@@ -418,7 +418,8 @@ public:
     {
         // The frame driver passes the quality level's slice; between frames the
         // loader uses the default 2 ms and 4 MB.
-        GetRealGfxDevice().AsyncResourceUpload(2, 4);
+        if (GfxDevice* device = FindRealGfxDevice())
+            device->AsyncResourceUpload(2, 4);
     }
     // No texture class offers an asynchronous upload yet.
     bool RequestUpload(Object&, AsyncUploadRequest&) override { return false; }

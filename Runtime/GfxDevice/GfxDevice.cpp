@@ -44,6 +44,11 @@ GfxDevice& GetRealGfxDevice()
     return gRealDevice != nullptr ? *gRealDevice : GetGfxDevice();
 }
 
+GfxDevice* FindRealGfxDevice()
+{
+    return gRealDevice != nullptr ? gRealDevice : gCurrentDevice;
+}
+
 void SetRealGfxDevice(GfxDevice* device)
 {
     gRealDevice = device;

@@ -575,6 +575,8 @@ GfxDevice& GetGfxDevice();
 void SetGfxDevice(GfxDevice* device);
 // The registered real device, else the current one.
 GfxDevice& GetRealGfxDevice();
+// The same, or null while no device exists (the player's stand-in draws without one).
+GfxDevice* FindRealGfxDevice();
 void SetRealGfxDevice(GfxDevice* device);
 void SetRealGfxDeviceThread();
 bool IsRealGfxDeviceThread();

@@ -1,8 +1,12 @@
+#include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxThreadableDevice.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Graphics/PluginEvents.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Loading/LoadingServices.h"
+#include "Tests/Support/LogCapture.h"
 #include "Tests/Support/RecordingGfxDevice.h"
 
 #include <gtest/gtest.h>
@@ -504,5 +508,116 @@ TEST(GfxDeviceStatsTests, SaveAndRestoreKeepTheCountersButNotTheScreen)
     EXPECT_EQ(device.GetFrameStats().screen.width, 100);
     device.ResetFrameStats();
     EXPECT_EQ(device.GetFrameStats().draws.setPassCalls, 0);
+}
+} // namespace
+
+
+namespace
+{
+// A threadable device built on the recording one, to see what the base refuses.
+class ThreadableDevice : public GfxThreadableDevice
+{
+public:
+    void Clear(uint32_t, const float*, float, int32_t) override {}
+    const DeviceBlendState* CreateBlendState(const DeviceBlendState&) override { return nullptr; }
+    const DeviceDepthState* CreateDepthState(const DeviceDepthState&) override { return nullptr; }
+    const DeviceStencilState* CreateStencilState(const DeviceStencilState&) override { return nullptr; }
+    const DeviceRasterState* CreateRasterState(const DeviceRasterState&) override { return nullptr; }
+    void SetBlendState(const DeviceBlendState*) override {}
+    void SetRasterState(const DeviceRasterState*) override {}
+    void SetDepthState(const DeviceDepthState*) override {}
+    void SetStencilState(const DeviceStencilState*, int32_t) override {}
+    void SetSRGBWrite(bool) override {}
+    bool GetSRGBWrite() override { return false; }
+    void SetUserBackfaceMode(bool) override {}
+    void SetForceCullMode(int32_t) override {}
+    void SetWireframe(bool) override {}
+    bool GetWireframe() override { return false; }
+    void SetMirroredWinding(bool) override {}
+    void SetViewport(const RectInt&) override {}
+    RectInt GetViewport() override { return {}; }
+    void SetScissorRect(const RectInt&) override {}
+    void DisableScissor() override {}
+    bool IsScissorEnabled() override { return false; }
+    RectInt GetScissorRect() override { return {}; }
+    void SetTextures(int32_t, int32_t, const TextureBinding*) override {}
+    void SetTextureParams(TextureID, int32_t, int32_t, int32_t, int32_t, bool, int32_t, float, int32_t) override {}
+    void SetShaderPropertiesCopied(const ShaderPropertySheet&) override {}
+    bool IsShaderActive(int32_t) override { return false; }
+    void DestroySubProgram(Shading::SubProgram*) override {}
+    void SetRenderTargets(const RenderTargetSetup&) override {}
+    void ResolveColorSurface(RenderSurfaceBase*, RenderSurfaceBase*) override {}
+    void DiscardContents(RenderSurfaceBase*&) override {}
+    RenderSurfaceBase* GetActiveRenderColorSurface(int32_t) override { return nullptr; }
+    RenderSurfaceBase* GetActiveRenderDepthSurface() override { return nullptr; }
+    int32_t GetActiveRenderTargetCount() override { return 0; }
+    size_t RenderSurfaceStructSize(bool) override { return sizeof(RenderSurfaceBase); }
+    bool CreateColorSurfacePlatform(RenderSurfaceBase*, int32_t) override { return true; }
+    bool CreateDepthSurfacePlatform(RenderSurfaceBase*, int32_t) override { return true; }
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase*) override {}
+    void SetSurfaceFlags(RenderSurfaceBase*, uint32_t, uint32_t) override {}
+    void UploadTexture2D(TextureID, int32_t, const void*, size_t, int32_t, int32_t, int32_t, int32_t, uint32_t,
+                         int32_t, int32_t) override
+    {
+    }
+    void UploadTextureSubData2D(TextureID, const void*, size_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                                int32_t) override
+    {
+    }
+    void UploadTextureCube(TextureID, const void*, size_t, int32_t, int32_t, int32_t, int32_t, uint32_t,
+                           int32_t) override
+    {
+    }
+    void UploadTexture3D(TextureID, const void*, size_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                         uint32_t) override
+    {
+    }
+    void DeleteTexture(TextureID) override {}
+    void BeginFrame() override {}
+    void EndFrame() override {}
+    void PresentFrame() override {}
+    bool IsValidState() override { return true; }
+    void FinishRendering() override {}
+    bool CaptureScreenshot(int32_t, int32_t, int32_t, int32_t, void*) override { return false; }
+    bool ReadbackImage(ImageReference&, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override
+    {
+        return false;
+    }
+    void GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int32_t, int32_t, int32_t, int32_t) override {}
+    void BeforeDrawCall() override {}
+    DynamicVBO* CreateDynamicVBO() override { return nullptr; }
+    void ReloadResources() override {}
+    void SetShadersThreadable(GpuProgram* const*, const GpuProgramParameters* const*, const uint8_t* const*) override
+    {
+    }
+};
+
+TEST(GfxThreadableDevice, RefusesShadersFromTheMainThread)
+{
+    ThreadableDevice device;
+    EXPECT_TRUE(device.IsThreadable());
+    LogCapture log;
+    device.SetShadersMainThread(nullptr, nullptr, nullptr);
+    EXPECT_EQ(log.CountContaining(
+                  "Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead"),
+              1u);
+    EXPECT_FALSE(RecordingGfxDevice().IsThreadable());
+}
+
+TEST(GfxDeviceLoading, TheUploadManagerServesTheLoader)
+{
+    InstallAsyncUploadManagerForLoading();
+    IAsyncUploadManager* uploads = GetAsyncUploadManager();
+    ASSERT_NE(uploads, nullptr);
+    uploads->Step(); // no device: nothing to do
+    AsyncUploadRequest none;
+    EXPECT_FALSE(uploads->IsRequestPending(none));
+
+    AsyncUploadManager::Request* request = AsyncUploadManager::Get().AcquireRequest();
+    AsyncUploadRequest pending{request, request->completion.load()};
+    EXPECT_TRUE(uploads->IsRequestPending(pending));
+    request->completion.fetch_add(1);
+    EXPECT_FALSE(uploads->IsRequestPending(pending));
+    SetAsyncUploadManager(nullptr);
 }
 } // namespace
