@@ -71,6 +71,28 @@ void DestroyRealGfxDevice()
     gRealDevice = nullptr;
 }
 
+namespace
+{
+void (*gReloadTextures)();
+void (*gReloadRenderTextures)();
+} // namespace
+
+void SetGfxResourceReloaders(void (*reloadTextures)(), void (*reloadRenderTextures)())
+{
+    gReloadTextures = reloadTextures;
+    gReloadRenderTextures = reloadRenderTextures;
+}
+
+void ReloadGfxResources(uint32_t flags)
+{
+    if ((flags & kReloadTextures) != 0 && gReloadTextures != nullptr)
+        gReloadTextures();
+    if ((flags & kReloadShaders) != 0)
+        ErrorString("Cannot reload shaders on this platform");
+    if ((flags & kReloadRenderTextures) != 0 && gReloadRenderTextures != nullptr)
+        gReloadRenderTextures();
+}
+
 void SetGfxThreadingMode(int32_t mode)
 {
     gThreadingMode.store(mode);

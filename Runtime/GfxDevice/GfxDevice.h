@@ -582,6 +582,18 @@ void SetRealGfxDeviceThread();
 bool IsRealGfxDeviceThread();
 void DestroyRealGfxDevice();
 
+// After a lost context: bit 2 re-uploads every texture, bit 1 would reload shaders
+// (not possible on this platform: an error), bit 0 re-creates every render
+// texture. The texture code installs the two reloaders.
+enum GfxResourceReloadFlags : uint32_t
+{
+    kReloadRenderTextures = 1,
+    kReloadShaders = 2,
+    kReloadTextures = 4,
+};
+void ReloadGfxResources(uint32_t flags);
+void SetGfxResourceReloaders(void (*reloadTextures)(), void (*reloadRenderTextures)());
+
 enum GfxThreadingMode : int32_t
 {
     kGfxThreadingModeDirect = 0,

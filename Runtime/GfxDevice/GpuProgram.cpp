@@ -295,6 +295,16 @@ void GpuProgramParameters::FinishParameters()
     m_StreamSize += uint32_t(m_Textures.size()) * 12 + uint32_t(m_Buffers.size()) * 20 + 8;
 }
 
+bool SetBuiltinMatrixStateParam(GpuBuiltinMatrixSlot slots[6], const char* name, int32_t location,
+                                int16_t columnCount, int16_t rowCount, int32_t constantBufferKey, uint8_t columnArray)
+{
+    int32_t index = -1;
+    if (!IsBuiltinPerObjectMatrixParam(name, &index))
+        return false;
+    slots[index] = GpuBuiltinMatrixSlot{location, columnCount, rowCount, constantBufferKey, columnArray};
+    return true;
+}
+
 // ---- The value stream ----
 namespace
 {

@@ -201,6 +201,11 @@ private:
     uint32_t m_StreamSize = 0;
 };
 
+// When the name is one of the six per-draw matrices (or an alias), stores the
+// binding in that matrix's slot and answers true; otherwise false.
+bool SetBuiltinMatrixStateParam(GpuBuiltinMatrixSlot slots[6], const char* name, int32_t location,
+                                int16_t columnCount, int16_t rowCount, int32_t constantBufferKey, uint8_t columnArray);
+
 // The sheets values are looked up in, most specific first.
 struct GpuPropertySources
 {

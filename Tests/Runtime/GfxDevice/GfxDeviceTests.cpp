@@ -592,6 +592,32 @@ public:
     }
 };
 
+int gTextureReloads;
+int gRenderTextureReloads;
+
+TEST(GfxDeviceResources, ReloadCallsTheReloadersAndReportsShaders)
+{
+    SetGfxResourceReloaders([] { ++gTextureReloads; }, [] { ++gRenderTextureReloads; });
+    struct Case
+    {
+        uint32_t flags;
+        int textures;
+        int renderTextures;
+        size_t errors;
+    };
+    const Case cases[] = {{7, 1, 1, 1}, {kReloadTextures, 1, 0, 0}, {kReloadRenderTextures, 0, 1, 0}, {0, 0, 0, 0}};
+    for (const Case& test : cases)
+    {
+        gTextureReloads = gRenderTextureReloads = 0;
+        LogCapture log;
+        ReloadGfxResources(test.flags);
+        EXPECT_EQ(gTextureReloads, test.textures) << "flags " << test.flags;
+        EXPECT_EQ(gRenderTextureReloads, test.renderTextures) << "flags " << test.flags;
+        EXPECT_EQ(log.CountContaining("Cannot reload shaders on this platform"), test.errors) << "flags " << test.flags;
+    }
+    SetGfxResourceReloaders(nullptr, nullptr);
+}
+
 TEST(GfxThreadableDevice, RefusesShadersFromTheMainThread)
 {
     ThreadableDevice device;

@@ -199,6 +199,18 @@ TEST_F(GpuParameterStream, WritesTheFixtureByteForByte)
     EXPECT_EQ(words[words.size() - 4], 0u) << "no textures";
 }
 
+TEST(GpuProgramHelpers, PerDrawMatricesTakeTheirSlotByNameOrAlias)
+{
+    GpuBuiltinMatrixSlot slots[6];
+    EXPECT_TRUE(SetBuiltinMatrixStateParam(slots, "_Object2World", 7, 4, 4, -1, 0));
+    EXPECT_EQ(slots[2].location, 7);
+    EXPECT_TRUE(SetBuiltinMatrixStateParam(slots, "glstate_matrix_invtrans_modelview0", 3, 3, 3, 0x400012, 1));
+    EXPECT_EQ(slots[5].constantBufferKey, 0x400012);
+    EXPECT_EQ(slots[5].columnArray, 1);
+    EXPECT_FALSE(SetBuiltinMatrixStateParam(slots, "roved_MatrixV", 1, 4, 4, -1, 0));
+    EXPECT_EQ(slots[0].location, -1);
+}
+
 TEST_F(GpuParameterStream, ConstantBufferOffsetsCountFloats)
 {
     std::vector<int32_t> offsets;
