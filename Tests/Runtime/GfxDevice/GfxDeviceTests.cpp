@@ -64,7 +64,7 @@ TEST(TextureIdMap, FollowsAReferenceMapThroughManyInsertsAndErases)
         ASSERT_EQ(buckets & (buckets - 1), 0u);
         ASSERT_LE(map.GetCount() * 2, buckets) << "the table grows at half load";
         if (buckets > TextureIdMap::kMinBucketCount)
-            ASSERT_GE(map.GetCount() * 5 + 5, buckets / 2) << "a table under a fifth full shrinks";
+            ASSERT_GE(map.GetCount() * 5, buckets) << "a table under a fifth full shrinks";
     };
 
     // Grow to 10,000 entries, erasing now and then, then erase everything.
