@@ -107,8 +107,9 @@ AsyncUploadManager::AsyncUploadManager() : m_Read(&ReadThroughAsyncReader)
 
 AsyncUploadManager::~AsyncUploadManager()
 {
+    // Reads still in flight write into the ring buffer: they finish first.
     for (ReadSlot& slot : m_Slots)
-        if (!slot.free)
+        if (!slot.free && m_Read == &ReadThroughAsyncReader)
             AsyncReadManager::WaitDone(slot.command);
     DestroyLockFreeQueue(m_Incoming);
     DestroyLockFreeQueue(m_Ready);

@@ -466,8 +466,21 @@ void GfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, const G
         if (instructions[i].stride != 0)
             stride = std::lcm(stride, instructions[i].stride);
 
-    std::vector<uint32_t> vertexOffsets(static_cast<size_t>(count));
-    std::vector<uint32_t> indexOffsets(static_cast<size_t>(count));
+    // Up to 124 jobs are laid out on the stack; more take a temporary block.
+    constexpr int32_t kStackJobs = 124;
+    struct JobLayout
+    {
+        uint32_t vertexOffset;
+        uint32_t indexOffset;
+    };
+    JobLayout stackLayouts[kStackJobs];
+    std::vector<JobLayout> heapLayouts;
+    JobLayout* layouts = stackLayouts;
+    if (count > kStackJobs)
+    {
+        heapLayouts.resize(static_cast<size_t>(count));
+        layouts = heapLayouts.data();
+    }
     uint64_t vertexBytes = 0;
     uint32_t indexTotal = 0;
     for (int32_t i = 0; i < count; ++i)
@@ -475,9 +488,9 @@ void GfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, const G
         const GeometryJobInstruction& job = instructions[i];
         if (job.stride != 0)
             vertexBytes = (vertexBytes + job.stride - 1) / job.stride * job.stride;
-        vertexOffsets[size_t(i)] = uint32_t(vertexBytes);
+        layouts[i].vertexOffset = uint32_t(vertexBytes);
         vertexBytes += uint64_t(job.stride) * job.vertexCount;
-        indexOffsets[size_t(i)] = indexTotal;
+        layouts[i].indexOffset = indexTotal;
         indexTotal += job.indexCount;
     }
     const uint32_t vertexTotal = uint32_t((vertexBytes + stride - 1) / stride);
@@ -505,21 +518,28 @@ void GfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, const G
     record.chunkVertices = vertexTotal;
     record.chunkIndices = indexTotal;
 
-    std::vector<JobInfo> jobs(static_cast<size_t>(count));
+    std::vector<JobInfo> heapJobs;
+    JobInfo stackJobs[kStackJobs];
+    JobInfo* jobs = stackJobs;
+    if (count > kStackJobs)
+    {
+        heapJobs.resize(static_cast<size_t>(count));
+        jobs = heapJobs.data();
+    }
     for (int32_t i = 0; i < count; ++i)
     {
         const GeometryJobInstruction& job = instructions[i];
         GeometryJobData* output = job.output;
-        output->vertexData = job.vertexCount != 0 && vertexBase != nullptr ? vertexBase + vertexOffsets[size_t(i)]
-                                                                           : nullptr;
+        output->vertexData =
+            job.vertexCount != 0 && vertexBase != nullptr ? vertexBase + layouts[i].vertexOffset : nullptr;
         output->vertexSize = job.stride * job.vertexCount;
-        output->indexData = indexBase != nullptr ? indexBase + indexOffsets[size_t(i)] : nullptr;
+        output->indexData = indexBase != nullptr ? indexBase + layouts[i].indexOffset : nullptr;
         output->indexSize = job.indexCount * 2;
         output->vertexCount = job.vertexCount;
         output->indexCount = job.indexCount;
-        jobs[size_t(i)] = JobInfo{reinterpret_cast<JobFunction>(function), output};
+        jobs[i] = JobInfo{reinterpret_cast<JobFunction>(function), output};
     }
-    ::QueueJobArray(record.fence, jobs.data(), count, instructions[0].dependency);
+    ::QueueJobArray(record.fence, jobs, count, instructions[0].dependency);
 }
 
 void GfxDevice::FinishGeometryJob(GeometryJobRecord& record)
