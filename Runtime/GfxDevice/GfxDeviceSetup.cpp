@@ -75,7 +75,7 @@ GfxDeviceCreationChoice ChooseGfxDeviceCreation(const GfxDeviceCreationInputs& i
                           (inputs.cpuCount > 1 && inputs.interactive && request != kGfxThreadingRequestSingleThreaded);
     GfxDeviceCreationChoice choice;
     choice.renderer = RendererForRenderingAPI(inputs.renderingAPI);
-    uint32_t flags = threaded ? kGfxCreateThreaded : 0;
+    uint32_t flags = threaded ? uint32_t(kGfxCreateThreaded) : 0u;
     // Only threadable renderers ever go through the client.
     if (!IsThreadableRenderer(choice.renderer) || request == kGfxThreadingRequestDirect)
         flags |= kGfxCreateDirect;

@@ -64,7 +64,9 @@ TEST(TextureIdMap, FollowsAReferenceMapThroughManyInsertsAndErases)
         ASSERT_EQ(buckets & (buckets - 1), 0u);
         ASSERT_LE(map.GetCount() * 2, buckets) << "the table grows at half load";
         if (buckets > TextureIdMap::kMinBucketCount)
+        {
             ASSERT_GE(map.GetCount() * 5, buckets) << "a table under a fifth full shrinks";
+        }
     };
 
     // Grow to 10,000 entries, erasing now and then, then erase everything.
@@ -467,7 +469,9 @@ TEST(GfxDeviceValues, BuiltinNamesAndArraysResolve)
         int32_t index = -1;
         EXPECT_EQ(test.lookup(test.name, &index), test.index >= 0) << test.name;
         if (test.index >= 0)
+        {
             EXPECT_EQ(index, test.index) << test.name;
+        }
     }
     EXPECT_EQ(GetBuiltinVectorParamArraySize(0), 8);
     EXPECT_EQ(GetBuiltinMatrixParamArraySize(6), 4);
