@@ -201,9 +201,12 @@ int32_t AsyncUploadManager::SlotStatusOf(ReadSlot& slot) const
         return kSlotFree;
     switch (slot.command.status.load(std::memory_order_acquire))
     {
-    case AsyncReadCommand::kDone: return kSlotDone;
-    case AsyncReadCommand::kFailed: return kSlotFailed;
-    default: return kSlotReading;
+    case AsyncReadCommand::kDone:
+        return kSlotDone;
+    case AsyncReadCommand::kFailed:
+        return kSlotFailed;
+    default:
+        return kSlotReading;
     }
 }
 
@@ -254,8 +257,7 @@ void ConvertUploadData(void* userData)
     const uint32_t total = request->dataSize + request->secondaryDataSize;
     std::memcpy(request->conversionBuffer, request->data, request->dataSize);
     if (request->secondaryData != nullptr)
-        std::memcpy(request->conversionBuffer + request->dataSize, request->secondaryData,
-                    total - request->dataSize);
+        std::memcpy(request->conversionBuffer + request->dataSize, request->secondaryData, total - request->dataSize);
 }
 } // namespace
 
@@ -298,8 +300,8 @@ void AsyncUploadManager::UploadReady(GfxDevice& device, uint64_t startTicks, dou
 bool AsyncUploadManager::Upload(GfxDevice& device, Request& request)
 {
     const uint8_t* data = request.conversionBuffer != nullptr ? request.conversionBuffer : request.data;
-    const uint8_t* secondary = request.conversionBuffer != nullptr ? request.conversionBuffer + request.dataSize
-                                                                   : request.secondaryData;
+    const uint8_t* secondary =
+        request.conversionBuffer != nullptr ? request.conversionBuffer + request.dataSize : request.secondaryData;
     const int32_t usage = int32_t((request.flags >> kUsageShift) & kUsageMask);
     switch (request.GetDimension())
     {
@@ -308,15 +310,15 @@ bool AsyncUploadManager::Upload(GfxDevice& device, Request& request)
                                request.format, request.GetMipCount(), 0, usage, request.colorSpace);
         if ((request.flags & kHasSecondary) != 0 && secondary != nullptr)
             device.UploadTexture2D(request.secondaryTexture, 2, secondary, request.secondaryDataSize, request.width,
-                                   request.height, request.format, request.GetMipCount(), 0, usage,
-                                   request.colorSpace);
+                                   request.height, request.format, request.GetMipCount(), 0, usage, request.colorSpace);
         return true;
     case 4:
         device.UploadTextureCube(request.texture, data, request.dataSize,
                                  int32_t(request.dataSize / uint32_t(std::max(request.faceCount, 1))), request.width,
                                  request.format, request.GetMipCount(), 0, request.colorSpace);
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 

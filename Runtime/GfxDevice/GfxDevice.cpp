@@ -1008,8 +1008,8 @@ ComputeProgramHandle GfxDevice::CreateComputeProgram(const void*, size_t)
 }
 
 void GfxDevice::DestroyComputeProgram(ComputeProgramHandle&) {}
-void GfxDevice::ResolveComputeProgramResources(ComputeProgramHandle, const void*, const void*,
-                                               ComputeProgramResources*, bool)
+void GfxDevice::ResolveComputeProgramResources(ComputeProgramHandle, const void*, const void*, ComputeProgramResources*,
+                                               bool)
 {
 }
 void GfxDevice::CreateComputeConstantBuffers(int32_t, const uint32_t*, ConstantBufferHandle*) {}

@@ -361,8 +361,8 @@ public:
                                    int32_t destinationY);
     virtual SparseTextureInfo CreateSparseTexture(TextureID texture, int32_t width, int32_t height, int32_t format,
                                                   int32_t mipCount);
-    virtual void UploadSparseTextureTile(TextureID texture, int32_t tileX, int32_t tileY, int32_t mip,
-                                         const void* data, size_t size, int32_t rowPitch);
+    virtual void UploadSparseTextureTile(TextureID texture, int32_t tileX, int32_t tileY, int32_t mip, const void* data,
+                                         size_t size, int32_t rowPitch);
 
     // ---- Frames ----
     virtual bool ResetsStatsAtFrameEnd();
@@ -395,8 +395,8 @@ public:
 
     // ---- Readback ----
     virtual bool CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, void* destination) = 0;
-    virtual bool ReadbackImage(ImageReference& destination, int32_t left, int32_t bottom, int32_t width,
-                               int32_t height, int32_t destinationX, int32_t destinationY) = 0;
+    virtual bool ReadbackImage(ImageReference& destination, int32_t left, int32_t bottom, int32_t width, int32_t height,
+                               int32_t destinationX, int32_t destinationY) = 0;
     virtual void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y,
                                        int32_t width, int32_t height) = 0;
     virtual void BeforeDrawCall() = 0;
@@ -457,8 +457,7 @@ public:
     virtual void UpdateComputeResources(const ComputeKernelResources& resources);
     virtual void PrepareComputeProgram(ComputeProgramHandle& program);
     virtual void DispatchComputeProgram(ComputeProgramHandle& program, uint32_t x, uint32_t y, uint32_t z);
-    virtual void DispatchComputeProgramIndirect(ComputeProgramHandle& program, ComputeBufferID buffer,
-                                                uint32_t offset);
+    virtual void DispatchComputeProgramIndirect(ComputeProgramHandle& program, ComputeBufferID buffer, uint32_t offset);
     virtual void DrawNullGeometry(int32_t topology, int32_t vertexCount, int32_t instanceCount);
     virtual void DrawNullGeometryIndirect(int32_t topology, ComputeBufferID buffer, uint32_t offset);
 

@@ -61,10 +61,14 @@ int32_t RendererForRenderingAPI(int32_t api)
 {
     switch (api)
     {
-    case 2: return kGfxRendererOpenGLES20;
-    case 3: return kGfxRendererOpenGLES3x;
-    case 4: return kGfxRendererMetal;
-    default: return kGfxRendererNone;
+    case 2:
+        return kGfxRendererOpenGLES20;
+    case 3:
+        return kGfxRendererOpenGLES3x;
+    case 4:
+        return kGfxRendererMetal;
+    default:
+        return kGfxRendererNone;
     }
 }
 
@@ -100,8 +104,10 @@ GfxDevice* CreateRealGfxDevice(int32_t renderer, uint32_t flag)
     case kGfxRendererOpenGLES20:
     case kGfxRendererOpenGLES3x:
     case kGfxRendererOpenGLCore:
-    case kGfxRendererMetal: return gRealFactory != nullptr ? gRealFactory(renderer, flag) : nullptr;
-    default: return nullptr;
+    case kGfxRendererMetal:
+        return gRealFactory != nullptr ? gRealFactory(renderer, flag) : nullptr;
+    default:
+        return nullptr;
     }
 }
 

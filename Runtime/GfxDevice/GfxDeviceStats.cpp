@@ -15,8 +15,8 @@ void GfxDeviceStats::SetScreenParams(int32_t width, int32_t height, int32_t byte
         screen.bytesPerPixelC = bytesC;
     if (antialiasing >= 0)
         screen.antialiasing = antialiasing;
-    const int64_t perPixel = int64_t(screen.bytesPerPixelA) +
-                             int64_t(std::max(screen.antialiasing, 1)) * (screen.bytesPerPixelB + screen.bytesPerPixelC);
+    const int64_t perPixel = int64_t(screen.bytesPerPixelA) + int64_t(std::max(screen.antialiasing, 1)) *
+                                                                  (screen.bytesPerPixelB + screen.bytesPerPixelC);
     screen.memoryEstimate = int32_t(int64_t(width) * height * perPixel);
 }
 

@@ -176,10 +176,7 @@ struct VertexChannelsLayout
     VertexChannelInfo channels[kShaderChannelCount];
 
     bool operator<(const VertexChannelsLayout& other) const { return std::memcmp(this, &other, sizeof(*this)) < 0; }
-    bool operator==(const VertexChannelsLayout& other) const
-    {
-        return std::memcmp(this, &other, sizeof(*this)) == 0;
-    }
+    bool operator==(const VertexChannelsLayout& other) const { return std::memcmp(this, &other, sizeof(*this)) == 0; }
 };
 static_assert(sizeof(VertexChannelsLayout) == 32);
 

@@ -28,14 +28,22 @@ bool LevelRunsType(int32_t type, int32_t level)
 {
     switch (type)
     {
-    case kGpuProgramGLES31AEP: return level == 4;
-    case kGpuProgramGLES31: return level == 3 || level == 4;
-    case kGpuProgramGLES3: return level >= 2 && level <= 4;
-    case kGpuProgramGLES2: return level >= 1 && level <= 4;
-    case kGpuProgramGLCore32: return level >= 6 && level <= 13;
-    case kGpuProgramGLCore41: return level >= 9 && level <= 13;
-    case kGpuProgramGLCore43: return level >= 11 && level <= 13;
-    default: return false;
+    case kGpuProgramGLES31AEP:
+        return level == 4;
+    case kGpuProgramGLES31:
+        return level == 3 || level == 4;
+    case kGpuProgramGLES3:
+        return level >= 2 && level <= 4;
+    case kGpuProgramGLES2:
+        return level >= 1 && level <= 4;
+    case kGpuProgramGLCore32:
+        return level >= 6 && level <= 13;
+    case kGpuProgramGLCore41:
+        return level >= 9 && level <= 13;
+    case kGpuProgramGLCore43:
+        return level >= 11 && level <= 13;
+    default:
+        return false;
     }
 }
 
@@ -46,10 +54,14 @@ bool CompatibilityRunsType(int32_t type)
     switch (type)
     {
     case kGpuProgramGLES31AEP:
-    case kGpuProgramGLES31: return gles.hasES31Compatibility;
-    case kGpuProgramGLES3: return gles.hasES3Compatibility;
-    case kGpuProgramGLES2: return gles.hasES2Compatibility;
-    default: return false;
+    case kGpuProgramGLES31:
+        return gles.hasES31Compatibility;
+    case kGpuProgramGLES3:
+        return gles.hasES3Compatibility;
+    case kGpuProgramGLES2:
+        return gles.hasES2Compatibility;
+    default:
+        return false;
     }
 }
 
@@ -166,7 +178,8 @@ constexpr uint32_t kRunElementBytes[3] = {4, 16, 64};
 void SortIntoRuns(GpuValueList& list)
 {
     std::stable_sort(list.values.begin(), list.values.end(),
-                     [](const GpuValueParameter& a, const GpuValueParameter& b) {
+                     [](const GpuValueParameter& a, const GpuValueParameter& b)
+                     {
                          if (a.columnCount != b.columnCount)
                              return a.columnCount < b.columnCount;
                          if (a.rowCount != b.rowCount)
@@ -190,8 +203,9 @@ uint32_t ListStreamBound(const GpuValueList& list)
     for (int32_t i = 0; i < int32_t(list.values.size()); ++i)
     {
         const GpuValueParameter& value = list.values[size_t(i)];
-        const int run = i < list.scalarCount ? kRunScalar : i < list.scalarCount + list.vectorCount ? kRunVector
-                                                                                                    : kRunMatrix;
+        const int run = i < list.scalarCount                      ? kRunScalar
+                        : i < list.scalarCount + list.vectorCount ? kRunVector
+                                                                  : kRunMatrix;
         size += 4 + uint32_t(std::max(value.arraySize, 1)) * kRunElementBytes[run];
     }
     return size;
@@ -295,8 +309,8 @@ void GpuProgramParameters::FinishParameters()
     m_StreamSize += uint32_t(m_Textures.size()) * 12 + uint32_t(m_Buffers.size()) * 20 + 8;
 }
 
-bool SetBuiltinMatrixStateParam(GpuBuiltinMatrixSlot slots[6], const char* name, int32_t location,
-                                int16_t columnCount, int16_t rowCount, int32_t constantBufferKey, uint8_t columnArray)
+bool SetBuiltinMatrixStateParam(GpuBuiltinMatrixSlot slots[6], const char* name, int32_t location, int16_t columnCount,
+                                int16_t rowCount, int32_t constantBufferKey, uint8_t columnArray)
 {
     int32_t index = -1;
     if (!IsBuiltinPerObjectMatrixParam(name, &index))
@@ -364,8 +378,9 @@ void WriteValueList(StreamWriter& writer, const GpuValueList& list, const Shader
     for (int32_t i = 0; i < int32_t(list.values.size()); ++i)
     {
         const GpuValueParameter& value = list.values[size_t(i)];
-        const int run = i < list.scalarCount ? kRunScalar : i < list.scalarCount + list.vectorCount ? kRunVector
-                                                                                                    : kRunMatrix;
+        const int run = i < list.scalarCount                      ? kRunScalar
+                        : i < list.scalarCount + list.vectorCount ? kRunVector
+                                                                  : kRunMatrix;
         const FoundValue found = FindValue(sheets, sheetCount, value.name, run);
         if (found.data == nullptr && skipMissing)
             continue;
@@ -377,8 +392,9 @@ void WriteValueList(StreamWriter& writer, const GpuValueList& list, const Shader
         {
             const int32_t source = found.sheetIndex == globalIndex ? -1 : found.sheetIndex;
             patches->patches.push_back(GpuParameterPatch{source, value.name, writer.Position(), uint16_t(copied)});
-            (run == kRunScalar ? patches->floatCount : run == kRunVector ? patches->vectorCount
-                                                                         : patches->matrixCount)++;
+            (run == kRunScalar   ? patches->floatCount
+             : run == kRunVector ? patches->vectorCount
+                                 : patches->matrixCount)++;
         }
         if (found.data != nullptr)
             writer.Bytes(found.data, size_t(copied) * elementBytes);
@@ -417,8 +433,7 @@ void WriteStream(const GpuProgramParameters& parameters, const ShaderPropertyShe
                 continue;
             ShaderTextureEntry entry;
             std::memcpy(&entry, sheet->GetValueData() + offset, sizeof(entry));
-            const bool dimensionFits =
-                parameter.dimension == kTexDimAny || entry.dimension == parameter.dimension;
+            const bool dimensionFits = parameter.dimension == kTexDimAny || entry.dimension == parameter.dimension;
             if (fromSheet && (entry.textureID == 0 || !dimensionFits))
                 continue;
             texture = uint32_t(entry.textureID);
@@ -458,7 +473,8 @@ void ComputeConstantBufferOffsets(const GpuProgramParameters& parameters, std::v
 {
     offsets.clear();
     int32_t total = 0;
-    auto addList = [&](const GpuValueList& list) {
+    auto addList = [&](const GpuValueList& list)
+    {
         for (const GpuValueParameter& value : list.values)
         {
             offsets.push_back(total);

@@ -58,8 +58,7 @@ enum GpuProgramType : int32_t
 
 // A renderer family's program class: the OpenGL ES device registers one for types
 // 2-8, the Metal device one for 23 and 24.
-using GpuProgramCreator = GpuProgram* (*)(int32_t type, const GpuProgramSource& source,
-                                          CreateGpuProgramOutput& output);
+using GpuProgramCreator = GpuProgram* (*)(int32_t type, const GpuProgramSource& source, CreateGpuProgramOutput& output);
 enum GpuProgramFamily : int32_t
 {
     kGpuProgramFamilyGLES = 0,
@@ -90,10 +89,10 @@ enum GpuParamFlags : uint8_t
 
 struct GpuValueParameter
 {
-    int32_t name = -1;      // FastPropertyName ID
-    int32_t index = 0;      // location or byte offset
-    int32_t arraySize = 0;  // 0: not an array
-    int32_t baseType = 0;   // given by the creator (0 float, 1 int, 2 bool, 5 unsigned)
+    int32_t name = -1;       // FastPropertyName ID
+    int32_t index = 0;       // location or byte offset
+    int32_t arraySize = 0;   // 0: not an array
+    int32_t baseType = 0;    // given by the creator (0 float, 1 int, 2 bool, 5 unsigned)
     uint8_t columnCount = 1; // 1 for scalars and vectors, 3 or 4 for matrices
     uint8_t rowCount = 1;
     uint8_t flags = 0;
@@ -203,8 +202,8 @@ private:
 
 // When the name is one of the six per-draw matrices (or an alias), stores the
 // binding in that matrix's slot and answers true; otherwise false.
-bool SetBuiltinMatrixStateParam(GpuBuiltinMatrixSlot slots[6], const char* name, int32_t location,
-                                int16_t columnCount, int16_t rowCount, int32_t constantBufferKey, uint8_t columnArray);
+bool SetBuiltinMatrixStateParam(GpuBuiltinMatrixSlot slots[6], const char* name, int32_t location, int16_t columnCount,
+                                int16_t rowCount, int32_t constantBufferKey, uint8_t columnArray);
 
 // The sheets values are looked up in, most specific first.
 struct GpuPropertySources

@@ -142,13 +142,20 @@ uint32_t GetPrimitiveCount(int32_t topology, uint32_t count)
 {
     switch (topology)
     {
-    case kPrimitiveTriangles: return count / 3;
-    case kPrimitiveTriangleStrip: return count >= 2 ? count - 2 : 0;
-    case kPrimitiveQuads: return count / 4;
-    case kPrimitiveLines: return count / 2;
-    case kPrimitiveLineStrip: return count >= 1 ? count - 1 : 0;
-    case kPrimitivePoints: return count;
-    default: return 0;
+    case kPrimitiveTriangles:
+        return count / 3;
+    case kPrimitiveTriangleStrip:
+        return count >= 2 ? count - 2 : 0;
+    case kPrimitiveQuads:
+        return count / 4;
+    case kPrimitiveLines:
+        return count / 2;
+    case kPrimitiveLineStrip:
+        return count >= 1 ? count - 1 : 0;
+    case kPrimitivePoints:
+        return count;
+    default:
+        return 0;
     }
 }
 
@@ -389,11 +396,16 @@ uint32_t GetVertexChannelFormatSize(uint8_t format)
 {
     switch (format)
     {
-    case kChannelFormatFloat: return 4;
-    case kChannelFormatFloat16: return 2;
-    case kChannelFormatColor: return 1;
-    case kChannelFormatByte: return 1;
-    default: return 0;
+    case kChannelFormatFloat:
+        return 4;
+    case kChannelFormatFloat16:
+        return 2;
+    case kChannelFormatColor:
+        return 1;
+    case kChannelFormatByte:
+        return 1;
+    default:
+        return 0;
     }
 }
 

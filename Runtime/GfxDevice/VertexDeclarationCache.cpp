@@ -14,10 +14,9 @@ VertexDeclarationCache::~VertexDeclarationCache()
 
 VertexDeclaration* VertexDeclarationCache::FindIn(const Snapshot& snapshot, const VertexChannelsLayout& layout)
 {
-    const auto it = std::lower_bound(snapshot.begin(), snapshot.end(), layout,
-                                     [](const Entry& entry, const VertexChannelsLayout& key) {
-                                         return entry.layout < key;
-                                     });
+    const auto it =
+        std::lower_bound(snapshot.begin(), snapshot.end(), layout,
+                         [](const Entry& entry, const VertexChannelsLayout& key) { return entry.layout < key; });
     return it != snapshot.end() && it->layout == layout ? it->declaration : nullptr;
 }
 

@@ -50,8 +50,8 @@ void RecordingGfxDevice::HostDynamicVBO::ReleaseChunk(DynamicVBOChunkHandle& chu
     releases.emplace_back(vertexCount, indexCount);
 }
 
-void RecordingGfxDevice::HostDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& chunk, const ChannelAssigns&,
-                                                   uint32_t, VertexDeclaration*)
+void RecordingGfxDevice::HostDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& chunk, const ChannelAssigns&, uint32_t,
+                                                   VertexDeclaration*)
 {
     ChunkDraw draw;
     draw.vertexCount = chunk.vertexCount;
@@ -64,8 +64,8 @@ void RecordingGfxDevice::HostDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& 
 }
 
 // ---- Declarations ----
-VertexDeclaration* RecordingGfxDevice::RecordingDeclarationCache::CreateVertexDeclaration(
-    const VertexChannelsLayout& layout)
+VertexDeclaration*
+RecordingGfxDevice::RecordingDeclarationCache::CreateVertexDeclaration(const VertexChannelsLayout& layout)
 {
     created.fetch_add(1);
     return new RecordedDeclaration(layout);
@@ -293,8 +293,8 @@ VertexDeclaration* RecordingGfxDevice::GetVertexDeclaration(const VertexChannels
 }
 
 void RecordingGfxDevice::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
-                                     const DrawBuffersRange* ranges, int32_t rangeCount,
-                                     VertexDeclaration* declaration, const ChannelAssigns&)
+                                     const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
+                                     const ChannelAssigns&)
 {
     DrawRecord record;
     record.ranges.assign(ranges, ranges + rangeCount);
@@ -397,8 +397,7 @@ bool RecordingGfxDevice::CaptureScreenshot(int32_t x, int32_t y, int32_t width, 
     auto* out = static_cast<uint32_t*>(destination);
     for (int32_t row = 0; row < height; ++row)
         std::memcpy(out + size_t(row) * size_t(width),
-                    framebuffer.data() + size_t(y + row) * size_t(m_Framebuffer.width) + size_t(x),
-                    size_t(width) * 4);
+                    framebuffer.data() + size_t(y + row) * size_t(m_Framebuffer.width) + size_t(x), size_t(width) * 4);
     return true;
 }
 

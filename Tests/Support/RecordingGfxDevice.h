@@ -178,8 +178,7 @@ public:
     }
     void UploadTextureCube(TextureID texture, const void* data, size_t size, int32_t faceDataSize, int32_t edgeSize,
                            int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t colorSpace) override;
-    void UploadTexture3D(TextureID, const void*, size_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                         uint32_t) override
+    void UploadTexture3D(TextureID, const void*, size_t, int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t) override
     {
     }
     void DeleteTexture(TextureID texture) override;
@@ -190,10 +189,7 @@ public:
     bool IsValidState() override { return true; }
     void FinishRendering() override {}
     bool CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, void* destination) override;
-    bool ReadbackImage(ImageReference&, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override
-    {
-        return false;
-    }
+    bool ReadbackImage(ImageReference&, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override { return false; }
     void GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int32_t, int32_t, int32_t, int32_t) override {}
     void BeforeDrawCall() override {}
     void BeginPluginRendering() override;

@@ -103,6 +103,23 @@ TEST_F(AsyncUploadTests, ARequestLargerThanTheSettingGrowsTheRingOneSliceLater)
     EXPECT_EQ(manager.GetPeakRingSize(), 4 * kMB);
 }
 
+// A request exactly as large as the ring could never be reserved in it: the ring
+// grows past it instead of stalling the request for good.
+TEST_F(AsyncUploadTests, ARequestAsLargeAsTheRingStillGetsRead)
+{
+    constexpr uint32_t kMB = 1048576;
+    AsyncUploadManager::Request* request = Submit(2 * kMB);
+    const uint32_t ticket = manager.Submit(request);
+    manager.TimeSlice(device, 2, 2);
+    EXPECT_TRUE(gReads.empty());
+    manager.TimeSlice(device, 2, 2);
+    EXPECT_EQ(manager.GetRingCapacity(), 4 * kMB);
+    ASSERT_EQ(gReads.size(), 1u);
+    CompleteRead(*gReads[0], 1);
+    manager.TimeSlice(device, 50, 2);
+    EXPECT_TRUE(manager.IsDone(request, ticket));
+}
+
 TEST_F(AsyncUploadTests, AFailedReadCompletesTheRequestWithoutAnUpload)
 {
     AsyncUploadManager::Request* request = Submit(64, 2, "Portrait");
@@ -113,8 +130,7 @@ TEST_F(AsyncUploadTests, AFailedReadCompletesTheRequestWithoutAnUpload)
 
     ConsoleCapture console;
     manager.TimeSlice(device, 2, 1);
-    EXPECT_EQ(console.Text(),
-              "async texture load: failed to load Portrait from /data/sharedassets0.resource\n");
+    EXPECT_EQ(console.Text(), "async texture load: failed to load Portrait from /data/sharedassets0.resource\n");
     EXPECT_TRUE(manager.IsDone(request, ticket));
     EXPECT_TRUE(device.CallsStartingWith("UploadTexture2D").empty());
 }

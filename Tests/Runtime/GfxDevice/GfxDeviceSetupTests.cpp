@@ -125,8 +125,8 @@ TEST_F(GfxDeviceSetupTests, RendererAndThreadingFollowTheAPIAndTheRequest)
         const GfxDeviceCreationChoice choice =
             ChooseGfxDeviceCreation(GfxDeviceCreationInputs{test.api, test.cpus, test.interactive, test.request}, 0);
         EXPECT_EQ(choice.renderer, test.renderer) << "API " << test.api << ", request " << test.request;
-        EXPECT_EQ(choice.flags, test.flags) << "API " << test.api << ", request " << test.request << ", "
-                                            << test.cpus << " CPUs";
+        EXPECT_EQ(choice.flags, test.flags)
+            << "API " << test.api << ", request " << test.request << ", " << test.cpus << " CPUs";
     }
 }
 

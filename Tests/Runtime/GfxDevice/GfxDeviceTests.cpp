@@ -34,10 +34,12 @@ TEST(GfxDeviceIDs, TextureIDsStartAt11AndStayUniqueAcrossThreads)
     std::vector<std::vector<uint32_t>> ids(kThreads);
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([&, t] {
-            for (int i = 0; i < kPerThread; ++i)
-                ids[size_t(t)].push_back(device.CreateTextureID().id);
-        });
+        threads.emplace_back(
+            [&, t]
+            {
+                for (int i = 0; i < kPerThread; ++i)
+                    ids[size_t(t)].push_back(device.CreateTextureID().id);
+            });
     for (std::thread& thread : threads)
         thread.join();
     std::set<uint32_t> all;
@@ -54,11 +56,13 @@ TEST(TextureIdMap, FollowsAReferenceMapThroughManyInsertsAndErases)
     TextureIdMap map;
     std::unordered_map<uint32_t, void*> reference;
     uint32_t state = 12345;
-    auto next = [&] {
+    auto next = [&]
+    {
         state = state * 1664525u + 1013904223u;
         return state;
     };
-    auto checkLoad = [&] {
+    auto checkLoad = [&]
+    {
         const uint32_t buckets = map.GetBucketCount();
         ASSERT_GE(buckets, TextureIdMap::kMinBucketCount);
         ASSERT_EQ(buckets & (buckets - 1), 0u);
@@ -132,7 +136,8 @@ TEST_F(GfxDeviceMatrices, WithoutOpenGLConventionsDepthMapsToZeroOne)
                         0.5f * perspective[column * 4 + 2] + 0.5f * perspective[column * 4 + 3])
             << "column " << column;
     // The near plane lands on 0 and the far plane on 1.
-    auto depthAt = [&](float z) {
+    auto depthAt = [&](float z)
+    {
         const float clipZ = adjusted[2] * 0 + adjusted[10] * z + adjusted[14];
         const float clipW = adjusted[11] * z + adjusted[15];
         return clipZ / clipW;
@@ -180,9 +185,8 @@ TEST_F(GfxDeviceMatrices, ViewResetsTheWorldAndFeedsViewProjection)
     EXPECT_EQ(device.GetMatrixChanges() & (kWorldMatrixChanged | kViewMatrixChanged), 0u);
     Matrix4x4f expected = device.GetDeviceProjectionMatrix();
     expected *= view;
-    EXPECT_EQ(std::memcmp(&device.GetBuiltinValues().matrices[kBuiltinMatrixViewProjection], &expected,
-                          sizeof(expected)),
-              0);
+    EXPECT_EQ(
+        std::memcmp(&device.GetBuiltinValues().matrices[kBuiltinMatrixViewProjection], &expected, sizeof(expected)), 0);
     EXPECT_FLOAT_EQ(device.GetBuiltinValues().matrices[kBuiltinMatrixInverseView][12], -1.0f);
 
     // A mirroring transform type flips the winding.
@@ -430,8 +434,9 @@ TEST(GfxDevicePlugins, RenderEventsRunBetweenTheRealDevicesHooksOfEachRenderingP
     device.InvokePluginRenderEvent(7);
     device.InvokePluginCallback(&TracedRenderEvent, 9);
     const std::vector<std::string> expected = {
-        "BeginPluginRendering", "render 7", "EndPluginRendering", "BeginPluginRendering", "render 7",
-        "EndPluginRendering",   "BeginPluginRendering", "render 9", "EndPluginRendering",
+        "BeginPluginRendering", "render 7", "EndPluginRendering",
+        "BeginPluginRendering", "render 7", "EndPluginRendering",
+        "BeginPluginRendering", "render 9", "EndPluginRendering",
     };
     EXPECT_EQ(device.calls, expected);
     GetPluginCallbacksList().clear();
@@ -460,9 +465,12 @@ TEST(GfxDeviceValues, BuiltinNamesAndArraysResolve)
         int32_t index;
     };
     const Case cases[] = {
-        {"roved_LightColor", &IsBuiltinVectorParam, 0},  {"_World2Shadow2", &IsBuiltinMatrixParam, 8},
-        {"roved_World2Shadow", &IsBuiltinMatrixParam, 6}, {"grey", &IsBuiltinTexEnvParam, 4},
-        {"gray", &IsBuiltinTexEnvParam, 3},              {"Grey", &IsBuiltinTexEnvParam, -1},
+        {"roved_LightColor", &IsBuiltinVectorParam, 0},
+        {"_World2Shadow2", &IsBuiltinMatrixParam, 8},
+        {"roved_World2Shadow", &IsBuiltinMatrixParam, 6},
+        {"grey", &IsBuiltinTexEnvParam, 4},
+        {"gray", &IsBuiltinTexEnvParam, 3},
+        {"Grey", &IsBuiltinTexEnvParam, -1},
     };
     for (const Case& test : cases)
     {
@@ -515,7 +523,6 @@ TEST(GfxDeviceStatsTests, SaveAndRestoreKeepTheCountersButNotTheScreen)
 }
 } // namespace
 
-
 namespace
 {
 // A threadable device built on the recording one, to see what the base refuses.
@@ -560,8 +567,8 @@ public:
     bool CreateDepthSurfacePlatform(RenderSurfaceBase*, int32_t) override { return true; }
     void DestroyRenderSurfacePlatform(RenderSurfaceBase*) override {}
     void SetSurfaceFlags(RenderSurfaceBase*, uint32_t, uint32_t) override {}
-    void UploadTexture2D(TextureID, int32_t, const void*, size_t, int32_t, int32_t, int32_t, int32_t, uint32_t,
-                         int32_t, int32_t) override
+    void UploadTexture2D(TextureID, int32_t, const void*, size_t, int32_t, int32_t, int32_t, int32_t, uint32_t, int32_t,
+                         int32_t) override
     {
     }
     void UploadTextureSubData2D(TextureID, const void*, size_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
@@ -572,8 +579,7 @@ public:
                            int32_t) override
     {
     }
-    void UploadTexture3D(TextureID, const void*, size_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                         uint32_t) override
+    void UploadTexture3D(TextureID, const void*, size_t, int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t) override
     {
     }
     void DeleteTexture(TextureID) override {}
@@ -583,17 +589,12 @@ public:
     bool IsValidState() override { return true; }
     void FinishRendering() override {}
     bool CaptureScreenshot(int32_t, int32_t, int32_t, int32_t, void*) override { return false; }
-    bool ReadbackImage(ImageReference&, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override
-    {
-        return false;
-    }
+    bool ReadbackImage(ImageReference&, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override { return false; }
     void GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int32_t, int32_t, int32_t, int32_t) override {}
     void BeforeDrawCall() override {}
     DynamicVBO* CreateDynamicVBO() override { return nullptr; }
     void ReloadResources() override {}
-    void SetShadersThreadable(GpuProgram* const*, const GpuProgramParameters* const*, const uint8_t* const*) override
-    {
-    }
+    void SetShadersThreadable(GpuProgram* const*, const GpuProgramParameters* const*, const uint8_t* const*) override {}
 };
 
 int gTextureReloads;
@@ -628,8 +629,7 @@ TEST(GfxThreadableDevice, RefusesShadersFromTheMainThread)
     EXPECT_TRUE(device.IsThreadable());
     LogCapture log;
     device.SetShadersMainThread(nullptr, nullptr, nullptr);
-    EXPECT_EQ(log.CountContaining(
-                  "Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead"),
+    EXPECT_EQ(log.CountContaining("Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead"),
               1u);
     EXPECT_FALSE(RecordingGfxDevice().IsThreadable());
 }

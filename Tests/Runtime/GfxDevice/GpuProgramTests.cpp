@@ -64,12 +64,18 @@ TEST_F(GpuProgramTypes, ProgramsNeedTheirRendererAndContextLevel)
         bool created;
     };
     const Case cases[] = {
-        {kGfxRendererOpenGLES3x, 3, kGpuProgramGLES31AEP, false}, {kGfxRendererOpenGLES3x, 4, kGpuProgramGLES31AEP, true},
-        {kGfxRendererOpenGLES3x, 3, kGpuProgramGLES31, true},     {kGfxRendererOpenGLES3x, 2, kGpuProgramGLES31, false},
-        {kGfxRendererOpenGLES20, 1, kGpuProgramGLES2, true},      {kGfxRendererOpenGLES20, 1, kGpuProgramGLES3, false},
-        {kGfxRendererOpenGLCore, 9, kGpuProgramGLCore41, true},   {kGfxRendererOpenGLCore, 10, kGpuProgramGLCore43, false},
-        {kGfxRendererMetal, 0, kGpuProgramMetalVS, true},         {kGfxRendererMetal, 0, kGpuProgramGLES3, false},
-        {kGfxRendererOpenGLES3x, 2, kGpuProgramMetalFS, false},   {kGfxRendererOpenGLES3x, 2, 1, false},
+        {kGfxRendererOpenGLES3x, 3, kGpuProgramGLES31AEP, false},
+        {kGfxRendererOpenGLES3x, 4, kGpuProgramGLES31AEP, true},
+        {kGfxRendererOpenGLES3x, 3, kGpuProgramGLES31, true},
+        {kGfxRendererOpenGLES3x, 2, kGpuProgramGLES31, false},
+        {kGfxRendererOpenGLES20, 1, kGpuProgramGLES2, true},
+        {kGfxRendererOpenGLES20, 1, kGpuProgramGLES3, false},
+        {kGfxRendererOpenGLCore, 9, kGpuProgramGLCore41, true},
+        {kGfxRendererOpenGLCore, 10, kGpuProgramGLCore43, false},
+        {kGfxRendererMetal, 0, kGpuProgramMetalVS, true},
+        {kGfxRendererMetal, 0, kGpuProgramGLES3, false},
+        {kGfxRendererOpenGLES3x, 2, kGpuProgramMetalFS, false},
+        {kGfxRendererOpenGLES3x, 2, 1, false},
     };
     for (const Case& test : cases)
     {
@@ -171,10 +177,10 @@ TEST_F(GpuParameterStream, WritesTheFixtureByteForByte)
     WriteParameterValues(parameters, sources, &patches, stream);
 
     std::vector<uint32_t> expected = {
-        (1u << 16) | 3, Bits(0.25f),                                       // _Glossiness
-        (1u << 16) | 4, 0,                                                 // _Missing: zero
-        (2u << 16) | 5, Bits(1), Bits(2), Bits(3), Bits(4), 0, 0, 0, 0,   // _Tint: second element zero
-        (1u << 16) | 9,                                                    // _Bend
+        (1u << 16) | 3, Bits(0.25f),                                        // _Glossiness
+        (1u << 16) | 4, 0,                                                  // _Missing: zero
+        (2u << 16) | 5, Bits(1),     Bits(2), Bits(3), Bits(4), 0, 0, 0, 0, // _Tint: second element zero
+        (1u << 16) | 9,                                                     // _Bend
     };
     const float bend[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 7, 8, 9, 1};
     for (float value : bend)

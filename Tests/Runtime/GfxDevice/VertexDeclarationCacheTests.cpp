@@ -79,21 +79,26 @@ TEST(VertexDeclarationCache, LookupsRaceWithCreationAndMerges)
     std::vector<std::thread> readers;
     std::vector<std::vector<VertexDeclaration*>> found(4, std::vector<VertexDeclaration*>(kLayouts));
     for (int t = 0; t < 4; ++t)
-        readers.emplace_back([&, t] {
-            for (int round = 0; round < 50; ++round)
-                for (int i = 0; i < kLayouts; ++i)
-                {
-                    VertexDeclaration* declaration = cache.GetVertexDeclaration(LayoutNumber((i * 7 + t) % kLayouts));
-                    VertexDeclaration*& first = found[size_t(t)][size_t((i * 7 + t) % kLayouts)];
-                    if (first == nullptr)
-                        first = declaration;
-                    ASSERT_EQ(first, declaration);
-                }
+        readers.emplace_back(
+            [&, t]
+            {
+                for (int round = 0; round < 50; ++round)
+                    for (int i = 0; i < kLayouts; ++i)
+                    {
+                        VertexDeclaration* declaration =
+                            cache.GetVertexDeclaration(LayoutNumber((i * 7 + t) % kLayouts));
+                        VertexDeclaration*& first = found[size_t(t)][size_t((i * 7 + t) % kLayouts)];
+                        if (first == nullptr)
+                            first = declaration;
+                        ASSERT_EQ(first, declaration);
+                    }
+            });
+    std::thread merger(
+        [&]
+        {
+            while (!stop.load())
+                cache.MergePendingDeclarations();
         });
-    std::thread merger([&] {
-        while (!stop.load())
-            cache.MergePendingDeclarations();
-    });
     for (std::thread& reader : readers)
         reader.join();
     stop.store(true);

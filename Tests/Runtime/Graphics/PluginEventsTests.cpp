@@ -25,10 +25,7 @@ protected:
         gTrace.clear();
         GetPluginCallbacksList().clear();
     }
-    void TearDown() override
-    {
-        GetPluginCallbacksList().clear();
-    }
+    void TearDown() override { GetPluginCallbacksList().clear(); }
 
     static PluginCallbacks& AddPlugin()
     {
