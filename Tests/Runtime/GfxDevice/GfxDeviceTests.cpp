@@ -1,3 +1,4 @@
+#include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
@@ -596,6 +597,35 @@ public:
     void ReloadResources() override {}
     void SetShadersThreadable(GpuProgram* const*, const GpuProgramParameters* const*, const uint8_t* const*) override {}
 };
+
+TEST(GfxDeviceOwnership, OnlyTheOwnerThreadDrivesTheRealDevice)
+{
+    EXPECT_TRUE(IsRealGfxDeviceThread()) << "without a real device every thread may";
+    RecordingGfxDevice current;
+    SetGfxDevice(&current);
+    EXPECT_EQ(&GetRealGfxDevice(), &current);
+
+    SetRealGfxDevice(NewWithLabel<RecordingGfxDevice>(kMemGfxDevice));
+    EXPECT_NE(&GetRealGfxDevice(), &current);
+    EXPECT_TRUE(IsRealGfxDeviceThread());
+    bool otherIsOwner = true;
+    std::thread([&] { otherIsOwner = IsRealGfxDeviceThread(); }).join();
+    EXPECT_FALSE(otherIsOwner);
+    std::thread(
+        [&]
+        {
+            SetRealGfxDeviceThread();
+            otherIsOwner = IsRealGfxDeviceThread();
+        })
+        .join();
+    EXPECT_TRUE(otherIsOwner);
+    EXPECT_FALSE(IsRealGfxDeviceThread()) << "the device moved to the other thread";
+
+    DestroyRealGfxDevice();
+    EXPECT_EQ(&GetRealGfxDevice(), &current);
+    SetGfxDevice(nullptr);
+    EXPECT_EQ(FindRealGfxDevice(), nullptr);
+}
 
 int gTextureReloads;
 int gRenderTextureReloads;
