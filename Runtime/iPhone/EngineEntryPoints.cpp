@@ -3,6 +3,8 @@
 #include "Runtime/Core/CommandLine/CommandLine.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Files/PathUtility.h"
+#include "Runtime/GfxDevice/AsyncUploadManager.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/GfxDeviceState.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Graphics/NullGraphicsDeviceCaps.h"
@@ -43,7 +45,7 @@ bool gKeyboardShowRequested = false;
 
 // The null device stands in for a graphics device: it draws nothing and its
 // capabilities pass the GPU check.
-bool InitializeGfxDevice()
+bool InitializeNullGfxDevice()
 {
     GraphicsCaps& caps = GetGraphicsCapabilities();
     FillNullGraphicsDeviceCaps(caps);
@@ -104,6 +106,7 @@ void InitEngineRuntime(int argc, const char* const* argv)
 {
     RuntimeInitialize(argc, argv);
     SetCommandLine(argc, argv);
+    ParseGfxThreadingOptions();
     InstallScreenManagerIPhone();
     InstallPlayerPrefsStore();
     InstallPlatformFunctions();
@@ -128,8 +131,9 @@ void InitEngineWithoutGraphics(const char* bundlePath)
 
 void InitEngineGraphics()
 {
-    if (!InitializeGfxDevice())
+    if (!InitializeNullGfxDevice())
         FailBringUp("gfx device intialization failed");
+    InstallAsyncUploadManagerForLoading();
     if (gShell.notifyGfxInited != nullptr)
         gShell.notifyGfxInited();
     if (ScreenManager* screen = GetScreenManager())
