@@ -232,7 +232,9 @@ TEST_F(KeyboardTest, OpeningOptionsBecomeTheEditorsTraits)
         EXPECT_EQ(c.fourArguments ? 0 : 1, editor.traits.keyboardAppearance) << int(c.type);
         EXPECT_EQ(c.fourArguments ? 0 : 1, editor.traits.autocorrectionType) << int(c.type);
         if (!c.multiline)
+        {
             EXPECT_EQ(c.fourArguments ? "" : "name", editor.placeholder) << int(c.type);
+        }
         EXPECT_EQ("t", editor.Text());
     }
 }

@@ -73,8 +73,10 @@ TEST_F(ResourcesBindingsTest, PathsFindTheAssetOfTheRequestedType)
         RE::Object* found = RE::Resources::Load(ri2var::StringNew(c.path), c.type);
         EXPECT_EQ(c.found, found != nullptr) << c.path;
         if (found != nullptr)
+        {
             EXPECT_EQ(m_Text->GetInstanceID(),
                       ScriptingGetInstanceIDOrZero(reinterpret_cast<ScriptingObjectPtr>(found)));
+        }
     }
     // Without a type: any engine object.
     EXPECT_NE(nullptr, RE::Resources::Load(ri2var::StringNew("texts/intro")));
