@@ -1,0 +1,3 @@
+// Internal calls of the managed asset-bundle classes; filled in below.
+
+void RegisterAssetBundleInternalCalls() {}
