@@ -399,12 +399,14 @@ bool AssetBundleLoadFromStreamAsyncOperation::OnHeaderRead(ArchiveStorageConvert
     SetPathAttributes(m_DataFolder.c_str(), kExcludeFolderFromBackup, kExcludeFolderFromBackup);
     const std::string lockPath = JoinPath(m_DataFolder, kStreamLockFileName);
     m_LockFile.SetPath(lockPath.c_str());
-    if (!EnsureFile(lockPath) || !m_LockFile.Lock(kFileLockExclusive))
+    if (!EnsureFile(lockPath))
     {
         SetResult(kBundleLoadCacheFailed);
         return false;
     }
-    m_LockFileOpen = true;
+    // The lock tells start-up cleaning in this or another process that the folder
+    // is being written; a folder in memory has nobody to tell and takes none.
+    m_LockFileOpen = m_LockFile.Lock(kFileLockExclusive);
     const uint32_t method = GetCachingManager().GetCompressionEnabled() ? kCompressionLz4 : kCompressionNone;
     if (!converter->OpenOutput(JoinPath(m_DataFolder, kStreamDataFileName).c_str(), method, kCacheBlockSize))
     {
