@@ -215,12 +215,16 @@ bool BuildBundle(const BundleDescription& description, const std::string& outPat
     bool written = writer.AddData(fileBytes.data(), fileBytes.size()) &&
                    writer.AddNode(fileName.c_str(), flags, 0, fileBytes.size());
     uint64_t offset = fileBytes.size();
-    // A scene bundle also carries each scene's level file.
+    // A scene bundle also carries each scene's level file (empty scenes here).
     for (const std::string& scene : description.scenes)
     {
-        const std::string level = "level:" + scene;
+        std::string level;
+        FixtureFileBuilder levelFile{SerializedFileWriteSettings()};
+        if (!levelFile.Write(temporary) || !ReadFileBytes(temporary, level))
+            written = false;
+        DeleteIfExists(temporary, false);
         written = written && writer.AddData(level.data(), level.size()) &&
-                  writer.AddNode(("BuildPlayer-" + scene).c_str(), 0, offset, level.size());
+                  writer.AddNode(("BuildPlayer-" + scene).c_str(), kArchiveNodeSerializedFile, offset, level.size());
         offset += level.size();
     }
     if (!written || !writer.Finish(&crc))

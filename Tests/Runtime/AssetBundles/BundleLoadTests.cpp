@@ -24,13 +24,6 @@ std::string ReadText(const std::string& path)
     return std::string((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
 }
 
-std::vector<std::string> TextsOf(const std::vector<Object*>& assets)
-{
-    std::vector<std::string> texts;
-    for (Object* asset : assets)
-        texts.push_back(static_cast<TextAsset*>(asset)->GetScriptText().c_str());
-    return texts;
-}
 } // namespace
 
 TEST_F(BundleTest, EveryBlockKindFedInPiecesLoadsAndIsCachedThenHitWithoutBytes)

@@ -4,11 +4,20 @@
 #include "Runtime/AssetBundles/BundleCache.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Files/FileSystem.h"
+#include "Runtime/Mono/TextAsset.h"
 
 #include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <vector>
+
+std::vector<std::string> TextsOf(const std::vector<Object*>& assets)
+{
+    std::vector<std::string> texts;
+    for (Object* asset : assets)
+        texts.push_back(static_cast<TextAsset*>(asset)->GetScriptText().c_str());
+    return texts;
+}
 
 void BundleTest::SetUp()
 {

@@ -11,6 +11,9 @@
 #include <memory>
 #include <string>
 
+// The texts of text assets, in order.
+std::vector<std::string> TextsOf(const std::vector<Object*>& assets);
+
 // Releases the holder's reference of a load operation.
 struct BundleOperationRelease
 {
