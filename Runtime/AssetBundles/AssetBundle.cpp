@@ -206,6 +206,11 @@ void AssetBundle::PreloadAssetDependencies(const AssetInfo& info, bool scriptsOn
 
 std::vector<Object*> AssetBundle::LoadAssetsWithSubAssets(const std::string& name, int32_t classID)
 {
+    return LoadAssetsWithSubAssets(name, [classID](Object& asset) { return asset.IsDerivedFrom(classID); });
+}
+
+std::vector<Object*> AssetBundle::LoadAssetsWithSubAssets(const std::string& name, const AssetMatcher& matches)
+{
     std::vector<const AssetInfo*> range;
     if (name.empty())
     {
@@ -222,7 +227,7 @@ std::vector<Object*> AssetBundle::LoadAssetsWithSubAssets(const std::string& nam
         const AssetInfo entry = *info;
         PreloadAssetDependencies(entry, true);
         Object* asset = DereferenceInstanceID(entry.asset.GetInstanceID());
-        if (asset == nullptr || !asset->IsDerivedFrom(classID))
+        if (asset == nullptr || !matches(*asset))
             continue;
         PreloadAssetDependencies(entry, false);
         results.push_back(asset);

@@ -5,6 +5,7 @@
 #include "Runtime/Utilities/DynamicArray.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -55,8 +56,12 @@ public:
     bool FindAssetInfo(int32_t instanceID, dynamic_array<int32_t>& preload) const;
     // Loads the objects the asset needs (only scripts when asked).
     void PreloadAssetDependencies(const AssetInfo& info, bool scriptsOnly);
-    // The assets stored under the name (every asset when empty) whose class is the
-    // class or derives from it, in container order.
+    // The assets stored under the name (every asset when empty) the matcher takes
+    // (the managed side matches by its wrapper class), or whose class is the class
+    // or derives from it, in container order; each taken asset's dependencies are
+    // loaded with it.
+    using AssetMatcher = std::function<bool(Object& asset)>;
+    std::vector<Object*> LoadAssetsWithSubAssets(const std::string& name, const AssetMatcher& matches);
     std::vector<Object*> LoadAssetsWithSubAssets(const std::string& name, int32_t classID);
     // A scene bundle's scene names (the short name of every path, in order).
     std::vector<std::string> CollectSceneNames() const;

@@ -1,3 +1,240 @@
-// Internal calls of the managed asset-bundle classes; filled in below.
+// Internal calls of RovedEngine.AssetBundle, AssetBundleManifest, the bundle
+// requests, Resources and Caching.
 
-void RegisterAssetBundleInternalCalls() {}
+#include "Managed/Engine/AssetBundle.h"
+#include "Runtime/AssetBundles/AssetBundle.h"
+#include "Runtime/AssetBundles/AssetBundleLoadOperation.h"
+#include "Runtime/AssetBundles/AssetBundleManifest.h"
+#include "Runtime/AssetBundles/BundleCache.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Files/PathUtility.h"
+#include "Runtime/Loading/LoadOperation.h"
+#include "Runtime/Mono/AsyncOperationBindings.h"
+#include "Runtime/Mono/ComponentQueries.h"
+#include "Runtime/Mono/CoreScriptingClasses.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingBindingChecks.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingHandleRecords.h"
+#include "Runtime/Mono/ScriptingInternalCalls.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Mono/ScriptingValueLayouts.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Settings/BuiltinResourceManager.h"
+#include "Runtime/Settings/ResourceManager.h"
+#include "Runtime/Utilities/Hash/Hash128.h"
+
+namespace
+{
+std::string StringArgument(ScriptingStringPtr text)
+{
+    return ICallStringIsNull(&text) ? std::string() : ICallStringToUTF8(&text);
+}
+
+ScriptingClassPtr ClassOfType(ScriptingSystemTypeObjectPtr type)
+{
+    // A null type raises NullReferenceException "(null)".
+    return ScriptingClassFromSystemType(ScriptingCheckNotNull(type));
+}
+
+bool WrapperIsOfClass(ScriptingObjectPtr wrapper, ScriptingClassPtr klass)
+{
+    if (wrapper == nullptr)
+        return false;
+    ScriptingClassPtr wrapperClass = ScriptingObjectGetClass(wrapper);
+    return wrapperClass == klass || ScriptingClassIsSubclassOf(wrapperClass, klass);
+}
+
+ScriptingArrayPtr ObjectArray(const std::vector<Object*>& objects)
+{
+    ScriptingArrayPtr array = ScriptingArrayNew(GetCoreScriptingClasses().object, objects.size());
+    for (size_t i = 0; i < objects.size(); ++i)
+        ScriptingArraySetRef(array, i, GetOrCreateScriptingWrapper(objects[i]));
+    return array;
+}
+
+ScriptingArrayPtr StringArray(const std::vector<std::string>& texts)
+{
+    ScriptingArrayPtr array = ScriptingArrayNew(ri2var::ClassOf<System::String>(), texts.size());
+    for (size_t i = 0; i < texts.size(); ++i)
+        ScriptingArraySetRef(array, i, reinterpret_cast<ScriptingObjectPtr>(ScriptingStringNew(texts[i].c_str())));
+    return array;
+}
+
+template <typename T> T& NativeSelf(ScriptingObjectPtr self)
+{
+    // Raises NullReferenceException for a destroyed object.
+    return *static_cast<T*>(ScriptingWrapperGetNativeSelf(self));
+}
+
+// ---- RovedEngine.AssetBundle ----
+
+ScriptingArrayPtr AssetBundle_LoadAssetWithSubAssets_Internal(ScriptingObjectPtr self, ScriptingStringPtr name,
+                                                              ScriptingSystemTypeObjectPtr type)
+{
+    AssetBundle& bundle = NativeSelf<AssetBundle>(self);
+    if (bundle.IsStreamedSceneAssetBundle())
+        RaiseInvalidOperationException("This method cannot be used on a streamed scene AssetBundle.");
+    ScriptingClassPtr klass = ClassOfType(type);
+    return ObjectArray(bundle.LoadAssetsWithSubAssets(
+        StringArgument(name),
+        [klass](Object& asset) { return WrapperIsOfClass(GetOrCreateScriptingWrapper(&asset), klass); }));
+}
+
+void AssetBundle_Unload(ScriptingObjectPtr self, bool unloadAllLoadedObjects)
+{
+    UnloadAssetBundle(NativeSelf<AssetBundle>(self), unloadAllLoadedObjects);
+}
+
+// ---- RovedEngine.AssetBundleCreateRequest ----
+
+AssetBundleLoadFromAsyncOperation& BundleOperationOf(ScriptingObjectPtr self)
+{
+    return static_cast<AssetBundleLoadFromAsyncOperation&>(GetHandleRecordOrRaise<AsyncOperation>(self));
+}
+
+ScriptingObjectPtr AssetBundleCreateRequest_get_assetBundle(ScriptingObjectPtr self)
+{
+    const int32_t bundleID = BundleOperationOf(self).GetAssetBundleID();
+    return bundleID == 0 ? nullptr : GetScriptingWrapperForInstanceID(bundleID);
+}
+
+int32_t AssetBundleCreateRequest_get_compatibilityChecks(ScriptingObjectPtr self)
+{
+    return BundleOperationOf(self).GetCheckFlags();
+}
+
+void AssetBundleCreateRequest_set_compatibilityChecks(ScriptingObjectPtr self, int32_t flags)
+{
+    BundleOperationOf(self).SetCheckFlags(flags);
+}
+
+// ---- RovedEngine.AssetBundleRequest ----
+// The engine makes no asset request of its own yet: a request holder without an
+// operation answers with the handle check's exception.
+
+ScriptingObjectPtr AssetBundleRequest_get_asset(ScriptingObjectPtr self)
+{
+    GetHandleRecordOrRaise<AsyncOperation>(self);
+    return nullptr;
+}
+
+ScriptingArrayPtr AssetBundleRequest_get_allAssets(ScriptingObjectPtr self)
+{
+    GetHandleRecordOrRaise<AsyncOperation>(self);
+    return ObjectArray({});
+}
+
+// ---- RovedEngine.AssetBundleManifest ----
+
+void AssetBundleManifest_INTERNAL_CALL_GetAssetBundleHash(ScriptingObjectPtr self, ScriptingStringPtr name,
+                                                          ::Hash128* hash)
+{
+    *hash = NativeSelf<AssetBundleManifest>(self).GetAssetBundleHash(StringArgument(name));
+}
+
+ScriptingArrayPtr AssetBundleManifest_GetDirectDependencies(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    return StringArray(NativeSelf<AssetBundleManifest>(self).GetDirectDependencies(StringArgument(name)));
+}
+
+ScriptingArrayPtr AssetBundleManifest_GetAllDependencies(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    return StringArray(NativeSelf<AssetBundleManifest>(self).GetAllDependencies(StringArgument(name)));
+}
+
+// ---- RovedEngine.Caching ----
+
+bool Caching_INTERNAL_CALL_IsVersionCached(ScriptingStringPtr url, ::Hash128* hash)
+{
+    return GetCachingManager().GetCurrentCache().IsVersionCached(StringArgument(url), *hash);
+}
+
+// ---- RovedEngine.Resources ----
+
+ScriptingObjectPtr Resources_Load(ScriptingStringPtr path, ScriptingSystemTypeObjectPtr type)
+{
+    ScriptingClassPtr klass = ClassOfType(type);
+    ResourceManager* resources = GetResourceManager();
+    if (resources == nullptr)
+        return nullptr;
+    std::string query = StringArgument(path);
+    ConvertBackslashesToSlashes(query);
+    // Copied: loading may change the container.
+    std::vector<int32_t> candidates;
+    for (auto [it, end] = resources->GetPathRange(query); it != end; ++it)
+        candidates.push_back(it->second.GetInstanceID());
+    for (int32_t instanceID : candidates)
+    {
+        Object* object = DereferenceOrLoad(instanceID);
+        if (object == nullptr)
+            continue;
+        resources->PreloadDependencies(instanceID);
+        ScriptingObjectPtr wrapper = GetOrCreateScriptingWrapper(object);
+        if (WrapperIsOfClass(wrapper, klass))
+            return wrapper;
+        if (object->GetClassIDFromFlags() == ClassID::GameObject)
+        {
+            ComponentSearchQuery search;
+            search.gameObject = static_cast<GameObject*>(object);
+            search.type = type;
+            search.singleResult = true;
+            search.includeInactive = true;
+            search.typedResultArray = true;
+            if (ScriptingObjectPtr component = FindComponentsByType(search))
+                return component;
+        }
+    }
+    return nullptr;
+}
+
+ScriptingObjectPtr Resources_GetBuiltinResource(ScriptingSystemTypeObjectPtr type, ScriptingStringPtr path)
+{
+    ScriptingClassPtr klass = ClassOfType(type);
+    const std::string name = StringArgument(path);
+    if (name.empty())
+        RaiseArgumentException("Invalid path");
+    const int32_t classID = GetClassIDOfScriptingClass(klass);
+    Object* resource = GetBuiltinResourceManager().GetResource(classID, name.c_str());
+    ScriptingObjectPtr wrapper = resource != nullptr ? GetOrCreateScriptingWrapper(resource) : nullptr;
+    return WrapperIsOfClass(wrapper, klass) ? wrapper : nullptr;
+}
+
+void Resources_UnloadAsset(ScriptingObjectPtr asset)
+{
+    UnloadAssetChecked(static_cast<Object*>(ScriptingWrapperGetNativePtr(asset)));
+}
+
+ScriptingObjectPtr Resources_UnloadUnusedAssets()
+{
+    AsyncOperation* operation = UnloadUnusedAssetsOperation::Create(true);
+    return CreateManagedAsyncOperation(GetCoreScriptingClasses().asyncOperation, operation);
+}
+} // namespace
+
+void RegisterAssetBundleInternalCalls()
+{
+    namespace Bundle = RovedEngine::AssetBundleCalls;
+    namespace Create = RovedEngine::AssetBundleCreateRequestCalls;
+    namespace Request = RovedEngine::AssetBundleRequestCalls;
+    namespace Manifest = RovedEngine::AssetBundleManifestCalls;
+    namespace Resources = RovedEngine::ResourcesCalls;
+    RegisterInternalCall(Bundle::LoadAssetWithSubAssets_Internal, &AssetBundle_LoadAssetWithSubAssets_Internal);
+    RegisterInternalCall(Bundle::Unload, &AssetBundle_Unload);
+    RegisterInternalCall(Create::get_assetBundle, &AssetBundleCreateRequest_get_assetBundle);
+    RegisterInternalCall(Create::get_compatibilityChecks, &AssetBundleCreateRequest_get_compatibilityChecks);
+    RegisterInternalCall(Create::set_compatibilityChecks, &AssetBundleCreateRequest_set_compatibilityChecks);
+    RegisterInternalCall(Request::get_asset, &AssetBundleRequest_get_asset);
+    RegisterInternalCall(Request::get_allAssets, &AssetBundleRequest_get_allAssets);
+    RegisterInternalCall(Manifest::INTERNAL_CALL_GetAssetBundleHash,
+                         &AssetBundleManifest_INTERNAL_CALL_GetAssetBundleHash);
+    RegisterInternalCall(Manifest::GetDirectDependencies, &AssetBundleManifest_GetDirectDependencies);
+    RegisterInternalCall(Manifest::GetAllDependencies, &AssetBundleManifest_GetAllDependencies);
+    RegisterInternalCall(RovedEngine::CachingCalls::INTERNAL_CALL_IsVersionCached,
+                         &Caching_INTERNAL_CALL_IsVersionCached);
+    RegisterInternalCall(Resources::Load, &Resources_Load);
+    RegisterInternalCall(Resources::GetBuiltinResource, &Resources_GetBuiltinResource);
+    RegisterInternalCall(Resources::UnloadAsset, &Resources_UnloadAsset);
+    RegisterInternalCall(Resources::UnloadUnusedAssets, &Resources_UnloadUnusedAssets);
+}

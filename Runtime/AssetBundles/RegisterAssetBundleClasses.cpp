@@ -5,12 +5,16 @@
 #include "Runtime/AssetBundles/AssetBundleManifest.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 
 void RegisterAssetBundleInternalCalls();
 
 namespace
 {
+// Linked wherever this module's classes are registered.
+[[maybe_unused]] const bool gInternalCallsAdded = (AddModuleInternalCalls(&RegisterAssetBundleInternalCalls), true);
+
 void InstallSceneBundleRegistry()
 {
     if (RuntimeSceneManager* scenes = GetRuntimeSceneManager())
@@ -21,7 +25,6 @@ void InitializeAssetBundleClass()
 {
     InstallSceneBundleRegistry();
     GetGlobalCallbacks().afterFirstGlobalManagersLoaded.Register(&InstallSceneBundleRegistry);
-    RegisterAssetBundleInternalCalls();
 }
 
 void CleanupAssetBundleClass()
