@@ -15,7 +15,7 @@ System::Type* SystemTypeOfEngineObject()
 Array<RovedEngine::Object*>* AssetBundle::LoadAllAssets(System::Type* type)
 {
     if (type == nullptr)
-        Throw<System::ArgumentNullException>("type");
+        Throw<System::ArgumentNullException>("Value cannot be null.\nParameter name: type");
     return LoadAssetWithSubAssets_Internal(StringNew(""), type);
 }
 
