@@ -7,6 +7,8 @@
 #                    first scene with the awake of its objects, a few frames; from
 #                    the sample's data files (an input's first byte chooses the file
 #                    it stands in for)
+#   bundle-stream    a bundle download fed through the stream operation in pieces
+#                    (the first byte chooses their size); seeds from roved-bundle
 # Tools/run-fuzz.sh [seconds] [target...] runs only the targets named. Each target
 # keeps its corpus in build-fuzz/corpus/<target>. Any crash or sanitizer report
 # stops the run and leaves the input in build-fuzz/artifacts/.
@@ -15,7 +17,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle)
+[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle bundle-stream)
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for the fuzzing targets (apt-get install clang)." >&2
     exit 1
@@ -24,10 +26,10 @@ fi
 build="$root/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DROVED_BUILD_FUZZERS=ON -DROVED_SANITIZE=ON -DROVED_BUILD_TESTS=OFF -DROVED_BUILD_BENCHMARKS=OFF
-cmake --build "$build" --target SerializedFileFuzzer DamagedBundleFuzzer
+cmake --build "$build" --target SerializedFileFuzzer DamagedBundleFuzzer BundleStreamFuzzer
 # The seeds come from the regular build's tools.
 cmake -S "$root" -B "$root/build" -G Ninja >/dev/null
-cmake --build "$root/build" --target roved-serialized-fixtures roved-sample-data
+cmake --build "$root/build" --target roved-serialized-fixtures roved-sample-data roved-bundle
 
 # Writes the target's seeds into the folder.
 seed_serialized_file() {
@@ -44,6 +46,19 @@ seed_damaged_bundle() {
     done
     rm -rf "$sample"
 }
+seed_bundle_stream() {
+    local work
+    work="$(mktemp -d)"
+    local index=0
+    for compression in stored lz4 lzma streamed; do
+        printf "name seed\ncompression %s\ntext seed/a.txt first\ntext seed/b.txt second\n" "$compression" \
+            >"$work/$compression.txt"
+        "$root/build/Tools/Bundle/roved-bundle" build "$work/$compression.txt" "$work/$compression.bundle" >/dev/null
+        { printf "\\x0$index"; cat "$work/$compression.bundle"; } >"$1/$compression"
+        index=$((index + 1))
+    done
+    rm -rf "$work"
+}
 
 # The engine's labelled allocators serve new/delete and keep some blocks for the
 # life of the process; leaks are the tests' concern.
@@ -53,8 +68,9 @@ for target in "${targets[@]}"; do
     case "$target" in
         serialized-file) binary=SerializedFileFuzzer max_len=65536 ;;
         damaged-bundle) binary=DamagedBundleFuzzer max_len=16384 ;;
+        bundle-stream) binary=BundleStreamFuzzer max_len=16384 ;;
         *)
-            echo "unknown target $target (serialized-file or damaged-bundle)" >&2
+            echo "unknown target $target (serialized-file, damaged-bundle or bundle-stream)" >&2
             exit 2
             ;;
     esac

@@ -83,16 +83,37 @@ TEST_F(BundleTest, UnloadKeepsOrDestroysTheLoadedAssets)
 
 TEST_F(BundleTest, ADestroyedBundleLeavesTheRegistry)
 {
-    BundleOperationPtr operation = LoadStreamed(Build(HeroBundle("destroyed")));
-    AssetBundle* bundle = BundleOf(*operation);
-    ASSERT_NE(bundle, nullptr);
-    ASSERT_EQ(GetAssetBundleManager().FindAssetBundleByName("destroyed"), bundle);
-    // Destroyed by any path (here the plain object deletion), it unregisters.
-    AssetBundle copy(kMemBaseObject, kCreateObjectDefault);
-    copy.SetAssetBundleName("destroyed");
-    UnloadAssetBundle(*bundle, true);
+    // Registered, then destroyed by the plain object deletion rather than an unload:
+    // no entry may be left naming the freed bundle.
+    auto makeBundle = [](const char* name, bool scene)
+    {
+        auto* bundle = static_cast<AssetBundle*>(
+            Object::CreateByClassID(ClassID::AssetBundle, 0, kMemBaseObject, kCreateObjectDefault));
+        bundle->SetAssetBundleName(name);
+        bundle->SetStreamedSceneAssetBundle(scene);
+        if (scene)
+            bundle->GetContainer().emplace("assets/scenes/Lobby.roved", AssetInfo());
+        GetAssetBundleManager().RegisterAssetBundle(*bundle);
+        return bundle;
+    };
+    AssetBundle* plain = makeBundle("destroyed", false);
+    AssetBundle* scene = makeBundle("destroyed-scene", true);
+    ASSERT_EQ(GetAssetBundleManager().FindAssetBundleByName("destroyed"), plain);
+    DeleteObject(plain);
+    DeleteObject(scene);
     EXPECT_EQ(GetAssetBundleManager().FindAssetBundleByName("destroyed"), nullptr);
-    EXPECT_FALSE(GetAssetBundleManager().IsRegistered(copy));
+    EXPECT_EQ(GetAssetBundleManager().FindAssetBundleByName("destroyed-scene"), nullptr);
+    EXPECT_EQ(GetAssetBundleManager().GetSceneArchivePath("Lobby"), "");
+
+    // A second bundle of the same name takes the entry over; unregistering either
+    // removes it.
+    AssetBundle* first = makeBundle("twice", false);
+    AssetBundle* second = makeBundle("twice", false);
+    EXPECT_EQ(GetAssetBundleManager().FindAssetBundleByName("twice"), second);
+    GetAssetBundleManager().UnregisterAssetBundle(*first);
+    EXPECT_EQ(GetAssetBundleManager().FindAssetBundleByName("twice"), nullptr);
+    DeleteObject(first);
+    DeleteObject(second);
 }
 
 TEST_F(BundleTest, SceneBundlesRegisterTheirScenesForTheSceneManager)
@@ -135,28 +156,58 @@ TEST_F(BundleTest, SceneBundlesRegisterTheirScenesForTheSceneManager)
     EXPECT_EQ(GetAssetBundleManager().GetSceneArchivePath("Title"), "");
 }
 
-TEST_F(BundleTest, DependencyListsWidenPreloadsThroughLoadedBundles)
+TEST_F(BundleTest, PreloadListsWidenThroughDependenciesOnceAndComeBackInFileOrder)
 {
-    // base's asset is named by hero's run; hero depends on base.
-    BundleOperationPtr base = LoadStreamed(Build(HeroBundle("base")));
-    BundleDescription heroDescription = HeroBundle("needs-base");
-    heroDescription.dependencies = {"base", "absent"};
-    BundleOperationPtr hero = LoadStreamed(Build(heroDescription));
-    AssetBundle* baseBundle = BundleOf(*base);
-    AssetBundle* heroBundle = BundleOf(*hero);
-    ASSERT_NE(baseBundle, nullptr);
-    ASSERT_NE(heroBundle, nullptr);
+    // Four stored objects, none loaded: a's asset needs 1 and 2; 2 is b's asset,
+    // which needs 3; b depends on a again (a cycle); 4 is b's other asset.
+    const std::string path = m_Folder / "shared.assets";
+    {
+        FixtureFileBuilder builder;
+        for (int64_t localID : {1, 2, 3, 4})
+            builder.Add<SerializeFixture>(localID);
+        ASSERT_TRUE(builder.Write(path));
+    }
+    auto id = [&](int64_t localID) { return GetPersistentManager().GetInstanceIDForPath(path.c_str(), localID); };
+    auto makeBundle = [&](const char* name, std::vector<std::string> dependencies,
+                          std::vector<std::pair<int64_t, std::vector<int64_t>>> assets)
+    {
+        auto* bundle = static_cast<AssetBundle*>(
+            Object::CreateByClassID(ClassID::AssetBundle, 0, kMemBaseObject, kCreateObjectDefault));
+        bundle->SetAssetBundleName(name);
+        bundle->GetDependencies() = dependencies;
+        for (const auto& [asset, run] : assets)
+        {
+            AssetInfo info{int32_t(bundle->GetPreloadTable().size()), int32_t(run.size()), PPtr<Object>(id(asset))};
+            for (int64_t localID : run)
+                bundle->GetPreloadTable().push_back(PPtr<Object>(id(localID)));
+            bundle->GetContainer().emplace(std::string(name) + "/" + std::to_string(asset), info);
+        }
+        bundle->RebuildIndexes();
+        GetAssetBundleManager().RegisterAssetBundle(*bundle);
+        return bundle;
+    };
+    AssetBundle* a = makeBundle("a", {"b", "absent"}, {{1, {2, 1}}});
+    AssetBundle* b = makeBundle("b", {"a"}, {{2, {3, 2}}, {4, {4}}});
+    auto collect = [&](AssetBundle* bundle, const std::vector<std::string>& dependencies, bool scriptsOnly,
+                       std::vector<int64_t> localIDs)
+    {
+        dynamic_array<int32_t> list(kMemTempAlloc);
+        for (int64_t localID : localIDs)
+            list.push_back(id(localID));
+        GetAssetBundleManager().CollectPreloadObjects(bundle, dependencies, scriptsOnly, list);
+        std::vector<int32_t> result(list.begin(), list.end());
+        return result;
+    };
 
-    const int32_t baseAsset = baseBundle->GetContainerRange("hero/y.txt").front()->asset.GetInstanceID();
-    const int32_t heroAsset = heroBundle->GetContainerRange("hero/x.txt").front()->asset.GetInstanceID();
-    dynamic_array<int32_t> list(kMemTempAlloc);
-    list.push_back(baseAsset);
-    list.push_back(heroAsset);
-    GetAssetBundleManager().CollectPreloadObjects(heroBundle, heroBundle->GetDependencies(), false, list);
-    EXPECT_EQ(std::vector<int32_t>(list.begin(), list.end()).size(), 2u);
-    // Scripts only: none of these is a script.
-    GetAssetBundleManager().CollectPreloadObjects(heroBundle, heroBundle->GetDependencies(), true, list);
-    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(collect(a, a->GetDependencies(), false, {2, 1}), (std::vector<int32_t>{id(1), id(2), id(3)}));
+    // Without dependency names the list is only ordered.
+    EXPECT_EQ(collect(a, {}, false, {2, 1}), (std::vector<int32_t>{id(1), id(2)}));
+    EXPECT_TRUE(collect(a, a->GetDependencies(), true, {2, 1}).empty());
+    // A loaded object's run is not followed.
+    ASSERT_NE(DereferenceInstanceID(id(2)), nullptr);
+    EXPECT_EQ(collect(a, a->GetDependencies(), false, {2, 1}), (std::vector<int32_t>{id(1), id(2)}));
+    DeleteObject(a);
+    DeleteObject(b);
 }
 
 TEST(BundleManifest, QueriesNormaliseNamesAndSortTheirAnswers)
