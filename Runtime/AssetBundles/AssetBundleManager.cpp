@@ -110,22 +110,6 @@ void AssetBundleManager::UnregisterAssetBundle(AssetBundle& bundle)
         it = it->second == &bundle ? m_ScenesByName.erase(it) : std::next(it);
 }
 
-bool AssetBundleManager::IsRegistered(const AssetBundle& bundle)
-{
-    BundleRegistryReadLock lock(m_Lock);
-    for (const auto& entry : m_BundlesByName)
-    {
-        if (entry.second == &bundle)
-            return true;
-    }
-    for (const auto& entry : m_ScenesByName)
-    {
-        if (entry.second == &bundle)
-            return true;
-    }
-    return false;
-}
-
 AssetBundle* AssetBundleManager::FindAssetBundleByName(const std::string& name)
 {
     BundleRegistryReadLock lock(m_Lock);

@@ -32,7 +32,6 @@ public:
     // asked, and orders it scripts first, then by file and local ID.
     void CollectPreloadObjects(AssetBundle* bundle, const std::vector<std::string>& dependencies, bool scriptsOnly,
                                dynamic_array<int32_t>& instanceIDs);
-    bool IsRegistered(const AssetBundle& bundle);
 
 private:
     void Widen(AssetBundle* bundle, const std::vector<std::string>& dependencies, const dynamic_array<int32_t>& ids,

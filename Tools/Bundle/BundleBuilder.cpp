@@ -41,8 +41,9 @@ bool ReadFileBytes(const std::string& path, std::string& bytes)
 // The first serialized file: the bundle object and its assets, or the manifest.
 bool WriteBundleFile(const BundleDescription& description, const std::string& path)
 {
-    // With type trees, as bundles are built: they load whatever the player's type hashes.
-    FixtureFileBuilder file{SerializedFileWriteSettings()};
+    // With type trees, as bundles are normally built: they load whatever the
+    // player's type hashes; without them the player's hashes must match.
+    FixtureFileBuilder file{description.typeTrees ? SerializedFileWriteSettings() : PlayerFileSettings()};
     AssetBundle* bundle = description.withBundleObject ? file.Add<AssetBundle>(1) : nullptr;
     int64_t localID = 2;
     std::vector<std::pair<std::string, Object*>> assets;
@@ -161,6 +162,8 @@ bool ParseBundleDescription(const std::string& text, BundleDescription& descript
             description.withBundleObject = false;
         else if (key == "noserializedfile")
             description.withSerializedFile = false;
+        else if (key == "notypetrees")
+            description.typeTrees = false;
         else if (key == "text" && !word(0).empty())
         {
             const std::string path = word(0);

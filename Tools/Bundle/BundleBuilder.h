@@ -33,6 +33,7 @@ struct BundleDescription
     uint32_t runtimeCompatibility = 1;
     bool withBundleObject = true;
     bool withSerializedFile = true;
+    bool typeTrees = true; // false: checked against the player's type hashes
     std::vector<BundleAssetDescription> assets;
     bool manifest = false; // a manifest bundle of the entries below
     std::vector<BundleManifestEntry> manifestEntries;
@@ -40,7 +41,7 @@ struct BundleDescription
 
 // Lines of "key value...": name, file, compression, scene <scene name>,
 // dependency, classversion <class ID> <version>, compatibility <n>,
-// nobundleobject, noserializedfile, text <path> <content to the line's end>,
+// nobundleobject, noserializedfile, notypetrees, text <path> <content to the line's end>,
 // manifest, bundle <name> <hash or -> <dependency,...>. '#' starts a comment.
 bool ParseBundleDescription(const std::string& text, BundleDescription& description, std::string& error);
 

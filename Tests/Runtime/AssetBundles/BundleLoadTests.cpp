@@ -2,15 +2,19 @@
 // cached, and the result code and text of every way a load fails.
 
 #include "Runtime/AssetBundles/AssetBundleManager.h"
+#include "Runtime/AssetBundles/AssetBundleManifest.h"
 #include "Runtime/AssetBundles/BundleCache.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Serialize/SerializedFile.h"
 #include "Tests/Runtime/AssetBundles/BundleTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <chrono>
+#include <cstring>
+#include <map>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -101,6 +105,13 @@ TEST_F(BundleTest, FailuresEndInTheirCodeAndText)
     noFile.withSerializedFile = false;
     const std::string noObjectFile = Build(noObject);
     const std::string noFileFile = Build(noFile);
+    BundleDescription reencoded = HeroBundle("reencoded");
+    reencoded.compression = "lzma";
+    uint32_t reencodedCrc = 0;
+    const std::string reencodedFile = Build(reencoded, &reencodedCrc);
+    BundleDescription noTrees = HeroBundle("notrees");
+    noTrees.typeTrees = false;
+    const std::string noTreesFile = Build(noTrees);
 
     struct Case
     {
@@ -116,6 +127,13 @@ TEST_F(BundleTest, FailuresEndInTheirCodeAndText)
         {"crc mismatch, from disk", [&] { return LoadFromDisk(hero, crc + 7); }, 2,
          Format("CRC Mismatch. Provided %x, calculated %x from data. Will not load AssetBundle '%s'", crc + 7, crc,
                 hero.c_str())},
+        {"crc mismatch, checked while re-encoded", [&] { return LoadStreamed(reencodedFile, "", 1, 1000, 5); }, 2,
+         Format("CRC Mismatch. Provided %x, calculated %x from data. Will not load AssetBundle '%s'", 5u,
+                reencodedCrc, reencodedFile.c_str())},
+        {"type hashes the player does not have", [&] { return LoadStreamed(noTreesFile); }, 6,
+         "The AssetBundle '" + noTreesFile +
+             "' could not be loaded because it contains run-time classes of incompatible version. Rebuild the "
+             "AssetBundle to fix this error."},
         {"no bundle object", [&] { return LoadStreamed(noObjectFile); }, 6,
          "The AssetBundle '" + noObjectFile +
              "' could not be loaded because it is not compatible with this newer version of the Roved runtime. "
@@ -213,4 +231,50 @@ TEST_F(BundleTest, CorruptAndTruncatedArchivesEndWithACode)
                 EXPECT_FALSE(operation->GetResultText().empty());
         }
     }
+}
+
+TEST_F(BundleTest, TypeHashesAreCheckedOnlyWhenAskedAndAgainstTheBuildsHashes)
+{
+    BundleDescription noTrees = HeroBundle("hashes");
+    noTrees.typeTrees = false;
+    const std::string file = Build(noTrees);
+    auto load = [&](int32_t flags)
+    {
+        BundleOperationPtr operation(new AssetBundleLoadFromStreamAsyncOperation(file));
+        operation->SetCheckFlags(flags);
+        operation->OpenArchive(file, 0);
+        LogCapture log;
+        operation->CompleteNow();
+        return operation;
+    };
+    EXPECT_EQ(load(kBundleCheckTypeHashes | kBundleCheckRuntimeCompatibility)->GetResultCode(), 6);
+
+    // The build's stored hashes for the classes the bundle uses: whatever the file holds.
+    static std::map<int32_t, Hash128> stored;
+    {
+        BundleOperationPtr peek(new AssetBundleLoadFromStreamAsyncOperation(file));
+        ASSERT_EQ(peek->OpenArchive(file, 0), 0);
+        peek->SetCheckFlags(0);
+        peek->CompleteNow();
+        AssetBundle* bundle = BundleOf(*peek);
+        ASSERT_NE(bundle, nullptr);
+        SerializedFile* serialized =
+            GetPersistentManager().GetSerializedFileForPath(("archive:/CAB-hashes/CAB-hashes"));
+        ASSERT_NE(serialized, nullptr);
+        for (const auto& [index, type] : serialized->GetTypes())
+            std::memcpy(stored[type.classID].bytes, type.typeHash, 16);
+        UnloadAssetBundle(*bundle, true);
+    }
+    BundleTypeHashSource source;
+    source.findClassHash = [](int32_t classID, Hash128& hash)
+    {
+        auto found = stored.find(classID);
+        hash = found != stored.end() ? found->second : Hash128();
+        return found != stored.end();
+    };
+    SetBundleTypeHashSource(source);
+    BundleOperationPtr matching = load(kBundleCheckTypeHashes | kBundleCheckRuntimeCompatibility);
+    SetBundleTypeHashSource(BundleTypeHashSource());
+    EXPECT_EQ(matching->GetResultCode(), 0) << matching->GetResultText();
+    EXPECT_NE(BundleOf(*matching), nullptr);
 }
