@@ -14,7 +14,9 @@
 
 TEST_F(BundleTest, NamesFindTheirEntries)
 {
-    BundleOperationPtr operation = LoadStreamed(Build(HeroBundle()));
+    BundleDescription description = HeroBundle();
+    description.assets.push_back({"hero/x", "plain"});
+    BundleOperationPtr operation = LoadStreamed(Build(description));
     AssetBundle* bundle = BundleOf(*operation);
     ASSERT_NE(bundle, nullptr);
     struct Case
@@ -24,15 +26,15 @@ TEST_F(BundleTest, NamesFindTheirEntries)
         std::vector<std::string> texts;
     };
     for (const Case& c : {
-             Case{"HERO\\X.TXT", ClassID::TextAsset, {"text"}},            // lower-cased, '\' read as '/'
-             Case{"hero/x.txt", ClassID::TextAsset, {"text"}},             // the exact path
-             Case{"x.txt", ClassID::TextAsset, {"text"}},                  // a file name with its extension
-             Case{"x", ClassID::TextAsset, {"pixels", "text"}},            // every entry of the short name
-             Case{"hero", ClassID::TextAsset, {"other"}},                  // short names, not folders
-             Case{"", ClassID::TextAsset, {"pixels", "text", "why", "other"}}, // everything of the type
-             Case{"", ClassID::Texture2D, {}},                             // nothing of another type
-             Case{"hero/z.txt", ClassID::Object, {}},                      // no such path
-             Case{"missing/x.txt", ClassID::Object, {}},                   // a path, not a file name
+             Case{"HERO\\x", ClassID::TextAsset, {"plain"}},                      // lower-cased, '\' read as '/'
+             Case{"hero/x.txt", ClassID::TextAsset, {"text"}},                     // the exact path
+             Case{"x.txt", ClassID::TextAsset, {"text"}},                          // a file name with its extension
+             Case{"x", ClassID::TextAsset, {"plain", "pixels", "text"}},           // every entry of the short name
+             Case{"hero", ClassID::TextAsset, {"other"}},                          // short names, not folders
+             Case{"", ClassID::TextAsset, {"plain", "pixels", "text", "why", "other"}}, // everything of the type
+             Case{"", ClassID::Texture2D, {}},                                     // nothing of another type
+             Case{"hero/z.txt", ClassID::Object, {}},                              // no such path
+             Case{"missing/x.txt", ClassID::Object, {}},                           // a path, not a file name
          })
     {
         SCOPED_TRACE(c.name);
