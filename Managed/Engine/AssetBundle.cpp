@@ -31,8 +31,8 @@ void AssetBundle::Describe(ClassBuilder<AssetBundle>& c)
         .Parent<Object>()
         .Sealed()
         .RI2VAR_METHOD(LoadAssetWithSubAssets_Internal, kMethodPrivate)
-        .RI2VAR_OVERLOAD(LoadAllAssets, Array<RovedEngine::Object*>*(System::Type*))
-        .RI2VAR_OVERLOAD(LoadAllAssets, Array<RovedEngine::Object*>*())
+        .RI2VAR_OVERLOAD(LoadAllAssets, Array<RovedEngine::Object*> * (System::Type*))
+        .RI2VAR_OVERLOAD(LoadAllAssets, Array<RovedEngine::Object*> * ())
         .RI2VAR_METHOD(Unload);
 }
 
@@ -93,8 +93,8 @@ void Resources::Describe(ClassBuilder<Resources>& c)
     using Self = Resources;
     c.Name("RovedEngine", "Resources")
         .Sealed()
-        .RI2VAR_OVERLOAD(Load, RovedEngine::Object*(System::String*, System::Type*))
-        .RI2VAR_OVERLOAD(Load, RovedEngine::Object*(System::String*))
+        .RI2VAR_OVERLOAD(Load, RovedEngine::Object * (System::String*, System::Type*))
+        .RI2VAR_OVERLOAD(Load, RovedEngine::Object * (System::String*))
         .RI2VAR_METHOD(GetBuiltinResource)
         .RI2VAR_METHOD(UnloadAsset)
         .RI2VAR_METHOD(UnloadUnusedAssets);

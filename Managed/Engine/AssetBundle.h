@@ -65,7 +65,10 @@ inline constexpr InternalCall<"RovedEngine.AssetBundleCreateRequest::set_compati
 struct AssetBundleCreateRequest : AsyncOperation
 {
     AssetBundle* get_assetBundle() { return AssetBundleCreateRequestCalls::get_assetBundle(this); }
-    CompatibilityCheck get_compatibilityChecks() { return AssetBundleCreateRequestCalls::get_compatibilityChecks(this); }
+    CompatibilityCheck get_compatibilityChecks()
+    {
+        return AssetBundleCreateRequestCalls::get_compatibilityChecks(this);
+    }
     void set_compatibilityChecks(CompatibilityCheck value)
     {
         AssetBundleCreateRequestCalls::set_compatibilityChecks(this, value);

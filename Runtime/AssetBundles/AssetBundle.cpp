@@ -60,11 +60,8 @@ template <class TransferFunction> void AssetInfo::Transfer(TransferFunction& tra
 // ---- Object ----
 
 AssetBundle::AssetBundle(MemoryLabel label, ObjectCreationMode mode)
-    : NamedObject(label, mode),
-      m_RuntimeCompatibility(1),
-      m_IsStreamedSceneAssetBundle(false),
-      m_ArchiveReader(nullptr),
-      m_StorageFolderIsCached(false)
+    : NamedObject(label, mode), m_RuntimeCompatibility(1), m_IsStreamedSceneAssetBundle(false),
+      m_ArchiveReader(nullptr), m_StorageFolderIsCached(false)
 {
     SetHideFlags(kHelperHideFlags);
 }
@@ -259,8 +256,8 @@ void UnloadAssetBundle(AssetBundle& bundle, bool unloadAllLoadedObjects)
     const std::string storageFolder = bundle.GetStorageFolder();
     const bool storageIsCached = bundle.IsStorageFolderCached();
     const std::vector<ArchiveNode>& nodes = reader->GetNodes();
-    const std::string mountPath = nodes.empty() ? std::string(AssetBundleFileSystem::kPrefix)
-                                                : GetArchiveMountPath(nodes.front().path);
+    const std::string mountPath =
+        nodes.empty() ? std::string(AssetBundleFileSystem::kPrefix) : GetArchiveMountPath(nodes.front().path);
     std::vector<std::string> files;
     for (const ArchiveNode& node : nodes)
     {

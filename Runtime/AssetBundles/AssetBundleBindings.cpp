@@ -77,9 +77,9 @@ ScriptingArrayPtr AssetBundle_LoadAssetWithSubAssets_Internal(ScriptingObjectPtr
     if (bundle.IsStreamedSceneAssetBundle())
         RaiseInvalidOperationException("This method cannot be used on a streamed scene AssetBundle.");
     ScriptingClassPtr klass = ClassOfType(type);
-    return ObjectArray(bundle.LoadAssetsWithSubAssets(
-        StringArgument(name),
-        [klass](Object& asset) { return WrapperIsOfClass(GetOrCreateScriptingWrapper(&asset), klass); }));
+    return ObjectArray(
+        bundle.LoadAssetsWithSubAssets(StringArgument(name), [klass](Object& asset)
+                                       { return WrapperIsOfClass(GetOrCreateScriptingWrapper(&asset), klass); }));
 }
 
 void AssetBundle_Unload(ScriptingObjectPtr self, bool unloadAllLoadedObjects)

@@ -40,12 +40,8 @@ std::string CrcMismatchText(uint32_t expected, uint32_t computed, const std::str
 // ---- Result state ----
 
 AssetBundleLoadFromAsyncOperation::AssetBundleLoadFromAsyncOperation(const std::string& bundleName)
-    : m_DataFolderInCache(false),
-      m_Reader(nullptr),
-      m_AssetBundleID(0),
-      m_ExpectedCRC(0),
-      m_ResultCode(kBundleLoadPending),
-      m_BundleName(bundleName),
+    : m_DataFolderInCache(false), m_Reader(nullptr), m_AssetBundleID(0), m_ExpectedCRC(0),
+      m_ResultCode(kBundleLoadPending), m_BundleName(bundleName),
       m_CheckFlags(kBundleCheckTypeHashes | kBundleCheckRuntimeCompatibility)
 {
     // The owner's reference and the one it hands on.
@@ -295,8 +291,8 @@ bool AssetBundleLoadFromAsyncOperation::CreateAssetBundleObject(const std::vecto
     }
     if (bundle == nullptr)
     {
-        bundle =
-            static_cast<AssetBundle*>(Object::CreateByClassID(ClassID::AssetBundle, 0, kMemBaseObject, kCreateObjectDefault));
+        bundle = static_cast<AssetBundle*>(
+            Object::CreateByClassID(ClassID::AssetBundle, 0, kMemBaseObject, kCreateObjectDefault));
         bundle->ResetToDefaults();
         bundle->AwakeAfterLoad(kAwakeFromCode);
         bundle->SetRuntimeCompatibility(0);
@@ -330,11 +326,8 @@ bool AssetBundleLoadFromAsyncOperation::CreateAssetBundleObject(const std::vecto
 // ---- Streaming ----
 
 AssetBundleLoadFromStreamAsyncOperation::AssetBundleLoadFromStreamAsyncOperation(const std::string& bundleName)
-    : AssetBundleLoadFromAsyncOperation(bundleName),
-      m_Converter(nullptr),
-      m_ConverterProgress(0.0f),
-      m_LockFileOpen(false),
-      m_ThreadedConversion(true)
+    : AssetBundleLoadFromAsyncOperation(bundleName), m_Converter(nullptr), m_ConverterProgress(0.0f),
+      m_LockFileOpen(false), m_ThreadedConversion(true)
 {
 }
 
@@ -503,7 +496,8 @@ bool AssetBundleLoadFromStreamAsyncOperation::PrepareMemoryFolder()
     m_CacheName.clear();
     GetFileSystem()->GetMemoryFileSystem();
     const std::vector<ArchiveNode>* directory = m_Converter != nullptr ? m_Converter->GetDirectory() : nullptr;
-    const std::string first = directory != nullptr && !directory->empty() ? directory->front().path : "RovedAssetBundle";
+    const std::string first =
+        directory != nullptr && !directory->empty() ? directory->front().path : "RovedAssetBundle";
     const std::string folder = CreateTemporaryCacheDirectory(JoinPath("mem:/", first), 100);
     if (folder.empty())
         return false;
@@ -521,8 +515,9 @@ bool AssetBundleLoadFromStreamAsyncOperation::CommitCacheFolder()
     const size_t infoSize = cache.WriteEntryInfoNow(temporary, {kStreamDataFileName});
     if (infoSize == 0)
     {
-        SetResult(kBundleLoadCacheFailed,
-                  Format("Couldn't write cache header file when caching AssetBundle '%s'.", m_BundleName.c_str()).c_str());
+        SetResult(
+            kBundleLoadCacheFailed,
+            Format("Couldn't write cache header file when caching AssetBundle '%s'.", m_BundleName.c_str()).c_str());
         return false;
     }
     const std::string dataPath = JoinPath(temporary, kStreamDataFileName);

@@ -5,8 +5,8 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Files/Archive/AssetBundleFileSystem.h"
 #include "Runtime/Loading/PersistentManager.h"
-#include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/SerializeTraitsValueTypes.h"
+#include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
 #include <algorithm>
@@ -230,12 +230,13 @@ bool CheckTypeHashes(const std::string& serializedFilePath, const std::string& n
         }
         if (std::memcmp(expected.bytes, type.typeHash, sizeof(expected.bytes)) == 0)
             continue;
-        error = isScript ? Format("The AssetBundle '%s' could not be loaded because it references scripts that are not "
-                                  "compatible with the currently loaded ones. Rebuild the AssetBundle to fix this error.",
-                                  name.c_str())
-                         : Format("The AssetBundle '%s' could not be loaded because it contains run-time classes of "
-                                  "incompatible version. Rebuild the AssetBundle to fix this error.",
-                                  name.c_str());
+        error = isScript
+                    ? Format("The AssetBundle '%s' could not be loaded because it references scripts that are not "
+                             "compatible with the currently loaded ones. Rebuild the AssetBundle to fix this error.",
+                             name.c_str())
+                    : Format("The AssetBundle '%s' could not be loaded because it contains run-time classes of "
+                             "incompatible version. Rebuild the AssetBundle to fix this error.",
+                             name.c_str());
         return false;
     }
     return true;

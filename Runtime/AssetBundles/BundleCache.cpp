@@ -100,11 +100,8 @@ std::string GetCacheBaseFolder()
 // ---- Cache ----
 
 Cache::Cache()
-    : m_ExpirationTime(2147483647),
-      m_UsedBytes(0),
-      m_MaximumAvailableSpace(kUnlimitedSpace),
-      m_ExpirationDelay(kDefaultExpirationDelay),
-      m_IndexReady(false)
+    : m_ExpirationTime(2147483647), m_UsedBytes(0), m_MaximumAvailableSpace(kUnlimitedSpace),
+      m_ExpirationDelay(kDefaultExpirationDelay), m_IndexReady(false)
 {
 }
 

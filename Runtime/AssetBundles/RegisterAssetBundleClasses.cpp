@@ -39,5 +39,6 @@ void RegisterRuntimeAssetBundlesClasses()
 {
     RegisterClassCallback(AssetBundle::kClassID, &AssetBundle::RegisterClass, &InitializeAssetBundleClass, nullptr,
                           &CleanupAssetBundleClass);
-    RegisterClassCallback(AssetBundleManifest::kClassID, &AssetBundleManifest::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallback(AssetBundleManifest::kClassID, &AssetBundleManifest::RegisterClass, nullptr, nullptr,
+                          nullptr);
 }

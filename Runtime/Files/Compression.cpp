@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 #include <lz4.h>
 #include <new>
+#include <vector>
 
 namespace
 {

@@ -83,8 +83,7 @@ public:
     {
         GetFileSystem()->GetMemoryFileSystem();
         folder = CreateTemporaryCacheDirectory("mem:/BundleBenchmark", 100);
-        return !folder.empty() &&
-               converter->OpenOutput((folder + "/__data").c_str(), kCompressionLz4, 131072);
+        return !folder.empty() && converter->OpenOutput((folder + "/__data").c_str(), kCompressionLz4, 131072);
     }
     bool OnDirectoryRead(ArchiveStorageConverter*, ArchiveStorageReader*) override { return true; }
 

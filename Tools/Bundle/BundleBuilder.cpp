@@ -144,7 +144,8 @@ bool ParseBundleDescription(const std::string& text, BundleDescription& descript
             description.name = value;
         else if (key == "file")
             description.fileName = value;
-        else if (key == "compression" && (value == "stored" || value == "lz4" || value == "lzma" || value == "streamed"))
+        else if (key == "compression" &&
+                 (value == "stored" || value == "lz4" || value == "lzma" || value == "streamed"))
             description.compression = value;
         else if (key == "scene")
         {

@@ -23,8 +23,8 @@ struct BundleManifestEntry
 
 struct BundleDescription
 {
-    std::string name;               // m_AssetBundleName
-    std::string fileName;           // first serialized file; "CAB-<name>" when empty
+    std::string name;                // m_AssetBundleName
+    std::string fileName;            // first serialized file; "CAB-<name>" when empty
     std::string compression = "lz4"; // stored, lz4, lzma or streamed
     bool scene = false;
     std::vector<std::string> scenes; // scene bundles: scene names

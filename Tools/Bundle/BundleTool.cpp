@@ -24,9 +24,9 @@
 #include "Tools/Bundle/BundleBuilder.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -36,20 +36,19 @@ constexpr uint64_t kFeedPieceSize = 65536;
 
 int Usage(FILE* out, int status)
 {
-    std::fprintf(out,
-                 "usage: roved-bundle build <description> <out>\n"
-                 "       roved-bundle load <file> --url <url> --version <n> [--crc <hex>] [--library <folder>]\n"
-                 "\n"
-                 "build: writes the bundle a description names and prints its CRC. Description lines:\n"
-                 "  name <bundle name>          compression stored|lz4|lzma|streamed\n"
-                 "  file <first file name>      scene [<scene name>]      dependency <bundle name>\n"
-                 "  classversion <id> <n>       compatibility <n>         nobundleobject\n"
-                 "  noserializedfile            notypetrees               text <path> <content>\n"
-                 "  manifest\n"
-                 "  bundle <name> <hash|-> <dependency,...>   (entries of a manifest bundle)\n"
-                 "load: feeds the file to a bundle load as a download would, caching it under the URL\n"
-                 "and version in <folder>/RovedCache (the platform's Library folder by default); a\n"
-                 "second load of the same URL and version is a cache hit.\n");
+    std::fprintf(out, "usage: roved-bundle build <description> <out>\n"
+                      "       roved-bundle load <file> --url <url> --version <n> [--crc <hex>] [--library <folder>]\n"
+                      "\n"
+                      "build: writes the bundle a description names and prints its CRC. Description lines:\n"
+                      "  name <bundle name>          compression stored|lz4|lzma|streamed\n"
+                      "  file <first file name>      scene [<scene name>]      dependency <bundle name>\n"
+                      "  classversion <id> <n>       compatibility <n>         nobundleobject\n"
+                      "  noserializedfile            notypetrees               text <path> <content>\n"
+                      "  manifest\n"
+                      "  bundle <name> <hash|-> <dependency,...>   (entries of a manifest bundle)\n"
+                      "load: feeds the file to a bundle load as a download would, caching it under the URL\n"
+                      "and version in <folder>/RovedCache (the platform's Library folder by default); a\n"
+                      "second load of the same URL and version is a cache hit.\n");
     return status;
 }
 

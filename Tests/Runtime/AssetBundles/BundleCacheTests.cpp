@@ -9,9 +9,9 @@
 
 #include <chrono>
 #include <ctime>
-#include <thread>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace
 {

@@ -14,9 +14,9 @@
 
 #include <chrono>
 #include <cstring>
-#include <map>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <thread>
 
@@ -128,8 +128,8 @@ TEST_F(BundleTest, FailuresEndInTheirCodeAndText)
          Format("CRC Mismatch. Provided %x, calculated %x from data. Will not load AssetBundle '%s'", crc + 7, crc,
                 hero.c_str())},
         {"crc mismatch, checked while re-encoded", [&] { return LoadStreamed(reencodedFile, "", 1, 1000, 5); }, 2,
-         Format("CRC Mismatch. Provided %x, calculated %x from data. Will not load AssetBundle '%s'", 5u,
-                reencodedCrc, reencodedFile.c_str())},
+         Format("CRC Mismatch. Provided %x, calculated %x from data. Will not load AssetBundle '%s'", 5u, reencodedCrc,
+                reencodedFile.c_str())},
         {"type hashes the player does not have", [&] { return LoadStreamed(noTreesFile); }, 6,
          "The AssetBundle '" + noTreesFile +
              "' could not be loaded because it contains run-time classes of incompatible version. Rebuild the "

@@ -26,15 +26,15 @@ TEST_F(BundleTest, NamesFindTheirEntries)
         std::vector<std::string> texts;
     };
     for (const Case& c : {
-             Case{"HERO\\x", ClassID::TextAsset, {"plain"}},                      // lower-cased, '\' read as '/'
-             Case{"hero/x.txt", ClassID::TextAsset, {"text"}},                     // the exact path
-             Case{"x.txt", ClassID::TextAsset, {"text"}},                          // a file name with its extension
-             Case{"x", ClassID::TextAsset, {"plain", "pixels", "text"}},           // every entry of the short name
-             Case{"hero", ClassID::TextAsset, {"other"}},                          // short names, not folders
+             Case{"HERO\\x", ClassID::TextAsset, {"plain"}},             // lower-cased, '\' read as '/'
+             Case{"hero/x.txt", ClassID::TextAsset, {"text"}},           // the exact path
+             Case{"x.txt", ClassID::TextAsset, {"text"}},                // a file name with its extension
+             Case{"x", ClassID::TextAsset, {"plain", "pixels", "text"}}, // every entry of the short name
+             Case{"hero", ClassID::TextAsset, {"other"}},                // short names, not folders
              Case{"", ClassID::TextAsset, {"plain", "pixels", "text", "why", "other"}}, // everything of the type
-             Case{"", ClassID::Texture2D, {}},                                     // nothing of another type
-             Case{"hero/z.txt", ClassID::Object, {}},                              // no such path
-             Case{"missing/x.txt", ClassID::Object, {}},                           // a path, not a file name
+             Case{"", ClassID::Texture2D, {}},                                          // nothing of another type
+             Case{"hero/z.txt", ClassID::Object, {}},                                   // no such path
+             Case{"missing/x.txt", ClassID::Object, {}},                                // a path, not a file name
          })
     {
         SCOPED_TRACE(c.name);
@@ -75,8 +75,8 @@ TEST_F(BundleTest, UnloadKeepsOrDestroysTheLoadedAssets)
     }
 
     // A bundle without its archive has nothing left to unload.
-    AssetBundle* bare =
-        static_cast<AssetBundle*>(Object::CreateByClassID(ClassID::AssetBundle, 0, kMemBaseObject, kCreateObjectDefault));
+    AssetBundle* bare = static_cast<AssetBundle*>(
+        Object::CreateByClassID(ClassID::AssetBundle, 0, kMemBaseObject, kCreateObjectDefault));
     LogCapture log;
     UnloadAssetBundle(*bare, true);
     EXPECT_TRUE(log.Contains("Resource file has already been unloaded."));
@@ -282,10 +282,10 @@ TEST(BundleChecks, ClassVersionsAndRuntimeCompatibility)
         const char* first;
         const char* mount;
     };
-    for (MountCase c : {MountCase{"CAB-5e2c", "archive:/CAB-5e2c/"},
-                        MountCase{"CustomAssetBundle-1", "archive:/CustomAssetBundle-1/"},
-                        MountCase{"BuildPlayer-Title.sharedAssets", "archive:/BuildPlayer-Title/"},
-                        MountCase{"level0", "archive:/"}})
+    for (MountCase c :
+         {MountCase{"CAB-5e2c", "archive:/CAB-5e2c/"},
+          MountCase{"CustomAssetBundle-1", "archive:/CustomAssetBundle-1/"},
+          MountCase{"BuildPlayer-Title.sharedAssets", "archive:/BuildPlayer-Title/"}, MountCase{"level0", "archive:/"}})
         EXPECT_EQ(GetArchiveMountPath(c.first), c.mount);
 }
 

@@ -51,8 +51,8 @@ BundleDescription BundleTest::HeroBundle(const std::string& name)
 {
     BundleDescription description;
     description.name = name;
-    description.assets = {{"hero/x.png", "pixels"}, {"hero/x.txt", "text"}, {"hero/y.txt", "why"},
-                          {"other/hero.txt", "other"}};
+    description.assets = {
+        {"hero/x.png", "pixels"}, {"hero/x.txt", "text"}, {"hero/y.txt", "why"}, {"other/hero.txt", "other"}};
     return description;
 }
 
@@ -102,8 +102,9 @@ BundleOperationPtr BundleTest::LoadFromDisk(const std::string& file, uint32_t cr
 AssetBundle* BundleTest::BundleOf(const AssetBundleLoadFromAsyncOperation& operation)
 {
     Object* object = DereferenceInstanceID(operation.GetAssetBundleID());
-    return object != nullptr && object->GetClassIDFromFlags() == ClassID::AssetBundle ? static_cast<AssetBundle*>(object)
-                                                                                      : nullptr;
+    return object != nullptr && object->GetClassIDFromFlags() == ClassID::AssetBundle
+               ? static_cast<AssetBundle*>(object)
+               : nullptr;
 }
 
 std::string BundleTest::CacheRoot() const

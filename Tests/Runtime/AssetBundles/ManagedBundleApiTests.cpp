@@ -83,10 +83,11 @@ TEST_F(ManagedBundleApiTest, LoadAllAssetsAndNamedLookupsThroughTheManagedBundle
                                                                     TypeOf(ri2var::ClassOf<RovedEngine::TextAsset>()))),
               std::vector<std::string>{"text"});
     EXPECT_EQ(RaisedMessage([&] { managed->LoadAllAssets(nullptr); }), "Value cannot be null.\nParameter name: type");
-    EXPECT_EQ(managed->LoadAssetWithSubAssets_Internal(ri2var::StringNew("none"),
-                                                       TypeOf(ri2var::ClassOf<RovedEngine::Object>()))
-                  ->Length(),
-              0u);
+    EXPECT_EQ(
+        managed
+            ->LoadAssetWithSubAssets_Internal(ri2var::StringNew("none"), TypeOf(ri2var::ClassOf<RovedEngine::Object>()))
+            ->Length(),
+        0u);
 
     // Unload(false) leaves the loaded asset usable through its wrapper.
     ri2var::Array<RovedEngine::Object*>* loaded = managed->LoadAllAssets();
@@ -158,5 +159,6 @@ TEST_F(ManagedBundleApiTest, TheCacheQueryAsksForTheVersionInTheLastWord)
     ASSERT_NE(BundleOf(*operation), nullptr);
     EXPECT_TRUE(RovedEngine::Caching::IsVersionCached(ri2var::StringNew(url.c_str()), 7));
     EXPECT_FALSE(RovedEngine::Caching::IsVersionCached(ri2var::StringNew(url.c_str()), 8));
-    EXPECT_TRUE(RovedEngine::Caching::IsVersionCached(ri2var::StringNew(url.c_str()), RovedEngine::Hash128{0, 0, 0, 7}));
+    EXPECT_TRUE(
+        RovedEngine::Caching::IsVersionCached(ri2var::StringNew(url.c_str()), RovedEngine::Hash128{0, 0, 0, 7}));
 }
