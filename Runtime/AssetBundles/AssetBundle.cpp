@@ -50,13 +50,6 @@ std::string GetAssetShortName(const std::string& path)
     return dot == std::string::npos ? fileName : fileName.substr(0, dot);
 }
 
-template <class TransferFunction> void AssetInfo::Transfer(TransferFunction& transfer)
-{
-    transfer.Transfer(preloadIndex, "preloadIndex");
-    transfer.Transfer(preloadSize, "preloadSize");
-    transfer.Transfer(asset, "asset");
-}
-
 // ---- Object ----
 
 AssetBundle::AssetBundle(MemoryLabel label, ObjectCreationMode mode)

@@ -23,7 +23,12 @@ struct AssetInfo
     PPtr<Object> asset;
 
     static const char* GetTypeString() { return "AssetInfo"; }
-    template <class TransferFunction> void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(preloadIndex, "preloadIndex");
+        transfer.Transfer(preloadSize, "preloadSize");
+        transfer.Transfer(asset, "asset");
+    }
 };
 
 // The table of contents of a loaded asset-bundle archive: its assets by path, the
