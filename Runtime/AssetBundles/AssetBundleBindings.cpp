@@ -111,19 +111,21 @@ void AssetBundleCreateRequest_set_compatibilityChecks(ScriptingObjectPtr self, i
 }
 
 // ---- RovedEngine.AssetBundleRequest ----
-// The engine makes no asset request of its own yet: a request holder without an
-// operation answers with the handle check's exception.
+
+AssetBundleLoadAssetOperation& AssetOperationOf(ScriptingObjectPtr self)
+{
+    return static_cast<AssetBundleLoadAssetOperation&>(GetHandleRecordOrRaise<AsyncOperation>(self));
+}
 
 ScriptingObjectPtr AssetBundleRequest_get_asset(ScriptingObjectPtr self)
 {
-    GetHandleRecordOrRaise<AsyncOperation>(self);
-    return nullptr;
+    const std::vector<Object*> assets = AssetOperationOf(self).GetLoadedAssets(true);
+    return assets.empty() ? nullptr : GetOrCreateScriptingWrapper(assets.front());
 }
 
 ScriptingArrayPtr AssetBundleRequest_get_allAssets(ScriptingObjectPtr self)
 {
-    GetHandleRecordOrRaise<AsyncOperation>(self);
-    return ObjectArray({});
+    return ObjectArray(AssetOperationOf(self).GetLoadedAssets(false));
 }
 
 // ---- RovedEngine.AssetBundleManifest ----

@@ -604,3 +604,61 @@ void AssetBundleLoadFromCacheAsyncOperation::RunCacheLookup()
         TryLoadFromCache();
     QueueForIntegration();
 }
+
+// ---- Asset loads from a bundle ----
+
+AssetBundleLoadAssetOperation::AssetBundleLoadAssetOperation(AssetBundle& bundle, const std::string& name,
+                                                             AssetBundle::AssetMatcher matches)
+    : m_BundleID(bundle.GetInstanceID()), m_Preload(kMemTempAlloc), m_Matches(std::move(matches)), m_Done(false)
+{
+    if (name.empty())
+    {
+        for (const auto& entry : bundle.GetContainer())
+            m_Range.push_back(entry.second);
+    }
+    else
+    {
+        for (const AssetInfo* info : bundle.GetContainerRange(name))
+            m_Range.push_back(*info);
+    }
+    for (const AssetInfo& info : m_Range)
+    {
+        for (int32_t i = 0; i < info.preloadSize; ++i)
+        {
+            const size_t index = size_t(info.preloadIndex) + size_t(i);
+            if (info.preloadIndex < 0 || index >= bundle.GetPreloadTable().size())
+                break;
+            m_Preload.push_back(bundle.GetPreloadTable()[index].GetInstanceID());
+        }
+    }
+}
+
+void AssetBundleLoadAssetOperation::Complete()
+{
+    m_Done = true;
+    Object* object = DereferenceInstanceID(m_BundleID);
+    if (object == nullptr || object->GetClassIDFromFlags() != ClassID::AssetBundle)
+        return;
+    auto* bundle = static_cast<AssetBundle*>(object);
+    const std::vector<std::string> dependencies = bundle->GetDependencies();
+    GetAssetBundleManager().CollectPreloadObjects(bundle, dependencies, false, m_Preload);
+    for (int32_t instanceID : m_Preload)
+        DereferenceInstanceID(instanceID);
+}
+
+std::vector<Object*> AssetBundleLoadAssetOperation::GetLoadedAssets(bool firstOnly)
+{
+    if (!m_Done)
+        Complete();
+    std::vector<Object*> assets;
+    for (const AssetInfo& info : m_Range)
+    {
+        Object* asset = DereferenceInstanceID(info.asset.GetInstanceID());
+        if (asset == nullptr || !m_Matches(*asset))
+            continue;
+        assets.push_back(asset);
+        if (firstOnly)
+            break;
+    }
+    return assets;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/Files/Archive/ArchiveStorageConverter.h"
 #include "Runtime/Files/FileSystemEntry.h"
 #include "Runtime/Loading/AsyncOperation.h"
@@ -150,4 +151,32 @@ private:
 
     Hash128 m_Hash;
     std::string m_URL;
+};
+
+// An asset load from a loaded bundle: the matching container entries and the
+// objects their runs need. It completes on the calling (main) thread when its
+// results are first read: the preload list is widened through the registry, every
+// object in it is read, then the entries' assets are matched.
+class AssetBundleLoadAssetOperation : public AsyncOperation
+{
+public:
+    // An empty name takes every entry of the bundle.
+    AssetBundleLoadAssetOperation(AssetBundle& bundle, const std::string& name, AssetBundle::AssetMatcher matches);
+
+    bool IsDone() override { return m_Done; }
+    float GetProgress() override { return m_Done ? 1.0f : 0.0f; }
+    // The matching assets in container order; only the first when asked.
+    std::vector<Object*> GetLoadedAssets(bool firstOnly);
+
+protected:
+    ~AssetBundleLoadAssetOperation() override = default;
+
+private:
+    void Complete();
+
+    int32_t m_BundleID;
+    std::vector<AssetInfo> m_Range;
+    dynamic_array<int32_t> m_Preload;
+    AssetBundle::AssetMatcher m_Matches;
+    bool m_Done;
 };

@@ -6,6 +6,8 @@
 #include "Runtime/AssetBundles/BundleCache.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Mono/AsyncOperationBindings.h"
+#include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingManagedCast.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -161,4 +163,22 @@ TEST_F(ManagedBundleApiTest, TheCacheQueryAsksForTheVersionInTheLastWord)
     EXPECT_FALSE(RovedEngine::Caching::IsVersionCached(ri2var::StringNew(url.c_str()), 8));
     EXPECT_TRUE(
         RovedEngine::Caching::IsVersionCached(ri2var::StringNew(url.c_str()), RovedEngine::Hash128{0, 0, 0, 7}));
+}
+
+TEST_F(ManagedBundleApiTest, AnAssetRequestCompletesWhenItsResultsAreRead)
+{
+    BundleOperationPtr operation = LoadStreamed(Build(HeroBundle("requested")));
+    AssetBundle* bundle = BundleOf(*operation);
+    ASSERT_NE(bundle, nullptr);
+    auto* load = new AssetBundleLoadAssetOperation(
+        *bundle, "x", [](Object& asset) { return asset.IsDerivedFrom(ClassID::TextAsset); });
+    EXPECT_FALSE(load->IsDone());
+    auto* request = reinterpret_cast<RovedEngine::AssetBundleRequest*>(
+        CreateManagedAsyncOperation(GetCoreScriptingClasses().assetBundleRequest, load));
+    ASSERT_NE(request, nullptr);
+    auto* first = reinterpret_cast<RovedEngine::TextAsset*>(request->get_asset());
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(request->get_isDone());
+    EXPECT_EQ(ri2var::StringToUTF8(first->get_text()), "pixels");
+    EXPECT_EQ(ManagedTexts(request->get_allAssets()), (std::vector<std::string>{"pixels", "text"}));
 }
