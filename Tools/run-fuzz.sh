@@ -9,6 +9,8 @@
 #                    it stands in for)
 #   input-text       the headless input script and the keyboard's emoji test of
 #                    typed bytes
+#   bundle-stream    a bundle download fed through the stream operation in pieces
+#                    (the first byte chooses their size); seeds from roved-bundle
 # Tools/run-fuzz.sh [seconds] [target...] runs only the targets named. Each target
 # keeps its corpus in build-fuzz/corpus/<target>. Any crash or sanitizer report
 # stops the run and leaves the input in build-fuzz/artifacts/.
@@ -17,7 +19,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text)
+[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream)
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for the fuzzing targets (apt-get install clang)." >&2
     exit 1
@@ -26,10 +28,10 @@ fi
 build="$root/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DROVED_BUILD_FUZZERS=ON -DROVED_SANITIZE=ON -DROVED_BUILD_TESTS=OFF -DROVED_BUILD_BENCHMARKS=OFF
-cmake --build "$build" --target SerializedFileFuzzer DamagedBundleFuzzer InputTextFuzzer
+cmake --build "$build" --target SerializedFileFuzzer DamagedBundleFuzzer InputTextFuzzer BundleStreamFuzzer
 # The seeds come from the regular build's tools.
 cmake -S "$root" -B "$root/build" -G Ninja >/dev/null
-cmake --build "$root/build" --target roved-serialized-fixtures roved-sample-data
+cmake --build "$root/build" --target roved-serialized-fixtures roved-sample-data roved-bundle
 
 # Writes the target's seeds into the folder.
 seed_serialized_file() {
@@ -50,6 +52,19 @@ seed_damaged_bundle() {
     done
     rm -rf "$sample"
 }
+seed_bundle_stream() {
+    local work
+    work="$(mktemp -d)"
+    local index=0
+    for compression in stored lz4 lzma streamed; do
+        printf "name seed\ncompression %s\ntext seed/a.txt first\ntext seed/b.txt second\n" "$compression" \
+            >"$work/$compression.txt"
+        "$root/build/Tools/Bundle/roved-bundle" build "$work/$compression.txt" "$work/$compression.bundle" >/dev/null
+        { printf "\\x0$index"; cat "$work/$compression.bundle"; } >"$1/$compression"
+        index=$((index + 1))
+    done
+    rm -rf "$work"
+}
 
 # The engine's labelled allocators serve new/delete and keep some blocks for the
 # life of the process; leaks are the tests' concern.
@@ -60,8 +75,9 @@ for target in "${targets[@]}"; do
         serialized-file) binary=SerializedFileFuzzer max_len=65536 ;;
         damaged-bundle) binary=DamagedBundleFuzzer max_len=16384 ;;
         input-text) binary=InputTextFuzzer max_len=4096 ;;
+        bundle-stream) binary=BundleStreamFuzzer max_len=16384 ;;
         *)
-            echo "unknown target $target (serialized-file, damaged-bundle or input-text)" >&2
+            echo "unknown target $target (serialized-file, damaged-bundle, input-text or bundle-stream)" >&2
             exit 2
             ;;
     esac

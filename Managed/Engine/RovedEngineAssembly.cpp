@@ -2,6 +2,7 @@
 
 #include "Managed/Engine/AnimationCurve.h"
 #include "Managed/Engine/Application.h"
+#include "Managed/Engine/AssetBundle.h"
 #include "Managed/Engine/AsyncOperation.h"
 #include "Managed/Engine/AttributeHelperEngine.h"
 #include "Managed/Engine/Attributes.h"
@@ -98,6 +99,11 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<PollingYieldInstruction>()
         .Add<WaitForRealSeconds>()
         .Add<AsyncOperation>()
+        .Add<AssetBundleCreateRequest>()
+        .Add<AssetBundleRequest>()
+        .Add<AssetBundle>()
+        .Add<AssetBundleManifest>()
+        .Add<Caching>()
         .Add<Resources>()
         .Add<ResourceRequest>()
         .Add<SceneManagement::Scene>()
