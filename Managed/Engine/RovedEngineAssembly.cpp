@@ -35,6 +35,7 @@
 #include "Managed/Engine/RectOffset.h"
 #include "Managed/Engine/RectTransform.h"
 #include "Managed/Engine/SceneManager.h"
+#include "Managed/Engine/SerializationCallbackReceiver.h"
 #include "Managed/Engine/ScriptableObject.h"
 #include "Managed/Engine/SetupCoroutine.h"
 #include "Managed/Engine/StackTraceUtility.h"
@@ -126,6 +127,7 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<SharedBetweenAnimatorsAttribute>()
         .Add<RPC>()
         .Add<Serialization::FormerlySerializedAsAttribute>()
+        .Add<ISerializationCallbackReceiver>()
         .Add<InspectorTooltipAttribute>()
         .Add<InspectorSpaceAttribute>()
         .Add<InspectorIntPairAttribute>()
