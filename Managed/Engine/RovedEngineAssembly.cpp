@@ -28,6 +28,7 @@
 #include "Managed/Engine/MonoBehaviour.h"
 #include "Managed/Engine/NativeRefBase.h"
 #include "Managed/Engine/Object.h"
+#include "Managed/Engine/PersistentEvent.h"
 #include "Managed/Engine/ObjectStack.h"
 #include "Managed/Engine/Random.h"
 #include "Managed/Engine/Ray.h"
@@ -128,6 +129,17 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<RPC>()
         .Add<Serialization::FormerlySerializedAsAttribute>()
         .Add<ISerializationCallbackReceiver>()
+        .Add<ListenerArgumentKind>()
+        .Add<ListenerCallState>()
+        .Add<EventCallback>()
+        .Add<ListenerArguments>()
+        .Add<SerializedListener>()
+        .Add<SerializedListenerGroup>()
+        .Add<EventCallBase>()
+        .Add<EventCall>()
+        .Add<EventCallList>()
+        .Add<PersistentEventBase>()
+        .Add<PersistentEvent>()
         .Add<InspectorTooltipAttribute>()
         .Add<InspectorSpaceAttribute>()
         .Add<InspectorIntPairAttribute>()

@@ -146,8 +146,11 @@ bool IsSerializableNestedClass(ScriptingClassPtr klass)
     if (image == nullptr || image == ScriptingGetCorlibImage())
         return false;
     // Without a script manager (tools) every assembly but the class library counts.
+    // The engine's own serializable classes (the event family) count everywhere.
     MonoManager* manager = GetMonoManagerPtr();
-    return manager == nullptr || manager->GetAssemblyCount() == 0 || manager->GetAssemblyIndex(image) != 0xFFFFFFFFu;
+    if (manager == nullptr || manager->GetAssemblyCount() == 0 || manager->GetAssemblyIndex(image) != 0xFFFFFFFFu)
+        return true;
+    return image == ScriptingGetImageByFileName("RovedEngine.dll");
 }
 
 // ---- Classification ----------------------------------------------------------------------

@@ -233,6 +233,71 @@ void WideScript::Describe(ClassBuilder<WideScript>& c)
 
 namespace
 {
+std::string TagOf(ListenerScript* script)
+{
+    return script->tag != nullptr ? StringToUTF8(script->tag) : "?";
+}
+} // namespace
+
+void ListenerScript::OnPing()
+{
+    CallbackLog().push_back("ping " + TagOf(this));
+}
+void ListenerScript::OnFloat(float value)
+{
+    CallbackLog().push_back("float " + std::to_string(value) + " " + TagOf(this));
+}
+void ListenerScript::OnNumber(int32_t value)
+{
+    CallbackLog().push_back("number " + std::to_string(value) + " " + TagOf(this));
+}
+void ListenerScript::OnObject(RovedEngine::GameObject* value)
+{
+    CallbackLog().push_back(std::string("object ") + (value != nullptr ? "set" : "null") + " " + TagOf(this));
+}
+void ListenerScript::OnRuntime()
+{
+    CallbackLog().push_back("runtime " + TagOf(this));
+}
+
+void ListenerScript::Describe(ClassBuilder<ListenerScript>& c)
+{
+    using Self = ListenerScript;
+    c.Name("ScriptFieldTests", "ListenerScript")
+        .Parent<RovedEngine::MonoBehaviour>()
+        .RI2VAR_FIELD(tag)
+        .RI2VAR_METHOD(OnPing, kMethodPrivate)
+        .RI2VAR_METHOD(OnFloat)
+        .RI2VAR_METHOD(OnNumber)
+        .RI2VAR_METHOD(OnObject)
+        .RI2VAR_METHOD(OnRuntime);
+}
+
+RovedEngine::EventCallBase* FailingEvent::CreateEventCall(System::Object* target,
+                                                          System::Reflection::MethodInfo* method)
+{
+    if (s_Fail)
+        Throw<System::InvalidOperationException>("no call this time");
+    return RovedEngine::PersistentEvent::CreateEventCall(target, method);
+}
+
+void FailingEvent::Describe(ClassBuilder<FailingEvent>& c)
+{
+    using Self = FailingEvent;
+    c.Name("ScriptFieldTests", "FailingEvent")
+        .Parent<RovedEngine::PersistentEvent>()
+        .Constructor<&Self::Ctor>()
+        .RI2VAR_OVERRIDE(CreateEventCall);
+}
+
+void EventHolder::Describe(ClassBuilder<EventHolder>& c)
+{
+    using Self = EventHolder;
+    c.Name("ScriptFieldTests", "EventHolder").Parent<RovedEngine::MonoBehaviour>().RI2VAR_FIELD(onPing);
+}
+
+namespace
+{
 void DescribeAssembly(AssemblyBuilder& assembly)
 {
     assembly.Add<Inner>()
@@ -254,7 +319,10 @@ void DescribeAssembly(AssemblyBuilder& assembly)
         .Add<CycleScript>()
         .Add<NarrowEnumScript>()
         .Add<ReferenceScript>()
-        .Add<WideScript>();
+        .Add<WideScript>()
+        .Add<ListenerScript>()
+        .Add<FailingEvent>()
+        .Add<EventHolder>();
 }
 const AssemblyDefinition kScriptFieldTestsAssembly{"ScriptFieldTests.dll", &DescribeAssembly};
 } // namespace

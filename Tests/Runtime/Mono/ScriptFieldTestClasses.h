@@ -13,6 +13,7 @@
 #include "Managed/Engine/LayerMask.h"
 #include "Managed/Engine/Matrix4x4.h"
 #include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/PersistentEvent.h"
 #include "Managed/Engine/Quaternion.h"
 #include "Managed/Engine/Rect.h"
 #include "Managed/Engine/RectOffset.h"
@@ -226,5 +227,32 @@ struct WideScript : RovedEngine::MonoBehaviour
     System::String* label;
     Array<int32_t>* values;
     static void Describe(ri2var::ClassBuilder<WideScript>& c);
+};
+// Listener methods of persistent and runtime listeners; each records its call.
+struct ListenerScript : RovedEngine::MonoBehaviour
+{
+    System::String* tag;
+    void OnPing();
+    void OnFloat(float value);
+    void OnNumber(int32_t value);
+    void OnObject(RovedEngine::GameObject* value);
+    void OnRuntime();
+    static void Describe(ri2var::ClassBuilder<ListenerScript>& c);
+};
+
+// An event whose calls of the event's own kind fail while a flag is set.
+struct FailingEvent : RovedEngine::PersistentEvent
+{
+    static inline bool s_Fail = false;
+    void Ctor() { PersistentEvent::Ctor(); }
+    RovedEngine::EventCallBase* CreateEventCall(System::Object* target, System::Reflection::MethodInfo* method);
+    static void Describe(ri2var::ClassBuilder<FailingEvent>& c);
+};
+
+// A script holding an event with stored listeners.
+struct EventHolder : RovedEngine::MonoBehaviour
+{
+    RovedEngine::PersistentEvent* onPing;
+    static void Describe(ri2var::ClassBuilder<EventHolder>& c);
 };
 } // namespace ScriptFieldTests
