@@ -43,6 +43,13 @@ void SampleBehaviour::Start()
 {
     Log("SampleBehaviour: Start");
     LogStoredFields();
+    if (m_OnStarted != nullptr)
+        m_OnStarted->Invoke();
+}
+
+void SampleBehaviour::OnStartedListener()
+{
+    Log("SampleBehaviour: stored listener called");
 }
 
 void SampleBehaviour::LogStoredFields()
@@ -95,6 +102,8 @@ void SampleBehaviour::Describe(ClassBuilder<SampleBehaviour>& c)
         .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(m_Self, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
+        .RI2VAR_FIELD(m_OnStarted)
+        .RI2VAR_METHOD(OnStartedListener)
         .RI2VAR_METHOD(Start, kMethodPrivate)
         .RI2VAR_METHOD(FixedUpdate, kMethodPrivate)
         .RI2VAR_METHOD(Update, kMethodPrivate)

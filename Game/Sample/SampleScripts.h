@@ -6,6 +6,7 @@
 #include "External/ManagedRuntime/Collections.h"
 #include "Managed/Engine/GameObject.h"
 #include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/PersistentEvent.h"
 #include "Managed/Engine/Vector3.h"
 
 namespace Sample
@@ -23,9 +24,12 @@ struct SampleBehaviour : RovedEngine::MonoBehaviour
     RovedEngine::Vector3 m_Offset;
     System::Collections::Generic::List<System::String*>* m_Words;
     RovedEngine::GameObject* m_Self;
+    // Invoked at Start; its stored listener logs.
+    RovedEngine::PersistentEvent* m_OnStarted;
 
     void Start();
     void LogStoredFields();
+    void OnStartedListener();
     void FixedUpdate();
     void Update();
     void LateUpdate();

@@ -112,6 +112,13 @@ void SetSampleFields(GameObject& gameObject, MonoBehaviour& behaviour)
     for (const char* word : {"alpha", "beta", "gamma"})
         sample->m_Words->Add(ri2var::StringNew(word));
     sample->m_Self = reinterpret_cast<RovedEngine::GameObject*>(GetOrCreateScriptingWrapper(&gameObject));
+    // One stored listener: the behaviour's own OnStartedListener.
+    sample->m_OnStarted = ri2var::New<RovedEngine::PersistentEvent>();
+    auto* listener = ri2var::New<RovedEngine::SerializedListener>();
+    listener->m_TargetObject = sample;
+    listener->m_Method = ri2var::StringNew("OnStartedListener");
+    listener->m_ArgumentKind = RovedEngine::ListenerArgumentKind::NoArguments;
+    sample->m_OnStarted->m_SerializedListeners->m_Entries->Add(listener);
 }
 
 // The sample scene: the game object "Sample" with its transform and the behaviour.
