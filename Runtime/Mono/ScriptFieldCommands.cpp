@@ -292,6 +292,8 @@ int32_t FilledCount(const ScriptingArrayView& view)
 template <class T> struct ScriptElementVector
 {
     using Vector = dynamic_array<T>;
+    // Elements whose stored bytes are their managed bytes.
+    static constexpr bool kPlain = SerializeTraits<T>::kIsBasicType;
     static Vector Make() { return Vector(kMemTempAlloc); }
     static void FromArray(Vector& vector, const ScriptingArrayView& view, const ScriptTransferClosure&, uint32_t)
     {
@@ -306,6 +308,7 @@ template <class T> struct ScriptElementVector
 
 template <> struct ScriptElementVector<TempEngineString>
 {
+    static constexpr bool kPlain = false;
     using Vector = std::vector<TempEngineString>;
     static Vector Make() { return Vector(); }
     static void FromArray(Vector& vector, const ScriptingArrayView& view, const ScriptTransferClosure&, uint32_t)
@@ -337,6 +340,7 @@ template <> struct ScriptElementVector<TempEngineString>
 
 template <> struct ScriptElementVector<ScriptPPtrElement>
 {
+    static constexpr bool kPlain = false;
     using Vector = dynamic_array<ScriptPPtrElement>;
     static Vector Make() { return Vector(kMemTempAlloc); }
     static void FromArray(Vector& vector, const ScriptingArrayView& view, const ScriptTransferClosure&, uint32_t)
@@ -358,6 +362,7 @@ template <> struct ScriptElementVector<ScriptPPtrElement>
 
 template <class Native> struct ScriptEngineValueVector
 {
+    static constexpr bool kPlain = false;
     using Vector = std::vector<Native>;
     static Vector Make() { return Vector(); }
     static void FromArray(Vector& vector, const ScriptingArrayView& view, const ScriptTransferClosure&, uint32_t)
@@ -389,6 +394,22 @@ void TransferValueArray(const ScriptTransferClosure& closure, ScriptTransferCont
 {
     K& transfer = TransferOf<K>(context);
     ScriptingArrayView& view = *context.arrayView;
+    if constexpr (std::is_same_v<K, BinaryReadTransfer> && Elements::kPlain)
+    {
+        // Plain elements in the native byte order go straight into the managed
+        // array (the present one when the count matches) with one block read.
+        using T = typename Elements::Vector::value_type;
+        int32_t count = 0;
+        transfer.TransferBasicData(count);
+        if (!transfer.GetCursor().CheckCount(count, sizeof(T)))
+            return;
+        ResizeScriptArray(view, count, closure.commandClass);
+        if (count > 0)
+            transfer.ReadDirect(ScriptingArrayElementPtr(view.array, 0, int32_t(sizeof(T))), uint64_t(count) * sizeof(T));
+        if constexpr (kAlignAfter)
+            transfer.Align();
+        return;
+    }
     typename Elements::Vector vector = Elements::Make();
     ScriptPPtrTypeNameScope typeName(closure.typeName);
     if constexpr (K::kIsWriting || K::kIsRemapping)
@@ -451,7 +472,7 @@ struct ScriptArrayFieldAccessor
         if (!isList)
         {
             auto array = reinterpret_cast<ScriptingArrayPtr>(*slot);
-            return {array, int32_t(ScriptingArrayLength(array))};
+            return {array, int32_t(ScriptingArrayLengthRaw(array))};
         }
         ScriptingArrayPtr items = *ItemsOf(*slot, fieldClass);
         return {items, items != nullptr ? *SizeOf(*slot, fieldClass) : -1};

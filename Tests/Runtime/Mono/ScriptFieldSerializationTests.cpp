@@ -1,3 +1,4 @@
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptTransferProgram.h"
@@ -746,4 +747,29 @@ TEST_F(ScriptFieldTest, ACorruptStoredCountIsRejectedWithoutAllocatingFromIt)
         EXPECT_EQ(target->values, nullptr);
         EXPECT_TRUE(capture.Contains("is corrupted!"));
     }
+}
+
+TEST_F(ScriptFieldTest, AReadAllocatesOnlyWhatTheDataMakes)
+{
+    auto* source = NewInstance<WideScript>();
+    source->label = Managed("a label longer than the inline text of engine strings");
+    source->values = NewArray<int32_t>({1, 2, 3});
+    source->position = {1, 2, 3};
+    const std::vector<uint8_t> bytes = WriteFields(source);
+    MonoScriptCache* cache = BuildScriptCache(ri2var::ClassOf<WideScript>(), nullptr);
+    auto* target = NewInstance<WideScript>();
+    ASSERT_TRUE(ReadFields<BinaryReadTransfer>(bytes, target, 0, cache)); // builds the programs, makes the array
+
+    MemoryCacheReader source2(bytes.data(), bytes.size(), 64);
+    BinaryReadTransfer transfer(0);
+    transfer.GetCursor().Init(source2, 0, bytes.size());
+    const int64_t managed = ri2var::ThreadManagedAllocationCount();
+    const uint64_t native = MemoryManager::GetThreadAllocationCount();
+    TransferScriptFields(transfer, AsObject(target), ri2var::ClassOf<WideScript>(), cache);
+    // The string is new; the array of the same length is reused; nothing else.
+    EXPECT_EQ(ri2var::ThreadManagedAllocationCount() - managed, 1);
+    // The string's bytes pass through the thread's temporary allocator.
+    EXPECT_EQ(MemoryManager::GetThreadAllocationCount() - native, 0u);
+    EXPECT_EQ(Utf8(target->label), "a label longer than the inline text of engine strings");
+    cache->Release();
 }
