@@ -195,6 +195,24 @@ template <class K> void TransferReferenceField(const ScriptTransferClosure& clos
 
 // ---- Engine classes ------------------------------------------------------------------------------
 
+} // namespace
+
+void InvokeGUIStyleAfterDeserialize(ScriptingObjectPtr style)
+{
+    if (style == nullptr)
+        return;
+    ScriptingMethodPtr method = ScriptingClassFindMethod(ScriptingObjectGetClass(style), "InternalOnAfterDeserialize", 0, 0);
+    if (method == nullptr)
+        return;
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingMethodInvokeNoArgs(method, style, &exception);
+    if (exception != nullptr)
+        LogScriptingException(exception, 0);
+}
+
+namespace
+{
+
 template <class Native> Native DefaultEngineValue()
 {
     Native value{};
@@ -228,6 +246,8 @@ template <class Native> void NativeToManagedValue(ScriptingClassPtr klass, const
     }
     if (Native* native = static_cast<Native*>(ScriptingWrapperGetNativePtr(slot)))
         *native = value;
+    if constexpr (std::is_same_v<Native, GUIStyle>)
+        InvokeGUIStyleAfterDeserialize(slot);
 }
 
 template <class K, class Native>
@@ -241,8 +261,13 @@ void TransferEngineClassField(const ScriptTransferClosure& closure, ScriptTransf
         if (slot != nullptr)
             ManagedToNativeValue(*slot, value);
     }
+    if constexpr (K::kIsRemapping)
+    {
+        if (slot != nullptr)
+            ManagedToNativeValue(*slot, value);
+    }
     const bool found = TransferNamedValue(transfer, value, closure, true);
-    if constexpr (K::kIsReading)
+    if constexpr (K::kIsReading || K::kIsRemapping)
     {
         if (found && slot != nullptr)
             NativeToManagedValue(closure.commandClass, value, *slot);
@@ -737,6 +762,8 @@ template <class K> ScriptTransferCommandTable MakeCommandTable()
     table.field[kScriptValueObjectReference] = &TransferReferenceField<K>;
     table.arrayElement[kScriptValueObjectReference] =
         &TransferValueArray<K, ScriptElementVector<ScriptPPtrElement>, false, false>;
+    table.field[kScriptValueGUIStyle] = &TransferEngineClassField<K, GUIStyle>;
+    table.arrayElement[kScriptValueGUIStyle] = &TransferValueArray<K, ScriptEngineValueVector<GUIStyle>, false, false>;
     // Nothing but references is remapped.
     if constexpr (K::kIsRemapping)
         return table;

@@ -36,14 +36,19 @@ enum ScriptFieldValueKind : int32_t
     kScriptValueGradient,
     kScriptValueRectOffset,
     kScriptValueObjectReference,
+    kScriptValueGUIStyle,
     kScriptValueKindCount
 };
 
-// Only object references can hold references among the value kinds.
+// Object references and styles (textures, font) are the value kinds that hold references.
 inline bool ScriptValueKindHoldsReferences(ScriptFieldValueKind kind)
 {
-    return kind == kScriptValueObjectReference;
+    return kind == kScriptValueObjectReference || kind == kScriptValueGUIStyle;
 }
+
+// Lets a managed GUIStyle refresh what it derives from its native style
+// ("InternalOnAfterDeserialize" of its class or a base, when there is one).
+void InvokeGUIStyleAfterDeserialize(ScriptingObjectPtr style);
 
 struct ScriptTransferCommandTable
 {

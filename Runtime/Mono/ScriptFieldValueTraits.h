@@ -5,6 +5,7 @@
 // native values behind the managed AnimationCurve, Gradient and RectOffset.
 
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Mono/GUIStyleValue.h"
 #include "Runtime/Math/RectOffset.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/SerializeTraitsValueTypes.h"
@@ -203,5 +204,81 @@ template <> struct SerializeTraits<Gradient>
         transfer.Align();
         if constexpr (TransferFunction::kIsReading)
             data.FixupAfterRead();
+    }
+};
+
+// A style's reference to a texture or a font: "PPtr<Texture2D>" or "PPtr<Font>"
+// with "m_FileID" and "m_PathID".
+template <const char* TypeName> struct StyleReference
+{
+    int32_t* instanceID;
+};
+inline constexpr char kStyleTextureReference[] = "PPtr<Texture2D>";
+inline constexpr char kStyleFontReference[] = "PPtr<Font>";
+template <const char* TypeName> struct SerializeTraits<StyleReference<TypeName>>
+{
+    static constexpr bool kIsBasicType = false;
+    static constexpr bool kMayHoldReferences = true;
+    static constexpr uint64_t kMinimumSerializedSize = 12;
+    static constexpr bool kAnyStoredTypeName = true;
+    static const char* GetTypeString() { return TypeName; }
+    template <class TransferFunction> static void Transfer(StyleReference<TypeName>& data, TransferFunction& transfer)
+    {
+        transfer.TransferPPtrInstanceID(*data.instanceID);
+    }
+};
+
+// "GUIStyleState": "m_Background" ("PPtr<Texture2D>") and "m_TextColor".
+template <> struct SerializeTraits<GUIStyleState>
+{
+    static constexpr bool kIsBasicType = false;
+    static constexpr bool kMayHoldReferences = true;
+    static constexpr uint64_t kMinimumSerializedSize = 28;
+    static const char* GetTypeString() { return "GUIStyleState"; }
+    template <class TransferFunction> static void Transfer(GUIStyleState& data, TransferFunction& transfer)
+    {
+        StyleReference<kStyleTextureReference> background{&data.background};
+        transfer.Transfer(background, "m_Background");
+        transfer.Transfer(data.textColor, "m_TextColor");
+    }
+};
+
+// "GUIStyle": the name (aligned once more), the eight states, the four offsets,
+// the font and the layout values, the bools in aligned pairs. Only the eight
+// backgrounds and the font are references.
+template <> struct SerializeTraits<GUIStyle>
+{
+    static constexpr bool kIsBasicType = false;
+    static constexpr bool kMayHoldReferences = true;
+    static constexpr uint64_t kMinimumSerializedSize = 4;
+    static const char* GetTypeString() { return CommonString("GUIStyle"); }
+    template <class TransferFunction> static void Transfer(GUIStyle& data, TransferFunction& transfer)
+    {
+        static constexpr const char* kStates[GUIStyle::kStateCount] = {
+            "m_Normal", "m_Hover", "m_Active", "m_Focused", "m_OnNormal", "m_OnHover", "m_OnActive", "m_OnFocused"};
+        transfer.Transfer(data.name, "m_Name");
+        transfer.Align();
+        for (int i = 0; i < GUIStyle::kStateCount; ++i)
+            transfer.Transfer(data.states[i], kStates[i]);
+        transfer.Transfer(data.border, "m_Border");
+        transfer.Transfer(data.margin, "m_Margin");
+        transfer.Transfer(data.padding, "m_Padding");
+        transfer.Transfer(data.overflow, "m_Overflow");
+        StyleReference<kStyleFontReference> font{&data.font};
+        transfer.Transfer(font, "m_Font");
+        transfer.Transfer(data.fontSize, "m_FontSize");
+        transfer.Transfer(data.fontStyle, "m_FontStyle");
+        transfer.Transfer(data.alignment, "m_Alignment");
+        transfer.Transfer(data.wordWrap, "m_WordWrap");
+        transfer.Transfer(data.richText, "m_RichText");
+        transfer.Align();
+        transfer.Transfer(data.textClipping, "m_TextClipping");
+        transfer.Transfer(data.imagePosition, "m_ImagePosition");
+        transfer.Transfer(data.contentOffset, "m_ContentOffset");
+        transfer.Transfer(data.fixedWidth, "m_FixedWidth");
+        transfer.Transfer(data.fixedHeight, "m_FixedHeight");
+        transfer.Transfer(data.stretchWidth, "m_StretchWidth");
+        transfer.Transfer(data.stretchHeight, "m_StretchHeight");
+        transfer.Align();
     }
 };

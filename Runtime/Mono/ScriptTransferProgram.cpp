@@ -1,5 +1,6 @@
 #include "Runtime/Mono/ScriptTransferProgram.h"
 
+#include "Runtime/Core/Callbacks/EngineModules.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
@@ -208,6 +209,8 @@ ScriptFieldValueKind ClassifyScriptValue(ScriptingClassPtr klass, int32_t kind, 
         return kScriptValueGradient;
     if (core.rectOffset != nullptr && klass == core.rectOffset)
         return kScriptValueRectOffset;
+    if (IIMGUI* imgui = GetIIMGUI(); imgui != nullptr && klass == imgui->GetGUIStyleClass())
+        return kScriptValueGUIStyle;
     if (kind == ri2var::kTypeKindClass && core.object != nullptr && ScriptingClassInheritsFrom(klass, core.object))
         return kScriptValueObjectReference;
     return kScriptValueNone;

@@ -1,5 +1,7 @@
 #include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/Core/Callbacks/EngineModules.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
+#include "Runtime/Mono/GUIStyleValue.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptTransferProgram.h"
 #include "Runtime/Mono/ScriptingApi.h"
@@ -398,8 +400,9 @@ TEST_F(ScriptFieldTest, TypeTreesMarkValueStructsArraysAndReferences)
         EXPECT_NE(vector.GetNode().m_MetaFlag & kFieldAlignAfterFlag, 0u) << field;
         EXPECT_NE(Child(vector, "Array").GetNode().m_MetaFlag & kFieldAlignAfterFlag, 0u) << field;
     }
-    // A long class name is kept whole.
-    EXPECT_EQ(strlen(Child(base, "target").GetType()), strlen("PPtr<$GameObject>"));
+    // A class name longer than any fixed buffer is kept whole.
+    const TypeTree longTree = DescribeFields(NewInstance<LongReferenceScript>());
+    EXPECT_EQ(std::string(Child(longTree.Root(), "other").GetType()), "PPtr<$" + kLongClassName + ">");
 }
 
 // ---- Round trips -----------------------------------------------------------------------------------
@@ -772,4 +775,102 @@ TEST_F(ScriptFieldTest, AReadAllocatesOnlyWhatTheDataMakes)
     EXPECT_EQ(MemoryManager::GetThreadAllocationCount() - native, 0u);
     EXPECT_EQ(Utf8(target->label), "a label longer than the inline text of engine strings");
     cache->Release();
+}
+
+// ---- Styles -------------------------------------------------------------------------------------
+
+namespace
+{
+class TestIMGUI : public IIMGUI
+{
+public:
+    ri2var::Class* GetGUIStyleClass() override { return ri2var::ClassOf<TestGUIStyle>(); }
+};
+
+::GUIStyle& StyleOf(TestGUIStyle* style)
+{
+    return *static_cast<::GUIStyle*>(style->m_Ptr);
+}
+} // namespace
+
+class ScriptStyleFieldTest : public ScriptFieldTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptFieldTest::SetUp();
+        m_PreviousIMGUI = GetIIMGUI();
+        SetIIMGUI(&m_IMGUI);
+    }
+    void TearDown() override
+    {
+        SetIIMGUI(m_PreviousIMGUI);
+        ScriptFieldTest::TearDown();
+    }
+    TestIMGUI m_IMGUI;
+    IIMGUI* m_PreviousIMGUI = nullptr;
+};
+
+TEST_F(ScriptStyleFieldTest, StylesAreStoredWithTheirLayoutAndRefreshedAfterEveryRead)
+{
+    auto* script = NewInstance<StyleScript>();
+    script->style = ri2var::New<TestGUIStyle>();
+    StyleOf(script->style).name = "button";
+    StyleOf(script->style).states[2].background = 1234;
+    StyleOf(script->style).fontSize = 17;
+    StyleOf(script->style).stretchHeight = true;
+    script->styles = NewArray<TestGUIStyle*>({ri2var::New<TestGUIStyle>(), nullptr});
+
+    const TypeTree tree = DescribeFields(script);
+    const TypeTreeIterator style = Child(tree.Root(), "style");
+    EXPECT_STREQ(style.GetType(), "GUIStyle");
+    EXPECT_EQ(ChildNodes(Child(style, "m_Hover")),
+              (std::vector<std::string>{"m_Background:PPtr<Texture2D>", "m_TextColor:ColorRGBA"}));
+    EXPECT_STREQ(Child(style, "m_Font").GetType(), "PPtr<Font>");
+    EXPECT_STREQ(Child(Child(Child(tree.Root(), "styles"), "Array"), "data").GetType(), "GUIStyle");
+
+    const std::vector<uint8_t> bytes = WriteFields(script);
+    auto* copy = NewInstance<StyleScript>();
+    ASSERT_TRUE(ReadFields<BinaryReadTransfer>(bytes, copy));
+    ASSERT_NE(copy->style, nullptr);
+    EXPECT_EQ(StyleOf(copy->style).name, "button");
+    EXPECT_EQ(StyleOf(copy->style).states[2].background, 1234);
+    EXPECT_EQ(StyleOf(copy->style).fontSize, 17);
+    EXPECT_TRUE(StyleOf(copy->style).stretchHeight);
+    EXPECT_EQ(copy->style->afterDeserializeCount, 1);
+    ASSERT_NE(copy->styles, nullptr);
+    ASSERT_EQ(copy->styles->Length(), 2u);
+    // The null element was stored as the default style: rich text, stretched width, opaque black text.
+    const ::GUIStyle& fallback = StyleOf(copy->styles->Data()[1]);
+    EXPECT_TRUE(fallback.richText);
+    EXPECT_TRUE(fallback.stretchWidth);
+    EXPECT_EQ(fallback.states[0].textColor.a, 1.0f);
+    for (uintptr_t i = 0; i < 2; ++i)
+        EXPECT_EQ(copy->styles->Data()[i]->afterDeserializeCount, 1);
+}
+
+TEST_F(ScriptStyleFieldTest, RemappingVisitsTheEightBackgroundsThenTheFontAndLeavesCurvesOut)
+{
+    auto* script = NewInstance<StyleScript>();
+    script->style = ri2var::New<TestGUIStyle>();
+    for (int i = 0; i < ::GUIStyle::kStateCount; ++i)
+        StyleOf(script->style).states[i].background = 100 + i;
+    StyleOf(script->style).font = 200;
+    RecordingFunctor functor(103, 303);
+    PPtrRemapTransfer transfer(0, true);
+    transfer.SetGenerateIDFunctor(&functor);
+    TransferScriptFields(transfer, AsObject(script), ri2var::ClassOf<StyleScript>(), nullptr);
+    std::vector<int32_t> seen;
+    for (const auto& [id, flags] : functor.seen)
+    {
+        seen.push_back(id);
+        EXPECT_NE(flags & 0x800u, 0u);
+    }
+    EXPECT_EQ(seen, (std::vector<int32_t>{100, 101, 102, 103, 104, 105, 106, 107, 200}));
+    EXPECT_EQ(StyleOf(script->style).states[3].background, 303);
+    EXPECT_EQ(script->style->afterDeserializeCount, 1);
+
+    ScriptTransferProgram program;
+    BuildScriptTransferProgram<PPtrRemapTransfer>(ri2var::ClassOf<StyleScript>(), program);
+    EXPECT_EQ(program.Size(), 2u); // the style and the style array; never the curve
 }

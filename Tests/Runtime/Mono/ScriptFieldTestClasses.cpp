@@ -2,6 +2,7 @@
 
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/SerializationCallbackReceiver.h"
+#include "Runtime/Mono/GUIStyleValue.h"
 
 using namespace ri2var;
 
@@ -212,6 +213,42 @@ void ReferenceScript::Describe(ClassBuilder<ReferenceScript>& c)
         .RI2VAR_FIELD(plain);
 }
 
+void LongNamedBehaviour::Describe(ClassBuilder<LongNamedBehaviour>& c)
+{
+    c.Name("ScriptFieldTests", kLongClassName.c_str()).Parent<RovedEngine::MonoBehaviour>();
+}
+
+void LongReferenceScript::Describe(ClassBuilder<LongReferenceScript>& c)
+{
+    using Self = LongReferenceScript;
+    c.Name("ScriptFieldTests", "LongReferenceScript").Parent<RovedEngine::MonoBehaviour>().RI2VAR_FIELD(other);
+}
+
+void TestGUIStyle::Ctor()
+{
+    m_Ptr = new ::GUIStyle(); // owned for the life of the test process
+}
+
+void TestGUIStyle::Describe(ClassBuilder<TestGUIStyle>& c)
+{
+    using Self = TestGUIStyle;
+    c.Name("ScriptFieldTests", "TestGUIStyle")
+        .RI2VAR_FIELD(m_Ptr, kFieldPrivate)
+        .RI2VAR_FIELD(afterDeserializeCount, kFieldPrivate)
+        .Constructor<&Self::Ctor>()
+        .RI2VAR_METHOD(InternalOnAfterDeserialize, kMethodPrivate);
+}
+
+void StyleScript::Describe(ClassBuilder<StyleScript>& c)
+{
+    using Self = StyleScript;
+    c.Name("ScriptFieldTests", "StyleScript")
+        .Parent<RovedEngine::MonoBehaviour>()
+        .RI2VAR_FIELD(style)
+        .RI2VAR_FIELD(styles)
+        .RI2VAR_FIELD(curve);
+}
+
 void WideScript::Describe(ClassBuilder<WideScript>& c)
 {
     using Self = WideScript;
@@ -320,6 +357,10 @@ void DescribeAssembly(AssemblyBuilder& assembly)
         .Add<NarrowEnumScript>()
         .Add<ReferenceScript>()
         .Add<WideScript>()
+        .Add<LongNamedBehaviour>()
+        .Add<LongReferenceScript>()
+        .Add<TestGUIStyle>()
+        .Add<StyleScript>()
         .Add<ListenerScript>()
         .Add<FailingEvent>()
         .Add<EventHolder>();

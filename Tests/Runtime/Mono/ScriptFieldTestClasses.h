@@ -215,6 +215,37 @@ struct ReferenceScript : RovedEngine::MonoBehaviour
     static void Describe(ri2var::ClassBuilder<ReferenceScript>& c);
 };
 
+// A script class whose name is longer than any fixed name buffer, and a script
+// referring to it.
+inline const std::string kLongClassName = "Behaviour" + std::string(200, 'L');
+struct LongNamedBehaviour : RovedEngine::MonoBehaviour
+{
+    static void Describe(ri2var::ClassBuilder<LongNamedBehaviour>& c);
+};
+struct LongReferenceScript : RovedEngine::MonoBehaviour
+{
+    LongNamedBehaviour* other;
+    static void Describe(ri2var::ClassBuilder<LongReferenceScript>& c);
+};
+
+// The test's own immediate-mode GUI style class: a managed object pointing at a
+// native style, counting its after-deserialize calls.
+struct TestGUIStyle : System::Object
+{
+    void* m_Ptr;
+    int32_t afterDeserializeCount;
+    void Ctor();
+    void InternalOnAfterDeserialize() { ++afterDeserializeCount; }
+    static void Describe(ri2var::ClassBuilder<TestGUIStyle>& c);
+};
+struct StyleScript : RovedEngine::MonoBehaviour
+{
+    TestGUIStyle* style;
+    Array<TestGUIStyle*>* styles;
+    RovedEngine::AnimationCurve* curve;
+    static void Describe(ri2var::ClassBuilder<StyleScript>& c);
+};
+
 // The shape of a read benchmark's script: ten scalar and vector fields, a string
 // and an int array.
 struct WideScript : RovedEngine::MonoBehaviour
