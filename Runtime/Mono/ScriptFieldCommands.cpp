@@ -8,6 +8,7 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Utilities/EngineString.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -712,6 +713,35 @@ template <class K> void TransferNestedClassArray(const ScriptTransferClosure& cl
     }
 }
 
+// ---- Plain blocks -------------------------------------------------------------------------------
+
+template <class K> void TransferPlainBlock(const ScriptTransferClosure& closure, ScriptTransferContext& context)
+{
+    K& transfer = TransferOf<K>(context);
+    uint8_t* address = FieldAddress<uint8_t>(closure, context);
+    if constexpr (K::kIsWriting)
+    {
+        if (address != nullptr)
+            transfer.GetCursor().WriteDirect(address, uint64_t(closure.blockSize));
+        else
+        {
+            static const uint8_t kZeros[256] = {};
+            for (int32_t left = closure.blockSize; left > 0; left -= int32_t(sizeof(kZeros)))
+                transfer.GetCursor().WriteDirect(kZeros, uint64_t(std::min<int32_t>(left, int32_t(sizeof(kZeros)))));
+        }
+    }
+    else if (address != nullptr)
+    {
+        transfer.ReadDirect(address, uint64_t(closure.blockSize));
+    }
+    else
+    {
+        uint8_t skipped[256];
+        for (int32_t left = closure.blockSize; left > 0; left -= int32_t(sizeof(skipped)))
+            transfer.ReadDirect(skipped, uint64_t(std::min<int32_t>(left, int32_t(sizeof(skipped)))));
+    }
+}
+
 // ---- Callbacks --------------------------------------------------------------------------------
 
 template <class K> bool CallsSerializationCallback(const ScriptTransferClosure& closure, K& transfer)
@@ -759,6 +789,8 @@ template <class K> ScriptTransferCommandTable MakeCommandTable()
     table.nestedClassField = &TransferNestedClassField<K>;
     table.nestedClassArray = &TransferNestedClassArray<K>;
     table.callback = &InvokeSerializationCallback<K>;
+    if constexpr (std::is_same_v<K, BinaryReadTransfer> || std::is_same_v<K, BinaryWriteTransfer>)
+        table.plainBlock = &TransferPlainBlock<K>;
     table.field[kScriptValueObjectReference] = &TransferReferenceField<K>;
     table.arrayElement[kScriptValueObjectReference] =
         &TransferValueArray<K, ScriptElementVector<ScriptPPtrElement>, false, false>;

@@ -61,6 +61,9 @@ struct ScriptTransferCommandTable
     // The element command of arrays and lists of nested classes.
     ScriptTransferFunction nestedClassArray;
     ScriptTransferFunction callback;
+    // The kinds whose stream holds plain fields as their bytes: the command that
+    // moves a run of them at once (null for the others).
+    ScriptTransferFunction plainBlock;
 };
 
 template <class TransferFunction> const ScriptTransferCommandTable& GetScriptTransferCommandTable();

@@ -24,6 +24,7 @@ ScriptTransferCommand& ScriptTransferProgram::Append()
     if (commands.size() == commands.capacity())
         commands.reserve(commands.capacity() == 0 ? 1 : commands.capacity() * 2);
     commands.emplace_back();
+    openBlock = -1;
     return commands.back();
 }
 
@@ -317,6 +318,57 @@ void EmitArrayFieldCommand(const ScriptProgramBuilder& builder, const ScriptFiel
     }
 }
 
+// Bytes of a field kind whose stored form is its managed bytes with nothing
+// between or after (0 for the others).
+int32_t PlainFieldSize(ScriptFieldValueKind kind)
+{
+    switch (kind)
+    {
+    case kScriptValueInt32:
+    case kScriptValueUInt32:
+    case kScriptValueSingle:
+    case kScriptValueColor32:
+    case kScriptValueLayerMask: return 4;
+    case kScriptValueInt64:
+    case kScriptValueUInt64:
+    case kScriptValueDouble:
+    case kScriptValueVector2: return 8;
+    case kScriptValueVector3: return 12;
+    case kScriptValueVector4:
+    case kScriptValueRect:
+    case kScriptValueQuaternion:
+    case kScriptValueColor: return 16;
+    case kScriptValueBounds: return 24;
+    // A matrix is stored row by row but held column by column.
+    default: return 0;
+    }
+}
+
+// Plain fields that lie back to back in the instance also lie back to back in
+// the native-order stream: the binary kinds move a run of them as one block.
+bool EmitPlainField(ScriptFieldValueKind kind, const ScriptTransferClosure& closure, ScriptTransferFunction block,
+                    ScriptTransferProgram& program)
+{
+    const int32_t size = PlainFieldSize(kind);
+    if (size == 0)
+        return false;
+    if (program.openBlock >= 0)
+    {
+        ScriptTransferClosure& open = program.commands[size_t(program.openBlock)].closure;
+        if (open.fieldOffset + open.blockSize == closure.fieldOffset)
+        {
+            open.blockSize += size;
+            return true;
+        }
+    }
+    ScriptTransferCommand& command = program.Append();
+    command.function = block;
+    command.closure = closure;
+    command.closure.blockSize = size;
+    program.openBlock = int32_t(program.commands.size() - 1);
+    return true;
+}
+
 template <class K>
 void EmitFieldCommand(const ScriptProgramBuilder& builder, const ScriptFieldInfo& info, ScriptTransferProgram& program)
 {
@@ -337,6 +389,8 @@ void EmitFieldCommand(const ScriptProgramBuilder& builder, const ScriptFieldInfo
         if (builder.key.referencesOnly && !ScriptValueKindHoldsReferences(valueKind))
             return;
         if (table.field[valueKind] == nullptr)
+            return;
+        if (table.plainBlock != nullptr && EmitPlainField(valueKind, closure, table.plainBlock, program))
             return;
         closure.typeName = SerializedTypeName(valueKind, info.fieldClass);
         ScriptTransferCommand& command = program.Append();

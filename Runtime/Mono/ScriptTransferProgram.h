@@ -106,6 +106,8 @@ struct ScriptTransferClosure
     ScriptTransferFunction elementCommand = nullptr;
     // Nested classes: the number of commands that follow and belong to this one.
     int32_t subCommandCount = 0;
+    // Blocks of plain fields: the bytes from fieldOffset that move as one.
+    int32_t blockSize = 0;
     // Callback commands.
     ScriptingMethodPtr method = nullptr;
     uint8_t isBefore = 0;
@@ -124,7 +126,10 @@ struct ScriptTransferProgram
     dynamic_array<ScriptTransferCommand> commands{kMemDynamicArray};
     // The depth warning was already logged for this program (or its set).
     bool depthWarningGiven = false;
+    // While building: the block command the next plain field may join (-1: none).
+    int32_t openBlock = -1;
 
+    // Appends a command; it closes the open block.
     ScriptTransferCommand& Append();
     size_t Size() const { return commands.size(); }
 };
