@@ -12,6 +12,9 @@
 #include "External/ManagedRuntime/Diagnostics.h"
 #include "Managed/Engine/Object.h"
 
+#include <tuple>
+#include <utility>
+
 namespace RovedEngine
 {
 struct PersistentEventBase;
@@ -45,16 +48,26 @@ struct EventCallback : System::MulticastDelegate
     static void Describe(ri2var::ClassBuilder<EventCallback>& c);
 };
 
-template <typename T> struct EventCallback1 : System::MulticastDelegate
+inline constexpr const char* kEventCallbackNames[] = {"EventCallback", "EventCallback`1", "EventCallback`2",
+                                                      "EventCallback`3", "EventCallback`4"};
+inline constexpr const char* kEventCallNames[] = {"EventCall", "EventCall`1", "EventCall`2", "EventCall`3",
+                                                  "EventCall`4"};
+inline constexpr const char* kPersistentEventNames[] = {"PersistentEvent", "PersistentEvent`1", "PersistentEvent`2",
+                                                        "PersistentEvent`3", "PersistentEvent`4"};
+
+// The callback delegates of one to four arguments.
+template <typename... T> struct EventCallbackN : System::MulticastDelegate
 {
-    void Invoke(T argument) { ri2var::InvokeDelegate<void, T>(this, argument); }
-    static void Describe(ri2var::ClassBuilder<EventCallback1>& c)
+    static_assert(sizeof...(T) >= 1 && sizeof...(T) <= 4);
+    void Invoke(T... arguments) { ri2var::InvokeDelegate<void, T...>(this, arguments...); }
+    static void Describe(ri2var::ClassBuilder<EventCallbackN>& c)
     {
-        c.Name("RovedEngine", "EventCallback`1").template Parent<System::MulticastDelegate>().Sealed();
-        c.template GenericInstance<T>();
-        c.template Method<&EventCallback1::Invoke>("Invoke");
+        c.Name("RovedEngine", kEventCallbackNames[sizeof...(T)]).template Parent<System::MulticastDelegate>().Sealed();
+        c.template GenericInstance<T...>();
+        c.template Method<&EventCallbackN::Invoke>("Invoke");
     }
 };
+template <typename T> using EventCallback1 = EventCallbackN<T>;
 
 // ---- Stored listeners ------------------------------------------------------------------
 
@@ -166,43 +179,58 @@ template <typename T> T ConvertEventArgument(System::Object* argument)
     }
 }
 
-template <typename T> struct EventCall1 : EventCallBase
+// The calls of one to four arguments.
+template <typename... T> struct EventCallN : EventCallBase
 {
-    EventCallback1<T>* m_Callback;
+    EventCallbackN<T...>* m_Callback;
 
     void Ctor(System::Object* target, System::Reflection::MethodInfo* method)
     {
         EventCallBase::Ctor(target, method);
-        m_Callback = reinterpret_cast<EventCallback1<T>*>(
-            MakeEventDelegate(ri2var::ClassOf<EventCallback1<T>>(), target, method));
+        m_Callback = reinterpret_cast<EventCallbackN<T...>*>(
+            MakeEventDelegate(ri2var::ClassOf<EventCallbackN<T...>>(), target, method));
     }
-    void Ctor(EventCallback1<T>* callback) { m_Callback = callback; }
+    void Ctor(EventCallbackN<T...>* callback) { m_Callback = callback; }
     void Invoke(ri2var::Array<System::Object*>* arguments)
     {
-        if (arguments == nullptr || arguments->get_Length() != 1)
+        if (arguments == nullptr || arguments->get_Length() != int32_t(sizeof...(T)))
             RaiseEventArgumentCount();
-        CheckEventArgumentType(arguments->Data()[0], ri2var::ElementClassOf<T>());
-        if (!TargetAlive(m_Callback))
-            return;
-        m_Callback->Invoke(ConvertEventArgument<T>(arguments->Data()[0]));
+        InvokeWith(arguments->Data(), std::index_sequence_for<T...>());
     }
     bool Matches(System::Object* target, System::Reflection::MethodInfo* method)
     {
         return EventDelegateMatches(m_Callback, target, method);
     }
-    static void Describe(ri2var::ClassBuilder<EventCall1>& c)
+    static void Describe(ri2var::ClassBuilder<EventCallN>& c)
     {
-        using Self = EventCall1;
-        c.Name("RovedEngine", "EventCall`1").template Parent<EventCallBase>();
-        c.template GenericInstance<T>();
+        using Self = EventCallN;
+        c.Name("RovedEngine", kEventCallNames[sizeof...(T)]).template Parent<EventCallBase>();
+        c.template GenericInstance<T...>();
         c.template Field<&Self::m_Callback>("m_Callback", ri2var::kFieldPrivate);
         c.template Method<ri2var::Overload<Self, void(System::Object*, System::Reflection::MethodInfo*)>(
             &Self::Ctor)>("Ctor");
-        c.template Method<ri2var::Overload<Self, void(EventCallback1<T>*)>(&Self::Ctor)>("Ctor");
+        c.template Method<ri2var::Overload<Self, void(EventCallbackN<T...>*)>(&Self::Ctor)>("Ctor");
         c.template Override<&Self::Invoke>("Invoke");
         c.template Override<&Self::Matches>("Matches");
     }
+
+private:
+    // Every argument's type is checked before the target and before any conversion.
+    template <size_t... I> void InvokeWith(System::Object** arguments, std::index_sequence<I...>)
+    {
+        (CheckEventArgumentType(arguments[I], ri2var::ElementClassOf<T>()), ...);
+        if (!TargetAlive(m_Callback))
+            return;
+        InvokeConverted<I...>(arguments);
+    }
+    template <size_t... I> void InvokeConverted(System::Object** arguments)
+    {
+        // Converted in order, as the arguments stand.
+        std::tuple<T...> values{ConvertEventArgument<T>(arguments[I])...};
+        m_Callback->Invoke(std::get<I>(values)...);
+    }
 };
+template <typename T> using EventCall1 = EventCallN<T>;
 
 // A call whose argument is the listener's stored value.
 template <typename T> struct FixedArgumentCall : EventCall1<T>
@@ -292,51 +320,72 @@ struct PersistentEvent : PersistentEventBase
     static void Describe(ri2var::ClassBuilder<PersistentEvent>& c);
 };
 
-template <typename T> struct PersistentEvent1 : PersistentEventBase
+// The events of one to four arguments. Listeners are added and the event invoked
+// with up to two arguments; listeners are removed by callback with one.
+template <typename... T> struct PersistentEventN : PersistentEventBase
 {
+    static constexpr size_t kArity = sizeof...(T);
     ri2var::Array<System::Object*>* m_InvokeArguments;
 
     void Ctor()
     {
-        m_InvokeArguments = ri2var::NewArray<System::Object*>(1);
+        m_InvokeArguments = ri2var::NewArray<System::Object*>(uintptr_t(kArity));
         PersistentEventBase::Ctor();
     }
-    void AddListener(EventCallback1<T>* callback) { AddRuntimeCall(ri2var::New<EventCall1<T>>(callback)); }
-    void RemoveListener(EventCallback1<T>* callback)
+    void AddListener(EventCallbackN<T...>* callback)
+        requires(kArity <= 2)
+    {
+        AddRuntimeCall(ri2var::New<EventCallN<T...>>(callback));
+    }
+    void RemoveListener(EventCallbackN<T...>* callback)
+        requires(kArity == 1)
     {
         if (callback == nullptr)
             ri2var::RaiseNullReference();
         PersistentEventBase::RemoveListener(callback->get_Target(),
                                             System::Reflection::MethodInfo::ForMethod(callback->GetMethod()));
     }
-    void Invoke(T argument)
+    void Invoke(T... arguments)
+        requires(kArity <= 2)
     {
-        if constexpr (ri2var::kIsManagedPointer<T>)
-            m_InvokeArguments->Data()[0] = reinterpret_cast<System::Object*>(argument);
-        else
-            m_InvokeArguments->Data()[0] = ri2var::ValueBox(ri2var::ClassOf<T>(), &argument);
+        size_t index = 0;
+        ((m_InvokeArguments->Data()[index++] = Boxed(arguments)), ...);
         PersistentEventBase::Invoke(m_InvokeArguments);
     }
     System::Reflection::MethodInfo* FindEventMethod(System::String* name, System::Object* target)
     {
-        return FindListenerMethod(target, name, EventParameterTypes({ri2var::ElementClassOf<T>()}));
+        return FindListenerMethod(target, name, EventParameterTypes({ri2var::ElementClassOf<T>()...}));
     }
     EventCallBase* CreateEventCall(System::Object* target, System::Reflection::MethodInfo* method)
     {
-        return ri2var::New<EventCall1<T>>(target, method);
+        return ri2var::New<EventCallN<T...>>(target, method);
     }
-    static void Describe(ri2var::ClassBuilder<PersistentEvent1>& c)
+    static void Describe(ri2var::ClassBuilder<PersistentEventN>& c)
     {
-        using Self = PersistentEvent1;
-        c.Name("RovedEngine", "PersistentEvent`1").template Parent<PersistentEventBase>().Serializable();
-        c.template GenericInstance<T>();
+        using Self = PersistentEventN;
+        c.Name("RovedEngine", kPersistentEventNames[kArity]).template Parent<PersistentEventBase>().Serializable();
+        c.template GenericInstance<T...>();
         c.template Field<&Self::m_InvokeArguments>("m_InvokeArguments", ri2var::kFieldPrivate);
         c.template Constructor<&Self::Ctor>();
-        c.template Method<&Self::AddListener>("AddListener");
-        c.template Method<&Self::RemoveListener>("RemoveListener");
-        c.template Method<&Self::Invoke>("Invoke");
+        if constexpr (kArity <= 2)
+        {
+            c.template Method<&Self::AddListener>("AddListener");
+            c.template Method<&Self::Invoke>("Invoke");
+        }
+        if constexpr (kArity == 1)
+            c.template Method<&Self::RemoveListener>("RemoveListener");
         c.template Override<&Self::FindEventMethod>("FindEventMethod");
         c.template Override<&Self::CreateEventCall>("CreateEventCall");
     }
+
+private:
+    template <typename V> static System::Object* Boxed(V value)
+    {
+        if constexpr (ri2var::kIsManagedPointer<V>)
+            return reinterpret_cast<System::Object*>(value);
+        else
+            return ri2var::ValueBox(ri2var::ClassOf<V>(), &value);
+    }
 };
+template <typename T> using PersistentEvent1 = PersistentEventN<T>;
 } // namespace RovedEngine

@@ -138,3 +138,25 @@ TEST_F(PersistentEventTest, StoredListenersSurviveTheFieldSerializationOfTheirSc
     copy->onPing->Invoke();
     EXPECT_EQ(CallbackLog(), (std::vector<std::string>{"ping stored"}));
 }
+
+TEST_F(PersistentEventTest, EventArgumentsReachListenersOfTheEventsOwnKindAndAreCheckedByType)
+{
+    ListenerScript* listener = Listener("target");
+    auto* event = ri2var::New<RovedEngine::PersistentEventN<int32_t, float>>();
+    AddStored(event, listener, "OnPair", ListenerArgumentKind::UseEventArguments);
+    // A stored float argument does not change what an event-argument listener gets.
+    AddStored(event, listener, "OnFloat", ListenerArgumentKind::FloatValue)->m_ListenerArguments->m_FloatValue = 4.0f;
+    event->Invoke(3, 0.5f);
+    EXPECT_EQ(CallbackLog(), (std::vector<std::string>{"pair 3 0.500000 target", "float 4.000000 target"}));
+
+    // A call given arguments of the wrong count or type refuses them before calling.
+    auto* call = ri2var::New<RovedEngine::EventCallN<int32_t, float>>(
+        static_cast<System::Object*>(listener),
+        event->FindEventMethod(ri2var::StringNew("OnPair"), listener));
+    CallbackLog().clear();
+    auto* wrongType = ri2var::NewArray<System::Object*>(2);
+    wrongType->Data()[0] = reinterpret_cast<System::Object*>(ri2var::StringNew("3"));
+    EXPECT_THROW(call->Invoke(wrongType), ri2var::Ri2VarExceptionWrapper);
+    EXPECT_THROW(call->Invoke(ri2var::NewArray<System::Object*>(1)), ri2var::Ri2VarExceptionWrapper);
+    EXPECT_TRUE(CallbackLog().empty());
+}

@@ -297,6 +297,11 @@ void ListenerScript::OnRuntime()
     CallbackLog().push_back("runtime " + TagOf(this));
 }
 
+void ListenerScript::OnPair(int32_t number, float value)
+{
+    CallbackLog().push_back("pair " + std::to_string(number) + " " + std::to_string(value) + " " + TagOf(this));
+}
+
 void ListenerScript::Describe(ClassBuilder<ListenerScript>& c)
 {
     using Self = ListenerScript;
@@ -307,7 +312,8 @@ void ListenerScript::Describe(ClassBuilder<ListenerScript>& c)
         .RI2VAR_METHOD(OnFloat)
         .RI2VAR_METHOD(OnNumber)
         .RI2VAR_METHOD(OnObject)
-        .RI2VAR_METHOD(OnRuntime);
+        .RI2VAR_METHOD(OnRuntime)
+        .RI2VAR_METHOD(OnPair);
 }
 
 RovedEngine::EventCallBase* FailingEvent::CreateEventCall(System::Object* target,

@@ -268,6 +268,7 @@ struct ListenerScript : RovedEngine::MonoBehaviour
     void OnNumber(int32_t value);
     void OnObject(RovedEngine::GameObject* value);
     void OnRuntime();
+    void OnPair(int32_t number, float value);
     static void Describe(ri2var::ClassBuilder<ListenerScript>& c);
 };
 
