@@ -20,7 +20,8 @@ namespace RovedEngine
 namespace
 {
 // The engine's managed assembly, added to type names that name no assembly.
-constexpr const char kEngineAssemblyQualifier[] = ", RovedEngine, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
+constexpr const char kEngineAssemblyQualifier[] =
+    ", RovedEngine, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
 
 const Method* MethodOfInfo(MethodInfo* method)
 {
@@ -46,8 +47,10 @@ Class* ResolveObjectArgumentClass(ListenerArguments* arguments)
 
 // FixedArgumentCall closed over an engine object type: the instances this build
 // carries share one body, so the argument's class picks its constructor.
-using ObjectCallFactory = EventCallBase* (*)(RovedEngine::Object* target, MethodInfo* method, RovedEngine::Object* value);
-template <typename T> EventCallBase* NewObjectArgumentCall(RovedEngine::Object* target, MethodInfo* method, RovedEngine::Object* value)
+using ObjectCallFactory = EventCallBase* (*)(RovedEngine::Object* target, MethodInfo* method,
+                                             RovedEngine::Object* value);
+template <typename T>
+EventCallBase* NewObjectArgumentCall(RovedEngine::Object* target, MethodInfo* method, RovedEngine::Object* value)
 {
     return New<FixedArgumentCall<T*>>(target, method, reinterpret_cast<T*>(value));
 }
@@ -164,7 +167,8 @@ EventCallBase* SerializedListener::CreateRuntimeCall(PersistentEventBase* event)
     {
     case ListenerArgumentKind::UseEventArguments:
         return CallVirtual<&PersistentEventBase::CreateEventCall>(event, m_TargetObject, method);
-    case ListenerArgumentKind::NoArguments: return New<EventCall>(m_TargetObject, method);
+    case ListenerArgumentKind::NoArguments:
+        return New<EventCall>(m_TargetObject, method);
     case ListenerArgumentKind::ObjectValue:
         return CreateObjectArgumentCall(m_TargetObject, method, m_ListenerArguments);
     case ListenerArgumentKind::IntValue:
@@ -175,7 +179,8 @@ EventCallBase* SerializedListener::CreateRuntimeCall(PersistentEventBase* event)
         return New<FixedArgumentCall<System::String*>>(m_TargetObject, method, m_ListenerArguments->m_StringValue);
     case ListenerArgumentKind::BoolValue:
         return New<FixedArgumentCall<bool>>(m_TargetObject, method, m_ListenerArguments->m_BoolValue);
-    default: return nullptr;
+    default:
+        return nullptr;
     }
 }
 
@@ -503,20 +508,21 @@ MethodInfo* PersistentEventBase::FindMethod(SerializedListener* listener)
     return FindMethod(listener->m_Method, listener->m_TargetObject, listener->m_ArgumentKind, argumentType);
 }
 
-MethodInfo* PersistentEventBase::FindMethod(System::String* name, RovedEngine::Object* target, ListenerArgumentKind kind,
-                                            System::Type* argumentType)
+MethodInfo* PersistentEventBase::FindMethod(System::String* name, RovedEngine::Object* target,
+                                            ListenerArgumentKind kind, System::Type* argumentType)
 {
     switch (kind)
     {
     case ListenerArgumentKind::UseEventArguments:
         return CallVirtual<&PersistentEventBase::FindEventMethod>(this, name, target);
-    case ListenerArgumentKind::NoArguments: return FindListenerMethod(target, name, EventParameterTypes({}));
+    case ListenerArgumentKind::NoArguments:
+        return FindListenerMethod(target, name, EventParameterTypes({}));
     case ListenerArgumentKind::ObjectValue:
-        return FindListenerMethod(target, name,
-                                  EventParameterTypes({argumentType != nullptr
-                                                           ? ClassFromSystemType(
-                                                                 reinterpret_cast<System::Object*>(argumentType))
-                                                           : ClassOf<RovedEngine::Object>()}));
+        return FindListenerMethod(
+            target, name,
+            EventParameterTypes({argumentType != nullptr
+                                     ? ClassFromSystemType(reinterpret_cast<System::Object*>(argumentType))
+                                     : ClassOf<RovedEngine::Object>()}));
     case ListenerArgumentKind::IntValue:
         return FindListenerMethod(target, name, EventParameterTypes({ClassOf<int32_t>()}));
     case ListenerArgumentKind::FloatValue:
@@ -525,7 +531,8 @@ MethodInfo* PersistentEventBase::FindMethod(System::String* name, RovedEngine::O
         return FindListenerMethod(target, name, EventParameterTypes({ClassOf<System::String>()}));
     case ListenerArgumentKind::BoolValue:
         return FindListenerMethod(target, name, EventParameterTypes({ClassOf<bool>()}));
-    default: return nullptr;
+    default:
+        return nullptr;
     }
 }
 
@@ -587,8 +594,9 @@ void PersistentEventBase::Describe(ClassBuilder<PersistentEventBase>& c)
         .RI2VAR_METHOD(RemoveListener, kMethodFamily)
         .RI2VAR_METHOD(ClearRuntimeListeners)
         .RI2VAR_METHOD(GetSerializedListenerCount)
-        .RI2VAR_OVERLOAD(FindMethod, MethodInfo*(SerializedListener*))
-        .RI2VAR_OVERLOAD(FindMethod, MethodInfo*(System::String*, RovedEngine::Object*, ListenerArgumentKind, System::Type*))
+        .RI2VAR_OVERLOAD(FindMethod, MethodInfo * (SerializedListener*))
+        .RI2VAR_OVERLOAD(FindMethod,
+                         MethodInfo * (System::String*, RovedEngine::Object*, ListenerArgumentKind, System::Type*))
         .RI2VAR_METHOD(FindListenerMethod, kMethodFamily | kMethodStatic)
         .RI2VAR_METHOD(OnBeforeSerialize)
         .RI2VAR_METHOD(OnAfterDeserialize);

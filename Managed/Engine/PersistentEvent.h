@@ -207,8 +207,8 @@ template <typename... T> struct EventCallN : EventCallBase
         c.Name("RovedEngine", kEventCallNames[sizeof...(T)]).template Parent<EventCallBase>();
         c.template GenericInstance<T...>();
         c.template Field<&Self::m_Callback>("m_Callback", ri2var::kFieldPrivate);
-        c.template Method<ri2var::Overload<Self, void(System::Object*, System::Reflection::MethodInfo*)>(
-            &Self::Ctor)>("Ctor");
+        c.template Method<ri2var::Overload<Self, void(System::Object*, System::Reflection::MethodInfo*)>(&Self::Ctor)>(
+            "Ctor");
         c.template Method<ri2var::Overload<Self, void(EventCallbackN<T...>*)>(&Self::Ctor)>("Ctor");
         c.template Override<&Self::Invoke>("Invoke");
         c.template Override<&Self::Matches>("Matches");
@@ -296,8 +296,8 @@ struct PersistentEventBase : System::Object
     void ClearRuntimeListeners();
     int32_t GetSerializedListenerCount();
     System::Reflection::MethodInfo* FindMethod(SerializedListener* listener);
-    System::Reflection::MethodInfo* FindMethod(System::String* name, RovedEngine::Object* target, ListenerArgumentKind kind,
-                                               System::Type* argumentType);
+    System::Reflection::MethodInfo* FindMethod(System::String* name, RovedEngine::Object* target,
+                                               ListenerArgumentKind kind, System::Type* argumentType);
     static System::Reflection::MethodInfo* FindListenerMethod(System::Object* target, System::String* name,
                                                               ri2var::Array<System::Type*>* types);
     void OnBeforeSerialize() {}
@@ -332,21 +332,18 @@ template <typename... T> struct PersistentEventN : PersistentEventBase
         m_InvokeArguments = ri2var::NewArray<System::Object*>(uintptr_t(kArity));
         PersistentEventBase::Ctor();
     }
-    void AddListener(EventCallbackN<T...>* callback)
-        requires(kArity <= 2)
+    void AddListener(EventCallbackN<T...>* callback) requires(kArity <= 2)
     {
         AddRuntimeCall(ri2var::New<EventCallN<T...>>(callback));
     }
-    void RemoveListener(EventCallbackN<T...>* callback)
-        requires(kArity == 1)
+    void RemoveListener(EventCallbackN<T...>* callback) requires(kArity == 1)
     {
         if (callback == nullptr)
             ri2var::RaiseNullReference();
         PersistentEventBase::RemoveListener(callback->get_Target(),
                                             System::Reflection::MethodInfo::ForMethod(callback->GetMethod()));
     }
-    void Invoke(T... arguments)
-        requires(kArity <= 2)
+    void Invoke(T... arguments) requires(kArity <= 2)
     {
         size_t index = 0;
         ((m_InvokeArguments->Data()[index++] = Boxed(arguments)), ...);

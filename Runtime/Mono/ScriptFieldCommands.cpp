@@ -23,8 +23,8 @@ ScriptingObjectPtr InstanceIDToScriptObject(int32_t instanceID, ScriptingClassPt
 {
     if (instanceID == 0)
         return nullptr;
-    ScriptingObjectPtr wrapper = GetScriptingWrapperForInstanceIDWithFlags(
-        instanceID, int32_t(options & uint32_t(kScriptingWrapperDoNotLoad)));
+    ScriptingObjectPtr wrapper =
+        GetScriptingWrapperForInstanceIDWithFlags(instanceID, int32_t(options & uint32_t(kScriptingWrapperDoNotLoad)));
     // A wrapper of another class must not reach a field of the declared class.
     if (wrapper != nullptr && klass != nullptr && !ScriptingClassIsSubclassOf(ScriptingObjectGetClass(wrapper), klass))
         return nullptr;
@@ -202,7 +202,8 @@ void InvokeGUIStyleAfterDeserialize(ScriptingObjectPtr style)
 {
     if (style == nullptr)
         return;
-    ScriptingMethodPtr method = ScriptingClassFindMethod(ScriptingObjectGetClass(style), "InternalOnAfterDeserialize", 0, 0);
+    ScriptingMethodPtr method =
+        ScriptingClassFindMethod(ScriptingObjectGetClass(style), "InternalOnAfterDeserialize", 0, 0);
     if (method == nullptr)
         return;
     ScriptingExceptionPtr exception = nullptr;
@@ -237,7 +238,8 @@ template <class Native> void ManagedToNativeValue(ScriptingObjectPtr managed, Na
 
 // Copies the value into the wrapper in the slot, creating the wrapper when the
 // slot is null.
-template <class Native> void NativeToManagedValue(ScriptingClassPtr klass, const Native& value, ScriptingObjectPtr& slot)
+template <class Native>
+void NativeToManagedValue(ScriptingClassPtr klass, const Native& value, ScriptingObjectPtr& slot)
 {
     if (slot == nullptr)
     {
@@ -325,8 +327,7 @@ template <class T> struct ScriptElementVector
     {
         PlainArrayToVector(vector, view);
     }
-    static void ToArray(const Vector& vector, ScriptingArrayView& view, const ScriptTransferClosure& closure,
-                        uint32_t)
+    static void ToArray(const Vector& vector, ScriptingArrayView& view, const ScriptTransferClosure& closure, uint32_t)
     {
         VectorToPlainArray(vector, view, closure.commandClass);
     }
@@ -350,16 +351,15 @@ template <> struct ScriptElementVector<TempEngineString>
             vector[size_t(i)].assign(std::string_view(utf8.data(), strnlen(utf8.data(), utf8.size())));
         }
     }
-    static void ToArray(const Vector& vector, ScriptingArrayView& view, const ScriptTransferClosure& closure,
-                        uint32_t)
+    static void ToArray(const Vector& vector, ScriptingArrayView& view, const ScriptTransferClosure& closure, uint32_t)
     {
         ResizeScriptArray(view, int32_t(vector.size()), closure.commandClass);
         for (size_t i = 0; i < vector.size(); ++i)
         {
             const TempEngineString& text = vector[i];
             ScriptingArraySetRef(view.array, i,
-                                 reinterpret_cast<ScriptingObjectPtr>(ScriptingStringNewWithLength(
-                                     text.data(), strnlen(text.data(), text.size()))));
+                                 reinterpret_cast<ScriptingObjectPtr>(
+                                     ScriptingStringNewWithLength(text.data(), strnlen(text.data(), text.size()))));
         }
     }
 };
@@ -398,8 +398,7 @@ template <class Native> struct ScriptEngineValueVector
         for (int32_t i = 0; i < count; ++i)
             ManagedToNativeValue(ScriptingArrayGetRef(view.array, uintptr_t(i)), vector[size_t(i)]);
     }
-    static void ToArray(const Vector& vector, ScriptingArrayView& view, const ScriptTransferClosure& closure,
-                        uint32_t)
+    static void ToArray(const Vector& vector, ScriptingArrayView& view, const ScriptTransferClosure& closure, uint32_t)
     {
         ResizeScriptArray(view, int32_t(vector.size()), closure.commandClass);
         for (size_t i = 0; i < vector.size(); ++i)
@@ -431,7 +430,8 @@ void TransferValueArray(const ScriptTransferClosure& closure, ScriptTransferCont
             return;
         ResizeScriptArray(view, count, closure.commandClass);
         if (count > 0)
-            transfer.ReadDirect(ScriptingArrayElementPtr(view.array, 0, int32_t(sizeof(T))), uint64_t(count) * sizeof(T));
+            transfer.ReadDirect(ScriptingArrayElementPtr(view.array, 0, int32_t(sizeof(T))),
+                                uint64_t(count) * sizeof(T));
         if constexpr (kAlignAfter)
             transfer.Align();
         return;
@@ -557,8 +557,8 @@ template <class K> void TransferScriptArrayField(const ScriptTransferClosure& cl
 // ---- Nested classes -------------------------------------------------------------------------
 
 // Takes the sub-commands that follow the running command out of the outer walk.
-std::pair<const ScriptTransferCommand*, const ScriptTransferCommand*> TakeSubCommands(
-    const ScriptTransferClosure& closure, ScriptTransferContext& context)
+std::pair<const ScriptTransferCommand*, const ScriptTransferCommand*>
+TakeSubCommands(const ScriptTransferClosure& closure, ScriptTransferContext& context)
 {
     const ScriptTransferCommand* begin = context.iterator->current + 1;
     const ScriptTransferCommand* end = begin + closure.subCommandCount;

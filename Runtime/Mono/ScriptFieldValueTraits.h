@@ -5,8 +5,8 @@
 // native values behind the managed AnimationCurve, Gradient and RectOffset.
 
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Mono/GUIStyleValue.h"
 #include "Runtime/Math/RectOffset.h"
+#include "Runtime/Mono/GUIStyleValue.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/SerializeTraitsValueTypes.h"
 #include "Runtime/Utilities/Math/AnimationCurve.h"

@@ -99,14 +99,13 @@ void LogDepthWarning(const ScriptFieldInfo& refused)
 }
 
 // Whether the field takes part at all; sets its metaflags.
-bool IsScriptFieldSerialized(ScriptFieldInfo& info, const ScriptProgramBuilder& builder,
-                             ScriptTransferProgram& program)
+bool IsScriptFieldSerialized(ScriptFieldInfo& info, const ScriptProgramBuilder& builder, ScriptTransferProgram& program)
 {
     info.metaFlags = 0x800;
     if ((info.attributes & (ri2var::kFieldStatic | ri2var::kFieldInitOnly | ri2var::kFieldNotSerialized)) != 0)
         return false;
-    const CommonScriptingClasses* common = GetMonoManagerPtr() != nullptr ? &GetMonoManagerPtr()->GetCommonClasses()
-                                                                           : nullptr;
+    const CommonScriptingClasses* common =
+        GetMonoManagerPtr() != nullptr ? &GetMonoManagerPtr()->GetCommonClasses() : nullptr;
     if (info.kind == ri2var::kTypeKindClass)
     {
         ScriptingClassPtr delegate = common != nullptr ? common->multicastDelegate : nullptr;
@@ -163,29 +162,45 @@ ScriptFieldValueKind ClassifyScriptValue(ScriptingClassPtr klass, int32_t kind, 
 {
     switch (kind)
     {
-    case ri2var::kTypeKindBoolean: metaFlags |= 0x100; return kScriptValueBool;
-    case ri2var::kTypeKindChar: metaFlags |= 0x2000000; return kScriptValueChar;
-    case ri2var::kTypeKindSByte: return kScriptValueSByte;
-    case ri2var::kTypeKindByte: return kScriptValueByte;
-    case ri2var::kTypeKindInt16: return kScriptValueInt16;
-    case ri2var::kTypeKindUInt16: return kScriptValueUInt16;
-    case ri2var::kTypeKindInt32: return kScriptValueInt32;
-    case ri2var::kTypeKindUInt32: return kScriptValueUInt32;
-    case ri2var::kTypeKindInt64: return kScriptValueInt64;
-    case ri2var::kTypeKindUInt64: return kScriptValueUInt64;
-    case ri2var::kTypeKindSingle: return kScriptValueSingle;
-    case ri2var::kTypeKindDouble: return kScriptValueDouble;
-    case ri2var::kTypeKindString: return kScriptValueString;
-    default: break;
+    case ri2var::kTypeKindBoolean:
+        metaFlags |= 0x100;
+        return kScriptValueBool;
+    case ri2var::kTypeKindChar:
+        metaFlags |= 0x2000000;
+        return kScriptValueChar;
+    case ri2var::kTypeKindSByte:
+        return kScriptValueSByte;
+    case ri2var::kTypeKindByte:
+        return kScriptValueByte;
+    case ri2var::kTypeKindInt16:
+        return kScriptValueInt16;
+    case ri2var::kTypeKindUInt16:
+        return kScriptValueUInt16;
+    case ri2var::kTypeKindInt32:
+        return kScriptValueInt32;
+    case ri2var::kTypeKindUInt32:
+        return kScriptValueUInt32;
+    case ri2var::kTypeKindInt64:
+        return kScriptValueInt64;
+    case ri2var::kTypeKindUInt64:
+        return kScriptValueUInt64;
+    case ri2var::kTypeKindSingle:
+        return kScriptValueSingle;
+    case ri2var::kTypeKindDouble:
+        return kScriptValueDouble;
+    case ri2var::kTypeKindString:
+        return kScriptValueString;
+    default:
+        break;
     }
     if (klass == nullptr)
         return kScriptValueNone;
     const std::pair<ScriptingClassPtr, ScriptFieldValueKind> valueStructs[] = {
-        {core.vector3, kScriptValueVector3},   {core.vector2, kScriptValueVector2},
-        {core.vector4, kScriptValueVector4},   {core.rect, kScriptValueRect},
+        {core.vector3, kScriptValueVector3},       {core.vector2, kScriptValueVector2},
+        {core.vector4, kScriptValueVector4},       {core.rect, kScriptValueRect},
         {core.quaternion, kScriptValueQuaternion}, {core.matrix4x4, kScriptValueMatrix4x4},
-        {core.bounds, kScriptValueBounds},     {core.color, kScriptValueColor},
-        {core.color32, kScriptValueColor32},   {core.layerMask, kScriptValueLayerMask}};
+        {core.bounds, kScriptValueBounds},         {core.color, kScriptValueColor},
+        {core.color32, kScriptValueColor32},       {core.layerMask, kScriptValueLayerMask}};
     for (const auto& [valueClass, valueKind] : valueStructs)
     {
         if (valueClass != nullptr && klass == valueClass)
@@ -292,8 +307,8 @@ void EmitArrayFieldCommand(const ScriptProgramBuilder& builder, const ScriptFiel
     closure.commandClass = element;
     closure.commandKind = element->byvalType.kind;
     uint32_t metaFlags = info.metaFlags;
-    const ScriptFieldValueKind valueKind = ClassifyScriptValue(element, closure.commandKind, info, *builder.core,
-                                                               metaFlags);
+    const ScriptFieldValueKind valueKind =
+        ClassifyScriptValue(element, closure.commandKind, info, *builder.core, metaFlags);
     closure.metaFlags = metaFlags;
     if (valueKind != kScriptValueNone)
     {
@@ -328,19 +343,25 @@ int32_t PlainFieldSize(ScriptFieldValueKind kind)
     case kScriptValueUInt32:
     case kScriptValueSingle:
     case kScriptValueColor32:
-    case kScriptValueLayerMask: return 4;
+    case kScriptValueLayerMask:
+        return 4;
     case kScriptValueInt64:
     case kScriptValueUInt64:
     case kScriptValueDouble:
-    case kScriptValueVector2: return 8;
-    case kScriptValueVector3: return 12;
+    case kScriptValueVector2:
+        return 8;
+    case kScriptValueVector3:
+        return 12;
     case kScriptValueVector4:
     case kScriptValueRect:
     case kScriptValueQuaternion:
-    case kScriptValueColor: return 16;
-    case kScriptValueBounds: return 24;
+    case kScriptValueColor:
+        return 16;
+    case kScriptValueBounds:
+        return 24;
     // A matrix is stored row by row but held column by column.
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -381,8 +402,8 @@ void EmitFieldCommand(const ScriptProgramBuilder& builder, const ScriptFieldInfo
     ScriptTransferClosure closure;
     FillClosure(info, closure);
     uint32_t metaFlags = info.metaFlags;
-    const ScriptFieldValueKind valueKind = ClassifyScriptValue(info.fieldClass, info.kind, info, *builder.core,
-                                                               metaFlags);
+    const ScriptFieldValueKind valueKind =
+        ClassifyScriptValue(info.fieldClass, info.kind, info, *builder.core, metaFlags);
     closure.metaFlags = metaFlags;
     if (valueKind != kScriptValueNone)
     {
@@ -569,8 +590,7 @@ void TransferScriptFields(K& transfer, ScriptingObjectPtr instance, ScriptingCla
 
 template void TransferScriptFields(BinaryWriteTransfer&, ScriptingObjectPtr, ScriptingClassPtr, MonoScriptCache*);
 template void TransferScriptFields(BinaryReadTransfer&, ScriptingObjectPtr, ScriptingClassPtr, MonoScriptCache*);
-template void TransferScriptFields(SwappedBinaryReadTransfer&, ScriptingObjectPtr, ScriptingClassPtr,
-                                   MonoScriptCache*);
+template void TransferScriptFields(SwappedBinaryReadTransfer&, ScriptingObjectPtr, ScriptingClassPtr, MonoScriptCache*);
 template void TransferScriptFields(ConvertingReadTransfer&, ScriptingObjectPtr, ScriptingClassPtr, MonoScriptCache*);
 template void TransferScriptFields(TypeTreeTransfer&, ScriptingObjectPtr, ScriptingClassPtr, MonoScriptCache*);
 template void TransferScriptFields(PPtrRemapTransfer&, ScriptingObjectPtr, ScriptingClassPtr, MonoScriptCache*);
@@ -598,8 +618,7 @@ public:
 private:
     template <class K> static void Run(K& transfer, MonoBehaviour& behaviour)
     {
-        TransferScriptFields(transfer, behaviour.GetInstance(), behaviour.GetScriptClass(),
-                             behaviour.GetScriptCache());
+        TransferScriptFields(transfer, behaviour.GetInstance(), behaviour.GetScriptClass(), behaviour.GetScriptCache());
     }
 };
 } // namespace

@@ -175,8 +175,8 @@ TEST(PlayerProcess, TheSampleReadsItsStoredScriptFieldsWithOrWithoutTypeTrees)
         PlayerRun run = RunPlayer({"--bundle", bundle.Path(), "--headless", "--frames", "3"});
         EXPECT_EQ(0, run.exitStatus) << run.output;
         const size_t start = Where(run, "SampleBehaviour: Start\n");
-        const size_t fields =
-            Where(run, "SampleBehaviour: stored 7 \"Hello from level0\" (1.5, -2, 0.25) [alpha, beta, gamma] on Sample\n");
+        const size_t fields = Where(
+            run, "SampleBehaviour: stored 7 \"Hello from level0\" (1.5, -2, 0.25) [alpha, beta, gamma] on Sample\n");
         const size_t listener = Where(run, "SampleBehaviour: stored listener called\n");
         ASSERT_NE(std::string::npos, fields) << run.output;
         EXPECT_LT(start, fields);

@@ -82,7 +82,8 @@ TEST_F(PersistentEventTest, StoredArgumentsReachTheirListenersAndObjectsOfTheWro
         RovedEngine::Object* value;
         const char* expected;
     };
-    for (const Case& entry : {Case{gameObjectWrapper, "object set target"}, Case{transformWrapper, "object null target"}})
+    for (const Case& entry :
+         {Case{gameObjectWrapper, "object set target"}, Case{transformWrapper, "object null target"}})
     {
         SerializedListener* stored = AddStored(event, listener, "OnObject", ListenerArgumentKind::ObjectValue);
         stored->m_ListenerArguments->m_ObjectValue = entry.value;
@@ -151,8 +152,7 @@ TEST_F(PersistentEventTest, EventArgumentsReachListenersOfTheEventsOwnKindAndAre
 
     // A call given arguments of the wrong count or type refuses them before calling.
     auto* call = ri2var::New<RovedEngine::EventCallN<int32_t, float>>(
-        static_cast<System::Object*>(listener),
-        event->FindEventMethod(ri2var::StringNew("OnPair"), listener));
+        static_cast<System::Object*>(listener), event->FindEventMethod(ri2var::StringNew("OnPair"), listener));
     CallbackLog().clear();
     auto* wrongType = ri2var::NewArray<System::Object*>(2);
     wrongType->Data()[0] = reinterpret_cast<System::Object*>(ri2var::StringNew("3"));

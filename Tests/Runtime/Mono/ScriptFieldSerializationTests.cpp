@@ -1,5 +1,6 @@
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Core/Callbacks/EngineModules.h"
+#include "Runtime/Math/RectOffset.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/GUIStyleValue.h"
 #include "Runtime/Mono/MonoScriptCache.h"
@@ -9,7 +10,6 @@
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Utilities/Math/AnimationCurve.h"
-#include "Runtime/Math/RectOffset.h"
 #include "Runtime/Utilities/Math/Gradient.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
 #include "Tests/Runtime/Mono/ScriptFieldTestClasses.h"
@@ -341,19 +341,19 @@ TEST_F(ScriptFieldTest, IntBoolStringStructAndFloatArrayHaveTheirNodesAndExactBy
 
     const TypeTree tree = DescribeFields(script);
     const TypeTreeIterator base = tree.Root();
-    EXPECT_EQ(ChildNodes(base), (std::vector<std::string>{"a:int", "b:UInt8", "s:string", "inner:Inner",
-                                                          "floats:vector"}));
+    EXPECT_EQ(ChildNodes(base),
+              (std::vector<std::string>{"a:int", "b:UInt8", "s:string", "inner:Inner", "floats:vector"}));
     EXPECT_EQ(Child(base, "b").GetNode().m_MetaFlag & ~uint32_t(kFieldAlignAfterFlag), 0x900u);
     EXPECT_EQ(ChildNodes(Child(base, "inner")), (std::vector<std::string>{"f:float"}));
     const TypeTreeIterator array = Child(Child(base, "floats"), "Array");
     ASSERT_TRUE(array);
     EXPECT_EQ(ChildNodes(array), (std::vector<std::string>{"size:int", "data:float"}));
 
-    const std::vector<uint8_t> expected = {7, 0, 0, 0,                      // int
-                                           1, 0, 0, 0,                      // bool, aligned
-                                           3, 0, 0, 0, 'h', 'i', '!', 0,    // string, aligned
-                                           0, 0, 0xC0, 0x3F,                // struct { 1.5f }
-                                           2, 0, 0, 0, 0, 0, 0x20, 0x40, 0, 0, 0x60, 0x40}; // float[]
+    const std::vector<uint8_t> expected = {7, 0, 0,    0,                                             // int
+                                           1, 0, 0,    0,                                             // bool, aligned
+                                           3, 0, 0,    0,    'h', 'i', '!',  0,                       // string, aligned
+                                           0, 0, 0xC0, 0x3F,                                          // struct { 1.5f }
+                                           2, 0, 0,    0,    0,   0,   0x20, 0x40, 0, 0, 0x60, 0x40}; // float[]
     EXPECT_EQ(WriteFields(script), expected);
 }
 
@@ -366,15 +366,25 @@ TEST_F(ScriptFieldTest, TypeTreesMarkValueStructsArraysAndReferences)
     {
         const char* field;
         const char* type;
-        uint32_t flags;   // besides 0x800 and the alignment flag
+        uint32_t flags; // besides 0x800 and the alignment flag
         int32_t version;
     };
     const Case cases[] = {
-        {"letter", "UInt16", 0x2000000, 1}, {"v3", "Vector3f", 0x200000, 1},  {"rotation", "Quaternionf", 0x200000, 1},
-        {"color", "ColorRGBA", 0x200000, 1}, {"rect", "Rectf", 0, 2},         {"color32", "ColorRGBA", 0, 2},
-        {"mask", "BitField", 0, 2},          {"matrix", "Matrix4x4f", 0, 1}, {"bounds", "AABB", 0, 1},
-        {"target", "PPtr<$GameObject>", 0, 1}, {"curve", "AnimationCurve", 0, 2}, {"gradient", "GradientNEW", 0, 1},
-        {"offset", "RectOffset", 0, 1},      {"item", "Item", 0, 1},          {"items", "Item", 0, 1},
+        {"letter", "UInt16", 0x2000000, 1},
+        {"v3", "Vector3f", 0x200000, 1},
+        {"rotation", "Quaternionf", 0x200000, 1},
+        {"color", "ColorRGBA", 0x200000, 1},
+        {"rect", "Rectf", 0, 2},
+        {"color32", "ColorRGBA", 0, 2},
+        {"mask", "BitField", 0, 2},
+        {"matrix", "Matrix4x4f", 0, 1},
+        {"bounds", "AABB", 0, 1},
+        {"target", "PPtr<$GameObject>", 0, 1},
+        {"curve", "AnimationCurve", 0, 2},
+        {"gradient", "GradientNEW", 0, 1},
+        {"offset", "RectOffset", 0, 1},
+        {"item", "Item", 0, 1},
+        {"items", "Item", 0, 1},
     };
     for (const Case& entry : cases)
     {
@@ -534,10 +544,10 @@ TEST_F(ScriptFieldTest, AReferenceToAnObjectOfAnotherClassReadsAsNull)
         const auto* raw = reinterpret_cast<const uint8_t*>(&value);
         bytes.insert(bytes.end(), raw, raw + sizeof(value));
     };
-    append(id), append(int64_t(0));        // target: a GameObject
-    append(id), append(int64_t(0));        // transform: the same GameObject
+    append(id), append(int64_t(0));                     // target: a GameObject
+    append(id), append(int64_t(0));                     // transform: the same GameObject
     append(int32_t(1)), append(id), append(int64_t(0)); // targets
-    append(int32_t(5));                     // plain
+    append(int32_t(5));                                 // plain
     auto* script = NewInstance<ReferenceScript>();
     ASSERT_TRUE(ReadFields<BinaryReadTransfer>(bytes, script));
     EXPECT_EQ(reinterpret_cast<ScriptingObjectPtr>(script->target), WrapperOf(target));
@@ -690,8 +700,10 @@ TEST_F(ScriptFieldTest, TwoThreadsBuildingTheSetEndWithOne)
     {
         MonoScriptCache* cache = BuildScriptCache(ri2var::ClassOf<WideScript>(), nullptr);
         const ScriptTransferProgram* results[2] = {};
-        std::thread first([&] { results[0] = GetScriptTransferProgram(cache, ScriptTransferKindOf<BinaryReadTransfer>::kKey); });
-        std::thread second([&] { results[1] = GetScriptTransferProgram(cache, ScriptTransferKindOf<BinaryReadTransfer>::kKey); });
+        std::thread first(
+            [&] { results[0] = GetScriptTransferProgram(cache, ScriptTransferKindOf<BinaryReadTransfer>::kKey); });
+        std::thread second(
+            [&] { results[1] = GetScriptTransferProgram(cache, ScriptTransferKindOf<BinaryReadTransfer>::kKey); });
         first.join();
         second.join();
         ASSERT_NE(results[0], nullptr);
@@ -719,10 +731,8 @@ TEST_F(ScriptFieldTest, ACorruptStoredCountIsRejectedWithoutAllocatingFromIt)
         uint32_t count;
     };
     const Case cases[] = {
-        {"negative array count", 76, 0xFFFFFFFFu},
-        {"array count above 2^31-1", 76, 0x80000000u},
-        {"array count beyond the data", 76, 1000},
-        {"negative string length", 68, 0xFFFFFFF0u},
+        {"negative array count", 76, 0xFFFFFFFFu},          {"array count above 2^31-1", 76, 0x80000000u},
+        {"array count beyond the data", 76, 1000},          {"negative string length", 68, 0xFFFFFFF0u},
         {"string length beyond the data", 68, 0x7FFFFFFFu},
     };
     // What reporting the damage costs on the managed heap (the log's listeners).
