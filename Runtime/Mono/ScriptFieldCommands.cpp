@@ -1,5 +1,6 @@
 #include "Runtime/Mono/ScriptFieldCommands.h"
 
+#include "External/ManagedRuntime/Runtime.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/ScriptFieldValueTraits.h"
 #include "Runtime/Mono/ScriptingApi.h"

@@ -1,5 +1,6 @@
 #include "Runtime/Mono/ScriptTransferProgram.h"
 
+#include "External/ManagedRuntime/Runtime.h"
 #include "Runtime/Core/Callbacks/EngineModules.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
