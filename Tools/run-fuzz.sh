@@ -3,6 +3,7 @@
 # UndefinedBehaviorSanitizer into build-fuzz/ and runs each for a while (default
 # 300 seconds each; Tools/run-fuzz.sh 60 for one minute each):
 #   serialized-file  the serialized-file reader, from files of every readable format
+#                    and the sample's scene (a script component with stored fields)
 #   damaged-bundle   the player's loading of a bundle: the global managers, the
 #                    first scene with the awake of its objects, a few frames; from
 #                    the sample's data files (an input's first byte chooses the file
@@ -36,6 +37,14 @@ cmake --build "$root/build" --target roved-serialized-fixtures roved-sample-data
 # Writes the target's seeds into the folder.
 seed_serialized_file() {
     "$root/build/Tools/SerializedFile/roved-serialized-fixtures" "$1" >/dev/null
+    # A script component with stored fields: the sample's scene, with and without type trees.
+    local sample
+    sample="$(mktemp -d)"
+    "$root/build/Tools/SampleData/roved-sample-data" "$sample/plain"
+    "$root/build/Tools/SampleData/roved-sample-data" --type-trees "$sample/trees"
+    cp "$sample/plain/Data/level0" "$1/script-component-level0"
+    cp "$sample/trees/Data/level0" "$1/script-component-level0-type-trees"
+    rm -rf "$sample"
 }
 seed_input_text() {
     printf '20 began 1 100 100; 21 ended 1 100 100; 40 type hello %%3B world; 45 keyboard-done; 60 orient 3\n' >"$1/script"

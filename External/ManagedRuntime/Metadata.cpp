@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 
 namespace ri2var
 {
@@ -301,6 +302,66 @@ bool ClassIsSubclassOf(const Class* klass, const Class* parent)
 bool ObjectIsInstanceOf(const System::Object* object, const Class* klass)
 {
     return object != nullptr && ClassIsSubclassOf(ObjectGetClass(object), klass);
+}
+
+const Method* ClassGetMethodByParameters(const Class* klass, const char* name, int32_t bindingFlags,
+                                         const Class* const* parameters, int32_t count)
+{
+    for (const Class* c = klass; c != nullptr; c = c->parent)
+    {
+        for (const Method* method : c->methods)
+        {
+            if (method->name != name || int32_t(method->parameters.size()) != count || method->isGenericDefinition)
+                continue;
+            const bool isPublic = (method->flags & 0x7) == kMethodPublic;
+            if ((bindingFlags & (isPublic ? kBindingPublic : kBindingNonPublic)) == 0)
+                continue;
+            if ((bindingFlags & (method->IsStatic() ? kBindingStatic : kBindingInstance)) == 0)
+                continue;
+            if (c != klass && (method->flags & 0x7) == kMethodPrivate)
+                continue;
+            bool same = true;
+            for (int32_t i = 0; same && i < count; ++i)
+                same = !method->parameters[size_t(i)]->byRef && method->parameters[size_t(i)]->klass == parameters[i];
+            if (same)
+                return method;
+        }
+        if ((bindingFlags & kBindingDeclaredOnly) != 0)
+            break;
+    }
+    return nullptr;
+}
+
+Class* ClassFromQualifiedName(const char* qualifiedName)
+{
+    if (qualifiedName == nullptr)
+        return nullptr;
+    std::string text = qualifiedName;
+    std::string assembly;
+    const size_t comma = text.find(',');
+    if (comma != std::string::npos)
+    {
+        assembly = text.substr(comma + 1);
+        text.resize(comma);
+        const size_t next = assembly.find(',');
+        if (next != std::string::npos)
+            assembly.resize(next);
+        assembly.erase(0, assembly.find_first_not_of(' '));
+        assembly.erase(assembly.find_last_not_of(' ') + 1);
+    }
+    text.erase(0, text.find_first_not_of(' '));
+    text.erase(text.find_last_not_of(' ') + 1);
+    const size_t dot = text.rfind('.');
+    const std::string nameSpace = dot == std::string::npos ? std::string() : text.substr(0, dot);
+    const std::string name = dot == std::string::npos ? text : text.substr(dot + 1);
+    for (Image* image : LoadedImages())
+    {
+        if (!assembly.empty() && image->assemblyName != assembly && image->fileName != assembly + ".dll")
+            continue;
+        if (Class* klass = ClassFromName(image, nameSpace.c_str(), name.c_str()))
+            return klass;
+    }
+    return nullptr;
 }
 
 Field* ClassGetFieldFromName(const Class* klass, const char* name)

@@ -67,6 +67,24 @@ bool ClassIsSubclassOf(const Class* klass, const Class* parent);
 bool ClassInheritsFrom(const Class* klass, const Class* parent);
 // A field by exact name in the class or its bases, or null.
 Field* ClassGetFieldFromName(const Class* klass, const char* name);
+// Binding flags of reflected method lookups.
+enum BindingFlags : int32_t
+{
+    kBindingDeclaredOnly = 0x2,
+    kBindingInstance = 0x4,
+    kBindingStatic = 0x8,
+    kBindingPublic = 0x10,
+    kBindingNonPublic = 0x20,
+};
+// The method named so whose parameters are exactly the classes given (by value),
+// static or instance and public or not as the flags allow; the class's own
+// methods first, then its bases' (not their private ones) unless declared-only.
+// Null when none.
+const Method* ClassGetMethodByParameters(const Class* klass, const char* name, int32_t bindingFlags,
+                                         const Class* const* parameters, int32_t count);
+// A class by its qualified name: "Namespace.Name", optionally followed by ", " and
+// the assembly's name (and further parts, ignored). Null when unknown; never raises.
+Class* ClassFromQualifiedName(const char* qualifiedName);
 // The array class of the element class (rank 1 only is allocatable).
 Class* ArrayClassGet(Class* elementClass, uint32_t rank = 1);
 // Bytes one element of this class takes in an array: 1, 2, 4 or 8 for primitives

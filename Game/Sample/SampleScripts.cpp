@@ -1,9 +1,12 @@
 #include "Game/Sample/SampleScripts.h"
 
 #include "External/ManagedRuntime/Declare.h"
+#include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/Input.h"
 #include "Managed/Engine/TouchScreenKeyboard.h"
+
+#include <cstdio>
 
 #include <string>
 
@@ -18,6 +21,19 @@ void Log(const std::string& text)
     RovedEngine::Debug::Log(StringNew(text.c_str()));
 }
 
+// Up to three decimals, without trailing zeros.
+std::string FormatNumber(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.3f", double(value));
+    std::string result = text;
+    while (!result.empty() && result.back() == '0')
+        result.pop_back();
+    if (!result.empty() && result.back() == '.')
+        result.pop_back();
+    return result;
+}
+
 void LogEverySixtieth(const char* phase, int32_t& count)
 {
     if (++count % 60 == 0)
@@ -28,6 +44,25 @@ void LogEverySixtieth(const char* phase, int32_t& count)
 void SampleBehaviour::Start()
 {
     Log("SampleBehaviour: Start");
+    LogStoredFields();
+    if (m_OnStarted != nullptr)
+        m_OnStarted->Invoke();
+}
+
+void SampleBehaviour::OnStartedListener()
+{
+    Log("SampleBehaviour: stored listener called");
+}
+
+void SampleBehaviour::LogStoredFields()
+{
+    std::string words;
+    for (int32_t i = 0; m_Words != nullptr && i < m_Words->get_Count(); ++i)
+        words += (i > 0 ? ", " : "") + StringToUTF8(m_Words->get_Item(i));
+    const std::string self = m_Self != nullptr ? StringToUTF8(m_Self->get_name()) : "none";
+    Log("SampleBehaviour: stored " + std::to_string(m_Count) + " \"" +
+        (m_Greeting != nullptr ? StringToUTF8(m_Greeting) : "") + "\" (" + FormatNumber(m_Offset.x) + ", " +
+        FormatNumber(m_Offset.y) + ", " + FormatNumber(m_Offset.z) + ") [" + words + "] on " + self);
 }
 
 void SampleBehaviour::FixedUpdate()
@@ -87,6 +122,18 @@ void SampleBehaviour::Describe(ClassBuilder<SampleBehaviour>& c)
         .RI2VAR_FIELD(m_Updates, kFieldPrivate)
         .RI2VAR_FIELD(m_LateUpdates, kFieldPrivate)
         .RI2VAR_FIELD(m_Keyboard, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(m_Count, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
+        .RI2VAR_FIELD(m_Greeting, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
+        .RI2VAR_FIELD(m_Offset, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
+        .RI2VAR_FIELD(m_Words, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
+        .RI2VAR_FIELD(m_Self, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
+        .RI2VAR_FIELD(m_OnStarted)
+        .RI2VAR_METHOD(OnStartedListener)
         .RI2VAR_METHOD(Start, kMethodPrivate)
         .RI2VAR_METHOD(FixedUpdate, kMethodPrivate)
         .RI2VAR_METHOD(Update, kMethodPrivate)

@@ -3,7 +3,11 @@
 // The sample scene's script, Sample.SampleBehaviour: one of the app's script
 // classes (Game/App lists them in the app's assembly).
 
+#include "External/ManagedRuntime/Collections.h"
+#include "Managed/Engine/GameObject.h"
 #include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/PersistentEvent.h"
+#include "Managed/Engine/Vector3.h"
 
 namespace RovedEngine
 {
@@ -21,8 +25,18 @@ struct SampleBehaviour : RovedEngine::MonoBehaviour
     int32_t m_Updates;
     int32_t m_LateUpdates;
     RovedEngine::TouchScreenKeyboard* m_Keyboard;
+    // Stored with the scene; logged at Start.
+    int32_t m_Count;
+    System::String* m_Greeting;
+    RovedEngine::Vector3 m_Offset;
+    System::Collections::Generic::List<System::String*>* m_Words;
+    RovedEngine::GameObject* m_Self;
+    // Invoked at Start; its stored listener logs.
+    RovedEngine::PersistentEvent* m_OnStarted;
 
     void Start();
+    void LogStoredFields();
+    void OnStartedListener();
     void FixedUpdate();
     void Update();
     void LateUpdate();

@@ -30,6 +30,7 @@
 #include "Managed/Engine/MonoBehaviour.h"
 #include "Managed/Engine/NativeRefBase.h"
 #include "Managed/Engine/Object.h"
+#include "Managed/Engine/PersistentEvent.h"
 #include "Managed/Engine/ObjectStack.h"
 #include "Managed/Engine/Random.h"
 #include "Managed/Engine/Ray.h"
@@ -39,6 +40,7 @@
 #include "Managed/Engine/Resources.h"
 #include "Managed/Engine/SceneManager.h"
 #include "Managed/Engine/Screen.h"
+#include "Managed/Engine/SerializationCallbackReceiver.h"
 #include "Managed/Engine/ScriptableObject.h"
 #include "Managed/Engine/SetupCoroutine.h"
 #include "Managed/Engine/StackTraceUtility.h"
@@ -149,6 +151,18 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<SharedBetweenAnimatorsAttribute>()
         .Add<RPC>()
         .Add<Serialization::FormerlySerializedAsAttribute>()
+        .Add<ISerializationCallbackReceiver>()
+        .Add<ListenerArgumentKind>()
+        .Add<ListenerCallState>()
+        .Add<EventCallback>()
+        .Add<ListenerArguments>()
+        .Add<SerializedListener>()
+        .Add<SerializedListenerGroup>()
+        .Add<EventCallBase>()
+        .Add<EventCall>()
+        .Add<EventCallList>()
+        .Add<PersistentEventBase>()
+        .Add<PersistentEvent>()
         .Add<InspectorTooltipAttribute>()
         .Add<InspectorSpaceAttribute>()
         .Add<InspectorIntPairAttribute>()

@@ -17,6 +17,7 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingLoadingServices.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Mono/ScriptTransferProgram.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
 ROVED_IMPLEMENT_OBJECT_CLASS(MonoBehaviour, "MonoBehaviour", false)
@@ -701,6 +702,7 @@ void InitializeMonoBehaviourClass()
 {
     SetInitializeCloneFromFunction(&InitializeCloneFrom);
     InstallScriptingLoadingServices();
+    InstallScriptFieldSerializer();
     SetClassDefaultMessageHandler(ClassID::MonoBehaviour, &MonoBehaviour::HandleNotifyMessage,
                                   &MonoBehaviour::CanHandleNotifyMessage);
     static const bool renamed = []

@@ -1,4 +1,5 @@
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptTransferProgram.h"
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -392,6 +393,11 @@ MonoScriptCache* AcquireScriptCache(ScriptingClassPtr klass, Object* behaviour)
     if (GetMonoManagerPtr() != nullptr)
         cache->RetainAndRegister();
     return cache;
+}
+
+MonoScriptCache::~MonoScriptCache()
+{
+    FreeScriptTransferProgramSet(transferPrograms.load(std::memory_order_acquire));
 }
 
 void MonoScriptCache::RetainAndRegister()

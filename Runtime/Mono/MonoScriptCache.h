@@ -16,6 +16,7 @@
 #include <string>
 
 class Object;
+struct ScriptTransferProgramSet;
 
 // Fixed entries of the method table.
 enum ScriptMethodIndex : int32_t
@@ -73,6 +74,14 @@ struct MonoScriptCache
     int32_t scriptType = kScriptTypeMissing;
     bool isStateMachineBehaviour = false;
     bool sharedBetweenAnimators = false;
+    // The compiled field-serialization programs of the class, built on its first
+    // transfer and installed once.
+    std::atomic<ScriptTransferProgramSet*> transferPrograms{nullptr};
+
+    MonoScriptCache() = default;
+    ~MonoScriptCache();
+    MonoScriptCache(const MonoScriptCache&) = delete;
+    MonoScriptCache& operator=(const MonoScriptCache&) = delete;
 
     ScriptingMethodPtr GetMethod(int32_t index) const
     {

@@ -103,6 +103,9 @@ public:
     // stored count when the array stores one.
     bool BeginArray(const char* name, const char* typeName, int32_t& size);
     void EndArray();
+    // Whether the stored array just opened can hold count elements in the bytes
+    // left (reports corrupt data when it cannot).
+    bool AcceptStoredElementCount(int32_t count);
 
     // The version the code expects for the current field's type.
     void SetVersion(int16_t version);
@@ -222,7 +225,6 @@ private:
     // Bytes left between a position and the end of the object's bytes.
     uint64_t BytesLeftAt(int64_t position) const;
     bool CheckStoredCount(int64_t position, int32_t count, TypeTreeIterator element);
-    bool AcceptStoredElementCount(int32_t count);
     bool ReadStoredElementsDirect(void* destination, size_t count, size_t elementSize, const char* elementType);
 
     MemoryLabel m_MemoryLabel = kMemBaseObject;

@@ -44,8 +44,10 @@ PlayerRun RunPlayer(const std::vector<std::string>& arguments)
     return RunProcess(PlayerExecutablePath(), arguments);
 }
 
-PlayerRun WriteSampleBundleWithTool(const std::string& bundleFolder)
+PlayerRun WriteSampleBundleWithTool(const std::string& bundleFolder, bool typeTrees)
 {
+    if (typeTrees)
+        return RunProcess(ROVED_SAMPLE_DATA_EXECUTABLE, {"--type-trees", bundleFolder});
     return RunProcess(ROVED_SAMPLE_DATA_EXECUTABLE, {bundleFolder});
 }
 

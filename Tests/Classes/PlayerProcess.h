@@ -21,7 +21,7 @@ PlayerRun RunPlayer(const std::vector<std::string>& arguments);
 // The same for any executable.
 PlayerRun RunProcess(const char* executable, const std::vector<std::string>& arguments);
 // Writes the sample bundle into the folder with the built roved-sample-data.
-PlayerRun WriteSampleBundleWithTool(const std::string& bundleFolder);
+PlayerRun WriteSampleBundleWithTool(const std::string& bundleFolder, bool typeTrees = false);
 
 // The built player's path.
 const char* PlayerExecutablePath();

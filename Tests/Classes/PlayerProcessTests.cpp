@@ -49,6 +49,13 @@ TEST(PlayerProcess, AFirstSceneThatCannotLoadIsReportedAndEndsTheHeadlessRunWith
          {
              std::vector<char> bytes = stored;
              bytes[11] = 0; // the low byte of the big-endian version word
+             // The old layout keeps its metadata at the end of the file: the size
+             // word puts that end where the scene's native objects are, so the
+             // script data the behaviour stores does not decide what is read there.
+             const uint32_t metadataSize = uint32_t(uint8_t(bytes[2])) << 8 | uint8_t(bytes[3]);
+             const uint32_t fileSize = metadataSize + 192;
+             for (int i = 0; i < 4; ++i)
+                 bytes[size_t(4 + i)] = char(fileSize >> (24 - 8 * i));
              write(bytes);
          },
          "The level file 'level0' holds no game objects, components or level managers."},
@@ -176,4 +183,26 @@ TEST(PlayerProcess, SteadyFramesOfTheWholeProcessLeaveTheHeapAlone)
     EXPECT_EQ(119u, steady) << "130 ticks, the first ten warm-up frames, the last tick ends none";
     // Only the frames in which the sample's script logs its line (updates 60 and 120) may.
     EXPECT_LE(usedIn, 2u) << heap[0];
+}
+
+TEST(PlayerProcess, TheSampleReadsItsStoredScriptFieldsWithOrWithoutTypeTrees)
+{
+    for (const bool typeTrees : {false, true})
+    {
+        SCOPED_TRACE(typeTrees ? "with type trees" : "without type trees");
+        TemporaryFolder bundle;
+        const PlayerRun written = WriteSampleBundleWithTool(bundle.Path(), typeTrees);
+        ASSERT_EQ(0, written.exitStatus) << written.output;
+
+        PlayerRun run = RunPlayer({"--bundle", bundle.Path(), "--headless", "--frames", "3"});
+        EXPECT_EQ(0, run.exitStatus) << run.output;
+        const size_t start = Where(run, "SampleBehaviour: Start\n");
+        const size_t fields = Where(
+            run, "SampleBehaviour: stored 7 \"Hello from level0\" (1.5, -2, 0.25) [alpha, beta, gamma] on Sample\n");
+        const size_t listener = Where(run, "SampleBehaviour: stored listener called\n");
+        ASSERT_NE(std::string::npos, fields) << run.output;
+        EXPECT_LT(start, fields);
+        EXPECT_LT(fields, listener) << run.output;
+        EXPECT_EQ(std::string::npos, Where(run, "is corrupted")) << run.output;
+    }
 }

@@ -1,5 +1,12 @@
+#include "External/ManagedRuntime/Runtime.h"
+#include "Game/App/AppAssembly.h"
+#include "Game/Sample/SampleScripts.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Core/Logging/LogDispatch.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptTransferProgram.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Serialize/ConvertingReadTransfer.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/SerializedFile.h"
@@ -12,6 +19,8 @@
 // libFuzzer target over the serialized-file reader: every input is opened as a
 // serialized file; when it opens, it is described and every object whose class
 // exists is created and read (plain, swapped or converting, as the file asks).
+// Script components are read a second time bound to the sample's script class,
+// so that their stored fields go through the managed-field readers.
 
 namespace
 {
@@ -28,6 +37,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     StartSerializedFileTool("SerializedFileFuzzer", false);
     RegisterBasicTypeConversions();
     SetConsoleOutputHook(&SwallowConsole);
+    static const char* const kArguments[] = {"SerializedFileFuzzer"};
+    ri2var::RegisterAssembly(App::kAppAssembly);
+    StartScriptingRuntime("", "", 1, kArguments);
+    InstallScriptFieldSerializer();
     return 0;
 }
 
@@ -48,6 +61,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const TypeTree* stored = nullptr;
             bool converted = false;
             file->ReadObject(info.localID, 0, false, &stored, &converted, *object);
+            if (info.classID == ClassID::MonoBehaviour)
+            {
+                // Bound after the first read, so that the stored script reference
+                // (now the behaviour's own) keeps the instance on the second.
+                auto* behaviour = static_cast<MonoBehaviour*>(object);
+                behaviour->RebuildScriptInstance(ri2var::ClassOf<Sample::SampleBehaviour>(), nullptr, nullptr);
+                file->ReadObject(info.localID, 0, false, &stored, &converted, *object);
+            }
             DeleteObject(object);
         }
     }

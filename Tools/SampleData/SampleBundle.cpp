@@ -16,6 +16,9 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptTransferProgram.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Settings/ResourceManager.h"
 #include "Runtime/Settings/RuntimeInitializeOnLoadManager.h"
@@ -31,6 +34,9 @@ constexpr const char kManagersFile[] = "globalgamemanagers";
 constexpr const char kManagerAssetsFile[] = "globalgamemanagers.assets";
 // The script assets' places in the manager assets: the first, then one after another.
 constexpr int64_t kFirstScriptLocalID = 2;
+
+// Whether level0 stores type trees (players read their own layout without them).
+bool gSceneTypeTrees = false;
 
 // The other files refer to the scripts in the manager assets.
 void ReferenceScripts(FixtureFileBuilder& file, const std::vector<MonoScript*>& scripts)
@@ -74,10 +80,45 @@ bool WriteManagers(const std::string& dataFolder, const char* assemblyName, cons
 bool WriteLevel(const std::string& dataFolder, const std::vector<MonoScript*>& scripts,
                 const BundleLevelBuilder& buildLevel)
 {
-    FixtureFileBuilder level;
+    SerializedFileWriteSettings settings = PlayerFileSettings();
+    settings.typeTrees = gSceneTypeTrees;
+    FixtureFileBuilder level(settings);
     ReferenceScripts(level, scripts);
     buildLevel(level, scripts);
     return level.Write(dataFolder + "/level0");
+}
+
+// The behaviour's stored fields, set on its managed instance (the written scene
+// holds them after the behaviour's own fields).
+void SetSampleFields(GameObject& gameObject, MonoBehaviour& behaviour)
+{
+    static const char* const kArguments[] = {"roved-sample-data"};
+    if (!IsScriptingRuntimeRunning())
+    {
+        ri2var::RegisterAssembly(App::kAppAssembly);
+        StartScriptingRuntime("", "", 1, kArguments);
+    }
+    // The writer runs no class initialisers: the behaviour's walk gets its field serializer here.
+    InstallScriptFieldSerializer();
+    SetScriptingClassForClassID(ClassID::GameObject, ri2var::ClassOf<RovedEngine::GameObject>());
+    behaviour.RebuildScriptInstance(ri2var::ClassOf<Sample::SampleBehaviour>(), nullptr, nullptr);
+    auto* sample = reinterpret_cast<Sample::SampleBehaviour*>(behaviour.GetInstance());
+    if (sample == nullptr)
+        return;
+    sample->m_Count = 7;
+    sample->m_Greeting = ri2var::StringNew("Hello from level0");
+    sample->m_Offset = RovedEngine::Vector3{1.5f, -2.0f, 0.25f};
+    sample->m_Words = ri2var::New<System::Collections::Generic::List<System::String*>>();
+    for (const char* word : {"alpha", "beta", "gamma"})
+        sample->m_Words->Add(ri2var::StringNew(word));
+    sample->m_Self = reinterpret_cast<RovedEngine::GameObject*>(GetOrCreateScriptingWrapper(&gameObject));
+    // One stored listener: the behaviour's own OnStartedListener.
+    sample->m_OnStarted = ri2var::New<RovedEngine::PersistentEvent>();
+    auto* listener = ri2var::New<RovedEngine::SerializedListener>();
+    listener->m_TargetObject = sample;
+    listener->m_Method = ri2var::StringNew("OnStartedListener");
+    listener->m_ArgumentKind = RovedEngine::ListenerArgumentKind::NoArguments;
+    sample->m_OnStarted->m_SerializedListeners->m_Entries->Add(listener);
 }
 
 // The sample scene: the game object "Sample" with its transform and the behaviour.
@@ -90,6 +131,7 @@ void BuildSampleLevel(FixtureFileBuilder& level, const std::vector<MonoScript*>&
     behaviour->SetScript(PPtr<MonoScript>(scripts[0]));
     gameObject->AttachComponentNoAwake(behaviour);
     gameObject->Activate();
+    SetSampleFields(*gameObject, *behaviour);
 }
 
 bool WriteInfo(const std::string& bundleFolder)
@@ -155,6 +197,11 @@ bool WriteScriptBundle(const std::string& bundleFolder, const char* assemblyName
         return false;
     }
     return true;
+}
+
+void SetSceneTypeTrees(bool typeTrees)
+{
+    gSceneTypeTrees = typeTrees;
 }
 
 bool WriteSampleBundle(const std::string& bundleFolder, std::string& error)

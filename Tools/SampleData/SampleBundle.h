@@ -43,6 +43,10 @@ bool WriteScriptBundle(const std::string& bundleFolder, const char* assemblyName
                        const std::vector<BundleScript>& scripts, const BundleLevelBuilder& buildLevel,
                        std::string& error);
 
+// Whether the scene level0 is written with type trees (off by default, as a
+// player build writes it).
+void SetSceneTypeTrees(bool typeTrees);
+
 // The sample scene as the build settings list it, and its game object's name.
 inline constexpr const char kSampleScenePath[] = "Assets/Scenes/Sample.roved";
 inline constexpr const char kSampleGameObjectName[] = "Sample";

@@ -99,7 +99,11 @@ size_t SwapField(TypeTreeIterator node, std::vector<uint8_t>& bytes, size_t posi
             covered = false;
             return bytes.size();
         }
-        if (size == 2 || size == 4 || size == 8)
+        // A packed colour's word is its bytes r, g, b, a in either byte order.
+        const TypeTreeIterator parent = node.Parent();
+        const bool packedColour = !parent.IsNull() && strcmp(parent.GetType(), "ColorRGBA") == 0 &&
+                                  strcmp(node.GetName(), "rgba") == 0;
+        if ((size == 2 || size == 4 || size == 8) && !packedColour)
             std::reverse(bytes.begin() + long(position), bytes.begin() + long(position + size));
         position += size;
     }

@@ -55,10 +55,17 @@ public:
     virtual ~ITextRendering() = default;
 };
 } // namespace TextRendering
+namespace ri2var
+{
+struct Class;
+}
 class IIMGUI
 {
 public:
     virtual ~IIMGUI() = default;
+    // The managed "GUIStyle" class whose objects wrap a native GUIStyle (script
+    // fields of that class store the style); null when there is none.
+    virtual ri2var::Class* GetGUIStyleClass() { return nullptr; }
 };
 class IEnlighten
 {

@@ -51,7 +51,10 @@ void ScriptTest::SetUp()
     SetManagerBySlot(kDelayedCallManagerSlot, m_Calls);
     m_Mono = static_cast<MonoManager*>(
         Object::CreateByClassID(ClassID::MonoManager, 0, kMemBaseObject, kCreateObjectDefault));
-    m_Mono->SetAssemblyNames({"BehaviourTests.dll"});
+    std::vector<EngineString> assemblies{"BehaviourTests.dll"};
+    for (const char* name : m_ExtraAssemblies)
+        assemblies.emplace_back(name);
+    m_Mono->SetAssemblyNames(std::move(assemblies));
     m_Mono->AwakeAfterLoad(kAwakeFromCode);
 }
 

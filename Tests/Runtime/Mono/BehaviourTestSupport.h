@@ -63,6 +63,8 @@ protected:
     TimeManager* m_Time = nullptr;
     DelayedCallManager* m_Calls = nullptr;
     MonoManager* m_Mono = nullptr;
+    // Further script assemblies the script manager lists (set before SetUp).
+    std::vector<const char*> m_ExtraAssemblies;
     // The engine's utility, put back when the test ends.
     IGameObjectUtility* m_PreviousUtility = nullptr;
 

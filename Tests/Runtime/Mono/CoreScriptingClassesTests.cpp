@@ -33,7 +33,7 @@ TEST_F(CoreScriptingClassesTest, MissingRequiredEntriesAreReportedAndOptionalOne
     EXPECT_FALSE(capture.Contains("StateMachineBehaviour"));
     EXPECT_FALSE(capture.Contains("OnAfterDeserialize"));
     // Lookups run in name order ignoring case, the namespace below RovedEngine
-    // counting: "iOS.ADBannerView" comes before "ISerializationCallbackReceiver".
+    // counting: "iOS.ADBannerView" comes before "SocialPlatforms.GameCenter.GcScoreData".
     auto position = [&](const char* text)
     {
         for (size_t i = 0; i < capture.Count(); ++i)
@@ -44,7 +44,9 @@ TEST_F(CoreScriptingClassesTest, MissingRequiredEntriesAreReportedAndOptionalOne
         return capture.Count();
     };
     EXPECT_LT(position("RovedEngine.AudioSettings"), position("RovedEngine.BitStream"));
-    EXPECT_LT(position("RovedEngine.iOS.ADBannerView"), position("RovedEngine.ISerializationCallbackReceiver"));
+    ASSERT_LT(position("RovedEngine.SocialPlatforms.GameCenter.GcScoreData"), capture.Count());
+    EXPECT_LT(position("RovedEngine.iOS.ADBannerView"), position("RovedEngine.SocialPlatforms.GameCenter.GcScoreData"));
+    EXPECT_FALSE(capture.Contains("ISerializationCallbackReceiver"));
 }
 
 TEST_F(CoreScriptingClassesTest, TheRecordIsBuiltOnceAndFollowsTheRebuildAndClearLists)

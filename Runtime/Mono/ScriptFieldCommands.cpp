@@ -1,0 +1,854 @@
+#include "Runtime/Mono/ScriptFieldCommands.h"
+
+#include "External/ManagedRuntime/Runtime.h"
+#include "Runtime/Mono/CoreScriptingClasses.h"
+#include "Runtime/Mono/ScriptFieldValueTraits.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Utilities/EngineString.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+// The managed value structs are moved as their native twins.
+static_assert(sizeof(Vector2f) == 8 && sizeof(Vector3f) == 12 && sizeof(Vector4f) == 16);
+static_assert(sizeof(Quaternionf) == 16 && sizeof(Rectf) == 16 && sizeof(ColorRGBAf) == 16);
+static_assert(sizeof(AABB) == 24 && sizeof(Matrix4x4f) == 64);
+
+// ---- References ----------------------------------------------------------------------------
+
+ScriptingObjectPtr InstanceIDToScriptObject(int32_t instanceID, ScriptingClassPtr klass, uint32_t options)
+{
+    if (instanceID == 0)
+        return nullptr;
+    ScriptingObjectPtr wrapper =
+        GetScriptingWrapperForInstanceIDWithFlags(instanceID, int32_t(options & uint32_t(kScriptingWrapperDoNotLoad)));
+    // A wrapper of another class must not reach a field of the declared class.
+    if (wrapper != nullptr && klass != nullptr && !ScriptingClassIsSubclassOf(ScriptingObjectGetClass(wrapper), klass))
+        return nullptr;
+    return wrapper;
+}
+
+int32_t ScriptObjectToInstanceID(ScriptingObjectPtr wrapper)
+{
+    return ScriptingGetInstanceIDOrZero(wrapper);
+}
+
+// The stored form of one reference: its walk names the type after the declared
+// class of the field being walked ("PPtr<$Name>"), which the command sets for
+// the length of its walk. Stored references of any type name are accepted.
+namespace
+{
+thread_local const char* tScriptPPtrTypeName = "PPtr<$>";
+
+struct ScriptPPtrTypeNameScope
+{
+    const char* previous;
+    explicit ScriptPPtrTypeNameScope(const char* name) : previous(tScriptPPtrTypeName) { tScriptPPtrTypeName = name; }
+    ~ScriptPPtrTypeNameScope() { tScriptPPtrTypeName = previous; }
+};
+} // namespace
+
+template <> struct SerializeTraits<ScriptPPtrElement>
+{
+    static constexpr bool kIsBasicType = false;
+    static constexpr bool kMayHoldReferences = true;
+    static constexpr uint64_t kMinimumSerializedSize = 12;
+    static constexpr bool kAnyStoredTypeName = true;
+    static const char* GetTypeString() { return tScriptPPtrTypeName; }
+    template <class TransferFunction> static void Transfer(ScriptPPtrElement& data, TransferFunction& transfer)
+    {
+        transfer.TransferPPtrInstanceID(data.instanceID);
+    }
+};
+
+namespace
+{
+// ---- Addressing --------------------------------------------------------------------------------
+
+template <class K> K& TransferOf(const ScriptTransferContext& context)
+{
+    return *static_cast<K*>(context.transfer);
+}
+
+// The field inside the bound instance; null without one.
+template <class T> T* FieldAddress(const ScriptTransferClosure& closure, const ScriptTransferContext& context)
+{
+    if (context.binding.instance == nullptr)
+        return nullptr;
+    char* base = static_cast<char*>(context.binding.instance) + closure.fieldOffset;
+    if (!context.binding.instanceIsObject)
+        base -= ri2var::kObjectHeaderSize;
+    return reinterpret_cast<T*>(base);
+}
+
+// Every kind walks a value under the field's name; the converting read also tries
+// the field's former names (FormerlySerializedAs) when the name is not stored.
+template <class K, class T>
+bool TransferNamedValue(K& transfer, T& value, const ScriptTransferClosure& closure, bool anyStoredTypeName)
+{
+    if constexpr (K::kIsConvertingRead)
+    {
+        if (transfer.TransferField(value, closure.fieldName, anyStoredTypeName))
+            return true;
+        ScriptingClassPtr former = GetCoreScriptingClasses().formerlySerializedAsAttribute;
+        if (former == nullptr || closure.field == nullptr)
+            return false;
+        for (const ri2var::CustomAttribute& attribute : closure.field->attributes)
+        {
+            if (attribute.klass != former || attribute.arguments.empty())
+                continue;
+            if (transfer.TransferField(value, attribute.arguments[0].text.c_str(), anyStoredTypeName))
+                return true;
+        }
+        return false;
+    }
+    else
+    {
+        (void)anyStoredTypeName;
+        transfer.Transfer(value, closure.fieldName, closure.metaFlags);
+        return true;
+    }
+}
+
+// Opens a field node of the converting read by its name or a former name.
+int32_t BeginConvertingField(ConvertingReadTransfer& transfer, const ScriptTransferClosure& closure,
+                             const char* typeName, ConversionFunction* conversion)
+{
+    int32_t match = transfer.BeginField(closure.fieldName, typeName, conversion, true);
+    if (match != ConvertingReadTransfer::kFieldAbsent)
+        return match;
+    ScriptingClassPtr former = GetCoreScriptingClasses().formerlySerializedAsAttribute;
+    if (former == nullptr || closure.field == nullptr)
+        return match;
+    for (const ri2var::CustomAttribute& attribute : closure.field->attributes)
+    {
+        if (attribute.klass != former || attribute.arguments.empty())
+            continue;
+        match = transfer.BeginField(attribute.arguments[0].text.c_str(), typeName, conversion, true);
+        if (match != ConvertingReadTransfer::kFieldAbsent)
+            return match;
+    }
+    return match;
+}
+
+// Whether a binary reader met damaged data (its count checks report it).
+template <class K> bool ReadFailed(K& transfer)
+{
+    if constexpr (requires { transfer.GetCursor().HasFailed(); })
+        return transfer.GetCursor().HasFailed();
+    else
+        return false;
+}
+
+// ---- Single values ---------------------------------------------------------------------------
+
+template <class K, class T, bool kAlignAfter>
+void TransferValueField(const ScriptTransferClosure& closure, ScriptTransferContext& context)
+{
+    K& transfer = TransferOf<K>(context);
+    T local{};
+    T* address = FieldAddress<T>(closure, context);
+    TransferNamedValue(transfer, address != nullptr ? *address : local, closure, !SerializeTraits<T>::kIsBasicType);
+    if constexpr (kAlignAfter)
+        transfer.Align();
+}
+
+template <class K> void TransferStringField(const ScriptTransferClosure& closure, ScriptTransferContext& context)
+{
+    K& transfer = TransferOf<K>(context);
+    ScriptingStringPtr* slot = FieldAddress<ScriptingStringPtr>(closure, context);
+    TempEngineString text;
+    if constexpr (K::kIsWriting)
+    {
+        if (slot != nullptr && *slot != nullptr)
+        {
+            const std::string utf8 = ScriptingStringToUTF8(*slot);
+            text.assign(std::string_view(utf8.data(), strnlen(utf8.data(), utf8.size())));
+        }
+    }
+    const bool found = TransferNamedValue(transfer, text, closure, false);
+    transfer.Align();
+    if constexpr (K::kIsReading)
+    {
+        if (found && slot != nullptr)
+            *slot = ScriptingStringNewWithLength(text.data(), strnlen(text.data(), text.size()));
+    }
+}
+
+template <class K> void TransferReferenceField(const ScriptTransferClosure& closure, ScriptTransferContext& context)
+{
+    K& transfer = TransferOf<K>(context);
+    ScriptingObjectPtr* slot = FieldAddress<ScriptingObjectPtr>(closure, context);
+    ScriptPPtrElement reference;
+    if (!K::kIsReading && slot != nullptr)
+        reference.instanceID = ScriptObjectToInstanceID(*slot);
+    ScriptPPtrTypeNameScope typeName(closure.typeName);
+    const bool found = TransferNamedValue(transfer, reference, closure, true);
+    if constexpr (K::kIsReading || K::kIsRemapping)
+    {
+        if (found && slot != nullptr)
+            *slot = InstanceIDToScriptObject(reference.instanceID, closure.commandClass, transfer.GetOptions());
+    }
+}
+
+// ---- Engine classes ------------------------------------------------------------------------------
+
+} // namespace
+
+void InvokeGUIStyleAfterDeserialize(ScriptingObjectPtr style)
+{
+    if (style == nullptr)
+        return;
+    ScriptingMethodPtr method =
+        ScriptingClassFindMethod(ScriptingObjectGetClass(style), "InternalOnAfterDeserialize", 0, 0);
+    if (method == nullptr)
+        return;
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingMethodInvokeNoArgs(method, style, &exception);
+    if (exception != nullptr)
+        LogScriptingException(exception, 0);
+}
+
+namespace
+{
+
+template <class Native> Native DefaultEngineValue()
+{
+    Native value{};
+    if constexpr (std::is_same_v<Native, AnimationCurve>)
+    {
+        value.SetPreInfinity(kCurveWrapClamp);
+        value.SetPostInfinity(kCurveWrapClamp);
+        value.SetRotationOrder(4);
+    }
+    return value;
+}
+
+// The native value behind a managed wrapper; a null wrapper gives the default.
+template <class Native> void ManagedToNativeValue(ScriptingObjectPtr managed, Native& value)
+{
+    if (managed == nullptr)
+        return;
+    if (const Native* native = static_cast<const Native*>(ScriptingWrapperGetNativePtr(managed)))
+        value = *native;
+}
+
+// Copies the value into the wrapper in the slot, creating the wrapper when the
+// slot is null.
+template <class Native>
+void NativeToManagedValue(ScriptingClassPtr klass, const Native& value, ScriptingObjectPtr& slot)
+{
+    if (slot == nullptr)
+    {
+        ScriptingObjectPtr created = ScriptingObjectNew(klass);
+        ScriptingObjectInitLogged(created);
+        slot = created;
+    }
+    if (Native* native = static_cast<Native*>(ScriptingWrapperGetNativePtr(slot)))
+        *native = value;
+    if constexpr (std::is_same_v<Native, GUIStyle>)
+        InvokeGUIStyleAfterDeserialize(slot);
+}
+
+template <class K, class Native>
+void TransferEngineClassField(const ScriptTransferClosure& closure, ScriptTransferContext& context)
+{
+    K& transfer = TransferOf<K>(context);
+    ScriptingObjectPtr* slot = FieldAddress<ScriptingObjectPtr>(closure, context);
+    Native value = DefaultEngineValue<Native>();
+    if constexpr (K::kIsWriting)
+    {
+        if (slot != nullptr)
+            ManagedToNativeValue(*slot, value);
+    }
+    if constexpr (K::kIsRemapping)
+    {
+        if (slot != nullptr)
+            ManagedToNativeValue(*slot, value);
+    }
+    const bool found = TransferNamedValue(transfer, value, closure, true);
+    if constexpr (K::kIsReading || K::kIsRemapping)
+    {
+        if (found && slot != nullptr)
+            NativeToManagedValue(closure.commandClass, value, *slot);
+    }
+}
+
+// ---- Arrays ----------------------------------------------------------------------------------
+
+int32_t ElementSizeOf(ScriptingClassPtr elementClass)
+{
+    return ScriptingClassGetArrayElementSize(elementClass);
+}
+
+// A new array of count elements when the view's count differs; the old array is
+// left as it was.
+void ResizeScriptArray(ScriptingArrayView& view, int32_t count, ScriptingClassPtr elementClass)
+{
+    if (view.count == count && view.array != nullptr)
+        return;
+    view.array = ScriptingArrayNew(elementClass, uintptr_t(count));
+    view.count = count;
+}
+
+template <class T> void PlainArrayToVector(dynamic_array<T>& vector, const ScriptingArrayView& view)
+{
+    const int32_t count = view.array != nullptr && view.count > 0 ? view.count : 0;
+    vector.resize_uninitialized(size_t(count));
+    if (count > 0)
+        memcpy(vector.data(), ScriptingArrayElementPtr(view.array, 0, int32_t(sizeof(T))), sizeof(T) * size_t(count));
+}
+
+template <class T>
+void VectorToPlainArray(const dynamic_array<T>& vector, ScriptingArrayView& view, ScriptingClassPtr elementClass)
+{
+    ResizeScriptArray(view, int32_t(vector.size()), elementClass);
+    if (!vector.empty())
+        memcpy(ScriptingArrayElementPtr(view.array, 0, int32_t(sizeof(T))), vector.data(), sizeof(T) * vector.size());
+}
+
+// The count of the view's array that holds elements (0 for a missing array).
+int32_t FilledCount(const ScriptingArrayView& view)
+{
+    return view.array != nullptr && view.count > 0 ? view.count : 0;
+}
+
+// Element vectors per element kind: plain data, strings, references, engine values.
+template <class T> struct ScriptElementVector
+{
+    using Vector = dynamic_array<T>;
+    // Elements whose stored bytes are their managed bytes.
+    static constexpr bool kPlain = SerializeTraits<T>::kIsBasicType;
+    static Vector Make() { return Vector(kMemTempAlloc); }
+    static void FromArray(Vector& vector, const ScriptingArrayView& view, const ScriptTransferClosure&, uint32_t)
+    {
+        PlainArrayToVector(vector, view);
+    }
+    static void ToArray(const Vector& vector, ScriptingArrayView& view, const ScriptTransferClosure& closure, uint32_t)
+    {
+        VectorToPlainArray(vector, view, closure.commandClass);
+    }
+};
+
+template <> struct ScriptElementVector<TempEngineString>
+{
+    static constexpr bool kPlain = false;
+    using Vector = std::vector<TempEngineString>;
+    static Vector Make() { return Vector(); }
+    static void FromArray(Vector& vector, const ScriptingArrayView& view, const ScriptTransferClosure&, uint32_t)
+    {
+        const int32_t count = FilledCount(view);
+        vector.resize(size_t(count));
+        for (int32_t i = 0; i < count; ++i)
+        {
+            auto* string = reinterpret_cast<ScriptingStringPtr>(ScriptingArrayGetRef(view.array, uintptr_t(i)));
+            if (string == nullptr)
+                continue;
+            const std::string utf8 = ScriptingStringToUTF8(string);
+            vector[size_t(i)].assign(std::string_view(utf8.data(), strnlen(utf8.data(), utf8.size())));
+        }
+    }
+    static void ToArray(const Vector& vector, ScriptingArrayView& view, const ScriptTransferClosure& closure, uint32_t)
+    {
+        ResizeScriptArray(view, int32_t(vector.size()), closure.commandClass);
+        for (size_t i = 0; i < vector.size(); ++i)
+        {
+            const TempEngineString& text = vector[i];
+            ScriptingArraySetRef(view.array, i,
+                                 reinterpret_cast<ScriptingObjectPtr>(
+                                     ScriptingStringNewWithLength(text.data(), strnlen(text.data(), text.size()))));
+        }
+    }
+};
+
+template <> struct ScriptElementVector<ScriptPPtrElement>
+{
+    static constexpr bool kPlain = false;
+    using Vector = dynamic_array<ScriptPPtrElement>;
+    static Vector Make() { return Vector(kMemTempAlloc); }
+    static void FromArray(Vector& vector, const ScriptingArrayView& view, const ScriptTransferClosure&, uint32_t)
+    {
+        const int32_t count = FilledCount(view);
+        vector.resize(size_t(count));
+        for (int32_t i = 0; i < count; ++i)
+            vector[size_t(i)].instanceID = ScriptObjectToInstanceID(ScriptingArrayGetRef(view.array, uintptr_t(i)));
+    }
+    static void ToArray(const Vector& vector, ScriptingArrayView& view, const ScriptTransferClosure& closure,
+                        uint32_t options)
+    {
+        ResizeScriptArray(view, int32_t(vector.size()), closure.commandClass);
+        for (size_t i = 0; i < vector.size(); ++i)
+            ScriptingArraySetRef(view.array, i,
+                                 InstanceIDToScriptObject(vector[i].instanceID, closure.commandClass, options));
+    }
+};
+
+template <class Native> struct ScriptEngineValueVector
+{
+    static constexpr bool kPlain = false;
+    using Vector = std::vector<Native>;
+    static Vector Make() { return Vector(); }
+    static void FromArray(Vector& vector, const ScriptingArrayView& view, const ScriptTransferClosure&, uint32_t)
+    {
+        const int32_t count = FilledCount(view);
+        vector.assign(size_t(count), DefaultEngineValue<Native>());
+        for (int32_t i = 0; i < count; ++i)
+            ManagedToNativeValue(ScriptingArrayGetRef(view.array, uintptr_t(i)), vector[size_t(i)]);
+    }
+    static void ToArray(const Vector& vector, ScriptingArrayView& view, const ScriptTransferClosure& closure, uint32_t)
+    {
+        ResizeScriptArray(view, int32_t(vector.size()), closure.commandClass);
+        for (size_t i = 0; i < vector.size(); ++i)
+        {
+            ScriptingObjectPtr element = ScriptingArrayGetRef(view.array, i);
+            NativeToManagedValue(closure.commandClass, vector[i], element);
+            ScriptingArraySetRef(view.array, i, element);
+        }
+    }
+};
+
+// The element command of arrays and lists of values: the elements pass through a
+// temporary native vector that the transfer moves as one stored array. Arrays of
+// 1- and 2-byte elements align after the array; those of bytes and booleans
+// also inside the array's node, after its elements.
+template <class K, class Elements, bool kAlignAfter, bool kAlignInside>
+void TransferValueArray(const ScriptTransferClosure& closure, ScriptTransferContext& context)
+{
+    K& transfer = TransferOf<K>(context);
+    ScriptingArrayView& view = *context.arrayView;
+    if constexpr (std::is_same_v<K, BinaryReadTransfer> && Elements::kPlain)
+    {
+        // Plain elements in the native byte order go straight into the managed
+        // array (the present one when the count matches) with one block read.
+        using T = typename Elements::Vector::value_type;
+        int32_t count = 0;
+        transfer.TransferBasicData(count);
+        if (!transfer.GetCursor().CheckCount(count, sizeof(T)))
+            return;
+        ResizeScriptArray(view, count, closure.commandClass);
+        if (count > 0)
+            transfer.ReadDirect(ScriptingArrayElementPtr(view.array, 0, int32_t(sizeof(T))),
+                                uint64_t(count) * sizeof(T));
+        if constexpr (kAlignAfter)
+            transfer.Align();
+        return;
+    }
+    typename Elements::Vector vector = Elements::Make();
+    ScriptPPtrTypeNameScope typeName(closure.typeName);
+    if constexpr (K::kIsWriting || K::kIsRemapping)
+        Elements::FromArray(vector, view, closure, transfer.GetOptions());
+
+    bool found = true;
+    if constexpr (K::kIsTypeTree)
+    {
+        transfer.BeginField(closure.fieldName, CommonString("vector"), nullptr, closure.metaFlags);
+        transfer.TransferSTLStyleArray(vector);
+        if constexpr (kAlignInside)
+            transfer.Align();
+        transfer.EndField();
+    }
+    else
+    {
+        found = TransferNamedValue(transfer, vector, closure, true);
+    }
+    if constexpr (kAlignAfter)
+        transfer.Align();
+
+    if constexpr (K::kIsReading)
+    {
+        if (found && !ReadFailed(transfer))
+            Elements::ToArray(vector, view, closure, transfer.GetOptions());
+    }
+    if constexpr (K::kIsRemapping)
+        Elements::ToArray(vector, view, closure, transfer.GetOptions());
+}
+
+// Where an array or list field keeps its array: the field itself, or a list's
+// items array and size (the list created only when an array is stored).
+struct ScriptArrayFieldAccessor
+{
+    ScriptingObjectPtr* slot = nullptr;
+    ScriptingClassPtr fieldClass = nullptr;
+    bool isList = false;
+
+    ScriptArrayFieldAccessor(const ScriptTransferClosure& closure, const ScriptTransferContext& context)
+        : slot(FieldAddress<ScriptingObjectPtr>(closure, context)), fieldClass(closure.fieldClass),
+          isList(!closure.fieldClass->isArray)
+    {
+    }
+
+    static ScriptingArrayPtr* ItemsOf(ScriptingObjectPtr list, ScriptingClassPtr listClass)
+    {
+        return reinterpret_cast<ScriptingArrayPtr*>(reinterpret_cast<char*>(list) +
+                                                    ScriptingFieldGetOffset(ScriptingGenericListItemsField(listClass)));
+    }
+    static int32_t* SizeOf(ScriptingObjectPtr list, ScriptingClassPtr listClass)
+    {
+        return reinterpret_cast<int32_t*>(reinterpret_cast<char*>(list) +
+                                          ScriptingFieldGetOffset(ScriptingClassGetField(listClass, "_size")));
+    }
+
+    ScriptingArrayView Get() const
+    {
+        if (slot == nullptr || *slot == nullptr)
+            return {};
+        if (!isList)
+        {
+            auto array = reinterpret_cast<ScriptingArrayPtr>(*slot);
+            return {array, int32_t(ScriptingArrayLengthRaw(array))};
+        }
+        ScriptingArrayPtr items = *ItemsOf(*slot, fieldClass);
+        return {items, items != nullptr ? *SizeOf(*slot, fieldClass) : -1};
+    }
+
+    void Set(const ScriptingArrayView& view, ScriptingClassPtr elementClass) const
+    {
+        if (slot == nullptr)
+            return;
+        ScriptingArrayPtr array = view.array != nullptr ? view.array : ScriptingArrayNew(elementClass, 0);
+        if (!isList)
+        {
+            *slot = reinterpret_cast<ScriptingObjectPtr>(array);
+            return;
+        }
+        if (*slot == nullptr)
+        {
+            ScriptingObjectPtr list = ScriptingObjectNew(fieldClass);
+            ScriptingObjectInitLogged(list);
+            *slot = list;
+        }
+        *ItemsOf(*slot, fieldClass) = array;
+        *SizeOf(*slot, fieldClass) = view.count;
+    }
+};
+
+// The command of every array and list field: gets the field's view, runs the
+// element command on it and, for the kinds that change data, stores it back.
+template <class K> void TransferScriptArrayField(const ScriptTransferClosure& closure, ScriptTransferContext& context)
+{
+    const ScriptArrayFieldAccessor accessor(closure, context);
+    ScriptingArrayView view = accessor.Get();
+    if constexpr (K::kIsWriting || K::kIsRemapping)
+    {
+        // A missing array is written (and remapped) as an empty one.
+        if (view.count < 0)
+            view = ScriptingArrayView{nullptr, 0};
+    }
+    ScriptingArrayView* previous = context.arrayView;
+    context.arrayView = &view;
+    closure.elementCommand(closure, context);
+    context.arrayView = previous;
+    if constexpr (K::kIsReading)
+    {
+        // A field absent from stored data keeps its array (a null list stays null).
+        if (view.count != -1)
+            accessor.Set(view, closure.commandClass);
+    }
+    if constexpr (K::kIsRemapping)
+    {
+        if (TransferOf<K>(context).IsWritingBack() && accessor.slot != nullptr)
+            accessor.Set(view, closure.commandClass);
+    }
+}
+
+// ---- Nested classes -------------------------------------------------------------------------
+
+// Takes the sub-commands that follow the running command out of the outer walk.
+std::pair<const ScriptTransferCommand*, const ScriptTransferCommand*>
+TakeSubCommands(const ScriptTransferClosure& closure, ScriptTransferContext& context)
+{
+    const ScriptTransferCommand* begin = context.iterator->current + 1;
+    const ScriptTransferCommand* end = begin + closure.subCommandCount;
+    context.iterator->next = end;
+    return {begin, end};
+}
+
+ScriptingObjectPtr NewDefaultObject(ScriptingClassPtr klass)
+{
+    ScriptingObjectPtr object = ScriptingObjectNew(klass);
+    ScriptingObjectInitLogged(object);
+    return object;
+}
+
+// What a nested field's sub-commands run on: a struct in place, a class field's
+// object (created and stored when null). Without an instance there is nothing
+// to bind; the commands describe or skip their values.
+ScriptTransferBinding ResolveNestedClassInstance(const ScriptTransferClosure& closure,
+                                                 const ScriptTransferContext& context)
+{
+    ScriptingClassPtr klass = closure.commandClass;
+    if (context.binding.instance == nullptr)
+        return {true, nullptr, klass};
+    if (closure.commandKind == ri2var::kTypeKindValueType)
+        return {false, FieldAddress<char>(closure, context), klass};
+    ScriptingObjectPtr* slot = FieldAddress<ScriptingObjectPtr>(closure, context);
+    if (*slot == nullptr)
+        *slot = NewDefaultObject(klass);
+    return {true, *slot, klass};
+}
+
+template <class K> void TransferNestedClassField(const ScriptTransferClosure& closure, ScriptTransferContext& context)
+{
+    K& transfer = TransferOf<K>(context);
+    const auto [begin, end] = TakeSubCommands(closure, context);
+    const ScriptTransferBinding nested = ResolveNestedClassInstance(closure, context);
+    if constexpr (K::kIsTypeTree)
+    {
+        transfer.BeginField(closure.fieldName, closure.typeName, nested.instance, closure.metaFlags);
+        RunScriptTransferRange(begin, end, &transfer, nested);
+        transfer.EndField();
+    }
+    else if constexpr (K::kIsConvertingRead)
+    {
+        ConversionFunction conversion = nullptr;
+        const int32_t match = BeginConvertingField(transfer, closure, closure.typeName, &conversion);
+        if (match == ConvertingReadTransfer::kFieldAbsent)
+            return;
+        if (match > 0)
+            RunScriptTransferRange(begin, end, &transfer, nested);
+        transfer.EndField();
+    }
+    else if constexpr (K::kIsRemapping)
+    {
+        transfer.PushFieldFlags(closure.metaFlags);
+        RunScriptTransferRange(begin, end, &transfer, nested);
+        transfer.PopFieldFlags();
+    }
+    else
+    {
+        RunScriptTransferRange(begin, end, &transfer, nested);
+    }
+}
+
+// One element of an array of nested classes: a struct in place, a class element's
+// object (created and stored when the slot is null).
+ScriptTransferBinding SelectArrayElement(ScriptingArrayView& view, int32_t index, ScriptingClassPtr elementClass)
+{
+    if (ScriptingClassIsValueType(elementClass))
+        return {false, ScriptingArrayElementPtr(view.array, uintptr_t(index), ElementSizeOf(elementClass)),
+                elementClass};
+    ScriptingObjectPtr element = ScriptingArrayGetRef(view.array, uintptr_t(index));
+    if (element == nullptr)
+    {
+        element = NewDefaultObject(elementClass);
+        ScriptingArraySetRef(view.array, uintptr_t(index), element);
+    }
+    return {true, element, elementClass};
+}
+
+template <class K> void TransferNestedClassArray(const ScriptTransferClosure& closure, ScriptTransferContext& context)
+{
+    K& transfer = TransferOf<K>(context);
+    const auto [begin, end] = TakeSubCommands(closure, context);
+    ScriptingArrayView& view = *context.arrayView;
+    ScriptingClassPtr elementClass = closure.commandClass;
+    if constexpr (K::kIsTypeTree)
+    {
+        int32_t size = 0;
+        transfer.BeginField(closure.fieldName, closure.elementClassName, nullptr, closure.metaFlags);
+        transfer.BeginArray(CommonString("Array"), CommonString("Array"), &size, 0);
+        transfer.BeginField(CommonString("data"), CommonString("Generic Mono"), nullptr, 0);
+        RunScriptTransferRange(begin, end, &transfer, ScriptTransferBinding{true, nullptr, elementClass});
+        transfer.EndField();
+        transfer.EndArray();
+        transfer.EndField();
+    }
+    else if constexpr (K::kIsWriting)
+    {
+        int32_t count = FilledCount(view);
+        transfer.TransferBasicData(count);
+        for (int32_t i = 0; i < count; ++i)
+            RunScriptTransferRange(begin, end, &transfer, SelectArrayElement(view, i, elementClass));
+    }
+    else if constexpr (K::kIsConvertingRead)
+    {
+        ConversionFunction conversion = nullptr;
+        const int32_t match = BeginConvertingField(transfer, closure, closure.elementClassName, &conversion);
+        if (match == ConvertingReadTransfer::kFieldAbsent)
+            return;
+        int32_t count = -1;
+        if (match > 0 && transfer.BeginArray(CommonString("Array"), CommonString("Array"), count))
+        {
+            if (count >= 0 && transfer.AcceptStoredElementCount(count))
+            {
+                ResizeScriptArray(view, count, elementClass);
+                for (int32_t i = 0; i < count; ++i)
+                {
+                    const ScriptTransferBinding element = SelectArrayElement(view, i, elementClass);
+                    const int32_t elementMatch =
+                        transfer.BeginField(CommonString("data"), closure.elementClassName, &conversion, true);
+                    if (elementMatch == ConvertingReadTransfer::kFieldAbsent)
+                        continue;
+                    if (elementMatch > 0)
+                        RunScriptTransferRange(begin, end, &transfer, element);
+                    transfer.EndField();
+                }
+            }
+            transfer.EndArray();
+        }
+        transfer.EndField();
+    }
+    else if constexpr (K::kIsRemapping)
+    {
+        transfer.PushFieldFlags(closure.metaFlags);
+        const int32_t count = FilledCount(view);
+        for (int32_t i = 0; i < count; ++i)
+            RunScriptTransferRange(begin, end, &transfer, SelectArrayElement(view, i, elementClass));
+        transfer.PopFieldFlags();
+    }
+    else
+    {
+        // The binary reads: the count, checked against the bytes left, then each
+        // element in place.
+        int32_t count = 0;
+        transfer.TransferBasicData(count);
+        if (!transfer.GetCursor().CheckCount(count, 1))
+            return;
+        ResizeScriptArray(view, count, elementClass);
+        for (int32_t i = 0; i < count; ++i)
+            RunScriptTransferRange(begin, end, &transfer, SelectArrayElement(view, i, elementClass));
+    }
+}
+
+// ---- Plain blocks -------------------------------------------------------------------------------
+
+template <class K> void TransferPlainBlock(const ScriptTransferClosure& closure, ScriptTransferContext& context)
+{
+    K& transfer = TransferOf<K>(context);
+    uint8_t* address = FieldAddress<uint8_t>(closure, context);
+    if constexpr (K::kIsWriting)
+    {
+        if (address != nullptr)
+            transfer.GetCursor().WriteDirect(address, uint64_t(closure.blockSize));
+        else
+        {
+            static const uint8_t kZeros[256] = {};
+            for (int32_t left = closure.blockSize; left > 0; left -= int32_t(sizeof(kZeros)))
+                transfer.GetCursor().WriteDirect(kZeros, uint64_t(std::min<int32_t>(left, int32_t(sizeof(kZeros)))));
+        }
+    }
+    else if (address != nullptr)
+    {
+        transfer.ReadDirect(address, uint64_t(closure.blockSize));
+    }
+    else
+    {
+        uint8_t skipped[256];
+        for (int32_t left = closure.blockSize; left > 0; left -= int32_t(sizeof(skipped)))
+            transfer.ReadDirect(skipped, uint64_t(std::min<int32_t>(left, int32_t(sizeof(skipped)))));
+    }
+}
+
+// ---- Callbacks --------------------------------------------------------------------------------
+
+template <class K> bool CallsSerializationCallback(const ScriptTransferClosure& closure, K& transfer)
+{
+    if constexpr (K::kIsTypeTree)
+        return false;
+    else if constexpr (K::kIsWriting)
+        return closure.isBefore != 0;
+    else if constexpr (K::kIsReading)
+        return closure.isAfter != 0;
+    else if constexpr (K::kIsRemapping)
+        return closure.isBefore != 0 || transfer.IsWritingBack();
+    else
+        return false;
+}
+
+template <class K>
+void InvokeSerializationCallback(const ScriptTransferClosure& closure, ScriptTransferContext& context)
+{
+    if (context.binding.instance == nullptr || !CallsSerializationCallback(closure, TransferOf<K>(context)))
+        return;
+    // A struct's method runs on its data in place: the target is addressed as if
+    // the data were boxed.
+    auto* target = static_cast<char*>(context.binding.instance);
+    if (!context.binding.instanceIsObject)
+        target -= ri2var::kObjectHeaderSize;
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingMethodInvokeNoArgs(closure.method, reinterpret_cast<ScriptingObjectPtr>(target), &exception);
+    if (exception != nullptr)
+        LogScriptingException(exception, 0);
+}
+
+// ---- Tables ------------------------------------------------------------------------------------
+
+template <class K, class T, bool kAlign> constexpr void SetValue(ScriptTransferCommandTable& table, int32_t kind)
+{
+    table.field[kind] = &TransferValueField<K, T, kAlign>;
+    table.arrayElement[kind] = &TransferValueArray<K, ScriptElementVector<T>, kAlign, false>;
+}
+
+template <class K> ScriptTransferCommandTable MakeCommandTable()
+{
+    ScriptTransferCommandTable table{};
+    table.arrayField = &TransferScriptArrayField<K>;
+    table.nestedClassField = &TransferNestedClassField<K>;
+    table.nestedClassArray = &TransferNestedClassArray<K>;
+    table.callback = &InvokeSerializationCallback<K>;
+    if constexpr (std::is_same_v<K, BinaryReadTransfer> || std::is_same_v<K, BinaryWriteTransfer>)
+        table.plainBlock = &TransferPlainBlock<K>;
+    table.field[kScriptValueObjectReference] = &TransferReferenceField<K>;
+    table.arrayElement[kScriptValueObjectReference] =
+        &TransferValueArray<K, ScriptElementVector<ScriptPPtrElement>, false, false>;
+    table.field[kScriptValueGUIStyle] = &TransferEngineClassField<K, GUIStyle>;
+    table.arrayElement[kScriptValueGUIStyle] = &TransferValueArray<K, ScriptEngineValueVector<GUIStyle>, false, false>;
+    // Nothing but references is remapped.
+    if constexpr (K::kIsRemapping)
+        return table;
+
+    SetValue<K, uint8_t, true>(table, kScriptValueBool);
+    table.arrayElement[kScriptValueBool] = &TransferValueArray<K, ScriptElementVector<uint8_t>, true, true>;
+    SetValue<K, uint16_t, true>(table, kScriptValueChar);
+    SetValue<K, int8_t, true>(table, kScriptValueSByte);
+    SetValue<K, uint8_t, true>(table, kScriptValueByte);
+    table.arrayElement[kScriptValueByte] = &TransferValueArray<K, ScriptElementVector<uint8_t>, true, true>;
+    SetValue<K, int16_t, true>(table, kScriptValueInt16);
+    SetValue<K, uint16_t, true>(table, kScriptValueUInt16);
+    SetValue<K, int32_t, false>(table, kScriptValueInt32);
+    SetValue<K, uint32_t, false>(table, kScriptValueUInt32);
+    SetValue<K, int64_t, false>(table, kScriptValueInt64);
+    SetValue<K, uint64_t, false>(table, kScriptValueUInt64);
+    SetValue<K, float, false>(table, kScriptValueSingle);
+    SetValue<K, double, false>(table, kScriptValueDouble);
+    table.field[kScriptValueString] = &TransferStringField<K>;
+    table.arrayElement[kScriptValueString] =
+        &TransferValueArray<K, ScriptElementVector<TempEngineString>, false, false>;
+    SetValue<K, Vector2f, false>(table, kScriptValueVector2);
+    SetValue<K, Vector3f, false>(table, kScriptValueVector3);
+    SetValue<K, Vector4f, false>(table, kScriptValueVector4);
+    SetValue<K, Rectf, false>(table, kScriptValueRect);
+    SetValue<K, Quaternionf, false>(table, kScriptValueQuaternion);
+    SetValue<K, Matrix4x4f, false>(table, kScriptValueMatrix4x4);
+    SetValue<K, AABB, false>(table, kScriptValueBounds);
+    SetValue<K, ColorRGBAf, false>(table, kScriptValueColor);
+    SetValue<K, ScriptColor32, false>(table, kScriptValueColor32);
+    SetValue<K, ScriptLayerMask, false>(table, kScriptValueLayerMask);
+    table.field[kScriptValueAnimationCurve] = &TransferEngineClassField<K, AnimationCurve>;
+    table.arrayElement[kScriptValueAnimationCurve] =
+        &TransferValueArray<K, ScriptEngineValueVector<AnimationCurve>, false, false>;
+    table.field[kScriptValueGradient] = &TransferEngineClassField<K, Gradient>;
+    table.arrayElement[kScriptValueGradient] = &TransferValueArray<K, ScriptEngineValueVector<Gradient>, false, false>;
+    table.field[kScriptValueRectOffset] = &TransferEngineClassField<K, RectOffset>;
+    table.arrayElement[kScriptValueRectOffset] =
+        &TransferValueArray<K, ScriptEngineValueVector<RectOffset>, false, false>;
+    return table;
+}
+} // namespace
+
+template <class K> const ScriptTransferCommandTable& GetScriptTransferCommandTable()
+{
+    static const ScriptTransferCommandTable table = MakeCommandTable<K>();
+    return table;
+}
+
+template const ScriptTransferCommandTable& GetScriptTransferCommandTable<BinaryWriteTransfer>();
+template const ScriptTransferCommandTable& GetScriptTransferCommandTable<BinaryReadTransfer>();
+template const ScriptTransferCommandTable& GetScriptTransferCommandTable<SwappedBinaryReadTransfer>();
+template const ScriptTransferCommandTable& GetScriptTransferCommandTable<ConvertingReadTransfer>();
+template const ScriptTransferCommandTable& GetScriptTransferCommandTable<TypeTreeTransfer>();
+template const ScriptTransferCommandTable& GetScriptTransferCommandTable<PPtrRemapTransfer>();

@@ -1,0 +1,80 @@
+#pragma once
+
+// The commands of the managed-field programs, one family per transfer kind. The
+// program builder classifies each field into one value kind and takes the
+// kind's command from the table of its transfer kind.
+
+#include "Runtime/Mono/ScriptTransferProgram.h"
+
+enum ScriptFieldValueKind : int32_t
+{
+    kScriptValueNone = -1,
+    kScriptValueBool = 0,
+    kScriptValueChar,
+    kScriptValueSByte,
+    kScriptValueByte,
+    kScriptValueInt16,
+    kScriptValueUInt16,
+    kScriptValueInt32,
+    kScriptValueUInt32,
+    kScriptValueInt64,
+    kScriptValueUInt64,
+    kScriptValueSingle,
+    kScriptValueDouble,
+    kScriptValueString,
+    kScriptValueVector2,
+    kScriptValueVector3,
+    kScriptValueVector4,
+    kScriptValueRect,
+    kScriptValueQuaternion,
+    kScriptValueMatrix4x4,
+    kScriptValueBounds,
+    kScriptValueColor,
+    kScriptValueColor32,
+    kScriptValueLayerMask,
+    kScriptValueAnimationCurve,
+    kScriptValueGradient,
+    kScriptValueRectOffset,
+    kScriptValueObjectReference,
+    kScriptValueGUIStyle,
+    kScriptValueKindCount
+};
+
+// Object references and styles (textures, font) are the value kinds that hold references.
+inline bool ScriptValueKindHoldsReferences(ScriptFieldValueKind kind)
+{
+    return kind == kScriptValueObjectReference || kind == kScriptValueGUIStyle;
+}
+
+// Lets a managed GUIStyle refresh what it derives from its native style
+// ("InternalOnAfterDeserialize" of its class or a base, when there is one).
+void InvokeGUIStyleAfterDeserialize(ScriptingObjectPtr style);
+
+struct ScriptTransferCommandTable
+{
+    // Single fields and array elements by value kind (null: the kind moves nothing).
+    ScriptTransferFunction field[kScriptValueKindCount];
+    ScriptTransferFunction arrayElement[kScriptValueKindCount];
+    // The wrapper of array and list fields, which runs the element command.
+    ScriptTransferFunction arrayField;
+    ScriptTransferFunction nestedClassField;
+    // The element command of arrays and lists of nested classes.
+    ScriptTransferFunction nestedClassArray;
+    ScriptTransferFunction callback;
+    // The kinds whose stream holds plain fields as their bytes: the command that
+    // moves a run of them at once (null for the others).
+    ScriptTransferFunction plainBlock;
+};
+
+template <class TransferFunction> const ScriptTransferCommandTable& GetScriptTransferCommandTable();
+
+// The object a reference names, as a wrapper of the declared class or null (also
+// for objects of an unrelated class).
+ScriptingObjectPtr InstanceIDToScriptObject(int32_t instanceID, ScriptingClassPtr klass, uint32_t options);
+int32_t ScriptObjectToInstanceID(ScriptingObjectPtr wrapper);
+
+// A reference's stored element of a reference array.
+struct ScriptPPtrElement
+{
+    int32_t instanceID = 0;
+};

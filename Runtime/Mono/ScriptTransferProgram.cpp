@@ -1,0 +1,631 @@
+#include "Runtime/Mono/ScriptTransferProgram.h"
+
+#include "External/ManagedRuntime/Runtime.h"
+#include "Runtime/Core/Callbacks/EngineModules.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Mono/CoreScriptingClasses.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptFieldCommands.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
+
+// ---- Programs ------------------------------------------------------------------------
+
+ScriptTransferCommand& ScriptTransferProgram::Append()
+{
+    if (commands.size() == commands.capacity())
+        commands.reserve(commands.capacity() == 0 ? 1 : commands.capacity() * 2);
+    commands.emplace_back();
+    openBlock = -1;
+    return commands.back();
+}
+
+namespace
+{
+// ---- Field descriptions ----------------------------------------------------------------
+
+struct ScriptFieldInfo
+{
+    ScriptingFieldPtr field = nullptr;
+    ScriptingClassPtr declaringClass = nullptr;
+    ScriptingClassPtr fieldClass = nullptr;
+    int32_t kind = 0;
+    uint32_t attributes = 0;
+    const char* name = nullptr;
+    uint32_t metaFlags = 0;
+    int32_t depth = 0;
+    const ScriptFieldInfo* parent = nullptr;
+    ScriptingClassPtr elementClass = nullptr;
+};
+
+struct ScriptProgramBuilder
+{
+    const CoreScriptingClasses* core;
+    ScriptTransferKey key;
+    ScriptingClassPtr rootClass;
+};
+
+bool IsArrayOrListClass(ScriptingClassPtr klass)
+{
+    return klass != nullptr && (klass->isArray || ScriptingClassIsGenericList(klass));
+}
+
+ScriptingClassPtr ArrayOrListElementClass(ScriptingClassPtr klass)
+{
+    if (klass->isArray)
+        return klass->elementClass;
+    ScriptingFieldPtr items = ScriptingGenericListItemsField(klass);
+    if (items == nullptr)
+        return nullptr;
+    ScriptingClassPtr itemsClass = ScriptingClassFromType(ScriptingFieldGetType(items));
+    return itemsClass != nullptr ? itemsClass->elementClass : nullptr;
+}
+
+std::string FormatManagedFieldPath(const ScriptFieldInfo& info)
+{
+    const char* nameSpace = ScriptingClassGetNamespace(info.declaringClass);
+    if (nameSpace != nullptr && nameSpace[0] != '\0')
+        return Format("%s::%s.%s", nameSpace, ScriptingClassGetName(info.declaringClass), info.name);
+    return Format("%s.%s", ScriptingClassGetName(info.declaringClass), info.name);
+}
+
+void LogDepthWarning(const ScriptFieldInfo& refused)
+{
+    std::string hierarchy;
+    int32_t number = kScriptSerializationMaxDepth + 1;
+    for (const ScriptFieldInfo* info = &refused; info != nullptr; info = info->parent)
+        hierarchy += Format("%i: %s\n", number--, FormatManagedFieldPath(*info).c_str());
+    int32_t context = 0;
+    if (CurrentThreadIsMainThread())
+    {
+        if (MonoManager* manager = GetMonoManagerPtr())
+        {
+            if (MonoScript* script = manager->FindScriptForClass(refused.declaringClass))
+                context = script->GetInstanceID();
+        }
+    }
+    WarningString(Format("Serialization depth limit %i exceeded at '%s'. There may be an object composition cycle "
+                         "in one or more of your serialized classes.\n\nSerialization hierarchy:\n%s",
+                         kScriptSerializationMaxDepth, FormatManagedFieldPath(refused).c_str(), hierarchy.c_str()),
+                  context);
+}
+
+// Whether the field takes part at all; sets its metaflags.
+bool IsScriptFieldSerialized(ScriptFieldInfo& info, const ScriptProgramBuilder& builder, ScriptTransferProgram& program)
+{
+    info.metaFlags = 0x800;
+    if ((info.attributes & (ri2var::kFieldStatic | ri2var::kFieldInitOnly | ri2var::kFieldNotSerialized)) != 0)
+        return false;
+    const CommonScriptingClasses* common =
+        GetMonoManagerPtr() != nullptr ? &GetMonoManagerPtr()->GetCommonClasses() : nullptr;
+    if (info.kind == ri2var::kTypeKindClass)
+    {
+        ScriptingClassPtr delegate = common != nullptr ? common->multicastDelegate : nullptr;
+        if (delegate == nullptr)
+            delegate = ScriptingClassFromName(ScriptingGetCorlibImage(), "System", "MulticastDelegate");
+        if (delegate != nullptr && ScriptingClassInheritsFrom(info.fieldClass, delegate))
+            return false;
+        if (info.fieldClass == info.declaringClass &&
+            !(builder.core->object != nullptr && ScriptingClassInheritsFrom(info.fieldClass, builder.core->object)))
+            return false;
+    }
+    if (info.depth > kScriptSerializationMaxDepth &&
+        (info.kind == ri2var::kTypeKindClass || IsArrayOrListClass(info.fieldClass)))
+    {
+        if (!program.depthWarningGiven)
+        {
+            LogDepthWarning(info);
+            program.depthWarningGiven = true;
+        }
+        return false;
+    }
+    if (strchr(info.name, '.') != nullptr)
+        return false;
+    if ((info.attributes & 0x7) == ri2var::kFieldPublic)
+        return true;
+    if (builder.core->serializePrivateVariables != nullptr &&
+        ScriptingClassHasAttribute(info.declaringClass, builder.core->serializePrivateVariables))
+        return true;
+    return builder.core->serializeField != nullptr &&
+           ScriptingFieldHasAttribute(info.field, builder.core->serializeField);
+}
+
+bool IsSerializableNestedClass(ScriptingClassPtr klass)
+{
+    if (klass == nullptr || (ScriptingClassGetFlags(klass) & ri2var::kTypeSerializable) == 0 ||
+        ScriptingClassIsAbstract(klass) || ScriptingClassIsInterface(klass) || ScriptingClassIsGenericDefinition(klass))
+        return false;
+    ScriptingImagePtr image = ScriptingClassGetImage(klass);
+    if (image == nullptr || image == ScriptingGetCorlibImage())
+        return false;
+    // Without a script manager (tools) every assembly but the class library counts.
+    // The engine's own serializable classes (the event family) count everywhere.
+    MonoManager* manager = GetMonoManagerPtr();
+    if (manager == nullptr || manager->GetAssemblyCount() == 0 || manager->GetAssemblyIndex(image) != 0xFFFFFFFFu)
+        return true;
+    return image == ScriptingGetImageByFileName("RovedEngine.dll");
+}
+
+// ---- Classification ----------------------------------------------------------------------
+
+// The value kind of a field (or element) class, in the selector's order of tests.
+ScriptFieldValueKind ClassifyScriptValue(ScriptingClassPtr klass, int32_t kind, const ScriptFieldInfo& info,
+                                         const CoreScriptingClasses& core, uint32_t& metaFlags)
+{
+    switch (kind)
+    {
+    case ri2var::kTypeKindBoolean:
+        metaFlags |= 0x100;
+        return kScriptValueBool;
+    case ri2var::kTypeKindChar:
+        metaFlags |= 0x2000000;
+        return kScriptValueChar;
+    case ri2var::kTypeKindSByte:
+        return kScriptValueSByte;
+    case ri2var::kTypeKindByte:
+        return kScriptValueByte;
+    case ri2var::kTypeKindInt16:
+        return kScriptValueInt16;
+    case ri2var::kTypeKindUInt16:
+        return kScriptValueUInt16;
+    case ri2var::kTypeKindInt32:
+        return kScriptValueInt32;
+    case ri2var::kTypeKindUInt32:
+        return kScriptValueUInt32;
+    case ri2var::kTypeKindInt64:
+        return kScriptValueInt64;
+    case ri2var::kTypeKindUInt64:
+        return kScriptValueUInt64;
+    case ri2var::kTypeKindSingle:
+        return kScriptValueSingle;
+    case ri2var::kTypeKindDouble:
+        return kScriptValueDouble;
+    case ri2var::kTypeKindString:
+        return kScriptValueString;
+    default:
+        break;
+    }
+    if (klass == nullptr)
+        return kScriptValueNone;
+    const std::pair<ScriptingClassPtr, ScriptFieldValueKind> valueStructs[] = {
+        {core.vector3, kScriptValueVector3},       {core.vector2, kScriptValueVector2},
+        {core.vector4, kScriptValueVector4},       {core.rect, kScriptValueRect},
+        {core.quaternion, kScriptValueQuaternion}, {core.matrix4x4, kScriptValueMatrix4x4},
+        {core.bounds, kScriptValueBounds},         {core.color, kScriptValueColor},
+        {core.color32, kScriptValueColor32},       {core.layerMask, kScriptValueLayerMask}};
+    for (const auto& [valueClass, valueKind] : valueStructs)
+    {
+        if (valueClass != nullptr && klass == valueClass)
+            return valueKind;
+    }
+    if (ScriptingClassIsEnum(klass))
+    {
+        ScriptingClassPtr underlying = klass->enumUnderlyingClass;
+        const int32_t underlyingKind = underlying != nullptr ? underlying->byvalType.kind : 0;
+        if (underlyingKind == ri2var::kTypeKindInt32)
+            return kScriptValueInt32;
+        if (underlyingKind == ri2var::kTypeKindByte)
+            return kScriptValueByte;
+        ErrorString(Format("Unsupported enum type '%s' used for field '%s' in class '%s'",
+                           ri2var::ClassGetFullName(klass).c_str(), info.name,
+                           ScriptingClassGetName(info.declaringClass)));
+        return kScriptValueNone;
+    }
+    if (core.animationCurve != nullptr && klass == core.animationCurve)
+        return kScriptValueAnimationCurve;
+    if (core.gradient != nullptr && klass == core.gradient)
+        return kScriptValueGradient;
+    if (core.rectOffset != nullptr && klass == core.rectOffset)
+        return kScriptValueRectOffset;
+    if (IIMGUI* imgui = GetIIMGUI(); imgui != nullptr && klass == imgui->GetGUIStyleClass())
+        return kScriptValueGUIStyle;
+    if (kind == ri2var::kTypeKindClass && core.object != nullptr && ScriptingClassInheritsFrom(klass, core.object))
+        return kScriptValueObjectReference;
+    return kScriptValueNone;
+}
+
+// "PPtr<$Name>" of a class, kept for the life of the process (type trees keep the
+// pointer). Any class name fits: the names are not composed in fixed buffers.
+const char* ScriptPPtrTypeName(ScriptingClassPtr klass)
+{
+    static std::mutex mutex;
+    static std::set<std::string>* names = new std::set<std::string>();
+    std::string name = std::string("PPtr<$") + ScriptingClassGetName(klass) + ">";
+    std::lock_guard<std::mutex> lock(mutex);
+    return names->insert(std::move(name)).first->c_str();
+}
+
+const char* SerializedTypeName(ScriptFieldValueKind kind, ScriptingClassPtr klass)
+{
+    if (kind == kScriptValueObjectReference)
+        return ScriptPPtrTypeName(klass);
+    return ScriptingClassGetName(klass);
+}
+
+// ---- Builder -----------------------------------------------------------------------------
+
+template <class K>
+void BuildProgram(const ScriptProgramBuilder& builder, ScriptingClassPtr klass, int32_t depth,
+                  ScriptTransferProgram& program, bool isBaseWalk, const ScriptFieldInfo* parent);
+
+void FillClosure(const ScriptFieldInfo& info, ScriptTransferClosure& closure)
+{
+    closure.field = info.field;
+    closure.fieldName = info.name;
+    closure.typeName = ScriptingClassGetName(info.fieldClass);
+    closure.fieldClass = info.fieldClass;
+    closure.fieldKind = info.kind;
+    closure.fieldOffset = ScriptingFieldGetOffset(info.field);
+    closure.metaFlags = info.metaFlags;
+    closure.commandClass = info.fieldClass;
+    closure.commandKind = info.kind;
+}
+
+// Builds klass as a nested block into a temporary program and appends the block
+// command and its sub-commands.
+template <class K>
+void EmitNestedBlock(const ScriptProgramBuilder& builder, ScriptingClassPtr klass, int32_t depth,
+                     const ScriptFieldInfo& info, ScriptTransferFunction function, ScriptTransferClosure closure,
+                     ScriptTransferProgram& program)
+{
+    ScriptTransferProgram nested;
+    nested.depthWarningGiven = program.depthWarningGiven;
+    BuildProgram<K>(builder, klass, depth, nested, false, &info);
+    if (!(builder.key.referencesOnly && nested.Size() == 0))
+    {
+        closure.subCommandCount = int32_t(nested.Size());
+        ScriptTransferCommand& command = program.Append();
+        command.function = function;
+        command.closure = closure;
+        for (const ScriptTransferCommand& sub : nested.commands)
+            program.Append() = sub;
+    }
+    program.depthWarningGiven |= nested.depthWarningGiven;
+}
+
+template <class K>
+void EmitArrayFieldCommand(const ScriptProgramBuilder& builder, const ScriptFieldInfo& fieldInfo,
+                           ScriptTransferProgram& program)
+{
+    const ScriptTransferCommandTable& table = GetScriptTransferCommandTable<K>();
+    ScriptingClassPtr element = ArrayOrListElementClass(fieldInfo.fieldClass);
+    if (element == nullptr)
+        return;
+    ScriptFieldInfo info = fieldInfo;
+    info.elementClass = element;
+    info.depth += 1;
+    ScriptTransferClosure closure;
+    FillClosure(info, closure);
+    closure.commandClass = element;
+    closure.commandKind = element->byvalType.kind;
+    uint32_t metaFlags = info.metaFlags;
+    const ScriptFieldValueKind valueKind =
+        ClassifyScriptValue(element, closure.commandKind, info, *builder.core, metaFlags);
+    closure.metaFlags = metaFlags;
+    if (valueKind != kScriptValueNone)
+    {
+        if (builder.key.referencesOnly && !ScriptValueKindHoldsReferences(valueKind))
+            return;
+        closure.elementCommand = table.arrayElement[valueKind];
+        closure.typeName = SerializedTypeName(valueKind, element);
+        if (closure.elementCommand == nullptr)
+            return;
+        ScriptTransferCommand& command = program.Append();
+        command.function = table.arrayField;
+        command.closure = closure;
+        return;
+    }
+    // Arrays of arrays, of lists and of other generic instances are not serialized.
+    if ((closure.commandKind == ri2var::kTypeKindValueType || closure.commandKind == ri2var::kTypeKindClass) &&
+        !IsArrayOrListClass(element) && IsSerializableNestedClass(element))
+    {
+        closure.elementCommand = table.nestedClassArray;
+        closure.elementClassName = ScriptingClassGetName(element);
+        EmitNestedBlock<K>(builder, element, info.depth, info, table.arrayField, closure, program);
+    }
+}
+
+// Bytes of a field kind whose stored form is its managed bytes with nothing
+// between or after (0 for the others).
+int32_t PlainFieldSize(ScriptFieldValueKind kind)
+{
+    switch (kind)
+    {
+    case kScriptValueInt32:
+    case kScriptValueUInt32:
+    case kScriptValueSingle:
+    case kScriptValueColor32:
+    case kScriptValueLayerMask:
+        return 4;
+    case kScriptValueInt64:
+    case kScriptValueUInt64:
+    case kScriptValueDouble:
+    case kScriptValueVector2:
+        return 8;
+    case kScriptValueVector3:
+        return 12;
+    case kScriptValueVector4:
+    case kScriptValueRect:
+    case kScriptValueQuaternion:
+    case kScriptValueColor:
+        return 16;
+    case kScriptValueBounds:
+        return 24;
+    // A matrix is stored row by row but held column by column.
+    default:
+        return 0;
+    }
+}
+
+// Plain fields that lie back to back in the instance also lie back to back in
+// the native-order stream: the binary kinds move a run of them as one block.
+bool EmitPlainField(ScriptFieldValueKind kind, const ScriptTransferClosure& closure, ScriptTransferFunction block,
+                    ScriptTransferProgram& program)
+{
+    const int32_t size = PlainFieldSize(kind);
+    if (size == 0)
+        return false;
+    if (program.openBlock >= 0)
+    {
+        ScriptTransferClosure& open = program.commands[size_t(program.openBlock)].closure;
+        if (open.fieldOffset + open.blockSize == closure.fieldOffset)
+        {
+            open.blockSize += size;
+            return true;
+        }
+    }
+    ScriptTransferCommand& command = program.Append();
+    command.function = block;
+    command.closure = closure;
+    command.closure.blockSize = size;
+    program.openBlock = int32_t(program.commands.size() - 1);
+    return true;
+}
+
+template <class K>
+void EmitFieldCommand(const ScriptProgramBuilder& builder, const ScriptFieldInfo& info, ScriptTransferProgram& program)
+{
+    if (IsArrayOrListClass(info.fieldClass))
+    {
+        EmitArrayFieldCommand<K>(builder, info, program);
+        return;
+    }
+    const ScriptTransferCommandTable& table = GetScriptTransferCommandTable<K>();
+    ScriptTransferClosure closure;
+    FillClosure(info, closure);
+    uint32_t metaFlags = info.metaFlags;
+    const ScriptFieldValueKind valueKind =
+        ClassifyScriptValue(info.fieldClass, info.kind, info, *builder.core, metaFlags);
+    closure.metaFlags = metaFlags;
+    if (valueKind != kScriptValueNone)
+    {
+        if (builder.key.referencesOnly && !ScriptValueKindHoldsReferences(valueKind))
+            return;
+        if (table.field[valueKind] == nullptr)
+            return;
+        if (table.plainBlock != nullptr && EmitPlainField(valueKind, closure, table.plainBlock, program))
+            return;
+        closure.typeName = SerializedTypeName(valueKind, info.fieldClass);
+        ScriptTransferCommand& command = program.Append();
+        command.function = table.field[valueKind];
+        command.closure = closure;
+        return;
+    }
+    if ((info.kind == ri2var::kTypeKindValueType || info.kind == ri2var::kTypeKindClass) &&
+        IsSerializableNestedClass(info.fieldClass))
+        EmitNestedBlock<K>(builder, info.fieldClass, info.depth + 1, info, table.nestedClassField, closure, program);
+}
+
+template <class K>
+void AddSerializationCallbackCommand(const ScriptProgramBuilder& builder, ScriptingClassPtr klass,
+                                     ScriptTransferProgram& program, bool isBefore)
+{
+    ScriptingClassPtr receiver = builder.core->iSerializationCallbackReceiver;
+    if (receiver == nullptr || !ScriptingClassIsSubclassOf(klass, receiver))
+        return;
+    ScriptingMethodPtr interfaceMethod = isBefore ? builder.core->iSerializationCallbackReceiverOnBeforeSerialize
+                                                  : builder.core->iSerializationCallbackReceiverOnAfterDeserialize;
+    if (interfaceMethod == nullptr)
+        return;
+    ri2var::InitializeClass(klass);
+    ScriptingMethodPtr method = ri2var::ClassResolveVirtual(klass, interfaceMethod);
+    if (method == nullptr || method == interfaceMethod)
+        return;
+    ScriptTransferCommand& command = program.Append();
+    command.function = GetScriptTransferCommandTable<K>().callback;
+    command.closure.method = method;
+    command.closure.isBefore = isBefore ? 1 : 0;
+    command.closure.isAfter = isBefore ? 0 : 1;
+}
+
+template <class K>
+void BuildProgram(const ScriptProgramBuilder& builder, ScriptingClassPtr klass, int32_t depth,
+                  ScriptTransferProgram& program, bool isBaseWalk, const ScriptFieldInfo* parent)
+{
+    const CoreScriptingClasses& core = *builder.core;
+    if (!isBaseWalk)
+        AddSerializationCallbackCommand<K>(builder, klass, program, true);
+    ScriptingClassPtr base = ScriptingClassGetParent(klass);
+    if (base != nullptr && base != core.monoBehaviour && base != core.scriptableObject && base != core.object)
+        BuildProgram<K>(builder, base, depth, program, true, nullptr);
+    std::vector<ScriptingFieldPtr> fields;
+    ScriptingClassGetFields(klass, fields);
+    for (ScriptingFieldPtr field : fields)
+    {
+        ScriptFieldInfo info;
+        info.field = field;
+        info.declaringClass = klass;
+        info.kind = ScriptingTypeGetKind(ScriptingFieldGetType(field));
+        info.fieldClass = ScriptingClassFromType(ScriptingFieldGetType(field));
+        info.attributes = ScriptingFieldGetFlags(field);
+        info.name = ScriptingFieldGetName(field);
+        info.depth = depth;
+        info.parent = parent;
+        if (info.fieldClass == nullptr || !IsScriptFieldSerialized(info, builder, program))
+            continue;
+        EmitFieldCommand<K>(builder, info, program);
+    }
+    if (!isBaseWalk)
+        AddSerializationCallbackCommand<K>(builder, klass, program, false);
+}
+
+// ---- Program sets ----------------------------------------------------------------------
+
+template <class K> void BuildIntoSet(ScriptTransferProgramSet& set, ScriptingClassPtr klass, bool& warningGiven)
+{
+    ScriptTransferProgram& program = set.programs[set.count];
+    set.keys[set.count] = ScriptTransferKindOf<K>::kKey;
+    program.depthWarningGiven = warningGiven;
+    BuildScriptTransferProgram<K>(klass, program);
+    warningGiven |= program.depthWarningGiven;
+    ++set.count;
+}
+
+} // namespace
+
+template <class K> void BuildScriptTransferProgram(ScriptingClassPtr klass, ScriptTransferProgram& program)
+{
+    const ScriptProgramBuilder builder{&GetCoreScriptingClasses(), ScriptTransferKindOf<K>::kKey, klass};
+    ri2var::InitializeClass(klass);
+    BuildProgram<K>(builder, klass, 0, program, false, nullptr);
+}
+
+template void BuildScriptTransferProgram<BinaryWriteTransfer>(ScriptingClassPtr, ScriptTransferProgram&);
+template void BuildScriptTransferProgram<BinaryReadTransfer>(ScriptingClassPtr, ScriptTransferProgram&);
+template void BuildScriptTransferProgram<SwappedBinaryReadTransfer>(ScriptingClassPtr, ScriptTransferProgram&);
+template void BuildScriptTransferProgram<ConvertingReadTransfer>(ScriptingClassPtr, ScriptTransferProgram&);
+template void BuildScriptTransferProgram<TypeTreeTransfer>(ScriptingClassPtr, ScriptTransferProgram&);
+template void BuildScriptTransferProgram<PPtrRemapTransfer>(ScriptingClassPtr, ScriptTransferProgram&);
+
+ScriptTransferProgramSet* BuildScriptTransferProgramSet(ScriptingClassPtr klass, bool& depthWarningGiven)
+{
+    auto* set = new ScriptTransferProgramSet();
+    BuildIntoSet<BinaryReadTransfer>(*set, klass, depthWarningGiven);
+    BuildIntoSet<BinaryWriteTransfer>(*set, klass, depthWarningGiven);
+    BuildIntoSet<TypeTreeTransfer>(*set, klass, depthWarningGiven);
+    BuildIntoSet<PPtrRemapTransfer>(*set, klass, depthWarningGiven);
+    BuildIntoSet<ConvertingReadTransfer>(*set, klass, depthWarningGiven);
+    return set;
+}
+
+void FreeScriptTransferProgramSet(ScriptTransferProgramSet* set)
+{
+    delete set;
+}
+
+const ScriptTransferProgram* GetScriptTransferProgram(MonoScriptCache* cache, ScriptTransferKey key)
+{
+    if (cache == nullptr || cache->scriptClass == nullptr)
+        return nullptr;
+    ScriptTransferProgramSet* set = cache->transferPrograms.load(std::memory_order_acquire);
+    if (set == nullptr)
+    {
+        bool warningGiven = false;
+        ScriptTransferProgramSet* built = BuildScriptTransferProgramSet(cache->scriptClass, warningGiven);
+        ScriptTransferProgramSet* expected = nullptr;
+        if (cache->transferPrograms.compare_exchange_strong(expected, built, std::memory_order_acq_rel))
+            set = built;
+        else
+        {
+            FreeScriptTransferProgramSet(built);
+            set = expected;
+        }
+    }
+    for (int32_t i = 0; i < set->count; ++i)
+    {
+        if (set->keys[i] == key)
+            return &set->programs[i];
+    }
+    return nullptr;
+}
+
+// ---- Running -------------------------------------------------------------------------------
+
+void RunScriptTransferRange(const ScriptTransferCommand* begin, const ScriptTransferCommand* end, void* transfer,
+                            const ScriptTransferBinding& binding)
+{
+    ScriptTransferIterator iterator{begin, begin, end};
+    ScriptTransferContext context;
+    context.binding = binding;
+    context.iterator = &iterator;
+    context.transfer = transfer;
+    while (iterator.current != iterator.end)
+    {
+        iterator.next = iterator.current + 1;
+        iterator.current->function(iterator.current->closure, context);
+        iterator.current = iterator.next;
+    }
+}
+
+void RunScriptTransferProgram(const ScriptTransferProgram& program, void* transfer,
+                              const ScriptTransferBinding& binding)
+{
+    const ScriptTransferCommand* begin = program.commands.data();
+    RunScriptTransferRange(begin, begin + program.commands.size(), transfer, binding);
+}
+
+template <class K>
+void TransferScriptFields(K& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass, MonoScriptCache* cache)
+{
+    if (instance == nullptr || klass == nullptr)
+        return;
+    const ScriptTransferBinding binding{true, instance, klass};
+    if (const ScriptTransferProgram* program = GetScriptTransferProgram(cache, ScriptTransferKindOf<K>::kKey))
+    {
+        RunScriptTransferProgram(*program, &transfer, binding);
+        return;
+    }
+    ScriptTransferProgram temporary;
+    BuildScriptTransferProgram<K>(klass, temporary);
+    RunScriptTransferProgram(temporary, &transfer, binding);
+}
+
+template void TransferScriptFields(BinaryWriteTransfer&, ScriptingObjectPtr, ScriptingClassPtr, MonoScriptCache*);
+template void TransferScriptFields(BinaryReadTransfer&, ScriptingObjectPtr, ScriptingClassPtr, MonoScriptCache*);
+template void TransferScriptFields(SwappedBinaryReadTransfer&, ScriptingObjectPtr, ScriptingClassPtr, MonoScriptCache*);
+template void TransferScriptFields(ConvertingReadTransfer&, ScriptingObjectPtr, ScriptingClassPtr, MonoScriptCache*);
+template void TransferScriptFields(TypeTreeTransfer&, ScriptingObjectPtr, ScriptingClassPtr, MonoScriptCache*);
+template void TransferScriptFields(PPtrRemapTransfer&, ScriptingObjectPtr, ScriptingClassPtr, MonoScriptCache*);
+
+// ---- The behaviour's hook ------------------------------------------------------------------
+
+namespace
+{
+class ManagedFieldSerializer final : public ScriptFieldTransfers
+{
+public:
+    void Write(BinaryWriteTransfer& transfer, MonoBehaviour& behaviour) override { Run(transfer, behaviour); }
+    void Read(BinaryReadTransfer& transfer, MonoBehaviour& behaviour) override { Run(transfer, behaviour); }
+    void SwappedRead(SwappedBinaryReadTransfer& transfer, MonoBehaviour& behaviour) override
+    {
+        Run(transfer, behaviour);
+    }
+    void ConvertingRead(ConvertingReadTransfer& transfer, MonoBehaviour& behaviour) override
+    {
+        Run(transfer, behaviour);
+    }
+    void TypeTree(TypeTreeTransfer& transfer, MonoBehaviour& behaviour) override { Run(transfer, behaviour); }
+    void RemapPPtrs(PPtrRemapTransfer& transfer, MonoBehaviour& behaviour) override { Run(transfer, behaviour); }
+
+private:
+    template <class K> static void Run(K& transfer, MonoBehaviour& behaviour)
+    {
+        TransferScriptFields(transfer, behaviour.GetInstance(), behaviour.GetScriptClass(), behaviour.GetScriptCache());
+    }
+};
+} // namespace
+
+void InstallScriptFieldSerializer()
+{
+    static ManagedFieldSerializer serializer;
+    SetScriptFieldTransfers(&serializer);
+}
