@@ -186,6 +186,9 @@ void RovedAppController::ApplicationWillTerminate(UIApplication&)
 {
     std::puts("-> applicationWillTerminate()");
     QuitEngine();
+    // The keyboard observes the notification centre and owns views: it goes
+    // before the process's statics do.
+    KeyboardDelegate::Destroy();
 }
 
 bool RovedAppController::ApplicationOpenURL(UIApplication&, const std::string& url,

@@ -18,8 +18,10 @@ struct NSNotificationCenter::Registration
 
 NSNotificationCenter& NSNotificationCenter::DefaultCenter()
 {
-    static NSNotificationCenter center;
-    return center;
+    // Never destroyed: observers that are statics themselves remove their
+    // registrations at exit, in whatever order the statics go.
+    static NSNotificationCenter* center = new NSNotificationCenter;
+    return *center;
 }
 
 void NSNotificationCenter::AddObserver(const void* observer, Handler handler, std::string_view name, const void* object)

@@ -307,10 +307,27 @@ int32_t GetInternetReachability()
     return reachability;
 }
 
+// Fontconfig keeps its configuration and caches for the process once started;
+// they are handed back when the process ends, so nothing it holds outlives us.
+namespace
+{
+bool StartFontconfig()
+{
+    static const bool started = []
+    {
+        if (!FcInit())
+            return false;
+        std::atexit([] { FcFini(); });
+        return true;
+    }();
+    return started;
+}
+} // namespace
+
 SystemFontInfo FindSystemFont(const char* familyName, bool bold, bool italic)
 {
     SystemFontInfo info;
-    if (familyName == nullptr || *familyName == '\0' || !FcInit())
+    if (familyName == nullptr || *familyName == '\0' || !StartFontconfig())
         return info;
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(familyName));
