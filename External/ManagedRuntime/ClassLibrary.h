@@ -184,6 +184,10 @@ struct DateTime
     uint64_t dateData;
 
     int64_t get_Ticks() const { return int64_t(dateData & 0x3FFFFFFFFFFFFFFFull); }
+    // A date of kind Unspecified (the kind bits zero).
+    static DateTime FromTicks(int64_t ticks) { return DateTime{uint64_t(ticks) & 0x3FFFFFFFFFFFFFFFull}; }
+    // The local time (Text.cpp).
+    static DateTime get_Now();
     static void Describe(ri2var::ClassBuilder<DateTime>& c);
 };
 
