@@ -1,7 +1,10 @@
 #include "Game/ADV/AdvAssembly.h"
 
+#include "Game/ADV/Data/AdvColumnName.h"
 #include "Game/ADV/Data/ColorUtil.h"
+#include "Game/ADV/Data/ParserUtil.h"
 #include "Game/ADV/Data/StringGrid.h"
+#include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/File/AdvPlatform.h"
 #include "Game/ADV/File/BinaryUtil.h"
 #include "Game/ADV/File/FileIOManager.h"
@@ -22,6 +25,11 @@ void DescribeAdvAssembly(ri2var::AssemblyBuilder& assembly)
         .Add<StringGridRow>()
         .Add<StringGridType>()
         .Add<ColorUtil>()
+        .Add<AdvColumnName>()
+        .Add<AdvParser>()
+        .Add<ParserUtil>()
+        .Add<PivotAlignment>()
+        .Add<ToolKit>()
         .Add<LanguageData>()
         .Add<LanguageStrings>()
         .Add<LanguageManager>()
