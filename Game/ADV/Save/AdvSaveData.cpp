@@ -338,6 +338,7 @@ void AdvSaveData::Read(BinaryReader* reader)
     if (_fileVersion <= 0)
     {
         String* message = LanguageErrorMessages::Format(LanguageErrorMessage::UnknownVersion, {ToText(_fileVersion)});
+        RovedEngine::Debug::LogError(message);
         Throw<System::IO::IOException>(Utf8(message).c_str());
     }
     String* pageText = reader->ReadString();

@@ -7,6 +7,7 @@
 
 #include "Game/ADV/File/BinaryUtil.h"
 #include "Game/ADV/File/FileIOManager.h"
+#include "Game/ADV/Save/Language.h"
 #include "Managed/Engine/MonoBehaviour.h"
 
 namespace Zurad

@@ -2,6 +2,7 @@
 
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/Save/Language.h"
+#include "Managed/Engine/Debug.h"
 
 using namespace ri2var;
 
@@ -107,6 +108,7 @@ void AdvSystemSaveData::Read(BinaryReader* reader)
     if (version < 1 || version > kVersion)
     {
         String* message = LanguageErrorMessages::Format(LanguageErrorMessage::UnknownVersion, {ToText(version)});
+        RovedEngine::Debug::LogError(message);
         Throw<System::IO::IOException>(Utf8(message).c_str());
     }
     auto readRecord = [&](AdvSystemRecord record) {
