@@ -4,20 +4,13 @@
 //   roved-adv save decode <file> [--key <text>]
 
 #include "Game/ADV/Data/StringGrid.h"
+#include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/File/FileIOManager.h"
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/Save/AdvSaveData.h"
 #include "Game/ADV/Save/AdvSystemSaveData.h"
-#include "Game/ADV/Data/ToolKit.h"
-#include "Runtime/Core/Allocator/MemoryManager.h"
-#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
-#include "Runtime/Core/Callbacks/StaticInitialization.h"
-#include "Runtime/Core/CommandLine/CommandLine.h"
-#include "Runtime/Core/Logging/LogDispatch.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
-#include "Runtime/Mono/ScriptingRuntime.h"
+#include "Tools/Adv/AdvToolStartup.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -39,30 +32,6 @@ constexpr const char kUsage[] =
     "             prints its fields.\n";
 
 std::vector<std::string> gErrors;
-
-void CollectLog(void*, const std::string& message, const std::string&, LogType type, bool)
-{
-    if (type == kLogTypeError || type == kLogTypeAssert || type == kLogTypeException)
-        gErrors.push_back(message);
-}
-
-// The log is printed by the tool itself, once, after what it read.
-bool SilenceConsole(int, const char*, va_list)
-{
-    return false;
-}
-
-void StartRuntime()
-{
-    SetCurrentThreadAsMainThread();
-    static const char* const kArguments[] = {"roved-adv"};
-    SetCommandLine(1, kArguments);
-    MemoryManager::SetupMainThreadTempAllocator();
-    ExecuteInitializations();
-    StartScriptingRuntime("Managed", "Managed", 1, kArguments);
-    SetConsoleOutputHook(&SilenceConsole);
-    GetGlobalCallbacks().logMessage.Register(&CollectLog, nullptr);
-}
 
 void PrintErrors()
 {
@@ -236,7 +205,7 @@ int main(int argc, char** argv)
                 return 1;
             }
         }
-        StartRuntime();
+        StartAdvTool("roved-adv", &gErrors);
         return ShowSheet(args[1], type, header);
     }
     if (args[0] == "save" && args.size() >= 3 && args[1] == "decode")
@@ -256,7 +225,7 @@ int main(int argc, char** argv)
                 return 1;
             }
         }
-        StartRuntime();
+        StartAdvTool("roved-adv", &gErrors);
         return DecodeSave(args[2], hasKey ? Str(key) : nullptr);
     }
     std::fprintf(stderr, "%s", kUsage);

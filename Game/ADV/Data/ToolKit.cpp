@@ -36,7 +36,7 @@ String* ToolKit::DateToString(System::DateTime date)
     int64_t m = mp < 10 ? mp + 3 : mp - 9;
     if (m <= 2)
         ++y;
-    char text[32];
+    char text[96];
     std::snprintf(text, sizeof text, "%02lld/%02lld/%04lld %02lld:%02lld:%02lld", (long long)m, (long long)d,
                   (long long)y, (long long)(secondsOfDay / 3600), (long long)(secondsOfDay / 60 % 60),
                   (long long)(secondsOfDay % 60));

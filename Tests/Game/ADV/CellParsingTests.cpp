@@ -51,7 +51,9 @@ TEST_F(CellParsingTest, IntegersAreDecimalWithSignAndWhiteSpaceOnly)
         // Unparsable text logs message 8 before message 6; an empty cell only message 6.
         EXPECT_EQ(parseError >= 0, !c.parses && *c.cell != '\0');
         if (parseError >= 0)
+        {
             EXPECT_LT(parseError, readError);
+        }
     }
 }
 
@@ -113,7 +115,7 @@ struct ColorCase
 {
     const char* text;
     bool parses;
-    uint8_t r, g, b, a;
+    uint8_t r = 0, g = 0, b = 0, a = 0;
 };
 
 TEST_F(CellParsingTest, ColourTextsAndTheirFormatting)
@@ -129,9 +131,12 @@ TEST_F(CellParsingTest, ColourTextsAndTheirFormatting)
         RovedEngine::Color color{};
         ASSERT_EQ(ColorUtil::TryParseColor(Str(c.text), color), c.parses);
         if (c.parses)
-            EXPECT_EQ(Utf8(ColorUtil::ToColorString(color)),
-                      Utf8(ColorUtil::ToColorString(RovedEngine::Color{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f,
-                                                                       c.a / 255.0f})));
+        {
+            EXPECT_EQ(color.r, c.r / 255.0f);
+            EXPECT_EQ(color.g, c.g / 255.0f);
+            EXPECT_EQ(color.b, c.b / 255.0f);
+            EXPECT_EQ(color.a, c.a / 255.0f);
+        }
     }
     EXPECT_EQ(Utf8(ColorUtil::ToColorString(RovedEngine::Color{1, 0.5f, 0, 1})), "ff7f00ff");
     EXPECT_EQ(Utf8(ColorUtil::ToColorRGBString(RovedEngine::Color{1, 0.5f, 0, 0})), "ff7f00");
