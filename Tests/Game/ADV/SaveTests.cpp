@@ -3,6 +3,8 @@
 #include "Game/ADV/Save/AdvConfig.h"
 #include "Game/ADV/Save/AdvSaveData.h"
 #include "Game/ADV/Save/AdvSystemSaveData.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingLookup.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
 #include "Tests/Game/ADV/SaveFakes.h"
 
@@ -283,5 +285,35 @@ TEST_F(SystemSaveTest, ConfigRecordLayoutAndDerivedValues)
     EXPECT_TRUE(config->get_IsAutoBrPage());
     config->InitDefault();
     EXPECT_FALSE(config->get_IsAutoBrPage());
+}
+} // namespace
+
+// ---- Application quit ----
+
+namespace
+{
+// The engine broadcasts OnApplicationQuit to every script by name; both save
+// owners answer it by writing their files.
+void QuitAsTheEngineDoes(ri2var::Class* klass, System::Object* component)
+{
+    ScriptingMethodPtr method = FindMethodByName(klass, "OnApplicationQuit");
+    ASSERT_NE(method, nullptr);
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingMethodInvokeNoArgs(method, reinterpret_cast<ScriptingObjectPtr>(component), &exception);
+    EXPECT_EQ(exception, nullptr);
+}
+
+TEST_F(SaveTest, ApplicationQuitWritesTheAutomaticSnapshotAndTheSystemSave)
+{
+    m_Manager->UpdateAutoSave(ri2var::New<FakeSaveEngine>(Str("*quit"), 1));
+    QuitAsTheEngineDoes(ri2var::ClassOf<AdvSaveManager>(), m_Manager);
+    EXPECT_TRUE(std::filesystem::exists(m_Folder / "Zurad/Save/saveAuto"));
+    ASSERT_TRUE(m_Manager->ReadAutoSaveData());
+    EXPECT_EQ(Utf8(m_Manager->get_AutoSaveData()->get_ScenarioLabel()), "*quit");
+
+    auto* system = ri2var::New<AdvSystemSaveData>();
+    system->Init(ri2var::New<AdvConfig>(), nullptr);
+    QuitAsTheEngineDoes(ri2var::ClassOf<AdvSystemSaveData>(), system);
+    EXPECT_TRUE(std::filesystem::exists(m_Folder / "Zurad/Save/system"));
 }
 } // namespace
