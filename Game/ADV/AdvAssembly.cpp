@@ -5,6 +5,7 @@
 #include "Game/ADV/Data/ParserUtil.h"
 #include "Game/ADV/Data/StringGrid.h"
 #include "Game/ADV/Data/ToolKit.h"
+#include "Game/ADV/File/AdvAudio.h"
 #include "Game/ADV/File/AdvPlatform.h"
 #include "Game/ADV/File/BinaryUtil.h"
 #include "Game/ADV/File/FileIOManager.h"
@@ -53,6 +54,9 @@ void DescribeAdvAssembly(ri2var::AssemblyBuilder& assembly)
         .Add<FileIOManagerBase>()
         .Add<FileIOManager>()
         .Add<FilePathUtil>()
+        .Add<IAdvAudioClip>()
+        .Add<IAdvAudioClipFactory>()
+        .Add<AdvAudio>()
         .Add<IAdvPlatform>()
         .Add<AdvPlatform>()
         .Add<IAdvSaveData>()

@@ -148,22 +148,23 @@ ByteArray* FileIOManager::EncodeNoCompress(ByteArray* bytes)
     return bytes;
 }
 
-void FileIOManager::WriteReplacing(String* path, ByteArray* bytes, bool scramble)
+ByteArray* FileIOManagerBase::WorkBuffer()
 {
     if (s_WorkBuffer == nullptr)
         s_WorkBuffer = NewArray<uint8_t>(kWorkBufferSize);
+    return s_WorkBuffer;
+}
+
+template <typename Fill> void FileIOManager::WriteReplacingPieces(String* path, Fill&& fill)
+{
     String* temporary = TemporaryPathFor(path);
     auto* stream = New<System::IO::FileStream>(temporary);
     try
     {
-        const auto size = int32_t(bytes->Length());
-        for (int32_t offset = 0; offset < size;)
+        int64_t offset = 0;
+        for (int32_t piece = fill(WorkBuffer(), offset); piece > 0; piece = fill(WorkBuffer(), offset))
         {
-            int32_t piece = std::min(kWorkBufferSize, size - offset);
-            std::memcpy(s_WorkBuffer->Data(), bytes->Data() + offset, size_t(piece));
-            if (scramble)
-                s_CustomEncodeNoCompress(get_CryptKeyBytes(), s_WorkBuffer, 0, piece, offset);
-            stream->Write(s_WorkBuffer, 0, piece);
+            stream->Write(WorkBuffer(), 0, piece);
             offset += piece;
         }
         stream->Flush(true);
@@ -182,6 +183,94 @@ void FileIOManager::WriteReplacing(String* path, ByteArray* bytes, bool scramble
         }
         throw;
     }
+}
+
+void FileIOManager::WriteReplacing(String* path, ByteArray* bytes, bool scramble)
+{
+    const auto size = int64_t(bytes->Length());
+    WriteReplacingPieces(path, [&](ByteArray* buffer, int64_t offset) {
+        auto piece = int32_t(std::min<int64_t>(kWorkBufferSize, size - offset));
+        std::memcpy(buffer->Data(), bytes->Data() + offset, size_t(piece));
+        if (scramble)
+            s_CustomEncodeNoCompress(get_CryptKeyBytes(), buffer, 0, piece, offset);
+        return piece;
+    });
+}
+
+bool FileIOManager::WriteSound(String* path, IAdvAudioClip* clip)
+{
+    try
+    {
+        const int32_t frames = clip->get_samples();
+        const int32_t channels = clip->get_channels();
+        const int32_t frequency = clip->get_frequency();
+        if (frames < 0 || channels <= 0)
+            Throw<System::ArgumentException>("The clip has no sample data to write.");
+        const int64_t total = int64_t(frames) * channels;
+        if (s_FloatBuffer == nullptr)
+            s_FloatBuffer = NewArray<float>(kSampleBufferSize);
+        int64_t done = -1; // -1: the header is next
+        WriteReplacingPieces(path, [&](ByteArray* buffer, int64_t offset) -> int32_t {
+            if (done < 0)
+            {
+                const int32_t header[3] = {frames, channels, frequency};
+                std::memcpy(buffer->Data(), header, sizeof header);
+                s_CustomEncodeNoCompress(get_CryptKeyBytes(), buffer, 0, int32_t(sizeof header), offset);
+                done = 0;
+                return int32_t(sizeof header);
+            }
+            if (done >= total)
+                return 0;
+            auto count = int32_t(std::min<int64_t>(kSampleBufferSize, total - done));
+            FloatArray* samples = count == kSampleBufferSize ? s_FloatBuffer : NewArray<float>(uintptr_t(count));
+            clip->GetData(samples, int32_t(done / channels));
+            for (int32_t i = 0; i < count; ++i)
+            {
+                auto value = int16_t(uint16_t(int32_t(samples->Data()[i] * 32767.0f) & 0xFFFF));
+                std::memcpy(buffer->Data() + i * 2, &value, 2);
+            }
+            s_CustomEncodeNoCompress(get_CryptKeyBytes(), buffer, 0, count * 2, offset);
+            done += count;
+            return count * 2;
+        });
+        return true;
+    }
+    catch (const Ri2VarExceptionWrapper& failure)
+    {
+        RovedEngine::Debug::LogError(FailureText(failure.GetException()));
+        return false;
+    }
+}
+
+IAdvAudioClip* FileIOManagerBase::ReadAudioFromBytes(String* name, ByteArray* bytes)
+{
+    int32_t header[3];
+    if (bytes->Length() < sizeof header)
+        Throw<System::ArgumentOutOfRangeException>("The sound data is shorter than its header.");
+    std::memcpy(header, bytes->Data(), sizeof header);
+    const int32_t frames = header[0];
+    const int32_t channels = header[1];
+    IAdvAudioClip* clip = AdvAudio::CreateAudioClip(name, frames, channels, header[2], false, false);
+    const int64_t total = int64_t(frames) * channels;
+    if (12 + total * 2 > int64_t(bytes->Length()))
+        Throw<System::ArgumentOutOfRangeException>("The sound data is shorter than its samples.");
+    for (int64_t done = 0; done < total;)
+    {
+        auto count = int32_t(std::min<int64_t>(kSampleBufferSize, total - done));
+        if (s_FloatBuffer == nullptr)
+            s_FloatBuffer = NewArray<float>(kSampleBufferSize);
+        FloatArray* samples = count == kSampleBufferSize ? s_FloatBuffer : NewArray<float>(uintptr_t(count));
+        const uint8_t* source = bytes->Data() + 12 + done * 2;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            int16_t value;
+            std::memcpy(&value, source + i * 2, 2);
+            samples->Data()[i] = float(value) / 32767.0f;
+        }
+        clip->SetData(samples, int32_t(done / channels));
+        done += count;
+    }
+    return clip;
 }
 
 bool FileIOManager::Write(String* path, ByteArray* bytes)

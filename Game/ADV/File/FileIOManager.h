@@ -9,6 +9,7 @@
 // The scramble key is obfuscation, not protection: it is a setting of the
 // component and is never logged.
 
+#include "Game/ADV/File/AdvAudio.h"
 #include "Game/ADV/File/BinaryUtil.h"
 #include "Game/ADV/File/LzCodec.h"
 #include "Managed/Engine/MonoBehaviour.h"
@@ -40,6 +41,7 @@ struct FileIOManagerBase : RovedEngine::MonoBehaviour
     using RangeFunction = void (*)(ByteArray* key, ByteArray* data, int32_t offset, int32_t count, int64_t keyPosition);
 
     static constexpr int32_t kWorkBufferSize = 0x40000;
+    static constexpr int32_t kSampleBufferSize = 0x20000;
     static constexpr const char* kSdkFolderName = "Zurad";
 
     static ByteArray* CustomEncodeDefault(ByteArray* key, ByteArray* data);
@@ -55,6 +57,9 @@ struct FileIOManagerBase : RovedEngine::MonoBehaviour
     static RangeFunction get_CustomDecodeNoCompress() { return s_CustomDecodeNoCompress; }
     static void set_CustomDecodeNoCompress(RangeFunction f) { s_CustomDecodeNoCompress = f; }
 
+    // A clip from the decoded sound format: three int32 (frames, channels,
+    // frequency), then interleaved 16-bit samples. Short data raises.
+    static IAdvAudioClip* ReadAudioFromBytes(String* name, ByteArray* bytes);
     static String* get_SdkPersistentDataPath();
     static String* get_SdkTemporaryCachePath();
 
@@ -65,7 +70,9 @@ protected:
     static inline EncodeFunction s_CustomDecode = &CustomDecodeDefault;
     static inline RangeFunction s_CustomEncodeNoCompress = &CustomRangeDefault;
     static inline RangeFunction s_CustomDecodeNoCompress = &CustomRangeDefault;
-    static inline ByteArray* s_WorkBuffer; // static storage: seen by the collector
+    static inline ByteArray* s_WorkBuffer;     // static storage: seen by the collector
+    static inline FloatArray* s_FloatBuffer;   // static storage: seen by the collector
+    static ByteArray* WorkBuffer();
 };
 
 struct FileIOManager : FileIOManagerBase
@@ -132,6 +139,8 @@ struct FileIOManager : FileIOManagerBase
     }
     bool WriteEncode(String* path, ByteArray* bytes);
     bool WriteEncodeNoCompress(String* path, ByteArray* bytes);
+    // The clip in the sound format, scrambled as one no-compress file.
+    bool WriteSound(String* path, IAdvAudioClip* clip);
     // The folder that contains the path (a folder path ends with a separator).
     void CreateDirectory(String* path);
     bool Exists(String* path);
@@ -144,6 +153,9 @@ private:
     // work buffer (each piece scrambled at its file position when asked);
     // raises on failure after removing the temporary file.
     void WriteReplacing(String* path, ByteArray* bytes, bool scramble);
+    // As WriteReplacing, with the pieces made by fill(workBuffer, fileOffset) ->
+    // byte count (0 when done), each scrambled at its file position.
+    template <typename Fill> void WriteReplacingPieces(String* path, Fill&& fill);
     static void LogReadFailure(String* path, System::Exception* exception);
     static void LogWriteFailure(String* path, System::Exception* exception);
 };

@@ -5,6 +5,7 @@
 #include "Game/ADV/File/FileIOManager.h"
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
+#include "Tests/Game/ADV/AudioFakes.h"
 
 #include <filesystem>
 #include <fstream>
@@ -119,6 +120,37 @@ TEST_F(FileIOManagerTest, AFailedWriteLeavesThePreviousFileWhole)
     for (const auto& entry : std::filesystem::directory_iterator(m_Folder.Path()))
         files += entry.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 1u);
+}
+
+TEST_F(FileIOManagerTest, SoundsWriteAsSixteenBitSamplesAndReadBack)
+{
+    FileIOManager* manager = MakeManager("abcde");
+    auto* clip = ri2var::New<FakeAudioClip>(Str("voice"), 70000, 2, 22050);
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> amplitude(-1.0f, 1.0f);
+    for (float& sample : *clip->_samples)
+        sample = amplitude(random);
+    (*clip->_samples)[0] = 1.0f;
+    (*clip->_samples)[1] = -1.0f;
+    String* path = Str(m_Folder / "voice.snd");
+    ASSERT_TRUE(manager->WriteSound(path, clip));
+    ByteArray* stored = FileIOManager::ReadAllBytes(path);
+    ASSERT_EQ(stored->Length(), 12u + 280000u);
+    manager->DecodeNoCompress(stored);
+
+    EXPECT_THROW(FileIOManagerBase::ReadAudioFromBytes(Str("voice"), stored), ri2var::Ri2VarExceptionWrapper)
+        << "no clip factory installed";
+    AdvAudio::InstallClipFactory(ri2var::New<FakeAudioClipFactory>());
+    auto* read = static_cast<FakeAudioClip*>(FileIOManagerBase::ReadAudioFromBytes(Str("voice"), stored));
+    EXPECT_EQ(read->_frames, 70000);
+    EXPECT_EQ(read->_channels, 2);
+    EXPECT_EQ(read->_frequency, 22050);
+    for (size_t i = 0; i < read->_samples->Length(); ++i)
+        ASSERT_NEAR(read->_samples->Data()[i], clip->_samples->Data()[i], 1.0f / 32767) << i;
+
+    ByteArray* shortData = Bytes(std::vector<uint8_t>(stored->Data(), stored->Data() + 100));
+    EXPECT_THROW(FileIOManagerBase::ReadAudioFromBytes(Str("voice"), shortData), ri2var::Ri2VarExceptionWrapper);
+    AdvAudio::InstallClipFactory(nullptr);
 }
 
 TEST_F(FileIOManagerTest, CreateDirectoryMakesTheFolderOfThePath)
