@@ -4,6 +4,7 @@
 #include "Game/ADV/Data/ColorUtil.h"
 #include "Game/ADV/Data/ParserUtil.h"
 #include "Game/ADV/Data/StringGrid.h"
+#include "Game/ADV/Data/StringGridTables.h"
 #include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/File/AdvAudio.h"
 #include "Game/ADV/File/AdvPlatform.h"
@@ -11,6 +12,7 @@
 #include "Game/ADV/File/FileIOManager.h"
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/File/LzCodec.h"
+#include "Game/ADV/File/TransformRecords.h"
 #include "Game/ADV/Save/AdvConfig.h"
 #include "Game/ADV/Save/AdvSaveData.h"
 #include "Game/ADV/Save/AdvSystemSaveData.h"
@@ -25,6 +27,9 @@ void DescribeAdvAssembly(ri2var::AssemblyBuilder& assembly)
     assembly.Add<StringGrid>()
         .Add<StringGridRow>()
         .Add<StringGridType>()
+        .Add<StringGridDictionaryKeyValue>()
+        .Add<StringGridDictionary>()
+        .Add<StringGridKeyedItem>()
         .Add<ColorUtil>()
         .Add<AdvColumnName>()
         .Add<AdvParser>()
@@ -50,6 +55,9 @@ void DescribeAdvAssembly(ri2var::AssemblyBuilder& assembly)
         .Add<EffectColor>()
         .Add<DontDestroyOnLoadComponent>()
         .Add<LzCodec>()
+        .Add<IAdvLocalTransform>()
+        .Add<IAdvRectTransform>()
+        .Add<TransformRecords>()
         .Add<KeyScrambler>()
         .Add<FileIOManagerBase>()
         .Add<FileIOManager>()
