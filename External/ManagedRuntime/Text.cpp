@@ -454,6 +454,16 @@ DateTime DateTime::get_Now()
     return FromTicks(kUnixEpochTicks + localSeconds * kTicksPerSecond + int64_t(now.tv_usec) * 10);
 }
 
+DateTime DateTime::get_UtcNow()
+{
+    constexpr int64_t kUnixEpochTicks = 621'355'968'000'000'000;
+    struct timeval now;
+    ::gettimeofday(&now, nullptr);
+    // Kind Utc (1) in the top bits, as the class library keeps it.
+    return DateTime{uint64_t(kUnixEpochTicks + int64_t(now.tv_sec) * 10'000'000 + int64_t(now.tv_usec) * 10) |
+                    (uint64_t(1) << 62)};
+}
+
 // ---- Descriptions ----
 
 void Text::Encoding::Describe(ClassBuilder<Encoding>& c)

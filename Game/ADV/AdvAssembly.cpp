@@ -3,6 +3,7 @@
 #include "Game/ADV/Data/AdvColumnName.h"
 #include "Game/ADV/Data/ColorUtil.h"
 #include "Game/ADV/Data/ParserUtil.h"
+#include "Game/ADV/Data/SmallTypes.h"
 #include "Game/ADV/Data/StringGrid.h"
 #include "Game/ADV/Data/StringGridTables.h"
 #include "Game/ADV/Data/ToolKit.h"
@@ -36,6 +37,14 @@ void DescribeAdvAssembly(ri2var::AssemblyBuilder& assembly)
         .Add<ParserUtil>()
         .Add<PivotAlignment>()
         .Add<ToolKit>()
+        .Add<SortingData>()
+        .Add<SortingDataDictionaryKeyValue>()
+        .Add<SortingDataDictionary>()
+        .Add<SortingDataAsset>()
+        .Add<InspectorHintAttribute>()
+        .Add<InspectorMarkerAttribute>()
+        .Add<InspectorValueNumberAttribute>()
+        .Add<InspectorNumberTextAttribute>()
         .Add<LanguageData>()
         .Add<LanguageStrings>()
         .Add<LanguageManager>()

@@ -2,6 +2,7 @@
 
 #include "External/ManagedRuntime/IO.h"
 #include "External/ManagedRuntime/Text.h"
+#include "Game/ADV/Save/Language.h"
 #include "Managed/Engine/Debug.h"
 
 using namespace ri2var;
@@ -132,6 +133,12 @@ String* FilePathUtil::EncodeUrl(String* url)
         return uri->get_AbsoluteUri();
     RovedEngine::Debug::LogError(Concat({Str("Not an absolute URL: "), url}));
     return url;
+}
+
+String* FilePathUtil::AddTimeStamp(String* url)
+{
+    String* args[] = {OrEmpty(url), ToText(System::DateTime::get_UtcNow().ToFileTimeUtc())};
+    return FormatMessageText(Str("{0}?datetime={1}"), args);
 }
 
 String* FilePathUtil::NormalizeUrl(String* text)

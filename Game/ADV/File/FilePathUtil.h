@@ -31,6 +31,9 @@ struct FilePathUtil : System::Object
     static String* AddExtensionIfMissing(String* path, String* extension);
     static bool IsUri(String* text);
     static String* EncodeUrl(String* url);
+    // The url with the current time as a query value ("?datetime=" and the file
+    // time: 100-nanosecond intervals since 1601-01-01 UTC), to pass download caches.
+    static String* AddTimeStamp(String* url);
     static String* NormalizeUrl(String* text);
     static String* ToFileUrl(String* path);
     static bool TryRemoveDirectory(String* path, String* root, String*& result);

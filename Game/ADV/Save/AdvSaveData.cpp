@@ -413,6 +413,7 @@ void AdvSaveManager::Ctor()
     _captureWidth = 256;
     _captureHeight = 256;
     _saveMax = 9;
+    _extraSaveDataObjects = New<AdvSaveDataComponentList>();
     _customSaveDataObjects = New<AdvSaveDataComponentList>();
 }
 
@@ -456,7 +457,7 @@ bool AdvSaveManager::IsEnableSave(IAdvSaveEngine* engine)
 void AdvSaveManager::UpdateAutoSave(IAdvSaveEngine* engine)
 {
     if (IsEnableSave(engine))
-        _currentAutoSaveData->SaveGameData(engine, nullptr, nullptr, get_CustomSaveDataList());
+        _currentAutoSaveData->SaveGameData(engine, nullptr, GetCustomSaveDataObjects(), get_CustomSaveDataList());
 }
 
 bool AdvSaveManager::Save(AdvSaveData* slot)
@@ -529,6 +530,7 @@ void AdvSaveManager::Describe(ClassBuilder<AdvSaveManager>& c)
         .RI2VAR_FIELD(_captureWidth, kFieldPrivate)
         .RI2VAR_FIELD(_captureHeight, kFieldPrivate)
         .RI2VAR_FIELD(_saveMax, kFieldPrivate)
+        .RI2VAR_FIELD(_extraSaveDataObjects, kFieldPrivate)
         .RI2VAR_FIELD(_customSaveDataObjects, kFieldPrivate)
         .RI2VAR_FIELD(_autoSaveData, kFieldPrivate)
         .RI2VAR_FIELD(_currentAutoSaveData, kFieldPrivate)

@@ -151,7 +151,8 @@ struct AdvSaveManager : RovedEngine::MonoBehaviour
     int32_t _captureWidth;
     int32_t _captureHeight;
     int32_t _saveMax;
-    AdvSaveDataComponentList* _customSaveDataObjects;
+    AdvSaveDataComponentList* _extraSaveDataObjects;  // save parts of the extra objects the scene names
+    AdvSaveDataComponentList* _customSaveDataObjects; // save parts among the manager's children
     AdvSaveData* _autoSaveData;
     AdvSaveData* _currentAutoSaveData;
     AdvSaveData* _quickSaveData;
@@ -179,7 +180,9 @@ struct AdvSaveManager : RovedEngine::MonoBehaviour
     AdvSaveData* get_CurrentAutoSaveData() { return _currentAutoSaveData; }
     AdvSaveData* get_QuickSaveData() { return _quickSaveData; }
     AdvSaveDataList* get_SaveDataList() { return _saveDataList; }
-    // Application components' save parts (the manager's children; set by the scene).
+    // Application components' save parts: those of the extra objects (custom data A)
+    // and those among the manager's children (custom data B); filled by the scene.
+    AdvSaveDataComponentList* GetCustomSaveDataObjects() { return _extraSaveDataObjects; }
     AdvSaveDataComponentList* get_CustomSaveDataList() { return _customSaveDataObjects; }
 
     void Init();

@@ -183,5 +183,10 @@ TEST_F(FileIOManagerTest, PathHelpers)
     EXPECT_EQ(Utf8(FilePathUtil::EncodeUrl(Str("http://h/a b"))), "http://h/a%20b");
     EXPECT_EQ(Utf8(FilePathUtil::ToFileUrl(Str("data/x"))), "file:///data/x");
     EXPECT_EQ(Utf8(FilePathUtil::GetExtensionWithOutDouble(Str("a.png.bytes"), Str(".BYTES"))), ".png");
+    std::string stamped = Utf8(FilePathUtil::AddTimeStamp(Str("http://h/list.csv")));
+    ASSERT_EQ(stamped.rfind("http://h/list.csv?datetime=", 0), 0u) << stamped;
+    int64_t fileTime = std::stoll(stamped.substr(stamped.find('=') + 1));
+    int64_t unixSeconds = fileTime / 10'000'000 - 11'644'473'600;
+    EXPECT_NEAR(double(unixSeconds), double(::time(nullptr)), 5.0);
 }
 } // namespace
