@@ -13,7 +13,7 @@ namespace
 constexpr System::EnumMember kStringGridTypeMembers[] = {{u"Csv", 0}, {u"Tsv", 1}};
 
 // Before each cell in a row's message text.
-constexpr const char* kCellSpacer = " ";
+constexpr std::u16string_view kCellSpacer = u" ";
 constexpr const char* kDuplicateHeaderText = " is already a column name of this sheet";
 
 String* RowNumberText(int32_t rowIndex)
@@ -111,11 +111,10 @@ String* StringGridRow::GetCellsText()
     std::u16string text;
     for (String* cell : *_strings)
     {
-        text += u" ";
+        text += kCellSpacer;
         text += View(cell);
         text += separator;
     }
-    (void)kCellSpacer;
     return Str(std::u16string_view(text));
 }
 

@@ -1,6 +1,6 @@
 #include "Game/ADV/Save/AdvConfig.h"
 
-#include "Game/ADV/File/AdvPlatform.h"
+#include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/Save/Language.h"
 #include "Managed/Engine/Debug.h"
 
@@ -8,15 +8,6 @@ using namespace ri2var;
 
 namespace Zurad
 {
-namespace
-{
-bool IsDesktopPlatformOrEditor()
-{
-    int32_t platform = AdvPlatform::get_platform();
-    return AdvPlatform::get_isEditor() || platform == 1 || platform == 2 || platform == 13;
-}
-} // namespace
-
 // ---- AdvConfigData ----
 
 void AdvConfigData::Ctor()
@@ -132,7 +123,7 @@ void AdvConfig::ReadConfig(BinaryReader* reader)
 
 void AdvConfig::SetData(AdvConfigData* data, bool keepAutoPage)
 {
-    if (IsDesktopPlatformOrEditor())
+    if (ToolKit::IsDesktopPlatformOrEditor())
         set_IsFullScreen(data->_isFullScreen);
     _current->_isMouseWheelSendMessage = data->_isMouseWheelSendMessage;
     _current->_isEffect = data->_isEffect;
@@ -158,7 +149,7 @@ void AdvConfig::SetData(AdvConfigData* data, bool keepAutoPage)
 
 void AdvConfig::set_IsFullScreen(bool on)
 {
-    if (!IsDesktopPlatformOrEditor())
+    if (!ToolKit::IsDesktopPlatformOrEditor())
         return;
     _current->_isFullScreen = on;
 }

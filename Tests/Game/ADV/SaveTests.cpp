@@ -287,6 +287,14 @@ TEST_F(SystemSaveTest, ConfigRecordLayoutAndDerivedValues)
     EXPECT_FALSE(config->CheckStopSkipAtSelection());
     EXPECT_TRUE(config->get_IsSkip());
 
+    config->set_IsFullScreen(true); // iOS: the screen and the flag stay as they are
+    EXPECT_FALSE(config->get_IsFullScreen());
+    auto* desktop = ri2var::New<FakePlatform>(Str(m_Folder.Path()));
+    desktop->_platform = 13;
+    AdvPlatform::Install(desktop);
+    config->set_IsFullScreen(true);
+    EXPECT_TRUE(config->get_IsFullScreen());
+
     config->set_IsAutoBrPage(true);
     config->InitDefaultKeepAuto();
     EXPECT_TRUE(config->get_IsAutoBrPage());
