@@ -14,6 +14,10 @@ String* IAdvPlatform::get_temporaryCachePath()
 {
     return CallVirtual<&IAdvPlatform::get_temporaryCachePath>(this);
 }
+String* IAdvPlatform::get_streamingAssetsPath()
+{
+    return CallVirtual<&IAdvPlatform::get_streamingAssetsPath>(this);
+}
 int32_t IAdvPlatform::get_platform()
 {
     return CallVirtual<&IAdvPlatform::get_platform>(this);
@@ -30,6 +34,7 @@ void IAdvPlatform::Describe(ClassBuilder<IAdvPlatform>& c)
         .Interface()
         .RI2VAR_METHOD(get_persistentDataPath)
         .RI2VAR_METHOD(get_temporaryCachePath)
+        .RI2VAR_METHOD(get_streamingAssetsPath)
         .RI2VAR_METHOD(get_platform)
         .RI2VAR_METHOD(get_isEditor);
 }
@@ -43,6 +48,11 @@ String* AdvPlatform::get_temporaryCachePath()
 {
     return s_Installed != nullptr ? s_Installed->get_temporaryCachePath()
                                   : RovedEngine::Application::get_temporaryCachePath();
+}
+String* AdvPlatform::get_streamingAssetsPath()
+{
+    return s_Installed != nullptr ? s_Installed->get_streamingAssetsPath()
+                                  : RovedEngine::Application::get_streamingAssetsPath();
 }
 int32_t AdvPlatform::get_platform()
 {

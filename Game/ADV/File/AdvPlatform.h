@@ -12,6 +12,7 @@ struct IAdvPlatform : System::Object
 {
     String* get_persistentDataPath();
     String* get_temporaryCachePath();
+    String* get_streamingAssetsPath();
     // The engine's platform value (1, 2 and 13 desktop players, 8 iOS, 11 Android).
     int32_t get_platform();
     bool get_isEditor();
@@ -25,6 +26,7 @@ struct AdvPlatform : System::Object
     static void Install(IAdvPlatform* platform) { s_Installed = platform; }
     static String* get_persistentDataPath();
     static String* get_temporaryCachePath();
+    static String* get_streamingAssetsPath();
     static int32_t get_platform();
     static bool get_isEditor();
     static void Describe(ri2var::ClassBuilder<AdvPlatform>& c);

@@ -2,6 +2,7 @@
 
 #include "External/ManagedRuntime/IO.h"
 #include "External/ManagedRuntime/Text.h"
+#include "Game/ADV/File/AdvPlatform.h"
 #include "Game/ADV/Save/Language.h"
 #include "Managed/Engine/Debug.h"
 
@@ -155,6 +156,17 @@ String* FilePathUtil::ToFileUrl(String* path)
         return path;
     String* rooted = View(path).starts_with(u"/") ? path : Concat({Str("/"), path});
     return Concat({Str(kFileScheme), rooted});
+}
+
+String* FilePathUtil::ToStreamingAssetsPath(String* path)
+{
+    return ToFileUrl(Combine({AdvPlatform::get_streamingAssetsPath(), path}));
+}
+
+String* FilePathUtil::GetStreamingAssetsUrl(String* path)
+{
+    String* folderPath = Concat({AdvPlatform::get_streamingAssetsPath(), Str("/"), path});
+    return AdvPlatform::get_platform() == 11 ? folderPath : Concat({Str(kFileScheme), folderPath});
 }
 
 bool FilePathUtil::TryRemoveDirectory(String* path, String* root, String*& result)

@@ -41,6 +41,7 @@ void FakePlatform::Describe(ri2var::ClassBuilder<FakePlatform>& c)
         .RI2VAR_FIELD(_platform)
         .RI2VAR_METHOD(get_persistentDataPath)
         .RI2VAR_METHOD(get_temporaryCachePath)
+        .RI2VAR_METHOD(get_streamingAssetsPath)
         .RI2VAR_METHOD(get_platform)
         .RI2VAR_METHOD(get_isEditor);
 }

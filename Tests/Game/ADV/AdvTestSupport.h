@@ -39,6 +39,7 @@ struct FakePlatform : Zurad::IAdvPlatform
     }
     String* get_persistentDataPath() { return _root; }
     String* get_temporaryCachePath() { return Zurad::Concat({_root, Zurad::Str("/cache")}); }
+    String* get_streamingAssetsPath() { return Zurad::Concat({_root, Zurad::Str("/StreamingAssets")}); }
     int32_t get_platform() { return _platform; }
     bool get_isEditor() { return false; }
     static void Describe(ri2var::ClassBuilder<FakePlatform>& c);

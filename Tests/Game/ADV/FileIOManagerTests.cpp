@@ -183,6 +183,8 @@ TEST_F(FileIOManagerTest, PathHelpers)
     EXPECT_EQ(Utf8(FilePathUtil::EncodeUrl(Str("http://h/a b"))), "http://h/a%20b");
     EXPECT_EQ(Utf8(FilePathUtil::ToFileUrl(Str("data/x"))), "file:///data/x");
     EXPECT_EQ(Utf8(FilePathUtil::GetExtensionWithOutDouble(Str("a.png.bytes"), Str(".BYTES"))), ".png");
+    EXPECT_EQ(Utf8(FilePathUtil::ToStreamingAssetsPath(Str("a/b.png"))), "file://" + (m_Folder / "StreamingAssets/a/b.png"));
+    EXPECT_EQ(Utf8(FilePathUtil::GetStreamingAssetsUrl(Str("b.png"))), "file://" + (m_Folder / "StreamingAssets/b.png"));
     std::string stamped = Utf8(FilePathUtil::AddTimeStamp(Str("http://h/list.csv")));
     ASSERT_EQ(stamped.rfind("http://h/list.csv?datetime=", 0), 0u) << stamped;
     int64_t fileTime = std::stoll(stamped.substr(stamped.find('=') + 1));
