@@ -15,7 +15,7 @@ namespace Zurad
 {
 struct ToolKit : System::Object
 {
-    // Rule 2 of the cell conversion alone; any failure gives false and T{}.
+    // The enumeration parse of the cell conversion alone; any failure gives false and T{}.
     template <typename T> static bool TryParseEnum(String* text, T& value)
     {
         value = T{};
