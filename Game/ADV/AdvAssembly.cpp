@@ -13,7 +13,6 @@
 #include "Game/ADV/File/FileIOManager.h"
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/File/LzCodec.h"
-#include "Game/ADV/File/TransformRecords.h"
 #include "Game/ADV/Save/AdvConfig.h"
 #include "Game/ADV/Save/AdvSaveData.h"
 #include "Game/ADV/Save/AdvSystemSaveData.h"
@@ -64,9 +63,6 @@ void DescribeAdvAssembly(ri2var::AssemblyBuilder& assembly)
         .Add<EffectColor>()
         .Add<DontDestroyOnLoadComponent>()
         .Add<LzCodec>()
-        .Add<IAdvLocalTransform>()
-        .Add<IAdvRectTransform>()
-        .Add<TransformRecords>()
         .Add<KeyScrambler>()
         .Add<FileIOManagerBase>()
         .Add<FileIOManager>()

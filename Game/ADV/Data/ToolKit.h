@@ -32,6 +32,14 @@ struct ToolKit : System::Object
 
     static void WriteColor(BinaryWriter* writer, RovedEngine::Color color) { BinaryUtil::WriteColor(writer, color); }
     static RovedEngine::Color ReadColor(BinaryReader* reader) { return BinaryUtil::ReadColor(reader); }
+    static void WriteLocalTransform(RovedEngine::Transform* transform, BinaryWriter* writer)
+    {
+        BinaryUtil::WriteLocalTransform(writer, transform);
+    }
+    static void ReadLocalTransform(RovedEngine::Transform* transform, BinaryReader* reader)
+    {
+        BinaryUtil::ReadLocalTransform(reader, transform);
+    }
     // The macOS, Windows and Linux players (platform values 1, 2 and 13).
     static bool IsDesktopPlatform();
     static bool IsDesktopPlatformOrEditor();

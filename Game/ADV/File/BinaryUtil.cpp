@@ -7,6 +7,8 @@
 #include <cstring>
 
 using namespace ri2var;
+using RovedEngine::Vector2;
+using RovedEngine::Vector3;
 
 namespace Zurad
 {
@@ -131,6 +133,44 @@ RovedEngine::Bounds BinaryUtil::ReadBounds(BinaryReader* reader)
     RovedEngine::Bounds bounds{};
     bounds.Ctor(center, size);
     return bounds;
+}
+
+void BinaryUtil::WriteLocalTransform(BinaryWriter* writer, RovedEngine::Transform* transform)
+{
+    BinaryUtil::WriteVector3(writer, transform->get_localPosition());
+    BinaryUtil::WriteVector3(writer, transform->get_localEulerAngles());
+    BinaryUtil::WriteVector3(writer, transform->get_localScale());
+}
+
+void BinaryUtil::ReadLocalTransform(BinaryReader* reader, RovedEngine::Transform* transform)
+{
+    transform->set_localPosition(BinaryUtil::ReadVector3(reader));
+    transform->set_localEulerAngles(BinaryUtil::ReadVector3(reader));
+    transform->set_localScale(BinaryUtil::ReadVector3(reader));
+}
+
+void BinaryUtil::WriteRectTransform(BinaryWriter* writer, RovedEngine::RectTransform* transform)
+{
+    WriteLocalTransform(writer, transform);
+    Vector2 anchored = transform->get_anchoredPosition();
+    BinaryUtil::WriteVector3(writer, Vector3{anchored.x, anchored.y, transform->get_localPosition().z});
+    BinaryUtil::WriteVector2(writer, transform->get_anchorMin());
+    BinaryUtil::WriteVector2(writer, transform->get_anchorMax());
+    BinaryUtil::WriteVector2(writer, transform->get_sizeDelta());
+    BinaryUtil::WriteVector2(writer, transform->get_pivot());
+}
+
+void BinaryUtil::ReadRectTransform(BinaryReader* reader, RovedEngine::RectTransform* transform)
+{
+    ReadLocalTransform(reader, transform);
+    Vector3 anchored = BinaryUtil::ReadVector3(reader);
+    transform->set_anchoredPosition(Vector2{anchored.x, anchored.y});
+    Vector3 local = transform->get_localPosition();
+    transform->set_localPosition(Vector3{local.x, local.y, anchored.z});
+    transform->set_anchorMin(BinaryUtil::ReadVector2(reader));
+    transform->set_anchorMax(BinaryUtil::ReadVector2(reader));
+    transform->set_sizeDelta(BinaryUtil::ReadVector2(reader));
+    transform->set_pivot(BinaryUtil::ReadVector2(reader));
 }
 
 void BinaryUtil::Describe(ClassBuilder<BinaryUtil>& c)

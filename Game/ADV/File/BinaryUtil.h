@@ -1,7 +1,7 @@
 #pragma once
 
 // Binary records of the framework: callbacks run over a memory stream's writer or
-// reader, byte blocks and the engine's value types, and the string-keyed tables
+// reader, byte blocks, the engine's value types and transforms, and the string-keyed tables
 // that keep a list (stored) beside a lookup (rebuilt on first keyed use).
 
 #include "External/ManagedRuntime/Collections.h"
@@ -14,6 +14,8 @@
 #include "Managed/Engine/MonoBehaviour.h"
 #include "Managed/Engine/Quaternion.h"
 #include "Managed/Engine/Rect.h"
+#include "Managed/Engine/RectTransform.h"
+#include "Managed/Engine/Transform.h"
 #include "Managed/Engine/Vector2.h"
 #include "Managed/Engine/Vector3.h"
 #include "Managed/Engine/Vector4.h"
@@ -100,6 +102,13 @@ struct BinaryUtil : System::Object
     // Centre and size.
     static void WriteBounds(BinaryWriter* writer, RovedEngine::Bounds bounds);
     static RovedEngine::Bounds ReadBounds(BinaryReader* reader);
+    // Local position, local Euler angles (degrees) and local scale; reading sets them in that order.
+    static void WriteLocalTransform(BinaryWriter* writer, RovedEngine::Transform* transform);
+    static void ReadLocalTransform(BinaryReader* reader, RovedEngine::Transform* transform);
+    // The local transform, then the anchored position with the local z, the
+    // anchors, the size delta and the pivot.
+    static void WriteRectTransform(BinaryWriter* writer, RovedEngine::RectTransform* transform);
+    static void ReadRectTransform(BinaryReader* reader, RovedEngine::RectTransform* transform);
 
     static void Describe(ri2var::ClassBuilder<BinaryUtil>& c);
 };

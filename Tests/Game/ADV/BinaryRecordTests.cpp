@@ -4,7 +4,6 @@
 #include "External/ManagedRuntime/IO.h"
 #include "Game/ADV/File/BinaryUtil.h"
 #include "Game/ADV/File/FileIOManager.h"
-#include "Game/ADV/File/TransformRecords.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
 #include "Tests/Game/ADV/RecordFakes.h"
 
@@ -108,30 +107,6 @@ TEST_F(BinaryRecordTest, IntDictionaryRecordAndLookupRebuild)
     auto* copy = ri2var::New<SerializableDictionaryInt>();
     BinaryBufferUtil::ReadBuffer(bytes, [copy](BinaryReader* r) { copy->Read(r); });
     EXPECT_EQ(copy->Get(Str("x")), 5);
-}
-
-TEST_F(BinaryRecordTest, RectTransformRecordRestoresEveryValueInOrder)
-{
-    auto* source = ri2var::New<FakeRectTransform>();
-    source->_position = {1, 2, 3};
-    source->_euler = {0, 90, 180};
-    source->_scale = {1, 1, 2};
-    source->_anchored = {5, 6};
-    source->_anchorMin = {0, 0.5f};
-    source->_anchorMax = {1, 0.5f};
-    source->_sizeDelta = {100, 50};
-    source->_pivot = {0.5f, 0};
-    ByteArray* bytes = BinaryBufferUtil::ToBuffer([source](BinaryWriter* w) { TransformRecords::WriteRectTransform(w, source); });
-    EXPECT_EQ(bytes->Length(), size_t(4 * (9 + 3 + 8)));
-    auto* copy = ri2var::New<FakeRectTransform>();
-    BinaryBufferUtil::ReadBuffer(bytes, [copy](BinaryReader* r) { TransformRecords::ReadRectTransform(r, copy); });
-    EXPECT_EQ(copy->_position.z, 3);
-    EXPECT_EQ(copy->_euler.y, 90);
-    EXPECT_EQ(copy->_scale.z, 2);
-    EXPECT_EQ(copy->_anchored.y, 6);
-    EXPECT_EQ(copy->_anchorMax.x, 1);
-    EXPECT_EQ(copy->_sizeDelta.x, 100);
-    EXPECT_EQ(copy->_pivot.x, 0.5f);
 }
 
 TEST_F(BinaryRecordTest, GridTablesAndKeyedItems)

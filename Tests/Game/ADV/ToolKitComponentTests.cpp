@@ -71,4 +71,32 @@ TEST_F(ToolKitComponentTest, AddedChildrenTakeTheGivenLocalValues)
     EXPECT_EQ(position.z, 3);
     EXPECT_EQ(child->get_localScale().y, 1);
 }
+TEST_F(ToolKitComponentTest, TransformRecordsRestoreEveryLocalValue)
+{
+    GameObject& panel = MakeObject("Panel", nullptr, true);
+    auto* source = reinterpret_cast<RovedEngine::RectTransform*>(TransformOf(panel));
+    source->set_localPosition(Vector3{1, 2, 3});
+    source->set_localEulerAngles(Vector3{0, 90, 0});
+    source->set_localScale(Vector3{1, 1, 2});
+    source->set_anchorMin(RovedEngine::Vector2{0, 0.5f});
+    source->set_anchorMax(RovedEngine::Vector2{1, 0.5f});
+    source->set_sizeDelta(RovedEngine::Vector2{100, 50});
+    source->set_pivot(RovedEngine::Vector2{0.5f, 0});
+    source->set_anchoredPosition(RovedEngine::Vector2{5, 6});
+    Zurad::ByteArray* bytes = Zurad::BinaryBufferUtil::ToBuffer(
+        [source](Zurad::BinaryWriter* w) { Zurad::BinaryUtil::WriteRectTransform(w, source); });
+    EXPECT_EQ(bytes->Length(), size_t(4 * (9 + 3 + 8)));
+
+    GameObject& other = MakeObject("Other", nullptr, true);
+    auto* copy = reinterpret_cast<RovedEngine::RectTransform*>(TransformOf(other));
+    Zurad::BinaryBufferUtil::ReadBuffer(
+        bytes, [copy](Zurad::BinaryReader* r) { Zurad::BinaryUtil::ReadRectTransform(r, copy); });
+    EXPECT_EQ(copy->get_localPosition().z, 3);
+    EXPECT_NEAR(copy->get_localEulerAngles().y, 90, 1e-3);
+    EXPECT_EQ(copy->get_localScale().z, 2);
+    EXPECT_EQ(copy->get_anchoredPosition().y, 6);
+    EXPECT_EQ(copy->get_anchorMax().x, 1);
+    EXPECT_EQ(copy->get_sizeDelta().x, 100);
+    EXPECT_EQ(copy->get_pivot().x, 0.5f);
+}
 } // namespace
