@@ -1,5 +1,8 @@
 #include "Game/ADV/File/AdvAudio.h"
 
+#include "Game/ADV/File/AdvPlatform.h"
+#include "Game/ADV/File/FilePathUtil.h"
+
 using namespace ri2var;
 
 namespace Zurad
@@ -52,15 +55,21 @@ void IAdvAudioClipFactory::Describe(ClassBuilder<IAdvAudioClipFactory>& c)
     c.Name("Zurad", "IAdvAudioClipFactory").Interface().RI2VAR_METHOD(Create);
 }
 
-IAdvAudioClip* AdvAudio::CreateAudioClip(String* name, int32_t frames, int32_t channels, int32_t frequency, bool,
+IAdvAudioClip* EngineApiWrapper::CreateAudioClip(String* name, int32_t frames, int32_t channels, int32_t frequency, bool,
                                          bool stream)
 {
     if (s_ClipFactory == nullptr)
         Throw<System::InvalidOperationException>("No audio clips can be made: no clip factory is installed.");
     return s_ClipFactory->Create(name, frames, channels, frequency, stream);
 }
-void AdvAudio::Describe(ClassBuilder<AdvAudio>& c)
+String* EngineApiWrapper::GetStreamingAssetsUrl(String* path)
 {
-    c.Name("Zurad", "AdvAudio");
+    String* folderPath = Concat({AdvPlatform::get_streamingAssetsPath(), Str("/"), path});
+    return AdvPlatform::get_platform() == 11 ? folderPath : Concat({Str(FilePathUtil::kFileScheme), folderPath});
+}
+
+void EngineApiWrapper::Describe(ClassBuilder<EngineApiWrapper>& c)
+{
+    c.Name("Zurad", "EngineApiWrapper");
 }
 } // namespace Zurad

@@ -250,7 +250,7 @@ IAdvAudioClip* FileIOManagerBase::ReadAudioFromBytes(String* name, ByteArray* by
     std::memcpy(header, bytes->Data(), sizeof header);
     const int32_t frames = header[0];
     const int32_t channels = header[1];
-    IAdvAudioClip* clip = AdvAudio::CreateAudioClip(name, frames, channels, header[2], false, false);
+    IAdvAudioClip* clip = EngineApiWrapper::CreateAudioClip(name, frames, channels, header[2], false, false);
     const int64_t total = int64_t(frames) * channels;
     if (12 + total * 2 > int64_t(bytes->Length()))
         Throw<System::ArgumentOutOfRangeException>("The sound data is shorter than its samples.");

@@ -163,12 +163,6 @@ String* FilePathUtil::ToStreamingAssetsPath(String* path)
     return ToFileUrl(Combine({AdvPlatform::get_streamingAssetsPath(), path}));
 }
 
-String* FilePathUtil::GetStreamingAssetsUrl(String* path)
-{
-    String* folderPath = Concat({AdvPlatform::get_streamingAssetsPath(), Str("/"), path});
-    return AdvPlatform::get_platform() == 11 ? folderPath : Concat({Str(kFileScheme), folderPath});
-}
-
 bool FilePathUtil::TryRemoveDirectory(String* path, String* root, String*& result)
 {
     result = path;

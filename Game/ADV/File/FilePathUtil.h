@@ -38,9 +38,6 @@ struct FilePathUtil : System::Object
     static String* ToFileUrl(String* path);
     // The file address of a path under the application's streaming-assets folder.
     static String* ToStreamingAssetsPath(String* path);
-    // The streaming-assets address of a path: the plain folder path on Android
-    // (platform 11), a file address elsewhere.
-    static String* GetStreamingAssetsUrl(String* path);
     static bool TryRemoveDirectory(String* path, String* root, String*& result);
     static String* RemoveDirectory(String* path, String* root);
     static bool IsUnderDirectory(String* path, String* root);

@@ -140,7 +140,7 @@ TEST_F(FileIOManagerTest, SoundsWriteAsSixteenBitSamplesAndReadBack)
 
     EXPECT_THROW(FileIOManagerBase::ReadAudioFromBytes(Str("voice"), stored), ri2var::Ri2VarExceptionWrapper)
         << "no clip factory installed";
-    AdvAudio::InstallClipFactory(ri2var::New<FakeAudioClipFactory>());
+    EngineApiWrapper::InstallClipFactory(ri2var::New<FakeAudioClipFactory>());
     auto* read = static_cast<FakeAudioClip*>(FileIOManagerBase::ReadAudioFromBytes(Str("voice"), stored));
     EXPECT_EQ(read->_frames, 70000);
     EXPECT_EQ(read->_channels, 2);
@@ -150,7 +150,7 @@ TEST_F(FileIOManagerTest, SoundsWriteAsSixteenBitSamplesAndReadBack)
 
     ByteArray* shortData = Bytes(std::vector<uint8_t>(stored->Data(), stored->Data() + 100));
     EXPECT_THROW(FileIOManagerBase::ReadAudioFromBytes(Str("voice"), shortData), ri2var::Ri2VarExceptionWrapper);
-    AdvAudio::InstallClipFactory(nullptr);
+    EngineApiWrapper::InstallClipFactory(nullptr);
 }
 
 TEST_F(FileIOManagerTest, CreateDirectoryMakesTheFolderOfThePath)
@@ -184,7 +184,11 @@ TEST_F(FileIOManagerTest, PathHelpers)
     EXPECT_EQ(Utf8(FilePathUtil::ToFileUrl(Str("data/x"))), "file:///data/x");
     EXPECT_EQ(Utf8(FilePathUtil::GetExtensionWithOutDouble(Str("a.png.bytes"), Str(".BYTES"))), ".png");
     EXPECT_EQ(Utf8(FilePathUtil::ToStreamingAssetsPath(Str("a/b.png"))), "file://" + (m_Folder / "StreamingAssets/a/b.png"));
-    EXPECT_EQ(Utf8(FilePathUtil::GetStreamingAssetsUrl(Str("b.png"))), "file://" + (m_Folder / "StreamingAssets/b.png"));
+    EXPECT_EQ(Utf8(EngineApiWrapper::GetStreamingAssetsUrl(Str("b.png"))), "file://" + (m_Folder / "StreamingAssets/b.png"));
+    auto* android = ri2var::New<FakePlatform>(Str(m_Folder.Path()));
+    android->_platform = 11;
+    AdvPlatform::Install(android);
+    EXPECT_EQ(Utf8(EngineApiWrapper::GetStreamingAssetsUrl(Str("b.png"))), m_Folder / "StreamingAssets/b.png");
     std::string stamped = Utf8(FilePathUtil::AddTimeStamp(Str("http://h/list.csv")));
     ASSERT_EQ(stamped.rfind("http://h/list.csv?datetime=", 0), 0u) << stamped;
     int64_t fileTime = std::stoll(stamped.substr(stamped.find('=') + 1));
