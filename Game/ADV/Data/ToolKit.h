@@ -117,6 +117,63 @@ struct ToolKit : System::Object
         return nullptr;
     }
 
+    // Nothing for a dead object or an empty name; otherwise the object is activated
+    // when asked, then gets the message without requiring a receiver.
+    static void SendMessage(RovedEngine::GameObject* gameObject, String* methodName, bool activate)
+    {
+        SendMessageWithArgument(nullptr, gameObject, methodName, activate);
+    }
+    static void SendMessageWithArgument(System::Object* argument, RovedEngine::GameObject* gameObject,
+                                        String* methodName, bool activate = false)
+    {
+        if (!Exists(gameObject) || String::IsNullOrEmpty(methodName))
+            return;
+        if (activate)
+            gameObject->SetActive(true);
+        gameObject->SendMessage(methodName, argument, RovedEngine::SendMessageOptions::DontRequireReceiver);
+    }
+    static void DestroyGameObject(RovedEngine::Component* component)
+    {
+        if (Exists(component))
+            RovedEngine::Object::Destroy(component->get_gameObject());
+    }
+    static void Destroy(RovedEngine::Object* object)
+    {
+        if (Exists(object))
+            RovedEngine::Object::Destroy(object);
+    }
+    static RovedEngine::GameObject* AddChildGameObject(RovedEngine::Transform* parent, String* name,
+                                                      RovedEngine::Vector3 localPosition = {0, 0, 0},
+                                                      RovedEngine::Vector3 localScale = {1, 1, 1})
+    {
+        return AddChild(parent, ri2var::New<RovedEngine::GameObject>(name), localPosition, localScale);
+    }
+
+    // The object's first component that is a T (T may be an interface); null for a
+    // dead or inactive object.
+    template <typename T> static T* GetComponentAsType(RovedEngine::GameObject* gameObject)
+    {
+        if (!Exists(gameObject) || !gameObject->get_activeInHierarchy())
+            return nullptr;
+        for (RovedEngine::Component* component : *gameObject->GetComponents(RovedEngine::TypeOf<RovedEngine::Component>()))
+            if (T* typed = ri2var::As<T>(component))
+                return typed;
+        return nullptr;
+    }
+    // All of them in component order; empty for a dead or inactive object.
+    template <typename T> static ri2var::Array<T*>* GetComponentsAsType(RovedEngine::GameObject* gameObject)
+    {
+        auto* found = ri2var::New<System::Collections::Generic::List<T*>>();
+        if (Exists(gameObject) && gameObject->get_activeInHierarchy())
+        {
+            for (RovedEngine::Component* component :
+                 *gameObject->GetComponents(RovedEngine::TypeOf<RovedEngine::Component>()))
+                if (T* typed = ri2var::As<T>(component))
+                    found->Add(typed);
+        }
+        return found->ToArray();
+    }
+
     // The first collection's items, then each item of the array not yet present.
     template <typename T>
     static ri2var::Array<T>* MergeDistinct(System::Collections::Generic::List<T>* first, ri2var::Array<T>* array)

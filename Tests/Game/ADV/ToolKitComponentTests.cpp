@@ -71,6 +71,25 @@ TEST_F(ToolKitComponentTest, AddedChildrenTakeTheGivenLocalValues)
     EXPECT_EQ(position.z, 3);
     EXPECT_EQ(child->get_localScale().y, 1);
 }
+TEST_F(ToolKitComponentTest, ComponentsAsTypeSkipInactiveObjects)
+{
+    GameObject& holder = MakeObject("Holder");
+    auto* managed = TransformOf(holder)->get_gameObject();
+    auto* script = managed->AddComponent<DerivedScript>();
+    EXPECT_EQ(ToolKit::GetComponentAsType<BaseScript>(managed), script);
+    EXPECT_EQ(ToolKit::GetComponentsAsType<RovedEngine::MonoBehaviour>(managed)->Length(), 1u);
+    managed->SetActive(false);
+    EXPECT_EQ(ToolKit::GetComponentAsType<BaseScript>(managed), nullptr);
+    EXPECT_EQ(ToolKit::GetComponentsAsType<BaseScript>(managed)->Length(), 0u);
+    EXPECT_EQ(ToolKit::GetComponentsAsType<BaseScript>(nullptr)->Length(), 0u);
+
+    // An empty name does nothing, not even the activation.
+    ToolKit::SendMessage(managed, Str(""), true);
+    EXPECT_FALSE(managed->get_activeSelf());
+    ToolKit::SendMessage(managed, Str("NoSuchMethod"), true);
+    EXPECT_TRUE(managed->get_activeSelf());
+}
+
 TEST_F(ToolKitComponentTest, TransformRecordsRestoreEveryLocalValue)
 {
     GameObject& panel = MakeObject("Panel", nullptr, true);
