@@ -9,6 +9,7 @@
 #include "Tests/Game/ADV/SaveFakes.h"
 
 #include <filesystem>
+#include <random>
 
 using namespace Zurad;
 using namespace AdvTests;
@@ -151,6 +152,26 @@ TEST_F(SaveTest, BadSlotFilesFailAndLeaveTheSlotEmpty)
         EXPECT_FALSE(m_Manager->ReadSaveData(slot));
         EXPECT_FALSE(slot->get_IsSaved());
         EXPECT_EQ(ErrorsContaining("FileReadFailed"), 1u);
+    }
+}
+
+TEST_F(SaveTest, DamagedRecordsNeverCrashAndNeverLeaveAHalfReadSlot)
+{
+    std::vector<uint8_t> valid = ToVector(OldSlotRecord(4));
+    std::mt19937 random(99);
+    AdvSaveData* slot = m_Manager->get_SaveDataList()->get_Item(2);
+    for (int round = 0; round < 300; ++round)
+    {
+        std::vector<uint8_t> damaged = valid;
+        for (int flips = 1 + int(random() % 4); flips > 0; --flips)
+            damaged[8 + random() % (damaged.size() - 8)] = uint8_t(random()); // the header stays valid
+        if (random() % 3 == 0)
+            damaged.resize(8 + random() % (damaged.size() - 8));
+        ASSERT_TRUE(Files()->WriteEncode(slot->get_Path(), Bytes(damaged)));
+        if (!m_Manager->ReadSaveData(slot))
+        {
+            EXPECT_FALSE(slot->get_IsSaved()) << "round " << round;
+        }
     }
 }
 
