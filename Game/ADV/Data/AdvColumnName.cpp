@@ -4,12 +4,10 @@ namespace Zurad
 {
 namespace
 {
-// Values and header names in one table.
 constexpr System::EnumMember kAdvColumnNames[] = {
-    {u"Pivot", 5},         {u"Scale", 6},            {u"FileName", 7},       {u"Streaming", 8},
-    {u"Version", 9},       {u"LayerName", 10},       {u"Type", 11},          {u"Label", 15},
-    {u"Title", 30},        {u"Thumbnail", 31},       {u"ThumbnailVersion", 32}, {u"ScenarioLabel", 33},
-    {u"CgCategory", 35},   {u"FileType", 36},        {u"GalleryCategory", 38}, {u"Conditional", 40},
+#define ZURAD_ADV_COLUMN_ENTRY(name, value) {u"" #name, value},
+    ZURAD_ADV_COLUMN_NAMES(ZURAD_ADV_COLUMN_ENTRY)
+#undef ZURAD_ADV_COLUMN_ENTRY
 };
 } // namespace
 

@@ -8,24 +8,30 @@
 
 namespace Zurad
 {
+// The one table of the columns: member (= header text) and value.
+#define ZURAD_ADV_COLUMN_NAMES(X)                                                                                      \
+    X(Pivot, 5)                                                                                                        \
+    X(Scale, 6)                                                                                                        \
+    X(FileName, 7)                                                                                                     \
+    X(Streaming, 8)                                                                                                    \
+    X(Version, 9)                                                                                                      \
+    X(LayerName, 10)                                                                                                   \
+    X(Type, 11)                                                                                                        \
+    X(Label, 15)                                                                                                       \
+    X(Title, 30)                                                                                                       \
+    X(Thumbnail, 31)                                                                                                   \
+    X(ThumbnailVersion, 32)                                                                                            \
+    X(ScenarioLabel, 33)                                                                                               \
+    X(CgCategory, 35)                                                                                                  \
+    X(FileType, 36)                                                                                                    \
+    X(GalleryCategory, 38)                                                                                             \
+    X(Conditional, 40)
+
 enum class AdvColumnName : int32_t
 {
-    Pivot = 5,
-    Scale = 6,
-    FileName = 7,
-    Streaming = 8,
-    Version = 9,
-    LayerName = 10,
-    Type = 11,
-    Label = 15,
-    Title = 30,
-    Thumbnail = 31,
-    ThumbnailVersion = 32,
-    ScenarioLabel = 33,
-    CgCategory = 35,
-    FileType = 36,
-    GalleryCategory = 38,
-    Conditional = 40,
+#define ZURAD_ADV_COLUMN_MEMBER(name, value) name = value,
+    ZURAD_ADV_COLUMN_NAMES(ZURAD_ADV_COLUMN_MEMBER)
+#undef ZURAD_ADV_COLUMN_MEMBER
 };
 std::span<const System::EnumMember> EnumMembers(AdvColumnName);
 void Describe(ri2var::ClassBuilder<AdvColumnName>& c);
