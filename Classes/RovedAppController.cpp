@@ -2,6 +2,7 @@
 
 #include "Classes/ShellRuntime.h"
 #include "Classes/ShellTimings.h"
+#include "Classes/UI/KeyboardDelegate.h"
 #include "External/Foundation/NSBundle.h"
 #include "External/UIKit/CADisplayLink.h"
 #include "External/UIKit/NSRunLoop.h"
@@ -39,6 +40,7 @@ RovedAppController::RovedAppController()
     ShellCallbacks callbacks;
     callbacks.notifyGfxInited = &EngineNotifyGfxInited;
     callbacks.notifyShellQuit = &NotifyShellQuit;
+    InstallKeyboardEntries(callbacks);
     SetShellCallbacks(callbacks);
 }
 
@@ -67,11 +69,16 @@ bool RovedAppController::ApplicationDidFinishLaunchingWithOptions(UIApplication&
         InitEngineWithoutGraphics(NSBundle::MainBundle().BundlePath().c_str());
     }
 
-    m_Window = std::make_shared<UIWindow>(UIScreen::MainScreen().Bounds());
-    m_RovedView = CreateRovedView();
+    CreateWindowAndGameView();
     CreateUI();
     PreStartRoved();
     return true;
+}
+
+void RovedAppController::CreateWindowAndGameView()
+{
+    m_Window = std::make_shared<UIWindow>(UIScreen::MainScreen().Bounds());
+    m_RovedView = CreateRovedView();
 }
 
 void RovedAppController::StartRoved(UIApplication&)

@@ -7,6 +7,7 @@
 #include <memory>
 
 class CADisplayLink;
+class RenderPluginDelegate;
 class UIView;
 class UIViewController;
 class UIWindow;
@@ -45,13 +46,32 @@ public:
     void RemoveSnapshotView();
 
     // ViewHandling: the launch steps that build and then show the interface.
+    void CreateWindowAndGameView();
     void CreateUI();
     void ShowGameUI();
     virtual std::shared_ptr<UIView> CreateRovedView();
     virtual std::shared_ptr<UIViewController> CreateRootViewController();
     virtual void WillStartWithViewController(const std::shared_ptr<UIViewController>& controller);
-    // Reports the game view's pixel size and orientation to the engine.
-    void ReportGameViewSize();
+
+    // ViewHandling: one autorotating root controller when the engine asks for
+    // automatic rotation, else one fixed controller per orientation (1-4), each
+    // made on first use and kept.
+    std::shared_ptr<UIViewController> CreateAutorotatingRovedViewController();
+    std::shared_ptr<UIViewController> CreateRovedViewControllerForOrientation(int32_t orientation);
+    std::shared_ptr<UIViewController> CreateRootViewControllerForOrientation(int32_t orientation);
+    void WillTransitionToViewController(UIViewController* to, UIViewController* from);
+    void TransitionToViewController(const std::shared_ptr<UIViewController>& controller);
+    // The interface shows the orientation now (a fixed controller appears).
+    void UpdateAppOrientation(int32_t orientation);
+    void InterfaceWillChangeOrientationTo(int32_t orientation);
+    void InterfaceDidChangeOrientationFrom(int32_t orientation);
+    // Applies the engine's orientation request; the first step of every repaint.
+    void CheckOrientationRequest();
+    void OrientInterface(int32_t orientation);
+    // The root controller, followed through what it presents.
+    UIViewController* TopMostController() const;
+    bool IsAutorotatingControllerRoot() const;
+    void ResizeWindowForOrientation(int32_t orientation);
 
     // Rendering: the display link and one shell frame per tick.
     void CreateDisplayLink();
@@ -72,6 +92,11 @@ public:
     CADisplayLink* DisplayLink() const { return m_DisplayLink.get(); }
     int64_t InterfaceOrientation() const { return m_CurOrientation; }
 
+    // The render plug-in delegate (may be null); set it before graphics start for
+    // it to hear the lifecycle.
+    RenderPluginDelegate* RenderDelegate() const { return m_RenderDelegate.get(); }
+    void SetRenderDelegate(std::shared_ptr<RenderPluginDelegate> delegate) { m_RenderDelegate = std::move(delegate); }
+
     // The player's pause as the app sees it (pause state 2).
     bool IsPaused() const;
     void SetPaused(bool paused);
@@ -85,6 +110,9 @@ private:
     std::shared_ptr<UIView> m_SnapshotView;
     int64_t m_CurOrientation = 0;
     std::function<void()> m_QuitHandler;
+    // Entry 0 is the autorotating controller, 1-4 the fixed ones.
+    std::shared_ptr<UIViewController> m_ViewControllerForOrientation[5];
+    std::shared_ptr<RenderPluginDelegate> m_RenderDelegate;
 };
 
 // The running application's controller, or null.

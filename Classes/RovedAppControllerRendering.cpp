@@ -1,4 +1,6 @@
 #include "Classes/RovedAppController.h"
+
+#include "Classes/PluginListeners.h"
 #include "Classes/ShellRuntime.h"
 #include "Classes/ShellTimings.h"
 #include "External/Platform/SystemInfo.h"
@@ -49,6 +51,7 @@ void RovedAppController::RepaintDisplayLink()
 
 void RovedAppController::Repaint()
 {
+    CheckOrientationRequest();
     ShowPendingKeyboard();
     if (!IsPlayerPaused())
         RunShellFrame();
@@ -58,6 +61,9 @@ void RovedAppController::CallbackGfxInited()
 {
     renderingReady = true;
     ShouldAttachRenderDelegate();
+    // There is no display surface object here: the delegate gets null.
+    if (m_RenderDelegate)
+        m_RenderDelegate->MainDisplayInited(nullptr);
 }
 
 void RunShellFrame()

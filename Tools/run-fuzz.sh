@@ -7,6 +7,10 @@
 #                    first scene with the awake of its objects, a few frames; from
 #                    the sample's data files (an input's first byte chooses the file
 #                    it stands in for)
+#   input-text       the headless input script and the keyboard's emoji test of
+#                    typed bytes
+#   bundle-stream    a bundle download fed through the stream operation in pieces
+#                    (the first byte chooses their size); seeds from roved-bundle
 #   adv-data         the visual-novel framework's readers: sheets, language sheets,
 #                    the LZ decoder, save slot records and encoded files (an input's
 #                    first byte chooses the reader)
@@ -18,7 +22,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle adv-data)
+[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data)
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for the fuzzing targets (apt-get install clang)." >&2
     exit 1
@@ -27,14 +31,18 @@ fi
 build="$root/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DROVED_BUILD_FUZZERS=ON -DROVED_SANITIZE=ON -DROVED_BUILD_TESTS=OFF -DROVED_BUILD_BENCHMARKS=OFF
-cmake --build "$build" --target SerializedFileFuzzer DamagedBundleFuzzer AdvDataFuzzer
+cmake --build "$build" --target SerializedFileFuzzer DamagedBundleFuzzer InputTextFuzzer BundleStreamFuzzer AdvDataFuzzer
 # The seeds come from the regular build's tools.
 cmake -S "$root" -B "$root/build" -G Ninja >/dev/null
-cmake --build "$root/build" --target roved-serialized-fixtures roved-sample-data
+cmake --build "$root/build" --target roved-serialized-fixtures roved-sample-data roved-bundle
 
 # Writes the target's seeds into the folder.
 seed_serialized_file() {
     "$root/build/Tools/SerializedFile/roved-serialized-fixtures" "$1" >/dev/null
+}
+seed_input_text() {
+    printf '20 began 1 100 100; 21 ended 1 100 100; 40 type hello %%3B world; 45 keyboard-done; 60 orient 3\n' >"$1/script"
+    printf '1 type ok \xF0\x9F\x98\x80 1\xE2\x83\xA3 \xC2\xA9; 2 keyboard-cancel\n' >"$1/emoji"
 }
 seed_damaged_bundle() {
     local sample
@@ -46,6 +54,19 @@ seed_damaged_bundle() {
         index=$((index + 1))
     done
     rm -rf "$sample"
+}
+seed_bundle_stream() {
+    local work
+    work="$(mktemp -d)"
+    local index=0
+    for compression in stored lz4 lzma streamed; do
+        printf "name seed\ncompression %s\ntext seed/a.txt first\ntext seed/b.txt second\n" "$compression" \
+            >"$work/$compression.txt"
+        "$root/build/Tools/Bundle/roved-bundle" build "$work/$compression.txt" "$work/$compression.bundle" >/dev/null
+        { printf "\\x0$index"; cat "$work/$compression.bundle"; } >"$1/$compression"
+        index=$((index + 1))
+    done
+    rm -rf "$work"
 }
 seed_adv_data() {
     printf '\x00Name,Age,Name\n//c,1\nAlice, 30 ,#ff000080\n' >"$1/sheet"
@@ -62,9 +83,11 @@ for target in "${targets[@]}"; do
     case "$target" in
         serialized-file) binary=SerializedFileFuzzer max_len=65536 ;;
         damaged-bundle) binary=DamagedBundleFuzzer max_len=16384 ;;
+        input-text) binary=InputTextFuzzer max_len=4096 ;;
+        bundle-stream) binary=BundleStreamFuzzer max_len=16384 ;;
         adv-data) binary=AdvDataFuzzer max_len=16384 ;;
         *)
-            echo "unknown target $target (serialized-file, damaged-bundle or adv-data)" >&2
+            echo "unknown target $target (serialized-file, damaged-bundle, input-text, bundle-stream or adv-data)" >&2
             exit 2
             ;;
     esac

@@ -24,6 +24,12 @@ struct CGRect
     bool operator==(const CGRect&) const = default;
 };
 
+// An affine transform of the plane: x' = a x + c y + tx, y' = b x + d y + ty.
+struct CGAffineTransform
+{
+    CGFloat a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+};
+
 inline CGRect CGRectMake(CGFloat x, CGFloat y, CGFloat width, CGFloat height)
 {
     return CGRect{{x, y}, {width, height}};

@@ -97,7 +97,10 @@ const char* const kHeadlessArgumentsHelp =
     "  --frames N          run N frames, then quit (frames free-run unless --pacing clock)\n"
     "  --pacing MODE       clock: frames at the display's rate; free: as fast as they run\n"
     "  --input SCRIPT      scripted input, statements separated by ';'\n"
-    "                      (e.g. \"10 began 1 100 50; 12 ended 1 100 50; 30 resign; 40 activate\")\n"
+    "                      (e.g. \"10 began 1 100 50; 12 ended 1 100 50; 30 resign; 40 activate\");\n"
+    "                      statements: began|moved|ended|cancelled ID X Y, resign, activate,\n"
+    "                      background, foreground, memory-warning, open-url URL, quit,\n"
+    "                      type TEXT, keyboard-done, keyboard-cancel, orient 1-4\n"
     "  --input-file PATH   scripted input from a file, one statement per line\n"
     "  --screen WxH[@S]    main screen size in points and scale (default 667x375@2)\n";
 

@@ -1,5 +1,11 @@
 #include "External/UIKit/UIApplication.h"
 
+#include "External/UIKit/UIKeyboard.h"
+#include "External/UIKit/UIViewController.h"
+
+#include <cstdlib>
+#include <utility>
+
 #include "External/Foundation/NSUserDefaults.h"
 #include "External/UIKit/CADisplayLink.h"
 #include "External/UIKit/HeadlessBackend.h"
@@ -156,6 +162,18 @@ void UIApplication::HandleSystemEvent(UISystemEvent event, const std::string& ar
     case UISystemEvent::Terminate:
         Terminate();
         break;
+    case UISystemEvent::KeyboardType:
+        UIKeyboard::Type(argument);
+        break;
+    case UISystemEvent::KeyboardDone:
+        UIKeyboard::PressReturn();
+        break;
+    case UISystemEvent::KeyboardCancel:
+        UIKeyboard::PressCancel();
+        break;
+    case UISystemEvent::Orient:
+        TurnDevice(UIInterfaceOrientation(std::atoi(argument.c_str())));
+        break;
     }
 }
 
@@ -308,4 +326,51 @@ int UIApplicationMain(std::function<std::unique_ptr<UIApplicationDelegate>()> ma
     application.m_Delegate.reset();
     gApplication = nullptr;
     return 0;
+}
+
+namespace
+{
+// The rotation that takes content shown in one interface orientation to another
+// (portrait 0, upside down pi, landscape right +pi/2, landscape left -pi/2).
+CGAffineTransform RotationBetweenOrientations(UIInterfaceOrientation from, UIInterfaceOrientation to)
+{
+    const auto angle = [](UIInterfaceOrientation orientation)
+    {
+        switch (orientation)
+        {
+        case UIInterfaceOrientationPortraitUpsideDown:
+            return M_PI;
+        case UIInterfaceOrientationLandscapeRight:
+            return M_PI / 2;
+        case UIInterfaceOrientationLandscapeLeft:
+            return -M_PI / 2;
+        default:
+            return 0.0;
+        }
+    };
+    const double radians = angle(to) - angle(from);
+    const double cosine = std::round(std::cos(radians)), sine = std::round(std::sin(radians));
+    return CGAffineTransform{cosine, sine, -sine, cosine, 0, 0};
+}
+} // namespace
+
+void UIApplication::TurnDevice(UIInterfaceOrientation orientation)
+{
+    UIWindow* window = KeyWindow();
+    UIViewController* controller = window != nullptr ? window->RootViewController() : nullptr;
+    if (controller == nullptr || orientation == m_StatusBarOrientation || !controller->ShouldAutorotate() ||
+        (controller->SupportedInterfaceOrientations() & (1u << orientation)) == 0)
+        return;
+    const UIInterfaceOrientation from = m_StatusBarOrientation;
+    // The window takes the interface's new shape.
+    CGRect frame = window->Frame();
+    const bool portrait = orientation <= UIInterfaceOrientationPortraitUpsideDown;
+    if (portrait != (frame.size.height > frame.size.width) && frame.size.width != frame.size.height)
+        std::swap(frame.size.width, frame.size.height);
+
+    UIViewControllerTransitionCoordinator coordinator(RotationBetweenOrientations(from, orientation));
+    controller->ViewWillTransitionToSize(frame.size, &coordinator);
+    m_StatusBarOrientation = orientation;
+    window->SetFrame(frame);
+    coordinator.CompleteTransition();
 }

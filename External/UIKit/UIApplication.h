@@ -104,6 +104,9 @@ public:
     // For backends: a change of the application's state, a memory warning or
     // a URL to open (`argument` holds the URL).
     void HandleSystemEvent(UISystemEvent event, const std::string& argument = std::string());
+    // The device turned: the root view controller of the key window turns the
+    // interface with it when it autorotates and supports the orientation.
+    void TurnDevice(UIInterfaceOrientation orientation);
 
 private:
     friend int UIApplicationMain(std::function<std::unique_ptr<UIApplicationDelegate>()>,

@@ -69,7 +69,28 @@ const Command kCommands[] = {
     {"memory-warning", false, UITouchPhaseBegan, UISystemEvent::MemoryWarning},
     {"open-url", false, UITouchPhaseBegan, UISystemEvent::OpenURL},
     {"quit", false, UITouchPhaseBegan, UISystemEvent::Terminate},
+    {"type", false, UITouchPhaseBegan, UISystemEvent::KeyboardType},
+    {"keyboard-done", false, UITouchPhaseBegan, UISystemEvent::KeyboardDone},
+    {"keyboard-cancel", false, UITouchPhaseBegan, UISystemEvent::KeyboardCancel},
+    {"orient", false, UITouchPhaseBegan, UISystemEvent::Orient},
 };
+
+// "%3B" stands for ';', which would end the statement.
+std::string DecodeSemicolons(std::string_view text)
+{
+    std::string decoded;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text.substr(i, 3) == "%3B" || text.substr(i, 3) == "%3b")
+        {
+            decoded += ';';
+            i += 2;
+            continue;
+        }
+        decoded += text[i];
+    }
+    return decoded;
+}
 
 bool ParseStatement(std::string_view statement, int line, UIInputScript::Event& event, std::string& error)
 {
@@ -111,6 +132,24 @@ bool ParseStatement(std::string_view statement, int line, UIInputScript::Event& 
     {
         if (words.size() != 3)
             return fail("open-url needs one URL");
+        event.url = std::string(words[2]);
+        return true;
+    }
+    if (command->system == UISystemEvent::KeyboardType)
+    {
+        // The text is everything after the command word, spaces included.
+        const size_t start = size_t(words[1].data() + words[1].size() - statement.data());
+        std::string_view text = Trim(statement.substr(start));
+        if (text.empty())
+            return fail("type needs the text to type");
+        event.url = DecodeSemicolons(text);
+        return true;
+    }
+    if (command->system == UISystemEvent::Orient)
+    {
+        int32_t orientation = 0;
+        if (words.size() != 3 || !ReadNumber(words[2], orientation) || orientation < 1 || orientation > 4)
+            return fail("orient needs an orientation from 1 to 4");
         event.url = std::string(words[2]);
         return true;
     }

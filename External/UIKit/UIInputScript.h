@@ -23,6 +23,12 @@
 //   FRAME open-url URL        another app asks this one to open the URL
 //                             (a ';' inside the URL must be written %3B)
 //   FRAME quit                the system terminates the app
+//   FRAME type TEXT           the person types TEXT (the rest of the statement;
+//                             a ';' inside it must be written %3B)
+//   FRAME keyboard-done       the keyboard's return key
+//   FRAME keyboard-cancel     the keyboard's Cancel control
+//   FRAME orient N            the device turns to orientation N: 1 portrait,
+//                             2 upside down, 3 landscape right, 4 landscape left
 //
 // An event at frame F arrives once F display-link frames have run (frame 0:
 // on the first turn of the run loop). Events of one frame arrive in the order
@@ -38,6 +44,7 @@ public:
         bool isTouch = false;
         UITouchReport touch;
         UISystemEvent system = UISystemEvent::Terminate;
+        // The URL to open, the typed text or the orientation.
         std::string url;
         // Where the statement was written, for messages.
         int line = 0;

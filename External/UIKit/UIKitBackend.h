@@ -45,6 +45,13 @@ enum class UISystemEvent
     MemoryWarning,
     OpenURL,
     Terminate,
+    // The person at the on-screen keyboard types text (the argument), presses
+    // its return key or its Cancel control.
+    KeyboardType,
+    KeyboardDone,
+    KeyboardCancel,
+    // The device turns to an interface orientation (the argument, 1-4).
+    Orient,
 };
 
 // The platform under the application: its screen, its display clock and the

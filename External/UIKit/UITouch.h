@@ -47,6 +47,13 @@ public:
     CGPoint LocationInView(const UIView* view) const;
     CGPoint PreviousLocationInView(const UIView* view) const;
 
+    // A touch as the system reports it, for code that stands in for the system
+    // (tests, tools). Locations are in window coordinates.
+    static std::shared_ptr<UITouch> Synthesize(std::shared_ptr<UIView> view, CGPoint location, double timestamp,
+                                               UITouchType type = UITouchTypeDirect);
+    // The finger's next change: the current location becomes the previous one.
+    void SynthesizeChange(UITouchPhase phase, CGPoint location, double timestamp);
+
 private:
     friend class UIApplication;
 

@@ -27,3 +27,11 @@ UIInterfaceOrientation UIViewController::InterfaceOrientation() const
     return bounds.size.width > bounds.size.height ? UIInterfaceOrientationLandscapeRight
                                                   : UIInterfaceOrientationPortrait;
 }
+
+void UIViewControllerTransitionCoordinator::CompleteTransition()
+{
+    std::vector<std::function<void()>> completions;
+    completions.swap(m_Completions);
+    for (const std::function<void()>& completion : completions)
+        completion();
+}

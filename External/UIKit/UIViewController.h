@@ -1,7 +1,11 @@
 #pragma once
 
+#include "External/UIKit/CGGeometry.h"
+
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class UIView;
 
@@ -28,6 +32,25 @@ enum UIInterfaceOrientationMask : uint32_t
         UIInterfaceOrientationMaskPortrait | UIInterfaceOrientationMaskLandscape,
 };
 
+// What a view controller learns of an interface rotation as it begins: the
+// rotation the content undergoes, and a place for work to run once it is done.
+class UIViewControllerTransitionCoordinator
+{
+public:
+    explicit UIViewControllerTransitionCoordinator(CGAffineTransform targetTransform) : m_Target(targetTransform) {}
+    CGAffineTransform TargetTransform() const { return m_Target; }
+    void AnimateAlongsideTransition(std::function<void()> completion)
+    {
+        m_Completions.push_back(std::move(completion));
+    }
+    // The rotation is over: the completions run in the order given.
+    void CompleteTransition();
+
+private:
+    CGAffineTransform m_Target;
+    std::vector<std::function<void()>> m_Completions;
+};
+
 // Owns a view and hears when it appears, disappears and is laid out. A window's
 // root view controller answers the orientation and status-bar questions.
 class UIViewController : public std::enable_shared_from_this<UIViewController>
@@ -47,6 +70,12 @@ public:
     virtual void ViewWillDisappear(bool /*animated*/) {}
     virtual void ViewDidDisappear(bool /*animated*/) {}
     virtual void ViewDidLayoutSubviews() {}
+
+    // Around an interface rotation the application makes (UIApplication::TurnDevice):
+    // systems before 8.0 call the two rotation methods, later ones the transition.
+    virtual void WillRotateToInterfaceOrientation(UIInterfaceOrientation /*orientation*/) {}
+    virtual void DidRotateFromInterfaceOrientation(UIInterfaceOrientation /*from*/) {}
+    virtual void ViewWillTransitionToSize(CGSize /*size*/, UIViewControllerTransitionCoordinator* /*coordinator*/) {}
 
     virtual uint32_t SupportedInterfaceOrientations() const { return UIInterfaceOrientationMaskAllButUpsideDown; }
     virtual bool ShouldAutorotate() const { return true; }

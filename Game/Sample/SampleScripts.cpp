@@ -2,6 +2,8 @@
 
 #include "External/ManagedRuntime/Declare.h"
 #include "Managed/Engine/Debug.h"
+#include "Managed/Engine/Input.h"
+#include "Managed/Engine/TouchScreenKeyboard.h"
 
 #include <string>
 
@@ -36,6 +38,33 @@ void SampleBehaviour::FixedUpdate()
 void SampleBehaviour::Update()
 {
     LogEverySixtieth("Update", m_Updates);
+    ReportTouchesAndTyping();
+}
+
+// A finger that touches down is logged and opens the keyboard; what is typed
+// is logged once the keyboard closes.
+void SampleBehaviour::ReportTouchesAndTyping()
+{
+    using RovedEngine::TouchScreenKeyboard;
+    for (int32_t i = 0; i < RovedEngine::Input::get_touchCount(); ++i)
+    {
+        RovedEngine::Touch touch = RovedEngine::Input::GetTouch(i);
+        if (touch.get_phase() != 0)
+            continue;
+        const RovedEngine::Vector2 at = touch.get_position();
+        Log("SampleBehaviour: touch " + std::to_string(touch.get_fingerId()) + " began at (" +
+            std::to_string(int(at.x)) + ", " + std::to_string(int(at.y)) + ")");
+        if (m_Keyboard == nullptr)
+            m_Keyboard =
+                TouchScreenKeyboard::Open(StringNew(""), RovedEngine::TouchScreenKeyboardType::Default, false, false);
+    }
+    if (m_Keyboard == nullptr || !m_Keyboard->get_done())
+        return;
+    const std::string text = StringToUTF8(m_Keyboard->get_text());
+    Log(m_Keyboard->get_wasCanceled() ? "SampleBehaviour: typing cancelled"
+                                      : "SampleBehaviour: typed \"" + text + "\"");
+    m_Keyboard->Destroy();
+    m_Keyboard = nullptr;
 }
 
 void SampleBehaviour::LateUpdate()
@@ -57,6 +86,7 @@ void SampleBehaviour::Describe(ClassBuilder<SampleBehaviour>& c)
         .RI2VAR_FIELD(m_FixedUpdates, kFieldPrivate)
         .RI2VAR_FIELD(m_Updates, kFieldPrivate)
         .RI2VAR_FIELD(m_LateUpdates, kFieldPrivate)
+        .RI2VAR_FIELD(m_Keyboard, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_METHOD(Start, kMethodPrivate)
         .RI2VAR_METHOD(FixedUpdate, kMethodPrivate)
         .RI2VAR_METHOD(Update, kMethodPrivate)

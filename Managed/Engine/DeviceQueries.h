@@ -4,6 +4,7 @@
 // RovedEngine.QualitySettings' colour space: device and player facts whose managed
 // classes do not exist yet.
 
+#include "External/ManagedRuntime/ClassLibrary.h"
 #include "External/ManagedRuntime/InternalCall.h"
 
 #include <cstdint>
@@ -22,6 +23,24 @@ namespace PlayerPrefsCalls
 {
 inline constexpr ri2var::InternalCall<"RovedEngine.PlayerPrefs::DeleteAll()", void()> DeleteAll;
 }
+
+// Memory figures; the player keeps no profiler, so they read 0.
+struct Profiler : System::Object
+{
+    static uint32_t get_usedHeapSize() { return ProfilerCalls::get_usedHeapSize(); }
+    static uint32_t GetMonoHeapSize() { return ProfilerCalls::GetMonoHeapSize(); }
+    static uint32_t GetMonoUsedSize() { return ProfilerCalls::GetMonoUsedSize(); }
+
+    static void Describe(ri2var::ClassBuilder<Profiler>& c);
+};
+
+// Erases every key of the application's user defaults, not only the game's.
+struct PlayerPrefs : System::Object
+{
+    static void DeleteAll() { PlayerPrefsCalls::DeleteAll(); }
+
+    static void Describe(ri2var::ClassBuilder<PlayerPrefs>& c);
+};
 
 namespace QualitySettingsCalls
 {

@@ -2,6 +2,7 @@
 
 #include "Managed/Engine/AnimationCurve.h"
 #include "Managed/Engine/Application.h"
+#include "Managed/Engine/AssetBundle.h"
 #include "Managed/Engine/AsyncOperation.h"
 #include "Managed/Engine/AttributeHelperEngine.h"
 #include "Managed/Engine/Attributes.h"
@@ -15,6 +16,7 @@
 #include "Managed/Engine/DataOnlyAttributes.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/DelegateCompat.h"
+#include "Managed/Engine/DeviceQueries.h"
 #include "Managed/Engine/FloatLimits.h"
 #include "Managed/Engine/GameObject.h"
 #include "Managed/Engine/Gradient.h"
@@ -34,13 +36,16 @@
 #include "Managed/Engine/Rect.h"
 #include "Managed/Engine/RectOffset.h"
 #include "Managed/Engine/RectTransform.h"
+#include "Managed/Engine/Resources.h"
 #include "Managed/Engine/SceneManager.h"
+#include "Managed/Engine/Screen.h"
 #include "Managed/Engine/ScriptableObject.h"
 #include "Managed/Engine/SetupCoroutine.h"
 #include "Managed/Engine/StackTraceUtility.h"
 #include "Managed/Engine/StateMachineBehaviour.h"
 #include "Managed/Engine/SystemInfo.h"
 #include "Managed/Engine/TextAsset.h"
+#include "Managed/Engine/TouchScreenKeyboard.h"
 #include "Managed/Engine/Transform.h"
 #include "Managed/Engine/UIRecords.h"
 #include "Managed/Engine/UnhandledExceptionHandler.h"
@@ -94,7 +99,22 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<PollingYieldInstruction>()
         .Add<WaitForRealSeconds>()
         .Add<AsyncOperation>()
+        .Add<AssetBundleCreateRequest>()
+        .Add<AssetBundleRequest>()
+        .Add<AssetBundle>()
+        .Add<AssetBundleManifest>()
+        .Add<Caching>()
+        .Add<Resources>()
+        .Add<ResourceRequest>()
         .Add<SceneManagement::Scene>()
+        .Add<SceneManagement::LoadSceneMode>()
+        .Add<Events::RovedAction<SceneManagement::Scene>>()
+        .Add<Events::RovedAction<SceneManagement::Scene, SceneManagement::LoadSceneMode>>()
+        .Add<Events::RovedAction<SceneManagement::Scene, SceneManagement::Scene>>()
+        .Add<SceneManagement::SceneManager>()
+        .Add<Screen>()
+        .Add<Profiler>()
+        .Add<PlayerPrefs>()
         .Add<SetupCoroutine>()
         .Add<UnhandledExceptionHandler>()
         .Add<StackTraceUtility>()
@@ -109,6 +129,9 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<Touch>()
         .Add<Input>()
         .Add<Handheld>()
+        .Add<TouchScreenKeyboardType>()
+        .Add<TouchScreenKeyboard_InternalConstructorHelperArguments>()
+        .Add<TouchScreenKeyboard>()
         .Add<Time>()
         .Add<AssemblyIsEditorAssembly>()
         .Add<DefaultArgumentTextAttribute>()

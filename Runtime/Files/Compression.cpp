@@ -4,8 +4,10 @@
 #include "Runtime/Core/Allocator/Memory.h"
 
 #include <algorithm>
+#include <cstring>
 #include <lz4.h>
 #include <new>
+#include <vector>
 
 namespace
 {
@@ -34,6 +36,38 @@ struct LzmaStreamState
     bool begun;
 };
 
+struct LzmaEncodeStreamState
+{
+    std::vector<uint8_t> input;
+    std::vector<uint8_t> encoded;
+    size_t delivered = 0;
+    bool finished = false;
+    int32_t level = 0;
+};
+
+constexpr uint32_t kLzmaEncodeDictionary = 1u << 20;
+
+// The property bytes followed by the encoded data; false when it does not fit.
+bool EncodeLzmaBlock(const void* source, size_t sourceSize, uint8_t* destination, size_t* destinationSize,
+                     int32_t level)
+{
+    if (*destinationSize < LZMA_PROPS_SIZE)
+        return false;
+    CLzmaEncProps props;
+    LzmaEncProps_Init(&props);
+    props.level = std::clamp(level, 0, 9);
+    props.dictSize = kLzmaEncodeDictionary;
+    props.numThreads = 1;
+    SizeT outputSize = *destinationSize - LZMA_PROPS_SIZE;
+    SizeT propsSize = LZMA_PROPS_SIZE;
+    SRes result = LzmaEncode(destination + LZMA_PROPS_SIZE, &outputSize, static_cast<const Byte*>(source), sourceSize,
+                             &props, destination, &propsSize, 0, nullptr, &gLzmaAllocator, &gLzmaAllocator);
+    if (result != SZ_OK || propsSize != LZMA_PROPS_SIZE)
+        return false;
+    *destinationSize = outputSize + LZMA_PROPS_SIZE;
+    return true;
+}
+
 ELzmaFinishMode ToLzmaFinishMode(int32_t finishMode)
 {
     return finishMode == kDecompressFinishAny ? LZMA_FINISH_ANY : LZMA_FINISH_END;
@@ -56,6 +90,65 @@ bool Lz4Compressor::Compress(const void* source, size_t sourceSize, void* destin
                                           int(sourceSize), int(*destinationSize));
     *destinationSize = size_t(std::max(compressed, 0));
     return compressed > 0;
+}
+
+size_t LzmaCompressor::GetMaxCompressedSize(size_t sourceSize) const
+{
+    return sourceSize + sourceSize / 2 + 4096 + LZMA_PROPS_SIZE;
+}
+
+bool LzmaCompressor::Compress(const void* source, size_t sourceSize, void* destination, size_t* destinationSize,
+                              int32_t level) const
+{
+    return EncodeLzmaBlock(source, sourceSize, static_cast<uint8_t*>(destination), destinationSize, level);
+}
+
+bool LzmaCompressor::BeginStream(void** state, int32_t level) const
+{
+    EndStream(*state);
+    LzmaEncodeStreamState* stream = NewWithLabel<LzmaEncodeStreamState>(kMemFile);
+    stream->level = level;
+    *state = stream;
+    return true;
+}
+
+void LzmaCompressor::EndStream(void* state) const
+{
+    if (state != nullptr)
+        DeleteWithLabel(static_cast<LzmaEncodeStreamState*>(state), kMemFile);
+}
+
+bool LzmaCompressor::CompressStreamChunk(void* state, const void* input, size_t* inputSize, void* output,
+                                         size_t* outputSize, bool endOfInput) const
+{
+    LzmaEncodeStreamState* stream = static_cast<LzmaEncodeStreamState*>(state);
+    if (stream == nullptr)
+        return false;
+    if (!stream->finished)
+    {
+        const uint8_t* bytes = static_cast<const uint8_t*>(input);
+        stream->input.insert(stream->input.end(), bytes, bytes + *inputSize);
+    }
+    else
+    {
+        *inputSize = 0;
+    }
+    if (endOfInput && !stream->finished)
+    {
+        size_t size = GetMaxCompressedSize(stream->input.size());
+        stream->encoded.resize(size);
+        if (!EncodeLzmaBlock(stream->input.data(), stream->input.size(), stream->encoded.data(), &size, stream->level))
+            return false;
+        stream->encoded.resize(size);
+        std::vector<uint8_t>().swap(stream->input);
+        stream->finished = true;
+    }
+    const size_t count = std::min(*outputSize, stream->encoded.size() - stream->delivered);
+    if (count != 0)
+        std::memcpy(output, stream->encoded.data() + stream->delivered, count);
+    stream->delivered += count;
+    *outputSize = count;
+    return true;
 }
 
 bool Lz4Decompressor::Decompress(const void* source, size_t* sourceSize, void* destination,
@@ -162,6 +255,8 @@ ICompressor* CreateCompressor(uint32_t method, MemoryLabel label)
 {
     if (method == kCompressionLz4)
         return NewWithLabel<Lz4Compressor>(label);
+    if (method == kCompressionLzma)
+        return NewWithLabel<LzmaCompressor>(label);
     return nullptr;
 }
 

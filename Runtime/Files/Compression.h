@@ -96,7 +96,23 @@ public:
                                size_t* destinationSize, int32_t finishMode) const override;
 };
 
-// Null for a method without a compressor (only LZ4 compresses here).
+// LZMA blocks as the decoder reads them: the 5 property bytes, then the data. A
+// stream gathers its input and encodes it once the input ends (the builders of
+// test bundles use it, never the player).
+class LzmaCompressor : public ICompressor
+{
+public:
+    uint32_t GetCompressionMethod() const override { return kCompressionLzma; }
+    size_t GetMaxCompressedSize(size_t sourceSize) const override;
+    bool Compress(const void* source, size_t sourceSize, void* destination, size_t* destinationSize,
+                  int32_t level = 0) const override;
+    bool BeginStream(void** state, int32_t level = 0) const override;
+    void EndStream(void* state) const override;
+    bool CompressStreamChunk(void* state, const void* input, size_t* inputSize, void* output, size_t* outputSize,
+                             bool endOfInput) const override;
+};
+
+// Null for a method without a compressor (LZ4 and LZMA compress here).
 ICompressor* CreateCompressor(uint32_t method, MemoryLabel label);
 // Null for an unknown method or method 0.
 IDecompressor* CreateDecompressor(uint32_t method, MemoryLabel label);

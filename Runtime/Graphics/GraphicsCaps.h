@@ -22,6 +22,11 @@ struct GraphicsCapsGLES
     // The version the driver reports.
     int32_t glMajorVersion = 0;
     int32_t glMinorVersion = 0;
+    // A desktop context that offers the ES compatibility extensions also runs the
+    // ES programs of those versions.
+    bool hasES2Compatibility = false;
+    bool hasES3Compatibility = false;
+    bool hasES31Compatibility = false;
 };
 
 // What the graphics hardware and driver can do. One process-wide record: created
@@ -60,7 +65,8 @@ struct GraphicsCaps
 
     // Shader capability in tens: 20, 30, 40, 41, 50.
     int32_t shaderLevel = 20;
-    int32_t deviceValues[2] = {2, 4};
+    int32_t hardwareTier = 2;
+    int32_t deviceValue = 4;
     // Video memory; managed code sees it truncated to whole megabytes.
     float graphicsMemorySizeMB = 16.0f;
     bool deviceFlagsA[2] = {false, false};
@@ -112,6 +118,9 @@ struct GraphicsCaps
     bool renderingPath3Allowed = false; // 31: derived by SharedCapsPostInit, never set
 
     int32_t deviceValueAfterFeatures = 0;
+
+    // The largest render target side a device accepts.
+    int32_t maxRenderBufferSize = 4096;
 
     // Written only by the active device.
     GraphicsCapsGLES gles;

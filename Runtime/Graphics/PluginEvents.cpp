@@ -7,8 +7,8 @@ namespace
 {
 StaticObjectHolder<PluginCallbacksList> gPluginCallbacksList(kMemManager, "PluginCallbacksList", "Graphics",
                                                              StaticObjectCreation::InStaticInitialization);
-int32_t gPluginRendererCode;
-PluginEventDevice* gPluginEventDevice;
+constexpr int32_t kNoRenderer = 4;
+int32_t gPluginRendererCode = kNoRenderer;
 } // namespace
 
 PluginCallbacksList::PluginCallbacksList() : dynamic_array<PluginCallbacks>(kMemManager) {}
@@ -16,11 +16,6 @@ PluginCallbacksList::PluginCallbacksList() : dynamic_array<PluginCallbacks>(kMem
 PluginCallbacksList& GetPluginCallbacksList()
 {
     return *gPluginCallbacksList.Get();
-}
-
-void SetPluginEventDevice(PluginEventDevice* device)
-{
-    gPluginEventDevice = device;
 }
 
 void SendPluginDeviceEvent(void* device, int32_t rendererCode, int32_t eventType)
@@ -36,24 +31,6 @@ void SendPluginDeviceEvent(void* device, int32_t rendererCode, int32_t eventType
         const PluginCallbacks record = plugins[i];
         if (record.deviceEventCallback != nullptr)
             record.deviceEventCallback(device, rendererCode, eventType);
-    }
-}
-
-void SendPluginRenderEvent(int32_t eventID)
-{
-    PluginEventDevice* device = gPluginEventDevice;
-    if (device == nullptr)
-        return;
-
-    const PluginCallbacksList& plugins = GetPluginCallbacksList();
-    for (size_t i = 0; i < plugins.size(); ++i)
-    {
-        const PluginCallbacks record = plugins[i];
-        if (record.renderEventCallback == nullptr)
-            continue;
-        device->BeforePluginEvent();
-        record.renderEventCallback(eventID);
-        device->AfterPluginEvent();
     }
 }
 

@@ -36,26 +36,12 @@ struct PluginCallbacksList : dynamic_array<PluginCallbacks>
 
 PluginCallbacksList& GetPluginCallbacksList();
 
-// The device's hooks around plug-in rendering. The graphics device that owns the
-// real rendering context registers itself when it is created and clears the
-// registration at shutdown; without one, render events do nothing.
-class PluginEventDevice
-{
-public:
-    virtual ~PluginEventDevice() = default;
-    virtual void BeforePluginEvent() = 0;
-    virtual void AfterPluginEvent() = 0;
-};
-
-void SetPluginEventDevice(PluginEventDevice* device);
-
 // Announces a device event to the pluginDeviceEvent listeners and to every
 // plug-in record. Event type 0 (created) also records the renderer code.
 void SendPluginDeviceEvent(void* device, int32_t rendererCode, int32_t eventType);
-// Lets every plug-in with a render callback render, between the device's hooks.
-// Runs on the thread that owns the real device.
-void SendPluginRenderEvent(int32_t eventID);
-// The renderer code of the current device as last announced at its creation.
+// The renderer code of the current device as last announced at its creation; 4
+// (no renderer) before any device was created. Render events go through the
+// device (GfxDevice::InvokePluginRenderEvent), between its plug-in rendering hooks.
 int32_t GetPluginRendererCode();
 
 int32_t GetPluginCount();

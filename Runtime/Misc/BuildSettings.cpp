@@ -1,5 +1,6 @@
 #include "Runtime/Misc/BuildSettings.h"
 
+#include "Runtime/AssetBundles/AssetBundleManifest.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -60,6 +61,20 @@ public:
 };
 
 BuildSettingsSceneList gSceneList;
+
+bool FindBuildClassHash(int32_t classID, Hash128& hash)
+{
+    const BuildSettings* settings = GetBuildSettings();
+    hash = Hash128();
+    return settings != nullptr && settings->FindRuntimeClassHash(classID, hash);
+}
+
+bool FindBuildScriptHash(const Hash128& key, Hash128& hash)
+{
+    const BuildSettings* settings = GetBuildSettings();
+    hash = Hash128();
+    return settings != nullptr && settings->FindScriptHash(key, hash);
+}
 
 void InstallSceneList()
 {
@@ -155,12 +170,18 @@ bool BuildSettingsSayDebugBuild()
 
 void InitializeBuildSettingsClass()
 {
+    // Bundles without type trees are checked against the hashes this build stored.
+    BundleTypeHashSource hashes;
+    hashes.findClassHash = &FindBuildClassHash;
+    hashes.findScriptHash = &FindBuildScriptHash;
+    SetBundleTypeHashSource(hashes);
     SetDebugBuildQuery(&BuildSettingsSayDebugBuild);
     GetGlobalCallbacks().afterFirstGlobalManagersLoaded.Register(&InstallSceneList);
 }
 
 void CleanupBuildSettingsClass()
 {
+    SetBundleTypeHashSource(BundleTypeHashSource());
     SetDebugBuildQuery(nullptr);
     GetGlobalCallbacks().afterFirstGlobalManagersLoaded.Unregister(&InstallSceneList);
     if (RuntimeSceneManager* scenes = GetRuntimeSceneManager())

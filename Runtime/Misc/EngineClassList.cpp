@@ -1,5 +1,6 @@
 #include "Runtime/Misc/EngineClassList.h"
 
+#include "Runtime/AssetBundles/RegisterAssetBundleClasses.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
 #include "Runtime/Camera/RegisterCameraClasses.h"
@@ -25,5 +26,6 @@ void RegisterAllClasses()
     RegisterRuntimeMonoClasses();
     RegisterRuntimeSettingsClasses();
     RegisterRuntimeLoadingClasses();
+    RegisterRuntimeAssetBundlesClasses();
     RegisterRuntimeMiscClasses();
 }

@@ -90,14 +90,14 @@ bool Input_GetButtonDown(ScriptingStringPtr name)
 void Input_INTERNAL_get_mousePosition(RovedEngine::Vector3* position)
 {
     InputManager* input = GetInputManager();
-    const Vector2f pointer = input != nullptr ? input->GetPointerPosition() : Vector2f(0.0f, 0.0f);
+    const Vector2f pointer = input != nullptr ? input->GetPointerPosition() : Vector2f{0.0f, 0.0f};
     *position = {pointer.x, pointer.y, 0.0f};
 }
 
 void Input_INTERNAL_get_mouseScrollDelta(RovedEngine::Vector2* delta)
 {
     InputManager* input = GetInputManager();
-    const Vector2f scroll = input != nullptr ? input->GetScrollDelta() : Vector2f(0.0f, 0.0f);
+    const Vector2f scroll = input != nullptr ? input->GetScrollDelta() : Vector2f{0.0f, 0.0f};
     *delta = {scroll.x, scroll.y};
 }
 
@@ -143,7 +143,7 @@ ScriptingStringPtr Input_get_compositionString()
 void Input_INTERNAL_set_compositionCursorPos(RovedEngine::Vector2* position)
 {
     if (InputManager* input = GetInputManager())
-        input->SetCompositionCursorPosition(Vector2f(position->x, position->y));
+        input->SetCompositionCursorPosition(Vector2f{position->x, position->y});
 }
 
 // ---- Time ----

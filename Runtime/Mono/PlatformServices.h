@@ -18,6 +18,18 @@ struct PlatformTouchRecord
 };
 static_assert(sizeof(PlatformTouchRecord) == 68);
 
+// What a script asks of the on-screen keyboard when it opens one.
+struct PlatformKeyboardOptions
+{
+    std::string text;
+    std::string placeholder;
+    int32_t keyboardType = 0;
+    bool autocorrection = false;
+    bool multiline = false;
+    bool secure = false;
+    bool alert = false;
+};
+
 class IPlatformServices
 {
 public:
@@ -44,6 +56,18 @@ public:
     virtual void SetActivityIndicatorStyle(int32_t /*style*/) {}
     virtual void StartActivityIndicator() {}
     virtual void StopActivityIndicator() {}
+    // The platform's one on-screen keyboard: opened (shown at the next repaint)
+    // with the options, its text, and its active, done and cancelled states.
+    virtual void OpenKeyboard(const PlatformKeyboardOptions& /*options*/) {}
+    virtual std::string GetKeyboardText() { return std::string(); }
+    virtual void SetKeyboardText(const std::string& /*text*/) {}
+    virtual bool IsKeyboardActive() { return false; }
+    // Showing again reopens with the last options; hiding closes as done.
+    virtual void SetKeyboardActive(bool /*active*/) {}
+    virtual bool IsKeyboardDone() { return false; }
+    virtual bool WasKeyboardCanceled() { return false; }
+    virtual bool IsKeyboardVisible() { return false; }
+    virtual void SetKeyboardInputHidden(bool /*hidden*/) {}
     // Removes every key of the platform's standard user defaults.
     virtual void DeleteAllUserDefaults() {}
     // Flushes the log and ends the process with a failure status, without clean-up.

@@ -5,6 +5,22 @@
 #include "Managed/Engine/Object.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 
+#include <vector>
+
+namespace
+{
+std::vector<void (*)()>& ModuleInternalCalls()
+{
+    static std::vector<void (*)()> registrations;
+    return registrations;
+}
+} // namespace
+
+void AddModuleInternalCalls(void (*registration)())
+{
+    ModuleInternalCalls().push_back(registration);
+}
+
 void RegisterAllInternalCalls()
 {
     RegisterObjectCoreInternalCalls();
@@ -31,6 +47,10 @@ void RegisterAllInternalCalls()
     RegisterTimeInternalCalls();
     RegisterHandheldInternalCalls();
     RegisterDeviceQueryInternalCalls();
+    RegisterTouchScreenKeyboardInternalCalls();
+    RegisterResourcesInternalCalls();
+    for (void (*registration)() : ModuleInternalCalls())
+        registration();
 }
 
 void RegisterAllManagedAssemblies()

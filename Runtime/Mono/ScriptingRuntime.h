@@ -18,6 +18,9 @@ bool IsScriptingRuntimeRunning();
 // The generated lists: every internal-call registration and every managed assembly
 // of this build. A later issue adds its line to each list (ScriptingRegistration.cpp).
 void RegisterAllInternalCalls();
+// Modules above the scripting layer add the registration of their internal calls
+// here during static initialisation; RegisterAllInternalCalls runs them last.
+void AddModuleInternalCalls(void (*registration)());
 void RegisterAllManagedAssemblies();
 
 // Registration functions of the engine's internal-call groups.
@@ -45,3 +48,5 @@ void RegisterInputInternalCalls();
 void RegisterTimeInternalCalls();
 void RegisterHandheldInternalCalls();
 void RegisterDeviceQueryInternalCalls();
+void RegisterTouchScreenKeyboardInternalCalls();
+void RegisterResourcesInternalCalls();

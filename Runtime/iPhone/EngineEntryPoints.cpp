@@ -3,6 +3,8 @@
 #include "Runtime/Core/CommandLine/CommandLine.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Files/PathUtility.h"
+#include "Runtime/GfxDevice/AsyncUploadManager.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/GfxDeviceState.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Graphics/NullGraphicsDeviceCaps.h"
@@ -12,11 +14,16 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerPlatform.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Mono/TouchScreenKeyboardRecords.h"
 #include "Runtime/Settings/PlayerSettings.h"
+#include "Runtime/iPhone/AssetCatalogFileSystem.h"
 #include "Runtime/iPhone/DeferredNotifications.h"
 #include "Runtime/iPhone/NativeMessageQueue.h"
 #include "Runtime/iPhone/PlayerPrefs.h"
 #include "Runtime/iPhone/ScreenManagerIPhone.h"
+#include "Runtime/iPhone/Sensors.h"
+#include "Runtime/iPhone/TouchInput.h"
+#include "Runtime/iPhone/iPhonePlatformServices.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +34,7 @@ namespace
 ShellCallbacks gShell;
 ScriptingRuntimeStarter gStartScriptingRuntime = &StartScriptingRuntime;
 bool gEngineQuit = false;
+bool gKeyboardShowRequested = false;
 
 // A bring-up step failed: its line, then the process ends; nothing is cleaned up.
 [[noreturn]] void FailBringUp(const char* what)
@@ -37,7 +45,7 @@ bool gEngineQuit = false;
 
 // The null device stands in for a graphics device: it draws nothing and its
 // capabilities pass the GPU check.
-bool InitializeGfxDevice()
+bool InitializeNullGfxDevice()
 {
     GraphicsCaps& caps = GetGraphicsCapabilities();
     FillNullGraphicsDeviceCaps(caps);
@@ -78,6 +86,11 @@ void SetShellCallbacks(const ShellCallbacks& callbacks)
     gShell = callbacks;
 }
 
+const ShellCallbacks& GetShellCallbacks()
+{
+    return gShell;
+}
+
 void SetScriptingRuntimeStarter(ScriptingRuntimeStarter starter)
 {
     gStartScriptingRuntime = starter != nullptr ? starter : &StartScriptingRuntime;
@@ -93,9 +106,13 @@ void InitEngineRuntime(int argc, const char* const* argv)
 {
     RuntimeInitialize(argc, argv);
     SetCommandLine(argc, argv);
+    ParseGfxThreadingOptions();
     InstallScreenManagerIPhone();
     InstallPlayerPrefsStore();
     InstallPlatformFunctions();
+    InstallIPhonePlatformServices();
+    InitTouchInput();
+    StartSensors();
 }
 
 void InitEngineWithoutGraphics(const char* bundlePath)
@@ -105,6 +122,7 @@ void InitEngineWithoutGraphics(const char* bundlePath)
     static const char* const kRuntimeArguments[] = {"RovedPlayer"};
     if (!gStartScriptingRuntime(managedFolder.c_str(), managedFolder.c_str(), 1, kRuntimeArguments))
         FailBringUp("RI2VAR intialization failed");
+    MountAssetCatalog(bundlePath);
 
     if (!PlayerInitEngineNoGraphics(dataFolder, bundlePath))
         FailBringUp("engine intialization failed");
@@ -113,8 +131,9 @@ void InitEngineWithoutGraphics(const char* bundlePath)
 
 void InitEngineGraphics()
 {
-    if (!InitializeGfxDevice())
+    if (!InitializeNullGfxDevice())
         FailBringUp("gfx device intialization failed");
+    InstallAsyncUploadManagerForLoading();
     if (gShell.notifyGfxInited != nullptr)
         gShell.notifyGfxInited();
     if (ScreenManager* screen = GetScreenManager())
@@ -144,7 +163,10 @@ void QuitEngine()
     if (gEngineQuit)
         return;
     gEngineQuit = true;
+    ShutdownInput();
+    StopSensors();
     PlayerCleanup(true);
+    UnmountAssetCatalog();
     RuntimeCleanup();
 }
 
@@ -172,14 +194,29 @@ bool IsPlayerPaused()
     return GetPlayerPauseState() == kPlayerPausedByApplication;
 }
 
+// Sensors, game controllers and location are not available on this platform:
+// only the touches feed the input step.
 void UpdateInputForFrame()
 {
-    // No sensors or touch intake exist on this platform yet.
+    UpdateMotionSensors();
+    UpdateTouchesForFrame();
+    FreeOrphanedKeyboardRecords();
+}
+
+void RequestKeyboardShow()
+{
+    if (gShell.keyboardMarkOpening != nullptr)
+        gShell.keyboardMarkOpening();
+    gKeyboardShowRequested = true;
 }
 
 void ShowPendingKeyboard()
 {
-    // No on-screen keyboard exists on this platform yet.
+    if (!gKeyboardShowRequested)
+        return;
+    gKeyboardShowRequested = false;
+    if (gShell.keyboardShow != nullptr)
+        gShell.keyboardShow();
 }
 
 int32_t GetTargetFrameRateForDisplayLink()

@@ -14,7 +14,23 @@ struct ShellCallbacks
     // The engine has quit after a script asked it to: the shell runs its quit
     // handler or exits with status 0.
     void (*notifyShellQuit)() = nullptr;
+
+    // The on-screen keyboard (absent entries: no keyboard). Open takes the type
+    // index 0-7, autocorrection, multiline, secure, alert, text and placeholder.
+    void (*keyboardOpen)(int32_t type, bool autocorrection, bool multiline, bool secure, bool alert, const char* text,
+                         const char* placeholder) = nullptr;
+    void (*keyboardMarkOpening)() = nullptr;
+    void (*keyboardShow)() = nullptr;
+    void (*keyboardHide)() = nullptr;
+    void (*keyboardSetText)(const char* text) = nullptr;
+    // The text, valid until the next keyboard call.
+    const char* (*keyboardGetText)() = nullptr;
+    bool (*keyboardIsActive)() = nullptr;
+    bool (*keyboardIsDone)() = nullptr;
+    bool (*keyboardWasCanceled)() = nullptr;
+    void (*keyboardSetInputHidden)(bool hidden) = nullptr;
 };
+const ShellCallbacks& GetShellCallbacks();
 void SetShellCallbacks(const ShellCallbacks& callbacks);
 
 // Runtime, command line and the platform layer's parts of the engine (its screen
@@ -45,6 +61,9 @@ bool IsPlayerPaused();
 void UpdateInputForFrame();
 // Shows the on-screen keyboard a script asked for since the last repaint.
 void ShowPendingKeyboard();
+// A script opened the keyboard: it is marked opening now and shown at the next
+// repaint.
+void RequestKeyboardShow();
 // The engine's target frame rate for the display link: 30 for 0 or less, at
 // most 60.
 int32_t GetTargetFrameRateForDisplayLink();

@@ -20,3 +20,8 @@ void SetIdleTimerEnabled(bool enabled)
     if (UIApplication* application = UIApplication::SharedApplication())
         application->SetIdleTimerDisabled(!enabled);
 }
+
+int32_t GetCaptureAuthorizationStatus(int32_t kind)
+{
+    return kind == 1 || kind == 2 ? 1 : 2;
+}

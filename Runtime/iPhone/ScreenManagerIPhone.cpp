@@ -1,5 +1,7 @@
 #include "Runtime/iPhone/ScreenManagerIPhone.h"
 
+#include "Runtime/iPhone/DeviceInfo.h"
+
 #include "External/UIKit/UIViewController.h"
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -176,7 +178,7 @@ void SetScreenSizeFromBackBuffer(int32_t width, int32_t height)
 
 float GetScreenDPI()
 {
-    return 0.0f;
+    return ScreenDPIForGeneration(GetDeviceGeneration());
 }
 
 void ResetScreenStateIPhone()

@@ -48,7 +48,8 @@ int32_t GetRequestedOrientation();
 bool IsAutorotationRequested();
 // The main display's back buffers changed size.
 void SetScreenSizeFromBackBuffer(int32_t width, int32_t height);
-// The screen's dots per inch; 0 for a device no table knows (as here).
+// The screen's dots per inch by the device's generation; 0 for a device no
+// table knows (as a desktop machine).
 float GetScreenDPI();
 
 // Back to the start-up values (tests).

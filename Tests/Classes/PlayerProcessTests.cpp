@@ -136,6 +136,28 @@ TEST(PlayerProcess, TheSamplePausesOnResignActiveAndResumesOnBecomeActive)
     EXPECT_LT(Where(run, "SampleBehaviour: paused after"), Where(run, "SampleBehaviour: resumed after"));
 }
 
+TEST(PlayerProcess, AScriptedTapAndTypedTextReachTheSampleScript)
+{
+    TemporaryFolder bundle;
+    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path()).exitStatus);
+
+    // The tap opens the keyboard; the emoji is refused, the rest typed; then a
+    // second keyboard is cancelled; the device turns and a touch follows it.
+    PlayerRun run =
+        RunPlayer({"--bundle", bundle.Path(), "--headless", "--frames", "120", "--input",
+                   "20 began 1 100 100; 21 ended 1 100 100; 30 type hello world; 31 type no \xF0\x9F\x98\x80; "
+                   "35 keyboard-done; 50 began 2 10 10; 51 ended 2 10 10; 55 type abc; 56 keyboard-cancel"});
+    EXPECT_EQ(0, run.exitStatus) << run.output;
+    const size_t tap = Where(run, "SampleBehaviour: touch 0 began at (200, 550)\n");
+    const size_t typed = Where(run, "SampleBehaviour: typed \"hello world\"\n");
+    const size_t second = Where(run, "SampleBehaviour: touch 0 began at (20, 730)\n");
+    const size_t cancelled = Where(run, "SampleBehaviour: typing cancelled\n");
+    ASSERT_NE(std::string::npos, tap) << run.output;
+    EXPECT_LT(tap, typed) << run.output;
+    EXPECT_LT(typed, second) << run.output;
+    EXPECT_LT(second, cancelled) << run.output;
+}
+
 // The figures count everything the process does between two display-link ticks:
 // the run loop's turn, the shell and every thread, besides the engine frame.
 TEST(PlayerProcess, SteadyFramesOfTheWholeProcessLeaveTheHeapAlone)

@@ -160,5 +160,7 @@ bool WriteScriptBundle(const std::string& bundleFolder, const char* assemblyName
 bool WriteSampleBundle(const std::string& bundleFolder, std::string& error)
 {
     return WriteScriptBundle(bundleFolder, App::kAppAssemblyName,
-                             {{Sample::kSampleNamespace, Sample::kSampleBehaviourClassName}}, &BuildSampleLevel, error);
+                             {{Sample::kSampleNamespace, Sample::kSampleBehaviourClassName}}, &BuildSampleLevel,
+                             error) &&
+           WriteSampleAssetBundles(bundleFolder + "/Data", error);
 }

@@ -25,6 +25,8 @@ class MonoScript;
 // The engine's classes must be registered. Existing files are replaced. False
 // with the reason in error when a file cannot be written.
 bool WriteSampleBundle(const std::string& bundleFolder, std::string& error);
+// The sample's asset bundles and their manifest bundle, in <data folder>/Raw/bundles.
+bool WriteSampleAssetBundles(const std::string& dataFolder, std::string& error);
 
 // The same bundle for any scene of scripts: one MonoScript per class of the one
 // assembly (stored in the manager assets in the order given, and listed by the

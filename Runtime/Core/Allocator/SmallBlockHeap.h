@@ -168,7 +168,8 @@ inline SmallBlockSlot* PopFree(ThreadHeap::FreeList& list)
     list.head = reinterpret_cast<SmallBlockSlot*>(slot->link.load(std::memory_order_relaxed));
     --list.count;
     __builtin_prefetch(list.head, 1);
-    __builtin_prefetch(reinterpret_cast<char*>(list.head) + 64, 1);
+    // Integer arithmetic: the list may now be empty, and a null pointer must not be offset.
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(list.head) + 64), 1);
     return slot;
 }
 

@@ -32,6 +32,7 @@ struct GlobalCallbacks
     FixedCallbackList<> levelLoaded;
 
     // Graphics device.
+    FixedCallbackList<> beforeGfxDeviceInitialized;
     FixedCallbackList<> afterGfxDeviceCreated;
     FixedCallbackList<> graphicsCapsReady;
     // Native plug-ins' device events: the event type (0 created, 1 shutting down).

@@ -155,13 +155,16 @@ int ReadRovedFSHeader(FileAccessor& file, ArchiveStorageHeader& header)
         return result;
     header.flags = (flags & ~uint32_t(kArchiveOldWebSignature)) | (header.flags & kArchiveOldWebSignature);
 
-    // Sizes that cannot belong to a real archive are refused before anything is
-    // allocated for them.
+    // A blocks info too large for any real archive is refused before anything is
+    // allocated for it.
     if (header.uncompressedBlocksInfoSize > kMaxBlocksInfoSize)
         return -1;
+    // A blocks info reaching past the bytes the archive states it has is read as a
+    // file that ended early: a stream arriving in pieces sees exactly this, and the
+    // bytes to come decide.
     if (header.archiveSize != 0 &&
         GetArchiveHeaderSize(header) + uint64_t(header.compressedBlocksInfoSize) > header.archiveSize)
-        return -1;
+        return 1;
     return 0;
 }
 

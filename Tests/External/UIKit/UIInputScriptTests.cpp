@@ -31,6 +31,23 @@ TEST(UIInputScript, StatementsAreReadInFrameOrderKeepingTheWrittenOrderWithinAFr
     EXPECT_EQ(events[4].system, UISystemEvent::Terminate);
 }
 
+TEST(UIInputScript, KeyboardAndOrientationStatementsCarryTheirArgument)
+{
+    UIInputScript script;
+    std::string error;
+    ASSERT_TRUE(script.Add("1 type  hello  world %3B ok ; 2 keyboard-done; 3 keyboard-cancel; 4 orient 3", error))
+        << error;
+    const auto& events = script.Events();
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[0].system, UISystemEvent::KeyboardType);
+    // Inner spaces stay; the ends are trimmed.
+    EXPECT_EQ(events[0].url, "hello  world ; ok");
+    EXPECT_EQ(events[1].system, UISystemEvent::KeyboardDone);
+    EXPECT_EQ(events[2].system, UISystemEvent::KeyboardCancel);
+    EXPECT_EQ(events[3].system, UISystemEvent::Orient);
+    EXPECT_EQ(events[3].url, "3");
+}
+
 TEST(UIInputScript, MistakesAreRefusedWithTheLineAndTheScriptStaysAsItWas)
 {
     struct Case
@@ -47,6 +64,11 @@ TEST(UIInputScript, MistakesAreRefusedWithTheLineAndTheScriptStaysAsItWas)
         {"1 began 1 0 nan", "line 1: the position must be two numbers"},
         {"1 quit now", "line 1: quit takes no arguments"},
         {"1 open-url", "line 1: open-url needs one URL"},
+        {"1 type", "line 1: type needs the text to type"},
+        {"1 keyboard-done now", "line 1: keyboard-done takes no arguments"},
+        {"1 orient", "line 1: orient needs an orientation from 1 to 4"},
+        {"1 orient 5", "line 1: orient needs an orientation from 1 to 4"},
+        {"1 orient left", "line 1: orient needs an orientation from 1 to 4"},
         {"4 moved 1 0 0", "line 1: touch 1 changes before it began"},
         {"1 began 1 0 0\n2 began 1 0 0", "line 2: touch 1 begins again while it is down"},
         // Order is by frame, not by line.

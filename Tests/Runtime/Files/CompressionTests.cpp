@@ -13,7 +13,7 @@ TEST(Compression, FactoriesGiveCodecsOnlyForTheirMethods)
         bool compressor;
         uint32_t decompressorMethod; // 0 = none
     };
-    for (Case c : {Case{0, false, 0}, Case{1, false, 1}, Case{2, true, 2}, Case{3, false, 2}, Case{4, false, 0}})
+    for (Case c : {Case{0, false, 0}, Case{1, true, 1}, Case{2, true, 2}, Case{3, false, 2}, Case{4, false, 0}})
     {
         SCOPED_TRACE(c.method);
         ICompressor* compressor = CreateCompressor(c.method, kMemTempAlloc);
@@ -27,6 +27,55 @@ TEST(Compression, FactoriesGiveCodecsOnlyForTheirMethods)
         DeleteCompressor(compressor, kMemTempAlloc);
         DeleteDecompressor(decompressor, kMemTempAlloc);
     }
+}
+
+// What the LZMA compressor writes, as a block and as a stream fed in pieces, the
+// block decoder reads back; a destination without room is refused.
+TEST(Compression, LzmaBlocksAndStreamsDecodeToTheirInput)
+{
+    LzmaCompressor compressor;
+    LzmaDecompressor decompressor;
+    const std::string data = CompressibleBytes(300000, 7);
+
+    std::string block(compressor.GetMaxCompressedSize(data.size()), '\0');
+    size_t blockSize = block.size();
+    ASSERT_TRUE(compressor.Compress(data.data(), data.size(), block.data(), &blockSize, 1));
+    block.resize(blockSize);
+
+    void* state = nullptr;
+    ASSERT_TRUE(compressor.BeginStream(&state, 1));
+    std::string stream;
+    char piece[1000];
+    for (size_t offset = 0;; offset += 4096)
+    {
+        const bool last = offset >= data.size();
+        size_t inputSize = last ? 0 : std::min<size_t>(4096, data.size() - offset);
+        for (;;)
+        {
+            size_t outputSize = sizeof(piece);
+            ASSERT_TRUE(compressor.CompressStreamChunk(state, data.data() + (last ? 0 : offset), &inputSize, piece,
+                                                       &outputSize, last));
+            stream.append(piece, outputSize);
+            inputSize = 0;
+            if (!last || outputSize == 0)
+                break;
+        }
+        if (last)
+            break;
+    }
+    compressor.EndStream(state);
+
+    for (const std::string& packed : {block, stream})
+    {
+        EXPECT_LT(packed.size(), data.size());
+        std::string output(data.size(), '\0');
+        size_t sourceSize = packed.size();
+        size_t outputSize = output.size();
+        ASSERT_TRUE(decompressor.Decompress(packed.data(), &sourceSize, output.data(), &outputSize));
+        EXPECT_EQ(output.substr(0, outputSize), data);
+    }
+    size_t tooSmall = 4;
+    EXPECT_FALSE(compressor.Compress(data.data(), data.size(), block.data(), &tooSmall));
 }
 
 TEST(Compression, Lz4BoundFollowsTheLibraryFormula)

@@ -17,13 +17,6 @@ void Trace(const std::string& entry)
     gTrace.push_back(entry);
 }
 
-class TracingDevice : public PluginEventDevice
-{
-public:
-    void BeforePluginEvent() override { Trace("before"); }
-    void AfterPluginEvent() override { Trace("after"); }
-};
-
 class PluginEventsTests : public testing::Test
 {
 protected:
@@ -32,11 +25,7 @@ protected:
         gTrace.clear();
         GetPluginCallbacksList().clear();
     }
-    void TearDown() override
-    {
-        GetPluginCallbacksList().clear();
-        SetPluginEventDevice(nullptr);
-    }
+    void TearDown() override { GetPluginCallbacksList().clear(); }
 
     static PluginCallbacks& AddPlugin()
     {
@@ -109,34 +98,6 @@ TEST_F(PluginEventsTests, PluginsAddedDuringADeviceEventAreCalledInTheSameWalk)
     AddPlugin().deviceEventCallback = &RegisteringDeviceEvent;
     SendPluginDeviceEvent(nullptr, kGfxRendererMetal, kPluginDeviceEventInitialize);
     EXPECT_EQ(gTrace, (std::vector<std::string>{"registering", "late"}));
-}
-
-void RenderEvent(int32_t eventID)
-{
-    Trace("render " + std::to_string(eventID));
-}
-
-TEST_F(PluginEventsTests, RenderEventsRunBetweenTheDeviceHooksOfEachRenderingPlugin)
-{
-    AddPlugin().renderEventCallback = &RenderEvent;
-    AddPlugin().deviceEventCallback = &SecondDeviceEvent; // no render callback: no hooks
-    AddPlugin().renderEventCallback = &RenderEvent;
-
-    SendPluginRenderEvent(7);
-    EXPECT_TRUE(gTrace.empty()) << "no device exists yet";
-
-    TracingDevice device;
-    SetPluginEventDevice(&device);
-    SendPluginRenderEvent(7);
-    EXPECT_EQ(gTrace, (std::vector<std::string>{"before", "render 7", "after", "before", "render 7", "after"}));
-}
-
-TEST_F(PluginEventsTests, WithoutPluginsARenderEventLeavesTheDeviceAlone)
-{
-    TracingDevice device;
-    SetPluginEventDevice(&device);
-    SendPluginRenderEvent(1);
-    EXPECT_TRUE(gTrace.empty());
 }
 
 AudioEffectDefinition* gDefinitions[3];

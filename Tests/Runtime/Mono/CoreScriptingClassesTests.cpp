@@ -43,7 +43,7 @@ TEST_F(CoreScriptingClassesTest, MissingRequiredEntriesAreReportedAndOptionalOne
         }
         return capture.Count();
     };
-    EXPECT_LT(position("RovedEngine.AssetBundleCreateRequest"), position("RovedEngine.BitStream"));
+    EXPECT_LT(position("RovedEngine.AudioSettings"), position("RovedEngine.BitStream"));
     EXPECT_LT(position("RovedEngine.iOS.ADBannerView"), position("RovedEngine.ISerializationCallbackReceiver"));
 }
 

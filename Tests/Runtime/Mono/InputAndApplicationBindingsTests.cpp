@@ -310,10 +310,10 @@ TEST_F(InputAndApplicationBindingsTest, RandomRangesDrawFromTheGlobalGenerator)
 
 TEST_F(InputAndApplicationBindingsTest, ProfilerSizesAreZeroAndDeleteAllReachesThePlatform)
 {
-    EXPECT_EQ(RE::ProfilerCalls::get_usedHeapSize(), 0u);
-    EXPECT_EQ(RE::ProfilerCalls::GetMonoHeapSize(), 0u);
-    EXPECT_EQ(RE::ProfilerCalls::GetMonoUsedSize(), 0u);
-    RE::PlayerPrefsCalls::DeleteAll();
+    EXPECT_EQ(RE::Profiler::get_usedHeapSize(), 0u);
+    EXPECT_EQ(RE::Profiler::GetMonoHeapSize(), 0u);
+    EXPECT_EQ(RE::Profiler::GetMonoUsedSize(), 0u);
+    RE::PlayerPrefs::DeleteAll();
     EXPECT_EQ(m_Platform.calls, (std::vector<std::string>{"delete all"}));
     const int32_t colorSpace = RE::QualitySettingsCalls::get_activeColorSpace();
     EXPECT_TRUE(colorSpace == 0 || colorSpace == 1) << colorSpace;

@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Tests/Runtime/SceneManager/SceneTestSupport.h"
 #include "Tests/Support/LogCapture.h"
@@ -351,4 +352,77 @@ TEST_F(RuntimeSceneManagerTest, EachSceneKeepsOneManagerPerSlotAndMakesItCurrent
     DeleteObject(loadedSecond);
     SetManagerBySlot(kTestManagerSlot, nullptr);
     context.classIDs[kTestManagerSlot] = previousClass;
+}
+
+// ---- The managed scene manager ----
+
+namespace
+{
+using ManagedScene = RovedEngine::SceneManagement::Scene;
+using RovedEngine::SceneManagement::LoadSceneMode;
+using ManagedSceneManager = RovedEngine::SceneManagement::SceneManager;
+template <typename... A> using RovedAction = RovedEngine::Events::RovedAction<A...>;
+
+std::vector<std::string> gManagedEvents;
+
+void ManagedSceneUnloaded(ManagedScene scene)
+{
+    gManagedEvents.push_back("unloaded " + std::to_string(scene.get_handle()));
+}
+
+void ManagedActiveSceneChanged(ManagedScene previous, ManagedScene next)
+{
+    gManagedEvents.push_back("active " + std::to_string(previous.handle) + "->" + std::to_string(next.handle));
+}
+} // namespace
+
+TEST_F(RuntimeSceneManagerTest, ManagedLoadsByNamePassNoIndexAndByIndexNoName)
+{
+    StartScriptingRuntimeForTests();
+    ManagedSceneManager::LoadScene(ri2var::StringNew("Title"));
+    ManagedSceneManager::LoadScene(1, LoadSceneMode::Additive);
+    {
+        LogCapture log;
+        ManagedSceneManager::LoadScene(ri2var::StringNew("Nowhere"), LoadSceneMode::Additive);
+        ManagedSceneManager::LoadScene(7);
+        EXPECT_TRUE(log.Contains("Scene 'Nowhere' (-1) couldn't be loaded because it has not been added to the "
+                                 "build settings or the AssetBundle has not been loaded."));
+    }
+    ASSERT_EQ(2u, queuedLoads.size());
+    EXPECT_EQ("Title", queuedLoads[0].scene->GetName());
+    EXPECT_EQ(kSceneLoadSingle, queuedLoads[0].mode);
+    EXPECT_TRUE(queuedLoads[0].mustCompleteNow);
+    EXPECT_EQ("Game", queuedLoads[1].scene->GetName());
+    EXPECT_EQ(kSceneLoadAdditive, queuedLoads[1].mode);
+}
+
+TEST_F(RuntimeSceneManagerTest, SceneEventsReachTheHandlersOfManagedCode)
+{
+    StartScriptingRuntimeForTests();
+    GetCoreScriptingClasses(); // as the engine's start-up does
+    gManagedEvents.clear();
+    // Without handlers the events do nothing.
+    GetGlobalCallbacks().sceneUnloaded.Invoke(3);
+    EXPECT_TRUE(gManagedEvents.empty());
+
+    auto* unloaded = ri2var::MakeDelegate<RovedAction<ManagedScene>, &ManagedSceneUnloaded>();
+    auto* changed = ri2var::MakeDelegate<RovedAction<ManagedScene, ManagedScene>, &ManagedActiveSceneChanged>();
+    ManagedSceneManager::add_sceneUnloaded(unloaded);
+    ManagedSceneManager::add_activeSceneChanged(changed);
+    GetGlobalCallbacks().sceneUnloaded.Invoke(5);
+    GetGlobalCallbacks().activeSceneChanged.Invoke(5, 6);
+    ManagedSceneManager::remove_sceneUnloaded(unloaded);
+    ManagedSceneManager::remove_activeSceneChanged(changed);
+    GetGlobalCallbacks().sceneUnloaded.Invoke(6);
+    EXPECT_EQ((std::vector<std::string>{"unloaded 5", "active 5->6"}), gManagedEvents);
+}
+
+TEST(ManagedScene, ScenesWithTheSameHandleAreEqualAndHashAlike)
+{
+    StartScriptingRuntimeForTests();
+    ManagedScene a{4}, b{4}, c{5};
+    EXPECT_TRUE(a.Equals(ri2var::ValueBox(ri2var::ClassOf<ManagedScene>(), &b)));
+    EXPECT_FALSE(a.Equals(ri2var::ValueBox(ri2var::ClassOf<ManagedScene>(), &c)));
+    EXPECT_FALSE(a.Equals(nullptr));
+    EXPECT_EQ(a.GetHashCode(), b.GetHashCode());
 }

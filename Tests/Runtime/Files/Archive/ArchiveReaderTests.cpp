@@ -218,6 +218,15 @@ TEST_F(ArchiveReaderTest, CraftedSizesAreRefusedBeforeAnythingIsAllocated)
     }
     // A compressed blocks info larger than the file is only a file that ended early.
     EXPECT_EQ(Open(patchU32(lz4Info, 34, 0x7FFFFFF0).substr(0, 100)), -1);
+    // A blocks info stated to reach past the archive's stated size: the file ended
+    // early, said silently, whatever bytes follow.
+    for (const std::string& bytes : {archive, archive.substr(0, 60)})
+    {
+        std::string reaching = patchU32(patchU32(bytes, 38, 0x00100000), 34, 0x000F0000);
+        LogCapture log;
+        EXPECT_EQ(Open(reaching), 1);
+        EXPECT_FALSE(log.Contains("Unable to read header"));
+    }
 }
 
 TEST_F(ArchiveReaderTest, StreamedLzmaIsDecodedInWindowsAndAgainForEarlierPositions)

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "External/UIKit/UIView.h"
+
+#include <cstdint>
+
+// The game's view: it keeps the engine informed of its pixel size and of the
+// orientation of its content, and forwards its touches, unchanged, to the
+// engine's touch layer, which measures them in this view's coordinates.
+class RovedView final : public UIView
+{
+public:
+    RovedView(CGRect frame, CGFloat scale);
+    ~RovedView() override;
+
+    // The orientation the content is drawn in (0 before the first report).
+    int32_t ContentOrientation() const { return m_CurOrientation; }
+    // Reports the size (points) times the scale to the engine, with the content
+    // orientation, which the engine may correct to the view's shape.
+    void OnUpdateSurfaceSize(CGSize size);
+    // The interface turns from `from` to `to` (0: the first orientation): the
+    // content turns by the same rotation.
+    void WillRotateToOrientation(int32_t to, int32_t from);
+    // After a turn: the frame runs again at once when the surface changed.
+    void DidRotate();
+    bool NeedsSurfaceRecreation() const { return m_RecreateView; }
+
+    void LayoutSubviews() override;
+    void TouchesBegan(const UITouchSet& touches, const UIEvent& event) override;
+    void TouchesMoved(const UITouchSet& touches, const UIEvent& event) override;
+    void TouchesEnded(const UITouchSet& touches, const UIEvent& event) override;
+    void TouchesCancelled(const UITouchSet& touches, const UIEvent& event) override;
+
+private:
+    CGSize m_SurfaceSize;
+    int32_t m_CurOrientation = 0;
+    bool m_RecreateView = false;
+};

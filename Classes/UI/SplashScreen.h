@@ -1,0 +1,74 @@
+#pragma once
+
+#include "External/UIKit/UIView.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class UIWindow;
+
+// What the splash screen is chosen by: the device, its screen and system, the
+// orientations the app supports and its launch storyboard.
+struct SplashEnvironment
+{
+    int32_t idiom = 0;                        // 0 phone, 1 pad, other values other devices
+    double screenWidth = 0, screenHeight = 0; // points
+    double scale = 1;
+    bool osAtLeast70 = true;
+    bool osAtLeast80 = true;
+    bool portrait = false, portraitUpsideDown = false, landscapeRight = false, landscapeLeft = false;
+    std::string launchStoryboardName; // empty: none
+};
+
+// The splash's decisions, made once when it is created.
+struct SplashLayout
+{
+    bool rotates = false;
+    bool usesStoryboard = false;
+    bool landscapeStoryboard = false;
+    // The supported orientations after a splash that does not rotate dropped some.
+    bool portrait = false, portraitUpsideDown = false, landscapeRight = false, landscapeLeft = false;
+
+    static SplashLayout For(const SplashEnvironment& environment);
+    // Interface orientation mask (2, 4, 8, 16) of the supported orientations.
+    uint32_t SupportedOrientations() const;
+    // "-Portrait" or "-Landscape" for a rotating splash, else empty.
+    std::string OrientationNameSuffix(int32_t orientation) const;
+};
+
+// The asset-catalog image name tried first (empty before iOS 7) and the bundle
+// file tried next, without its ".png".
+struct LaunchImageNames
+{
+    std::string assetName;
+    std::string fileName;
+};
+LaunchImageNames LaunchImageNamesFor(const SplashEnvironment& environment, const SplashLayout& layout,
+                                     int32_t orientation);
+
+// The view shown between launch and the first frame, holding the launch image
+// found in the bundle (when there is one).
+class SplashScreen final : public UIView
+{
+public:
+    using UIView::UIView;
+    const std::string& ImagePath() const { return m_ImagePath; }
+    void UpdateOrientation(const SplashEnvironment& environment, const SplashLayout& layout, int32_t orientation);
+
+private:
+    std::string m_ImagePath;
+};
+
+// Shows the splash in the window (as its root controller's view); hidden when
+// the game shows.
+void ShowSplashScreen(UIWindow& window);
+void HideSplashScreen();
+SplashScreen* GetSplashScreen();
+
+// The spinning indicator: over a parent view, for styles 0 and above; one at a
+// time. The player's start shows it by the "Roved_LoadingActivityIndicatorStyle"
+// of the bundle's info dictionary.
+void ShowActivityIndicator(UIView& parent, int32_t style);
+void HideActivityIndicator();
+bool IsActivityIndicatorShown();

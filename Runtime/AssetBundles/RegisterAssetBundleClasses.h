@@ -1,0 +1,4 @@
+#pragma once
+
+// This module's classes (the engine's class registration list calls it).
+void RegisterRuntimeAssetBundlesClasses();

@@ -1,0 +1,441 @@
+#include "Runtime/GfxDevice/AsyncUploadManager.h"
+
+#include "External/Platform/PlatformTime.h"
+#include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Threads/LockFree.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Loading/LoadingServices.h"
+
+#include <bit>
+#include <cstring>
+
+// ---- Ring buffer ----
+AsyncUploadRingBuffer::~AsyncUploadRingBuffer()
+{
+    Free();
+}
+
+void AsyncUploadRingBuffer::Allocate(uint32_t capacity)
+{
+    Free();
+    m_Data = static_cast<uint8_t*>(ROVED_MALLOC_ALIGNED(kMemGfxDevice, capacity, 16));
+    m_Capacity = capacity;
+}
+
+void AsyncUploadRingBuffer::Free()
+{
+    ROVED_FREE(kMemGfxDevice, m_Data);
+    m_Data = nullptr;
+    m_Capacity = 0;
+    m_Read.store(0);
+    m_Write.store(0);
+    m_Wrapped.store(0);
+    m_End.store(0);
+}
+
+bool AsyncUploadRingBuffer::Reserve(uint32_t n, uint32_t* offset)
+{
+    const uint32_t read = m_Read.load();
+    uint32_t write = m_Write.load();
+    if (m_Wrapped.load() != 0)
+    {
+        const uint32_t space = write < read ? read - write - 1 : 0;
+        if (space < n)
+            return false;
+    }
+    else if (m_Capacity - write < n)
+    {
+        if (read < n + 1) // the start must leave the reader's position clear
+            return false;
+        m_End.store(write);
+        write = 0;
+        m_Write.store(0);
+        m_Wrapped.fetch_add(1);
+    }
+    *offset = write;
+    m_Write.fetch_add(n);
+    return true;
+}
+
+void AsyncUploadRingBuffer::Release(uint32_t n)
+{
+    if (m_Wrapped.load() != 0 && m_Read.load() == m_End.load())
+    {
+        m_Read.store(0);
+        m_Wrapped.fetch_sub(1);
+    }
+    m_Read.fetch_add(n);
+    // Everything given back: both ends restart at the beginning.
+    if (m_Wrapped.load() == 0 && m_Read.load() == m_Write.load())
+    {
+        m_Read.store(0);
+        m_Write.store(0);
+    }
+}
+
+// ---- Manager ----
+namespace
+{
+void ReadThroughAsyncReader(AsyncReadCommand& command)
+{
+    AsyncReadManager::Request(command);
+}
+
+uint32_t NextPowerOfTwo(uint32_t value)
+{
+    return value <= 1 ? 1 : std::bit_ceil(value);
+}
+} // namespace
+
+AsyncUploadManager::AsyncUploadManager() : m_Read(&ReadThroughAsyncReader)
+{
+    m_Incoming = CreateLockFreeQueue();
+    m_Ready = CreateLockFreeQueue();
+    m_FreeNodes = CreateLockFreeStack();
+    m_FreeRequests = CreateLockFreeStack();
+    for (int i = 0; i < kPoolSize; ++i)
+    {
+        auto* node = new LockFreeQueueNode{};
+        m_AllNodes.push_back(node);
+        LockFreeStackPush(m_FreeNodes, reinterpret_cast<LockFreeNode*>(node));
+        auto* request = new Request();
+        m_AllRequests.push_back(request);
+        LockFreeStackPush(m_FreeRequests, reinterpret_cast<LockFreeNode*>(request));
+    }
+}
+
+AsyncUploadManager::~AsyncUploadManager()
+{
+    // Reads still in flight write into the ring buffer: they finish first.
+    for (ReadSlot& slot : m_Slots)
+        if (!slot.free && m_Read == &ReadThroughAsyncReader)
+            AsyncReadManager::WaitDone(slot.command);
+    DestroyLockFreeQueue(m_Incoming);
+    DestroyLockFreeQueue(m_Ready);
+    DestroyLockFreeStack(m_FreeNodes);
+    DestroyLockFreeStack(m_FreeRequests);
+    for (LockFreeQueueNode* node : m_AllNodes)
+        delete node;
+    for (Request* request : m_AllRequests)
+        delete request;
+}
+
+AsyncUploadManager& AsyncUploadManager::Get()
+{
+    static AsyncUploadManager manager;
+    return manager;
+}
+
+AsyncUploadManager::Request* AsyncUploadManager::AcquireRequest()
+{
+    if (LockFreeNode* node = LockFreeStackPop(m_FreeRequests))
+    {
+        auto* request = reinterpret_cast<Request*>(node);
+        request->status = 1;
+        return request;
+    }
+    auto* request = new Request();
+    request->status = 1;
+    // Pools only grow; the list of everything allocated is guarded by a spin flag
+    // since requests may be acquired on any thread.
+    while (m_AllocationLock.exchange(1, std::memory_order_acquire) != 0)
+    {
+    }
+    m_AllRequests.push_back(request);
+    m_AllocationLock.store(0, std::memory_order_release);
+    return request;
+}
+
+void AsyncUploadManager::ReturnRequest(Request* request)
+{
+    const uint32_t completion = request->completion.load();
+    request->~Request();
+    new (request) Request();
+    request->completion.store(completion); // callers still compare against it
+    LockFreeStackPush(m_FreeRequests, reinterpret_cast<LockFreeNode*>(request));
+}
+
+LockFreeQueueNode* AsyncUploadManager::AcquireNode()
+{
+    if (LockFreeNode* node = LockFreeStackPop(m_FreeNodes))
+        return reinterpret_cast<LockFreeQueueNode*>(node);
+    auto* node = new LockFreeQueueNode{};
+    while (m_AllocationLock.exchange(1, std::memory_order_acquire) != 0)
+    {
+    }
+    m_AllNodes.push_back(node);
+    m_AllocationLock.store(0, std::memory_order_release);
+    return node;
+}
+
+void AsyncUploadManager::ReturnNode(LockFreeQueueNode* node)
+{
+    LockFreeStackPush(m_FreeNodes, reinterpret_cast<LockFreeNode*>(node));
+}
+
+uint32_t AsyncUploadManager::Submit(Request* request)
+{
+    const uint32_t count = request->completion.load();
+    LockFreeQueueNode* node = AcquireNode();
+    node->payload[0] = reinterpret_cast<uintptr_t>(request);
+    LockFreeQueueEnqueue(m_Incoming, node);
+    m_Submitted.fetch_add(1, std::memory_order_seq_cst);
+    return count;
+}
+
+// ---- Time slice ----
+void AsyncUploadManager::TimeSlice(GfxDevice& device, int32_t timeSliceMs, int32_t bufferSizeMB)
+{
+    const uint64_t startTicks = GetMonotonicTicks();
+    const double budget = double(timeSliceMs) / 1000.0;
+    ProcessCompletedReads();
+    UploadReady(device, startTicks, budget);
+    UpdateRingBuffer(bufferSizeMB);
+    IssueReads();
+}
+
+int32_t AsyncUploadManager::SlotStatusOf(ReadSlot& slot) const
+{
+    if (slot.free)
+        return kSlotFree;
+    switch (slot.command.status.load(std::memory_order_acquire))
+    {
+    case AsyncReadCommand::kDone:
+        return kSlotDone;
+    case AsyncReadCommand::kFailed:
+        return kSlotFailed;
+    default:
+        return kSlotReading;
+    }
+}
+
+void AsyncUploadManager::ProcessCompletedReads()
+{
+    for (int examined = 0; examined < kReadSlotCount; ++examined)
+    {
+        ReadSlot& slot = m_Slots[m_ReadIndex];
+        const int32_t status = SlotStatusOf(slot);
+        if (status == kSlotReading || status == kSlotFree)
+            return;
+        Request& request = *slot.request;
+        if (status == kSlotDone)
+        {
+            if ((request.flags & kNeedsConversion) != 0)
+            {
+                if (!request.jobLaunched)
+                    LaunchConversion(request);
+                if (!IsJobGroupFenceDone(request.conversionFence))
+                    return; // uploads keep the order of the reads
+            }
+            LockFreeQueueNode* node = AcquireNode();
+            node->payload[0] = reinterpret_cast<uintptr_t>(&request);
+            LockFreeQueueEnqueue(m_Ready, node);
+        }
+        else
+        {
+            m_Ring.Release(request.ringBytes);
+            if (request.jobLaunched)
+                WaitForJobGroupFence(request.conversionFence);
+            PrintConsole("async texture load: failed to load %s from %s\n", request.textureName.c_str(),
+                         request.path.c_str());
+            FinishRequest(request);
+            ReturnRequest(&request);
+        }
+        slot.free = true;
+        slot.request = nullptr;
+        m_ReadIndex = (m_ReadIndex + 1) % kReadSlotCount;
+    }
+}
+
+namespace
+{
+// Conversions without a texture-format converter keep the bytes as they are read.
+void ConvertUploadData(void* userData)
+{
+    auto* request = static_cast<AsyncUploadManager::Request*>(userData);
+    const uint32_t total = request->dataSize + request->secondaryDataSize;
+    std::memcpy(request->conversionBuffer, request->data, request->dataSize);
+    if (request->secondaryData != nullptr)
+        std::memcpy(request->conversionBuffer + request->dataSize, request->secondaryData, total - request->dataSize);
+}
+} // namespace
+
+void AsyncUploadManager::LaunchConversion(Request& request)
+{
+    request.conversionBuffer = static_cast<uint8_t*>(
+        ROVED_MALLOC(kMemTempJobAlloc, uint64_t(request.dataSize) + request.secondaryDataSize + 1));
+    request.jobLaunched = true;
+    if (GetJobSystemThreadCount() <= 0)
+    {
+        ConvertUploadData(&request);
+        return;
+    }
+    ::QueueJob(request.conversionFence, &ConvertUploadData, &request);
+}
+
+void AsyncUploadManager::UploadReady(GfxDevice& device, uint64_t startTicks, double budgetSeconds)
+{
+    while (double(MachTimeToNanoseconds(GetMonotonicTicks() - startTicks)) / 1e9 < budgetSeconds)
+    {
+        LockFreeQueueNode* node = LockFreeQueueDequeue(m_Ready);
+        if (node == nullptr)
+            return;
+        auto* request = reinterpret_cast<Request*>(node->payload[0]);
+        ReturnNode(node);
+        if (request->jobLaunched)
+            WaitForJobGroupFence(request->conversionFence);
+        if (!Upload(device, *request))
+            ErrorString("AsyncResourceUpload failed.");
+        ROVED_FREE(kMemTempJobAlloc, request->conversionBuffer);
+        request->conversionBuffer = nullptr;
+        if (!request->textureName.empty())
+            device.SetTextureName(request->texture, request->textureName.c_str());
+        m_Ring.Release(request->ringBytes);
+        FinishRequest(*request);
+        ReturnRequest(request);
+    }
+}
+
+bool AsyncUploadManager::Upload(GfxDevice& device, Request& request)
+{
+    const uint8_t* data = request.conversionBuffer != nullptr ? request.conversionBuffer : request.data;
+    const uint8_t* secondary =
+        request.conversionBuffer != nullptr ? request.conversionBuffer + request.dataSize : request.secondaryData;
+    const int32_t usage = int32_t((request.flags >> kUsageShift) & kUsageMask);
+    switch (request.GetDimension())
+    {
+    case 2:
+        device.UploadTexture2D(request.texture, 2, data, request.dataSize, request.width, request.height,
+                               request.format, request.GetMipCount(), 0, usage, request.colorSpace);
+        if ((request.flags & kHasSecondary) != 0 && secondary != nullptr)
+            device.UploadTexture2D(request.secondaryTexture, 2, secondary, request.secondaryDataSize, request.width,
+                                   request.height, request.format, request.GetMipCount(), 0, usage, request.colorSpace);
+        return true;
+    case 4:
+        device.UploadTextureCube(request.texture, data, request.dataSize,
+                                 int32_t(request.dataSize / uint32_t(std::max(request.faceCount, 1))), request.width,
+                                 request.format, request.GetMipCount(), 0, request.colorSpace);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void AsyncUploadManager::FinishRequest(Request& request)
+{
+    ++m_Finished;
+    request.completion.fetch_add(1, std::memory_order_seq_cst);
+}
+
+void AsyncUploadManager::UpdateRingBuffer(int32_t bufferSizeMB)
+{
+    if (m_Issued != m_Finished)
+        return;
+    if (m_Submitted.load() == m_Issued)
+    {
+        // Nothing waits: the buffer goes until work comes again.
+        m_Submitted.fetch_sub(m_Issued, std::memory_order_seq_cst);
+        m_Ring.Free();
+        m_RingSize = 0;
+        m_RequiredSize = 0;
+        m_Issued = 0;
+        m_Finished = 0;
+        return;
+    }
+    m_RequiredSize = std::max(m_RequiredSize, uint32_t(std::max(bufferSizeMB, 0)) * 1048576u);
+    if (m_RequiredSize > m_RingSize || !m_Ring.IsAllocated())
+    {
+        m_Ring.Allocate(NextPowerOfTwo(m_RequiredSize));
+        m_RingSize = m_Ring.GetCapacity();
+        m_PeakRingSize = std::max(m_PeakRingSize, m_RingSize);
+    }
+}
+
+void AsyncUploadManager::IssueReads()
+{
+    if (!m_Ring.IsAllocated())
+        return;
+    while (m_Slots[m_WriteIndex].free)
+    {
+        Request* request = m_Stalled;
+        m_Stalled = nullptr;
+        if (request == nullptr)
+        {
+            LockFreeQueueNode* node = LockFreeQueueDequeue(m_Incoming);
+            if (node == nullptr)
+                return;
+            request = reinterpret_cast<Request*>(node->payload[0]);
+            ReturnNode(node);
+        }
+        uint32_t bytes = request->dataSize;
+        if ((request->flags & kHasSecondary) != 0)
+            bytes += request->secondaryDataSize;
+        bytes = (bytes + 3) & ~3u;
+        if (bytes >= m_RingSize)
+            m_RequiredSize = std::max(m_RequiredSize, bytes + 1); // a request as large as the ring could never fit
+        uint32_t offset = 0;
+        if (bytes >= m_RingSize || !m_Ring.Reserve(bytes, &offset))
+        {
+            m_Stalled = request;
+            return;
+        }
+        request->ringBytes = bytes;
+        request->data = m_Ring.GetData() + offset;
+        request->secondaryData = (request->flags & kHasSecondary) != 0 ? request->data + request->dataSize : nullptr;
+
+        ReadSlot& slot = m_Slots[m_WriteIndex];
+        slot.free = false;
+        slot.request = request;
+        slot.command.path = request->path;
+        slot.command.buffer = request->data;
+        slot.command.size = bytes;
+        slot.command.offset = request->offset;
+        slot.command.kind = AsyncReadCommand::kRead;
+        m_Read(slot.command);
+        ++m_Issued;
+        m_WriteIndex = (m_WriteIndex + 1) % kReadSlotCount;
+    }
+}
+
+void AsyncUploadManager::Sync(GfxDevice& device, Request* request, uint32_t expectedCount, int32_t bufferSizeMB)
+{
+    while (request->completion.load() == expectedCount)
+    {
+        TimeSlice(device, 2, bufferSizeMB);
+        if (request->completion.load() != expectedCount)
+            return;
+        ReadSlot& slot = m_Slots[m_ReadIndex];
+        if (!slot.free && SlotStatusOf(slot) == kSlotReading && m_Read == &ReadThroughAsyncReader)
+            AsyncReadManager::WaitDone(slot.command);
+    }
+}
+
+// ---- The loader's service ----
+namespace
+{
+class LoaderUploadService : public IAsyncUploadManager
+{
+public:
+    void Step() override
+    {
+        // The frame driver passes the quality level's slice; between frames the
+        // loader uses the default 2 ms and 4 MB.
+        if (GfxDevice* device = FindRealGfxDevice())
+            device->AsyncResourceUpload(2, 4);
+    }
+    // No texture class offers an asynchronous upload yet.
+    bool RequestUpload(Object&, AsyncUploadRequest&) override { return false; }
+    bool IsRequestPending(const AsyncUploadRequest& request) override
+    {
+        const auto* upload = static_cast<const AsyncUploadManager::Request*>(request.request);
+        return upload != nullptr && !AsyncUploadManager::Get().IsDone(upload, uint32_t(request.ticket));
+    }
+};
+} // namespace
+
+void InstallAsyncUploadManagerForLoading()
+{
+    static LoaderUploadService service;
+    SetAsyncUploadManager(&service);
+}

@@ -1,0 +1,1136 @@
+#include "Runtime/GfxDevice/GfxDevice.h"
+
+#include "External/Platform/PlatformTime.h"
+#include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Threads/ThreadSharedObject.h"
+#include "Runtime/GfxDevice/AsyncUploadManager.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/ImmediateMode.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Graphics/PluginEvents.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <numeric>
+#include <pthread.h>
+
+// ---- Process-wide state ----
+namespace
+{
+GfxDevice* gCurrentDevice;
+GfxDevice* gRealDevice;
+pthread_t gRealDeviceThread;
+std::atomic<int32_t> gThreadingMode{kGfxThreadingModeDirect};
+std::atomic<uint32_t> gTextureIdCounter{10};
+std::atomic<uint32_t> gComputeBufferIdCounter{0};
+} // namespace
+
+GfxDevice& GetGfxDevice()
+{
+    ROVED_ASSERT(gCurrentDevice != nullptr);
+    return *gCurrentDevice;
+}
+
+void SetGfxDevice(GfxDevice* device)
+{
+    gCurrentDevice = device;
+}
+
+GfxDevice& GetRealGfxDevice()
+{
+    return gRealDevice != nullptr ? *gRealDevice : GetGfxDevice();
+}
+
+GfxDevice* FindRealGfxDevice()
+{
+    return gRealDevice != nullptr ? gRealDevice : gCurrentDevice;
+}
+
+void SetRealGfxDevice(GfxDevice* device)
+{
+    gRealDevice = device;
+    gRealDeviceThread = pthread_self();
+}
+
+void SetRealGfxDeviceThread()
+{
+    gRealDeviceThread = pthread_self();
+}
+
+bool IsRealGfxDeviceThread()
+{
+    return gRealDevice == nullptr || pthread_equal(gRealDeviceThread, pthread_self()) != 0;
+}
+
+void DestroyRealGfxDevice()
+{
+    DeleteWithLabel(gRealDevice, kMemGfxDevice);
+    gRealDevice = nullptr;
+}
+
+namespace
+{
+void (*gReloadTextures)();
+void (*gReloadRenderTextures)();
+} // namespace
+
+void SetGfxResourceReloaders(void (*reloadTextures)(), void (*reloadRenderTextures)())
+{
+    gReloadTextures = reloadTextures;
+    gReloadRenderTextures = reloadRenderTextures;
+}
+
+void ReloadGfxResources(uint32_t flags)
+{
+    if ((flags & kReloadTextures) != 0 && gReloadTextures != nullptr)
+        gReloadTextures();
+    if ((flags & kReloadShaders) != 0)
+        ErrorString("Cannot reload shaders on this platform");
+    if ((flags & kReloadRenderTextures) != 0 && gReloadRenderTextures != nullptr)
+        gReloadRenderTextures();
+}
+
+void SetGfxThreadingMode(int32_t mode)
+{
+    gThreadingMode.store(mode);
+}
+
+int32_t GetGfxThreadingMode()
+{
+    return gThreadingMode.load();
+}
+
+// ---- Built-in values ----
+BuiltinShaderValues::BuiltinShaderValues()
+{
+    for (Matrix4x4f& matrix : matrices)
+        std::fill(std::begin(matrix.m_Data), std::end(matrix.m_Data), 0.0f);
+    // The light positions default to "no light": x 1 in the unused slots.
+    for (int i = 8; i < 16; ++i)
+        vectors[i].x = 1.0f;
+}
+
+// ---- Geometry-job records ----
+struct GfxDevice::GeometryJobRecord
+{
+    JobGroupFence fence;
+    GfxBuffer* vertexBuffer = nullptr;
+    uint32_t vertexSize = 0;
+    GfxBuffer* indexBuffer = nullptr;
+    uint32_t indexSize = 0;
+    bool usesDynamicVBO = false;
+    uint32_t chunkVertices = 0;
+    uint32_t chunkIndices = 0;
+    bool active = false;
+};
+
+// ---- Life cycle ----
+GfxDevice::GfxDevice() : m_PendingJobFences(kMemGfxDevice), m_ParameterScratch(kMemGfxDevice)
+{
+    m_Immediate = NewWithLabel<ImmediateModeCollector>(kMemGfxDevice, *this);
+}
+
+GfxDevice::~GfxDevice()
+{
+    EndGeometryJobFrame();
+    ReleaseBaseResources();
+}
+
+void GfxDevice::ReleaseBaseResources()
+{
+    // The collector and the default buffers go through the derived device's
+    // DeleteBuffer, so a derived destructor calls this while it still exists.
+    DeleteWithLabel(m_Immediate, kMemGfxDevice);
+    m_Immediate = nullptr;
+    for (GfxBuffer*& buffer : m_DefaultVertexBuffers)
+    {
+        if (buffer != nullptr)
+            DeleteBuffer(buffer);
+        buffer = nullptr;
+    }
+    DeleteWithLabel(m_DynamicVBO, kMemGfxDevice);
+    m_DynamicVBO = nullptr;
+    for (RenderSurfaceBase*& surface : {std::ref(m_BackBufferColor), std::ref(m_BackBufferDepth)})
+    {
+        ROVED_FREE(kMemGfxDevice, surface);
+        surface = nullptr;
+    }
+}
+
+// ---- State ----
+void GfxDevice::InvalidateState()
+{
+    m_UserBackfaceMode = false;
+    m_ForceCullMode = -1;
+    if (m_Immediate != nullptr)
+        m_Immediate->ResetCurrentVertex();
+}
+
+void GfxDevice::BeginPluginRendering()
+{
+    InvalidateState();
+}
+
+void GfxDevice::EndPluginRendering()
+{
+    InvalidateState();
+}
+
+void* GfxDevice::GetNativeContext()
+{
+    return nullptr;
+}
+
+void GfxDevice::SetCapsParameter(int32_t value)
+{
+    GetGraphicsCapabilities().hardwareTier = value;
+}
+
+void GfxDevice::SetDeviceParameter(int32_t value)
+{
+    m_DeviceParameter = value;
+}
+
+void GfxDevice::SetInvertProjectionMatrix(bool enable)
+{
+    if (enable == m_InvertProjectionMatrix)
+        return;
+    m_InvertProjectionMatrix = enable;
+    m_BuiltinValues.vectors[kBuiltinVectorProjectionParams].x = enable ? -1.0f : 1.0f;
+    Matrix4x4f& projection = m_BuiltinValues.matrices[kBuiltinMatrixProjection];
+    projection[5] = -projection[5];
+    projection[13] = -projection[13];
+    UpdateViewProjectionMatrix();
+}
+
+void GfxDevice::BlendBarrier() {}
+
+void GfxDevice::SetStencilRefBits(int32_t bits)
+{
+    m_StencilRefBits = bits;
+}
+
+// ---- Matrices ----
+void GfxDevice::SetWorldMatrixAndWinding(const Matrix4x4f& matrix, uint32_t transformType)
+{
+    SetWorldMatrix(matrix);
+    constexpr uint32_t kMirroringBit = 4;
+    SetMirroredWinding((transformType & kMirroringBit) != 0);
+}
+
+void GfxDevice::SetWorldMatrix(const Matrix4x4f& matrix)
+{
+    m_WorldMatrix = matrix;
+    m_MatrixChanges |= kWorldMatrixChanged;
+}
+
+void GfxDevice::SetViewMatrix(const Matrix4x4f& matrix)
+{
+    m_MatrixChanges |= kWorldMatrixChanged | kViewMatrixChanged;
+    m_BuiltinValues.matrices[kBuiltinMatrixView] = matrix;
+    InvertAffineMatrix(matrix, m_BuiltinValues.matrices[kBuiltinMatrixInverseView]);
+    m_WorldMatrix.SetIdentity();
+    UpdateViewProjectionMatrix();
+}
+
+void GfxDevice::SetProjectionMatrix(const Matrix4x4f& matrix)
+{
+    Matrix4x4f& device = m_BuiltinValues.matrices[kBuiltinMatrixProjection];
+    device = matrix;
+    m_ProjectionMatrix = matrix;
+    CalculateDeviceProjectionMatrix(device, UsesOpenGLClipSpace(), m_InvertProjectionMatrix);
+    m_MatrixChanges |= kProjectionMatrixChanged;
+}
+
+void GfxDevice::UpdateViewProjectionMatrix()
+{
+    Matrix4x4f viewProjection = m_BuiltinValues.matrices[kBuiltinMatrixProjection];
+    viewProjection *= m_BuiltinValues.matrices[kBuiltinMatrixView];
+    m_BuiltinValues.matrices[kBuiltinMatrixViewProjection] = viewProjection;
+}
+
+const Matrix4x4f& GfxDevice::GetWorldViewMatrix()
+{
+    if ((m_MatrixChanges & (kWorldMatrixChanged | kViewMatrixChanged)) != 0)
+    {
+        m_WorldViewMatrix = m_BuiltinValues.matrices[kBuiltinMatrixView];
+        m_WorldViewMatrix *= m_WorldMatrix;
+        m_MatrixChanges &= ~uint32_t(kWorldMatrixChanged | kViewMatrixChanged);
+    }
+    return m_WorldViewMatrix;
+}
+
+const Matrix4x4f& GfxDevice::GetWorldMatrix()
+{
+    return m_WorldMatrix;
+}
+
+const Matrix4x4f& GfxDevice::GetViewMatrix()
+{
+    return m_BuiltinValues.matrices[kBuiltinMatrixView];
+}
+
+const Matrix4x4f& GfxDevice::GetProjectionMatrix()
+{
+    return m_ProjectionMatrix;
+}
+
+const Matrix4x4f& GfxDevice::GetDeviceProjectionMatrix()
+{
+    return m_BuiltinValues.matrices[kBuiltinMatrixProjection];
+}
+
+void GfxDevice::CalculateDeviceProjectionMatrix(Matrix4x4f& matrix, bool usesOpenGLClip, bool invertY)
+{
+    if (usesOpenGLClip)
+        return;
+    if (invertY)
+    {
+        matrix[1] = -matrix[1];
+        matrix[5] = -matrix[5];
+        matrix[9] = -matrix[9];
+        matrix[13] = -matrix[13];
+    }
+    // Clip depth -1..1 becomes 0..1: z' = (z + w) / 2 in every column.
+    for (int column = 0; column < 4; ++column)
+        matrix[column * 4 + 2] = 0.5f * matrix[column * 4 + 2] + 0.5f * matrix[column * 4 + 3];
+}
+
+// ---- Textures and programs ----
+void GfxDevice::SetShaderPropertiesShared(ShaderPropertySheet* sheet)
+{
+    SetShaderPropertiesCopied(*sheet);
+}
+
+GpuProgram* GfxDevice::CreateGpuProgram(int32_t programType, const GpuProgramSource& source,
+                                        CreateGpuProgramOutput& output)
+{
+    return CreateGpuProgramOfType(programType, source, output);
+}
+
+void GfxDevice::DestroyGpuProgramParameters(GpuProgramParameters* parameters)
+{
+    delete parameters;
+}
+
+void GfxDevice::UpdateConstantBuffer(int32_t, size_t, const void*) {}
+
+// ---- Buffers ----
+GfxBuffer* GfxDevice::CreateIndexBuffer()
+{
+    return nullptr;
+}
+
+GfxBuffer* GfxDevice::CreateVertexBuffer()
+{
+    return nullptr;
+}
+
+void GfxDevice::UpdateBuffer(GfxBuffer*, int32_t, int32_t, size_t, const void*, uint32_t) {}
+
+void* GfxDevice::BeginBufferWrite(GfxBuffer*, size_t, size_t)
+{
+    return nullptr;
+}
+
+void GfxDevice::EndBufferWrite(GfxBuffer*, size_t) {}
+
+void GfxDevice::DeleteBuffer(GfxBuffer*) {}
+
+VertexDeclaration* GfxDevice::GetVertexDeclaration(const VertexChannelsLayout&)
+{
+    return nullptr;
+}
+
+void GfxDevice::DrawBuffers(GfxBuffer*, const VertexStreamSource*, int32_t, const DrawBuffersRange*, int32_t,
+                            VertexDeclaration*, const ChannelAssigns&)
+{
+}
+
+void GfxDevice::LinkBuffer(GfxBuffer* buffer)
+{
+    GfxBuffer*& head = m_LiveBuffers[buffer->GetKind()];
+    buffer->listPrevious = nullptr;
+    buffer->listNext = head;
+    if (head != nullptr)
+        head->listPrevious = buffer;
+    head = buffer;
+}
+
+void GfxDevice::UnlinkBuffer(GfxBuffer* buffer)
+{
+    GfxBuffer*& head = m_LiveBuffers[buffer->GetKind()];
+    if (buffer->listPrevious != nullptr)
+        buffer->listPrevious->listNext = buffer->listNext;
+    else if (head == buffer)
+        head = buffer->listNext;
+    if (buffer->listNext != nullptr)
+        buffer->listNext->listPrevious = buffer->listPrevious;
+    buffer->listPrevious = buffer->listNext = nullptr;
+}
+
+GfxBuffer* GfxDevice::GetDefaultVertexBuffer(int32_t kind, int32_t count)
+{
+    ROVED_CHECK(kind == 0 || kind == 1, nullptr, "Default vertex buffer kind %d is out of range", kind);
+    GfxBuffer*& buffer = m_DefaultVertexBuffers[kind];
+    if (buffer == nullptr)
+        buffer = CreateVertexBuffer();
+    if (buffer == nullptr)
+        return nullptr;
+
+    constexpr uint32_t kEntryBytes = 8;
+    const uint32_t needed = uint32_t(std::max(count, 1));
+    if (buffer->GetSize() >= size_t(needed) * kEntryBytes)
+        return buffer;
+
+    uint32_t entries = 1;
+    while (entries < needed)
+        entries *= 2;
+    // Kind 0: white and no normal; kind 1: the colour and packed normal of a
+    // default vertex.
+    const uint32_t first = kind == 0 ? 0xFFFFFFFFu : 0x00FF0000u;
+    const uint32_t second = kind == 0 ? 0u : 0x000000FFu;
+    std::vector<uint32_t> data(size_t(entries) * 2);
+    for (uint32_t i = 0; i < entries; ++i)
+    {
+        data[i * 2] = first;
+        data[i * 2 + 1] = second;
+    }
+    UpdateBuffer(buffer, 0, 1, size_t(entries) * kEntryBytes, data.data(), 0);
+    return buffer;
+}
+
+// ---- Geometry jobs ----
+uint32_t GfxDevice::AllocateGeometryJobHandle()
+{
+    uint32_t slot;
+    if (!m_FreeGeometryJobSlots.empty())
+    {
+        slot = m_FreeGeometryJobSlots.back();
+        m_FreeGeometryJobSlots.pop_back();
+    }
+    else
+    {
+        slot = uint32_t(m_GeometryJobGenerations.size());
+        m_GeometryJobGenerations.push_back(0);
+    }
+    return slot | (uint32_t(m_GeometryJobGenerations[slot]) << 24);
+}
+
+void GfxDevice::ScheduleGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* instructions,
+                                     int32_t count)
+{
+    m_GeometryJobs.reserve(128);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const GeometryJobInstruction& job = instructions[i];
+        const uint32_t slot = job.handle & 0xFFFFFF;
+        if (m_GeometryJobs.size() <= slot)
+            m_GeometryJobs.resize(slot + 1);
+        GeometryJobRecord& record = m_GeometryJobs[slot];
+        record = GeometryJobRecord{};
+        record.active = true;
+        GeometryJobData* output = job.output;
+        if (job.vertexBuffer != nullptr)
+        {
+            void* pointer = BeginBufferWrite(job.vertexBuffer, job.vertexOffset, job.vertexSize);
+            record.vertexBuffer = job.vertexBuffer;
+            record.vertexSize = job.vertexSize;
+            output->vertexData = pointer;
+            output->vertexSize = job.vertexSize;
+        }
+        if (job.indexBuffer != nullptr)
+        {
+            void* pointer = BeginBufferWrite(job.indexBuffer, job.indexOffset, job.indexSize);
+            record.indexBuffer = job.indexBuffer;
+            record.indexSize = job.indexSize;
+            output->indexData = pointer;
+            output->indexSize = job.indexSize;
+        }
+        ::QueueJobAfter(record.fence, reinterpret_cast<JobFunction>(function), output, job.dependency);
+    }
+}
+
+void GfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* instructions,
+                                               int32_t count, int32_t topology, DynamicVBOChunkHandle* chunk)
+{
+    if (count <= 0)
+        return;
+    // Every job's block starts at a multiple of its own stride, so the common
+    // stride is the least common multiple of all of them.
+    uint32_t stride = 1;
+    for (int32_t i = 0; i < count; ++i)
+        if (instructions[i].stride != 0)
+            stride = std::lcm(stride, instructions[i].stride);
+
+    // Up to 124 jobs are laid out on the stack; more take a temporary block.
+    constexpr int32_t kStackJobs = 124;
+    struct JobLayout
+    {
+        uint32_t vertexOffset;
+        uint32_t indexOffset;
+    };
+    JobLayout stackLayouts[kStackJobs];
+    std::vector<JobLayout> heapLayouts;
+    JobLayout* layouts = stackLayouts;
+    if (count > kStackJobs)
+    {
+        heapLayouts.resize(static_cast<size_t>(count));
+        layouts = heapLayouts.data();
+    }
+    uint64_t vertexBytes = 0;
+    uint32_t indexTotal = 0;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const GeometryJobInstruction& job = instructions[i];
+        if (job.stride != 0)
+            vertexBytes = (vertexBytes + job.stride - 1) / job.stride * job.stride;
+        layouts[i].vertexOffset = uint32_t(vertexBytes);
+        vertexBytes += uint64_t(job.stride) * job.vertexCount;
+        layouts[i].indexOffset = indexTotal;
+        indexTotal += job.indexCount;
+    }
+    const uint32_t vertexTotal = uint32_t((vertexBytes + stride - 1) / stride);
+
+    uint8_t* vertexBase = nullptr;
+    uint16_t* indexBase = nullptr;
+    if (vertexTotal != 0 || indexTotal != 0)
+    {
+        void* vertices = nullptr;
+        void* indices = nullptr;
+        if (!GetDynamicVBO().GetChunk(stride, vertexTotal, indexTotal, topology, chunk, &vertices, &indices))
+            return;
+        vertexBase = static_cast<uint8_t*>(vertices);
+        indexBase = static_cast<uint16_t*>(indices);
+        m_GeometryJobChunk = *chunk;
+    }
+
+    const uint32_t slot = instructions[0].handle & 0xFFFFFF;
+    if (m_GeometryJobs.size() <= slot)
+        m_GeometryJobs.resize(slot + 1);
+    GeometryJobRecord& record = m_GeometryJobs[slot];
+    record = GeometryJobRecord{};
+    record.active = true;
+    record.usesDynamicVBO = true;
+    record.chunkVertices = vertexTotal;
+    record.chunkIndices = indexTotal;
+
+    std::vector<JobInfo> heapJobs;
+    JobInfo stackJobs[kStackJobs];
+    JobInfo* jobs = stackJobs;
+    if (count > kStackJobs)
+    {
+        heapJobs.resize(static_cast<size_t>(count));
+        jobs = heapJobs.data();
+    }
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const GeometryJobInstruction& job = instructions[i];
+        GeometryJobData* output = job.output;
+        output->vertexData =
+            job.vertexCount != 0 && vertexBase != nullptr ? vertexBase + layouts[i].vertexOffset : nullptr;
+        output->vertexSize = job.stride * job.vertexCount;
+        output->indexData = indexBase != nullptr ? indexBase + layouts[i].indexOffset : nullptr;
+        output->indexSize = job.indexCount * 2;
+        output->vertexCount = job.vertexCount;
+        output->indexCount = job.indexCount;
+        jobs[i] = JobInfo{reinterpret_cast<JobFunction>(function), output};
+    }
+    ::QueueJobArray(record.fence, jobs, count, instructions[0].dependency);
+}
+
+void GfxDevice::FinishGeometryJob(GeometryJobRecord& record)
+{
+    if (!record.active)
+        return;
+    if (!record.fence.IsEmpty())
+        WaitForJobGroupFence(record.fence);
+    if (record.usesDynamicVBO)
+    {
+        if (m_GeometryJobChunk.IsValid())
+            GetDynamicVBO().ReleaseChunk(m_GeometryJobChunk, record.chunkVertices, record.chunkIndices);
+        m_GeometryJobChunk = DynamicVBOChunkHandle{};
+    }
+    else
+    {
+        if (record.vertexBuffer != nullptr)
+            EndBufferWrite(record.vertexBuffer, record.vertexSize);
+        if (record.indexBuffer != nullptr)
+            EndBufferWrite(record.indexBuffer, record.indexSize);
+    }
+    record = GeometryJobRecord{};
+}
+
+void GfxDevice::EndGeometryJob(uint32_t fence)
+{
+    const uint32_t slot = fence & 0xFFFFFF;
+    const uint8_t generation = uint8_t(fence >> 24);
+    if (slot >= m_GeometryJobGenerations.size() || m_GeometryJobGenerations[slot] != generation)
+        return;
+    ++m_GeometryJobGenerations[slot];
+    m_FreeGeometryJobSlots.push_back(slot);
+    if (slot < m_GeometryJobs.size())
+        FinishGeometryJob(m_GeometryJobs[slot]);
+}
+
+void GfxDevice::EndGeometryJobFrame()
+{
+    for (GeometryJobRecord& record : m_GeometryJobs)
+        FinishGeometryJob(record);
+    m_GeometryJobs.clear();
+    m_GeometryJobGenerations.clear();
+    m_FreeGeometryJobSlots.clear();
+}
+
+void GfxDevice::SyncAsyncJobs()
+{
+    for (JobGroupFence& fence : m_PendingJobFences)
+        WaitForJobGroupFence(fence);
+    m_PendingJobFences.clear();
+}
+
+void GfxDevice::AddSetPassCall()
+{
+    ++m_Stats.draws.setPassCalls;
+}
+
+void GfxDevice::ReleaseSharedMeshData(ThreadSharedObject* data)
+{
+    if (data != nullptr)
+        data->Release(kMemVertexData);
+}
+
+void GfxDevice::ReleaseSharedTextureData(SharedTextureData* data)
+{
+    if (data != nullptr)
+        reinterpret_cast<ThreadSharedObject*>(data)->Release(kMemTexture);
+}
+
+void GfxDevice::ReleaseSharedJobData(ThreadSharedObject* data)
+{
+    if (data != nullptr)
+        data->Release(kMemTempJobAlloc);
+}
+
+GPUSkinPoseBuffer* GfxDevice::CreateGPUSkinPoseBuffer()
+{
+    return nullptr;
+}
+
+void GfxDevice::DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer*) {}
+void GfxDevice::UpdateSkinPoseBuffer(GPUSkinPoseBuffer*, const Matrix4x4f*, int32_t) {}
+void GfxDevice::SkinOnGPU(const VertexStreamSource&, GfxBuffer*, GPUSkinPoseBuffer*, GfxBuffer*, int32_t, int32_t,
+                          uint32_t, bool)
+{
+}
+
+// ---- Render surfaces ----
+RenderSurfaceBase* GfxDevice::AllocRenderSurface(bool color)
+{
+    const size_t size = std::max(RenderSurfaceStructSize(color), sizeof(RenderSurfaceBase));
+    void* memory = ROVED_MALLOC_ALIGNED(kMemGfxDevice, size, 16);
+    std::memset(memory, 0, size);
+    RenderSurfaceBase* surface = new (memory) RenderSurfaceBase();
+    surface->samples = 1;
+    surface->isColor = color ? 1 : 0;
+    return surface;
+}
+
+void GfxDevice::DeallocRenderSurface(RenderSurfaceBase* surface)
+{
+    ROVED_FREE(kMemGfxDevice, surface);
+}
+
+RenderSurfaceBase* GfxDevice::CreateRenderColorSurface(TextureID texture, int32_t width, int32_t height,
+                                                       int32_t samples, int32_t depth, int32_t dimension,
+                                                       int32_t colorFormat, uint32_t createFlags)
+{
+    RenderSurfaceBase* surface = AllocRenderSurface(true);
+    surface->textureID = texture;
+    surface->width = width;
+    surface->height = height;
+    surface->samples = samples;
+    surface->depth = depth;
+    surface->dimension = dimension;
+    surface->flags = createFlags;
+    surface->isBackBuffer = 0;
+    if (!CreateColorSurfacePlatform(surface, colorFormat))
+        surface->flags |= kRenderSurfaceFlagCreationFailed;
+    return surface;
+}
+
+RenderSurfaceBase* GfxDevice::CreateRenderDepthSurface(TextureID texture, int32_t width, int32_t height,
+                                                       int32_t samples, int32_t dimension, int32_t depthFormat,
+                                                       uint32_t createFlags)
+{
+    RenderSurfaceBase* surface = AllocRenderSurface(false);
+    surface->textureID = texture;
+    surface->width = width;
+    surface->height = height;
+    surface->samples = samples;
+    surface->depth = 1;
+    surface->dimension = dimension;
+    surface->flags = createFlags;
+    surface->isBackBuffer = 0;
+    if (!CreateDepthSurfacePlatform(surface, depthFormat))
+        surface->flags |= kRenderSurfaceFlagCreationFailed;
+    return surface;
+}
+
+void GfxDevice::DestroyRenderSurface(RenderSurfaceBase*& surface)
+{
+    if (surface == nullptr || surface->isBackBuffer)
+        return;
+    SyncAsyncJobs();
+    DestroyRenderSurfacePlatform(surface);
+    DeallocRenderSurface(surface);
+    surface = nullptr;
+}
+
+void GfxDevice::ResolveDepthIntoTexture(RenderSurfaceBase*, RenderSurfaceBase*) {}
+void GfxDevice::IgnoreNextUnresolveOnCurrentRenderTarget() {}
+void GfxDevice::IgnoreNextUnresolveOnRS(RenderSurfaceBase*) {}
+
+int32_t GfxDevice::GetCurrentTargetWidth()
+{
+    const RenderSurfaceBase* surface = GetActiveRenderColorSurface(0);
+    return surface != nullptr ? surface->width : 0;
+}
+
+int32_t GfxDevice::GetCurrentTargetHeight()
+{
+    const RenderSurfaceBase* surface = GetActiveRenderColorSurface(0);
+    return surface != nullptr ? surface->height : 0;
+}
+
+RenderSurfaceBase* GfxDevice::GetBackBufferColorSurface()
+{
+    return m_BackBufferColor;
+}
+
+RenderSurfaceBase* GfxDevice::GetBackBufferDepthSurface()
+{
+    return m_BackBufferDepth;
+}
+
+void GfxDevice::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    // The device's own records take copies of the descriptions, so the back
+    // buffer survives whatever the caller does with its records.
+    if (color != nullptr)
+    {
+        if (m_BackBufferColor == nullptr)
+            m_BackBufferColor = AllocRenderSurface(true);
+        CopyRenderSurfaceDesc(m_BackBufferColor, color);
+        m_BackBufferColor->isBackBuffer = 1;
+    }
+    if (depth != nullptr)
+    {
+        if (m_BackBufferDepth == nullptr)
+            m_BackBufferDepth = AllocRenderSurface(false);
+        CopyRenderSurfaceDesc(m_BackBufferDepth, depth);
+        m_BackBufferDepth->isBackBuffer = 1;
+    }
+}
+
+void GfxDevice::CopyRenderSurfaceDesc(RenderSurfaceBase* destination, const RenderSurfaceBase* source)
+{
+    if (destination != source)
+        std::memcpy(static_cast<void*>(destination), source,
+                    std::max(RenderSurfaceStructSize(source->isColor != 0), sizeof(RenderSurfaceBase)));
+}
+
+RenderSurfaceBase* GfxDevice::AliasRenderSurface(TextureID texture, RenderSurfaceBase* source)
+{
+    RenderSurfaceBase* surface = AllocRenderSurface(source->isColor != 0);
+    CopyRenderSurfaceDesc(surface, source);
+    surface->textureID = texture;
+    AliasRenderSurfacePlatform(surface, source);
+    return surface;
+}
+
+void GfxDevice::AliasRenderSurfacePlatform(RenderSurfaceBase*, RenderSurfaceBase*) {}
+void GfxDevice::AliasSurfaceTexture(RenderSurfaceBase*, TextureID) {}
+
+bool GfxDevice::IsRenderTargetConfigValid(int32_t width, int32_t height, int32_t, int32_t)
+{
+    const int32_t limit = GetGraphicsCapabilities().maxRenderBufferSize;
+    if (width > limit)
+        return false;
+    return height <= limit;
+}
+
+// ---- Texture IDs and native textures ----
+TextureID GfxDevice::CreateTextureID()
+{
+    return TextureID{gTextureIdCounter.fetch_add(1, std::memory_order_seq_cst) + 1};
+}
+
+void GfxDevice::FreeTextureID(TextureID) {}
+
+void GfxDevice::RegisterNativeTexture(TextureID texture, void* nativeTexture, int32_t)
+{
+    if (TextureIdMap* map = GetTextureIdMap())
+        map->Insert(texture.id, nativeTexture);
+}
+
+void GfxDevice::UnregisterNativeTexture(TextureID texture)
+{
+    if (TextureIdMap* map = GetTextureIdMap())
+        map->Erase(texture.id);
+}
+
+void GfxDevice::UploadTexture2DArray(TextureID, const void*, size_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                                     uint32_t, int32_t)
+{
+}
+void GfxDevice::CopyTexture(TextureID, TextureID) {}
+void GfxDevice::CopyTextureElement(TextureID, int32_t, int32_t, TextureID, int32_t, int32_t) {}
+void GfxDevice::CopyTextureRegion(TextureID, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, TextureID, int32_t,
+                                  int32_t, int32_t, int32_t)
+{
+}
+
+SparseTextureInfo GfxDevice::CreateSparseTexture(TextureID, int32_t, int32_t, int32_t, int32_t)
+{
+    return SparseTextureInfo{1, 1};
+}
+
+void GfxDevice::UploadSparseTextureTile(TextureID, int32_t, int32_t, int32_t, const void*, size_t, int32_t) {}
+
+// ---- Frames ----
+bool GfxDevice::ResetsStatsAtFrameEnd()
+{
+    return true;
+}
+
+void GfxDevice::PresentFrameWithSurface(const PresentSurface*)
+{
+    PresentFrame();
+}
+
+void GfxDevice::AdvanceDynamicVBOFrame(uint32_t frameIndex)
+{
+    GetDynamicVBO().AdvanceFrame(frameIndex);
+}
+
+bool GfxDevice::HandleInvalidState()
+{
+    return true;
+}
+
+void GfxDevice::RealDeviceHook() {}
+void GfxDevice::FlushCommands() {}
+
+uint32_t GfxDevice::InsertCPUFence()
+{
+    return 0;
+}
+
+uint32_t GfxDevice::GetNextCPUFence()
+{
+    return 0;
+}
+
+void GfxDevice::WaitOnCPUFence(uint32_t) {}
+void GfxDevice::AcquireThreadOwnership() {}
+void GfxDevice::ReleaseThreadOwnership() {}
+
+// ---- Immediate mode ----
+void GfxDevice::ImmediateShape(int32_t shape, int32_t, int32_t, float x, float y, float z, float size)
+{
+    m_Immediate->DrawShape(shape, x, y, z, size);
+}
+
+void GfxDevice::ImmediateVertex(float x, float y, float z)
+{
+    m_Immediate->Vertex(x, y, z);
+}
+
+void GfxDevice::ImmediateNormal(float x, float y, float z)
+{
+    m_Immediate->Normal(x, y, z);
+}
+
+void GfxDevice::ImmediateColor(float r, float g, float b, float a)
+{
+    m_Immediate->Color(r, g, b, a);
+}
+
+void GfxDevice::ImmediateTexCoordAll(float x, float y, float z)
+{
+    for (int32_t unit = 0; unit < ImmediateModeCollector::kTexCoordSets; ++unit)
+        m_Immediate->TexCoord(unit, x, y, z);
+}
+
+void GfxDevice::ImmediateTexCoord(int32_t unit, float x, float y, float z)
+{
+    m_Immediate->TexCoord(unit, x, y, z);
+}
+
+void GfxDevice::ImmediateBegin(int32_t primitiveType, const ChannelAssigns* channels)
+{
+    m_Immediate->Begin(primitiveType, channels);
+}
+
+void GfxDevice::ImmediateEnd()
+{
+    m_Immediate->End();
+}
+
+void GfxDevice::AfterDrawCall() {}
+void GfxDevice::SetActiveContext(void*) {}
+
+// ---- Statistics ----
+void GfxDevice::ResetFrameStats()
+{
+    m_Stats.ResetFrame();
+}
+
+void GfxDevice::BeginFrameStats()
+{
+    m_Stats.BeginFrame(GetTimeSinceStartup());
+}
+
+void GfxDevice::EndFrameStats()
+{
+    m_Stats.EndFrame(GetTimeSinceStartup());
+}
+
+void GfxDevice::SaveStats()
+{
+    m_SavedStats.CopyCountersFrom(m_Stats);
+}
+
+void GfxDevice::RestoreStats()
+{
+    m_Stats.CopyCountersFrom(m_SavedStats);
+}
+
+void GfxDevice::SynchronizeStats() {}
+
+void GfxDevice::SetDepthBias(float bias, float slopeBias)
+{
+    m_DepthBias = bias;
+    m_SlopeDepthBias = slopeBias;
+}
+
+// ---- Labels and queries ----
+void GfxDevice::SetTextureName(TextureID, const char*) {}
+void GfxDevice::SetRenderSurfaceName(RenderSurfaceBase*, const char*) {}
+void GfxDevice::SetBufferName(GfxBuffer*, const char*) {}
+void GfxDevice::SetGpuProgramName(GpuProgram*, const char*) {}
+
+void GfxDevice::ReleaseTransientResources()
+{
+    InvalidateState();
+}
+
+void GfxDevice::KickRenderThread() {}
+
+int32_t GfxDevice::GetDefaultRTFormat()
+{
+    return 0;
+}
+
+int32_t GfxDevice::GetDefaultHDRRTFormat()
+{
+    return 2;
+}
+
+void* GfxDevice::GetNativeGfxDevice()
+{
+    return nullptr;
+}
+
+void* GfxDevice::GetNativeTexturePointer(TextureID)
+{
+    return nullptr;
+}
+
+RenderSurfaceBase* GfxDevice::GetRealRenderSurface(RenderSurfaceBase* surface)
+{
+    return surface;
+}
+
+// ---- Native plug-ins ----
+void GfxDevice::InvokePluginRenderEvent(int32_t eventId)
+{
+    GfxDevice& real = GetRealGfxDevice();
+    // By index and by copy: a callback may add records, which can move the array.
+    const PluginCallbacksList& plugins = GetPluginCallbacksList();
+    for (size_t i = 0; i < plugins.size(); ++i)
+    {
+        const PluginCallbacks record = plugins[i];
+        if (record.renderEventCallback == nullptr)
+            continue;
+        real.BeginPluginRendering();
+        record.renderEventCallback(eventId);
+        real.EndPluginRendering();
+    }
+}
+
+void GfxDevice::InvokePluginCallback(void (*function)(int32_t), int32_t eventId)
+{
+    if (function == nullptr)
+        return;
+    BeginPluginRendering();
+    function(eventId);
+    EndPluginRendering();
+}
+
+// ---- Compute ----
+ComputeBufferID GfxDevice::CreateComputeBufferID()
+{
+    return gComputeBufferIdCounter.fetch_add(1, std::memory_order_seq_cst) + 1;
+}
+
+void GfxDevice::FreeComputeBufferID(ComputeBufferID) {}
+void GfxDevice::SetComputeBufferData(ComputeBufferID, const void*, size_t) {}
+void GfxDevice::GetComputeBufferData(ComputeBufferID, void*, size_t) {}
+void GfxDevice::SetComputeBufferCounterValue(ComputeBufferID, uint32_t) {}
+void GfxDevice::CopyComputeBufferCount(ComputeBufferID, ComputeBufferID, uint32_t) {}
+void GfxDevice::SetRandomWriteTargetTexture(int32_t, TextureID) {}
+void GfxDevice::SetRandomWriteTargetBuffer(int32_t, ComputeBufferID) {}
+void GfxDevice::ClearRandomWriteTargets() {}
+
+bool GfxDevice::HasActiveRandomWriteTarget()
+{
+    return false;
+}
+
+ComputeProgramHandle GfxDevice::CreateComputeProgram(const void*, size_t)
+{
+    return ComputeProgramHandle{};
+}
+
+void GfxDevice::DestroyComputeProgram(ComputeProgramHandle&) {}
+void GfxDevice::ResolveComputeProgramResources(ComputeProgramHandle, const void*, const void*, ComputeProgramResources*,
+                                               bool)
+{
+}
+void GfxDevice::CreateComputeConstantBuffers(int32_t, const uint32_t*, ConstantBufferHandle*) {}
+void GfxDevice::DestroyComputeConstantBuffers(int32_t, ConstantBufferHandle*) {}
+void GfxDevice::CreateComputeBuffer(ComputeBufferID, size_t, size_t, uint32_t) {}
+void GfxDevice::DestroyComputeBuffer(ComputeBufferID) {}
+void GfxDevice::SetComputeUniforms(ComputeProgramHandle, const void*, const int32_t*) {}
+void GfxDevice::UpdateComputeConstantBuffers(int32_t, ConstantBufferHandle*, uint32_t, size_t, const void*,
+                                             const uint32_t*, const uint32_t*, const int32_t*)
+{
+}
+void GfxDevice::UpdateComputeResources(const ComputeKernelResources&) {}
+void GfxDevice::PrepareComputeProgram(ComputeProgramHandle&) {}
+void GfxDevice::DispatchComputeProgram(ComputeProgramHandle&, uint32_t, uint32_t, uint32_t) {}
+void GfxDevice::DispatchComputeProgramIndirect(ComputeProgramHandle&, ComputeBufferID, uint32_t) {}
+void GfxDevice::DrawNullGeometry(int32_t, int32_t, int32_t) {}
+void GfxDevice::DrawNullGeometryIndirect(int32_t, ComputeBufferID, uint32_t) {}
+
+// ---- Stereo, VR and displays ----
+void GfxDevice::SetStereoTarget(int32_t) {}
+
+void GfxDevice::SetStereoActiveEye(int32_t eye)
+{
+    m_StereoMode = eye;
+}
+
+// No VR device interface exists in this system, so there is nothing to forward to.
+void GfxDevice::SendVRDeviceEvent(int32_t, int32_t) {}
+
+bool GfxDevice::IsVRDeviceReady()
+{
+    return true;
+}
+
+int32_t GfxDevice::GetPresentFrameCount()
+{
+    return 0;
+}
+
+int32_t GfxDevice::ReservedQuery()
+{
+    return 0;
+}
+
+bool GfxDevice::SetActiveDisplay(int32_t)
+{
+    return false;
+}
+
+// ---- Asynchronous work ----
+void GfxDevice::AsyncResourceUpload(int32_t timeSliceMs, int32_t bufferSizeMB)
+{
+    AsyncUploadManager::Get().TimeSlice(*this, timeSliceMs, bufferSizeMB);
+}
+
+void GfxDevice::SyncAsyncResourceUpload(void* request, uint32_t expectedCount, int32_t bufferSizeMB)
+{
+    AsyncUploadManager::Get().Sync(*this, static_cast<AsyncUploadManager::Request*>(request), expectedCount,
+                                   bufferSizeMB);
+}
+
+bool GfxDevice::NeedsAsyncJobSync()
+{
+    return false;
+}
+
+void GfxDevice::CopyStateFrom(const GfxDevice& other)
+{
+    m_WorldMatrix = other.m_WorldMatrix;
+    m_ProjectionMatrix = other.m_ProjectionMatrix;
+    m_WorldViewMatrix = other.m_WorldViewMatrix;
+    m_MatrixChanges = other.m_MatrixChanges;
+    m_BuiltinValues = other.m_BuiltinValues;
+    m_InsideFrame = other.m_InsideFrame;
+    m_RenderTargetIndex = other.m_RenderTargetIndex;
+    m_DeviceParameter = other.m_DeviceParameter;
+    m_DeviceValue = other.m_DeviceValue;
+    m_StereoMode = other.m_StereoMode;
+    m_InvertProjectionMatrix = other.m_InvertProjectionMatrix;
+    m_UserBackfaceMode = other.m_UserBackfaceMode;
+    m_ForceCullMode = other.m_ForceCullMode;
+    m_DepthBias = other.m_DepthBias;
+    m_SlopeDepthBias = other.m_SlopeDepthBias;
+}
+
+void GfxDevice::ExecuteAsync(int32_t count, GfxDeviceAsyncCommand::Func function,
+                             GfxDeviceAsyncCommand::ArgScratch** scratches, const GfxDeviceAsyncCommand::Arg* userData,
+                             const JobGroupFence& dependsOn)
+{
+    if (!dependsOn.IsEmpty())
+    {
+        JobGroupFence fence = dependsOn;
+        WaitForJobGroupFence(fence);
+    }
+    for (int32_t i = 0; i < count; ++i)
+    {
+        auto* argument = reinterpret_cast<GfxDeviceAsyncCommand::Arg*>(scratches[i]);
+        if (argument == nullptr)
+            continue;
+        argument->device = this;
+        function(argument, userData);
+        argument->Release();
+    }
+}
+
+// ---- After the table ----
+int32_t GfxDevice::GetContextLevel()
+{
+    return 0;
+}
+
+void GfxDevice::RecreateBackBuffer(int32_t) {}
+
+bool GfxDevice::CanPresentFrame()
+{
+    return true;
+}
+
+DynamicVBO& GfxDevice::GetDynamicVBO()
+{
+    if (m_DynamicVBO == nullptr)
+        m_DynamicVBO = CreateDynamicVBO();
+    return *m_DynamicVBO;
+}

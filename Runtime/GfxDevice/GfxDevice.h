@@ -1,0 +1,603 @@
+#pragma once
+
+#include "Runtime/GfxDevice/GfxDeviceStats.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector4.h"
+#include "Runtime/Shaders/BuiltinShaderParamNames.h"
+#include "Runtime/Utilities/DynamicArray.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// The one interface through which every part of the engine draws. The base class
+// owns what does not depend on the graphics API (the built-in shader values and
+// the matrices derived from them, the statistics, the immediate-mode collector,
+// dynamic batching, geometry jobs, the back-buffer records) and gives many
+// operations a default body; the rest every renderer supplies.
+//
+// The virtual operations are declared in the order of the device's operation
+// table, which the threaded client's command stream follows; operations the
+// table does not have but the renderers and the player need follow after it.
+
+class GpuProgram;
+class GpuProgramParameters;
+class ShaderPropertySheet;
+class ThreadSharedObject;
+class SharedTextureData;
+class GPUSkinPoseBuffer;
+class ImmediateModeCollector;
+class DynamicVBO;
+struct ImageReference;
+struct PresentSurface;
+struct GpuProgramSource;
+struct CreateGpuProgramOutput;
+struct ComputeProgramResources;
+struct ComputeKernelResources;
+namespace Shading
+{
+class SubProgram;
+}
+
+// ---- Built-in shader values ----
+// Texture entry of the built-in values: {texture, 0, dimension (6 = any), -1}.
+struct BuiltinTexEnvValue
+{
+    TextureID texture;
+    int32_t reserved = 0;
+    int32_t dimension = 6;
+    int32_t sampler = -1;
+};
+
+struct BuiltinShaderValues
+{
+    BuiltinShaderValues();
+
+    Vector4f vectors[kBuiltinVectorParamCount];
+    Matrix4x4f matrices[kBuiltinMatrixParamCount];
+    BuiltinTexEnvValue textures[kBuiltinTexEnvParamCount];
+};
+
+// Vector and matrix indices the device itself writes.
+constexpr int kBuiltinVectorProjectionParams = 38;
+enum BuiltinDeviceMatrix : int32_t
+{
+    kBuiltinMatrixProjection = 0,
+    kBuiltinMatrixView = 1,
+    kBuiltinMatrixInverseView = 2,
+    kBuiltinMatrixViewProjection = 3,
+};
+
+// ---- Geometry jobs ----
+// What one geometry job writes into: handed to the job function.
+struct GeometryJobData
+{
+    void* userData = nullptr;
+    void* vertexData = nullptr;
+    uint32_t vertexSize = 0;
+    void* indexData = nullptr;
+    uint32_t indexSize = 0;
+    uint32_t vertexCount = 0;
+    uint32_t indexCount = 0;
+};
+using GeometryJobFunc = void (*)(GeometryJobData* data);
+
+struct GeometryJobInstruction
+{
+    uint32_t handle = 0; // from AllocateGeometryJobHandle
+    JobGroupFence dependency;
+    // Mapped buffers (ScheduleGeometryJobs).
+    GfxBuffer* vertexBuffer = nullptr;
+    uint32_t vertexOffset = 0;
+    uint32_t vertexSize = 0;
+    GfxBuffer* indexBuffer = nullptr;
+    uint32_t indexOffset = 0;
+    uint32_t indexSize = 0;
+    // A DynamicVBO chunk (ScheduleDynamicVBOGeometryJobs).
+    uint32_t stride = 0;
+    uint32_t vertexCount = 0;
+    uint32_t indexCount = 0;
+    GeometryJobData* output = nullptr;
+};
+
+// ---- DynamicVBO ----
+// A chunk of the per-frame dynamic vertex and index memory.
+struct DynamicVBOChunkHandle
+{
+    uint32_t id = 0; // 0: none
+    uint32_t stride = 0;
+    uint32_t vertexCount = 0;
+    uint32_t indexCount = 0;
+    int32_t topology = kPrimitiveTriangles;
+    bool IsValid() const { return id != 0; }
+};
+
+// Memory for geometry written on the CPU each frame; every device supplies one.
+class DynamicVBO
+{
+public:
+    virtual ~DynamicVBO() = default;
+    // Room for the vertices (stride bytes each) and 16-bit indices; false when none.
+    virtual bool GetChunk(uint32_t stride, uint32_t maxVertices, uint32_t maxIndices, int32_t topology,
+                          DynamicVBOChunkHandle* chunk, void** vertices, void** indices) = 0;
+    // How much of the chunk was written.
+    virtual void ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t vertexCount, uint32_t indexCount) = 0;
+    virtual void DrawChunk(const DynamicVBOChunkHandle& chunk, const ChannelAssigns& channels, uint32_t channelMask,
+                           VertexDeclaration* declaration) = 0;
+    virtual void AdvanceFrame(uint32_t frameIndex) = 0;
+};
+
+// ---- Asynchronous commands ----
+struct GfxDeviceAsyncCommand
+{
+    struct Arg;
+    using Func = void (*)(Arg* argument, const void* userData);
+    struct ArgScratch;
+};
+class GfxDevice;
+struct GfxDeviceAsyncCommand::Arg
+{
+    virtual ~Arg() = default;
+    GfxDevice* device = nullptr;
+    virtual void Release() {}
+};
+
+// ---- Mesh data for dynamic batching ----
+struct VertexBufferData
+{
+    const uint8_t* data = nullptr;
+    VertexChannelsLayout layout;
+    uint32_t stride = 0;
+    uint32_t vertexCount = 0;
+};
+struct IndexBufferData
+{
+    const uint16_t* indices = nullptr;
+    uint32_t count = 0;
+};
+
+// State of an open dynamic batch.
+struct DynamicBatchingState
+{
+    uint64_t startTicks = 0;
+    ChannelAssigns channels;
+    uint32_t channelMask = 0;
+    uint32_t stride = 0;
+    const VertexDeclaration* declaration = nullptr;
+    uint32_t maxVertices = 0;
+    uint32_t maxIndices = 0;
+    int32_t topology = kPrimitiveTriangles;
+    DynamicVBOChunkHandle chunk;
+    uint8_t* vertexWrite = nullptr;
+    uint16_t* indexWrite = nullptr;
+    uint32_t vertexCount = 0;
+    uint32_t indexCount = 0;
+    uint32_t meshCount = 0;
+};
+
+struct SparseTextureInfo
+{
+    int32_t tileWidth = 1;
+    int32_t tileHeight = 1;
+};
+
+enum GfxDeviceMatrixChange : uint32_t
+{
+    kWorldMatrixChanged = 1,
+    kViewMatrixChanged = 2,
+    kProjectionMatrixChanged = 4,
+};
+
+// ---- The device ----
+class GfxDevice
+{
+public:
+    GfxDevice();
+    virtual ~GfxDevice();
+    GfxDevice(const GfxDevice&) = delete;
+    GfxDevice& operator=(const GfxDevice&) = delete;
+
+    // ---- State ----
+    virtual void InvalidateState();
+    virtual void BeginPluginRendering();
+    virtual void EndPluginRendering();
+    virtual void* GetNativeContext();
+    virtual void SetCapsParameter(int32_t value);
+    virtual void SetDeviceParameter(int32_t value);
+    virtual void Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil) = 0;
+    virtual void SetInvertProjectionMatrix(bool enable);
+    virtual void BlendBarrier();
+    virtual const DeviceBlendState* CreateBlendState(const DeviceBlendState& state) = 0;
+    virtual const DeviceDepthState* CreateDepthState(const DeviceDepthState& state) = 0;
+    virtual const DeviceStencilState* CreateStencilState(const DeviceStencilState& state) = 0;
+    virtual const DeviceRasterState* CreateRasterState(const DeviceRasterState& state) = 0;
+    virtual void SetBlendState(const DeviceBlendState* state) = 0;
+    virtual void SetRasterState(const DeviceRasterState* state) = 0;
+    virtual void SetDepthState(const DeviceDepthState* state) = 0;
+    virtual void SetStencilState(const DeviceStencilState* state, int32_t stencilRef) = 0;
+    virtual void SetStencilRefBits(int32_t bits);
+    virtual void SetSRGBWrite(bool enable) = 0;
+    virtual bool GetSRGBWrite() = 0;
+    virtual void SetUserBackfaceMode(bool enable) = 0;
+    virtual void SetForceCullMode(int32_t cullMode) = 0;
+    virtual void SetWireframe(bool enable) = 0;
+    virtual bool GetWireframe() = 0;
+
+    // ---- Matrices ----
+    virtual void SetWorldMatrixAndWinding(const Matrix4x4f& matrix, uint32_t transformType);
+    virtual void SetWorldMatrix(const Matrix4x4f& matrix);
+    virtual void SetViewMatrix(const Matrix4x4f& matrix);
+    virtual void SetProjectionMatrix(const Matrix4x4f& matrix);
+    virtual void UpdateViewProjectionMatrix();
+    virtual const Matrix4x4f& GetWorldViewMatrix();
+    virtual const Matrix4x4f& GetWorldMatrix();
+    virtual const Matrix4x4f& GetViewMatrix();
+    virtual const Matrix4x4f& GetProjectionMatrix();
+    virtual const Matrix4x4f& GetDeviceProjectionMatrix();
+    virtual void CalculateDeviceProjectionMatrix(Matrix4x4f& matrix, bool usesOpenGLClip, bool invertY);
+    virtual void SetMirroredWinding(bool flipped) = 0;
+    virtual void SetViewport(const RectInt& rect) = 0;
+    virtual RectInt GetViewport() = 0;
+    virtual void SetScissorRect(const RectInt& rect) = 0;
+    virtual void DisableScissor() = 0;
+    virtual bool IsScissorEnabled() = 0;
+    virtual RectInt GetScissorRect() = 0;
+
+    // ---- Textures and programs ----
+    virtual void SetTextures(int32_t shaderType, int32_t count, const TextureBinding* bindings) = 0;
+    virtual void SetTextureParams(TextureID texture, int32_t dimension, int32_t filterMode, int32_t wrapMode,
+                                  int32_t anisoLevel, bool hasMipMap, int32_t colorSpace, float mipBias,
+                                  int32_t usageMode) = 0;
+    virtual void SetShaderPropertiesCopied(const ShaderPropertySheet& sheet) = 0;
+    virtual void SetShaderPropertiesShared(ShaderPropertySheet* sheet);
+    virtual GpuProgram* CreateGpuProgram(int32_t programType, const GpuProgramSource& source,
+                                         CreateGpuProgramOutput& output);
+    virtual void SetShadersMainThread(const Shading::SubProgram* const programs[6], const ShaderPropertySheet* local,
+                                      const ShaderPropertySheet* global) = 0;
+    virtual bool IsShaderActive(int32_t programKind) = 0;
+    virtual void DestroySubProgram(Shading::SubProgram* subProgram) = 0;
+    virtual void DestroyGpuProgramParameters(GpuProgramParameters* parameters);
+    virtual void UpdateConstantBuffer(int32_t id, size_t size, const void* data);
+
+    // ---- Buffers and draws ----
+    virtual GfxBuffer* CreateIndexBuffer();
+    virtual GfxBuffer* CreateVertexBuffer();
+    virtual void UpdateBuffer(GfxBuffer* buffer, int32_t usage, int32_t mode, size_t size, const void* data,
+                              uint32_t flags);
+    virtual void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size);
+    virtual void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten);
+    virtual void DeleteBuffer(GfxBuffer* buffer);
+    virtual VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& layout);
+    virtual void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
+                             const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
+                             const ChannelAssigns& channels);
+    virtual void ScheduleGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* instructions,
+                                      int32_t count);
+    virtual void ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* instructions,
+                                                int32_t count, int32_t topology, DynamicVBOChunkHandle* chunk);
+    virtual void EndGeometryJob(uint32_t fence);
+    virtual void EndGeometryJobFrame();
+    virtual void SyncAsyncJobs();
+    virtual void BeginDynamicBatching(const ChannelAssigns& channels, uint32_t channelMask, uint32_t stride,
+                                      const VertexDeclaration* declaration, size_t maxVertices, size_t maxIndices,
+                                      int32_t topology);
+    virtual void DynamicBatchMesh(const Matrix4x4f& matrix, const VertexBufferData& vertices, uint32_t firstVertex,
+                                  uint32_t vertexCount, const IndexBufferData& indices, uint32_t firstIndex,
+                                  uint32_t indexCount);
+    virtual void EndDynamicBatching(uint32_t transformType);
+    virtual void AddSetPassCall();
+    virtual void ReleaseSharedMeshData(ThreadSharedObject* data);
+    virtual void ReleaseSharedTextureData(SharedTextureData* data);
+    virtual void ReleaseSharedJobData(ThreadSharedObject* data);
+    virtual GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer();
+    virtual void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer);
+    virtual void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Matrix4x4f* poses, int32_t boneCount);
+    virtual void SkinOnGPU(const VertexStreamSource& source, GfxBuffer* sourceBuffer, GPUSkinPoseBuffer* poses,
+                           GfxBuffer* destination, int32_t vertexCount, int32_t bonesPerVertex, uint32_t channelMask,
+                           bool lastThisFrame);
+
+    // ---- Render targets ----
+    virtual void SetRenderTargets(const RenderTargetSetup& setup) = 0;
+    virtual RenderSurfaceBase* CreateRenderColorSurface(TextureID texture, int32_t width, int32_t height,
+                                                        int32_t samples, int32_t depth, int32_t dimension,
+                                                        int32_t colorFormat, uint32_t createFlags);
+    virtual RenderSurfaceBase* CreateRenderDepthSurface(TextureID texture, int32_t width, int32_t height,
+                                                        int32_t samples, int32_t dimension, int32_t depthFormat,
+                                                        uint32_t createFlags);
+    virtual void DestroyRenderSurface(RenderSurfaceBase*& surface);
+    virtual void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) = 0;
+    virtual void ResolveDepthIntoTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+    virtual void DiscardContents(RenderSurfaceBase*& surface) = 0;
+    virtual void IgnoreNextUnresolveOnCurrentRenderTarget();
+    virtual void IgnoreNextUnresolveOnRS(RenderSurfaceBase* surface);
+    virtual RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) = 0;
+    virtual RenderSurfaceBase* GetActiveRenderDepthSurface() = 0;
+    virtual int32_t GetActiveRenderTargetCount() = 0;
+    virtual int32_t GetCurrentTargetWidth();
+    virtual int32_t GetCurrentTargetHeight();
+    virtual RenderSurfaceBase* GetBackBufferColorSurface();
+    virtual RenderSurfaceBase* GetBackBufferDepthSurface();
+    virtual void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+    virtual size_t RenderSurfaceStructSize(bool color) = 0;
+    virtual RenderSurfaceBase* AllocRenderSurface(bool color);
+    virtual void DeallocRenderSurface(RenderSurfaceBase* surface);
+    virtual bool CreateColorSurfacePlatform(RenderSurfaceBase* surface, int32_t colorFormat) = 0;
+    virtual bool CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int32_t depthFormat) = 0;
+    virtual void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) = 0;
+    virtual void AliasRenderSurfacePlatform(RenderSurfaceBase* destination, RenderSurfaceBase* source);
+    virtual void AliasSurfaceTexture(RenderSurfaceBase* surface, TextureID texture);
+    virtual bool IsRenderTargetConfigValid(int32_t width, int32_t height, int32_t colorFormat, int32_t depthFormat);
+    virtual void SetSurfaceFlags(RenderSurfaceBase* surface, uint32_t flags, uint32_t keepMask) = 0;
+
+    // ---- Texture data ----
+    virtual TextureID CreateTextureID();
+    virtual void FreeTextureID(TextureID texture);
+    virtual void RegisterNativeTexture(TextureID texture, void* nativeTexture, int32_t dimension);
+    virtual void UnregisterNativeTexture(TextureID texture);
+    virtual void UploadTexture2D(TextureID texture, int32_t dimension, const void* data, size_t size, int32_t width,
+                                 int32_t height, int32_t format, int32_t mipCount, uint32_t uploadFlags,
+                                 int32_t usageMode, int32_t colorSpace) = 0;
+    virtual void UploadTextureSubData2D(TextureID texture, const void* data, size_t size, int32_t mipLevel, int32_t x,
+                                        int32_t y, int32_t width, int32_t height, int32_t format,
+                                        int32_t colorSpace) = 0;
+    virtual void UploadTextureCube(TextureID texture, const void* data, size_t size, int32_t faceDataSize,
+                                   int32_t edgeSize, int32_t format, int32_t mipCount, uint32_t uploadFlags,
+                                   int32_t colorSpace) = 0;
+    virtual void UploadTexture3D(TextureID texture, const void* data, size_t size, int32_t width, int32_t height,
+                                 int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags) = 0;
+    virtual void DeleteTexture(TextureID texture) = 0;
+    virtual void UploadTexture2DArray(TextureID texture, const void* data, size_t sliceSize, int32_t width,
+                                      int32_t height, int32_t depth, int32_t format, int32_t mipCount,
+                                      uint32_t uploadFlags, int32_t colorSpace);
+    virtual void CopyTexture(TextureID source, TextureID destination);
+    virtual void CopyTextureElement(TextureID source, int32_t sourceElement, int32_t sourceMip, TextureID destination,
+                                    int32_t destinationElement, int32_t destinationMip);
+    virtual void CopyTextureRegion(TextureID source, int32_t sourceElement, int32_t sourceMip, int32_t sourceX,
+                                   int32_t sourceY, int32_t width, int32_t height, TextureID destination,
+                                   int32_t destinationElement, int32_t destinationMip, int32_t destinationX,
+                                   int32_t destinationY);
+    virtual SparseTextureInfo CreateSparseTexture(TextureID texture, int32_t width, int32_t height, int32_t format,
+                                                  int32_t mipCount);
+    virtual void UploadSparseTextureTile(TextureID texture, int32_t tileX, int32_t tileY, int32_t mip, const void* data,
+                                         size_t size, int32_t rowPitch);
+
+    // ---- Frames ----
+    virtual bool ResetsStatsAtFrameEnd();
+    virtual void BeginFrame() = 0;
+    virtual void EndFrame() = 0;
+    virtual void PresentFrame() = 0;
+    virtual void PresentFrameWithSurface(const PresentSurface* surface);
+    virtual void AdvanceDynamicVBOFrame(uint32_t frameIndex);
+    virtual bool IsValidState() = 0;
+    virtual bool HandleInvalidState();
+    virtual void RealDeviceHook();
+    virtual void FlushCommands();
+    virtual void FinishRendering() = 0;
+    virtual uint32_t InsertCPUFence();
+    virtual uint32_t GetNextCPUFence();
+    virtual void WaitOnCPUFence(uint32_t fence);
+    virtual void AcquireThreadOwnership();
+    virtual void ReleaseThreadOwnership();
+
+    // ---- Immediate mode ----
+    virtual void ImmediateShape(int32_t shape, int32_t reserved0, int32_t reserved1, float x, float y, float z,
+                                float size);
+    virtual void ImmediateVertex(float x, float y, float z);
+    virtual void ImmediateNormal(float x, float y, float z);
+    virtual void ImmediateColor(float r, float g, float b, float a);
+    virtual void ImmediateTexCoordAll(float x, float y, float z);
+    virtual void ImmediateTexCoord(int32_t unit, float x, float y, float z);
+    virtual void ImmediateBegin(int32_t primitiveType, const ChannelAssigns* channels);
+    virtual void ImmediateEnd();
+
+    // ---- Readback ----
+    virtual bool CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, void* destination) = 0;
+    virtual bool ReadbackImage(ImageReference& destination, int32_t left, int32_t bottom, int32_t width, int32_t height,
+                               int32_t destinationX, int32_t destinationY) = 0;
+    virtual void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y,
+                                       int32_t width, int32_t height) = 0;
+    virtual void BeforeDrawCall() = 0;
+    virtual void AfterDrawCall();
+    virtual void SetActiveContext(void* context);
+
+    // ---- Statistics ----
+    virtual void ResetFrameStats();
+    virtual void BeginFrameStats();
+    virtual void EndFrameStats();
+    virtual void SaveStats();
+    virtual void RestoreStats();
+    virtual void SynchronizeStats();
+    virtual void SetDepthBias(float bias, float slopeBias);
+
+    // ---- Debug labels ----
+    virtual void SetTextureName(TextureID texture, const char* name);
+    virtual void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name);
+    virtual void SetBufferName(GfxBuffer* buffer, const char* name);
+    virtual void SetGpuProgramName(GpuProgram* program, const char* name);
+    virtual void ReleaseTransientResources();
+    virtual void KickRenderThread();
+    virtual int32_t GetDefaultRTFormat();
+    virtual int32_t GetDefaultHDRRTFormat();
+    virtual void* GetNativeGfxDevice();
+    virtual void* GetNativeTexturePointer(TextureID texture);
+    virtual RenderSurfaceBase* GetRealRenderSurface(RenderSurfaceBase* surface);
+
+    // ---- Native plug-ins ----
+    virtual void InvokePluginRenderEvent(int32_t eventId);
+    virtual void InvokePluginCallback(void (*function)(int32_t), int32_t eventId);
+
+    // ---- Compute ----
+    virtual ComputeBufferID CreateComputeBufferID();
+    virtual void FreeComputeBufferID(ComputeBufferID id);
+    virtual void SetComputeBufferData(ComputeBufferID id, const void* data, size_t size);
+    virtual void GetComputeBufferData(ComputeBufferID id, void* destination, size_t size);
+    virtual void SetComputeBufferCounterValue(ComputeBufferID id, uint32_t value);
+    virtual void CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination,
+                                        uint32_t destinationOffset);
+    virtual void SetRandomWriteTargetTexture(int32_t index, TextureID texture);
+    virtual void SetRandomWriteTargetBuffer(int32_t index, ComputeBufferID buffer);
+    virtual void ClearRandomWriteTargets();
+    virtual bool HasActiveRandomWriteTarget();
+    virtual ComputeProgramHandle CreateComputeProgram(const void* code, size_t size);
+    virtual void DestroyComputeProgram(ComputeProgramHandle& program);
+    virtual void ResolveComputeProgramResources(ComputeProgramHandle program, const void* kernel,
+                                                const void* constantBuffers, ComputeProgramResources* resources,
+                                                bool preResolved);
+    virtual void CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, ConstantBufferHandle* out);
+    virtual void DestroyComputeConstantBuffers(int32_t count, ConstantBufferHandle* buffers);
+    virtual void CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags);
+    virtual void DestroyComputeBuffer(ComputeBufferID id);
+    virtual void SetComputeUniforms(ComputeProgramHandle program, const void* uniforms, const int32_t* counts);
+    virtual void UpdateComputeConstantBuffers(int32_t count, ConstantBufferHandle* buffers, uint32_t dirtyMask,
+                                              size_t dataSize, const void* data, const uint32_t* sizes,
+                                              const uint32_t* offsets, const int32_t* bindPoints);
+    virtual void UpdateComputeResources(const ComputeKernelResources& resources);
+    virtual void PrepareComputeProgram(ComputeProgramHandle& program);
+    virtual void DispatchComputeProgram(ComputeProgramHandle& program, uint32_t x, uint32_t y, uint32_t z);
+    virtual void DispatchComputeProgramIndirect(ComputeProgramHandle& program, ComputeBufferID buffer, uint32_t offset);
+    virtual void DrawNullGeometry(int32_t topology, int32_t vertexCount, int32_t instanceCount);
+    virtual void DrawNullGeometryIndirect(int32_t topology, ComputeBufferID buffer, uint32_t offset);
+
+    // ---- Stereo, VR and displays ----
+    virtual void SetStereoTarget(int32_t eye);
+    virtual void SetStereoActiveEye(int32_t eye);
+    virtual void SendVRDeviceEvent(int32_t event, int32_t data);
+    virtual bool IsVRDeviceReady();
+    virtual int32_t GetPresentFrameCount();
+    virtual int32_t ReservedQuery();
+    virtual bool SetActiveDisplay(int32_t displayIndex);
+
+    // ---- Asynchronous work ----
+    virtual void AsyncResourceUpload(int32_t timeSliceMs, int32_t bufferSizeMB);
+    virtual void SyncAsyncResourceUpload(void* request, uint32_t expectedCount, int32_t bufferSizeMB);
+    virtual bool NeedsAsyncJobSync();
+    virtual void CopyStateFrom(const GfxDevice& other);
+    virtual void ExecuteAsync(int32_t count, GfxDeviceAsyncCommand::Func function,
+                              GfxDeviceAsyncCommand::ArgScratch** scratches, const GfxDeviceAsyncCommand::Arg* userData,
+                              const JobGroupFence& dependsOn);
+    virtual DynamicVBO* CreateDynamicVBO() = 0;
+
+    // ---- After the table ----
+    // API level of the current context (1 ES 2.0 ... 5 ES 3.2, 6-13 desktop core); 0 by default.
+    virtual int32_t GetContextLevel();
+    // Re-creates the back-buffer surfaces of the current context.
+    virtual void RecreateBackBuffer(int32_t flags);
+    // Re-creates device objects after the context was lost.
+    virtual void ReloadResources() = 0;
+    // Whether the frame just rendered may be presented.
+    virtual bool CanPresentFrame();
+
+    // ---- Non-virtual services ----
+    DynamicVBO& GetDynamicVBO();
+    // The device's default vertex buffer of a kind (0 or 1) with at least count
+    // entries; the stride of an entry is 8.
+    GfxBuffer* GetDefaultVertexBuffer(int32_t kind, int32_t count);
+    uint32_t AllocateGeometryJobHandle();
+    void CopyRenderSurfaceDesc(RenderSurfaceBase* destination, const RenderSurfaceBase* source);
+    RenderSurfaceBase* AliasRenderSurface(TextureID texture, RenderSurfaceBase* source);
+
+    BuiltinShaderValues& GetBuiltinValues() { return m_BuiltinValues; }
+    GfxDeviceStats& GetFrameStats() { return m_Stats; }
+    const GfxDeviceStats& GetSavedStats() const { return m_SavedStats; }
+    uint32_t GetMatrixChanges() const { return m_MatrixChanges; }
+    bool IsInsideFrame() const { return m_InsideFrame; }
+    bool IsThreadable() const { return m_Threadable; }
+    int32_t GetRenderer() const { return m_Renderer; }
+    int32_t GetStencilRefBits() const { return m_StencilRefBits; }
+    int32_t GetDeviceParameter() const { return m_DeviceParameter; }
+    bool GetInvertProjectionMatrix() const { return m_InvertProjectionMatrix; }
+    bool GetUserBackfaceMode() const { return m_UserBackfaceMode; }
+    int32_t GetForceCullMode() const { return m_ForceCullMode; }
+    float GetDepthBias() const { return m_DepthBias; }
+    float GetSlopeDepthBias() const { return m_SlopeDepthBias; }
+    DynamicBatchingState& GetDynamicBatchingState() { return m_Batching; }
+    dynamic_array<uint8_t>& GetParameterScratch() { return m_ParameterScratch; }
+    // Whether the device keeps its clip-space conventions of OpenGL (depth -1..1).
+    virtual bool UsesOpenGLClipSpace() const { return false; }
+
+protected:
+    // Lets a derived device keep a buffer on the live list of its kind.
+    void LinkBuffer(GfxBuffer* buffer);
+    void UnlinkBuffer(GfxBuffer* buffer);
+    GfxBuffer* GetFirstLiveBuffer(GfxBufferKind kind) const { return m_LiveBuffers[kind]; }
+    // A derived device releases what depends on its own operations before it goes.
+    void ReleaseBaseResources();
+
+    BuiltinShaderValues m_BuiltinValues;
+    Matrix4x4f m_WorldMatrix;
+    Matrix4x4f m_ProjectionMatrix;
+    Matrix4x4f m_WorldViewMatrix;
+    uint32_t m_MatrixChanges = 0;
+    GfxDeviceStats m_Stats;
+    GfxDeviceStats m_SavedStats;
+    bool m_InsideFrame = false;
+    bool m_Recording = false;
+    bool m_Threadable = false;
+    int32_t m_RenderTargetIndex = -1;
+    int32_t m_DeviceParameter = 0;
+    int32_t m_DeviceValue = 0;
+    int32_t m_StereoMode = 0;
+    GfxBuffer* m_DefaultVertexBuffers[2] = {nullptr, nullptr};
+    float m_DepthBias = 0.0f;
+    float m_SlopeDepthBias = 0.0f;
+    int32_t m_StencilRefBits = 0;
+    bool m_InvertProjectionMatrix = false;
+    bool m_UserBackfaceMode = false;
+    int32_t m_ForceCullMode = -1;
+    int32_t m_Renderer = 4;
+    int32_t m_DeviceDescription[2] = {0, 0};
+    RenderSurfaceBase* m_BackBufferColor = nullptr;
+    RenderSurfaceBase* m_BackBufferDepth = nullptr;
+    ImmediateModeCollector* m_Immediate = nullptr;
+
+private:
+    struct GeometryJobRecord;
+    void FinishGeometryJob(GeometryJobRecord& record);
+
+    std::vector<GeometryJobRecord> m_GeometryJobs;
+    std::vector<uint8_t> m_GeometryJobGenerations;
+    std::vector<uint32_t> m_FreeGeometryJobSlots;
+    DynamicVBOChunkHandle m_GeometryJobChunk;
+    dynamic_array<JobGroupFence> m_PendingJobFences;
+    dynamic_array<uint8_t> m_ParameterScratch;
+    DynamicVBO* m_DynamicVBO = nullptr;
+    GfxBuffer* m_LiveBuffers[2] = {nullptr, nullptr};
+    DynamicBatchingState m_Batching;
+};
+
+// ---- The process's devices ----
+GfxDevice& GetGfxDevice();
+// Installs the current device (null: none).
+void SetGfxDevice(GfxDevice* device);
+// The registered real device, else the current one.
+GfxDevice& GetRealGfxDevice();
+// The same, or null while no device exists (the player's stand-in draws without one).
+GfxDevice* FindRealGfxDevice();
+void SetRealGfxDevice(GfxDevice* device);
+void SetRealGfxDeviceThread();
+bool IsRealGfxDeviceThread();
+void DestroyRealGfxDevice();
+
+// After a lost context: bit 2 re-uploads every texture, bit 1 would reload shaders
+// (not possible on this platform: an error), bit 0 re-creates every render
+// texture. The texture code installs the two reloaders.
+enum GfxResourceReloadFlags : uint32_t
+{
+    kReloadRenderTextures = 1,
+    kReloadShaders = 2,
+    kReloadTextures = 4,
+};
+void ReloadGfxResources(uint32_t flags);
+void SetGfxResourceReloaders(void (*reloadTextures)(), void (*reloadRenderTextures)());
+
+enum GfxThreadingMode : int32_t
+{
+    kGfxThreadingModeDirect = 0,
+    kGfxThreadingModeThreaded = 1,
+    kGfxThreadingModeNonThreadedClient = 2,
+};
+void SetGfxThreadingMode(int32_t mode);
+int32_t GetGfxThreadingMode();

@@ -1,0 +1,381 @@
+#include "Runtime/iPhone/DeviceInfo.h"
+
+#include "External/Foundation/NSUserDefaults.h"
+#include "External/Platform/Uuid.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fontconfig/fontconfig.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <openssl/evp.h>
+#include <optional>
+#include <sys/utsname.h>
+
+namespace
+{
+constexpr const char* kVendorIdentifierKey = "RovedVendorIdentifier";
+
+struct DeviceInfoCache
+{
+    std::optional<std::string> model;
+    int32_t generation = 0;
+    int32_t systemLanguage = -1;
+};
+
+DeviceInfoCache& DeviceCache()
+{
+    static DeviceInfoCache cache;
+    return cache;
+}
+
+bool StartsWith(const std::string& text, const char* prefix)
+{
+    return text.rfind(prefix, 0) == 0;
+}
+
+// The number after a model's prefix ("iPad5,3" after "iPad5," is 3).
+int NumberAfter(const std::string& model, const char* prefix)
+{
+    return std::atoi(model.c_str() + std::strlen(prefix));
+}
+
+struct LanguageRow
+{
+    const char* code;
+    int32_t language;
+};
+
+// Searched in this order: "zh" comes before "zh-Hans", so "zh-Hans-CN" is 6.
+constexpr LanguageRow kLanguages[] = {
+    {"af", 0},       {"ar", 1},     {"eu", 2},  {"be", 3},  {"bg", 4},  {"ca", 5},  {"zh", 6},  {"zh-Hans", 40},
+    {"zh-Hant", 41}, {"zh-HK", 41}, {"hr", 31}, {"cs", 7},  {"da", 8},  {"nl", 9},  {"en", 10}, {"et", 11},
+    {"fo", 12},      {"fi", 13},    {"fr", 14}, {"de", 15}, {"el", 16}, {"he", 17}, {"iw", 17}, {"hu", 18},
+    {"is", 19},      {"id", 20},    {"in", 20}, {"it", 21}, {"ja", 22}, {"ko", 23}, {"lv", 24}, {"lt", 25},
+    {"no", 26},      {"nb", 26},    {"pl", 27}, {"pt", 28}, {"ro", 29}, {"ru", 30}, {"sr", 31}, {"sk", 32},
+    {"sl", 33},      {"es", 34},    {"sv", 35}, {"th", 36}, {"tr", 37}, {"uk", 38}, {"vi", 39},
+};
+constexpr int32_t kUnknownLanguage = 42;
+
+std::string HexDigits(const unsigned char* bytes, unsigned length)
+{
+    std::string text;
+    char pair[3];
+    for (unsigned i = 0; i < length; ++i)
+    {
+        std::snprintf(pair, sizeof pair, "%02x", bytes[i]);
+        text += pair;
+    }
+    return text;
+}
+
+bool Digest(const EVP_MD* type, const void* bytes, size_t length, unsigned char* out, unsigned* outLength)
+{
+    return EVP_Digest(bytes, length, out, outLength, type, nullptr) == 1;
+}
+
+std::string FontString(FcPattern* pattern, const char* object)
+{
+    FcChar8* value = nullptr;
+    if (FcPatternGetString(pattern, object, 0, &value) != FcResultMatch || value == nullptr)
+        return std::string();
+    return reinterpret_cast<const char*>(value);
+}
+} // namespace
+
+const std::string& GetDeviceModel()
+{
+    DeviceInfoCache& cache = DeviceCache();
+    if (!cache.model)
+    {
+        utsname name{};
+        cache.model = uname(&name) == 0 ? std::string(name.machine) : std::string();
+    }
+    return *cache.model;
+}
+
+int32_t DeviceGenerationForModel(const std::string& m)
+{
+    if (m == "iPhone2,1")
+        return 3;
+    if (StartsWith(m, "iPhone3,"))
+        return 8;
+    if (StartsWith(m, "iPhone4,"))
+        return 11;
+    if (StartsWith(m, "iPhone5,"))
+        return NumberAfter(m, "iPhone5,") > 2 ? 17 : 13;
+    if (StartsWith(m, "iPhone6,"))
+        return 18;
+    if (StartsWith(m, "iPhone7,2"))
+        return 21;
+    if (StartsWith(m, "iPhone7,1"))
+        return 22;
+    if (StartsWith(m, "iPhone8,1"))
+        return 25;
+    if (StartsWith(m, "iPhone8,2"))
+        return 26;
+    if (StartsWith(m, "iPhone8,4"))
+        return 29;
+    if (m == "iPod4,1")
+        return 9;
+    if (StartsWith(m, "iPod5,"))
+        return 14;
+    if (StartsWith(m, "iPad2,"))
+        return NumberAfter(m, "iPad2,") > 4 ? 15 : 10;
+    if (StartsWith(m, "iPad3,"))
+        return NumberAfter(m, "iPad3,") > 3 ? 16 : 12;
+    if (StartsWith(m, "iPad4,"))
+    {
+        const int n = NumberAfter(m, "iPad4,");
+        return n >= 7 ? 23 : n >= 4 ? 20 : 19;
+    }
+    if (StartsWith(m, "iPad5,"))
+    {
+        const int n = NumberAfter(m, "iPad5,");
+        if (n == 1 || n == 2)
+            return 28;
+        if (n >= 3)
+            return 24;
+    }
+    if (StartsWith(m, "iPad6,"))
+    {
+        const int n = NumberAfter(m, "iPad6,");
+        if (n == 7 || n == 8)
+            return 27;
+        if (n == 3 || n == 4)
+            return 30;
+    }
+    if (StartsWith(m, "iPhone"))
+        return 10001;
+    if (StartsWith(m, "iPad"))
+        return 10002;
+    if (StartsWith(m, "iPod"))
+        return 10003;
+    return 0;
+}
+
+int32_t GetDeviceGeneration()
+{
+    DeviceInfoCache& cache = DeviceCache();
+    if (cache.generation == 0)
+        cache.generation = DeviceGenerationForModel(GetDeviceModel());
+    return cache.generation;
+}
+
+float ScreenDPIForGeneration(int32_t generation)
+{
+    switch (generation)
+    {
+    case 3:
+    case 15:
+        return 163.0f;
+    case 8:
+    case 9:
+    case 11:
+    case 13:
+    case 14:
+    case 17:
+    case 18:
+    case 20:
+    case 21:
+    case 23:
+    case 25:
+    case 28:
+    case 29:
+    case 10001:
+    case 10003:
+        return 326.0f;
+    case 10:
+        return 132.0f;
+    case 12:
+    case 16:
+    case 19:
+    case 24:
+    case 27:
+    case 30:
+    case 10002:
+        return 264.0f;
+    case 22:
+    case 26:
+        return 401.0f;
+    default:
+        return 0.0f;
+    }
+}
+
+bool IsStylusCapableDevice()
+{
+    const int32_t generation = GetDeviceGeneration();
+    return generation == 27 || generation == 30;
+}
+
+std::string GetVendorIdentifier()
+{
+    NSUserDefaults& defaults = NSUserDefaults::StandardUserDefaults();
+    std::optional<std::string> stored = defaults.StringForKey(kVendorIdentifierKey);
+    if (stored && stored->size() == 36)
+        return *stored;
+    uint8_t bytes[16];
+    GeneratePlatformUUID(bytes);
+    char text[37];
+    std::snprintf(text, sizeof text, "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", bytes[0],
+                  bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8], bytes[9], bytes[10],
+                  bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
+    defaults.SetString(kVendorIdentifierKey, text);
+    return text;
+}
+
+std::string GetDeviceUniqueIdentifier()
+{
+    return GetVendorIdentifier();
+}
+
+std::string GetAdvertisingIdentifier()
+{
+    return std::string();
+}
+
+bool IsAdvertisingTrackingEnabled()
+{
+    return false;
+}
+
+bool FillAdvertisingIdentifier(AdvertisingIdentifierRecord& record)
+{
+    record.identifier = GetAdvertisingIdentifier();
+    record.trackingEnabled = IsAdvertisingTrackingEnabled();
+    return true;
+}
+
+std::string GetPreferredLanguage()
+{
+    for (const char* variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"})
+    {
+        const char* value = std::getenv(variable);
+        if (value == nullptr || *value == '\0')
+            continue;
+        // LANGUAGE lists several, separated by ':'; the locale has a codeset
+        // and a modifier after '.' and '@'.
+        std::string tag(value, std::strcspn(value, ":.@"));
+        if (tag.empty() || tag == "C" || tag == "POSIX")
+            continue;
+        for (char& c : tag)
+            if (c == '_')
+                c = '-';
+        return tag;
+    }
+    return std::string();
+}
+
+int32_t SystemLanguageFromCode(const std::string& code)
+{
+    for (const LanguageRow& row : kLanguages)
+        if (code == row.code)
+            return row.language;
+    for (const LanguageRow& row : kLanguages)
+        if (code.size() >= 2 && code.compare(0, 2, row.code, 2) == 0)
+            return row.language;
+    return kUnknownLanguage;
+}
+
+int32_t GetSystemLanguage()
+{
+    DeviceInfoCache& cache = DeviceCache();
+    if (cache.systemLanguage < 0)
+    {
+        const std::string language = GetPreferredLanguage();
+        cache.systemLanguage = language.empty() ? kUnknownLanguage : SystemLanguageFromCode(language);
+    }
+    return cache.systemLanguage;
+}
+
+int32_t GetInternetReachability()
+{
+    ifaddrs* interfaces = nullptr;
+    if (getifaddrs(&interfaces) != 0)
+        return 0;
+    int32_t reachability = 0;
+    for (ifaddrs* entry = interfaces; entry != nullptr; entry = entry->ifa_next)
+    {
+        if (entry->ifa_addr == nullptr || (entry->ifa_flags & IFF_UP) == 0 || (entry->ifa_flags & IFF_LOOPBACK) != 0)
+            continue;
+        if (entry->ifa_addr->sa_family == AF_INET || entry->ifa_addr->sa_family == AF_INET6)
+            reachability = 2;
+    }
+    freeifaddrs(interfaces);
+    return reachability;
+}
+
+SystemFontInfo FindSystemFont(const char* familyName, bool bold, bool italic)
+{
+    SystemFontInfo info;
+    if (familyName == nullptr || *familyName == '\0' || !FcInit())
+        return info;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(familyName));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    // Fontconfig always answers with its best font; only the family asked for counts.
+    if (match != nullptr && FontString(match, FC_FAMILY) == familyName)
+    {
+        info.familyName = FontString(match, FC_FAMILY);
+        info.fontName = FontString(match, FC_FULLNAME);
+        info.styleName = FontString(match, FC_STYLE);
+        info.path = FontString(match, FC_FILE).substr(0, 256);
+        int weight = 0, slant = 0;
+        FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
+        FcPatternGetInteger(match, FC_SLANT, 0, &slant);
+        info.bold = weight >= FC_WEIGHT_BOLD;
+        info.italic = slant != FC_SLANT_ROMAN;
+    }
+    if (match != nullptr)
+        FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+    return info;
+}
+
+const char* const* GetDefaultFontNames()
+{
+    static const char* const kNames[] = {"Hiragino Kaku Gothic ProN",
+                                         "Heiti TC",
+                                         "Heiti SC",
+                                         "Apple SD Gothic Neo",
+                                         ".Sukhumvit Set UI",
+                                         "AppleGothic",
+                                         "Noto Sans Yi",
+                                         "Helvetica",
+                                         "Helvetica Neue",
+                                         "Arial Hebrew",
+                                         "Kohinoor Devanagari",
+                                         "Kohinoor Bangla",
+                                         "Kohinoor Telugu",
+                                         "Lao Sangam MN",
+                                         ".LastResort",
+                                         nullptr};
+    return kNames;
+}
+
+bool ComputeMD5(const void* bytes, size_t length, uint8_t digest[16])
+{
+    unsigned outLength = 0;
+    return Digest(EVP_md5(), bytes, length, digest, &outLength) && outLength == 16;
+}
+
+std::string Sha1HexDigest(const void* bytes, size_t length)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned outLength = 0;
+    if (!Digest(EVP_sha1(), bytes, length, digest, &outLength))
+        return std::string();
+    return HexDigits(digest, outLength);
+}
+
+void ResetDeviceInfoCaches()
+{
+    DeviceCache() = DeviceInfoCache{};
+}

@@ -1,0 +1,201 @@
+// Device facts: model generations and screen densities, the language table,
+// the stored vendor identifier, digests, fonts, and the URLs that may go to
+// the system.
+
+#include "External/Foundation/NSUserDefaults.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Mono/PlatformServices.h"
+#include "Runtime/iPhone/DeviceInfo.h"
+#include "Runtime/iPhone/PlatformUtilities.h"
+#include "Runtime/iPhone/iPhonePlatformServices.h"
+#include "Tests/Runtime/iPhone/TemporaryUserDefaults.h"
+#include "Tests/Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace
+{
+// Sets an environment variable while it lives.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment(const char* name, const char* value) : m_Name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_Old = old;
+        if (value != nullptr)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnvironment()
+    {
+        if (m_Old)
+            setenv(m_Name, m_Old->c_str(), 1);
+        else
+            unsetenv(m_Name);
+    }
+
+private:
+    const char* m_Name;
+    std::optional<std::string> m_Old;
+};
+} // namespace
+
+TEST(DeviceInfo, ModelsGiveTheirGenerationAndScreenDensity)
+{
+    const struct
+    {
+        const char* model;
+        int32_t generation;
+        float dpi;
+    } cases[] = {
+        {"iPad5,3", 24, 264.0f},   {"iPad5,0", 10002, 264.0f}, {"iPad5,1", 28, 326.0f},  {"iPhone5,3", 17, 326.0f},
+        {"iPhone5,2", 13, 326.0f}, {"iPhone7,1", 22, 401.0f},  {"iPhone2,1", 3, 163.0f}, {"iPad4,7", 23, 326.0f},
+        {"iPad4,4", 20, 326.0f},   {"iPad4,1", 19, 264.0f},    {"iPad6,8", 27, 264.0f},  {"iPad6,5", 10002, 264.0f},
+        {"iPod4,1", 9, 326.0f},    {"iPod9,1", 10003, 326.0f}, {"AppleTV5,3", 0, 0.0f},  {"x86_64", 0, 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        const int32_t generation = DeviceGenerationForModel(c.model);
+        EXPECT_EQ(c.generation, generation) << c.model;
+        EXPECT_EQ(c.dpi, ScreenDPIForGeneration(generation)) << c.model;
+    }
+}
+
+TEST(DeviceInfo, LanguageTagsMapToSystemLanguages)
+{
+    const struct
+    {
+        const char* code;
+        int32_t language;
+    } cases[] = {{"pt-BR", 28}, {"zh-Hans-CN", 6}, {"zh-Hans", 40}, {"zh-HK", 41}, {"en-GB", 10},
+                 {"iw", 17},    {"nb", 26},        {"xx", 42},      {"", 42}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.language, SystemLanguageFromCode(c.code)) << c.code;
+}
+
+TEST(DeviceInfo, ThePreferredLanguageComesFromTheEnvironment)
+{
+    const struct
+    {
+        const char* language;
+        const char* lang;
+        const char* tag;
+        int32_t systemLanguage;
+    } cases[] = {{nullptr, "pt_BR.UTF-8", "pt-BR", 28},
+                 {"ja:en", "pt_BR.UTF-8", "ja", 22},
+                 {nullptr, "C.UTF-8", "", 42},
+                 {nullptr, nullptr, "", 42}};
+    for (const auto& c : cases)
+    {
+        ScopedEnvironment language("LANGUAGE", c.language), lang("LANG", c.lang), all("LC_ALL", nullptr),
+            messages("LC_MESSAGES", nullptr);
+        ResetDeviceInfoCaches();
+        EXPECT_EQ(c.tag, GetPreferredLanguage());
+        EXPECT_EQ(c.systemLanguage, GetSystemLanguage());
+    }
+    ResetDeviceInfoCaches();
+}
+
+TEST(DeviceInfo, TheVendorIdentifierIsAStoredUuidAndIsTheDeviceIdentifier)
+{
+    TemporaryUserDefaults defaults;
+    const std::string first = GetVendorIdentifier();
+    ASSERT_EQ(36u, first.size());
+    EXPECT_EQ('-', first[8]);
+    EXPECT_EQ(first, GetVendorIdentifier());
+    EXPECT_EQ(first, GetDeviceUniqueIdentifier());
+    // Kept across runs: a fresh load of the defaults answers the same.
+    NSUserDefaults::StandardUserDefaults().Synchronize();
+    NSUserDefaults::ResetStandardUserDefaults();
+    EXPECT_EQ(first, GetVendorIdentifier());
+    AdvertisingIdentifierRecord advertising{"stale", true};
+    EXPECT_TRUE(FillAdvertisingIdentifier(advertising));
+    EXPECT_EQ("", advertising.identifier);
+    EXPECT_FALSE(advertising.trackingEnabled);
+}
+
+TEST(DeviceInfo, DigestsAreTheStandardOnes)
+{
+    EXPECT_EQ("da39a3ee5e6b4b0d3255bfef95601890afd80709", Sha1HexDigest("", 0));
+    EXPECT_EQ("a9993e364706816aba3e25717850c26c9cd0d89d", Sha1HexDigest("abc", 3));
+    uint8_t md5[16];
+    ASSERT_TRUE(ComputeMD5("abc", 3, md5));
+    EXPECT_EQ(0x90, md5[0]);
+    EXPECT_EQ(0x72, md5[15]);
+}
+
+TEST(DeviceInfo, AFontFamilyThatIsNotInstalledGivesAnEmptyAnswer)
+{
+    const SystemFontInfo missing = FindSystemFont("No Such Family Anywhere", true, true);
+    EXPECT_EQ("", missing.fontName);
+    EXPECT_EQ("", missing.familyName);
+    EXPECT_EQ("", missing.path);
+    EXPECT_FALSE(missing.bold);
+    EXPECT_FALSE(missing.italic);
+    EXPECT_EQ(nullptr, GetDefaultFontNames()[15]);
+}
+
+TEST(DeviceInfo, OnlyPlainWebAndMailLinksGoToTheSystem)
+{
+    InstallIPhonePlatformServices();
+    ClearRecordedPlatformRequests();
+    LogCapture log;
+    const struct
+    {
+        const char* url;
+        bool opened;
+    } cases[] = {
+        {"https://example.org", true},
+        {"http://example.org/a?b=c", true},
+        {"mailto:someone@example.org", true},
+        {"HTTPS://example.org", true},
+        {"file:///etc/passwd", false},
+        {"javascript:x", false},
+        {"https://example.org/$(touch /tmp/x)", false},
+        {"https://example.org/`id`", false},
+        {"https://example.org; rm -rf /", false},
+        {"https://example.org/a|b", false},
+        {"https://example.org/\n", false},
+        {"https://", false},
+        {"", false},
+    };
+    size_t opened = 0;
+    for (const auto& c : cases)
+    {
+        GetPlatformServices().OpenURLInSystem(c.url);
+        EXPECT_EQ(c.opened, IsURLAllowedToOpen(c.url)) << c.url;
+        if (c.opened)
+        {
+            ASSERT_EQ(++opened, GetRecordedPlatformRequests().size()) << c.url;
+            EXPECT_EQ(std::string("OpenURL ") + c.url, GetRecordedPlatformRequests().back());
+        }
+    }
+    EXPECT_EQ(opened, GetRecordedPlatformRequests().size());
+    EXPECT_EQ(std::size(cases) - opened, log.CountContaining("OpenURL refused"));
+    SetPlatformServices(nullptr);
+}
+
+TEST(DeviceInfo, RequestsWithoutADeviceAreRecordedAndCaptureKindsAnswer)
+{
+    InstallIPhonePlatformServices();
+    ClearRecordedPlatformRequests();
+    GetPlatformServices().Vibrate();
+    GetPlatformServices().StartActivityIndicator();
+    GetPlatformServices().StopActivityIndicator();
+    EXPECT_EQ((std::vector<std::string>{"Vibrate", "StartActivityIndicator", "StopActivityIndicator"}),
+              GetRecordedPlatformRequests());
+    SetPlatformServices(nullptr);
+
+    const struct
+    {
+        int32_t kind, status;
+    } cases[] = {{1, 1}, {2, 1}, {3, 2}, {0, 2}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.status, GetCaptureAuthorizationStatus(c.kind)) << c.kind;
+}
