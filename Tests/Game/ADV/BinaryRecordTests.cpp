@@ -72,6 +72,11 @@ TEST_F(BinaryRecordTest, Base64RoundTripsAndRejectsNonsense)
     EXPECT_EQ(ToVector(System::Convert::FromBase64String(Str("YWI="))), (std::vector<uint8_t>{'a', 'b'}));
     EXPECT_THROW(System::Convert::FromBase64String(Str("Y*I=")), ri2var::Ri2VarExceptionWrapper);
     EXPECT_THROW(System::Convert::FromBase64String(Str("YWI")), ri2var::Ri2VarExceptionWrapper);
+    // ASCII keeps seven bits: anything else becomes '?' both ways.
+    System::Text::Encoding* ascii = System::Text::Encoding::get_ASCII();
+    EXPECT_EQ(ToVector(ascii->GetBytes(Str("a\xC3\xA9"))), (std::vector<uint8_t>{'a', '?'}));
+    EXPECT_EQ(Utf8(ascii->GetString(Bytes(std::vector<uint8_t>{'b', 0xE9}))), "b?");
+    EXPECT_EQ(Utf8(System::Text::Encoding::get_UTF8()->GetString(Bytes(std::string("\xC3\xA9")))), "\xC3\xA9");
 }
 
 TEST_F(BinaryRecordTest, IntDictionaryRecordAndLookupRebuild)
