@@ -7,8 +7,10 @@
 #include "Game/ADV/Data/StringGrid.h"
 #include "Game/ADV/Data/StringGridTables.h"
 #include "Game/ADV/Data/ToolKit.h"
+#include "Game/ADV/Data/WrapperMoviePlayer.h"
 #include "Game/ADV/File/AdvAudio.h"
 #include "Game/ADV/File/AdvPlatform.h"
+#include "Game/ADV/File/EngineApiWrapper.h"
 #include "Game/ADV/File/BinaryUtil.h"
 #include "Game/ADV/File/FileIOManager.h"
 #include "Game/ADV/File/FilePathUtil.h"
@@ -36,6 +38,7 @@ void DescribeAdvAssembly(ri2var::AssemblyBuilder& assembly)
         .Add<ParserUtil>()
         .Add<PivotAlignment>()
         .Add<ToolKit>()
+        .Add<WrapperMoviePlayer>()
         .Add<SortingData>()
         .Add<SortingDataDictionaryKeyValue>()
         .Add<SortingDataDictionary>()

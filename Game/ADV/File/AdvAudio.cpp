@@ -1,8 +1,5 @@
 #include "Game/ADV/File/AdvAudio.h"
 
-#include "Game/ADV/File/AdvPlatform.h"
-#include "Game/ADV/File/FilePathUtil.h"
-
 using namespace ri2var;
 
 namespace Zurad
@@ -55,21 +52,4 @@ void IAdvAudioClipFactory::Describe(ClassBuilder<IAdvAudioClipFactory>& c)
     c.Name("Zurad", "IAdvAudioClipFactory").Interface().RI2VAR_METHOD(Create);
 }
 
-IAdvAudioClip* EngineApiWrapper::CreateAudioClip(String* name, int32_t frames, int32_t channels, int32_t frequency, bool,
-                                         bool stream)
-{
-    if (s_ClipFactory == nullptr)
-        Throw<System::InvalidOperationException>("No audio clips can be made: no clip factory is installed.");
-    return s_ClipFactory->Create(name, frames, channels, frequency, stream);
-}
-String* EngineApiWrapper::GetStreamingAssetsUrl(String* path)
-{
-    String* folderPath = Concat({AdvPlatform::get_streamingAssetsPath(), Str("/"), path});
-    return AdvPlatform::get_platform() == 11 ? folderPath : Concat({Str(FilePathUtil::kFileScheme), folderPath});
-}
-
-void EngineApiWrapper::Describe(ClassBuilder<EngineApiWrapper>& c)
-{
-    c.Name("Zurad", "EngineApiWrapper");
-}
 } // namespace Zurad

@@ -3,7 +3,7 @@
 // Audio clips as the file I/O manager reads and writes them: sample frames,
 // channels, frequency and the interleaved float samples. The engine's audio clip
 // is reached through these interfaces (installed by the engine side; tests
-// install their own), and the engine wrapper's calls that differ by platform.
+// install their own).
 
 #include "Game/ADV/AdvText.h"
 
@@ -30,19 +30,4 @@ struct IAdvAudioClipFactory : System::Object
     static void Describe(ri2var::ClassBuilder<IAdvAudioClipFactory>& c);
 };
 
-// One place for engine calls whose form differs between engine versions or
-// platforms.
-struct EngineApiWrapper : System::Object
-{
-    static inline IAdvAudioClipFactory* s_ClipFactory; // static storage: seen by the collector
-
-    static void InstallClipFactory(IAdvAudioClipFactory* factory) { s_ClipFactory = factory; }
-    // The 3D flag is ignored. Raises InvalidOperationException when no factory is installed.
-    static IAdvAudioClip* CreateAudioClip(String* name, int32_t frames, int32_t channels, int32_t frequency,
-                                          bool is3D, bool stream);
-    // The streaming-assets address of a path: the plain folder path on Android
-    // (platform 11), a file address elsewhere.
-    static String* GetStreamingAssetsUrl(String* path);
-    static void Describe(ri2var::ClassBuilder<EngineApiWrapper>& c);
-};
 } // namespace Zurad

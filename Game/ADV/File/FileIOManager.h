@@ -10,6 +10,7 @@
 // component and is never logged.
 
 #include "Game/ADV/File/AdvAudio.h"
+#include "Game/ADV/File/EngineApiWrapper.h"
 #include "Game/ADV/File/BinaryUtil.h"
 #include "Game/ADV/File/LzCodec.h"
 #include "Managed/Engine/MonoBehaviour.h"

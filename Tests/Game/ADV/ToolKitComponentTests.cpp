@@ -2,6 +2,7 @@
 // a parent, found by name, and components found or made.
 
 #include "Game/ADV/Data/ToolKit.h"
+#include "Game/ADV/Data/WrapperMoviePlayer.h"
 #include "Runtime/Mono/ScriptingManagedCast.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
@@ -117,5 +118,57 @@ TEST_F(ToolKitComponentTest, TransformRecordsRestoreEveryLocalValue)
     EXPECT_EQ(copy->get_anchorMax().x, 1);
     EXPECT_EQ(copy->get_sizeDelta().x, 100);
     EXPECT_EQ(copy->get_pivot().x, 0.5f);
+}
+} // namespace
+
+// ---- Movie player ----
+
+namespace
+{
+class WrapperMoviePlayerTest : public ScriptTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptTest::SetUp();
+        Zurad::WrapperMoviePlayer::s_Instance = nullptr;
+    }
+    void TearDown() override
+    {
+        Zurad::WrapperMoviePlayer::s_Instance = nullptr;
+        ScriptTest::TearDown();
+    }
+};
+
+TEST_F(WrapperMoviePlayerTest, PlayingLastsUntilTwoFramesAfterTheMovie)
+{
+    auto* managed = reinterpret_cast<ManagedTransform*>(
+                        ToManaged(GetOrCreateScriptingWrapper(MakeObject("Movies").GetTransform())))
+                        ->get_gameObject();
+    auto* player = managed->AddComponent<Zurad::WrapperMoviePlayer>();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(Zurad::WrapperMoviePlayer::GetInstance(), player);
+    EXPECT_EQ(player->get_Target(), managed);
+
+    // The engine refuses the path here (no data folder): the movie ends at once.
+    Zurad::WrapperMoviePlayer::Play(Str("opening.mp4"));
+    EXPECT_TRUE(Zurad::WrapperMoviePlayer::get_IsPlaying());
+    RunFrame();
+    EXPECT_TRUE(Zurad::WrapperMoviePlayer::get_IsPlaying());
+    RunFrame();
+    EXPECT_FALSE(Zurad::WrapperMoviePlayer::get_IsPlaying());
+}
+
+TEST_F(WrapperMoviePlayerTest, ASecondPlayerRemovesItsOwnObject)
+{
+    auto* first = reinterpret_cast<ManagedTransform*>(ToManaged(GetOrCreateScriptingWrapper(MakeObject("A").GetTransform())))
+                      ->get_gameObject();
+    auto* kept = first->AddComponent<Zurad::WrapperMoviePlayer>();
+    auto* second = reinterpret_cast<ManagedTransform*>(ToManaged(GetOrCreateScriptingWrapper(MakeObject("B").GetTransform())))
+                       ->get_gameObject();
+    second->AddComponent<Zurad::WrapperMoviePlayer>();
+    RunFrame(); // destruction takes effect at the end of the frame
+    EXPECT_FALSE(RovedEngine::Object::op_Implicit(second));
+    EXPECT_EQ(Zurad::WrapperMoviePlayer::GetInstance(), kept);
 }
 } // namespace
