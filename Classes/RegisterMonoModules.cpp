@@ -1,9 +1,11 @@
 #include "External/ManagedRuntime/Runtime.h"
+#include "Game/ADV/AdvAssembly.h"
 #include "Game/App/AppAssembly.h"
 
 // The app's managed assemblies compiled into the player, registered before the
 // runtime starts.
 void RegisterMonoModules()
 {
+    ri2var::RegisterAssembly(Zurad::kAdvAssembly);
     ri2var::RegisterAssembly(App::kAppAssembly);
 }

@@ -12,6 +12,9 @@
 #                    typed bytes
 #   bundle-stream    a bundle download fed through the stream operation in pieces
 #                    (the first byte chooses their size); seeds from roved-bundle
+#   adv-data         the visual-novel framework's readers: sheets, language sheets,
+#                    the LZ decoder, save slot records and encoded files (an input's
+#                    first byte chooses the reader)
 # Tools/run-fuzz.sh [seconds] [target...] runs only the targets named. Each target
 # keeps its corpus in build-fuzz/corpus/<target>. Any crash or sanitizer report
 # stops the run and leaves the input in build-fuzz/artifacts/.
@@ -20,7 +23,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream)
+[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data)
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for the fuzzing targets (apt-get install clang)." >&2
     exit 1
@@ -29,7 +32,7 @@ fi
 build="$root/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DROVED_BUILD_FUZZERS=ON -DROVED_SANITIZE=ON -DROVED_BUILD_TESTS=OFF -DROVED_BUILD_BENCHMARKS=OFF
-cmake --build "$build" --target SerializedFileFuzzer DamagedBundleFuzzer InputTextFuzzer BundleStreamFuzzer
+cmake --build "$build" --target SerializedFileFuzzer DamagedBundleFuzzer InputTextFuzzer BundleStreamFuzzer AdvDataFuzzer
 # The seeds come from the regular build's tools.
 cmake -S "$root" -B "$root/build" -G Ninja >/dev/null
 cmake --build "$root/build" --target roved-serialized-fixtures roved-sample-data roved-bundle
@@ -74,6 +77,12 @@ seed_bundle_stream() {
     done
     rm -rf "$work"
 }
+seed_adv_data() {
+    printf '\x00Name,Age,Name\n//c,1\nAlice, 30 ,#ff000080\n' >"$1/sheet"
+    printf '\x01Key\tEnglish\tFrench\nHello\tHi {0}\tSalut\n' >"$1/language"
+    printf '\x02\x0c\x00\x00\x00\x02abc\x86\x02' >"$1/lz"
+    printf '\x03Save\x06\x00\x00\x00\x01t\x00\x00\x00\x00\x00\x00\x00\x00\x02*a\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00' >"$1/slot"
+}
 
 # The engine's labelled allocators serve new/delete and keep some blocks for the
 # life of the process; leaks are the tests' concern.
@@ -85,8 +94,9 @@ for target in "${targets[@]}"; do
         damaged-bundle) binary=DamagedBundleFuzzer max_len=16384 ;;
         input-text) binary=InputTextFuzzer max_len=4096 ;;
         bundle-stream) binary=BundleStreamFuzzer max_len=16384 ;;
+        adv-data) binary=AdvDataFuzzer max_len=16384 ;;
         *)
-            echo "unknown target $target (serialized-file, damaged-bundle, input-text or bundle-stream)" >&2
+            echo "unknown target $target (serialized-file, damaged-bundle, input-text, bundle-stream or adv-data)" >&2
             exit 2
             ;;
     esac

@@ -184,6 +184,13 @@ struct DateTime
     uint64_t dateData;
 
     int64_t get_Ticks() const { return int64_t(dateData & 0x3FFFFFFFFFFFFFFFull); }
+    // A date of kind Unspecified (the kind bits zero).
+    static DateTime FromTicks(int64_t ticks) { return DateTime{uint64_t(ticks) & 0x3FFFFFFFFFFFFFFFull}; }
+    // The local time and the universal time (Text.cpp).
+    static DateTime get_Now();
+    static DateTime get_UtcNow();
+    // 100-nanosecond intervals since 1601-01-01, of a date in universal time.
+    int64_t ToFileTimeUtc() const { return get_Ticks() - 504'911'232'000'000'000; }
     static void Describe(ri2var::ClassBuilder<DateTime>& c);
 };
 

@@ -1,0 +1,491 @@
+#include "External/ManagedRuntime/Text.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <limits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <sys/time.h>
+
+using namespace ri2var;
+
+namespace System
+{
+namespace
+{
+std::u16string_view TextView(String* s)
+{
+    return std::u16string_view(s->Chars(), size_t(s->get_Length()));
+}
+
+bool IsWhite(char16_t c)
+{
+    return c == u' ' || (c >= u'\t' && c <= u'\r') || c == 0xA0;
+}
+
+std::u16string_view TrimWhite(std::u16string_view v)
+{
+    while (!v.empty() && IsWhite(v.front()))
+        v.remove_prefix(1);
+    while (!v.empty() && IsWhite(v.back()))
+        v.remove_suffix(1);
+    return v;
+}
+
+bool EqualsIgnoreCase(std::u16string_view a, std::u16string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        char16_t x = a[i] >= u'A' && a[i] <= u'Z' ? char16_t(a[i] + 32) : a[i];
+        char16_t y = b[i] >= u'A' && b[i] <= u'Z' ? char16_t(b[i] + 32) : b[i];
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+bool Has(Globalization::NumberStyles style, Globalization::NumberStyles flag)
+{
+    return (int32_t(style) & int32_t(flag)) != 0;
+}
+
+constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+Text::Encoding* gUtf8Encoding;  // static storage: seen by the collector
+Text::Encoding* gAsciiEncoding; // static storage: seen by the collector
+} // namespace
+
+// ---- Encodings ----
+
+Text::Encoding* Text::Encoding::get_UTF8()
+{
+    if (gUtf8Encoding == nullptr)
+    {
+        auto* encoding = New<Encoding>();
+        encoding->_codePage = 65001;
+        gUtf8Encoding = encoding;
+    }
+    return gUtf8Encoding;
+}
+
+Text::Encoding* Text::Encoding::get_ASCII()
+{
+    if (gAsciiEncoding == nullptr)
+    {
+        auto* encoding = New<Encoding>();
+        encoding->_codePage = 20127;
+        gAsciiEncoding = encoding;
+    }
+    return gAsciiEncoding;
+}
+
+ri2var::Array<uint8_t>* Text::Encoding::GetBytes(String* text)
+{
+    if (text == nullptr)
+        Throw<ArgumentNullException>("Value cannot be null.\nParameter name: s");
+    if (_codePage == 20127)
+    {
+        auto* bytes = NewArray<uint8_t>(uintptr_t(text->get_Length()));
+        for (int32_t i = 0; i < text->get_Length(); ++i)
+            (*bytes)[i] = text->Chars()[i] < 0x80 ? uint8_t(text->Chars()[i]) : uint8_t('?');
+        return bytes;
+    }
+    std::string utf8 = StringToUTF8(text);
+    auto* bytes = NewArray<uint8_t>(utf8.size());
+    std::memcpy(bytes->Data(), utf8.data(), utf8.size());
+    return bytes;
+}
+
+String* Text::Encoding::GetString(ri2var::Array<uint8_t>* bytes)
+{
+    if (bytes == nullptr)
+        Throw<ArgumentNullException>("Value cannot be null.\nParameter name: bytes");
+    return GetString(bytes, 0, int32_t(bytes->Length()));
+}
+
+String* Text::Encoding::GetString(ri2var::Array<uint8_t>* bytes, int32_t index, int32_t count)
+{
+    if (bytes == nullptr)
+        Throw<ArgumentNullException>("Value cannot be null.\nParameter name: bytes");
+    if (index < 0 || count < 0 || int64_t(index) + count > int64_t(bytes->Length()))
+        Throw<ArgumentOutOfRangeException>("Index and count must refer to a location within the buffer.");
+    if (_codePage == 20127)
+    {
+        std::u16string text(size_t(count), u'?');
+        for (int32_t i = 0; i < count; ++i)
+            if (bytes->Data()[index + i] < 0x80)
+                text[size_t(i)] = bytes->Data()[index + i];
+        return StringNewUTF16(text.data(), count);
+    }
+    return StringNewWithLength(reinterpret_cast<const char*>(bytes->Data() + index), size_t(count));
+}
+
+// ---- Base64 ----
+
+String* Convert::ToBase64String(ri2var::Array<uint8_t>* bytes)
+{
+    if (bytes == nullptr)
+        Throw<ArgumentNullException>("Value cannot be null.\nParameter name: inArray");
+    std::string text;
+    const uint8_t* p = bytes->Data();
+    size_t n = bytes->Length();
+    for (size_t i = 0; i < n; i += 3)
+    {
+        uint32_t group = uint32_t(p[i]) << 16;
+        if (i + 1 < n)
+            group |= uint32_t(p[i + 1]) << 8;
+        if (i + 2 < n)
+            group |= p[i + 2];
+        text += kBase64Alphabet[(group >> 18) & 63];
+        text += kBase64Alphabet[(group >> 12) & 63];
+        text += i + 1 < n ? kBase64Alphabet[(group >> 6) & 63] : '=';
+        text += i + 2 < n ? kBase64Alphabet[group & 63] : '=';
+    }
+    return StringNew(text.c_str());
+}
+
+ri2var::Array<uint8_t>* Convert::FromBase64String(String* text)
+{
+    if (text == nullptr)
+        Throw<ArgumentNullException>("Value cannot be null.\nParameter name: s");
+    std::string digits;
+    for (char16_t c : TextView(text))
+        if (!IsWhite(c))
+            digits += c < 0x80 ? char(c) : '\x01';
+    const char* kInvalid = "The input is not a valid Base-64 string.";
+    if (digits.size() % 4 != 0)
+        Throw<FormatException>(kInvalid);
+    size_t padding = 0;
+    while (padding < 2 && padding < digits.size() && digits[digits.size() - 1 - padding] == '=')
+        ++padding;
+    std::string out;
+    uint32_t group = 0;
+    for (size_t i = 0; i < digits.size(); ++i)
+    {
+        const char* found = digits[i] == '\0' ? nullptr : std::strchr(kBase64Alphabet, digits[i]);
+        bool isPad = i >= digits.size() - padding;
+        if (!isPad && found == nullptr)
+            Throw<FormatException>(kInvalid);
+        group = (group << 6) | (isPad ? 0u : uint32_t(found - kBase64Alphabet));
+        if (i % 4 == 3)
+        {
+            out += char(group >> 16);
+            out += char(group >> 8);
+            out += char(group);
+            group = 0;
+        }
+    }
+    out.erase(out.size() - std::min(padding, out.size()));
+    auto* bytes = NewArray<uint8_t>(out.size());
+    std::memcpy(bytes->Data(), out.data(), out.size());
+    return bytes;
+}
+
+// ---- Numbers ----
+
+bool Int32::TryParse(String* text, int32_t& value)
+{
+    value = 0;
+    if (text == nullptr)
+        return false;
+    std::u16string_view v = TrimWhite(TextView(text));
+    bool negative = false;
+    if (!v.empty() && (v[0] == u'+' || v[0] == u'-'))
+    {
+        negative = v[0] == u'-';
+        v.remove_prefix(1);
+    }
+    if (v.empty())
+        return false;
+    int64_t magnitude = 0;
+    for (char16_t c : v)
+    {
+        if (c < u'0' || c > u'9')
+            return false;
+        magnitude = magnitude * 10 + (c - u'0');
+        if (magnitude > int64_t(INT32_MAX) + 1)
+            return false;
+    }
+    int64_t result = negative ? -magnitude : magnitude;
+    if (result > INT32_MAX)
+        return false;
+    value = int32_t(result);
+    return true;
+}
+
+bool Double::TryParse(String* text, Globalization::NumberStyles style, double& value)
+{
+    using Globalization::NumberStyles;
+    value = 0;
+    if (text == nullptr)
+        return false;
+    std::u16string_view v = TextView(text);
+    if (Has(style, NumberStyles::AllowLeadingWhite))
+        while (!v.empty() && IsWhite(v.front()))
+            v.remove_prefix(1);
+    if (Has(style, NumberStyles::AllowTrailingWhite))
+        while (!v.empty() && IsWhite(v.back()))
+            v.remove_suffix(1);
+    bool negative = false;
+    bool parentheses = false;
+    if (Has(style, NumberStyles::AllowParentheses) && v.size() >= 2 && v.front() == u'(' && v.back() == u')')
+    {
+        parentheses = true;
+        negative = true;
+        v = v.substr(1, v.size() - 2);
+    }
+    if (Has(style, NumberStyles::AllowCurrencySymbol) && !v.empty() && v.front() == u'\u00A4')
+        v.remove_prefix(1);
+    if (!parentheses && Has(style, NumberStyles::AllowLeadingSign) && !v.empty() && (v[0] == u'+' || v[0] == u'-'))
+    {
+        negative = v[0] == u'-';
+        v.remove_prefix(1);
+    }
+    if (!parentheses && Has(style, NumberStyles::AllowTrailingSign) && !v.empty() && (v.back() == u'+' || v.back() == u'-'))
+    {
+        negative = v.back() == u'-';
+        v.remove_suffix(1);
+    }
+    // Collect the number in the form strtod reads, checking the style's rules.
+    std::string number;
+    size_t i = 0;
+    bool digits = false;
+    for (; i < v.size(); ++i)
+    {
+        char16_t c = v[i];
+        if (c >= u'0' && c <= u'9')
+        {
+            number += char(c);
+            digits = true;
+        }
+        else if (c == u',' && digits && Has(style, NumberStyles::AllowThousands))
+            continue;
+        else
+            break;
+    }
+    if (i < v.size() && v[i] == u'.' && Has(style, NumberStyles::AllowDecimalPoint))
+    {
+        number += '.';
+        for (++i; i < v.size() && v[i] >= u'0' && v[i] <= u'9'; ++i)
+        {
+            number += char(v[i]);
+            digits = true;
+        }
+    }
+    if (!digits)
+        return false;
+    if (i < v.size() && (v[i] == u'e' || v[i] == u'E') && Has(style, NumberStyles::AllowExponent))
+    {
+        number += 'e';
+        ++i;
+        if (i < v.size() && (v[i] == u'+' || v[i] == u'-'))
+            number += char(v[i++]);
+        bool exponentDigits = false;
+        for (; i < v.size() && v[i] >= u'0' && v[i] <= u'9'; ++i)
+        {
+            number += char(v[i]);
+            exponentDigits = true;
+        }
+        if (!exponentDigits)
+            return false;
+    }
+    if (i != v.size())
+        return false;
+    double parsed = std::strtod(number.c_str(), nullptr);
+    if (std::isinf(parsed))
+        return false;
+    value = negative ? -parsed : parsed;
+    return true;
+}
+
+bool Double::TryParse(String* text, double& value)
+{
+    using Globalization::NumberStyles;
+    return TryParse(text, NumberStyles::Float | NumberStyles::AllowThousands, value);
+}
+
+bool Single::TryParse(String* text, Globalization::NumberStyles style, float& value)
+{
+    value = 0;
+    double parsed = 0;
+    if (!Double::TryParse(text, style, parsed))
+        return false;
+    if (std::fabs(parsed) > double(std::numeric_limits<float>::max()))
+        return false;
+    value = float(parsed);
+    return true;
+}
+
+bool Single::TryParse(String* text, float& value)
+{
+    using Globalization::NumberStyles;
+    return TryParse(text, NumberStyles::Float | NumberStyles::AllowThousands, value);
+}
+
+bool Boolean::TryParse(String* text, bool& value)
+{
+    value = false;
+    if (text == nullptr)
+        return false;
+    std::u16string_view v = TrimWhite(TextView(text));
+    if (EqualsIgnoreCase(v, u"true"))
+        return value = true;
+    return EqualsIgnoreCase(v, u"false");
+}
+
+// ---- Enumerations ----
+
+bool EnumParsing::TryParse(std::span<const EnumMember> members, String* text, bool ignoreCase, int64_t& value)
+{
+    value = 0;
+    if (text == nullptr)
+        return false;
+    std::u16string_view v = TrimWhite(TextView(text));
+    if (v.empty())
+        return false;
+    if ((v[0] >= u'0' && v[0] <= u'9') || v[0] == u'-' || v[0] == u'+')
+    {
+        int32_t number = 0;
+        if (!Int32::TryParse(StringNewUTF16(v.data(), int32_t(v.size())), number))
+            return false;
+        value = number;
+        return true;
+    }
+    int64_t combined = 0;
+    while (true)
+    {
+        size_t comma = v.find(u',');
+        std::u16string_view item = TrimWhite(v.substr(0, comma));
+        bool found = false;
+        for (const EnumMember& member : members)
+        {
+            if (ignoreCase ? EqualsIgnoreCase(member.name, item) : member.name == item)
+            {
+                combined |= member.value;
+                found = true;
+                break;
+            }
+        }
+        if (!found)
+            return false;
+        if (comma == std::u16string_view::npos)
+            break;
+        v.remove_prefix(comma + 1);
+    }
+    value = combined;
+    return true;
+}
+
+String* EnumParsing::ToString(std::span<const EnumMember> members, int64_t value)
+{
+    for (const EnumMember& member : members)
+        if (member.value == value)
+            return StringNewUTF16(member.name.data(), int32_t(member.name.size()));
+    return StringNew(std::to_string(value).c_str());
+}
+
+// ---- URIs ----
+
+bool Uri::TryCreate(String* text, UriKind kind, Uri*& result)
+{
+    result = nullptr;
+    if (text == nullptr)
+        return false;
+    std::u16string_view v = TextView(text);
+    size_t colon = v.find(u':');
+    bool absolute = colon != std::u16string_view::npos && colon >= 2;
+    for (size_t i = 0; absolute && i < colon; ++i)
+    {
+        char16_t c = v[i];
+        bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+        bool other = (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.';
+        absolute = letter || (i > 0 && other);
+    }
+    if (absolute && colon + 1 == v.size())
+        return false; // a scheme with nothing after it
+    if ((kind == UriKind::Absolute && !absolute) || (kind == UriKind::Relative && absolute))
+        return false;
+    auto* uri = New<Uri>();
+    uri->_source = text;
+    uri->_isAbsolute = absolute;
+    result = uri;
+    return true;
+}
+
+String* Uri::get_AbsoluteUri()
+{
+    if (!_isAbsolute)
+        Throw<InvalidOperationException>("This operation is not supported for a relative URI.");
+    static constexpr char kAllowed[] = "-._~:/?#[]@!$&'()*+,;=%";
+    std::string utf8 = StringToUTF8(_source);
+    std::string escaped;
+    for (unsigned char c : utf8)
+    {
+        if (std::isalnum(c) != 0 || (c != 0 && std::strchr(kAllowed, c) != nullptr))
+            escaped += char(c);
+        else
+        {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            escaped += '%';
+            escaped += kHex[c >> 4];
+            escaped += kHex[c & 15];
+        }
+    }
+    return StringNew(escaped.c_str());
+}
+
+// ---- Local time ----
+
+DateTime DateTime::get_Now()
+{
+    constexpr int64_t kTicksPerSecond = 10'000'000;
+    constexpr int64_t kUnixEpochTicks = 621'355'968'000'000'000;
+    struct timeval now;
+    ::gettimeofday(&now, nullptr);
+    struct tm local;
+    time_t seconds = now.tv_sec;
+    ::localtime_r(&seconds, &local);
+    int64_t localSeconds = int64_t(now.tv_sec) + local.tm_gmtoff;
+    return FromTicks(kUnixEpochTicks + localSeconds * kTicksPerSecond + int64_t(now.tv_usec) * 10);
+}
+
+DateTime DateTime::get_UtcNow()
+{
+    constexpr int64_t kUnixEpochTicks = 621'355'968'000'000'000;
+    struct timeval now;
+    ::gettimeofday(&now, nullptr);
+    // Kind Utc (1) in the top bits, as the class library keeps it.
+    return DateTime{uint64_t(kUnixEpochTicks + int64_t(now.tv_sec) * 10'000'000 + int64_t(now.tv_usec) * 10) |
+                    (uint64_t(1) << 62)};
+}
+
+// ---- Descriptions ----
+
+void Text::Encoding::Describe(ClassBuilder<Encoding>& c)
+{
+    using Self = Encoding;
+    c.Name("System.Text", "Encoding").RI2VAR_FIELD(_codePage, kFieldPrivate);
+}
+void Convert::Describe(ClassBuilder<Convert>& c)
+{
+    c.Name("System", "Convert");
+}
+void Globalization::Describe(ClassBuilder<Globalization::NumberStyles>& c)
+{
+    c.Name("System.Globalization", "NumberStyles");
+}
+void Describe(ClassBuilder<UriKind>& c)
+{
+    c.Name("System", "UriKind");
+}
+void Uri::Describe(ClassBuilder<Uri>& c)
+{
+    using Self = Uri;
+    c.Name("System", "Uri").RI2VAR_FIELD(_source, kFieldPrivate).RI2VAR_FIELD(_isAbsolute, kFieldPrivate);
+}
+} // namespace System

@@ -1,0 +1,68 @@
+#pragma once
+
+// The ADV engine's sheet columns: a member's name is the column's header text,
+// letter case included. The readers turn a member into its name and read the
+// row's cell as a typed value.
+
+#include "Game/ADV/Data/StringGrid.h"
+
+namespace Zurad
+{
+// The one table of the columns: member (= header text) and value.
+#define ZURAD_ADV_COLUMN_NAMES(X)                                                                                      \
+    X(Pivot, 5)                                                                                                        \
+    X(Scale, 6)                                                                                                        \
+    X(FileName, 7)                                                                                                     \
+    X(Streaming, 8)                                                                                                    \
+    X(Version, 9)                                                                                                      \
+    X(LayerName, 10)                                                                                                   \
+    X(Type, 11)                                                                                                        \
+    X(Label, 15)                                                                                                       \
+    X(Title, 30)                                                                                                       \
+    X(Thumbnail, 31)                                                                                                   \
+    X(ThumbnailVersion, 32)                                                                                            \
+    X(ScenarioLabel, 33)                                                                                               \
+    X(CgCategory, 35)                                                                                                  \
+    X(FileType, 36)                                                                                                    \
+    X(GalleryCategory, 38)                                                                                             \
+    X(Conditional, 40)
+
+enum class AdvColumnName : int32_t
+{
+#define ZURAD_ADV_COLUMN_MEMBER(name, value) name = value,
+    ZURAD_ADV_COLUMN_NAMES(ZURAD_ADV_COLUMN_MEMBER)
+#undef ZURAD_ADV_COLUMN_MEMBER
+};
+std::span<const System::EnumMember> EnumMembers(AdvColumnName);
+void Describe(ri2var::ClassBuilder<AdvColumnName>& c);
+
+struct AdvParser : System::Object
+{
+    static String* ToColumnName(AdvColumnName column) { return System::EnumToString(column); }
+
+    template <typename T> static T ParseCell(StringGridRow* row, AdvColumnName column)
+    {
+        return row->ParseCell<T>(ToColumnName(column));
+    }
+    template <typename T> static T ParseCellOptional(StringGridRow* row, AdvColumnName column, T defaultValue)
+    {
+        return row->ParseCellOptional<T>(ToColumnName(column), defaultValue);
+    }
+    template <typename T> static bool TryParseCell(StringGridRow* row, AdvColumnName column, T& value)
+    {
+        return row->TryParseCell<T>(ToColumnName(column), value);
+    }
+    // No value when the column is missing or its cell empty; otherwise the
+    // mandatory read (so an unparsable cell gives 0 and its error logs).
+    template <typename T> static System::Nullable<T> ParseCellOptionalNull(StringGridRow* row, AdvColumnName column)
+    {
+        String* name = ToColumnName(column);
+        System::Nullable<T> result{};
+        if (!row->IsEmptyCell(name))
+            result = System::Nullable<T>{true, row->ParseCell<T>(name)};
+        return result;
+    }
+
+    static void Describe(ri2var::ClassBuilder<AdvParser>& c);
+};
+} // namespace Zurad

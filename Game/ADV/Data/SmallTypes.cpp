@@ -1,0 +1,77 @@
+#include "Game/ADV/Data/SmallTypes.h"
+
+using namespace ri2var;
+
+namespace Zurad
+{
+void SortingData::Describe(ClassBuilder<SortingData>& c)
+{
+    using Self = SortingData;
+    c.Name("Zurad", "SortingData")
+        .Serializable()
+        .RI2VAR_FIELD(_sortingLayerName)
+        .RI2VAR_FIELD(_sortingOrder)
+        .RI2VAR_FIELD(_depth);
+}
+
+void SortingDataDictionaryKeyValue::Describe(ClassBuilder<SortingDataDictionaryKeyValue>& c)
+{
+    using Self = SortingDataDictionaryKeyValue;
+    c.Name("Zurad", "SortingDataDictionaryKeyValue")
+        .Parent<SerializableDictionaryKeyValue>()
+        .Serializable()
+        .RI2VAR_FIELD(_data, kFieldPrivate);
+}
+
+bool SortingDataDictionary::TryGetSortingData(String* name, SortingData*& data)
+{
+    data = nullptr;
+    SerializableDictionaryKeyValue* entry = nullptr;
+    if (!TryGetEntry(name, entry))
+        return false;
+    data = static_cast<SortingDataDictionaryKeyValue*>(entry)->get_Data();
+    return true;
+}
+
+void SortingDataDictionary::Describe(ClassBuilder<SortingDataDictionary>& c)
+{
+    c.Name("Zurad", "SortingDataDictionary").Parent<SerializableDictionaryBase>().Serializable();
+}
+
+void SortingDataAsset::Describe(ClassBuilder<SortingDataAsset>& c)
+{
+    using Self = SortingDataAsset;
+    c.Name("Zurad", "SortingDataAsset")
+        .Parent<RovedEngine::ScriptableObject>()
+        .RI2VAR_FIELD(_dictionary, kFieldPrivate)
+        .RI2VAR_METHOD(Refresh);
+}
+
+void InspectorHintAttribute::Describe(ClassBuilder<InspectorHintAttribute>& c)
+{
+    c.Name("Zurad", "InspectorHintAttribute").Parent<RovedEngine::InspectorPropertyAttribute>();
+}
+
+void InspectorMarkerAttribute::Describe(ClassBuilder<InspectorMarkerAttribute>& c)
+{
+    c.Name("Zurad", "InspectorMarkerAttribute").Parent<RovedEngine::InspectorPropertyAttribute>();
+}
+
+void InspectorValueNumberAttribute::Describe(ClassBuilder<InspectorValueNumberAttribute>& c)
+{
+    using Self = InspectorValueNumberAttribute;
+    c.Name("Zurad", "InspectorValueNumberAttribute")
+        .Parent<RovedEngine::InspectorPropertyAttribute>()
+        .RI2VAR_FIELD(_value, kFieldPrivate)
+        .RI2VAR_FIELD(_number, kFieldPrivate);
+}
+
+void InspectorNumberTextAttribute::Describe(ClassBuilder<InspectorNumberTextAttribute>& c)
+{
+    using Self = InspectorNumberTextAttribute;
+    c.Name("Zurad", "InspectorNumberTextAttribute")
+        .Parent<RovedEngine::InspectorPropertyAttribute>()
+        .RI2VAR_FIELD(_number, kFieldPrivate)
+        .RI2VAR_FIELD(_text, kFieldPrivate);
+}
+} // namespace Zurad

@@ -1,0 +1,50 @@
+#include "Game/ADV/Data/ToolKit.h"
+
+#include "Game/ADV/File/AdvPlatform.h"
+
+#include <cstdio>
+
+namespace Zurad
+{
+bool ToolKit::IsDesktopPlatform()
+{
+    int32_t platform = AdvPlatform::get_platform();
+    return platform == 1 || platform == 2 || platform == 13;
+}
+
+bool ToolKit::IsDesktopPlatformOrEditor()
+{
+    return AdvPlatform::get_isEditor() || IsDesktopPlatform();
+}
+
+String* ToolKit::DateToString(System::DateTime date)
+{
+    // Civil date from days since 0001-01-01 (proleptic Gregorian).
+    constexpr int64_t kTicksPerSecond = 10'000'000;
+    int64_t totalSeconds = date.get_Ticks() / kTicksPerSecond;
+    int64_t days = totalSeconds / 86400;
+    int64_t secondsOfDay = totalSeconds % 86400;
+    // Shift to days since 0000-03-01 for the usual civil-from-days algorithm.
+    int64_t z = days + 306;
+    int64_t era = z / 146097;
+    int64_t doe = z - era * 146097;
+    int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    int64_t y = yoe + era * 400;
+    int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    int64_t mp = (5 * doy + 2) / 153;
+    int64_t d = doy - (153 * mp + 2) / 5 + 1;
+    int64_t m = mp < 10 ? mp + 3 : mp - 9;
+    if (m <= 2)
+        ++y;
+    char text[96];
+    std::snprintf(text, sizeof text, "%02lld/%02lld/%04lld %02lld:%02lld:%02lld", (long long)m, (long long)d,
+                  (long long)y, (long long)(secondsOfDay / 3600), (long long)(secondsOfDay / 60 % 60),
+                  (long long)(secondsOfDay % 60));
+    return Str(text);
+}
+
+void ToolKit::Describe(ri2var::ClassBuilder<ToolKit>& c)
+{
+    c.Name("Zurad", "ToolKit");
+}
+} // namespace Zurad

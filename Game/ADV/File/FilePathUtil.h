@@ -1,0 +1,47 @@
+#pragma once
+
+// Path and URL helpers. Normalised means every backslash turned into '/'.
+
+#include "Game/ADV/AdvText.h"
+
+#include <initializer_list>
+
+namespace Zurad
+{
+struct FilePathUtil : System::Object
+{
+    static constexpr const char* kSchemeSeparator = "://";
+    static constexpr const char* kShortSchemeSeparator = ":/";
+    static constexpr const char* kFileScheme = "file://";
+
+    // The parts that are neither null nor empty, joined (a rooted part replaces
+    // what came before), normalised.
+    static String* Combine(std::initializer_list<String*> parts);
+    static String* GetDirectoryPath(String* path);
+    static String* GetParentDirectoryName(String* path);
+    static String* GetFileName(String* path);
+    static String* GetFileNameWithoutExtension(String* path);
+    static String* GetFileNameWithoutDoubleExtension(String* path);
+    static String* RemoveExtension(String* path);
+    static String* GetExtension(String* path);
+    static String* ChangeExtension(String* path, String* extension);
+    static bool CheckExtension(String* path, String* extension);
+    static String* GetExtensionWithOutDouble(String* path, String* doubleExtension);
+    static bool CheckExtensionWithOutDouble(String* path, String* extension, String* doubleExtension);
+    static String* AddExtensionIfMissing(String* path, String* extension);
+    static bool IsUri(String* text);
+    static String* EncodeUrl(String* url);
+    // The url with the current time as a query value ("?datetime=" and the file
+    // time: 100-nanosecond intervals since 1601-01-01 UTC), to pass download caches.
+    static String* AddTimeStamp(String* url);
+    static String* NormalizeUrl(String* text);
+    static String* ToFileUrl(String* path);
+    // The file address of a path under the application's streaming-assets folder.
+    static String* ToStreamingAssetsPath(String* path);
+    static bool TryRemoveDirectory(String* path, String* root, String*& result);
+    static String* RemoveDirectory(String* path, String* root);
+    static bool IsUnderDirectory(String* path, String* root);
+
+    static void Describe(ri2var::ClassBuilder<FilePathUtil>& c);
+};
+} // namespace Zurad

@@ -1,0 +1,100 @@
+#pragma once
+
+// The user's reading preferences (AdvConfigData, stored in the system save data)
+// and the project's timing constants (AdvConfig).
+
+#include "Game/ADV/File/BinaryUtil.h"
+#include "Managed/Engine/MonoBehaviour.h"
+
+namespace Zurad
+{
+struct AdvConfigData : System::Object
+{
+    bool _isFullScreen;
+    bool _isMouseWheelSendMessage;
+    bool _isEffect;
+    bool _isSkipUnread;
+    bool _isStopSkipInSelection;
+    float _messageSpeed;
+    float _autoBrPageSpeed;
+    float _messageWindowTransparency;
+    float _soundMasterVolume;
+    float _bgmVolume;
+    float _seVolume;
+    float _ambienceVolume;
+    float _voiceVolume;
+    int32_t _voiceStopType;
+    ri2var::Array<bool>* _extraFlags;
+    bool _isAutoBrPage;
+
+    static constexpr int32_t kVersion = 0;
+
+    void Ctor();
+    void Write(BinaryWriter* writer);
+    // An unknown version is logged (message 2) and the defaults stay.
+    void Read(BinaryReader* reader);
+    static void Describe(ri2var::ClassBuilder<AdvConfigData>& c);
+};
+
+struct AdvConfig : RovedEngine::MonoBehaviour
+{
+    bool _dontUseSystemSaveData;
+    float _sendCharWaitSecMax;
+    float _autoPageWaitSecMax;
+    float _autoPageWaitSecMin;
+    float _bgmVolumeFilterOfPlayingVoice;
+    bool _isSkipSpeedKey;
+    float _skipSpped; // the stored name of the skip speed
+    AdvConfigData* _defaultData;
+    AdvConfigData* _current;
+    bool _isSizeKnown;
+    int32_t _windowWidth;
+    int32_t _windowHeight;
+    bool _isSkip;
+
+    void Ctor();
+    void InitDefault() { SetData(_defaultData, false); }
+    void InitDefaultKeepAuto() { SetData(_defaultData, true); }
+    void ReadConfig(BinaryReader* reader);
+    void WriteConfig(BinaryWriter* writer) { _current->Write(writer); }
+    void SetData(AdvConfigData* data, bool keepAutoPage);
+    AdvConfigData* get_Current() { return _current; }
+    AdvConfigData* get_DefaultData() { return _defaultData; }
+
+    bool get_IsFullScreen() { return _current->_isFullScreen; }
+    // Only desktop platforms change the screen; others keep the flag as it is.
+    void set_IsFullScreen(bool on);
+    float get_MessageSpeed() { return _current->_messageSpeed; }
+    void set_MessageSpeed(float value) { _current->_messageSpeed = value; }
+    float get_AutoBrPageSpeed() { return _current->_autoBrPageSpeed; }
+    void set_AutoBrPageSpeed(float value) { _current->_autoBrPageSpeed = value; }
+    void set_MessageWindowTransparency(float value) { _current->_messageWindowTransparency = value; }
+    bool get_IsSkipUnread() { return _current->_isSkipUnread; }
+    void set_IsSkipUnread(bool on) { _current->_isSkipUnread = on; }
+    bool get_StopSkipAtSelection() { return _current->_isStopSkipInSelection; }
+    void set_StopSkipAtSelection(bool on) { _current->_isStopSkipInSelection = on; }
+    bool get_IsAutoBrPage() { return _current->_isAutoBrPage; }
+    void set_IsAutoBrPage(bool on) { _current->_isAutoBrPage = on; }
+    void set_SoundMasterVolume(float value) { _current->_soundMasterVolume = value; }
+    void set_BgmVolume(float value) { _current->_bgmVolume = value; }
+    void set_SeVolume(float value) { _current->_seVolume = value; }
+    void set_AmbienceVolume(float value) { _current->_ambienceVolume = value; }
+    void set_VoiceVolume(float value) { _current->_voiceVolume = value; }
+
+    float get_TimeSendChar() { return (1 - _current->_messageSpeed) * _sendCharWaitSecMax; }
+    float get_AutoPageWaitTime()
+    {
+        return _autoPageWaitSecMin + (1 - _current->_autoBrPageSpeed) * (_autoPageWaitSecMax - _autoPageWaitSecMin);
+    }
+    float get_MessageWindowAlpha() { return 1 - _current->_messageWindowTransparency; }
+    float get_SkipSpeed() { return _skipSpped; }
+
+    bool get_IsSkip() { return _isSkip; }
+    void set_IsSkip(bool on) { _isSkip = on; }
+    void ToggleSkip() { _isSkip = !_isSkip; }
+    bool CheckSkip(bool isReadPage);
+    bool CheckStopSkipAtSelection();
+
+    static void Describe(ri2var::ClassBuilder<AdvConfig>& c);
+};
+} // namespace Zurad

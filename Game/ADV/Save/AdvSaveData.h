@@ -1,0 +1,208 @@
+#pragma once
+
+// Save slots: where the scenario stands (label and page), the page's text, a
+// thumbnail, the date and the state buffers of the engine's components and of
+// application components (IAdvSaveData). AdvSaveManager owns the automatic,
+// quick and numbered slots and their files.
+
+#include "Game/ADV/File/BinaryUtil.h"
+#include "Game/ADV/File/FileIOManager.h"
+#include "Game/ADV/Save/Language.h"
+#include "Managed/Engine/MonoBehaviour.h"
+
+namespace Zurad
+{
+enum class AdvSaveDataType : int32_t
+{
+    Default = 0,
+    Quick = 1,
+    Auto = 2,
+};
+std::span<const System::EnumMember> EnumMembers(AdvSaveDataType);
+void Describe(ri2var::ClassBuilder<AdvSaveDataType>& c);
+
+// An application component's part of a save.
+struct IAdvSaveData : System::Object
+{
+    String* get_SaveKey();
+    void OnClear();
+    void OnWrite(BinaryWriter* writer);
+    void OnRead(BinaryReader* reader);
+    static void Describe(ri2var::ClassBuilder<IAdvSaveData>& c);
+};
+using AdvSaveDataComponentList = System::Collections::Generic::List<IAdvSaveData*>;
+
+// The state buffers a slot keeps for the engine's own components.
+enum class AdvSaveBuffer : int32_t
+{
+    Param = 0,
+    Graphic = 1,
+    Sound = 2,
+    Selection = 3,
+    IfState = 4,
+};
+void Describe(ri2var::ClassBuilder<AdvSaveBuffer>& c);
+
+// What a save takes from the running scenario and gives back on loading (the
+// scenario player, page controller, parameters, graphics, sound and selections).
+struct IAdvSaveEngine : System::Object
+{
+    String* get_ScenarioLabel();
+    // The page index within the label (0 when there is no current page).
+    int32_t get_PageNo();
+    String* get_SceneGalleryLabel();
+    String* get_PageText();
+    // The current page is page 0 of a label marked as a save point.
+    bool get_IsSavePoint();
+    ByteArray* ToSaveBuffer(AdvSaveBuffer buffer);
+    void ReadSaveBuffer(AdvSaveBuffer buffer, ByteArray* bytes);
+    static void Describe(ri2var::ClassBuilder<IAdvSaveEngine>& c);
+};
+
+// Bytes by save key, written in the order the keys were added.
+struct AdvCustomSaveData : System::Object
+{
+    StringList* _keys;
+    System::Collections::Generic::Dictionary<String*, ByteArray*>* _buffers;
+
+    void Ctor();
+    int32_t get_Count() { return _keys->get_Count(); }
+    bool TryGetBuffer(String* key, ByteArray*& bytes);
+    // Each component's OnWrite under its key; a key seen twice is logged and skipped.
+    void WriteCustomData(AdvSaveDataComponentList* components);
+    // OnRead for every component whose key is present.
+    void ReadCustomData(AdvSaveDataComponentList* components);
+    AdvCustomSaveData* Clone();
+    void Write(BinaryWriter* writer);
+    void Read(BinaryReader* reader);
+    static void Describe(ri2var::ClassBuilder<AdvCustomSaveData>& c);
+
+private:
+    void Set(String* key, ByteArray* bytes);
+};
+
+struct AdvSaveData : System::Object
+{
+    AdvSaveDataType _type;
+    String* _scenarioLabel;
+    int32_t _pageNo;
+    String* _sceneGalleryLabel;
+    ByteArray* _thumbnailPng; // the thumbnail as PNG, null when none
+    ByteArray* _paramBuffer;
+    ByteArray* _graphicBuffer;
+    ByteArray* _soundBuffer;
+    ByteArray* _selectionBuffer;
+    System::DateTime _date;
+    String* _pageText;
+    String* _path;
+    int32_t _fileVersion;
+    ByteArray* _ifStateBuffer;
+    AdvCustomSaveData* _customSaveDataA;
+    AdvCustomSaveData* _customSaveDataB;
+
+    static constexpr int32_t kVersion = 6;
+    static int32_t get_MagicID() { return FileIOManager::ToMagicID(u'S', u'a', u'v', u'e'); }
+
+    void Ctor(AdvSaveDataType type, String* path);
+    AdvSaveDataType get_Type() { return _type; }
+    String* get_Path() { return _path; }
+    bool get_IsSaved() { return !String::IsNullOrEmpty(_scenarioLabel); }
+    String* get_ScenarioLabel() { return _scenarioLabel; }
+    int32_t get_PageNo() { return _pageNo; }
+    String* get_SceneGalleryLabel() { return _sceneGalleryLabel; }
+    String* get_PageText() { return _pageText; }
+    System::DateTime get_Date() { return _date; }
+    int32_t get_FileVersion() { return _fileVersion; }
+    ByteArray* get_ThumbnailPng() { return _thumbnailPng; }
+    ByteArray* get_Buffer(AdvSaveBuffer buffer);
+    AdvCustomSaveData* get_CustomSaveDataA() { return _customSaveDataA; }
+    AdvCustomSaveData* get_CustomSaveDataB() { return _customSaveDataB; }
+
+    void Clear();
+    void SaveGameData(IAdvSaveEngine* engine, ByteArray* thumbnailPng, AdvSaveDataComponentList* componentsA,
+                      AdvSaveDataComponentList* componentsB);
+    void CopyFrom(AdvSaveData* source, ByteArray* thumbnailPng);
+    // The parameter, graphic, selection and sound buffers back to their owners.
+    void LoadGameData(IAdvSaveEngine* engine);
+    void Write(BinaryWriter* writer);
+    // Raises on a bad magic, an unknown version or a record that does not fit.
+    void Read(BinaryReader* reader);
+
+    static void Describe(ri2var::ClassBuilder<AdvSaveData>& c);
+};
+using AdvSaveDataList = System::Collections::Generic::List<AdvSaveData*>;
+
+enum class AdvSaveManagerSaveType : int32_t
+{
+    Default = 0,
+    SavePoint = 1,
+    Disable = 2,
+};
+std::span<const System::EnumMember> EnumMembers(AdvSaveManagerSaveType);
+void Describe(ri2var::ClassBuilder<AdvSaveManagerSaveType>& c);
+
+struct AdvSaveManager : RovedEngine::MonoBehaviour
+{
+    FileIOManager* _fileIOManager;
+    AdvSaveManagerSaveType _saveType;
+    bool _isAutoSave;
+    String* _directoryName;
+    String* _fileName;
+    int32_t _captureWidth;
+    int32_t _captureHeight;
+    int32_t _saveMax;
+    AdvSaveDataComponentList* _extraSaveDataObjects;  // save parts of the extra objects the scene names
+    AdvSaveDataComponentList* _customSaveDataObjects; // save parts among the manager's children
+    AdvSaveData* _autoSaveData;
+    AdvSaveData* _currentAutoSaveData;
+    AdvSaveData* _quickSaveData;
+    AdvSaveDataList* _saveDataList;
+    ByteArray* _captureTexturePng;
+
+    // Shared with the language manager's automatic-language marker.
+    static constexpr const char* kAutoSaveSuffix = "Auto";
+    static constexpr const char* kQuickSaveSuffix = "Quick";
+
+    void Ctor();
+    void set_FileIOManager(FileIOManager* manager) { _fileIOManager = manager; }
+    AdvSaveManagerSaveType get_SaveType() { return _saveType; }
+    void set_SaveType(AdvSaveManagerSaveType type) { _saveType = type; }
+    bool get_IsAutoSave() { return _isAutoSave; }
+    void set_IsAutoSave(bool on) { _isAutoSave = on; }
+    String* get_DirectoryName() { return _directoryName; }
+    void set_DirectoryName(String* name) { _directoryName = name; }
+    String* get_FileName() { return _fileName; }
+    void set_FileName(String* name) { _fileName = name; }
+    int32_t get_SaveMax() { return _saveMax; }
+    String* get_DirectoryPath();
+    String* ToFilePath(String* suffix);
+    AdvSaveData* get_AutoSaveData() { return _autoSaveData; }
+    AdvSaveData* get_CurrentAutoSaveData() { return _currentAutoSaveData; }
+    AdvSaveData* get_QuickSaveData() { return _quickSaveData; }
+    AdvSaveDataList* get_SaveDataList() { return _saveDataList; }
+    // Application components' save parts: those of the extra objects (custom data A)
+    // and those among the manager's children (custom data B); filled by the scene.
+    AdvSaveDataComponentList* GetCustomSaveDataObjects() { return _extraSaveDataObjects; }
+    AdvSaveDataComponentList* get_CustomSaveDataList() { return _customSaveDataObjects; }
+
+    void Init();
+    bool IsEnableSave(IAdvSaveEngine* engine);
+    void UpdateAutoSave(IAdvSaveEngine* engine);
+    // Copies the current automatic snapshot into the slot and writes it.
+    bool Save(AdvSaveData* slot);
+    bool QuickSave() { return Save(_quickSaveData); }
+    // Reads the slot's file; a slot that fails to read is left empty.
+    bool ReadSaveData(AdvSaveData* slot);
+    bool ReadAutoSaveData();
+    bool ReadQuickSaveData() { return ReadSaveData(_quickSaveData); }
+    void ReadAllSaveData();
+    void DeleteSaveData(AdvSaveData* slot);
+    void DeleteAllSaveData();
+    void WriteAutoSave();
+    void OnApplicationQuit() { WriteAutoSave(); }
+    void set_CaptureTexturePng(ByteArray* png) { _captureTexturePng = png; }
+    void ClearCaptureTexture() { _captureTexturePng = nullptr; }
+
+    static void Describe(ri2var::ClassBuilder<AdvSaveManager>& c);
+};
+} // namespace Zurad

@@ -1,0 +1,145 @@
+#include "Game/ADV/Save/AdvSystemSaveData.h"
+
+#include "Game/ADV/File/FilePathUtil.h"
+#include "Game/ADV/Save/Language.h"
+#include "Managed/Engine/Debug.h"
+
+using namespace ri2var;
+
+namespace Zurad
+{
+void Describe(ClassBuilder<AdvSystemRecord>& c)
+{
+    c.Name("Zurad", "AdvSystemRecord");
+}
+
+void IAdvSystemSaveRecords::WriteRecord(AdvSystemRecord record, BinaryWriter* writer)
+{
+    CallVirtual<&IAdvSystemSaveRecords::WriteRecord>(this, record, writer);
+}
+void IAdvSystemSaveRecords::ReadRecord(AdvSystemRecord record, BinaryReader* reader)
+{
+    CallVirtual<&IAdvSystemSaveRecords::ReadRecord>(this, record, reader);
+}
+void IAdvSystemSaveRecords::Describe(ClassBuilder<IAdvSystemSaveRecords>& c)
+{
+    using Self = IAdvSystemSaveRecords;
+    c.Name("Zurad", "IAdvSystemSaveRecords").Interface().RI2VAR_METHOD(WriteRecord).RI2VAR_METHOD(ReadRecord);
+}
+
+void AdvSystemSaveData::Ctor()
+{
+    MonoBehaviour::Ctor();
+    _isAutoSaveOnQuit = true;
+    _directoryName = Str("Save");
+    _fileName = Str("system");
+}
+
+void AdvSystemSaveData::Init(AdvConfig* config, IAdvSystemSaveRecords* records)
+{
+    _config = config;
+    _records = records;
+    if (!TryReadSystemData())
+        _config->InitDefault();
+    _isInit = true;
+}
+
+bool AdvSystemSaveData::TryReadSystemData()
+{
+    if (_dontUseSystemSaveData)
+        return false;
+    if (_fileIOManager == nullptr)
+        _fileIOManager = New<FileIOManager>();
+    String* folder = FilePathUtil::Combine({FileIOManagerBase::get_SdkPersistentDataPath(), _directoryName});
+    _fileIOManager->CreateDirectory(Concat({folder, Str("/")}));
+    _path = FilePathUtil::Combine({folder, _fileName});
+    if (!_fileIOManager->Exists(_path))
+        return false;
+    return _fileIOManager->ReadDecode(_path, [this](BinaryReader* reader) { Read(reader); });
+}
+
+void AdvSystemSaveData::Save()
+{
+    if (_dontUseSystemSaveData || _path == nullptr)
+        return;
+    _fileIOManager->WriteEncode(_path, [this](BinaryWriter* writer) { Write(writer); });
+}
+
+void AdvSystemSaveData::Delete()
+{
+    if (_path != nullptr)
+        _fileIOManager->Delete(_path);
+}
+
+void AdvSystemSaveData::DeleteAndStop()
+{
+    Delete();
+    _isInit = false;
+}
+
+void AdvSystemSaveData::SaveOnQuit()
+{
+    if (_isInit && _isAutoSaveOnQuit)
+        Save();
+}
+
+void AdvSystemSaveData::Write(BinaryWriter* writer)
+{
+    writer->Write(get_MagicID());
+    writer->Write(kVersion);
+    if (_records != nullptr)
+    {
+        _records->WriteRecord(AdvSystemRecord::ReadHistory, writer);
+        _records->WriteRecord(AdvSystemRecord::SelectedHistory, writer);
+    }
+    _config->WriteConfig(writer);
+    if (_records != nullptr)
+    {
+        _records->WriteRecord(AdvSystemRecord::Gallery, writer);
+        _records->WriteRecord(AdvSystemRecord::SystemParams, writer);
+    }
+}
+
+void AdvSystemSaveData::Read(BinaryReader* reader)
+{
+    if (reader->ReadInt32() != get_MagicID())
+        Throw<System::IO::IOException>("Not a system save file: the file does not start with its magic id.");
+    int32_t version = reader->ReadInt32();
+    if (version < 1 || version > kVersion)
+    {
+        String* message = LanguageErrorMessages::Format(LanguageErrorMessage::UnknownVersion, {ToText(version)});
+        RovedEngine::Debug::LogError(message);
+        Throw<System::IO::IOException>(Utf8(message).c_str());
+    }
+    auto readRecord = [&](AdvSystemRecord record) {
+        if (_records != nullptr)
+            _records->ReadRecord(record, reader);
+    };
+    readRecord(AdvSystemRecord::ReadHistory);
+    if (version >= 3)
+        readRecord(AdvSystemRecord::SelectedHistory);
+    _config->ReadConfig(reader);
+    readRecord(AdvSystemRecord::Gallery);
+    if (version >= 2)
+        readRecord(AdvSystemRecord::SystemParams);
+}
+
+void AdvSystemSaveData::Describe(ClassBuilder<AdvSystemSaveData>& c)
+{
+    using Self = AdvSystemSaveData;
+    c.Name("Zurad", "AdvSystemSaveData")
+        .Parent<RovedEngine::MonoBehaviour>()
+        .RI2VAR_FIELD(_dontUseSystemSaveData, kFieldPrivate)
+        .RI2VAR_FIELD(_isAutoSaveOnQuit, kFieldPrivate)
+        .RI2VAR_FIELD(_fileIOManager, kFieldPrivate)
+        .RI2VAR_FIELD(_directoryName, kFieldPrivate)
+        .RI2VAR_FIELD(_fileName, kFieldPrivate)
+        .RI2VAR_FIELD(_path, kFieldPrivate)
+        .RI2VAR_FIELD(_records, kFieldPrivate)
+        .RI2VAR_FIELD(_config, kFieldPrivate)
+        .RI2VAR_FIELD(_isInit, kFieldPrivate)
+        .Constructor<&Self::Ctor>()
+        .RI2VAR_METHOD(Save)
+        .RI2VAR_METHOD(OnApplicationQuit, kMethodPrivate);
+}
+} // namespace Zurad

@@ -1,0 +1,333 @@
+#include "Game/ADV/Save/Language.h"
+
+#include "Game/ADV/Data/StringGrid.h"
+#include "Managed/Engine/Debug.h"
+
+#include <string>
+
+using namespace ri2var;
+
+namespace Zurad
+{
+namespace
+{
+constexpr System::EnumMember kErrorMessageMembers[] = {
+    {u"InvalidArgument", 1},         {u"UnknownVersion", 2},          {u"ColorParseError", 3},
+    {u"SpriteHasMipmaps", 4},        {u"CellReadFailed", 6},          {u"CellIndexError", 7},
+    {u"CellParseError", 8},          {u"HeaderRowOutOfRange", 9},     {u"ColumnNotFound", 10},
+    {u"TweenNotEndlessLoop", 12},    {u"FileWriteFailed", 13},        {u"FileReadFailed", 14},
+    {u"AssetLoadFailed", 17},        {u"AssetLoadTimeout", 18},       {u"AssetBundleMissing", 19},
+    {u"SystemDialogMissing", 20},    {u"AssetManagerMissing", 21},    {u"ExpressionUnknownName", 22},
+    {u"ExpressionSyntaxError", 23},  {u"ExpressionDivideByZero", 24}, {u"PivotParseError", 25},
+    {u"NovelTextParseError", 27},    {u"ExpressionTypeMismatch", 29}, {u"ExpressionUnsupportedType", 30},
+};
+constexpr System::EnumMember kAdvMessageMembers[] = {
+    {u"CommandParseError", 2}, {u"UnknownCommand", 3},        {u"UnknownLabel", 4},  {u"UnknownCharacter", 9},
+    {u"ScenarioNotLoaded", 10}, {u"SelectionWithoutText", 11}, {u"PageEndMissing", 12}, {u"NotScenarioLabel", 13},
+    {u"UnknownMacro", 14},     {u"MacroArgumentError", 15},    {u"SaveNotReady", 16},
+};
+constexpr System::EnumMember kSystemTextMembers[] = {
+    {u"Yes", 0},           {u"No", 1},           {u"Ok", 6},              {u"Retry", 16},
+    {u"NetworkError", 27}, {u"NetworkRetry", 28}, {u"DownloadConfirm", 29}, {u"DownloadProgress", 30},
+};
+
+String* ReplaceEscapedLineBreaks(String* text)
+{
+    return text == nullptr ? StringEmpty() : text->Replace(Str(kEscapedLineBreak), Str("\n"));
+}
+} // namespace
+
+std::span<const System::EnumMember> EnumMembers(LanguageErrorMessage)
+{
+    return kErrorMessageMembers;
+}
+std::span<const System::EnumMember> EnumMembers(LanguageAdvMessage)
+{
+    return kAdvMessageMembers;
+}
+std::span<const System::EnumMember> EnumMembers(LanguageSystemText)
+{
+    return kSystemTextMembers;
+}
+void Describe(ClassBuilder<LanguageErrorMessage>& c)
+{
+    c.Name("Zurad", "LanguageErrorMessage");
+}
+void Describe(ClassBuilder<LanguageAdvMessage>& c)
+{
+    c.Name("Zurad", "LanguageAdvMessage");
+}
+void Describe(ClassBuilder<LanguageSystemText>& c)
+{
+    c.Name("Zurad", "LanguageSystemText");
+}
+
+const char* MessageTableDataName(LanguageErrorMessage)
+{
+    return "ErrorMessages";
+}
+const char* MessageTableDataName(LanguageAdvMessage)
+{
+    return "AdvMessages";
+}
+const char* MessageTableDataName(LanguageSystemText)
+{
+    return "SystemTexts";
+}
+
+String* ToText(int64_t value)
+{
+    return Str(std::to_string(value));
+}
+
+// ---- Safe message formatting ----
+
+String* FormatMessageText(String* format, std::span<String* const> arguments)
+{
+    std::u16string_view f = View(format);
+    std::u16string out;
+    for (size_t i = 0; i < f.size();)
+    {
+        char16_t c = f[i];
+        if ((c == u'{' || c == u'}') && i + 1 < f.size() && f[i + 1] == c)
+        {
+            out += c;
+            i += 2;
+            continue;
+        }
+        if (c == u'{')
+        {
+            // "{digits}" or "{digits,alignment}" or "{digits:format}".
+            size_t j = i + 1;
+            uint64_t index = 0;
+            while (j < f.size() && f[j] >= u'0' && f[j] <= u'9' && index < 1'000'000)
+                index = index * 10 + (f[j++] - u'0');
+            size_t close = f.find(u'}', j);
+            bool hasDigits = j > i + 1;
+            bool wellFormed = hasDigits && close != std::u16string_view::npos &&
+                              (close == j || f[j] == u',' || f[j] == u':');
+            if (wellFormed && index < arguments.size())
+            {
+                out += View(arguments[index]);
+                i = close + 1;
+                continue;
+            }
+        }
+        out += c;
+        ++i;
+    }
+    return Str(std::u16string_view(out));
+}
+
+template <typename Id> String* LanguageMessageTable<Id>::GetText(Id id)
+{
+    String* key = System::EnumToString(id);
+    LanguageManager* manager = LanguageManager::get_Instance();
+    if (manager == nullptr)
+    {
+        RovedEngine::Debug::LogWarning(Str("No language manager: messages are shown by their keys"));
+        return key;
+    }
+    return manager->LocalizeText(Str(MessageTableDataName(id)), key);
+}
+template struct LanguageMessageTable<LanguageErrorMessage>;
+template struct LanguageMessageTable<LanguageAdvMessage>;
+template struct LanguageMessageTable<LanguageSystemText>;
+
+// ---- LanguageData ----
+
+void LanguageData::Ctor()
+{
+    _languages = New<StringList>();
+    _dataTable = New<System::Collections::Generic::Dictionary<String*, LanguageStrings*>>();
+}
+
+void LanguageData::OverwriteData(StringGrid* grid)
+{
+    StringGridRowList* rows = grid->get_Rows();
+    if (rows->get_Count() == 0)
+        return;
+    // Language index -> column of this grid (-1: the grid has no such column).
+    auto* columns = New<IntList>();
+    StringGridRow* header = rows->get_Item(0);
+    for (int32_t column = 1; column < header->get_Length(); ++column)
+    {
+        String* language = (*header->get_Strings())[column];
+        if (String::IsNullOrEmpty(language))
+            continue;
+        int32_t index = _languages->IndexOf(language);
+        if (index < 0)
+        {
+            _languages->Add(language);
+            index = _languages->get_Count() - 1;
+        }
+        while (columns->get_Count() <= index)
+            columns->Add(-1);
+        if (columns->get_Item(index) >= 0)
+        {
+            RovedEngine::Debug::LogError(
+                Concat({Str("Language "), language, Str(" appears twice in "), grid->get_Name()}));
+            continue;
+        }
+        columns->set_Item(index, column);
+    }
+    for (int32_t r = 1; r < rows->get_Count(); ++r)
+    {
+        StringGridRow* row = rows->get_Item(r);
+        if (row->get_IsEmptyOrCommentOut() || row->IsEmptyCell(0))
+            continue;
+        String* key = (*row->get_Strings())[0];
+        LanguageStrings* strings = nullptr;
+        if (!_dataTable->TryGetValue(key, strings))
+        {
+            strings = New<LanguageStrings>();
+            _dataTable->Add(key, strings);
+        }
+        auto* texts = New<StringList>();
+        for (int32_t language = 0; language < _languages->get_Count(); ++language)
+        {
+            int32_t column = language < columns->get_Count() ? columns->get_Item(language) : -1;
+            bool present = column >= 0 && column < row->get_Length();
+            texts->Add(present ? ReplaceEscapedLineBreaks((*row->get_Strings())[column]) : StringEmpty());
+        }
+        strings->_strings = texts;
+    }
+}
+
+bool LanguageData::TryLocalizeText(String* key, String* language, String* defaultLanguage, String*& text)
+{
+    text = key;
+    LanguageStrings* strings = nullptr;
+    if (key == nullptr || !_dataTable->TryGetValue(key, strings))
+        return false;
+    int32_t index = language != nullptr ? _languages->IndexOf(language) : -1;
+    if (index < 0)
+        index = defaultLanguage != nullptr ? _languages->IndexOf(defaultLanguage) : -1;
+    if (index < 0 || index >= strings->get_Strings()->get_Count())
+        return false;
+    text = strings->get_Strings()->get_Item(index);
+    return true;
+}
+
+void LanguageData::Describe(ClassBuilder<LanguageData>& c)
+{
+    using Self = LanguageData;
+    c.Name("Zurad", "LanguageData").RI2VAR_FIELD(_languages, kFieldPrivate).RI2VAR_FIELD(_dataTable, kFieldPrivate);
+}
+
+void LanguageStrings::Describe(ClassBuilder<LanguageStrings>& c)
+{
+    using Self = LanguageStrings;
+    c.Name("Zurad", "LanguageStrings").Serializable().RI2VAR_FIELD(_strings, kFieldPrivate);
+}
+
+// ---- Device language ----
+
+String* ILanguageDevice::get_SystemLanguageName()
+{
+    return CallVirtual<&ILanguageDevice::get_SystemLanguageName>(this);
+}
+
+void ILanguageDevice::Describe(ClassBuilder<ILanguageDevice>& c)
+{
+    using Self = ILanguageDevice;
+    c.Name("Zurad", "ILanguageDevice").Interface().RI2VAR_METHOD(get_SystemLanguageName);
+}
+
+// ---- LanguageManager ----
+
+void LanguageManager::Ctor()
+{
+    // A data asset of the framework: made without an engine object of its own.
+    _language = Str(kAutoLanguage);
+    _defaultLanguage = Str(kDefaultLanguage);
+    _sheetNames = New<StringList>();
+    _sheetTexts = New<StringList>();
+    _ignoreLanguageSoundPath = true;
+    _data = New<LanguageData>();
+}
+
+void LanguageManager::AddLanguageSheet(String* name, String* text)
+{
+    _sheetNames->Add(name);
+    _sheetTexts->Add(text);
+}
+
+void LanguageManager::Init()
+{
+    _data = New<LanguageData>();
+    for (int32_t i = 0; i < _sheetNames->get_Count(); ++i)
+    {
+        if (_sheetTexts->get_Item(i) == nullptr)
+            continue;
+        _data->OverwriteData(New<StringGrid>(_sheetNames->get_Item(i), StringGridType::Tsv, _sheetTexts->get_Item(i)));
+    }
+    if (!String::IsNullOrEmpty(_language) && !TextEquals(_language, Str(kAutoLanguage)))
+        _currentLanguage = _language;
+    else
+        _currentLanguage = s_Device != nullptr ? s_Device->get_SystemLanguageName() : _defaultLanguage;
+    RefreshCurrentLanguage();
+}
+
+void LanguageManager::set_CurrentLanguage(String* language)
+{
+    if (TextEquals(_currentLanguage, language))
+        return;
+    _currentLanguage = language;
+    RefreshCurrentLanguage();
+}
+
+void LanguageManager::RefreshCurrentLanguage()
+{
+    if (s_Instance != this)
+        return;
+    if (_onChangeLanguage != nullptr)
+        _onChangeLanguage->Invoke();
+    // The scene's localised components belong to the screens; nothing to refresh here yet.
+}
+
+bool LanguageManager::TryLocalizeText(String* key, String*& text)
+{
+    return _data->TryLocalizeText(key, _currentLanguage, _defaultLanguage, text);
+}
+
+String* LanguageManager::LocalizeText(String* key)
+{
+    String* text = key;
+    TryLocalizeText(key, text);
+    return text;
+}
+
+String* LanguageManager::LocalizeText(String* dataName, String* key)
+{
+    String* text = key;
+    if (!TryLocalizeText(key, text))
+        RovedEngine::Debug::LogError(Concat({Str("No text for the key "), key, Str(" in "), dataName}));
+    return text;
+}
+
+void LanguageManager::OverwriteData(StringGrid* grid)
+{
+    _data->OverwriteData(grid);
+    RefreshCurrentLanguage();
+}
+
+void LanguageManager::Describe(ClassBuilder<LanguageManager>& c)
+{
+    using Self = LanguageManager;
+    c.Name("Zurad", "LanguageManager")
+        .Parent<RovedEngine::ScriptableObject>()
+        .RI2VAR_FIELD(_language, kFieldPrivate)
+        .RI2VAR_FIELD(_defaultLanguage, kFieldPrivate)
+        .RI2VAR_FIELD(_sheetNames, kFieldPrivate)
+        .RI2VAR_FIELD(_sheetTexts, kFieldPrivate)
+        .RI2VAR_FIELD(_ignoreLocalize, kFieldPrivate)
+        .RI2VAR_FIELD(_ignoreLanguageSoundPath, kFieldPrivate)
+        .RI2VAR_FIELD(_currentLanguage, kFieldPrivate)
+        .RI2VAR_FIELD(_onChangeLanguage, kFieldPrivate)
+        .RI2VAR_FIELD(_data, kFieldPrivate)
+        .RI2VAR_METHOD(OnEnable, kMethodPrivate)
+        .RI2VAR_METHOD(get_CurrentLanguage)
+        .RI2VAR_METHOD(RefreshCurrentLanguage);
+}
+} // namespace Zurad

@@ -1,0 +1,194 @@
+#pragma once
+
+// Localisation: language sheets (tab-separated; first column the key, the other
+// columns languages) merged into one table, the current language with a fallback
+// to the default one, and the framework's numbered messages. Message texts are
+// data of the sheets: they are composite format texts whose "{n}" items are
+// replaced by the arguments without ever failing (an item without an argument
+// stays as written).
+
+#include "External/ManagedRuntime/Collections.h"
+#include "External/ManagedRuntime/Delegates.h"
+#include "External/ManagedRuntime/Text.h"
+#include "Game/ADV/AdvText.h"
+#include "Managed/Engine/ScriptableObject.h"
+
+#include <span>
+
+namespace Zurad
+{
+struct StringGrid;
+using StringList = System::Collections::Generic::List<String*>;
+
+// Library errors; each id's key in the sheets is its member name.
+enum class LanguageErrorMessage : int32_t
+{
+    InvalidArgument = 1,
+    UnknownVersion = 2,
+    ColorParseError = 3,
+    SpriteHasMipmaps = 4,
+    CellReadFailed = 6,
+    CellIndexError = 7,
+    CellParseError = 8,
+    HeaderRowOutOfRange = 9,
+    ColumnNotFound = 10,
+    TweenNotEndlessLoop = 12,
+    FileWriteFailed = 13,
+    FileReadFailed = 14,
+    AssetLoadFailed = 17,
+    AssetLoadTimeout = 18,
+    AssetBundleMissing = 19,
+    SystemDialogMissing = 20,
+    AssetManagerMissing = 21,
+    ExpressionUnknownName = 22,
+    ExpressionSyntaxError = 23,
+    ExpressionDivideByZero = 24,
+    PivotParseError = 25,
+    NovelTextParseError = 27,
+    ExpressionTypeMismatch = 29,
+    ExpressionUnsupportedType = 30,
+};
+std::span<const System::EnumMember> EnumMembers(LanguageErrorMessage);
+void Describe(ri2var::ClassBuilder<LanguageErrorMessage>& c);
+
+// ADV engine errors.
+enum class LanguageAdvMessage : int32_t
+{
+    CommandParseError = 2,
+    UnknownCommand = 3,
+    UnknownLabel = 4,
+    UnknownCharacter = 9,
+    ScenarioNotLoaded = 10,
+    SelectionWithoutText = 11,
+    PageEndMissing = 12,
+    NotScenarioLabel = 13,
+    UnknownMacro = 14,
+    MacroArgumentError = 15,
+    SaveNotReady = 16,
+};
+std::span<const System::EnumMember> EnumMembers(LanguageAdvMessage);
+void Describe(ri2var::ClassBuilder<LanguageAdvMessage>& c);
+
+// System dialog texts.
+enum class LanguageSystemText : int32_t
+{
+    Yes = 0,
+    No = 1,
+    Ok = 6,
+    Retry = 16,
+    NetworkError = 27,
+    NetworkRetry = 28,
+    DownloadConfirm = 29,
+    DownloadProgress = 30,
+};
+std::span<const System::EnumMember> EnumMembers(LanguageSystemText);
+void Describe(ri2var::ClassBuilder<LanguageSystemText>& c);
+
+// One key's texts, one per language index (may be shorter than the language list).
+struct LanguageStrings : System::Object
+{
+    StringList* _strings;
+
+    void Ctor() { _strings = ri2var::New<StringList>(); }
+    StringList* get_Strings() { return _strings; }
+    static void Describe(ri2var::ClassBuilder<LanguageStrings>& c);
+};
+
+struct LanguageData : System::Object
+{
+    StringList* _languages;
+    System::Collections::Generic::Dictionary<String*, LanguageStrings*>* _dataTable;
+
+    void Ctor();
+    StringList* get_Languages() { return _languages; }
+    bool ContainsKey(String* key) { return _dataTable->ContainsKey(key); }
+    // Merges a grid (row 0 the header); a key seen again replaces all its texts.
+    void OverwriteData(StringGrid* grid);
+    // The key's text in the language (or the default language); false with text = key.
+    bool TryLocalizeText(String* key, String* language, String* defaultLanguage, String*& text);
+
+    static void Describe(ri2var::ClassBuilder<LanguageData>& c);
+};
+
+// How the language manager learns the device language's name.
+struct ILanguageDevice : System::Object
+{
+    String* get_SystemLanguageName();
+    static void Describe(ri2var::ClassBuilder<ILanguageDevice>& c);
+};
+
+struct LanguageManager : RovedEngine::ScriptableObject
+{
+    String* _language;
+    String* _defaultLanguage;
+    StringList* _sheetNames;
+    StringList* _sheetTexts;
+    bool _ignoreLocalize;
+    bool _ignoreLanguageSoundPath;
+    String* _currentLanguage;
+    System::Action<>* _onChangeLanguage;
+    LanguageData* _data;
+
+    static inline LanguageManager* s_Instance;     // static storage: seen by the collector
+    static inline ILanguageDevice* s_Device;       // static storage: seen by the collector
+
+    // The automatic-language marker: follow the device language.
+    static constexpr const char* kAutoLanguage = "Auto";
+    static constexpr const char* kDefaultLanguage = "English";
+
+    void Ctor();
+    // A language sheet (tab-separated) read at Init.
+    void AddLanguageSheet(String* name, String* text);
+
+    static LanguageManager* get_Instance() { return s_Instance; }
+    static void set_Instance(LanguageManager* manager) { s_Instance = manager; }
+
+    void Init();
+    void OnEnable() { Init(); }
+    String* get_CurrentLanguage() { return _currentLanguage; }
+    void set_CurrentLanguage(String* language);
+    String* get_LanguageSetting() { return _language; }
+    void set_LanguageSetting(String* language) { _language = language; }
+    String* get_DefaultLanguage() { return _defaultLanguage; }
+    void set_DefaultLanguage(String* language) { _defaultLanguage = language; }
+    bool get_IgnoreLocalize() { return _ignoreLocalize; }
+    bool get_IgnoreLanguageSoundPath() { return _ignoreLanguageSoundPath; }
+    void set_OnChangeLanguage(System::Action<>* callback) { _onChangeLanguage = callback; }
+    LanguageData* get_Data() { return _data; }
+    StringList* get_Languages() { return _data->get_Languages(); }
+    void RefreshCurrentLanguage();
+    bool TryLocalizeText(String* key, String*& text);
+    String* LocalizeText(String* key);
+    // Logs an error naming the key and the data name when the lookup fails.
+    String* LocalizeText(String* dataName, String* key);
+    void OverwriteData(StringGrid* grid);
+
+    static void Describe(ri2var::ClassBuilder<LanguageManager>& c);
+};
+
+// Replaces "{n}" items by the arguments' texts; "{{" and "}}" are braces. Items
+// naming a missing argument and braces that start no item stay as written.
+String* FormatMessageText(String* format, std::span<String* const> arguments);
+
+const char* MessageTableDataName(LanguageErrorMessage);
+const char* MessageTableDataName(LanguageAdvMessage);
+const char* MessageTableDataName(LanguageSystemText);
+
+template <typename Id> struct LanguageMessageTable
+{
+    // The id's text, or its member name (after a warning) without a manager.
+    static String* GetText(Id id);
+    static String* Format(Id id, std::initializer_list<String*> arguments)
+    {
+        return FormatMessageText(GetText(id), std::span<String* const>(arguments.begin(), arguments.size()));
+    }
+};
+
+// The three static message tables (the data name labels lookup failures).
+using LanguageErrorMessages = LanguageMessageTable<LanguageErrorMessage>;
+using LanguageAdvMessages = LanguageMessageTable<LanguageAdvMessage>;
+using LanguageSystemTexts = LanguageMessageTable<LanguageSystemText>;
+
+// An integer as text, for message arguments.
+String* ToText(int64_t value);
+} // namespace Zurad

@@ -1,0 +1,89 @@
+#include "Tests/Game/ADV/AdvTestSupport.h"
+
+#include "Game/ADV/Save/Language.h"
+#include "Tests/Support/ScriptingTestSupport.h"
+
+#include <cstring>
+
+namespace AdvTests
+{
+void StartAdvRuntime()
+{
+    StartScriptingRuntimeForTests();
+}
+
+ByteArray* Bytes(const std::vector<uint8_t>& bytes)
+{
+    auto* array = ri2var::NewArray<uint8_t>(bytes.size());
+    if (!bytes.empty())
+        std::memcpy(array->Data(), bytes.data(), bytes.size());
+    return array;
+}
+
+ByteArray* Bytes(const std::string& text)
+{
+    return Bytes(std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+std::vector<uint8_t> ToVector(ByteArray* bytes)
+{
+    if (bytes == nullptr)
+        return {};
+    return std::vector<uint8_t>(bytes->Data(), bytes->Data() + bytes->Length());
+}
+
+void FakePlatform::Describe(ri2var::ClassBuilder<FakePlatform>& c)
+{
+    using Self = FakePlatform;
+    c.Name("AdvTests", "FakePlatform")
+        .Implements<Zurad::IAdvPlatform>()
+        .RI2VAR_FIELD(_root)
+        .RI2VAR_FIELD(_platform)
+        .RI2VAR_METHOD(get_persistentDataPath)
+        .RI2VAR_METHOD(get_temporaryCachePath)
+        .RI2VAR_METHOD(get_streamingAssetsPath)
+        .RI2VAR_METHOD(get_platform)
+        .RI2VAR_METHOD(get_isEditor);
+}
+
+void AdvTest::SetUp()
+{
+    Zurad::LanguageManager::set_Instance(nullptr);
+    m_Log.Clear();
+}
+
+void AdvTest::TearDown()
+{
+    Zurad::LanguageManager::set_Instance(nullptr);
+}
+
+size_t AdvTest::ErrorsContaining(const std::string& text) const
+{
+    size_t count = 0;
+    for (const LogCapture::Entry& entry : m_Log.Entries())
+        if (entry.type == kLogTypeError && entry.message.find(text) != std::string::npos)
+            ++count;
+    return count;
+}
+
+int AdvTest::FirstErrorContaining(const std::string& text) const
+{
+    const auto& entries = m_Log.Entries();
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].type == kLogTypeError && entries[i].message.find(text) != std::string::npos)
+            return int(i);
+    return -1;
+}
+
+void AdvFileTest::SetUp()
+{
+    AdvTest::SetUp();
+    Zurad::AdvPlatform::Install(ri2var::New<FakePlatform>(Zurad::Str(m_Folder.Path())));
+}
+
+void AdvFileTest::TearDown()
+{
+    Zurad::AdvPlatform::Install(nullptr);
+    AdvTest::TearDown();
+}
+} // namespace AdvTests

@@ -1,0 +1,63 @@
+#include "Tests/Game/ADV/AudioFakes.h"
+
+#include <cstring>
+
+namespace AdvTests
+{
+void FakeAudioClip::Ctor(Zurad::String* name, int32_t frames, int32_t channels, int32_t frequency)
+{
+    _name = name;
+    _frames = frames;
+    _channels = channels;
+    _frequency = frequency;
+    _samples = ri2var::NewArray<float>(uintptr_t(int64_t(frames) * channels));
+}
+
+bool FakeAudioClip::GetData(Zurad::FloatArray* data, int32_t offsetFrames)
+{
+    size_t start = size_t(offsetFrames) * size_t(_channels);
+    size_t count = std::min<size_t>(data->Length(), _samples->Length() - start);
+    std::memcpy(data->Data(), _samples->Data() + start, count * sizeof(float));
+    return true;
+}
+
+bool FakeAudioClip::SetData(Zurad::FloatArray* data, int32_t offsetFrames)
+{
+    size_t start = size_t(offsetFrames) * size_t(_channels);
+    size_t count = std::min<size_t>(data->Length(), _samples->Length() - start);
+    std::memcpy(_samples->Data() + start, data->Data(), count * sizeof(float));
+    return true;
+}
+
+void FakeAudioClip::Describe(ri2var::ClassBuilder<FakeAudioClip>& c)
+{
+    using Self = FakeAudioClip;
+    c.Name("AdvTests", "FakeAudioClip")
+        .Implements<Zurad::IAdvAudioClip>()
+        .RI2VAR_FIELD(_name)
+        .RI2VAR_FIELD(_frames)
+        .RI2VAR_FIELD(_channels)
+        .RI2VAR_FIELD(_frequency)
+        .RI2VAR_FIELD(_samples)
+        .RI2VAR_METHOD(get_name)
+        .RI2VAR_METHOD(get_samples)
+        .RI2VAR_METHOD(get_channels)
+        .RI2VAR_METHOD(get_frequency)
+        .RI2VAR_METHOD(GetData)
+        .RI2VAR_METHOD(SetData);
+}
+
+Zurad::IAdvAudioClip* FakeAudioClipFactory::Create(Zurad::String* name, int32_t frames, int32_t channels,
+                                                    int32_t frequency, bool)
+{
+    if (frames <= 0 || channels <= 0 || frequency <= 0)
+        ri2var::Throw<System::ArgumentException>("Length of created clip must be larger than 0");
+    return ri2var::New<FakeAudioClip>(name, frames, channels, frequency);
+}
+
+void FakeAudioClipFactory::Describe(ri2var::ClassBuilder<FakeAudioClipFactory>& c)
+{
+    using Self = FakeAudioClipFactory;
+    c.Name("AdvTests", "FakeAudioClipFactory").Implements<Zurad::IAdvAudioClipFactory>().RI2VAR_METHOD(Create);
+}
+} // namespace AdvTests

@@ -1,0 +1,355 @@
+// Save slots, the system save data and the configuration record.
+
+#include "Game/ADV/Save/AdvConfig.h"
+#include "Game/ADV/Save/AdvSaveData.h"
+#include "Game/ADV/Save/AdvSystemSaveData.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingLookup.h"
+#include "Tests/Game/ADV/AdvTestSupport.h"
+#include "Tests/Game/ADV/SaveFakes.h"
+
+#include <filesystem>
+#include <random>
+
+using namespace Zurad;
+using namespace AdvTests;
+
+namespace
+{
+class SaveTest : public AdvFileTest
+{
+protected:
+    void SetUp() override
+    {
+        AdvFileTest::SetUp();
+        m_Manager = ri2var::New<AdvSaveManager>();
+        m_Manager->Init();
+    }
+
+    AdvSaveDataComponentList* Components(std::initializer_list<std::pair<const char*, int32_t>> parts)
+    {
+        auto* list = ri2var::New<AdvSaveDataComponentList>();
+        for (const auto& [key, value] : parts)
+            list->Add(ri2var::New<FakeSaveComponent>(Str(key), value));
+        return list;
+    }
+
+    // A slot record of an older version, as those versions wrote it.
+    ByteArray* OldSlotRecord(int32_t version)
+    {
+        return BinaryBufferUtil::ToBuffer([version](BinaryWriter* w) {
+            w->Write(AdvSaveData::get_MagicID());
+            w->Write(version);
+            w->Write(Str("old page"));
+            w->Write(int64_t(630822816000000000)); // 2000-01-01
+            w->Write(Str("*old"));
+            w->Write(int32_t(3));
+            if (version >= 2)
+                w->Write(Str("scene"));
+            w->Write(int32_t(0)); // no thumbnail
+            for (uint8_t b : {1, 2, 3, 4})
+                BinaryUtil::WriteBuffer(w, Bytes(std::vector<uint8_t>{b}));
+            if (version >= 4)
+                BinaryUtil::WriteBuffer(w, Bytes(std::vector<uint8_t>{5}));
+        });
+    }
+
+    FileIOManager* Files() { return m_Manager->_fileIOManager; }
+
+    AdvSaveManager* m_Manager = nullptr;
+};
+
+TEST_F(SaveTest, CurrentVersionSlotRoundTripsWithCustomRecords)
+{
+    auto* engine = ri2var::New<FakeSaveEngine>(Str("*chapter1"), 4);
+    m_Manager->_currentAutoSaveData->SaveGameData(engine, nullptr, Components({{"A1", 11}, {"A2", 12}}),
+                                                  Components({{"B1", 21}}));
+    m_Manager->set_CaptureTexturePng(Bytes(std::string("\x89PNG fake")));
+    AdvSaveData* slot = m_Manager->get_SaveDataList()->get_Item(0);
+    ASSERT_TRUE(m_Manager->Save(slot));
+    EXPECT_TRUE(std::filesystem::exists(m_Folder / "Zurad/Save/save1"));
+
+    auto* fresh = ri2var::New<AdvSaveManager>();
+    fresh->Init();
+    AdvSaveData* read = fresh->get_SaveDataList()->get_Item(0);
+    ASSERT_TRUE(fresh->ReadSaveData(read));
+    EXPECT_EQ(read->get_FileVersion(), 6);
+    EXPECT_EQ(Utf8(read->get_ScenarioLabel()), "*chapter1");
+    EXPECT_EQ(read->get_PageNo(), 4);
+    EXPECT_EQ(Utf8(read->get_SceneGalleryLabel()), "gallery");
+    EXPECT_EQ(Utf8(read->get_PageText()), "text of *chapter1");
+    EXPECT_EQ(ToVector(read->get_ThumbnailPng()), ToVector(Bytes(std::string("\x89PNG fake"))));
+    EXPECT_EQ(ToVector(read->get_Buffer(AdvSaveBuffer::IfState)), (std::vector<uint8_t>{0xB4}));
+
+    AdvSaveDataComponentList* componentsA = Components({{"A1", 0}, {"A2", 0}, {"A3", 99}});
+    read->get_CustomSaveDataA()->ReadCustomData(componentsA);
+    EXPECT_EQ(static_cast<FakeSaveComponent*>(componentsA->get_Item(0))->_value, 11);
+    EXPECT_EQ(static_cast<FakeSaveComponent*>(componentsA->get_Item(1))->_value, 12);
+    EXPECT_EQ(static_cast<FakeSaveComponent*>(componentsA->get_Item(2))->_value, 99); // nothing stored: untouched
+    AdvSaveDataComponentList* componentsB = Components({{"B1", 0}});
+    read->get_CustomSaveDataB()->ReadCustomData(componentsB);
+    EXPECT_EQ(static_cast<FakeSaveComponent*>(componentsB->get_Item(0))->_value, 21);
+
+    auto* restore = ri2var::New<FakeSaveEngine>(Str(""), 0);
+    read->LoadGameData(restore);
+    EXPECT_EQ(ToVector((*restore->_restored)[int32_t(AdvSaveBuffer::Sound)]), (std::vector<uint8_t>{0xB2}));
+}
+
+TEST_F(SaveTest, OlderVersionsReadWithEmptyLaterFields)
+{
+    for (int32_t version : {1, 3, 4})
+    {
+        SCOPED_TRACE(version);
+        AdvSaveData* slot = m_Manager->get_QuickSaveData();
+        ASSERT_TRUE(Files()->WriteEncode(slot->get_Path(), OldSlotRecord(version)));
+        ASSERT_TRUE(m_Manager->ReadQuickSaveData());
+        EXPECT_EQ(slot->get_FileVersion(), version);
+        EXPECT_EQ(Utf8(slot->get_ScenarioLabel()), "*old");
+        EXPECT_EQ(Utf8(slot->get_SceneGalleryLabel()), version >= 2 ? "scene" : "");
+        EXPECT_EQ(ToVector(slot->get_Buffer(AdvSaveBuffer::Selection)), (std::vector<uint8_t>{4}));
+        EXPECT_EQ(ToVector(slot->get_Buffer(AdvSaveBuffer::IfState)),
+                  version >= 4 ? std::vector<uint8_t>{5} : std::vector<uint8_t>{});
+        EXPECT_EQ(slot->get_CustomSaveDataA()->get_Count(), 0);
+        EXPECT_EQ(slot->get_CustomSaveDataB()->get_Count(), 0);
+        EXPECT_EQ(slot->get_ThumbnailPng(), nullptr);
+        EXPECT_EQ(slot->get_Date().get_Ticks(), 630822816000000000);
+    }
+    EXPECT_EQ(m_Log.Count(), 0u);
+}
+
+struct BadSlotCase
+{
+    const char* name;
+    std::vector<uint8_t> record;
+};
+
+TEST_F(SaveTest, BadSlotFilesFailAndLeaveTheSlotEmpty)
+{
+    std::vector<uint8_t> valid = ToVector(OldSlotRecord(4));
+    std::vector<uint8_t> badMagic = valid;
+    badMagic[0] = 'X';
+    std::vector<uint8_t> version0 = valid;
+    version0[4] = 0;
+    std::vector<uint8_t> hugeThumbnail = valid;
+    // The thumbnail length sits after the header, page text, ticks, label, page and gallery label.
+    size_t thumbnailOffset = 4 + 4 + (1 + 8) + 8 + (1 + 4) + 4 + (1 + 5);
+    hugeThumbnail[thumbnailOffset + 3] = 0x7F;
+    std::vector<uint8_t> truncated(valid.begin(), valid.end() - 3);
+    const BadSlotCase cases[] = {{"bad magic", badMagic},
+                                 {"version 0", version0},
+                                 {"thumbnail longer than the file", hugeThumbnail},
+                                 {"truncated", truncated}};
+    for (const BadSlotCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Log.Clear();
+        AdvSaveData* slot = m_Manager->get_SaveDataList()->get_Item(1);
+        // A slot that held a game before the failed read.
+        ASSERT_TRUE(Files()->WriteEncode(slot->get_Path(), Bytes(valid)));
+        ASSERT_TRUE(m_Manager->ReadSaveData(slot));
+        ASSERT_TRUE(slot->get_IsSaved());
+        ASSERT_TRUE(Files()->WriteEncode(slot->get_Path(), Bytes(c.record)));
+        EXPECT_FALSE(m_Manager->ReadSaveData(slot));
+        EXPECT_FALSE(slot->get_IsSaved());
+        EXPECT_EQ(ErrorsContaining("FileReadFailed"), 1u);
+    }
+}
+
+TEST_F(SaveTest, DamagedRecordsNeverCrashAndNeverLeaveAHalfReadSlot)
+{
+    std::vector<uint8_t> valid = ToVector(OldSlotRecord(4));
+    std::mt19937 random(99);
+    AdvSaveData* slot = m_Manager->get_SaveDataList()->get_Item(2);
+    for (int round = 0; round < 300; ++round)
+    {
+        std::vector<uint8_t> damaged = valid;
+        for (int flips = 1 + int(random() % 4); flips > 0; --flips)
+            damaged[8 + random() % (damaged.size() - 8)] = uint8_t(random()); // the header stays valid
+        if (random() % 3 == 0)
+            damaged.resize(8 + random() % (damaged.size() - 8));
+        ASSERT_TRUE(Files()->WriteEncode(slot->get_Path(), Bytes(damaged)));
+        if (!m_Manager->ReadSaveData(slot))
+        {
+            EXPECT_FALSE(slot->get_IsSaved()) << "round " << round;
+        }
+    }
+}
+
+TEST_F(SaveTest, SavingNeedsASnapshotAndTheSaveTypeAllowsIt)
+{
+    EXPECT_FALSE(m_Manager->QuickSave());
+    EXPECT_EQ(ErrorsContaining("Nothing to save"), 1u);
+    EXPECT_FALSE(std::filesystem::exists(m_Folder / "Zurad/Save/saveQuick"));
+
+    m_Manager->set_SaveType(AdvSaveManagerSaveType::SavePoint);
+    auto* engine = ri2var::New<FakeSaveEngine>(Str("*a"), 0);
+    engine->_isSavePoint = true;
+    m_Manager->UpdateAutoSave(engine);
+    m_Manager->GetCustomSaveDataObjects()->Add(ri2var::New<FakeSaveComponent>(Str("extra"), 1));
+    m_Manager->get_CustomSaveDataList()->Add(ri2var::New<FakeSaveComponent>(Str("child"), 2));
+    m_Manager->get_CustomSaveDataList()->Add(ri2var::New<FakeSaveComponent>(Str("child"), 3));
+    m_Manager->UpdateAutoSave(engine);
+    EXPECT_EQ(ErrorsContaining("used twice"), 1u); // the first component with a key wins
+    EXPECT_EQ(m_Manager->get_CurrentAutoSaveData()->get_CustomSaveDataA()->get_Count(), 1);
+    EXPECT_EQ(m_Manager->get_CurrentAutoSaveData()->get_CustomSaveDataB()->get_Count(), 1);
+    auto* later = ri2var::New<FakeSaveEngine>(Str("*b"), 1);
+    m_Manager->UpdateAutoSave(later); // page 1: not a save point, the snapshot stays
+    EXPECT_EQ(Utf8(m_Manager->get_CurrentAutoSaveData()->get_ScenarioLabel()), "*a");
+    EXPECT_TRUE(m_Manager->QuickSave());
+
+    m_Manager->WriteAutoSave();
+    EXPECT_TRUE(std::filesystem::exists(m_Folder / "Zurad/Save/saveAuto"));
+    m_Manager->set_IsAutoSave(false);
+    m_Manager->DeleteAllSaveData();
+    EXPECT_FALSE(std::filesystem::exists(m_Folder / "Zurad/Save/saveAuto"));
+    EXPECT_FALSE(m_Manager->get_QuickSaveData()->get_IsSaved());
+}
+
+// ---- System save data and configuration ----
+
+class SystemSaveTest : public AdvFileTest
+{
+protected:
+    AdvSystemSaveData* Start(AdvConfig* config, FakeSystemRecords* records)
+    {
+        auto* system = ri2var::New<AdvSystemSaveData>();
+        system->Init(config, records);
+        return system;
+    }
+
+    void WriteSystemFile(int32_t version)
+    {
+        auto* manager = ri2var::New<FileIOManager>();
+        manager->CreateDirectory(Str(m_Folder / "Zurad/Save/"));
+        manager->WriteEncode(Str(m_Folder / "Zurad/Save/system"), [version](BinaryWriter* w) {
+            w->Write(AdvSystemSaveData::get_MagicID());
+            w->Write(version);
+            w->Write(int32_t(7)); // read history
+            auto* data = ri2var::New<AdvConfigData>();
+            data->_messageSpeed = 0.9f;
+            data->Write(w);
+            w->Write(int32_t(8)); // gallery
+        });
+    }
+};
+
+TEST_F(SystemSaveTest, RoundTripKeepsTheConfigurationAndEveryRecord)
+{
+    auto* config = ri2var::New<AdvConfig>();
+    AdvSystemSaveData* system = Start(config, ri2var::New<FakeSystemRecords>(3));
+    EXPECT_TRUE(system->get_IsInit());
+    EXPECT_EQ(m_Log.Count(), 0u); // a missing file is the first run: silent defaults
+    EXPECT_TRUE(std::filesystem::is_directory(m_Folder / "Zurad/Save"));
+    config->set_MessageSpeed(0.25f);
+    config->set_IsAutoBrPage(true);
+    system->OnApplicationQuit();
+
+    auto* again = ri2var::New<AdvConfig>();
+    auto* records = ri2var::New<FakeSystemRecords>(0);
+    Start(again, records);
+    EXPECT_EQ(again->get_MessageSpeed(), 0.25f);
+    EXPECT_TRUE(again->get_IsAutoBrPage());
+    for (int32_t record = 0; record < 4; ++record)
+        EXPECT_EQ((*records->_read)[record], record * 10 + 3);
+}
+
+TEST_F(SystemSaveTest, OlderVersionsReadTheirRecordsAndUnknownOnesFallBack)
+{
+    WriteSystemFile(1);
+    auto* config = ri2var::New<AdvConfig>();
+    auto* records = ri2var::New<FakeSystemRecords>(0);
+    Start(config, records);
+    EXPECT_EQ(config->get_MessageSpeed(), 0.9f);
+    EXPECT_EQ((*records->_read)[0], 7);
+    EXPECT_EQ((*records->_read)[1], -1); // no selected history before version 3
+    EXPECT_EQ((*records->_read)[2], 8);
+    EXPECT_EQ((*records->_read)[3], -1); // no system parameters before version 2
+
+    WriteSystemFile(4);
+    m_Log.Clear();
+    auto* refused = ri2var::New<AdvConfig>();
+    refused->set_MessageSpeed(0.7f);
+    Start(refused, ri2var::New<FakeSystemRecords>(0));
+    EXPECT_EQ(ErrorsContaining("UnknownVersion"), 1u);
+    EXPECT_EQ(ErrorsContaining("FileReadFailed"), 1u);
+    EXPECT_EQ(refused->get_MessageSpeed(), 0.5f); // the default configuration applied
+}
+
+TEST_F(SystemSaveTest, DoNotUseReadsAndWritesNothing)
+{
+    auto* config = ri2var::New<AdvConfig>();
+    auto* system = ri2var::New<AdvSystemSaveData>();
+    system->set_DontUseSystemSaveData(true);
+    system->Init(config, nullptr);
+    system->OnApplicationQuit();
+    EXPECT_FALSE(std::filesystem::exists(m_Folder / "Zurad/Save/system"));
+}
+
+TEST_F(SystemSaveTest, ConfigRecordLayoutAndDerivedValues)
+{
+    auto* data = ri2var::New<AdvConfigData>();
+    std::vector<uint8_t> bytes = ToVector(BinaryBufferUtil::ToBuffer([data](BinaryWriter* w) { data->Write(w); }));
+    ASSERT_EQ(bytes.size(), 4u + 5 + 8 * 4 + 4 + 4 + 1);
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 13, bytes.begin() + 17), (std::vector<uint8_t>{0, 0, 0, 0x3F}));
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 17, bytes.begin() + 21),
+              (std::vector<uint8_t>{0x9A, 0x99, 0x99, 0x3E}));
+
+    auto* config = ri2var::New<AdvConfig>();
+    config->set_MessageSpeed(1);
+    EXPECT_EQ(config->get_TimeSendChar(), 0);
+    config->set_AutoBrPageSpeed(0);
+    EXPECT_EQ(config->get_AutoPageWaitTime(), 2.5f);
+    config->set_IsSkip(true);
+    EXPECT_TRUE(config->CheckSkip(true));
+    EXPECT_FALSE(config->CheckSkip(false));
+    config->set_IsSkipUnread(true);
+    EXPECT_TRUE(config->CheckSkip(false));
+    config->set_StopSkipAtSelection(false);
+    EXPECT_FALSE(config->CheckStopSkipAtSelection());
+    EXPECT_TRUE(config->get_IsSkip());
+
+    config->set_IsFullScreen(true); // iOS: the screen and the flag stay as they are
+    EXPECT_FALSE(config->get_IsFullScreen());
+    auto* desktop = ri2var::New<FakePlatform>(Str(m_Folder.Path()));
+    desktop->_platform = 13;
+    AdvPlatform::Install(desktop);
+    config->set_IsFullScreen(true);
+    EXPECT_TRUE(config->get_IsFullScreen());
+
+    config->set_IsAutoBrPage(true);
+    config->InitDefaultKeepAuto();
+    EXPECT_TRUE(config->get_IsAutoBrPage());
+    config->InitDefault();
+    EXPECT_FALSE(config->get_IsAutoBrPage());
+}
+} // namespace
+
+// ---- Application quit ----
+
+namespace
+{
+// The engine broadcasts OnApplicationQuit to every script by name; both save
+// owners answer it by writing their files.
+void QuitAsTheEngineDoes(ri2var::Class* klass, System::Object* component)
+{
+    ScriptingMethodPtr method = FindMethodByName(klass, "OnApplicationQuit");
+    ASSERT_NE(method, nullptr);
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingMethodInvokeNoArgs(method, reinterpret_cast<ScriptingObjectPtr>(component), &exception);
+    EXPECT_EQ(exception, nullptr);
+}
+
+TEST_F(SaveTest, ApplicationQuitWritesTheAutomaticSnapshotAndTheSystemSave)
+{
+    m_Manager->UpdateAutoSave(ri2var::New<FakeSaveEngine>(Str("*quit"), 1));
+    QuitAsTheEngineDoes(ri2var::ClassOf<AdvSaveManager>(), m_Manager);
+    EXPECT_TRUE(std::filesystem::exists(m_Folder / "Zurad/Save/saveAuto"));
+    ASSERT_TRUE(m_Manager->ReadAutoSaveData());
+    EXPECT_EQ(Utf8(m_Manager->get_AutoSaveData()->get_ScenarioLabel()), "*quit");
+
+    auto* system = ri2var::New<AdvSystemSaveData>();
+    system->Init(ri2var::New<AdvConfig>(), nullptr);
+    QuitAsTheEngineDoes(ri2var::ClassOf<AdvSystemSaveData>(), system);
+    EXPECT_TRUE(std::filesystem::exists(m_Folder / "Zurad/Save/system"));
+}
+} // namespace

@@ -1,0 +1,174 @@
+// The toolkit's game-object helpers on real engine objects: children added under
+// a parent, found by name, and components found or made.
+
+#include "Game/ADV/Data/ToolKit.h"
+#include "Game/ADV/Data/WrapperMoviePlayer.h"
+#include "Runtime/Mono/ScriptingManagedCast.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Tests/Runtime/Mono/BehaviourTestSupport.h"
+#include "Tests/Support/ManagedTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace BehaviourTests;
+using RovedEngine::Vector3;
+using Zurad::Str;
+using Zurad::ToolKit;
+using ManagedTransform = RovedEngine::Transform;
+
+namespace
+{
+class ToolKitComponentTest : public ScriptTest
+{
+protected:
+    static ManagedTransform* TransformOf(GameObject& gameObject)
+    {
+        return reinterpret_cast<ManagedTransform*>(ToManaged(GetOrCreateScriptingWrapper(gameObject.GetTransform())));
+    }
+};
+
+TEST_F(ToolKitComponentTest, FindChildAllSearchesDepthFirst)
+{
+    GameObject& root = MakeObject("Root");
+    GameObject& first = MakeObject("First", root.GetTransform());
+    GameObject& deep = MakeObject("Target", first.GetTransform());
+    MakeObject("Target", root.GetTransform());
+    ManagedTransform* found = ToolKit::FindChildAll(TransformOf(root), Str("Target"));
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->GetNativePtr(), deep.GetTransform()); // the first child's grandchild comes first
+    EXPECT_EQ(ToolKit::FindChildAll(TransformOf(root), Str("Root")), nullptr); // not itself
+}
+
+TEST_F(ToolKitComponentTest, ComponentsAreFoundBeforeTheyAreMade)
+{
+    GameObject& parent = MakeObject("Parent");
+    ManagedTransform* parentTransform = TransformOf(parent);
+    auto* made = ToolKit::GetComponentInChildrenCreateIfMissing<BaseScript>(parentTransform);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(parentTransform->get_childCount(), 1);
+    EXPECT_EQ(Zurad::Utf8(made->get_gameObject()->get_name()), "BehaviourTests.BaseScript");
+    EXPECT_EQ(ToolKit::GetComponentInChildrenCreateIfMissing<BaseScript>(parentTransform), made);
+    EXPECT_EQ(parentTransform->get_childCount(), 1);
+
+    ManagedTransform* childTransform = made->get_transform();
+    EXPECT_EQ(ToolKit::GetComponentInAncestors<BaseScript>(childTransform), nullptr); // itself not examined
+    auto* onParent = ToolKit::GetComponentCreateIfMissing<BaseScript>(parentTransform->get_gameObject());
+    EXPECT_EQ(ToolKit::GetComponentCreateIfMissing<BaseScript>(parentTransform->get_gameObject()), onParent);
+    EXPECT_EQ(ToolKit::GetComponentInAncestors<BaseScript>(childTransform), onParent);
+}
+
+TEST_F(ToolKitComponentTest, AddedChildrenTakeTheGivenLocalValues)
+{
+    GameObject& parent = MakeObject("Parent");
+    ManagedTransform* parentTransform = TransformOf(parent);
+    parentTransform->set_localScale(Vector3{2, 2, 2});
+    parentTransform->set_localPosition(Vector3{10, 0, 0});
+    auto* script = ToolKit::AddChildGameObjectComponent<BaseScript>(parentTransform, Str("Child"),
+                                                                            Vector3{1, 2, 3}, Vector3{1, 1, 1});
+    ManagedTransform* child = script->get_transform();
+    EXPECT_EQ(child->get_parent(), parentTransform);
+    Vector3 position = child->get_localPosition();
+    EXPECT_EQ(position.x, 1);
+    EXPECT_EQ(position.z, 3);
+    EXPECT_EQ(child->get_localScale().y, 1);
+}
+TEST_F(ToolKitComponentTest, ComponentsAsTypeSkipInactiveObjects)
+{
+    GameObject& holder = MakeObject("Holder");
+    auto* managed = TransformOf(holder)->get_gameObject();
+    auto* script = managed->AddComponent<DerivedScript>();
+    EXPECT_EQ(ToolKit::GetComponentAsType<BaseScript>(managed), script);
+    EXPECT_EQ(ToolKit::GetComponentsAsType<RovedEngine::MonoBehaviour>(managed)->Length(), 1u);
+    managed->SetActive(false);
+    EXPECT_EQ(ToolKit::GetComponentAsType<BaseScript>(managed), nullptr);
+    EXPECT_EQ(ToolKit::GetComponentsAsType<BaseScript>(managed)->Length(), 0u);
+    EXPECT_EQ(ToolKit::GetComponentsAsType<BaseScript>(nullptr)->Length(), 0u);
+
+    // An empty name does nothing, not even the activation.
+    ToolKit::SendMessage(managed, Str(""), true);
+    EXPECT_FALSE(managed->get_activeSelf());
+    ToolKit::SendMessage(managed, Str("NoSuchMethod"), true);
+    EXPECT_TRUE(managed->get_activeSelf());
+}
+
+TEST_F(ToolKitComponentTest, TransformRecordsRestoreEveryLocalValue)
+{
+    GameObject& panel = MakeObject("Panel", nullptr, true);
+    auto* source = reinterpret_cast<RovedEngine::RectTransform*>(TransformOf(panel));
+    source->set_localPosition(Vector3{1, 2, 3});
+    source->set_localEulerAngles(Vector3{0, 90, 0});
+    source->set_localScale(Vector3{1, 1, 2});
+    source->set_anchorMin(RovedEngine::Vector2{0, 0.5f});
+    source->set_anchorMax(RovedEngine::Vector2{1, 0.5f});
+    source->set_sizeDelta(RovedEngine::Vector2{100, 50});
+    source->set_pivot(RovedEngine::Vector2{0.5f, 0});
+    source->set_anchoredPosition(RovedEngine::Vector2{5, 6});
+    Zurad::ByteArray* bytes = Zurad::BinaryBufferUtil::ToBuffer(
+        [source](Zurad::BinaryWriter* w) { Zurad::BinaryUtil::WriteRectTransform(w, source); });
+    EXPECT_EQ(bytes->Length(), size_t(4 * (9 + 3 + 8)));
+
+    GameObject& other = MakeObject("Other", nullptr, true);
+    auto* copy = reinterpret_cast<RovedEngine::RectTransform*>(TransformOf(other));
+    Zurad::BinaryBufferUtil::ReadBuffer(
+        bytes, [copy](Zurad::BinaryReader* r) { Zurad::BinaryUtil::ReadRectTransform(r, copy); });
+    EXPECT_EQ(copy->get_localPosition().z, 3);
+    EXPECT_NEAR(copy->get_localEulerAngles().y, 90, 1e-3);
+    EXPECT_EQ(copy->get_localScale().z, 2);
+    EXPECT_EQ(copy->get_anchoredPosition().y, 6);
+    EXPECT_EQ(copy->get_anchorMax().x, 1);
+    EXPECT_EQ(copy->get_sizeDelta().x, 100);
+    EXPECT_EQ(copy->get_pivot().x, 0.5f);
+}
+} // namespace
+
+// ---- Movie player ----
+
+namespace
+{
+class WrapperMoviePlayerTest : public ScriptTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptTest::SetUp();
+        Zurad::WrapperMoviePlayer::s_Instance = nullptr;
+    }
+    void TearDown() override
+    {
+        Zurad::WrapperMoviePlayer::s_Instance = nullptr;
+        ScriptTest::TearDown();
+    }
+};
+
+TEST_F(WrapperMoviePlayerTest, PlayingLastsUntilTwoFramesAfterTheMovie)
+{
+    auto* managed = reinterpret_cast<ManagedTransform*>(
+                        ToManaged(GetOrCreateScriptingWrapper(MakeObject("Movies").GetTransform())))
+                        ->get_gameObject();
+    auto* player = managed->AddComponent<Zurad::WrapperMoviePlayer>();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(Zurad::WrapperMoviePlayer::GetInstance(), player);
+    EXPECT_EQ(player->get_Target(), managed);
+
+    // The engine refuses the path here (no data folder): the movie ends at once.
+    Zurad::WrapperMoviePlayer::Play(Str("opening.mp4"));
+    EXPECT_TRUE(Zurad::WrapperMoviePlayer::get_IsPlaying());
+    RunFrame();
+    EXPECT_TRUE(Zurad::WrapperMoviePlayer::get_IsPlaying());
+    RunFrame();
+    EXPECT_FALSE(Zurad::WrapperMoviePlayer::get_IsPlaying());
+}
+
+TEST_F(WrapperMoviePlayerTest, ASecondPlayerRemovesItsOwnObject)
+{
+    auto* first = reinterpret_cast<ManagedTransform*>(ToManaged(GetOrCreateScriptingWrapper(MakeObject("A").GetTransform())))
+                      ->get_gameObject();
+    auto* kept = first->AddComponent<Zurad::WrapperMoviePlayer>();
+    auto* second = reinterpret_cast<ManagedTransform*>(ToManaged(GetOrCreateScriptingWrapper(MakeObject("B").GetTransform())))
+                       ->get_gameObject();
+    second->AddComponent<Zurad::WrapperMoviePlayer>();
+    RunFrame(); // destruction takes effect at the end of the frame
+    EXPECT_FALSE(RovedEngine::Object::op_Implicit(second));
+    EXPECT_EQ(Zurad::WrapperMoviePlayer::GetInstance(), kept);
+}
+} // namespace

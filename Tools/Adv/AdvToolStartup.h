@@ -1,0 +1,10 @@
+#pragma once
+
+// Brings up what the framework's managed code needs outside the player: the
+// engine's foundation and the scripting runtime. Console output of the log is
+// silenced; errors are handed to the collector when one is given.
+
+#include <string>
+#include <vector>
+
+void StartAdvTool(const char* name, std::vector<std::string>* collectedErrors);
