@@ -94,7 +94,9 @@ TEST_F(MonoBehaviourTest, AScriptExceptionIsLoggedWithACleanedTraceNamingTheScri
     for (const LogCapture::Entry& entry : capture.Entries())
     {
         if (entry.message == "InvalidOperationException: update failed")
+        {
             EXPECT_EQ(entry.stackTrace, "BehaviourTests.LifecycleScript:Update()\n");
+        }
     }
 }
 

@@ -445,10 +445,12 @@ TEST_F(ScriptFieldTest, EveryKindRoundTripsThroughEachReader)
         SCOPED_TRACE(swapped ? "converting read, big-endian" : "converting read");
         std::vector<uint8_t> data = bytes;
         if (swapped)
+        {
             ASSERT_TRUE(SwapObjectBytes(stored, data));
+        }
         auto* current = NewInstance<EveryKind>();
         current->kept = 31;
-        ConvertFields(data, stored, current, swapped ? kTransferSwapEndianness : 0);
+        ConvertFields(data, stored, current, swapped ? uint32_t(kTransferSwapEndianness) : 0u);
         ExpectSameFields(*source, *current);
         EXPECT_EQ(current->renamed, 777); // read under its former name
         EXPECT_EQ(current->kept, 31);     // not stored: kept
@@ -487,9 +489,13 @@ TEST_F(ScriptFieldTest, ArraysAreReusedOnlyWhenTheStoredCountMatches)
         EXPECT_EQ(target->values == present, entry.sameArray);
         EXPECT_EQ(target->values->Length(), uintptr_t(std::max(entry.stored, 0)));
         if (entry.stored > 0)
+        {
             EXPECT_EQ(target->values->Data()[entry.stored - 1], 10 + entry.stored - 1);
+        }
         if (present != nullptr && !entry.sameArray)
+        {
             EXPECT_EQ(present->Data()[0], 0); // the old array is left as it was
+        }
     }
 }
 
