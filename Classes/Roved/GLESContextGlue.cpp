@@ -29,6 +29,11 @@ std::shared_ptr<EAGLContext> GLESContextGetMainShared()
 
 bool GLESContextInit()
 {
+    return GLESContextInitWithResolver(GetGLProcAddress);
+}
+
+bool GLESContextInitWithResolver(void* (*resolver)(const char* name))
+{
     if (!gMainContext)
         return false;
     DisplayConnection* main = DisplayManager::Instance().MainDisplay();
@@ -37,7 +42,7 @@ bool GLESContextInit()
     gDisplayContext = GetMainDisplayGLESContext();
     EAGLContext::SetCurrentContext(gDisplayContext ? gDisplayContext : gMainContext.get());
     const GfxDeviceLevelGL level = gMainContext->API() == kEAGLRenderingAPIOpenGLES3 ? kGfxLevelES31 : kGfxLevelES2;
-    return DisplayGlueGLES::Create(level) != nullptr;
+    return DisplayGlueGLES::Create(level, resolver) != nullptr;
 }
 
 bool GLESContextIsValid()

@@ -17,6 +17,8 @@ std::shared_ptr<EAGLContext> GLESContextGetMainShared();
 // context current and builds the device's GL table on it. False without a main
 // context.
 bool GLESContextInit();
+// The same with the device's GL functions found by another resolver (tests).
+bool GLESContextInitWithResolver(void* (*resolver)(const char* name));
 bool GLESContextIsValid();
 bool GLESContextHandleInvalid(bool* needsReset);
 bool GLESContextMakeCurrent();

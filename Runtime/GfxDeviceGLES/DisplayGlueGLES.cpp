@@ -9,11 +9,12 @@ namespace
 std::unique_ptr<DisplayGlueGLES> gDisplayGlue;
 }
 
-DisplayGlueGLES* DisplayGlueGLES::Create(GfxDeviceLevelGL requestedLevel)
+DisplayGlueGLES* DisplayGlueGLES::Create(GfxDeviceLevelGL requestedLevel, GLProcResolver resolver)
 {
     if (!GetCurrentNativeGLContext())
         return nullptr;
     std::unique_ptr<DisplayGlueGLES> glue(new DisplayGlueGLES());
+    glue->m_GL = std::make_unique<GLApiTable>(resolver);
     // The engine's texture map when the device set-up made one, else our own.
     glue->m_Textures = GetTextureIdMap();
     if (!glue->m_Textures)
@@ -21,11 +22,11 @@ DisplayGlueGLES* DisplayGlueGLES::Create(GfxDeviceLevelGL requestedLevel)
         glue->m_OwnTextures = std::make_unique<TextureIdMap>();
         glue->m_Textures = glue->m_OwnTextures.get();
     }
-    glue->m_Surfaces.reset(new SurfaceDeviceGLES{glue->m_GL, *glue->m_Textures, glue->m_Caps, {}, {}});
+    glue->m_Surfaces.reset(new SurfaceDeviceGLES{*glue->m_GL, *glue->m_Textures, glue->m_Caps, {}, {}});
     UseDefaultSurfaceHooks(*glue->m_Surfaces);
     glue->m_Level = requestedLevel;
-    glue->m_GL.Init(glue->m_Caps, glue->m_Level);
-    glue->m_GL.ResetState();
+    glue->m_GL->Init(glue->m_Caps, glue->m_Level);
+    glue->m_GL->ResetState();
     gDisplayGlue = std::move(glue);
     return gDisplayGlue.get();
 }
@@ -42,7 +43,7 @@ void DisplayGlueGLES::Destroy()
 
 DisplayGlueGLES::~DisplayGlueGLES()
 {
-    if (GetCurrentGLApiTable() == &m_GL)
+    if (GetCurrentGLApiTable() == m_GL.get())
         SetCurrentGLApiTable(nullptr);
 }
 

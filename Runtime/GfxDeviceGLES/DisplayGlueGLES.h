@@ -21,13 +21,14 @@ class TextureIdMap;
 class DisplayGlueGLES
 {
 public:
-    // Null when no table could be initialised (no current context).
-    static DisplayGlueGLES* Create(GfxDeviceLevelGL requestedLevel);
+    // Null when no table could be initialised (no current context). The resolver
+    // finds the GL functions (tests give the call logger's).
+    static DisplayGlueGLES* Create(GfxDeviceLevelGL requestedLevel, GLProcResolver resolver = GetGLProcAddress);
     static DisplayGlueGLES* Get();
     static void Destroy();
     ~DisplayGlueGLES();
 
-    GLApiTable& GL() { return m_GL; }
+    GLApiTable& GL() { return *m_GL; }
     const GraphicsCaps& Caps() const { return m_Caps; }
     GfxDeviceLevelGL Level() const { return m_Level; }
     SurfaceDeviceGLES& Surfaces() { return *m_Surfaces; }
@@ -54,7 +55,7 @@ private:
     DisplayGlueGLES() = default;
 
     GraphicsCaps m_Caps;
-    GLApiTable m_GL;
+    std::unique_ptr<GLApiTable> m_GL;
     GfxDeviceLevelGL m_Level = 0;
     std::unique_ptr<TextureIdMap> m_OwnTextures;
     TextureIdMap* m_Textures = nullptr;
