@@ -44,9 +44,10 @@ PlayerRun RunPlayer(const std::vector<std::string>& arguments)
     return RunProcess(PlayerExecutablePath(), arguments);
 }
 
-PlayerRun WriteSampleBundleWithTool(const std::string& bundleFolder)
+PlayerRun WriteSampleBundleWithTool(const std::string& bundleFolder, std::vector<std::string> options)
 {
-    return RunProcess(ROVED_SAMPLE_DATA_EXECUTABLE, {bundleFolder});
+    options.push_back(bundleFolder);
+    return RunProcess(ROVED_SAMPLE_DATA_EXECUTABLE, options);
 }
 
 PlayerRun RunProcess(const char* executable, const std::vector<std::string>& arguments)

@@ -21,7 +21,8 @@ PlayerRun RunPlayer(const std::vector<std::string>& arguments);
 // The same for any executable.
 PlayerRun RunProcess(const char* executable, const std::vector<std::string>& arguments);
 // Writes the sample bundle into the folder with the built roved-sample-data.
-PlayerRun WriteSampleBundleWithTool(const std::string& bundleFolder);
+// Options (e.g. "--graphics-apis", "16") go before the folder.
+PlayerRun WriteSampleBundleWithTool(const std::string& bundleFolder, std::vector<std::string> options = {});
 
 // The built player's path.
 const char* PlayerExecutablePath();

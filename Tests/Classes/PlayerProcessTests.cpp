@@ -177,3 +177,13 @@ TEST(PlayerProcess, SteadyFramesOfTheWholeProcessLeaveTheHeapAlone)
     // Only the frames in which the sample's script logs its line (updates 60 and 120) may.
     EXPECT_LE(usedIn, 2u) << heap[0];
 }
+
+TEST(PlayerProcess, ABuildThatAllowsOnlyMetalSaysSoAndExitsWith1)
+{
+    TemporaryFolder bundle;
+    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path(), {"--graphics-apis", "16"}).exitStatus);
+    PlayerRun run = RunPlayer({"--bundle", bundle.Path(), "--headless", "--frames", "3"});
+    EXPECT_EQ(1, run.exitStatus) << run.output;
+    EXPECT_TRUE(run.Printed("No rendering API could be created")) << run.output;
+    EXPECT_FALSE(run.Printed("Renderer: ")) << run.output;
+}
