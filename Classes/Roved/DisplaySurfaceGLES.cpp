@@ -48,10 +48,7 @@ void Discard(GLenum target, std::initializer_list<GLenum> attachments)
 {
     GLApiTable& gl = GL();
     if (gl.glInvalidateFramebuffer)
-    {
-        const std::vector<GLenum> list(attachments);
-        gl.glInvalidateFramebuffer(target, GLsizei(list.size()), list.data());
-    }
+        gl.glInvalidateFramebuffer(target, GLsizei(attachments.size()), attachments.begin());
     CHECK_GLES_ERROR();
 }
 
