@@ -1,9 +1,11 @@
 #include "Runtime/iPhone/DisplayEntryPoints.h"
 
+#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDeviceGLES/DisplayGlueGLES.h"
 #include "Runtime/GfxDeviceGLES/TranslationTablesGLES.h"
 #include "Runtime/Misc/BuildSettings.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -108,21 +110,26 @@ void BlitToSystemBuffers(RenderSurfaceGLES* sourceColor, RenderSurfaceGLES* syst
     if (!glue || !sourceColor || !systemColor)
         return;
     GLApiTable& gl = glue->GL();
-    const uint32_t source = glue->FramebufferOf(sourceColor, nullptr) ? glue->FramebufferOf(sourceColor, nullptr)
-                                                                      : 0;
-    uint32_t sourceFramebuffer = source;
-    // The source's framebuffer is the one registered with its depth; find it by colour.
-    if (sourceFramebuffer == 0)
-        for (RenderSurfaceGLES* depth : {glue->BackBufferDepth(), systemDepth})
-            if (uint32_t found = glue->FramebufferOf(sourceColor, depth))
-                sourceFramebuffer = found;
-    const uint32_t destination = glue->FramebufferOf(systemColor, systemDepth);
-    // A framebuffer blit scales with linear filtering; it needs no program of its own.
-    gl.BindFramebuffer(1, sourceFramebuffer);
-    gl.BindFramebuffer(0, destination);
-    if (gl.glBlitFramebuffer)
-        gl.glBlitFramebuffer(0, 0, sourceColor->width, sourceColor->height, 0, 0, systemColor->width,
-                             systemColor->height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    if (!gl.glBlitFramebuffer)
+        return;
+    // The source is read through a framebuffer of its own over its GL object,
+    // whichever framebuffer it is drawn through: a resolve target has none.
+    const auto* record = sourceColor->textureID.id != 0
+                             ? static_cast<const TextureRecordGLES*>(glue->Textures().Find(sourceColor->textureID.id))
+                             : nullptr;
+    uint32_t source = gl.CreateFramebuffer();
+    gl.BindFramebuffer(1, source);
+    const GLenum readTarget = gl.Translation().FramebufferTarget(1);
+    if (record && record->glName != 0)
+        gl.glFramebufferTexture2D(readTarget, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, record->glName, 0);
+    else
+        gl.glFramebufferRenderbuffer(readTarget, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sourceColor->renderBuffer);
+    // The copy scales with linear filtering; it needs no program of its own.
+    gl.BindFramebuffer(0, glue->FramebufferOf(systemColor, systemDepth));
+    gl.glBlitFramebuffer(0, 0, sourceColor->width, sourceColor->height, 0, 0, systemColor->width, systemColor->height,
+                         GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    uint32_t replacement = 0;
+    gl.DeleteFramebuffer(source, replacement);
 }
 
 void SetMainDisplayBackBuffers(RenderSurfaceGLES* color, RenderSurfaceGLES* depth)

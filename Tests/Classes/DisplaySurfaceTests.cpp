@@ -219,3 +219,34 @@ TEST_F(DisplaySurfaceTest, ColourIsDiscardedOnlyFromTheMultisampledFramebuffer)
     EXPECT_TRUE(screenBoundForReading);
     EXPECT_EQ(colourDiscards, 1);
 }
+
+TEST_F(DisplaySurfaceTest, SmallerTargetIsCopiedOntoTheWholeScreen)
+{
+    Start(false);
+    RenderingSurfaceParams params;
+    params.renderWidth = 80;
+    params.renderHeight = 45;
+    main->RecreateSurface(params);
+    RovedDisplaySurfaceGLES& s = Surface();
+    ASSERT_NE(s.targetFramebuffer, 0u);
+    ASSERT_NE(s.systemColorBuffer, nullptr);
+
+    GLApiTable& gl = DisplayGlueGLES::Get()->GL();
+    BindFramebufferGLES(0, s.systemFramebuffer);
+    gl.glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+    BindFramebufferGLES(0, s.targetFramebuffer);
+    gl.glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+    PreparePresentGLES(s);
+
+    BindFramebufferGLES(1, s.systemFramebuffer);
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{319, 179}, std::pair{160, 90}})
+    {
+        uint8_t pixel[4] = {};
+        gl.glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        EXPECT_EQ(pixel[0], 0) << x << "," << y;
+        EXPECT_EQ(pixel[2], 255) << x << "," << y;
+    }
+    EXPECT_EQ(console.Text().find("OpenGLES error"), std::string::npos) << console.Text();
+}
