@@ -1,15 +1,15 @@
 #include "Classes/RovedAppController.h"
 
 #include "Classes/PluginListeners.h"
-#include "Classes/ShellRuntime.h"
-#include "Classes/ShellTimings.h"
-#include "External/Platform/SystemInfo.h"
-#include "External/UIKit/CADisplayLink.h"
-#include "External/UIKit/NSRunLoop.h"
 #include "Classes/Roved/DisplayManager.h"
 #include "Classes/Roved/DisplaySurfaceGLES.h"
 #include "Classes/Roved/GLESContextGlue.h"
+#include "Classes/ShellRuntime.h"
+#include "Classes/ShellTimings.h"
 #include "External/OpenGLES/EAGLContext.h"
+#include "External/Platform/SystemInfo.h"
+#include "External/UIKit/CADisplayLink.h"
+#include "External/UIKit/NSRunLoop.h"
 #include "External/UIKit/UIScreen.h"
 #include "External/UIKit/UIView.h"
 #include "Runtime/iPhone/DisplayEntryPoints.h"
@@ -100,9 +100,8 @@ void RovedAppController::SelectRenderingAPI()
         }
         if (api == kRenderingAPIOpenGLES3 || api == kRenderingAPIOpenGLES2)
         {
-            std::shared_ptr<EAGLContext> context =
-                EAGLContext::InitWithAPI(api == kRenderingAPIOpenGLES3 ? kEAGLRenderingAPIOpenGLES3
-                                                                       : kEAGLRenderingAPIOpenGLES2);
+            std::shared_ptr<EAGLContext> context = EAGLContext::InitWithAPI(
+                api == kRenderingAPIOpenGLES3 ? kEAGLRenderingAPIOpenGLES3 : kEAGLRenderingAPIOpenGLES2);
             if (context)
             {
                 SetMainEAGLContext(std::move(context));

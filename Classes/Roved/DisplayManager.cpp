@@ -3,9 +3,9 @@
 #include "Classes/Roved/DisplaySurfaceGLES.h"
 #include "Classes/Roved/GLESContextGlue.h"
 #include "External/OpenGLES/EAGLContext.h"
-#include "Runtime/GfxDeviceGLES/DisplayGlueGLES.h"
 #include "External/UIKit/UIScreen.h"
 #include "External/UIKit/UIView.h"
+#include "Runtime/GfxDeviceGLES/DisplayGlueGLES.h"
 #include "Runtime/iPhone/DisplayEntryPoints.h"
 
 #include <cmath>
@@ -61,7 +61,8 @@ void DisplayConnection::CreateWithWindowAndView(std::shared_ptr<UIWindow> window
     m_View = std::move(view);
     const CGRect bounds = m_View->Bounds();
     const float scale = float(m_View->ContentScaleFactor());
-    m_ScreenSize = CGSize{std::nearbyint(float(bounds.size.width)) * scale, std::nearbyint(float(bounds.size.height)) * scale};
+    m_ScreenSize =
+        CGSize{std::nearbyint(float(bounds.size.width)) * scale, std::nearbyint(float(bounds.size.height)) * scale};
 }
 
 void DisplayConnection::CreateView(bool rendering, bool showRightAway)
@@ -140,11 +141,10 @@ void DisplayConnection::RecreateSurface(const RenderingSurfaceParams& p)
 
     const bool systemSizeChanged = s->systemWidth != newSystemWidth || s->systemHeight != newSystemHeight;
     const bool msaaChanged = flags.msaaSupported && s->sampleCount != p.sampleCount;
-    const bool targetSizeChanged =
-        (p.renderWidth > 0 && uint32_t(p.renderWidth) != s->targetWidth) ||
-        (p.renderHeight > 0 && uint32_t(p.renderHeight) != s->targetHeight) ||
-        (p.renderWidth <= 0 && s->targetWidth != s->systemWidth) ||
-        (p.renderHeight <= 0 && s->targetHeight != s->systemHeight);
+    const bool targetSizeChanged = (p.renderWidth > 0 && uint32_t(p.renderWidth) != s->targetWidth) ||
+                                   (p.renderHeight > 0 && uint32_t(p.renderHeight) != s->targetHeight) ||
+                                   (p.renderWidth <= 0 && s->targetWidth != s->systemWidth) ||
+                                   (p.renderHeight <= 0 && s->targetHeight != s->systemHeight);
     const bool textureCacheChanged = s->useTextureCache != p.useTextureCache;
     const bool depthChanged = s->disableDepthAndStencil != p.disableDepthAndStencil;
 
@@ -259,18 +259,22 @@ void DisplayManager::EnumerateDisplays(const std::function<void(DisplayConnectio
 
 void DisplayManager::StartFrameRendering()
 {
-    EnumerateDisplays([](DisplayConnection& connection) {
-        if (auto* surface = connection.SurfaceGLES())
-            BeginDisplayFrameGLES(*surface);
-    });
+    EnumerateDisplays(
+        [](DisplayConnection& connection)
+        {
+            if (auto* surface = connection.SurfaceGLES())
+                BeginDisplayFrameGLES(*surface);
+        });
 }
 
 void DisplayManager::EndFrameRendering()
 {
-    EnumerateDisplays([](DisplayConnection& connection) {
-        if (auto* surface = connection.SurfaceGLES())
-            EndDisplayFrameGLES(*surface);
-    });
+    EnumerateDisplays(
+        [](DisplayConnection& connection)
+        {
+            if (auto* surface = connection.SurfaceGLES())
+                EndDisplayFrameGLES(*surface);
+        });
 }
 
 void DisplayManager::Present()

@@ -42,7 +42,6 @@ struct RovedDisplaySurfaceBase
     int32_t api = 0;
 };
 
-
 // One screen's window, view and rendering surface.
 class DisplayConnection
 {

@@ -1,8 +1,8 @@
 #include "Classes/Roved/DisplaySurfaceGLES.h"
 
+#include "Classes/RovedAppController.h"
 #include "External/OpenGLES/EAGLContext.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Classes/RovedAppController.h"
 #include "Runtime/GfxDeviceGLES/DisplayGlueGLES.h"
 #include "Runtime/GfxDeviceGLES/TranslationTablesGLES.h"
 #include "Runtime/iPhone/DisplayEntryPoints.h"
@@ -177,7 +177,8 @@ void BuildTargetBuffersGLES(RovedDisplaySurfaceGLES& surface)
     {
         // No video texture cache here: the target is a plain texture.
         surface.targetColorTexture = gl.GenTexture();
-        const uint32_t previous = gl.GetBoundTexture(gl.GetActiveTextureUnit() == kInvalidGLName ? 0 : gl.GetActiveTextureUnit());
+        const uint32_t previous =
+            gl.GetBoundTexture(gl.GetActiveTextureUnit() == kInvalidGLName ? 0 : gl.GetActiveTextureUnit());
         gl.BindTexture(surface.targetColorTexture, kTextureTarget2D);
         gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -198,7 +199,8 @@ void BuildTargetBuffersGLES(RovedDisplaySurfaceGLES& surface)
         gl.glGenFramebuffers(1, &surface.msaaFramebuffer);
         BindFramebufferGLES(0, surface.msaaFramebuffer);
         MultisampledStorage(surface, surface.colorFormat);
-        gl.glFramebufferRenderbuffer(DrawTarget(), GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, surface.msaaColorRenderbuffer);
+        gl.glFramebufferRenderbuffer(DrawTarget(), GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                     surface.msaaColorRenderbuffer);
         CHECK_GLES_ERROR();
     }
 }
@@ -285,13 +287,12 @@ void WrapEngineBuffersGLES(RovedDisplaySurfaceGLES& surface)
         colorRenderbuffer = surface.systemColorRenderbuffer;
         framebuffer = surface.systemFramebuffer;
     }
-    surface.engineColorBuffer =
-        WrapGLESRenderBuffer(surface.engineColorBuffer, true, colorTexture, colorRenderbuffer, surface.colorFormat, target);
-    surface.engineDepthBuffer =
-        surface.depthRenderbuffer
-            ? WrapGLESRenderBuffer(surface.engineDepthBuffer, false, 0, surface.depthRenderbuffer, surface.depthFormat,
-                                   target)
-            : CreatePlaceholderRenderBuffer(surface.engineDepthBuffer, false, target);
+    surface.engineColorBuffer = WrapGLESRenderBuffer(surface.engineColorBuffer, true, colorTexture, colorRenderbuffer,
+                                                     surface.colorFormat, target);
+    surface.engineDepthBuffer = surface.depthRenderbuffer
+                                    ? WrapGLESRenderBuffer(surface.engineDepthBuffer, false, 0,
+                                                           surface.depthRenderbuffer, surface.depthFormat, target)
+                                    : CreatePlaceholderRenderBuffer(surface.engineDepthBuffer, false, target);
     RegisterFramebufferGLES(surface.engineColorBuffer, surface.engineDepthBuffer, framebuffer);
 
     DestroyRenderBuffer(surface.systemColorBuffer);
@@ -311,9 +312,9 @@ void WrapEngineBuffersGLES(RovedDisplaySurfaceGLES& surface)
 
 void FreeEngineBuffersGLES(RovedDisplaySurfaceGLES& surface)
 {
-    for (RenderBufferHandle* handle : {&surface.engineColorBuffer, &surface.systemColorBuffer,
-                                       &surface.engineDepthBuffer, &surface.systemDepthBuffer,
-                                       &surface.targetResolveBuffer})
+    for (RenderBufferHandle* handle :
+         {&surface.engineColorBuffer, &surface.systemColorBuffer, &surface.engineDepthBuffer,
+          &surface.systemDepthBuffer, &surface.targetResolveBuffer})
     {
         DestroyRenderBuffer(*handle);
         *handle = nullptr;

@@ -39,30 +39,33 @@ const EGLDisplayState& Display()
 {
     static EGLDisplayState state;
     static std::once_flag once;
-    std::call_once(once, [] {
-        const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-        EGLDisplay display = EGL_NO_DISPLAY;
-        if (HasEGLExtension(clientExtensions, "EGL_MESA_platform_surfaceless"))
+    std::call_once(
+        once,
+        []
         {
-            auto getPlatformDisplay =
-                reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-            if (getPlatformDisplay)
-                display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-        }
-        EGLint major = 0, minor = 0;
-        if (display != EGL_NO_DISPLAY && !eglInitialize(display, &major, &minor))
-            display = EGL_NO_DISPLAY;
-        if (display == EGL_NO_DISPLAY)
-        {
-            display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+            const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+            EGLDisplay display = EGL_NO_DISPLAY;
+            if (HasEGLExtension(clientExtensions, "EGL_MESA_platform_surfaceless"))
+            {
+                auto getPlatformDisplay =
+                    reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+                if (getPlatformDisplay)
+                    display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+            }
+            EGLint major = 0, minor = 0;
             if (display != EGL_NO_DISPLAY && !eglInitialize(display, &major, &minor))
                 display = EGL_NO_DISPLAY;
-        }
-        if (display == EGL_NO_DISPLAY || !eglBindAPI(EGL_OPENGL_ES_API))
-            return;
-        state.display = display;
-        state.surfaceless = HasEGLExtension(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context");
-    });
+            if (display == EGL_NO_DISPLAY)
+            {
+                display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+                if (display != EGL_NO_DISPLAY && !eglInitialize(display, &major, &minor))
+                    display = EGL_NO_DISPLAY;
+            }
+            if (display == EGL_NO_DISPLAY || !eglBindAPI(EGL_OPENGL_ES_API))
+                return;
+            state.display = display;
+            state.surfaceless = HasEGLExtension(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context");
+        });
     return state;
 }
 
@@ -86,8 +89,7 @@ std::shared_ptr<EAGLContext> EAGLContext::InitWithAPI(int32_t api, const std::sh
     if (!eglChooseConfig(state.display, configAttributes, &config, 1, &configCount) || configCount < 1)
         return nullptr;
 
-    const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, api == kEAGLRenderingAPIOpenGLES3 ? 3 : 2,
-                                        EGL_NONE};
+    const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, api == kEAGLRenderingAPIOpenGLES3 ? 3 : 2, EGL_NONE};
     const EGLContext shareWith = sharegroup ? static_cast<EGLContext>(sharegroup->firstContext) : EGL_NO_CONTEXT;
     EGLContext context = eglCreateContext(state.display, config, shareWith, contextAttributes);
     if (context == EGL_NO_CONTEXT)

@@ -11,8 +11,7 @@ namespace
 GLCallLogger* gCurrentLogger = nullptr;
 
 // ---- Recording functions ----
-template <typename T>
-GLCallLogger::Argument ToArgument(T value)
+template <typename T> GLCallLogger::Argument ToArgument(T value)
 {
     GLCallLogger::Argument argument;
     if constexpr (std::is_pointer_v<T>)
@@ -33,8 +32,7 @@ GLCallLogger::Argument ToArgument(T value)
     return argument;
 }
 
-template <const char* Name, typename Function>
-struct GLRecorder;
+template <const char* Name, typename Function> struct GLRecorder;
 
 template <const char* Name, typename Result, typename... Arguments>
 struct GLRecorder<Name, Result(GL_APIENTRY*)(Arguments...)>
@@ -62,7 +60,8 @@ ROVED_GL_ENTRY_POINTS(ROVED_GL_RECORDER_NAME)
 
 const std::unordered_map<std::string_view, void*>& RecorderTable()
 {
-#define ROVED_GL_RECORDER_ENTRY(name, type) {#name, reinterpret_cast<void*>(&GLRecorder<kRecorderName_##name, type>::Call)},
+#define ROVED_GL_RECORDER_ENTRY(name, type)                                                                            \
+    {#name, reinterpret_cast<void*>(&GLRecorder<kRecorderName_##name, type>::Call)},
     static const std::unordered_map<std::string_view, void*> table{ROVED_GL_ENTRY_POINTS(ROVED_GL_RECORDER_ENTRY)};
 #undef ROVED_GL_RECORDER_ENTRY
     return table;
@@ -157,11 +156,13 @@ GLCallLogger::Argument GLCallLogger::Respond(const char* nameText, const std::ve
 {
     const std::string_view name = nameText;
     Argument answer;
-    auto outInt = [&](size_t index, GLint value) {
+    auto outInt = [&](size_t index, GLint value)
+    {
         if (arguments.size() > index && arguments[index].pointer)
             *static_cast<GLint*>(const_cast<void*>(arguments[index].pointer)) = value;
     };
-    auto integerOf = [&](GLenum parameter) {
+    auto integerOf = [&](GLenum parameter)
+    {
         auto found = integers.find(parameter);
         return found == integers.end() ? 0 : found->second;
     };
@@ -199,7 +200,7 @@ GLCallLogger::Argument GLCallLogger::Respond(const char* nameText, const std::ve
     {
         const GLenum parameter = GLenum(arguments[0].integer);
         outInt(1, parameter == GL_NUM_EXTENSIONS && !integers.count(parameter) ? GLint(extensions.size())
-                                                                                : integerOf(parameter));
+                                                                               : integerOf(parameter));
     }
     else if (name == "glGetShaderiv" || name == "glGetProgramiv" || name == "glGetTexParameteriv" ||
              name == "glGetFramebufferAttachmentParameteriv" || name == "glGetInternalformativ")

@@ -48,7 +48,8 @@ void SDLWindowBackend::DeliverEvents(uint64_t frame, UIApplication& application)
 {
     m_Clock.DeliverEvents(frame, application);
     const uint32_t windowID = SDL_GetWindowID(m_Window);
-    auto touch = [&](UITouchPhase phase, int x, int y) {
+    auto touch = [&](UITouchPhase phase, int x, int y)
+    {
         UITouchReport report;
         report.identifier = 1;
         report.phase = phase;

@@ -89,10 +89,10 @@ void GLApiTable::Init(GraphicsCaps& caps, GfxDeviceLevelGL& level)
 void GLApiTable::LoadEntryPoints(GfxDeviceLevelGL level)
 {
     m_Level = level;
-    auto resolve = [this](auto& slot, const char* name) {
-        slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(m_Resolver(name));
-    };
-    auto resolveIfEmpty = [&](auto& slot, const char* name) {
+    auto resolve = [this](auto& slot, const char* name)
+    { slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(m_Resolver(name)); };
+    auto resolveIfEmpty = [&](auto& slot, const char* name)
+    {
         if (!slot)
             resolve(slot, name);
     };

@@ -132,29 +132,53 @@ public:
     std::string GetExtensionString() const;
     // 0 vendor, 1 renderer, 2 version, 3 extensions; null when GL has none.
     const char* GetString(int index) const;
-    GfxDeviceLevelGL Level() const { return m_Level; }
-    void SetLevel(GfxDeviceLevelGL level) { m_Level = level; }
+    GfxDeviceLevelGL Level() const
+    {
+        return m_Level;
+    }
+    void SetLevel(GfxDeviceLevelGL level)
+    {
+        m_Level = level;
+    }
 
-    const GLTranslationTables& Translation() const { return *m_Translation; }
-    GLTranslationTables& Translation() { return *m_Translation; }
+    const GLTranslationTables& Translation() const
+    {
+        return *m_Translation;
+    }
+    GLTranslationTables& Translation()
+    {
+        return *m_Translation;
+    }
     // The OpenGL section of the record Init filled; the process-wide one before.
     const GraphicsCapsGLES& Caps() const;
     const GraphicsCaps& FullCaps() const;
-    void SetCaps(GraphicsCaps* caps) { m_Caps = caps; }
+    void SetCaps(GraphicsCaps* caps)
+    {
+        m_Caps = caps;
+    }
 
     // ---- State cache ----
     void ResetState();
-    bool IsCacheValid() const { return m_CacheValid; }
+    bool IsCacheValid() const
+    {
+        return m_CacheValid;
+    }
     void Enable(int32_t capability);
     void Disable(int32_t capability);
-    bool IsEnabledCached(int32_t capability) const { return (m_EnabledCaps >> capability) & 1; }
+    bool IsEnabledCached(int32_t capability) const
+    {
+        return (m_EnabledCaps >> capability) & 1;
+    }
     void SetCullMode(int32_t mode);
     void SetWireframe(bool wireframe);
     void SetStencilState(const DeviceStencilState* state, int32_t reference);
     void SetPatchVertices(int32_t count);
 
     uint32_t CreateFramebuffer();
-    uint32_t GetFramebufferBinding(int index) const { return m_Framebuffers[index]; }
+    uint32_t GetFramebufferBinding(int index) const
+    {
+        return m_Framebuffers[index];
+    }
     void BindFramebuffer(int index, uint32_t name);
     void DeleteFramebuffer(uint32_t& name, uint32_t& replacement);
 
@@ -168,8 +192,14 @@ public:
     void BindShaderStorageBufferBase(int32_t binding, uint32_t name);
     void BindAtomicCounterBufferBase(int32_t binding, uint32_t name);
     void DeleteBuffer(uint32_t& name);
-    uint32_t GetBufferBinding(int32_t targetIndex) const { return m_Buffers[targetIndex]; }
-    uint32_t GetUniformBufferBinding(int32_t binding) const { return m_UniformBuffers[binding]; }
+    uint32_t GetBufferBinding(int32_t targetIndex) const
+    {
+        return m_Buffers[targetIndex];
+    }
+    uint32_t GetUniformBufferBinding(int32_t binding) const
+    {
+        return m_UniformBuffers[binding];
+    }
 
     uint32_t CreateVertexArray();
     void BindVertexArray(uint32_t name);
@@ -179,11 +209,17 @@ public:
     void DisableVertexAttribute(uint32_t attribute);
 
     void SetActiveTextureUnit(uint32_t unit);
-    uint32_t GetActiveTextureUnit() const { return m_ActiveUnit; }
+    uint32_t GetActiveTextureUnit() const
+    {
+        return m_ActiveUnit;
+    }
     void BindTexture(uint32_t texture, int32_t targetIndex);
     void BindTextureOnUnit(uint32_t unit, uint32_t texture, int32_t targetIndex);
     void BindSampler(uint32_t unit, uint32_t sampler);
-    uint32_t GetBoundTexture(uint32_t unit) const { return m_UnitTextures[unit]; }
+    uint32_t GetBoundTexture(uint32_t unit) const
+    {
+        return m_UnitTextures[unit];
+    }
 
     void DrawArrays(int32_t topology, int32_t firstVertex, int32_t vertexCount, int32_t instanceCount);
     void DrawElements(int32_t topology, uintptr_t byteOffset, int32_t indexCount, int32_t baseVertex,
@@ -209,7 +245,10 @@ public:
     bool CheckProgram(uint32_t& program);
     void DeleteProgram(uint32_t& program);
     void UseProgram(uint32_t program, bool usesTessellation);
-    uint32_t GetCurrentProgram() const { return m_Program; }
+    uint32_t GetCurrentProgram() const
+    {
+        return m_Program;
+    }
 
     // ---- Diagnostics ----
     bool CheckFramebuffer(uint32_t framebuffer, uint32_t reportFlags, std::string* description = nullptr);
@@ -234,15 +273,15 @@ public:
     uint32_t GenTexture();
     uint32_t CreateTexture(int32_t targetIndex, int32_t row, int32_t mipCount, int32_t width, int32_t height,
                            int32_t depth);
-    int32_t AllocateTextureStorage(uint32_t texture, int32_t targetIndex, int32_t row, int32_t mipCount,
-                                   int32_t width, int32_t height, int32_t depth);
+    int32_t AllocateTextureStorage(uint32_t texture, int32_t targetIndex, int32_t row, int32_t mipCount, int32_t width,
+                                   int32_t height, int32_t depth);
     // The levels a row keeps of a requested chain (block-compressed rows drop the
     // levels smaller than one block).
     static int32_t UsableMipCount(int32_t row, int32_t targetIndex, int32_t requested, uint32_t rowFlags);
     void UploadTextureImage(uint32_t texture, int32_t targetIndex, int32_t faceOrSlice, int32_t row, int32_t level,
                             int32_t width, int32_t height, int32_t depth, size_t byteSize, const void* data);
-    void UploadTextureSubImage(uint32_t texture, int32_t targetIndex, int32_t row, int32_t level, int32_t x,
-                               int32_t y, int32_t z, int32_t width, int32_t height, int32_t depth, size_t byteSize,
+    void UploadTextureSubImage(uint32_t texture, int32_t targetIndex, int32_t row, int32_t level, int32_t x, int32_t y,
+                               int32_t z, int32_t width, int32_t height, int32_t depth, size_t byteSize,
                                const void* data);
     void GenerateMipmaps(uint32_t texture, int32_t targetIndex);
     bool AllocateSparseTextureStorage(int32_t targetIndex, int32_t levelCount, int32_t row, int32_t width,
@@ -254,8 +293,8 @@ public:
                           int32_t destinationTarget, int32_t destinationElement, int32_t destinationLevel,
                           int32_t destinationX, int32_t destinationY, int32_t destinationZ, int32_t layerCount,
                           int32_t mipCount, int32_t width, int32_t height, int32_t depth);
-    void SetTextureSamplerState(int32_t targetIndex, int32_t filter, int32_t wrap, int32_t anisotropy,
-                                bool hasMipmaps, int32_t compareMode, float mipBias, int32_t srgbDecode);
+    void SetTextureSamplerState(int32_t targetIndex, int32_t filter, int32_t wrap, int32_t anisotropy, bool hasMipmaps,
+                                int32_t compareMode, float mipBias, int32_t srgbDecode);
     void SetTextureSwizzle(int32_t targetIndex, int32_t swizzleKind);
     void DeleteTexture(uint32_t& name);
     uint32_t CreateRenderbuffer(int32_t samples, int32_t row, int32_t width, int32_t height);
@@ -264,7 +303,10 @@ public:
     void DeleteSampler(uint32_t& name);
 
     // Set when a binding the device state depends on changed (low three bits).
-    uint32_t& DeviceDirtyFlags() { return m_DeviceDirtyFlags; }
+    uint32_t& DeviceDirtyFlags()
+    {
+        return m_DeviceDirtyFlags;
+    }
 
 private:
     struct VertexAttributeSlot

@@ -43,8 +43,8 @@ void GLApiTable::FlushMappedBufferRange(uint32_t name, int32_t targetIndex, size
     glFlushMappedBufferRange(target, GLintptr(offset), GLsizeiptr(length));
 }
 
-void GLApiTable::CopyBufferSubData(uint32_t source, uint32_t destination, size_t sourceOffset,
-                                   size_t destinationOffset, size_t size)
+void GLApiTable::CopyBufferSubData(uint32_t source, uint32_t destination, size_t sourceOffset, size_t destinationOffset,
+                                   size_t size)
 {
     BindBuffer(destination, kBufferTargetCopyWrite);
     if (!(m_CacheValid && m_Buffers[kBufferTargetCopyRead] == source))
@@ -75,8 +75,8 @@ void GLApiTable::ClearBufferRange(uint32_t name, int32_t targetIndex, size_t off
     }
     if (!gles.hasMapBufferRange)
         return;
-    void* mapped = glMapBufferRange(target, GLintptr(offset), GLsizeiptr(size),
-                                    GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT);
+    void* mapped =
+        glMapBufferRange(target, GLintptr(offset), GLsizeiptr(size), GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT);
     if (!mapped)
         return;
     // Whole 32-bit words only, as a word-wise clear would.

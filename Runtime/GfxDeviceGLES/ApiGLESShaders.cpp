@@ -15,9 +15,12 @@ bool IsLiveName(uint32_t name)
     return name != 0 && name != kInvalidGLName;
 }
 
-const char* const kStageNames[kShaderStageCount] = {
-    "vertex shader",      "tessellation control shader", "tessellation evaluation shader",
-    "geometry evaluation shader", "fragment evaluation shader", "compute evaluation shader"};
+const char* const kStageNames[kShaderStageCount] = {"vertex shader",
+                                                    "tessellation control shader",
+                                                    "tessellation evaluation shader",
+                                                    "geometry evaluation shader",
+                                                    "fragment evaluation shader",
+                                                    "compute evaluation shader"};
 
 // Prints a text line by line: leading line breaks and empty lines skipped, each
 // line cut at 1,023 characters.
@@ -176,15 +179,24 @@ const char* FramebufferStatusName(GLenum status)
 {
     switch (status)
     {
-    case GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT: return "INCOMPLETE_ATTACHMENT";
-    case GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT: return "INCOMPLETE_MISSING_ATTACHMENT";
-    case GL_FRAMEBUFFER_INCOMPLETE_DIMENSIONS: return "INCOMPLETE_DIMENSIONS";
-    case 0x8CDA: return "INCOMPLETE_FORMATS"; // GL_FRAMEBUFFER_INCOMPLETE_FORMATS
-    case 0x8CDB: return "INCOMPLETE_DRAW_BUFFER"; // GL_FRAMEBUFFER_INCOMPLETE_DRAW_BUFFER
-    case 0x8CDC: return "INCOMPLETE_READ_BUFFER"; // GL_FRAMEBUFFER_INCOMPLETE_READ_BUFFER
-    case GL_FRAMEBUFFER_UNSUPPORTED: return "UNSUPPORTED";
-    case GL_FRAMEBUFFER_INCOMPLETE_MULTISAMPLE: return "GL_FRAMEBUFFER_INCOMPLETE_MULTISAMPLE";
-    default: return "unknown error";
+    case GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT:
+        return "INCOMPLETE_ATTACHMENT";
+    case GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT:
+        return "INCOMPLETE_MISSING_ATTACHMENT";
+    case GL_FRAMEBUFFER_INCOMPLETE_DIMENSIONS:
+        return "INCOMPLETE_DIMENSIONS";
+    case 0x8CDA:
+        return "INCOMPLETE_FORMATS"; // GL_FRAMEBUFFER_INCOMPLETE_FORMATS
+    case 0x8CDB:
+        return "INCOMPLETE_DRAW_BUFFER"; // GL_FRAMEBUFFER_INCOMPLETE_DRAW_BUFFER
+    case 0x8CDC:
+        return "INCOMPLETE_READ_BUFFER"; // GL_FRAMEBUFFER_INCOMPLETE_READ_BUFFER
+    case GL_FRAMEBUFFER_UNSUPPORTED:
+        return "UNSUPPORTED";
+    case GL_FRAMEBUFFER_INCOMPLETE_MULTISAMPLE:
+        return "GL_FRAMEBUFFER_INCOMPLETE_MULTISAMPLE";
+    default:
+        return "unknown error";
     }
 }
 
@@ -192,15 +204,22 @@ const char* GLErrorText(GLenum error)
 {
     switch (error)
     {
-    case GL_INVALID_ENUM: return "GL_INVALID_ENUM: enum argument out of range";
-    case GL_INVALID_VALUE: return "GL_INVALID_VALUE: Numeric argument out of range";
-    case GL_INVALID_OPERATION: return "GL_INVALID_OPERATION: Operation illegal in current state";
-    case 0x0503: return "GL_STACK_OVERFLOW_KHR: OpenGL stack overflow";
-    case 0x0504: return "GL_STACK_UNDERFLOW_KHR: OpenGL stack underflow";
-    case GL_OUT_OF_MEMORY: return "GL_OUT_OF_MEMORY: Not enough memory left to execute command";
+    case GL_INVALID_ENUM:
+        return "GL_INVALID_ENUM: enum argument out of range";
+    case GL_INVALID_VALUE:
+        return "GL_INVALID_VALUE: Numeric argument out of range";
+    case GL_INVALID_OPERATION:
+        return "GL_INVALID_OPERATION: Operation illegal in current state";
+    case 0x0503:
+        return "GL_STACK_OVERFLOW_KHR: OpenGL stack overflow";
+    case 0x0504:
+        return "GL_STACK_UNDERFLOW_KHR: OpenGL stack underflow";
+    case GL_OUT_OF_MEMORY:
+        return "GL_OUT_OF_MEMORY: Not enough memory left to execute command";
     case GL_INVALID_FRAMEBUFFER_OPERATION:
         return "GL_INVALID_FRAMEBUFFER_OPERATION: Framebuffer is not complete or incompatible with command";
-    default: return "Unknown error";
+    default:
+        return "Unknown error";
     }
 }
 } // namespace
@@ -214,7 +233,8 @@ bool GLApiTable::CheckFramebuffer(uint32_t framebuffer, uint32_t reportFlags, st
     if (!complete && (reportFlags & 1))
     {
         std::string text = Format("Framebuffer fail: %s\nDetailed description:\n", FramebufferStatusName(status));
-        auto describe = [&](GLenum attachment, const std::string& label) {
+        auto describe = [&](GLenum attachment, const std::string& label)
+        {
             GLint object = 0, type = 0;
             glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME,
                                                   &object);
@@ -222,8 +242,9 @@ bool GLApiTable::CheckFramebuffer(uint32_t framebuffer, uint32_t reportFlags, st
                 return;
             glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,
                                                   &type);
-            const char* typeText = type == GL_RENDERBUFFER ? "GL_RENDERBUFFER" : type == GL_TEXTURE ? "GL_TEXTURE"
-                                                                                                    : "GL_NONE";
+            const char* typeText = type == GL_RENDERBUFFER ? "GL_RENDERBUFFER"
+                                   : type == GL_TEXTURE    ? "GL_TEXTURE"
+                                                           : "GL_NONE";
             text += Format("%s Type:%s Value:%d\n", label.c_str(), typeText, object);
         };
         for (int32_t i = 0; i < FullCaps().maxMRTs; ++i)

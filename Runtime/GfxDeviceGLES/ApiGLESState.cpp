@@ -23,8 +23,8 @@ void GLApiTable::ResetState()
     m_CacheValid = false;
     m_EnabledCaps = 0;
 
-    for (int32_t capability : {kCapDepthTest, kCapBlend, kCapSampleAlphaToCoverage, kCapStencilTest,
-                               kCapPolygonOffsetFill, kCapScissorTest})
+    for (int32_t capability :
+         {kCapDepthTest, kCapBlend, kCapSampleAlphaToCoverage, kCapStencilTest, kCapPolygonOffsetFill, kCapScissorTest})
         Disable(capability);
     if (gles.hasSRGBWriteControl)
         Disable(kCapFramebufferSRGB);
@@ -334,7 +334,8 @@ void GLApiTable::DeleteBuffer(uint32_t& name)
         return;
     const GraphicsCaps& caps = FullCaps();
     const GraphicsCapsGLES& gles = caps.gles;
-    auto unbind = [&](int32_t index, GLenum target) {
+    auto unbind = [&](int32_t index, GLenum target)
+    {
         if (m_Buffers[index] == name)
         {
             m_Buffers[index] = 0;
@@ -360,7 +361,8 @@ void GLApiTable::DeleteBuffer(uint32_t& name)
         unbind(kBufferTargetDispatchIndirect, GL_DISPATCH_INDIRECT_BUFFER);
     if (gles.hasDrawIndirect)
         unbind(kBufferTargetDrawIndirect, GL_DRAW_INDIRECT_BUFFER);
-    auto unbindIndexed = [&](uint32_t* shadow, int count, GLenum target) {
+    auto unbindIndexed = [&](uint32_t* shadow, int count, GLenum target)
+    {
         for (int i = 0; i < count; ++i)
             if (shadow[i] == name)
             {

@@ -106,7 +106,8 @@ int32_t GLApiTable::AllocateTextureStorage(uint32_t texture, int32_t targetIndex
             glTexStorage2D(target, immutableLevels, desc.internalFormat, width, height);
         return usable;
     }
-    auto eachTarget = [&](auto&& allocate) {
+    auto eachTarget = [&](auto&& allocate)
+    {
         if (targetIndex == kTextureTargetCube)
             for (GLenum face = 0; face < 6; ++face)
                 allocate(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face);
@@ -116,7 +117,8 @@ int32_t GLApiTable::AllocateTextureStorage(uint32_t texture, int32_t targetIndex
     if (desc.flags & kFormatFlagCompressed)
     {
         if (!is3D)
-            eachTarget([&](GLenum each) { glCompressedTexImage2D(each, 0, desc.internalFormat, width, height, 0, 0, nullptr); });
+            eachTarget([&](GLenum each)
+                       { glCompressedTexImage2D(each, 0, desc.internalFormat, width, height, 0, 0, nullptr); });
     }
     else
     {
@@ -124,9 +126,8 @@ int32_t GLApiTable::AllocateTextureStorage(uint32_t texture, int32_t targetIndex
         if (is3D)
             glTexImage3D(target, 0, internal, width, height, depth, 0, desc.format, desc.type, nullptr);
         else
-            eachTarget([&](GLenum each) {
-                glTexImage2D(each, 0, internal, width, height, 0, desc.format, desc.type, nullptr);
-            });
+            eachTarget([&](GLenum each)
+                       { glTexImage2D(each, 0, internal, width, height, 0, desc.format, desc.type, nullptr); });
     }
     if (mipCount > 1)
         glGenerateMipmap(target);
@@ -315,18 +316,20 @@ bool GLApiTable::AllocateSparseTextureStorage(int32_t targetIndex, int32_t level
     const GLenum target = Translation().TextureTarget(targetIndex);
     glGetInternalformativ(target, desc.internalFormat, GL_VIRTUAL_PAGE_SIZE_X_ARB, 1, &tileWidth);
     glGetInternalformativ(target, desc.internalFormat, GL_VIRTUAL_PAGE_SIZE_Y_ARB, 1, &tileHeight);
-    auto fits = [](int32_t page, int32_t size) {
+    auto fits = [](int32_t page, int32_t size)
+    {
         if (uint32_t(page) == kInvalidGLName)
             return true;
         return page == 0 ? size == 0 : size % page == 0;
     };
     if (!fits(tileWidth, width) || !fits(tileHeight, height))
     {
-        LogMessage(Format("Sparse textures on OpenGL must be multiple of tile size. Tile size for this format is %ix%i; "
-                          "trying to create texture of size %ix%i",
-                          tileWidth, tileHeight, width, height)
-                       .c_str(),
-                   0, __FILE__, __LINE__, kLogModeError);
+        LogMessage(
+            Format("Sparse textures on OpenGL must be multiple of tile size. Tile size for this format is %ix%i; "
+                   "trying to create texture of size %ix%i",
+                   tileWidth, tileHeight, width, height)
+                .c_str(),
+            0, __FILE__, __LINE__, kLogModeError);
         return false;
     }
     glTexParameteri(target, GL_TEXTURE_SPARSE_ARB, 1);
@@ -337,8 +340,8 @@ bool GLApiTable::AllocateSparseTextureStorage(int32_t targetIndex, int32_t level
     return true;
 }
 
-void GLApiTable::CommitTexturePage(int32_t targetIndex, int32_t level, int32_t x, int32_t y, int32_t z,
-                                   int32_t width, int32_t height, int32_t depth, bool commit)
+void GLApiTable::CommitTexturePage(int32_t targetIndex, int32_t level, int32_t x, int32_t y, int32_t z, int32_t width,
+                                   int32_t height, int32_t depth, bool commit)
 {
     if (glTexPageCommitment)
         glTexPageCommitment(Translation().TextureTarget(targetIndex), level, x, y, z, width, height, depth,
@@ -348,8 +351,8 @@ void GLApiTable::CommitTexturePage(int32_t targetIndex, int32_t level, int32_t x
 void GLApiTable::CopyTextureImage(uint32_t source, int32_t sourceTarget, int32_t sourceElement, int32_t sourceLevel,
                                   int32_t sourceX, int32_t sourceY, int32_t sourceZ, uint32_t destination,
                                   int32_t destinationTarget, int32_t destinationElement, int32_t destinationLevel,
-                                  int32_t destinationX, int32_t destinationY, int32_t destinationZ,
-                                  int32_t layerCount, int32_t mipCount, int32_t width, int32_t height, int32_t depth)
+                                  int32_t destinationX, int32_t destinationY, int32_t destinationZ, int32_t layerCount,
+                                  int32_t mipCount, int32_t width, int32_t height, int32_t depth)
 {
     if (!Caps().hasCopyImage)
         return;

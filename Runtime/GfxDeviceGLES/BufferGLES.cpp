@@ -30,9 +30,9 @@ BufferClass ClassOfUsage(int32_t usage)
 
 uint32_t DataBufferGLES::UsageHint(int32_t usage)
 {
-    static const uint32_t kHints[kBufferUsageCount] = {
-        GL_STATIC_DRAW, GL_DYNAMIC_DRAW, GL_STREAM_DRAW, GL_STATIC_COPY,  GL_STATIC_DRAW, GL_DYNAMIC_DRAW,
-        GL_STREAM_DRAW, GL_STATIC_DRAW,  GL_DYNAMIC_DRAW, GL_DYNAMIC_DRAW, GL_DYNAMIC_DRAW};
+    static const uint32_t kHints[kBufferUsageCount] = {GL_STATIC_DRAW,  GL_DYNAMIC_DRAW, GL_STREAM_DRAW, GL_STATIC_COPY,
+                                                       GL_STATIC_DRAW,  GL_DYNAMIC_DRAW, GL_STREAM_DRAW, GL_STATIC_DRAW,
+                                                       GL_DYNAMIC_DRAW, GL_DYNAMIC_DRAW, GL_DYNAMIC_DRAW};
     if (usage < 0 || usage >= kBufferUsageCount)
     {
         PrintConsole("ERROR: Invalid DataBufferGLES usage: %d", usage);
@@ -43,16 +43,18 @@ uint32_t DataBufferGLES::UsageHint(int32_t usage)
 
 int32_t DataBufferGLES::TargetIndexOfUsage(int32_t usage)
 {
-    const GraphicsCapsGLES& gles = GetCurrentGLApiTable() ? GetCurrentGLApiTable()->Caps()
-                                                          : GetGraphicsCapabilities().gles;
+    const GraphicsCapsGLES& gles =
+        GetCurrentGLApiTable() ? GetCurrentGLApiTable()->Caps() : GetGraphicsCapabilities().gles;
     const int32_t upload = gles.hasCopyBuffer ? kBufferTargetCopyWrite : kBufferTargetArray;
     switch (ClassOfUsage(usage))
     {
-    case BufferClass::Vertex: return gles.isMali ? kBufferTargetArray : upload;
+    case BufferClass::Vertex:
+        return gles.isMali ? kBufferTargetArray : upload;
     case BufferClass::Index:
         return gles.isMali ? kBufferTargetElementArray
                            : (gles.hasCopyBuffer ? kBufferTargetCopyWrite : kBufferTargetElementArray);
-    case BufferClass::Other: return upload;
+    case BufferClass::Other:
+        return upload;
     }
     return upload;
 }

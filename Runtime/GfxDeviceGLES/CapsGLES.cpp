@@ -62,13 +62,24 @@ int32_t ShaderLevelOf(GfxDeviceLevelGL level)
 {
     switch (level)
     {
-    case 1: return 30;
-    case 2: return 40;
-    case 3: case 4: return 50;
-    case 5: return 30;
-    case 6: case 7: case 8: return 40;
-    case 9: case 10: return 41;
-    default: return 50;
+    case 1:
+        return 30;
+    case 2:
+        return 40;
+    case 3:
+    case 4:
+        return 50;
+    case 5:
+        return 30;
+    case 6:
+    case 7:
+    case 8:
+        return 40;
+    case 9:
+    case 10:
+        return 41;
+    default:
+        return 50;
     }
 }
 
@@ -152,8 +163,8 @@ bool HasMultisampledRenderToTexture(const GLApiTable& gl, bool clamped)
 bool HasS3TC(const GLApiTable& gl, bool clamped)
 {
     const Rules r{gl, gl.Level(), clamped};
-    return r.u({"GL_EXT_texture_compression_s3tc", "WEBGL_compressed_texture_s3tc",
-                "WEBKIT_WEBGL_compressed_texture_s3tc"});
+    return r.u(
+        {"GL_EXT_texture_compression_s3tc", "WEBGL_compressed_texture_s3tc", "WEBKIT_WEBGL_compressed_texture_s3tc"});
 }
 
 bool HasTextureStorage(const GLApiTable& gl, const GraphicsCaps& caps, GfxDeviceLevelGL level, bool clamped)
@@ -176,7 +187,8 @@ bool HasMRT(const GLApiTable& gl, GfxDeviceLevelGL level)
     if (r.between(2, 4) || r.between(6, 13))
         return true;
     if (level == kGfxLevelES2)
-        return r.ext({"WEBGL_draw_buffers"}) || (r.ext({"GL_NV_draw_buffers"}) && r.ext({"GL_NV_fbo_color_attachments"}));
+        return r.ext({"WEBGL_draw_buffers"}) ||
+               (r.ext({"GL_NV_draw_buffers"}) && r.ext({"GL_NV_fbo_color_attachments"}));
     return false;
 }
 
@@ -209,7 +221,8 @@ void InitGlesCapabilities(GLApiTable& gl, GraphicsCaps& caps, GfxDeviceLevelGL& 
     const Rules r{gl, level, clamped};
 
     // Strings.
-    auto text = [&](int index) {
+    auto text = [&](int index)
+    {
         const char* value = gl.GetString(index);
         return std::string(value ? value : "");
     };
@@ -254,10 +267,9 @@ void InitGlesCapabilities(GLApiTable& gl, GraphicsCaps& caps, GfxDeviceLevelGL& 
     gles.hasDebugLabel = r.ext({"GL_EXT_debug_label"});
     gles.hasDepthNonlinear = r.u({"GL_NV_depth_nonlinear"});
     gles.hasCoverageSample = r.u({"GL_NV_coverage_sample"});
-    caps.hasComputeShaders =
-        r.between(11, 13) || r.es31() ||
-        (r.u({"GL_ARB_compute_shader"}) && r.u({"GL_ARB_shader_image_load_store"}) &&
-         r.u({"GL_ARB_shader_storage_buffer_object"}));
+    caps.hasComputeShaders = r.between(11, 13) || r.es31() ||
+                             (r.u({"GL_ARB_compute_shader"}) && r.u({"GL_ARB_shader_image_load_store"}) &&
+                              r.u({"GL_ARB_shader_storage_buffer_object"}));
     if (caps.hasComputeShaders)
     {
         gles.maxShaderStorageBufferBindings = std::min(QueryInteger(gl, GL_MAX_SHADER_STORAGE_BUFFER_BINDINGS), 24);
@@ -285,9 +297,9 @@ void InitGlesCapabilities(GLApiTable& gl, GraphicsCaps& caps, GfxDeviceLevelGL& 
     if (r.between(2, 4) || r.between(6, 13))
         caps.hasMultisampledRenderBuffers = true;
     else if (level == 1 || level == 5)
-        caps.hasMultisampledRenderBuffers =
-            caps.hasMultisampledRenderToTexture || r.u({"GL_ARB_framebuffer_object", "GL_APPLE_framebuffer_multisample"}) ||
-            (r.u({"GL_NV_framebuffer_multisample"}) && r.u({"GL_NV_framebuffer_blit"}));
+        caps.hasMultisampledRenderBuffers = caps.hasMultisampledRenderToTexture ||
+                                            r.u({"GL_ARB_framebuffer_object", "GL_APPLE_framebuffer_multisample"}) ||
+                                            (r.u({"GL_NV_framebuffer_multisample"}) && r.u({"GL_NV_framebuffer_blit"}));
     if (caps.hasMultisampledRenderBuffers)
     {
         gles.maxSamples = QueryInteger(gl, r.ext({"GL_IMG_multisampled_render_to_texture"}) ? 0x9135 : GL_MAX_SAMPLES);
@@ -300,7 +312,6 @@ void InitGlesCapabilities(GLApiTable& gl, GraphicsCaps& caps, GfxDeviceLevelGL& 
     else
         gles.maxSamples = 1;
     gles.hasSRGB = r.desktop() || r.es3() || r.u({"GL_EXT_sRGB", "GL_EXT_texture_sRGB"});
-    caps.hasSRGB = gles.hasSRGB;
     gles.hasSRGBDecode = r.u({"GL_EXT_texture_sRGB_decode"});
     caps.hasS3TCCompression = HasS3TC(gl, clamped);
     gles.hasSRGBCompressed = (r.desktop() && caps.hasS3TCCompression) || r.ext({"GL_NV_sRGB_formats"});
@@ -309,9 +320,8 @@ void InitGlesCapabilities(GLApiTable& gl, GraphicsCaps& caps, GfxDeviceLevelGL& 
     caps.hasMipLevelBias = r.desktop();
     caps.hasMipMaxLevel = level == 1 ? r.ext({"GL_APPLE_texture_max_level"}) : true;
     gles.hasMipBaseLevel = level != 1;
-    caps.npotTextureSupport = (r.desktop() || r.es3() || r.u({"GL_OES_texture_npot", "GL_ARB_texture_non_power_of_two"}))
-                                  ? 2
-                                  : 1;
+    caps.npotTextureSupport =
+        (r.desktop() || r.es3() || r.u({"GL_OES_texture_npot", "GL_ARB_texture_non_power_of_two"})) ? 2 : 1;
     caps.npotRenderTextureSupport = caps.npotTextureSupport;
 
     // Texture swizzle and storage.
@@ -349,12 +359,13 @@ void InitGlesCapabilities(GLApiTable& gl, GraphicsCaps& caps, GfxDeviceLevelGL& 
     caps.hasRenderTo3DTexture = level != 1;
     caps.hasSeparateAlphaBlend = caps.hasBlendSubtract = true;
     caps.hasBlendMinMax = level == 1 ? r.ext({"GL_EXT_blend_minmax"}) : true;
-    caps.hasBlendAdvanced = (r.aep() || !clamped) &&
-                            r.ext({"GL_KHR_blend_equation_advanced", "GL_NV_blend_equation_advanced"});
+    caps.hasBlendAdvanced =
+        (r.aep() || !clamped) && r.ext({"GL_KHR_blend_equation_advanced", "GL_NV_blend_equation_advanced"});
     caps.hasBlendAdvancedCoherent =
         r.u({"GL_KHR_blend_equation_advanced_coherent", "GL_NV_blend_equation_advanced_coherent"});
     gles.hasDisjointTimerQuery = HasDisjointTimerQuery(gl, caps, clamped);
-    caps.hasTimerQuery = r.between(7, 13) || r.u({"GL_ARB_timer_query", "GL_NV_timer_query"}) || gles.hasDisjointTimerQuery;
+    caps.hasTimerQuery =
+        r.between(7, 13) || r.u({"GL_ARB_timer_query", "GL_NV_timer_query"}) || gles.hasDisjointTimerQuery;
     caps.hasRenderTextureMips = caps.supportsRenderTextures;
     caps.hasHalfFloatFiltering = level != 1 || r.ext({"GL_OES_texture_half_float_linear", "GL_ARB_texture_float"});
     caps.hasFloatFiltering = r.desktop() || r.ext({"GL_OES_texture_float_linear", "GL_ARB_texture_float"});
@@ -398,9 +409,9 @@ void InitGlesCapabilities(GLApiTable& gl, GraphicsCaps& caps, GfxDeviceLevelGL& 
         gles.defaultColorFormat = 4;
     gles.hasES3Compatibility = r.desktop() && r.ext({"GL_ARB_ES3_compatibility"});
     gles.hasES31Compatibility = r.desktop() && r.ext({"GL_ARB_ES3_1_compatibility"});
-    gles.hasGeometryShaders = r.desktop() || ((r.aep() || !clamped) && r.ext({"GL_ARB_geometry_shader4",
-                                                                               "GL_OES_geometry_shader",
-                                                                               "GL_EXT_geometry_shader"}));
+    gles.hasGeometryShaders =
+        r.desktop() || ((r.aep() || !clamped) &&
+                        r.ext({"GL_ARB_geometry_shader4", "GL_OES_geometry_shader", "GL_EXT_geometry_shader"}));
     gles.hasTessellationShaders =
         r.between(8, 13) || ((r.aep() || !clamped) && r.ext({"GL_ARB_tessellation_shader", "GL_OES_tessellation_shader",
                                                              "GL_EXT_tessellation_shader"}));
@@ -412,7 +423,8 @@ void InitGlesCapabilities(GLApiTable& gl, GraphicsCaps& caps, GfxDeviceLevelGL& 
         r.desktop() && (!r.ext({"GL_ARB_ES2_compatibility"}) || gles.isIntel || gles.isAMD);
     gles.hasDepth24 = level == 1 ? r.ext({"GL_OES_depth24"}) : true;
     gles.isNotDesktopLevel = !r.desktop();
-    gles.hasCopyImage = r.between(11, 13) || r.aep() || r.u({"GL_ARB_copy_image", "GL_OES_copy_image", "GL_EXT_copy_image"});
+    gles.hasCopyImage =
+        r.between(11, 13) || r.aep() || r.u({"GL_ARB_copy_image", "GL_OES_copy_image", "GL_EXT_copy_image"});
     caps.copyTextureSupport = gles.hasCopyImage ? 31 : 0;
     gles.usesDesktopContext = r.desktop() || HasCommandLineArgument("force-desktop-glcontext");
     gles.hasSamplerObjects = r.between(7, 13) || r.es3() || r.u({"GL_ARB_sampler_objects"});
@@ -463,10 +475,10 @@ void InitGlesCapabilities(GLApiTable& gl, GraphicsCaps& caps, GfxDeviceLevelGL& 
     caps.hasTransformFeedback = gles.maxTransformFeedbackBuffers > 0;
 
     // Instancing.
-    caps.hasInstancing = gles.hasUniformBuffers && !r.between(6, 8) &&
-                         (r.between(9, 13) || r.es3() ||
-                          r.u({"GL_NV_draw_instanced", "GL_EXT_draw_instanced", "GL_ARB_draw_instanced",
-                               "ANGLE_instanced_arrays"}));
+    caps.hasInstancing =
+        gles.hasUniformBuffers && !r.between(6, 8) &&
+        (r.between(9, 13) || r.es3() ||
+         r.u({"GL_NV_draw_instanced", "GL_EXT_draw_instanced", "GL_ARB_draw_instanced", "ANGLE_instanced_arrays"}));
 
     // Texture formats.
     const bool RG = HasTextureRG(gl, level, clamped);
@@ -479,11 +491,12 @@ void InitGlesCapabilities(GLApiTable& gl, GraphicsCaps& caps, GfxDeviceLevelGL& 
     formats[7] = true;
     formats[8] = r.desktop();
     formats[9] = gles.textureSwizzleSupport == 2 && (!IsES(level) || r.ext({"GL_EXT_texture_norm16"}));
-    formats[10] = caps.hasS3TCCompression || r.u({"GL_EXT_texture_compression_dxt1", "GL_ANGLE_texture_compression_dxt1"});
-    formats[11] = caps.hasS3TCCompression ||
-                  r.u({"GL_CHROMIUM_texture_compression_dxt3", "GL_ANGLE_texture_compression_dxt3"});
-    formats[12] = caps.hasS3TCCompression ||
-                  r.u({"GL_CHROMIUM_texture_compression_dxt5", "GL_ANGLE_texture_compression_dxt5"});
+    formats[10] =
+        caps.hasS3TCCompression || r.u({"GL_EXT_texture_compression_dxt1", "GL_ANGLE_texture_compression_dxt1"});
+    formats[11] =
+        caps.hasS3TCCompression || r.u({"GL_CHROMIUM_texture_compression_dxt3", "GL_ANGLE_texture_compression_dxt3"});
+    formats[12] =
+        caps.hasS3TCCompression || r.u({"GL_CHROMIUM_texture_compression_dxt5", "GL_ANGLE_texture_compression_dxt5"});
     formats[14] = gles.textureSwizzleSupport != 0;
     formats[15] = formats[16] = RG && HALF;
     formats[17] = HALF;
@@ -497,8 +510,8 @@ void InitGlesCapabilities(GLApiTable& gl, GraphicsCaps& caps, GfxDeviceLevelGL& 
         r.u({"GL_AMD_compressed_ATC_texture", "GL_ATI_texture_compression_atitc", "WEBGL_compressed_texture_atc"});
     for (int format = 41; format <= 47; ++format)
         formats[format] = ETC2;
-    const bool astc = (!clamped || r.aep()) &&
-                      r.ext({"GL_KHR_texture_compression_astc_ldr", "WEBGL_compressed_texture_astc_ldr"});
+    const bool astc =
+        (!clamped || r.aep()) && r.ext({"GL_KHR_texture_compression_astc_ldr", "WEBGL_compressed_texture_astc_ldr"});
     for (int format = 48; format <= 59; ++format)
         formats[format] = astc;
 

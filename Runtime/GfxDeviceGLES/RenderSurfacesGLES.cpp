@@ -33,7 +33,8 @@ void InitGlesRenderTextureFormats(GLApiTable& gl, GraphicsCaps& caps)
     const GfxDeviceLevelGL level = gl.Level();
     const bool clamped = caps.gles.forceClamped;
     const bool desktopOrES3 = IsDesktopLevel(level) || IsES3OrLater(level);
-    auto u = [&](std::initializer_list<const char*> names) {
+    auto u = [&](std::initializer_list<const char*> names)
+    {
         if (clamped)
             return false;
         for (const char* name : names)
@@ -42,7 +43,8 @@ void InitGlesRenderTextureFormats(GLApiTable& gl, GraphicsCaps& caps)
         return false;
     };
     const bool RG = HasTextureRG(gl, level, clamped);
-    const bool FLOATRT = desktopOrES3 || u({"GL_EXT_color_buffer_float", "GL_ARB_texture_float", "WEBGL_color_buffer_float"});
+    const bool FLOATRT =
+        desktopOrES3 || u({"GL_EXT_color_buffer_float", "GL_ARB_texture_float", "WEBGL_color_buffer_float"});
     const bool HALFRT = desktopOrES3 || u({"GL_EXT_color_buffer_half_float", "GL_ARB_texture_float"});
     const bool PACKED = desktopOrES3 ||
                         (u({"GL_APPLE_color_buffer_packed_float"}) && u({"GL_APPLE_texture_packed_float"})) ||
@@ -94,17 +96,17 @@ int32_t FullMipCount(int32_t width, int32_t height, int32_t depth)
 void AllocateSurfaceStorage(SurfaceDeviceGLES& device, RenderSurfaceGLES& surface)
 {
     GLApiTable& gl = device.gl;
-    auto* record = surface.textureID.id ? static_cast<TextureRecordGLES*>(device.textures.Find(surface.textureID.id))
-                                        : nullptr;
+    auto* record =
+        surface.textureID.id ? static_cast<TextureRecordGLES*>(device.textures.Find(surface.textureID.id)) : nullptr;
     if (record && record->glName != 0)
     {
         gl.BindTextureOnUnit(0, record->glName, record->dimension);
         const FormatDescGLES& desc = gl.Translation().Format(surface.format);
         record->internalFormat = desc.internalFormat;
-        const int32_t mipCount = (surface.flags & kSurfaceFlagMipmaps)
-                                     ? FullMipCount(surface.width, surface.height,
-                                                    surface.dimension == kTextureTarget3D ? surface.depth : 1)
-                                     : 1;
+        const int32_t mipCount =
+            (surface.flags & kSurfaceFlagMipmaps)
+                ? FullMipCount(surface.width, surface.height, surface.dimension == kTextureTarget3D ? surface.depth : 1)
+                : 1;
         const int32_t depth = surface.dimension == kTextureTargetCube ? 6 : surface.depth;
         gl.AllocateTextureStorage(record->glName, surface.dimension, surface.format, mipCount, surface.width,
                                   surface.height, std::max(depth, 1));
@@ -177,8 +179,8 @@ bool CreateDepthSurfaceGLES(SurfaceDeviceGLES& device, RenderSurfaceGLES& surfac
     if (surface.flags & kSurfaceFlagNoStorage)
         return true;
     AllocateSurfaceStorage(device, surface);
-    auto* record = surface.textureID.id ? static_cast<TextureRecordGLES*>(device.textures.Find(surface.textureID.id))
-                                        : nullptr;
+    auto* record =
+        surface.textureID.id ? static_cast<TextureRecordGLES*>(device.textures.Find(surface.textureID.id)) : nullptr;
     if (record && record->glName != 0 && (surface.flags & kSurfaceFlagDepthCompare) &&
         (surface.samples < 2 || device.gl.Caps().hasTextureMultisample))
     {

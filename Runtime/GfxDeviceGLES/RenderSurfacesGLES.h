@@ -13,13 +13,13 @@ struct GraphicsCaps;
 // What the OpenGL ES device knows of one texture ID.
 struct TextureRecordGLES
 {
-    uint32_t glName = 0;      // 0 until generated
-    uint64_t writeTime = 0;   // when a compute shader last wrote it
-    int32_t dimension = 2;    // 2 2D, 3 3D, 4 cube, 5 2D array
-    int32_t format = 3;       // row of the GL format table
+    uint32_t glName = 0;    // 0 until generated
+    uint64_t writeTime = 0; // when a compute shader last wrote it
+    int32_t dimension = 2;  // 2 2D, 3 3D, 4 cube, 5 2D array
+    int32_t format = 3;     // row of the GL format table
     int32_t width = 1;
     int32_t height = 1;
-    int32_t depth = 1;        // 6 for cube maps
+    int32_t depth = 1; // 6 for cube maps
     int32_t mipCount = 1;
     uint32_t imageAccessFormat = 0; // for random writes
     uint32_t internalFormat = 0;    // the GL internal format of its storage

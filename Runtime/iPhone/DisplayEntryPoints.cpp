@@ -30,10 +30,17 @@ int32_t GetAllowedRenderingAPIs(int32_t capacity, int32_t* out)
         {
             switch (settings->m_GraphicsAPIs[i])
             {
-            case 16: allowed.push_back(kRenderingAPIMetal); break;
-            case 11: allowed.push_back(kRenderingAPIOpenGLES3); break;
-            case 8: allowed.push_back(kRenderingAPIOpenGLES2); break;
-            default: break;
+            case 16:
+                allowed.push_back(kRenderingAPIMetal);
+                break;
+            case 11:
+                allowed.push_back(kRenderingAPIOpenGLES3);
+                break;
+            case 8:
+                allowed.push_back(kRenderingAPIOpenGLES2);
+                break;
+            default:
+                break;
             }
         }
     }
@@ -103,8 +110,7 @@ void BindFramebufferGLES(int32_t target, uint32_t framebuffer)
         glue->GL().BindFramebuffer(target == 1 ? 1 : 0, framebuffer);
 }
 
-void BlitToSystemBuffers(RenderSurfaceGLES* sourceColor, RenderSurfaceGLES* systemColor,
-                         RenderSurfaceGLES* systemDepth)
+void BlitToSystemBuffers(RenderSurfaceGLES* sourceColor, RenderSurfaceGLES* systemColor, RenderSurfaceGLES* systemDepth)
 {
     DisplayGlueGLES* glue = DisplayGlueGLES::Get();
     if (!glue || !sourceColor || !systemColor)

@@ -35,8 +35,7 @@ struct RenderBufferDesc
 bool GLESHasExtension(const char* name);
 RenderSurfaceGLES* WrapGLESRenderBuffer(RenderSurfaceGLES* existing, bool color, uint32_t glTexture,
                                         uint32_t glRenderbuffer, uint32_t glFormat, const RenderBufferDesc& desc);
-RenderSurfaceGLES* CreatePlaceholderRenderBuffer(RenderSurfaceGLES* existing, bool color,
-                                                 const RenderBufferDesc& desc);
+RenderSurfaceGLES* CreatePlaceholderRenderBuffer(RenderSurfaceGLES* existing, bool color, const RenderBufferDesc& desc);
 void DestroyRenderBuffer(RenderSurfaceGLES* handle);
 // Finishes the GPU's work on the buffers before the shell frees them.
 void ReleaseDisplayRenderBuffers(RenderSurfaceGLES* color, RenderSurfaceGLES* depth);

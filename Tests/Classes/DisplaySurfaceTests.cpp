@@ -100,8 +100,8 @@ TEST_F(DisplaySurfaceTest, RecreateRebuildsOnlyTheStagesThatChanged)
     main->RecreateSurface(smaller);
     const RovedDisplaySurfaceGLES& s = Surface();
     EXPECT_EQ(s.systemFramebuffer, systemFramebuffer);
-    EXPECT_EQ(logger->Count("glGenTextures"), 1u);  // the target
-    EXPECT_EQ(logger->Count("glGenFramebuffers"), 1u); // its framebuffer only
+    EXPECT_EQ(logger->Count("glGenTextures"), 1u);      // the target
+    EXPECT_EQ(logger->Count("glGenFramebuffers"), 1u);  // its framebuffer only
     EXPECT_EQ(logger->Count("glGenRenderbuffers"), 1u); // the depth
     EXPECT_NE(s.targetFramebuffer, 0u);
     EXPECT_EQ(s.targetWidth, 100u);
@@ -152,10 +152,12 @@ TEST_F(DisplaySurfaceTest, MultisampledSurfaceResolvesIntoTheScreenAndKeepsItsCo
     // follow it must not take the colour about to be shown.
     int32_t shotWidth = 0;
     uint32_t shotPixel = 0;
-    RequestScreenshot([&](int32_t width, int32_t, const uint8_t* rgba) {
-        shotWidth = width;
-        std::memcpy(&shotPixel, rgba, 4);
-    });
+    RequestScreenshot(
+        [&](int32_t width, int32_t, const uint8_t* rgba)
+        {
+            shotWidth = width;
+            std::memcpy(&shotPixel, rgba, 4);
+        });
     PreparePresentGLES(s);
     EXPECT_EQ(shotWidth, 320);
     EXPECT_EQ(shotPixel, 0xFF00FF00u);

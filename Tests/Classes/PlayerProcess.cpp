@@ -6,9 +6,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
-#include <thread>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -117,12 +117,14 @@ PlayerRun Spawn(const char* executable, const std::vector<std::string>& argument
     std::atomic<bool> finished{false};
     std::thread watchdog;
     if (limitSeconds > 0)
-        watchdog = std::thread([&finished, pid, limitSeconds] {
-            for (int tenths = 0; tenths < limitSeconds * 10 && !finished; ++tenths)
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            if (!finished)
-                kill(pid, SIGKILL);
-        });
+        watchdog = std::thread(
+            [&finished, pid, limitSeconds]
+            {
+                for (int tenths = 0; tenths < limitSeconds * 10 && !finished; ++tenths)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                if (!finished)
+                    kill(pid, SIGKILL);
+            });
     char buffer[4096];
     for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof(buffer))) != 0;)
     {

@@ -32,7 +32,8 @@ public:
         for (int number = 90 + int(getpid() % 400); number < 1000 && m_Server <= 0; number += 7)
         {
             const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-            if (std::filesystem::exists(socket) || std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
+            if (std::filesystem::exists(socket) ||
+                std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
                 continue;
             const std::string display = ":" + std::to_string(number);
             m_Server = fork();
@@ -112,7 +113,8 @@ TEST(WindowPlayer, WindowHasTheScreenSizeTakesAClickAndClosingQuits)
     bool clicked = false, closed = false;
     PlayerRun run = RunPlayerWatching(
         {"--bundle", bundle.Path(), "--window", "--screen", "400x300@1"},
-        [&](const std::string& output) {
+        [&](const std::string& output)
+        {
             if (!clicked && output.find("SampleBehaviour: Start") != std::string::npos)
             {
                 window = std::strtoul(Output(xdotool + "search --name '^RovedPlayer$' | head -1").c_str(), nullptr, 10);

@@ -38,7 +38,8 @@ struct Data
     Data()
     {
         uint32_t state = 0x9E3779B9u;
-        auto fill = [&](std::vector<uint8_t>& bytes, size_t size) {
+        auto fill = [&](std::vector<uint8_t>& bytes, size_t size)
+        {
             bytes.resize(size);
             for (size_t i = 0; i + 4 <= size; i += 4)
             {
@@ -99,46 +100,55 @@ std::vector<Family> Families()
 {
     Data& d = GetData();
     return {
-        {"MatrixProducts",
-         [&d] { MultiplyMatrixArray4x4(d.a.data(), d.b.data(), d.out.data(), kMatrices); },
-         [&d] {
+        {"MatrixProducts", [&d] { MultiplyMatrixArray4x4(d.a.data(), d.b.data(), d.out.data(), kMatrices); },
+         [&d]
+         {
              for (int i = 0; i < kMatrices; ++i)
-                 VectorKernelsReference::Multiply(d.a[size_t(i)].m_Data, d.b[size_t(i)].m_Data, d.out[size_t(i)].m_Data);
+                 VectorKernelsReference::Multiply(d.a[size_t(i)].m_Data, d.b[size_t(i)].m_Data,
+                                                  d.out[size_t(i)].m_Data);
          }},
         {"VertexStreamPNT",
-         [&d] {
+         [&d]
+         {
              TransformVerticesKernelTable[13](d.stream.data(), d.stream.data() + d.stream.size(), d.stream.data() + 24,
                                               &d.m, d.destination.data(), kStreamStride, d.stream.data() + 28);
          },
-         [&d] {
+         [&d]
+         {
              VectorKernelsReference::TransformVertices(d.stream.data(), kVertices, d.m, d.destination.data(),
                                                        kStreamStride, true, true, 4, d.stream.data() + 24,
                                                        d.stream.data() + 28);
          }},
         {"SpriteVerticesPNT",
-         [&d] {
+         [&d]
+         {
              TransformSpriteVerticesPNT(d.sprites.data(), d.sprites.data() + d.sprites.size(), &d.m,
                                         d.destination.data(), 0xFFFFFFFFu);
          },
-         [&d] {
+         [&d]
+         {
              VectorKernelsReference::TransformSpriteVertices(d.sprites.data(), kVertices, d.m, d.destination.data(),
                                                              0xFFFFFFFFu, true, true);
          }},
         {"SkinP2",
-         [&d] {
+         [&d]
+         {
              SkinVerticesP2(d.a.data(), d.skin2.data(), d.skin2.data() + d.skin2.size(), d.influences2.data(),
                             d.destination.data());
          },
-         [&d] {
+         [&d]
+         {
              VectorKernelsReference::SkinVertices(d.a.data(), d.skin2.data(), kVertices, d.influences2.data(),
                                                   d.destination.data(), 2, false, false);
          }},
         {"SkinPN4",
-         [&d] {
+         [&d]
+         {
              SkinVerticesPN4(d.a.data(), d.skin4.data(), d.skin4.data() + d.skin4.size(), d.influences4.data(),
                              d.destination.data());
          },
-         [&d] {
+         [&d]
+         {
              VectorKernelsReference::SkinVertices(d.a.data(), d.skin4.data(), kVertices, d.influences4.data(),
                                                   d.destination.data(), 4, true, false);
          }},

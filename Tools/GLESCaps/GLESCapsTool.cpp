@@ -18,15 +18,14 @@
 
 namespace
 {
-const char* const kUsage =
-    "Usage: gles-caps [--api 2|3] [--level N] [engine switches]\n"
-    "Makes an OpenGL ES context without a window (EGL), fills the graphics\n"
-    "capabilities record as the OpenGL ES device does and prints it.\n"
-    "\n"
-    "  --api 2|3     the context: OpenGL ES 2 or 3 (default 3)\n"
-    "  --level N     the requested device level, 1-4 (default 4 with --api 3, 1 with 2)\n"
-    "  -no-extensions, -force-clamped   as in the player\n"
-    "  --help        this text\n";
+const char* const kUsage = "Usage: gles-caps [--api 2|3] [--level N] [engine switches]\n"
+                           "Makes an OpenGL ES context without a window (EGL), fills the graphics\n"
+                           "capabilities record as the OpenGL ES device does and prints it.\n"
+                           "\n"
+                           "  --api 2|3     the context: OpenGL ES 2 or 3 (default 3)\n"
+                           "  --level N     the requested device level, 1-4 (default 4 with --api 3, 1 with 2)\n"
+                           "  -no-extensions, -force-clamped   as in the player\n"
+                           "  --help        this text\n";
 
 void PrintFlags(const char* title, const bool* values, int count)
 {
@@ -100,7 +99,8 @@ void PrintRecord(const GraphicsCaps& caps, GfxDeviceLevelGL level)
         std::printf(" \"%s\"", gles.shaderApiTags[i]);
     std::printf("\n");
     PrintFlags("supportsTextureFormat", caps.supportsTextureFormat, GraphicsCaps::kTextureFormatCount);
-    PrintFlags("supportsRenderTextureFormat", caps.supportsRenderTextureFormat, GraphicsCaps::kRenderTextureFormatCount);
+    PrintFlags("supportsRenderTextureFormat", caps.supportsRenderTextureFormat,
+               GraphicsCaps::kRenderTextureFormatCount);
     PrintFlags("supportsRandomWriteFormat", caps.supportsRandomWriteFormat, GraphicsCaps::kRenderTextureFormatCount);
 }
 } // namespace

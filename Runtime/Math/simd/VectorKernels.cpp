@@ -98,8 +98,7 @@ void TransformVerticesT(const uint8_t* src, const uint8_t* srcEnd, const uint8_t
     } while (src != srcEnd);
 }
 
-template <bool Normal, bool Tangent, int... Copies>
-constexpr auto KernelsOf(std::integer_sequence<int, Copies...>)
+template <bool Normal, bool Tangent, int... Copies> constexpr auto KernelsOf(std::integer_sequence<int, Copies...>)
 {
     return std::array<TransformVerticesKernel, sizeof...(Copies)>{&TransformVerticesT<Normal, Tangent, Copies * 4>...};
 }
@@ -136,8 +135,7 @@ void TransformSpriteVerticesT(const uint8_t* src, const uint8_t* srcEnd, const M
 }
 
 // ---- Skinning ----
-template <int Bones>
-inline Columns BlendBones(const Matrix4x4f* bones, const uint8_t*& influence)
+template <int Bones> inline Columns BlendBones(const Matrix4x4f* bones, const uint8_t*& influence)
 {
     if constexpr (Bones == 1)
     {
@@ -159,8 +157,8 @@ inline Columns BlendBones(const Matrix4x4f* bones, const uint8_t*& influence)
         {
             __m128 sum = _mm_mul_ps(_mm_set1_ps(weights[0]), _mm_loadu_ps(bones[indices[0]].m_Data + column * 4));
             for (int k = 1; k < Bones; ++k)
-                sum = _mm_add_ps(sum,
-                                 _mm_mul_ps(_mm_set1_ps(weights[k]), _mm_loadu_ps(bones[indices[k]].m_Data + column * 4)));
+                sum = _mm_add_ps(
+                    sum, _mm_mul_ps(_mm_set1_ps(weights[k]), _mm_loadu_ps(bones[indices[k]].m_Data + column * 4)));
             *out[column] = sum;
         }
         return blended;
@@ -218,8 +216,8 @@ void MultiplyMatrixArray4x4(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f
         Multiply(a[i].m_Data, b[i].m_Data, out[i].m_Data);
 }
 
-void MultiplyMatrixArrayWithBase4x4(const Matrix4x4f* base, const Matrix4x4f* a, const Matrix4x4f* b,
-                                    Matrix4x4f* out, int count)
+void MultiplyMatrixArrayWithBase4x4(const Matrix4x4f* base, const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out,
+                                    int count)
 {
     for (int i = 0; i < count; ++i)
     {
@@ -258,10 +256,10 @@ void TransformSpriteVerticesPNT(const uint8_t* src, const uint8_t* srcEnd, const
     TransformSpriteVerticesT<true, true>(src, srcEnd, m, dst, color);
 }
 
-#define ROVED_SKIN_KERNEL(name, bones, normal, tangent)                                                              \
-    void name(const Matrix4x4f* b, const uint8_t* s, const uint8_t* e, const void* i, uint8_t* d)                   \
-    {                                                                                                                \
-        SkinVerticesT<bones, normal, tangent>(b, s, e, i, d);                                                        \
+#define ROVED_SKIN_KERNEL(name, bones, normal, tangent)                                                                \
+    void name(const Matrix4x4f* b, const uint8_t* s, const uint8_t* e, const void* i, uint8_t* d)                      \
+    {                                                                                                                  \
+        SkinVerticesT<bones, normal, tangent>(b, s, e, i, d);                                                          \
     }
 ROVED_SKIN_KERNEL(SkinVerticesP1, 1, false, false)
 ROVED_SKIN_KERNEL(SkinVerticesPN1, 1, true, false)

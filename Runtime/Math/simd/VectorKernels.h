@@ -20,14 +20,13 @@ void TransposeMatrix4x4(const float* src, float* dst);
 void MultiplyMatrices4x4(const float* a, const float* b, float* out);
 void MultiplyMatrixArray4x4(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out, int count);
 // out[i] = base x a[i] x b[i]; out may be a.
-void MultiplyMatrixArrayWithBase4x4(const Matrix4x4f* base, const Matrix4x4f* a, const Matrix4x4f* b,
-                                    Matrix4x4f* out, int count);
+void MultiplyMatrixArrayWithBase4x4(const Matrix4x4f* base, const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out,
+                                    int count);
 
 // ---- Vertex streams ----
 // Destination, packed: position, normal (PN, PNT), the copied bytes, tangent (PNT).
 using TransformVerticesKernel = void (*)(const uint8_t* src, const uint8_t* srcEnd, const uint8_t* copySrc,
-                                         const Matrix4x4f* m, uint8_t* dst, int srcStride,
-                                         const uint8_t* tangentSrc);
+                                         const Matrix4x4f* m, uint8_t* dst, int srcStride, const uint8_t* tangentSrc);
 // 0-5 P with 0, 4 ... 20 copied bytes, 6-11 PN, 12-17 PNT.
 extern const TransformVerticesKernel TransformVerticesKernelTable[18];
 

@@ -18,11 +18,8 @@ TEST(CapsGLES, LevelIsTheLowerOfRequestedAndDetected)
         const char* tag;
     };
     const Case cases[] = {
-        {4, 3, 0, 2, 40, "gles3 "},
-        {3, 3, 2, 3, 50, "gles3 "},
-        {2, 2, 0, 1, 30, "gles "},
-        {13, 3, 3, 7, 40, "glcore "},
-        {13, 4, 1, 9, 41, "glcore "},
+        {4, 3, 0, 2, 40, "gles3 "},   {3, 3, 2, 3, 50, "gles3 "},   {2, 2, 0, 1, 30, "gles "},
+        {13, 3, 3, 7, 40, "glcore "}, {13, 4, 1, 9, 41, "glcore "},
     };
     for (const Case& c : cases)
     {
@@ -123,9 +120,14 @@ TEST(CapsGLES, ForceClampedTurnsEveryUnclampedRuleOff)
     LoggedGLContext context;
     context.requestedLevel = 1;
     context.major = 2;
-    context.extensions = {"GL_IMG_texture_compression_pvrtc", "GL_OES_compressed_ETC1_RGB8_texture",
-                          "GL_EXT_texture_filter_anisotropic", "GL_OES_depth_texture", "GL_EXT_texture_rg",
-                          "GL_OES_texture_float", "GL_OES_packed_depth_stencil", "GL_EXT_map_buffer_range"};
+    context.extensions = {"GL_IMG_texture_compression_pvrtc",
+                          "GL_OES_compressed_ETC1_RGB8_texture",
+                          "GL_EXT_texture_filter_anisotropic",
+                          "GL_OES_depth_texture",
+                          "GL_EXT_texture_rg",
+                          "GL_OES_texture_float",
+                          "GL_OES_packed_depth_stencil",
+                          "GL_EXT_map_buffer_range"};
     ConsoleCapture console;
     {
         LoggedGL unclamped(context);

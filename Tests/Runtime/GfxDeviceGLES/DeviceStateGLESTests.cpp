@@ -34,7 +34,7 @@ TEST_F(DeviceStateGLESTest, InlineSamplersAreSharedPerKindAndTexturesBoundOnce)
     state->SetTexture(5, kTextureTarget2D, 0, 1);
     state->SetTexture(6, kTextureTarget2D, 1, 1);
     state->SetTexture(6, kTextureTarget2D, 1, 1);
-    EXPECT_EQ(gl->log.Count("glGenSamplers"), 1u);  // one bilinear-clamp sampler for both units
+    EXPECT_EQ(gl->log.Count("glGenSamplers"), 1u); // one bilinear-clamp sampler for both units
     EXPECT_EQ(gl->log.Count("glBindSampler"), 2u);
     EXPECT_EQ(gl->log.Count("glBindTexture"), 2u);
     EXPECT_EQ(state->BoundUnitCount(), 2u);

@@ -80,9 +80,11 @@ TEST_F(MesaGLESTest, CompileFailurePrintsSourceStageAndLog)
 
 TEST_F(MesaGLESTest, ProgramsLinkAndBuffersRoundTrip)
 {
-    uint32_t vertex = gl->CreateShader(kShaderStageVertex, "#version 300 es\nin vec4 p;\nvoid main() { gl_Position = p; }\n");
-    uint32_t fragment = gl->CreateShader(kShaderStageFragment,
-                                         "#version 300 es\nprecision mediump float;\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n");
+    uint32_t vertex =
+        gl->CreateShader(kShaderStageVertex, "#version 300 es\nin vec4 p;\nvoid main() { gl_Position = p; }\n");
+    uint32_t fragment =
+        gl->CreateShader(kShaderStageFragment,
+                         "#version 300 es\nprecision mediump float;\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n");
     ASSERT_TRUE(gl->CheckShader(vertex));
     ASSERT_TRUE(gl->CheckShader(fragment));
     uint32_t program = gl->CreateProgram(vertex, 0, 0, 0, fragment);

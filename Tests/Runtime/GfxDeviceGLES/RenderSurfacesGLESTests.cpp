@@ -119,15 +119,15 @@ TEST_F(RenderSurfacesGLESTest, ShadowMapCompareModeNeedsTextureMultisampleForMSA
 TEST_F(RenderSurfacesGLESTest, ShellSurfacesDescribeOrWrapGLObjects)
 {
     ShellSurfaceDesc desc{320, 200, 1, 1, true};
-    RenderSurfaceGLES* placeholder = SetupShellSurface(device, nullptr, false, kTextureTarget2D, 0, 0, 0,
-                                                       kSurfaceFlagNoStorage, desc);
+    RenderSurfaceGLES* placeholder =
+        SetupShellSurface(device, nullptr, false, kTextureTarget2D, 0, 0, 0, kSurfaceFlagNoStorage, desc);
     surfaces.push_back(placeholder);
     EXPECT_TRUE(IsSurfaceWithoutStorage(*placeholder));
     EXPECT_EQ(placeholder->width, 320);
     EXPECT_EQ(placeholder->textureID.id, 0u);
 
-    RenderSurfaceGLES* wrapped = SetupShellSurfaceWithInternalFormat(device, nullptr, true, kTextureTarget2D, 77, 0,
-                                                                     GL_RGBA8, 0, desc);
+    RenderSurfaceGLES* wrapped =
+        SetupShellSurfaceWithInternalFormat(device, nullptr, true, kTextureTarget2D, 77, 0, GL_RGBA8, 0, desc);
     surfaces.push_back(wrapped);
     ASSERT_NE(wrapped->textureID.id, 0u);
     auto* record = static_cast<TextureRecordGLES*>(textures.Find(wrapped->textureID.id));

@@ -27,15 +27,15 @@ inline void Multiply(const float* a, const float* b, float* out)
     float result[16];
     for (int c = 0; c < 4; ++c)
         for (int r = 0; r < 4; ++r)
-            result[c * 4 + r] = a[r] * b[c * 4] + a[4 + r] * b[c * 4 + 1] + a[8 + r] * b[c * 4 + 2] + a[12 + r] * b[c * 4 + 3];
+            result[c * 4 + r] =
+                a[r] * b[c * 4] + a[4 + r] * b[c * 4 + 1] + a[8 + r] * b[c * 4 + 2] + a[12 + r] * b[c * 4 + 3];
     std::memcpy(out, result, sizeof(result));
 }
 
 // A vertex stream of `count` vertices: normals when asked, `copyBytes` copied
 // bytes, tangents when asked.
-inline void TransformVertices(const uint8_t* src, int count, const Matrix4x4f& m, uint8_t* dst, int stride,
-                              bool normal, bool tangent, int copyBytes, const uint8_t* copySrc,
-                              const uint8_t* tangentSrc)
+inline void TransformVertices(const uint8_t* src, int count, const Matrix4x4f& m, uint8_t* dst, int stride, bool normal,
+                              bool tangent, int copyBytes, const uint8_t* copySrc, const uint8_t* tangentSrc)
 {
     for (int k = 0; k < count; ++k)
     {
@@ -93,8 +93,8 @@ inline void TransformSpriteVertices(const uint8_t* src, int count, const Matrix4
 }
 
 // Bones per vertex 1, 2 or 4; the blended matrix in full, weights in order.
-inline void SkinVertices(const Matrix4x4f* bones, const uint8_t* src, int count, const void* influences,
-                         uint8_t* dst, int bonesPerVertex, bool normal, bool tangent)
+inline void SkinVertices(const Matrix4x4f* bones, const uint8_t* src, int count, const void* influences, uint8_t* dst,
+                         int bonesPerVertex, bool normal, bool tangent)
 {
     const int stride = 12 + (normal ? 12 : 0) + (tangent ? 16 : 0);
     const uint8_t* influence = static_cast<const uint8_t*>(influences);

@@ -172,8 +172,8 @@ TEST(VectorKernels, SkinningEqualsTheReference)
         for (int channels = 0; channels < 3; ++channels)
             for (int count : {1, 3})
             {
-                SCOPED_TRACE(testing::Message() << bonesPerVertex[b] << " bones, channels " << channels << ", "
-                                                << count << " vertices");
+                SCOPED_TRACE(testing::Message()
+                             << bonesPerVertex[b] << " bones, channels " << channels << ", " << count << " vertices");
                 const int stride = 12 + (channels >= 1 ? 12 : 0) + (channels == 2 ? 16 : 0);
                 const std::vector<uint8_t> src = RandomBytes(size_t(stride * count), state);
                 std::vector<uint8_t> influences;

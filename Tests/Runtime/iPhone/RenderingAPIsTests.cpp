@@ -35,13 +35,10 @@ TEST_F(RenderingAPIsTest, OnlyTheFirstThreeKnownEntriesCount)
         std::vector<int32_t> allowed;
     };
     const Case cases[] = {
-        {{16, 11, 8}, {4, 3, 2}},
-        {{11, 8}, {3, 2}},
-        {{16}, {4}},
-        {{17, 11, 42, 8}, {3}}, // unknown ones skipped, the fourth never read
-        {{4, 16, 16, 8}, {4, 4}},
-        {{}, {2}},              // nothing listed: OpenGL ES 2
-        {{17, 21}, {2}},        // nothing known: OpenGL ES 2
+        {{16, 11, 8}, {4, 3, 2}}, {{11, 8}, {3, 2}}, {{16}, {4}},
+        {{17, 11, 42, 8}, {3}},              // unknown ones skipped, the fourth never read
+        {{4, 16, 16, 8}, {4, 4}}, {{}, {2}}, // nothing listed: OpenGL ES 2
+        {{17, 21}, {2}},                     // nothing known: OpenGL ES 2
     };
     for (const Case& c : cases)
     {
