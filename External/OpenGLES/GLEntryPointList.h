@@ -5,8 +5,9 @@
 // table declares one pointer per line, the name resolution fills each by its
 // name, the call logger makes one recording function per line.
 
-#include <GLES2/gl2ext.h>
 #include <GLES3/gl32.h>
+// The extension header builds on the core one: it stays second.
+#include <GLES2/gl2ext.h>
 
 // Desktop-level functions that the ES headers do not declare.
 typedef void(GL_APIENTRYP PFNGLPOLYGONMODEPROC)(GLenum face, GLenum mode);
