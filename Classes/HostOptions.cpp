@@ -66,6 +66,8 @@ std::string HostOptionsHelp(const char* programName)
            "  -automated          not an interactive session\n"
            "  -stackTraceLogType None|ScriptOnly|Full\n"
            "  -debugallocator [0|1|2]  the debug allocator set\n"
-           "  -force-gfx-direct, -force-gfx-st, -force-gfx-mt, -force-gfx-jobs, -no-extensions\n"
-           "                      graphics device choices (no graphics device exists yet)\n";
+           "  -force-gfx-direct, -force-gfx-st, -force-gfx-mt, -force-gfx-jobs\n"
+           "                      graphics device threading choices\n"
+           "  -no-extensions      OpenGL ES: every extension counts as absent\n"
+           "  -force-clamped      OpenGL ES: only what the context's level guarantees\n";
 }

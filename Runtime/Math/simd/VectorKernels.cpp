@@ -40,6 +40,16 @@ inline void Store3(uint8_t* dst, __m128 v)
     _mm_store_ss(reinterpret_cast<float*>(dst + 8), _mm_movehl_ps(v, v));
 }
 
+// One 16-byte write when the 4 bytes after z are written again later in the
+// same call (by the next component or the next vertex); else exactly 12 bytes.
+inline void StoreXYZ(uint8_t* dst, __m128 v, bool overwrittenAfter)
+{
+    if (overwrittenAfter)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_castps_si128(v));
+    else
+        Store3(dst, v);
+}
+
 inline __m128 MultiplyColumn(const Columns& a, const float* bColumn)
 {
     __m128 r = _mm_add_ps(_mm_mul_ps(a.c0, _mm_set1_ps(bColumn[0])), _mm_mul_ps(a.c1, _mm_set1_ps(bColumn[1])));
@@ -69,14 +79,15 @@ void TransformVerticesT(const uint8_t* src, const uint8_t* srcEnd, const uint8_t
     const Columns columns = LoadColumns(m->m_Data);
     do
     {
+        const bool lastVertex = src + srcStride == srcEnd;
         float values[3];
         std::memcpy(values, src, 12);
-        Store3(dst, TransformPoint(columns, values));
+        StoreXYZ(dst, TransformPoint(columns, values), Normal || Tangent || CopyBytes > 0 || !lastVertex);
         dst += 12;
         if constexpr (Normal)
         {
             std::memcpy(values, src + 12, 12);
-            Store3(dst, TransformDirection(columns, values));
+            StoreXYZ(dst, TransformDirection(columns, values), Tangent || CopyBytes > 0 || !lastVertex);
             dst += 12;
         }
         if constexpr (CopyBytes > 0)
@@ -89,7 +100,7 @@ void TransformVerticesT(const uint8_t* src, const uint8_t* srcEnd, const uint8_t
         {
             float tangent[4];
             std::memcpy(tangent, tangentSrc, 16);
-            Store3(dst, TransformDirection(columns, tangent));
+            StoreXYZ(dst, TransformDirection(columns, tangent), true); // w follows
             std::memcpy(dst + 12, &tangent[3], 4);
             dst += 16;
             tangentSrc += srcStride;
@@ -115,7 +126,7 @@ void TransformSpriteVerticesT(const uint8_t* src, const uint8_t* srcEnd, const M
     {
         float position[3];
         std::memcpy(position, src, 12);
-        Store3(dst, TransformPoint(columns, position));
+        StoreXYZ(dst, TransformPoint(columns, position), true); // normal or colour follows
         dst += 12;
         if constexpr (Normal)
         {
@@ -176,16 +187,17 @@ void SkinVerticesT(const Matrix4x4f* bones, const uint8_t* src, const uint8_t* s
         const Columns b = BlendBones<Bones>(bones, influence);
         float values[4];
         std::memcpy(values, src, 12);
-        Store3(dst, TransformPoint(b, values));
+        const bool lastVertex = src + stride == srcEnd;
+        StoreXYZ(dst, TransformPoint(b, values), Normal || !lastVertex);
         if constexpr (Normal)
         {
             std::memcpy(values, src + 12, 12);
-            Store3(dst + 12, TransformDirection(b, values));
+            StoreXYZ(dst + 12, TransformDirection(b, values), Tangent || !lastVertex);
         }
         if constexpr (Tangent)
         {
             std::memcpy(values, src + 24, 16);
-            Store3(dst + 24, TransformDirection(b, values));
+            StoreXYZ(dst + 24, TransformDirection(b, values), true); // w follows
             std::memcpy(dst + 36, &values[3], 4);
         }
         src += stride;
