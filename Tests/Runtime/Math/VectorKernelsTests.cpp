@@ -242,3 +242,36 @@ TEST(VectorKernels, WeightsAreUsedAsStored)
                     &index, reinterpret_cast<uint8_t*>(out));
     EXPECT_FLOAT_EQ(std::sqrt(out[3] * out[3] + out[4] * out[4] + out[5] * out[5]), 2.0f);
 }
+
+// Buffers of exactly one vertex: under the address sanitizer any read or write
+// past either end fails the run.
+TEST(VectorKernels, OneVertexCallsStayInsideExactBuffers)
+{
+    const Matrix4x4f m;
+    for (int index = 0; index < 18; ++index)
+    {
+        const int stride = 12 + (index >= 6 ? 12 : 0) + 4 * (index % 6) + (index >= 12 ? 16 : 0);
+        std::vector<uint8_t> src(64), dst(static_cast<size_t>(stride));
+        TransformVerticesKernelTable[index](src.data(), src.data() + 64, src.data() + 24, &m, dst.data(), 64,
+                                            src.data() + 44);
+    }
+    const TransformSpriteVerticesKernel sprites[3] = {&TransformSpriteVerticesP, &TransformSpriteVerticesPN,
+                                                      &TransformSpriteVerticesPNT};
+    const size_t spriteStrides[3] = {24, 36, 52};
+    for (int k = 0; k < 3; ++k)
+    {
+        std::vector<uint8_t> src(20), dst(spriteStrides[k]);
+        sprites[k](src.data(), src.data() + 20, &m, dst.data(), 0);
+    }
+    const SkinVerticesKernel skins[9] = {&SkinVerticesP1, &SkinVerticesPN1, &SkinVerticesPNT1,
+                                         &SkinVerticesP2, &SkinVerticesPN2, &SkinVerticesPNT2,
+                                         &SkinVerticesP4, &SkinVerticesPN4, &SkinVerticesPNT4};
+    const size_t strides[3] = {12, 24, 40};
+    const size_t influenceSizes[3] = {4, 16, 32};
+    for (int k = 0; k < 9; ++k)
+    {
+        std::vector<uint8_t> src(strides[k % 3]), dst(strides[k % 3]), influences(influenceSizes[k / 3]);
+        skins[k](&m, src.data(), src.data() + src.size(), influences.data(), dst.data());
+        EXPECT_EQ(std::vector<uint8_t>(dst.begin(), dst.begin() + 12), std::vector<uint8_t>(12, 0)) << k;
+    }
+}
