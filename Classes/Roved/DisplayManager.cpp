@@ -130,7 +130,8 @@ void DisplayConnection::RecreateSurface(const RenderingSurfaceParams& p)
 {
     InitRendering();
     RovedDisplaySurfaceGLES* s = SurfaceGLES();
-    if (!s || !s->context)
+    // Without the device's GL (its context failed) there is nothing to build with.
+    if (!s || !s->context || !DisplayGlueGLES::Get())
         return;
     const float scale = m_View ? float(m_View->ContentScaleFactor()) : ScreenScaleFactor(m_Screen);
     if (m_View)
@@ -188,7 +189,7 @@ void DisplayConnection::RequestRenderingResolution(CGSize size)
 void DisplayConnection::Present()
 {
     RovedDisplaySurfaceGLES* s = SurfaceGLES();
-    if (!s)
+    if (!s || !DisplayGlueGLES::Get())
         return;
     PreparePresentGLES(*s);
     PresentScreenGLES(*s);
