@@ -13,6 +13,8 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -21,12 +23,13 @@ namespace
 class DisplaySurfaceTest : public testing::Test
 {
 protected:
-    void Start(bool logged)
+    // With the logger, an OpenGL ES 2 selection reports the given extensions.
+    void Start(bool logged, int32_t api = kRenderingAPIOpenGLES3, std::vector<std::string> extensions = {})
     {
-        std::shared_ptr<EAGLContext> context = EAGLContext::InitWithAPI(kEAGLRenderingAPIOpenGLES3);
+        std::shared_ptr<EAGLContext> context = EAGLContext::InitWithAPI(api);
         if (!context)
-            GTEST_SKIP() << "no OpenGL ES 3 context here";
-        SetSelectedRenderingAPI(kRenderingAPIOpenGLES3);
+            GTEST_SKIP() << "no OpenGL ES context here";
+        SetSelectedRenderingAPI(api);
         SetMainEAGLContext(context);
         DisplayManager::Initialize();
         main = DisplayManager::Instance().MainDisplay();
@@ -36,7 +39,13 @@ protected:
         view->SetContentScaleFactor(2);
         main->CreateWithWindowAndView(window, view);
         if (logged)
+        {
             logger.emplace();
+            logger->strings[GL_VERSION] = api == kRenderingAPIOpenGLES3 ? "OpenGL ES 3.0" : "OpenGL ES 2.0";
+            logger->extensions = std::move(extensions);
+            logger->integers[GL_MAX_SAMPLES] = 4;
+            logger->integers[GL_MAJOR_VERSION] = 3;
+        }
         ASSERT_TRUE(logged ? GLESContextInitWithResolver(&GLCallLogger::ProcAddress) : GLESContextInit());
         InitRenderingGLES();
         console.Clear();
@@ -251,4 +260,22 @@ TEST_F(DisplaySurfaceTest, SmallerTargetIsCopiedOntoTheWholeScreen)
         EXPECT_EQ(pixel[2], 255) << x << "," << y;
     }
     EXPECT_EQ(console.Text().find("OpenGLES error"), std::string::npos) << console.Text();
+}
+
+TEST_F(DisplaySurfaceTest, OpenGLES2WithoutPackedDepthStencilGetsDepthOnly)
+{
+    Start(true, kRenderingAPIOpenGLES2, {"GL_EXT_discard_framebuffer", "GL_APPLE_framebuffer_multisample"});
+    const RenderingFlagsGLES& flags = GetRenderingFlagsGLES();
+    EXPECT_TRUE(flags.discardSupported);
+    EXPECT_TRUE(flags.msaaSupported);
+    EXPECT_FALSE(flags.packedDepthStencilSupported);
+    main->RecreateSurface(RenderingSurfaceParams{});
+    EXPECT_EQ(Surface().depthFormat, 0x81A6u); // 24-bit depth
+    bool stencilAttached = false;
+    for (const GLCallLogger::Call& call : logger->CallsOf("glFramebufferRenderbuffer"))
+        stencilAttached = stencilAttached || call.Int(1) == GL_STENCIL_ATTACHMENT;
+    EXPECT_FALSE(stencilAttached);
+    const auto storage = logger->CallsOf("glRenderbufferStorage");
+    ASSERT_FALSE(storage.empty());
+    EXPECT_EQ(storage.back().Int(1), 0x81A6);
 }
