@@ -50,21 +50,25 @@ inline void StoreXYZ(uint8_t* dst, __m128 v, bool overwrittenAfter)
         Store3(dst, v);
 }
 
-inline __m128 MultiplyColumn(const Columns& a, const float* bColumn)
+// a x one column of b: the column is loaded once and its elements spread by
+// shuffles, in the scalar formula's order of additions.
+inline __m128 MultiplyColumn(const Columns& a, __m128 column)
 {
-    __m128 r = _mm_add_ps(_mm_mul_ps(a.c0, _mm_set1_ps(bColumn[0])), _mm_mul_ps(a.c1, _mm_set1_ps(bColumn[1])));
-    r = _mm_add_ps(r, _mm_mul_ps(a.c2, _mm_set1_ps(bColumn[2])));
-    return _mm_add_ps(r, _mm_mul_ps(a.c3, _mm_set1_ps(bColumn[3])));
+    __m128 r = _mm_add_ps(_mm_mul_ps(a.c0, _mm_shuffle_ps(column, column, 0x00)),
+                          _mm_mul_ps(a.c1, _mm_shuffle_ps(column, column, 0x55)));
+    r = _mm_add_ps(r, _mm_mul_ps(a.c2, _mm_shuffle_ps(column, column, 0xAA)));
+    return _mm_add_ps(r, _mm_mul_ps(a.c3, _mm_shuffle_ps(column, column, 0xFF)));
 }
 
 // Every input is read before the first output is written.
 inline void Multiply(const float* a, const float* b, float* out)
 {
     const Columns ca = LoadColumns(a);
-    const __m128 r0 = MultiplyColumn(ca, b);
-    const __m128 r1 = MultiplyColumn(ca, b + 4);
-    const __m128 r2 = MultiplyColumn(ca, b + 8);
-    const __m128 r3 = MultiplyColumn(ca, b + 12);
+    const Columns cb = LoadColumns(b);
+    const __m128 r0 = MultiplyColumn(ca, cb.c0);
+    const __m128 r1 = MultiplyColumn(ca, cb.c1);
+    const __m128 r2 = MultiplyColumn(ca, cb.c2);
+    const __m128 r3 = MultiplyColumn(ca, cb.c3);
     _mm_storeu_ps(out, r0);
     _mm_storeu_ps(out + 4, r1);
     _mm_storeu_ps(out + 8, r2);
