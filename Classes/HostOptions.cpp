@@ -13,7 +13,9 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
         else if (argument == "--timings")
             options.timings = true;
         else if (argument == "--headless")
-            continue; // the only backend there is
+            options.window = false;
+        else if (argument == "--window")
+            options.window = true;
         else if (argument == "--bundle")
         {
             if (i + 1 >= argc || argv[i + 1][0] == '\0')
@@ -47,12 +49,14 @@ std::string HostOptionsHelp(const char* programName)
 {
     return std::string("Usage: ") + programName +
            " [host options] [engine switches]\n"
-           "Runs the player on the bundle's Data folder without a window.\n"
+           "Runs the player on the bundle's Data folder, without a window unless --window.\n"
            "\n"
            "Host options:\n"
            "  --bundle DIR        the application folder that holds the Data folder\n"
            "                      (default: the folder of this executable)\n"
-           "  --headless          run without a window (the only backend so far)\n" +
+           "  --headless          run without a window (the default)\n"
+           "  --window            open a window of the --screen size: the left mouse button is\n"
+           "                      one finger, focus is resign/become active, closing quits\n" +
            kHeadlessArgumentsHelp +
            "  --timings           print the start-up phases and the cost of a frame at quit\n"
            "  --help              this text\n"
@@ -62,6 +66,8 @@ std::string HostOptionsHelp(const char* programName)
            "  -automated          not an interactive session\n"
            "  -stackTraceLogType None|ScriptOnly|Full\n"
            "  -debugallocator [0|1|2]  the debug allocator set\n"
-           "  -force-gfx-direct, -force-gfx-st, -force-gfx-mt, -force-gfx-jobs, -no-extensions\n"
-           "                      graphics device choices (no graphics device exists yet)\n";
+           "  -force-gfx-direct, -force-gfx-st, -force-gfx-mt, -force-gfx-jobs\n"
+           "                      graphics device threading choices\n"
+           "  -no-extensions      OpenGL ES: every extension counts as absent\n"
+           "  -force-clamped      OpenGL ES: only what the context's level guarantees\n";
 }

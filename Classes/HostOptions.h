@@ -13,6 +13,8 @@ struct HostOptions
     // The folder holding the "Data" folder; empty: the executable's folder.
     std::string bundlePath;
     bool timings = false;
+    // An SDL2 window instead of the headless backend.
+    bool window = false;
     HeadlessConfiguration headless;
 };
 

@@ -69,6 +69,16 @@ bool RovedAppController::ApplicationDidFinishLaunchingWithOptions(UIApplication&
         InitEngineWithoutGraphics(NSBundle::MainBundle().BundlePath().c_str());
     }
 
+    SelectRenderingAPI();
+    if (RenderingAPI() == 0)
+    {
+        // Nothing could render: going on would only fail later and less clearly.
+        ShellLog("No rendering API could be created (Metal, OpenGL ES 3 and OpenGL ES 2 as the build allows): "
+                 "the player ends with status 1.\n");
+        QuitEngine();
+        EndShellRun(1);
+        return false;
+    }
     CreateWindowAndGameView();
     CreateUI();
     PreStartRoved();

@@ -78,6 +78,12 @@ public:
     void RepaintDisplayLink();
     void Repaint();
     void CallbackGfxInited();
+    // Chooses the rendering API for the life of the process (once, at launch).
+    void SelectRenderingAPI();
+    // 0 before the selection (reported) or when no API could be created.
+    int32_t RenderingAPI() const;
+    // The main display's surface on the selected API, once graphics are up.
+    void StartDisplayRendering();
     void CallbackFramerateChange(int32_t framesPerSecond);
 
     // Runs instead of exiting when the engine quits.

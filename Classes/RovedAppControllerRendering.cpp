@@ -1,12 +1,22 @@
 #include "Classes/RovedAppController.h"
 
 #include "Classes/PluginListeners.h"
+#include "Classes/Roved/DisplayManager.h"
+#include "Classes/Roved/DisplaySurfaceGLES.h"
+#include "Classes/Roved/GLESContextGlue.h"
 #include "Classes/ShellRuntime.h"
 #include "Classes/ShellTimings.h"
+#include "External/OpenGLES/EAGLContext.h"
 #include "External/Platform/SystemInfo.h"
 #include "External/UIKit/CADisplayLink.h"
 #include "External/UIKit/NSRunLoop.h"
+#include "External/UIKit/UIScreen.h"
+#include "External/UIKit/UIView.h"
+#include "Runtime/iPhone/DisplayEntryPoints.h"
 #include "Runtime/iPhone/EngineEntryPoints.h"
+
+#include <cstdio>
+#include <filesystem>
 
 namespace
 {
@@ -57,19 +67,102 @@ void RovedAppController::Repaint()
         RunShellFrame();
 }
 
+// ---- Rendering API ----
+namespace
+{
+const char* const kMetalBundlePath = "/System/Library/Frameworks/Metal.framework";
+
+// Metal needs its framework; the platform here has none, so the next API is tried.
+bool TryCreateMetal()
+{
+    std::error_code error;
+    return std::filesystem::exists(kMetalBundlePath, error) && false;
+}
+} // namespace
+
+void RovedAppController::SelectRenderingAPI()
+{
+    if (GetSelectedRenderingAPI() != kRenderingAPINone)
+    {
+        std::fputs("Classes/RovedAppController+Rendering:100: [RovedAppController selectRenderingApi] called twice\n",
+                   stderr);
+        return;
+    }
+    int32_t allowed[3];
+    const int32_t count = GetAllowedRenderingAPIs(3, allowed);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const int32_t api = allowed[i];
+        if (api == kRenderingAPIMetal && TryCreateMetal())
+        {
+            SetSelectedRenderingAPI(api);
+            return;
+        }
+        if (api == kRenderingAPIOpenGLES3 || api == kRenderingAPIOpenGLES2)
+        {
+            std::shared_ptr<EAGLContext> context = EAGLContext::InitWithAPI(
+                api == kRenderingAPIOpenGLES3 ? kEAGLRenderingAPIOpenGLES3 : kEAGLRenderingAPIOpenGLES2);
+            if (context)
+            {
+                SetMainEAGLContext(std::move(context));
+                SetSelectedRenderingAPI(api);
+                return;
+            }
+        }
+    }
+}
+
+int32_t RovedAppController::RenderingAPI() const
+{
+    const int32_t api = GetSelectedRenderingAPI();
+    if (api == kRenderingAPINone)
+        std::fputs("Classes/RovedAppController+Rendering:106: [RovedAppController renderingAPI] called before "
+                   "[RovedAppController selectRenderingApi]\n",
+                   stderr);
+    return api;
+}
+
+void RovedAppController::StartDisplayRendering()
+{
+    DisplayManager::Initialize();
+    DisplayConnection* main = DisplayManager::Instance().MainDisplay();
+    if (!main || !m_RovedView)
+        return;
+    main->CreateWithWindowAndView(m_Window, m_RovedView);
+    if (!GLESContextInit())
+        return;
+    InitRenderingGLES();
+    RenderingSurfaceParams params;
+    if (m_RenderDelegate)
+        m_RenderDelegate->OnBeforeMainDisplaySurfaceRecreate(params);
+    main->RecreateSurface(params);
+    if (m_RenderDelegate)
+        m_RenderDelegate->OnAfterMainDisplaySurfaceRecreate();
+    if (RovedDisplaySurfaceBase* surface = main->Surface())
+    {
+        surface->screenshotEnabled = 1;
+        SetMainDisplayBackBuffers(surface->engineColorBuffer, surface->engineDepthBuffer);
+    }
+}
+
 void RovedAppController::CallbackGfxInited()
 {
-    renderingReady = true;
     ShouldAttachRenderDelegate();
-    // There is no display surface object here: the delegate gets null.
+    StartDisplayRendering();
+    renderingReady = true;
     if (m_RenderDelegate)
-        m_RenderDelegate->MainDisplayInited(nullptr);
+    {
+        DisplayConnection* main = DisplayManager::Instance().MainDisplay();
+        m_RenderDelegate->MainDisplayInited(main ? main->Surface() : nullptr);
+    }
 }
 
 void RunShellFrame()
 {
     UpdateInputForFrame();
     RunEngineFrame();
+    if (renderingReady)
+        GLESContextPresent();
     // Touches that arrived during the frame are delivered before the next tick.
     if (gPumpInputEachFrame)
         NSRunLoop::Main().AcceptInput();

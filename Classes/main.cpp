@@ -3,6 +3,7 @@
 #include "Classes/ShellRuntime.h"
 #include "Classes/ShellTimings.h"
 #include "External/Foundation/NSBundle.h"
+#include "External/UIKit/SDLWindowBackend.h"
 #include "External/UIKit/UIApplication.h"
 #include "Runtime/iPhone/EngineEntryPoints.h"
 
@@ -47,13 +48,25 @@ int main(int argc, char** argv)
         ShellTimings::Phase phase(ShellTimings::kRuntime);
         InitEngineRuntime(argc, argv);
     }
-    runsHeadless = true; // the only backend there is
+    std::unique_ptr<UIKitBackend> backend;
+    if (options.window)
+    {
+        backend = SDLWindowBackend::Create(options.headless, error);
+        if (!backend)
+        {
+            std::fprintf(stderr, "%s: --window: %s\n", argv[0], error.c_str());
+            return 1;
+        }
+    }
+    else
+        backend = std::make_unique<HeadlessBackend>(options.headless);
+    runsHeadless = !options.window;
     RegisterMonoModules();
     ShellLog("-> registered mono modules %p\n", static_cast<const void*>(&kRegisteredModulesMarker));
     SetFeatureFlags();
     std::signal(SIGPIPE, SIG_IGN);
 
-    const int status = UIApplicationMain<RovedAppController>(std::make_unique<HeadlessBackend>(options.headless));
+    const int status = UIApplicationMain<RovedAppController>(std::move(backend));
     ShellTimings::Report();
     return status;
 }

@@ -76,19 +76,22 @@ void SampleBehaviour::Update()
     ReportTouchesAndTyping();
 }
 
-// A finger that touches down is logged and opens the keyboard; what is typed
-// is logged once the keyboard closes.
+// A finger that touches down is logged and opens the keyboard, one that lifts is
+// logged; what is typed is logged once the keyboard closes.
 void SampleBehaviour::ReportTouchesAndTyping()
 {
     using RovedEngine::TouchScreenKeyboard;
     for (int32_t i = 0; i < RovedEngine::Input::get_touchCount(); ++i)
     {
         RovedEngine::Touch touch = RovedEngine::Input::GetTouch(i);
-        if (touch.get_phase() != 0)
+        const int32_t phase = touch.get_phase();
+        if (phase != 0 && phase != 3)
             continue;
         const RovedEngine::Vector2 at = touch.get_position();
-        Log("SampleBehaviour: touch " + std::to_string(touch.get_fingerId()) + " began at (" +
-            std::to_string(int(at.x)) + ", " + std::to_string(int(at.y)) + ")");
+        Log("SampleBehaviour: touch " + std::to_string(touch.get_fingerId()) + (phase == 0 ? " began" : " ended") +
+            " at (" + std::to_string(int(at.x)) + ", " + std::to_string(int(at.y)) + ")");
+        if (phase != 0)
+            continue;
         if (m_Keyboard == nullptr)
             m_Keyboard =
                 TouchScreenKeyboard::Open(StringNew(""), RovedEngine::TouchScreenKeyboardType::Default, false, false);

@@ -15,18 +15,107 @@ enum GfxDeviceRenderer : int32_t
 };
 
 // The values the OpenGL ES device keeps for itself in the capabilities record.
+// Everything starts at zero (Reset); the OpenGL ES capability pass fills it.
 struct GraphicsCapsGLES
 {
-    // 1 ES 2.0, 2 ES 3.0, 3 and 4 the ES 3.1 levels.
+    // 1 ES 2.0, 2 ES 3.0, 3 ES 3.1, 4 ES 3.1 with the extension pack, 6-13 the
+    // desktop core levels 3.2 to 4.5.
     int32_t level = 0;
+    bool forceClamped = false;
     // The version the driver reports.
     int32_t glMajorVersion = 0;
     int32_t glMinorVersion = 0;
+    int32_t esMajorVersion = 0;
+    int32_t maxVertexAttributes = 0;
+    int32_t maxSamples = 0;
+    int32_t hasVertexTextureFetch = 0;
+    int32_t maxUniformBlockSize = 0;
+    int32_t maxUniformBufferBindings = 0;
+    int32_t maxTransformFeedbackBuffers = 0;
+    int32_t maxShaderStorageBufferBindings = 0;
+    int32_t maxAtomicCounterBufferBindings = 0;
+    int32_t maxVertexUniformComponents = 0;
+    // The program-variant tags of the level, e.g. "gles3 ".
+    const char* shaderApiTags[10] = {};
+    int32_t shaderApiTagCount = 0;
+    int32_t defaultColorFormat = 0;
+    int32_t bufferCopyMethod = 0;
+    // GPU families, from the renderer text.
+    bool isPowerVR = false;
+    bool isMali = false;
+    bool isAdreno = false;
+    bool isTegra = false;
+    bool isIntel = false;
+    bool isNvidia = false;
+    bool isAMD = false;
+    bool isVivante = false;
+    bool isLegacyES2Gpu = false;
+    bool adrenoWorkaround = false;
+    bool powerVROrMaliWorkaround = false;
+    bool hasSRGB = false;
+    bool hasSRGBDecode = false;
+    bool hasSRGBCompressed = false;
+    bool hasPVRTCSRGB = false;
     // A desktop context that offers the ES compatibility extensions also runs the
     // ES programs of those versions.
     bool hasES2Compatibility = false;
     bool hasES3Compatibility = false;
     bool hasES31Compatibility = false;
+    bool hasGeometryShaders = false;
+    bool hasTessellationShaders = false;
+    bool hasUniformBuffers = false;
+    bool hasBufferStorage = false;
+    bool hasDebugLabel = false;
+    bool hasFramebufferBlit = false;
+    bool hasMultisampleBlit = false;
+    uint32_t framebufferTarget = 0;
+    bool hasSRGBWriteControl = false;
+    bool hasMultisampleBlitScaled = false;
+    bool hasInvalidateFramebuffer = false;
+    bool hasMRT = false;
+    bool desktopES2CompatWorkaround = false;
+    bool hasDepth24 = false;
+    // 0 none, 1 BGRA formats only, 2 full texture swizzle.
+    int32_t textureSwizzleSupport = 0;
+    bool hasTextureStorage = false;
+    bool isNotDesktopLevel = false;
+    bool hasTextureMultisample = false;
+    bool hasMipBaseLevel = false;
+    bool hasCopyImage = false;
+    bool usesDesktopContext = false;
+    bool hasES2TextureStorage = false;
+    bool hasSamplerObjects = false;
+    bool hasMapBuffer = false;
+    bool hasMapBufferRange = false;
+    bool hasQueryBufferObject = false;
+    bool hasCopyBuffer = false;
+    bool hasIndirectParameters = false;
+    bool hasClearBufferObject = false;
+    bool isES31OrDesktop = false;
+    bool hasDrawIndirect = false;
+    bool hasMultiDrawIndirect = false;
+    bool hasBaseVertex = false;
+    bool hasPackedDepthStencil = false;
+    bool hasStencilTexturing = false;
+    bool hasES3LevelFeatures = false;
+    bool hasES3LevelShaders = false;
+    bool amdGL45Workaround = false;
+    bool hasHighPrecisionFragment = false;
+    bool hasShaderTextureLod = false;
+    bool vivanteWorkaround = false;
+    bool hasTextureMaxLevel = false;
+    bool maliWorkaround = false;
+    bool isDesktopLevel = false;
+    bool hasDisjointTimerQuery = false;
+    bool hasImplementationColorReadFormat = false;
+    bool hasInternalFormatQuery2 = false;
+    bool hasDirectStateAccess = false;
+    bool hasDepthNonlinear = false;
+    bool hasCoverageSample = false;
+    // Never set: programs are not cached on disk.
+    bool hasProgramBinaryCache = false;
+
+    void Reset() { *this = GraphicsCapsGLES(); }
 };
 
 // What the graphics hardware and driver can do. One process-wide record: created
@@ -121,6 +210,60 @@ struct GraphicsCaps
 
     // The largest render target side a device accepts.
     int32_t maxRenderBufferSize = 4096;
+
+    // ---- Filled by the OpenGL and Metal devices ----
+    uint32_t requiredVertexChannels = 0;
+    bool usesOpenGLClipSpace = false;
+    int32_t maxAnisotropy = 1;
+    bool hasAnisotropicFiltering = false;
+    int32_t maxTextureUnits = 8;
+    int32_t maxTextureImageUnits = 8;
+    int32_t maxTextureBindings = 8;
+    int32_t maxTextureSize = 2048;
+    int32_t maxCubeMapSize = 512;
+    int32_t maxTextureArraySlices = 1;
+    int32_t maxMRTs = 1;
+    bool hasRenderTo3DTexture = false;
+    bool hasMipLevelBias = false;
+    bool hasMipMaxLevel = false;
+    bool hasStereo = false;
+    bool hasMultisampledRenderBuffers = false;
+    bool hasMultisampledRenderToTexture = false;
+    bool hasSeparateAlphaBlend = false;
+    bool hasBlendSubtract = false;
+    bool hasBlendMinMax = false;
+    bool hasBlendAdvanced = false;
+    bool hasBlendAdvancedCoherent = false;
+    bool hasS3TCCompression = false;
+    bool hasTimerQuery = false;
+    bool hasRenderTextureMips = false;
+    bool supportsRandomWriteFormat[kRenderTextureFormatCount] = {};
+    bool hasHalfFloatFiltering = false;
+    bool hasFloatFiltering = false;
+    bool isNotESLevel = false;
+    bool isESLevel = false;
+    bool has3DTextures = false;
+    bool has2DArrayTextures = false;
+    bool supportsLinearColorSpace = false;
+    bool hasPartialTargetClear = false;
+    bool hasComputeShaders = false;
+    bool hasInstancing = false;
+    bool hasRenderToLayeredTextures = false;
+    bool hasShadowSamplers = false;
+    bool hasDepthCompareSampling = false;
+    bool hasNativeShadowMap = false;
+    bool hasDepthCubemap = false;
+    bool hasDepthTexture = false;
+    bool hasDepthStencilTexture = false;
+    bool reportsOpenGLFeatures = false;
+    bool cameraAutoPathFlag = false;
+    bool hasDesktopGLFeatures = false;
+    bool hasTransformFeedback = false;
+    bool hasHalfVertexFormat = false;
+    int32_t hasSparseTextures = 0;
+    int32_t copyTextureSupport = 0;
+    bool isES2Level = false;
+    bool hasRenderToMipLevels = false;
 
     // Written only by the active device.
     GraphicsCapsGLES gles;

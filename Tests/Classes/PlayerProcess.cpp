@@ -2,9 +2,13 @@
 
 #include "Tests/Support/TemporaryFolder.h"
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -44,14 +48,33 @@ PlayerRun RunPlayer(const std::vector<std::string>& arguments)
     return RunProcess(PlayerExecutablePath(), arguments);
 }
 
-PlayerRun WriteSampleBundleWithTool(const std::string& bundleFolder, bool typeTrees)
+PlayerRun WriteSampleBundleWithTool(const std::string& bundleFolder, std::vector<std::string> options)
 {
-    if (typeTrees)
-        return RunProcess(ROVED_SAMPLE_DATA_EXECUTABLE, {"--type-trees", bundleFolder});
-    return RunProcess(ROVED_SAMPLE_DATA_EXECUTABLE, {bundleFolder});
+    options.push_back(bundleFolder);
+    return RunProcess(ROVED_SAMPLE_DATA_EXECUTABLE, options);
+}
+
+namespace
+{
+PlayerRun Spawn(const char* executable, const std::vector<std::string>& arguments,
+                const std::function<void(const std::string&)>& watch, int limitSeconds);
+}
+
+PlayerRun RunPlayerWatching(const std::vector<std::string>& arguments,
+                            const std::function<void(const std::string& output)>& watch, int limitSeconds)
+{
+    return Spawn(PlayerExecutablePath(), arguments, watch, limitSeconds);
 }
 
 PlayerRun RunProcess(const char* executable, const std::vector<std::string>& arguments)
+{
+    return Spawn(executable, arguments, nullptr, 0);
+}
+
+namespace
+{
+PlayerRun Spawn(const char* executable, const std::vector<std::string>& arguments,
+                const std::function<void(const std::string&)>& watch, int limitSeconds)
 {
     TemporaryFolder home;
     std::vector<std::string> environment;
@@ -91,15 +114,34 @@ PlayerRun RunProcess(const char* executable, const std::vector<std::string>& arg
         run.output = "could not start " + std::string(argv[0]);
         return run;
     }
+    std::atomic<bool> finished{false};
+    std::thread watchdog;
+    if (limitSeconds > 0)
+        watchdog = std::thread(
+            [&finished, pid, limitSeconds]
+            {
+                for (int tenths = 0; tenths < limitSeconds * 10 && !finished; ++tenths)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                if (!finished)
+                    kill(pid, SIGKILL);
+            });
     char buffer[4096];
     for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof(buffer))) != 0;)
     {
         if (got > 0)
+        {
             run.output.append(buffer, size_t(got));
+            if (watch)
+                watch(run.output);
+        }
     }
     close(pipeEnds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
+    finished = true;
+    if (watchdog.joinable())
+        watchdog.join();
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }
+} // namespace

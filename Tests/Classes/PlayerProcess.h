@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,10 +19,15 @@ struct PlayerRun
 };
 
 PlayerRun RunPlayer(const std::vector<std::string>& arguments);
+// The same, calling watch with the output so far whenever more arrives (on the
+// calling thread); the player is killed when it runs longer than the limit.
+PlayerRun RunPlayerWatching(const std::vector<std::string>& arguments,
+                            const std::function<void(const std::string& output)>& watch, int limitSeconds);
 // The same for any executable.
 PlayerRun RunProcess(const char* executable, const std::vector<std::string>& arguments);
 // Writes the sample bundle into the folder with the built roved-sample-data.
-PlayerRun WriteSampleBundleWithTool(const std::string& bundleFolder, bool typeTrees = false);
+// Options (e.g. "--graphics-apis", "16") go before the folder.
+PlayerRun WriteSampleBundleWithTool(const std::string& bundleFolder, std::vector<std::string> options = {});
 
 // The built player's path.
 const char* PlayerExecutablePath();

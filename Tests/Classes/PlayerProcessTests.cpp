@@ -191,7 +191,8 @@ TEST(PlayerProcess, TheSampleReadsItsStoredScriptFieldsWithOrWithoutTypeTrees)
     {
         SCOPED_TRACE(typeTrees ? "with type trees" : "without type trees");
         TemporaryFolder bundle;
-        const PlayerRun written = WriteSampleBundleWithTool(bundle.Path(), typeTrees);
+        const PlayerRun written = WriteSampleBundleWithTool(
+            bundle.Path(), typeTrees ? std::vector<std::string>{"--type-trees"} : std::vector<std::string>{});
         ASSERT_EQ(0, written.exitStatus) << written.output;
 
         PlayerRun run = RunPlayer({"--bundle", bundle.Path(), "--headless", "--frames", "3"});
@@ -205,4 +206,14 @@ TEST(PlayerProcess, TheSampleReadsItsStoredScriptFieldsWithOrWithoutTypeTrees)
         EXPECT_LT(fields, listener) << run.output;
         EXPECT_EQ(std::string::npos, Where(run, "is corrupted")) << run.output;
     }
+}
+
+TEST(PlayerProcess, ABuildThatAllowsOnlyMetalSaysSoAndExitsWith1)
+{
+    TemporaryFolder bundle;
+    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path(), {"--graphics-apis", "16"}).exitStatus);
+    PlayerRun run = RunPlayer({"--bundle", bundle.Path(), "--headless", "--frames", "3"});
+    EXPECT_EQ(1, run.exitStatus) << run.output;
+    EXPECT_TRUE(run.Printed("No rendering API could be created")) << run.output;
+    EXPECT_FALSE(run.Printed("Renderer: ")) << run.output;
 }

@@ -9,12 +9,37 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 
 int RunBundleWriterTool(int argc, char** argv, BundleWriter write)
 {
+    // "--graphics-apis 16,11" before the folder sets the build settings' list.
+    if (argc == 4 && std::strcmp(argv[1], "--graphics-apis") == 0)
+    {
+        std::vector<int32_t> apis;
+        for (const char* at = argv[2]; *at != '\0';)
+        {
+            char* end = nullptr;
+            apis.push_back(int32_t(std::strtol(at, &end, 10)));
+            if (end == at)
+            {
+                std::fprintf(stderr, "%s: --graphics-apis needs numbers separated by commas\n", argv[0]);
+                return 2;
+            }
+            at = *end == ',' ? end + 1 : end;
+        }
+        SetBundleGraphicsAPIs(std::move(apis));
+        argv[2] = argv[0];
+        argv += 2;
+        argc -= 2;
+    }
     if (argc != 2 || argv[1][0] == '\0' || argv[1][0] == '-')
     {
-        std::fprintf(stderr, "Usage: %s <bundle folder>\nWrites the bundle's Info.txt and Data folder there.\n",
+        std::fprintf(stderr,
+                     "Usage: %s [--graphics-apis N,N...] <bundle folder>\nWrites the bundle's Info.txt and Data "
+                     "folder there.\n",
                      argv[0]);
         return 2;
     }

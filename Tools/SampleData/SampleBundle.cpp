@@ -30,6 +30,20 @@
 
 namespace
 {
+std::vector<int32_t>& BundleGraphicsAPIs()
+{
+    static std::vector<int32_t> apis;
+    return apis;
+}
+} // namespace
+
+void SetBundleGraphicsAPIs(std::vector<int32_t> apis)
+{
+    BundleGraphicsAPIs() = std::move(apis);
+}
+
+namespace
+{
 constexpr const char kManagersFile[] = "globalgamemanagers";
 constexpr const char kManagerAssetsFile[] = "globalgamemanagers.assets";
 // The script assets' places in the manager assets: the first, then one after another.
@@ -67,6 +81,7 @@ bool WriteManagers(const std::string& dataFolder, const char* assemblyName, cons
 
     auto* build = AddManager<BuildSettings>(managers, kBuildSettingsSlot);
     build->scenes = {kSampleScenePath};
+    build->m_GraphicsAPIs.assign(BundleGraphicsAPIs().begin(), BundleGraphicsAPIs().end());
     build->usesOnMouseEvents = false;
 
     auto* manager = AddManager<MonoManager>(managers, kMonoManagerSlot);

@@ -55,4 +55,8 @@ inline constexpr const char kSampleGameObjectName[] = "Sample";
 // classes, writes the bundle with write and answers the exit status (2 for a
 // wrong command line, 1 when writing failed, with the reason on standard error).
 using BundleWriter = bool (*)(const std::string& bundleFolder, std::string& error);
+// The graphics APIs the bundles' build settings list (engine renderer numbers:
+// 8 OpenGL ES 2, 11 OpenGL ES 3, 16 Metal); none by default. The tools take
+// them as "--graphics-apis 16,11".
+void SetBundleGraphicsAPIs(std::vector<int32_t> apis);
 int RunBundleWriterTool(int argc, char** argv, BundleWriter write);

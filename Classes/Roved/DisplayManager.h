@@ -1,0 +1,121 @@
+#pragma once
+
+#include "Classes/PluginListeners.h"
+#include "External/UIKit/CGGeometry.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CAEAGLLayer;
+class EAGLContext;
+class UIScreen;
+class UIView;
+class UIWindow;
+struct RenderSurfaceGLES;
+struct RovedDisplaySurfaceGLES;
+
+// An engine render-buffer handle over the display's GPU objects.
+using RenderBufferHandle = RenderSurfaceGLES*;
+
+// The rendering surface of one screen: its GPU objects and the engine's handles
+// that wrap them. Extended by the API's own structure.
+struct RovedDisplaySurfaceBase
+{
+    RenderBufferHandle engineColorBuffer = nullptr;
+    RenderBufferHandle engineDepthBuffer = nullptr;
+    RenderBufferHandle systemColorBuffer = nullptr; // only while a separate target exists
+    RenderBufferHandle systemDepthBuffer = nullptr; // a size-only placeholder
+    // The platform's video texture cache; there is none here, so targets are
+    // always plain textures.
+    void* cvTextureCache = nullptr;
+    void* cvTextureCacheTexture = nullptr;
+    void* cvImageBuffer = nullptr;
+    uint32_t targetWidth = 0, targetHeight = 0;
+    uint32_t systemWidth = 0, systemHeight = 0;
+    int32_t sampleCount = 0;
+    int32_t useTextureCache = 0;
+    int32_t srgb = 0;
+    int32_t disableDepthAndStencil = 0;
+    int32_t screenshotEnabled = 0;
+    int32_t api = 0;
+};
+
+// One screen's window, view and rendering surface.
+class DisplayConnection
+{
+public:
+    explicit DisplayConnection(UIScreen* screen);
+    ~DisplayConnection();
+    DisplayConnection(const DisplayConnection&) = delete;
+    DisplayConnection& operator=(const DisplayConnection&) = delete;
+
+    void CreateWithWindowAndView(std::shared_ptr<UIWindow> window, std::shared_ptr<UIView> view);
+    void CreateView(bool rendering, bool showRightAway = true);
+    void ShouldShowWindow(bool show);
+    void InitRendering();
+    void RecreateSurface(const RenderingSurfaceParams& params);
+    void RequestRenderingResolution(CGSize size);
+    void Present();
+
+    UIScreen* Screen() const { return m_Screen; }
+    UIWindow* Window() const { return m_Window.get(); }
+    UIView* View() const { return m_View.get(); }
+    CGSize ScreenSize() const { return m_ScreenSize; }
+    CGSize RequestedRenderingSize() const { return m_RequestedRenderingSize; }
+    RovedDisplaySurfaceBase* Surface() const { return m_Surface; }
+    RovedDisplaySurfaceGLES* SurfaceGLES() const;
+    CAEAGLLayer* Layer() const { return m_Layer.get(); }
+
+private:
+    bool SystemBuffersExist() const;
+
+    UIScreen* m_Screen;
+    std::shared_ptr<UIWindow> m_Window;
+    std::shared_ptr<UIView> m_View;
+    // The view's rendering layer.
+    std::unique_ptr<CAEAGLLayer> m_Layer;
+    CGSize m_ScreenSize;
+    RovedDisplaySurfaceBase* m_Surface = nullptr;
+    bool m_NeedRecreateSurface = false;
+    CGSize m_RequestedRenderingSize{-1, -1};
+};
+
+// The process's displays: one connection per screen, and the per-frame start,
+// end and present of every display that has a surface.
+class DisplayManager
+{
+public:
+    // Reports a second call and keeps the existing instance.
+    static void Initialize();
+    static DisplayManager& Instance();
+    // Drops every connection (tests, process end).
+    static void Shutdown();
+
+    DisplayConnection* MainDisplay() const { return m_MainDisplay; }
+    uint64_t DisplayCount() const { return m_Connections.size(); }
+    bool DisplayAvailable(UIScreen* screen) const { return Display(screen) != nullptr; }
+    DisplayConnection* Display(UIScreen* screen) const;
+    void EnumerateDisplays(const std::function<void(DisplayConnection&)>& block);
+    void StartFrameRendering();
+    void EndFrameRendering();
+    void Present();
+
+private:
+    DisplayManager();
+    void RegisterScreen(UIScreen* screen);
+
+    std::vector<std::pair<UIScreen*, std::unique_ptr<DisplayConnection>>> m_Connections;
+    DisplayConnection* m_MainDisplay = nullptr;
+};
+
+// nativeScale when the screen has one (1.0 for NaN), else scale.
+float ScreenScaleFactor(UIScreen* screen);
+
+// The engine's display queries.
+uint32_t RequestDisplayCount();
+bool IsDisplayAvailable(UIScreen* screen);
+void EnsureDisplaySurface(DisplayConnection& connection);
+void GetDisplayRenderingSize(UIScreen* screen, int32_t* width, int32_t* height);
+EAGLContext* GetMainDisplayGLESContext();

@@ -1,0 +1,172 @@
+#include "Runtime/iPhone/DisplayEntryPoints.h"
+
+#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDeviceGLES/DisplayGlueGLES.h"
+#include "Runtime/GfxDeviceGLES/TranslationTablesGLES.h"
+#include "Runtime/Misc/BuildSettings.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+int32_t gSelectedRenderingAPI = kRenderingAPINone;
+ScreenshotHandler gScreenshotHandler;
+
+ShellSurfaceDesc ToShellDesc(const RenderBufferDesc& desc)
+{
+    return ShellSurfaceDesc{desc.width, desc.height, desc.depth, desc.samples, desc.backBuffer};
+}
+} // namespace
+
+// ---- Rendering APIs ----
+int32_t GetAllowedRenderingAPIs(int32_t capacity, int32_t* out)
+{
+    std::vector<int32_t> allowed;
+    if (const BuildSettings* settings = GetBuildSettings())
+    {
+        const size_t considered = std::min<size_t>(settings->m_GraphicsAPIs.size(), 3);
+        for (size_t i = 0; i < considered; ++i)
+        {
+            switch (settings->m_GraphicsAPIs[i])
+            {
+            case 16:
+                allowed.push_back(kRenderingAPIMetal);
+                break;
+            case 11:
+                allowed.push_back(kRenderingAPIOpenGLES3);
+                break;
+            case 8:
+                allowed.push_back(kRenderingAPIOpenGLES2);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    if (allowed.empty())
+        allowed.push_back(kRenderingAPIOpenGLES2);
+    const int32_t count = std::min<int32_t>(int32_t(allowed.size()), capacity);
+    for (int32_t i = 0; i < count; ++i)
+        out[i] = allowed[size_t(i)];
+    return count;
+}
+
+int32_t GetSelectedRenderingAPI()
+{
+    return gSelectedRenderingAPI;
+}
+
+void SetSelectedRenderingAPI(int32_t api)
+{
+    gSelectedRenderingAPI = api;
+}
+
+// ---- Render buffers ----
+bool GLESHasExtension(const char* name)
+{
+    DisplayGlueGLES* glue = DisplayGlueGLES::Get();
+    return glue && glue->GL().HasExtension(name);
+}
+
+RenderSurfaceGLES* WrapGLESRenderBuffer(RenderSurfaceGLES* existing, bool color, uint32_t glTexture,
+                                        uint32_t glRenderbuffer, uint32_t glFormat, const RenderBufferDesc& desc)
+{
+    DisplayGlueGLES* glue = DisplayGlueGLES::Get();
+    if (!glue)
+        return existing;
+    return glue->WrapRenderBuffer(existing, color, glTexture, glRenderbuffer, glFormat, ToShellDesc(desc));
+}
+
+RenderSurfaceGLES* CreatePlaceholderRenderBuffer(RenderSurfaceGLES* existing, bool color, const RenderBufferDesc& desc)
+{
+    DisplayGlueGLES* glue = DisplayGlueGLES::Get();
+    if (!glue)
+        return existing;
+    return glue->CreatePlaceholder(existing, color, ToShellDesc(desc));
+}
+
+void DestroyRenderBuffer(RenderSurfaceGLES* handle)
+{
+    if (DisplayGlueGLES* glue = DisplayGlueGLES::Get())
+        glue->DestroyRenderBuffer(handle);
+}
+
+void ReleaseDisplayRenderBuffers(RenderSurfaceGLES*, RenderSurfaceGLES*)
+{
+    if (DisplayGlueGLES* glue = DisplayGlueGLES::Get())
+        glue->GL().Submit(1);
+}
+
+void RegisterFramebufferGLES(RenderSurfaceGLES* color, RenderSurfaceGLES* depth, uint32_t framebuffer)
+{
+    if (DisplayGlueGLES* glue = DisplayGlueGLES::Get())
+        glue->RegisterFramebuffer(color, depth, framebuffer);
+}
+
+void BindFramebufferGLES(int32_t target, uint32_t framebuffer)
+{
+    if (DisplayGlueGLES* glue = DisplayGlueGLES::Get())
+        glue->GL().BindFramebuffer(target == 1 ? 1 : 0, framebuffer);
+}
+
+void BlitToSystemBuffers(RenderSurfaceGLES* sourceColor, RenderSurfaceGLES* systemColor, RenderSurfaceGLES* systemDepth)
+{
+    DisplayGlueGLES* glue = DisplayGlueGLES::Get();
+    if (!glue || !sourceColor || !systemColor)
+        return;
+    GLApiTable& gl = glue->GL();
+    if (!gl.glBlitFramebuffer)
+        return;
+    // The source is read through a framebuffer of its own over its GL object,
+    // whichever framebuffer it is drawn through: a resolve target has none.
+    const auto* record = sourceColor->textureID.id != 0
+                             ? static_cast<const TextureRecordGLES*>(glue->Textures().Find(sourceColor->textureID.id))
+                             : nullptr;
+    uint32_t source = gl.CreateFramebuffer();
+    gl.BindFramebuffer(1, source);
+    const GLenum readTarget = gl.Translation().FramebufferTarget(1);
+    if (record && record->glName != 0)
+        gl.glFramebufferTexture2D(readTarget, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, record->glName, 0);
+    else
+        gl.glFramebufferRenderbuffer(readTarget, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sourceColor->renderBuffer);
+    // The copy scales with linear filtering; it needs no program of its own.
+    gl.BindFramebuffer(0, glue->FramebufferOf(systemColor, systemDepth));
+    gl.glBlitFramebuffer(0, 0, sourceColor->width, sourceColor->height, 0, 0, systemColor->width, systemColor->height,
+                         GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    uint32_t replacement = 0;
+    gl.DeleteFramebuffer(source, replacement);
+}
+
+void SetMainDisplayBackBuffers(RenderSurfaceGLES* color, RenderSurfaceGLES* depth)
+{
+    if (DisplayGlueGLES* glue = DisplayGlueGLES::Get())
+        glue->SetBackBuffers(color, depth);
+}
+
+// ---- Screenshots ----
+void RequestScreenshot(ScreenshotHandler handler)
+{
+    gScreenshotHandler = std::move(handler);
+}
+
+bool IsScreenshotRequested()
+{
+    return static_cast<bool>(gScreenshotHandler);
+}
+
+void CaptureScreenshot()
+{
+    DisplayGlueGLES* glue = DisplayGlueGLES::Get();
+    if (!glue || !gScreenshotHandler)
+        return;
+    const RenderSurfaceGLES* color = glue->BackBufferColor();
+    const int32_t width = color ? color->width : 0;
+    const int32_t height = color ? color->height : 0;
+    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
+    if (!pixels.empty())
+        glue->GL().glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    ScreenshotHandler handler = std::move(gScreenshotHandler);
+    gScreenshotHandler = nullptr;
+    handler(width, height, pixels.data());
+}

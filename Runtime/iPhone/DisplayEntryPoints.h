@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+struct RenderSurfaceGLES;
+
+// The engine's side of the display surfaces: the rendering APIs the build allows,
+// the API the shell selected, and the render-buffer handles, framebuffers,
+// screen copy and screenshot hook the shell's OpenGL ES surfaces use. Main
+// thread only.
+
+// Rendering APIs of the shell: 2 OpenGL ES 2, 3 OpenGL ES 3, 4 Metal.
+constexpr int32_t kRenderingAPINone = 0;
+constexpr int32_t kRenderingAPIOpenGLES2 = 2;
+constexpr int32_t kRenderingAPIOpenGLES3 = 3;
+constexpr int32_t kRenderingAPIMetal = 4;
+
+// The first three graphics APIs of the build settings, in the shell's numbers
+// (16 -> 4, 11 -> 3, 8 -> 2; others skipped); one entry 2 when none remain.
+int32_t GetAllowedRenderingAPIs(int32_t capacity, int32_t* out);
+int32_t GetSelectedRenderingAPI();
+void SetSelectedRenderingAPI(int32_t api);
+
+// What the surfaces hand the engine for each buffer.
+struct RenderBufferDesc
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t depth = 1;
+    int32_t samples = 1;
+    bool backBuffer = true;
+};
+
+bool GLESHasExtension(const char* name);
+RenderSurfaceGLES* WrapGLESRenderBuffer(RenderSurfaceGLES* existing, bool color, uint32_t glTexture,
+                                        uint32_t glRenderbuffer, uint32_t glFormat, const RenderBufferDesc& desc);
+RenderSurfaceGLES* CreatePlaceholderRenderBuffer(RenderSurfaceGLES* existing, bool color, const RenderBufferDesc& desc);
+void DestroyRenderBuffer(RenderSurfaceGLES* handle);
+// Finishes the GPU's work on the buffers before the shell frees them.
+void ReleaseDisplayRenderBuffers(RenderSurfaceGLES* color, RenderSurfaceGLES* depth);
+void RegisterFramebufferGLES(RenderSurfaceGLES* color, RenderSurfaceGLES* depth, uint32_t framebuffer);
+// 0 draw, 1 read; through the device's binding cache.
+void BindFramebufferGLES(int32_t target, uint32_t framebuffer);
+// Copies a target smaller or larger than the screen onto the screen's buffers.
+void BlitToSystemBuffers(RenderSurfaceGLES* sourceColor, RenderSurfaceGLES* systemColor,
+                         RenderSurfaceGLES* systemDepth);
+void SetMainDisplayBackBuffers(RenderSurfaceGLES* color, RenderSurfaceGLES* depth);
+
+// ---- Screenshots ----
+// RGBA rows, bottom row first, as GL reads them.
+using ScreenshotHandler = std::function<void(int32_t width, int32_t height, const uint8_t* rgba)>;
+// The next present reads the frame from its surface and hands it over once.
+void RequestScreenshot(ScreenshotHandler handler);
+bool IsScreenshotRequested();
+// Reads the bound read framebuffer at the main display's size.
+void CaptureScreenshot();

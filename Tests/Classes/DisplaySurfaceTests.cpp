@@ -1,0 +1,281 @@
+#include "Classes/Roved/DisplayManager.h"
+#include "Classes/Roved/DisplaySurfaceGLES.h"
+#include "Classes/Roved/GLESContextGlue.h"
+#include "External/OpenGLES/EAGLContext.h"
+#include "External/OpenGLES/GLCallLogger.h"
+#include "External/UIKit/UIScreen.h"
+#include "External/UIKit/UIView.h"
+#include "Runtime/GfxDeviceGLES/DisplayGlueGLES.h"
+#include "Runtime/iPhone/DisplayEntryPoints.h"
+#include "Tests/Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace
+{
+// The main display of a 160 x 90 point view at scale 2 (320 x 180 pixels), on
+// an OpenGL ES 3 context; the device's GL is Mesa's, or the call logger.
+class DisplaySurfaceTest : public testing::Test
+{
+protected:
+    // With the logger, an OpenGL ES 2 selection reports the given extensions.
+    void Start(bool logged, int32_t api = kRenderingAPIOpenGLES3, std::vector<std::string> extensions = {})
+    {
+        std::shared_ptr<EAGLContext> context = EAGLContext::InitWithAPI(api);
+        if (!context)
+            GTEST_SKIP() << "no OpenGL ES context here";
+        SetSelectedRenderingAPI(api);
+        SetMainEAGLContext(context);
+        DisplayManager::Initialize();
+        main = DisplayManager::Instance().MainDisplay();
+        ASSERT_NE(main, nullptr);
+        window = std::make_shared<UIWindow>(UIScreen::MainScreen().Bounds());
+        view = std::make_shared<UIView>(CGRect{{0, 0}, {160, 90}});
+        view->SetContentScaleFactor(2);
+        main->CreateWithWindowAndView(window, view);
+        if (logged)
+        {
+            logger.emplace();
+            logger->strings[GL_VERSION] = api == kRenderingAPIOpenGLES3 ? "OpenGL ES 3.0" : "OpenGL ES 2.0";
+            logger->extensions = std::move(extensions);
+            logger->integers[GL_MAX_SAMPLES] = 4;
+            logger->integers[GL_MAJOR_VERSION] = 3;
+        }
+        ASSERT_TRUE(logged ? GLESContextInitWithResolver(&GLCallLogger::ProcAddress) : GLESContextInit());
+        InitRenderingGLES();
+        console.Clear();
+    }
+    void TearDown() override
+    {
+        GLESContextShutdown();
+        SetSelectedRenderingAPI(kRenderingAPINone);
+    }
+    RovedDisplaySurfaceGLES& Surface() { return *main->SurfaceGLES(); }
+    size_t Created() const
+    {
+        return logger->Count("glGenFramebuffers") + logger->Count("glGenRenderbuffers") +
+               logger->Count("glGenTextures");
+    }
+
+    ConsoleCapture console;
+    std::optional<GLCallLogger> logger;
+    DisplayConnection* main = nullptr;
+    std::shared_ptr<UIWindow> window;
+    std::shared_ptr<UIView> view;
+};
+} // namespace
+
+TEST_F(DisplaySurfaceTest, ScreenSizedSurfaceRendersStraightIntoTheScreen)
+{
+    Start(true);
+    main->RecreateSurface(RenderingSurfaceParams{});
+    const RovedDisplaySurfaceGLES& s = Surface();
+    EXPECT_EQ(s.systemWidth, 320u);
+    EXPECT_EQ(s.systemHeight, 180u);
+    EXPECT_NE(s.systemFramebuffer, 0u);
+    EXPECT_EQ(s.targetFramebuffer, 0u);
+    EXPECT_EQ(s.msaaFramebuffer, 0u);
+    ASSERT_NE(s.engineColorBuffer, nullptr);
+    EXPECT_EQ(s.systemColorBuffer, nullptr);
+    EXPECT_EQ(DisplayGlueGLES::Get()->FramebufferOf(s.engineColorBuffer, s.engineDepthBuffer), s.systemFramebuffer);
+}
+
+TEST_F(DisplaySurfaceTest, RecreateRebuildsOnlyTheStagesThatChanged)
+{
+    Start(true);
+    main->RecreateSurface(RenderingSurfaceParams{});
+    const uint32_t systemFramebuffer = Surface().systemFramebuffer;
+    RenderSurfaceGLES* const engineColor = Surface().engineColorBuffer;
+
+    // sRGB alone: nothing is built or wrapped again.
+    logger->ClearCalls();
+    RenderingSurfaceParams srgb;
+    srgb.srgb = true;
+    main->RecreateSurface(srgb);
+    EXPECT_EQ(Created(), 0u);
+    EXPECT_EQ(logger->Count("glDeleteFramebuffers") + logger->Count("glDeleteRenderbuffers"), 0u);
+    EXPECT_EQ(Surface().srgb, 1);
+
+    // A new rendering size: target, depth and engine buffers, not the screen's.
+    logger->ClearCalls();
+    RenderingSurfaceParams smaller;
+    smaller.renderWidth = 100;
+    smaller.renderHeight = 50;
+    main->RecreateSurface(smaller);
+    const RovedDisplaySurfaceGLES& s = Surface();
+    EXPECT_EQ(s.systemFramebuffer, systemFramebuffer);
+    EXPECT_EQ(logger->Count("glGenTextures"), 1u);      // the target
+    EXPECT_EQ(logger->Count("glGenFramebuffers"), 1u);  // its framebuffer only
+    EXPECT_EQ(logger->Count("glGenRenderbuffers"), 1u); // the depth
+    EXPECT_NE(s.targetFramebuffer, 0u);
+    EXPECT_EQ(s.targetWidth, 100u);
+    EXPECT_EQ(s.engineColorBuffer, engineColor); // the handle is kept, pointed elsewhere
+    EXPECT_EQ(s.engineColorBuffer->width, 100);
+    ASSERT_NE(s.systemColorBuffer, nullptr);
+    EXPECT_EQ(s.systemColorBuffer->width, 320);
+    EXPECT_EQ(DisplayGlueGLES::Get()->FramebufferOf(s.systemColorBuffer, s.systemDepthBuffer), systemFramebuffer);
+}
+
+TEST_F(DisplaySurfaceTest, RequestedResolutionTakesEffectAfterPresentAndKeepsTheSettings)
+{
+    Start(true);
+    RenderingSurfaceParams params;
+    params.sampleCount = 2;
+    params.disableDepthAndStencil = true;
+    main->RecreateSurface(params);
+    main->RequestRenderingResolution(CGSize{0, 0});
+    EXPECT_EQ(main->RequestedRenderingSize().width, 0);
+    main->Present();
+    EXPECT_EQ(main->RequestedRenderingSize().width, 320);
+    EXPECT_EQ(main->RequestedRenderingSize().height, 180);
+    EXPECT_EQ(Surface().sampleCount, 2);
+    EXPECT_EQ(Surface().disableDepthAndStencil, 1);
+    EXPECT_EQ(Surface().depthRenderbuffer, 0u);
+}
+
+TEST_F(DisplaySurfaceTest, MultisampledSurfaceResolvesIntoTheScreenAndKeepsItsColour)
+{
+    Start(false);
+    RenderingSurfaceParams params;
+    params.sampleCount = 4;
+    main->RecreateSurface(params);
+    RovedDisplaySurfaceGLES& s = Surface();
+    ASSERT_NE(s.msaaFramebuffer, 0u);
+    EXPECT_EQ(s.targetFramebuffer, 0u);
+    EXPECT_EQ(DisplayGlueGLES::Get()->FramebufferOf(s.engineColorBuffer, s.engineDepthBuffer), s.msaaFramebuffer);
+    SetMainDisplayBackBuffers(s.engineColorBuffer, s.engineDepthBuffer);
+    s.screenshotEnabled = 1;
+
+    // The engine's frame: the multisampled framebuffer cleared to one colour.
+    GLApiTable& gl = DisplayGlueGLES::Get()->GL();
+    BindFramebufferGLES(0, s.msaaFramebuffer);
+    gl.glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+
+    // The screenshot reads the screen's framebuffer, and the discards that
+    // follow it must not take the colour about to be shown.
+    int32_t shotWidth = 0;
+    uint32_t shotPixel = 0;
+    RequestScreenshot(
+        [&](int32_t width, int32_t, const uint8_t* rgba)
+        {
+            shotWidth = width;
+            std::memcpy(&shotPixel, rgba, 4);
+        });
+    PreparePresentGLES(s);
+    EXPECT_EQ(shotWidth, 320);
+    EXPECT_EQ(shotPixel, 0xFF00FF00u);
+
+    BindFramebufferGLES(1, s.systemFramebuffer);
+    uint8_t pixel[4] = {};
+    gl.glReadPixels(160, 90, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_EQ(pixel[0], 0);
+    EXPECT_EQ(pixel[1], 255);
+    EXPECT_EQ(pixel[3], 255);
+    PresentScreenGLES(s);
+    EXPECT_EQ(main->Layer()->presentCount, 1u);
+    EXPECT_EQ(console.Text().find("OpenGLES error"), std::string::npos) << console.Text();
+}
+
+TEST(DisplayManagerTests, SecondInitializeIsReportedAndKeepsTheInstance)
+{
+    testing::internal::CaptureStderr();
+    DisplayManager::Initialize();
+    DisplayManager* first = &DisplayManager::Instance();
+    DisplayManager::Initialize();
+    EXPECT_EQ(&DisplayManager::Instance(), first);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("[DisplayManager Initialize] called after creating handler"),
+              std::string::npos);
+    EXPECT_EQ(DisplayManager::Instance().DisplayCount(), 1u);
+    EXPECT_TRUE(DisplayManager::Instance().DisplayAvailable(&UIScreen::MainScreen()));
+    DisplayManager::Shutdown();
+}
+
+TEST_F(DisplaySurfaceTest, ColourIsDiscardedOnlyFromTheMultisampledFramebuffer)
+{
+    Start(true);
+    RenderingSurfaceParams params;
+    params.sampleCount = 4;
+    main->RecreateSurface(params);
+    RovedDisplaySurfaceGLES& s = Surface();
+    SetMainDisplayBackBuffers(s.engineColorBuffer, s.engineDepthBuffer);
+    s.screenshotEnabled = 1;
+    RequestScreenshot([](int32_t, int32_t, const uint8_t*) {});
+    logger->ClearCalls();
+    PreparePresentGLES(s);
+
+    // Follow the read binding through the calls: the screenshot leaves the
+    // screen's framebuffer bound for reading before the discards run.
+    int64_t readFramebuffer = -1;
+    bool screenBoundForReading = false;
+    int colourDiscards = 0;
+    for (const GLCallLogger::Call& call : logger->Calls())
+    {
+        if (call.name == "glBindFramebuffer" && call.Int(0) == GL_READ_FRAMEBUFFER)
+        {
+            readFramebuffer = call.Int(1);
+            screenBoundForReading = screenBoundForReading || readFramebuffer == s.systemFramebuffer;
+        }
+        if (call.name == "glInvalidateFramebuffer" && call.Int(0) == GL_READ_FRAMEBUFFER && call.Int(1) == 3)
+        {
+            ++colourDiscards;
+            EXPECT_EQ(readFramebuffer, int64_t(s.msaaFramebuffer));
+        }
+    }
+    EXPECT_TRUE(screenBoundForReading);
+    EXPECT_EQ(colourDiscards, 1);
+}
+
+TEST_F(DisplaySurfaceTest, SmallerTargetIsCopiedOntoTheWholeScreen)
+{
+    Start(false);
+    RenderingSurfaceParams params;
+    params.renderWidth = 80;
+    params.renderHeight = 45;
+    main->RecreateSurface(params);
+    RovedDisplaySurfaceGLES& s = Surface();
+    ASSERT_NE(s.targetFramebuffer, 0u);
+    ASSERT_NE(s.systemColorBuffer, nullptr);
+
+    GLApiTable& gl = DisplayGlueGLES::Get()->GL();
+    BindFramebufferGLES(0, s.systemFramebuffer);
+    gl.glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+    BindFramebufferGLES(0, s.targetFramebuffer);
+    gl.glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+    PreparePresentGLES(s);
+
+    BindFramebufferGLES(1, s.systemFramebuffer);
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{319, 179}, std::pair{160, 90}})
+    {
+        uint8_t pixel[4] = {};
+        gl.glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        EXPECT_EQ(pixel[0], 0) << x << "," << y;
+        EXPECT_EQ(pixel[2], 255) << x << "," << y;
+    }
+    EXPECT_EQ(console.Text().find("OpenGLES error"), std::string::npos) << console.Text();
+}
+
+TEST_F(DisplaySurfaceTest, OpenGLES2WithoutPackedDepthStencilGetsDepthOnly)
+{
+    Start(true, kRenderingAPIOpenGLES2, {"GL_EXT_discard_framebuffer", "GL_APPLE_framebuffer_multisample"});
+    const RenderingFlagsGLES& flags = GetRenderingFlagsGLES();
+    EXPECT_TRUE(flags.discardSupported);
+    EXPECT_TRUE(flags.msaaSupported);
+    EXPECT_FALSE(flags.packedDepthStencilSupported);
+    main->RecreateSurface(RenderingSurfaceParams{});
+    EXPECT_EQ(Surface().depthFormat, 0x81A6u); // 24-bit depth
+    bool stencilAttached = false;
+    for (const GLCallLogger::Call& call : logger->CallsOf("glFramebufferRenderbuffer"))
+        stencilAttached = stencilAttached || call.Int(1) == GL_STENCIL_ATTACHMENT;
+    EXPECT_FALSE(stencilAttached);
+    const auto storage = logger->CallsOf("glRenderbufferStorage");
+    ASSERT_FALSE(storage.empty());
+    EXPECT_EQ(storage.back().Int(1), 0x81A6);
+}

@@ -1,0 +1,49 @@
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/iPhone/DisplayEntryPoints.h"
+#include "Tests/Runtime/Misc/PlayerTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+class RenderingAPIsTest : public PlayerTest
+{
+protected:
+    void SetUp() override
+    {
+        PlayerTest::SetUp();
+        m_Settings = CreateManager<BuildSettings>(ClassID::BuildSettings, kBuildSettingsSlot);
+    }
+    std::vector<int32_t> Allowed(std::vector<int32_t> graphicsAPIs, int32_t capacity = 3)
+    {
+        m_Settings->m_GraphicsAPIs.assign(graphicsAPIs.begin(), graphicsAPIs.end());
+        int32_t out[4] = {-1, -1, -1, -1};
+        const int32_t count = GetAllowedRenderingAPIs(capacity, out);
+        return std::vector<int32_t>(out, out + count);
+    }
+    BuildSettings* m_Settings = nullptr;
+};
+} // namespace
+
+TEST_F(RenderingAPIsTest, OnlyTheFirstThreeKnownEntriesCount)
+{
+    struct Case
+    {
+        std::vector<int32_t> graphicsAPIs;
+        std::vector<int32_t> allowed;
+    };
+    const Case cases[] = {
+        {{16, 11, 8}, {4, 3, 2}}, {{11, 8}, {3, 2}}, {{16}, {4}},
+        {{17, 11, 42, 8}, {3}},              // unknown ones skipped, the fourth never read
+        {{4, 16, 16, 8}, {4, 4}}, {{}, {2}}, // nothing listed: OpenGL ES 2
+        {{17, 21}, {2}},                     // nothing known: OpenGL ES 2
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(c.graphicsAPIs));
+        EXPECT_EQ(Allowed(c.graphicsAPIs), c.allowed);
+    }
+    EXPECT_EQ(Allowed({16, 11, 8}, 2), (std::vector<int32_t>{4, 3}));
+}
