@@ -7,6 +7,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     zlib1g-dev liblz4-dev lzma-dev libgc-dev libssl-dev libfontconfig-dev
     time
+    bison re2c
 )
 
 # Every run of the tools starts here, so this is one query for all of them: the
