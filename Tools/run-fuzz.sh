@@ -9,6 +9,8 @@
 #                    it stands in for)
 #   input-text       the headless input script and the keyboard's emoji test of
 #                    typed bytes
+#   shader-text      the shader-text scanner and grammar and the build of the
+#                    runtime shader, from shader texts that use every construct
 # Tools/run-fuzz.sh [seconds] [target...] runs only the targets named. Each target
 # keeps its corpus in build-fuzz/corpus/<target>. Any crash or sanitizer report
 # stops the run and leaves the input in build-fuzz/artifacts/.
@@ -17,7 +19,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text)
+[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text shader-text)
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for the fuzzing targets (apt-get install clang)." >&2
     exit 1
@@ -26,10 +28,23 @@ fi
 build="$root/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DROVED_BUILD_FUZZERS=ON -DROVED_SANITIZE=ON -DROVED_BUILD_TESTS=OFF -DROVED_BUILD_BENCHMARKS=OFF
-cmake --build "$build" --target SerializedFileFuzzer DamagedBundleFuzzer InputTextFuzzer
+# Only the binaries of the targets asked for (and the tools their seeds come from).
+binaries=()
+tools=()
+for target in "${targets[@]}"; do
+    case "$target" in
+        serialized-file) binaries+=(SerializedFileFuzzer) tools+=(roved-serialized-fixtures) ;;
+        damaged-bundle) binaries+=(DamagedBundleFuzzer) tools+=(roved-sample-data) ;;
+        input-text) binaries+=(InputTextFuzzer) ;;
+        shader-text) binaries+=(ShaderTextFuzzer) ;;
+    esac
+done
+[ ${#binaries[@]} -eq 0 ] || cmake --build "$build" --target "${binaries[@]}"
 # The seeds come from the regular build's tools.
-cmake -S "$root" -B "$root/build" -G Ninja >/dev/null
-cmake --build "$root/build" --target roved-serialized-fixtures roved-sample-data
+if [ ${#tools[@]} -gt 0 ]; then
+    cmake -S "$root" -B "$root/build" -G Ninja >/dev/null
+    cmake --build "$root/build" --target "${tools[@]}"
+fi
 
 # Writes the target's seeds into the folder.
 seed_serialized_file() {
@@ -51,6 +66,10 @@ seed_damaged_bundle() {
     rm -rf "$sample"
 }
 
+seed_shader_text() {
+    cp "$root/Tools/Fuzz/ShaderTextSeeds/"*.shader "$1/"
+}
+
 # The engine's labelled allocators serve new/delete and keep some blocks for the
 # life of the process; leaks are the tests' concern.
 export ASAN_OPTIONS="detect_leaks=0:allocator_may_return_null=1"
@@ -60,8 +79,9 @@ for target in "${targets[@]}"; do
         serialized-file) binary=SerializedFileFuzzer max_len=65536 ;;
         damaged-bundle) binary=DamagedBundleFuzzer max_len=16384 ;;
         input-text) binary=InputTextFuzzer max_len=4096 ;;
+        shader-text) binary=ShaderTextFuzzer max_len=8192 ;;
         *)
-            echo "unknown target $target (serialized-file, damaged-bundle or input-text)" >&2
+            echo "unknown target $target (serialized-file, damaged-bundle, input-text or shader-text)" >&2
             exit 2
             ;;
     esac

@@ -424,61 +424,79 @@ SubProgram* Program::GetSubProgram(const ShaderKeywordSet& requested, ShaderKeyw
 
 bool Program::LookupCache(const ShaderKeywordSet& key, SubProgram** value) const
 {
-    ReadLockScope lock(m_CacheLock);
-    if (m_Cache.empty() || key == kEmptyCacheKey)
+    const CacheTable* table = m_Cache.load(std::memory_order_acquire);
+    if (table == nullptr || key == kEmptyCacheKey)
         return false;
-    const size_t mask = m_Cache.size() - 1;
-    size_t bucket = HashKeywordSet(key, m_Cache.size());
+    const size_t mask = table->entries.size() - 1;
+    size_t bucket = HashKeywordSet(key, table->entries.size());
     for (size_t step = 1;; ++step)
     {
-        const CacheEntry& entry = m_Cache[bucket];
+        const CacheEntry& entry = table->entries[bucket];
+        if (entry.ready.load(std::memory_order_acquire) == 0)
+            return false;
         if (entry.key == key)
         {
             *value = entry.value;
             return true;
         }
-        if (entry.key == kEmptyCacheKey)
-            return false;
         bucket = (bucket + step) & mask;
     }
 }
+
+namespace
+{
+// Only the cache's writer (under its lock) inserts.
+template <typename Table> void InsertCacheEntry(Table& table, const ShaderKeywordSet& key, Shading::SubProgram* value)
+{
+    const size_t mask = table.entries.size() - 1;
+    size_t bucket = HashKeywordSet(key, table.entries.size());
+    for (size_t step = 1;; ++step)
+    {
+        auto& entry = table.entries[bucket];
+        if (entry.ready.load(std::memory_order_relaxed) == 0)
+        {
+            entry.key = key;
+            entry.value = value;
+            entry.ready.store(1, std::memory_order_release);
+            ++table.count;
+            return;
+        }
+        if (entry.key == key)
+            return; // another thread chose first: the same answer
+        bucket = (bucket + step) & mask;
+    }
+}
+} // namespace
 
 void Program::StoreCache(const ShaderKeywordSet& key, SubProgram* value)
 {
     if (key == kEmptyCacheKey)
         return;
-    WriteLockScope lock(m_CacheLock);
-    if (m_Cache.empty() || (m_CacheCount + 1) * 2 > m_Cache.size())
+    MutexLock lock(m_CacheWriteLock);
+    CacheTable* table = m_Cache.load(std::memory_order_relaxed);
+    if (table == nullptr || (table->count + 1) * 2 > table->entries.size())
     {
-        std::vector<CacheEntry> previous(std::max<size_t>(32, m_Cache.size() * 2), CacheEntry{kEmptyCacheKey, nullptr});
-        previous.swap(m_Cache);
-        m_CacheCount = 0;
-        for (const CacheEntry& entry : previous)
+        auto grown = std::make_unique<CacheTable>(table == nullptr ? 32 : table->entries.size() * 2);
+        if (table != nullptr)
         {
-            if (!(entry.key == kEmptyCacheKey))
-            {
-                size_t bucket = HashKeywordSet(entry.key, m_Cache.size());
-                for (size_t step = 1; !(m_Cache[bucket].key == kEmptyCacheKey); ++step)
-                    bucket = (bucket + step) & (m_Cache.size() - 1);
-                m_Cache[bucket] = entry;
-                ++m_CacheCount;
-            }
+            for (const CacheEntry& entry : table->entries)
+                if (entry.ready.load(std::memory_order_relaxed) != 0)
+                    InsertCacheEntry(*grown, entry.key, entry.value);
         }
+        table = grown.get();
+        m_CacheTables.push_back(std::move(grown));
+        m_Cache.store(table, std::memory_order_release);
     }
-    size_t bucket = HashKeywordSet(key, m_Cache.size());
-    for (size_t step = 1;; ++step)
-    {
-        CacheEntry& entry = m_Cache[bucket];
-        if (entry.key == key)
-            return; // another thread chose first: the same answer
-        if (entry.key == kEmptyCacheKey)
-        {
-            entry = CacheEntry{key, value};
-            ++m_CacheCount;
-            return;
-        }
-        bucket = (bucket + step) & (m_Cache.size() - 1);
-    }
+    InsertCacheEntry(*table, key, value);
+}
+
+void Program::ClearCache()
+{
+    MutexLock lock(m_CacheWriteLock);
+    // Readers may still hold the old tables: they are kept until the program goes.
+    auto empty = std::make_unique<CacheTable>(32);
+    m_Cache.store(empty.get(), std::memory_order_release);
+    m_CacheTables.push_back(std::move(empty));
 }
 
 void Program::AddUnsupportedLocked(const ShaderKeywordSet& keywords)
@@ -512,11 +530,7 @@ void Program::RemoveVariantsIn(const std::vector<ShaderKeywordSet>& sets)
     if (!HasVariantIn(sets))
         return;
     // Earlier choices may point at a variant about to go: they are made again.
-    {
-        WriteLockScope lock(m_CacheLock);
-        m_Cache.clear();
-        m_CacheCount = 0;
-    }
+    ClearCache();
     GfxDevice* device = FindRealGfxDevice();
     for (size_t i = 0; i < m_Variants.size();)
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/ReadWriteLock.h"
 #include "Runtime/Core/Threads/ThreadSharedObject.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -8,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -153,22 +155,34 @@ public:
     const std::vector<SubProgram*>& GetVariants() const { return m_Variants; }
 
 private:
+    // The answers to earlier requests: open addressing in a power-of-two table from
+    // 32 entries, at most half full. Readers take no lock: an entry is published by
+    // its ready flag after its key and value are written, and a full table is
+    // replaced by a larger copy while the old one stays readable until the
+    // program goes.
     struct CacheEntry
     {
         ShaderKeywordSet key;
-        SubProgram* value;
+        SubProgram* value = nullptr;
+        std::atomic<uint32_t> ready{0};
+    };
+    struct CacheTable
+    {
+        explicit CacheTable(size_t size) : entries(size) {}
+        std::vector<CacheEntry> entries;
+        size_t count = 0;
     };
     SubProgram* ChooseVariant(const ShaderKeywordSet& requested) const;
     bool LookupCache(const ShaderKeywordSet& key, SubProgram** value) const;
     void StoreCache(const ShaderKeywordSet& key, SubProgram* value);
+    void ClearCache();
     void AddUnsupportedLocked(const ShaderKeywordSet& keywords);
 
     std::vector<SubProgram*> m_Variants;
     std::vector<ShaderKeywordSet> m_VariantKeywords;
-    // Open addressing, power-of-two size from 32, at most half full.
-    std::vector<CacheEntry> m_Cache;
-    size_t m_CacheCount = 0;
-    mutable ReadWriteLock m_CacheLock;
+    std::atomic<CacheTable*> m_Cache{nullptr};
+    std::vector<std::unique_ptr<CacheTable>> m_CacheTables; // the current one last
+    Mutex m_CacheWriteLock;
     std::vector<ShaderKeywordSet> m_Unsupported;
     mutable ReadWriteLock m_UnsupportedLock;
     int32_t m_DefaultVariant = -1;
