@@ -270,14 +270,14 @@ void AddVectorParam(ShaderParseContext& ctx, const char* name, float index, int3
                     int32_t arraySize)
 {
     if (ctx.subProgram)
-        ctx.subProgram->AddVector({name, int32_t(index), arraySize, type, components});
+        ctx.subProgram->AddVector({name, TruncateToInt(index), arraySize, type, components});
 }
 
 void AddMatrixParam(ShaderParseContext& ctx, const char* name, float index, int32_t type, int32_t rows,
                     int32_t arraySize)
 {
     if (ctx.subProgram)
-        ctx.subProgram->AddMatrix({name, int32_t(index), arraySize, type, rows});
+        ctx.subProgram->AddMatrix({name, TruncateToInt(index), arraySize, type, rows});
 }
 
 void AddTextureParam(ShaderParseContext& ctx, const char* name, int32_t textureIndex, int32_t samplerIndex,

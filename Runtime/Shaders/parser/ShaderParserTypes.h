@@ -13,6 +13,19 @@
 
 namespace Shading
 {
+// A number of the text where an integer is meant: truncated toward zero and held
+// to the int32 range (NaN gives 0), as text can hold any number.
+inline int32_t TruncateToInt(double value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483647.0)
+        return INT32_MAX;
+    if (value <= -2147483648.0)
+        return INT32_MIN;
+    return int32_t(value);
+}
+
 // A literal or a named property (property -1: the literal).
 struct FloatOrProperty
 {

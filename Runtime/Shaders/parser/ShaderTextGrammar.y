@@ -182,7 +182,7 @@ state_commands
     ;
 
 state_command
-    : LOD NUMBER { ctx.Top().lod = int32_t($2); }
+    : LOD NUMBER { ctx.Top().lod = TruncateToInt($2); }
     | NAME STRING { ctx.Top().name = UpperCaseAscii($2); }
     | TAGS '{' tag_list '}' { MergeTags(ctx.Top().tags, ctx.tags); }
     | BINDCHANNELS '{' { ctx.bindings = ChannelBindings(); } bind_list '}' { MergeBindings(ctx.Top().channels, ctx.bindings); }
@@ -197,7 +197,7 @@ state_command
     | ZWRITE toggle { ctx.Top().zWrite = $2; }
     | COLORMATERIAL COLOR_MATERIAL_MODE { ctx.Top().colorMaterial = $2; }
     | COLORMASK color_mask { ctx.Top().colorMask = $2; }
-    | ALPHATEST compare value { ctx.Top().alphaTestFunc = int32_t($2.value); ctx.Top().alphaTestRef = $3; }
+    | ALPHATEST compare value { ctx.Top().alphaTestFunc = TruncateToInt($2.value); ctx.Top().alphaTestRef = $3; }
     | ALPHATEST ON value { ctx.Top().alphaTestFunc = 4; ctx.Top().alphaTestRef = $3; }
     | ALPHATEST OFF { ctx.Top().alphaTestFunc = 0; }
     | CULL cull { ctx.Top().cull = $2; }
@@ -214,7 +214,7 @@ state_command
     | STENCIL '{' { ctx.PushState(); } stencil_commands '}' { EndStencilBlock(ctx); }
     | SEPARATESPECULAR on_off { ctx.Top().separateSpecular = $2 != 0; }
     | OFFSET value ',' value { ctx.Top().offsetFactor = $2; ctx.Top().offsetUnits = $4; }
-    | GPUPROGRAMID NUMBER { ctx.Top().gpuProgramID = int32_t($2); }
+    | GPUPROGRAMID NUMBER { ctx.Top().gpuProgramID = TruncateToInt($2); }
     | PROGRAM STRING '{' { ctx.programList.clear(); } program_list '}' { EndProgram(ctx, $2); }
     ;
 
@@ -383,25 +383,25 @@ matrix_type : MATRIX { $$ = 0; } | MATRIXHALF { $$ = 3; } ;
 
 subprogram_line
     : STRING { if (ctx.subProgram) ctx.subProgramSource = $1; }
-    | GPUPROGRAMINDEX NUMBER { if (ctx.subProgram) ctx.subProgram->blobIndex = int32_t($2); }
+    | GPUPROGRAMINDEX NUMBER { if (ctx.subProgram) ctx.subProgram->blobIndex = TruncateToInt($2); }
     | BIND STRING BIND_SOURCE { if (ctx.subProgram) ctx.subProgram->BindChannel($3, ChannelTargetFromName($2)); }
     | scalar_type NUMBER BRACKET_NAME { AddVectorParam(ctx, $3, $2, $1, 1, 0); }
     | VECTOR NUMBER BRACKET_NAME { AddVectorParam(ctx, $3, $2, 0, 4, 0); }
-    | VECTOR NUMBER BRACKET_NAME NUMBER { AddVectorParam(ctx, $3, $2, 0, int32_t($4), 0); }
-    | VECTOR NUMBER BRACKET_NAME NUMBER NUMBER { AddVectorParam(ctx, $3, $2, 0, int32_t($4), int32_t($5)); }
-    | vector_type NUMBER BRACKET_NAME NUMBER { AddVectorParam(ctx, $3, $2, $1, int32_t($4), 0); }
-    | vector_type NUMBER BRACKET_NAME NUMBER NUMBER { AddVectorParam(ctx, $3, $2, $1, int32_t($4), int32_t($5)); }
+    | VECTOR NUMBER BRACKET_NAME NUMBER { AddVectorParam(ctx, $3, $2, 0, TruncateToInt($4), 0); }
+    | VECTOR NUMBER BRACKET_NAME NUMBER NUMBER { AddVectorParam(ctx, $3, $2, 0, TruncateToInt($4), TruncateToInt($5)); }
+    | vector_type NUMBER BRACKET_NAME NUMBER { AddVectorParam(ctx, $3, $2, $1, TruncateToInt($4), 0); }
+    | vector_type NUMBER BRACKET_NAME NUMBER NUMBER { AddVectorParam(ctx, $3, $2, $1, TruncateToInt($4), TruncateToInt($5)); }
     | matrix_type NUMBER BRACKET_NAME { AddMatrixParam(ctx, $3, $2, $1, 4, 0); }
-    | matrix_type NUMBER BRACKET_NAME NUMBER { AddMatrixParam(ctx, $3, $2, $1, int32_t($4), 0); }
-    | matrix_type NUMBER BRACKET_NAME NUMBER NUMBER { AddMatrixParam(ctx, $3, $2, $1, int32_t($4), int32_t($5)); }
-    | SETTEXTURE NUMBER BRACKET_NAME TEXTURE_DIM NUMBER { AddTextureParam(ctx, $3, int32_t($2), int32_t($5), $4); }
-    | SETTEXTURE NUMBER BRACKET_NAME TEXTURE_DIM { AddTextureParam(ctx, $3, int32_t($2), int32_t($2), $4); }
+    | matrix_type NUMBER BRACKET_NAME NUMBER { AddMatrixParam(ctx, $3, $2, $1, TruncateToInt($4), 0); }
+    | matrix_type NUMBER BRACKET_NAME NUMBER NUMBER { AddMatrixParam(ctx, $3, $2, $1, TruncateToInt($4), TruncateToInt($5)); }
+    | SETTEXTURE NUMBER BRACKET_NAME TEXTURE_DIM NUMBER { AddTextureParam(ctx, $3, TruncateToInt($2), TruncateToInt($5), $4); }
+    | SETTEXTURE NUMBER BRACKET_NAME TEXTURE_DIM { AddTextureParam(ctx, $3, TruncateToInt($2), TruncateToInt($2), $4); }
     | SETTEXTURE BRACKET_NAME TEXTURE_DIM { AddTextureParam(ctx, $2, -1, -1, $3); }
     | KEYWORDS '{' { if (ctx.subProgram) ctx.subProgram->keywords.Reset(); } keyword_list '}'
     | CONSTBUFFER STRING NUMBER
-      { if (ctx.subProgram) ctx.subProgram->constantBuffers.push_back({$2, {}, {}, int32_t($3)}); }
-    | BINDCB STRING NUMBER { if (ctx.subProgram) ctx.subProgram->constantBufferBindings.push_back({$2, int32_t($3)}); }
-    | SETBUFFER NUMBER BRACKET_NAME { if (ctx.subProgram) ctx.subProgram->buffers.push_back({$3, int32_t($2)}); }
+      { if (ctx.subProgram) ctx.subProgram->constantBuffers.push_back({$2, {}, {}, TruncateToInt($3)}); }
+    | BINDCB STRING NUMBER { if (ctx.subProgram) ctx.subProgram->constantBufferBindings.push_back({$2, TruncateToInt($3)}); }
+    | SETBUFFER NUMBER BRACKET_NAME { if (ctx.subProgram) ctx.subProgram->buffers.push_back({$3, TruncateToInt($2)}); }
     ;
 
 keyword_list

@@ -5,6 +5,8 @@
 #include "Runtime/Shaders/parser/ShaderParse.h"
 #include "Runtime/Shaders/parser/ShaderTextGrammar.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -49,6 +51,9 @@ float NumberValue(const unsigned char* begin, const unsigned char* end)
         value += double(*begin++ - '0') * weight;
         weight *= 0.1;
     }
+    // Beyond the float range the value is infinite (a plain conversion would be undefined).
+    if (value > double(FLT_MAX))
+        return negative ? -HUGE_VALF : HUGE_VALF;
     return float(negative ? -value : value);
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -19,11 +20,11 @@ constexpr int kMaxVariantChoiceRestarts = 10;
 
 int32_t ClampState(float value, int32_t low, int32_t high)
 {
-    // Numbers become integers by truncation before clamping.
-    const float truncated = std::trunc(value);
-    if (!(truncated >= float(low)))
+    // Numbers become integers by truncation before clamping (NaN gives the low end).
+    const double truncated = std::trunc(double(value));
+    if (!(truncated >= double(low)))
         return low;
-    if (truncated > float(high))
+    if (truncated > double(high))
         return high;
     return int32_t(truncated);
 }
@@ -173,7 +174,7 @@ DeviceStateSet PassState::BuildStates(const ShaderPropertySheet* local, const Sh
 
     DeviceRasterState raster;
     raster.cullMode = ClampState(resolve(v.cull), 0, 2);
-    raster.depthBias = int32_t(std::trunc(resolve(v.depthBias)));
+    raster.depthBias = ClampState(resolve(v.depthBias), INT32_MIN, INT32_MAX);
     raster.slopeScaledDepthBias = resolve(v.slopeDepthBias);
 
     DeviceStencilState stencil;

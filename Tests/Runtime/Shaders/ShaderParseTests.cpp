@@ -199,3 +199,16 @@ TEST(ShaderParse, DeepNestingRunsOutOfParserStackWithAnError)
     EXPECT_EQ(result.parsed, nullptr);
     EXPECT_TRUE(result.errors.Contains("Parse error: memory exhausted"));
 }
+
+TEST(ShaderParse, NumbersBeyondTheIntegerRangeAreHeldToIt)
+{
+    ShaderTestDevice device;
+    const std::string huge(40, '9');
+    Parsed result("Shader \"S\" { SubShader { LOD " + huge + " Pass { GpuProgramID -" + huge +
+                  " AlphaTest Greater 1 } } }");
+    ASSERT_NE(result.parsed, nullptr);
+    EXPECT_EQ(result.parsed->subShaders[0]->lod, INT32_MAX);
+    const auto& pass = static_cast<const Shading::ParserPass&>(*result.parsed->subShaders[0]->passes[0]);
+    EXPECT_EQ(pass.state.gpuProgramID, INT32_MIN);
+    EXPECT_EQ(pass.state.alphaTestFunc, 5);
+}

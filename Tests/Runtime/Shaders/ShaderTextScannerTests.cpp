@@ -194,3 +194,19 @@ TEST(ShaderTextScanner, ANulByteEndsTheInput)
     const std::string text("a\0b", 3);
     EXPECT_EQ(Scan(text).tokens, (std::vector<std::string>{Id("a")}));
 }
+
+// Tokens of any length are scanned from the one input buffer: nothing the text
+// holds makes the scanner give up on the process.
+TEST(ShaderTextScanner, HugeTokensAreScannedNotFatal)
+{
+    const std::string identifier(1 << 20, 'x');
+    const std::string longString = "\"" + std::string(2 << 20, 's') + "\"";
+    const std::string digits(300000, '7');
+    Scan scan(identifier + " " + longString + " [" + identifier + "] ." + digits);
+    ASSERT_EQ(scan.tokens.size(), 4u);
+    EXPECT_EQ(scan.tokens[0].size(), identifier.size() + 3);
+    EXPECT_EQ(scan.tokens[1].size(), (2u << 20) + 4);
+    EXPECT_EQ(scan.tokens[2].size(), identifier.size() + 3);
+    EXPECT_EQ(scan.tokens[3].substr(0, 4), "num:");
+    EXPECT_TRUE(scan.errors.GetErrors().empty());
+}
