@@ -63,8 +63,8 @@ bool RovedPropertySheet::AddMissingPropertiesFrom(const ShaderPropertySheet& she
         if (GetShaderPropertyArrayCount(sheet.GetDescriptor(i)) == 0)
             added |= m_Floats.emplace(sheet.GetName(i), sheet.GetFloat(i)).second;
     }
-    for (int32_t i = sheet.GetKindBoundary(kShaderPropertyVector);
-         i < sheet.GetKindBoundary(kShaderPropertyVector + 1); ++i)
+    for (int32_t i = sheet.GetKindBoundary(kShaderPropertyVector); i < sheet.GetKindBoundary(kShaderPropertyVector + 1);
+         ++i)
     {
         const uint32_t descriptor = sheet.GetDescriptor(i);
         if ((descriptor & kShaderPropertyCompanionBit) != 0 || GetShaderPropertyArrayCount(descriptor) != 0)

@@ -19,7 +19,6 @@ struct RovedTexEnv
     bool operator==(const RovedTexEnv&) const = default;
 };
 
-
 // How a saved texture reference becomes what a sheet binds; the texture module
 // installs it (loading the texture when needed). False: no texture.
 using SavedTextureResolver = bool (*)(int32_t instanceID, ShaderTextureSource& texture);

@@ -168,8 +168,9 @@ int main(int argc, char** argv)
         return EXIT_FAILURE;
     BaselineReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintComparisons({{"BM_ApplyPass/iterations:100000", "BM_HashLookupAndFourVirtualCalls/iterations:100000"}},
-                              "ApplyPass of an unchanged sheet costs at most 2x a hash lookup and four state calls");
+    reporter.PrintComparisons(
+        {{"BM_ApplyPass/iterations:100000", "BM_HashLookupAndFourVirtualCalls/iterations:100000"}},
+        "ApplyPass of an unchanged sheet costs at most 2x a hash lookup and four state calls");
     reporter.PrintComparisons({{"BM_RepeatedKeywordRequest", "BM_HashLookup"}},
                               "a repeated keyword request costs about one hash lookup");
     benchmark::Shutdown();

@@ -52,8 +52,8 @@ std::string TagsText(const ShaderTagMap& tags)
 
 std::string StencilText(const Shading::StencilOpValues& block)
 {
-    return "comp " + ValueText(block.comparison) + " pass " + ValueText(block.pass) + " fail " +
-           ValueText(block.fail) + " zfail " + ValueText(block.depthFail);
+    return "comp " + ValueText(block.comparison) + " pass " + ValueText(block.pass) + " fail " + ValueText(block.fail) +
+           " zfail " + ValueText(block.depthFail);
 }
 
 void PrintPass(const Shading::Pass& pass, int index)
@@ -70,10 +70,10 @@ void PrintPass(const Shading::Pass& pass, int index)
     }
     const Shading::PassState& state = pass.GetState();
     const Shading::RenderStateValues& v = state.values;
-    std::printf("      Blend %s %s, %s %s  BlendOp %s, %s  ColorMask %s  AlphaToMask %s\n", ValueText(v.srcBlend).c_str(),
-                ValueText(v.dstBlend).c_str(), ValueText(v.srcBlendAlpha).c_str(), ValueText(v.dstBlendAlpha).c_str(),
-                ValueText(v.blendOp).c_str(), ValueText(v.blendOpAlpha).c_str(), ValueText(v.colorMask).c_str(),
-                ValueText(v.alphaToMask).c_str());
+    std::printf("      Blend %s %s, %s %s  BlendOp %s, %s  ColorMask %s  AlphaToMask %s\n",
+                ValueText(v.srcBlend).c_str(), ValueText(v.dstBlend).c_str(), ValueText(v.srcBlendAlpha).c_str(),
+                ValueText(v.dstBlendAlpha).c_str(), ValueText(v.blendOp).c_str(), ValueText(v.blendOpAlpha).c_str(),
+                ValueText(v.colorMask).c_str(), ValueText(v.alphaToMask).c_str());
     std::printf("      ZTest %s  ZWrite %s  Cull %s  Offset %s, %s\n", ValueText(v.zTest).c_str(),
                 ValueText(v.zWrite).c_str(), ValueText(v.cull).c_str(), ValueText(v.slopeDepthBias).c_str(),
                 ValueText(v.depthBias).c_str());

@@ -73,9 +73,12 @@ void BeginProperty(ShaderParseContext& ctx, const char* name, const char* descri
         uint32_t flag;
     };
     static const AttributeFlag kFlags[] = {
-        {"HideInInspector", kPropertyFlagHideInInspector}, {"PerRendererData", kPropertyFlagPerRendererData},
-        {"NoScaleOffset", kPropertyFlagNoScaleOffset},     {"Normal", kPropertyFlagNormal},
-        {"HDR", kPropertyFlagHDR},                         {"Gamma", kPropertyFlagGamma},
+        {"HideInInspector", kPropertyFlagHideInInspector},
+        {"PerRendererData", kPropertyFlagPerRendererData},
+        {"NoScaleOffset", kPropertyFlagNoScaleOffset},
+        {"Normal", kPropertyFlagNormal},
+        {"HDR", kPropertyFlagHDR},
+        {"Gamma", kPropertyFlagGamma},
         {"sRGB", kPropertyFlagGamma},
     };
     ctx.property = ParserProperty();

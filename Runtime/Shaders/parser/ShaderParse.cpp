@@ -116,20 +116,37 @@ bool ShaderParseContext::SkipsSubProgramPlatform(const char* platform) const
     bool keep = true;
     switch (renderer)
     {
-    case 0: keep = Contains(platform, "opengl"); break;
-    case 1: keep = Contains(platform, "d3d9"); break;
-    case 2: keep = Contains(platform, "d3d11"); break;
-    case 3: keep = Contains(platform, "ps3"); break;
-    case 6: keep = Contains(platform, "xbox360"); break;
-    case 12: keep = Contains(platform, "psp2"); break;
-    case 13: keep = Contains(platform, "ps4"); break;
-    case 14: keep = Contains(platform, "xboxone"); break;
+    case 0:
+        keep = Contains(platform, "opengl");
+        break;
+    case 1:
+        keep = Contains(platform, "d3d9");
+        break;
+    case 2:
+        keep = Contains(platform, "d3d11");
+        break;
+    case 3:
+        keep = Contains(platform, "ps3");
+        break;
+    case 6:
+        keep = Contains(platform, "xbox360");
+        break;
+    case 12:
+        keep = Contains(platform, "psp2");
+        break;
+    case 13:
+        keep = Contains(platform, "ps4");
+        break;
+    case 14:
+        keep = Contains(platform, "xboxone");
+        break;
     case 8:
     case 11:
     case 17:
         keep = Contains(platform, "gles ") || Contains(platform, "gles3 ") || Contains(platform, "glcore ");
         break;
-    default: break;
+    default:
+        break;
     }
     static const char* const kTiers[] = {"hw_tier01", "hw_tier02", "hw_tier03"};
     for (int32_t tier = 0; tier < 3; ++tier)
@@ -139,8 +156,7 @@ bool ShaderParseContext::SkipsSubProgramPlatform(const char* platform) const
 }
 
 // ---- Parsing ----
-std::unique_ptr<ParserShader> ParseShader(const char* text, size_t length, int32_t rendererType,
-                                          ShaderErrors& errors)
+std::unique_ptr<ParserShader> ParseShader(const char* text, size_t length, int32_t rendererType, ShaderErrors& errors)
 {
     if (length > 2 && static_cast<unsigned char>(text[0]) == 0xEF && static_cast<unsigned char>(text[1]) == 0xBB &&
         static_cast<unsigned char>(text[2]) == 0xBF)
@@ -305,8 +321,8 @@ SubProgram* CreateSubProgram(const ParserSubProgram& record, std::vector<int32_t
 
     GpuProgramParameters& parameters = variant->GetParameters();
     for (const ParserVectorParam& param : record.vectors)
-        parameters.AddVectorParam(param.name.c_str(), param.index, param.arraySize, param.type, uint8_t(param.dimension),
-                                  -1, nullptr);
+        parameters.AddVectorParam(param.name.c_str(), param.index, param.arraySize, param.type,
+                                  uint8_t(param.dimension), -1, nullptr);
     for (const ParserVectorParam& param : record.matrices)
         parameters.AddMatrixParam(param.name.c_str(), param.index, param.arraySize, param.type, 4,
                                   uint8_t(param.dimension), -1, nullptr);
@@ -387,8 +403,8 @@ Pass* CreatePass(const ParserPass& parsed, const ShaderBuildEnvironment& environ
     {
         if (!parsed.hasProgram[kind])
             continue;
-        Program* program =
-            CreateProgram(parsed.programs[kind], kind, parsed.state.gpuProgramID, &pass->programPropertyIDs, environment);
+        Program* program = CreateProgram(parsed.programs[kind], kind, parsed.state.gpuProgramID,
+                                         &pass->programPropertyIDs, environment);
         pass->GetState().SetProgram(kind, program);
         program->Release(kMemShader);
     }

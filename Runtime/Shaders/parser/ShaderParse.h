@@ -92,8 +92,7 @@ struct ShaderParseContext
 int RunShaderGrammar(ShaderParseContext& context);
 
 // Null when the grammar failed; the errors are in the list either way.
-std::unique_ptr<ParserShader> ParseShader(const char* text, size_t length, int32_t rendererType,
-                                          ShaderErrors& errors);
+std::unique_ptr<ParserShader> ParseShader(const char* text, size_t length, int32_t rendererType, ShaderErrors& errors);
 
 // Where shader names are found and the compiled program data of the shader being
 // built; both may be empty.

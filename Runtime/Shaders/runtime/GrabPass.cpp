@@ -46,8 +46,8 @@ bool CreateAndGrab(GfxDevice& device, FastPropertyName name, GrabTexture& grab)
     grab.width = std::max(device.GetCurrentTargetWidth(), 1);
     grab.height = std::max(device.GetCurrentTargetHeight(), 1);
     grab.texture = device.CreateTextureID();
-    grab.surface = device.CreateRenderColorSurface(grab.texture, grab.width, grab.height, 1, 1, kTexDim2D,
-                                                   kGrabColorFormat, 0);
+    grab.surface =
+        device.CreateRenderColorSurface(grab.texture, grab.width, grab.height, 1, 1, kTexDim2D, kGrabColorFormat, 0);
     if (grab.surface == nullptr || (grab.surface->flags & kRenderSurfaceFlagCreationFailed) != 0)
     {
         DestroyGrabTexture(device, grab);

@@ -217,8 +217,7 @@ DeviceStateSet PassState::BuildStates(const ShaderPropertySheet* local, const Sh
     return set;
 }
 
-bool PassState::PrecomputeStates(uint32_t stateKey, const ShaderPropertySheet* local,
-                                 const ShaderPropertySheet* global)
+bool PassState::PrecomputeStates(uint32_t stateKey, const ShaderPropertySheet* local, const ShaderPropertySheet* global)
 {
     for (const DeviceStateSet& set : m_CachedStates)
         if (set.key == stateKey)
@@ -353,7 +352,8 @@ void Pass::ChooseSubPrograms(ShaderPassContext& context, const Shader* shader, c
     const SubProgram* vertex = chosen[kProgramVertex];
     const SubProgram* fragment = chosen[kProgramFragment];
     constexpr int32_t kCombinedGLESProgram = 6;
-    const bool usable = (vertex != nullptr || (fragment != nullptr && fragment->GetProgramType() == kCombinedGLESProgram));
+    const bool usable =
+        (vertex != nullptr || (fragment != nullptr && fragment->GetProgramType() == kCombinedGLESProgram));
     if (usable && !m_State.IsUnusable() && !lostVariants)
         return;
 
@@ -379,9 +379,8 @@ void Pass::ChooseSubPrograms(ShaderPassContext& context, const Shader* shader, c
         g_ShaderRepairQueue(shader, foundUnsupported);
 }
 
-const ChannelAssigns* Pass::ApplyPass(uint32_t stateKey, const ShaderPropertySheet* local,
-                                      ShaderPassContext& context, const Shader* shader,
-                                      const SubProgram* outPrograms[6])
+const ChannelAssigns* Pass::ApplyPass(uint32_t stateKey, const ShaderPropertySheet* local, ShaderPassContext& context,
+                                      const Shader* shader, const SubProgram* outPrograms[6])
 {
     GfxDevice& device = GetGfxDevice();
     device.AddSetPassCall();

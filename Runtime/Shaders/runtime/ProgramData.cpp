@@ -270,11 +270,8 @@ ParserSubProgram* ReadSubProgramBlob(const uint8_t* begin, const uint8_t* end)
 // ---- One variant ----
 SubProgram::SubProgram(int32_t programType, const std::vector<uint8_t>& code, std::vector<int32_t>* ownerPropertyIDs,
                        const ShaderKeywordSet& keywords)
-    : m_Keywords(keywords),
-      m_ProgramType(programType),
-      m_Code(code.begin(), code.end()),
-      m_ShaderName(GetCurrentShaderName()),
-      m_OwnerPropertyIDs(ownerPropertyIDs)
+    : m_Keywords(keywords), m_ProgramType(programType), m_Code(code.begin(), code.end()),
+      m_ShaderName(GetCurrentShaderName()), m_OwnerPropertyIDs(ownerPropertyIDs)
 {
 }
 
@@ -374,8 +371,8 @@ SubProgram* Program::ChooseVariant(const ShaderKeywordSet& requested) const
         const ShaderKeywordSet& variant = m_VariantKeywords[i];
         if (std::find(m_Unsupported.begin(), m_Unsupported.end(), variant) != m_Unsupported.end())
             continue;
-        const int32_t shared = std::popcount(variant.words[0] & requested.words[0]) +
-                               std::popcount(variant.words[1] & requested.words[1]);
+        const int32_t shared =
+            std::popcount(variant.words[0] & requested.words[0]) + std::popcount(variant.words[1] & requested.words[1]);
         const int32_t extra = std::popcount(variant.words[0] & ~requested.words[0]) +
                               std::popcount(variant.words[1] & ~requested.words[1]);
         const int32_t score = shared - 16 * extra;

@@ -14,8 +14,8 @@
 namespace
 {
 const char* const kLightModeNames[Shading::kPassTypeCount] = {
-    "ALWAYS",       "VERTEX",          "VERTEXLM", "VERTEXLMRGBM", "FORWARDBASE",  "FORWARDADD",   "PREPASSBASE",
-    "PREPASSFINAL", "SHADOWCASTER", "SHADOWCOLLECTOR", "DEFERRED", "META",         "MOTIONVECTORS",
+    "ALWAYS",       "VERTEX",       "VERTEXLM",        "VERTEXLMRGBM", "FORWARDBASE", "FORWARDADD",    "PREPASSBASE",
+    "PREPASSFINAL", "SHADOWCASTER", "SHADOWCOLLECTOR", "DEFERRED",     "META",        "MOTIONVECTORS",
 };
 const int32_t kRenderPathOfPassType[Shading::kPassTypeCount] = {-1, 0, 1, 1, 2, 2, 3, 3, -1, -1, 4, -1, 5};
 
@@ -89,9 +89,7 @@ bool ParseRenderQueue(const char* value, int32_t* queue)
 }
 
 // ---- Pass ----
-Pass::Pass(PassKind kind) : m_Kind(kind)
-{
-}
+Pass::Pass(PassKind kind) : m_Kind(kind) {}
 
 void Pass::Release()
 {
@@ -152,16 +150,10 @@ bool Pass::IsSupported(const Shader& shader) const
 
 // ---- SubShader ----
 SubShader::SubShader(const SubShader& other)
-    : tags(other.tags),
-      lod(other.lod),
-      renderPathMask(other.renderPathMask),
-      hasForwardAddPass(other.hasForwardAddPass),
-      forwardBaseOnlyDirectional(other.forwardBaseOnlyDirectional),
-      forwardAddShadows(other.forwardAddShadows),
-      hasClassicPath(other.hasClassicPath),
-      castsShadows(other.castsShadows),
-      shadowCasterPass(other.shadowCasterPass),
-      renderQueue(other.renderQueue),
+    : tags(other.tags), lod(other.lod), renderPathMask(other.renderPathMask),
+      hasForwardAddPass(other.hasForwardAddPass), forwardBaseOnlyDirectional(other.forwardBaseOnlyDirectional),
+      forwardAddShadows(other.forwardAddShadows), hasClassicPath(other.hasClassicPath),
+      castsShadows(other.castsShadows), shadowCasterPass(other.shadowCasterPass), renderQueue(other.renderQueue),
       m_Passes(other.m_Passes)
 {
     for (Pass* pass : m_Passes)
@@ -228,14 +220,16 @@ bool SubShader::CheckSupported(const Shader& shader)
     }
     if (removedAny)
     {
-        std::erase_if(m_Passes, [&](Pass* pass) {
-            const int32_t path = RenderPathOfPassType(pass->GetPassType());
-            const bool drop = (path >= 0 && (removedPaths & (1u << path)) != 0) ||
-                              (removedTypes & (1u << pass->GetPassType())) != 0;
-            if (drop)
-                pass->Release();
-            return drop;
-        });
+        std::erase_if(m_Passes,
+                      [&](Pass* pass)
+                      {
+                          const int32_t path = RenderPathOfPassType(pass->GetPassType());
+                          const bool drop = (path >= 0 && (removedPaths & (1u << path)) != 0) ||
+                                            (removedTypes & (1u << pass->GetPassType())) != 0;
+                          if (drop)
+                              pass->Release();
+                          return drop;
+                      });
         if (shadowCasterPass >= 0)
             ComputeShadowCasterPass();
     }
@@ -304,9 +298,8 @@ void Shader::PostLoad()
         hasClassicPath |= subShader->hasClassicPath;
     }
     const int32_t limit = maximumLOD == -1 ? GetGlobalMaximumShaderLOD() : maximumLOD;
-    auto eligible = [&](const SubShader* subShader) {
-        return subShader->GetValidPassCount() > 0 && subShader->lod <= limit;
-    };
+    auto eligible = [&](const SubShader* subShader)
+    { return subShader->GetValidPassCount() > 0 && subShader->lod <= limit; };
     activeSubShader = 0;
     for (size_t i = 0; i < subShaders.size(); ++i)
     {

@@ -26,7 +26,7 @@ std::string g_CurrentShaderName;
 int32_t g_MaximumShaderLOD = INT_MAX;
 
 const char* const kFixedShaderTags[] = {
-    "LIGHTMODE", "SHADOWCASTER", "SHADOWCOLLECTOR", "Vertex",         "VertexLM",      "VertexLMRGBM", "true",
+    "LIGHTMODE", "SHADOWCASTER",   "SHADOWCOLLECTOR",      "Vertex",          "VertexLM",      "VertexLMRGBM", "true",
     "QUEUE",     "REQUIREOPTIONS", "FORCENOSHADOWCASTING", "IGNOREPROJECTOR", "SHADOWSUPPORT", "PASSFLAGS",
 };
 

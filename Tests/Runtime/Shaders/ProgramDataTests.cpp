@@ -62,8 +62,7 @@ std::vector<uint8_t> SampleBlob(uint32_t version = Shading::kSubProgramBlobVersi
 
 std::unique_ptr<Shading::ParserSubProgram> Read(const std::vector<uint8_t>& blob, size_t length)
 {
-    return std::unique_ptr<Shading::ParserSubProgram>(
-        Shading::ReadSubProgramBlob(blob.data(), blob.data() + length));
+    return std::unique_ptr<Shading::ParserSubProgram>(Shading::ReadSubProgramBlob(blob.data(), blob.data() + length));
 }
 
 ShaderKeywordSet Keywords(const char* text)
@@ -208,17 +207,19 @@ TEST(ProgramVariants, ChoicesFromManyThreadsAgree)
     std::atomic<int32_t> mismatches{0};
     for (int t = 0; t < 8; ++t)
     {
-        threads.emplace_back([&, t] {
-            for (int round = 0; round < 200; ++round)
+        threads.emplace_back(
+            [&, t]
             {
-                const size_t i = size_t(t + round) % std::size(requests);
-                ShaderKeywordSet chosen;
-                int32_t status;
-                const Shading::SubProgram* variant = program->GetSubProgram(requests[i], &chosen, &status);
-                if (variant == nullptr || !(variant->GetKeywords() == expected[i]))
-                    ++mismatches;
-            }
-        });
+                for (int round = 0; round < 200; ++round)
+                {
+                    const size_t i = size_t(t + round) % std::size(requests);
+                    ShaderKeywordSet chosen;
+                    int32_t status;
+                    const Shading::SubProgram* variant = program->GetSubProgram(requests[i], &chosen, &status);
+                    if (variant == nullptr || !(variant->GetKeywords() == expected[i]))
+                        ++mismatches;
+                }
+            });
     }
     for (std::thread& thread : threads)
         thread.join();

@@ -48,8 +48,8 @@ TEST(ShaderQueues, NamesWithOffsets)
         int32_t queue;
     };
     const Case cases[] = {
-        {"Geometry+1", true, 2001}, {"transparent-100", true, 2900}, {"Overlay", true, 4000},
-        {"AlphaTest", true, 2450},  {"Geometry+", false, 0},         {"Foo", false, 0},
+        {"Geometry+1", true, 2001},   {"transparent-100", true, 2900}, {"Overlay", true, 4000},
+        {"AlphaTest", true, 2450},    {"Geometry+", false, 0},         {"Foo", false, 0},
         {"Background 5", true, 1005},
     };
     for (const Case& c : cases)

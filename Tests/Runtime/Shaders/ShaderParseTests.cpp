@@ -177,7 +177,8 @@ TEST(ShaderParse, AcceptedFormsAndWhatTheyBuild)
     Parsed empty("Shader \"Empty\" { }");
     ASSERT_NE(empty.parsed, nullptr);
     EXPECT_TRUE(empty.parsed->subShaders.empty());
-    EXPECT_TRUE(empty.HasMessage("Shader is not supported on this GPU (none of subshaders/fallbacks are suitable)", -1));
+    EXPECT_TRUE(
+        empty.HasMessage("Shader is not supported on this GPU (none of subshaders/fallbacks are suitable)", -1));
 
     // Commands before a pass are inherited by it: name, tags and LOD included.
     Parsed inherited("Shader \"S\" { SubShader { Tags { \"A\"=\"B\" } Name \"outer\" LOD 50 ZTest Always Pass { } } }");
