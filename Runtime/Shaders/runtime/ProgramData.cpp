@@ -287,41 +287,36 @@ void SubProgram::EnsureGpuProgram()
     GfxDevice* device = FindRealGfxDevice();
     if (device == nullptr)
         return;
+    // Threads that choose the same new variant at once make its program once: the
+    // code and name it is made from are dropped right after.
+    MutexLock lock(m_CreateLock);
+    if (GetGpuProgram() != nullptr)
+        return;
     GpuProgramSource source;
     source.text = m_Code;
     CreateGpuProgramOutput output;
     GpuProgram* program = device->CreateGpuProgram(m_ProgramType, source, output);
+    std::unique_ptr<GpuProgramParameters> parameters(output.parameters);
     if (program == nullptr)
-    {
-        delete output.parameters;
         return;
-    }
     if (program->IsSupported())
         device->SetGpuProgramName(program, m_ShaderName.c_str());
-    GpuProgram* expected = nullptr;
-    if (!m_GpuProgram.compare_exchange_strong(expected, program, std::memory_order_acq_rel))
-    {
-        // Another thread stored its program first: it wins.
-        delete program;
-        delete output.parameters;
-        return;
-    }
-    if (output.parameters != nullptr)
+    if (parameters != nullptr)
     {
         if (m_OwnerPropertyIDs != nullptr)
         {
-            for (const GpuTextureParameter& texture : output.parameters->GetTextures())
+            for (const GpuTextureParameter& texture : parameters->GetTextures())
             {
                 if (std::find(m_OwnerPropertyIDs->begin(), m_OwnerPropertyIDs->end(), texture.name) ==
                     m_OwnerPropertyIDs->end())
                     m_OwnerPropertyIDs->push_back(texture.name);
             }
         }
-        m_Parameters = *output.parameters;
-        delete output.parameters;
+        m_Parameters = *parameters;
     }
     std::string().swap(m_Code);
     std::string().swap(m_ShaderName);
+    m_GpuProgram.store(program, std::memory_order_release);
 }
 
 // ---- The variants of one program kind ----

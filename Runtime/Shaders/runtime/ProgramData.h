@@ -100,7 +100,7 @@ public:
     SubProgram(const SubProgram&) = delete;
     SubProgram& operator=(const SubProgram&) = delete;
 
-    // Creates the device's program on first use; racing threads keep the first.
+    // Creates the device's program on first use (once, whichever threads ask).
     void EnsureGpuProgram();
     GpuProgram* GetGpuProgram() const { return m_GpuProgram.load(std::memory_order_acquire); }
     GpuProgramParameters& GetParameters() { return m_Parameters; }
@@ -115,6 +115,7 @@ private:
     GpuProgramParameters m_Parameters;
     ChannelAssigns m_Channels;
     std::atomic<GpuProgram*> m_GpuProgram{nullptr};
+    Mutex m_CreateLock;
     ShaderKeywordSet m_Keywords;
     int32_t m_ProgramType;
     std::string m_Code;
