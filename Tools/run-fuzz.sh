@@ -10,7 +10,8 @@
 #   input-text       the headless input script and the keyboard's emoji test of
 #                    typed bytes
 #   shader-text      the shader-text scanner and grammar and the build of the
-#                    runtime shader, from shader texts that use every construct
+#                    runtime shader, and the compiled program blob reader, from
+#                    shader texts that use every construct
 # Tools/run-fuzz.sh [seconds] [target...] runs only the targets named. Each target
 # keeps its corpus in build-fuzz/corpus/<target>. Any crash or sanitizer report
 # stops the run and leaves the input in build-fuzz/artifacts/.

@@ -3,12 +3,14 @@
 #include "Runtime/Core/Logging/LogDispatch.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Shaders/parser/ShaderParse.h"
+#include "Runtime/Shaders/runtime/ProgramData.h"
 
 #include <cstddef>
 #include <cstdint>
 
-// libFuzzer target over shader text, which comes from content files: the scanner,
-// the grammar and the build of the runtime shader (on no device).
+// libFuzzer target over what shader assets bring from content files: shader text
+// (the scanner, the grammar and the build of the runtime shader, on no device) and
+// compiled program blobs (the same bytes go through the blob reader).
 
 namespace
 {
@@ -34,5 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::unique_ptr<Shading::ParserShader> parsed;
     Shading::ShaderBuildEnvironment environment;
     Shading::ParseAndCreateShader(reinterpret_cast<const char*>(data), size, &parsed, errors, 4, environment);
+    std::unique_ptr<Shading::ParserSubProgram> blob(Shading::ReadSubProgramBlob(data, data + size));
     return 0;
 }
