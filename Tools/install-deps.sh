@@ -8,6 +8,7 @@ packages=(
     zlib1g-dev liblz4-dev lzma-dev libgc-dev libssl-dev libfontconfig-dev
     libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev libx11-dev xvfb xdotool
     time
+    bison re2c
 )
 
 # Every run of the tools starts here, so this is one query for all of them: the

@@ -15,6 +15,9 @@
 #   adv-data         the visual-novel framework's readers: sheets, language sheets,
 #                    the LZ decoder, save slot records and encoded files (an input's
 #                    first byte chooses the reader)
+#   shader-text      the shader-text scanner and grammar and the build of the
+#                    runtime shader, and the compiled program blob reader, from
+#                    shader texts that use every construct
 # Tools/run-fuzz.sh [seconds] [target...] runs only the targets named. Each target
 # keeps its corpus in build-fuzz/corpus/<target>. Any crash or sanitizer report
 # stops the run and leaves the input in build-fuzz/artifacts/.
@@ -23,7 +26,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data)
+[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data shader-text)
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for the fuzzing targets (apt-get install clang)." >&2
     exit 1
@@ -32,10 +35,25 @@ fi
 build="$root/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DROVED_BUILD_FUZZERS=ON -DROVED_SANITIZE=ON -DROVED_BUILD_TESTS=OFF -DROVED_BUILD_BENCHMARKS=OFF
-cmake --build "$build" --target SerializedFileFuzzer DamagedBundleFuzzer InputTextFuzzer BundleStreamFuzzer AdvDataFuzzer
+# Only the binaries of the targets asked for (and the tools their seeds come from).
+binaries=()
+tools=()
+for target in "${targets[@]}"; do
+    case "$target" in
+        serialized-file) binaries+=(SerializedFileFuzzer) tools+=(roved-serialized-fixtures roved-sample-data) ;;
+        damaged-bundle) binaries+=(DamagedBundleFuzzer) tools+=(roved-sample-data) ;;
+        input-text) binaries+=(InputTextFuzzer) ;;
+        bundle-stream) binaries+=(BundleStreamFuzzer) tools+=(roved-bundle) ;;
+        adv-data) binaries+=(AdvDataFuzzer) ;;
+        shader-text) binaries+=(ShaderTextFuzzer) ;;
+    esac
+done
+[ ${#binaries[@]} -eq 0 ] || cmake --build "$build" --target "${binaries[@]}"
 # The seeds come from the regular build's tools.
-cmake -S "$root" -B "$root/build" -G Ninja >/dev/null
-cmake --build "$root/build" --target roved-serialized-fixtures roved-sample-data roved-bundle
+if [ ${#tools[@]} -gt 0 ]; then
+    cmake -S "$root" -B "$root/build" -G Ninja >/dev/null
+    cmake --build "$root/build" --target "${tools[@]}"
+fi
 
 # Writes the target's seeds into the folder.
 seed_serialized_file() {
@@ -84,6 +102,10 @@ seed_adv_data() {
     printf '\x03Save\x06\x00\x00\x00\x01t\x00\x00\x00\x00\x00\x00\x00\x00\x02*a\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00' >"$1/slot"
 }
 
+seed_shader_text() {
+    cp "$root/Tools/Fuzz/ShaderTextSeeds/"*.shader "$1/"
+}
+
 # The engine's labelled allocators serve new/delete and keep some blocks for the
 # life of the process; leaks are the tests' concern.
 export ASAN_OPTIONS="detect_leaks=0:allocator_may_return_null=1"
@@ -95,8 +117,9 @@ for target in "${targets[@]}"; do
         input-text) binary=InputTextFuzzer max_len=4096 ;;
         bundle-stream) binary=BundleStreamFuzzer max_len=16384 ;;
         adv-data) binary=AdvDataFuzzer max_len=16384 ;;
+        shader-text) binary=ShaderTextFuzzer max_len=8192 ;;
         *)
-            echo "unknown target $target (serialized-file, damaged-bundle, input-text, bundle-stream or adv-data)" >&2
+            echo "unknown target $target (serialized-file, damaged-bundle, input-text, bundle-stream, adv-data or shader-text)" >&2
             exit 2
             ;;
     esac

@@ -74,6 +74,35 @@ struct ShaderTextureEntry
 };
 static_assert(sizeof(ShaderTextureEntry) == 28);
 
+// Names of the dimension values, as the dimension-mismatch message writes them.
+const char* GetTextureDimensionName(int32_t dimension);
+
+// What a texture property takes from a texture: the texture module fills it from
+// its texture objects (main or alternate ID and sizes), render loops from their own
+// targets.
+struct ShaderTextureSource
+{
+    int32_t textureID = 0;
+    int32_t dimension = kTexDimNone;
+    float texelWidth = 1.0f;
+    float texelHeight = 1.0f;
+    int32_t width = 1;
+    int32_t height = 1;
+    Vector4f hdrDecode{1.0f, 0.01f, 0.0f, 0.0f};
+};
+
+// A texture property's value kept outside a sheet.
+struct TexturePropertyValue
+{
+    int32_t textureID = 0;
+    int32_t dimension = kTexDimNone;
+    Vector4f texelSize{1.0f, 1.0f, 1.0f, 1.0f};
+    Vector4f hdrDecode{1.0f, 0.01f, 0.0f, 0.0f};
+};
+
+// The "_HDR" value of a texture without HDR encoding.
+constexpr Vector4f kNeutralHDRDecode{1.0f, 0.01f, 0.0f, 0.0f};
+
 // A property added to the value bytes of a sheet but not yet to its runs; the
 // render loop's batching collects these and merges them in one go.
 struct PendingShaderProperty
@@ -158,6 +187,61 @@ public:
     // Sets the source's vector at `sourceIndex` under its name, with its colour and
     // companion bits.
     void CopyVectorProperty(const ShaderPropertySheet& source, int32_t sourceIndex);
+
+    // ---- Texture properties ----------------------------------------------------------
+    // A texture property owns up to three vectors of the sheet (its companions):
+    // name + "_ST" (tiling, offset), "_TexelSize" and "_HDR". Their indices are
+    // cached in the entry relative to the vector run, so adding floats keeps them.
+    enum TextureCompanion : int32_t
+    {
+        kCompanionScaleOffset = 0,
+        kCompanionTexelSize = 1,
+        kCompanionHDR = 2,
+    };
+
+    // Offset of the entry, or -1.
+    int32_t FindOrAddTexture(FastPropertyName name);
+    // Adds the entry and its three companions. With a required dimension and a
+    // default texture text the entry is a shader property's (defaultTexture may be
+    // null: none; the dimension kTexDimAny: any).
+    int32_t AddTexture(FastPropertyName name, int32_t requiredDimension = kTexDimAny,
+                       const char* defaultTexture = nullptr);
+    // Stores the ID and dimension (kept even on a mismatch) and logs a mismatch.
+    static void SetTextureChecked(ShaderTextureEntry& entry, int32_t textureID, int32_t dimension,
+                                  FastPropertyName name);
+    void SetTextureID(FastPropertyName name, int32_t textureID, int32_t dimension);
+    // Null: no texture (neutral companions).
+    void SetTexture(FastPropertyName name, const ShaderTextureSource* texture);
+    // The same, but a missing entry gets no "_ST" companion.
+    void SetTextureWithoutScaleOffset(FastPropertyName name, const ShaderTextureSource* texture);
+    void SetTextureAt(int32_t entryOffset, FastPropertyName name, const ShaderTextureSource* texture);
+    void SetTextureValue(FastPropertyName name, const TexturePropertyValue* value);
+    void SetTextureWithScaleOffset(FastPropertyName name, const ShaderTextureSource* texture, float scaleX,
+                                   float scaleY, float offsetX, float offsetY);
+    void SetTextureScaleOffset(FastPropertyName name, float scaleX, float scaleY, float offsetX, float offsetY);
+    void SetTextureScaleOffsetComponent(FastPropertyName name, int component, float value);
+    // Tiling within 1e-6 of (1, 1) is stored as exactly (1, 1), offsets near 0 as 0.
+    void SetTextureScaleOffsetSnapped(int32_t entryOffset, FastPropertyName name, float scaleX, float scaleY,
+                                      float offsetX, float offsetY);
+    void SetTextureIDWithTexelSize(FastPropertyName name, int32_t textureID, int32_t width, int32_t height,
+                                   float texelWidth, float texelHeight);
+    void SetCompanion(int32_t entryOffset, FastPropertyName name, TextureCompanion companion, const Vector4f& value);
+    // Index relative to the vector run of name + suffix, added with the companion bit.
+    int32_t FindOrAddCompanion(FastPropertyName name, const char* suffix);
+    // The vector at that index of the vector run; (1, 1, 0, 0) for a negative index.
+    Vector4f GetScaleOffsetByIndex(int32_t index) const;
+    // Copies the source's entry (which it must have) and its companions' values.
+    void CopyTextureProperty(FastPropertyName name, const ShaderPropertySheet& source);
+    // Restores an entry saved from this sheet, companion indices included.
+    void SetTextureEntry(FastPropertyName name, const ShaderTextureEntry& entry);
+    ShaderTextureEntry& TextureEntryAt(int32_t offset)
+    {
+        return *reinterpret_cast<ShaderTextureEntry*>(m_Values.data() + offset);
+    }
+    const ShaderTextureEntry& TextureEntryAt(int32_t offset) const
+    {
+        return *reinterpret_cast<const ShaderTextureEntry*>(m_Values.data() + offset);
+    }
 
     // ---- Pending additions -----------------------------------------------------------
     // Appends the value bytes of a float, vector or matrix property that joins the

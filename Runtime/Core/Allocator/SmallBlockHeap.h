@@ -167,8 +167,9 @@ inline SmallBlockSlot* PopFree(ThreadHeap::FreeList& list)
     SmallBlockSlot* slot = list.head;
     list.head = reinterpret_cast<SmallBlockSlot*>(slot->link.load(std::memory_order_relaxed));
     --list.count;
+    // The list may now be empty: the second address is computed as an integer, as
+    // pointer arithmetic on null is undefined (a prefetch of any address is harmless).
     __builtin_prefetch(list.head, 1);
-    // Integer arithmetic: the list may now be empty, and a null pointer must not be offset.
     __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(list.head) + 64), 1);
     return slot;
 }

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "Runtime/Shaders/parser/ShaderParserTypes.h"
+#include "Runtime/Shaders/runtime/ShaderObjects.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Parsing shader text and building the runtime shader from the result.
+
+namespace Shading
+{
+struct ShaderParseContext;
+
+// Turns shader text into tokens. Its state lives in the object: several parses may
+// run on different threads, each with its own scanner.
+class ShaderTextScanner
+{
+public:
+    explicit ShaderTextScanner(ShaderParseContext& context) : m_Context(context) {}
+    // Copies the text (a NUL inside it ends the input there).
+    void BeginInput(const char* text, size_t length);
+    // The next token kind (0 at the end of input); its value goes to `value`.
+    int NextToken(ShaderTokenValue* value);
+    void EndInput();
+    int32_t GetLine() const { return m_Line; }
+
+private:
+    int SkipBlockComment();
+    int ReadLineDirective();
+    int ReadMessageDirective(bool warning);
+    unsigned char Consume(bool countLines);
+    int KeywordOrIdentifier(ShaderTokenValue* value);
+
+    ShaderParseContext& m_Context;
+    std::vector<unsigned char> m_Buffer;
+    const unsigned char* m_Cursor = nullptr;
+    const unsigned char* m_Marker = nullptr;
+    const unsigned char* m_Token = nullptr;
+    int m_Condition = 0;
+    int32_t m_Line = 1;
+    bool m_PreviousWasCR = false;
+    bool m_Ended = false;
+};
+
+// One parse: the shader under construction, the error list, the state stack and
+// the scratch the grammar's actions fill.
+struct ShaderParseContext
+{
+    ShaderParseContext(ShaderErrors& errorList, int32_t rendererType);
+
+    // "Parse error: <message>" as an error at the current line.
+    void ReportParseError(const char* message);
+    void AddError(const std::string& message, bool warning, int32_t line);
+    void AddErrorHere(const std::string& message, bool warning) { AddError(message, warning, scanner.GetLine()); }
+    const char* StoreText(const char* begin, size_t length);
+    ParserState& Top() { return stateStack.back(); }
+    void PushState() { stateStack.push_back(stateStack.back()); }
+    void PopState();
+    bool SkipsSubProgramPlatform(const char* platform) const;
+
+    ShaderTextScanner scanner;
+    std::unique_ptr<ParserShader> shader;
+    ShaderErrors& errors;
+    int32_t renderer;
+    int32_t graphicsTier = 2;
+    std::vector<ParserState> stateStack;
+    std::deque<std::string> texts;
+
+    // Scratch of the grammar's actions.
+    std::vector<std::string> attributes;
+    ParserProperty property;
+    ShaderTagMap tags;
+    ChannelBindings bindings;
+    std::vector<std::unique_ptr<ParserBasePass>> passes;
+    ParserProgramList programSlots[kProgramKindCount];
+    bool slotFilled[kProgramKindCount] = {};
+    ParserProgramList programList;
+    std::unique_ptr<ParserSubProgram> subProgram;
+    std::string subProgramSource;
+    bool skipSubProgram = false;
+    std::unique_ptr<ParserGrabPass> grabPass;
+    std::vector<ParserTextureStage> stages;
+    ParserTextureStage stage;
+};
+
+// Runs the grammar: 0 on success, 1 after a syntax error, 2 when its stack is full.
+int RunShaderGrammar(ShaderParseContext& context);
+
+// Null when the grammar failed; the errors are in the list either way.
+std::unique_ptr<ParserShader> ParseShader(const char* text, size_t length, int32_t rendererType, ShaderErrors& errors);
+
+// Where shader names are found and the compiled program data of the shader being
+// built; both may be empty.
+struct ShaderBuildEnvironment
+{
+    ShaderLookup lookup;
+    // The blob at an index of the shader asset's program data; false when absent.
+    std::function<bool(int32_t index, std::vector<uint8_t>& blob)> programData;
+    bool persistent = true;
+    bool hasShaderObject = false;
+    int32_t instanceID = 0;
+};
+
+std::unique_ptr<Shader> ParseAndCreateShader(const char* text, size_t length, std::unique_ptr<ParserShader>* parsed,
+                                             ShaderErrors& errors, int32_t rendererType,
+                                             const ShaderBuildEnvironment& environment);
+std::unique_ptr<Shader> CreateShaderFromParsed(const ParserShader& parsed, ShaderErrors& errors,
+                                               const ShaderBuildEnvironment& environment);
+} // namespace Shading

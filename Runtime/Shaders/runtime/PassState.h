@@ -1,0 +1,135 @@
+#pragma once
+
+#include "Runtime/Core/Threads/ReadWriteLock.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+
+#include <cstdint>
+#include <vector>
+
+class ShaderPropertySheet;
+
+// Pass state: the programs of a pass and its render-state values (each a literal
+// or a named property), the device state objects built from them, and applying a
+// pass to the device.
+
+// What every pass application gets: the keywords to apply, the global sheet and
+// two flags.
+struct ShaderPassContext
+{
+    ShaderKeywordSet keywords;
+    ShaderPropertySheet* globalProperties = nullptr;
+    bool passStencil = true;
+    bool jobifiedRendering = false;
+};
+// The process's context (graphics initialisation to shutdown).
+ShaderPassContext& GetDefaultPassContext();
+
+namespace Shading
+{
+class Program;
+class SubProgram;
+class Pass;
+class Shader;
+
+struct StateValue
+{
+    float value = 0.0f;
+    FastPropertyName property; // -1: the literal
+
+    static StateValue Literal(float v) { return StateValue{v, FastPropertyName()}; }
+    static StateValue Property(FastPropertyName name) { return StateValue{0.0f, name}; }
+};
+
+// The four faces of a stencil operation block.
+struct StencilOpValues
+{
+    StateValue comparison = StateValue::Literal(8);
+    StateValue pass;
+    StateValue fail;
+    StateValue depthFail;
+    // Unset: comparison literal 8 and the three operations literal 0.
+    bool IsSet() const;
+};
+
+// The blend, depth, raster and stencil values a pass's text gives.
+struct RenderStateValues
+{
+    StateValue srcBlend, dstBlend, srcBlendAlpha, dstBlendAlpha;
+    StateValue blendOp, blendOpAlpha;
+    StateValue colorMask, alphaToMask;
+    StateValue zWrite, zTest;
+    StateValue cull, depthBias, slopeDepthBias;
+    StateValue stencilReadMask, stencilWriteMask;
+    StencilOpValues stencilBoth, stencilFront, stencilBack;
+};
+
+// The device objects of one resolution of the values.
+struct DeviceStateSet
+{
+    uint32_t key = 0;
+    const DeviceBlendState* blend = nullptr;
+    const DeviceDepthState* depth = nullptr;
+    const DeviceRasterState* raster = nullptr;
+    const DeviceStencilState* stencil = nullptr;
+};
+
+class PassState
+{
+public:
+    PassState();
+    ~PassState();
+    PassState(const PassState&) = delete;
+    PassState& operator=(const PassState&) = delete;
+
+    void SetProgram(int32_t kind, Program* program);
+    Program* GetProgram(int32_t kind) const { return m_Programs[kind]; }
+    bool PrecomputeStates(uint32_t stateKey, const ShaderPropertySheet* local, const ShaderPropertySheet* global);
+    bool IsUsable() const;
+    void CollectPropertyIDs(const ShaderPropertySheet* defaults, std::vector<int32_t>& shaderPropertyIDs);
+    void RemoveUnsupportedVariants();
+    // Builds the device objects from the values resolved against the sheets.
+    DeviceStateSet BuildStates(const ShaderPropertySheet* local, const ShaderPropertySheet* global) const;
+    float ResolveValue(const StateValue& value, const ShaderPropertySheet* local,
+                       const ShaderPropertySheet* global) const;
+
+    RenderStateValues values;
+    StateValue stencilRef;
+    int32_t gpuProgramID = -1;
+
+    bool IsPropertyDependent() const { return m_PropertyDependent; }
+    bool IsUnusable() const { return m_Unusable; }
+    void MarkUnusable() { m_Unusable = true; }
+    const std::vector<int32_t>& GetReferencedProperties() const { return m_ReferencedProperties; }
+    const std::vector<DeviceStateSet>& GetCachedStates() const { return m_CachedStates; }
+    std::vector<ShaderKeywordSet> GetUnsupportedKeywords() const;
+    void MergeUnsupportedFrom(const Program& program);
+
+private:
+    friend class Pass;
+    std::vector<DeviceStateSet> m_CachedStates;
+    Program* m_Programs[6] = {};
+    bool m_Unusable = false;
+    bool m_PropertyDependent = false;
+    std::vector<int32_t> m_ReferencedProperties;
+    std::vector<ShaderKeywordSet> m_Unsupported;
+    mutable ReadWriteLock m_UnsupportedLock;
+};
+
+// ---- Repair of shaders that cannot draw ----
+// The error shader whose first pass draws what has no usable programs, and the
+// queue that repairs such shaders on the main thread (both installed by the
+// shader asset code; unset, nothing is drawn and nothing queued).
+void SetErrorShader(const Shader* shader);
+using ShaderRepairQueue = void (*)(const Shader* shader, bool removeUnsupportedSubShaders);
+void SetShaderRepairQueue(ShaderRepairQueue queue);
+
+// ---- Grab passes ----
+// Grabs of the current target into textures set in the global sheet. A named grab
+// is made once per frame; the default name grabs anew each time.
+void ApplyGrabPass(FastPropertyName grabName, ShaderPassContext& context);
+// End of frame: releases the frame's named grab textures (and the default one).
+void ReleaseGrabTextures();
+void ResetGrabTextures();
+} // namespace Shading

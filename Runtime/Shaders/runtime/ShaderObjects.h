@@ -1,0 +1,154 @@
+#pragma once
+
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/runtime/PassState.h"
+#include "Runtime/Shaders/runtime/ShaderRuntime.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct ChannelAssigns;
+
+// The runtime form of a shader: subshaders of passes with tags, the choice of the
+// subshader a device runs, which passes count as supported, fallbacks and
+// dependencies.
+
+namespace Shading
+{
+constexpr int kRenderPathCount = 6;
+enum PassKind : int32_t
+{
+    kPassNormal = 0,
+    kPassUse = 1,
+    kPassGrab = 2,
+};
+enum PassType : int32_t
+{
+    kPassTypeAlways = 0,
+    kPassTypeForwardBase = 4,
+    kPassTypeForwardAdd = 5,
+    kPassTypeShadowCaster = 8,
+    kPassTypeCount = 13,
+};
+// The render path a pass type serves, -1 for none.
+int32_t RenderPathOfPassType(int32_t type);
+// The number a "Queue" tag value names ("Geometry+1" 2001); false when unparsable.
+bool ParseRenderQueue(const char* value, int32_t* queue);
+
+class Pass
+{
+public:
+    explicit Pass(PassKind kind);
+    void AddRef() { ++m_RefCount; }
+    void Release();
+
+    // Applies the pass: programs for the context's keywords, then the state objects
+    // (the cached set of the key, or the first). Returns the vertex program's
+    // channel assigns, null for grab and use passes.
+    const ChannelAssigns* ApplyPass(uint32_t stateKey, const ShaderPropertySheet* local, ShaderPassContext& context,
+                                    const Shader* shader, const SubProgram* outPrograms[6] = nullptr);
+    bool IsSupported(const Shader& shader) const;
+    void ComputeLightMode();
+
+    PassKind GetKind() const { return m_Kind; }
+    PassState& GetState() { return m_State; }
+    const PassState& GetState() const { return m_State; }
+    int32_t GetPassType() const { return m_PassType; }
+    uint32_t GetRequirements() const { return m_Requirements; }
+    int32_t GetRefCount() const { return m_RefCount; }
+
+    std::string name;
+    ShaderTagMap tags;
+    FastPropertyName grabTexture; // -1: "_GrabTexture"
+    std::vector<int32_t> programPropertyIDs;
+
+private:
+    ~Pass() = default;
+    void ChooseSubPrograms(ShaderPassContext& context, const Shader* shader, const SubProgram* chosen[6]);
+
+    PassState m_State;
+    int32_t m_RefCount = 1;
+    PassKind m_Kind;
+    int32_t m_PassType = 0;
+    uint32_t m_Requirements = 0;
+};
+
+class SubShader
+{
+public:
+    SubShader() = default;
+    // A copy sharing the passes (fallbacks).
+    SubShader(const SubShader& other);
+    SubShader& operator=(const SubShader&) = delete;
+    ~SubShader();
+
+    void AddPass(Pass* pass) { m_Passes.push_back(pass); }
+    int32_t GetValidPassCount() const { return int32_t(m_Passes.size()); }
+    Pass* GetPass(int32_t index) const { return m_Passes[size_t(index)]; }
+    const std::vector<Pass*>& GetPasses() const { return m_Passes; }
+    // Appends the passes named `name`, each counted once more.
+    void CollectPassesNamed(const std::string& passName, std::vector<Pass*>& out) const;
+    bool CheckSupported(const Shader& shader);
+    void ComputeInfo();
+
+    ShaderTagMap tags;
+    int32_t lod = 0;
+    uint32_t renderPathMask = 0;
+    bool hasForwardAddPass = false;
+    bool forwardBaseOnlyDirectional = false;
+    bool forwardAddShadows = false;
+    bool hasClassicPath = false;
+    bool castsShadows = true;
+    int32_t shadowCasterPass = -1;
+    int32_t renderQueue = -1;
+
+private:
+    void ComputeShadowCasterPass();
+    std::vector<Pass*> m_Passes;
+};
+
+// Finds the runtime shader of a shader name for fallbacks, use passes and
+// dependencies; answers whether the name exists at all.
+struct ShaderLookupResult
+{
+    bool exists = false;
+    class Shader* shader = nullptr;
+};
+using ShaderLookup = std::function<ShaderLookupResult(const std::string& name)>;
+
+class Shader
+{
+public:
+    Shader();
+    ~Shader();
+    Shader(const Shader&) = delete;
+    Shader& operator=(const Shader&) = delete;
+
+    void PostLoad();
+    int32_t GetTag(int32_t tagName, bool activeOnly) const;
+    int32_t GetRenderQueue(int32_t subShaderIndex) const;
+    void SetFallback(const ShaderLookup& lookup);
+    void ResolveDependencies(const ShaderLookup& lookup);
+    void RemoveUnsupportedSubShaders();
+    void PrecomputeStates(uint32_t stateKey, const ShaderPropertySheet* local, const ShaderPropertySheet* global);
+
+    std::vector<SubShader*> subShaders;
+    std::vector<SubShader*> removedSubShaders;
+    int32_t renderPathSubShader[kRenderPathCount] = {-1, -1, -1, -1, -1, -1};
+    int32_t activeSubShader = 0;
+    int32_t renderQueue = 2000;
+    int32_t maximumLOD = -1;
+    bool ignoreProjector = false;
+    int32_t batchingMode = 0;
+    bool hasClassicPath = false;
+    std::vector<int32_t> propertyIDs;
+    ShaderPropertySheet* defaultProperties = nullptr;
+    std::string name;
+    std::string fallbackName;
+    std::string customEditorName;
+    std::vector<std::pair<std::string, std::string>> dependencies;
+};
+} // namespace Shading

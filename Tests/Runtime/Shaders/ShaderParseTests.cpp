@@ -1,0 +1,215 @@
+#include "Runtime/Shaders/parser/ShaderParse.h"
+#include "Tests/Runtime/Shaders/ShaderTestDevice.h"
+#include "Tests/Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+// One shader that shows most of what the text can say.
+const char kFixture[] = R"shader(Shader "Test/Fixture" {
+Properties {
+  [HDR] [Gamma] [Foo] _Color ("Main Color", Color) = (1, 0, 0)
+  [NoScaleOffset] _MainTex ("Base (RGB)", 2D) = "white" {}
+  _Cutoff ("Alpha cutoff", Range(0, 1)) = 0.5
+  _Offset ("Offset", Vector) = (1, 2, 3, 4)
+}
+SubShader {
+  Tags { "Queue"="Geometry+1" }
+  LOD 200
+  Pass {
+    Name "base"
+    Tags { "LightMode"="ForwardBase" }
+    ZTest Off
+    Blend SrcAlpha OneMinusSrcAlpha
+    ColorMask RGB
+    Cull [_Cull]
+    Stencil { Ref [_Ref] Comp Always Pass Replace }
+    Program "vp" { SubProgram "gles " { Keywords { "FOG_EXP2" } "vertex text" } }
+    Program "fp" { SubProgram "gles " { "fragment text" } }
+  }
+  Pass {
+    Tags { "LightMode"="ShadowCaster" }
+    Offset 1, 1
+    Program "vp" { SubProgram "gles " { "v" } }
+    Program "fp" { SubProgram "gles " { "f" } }
+  }
+  Pass {
+    Tags { "LightMode"="ForwardAdd" }
+    Offset 1, 2
+    Blend Off
+    Program "vp" { SubProgram "gles " { "v" } }
+    Program "fp" { SubProgram "gles " { "f" } }
+  }
+}
+SubShader {
+  Pass { Program "vp" { SubProgram { "v" } } Program "fp" { SubProgram { "f" } } }
+  UsePass "PassOnly"
+}
+Fallback Off
+}
+)shader";
+
+struct Parsed
+{
+    ShaderErrors errors;
+    std::unique_ptr<Shading::ParserShader> parsed;
+    std::unique_ptr<Shading::Shader> shader;
+
+    explicit Parsed(const std::string& text)
+    {
+        shader = Shading::ParseAndCreateShader(text.data(), text.size(), &parsed, errors, 4,
+                                               Shading::ShaderBuildEnvironment());
+    }
+    bool HasMessage(const std::string& message, int32_t line) const
+    {
+        for (const ShaderError& error : errors.GetErrors())
+            if (error.message == message && error.line == line)
+                return true;
+        return false;
+    }
+};
+
+std::string ShaderWithPass(const std::string& passBody)
+{
+    return "Shader \"S\" { SubShader { Pass { " + passBody + " } } }";
+}
+} // namespace
+
+TEST(ShaderParse, TheFixtureBecomesARuntimeShader)
+{
+    ShaderTestDevice device;
+    ConsoleCapture console;
+    Parsed result(kFixture);
+    ASSERT_NE(result.shader, nullptr);
+    const Shading::ParserShader& parsed = *result.parsed;
+
+    ASSERT_EQ(parsed.properties.size(), 4u);
+    const Shading::ParserProperty& color = parsed.properties[0];
+    EXPECT_EQ(color.flags, 48u);
+    EXPECT_EQ(color.attributes, std::vector<std::string>{"Foo"});
+    EXPECT_EQ(color.defaults[3], 1.0f);
+    EXPECT_EQ(parsed.properties[1].flags, uint32_t(Shading::kPropertyFlagNoScaleOffset));
+    EXPECT_EQ(parsed.properties[1].textureDimension, 2);
+    EXPECT_EQ(parsed.properties[2].defaults[2], 1.0f);
+    EXPECT_TRUE(parsed.fallbackOff);
+
+    // The use pass without a separator dropped the second subshader.
+    EXPECT_TRUE(result.HasMessage("UsePass: unable to separate shader/passname part in 'PassOnly'", -1));
+    const Shading::Shader& shader = *result.shader;
+    ASSERT_EQ(shader.subShaders.size(), 1u);
+    EXPECT_EQ(shader.renderQueue, 2001);
+    const Shading::SubShader& subShader = *shader.subShaders[0];
+    EXPECT_EQ(subShader.lod, 200);
+    ASSERT_EQ(subShader.GetValidPassCount(), 3);
+
+    const Shading::Pass& base = *subShader.GetPass(0);
+    EXPECT_EQ(base.name, "BASE");
+    const Shading::RenderStateValues& values = base.GetState().values;
+    EXPECT_EQ(values.zTest.value, 0.0f);
+    EXPECT_EQ(values.srcBlend.value, 5.0f);
+    EXPECT_EQ(values.dstBlendAlpha.value, 10.0f);
+    EXPECT_EQ(values.colorMask.value, 14.0f);
+    EXPECT_STREQ(values.cull.property.GetName(), "_Cull");
+    EXPECT_EQ(values.stencilBoth.pass.value, 2.0f);
+    EXPECT_STREQ(base.GetState().stencilRef.property.GetName(), "_Ref");
+    ASSERT_NE(base.GetState().GetProgram(Shading::kProgramVertex), nullptr);
+    EXPECT_EQ(base.GetState().GetProgram(Shading::kProgramVertex)->GetVariants()[0]->GetKeywords().ToString(),
+              "FOG_EXP2");
+
+    const Shading::RenderStateValues& caster = subShader.GetPass(1)->GetState().values;
+    EXPECT_EQ(caster.slopeDepthBias.value, 0.0f);
+    EXPECT_EQ(caster.depthBias.value, 0.0f);
+    const Shading::RenderStateValues& add = subShader.GetPass(2)->GetState().values;
+    EXPECT_EQ(add.slopeDepthBias.value, 1.0f);
+    EXPECT_EQ(add.depthBias.value, 2.0f);
+    EXPECT_EQ(add.srcBlend.value, 1.0f);
+    EXPECT_EQ(add.dstBlend.value, 0.0f);
+
+    // The declared defaults form the shader's property sheet.
+    EXPECT_GE(shader.defaultProperties->FindTextureOffset(FastPropertyName::GetID("_MainTex")), 0);
+    EXPECT_GE(shader.defaultProperties->FindFloatOffset(FastPropertyName::GetID("_Cutoff")), 0);
+}
+
+TEST(ShaderParse, ErrorsCarryTheirLines)
+{
+    ShaderTestDevice device;
+    struct Case
+    {
+        std::string text;
+        const char* message;
+        int32_t line;
+        bool built;
+    };
+    const Case cases[] = {
+        {"Shader \"S\" {\n SubShader {\n Pass {\n ZTest Bogus\n } } }", "Parse error: syntax error", 4, false},
+        {"Shader \"S\" {\n SubShader { }\n}", "Parse error: syntax error", 2, false},
+        {"Shader \"S\" { } extra", "Parse error: syntax error", 1, false},
+        {"\xEF\xBB\xBF", "Parse error: syntax error", 1, false},
+        {ShaderWithPass("\nProgram \"vp\" { }\nProgram \"vp\" { }"), "Shader program of type 'vp' already exists", 3,
+         false},
+        {ShaderWithPass("Program \"xp\" { }"), "Shader program had errors", 1, false},
+        {ShaderWithPass("BindChannels { Bind \"normal\", Color }"), "Invalid channel binding (1 to 1)", 0, false},
+        {"Shader \"S\" {\n#LINE 40\n SubShader { Pass { ZTest Off } }\n Fallback \"S\"\n}",
+         "can't fallback to the same shader name 'S'", 0, false},
+        {ShaderWithPass("SetTexture [_MainTex] { Combine texture +- previous }"),
+         "Support for SetTexture combiner +- has been removed", 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        Parsed result(c.text);
+        EXPECT_TRUE(result.HasMessage(c.message, c.line)) << c.text;
+        EXPECT_EQ(result.shader != nullptr, c.built) << c.text;
+    }
+}
+
+TEST(ShaderParse, AcceptedFormsAndWhatTheyBuild)
+{
+    ShaderTestDevice device;
+    // A byte-order mark is skipped; a pass without programs still parses.
+    Parsed bom("\xEF\xBB\xBFShader \"S\" { SubShader { Pass { ZTest On Cull Off ColorMask Off } } Fallback Off }");
+    ASSERT_NE(bom.parsed, nullptr);
+    EXPECT_EQ(bom.parsed->name, "S");
+    EXPECT_FALSE(bom.errors.HasErrors());
+
+    Parsed empty("Shader \"Empty\" { }");
+    ASSERT_NE(empty.parsed, nullptr);
+    EXPECT_TRUE(empty.parsed->subShaders.empty());
+    EXPECT_TRUE(
+        empty.HasMessage("Shader is not supported on this GPU (none of subshaders/fallbacks are suitable)", -1));
+
+    // Commands before a pass are inherited by it: name, tags and LOD included.
+    Parsed inherited("Shader \"S\" { SubShader { Tags { \"A\"=\"B\" } Name \"outer\" LOD 50 ZTest Always Pass { } } }");
+    ASSERT_NE(inherited.parsed, nullptr);
+    const auto& pass = static_cast<const Shading::ParserPass&>(*inherited.parsed->subShaders[0]->passes[0]);
+    EXPECT_EQ(pass.state.name, "OUTER");
+    EXPECT_EQ(pass.state.lod, 50);
+    EXPECT_EQ(pass.state.zTest.value, 8.0f);
+    EXPECT_EQ(pass.state.tags.count(ShaderTagID("A")), 1u);
+}
+
+TEST(ShaderParse, DeepNestingRunsOutOfParserStackWithAnError)
+{
+    ShaderTestDevice device;
+    std::string text = "Shader \"S\" { ";
+    for (int i = 0; i < 6000; ++i)
+        text += "Category { ";
+    Parsed result(text);
+    EXPECT_EQ(result.parsed, nullptr);
+    EXPECT_TRUE(result.errors.Contains("Parse error: memory exhausted"));
+}
+
+TEST(ShaderParse, NumbersBeyondTheIntegerRangeAreHeldToIt)
+{
+    ShaderTestDevice device;
+    const std::string huge(40, '9');
+    Parsed result("Shader \"S\" { SubShader { LOD " + huge + " Pass { GpuProgramID -" + huge +
+                  " AlphaTest Greater 1 } } }");
+    ASSERT_NE(result.parsed, nullptr);
+    EXPECT_EQ(result.parsed->subShaders[0]->lod, INT32_MAX);
+    const auto& pass = static_cast<const Shading::ParserPass&>(*result.parsed->subShaders[0]->passes[0]);
+    EXPECT_EQ(pass.state.gpuProgramID, INT32_MIN);
+    EXPECT_EQ(pass.state.alphaTestFunc, 5);
+}
