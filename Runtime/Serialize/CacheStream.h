@@ -70,6 +70,16 @@ public:
             Read(&data, sizeof(T));
         }
     }
+    // The next n bytes in place when they lie inside the locked block, the cursor
+    // moved past them; null, the cursor unmoved, when they do not (then Read them).
+    const uint8_t* TakeInBlock(uint64_t n)
+    {
+        if (m_Current + n > m_BlockEnd)
+            return nullptr;
+        const uint8_t* bytes = m_Current;
+        m_Current += n;
+        return bytes;
+    }
     // Any n up to one block.
     void Read(void* buffer, uint64_t n);
     // Any n; whole blocks go straight from the source into the buffer.
