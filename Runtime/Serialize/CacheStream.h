@@ -48,7 +48,20 @@ public:
     {
         return CheckCountAt(GetPosition(), count, minimumElementSize);
     }
-    bool CheckCountAt(uint64_t position, int64_t count, uint64_t minimumElementSize);
+    bool CheckCountAt(uint64_t position, int64_t count, uint64_t minimumElementSize)
+    {
+        if (m_Failed)
+            return false;
+        const uint64_t end = m_RangeEnd < m_FileLength ? m_RangeEnd : m_FileLength;
+        const uint64_t left = end > position ? end - position : 0;
+        // count < 2^31 and element sizes are small, so the product cannot overflow.
+        if (count < 0 || count > INT32_MAX || uint64_t(count) * minimumElementSize > left)
+        {
+            ReportOutOfBounds();
+            return false;
+        }
+        return true;
+    }
     // Reports the stream as damaged (once) and makes every later read yield zeros.
     void ReportOutOfBounds();
     // Reads n bytes at an absolute position; the cursor ends right after them.
