@@ -272,6 +272,25 @@ System::String* StringNewUTF16(const char16_t* characters, int32_t count)
     return string;
 }
 
+System::String* StringAllocateUnfilled(int32_t count)
+{
+    if (count < 0)
+        count = 0;
+    Class* klass = ClassOf<System::String>();
+    if (!klass->IsInitialized()) [[unlikely]]
+        InitializeClass(klass);
+    const size_t size = size_t(offsetof(System::String, m_firstChar)) + (size_t(count) + 1) * sizeof(char16_t);
+    ++tManagedAllocations;
+    auto* string = static_cast<System::String*>(GC_malloc_atomic(size));
+    if (string == nullptr)
+        RaiseOutOfMemory();
+    string->klass = klass;
+    string->monitor = nullptr;
+    string->m_stringLength = count;
+    string->Chars()[count] = 0;
+    return string;
+}
+
 System::Array* ArrayNew(Class* elementClass, uintptr_t length)
 {
     Class* arrayClass = ArrayClassGet(elementClass, 1);

@@ -21,4 +21,7 @@ void StopFinalizerThread();
 System::Exception* PreallocatedOutOfMemory();
 void PreallocateExceptions();
 [[noreturn]] void RaiseOutOfMemory();
+// A string of count code units whose characters the caller writes next: only the
+// header, the length and the terminator are set (the text is not cleared first).
+System::String* StringAllocateUnfilled(int32_t count);
 } // namespace ri2var

@@ -1,6 +1,8 @@
 #include "External/ManagedRuntime/ClassLibrary.h"
+#include "External/ManagedRuntime/RuntimeInternal.h"
 #include "Runtime/Utilities/UTF16String.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -38,12 +40,38 @@ size_t EncodeUTF8(char32_t codePoint, char* out)
     out[3] = char(0x80 | (codePoint & 0x3F));
     return 4;
 }
+
+// Whether every byte is below 0x80, tested eight bytes at a time.
+bool IsAsciiText(const char* text, size_t size)
+{
+    uint64_t highBits = 0;
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8)
+    {
+        uint64_t word;
+        std::memcpy(&word, text + i, sizeof(word));
+        highBits |= word;
+    }
+    for (; i < size; ++i)
+        highBits |= uint8_t(text[i]);
+    return (highBits & 0x8080808080808080ull) == 0;
+}
 } // namespace
 
 System::String* StringNewWithLength(const char* utf8, size_t byteCount)
 {
     if (utf8 == nullptr || byteCount == 0)
         return StringNewUTF16(nullptr, 0);
+    // Most texts are ASCII: each byte is its own code unit, so the string is filled
+    // by widening, without decoding.
+    if (IsAsciiText(utf8, byteCount))
+    {
+        System::String* string = StringAllocateUnfilled(int32_t(byteCount));
+        char16_t* out = string->Chars();
+        for (size_t i = 0; i < byteCount; ++i)
+            out[i] = char16_t(uint8_t(utf8[i]));
+        return string;
+    }
     // A UTF-8 text never gives more code units than it has bytes: convert in place
     // into a string of that capacity, then record the units written.
     System::String* string = StringNewUTF16(nullptr, int32_t(byteCount));

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 // The managed value structs are moved as their native twins.
@@ -157,10 +158,50 @@ void TransferValueField(const ScriptTransferClosure& closure, ScriptTransferCont
         transfer.Align();
 }
 
+template <class K> constexpr bool kIsBinaryRead =
+    std::is_same_v<K, BinaryReadTransfer> || std::is_same_v<K, SwappedBinaryReadTransfer>;
+
+// A binary read of a string into its field: the stored length, checked against
+// the bytes left, then the bytes up to the first NUL become the new managed
+// string, taken in place when they lie inside the cursor's block (no buffer
+// between the stream and the string). A rejected length reads as empty.
+template <class K> void ReadStringIntoField(K& transfer, ScriptingStringPtr& field)
+{
+    CacheStreamReader& cursor = transfer.GetCursor();
+    int32_t length = 0;
+    transfer.TransferBasicData(length);
+    if (!cursor.CheckCount(length, 1) || length == 0)
+    {
+        transfer.Align();
+        field = ScriptingStringNewWithLength(nullptr, 0);
+        return;
+    }
+    const size_t size = size_t(length);
+    if (const auto* bytes = reinterpret_cast<const char*>(cursor.TakeInBlock(size)))
+    {
+        transfer.Align();
+        field = ScriptingStringNewWithLength(bytes, strnlen(bytes, size));
+        return;
+    }
+    TempEngineString spanning;
+    spanning.resize(size);
+    cursor.ReadDirect(spanning.data(), size);
+    transfer.Align();
+    field = ScriptingStringNewWithLength(spanning.data(), strnlen(spanning.data(), size));
+}
+
 template <class K> void TransferStringField(const ScriptTransferClosure& closure, ScriptTransferContext& context)
 {
     K& transfer = TransferOf<K>(context);
     ScriptingStringPtr* slot = FieldAddress<ScriptingStringPtr>(closure, context);
+    if constexpr (kIsBinaryRead<K>)
+    {
+        if (slot != nullptr)
+        {
+            ReadStringIntoField(transfer, *slot);
+            return;
+        }
+    }
     TempEngineString text;
     if constexpr (K::kIsWriting)
     {

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <type_traits>
 
 // ---- Programs ------------------------------------------------------------------------
 
@@ -322,6 +323,7 @@ void EmitArrayFieldCommand(const ScriptProgramBuilder& builder, const ScriptFiel
         ScriptTransferCommand& command = program.Append();
         command.function = table.arrayField;
         command.closure = closure;
+        program.arrayFieldOffsets.push_back(closure.fieldOffset);
         return;
     }
     // Arrays of arrays, of lists and of other generic instances are not serialized.
@@ -330,7 +332,10 @@ void EmitArrayFieldCommand(const ScriptProgramBuilder& builder, const ScriptFiel
     {
         closure.elementCommand = table.nestedClassArray;
         closure.elementClassName = ScriptingClassGetName(element);
+        const size_t before = program.Size();
         EmitNestedBlock<K>(builder, element, info.depth, info, table.arrayField, closure, program);
+        if (program.Size() != before)
+            program.arrayFieldOffsets.push_back(closure.fieldOffset);
     }
 }
 
@@ -573,6 +578,21 @@ void RunScriptTransferProgram(const ScriptTransferProgram& program, void* transf
     RunScriptTransferRange(begin, begin + program.commands.size(), transfer, binding);
 }
 
+namespace
+{
+// The arrays a read is about to size and fill are rarely in the cache: ask for
+// their headers now.
+void PrefetchHeldArrays(const ScriptTransferProgram& program, ScriptingObjectPtr instance)
+{
+    for (const int32_t offset : program.arrayFieldOffsets)
+    {
+        void* held = *reinterpret_cast<void* const*>(reinterpret_cast<const char*>(instance) + offset);
+        if (held != nullptr)
+            __builtin_prefetch(held);
+    }
+}
+} // namespace
+
 template <class K>
 void TransferScriptFields(K& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass, MonoScriptCache* cache)
 {
@@ -581,6 +601,8 @@ void TransferScriptFields(K& transfer, ScriptingObjectPtr instance, ScriptingCla
     const ScriptTransferBinding binding{true, instance, klass};
     if (const ScriptTransferProgram* program = GetScriptTransferProgram(cache, ScriptTransferKindOf<K>::kKey))
     {
+        if constexpr (std::is_same_v<K, BinaryReadTransfer> || std::is_same_v<K, SwappedBinaryReadTransfer>)
+            PrefetchHeldArrays(*program, instance);
         RunScriptTransferProgram(*program, &transfer, binding);
         return;
     }

@@ -124,6 +124,10 @@ struct ScriptTransferCommand
 struct ScriptTransferProgram
 {
     dynamic_array<ScriptTransferCommand> commands{kMemDynamicArray};
+    // Offsets of the array and list fields of the instance itself (not of nested
+    // classes): a binary read asks for the objects they hold before it runs, so
+    // that fetching them overlaps the fields before them.
+    dynamic_array<int32_t> arrayFieldOffsets{kMemDynamicArray};
     // The depth warning was already logged for this program (or its set).
     bool depthWarningGiven = false;
     // While building: the block command the next plain field may join (-1: none).

@@ -46,21 +46,6 @@ void CacheStreamReader::ReportOutOfBounds()
     MarkFailed();
 }
 
-bool CacheStreamReader::CheckCountAt(uint64_t position, int64_t count, uint64_t minimumElementSize)
-{
-    if (m_Failed)
-        return false;
-    const uint64_t end = std::min(m_RangeEnd, m_FileLength);
-    const uint64_t left = end > position ? end - position : 0;
-    // count < 2^31 and element sizes are small, so the product cannot overflow.
-    if (count < 0 || count > INT32_MAX || uint64_t(count) * minimumElementSize > left)
-    {
-        ReportOutOfBounds();
-        return false;
-    }
-    return true;
-}
-
 void CacheStreamReader::Init(CacheReaderBase& source, uint64_t position, uint64_t size)
 {
     m_Source = &source;

@@ -48,7 +48,20 @@ public:
     {
         return CheckCountAt(GetPosition(), count, minimumElementSize);
     }
-    bool CheckCountAt(uint64_t position, int64_t count, uint64_t minimumElementSize);
+    bool CheckCountAt(uint64_t position, int64_t count, uint64_t minimumElementSize)
+    {
+        if (m_Failed)
+            return false;
+        const uint64_t end = m_RangeEnd < m_FileLength ? m_RangeEnd : m_FileLength;
+        const uint64_t left = end > position ? end - position : 0;
+        // count < 2^31 and element sizes are small, so the product cannot overflow.
+        if (count < 0 || count > INT32_MAX || uint64_t(count) * minimumElementSize > left)
+        {
+            ReportOutOfBounds();
+            return false;
+        }
+        return true;
+    }
     // Reports the stream as damaged (once) and makes every later read yield zeros.
     void ReportOutOfBounds();
     // Reads n bytes at an absolute position; the cursor ends right after them.
@@ -69,6 +82,16 @@ public:
         {
             Read(&data, sizeof(T));
         }
+    }
+    // The next n bytes in place when they lie inside the locked block, the cursor
+    // moved past them; null, the cursor unmoved, when they do not (then Read them).
+    const uint8_t* TakeInBlock(uint64_t n)
+    {
+        if (m_Current + n > m_BlockEnd)
+            return nullptr;
+        const uint8_t* bytes = m_Current;
+        m_Current += n;
+        return bytes;
     }
     // Any n up to one block.
     void Read(void* buffer, uint64_t n);

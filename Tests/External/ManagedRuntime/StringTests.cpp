@@ -36,6 +36,13 @@ TEST_F(ManagedStringTest, Utf8RoundTripsThroughUtf16)
          "a\xEF\xBF\xBD"
          "b"},                           // an invalid byte becomes U+FFFD
         {"\xE3\x81", 1, "\xEF\xBF\xBD"}, // a cut sequence too
+        // ASCII is widened eight bytes at a time; a non-ASCII byte in a whole word,
+        // in the tail, or at the very end still takes the decoder.
+        {"eight ch", 8, "eight ch"},
+        {"a longer plain text of several words", 36, "a longer plain text of several words"},
+        {"abcdef\xC3\xA9ghijklmnop", 17, "abcdef\xC3\xA9ghijklmnop"},
+        {"abcdefghijklmnop\xC3\xA9", 17, "abcdefghijklmnop\xC3\xA9"},
+        {"abcdefghijklmnopq\xFF", 18, "abcdefghijklmnopq\xEF\xBF\xBD"},
     };
     for (const Case& c : cases)
     {
@@ -43,6 +50,7 @@ TEST_F(ManagedStringTest, Utf8RoundTripsThroughUtf16)
         System::String* string = StringNew(c.utf8);
         EXPECT_EQ(string->get_Length(), c.units);
         EXPECT_EQ(StringToUTF8(string), c.back);
+        EXPECT_EQ(string->Chars()[string->get_Length()], u'\0') << "the text ends with a terminator";
     }
     EXPECT_EQ(StringToUTF8(nullptr), "");
     EXPECT_EQ(StringNewWithLength("abcdef", 3)->get_Length(), 3);

@@ -109,6 +109,45 @@ TEST(TextureIdMap, FollowsAReferenceMapThroughManyInsertsAndErases)
     EXPECT_EQ(map.Find(11), nullptr);
 }
 
+// Keys whose hashes pick the same bucket spill past a full group; lookups, erases
+// and re-inserts must follow them there and past erased buckets.
+TEST(TextureIdMap, KeysCollidingInOneGroupStayReachable)
+{
+    TextureIdMap map;
+    const uint32_t mask = TextureIdMap::kMinBucketCount - 1;
+    const uint32_t home = TextureIdMap::Hash(11) & mask & ~3u;
+    std::vector<uint32_t> colliding;
+    for (uint32_t key = 11; colliding.size() < 10; ++key)
+    {
+        if ((TextureIdMap::Hash(key) & mask & ~3u) == home)
+            colliding.push_back(key);
+    }
+    auto valueOf = [](uint32_t key, uint32_t round) { return reinterpret_cast<void*>(uintptr_t(key) * 8 + round); };
+    for (uint32_t key : colliding)
+        map.Insert(key, valueOf(key, 0));
+    ASSERT_EQ(map.GetBucketCount(), TextureIdMap::kMinBucketCount);
+
+    // Erase the first and the fifth: the rest, stored after them, stay found.
+    EXPECT_TRUE(map.Erase(colliding[0]));
+    EXPECT_TRUE(map.Erase(colliding[4]));
+    EXPECT_FALSE(map.Erase(colliding[4]));
+    for (size_t i = 0; i < colliding.size(); ++i)
+    {
+        const bool erased = i == 0 || i == 4;
+        EXPECT_EQ(map.Find(colliding[i]), erased ? nullptr : valueOf(colliding[i], 0)) << colliding[i];
+    }
+    // Inserting again (into the erased buckets) and replacing the last one.
+    map.Insert(colliding[4], valueOf(colliding[4], 1));
+    map.Insert(colliding[0], valueOf(colliding[0], 1));
+    map.Insert(colliding[9], valueOf(colliding[9], 1));
+    EXPECT_EQ(map.GetCount(), colliding.size());
+    for (size_t i = 0; i < colliding.size(); ++i)
+    {
+        const uint32_t round = (i == 0 || i == 4 || i == 9) ? 1 : 0;
+        EXPECT_EQ(map.Find(colliding[i]), valueOf(colliding[i], round)) << colliding[i];
+    }
+}
+
 TEST(TextureIdMap, ReplacesTheValueOfAPresentKey)
 {
     TextureIdMap map;

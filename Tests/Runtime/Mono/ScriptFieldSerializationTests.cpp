@@ -457,6 +457,57 @@ TEST_F(ScriptFieldTest, EveryKindRoundTripsThroughEachReader)
     }
 }
 
+// A stored string is read in place when its bytes lie inside the reader's block
+// and through a buffer when they cross into the next one; both give the text up
+// to the first NUL, decoded as UTF-8, and leave the stream where the next field starts.
+TEST_F(ScriptFieldTest, StoredStringsReadTheSameInsideAndAcrossBlocks)
+{
+    // The label's bytes start at 72; the reader's blocks are 64 bytes.
+    constexpr size_t kTextStart = 72;
+    const std::string acrossBlocks(90, 'x');
+    struct Case
+    {
+        const char* name;
+        std::string stored;
+        size_t nulAt; // the byte made NUL after writing (npos: none)
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"ASCII inside the block", "label", std::string::npos, "label"},
+        {"ASCII across blocks", acrossBlocks, std::string::npos, acrossBlocks},
+        {"UTF-8 inside the block", "h\xC3\xA9llo w\xC3\xB6rld", std::string::npos, "h\xC3\xA9llo w\xC3\xB6rld"},
+        {"UTF-8 across blocks", acrossBlocks + "\xE3\x81\x82", std::string::npos, acrossBlocks + "\xE3\x81\x82"},
+        {"a NUL inside the block", "before_after", 6, "before"},
+        {"a NUL across blocks", acrossBlocks, 80, std::string(80, 'x')},
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.name);
+        auto* source = NewInstance<WideScript>();
+        source->label = Managed(entry.stored.c_str());
+        source->values = NewArray<int32_t>({4, 5, 6});
+        std::vector<uint8_t> bytes = WriteFields(source);
+        if (entry.nulAt != std::string::npos)
+            bytes[kTextStart + entry.nulAt] = 0;
+        for (const bool swapped : {false, true})
+        {
+            SCOPED_TRACE(swapped ? "swapped read" : "binary read");
+            std::vector<uint8_t> data = bytes;
+            if (swapped)
+                ASSERT_TRUE(SwapObjectBytes(DescribeFields(source), data));
+            auto* target = NewInstance<WideScript>();
+            target->label = Managed("previous");
+            const bool read = swapped ? ReadFields<SwappedBinaryReadTransfer>(data, target)
+                                      : ReadFields<BinaryReadTransfer>(data, target);
+            EXPECT_TRUE(read);
+            EXPECT_EQ(Utf8(target->label), entry.expected);
+            ASSERT_NE(target->values, nullptr);
+            EXPECT_EQ(target->values->Length(), 3u);
+            EXPECT_EQ(target->values->Data()[2], 6);
+        }
+    }
+}
+
 TEST_F(ScriptFieldTest, ArraysAreReusedOnlyWhenTheStoredCountMatches)
 {
     auto* source = NewInstance<WideScript>();
