@@ -494,7 +494,9 @@ TEST_F(ScriptFieldTest, StoredStringsReadTheSameInsideAndAcrossBlocks)
             SCOPED_TRACE(swapped ? "swapped read" : "binary read");
             std::vector<uint8_t> data = bytes;
             if (swapped)
+            {
                 ASSERT_TRUE(SwapObjectBytes(DescribeFields(source), data));
+            }
             auto* target = NewInstance<WideScript>();
             target->label = Managed("previous");
             const bool read = swapped ? ReadFields<SwappedBinaryReadTransfer>(data, target)
