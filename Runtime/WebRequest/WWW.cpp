@@ -456,3 +456,11 @@ AssetBundle* GetAssetBundleOfDownload(WWW& download)
     WWWBundleStream* stream = download.GetStream();
     return stream != nullptr ? BundleOfInstanceID(stream->GetAssetBundleInstanceID()) : nullptr;
 }
+
+WWWHeaders WWWHeadersFromPairs(const std::vector<std::string>& items)
+{
+    WWWHeaders headers;
+    for (size_t i = 0; i + 1 < items.size(); i += 2)
+        headers[items[i]] = items[i + 1];
+    return headers;
+}

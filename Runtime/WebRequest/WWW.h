@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class AssetBundle;
 class AssetBundleLoadFromCacheAsyncOperation;
@@ -213,6 +214,10 @@ private:
     bool m_LoadingFromCache = false;
     bool m_BundleTaken = false;
 };
+
+// A script's header list read as name/value pairs: a trailing name without value
+// is ignored, and a repeated name keeps its later value.
+WWWHeaders WWWHeadersFromPairs(const std::vector<std::string>& items);
 
 // The bundle a download delivered (waiting for it); null when none.
 AssetBundle* GetAssetBundleOfDownload(WWW& download);
