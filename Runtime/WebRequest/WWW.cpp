@@ -284,6 +284,7 @@ void WWWCached::ReleaseDownload()
 void WWWCached::StartDownload(bool cache)
 {
     ReleaseDownload();
+    m_StartedDownload = true;
     PrintConsole("starting www download: %s\n", m_URL.c_str());
     m_Download = WWW::Create(m_URL.c_str(), nullptr, 0, WWWHeaders(), cache, m_Hash, m_CRC);
     m_Download->SetThreadPriority(GetThreadPriority());

@@ -197,6 +197,8 @@ public:
 
     AssetBundle* GetAssetBundle();
     WWW* GetDownload() const { return m_Download; }
+    // Whether a download was started, or the bundle came from the cache alone.
+    bool HasStartedDownload() const { return m_StartedDownload; }
 
 protected:
     ~WWWCached() override;
@@ -213,6 +215,7 @@ private:
     bool m_Done = false;
     bool m_LoadingFromCache = false;
     bool m_BundleTaken = false;
+    bool m_StartedDownload = false;
 };
 
 // A script's header list read as name/value pairs: a trailing name without value

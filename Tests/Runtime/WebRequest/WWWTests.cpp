@@ -6,6 +6,7 @@
 #include "Tests/Runtime/WebRequest/WebRequestTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -318,6 +319,22 @@ TEST_F(WWWTest, ACachedDownloadIsLoadedFromTheCacheAfterwards)
     EXPECT_EQ(console.Text(), "");
     AssetBundle* again = GetAssetBundleOfDownload(*second);
     ASSERT_NE(again, nullptr);
+    EXPECT_EQ(m_Server.GetRequestCount(), 1u);
+    UnloadAssetBundle(*again, true);
+
+    // Another process on the same Library folder: from the cache, no request either.
+    const std::string command = std::string(ROVED_FETCH_TOOL) + " --cached 4 --library '" + m_Folder.Path() +
+                                "/Library' '" + url + "' 2>&1";
+    FILE* tool = ::popen(command.c_str(), "r");
+    ASSERT_NE(tool, nullptr);
+    std::string output;
+    char line[512];
+    while (std::fgets(line, sizeof(line), tool) != nullptr)
+        output += line;
+    EXPECT_EQ(::pclose(tool), 0) << output;
+    EXPECT_NE(output.find("from the download cache, no request sent"), std::string::npos) << output;
+    EXPECT_NE(output.find("bundle 'hero': 4 assets"), std::string::npos) << output;
+    EXPECT_EQ(output.find("starting www download"), std::string::npos) << output;
     EXPECT_EQ(m_Server.GetRequestCount(), 1u);
 }
 } // namespace
