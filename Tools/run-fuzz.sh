@@ -11,6 +11,7 @@
 #                    typed bytes
 #   bundle-stream    a bundle download fed through the stream operation in pieces
 #                    (the first byte chooses their size); seeds from roved-bundle
+#   web-text         response header text, the header checks and the URL and Q codec
 # Tools/run-fuzz.sh [seconds] [target...] runs only the targets named. Each target
 # keeps its corpus in build-fuzz/corpus/<target>. Any crash or sanitizer report
 # stops the run and leaves the input in build-fuzz/artifacts/.
@@ -19,7 +20,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream)
+[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream web-text)
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for the fuzzing targets (apt-get install clang)." >&2
     exit 1
@@ -28,7 +29,7 @@ fi
 build="$root/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DROVED_BUILD_FUZZERS=ON -DROVED_SANITIZE=ON -DROVED_BUILD_TESTS=OFF -DROVED_BUILD_BENCHMARKS=OFF
-cmake --build "$build" --target SerializedFileFuzzer DamagedBundleFuzzer InputTextFuzzer BundleStreamFuzzer
+cmake --build "$build" --target SerializedFileFuzzer DamagedBundleFuzzer InputTextFuzzer BundleStreamFuzzer WebTextFuzzer
 # The seeds come from the regular build's tools.
 cmake -S "$root" -B "$root/build" -G Ninja >/dev/null
 cmake --build "$root/build" --target roved-serialized-fixtures roved-sample-data roved-bundle
@@ -66,6 +67,11 @@ seed_bundle_stream() {
     rm -rf "$work"
 }
 
+seed_web_text() {
+    printf 'Status: HTTP/1.1 200 no error\nContent-Type: text/plain; charset="utf-8"\nX-Empty:   \nbroken line\n' >"$1/head"
+    printf 'a b%%41+c%%G1%%4\r\n\tfolded: "quoted \\" value"\r\n' >"$1/codec"
+}
+
 # The engine's labelled allocators serve new/delete and keep some blocks for the
 # life of the process; leaks are the tests' concern.
 export ASAN_OPTIONS="detect_leaks=0:allocator_may_return_null=1"
@@ -76,8 +82,9 @@ for target in "${targets[@]}"; do
         damaged-bundle) binary=DamagedBundleFuzzer max_len=16384 ;;
         input-text) binary=InputTextFuzzer max_len=4096 ;;
         bundle-stream) binary=BundleStreamFuzzer max_len=16384 ;;
+        web-text) binary=WebTextFuzzer max_len=8192 ;;
         *)
-            echo "unknown target $target (serialized-file, damaged-bundle, input-text or bundle-stream)" >&2
+            echo "unknown target $target (serialized-file, damaged-bundle, input-text, bundle-stream or web-text)" >&2
             exit 2
             ;;
     esac
