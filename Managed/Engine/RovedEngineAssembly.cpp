@@ -50,6 +50,7 @@
 #include "Managed/Engine/UIRecords.h"
 #include "Managed/Engine/UnhandledExceptionHandler.h"
 #include "Managed/Engine/Vector2.h"
+#include "Managed/Engine/WWW.h"
 
 using namespace ri2var;
 
@@ -104,6 +105,9 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<AssetBundle>()
         .Add<AssetBundleManifest>()
         .Add<Caching>()
+        .Add<ThreadPriority>()
+        .Add<WWW>()
+        .Add<WebCodec>()
         .Add<Resources>()
         .Add<ResourceRequest>()
         .Add<SceneManagement::Scene>()

@@ -8,14 +8,20 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Loading/PreloadManager.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/WebRequest/RovedWebRequest.h"
 #include "Runtime/WebRequest/WWWBundleStream.h"
 
 #include <algorithm>
 #include <cstring>
 
+void RegisterWWWInternalCalls();
+
 namespace
 {
+// The script calls of downloads come wherever downloads are linked.
+[[maybe_unused]] const bool gWWWInternalCallsAdded = (AddModuleInternalCalls(&RegisterWWWInternalCalls), true);
+
 const char* const kWWWCachedDataMessage = "WWWCached data can only be accessed using the assetBundle property!";
 
 // The signatures a bundle archive can start with.

@@ -1,0 +1,98 @@
+#pragma once
+
+// RovedEngine.WWW: the managed handle of one engine download, and
+// RovedEngine.WebCodec, the byte-level URL and Q escaping behind it.
+
+#include "Managed/Engine/AssetBundle.h"
+#include "Managed/Engine/HandleHolder.h"
+#include "Managed/Engine/Hash128.h"
+
+namespace RovedEngine
+{
+struct WWW;
+
+// The priority of a download's background work.
+enum class ThreadPriority : int32_t
+{
+    Low = 0,
+    BelowNormal = 1,
+    Normal = 2,
+    High = 4,
+};
+void Describe(ri2var::ClassBuilder<ThreadPriority>& c);
+
+namespace WWWCalls
+{
+using ri2var::Array;
+using ri2var::InternalCall;
+using System::String;
+inline constexpr InternalCall<"RovedEngine.WWW::InitWWW(System.String,System.Byte[],System.String[])",
+                              void(WWW*, String*, Array<uint8_t>*, Array<String*>*)>
+    InitWWW;
+inline constexpr InternalCall<"RovedEngine.WWW::INTERNAL_CALL_WWW(RovedEngine.WWW,System.String,RovedEngine.Hash128&,"
+                              "System.UInt32)",
+                              void(WWW*, String*, Hash128*, uint32_t)>
+    INTERNAL_CALL_WWW;
+inline constexpr InternalCall<"RovedEngine.WWW::DestroyWWW(System.Boolean)", void(WWW*, bool)> DestroyWWW;
+inline constexpr InternalCall<"RovedEngine.WWW::get_isDone()", bool(WWW*)> get_isDone;
+inline constexpr InternalCall<"RovedEngine.WWW::get_progress()", float(WWW*)> get_progress;
+inline constexpr InternalCall<"RovedEngine.WWW::get_error()", String*(WWW*)> get_error;
+inline constexpr InternalCall<"RovedEngine.WWW::get_bytes()", Array<uint8_t>*(WWW*)> get_bytes;
+inline constexpr InternalCall<"RovedEngine.WWW::get_responseHeadersString()", String*(WWW*)>
+    get_responseHeadersString;
+inline constexpr InternalCall<"RovedEngine.WWW::get_assetBundle()", AssetBundle*(WWW*)> get_assetBundle;
+inline constexpr InternalCall<"RovedEngine.WWW::set_threadPriority(RovedEngine.ThreadPriority)",
+                              void(WWW*, ThreadPriority)>
+    set_threadPriority;
+} // namespace WWWCalls
+
+struct WWW : System::Object
+{
+    void* nativeRequest;
+
+    void Ctor(System::String* url) { WWWCalls::InitWWW(this, url, nullptr, nullptr); }
+    void Ctor(System::String* url, ri2var::Array<uint8_t>* postData, ri2var::Array<System::String*>* headers)
+    {
+        WWWCalls::InitWWW(this, url, postData, headers);
+    }
+    void Ctor(System::String* url, Hash128 hash, uint32_t crc) { WWWCalls::INTERNAL_CALL_WWW(this, url, &hash, crc); }
+    static WWW* OpenCached(System::String* url, int32_t version) { return OpenCached(url, version, 0u); }
+    static WWW* OpenCached(System::String* url, int32_t version, uint32_t crc);
+    static WWW* OpenCached(System::String* url, Hash128 hash, uint32_t crc);
+
+    // Cancels a running download and lets go of it.
+    void Dispose() { WWWCalls::DestroyWWW(this, true); }
+    void Finalize();
+
+    bool get_isDone() { return WWWCalls::get_isDone(this); }
+    float get_progress() { return WWWCalls::get_progress(this); }
+    System::String* get_error() { return WWWCalls::get_error(this); }
+    ri2var::Array<uint8_t>* get_bytes() { return WWWCalls::get_bytes(this); }
+    System::String* get_responseHeadersString() { return WWWCalls::get_responseHeadersString(this); }
+    AssetBundle* get_assetBundle() { return WWWCalls::get_assetBundle(this); }
+    void set_threadPriority(ThreadPriority priority) { WWWCalls::set_threadPriority(this, priority); }
+
+    // The text unchanged (the same object) when it holds no '%' and no '+'.
+    static System::String* DecodeUrl(System::String* text);
+
+    static void Describe(ri2var::ClassBuilder<WWW>& c);
+};
+
+// Percent escaping for URLs (blank as '+', lower-case digits) and the Q escaping
+// of encoded header words (blank as '_', upper-case digits), over bytes.
+struct WebCodec : System::Object
+{
+    static ri2var::Array<uint8_t>* UrlEncode(ri2var::Array<uint8_t>* bytes);
+    static ri2var::Array<uint8_t>* UrlDecode(ri2var::Array<uint8_t>* bytes);
+    static ri2var::Array<uint8_t>* QEncode(ri2var::Array<uint8_t>* bytes);
+    static ri2var::Array<uint8_t>* EscapeBytes(ri2var::Array<uint8_t>* input, uint8_t escape, uint8_t space,
+                                              ri2var::Array<uint8_t>* reserved, bool upper);
+    static ri2var::Array<uint8_t>* UnescapeBytes(ri2var::Array<uint8_t>* input, uint8_t escape, uint8_t space);
+    // Raises IndexOutOfRangeException with fewer than two bytes after the offset.
+    static uint8_t HexPairToByte(ri2var::Array<uint8_t>* bytes, int32_t offset);
+    static bool ContainsByte(ri2var::Array<uint8_t>* bytes, uint8_t value);
+    static bool IsPrintableAscii(ri2var::Array<uint8_t>* bytes);
+
+    static void Describe(ri2var::ClassBuilder<WebCodec>& c);
+};
+} // namespace RovedEngine

@@ -1,0 +1,167 @@
+// The managed download and codec, called the way scripts call them.
+
+#include "Managed/Engine/TextAsset.h"
+#include "Managed/Engine/WWW.h"
+#include "Runtime/Mono/CoreScriptingClasses.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/WebRequest/WWWBundleStream.h"
+#include "Tests/Runtime/AssetBundles/BundleTestSupport.h"
+#include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ScriptingTestSupport.h"
+#include "Tests/Support/TestHttpServer.h"
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+namespace
+{
+using RovedEngine::WebCodec;
+
+System::String* ManagedText(const std::string& text)
+{
+    return ri2var::StringNew(text.c_str());
+}
+
+ri2var::Array<uint8_t>* ManagedBytes(const std::vector<uint8_t>& bytes)
+{
+    auto* array = ri2var::NewArray<uint8_t>(bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i)
+        array->Data()[i] = bytes[i];
+    return array;
+}
+
+std::string TextOf(ri2var::Array<uint8_t>* bytes)
+{
+    return bytes == nullptr ? std::string("(null)")
+                            : std::string(reinterpret_cast<const char*>(bytes->Data()), bytes->Length());
+}
+
+template <typename Call> std::string RaisedMessage(Call call)
+{
+    try
+    {
+        call();
+    }
+    catch (const ri2var::Ri2VarExceptionWrapper& wrapper)
+    {
+        return ri2var::ExceptionGetMessage(wrapper.GetException());
+    }
+    return "(nothing raised)";
+}
+
+class ManagedWWWTest : public BundleTest
+{
+protected:
+    void SetUp() override
+    {
+        StartScriptingRuntimeForTests();
+        BundleTest::SetUp();
+        // The script manager maps engine classes to their managed classes by name.
+        SetScriptingClassForClassID(ClassID::Object, ri2var::ClassOf<RovedEngine::Object>());
+        SetScriptingClassForClassID(ClassID::TextAsset, ri2var::ClassOf<RovedEngine::TextAsset>());
+        SetScriptingClassForClassID(ClassID::AssetBundle, ri2var::ClassOf<RovedEngine::AssetBundle>());
+    }
+    void TearDown() override
+    {
+        m_Server.Stop();
+        BundleTest::TearDown();
+    }
+
+    static void WaitUntilDone(RovedEngine::WWW* download)
+    {
+        for (int i = 0; i < 10000 && !download->get_isDone(); ++i)
+        {
+            WWWBundleStream::UpdateAll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(download->get_isDone());
+    }
+
+    RovedEngine::WWW* NewDownload(const std::string& url, ri2var::Array<System::String*>* headers = nullptr)
+    {
+        auto* download = ri2var::New<RovedEngine::WWW>();
+        download->Ctor(ManagedText(url), nullptr, headers);
+        return download;
+    }
+
+    TestHttpServer m_Server;
+};
+
+TEST_F(ManagedWWWTest, HeaderPairsAndTheVersionHeaderReachTheServer)
+{
+    m_Server.RouteBytes("/echo", "body bytes");
+    auto* headers = ri2var::NewArray<System::String*>(7);
+    const char* const items[] = {"A", "1", "B", "2", "A", "3", "C"};
+    for (int i = 0; i < 7; ++i)
+        headers->Data()[i] = ManagedText(items[i]);
+    RovedEngine::WWW* download = NewDownload(m_Server.URL("/echo"), headers);
+    WaitUntilDone(download);
+    EXPECT_EQ(TextOf(download->get_bytes()), "body bytes");
+    EXPECT_EQ(download->get_error(), nullptr);
+    EXPECT_FLOAT_EQ(download->get_progress(), 1.0f);
+
+    std::string upper = m_Server.URL("/echo");
+    upper.replace(0, 4, "HTTP");
+    RovedEngine::WWW* shouting = NewDownload(upper);
+    WaitUntilDone(shouting);
+
+    const std::vector<HttpRequestRecord> sent = m_Server.GetRequests();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].Header("A"), "3");
+    EXPECT_EQ(sent[0].Header("B"), "2");
+    EXPECT_FALSE(sent[0].HasHeader("C"));
+    EXPECT_EQ(sent[0].Header("X-Roved-Version"), "5.4.1f1");
+    EXPECT_FALSE(sent[1].HasHeader("X-Roved-Version"));
+
+    download->Dispose();
+    EXPECT_EQ(RaisedMessage([&] { download->get_isDone(); }), "WWW class has already been disposed.");
+    download->Dispose();
+    shouting->Dispose();
+}
+
+TEST_F(ManagedWWWTest, ABundleDownloadGivesItsManagedBundle)
+{
+    std::ifstream input(Build(HeroBundle()), std::ios::binary);
+    m_Server.RouteBytes("/hero.bundle",
+                        std::string((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>()));
+    RovedEngine::WWW* download = NewDownload(m_Server.URL("/hero.bundle"));
+    WaitUntilDone(download);
+    RovedEngine::AssetBundle* bundle = download->get_assetBundle();
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_EQ(bundle->LoadAllAssets()->Length(), 4u);
+    download->Dispose();
+}
+
+TEST_F(ManagedWWWTest, CachedDownloadsRefuseRawData)
+{
+    ::Hash128 version;
+    version.u32[3] = 5;
+    RovedEngine::WWW* cached =
+        RovedEngine::WWW::OpenCached(ManagedText(m_Server.URL("/absent.bundle")), RovedEngine::Hash128{0, 0, 0, 5}, 0);
+    LogCapture log;
+    EXPECT_EQ(cached->get_bytes(), nullptr);
+    EXPECT_TRUE(log.Contains("WWWCached data can only be accessed using the assetBundle property!"));
+    cached->Dispose();
+}
+
+TEST(ManagedWebCodec, EscapesAndUnescapesBytes)
+{
+    StartScriptingRuntimeForTests();
+    auto* input = ManagedBytes({32, 10, 200});
+    EXPECT_EQ(TextOf(WebCodec::UrlEncode(input)), "+%0a%c8");
+    EXPECT_EQ(TextOf(WebCodec::QEncode(input)), "_=0A=C8");
+    EXPECT_EQ(TextOf(WebCodec::EscapeBytes(input, 37, 43, ManagedBytes({}), true)), "+%0A%C8");
+    EXPECT_EQ(TextOf(WebCodec::UrlDecode(ManagedBytes({'%', '4', '1', '+', '%', 'G', '1', '%'}))), "A ?%");
+    EXPECT_EQ(WebCodec::HexPairToByte(ManagedBytes({'c', '8'}), 0), 200);
+    EXPECT_NE(RaisedMessage([] { WebCodec::HexPairToByte(ManagedBytes({'c'}), 0); }), "(nothing raised)");
+    EXPECT_TRUE(WebCodec::IsPrintableAscii(ManagedBytes({})));
+    EXPECT_FALSE(WebCodec::IsPrintableAscii(ManagedBytes({127})));
+
+    System::String* plain = ManagedText("no escapes here");
+    EXPECT_EQ(RovedEngine::WWW::DecodeUrl(plain), plain);
+    EXPECT_EQ(RovedEngine::WWW::DecodeUrl(nullptr), nullptr);
+    EXPECT_EQ(ri2var::StringToUTF8(RovedEngine::WWW::DecodeUrl(ManagedText("a+b%21"))), "a b!");
+}
+} // namespace
