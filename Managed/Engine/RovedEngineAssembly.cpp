@@ -51,6 +51,7 @@
 #include "Managed/Engine/UnhandledExceptionHandler.h"
 #include "Managed/Engine/Vector2.h"
 #include "Managed/Engine/WWW.h"
+#include "Managed/Engine/WebRequest.h"
 
 using namespace ri2var;
 
@@ -108,6 +109,15 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<ThreadPriority>()
         .Add<WWW>()
         .Add<WebCodec>()
+        .Add<AudioType>()
+        .Add<Networking::DownloadHandler>()
+        .Add<Networking::DownloadHandlerBuffer>()
+        .Add<Networking::DownloadHandlerTexture>()
+        .Add<Networking::DownloadHandlerAssetBundle>()
+        .Add<Networking::DownloadHandlerAudioClip>()
+        .Add<Networking::UploadHandler>()
+        .Add<Networking::UploadHandlerRaw>()
+        .Add<Networking::RovedWebRequest>()
         .Add<Resources>()
         .Add<ResourceRequest>()
         .Add<SceneManagement::Scene>()

@@ -6,6 +6,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/WebRequest/WWWBundleStream.h"
 #include "Runtime/WebRequest/WebRequestHandlers.h"
 
@@ -15,8 +16,14 @@
 const char* const kRovedVersionHeader = "X-Roved-Version";
 const char* const kRovedVersionValue = "5.4.1f1";
 
+void RegisterWebRequestInternalCalls();
+
 namespace
 {
+// The script calls of web requests come wherever web requests are linked.
+[[maybe_unused]] const bool gWebRequestInternalCallsAdded =
+    (AddModuleInternalCalls(&RegisterWebRequestInternalCalls), true);
+
 constexpr int32_t kWebRequestWorkerCount = 16;
 constexpr uint64_t kWebRequestWorkerTempSize = 32768;
 

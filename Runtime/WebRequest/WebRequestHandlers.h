@@ -39,15 +39,16 @@ public:
 
     const std::string& GetContentType() const { return m_ContentType; }
     void SetContentType(const std::string& type) { m_ContentType = type; }
-    void* GetScriptObject() const { return m_ScriptObject; }
-    void SetScriptObject(void* object) { m_ScriptObject = object; }
+    // The strong handle on the managed wrapper, 0 when unbound.
+    uint64_t GetScriptHandle() const { return m_ScriptHandle; }
+    void SetScriptHandle(uint64_t handle) { m_ScriptHandle = handle; }
 
 protected:
     virtual ~UploadHandler() = default;
 
 private:
     std::atomic<int32_t> m_RefCount{1};
-    void* m_ScriptObject = nullptr;
+    uint64_t m_ScriptHandle = 0;
     std::string m_ContentType;
 };
 
@@ -100,8 +101,9 @@ public:
     virtual bool IsBusy() const { return false; }
 
     uint64_t GetReceivedBytes() const { return m_Received.load(std::memory_order_relaxed); }
-    void* GetScriptObject() const { return m_ScriptObject; }
-    void SetScriptObject(void* object) { m_ScriptObject = object; }
+    // The strong handle on the managed wrapper, 0 when unbound.
+    uint64_t GetScriptHandle() const { return m_ScriptHandle; }
+    void SetScriptHandle(uint64_t handle) { m_ScriptHandle = handle; }
 
 protected:
     virtual ~DownloadHandler() = default;
@@ -109,7 +111,7 @@ protected:
     void AddReceived(uint64_t count) { m_Received.fetch_add(count, std::memory_order_relaxed); }
 
 private:
-    void* m_ScriptObject = nullptr;
+    uint64_t m_ScriptHandle = 0;
     std::atomic<bool> m_Done{false};
     std::atomic<int32_t> m_RefCount{1};
     std::atomic<uint64_t> m_Received{0};
