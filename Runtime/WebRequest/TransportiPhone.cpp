@@ -124,11 +124,13 @@ uint32_t TransportiPhone::Send(const std::string& url, int64_t transferHint, uin
         body.resize(got);
     }
     WebConnectionStart(connection, body.empty() ? nullptr : body.data(), uint32_t(body.size()), wait);
-    return GetErrorCode();
+    return IsAborted() ? uint32_t(kWebErrorAborted) : GetErrorCode();
 }
 
 void TransportiPhone::Abort()
 {
+    // The code is in place before the sender wakes, so it returns 17.
+    m_ErrorCode.store(kWebErrorAborted, std::memory_order_release);
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_Aborted.store(true, std::memory_order_release);

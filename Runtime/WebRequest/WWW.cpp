@@ -4,10 +4,12 @@
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/AssetBundles/AssetBundleLoadOperation.h"
 #include "Runtime/AssetBundles/BundleCache.h"
+#include "Runtime/BaseClasses/DelayedCallManager.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Loading/PreloadManager.h"
+#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/WebRequest/RovedWebRequest.h"
 #include "Runtime/WebRequest/WWWBundleStream.h"
@@ -37,6 +39,51 @@ bool IsBundleSignature(const uint8_t* bytes, size_t size)
     return std::any_of(std::begin(kSignatures), std::end(kSignatures),
                        [&](const char* known) { return signature == known; });
 }
+
+// A script's wait for a download.
+struct DownloadWait
+{
+    WWW* download;
+    bool (*callback)(Object* owner, void* userData);
+    void* userData;
+    void (*cleanup)(void* userData);
+};
+
+bool MatchesDownloadWait(void* userData, void* wait)
+{
+    return userData == wait;
+}
+
+bool PollDownloadWait(Object* owner, void* userData)
+{
+    auto* wait = static_cast<DownloadWait*>(userData);
+    if (wait->download != nullptr && !wait->download->IsDone())
+        return false;
+    wait->callback(owner, wait->userData);
+    if (DelayedCallManager* calls = GetDelayedCallManager())
+        calls->RemoveDelayedCalls(owner != nullptr ? owner->GetInstanceID() : 0, &PollDownloadWait,
+                                  &MatchesDownloadWait, wait);
+    return false;
+}
+
+void EndDownloadWait(void* userData)
+{
+    auto* wait = static_cast<DownloadWait*>(userData);
+    if (wait->download != nullptr)
+        wait->download->Release();
+    if (wait->cleanup != nullptr)
+        wait->cleanup(wait->userData);
+    delete wait;
+}
+
+void WaitForDownloadInCoroutine(void* download, DelayedCallback resume, Object* owner, void* userData,
+                                DelayedCallCleanup cleanup)
+{
+    WWW::CallWhenDone(static_cast<WWW*>(download), resume, owner, userData, cleanup);
+}
+
+[[maybe_unused]] const bool gCoroutineDownloadWaitInstalled =
+    (SetCoroutineDownloadWait(&WaitForDownloadInCoroutine), true);
 
 AssetBundle* BundleOfInstanceID(int32_t instanceID)
 {
@@ -133,6 +180,22 @@ void WWW::FeedStream(bool finished)
     stream->Feed(bytes + m_BytesFed, size - m_BytesFed, finished);
     m_BytesFed = size;
     UnlockPartialData();
+}
+
+void WWW::CallWhenDone(WWW* download, bool (*callback)(Object* owner, void* userData), Object* owner, void* userData,
+                       void (*cleanup)(void* userData))
+{
+    if (download != nullptr)
+        download->Retain();
+    auto* wait = new DownloadWait{download, callback, userData, cleanup};
+    DelayedCallManager* calls = GetDelayedCallManager();
+    if (calls == nullptr)
+    {
+        EndDownloadWait(wait);
+        return;
+    }
+    calls->AddDelayedCall(&PollDownloadWait, owner != nullptr ? owner->GetInstanceID() : 0, wait, &EndDownloadWait,
+                          kDelayedCallUpdatePass | kDelayedCallNotBeforeNextFrame, 0.0f, -1.0f);
 }
 
 uint64_t WWW::GetStreamExpectedSize() const

@@ -13,6 +13,7 @@
 #include <vector>
 
 class AssetBundle;
+class Object;
 class AssetBundleLoadFromCacheAsyncOperation;
 class WWWBundleStream;
 
@@ -65,6 +66,12 @@ public:
     void* GetAudioClip() const { return m_AudioClip; }
     void SetAudioClip(void* clip) { m_AudioClip = clip; }
     virtual bool IsRequestDone() = 0;
+
+    // Main thread: callback(owner, userData) once the download is done, checked once
+    // a frame from the next frame on; then cleanup(userData). Tied to the owner:
+    // when it goes, only the cleanup runs.
+    static void CallWhenDone(WWW* download, bool (*callback)(Object* owner, void* userData), Object* owner,
+                             void* userData, void (*cleanup)(void* userData));
 
     // Transport thread: hands the newly received bytes to the bundle stream,
     // creating it on the first call when the data is a bundle.
