@@ -46,6 +46,9 @@ void CreateWebRequestJobQueue()
 {
     if (gWebRequestJobs.load() != nullptr)
         return;
+    // Finished requests post their completion there from the workers: it must
+    // exist before the first one does.
+    GetBackgroundJobQueue();
     auto* queue = new JobSystemQueue(kWebRequestWorkerCount, kWebRequestWorkerTempSize, -1, 0, "RovedWebRequestJobs",
                                      "Worker Thread");
     JobSystemQueue* expected = nullptr;

@@ -69,11 +69,15 @@ void StartEngine(char* program)
     RunClassInitializers();
     InitializeWebRequestModule();
     CreateWebRequestJobQueue();
+    // Made here, on the main thread, before any worker can ask for it.
+    GetPreloadManager();
 }
 
 void StopEngine()
 {
     ShutdownWebRequestModule();
+    StopPreloadManager();
+    DestroyPreloadManager();
     DestroyCachingManager();
     DestroyPersistentManager();
     DestroyAsyncReadManager();
