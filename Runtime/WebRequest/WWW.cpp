@@ -3,6 +3,7 @@
 #include "External/Platform/PlatformTime.h"
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/AssetBundles/AssetBundleLoadOperation.h"
+#include "Runtime/AssetBundles/AssetBundleManifest.h"
 #include "Runtime/AssetBundles/BundleCache.h"
 #include "Runtime/BaseClasses/DelayedCallManager.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
@@ -427,7 +428,15 @@ bool WWWCached::IsRequestDone()
             return false;
         const int32_t result = m_CacheOperation->GetResultCode();
         if (result == kBundleLoadPending && m_CacheOperation->GetAssetBundleID() != 0)
-            return true;
+        {
+            AssetBundle* bundle = BundleOfInstanceID(m_CacheOperation->GetAssetBundleID());
+            std::string incompatible;
+            if (bundle == nullptr || CheckRuntimeCompatibility(*bundle, m_URL, incompatible))
+                return true;
+            SetError(incompatible);
+            m_Done = true;
+            return false;
+        }
         if (result == kBundleLoadIncompatible || result == kBundleLoadAlreadyLoaded)
         {
             SetError(m_CacheOperation->GetResultText());
