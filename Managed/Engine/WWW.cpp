@@ -1,6 +1,9 @@
 #include "Managed/Engine/WWW.h"
 
+#include "Managed/Engine/Debug.h"
 #include "Managed/Engine/WebCodecBytes.h"
+
+#include <string>
 
 #include <string_view>
 #include <vector>
@@ -24,6 +27,45 @@ Array<uint8_t>* CheckedBytes(Array<uint8_t>* bytes)
     if (bytes == nullptr)
         RaiseNullReference();
     return bytes;
+}
+
+using HeaderDictionary = System::Collections::Generic::Dictionary<System::String*, System::String*>;
+
+constexpr const char* kNotDoneMessage = "WWW is not ready downloading yet";
+constexpr const char* kNotDoneTextMessage = "WWW is not finished downloading yet";
+
+[[noreturn]] void RaiseNotDone(const char* message)
+{
+    auto* exception = New<RovedException>();
+    exception->Ctor(StringNew(message));
+    Raise(exception);
+}
+
+std::u16string CharsOf(System::String* text)
+{
+    return std::u16string(text->Chars(), size_t(text->get_Length()));
+}
+
+System::String* StringOf(const std::u16string& text)
+{
+    return StringNewUTF16(text.data(), int32_t(text.size()));
+}
+
+bool IsWhiteSpace(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f';
+}
+
+std::u16string Trimmed(const std::u16string& text, const std::u16string& extra = std::u16string())
+{
+    size_t begin = 0;
+    size_t end = text.size();
+    auto strip = [&](char16_t c) { return IsWhiteSpace(c) || extra.find(c) != std::u16string::npos; };
+    while (begin < end && strip(text[begin]))
+        ++begin;
+    while (end > begin && strip(text[end - 1]))
+        --end;
+    return text.substr(begin, end - begin);
 }
 
 std::string_view ViewOf(Array<uint8_t>* bytes)
@@ -54,6 +96,103 @@ WWW* WWW::OpenCached(System::String* url, Hash128 hash, uint32_t crc)
 void WWW::Finalize()
 {
     FinalizeAfterRelease(this, [this] { WWWCalls::DestroyWWW(this, false); });
+}
+
+HeaderDictionary* WWW::ParseHeaderText(System::String* text)
+{
+    if (text == nullptr)
+        Throw<System::ArgumentException>("input");
+    auto* headers = New<HeaderDictionary>();
+    headers->Ctor();
+    const std::u16string all = CharsOf(text);
+    size_t position = 0;
+    bool first = true;
+    while (position < all.size())
+    {
+        // Lines end at CR, LF or CR LF.
+        size_t end = position;
+        while (end < all.size() && all[end] != u'\r' && all[end] != u'\n')
+            ++end;
+        const std::u16string line = all.substr(position, end - position);
+        position = end;
+        if (position < all.size() && all[position] == u'\r')
+            ++position;
+        if (position < all.size() && all[position] == u'\n')
+            ++position;
+        if (first)
+        {
+            first = false;
+            if (line.rfind(u"HTTP/", 0) == 0)
+            {
+                headers->set_Item(StringNew("STATUS"), StringOf(line));
+                continue;
+            }
+        }
+        const size_t separator = line.find(u": ");
+        if (separator == std::u16string::npos)
+            continue;
+        std::u16string name = line.substr(0, separator);
+        for (char16_t& c : name)
+        {
+            if (c >= u'a' && c <= u'z')
+                c = char16_t(c - u'a' + u'A');
+        }
+        headers->set_Item(StringOf(name), StringOf(line.substr(separator + 2)));
+    }
+    return headers;
+}
+
+HeaderDictionary* WWW::get_responseHeaders()
+{
+    if (!get_isDone())
+        RaiseNotDone(kNotDoneMessage);
+    return ParseHeaderText(get_responseHeadersString());
+}
+
+System::Text::Encoding* WWW::ChooseTextEncoding()
+{
+    System::String* contentType = nullptr;
+    if (!get_responseHeaders()->TryGetValue(StringNew("CONTENT-TYPE"), contentType) || contentType == nullptr)
+        return System::Text::Encoding::get_UTF8();
+    const std::u16string value = CharsOf(contentType);
+    std::u16string lower = value;
+    for (char16_t& c : lower)
+    {
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c - u'A' + u'a');
+    }
+    const size_t keyword = lower.find(u"charset");
+    if (keyword == std::u16string::npos)
+        return System::Text::Encoding::get_UTF8();
+    const size_t equals = value.find(u'=', keyword);
+    if (equals == std::u16string::npos)
+        return System::Text::Encoding::get_UTF8();
+    // The parameter ends at a semicolon; the quotes around it go after that, so
+    // a quoted name followed by another parameter is found too.
+    std::u16string name = value.substr(equals + 1);
+    const size_t semicolon = name.find(u';');
+    if (semicolon != std::u16string::npos)
+        name.resize(semicolon);
+    name = Trimmed(Trimmed(name), u"'\"");
+    System::String* managedName = StringOf(name);
+    try
+    {
+        return System::Text::Encoding::GetEncoding(managedName);
+    }
+    catch (const Ri2VarExceptionWrapper&)
+    {
+        Debug::Log(System::String::Concat(StringNew("Unsupported encoding: '"),
+                                          System::String::Concat(managedName, StringNew("'"))));
+        return System::Text::Encoding::get_UTF8();
+    }
+}
+
+System::String* WWW::get_text()
+{
+    if (!get_isDone())
+        RaiseNotDone(kNotDoneTextMessage);
+    ri2var::Array<uint8_t>* bytes = get_bytes();
+    return ChooseTextEncoding()->GetString(bytes != nullptr ? bytes : NewArray<uint8_t>(0));
 }
 
 System::String* WWW::DecodeUrl(System::String* text)
@@ -99,6 +238,11 @@ void WWW::Describe(ClassBuilder<WWW>& c)
         .RI2VAR_METHOD(get_responseHeadersString)
         .RI2VAR_METHOD(get_assetBundle)
         .RI2VAR_METHOD(set_threadPriority)
+        .RI2VAR_METHOD(get_responseHeaders)
+        .RI2VAR_METHOD(get_text)
+        .RI2VAR_METHOD(ChooseTextEncoding, kMethodPrivate)
+        .RI2VAR_METHOD(ParseHeaderText, kMethodPrivate)
+        .RI2VAR_METHOD(get_codecEncoding, kMethodPrivate)
         .RI2VAR_METHOD(DecodeUrl);
 }
 

@@ -6,6 +6,8 @@
 #include "Managed/Engine/AssetBundle.h"
 #include "Managed/Engine/HandleHolder.h"
 #include "Managed/Engine/Hash128.h"
+#include "External/ManagedRuntime/Collections.h"
+#include "External/ManagedRuntime/Encoding.h"
 
 namespace RovedEngine
 {
@@ -71,6 +73,19 @@ struct WWW : System::Object
     System::String* get_responseHeadersString() { return WWWCalls::get_responseHeadersString(this); }
     AssetBundle* get_assetBundle() { return WWWCalls::get_assetBundle(this); }
     void set_threadPriority(ThreadPriority priority) { WWWCalls::set_threadPriority(this, priority); }
+
+    // The header text as a dictionary: the status line under "STATUS", every
+    // "Name: value" line under its upper-cased name, the last one winning.
+    // Raises RovedException before the download is done.
+    System::Collections::Generic::Dictionary<System::String*, System::String*>* get_responseHeaders();
+    // The body decoded with the content type's charset, UTF-8 when it names none
+    // or one the class library does not know (logged). Raises RovedException
+    // before the download is done.
+    System::String* get_text();
+    System::Text::Encoding* ChooseTextEncoding();
+    static System::Collections::Generic::Dictionary<System::String*, System::String*>* ParseHeaderText(
+        System::String* text);
+    static System::Text::Encoding* get_codecEncoding() { return System::Text::Encoding::get_ASCII(); }
 
     // The text unchanged (the same object) when it holds no '%' and no '+'.
     static System::String* DecodeUrl(System::String* text);

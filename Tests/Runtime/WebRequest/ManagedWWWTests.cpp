@@ -146,6 +146,59 @@ TEST_F(ManagedWWWTest, CachedDownloadsRefuseRawData)
     cached->Dispose();
 }
 
+TEST_F(ManagedWWWTest, TextFollowsTheContentTypesCharset)
+{
+    const std::string body = "caf\xc3\xa9";
+    m_Server.Route("/ascii", [body](HttpExchange& exchange)
+                   { exchange.Respond(200, body, {{"Content-Type", "text/plain; charset=\"us-ascii\"; format=flowed"}}); });
+    m_Server.Route("/klingon", [body](HttpExchange& exchange)
+                   { exchange.Respond(200, body, {{"Content-Type", "text/plain; CHARSET = 'klingon' "}}); });
+    m_Server.Route("/plain", [body](HttpExchange& exchange) { exchange.Respond(200, body); });
+    m_Server.Route("/slow", [](HttpExchange& exchange) { exchange.Stall(5.0); });
+
+    RovedEngine::WWW* ascii = NewDownload(m_Server.URL("/ascii"));
+    WaitUntilDone(ascii);
+    EXPECT_EQ(ri2var::StringToUTF8(ascii->get_text()), "caf??");
+
+    RovedEngine::WWW* unknown = NewDownload(m_Server.URL("/klingon"));
+    WaitUntilDone(unknown);
+    {
+        LogCapture log;
+        EXPECT_EQ(ri2var::StringToUTF8(unknown->get_text()), body);
+        EXPECT_EQ(log.CountContaining("Unsupported encoding: 'klingon'"), 1u);
+    }
+
+    RovedEngine::WWW* plain = NewDownload(m_Server.URL("/plain"));
+    WaitUntilDone(plain);
+    EXPECT_EQ(ri2var::StringToUTF8(plain->get_text()), body);
+    System::String* status = nullptr;
+    ASSERT_TRUE(plain->get_responseHeaders()->TryGetValue(ManagedText("STATUS"), status));
+    EXPECT_EQ(ri2var::StringToUTF8(status), "HTTP/1.1 200 no error");
+
+    RovedEngine::WWW* slow = NewDownload(m_Server.URL("/slow"));
+    EXPECT_EQ(RaisedMessage([&] { slow->get_text(); }), "WWW is not finished downloading yet");
+    EXPECT_EQ(RaisedMessage([&] { slow->get_responseHeaders(); }), "WWW is not ready downloading yet");
+    for (RovedEngine::WWW* download : {ascii, unknown, plain, slow})
+        download->Dispose();
+}
+
+TEST(ManagedHeaderText, ParsesStatusAndFieldsLastOneWinning)
+{
+    StartScriptingRuntimeForTests();
+    auto* headers = RovedEngine::WWW::ParseHeaderText(ManagedText(
+        "HTTP/1.1 200 OK\r\nContent-Type: a/b\r\nHTTP/1.1 x: y\nno separator\rx-a: 1\nX-A: 2\nEmpty: \nTight:no"));
+    const std::pair<const char*, const char*> expected[] = {
+        {"STATUS", "HTTP/1.1 200 OK"}, {"CONTENT-TYPE", "a/b"}, {"HTTP/1.1 X", "y"}, {"X-A", "2"}, {"EMPTY", ""}};
+    EXPECT_EQ(headers->get_Count(), 5);
+    for (const auto& [name, value] : expected)
+    {
+        System::String* found = nullptr;
+        ASSERT_TRUE(headers->TryGetValue(ManagedText(name), found)) << name;
+        EXPECT_EQ(ri2var::StringToUTF8(found), value) << name;
+    }
+    EXPECT_EQ(RaisedMessage([] { RovedEngine::WWW::ParseHeaderText(nullptr); }), "input");
+}
+
 TEST(ManagedWebCodec, EscapesAndUnescapesBytes)
 {
     StartScriptingRuntimeForTests();
