@@ -3,6 +3,7 @@
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/WebCodecBytes.h"
 
+#include <random>
 #include <string>
 
 #include <string_view>
@@ -300,19 +301,181 @@ bool WebCodec::IsPrintableAscii(Array<uint8_t>* bytes)
     return WebCodecBytes::IsPrintableAscii(bytes->Data(), bytes->Length());
 }
 
+System::String* WebCodec::UrlEncode(System::String* text, System::Text::Encoding* encoding)
+{
+    return System::Text::Encoding::get_ASCII()->GetString(UrlEncode(encoding->GetBytes(text)));
+}
+
+System::String* WebCodec::UrlDecode(System::String* text, System::Text::Encoding* encoding)
+{
+    return encoding->GetString(UrlDecode(System::Text::Encoding::get_ASCII()->GetBytes(text)));
+}
+
+System::String* WebCodec::QEncode(System::String* text, System::Text::Encoding* encoding)
+{
+    return System::Text::Encoding::get_ASCII()->GetString(QEncode(encoding->GetBytes(text)));
+}
+
+bool WebCodec::IsPrintableAscii(System::String* text, System::Text::Encoding* encoding)
+{
+    return IsPrintableAscii(encoding->GetBytes(text));
+}
+
 void WebCodec::Describe(ClassBuilder<WebCodec>& c)
 {
     using Self = WebCodec;
     c.Name("RovedEngine", "WebCodec")
         .Sealed()
         .Abstract()
-        .RI2VAR_METHOD(UrlEncode)
-        .RI2VAR_METHOD(UrlDecode)
-        .RI2VAR_METHOD(QEncode)
+        .RI2VAR_OVERLOAD(UrlEncode, System::String*(System::String*, System::Text::Encoding*))
+        .RI2VAR_OVERLOAD(UrlDecode, System::String*(System::String*, System::Text::Encoding*))
+        .RI2VAR_OVERLOAD(QEncode, System::String*(System::String*, System::Text::Encoding*))
+        .RI2VAR_OVERLOAD(IsPrintableAscii, bool(System::String*, System::Text::Encoding*))
+        .RI2VAR_OVERLOAD(UrlEncode, Array<uint8_t>*(Array<uint8_t>*))
+        .RI2VAR_OVERLOAD(UrlDecode, Array<uint8_t>*(Array<uint8_t>*))
+        .RI2VAR_OVERLOAD(QEncode, Array<uint8_t>*(Array<uint8_t>*))
         .RI2VAR_METHOD(EscapeBytes)
         .RI2VAR_METHOD(UnescapeBytes)
         .RI2VAR_METHOD(HexPairToByte)
         .RI2VAR_METHOD(ContainsByte)
-        .RI2VAR_METHOD(IsPrintableAscii);
+        .RI2VAR_OVERLOAD(IsPrintableAscii, bool(Array<uint8_t>*));
+}
+
+// ---- WebForm ----
+
+namespace
+{
+void AppendBytes(std::vector<uint8_t>& out, std::string_view text)
+{
+    out.insert(out.end(), text.begin(), text.end());
+}
+
+void AppendArray(std::vector<uint8_t>& out, Array<uint8_t>* bytes)
+{
+    if (bytes != nullptr)
+        out.insert(out.end(), bytes->Data(), bytes->Data() + bytes->Length());
+}
+
+// A name as a multipart header carries it: plain printable ASCII as it is, any
+// other text as an encoded word.
+std::string EncodedName(System::String* text)
+{
+    System::Text::Encoding* utf8 = System::Text::Encoding::get_UTF8();
+    const std::string plain = StringToUTF8(text);
+    if (WebCodec::IsPrintableAscii(text, utf8) && plain.find("=?") == std::string::npos)
+        return plain;
+    return "=?utf-8?Q?" + StringToUTF8(WebCodec::QEncode(text, utf8)) + "?=";
+}
+
+template <typename T> System::Collections::Generic::List<T>* NewList()
+{
+    auto* list = New<System::Collections::Generic::List<T>>();
+    list->Ctor();
+    return list;
+}
+} // namespace
+
+void WebForm::Ctor()
+{
+    fieldValues = NewList<Array<uint8_t>*>();
+    fieldNames = NewList<System::String*>();
+    fileNames = NewList<System::String*>();
+    contentTypes = NewList<System::String*>();
+    static thread_local std::mt19937 generator{std::random_device{}()};
+    std::uniform_int_distribution<int> pick(0, 61);
+    static constexpr std::string_view kDigits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    boundary = NewArray<uint8_t>(40);
+    for (int i = 0; i < 40; ++i)
+        boundary->Data()[i] = uint8_t(kDigits[size_t(pick(generator))]);
+    hasFiles = false;
+}
+
+void WebForm::AddField(System::String* name, System::String* value)
+{
+    fieldNames->Add(name);
+    fieldValues->Add(System::Text::Encoding::get_UTF8()->GetBytes(value));
+    fileNames->Add(nullptr);
+    contentTypes->Add(StringNew("text/plain; charset=\"utf-8\""));
+}
+
+void WebForm::AddBinaryData(System::String* fieldName, Array<uint8_t>* contents, System::String* fileName,
+                            System::String* mimeType)
+{
+    hasFiles = true;
+    fieldNames->Add(fieldName);
+    fieldValues->Add(contents != nullptr ? contents : NewArray<uint8_t>(0));
+    fileNames->Add(fileName != nullptr ? fileName : StringNew("file.dat"));
+    contentTypes->Add(mimeType != nullptr ? mimeType : StringNew("application/octet-stream"));
+}
+
+System::Collections::Generic::Dictionary<System::String*, System::String*>* WebForm::get_headers()
+{
+    auto* headers = New<System::Collections::Generic::Dictionary<System::String*, System::String*>>();
+    headers->Ctor();
+    const std::string value = hasFiles ? "multipart/form-data; boundary=\"" +
+                                             std::string(reinterpret_cast<const char*>(boundary->Data()),
+                                                         boundary->Length()) +
+                                             "\""
+                                       : "application/x-www-form-urlencoded";
+    headers->set_Item(StringNew("Content-Type"), StringNew(value.c_str()));
+    return headers;
+}
+
+Array<uint8_t>* WebForm::get_data()
+{
+    std::vector<uint8_t> out;
+    out.reserve(1024);
+    if (!hasFiles)
+    {
+        for (int32_t i = 0; i < fieldNames->get_Count(); ++i)
+        {
+            if (i > 0)
+                out.push_back('&');
+            AppendArray(out, WebCodec::UrlEncode(System::Text::Encoding::get_UTF8()->GetBytes(fieldNames->get_Item(i))));
+            out.push_back('=');
+            AppendArray(out, WebCodec::UrlEncode(fieldValues->get_Item(i)));
+        }
+        return ByteArrayOf(out);
+    }
+    for (int32_t i = 0; i < fieldNames->get_Count(); ++i)
+    {
+        AppendBytes(out, "\r\n--");
+        AppendArray(out, boundary);
+        AppendBytes(out, "\r\nContent-Type: ");
+        AppendBytes(out, StringToUTF8(contentTypes->get_Item(i)));
+        AppendBytes(out, "\r\nContent-disposition: form-data; name=\"");
+        AppendBytes(out, EncodedName(fieldNames->get_Item(i)));
+        AppendBytes(out, "\"");
+        if (System::String* fileName = fileNames->get_Item(i))
+        {
+            AppendBytes(out, "; filename=\"");
+            AppendBytes(out, EncodedName(fileName));
+            AppendBytes(out, "\"");
+        }
+        AppendBytes(out, "\r\n\r\n");
+        AppendArray(out, fieldValues->get_Item(i));
+    }
+    AppendBytes(out, "\r\n--");
+    AppendArray(out, boundary);
+    AppendBytes(out, "--\r\n");
+    return ByteArrayOf(out);
+}
+
+void WebForm::Describe(ClassBuilder<WebForm>& c)
+{
+    using Self = WebForm;
+    c.Name("RovedEngine", "WebForm")
+        .Sealed()
+        .RI2VAR_FIELD(fieldValues, kFieldPrivate)
+        .RI2VAR_FIELD(fieldNames, kFieldPrivate)
+        .RI2VAR_FIELD(fileNames, kFieldPrivate)
+        .RI2VAR_FIELD(contentTypes, kFieldPrivate)
+        .RI2VAR_FIELD(boundary, kFieldPrivate)
+        .RI2VAR_FIELD(hasFiles, kFieldPrivate)
+        .Constructor<&Self::Ctor>()
+        .RI2VAR_METHOD(AddField)
+        .RI2VAR_METHOD(AddBinaryData)
+        .RI2VAR_METHOD(get_headers)
+        .RI2VAR_METHOD(get_data);
 }
 } // namespace RovedEngine

@@ -97,6 +97,11 @@ struct WWW : System::Object
 // of encoded header words (blank as '_', upper-case digits), over bytes.
 struct WebCodec : System::Object
 {
+    // The string forms: the text's bytes in the encoding, escaped, read back as ASCII.
+    static System::String* UrlEncode(System::String* text, System::Text::Encoding* encoding);
+    static System::String* UrlDecode(System::String* text, System::Text::Encoding* encoding);
+    static System::String* QEncode(System::String* text, System::Text::Encoding* encoding);
+    static bool IsPrintableAscii(System::String* text, System::Text::Encoding* encoding);
     static ri2var::Array<uint8_t>* UrlEncode(ri2var::Array<uint8_t>* bytes);
     static ri2var::Array<uint8_t>* UrlDecode(ri2var::Array<uint8_t>* bytes);
     static ri2var::Array<uint8_t>* QEncode(ri2var::Array<uint8_t>* bytes);
@@ -109,5 +114,30 @@ struct WebCodec : System::Object
     static bool IsPrintableAscii(ri2var::Array<uint8_t>* bytes);
 
     static void Describe(ri2var::ClassBuilder<WebCodec>& c);
+};
+
+// The fields of an HTML-style form, sent URL-encoded, or as multipart form data
+// once a file is among them.
+struct WebForm : System::Object
+{
+    System::Collections::Generic::List<ri2var::Array<uint8_t>*>* fieldValues;
+    System::Collections::Generic::List<System::String*>* fieldNames;
+    System::Collections::Generic::List<System::String*>* fileNames;
+    System::Collections::Generic::List<System::String*>* contentTypes;
+    ri2var::Array<uint8_t>* boundary;
+    bool hasFiles;
+
+    // A random boundary of 40 letters and digits.
+    void Ctor();
+    // A text field, sent as UTF-8.
+    void AddField(System::String* name, System::String* value);
+    // A file: its bytes, its file name ("file.dat" when null) and its type
+    // ("application/octet-stream" when null).
+    void AddBinaryData(System::String* fieldName, ri2var::Array<uint8_t>* contents, System::String* fileName,
+                       System::String* mimeType);
+    System::Collections::Generic::Dictionary<System::String*, System::String*>* get_headers();
+    ri2var::Array<uint8_t>* get_data();
+
+    static void Describe(ri2var::ClassBuilder<WebForm>& c);
 };
 } // namespace RovedEngine

@@ -10,6 +10,7 @@
 #include "Tests/Support/ScriptingTestSupport.h"
 #include "Tests/Support/TestHttpServer.h"
 
+#include <cctype>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -199,6 +200,37 @@ TEST(ManagedHeaderText, ParsesStatusAndFieldsLastOneWinning)
     EXPECT_EQ(RaisedMessage([] { RovedEngine::WWW::ParseHeaderText(nullptr); }), "input");
 }
 
+TEST(ManagedWebForm, EncodesFieldsAsUrlOrMultipartData)
+{
+    StartScriptingRuntimeForTests();
+    auto* empty = ri2var::New<RovedEngine::WebForm>();
+    empty->Ctor();
+    EXPECT_EQ(TextOf(empty->get_data()), "");
+    System::String* type = nullptr;
+    ASSERT_TRUE(empty->get_headers()->TryGetValue(ManagedText("Content-Type"), type));
+    EXPECT_EQ(ri2var::StringToUTF8(type), "application/x-www-form-urlencoded");
+
+    auto* form = ri2var::New<RovedEngine::WebForm>();
+    form->Ctor();
+    form->AddField(ManagedText("name"), ManagedText("a b&c"));
+    form->AddField(ManagedText("caf\xc3\xa9"), ManagedText("x=y"));
+    EXPECT_EQ(TextOf(form->get_data()), "name=a+b%26c&caf%c3%a9=x%3dy");
+
+    const std::string boundary = TextOf(form->boundary);
+    ASSERT_EQ(boundary.size(), 40u);
+    for (char c : boundary)
+        EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c))) << c;
+    form->AddBinaryData(ManagedText("upload"), ManagedBytes({1, 2}), ManagedText("r\xc3\xa9sum\xc3\xa9.bin"), nullptr);
+    const std::string data = TextOf(form->get_data());
+    EXPECT_EQ(data.rfind("\r\n--" + boundary + "\r\nContent-Type: text/plain", 0), 0u) << data;
+    EXPECT_NE(data.find("name=\"=?utf-8?Q?caf=C3=A9?=\""), std::string::npos) << data;
+    EXPECT_NE(data.find("filename=\"=?utf-8?Q?r=C3=A9sum=C3=A9.bin?=\""), std::string::npos) << data;
+    EXPECT_NE(data.find("name=\"upload\""), std::string::npos) << data;
+    EXPECT_EQ(data.substr(data.size() - boundary.size() - 8), "\r\n--" + boundary + "--\r\n");
+    ASSERT_TRUE(form->get_headers()->TryGetValue(ManagedText("Content-Type"), type));
+    EXPECT_EQ(ri2var::StringToUTF8(type), "multipart/form-data; boundary=\"" + boundary + "\"");
+}
+
 TEST(ManagedWebCodec, EscapesAndUnescapesBytes)
 {
     StartScriptingRuntimeForTests();
@@ -211,6 +243,13 @@ TEST(ManagedWebCodec, EscapesAndUnescapesBytes)
     EXPECT_NE(RaisedMessage([] { WebCodec::HexPairToByte(ManagedBytes({'c'}), 0); }), "(nothing raised)");
     EXPECT_TRUE(WebCodec::IsPrintableAscii(ManagedBytes({})));
     EXPECT_FALSE(WebCodec::IsPrintableAscii(ManagedBytes({127})));
+
+    System::Text::Encoding* utf8 = System::Text::Encoding::get_UTF8();
+    System::String* text = ManagedText("caf\xc3\xa9 & co");
+    EXPECT_EQ(ri2var::StringToUTF8(WebCodec::UrlEncode(text, utf8)), "caf%c3%a9+%26+co");
+    EXPECT_EQ(ri2var::StringToUTF8(WebCodec::UrlDecode(WebCodec::UrlEncode(text, utf8), utf8)), "caf\xc3\xa9 & co");
+    EXPECT_EQ(ri2var::StringToUTF8(WebCodec::QEncode(text, utf8)), "caf=C3=A9_&_co");
+    EXPECT_FALSE(WebCodec::IsPrintableAscii(text, utf8));
 
     System::String* plain = ManagedText("no escapes here");
     EXPECT_EQ(RovedEngine::WWW::DecodeUrl(plain), plain);
