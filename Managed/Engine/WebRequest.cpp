@@ -270,43 +270,137 @@ void RovedWebRequest::SetRequestHeader(System::String* name, System::String* val
     RovedWebRequestCalls::InternalSetRequestHeader(this, name, value);
 }
 
-RovedWebRequest* RovedWebRequest::NewGetRequest(System::String* url)
+System::Collections::Generic::Dictionary<System::String*, System::String*>* RovedWebRequest::GetResponseHeaders()
+{
+    ri2var::Array<System::String*>* keys = RovedWebRequestCalls::InternalGetResponseHeaderKeys(this);
+    if (keys == nullptr)
+        return nullptr;
+    auto* headers = New<System::Collections::Generic::Dictionary<System::String*, System::String*>>();
+    headers->Ctor(int32_t(keys->Length()));
+    for (System::String* key : *keys)
+        headers->Add(key, GetResponseHeader(key));
+    return headers;
+}
+
+namespace
+{
+RovedWebRequest* NewRequest(System::String* url, const char* method)
 {
     auto* request = New<RovedWebRequest>();
-    request->Ctor(url, StringNew("GET"));
+    request->Ctor(url, StringNew(method));
+    return request;
+}
+
+DownloadHandler* NewBuffer()
+{
     auto* buffer = New<DownloadHandlerBuffer>();
     buffer->Ctor();
-    request->set_downloadHandler(buffer);
+    return buffer;
+}
+
+UploadHandler* NewRawUpload(ri2var::Array<uint8_t>* body)
+{
+    auto* upload = New<UploadHandlerRaw>();
+    upload->Ctor(body);
+    return upload;
+}
+
+RovedWebRequest* WithBundle(System::String* url, DownloadHandlerAssetBundle* bundle)
+{
+    RovedWebRequest* request = NewRequest(url, "GET");
+    request->set_downloadHandler(bundle);
     return request;
+}
+} // namespace
+
+RovedWebRequest* RovedWebRequest::NewGetRequest(System::String* url)
+{
+    RovedWebRequest* request = NewRequest(url, "GET");
+    request->set_downloadHandler(NewBuffer());
+    return request;
+}
+
+RovedWebRequest* RovedWebRequest::NewDeleteRequest(System::String* url)
+{
+    return NewRequest(url, "DELETE");
 }
 
 RovedWebRequest* RovedWebRequest::NewHeadRequest(System::String* url)
 {
-    auto* request = New<RovedWebRequest>();
-    request->Ctor(url, StringNew("HEAD"));
+    return NewRequest(url, "HEAD");
+}
+
+RovedWebRequest* RovedWebRequest::NewTextureRequest(System::String* url, bool readable)
+{
+    RovedWebRequest* request = NewRequest(url, "GET");
+    auto* texture = New<DownloadHandlerTexture>();
+    texture->Ctor(readable);
+    request->set_downloadHandler(texture);
     return request;
 }
 
-RovedWebRequest* RovedWebRequest::NewPutRequest(System::String* url, ri2var::Array<uint8_t>* body)
+RovedWebRequest* RovedWebRequest::NewAudioClipRequest(System::String* url, AudioType type)
 {
-    auto* request = New<RovedWebRequest>();
-    request->Ctor(url, StringNew("PUT"));
-    auto* upload = New<UploadHandlerRaw>();
-    upload->Ctor(body);
-    request->set_uploadHandler(upload);
-    auto* buffer = New<DownloadHandlerBuffer>();
-    buffer->Ctor();
-    request->set_downloadHandler(buffer);
+    RovedWebRequest* request = NewRequest(url, "GET");
+    auto* clip = New<DownloadHandlerAudioClip>();
+    clip->Ctor(url, type);
+    request->set_downloadHandler(clip);
     return request;
+}
+
+RovedWebRequest* RovedWebRequest::NewBundleRequest(System::String* url, uint32_t crc)
+{
+    auto* bundle = New<DownloadHandlerAssetBundle>();
+    bundle->Ctor(url, crc);
+    return WithBundle(url, bundle);
 }
 
 RovedWebRequest* RovedWebRequest::NewBundleRequest(System::String* url, uint32_t version, uint32_t crc)
 {
-    auto* request = New<RovedWebRequest>();
-    request->Ctor(url, StringNew("GET"));
     auto* bundle = New<DownloadHandlerAssetBundle>();
     bundle->Ctor(url, version, crc);
-    request->set_downloadHandler(bundle);
+    return WithBundle(url, bundle);
+}
+
+RovedWebRequest* RovedWebRequest::NewBundleRequest(System::String* url, Hash128 hash, uint32_t crc)
+{
+    auto* bundle = New<DownloadHandlerAssetBundle>();
+    bundle->Ctor(url, hash, crc);
+    return WithBundle(url, bundle);
+}
+
+RovedWebRequest* RovedWebRequest::NewPutRequest(System::String* url, ri2var::Array<uint8_t>* body)
+{
+    RovedWebRequest* request = NewRequest(url, "PUT");
+    request->set_downloadHandler(NewBuffer());
+    request->set_uploadHandler(NewRawUpload(body));
+    return request;
+}
+
+RovedWebRequest* RovedWebRequest::NewPutRequest(System::String* url, System::String* body)
+{
+    return NewPutRequest(url, System::Text::Encoding::get_UTF8()->GetBytes(body));
+}
+
+RovedWebRequest* RovedWebRequest::NewPostRequest(System::String* url, System::String* body)
+{
+    RovedWebRequest* request = NewRequest(url, "POST");
+    System::Text::Encoding* utf8 = System::Text::Encoding::get_UTF8();
+    request->set_uploadHandler(NewRawUpload(utf8->GetBytes(WebCodec::UrlEncode(body, utf8))));
+    request->get_uploadHandler()->set_contentType(StringNew("application/x-www-form-urlencoded"));
+    request->set_downloadHandler(NewBuffer());
+    return request;
+}
+
+RovedWebRequest* RovedWebRequest::NewPostRequest(System::String* url, WebForm* form)
+{
+    RovedWebRequest* request = NewRequest(url, "POST");
+    request->set_uploadHandler(NewRawUpload(form->get_data()));
+    request->set_downloadHandler(NewBuffer());
+    auto* headers = form->get_headers();
+    System::String* type = nullptr;
+    if (headers->TryGetValue(StringNew("Content-Type"), type))
+        request->SetRequestHeader(StringNew("Content-Type"), type);
     return request;
 }
 
@@ -350,10 +444,21 @@ void RovedWebRequest::Describe(ClassBuilder<RovedWebRequest>& c)
         .RI2VAR_METHOD(set_downloadHandler)
         .RI2VAR_METHOD(get_uploadHandler)
         .RI2VAR_METHOD(set_uploadHandler)
+        .RI2VAR_METHOD(GetResponseHeaders)
         .RI2VAR_METHOD(NewGetRequest)
+        .RI2VAR_METHOD(NewDeleteRequest)
         .RI2VAR_METHOD(NewHeadRequest)
-        .RI2VAR_METHOD(NewPutRequest)
-        .RI2VAR_METHOD(NewBundleRequest)
+        .RI2VAR_OVERLOAD(NewTextureRequest, RovedWebRequest*(System::String*))
+        .RI2VAR_OVERLOAD(NewTextureRequest, RovedWebRequest*(System::String*, bool))
+        .RI2VAR_METHOD(NewAudioClipRequest)
+        .RI2VAR_OVERLOAD(NewBundleRequest, RovedWebRequest*(System::String*))
+        .RI2VAR_OVERLOAD(NewBundleRequest, RovedWebRequest*(System::String*, uint32_t))
+        .RI2VAR_OVERLOAD(NewBundleRequest, RovedWebRequest*(System::String*, uint32_t, uint32_t))
+        .RI2VAR_OVERLOAD(NewBundleRequest, RovedWebRequest*(System::String*, Hash128, uint32_t))
+        .RI2VAR_OVERLOAD(NewPutRequest, RovedWebRequest*(System::String*, ri2var::Array<uint8_t>*))
+        .RI2VAR_OVERLOAD(NewPutRequest, RovedWebRequest*(System::String*, System::String*))
+        .RI2VAR_OVERLOAD(NewPostRequest, RovedWebRequest*(System::String*, System::String*))
+        .RI2VAR_OVERLOAD(NewPostRequest, RovedWebRequest*(System::String*, WebForm*))
         .RI2VAR_METHOD(IsAllowedHeaderName, kMethodPrivate)
         .RI2VAR_METHOD(IsAllowedHeaderValue, kMethodPrivate);
 }

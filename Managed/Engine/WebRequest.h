@@ -7,6 +7,7 @@
 #include "Managed/Engine/AsyncOperation.h"
 #include "Managed/Engine/HandleHolder.h"
 #include "Managed/Engine/Hash128.h"
+#include "Managed/Engine/WWW.h"
 
 namespace RovedEngine
 {
@@ -256,10 +257,24 @@ struct RovedWebRequest : System::Object
     UploadHandler* get_uploadHandler() { return RovedWebRequestCalls::get_uploadHandler(this); }
     void set_uploadHandler(UploadHandler* handler) { RovedWebRequestCalls::set_uploadHandler(this, handler); }
 
+    // Null before the request is done; keys as the last response has them.
+    System::Collections::Generic::Dictionary<System::String*, System::String*>* GetResponseHeaders();
+
     static RovedWebRequest* NewGetRequest(System::String* url);
+    static RovedWebRequest* NewDeleteRequest(System::String* url);
     static RovedWebRequest* NewHeadRequest(System::String* url);
-    static RovedWebRequest* NewPutRequest(System::String* url, ri2var::Array<uint8_t>* body);
+    static RovedWebRequest* NewTextureRequest(System::String* url) { return NewTextureRequest(url, false); }
+    static RovedWebRequest* NewTextureRequest(System::String* url, bool readable);
+    static RovedWebRequest* NewAudioClipRequest(System::String* url, AudioType type);
+    static RovedWebRequest* NewBundleRequest(System::String* url) { return NewBundleRequest(url, 0u); }
+    static RovedWebRequest* NewBundleRequest(System::String* url, uint32_t crc);
     static RovedWebRequest* NewBundleRequest(System::String* url, uint32_t version, uint32_t crc);
+    static RovedWebRequest* NewBundleRequest(System::String* url, Hash128 hash, uint32_t crc);
+    static RovedWebRequest* NewPutRequest(System::String* url, ri2var::Array<uint8_t>* body);
+    static RovedWebRequest* NewPutRequest(System::String* url, System::String* body);
+    // The body URL-escaped as UTF-8, sent as a URL-encoded form.
+    static RovedWebRequest* NewPostRequest(System::String* url, System::String* body);
+    static RovedWebRequest* NewPostRequest(System::String* url, WebForm* form);
 
     static bool IsAllowedHeaderName(System::String* name);
     static bool IsAllowedHeaderValue(System::String* value);

@@ -1,5 +1,6 @@
 // The managed web request and its handlers, called the way scripts call them.
 
+#include "Managed/Engine/WWW.h"
 #include "Managed/Engine/WebRequest.h"
 #include "Runtime/WebRequest/RovedWebRequest.h"
 #include "Tests/Support/LogCapture.h"
@@ -143,6 +144,35 @@ TEST_F(ManagedWebRequestTest, APutSendsItsBodyWithTheHandlersContentType)
     EXPECT_EQ(m_Server.GetRequests()[0].body, "abcde");
     EXPECT_EQ(m_Server.GetRequests()[0].Header("Content-Type"), "application/octet-stream");
     request->Dispose();
+}
+
+TEST_F(ManagedWebRequestTest, APostedFormCarriesItsTypeAndTheResponseHeadersComeBack)
+{
+    m_Server.Route("/form", [](HttpExchange& exchange)
+                   { exchange.Respond(200, "ok", {{"X-Seen", exchange.request.Header("Content-Type")}}); });
+    auto* form = ri2var::New<RovedEngine::WebForm>();
+    form->Ctor();
+    form->AddField(NetText("who"), NetText("me & you"));
+    Net::RovedWebRequest* request = Net::RovedWebRequest::NewPostRequest(NetText(m_Server.URL("/form").c_str()), form);
+    EXPECT_EQ(request->GetResponseHeaders(), nullptr);
+    request->SendRequest();
+    WaitUntilDone(request);
+    ASSERT_EQ(m_Server.GetRequestCount(), 1u);
+    EXPECT_EQ(m_Server.GetRequests()[0].body, "who=me+%26+you");
+    auto* headers = request->GetResponseHeaders();
+    ASSERT_NE(headers, nullptr);
+    System::String* seen = nullptr;
+    ASSERT_TRUE(headers->TryGetValue(NetText("X-Seen"), seen));
+    EXPECT_EQ(NetUtf8(seen), "application/x-www-form-urlencoded");
+    request->Dispose();
+
+    Net::RovedWebRequest* text = Net::RovedWebRequest::NewPostRequest(NetText(m_Server.URL("/form").c_str()),
+                                                                      NetText("a b"));
+    text->SendRequest();
+    WaitUntilDone(text);
+    EXPECT_EQ(m_Server.GetRequests()[1].body, "a+b");
+    EXPECT_EQ(m_Server.GetRequests()[1].Header("Content-Type"), "application/x-www-form-urlencoded");
+    text->Dispose();
 }
 
 TEST_F(ManagedWebRequestTest, CreatingBeforeStartUpLeavesADestroyedRequest)

@@ -1,4 +1,5 @@
 #include "Runtime/AssetBundles/BundleCache.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/WebRequest/WWW.h"
 #include "Runtime/WebRequest/WWWBundleStream.h"
@@ -20,6 +21,13 @@ struct WWWRelease
     void operator()(WWW* download) const { download->Release(); }
 };
 using WWWPtr = std::unique_ptr<WWW, WWWRelease>;
+
+AssetBundle* BundleOfInstanceIDForTest(int32_t instanceID)
+{
+    Object* object = instanceID != 0 ? DereferenceInstanceID(instanceID) : nullptr;
+    return object != nullptr && object->GetClassIDFromFlags() == ClassID::AssetBundle ? static_cast<AssetBundle*>(object)
+                                                                                      : nullptr;
+}
 
 std::string ReadFile(const std::string& path)
 {
@@ -336,5 +344,45 @@ TEST_F(WWWTest, ACachedDownloadIsLoadedFromTheCacheAfterwards)
     EXPECT_NE(output.find("bundle 'hero': 4 assets"), std::string::npos) << output;
     EXPECT_EQ(output.find("starting www download"), std::string::npos) << output;
     EXPECT_EQ(m_Server.GetRequestCount(), 1u);
+}
+TEST_F(WWWTest, ABundleRequestStreamsIntoTheCacheAndThenNeedsNoTransfer)
+{
+    InitializeWebRequestModule();
+    CreateWebRequestJobQueue();
+    const std::string file = Build(HeroBundle());
+    m_Server.Route("/req.bundle", InThreePieces(ReadFile(file)));
+    const std::string url = m_Server.URL("/req.bundle");
+    Hash128 version;
+    version.u32[3] = 7;
+    GetCachingManager().GetCurrentCache().WaitForIndex();
+    auto fetch = [&]
+    {
+        WebRequestPtr request(RovedWebRequest::Create());
+        request->SetURL(url);
+        auto* handler = new DownloadHandlerAssetBundle(url, version, 0);
+        request->SetDownloadHandler(handler);
+        handler->Release();
+        EXPECT_EQ(request->Begin(), 0u);
+        request->WaitForJob();
+        return request;
+    };
+    WebRequestPtr first = fetch();
+    EXPECT_EQ(first->GetState(), RovedWebRequest::kStateDone);
+    EXPECT_EQ(first->GetResponseCode(), 200);
+    auto* firstHandler = static_cast<DownloadHandlerAssetBundle*>(first->GetDownloadHandler());
+    EXPECT_TRUE(firstHandler->IsDone());
+    AssetBundle* bundle = BundleOfInstanceIDForTest(firstHandler->GetAssetBundleID());
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_EQ(bundle->LoadAssetsWithSubAssets("hero/x.txt", ClassID::TextAsset).size(), 1u);
+    UnloadAssetBundle(*bundle, true);
+
+    WebRequestPtr second = fetch();
+    EXPECT_EQ(second->GetState(), RovedWebRequest::kStateDone);
+    EXPECT_EQ(second->GetErrorCode(), 1u);
+    EXPECT_EQ(second->GetResponseCode(), 0);
+    EXPECT_EQ(m_Server.GetRequestCount(), 1u);
+    auto* secondHandler = static_cast<DownloadHandlerAssetBundle*>(second->GetDownloadHandler());
+    AssetBundle* cached = BundleOfInstanceIDForTest(secondHandler->GetAssetBundleID());
+    ASSERT_NE(cached, nullptr);
 }
 } // namespace
