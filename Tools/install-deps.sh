@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build ccache pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
-    zlib1g-dev liblz4-dev lzma-dev libgc-dev libssl-dev libfontconfig-dev
+    zlib1g-dev liblz4-dev lzma-dev libgc-dev libssl-dev libfontconfig-dev libcurl4-openssl-dev
     libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev libx11-dev xvfb xdotool
     time
     bison re2c

@@ -18,6 +18,7 @@
 #   shader-text      the shader-text scanner and grammar and the build of the
 #                    runtime shader, and the compiled program blob reader, from
 #                    shader texts that use every construct
+#   web-text         response header text, the header checks and the URL and Q codec
 # Tools/run-fuzz.sh [seconds] [target...] runs only the targets named. Each target
 # keeps its corpus in build-fuzz/corpus/<target>. Any crash or sanitizer report
 # stops the run and leaves the input in build-fuzz/artifacts/.
@@ -26,7 +27,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data shader-text)
+[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data shader-text web-text)
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for the fuzzing targets (apt-get install clang)." >&2
     exit 1
@@ -46,6 +47,7 @@ for target in "${targets[@]}"; do
         bundle-stream) binaries+=(BundleStreamFuzzer) tools+=(roved-bundle) ;;
         adv-data) binaries+=(AdvDataFuzzer) ;;
         shader-text) binaries+=(ShaderTextFuzzer) ;;
+        web-text) binaries+=(WebTextFuzzer) ;;
     esac
 done
 [ ${#binaries[@]} -eq 0 ] || cmake --build "$build" --target "${binaries[@]}"
@@ -106,6 +108,11 @@ seed_shader_text() {
     cp "$root/Tools/Fuzz/ShaderTextSeeds/"*.shader "$1/"
 }
 
+seed_web_text() {
+    printf 'Status: HTTP/1.1 200 no error\nContent-Type: text/plain; charset="utf-8"\nX-Empty:   \nbroken line\n' >"$1/head"
+    printf 'a b%%41+c%%G1%%4\r\n\tfolded: "quoted \\" value"\r\n' >"$1/codec"
+}
+
 # The engine's labelled allocators serve new/delete and keep some blocks for the
 # life of the process; leaks are the tests' concern.
 export ASAN_OPTIONS="detect_leaks=0:allocator_may_return_null=1"
@@ -118,8 +125,9 @@ for target in "${targets[@]}"; do
         bundle-stream) binary=BundleStreamFuzzer max_len=16384 ;;
         adv-data) binary=AdvDataFuzzer max_len=16384 ;;
         shader-text) binary=ShaderTextFuzzer max_len=8192 ;;
+        web-text) binary=WebTextFuzzer max_len=8192 ;;
         *)
-            echo "unknown target $target (serialized-file, damaged-bundle, input-text, bundle-stream, adv-data or shader-text)" >&2
+            echo "unknown target $target (serialized-file, damaged-bundle, input-text, bundle-stream, adv-data, shader-text or web-text)" >&2
             exit 2
             ;;
     esac

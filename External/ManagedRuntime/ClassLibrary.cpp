@@ -6,6 +6,7 @@
 #include "External/ManagedRuntime/Delegates.h"
 #include "External/ManagedRuntime/Diagnostics.h"
 #include "External/ManagedRuntime/Stack.h"
+#include "External/ManagedRuntime/Encoding.h"
 #include "External/ManagedRuntime/StringBuilder.h"
 
 #include <algorithm>
@@ -998,6 +999,7 @@ void DescribeCorlib(AssemblyBuilder& assembly)
         .Add<Action<>>()
         .Add<CoroutineEnumerator>()
         .Add<Text::StringBuilder>()
+        .Add<Text::Encoding>()
         .Add<Reflection::ParameterInfo>()
         .Add<Reflection::MethodBase>()
         .Add<Reflection::MethodInfo>()

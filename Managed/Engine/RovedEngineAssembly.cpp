@@ -52,6 +52,8 @@
 #include "Managed/Engine/UIRecords.h"
 #include "Managed/Engine/UnhandledExceptionHandler.h"
 #include "Managed/Engine/Vector2.h"
+#include "Managed/Engine/WWW.h"
+#include "Managed/Engine/WebRequest.h"
 
 using namespace ri2var;
 
@@ -106,6 +108,19 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<AssetBundle>()
         .Add<AssetBundleManifest>()
         .Add<Caching>()
+        .Add<ThreadPriority>()
+        .Add<WWW>()
+        .Add<WebCodec>()
+        .Add<WebForm>()
+        .Add<AudioType>()
+        .Add<Networking::DownloadHandler>()
+        .Add<Networking::DownloadHandlerBuffer>()
+        .Add<Networking::DownloadHandlerTexture>()
+        .Add<Networking::DownloadHandlerAssetBundle>()
+        .Add<Networking::DownloadHandlerAudioClip>()
+        .Add<Networking::UploadHandler>()
+        .Add<Networking::UploadHandlerRaw>()
+        .Add<Networking::RovedWebRequest>()
         .Add<Resources>()
         .Add<ResourceRequest>()
         .Add<SceneManagement::Scene>()

@@ -17,6 +17,7 @@
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerPlatform.h"
+#include "Runtime/WebRequest/WWWBundleStream.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Utilities/MainThreadMessageQueue.h"
@@ -142,6 +143,8 @@ void PlayerLoop(bool renderThisFrame)
     if (!batchmode)
         UpdatePointerFocus();
     SweepFinishedWebRequests();
+    // Bundle downloads whose data has all arrived complete before finished loads integrate.
+    WWWBundleStream::UpdateAll();
     if (PreloadManager* preload = GetPreloadManagerPtr())
         preload->UpdatePreloading();
 

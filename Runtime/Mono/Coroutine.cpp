@@ -13,6 +13,8 @@
 
 namespace
 {
+CoroutineDownloadWait gCoroutineDownloadWait = nullptr;
+
 constexpr int32_t kNextFrameMode = kDelayedCallUpdatePass | kDelayedCallNotBeforeNextFrame;
 constexpr int32_t kFixedStepMode = kDelayedCallFixedStepPass;
 constexpr int32_t kEndOfFrameMode = kDelayedCallEndOfFramePass;
@@ -256,6 +258,15 @@ void Coroutine::ProcessCurrentValue()
         m_WaitingFor = other;
         return;
     }
+    if (core.www != nullptr && IsOfClass(valueClass, core.www))
+    {
+        void* download = ScriptingWrapperGetNativePtr(value);
+        if (download == nullptr || gCoroutineDownloadWait == nullptr)
+            return;
+        ++m_RefCount;
+        gCoroutineDownloadWait(download, &Continue, m_Behaviour, this, &ReleaseCallback);
+        return;
+    }
     if (IsOfClass(valueClass, core.asyncOperation))
     {
         ++m_RefCount;
@@ -264,6 +275,11 @@ void Coroutine::ProcessCurrentValue()
     }
     ++m_RefCount;
     QueueWait(kNextFrameMode, 0.0f);
+}
+
+void SetCoroutineDownloadWait(CoroutineDownloadWait wait)
+{
+    gCoroutineDownloadWait = wait;
 }
 
 void Coroutine::WaitForAsyncOperation(AsyncOperation* operation)

@@ -105,6 +105,13 @@ private:
     AsyncOperation* m_AsyncOperation = nullptr;
 };
 
+// How a coroutine that yields a download waits for it: resume(owner, userData)
+// once the download is done, then cleanup(userData). The downloads module installs
+// it; without it a yielded download schedules nothing.
+using CoroutineDownloadWait = void (*)(void* download, DelayedCallback resume, Object* owner, void* userData,
+                                       DelayedCallCleanup cleanup);
+void SetCoroutineDownloadWait(CoroutineDownloadWait wait);
+
 // Whether the method returns the class library's enumerator interface.
 bool ScriptingMethodReturnsEnumerator(ScriptingMethodPtr method);
 

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The shell's HTTP and file transport for the engine's web requests and
+// downloads. The engine hands a request over through the plain functions below
+// and hears back through the callbacks it installed, all on the transfer's queue
+// thread: OnError (status >= 400, before the response; or a failure), OnResponse,
+// OnReceiveData, OnBytesSent, OnFinished. Once a transfer is done (finished,
+// failed, stopped at a manual redirect or aborted) no callback follows.
+
+struct WebConnectionCallbacks
+{
+    void (*onResponse)(void* udata, int32_t status, uint32_t expectedLength, const char* headerText) = nullptr;
+    void (*onReceiveData)(void* udata, const void* bytes, uint32_t length, uint32_t expectedLength) = nullptr;
+    int32_t (*onError)(void* udata, int32_t code, const char* text) = nullptr;
+    void (*onFinished)(void* udata) = nullptr;
+    void (*onBytesSent)(void* udata, uint32_t totalWritten) = nullptr;
+};
+void WebConnectionSetCallbacks(const WebConnectionCallbacks& callbacks);
+
+// The header dictionary: name to value, a later value of the same name replacing
+// the earlier one.
+using HeaderDictionary = std::vector<std::pair<std::string, std::string>>;
+HeaderDictionary* HeaderDictionaryCreate(size_t capacity);
+void HeaderDictionarySet(HeaderDictionary* dictionary, const char* name, const char* value);
+void HeaderDictionaryRelease(HeaderDictionary* dictionary);
+
+// One transfer; owned by the caller from create to destroy.
+struct WebConnection;
+
+WebConnection* WebConnectionCreate(void* udata, const char* method, const HeaderDictionary* headers, const char* url);
+// Queues the transfer (file URLs on the file queue). With manual redirects the
+// first redirect ends the transfer and is reported as a response whose
+// "Location" holds the absolute target, and the call blocks until the end.
+void WebConnectionStart(WebConnection* connection, const void* body, uint32_t length, bool manualRedirect);
+void WebConnectionWait(WebConnection* connection);
+bool WebConnectionIsDone(WebConnection* connection);
+// Cancels the transfer and marks it done; when it returns no callback runs any more.
+void WebConnectionAbort(WebConnection* connection);
+void WebConnectionDestroy(WebConnection* connection);
+
+// The request's URL without its user name and password, which the transfer
+// answers basic authentication with instead.
+std::string WebConnectionGetRequestURL(const WebConnection* connection);
+
+// The URL a redirect goes on to: the target's own user name and password when it
+// has some; else the previous URL's when both are on the same host; never any to
+// another host.
+std::string WebConnectionRedirectURL(const std::string& from, const std::string& to);
+// Whether two URLs name the same host.
+bool WebConnectionSameHost(const std::string& a, const std::string& b);

@@ -1,0 +1,569 @@
+#include "External/Foundation/NSURLConnection.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sys/stat.h>
+
+namespace
+{
+std::mutex gURLSettingsMutex;
+NSURLLoadingSettings gURLSettings;
+
+// libcurl's process-wide set-up must happen once before any thread uses it.
+void EnsureCurlGlobalInit()
+{
+    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    (void)initialised;
+}
+
+std::string LowerASCII(std::string text)
+{
+    for (char& c : text)
+    {
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    }
+    return text;
+}
+
+bool EqualsIgnoringCase(const std::string& a, const char* b)
+{
+    return LowerASCII(a) == LowerASCII(b);
+}
+
+bool IsRedirectStatusCode(int64_t status)
+{
+    return status >= 300 && status <= 307 && status != 304 && status != 306;
+}
+
+void RemoveHeader(std::vector<std::pair<std::string, std::string>>& headers, const char* name)
+{
+    headers.erase(std::remove_if(headers.begin(), headers.end(),
+                                 [&](const auto& field) { return EqualsIgnoringCase(field.first, name); }),
+                  headers.end());
+}
+
+// A curl failure as the platform's error code and description.
+std::pair<int32_t, std::string> TranslateCurlError(CURLcode code, bool timedOut, const char* detail)
+{
+    std::string text = detail != nullptr && detail[0] != '\0' ? detail : curl_easy_strerror(code);
+    if (timedOut || code == CURLE_OPERATION_TIMEDOUT)
+        return {NSURLErrorTimedOut, "The request timed out."};
+    switch (code)
+    {
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return {NSURLErrorUnsupportedURL, "unsupported URL: " + text};
+    case CURLE_URL_MALFORMAT:
+        return {NSURLErrorBadURL, "bad URL: " + text};
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return {NSURLErrorCannotResolveProxy, text};
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return {NSURLErrorCannotFindHost, "A server with the specified hostname could not be found: " + text};
+    case CURLE_COULDNT_CONNECT:
+        return {NSURLErrorCannotConnectToHost, "Could not connect to the server: " + text};
+    case CURLE_TOO_MANY_REDIRECTS:
+        return {NSURLErrorHTTPTooManyRedirects, "too many HTTP redirects"};
+    case CURLE_SSL_CONNECT_ERROR:
+        return {NSURLErrorSecureConnectionFailed, "An SSL error has occurred: " + text};
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+        return {NSURLErrorServerCertificateUntrusted, "The certificate for this server is invalid: " + text};
+    case CURLE_WRITE_ERROR:
+        return {NSURLErrorCannotWriteToFile, text};
+    case CURLE_BAD_CONTENT_ENCODING:
+        return {NSURLErrorCannotDecodeContentData, text};
+    case CURLE_LOGIN_DENIED:
+        return {NSURLErrorUserAuthenticationRequired, text};
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_GOT_NOTHING:
+        return {NSURLErrorBadServerResponse, "The server returned a bad response: " + text};
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+        return {NSURLErrorNetworkConnectionLost, "The network connection was lost: " + text};
+    default:
+        return {NSURLErrorUnknown, text};
+    }
+}
+
+// ---- One HTTP exchange over curl ----
+
+struct HTTPExchange
+{
+    NSURLConnection* connection = nullptr;
+    NSURLConnectionDelegate* delegate = nullptr;
+    CURL* curl = nullptr;
+    NSURLResponse response;
+    bool inHead = true;
+    bool headDelivered = false;
+    bool redirectPending = false;
+    std::string location;
+    double timeoutSeconds = 60.0;
+    bool timedOut = false;
+    bool malformedHead = false;
+    std::chrono::steady_clock::time_point lastActivity;
+    curl_off_t lastDown = 0;
+    curl_off_t lastUp = 0;
+    curl_off_t reportedUp = 0;
+
+    void DeliverHead()
+    {
+        curl_off_t length = -1;
+        if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK)
+            length = -1;
+        response.expectedContentLength = length;
+        char* effective = nullptr;
+        curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective);
+        response.url = effective != nullptr ? effective : "";
+        for (const auto& field : response.headers)
+        {
+            if (EqualsIgnoringCase(field.first, "location"))
+                location = field.second;
+        }
+        if (IsRedirectStatusCode(response.statusCode) && !location.empty())
+        {
+            redirectPending = true;
+            return;
+        }
+        headDelivered = true;
+        delegate->DidReceiveResponse(response);
+    }
+};
+
+size_t HTTPHeaderLine(char* data, size_t size, size_t count, void* user)
+{
+    HTTPExchange& exchange = *static_cast<HTTPExchange*>(user);
+    const size_t length = size * count;
+    if (exchange.connection->IsCancelled())
+        return 0;
+    std::string line(data, length);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
+    if (line.rfind("HTTP/", 0) == 0)
+    {
+        // A new head: an interim 1xx or the real response.
+        exchange.inHead = true;
+        exchange.response = NSURLResponse();
+        exchange.response.isHTTP = true;
+        const size_t space = line.find(' ');
+        exchange.response.statusCode = space == std::string::npos ? 0 : std::atoll(line.c_str() + space + 1);
+        return length;
+    }
+    if (line.empty())
+    {
+        if (exchange.inHead && exchange.response.statusCode >= 200)
+        {
+            exchange.inHead = false;
+            exchange.DeliverHead();
+        }
+        return length;
+    }
+    if (!exchange.inHead)
+        return length;
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos || colon == 0)
+    {
+        // A head line that is no field: the response cannot be trusted.
+        exchange.malformedHead = true;
+        return 0;
+    }
+    size_t valueStart = colon + 1;
+    while (valueStart < line.size() && (line[valueStart] == ' ' || line[valueStart] == '\t'))
+        ++valueStart;
+    exchange.response.headers.emplace_back(line.substr(0, colon), line.substr(valueStart));
+    return length;
+}
+
+size_t HTTPBodyChunk(char* data, size_t size, size_t count, void* user)
+{
+    HTTPExchange& exchange = *static_cast<HTTPExchange*>(user);
+    const size_t length = size * count;
+    if (exchange.connection->IsCancelled())
+        return 0;
+    if (exchange.redirectPending)
+        return length;
+    if (!exchange.headDelivered)
+    {
+        exchange.inHead = false;
+        exchange.DeliverHead();
+        if (exchange.redirectPending)
+            return length;
+    }
+    exchange.delegate->DidReceiveData(data, length);
+    return length;
+}
+
+int HTTPProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t uploadTotal, curl_off_t uploaded)
+{
+    HTTPExchange& exchange = *static_cast<HTTPExchange*>(user);
+    if (exchange.connection->IsCancelled())
+        return 1;
+    const auto now = std::chrono::steady_clock::now();
+    if (downloaded != exchange.lastDown || uploaded != exchange.lastUp)
+    {
+        exchange.lastDown = downloaded;
+        exchange.lastUp = uploaded;
+        exchange.lastActivity = now;
+    }
+    else if (std::chrono::duration<double>(now - exchange.lastActivity).count() > exchange.timeoutSeconds)
+    {
+        exchange.timedOut = true;
+        return 1;
+    }
+    if (uploaded > exchange.reportedUp)
+    {
+        exchange.reportedUp = uploaded;
+        exchange.delegate->DidSendBodyData(uint64_t(uploaded), uint64_t(uploadTotal));
+    }
+    return 0;
+}
+
+std::string DecodeFilePath(const std::string& url)
+{
+    std::string rest = url.substr(std::strlen("file://"));
+    // "file://localhost/x" and "file:///x" name the same file.
+    if (rest.rfind("localhost/", 0) == 0)
+        rest = rest.substr(std::strlen("localhost"));
+    const size_t end = rest.find_first_of("?#");
+    if (end != std::string::npos)
+        rest.resize(end);
+    int length = 0;
+    char* decoded = curl_easy_unescape(nullptr, rest.c_str(), int(rest.size()), &length);
+    std::string path = decoded != nullptr ? std::string(decoded, size_t(length)) : std::string();
+    curl_free(decoded);
+    return path;
+}
+} // namespace
+
+// ---- Settings and URL helpers ----
+
+void SetURLLoadingSettings(const NSURLLoadingSettings& settings)
+{
+    std::lock_guard<std::mutex> lock(gURLSettingsMutex);
+    gURLSettings = settings;
+}
+
+NSURLLoadingSettings GetURLLoadingSettings()
+{
+    std::lock_guard<std::mutex> lock(gURLSettingsMutex);
+    return gURLSettings;
+}
+
+std::string NSHTTPURLResponseLocalizedStringForStatusCode(int64_t status)
+{
+    static const std::pair<int64_t, const char*> kPhrases[] = {
+        {100, "continue"}, {101, "switching protocols"}, {200, "no error"}, {201, "created"}, {202, "accepted"},
+        {204, "no content"}, {206, "partial content"}, {300, "multiple choices"}, {301, "moved permanently"},
+        {302, "found"}, {303, "see other"}, {304, "not modified"}, {305, "use proxy"}, {307, "temporarily redirected"},
+        {400, "bad request"}, {401, "unauthorized"}, {403, "forbidden"}, {404, "not found"},
+        {405, "method not allowed"}, {408, "request timed out"}, {410, "no longer exists"}, {500, "internal server error"},
+        {501, "unimplemented"}, {502, "bad gateway"}, {503, "service unavailable"}, {504, "gateway timed out"}};
+    for (const auto& [code, phrase] : kPhrases)
+    {
+        if (code == status)
+            return phrase;
+    }
+    if (status >= 500)
+        return "server error";
+    if (status >= 400)
+        return "client error";
+    if (status >= 300)
+        return "redirected";
+    if (status >= 200)
+        return "success";
+    return "informational";
+}
+
+std::string NSURLResolve(const std::string& base, const std::string& reference)
+{
+    CURLU* url = curl_url();
+    std::string result;
+    if (curl_url_set(url, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
+        curl_url_set(url, CURLUPART_URL, reference.c_str(), 0) == CURLUE_OK)
+    {
+        char* text = nullptr;
+        if (curl_url_get(url, CURLUPART_URL, &text, 0) == CURLUE_OK)
+            result = text;
+        curl_free(text);
+    }
+    curl_url_cleanup(url);
+    return result;
+}
+
+std::string NSURLHost(const std::string& text)
+{
+    CURLU* url = curl_url();
+    std::string result;
+    char* host = nullptr;
+    if (curl_url_set(url, CURLUPART_URL, text.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(url, CURLUPART_HOST, &host, 0) == CURLUE_OK)
+        result = LowerASCII(host);
+    curl_free(host);
+    curl_url_cleanup(url);
+    return result;
+}
+
+bool NSURLIsFileURL(const std::string& url)
+{
+    return url.size() >= 7 && EqualsIgnoringCase(url.substr(0, 7), "file://");
+}
+
+// ---- NSURLConnection ----
+
+NSURLConnection::NSURLConnection(NSURLRequest request, NSURLConnectionDelegate& delegate)
+    : m_Request(std::move(request)), m_Delegate(delegate), m_Cancelled(false), m_RedirectsFollowed(0)
+{
+}
+
+void NSURLConnection::Run()
+{
+    EnsureCurlGlobalInit();
+    if (NSURLIsFileURL(m_Request.url))
+    {
+        RunFile();
+        return;
+    }
+    while (!IsCancelled() && RunHTTPOnce())
+    {
+    }
+}
+
+void NSURLConnection::RunFile()
+{
+    const std::string path = DecodeFilePath(m_Request.url);
+    struct stat info = {};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0)
+    {
+        m_Delegate.DidFail(NSURLErrorFileDoesNotExist, "The requested URL was not found on this server.");
+        return;
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file || S_ISDIR(info.st_mode))
+    {
+        m_Delegate.DidFail(NSURLErrorNoPermissionsToReadFile, "The file could not be read: " + path);
+        return;
+    }
+    NSURLResponse response;
+    response.url = m_Request.url;
+    response.expectedContentLength = int64_t(info.st_size);
+    m_Delegate.DidReceiveResponse(response);
+    std::vector<char> chunk(64 * 1024);
+    while (!IsCancelled() && file)
+    {
+        file.read(chunk.data(), std::streamsize(chunk.size()));
+        const std::streamsize got = file.gcount();
+        if (got > 0)
+            m_Delegate.DidReceiveData(chunk.data(), size_t(got));
+    }
+    if (!IsCancelled())
+        m_Delegate.DidFinishLoading();
+}
+
+bool NSURLConnection::RunHTTPOnce()
+{
+    const NSURLLoadingSettings settings = GetURLLoadingSettings();
+    CURLU* parsed = curl_url();
+    const CURLUcode parseResult = curl_url_set(parsed, CURLUPART_URL, m_Request.url.c_str(), 0);
+    char* scheme = nullptr;
+    if (parseResult == CURLUE_OK)
+        curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0);
+    const std::string schemeText = scheme != nullptr ? LowerASCII(scheme) : "";
+    curl_free(scheme);
+    curl_url_cleanup(parsed);
+    if (parseResult != CURLUE_OK)
+    {
+        m_Delegate.DidFail(NSURLErrorBadURL, std::string("bad URL: ") + curl_url_strerror(parseResult));
+        return false;
+    }
+    if (schemeText != "http" && schemeText != "https")
+    {
+        m_Delegate.DidFail(NSURLErrorUnsupportedURL, "unsupported URL");
+        return false;
+    }
+
+    CURL* curl = curl_easy_init();
+    HTTPExchange exchange;
+    exchange.connection = this;
+    exchange.delegate = &m_Delegate;
+    exchange.curl = curl;
+    exchange.timeoutSeconds = settings.timeoutSeconds;
+    exchange.lastActivity = std::chrono::steady_clock::now();
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    curl_easy_setopt(curl, CURLOPT_URL, m_Request.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!settings.extraTrustedCAFile.empty())
+    {
+        curl_easy_setopt(curl, CURLOPT_CAINFO, settings.extraTrustedCAFile.c_str());
+        curl_easy_setopt(curl, CURLOPT_CAPATH, "/etc/ssl/certs");
+    }
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(settings.timeoutSeconds * 1000.0));
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &HTTPHeaderLine);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &exchange);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &HTTPBodyChunk);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &exchange);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &HTTPProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &exchange);
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 256L * 1024L);
+    if (!m_Request.user.empty() && !m_Request.password.empty())
+    {
+        curl_easy_setopt(curl, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
+        curl_easy_setopt(curl, CURLOPT_USERNAME, m_Request.user.c_str());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, m_Request.password.c_str());
+    }
+
+    const std::string& method = m_Request.method;
+    if (method == "HEAD")
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    else if (!m_Request.body.empty() || method == "POST" || method == "PUT")
+    {
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(m_Request.body.size()));
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, m_Request.body.data());
+        if (method != "POST")
+            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+    }
+    else if (method != "GET")
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+
+    curl_slist* headerList = nullptr;
+    bool hasAccept = false;
+    for (const auto& [name, value] : m_Request.headers)
+    {
+        hasAccept = hasAccept || EqualsIgnoringCase(name, "accept");
+        // "Name;" is how curl sends a field with an empty value.
+        const std::string line = value.empty() ? name + ";" : name + ": " + value;
+        headerList = curl_slist_append(headerList, line.c_str());
+    }
+    // The platform never asks for 100-continue and sends no body type of its own.
+    headerList = curl_slist_append(headerList, "Expect:");
+    if (!hasAccept)
+        headerList = curl_slist_append(headerList, "Accept: */*");
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);
+
+    const CURLcode result = curl_easy_perform(curl);
+    if (result == CURLE_OK && !exchange.headDelivered && !exchange.redirectPending && !exchange.inHead)
+        exchange.DeliverHead();
+    else if (result == CURLE_OK && !exchange.headDelivered && !exchange.redirectPending)
+    {
+        exchange.inHead = false;
+        exchange.DeliverHead();
+    }
+    curl_slist_free_all(headerList);
+    curl_easy_cleanup(curl);
+
+    if (IsCancelled())
+        return false;
+    if (exchange.redirectPending && (result == CURLE_OK || result == CURLE_PARTIAL_FILE))
+    {
+        const std::string target = NSURLResolve(m_Request.url, exchange.location);
+        if (target.empty())
+        {
+            m_Delegate.DidFail(NSURLErrorBadServerResponse, "The server sent a redirect to an invalid location.");
+            return false;
+        }
+        NSURLResponse redirect = exchange.response;
+        for (auto& field : redirect.headers)
+        {
+            if (EqualsIgnoringCase(field.first, "location"))
+                field.second = target;
+        }
+        NSURLRequest next = m_Request;
+        next.url = target;
+        const int64_t status = exchange.response.statusCode;
+        if (status == 302 || status == 303)
+        {
+            // The follow-up of a 302/303 is a GET: its body and the body's type go.
+            next.method = "GET";
+            next.body.clear();
+            RemoveHeader(next.headers, "Content-Type");
+        }
+        if (NSURLHost(target) != NSURLHost(m_Request.url))
+        {
+            // Credentials meant for one host never travel to another.
+            next.user.clear();
+            next.password.clear();
+            RemoveHeader(next.headers, "Authorization");
+        }
+        if (!m_Delegate.WillSendRequest(next, redirect))
+            return false;
+        if (++m_RedirectsFollowed > 16)
+        {
+            m_Delegate.DidFail(NSURLErrorHTTPTooManyRedirects, "too many HTTP redirects");
+            return false;
+        }
+        m_Request = std::move(next);
+        return true;
+    }
+    if (exchange.malformedHead)
+    {
+        m_Delegate.DidFail(NSURLErrorBadServerResponse, "The server returned a bad response: a header line is malformed");
+        return false;
+    }
+    if (result != CURLE_OK)
+    {
+        const auto [code, text] = TranslateCurlError(result, exchange.timedOut, errorBuffer);
+        m_Delegate.DidFail(code, text);
+        return false;
+    }
+    m_Delegate.DidFinishLoading();
+    return false;
+}
+
+// ---- NSOperationQueue ----
+
+NSOperationQueue::NSOperationQueue(std::string name, int maxConcurrentOperations)
+    : m_Name(std::move(name)), m_MaxConcurrent(std::max(1, maxConcurrentOperations)), m_Idle(0), m_Stopping(false)
+{
+}
+
+NSOperationQueue::~NSOperationQueue()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Stopping = true;
+    }
+    m_Ready.notify_all();
+    for (std::thread& thread : m_Threads)
+        thread.join();
+}
+
+void NSOperationQueue::AddOperation(std::function<void()> operation)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Pending.push_back(std::move(operation));
+    // Idle threads take pending work first; a new thread only covers the rest.
+    if (int(m_Pending.size()) > m_Idle && int(m_Threads.size()) < m_MaxConcurrent)
+        m_Threads.emplace_back(&NSOperationQueue::ThreadMain, this);
+    else
+        m_Ready.notify_one();
+}
+
+void NSOperationQueue::ThreadMain()
+{
+    std::unique_lock<std::mutex> lock(m_Mutex);
+    for (;;)
+    {
+        ++m_Idle;
+        m_Ready.wait(lock, [&] { return m_Stopping || !m_Pending.empty(); });
+        --m_Idle;
+        if (m_Pending.empty())
+            return;
+        std::function<void()> operation = std::move(m_Pending.front());
+        m_Pending.pop_front();
+        lock.unlock();
+        operation();
+        lock.lock();
+    }
+}

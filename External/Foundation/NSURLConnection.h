@@ -1,0 +1,149 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+// The platform's URL loading: one request (method, URL, header fields, body) run
+// from start to end on the calling thread, reporting to a delegate in the order
+// the platform does: redirect decisions, the response head, body chunks, bytes
+// sent, then either a failure or the finish. http and https go over libcurl with
+// peer and host verification always on; file URLs are read from disk. Redirects
+// are never followed by the transfer itself: the delegate decides, and the
+// connection either stops or sends the follow-up request.
+
+// Failures carry the platform's error codes.
+enum NSURLErrorCode : int32_t
+{
+    NSURLErrorUnknown = -1,
+    NSURLErrorCancelled = -999,
+    NSURLErrorBadURL = -1000,
+    NSURLErrorUnsupportedURL = -1002,
+    NSURLErrorCannotFindHost = -1003,
+    NSURLErrorCannotConnectToHost = -1004,
+    NSURLErrorNetworkConnectionLost = -1005,
+    NSURLErrorHTTPTooManyRedirects = -1007,
+    NSURLErrorBadServerResponse = -1011,
+    NSURLErrorCannotDecodeContentData = -1016,
+    NSURLErrorFileDoesNotExist = -1100,
+    NSURLErrorNoPermissionsToReadFile = -1102,
+    NSURLErrorSecureConnectionFailed = -1200,
+    NSURLErrorServerCertificateUntrusted = -1202,
+    NSURLErrorCannotWriteToFile = -3003,
+    NSURLErrorTimedOut = -72007,
+    NSURLErrorCannotResolveProxy = 306,
+    NSURLErrorUserAuthenticationRequired = 122,
+};
+
+struct NSURLRequest
+{
+    std::string method = "GET";
+    std::string url;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    std::string user;
+    std::string password;
+};
+
+struct NSURLResponse
+{
+    bool isHTTP = false;
+    int64_t statusCode = 200;
+    // -1 when the server announced no length.
+    int64_t expectedContentLength = -1;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string url;
+};
+
+class NSURLConnectionDelegate
+{
+public:
+    virtual ~NSURLConnectionDelegate() = default;
+    // A redirect response arrived; location is the absolute target. Returning a
+    // request follows it; returning false stops the transfer (no finish follows).
+    virtual bool WillSendRequest(NSURLRequest& next, const NSURLResponse& redirect) = 0;
+    virtual void DidReceiveResponse(const NSURLResponse& response) = 0;
+    virtual void DidReceiveData(const char* bytes, size_t length) = 0;
+    virtual void DidSendBodyData(uint64_t totalWritten, uint64_t totalExpected) = 0;
+    virtual void DidFail(int32_t code, const std::string& description) = 0;
+    virtual void DidFinishLoading() = 0;
+};
+
+// Settings of every later transfer. Verification of the peer and of the host
+// name cannot be turned off; an extra certificate authority (a PEM file) can be
+// trusted beside the system's.
+struct NSURLLoadingSettings
+{
+    double timeoutSeconds = 60.0;
+    std::string extraTrustedCAFile;
+};
+void SetURLLoadingSettings(const NSURLLoadingSettings& settings);
+NSURLLoadingSettings GetURLLoadingSettings();
+
+// The platform's reason phrase of an HTTP status ("not found" for 404).
+std::string NSHTTPURLResponseLocalizedStringForStatusCode(int64_t status);
+
+// The absolute form of a reference relative to a base URL; empty when either
+// cannot be parsed.
+std::string NSURLResolve(const std::string& base, const std::string& reference);
+// The host of a URL, lower-cased; empty when it has none or cannot be parsed.
+std::string NSURLHost(const std::string& url);
+bool NSURLIsFileURL(const std::string& url);
+
+class NSURLConnection
+{
+public:
+    NSURLConnection(NSURLRequest request, NSURLConnectionDelegate& delegate);
+    NSURLConnection(const NSURLConnection&) = delete;
+    NSURLConnection& operator=(const NSURLConnection&) = delete;
+
+    // Runs the transfer to its end on the calling thread.
+    void Run();
+    // Any thread: makes Run return soon, with no further delegate calls.
+    void Cancel() { m_Cancelled.store(true, std::memory_order_release); }
+    bool IsCancelled() const { return m_Cancelled.load(std::memory_order_acquire); }
+
+private:
+    void RunFile();
+    // One HTTP exchange; true when it ended in a redirect that is to be followed.
+    bool RunHTTPOnce();
+
+    NSURLRequest m_Request;
+    NSURLConnectionDelegate& m_Delegate;
+    std::atomic<bool> m_Cancelled;
+    int m_RedirectsFollowed;
+};
+
+// A queue of operations run in submission order by at most a given number of
+// threads at once. Threads are started on demand and stay for the process.
+class NSOperationQueue
+{
+public:
+    NSOperationQueue(std::string name, int maxConcurrentOperations);
+    ~NSOperationQueue();
+    NSOperationQueue(const NSOperationQueue&) = delete;
+    NSOperationQueue& operator=(const NSOperationQueue&) = delete;
+
+    void AddOperation(std::function<void()> operation);
+    const std::string& GetName() const { return m_Name; }
+
+private:
+    void ThreadMain();
+
+    std::string m_Name;
+    int m_MaxConcurrent;
+    std::mutex m_Mutex;
+    std::condition_variable m_Ready;
+    std::deque<std::function<void()>> m_Pending;
+    std::vector<std::thread> m_Threads;
+    int m_Idle;
+    bool m_Stopping;
+};

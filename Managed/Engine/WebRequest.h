@@ -1,0 +1,284 @@
+#pragma once
+
+// RovedEngine.Networking: the managed web request with its download and upload
+// handlers. Each is a thin object over a native one of the engine's web-request
+// module; transport, redirects, header storage and decoding happen there.
+
+#include "Managed/Engine/AsyncOperation.h"
+#include "Managed/Engine/HandleHolder.h"
+#include "Managed/Engine/Hash128.h"
+#include "Managed/Engine/WWW.h"
+
+namespace RovedEngine
+{
+// The kinds of audio file a download can hold.
+enum class AudioType : int32_t
+{
+};
+void Describe(ri2var::ClassBuilder<AudioType>& c);
+} // namespace RovedEngine
+
+namespace RovedEngine::Networking
+{
+struct RovedWebRequest;
+struct DownloadHandler;
+struct UploadHandler;
+
+namespace DownloadHandlerCalls
+{
+using ri2var::InternalCall;
+using System::String;
+inline constexpr InternalCall<"RovedEngine.Networking.DownloadHandler::InternalCreateBuffer()", void(DownloadHandler*)>
+    InternalCreateBuffer;
+inline constexpr InternalCall<"RovedEngine.Networking.DownloadHandler::InternalCreateTexture(System.Boolean)",
+                              void(DownloadHandler*, bool)>
+    InternalCreateTexture;
+inline constexpr InternalCall<"RovedEngine.Networking.DownloadHandler::InternalCreateAssetBundle(System.String,"
+                              "System.UInt32)",
+                              void(DownloadHandler*, String*, uint32_t)>
+    InternalCreateAssetBundle;
+inline constexpr InternalCall<"RovedEngine.Networking.DownloadHandler::INTERNAL_CALL_InternalCreateAssetBundle("
+                              "RovedEngine.Networking.DownloadHandler,System.String,RovedEngine.Hash128&,System.UInt32)",
+                              void(DownloadHandler*, String*, Hash128*, uint32_t)>
+    INTERNAL_CALL_InternalCreateAssetBundle;
+inline constexpr InternalCall<"RovedEngine.Networking.DownloadHandler::InternalCreateAudioClip(System.String,"
+                              "RovedEngine.AudioType)",
+                              void(DownloadHandler*, String*, AudioType)>
+    InternalCreateAudioClip;
+inline constexpr InternalCall<"RovedEngine.Networking.DownloadHandler::InternalDestroy()", void(DownloadHandler*)>
+    InternalDestroy;
+} // namespace DownloadHandlerCalls
+
+namespace UploadHandlerCalls
+{
+using ri2var::Array;
+using ri2var::InternalCall;
+inline constexpr InternalCall<"RovedEngine.Networking.UploadHandler::InternalCreateRaw(System.Byte[])",
+                              void(UploadHandler*, Array<uint8_t>*)>
+    InternalCreateRaw;
+inline constexpr InternalCall<"RovedEngine.Networking.UploadHandler::InternalDestroy()", void(UploadHandler*)>
+    InternalDestroy;
+inline constexpr InternalCall<"RovedEngine.Networking.UploadHandlerRaw::InternalSetContentType(System.String)",
+                              void(UploadHandler*, System::String*)>
+    InternalSetContentType;
+} // namespace UploadHandlerCalls
+
+struct DownloadHandler : System::Object
+{
+    void* m_Ptr;
+
+    // The base alone makes no native handler.
+    void Ctor() {}
+    void Dispose();
+    void Finalize();
+
+    static void Describe(ri2var::ClassBuilder<DownloadHandler>& c);
+};
+
+struct DownloadHandlerBuffer : DownloadHandler
+{
+    void Ctor() { DownloadHandlerCalls::InternalCreateBuffer(this); }
+    static void Describe(ri2var::ClassBuilder<DownloadHandlerBuffer>& c);
+};
+
+struct DownloadHandlerTexture : DownloadHandler
+{
+    void Ctor(bool readable) { DownloadHandlerCalls::InternalCreateTexture(this, readable); }
+    static void Describe(ri2var::ClassBuilder<DownloadHandlerTexture>& c);
+};
+
+struct DownloadHandlerAssetBundle : DownloadHandler
+{
+    void Ctor(System::String* url, uint32_t crc) { DownloadHandlerCalls::InternalCreateAssetBundle(this, url, crc); }
+    void Ctor(System::String* url, uint32_t version, uint32_t crc)
+    {
+        Hash128 hash{0, 0, 0, version};
+        DownloadHandlerCalls::INTERNAL_CALL_InternalCreateAssetBundle(this, url, &hash, crc);
+    }
+    void Ctor(System::String* url, Hash128 hash, uint32_t crc)
+    {
+        DownloadHandlerCalls::INTERNAL_CALL_InternalCreateAssetBundle(this, url, &hash, crc);
+    }
+    static void Describe(ri2var::ClassBuilder<DownloadHandlerAssetBundle>& c);
+};
+
+struct DownloadHandlerAudioClip : DownloadHandler
+{
+    void Ctor(System::String* url, AudioType type) { DownloadHandlerCalls::InternalCreateAudioClip(this, url, type); }
+    static void Describe(ri2var::ClassBuilder<DownloadHandlerAudioClip>& c);
+};
+
+struct UploadHandler : System::Object
+{
+    void* m_Ptr;
+
+    void Ctor() {}
+    void Dispose();
+    void Finalize();
+    // The base has no content type; the raw handler stores it.
+    void SetContentType(System::String*) {}
+    void set_contentType(System::String* type);
+
+    static void Describe(ri2var::ClassBuilder<UploadHandler>& c);
+};
+
+struct UploadHandlerRaw : UploadHandler
+{
+    void Ctor(ri2var::Array<uint8_t>* data) { UploadHandlerCalls::InternalCreateRaw(this, data); }
+    void SetContentType(System::String* type) { UploadHandlerCalls::InternalSetContentType(this, type); }
+    static void Describe(ri2var::ClassBuilder<UploadHandlerRaw>& c);
+};
+
+namespace RovedWebRequestCalls
+{
+using ri2var::InternalCall;
+using System::String;
+using Self = RovedWebRequest;
+inline constexpr InternalCall<"RovedEngine.Networking.RovedWebRequest::InternalCreate()", void(Self*)> InternalCreate;
+inline constexpr InternalCall<"RovedEngine.Networking.RovedWebRequest::InternalDestroy()", void(Self*)> InternalDestroy;
+inline constexpr InternalCall<"RovedEngine.Networking.RovedWebRequest::InternalBegin()", AsyncOperation*(Self*)>
+    InternalBegin;
+inline constexpr InternalCall<"RovedEngine.Networking.RovedWebRequest::InternalAbort()", void(Self*)> InternalAbort;
+inline constexpr InternalCall<"RovedEngine.Networking.RovedWebRequest::InternalSetMethod(RovedEngine.Networking."
+                              "RovedWebRequest/RovedWebRequestMethod)",
+                              void(Self*, int32_t)>
+    InternalSetMethod;
+inline constexpr InternalCall<"RovedEngine.Networking.RovedWebRequest::InternalSetCustomMethod(System.String)",
+                              void(Self*, String*)>
+    InternalSetCustomMethod;
+inline constexpr InternalCall<"RovedEngine.Networking.RovedWebRequest::InternalGetMethod()", int32_t(Self*)>
+    InternalGetMethod;
+inline constexpr InternalCall<"RovedEngine.Networking.RovedWebRequest::InternalGetCustomMethod()", String*(Self*)>
+    InternalGetCustomMethod;
+inline constexpr InternalCall<"RovedEngine.Networking.RovedWebRequest::InternalGetError()", int32_t(Self*)>
+    InternalGetError;
+inline constexpr InternalCall<"RovedEngine.Networking.RovedWebRequest::get_error()", String*(Self*)> get_error;
+inline constexpr InternalCall<"RovedEngine.Networking.RovedWebRequest::get_useHttpContinue()", bool(Self*)>
+    get_useHttpContinue;
+inline constexpr InternalCall<"RovedEngine.Networking.RovedWebRequest::set_useHttpContinue(System.Boolean)",
+                              void(Self*, bool)>
+    set_useHttpContinue;
+inline constexpr InternalCall<"RovedEngine.Networking.RovedWebRequest::InternalGetUrl()", String*(Self*)> InternalGetUrl;
+inline constexpr InternalCall<"RovedEngine.Networking.RovedWebRequest::InternalSetUrl(System.String)",
+                              void(Self*, String*)>
+    InternalSetUrl;
+inline constexpr InternalCall<"RovedEngine.Networking.RovedWebRequest::get_responseCode()", int64_t(Self*)>
+    get_responseCode;
+inline constexpr InternalCall<"RovedEngine.Networking.RovedWebRequest::get_uploadProgress()", float(Self*)>
+    get_uploadProgress;
+inline constexpr InternalCall<"RovedEngine.Networking.RovedWebRequest::get_isModifiable()", bool(Self*)>
+    get_isModifiable;
+inline constexpr InternalCall<"RovedEngine.Networking.RovedWebRequest::get_isDone()", bool(Self*)> get_isDone;
+inline constexpr InternalCall<"RovedEngine.Networking.RovedWebRequest::get_isError()", bool(Self*)> get_isError;
+inline constexpr InternalCall<"RovedEngine.Networking.RovedWebRequest::get_downloadProgress()", float(Self*)>
+    get_downloadProgress;
+inline constexpr InternalCall<"RovedEngine.Networking.RovedWebRequest::get_uploadedBytes()", uint64_t(Self*)>
+    get_uploadedBytes;
+inline constexpr InternalCall<"RovedEngine.Networking.RovedWebRequest::get_downloadedBytes()", uint64_t(Self*)>
+    get_downloadedBytes;
+inline constexpr InternalCall<"RovedEngine.Networking.RovedWebRequest::get_redirectLimit()", int32_t(Self*)>
+    get_redirectLimit;
+inline constexpr InternalCall<"RovedEngine.Networking.RovedWebRequest::set_redirectLimit(System.Int32)",
+                              void(Self*, int32_t)>
+    set_redirectLimit;
+inline constexpr InternalCall<"RovedEngine.Networking.RovedWebRequest::get_chunkedTransfer()", bool(Self*)>
+    get_chunkedTransfer;
+inline constexpr InternalCall<"RovedEngine.Networking.RovedWebRequest::set_chunkedTransfer(System.Boolean)",
+                              void(Self*, bool)>
+    set_chunkedTransfer;
+inline constexpr InternalCall<"RovedEngine.Networking.RovedWebRequest::GetRequestHeader(System.String)",
+                              String*(Self*, String*)>
+    GetRequestHeader;
+inline constexpr InternalCall<"RovedEngine.Networking.RovedWebRequest::InternalSetRequestHeader(System.String,"
+                              "System.String)",
+                              void(Self*, String*, String*)>
+    InternalSetRequestHeader;
+inline constexpr InternalCall<"RovedEngine.Networking.RovedWebRequest::GetResponseHeader(System.String)",
+                              String*(Self*, String*)>
+    GetResponseHeader;
+inline constexpr InternalCall<"RovedEngine.Networking.RovedWebRequest::InternalGetResponseHeaderKeys()",
+                              ri2var::Array<String*>*(Self*)>
+    InternalGetResponseHeaderKeys;
+inline constexpr InternalCall<"RovedEngine.Networking.RovedWebRequest::get_uploadHandler()", UploadHandler*(Self*)>
+    get_uploadHandler;
+inline constexpr InternalCall<"RovedEngine.Networking.RovedWebRequest::set_uploadHandler(RovedEngine.Networking."
+                              "UploadHandler)",
+                              void(Self*, UploadHandler*)>
+    set_uploadHandler;
+inline constexpr InternalCall<"RovedEngine.Networking.RovedWebRequest::get_downloadHandler()", DownloadHandler*(Self*)>
+    get_downloadHandler;
+inline constexpr InternalCall<"RovedEngine.Networking.RovedWebRequest::set_downloadHandler(RovedEngine.Networking."
+                              "DownloadHandler)",
+                              void(Self*, DownloadHandler*)>
+    set_downloadHandler;
+} // namespace RovedWebRequestCalls
+
+struct RovedWebRequest : System::Object
+{
+    void* m_Ptr;
+    bool ownsDownloadHandler;
+    bool ownsUploadHandler;
+
+    void Ctor();
+    void Ctor(System::String* url);
+    void Ctor(System::String* url, System::String* method);
+    void Ctor(System::String* url, System::String* method, DownloadHandler* download, UploadHandler* upload);
+    void Dispose();
+    void Finalize();
+
+    System::String* get_url() { return RovedWebRequestCalls::InternalGetUrl(this); }
+    // Passed on as given: the engine sends it unchecked.
+    void set_url(System::String* url);
+    System::String* get_method();
+    // The four standard verbs by code, any other verb upper-cased as a custom method.
+    void set_method(System::String* verb);
+    AsyncOperation* SendRequest() { return RovedWebRequestCalls::InternalBegin(this); }
+    void AbortRequest() { RovedWebRequestCalls::InternalAbort(this); }
+    System::String* get_error() { return RovedWebRequestCalls::get_error(this); }
+    int64_t get_responseCode() { return RovedWebRequestCalls::get_responseCode(this); }
+    bool get_isDone() { return RovedWebRequestCalls::get_isDone(this); }
+    bool get_isError() { return RovedWebRequestCalls::get_isError(this); }
+    bool get_isModifiable() { return RovedWebRequestCalls::get_isModifiable(this); }
+    float get_downloadProgress() { return RovedWebRequestCalls::get_downloadProgress(this); }
+    float get_uploadProgress() { return RovedWebRequestCalls::get_uploadProgress(this); }
+    uint64_t get_downloadedBytes() { return RovedWebRequestCalls::get_downloadedBytes(this); }
+    uint64_t get_uploadedBytes() { return RovedWebRequestCalls::get_uploadedBytes(this); }
+    int32_t get_redirectLimit() { return RovedWebRequestCalls::get_redirectLimit(this); }
+    void set_redirectLimit(int32_t limit) { RovedWebRequestCalls::set_redirectLimit(this, limit); }
+    System::String* GetRequestHeader(System::String* name) { return RovedWebRequestCalls::GetRequestHeader(this, name); }
+    // Managed checks first (ArgumentException), then the engine's.
+    void SetRequestHeader(System::String* name, System::String* value);
+    System::String* GetResponseHeader(System::String* name)
+    {
+        return RovedWebRequestCalls::GetResponseHeader(this, name);
+    }
+    DownloadHandler* get_downloadHandler() { return RovedWebRequestCalls::get_downloadHandler(this); }
+    void set_downloadHandler(DownloadHandler* handler) { RovedWebRequestCalls::set_downloadHandler(this, handler); }
+    UploadHandler* get_uploadHandler() { return RovedWebRequestCalls::get_uploadHandler(this); }
+    void set_uploadHandler(UploadHandler* handler) { RovedWebRequestCalls::set_uploadHandler(this, handler); }
+
+    // Null before the request is done; keys as the last response has them.
+    System::Collections::Generic::Dictionary<System::String*, System::String*>* GetResponseHeaders();
+
+    static RovedWebRequest* NewGetRequest(System::String* url);
+    static RovedWebRequest* NewDeleteRequest(System::String* url);
+    static RovedWebRequest* NewHeadRequest(System::String* url);
+    static RovedWebRequest* NewTextureRequest(System::String* url) { return NewTextureRequest(url, false); }
+    static RovedWebRequest* NewTextureRequest(System::String* url, bool readable);
+    static RovedWebRequest* NewAudioClipRequest(System::String* url, AudioType type);
+    static RovedWebRequest* NewBundleRequest(System::String* url) { return NewBundleRequest(url, 0u); }
+    static RovedWebRequest* NewBundleRequest(System::String* url, uint32_t crc);
+    static RovedWebRequest* NewBundleRequest(System::String* url, uint32_t version, uint32_t crc);
+    static RovedWebRequest* NewBundleRequest(System::String* url, Hash128 hash, uint32_t crc);
+    static RovedWebRequest* NewPutRequest(System::String* url, ri2var::Array<uint8_t>* body);
+    static RovedWebRequest* NewPutRequest(System::String* url, System::String* body);
+    // The body URL-escaped as UTF-8, sent as a URL-encoded form.
+    static RovedWebRequest* NewPostRequest(System::String* url, System::String* body);
+    static RovedWebRequest* NewPostRequest(System::String* url, WebForm* form);
+
+    static bool IsAllowedHeaderName(System::String* name);
+    static bool IsAllowedHeaderValue(System::String* value);
+
+    static void Describe(ri2var::ClassBuilder<RovedWebRequest>& c);
+};
+} // namespace RovedEngine::Networking

@@ -1,0 +1,190 @@
+// The managed web request and its handlers, called the way scripts call them.
+
+#include "Managed/Engine/WWW.h"
+#include "Managed/Engine/WebRequest.h"
+#include "Runtime/WebRequest/RovedWebRequest.h"
+#include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ScriptingTestSupport.h"
+#include "Tests/Support/TestHttpServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace
+{
+namespace Net = RovedEngine::Networking;
+
+System::String* NetText(const char* text)
+{
+    return ri2var::StringNew(text);
+}
+
+std::string NetUtf8(System::String* text)
+{
+    return text == nullptr ? std::string("(null)") : ri2var::StringToUTF8(text);
+}
+
+template <typename Call> std::string RequestRaisedMessage(Call call)
+{
+    try
+    {
+        call();
+    }
+    catch (const ri2var::Ri2VarExceptionWrapper& wrapper)
+    {
+        return ri2var::ExceptionGetMessage(wrapper.GetException());
+    }
+    return "(nothing raised)";
+}
+
+class ManagedWebRequestTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        StartScriptingRuntimeForTests();
+        InitializeWebRequestModule();
+        CreateWebRequestJobQueue();
+    }
+    void TearDown() override { m_Server.Stop(); }
+
+    static void WaitUntilDone(Net::RovedWebRequest* request)
+    {
+        for (int i = 0; i < 10000 && !request->get_isDone(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(request->get_isDone());
+    }
+
+    TestHttpServer m_Server;
+};
+
+TEST_F(ManagedWebRequestTest, AGetRequestRunsAndReportsItsResponse)
+{
+    m_Server.Route("/data", [](HttpExchange& exchange)
+                   { exchange.Respond(200, "0123456789", {{"X-Answer", "42"}}); });
+    Net::RovedWebRequest* request = Net::RovedWebRequest::NewGetRequest(NetText(m_Server.URL("/data").c_str()));
+    EXPECT_FLOAT_EQ(request->get_uploadProgress(), -1.0f);
+    EXPECT_EQ(request->get_responseCode(), -1);
+    EXPECT_TRUE(request->get_isModifiable());
+    request->SetRequestHeader(NetText("X-Spaced"), NetText("a value with spaces"));
+    RovedEngine::AsyncOperation* operation = request->SendRequest();
+    ASSERT_NE(operation, nullptr);
+    WaitUntilDone(request);
+    EXPECT_TRUE(operation->get_isDone());
+    EXPECT_FLOAT_EQ(operation->get_progress(), 1.0f);
+    EXPECT_EQ(request->get_responseCode(), 200);
+    EXPECT_EQ(request->get_error(), nullptr);
+    EXPECT_FALSE(request->get_isError());
+    EXPECT_EQ(request->get_downloadedBytes(), 10u);
+    EXPECT_EQ(NetUtf8(request->GetResponseHeader(NetText("x-answer"))), "42");
+    EXPECT_EQ(NetUtf8(request->get_method()), "GET");
+    EXPECT_NE(request->get_downloadHandler(), nullptr);
+    ASSERT_EQ(m_Server.GetRequestCount(), 1u);
+    EXPECT_EQ(m_Server.GetRequests()[0].Header("X-Spaced"), "a value with spaces");
+
+    EXPECT_EQ(RequestRaisedMessage([&] { request->set_url(NetText("http://127.0.0.1/")); }),
+              "RovedWebRequest has already been sent and its URL cannot be altered");
+    EXPECT_EQ(RequestRaisedMessage([&] { request->SendRequest(); }),
+              "RovedWebRequest has already been sent; cannot begin sending the request again");
+    request->Dispose();
+    EXPECT_EQ(RequestRaisedMessage([&] { request->Dispose(); }), "RovedWebRequest has already been destroyed");
+}
+
+TEST_F(ManagedWebRequestTest, ChecksRefuseBadInputBeforeAndInTheEngine)
+{
+    auto* request = ri2var::New<Net::RovedWebRequest>();
+    request->Ctor(NetText("http://127.0.0.1:9/"), NetText("patch"));
+    EXPECT_EQ(NetUtf8(request->get_method()), "PATCH");
+    request->set_method(NetText("post"));
+    EXPECT_EQ(NetUtf8(request->get_method()), "POST");
+
+    const std::pair<const char*, const char*> refusedByScript[] = {
+        {"Host", "x"}, {"hOsT", "x"}, {"Bad Name", "x"}, {"X-Tab", "a\tb"}, {"", "x"}, {"X-Empty", ""}};
+    for (const auto& [name, value] : refusedByScript)
+    {
+        const std::string message = RequestRaisedMessage([&] { request->SetRequestHeader(NetText(name), NetText(value)); });
+        EXPECT_NE(message, "(nothing raised)") << name;
+    }
+    EXPECT_EQ(RequestRaisedMessage([&] { request->SetRequestHeader(NetText("X-Quote"), NetText("\"unterminated")); }),
+              "Header value contains invalid characters");
+    EXPECT_EQ(RequestRaisedMessage([&] { request->set_redirectLimit(129); }),
+              "Cannot set a redirect limit higher than 128 redirects");
+    request->set_redirectLimit(-5);
+    EXPECT_EQ(request->get_redirectLimit(), -1);
+    EXPECT_EQ(RequestRaisedMessage([&] { request->set_method(NetText("")); }), "Cannot set a null or empty HTTP method");
+
+    auto* empty = ri2var::New<Net::UploadHandlerRaw>();
+    EXPECT_EQ(RequestRaisedMessage([&] { empty->Ctor(ri2var::NewArray<uint8_t>(0)); }),
+              "Cannot create a data handler without payload data");
+    auto* body = ri2var::New<Net::UploadHandlerRaw>();
+    body->Ctor(nullptr);
+    body->set_contentType(NetText("text/plain"));
+    request->set_uploadHandler(body);
+    EXPECT_EQ(request->get_uploadHandler(), body);
+    request->Dispose();
+    EXPECT_EQ(RequestRaisedMessage([&] { body->set_contentType(NetText("x")); }), "UploadHandlerRaw has already been destroyed");
+}
+
+TEST_F(ManagedWebRequestTest, APutSendsItsBodyWithTheHandlersContentType)
+{
+    m_Server.Route("/put", [](HttpExchange& exchange)
+                   { exchange.Respond(200, exchange.request.method + ":" + exchange.request.body); });
+    auto* bytes = ri2var::NewArray<uint8_t>(5);
+    for (int i = 0; i < 5; ++i)
+        bytes->Data()[i] = uint8_t('a' + i);
+    Net::RovedWebRequest* request = Net::RovedWebRequest::NewPutRequest(NetText(m_Server.URL("/put").c_str()), bytes);
+    request->SendRequest();
+    WaitUntilDone(request);
+    EXPECT_EQ(request->get_responseCode(), 200);
+    EXPECT_EQ(request->get_uploadedBytes(), 5u);
+    ASSERT_EQ(m_Server.GetRequestCount(), 1u);
+    EXPECT_EQ(m_Server.GetRequests()[0].method, "PUT");
+    EXPECT_EQ(m_Server.GetRequests()[0].body, "abcde");
+    EXPECT_EQ(m_Server.GetRequests()[0].Header("Content-Type"), "application/octet-stream");
+    request->Dispose();
+}
+
+TEST_F(ManagedWebRequestTest, APostedFormCarriesItsTypeAndTheResponseHeadersComeBack)
+{
+    m_Server.Route("/form", [](HttpExchange& exchange)
+                   { exchange.Respond(200, "ok", {{"X-Seen", exchange.request.Header("Content-Type")}}); });
+    auto* form = ri2var::New<RovedEngine::WebForm>();
+    form->Ctor();
+    form->AddField(NetText("who"), NetText("me & you"));
+    Net::RovedWebRequest* request = Net::RovedWebRequest::NewPostRequest(NetText(m_Server.URL("/form").c_str()), form);
+    EXPECT_EQ(request->GetResponseHeaders(), nullptr);
+    request->SendRequest();
+    WaitUntilDone(request);
+    ASSERT_EQ(m_Server.GetRequestCount(), 1u);
+    EXPECT_EQ(m_Server.GetRequests()[0].body, "who=me+%26+you");
+    auto* headers = request->GetResponseHeaders();
+    ASSERT_NE(headers, nullptr);
+    System::String* seen = nullptr;
+    ASSERT_TRUE(headers->TryGetValue(NetText("X-Seen"), seen));
+    EXPECT_EQ(NetUtf8(seen), "application/x-www-form-urlencoded");
+    request->Dispose();
+
+    Net::RovedWebRequest* text = Net::RovedWebRequest::NewPostRequest(NetText(m_Server.URL("/form").c_str()),
+                                                                      NetText("a b"));
+    text->SendRequest();
+    WaitUntilDone(text);
+    EXPECT_EQ(m_Server.GetRequests()[1].body, "a+b");
+    EXPECT_EQ(m_Server.GetRequests()[1].Header("Content-Type"), "application/x-www-form-urlencoded");
+    text->Dispose();
+}
+
+TEST_F(ManagedWebRequestTest, CreatingBeforeStartUpLeavesADestroyedRequest)
+{
+    ShutdownWebRequestModule();
+    LogCapture log;
+    auto* request = ri2var::New<Net::RovedWebRequest>();
+    request->Ctor();
+    EXPECT_TRUE(log.Contains("Cannot create web request without initializing the system"));
+    EXPECT_TRUE(log.Contains("Unable to initialize RovedWebRequest"));
+    EXPECT_EQ(RequestRaisedMessage([&] { request->get_isDone(); }), "RovedWebRequest has already been destroyed");
+    InitializeWebRequestModule();
+    CreateWebRequestJobQueue();
+}
+} // namespace
