@@ -11,11 +11,20 @@ namespace
 constexpr int32_t kUTF8CodePage = 65001;
 constexpr int32_t kASCIICodePage = 20127;
 
-Encoding* NewEncoding(int32_t codePage)
+// One object per encoding, as the class library hands out; static storage is
+// scanned by the collector.
+Encoding* gUTF8Encoding;
+Encoding* gASCIIEncoding;
+
+Encoding* SharedEncoding(Encoding*& shared, int32_t codePage)
 {
-    auto* encoding = New<Encoding>();
-    encoding->_codePage = codePage;
-    return encoding;
+    if (shared == nullptr)
+    {
+        auto* encoding = New<Encoding>();
+        encoding->_codePage = codePage;
+        shared = encoding;
+    }
+    return shared;
 }
 
 std::string LowerAscii(std::string text)
@@ -31,18 +40,18 @@ std::string LowerAscii(std::string text)
 
 Encoding* Encoding::get_UTF8()
 {
-    return NewEncoding(kUTF8CodePage);
+    return SharedEncoding(gUTF8Encoding, kUTF8CodePage);
 }
 
 Encoding* Encoding::get_ASCII()
 {
-    return NewEncoding(kASCIICodePage);
+    return SharedEncoding(gASCIIEncoding, kASCIICodePage);
 }
 
 Encoding* Encoding::GetEncoding(String* name)
 {
     if (name == nullptr)
-        Throw<ArgumentNullException>("name");
+        Throw<ArgumentNullException>("Value cannot be null.\nParameter name: name");
     const std::string key = LowerAscii(StringToUTF8(name));
     if (key == "utf-8" || key == "utf8")
         return get_UTF8();
@@ -59,7 +68,7 @@ String* Encoding::get_WebName()
 ri2var::Array<uint8_t>* Encoding::GetBytes(String* text)
 {
     if (text == nullptr)
-        Throw<ArgumentNullException>("s");
+        Throw<ArgumentNullException>("Value cannot be null.\nParameter name: s");
     std::string bytes;
     if (_codePage == kUTF8CodePage)
         bytes = StringToUTF8(text);
@@ -80,17 +89,26 @@ ri2var::Array<uint8_t>* Encoding::GetBytes(String* text)
 String* Encoding::GetString(ri2var::Array<uint8_t>* bytes)
 {
     if (bytes == nullptr)
-        Throw<ArgumentNullException>("bytes");
-    std::string text(reinterpret_cast<const char*>(bytes->Data()), bytes->Length());
-    if (_codePage != kUTF8CodePage)
+        Throw<ArgumentNullException>("Value cannot be null.\nParameter name: bytes");
+    return GetString(bytes, 0, int32_t(bytes->Length()));
+}
+
+String* Encoding::GetString(ri2var::Array<uint8_t>* bytes, int32_t index, int32_t count)
+{
+    if (bytes == nullptr)
+        Throw<ArgumentNullException>("Value cannot be null.\nParameter name: bytes");
+    if (index < 0 || count < 0 || int64_t(index) + count > int64_t(bytes->Length()))
+        Throw<ArgumentOutOfRangeException>("Index and count must refer to a location within the buffer.");
+    const char* data = reinterpret_cast<const char*>(bytes->Data() + index);
+    if (_codePage == kUTF8CodePage)
+        return StringNewWithLength(data, size_t(count));
+    std::u16string text(size_t(count), u'?');
+    for (int32_t i = 0; i < count; ++i)
     {
-        for (char& c : text)
-        {
-            if (static_cast<unsigned char>(c) > 127)
-                c = '?';
-        }
+        if (static_cast<unsigned char>(data[i]) < 0x80)
+            text[size_t(i)] = char16_t(data[i]);
     }
-    return StringNewWithLength(text.data(), text.size());
+    return StringNewUTF16(text.data(), count);
 }
 
 void Encoding::Describe(ClassBuilder<Encoding>& c)
@@ -105,6 +123,7 @@ void Encoding::Describe(ClassBuilder<Encoding>& c)
         .RI2VAR_METHOD(get_CodePage)
         .RI2VAR_METHOD(get_WebName)
         .RI2VAR_METHOD(GetBytes)
-        .RI2VAR_METHOD(GetString);
+        .RI2VAR_OVERLOAD(GetString, String*(ri2var::Array<uint8_t>*))
+        .RI2VAR_OVERLOAD(GetString, String*(ri2var::Array<uint8_t>*, int32_t, int32_t));
 }
 } // namespace System::Text

@@ -1,7 +1,7 @@
 #pragma once
 
 // System.Text.Encoding: conversion between strings and bytes in UTF-8 and
-// 7-bit ASCII, the encodings looked up by name.
+// 7-bit ASCII (no byte-order mark), the encodings looked up by name.
 
 #include "External/ManagedRuntime/ClassLibrary.h"
 
@@ -24,6 +24,7 @@ struct Encoding : Object
     ri2var::Array<uint8_t>* GetBytes(String* text);
     // Invalid UTF-8 becomes replacement characters; ASCII bytes above 127 become '?'.
     String* GetString(ri2var::Array<uint8_t>* bytes);
+    String* GetString(ri2var::Array<uint8_t>* bytes, int32_t index, int32_t count);
 
     static void Describe(ri2var::ClassBuilder<Encoding>& c);
 };

@@ -56,74 +56,7 @@ bool Has(Globalization::NumberStyles style, Globalization::NumberStyles flag)
 
 constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-Text::Encoding* gUtf8Encoding;  // static storage: seen by the collector
-Text::Encoding* gAsciiEncoding; // static storage: seen by the collector
 } // namespace
-
-// ---- Encodings ----
-
-Text::Encoding* Text::Encoding::get_UTF8()
-{
-    if (gUtf8Encoding == nullptr)
-    {
-        auto* encoding = New<Encoding>();
-        encoding->_codePage = 65001;
-        gUtf8Encoding = encoding;
-    }
-    return gUtf8Encoding;
-}
-
-Text::Encoding* Text::Encoding::get_ASCII()
-{
-    if (gAsciiEncoding == nullptr)
-    {
-        auto* encoding = New<Encoding>();
-        encoding->_codePage = 20127;
-        gAsciiEncoding = encoding;
-    }
-    return gAsciiEncoding;
-}
-
-ri2var::Array<uint8_t>* Text::Encoding::GetBytes(String* text)
-{
-    if (text == nullptr)
-        Throw<ArgumentNullException>("Value cannot be null.\nParameter name: s");
-    if (_codePage == 20127)
-    {
-        auto* bytes = NewArray<uint8_t>(uintptr_t(text->get_Length()));
-        for (int32_t i = 0; i < text->get_Length(); ++i)
-            (*bytes)[i] = text->Chars()[i] < 0x80 ? uint8_t(text->Chars()[i]) : uint8_t('?');
-        return bytes;
-    }
-    std::string utf8 = StringToUTF8(text);
-    auto* bytes = NewArray<uint8_t>(utf8.size());
-    std::memcpy(bytes->Data(), utf8.data(), utf8.size());
-    return bytes;
-}
-
-String* Text::Encoding::GetString(ri2var::Array<uint8_t>* bytes)
-{
-    if (bytes == nullptr)
-        Throw<ArgumentNullException>("Value cannot be null.\nParameter name: bytes");
-    return GetString(bytes, 0, int32_t(bytes->Length()));
-}
-
-String* Text::Encoding::GetString(ri2var::Array<uint8_t>* bytes, int32_t index, int32_t count)
-{
-    if (bytes == nullptr)
-        Throw<ArgumentNullException>("Value cannot be null.\nParameter name: bytes");
-    if (index < 0 || count < 0 || int64_t(index) + count > int64_t(bytes->Length()))
-        Throw<ArgumentOutOfRangeException>("Index and count must refer to a location within the buffer.");
-    if (_codePage == 20127)
-    {
-        std::u16string text(size_t(count), u'?');
-        for (int32_t i = 0; i < count; ++i)
-            if (bytes->Data()[index + i] < 0x80)
-                text[size_t(i)] = bytes->Data()[index + i];
-        return StringNewUTF16(text.data(), count);
-    }
-    return StringNewWithLength(reinterpret_cast<const char*>(bytes->Data() + index), size_t(count));
-}
 
 // ---- Base64 ----
 
@@ -466,11 +399,6 @@ DateTime DateTime::get_UtcNow()
 
 // ---- Descriptions ----
 
-void Text::Encoding::Describe(ClassBuilder<Encoding>& c)
-{
-    using Self = Encoding;
-    c.Name("System.Text", "Encoding").RI2VAR_FIELD(_codePage, kFieldPrivate);
-}
 void Convert::Describe(ClassBuilder<Convert>& c)
 {
     c.Name("System", "Convert");

@@ -5,6 +5,7 @@
 // current culture is the invariant one: '.' decimal point, ',' group separator.
 
 #include "External/ManagedRuntime/ClassLibrary.h"
+#include "External/ManagedRuntime/Encoding.h"
 
 #include <cstdint>
 #include <span>
@@ -12,22 +13,6 @@
 
 namespace System
 {
-namespace Text
-{
-// An encoding without byte-order mark. ASCII turns characters above 0x7F into '?'.
-struct Encoding : Object
-{
-    int32_t _codePage;
-
-    ri2var::Array<uint8_t>* GetBytes(String* text);
-    String* GetString(ri2var::Array<uint8_t>* bytes);
-    String* GetString(ri2var::Array<uint8_t>* bytes, int32_t index, int32_t count);
-    static Encoding* get_UTF8();
-    static Encoding* get_ASCII();
-    static void Describe(ri2var::ClassBuilder<Encoding>& c);
-};
-} // namespace Text
-
 struct Convert : Object
 {
     static String* ToBase64String(ri2var::Array<uint8_t>* bytes);

@@ -96,7 +96,7 @@ TEST_F(WWWTest, AChunkedBodyArrivesWholeWithProgressZeroUntilDone)
                        exchange.Write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n");
                        for (const char* piece : {"first ", "second ", "third"})
                        {
-                           char size[16];
+                           char size[32];
                            std::snprintf(size, sizeof(size), "%zx\r\n", std::strlen(piece));
                            exchange.Write(std::string(size) + piece + "\r\n");
                            exchange.Stall(0.03);
