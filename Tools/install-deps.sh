@@ -6,6 +6,7 @@ packages=(
     build-essential cmake ninja-build ccache pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
     zlib1g-dev liblz4-dev lzma-dev libgc-dev libssl-dev libfontconfig-dev
+    libpng-dev libjpeg62-turbo-dev libstb-dev libastcenc-dev astcenc
     time
 )
 
