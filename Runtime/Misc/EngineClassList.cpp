@@ -8,6 +8,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Mono/RegisterMonoClasses.h"
 #include "Runtime/Settings/RegisterSettingsClasses.h"
+#include "Runtime/Textures/Texture.h"
 #include "Runtime/Transform/RegisterTransformClasses.h"
 
 void RegisterRuntimeMiscClasses()
@@ -25,5 +26,6 @@ void RegisterAllClasses()
     RegisterRuntimeMonoClasses();
     RegisterRuntimeSettingsClasses();
     RegisterRuntimeLoadingClasses();
+    RegisterRuntimeTexturesClasses();
     RegisterRuntimeMiscClasses();
 }
