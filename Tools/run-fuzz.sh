@@ -9,6 +9,9 @@
 #                    it stands in for)
 #   input-text       the headless input script and the keyboard's emoji test of
 #                    typed bytes
+#   image-decode     PNG and JPEG decoding into each output format
+#   texture2d-reader the Texture2D reader in either byte order, then its pixel reads
+#   block-decoder    the ETC, ETC2, PVRTC and ASTC software decoders
 # Tools/run-fuzz.sh [seconds] [target...] runs only the targets named. Each target
 # keeps its corpus in build-fuzz/corpus/<target>. Any crash or sanitizer report
 # stops the run and leaves the input in build-fuzz/artifacts/.
@@ -17,7 +20,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text)
+[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text image-decode texture2d-reader block-decoder)
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for the fuzzing targets (apt-get install clang)." >&2
     exit 1
@@ -26,10 +29,11 @@ fi
 build="$root/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DROVED_BUILD_FUZZERS=ON -DROVED_SANITIZE=ON -DROVED_BUILD_TESTS=OFF -DROVED_BUILD_BENCHMARKS=OFF
-cmake --build "$build" --target SerializedFileFuzzer DamagedBundleFuzzer InputTextFuzzer
+cmake --build "$build" --target SerializedFileFuzzer DamagedBundleFuzzer InputTextFuzzer ImageDecodeFuzzer \
+    Texture2DReaderFuzzer BlockDecoderFuzzer
 # The seeds come from the regular build's tools.
 cmake -S "$root" -B "$root/build" -G Ninja >/dev/null
-cmake --build "$root/build" --target roved-serialized-fixtures roved-sample-data
+cmake --build "$root/build" --target roved-serialized-fixtures roved-sample-data roved-texture-seeds
 
 # Writes the target's seeds into the folder.
 seed_serialized_file() {
@@ -38,6 +42,15 @@ seed_serialized_file() {
 seed_input_text() {
     printf '20 began 1 100 100; 21 ended 1 100 100; 40 type hello %%3B world; 45 keyboard-done; 60 orient 3\n' >"$1/script"
     printf '1 type ok \xF0\x9F\x98\x80 1\xE2\x83\xA3 \xC2\xA9; 2 keyboard-cancel\n' >"$1/emoji"
+}
+seed_image_decode() {
+    "$root/build/Tools/Textures/roved-texture-seeds" "$1" images
+}
+seed_texture2d_reader() {
+    "$root/build/Tools/Textures/roved-texture-seeds" "$1" texture2d
+}
+seed_block_decoder() {
+    "$root/build/Tools/Textures/roved-texture-seeds" "$1" blocks
 }
 seed_damaged_bundle() {
     local sample
@@ -60,8 +73,12 @@ for target in "${targets[@]}"; do
         serialized-file) binary=SerializedFileFuzzer max_len=65536 ;;
         damaged-bundle) binary=DamagedBundleFuzzer max_len=16384 ;;
         input-text) binary=InputTextFuzzer max_len=4096 ;;
+        image-decode) binary=ImageDecodeFuzzer max_len=65536 ;;
+        texture2d-reader) binary=Texture2DReaderFuzzer max_len=16384 ;;
+        block-decoder) binary=BlockDecoderFuzzer max_len=16384 ;;
         *)
-            echo "unknown target $target (serialized-file, damaged-bundle or input-text)" >&2
+            echo "unknown target $target (serialized-file, damaged-bundle, input-text, image-decode," \
+                "texture2d-reader or block-decoder)" >&2
             exit 2
             ;;
     esac

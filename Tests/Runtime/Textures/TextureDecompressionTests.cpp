@@ -3,6 +3,7 @@
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Textures/ImageDecoding.h"
 #include "Runtime/Textures/TextureFormat.h"
+#include "Tests/Runtime/Files/FileTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/TemporaryFolder.h"
 
@@ -105,6 +106,7 @@ TEST(TextureDecompressionTests, AstcMatchesTheReferenceTool)
 {
     if (std::system("command -v astcenc > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "the astcenc tool is not installed (Tools/install-deps.sh)";
+    EnsureFileLayer();
     TemporaryFolder folder;
     Image picture(100, 100, kTexFormatRGBA32);
     for (int y = 0; y < 100; ++y)
