@@ -89,8 +89,6 @@ const std::vector<float>& HalfTable()
 using UnpackRow = void (*)(uint8_t* rgba, const uint8_t* source, int32_t count);
 using PackRow = void (*)(uint8_t* destination, const uint8_t* rgba, int32_t count);
 
-inline uint8_t Expand5(uint32_t v) { return static_cast<uint8_t>((v << 3) | (v >> 2)); }
-inline uint8_t Expand6(uint32_t v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }
 inline uint8_t Expand4(uint32_t v) { return static_cast<uint8_t>(v * 17); }
 inline uint16_t Read16(const uint8_t* p) { uint16_t v; std::memcpy(&v, p, 2); return v; }
 inline void Write16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
@@ -135,13 +133,14 @@ void UnpackLuminance8(uint8_t* out, const uint8_t* in, int32_t count)
 }
 void UnpackRGB565(uint8_t* out, const uint8_t* in, int32_t count)
 {
-    for (int32_t i = 0; i < count; ++i, in += 2, out += 4)
+    // Whole words in and out keep the loop simple enough to vectorise.
+    for (int32_t i = 0; i < count; ++i)
     {
-        const uint32_t v = Read16(in);
-        out[0] = Expand5(v >> 11);
-        out[1] = Expand6((v >> 5) & 0x3F);
-        out[2] = Expand5(v & 0x1F);
-        out[3] = 255;
+        const uint32_t v = Read16(in + i * 2);
+        const uint32_t r = v >> 11, g = (v >> 5) & 0x3F, b = v & 0x1F;
+        const uint32_t pixel = ((r << 3) | (r >> 2)) | (((g << 2) | (g >> 4)) << 8) | (((b << 3) | (b >> 2)) << 16) |
+                               0xFF000000u;
+        std::memcpy(out + i * 4, &pixel, 4);
     }
 }
 template <int RShift, int GShift, int BShift, int AShift>
