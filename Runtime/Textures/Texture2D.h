@@ -121,3 +121,6 @@ private:
 bool LoadImageIntoTexture(Texture2D& texture, const void* data, size_t size, bool compress, bool markNonReadable);
 // The same, then uploads.
 bool LoadImageData(Texture2D& texture, const void* data, size_t size, bool compress, bool markNonReadable);
+// A new texture holding the decoded bytes (the placeholder when they do not
+// decode), uploaded; null when it cannot be initialised.
+Texture2D* CreateTextureFromImageBytes(const void* data, size_t size, bool markNonReadable);

@@ -1,3 +1,4 @@
+#include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Textures/ImageBlitting.h"
@@ -342,4 +343,20 @@ bool LoadImageData(Texture2D& texture, const void* data, size_t size, bool compr
     else
         texture.RebuildMipsAndUpload();
     return true;
+}
+
+Texture2D* CreateTextureFromImageBytes(const void* data, size_t size, bool markNonReadable)
+{
+    auto* texture =
+        static_cast<Texture2D*>(Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
+    if (texture == nullptr)
+        return nullptr;
+    texture->ResetToDefaults();
+    const bool compress = image_loading::IsDXTFormat(texture->GetEffectiveFormat());
+    if (!LoadImageData(*texture, data, size, compress, markNonReadable))
+    {
+        DeleteObject(texture);
+        return nullptr;
+    }
+    return texture;
 }

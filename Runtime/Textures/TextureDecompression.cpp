@@ -8,6 +8,7 @@
 #include <astcenc.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -267,7 +268,6 @@ bool DecompressPVRTC(const uint8_t* source, size_t sourceSize, int32_t width, in
         return false;
     const Decoder decoder(source, width, height, twoBitMode);
     const int32_t blockWidth = decoder.BlockWidth();
-    const int32_t weightTotal = blockWidth * 4;
     const int32_t rows = std::min(height, destHeight), columns = std::min(width, destWidth);
     for (int32_t py = 0; py < rows; ++py)
     {
@@ -291,7 +291,6 @@ bool DecompressPVRTC(const uint8_t* source, size_t sourceSize, int32_t width, in
             // Weighted sums of 5-bit colours and 4-bit alphas to 8 bits.
             auto colour8 = [&](int32_t sum) { return twoBitMode ? (sum >> 7) + (sum >> 2) : (sum >> 6) + (sum >> 1); };
             auto alpha8 = [&](int32_t sum) { return twoBitMode ? (sum >> 5) + (sum >> 1) : (sum >> 4) + sum; };
-            (void)weightTotal;
             bool punchThrough = false;
             const int32_t m = decoder.Modulation(px, py, punchThrough);
             uint8_t* out = dest + (static_cast<size_t>(py) * destWidth + px) * 4;

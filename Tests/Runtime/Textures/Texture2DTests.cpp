@@ -42,6 +42,20 @@ TEST_F(TextureTest, MasterLimitSkipsTopLevelsButNeverBelowEightTexels)
     }
 }
 
+TEST_F(TextureTest, ChangingTheMasterLimitReuploadsLiveTextures)
+{
+    Texture2D& texture = NewTexture();
+    ASSERT_TRUE(texture.InitTexture(64, 64, kTexFormatRGBA32, kTextureCreateMipmaps, 1, -1));
+    texture.UploadTexture(false);
+    device.uploads.clear();
+    Texture::SetMasterTextureLimit(1, true);
+    ASSERT_FALSE(device.uploads.empty());
+    EXPECT_EQ(device.uploads.back().width, 32);
+    device.uploads.clear();
+    Texture::SetMasterTextureLimit(1, true); // unchanged: nothing happens
+    EXPECT_TRUE(device.uploads.empty());
+}
+
 TEST_F(TextureTest, TooLargeForTheDeviceAtEveryLevelUploadsOneGreyPixel)
 {
     GetGraphicsCapabilities().maxTextureSize = 64;
@@ -243,6 +257,13 @@ TEST_F(TextureTest, UndecodableBytesGiveThePlaceholder)
         ASSERT_TRUE(texture.GetPixels(3, 7, 1, 1, 0, pixel)); // row 7 in memory is the image's top row
         EXPECT_EQ(pixel[0], (ColorRGBA8{255, 0, 0, 255}));
     }
+
+    Texture2D* created = CreateTextureFromImageBytes(png.data(), png.size(), true);
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(created->GetDataWidth(), 4);
+    EXPECT_FALSE(created->IsReadable());
+    EXPECT_TRUE(created->IsUploaded());
+    DeleteObject(created);
 
     // Bound for DXT on a device that compresses: the decoded image stays uncompressed.
     GetGraphicsCapabilities().hasS3TCCompression = true;
