@@ -451,7 +451,8 @@ uint8_t* DecompressImageRegion(const ImagePixels& image, int32_t x, int32_t y, i
 void BuildImageMipChain(uint8_t* pixels, int32_t width, int32_t height, int32_t depth, int32_t format)
 {
     const int32_t levels = CalculateMipMapCount(width, height, depth);
-    if (levels < 2 || pixels == nullptr)
+    // An image without pixels has no chain: its "levels" would be laid out past it.
+    if (levels < 2 || pixels == nullptr || width <= 0 || height <= 0 || depth <= 0)
         return;
     const int32_t bytes = GetBytesFromTextureFormat(format);
     FloatToHalfConverter& toHalf = GetFloatToHalfConverter();

@@ -19,7 +19,7 @@ SharedTextureData::SharedTextureData(MemoryLabel label, int32_t width, int32_t h
     if (!allocate)
         return;
     m_Data.resize_uninitialized(static_cast<size_t>(GetStorageSize(imageSize, imageCount, format)));
-    if (fill)
+    if (fill && !m_Data.empty())
         std::memset(m_Data.data(), 0xCD, m_Data.size());
 }
 

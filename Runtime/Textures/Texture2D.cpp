@@ -200,7 +200,9 @@ template <class TransferFunction> void Texture2D::Transfer(TransferFunction& tra
 
         // Stored sizes are checked against the description before anything is
         // allocated or read: a blob that disagrees is skipped, and the texture has no data.
-        const bool validDescription = width >= 0 && height >= 0 && width <= kMaxTextureEdge &&
+        // Either both sides are zero (no data) or both are positive.
+        const bool validDescription = width >= 0 && height >= 0 && (width == 0) == (height == 0) &&
+                                      width <= kMaxTextureEdge &&
                                       height <= kMaxTextureEdge && imageCount >= 0 && imageCount <= 6 &&
                                       mipCount >= 1 && mipCount <= CalculateMipMapCount(width, height, 1) &&
                                       (width == 0 || IsValidTextureFormat(format));
@@ -538,7 +540,7 @@ void Texture2D::RebuildMipMap()
         return;
     }
     UnshareTextureData();
-    if (!m_TexData->HasPixels())
+    if (!m_TexData->HasPixels() || m_TexData->GetWidth() <= 0 || m_TexData->GetHeight() <= 0)
         return;
     // Only as many levels as the block holds are built.
     const int32_t levels = CalculateMipMapCount(m_TexData->GetWidth(), m_TexData->GetHeight(), 1);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace
@@ -118,6 +119,17 @@ TEST(ImageOperationsTests, MipChainsOfVolumesAverageSlicePairs)
     BuildImageMipChain(chain.data(), 4, 4, 3, kTexFormatRGBA32);
     EXPECT_EQ(chain[3 * sliceBytes], 2);
     EXPECT_EQ(chain[3 * sliceBytes + 16], 2); // the 1 × 1 level
+}
+
+TEST(ImageOperationsTests, ImagesWithoutPixelsBuildNoChain)
+{
+    // 0 × 9 has four "levels" by its height, all of them past a zero-size image.
+    for (const auto& [width, height] : {std::pair{0, 9}, std::pair{9, 0}})
+    {
+        std::vector<uint8_t> block(4 + 64, 0xAB);
+        BuildImageMipChain(block.data(), width, height, 1, kTexFormatRGBA32);
+        EXPECT_EQ(block, std::vector<uint8_t>(4 + 64, 0xAB)) << width << "x" << height;
+    }
 }
 
 TEST(ImageOperationsTests, EdgesRepeatTheLastValidColumnAndRow)

@@ -69,6 +69,15 @@ TEST_F(Texture2DSerializeTest, AnEmptyTextureWritesZerosAndOneMip)
     for (size_t offset : {kWidthOffset, kWidthOffset + 4, kSizeOffset, kSizeOffset + 4, kBlobCountOffset})
         EXPECT_EQ(ReadInt(bytes, offset), 0) << offset;
     EXPECT_EQ(ReadInt(bytes, kMipCountOffset), 1);
+
+    // Read back, a readable texture without pixels gets an empty block.
+    Texture2D& read = NewTexture();
+    ASSERT_TRUE(ReadStructBytes<BinaryReadTransfer>(bytes, read));
+    ASSERT_NE(read.GetTextureData(), nullptr);
+    EXPECT_FALSE(read.GetTextureData()->HasPixels());
+    LogCapture log;
+    read.UploadTexture(false);
+    EXPECT_TRUE(device.uploads.empty());
 }
 
 TEST_F(Texture2DSerializeTest, TheOtherByteOrderSwapsSixteenBitPixels)
@@ -102,6 +111,7 @@ TEST_F(Texture2DSerializeTest, BlobsThatDisagreeWithTheDescriptionAreRefused)
         {"more mips than the size allows", kMipCountOffset, 9},
         {"unknown format", kFormatOffset, 24},
         {"seven images", kImageCountOffset, 7},
+        {"zero width with a height", kWidthOffset, 0},
     };
     for (const Case& c : cases)
     {
