@@ -27,11 +27,26 @@ inline uint8_t Clamp255(int32_t value)
 {
     return static_cast<uint8_t>(std::min(255, std::max(0, value)));
 }
-inline int32_t Extend4(uint32_t v) { return static_cast<int32_t>(v * 17); }
-inline int32_t Extend5(uint32_t v) { return static_cast<int32_t>((v << 3) | (v >> 2)); }
-inline int32_t Extend6(uint32_t v) { return static_cast<int32_t>((v << 2) | (v >> 4)); }
-inline int32_t Extend7(uint32_t v) { return static_cast<int32_t>((v << 1) | (v >> 6)); }
-inline int32_t SignExtend3(uint32_t v) { return (v & 4) ? static_cast<int32_t>(v) - 8 : static_cast<int32_t>(v); }
+inline int32_t Extend4(uint32_t v)
+{
+    return static_cast<int32_t>(v * 17);
+}
+inline int32_t Extend5(uint32_t v)
+{
+    return static_cast<int32_t>((v << 3) | (v >> 2));
+}
+inline int32_t Extend6(uint32_t v)
+{
+    return static_cast<int32_t>((v << 2) | (v >> 4));
+}
+inline int32_t Extend7(uint32_t v)
+{
+    return static_cast<int32_t>((v << 1) | (v >> 6));
+}
+inline int32_t SignExtend3(uint32_t v)
+{
+    return (v & 4) ? static_cast<int32_t>(v) - 8 : static_cast<int32_t>(v);
+}
 
 // Index of pixel (x, y): its least significant bit at x × 4 + y, its most significant 16 bits higher.
 inline uint32_t PixelIndex(uint64_t block, int x, int y)
@@ -189,8 +204,9 @@ void DecodeETC2ColorBlock(uint64_t block, bool punchThrough, uint8_t tile[64])
     const bool differential = (block >> 33) & 1;
     if (!differential && !punchThrough)
     {
-        const int32_t base[2][3] = {{Extend4(Bits(block, 63, 4)), Extend4(Bits(block, 55, 4)), Extend4(Bits(block, 47, 4))},
-                                    {Extend4(Bits(block, 59, 4)), Extend4(Bits(block, 51, 4)), Extend4(Bits(block, 43, 4))}};
+        const int32_t base[2][3] = {
+            {Extend4(Bits(block, 63, 4)), Extend4(Bits(block, 55, 4)), Extend4(Bits(block, 47, 4))},
+            {Extend4(Bits(block, 59, 4)), Extend4(Bits(block, 51, 4)), Extend4(Bits(block, 43, 4))}};
         DecodeSubblocks(block, false, true, base, tile);
         return;
     }

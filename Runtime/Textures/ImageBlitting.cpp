@@ -30,7 +30,8 @@ struct LuminanceWeights
     uint8_t r, g, b, unused;
 };
 // Built into the program so that concurrent first blits never race on it.
-constexpr std::array<LuminanceWeights, 256> kLuminanceTable = [] {
+constexpr std::array<LuminanceWeights, 256> kLuminanceTable = []
+{
     std::array<LuminanceWeights, 256> table{};
     for (int i = 0; i < 256; ++i)
     {
@@ -75,7 +76,8 @@ float HalfBitsToFloat(uint16_t half)
 
 const std::vector<float>& HalfTable()
 {
-    static const std::vector<float> table = [] {
+    static const std::vector<float> table = []
+    {
         std::vector<float> values(65536);
         for (uint32_t i = 0; i < 65536; ++i)
             values[i] = HalfBitsToFloat(static_cast<uint16_t>(i));
@@ -89,12 +91,22 @@ const std::vector<float>& HalfTable()
 using UnpackRow = void (*)(uint8_t* rgba, const uint8_t* source, int32_t count);
 using PackRow = void (*)(uint8_t* destination, const uint8_t* rgba, int32_t count);
 
-inline uint8_t Expand4(uint32_t v) { return static_cast<uint8_t>(v * 17); }
-inline uint16_t Read16(const uint8_t* p) { uint16_t v; std::memcpy(&v, p, 2); return v; }
-inline void Write16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
+inline uint8_t Expand4(uint32_t v)
+{
+    return static_cast<uint8_t>(v * 17);
+}
+inline uint16_t Read16(const uint8_t* p)
+{
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+inline void Write16(uint8_t* p, uint16_t v)
+{
+    std::memcpy(p, &v, 2);
+}
 
-template <int R, int G, int B, int A>
-void UnpackBytes4(uint8_t* out, const uint8_t* in, int32_t count)
+template <int R, int G, int B, int A> void UnpackBytes4(uint8_t* out, const uint8_t* in, int32_t count)
 {
     for (int32_t i = 0; i < count; ++i, in += 4, out += 4)
     {
@@ -104,8 +116,7 @@ void UnpackBytes4(uint8_t* out, const uint8_t* in, int32_t count)
         out[3] = in[A];
     }
 }
-template <int R, int G, int B>
-void UnpackBytes3(uint8_t* out, const uint8_t* in, int32_t count)
+template <int R, int G, int B> void UnpackBytes3(uint8_t* out, const uint8_t* in, int32_t count)
 {
     for (int32_t i = 0; i < count; ++i, in += 3, out += 4)
     {
@@ -138,8 +149,8 @@ void UnpackRGB565(uint8_t* out, const uint8_t* in, int32_t count)
     {
         const uint32_t v = Read16(in + i * 2);
         const uint32_t r = v >> 11, g = (v >> 5) & 0x3F, b = v & 0x1F;
-        const uint32_t pixel = ((r << 3) | (r >> 2)) | (((g << 2) | (g >> 4)) << 8) | (((b << 3) | (b >> 2)) << 16) |
-                               0xFF000000u;
+        const uint32_t pixel =
+            ((r << 3) | (r >> 2)) | (((g << 2) | (g >> 4)) << 8) | (((b << 3) | (b >> 2)) << 16) | 0xFF000000u;
         std::memcpy(out + i * 4, &pixel, 4);
     }
 }
@@ -158,8 +169,7 @@ void UnpackNibbles(uint8_t* out, const uint8_t* in, int32_t count)
 
 // ---- Integer packers (R, G, B, A bytes → format) ----
 
-template <int R, int G, int B, int A>
-void PackBytes4(uint8_t* out, const uint8_t* in, int32_t count)
+template <int R, int G, int B, int A> void PackBytes4(uint8_t* out, const uint8_t* in, int32_t count)
 {
     for (int32_t i = 0; i < count; ++i, in += 4, out += 4)
     {
@@ -169,8 +179,7 @@ void PackBytes4(uint8_t* out, const uint8_t* in, int32_t count)
         out[A] = in[3];
     }
 }
-template <int R, int G, int B>
-void PackBytes3(uint8_t* out, const uint8_t* in, int32_t count)
+template <int R, int G, int B> void PackBytes3(uint8_t* out, const uint8_t* in, int32_t count)
 {
     for (int32_t i = 0; i < count; ++i, in += 4, out += 3)
     {
@@ -212,18 +221,30 @@ IntegerCodec GetIntegerCodec(int32_t format)
 {
     switch (format)
     {
-    case kTexFormatAlpha8: return {UnpackAlpha8, PackAlpha8};
-    case kTexFormatLuminance8: return {UnpackLuminance8, PackLuminance8};
-    case kTexFormatRGB565: return {UnpackRGB565, PackRGB565};
-    case kTexFormatRGB24: return {UnpackBytes3<0, 1, 2>, PackBytes3<0, 1, 2>};
-    case kTexFormatBGR24: return {UnpackBytes3<2, 1, 0>, PackBytes3<2, 1, 0>};
-    case kTexFormatARGB4444: return {UnpackNibbles<8, 4, 0, 12>, PackNibbles<8, 4, 0, 12>};
-    case kTexFormatRGBA4444: return {UnpackNibbles<12, 8, 4, 0>, PackNibbles<12, 8, 4, 0>};
-    case kTexFormatRGBA32: return {UnpackBytes4<0, 1, 2, 3>, PackBytes4<0, 1, 2, 3>};
-    case kTexFormatARGB32: return {UnpackBytes4<1, 2, 3, 0>, PackBytes4<1, 2, 3, 0>};
-    case kTexFormatBGRA32: return {UnpackBytes4<2, 1, 0, 3>, PackBytes4<2, 1, 0, 3>};
-    case kTexFormatABGR32: return {UnpackBytes4<3, 2, 1, 0>, PackBytes4<3, 2, 1, 0>};
-    default: return {};
+    case kTexFormatAlpha8:
+        return {UnpackAlpha8, PackAlpha8};
+    case kTexFormatLuminance8:
+        return {UnpackLuminance8, PackLuminance8};
+    case kTexFormatRGB565:
+        return {UnpackRGB565, PackRGB565};
+    case kTexFormatRGB24:
+        return {UnpackBytes3<0, 1, 2>, PackBytes3<0, 1, 2>};
+    case kTexFormatBGR24:
+        return {UnpackBytes3<2, 1, 0>, PackBytes3<2, 1, 0>};
+    case kTexFormatARGB4444:
+        return {UnpackNibbles<8, 4, 0, 12>, PackNibbles<8, 4, 0, 12>};
+    case kTexFormatRGBA4444:
+        return {UnpackNibbles<12, 8, 4, 0>, PackNibbles<12, 8, 4, 0>};
+    case kTexFormatRGBA32:
+        return {UnpackBytes4<0, 1, 2, 3>, PackBytes4<0, 1, 2, 3>};
+    case kTexFormatARGB32:
+        return {UnpackBytes4<1, 2, 3, 0>, PackBytes4<1, 2, 3, 0>};
+    case kTexFormatBGRA32:
+        return {UnpackBytes4<2, 1, 0, 3>, PackBytes4<2, 1, 0, 3>};
+    case kTexFormatABGR32:
+        return {UnpackBytes4<3, 2, 1, 0>, PackBytes4<3, 2, 1, 0>};
+    default:
+        return {};
     }
 }
 
@@ -399,8 +420,7 @@ struct ScaleRowJob
 };
 using ScaleRow = void (*)(const ScaleRowJob& job);
 
-template <int Bytes>
-void ScaleNearest(const ScaleRowJob& job)
+template <int Bytes> void ScaleNearest(const ScaleRowJob& job)
 {
     uint32_t x = job.x;
     uint8_t* out = job.destination;
@@ -408,8 +428,7 @@ void ScaleNearest(const ScaleRowJob& job)
         std::memcpy(out, job.upper + (x >> 16) * Bytes, Bytes);
 }
 
-template <int Bytes>
-void ScaleBilinearBytes(const ScaleRowJob& job)
+template <int Bytes> void ScaleBilinearBytes(const ScaleRowJob& job)
 {
     const uint32_t fy = job.yFraction >> 8;
     uint32_t x = job.x;
@@ -474,22 +493,38 @@ ScaleRow GetIntegerScaler(int32_t format, int32_t mode)
     {
         switch (bytes)
         {
-        case 1: return ScaleNearest<1>;
-        case 2: return ScaleNearest<2>;
-        case 3: return ScaleNearest<3>;
-        case 4: return ScaleNearest<4>;
-        default: return nullptr;
+        case 1:
+            return ScaleNearest<1>;
+        case 2:
+            return ScaleNearest<2>;
+        case 3:
+            return ScaleNearest<3>;
+        case 4:
+            return ScaleNearest<4>;
+        default:
+            return nullptr;
         }
     }
     switch (format)
     {
-    case kTexFormatAlpha8: case kTexFormatLuminance8: return ScaleBilinearBytes<1>;
-    case kTexFormatRGB565: return ScaleBilinear565;
-    case kTexFormatRGB24: case kTexFormatBGR24: return ScaleBilinearBytes<3>;
-    case kTexFormatARGB4444: case kTexFormatRGBA4444: return ScaleBilinear4444;
-    case kTexFormatARGB32: case kTexFormatABGR32: case kTexFormatBGRA32: case kTexFormatRGBA32:
+    case kTexFormatAlpha8:
+    case kTexFormatLuminance8:
+        return ScaleBilinearBytes<1>;
+    case kTexFormatRGB565:
+        return ScaleBilinear565;
+    case kTexFormatRGB24:
+    case kTexFormatBGR24:
+        return ScaleBilinearBytes<3>;
+    case kTexFormatARGB4444:
+    case kTexFormatRGBA4444:
+        return ScaleBilinear4444;
+    case kTexFormatARGB32:
+    case kTexFormatABGR32:
+    case kTexFormatBGRA32:
+    case kTexFormatRGBA32:
         return ScaleBilinearBytes<4>;
-    default: return nullptr;
+    default:
+        return nullptr;
     }
 }
 
@@ -526,9 +561,10 @@ int32_t ChooseWorkingFormat(const ImageReference& dst, const ImageReference& src
         working = dst.width < src.width ? src.format : dst.format;
     else
     {
-        static constexpr int32_t kPreference[] = {
-            kTexFormatARGB32, kTexFormatABGR32, kTexFormatBGRA32,   kTexFormatRGBA32, kTexFormatRGB24,      kTexFormatBGR24,
-            kTexFormatRGB565, kTexFormatARGB4444, kTexFormatRGBA4444, kTexFormatAlpha8, kTexFormatLuminance8};
+        static constexpr int32_t kPreference[] = {kTexFormatARGB32, kTexFormatABGR32,    kTexFormatBGRA32,
+                                                  kTexFormatRGBA32, kTexFormatRGB24,     kTexFormatBGR24,
+                                                  kTexFormatRGB565, kTexFormatARGB4444,  kTexFormatRGBA4444,
+                                                  kTexFormatAlpha8, kTexFormatLuminance8};
         for (int32_t candidate : kPreference)
         {
             if (candidate == src.format || candidate == dst.format)
@@ -567,7 +603,8 @@ void ScaleIntegerImage(const ImageReference& dst, const ImageReference& src, int
 
     // The last two converted source rows stay cached; a new row replaces the one
     // that the current destination row does not need.
-    auto convertedRow = [&](int32_t index, int32_t keep) -> const uint8_t* {
+    auto convertedRow = [&](int32_t index, int32_t keep) -> const uint8_t*
+    {
         if (!convertSource)
             return src.GetRow(index);
         if (cachedA == index)
@@ -594,8 +631,8 @@ void ScaleIntegerImage(const ImageReference& dst, const ImageReference& src, int
         const int32_t lowerIndex = upperIndex + 1 < src.height ? upperIndex + 1 : upperIndex;
         const uint8_t* upper = convertedRow(upperIndex, -2);
         const uint8_t* lower = mode == kBlitModeBilinear ? convertedRow(lowerIndex, upperIndex) : upper;
-        ScaleRowJob job{convertDestination ? output : dst.GetRow(row), upper, lower, dst.width, xs.start, xs.step,
-                        y & 0xFFFF};
+        ScaleRowJob job{
+            convertDestination ? output : dst.GetRow(row), upper, lower, dst.width, xs.start, xs.step, y & 0xFFFF};
         scaler(job);
         if (convertDestination)
             destinationConverter.Convert(dst.GetRow(row), output, dst.width);
@@ -616,7 +653,8 @@ void ScaleFloatImage(const ImageReference& dst, const ImageReference& src)
     const int32_t elements = static_cast<int32_t>(d.bytesPerPixel / (half ? 2 : 4));
     const std::vector<float>& halfTable = HalfTable();
     FloatToHalfConverter& toHalf = GetFloatToHalfConverter();
-    auto read = [&](const uint8_t* row, int32_t index) -> float {
+    auto read = [&](const uint8_t* row, int32_t index) -> float
+    {
         if (half)
             return halfTable[Read16(row + index * 2)];
         float value;
@@ -643,10 +681,9 @@ void ScaleFloatImage(const ImageReference& dst, const ImageReference& src)
             const int32_t next = hi + 1 < src.width ? hi + 1 : hi;
             for (int32_t e = 0; e < elements; ++e)
             {
-                const float value = (1 - fy) * ((1 - fx) * read(upper, hi * elements + e) +
-                                                fx * read(upper, next * elements + e)) +
-                                    fy * ((1 - fx) * read(lower, hi * elements + e) +
-                                          fx * read(lower, next * elements + e));
+                const float value =
+                    (1 - fy) * ((1 - fx) * read(upper, hi * elements + e) + fx * read(upper, next * elements + e)) +
+                    fy * ((1 - fx) * read(lower, hi * elements + e) + fx * read(lower, next * elements + e));
                 if (half)
                     Write16(out + (i * elements + e) * 2, toHalf.Convert(value));
                 else
@@ -658,8 +695,8 @@ void ScaleFloatImage(const ImageReference& dst, const ImageReference& src)
 
 void BlitFloatPath(const ImageReference& dst, const ImageReference& src, int32_t mode)
 {
-    const bool scale = (mode == kBlitModeNearest || mode == kBlitModeBilinear) &&
-                       (src.width != dst.width || src.height != dst.height);
+    const bool scale =
+        (mode == kBlitModeNearest || mode == kBlitModeBilinear) && (src.width != dst.width || src.height != dst.height);
     if (!scale)
     {
         ConvertRows(dst, src);
@@ -696,14 +733,24 @@ ResizeLayout GetResizeLayout(int32_t format)
 {
     switch (format)
     {
-    case kTexFormatAlpha8: return {STBIR_TYPE_UINT8, 1, STBIR_ALPHA_CHANNEL_NONE};
-    case kTexFormatRGB24: case kTexFormatBGR24: return {STBIR_TYPE_UINT8, 3, STBIR_ALPHA_CHANNEL_NONE};
-    case kTexFormatRGBA32: case kTexFormatBGRA32: return {STBIR_TYPE_UINT8, 4, 3};
-    case kTexFormatARGB32: return {STBIR_TYPE_UINT8, 4, 0};
-    case kTexFormatRGBFloat: return {STBIR_TYPE_FLOAT, 3, STBIR_ALPHA_CHANNEL_NONE};
-    case kTexFormatRGBAFloat: return {STBIR_TYPE_FLOAT, 4, 3};
-    case kTexFormatARGBFloat: return {STBIR_TYPE_FLOAT, 4, 0};
-    default: return {STBIR_TYPE_UINT8, 4, 3};
+    case kTexFormatAlpha8:
+        return {STBIR_TYPE_UINT8, 1, STBIR_ALPHA_CHANNEL_NONE};
+    case kTexFormatRGB24:
+    case kTexFormatBGR24:
+        return {STBIR_TYPE_UINT8, 3, STBIR_ALPHA_CHANNEL_NONE};
+    case kTexFormatRGBA32:
+    case kTexFormatBGRA32:
+        return {STBIR_TYPE_UINT8, 4, 3};
+    case kTexFormatARGB32:
+        return {STBIR_TYPE_UINT8, 4, 0};
+    case kTexFormatRGBFloat:
+        return {STBIR_TYPE_FLOAT, 3, STBIR_ALPHA_CHANNEL_NONE};
+    case kTexFormatRGBAFloat:
+        return {STBIR_TYPE_FLOAT, 4, 3};
+    case kTexFormatARGBFloat:
+        return {STBIR_TYPE_FLOAT, 4, 0};
+    default:
+        return {STBIR_TYPE_UINT8, 4, 3};
     }
 }
 
@@ -720,8 +767,8 @@ void Resize(const ImageReference& dst, const ImageReference& src)
 void BlitFiltered(const ImageReference& dst, const ImageReference& src)
 {
     const bool allowDestination = !(HasAlphaTextureFormat(src.format) && !HasAlphaTextureFormat(dst.format));
-    static constexpr int32_t kResizable[] = {kTexFormatAlpha8,  kTexFormatRGB24,    kTexFormatBGR24,
-                                             kTexFormatRGBA32,  kTexFormatBGRA32,   kTexFormatARGB32,
+    static constexpr int32_t kResizable[] = {kTexFormatAlpha8,   kTexFormatRGB24,     kTexFormatBGR24,
+                                             kTexFormatRGBA32,   kTexFormatBGRA32,    kTexFormatARGB32,
                                              kTexFormatRGBFloat, kTexFormatARGBFloat, kTexFormatRGBAFloat};
     int32_t working = 0;
     for (int32_t candidate : kResizable)
@@ -849,13 +896,14 @@ void BlitImage(const ImageReference& dst, const ImageReference& src, int32_t mod
             blitting::BlitFiltered(dst, src);
         return;
     }
-    const bool scale = (mode == kBlitModeNearest || mode == kBlitModeBilinear) &&
-                       (src.width != dst.width || src.height != dst.height);
+    const bool scale =
+        (mode == kBlitModeNearest || mode == kBlitModeBilinear) && (src.width != dst.width || src.height != dst.height);
     const bool differ = src.format != dst.format;
     if (!scale && !differ)
     {
         const int32_t rows = std::min(src.height, dst.height);
-        const size_t bytes = static_cast<size_t>(std::min(src.width, dst.width)) * GetBytesFromTextureFormat(src.format);
+        const size_t bytes =
+            static_cast<size_t>(std::min(src.width, dst.width)) * GetBytesFromTextureFormat(src.format);
         if (bytes == static_cast<size_t>(src.rowBytes) && src.rowBytes == dst.rowBytes)
             std::memcpy(dst.pixels, src.pixels, bytes * rows);
         else
@@ -887,7 +935,8 @@ void BlitImageAt(const ImageReference& dst, int32_t x, int32_t y, const ImageRef
     const int32_t height = static_cast<int32_t>(std::max<int64_t>(0, bottom - top));
     if (width == 0 || height == 0)
         return;
-    const ImageReference from = src.GetSubImage(static_cast<int32_t>(left - x), static_cast<int32_t>(top - y), width, height);
+    const ImageReference from =
+        src.GetSubImage(static_cast<int32_t>(left - x), static_cast<int32_t>(top - y), width, height);
     const ImageReference to = dst.GetSubImage(static_cast<int32_t>(left), static_cast<int32_t>(top), width, height);
     BlitImage(to, from, kBlitModeCopy);
 }
@@ -909,12 +958,14 @@ void ClearImage(const ImageReference& image, uint32_t color, uint32_t flags)
     if (bytesPerPixel != static_cast<int32_t>(d.bytesPerPixel))
         return;
     const uint8_t r = color & 0xFF, g = (color >> 8) & 0xFF, b = (color >> 16) & 0xFF, a = color >> 24;
-    auto place = [](uint8_t byte, const PixelChannel& channel) -> uint32_t {
+    auto place = [](uint8_t byte, const PixelChannel& channel) -> uint32_t
+    {
         if (channel.mask == 0)
             return 0;
         const int topBit = 31 - std::countl_zero(channel.mask);
         const int shift = topBit - 7;
-        const uint32_t moved = shift >= 0 ? static_cast<uint32_t>(byte) << shift : static_cast<uint32_t>(byte) >> -shift;
+        const uint32_t moved =
+            shift >= 0 ? static_cast<uint32_t>(byte) << shift : static_cast<uint32_t>(byte) >> -shift;
         return moved & channel.mask;
     };
     uint32_t mask = 0, value = 0;

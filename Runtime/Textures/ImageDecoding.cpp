@@ -72,9 +72,7 @@ struct PngDecoder::PngState
 
 namespace png_glue
 {
-void IgnoreWarning(png_structp, png_const_charp)
-{
-}
+void IgnoreWarning(png_structp, png_const_charp) {}
 
 void ReadFromDecoder(png_structp png, png_bytep destination, size_t count)
 {
@@ -220,13 +218,9 @@ struct MemorySource
     JOCTET buffer[kSourceBufferSize + 2];
 };
 
-void InitSource(j_decompress_ptr)
-{
-}
+void InitSource(j_decompress_ptr) {}
 
-void TermSource(j_decompress_ptr)
-{
-}
+void TermSource(j_decompress_ptr) {}
 
 boolean FillInput(j_decompress_ptr info)
 {
@@ -296,8 +290,8 @@ void JpegDecoder::ReadHeader()
     }
     jpeg_create_decompress(&info);
     m_State->created = true;
-    auto* source = static_cast<jpeg_glue::MemorySource*>(
-        (*info.mem->alloc_small)(reinterpret_cast<j_common_ptr>(&info), JPOOL_PERMANENT, sizeof(jpeg_glue::MemorySource)));
+    auto* source = static_cast<jpeg_glue::MemorySource*>((*info.mem->alloc_small)(
+        reinterpret_cast<j_common_ptr>(&info), JPOOL_PERMANENT, sizeof(jpeg_glue::MemorySource)));
     source->manager.init_source = jpeg_glue::InitSource;
     source->manager.fill_input_buffer = jpeg_glue::FillInput;
     source->manager.skip_input_data = jpeg_glue::SkipInput;
@@ -325,11 +319,21 @@ void JpegDecoder::DecodeImage(uint8_t* pixels, int32_t rowBytes, bool flipVertic
     J_COLOR_SPACE space;
     switch (format)
     {
-    case kTexFormatRGB24: space = JCS_RGB; break;
-    case kTexFormatRGBA32: space = JCS_EXT_RGBA; break;
-    case kTexFormatARGB32: space = JCS_EXT_ARGB; break;
-    case kTexFormatBGR24: space = JCS_EXT_BGR; break;
-    case kTexFormatBGRA32: space = JCS_EXT_BGRA; break;
+    case kTexFormatRGB24:
+        space = JCS_RGB;
+        break;
+    case kTexFormatRGBA32:
+        space = JCS_EXT_RGBA;
+        break;
+    case kTexFormatARGB32:
+        space = JCS_EXT_ARGB;
+        break;
+    case kTexFormatBGR24:
+        space = JCS_EXT_BGR;
+        break;
+    case kTexFormatBGRA32:
+        space = JCS_EXT_BGRA;
+        break;
     default:
         ReleaseLibrary();
         Fail();
@@ -365,9 +369,10 @@ const uint8_t* GetPlaceholderImagePixels()
     {
         uint8_t values[kPlaceholderImageEdge * kPlaceholderImageEdge * 3];
     };
-    static const Bytes pixels = [] {
-        static constexpr const char* kRows[kPlaceholderImageEdge] = {
-            "WWWRRWWW", "WWWRRWWW", "WWWWWWWW", "WWWRRWWW", "WWWWRRWW", "WRRWWRRW", "WRRWWRRW", "WWRRRRWW"};
+    static const Bytes pixels = []
+    {
+        static constexpr const char* kRows[kPlaceholderImageEdge] = {"WWWRRWWW", "WWWRRWWW", "WWWWWWWW", "WWWRRWWW",
+                                                                     "WWWWRRWW", "WRRWWRRW", "WRRWWRRW", "WWRRRRWW"};
         Bytes bytes{};
         for (int row = 0; row < kPlaceholderImageEdge; ++row)
             for (int column = 0; column < kPlaceholderImageEdge; ++column)
@@ -431,9 +436,7 @@ void WriteToOutput(png_structp png, png_bytep data, size_t count)
     target->append(*target->output, data, count);
 }
 
-void FlushNothing(png_structp)
-{
-}
+void FlushNothing(png_structp) {}
 } // namespace png_glue
 
 bool EncodePNG(const uint8_t* pixels, int32_t width, int32_t height, int32_t rowBytes, int32_t format,

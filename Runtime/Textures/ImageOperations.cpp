@@ -57,7 +57,9 @@ bool ReadPixelFloat(int32_t format, const uint8_t* p, ColorRGBAf& c)
 {
     switch (format)
     {
-    case kTexFormatAlpha8: c = {1, 1, 1, FromByte(p[0])}; return true;
+    case kTexFormatAlpha8:
+        c = {1, 1, 1, FromByte(p[0])};
+        return true;
     case kTexFormatARGB4444:
     {
         const uint16_t v = Read16(p);
@@ -70,28 +72,54 @@ bool ReadPixelFloat(int32_t format, const uint8_t* p, ColorRGBAf& c)
         c = {(v >> 12) / 15.0f, ((v >> 8) & 15) / 15.0f, ((v >> 4) & 15) / 15.0f, (v & 15) / 15.0f};
         return true;
     }
-    case kTexFormatRGB24: c = {FromByte(p[0]), FromByte(p[1]), FromByte(p[2]), 1}; return true;
-    case kTexFormatBGR24: c = {FromByte(p[2]), FromByte(p[1]), FromByte(p[0]), 1}; return true;
-    case kTexFormatRGBA32: c = {FromByte(p[0]), FromByte(p[1]), FromByte(p[2]), FromByte(p[3])}; return true;
-    case kTexFormatARGB32: c = {FromByte(p[1]), FromByte(p[2]), FromByte(p[3]), FromByte(p[0])}; return true;
-    case kTexFormatBGRA32: c = {FromByte(p[2]), FromByte(p[1]), FromByte(p[0]), FromByte(p[3])}; return true;
+    case kTexFormatRGB24:
+        c = {FromByte(p[0]), FromByte(p[1]), FromByte(p[2]), 1};
+        return true;
+    case kTexFormatBGR24:
+        c = {FromByte(p[2]), FromByte(p[1]), FromByte(p[0]), 1};
+        return true;
+    case kTexFormatRGBA32:
+        c = {FromByte(p[0]), FromByte(p[1]), FromByte(p[2]), FromByte(p[3])};
+        return true;
+    case kTexFormatARGB32:
+        c = {FromByte(p[1]), FromByte(p[2]), FromByte(p[3]), FromByte(p[0])};
+        return true;
+    case kTexFormatBGRA32:
+        c = {FromByte(p[2]), FromByte(p[1]), FromByte(p[0]), FromByte(p[3])};
+        return true;
     case kTexFormatRGB565:
     {
         const uint16_t v = Read16(p);
         c = {(v >> 11) * (1.0f / 31), ((v >> 5) & 63) * (1.0f / 63), (v & 31) * (1.0f / 31), 1};
         return true;
     }
-    case kTexFormatARGBFloat: c = {ReadFloat(p, 1), ReadFloat(p, 2), ReadFloat(p, 3), ReadFloat(p, 0)}; return true;
-    case kTexFormatRFloat: c = {ReadFloat(p, 0), 1, 1, 1}; return true;
-    case kTexFormatRGFloat: c = {ReadFloat(p, 0), ReadFloat(p, 1), 1, 1}; return true;
-    case kTexFormatRGBFloat: c = {ReadFloat(p, 0), ReadFloat(p, 1), ReadFloat(p, 2), 1}; return true;
-    case kTexFormatRGBAFloat: c = {ReadFloat(p, 0), ReadFloat(p, 1), ReadFloat(p, 2), ReadFloat(p, 3)}; return true;
-    case kTexFormatRHalf: c = {HalfToFloat(Read16(p)), 1, 1, 1}; return true;
-    case kTexFormatRGHalf: c = {HalfToFloat(Read16(p)), HalfToFloat(Read16(p + 2)), 1, 1}; return true;
-    case kTexFormatRGBAHalf:
-        c = {HalfToFloat(Read16(p)), HalfToFloat(Read16(p + 2)), HalfToFloat(Read16(p + 4)), HalfToFloat(Read16(p + 6))};
+    case kTexFormatARGBFloat:
+        c = {ReadFloat(p, 1), ReadFloat(p, 2), ReadFloat(p, 3), ReadFloat(p, 0)};
         return true;
-    default: return false;
+    case kTexFormatRFloat:
+        c = {ReadFloat(p, 0), 1, 1, 1};
+        return true;
+    case kTexFormatRGFloat:
+        c = {ReadFloat(p, 0), ReadFloat(p, 1), 1, 1};
+        return true;
+    case kTexFormatRGBFloat:
+        c = {ReadFloat(p, 0), ReadFloat(p, 1), ReadFloat(p, 2), 1};
+        return true;
+    case kTexFormatRGBAFloat:
+        c = {ReadFloat(p, 0), ReadFloat(p, 1), ReadFloat(p, 2), ReadFloat(p, 3)};
+        return true;
+    case kTexFormatRHalf:
+        c = {HalfToFloat(Read16(p)), 1, 1, 1};
+        return true;
+    case kTexFormatRGHalf:
+        c = {HalfToFloat(Read16(p)), HalfToFloat(Read16(p + 2)), 1, 1};
+        return true;
+    case kTexFormatRGBAHalf:
+        c = {HalfToFloat(Read16(p)), HalfToFloat(Read16(p + 2)), HalfToFloat(Read16(p + 4)),
+             HalfToFloat(Read16(p + 6))};
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -99,7 +127,9 @@ bool ReadPixel32(int32_t format, const uint8_t* p, ColorRGBA8& c)
 {
     switch (format)
     {
-    case kTexFormatAlpha8: c = {255, 255, 255, p[0]}; return true;
+    case kTexFormatAlpha8:
+        c = {255, 255, 255, p[0]};
+        return true;
     case kTexFormatARGB4444:
     {
         const uint16_t v = Read16(p);
@@ -114,11 +144,21 @@ bool ReadPixel32(int32_t format, const uint8_t* p, ColorRGBA8& c)
              static_cast<uint8_t>(((v >> 4) & 15) * 17), static_cast<uint8_t>((v & 15) * 17)};
         return true;
     }
-    case kTexFormatRGB24: c = {p[0], p[1], p[2], 255}; return true;
-    case kTexFormatBGR24: c = {p[2], p[1], p[0], 255}; return true;
-    case kTexFormatRGBA32: c = {p[0], p[1], p[2], p[3]}; return true;
-    case kTexFormatARGB32: c = {p[1], p[2], p[3], p[0]}; return true;
-    case kTexFormatBGRA32: c = {p[2], p[1], p[0], p[3]}; return true;
+    case kTexFormatRGB24:
+        c = {p[0], p[1], p[2], 255};
+        return true;
+    case kTexFormatBGR24:
+        c = {p[2], p[1], p[0], 255};
+        return true;
+    case kTexFormatRGBA32:
+        c = {p[0], p[1], p[2], p[3]};
+        return true;
+    case kTexFormatARGB32:
+        c = {p[1], p[2], p[3], p[0]};
+        return true;
+    case kTexFormatBGRA32:
+        c = {p[2], p[1], p[0], p[3]};
+        return true;
     case kTexFormatRGB565:
     {
         const uint32_t v = Read16(p), r = v >> 11, g = (v >> 5) & 63, b = v & 31;
@@ -143,22 +183,53 @@ bool WritePixelFloat(int32_t format, uint8_t* p, const ColorRGBAf& c)
     FloatToHalfConverter& toHalf = GetFloatToHalfConverter();
     switch (format)
     {
-    case kTexFormatAlpha8: p[0] = ToByte(c.a); return true;
+    case kTexFormatAlpha8:
+        p[0] = ToByte(c.a);
+        return true;
     case kTexFormatARGB4444:
         Write16(p, static_cast<uint16_t>((nibble(c.a) << 12) | (nibble(c.r) << 8) | (nibble(c.g) << 4) | nibble(c.b)));
         return true;
     case kTexFormatRGBA4444:
         Write16(p, static_cast<uint16_t>((nibble(c.r) << 12) | (nibble(c.g) << 8) | (nibble(c.b) << 4) | nibble(c.a)));
         return true;
-    case kTexFormatRGB24: p[0] = ToByte(c.r); p[1] = ToByte(c.g); p[2] = ToByte(c.b); return true;
-    case kTexFormatBGR24: p[0] = ToByte(c.b); p[1] = ToByte(c.g); p[2] = ToByte(c.r); return true;
-    case kTexFormatRGBA32: p[0] = ToByte(c.r); p[1] = ToByte(c.g); p[2] = ToByte(c.b); p[3] = ToByte(c.a); return true;
-    case kTexFormatARGB32: p[0] = ToByte(c.a); p[1] = ToByte(c.r); p[2] = ToByte(c.g); p[3] = ToByte(c.b); return true;
-    case kTexFormatBGRA32: p[0] = ToByte(c.b); p[1] = ToByte(c.g); p[2] = ToByte(c.r); p[3] = ToByte(c.a); return true;
-    case kTexFormatABGR32: p[0] = ToByte(c.a); p[1] = ToByte(c.b); p[2] = ToByte(c.g); p[3] = ToByte(c.r); return true;
+    case kTexFormatRGB24:
+        p[0] = ToByte(c.r);
+        p[1] = ToByte(c.g);
+        p[2] = ToByte(c.b);
+        return true;
+    case kTexFormatBGR24:
+        p[0] = ToByte(c.b);
+        p[1] = ToByte(c.g);
+        p[2] = ToByte(c.r);
+        return true;
+    case kTexFormatRGBA32:
+        p[0] = ToByte(c.r);
+        p[1] = ToByte(c.g);
+        p[2] = ToByte(c.b);
+        p[3] = ToByte(c.a);
+        return true;
+    case kTexFormatARGB32:
+        p[0] = ToByte(c.a);
+        p[1] = ToByte(c.r);
+        p[2] = ToByte(c.g);
+        p[3] = ToByte(c.b);
+        return true;
+    case kTexFormatBGRA32:
+        p[0] = ToByte(c.b);
+        p[1] = ToByte(c.g);
+        p[2] = ToByte(c.r);
+        p[3] = ToByte(c.a);
+        return true;
+    case kTexFormatABGR32:
+        p[0] = ToByte(c.a);
+        p[1] = ToByte(c.b);
+        p[2] = ToByte(c.g);
+        p[3] = ToByte(c.r);
+        return true;
     case kTexFormatRGB565:
     {
-        auto scaled = [](float v, float s) { return static_cast<uint32_t>(std::min(std::max(v, 0.0f), 1.0f) * s + 0.5f); };
+        auto scaled = [](float v, float s)
+        { return static_cast<uint32_t>(std::min(std::max(v, 0.0f), 1.0f) * s + 0.5f); };
         Write16(p, static_cast<uint16_t>((scaled(c.r, 31) << 11) | (scaled(c.g, 63) << 5) | scaled(c.b, 31)));
         return true;
     }
@@ -168,19 +239,33 @@ bool WritePixelFloat(int32_t format, uint8_t* p, const ColorRGBAf& c)
         std::memcpy(p, v, 16);
         return true;
     }
-    case kTexFormatRFloat: std::memcpy(p, &c.r, 4); return true;
-    case kTexFormatRGFloat: std::memcpy(p, &c.r, 8); return true;
-    case kTexFormatRGBFloat: std::memcpy(p, &c.r, 12); return true;
-    case kTexFormatRGBAFloat: std::memcpy(p, &c.r, 16); return true;
-    case kTexFormatRHalf: Write16(p, toHalf.Convert(c.r)); return true;
-    case kTexFormatRGHalf: Write16(p, toHalf.Convert(c.r)); Write16(p + 2, toHalf.Convert(c.g)); return true;
+    case kTexFormatRFloat:
+        std::memcpy(p, &c.r, 4);
+        return true;
+    case kTexFormatRGFloat:
+        std::memcpy(p, &c.r, 8);
+        return true;
+    case kTexFormatRGBFloat:
+        std::memcpy(p, &c.r, 12);
+        return true;
+    case kTexFormatRGBAFloat:
+        std::memcpy(p, &c.r, 16);
+        return true;
+    case kTexFormatRHalf:
+        Write16(p, toHalf.Convert(c.r));
+        return true;
+    case kTexFormatRGHalf:
+        Write16(p, toHalf.Convert(c.r));
+        Write16(p + 2, toHalf.Convert(c.g));
+        return true;
     case kTexFormatRGBAHalf:
         Write16(p, toHalf.Convert(c.r));
         Write16(p + 2, toHalf.Convert(c.g));
         Write16(p + 4, toHalf.Convert(c.b));
         Write16(p + 6, toHalf.Convert(c.a));
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -325,8 +410,14 @@ bool GetImagePixels32(const ImagePixels& image, int32_t x, int32_t y, int32_t w,
     }
     switch (format)
     {
-    case kTexFormatAlpha8: case kTexFormatRGB24: case kTexFormatRGBA32: case kTexFormatARGB32:
-    case kTexFormatRGB565: case kTexFormatBGRA32: case kTexFormatRGBAHalf: case kTexFormatRGBAFloat:
+    case kTexFormatAlpha8:
+    case kTexFormatRGB24:
+    case kTexFormatRGBA32:
+    case kTexFormatARGB32:
+    case kTexFormatRGB565:
+    case kTexFormatBGRA32:
+    case kTexFormatRGBAHalf:
+    case kTexFormatRGBAFloat:
         break;
     default:
         ErrorString(kReadMessage);
@@ -354,8 +445,14 @@ bool GetImagePixels(const ImagePixels& image, int32_t x, int32_t y, int32_t w, i
     }
     switch (format)
     {
-    case kTexFormatAlpha8: case kTexFormatRGB24: case kTexFormatRGBA32: case kTexFormatARGB32:
-    case kTexFormatRGB565: case kTexFormatBGRA32: case kTexFormatRGBAHalf: case kTexFormatRGBAFloat:
+    case kTexFormatAlpha8:
+    case kTexFormatRGB24:
+    case kTexFormatRGBA32:
+    case kTexFormatARGB32:
+    case kTexFormatRGB565:
+    case kTexFormatBGRA32:
+    case kTexFormatRGBAHalf:
+    case kTexFormatRGBAFloat:
         break;
     default:
         ErrorString(kReadMessage);
@@ -392,9 +489,17 @@ bool SetImagePixels(const ImagePixels& image, int32_t x, int32_t y, int32_t w, i
     }
     switch (image.format)
     {
-    case kTexFormatAlpha8: case kTexFormatRGB24: case kTexFormatRGBA32: case kTexFormatARGB32: case kTexFormatRGB565:
-    case kTexFormatRHalf: case kTexFormatRGHalf: case kTexFormatRGBAHalf: case kTexFormatRFloat:
-    case kTexFormatRGFloat: case kTexFormatRGBAFloat:
+    case kTexFormatAlpha8:
+    case kTexFormatRGB24:
+    case kTexFormatRGBA32:
+    case kTexFormatARGB32:
+    case kTexFormatRGB565:
+    case kTexFormatRHalf:
+    case kTexFormatRGHalf:
+    case kTexFormatRGBAHalf:
+    case kTexFormatRFloat:
+    case kTexFormatRGFloat:
+    case kTexFormatRGBAFloat:
         break;
     default:
         ErrorString(kWriteMessage);
@@ -407,14 +512,15 @@ bool SetImagePixels(const ImagePixels& image, int32_t x, int32_t y, int32_t w, i
     return true;
 }
 
-uint8_t* DecompressImageRegion(const ImagePixels& image, int32_t x, int32_t y, int32_t w, int32_t h,
-                               int32_t& rowPixels, int32_t& blockEdge)
+uint8_t* DecompressImageRegion(const ImagePixels& image, int32_t x, int32_t y, int32_t w, int32_t h, int32_t& rowPixels,
+                               int32_t& blockEdge)
 {
     const int32_t format = image.format;
     const size_t totalSize = CalculateImageSize(image.width, image.height, format);
     if (IsPVRTCFormat(format))
     {
-        auto* buffer = static_cast<uint8_t*>(ROVED_MALLOC(kMemTempAlloc, static_cast<size_t>(image.width) * image.height * 4));
+        auto* buffer =
+            static_cast<uint8_t*>(ROVED_MALLOC(kMemTempAlloc, static_cast<size_t>(image.width) * image.height * 4));
         if (!DecompressNativeTextureFormat(format, image.width, image.height, image.pixels, totalSize, image.width,
                                            image.height, buffer))
         {
@@ -429,12 +535,13 @@ uint8_t* DecompressImageRegion(const ImagePixels& image, int32_t x, int32_t y, i
     const int32_t x0 = x / edge * edge, y0 = y / edge * edge;
     const int32_t regionWidth = (x - x0 + w + edge - 1) / edge * edge;
     const int32_t regionHeight = (y - y0 + h + edge - 1) / edge * edge;
-    auto* buffer = static_cast<uint8_t*>(ROVED_MALLOC(kMemTempAlloc, static_cast<size_t>(regionWidth) * regionHeight * 4));
+    auto* buffer =
+        static_cast<uint8_t*>(ROVED_MALLOC(kMemTempAlloc, static_cast<size_t>(regionWidth) * regionHeight * 4));
     std::memset(buffer, 0, static_cast<size_t>(regionWidth) * regionHeight * 4);
     for (int32_t row = 0; row < regionHeight; row += edge)
     {
-        const size_t offset = CalculateImageSize(x0, edge, format) +
-                              CalculateImageSize(std::max(image.width, edge), y0 + row, format);
+        const size_t offset =
+            CalculateImageSize(x0, edge, format) + CalculateImageSize(std::max(image.width, edge), y0 + row, format);
         if (offset >= totalSize ||
             !DecompressNativeTextureFormat(format, regionWidth, edge, image.pixels + offset, totalSize - offset,
                                            regionWidth, edge, buffer + static_cast<size_t>(row) * regionWidth * 4))
@@ -463,10 +570,11 @@ void BuildImageMipChain(uint8_t* pixels, int32_t width, int32_t height, int32_t 
     {
         const int32_t nw = std::max(w / 2, 1), nh = std::max(h / 2, 1), nd = std::max(d / 2, 1);
         uint8_t* next = current + static_cast<size_t>(w) * h * d * bytes;
-        const size_t sliceBytes = static_cast<size_t>(w) * h * bytes, nextSliceBytes = static_cast<size_t>(nw) * nh * bytes;
+        const size_t sliceBytes = static_cast<size_t>(w) * h * bytes,
+                     nextSliceBytes = static_cast<size_t>(nw) * nh * bytes;
         if (d == 1)
-            BlitImage(ImageReference(nw, nh, nw * bytes, format, next), ImageReference(w, h, w * bytes, format, current),
-                      kBlitModeBilinear);
+            BlitImage(ImageReference(nw, nh, nw * bytes, format, next),
+                      ImageReference(w, h, w * bytes, format, current), kBlitModeBilinear);
         else
         {
             scratch.resize(nextSliceBytes + Image::kSlackBytes);
@@ -552,17 +660,24 @@ TextureDecodeValues GetTextureDecodeValues(int32_t usageMode, bool linear)
 {
     switch (usageMode)
     {
-    case 1: case 7: return linear ? TextureDecodeValues{4.5947938f, 0.01f, 0, 0} : TextureDecodeValues{2.0f, 0.01f, 0, 0};
-    case 2: case 5: return linear ? TextureDecodeValues{34.493244f, 2.2f, 0, 0} : TextureDecodeValues{5.0f, 1.0f, 0, 0};
-    case 4: return {2.0f, 0.01f, -1.0f, 0};
-    default: return {1.0f, 0.01f, 0, 0};
+    case 1:
+    case 7:
+        return linear ? TextureDecodeValues{4.5947938f, 0.01f, 0, 0} : TextureDecodeValues{2.0f, 0.01f, 0, 0};
+    case 2:
+    case 5:
+        return linear ? TextureDecodeValues{34.493244f, 2.2f, 0, 0} : TextureDecodeValues{5.0f, 1.0f, 0, 0};
+    case 4:
+        return {2.0f, 0.01f, -1.0f, 0};
+    default:
+        return {1.0f, 0.01f, 0, 0};
     }
 }
 
 TextureDecodeValues DecodeTextureValue(int32_t usageMode, bool linear, float value)
 {
     TextureDecodeValues result = GetTextureDecodeValues(usageMode, linear);
-    auto toLinear = [](float v) {
+    auto toLinear = [](float v)
+    {
         if (v <= 0.04045f)
             return v / 12.92f;
         if (v < 1.0f)
@@ -573,11 +688,23 @@ TextureDecodeValues DecodeTextureValue(int32_t usageMode, bool linear, float val
     };
     switch (usageMode)
     {
-    case 0: result.x = linear ? toLinear(value) : value; break;
-    case 1: case 7: result.x = linear ? toLinear(2 * value) : 2 * value; break;
-    case 2: case 5: result.x = linear ? toLinear(value) * 34.493244f : 5 * value; break;
-    case 4: result.x = 2.0f; break;
-    default: result.x = 1.0f; break;
+    case 0:
+        result.x = linear ? toLinear(value) : value;
+        break;
+    case 1:
+    case 7:
+        result.x = linear ? toLinear(2 * value) : 2 * value;
+        break;
+    case 2:
+    case 5:
+        result.x = linear ? toLinear(value) * 34.493244f : 5 * value;
+        break;
+    case 4:
+        result.x = 2.0f;
+        break;
+    default:
+        result.x = 1.0f;
+        break;
     }
     return result;
 }
@@ -594,7 +721,8 @@ bool DecodeNormalMapPixels(uint8_t* pixels, size_t count, int32_t format)
         const uint8_t xByte = pixels[3], yByte = pixels[1];
         const float x = xByte / 255.0f * 2 - 1, y = yByte / 255.0f * 2 - 1;
         const float squared = x * x + y * y;
-        const uint8_t z = squared > 1 ? 0 : static_cast<uint8_t>(std::min(255.0f, std::trunc(std::sqrt(1 - squared) * 255.0f)));
+        const uint8_t z =
+            squared > 1 ? 0 : static_cast<uint8_t>(std::min(255.0f, std::trunc(std::sqrt(1 - squared) * 255.0f)));
         pixels[0] = xByte;
         pixels[2] = z;
         pixels[3] = 255;

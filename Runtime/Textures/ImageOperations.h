@@ -30,8 +30,8 @@ bool SetImagePixels(const ImagePixels& image, int32_t x, int32_t y, int32_t bloc
 // Decodes the blocks covering (x, y, w, h) into a new RGBA32 buffer (TempAlloc;
 // the caller frees it). rowPixels is its row length; blockEdge the block size used
 // (the image width for PVRTC, decoded whole). Null when the format has no decoder.
-uint8_t* DecompressImageRegion(const ImagePixels& image, int32_t x, int32_t y, int32_t w, int32_t h,
-                               int32_t& rowPixels, int32_t& blockEdge);
+uint8_t* DecompressImageRegion(const ImagePixels& image, int32_t x, int32_t y, int32_t w, int32_t h, int32_t& rowPixels,
+                               int32_t& blockEdge);
 
 void BuildImageMipChain(uint8_t* pixels, int32_t width, int32_t height, int32_t depth, int32_t format);
 void ExtendImageEdges(const ImageReference& image, int32_t validWidth, int32_t validHeight);

@@ -28,7 +28,8 @@ SharedTextureData* SharedTextureData::Create(MemoryLabel label, int32_t width, i
                                              bool fill)
 {
     void* memory = ROVED_MALLOC_ALIGNED(kMemTexture, sizeof(SharedTextureData), 16);
-    return new (memory) SharedTextureData(label, width, height, format, imageSize, imageCount, mipCount, allocate, fill);
+    return new (memory)
+        SharedTextureData(label, width, height, format, imageSize, imageCount, mipCount, allocate, fill);
 }
 
 SharedTextureData* SharedTextureData::CreateCopy(const SharedTextureData& other)
@@ -84,7 +85,8 @@ bool SharedTextureData::ExtractImage(const ImageReference& dst, int32_t blitMode
         view = decoded.GetSubImage(0, 0, lw, lh);
     }
     else
-        view = ImageReference(lw, lh, GetRowBytesFromWidthAndFormat(lw, m_Format), m_Format, const_cast<uint8_t*>(source));
+        view =
+            ImageReference(lw, lh, GetRowBytesFromWidthAndFormat(lw, m_Format), m_Format, const_cast<uint8_t*>(source));
     BlitImage(dst, view, blitMode);
     if (blitMode == kBlitModeCopy)
         ExtendImageEdges(dst, lw, lh);

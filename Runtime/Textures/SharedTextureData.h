@@ -19,7 +19,8 @@ public:
     // A private copy (count 1) of another block.
     static SharedTextureData* CreateCopy(const SharedTextureData& other);
     static SharedTextureData* Create(MemoryLabel label, int32_t width, int32_t height, int32_t format,
-                                     uint32_t imageSize, int32_t imageCount, int32_t mipCount, bool allocate, bool fill);
+                                     uint32_t imageSize, int32_t imageCount, int32_t mipCount, bool allocate,
+                                     bool fill);
     void Release() { ThreadSharedObject::Release(kMemTexture); }
 
     // Bytes of the block for a description: images plus the one-pixel tail.

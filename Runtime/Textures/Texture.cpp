@@ -61,8 +61,8 @@ int32_t GLTextureSettings::GetEffectiveAniso() const
     return std::min(m_Aniso, gUserMaxAniso);
 }
 
-void GLTextureSettings::Apply(TextureID texture, int32_t dimension, bool hasMips, int32_t colorSpace,
-                              int32_t usageMode, bool nonPowerOfTwo) const
+void GLTextureSettings::Apply(TextureID texture, int32_t dimension, bool hasMips, int32_t colorSpace, int32_t usageMode,
+                              bool nonPowerOfTwo) const
 {
     if (GfxDevice* device = FindGfxDevice())
         ApplyOnDevice(*device, texture, dimension, hasMips, colorSpace, usageMode, nonPowerOfTwo);
@@ -328,7 +328,8 @@ bool UploadTexture2DData(const TextureUploadInfo& info)
     // Levels under 8 texels on an edge never become the top.
     while (skip > 0 && ((width >> skip) < 8 || (height >> skip) < 8))
         --skip;
-    auto skipLevel = [&] {
+    auto skipLevel = [&]
+    {
         pixels += CalculateImageSize(width, height, info.format);
         width = std::max(1, width / 2);
         height = std::max(1, height / 2);
@@ -360,9 +361,8 @@ int32_t GetGLTextureSize(int32_t size, bool mipmapped, int32_t format)
     const int32_t block = GetTextureFormatBlockSize(format);
     size = (size + block - 1) / block * block;
     const GraphicsCaps& caps = GetGraphicsCapabilities();
-    auto nextPowerOfTwo = [](int32_t value) {
-        return static_cast<int32_t>(std::bit_ceil(static_cast<uint32_t>(std::max(value, 1))));
-    };
+    auto nextPowerOfTwo = [](int32_t value)
+    { return static_cast<int32_t>(std::bit_ceil(static_cast<uint32_t>(std::max(value, 1)))); };
     if (IsCompressedTextureFormat(format) && caps.npotTextureSupport <= 1 && caps.compressedTexturesNeedPowerOfTwo)
         size = nextPowerOfTwo(size);
     const bool allowed = mipmapped ? caps.npotTextureSupport == 2 : caps.npotTextureSupport > 0;
@@ -373,9 +373,8 @@ int32_t GetGLTextureSize(int32_t size, bool mipmapped, int32_t format)
 
 int32_t ChooseSourceMipForSize(int32_t width, int32_t height, int32_t targetWidth, int32_t targetHeight)
 {
-    auto ceilLog2 = [](int32_t value) {
-        return static_cast<int32_t>(std::bit_width(std::bit_ceil(static_cast<uint32_t>(std::max(value, 1))))) - 1;
-    };
+    auto ceilLog2 = [](int32_t value)
+    { return static_cast<int32_t>(std::bit_width(std::bit_ceil(static_cast<uint32_t>(std::max(value, 1))))) - 1; };
     return std::max({0, ceilLog2(width) - ceilLog2(targetWidth), ceilLog2(height) - ceilLog2(targetHeight)});
 }
 
@@ -395,6 +394,7 @@ void DestroyTextureIDMap()
 
 void RegisterRuntimeTexturesClasses()
 {
-    RegisterClassCallback(Texture::kClassID, &Texture::RegisterClass, &CreateTextureIDMap, nullptr, &DestroyTextureIDMap);
+    RegisterClassCallback(Texture::kClassID, &Texture::RegisterClass, &CreateTextureIDMap, nullptr,
+                          &DestroyTextureIDMap);
     RegisterClassCallback(Texture2D::kClassID, &Texture2D::RegisterClass, nullptr, nullptr, nullptr);
 }

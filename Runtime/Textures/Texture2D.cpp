@@ -129,7 +129,8 @@ void Texture2D::UploadStreamedData()
     request->format = format;
     request->colorSpace = GetActiveTextureColorSpace();
     request->usage = m_LightmapFormat;
-    request->flags = static_cast<uint32_t>(mips) | (static_cast<uint32_t>(kTexDim2D) << AsyncUploadManager::kDimensionShift);
+    request->flags =
+        static_cast<uint32_t>(mips) | (static_cast<uint32_t>(kTexDim2D) << AsyncUploadManager::kDimensionShift);
     request->path = m_StreamData.path.c_str();
     request->offset = m_StreamData.offset;
     request->textureName = GetName();
@@ -201,19 +202,21 @@ template <class TransferFunction> void Texture2D::Transfer(TransferFunction& tra
         // Stored sizes are checked against the description before anything is
         // allocated or read: a blob that disagrees is skipped, and the texture has no data.
         // Either both sides are zero (no data) or both are positive.
-        const bool validDescription = width >= 0 && height >= 0 && (width == 0) == (height == 0) &&
-                                      width <= kMaxTextureEdge &&
-                                      height <= kMaxTextureEdge && imageCount >= 0 && imageCount <= 6 &&
-                                      mipCount >= 1 && mipCount <= CalculateMipMapCount(width, height, 1) &&
-                                      (width == 0 || IsValidTextureFormat(format));
-        const uint64_t expectedImageSize = validDescription ? CalculateMipChainSize(width, height, format, mipCount) : 0;
-        const bool consistent = validDescription && static_cast<uint64_t>(static_cast<uint32_t>(imageSize)) == expectedImageSize &&
+        const bool validDescription =
+            width >= 0 && height >= 0 && (width == 0) == (height == 0) && width <= kMaxTextureEdge &&
+            height <= kMaxTextureEdge && imageCount >= 0 && imageCount <= 6 && mipCount >= 1 &&
+            mipCount <= CalculateMipMapCount(width, height, 1) && (width == 0 || IsValidTextureFormat(format));
+        const uint64_t expectedImageSize =
+            validDescription ? CalculateMipChainSize(width, height, format, mipCount) : 0;
+        const bool consistent = validDescription &&
+                                static_cast<uint64_t>(static_cast<uint32_t>(imageSize)) == expectedImageSize &&
                                 (blobSize == 0 || static_cast<uint64_t>(blobSize) == expectedImageSize * imageCount);
         if (!consistent)
         {
-            ErrorString(Format("Texture2D '%s' has pixel data that does not match its size and format; it is not loaded",
-                               GetName()),
-                        GetInstanceID());
+            ErrorString(
+                Format("Texture2D '%s' has pixel data that does not match its size and format; it is not loaded",
+                       GetName()),
+                GetInstanceID());
             transfer.TransferTypelessDataBytes(blobSize, nullptr);
             width = height = 0;
             format = 0;
@@ -369,10 +372,12 @@ bool Texture2D::InitTexture(int32_t width, int32_t height, int32_t format, int32
         mipCount = mipmaps ? CalculateMipMapCount(GetGLTextureSize(width, true, format),
                                                   GetGLTextureSize(height, true, format), 1)
                            : 1;
-        imageSize = mipmaps ? CalculateFullMipChainSize(width, height, format) : CalculateImageSize(width, height, format);
+        imageSize =
+            mipmaps ? CalculateFullMipChainSize(width, height, format) : CalculateImageSize(width, height, format);
     }
     else
-        imageSize = mipmaps ? CalculateFullMipChainSize(width, height, format) : CalculateImageSize(width, height, format);
+        imageSize =
+            mipmaps ? CalculateFullMipChainSize(width, height, format) : CalculateImageSize(width, height, format);
     const uint64_t total = static_cast<uint64_t>(imageSize) * static_cast<uint64_t>(std::max(imageCount, 0)) +
                            GetBytesPerPixelOrZero(format);
     if (imageCount < 0 || total > std::numeric_limits<uint32_t>::max())
@@ -471,7 +476,8 @@ void Texture2D::UploadTexture(bool force)
     }
     // Without a device (the headless player) nothing can be uploaded.
     GfxDevice* devicePointer = FindGfxDevice();
-    if (m_TexData->GetWidth() == 0 || m_TexData->GetHeight() == 0 || !m_TexData->HasPixels() || devicePointer == nullptr)
+    if (m_TexData->GetWidth() == 0 || m_TexData->GetHeight() == 0 || !m_TexData->HasPixels() ||
+        devicePointer == nullptr)
         return;
     SharedTextureData* main = nullptr;
     SharedTextureData* alternate = nullptr;
@@ -486,11 +492,11 @@ void Texture2D::UploadTexture(bool force)
     GfxDevice& device = *devicePointer;
     const int32_t colorSpace = GetActiveTextureColorSpace();
     const uint32_t deviceFlag = (m_CreationOptions & kTextureCreateDeviceFlag) ? 4 : 0;
-    auto upload = [&](SharedTextureData& data, TextureID id, uint32_t flags) {
+    auto upload = [&](SharedTextureData& data, TextureID id, uint32_t flags)
+    {
         // Never more levels than the block holds.
-        const int32_t mips = HasMipMaps() ? std::min(CalculateMipMapCount(data.GetWidth(), data.GetHeight(), 1),
-                                                     data.GetMipCount())
-                                          : 1;
+        const int32_t mips =
+            HasMipMaps() ? std::min(CalculateMipMapCount(data.GetWidth(), data.GetHeight(), 1), data.GetMipCount()) : 1;
         TextureUploadInfo info;
         info.texture = id;
         info.pixels = data.GetPixels();

@@ -58,8 +58,9 @@ bool Texture2D::GetPixels(int32_t x, int32_t y, int32_t width, int32_t height, i
     }
     if (image < 0 || image >= m_TexData->GetImageCount())
     {
-        ErrorString(Format("GetPixels called on an undefined image (valid values are 0 - %d", m_TexData->GetImageCount() - 1),
-                    GetInstanceID());
+        ErrorString(
+            Format("GetPixels called on an undefined image (valid values are 0 - %d", m_TexData->GetImageCount() - 1),
+            GetInstanceID());
         return false;
     }
     return GetImagePixels32(LevelPixels(*m_TexData, image, mip), x, y, width, height, colors);
@@ -77,8 +78,9 @@ void Texture2D::SetPixels(int32_t x, int32_t y, int32_t width, int32_t height, s
     }
     if (image < 0 || image >= m_TexData->GetImageCount())
     {
-        ErrorString(Format("SetPixels called on an undefined image (valid values are 0 - %d", m_TexData->GetImageCount() - 1),
-                    GetInstanceID());
+        ErrorString(
+            Format("SetPixels called on an undefined image (valid values are 0 - %d", m_TexData->GetImageCount() - 1),
+            GetInstanceID());
         return;
     }
     UnshareTextureData();
@@ -142,7 +144,8 @@ bool Texture2D::GetPixels32(int32_t mip, ColorRGBA8* colors, size_t capacity)
     const size_t available = m_TexData->GetDataSize() - std::min(offset, m_TexData->GetDataSize());
     const uint8_t* source = m_TexData->GetPixels() + offset;
     if (width % minimum == 0 && height % minimum == 0)
-        return DecompressNativeTextureFormatForMip(format, width, height, mip, source, available, width, height, colors);
+        return DecompressNativeTextureFormatForMip(format, width, height, mip, source, available, width, height,
+                                                   colors);
     const int32_t paddedWidth = (width + minimum - 1) / minimum * minimum;
     const int32_t paddedHeight = (height + minimum - 1) / minimum * minimum;
     Image padded(paddedWidth, paddedHeight, kTexFormatRGBA32);
@@ -158,9 +161,10 @@ void Texture2D::SetPixels32(int32_t mip, const ColorRGBA8* colors, size_t count)
     ImageReference level;
     if (!GetWriteImageReference(level, 0, mip) || count != static_cast<size_t>(level.width) * level.height)
         return;
-    BlitImage(level, ImageReference(level.width, level.height, level.width * 4, kTexFormatRGBA32,
-                                    const_cast<ColorRGBA8*>(colors)),
-              kBlitModeCopy);
+    BlitImage(
+        level,
+        ImageReference(level.width, level.height, level.width * 4, kTexFormatRGBA32, const_cast<ColorRGBA8*>(colors)),
+        kBlitModeCopy);
 }
 
 void Texture2D::ReadPixels(int32_t image, int32_t x, int32_t y, int32_t width, int32_t height, int32_t destX,
@@ -281,8 +285,8 @@ bool TryDecode(Texture2D& texture, ImageDecoder& decoder, const void* data, size
     const SharedTextureData* existing = texture.GetTextureData();
     const bool reuse = existing != nullptr && existing->HasPixels() && existing->GetWidth() == width &&
                        existing->GetHeight() == height && existing->GetFormat() == format;
-    if (!reuse && !texture.InitTexture(width, height, format, (mips ? kTextureCreateMipmaps : 0) | kTextureCreateNoFill,
-                                       1, -1))
+    if (!reuse &&
+        !texture.InitTexture(width, height, format, (mips ? kTextureCreateMipmaps : 0) | kTextureCreateNoFill, 1, -1))
         return false;
     ImageReference target;
     if (!texture.GetWriteImageReference(target, 0, 0))

@@ -46,8 +46,8 @@ void WarnDecompressingTexture(int32_t format)
         PrintConsole("WARNING: Compressed texture format (%d) is not supported, decompressing texture\n", format);
 }
 
-bool DecompressNativeTextureFormat(int32_t format, int32_t width, int32_t height, const void* source,
-                                   size_t sourceSize, int32_t destWidth, int32_t destHeight, void* dest)
+bool DecompressNativeTextureFormat(int32_t format, int32_t width, int32_t height, const void* source, size_t sourceSize,
+                                   int32_t destWidth, int32_t destHeight, void* dest)
 {
     const auto* bytes = static_cast<const uint8_t*>(source);
     auto* out = static_cast<uint8_t*>(dest);
@@ -78,8 +78,8 @@ bool DecompressNativeTextureFormat(int32_t format, int32_t width, int32_t height
 }
 
 bool DecompressNativeTextureFormatForMip(int32_t format, int32_t width, int32_t height, int32_t /*mipLevel*/,
-                                         const void* source, size_t sourceSize, int32_t destWidth,
-                                         int32_t destHeight, void* dest)
+                                         const void* source, size_t sourceSize, int32_t destWidth, int32_t destHeight,
+                                         void* dest)
 {
     return DecompressNativeTextureFormat(format, width, height, source, sourceSize, destWidth, destHeight, dest);
 }
@@ -104,7 +104,8 @@ Colour UnpackColourA(uint32_t word)
                 static_cast<int32_t>((word & 0x1E) | ((word & 0x1E) >> 4)), 0xF};
     return {static_cast<int32_t>(((word & 0xF00) >> 7) | ((word & 0xF00) >> 11)),
             static_cast<int32_t>(((word & 0xF0) >> 3) | ((word & 0xF0) >> 7)),
-            static_cast<int32_t>(((word & 0xE) << 1) | ((word & 0xE) >> 2)), static_cast<int32_t>((word & 0x7000) >> 11)};
+            static_cast<int32_t>(((word & 0xE) << 1) | ((word & 0xE) >> 2)),
+            static_cast<int32_t>((word & 0x7000) >> 11)};
 }
 
 Colour UnpackColourB(uint32_t word)
@@ -282,7 +283,8 @@ bool DecompressPVRTC(const uint8_t* source, size_t sourceSize, int32_t width, in
             const int32_t fx = sx - bx * blockWidth;
             const Block p = decoder.GetBlock(bx, by), q = decoder.GetBlock(bx + 1, by);
             const Block r = decoder.GetBlock(bx, by + 1), s = decoder.GetBlock(bx + 1, by + 1);
-            auto interpolate = [&](Colour (*unpack)(uint32_t)) {
+            auto interpolate = [&](Colour (*unpack)(uint32_t))
+            {
                 const Colour top = Add(unpack(p.colour), unpack(q.colour), fx, blockWidth - fx);
                 const Colour bottom = Add(unpack(r.colour), unpack(s.colour), fx, blockWidth - fx);
                 return Add(top, bottom, fy, 4 - fy);
@@ -375,7 +377,7 @@ bool DecompressASTC(const uint8_t* source, size_t sourceSize, int32_t width, int
     const int32_t rows = std::min(height, destHeight);
     const size_t rowBytes = static_cast<size_t>(std::min(width, destWidth)) * 4;
     for (int32_t row = 0; row < rows; ++row)
-        std::memcpy(dest + static_cast<size_t>(row) * destWidth * 4, pixels.data() + static_cast<size_t>(row) * width * 4,
-                    rowBytes);
+        std::memcpy(dest + static_cast<size_t>(row) * destWidth * 4,
+                    pixels.data() + static_cast<size_t>(row) * width * 4, rowBytes);
     return true;
 }

@@ -14,11 +14,11 @@ void WarnDecompressingTexture(int32_t format);
 
 // Decodes a whole width × height image. False (dest untouched) for formats without
 // a software decoder and for a source too short for the image.
-bool DecompressNativeTextureFormat(int32_t format, int32_t width, int32_t height, const void* source,
-                                   size_t sourceSize, int32_t destWidth, int32_t destHeight, void* dest);
+bool DecompressNativeTextureFormat(int32_t format, int32_t width, int32_t height, const void* source, size_t sourceSize,
+                                   int32_t destWidth, int32_t destHeight, void* dest);
 bool DecompressNativeTextureFormatForMip(int32_t format, int32_t width, int32_t height, int32_t mipLevel,
-                                         const void* source, size_t sourceSize, int32_t destWidth,
-                                         int32_t destHeight, void* dest);
+                                         const void* source, size_t sourceSize, int32_t destWidth, int32_t destHeight,
+                                         void* dest);
 
 bool DecompressPVRTC(const uint8_t* source, size_t sourceSize, int32_t width, int32_t height, bool twoBitMode,
                      int32_t destWidth, int32_t destHeight, uint8_t* dest);

@@ -26,7 +26,8 @@ constexpr int32_t kEdge = 2048;
 // as they would on a photograph rather than on flat colour.
 const Image& SourceImage()
 {
-    static const Image image = [] {
+    static const Image image = []
+    {
         Image picture(kEdge, kEdge, kTexFormatRGBA32);
         uint32_t state = 7;
         for (int32_t y = 0; y < kEdge; ++y)
@@ -46,7 +47,8 @@ const Image& SourceImage()
 
 const dynamic_array<uint8_t>& PngBytes()
 {
-    static const dynamic_array<uint8_t> bytes = [] {
+    static const dynamic_array<uint8_t> bytes = []
+    {
         dynamic_array<uint8_t> out;
         EncodeImageToPNG(SourceImage(), out);
         return out;
@@ -56,7 +58,8 @@ const dynamic_array<uint8_t>& PngBytes()
 
 const dynamic_array<uint8_t>& JpegBytes()
 {
-    static const dynamic_array<uint8_t> bytes = [] {
+    static const dynamic_array<uint8_t> bytes = []
+    {
         dynamic_array<uint8_t> out;
         EncodeImageToJPG(SourceImage(), out, 90);
         return out;
@@ -66,10 +69,12 @@ const dynamic_array<uint8_t>& JpegBytes()
 
 Texture2D& BenchmarkTexture()
 {
-    static Texture2D* texture = [] {
+    static Texture2D* texture = []
+    {
         RegisterRuntimeTexturesClasses();
         RunClassRegistrations();
-        return static_cast<Texture2D*>(Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
+        return static_cast<Texture2D*>(
+            Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
     }();
     return *texture;
 }

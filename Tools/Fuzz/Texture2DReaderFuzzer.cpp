@@ -1,7 +1,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/Serialize/BinaryTransfer.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Serialize/BinaryTransfer.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -14,7 +14,8 @@
 // first byte chooses), followed by the pixel readers of what was accepted.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool registered = [] {
+    static const bool registered = []
+    {
         RegisterRuntimeTexturesClasses();
         RunClassRegistrations();
         return true;
@@ -26,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // without pixels still gets its storage); the harness skips inputs above 1024
     // a side, whose reading takes the same paths and would only spend the run
     // allocating. The sides follow the name: its length, its bytes, padding to 4.
-    auto readInt = [&](size_t offset, int64_t& value) {
+    auto readInt = [&](size_t offset, int64_t& value)
+    {
         if (offset + 5 > size)
             return false;
         uint32_t word = 0;

@@ -13,14 +13,13 @@
 
 namespace
 {
-const char* const kUsage =
-    "usage: texconv in.png|in.jpg out.png [--format F] [--resize WxH --mode M]\n"
-    "  --format F   convert to pixel format F before writing (default RGBA32); F is a name\n"
-    "               (RGB24, RGBA32, ARGB32, BGRA32, RGB565, ARGB4444, RGBA4444, Alpha8,\n"
-    "               RHalf, RGBAHalf, RFloat, RGBAFloat, ...) or a number\n"
-    "  --resize WxH resize to W x H pixels (up to 16384 each)\n"
-    "  --mode M     0 copy the overlapping area, 1 nearest, 2 bilinear (default), 3 filtered\n"
-    "The output is always a PNG (RGB for formats without alpha, RGBA otherwise).\n";
+const char* const kUsage = "usage: texconv in.png|in.jpg out.png [--format F] [--resize WxH --mode M]\n"
+                           "  --format F   convert to pixel format F before writing (default RGBA32); F is a name\n"
+                           "               (RGB24, RGBA32, ARGB32, BGRA32, RGB565, ARGB4444, RGBA4444, Alpha8,\n"
+                           "               RHalf, RGBAHalf, RFloat, RGBAFloat, ...) or a number\n"
+                           "  --resize WxH resize to W x H pixels (up to 16384 each)\n"
+                           "  --mode M     0 copy the overlapping area, 1 nearest, 2 bilinear (default), 3 filtered\n"
+                           "The output is always a PNG (RGB for formats without alpha, RGBA otherwise).\n";
 
 bool WritePngFile(const ImageReference& image, const std::string& path)
 {
@@ -96,7 +95,8 @@ int main(int argc, char** argv)
     if (resize)
     {
         // The filtered resizer works on 8-bit and 32-bit float layouts only.
-        if (mode == kBlitModeFiltered && (IsHalfFormat(format) || format == kTexFormatRFloat || format == kTexFormatRGFloat))
+        if (mode == kBlitModeFiltered &&
+            (IsHalfFormat(format) || format == kTexFormatRFloat || format == kTexFormatRGFloat))
             return Fail("mode 3 cannot resize " + FormatNameOf(format) + "; use mode 1 or 2");
         resized.Reformat(width, height, format, true);
         BlitImage(resized, converted, mode);

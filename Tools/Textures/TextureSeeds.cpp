@@ -30,7 +30,8 @@ Image Pattern(int32_t width, int32_t height, int32_t format)
         for (int32_t x = 0; x < width; ++x)
         {
             uint8_t* p = image.GetRow(y) + x * 4;
-            p[0] = static_cast<uint8_t>(x * 16), p[1] = static_cast<uint8_t>(y * 16), p[2] = static_cast<uint8_t>(x ^ y);
+            p[0] = static_cast<uint8_t>(x * 16), p[1] = static_cast<uint8_t>(y * 16),
+            p[2] = static_cast<uint8_t>(x ^ y);
             p[3] = static_cast<uint8_t>(255 - x);
         }
     image.ConvertTo(width, height, format, 0);

@@ -10,8 +10,7 @@
 
 namespace
 {
-template <typename T>
-Image MakeImage(int32_t width, int32_t height, int32_t format, const std::vector<T>& values)
+template <typename T> Image MakeImage(int32_t width, int32_t height, int32_t format, const std::vector<T>& values)
 {
     Image image(width, height, format);
     std::memcpy(image.pixels, values.data(), values.size() * sizeof(T));
@@ -30,7 +29,8 @@ std::vector<uint8_t> Bytes(const ImageReference& image)
 {
     std::vector<uint8_t> bytes;
     for (int32_t row = 0; row < image.height; ++row)
-        bytes.insert(bytes.end(), image.GetRow(row), image.GetRow(row) + image.width * GetBytesFromTextureFormat(image.format));
+        bytes.insert(bytes.end(), image.GetRow(row),
+                     image.GetRow(row) + image.width * GetBytesFromTextureFormat(image.format));
     return bytes;
 }
 
@@ -78,9 +78,16 @@ TEST(ImageBlittingTests, FloatToHalfRoundsAsTheConvertersDo)
         uint16_t half;
     };
     const Case cases[] = {
-        {65520.0f, 0x7C00},  {1.0f, 0x3C00},    {1.0f + 1.0f / 2048, 0x3C01}, {65504.0f, 0x7BFF},
-        {0.0f, 0},           {-0.0f, 0},        {-2.0f, 0xC000},             {std::bit_cast<float>(0x33000001u), 1},
-        {1e-10f, 0},         {1e30f, 0x7C00},
+        {65520.0f, 0x7C00},
+        {1.0f, 0x3C00},
+        {1.0f + 1.0f / 2048, 0x3C01},
+        {65504.0f, 0x7BFF},
+        {0.0f, 0},
+        {-0.0f, 0},
+        {-2.0f, 0xC000},
+        {std::bit_cast<float>(0x33000001u), 1},
+        {1e-10f, 0},
+        {1e30f, 0x7C00},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FloatToHalfRounded(c.value), c.half) << c.value;

@@ -79,13 +79,22 @@ TEST(ImageDecodingTests, EveryPngKindArrivesAsFourEightBitChannels)
     };
     const Case cases[] = {
         {"grey 1-bit", {2, 1, PNG_COLOR_TYPE_GRAY, 1}, {{0x40}}, {255, 0, 0, 0}, {255, 255, 255, 255}},
-        {"palette with tRNS", {2, 1, PNG_COLOR_TYPE_PALETTE, 8, false, {{10, 20, 30}, {40, 50, 60}}, {77}},
-         {{0, 1}}, {77, 10, 20, 30}, {255, 40, 50, 60}},
-        {"16-bit RGB", {1, 1, PNG_COLOR_TYPE_RGB, 16}, {{0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC}}, {255, 0x12, 0x56, 0x9A},
+        {"palette with tRNS",
+         {2, 1, PNG_COLOR_TYPE_PALETTE, 8, false, {{10, 20, 30}, {40, 50, 60}}, {77}},
+         {{0, 1}},
+         {77, 10, 20, 30},
+         {255, 40, 50, 60}},
+        {"16-bit RGB",
+         {1, 1, PNG_COLOR_TYPE_RGB, 16},
+         {{0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC}},
+         {255, 0x12, 0x56, 0x9A},
          {255, 0x12, 0x56, 0x9A}},
         {"grey with alpha", {1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8}, {{90, 30}}, {30, 90, 90, 90}, {30, 90, 90, 90}},
-        {"interlaced RGBA", {2, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, true}, {{1, 2, 3, 4, 5, 6, 7, 8}, {9, 9, 9, 9, 9, 9, 9, 9}},
-         {4, 1, 2, 3}, {8, 5, 6, 7}},
+        {"interlaced RGBA",
+         {2, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, true},
+         {{1, 2, 3, 4, 5, 6, 7, 8}, {9, 9, 9, 9, 9, 9, 9, 9}},
+         {4, 1, 2, 3},
+         {8, 5, 6, 7}},
     };
     for (const Case& c : cases)
     {
@@ -133,7 +142,8 @@ TEST(ImageDecodingTests, GammaIsCorrectedOnlyWhenTheFileSaysSo)
 
 TEST(ImageDecodingTests, DamagedOrForeignBytesAreRefused)
 {
-    const std::vector<uint8_t> png = WritePng({4, 4, PNG_COLOR_TYPE_RGB, 8}, std::vector<std::vector<uint8_t>>(4, std::vector<uint8_t>(12, 7)));
+    const std::vector<uint8_t> png =
+        WritePng({4, 4, PNG_COLOR_TYPE_RGB, 8}, std::vector<std::vector<uint8_t>>(4, std::vector<uint8_t>(12, 7)));
     const std::vector<uint8_t> truncated(png.begin(), png.begin() + png.size() / 2);
     const std::vector<uint8_t> other = {0x47, 0x49, 0x46, 0x38};
     Image image;
@@ -162,14 +172,16 @@ TEST(ImageDecodingTests, PngRoundTripKeepsPixelsAndWritesTheLastRowFirst)
     ASSERT_TRUE(EncodeImageToPNG(image, encoded));
     Image decoded;
     ASSERT_TRUE(DecodeImageBytes(encoded.data(), encoded.size(), kTexFormatRGBA32, decoded));
-    EXPECT_EQ(std::vector<uint8_t>(decoded.pixels, decoded.pixels + 24), std::vector<uint8_t>(image.pixels, image.pixels + 24));
+    EXPECT_EQ(std::vector<uint8_t>(decoded.pixels, decoded.pixels + 24),
+              std::vector<uint8_t>(image.pixels, image.pixels + 24));
 
     // Read the file's first row directly: it is the last row in memory.
     PngDecoder decoder;
     decoder.SetSourceMemory(encoded.data(), encoded.size());
     std::vector<uint8_t> rows(24);
     decoder.DecodeImage(rows.data(), 12, false, kTexFormatRGBA32);
-    EXPECT_EQ(std::vector<uint8_t>(rows.begin(), rows.begin() + 12), std::vector<uint8_t>(image.pixels + 12, image.pixels + 24));
+    EXPECT_EQ(std::vector<uint8_t>(rows.begin(), rows.begin() + 12),
+              std::vector<uint8_t>(image.pixels + 12, image.pixels + 24));
 }
 
 TEST(ImageDecodingTests, EncodersPickRgbOrRgbaByAlpha)
@@ -223,7 +235,8 @@ TEST(ImageDecodingTests, JpegOutputLargerThanTheBufferArrivesInPieces)
     pieces.clear();
     dynamic_array<uint8_t> encoded;
     ASSERT_TRUE(EncodeJPG(noise.pixels, 300, 300, noise.rowBytes, 100, encoded,
-                          [](dynamic_array<uint8_t>& out, const void* bytes, size_t count) {
+                          [](dynamic_array<uint8_t>& out, const void* bytes, size_t count)
+                          {
                               pieces.push_back(count);
                               AppendToByteArray(out, bytes, count);
                           }));

@@ -73,7 +73,8 @@ TEST(ImageOperationsTests, WritersAndReadersAgreePerFormat)
     std::vector<uint8_t> bgra(16, 0);
     const ImagePixels image{bgra.data(), 2, 2, kTexFormatBGRA32};
     EXPECT_FALSE(SetImagePixels(image, 0, 0, 1, 1, &colour, 1));
-    EXPECT_TRUE(log.Contains("Unsupported texture format - needs to be ARGB32, RGBA32, RGB24, Alpha8 or one of float formats"));
+    EXPECT_TRUE(
+        log.Contains("Unsupported texture format - needs to be ARGB32, RGBA32, RGB24, Alpha8 or one of float formats"));
     ColorRGBA8 out;
     EXPECT_TRUE(GetImagePixels32(image, 0, 0, 1, 1, &out));
     EXPECT_FALSE(SetImagePixels(ImagePixels{bgra.data(), 2, 2, kTexFormatRGBA32}, 0, 0, 2, 2, &colour, 3));
@@ -144,7 +145,7 @@ TEST(ImageOperationsTests, EdgesRepeatTheLastValidColumnAndRow)
 
 TEST(ImageOperationsTests, CompressedCopiesPadWithZeroBlocks)
 {
-    std::vector<uint8_t> src(2 * 8, 0xEE); // 8 × 4 DXT1: two blocks
+    std::vector<uint8_t> src(2 * 8, 0xEE);     // 8 × 4 DXT1: two blocks
     std::vector<uint8_t> dst(4 * 2 * 8, 0x77); // 16 × 8: four blocks a row, two rows
     CopyCompressedImage(kTexFormatDXT1, src.data(), 8, 4, dst.data(), 16, 8, true);
     EXPECT_EQ(dst[0], 0xEE);

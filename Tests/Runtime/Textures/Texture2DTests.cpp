@@ -38,7 +38,8 @@ TEST_F(TextureTest, MasterLimitSkipsTopLevelsButNeverBelowEightTexels)
         ASSERT_EQ(device.uploads.size(), 1u);
         EXPECT_EQ(device.uploads[0].width, c.uploadedEdge) << c.edge << " limit " << c.limit;
         EXPECT_EQ(device.uploads[0].mipCount, c.uploadedMips);
-        EXPECT_EQ(device.uploads[0].size, CalculateMipChainSize(c.uploadedEdge, c.uploadedEdge, kTexFormatAlpha8, c.uploadedMips));
+        EXPECT_EQ(device.uploads[0].size,
+                  CalculateMipChainSize(c.uploadedEdge, c.uploadedEdge, kTexFormatAlpha8, c.uploadedMips));
     }
 }
 
@@ -225,7 +226,8 @@ TEST_F(TextureTest, PixelAccessGuards)
     ASSERT_TRUE(compressed.InitTexture(8, 8, kTexFormatDXT5, 0, 1, -1));
     dynamic_array<uint8_t> bytes;
     EXPECT_FALSE(compressed.EncodeTo(bytes, 0, 75));
-    EXPECT_TRUE(log.Contains("Unsupported texture format - needs to be ARGB32, RGBA32, RGB24, Alpha8 or one of float formats"));
+    EXPECT_TRUE(
+        log.Contains("Unsupported texture format - needs to be ARGB32, RGBA32, RGB24, Alpha8 or one of float formats"));
 
     const ColorRGBA8 three[3] = {};
     ImageReference before;

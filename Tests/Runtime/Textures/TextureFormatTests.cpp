@@ -15,11 +15,20 @@ TEST(TextureFormatTests, ImageSizesFollowEachFormatsStorageRule)
         uint32_t bytes;
     };
     const Case cases[] = {
-        {1, 1, kTexFormatDXT1, 8},           {1, 1, kTexFormatPVRTC_RGB_2bpp, 32}, {1, 1, kTexFormatPVRTC_RGB_4bpp, 32},
-        {1, 1, kTexFormatETC1_RGB, 8},       {1, 1, kTexFormatETC2_RGBA, 16},      {13, 13, kTexFormatASTC_RGBA_6x6, 144},
-        {16, 16, 24, 0},                     {0, 16, kTexFormatRGBA32, 0},         {5, 5, kTexFormatETC1_RGB, 13},
-        {5, 3, kTexFormatDXT5, 32},          {3, 2, kTexFormatRGB24, 18},          {4, 4, kTexFormatPacked16, 32},
-        {7, 1, kTexFormatRGBAFloat, 112},    {2, 2, kTexFormatABGR32, 16},
+        {1, 1, kTexFormatDXT1, 8},
+        {1, 1, kTexFormatPVRTC_RGB_2bpp, 32},
+        {1, 1, kTexFormatPVRTC_RGB_4bpp, 32},
+        {1, 1, kTexFormatETC1_RGB, 8},
+        {1, 1, kTexFormatETC2_RGBA, 16},
+        {13, 13, kTexFormatASTC_RGBA_6x6, 144},
+        {16, 16, 24, 0},
+        {0, 16, kTexFormatRGBA32, 0},
+        {5, 5, kTexFormatETC1_RGB, 13},
+        {5, 3, kTexFormatDXT5, 32},
+        {3, 2, kTexFormatRGB24, 18},
+        {4, 4, kTexFormatPacked16, 32},
+        {7, 1, kTexFormatRGBAFloat, 112},
+        {2, 2, kTexFormatABGR32, 16},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CalculateImageSize(c.width, c.height, c.format), c.bytes)
