@@ -7,6 +7,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     zlib1g-dev liblz4-dev lzma-dev libgc-dev libssl-dev libfontconfig-dev libcurl4-openssl-dev
     libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev libx11-dev xvfb xdotool
+    libpng-dev libjpeg62-turbo-dev libstb-dev libastcenc-dev astcenc
     time
     bison re2c
 )

@@ -19,6 +19,9 @@
 #                    runtime shader, and the compiled program blob reader, from
 #                    shader texts that use every construct
 #   web-text         response header text, the header checks and the URL and Q codec
+#   image-decode     PNG and JPEG decoding into each output format
+#   texture2d-reader the Texture2D reader in either byte order, then its pixel reads
+#   block-decoder    the ETC, ETC2, PVRTC and ASTC software decoders
 # Tools/run-fuzz.sh [seconds] [target...] runs only the targets named. Each target
 # keeps its corpus in build-fuzz/corpus/<target>. Any crash or sanitizer report
 # stops the run and leaves the input in build-fuzz/artifacts/.
@@ -27,7 +30,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data shader-text web-text)
+[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data shader-text web-text image-decode texture2d-reader block-decoder)
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for the fuzzing targets (apt-get install clang)." >&2
     exit 1
@@ -48,6 +51,9 @@ for target in "${targets[@]}"; do
         adv-data) binaries+=(AdvDataFuzzer) ;;
         shader-text) binaries+=(ShaderTextFuzzer) ;;
         web-text) binaries+=(WebTextFuzzer) ;;
+        image-decode) binaries+=(ImageDecodeFuzzer) tools+=(roved-texture-seeds) ;;
+        texture2d-reader) binaries+=(Texture2DReaderFuzzer) tools+=(roved-texture-seeds) ;;
+        block-decoder) binaries+=(BlockDecoderFuzzer) tools+=(roved-texture-seeds) ;;
     esac
 done
 [ ${#binaries[@]} -eq 0 ] || cmake --build "$build" --target "${binaries[@]}"
@@ -72,6 +78,15 @@ seed_serialized_file() {
 seed_input_text() {
     printf '20 began 1 100 100; 21 ended 1 100 100; 40 type hello %%3B world; 45 keyboard-done; 60 orient 3\n' >"$1/script"
     printf '1 type ok \xF0\x9F\x98\x80 1\xE2\x83\xA3 \xC2\xA9; 2 keyboard-cancel\n' >"$1/emoji"
+}
+seed_image_decode() {
+    "$root/build/Tools/Textures/roved-texture-seeds" "$1" images
+}
+seed_texture2d_reader() {
+    "$root/build/Tools/Textures/roved-texture-seeds" "$1" texture2d
+}
+seed_block_decoder() {
+    "$root/build/Tools/Textures/roved-texture-seeds" "$1" blocks
 }
 seed_damaged_bundle() {
     local sample
@@ -126,8 +141,12 @@ for target in "${targets[@]}"; do
         adv-data) binary=AdvDataFuzzer max_len=16384 ;;
         shader-text) binary=ShaderTextFuzzer max_len=8192 ;;
         web-text) binary=WebTextFuzzer max_len=8192 ;;
+        image-decode) binary=ImageDecodeFuzzer max_len=65536 ;;
+        texture2d-reader) binary=Texture2DReaderFuzzer max_len=16384 ;;
+        block-decoder) binary=BlockDecoderFuzzer max_len=16384 ;;
         *)
-            echo "unknown target $target (serialized-file, damaged-bundle, input-text, bundle-stream, adv-data, shader-text or web-text)" >&2
+            echo "unknown target $target (serialized-file, damaged-bundle, input-text, bundle-stream, adv-data," \
+                "shader-text, web-text, image-decode, texture2d-reader or block-decoder)" >&2
             exit 2
             ;;
     esac

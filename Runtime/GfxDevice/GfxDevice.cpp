@@ -34,6 +34,11 @@ GfxDevice& GetGfxDevice()
     return *gCurrentDevice;
 }
 
+GfxDevice* FindGfxDevice()
+{
+    return gCurrentDevice;
+}
+
 void SetGfxDevice(GfxDevice* device)
 {
     gCurrentDevice = device;

@@ -570,6 +570,8 @@ private:
 
 // ---- The process's devices ----
 GfxDevice& GetGfxDevice();
+// The current device, or null while none is installed.
+GfxDevice* FindGfxDevice();
 // Installs the current device (null: none).
 void SetGfxDevice(GfxDevice* device);
 // The registered real device, else the current one.

@@ -9,6 +9,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Mono/RegisterMonoClasses.h"
 #include "Runtime/Settings/RegisterSettingsClasses.h"
+#include "Runtime/Textures/Texture.h"
 #include "Runtime/Transform/RegisterTransformClasses.h"
 
 void RegisterRuntimeMiscClasses()
@@ -27,5 +28,6 @@ void RegisterAllClasses()
     RegisterRuntimeSettingsClasses();
     RegisterRuntimeLoadingClasses();
     RegisterRuntimeAssetBundlesClasses();
+    RegisterRuntimeTexturesClasses();
     RegisterRuntimeMiscClasses();
 }

@@ -24,6 +24,12 @@ void LoadRecorder::TransferRead(BinaryReadTransfer& transfer)
 
 void EnsureLoadingTestSetup()
 {
+    // The recording stand-ins take the texture ClassIDs before the engine's own
+    // texture classes are registered (a ClassID keeps its first record), so that
+    // the objects these tests read are the stand-ins they inspect.
+    if (Object::GetRTTIByClassID(ClassID::GlobalGameManager) == nullptr &&
+        Object::GetRTTIByClassID(TestTexture::kClassID) == nullptr)
+        TestTexture::RegisterClass();
     EnsureEngineClassesRegistered();
     RegisterSerializeFixtureClasses();
     if (Object::GetRTTIByClassID(LoadRecorder::kClassID) == nullptr ||

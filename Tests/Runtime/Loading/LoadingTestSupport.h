@@ -46,9 +46,10 @@ public:
     std::vector<std::string> lifeCycle;
 };
 
-// Texture-like assets: named objects under the Texture and Texture2D ClassIDs (the
-// engine has no textures yet), recording their awake modes. Registered by
-// EnsureLoadingTestSetup unless real texture classes are.
+// Texture-like assets: named objects under the Texture and Texture2D ClassIDs,
+// recording their awake modes. EnsureLoadingTestSetup registers them ahead of the
+// engine's texture classes when it runs first in the process (as it does in each
+// suite's own process); the engine's classes are not built for these tests' files.
 class TestTextureBase : public NamedObject
 {
     ROVED_DECLARE_OBJECT_CLASS(TestTextureBase, NamedObject, ClassID::Texture)

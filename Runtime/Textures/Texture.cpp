@@ -1,0 +1,400 @@
+#include "Runtime/Textures/Texture.h"
+
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Loading/PersistentManager.h"
+#include "Runtime/Math/ColorSpace.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Textures/SharedTextureData.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureFormat.h"
+
+#include <algorithm>
+#include <bit>
+#include <map>
+
+ROVED_IMPLEMENT_OBJECT_CLASS(Texture, "Texture", true)
+
+namespace texture_globals
+{
+int32_t gMasterTextureLimit = 0;
+int32_t gAnisotropicFilteringMode = 1;
+constexpr int32_t kForcedMinAniso = 9;
+constexpr int32_t kForcedMaxAniso = 16;
+int32_t gUserMinAniso = 1;
+int32_t gUserMaxAniso = 16;
+std::map<uint32_t, Texture*>* gTextureIDMap = nullptr;
+} // namespace texture_globals
+
+using namespace texture_globals;
+
+// ---- GLTextureSettings ----
+
+template <class TransferFunction> void GLTextureSettings::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(m_FilterMode, "m_FilterMode");
+    transfer.Transfer(m_Aniso, "m_Aniso");
+    transfer.Transfer(m_MipBias, "m_MipBias");
+    transfer.Transfer(m_WrapMode, "m_WrapMode");
+}
+ROVED_INSTANTIATE_TRANSFER(GLTextureSettings)
+
+void GLTextureSettings::Reset()
+{
+    *this = GLTextureSettings();
+}
+
+void GLTextureSettings::CheckConsistency()
+{
+    m_FilterMode = std::clamp(m_FilterMode, 0, 2);
+    m_WrapMode = std::clamp(m_WrapMode, 0, 1);
+}
+
+int32_t GLTextureSettings::GetEffectiveAniso() const
+{
+    if (m_FilterMode == 0 || m_Aniso == 0)
+        return 1;
+    if (m_Aniso < gUserMinAniso)
+        return gUserMinAniso;
+    return std::min(m_Aniso, gUserMaxAniso);
+}
+
+void GLTextureSettings::Apply(TextureID texture, int32_t dimension, bool hasMips, int32_t colorSpace, int32_t usageMode,
+                              bool nonPowerOfTwo) const
+{
+    if (GfxDevice* device = FindGfxDevice())
+        ApplyOnDevice(*device, texture, dimension, hasMips, colorSpace, usageMode, nonPowerOfTwo);
+}
+
+void GLTextureSettings::ApplyOnDevice(GfxDevice& device, TextureID texture, int32_t dimension, bool hasMips,
+                                      int32_t colorSpace, int32_t usageMode, bool nonPowerOfTwo) const
+{
+    int32_t wrap = m_WrapMode;
+    // Without full NPOT support a non-power-of-two 2D texture can only clamp.
+    if (nonPowerOfTwo && dimension == kTexDim2D && GetGraphicsCapabilities().npotTextureSupport < 2)
+        wrap = 1;
+    device.SetTextureParams(texture, dimension, m_FilterMode, wrap, GetEffectiveAniso(), hasMips, colorSpace, m_MipBias,
+                            usageMode);
+}
+
+void GLTextureSettings::ClearFilteringForFormat(GLTextureSettings& settings, int32_t format)
+{
+    const GraphicsCaps& caps = GetGraphicsCapabilities();
+    if ((IsHalfFormat(format) && !caps.hasHalfFloatFiltering) || (IsFloatFormat(format) && !caps.hasFloatFiltering))
+        settings.m_FilterMode = 0;
+}
+
+// ---- TextureIDMap ----
+
+void TextureIDMap::Create()
+{
+    if (gTextureIDMap == nullptr)
+        gTextureIDMap = new std::map<uint32_t, Texture*>();
+}
+
+void TextureIDMap::Destroy()
+{
+    delete gTextureIDMap;
+    gTextureIDMap = nullptr;
+}
+
+void TextureIDMap::Insert(TextureID id, Texture* texture)
+{
+    Create();
+    gTextureIDMap->emplace(id.id, texture);
+}
+
+bool TextureIDMap::Erase(TextureID id)
+{
+    return gTextureIDMap != nullptr && gTextureIDMap->erase(id.id) != 0;
+}
+
+size_t TextureIDMap::GetCount()
+{
+    return gTextureIDMap != nullptr ? gTextureIDMap->size() : 0;
+}
+
+bool TextureIDMap::Contains(TextureID id)
+{
+    return gTextureIDMap != nullptr && gTextureIDMap->count(id.id) != 0;
+}
+
+// ---- Texture ----
+
+Texture::Texture(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode)
+{
+    if (GfxDevice* device = FindGfxDevice())
+        m_TexID = device->CreateTextureID();
+}
+
+Texture::~Texture() = default;
+
+template <class TransferFunction> void Texture::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
+ROVED_IMPLEMENT_TRANSFER(Texture)
+
+void Texture::CleanupBeforeDelete()
+{
+    TextureIDMap::Erase(m_TexID);
+    if (GfxDevice* device = FindGfxDevice(); device != nullptr && m_TexID.id != 0)
+        device->FreeTextureID(m_TexID);
+    m_TexID = TextureID{};
+    Super::CleanupBeforeDelete();
+}
+
+void Texture::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_TextureSettings.CheckConsistency();
+}
+
+void Texture::ResetToDefaults()
+{
+    Super::ResetToDefaults();
+    m_LightmapFormat = 0;
+    m_ColorSpace = 0;
+}
+
+int32_t Texture::GetActiveTextureColorSpace() const
+{
+    return GetActiveColorSpace() == kLinearColorSpace ? m_ColorSpace : 0;
+}
+
+void Texture::ApplySettings()
+{
+    const bool nonPowerOfTwo = !std::has_single_bit(static_cast<uint32_t>(GetGPUWidth())) ||
+                               !std::has_single_bit(static_cast<uint32_t>(GetGPUHeight()));
+    m_TextureSettings.Apply(m_TexID, GetDimension(), HasMipMaps(), GetActiveTextureColorSpace(), GetUsageMode(),
+                            nonPowerOfTwo);
+}
+
+void Texture::GetScriptTexelSize(float& x, float& y) const
+{
+    if (HasAlternateTexture())
+    {
+        x = 1.0f / static_cast<float>(GetDataWidth());
+        y = 1.0f / static_cast<float>(GetDataHeight());
+        return;
+    }
+    x = m_TexelSizeX;
+    y = m_TexelSizeY;
+}
+
+void Texture::SetFilterMode(int32_t mode)
+{
+    if (m_TextureSettings.m_FilterMode == mode)
+        return;
+    m_TextureSettings.m_FilterMode = mode;
+    ApplySettings();
+}
+
+void Texture::SetAnisoLevel(int32_t level)
+{
+    if (m_TextureSettings.m_Aniso == level)
+        return;
+    m_TextureSettings.m_Aniso = level;
+    ApplySettings();
+}
+
+void Texture::SetWrapMode(int32_t mode)
+{
+    if (m_TextureSettings.m_WrapMode == mode)
+        return;
+    m_TextureSettings.m_WrapMode = mode;
+    ApplySettings();
+}
+
+void Texture::SetLightmapFormat(int32_t format)
+{
+    if (m_LightmapFormat == format)
+        return;
+    m_LightmapFormat = format;
+    ApplySettings();
+}
+
+void Texture::SetColorSpace(int32_t space)
+{
+    if (m_ColorSpace == space)
+        return;
+    m_ColorSpace = space;
+    ApplySettings();
+}
+
+bool Texture::ReloadFromDisk(const SharedTextureData* data, bool readable)
+{
+    if (data != nullptr || readable)
+        return false;
+    const GLTextureSettings saved = m_TextureSettings;
+    if (IsPersistent())
+        if (PersistentManager* manager = GetPersistentManagerPtr())
+            manager->ReloadFromDisk(*this);
+    m_TextureSettings = saved;
+    ApplySettings();
+    return true;
+}
+
+// ---- Process-wide controls ----
+
+void Texture::SetMasterTextureLimit(int32_t limit, bool reloadTextures)
+{
+    if (limit == gMasterTextureLimit)
+        return;
+    gMasterTextureLimit = limit;
+    if (!reloadTextures)
+        return;
+    dynamic_array<Object*> textures(kMemTempAlloc);
+    Object::CollectObjectsOfClass(ClassID::Texture, textures, false);
+    for (Object* object : textures)
+    {
+        auto* texture = static_cast<Texture*>(object);
+        texture->UnloadFromGfxDevice(false);
+        texture->UploadToGfxDevice();
+    }
+}
+
+int32_t Texture::GetMasterTextureLimit()
+{
+    return gMasterTextureLimit;
+}
+
+void Texture::SetAnisotropicFilteringMode(int32_t mode, bool force)
+{
+    if (mode == gAnisotropicFilteringMode && !force)
+        return;
+    gAnisotropicFilteringMode = mode;
+    if (mode == 2)
+        SetGlobalAnisoLimits(kForcedMinAniso, kForcedMaxAniso);
+    else if (mode == 0)
+        SetGlobalAnisoLimits(1, 1);
+    else
+        SetGlobalAnisoLimits(1, kForcedMaxAniso);
+    dynamic_array<Object*> textures(kMemTempAlloc);
+    Object::CollectObjectsOfClass(ClassID::Texture, textures, false);
+    for (Object* object : textures)
+        static_cast<Texture*>(object)->ApplySettings();
+}
+
+int32_t Texture::GetAnisotropicFilteringMode()
+{
+    return gAnisotropicFilteringMode;
+}
+
+void Texture::SetGlobalAnisoLimits(int32_t minimum, int32_t maximum)
+{
+    gUserMinAniso = minimum;
+    gUserMaxAniso = maximum;
+    if (minimum <= 0)
+        ErrorString("gUserMinAniso < 1");
+    if (maximum > 16)
+        ErrorString("gUserMaxAniso > 16");
+}
+
+void Texture::GetGlobalAnisoLimits(int32_t& minimum, int32_t& maximum)
+{
+    minimum = gUserMinAniso;
+    maximum = gUserMaxAniso;
+}
+
+void Texture::ReloadAll(bool unload, bool upload, bool forceUnload)
+{
+    dynamic_array<int32_t> ids(kMemTempAlloc);
+    Object::CollectInstanceIDsOfClass(ClassID::Texture, ids, true);
+    for (int32_t id : ids)
+    {
+        Object* object = GetInstanceIDMap().Find(id);
+        if (object == nullptr)
+            object = LoadObjectFromPersistentManager(id);
+        if (object == nullptr || !object->IsDerivedFrom(ClassID::Texture))
+            continue;
+        auto* texture = static_cast<Texture*>(object);
+        if (unload)
+            texture->UnloadFromGfxDevice(forceUnload);
+        if (upload)
+            texture->UploadToGfxDevice();
+    }
+}
+
+// ---- Uploads ----
+
+bool UploadTexture2DData(const TextureUploadInfo& info)
+{
+    int32_t width = info.width, height = info.height;
+    const uint8_t* pixels = info.pixels;
+    int32_t skip = std::min(info.masterTextureLimit, info.mipCount - 1);
+    // Levels under 8 texels on an edge never become the top.
+    while (skip > 0 && ((width >> skip) < 8 || (height >> skip) < 8))
+        --skip;
+    auto skipLevel = [&]
+    {
+        pixels += CalculateImageSize(width, height, info.format);
+        width = std::max(1, width / 2);
+        height = std::max(1, height / 2);
+    };
+    for (int32_t level = 0; level < skip; ++level)
+        skipLevel();
+    const int32_t maxSize = GetGraphicsCapabilities().maxTextureSize;
+    while (skip < info.mipCount - 1 && (width > maxSize || height > maxSize))
+    {
+        skipLevel();
+        ++skip;
+    }
+    GfxDevice& device = info.device != nullptr ? *info.device : GetGfxDevice();
+    if (width > maxSize || height > maxSize)
+    {
+        static const uint8_t kReplacement[4] = {0xFF, 0x80, 0x80, 0xFF};
+        device.UploadTexture2D(info.texture, kTexDim2D, kReplacement, 4, 1, 1, kTexFormatARGB32, 1, info.uploadFlags,
+                               info.lightmapFormat, info.colorSpace);
+        return true;
+    }
+    const size_t size = static_cast<size_t>(info.pixels + info.imageSize - pixels);
+    device.UploadTexture2D(info.texture, kTexDim2D, pixels, size, width, height, info.format, info.mipCount - skip,
+                           info.uploadFlags, info.lightmapFormat, info.colorSpace);
+    return true;
+}
+
+int32_t GetGLTextureSize(int32_t size, bool mipmapped, int32_t format)
+{
+    const int32_t block = GetTextureFormatBlockSize(format);
+    size = (size + block - 1) / block * block;
+    const GraphicsCaps& caps = GetGraphicsCapabilities();
+    auto nextPowerOfTwo = [](int32_t value)
+    { return static_cast<int32_t>(std::bit_ceil(static_cast<uint32_t>(std::max(value, 1)))); };
+    if (IsCompressedTextureFormat(format) && caps.npotTextureSupport <= 1 && caps.compressedTexturesNeedPowerOfTwo)
+        size = nextPowerOfTwo(size);
+    const bool allowed = mipmapped ? caps.npotTextureSupport == 2 : caps.npotTextureSupport > 0;
+    if (!allowed)
+        size = nextPowerOfTwo(size);
+    return size;
+}
+
+int32_t ChooseSourceMipForSize(int32_t width, int32_t height, int32_t targetWidth, int32_t targetHeight)
+{
+    auto ceilLog2 = [](int32_t value)
+    { return static_cast<int32_t>(std::bit_width(std::bit_ceil(static_cast<uint32_t>(std::max(value, 1))))) - 1; };
+    return std::max({0, ceilLog2(width) - ceilLog2(targetWidth), ceilLog2(height) - ceilLog2(targetHeight)});
+}
+
+// ---- Registration ----
+
+namespace texture_globals
+{
+void CreateTextureIDMap()
+{
+    TextureIDMap::Create();
+}
+void DestroyTextureIDMap()
+{
+    TextureIDMap::Destroy();
+}
+} // namespace texture_globals
+
+void RegisterRuntimeTexturesClasses()
+{
+    RegisterClassCallback(Texture::kClassID, &Texture::RegisterClass, &CreateTextureIDMap, nullptr,
+                          &DestroyTextureIDMap);
+    RegisterClassCallback(Texture2D::kClassID, &Texture2D::RegisterClass, nullptr, nullptr, nullptr);
+}

@@ -1,0 +1,280 @@
+#include "Runtime/Textures/ImageDecoding.h"
+#include "Runtime/Textures/SharedTextureData.h"
+#include "Runtime/Textures/TextureFormat.h"
+#include "Tests/Runtime/Textures/TextureTestSupport.h"
+#include "Tests/Support/LogCapture.h"
+
+#include <cstring>
+
+namespace
+{
+TEST_F(TextureTest, MasterLimitSkipsTopLevelsButNeverBelowEightTexels)
+{
+    struct Case
+    {
+        int32_t edge, mips, limit;
+        int32_t uploadedEdge, uploadedMips;
+    };
+    const Case cases[] = {
+        {1024, 11, 2, 256, 9},
+        {1024, 11, 8, 8, 4}, // level 8 (4×4) is under 8 texels
+        {1024, 1, 3, 1024, 1},
+        {8, 4, 2, 8, 4},
+    };
+    std::vector<uint8_t> pixels(CalculateFullMipChainSize(1024, 1024, kTexFormatAlpha8), 0);
+    for (const Case& c : cases)
+    {
+        device.uploads.clear();
+        TextureUploadInfo info;
+        info.texture = TextureID{77};
+        info.pixels = pixels.data();
+        info.imageSize = CalculateMipChainSize(c.edge, c.edge, kTexFormatAlpha8, c.mips);
+        info.width = info.height = c.edge;
+        info.mipCount = c.mips;
+        info.format = kTexFormatAlpha8;
+        info.masterTextureLimit = c.limit;
+        info.device = &device;
+        ASSERT_TRUE(UploadTexture2DData(info));
+        ASSERT_EQ(device.uploads.size(), 1u);
+        EXPECT_EQ(device.uploads[0].width, c.uploadedEdge) << c.edge << " limit " << c.limit;
+        EXPECT_EQ(device.uploads[0].mipCount, c.uploadedMips);
+        EXPECT_EQ(device.uploads[0].size,
+                  CalculateMipChainSize(c.uploadedEdge, c.uploadedEdge, kTexFormatAlpha8, c.uploadedMips));
+    }
+}
+
+TEST_F(TextureTest, ChangingTheMasterLimitReuploadsLiveTextures)
+{
+    Texture2D& texture = NewTexture();
+    ASSERT_TRUE(texture.InitTexture(64, 64, kTexFormatRGBA32, kTextureCreateMipmaps, 1, -1));
+    texture.UploadTexture(false);
+    device.uploads.clear();
+    Texture::SetMasterTextureLimit(1, true);
+    ASSERT_FALSE(device.uploads.empty());
+    EXPECT_EQ(device.uploads.back().width, 32);
+    device.uploads.clear();
+    Texture::SetMasterTextureLimit(1, true); // unchanged: nothing happens
+    EXPECT_TRUE(device.uploads.empty());
+}
+
+TEST_F(TextureTest, TooLargeForTheDeviceAtEveryLevelUploadsOneGreyPixel)
+{
+    GetGraphicsCapabilities().maxTextureSize = 64;
+    std::vector<uint8_t> pixels(256 * 256, 0);
+    TextureUploadInfo info;
+    info.texture = TextureID{5};
+    info.pixels = pixels.data();
+    info.imageSize = 256 * 256;
+    info.width = info.height = 256;
+    info.format = kTexFormatAlpha8;
+    info.device = &device;
+    UploadTexture2DData(info);
+    ASSERT_EQ(device.uploads.size(), 1u);
+    EXPECT_EQ(device.uploads[0].format, kTexFormatARGB32);
+    EXPECT_EQ(device.uploads[0].bytes, (std::vector<uint8_t>{0xFF, 0x80, 0x80, 0xFF}));
+}
+
+TEST_F(TextureTest, AnisotropicLevelsFollowTheGlobalMode)
+{
+    struct Case
+    {
+        int32_t mode, filter, aniso, expected;
+    };
+    const Case cases[] = {{0, 1, 4, 1}, {2, 1, 4, 9}, {1, 1, 20, 16}, {1, 1, 0, 1}, {2, 0, 4, 1}, {1, 2, 3, 3}};
+    for (const Case& c : cases)
+    {
+        Texture::SetAnisotropicFilteringMode(c.mode, true);
+        GLTextureSettings settings;
+        settings.m_FilterMode = c.filter;
+        settings.m_Aniso = c.aniso;
+        EXPECT_EQ(settings.GetEffectiveAniso(), c.expected) << "mode " << c.mode << " aniso " << c.aniso;
+    }
+    Texture::SetAnisotropicFilteringMode(1, true);
+}
+
+TEST_F(TextureTest, SettingsAreClampedAndOnlyChangesReachTheDevice)
+{
+    Texture2D& texture = NewTexture();
+    texture.GetSettings().m_FilterMode = 7;
+    texture.GetSettings().m_WrapMode = -3;
+    texture.CheckConsistency();
+    EXPECT_EQ(texture.GetSettings().m_FilterMode, 2);
+    EXPECT_EQ(texture.GetSettings().m_WrapMode, 0);
+    device.calls.clear();
+    texture.SetWrapMode(0);
+    EXPECT_TRUE(device.CallsStartingWith("SetTextureParams").empty());
+    texture.SetWrapMode(1);
+    EXPECT_EQ(device.CallsStartingWith("SetTextureParams").size(), 1u);
+}
+
+TEST_F(TextureTest, RestrictedNPOTGetsAScaledMainAndAnUnscaledAlternate)
+{
+    GetGraphicsCapabilities().npotTextureSupport = 1;
+    Texture2D& texture = NewTexture();
+    ASSERT_TRUE(texture.InitTexture(100, 60, kTexFormatRGBA32, kTextureCreateMipmaps, 1, -1));
+    EXPECT_EQ(texture.GetGPUWidth(), 128);
+    EXPECT_EQ(texture.GetGPUHeight(), 64);
+    ImageReference image;
+    ASSERT_TRUE(texture.GetWriteImageReference(image, 0, 0));
+    for (int32_t y = 0; y < 60; ++y)
+        for (int32_t x = 0; x < 100; ++x)
+        {
+            uint8_t* p = image.GetRow(y) + x * 4;
+            p[0] = static_cast<uint8_t>(x), p[1] = static_cast<uint8_t>(y), p[2] = 9, p[3] = 255;
+        }
+    texture.UploadTexture(false);
+    ASSERT_EQ(device.uploads.size(), 2u);
+    const TextureTestDevice::Upload& main = device.uploads[0];
+    const TextureTestDevice::Upload& alternate = device.uploads[1];
+    EXPECT_EQ(main.texture, texture.GetTextureID().id);
+    EXPECT_EQ(main.width, 128);
+    EXPECT_EQ(main.height, 64);
+    EXPECT_EQ(main.mipCount, 8);
+    EXPECT_EQ(alternate.texture, texture.GetAlternateTextureID().id);
+    EXPECT_NE(alternate.texture, main.texture);
+    // The alternate holds the pixels unscaled at the top left, edges repeated.
+    EXPECT_EQ(alternate.bytes[(0 * 128 + 99) * 4], 99);
+    EXPECT_EQ(alternate.bytes[(0 * 128 + 127) * 4], 99);
+    EXPECT_EQ(alternate.bytes[(63 * 128 + 5) * 4 + 1], 59);
+    // The main copy is scaled bilinearly: its last column lands just short of source column 99.
+    EXPECT_EQ(main.bytes[(0 * 128 + 127) * 4], 98);
+    EXPECT_EQ(main.bytes[(0 * 128 + 0) * 4], 0);
+    float x = 0, y = 0;
+    texture.GetScriptTexelSize(x, y);
+    EXPECT_FLOAT_EQ(x, 1.0f / 100);
+    EXPECT_FLOAT_EQ(y, 1.0f / 60);
+}
+
+TEST_F(TextureTest, BlockFormatsRoundUpToWholeBlocks)
+{
+    Texture2D& texture = NewTexture();
+    ASSERT_TRUE(texture.InitTexture(30, 30, kTexFormatDXT1, 0, 1, -1));
+    EXPECT_EQ(texture.GetGPUWidth(), 32);
+    EXPECT_EQ(texture.GetGPUHeight(), 32);
+    texture.UploadTexture(false);
+    ASSERT_FALSE(device.uploads.empty());
+    EXPECT_EQ(device.uploads[0].format, kTexFormatRGBA32);
+    EXPECT_EQ(device.uploads[0].width, 32);
+}
+
+TEST_F(TextureTest, InitTextureRefusesWhatNoTextureCanHold)
+{
+    Texture2D& texture = NewTexture();
+    LogCapture log;
+    EXPECT_FALSE(texture.InitTexture(16385, 4, kTexFormatRGBA32, 0, 1, -1));
+    EXPECT_FALSE(texture.InitTexture(-1, 4, kTexFormatRGBA32, 0, 1, -1));
+    EXPECT_EQ(log.CountContaining("Texture has out of range width / height"), 2u);
+    EXPECT_FALSE(texture.InitTexture(4, 4, 24, 0, 1, -1));
+    EXPECT_TRUE(log.Contains("TextureFormat is invalid!"));
+    EXPECT_TRUE(texture.InitTexture(16384, 1, kTexFormatAlpha8, 0, 1, -1));
+    EXPECT_TRUE(texture.InitTexture(64, 64, kTexFormatRGBA32, kTextureCreateMipmaps, 1, 20));
+    EXPECT_EQ(texture.GetMipmapCount(), 1);
+    const SharedTextureData* data = texture.GetTextureData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->GetPixels()[0], 0xCD);
+}
+
+TEST_F(TextureTest, AWriteWhileAnUploadHoldsTheDataCopiesIt)
+{
+    Texture2D& texture = NewTexture();
+    ASSERT_TRUE(texture.InitTexture(2, 2, kTexFormatRGBA32, 0, 1, -1));
+    auto* held = const_cast<SharedTextureData*>(texture.GetTextureData());
+    held->AddRef(); // an upload in flight
+    const ColorRGBA8 colors[4] = {{1, 2, 3, 4}, {1, 2, 3, 4}, {1, 2, 3, 4}, {1, 2, 3, 4}};
+    texture.SetPixels32(0, colors, 4);
+    EXPECT_NE(texture.GetTextureData(), held);
+    EXPECT_EQ(held->GetPixels()[0], 0xCD);
+    EXPECT_EQ(texture.GetTextureData()->GetPixels()[0], 1);
+    held->Release();
+}
+
+TEST_F(TextureTest, NonReadableTexturesDropTheirPixelsAndSayWhyOnce)
+{
+    ClearLogMessageOnceSet();
+    Texture2D& texture = NewTexture();
+    texture.SetName("Background");
+    ASSERT_TRUE(texture.InitTexture(4, 4, kTexFormatRGBA32, 0, 1, -1));
+    texture.SetIsReadable(false);
+    texture.UploadTexture(false);
+    EXPECT_EQ(texture.GetTextureData(), nullptr);
+    LogCapture log;
+    ColorRGBA8 out[16];
+    EXPECT_FALSE(texture.GetPixels(0, 0, 4, 4, 0, out));
+    EXPECT_FALSE(texture.GetPixels(0, 0, 4, 4, 0, out));
+    EXPECT_EQ(log.CountContaining("Texture 'Background' is not readable, the texture memory can not be accessed from "
+                                  "scripts. You can make the texture readable in the Texture Import Settings."),
+              1u);
+}
+
+TEST_F(TextureTest, PixelAccessGuards)
+{
+    Texture2D& texture = NewTexture();
+    ASSERT_TRUE(texture.InitTexture(128, 64, kTexFormatRGB24, 0, 1, -1));
+    LogCapture log;
+    EXPECT_EQ(texture.GetPixelBilinear(1, 0.5f, 0.5f), (ColorRGBAf{1, 1, 1, 1}));
+    EXPECT_TRUE(log.Contains("GetPixelBilinear called on an undefined image (valid values are 0 - 0"));
+
+    device.BeginFrame();
+    texture.ReadPixels(0, -10, 0, 100, 10, 0, 0, false, false);
+    ASSERT_EQ(device.readbacks.size(), 1u);
+    EXPECT_EQ(device.readbacks[0].x, 0);
+    EXPECT_EQ(device.readbacks[0].width, 90);
+    texture.ReadPixels(0, 0, 0, 10, 10, 128, 0, false, false);
+    EXPECT_TRUE(log.Contains("Trying to read pixels out of bounds"));
+
+    Texture2D& compressed = NewTexture();
+    ASSERT_TRUE(compressed.InitTexture(8, 8, kTexFormatDXT5, 0, 1, -1));
+    dynamic_array<uint8_t> bytes;
+    EXPECT_FALSE(compressed.EncodeTo(bytes, 0, 75));
+    EXPECT_TRUE(
+        log.Contains("Unsupported texture format - needs to be ARGB32, RGBA32, RGB24, Alpha8 or one of float formats"));
+
+    const ColorRGBA8 three[3] = {};
+    ImageReference before;
+    texture.SetPixels32(0, three, 3); // not width × height: nothing changes
+    ASSERT_TRUE(texture.GetWriteImageReference(before, 0, 0));
+    EXPECT_EQ(before.pixels[0], 0xCD);
+}
+
+TEST_F(TextureTest, UndecodableBytesGiveThePlaceholder)
+{
+    std::vector<uint8_t> png;
+    {
+        Image image(4, 4, kTexFormatRGB24);
+        std::memset(image.pixels, 50, 48);
+        dynamic_array<uint8_t> encoded;
+        ASSERT_TRUE(EncodeImageToPNG(image, encoded));
+        png.assign(encoded.begin(), encoded.end());
+    }
+    const std::vector<uint8_t> truncated(png.begin(), png.begin() + png.size() / 2);
+    const std::vector<uint8_t> foreign = {'G', 'I', 'F', '8', '9', 'a'};
+    const std::vector<uint8_t> empty;
+    for (const std::vector<uint8_t>* bytes : {&truncated, &foreign, &empty})
+    {
+        Texture2D& texture = NewTexture();
+        ASSERT_TRUE(LoadImageData(texture, bytes->data(), bytes->size(), false, false));
+        EXPECT_EQ(texture.GetDataWidth(), 8);
+        EXPECT_EQ(texture.GetEffectiveFormat(), kTexFormatRGB24);
+        ColorRGBA8 pixel[1];
+        ASSERT_TRUE(texture.GetPixels(3, 7, 1, 1, 0, pixel)); // row 7 in memory is the image's top row
+        EXPECT_EQ(pixel[0], (ColorRGBA8{255, 0, 0, 255}));
+    }
+
+    Texture2D* created = CreateTextureFromImageBytes(png.data(), png.size(), true);
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(created->GetDataWidth(), 4);
+    EXPECT_FALSE(created->IsReadable());
+    EXPECT_TRUE(created->IsUploaded());
+    DeleteObject(created);
+
+    // Bound for DXT on a device that compresses: the decoded image stays uncompressed.
+    GetGraphicsCapabilities().hasS3TCCompression = true;
+    Texture2D& texture = NewTexture();
+    ASSERT_TRUE(texture.InitTexture(4, 4, kTexFormatDXT5, 0, 1, -1));
+    ASSERT_TRUE(LoadImageData(texture, png.data(), png.size(), true, false));
+    EXPECT_EQ(texture.GetEffectiveFormat(), kTexFormatARGB32);
+    ColorRGBA8 pixel[1];
+    ASSERT_TRUE(texture.GetPixels(0, 0, 1, 1, 0, pixel));
+    EXPECT_EQ(pixel[0], (ColorRGBA8{50, 50, 50, 255}));
+}
+} // namespace
