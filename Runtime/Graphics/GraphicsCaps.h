@@ -170,13 +170,8 @@ struct GraphicsCaps
 
     // Non-power-of-two textures: 0 none, 1 restricted, 2 full.
     int32_t npotTextureSupport = 0;
-    // Texture limits and filtering the texture classes consult.
-    int32_t maxTextureSize = 4096;
     // Under restricted NPOT support, compressed textures must still be powers of two.
     bool compressedTexturesNeedPowerOfTwo = false;
-    bool hasS3TCCompression = false;
-    bool hasHalfFloatFiltering = true;
-    bool hasFloatFiltering = true;
     int32_t npotRenderTextureSupport = 0;
     bool deviceFlagD = false;
 
