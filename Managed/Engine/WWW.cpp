@@ -37,8 +37,7 @@ constexpr const char* kNotDoneTextMessage = "WWW is not finished downloading yet
 
 [[noreturn]] void RaiseNotDone(const char* message)
 {
-    auto* exception = New<RovedException>();
-    exception->Ctor(StringNew(message));
+    auto* exception = New<RovedException>(StringNew(message));
     Raise(exception);
 }
 
@@ -89,8 +88,7 @@ WWW* WWW::OpenCached(System::String* url, int32_t version, uint32_t crc)
 
 WWW* WWW::OpenCached(System::String* url, Hash128 hash, uint32_t crc)
 {
-    auto* download = New<WWW>();
-    download->Ctor(url, hash, crc);
+    auto* download = New<WWW>(url, hash, crc);
     return download;
 }
 
@@ -104,7 +102,6 @@ HeaderDictionary* WWW::ParseHeaderText(System::String* text)
     if (text == nullptr)
         Throw<System::ArgumentException>("input");
     auto* headers = New<HeaderDictionary>();
-    headers->Ctor();
     const std::u16string all = CharsOf(text);
     size_t position = 0;
     bool first = true;
@@ -212,9 +209,8 @@ System::String* WWW::DecodeUrl(System::String* text)
         const char16_t c = text->Chars()[i];
         bytes.push_back(c < 128 ? uint8_t(c) : uint8_t('?'));
     }
-    const std::vector<uint8_t> decoded = WebCodecBytes::UnescapeBytes(bytes.data(), bytes.size(),
-                                                                      WebCodecBytes::kUrlEscapeByte,
-                                                                      WebCodecBytes::kUrlSpaceByte);
+    const std::vector<uint8_t> decoded = WebCodecBytes::UnescapeBytes(
+        bytes.data(), bytes.size(), WebCodecBytes::kUrlEscapeByte, WebCodecBytes::kUrlSpaceByte);
     return StringNewWithLength(reinterpret_cast<const char*>(decoded.data()), decoded.size());
 }
 
@@ -227,9 +223,9 @@ void WWW::Describe(ClassBuilder<WWW>& c)
         .Constructor<Overload<Self, void(System::String*)>(&Self::Ctor)>()
         .Constructor<Overload<Self, void(System::String*, Array<uint8_t>*, Array<System::String*>*)>(&Self::Ctor)>()
         .Constructor<Overload<Self, void(System::String*, Hash128, uint32_t)>(&Self::Ctor)>()
-        .RI2VAR_OVERLOAD(OpenCached, WWW*(System::String*, int32_t))
-        .RI2VAR_OVERLOAD(OpenCached, WWW*(System::String*, int32_t, uint32_t))
-        .RI2VAR_OVERLOAD(OpenCached, WWW*(System::String*, Hash128, uint32_t))
+        .RI2VAR_OVERLOAD(OpenCached, WWW * (System::String*, int32_t))
+        .RI2VAR_OVERLOAD(OpenCached, WWW * (System::String*, int32_t, uint32_t))
+        .RI2VAR_OVERLOAD(OpenCached, WWW * (System::String*, Hash128, uint32_t))
         .RI2VAR_METHOD(Dispose)
         .RI2VAR_OVERRIDE(Finalize, kMethodFamily)
         .RI2VAR_METHOD(get_isDone)
@@ -254,7 +250,8 @@ Array<uint8_t>* WebCodec::EscapeBytes(Array<uint8_t>* input, uint8_t escape, uin
 {
     CheckedBytes(input);
     CheckedBytes(reserved);
-    return ByteArrayOf(WebCodecBytes::EscapeBytes(input->Data(), input->Length(), escape, space, ViewOf(reserved), upper));
+    return ByteArrayOf(
+        WebCodecBytes::EscapeBytes(input->Data(), input->Length(), escape, space, ViewOf(reserved), upper));
 }
 
 Array<uint8_t>* WebCodec::UnescapeBytes(Array<uint8_t>* input, uint8_t escape, uint8_t space)
@@ -327,13 +324,13 @@ void WebCodec::Describe(ClassBuilder<WebCodec>& c)
     c.Name("RovedEngine", "WebCodec")
         .Sealed()
         .Abstract()
-        .RI2VAR_OVERLOAD(UrlEncode, System::String*(System::String*, System::Text::Encoding*))
-        .RI2VAR_OVERLOAD(UrlDecode, System::String*(System::String*, System::Text::Encoding*))
-        .RI2VAR_OVERLOAD(QEncode, System::String*(System::String*, System::Text::Encoding*))
+        .RI2VAR_OVERLOAD(UrlEncode, System::String * (System::String*, System::Text::Encoding*))
+        .RI2VAR_OVERLOAD(UrlDecode, System::String * (System::String*, System::Text::Encoding*))
+        .RI2VAR_OVERLOAD(QEncode, System::String * (System::String*, System::Text::Encoding*))
         .RI2VAR_OVERLOAD(IsPrintableAscii, bool(System::String*, System::Text::Encoding*))
-        .RI2VAR_OVERLOAD(UrlEncode, Array<uint8_t>*(Array<uint8_t>*))
-        .RI2VAR_OVERLOAD(UrlDecode, Array<uint8_t>*(Array<uint8_t>*))
-        .RI2VAR_OVERLOAD(QEncode, Array<uint8_t>*(Array<uint8_t>*))
+        .RI2VAR_OVERLOAD(UrlEncode, Array<uint8_t> * (Array<uint8_t>*))
+        .RI2VAR_OVERLOAD(UrlDecode, Array<uint8_t> * (Array<uint8_t>*))
+        .RI2VAR_OVERLOAD(QEncode, Array<uint8_t> * (Array<uint8_t>*))
         .RI2VAR_METHOD(EscapeBytes)
         .RI2VAR_METHOD(UnescapeBytes)
         .RI2VAR_METHOD(HexPairToByte)
@@ -369,9 +366,7 @@ std::string EncodedName(System::String* text)
 
 template <typename T> System::Collections::Generic::List<T>* NewList()
 {
-    auto* list = New<System::Collections::Generic::List<T>>();
-    list->Ctor();
-    return list;
+    return New<System::Collections::Generic::List<T>>();
 }
 } // namespace
 
@@ -411,12 +406,10 @@ void WebForm::AddBinaryData(System::String* fieldName, Array<uint8_t>* contents,
 System::Collections::Generic::Dictionary<System::String*, System::String*>* WebForm::get_headers()
 {
     auto* headers = New<System::Collections::Generic::Dictionary<System::String*, System::String*>>();
-    headers->Ctor();
-    const std::string value = hasFiles ? "multipart/form-data; boundary=\"" +
-                                             std::string(reinterpret_cast<const char*>(boundary->Data()),
-                                                         boundary->Length()) +
-                                             "\""
-                                       : "application/x-www-form-urlencoded";
+    const std::string value =
+        hasFiles ? "multipart/form-data; boundary=\"" +
+                       std::string(reinterpret_cast<const char*>(boundary->Data()), boundary->Length()) + "\""
+                 : "application/x-www-form-urlencoded";
     headers->set_Item(StringNew("Content-Type"), StringNew(value.c_str()));
     return headers;
 }
@@ -431,7 +424,8 @@ Array<uint8_t>* WebForm::get_data()
         {
             if (i > 0)
                 out.push_back('&');
-            AppendArray(out, WebCodec::UrlEncode(System::Text::Encoding::get_UTF8()->GetBytes(fieldNames->get_Item(i))));
+            AppendArray(out,
+                        WebCodec::UrlEncode(System::Text::Encoding::get_UTF8()->GetBytes(fieldNames->get_Item(i))));
             out.push_back('=');
             AppendArray(out, WebCodec::UrlEncode(fieldValues->get_Item(i)));
         }

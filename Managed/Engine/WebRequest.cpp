@@ -18,11 +18,26 @@ namespace
 {
 // The 20 names scripts may not set, compared with the lower-cased name.
 const char* const kForbiddenRequestHeaders[] = {
-    "accept-charset", "accept-encoding", "access-control-request-headers", "access-control-request-method",
-    "connection",     "content-length",  "date",                           "dnt",
-    "expect",         "host",            "keep-alive",                     "origin",
-    "referer",        "te",              "trailer",                        "transfer-encoding",
-    "upgrade",        "user-agent",      "via",                            "x-roved-version",
+    "accept-charset",
+    "accept-encoding",
+    "access-control-request-headers",
+    "access-control-request-method",
+    "connection",
+    "content-length",
+    "date",
+    "dnt",
+    "expect",
+    "host",
+    "keep-alive",
+    "origin",
+    "referer",
+    "te",
+    "trailer",
+    "transfer-encoding",
+    "upgrade",
+    "user-agent",
+    "via",
+    "x-roved-version",
 };
 const char* const kStandardVerbs[] = {"GET", "POST", "PUT", "HEAD"};
 
@@ -262,8 +277,9 @@ void RovedWebRequest::SetRequestHeader(System::String* name, System::String* val
     if (System::String::IsNullOrEmpty(value))
         RaiseArgument("Cannot set a Request header with a null or empty value");
     if (!IsAllowedHeaderName(name))
-        RaiseArgument(("Cannot set Request Header " + StringToUTF8(name) + " - name contains illegal characters or is "
-                                                                           "not user-overridable")
+        RaiseArgument(("Cannot set Request Header " + StringToUTF8(name) +
+                       " - name contains illegal characters or is "
+                       "not user-overridable")
                           .c_str());
     if (!IsAllowedHeaderValue(value))
         RaiseArgument("Cannot set Request Header - value contains illegal characters");
@@ -275,8 +291,8 @@ System::Collections::Generic::Dictionary<System::String*, System::String*>* Rove
     ri2var::Array<System::String*>* keys = RovedWebRequestCalls::InternalGetResponseHeaderKeys(this);
     if (keys == nullptr)
         return nullptr;
-    auto* headers = New<System::Collections::Generic::Dictionary<System::String*, System::String*>>();
-    headers->Ctor(int32_t(keys->Length()));
+    auto* headers =
+        New<System::Collections::Generic::Dictionary<System::String*, System::String*>>(int32_t(keys->Length()));
     for (System::String* key : *keys)
         headers->Add(key, GetResponseHeader(key));
     return headers;
@@ -286,22 +302,19 @@ namespace
 {
 RovedWebRequest* NewRequest(System::String* url, const char* method)
 {
-    auto* request = New<RovedWebRequest>();
-    request->Ctor(url, StringNew(method));
+    auto* request = New<RovedWebRequest>(url, StringNew(method));
     return request;
 }
 
 DownloadHandler* NewBuffer()
 {
     auto* buffer = New<DownloadHandlerBuffer>();
-    buffer->Ctor();
     return buffer;
 }
 
 UploadHandler* NewRawUpload(ri2var::Array<uint8_t>* body)
 {
-    auto* upload = New<UploadHandlerRaw>();
-    upload->Ctor(body);
+    auto* upload = New<UploadHandlerRaw>(body);
     return upload;
 }
 
@@ -333,8 +346,7 @@ RovedWebRequest* RovedWebRequest::NewHeadRequest(System::String* url)
 RovedWebRequest* RovedWebRequest::NewTextureRequest(System::String* url, bool readable)
 {
     RovedWebRequest* request = NewRequest(url, "GET");
-    auto* texture = New<DownloadHandlerTexture>();
-    texture->Ctor(readable);
+    auto* texture = New<DownloadHandlerTexture>(readable);
     request->set_downloadHandler(texture);
     return request;
 }
@@ -342,30 +354,26 @@ RovedWebRequest* RovedWebRequest::NewTextureRequest(System::String* url, bool re
 RovedWebRequest* RovedWebRequest::NewAudioClipRequest(System::String* url, AudioType type)
 {
     RovedWebRequest* request = NewRequest(url, "GET");
-    auto* clip = New<DownloadHandlerAudioClip>();
-    clip->Ctor(url, type);
+    auto* clip = New<DownloadHandlerAudioClip>(url, type);
     request->set_downloadHandler(clip);
     return request;
 }
 
 RovedWebRequest* RovedWebRequest::NewBundleRequest(System::String* url, uint32_t crc)
 {
-    auto* bundle = New<DownloadHandlerAssetBundle>();
-    bundle->Ctor(url, crc);
+    auto* bundle = New<DownloadHandlerAssetBundle>(url, crc);
     return WithBundle(url, bundle);
 }
 
 RovedWebRequest* RovedWebRequest::NewBundleRequest(System::String* url, uint32_t version, uint32_t crc)
 {
-    auto* bundle = New<DownloadHandlerAssetBundle>();
-    bundle->Ctor(url, version, crc);
+    auto* bundle = New<DownloadHandlerAssetBundle>(url, version, crc);
     return WithBundle(url, bundle);
 }
 
 RovedWebRequest* RovedWebRequest::NewBundleRequest(System::String* url, Hash128 hash, uint32_t crc)
 {
-    auto* bundle = New<DownloadHandlerAssetBundle>();
-    bundle->Ctor(url, hash, crc);
+    auto* bundle = New<DownloadHandlerAssetBundle>(url, hash, crc);
     return WithBundle(url, bundle);
 }
 
@@ -448,17 +456,17 @@ void RovedWebRequest::Describe(ClassBuilder<RovedWebRequest>& c)
         .RI2VAR_METHOD(NewGetRequest)
         .RI2VAR_METHOD(NewDeleteRequest)
         .RI2VAR_METHOD(NewHeadRequest)
-        .RI2VAR_OVERLOAD(NewTextureRequest, RovedWebRequest*(System::String*))
-        .RI2VAR_OVERLOAD(NewTextureRequest, RovedWebRequest*(System::String*, bool))
+        .RI2VAR_OVERLOAD(NewTextureRequest, RovedWebRequest * (System::String*))
+        .RI2VAR_OVERLOAD(NewTextureRequest, RovedWebRequest * (System::String*, bool))
         .RI2VAR_METHOD(NewAudioClipRequest)
-        .RI2VAR_OVERLOAD(NewBundleRequest, RovedWebRequest*(System::String*))
-        .RI2VAR_OVERLOAD(NewBundleRequest, RovedWebRequest*(System::String*, uint32_t))
-        .RI2VAR_OVERLOAD(NewBundleRequest, RovedWebRequest*(System::String*, uint32_t, uint32_t))
-        .RI2VAR_OVERLOAD(NewBundleRequest, RovedWebRequest*(System::String*, Hash128, uint32_t))
-        .RI2VAR_OVERLOAD(NewPutRequest, RovedWebRequest*(System::String*, ri2var::Array<uint8_t>*))
-        .RI2VAR_OVERLOAD(NewPutRequest, RovedWebRequest*(System::String*, System::String*))
-        .RI2VAR_OVERLOAD(NewPostRequest, RovedWebRequest*(System::String*, System::String*))
-        .RI2VAR_OVERLOAD(NewPostRequest, RovedWebRequest*(System::String*, WebForm*))
+        .RI2VAR_OVERLOAD(NewBundleRequest, RovedWebRequest * (System::String*))
+        .RI2VAR_OVERLOAD(NewBundleRequest, RovedWebRequest * (System::String*, uint32_t))
+        .RI2VAR_OVERLOAD(NewBundleRequest, RovedWebRequest * (System::String*, uint32_t, uint32_t))
+        .RI2VAR_OVERLOAD(NewBundleRequest, RovedWebRequest * (System::String*, Hash128, uint32_t))
+        .RI2VAR_OVERLOAD(NewPutRequest, RovedWebRequest * (System::String*, ri2var::Array<uint8_t>*))
+        .RI2VAR_OVERLOAD(NewPutRequest, RovedWebRequest * (System::String*, System::String*))
+        .RI2VAR_OVERLOAD(NewPostRequest, RovedWebRequest * (System::String*, System::String*))
+        .RI2VAR_OVERLOAD(NewPostRequest, RovedWebRequest * (System::String*, WebForm*))
         .RI2VAR_METHOD(IsAllowedHeaderName, kMethodPrivate)
         .RI2VAR_METHOD(IsAllowedHeaderValue, kMethodPrivate);
 }

@@ -132,7 +132,8 @@ int Load(const char* filePath, const std::string& url, uint32_t version, uint32_
         if (operation->FinishData())
             std::printf("converted and cached: %s\n", operation->GetDataFolder().c_str());
     }
-    operation->AddRef();
+    // The operation starts with the owner's reference and the one integration
+    // drops: completing it here drops the second.
     operation->CompleteNow();
     const int32_t code = operation->GetResultCode();
     const int32_t bundleID = operation->GetAssetBundleID();

@@ -547,6 +547,22 @@ void FreeWithLabelNoexcept(void* pointer, MemoryLabel label) noexcept
 
 // ---- Global new and delete ----
 
+#if defined(__SANITIZE_ADDRESS__)
+// Libraries the engine uses keep process-wide state they free only when asked at
+// exit, which a process with threads still running cannot do safely: the desktop
+// message bus (opened by the window library) and the transfer library with its
+// TLS state (the crypto library's own frames are all the fast unwinder sees of
+// those). The leak checker is told these are not the engine's. Every binary links
+// the memory manager, so every binary gets the list.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n"
+           "leak:libcurl.so\n"
+           "leak:libcrypto.so\n"
+           "leak:libssl.so\n";
+}
+#endif
+
 #if ROVED_ROUTE_NEW_DELETE
 // The whole process's new and delete go through label 8. They never throw: a
 // failure returns null after the out-of-memory report.

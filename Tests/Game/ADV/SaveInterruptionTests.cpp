@@ -6,6 +6,7 @@
 #include "Tests/Game/ADV/AdvTestSupport.h"
 #include "Tests/Game/ADV/SaveFakes.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <cstdlib>
@@ -58,6 +59,36 @@ TEST(SaveInterruptionChild, SavesInALoopUntilKilled)
         SaveGeneration(manager, ++generation);
 }
 
+// How long one of the child's saves takes on this machine and build: the save
+// folder changes twice a save (the temporary file appears, then replaces the slot).
+std::chrono::microseconds MeasureSavePeriod(const std::string& saveFolder)
+{
+    using Clock = std::chrono::steady_clock;
+    auto modified = [&]
+    {
+        std::error_code error;
+        return std::filesystem::last_write_time(saveFolder, error);
+    };
+    const auto start = Clock::now();
+    auto last = modified();
+    int changes = 0;
+    while (changes < 6 && Clock::now() - start < std::chrono::seconds(10))
+    {
+        const auto now = modified();
+        if (now != last)
+        {
+            ++changes;
+            last = now;
+        }
+        else
+        {
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    }
+    const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
+    return changes == 0 ? elapsed : elapsed * 2 / changes;
+}
+
 pid_t StartChild(const std::string& folder, int32_t generation)
 {
     std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
@@ -92,7 +123,10 @@ TEST_F(SaveInterruption, KilledSavesLeaveAWholeSlot)
     std::mt19937 random(20261217);
     int32_t lastSeen = 0;
     int killsDuringWrites = 0;
-    for (int kill = 0; kill < 200; ++kill)
+    int64_t killWindow = 0;
+    // At least 200 kills; more (up to 600) where writes take a small share of a
+    // save, as in the sanitizer builds, until enough kills have hit a write.
+    for (int kill = 0; kill < 600 && (kill < 200 || killsDuringWrites <= 10); ++kill)
     {
         SCOPED_TRACE(kill);
         std::filesystem::remove(folder + "/ready");
@@ -102,7 +136,10 @@ TEST_F(SaveInterruption, KilledSavesLeaveAWholeSlot)
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!std::filesystem::exists(folder + "/ready") && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
-        std::this_thread::sleep_for(std::chrono::microseconds(random() % 15000));
+        // Kills spread over a few saves, however long a save takes in this build.
+        if (kill == 0)
+            killWindow = std::max<int64_t>(15000, 2 * MeasureSavePeriod(folder + "/Zurad/Save").count());
+        std::this_thread::sleep_for(std::chrono::microseconds(int64_t(random() % uint64_t(killWindow))));
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);

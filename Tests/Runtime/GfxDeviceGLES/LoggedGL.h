@@ -7,6 +7,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A GL entry-point table filled with the call logger and initialised as the
@@ -61,14 +62,18 @@ public:
 class ScopedSwitches
 {
 public:
-    explicit ScopedSwitches(std::vector<const char*> switches)
+    // The command line keeps the pointers: the list lives as long as this.
+    explicit ScopedSwitches(std::vector<const char*> switches) : m_Arguments(std::move(switches))
     {
-        switches.insert(switches.begin(), "tests");
-        SetCommandLine(int(switches.size()), switches.data());
+        m_Arguments.insert(m_Arguments.begin(), "tests");
+        SetCommandLine(int(m_Arguments.size()), m_Arguments.data());
     }
     ~ScopedSwitches()
     {
         static const char* const kArguments[] = {"tests"};
         SetCommandLine(1, kArguments);
     }
+
+private:
+    std::vector<const char*> m_Arguments;
 };

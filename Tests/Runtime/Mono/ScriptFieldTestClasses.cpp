@@ -4,6 +4,9 @@
 #include "Managed/Engine/SerializationCallbackReceiver.h"
 #include "Runtime/Mono/GUIStyleValue.h"
 
+#include <memory>
+#include <vector>
+
 using namespace ri2var;
 
 namespace ScriptFieldTests
@@ -226,7 +229,10 @@ void LongReferenceScript::Describe(ClassBuilder<LongReferenceScript>& c)
 
 void TestGUIStyle::Ctor()
 {
-    m_Ptr = new ::GUIStyle(); // owned for the life of the test process
+    // The test process owns every native style: the managed side has no finalizer.
+    static std::vector<std::unique_ptr<::GUIStyle>> styles;
+    styles.push_back(std::make_unique<::GUIStyle>());
+    m_Ptr = styles.back().get();
 }
 
 void TestGUIStyle::Describe(ClassBuilder<TestGUIStyle>& c)

@@ -82,8 +82,7 @@ protected:
 
     RovedEngine::WWW* NewDownload(const std::string& url, ri2var::Array<System::String*>* headers = nullptr)
     {
-        auto* download = ri2var::New<RovedEngine::WWW>();
-        download->Ctor(ManagedText(url), nullptr, headers);
+        auto* download = ri2var::New<RovedEngine::WWW>(ManagedText(url), nullptr, headers);
         return download;
     }
 
@@ -150,10 +149,15 @@ TEST_F(ManagedWWWTest, CachedDownloadsRefuseRawData)
 TEST_F(ManagedWWWTest, TextFollowsTheContentTypesCharset)
 {
     const std::string body = "caf\xc3\xa9";
-    m_Server.Route("/ascii", [body](HttpExchange& exchange)
-                   { exchange.Respond(200, body, {{"Content-Type", "text/plain; charset=\"us-ascii\"; format=flowed"}}); });
-    m_Server.Route("/klingon", [body](HttpExchange& exchange)
-                   { exchange.Respond(200, body, {{"Content-Type", "text/plain; CHARSET = 'klingon' "}}); });
+    m_Server.Route(
+        "/ascii",
+        [body](HttpExchange& exchange) {
+            exchange.Respond(200, body, {{"Content-Type", "text/plain; charset=\"us-ascii\"; format=flowed"}});
+        });
+    m_Server.Route("/klingon",
+                   [body](HttpExchange& exchange) {
+                       exchange.Respond(200, body, {{"Content-Type", "text/plain; CHARSET = 'klingon' "}});
+                   });
     m_Server.Route("/plain", [body](HttpExchange& exchange) { exchange.Respond(200, body); });
     m_Server.Route("/slow", [](HttpExchange& exchange) { exchange.Stall(5.0); });
 
@@ -204,14 +208,12 @@ TEST(ManagedWebForm, EncodesFieldsAsUrlOrMultipartData)
 {
     StartScriptingRuntimeForTests();
     auto* empty = ri2var::New<RovedEngine::WebForm>();
-    empty->Ctor();
     EXPECT_EQ(TextOf(empty->get_data()), "");
     System::String* type = nullptr;
     ASSERT_TRUE(empty->get_headers()->TryGetValue(ManagedText("Content-Type"), type));
     EXPECT_EQ(ri2var::StringToUTF8(type), "application/x-www-form-urlencoded");
 
     auto* form = ri2var::New<RovedEngine::WebForm>();
-    form->Ctor();
     form->AddField(ManagedText("name"), ManagedText("a b&c"));
     form->AddField(ManagedText("caf\xc3\xa9"), ManagedText("x=y"));
     EXPECT_EQ(TextOf(form->get_data()), "name=a+b%26c&caf%c3%a9=x%3dy");

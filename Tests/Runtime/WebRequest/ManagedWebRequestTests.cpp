@@ -62,8 +62,7 @@ protected:
 
 TEST_F(ManagedWebRequestTest, AGetRequestRunsAndReportsItsResponse)
 {
-    m_Server.Route("/data", [](HttpExchange& exchange)
-                   { exchange.Respond(200, "0123456789", {{"X-Answer", "42"}}); });
+    m_Server.Route("/data", [](HttpExchange& exchange) { exchange.Respond(200, "0123456789", {{"X-Answer", "42"}}); });
     Net::RovedWebRequest* request = Net::RovedWebRequest::NewGetRequest(NetText(m_Server.URL("/data").c_str()));
     EXPECT_FLOAT_EQ(request->get_uploadProgress(), -1.0f);
     EXPECT_EQ(request->get_responseCode(), -1);
@@ -94,17 +93,17 @@ TEST_F(ManagedWebRequestTest, AGetRequestRunsAndReportsItsResponse)
 
 TEST_F(ManagedWebRequestTest, ChecksRefuseBadInputBeforeAndInTheEngine)
 {
-    auto* request = ri2var::New<Net::RovedWebRequest>();
-    request->Ctor(NetText("http://127.0.0.1:9/"), NetText("patch"));
+    auto* request = ri2var::New<Net::RovedWebRequest>(NetText("http://127.0.0.1:9/"), NetText("patch"));
     EXPECT_EQ(NetUtf8(request->get_method()), "PATCH");
     request->set_method(NetText("post"));
     EXPECT_EQ(NetUtf8(request->get_method()), "POST");
 
-    const std::pair<const char*, const char*> refusedByScript[] = {
-        {"Host", "x"}, {"hOsT", "x"}, {"Bad Name", "x"}, {"X-Tab", "a\tb"}, {"", "x"}, {"X-Empty", ""}};
+    const std::pair<const char*, const char*> refusedByScript[] = {{"Host", "x"},     {"hOsT", "x"}, {"Bad Name", "x"},
+                                                                   {"X-Tab", "a\tb"}, {"", "x"},     {"X-Empty", ""}};
     for (const auto& [name, value] : refusedByScript)
     {
-        const std::string message = RequestRaisedMessage([&] { request->SetRequestHeader(NetText(name), NetText(value)); });
+        const std::string message =
+            RequestRaisedMessage([&] { request->SetRequestHeader(NetText(name), NetText(value)); });
         EXPECT_NE(message, "(nothing raised)") << name;
     }
     EXPECT_EQ(RequestRaisedMessage([&] { request->SetRequestHeader(NetText("X-Quote"), NetText("\"unterminated")); }),
@@ -113,18 +112,19 @@ TEST_F(ManagedWebRequestTest, ChecksRefuseBadInputBeforeAndInTheEngine)
               "Cannot set a redirect limit higher than 128 redirects");
     request->set_redirectLimit(-5);
     EXPECT_EQ(request->get_redirectLimit(), -1);
-    EXPECT_EQ(RequestRaisedMessage([&] { request->set_method(NetText("")); }), "Cannot set a null or empty HTTP method");
+    EXPECT_EQ(RequestRaisedMessage([&] { request->set_method(NetText("")); }),
+              "Cannot set a null or empty HTTP method");
 
     auto* empty = ri2var::New<Net::UploadHandlerRaw>();
     EXPECT_EQ(RequestRaisedMessage([&] { empty->Ctor(ri2var::NewArray<uint8_t>(0)); }),
               "Cannot create a data handler without payload data");
-    auto* body = ri2var::New<Net::UploadHandlerRaw>();
-    body->Ctor(nullptr);
+    auto* body = ri2var::New<Net::UploadHandlerRaw>(nullptr);
     body->set_contentType(NetText("text/plain"));
     request->set_uploadHandler(body);
     EXPECT_EQ(request->get_uploadHandler(), body);
     request->Dispose();
-    EXPECT_EQ(RequestRaisedMessage([&] { body->set_contentType(NetText("x")); }), "UploadHandlerRaw has already been destroyed");
+    EXPECT_EQ(RequestRaisedMessage([&] { body->set_contentType(NetText("x")); }),
+              "UploadHandlerRaw has already been destroyed");
 }
 
 TEST_F(ManagedWebRequestTest, APutSendsItsBodyWithTheHandlersContentType)
@@ -148,10 +148,11 @@ TEST_F(ManagedWebRequestTest, APutSendsItsBodyWithTheHandlersContentType)
 
 TEST_F(ManagedWebRequestTest, APostedFormCarriesItsTypeAndTheResponseHeadersComeBack)
 {
-    m_Server.Route("/form", [](HttpExchange& exchange)
-                   { exchange.Respond(200, "ok", {{"X-Seen", exchange.request.Header("Content-Type")}}); });
+    m_Server.Route("/form",
+                   [](HttpExchange& exchange) {
+                       exchange.Respond(200, "ok", {{"X-Seen", exchange.request.Header("Content-Type")}});
+                   });
     auto* form = ri2var::New<RovedEngine::WebForm>();
-    form->Ctor();
     form->AddField(NetText("who"), NetText("me & you"));
     Net::RovedWebRequest* request = Net::RovedWebRequest::NewPostRequest(NetText(m_Server.URL("/form").c_str()), form);
     EXPECT_EQ(request->GetResponseHeaders(), nullptr);
@@ -166,8 +167,8 @@ TEST_F(ManagedWebRequestTest, APostedFormCarriesItsTypeAndTheResponseHeadersCome
     EXPECT_EQ(NetUtf8(seen), "application/x-www-form-urlencoded");
     request->Dispose();
 
-    Net::RovedWebRequest* text = Net::RovedWebRequest::NewPostRequest(NetText(m_Server.URL("/form").c_str()),
-                                                                      NetText("a b"));
+    Net::RovedWebRequest* text =
+        Net::RovedWebRequest::NewPostRequest(NetText(m_Server.URL("/form").c_str()), NetText("a b"));
     text->SendRequest();
     WaitUntilDone(text);
     EXPECT_EQ(m_Server.GetRequests()[1].body, "a+b");
@@ -180,7 +181,6 @@ TEST_F(ManagedWebRequestTest, CreatingBeforeStartUpLeavesADestroyedRequest)
     ShutdownWebRequestModule();
     LogCapture log;
     auto* request = ri2var::New<Net::RovedWebRequest>();
-    request->Ctor();
     EXPECT_TRUE(log.Contains("Cannot create web request without initializing the system"));
     EXPECT_TRUE(log.Contains("Unable to initialize RovedWebRequest"));
     EXPECT_EQ(RequestRaisedMessage([&] { request->get_isDone(); }), "RovedWebRequest has already been destroyed");
