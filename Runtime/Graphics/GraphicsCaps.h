@@ -261,6 +261,8 @@ struct GraphicsCaps
     bool hasTransformFeedback = false;
     bool hasHalfVertexFormat = false;
     bool hasSignedByteVertexFormat = true;
+    // Quads are drawn as they are; otherwise they are turned into triangle lists first.
+    bool hasNativeQuads = false;
     // Channels a shader may read that a mesh lacks: they are fed from the device's default streams.
     uint32_t defaultVertexChannelMask = 0;
     int32_t hasSparseTextures = 0;
