@@ -242,10 +242,12 @@ public:
     const dynamic_array<uint32_t>& GetBoneNameHashes() const { return m_BoneNameHashes; }
     uint32_t GetRootBoneNameHash() const { return m_RootBoneNameHash; }
 
-private:
-    void UploadDeviceData();
+    // Channels the device cannot read become Float32.
     void ConvertUnsupportedFormats();
     void ApplyDeviceColorOrder();
+
+private:
+    void UploadDeviceData();
     void RecalculateLocalBounds();
     void RecalculateSubMeshBounds(uint32_t subMesh);
     void RecalculateSubMeshVertexRange(uint32_t subMesh);
