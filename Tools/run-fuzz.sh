@@ -18,6 +18,9 @@
 #   shader-text      the shader-text scanner and grammar and the build of the
 #                    runtime shader, and the compiled program blob reader, from
 #                    shader texts that use every construct
+#   mesh-file        meshes in serialized files (plain, other byte order, older
+#                    layouts through the converting read, compressed or raw) and
+#                    what is done with a read mesh; seeds from roved-mesh-dump
 # Tools/run-fuzz.sh [seconds] [target...] runs only the targets named. Each target
 # keeps its corpus in build-fuzz/corpus/<target>. Any crash or sanitizer report
 # stops the run and leaves the input in build-fuzz/artifacts/.
@@ -26,7 +29,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data shader-text)
+[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data shader-text mesh-file)
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for the fuzzing targets (apt-get install clang)." >&2
     exit 1
@@ -46,6 +49,7 @@ for target in "${targets[@]}"; do
         bundle-stream) binaries+=(BundleStreamFuzzer) tools+=(roved-bundle) ;;
         adv-data) binaries+=(AdvDataFuzzer) ;;
         shader-text) binaries+=(ShaderTextFuzzer) ;;
+        mesh-file) binaries+=(MeshFileFuzzer) tools+=(roved-mesh-dump) ;;
     esac
 done
 [ ${#binaries[@]} -eq 0 ] || cmake --build "$build" --target "${binaries[@]}"
@@ -105,6 +109,9 @@ seed_adv_data() {
 seed_shader_text() {
     cp "$root/Tools/Fuzz/ShaderTextSeeds/"*.shader "$1/"
 }
+seed_mesh_file() {
+    "$root/build/Tools/Meshes/roved-mesh-dump" --write-samples "$1" >/dev/null
+}
 
 # The engine's labelled allocators serve new/delete and keep some blocks for the
 # life of the process; leaks are the tests' concern.
@@ -118,8 +125,9 @@ for target in "${targets[@]}"; do
         bundle-stream) binary=BundleStreamFuzzer max_len=16384 ;;
         adv-data) binary=AdvDataFuzzer max_len=16384 ;;
         shader-text) binary=ShaderTextFuzzer max_len=8192 ;;
+        mesh-file) binary=MeshFileFuzzer max_len=16384 ;;
         *)
-            echo "unknown target $target (serialized-file, damaged-bundle, input-text, bundle-stream, adv-data or shader-text)" >&2
+            echo "unknown target $target (serialized-file, damaged-bundle, input-text, bundle-stream, adv-data, shader-text or mesh-file)" >&2
             exit 2
             ;;
     esac
