@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/VertexData.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
 #include <algorithm>
@@ -135,7 +136,7 @@ void PackedFloatVector::PackFloats(const float* data, int32_t itemsPerChunk, int
         }
     m_Range = maximum - minimum;
     int32_t bits = bitSize;
-    if (adjustBitSizeToRange && m_Range > 0.0f)
+    if (adjustBitSizeToRange && m_Range > 0.0f && std::isfinite(m_Range))
         bits += int32_t(std::ceil(std::log2(m_Range)));
     bits = std::clamp(bits, 0, 32);
     if (maximum == minimum)
@@ -152,7 +153,8 @@ void PackedFloatVector::PackFloats(const float* data, int32_t itemsPerChunk, int
     for (int32_t c = 0; c < chunkCount; ++c)
         for (int32_t i = 0; i < itemsPerChunk; ++i)
         {
-            const float t = std::clamp((item(c, i) - m_Start) * scale, 0.0f, 1.0f);
+            float t = (item(c, i) - m_Start) * scale;
+            t = t >= 0.0f ? std::min(t, 1.0f) : 0.0f; // NaN codes as 0
             const uint64_t code = std::min<uint64_t>(uint64_t(float(maxCode) * t + 0.5f), maxCode);
             writer.Write(uint32_t(code));
         }
@@ -351,7 +353,8 @@ void CompressMesh(CompressedMesh& out, const Mesh& mesh, const MeshCompressionBi
             uint32_t sum = 0;
             for (int slot = 0; slot < 3 && slot <= last && sum <= 30; ++slot)
             {
-                const uint32_t w = uint32_t(std::max(0.0f, influence.weight[slot] * 31.0f));
+                const float scaled = influence.weight[slot] * 31.0f;
+                const uint32_t w = scaled >= 0.0f ? uint32_t(std::min(scaled, 31.0f)) : 0u; // NaN as 0
                 weights.push_back(w);
                 bones.push_back(uint32_t(influence.boneIndex[slot]));
                 sum += w;
@@ -526,7 +529,7 @@ bool DecompressMesh(const CompressedMesh& in, Mesh& mesh)
         {
             if (bytes)
                 for (int c = 0; c < 4; ++c)
-                    at[uint64_t(j) * stride + c] = uint8_t(std::clamp(colors[j * 4 + c], 0.0f, 1.0f) * 255.0f + 0.5f);
+                    at[uint64_t(j) * stride + c] = FloatToUNorm8(colors[j * 4 + c]);
             else
                 std::memcpy(at + uint64_t(j) * stride, &colors[j * 4], 16);
         }

@@ -777,6 +777,30 @@ bool Mesh::SkinBonesFitIn(int32_t boneCount)
     return m_MaxBoneIndexCache != -2 && m_MaxBoneIndexCache < boneCount;
 }
 
+GfxBuffer* Mesh::GetSkinDataBuffer(int bonesPerVertex)
+{
+    const int slot = bonesPerVertex == 4 ? 0 : bonesPerVertex == 2 ? 1 : bonesPerVertex == 1 ? 2 : -1;
+    if (slot < 0)
+        return nullptr;
+    const void* skin = m_SharedGeometry->GetSkinData(bonesPerVertex);
+    if (skin == nullptr)
+        return nullptr;
+    MeshBufferSet buffers;
+    GetDeviceBuffers(buffers, GetChannelMask());
+    if (buffers.indexBuffer == nullptr)
+        return nullptr;
+    GfxBuffer*& buffer = m_SkinDataBuffers[slot];
+    if (buffer == nullptr)
+    {
+        static const size_t kElementSizes[3] = {32, 16, 4};
+        GfxDevice& device = GetGfxDevice();
+        buffer = device.CreateVertexBuffer();
+        if (buffer != nullptr)
+            device.UpdateBuffer(buffer, 0, 0, kElementSizes[slot] * m_SharedGeometry->skin.size(), skin, 0);
+    }
+    return buffer;
+}
+
 void Mesh::ClearSkinCaches()
 {
     m_SharedGeometry->twoBoneSkinCache.clear();

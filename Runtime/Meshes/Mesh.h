@@ -225,6 +225,9 @@ public:
     const BlendShapeData& GetBlendShapes() const { return m_SharedGeometry->shapes; }
     void SetBlendShapes(const BlendShapeData& shapes);
     bool SkinBonesFitIn(int32_t boneCount);
+    // The skin in 1-, 2- or 4-bone form in a device vertex buffer, made once; null
+    // without a skin or without device buffers to draw with.
+    GfxBuffer* GetSkinDataBuffer(int bonesPerVertex);
     void ClearSkinCaches();
 
     // ---- Device side ----

@@ -70,10 +70,12 @@ void WriteComponent(uint8_t format, uint8_t* at, int index, float value)
         std::memcpy(at + index * 4, &value, 4);
         break;
     case kChannelFormatColor:
-        at[index] = uint8_t(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f);
+        at[index] = FloatToUNorm8(value);
         break;
     case kChannelFormatByte:
-        at[index] = uint8_t(int8_t(std::floor(std::clamp(value, -1.0f, 1.0f) * 127.0f + 0.5f)));
+        // NaN becomes 0.
+        value = value >= -1.0f ? std::min(value, 1.0f) : (value < -1.0f ? -1.0f : 0.0f);
+        at[index] = uint8_t(int8_t(std::floor(value * 127.0f + 0.5f)));
         break;
     default:
         break;
@@ -133,6 +135,12 @@ void CopyConverting(uint32_t vertexCount, int32_t channel, const ChannelInfo& so
 using namespace vertexdata_detail;
 
 // ---- Free functions ----
+uint8_t FloatToUNorm8(float value)
+{
+    value = value >= 0.0f ? std::min(value, 1.0f) : 0.0f; // NaN becomes 0
+    return uint8_t(value * 255.0f + 0.5f);
+}
+
 float HalfToFloat(uint16_t half)
 {
     const uint32_t sign = uint32_t(half & 0x8000) << 16;

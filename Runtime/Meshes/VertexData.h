@@ -61,6 +61,9 @@ void CopyVertexChannels(uint32_t vertexCount, uint32_t channelMask, const Stream
                         const StreamInfo* destinationStreams, const ChannelInfo* destinationChannels,
                         uint8_t* destinationData);
 
+// Clamped to 0..1, times 255, plus 0.5, truncated; NaN gives 0.
+uint8_t FloatToUNorm8(float value);
+
 // An exact IEEE half to single conversion.
 float HalfToFloat(uint16_t half);
 

@@ -1,5 +1,7 @@
-// Combining meshes into one and deforming stream 0 by bones and blend shapes.
+// Combining meshes into one, deforming stream 0 by bones and blend shapes, and
+// moving vertices to world space for batches.
 
+#include "Runtime/Meshes/BatchVertexTransform.h"
 #include "Runtime/Meshes/MeshCombiner.h"
 #include "Runtime/Meshes/SkinJob.h"
 #include "Tests/Runtime/Meshes/MeshTestSupport.h"
@@ -181,4 +183,80 @@ TEST_F(SkinJobTest, BlendShapeFramesShareAWeightBetweenThem)
         std::memcpy(&z, output.data() + 8, sizeof(z));
         EXPECT_FLOAT_EQ(z, test.expectedZ);
     }
+}
+
+// ---- Batch transform ----
+
+TEST(BatchVertexTransform, MovesPositionsTransformsDirectionsAndFillsWhatIsMissing)
+{
+    struct Vertex
+    {
+        Vector3f position;
+        Vector3f normal;
+        float uv[2];
+    };
+    const Vertex input[2] = {{{1, 2, 3}, {1, 0, 0}, {0.25f, 0.5f}}, {{0, 0, 0}, {0, 1, 0}, {1, 1}}};
+    Matrix4x4f matrix;
+    matrix.Get(0, 3) = 10.0f; // moved along x
+    matrix.Get(0, 0) = 2.0f;  // stretched along x
+    struct Case
+    {
+        const char* name;
+        int32_t normalOffset;
+        uint32_t flags;
+        Vector3f firstNormal;
+    };
+    const Case cases[] = {
+        {"normals by the upper 3x3", 12, 0, {2, 0, 0}},
+        {"normals by the inverse transpose, not renormalised", 12, kBatchNormalsInverseTranspose, {0.5f, 0, 0}},
+        {"filled normal", -1, kBatchFillNormal, {0, 0, 1}},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        BatchVertexSource source;
+        source.input = reinterpret_cast<const uint8_t*>(input);
+        source.normalOffset = test.normalOffset;
+        source.stride = sizeof(Vertex);
+        source.tail = reinterpret_cast<const uint8_t*>(&input[0].uv);
+        source.tailSize = 8;
+        source.tailStride = sizeof(Vertex);
+        uint8_t output[2 * 32 + 16] = {};
+        const uint8_t* end = TransformVerticesForBatch(output, matrix, 2, source, test.flags | kBatchFillColor);
+        ASSERT_EQ(end - output, 2 * (12 + 12 + 4 + 8));
+        Vector3f position, normal;
+        std::memcpy(&position, output, 12);
+        std::memcpy(&normal, output + 12, 12);
+        EXPECT_EQ(position, (Vector3f{12, 2, 3}));
+        EXPECT_EQ(normal, test.firstNormal);
+        uint32_t color;
+        std::memcpy(&color, output + 24, 4);
+        EXPECT_EQ(color, 0xFFFFFFFFu);
+        float uv[2];
+        std::memcpy(uv, output + 36 + 28, 8);
+        EXPECT_EQ(uv[0], 1.0f);
+    }
+}
+
+TEST_F(SkinJobTest, SkinBuffersHoldEachFormOnce)
+{
+    Mesh* mesh = NewSkinnedMesh();
+    const uint32_t triangle[3] = {0, 1, 2};
+    mesh->SetIndicesChecked(triangle, 3, 0, kMeshTopologyTriangles, true);
+    struct Case
+    {
+        int bones;
+        size_t bytes;
+    };
+    for (const Case& test : {Case{4, 96}, Case{2, 48}, Case{1, 12}})
+    {
+        SCOPED_TRACE(test.bones);
+        GfxBuffer* buffer = mesh->GetSkinDataBuffer(test.bones);
+        ASSERT_NE(buffer, nullptr);
+        EXPECT_EQ(buffer->GetSize(), test.bytes);
+        EXPECT_EQ(mesh->GetSkinDataBuffer(test.bones), buffer);
+    }
+    EXPECT_EQ(mesh->GetSkinDataBuffer(3), nullptr);
+    EXPECT_TRUE(mesh->SkinBonesFitIn(2));
+    EXPECT_FALSE(mesh->SkinBonesFitIn(1));
 }
