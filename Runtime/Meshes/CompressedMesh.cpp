@@ -265,6 +265,14 @@ bool CompressedMesh::IsConsistent() const
         return false;
     if (m_FloatColors.m_NumItems != 0 && m_FloatColors.m_NumItems != 4 * n)
         return false;
+    // A mesh holds at most what 16-bit indices reach; vectors of bit size 0 need no
+    // bytes, so their counts are bounded here.
+    if (n > Mesh::kMaxVertexCount)
+        return false;
+    constexpr uint32_t kMaxItems = 1u << 24;
+    for (uint32_t items : {m_UV.m_NumItems, m_Weights.m_NumItems, m_BoneIndices.m_NumItems, m_Triangles.m_NumItems})
+        if (items > kMaxItems)
+            return false;
     // Damaged data may promise more items than its bytes hold.
     for (const PackedFloatVector* v : {&m_Vertices, &m_UV, &m_Normals, &m_Tangents, &m_FloatColors})
         if (!DataHolds(v->m_Data, v->m_NumItems, v->m_BitSize))

@@ -103,6 +103,15 @@ DynamicVBOChunkRecord* GenericDynamicVBO::GetChunkRecord(const DynamicVBOChunkHa
     {
         if (!create)
             return nullptr;
+        if (number + 1 > list.capacity())
+        {
+            // Records grow by doubling, and both frame lists together, so that
+            // after the first frame no frame allocates.
+            const size_t capacity = std::max(number + 1, list.capacity() * 2);
+            m_Lists[0].reserve(capacity);
+            m_Lists[1].reserve(capacity);
+            list.reserve(capacity);
+        }
         list.resize(number + 1);
     }
     return &list[number];
@@ -136,17 +145,17 @@ bool GenericDynamicVBO::GetChunk(uint32_t stride, uint32_t vertexCount, uint32_t
     const uint32_t vertexBytes = stride * vertexCount;
     if (vertexBytes != 0 && ok)
     {
-        vertexPointer = MapStorage(vertexBytes, *chunk, false);
+        vertexPointer = MapStorage(vertexBytes, record, false);
         ok = vertexPointer != nullptr;
     }
     if (indexBytes != 0 && ok)
     {
-        indexPointer = MapStorage(indexBytes, *chunk, true);
+        indexPointer = MapStorage(indexBytes, record, true);
         ok = indexPointer != nullptr;
     }
     if (!ok)
     {
-        UnmapChunkStorage(*chunk, 0, 0);
+        UnmapChunkStorage(&record, 0, 0);
         vertexPointer = indexPointer = nullptr;
     }
     *vertices = vertexPointer;
@@ -164,9 +173,8 @@ uint32_t GenericDynamicVBO::ComputeBufferSize(const GfxBuffer* buffer, uint32_t 
     return size >= bytes ? 0 : NextPowerOfTwo(bytes);
 }
 
-void* GenericDynamicVBO::MapStorage(uint32_t bytes, const DynamicVBOChunkHandle& chunk, bool indices)
+void* GenericDynamicVBO::MapStorage(uint32_t bytes, DynamicVBOChunkRecord& record, bool indices)
 {
-    DynamicVBOChunkRecord& record = *GetChunkRecord(chunk, true);
     dynamic_array<GfxBuffer*>& pool = indices ? m_IndexPool : m_VertexPool;
     uint32_t& offset = indices ? m_IndexWriteOffset : m_VertexWriteOffset;
     int64_t& current = indices ? m_CurrentIndexBuffer : m_CurrentVertexBuffer;
@@ -212,10 +220,8 @@ void* GenericDynamicVBO::MapStorage(uint32_t bytes, const DynamicVBOChunkHandle&
     return m_Device.BeginBufferWrite(buffer, offset, bytes);
 }
 
-void GenericDynamicVBO::UnmapChunkStorage(const DynamicVBOChunkHandle& chunk, uint32_t vertexCount,
-                                          uint32_t indexCount)
+void GenericDynamicVBO::UnmapChunkStorage(DynamicVBOChunkRecord* record, uint32_t vertexCount, uint32_t indexCount)
 {
-    DynamicVBOChunkRecord* record = GetChunkRecord(chunk, false);
     if (record == nullptr)
         return;
     record->vertexByteOffset = m_VertexWriteOffset;
@@ -243,7 +249,7 @@ void GenericDynamicVBO::ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t vert
     chunk.vertexCount = record->vertexCount;
     chunk.indexCount = record->indexCount;
     chunk.topology = record->topology;
-    UnmapChunkStorage(chunk, record->vertexCount, record->indexCount);
+    UnmapChunkStorage(record, record->vertexCount, record->indexCount);
 }
 
 void GenericDynamicVBO::ConvertQuadChunk(DynamicVBOChunkHandle& chunk, DynamicVBOChunkRecord& record)
@@ -256,7 +262,7 @@ void GenericDynamicVBO::ConvertQuadChunk(DynamicVBOChunkHandle& chunk, DynamicVB
     record.hasIndices = true;
     if (quads == 0)
         return;
-    auto* out = static_cast<uint16_t*>(MapStorage(quads * 12, chunk, true));
+    auto* out = static_cast<uint16_t*>(MapStorage(quads * 12, record, true));
     if (out == nullptr)
     {
         record.indexCount = 0;
@@ -317,7 +323,8 @@ void GenericDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& chunk, const Chan
     }
     MeshBufferSet streams;
     streams.AddStream(record->vertexBuffer, stride);
-    AddDefaultChannelStreams(m_Device, streams, highestVertex, channels.sourceMask, channelMask);
+    if ((channels.sourceMask & ~channelMask) != 0)
+        AddDefaultChannelStreams(m_Device, streams, highestVertex, channels.sourceMask, channelMask);
     m_Device.DrawBuffers(record->hasIndices ? record->indexBuffer : nullptr, streams.streams,
                          int32_t(streams.streamCount), m_DrawRanges.data(), int32_t(m_DrawRanges.size()), declaration,
                          channels);

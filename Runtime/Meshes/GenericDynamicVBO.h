@@ -65,8 +65,8 @@ public:
 
 private:
     void NewChunkHandle(DynamicVBOChunkHandle& chunk);
-    void* MapStorage(uint32_t bytes, const DynamicVBOChunkHandle& chunk, bool indices);
-    void UnmapChunkStorage(const DynamicVBOChunkHandle& chunk, uint32_t vertexCount, uint32_t indexCount);
+    void* MapStorage(uint32_t bytes, DynamicVBOChunkRecord& record, bool indices);
+    void UnmapChunkStorage(DynamicVBOChunkRecord* record, uint32_t vertexCount, uint32_t indexCount);
     uint32_t ComputeBufferSize(const GfxBuffer* buffer, uint32_t bytes) const;
     void ConvertQuadChunk(DynamicVBOChunkHandle& chunk, DynamicVBOChunkRecord& record);
     dynamic_array<DynamicVBOChunkRecord>& ListFor(uint32_t tag);

@@ -227,6 +227,14 @@ void Mesh::ValidateLoadedData()
     if (clamped)
         ErrorString(Format("Mesh '%s' has submeshes reaching past its index buffer; they were cut to it", GetName()),
                     id);
+    if (GetVertexCount() > kMaxVertexCount)
+    {
+        ErrorString(Format("Mesh '%s' has %u vertices, more than a mesh may have; its vertices were dropped",
+                           GetName(), GetVertexCount()),
+                    id);
+        VertexData empty;
+        shared.vertexData.Swap(empty);
+    }
     const uint32_t vertexCount = GetVertexCount();
     const uint16_t* indices = shared.GetIndices();
     if (std::any_of(indices, indices + shared.GetIndexCount(), [&](uint16_t index) { return index >= vertexCount; }))
@@ -243,7 +251,11 @@ void Mesh::ValidateLoadedData()
         ErrorString(Format("Mesh '%s' has %u bone weights for %u vertices", GetName(), uint32_t(shared.skin.size()),
                            vertexCount),
                     id);
-        shared.skin.resize(vertexCount);
+        // Extra weights are cut; too few cannot be made up, so the skin goes.
+        if (shared.skin.size() > vertexCount)
+            shared.skin.resize(vertexCount);
+        else
+            shared.skin.clear();
     }
     BlendShapeData& shapes = shared.shapes;
     const bool shapesFit =
