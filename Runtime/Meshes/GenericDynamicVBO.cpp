@@ -301,33 +301,40 @@ void GenericDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& chunk, const Chan
         rangeCount = 1;
     }
     const uint32_t stride = std::max(ranges[0].stride, 1u);
-    m_DrawRanges.clear();
+    // One range, the common case, needs no list.
+    DrawBuffersRange single;
+    DrawBuffersRange* deviceRanges = &single;
+    if (rangeCount > 1)
+    {
+        m_DrawRanges.resize_uninitialized(rangeCount);
+        deviceRanges = m_DrawRanges.data();
+    }
     uint32_t highestVertex = 0;
     for (uint32_t r = 0; r < rangeCount; ++r)
     {
-        DrawBuffersRange range;
+        DrawBuffersRange& range = deviceRanges[r];
+        range = DrawBuffersRange();
         range.topology = record->topology;
         range.vertexCount = ranges[r].vertexCount;
+        const uint32_t vertex = (stride - 1 + record->vertexByteOffset + ranges[r].vertexByteOffset) / stride;
         if (record->hasIndices)
         {
             range.firstIndexByte = ranges[r].indexByteOffset + record->indexByteOffset;
             range.indexCount = ranges[r].indexCount;
-            range.baseVertex = (stride - 1 + record->vertexByteOffset + ranges[r].vertexByteOffset) / stride;
+            range.baseVertex = vertex;
         }
         else
         {
-            range.firstVertex = (stride - 1 + record->vertexByteOffset + ranges[r].vertexByteOffset) / stride;
+            range.firstVertex = vertex;
         }
         highestVertex = std::max(highestVertex, range.baseVertex + range.firstVertex + range.vertexCount);
-        m_DrawRanges.push_back(range);
     }
     MeshBufferSet streams;
     streams.AddStream(record->vertexBuffer, stride);
     if ((channels.sourceMask & ~channelMask) != 0)
         AddDefaultChannelStreams(m_Device, streams, highestVertex, channels.sourceMask, channelMask);
     m_Device.DrawBuffers(record->hasIndices ? record->indexBuffer : nullptr, streams.streams,
-                         int32_t(streams.streamCount), m_DrawRanges.data(), int32_t(m_DrawRanges.size()), declaration,
-                         channels);
+                         int32_t(streams.streamCount), deviceRanges, int32_t(rangeCount), declaration, channels);
 }
 
 void GenericDynamicVBO::EndFrame(uint32_t frameIndex)
