@@ -358,3 +358,48 @@ TEST_F(MeshTransferTest, SubmeshesPastTheIndexBufferAreCutAtLoad)
     EXPECT_EQ(read->GetSubMesh(1).indexCount, 3u);
     EXPECT_EQ(Triangles(*read, 1), (std::vector<uint32_t>{1, 2, 3}));
 }
+
+TEST_F(MeshTransferTest, LoadedCountsBeyondTheMeshAreRefused)
+{
+    struct Case
+    {
+        const char* name;
+        void (*damage)(Mesh&);
+        const char* message;
+        uint32_t vertexCount;
+        size_t skinCount;
+    };
+    const Case cases[] = {
+        {"more vertices than 16-bit indices reach", [](Mesh& mesh) { mesh.ResizeVertices(70000, 0); },
+         "more than a mesh may have", 0, 0},
+        {"more bone weights than vertices",
+         [](Mesh& mesh) {
+             const Vector3f positions[2] = {};
+             mesh.SetVertices(positions, 2);
+             const BoneInfluence skin[3] = {};
+             mesh.SetSkin(skin, 3);
+         },
+         "3 bone weights for 2 vertices", 2, 2},
+        {"fewer bone weights than vertices",
+         [](Mesh& mesh) {
+             const Vector3f positions[3] = {};
+             mesh.SetVertices(positions, 3);
+             const BoneInfluence skin[1] = {};
+             mesh.SetSkin(skin, 1);
+         },
+         "1 bone weights for 3 vertices", 3, 0},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        Mesh* written = NewMesh();
+        test.damage(*written);
+        const std::vector<uint8_t> bytes = WriteObjectBytes(*written, 0);
+        Mesh* read = NewMesh();
+        LogCapture log;
+        ASSERT_TRUE(ReadMeshBytes<BinaryReadTransfer>(bytes, *read));
+        EXPECT_TRUE(log.Contains(test.message));
+        EXPECT_EQ(read->GetVertexCount(), test.vertexCount);
+        EXPECT_EQ(read->GetSkin().size(), test.skinCount);
+    }
+}
