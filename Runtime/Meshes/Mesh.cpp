@@ -186,22 +186,24 @@ void Mesh::ResizeVertices(uint32_t count, uint32_t channelMask, uint32_t formatC
     }
     if (count == data.GetVertexCount() && channelMask == data.GetChannelMask() && formatsSame)
         return;
+    const uint32_t oldCount = data.GetVertexCount();
     UnshareMeshData();
+    VertexData& own = m_SharedGeometry->vertexData;
     if ((channelMask & (1u << kShaderChannelColor)) && (formatChannels & (1u << kShaderChannelColor)) &&
         formats[kShaderChannelColor].format != kChannelFormatColor)
         m_StateBits &= ~kDeviceColorOrder;
     uint32_t streams[kMaxVertexStreams];
     GetStreamChannelMasks(streams);
-    const uint32_t added = channelMask & ~data.GetChannelMask();
+    const uint32_t added = channelMask & ~own.GetChannelMask();
     ChannelFormats merged;
-    data.GetChannelFormats(merged);
+    own.GetChannelFormats(merged);
     for (int32_t channel = 0; channel < kShaderChannelCount; ++channel)
         if ((added | formatChannels) & (1u << channel))
             merged[channel] = formats[channel];
-    m_SharedGeometry->vertexData.Resize(count, added | (formatChannels & channelMask), ~channelMask, streams, merged);
+    own.Resize(count, added | (formatChannels & channelMask), ~channelMask, streams, merged);
     if (!m_SharedGeometry->skin.empty())
         m_SharedGeometry->skin.resize(count);
-    if (count != data.GetVertexCount())
+    if (count != oldCount)
         ClearSkinCaches();
     m_StateBits |= kVerticesDirty;
 }
