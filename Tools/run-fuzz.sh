@@ -22,6 +22,9 @@
 #   image-decode     PNG and JPEG decoding into each output format
 #   texture2d-reader the Texture2D reader in either byte order, then its pixel reads
 #   block-decoder    the ETC, ETC2, PVRTC and ASTC software decoders
+#   mesh-file        meshes in serialized files (plain, other byte order, older
+#                    layouts through the converting read, compressed or raw) and
+#                    what is done with a read mesh; seeds from roved-mesh-dump
 # Tools/run-fuzz.sh [seconds] [target...] runs only the targets named. Each target
 # keeps its corpus in build-fuzz/corpus/<target>. Any crash or sanitizer report
 # stops the run and leaves the input in build-fuzz/artifacts/.
@@ -30,7 +33,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data shader-text web-text image-decode texture2d-reader block-decoder)
+[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data shader-text web-text image-decode texture2d-reader block-decoder mesh-file)
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for the fuzzing targets (apt-get install clang)." >&2
     exit 1
@@ -54,6 +57,7 @@ for target in "${targets[@]}"; do
         image-decode) binaries+=(ImageDecodeFuzzer) tools+=(roved-texture-seeds) ;;
         texture2d-reader) binaries+=(Texture2DReaderFuzzer) tools+=(roved-texture-seeds) ;;
         block-decoder) binaries+=(BlockDecoderFuzzer) tools+=(roved-texture-seeds) ;;
+        mesh-file) binaries+=(MeshFileFuzzer) tools+=(roved-mesh-dump) ;;
     esac
 done
 [ ${#binaries[@]} -eq 0 ] || cmake --build "$build" --target "${binaries[@]}"
@@ -122,6 +126,9 @@ seed_adv_data() {
 seed_shader_text() {
     cp "$root/Tools/Fuzz/ShaderTextSeeds/"*.shader "$1/"
 }
+seed_mesh_file() {
+    "$root/build/Tools/Meshes/roved-mesh-dump" --write-samples "$1" >/dev/null
+}
 
 seed_web_text() {
     printf 'Status: HTTP/1.1 200 no error\nContent-Type: text/plain; charset="utf-8"\nX-Empty:   \nbroken line\n' >"$1/head"
@@ -144,9 +151,10 @@ for target in "${targets[@]}"; do
         image-decode) binary=ImageDecodeFuzzer max_len=65536 ;;
         texture2d-reader) binary=Texture2DReaderFuzzer max_len=16384 ;;
         block-decoder) binary=BlockDecoderFuzzer max_len=16384 ;;
+        mesh-file) binary=MeshFileFuzzer max_len=16384 ;;
         *)
             echo "unknown target $target (serialized-file, damaged-bundle, input-text, bundle-stream, adv-data," \
-                "shader-text, web-text, image-decode, texture2d-reader or block-decoder)" >&2
+                "shader-text, web-text, image-decode, texture2d-reader, block-decoder or mesh-file)" >&2
             exit 2
             ;;
     esac

@@ -112,6 +112,8 @@ struct DynamicVBOChunkHandle
     uint32_t vertexCount = 0;
     uint32_t indexCount = 0;
     int32_t topology = kPrimitiveTriangles;
+    // The frame the chunk was made in (0x80000000 for chunks of another thread).
+    uint32_t frameTag = 0;
     bool IsValid() const { return id != 0; }
 };
 

@@ -157,6 +157,8 @@ enum VertexChannelFormat : uint8_t
     kChannelFormatFloat16 = 1,
     kChannelFormatColor = 2,
     kChannelFormatByte = 3,
+    // Only laid out and copied as it is: never converted or byte-swapped.
+    kChannelFormatUInt32 = 4,
 };
 
 uint32_t GetVertexChannelFormatSize(uint8_t format);

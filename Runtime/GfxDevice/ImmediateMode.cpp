@@ -404,6 +404,8 @@ uint32_t GetVertexChannelFormatSize(uint8_t format)
         return 1;
     case kChannelFormatByte:
         return 1;
+    case kChannelFormatUInt32:
+        return 4;
     default:
         return 0;
     }

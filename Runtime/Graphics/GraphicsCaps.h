@@ -262,6 +262,11 @@ struct GraphicsCaps
     bool hasDesktopGLFeatures = false;
     bool hasTransformFeedback = false;
     bool hasHalfVertexFormat = false;
+    bool hasSignedByteVertexFormat = true;
+    // Quads are drawn as they are; otherwise they are turned into triangle lists first.
+    bool hasNativeQuads = false;
+    // Channels a shader may read that a mesh lacks: they are fed from the device's default streams.
+    uint32_t defaultVertexChannelMask = 0;
     int32_t hasSparseTextures = 0;
     int32_t copyTextureSupport = 0;
     bool isES2Level = false;

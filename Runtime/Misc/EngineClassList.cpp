@@ -6,6 +6,7 @@
 #include "Runtime/Camera/RegisterCameraClasses.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Loading/RegisterLoadingClasses.h"
+#include "Runtime/Meshes/RegisterMeshesClasses.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Mono/RegisterMonoClasses.h"
 #include "Runtime/Settings/RegisterSettingsClasses.h"
@@ -25,6 +26,7 @@ void RegisterAllClasses()
     RegisterRuntimeTransformClasses();
     RegisterRuntimeCameraClasses();
     RegisterRuntimeMonoClasses();
+    RegisterRuntimeMeshesClasses();
     RegisterRuntimeSettingsClasses();
     RegisterRuntimeLoadingClasses();
     RegisterRuntimeAssetBundlesClasses();

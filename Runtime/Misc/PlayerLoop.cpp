@@ -15,6 +15,7 @@
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Loading/PreloadManager.h"
+#include "Runtime/Meshes/GenericDynamicVBO.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerPlatform.h"
 #include "Runtime/WebRequest/WWWBundleStream.h"
@@ -136,6 +137,8 @@ void PlayerLoop(bool renderThisFrame)
     TimeManager* time = GetTimeManager();
     if (time != nullptr)
         time->Update();
+    // Chunks of per-frame geometry are numbered from zero again each frame.
+    GenericDynamicVBO::BeginFrame();
 
     CallHook(gHooks.cloudServicesUpdate);
     CallHook(gHooks.webRequestUpdate);

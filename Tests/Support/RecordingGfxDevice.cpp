@@ -20,12 +20,6 @@ template <typename... Args> std::string Describe(const char* name, Args... args)
     return text.str();
 }
 
-class RecordedDeclaration : public VertexDeclaration
-{
-public:
-    explicit RecordedDeclaration(const VertexChannelsLayout& layout) : layout(layout) {}
-    VertexChannelsLayout layout;
-};
 } // namespace
 
 // ---- DynamicVBO ----
@@ -68,7 +62,7 @@ VertexDeclaration*
 RecordingGfxDevice::RecordingDeclarationCache::CreateVertexDeclaration(const VertexChannelsLayout& layout)
 {
     created.fetch_add(1);
-    return new RecordedDeclaration(layout);
+    return new RecordingGfxDevice::RecordedDeclaration(layout);
 }
 
 void RecordingGfxDevice::RecordingDeclarationCache::DeleteVertexDeclaration(VertexDeclaration* declaration)

@@ -77,6 +77,14 @@ public:
         std::vector<uint16_t> m_Indices;
     };
 
+    // A declaration this device made, with the layout it was made for.
+    class RecordedDeclaration : public VertexDeclaration
+    {
+    public:
+        explicit RecordedDeclaration(const VertexChannelsLayout& layout) : layout(layout) {}
+        VertexChannelsLayout layout;
+    };
+
     // Declarations created by the device's cache, counted.
     class RecordingDeclarationCache : public VertexDeclarationCache
     {

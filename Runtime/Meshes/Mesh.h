@@ -1,0 +1,284 @@
+#pragma once
+
+// The engine's geometry asset. Heavy CPU data lives in a reference-counted
+// SharedMeshData and the device handles in a SharedMeshRenderingData, so that
+// render and skinning work on other threads keep a consistent snapshot while the
+// main thread edits: every edit first makes the record private (copy on write).
+// Device buffers are refilled lazily, when a renderer asks for them.
+
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Core/Threads/ThreadSharedObject.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector4.h"
+#include "Runtime/Meshes/MeshVertexFormat.h"
+#include "Runtime/Meshes/VertexData.h"
+#include "Runtime/Utilities/DynamicArray.h"
+#include "Runtime/Utilities/Math/Color.h"
+#include "Runtime/Math/ColorRGBAf.h"
+
+#include <cstdint>
+#include <string>
+
+enum MeshTopology : int32_t
+{
+    kMeshTopologyTriangles = 0,
+    kMeshTopologyTriangleStrip = 1,
+    kMeshTopologyQuads = 2,
+};
+
+struct SubMesh
+{
+    uint32_t listFirstByte = 0;  // triangle-list copy of a strip or quads submesh in the uploaded buffer
+    uint32_t listIndexCount = 0;
+    AABB localAABB;
+    uint32_t firstByte = 0;
+    uint32_t indexCount = 0;
+    int32_t topology = kMeshTopologyTriangles;
+    uint32_t firstVertex = 0;
+    uint32_t vertexCount = 0;
+};
+
+struct SubMeshDrawRange
+{
+    int32_t topology = 0;
+    uint32_t firstByte = 0;
+    uint32_t indexCount = 0;
+    uint32_t baseVertex = 0;
+    uint32_t firstVertex = 0;
+    uint32_t vertexCount = 0;
+};
+
+struct BoneInfluence
+{
+    float weight[4] = {};
+    int32_t boneIndex[4] = {};
+};
+
+struct TwoBoneInfluence
+{
+    float weight0 = 0, weight1 = 0;
+    int32_t boneIndex0 = 0, boneIndex1 = 0;
+};
+
+struct BlendShapeVertex
+{
+    Vector3f vertex;
+    Vector3f normal;
+    Vector3f tangent;
+    uint32_t index = 0;
+};
+
+struct MeshBlendShape
+{
+    uint32_t firstVertex = 0;
+    uint32_t vertexCount = 0;
+    bool hasNormals = false;
+    bool hasTangents = false;
+};
+
+struct MeshBlendShapeChannel
+{
+    std::string name;
+    uint32_t nameHash = 0;
+    int32_t frameIndex = 0;
+    int32_t frameCount = 0;
+};
+
+struct BlendShapeData
+{
+    dynamic_array<BlendShapeVertex> vertices{kMemDynamicArray};
+    dynamic_array<MeshBlendShape> shapes{kMemDynamicArray};
+    std::vector<MeshBlendShapeChannel> channels;
+    dynamic_array<float> fullWeights{kMemDynamicArray};
+
+    void Clear()
+    {
+        vertices.clear();
+        shapes.clear();
+        channels.clear();
+        fullWeights.clear();
+    }
+};
+
+class SharedMeshData : public ThreadSharedObject
+{
+public:
+    explicit SharedMeshData(MemoryLabel label);
+    // A deep copy holding the source's present channels.
+    SharedMeshData(const SharedMeshData& source, MemoryLabel label);
+
+    VertexData vertexData;
+    dynamic_array<uint8_t> indexBuffer{kMemVertexData}; // little-endian u16 indices
+    dynamic_array<SubMesh> subMeshes{kMemGeometry};
+    dynamic_array<Matrix4x4f> bindPose;
+    dynamic_array<BoneInfluence> skin;
+    dynamic_array<TwoBoneInfluence> twoBoneSkinCache;
+    dynamic_array<int32_t> oneBoneSkinCache;
+    BlendShapeData shapes;
+
+    uint32_t GetIndexCount() const { return uint32_t(indexBuffer.size() / 2); }
+    const uint16_t* GetIndices() const { return reinterpret_cast<const uint16_t*>(indexBuffer.data()); }
+    uint16_t* GetIndices() { return reinterpret_cast<uint16_t*>(indexBuffer.data()); }
+    // Skin in 4-, 2- or 1-bone form; null when there is none or the form is unknown.
+    const void* GetSkinData(int bonesPerVertex);
+};
+
+class SharedMeshRenderingData : public ThreadSharedObject
+{
+public:
+    GfxBuffer* indexBuffer = nullptr;
+    VertexStreamSource streams[kMaxVertexStreams];
+    MeshVertexFormat* vertexFormat = nullptr;
+};
+
+class Mesh : public NamedObject
+{
+    ROVED_DECLARE_OBJECT_CLASS(Mesh, NamedObject, ClassID::Mesh)
+    ROVED_DECLARE_TRANSFER()
+public:
+    enum StateBits : uint8_t
+    {
+        kVerticesDirty = 0x01,
+        kIndicesDirty = 0x02,
+        kDynamic = 0x04,
+        kStreamed = 0x08,
+        kDeviceColorOrder = 0x10,
+    };
+    // Set in GetDeviceBuffers' flags: keep the set's index buffer and declaration.
+    static constexpr uint32_t kAppendStreamsOnly = 1;
+    static constexpr uint32_t kMaxVertexCount = 65535;
+
+    Mesh(MemoryLabel label, ObjectCreationMode mode);
+    ~Mesh() override;
+    void CleanupBeforeDelete() override;
+    void AwakeAfterLoad(int32_t awakeMode) override;
+    bool IsReferenceScanExempt() const override { return true; }
+
+    // ---- Shared records ----
+    SharedMeshData& GetSharedMeshData() { return *m_SharedGeometry; }
+    const SharedMeshData& GetSharedMeshData() const { return *m_SharedGeometry; }
+    SharedMeshData* AcquireSharedMeshData();
+    SharedMeshRenderingData* AcquireRenderingData();
+    void UnshareMeshData();
+    void UnshareRenderingData();
+
+    // ---- Vertices ----
+    uint32_t GetVertexCount() const { return m_SharedGeometry->vertexData.GetVertexCount(); }
+    uint32_t GetChannelMask() const { return m_SharedGeometry->vertexData.GetChannelMask(); }
+    const VertexData& GetVertexData() const { return m_SharedGeometry->vertexData; }
+    VertexData& GetWritableVertexData();
+    void GetStreamChannelMasks(uint32_t out[kMaxVertexStreams]) const;
+
+    void SetVertices(const Vector3f* vertices, uint64_t count);
+    void SetNormals(const Vector3f* normals, uint64_t count);
+    void SetTangents(const Vector4f* tangents, uint64_t count);
+    void SetColors(const ColorRGBA8* colors, uint64_t count);
+    void SetColorsFloat(const ColorRGBAf* colors, uint64_t count);
+    void SetUV(uint32_t set, const float* values, uint32_t dimension, uint64_t count);
+    void GetVertices(Vector3f* out) const;
+    void GetNormals(Vector3f* out) const;
+    void GetColors32(ColorRGBA8* out) const;
+    void GetColors(ColorRGBAf* out) const;
+    void GetUV(uint32_t set, float* out, uint32_t dimension) const;
+    // Copies one channel of every vertex into caller memory in the given format.
+    void ExtractChannel(int32_t channel, ChannelFormatAndDimension format, void* out) const;
+
+    void ResizeVertices(uint32_t count, uint32_t channelMask, uint32_t formatChannels = 0,
+                        const ChannelFormats formats = kDefaultChannelFormats);
+    void SetChannelFormat(int32_t channel, uint8_t format, uint8_t dimension);
+    void RemoveChannel(int32_t channel);
+
+    // ---- Indices and submeshes ----
+    uint32_t GetSubMeshCount() const { return uint32_t(m_SharedGeometry->subMeshes.size()); }
+    const SubMesh& GetSubMesh(uint32_t index) const { return m_SharedGeometry->subMeshes[index]; }
+    void SetSubMeshCount(uint32_t count, bool recalculateBounds);
+    // Flags: bit 0 the source holds u16 indices, bit 5 keep the submesh bounds.
+    static constexpr uint32_t kIndicesAre16Bit = 0x01;
+    static constexpr uint32_t kKeepSubMeshBounds = 0x20;
+    bool SetIndices(const void* indices, uint32_t count, uint32_t subMesh, int32_t topology, uint32_t flags);
+    bool SetIndicesChecked(const uint32_t* indices, uint32_t count, uint32_t subMesh, int32_t topology,
+                           bool calculateBounds);
+    void GetTriangles(dynamic_array<uint32_t>& out, uint32_t subMesh) const;
+    void GetIndices(dynamic_array<uint32_t>& out, uint32_t subMesh) const;
+    const uint16_t* GetSubMeshIndices(uint32_t subMesh) const;
+    SubMeshDrawRange GetSubMeshDrawRange(uint32_t subMesh, bool stripsAsLists) const;
+
+    // ---- Bounds, clearing ----
+    const AABB& GetLocalAABB() const { return m_LocalAABB; }
+    void SetLocalAABB(const AABB& bounds) { m_LocalAABB = bounds; }
+    void RecalculateBounds();
+    void Clear(bool keepVertexLayout);
+    void MarkDynamic() { m_StateBits |= kDynamic; }
+    bool IsReadable() const { return m_IsReadable; }
+    void SetIsReadable(bool readable) { m_IsReadable = readable; }
+    uint8_t GetStateBits() const { return m_StateBits; }
+    void SetChannelsDirty(bool vertices, bool indices);
+    void SwapIndexBytes();
+    void CopyTransformed(const Mesh& source, const Matrix4x4f& matrix);
+
+    // ---- Skin and blend shapes ----
+    const dynamic_array<BoneInfluence>& GetSkin() const { return m_SharedGeometry->skin; }
+    void SetSkin(const BoneInfluence* influences, uint32_t count);
+    const dynamic_array<Matrix4x4f>& GetBindPose() const { return m_SharedGeometry->bindPose; }
+    void SetBindPose(const Matrix4x4f* poses, uint32_t count);
+    const BlendShapeData& GetBlendShapes() const { return m_SharedGeometry->shapes; }
+    void SetBlendShapes(const BlendShapeData& shapes);
+    bool SkinBonesFitIn(int32_t boneCount);
+    // The skin in 1-, 2- or 4-bone form in a device vertex buffer, made once; null
+    // without a skin or without device buffers to draw with.
+    GfxBuffer* GetSkinDataBuffer(int bonesPerVertex);
+    void ClearSkinCaches();
+
+    // ---- Device side ----
+    void UploadMeshData(bool markNoLongerReadable);
+    bool GetDeviceBuffers(MeshBufferSet& out, uint32_t channelsWanted, const Mesh* additional = nullptr,
+                          uint32_t flags = 0);
+    void ReleaseDeviceBuffers();
+    const SharedMeshRenderingData& GetRenderingData() const { return *m_DeviceBuffers; }
+
+    // ---- Stored form settings ----
+    uint8_t GetMeshCompression() const { return m_MeshCompression; }
+    void SetMeshCompression(uint8_t level) { m_MeshCompression = level; }
+    void SetKeepVertices(bool keep) { m_KeepVertices = keep; }
+    void SetKeepIndices(bool keep) { m_KeepIndices = keep; }
+    const dynamic_array<uint32_t>& GetBoneNameHashes() const { return m_BoneNameHashes; }
+    uint32_t GetRootBoneNameHash() const { return m_RootBoneNameHash; }
+
+    // Channels the device cannot read become Float32.
+    void ConvertUnsupportedFormats();
+    void ApplyDeviceColorOrder();
+
+private:
+    void UploadDeviceData();
+    void RecalculateLocalBounds();
+    void RecalculateSubMeshBounds(uint32_t subMesh);
+    void RecalculateSubMeshVertexRange(uint32_t subMesh);
+    void StoreSubMeshIndices(const void* indices, uint32_t count, uint32_t subMesh, int32_t topology, bool source16);
+    bool CheckChannelArraySize(uint64_t count, int32_t channel);
+    void SetChannelFromArray(int32_t channel, ChannelFormatAndDimension format, const void* data, uint64_t count);
+    void ReleaseSkinBuffers();
+    template <class TransferFunction> void TransferMeshData(TransferFunction& transfer);
+    template <class TransferFunction> void ReadCompressedMesh(TransferFunction& transfer);
+    template <class TransferFunction> void ReadOlderMesh(TransferFunction& transfer);
+    void ValidateLoadedData();
+
+    SharedMeshData* m_SharedGeometry = nullptr;
+    SharedMeshRenderingData* m_DeviceBuffers = nullptr;
+    uint8_t m_MeshCompression = 0;
+    bool m_IsReadable = true;
+    bool m_KeepVertices = false;
+    bool m_KeepIndices = false;
+    uint8_t m_StateBits = kVerticesDirty | kIndicesDirty;
+    AABB m_LocalAABB;
+    dynamic_array<uint32_t> m_BoneNameHashes;
+    uint32_t m_RootBoneNameHash = 0;
+    int32_t m_MaxBoneIndexCache = -1;
+    GfxBuffer* m_SkinDataBuffers[3] = {};
+    int32_t m_MeshUsageFlags = 0;
+
+    friend class MeshCompressionCodec;
+};
+
+// Names of the script-side channels used in messages ("vertices", "normals", ...).
+const char* GetMeshChannelName(int32_t channel);

@@ -1,0 +1,82 @@
+#pragma once
+
+// Every distinct vertex layout exists once as a MeshVertexFormat, so layouts are
+// compared by pointer; a format turns "draw these channels from my streams" into
+// a device vertex declaration and caches the answer per request.
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Meshes/VertexData.h"
+
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+class MeshVertexFormat
+{
+public:
+    MeshVertexFormat(uint32_t formatID, const ChannelLayout& layout, bool useRealDevice = false);
+
+    uint32_t GetFormatID() const { return m_FormatID; }
+    uint32_t GetChannelMask() const { return m_ChannelMask; }
+    const ChannelLayout& GetLayout() const { return m_Channels; }
+    // The declaration for drawing the channels of the mask from this format's
+    // streams followed by the extra format's streams.
+    VertexDeclaration* GetVertexDeclaration(uint32_t channelMask, const MeshVertexFormat* extraFormat);
+    size_t GetCachedDeclarationCount() const { return m_DeclarationCache.size(); }
+
+private:
+    VertexDeclaration* BuildDeclaration(uint32_t channelMask, const MeshVertexFormat* extraFormat) const;
+    int GetStreamCount() const;
+
+    uint32_t m_FormatID;
+    uint32_t m_ChannelMask = 0;
+    ChannelLayout m_Channels;
+    std::vector<std::pair<uint64_t, VertexDeclaration*>> m_DeclarationCache; // sorted by key
+    bool m_UseRealDevice;
+};
+
+class MeshVertexFormatManager
+{
+public:
+    // The one format of exactly this layout, made on first use and kept until shutdown.
+    MeshVertexFormat* GetVertexFormat(const ChannelLayout& layout);
+    // Drops every format (their declarations belong to the device); for shutdown
+    // and for tests that change devices.
+    void Clear();
+
+private:
+    std::map<ChannelLayout, MeshVertexFormat> m_Formats;
+    int32_t m_Counter = 0;
+};
+
+MeshVertexFormatManager& GetMeshVertexFormatManager();
+
+// A fixed one-stream layout that drawing code declares at static initialisation
+// and that is resolved to its format when graphics start.
+struct VertexFormatRequest
+{
+    uint32_t channelMask = 0;
+    MeshVertexFormat* format = nullptr;
+
+    static void Register(VertexFormatRequest& request, uint32_t channelMask);
+};
+void ResolveVertexFormatRequests();
+
+// What the device draws a mesh from. It holds at most four streams: appending a
+// fifth is refused with one logged error.
+struct MeshBufferSet
+{
+    GfxBuffer* indexBuffer = nullptr;
+    uint32_t streamCount = 0;
+    VertexStreamSource streams[kMaxVertexStreams];
+    VertexDeclaration* declaration = nullptr;
+
+    bool AddStream(GfxBuffer* buffer, uint32_t stride);
+    void Clear() { *this = MeshBufferSet(); }
+};
+
+// Appends the device's default streams for the wanted channels the mesh lacks:
+// one shared by normal and tangent, one by every other channel.
+void AddDefaultChannelStreams(GfxDevice& device, MeshBufferSet& buffers, uint32_t vertexCount,
+                              uint32_t channelsRequested, uint32_t channelsPresent);

@@ -1,0 +1,4 @@
+#pragma once
+
+// Hands the mesh classes to the class registry.
+void RegisterRuntimeMeshesClasses();

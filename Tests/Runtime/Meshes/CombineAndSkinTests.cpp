@@ -1,0 +1,262 @@
+// Combining meshes into one, deforming stream 0 by bones and blend shapes, and
+// moving vertices to world space for batches.
+
+#include "Runtime/Meshes/BatchVertexTransform.h"
+#include "Runtime/Meshes/MeshCombiner.h"
+#include "Runtime/Meshes/SkinJob.h"
+#include "Tests/Runtime/Meshes/MeshTestSupport.h"
+#include "Tests/Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using MeshCombineTest = MeshTest;
+
+TEST_F(MeshCombineTest, MirroredInstancesReverseTheirWinding)
+{
+    Mesh* quad = NewQuad();
+    Mesh* target = NewMesh();
+    Matrix4x4f mirror;
+    mirror.Get(0, 0) = -1.0f;
+    std::vector<CombineInstance> instances = {{quad, 0, Matrix4x4f()}, {quad, 0, mirror}};
+    CombineMeshes(instances, *target, true, true);
+
+    ASSERT_EQ(target->GetVertexCount(), 8u);
+    EXPECT_EQ(Triangles(*target, 0), (std::vector<uint32_t>{0, 1, 2, 0, 2, 3, 7, 6, 4, 6, 5, 4}));
+    Vector3f positions[8];
+    target->GetVertices(positions);
+    EXPECT_EQ(positions[5], (Vector3f{-1, 0, 0}));
+    ColorRGBA8 colors[8];
+    target->GetColors32(colors);
+    EXPECT_EQ(colors[4], (ColorRGBA8{255, 0, 0, 255}));
+
+    CombineMeshes(instances, *target, false, false);
+    EXPECT_EQ(target->GetSubMeshCount(), 2u);
+    EXPECT_EQ(Triangles(*target, 1), (std::vector<uint32_t>{7, 6, 4, 6, 5, 4}));
+}
+
+TEST_F(MeshCombineTest, ChannelsAMeshLacksGetDefaults)
+{
+    Mesh* textured = NewQuad();
+    const float uv0[12] = {0, 0, 1, 1, 0, 1, 0, 0, 1, 1, 0, 1};
+    textured->SetUV(0, uv0, 3, 4);
+    const Vector3f normals[4] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+    textured->SetNormals(normals, 4);
+    Mesh* plain = NewMesh();
+    const Vector3f positions[3] = {};
+    const uint32_t triangle[3] = {0, 1, 2};
+    const float uv2[6] = {0.5f, 0.25f, 0, 0, 0, 0};
+    plain->SetVertices(positions, 3);
+    plain->SetUV(0, uv2, 2, 3);
+    plain->SetIndicesChecked(triangle, 3, 0, kMeshTopologyTriangles, true);
+
+    Mesh* target = NewMesh();
+    CombineMeshes({{textured, 0, Matrix4x4f()}, {plain, 0, Matrix4x4f()}}, *target, true, false);
+    ASSERT_EQ(target->GetVertexCount(), 7u);
+    EXPECT_EQ(target->GetVertexData().GetChannel(kShaderChannelTexCoord0).dimension, 3);
+    float uvs[21];
+    target->GetUV(0, uvs, 3);
+    EXPECT_EQ(uvs[4 * 3 + 0], 0.5f);
+    EXPECT_EQ(uvs[4 * 3 + 2], 0.0f); // the missing third component
+    Vector3f combinedNormals[7];
+    target->GetNormals(combinedNormals);
+    EXPECT_EQ(combinedNormals[5], (Vector3f{0, 1, 0}));
+    ColorRGBA8 colors[7];
+    target->GetColors32(colors);
+    EXPECT_EQ(colors[6], (ColorRGBA8{255, 255, 255, 255}));
+}
+
+TEST_F(MeshCombineTest, RefusalsLeaveTheTargetAsItWas)
+{
+    Mesh* quad = NewQuad();
+    Mesh* target = NewQuad();
+    target->SetName("target");
+    const std::vector<Vector3f> many(40000);
+    Mesh* large = NewMesh();
+    large->SetVertices(many.data(), many.size());
+    Mesh* hidden = NewQuad();
+    hidden->SetIsReadable(false);
+
+    struct Case
+    {
+        const char* name;
+        std::vector<CombineInstance> instances;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"target among the inputs", {{quad, 0, {}}, {target, 0, {}}},
+         "Cannot combine into a mesh that is also in the CombineInstances input: target"},
+        {"more vertices than 16-bit indices reach", {{large, 0, {}}, {large, 0, {}}}, "more than a mesh may have"},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        LogCapture log;
+        CombineMeshes(test.instances, *target, true, true);
+        EXPECT_TRUE(log.Contains(test.message));
+        EXPECT_EQ(target->GetVertexCount(), 4u);
+        EXPECT_EQ(Triangles(*target, 0), (std::vector<uint32_t>{0, 1, 2, 0, 2, 3}));
+    }
+
+    // Skipped instances only warn.
+    LogCapture log;
+    CombineMeshes({{nullptr, 0, {}}, {quad, 3, {}}, {hidden, 0, {}}, {quad, 0, {}}}, *target, true, false);
+    EXPECT_TRUE(log.Contains("Combine mesh instance 0 is null."));
+    EXPECT_TRUE(log.Contains("Submesh index 3 is invalid for mesh"));
+    EXPECT_TRUE(log.Contains("Cannot combine mesh that does not allow access"));
+    EXPECT_EQ(target->GetVertexCount(), 4u);
+}
+
+// ---- Skinning ----
+class SkinJobTest : public MeshTest
+{
+protected:
+    // A mesh of three vertices (position and normal) bound half and half to two bones.
+    Mesh* NewSkinnedMesh()
+    {
+        Mesh* mesh = NewMesh();
+        const Vector3f positions[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+        const Vector3f normals[3] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+        std::vector<BoneInfluence> skin(3, BoneInfluence{{0.5f, 0.5f, 0, 0}, {0, 1, 0, 0}});
+        mesh->SetSkin(skin.data(), 3);
+        mesh->SetVertices(positions, 3);
+        mesh->SetNormals(normals, 3);
+        return mesh;
+    }
+};
+
+TEST_F(SkinJobTest, EveryVertexIsSkinnedWithoutLeavingTheBuffers)
+{
+    Mesh* mesh = NewSkinnedMesh();
+    ASSERT_EQ(mesh->GetVertexData().GetStream(0).stride, 24);
+    for (int bones : {1, 2, 4})
+    {
+        SCOPED_TRACE(bones);
+        SkinJobRecord* record = SkinJobRecord::Create(2, 0, 0);
+        ASSERT_TRUE(PrepareSkinJobRecord(*record, *mesh, bones));
+        record->boneMatrices[0].Get(0, 3) = 2.0f; // bone 0 moves along x
+        record->boneMatrices[1].Get(1, 3) = 4.0f; // bone 1 along y
+        // Exactly the output's bytes: any write past them is caught by the sanitizers.
+        std::vector<uint8_t> output(size_t(record->outputStride) * 3);
+        record->output = output.data();
+        record->freeWhenDone = 0;
+        SkinJob(record);
+        Vector3f last;
+        std::memcpy(&last, output.data() + 2 * 24, sizeof(last));
+        const Vector3f expected = bones == 1 ? Vector3f{2, 0, 1} : Vector3f{1, 2, 1};
+        EXPECT_EQ(last, expected);
+        Vector3f normal;
+        std::memcpy(&normal, output.data() + 2 * 24 + 12, sizeof(normal));
+        EXPECT_EQ(normal, (Vector3f{0, 0, 1}));
+        SkinJobRecord::Destroy(record);
+    }
+}
+
+TEST_F(SkinJobTest, BlendShapeFramesShareAWeightBetweenThem)
+{
+    struct Case
+    {
+        float weight;
+        float expectedZ; // frame 0 adds 1 to z, frame 1 adds 10
+    };
+    Mesh* mesh = NewSkinnedMesh();
+    BlendShapeData shapes;
+    shapes.vertices.push_back(BlendShapeVertex{{0, 0, 1}, {}, {}, 0});
+    shapes.vertices.push_back(BlendShapeVertex{{0, 0, 10}, {}, {}, 0});
+    shapes.shapes.push_back(MeshBlendShape{0, 1, false, false});
+    shapes.shapes.push_back(MeshBlendShape{1, 1, false, false});
+    shapes.channels.push_back(MeshBlendShapeChannel{"open", 1, 0, 2});
+    shapes.fullWeights.push_back(50.0f);
+    shapes.fullWeights.push_back(100.0f);
+    mesh->SetBlendShapes(shapes);
+    for (const Case& test : {Case{75, 0.5f + 5.0f}, Case{25, 0.5f}, Case{100, 10.0f}, Case{0, 0.0f}})
+    {
+        SCOPED_TRACE(test.weight);
+        SkinJobRecord* record = SkinJobRecord::Create(0, 1, 0);
+        ASSERT_TRUE(PrepareSkinJobRecord(*record, *mesh, 4));
+        record->blendShapeWeights[0] = test.weight;
+        std::vector<uint8_t> output(size_t(record->outputStride) * 3);
+        record->output = output.data();
+        SkinJob(record); // frees itself
+        float z;
+        std::memcpy(&z, output.data() + 8, sizeof(z));
+        EXPECT_FLOAT_EQ(z, test.expectedZ);
+    }
+}
+
+// ---- Batch transform ----
+
+TEST(BatchVertexTransform, MovesPositionsTransformsDirectionsAndFillsWhatIsMissing)
+{
+    struct Vertex
+    {
+        Vector3f position;
+        Vector3f normal;
+        float uv[2];
+    };
+    const Vertex input[2] = {{{1, 2, 3}, {1, 0, 0}, {0.25f, 0.5f}}, {{0, 0, 0}, {0, 1, 0}, {1, 1}}};
+    Matrix4x4f matrix;
+    matrix.Get(0, 3) = 10.0f; // moved along x
+    matrix.Get(0, 0) = 2.0f;  // stretched along x
+    struct Case
+    {
+        const char* name;
+        int32_t normalOffset;
+        uint32_t flags;
+        Vector3f firstNormal;
+    };
+    const Case cases[] = {
+        {"normals by the upper 3x3", 12, 0, {2, 0, 0}},
+        {"normals by the inverse transpose, not renormalised", 12, kBatchNormalsInverseTranspose, {0.5f, 0, 0}},
+        {"filled normal", -1, kBatchFillNormal, {0, 0, 1}},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        BatchVertexSource source;
+        source.input = reinterpret_cast<const uint8_t*>(input);
+        source.normalOffset = test.normalOffset;
+        source.stride = sizeof(Vertex);
+        source.tail = reinterpret_cast<const uint8_t*>(&input[0].uv);
+        source.tailSize = 8;
+        source.tailStride = sizeof(Vertex);
+        uint8_t output[2 * 32 + 16] = {};
+        const uint8_t* end = TransformVerticesForBatch(output, matrix, 2, source, test.flags | kBatchFillColor);
+        ASSERT_EQ(end - output, 2 * (12 + 12 + 4 + 8));
+        Vector3f position, normal;
+        std::memcpy(&position, output, 12);
+        std::memcpy(&normal, output + 12, 12);
+        EXPECT_EQ(position, (Vector3f{12, 2, 3}));
+        EXPECT_EQ(normal, test.firstNormal);
+        uint32_t color;
+        std::memcpy(&color, output + 24, 4);
+        EXPECT_EQ(color, 0xFFFFFFFFu);
+        float uv[2];
+        std::memcpy(uv, output + 36 + 28, 8);
+        EXPECT_EQ(uv[0], 1.0f);
+    }
+}
+
+TEST_F(SkinJobTest, SkinBuffersHoldEachFormOnce)
+{
+    Mesh* mesh = NewSkinnedMesh();
+    const uint32_t triangle[3] = {0, 1, 2};
+    mesh->SetIndicesChecked(triangle, 3, 0, kMeshTopologyTriangles, true);
+    struct Case
+    {
+        int bones;
+        size_t bytes;
+    };
+    for (const Case& test : {Case{4, 96}, Case{2, 48}, Case{1, 12}})
+    {
+        SCOPED_TRACE(test.bones);
+        GfxBuffer* buffer = mesh->GetSkinDataBuffer(test.bones);
+        ASSERT_NE(buffer, nullptr);
+        EXPECT_EQ(buffer->GetSize(), test.bytes);
+        EXPECT_EQ(mesh->GetSkinDataBuffer(test.bones), buffer);
+    }
+    EXPECT_EQ(mesh->GetSkinDataBuffer(3), nullptr);
+    EXPECT_TRUE(mesh->SkinBonesFitIn(2));
+    EXPECT_FALSE(mesh->SkinBonesFitIn(1));
+}

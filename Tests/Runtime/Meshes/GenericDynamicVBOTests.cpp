@@ -1,0 +1,172 @@
+// Per-frame chunks: packing into pool buffers, quads on devices without them,
+// and chunk handles across frames.
+
+#include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Meshes/GenericDynamicVBO.h"
+#include "Tests/Support/RecordingGfxDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace
+{
+class GenericDynamicVBOTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_SavedQuads = GetGraphicsCapabilities().hasNativeQuads;
+        GetGraphicsCapabilities().hasNativeQuads = false;
+        GenericDynamicVBO::BeginFrame();
+    }
+    void TearDown() override { GetGraphicsCapabilities().hasNativeQuads = m_SavedQuads; }
+
+    // Gets, fills with a byte pattern and releases a non-indexed chunk.
+    static DynamicVBOChunkHandle WriteChunk(GenericDynamicVBO& vbo, uint32_t stride, uint32_t vertexCount)
+    {
+        DynamicVBOChunkHandle chunk;
+        void* vertices = nullptr;
+        void* indices = nullptr;
+        EXPECT_TRUE(vbo.GetChunk(stride, vertexCount, 0, kPrimitiveTriangles, &chunk, &vertices, &indices));
+        if (vertices != nullptr)
+            std::memset(vertices, 0x5A, size_t(stride) * vertexCount);
+        vbo.ReleaseChunk(chunk, vertexCount, 0);
+        return chunk;
+    }
+
+    RecordingGfxDevice device;
+
+private:
+    bool m_SavedQuads = false;
+};
+} // namespace
+
+TEST_F(GenericDynamicVBOTest, PackedChunksStartOnTheirStrideAndEndInsideTheirBuffer)
+{
+    GenericDynamicVBO vbo(device, 2, 0x100000, 0x10000);
+    const DynamicVBOChunkHandle first = WriteChunk(vbo, 20, 5); // 100 bytes
+    const DynamicVBOChunkHandle second = WriteChunk(vbo, 24, 2);
+    EXPECT_EQ(vbo.GetChunkRecord(first, false)->vertexByteOffset, 0u);
+    EXPECT_EQ(vbo.GetChunkRecord(second, false)->vertexByteOffset, 120u);
+    EXPECT_EQ(vbo.GetVertexPoolBuffer(0)->GetSize(), 0x100000u);
+
+    vbo.EndFrame(0);
+    GenericDynamicVBO::BeginFrame();
+    WriteChunk(vbo, 1, 1000000);
+    // Ending exactly at 1,048,576 is not strictly inside the buffer.
+    const DynamicVBOChunkHandle exact = WriteChunk(vbo, 1, 48576);
+    EXPECT_EQ(vbo.GetChunkRecord(exact, false)->vertexBuffer, vbo.GetVertexPoolBuffer(1));
+    EXPECT_EQ(vbo.GetChunkRecord(exact, false)->vertexByteOffset, 0u);
+    const DynamicVBOChunkHandle fits = WriteChunk(vbo, 1, 100);
+    EXPECT_EQ(vbo.GetChunkRecord(fits, false)->vertexBuffer, vbo.GetVertexPoolBuffer(1));
+}
+
+TEST_F(GenericDynamicVBOTest, QuadsAreDrawnAsTriangleLists)
+{
+    GenericDynamicVBO vbo(device, 2, 0x100000, 0x10000);
+    struct Case
+    {
+        const char* name;
+        uint32_t vertexCount;
+        std::vector<uint16_t> quadIndices;
+        std::vector<uint16_t> drawn;
+    };
+    const Case cases[] = {
+        {"indexed, two left over", 4, {0, 1, 2, 3, 1, 2}, {0, 1, 2, 0, 2, 3}},
+        {"vertices only", 8, {}, {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}},
+        {"three vertices", 3, {}, {}},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        device.draws.clear();
+        DynamicVBOChunkHandle chunk;
+        void* vertices = nullptr;
+        void* indices = nullptr;
+        ASSERT_TRUE(vbo.GetChunk(12, test.vertexCount, uint32_t(test.quadIndices.size()), kPrimitiveQuads, &chunk,
+                                 &vertices, &indices));
+        if (!test.quadIndices.empty())
+            std::memcpy(indices, test.quadIndices.data(), test.quadIndices.size() * 2);
+        vbo.ReleaseChunk(chunk, test.vertexCount, uint32_t(test.quadIndices.size()));
+        vbo.DrawChunk(chunk, ChannelAssigns(), 0x01, nullptr);
+        if (test.drawn.empty())
+        {
+            EXPECT_TRUE(device.draws.empty());
+            continue;
+        }
+        ASSERT_EQ(device.draws.size(), 1u);
+        const RecordingGfxDevice::DrawRecord& draw = device.draws[0];
+        ASSERT_EQ(draw.ranges.size(), 1u);
+        EXPECT_EQ(draw.ranges[0].topology, kPrimitiveTriangles);
+        ASSERT_EQ(draw.ranges[0].indexCount, test.drawn.size());
+        const uint32_t first = draw.ranges[0].firstIndexByte / 2;
+        ASSERT_LE(first + test.drawn.size(), draw.indices.size());
+        EXPECT_EQ(std::vector<uint16_t>(draw.indices.begin() + first, draw.indices.begin() + first + test.drawn.size()),
+                  test.drawn);
+    }
+}
+
+TEST_F(GenericDynamicVBOTest, ExactSizeModeTakesANewBufferPerChunkAndRestartsAtOne)
+{
+    GenericDynamicVBO vbo(device, 1, 0, 0);
+    std::vector<DynamicVBOChunkHandle> frame;
+    for (uint32_t size : {16u, 32u, 48u})
+        frame.push_back(WriteChunk(vbo, 4, size / 4));
+    for (size_t i = 0; i < frame.size(); ++i)
+        EXPECT_EQ(vbo.GetChunkRecord(frame[i], false)->vertexBuffer, vbo.GetVertexPoolBuffer(i));
+    EXPECT_EQ(vbo.GetVertexPoolBuffer(2)->GetSize(), 48u);
+
+    vbo.EndFrame(1);
+    GenericDynamicVBO::BeginFrame();
+    const DynamicVBOChunkHandle next = WriteChunk(vbo, 4, 2);
+    EXPECT_EQ(vbo.GetChunkRecord(next, false)->vertexBuffer, vbo.GetVertexPoolBuffer(1));
+    EXPECT_EQ(vbo.GetVertexPoolBuffer(1)->GetSize(), 8u); // resized to the chunk exactly
+    EXPECT_EQ(vbo.GetVertexPoolSize(), 3u);
+}
+
+TEST_F(GenericDynamicVBOTest, HandlesBelongToTheirFrame)
+{
+    GenericDynamicVBO vbo(device, 2, 0x1000, 0x1000);
+    DynamicVBOChunkHandle chunk = WriteChunk(vbo, 8, 4);
+    const uint32_t number = chunk.id;
+    EXPECT_TRUE(vbo.IsChunkHandleValid(chunk));
+    void* vertices = nullptr;
+    ASSERT_TRUE(vbo.GetChunk(8, 2, 0, kPrimitiveTriangles, &chunk, &vertices, nullptr));
+    EXPECT_EQ(chunk.id, number); // the same frame reuses the record
+    vbo.ReleaseChunk(chunk, 2, 0);
+
+    vbo.EndFrame(0);
+    GenericDynamicVBO::BeginFrame();
+    EXPECT_FALSE(vbo.IsChunkHandleValid(chunk));
+    device.draws.clear();
+    vbo.DrawChunk(chunk, ChannelAssigns(), 0x01, nullptr);
+    EXPECT_TRUE(device.draws.empty());
+    const uint32_t oldTag = chunk.frameTag;
+    ASSERT_TRUE(vbo.GetChunk(8, 2, 0, kPrimitiveTriangles, &chunk, &vertices, nullptr));
+    EXPECT_NE(chunk.frameTag, oldTag);
+    EXPECT_TRUE(vbo.IsChunkHandleValid(chunk));
+    vbo.ReleaseChunk(chunk, 2, 0);
+}
+
+TEST_F(GenericDynamicVBOTest, ChunkRangesDrawFromTheirOffsets)
+{
+    GenericDynamicVBO vbo(device, 2, 0x1000, 0x1000);
+    WriteChunk(vbo, 16, 3); // moves the write offset to 48
+    DynamicVBOChunkHandle chunk;
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    ASSERT_TRUE(vbo.GetChunk(16, 8, 12, kPrimitiveTriangles, &chunk, &vertices, &indices));
+    const uint16_t written[12] = {0, 1, 2, 0, 2, 3, 0, 1, 2, 0, 2, 3};
+    std::memcpy(indices, written, sizeof(written));
+    vbo.ReleaseChunk(chunk, 8, 12);
+    const ChunkDrawRange ranges[2] = {{16, 0, 4, 0, 6}, {16, 64, 4, 12, 6}};
+    device.draws.clear();
+    vbo.DrawChunk(chunk, ChannelAssigns(), 0x01, nullptr, ranges, 2);
+    ASSERT_EQ(device.draws.size(), 1u);
+    ASSERT_EQ(device.draws[0].ranges.size(), 2u);
+    EXPECT_EQ(device.draws[0].ranges[0].baseVertex, 3u);
+    EXPECT_EQ(device.draws[0].ranges[1].baseVertex, 7u);
+    EXPECT_EQ(device.draws[0].ranges[1].firstIndexByte, 12u);
+}

@@ -1,0 +1,324 @@
+// Meshes: shared data and copy on write, uploads to the device, and the editing
+// operations with the messages scripts see when they misuse them.
+
+#include "Tests/Runtime/Meshes/MeshTestSupport.h"
+#include "Tests/Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// ---- Shared data and uploads ----
+
+TEST_F(MeshTest, NewMeshHasOneEmptySubmeshAndDrawsNothing)
+{
+    Mesh* mesh = NewMesh();
+    EXPECT_EQ(mesh->GetSubMeshCount(), 1u);
+    EXPECT_TRUE(mesh->IsReadable());
+    EXPECT_EQ(mesh->GetLocalAABB(), AABB::zero);
+    MeshBufferSet buffers;
+    EXPECT_FALSE(mesh->GetDeviceBuffers(buffers, 0x01));
+    EXPECT_EQ(buffers.streamCount, 0u);
+}
+
+TEST_F(MeshTest, AHolderKeepsItsSnapshotWhileTheMeshIsEdited)
+{
+    Mesh* mesh = NewQuad();
+    SharedMeshData* held = mesh->AcquireSharedMeshData();
+    const Vector3f moved[4] = {{5, 5, 5}, {6, 5, 5}, {6, 6, 5}, {5, 6, 5}};
+    mesh->SetVertices(moved, 4);
+
+    EXPECT_NE(&mesh->GetSharedMeshData(), held);
+    Vector3f heldFirst;
+    std::memcpy(&heldFirst, held->vertexData.GetChannelPointer(kShaderChannelVertex), sizeof(heldFirst));
+    EXPECT_EQ(heldFirst, (Vector3f{0, 0, 0}));
+    EXPECT_EQ(held->GetIndexCount(), 6u);
+    Vector3f now[4];
+    mesh->GetVertices(now);
+    EXPECT_EQ(now[0], moved[0]);
+    EXPECT_EQ(held->GetRefCount(), 1);
+    held->Release(kMemVertexData);
+}
+
+TEST_F(MeshTest, StripsAndQuadsUploadTriangleListCopies)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t topology;
+        std::vector<uint32_t> indices;
+        std::vector<uint16_t> listCopy;
+    };
+    const Case cases[] = {
+        // Positions 1 and 2 are degenerate; position 3 is odd and swaps its first two.
+        {"strip", kMeshTopologyTriangleStrip, {0, 1, 2, 2, 3, 4}, {0, 1, 2, 3, 2, 4}},
+        // The last two indices fill no quad.
+        {"quads", kMeshTopologyQuads, {0, 1, 2, 3, 4, 1}, {0, 1, 2, 0, 2, 3}},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        Mesh* mesh = NewMesh();
+        const Vector3f positions[5] = {};
+        mesh->SetVertices(positions, 5);
+        ASSERT_TRUE(mesh->SetIndicesChecked(test.indices.data(), uint32_t(test.indices.size()), 0, test.topology, true));
+        MeshBufferSet buffers;
+        ASSERT_TRUE(mesh->GetDeviceBuffers(buffers, 0x01));
+
+        const std::vector<uint16_t> uploaded = UploadedIndices(*mesh);
+        ASSERT_EQ(uploaded.size(), test.indices.size() + test.listCopy.size());
+        EXPECT_EQ(std::vector<uint16_t>(uploaded.begin() + test.indices.size(), uploaded.end()), test.listCopy);
+        const SubMeshDrawRange asList = mesh->GetSubMeshDrawRange(0, test.topology == kMeshTopologyTriangleStrip);
+        EXPECT_EQ(asList.topology, kMeshTopologyTriangles);
+        EXPECT_EQ(asList.firstByte, 2 * test.indices.size());
+        EXPECT_EQ(asList.indexCount, test.listCopy.size());
+    }
+}
+
+TEST_F(MeshTest, HalfChannelsBecomeFloatOnDevicesWithoutHalfInput)
+{
+    GetGraphicsCapabilities().hasHalfVertexFormat = false;
+    Mesh* mesh = NewMesh();
+    ChannelFormats formats = {};
+    formats[kShaderChannelVertex] = {kChannelFormatFloat, 3};
+    formats[kShaderChannelNormal] = {kChannelFormatFloat16, 4};
+    formats[kShaderChannelTexCoord0] = {kChannelFormatFloat16, 2};
+    mesh->ResizeVertices(2, 0x0B, 0x0B, formats);
+    uint8_t* normal = mesh->GetWritableVertexData().GetChannelPointer(kShaderChannelNormal);
+    const uint16_t half[4] = {0x3C00, 0xBC00, 0x3800, 0x3C00}; // 1, -1, 0.5, 1
+    std::memcpy(normal, half, sizeof(half));
+
+    mesh->UploadMeshData(false);
+    const VertexData& data = mesh->GetVertexData();
+    EXPECT_EQ(data.GetChannel(kShaderChannelNormal).format, kChannelFormatFloat);
+    EXPECT_EQ(data.GetChannel(kShaderChannelNormal).dimension, 3);
+    EXPECT_EQ(data.GetChannel(kShaderChannelTexCoord0).format, kChannelFormatFloat);
+    EXPECT_EQ(data.GetChannel(kShaderChannelTexCoord0).dimension, 2);
+    Vector3f normals[2];
+    mesh->GetNormals(normals);
+    EXPECT_EQ(normals[0], (Vector3f{1.0f, -1.0f, 0.5f}));
+    EXPECT_EQ(mesh->GetStateBits() & (Mesh::kVerticesDirty | Mesh::kIndicesDirty), 0);
+}
+
+TEST_F(MeshTest, UnreadableMeshesDropWhatTheyDoNotKeepAndStillDraw)
+{
+    struct Case
+    {
+        const char* name;
+        bool keepVertices;
+        bool keepIndices;
+    };
+    for (const Case& test : {Case{"neither", false, false}, Case{"vertices", true, false}, Case{"indices", false, true}})
+    {
+        SCOPED_TRACE(test.name);
+        Mesh* mesh = NewQuad();
+        mesh->SetIsReadable(false);
+        mesh->SetKeepVertices(test.keepVertices);
+        mesh->SetKeepIndices(test.keepIndices);
+        mesh->AwakeAfterLoad(0);
+
+        EXPECT_EQ(mesh->GetVertexData().GetData() != nullptr, test.keepVertices);
+        EXPECT_EQ(mesh->GetSharedMeshData().GetIndexCount() != 0, test.keepIndices);
+        EXPECT_EQ(mesh->GetVertexCount(), 4u);
+        MeshBufferSet buffers;
+        ASSERT_TRUE(mesh->GetDeviceBuffers(buffers, 0x05));
+        EXPECT_NE(buffers.indexBuffer, nullptr);
+        EXPECT_EQ(buffers.streamCount, 1u);
+        EXPECT_EQ(UploadedIndices(*mesh), (std::vector<uint16_t>{0, 1, 2, 0, 2, 3}));
+    }
+}
+
+TEST_F(MeshTest, ReleasedBuffersAreRebuiltOnNextUse)
+{
+    Mesh* mesh = NewQuad();
+    MeshBufferSet buffers;
+    ASSERT_TRUE(mesh->GetDeviceBuffers(buffers, 0x05));
+    const size_t live = device.GetLiveBufferCount();
+    mesh->ReleaseDeviceBuffers();
+    EXPECT_EQ(device.GetLiveBufferCount(), live - 2);
+    EXPECT_TRUE(mesh->GetDeviceBuffers(buffers, 0x05));
+    EXPECT_EQ(device.GetLiveBufferCount(), live);
+}
+
+// ---- Vertices ----
+
+TEST_F(MeshTest, VertexCountsAboveSixteenBitIndicesAreRefused)
+{
+    struct Case
+    {
+        uint32_t count;
+        bool taken;
+    };
+    for (const Case& test : {Case{65536, false}, Case{65535, true}})
+    {
+        SCOPED_TRACE(test.count);
+        Mesh* mesh = NewMesh();
+        std::vector<Vector3f> positions(test.count);
+        LogCapture log;
+        mesh->SetVertices(positions.data(), positions.size());
+        EXPECT_EQ(mesh->GetVertexCount(), test.taken ? test.count : 0u);
+        EXPECT_EQ(log.Contains("Mesh.vertices is too large. A mesh may not have more than 65000 vertices."),
+                  !test.taken);
+    }
+}
+
+TEST_F(MeshTest, ShrinkingBelowAnIndexInUseIsRefused)
+{
+    Mesh* mesh = NewQuad();
+    const Vector3f three[3] = {};
+    LogCapture log;
+    mesh->SetVertices(three, 3);
+    EXPECT_TRUE(log.Contains("Mesh.vertices is too small."));
+    EXPECT_EQ(mesh->GetVertexCount(), 4u);
+}
+
+TEST_F(MeshTest, BoundsFollowVertexCountChangesOnly)
+{
+    Mesh* mesh = NewQuad();
+    EXPECT_EQ(mesh->GetLocalAABB().m_Center, (Vector3f{0.5f, 0.5f, 0.0f}));
+    const Vector3f moved[4] = {{10, 0, 0}, {11, 0, 0}, {11, 1, 0}, {10, 1, 0}};
+    mesh->SetVertices(moved, 4);
+    EXPECT_EQ(mesh->GetLocalAABB().m_Center, (Vector3f{0.5f, 0.5f, 0.0f}));
+    mesh->RecalculateBounds();
+    EXPECT_EQ(mesh->GetLocalAABB().m_Center, (Vector3f{10.5f, 0.5f, 0.0f}));
+    EXPECT_EQ(mesh->GetSubMesh(0).localAABB.m_Extent, (Vector3f{0.5f, 0.5f, 0.0f}));
+}
+
+TEST_F(MeshTest, ChannelArraysMustMatchTheVertexCount)
+{
+    Mesh* mesh = NewQuad();
+    const Vector3f normals[3] = {};
+    LogCapture log;
+    mesh->SetNormals(normals, 3);
+    EXPECT_TRUE(log.Contains("Mesh.normals is out of bounds. The supplied array needs to be the same size as the "
+                             "Mesh.vertices array."));
+    EXPECT_FALSE(mesh->GetVertexData().HasChannel(kShaderChannelNormal));
+
+    // Sets and dimensions outside the table do nothing at all.
+    const float uv[16] = {};
+    log.Clear();
+    mesh->SetUV(4, uv, 2, 4);
+    mesh->SetUV(0, uv, 5, 4);
+    EXPECT_EQ(log.Count(), 0u);
+    EXPECT_EQ(mesh->GetChannelMask(), 0x05u);
+
+    mesh->SetUV(1, uv, 3, 4);
+    EXPECT_EQ(mesh->GetVertexData().GetChannel(kShaderChannelTexCoord1).dimension, 3);
+    mesh->SetColors(nullptr, 0);
+    EXPECT_FALSE(mesh->GetVertexData().HasChannel(kShaderChannelColor));
+    Vector3f positions[4];
+    mesh->GetVertices(positions);
+    EXPECT_EQ(positions[2], (Vector3f{1, 1, 0}));
+}
+
+// ---- Indices ----
+
+TEST_F(MeshTest, IndexChecksRefuseWithTheirMessages)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<uint32_t> indices;
+        int32_t topology;
+        uint32_t subMesh;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"index equal to the vertex count", {0, 1, 4}, kMeshTopologyTriangles, 0,
+         "Failed setting triangles. Some indices are referencing out of bounds vertices. IndexCount: 3, VertexCount: 4"},
+        {"not a multiple of 3", {0, 1, 2, 3}, kMeshTopologyTriangles, 0,
+         "The number of supplied triangle indices must be a multiple of 3."},
+        {"submesh out of range", {0, 1, 2}, kMeshTopologyTriangles, 1,
+         "Failed setting triangles. Submesh index is out of bounds."},
+        {"quads take any count", {0, 1, 2, 3}, kMeshTopologyQuads, 0, nullptr},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        Mesh* mesh = NewQuad();
+        LogCapture log;
+        const bool taken = mesh->SetIndicesChecked(test.indices.data(), uint32_t(test.indices.size()), test.subMesh,
+                                                   test.topology, true);
+        EXPECT_EQ(taken, test.message == nullptr);
+        if (test.message != nullptr)
+        {
+            EXPECT_TRUE(log.Contains(test.message));
+            EXPECT_EQ(mesh->GetSubMesh(0).indexCount, 6u);
+        }
+    }
+}
+
+TEST_F(MeshTest, GrowingASubmeshMovesTheNextOne)
+{
+    Mesh* mesh = NewQuad();
+    mesh->SetSubMeshCount(2, true);
+    const uint32_t first[3] = {0, 1, 2}, second[3] = {3, 2, 1}, grown[6] = {0, 1, 2, 0, 2, 3};
+    ASSERT_TRUE(mesh->SetIndicesChecked(first, 3, 0, kMeshTopologyTriangles, true));
+    ASSERT_TRUE(mesh->SetIndicesChecked(second, 3, 1, kMeshTopologyTriangles, true));
+    EXPECT_EQ(mesh->GetSubMesh(1).firstByte, 6u);
+    ASSERT_TRUE(mesh->SetIndicesChecked(grown, 6, 0, kMeshTopologyTriangles, true));
+    EXPECT_EQ(mesh->GetSubMesh(1).firstByte, 12u);
+    EXPECT_EQ(Triangles(*mesh, 1), (std::vector<uint32_t>{3, 2, 1}));
+    EXPECT_EQ(mesh->GetSubMesh(1).firstVertex, 1u);
+    EXPECT_EQ(mesh->GetSubMesh(1).vertexCount, 3u);
+
+    // More submeshes start empty at the end of the index buffer.
+    mesh->SetSubMeshCount(4, false);
+    EXPECT_EQ(mesh->GetSubMesh(3).firstByte, 18u);
+    mesh->SetSubMeshCount(1, false);
+    EXPECT_EQ(mesh->GetSharedMeshData().GetIndexCount(), 6u);
+}
+
+TEST_F(MeshTest, TrianglesOfEachTopology)
+{
+    Mesh* mesh = NewQuad();
+    const uint32_t quads[8] = {0, 1, 2, 3, 3, 2, 1, 0};
+    ASSERT_TRUE(mesh->SetIndicesChecked(quads, 8, 0, kMeshTopologyQuads, true));
+    EXPECT_EQ(Triangles(*mesh, 0), (std::vector<uint32_t>{0, 1, 2, 0, 2, 3, 3, 2, 1, 3, 1, 0}));
+
+    const uint32_t points[2] = {0, 3};
+    ASSERT_TRUE(mesh->SetIndicesChecked(points, 2, 0, kPrimitivePoints, true));
+    LogCapture log;
+    EXPECT_TRUE(Triangles(*mesh, 0).empty());
+    EXPECT_TRUE(log.Contains("Failed getting triangles. Submesh topology is lines or points."));
+    dynamic_array<uint32_t> indices(kMemTempAlloc);
+    mesh->GetIndices(indices, 0);
+    EXPECT_EQ(std::vector<uint32_t>(indices.begin(), indices.end()), (std::vector<uint32_t>{0, 3}));
+}
+
+TEST_F(MeshTest, ClearKeepsOrDropsTheLayout)
+{
+    for (bool keepLayout : {false, true})
+    {
+        SCOPED_TRACE(keepLayout);
+        Mesh* mesh = NewQuad();
+        mesh->SetSubMeshCount(2, true);
+        mesh->Clear(keepLayout);
+        EXPECT_EQ(mesh->GetSubMeshCount(), 1u);
+        EXPECT_EQ(mesh->GetSharedMeshData().GetIndexCount(), 0u);
+        EXPECT_EQ(mesh->GetVertexCount(), 0u);
+        EXPECT_EQ(mesh->GetChannelMask(), keepLayout ? 0x05u : 0u);
+    }
+}
+
+TEST_F(MeshTest, CopyTransformedMovesPositionsAndNormals)
+{
+    Mesh* source = NewQuad();
+    const Vector3f normals[4] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+    source->SetNormals(normals, 4);
+    Matrix4x4f matrix;
+    matrix.Get(0, 3) = 2.0f; // move along x
+    matrix.Get(2, 2) = 4.0f; // stretch z
+    Mesh* copy = NewMesh();
+    copy->CopyTransformed(*source, matrix);
+    Vector3f positions[4], copiedNormals[4];
+    copy->GetVertices(positions);
+    copy->GetNormals(copiedNormals);
+    EXPECT_EQ(positions[1], (Vector3f{3, 0, 0}));
+    EXPECT_EQ(copiedNormals[0], (Vector3f{0, 0, 1}));
+    EXPECT_EQ(Triangles(*copy, 0), Triangles(*source, 0));
+    ColorRGBA8 colors[4];
+    copy->GetColors32(colors);
+    EXPECT_EQ(colors[1], (ColorRGBA8{0, 255, 0, 255}));
+}

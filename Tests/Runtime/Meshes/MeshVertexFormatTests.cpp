@@ -1,0 +1,115 @@
+// Shared vertex formats, their declarations, and the streams a mesh draw binds.
+
+#include "Tests/Runtime/Meshes/MeshTestSupport.h"
+#include "Tests/Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const ChannelLayout& DeclaredLayout(const VertexDeclaration* declaration)
+{
+    return static_cast<const RecordingGfxDevice::RecordedDeclaration*>(declaration)->layout;
+}
+
+ChannelLayout PackedLayout(uint32_t mask)
+{
+    ChannelLayout layout;
+    BuildDefaultChannelLayout(mask, kDefaultChannelFormats, layout.channels);
+    return layout;
+}
+} // namespace
+
+using MeshVertexFormatTest = MeshTest;
+
+TEST_F(MeshVertexFormatTest, IdenticalLayoutsShareOneFormat)
+{
+    MeshVertexFormatManager& manager = GetMeshVertexFormatManager();
+    Mesh* first = NewQuad();
+    Mesh* second = NewQuad();
+    MeshBufferSet buffers;
+    first->GetDeviceBuffers(buffers, 0x05);
+    second->GetDeviceBuffers(buffers, 0x05);
+    const MeshVertexFormat* shared = first->GetRenderingData().vertexFormat;
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(second->GetRenderingData().vertexFormat, shared);
+
+    ChannelLayout changed = shared->GetLayout();
+    changed.channels[kShaderChannelColor].offset += 4; // one byte differs
+    const MeshVertexFormat* other = manager.GetVertexFormat(changed);
+    EXPECT_NE(other, shared);
+    EXPECT_EQ(other->GetFormatID(), shared->GetFormatID() + 1);
+    EXPECT_EQ(manager.GetVertexFormat(changed), other);
+}
+
+TEST_F(MeshVertexFormatTest, MissingTexCoordsReadTheLastLowerSet)
+{
+    MeshVertexFormat* format = GetMeshVertexFormatManager().GetVertexFormat(PackedLayout(0x09));
+    const ChannelLayout& declared = DeclaredLayout(format->GetVertexDeclaration(0x19, nullptr));
+    EXPECT_TRUE(std::memcmp(&declared.channels[kShaderChannelTexCoord1], &declared.channels[kShaderChannelTexCoord0],
+                            sizeof(ChannelInfo)) == 0);
+    EXPECT_EQ(declared.channels[kShaderChannelTexCoord1].offset, 12);
+    // The same request with an extra format is a second cache entry.
+    MeshVertexFormat* extra = GetMeshVertexFormatManager().GetVertexFormat(PackedLayout(0x02));
+    format->GetVertexDeclaration(0x19, extra);
+    format->GetVertexDeclaration(0x19, nullptr);
+    EXPECT_EQ(format->GetCachedDeclarationCount(), 2u);
+}
+
+TEST_F(MeshVertexFormatTest, MissingChannelsTakeTheDefaultStreams)
+{
+    GetGraphicsCapabilities().defaultVertexChannelMask = 0x86; // normal, colour, tangent
+    Mesh* mesh = NewMesh();
+    const Vector3f positions[3] = {};
+    mesh->SetVertices(positions, 3);
+
+    struct Case
+    {
+        uint32_t requested;
+        uint32_t streams;
+    };
+    for (const Case& test : {Case{0x05, 2}, Case{0x87, 3}})
+    {
+        SCOPED_TRACE(test.requested);
+        MeshBufferSet buffers;
+        ASSERT_TRUE(mesh->GetDeviceBuffers(buffers, test.requested));
+        EXPECT_EQ(buffers.streamCount, test.streams);
+        const ChannelLayout& declared = DeclaredLayout(buffers.declaration);
+        if (test.requested & 0x02)
+        {
+            // Normal comes first in channel order and opens the stream it shares with the tangent.
+            EXPECT_EQ(declared.channels[kShaderChannelNormal].stream, 1);
+            EXPECT_EQ(declared.channels[kShaderChannelTangent].stream, 1);
+            EXPECT_EQ(declared.channels[kShaderChannelTangent].offset, 4);
+            EXPECT_EQ(declared.channels[kShaderChannelColor].stream, 2);
+        }
+        else
+        {
+            EXPECT_EQ(declared.channels[kShaderChannelColor].stream, 1);
+        }
+        EXPECT_EQ(declared.channels[kShaderChannelColor].format, kChannelFormatColor);
+        EXPECT_EQ(buffers.streams[1].stride, 8u);
+    }
+}
+
+TEST_F(MeshVertexFormatTest, AFifthStreamIsRefusedAndLoggedOnce)
+{
+    MeshBufferSet buffers;
+    LogCapture log;
+    int added = 0;
+    for (int i = 0; i < 7; ++i)
+        added += buffers.AddStream(nullptr, 4) ? 1 : 0;
+    EXPECT_EQ(added, 4);
+    EXPECT_EQ(buffers.streamCount, 4u);
+    EXPECT_LE(log.CountContaining("more than four vertex streams"), 1u);
+}
+
+TEST_F(MeshVertexFormatTest, RequestsResolveToOneStreamFormats)
+{
+    static VertexFormatRequest sprite;
+    VertexFormatRequest::Register(sprite, 0x0D);
+    ResolveVertexFormatRequests();
+    ASSERT_NE(sprite.format, nullptr);
+    EXPECT_EQ(sprite.format->GetChannelMask(), 0x0Du);
+    EXPECT_EQ(sprite.format->GetLayout().channels[kShaderChannelTexCoord0].offset, 16);
+}
