@@ -61,12 +61,24 @@ public:
     const DeviceStencilState* GetStencilStateWithWriteMask(const DeviceStencilState* state, uint8_t mask);
     // Adds the biases: the depth bias as the float sum truncated toward zero.
     const DeviceRasterState* GetRasterStateWithBias(const DeviceRasterState* state, float bias, float slope);
-    // The depth-off and the no-colour-write states, and the defaults made
-    // current (GL is told nothing: the next apply issues what differs from GL's
-    // own defaults, which the shadow reset brought back).
+    // The depth-off and the no-colour-write states; no state is current.
     void InitSpecialStates();
+    // After GL was reset behind the device's back nothing is known to be
+    // current: the next apply of each kind issues all of its GL state.
+    void ForgetCurrentStates();
     const DeviceDepthState* DepthOffState() const { return m_DepthOff; }
     const DeviceBlendState* NoColorWriteState() const { return m_NoColorWrite; }
+
+    // ---- Viewport and scissor ----
+    // The rectangles as last requested (x, y, width, height); GL gets them
+    // only when they change.
+    void SetViewport(const RectInt& rect);
+    void SetScissor(const RectInt& rect);
+    void DisableScissor();
+    RectInt viewport{0, 0, 0, 0};
+    RectInt scissor{0, 0, 0, 0};
+    bool scissorEnabled = false;
+    bool rectanglesKnown = false; // false after a reset: both are sent again
 
     const DeviceBlendState* currentBlend = nullptr;
     const DeviceDepthState* currentDepth = nullptr;
@@ -92,8 +104,7 @@ private:
         int32_t target = 0;
     };
 
-    template <typename Record>
-    using InternedSet = std::map<std::array<uint8_t, 12>, std::unique_ptr<Record>>;
+    template <typename Record> using InternedSet = std::map<std::array<uint8_t, 12>, std::unique_ptr<Record>>;
 
     InternedSet<BlendStateGLES> m_BlendStates;
     InternedSet<DepthStateRecordGLES> m_DepthStates;

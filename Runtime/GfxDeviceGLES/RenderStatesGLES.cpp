@@ -10,8 +10,7 @@ namespace renderstates_gles
 {
 // The key is the description's bytes (padding excluded), so equal descriptions
 // meet in one record whatever their padding holds.
-template <typename Desc>
-std::array<uint8_t, 12> KeyOf(const Desc& desc, size_t usedBytes)
+template <typename Desc> std::array<uint8_t, 12> KeyOf(const Desc& desc, size_t usedBytes)
 {
     static_assert(sizeof(Desc) <= 12);
     std::array<uint8_t, 12> key{};
@@ -20,8 +19,8 @@ std::array<uint8_t, 12> KeyOf(const Desc& desc, size_t usedBytes)
 }
 
 template <typename Record, typename Desc, typename Fill>
-const Desc* Intern(std::map<std::array<uint8_t, 12>, std::unique_ptr<Record>>& set, const Desc& desc,
-                   size_t usedBytes, Fill fill)
+const Desc* Intern(std::map<std::array<uint8_t, 12>, std::unique_ptr<Record>>& set, const Desc& desc, size_t usedBytes,
+                   Fill fill)
 {
     const std::array<uint8_t, 12> key = KeyOf(desc, usedBytes);
     auto found = set.find(key);
@@ -80,6 +79,8 @@ const DeviceRasterState* DeviceStateGLES::GetRasterState(const DeviceRasterState
 const DeviceBlendState* DeviceStateGLES::GetBlendStateWithWriteMask(const DeviceBlendState* state, uint32_t mask)
 {
     const DeviceBlendState* base = state ? state : currentBlend;
+    if (!base)
+        base = GetBlendState(DeviceBlendState());
     if (base->renderTargetWriteMask == mask)
         return base;
     DeviceBlendState desc = *base;
@@ -90,6 +91,8 @@ const DeviceBlendState* DeviceStateGLES::GetBlendStateWithWriteMask(const Device
 const DeviceDepthState* DeviceStateGLES::GetDepthStateWithWrite(const DeviceDepthState* state, bool write)
 {
     const DeviceDepthState* base = state ? state : currentDepth;
+    if (!base)
+        base = m_DepthOff;
     if ((base->depthWrite != 0) == write)
         return base;
     return GetDepthState(write, base->depthFunc);
@@ -98,6 +101,8 @@ const DeviceDepthState* DeviceStateGLES::GetDepthStateWithWrite(const DeviceDept
 const DeviceStencilState* DeviceStateGLES::GetStencilStateWithWriteMask(const DeviceStencilState* state, uint8_t mask)
 {
     const DeviceStencilState* base = state ? state : currentStencil;
+    if (!base)
+        base = GetStencilState(DeviceStencilState());
     if (base->writeMask == mask)
         return base;
     DeviceStencilState desc = *base;
@@ -109,6 +114,8 @@ const DeviceRasterState* DeviceStateGLES::GetRasterStateWithBias(const DeviceRas
                                                                  float slope)
 {
     const DeviceRasterState* base = state ? state : currentRaster;
+    if (!base)
+        base = GetRasterState(DeviceRasterState());
     DeviceRasterState desc = *base;
     desc.depthBias = int32_t(std::trunc(float(base->depthBias) + bias));
     desc.slopeScaledDepthBias = base->slopeScaledDepthBias + slope;
@@ -123,13 +130,16 @@ void DeviceStateGLES::InitSpecialStates()
     DeviceBlendState noColor;
     noColor.renderTargetWriteMask = 0;
     m_NoColorWrite = GetBlendState(noColor);
-    currentBlend = GetBlendState(DeviceBlendState());
-    currentDepth = m_DepthOff;
-    currentStencil = GetStencilState(DeviceStencilState());
+    ForgetCurrentStates();
+}
+
+void DeviceStateGLES::ForgetCurrentStates()
+{
+    currentBlend = nullptr;
+    currentDepth = nullptr;
+    currentStencil = nullptr;
     stencilReference = -1;
-    DeviceRasterState raster;
-    raster.cullMode = 0;
-    currentRaster = GetRasterState(raster);
+    currentRaster = nullptr;
 }
 
 // ---- Applying ----
@@ -147,7 +157,7 @@ void ApplyBlendStateGLES(GLApiTable& gl, DeviceStateGLES& state, const DeviceBle
     const bool oldOff = !oldBlend || renderstates_gles::IsBlendOff(DeviceStateGLES::BlendRecord(oldBlend));
     if (renderstates_gles::IsBlendOff(next))
     {
-        if (!oldOff)
+        if (!oldBlend || !oldOff)
             gl.Disable(kCapBlend);
     }
     else

@@ -1,5 +1,7 @@
+#include "Runtime/GfxDeviceGLES/BlitProgramGLES.h"
 #include "Runtime/GfxDeviceGLES/DeviceStateGLES.h"
 #include "Tests/Runtime/GfxDeviceGLES/LoggedGL.h"
+#include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -137,4 +139,31 @@ TEST_F(RenderStatesGLESTest, DepthAndRasterIssueOnlyChangedFields)
     EXPECT_EQ(gl->log.Count("glPolygonOffset"), 1u);
     EXPECT_EQ(gl->log.Count("glCullFace"), 0u);
     EXPECT_EQ(gl->log.Count("glEnable"), 1u);
+}
+
+// A built-in copy program that does not build is reported, and nothing is left
+// half made: the caller is told to skip the copy.
+TEST_F(RenderStatesGLESTest, BlitProgramThatFailsToBuildIsReportedAndAnswersFalse)
+{
+    ConsoleCapture console;
+    struct Case
+    {
+        GLint compileStatus;
+        GLint linkStatus;
+    };
+    const Case cases[] = {{0, 1}, {1, 0}};
+    for (const Case& c : cases)
+    {
+        console.Clear();
+        gl->log.integers[GL_COMPILE_STATUS] = c.compileStatus;
+        gl->log.integers[GL_LINK_STATUS] = c.linkStatus;
+        gl->log.infoLog = "broken";
+        gl->log.integers[GL_INFO_LOG_LENGTH] = 7;
+        BlitProgramGLES program;
+        EXPECT_FALSE(program.Create(gl->gl, *state, 0, false));
+        EXPECT_FALSE(program.IsCreated());
+        // The driver's log reaches the console.
+        EXPECT_NE(console.Text().find("broken"), std::string::npos) << c.compileStatus << c.linkStatus;
+        EXPECT_EQ(gl->log.Count("glGenBuffers"), 0u);
+    }
 }
