@@ -41,6 +41,13 @@ public:
     // Binds a texture on a unit, with an inline sampler where compute shaders
     // exist (one shared sampler object per kind).
     void SetTexture(uint32_t texture, int32_t targetIndex, uint32_t unit, int32_t inlineSamplerKind);
+    // The unit was bound behind this object's back (uploads bind on unit 0):
+    // its next SetTexture binds again.
+    void ResetTextureUnit(uint32_t unit)
+    {
+        m_Units[unit].texture = kInvalidGLName;
+        m_ActiveUnit = kInvalidGLName;
+    }
     void SetActiveProgram(uint32_t program, bool usesTessellation, int32_t patchVertices);
     // Forgets every binding and resets GL and its shadow.
     void ResetToDefaults();

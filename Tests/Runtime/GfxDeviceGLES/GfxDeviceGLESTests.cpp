@@ -1,0 +1,159 @@
+#include "External/OpenGLES/EAGLContext.h"
+#include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
+#include "Tests/Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+// The whole device on Mesa's software rasteriser, without a window: the screen
+// is a framebuffer object standing in for the shell's display surface.
+namespace
+{
+constexpr int32_t kScreen = 32;
+
+class GfxDeviceGLESTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        context = EAGLContext::InitWithAPI(kEAGLRenderingAPIOpenGLES3);
+        if (!context)
+            GTEST_SKIP() << "no OpenGL ES 3 context here";
+        ASSERT_TRUE(EAGLContext::SetCurrentContext(context.get()));
+        device = std::make_unique<GfxDeviceGLES>();
+        ASSERT_TRUE(device->Init(kGfxLevelES3));
+        GLApiTable& gl = device->GL();
+        gl.glGenRenderbuffers(1, &screenColor);
+        gl.glBindRenderbuffer(GL_RENDERBUFFER, screenColor);
+        gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kScreen, kScreen);
+        screen = gl.CreateFramebuffer();
+        gl.BindFramebuffer(0, screen);
+        gl.glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, screenColor);
+        device->SetBackBufferFramebuffer(screen, kScreen, kScreen);
+        device->InvalidateState();
+    }
+    void TearDown() override
+    {
+        if (!device)
+            return;
+        device.reset();
+        EAGLContext::SetCurrentContext(nullptr);
+    }
+
+    RenderSurfaceBase* MakeRenderTexture(int32_t size)
+    {
+        RenderSurfaceBase* surface = device->AllocRenderSurface(true);
+        surface->textureID = TextureID{++lastTexture};
+        surface->width = surface->height = size;
+        surface->depth = 1;
+        surface->dimension = 2;
+        surface->isColor = 1;
+        EXPECT_TRUE(device->CreateColorSurfacePlatform(surface, 0));
+        return surface;
+    }
+    RenderTargetSetup TargetOf(RenderSurfaceBase* color)
+    {
+        RenderTargetSetup setup;
+        setup.color[0] = color;
+        setup.colorCount = 1;
+        return setup;
+    }
+
+    ConsoleCapture console;
+    std::shared_ptr<EAGLContext> context;
+    std::unique_ptr<GfxDeviceGLES> device;
+    uint32_t screenColor = 0;
+    uint32_t screen = 0;
+    uint32_t lastTexture = 500;
+};
+
+void ExpectPixel(const uint8_t* pixel, std::array<int, 4> expected)
+{
+    for (int i = 0; i < 4; ++i)
+        EXPECT_LE(std::abs(int(pixel[i]) - expected[i]), 1) << "channel " << i;
+}
+} // namespace
+
+TEST_F(GfxDeviceGLESTest, ComesUpAsOpenGLES3)
+{
+    EXPECT_EQ(device->GetRenderer(), 11);
+    EXPECT_EQ(device->GetContextLevel(), kGfxLevelES3);
+    EXPECT_EQ(GetContextLevelName(device->GetContextLevel()), " <OpenGL ES 3.0>");
+    EXPECT_EQ(GetContextLevelName(0), " <OpenGL>");
+}
+
+TEST_F(GfxDeviceGLESTest, ClearedRenderTextureBlitsToTheScreenAndIsCaptured)
+{
+    device->BeginFrame();
+    RenderSurfaceBase* target = MakeRenderTexture(16);
+    device->SetRenderTargets(TargetOf(target));
+    const float colour[4] = {64 / 255.0f, 128 / 255.0f, 192 / 255.0f, 1.0f};
+    device->Clear(1, colour, 1.0f, 0);
+    device->SetRenderTargets(TargetOf(device->GetBackBufferColorSurface()));
+    ASSERT_TRUE(device->BlitTexture(target->textureID));
+    device->EndFrame();
+
+    std::vector<uint8_t> pixels(kScreen * kScreen * 4);
+    ASSERT_TRUE(device->CaptureScreenshot(0, 0, kScreen, kScreen, pixels.data()));
+    ExpectPixel(&pixels[0], {64, 128, 192, 255});
+    ExpectPixel(&pixels[(kScreen * kScreen - 1) * 4], {64, 128, 192, 255});
+    device->DestroyRenderSurfacePlatform(target);
+    device->DeallocRenderSurface(target);
+    EXPECT_EQ(device->GL().glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(GfxDeviceGLESTest, OneTargetSetTwiceIsOneChangeAndOneFramebuffer)
+{
+    RenderSurfaceBase* target = MakeRenderTexture(8);
+    const size_t before = device->CachedFramebufferCount();
+    const int32_t changes = device->GetFrameStats().renderTargetChanges;
+    device->SetRenderTargets(TargetOf(target));
+    device->SetRenderTargets(TargetOf(target));
+    EXPECT_EQ(device->GetFrameStats().renderTargetChanges - changes, 1);
+    EXPECT_EQ(device->CachedFramebufferCount(), before + 1);
+    device->SetRenderTargets(TargetOf(device->GetBackBufferColorSurface()));
+    device->DestroyRenderSurfacePlatform(target);
+    device->DeallocRenderSurface(target);
+    EXPECT_EQ(device->CachedFramebufferCount(), before);
+}
+
+TEST_F(GfxDeviceGLESTest, DestroyingTheActiveTargetWarnsAndFallsBackToTheScreen)
+{
+    RenderSurfaceBase* target = MakeRenderTexture(8);
+    device->SetRenderTargets(TargetOf(target));
+    console.Clear();
+    device->DestroyRenderSurfacePlatform(target);
+    device->DeallocRenderSurface(target);
+    EXPECT_NE(console.Text().find("RenderTexture warning: Destroying active render texture. Switching to main "
+                                  "context."),
+              std::string::npos)
+        << console.Text();
+    EXPECT_EQ(device->GetActiveRenderColorSurface(0), device->GetBackBufferColorSurface());
+    // Drawing goes to the screen again.
+    const float red[4] = {1, 0, 0, 1};
+    device->Clear(1, red, 1.0f, 0);
+    std::array<uint8_t, 4> pixel{};
+    ASSERT_TRUE(device->CaptureScreenshot(3, 3, 1, 1, pixel.data()));
+    ExpectPixel(pixel.data(), {255, 0, 0, 255});
+}
+
+TEST_F(GfxDeviceGLESTest, GlobalDepthBiasIsAddedToTheRasterState)
+{
+    DeviceRasterState desc;
+    desc.depthBias = 1;
+    const DeviceRasterState* state = device->CreateRasterState(desc);
+    EXPECT_EQ(device->CreateRasterState(desc), state);
+    device->SetDepthBias(0.5f, 0.0f);
+    device->SetRasterState(state);
+    // 1.5 truncated: 1; the slope stays 0.
+    GLint units = 0, factor = -1;
+    device->GL().glGetIntegerv(GL_POLYGON_OFFSET_UNITS, &units);
+    device->GL().glGetIntegerv(GL_POLYGON_OFFSET_FACTOR, &factor);
+    EXPECT_EQ(units, 1);
+    EXPECT_EQ(factor, 0);
+    EXPECT_EQ(device->GL().glIsEnabled(GL_POLYGON_OFFSET_FILL), GL_TRUE);
+}
