@@ -4,6 +4,9 @@
 #include "Runtime/Core/CommandLine/CommandLine.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDeviceGLES/TranslationTablesGLES.h"
+#include "Runtime/Textures/Image.h"
+#include "Runtime/Textures/ImageBlitting.h"
+#include "Runtime/Textures/TextureFormat.h"
 
 #include <algorithm>
 #include <cmath>
@@ -566,6 +569,28 @@ void GfxDeviceGLES::UploadTexture2D(TextureID texture, int32_t dimension, const 
                                     int32_t colorSpace)
 {
     TextureRecordGLES* record = FindOrCreateTextureRecordGLES(*m_Textures, texture);
+    // GL has no ARGB layout: such data goes up as RGBA, converted level by level.
+    std::vector<uint8_t> converted;
+    if (format == kTexFormatARGB32 && data)
+    {
+        converted.resize(size);
+        size_t offset = 0;
+        for (int32_t level = 0; level < mipCount; ++level)
+        {
+            const int32_t w = std::max(width >> level, 1);
+            const int32_t h = std::max(height >> level, 1);
+            const size_t levelSize = size_t(w) * size_t(h) * 4;
+            if (offset + levelSize > size)
+                break;
+            ImageReference from(w, h, w * 4, kTexFormatARGB32,
+                                const_cast<uint8_t*>(static_cast<const uint8_t*>(data)) + offset);
+            ImageReference to(w, h, w * 4, kTexFormatRGBA32, converted.data() + offset);
+            BlitImage(to, from, kBlitModeCopy);
+            offset += levelSize;
+        }
+        data = converted.data();
+        format = kTexFormatRGBA32;
+    }
     const int32_t row = m_GL->Translation().RowOfTextureFormat(format, colorSpace == 1);
     if (record->glName != 0)
         m_GL->DeleteTexture(record->glName);
@@ -684,21 +709,29 @@ bool GfxDeviceGLES::CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32
 {
     if (!destination || width <= 0 || height <= 0)
         return false;
+    ApplyPendingTarget();
     // Only an error of the read itself answers false.
     while (m_GL->glGetError() != GL_NO_ERROR)
     {
     }
-    const uint32_t previous = m_GL->GetFramebufferBinding(1);
-    m_GL->BindFramebuffer(1, m_BackBufferFramebuffer);
+    m_GL->BindFramebuffer(1, m_GL->GetFramebufferBinding(0));
     m_GL->glPixelStorei(GL_PACK_ALIGNMENT, 1);
     m_GL->glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, destination);
-    m_GL->BindFramebuffer(1, previous);
     return m_GL->glGetError() == GL_NO_ERROR;
 }
 
-bool GfxDeviceGLES::ReadbackImage(ImageReference&, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)
+bool GfxDeviceGLES::ReadbackImage(ImageReference& destination, int32_t left, int32_t bottom, int32_t width,
+                                  int32_t height, int32_t destinationX, int32_t destinationY)
 {
-    return false;
+    if (destination.IsEmpty() || width <= 0 || height <= 0)
+        return false;
+    // GL reads RGBA8 rows bottom first, as images keep them; the image's own
+    // format is reached by the converting blit.
+    Image pixels(width, height, kTexFormatRGBA32);
+    if (!CaptureScreenshot(left, bottom, width, height, pixels.pixels))
+        return false;
+    BlitImageAt(destination, destinationX, destinationY, pixels);
+    return true;
 }
 
 void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int32_t, int32_t, int32_t, int32_t) {}

@@ -1,5 +1,7 @@
 #include "External/OpenGLES/EAGLContext.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
+#include "Runtime/Textures/Image.h"
+#include "Runtime/Textures/TextureFormat.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -156,4 +158,49 @@ TEST_F(GfxDeviceGLESTest, GlobalDepthBiasIsAddedToTheRasterState)
     EXPECT_EQ(units, 1);
     EXPECT_EQ(factor, 0);
     EXPECT_EQ(device->GL().glIsEnabled(GL_POLYGON_OFFSET_FILL), GL_TRUE);
+}
+
+TEST_F(GfxDeviceGLESTest, ReadbackConvertsToTheImageFormat)
+{
+    const float colour[4] = {64 / 255.0f, 128 / 255.0f, 192 / 255.0f, 1.0f};
+    device->Clear(1, colour, 1.0f, 0);
+    struct Case
+    {
+        int32_t format;
+        std::array<int, 4> bytes;
+    };
+    const Case cases[] = {
+        {kTexFormatRGBA32, {64, 128, 192, 255}},
+        {kTexFormatARGB32, {255, 64, 128, 192}},
+    };
+    for (const Case& c : cases)
+    {
+        Image image(4, 4, c.format);
+        ASSERT_TRUE(device->ReadbackImage(image, 2, 2, 4, 4, 0, 0)) << c.format;
+        ExpectPixel(image.GetRow(3) + 12, c.bytes);
+    }
+}
+
+TEST_F(GfxDeviceGLESTest, TexturesBindTheirUploadAndNeverUploadedOnesBindNothing)
+{
+    // ARGB data goes up as RGBA: sampled back through the copy program.
+    const uint8_t argb[4 * 4] = {255, 10, 20, 30, 255, 10, 20, 30, 255, 10, 20, 30, 255, 10, 20, 30};
+    const TextureID uploaded{900};
+    device->UploadTexture2D(uploaded, 2, argb, sizeof(argb), 2, 2, kTexFormatARGB32, 1, 0, 0, 0);
+    ASSERT_TRUE(device->BlitTexture(uploaded));
+    std::array<uint8_t, 4> pixel{};
+    ASSERT_TRUE(device->CaptureScreenshot(5, 5, 1, 1, pixel.data()));
+    ExpectPixel(pixel.data(), {10, 20, 30, 255});
+
+    const TextureBinding bindings[2] = {{0, 0, uploaded}, {1, 1, TextureID{901}}};
+    device->SetTextures(0, 2, bindings);
+    GLint bound = -1;
+    device->GL().glActiveTexture(GL_TEXTURE1);
+    device->GL().glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(bound, 0);
+    device->GL().glActiveTexture(GL_TEXTURE0);
+    device->GL().glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_NE(bound, 0);
+    device->InvalidateState();
+    device->DeleteTexture(uploaded);
 }
