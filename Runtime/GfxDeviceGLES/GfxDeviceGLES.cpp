@@ -6,6 +6,7 @@
 #include "Runtime/GfxDeviceGLES/TranslationTablesGLES.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/ImageBlitting.h"
+#include "Runtime/Textures/TextureDecompression.h"
 #include "Runtime/Textures/TextureFormat.h"
 
 #include <algorithm>
@@ -564,57 +565,71 @@ void GfxDeviceGLES::SetTextureParams(TextureID texture, int32_t dimension, int32
     m_State->ResetTextureUnit(0);
 }
 
+int32_t GetUploadFormatGLES(int32_t format)
+{
+    if (IsCompressedTextureFormat(format) && IsCompressedFormatUnsupported(format))
+        return kTexFormatRGBA32;
+    if (format == kTexFormatARGB32)
+        return kTexFormatRGBA32;
+    return format;
+}
+
 void GfxDeviceGLES::UploadTexture2D(TextureID texture, int32_t dimension, const void* data, size_t size, int32_t width,
                                     int32_t height, int32_t format, int32_t mipCount, uint32_t, int32_t,
                                     int32_t colorSpace)
 {
     TextureRecordGLES* record = FindOrCreateTextureRecordGLES(*m_Textures, texture);
-    // GL has no ARGB layout: such data goes up as RGBA, converted level by level.
-    std::vector<uint8_t> converted;
-    if (format == kTexFormatARGB32 && data)
-    {
-        converted.resize(size);
-        size_t offset = 0;
-        for (int32_t level = 0; level < mipCount; ++level)
-        {
-            const int32_t w = std::max(width >> level, 1);
-            const int32_t h = std::max(height >> level, 1);
-            const size_t levelSize = size_t(w) * size_t(h) * 4;
-            if (offset + levelSize > size)
-                break;
-            ImageReference from(w, h, w * 4, kTexFormatARGB32,
-                                const_cast<uint8_t*>(static_cast<const uint8_t*>(data)) + offset);
-            ImageReference to(w, h, w * 4, kTexFormatRGBA32, converted.data() + offset);
-            BlitImage(to, from, kBlitModeCopy);
-            offset += levelSize;
-        }
-        data = converted.data();
-        format = kTexFormatRGBA32;
-    }
-    const int32_t row = m_GL->Translation().RowOfTextureFormat(format, colorSpace == 1);
+    const int32_t uploadFormat = GetUploadFormatGLES(format);
+    const bool decompress = uploadFormat != format && format != kTexFormatARGB32;
+    if (decompress)
+        WarnDecompressingTexture(format);
+    const int32_t row = m_GL->Translation().RowOfTextureFormat(uploadFormat, colorSpace == 1);
     if (record->glName != 0)
         m_GL->DeleteTexture(record->glName);
     const int32_t target = dimension == 0 ? kTextureTarget2D : dimension;
+    mipCount = std::max(mipCount, 1);
     record->glName = m_GL->CreateTexture(target, row, mipCount, width, height, 1);
     record->dimension = target;
     record->format = row;
     record->width = width;
     record->height = height;
     record->mipCount = mipCount;
-    const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    const FormatDescGLES& desc = m_GL->Translation().Format(row);
+
+    const uint8_t* source = static_cast<const uint8_t*>(data);
+    std::vector<uint8_t> converted;
     size_t offset = 0;
-    for (int32_t level = 0; level < mipCount && bytes; ++level)
+    for (int32_t level = 0; level < mipCount && source; ++level)
     {
         const int32_t w = std::max(width >> level, 1);
         const int32_t h = std::max(height >> level, 1);
-        const size_t levelSize = (desc.flags & kFormatFlagCompressed)
-                                     ? size_t((w + 3) / 4) * size_t((h + 3) / 4) * desc.blockSize
-                                     : size_t(w) * size_t(h) * desc.blockSize;
-        if (offset + levelSize > size)
+        const size_t sourceSize = CalculateImageSize(w, h, format);
+        if (offset + sourceSize > size)
             break;
-        m_GL->UploadTextureImage(record->glName, target, 0, row, level, w, h, 1, levelSize, bytes + offset);
-        offset += levelSize;
+        const uint8_t* levelData = source + offset;
+        size_t uploadSize = sourceSize;
+        if (uploadFormat != format)
+        {
+            uploadSize = size_t(w) * size_t(h) * 4;
+            converted.assign(uploadSize, 0);
+            if (format == kTexFormatARGB32)
+            {
+                ImageReference from(w, h, w * 4, kTexFormatARGB32, const_cast<uint8_t*>(levelData));
+                ImageReference to(w, h, w * 4, kTexFormatRGBA32, converted.data());
+                BlitImage(to, from, kBlitModeCopy);
+            }
+            else if (!DecompressNativeTextureFormat(format, w, h, levelData, size - offset, w, h, converted.data()))
+            {
+                // Without a software decoder the texture would otherwise get
+                // whatever the buffer held: it is uploaded zeroed instead.
+                LogMessageOnce(Format("Texture format %d cannot be sampled or decoded here; uploading it as "
+                                      "transparent black",
+                                      format),
+                               kLogModeWarning, 0);
+            }
+            levelData = converted.data();
+        }
+        m_GL->UploadTextureImage(record->glName, target, 0, row, level, w, h, 1, uploadSize, levelData);
+        offset += sourceSize;
     }
     m_State->ResetTextureUnit(0);
 }

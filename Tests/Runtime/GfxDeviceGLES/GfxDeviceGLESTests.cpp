@@ -1,6 +1,8 @@
 #include "External/OpenGLES/EAGLContext.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/Textures/Image.h"
+#include "Runtime/Textures/TextureDecompression.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -203,4 +205,38 @@ TEST_F(GfxDeviceGLESTest, TexturesBindTheirUploadAndNeverUploadedOnesBindNothing
     EXPECT_NE(bound, 0);
     device->InvalidateState();
     device->DeleteTexture(uploaded);
+}
+
+TEST_F(GfxDeviceGLESTest, UnsampleableCompressedTexturesAreDecodedOrZeroed)
+{
+    ClearLogMessageOnceSet();
+    ASSERT_TRUE(IsCompressedFormatUnsupported(kTexFormatPVRTC_RGBA_4bpp)) << "Mesa samples PVRTC";
+    // PVRTC has a software decoder: one warning for the whole chain.
+    std::vector<uint8_t> pvrtc(GetPVRTCSourceSize(8, 8, false) * 2, 0x5A);
+    console.Clear();
+    device->UploadTexture2D(TextureID{910}, 2, pvrtc.data(), pvrtc.size(), 8, 8, kTexFormatPVRTC_RGBA_4bpp, 2, 0, 0, 0);
+    const std::string& text = console.Text();
+    const std::string warning = "WARNING: PVRTC texture format is not supported, decompressing texture";
+    ASSERT_NE(text.find(warning), std::string::npos) << text;
+    EXPECT_EQ(text.find(warning, text.find(warning) + 1), std::string::npos);
+    const auto* record = static_cast<const TextureRecordGLES*>(device->Textures().Find(910));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->format, device->GL().Translation().RowOfTextureFormat(kTexFormatRGBA32, false));
+    EXPECT_EQ(device->GL().glGetError(), GLenum(GL_NO_ERROR));
+
+    // ATC has none: the texture is uploaded zeroed, and that is said once.
+    const int32_t kATC = 35;
+    ASSERT_TRUE(IsCompressedFormatUnsupported(kATC));
+    std::vector<uint8_t> atc(CalculateImageSize(4, 4, kATC), 0xFF);
+    console.Clear();
+    for (uint32_t id : {911u, 912u})
+        device->UploadTexture2D(TextureID{id}, 2, atc.data(), atc.size(), 4, 4, kATC, 1, 0, 0, 0);
+    EXPECT_EQ(console.Text().find("transparent black"), console.Text().rfind("transparent black"));
+    EXPECT_NE(console.Text().find("transparent black"), std::string::npos);
+    ASSERT_TRUE(device->BlitTexture(TextureID{912}));
+    std::array<uint8_t, 4> pixel{};
+    ASSERT_TRUE(device->CaptureScreenshot(4, 4, 1, 1, pixel.data()));
+    ExpectPixel(pixel.data(), {0, 0, 0, 0});
+    for (uint32_t id : {910u, 911u, 912u})
+        device->DeleteTexture(TextureID{id});
 }
