@@ -668,6 +668,75 @@ void GfxDeviceGLES::DeleteTexture(TextureID texture)
     m_State->ResetTextureUnit(0);
 }
 
+// ---- Texture copies ----
+bool GfxDeviceGLES::FindCopyRecords(TextureID source, TextureID destination, const TextureRecordGLES*& from,
+                                    const TextureRecordGLES*& to)
+{
+    from = static_cast<const TextureRecordGLES*>(m_Textures->Find(source.id));
+    to = static_cast<const TextureRecordGLES*>(m_Textures->Find(destination.id));
+    if (!from || from->glName == 0)
+    {
+        ErrorString("Graphics.CopyTexture could not find source GL texture object. Maybe it is a RenderTexture that "
+                    "is not created yet?");
+        return false;
+    }
+    if (!to || to->glName == 0)
+    {
+        ErrorString("Graphics.CopyTexture could not find destination GL texture object. Maybe it is a RenderTexture "
+                    "that is not created yet?");
+        return false;
+    }
+    const FormatDescGLES& fromFormat = m_GL->Translation().Format(from->format);
+    const FormatDescGLES& toFormat = m_GL->Translation().Format(to->format);
+    if (fromFormat.blockSize != toFormat.blockSize)
+    {
+        ErrorString(Format("Graphics.CopyTexture can only copy between same texture format groups (OpenGL internal "
+                           "formats: src=%i, blockSize=%i ; dst=%i, blockSize=%i)",
+                           int(fromFormat.internalFormat), int(fromFormat.blockSize), int(toFormat.internalFormat),
+                           int(toFormat.blockSize)));
+        return false;
+    }
+    return true;
+}
+
+void GfxDeviceGLES::CopyTexture(TextureID source, TextureID destination)
+{
+    const TextureRecordGLES* from = nullptr;
+    const TextureRecordGLES* to = nullptr;
+    if (!FindCopyRecords(source, destination, from, to))
+        return;
+    const bool volume = to->dimension == kTextureTarget3D;
+    const int32_t elements = volume ? 1 : std::max(from->depth, 1);
+    m_GL->CopyTextureImage(from->glName, from->dimension, 0, 0, 0, 0, 0, to->glName, to->dimension, 0, 0, 0, 0, 0,
+                           elements, std::max(from->mipCount, 1), from->width, from->height, volume ? from->depth : 1);
+}
+
+void GfxDeviceGLES::CopyTextureElement(TextureID source, int32_t sourceElement, int32_t sourceMip,
+                                       TextureID destination, int32_t destinationElement, int32_t destinationMip)
+{
+    const TextureRecordGLES* from = nullptr;
+    const TextureRecordGLES* to = nullptr;
+    if (!FindCopyRecords(source, destination, from, to))
+        return;
+    m_GL->CopyTextureImage(from->glName, from->dimension, sourceElement, sourceMip, 0, 0, 0, to->glName, to->dimension,
+                           destinationElement, destinationMip, 0, 0, 0, 1, 1, std::max(1, from->width >> sourceMip),
+                           std::max(1, from->height >> sourceMip), 1);
+}
+
+void GfxDeviceGLES::CopyTextureRegion(TextureID source, int32_t sourceElement, int32_t sourceMip, int32_t sourceX,
+                                      int32_t sourceY, int32_t width, int32_t height, TextureID destination,
+                                      int32_t destinationElement, int32_t destinationMip, int32_t destinationX,
+                                      int32_t destinationY)
+{
+    const TextureRecordGLES* from = nullptr;
+    const TextureRecordGLES* to = nullptr;
+    if (!FindCopyRecords(source, destination, from, to))
+        return;
+    m_GL->CopyTextureImage(from->glName, from->dimension, sourceElement, sourceMip, sourceX, sourceY, 0, to->glName,
+                           to->dimension, destinationElement, destinationMip, destinationX, destinationY, 0, 1, 1,
+                           width, height, 1);
+}
+
 // ---- Programs ----
 void GfxDeviceGLES::SetShaderPropertiesCopied(const ShaderPropertySheet&) {}
 void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const*, const GpuProgramParameters* const*, const uint8_t* const*)

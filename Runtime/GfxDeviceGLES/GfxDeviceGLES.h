@@ -101,6 +101,12 @@ public:
     void UploadTexture3D(TextureID texture, const void* data, size_t size, int32_t width, int32_t height, int32_t depth,
                          int32_t format, int32_t mipCount, uint32_t uploadFlags) override;
     void DeleteTexture(TextureID texture) override;
+    void CopyTexture(TextureID source, TextureID destination) override;
+    void CopyTextureElement(TextureID source, int32_t sourceElement, int32_t sourceMip, TextureID destination,
+                            int32_t destinationElement, int32_t destinationMip) override;
+    void CopyTextureRegion(TextureID source, int32_t sourceElement, int32_t sourceMip, int32_t sourceX, int32_t sourceY,
+                           int32_t width, int32_t height, TextureID destination, int32_t destinationElement,
+                           int32_t destinationMip, int32_t destinationX, int32_t destinationY) override;
 
     // ---- Frames ----
     void BeginFrame() override;
@@ -148,6 +154,9 @@ private:
     bool UsesSurface(const RenderTargetSetup& setup, const RenderSurfaceBase* surface) const;
     void ReleaseFramebuffersUsing(const RenderSurfaceBase* surface);
     void ApplyFrontFace();
+    // Both records when a copy between them is allowed; errors logged otherwise.
+    bool FindCopyRecords(TextureID source, TextureID destination, const TextureRecordGLES*& from,
+                         const TextureRecordGLES*& to);
     RenderTargetSetup BackBufferSetup() const;
 
     GraphicsCaps m_Caps;

@@ -240,3 +240,34 @@ TEST_F(GfxDeviceGLESTest, UnsampleableCompressedTexturesAreDecodedOrZeroed)
     for (uint32_t id : {910u, 911u, 912u})
         device->DeleteTexture(TextureID{id});
 }
+
+TEST_F(GfxDeviceGLESTest, CopyTextureWithinAFormatGroupAndRefusedAcrossGroups)
+{
+    const uint8_t texels[2 * 2 * 4] = {10, 20, 30, 255, 10, 20, 30, 255, 10, 20, 30, 255, 10, 20, 30, 255};
+    const uint8_t black[2 * 2 * 4] = {};
+    device->UploadTexture2D(TextureID{920}, 2, texels, sizeof(texels), 2, 2, kTexFormatRGBA32, 1, 0, 0, 0);
+    device->UploadTexture2D(TextureID{921}, 2, black, sizeof(black), 2, 2, kTexFormatRGBA32, 1, 0, 0, 0);
+    const uint16_t halves[2 * 2 * 4] = {};
+    device->UploadTexture2D(TextureID{922}, 2, halves, sizeof(halves), 2, 2, kTexFormatRGBAHalf, 1, 0, 0, 0);
+
+    console.Clear();
+    device->CopyTexture(TextureID{920}, TextureID{922});
+    EXPECT_NE(console.Text().find("Graphics.CopyTexture can only copy between same texture format groups (OpenGL "
+                                  "internal formats: src="),
+              std::string::npos)
+        << console.Text();
+    device->CopyTexture(TextureID{920}, TextureID{999});
+    EXPECT_NE(console.Text().find("Graphics.CopyTexture could not find destination GL texture object."),
+              std::string::npos);
+
+    if (device->Caps().gles.hasCopyImage)
+    {
+        device->CopyTexture(TextureID{920}, TextureID{921});
+        ASSERT_TRUE(device->BlitTexture(TextureID{921}));
+        std::array<uint8_t, 4> pixel{};
+        ASSERT_TRUE(device->CaptureScreenshot(7, 7, 1, 1, pixel.data()));
+        ExpectPixel(pixel.data(), {10, 20, 30, 255});
+    }
+    for (uint32_t id : {920u, 921u, 922u})
+        device->DeleteTexture(TextureID{id});
+}
