@@ -181,6 +181,7 @@ void GfxDeviceGLES::SetDepthState(const DeviceDepthState* state)
 
 void GfxDeviceGLES::SetRasterState(const DeviceRasterState* state)
 {
+    m_RequestedRaster = state;
     if (m_DepthBias != 0.0f || m_SlopeDepthBias != 0.0f)
         state = m_State->GetRasterStateWithBias(state, m_DepthBias, m_SlopeDepthBias);
     if (m_ForceCullMode != -1 && state->cullMode != m_ForceCullMode)
@@ -212,12 +213,10 @@ void GfxDeviceGLES::SetForceCullMode(int32_t cullMode)
     if (cullMode == m_ForceCullMode)
         return;
     m_ForceCullMode = cullMode;
-    if (m_State->currentRaster)
-    {
-        const DeviceRasterState* current = m_State->currentRaster;
-        m_State->currentRaster = nullptr;
-        SetRasterState(current);
-    }
+    // The caller's own state, not the forced variant made from it: lifting the
+    // force must bring its cull mode back.
+    if (m_RequestedRaster)
+        SetRasterState(m_RequestedRaster);
 }
 
 void GfxDeviceGLES::ApplyFrontFace()

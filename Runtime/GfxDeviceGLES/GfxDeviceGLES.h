@@ -180,6 +180,8 @@ private:
     RectInt m_Viewport;
     RectInt m_Scissor;
     bool m_SRGBWriteRequested = false;
+    // The raster state as last asked for, before global bias and forced cull.
+    const DeviceRasterState* m_RequestedRaster = nullptr;
     bool m_Winding = false;
     uint32_t m_TransformDirty = 0;
     std::function<void()> m_PresentHandler;

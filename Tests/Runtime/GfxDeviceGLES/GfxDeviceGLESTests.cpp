@@ -271,3 +271,40 @@ TEST_F(GfxDeviceGLESTest, CopyTextureWithinAFormatGroupAndRefusedAcrossGroups)
     for (uint32_t id : {920u, 921u, 922u})
         device->DeleteTexture(TextureID{id});
 }
+
+TEST_F(GfxDeviceGLESTest, FrontFaceAndForcedCullFollowTheDeviceFlags)
+{
+    struct Case
+    {
+        bool userBackface;
+        bool mirrored;
+        GLint frontFace;
+    };
+    const Case cases[] = {
+        {false, false, GL_CW},
+        {true, false, GL_CCW},
+        {false, true, GL_CCW},
+        {true, true, GL_CW},
+    };
+    for (const Case& c : cases)
+    {
+        device->SetUserBackfaceMode(c.userBackface);
+        device->SetMirroredWinding(c.mirrored);
+        GLint frontFace = 0;
+        device->GL().glGetIntegerv(GL_FRONT_FACE, &frontFace);
+        EXPECT_EQ(frontFace, c.frontFace) << c.userBackface << c.mirrored;
+    }
+
+    DeviceRasterState noCull;
+    noCull.cullMode = 0;
+    device->SetRasterState(device->CreateRasterState(noCull));
+    EXPECT_EQ(device->GL().glIsEnabled(GL_CULL_FACE), GL_FALSE);
+    // Forcing front culling applies to the state already set.
+    device->SetForceCullMode(1);
+    EXPECT_EQ(device->GL().glIsEnabled(GL_CULL_FACE), GL_TRUE);
+    GLint culled = 0;
+    device->GL().glGetIntegerv(GL_CULL_FACE_MODE, &culled);
+    EXPECT_EQ(culled, GL_FRONT);
+    device->SetForceCullMode(-1);
+    EXPECT_EQ(device->GL().glIsEnabled(GL_CULL_FACE), GL_FALSE);
+}
