@@ -308,3 +308,12 @@ TEST_F(GfxDeviceGLESTest, FrontFaceAndForcedCullFollowTheDeviceFlags)
     device->SetForceCullMode(-1);
     EXPECT_EQ(device->GL().glIsEnabled(GL_CULL_FACE), GL_FALSE);
 }
+
+TEST(GfxDeviceGLESCreationTest, NoCurrentContextOrUnknownRendererGivesNoDevice)
+{
+    EAGLContext::SetCurrentContext(nullptr);
+    GfxDeviceGLES device;
+    EXPECT_FALSE(device.Init(kGfxLevelES3));
+    EXPECT_EQ(CreateGfxDeviceGLES(11, 3), nullptr);
+    EXPECT_EQ(CreateGfxDeviceGLES(4, 3), nullptr);
+}
