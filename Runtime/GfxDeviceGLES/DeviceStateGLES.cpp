@@ -58,5 +58,43 @@ void DeviceStateGLES::ResetToDefaults()
         record = UnitRecord();
     m_BoundUnits = 0;
     m_ActiveUnit = kInvalidGLName;
+    rectanglesKnown = false;
+    scissorEnabled = false;
+    ForgetCurrentStates();
     m_GL.ResetState();
+}
+
+// ---- Viewport and scissor ----
+void DeviceStateGLES::SetViewport(const RectInt& rect)
+{
+    if (rectanglesKnown && rect == viewport)
+        return;
+    viewport = rect;
+    m_GL.glViewport(rect.x, rect.y, rect.width, rect.height);
+    if (!rectanglesKnown)
+    {
+        rectanglesKnown = true;
+        m_GL.glScissor(scissor.x, scissor.y, scissor.width, scissor.height);
+    }
+}
+
+void DeviceStateGLES::SetScissor(const RectInt& rect)
+{
+    if (!scissorEnabled)
+    {
+        m_GL.Enable(kCapScissorTest);
+        scissorEnabled = true;
+    }
+    if (rectanglesKnown && rect == scissor)
+        return;
+    scissor = rect;
+    m_GL.glScissor(rect.x, rect.y, rect.width, rect.height);
+}
+
+void DeviceStateGLES::DisableScissor()
+{
+    if (!scissorEnabled)
+        return;
+    m_GL.Disable(kCapScissorTest);
+    scissorEnabled = false;
 }

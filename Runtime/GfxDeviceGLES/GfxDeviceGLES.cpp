@@ -1,0 +1,838 @@
+#include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
+
+#include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/Core/CommandLine/CommandLine.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GfxDeviceGLES/TranslationTablesGLES.h"
+#include "Runtime/Textures/Image.h"
+#include "Runtime/Textures/ImageBlitting.h"
+#include "Runtime/Textures/TextureDecompression.h"
+#include "Runtime/Textures/TextureFormat.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+// ---- Level names ----
+std::string GetContextLevelName(GfxDeviceLevelGL level)
+{
+    static const char* const kNames[13] = {
+        "OpenGL ES 2.0", "OpenGL ES 3.0", "OpenGL ES 3.1", "OpenGL ES 3.1 AEP", "OpenGL 2.1 (deprecated)",
+        "OpenGL 3.2",    "OpenGL 3.3",    "OpenGL 4.0",    "OpenGL 4.1",        "OpenGL 4.2",
+        "OpenGL 4.3",    "OpenGL 4.4",    "OpenGL 4.5"};
+    if (level <= 0 || level > 13)
+        return " <OpenGL>";
+    const bool clamped = HasCommandLineArgument("force-clamped") && level != 5;
+    return Format(" <%s%s>", kNames[level - 1], clamped ? " (no extensions)" : "");
+}
+
+namespace gfxdevice_gles
+{
+// Dynamic geometry is not drawn by this device yet: every request is refused,
+// which callers treat as "nothing to draw".
+class RefusingDynamicVBO : public DynamicVBO
+{
+public:
+    bool GetChunk(uint32_t, uint32_t, uint32_t, int32_t, DynamicVBOChunkHandle*, void**, void**) override
+    {
+        return false;
+    }
+    void ReleaseChunk(DynamicVBOChunkHandle&, uint32_t, uint32_t) override {}
+    void DrawChunk(const DynamicVBOChunkHandle&, const ChannelAssigns&, uint32_t, VertexDeclaration*) override {}
+    void AdvanceFrame(uint32_t) override {}
+};
+
+RenderSurfaceGLES& AsGLES(RenderSurfaceBase* surface)
+{
+    return *static_cast<RenderSurfaceGLES*>(surface);
+}
+
+// Back-buffer records describe the screen without GL objects of their own, yet
+// the screen has storage.
+bool HasStorage(const RenderSurfaceBase* surface)
+{
+    return surface && (surface->isBackBuffer || !IsSurfaceWithoutStorage(*surface));
+}
+} // namespace gfxdevice_gles
+
+// ---- Lifetime ----
+GfxDeviceGLES::GfxDeviceGLES() = default;
+
+GfxDeviceGLES::~GfxDeviceGLES()
+{
+    // The back-buffer records are members, not the base's allocations.
+    m_BackBufferColor = m_BackBufferDepth = nullptr;
+    if (!m_GL)
+        return;
+    ReleaseBaseResources();
+    m_BlitProgram.Destroy(*m_GL);
+    for (auto& [key, framebuffer] : m_Framebuffers)
+    {
+        uint32_t name = framebuffer;
+        uint32_t replacement = m_BackBufferFramebuffer;
+        if (name != m_BackBufferFramebuffer)
+            m_GL->DeleteFramebuffer(name, replacement);
+    }
+    m_State.reset();
+    if (GetCurrentGLApiTable() == m_GL.get())
+        SetCurrentGLApiTable(nullptr);
+}
+
+bool GfxDeviceGLES::Init(GfxDeviceLevelGL level, GLProcResolver resolver)
+{
+    if (!GetCurrentNativeGLContext())
+        return false;
+    m_GL = std::make_unique<GLApiTable>(resolver);
+    m_Textures = GetTextureIdMap();
+    if (!m_Textures)
+    {
+        m_OwnTextures = std::make_unique<TextureIdMap>();
+        m_Textures = m_OwnTextures.get();
+    }
+    m_Level = level;
+    m_GL->Init(m_Caps, m_Level);
+    m_Renderer = m_Level == kGfxLevelES2 ? 8 : IsES3OrLater(m_Level) ? 11 : IsDesktopLevel(m_Level) ? 17 : m_Renderer;
+    m_State.emplace(*m_GL);
+    m_Surfaces.reset(new SurfaceDeviceGLES{*m_GL, *m_Textures, m_Caps, {}, {}});
+    UseDefaultSurfaceHooks(*m_Surfaces);
+
+    int32_t viewport[4] = {};
+    m_GL->glGetIntegerv(GL_VIEWPORT, viewport);
+    SetBackBufferFramebuffer(0, viewport[2], viewport[3]);
+
+    const int32_t major = m_GL->GetInteger(GL_MAJOR_VERSION);
+    const int32_t minor = m_GL->GetInteger(GL_MINOR_VERSION);
+    LogString(Format("OPENGL LOG: Creating OpenGL%s%d.%d graphics device ; Context level %s ; Context handle %d\n",
+                     m_Level <= kGfxLevelES31AEP ? " ES " : " ", major, minor, GetContextLevelName(m_Level).c_str(),
+                     int32_t(reinterpret_cast<uintptr_t>(GetCurrentNativeGLContext()))));
+    m_State->InitSpecialStates();
+    InvalidateState();
+    m_Threadable = true;
+    m_DepthBias = m_SlopeDepthBias = 0.0f;
+    return true;
+}
+
+GfxDeviceGLES* CreateGfxDeviceGLES(int32_t rendererType, int32_t selectedRenderingAPI)
+{
+    GfxDeviceLevelGL level = 0;
+    if (rendererType == 8)
+        level = kGfxLevelES2;
+    else if (rendererType == 11)
+    {
+        const int32_t api = selectedRenderingAPI;
+        level = api >= 2 && api <= 5 ? api - 1 : kGfxLevelES31AEP;
+    }
+    else if (rendererType == 17)
+        level = kGfxLevelDesktopLast;
+    if (level == 0)
+        return nullptr;
+    auto* device = new GfxDeviceGLES();
+    if (!device->Init(level))
+    {
+        delete device;
+        return nullptr;
+    }
+    return device;
+}
+
+void GfxDeviceGLES::InvalidateState()
+{
+    GfxDevice::InvalidateState();
+    m_TransformDirty = 7;
+    m_State->ResetToDefaults();
+    m_GL->glFrontFace(m_UserBackfaceMode == m_Winding ? GL_CW : GL_CCW);
+    m_TargetPending = true;
+}
+
+// ---- Render states ----
+const DeviceBlendState* GfxDeviceGLES::CreateBlendState(const DeviceBlendState& state)
+{
+    return m_State->GetBlendState(state);
+}
+const DeviceDepthState* GfxDeviceGLES::CreateDepthState(const DeviceDepthState& state)
+{
+    return m_State->GetDepthState(state.depthWrite != 0, state.depthFunc);
+}
+const DeviceStencilState* GfxDeviceGLES::CreateStencilState(const DeviceStencilState& state)
+{
+    return m_State->GetStencilState(state);
+}
+const DeviceRasterState* GfxDeviceGLES::CreateRasterState(const DeviceRasterState& state)
+{
+    return m_State->GetRasterState(state);
+}
+
+void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state)
+{
+    RenderSurfaceBase* color = m_Requested.color[0];
+    if (color && !gfxdevice_gles::HasStorage(color))
+        state = m_State->GetBlendStateWithWriteMask(state, 0);
+    else if (state->renderTargetWriteMask == 0)
+        state = m_State->NoColorWriteState();
+    ApplyBlendStateGLES(*m_GL, *m_State, state);
+}
+
+void GfxDeviceGLES::SetDepthState(const DeviceDepthState* state)
+{
+    if (m_Requested.depth && !gfxdevice_gles::HasStorage(m_Requested.depth))
+        state = m_State->DepthOffState();
+    ApplyDepthStateGLES(*m_GL, *m_State, state);
+}
+
+void GfxDeviceGLES::SetRasterState(const DeviceRasterState* state)
+{
+    m_RequestedRaster = state;
+    if (m_DepthBias != 0.0f || m_SlopeDepthBias != 0.0f)
+        state = m_State->GetRasterStateWithBias(state, m_DepthBias, m_SlopeDepthBias);
+    if (m_ForceCullMode != -1 && state->cullMode != m_ForceCullMode)
+    {
+        DeviceRasterState forced = *state;
+        forced.cullMode = m_ForceCullMode;
+        state = m_State->GetRasterState(forced);
+    }
+    ApplyRasterStateGLES(*m_GL, *m_State, state);
+}
+
+void GfxDeviceGLES::SetStencilState(const DeviceStencilState* state, int32_t stencilRef)
+{
+    if (state == m_State->currentStencil && stencilRef == m_State->stencilReference)
+        return;
+    m_State->currentStencil = state;
+    m_State->stencilReference = stencilRef;
+    m_GL->SetStencilState(state, stencilRef);
+}
+
+void GfxDeviceGLES::SetDepthBias(float bias, float slopeBias)
+{
+    m_DepthBias = bias;
+    m_SlopeDepthBias = slopeBias;
+}
+
+void GfxDeviceGLES::SetForceCullMode(int32_t cullMode)
+{
+    if (cullMode == m_ForceCullMode)
+        return;
+    m_ForceCullMode = cullMode;
+    // The caller's own state, not the forced variant made from it: lifting the
+    // force must bring its cull mode back.
+    if (m_RequestedRaster)
+        SetRasterState(m_RequestedRaster);
+}
+
+void GfxDeviceGLES::ApplyFrontFace()
+{
+    m_GL->glFrontFace(m_UserBackfaceMode == m_Winding ? GL_CW : GL_CCW);
+}
+
+void GfxDeviceGLES::SetUserBackfaceMode(bool enable)
+{
+    if (m_UserBackfaceMode == enable)
+        return;
+    m_UserBackfaceMode = enable;
+    ApplyFrontFace();
+}
+
+void GfxDeviceGLES::SetMirroredWinding(bool flipped)
+{
+    if (m_Winding == flipped)
+        return;
+    m_Winding = flipped;
+    ApplyFrontFace();
+}
+
+// ---- Matrices, viewport, scissor ----
+void GfxDeviceGLES::SetWorldMatrix(const Matrix4x4f& matrix)
+{
+    GfxDevice::SetWorldMatrix(matrix);
+    m_TransformDirty |= 1;
+}
+void GfxDeviceGLES::SetViewMatrix(const Matrix4x4f& matrix)
+{
+    GfxDevice::SetViewMatrix(matrix);
+    m_TransformDirty |= 3;
+}
+void GfxDeviceGLES::SetProjectionMatrix(const Matrix4x4f& matrix)
+{
+    GfxDevice::SetProjectionMatrix(matrix);
+    m_TransformDirty |= 4;
+}
+
+void GfxDeviceGLES::SetViewport(const RectInt& rect)
+{
+    m_Viewport = rect;
+    if (!m_TargetPending)
+        m_State->SetViewport(rect);
+}
+
+void GfxDeviceGLES::SetScissorRect(const RectInt& rect)
+{
+    m_Scissor = rect;
+    m_State->SetScissor(rect);
+}
+
+void GfxDeviceGLES::DisableScissor()
+{
+    m_State->DisableScissor();
+}
+
+void GfxDeviceGLES::Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil)
+{
+    ApplyPendingTarget();
+    uint32_t bits = 0;
+    const RenderSurfaceBase* colorSurface = m_Requested.color[0];
+    const RenderSurfaceBase* depthSurface = m_Requested.depth;
+    if ((clearFlags & 1) && gfxdevice_gles::HasStorage(colorSurface))
+    {
+        ApplyBlendStateGLES(*m_GL, *m_State, m_State->GetBlendStateWithWriteMask(nullptr, 15));
+        bits |= GL_COLOR_BUFFER_BIT;
+    }
+    const bool depthStored = gfxdevice_gles::HasStorage(depthSurface);
+    if ((clearFlags & 2) && depthStored)
+    {
+        ApplyDepthStateGLES(*m_GL, *m_State, m_State->GetDepthStateWithWrite(nullptr, true));
+        bits |= GL_DEPTH_BUFFER_BIT;
+    }
+    if ((clearFlags & 4) && depthStored)
+    {
+        SetStencilState(m_State->GetStencilStateWithWriteMask(nullptr, 255), std::max(m_State->stencilReference, 0));
+        bits |= GL_STENCIL_BUFFER_BIT;
+    }
+    m_GL->Clear(bits, color, false, stencil, depth);
+}
+
+// ---- Render targets ----
+RenderTargetSetup GfxDeviceGLES::BackBufferSetup() const
+{
+    RenderTargetSetup setup;
+    setup.color[0] = const_cast<RenderSurfaceGLES*>(&m_BackColor);
+    setup.depth = const_cast<RenderSurfaceGLES*>(&m_BackDepth);
+    setup.colorCount = 1;
+    return setup;
+}
+
+void GfxDeviceGLES::SetBackBufferFramebuffer(uint32_t framebuffer, int32_t width, int32_t height)
+{
+    ShellSurfaceDesc desc;
+    desc.width = width;
+    desc.height = height;
+    desc.isBackBuffer = true;
+    InitBackBufferSurface(m_BackColor, true, desc);
+    InitBackBufferSurface(m_BackDepth, false, desc);
+    m_BackBufferFramebuffer = framebuffer;
+    m_Framebuffers[KeyOf(BackBufferSetup())] = framebuffer;
+    m_BackBufferColor = &m_BackColor;
+    m_BackBufferDepth = &m_BackDepth;
+    if (m_Requested.colorCount == 0 || m_Requested.color[0] == &m_BackColor)
+        SetRenderTargets(BackBufferSetup());
+}
+
+void GfxDeviceGLES::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    GfxDevice::SetBackBufferColorDepthSurface(color, depth);
+}
+
+GfxDeviceGLES::FramebufferKey GfxDeviceGLES::KeyOf(const RenderTargetSetup& setup) const
+{
+    FramebufferKey key;
+    key.push_back(uint32_t(setup.colorCount));
+    auto add = [&key](const RenderSurfaceBase* surface)
+    {
+        if (!surface)
+        {
+            key.insert(key.end(), {0u, 0u, 0u});
+            return;
+        }
+        const RenderSurfaceGLES& gles = *static_cast<const RenderSurfaceGLES*>(surface);
+        // Back-buffer records have no GL objects of their own: their address
+        // tells them apart.
+        const uintptr_t address = surface->isBackBuffer ? reinterpret_cast<uintptr_t>(surface) : 0;
+        key.insert(key.end(), {surface->textureID.id, gles.renderBuffer ^ uint32_t(address), gles.stencilRenderBuffer});
+    };
+    for (int32_t i = 0; i < setup.colorCount && i < kMaxColorRenderTargets; ++i)
+        add(setup.color[i]);
+    add(setup.depth);
+    key.push_back(uint32_t(setup.mipLevel));
+    key.push_back(uint32_t(setup.cubemapFace));
+    key.push_back(uint32_t(setup.depthSlice));
+    return key;
+}
+
+uint32_t GfxDeviceGLES::GetOrCreateFramebuffer(const RenderTargetSetup& setup)
+{
+    // The screen is drawn through the shell's framebuffer whatever depth the
+    // caller pairs it with.
+    if (setup.color[0] && setup.color[0]->isBackBuffer)
+        return m_BackBufferFramebuffer;
+    const FramebufferKey key = KeyOf(setup);
+    if (auto found = m_Framebuffers.find(key); found != m_Framebuffers.end())
+        return found->second;
+    const uint32_t previous = m_GL->GetFramebufferBinding(0);
+    const uint32_t framebuffer = m_GL->CreateFramebuffer();
+    m_GL->BindFramebuffer(0, framebuffer);
+    const GLenum attachTarget = GL_DRAW_FRAMEBUFFER;
+    auto attach = [&](const RenderSurfaceBase* surface, GLenum attachment)
+    {
+        const RenderSurfaceGLES& gles = *static_cast<const RenderSurfaceGLES*>(surface);
+        const auto* record = surface->textureID.id
+                                 ? static_cast<const TextureRecordGLES*>(m_Textures->Find(surface->textureID.id))
+                                 : nullptr;
+        if (record && record->glName != 0 && gles.format != 0)
+        {
+            if (surface->dimension == kTextureTargetCube)
+                m_GL->glFramebufferTexture2D(attachTarget, attachment,
+                                             GL_TEXTURE_CUBE_MAP_POSITIVE_X + std::clamp(setup.cubemapFace, 0, 5),
+                                             record->glName, setup.mipLevel);
+            else if (surface->dimension == kTextureTarget3D || surface->dimension == kTextureTarget2DArray)
+                m_GL->glFramebufferTextureLayer(attachTarget, attachment, record->glName, setup.mipLevel,
+                                                std::max(setup.depthSlice, 0));
+            else
+                m_GL->glFramebufferTexture2D(attachTarget, attachment, GL_TEXTURE_2D, record->glName, setup.mipLevel);
+        }
+        else
+            m_GL->glFramebufferRenderbuffer(attachTarget, attachment, GL_RENDERBUFFER, gles.renderBuffer);
+    };
+    std::vector<GLenum> drawBuffers;
+    for (int32_t i = 0; i < setup.colorCount; ++i)
+    {
+        const RenderSurfaceBase* color = setup.color[i];
+        const bool stored = color && !IsSurfaceWithoutStorage(*color);
+        if (stored)
+            attach(color, GL_COLOR_ATTACHMENT0 + i);
+        drawBuffers.push_back(stored ? GL_COLOR_ATTACHMENT0 + i : GL_NONE);
+    }
+    if (setup.depth && !IsSurfaceWithoutStorage(*setup.depth))
+    {
+        attach(setup.depth, GL_DEPTH_ATTACHMENT);
+        const RenderSurfaceGLES& depth = gfxdevice_gles::AsGLES(setup.depth);
+        if (GLApiTable::IsDepthStencilFormat(m_GL->Translation().Format(depth.format)))
+            attach(setup.depth, GL_STENCIL_ATTACHMENT);
+    }
+    if (!drawBuffers.empty() && m_Level != kGfxLevelES2)
+        m_GL->glDrawBuffers(GLsizei(drawBuffers.size()), drawBuffers.data());
+    m_GL->BindFramebuffer(0, previous);
+    m_Framebuffers.emplace(key, framebuffer);
+    return framebuffer;
+}
+
+void GfxDeviceGLES::SetRenderTargets(const RenderTargetSetup& setup)
+{
+    const bool changed = KeyOf(setup) != KeyOf(m_Requested) || m_Requested.color[0] != setup.color[0];
+    m_Requested = setup;
+    if (m_Requested.colorCount == 0 && m_Requested.color[0])
+        m_Requested.colorCount = 1;
+    m_RequestedFramebuffer = GetOrCreateFramebuffer(m_Requested);
+    const RenderSurfaceBase* first = m_Requested.color[0] ? m_Requested.color[0] : m_Requested.depth;
+    m_Viewport = RectInt{0, 0, first ? first->width : 0, first ? first->height : 0};
+    m_Scissor = m_Viewport;
+    if (changed)
+    {
+        m_Stats.renderTargetChanges++;
+        m_TargetPending = true;
+    }
+}
+
+void GfxDeviceGLES::ApplyPendingTarget()
+{
+    if (!m_TargetPending)
+        return;
+    m_TargetPending = false;
+    m_GL->BindFramebuffer(0, m_RequestedFramebuffer);
+    m_State->SetViewport(m_Viewport);
+    if (m_State->scissorEnabled)
+        m_State->SetScissor(m_Scissor);
+}
+
+RenderSurfaceBase* GfxDeviceGLES::GetActiveRenderColorSurface(int32_t index)
+{
+    return index >= 0 && index < m_Requested.colorCount ? m_Requested.color[index] : nullptr;
+}
+
+void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination)
+{
+    if (!source || !destination)
+        return;
+    RenderTargetSetup from;
+    from.color[0] = source;
+    from.colorCount = 1;
+    RenderTargetSetup to = from;
+    to.color[0] = destination;
+    const uint32_t read = GetOrCreateFramebuffer(from);
+    const uint32_t draw = GetOrCreateFramebuffer(to);
+    const uint32_t previousDraw = m_GL->GetFramebufferBinding(0);
+    const uint32_t previousRead = m_GL->GetFramebufferBinding(1);
+    m_GL->BindFramebuffer(1, read);
+    m_GL->BindFramebuffer(0, draw);
+    m_GL->glBlitFramebuffer(0, 0, source->width, source->height, 0, 0, destination->width, destination->height,
+                            GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    m_GL->BindFramebuffer(1, previousRead);
+    m_GL->BindFramebuffer(0, previousDraw);
+}
+
+void GfxDeviceGLES::DiscardContents(RenderSurfaceBase*&) {}
+
+RenderSurfaceBase* GfxDeviceGLES::AllocRenderSurface(bool color)
+{
+    return AllocRenderSurfaceGLES(color);
+}
+
+void GfxDeviceGLES::DeallocRenderSurface(RenderSurfaceBase* surface)
+{
+    FreeRenderSurfaceGLES(static_cast<RenderSurfaceGLES*>(surface));
+}
+
+bool GfxDeviceGLES::CreateColorSurfacePlatform(RenderSurfaceBase* surface, int32_t colorFormat)
+{
+    const bool srgb = (surface->flags & kSurfaceFlagSRGB) != 0;
+    const int32_t row = m_GL->Translation().RowOfRenderTextureFormat(colorFormat, srgb);
+    return CreateColorSurfaceGLES(*m_Surfaces, gfxdevice_gles::AsGLES(surface), row);
+}
+
+bool GfxDeviceGLES::CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int32_t depthFormat)
+{
+    return CreateDepthSurfaceGLES(*m_Surfaces, gfxdevice_gles::AsGLES(surface),
+                                  GLTranslationTables::RowOfDepthFormat(depthFormat));
+}
+
+bool GfxDeviceGLES::UsesSurface(const RenderTargetSetup& setup, const RenderSurfaceBase* surface) const
+{
+    for (int32_t i = 0; i < setup.colorCount; ++i)
+        if (setup.color[i] == surface)
+            return true;
+    return setup.depth == surface;
+}
+
+void GfxDeviceGLES::ReleaseFramebuffersUsing(const RenderSurfaceBase* surface)
+{
+    // A key holds a (texture ID, renderbuffer, stencil renderbuffer) triple per
+    // colour surface and one for depth, between the count and three trailing
+    // fields.
+    const uint32_t texture = surface->textureID.id;
+    const uint32_t renderbuffer = gfxdevice_gles::AsGLES(const_cast<RenderSurfaceBase*>(surface)).renderBuffer;
+    for (auto it = m_Framebuffers.begin(); it != m_Framebuffers.end();)
+    {
+        const FramebufferKey& key = it->first;
+        bool uses = false;
+        for (size_t i = 1; i + 3 + 3 <= key.size() && !uses; i += 3)
+            uses = (texture != 0 && key[i] == texture) || (renderbuffer != 0 && key[i + 1] == renderbuffer);
+        if (uses && it->second != m_BackBufferFramebuffer)
+        {
+            uint32_t name = it->second;
+            uint32_t replacement = m_BackBufferFramebuffer;
+            m_GL->DeleteFramebuffer(name, replacement);
+            it = m_Framebuffers.erase(it);
+        }
+        else
+            ++it;
+    }
+}
+
+void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
+{
+    if (!surface)
+        return;
+    const bool active = UsesSurface(m_Requested, surface);
+    ReleaseFramebuffersUsing(surface);
+    if (active)
+    {
+        LogMessage("RenderTexture warning: Destroying active render texture. Switching to main context.",
+                   kLogModeError);
+        SetRenderTargets(BackBufferSetup());
+    }
+    ReleaseSurfaceGLES(*m_Surfaces, gfxdevice_gles::AsGLES(surface));
+}
+
+// ---- Textures ----
+void GfxDeviceGLES::SetTextures(int32_t, int32_t count, const TextureBinding* bindings)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const auto* record = static_cast<const TextureRecordGLES*>(m_Textures->Find(bindings[i].texture.id));
+        // A texture never uploaded binds nothing rather than a stale name.
+        m_State->SetTexture(record ? record->glName : 0, record ? record->dimension : kTextureTarget2D,
+                            uint32_t(bindings[i].textureUnit), DeviceStateGLES::kNoInlineSampler);
+    }
+}
+
+void GfxDeviceGLES::SetTextureParams(TextureID texture, int32_t dimension, int32_t filterMode, int32_t wrapMode,
+                                     int32_t anisoLevel, bool hasMipMap, int32_t, float mipBias, int32_t)
+{
+    const auto* record = static_cast<const TextureRecordGLES*>(m_Textures->Find(texture.id));
+    if (!record || record->glName == 0)
+        return;
+    m_GL->BindTextureOnUnit(0, record->glName, dimension);
+    m_GL->SetTextureSamplerState(dimension, filterMode, wrapMode, anisoLevel, hasMipMap, -1, mipBias, -1);
+    m_State->ResetTextureUnit(0);
+}
+
+int32_t GetUploadFormatGLES(int32_t format)
+{
+    if (IsCompressedTextureFormat(format) && IsCompressedFormatUnsupported(format))
+        return kTexFormatRGBA32;
+    if (format == kTexFormatARGB32)
+        return kTexFormatRGBA32;
+    return format;
+}
+
+void GfxDeviceGLES::UploadTexture2D(TextureID texture, int32_t dimension, const void* data, size_t size, int32_t width,
+                                    int32_t height, int32_t format, int32_t mipCount, uint32_t, int32_t,
+                                    int32_t colorSpace)
+{
+    TextureRecordGLES* record = FindOrCreateTextureRecordGLES(*m_Textures, texture);
+    const int32_t uploadFormat = GetUploadFormatGLES(format);
+    const bool decompress = uploadFormat != format && format != kTexFormatARGB32;
+    if (decompress)
+        WarnDecompressingTexture(format);
+    const int32_t row = m_GL->Translation().RowOfTextureFormat(uploadFormat, colorSpace == 1);
+    if (record->glName != 0)
+        m_GL->DeleteTexture(record->glName);
+    const int32_t target = dimension == 0 ? kTextureTarget2D : dimension;
+    mipCount = std::max(mipCount, 1);
+    record->glName = m_GL->CreateTexture(target, row, mipCount, width, height, 1);
+    record->dimension = target;
+    record->format = row;
+    record->width = width;
+    record->height = height;
+    record->mipCount = mipCount;
+
+    const uint8_t* source = static_cast<const uint8_t*>(data);
+    std::vector<uint8_t> converted;
+    size_t offset = 0;
+    for (int32_t level = 0; level < mipCount && source; ++level)
+    {
+        const int32_t w = std::max(width >> level, 1);
+        const int32_t h = std::max(height >> level, 1);
+        const size_t sourceSize = CalculateImageSize(w, h, format);
+        if (offset + sourceSize > size)
+            break;
+        const uint8_t* levelData = source + offset;
+        size_t uploadSize = sourceSize;
+        if (uploadFormat != format)
+        {
+            uploadSize = size_t(w) * size_t(h) * 4;
+            converted.assign(uploadSize, 0);
+            if (format == kTexFormatARGB32)
+            {
+                ImageReference from(w, h, w * 4, kTexFormatARGB32, const_cast<uint8_t*>(levelData));
+                ImageReference to(w, h, w * 4, kTexFormatRGBA32, converted.data());
+                BlitImage(to, from, kBlitModeCopy);
+            }
+            else if (!DecompressNativeTextureFormat(format, w, h, levelData, size - offset, w, h, converted.data()))
+            {
+                // Without a software decoder the texture would otherwise get
+                // whatever the buffer held: it is uploaded zeroed instead.
+                LogMessageOnce(Format("Texture format %d cannot be sampled or decoded here; uploading it as "
+                                      "transparent black",
+                                      format),
+                               kLogModeWarning, 0);
+            }
+            levelData = converted.data();
+        }
+        m_GL->UploadTextureImage(record->glName, target, 0, row, level, w, h, 1, uploadSize, levelData);
+        offset += sourceSize;
+    }
+    m_State->ResetTextureUnit(0);
+}
+
+void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const void* data, size_t size, int32_t mipLevel,
+                                           int32_t x, int32_t y, int32_t width, int32_t height, int32_t format,
+                                           int32_t colorSpace)
+{
+    const auto* record = static_cast<const TextureRecordGLES*>(m_Textures->Find(texture.id));
+    if (!record || record->glName == 0)
+        return;
+    const int32_t row = m_GL->Translation().RowOfTextureFormat(format, colorSpace == 1);
+    m_GL->UploadTextureSubImage(record->glName, record->dimension, row, mipLevel, x, y, 0, width, height, 1, size,
+                                data);
+    m_State->ResetTextureUnit(0);
+}
+
+void GfxDeviceGLES::UploadTextureCube(TextureID, const void*, size_t, int32_t, int32_t, int32_t, int32_t, uint32_t,
+                                      int32_t)
+{
+}
+
+void GfxDeviceGLES::UploadTexture3D(TextureID, const void*, size_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                                    uint32_t)
+{
+}
+
+void GfxDeviceGLES::DeleteTexture(TextureID texture)
+{
+    auto* record = static_cast<TextureRecordGLES*>(m_Textures->Find(texture.id));
+    if (!record)
+        return;
+    m_GL->DeleteTexture(record->glName);
+    m_Textures->Erase(texture.id);
+    delete record;
+    m_State->ResetTextureUnit(0);
+}
+
+// ---- Texture copies ----
+bool GfxDeviceGLES::FindCopyRecords(TextureID source, TextureID destination, const TextureRecordGLES*& from,
+                                    const TextureRecordGLES*& to)
+{
+    from = static_cast<const TextureRecordGLES*>(m_Textures->Find(source.id));
+    to = static_cast<const TextureRecordGLES*>(m_Textures->Find(destination.id));
+    if (!from || from->glName == 0)
+    {
+        ErrorString("Graphics.CopyTexture could not find source GL texture object. Maybe it is a RenderTexture that "
+                    "is not created yet?");
+        return false;
+    }
+    if (!to || to->glName == 0)
+    {
+        ErrorString("Graphics.CopyTexture could not find destination GL texture object. Maybe it is a RenderTexture "
+                    "that is not created yet?");
+        return false;
+    }
+    const FormatDescGLES& fromFormat = m_GL->Translation().Format(from->format);
+    const FormatDescGLES& toFormat = m_GL->Translation().Format(to->format);
+    if (fromFormat.blockSize != toFormat.blockSize)
+    {
+        ErrorString(Format("Graphics.CopyTexture can only copy between same texture format groups (OpenGL internal "
+                           "formats: src=%i, blockSize=%i ; dst=%i, blockSize=%i)",
+                           int(fromFormat.internalFormat), int(fromFormat.blockSize), int(toFormat.internalFormat),
+                           int(toFormat.blockSize)));
+        return false;
+    }
+    return true;
+}
+
+void GfxDeviceGLES::CopyTexture(TextureID source, TextureID destination)
+{
+    const TextureRecordGLES* from = nullptr;
+    const TextureRecordGLES* to = nullptr;
+    if (!FindCopyRecords(source, destination, from, to))
+        return;
+    const bool volume = to->dimension == kTextureTarget3D;
+    const int32_t elements = volume ? 1 : std::max(from->depth, 1);
+    m_GL->CopyTextureImage(from->glName, from->dimension, 0, 0, 0, 0, 0, to->glName, to->dimension, 0, 0, 0, 0, 0,
+                           elements, std::max(from->mipCount, 1), from->width, from->height, volume ? from->depth : 1);
+}
+
+void GfxDeviceGLES::CopyTextureElement(TextureID source, int32_t sourceElement, int32_t sourceMip,
+                                       TextureID destination, int32_t destinationElement, int32_t destinationMip)
+{
+    const TextureRecordGLES* from = nullptr;
+    const TextureRecordGLES* to = nullptr;
+    if (!FindCopyRecords(source, destination, from, to))
+        return;
+    m_GL->CopyTextureImage(from->glName, from->dimension, sourceElement, sourceMip, 0, 0, 0, to->glName, to->dimension,
+                           destinationElement, destinationMip, 0, 0, 0, 1, 1, std::max(1, from->width >> sourceMip),
+                           std::max(1, from->height >> sourceMip), 1);
+}
+
+void GfxDeviceGLES::CopyTextureRegion(TextureID source, int32_t sourceElement, int32_t sourceMip, int32_t sourceX,
+                                      int32_t sourceY, int32_t width, int32_t height, TextureID destination,
+                                      int32_t destinationElement, int32_t destinationMip, int32_t destinationX,
+                                      int32_t destinationY)
+{
+    const TextureRecordGLES* from = nullptr;
+    const TextureRecordGLES* to = nullptr;
+    if (!FindCopyRecords(source, destination, from, to))
+        return;
+    m_GL->CopyTextureImage(from->glName, from->dimension, sourceElement, sourceMip, sourceX, sourceY, 0, to->glName,
+                           to->dimension, destinationElement, destinationMip, destinationX, destinationY, 0, 1, 1,
+                           width, height, 1);
+}
+
+// ---- Programs ----
+void GfxDeviceGLES::SetShaderPropertiesCopied(const ShaderPropertySheet&) {}
+void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const*, const GpuProgramParameters* const*, const uint8_t* const*)
+{
+}
+bool GfxDeviceGLES::IsShaderActive(int32_t)
+{
+    return false;
+}
+void GfxDeviceGLES::DestroySubProgram(Shading::SubProgram*) {}
+
+bool GfxDeviceGLES::BlitTexture(TextureID source)
+{
+    if (!m_BlitProgram.Create(*m_GL, *m_State, 1, false))
+        return false;
+    ApplyPendingTarget();
+    BlitProgramGLES::Target target{*m_GL, *m_State, *m_Textures};
+    m_BlitProgram.Blit(target, source);
+    return true;
+}
+
+// ---- Frames ----
+void GfxDeviceGLES::BeginFrame()
+{
+    m_InsideFrame = true;
+    SetRenderTargets(BackBufferSetup());
+}
+
+void GfxDeviceGLES::EndFrame()
+{
+    m_InsideFrame = false;
+}
+
+void GfxDeviceGLES::PresentFrame()
+{
+    // The shell's display surface presents; it reads the back buffer through
+    // the read binding (screenshots among others).
+    m_GL->BindFramebuffer(1, m_BackBufferFramebuffer);
+    if (m_PresentHandler)
+        m_PresentHandler();
+}
+
+void GfxDeviceGLES::FinishRendering()
+{
+    m_GL->glFinish();
+}
+
+void GfxDeviceGLES::FlushCommands()
+{
+    m_GL->glFlush();
+}
+
+bool GfxDeviceGLES::CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, void* destination)
+{
+    if (!destination || width <= 0 || height <= 0)
+        return false;
+    ApplyPendingTarget();
+    // Only an error of the read itself answers false.
+    while (m_GL->glGetError() != GL_NO_ERROR)
+    {
+    }
+    m_GL->BindFramebuffer(1, m_GL->GetFramebufferBinding(0));
+    m_GL->glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    m_GL->glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, destination);
+    return m_GL->glGetError() == GL_NO_ERROR;
+}
+
+bool GfxDeviceGLES::ReadbackImage(ImageReference& destination, int32_t left, int32_t bottom, int32_t width,
+                                  int32_t height, int32_t destinationX, int32_t destinationY)
+{
+    if (destination.IsEmpty() || width <= 0 || height <= 0)
+        return false;
+    // GL reads RGBA8 rows bottom first, as images keep them; the image's own
+    // format is reached by the converting blit.
+    Image pixels(width, height, kTexFormatRGBA32);
+    if (!CaptureScreenshot(left, bottom, width, height, pixels.pixels))
+        return false;
+    BlitImageAt(destination, destinationX, destinationY, pixels);
+    return true;
+}
+
+void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int32_t, int32_t, int32_t, int32_t) {}
+
+void GfxDeviceGLES::BeforeDrawCall()
+{
+    ApplyPendingTarget();
+}
+
+DynamicVBO* GfxDeviceGLES::CreateDynamicVBO()
+{
+    return NewWithLabel<gfxdevice_gles::RefusingDynamicVBO>(kMemGfxDevice);
+}
+
+void GfxDeviceGLES::ReloadResources()
+{
+    m_Framebuffers.clear();
+    m_BlitProgram.Forget();
+    SetBackBufferFramebuffer(m_BackBufferFramebuffer, m_BackColor.width, m_BackColor.height);
+    InvalidateState();
+}

@@ -1,0 +1,194 @@
+#pragma once
+
+#include "Runtime/GfxDevice/GfxThreadableDevice.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDeviceGLES/ApiGLES.h"
+#include "Runtime/GfxDeviceGLES/BlitProgramGLES.h"
+#include "Runtime/GfxDeviceGLES/DeviceStateGLES.h"
+#include "Runtime/GfxDeviceGLES/RenderSurfacesGLES.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// " <OpenGL ES 3.0>" and the like: how the log names a context level.
+std::string GetContextLevelName(GfxDeviceLevelGL level);
+
+// The graphics device that draws with OpenGL ES 2.0/3.x on the thread that owns
+// the GL context. Render states are interned so a change is a pointer compare
+// and only changed GL state is issued; render targets become framebuffer
+// objects cached by what they attach and bound lazily before the next GL use.
+class GfxDeviceGLES : public GfxThreadableDevice
+{
+public:
+    GfxDeviceGLES();
+    ~GfxDeviceGLES() override;
+
+    // Needs a current GL context; false when there is none. The resolver finds
+    // GL functions (tests give the call logger's).
+    virtual bool Init(GfxDeviceLevelGL level, GLProcResolver resolver = GetGLProcAddress);
+
+    // ---- Render states ----
+    void Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil) override;
+    const DeviceBlendState* CreateBlendState(const DeviceBlendState& state) override;
+    const DeviceDepthState* CreateDepthState(const DeviceDepthState& state) override;
+    const DeviceStencilState* CreateStencilState(const DeviceStencilState& state) override;
+    const DeviceRasterState* CreateRasterState(const DeviceRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int32_t stencilRef) override;
+    void SetSRGBWrite(bool enable) override { m_SRGBWriteRequested = enable; }
+    bool GetSRGBWrite() override { return false; }
+    void SetUserBackfaceMode(bool enable) override;
+    void SetForceCullMode(int32_t cullMode) override;
+    void SetWireframe(bool) override {}
+    bool GetWireframe() override { return false; }
+    void SetDepthBias(float bias, float slopeBias) override;
+    void InvalidateState() override;
+
+    // ---- Matrices, viewport, scissor ----
+    void SetWorldMatrix(const Matrix4x4f& matrix) override;
+    void SetViewMatrix(const Matrix4x4f& matrix) override;
+    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+    void SetMirroredWinding(bool flipped) override;
+    void SetViewport(const RectInt& rect) override;
+    RectInt GetViewport() override { return m_Viewport; }
+    void SetScissorRect(const RectInt& rect) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() override { return m_State->scissorEnabled; }
+    RectInt GetScissorRect() override { return m_Scissor; }
+
+    // ---- Textures and programs ----
+    void SetTextures(int32_t shaderType, int32_t count, const TextureBinding* bindings) override;
+    void SetTextureParams(TextureID texture, int32_t dimension, int32_t filterMode, int32_t wrapMode,
+                          int32_t anisoLevel, bool hasMipMap, int32_t colorSpace, float mipBias,
+                          int32_t usageMode) override;
+    void SetShaderPropertiesCopied(const ShaderPropertySheet& sheet) override;
+    void SetShadersThreadable(GpuProgram* const programs[6], const GpuProgramParameters* const parameters[6],
+                              const uint8_t* const values[6]) override;
+    bool IsShaderActive(int32_t programKind) override;
+    void DestroySubProgram(Shading::SubProgram* subProgram) override;
+
+    // ---- Render targets ----
+    void SetRenderTargets(const RenderTargetSetup& setup) override;
+    void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
+    void DiscardContents(RenderSurfaceBase*& surface) override;
+    RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) override;
+    RenderSurfaceBase* GetActiveRenderDepthSurface() override { return m_Requested.depth; }
+    int32_t GetActiveRenderTargetCount() override { return m_Requested.colorCount; }
+    void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
+    size_t RenderSurfaceStructSize(bool) override { return sizeof(RenderSurfaceGLES); }
+    RenderSurfaceBase* AllocRenderSurface(bool color) override;
+    void DeallocRenderSurface(RenderSurfaceBase* surface) override;
+    bool CreateColorSurfacePlatform(RenderSurfaceBase* surface, int32_t colorFormat) override;
+    bool CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int32_t depthFormat) override;
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
+    void SetSurfaceFlags(RenderSurfaceBase*, uint32_t, uint32_t) override {}
+
+    // ---- Texture data ----
+    void UploadTexture2D(TextureID texture, int32_t dimension, const void* data, size_t size, int32_t width,
+                         int32_t height, int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t usageMode,
+                         int32_t colorSpace) override;
+    void UploadTextureSubData2D(TextureID texture, const void* data, size_t size, int32_t mipLevel, int32_t x,
+                                int32_t y, int32_t width, int32_t height, int32_t format, int32_t colorSpace) override;
+    void UploadTextureCube(TextureID texture, const void* data, size_t size, int32_t faceDataSize, int32_t edgeSize,
+                           int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t colorSpace) override;
+    void UploadTexture3D(TextureID texture, const void* data, size_t size, int32_t width, int32_t height, int32_t depth,
+                         int32_t format, int32_t mipCount, uint32_t uploadFlags) override;
+    void DeleteTexture(TextureID texture) override;
+    void CopyTexture(TextureID source, TextureID destination) override;
+    void CopyTextureElement(TextureID source, int32_t sourceElement, int32_t sourceMip, TextureID destination,
+                            int32_t destinationElement, int32_t destinationMip) override;
+    void CopyTextureRegion(TextureID source, int32_t sourceElement, int32_t sourceMip, int32_t sourceX, int32_t sourceY,
+                           int32_t width, int32_t height, TextureID destination, int32_t destinationElement,
+                           int32_t destinationMip, int32_t destinationX, int32_t destinationY) override;
+
+    // ---- Frames ----
+    void BeginFrame() override;
+    void EndFrame() override;
+    void PresentFrame() override;
+    bool IsValidState() override { return true; }
+    void FinishRendering() override;
+    void FlushCommands() override;
+    bool CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, void* destination) override;
+    bool ReadbackImage(ImageReference& destination, int32_t left, int32_t bottom, int32_t width, int32_t height,
+                       int32_t destinationX, int32_t destinationY) override;
+    void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y, int32_t width,
+                               int32_t height) override;
+    void BeforeDrawCall() override;
+    DynamicVBO* CreateDynamicVBO() override;
+    int32_t GetContextLevel() override { return m_Level; }
+    void ReloadResources() override;
+    bool CanPresentFrame() override { return true; }
+    bool UsesOpenGLClipSpace() const override { return true; }
+
+    // ---- Device services ----
+    GLApiTable& GL() { return *m_GL; }
+    DeviceStateGLES& State() { return *m_State; }
+    TextureIdMap& Textures() { return *m_Textures; }
+    const GraphicsCaps& Caps() const { return m_Caps; }
+    // The framebuffer the screen is drawn through and its size (the shell's
+    // display surface; framebuffer 0 by default).
+    void SetBackBufferFramebuffer(uint32_t framebuffer, int32_t width, int32_t height);
+    // Draws the texture over the current viewport with the built-in copy
+    // program; false when the program could not be built.
+    bool BlitTexture(TextureID source);
+    // What presents the frame (the shell's display surface); called with the
+    // back buffer bound for reading.
+    void SetPresentHandler(std::function<void()> handler) { m_PresentHandler = std::move(handler); }
+    // Framebuffer objects made for render targets so far.
+    size_t CachedFramebufferCount() const { return m_Framebuffers.size(); }
+    // Binds the requested render target if it is not bound yet (before every
+    // draw, clear and readback).
+    void ApplyPendingTarget();
+
+private:
+    using FramebufferKey = std::vector<uint32_t>;
+    FramebufferKey KeyOf(const RenderTargetSetup& setup) const;
+    uint32_t GetOrCreateFramebuffer(const RenderTargetSetup& setup);
+    bool UsesSurface(const RenderTargetSetup& setup, const RenderSurfaceBase* surface) const;
+    void ReleaseFramebuffersUsing(const RenderSurfaceBase* surface);
+    void ApplyFrontFace();
+    // Both records when a copy between them is allowed; errors logged otherwise.
+    bool FindCopyRecords(TextureID source, TextureID destination, const TextureRecordGLES*& from,
+                         const TextureRecordGLES*& to);
+    RenderTargetSetup BackBufferSetup() const;
+
+    GraphicsCaps m_Caps;
+    std::unique_ptr<GLApiTable> m_GL;
+    std::optional<DeviceStateGLES> m_State;
+    std::unique_ptr<TextureIdMap> m_OwnTextures;
+    TextureIdMap* m_Textures = nullptr;
+    std::unique_ptr<SurfaceDeviceGLES> m_Surfaces;
+    GfxDeviceLevelGL m_Level = 0;
+    BlitProgramGLES m_BlitProgram;
+
+    // Render targets.
+    std::map<FramebufferKey, uint32_t> m_Framebuffers;
+    RenderSurfaceGLES m_BackColor;
+    RenderSurfaceGLES m_BackDepth;
+    uint32_t m_BackBufferFramebuffer = 0;
+    RenderTargetSetup m_Requested;
+    uint32_t m_RequestedFramebuffer = 0;
+    bool m_TargetPending = true;
+
+    RectInt m_Viewport;
+    RectInt m_Scissor;
+    bool m_SRGBWriteRequested = false;
+    // The raster state as last asked for, before global bias and forced cull.
+    const DeviceRasterState* m_RequestedRaster = nullptr;
+    bool m_Winding = false;
+    uint32_t m_TransformDirty = 0;
+    std::function<void()> m_PresentHandler;
+};
+
+// A device for the renderer type (8 ES 2.0, 11 ES 3.x, 17 desktop core) over
+// the GL context current on this thread; for 11 the level follows the API the
+// shell selected (2-5 give levels 1-4, others ES 3.1 AEP). Null when it cannot
+// start.
+GfxDeviceGLES* CreateGfxDeviceGLES(int32_t rendererType, int32_t selectedRenderingAPI);
