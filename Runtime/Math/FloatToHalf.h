@@ -21,3 +21,6 @@ void BuildFloatToHalfTables(FloatToHalfConverter& converter);
 
 // The process-wide converter, its tables built on first use (thread-safe).
 FloatToHalfConverter& GetFloatToHalfConverter();
+
+// An exact IEEE half to single conversion.
+float HalfToFloat(uint16_t half);

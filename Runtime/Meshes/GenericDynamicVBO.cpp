@@ -243,7 +243,7 @@ void GenericDynamicVBO::ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t vert
     record->indexCount = std::min(indexCount, chunk.indexCount);
     if (DrawsQuadsAsTriangles(record->topology))
     {
-        ConvertQuadChunk(chunk, *record);
+        ConvertQuadChunk(*record);
         m_QuadScratch.clear();
     }
     chunk.vertexCount = record->vertexCount;
@@ -252,7 +252,7 @@ void GenericDynamicVBO::ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t vert
     UnmapChunkStorage(record, record->vertexCount, record->indexCount);
 }
 
-void GenericDynamicVBO::ConvertQuadChunk(DynamicVBOChunkHandle& chunk, DynamicVBOChunkRecord& record)
+void GenericDynamicVBO::ConvertQuadChunk(DynamicVBOChunkRecord& record)
 {
     const bool hadIndices = record.hasIndices;
     const uint32_t n = hadIndices ? record.indexCount : record.vertexCount;

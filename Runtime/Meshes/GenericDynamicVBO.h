@@ -68,7 +68,7 @@ private:
     void* MapStorage(uint32_t bytes, DynamicVBOChunkRecord& record, bool indices);
     void UnmapChunkStorage(DynamicVBOChunkRecord* record, uint32_t vertexCount, uint32_t indexCount);
     uint32_t ComputeBufferSize(const GfxBuffer* buffer, uint32_t bytes) const;
-    void ConvertQuadChunk(DynamicVBOChunkHandle& chunk, DynamicVBOChunkRecord& record);
+    void ConvertQuadChunk(DynamicVBOChunkRecord& record);
     dynamic_array<DynamicVBOChunkRecord>& ListFor(uint32_t tag);
 
     GfxDevice& m_Device;

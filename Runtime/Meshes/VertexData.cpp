@@ -141,44 +141,6 @@ uint8_t FloatToUNorm8(float value)
     return uint8_t(value * 255.0f + 0.5f);
 }
 
-float HalfToFloat(uint16_t half)
-{
-    const uint32_t sign = uint32_t(half & 0x8000) << 16;
-    uint32_t exponent = (half >> 10) & 0x1F;
-    uint32_t mantissa = half & 0x3FF;
-    uint32_t bits;
-    if (exponent == 0)
-    {
-        if (mantissa == 0)
-        {
-            bits = sign;
-        }
-        else
-        {
-            // Renormalise a subnormal half.
-            exponent = 127 - 15 + 1;
-            while ((mantissa & 0x400) == 0)
-            {
-                mantissa <<= 1;
-                --exponent;
-            }
-            mantissa &= 0x3FF;
-            bits = sign | (exponent << 23) | (mantissa << 13);
-        }
-    }
-    else if (exponent == 31)
-    {
-        bits = sign | 0x7F800000u | (mantissa << 13);
-    }
-    else
-    {
-        bits = sign | ((exponent + 127 - 15) << 23) | (mantissa << 13);
-    }
-    float value;
-    std::memcpy(&value, &bits, 4);
-    return value;
-}
-
 uint32_t BuildDefaultChannelLayout(uint32_t channelMask, const ChannelFormats formats, ChannelInfo out[8])
 {
     return BuildMixedChannelLayout(channelMask, formats, 0, formats, out);

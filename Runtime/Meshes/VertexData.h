@@ -7,6 +7,7 @@
 // through Resize, which moves existing vertices into the new layout.
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Math/FloatToHalf.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 
 #include <cstdint>
@@ -63,9 +64,6 @@ void CopyVertexChannels(uint32_t vertexCount, uint32_t channelMask, const Stream
 
 // Clamped to 0..1, times 255, plus 0.5, truncated; NaN gives 0.
 uint8_t FloatToUNorm8(float value);
-
-// An exact IEEE half to single conversion.
-float HalfToFloat(uint16_t half);
 
 class VertexData
 {

@@ -826,11 +826,6 @@ uint32_t LuminanceOf(uint8_t r, uint8_t g, uint8_t b)
            blitting::kLuminanceTable[b].b;
 }
 
-float HalfToFloat(uint16_t half)
-{
-    return blitting::HalfTable()[half];
-}
-
 uint16_t FloatToHalfRounded(float value)
 {
     const uint32_t bits = std::bit_cast<uint32_t>(value);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Math/FloatToHalf.h"
 #include "Runtime/Textures/Image.h"
 
 #include <cstdint>
@@ -25,8 +26,8 @@ enum ClearImageFlags : uint32_t
 // colour: bytes R, G, B, A (R in bits 0-7 of the word).
 void ClearImage(const ImageReference& image, uint32_t color, uint32_t flags);
 
-// Half-float conversions of the converters: exact to float, rounded to half.
-float HalfToFloat(uint16_t half);
+// Rounded float-to-half conversion of the converters (exact half to float is
+// HalfToFloat).
 uint16_t FloatToHalfRounded(float value);
 
 // Luminance of 8-bit R, G, B by the engine's integer weights (white gives 254).

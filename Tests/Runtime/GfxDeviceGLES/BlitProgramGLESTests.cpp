@@ -150,7 +150,9 @@ TEST_F(BlitProgramGLESTest, CopiesAClearedTextureAndKeepsViewportAndScissor)
         EXPECT_EQ(state->viewport, viewport);
         EXPECT_EQ(state->scissorEnabled, scissorOn);
         if (scissorOn)
+        {
             EXPECT_EQ(state->scissor, scissor);
+        }
         EXPECT_EQ(gl->glIsEnabled(GL_SCISSOR_TEST), scissorOn ? GL_TRUE : GL_FALSE);
         int32_t glViewport[4] = {};
         gl->glGetIntegerv(GL_VIEWPORT, glViewport);
