@@ -10,6 +10,9 @@
 #include "Game/ADV/Data/WrapperMoviePlayer.h"
 #include "Game/ADV/File/AdvAudio.h"
 #include "Game/ADV/File/AdvPlatform.h"
+#include "Game/ADV/File/AssetFileInfo.h"
+#include "Game/ADV/File/AssetFileSettings.h"
+#include "Game/ADV/File/ConvertFileList.h"
 #include "Game/ADV/File/EngineApiWrapper.h"
 #include "Game/ADV/File/BinaryUtil.h"
 #include "Game/ADV/File/FileIOManager.h"
@@ -70,6 +73,21 @@ void DescribeAdvAssembly(ri2var::AssemblyBuilder& assembly)
         .Add<FileIOManagerBase>()
         .Add<FileIOManager>()
         .Add<FilePathUtil>()
+        .Add<AssetFileType>()
+        .Add<AssetFileLoadType>()
+        .Add<AssetFileSource>()
+        .Add<AssetFileConversion>()
+        .Add<AssetFileSetting>()
+        .Add<AssetFileManagerSettings>()
+        .Add<AssetFilePathInfo>()
+        .Add<AssetFileLoadFlags>()
+        .Add<AssetBundleTargetFlags>()
+        .Add<AssetBundleHelper>()
+        .Add<AssetFileInfo>()
+        .Add<ConvertFileInfo>()
+        .Add<ConvertFileInfoDictionary>()
+        .Add<ConvertFileList>()
+        .Add<ConvertFileListManager>()
         .Add<IAdvAudioClip>()
         .Add<IAdvAudioClipFactory>()
         .Add<EngineApiWrapper>()
