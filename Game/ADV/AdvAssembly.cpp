@@ -10,6 +10,7 @@
 #include "Game/ADV/Data/WrapperMoviePlayer.h"
 #include "Game/ADV/File/AdvAudio.h"
 #include "Game/ADV/File/AdvPlatform.h"
+#include "Game/ADV/File/AssetFileCacheTable.h"
 #include "Game/ADV/File/AssetFileInfo.h"
 #include "Game/ADV/File/AssetFileSettings.h"
 #include "Game/ADV/File/ConvertFileList.h"
@@ -84,6 +85,7 @@ void DescribeAdvAssembly(ri2var::AssemblyBuilder& assembly)
         .Add<AssetBundleTargetFlags>()
         .Add<AssetBundleHelper>()
         .Add<AssetFileInfo>()
+        .Add<AssetFileCacheTable>()
         .Add<ConvertFileInfo>()
         .Add<ConvertFileInfoDictionary>()
         .Add<ConvertFileList>()
