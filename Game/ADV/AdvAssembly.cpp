@@ -12,6 +12,7 @@
 #include "Game/ADV/File/AdvPlatform.h"
 #include "Game/ADV/File/AssetFileCacheTable.h"
 #include "Game/ADV/File/AssetFileInfo.h"
+#include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/File/AssetFileSettings.h"
 #include "Game/ADV/File/ConvertFileList.h"
 #include "Game/ADV/File/EngineApiWrapper.h"

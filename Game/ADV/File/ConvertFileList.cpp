@@ -4,12 +4,14 @@
 #include "Game/ADV/File/FileIOManager.h"
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/Save/Language.h"
+#include "Managed/Engine/Debug.h"
 
 #include <algorithm>
 
 namespace Zurad
 {
 using ri2var::ClassBuilder;
+using ri2var::kFieldPrivate;
 using ri2var::StringEmpty;
 
 namespace
@@ -337,6 +339,7 @@ void ConvertFileListManager::Describe(ClassBuilder<ConvertFileListManager>& c)
     c.Name("Zurad", "ConvertFileListManager")
         .Parent<RovedEngine::MonoBehaviour>()
         .RI2VAR_FIELD(_urlList, kFieldPrivate)
-        .RI2VAR_FIELD(_localList, kFieldPrivate);
+        .RI2VAR_FIELD(_localList, kFieldPrivate)
+        .Constructor<&Self::Ctor>();
 }
 } // namespace Zurad
