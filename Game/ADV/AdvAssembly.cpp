@@ -19,6 +19,7 @@
 #include "Game/ADV/File/BinaryUtil.h"
 #include "Game/ADV/File/FileIOManager.h"
 #include "Game/ADV/File/FilePathUtil.h"
+#include "Game/ADV/File/LoadableAssetFile.h"
 #include "Game/ADV/File/LzCodec.h"
 #include "Game/ADV/Save/AdvConfig.h"
 #include "Game/ADV/Save/AdvSaveData.h"

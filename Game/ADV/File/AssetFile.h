@@ -34,6 +34,7 @@ struct AssetFileEvent : System::MulticastDelegate
 };
 
 using AssetFileAction = System::Action<AssetFile*>;
+using AssetFileList = System::Collections::Generic::List<AssetFile*>;
 
 enum class AssetFileLoadPriority : int32_t
 {

@@ -105,6 +105,8 @@ bool AssetFileCacheTable::WriteCacheFile(AssetFileInfo* info, ByteArray* bytes, 
         RovedEngine::Debug::Log(Concat({Str("Writing the cache of "), info->get_Key(), Str(" version "),
                                         ToText(info->get_Version()), Str(" over cached version "),
                                         ToText(info->get_CacheVersion())}));
+    if (FindInfo(info->get_Key()) != info)
+        Add(info); // a record dropped with its bad copy comes back with the new one
     ++_cacheNumber;
     info->SetCachePath(_cacheNumber, _cacheFolder, _options.readableCacheNames);
     String* path = info->get_CachePath();

@@ -2,6 +2,7 @@
 
 #include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/File/FilePathUtil.h"
+#include "Game/ADV/File/LoadableAssetFile.h"
 #include "Managed/Engine/Coroutine.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/GameObject.h"
@@ -157,8 +158,8 @@ AssetFile* AssetFileManager::FindOrCreateFile(String* path)
         return file;
     if (OrEmpty(path)->Contains(Str(kForbiddenPathText)))
         RovedEngine::Debug::LogWarning(Concat({Str("The asset path "), path, Str(" climbs out of its folder")}));
-    RovedEngine::Debug::LogError(Concat({Str("No loader can make the asset file "), path}));
-    return nullptr;
+    AssetFileInfo* info = get_CacheTable()->GetInfoCreateIfMissing(path, _settings, get_ConvertFileListManager());
+    return AddFile(info->get_Key(), ri2var::New<LoadableAssetFile>(_cacheTable, info, nullptr, get_FileIOManager()));
 }
 
 AssetFile* AssetFileManager::AddFile(String* path, AssetFile* file)

@@ -26,7 +26,6 @@ enum class AssetFileUnloadType : int32_t
 std::span<const System::EnumMember> EnumMembers(AssetFileUnloadType);
 void Describe(ri2var::ClassBuilder<AssetFileUnloadType>& c);
 
-using AssetFileList = System::Collections::Generic::List<AssetFile*>;
 using AssetFileTable = System::Collections::Generic::Dictionary<String*, AssetFile*>;
 
 struct AssetFileManager : RovedEngine::MonoBehaviour
