@@ -3,6 +3,7 @@
 #include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/File/LoadableAssetFile.h"
+#include "Game/ADV/File/StaticAssets.h"
 #include "Managed/Engine/Coroutine.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/GameObject.h"
@@ -111,6 +112,18 @@ ConvertFileListManager* AssetFileManager::get_ConvertFileListManager()
     return _convertFileListManager;
 }
 
+StaticAssetManager* AssetFileManager::get_StaticAssetManager()
+{
+    if (!RovedEngine::Object::op_Implicit(_staticAssetManager))
+        _staticAssetManager = ToolKit::GetComponentCreateIfMissing<StaticAssetManager>(get_gameObject());
+    return _staticAssetManager;
+}
+
+bool AssetFileManager::ContainsStaticAsset(RovedEngine::Object* asset)
+{
+    return GetInstance()->get_StaticAssetManager()->Contains(asset);
+}
+
 AssetFileAction* AssetFileManager::get_LoadErrorCallback()
 {
     if (_loadErrorCallback == nullptr)
@@ -158,6 +171,8 @@ AssetFile* AssetFileManager::FindOrCreateFile(String* path)
         return file;
     if (OrEmpty(path)->Contains(Str(kForbiddenPathText)))
         RovedEngine::Debug::LogWarning(Concat({Str("The asset path "), path, Str(" climbs out of its folder")}));
+    if (StaticAssetFile* found = get_StaticAssetManager()->FindAssetFile(path, _settings, nullptr))
+        return AddFile(path, found);
     AssetFileInfo* info = get_CacheTable()->GetInfoCreateIfMissing(path, _settings, get_ConvertFileListManager());
     return AddFile(info->get_Key(), ri2var::New<LoadableAssetFile>(_cacheTable, info, nullptr, get_FileIOManager()));
 }

@@ -17,6 +17,8 @@
 
 namespace Zurad
 {
+struct StaticAssetManager;
+
 enum class AssetFileUnloadType : int32_t
 {
     None = 0,
@@ -66,6 +68,7 @@ struct AssetFileManager : RovedEngine::MonoBehaviour
     AssetFileCacheTable* _cacheTable;
     AssetFileAction* _loadErrorCallback;
     ConvertFileListManager* _convertFileListManager;
+    StaticAssetManager* _staticAssetManager;
     int32_t _engineSweepCount;
 
     void Ctor();
@@ -112,6 +115,8 @@ struct AssetFileManager : RovedEngine::MonoBehaviour
     FileIOManager* get_FileIOManager();
     AssetFileCacheTable* get_CacheTable();
     ConvertFileListManager* get_ConvertFileListManager();
+    StaticAssetManager* get_StaticAssetManager();
+    static bool ContainsStaticAsset(RovedEngine::Object* asset);
     AssetFileManagerSettings* get_Settings() { return _settings; }
     AssetFileAction* get_LoadErrorCallback();
     void set_LoadErrorCallback(AssetFileAction* callback) { _loadErrorCallback = callback; }

@@ -324,7 +324,7 @@ void LoadableAssetFile::LoadResources(String* path)
     AssetFileType type = get_FileType();
     if (type == AssetFileType::Text || type == AssetFileType::Bytes || type == AssetFileType::Csv)
     {
-        auto* asset = ri2var::Cast<RovedEngine::TextAsset>(reinterpret_cast<System::Object*>(
+        auto* asset = ri2var::As<RovedEngine::TextAsset>(reinterpret_cast<System::Object*>(
             RovedEngine::Resources::Load(resourcePath, reinterpret_cast<System::Type*>(ri2var::ClassGetSystemType(ri2var::ClassOf<RovedEngine::TextAsset>())))));
         if (asset == nullptr)
         {
@@ -359,7 +359,7 @@ void LoadableAssetFile::LoadAssetBundle(RovedEngine::WWW* download)
     if (all == nullptr || all->Length() == 0)
         ri2var::Throw<System::IndexOutOfRangeException>("The asset bundle holds no asset.");
     RovedEngine::Object* asset = all->Data()[0];
-    auto* textAsset = ri2var::Cast<RovedEngine::TextAsset>(reinterpret_cast<System::Object*>(asset));
+    auto* textAsset = ri2var::As<RovedEngine::TextAsset>(reinterpret_cast<System::Object*>(asset));
     switch (get_FileType())
     {
     case AssetFileType::Text:

@@ -4,6 +4,7 @@
 
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/File/LoadableAssetFile.h"
+#include "Game/ADV/File/StaticAssets.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
 #include "Tests/Support/TemporaryFolder.h"
@@ -259,5 +260,22 @@ TEST_F(AssetFileLoadingTest, ABadCachedCopyIsDeletedAfterTheRetriesAndFetchedAga
     EXPECT_EQ(Utf8(again->get_Text()), "Fresh") << Utf8(again->get_LoadErrorMsg());
     EXPECT_EQ(m_Errors->_calls, 0);
     EXPECT_EQ(m_Server.GetRequestCount(), before + 1);
+}
+TEST_F(AssetFileLoadingTest, StaticAssetsMatchByFileNameAndTheFirstOfAKindWins)
+{
+    auto* first = ri2var::New<RovedEngine::GameObject>(Str("hero"));
+    auto* second = ri2var::New<RovedEngine::GameObject>(Str("hero"));
+    StaticAssetList* assets = m_Manager->get_StaticAssetManager()->get_Assets();
+    assets->Add(ri2var::New<StaticAsset>(ri2var::New<RovedEngine::GameObject>(Str("villain"))));
+    assets->Add(ri2var::New<StaticAsset>(first));
+    assets->Add(ri2var::New<StaticAsset>(second));
+    AssetFile* file = m_Manager->RequestLoad(m_Manager->FindOrCreateFile(Str("x/hero.png")), m_User);
+    EXPECT_TRUE(file->get_IsLoadEnd()); // loaded from the start: nothing queued
+    EXPECT_EQ(m_Manager->get_LoadingList()->get_Count(), 0);
+    EXPECT_EQ(file->get_RovedObject(), first);
+    EXPECT_EQ(file->get_FileType(), AssetFileType::Texture);
+    EXPECT_EQ(m_Manager->FindOrCreateFile(Str("x/hero.png")), file);
+    EXPECT_TRUE(AssetFileManager::ContainsStaticAsset(second));
+    EXPECT_FALSE(AssetFileManager::ContainsStaticAsset(ri2var::New<RovedEngine::GameObject>(Str("hero"))));
 }
 } // namespace LoadingTests
