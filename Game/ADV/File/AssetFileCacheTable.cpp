@@ -99,7 +99,7 @@ AssetFileInfo* AssetFileCacheTable::GetInfoCreateIfMissing(String* path, AssetFi
 
 bool AssetFileCacheTable::WriteCacheFile(AssetFileInfo* info, ByteArray* bytes, IAdvAudioClip* sound)
 {
-    if (_options.skipCacheTable)
+    if (_options.skipCacheTable || bytes == nullptr)
         return false;
     if (_options.debugLog)
         RovedEngine::Debug::Log(Concat({Str("Writing the cache of "), info->get_Key(), Str(" version "),

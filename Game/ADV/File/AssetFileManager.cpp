@@ -48,6 +48,7 @@ void AssetFileManager::Ctor()
     _cacheTableFileName = Str("assets.cache");
     _unloadType = AssetFileUnloadType::WhenObjectUnloaded;
     _settings = ri2var::New<AssetFileManagerSettings>();
+    _dummySettings = ri2var::New<AssetFileDummySettings>();
     _loadingList = ri2var::New<AssetFileList>();
     _waitingList = ri2var::New<AssetFileList>();
     _usingList = ri2var::New<AssetFileList>();
@@ -258,6 +259,15 @@ ri2var::Coroutine AssetFileManager::LoadRoutine(AssetFile* file)
 {
     co_yield StartCoroutine(file->LoadAsync(_timeOutDownload));
     _runningList->Remove(file);
+    auto* loadable = ri2var::As<LoadableAssetFile>(file);
+    if (file->get_IsLoadError() && _dummySettings->_isUseDummy && loadable != nullptr)
+    {
+        if (_dummySettings->_isOutPutErrorLog)
+            RovedEngine::Debug::LogError(
+                Concat({Str("Using a dummy for "), FileVersionText(file), Str(": "), file->get_LoadErrorMsg()}));
+        loadable->SetDummy(_dummySettings->_text, _dummySettings->_bytes, _dummySettings->_texture,
+                           _dummySettings->_sound, _dummySettings->_object);
+    }
     if (file->get_IsLoadError())
     {
         OnFileLoadError(file);
@@ -428,9 +438,24 @@ void AssetFileManager::UnloadUnusedFiles(int32_t bytesToRelease)
         _unusedList->Add(sorted[i]);
 }
 
+void AssetFileManager::StartConvertFileLists(std::span<String* const> paths, int32_t version)
+{
+    get_ConvertFileListManager()->Load(paths, version, ri2var::MakeDelegate<System::Action<>, &AssetFileManager::OnConvertFileListsLoaded>(this));
+}
+
 void AssetFileManager::OnConvertFileListsLoaded()
 {
     get_CacheTable()->RefreshConvertFileInfos(get_ConvertFileListManager());
+}
+
+void AssetFileDummySettings::Describe(ClassBuilder<AssetFileDummySettings>& c)
+{
+    using Self = AssetFileDummySettings;
+    c.Name("Zurad", "AssetFileDummySettings")
+        .RI2VAR_FIELD(_isUseDummy, kFieldPrivate)
+        .RI2VAR_FIELD(_isOutPutErrorLog, kFieldPrivate)
+        .RI2VAR_FIELD(_text, kFieldPrivate)
+        .RI2VAR_FIELD(_bytes, kFieldPrivate);
 }
 
 void AssetFileManager::Describe(ClassBuilder<AssetFileManager>& c)
@@ -453,6 +478,7 @@ void AssetFileManager::Describe(ClassBuilder<AssetFileManager>& c)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(Awake, kMethodPrivate)
         .RI2VAR_METHOD(OnLoadError)
+        .RI2VAR_METHOD(OnConvertFileListsLoaded)
         .RI2VAR_METHOD(RetryLoad);
 }
 } // namespace Zurad

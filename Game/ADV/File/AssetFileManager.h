@@ -30,6 +30,25 @@ void Describe(ri2var::ClassBuilder<AssetFileUnloadType>& c);
 
 using AssetFileTable = System::Collections::Generic::Dictionary<String*, AssetFile*>;
 
+// What a file that failed takes instead, when the game wants to go on.
+struct AssetFileDummySettings : System::Object
+{
+    bool _isUseDummy;
+    bool _isOutPutErrorLog;
+    IAdvTexture* _texture;
+    IAdvAudioClip* _sound;
+    String* _text;
+    ByteArray* _bytes;
+    RovedEngine::Object* _object;
+
+    void Ctor()
+    {
+        _isOutPutErrorLog = true;
+        _bytes = ri2var::NewArray<uint8_t>(0);
+    }
+    static void Describe(ri2var::ClassBuilder<AssetFileDummySettings>& c);
+};
+
 struct AssetFileManager : RovedEngine::MonoBehaviour
 {
     static constexpr const char* kInstanceObjectName = "AssetFileManager";
@@ -55,6 +74,7 @@ struct AssetFileManager : RovedEngine::MonoBehaviour
     bool _isDeleteTypedCachesAtStart;
     bool _isDeleteAllCachesAtStart;
     AssetFileManagerSettings* _settings;
+    AssetFileDummySettings* _dummySettings;
 
     // ---- Run-time state ----
     int32_t _totalMemorySize;
@@ -118,6 +138,14 @@ struct AssetFileManager : RovedEngine::MonoBehaviour
     StaticAssetManager* get_StaticAssetManager();
     static bool ContainsStaticAsset(RovedEngine::Object* asset);
     AssetFileManagerSettings* get_Settings() { return _settings; }
+    AssetFileDummySettings* get_DummySettings() { return _dummySettings; }
+    // Reads the convert-file lists (addresses or streaming-assets paths); every
+    // known file looks its entry up again when they are read.
+    void StartConvertFileLists(std::span<String* const> paths, int32_t version);
+    static void LoadConvertFileLists(std::span<String* const> paths, int32_t version)
+    {
+        GetInstance()->StartConvertFileLists(paths, version);
+    }
     AssetFileAction* get_LoadErrorCallback();
     void set_LoadErrorCallback(AssetFileAction* callback) { _loadErrorCallback = callback; }
     AssetFileList* get_LoadingList() { return _loadingList; }

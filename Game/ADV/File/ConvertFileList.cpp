@@ -1,6 +1,7 @@
 #include "Game/ADV/File/ConvertFileList.h"
 
 #include "Game/ADV/File/AssetFileInfo.h"
+#include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/File/FileIOManager.h"
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/Save/Language.h"
@@ -304,6 +305,46 @@ void ConvertFileListManager::Ctor()
     _urlList = ri2var::New<StringList>();
     _localList = ri2var::New<StringList>();
     _lists = ri2var::New<ConvertFileListList>();
+    _loadingFiles = ri2var::New<System::Collections::Generic::List<System::Object*>>();
+}
+
+void ConvertFileListManager::Load(std::span<String* const> paths, int32_t version, System::Action<>* onLoaded)
+{
+    AddPaths(paths);
+    StartLoad(version, onLoaded);
+}
+
+void ConvertFileListManager::StartLoad(int32_t version, System::Action<>* onLoaded)
+{
+    StartCoroutine(LoadAsync(version, onLoaded));
+}
+
+bool ConvertFileListManager::IsLoading()
+{
+    for (System::Object* file : *_loadingFiles)
+        if (!static_cast<AssetFile*>(file)->get_IsLoadEnd())
+            return true;
+    return false;
+}
+
+ri2var::Coroutine ConvertFileListManager::LoadAsync(int32_t version, System::Action<>* onLoaded)
+{
+    for (String* path : *_localList)
+        _loadingFiles->Add(AssetFileManager::LoadByPath(FilePathUtil::ToStreamingAssetsPath(path), this));
+    for (String* url : *_urlList)
+        _loadingFiles->Add(AssetFileManager::LoadByPathAndVersion(url, version, this));
+    while (IsLoading())
+        co_yield nullptr;
+    for (System::Object* entry : *_loadingFiles)
+    {
+        auto* file = static_cast<AssetFile*>(entry);
+        ReadList(file->get_FileName(), file->get_Bytes()); // a broken list ends the run here
+        file->Unuse(this);
+    }
+    _loadingFiles->Clear();
+    _isLoadEnd = true;
+    if (onLoaded != nullptr)
+        onLoaded->Invoke();
 }
 
 void ConvertFileListManager::AddPaths(std::span<String* const> paths)

@@ -5,6 +5,8 @@
 // of the entry that belongs to a path.
 
 #include "External/ManagedRuntime/Collections.h"
+#include "External/ManagedRuntime/Coroutine.h"
+#include "External/ManagedRuntime/Delegates.h"
 #include "External/ManagedRuntime/IO.h"
 #include "Game/ADV/AdvText.h"
 #include "Game/ADV/File/AssetFileSettings.h"
@@ -126,8 +128,13 @@ struct ConvertFileListManager : RovedEngine::MonoBehaviour
     StringList* _localList;
     ConvertFileListList* _lists;
     bool _isLoadEnd;
+    System::Collections::Generic::List<System::Object*>* _loadingFiles; // AssetFile objects
 
     void Ctor();
+    // Adds the paths, then reads every list; the callback runs when all are read.
+    void Load(std::span<String* const> paths, int32_t version, System::Action<>* onLoaded);
+    void StartLoad(int32_t version, System::Action<>* onLoaded);
+    bool IsLoading();
     bool get_IsLoadEnd() { return _isLoadEnd; }
     void set_IsLoadEnd(bool value) { _isLoadEnd = value; }
     StringList* get_UrlList() { return _urlList; }
@@ -141,5 +148,8 @@ struct ConvertFileListManager : RovedEngine::MonoBehaviour
     bool TryGetConvertFileInfo(String* path, AssetFileConversion conversion, ConvertFileInfo*& info);
 
     static void Describe(ri2var::ClassBuilder<ConvertFileListManager>& c);
+
+private:
+    ri2var::Coroutine LoadAsync(int32_t version, System::Action<>* onLoaded);
 };
 } // namespace Zurad

@@ -388,7 +388,8 @@ void LoadableAssetFile::LoadAssetBundle(RovedEngine::WWW* download)
 
 void LoadableAssetFile::OnLoadEnd()
 {
-    if (_info->get_IsNeedCacheWrite())
+    // A dummy after a failed download has no bytes and is never cached.
+    if (_info->get_IsNeedCacheWrite() && !_borrowed && _cacheBytes != nullptr)
         _cacheTable->WriteCacheFile(_info, _cacheBytes, _sound);
     _cacheBytes = nullptr;
     if (_priority == int32_t(AssetFileLoadPriority::Preload))

@@ -278,4 +278,47 @@ TEST_F(AssetFileLoadingTest, StaticAssetsMatchByFileNameAndTheFirstOfAKindWins)
     EXPECT_TRUE(AssetFileManager::ContainsStaticAsset(second));
     EXPECT_FALSE(AssetFileManager::ContainsStaticAsset(ri2var::New<RovedEngine::GameObject>(Str("hero"))));
 }
+TEST_F(AssetFileLoadingTest, WithDummiesOnAFailedFileTakesTheDummyAndATableBecomesAnEmptyGrid)
+{
+    m_Manager->get_DummySettings()->_isUseDummy = true;
+    m_Manager->get_DummySettings()->_text = Str("(missing)");
+    AssetFile* text = LoadUntilDone(m_Server.URL("/s/gone.txt"));
+    AssetFile* table = LoadUntilDone(m_Server.URL("/s/gone.csv"));
+    EXPECT_EQ(m_Errors->_calls, 0);
+    EXPECT_EQ(Utf8(text->get_Text()), "(missing)");
+    ASSERT_NE(table->get_Csv(), nullptr);
+    EXPECT_TRUE(table->get_IsLoadEnd());
+    EXPECT_EQ(m_Server.GetRequestCount(), 2u); // no retries
+}
+
+TEST_F(AssetFileLoadingTest, ConvertFileListsFromStreamingAssetsGiveKnownFilesTheirVersions)
+{
+    // Bundled sounds and plain list files.
+    m_Manager = NewManager(AssetFileLoadType::PerFileType);
+    m_Manager->get_Settings()->FindSettingByType(AssetFileType::Sound)->set_DefaultConversion(AssetFileConversion::AssetBundle);
+    AssetFile* voice = m_Manager->FindOrCreateFile(Str("http://127.0.0.1:9/snd/Voice.ogg"));
+    EXPECT_EQ(voice->get_Version(), 0);
+
+    auto* list = ri2var::New<ConvertFileList>(Str("lists/convert.bytes"));
+    auto* dictionary = ri2var::New<ConvertFileInfoDictionary>(list, Str("iOS"));
+    auto* entry = ri2var::New<ConvertFileInfo>(Str("voice"), dictionary);
+    entry->set_Version(6);
+    dictionary->Add(entry);
+    list->AddDictionary(dictionary);
+    std::vector<uint8_t> bytes =
+        ToVector(BinaryBufferUtil::ToBuffer([list](BinaryWriter* writer) { list->Write(writer); }));
+    std::filesystem::create_directories(m_Folder / "StreamingAssets/lists");
+    std::ofstream(m_Folder / "StreamingAssets/lists/convert.bytes", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+
+    String* paths[] = {Str("lists/convert.bytes")};
+    AssetFileManager::LoadConvertFileLists(paths, 0);
+    for (int i = 0; i < 50 && !AssetFileManager::IsConvertFileListReady(); ++i)
+    {
+        RunFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(AssetFileManager::IsConvertFileListReady());
+    EXPECT_EQ(voice->get_Version(), 6);
+}
 } // namespace LoadingTests
