@@ -10,8 +10,14 @@ constexpr System::EnumMember kAssetFileLoadPriorityMembers[] = {
     {u"Default", 0}, {u"Lookahead", 1}, {u"Background", 2}, {u"Preload", 3}};
 } // namespace
 
-std::span<const System::EnumMember> EnumMembers(AssetFileLoadPriority) { return kAssetFileLoadPriorityMembers; }
-void Describe(ClassBuilder<AssetFileLoadPriority>& c) { c.Name("Zurad", "AssetFileLoadPriority"); }
+std::span<const System::EnumMember> EnumMembers(AssetFileLoadPriority)
+{
+    return kAssetFileLoadPriorityMembers;
+}
+void Describe(ClassBuilder<AssetFileLoadPriority>& c)
+{
+    c.Name("Zurad", "AssetFileLoadPriority");
+}
 
 int32_t IAdvTexture::get_width()
 {

@@ -102,9 +102,9 @@ bool AssetFileCacheTable::WriteCacheFile(AssetFileInfo* info, ByteArray* bytes, 
     if (_options.skipCacheTable || bytes == nullptr)
         return false;
     if (_options.debugLog)
-        RovedEngine::Debug::Log(Concat({Str("Writing the cache of "), info->get_Key(), Str(" version "),
-                                        ToText(info->get_Version()), Str(" over cached version "),
-                                        ToText(info->get_CacheVersion())}));
+        RovedEngine::Debug::Log(
+            Concat({Str("Writing the cache of "), info->get_Key(), Str(" version "), ToText(info->get_Version()),
+                    Str(" over cached version "), ToText(info->get_CacheVersion())}));
     if (FindInfo(info->get_Key()) != info)
         Add(info); // a record dropped with its bad copy comes back with the new one
     ++_cacheNumber;

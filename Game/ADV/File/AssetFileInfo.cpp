@@ -18,14 +18,13 @@ namespace
 {
 constexpr System::EnumMember kAssetFileLoadFlagsMembers[] = {
     {u"None", 0}, {u"Streaming", 1}, {u"Sound3D", 2}, {u"TextureMipmap", 4}, {u"Tsv", 8}};
-constexpr System::EnumMember kAssetBundleTargetMembers[] = {{u"None", 0},    {u"Android", 1}, {u"iOS", 2},
-                                                            {u"WebPlayer", 4}, {u"WebGL", 8},  {u"Windows", 16},
-                                                            {u"OSX", 32}};
+constexpr System::EnumMember kAssetBundleTargetMembers[] = {
+    {u"None", 0}, {u"Android", 1}, {u"iOS", 2}, {u"WebPlayer", 4}, {u"WebGL", 8}, {u"Windows", 16}, {u"OSX", 32}};
 
 bool IsSafeNameChar(char16_t c)
 {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' ||
-           c == u'_' || c == u'.';
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' || c == u'_' ||
+           c == u'.';
 }
 
 // One folder or file name that cannot climb out of or reroot the cache folder.
@@ -59,10 +58,22 @@ std::u16string ReadableCacheName(std::u16string_view address)
 }
 } // namespace
 
-std::span<const System::EnumMember> EnumMembers(AssetFileLoadFlags) { return kAssetFileLoadFlagsMembers; }
-void Describe(ClassBuilder<AssetFileLoadFlags>& c) { c.Name("Zurad", "AssetFileLoadFlags"); }
-std::span<const System::EnumMember> EnumMembers(AssetBundleTargetFlags) { return kAssetBundleTargetMembers; }
-void Describe(ClassBuilder<AssetBundleTargetFlags>& c) { c.Name("Zurad", "AssetBundleTargetFlags"); }
+std::span<const System::EnumMember> EnumMembers(AssetFileLoadFlags)
+{
+    return kAssetFileLoadFlagsMembers;
+}
+void Describe(ClassBuilder<AssetFileLoadFlags>& c)
+{
+    c.Name("Zurad", "AssetFileLoadFlags");
+}
+std::span<const System::EnumMember> EnumMembers(AssetBundleTargetFlags)
+{
+    return kAssetBundleTargetMembers;
+}
+void Describe(ClassBuilder<AssetBundleTargetFlags>& c)
+{
+    c.Name("Zurad", "AssetBundleTargetFlags");
+}
 
 // ---- AssetBundleHelper ----
 
@@ -70,13 +81,19 @@ AssetBundleTargetFlags AssetBundleHelper::GetTarget(int32_t platform)
 {
     switch (platform)
     {
-    case 1: return AssetBundleTargetFlags::OSX;
-    case 2: return AssetBundleTargetFlags::Windows;
+    case 1:
+        return AssetBundleTargetFlags::OSX;
+    case 2:
+        return AssetBundleTargetFlags::Windows;
     case 3:
-    case 5: return AssetBundleTargetFlags::WebPlayer;
-    case 8: return AssetBundleTargetFlags::iOS;
-    case 11: return AssetBundleTargetFlags::Android;
-    case 17: return AssetBundleTargetFlags::WebGL;
+    case 5:
+        return AssetBundleTargetFlags::WebPlayer;
+    case 8:
+        return AssetBundleTargetFlags::iOS;
+    case 11:
+        return AssetBundleTargetFlags::Android;
+    case 17:
+        return AssetBundleTargetFlags::WebGL;
     default:
         RovedEngine::Debug::LogError(Concat({Str("No asset bundle target for the platform "), ToText(platform)}));
         return AssetBundleTargetFlags::None;
@@ -96,7 +113,10 @@ String* AssetBundleHelper::GetTargetName(AssetBundleTargetFlags target)
     return ToText(int32_t(target));
 }
 
-void AssetBundleHelper::Describe(ClassBuilder<AssetBundleHelper>& c) { c.Name("Zurad", "AssetBundleHelper"); }
+void AssetBundleHelper::Describe(ClassBuilder<AssetBundleHelper>& c)
+{
+    c.Name("Zurad", "AssetBundleHelper");
+}
 
 // ---- AssetFileInfo: creation and records ----
 

@@ -22,8 +22,7 @@ using ri2var::kMethodPrivate;
 
 namespace
 {
-constexpr System::EnumMember kAssetFileUnloadTypeMembers[] = {
-    {u"None", 0}, {u"WhenObjectUnloaded", 1}, {u"Always", 2}};
+constexpr System::EnumMember kAssetFileUnloadTypeMembers[] = {{u"None", 0}, {u"WhenObjectUnloaded", 1}, {u"Always", 2}};
 
 String* FileVersionText(AssetFile* file)
 {
@@ -31,8 +30,14 @@ String* FileVersionText(AssetFile* file)
 }
 } // namespace
 
-std::span<const System::EnumMember> EnumMembers(AssetFileUnloadType) { return kAssetFileUnloadTypeMembers; }
-void Describe(ClassBuilder<AssetFileUnloadType>& c) { c.Name("Zurad", "AssetFileUnloadType"); }
+std::span<const System::EnumMember> EnumMembers(AssetFileUnloadType)
+{
+    return kAssetFileUnloadTypeMembers;
+}
+void Describe(ClassBuilder<AssetFileUnloadType>& c)
+{
+    c.Name("Zurad", "AssetFileUnloadType");
+}
 
 // ---- Life ----
 
@@ -99,8 +104,8 @@ AssetFileCacheTable* AssetFileManager::get_CacheTable()
         options.readableCacheNames = _isReadableCacheNames;
         options.deleteAllCachesAtStart = _isDeleteAllCachesAtStart;
         options.deleteTypedCachesAtStart = _isDeleteTypedCachesAtStart;
-        _cacheTable = ri2var::New<AssetFileCacheTable>(get_FileIOManager(), _cacheDirectoryName, _cacheTableFileName,
-                                                       options);
+        _cacheTable =
+            ri2var::New<AssetFileCacheTable>(get_FileIOManager(), _cacheDirectoryName, _cacheTableFileName, options);
     }
     _cacheTable->get_Options().skipCacheTable = _skipCacheTable;
     return _cacheTable;
@@ -226,8 +231,8 @@ void AssetFileManager::TryStartLoad(AssetFile* file)
     {
         _loadingList->Add(file);
         if (_isDebugLog)
-            RovedEngine::Debug::Log(Concat({Str("Load start "), FileVersionText(file), Str(" cache version "),
-                                            ToText(file->get_CacheVersion())}));
+            RovedEngine::Debug::Log(Concat(
+                {Str("Load start "), FileVersionText(file), Str(" cache version "), ToText(file->get_CacheVersion())}));
         StartLoadRoutine(file);
     }
     else if (!_waitingList->Contains(file))
@@ -288,7 +293,8 @@ ri2var::Coroutine AssetFileManager::LoadRoutine(AssetFile* file)
 
 void AssetFileManager::OnFileLoadError(AssetFile* file)
 {
-    RovedEngine::Debug::LogError(Concat({Str("Load failed "), FileVersionText(file), Str(": "), file->get_LoadErrorMsg()}));
+    RovedEngine::Debug::LogError(
+        Concat({Str("Load failed "), FileVersionText(file), Str(": "), file->get_LoadErrorMsg()}));
     int32_t tries = file->get_RetryCount();
     file->set_RetryCount(tries + 1);
     if (tries < _autoRetryCountOnDonwloadError)
@@ -298,7 +304,8 @@ void AssetFileManager::OnFileLoadError(AssetFile* file)
         StartLoadRoutine(file);
         return;
     }
-    file->OnLoadFailed(get_LoadErrorCallback(), ri2var::MakeDelegate<AssetFileAction, &AssetFileManager::RetryLoad>(this));
+    file->OnLoadFailed(get_LoadErrorCallback(),
+                       ri2var::MakeDelegate<AssetFileAction, &AssetFileManager::RetryLoad>(this));
 }
 
 void AssetFileManager::OnLoadError(AssetFile* file)
@@ -440,7 +447,8 @@ void AssetFileManager::UnloadUnusedFiles(int32_t bytesToRelease)
 
 void AssetFileManager::StartConvertFileLists(std::span<String* const> paths, int32_t version)
 {
-    get_ConvertFileListManager()->Load(paths, version, ri2var::MakeDelegate<System::Action<>, &AssetFileManager::OnConvertFileListsLoaded>(this));
+    get_ConvertFileListManager()->Load(
+        paths, version, ri2var::MakeDelegate<System::Action<>, &AssetFileManager::OnConvertFileListsLoaded>(this));
 }
 
 void AssetFileManager::OnConvertFileListsLoaded()

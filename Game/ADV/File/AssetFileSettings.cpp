@@ -8,8 +8,8 @@ using ri2var::ClassBuilder;
 
 namespace
 {
-constexpr System::EnumMember kAssetFileTypeMembers[] = {{u"Text", 0},    {u"Bytes", 1}, {u"Texture", 2},
-                                                        {u"Sound", 3},   {u"Csv", 4},   {u"RovedObject", 5}};
+constexpr System::EnumMember kAssetFileTypeMembers[] = {{u"Text", 0},  {u"Bytes", 1}, {u"Texture", 2},
+                                                        {u"Sound", 3}, {u"Csv", 4},   {u"RovedObject", 5}};
 constexpr System::EnumMember kAssetFileLoadTypeMembers[] = {
     {u"Local", 0}, {u"LocalCompressed", 1}, {u"Server", 2}, {u"ServerPure", 3}, {u"PerFileType", 4}};
 constexpr System::EnumMember kAssetFileSourceMembers[] = {
@@ -18,14 +18,38 @@ constexpr System::EnumMember kAssetFileConversionMembers[] = {
     {u"None", 0}, {u"Plain", 1}, {u"Converted", 2}, {u"AssetBundle", 3}};
 } // namespace
 
-std::span<const System::EnumMember> EnumMembers(AssetFileType) { return kAssetFileTypeMembers; }
-void Describe(ClassBuilder<AssetFileType>& c) { c.Name("Zurad", "AssetFileType"); }
-std::span<const System::EnumMember> EnumMembers(AssetFileLoadType) { return kAssetFileLoadTypeMembers; }
-void Describe(ClassBuilder<AssetFileLoadType>& c) { c.Name("Zurad", "AssetFileLoadType"); }
-std::span<const System::EnumMember> EnumMembers(AssetFileSource) { return kAssetFileSourceMembers; }
-void Describe(ClassBuilder<AssetFileSource>& c) { c.Name("Zurad", "AssetFileSource"); }
-std::span<const System::EnumMember> EnumMembers(AssetFileConversion) { return kAssetFileConversionMembers; }
-void Describe(ClassBuilder<AssetFileConversion>& c) { c.Name("Zurad", "AssetFileConversion"); }
+std::span<const System::EnumMember> EnumMembers(AssetFileType)
+{
+    return kAssetFileTypeMembers;
+}
+void Describe(ClassBuilder<AssetFileType>& c)
+{
+    c.Name("Zurad", "AssetFileType");
+}
+std::span<const System::EnumMember> EnumMembers(AssetFileLoadType)
+{
+    return kAssetFileLoadTypeMembers;
+}
+void Describe(ClassBuilder<AssetFileLoadType>& c)
+{
+    c.Name("Zurad", "AssetFileLoadType");
+}
+std::span<const System::EnumMember> EnumMembers(AssetFileSource)
+{
+    return kAssetFileSourceMembers;
+}
+void Describe(ClassBuilder<AssetFileSource>& c)
+{
+    c.Name("Zurad", "AssetFileSource");
+}
+std::span<const System::EnumMember> EnumMembers(AssetFileConversion)
+{
+    return kAssetFileConversionMembers;
+}
+void Describe(ClassBuilder<AssetFileConversion>& c)
+{
+    c.Name("Zurad", "AssetFileConversion");
+}
 
 // ---- AssetFileSetting ----
 
@@ -111,7 +135,10 @@ AssetFileConversion AssetFileSetting::GetConversion(bool isServer)
     return get_UseStreamingAssets() || isServer ? GetConversionForLoadType() : AssetFileConversion::None;
 }
 
-void AssetFileSetting::Describe(ClassBuilder<AssetFileSetting>& c) { c.Name("Zurad", "AssetFileSetting"); }
+void AssetFileSetting::Describe(ClassBuilder<AssetFileSetting>& c)
+{
+    c.Name("Zurad", "AssetFileSetting");
+}
 
 // ---- AssetFileManagerSettings ----
 
@@ -120,17 +147,19 @@ void AssetFileManagerSettings::Ctor()
     _loadType = AssetFileLoadType::Local;
     _fileSettings = ri2var::New<AssetFileSettingList>();
     // First match wins: the order decides for an extension listed twice.
-    _fileSettings->Add(ri2var::New<AssetFileSetting>(AssetFileType::Bytes, std::initializer_list<const char*>{".bytes", ".dat"}));
+    _fileSettings->Add(
+        ri2var::New<AssetFileSetting>(AssetFileType::Bytes, std::initializer_list<const char*>{".bytes", ".dat"}));
     _fileSettings->Add(ri2var::New<AssetFileSetting>(
         AssetFileType::Text,
         std::initializer_list<const char*>{".txt", ".html", ".htm", ".xml", ".json", ".yaml", ".fnt"}));
-    _fileSettings->Add(
-        ri2var::New<AssetFileSetting>(AssetFileType::Texture, std::initializer_list<const char*>{".png", ".jpg", ".bmp"}));
-    _fileSettings->Add(
-        ri2var::New<AssetFileSetting>(AssetFileType::Sound, std::initializer_list<const char*>{".wav", ".ogg", ".mp3"}));
+    _fileSettings->Add(ri2var::New<AssetFileSetting>(AssetFileType::Texture,
+                                                     std::initializer_list<const char*>{".png", ".jpg", ".bmp"}));
+    _fileSettings->Add(ri2var::New<AssetFileSetting>(AssetFileType::Sound,
+                                                     std::initializer_list<const char*>{".wav", ".ogg", ".mp3"}));
     _fileSettings->Add(ri2var::New<AssetFileSetting>(
         AssetFileType::Csv, std::initializer_list<const char*>{".csv", AssetFileNames::kTsvExtension}));
-    _fileSettings->Add(ri2var::New<AssetFileSetting>(AssetFileType::RovedObject, std::initializer_list<const char*>{""}));
+    _fileSettings->Add(
+        ri2var::New<AssetFileSetting>(AssetFileType::RovedObject, std::initializer_list<const char*>{""}));
     for (AssetFileSetting* setting : *_fileSettings)
         setting->set_Owner(this);
 }
@@ -162,5 +191,8 @@ void AssetFileManagerSettings::Describe(ClassBuilder<AssetFileManagerSettings>& 
     c.Name("Zurad", "AssetFileManagerSettings");
 }
 
-void AssetFilePathInfo::Describe(ClassBuilder<AssetFilePathInfo>& c) { c.Name("Zurad", "AssetFilePathInfo"); }
+void AssetFilePathInfo::Describe(ClassBuilder<AssetFilePathInfo>& c)
+{
+    c.Name("Zurad", "AssetFilePathInfo");
+}
 } // namespace Zurad

@@ -84,7 +84,8 @@ String* ConvertFileInfo::get_FilePath()
     return FilePathUtil::Combine({_owner == nullptr ? nullptr : _owner->get_DirectoryPath(), _name});
 }
 
-bool ConvertFileInfo::UpdateHash(RovedEngine::Hash128 hash, StringArray* allDependencies, StringArray* directDependencies)
+bool ConvertFileInfo::UpdateHash(RovedEngine::Hash128 hash, StringArray* allDependencies,
+                                 StringArray* directDependencies)
 {
     if (RovedEngine::Hash128::op_Equality(hash, _hash))
         return false;
@@ -138,7 +139,10 @@ void ConvertFileInfo::AppendDetails(std::u16string& text)
     text += u"]\n";
 }
 
-void ConvertFileInfo::Describe(ClassBuilder<ConvertFileInfo>& c) { c.Name("Zurad", "ConvertFileInfo"); }
+void ConvertFileInfo::Describe(ClassBuilder<ConvertFileInfo>& c)
+{
+    c.Name("Zurad", "ConvertFileInfo");
+}
 
 // ---- ConvertFileInfoDictionary ----
 
@@ -237,7 +241,8 @@ bool ConvertFileList::TryGetConvertFileInfo(String* path, AssetFileConversion co
         std::u16string name = ToLower(View(FilePathUtil::GetFileNameWithoutExtension(path)));
         if (name.empty())
             return false;
-        ConvertFileInfoDictionary* dictionary = FindDictionary(AssetBundleHelper::GetTargetName(AssetBundleHelper::GetCurrentTarget()));
+        ConvertFileInfoDictionary* dictionary =
+            FindDictionary(AssetBundleHelper::GetTargetName(AssetBundleHelper::GetCurrentTarget()));
         return dictionary != nullptr && dictionary->TryGetValue(Str(name), info);
     }
     if (conversion == AssetFileConversion::Converted)
@@ -256,7 +261,8 @@ void ConvertFileList::Read(BinaryReader* reader)
 {
     int32_t magic = reader->ReadInt32();
     if (magic != get_MagicID())
-        ri2var::Throw<System::IO::IOException>(("Not a convert-file list: its magic id is " + std::to_string(magic)).c_str());
+        ri2var::Throw<System::IO::IOException>(
+            ("Not a convert-file list: its magic id is " + std::to_string(magic)).c_str());
     _dictionaries->Clear();
     CheckConvertFileFormatVersion(reader->ReadInt32());
     int32_t count = reader->ReadInt32();
@@ -296,7 +302,10 @@ String* ConvertFileList::ToDebugString(bool details)
     return Str(text);
 }
 
-void ConvertFileList::Describe(ClassBuilder<ConvertFileList>& c) { c.Name("Zurad", "ConvertFileList"); }
+void ConvertFileList::Describe(ClassBuilder<ConvertFileList>& c)
+{
+    c.Name("Zurad", "ConvertFileList");
+}
 
 // ---- ConvertFileListManager ----
 

@@ -53,7 +53,10 @@ IAdvTexture* AdvTextures::Decode(String* name, ByteArray* bytes, bool mipmap)
     return s_Decoder == nullptr || bytes == nullptr ? nullptr : s_Decoder->Decode(name, bytes, mipmap);
 }
 
-void AdvTextures::Describe(ClassBuilder<AdvTextures>& c) { c.Name("Zurad", "AdvTextures"); }
+void AdvTextures::Describe(ClassBuilder<AdvTextures>& c)
+{
+    c.Name("Zurad", "AdvTextures");
+}
 
 // ---- State ----
 
@@ -148,8 +151,8 @@ bool LoadableAssetFile::CheckUnused()
 void LoadableAssetFile::CheckLoaded()
 {
     if (_loadState != kInUse)
-        RovedEngine::Debug::LogError(Concat({LanguageErrorMessages::Format(LanguageErrorMessage::AssetLoadFailed, {}),
-                                             _fileName}));
+        RovedEngine::Debug::LogError(
+            Concat({LanguageErrorMessages::Format(LanguageErrorMessage::AssetLoadFailed, {}), _fileName}));
 }
 
 void LoadableAssetFile::SetLoadError(String* text)
@@ -281,8 +284,8 @@ void LoadableAssetFile::LoadWWW(RovedEngine::WWW* download)
         _csv = ri2var::New<StringGrid>(_fileName, GridType(), download->get_text());
         break;
     case AssetFileType::RovedObject:
-        RovedEngine::Debug::LogError(Concat({Str("Engine objects come from resources or bundles, not downloads: "),
-                                             _fileName}));
+        RovedEngine::Debug::LogError(
+            Concat({Str("Engine objects come from resources or bundles, not downloads: "), _fileName}));
         break;
     }
 }
@@ -324,8 +327,9 @@ void LoadableAssetFile::LoadResources(String* path)
     AssetFileType type = get_FileType();
     if (type == AssetFileType::Text || type == AssetFileType::Bytes || type == AssetFileType::Csv)
     {
-        auto* asset = ri2var::As<RovedEngine::TextAsset>(reinterpret_cast<System::Object*>(
-            RovedEngine::Resources::Load(resourcePath, reinterpret_cast<System::Type*>(ri2var::ClassGetSystemType(ri2var::ClassOf<RovedEngine::TextAsset>())))));
+        auto* asset = ri2var::As<RovedEngine::TextAsset>(reinterpret_cast<System::Object*>(RovedEngine::Resources::Load(
+            resourcePath,
+            reinterpret_cast<System::Type*>(ri2var::ClassGetSystemType(ri2var::ClassOf<RovedEngine::TextAsset>())))));
         if (asset == nullptr)
         {
             SetLoadError(Str("No such resource"));
@@ -507,11 +511,21 @@ void LoadableAssetFile::SetDummy(String* text, ByteArray* bytes, IAdvTexture* te
     _borrowed = true;
     switch (get_FileType())
     {
-    case AssetFileType::Text: _text = text; break;
-    case AssetFileType::Bytes: _bytes = bytes; break;
-    case AssetFileType::Texture: _texture = texture; break;
-    case AssetFileType::Sound: _sound = sound; break;
-    case AssetFileType::RovedObject: _object = object; break;
+    case AssetFileType::Text:
+        _text = text;
+        break;
+    case AssetFileType::Bytes:
+        _bytes = bytes;
+        break;
+    case AssetFileType::Texture:
+        _texture = texture;
+        break;
+    case AssetFileType::Sound:
+        _sound = sound;
+        break;
+    case AssetFileType::RovedObject:
+        _object = object;
+        break;
     case AssetFileType::Csv: // an empty table, so readers find a grid
         _csv = ri2var::New<StringGrid>(_fileName, GridType(), StringEmpty());
         break;

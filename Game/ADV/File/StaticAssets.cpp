@@ -119,8 +119,7 @@ void StaticAssetFile::Ctor(StaticAsset* staticAsset, String* path, AssetFileSett
     {
         _text = textAsset->get_text();
         _bytes = textAsset->get_bytes();
-        StringGridType type =
-            HasFlag(_loadFlags, AssetFileLoadFlags::Tsv) ? StringGridType::Tsv : StringGridType::Csv;
+        StringGridType type = HasFlag(_loadFlags, AssetFileLoadFlags::Tsv) ? StringGridType::Tsv : StringGridType::Csv;
         _csv = ri2var::New<StringGrid>(_fileName, type, _text);
     }
     // Engine textures and clips are not seen by the framework here: it knows

@@ -60,7 +60,7 @@ TEST_F(AssetFileCacheTableTest, DownloadsAreNumberedAndTheTableComesBackInTheNex
     EXPECT_EQ(Utf8(FilePathUtil::GetFileName(b->get_CachePath())), "2");
 
     AssetFileCacheTable* next = MakeTable(); // a second run reads the table file
-    EXPECT_EQ(next->get_Count(), 2); // the record without a copy is not stored
+    EXPECT_EQ(next->get_Count(), 2);         // the record without a copy is not stored
     EXPECT_EQ(next->get_CacheNumber(), 2);
     AssetFileInfo* readA = next->FindInfo(Str("http://example.test/a.txt"));
     ASSERT_NE(readA, nullptr);
@@ -76,17 +76,19 @@ TEST_F(AssetFileCacheTableTest, DownloadsAreNumberedAndTheTableComesBackInTheNex
 
 TEST_F(AssetFileCacheTableTest, AnOldFormTableIsReadAndSavedBackInTheCurrentForm)
 {
-    ByteArray* old = BinaryBufferUtil::ToBuffer([](BinaryWriter* writer) {
-        writer->Write(AssetFileCacheTable::get_MagicID());
-        writer->Write(int32_t(1));
-        writer->Write(int32_t(5)); // cache number
-        writer->Write(int32_t(1));
-        writer->Write(Str("http://example.test/x.png"));
-        writer->Write(int32_t(-7));
-        writer->Write(int32_t(3));
-        writer->Write(Str("/tmp/c/5"));
-        writer->Write(int32_t(-8));
-    });
+    ByteArray* old = BinaryBufferUtil::ToBuffer(
+        [](BinaryWriter* writer)
+        {
+            writer->Write(AssetFileCacheTable::get_MagicID());
+            writer->Write(int32_t(1));
+            writer->Write(int32_t(5)); // cache number
+            writer->Write(int32_t(1));
+            writer->Write(Str("http://example.test/x.png"));
+            writer->Write(int32_t(-7));
+            writer->Write(int32_t(3));
+            writer->Write(Str("/tmp/c/5"));
+            writer->Write(int32_t(-8));
+        });
     AssetFileCacheTable* table = MakeTable();
     std::filesystem::create_directories(std::filesystem::path(Utf8(table->get_TablePath())).parent_path());
     ASSERT_TRUE(m_FileIO->WriteEncode(table->get_TablePath(), old));

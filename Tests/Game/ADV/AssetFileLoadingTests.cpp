@@ -37,7 +37,10 @@ struct SizedTexture : IAdvTexture
     static void Describe(ri2var::ClassBuilder<SizedTexture>& c)
     {
         using Self = SizedTexture;
-        c.Name("LoadingTests", "SizedTexture").Implements<IAdvTexture>().RI2VAR_METHOD(get_width).RI2VAR_METHOD(get_height);
+        c.Name("LoadingTests", "SizedTexture")
+            .Implements<IAdvTexture>()
+            .RI2VAR_METHOD(get_width)
+            .RI2VAR_METHOD(get_height);
     }
 };
 
@@ -49,7 +52,8 @@ struct PngHeaderDecoder : IAdvTextureDecoder
         static const uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
         if (bytes->Length() < 24 || std::memcmp(bytes->Data(), kSignature, 8) != 0)
             return nullptr;
-        auto be32 = [&](int at) {
+        auto be32 = [&](int at)
+        {
             const uint8_t* p = bytes->Data() + at;
             return int32_t(uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]);
         };
@@ -130,8 +134,7 @@ protected:
     }
     std::string Encoded(const std::string& text)
     {
-        return std::string(reinterpret_cast<const char*>(
-                               m_Manager->get_FileIOManager()->Encode(Bytes(text))->Data()),
+        return std::string(reinterpret_cast<const char*>(m_Manager->get_FileIOManager()->Encode(Bytes(text))->Data()),
                            m_Manager->get_FileIOManager()->Encode(Bytes(text))->Length());
     }
 
@@ -192,6 +195,21 @@ TEST_F(AssetFileLoadingTest, AMissingFileIsTriedSixTimesThenReportedOnce)
     EXPECT_FALSE(missing->get_IsLoadEnd());
 }
 
+TEST_F(AssetFileLoadingTest, AFileKeepsTheLowestPriorityAskedAndSettlesItsVersionBeforeLoading)
+{
+    m_Server.RouteBytes("/s/a.txt.zrdc", Encoded("a"));
+    AssetFile* file = m_Manager->FindOrCreateFile(Str(m_Server.URL("/s/a.txt")));
+    EXPECT_EQ(file->get_Priority(), 3);
+    file->set_Version(3);
+    file->set_Version(5);
+    EXPECT_EQ(file->get_Version(), 5);
+    m_Manager->RequestPreload(file);
+    m_Manager->RequestLoad(file, m_User);
+    EXPECT_EQ(file->get_Priority(), 0);
+    file->set_Version(9); // loading has begun: refused
+    EXPECT_EQ(file->get_Version(), 5);
+}
+
 TEST_F(AssetFileLoadingTest, AnUndecodableTextureIsALoadError)
 {
     m_Manager = NewManager(AssetFileLoadType::ServerPure);
@@ -224,16 +242,18 @@ TEST_F(AssetFileLoadingTest, ATricklingDownloadNeverTimesOut)
     m_Manager = NewManager(AssetFileLoadType::ServerPure);
     m_Manager->_autoRetryCountOnDonwloadError = 0;
     const std::string body(40, 'x');
-    m_Server.Route("/s/slow.txt", [body](HttpExchange& exchange) {
-        exchange.Write("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
-                       "\r\nConnection: close\r\n\r\n");
-        for (char c : body)
-        {
-            exchange.Stall(0.03);
-            if (!exchange.Write(std::string(1, c)))
-                return;
-        }
-    });
+    m_Server.Route("/s/slow.txt",
+                   [body](HttpExchange& exchange)
+                   {
+                       exchange.Write("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                                      "\r\nConnection: close\r\n\r\n");
+                       for (char c : body)
+                       {
+                           exchange.Stall(0.03);
+                           if (!exchange.Write(std::string(1, c)))
+                               return;
+                       }
+                   });
     AssetFile* file = m_Manager->RequestLoad(m_Manager->FindOrCreateFile(Str(m_Server.URL("/s/slow.txt"))), m_User);
     // Each frame is 4 s of game time but only 60 ms of real time, in which bytes arrive.
     for (int i = 0; i < 200 && !file->get_IsLoadEnd() && m_Errors->_calls == 0; ++i)
@@ -295,7 +315,9 @@ TEST_F(AssetFileLoadingTest, ConvertFileListsFromStreamingAssetsGiveKnownFilesTh
 {
     // Bundled sounds and plain list files.
     m_Manager = NewManager(AssetFileLoadType::PerFileType);
-    m_Manager->get_Settings()->FindSettingByType(AssetFileType::Sound)->set_DefaultConversion(AssetFileConversion::AssetBundle);
+    m_Manager->get_Settings()
+        ->FindSettingByType(AssetFileType::Sound)
+        ->set_DefaultConversion(AssetFileConversion::AssetBundle);
     AssetFile* voice = m_Manager->FindOrCreateFile(Str("http://127.0.0.1:9/snd/Voice.ogg"));
     EXPECT_EQ(voice->get_Version(), 0);
 

@@ -229,7 +229,7 @@ TEST_F(AssetFileManagerTest, FiveLoadAtOnceAndTheLowestPriorityWaitingFileStarts
 
     RunFrames(3);
     EXPECT_TRUE(quick->get_IsLoadEnd());
-    EXPECT_EQ(firstLookahead->_attempts, 1);   // lowest value, earliest among equals
+    EXPECT_EQ(firstLookahead->_attempts, 1); // lowest value, earliest among equals
     EXPECT_EQ(secondLookahead->_attempts, 0);
     EXPECT_EQ(background->_attempts, 0);
 }

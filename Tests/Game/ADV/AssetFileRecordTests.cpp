@@ -86,7 +86,8 @@ TEST_F(AssetFileRecordTest, PerFileTypeUsesEachSettingsOwnOptionsWithSoundAndObj
     AssetFileSetting* text = settings->FindSettingByType(AssetFileType::Text);
     text->set_DefaultConversion(AssetFileConversion::Converted);
     text->set_UseStreamingAssetsFlag(true);
-    auto* info = ri2var::New<AssetFileInfo>(Str("story/a.txt"), settings, static_cast<ConvertFileListManager*>(nullptr));
+    auto* info =
+        ri2var::New<AssetFileInfo>(Str("story/a.txt"), settings, static_cast<ConvertFileListManager*>(nullptr));
     EXPECT_EQ(info->get_Source(), AssetFileSource::StreamingAssets);
     EXPECT_EQ(info->get_Conversion(), AssetFileConversion::Converted);
 
@@ -116,7 +117,7 @@ TEST_F(AssetFileRecordTest, BundleTargetFollowsThePlatformAndUnknownOnesLogAnErr
     {
         int32_t platform;
         AssetBundleTargetFlags target;
-    } cases[] = {{1, AssetBundleTargetFlags::OSX},      {2, AssetBundleTargetFlags::Windows},
+    } cases[] = {{1, AssetBundleTargetFlags::OSX},       {2, AssetBundleTargetFlags::Windows},
                  {3, AssetBundleTargetFlags::WebPlayer}, {5, AssetBundleTargetFlags::WebPlayer},
                  {8, AssetBundleTargetFlags::iOS},       {11, AssetBundleTargetFlags::Android},
                  {17, AssetBundleTargetFlags::WebGL},    {7, AssetBundleTargetFlags::None}};
@@ -210,26 +211,31 @@ TEST_F(AssetFileRecordTest, RecordsKeepKeyCacheVersionAndPathInBothForms)
     info->SetCachePath(9, Str(CacheFolder()), false);
     ByteArray* bytes = BinaryBufferUtil::ToBuffer([&](BinaryWriter* writer) { info->Write(writer); });
     AssetFileInfo* read = nullptr;
-    BinaryBufferUtil::ReadBuffer(bytes, [&](BinaryReader* reader) {
-        read = ri2var::New<AssetFileInfo>(reader, settings, static_cast<ConvertFileListManager*>(nullptr));
-    });
+    BinaryBufferUtil::ReadBuffer(
+        bytes, [&](BinaryReader* reader)
+        { read = ri2var::New<AssetFileInfo>(reader, settings, static_cast<ConvertFileListManager*>(nullptr)); });
     EXPECT_EQ(Utf8(read->get_Key()), "http://example.test/a.txt");
     EXPECT_EQ(read->get_CacheVersion(), 4);
     EXPECT_EQ(Utf8(read->get_CachePath()), CacheFolder() + "/9");
     EXPECT_EQ(read->get_Version(), 0); // not stored
     EXPECT_EQ(read->get_Source(), AssetFileSource::Server);
 
-    ByteArray* old = BinaryBufferUtil::ToBuffer([&](BinaryWriter* writer) {
-        writer->Write(Str("http://example.test/b.png"));
-        writer->Write(int32_t(77));
-        writer->Write(int32_t(5));
-        writer->Write(Str("/c/5"));
-        writer->Write(int32_t(88));
-    });
-    BinaryBufferUtil::ReadBuffer(old, [&](BinaryReader* reader) {
-        read = AssetFileInfo::ReadOld(reader, settings, static_cast<ConvertFileListManager*>(nullptr));
-        EXPECT_EQ(reader->get_BaseStream()->get_Position(), reader->get_BaseStream()->get_Length());
-    });
+    ByteArray* old = BinaryBufferUtil::ToBuffer(
+        [&](BinaryWriter* writer)
+        {
+            writer->Write(Str("http://example.test/b.png"));
+            writer->Write(int32_t(77));
+            writer->Write(int32_t(5));
+            writer->Write(Str("/c/5"));
+            writer->Write(int32_t(88));
+        });
+    BinaryBufferUtil::ReadBuffer(
+        old,
+        [&](BinaryReader* reader)
+        {
+            read = AssetFileInfo::ReadOld(reader, settings, static_cast<ConvertFileListManager*>(nullptr));
+            EXPECT_EQ(reader->get_BaseStream()->get_Position(), reader->get_BaseStream()->get_Length());
+        });
     EXPECT_EQ(Utf8(read->get_FileName()), "http://example.test/b.png");
     EXPECT_EQ(read->get_CacheVersion(), 5);
     EXPECT_EQ(Utf8(read->get_CachePath()), "/c/5");

@@ -14,8 +14,9 @@ class ConvertFileListTest : public AdvFileTest
 {
 protected:
     // A list at the path with entries (name, version) under each platform.
-    static ConvertFileList* MakeList(const char* path,
-                                     std::initializer_list<std::pair<const char*, std::vector<std::pair<const char*, int>>>> platforms)
+    static ConvertFileList*
+    MakeList(const char* path,
+             std::initializer_list<std::pair<const char*, std::vector<std::pair<const char*, int>>>> platforms)
     {
         auto* list = ri2var::New<ConvertFileList>(Str(path));
         for (const auto& [platform, entries] : platforms)
@@ -40,7 +41,8 @@ protected:
 TEST_F(ConvertFileListTest, OnePlatformWithoutEntriesIsTwentyBytesAndThePlatformString)
 {
     std::vector<uint8_t> bytes = ToVector(ToBytes(MakeList("lists/a.cnfl", {{"iOS", {}}})));
-    std::vector<uint8_t> expected = {'c', 'n', 'f', 'l', 0, 0, 0, 0, 1, 0, 0, 0, 3, 'i', 'O', 'S', 0, 0, 0, 0, 0, 0, 0, 0};
+    std::vector<uint8_t> expected = {'c', 'n', 'f', 'l', 0, 0, 0, 0, 1, 0, 0, 0,
+                                     3,   'i', 'O', 'S', 0, 0, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(bytes, expected);
 }
 
@@ -64,8 +66,8 @@ TEST_F(ConvertFileListTest, EntriesSurviveAWriteAndRead)
 
 TEST_F(ConvertFileListTest, BundlesAreFoundByLowerCaseNameUnderTheRunningPlatform)
 {
-    ConvertFileList* list = MakeList("http://example.test/b/list.cnfl",
-                                     {{"Android", {{"chara01", 9}}}, {"iOS", {{"chara01", 4}}}});
+    ConvertFileList* list =
+        MakeList("http://example.test/b/list.cnfl", {{"Android", {{"chara01", 9}}}, {"iOS", {{"chara01", 4}}}});
     ConvertFileInfo* entry = nullptr;
     ASSERT_TRUE(list->TryGetConvertFileInfo(Str("dir/Chara01.png"), AssetFileConversion::AssetBundle, entry));
     EXPECT_EQ(entry->get_Version(), 4);
