@@ -13,8 +13,8 @@
 #   bundle-stream    a bundle download fed through the stream operation in pieces
 #                    (the first byte chooses their size); seeds from roved-bundle
 #   adv-data         the visual-novel framework's readers: sheets, language sheets,
-#                    the LZ decoder, save slot records and encoded files (an input's
-#                    first byte chooses the reader)
+#                    the LZ decoder, save slot records, encoded files, asset cache
+#                    tables and convert-file lists (an input's first byte chooses the reader)
 #   shader-text      the shader-text scanner and grammar and the build of the
 #                    runtime shader, and the compiled program blob reader, from
 #                    shader texts that use every construct
@@ -120,6 +120,8 @@ seed_adv_data() {
     printf '\x00Name,Age,Name\n//c,1\nAlice, 30 ,#ff000080\n' >"$1/sheet"
     printf '\x01Key\tEnglish\tFrench\nHello\tHi {0}\tSalut\n' >"$1/language"
     printf '\x02\x0c\x00\x00\x00\x02abc\x86\x02' >"$1/lz"
+    printf '\x05Cach\x02\x00\x00\x00\x01\x00\x00\x00\x01\x00\x00\x00\x0ehttp://h/a.txt\x00\x00\x00\x00\x03/c1' >"$1/cache-table"
+    printf '\x06cnfl\x00\x00\x00\x00\x01\x00\x00\x00\x03iOS\x00\x00\x00\x00\x00\x00\x00\x00' >"$1/convert-list"
     printf '\x03Save\x06\x00\x00\x00\x01t\x00\x00\x00\x00\x00\x00\x00\x00\x02*a\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00' >"$1/slot"
 }
 

@@ -10,11 +10,18 @@
 #include "Game/ADV/Data/WrapperMoviePlayer.h"
 #include "Game/ADV/File/AdvAudio.h"
 #include "Game/ADV/File/AdvPlatform.h"
+#include "Game/ADV/File/AssetFileCacheTable.h"
+#include "Game/ADV/File/AssetFileInfo.h"
+#include "Game/ADV/File/AssetFileManager.h"
+#include "Game/ADV/File/AssetFileSettings.h"
+#include "Game/ADV/File/ConvertFileList.h"
 #include "Game/ADV/File/EngineApiWrapper.h"
 #include "Game/ADV/File/BinaryUtil.h"
 #include "Game/ADV/File/FileIOManager.h"
 #include "Game/ADV/File/FilePathUtil.h"
+#include "Game/ADV/File/LoadableAssetFile.h"
 #include "Game/ADV/File/LzCodec.h"
+#include "Game/ADV/File/StaticAssets.h"
 #include "Game/ADV/Save/AdvConfig.h"
 #include "Game/ADV/Save/AdvSaveData.h"
 #include "Game/ADV/Save/AdvSystemSaveData.h"
@@ -70,6 +77,22 @@ void DescribeAdvAssembly(ri2var::AssemblyBuilder& assembly)
         .Add<FileIOManagerBase>()
         .Add<FileIOManager>()
         .Add<FilePathUtil>()
+        .Add<AssetFileType>()
+        .Add<AssetFileLoadType>()
+        .Add<AssetFileSource>()
+        .Add<AssetFileConversion>()
+        .Add<AssetFileSetting>()
+        .Add<AssetFileManagerSettings>()
+        .Add<AssetFilePathInfo>()
+        .Add<AssetFileLoadFlags>()
+        .Add<AssetBundleTargetFlags>()
+        .Add<AssetBundleHelper>()
+        .Add<AssetFileInfo>()
+        .Add<AssetFileCacheTable>()
+        .Add<ConvertFileInfo>()
+        .Add<ConvertFileInfoDictionary>()
+        .Add<ConvertFileList>()
+        .Add<ConvertFileListManager>()
         .Add<IAdvAudioClip>()
         .Add<IAdvAudioClipFactory>()
         .Add<EngineApiWrapper>()

@@ -1,4 +1,6 @@
 #include "Game/ADV/Data/StringGrid.h"
+#include "Game/ADV/File/AssetFileCacheTable.h"
+#include "Game/ADV/File/ConvertFileList.h"
 #include "Game/ADV/File/FileIOManager.h"
 #include "Game/ADV/File/LzCodec.h"
 #include "Game/ADV/Save/AdvConfig.h"
@@ -13,7 +15,8 @@
 // libFuzzer target over the framework's readers of outside data. The input's
 // first byte chooses the reader, the rest is its input:
 //   0 a sheet (csv) with typed reads of its cells, 1 a language sheet,
-//   2 the LZ decoder, 3 a save slot record, 4 a scrambled and compressed file.
+//   2 the LZ decoder, 3 a save slot record, 4 a scrambled and compressed file,
+//   5 an asset cache table's payload, 6 a convert-file list.
 // Every reader must fail cleanly (a managed exception or a false result).
 
 using namespace Zurad;
@@ -71,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ByteArray* bytes = ToBytes(data + 1, size - 1);
     try
     {
-        switch (data[0] % 5)
+        switch (data[0] % 7)
         {
         case 0:
             ReadSheet(bytes);
@@ -88,11 +91,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             BinaryBufferUtil::ReadBuffer(bytes, [slot](BinaryReader* reader) { slot->Read(reader); });
             break;
         }
+        case 5:
+        {
+            auto* table = ri2var::New<AssetFileCacheTable>(ri2var::New<FileIOManager>(), Str("fuzz"), Str("fuzz.tbl"),
+                                                           AssetFileCacheOptions{});
+            auto* settings = ri2var::New<AssetFileManagerSettings>();
+            BinaryBufferUtil::ReadBuffer(bytes, [&](BinaryReader* reader) { table->Read(reader, settings, nullptr); });
+            for (SerializableDictionaryKeyValue* entry : *table->get_List())
+                static_cast<AssetFileInfo*>(entry)->get_LoadPath();
+            break;
+        }
+        case 6:
+        {
+            auto* list = ri2var::New<ConvertFileList>(Str("fuzz/list.bytes"));
+            BinaryBufferUtil::ReadBuffer(bytes, [list](BinaryReader* reader) { list->Read(reader); });
+            list->ToDebugString(true);
+            break;
+        }
         default:
         {
             auto* files = ri2var::New<FileIOManager>();
             auto* config = ri2var::New<AdvConfig>();
-            BinaryBufferUtil::ReadBuffer(files->Decode(bytes), [config](BinaryReader* reader) { config->ReadConfig(reader); });
+            BinaryBufferUtil::ReadBuffer(files->Decode(bytes),
+                                         [config](BinaryReader* reader) { config->ReadConfig(reader); });
             break;
         }
         }

@@ -1,0 +1,90 @@
+#pragma once
+
+// What every asset file offers: its content by type, its load state, the
+// objects that use it, and the steps the manager drives (load, end, failure,
+// unload). Loadable and in-memory files implement it.
+
+#include "External/ManagedRuntime/Collections.h"
+#include "External/ManagedRuntime/Delegates.h"
+#include "Game/ADV/AdvText.h"
+#include "Game/ADV/Data/StringGrid.h"
+#include "Game/ADV/File/AdvAudio.h"
+#include "Game/ADV/File/AssetFileInfo.h"
+#include "Game/ADV/File/BinaryUtil.h"
+#include "Managed/Engine/Object.h"
+
+namespace Zurad
+{
+struct AssetFile;
+
+// The texture a file holds, as far as the framework looks at it; the engine's
+// texture class answers it.
+struct IAdvTexture : System::Object
+{
+    int32_t get_width();
+    int32_t get_height();
+    static void Describe(ri2var::ClassBuilder<IAdvTexture>& c);
+};
+
+// Called when a file's load ends; a chain calls its callbacks in the order added.
+struct AssetFileEvent : System::MulticastDelegate
+{
+    void Invoke(AssetFile* file) { ri2var::InvokeDelegate<void, AssetFile*>(this, file); }
+    static void Describe(ri2var::ClassBuilder<AssetFileEvent>& c);
+};
+
+using AssetFileAction = System::Action<AssetFile*>;
+using AssetFileList = System::Collections::Generic::List<AssetFile*>;
+
+enum class AssetFileLoadPriority : int32_t
+{
+    Default = 0,
+    Lookahead = 1,
+    Background = 2,
+    Preload = 3,
+};
+std::span<const System::EnumMember> EnumMembers(AssetFileLoadPriority);
+void Describe(ri2var::ClassBuilder<AssetFileLoadPriority>& c);
+
+struct AssetFile : System::Object
+{
+    String* get_FileName();
+    bool get_IsLoadEnd();
+    bool get_IsLoadEndOwn();
+    bool get_IsLoadError();
+    String* get_LoadErrorMsg();
+    String* get_Text();
+    ByteArray* get_Bytes();
+    IAdvTexture* get_Texture();
+    IAdvAudioClip* get_Sound();
+    StringGrid* get_Csv();
+    RovedEngine::Object* get_RovedObject();
+    int32_t get_Version();
+    void set_Version(int32_t version);
+    int32_t get_CacheVersion();
+    AssetFileLoadFlags get_LoadFlags();
+    void AddLoadFlags(AssetFileLoadFlags flags);
+    void Use(System::Object* user);
+    void Unuse(System::Object* user);
+    AssetFileEvent* get_LoadCallbackFirst();
+    void set_LoadCallbackFirst(AssetFileEvent* callback);
+    AssetFileEvent* get_LoadCallbackSecond();
+    void set_LoadCallbackSecond(AssetFileEvent* callback);
+    int32_t get_Priority();
+    void ReadyToLoad(int32_t priority, System::Object* user);
+    int32_t get_MemorySize();
+    int32_t get_UnloadOrder();
+    void Unload();
+    int32_t get_RetryCount();
+    void set_RetryCount(int32_t count);
+    bool get_IsReloadNeeded();
+    System::Collections::IEnumerator* LoadAsync(float timeOutSeconds);
+    void OnLoadEnd();
+    void OnLoadFailed(AssetFileAction* onError, AssetFileAction* onRetry);
+    bool CheckUnused();
+    AssetFileType get_FileType();
+    bool get_IsNeedDownload();
+
+    static void Describe(ri2var::ClassBuilder<AssetFile>& c);
+};
+} // namespace Zurad

@@ -1,0 +1,67 @@
+#pragma once
+
+// The asset cache's bookkeeping: one record per registered path, which of them
+// have a downloaded copy in the cache folder (of which version, in which file),
+// and the table file that keeps this between runs.
+
+#include "Game/ADV/AdvText.h"
+#include "Game/ADV/File/AdvAudio.h"
+#include "Game/ADV/File/AssetFileInfo.h"
+#include "Game/ADV/File/BinaryUtil.h"
+#include "Game/ADV/File/FileIOManager.h"
+
+namespace Zurad
+{
+// The owning manager's settings that the table follows.
+struct AssetFileCacheOptions
+{
+    bool skipCacheTable = false;
+    bool debugLog = false;
+    bool readableCacheNames = false;
+    bool deleteAllCachesAtStart = false;
+    bool deleteTypedCachesAtStart = false; // Text, Bytes and Csv copies
+};
+
+struct AssetFileCacheTable : SerializableDictionaryBase
+{
+    static constexpr int32_t kVersion = 2;
+    static constexpr int32_t kVersionOldRecords = 1;
+    static int32_t get_MagicID();
+
+    int32_t _cacheNumber;
+    FileIOManager* _fileIO;
+    String* _cacheFolder;
+    String* _tablePath;
+    AssetFileCacheOptions _options;
+
+    // The folder and table file are named under the framework's temporary-cache folder.
+    void Ctor(FileIOManager* fileIO, String* cacheFolderName, String* tableFileName, AssetFileCacheOptions options);
+    FileIOManager* get_FileIOManager() { return _fileIO; }
+    String* get_CacheFolder() { return _cacheFolder; }
+    void set_CacheFolder(String* folder) { _cacheFolder = folder; }
+    String* get_TablePath() { return _tablePath; }
+    void set_TablePath(String* path) { _tablePath = path; }
+    int32_t get_CacheNumber() { return _cacheNumber; }
+    AssetFileCacheOptions& get_Options() { return _options; }
+
+    // Reads the table file; a missing or unreadable one leaves the table empty.
+    void Boot(AssetFileManagerSettings* settings, ConvertFileListManager* convertFiles);
+    void Read(BinaryReader* reader, AssetFileManagerSettings* settings, ConvertFileListManager* convertFiles);
+    void Write(BinaryWriter* writer);
+    void Save();
+
+    AssetFileInfo* FindInfo(String* key);
+    AssetFileInfo* GetInfoCreateIfMissing(String* path, AssetFileManagerSettings* settings,
+                                          ConvertFileListManager* convertFiles);
+    // Gives the record the next cache file and writes the downloaded data there
+    // in the form its conversion asks for; saves the table on success.
+    bool WriteCacheFile(AssetFileInfo* info, ByteArray* bytes, IAdvAudioClip* sound);
+    void DeleteCache(String* key);
+    void DeleteCacheByType(AssetFileType type);
+    void DeleteCacheAll();
+    void ResetCacheFiles();
+    void RefreshConvertFileInfos(ConvertFileListManager* convertFiles);
+
+    static void Describe(ri2var::ClassBuilder<AssetFileCacheTable>& c);
+};
+} // namespace Zurad

@@ -1,0 +1,577 @@
+#include "Game/ADV/File/LoadableAssetFile.h"
+
+#include "External/ManagedRuntime/Encoding.h"
+#include "Game/ADV/File/AssetFileManager.h"
+#include "Game/ADV/File/FilePathUtil.h"
+#include "Game/ADV/Save/Language.h"
+#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/Mathf.h"
+#include "Managed/Engine/Resources.h"
+#include "Managed/Engine/TextAsset.h"
+#include "Managed/Engine/Time.h"
+
+#include <climits>
+#include <cstdio>
+
+namespace Zurad
+{
+using ri2var::ClassBuilder;
+using ri2var::StringEmpty;
+
+namespace
+{
+constexpr const char* kLoadErrorSeparator = " : ";
+
+String* SecondsText(float seconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", double(seconds));
+    return Str(text);
+}
+
+bool IsEmpty(String* text)
+{
+    return text == nullptr || text->get_Length() == 0;
+}
+} // namespace
+
+// ---- Texture decoding ----
+
+IAdvTexture* IAdvTextureDecoder::Decode(String* name, ByteArray* bytes, bool mipmap)
+{
+    return ri2var::CallVirtual<&IAdvTextureDecoder::Decode>(this, name, bytes, mipmap);
+}
+
+void IAdvTextureDecoder::Describe(ClassBuilder<IAdvTextureDecoder>& c)
+{
+    using Self = IAdvTextureDecoder;
+    c.Name("Zurad", "IAdvTextureDecoder").Interface().RI2VAR_METHOD(Decode);
+}
+
+IAdvTexture* AdvTextures::Decode(String* name, ByteArray* bytes, bool mipmap)
+{
+    return s_Decoder == nullptr || bytes == nullptr ? nullptr : s_Decoder->Decode(name, bytes, mipmap);
+}
+
+void AdvTextures::Describe(ClassBuilder<AdvTextures>& c)
+{
+    c.Name("Zurad", "AdvTextures");
+}
+
+// ---- State ----
+
+void LoadableAssetFile::Ctor(AssetFileCacheTable* cacheTable, AssetFileInfo* info, StringGridRow* settingData,
+                             FileIOManager* fileIO)
+{
+    _cacheTable = cacheTable;
+    _info = info;
+    _settingData = settingData;
+    _fileIO = fileIO;
+    _fileName = info->get_Key();
+    _errorText = StringEmpty();
+    _references = ri2var::New<ObjectList>();
+    _subFiles = ri2var::New<AssetFileTableByPath>();
+    _subFileList = ri2var::New<AssetFileList>();
+    _priority = int32_t(AssetFileLoadPriority::Preload);
+}
+
+bool LoadableAssetFile::get_IsLoadEnd()
+{
+    if (!get_IsLoadEndOwn())
+        return false;
+    for (AssetFile* file : *_subFileList)
+        if (!file->get_IsLoadEndOwn())
+            return false;
+    return true;
+}
+
+void LoadableAssetFile::set_Version(int32_t version)
+{
+    if (version == _info->get_Version())
+        return;
+    if (_loadState != kNotLoaded)
+    {
+        RovedEngine::Debug::LogError(
+            Concat({LanguageErrorMessages::Format(LanguageErrorMessage::AssetBundleMissing, {}), _info->get_Key()}));
+        return;
+    }
+    _info->MergeVersion(version);
+}
+
+void LoadableAssetFile::AddLoadFlags(AssetFileLoadFlags flags)
+{
+    if ((int32_t(_info->get_LoadFlags()) & int32_t(flags)) == int32_t(flags))
+        return;
+    if (_loadState != kNotLoaded)
+    {
+        RovedEngine::Debug::LogError(LanguageErrorMessages::Format(LanguageErrorMessage::AssetLoadTimeout, {}));
+        return;
+    }
+    _info->AddLoadFlags(flags);
+}
+
+void LoadableAssetFile::Use(System::Object* user)
+{
+    if (user == nullptr)
+        return;
+    _references->Add(user);
+    if (_loadState == kUnused)
+        _loadState = kInUse;
+}
+
+void LoadableAssetFile::Unuse(System::Object* user)
+{
+    if (user != nullptr)
+        _references->Remove(user);
+}
+
+void LoadableAssetFile::ReadyToLoad(int32_t priority, System::Object* user)
+{
+    _priority = std::min(_priority, priority);
+    Use(user);
+    _unloadOrder = INT_MAX;
+}
+
+bool LoadableAssetFile::CheckUnused()
+{
+    if (_loadState == kUnused && _references->get_Count() > 0)
+    {
+        _loadState = kInUse;
+        _unloadOrder = 0;
+        RovedEngine::Debug::LogError(Concat({Str("A file came back into use without a request: "), _fileName}));
+    }
+    else if (_loadState == kInUse && _references->get_Count() == 0)
+    {
+        _loadState = kUnused;
+        _unloadOrder = s_UnloadOrderCounter++;
+    }
+    return _loadState == kUnused;
+}
+
+void LoadableAssetFile::CheckLoaded()
+{
+    if (_loadState != kInUse)
+        RovedEngine::Debug::LogError(
+            Concat({LanguageErrorMessages::Format(LanguageErrorMessage::AssetLoadFailed, {}), _fileName}));
+}
+
+void LoadableAssetFile::SetLoadError(String* text)
+{
+    _errorText = Concat({text, Str(kLoadErrorSeparator), OrEmpty(_loadPath)});
+    _loadError = true;
+}
+
+// ---- Loading ----
+
+bool LoadableAssetFile::IsTimeOut(RovedEngine::WWW* download, float timeOutSeconds)
+{
+    float progress = download->get_progress();
+    if (progress != _lastProgress)
+    {
+        _elapsed = 0.0f;
+        _lastProgress = progress;
+        return false;
+    }
+    _elapsed += RovedEngine::Time::get_deltaTime();
+    return _elapsed >= timeOutSeconds;
+}
+
+ri2var::Coroutine LoadableAssetFile::LoadRoutine(float timeOutSeconds)
+{
+    _reloadNeeded = false;
+    _loadState = kLoading;
+    _loadError = false;
+    _errorText = StringEmpty();
+    _loadPath = _info->get_LoadPath();
+    if (_info->get_Source() == AssetFileSource::Resources)
+    {
+        LoadResources(_loadPath);
+        co_return;
+    }
+    _elapsed = 0.0f;
+    _lastProgress = 0.0f;
+    RovedEngine::WWW* download = _info->get_IsAssetBundle()
+                                     ? RovedEngine::WWW::OpenCached(_loadPath, _info->get_Version())
+                                     : ri2var::New<RovedEngine::WWW>(_loadPath);
+    if (download == nullptr)
+    {
+        SetLoadError(Str("The download could not be made"));
+        co_return;
+    }
+    while (!download->get_isDone() && IsEmpty(download->get_error()) && !IsTimeOut(download, timeOutSeconds))
+        co_yield nullptr;
+    if (!IsEmpty(download->get_error()))
+    {
+        String* localPath = View(_loadPath).starts_with(u"file://") ? Str(View(_loadPath).substr(7)) : _loadPath;
+        RovedEngine::Debug::Log(Concat({_loadPath, Str(" failed; a file exists there: "),
+                                        Str(System::IO::File::Exists(localPath) ? "True" : "False")}));
+        SetLoadError(download->get_error());
+        download->Dispose();
+        co_return;
+    }
+    if (!download->get_isDone())
+    {
+        SetLoadError(Concat({Str("The download timed out after "), SecondsText(_elapsed), Str(" s without progress")}));
+        download->Dispose();
+        co_return;
+    }
+    if (_priority != int32_t(AssetFileLoadPriority::Preload) || _loadCallbackSecond != nullptr)
+    {
+        try
+        {
+            BuildFromDownload(download);
+        }
+        catch (const ri2var::Ri2VarExceptionWrapper& failure)
+        {
+            SetLoadError(Concat({Str("Building the asset failed: "), failure.GetException()->get_Message()}));
+        }
+    }
+    if (_info->get_IsNeedCacheWrite())
+        _cacheBytes = download->get_bytes();
+    download->Dispose();
+}
+
+StringGridType LoadableAssetFile::GridType()
+{
+    return _info->get_IsTsv() ? StringGridType::Tsv : StringGridType::Csv;
+}
+
+void LoadableAssetFile::BuildFromDownload(RovedEngine::WWW* download)
+{
+    switch (_info->get_Conversion())
+    {
+    case AssetFileConversion::None:
+        LoadWWW(download);
+        break;
+    case AssetFileConversion::Plain:
+        if (_info->get_IsNeedCacheWrite())
+            LoadWWW(download);
+        else
+            LoadWWWDecode(download);
+        break;
+    case AssetFileConversion::Converted:
+        LoadWWWDecode(download);
+        break;
+    case AssetFileConversion::AssetBundle:
+        LoadAssetBundle(download);
+        break;
+    default:
+        SetLoadError(Concat({Str("Unknown conversion of the cached file "), _info->get_CachePath()}));
+    }
+}
+
+void LoadableAssetFile::LoadWWW(RovedEngine::WWW* download)
+{
+    switch (get_FileType())
+    {
+    case AssetFileType::Text:
+        _text = download->get_text();
+        break;
+    case AssetFileType::Bytes:
+        _bytes = download->get_bytes();
+        break;
+    case AssetFileType::Texture:
+        _texture = AdvTextures::Decode(_fileName, download->get_bytes(), _info->get_IsTextureMipmap());
+        if (_texture == nullptr)
+            SetLoadError(Concat({Str("Not an image: "), _fileName}));
+        break;
+    case AssetFileType::Sound:
+        // Plain sounds need the engine's clip decoding; the framework's own
+        // sound form comes through the decoded road.
+        SetLoadError(Concat({Str("No audio clip can be made from the download of "), _fileName}));
+        break;
+    case AssetFileType::Csv:
+        _csv = ri2var::New<StringGrid>(_fileName, GridType(), download->get_text());
+        break;
+    case AssetFileType::RovedObject:
+        RovedEngine::Debug::LogError(
+            Concat({Str("Engine objects come from resources or bundles, not downloads: "), _fileName}));
+        break;
+    }
+}
+
+void LoadableAssetFile::LoadWWWDecode(RovedEngine::WWW* download)
+{
+    ByteArray* data = download->get_bytes();
+    switch (get_FileType())
+    {
+    case AssetFileType::Bytes:
+        _bytes = _fileIO->Decode(data);
+        break;
+    case AssetFileType::Texture:
+        _fileIO->DecodeNoCompress(data);
+        _texture = AdvTextures::Decode(_fileName, data, _info->get_IsTextureMipmap());
+        if (_texture == nullptr)
+            SetLoadError(Concat({Str("The decoded file is not an image: "), _fileName}));
+        break;
+    case AssetFileType::Sound:
+        _fileIO->DecodeNoCompress(data);
+        _sound = FileIOManagerBase::ReadAudioFromBytes(_fileName, data);
+        break;
+    case AssetFileType::Text:
+        _text = System::Text::Encoding::get_UTF8()->GetString(_fileIO->Decode(data));
+        break;
+    case AssetFileType::Csv:
+        _csv = ri2var::New<StringGrid>(_fileName, GridType(),
+                                       System::Text::Encoding::get_UTF8()->GetString(_fileIO->Decode(data)));
+        break;
+    case AssetFileType::RovedObject:
+        RovedEngine::Debug::LogError(Concat({Str("Engine objects are never stored encoded: "), _fileName}));
+        break;
+    }
+}
+
+void LoadableAssetFile::LoadResources(String* path)
+{
+    String* resourcePath = FilePathUtil::RemoveExtension(path);
+    AssetFileType type = get_FileType();
+    if (type == AssetFileType::Text || type == AssetFileType::Bytes || type == AssetFileType::Csv)
+    {
+        auto* asset = ri2var::As<RovedEngine::TextAsset>(reinterpret_cast<System::Object*>(RovedEngine::Resources::Load(
+            resourcePath,
+            reinterpret_cast<System::Type*>(ri2var::ClassGetSystemType(ri2var::ClassOf<RovedEngine::TextAsset>())))));
+        if (asset == nullptr)
+        {
+            SetLoadError(Str("No such resource"));
+            return;
+        }
+        if (type == AssetFileType::Text)
+            _text = asset->get_text();
+        else if (type == AssetFileType::Bytes)
+            _bytes = asset->get_bytes();
+        else
+            _csv = ri2var::New<StringGrid>(resourcePath, GridType(), asset->get_text());
+        RovedEngine::Resources::UnloadAsset(asset);
+        return;
+    }
+    if (type == AssetFileType::RovedObject)
+        _object = RovedEngine::Resources::Load(resourcePath);
+    if (_object == nullptr) // textures and sounds reach the framework only as downloads
+        SetLoadError(Str("No such resource"));
+}
+
+void LoadableAssetFile::LoadAssetBundle(RovedEngine::WWW* download)
+{
+    _assetBundle = download->get_assetBundle();
+    if (_assetBundle == nullptr)
+    {
+        SetLoadError(Concat({Str("The download is not an asset bundle: "), _fileName}));
+        return;
+    }
+    auto* all = _assetBundle->LoadAllAssets();
+    _assetBundle->Unload(false);
+    if (all == nullptr || all->Length() == 0)
+        ri2var::Throw<System::IndexOutOfRangeException>("The asset bundle holds no asset.");
+    RovedEngine::Object* asset = all->Data()[0];
+    auto* textAsset = ri2var::As<RovedEngine::TextAsset>(reinterpret_cast<System::Object*>(asset));
+    switch (get_FileType())
+    {
+    case AssetFileType::Text:
+    case AssetFileType::Bytes:
+        if (textAsset != nullptr)
+        {
+            _text = textAsset->get_text();
+            _bytes = textAsset->get_bytes();
+        }
+        break;
+    case AssetFileType::Csv:
+        if (textAsset != nullptr)
+            _csv = ri2var::New<StringGrid>(_fileName, GridType(), textAsset->get_text());
+        break;
+    case AssetFileType::RovedObject:
+        _object = asset;
+        return;
+    default: // textures and sounds from bundles need the engine's classes
+        break;
+    }
+    if (_text == nullptr && _bytes == nullptr && _csv == nullptr)
+        SetLoadError(Concat({Str("The asset bundle's asset is not of the file's type: "), _fileName}));
+}
+
+// ---- End, failure, unloading ----
+
+void LoadableAssetFile::OnLoadEnd()
+{
+    // A dummy after a failed download has no bytes and is never cached.
+    if (_info->get_IsNeedCacheWrite() && !_borrowed && _cacheBytes != nullptr)
+        _cacheTable->WriteCacheFile(_info, _cacheBytes, _sound);
+    _cacheBytes = nullptr;
+    if (_priority == int32_t(AssetFileLoadPriority::Preload))
+    {
+        if (_loadCallbackSecond != nullptr)
+        {
+            _loadState = kInUse;
+            if (_loadCallbackFirst != nullptr)
+                _loadCallbackFirst->Invoke(this);
+            _loadCallbackSecond->Invoke(this);
+            Unload();
+        }
+        else
+            _loadState = kNotLoaded;
+        return;
+    }
+    _loadState = kInUse;
+    if (_reloadNeeded)
+        return;
+    ComputeMemorySize();
+    if (_loadCallbackFirst != nullptr)
+        _loadCallbackFirst->Invoke(this);
+    if (_loadCallbackSecond != nullptr)
+        _loadCallbackSecond->Invoke(this);
+}
+
+void LoadableAssetFile::OnLoadFailed(AssetFileAction* onError, AssetFileAction* onRetry)
+{
+    if (!_info->get_UseCache())
+    {
+        if (onError != nullptr)
+            onError->Invoke(this);
+        return;
+    }
+    // The cached copy is bad: drop it and fetch the file from the server again.
+    _retryCount = 0;
+    _cacheTable->DeleteCache(_fileName);
+    onRetry->Invoke(this);
+}
+
+void LoadableAssetFile::ComputeMemorySize()
+{
+    switch (get_FileType())
+    {
+    case AssetFileType::Text:
+        _memorySize = _text == nullptr ? 0 : 2 * _text->get_Length();
+        break;
+    case AssetFileType::Bytes:
+        _memorySize = _bytes == nullptr ? 0 : int32_t(_bytes->Length());
+        break;
+    case AssetFileType::Texture:
+        _memorySize = _texture == nullptr ? 0
+                                          : RovedEngine::Mathf::NextPowerOfTwo(_texture->get_width()) *
+                                                RovedEngine::Mathf::NextPowerOfTwo(_texture->get_height()) * 4;
+        break;
+    case AssetFileType::Sound:
+        _memorySize = _sound == nullptr ? 0 : _sound->get_samples() * _sound->get_channels() * 4;
+        break;
+    case AssetFileType::Csv:
+        _memorySize = _csv == nullptr ? 0 : 2 * _csv->get_TextLength();
+        break;
+    case AssetFileType::RovedObject:
+        _memorySize = kObjectMemorySize;
+        break;
+    }
+}
+
+void LoadableAssetFile::Unload()
+{
+    if (!_borrowed)
+    {
+        _text = nullptr;
+        _bytes = nullptr;
+        _texture = nullptr;
+        _sound = nullptr;
+        _csv = nullptr;
+        if (_object != nullptr && _info->get_Source() == AssetFileSource::Resources)
+            RovedEngine::Resources::UnloadAsset(_object);
+        _object = nullptr;
+    }
+    for (AssetFile* file : *_subFileList)
+        file->Unuse(this);
+    _subFiles->Clear();
+    _subFileList->Clear();
+    _memorySize = 0;
+    _priority = int32_t(AssetFileLoadPriority::Preload);
+    _loadState = kNotLoaded;
+}
+
+void LoadableAssetFile::AddSubFile(String* path)
+{
+    if (_subFiles->ContainsKey(path))
+        return;
+    if (_priority == int32_t(AssetFileLoadPriority::Preload))
+    {
+        AssetFile* file = AssetFileManager::GetFileCreateIfMissing(path);
+        if (file != nullptr)
+        {
+            file->set_Version(get_Version());
+            AssetFileManager::PreloadFile(file);
+        }
+        return;
+    }
+    AssetFile* file = AssetFileManager::LoadByPathAndVersion(path, get_Version(), this);
+    if (file == nullptr)
+        return;
+    _subFiles->Add(path, file);
+    _subFileList->Add(file);
+}
+
+void LoadableAssetFile::SetDummy(String* text, ByteArray* bytes, IAdvTexture* texture, IAdvAudioClip* sound,
+                                 RovedEngine::Object* object)
+{
+    _loadError = false;
+    _borrowed = true;
+    switch (get_FileType())
+    {
+    case AssetFileType::Text:
+        _text = text;
+        break;
+    case AssetFileType::Bytes:
+        _bytes = bytes;
+        break;
+    case AssetFileType::Texture:
+        _texture = texture;
+        break;
+    case AssetFileType::Sound:
+        _sound = sound;
+        break;
+    case AssetFileType::RovedObject:
+        _object = object;
+        break;
+    case AssetFileType::Csv: // an empty table, so readers find a grid
+        _csv = ri2var::New<StringGrid>(_fileName, GridType(), StringEmpty());
+        break;
+    }
+}
+
+void LoadableAssetFile::Describe(ClassBuilder<LoadableAssetFile>& c)
+{
+    using Self = LoadableAssetFile;
+    c.Name("Zurad", "LoadableAssetFile")
+        .Implements<AssetFile>()
+        .RI2VAR_METHOD(get_FileName)
+        .RI2VAR_METHOD(get_IsLoadEnd)
+        .RI2VAR_METHOD(get_IsLoadEndOwn)
+        .RI2VAR_METHOD(get_IsLoadError)
+        .RI2VAR_METHOD(get_LoadErrorMsg)
+        .RI2VAR_METHOD(get_Text)
+        .RI2VAR_METHOD(get_Bytes)
+        .RI2VAR_METHOD(get_Texture)
+        .RI2VAR_METHOD(get_Sound)
+        .RI2VAR_METHOD(get_Csv)
+        .RI2VAR_METHOD(get_RovedObject)
+        .RI2VAR_METHOD(get_Version)
+        .RI2VAR_METHOD(set_Version)
+        .RI2VAR_METHOD(get_CacheVersion)
+        .RI2VAR_METHOD(get_LoadFlags)
+        .RI2VAR_METHOD(AddLoadFlags)
+        .RI2VAR_METHOD(Use)
+        .RI2VAR_METHOD(Unuse)
+        .RI2VAR_METHOD(get_LoadCallbackFirst)
+        .RI2VAR_METHOD(set_LoadCallbackFirst)
+        .RI2VAR_METHOD(get_LoadCallbackSecond)
+        .RI2VAR_METHOD(set_LoadCallbackSecond)
+        .RI2VAR_METHOD(get_Priority)
+        .RI2VAR_METHOD(ReadyToLoad)
+        .RI2VAR_METHOD(get_MemorySize)
+        .RI2VAR_METHOD(get_UnloadOrder)
+        .RI2VAR_METHOD(Unload)
+        .RI2VAR_METHOD(get_RetryCount)
+        .RI2VAR_METHOD(set_RetryCount)
+        .RI2VAR_METHOD(get_IsReloadNeeded)
+        .RI2VAR_METHOD(LoadAsync)
+        .RI2VAR_METHOD(OnLoadEnd)
+        .RI2VAR_METHOD(OnLoadFailed)
+        .RI2VAR_METHOD(CheckUnused)
+        .RI2VAR_METHOD(get_FileType)
+        .RI2VAR_METHOD(get_IsNeedDownload);
+}
+} // namespace Zurad

@@ -1,0 +1,147 @@
+#pragma once
+
+// An asset file that loads itself: from the engine's resources, or downloaded
+// (a server, the local asset cache or streaming assets), plain or decoded, or
+// from an asset bundle; it keeps the downloaded bytes until the cache table has
+// stored them, estimates its memory and knows who uses it.
+
+#include "External/ManagedRuntime/Collections.h"
+#include "External/ManagedRuntime/Coroutine.h"
+#include "Game/ADV/AdvText.h"
+#include "Game/ADV/Data/StringGrid.h"
+#include "Game/ADV/File/AssetFile.h"
+#include "Game/ADV/File/AssetFileCacheTable.h"
+#include "Game/ADV/File/FileIOManager.h"
+#include "Managed/Engine/AssetBundle.h"
+#include "Managed/Engine/WWW.h"
+
+namespace Zurad
+{
+// Turns image bytes into a texture; null when the bytes are not an image.
+struct IAdvTextureDecoder : System::Object
+{
+    IAdvTexture* Decode(String* name, ByteArray* bytes, bool mipmap);
+    static void Describe(ri2var::ClassBuilder<IAdvTextureDecoder>& c);
+};
+
+struct AdvTextures : System::Object
+{
+    static inline IAdvTextureDecoder* s_Decoder; // static storage: seen by the collector
+    static void Install(IAdvTextureDecoder* decoder) { s_Decoder = decoder; }
+    static IAdvTexture* Decode(String* name, ByteArray* bytes, bool mipmap);
+    static void Describe(ri2var::ClassBuilder<AdvTextures>& c);
+};
+
+using ObjectList = System::Collections::Generic::List<System::Object*>;
+using AssetFileTableByPath = System::Collections::Generic::Dictionary<String*, AssetFile*>;
+
+struct LoadableAssetFile : AssetFile
+{
+    enum LoadState : int32_t
+    {
+        kNotLoaded = 0,
+        kLoading = 1,
+        kInUse = 3,
+        kUnused = 4,
+    };
+    static constexpr int32_t kObjectMemorySize = 5242880;
+    static inline int32_t s_UnloadOrderCounter;
+
+    int32_t _loadState;
+    int32_t _memorySize;
+    bool _reloadNeeded;
+    bool _loadError;
+    bool _borrowed;
+    String* _errorText;
+    ByteArray* _cacheBytes;
+    FileIOManager* _fileIO;
+    ObjectList* _references;
+    int32_t _unloadOrder;
+    float _elapsed;
+    float _lastProgress;
+    String* _loadPath;
+    String* _text;
+    ByteArray* _bytes;
+    IAdvTexture* _texture;
+    IAdvAudioClip* _sound;
+    StringGrid* _csv;
+    RovedEngine::Object* _object;
+    AssetFileCacheTable* _cacheTable;
+    String* _fileName;
+    StringGridRow* _settingData;
+    AssetFileInfo* _info;
+    int32_t _priority;
+    int32_t _retryCount;
+    RovedEngine::AssetBundle* _assetBundle;
+    AssetFileEvent* _loadCallbackFirst;
+    AssetFileEvent* _loadCallbackSecond;
+    AssetFileTableByPath* _subFiles;
+    AssetFileList* _subFileList; // the same files, in the order added
+
+    void Ctor(AssetFileCacheTable* cacheTable, AssetFileInfo* info, StringGridRow* settingData, FileIOManager* fileIO);
+
+    // ---- AssetFile ----
+    String* get_FileName() { return _fileName; }
+    bool get_IsLoadEnd();
+    bool get_IsLoadEndOwn() { return _loadState == kInUse || _loadState == kUnused; }
+    bool get_IsLoadError() { return _loadError; }
+    String* get_LoadErrorMsg() { return _errorText; }
+    String* get_Text() { return _loadState == kInUse ? _text : nullptr; }
+    ByteArray* get_Bytes() { return _loadState == kInUse ? _bytes : nullptr; }
+    IAdvTexture* get_Texture() { return _loadState == kInUse ? _texture : nullptr; }
+    IAdvAudioClip* get_Sound() { return _loadState == kInUse ? _sound : nullptr; }
+    StringGrid* get_Csv() { return _loadState == kInUse ? _csv : nullptr; }
+    RovedEngine::Object* get_RovedObject() { return _loadState == kInUse ? _object : nullptr; }
+    int32_t get_Version() { return _info->get_Version(); }
+    void set_Version(int32_t version);
+    int32_t get_CacheVersion() { return _info->get_CacheVersion(); }
+    AssetFileLoadFlags get_LoadFlags() { return _info->get_LoadFlags(); }
+    void AddLoadFlags(AssetFileLoadFlags flags);
+    void Use(System::Object* user);
+    void Unuse(System::Object* user);
+    AssetFileEvent* get_LoadCallbackFirst() { return _loadCallbackFirst; }
+    void set_LoadCallbackFirst(AssetFileEvent* callback) { _loadCallbackFirst = callback; }
+    AssetFileEvent* get_LoadCallbackSecond() { return _loadCallbackSecond; }
+    void set_LoadCallbackSecond(AssetFileEvent* callback) { _loadCallbackSecond = callback; }
+    int32_t get_Priority() { return _priority; }
+    void ReadyToLoad(int32_t priority, System::Object* user);
+    int32_t get_MemorySize() { return _memorySize; }
+    int32_t get_UnloadOrder() { return _unloadOrder; }
+    void Unload();
+    int32_t get_RetryCount() { return _retryCount; }
+    void set_RetryCount(int32_t count) { _retryCount = count; }
+    bool get_IsReloadNeeded() { return _reloadNeeded; }
+    System::Collections::IEnumerator* LoadAsync(float timeOutSeconds) { return LoadRoutine(timeOutSeconds); }
+    void OnLoadEnd();
+    void OnLoadFailed(AssetFileAction* onError, AssetFileAction* onRetry);
+    bool CheckUnused();
+    AssetFileType get_FileType() { return _info->get_FileType(); }
+    bool get_IsNeedDownload() { return _info->get_IsNeedDownload(); }
+
+    // ---- Own ----
+    AssetFileInfo* get_FileInfo() { return _info; }
+    String* get_LoadPath() { return _loadPath; }
+    ByteArray* get_CacheBytes() { return _cacheBytes; }
+    AssetFileTableByPath* get_SubFiles() { return _subFiles; }
+    bool get_IsInUse() { return _loadState == kInUse; }
+    void AddSubFile(String* path);
+    // After a failed load: the manager's dummy objects, never released by this file.
+    void SetDummy(String* text, ByteArray* bytes, IAdvTexture* texture, IAdvAudioClip* sound,
+                  RovedEngine::Object* object);
+    void CheckLoaded();
+    void SetLoadError(String* text);
+    bool IsTimeOut(RovedEngine::WWW* download, float timeOutSeconds);
+
+    static void Describe(ri2var::ClassBuilder<LoadableAssetFile>& c);
+
+private:
+    ri2var::Coroutine LoadRoutine(float timeOutSeconds);
+    void BuildFromDownload(RovedEngine::WWW* download);
+    void LoadResources(String* path);
+    void LoadWWW(RovedEngine::WWW* download);
+    void LoadWWWDecode(RovedEngine::WWW* download);
+    void LoadAssetBundle(RovedEngine::WWW* download);
+    void ComputeMemorySize();
+    StringGridType GridType();
+};
+} // namespace Zurad

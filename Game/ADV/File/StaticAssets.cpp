@@ -1,0 +1,175 @@
+#include "Game/ADV/File/StaticAssets.h"
+
+#include "Game/ADV/File/AssetFileManager.h"
+#include "Game/ADV/File/FilePathUtil.h"
+#include "Managed/Engine/TextAsset.h"
+
+#include <climits>
+
+namespace Zurad
+{
+using ri2var::ClassBuilder;
+using ri2var::kFieldPrivate;
+
+void StaticAsset::Describe(ClassBuilder<StaticAsset>& c)
+{
+    using Self = StaticAsset;
+    c.Name("Zurad", "StaticAsset").RI2VAR_FIELD(_asset, kFieldPrivate);
+}
+
+// ---- DirectAssetFile ----
+
+void DirectAssetFile::Ctor(String* path, AssetFileSetting* setting, StringGridRow* settingData)
+{
+    _fileName = path;
+    _fileType = setting->get_FileType();
+    _conversion = setting->GetConversionForLoadType();
+    _settingData = settingData;
+    _loadErrorMsg = ri2var::StringEmpty();
+    _subFileList = ri2var::New<AssetFileList>();
+}
+
+bool DirectAssetFile::get_IsLoadEnd()
+{
+    if (!_loaded)
+        return false;
+    for (AssetFile* file : *_subFileList)
+        if (!file->get_IsLoadEndOwn())
+            return false;
+    return true;
+}
+
+void DirectAssetFile::ReadyToLoad(int32_t priority, System::Object* user)
+{
+    _priority = std::min(_priority, priority);
+    Use(user);
+    _unloadOrder = INT_MAX;
+}
+
+void DirectAssetFile::OnLoadFailed(AssetFileAction* onError, AssetFileAction*)
+{
+    if (onError != nullptr)
+        onError->Invoke(this);
+}
+
+void DirectAssetFile::AddSubFile(String* path)
+{
+    AssetFile* file = AssetFileManager::LoadByPathAndVersion(path, -1, this);
+    if (file != nullptr && !_subFileList->Contains(file))
+        _subFileList->Add(file);
+}
+
+ri2var::Coroutine DirectAssetFile::LoadNothing()
+{
+    co_return;
+}
+
+void DirectAssetFile::Describe(ClassBuilder<DirectAssetFile>& c)
+{
+    using Self = DirectAssetFile;
+    c.Name("Zurad", "DirectAssetFile")
+        .Implements<AssetFile>()
+        .RI2VAR_METHOD(get_FileName)
+        .RI2VAR_METHOD(get_IsLoadEnd)
+        .RI2VAR_METHOD(get_IsLoadEndOwn)
+        .RI2VAR_METHOD(get_IsLoadError)
+        .RI2VAR_METHOD(get_LoadErrorMsg)
+        .RI2VAR_METHOD(get_Text)
+        .RI2VAR_METHOD(get_Bytes)
+        .RI2VAR_METHOD(get_Texture)
+        .RI2VAR_METHOD(get_Sound)
+        .RI2VAR_METHOD(get_Csv)
+        .RI2VAR_METHOD(get_RovedObject)
+        .RI2VAR_METHOD(get_Version)
+        .RI2VAR_METHOD(set_Version)
+        .RI2VAR_METHOD(get_CacheVersion)
+        .RI2VAR_METHOD(get_LoadFlags)
+        .RI2VAR_METHOD(AddLoadFlags)
+        .RI2VAR_METHOD(Use)
+        .RI2VAR_METHOD(Unuse)
+        .RI2VAR_METHOD(get_LoadCallbackFirst)
+        .RI2VAR_METHOD(set_LoadCallbackFirst)
+        .RI2VAR_METHOD(get_LoadCallbackSecond)
+        .RI2VAR_METHOD(set_LoadCallbackSecond)
+        .RI2VAR_METHOD(get_Priority)
+        .RI2VAR_METHOD(ReadyToLoad)
+        .RI2VAR_METHOD(get_MemorySize)
+        .RI2VAR_METHOD(get_UnloadOrder)
+        .RI2VAR_METHOD(Unload)
+        .RI2VAR_METHOD(get_RetryCount)
+        .RI2VAR_METHOD(set_RetryCount)
+        .RI2VAR_METHOD(get_IsReloadNeeded)
+        .RI2VAR_METHOD(LoadAsync)
+        .RI2VAR_METHOD(OnLoadEnd)
+        .RI2VAR_METHOD(OnLoadFailed)
+        .RI2VAR_METHOD(CheckUnused)
+        .RI2VAR_METHOD(get_FileType)
+        .RI2VAR_METHOD(get_IsNeedDownload);
+}
+
+// ---- StaticAssetFile ----
+
+void StaticAssetFile::Ctor(StaticAsset* staticAsset, String* path, AssetFileSetting* setting,
+                           StringGridRow* settingData)
+{
+    DirectAssetFile::Ctor(path, setting, settingData);
+    _staticAsset = staticAsset;
+    RovedEngine::Object* asset = staticAsset->get_Asset();
+    if (auto* textAsset = ri2var::As<RovedEngine::TextAsset>(reinterpret_cast<System::Object*>(asset)))
+    {
+        _text = textAsset->get_text();
+        _bytes = textAsset->get_bytes();
+        StringGridType type = HasFlag(_loadFlags, AssetFileLoadFlags::Tsv) ? StringGridType::Tsv : StringGridType::Csv;
+        _csv = ri2var::New<StringGrid>(_fileName, type, _text);
+    }
+    // Engine textures and clips are not seen by the framework here: it knows
+    // them only through their narrow interfaces, which scene objects lack.
+    _object = asset;
+    _loaded = true;
+}
+
+void StaticAssetFile::Describe(ClassBuilder<StaticAssetFile>& c)
+{
+    c.Name("Zurad", "StaticAssetFile").Parent<DirectAssetFile>();
+}
+
+// ---- StaticAssetManager ----
+
+void StaticAssetManager::Ctor()
+{
+    MonoBehaviour::Ctor();
+    _assets = ri2var::New<StaticAssetList>();
+}
+
+StaticAssetFile* StaticAssetManager::FindAssetFile(String* path, AssetFileManagerSettings* settings,
+                                                   StringGridRow* settingData)
+{
+    if (_assets == nullptr)
+        return nullptr;
+    String* key = FilePathUtil::GetFileNameWithoutExtension(path);
+    for (StaticAsset* entry : *_assets)
+    {
+        RovedEngine::Object* asset = entry->get_Asset();
+        if (RovedEngine::Object::op_Implicit(asset) && TextEquals(asset->get_name(), key))
+            return ri2var::New<StaticAssetFile>(entry, path, settings->FindSettingByPath(path), settingData);
+    }
+    return nullptr;
+}
+
+bool StaticAssetManager::Contains(RovedEngine::Object* asset)
+{
+    for (StaticAsset* entry : *_assets)
+        if (RovedEngine::Object::op_Equality(entry->get_Asset(), asset))
+            return true;
+    return false;
+}
+
+void StaticAssetManager::Describe(ClassBuilder<StaticAssetManager>& c)
+{
+    using Self = StaticAssetManager;
+    c.Name("Zurad", "StaticAssetManager")
+        .Parent<RovedEngine::MonoBehaviour>()
+        .RI2VAR_FIELD(_assets, kFieldPrivate)
+        .Constructor<&Self::Ctor>();
+}
+} // namespace Zurad

@@ -1,0 +1,160 @@
+// The asset cache table: its file's payload in both record forms, cache file
+// numbering, the forms cache files are written in, and deletions.
+
+#include "Game/ADV/File/AssetFileCacheTable.h"
+#include "Game/ADV/File/FilePathUtil.h"
+#include "Tests/Game/ADV/AdvTestSupport.h"
+
+#include <filesystem>
+
+using namespace Zurad;
+using namespace AdvTests;
+
+namespace
+{
+class AssetFileCacheTableTest : public AdvFileTest
+{
+protected:
+    void SetUp() override
+    {
+        AdvFileTest::SetUp();
+        m_FileIO = ri2var::New<FileIOManager>();
+        m_FileIO->InitCryptKeyBytes();
+        m_Settings = ri2var::New<AssetFileManagerSettings>();
+        m_Settings->set_LoadType(AssetFileLoadType::ServerPure);
+    }
+    AssetFileCacheTable* MakeTable(AssetFileCacheOptions options = {})
+    {
+        auto* table = ri2var::New<AssetFileCacheTable>(m_FileIO, Str("assets"), Str("cache.tbl"), options);
+        table->Boot(m_Settings, nullptr);
+        return table;
+    }
+    std::vector<uint8_t> Payload(AssetFileCacheTable* table)
+    {
+        return ToVector(BinaryBufferUtil::ToBuffer([table](BinaryWriter* writer) { table->Write(writer); }));
+    }
+    AssetFileInfo* Download(AssetFileCacheTable* table, const char* url, const std::string& content)
+    {
+        AssetFileInfo* info = table->GetInfoCreateIfMissing(Str(url), m_Settings, nullptr);
+        EXPECT_TRUE(table->WriteCacheFile(info, Bytes(content), nullptr));
+        return info;
+    }
+
+    FileIOManager* m_FileIO = nullptr;
+    AssetFileManagerSettings* m_Settings = nullptr;
+};
+
+TEST_F(AssetFileCacheTableTest, AnEmptyTableIsSixteenBytes)
+{
+    std::vector<uint8_t> expected = {'C', 'a', 'c', 'h', 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(Payload(MakeTable()), expected);
+}
+
+TEST_F(AssetFileCacheTableTest, DownloadsAreNumberedAndTheTableComesBackInTheNextRun)
+{
+    AssetFileCacheTable* table = MakeTable();
+    AssetFileInfo* a = Download(table, "http://example.test/a.txt", "alpha");
+    AssetFileInfo* b = Download(table, "http://example.test/b.bytes", "beta");
+    table->GetInfoCreateIfMissing(Str("http://example.test/never.txt"), m_Settings, nullptr);
+    EXPECT_EQ(Utf8(FilePathUtil::GetFileName(a->get_CachePath())), "1");
+    EXPECT_EQ(Utf8(FilePathUtil::GetFileName(b->get_CachePath())), "2");
+
+    AssetFileCacheTable* next = MakeTable(); // a second run reads the table file
+    EXPECT_EQ(next->get_Count(), 2);         // the record without a copy is not stored
+    EXPECT_EQ(next->get_CacheNumber(), 2);
+    AssetFileInfo* readA = next->FindInfo(Str("http://example.test/a.txt"));
+    ASSERT_NE(readA, nullptr);
+    EXPECT_TRUE(readA->get_UseCache());
+    ByteArray* decoded = m_FileIO->Decode(FileIOManager::ReadAllBytes(readA->get_CachePath())); // plain text: encoded
+    EXPECT_EQ(ToVector(decoded), ToVector(Bytes(std::string("alpha"))));
+
+    next->DeleteCacheAll();
+    EXPECT_FALSE(std::filesystem::exists(Utf8(a->get_CachePath())));
+    AssetFileInfo* c = Download(next, "http://example.test/c.txt", "gamma");
+    EXPECT_EQ(Utf8(FilePathUtil::GetFileName(c->get_CachePath())), "1");
+}
+
+TEST_F(AssetFileCacheTableTest, AnOldFormTableIsReadAndSavedBackInTheCurrentForm)
+{
+    ByteArray* old = BinaryBufferUtil::ToBuffer(
+        [](BinaryWriter* writer)
+        {
+            writer->Write(AssetFileCacheTable::get_MagicID());
+            writer->Write(int32_t(1));
+            writer->Write(int32_t(5)); // cache number
+            writer->Write(int32_t(1));
+            writer->Write(Str("http://example.test/x.png"));
+            writer->Write(int32_t(-7));
+            writer->Write(int32_t(3));
+            writer->Write(Str("/tmp/c/5"));
+            writer->Write(int32_t(-8));
+        });
+    AssetFileCacheTable* table = MakeTable();
+    std::filesystem::create_directories(std::filesystem::path(Utf8(table->get_TablePath())).parent_path());
+    ASSERT_TRUE(m_FileIO->WriteEncode(table->get_TablePath(), old));
+
+    table = MakeTable();
+    AssetFileInfo* info = table->FindInfo(Str("http://example.test/x.png"));
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->get_CacheVersion(), 3);
+    EXPECT_EQ(Utf8(info->get_CachePath()), "/tmp/c/5");
+    table->Save();
+    std::vector<uint8_t> saved = ToVector(m_FileIO->Decode(FileIOManager::ReadAllBytes(table->get_TablePath())));
+    EXPECT_EQ(saved, Payload(table));
+    EXPECT_EQ(saved[4], 2);
+}
+
+TEST_F(AssetFileCacheTableTest, AnUnreadableTableLeavesTheCacheEmpty)
+{
+    AssetFileCacheTable* table = MakeTable();
+    Download(table, "http://example.test/a.txt", "alpha");
+    std::vector<uint8_t> payload = Payload(table);
+    payload[0] = 'K';
+    ASSERT_TRUE(m_FileIO->WriteEncode(table->get_TablePath(), Bytes(payload)));
+    m_Log.Clear();
+    EXPECT_EQ(MakeTable()->get_Count(), 0);
+    EXPECT_EQ(ErrorsContaining("FileReadFailed"), 1u);
+
+    payload = Payload(table);
+    payload.resize(payload.size() - 2); // a record cut short after the first was read
+    ASSERT_TRUE(m_FileIO->WriteEncode(table->get_TablePath(), Bytes(payload)));
+    EXPECT_EQ(MakeTable()->get_Count(), 0);
+}
+
+TEST_F(AssetFileCacheTableTest, SkippingTheTableWritesNoCacheFileButDeletionsStillSave)
+{
+    AssetFileCacheTable* table = MakeTable({.skipCacheTable = true});
+    AssetFileInfo* info = table->GetInfoCreateIfMissing(Str("http://example.test/a.txt"), m_Settings, nullptr);
+    EXPECT_FALSE(table->WriteCacheFile(info, Bytes(std::string("alpha")), nullptr));
+    EXPECT_FALSE(info->get_IsCached());
+    EXPECT_FALSE(std::filesystem::exists(Utf8(table->get_CacheFolder())));
+    table->DeleteCache(Str("http://example.test/none.txt"));
+    EXPECT_TRUE(std::filesystem::exists(Utf8(table->get_TablePath())));
+}
+
+TEST_F(AssetFileCacheTableTest, ReadableNamesRewriteTheSamePathAndKeepIt)
+{
+    AssetFileCacheTable* table = MakeTable({.readableCacheNames = true});
+    AssetFileInfo* info = Download(table, "http://example.test/s/../../a.txt", "one");
+    EXPECT_EQ(Utf8(info->get_CachePath()), Utf8(table->get_CacheFolder()) + "/example.test/s/a.txt");
+    info->MergeVersion(2);
+    ASSERT_TRUE(table->WriteCacheFile(info, Bytes(std::string("two")), nullptr));
+    EXPECT_TRUE(std::filesystem::exists(Utf8(info->get_CachePath())));
+    EXPECT_EQ(info->get_CacheVersion(), 2);
+}
+
+TEST_F(AssetFileCacheTableTest, DeletingByTypeAndAtStartRemovesOnlyThoseCopies)
+{
+    AssetFileCacheTable* table = MakeTable();
+    AssetFileInfo* text = Download(table, "http://example.test/a.txt", "alpha");
+    AssetFileInfo* texture = Download(table, "http://example.test/b.png", "png bytes");
+    table = MakeTable({.deleteTypedCachesAtStart = true});
+    EXPECT_EQ(table->FindInfo(Str("http://example.test/a.txt")), nullptr);
+    EXPECT_NE(table->FindInfo(Str("http://example.test/b.png")), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(Utf8(text->get_CachePath())));
+    EXPECT_TRUE(std::filesystem::exists(Utf8(texture->get_CachePath())));
+    table = MakeTable({.deleteAllCachesAtStart = true});
+    EXPECT_EQ(table->get_Count(), 0);
+    EXPECT_FALSE(std::filesystem::exists(Utf8(texture->get_CachePath())));
+}
+} // namespace

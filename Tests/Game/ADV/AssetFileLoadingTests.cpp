@@ -1,0 +1,346 @@
+// Asset files loaded end to end through the manager, frame by frame: from a
+// test server (plain and encoded, cached and read back by a second manager),
+// from streaming assets through file addresses, failures, retries and stalls.
+
+#include "Game/ADV/File/AssetFileManager.h"
+#include "Game/ADV/File/LoadableAssetFile.h"
+#include "Game/ADV/File/StaticAssets.h"
+#include "Tests/Game/ADV/AdvTestSupport.h"
+#include "Tests/Runtime/Mono/BehaviourTestSupport.h"
+#include "Tests/Support/TemporaryFolder.h"
+#include "Tests/Support/TestHttpServer.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+using namespace Zurad;
+using AdvTests::Bytes;
+using AdvTests::FakePlatform;
+using AdvTests::ToVector;
+
+namespace LoadingTests
+{
+// A texture that knows only its size.
+struct SizedTexture : IAdvTexture
+{
+    int32_t _width;
+    int32_t _height;
+    void Ctor(int32_t width, int32_t height)
+    {
+        _width = width;
+        _height = height;
+    }
+    int32_t get_width() { return _width; }
+    int32_t get_height() { return _height; }
+    static void Describe(ri2var::ClassBuilder<SizedTexture>& c)
+    {
+        using Self = SizedTexture;
+        c.Name("LoadingTests", "SizedTexture")
+            .Implements<IAdvTexture>()
+            .RI2VAR_METHOD(get_width)
+            .RI2VAR_METHOD(get_height);
+    }
+};
+
+// Reads the size from a PNG header; anything else is not an image.
+struct PngHeaderDecoder : IAdvTextureDecoder
+{
+    IAdvTexture* Decode(String*, ByteArray* bytes, bool)
+    {
+        static const uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        if (bytes->Length() < 24 || std::memcmp(bytes->Data(), kSignature, 8) != 0)
+            return nullptr;
+        auto be32 = [&](int at)
+        {
+            const uint8_t* p = bytes->Data() + at;
+            return int32_t(uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]);
+        };
+        return ri2var::New<SizedTexture>(be32(16), be32(20));
+    }
+    static void Describe(ri2var::ClassBuilder<PngHeaderDecoder>& c)
+    {
+        using Self = PngHeaderDecoder;
+        c.Name("LoadingTests", "PngHeaderDecoder").Implements<IAdvTextureDecoder>().RI2VAR_METHOD(Decode);
+    }
+};
+
+struct ErrorRecorder : System::Object
+{
+    int32_t _calls;
+    String* _lastMessage;
+    void OnError(AssetFile* file)
+    {
+        ++_calls;
+        _lastMessage = file->get_LoadErrorMsg();
+    }
+    static void Describe(ri2var::ClassBuilder<ErrorRecorder>& c)
+    {
+        using Self = ErrorRecorder;
+        c.Name("LoadingTests", "ErrorRecorder").RI2VAR_METHOD(OnError);
+    }
+};
+
+// A 300 x 200 PNG header (the decoder reads no further).
+std::string PngBytes()
+{
+    std::string png = "\x89PNG\r\n\x1a\n";
+    png += std::string("\0\0\0\x0dIHDR", 8);
+    png += std::string("\0\0\x01\x2c\0\0\0\xc8", 8);
+    png += std::string(16, '\0');
+    return png;
+}
+
+class AssetFileLoadingTest : public ScriptTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptTest::SetUp();
+        AdvPlatform::Install(ri2var::New<FakePlatform>(Str(m_Folder.Path())));
+        AdvTextures::Install(ri2var::New<PngHeaderDecoder>());
+        m_Manager = NewManager(AssetFileLoadType::Server);
+        m_User = ri2var::New<ErrorRecorder>();
+    }
+    void TearDown() override
+    {
+        m_Server.Stop();
+        AssetFileManager::s_Instance = nullptr;
+        AdvTextures::Install(nullptr);
+        AdvPlatform::Install(nullptr);
+        ScriptTest::TearDown();
+    }
+    // A fresh manager, as a new run of the application makes one.
+    AssetFileManager* NewManager(AssetFileLoadType loadType)
+    {
+        AssetFileManager::s_Instance = nullptr;
+        AssetFileManager* manager =
+            ri2var::New<RovedEngine::GameObject>(Str("Files"))->AddComponent<AssetFileManager>();
+        manager->get_Settings()->set_LoadType(loadType);
+        m_Errors = ri2var::New<ErrorRecorder>();
+        manager->set_LoadErrorCallback(ri2var::MakeDelegate<AssetFileAction, &ErrorRecorder::OnError>(m_Errors));
+        return manager;
+    }
+    AssetFile* LoadUntilDone(const std::string& path, int maxFrames = 200)
+    {
+        AssetFile* file = m_Manager->RequestLoad(m_Manager->FindOrCreateFile(Str(path)), m_User);
+        for (int i = 0; i < maxFrames && !file->get_IsLoadEnd() && m_Errors->_calls == 0; ++i)
+        {
+            RunFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return file;
+    }
+    std::string Encoded(const std::string& text)
+    {
+        return std::string(reinterpret_cast<const char*>(m_Manager->get_FileIOManager()->Encode(Bytes(text))->Data()),
+                           m_Manager->get_FileIOManager()->Encode(Bytes(text))->Length());
+    }
+
+    TemporaryFolder m_Folder;
+    TestHttpServer m_Server;
+    AssetFileManager* m_Manager = nullptr;
+    ErrorRecorder* m_Errors = nullptr;
+    System::Object* m_User = nullptr;
+};
+
+TEST_F(AssetFileLoadingTest, ServerFilesAreCachedAndASecondRunTakesThemFromTheCache)
+{
+    m_Server.RouteBytes("/s/story.txt.zrdc", Encoded("Once upon a time"));
+    AssetFile* text = LoadUntilDone(m_Server.URL("/s/story.txt"));
+    ASSERT_TRUE(text->get_IsLoadEnd()) << Utf8(text->get_LoadErrorMsg());
+    EXPECT_EQ(Utf8(text->get_Text()), "Once upon a time");
+    EXPECT_EQ(text->get_MemorySize(), 2 * 16);
+    std::string target = m_Server.GetRequests().at(0).target;
+    EXPECT_NE(target.find("?datetime="), std::string::npos) << target;
+
+    m_Manager = NewManager(AssetFileLoadType::ServerPure);
+    m_Server.RouteBytes("/s/face.png", PngBytes());
+    AssetFile* texture = LoadUntilDone(m_Server.URL("/s/face.png"));
+    ASSERT_TRUE(texture->get_IsLoadEnd()) << Utf8(texture->get_LoadErrorMsg());
+    EXPECT_EQ(texture->get_Texture()->get_width(), 300);
+    EXPECT_EQ(texture->get_MemorySize(), 512 * 256 * 4);
+    size_t requests = m_Server.GetRequestCount();
+
+    // The next run: both come from the cache, no request reaches the server.
+    m_Manager = NewManager(AssetFileLoadType::Server);
+    AssetFile* cachedText = LoadUntilDone(m_Server.URL("/s/story.txt"));
+    EXPECT_EQ(Utf8(cachedText->get_Text()), "Once upon a time");
+    m_Manager = NewManager(AssetFileLoadType::ServerPure);
+    AssetFile* cachedTexture = LoadUntilDone(m_Server.URL("/s/face.png"));
+    ASSERT_NE(cachedTexture->get_Texture(), nullptr) << Utf8(cachedTexture->get_LoadErrorMsg());
+    EXPECT_EQ(cachedTexture->get_Texture()->get_height(), 200);
+    EXPECT_EQ(m_Server.GetRequestCount(), requests);
+}
+
+TEST_F(AssetFileLoadingTest, StreamingAssetsAreReadThroughFileAddresses)
+{
+    m_Manager = NewManager(AssetFileLoadType::PerFileType);
+    AssetFileSetting* csv = m_Manager->get_Settings()->FindSettingByType(AssetFileType::Csv);
+    csv->set_UseStreamingAssetsFlag(true);
+    std::filesystem::create_directories(m_Folder / "StreamingAssets/tables");
+    std::ofstream(m_Folder / "StreamingAssets/tables/chars.tsv") << "Name\tColor\nAya\tred";
+    AssetFile* table = LoadUntilDone("tables/chars.tsv");
+    ASSERT_NE(table->get_Csv(), nullptr) << Utf8(table->get_LoadErrorMsg());
+    EXPECT_EQ(table->get_Csv()->get_Rows()->get_Count(), 2);
+}
+
+TEST_F(AssetFileLoadingTest, AMissingFileIsTriedSixTimesThenReportedOnce)
+{
+    AssetFile* missing = LoadUntilDone(m_Server.URL("/s/missing.txt"), 400);
+    EXPECT_EQ(m_Errors->_calls, 1);
+    EXPECT_EQ(m_Server.GetRequestCount(), 6u);
+    EXPECT_TRUE(missing->get_IsLoadError());
+    EXPECT_FALSE(missing->get_IsLoadEnd());
+}
+
+TEST_F(AssetFileLoadingTest, AFileKeepsTheLowestPriorityAskedAndSettlesItsVersionBeforeLoading)
+{
+    m_Server.RouteBytes("/s/a.txt.zrdc", Encoded("a"));
+    AssetFile* file = m_Manager->FindOrCreateFile(Str(m_Server.URL("/s/a.txt")));
+    EXPECT_EQ(file->get_Priority(), 3);
+    file->set_Version(3);
+    file->set_Version(5);
+    EXPECT_EQ(file->get_Version(), 5);
+    m_Manager->RequestPreload(file);
+    m_Manager->RequestLoad(file, m_User);
+    EXPECT_EQ(file->get_Priority(), 0);
+    file->set_Version(9); // loading has begun: refused
+    EXPECT_EQ(file->get_Version(), 5);
+}
+
+TEST_F(AssetFileLoadingTest, AnUndecodableTextureIsALoadError)
+{
+    m_Manager = NewManager(AssetFileLoadType::ServerPure);
+    m_Manager->_autoRetryCountOnDonwloadError = 0;
+    m_Server.RouteBytes("/s/broken.png", "not a picture");
+    AssetFile* texture = LoadUntilDone(m_Server.URL("/s/broken.png"));
+    EXPECT_EQ(m_Errors->_calls, 1);
+    EXPECT_TRUE(texture->get_IsLoadError());
+    EXPECT_NE(Utf8(texture->get_LoadErrorMsg()).find("Not an image"), std::string::npos);
+}
+
+TEST_F(AssetFileLoadingTest, AStalledDownloadTimesOutAfterTenSecondsOfFramesWithoutProgress)
+{
+    m_Manager->_autoRetryCountOnDonwloadError = 0;
+    m_Server.Route("/s/stalled.txt.zrdc", [](HttpExchange& exchange) { exchange.Stall(30.0); });
+    AssetFile* file = m_Manager->RequestLoad(m_Manager->FindOrCreateFile(Str(m_Server.URL("/s/stalled.txt"))), m_User);
+    for (int i = 0; i < 99; ++i)
+        RunFrame(0.1);
+    EXPECT_EQ(m_Errors->_calls, 0);
+    for (int i = 0; i < 5 && m_Errors->_calls == 0; ++i)
+        RunFrame(0.1);
+    ASSERT_EQ(m_Errors->_calls, 1);
+    std::string message = Utf8(file->get_LoadErrorMsg());
+    EXPECT_NE(message.find("timed out after 10."), std::string::npos) << message;
+    EXPECT_NE(message.find("/s/stalled.txt.zrdc"), std::string::npos) << message;
+}
+
+TEST_F(AssetFileLoadingTest, ATricklingDownloadNeverTimesOut)
+{
+    m_Manager = NewManager(AssetFileLoadType::ServerPure);
+    m_Manager->_autoRetryCountOnDonwloadError = 0;
+    const std::string body(40, 'x');
+    m_Server.Route("/s/slow.txt",
+                   [body](HttpExchange& exchange)
+                   {
+                       exchange.Write("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                                      "\r\nConnection: close\r\n\r\n");
+                       for (char c : body)
+                       {
+                           exchange.Stall(0.03);
+                           if (!exchange.Write(std::string(1, c)))
+                               return;
+                       }
+                   });
+    AssetFile* file = m_Manager->RequestLoad(m_Manager->FindOrCreateFile(Str(m_Server.URL("/s/slow.txt"))), m_User);
+    // Each frame is 4 s of game time but only 60 ms of real time, in which bytes arrive.
+    for (int i = 0; i < 200 && !file->get_IsLoadEnd() && m_Errors->_calls == 0; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        RunFrame(4.0);
+    }
+    EXPECT_EQ(m_Errors->_calls, 0) << Utf8(m_Errors->_lastMessage);
+    EXPECT_EQ(Utf8(file->get_Text()), body);
+}
+
+TEST_F(AssetFileLoadingTest, ABadCachedCopyIsDeletedAfterTheRetriesAndFetchedAgain)
+{
+    m_Server.RouteBytes("/s/story.txt.zrdc", Encoded("Fresh"));
+    AssetFile* text = LoadUntilDone(m_Server.URL("/s/story.txt"));
+    ASSERT_TRUE(text->get_IsLoadEnd());
+    auto* loadable = static_cast<LoadableAssetFile*>(text);
+    std::string cachePath = Utf8(loadable->get_FileInfo()->get_CachePath());
+    std::ofstream(cachePath, std::ios::trunc) << "garbage that does not decode";
+
+    m_Manager = NewManager(AssetFileLoadType::Server);
+    size_t before = m_Server.GetRequestCount();
+    AssetFile* again = LoadUntilDone(m_Server.URL("/s/story.txt"), 400);
+    EXPECT_EQ(Utf8(again->get_Text()), "Fresh") << Utf8(again->get_LoadErrorMsg());
+    EXPECT_EQ(m_Errors->_calls, 0);
+    EXPECT_EQ(m_Server.GetRequestCount(), before + 1);
+}
+TEST_F(AssetFileLoadingTest, StaticAssetsMatchByFileNameAndTheFirstOfAKindWins)
+{
+    auto* first = ri2var::New<RovedEngine::GameObject>(Str("hero"));
+    auto* second = ri2var::New<RovedEngine::GameObject>(Str("hero"));
+    StaticAssetList* assets = m_Manager->get_StaticAssetManager()->get_Assets();
+    assets->Add(ri2var::New<StaticAsset>(ri2var::New<RovedEngine::GameObject>(Str("villain"))));
+    assets->Add(ri2var::New<StaticAsset>(first));
+    assets->Add(ri2var::New<StaticAsset>(second));
+    AssetFile* file = m_Manager->RequestLoad(m_Manager->FindOrCreateFile(Str("x/hero.png")), m_User);
+    EXPECT_TRUE(file->get_IsLoadEnd()); // loaded from the start: nothing queued
+    EXPECT_EQ(m_Manager->get_LoadingList()->get_Count(), 0);
+    EXPECT_EQ(file->get_RovedObject(), first);
+    EXPECT_EQ(file->get_FileType(), AssetFileType::Texture);
+    EXPECT_EQ(m_Manager->FindOrCreateFile(Str("x/hero.png")), file);
+    EXPECT_TRUE(AssetFileManager::ContainsStaticAsset(second));
+    EXPECT_FALSE(AssetFileManager::ContainsStaticAsset(ri2var::New<RovedEngine::GameObject>(Str("hero"))));
+}
+TEST_F(AssetFileLoadingTest, WithDummiesOnAFailedFileTakesTheDummyAndATableBecomesAnEmptyGrid)
+{
+    m_Manager->get_DummySettings()->_isUseDummy = true;
+    m_Manager->get_DummySettings()->_text = Str("(missing)");
+    AssetFile* text = LoadUntilDone(m_Server.URL("/s/gone.txt"));
+    AssetFile* table = LoadUntilDone(m_Server.URL("/s/gone.csv"));
+    EXPECT_EQ(m_Errors->_calls, 0);
+    EXPECT_EQ(Utf8(text->get_Text()), "(missing)");
+    ASSERT_NE(table->get_Csv(), nullptr);
+    EXPECT_TRUE(table->get_IsLoadEnd());
+    EXPECT_EQ(m_Server.GetRequestCount(), 2u); // no retries
+}
+
+TEST_F(AssetFileLoadingTest, ConvertFileListsFromStreamingAssetsGiveKnownFilesTheirVersions)
+{
+    // Bundled sounds and plain list files.
+    m_Manager = NewManager(AssetFileLoadType::PerFileType);
+    m_Manager->get_Settings()
+        ->FindSettingByType(AssetFileType::Sound)
+        ->set_DefaultConversion(AssetFileConversion::AssetBundle);
+    AssetFile* voice = m_Manager->FindOrCreateFile(Str("http://127.0.0.1:9/snd/Voice.ogg"));
+    EXPECT_EQ(voice->get_Version(), 0);
+
+    auto* list = ri2var::New<ConvertFileList>(Str("lists/convert.bytes"));
+    auto* dictionary = ri2var::New<ConvertFileInfoDictionary>(list, Str("iOS"));
+    auto* entry = ri2var::New<ConvertFileInfo>(Str("voice"), dictionary);
+    entry->set_Version(6);
+    dictionary->Add(entry);
+    list->AddDictionary(dictionary);
+    std::vector<uint8_t> bytes =
+        ToVector(BinaryBufferUtil::ToBuffer([list](BinaryWriter* writer) { list->Write(writer); }));
+    std::filesystem::create_directories(m_Folder / "StreamingAssets/lists");
+    std::ofstream(m_Folder / "StreamingAssets/lists/convert.bytes", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+
+    String* paths[] = {Str("lists/convert.bytes")};
+    AssetFileManager::LoadConvertFileLists(paths, 0);
+    for (int i = 0; i < 50 && !AssetFileManager::IsConvertFileListReady(); ++i)
+    {
+        RunFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(AssetFileManager::IsConvertFileListReady());
+    EXPECT_EQ(voice->get_Version(), 6);
+}
+} // namespace LoadingTests

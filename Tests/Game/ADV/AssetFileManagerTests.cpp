@@ -1,0 +1,331 @@
+// The asset-file manager driven frame by frame with scripted files: the queue
+// and its priorities, retries of failing loads, one load per file at a time,
+// and unloading unused files past the memory ceiling.
+
+#include "Game/ADV/File/AssetFileManager.h"
+#include "Runtime/Mono/ScriptingManagedCast.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Tests/Game/ADV/AdvTestSupport.h"
+#include "Tests/Runtime/Mono/BehaviourTestSupport.h"
+#include "Tests/Support/TemporaryFolder.h"
+
+#include <climits>
+
+using namespace Zurad;
+using AdvTests::FakePlatform;
+
+namespace ManagerTests
+{
+using ObjectList = System::Collections::Generic::List<System::Object*>;
+
+// A file whose load takes a set number of frames and fails when told to.
+struct ScriptedAssetFile : AssetFile
+{
+    String* _name;
+    int32_t _framesToLoad;
+    bool _alwaysFails;
+    bool _loaded;
+    bool _error;
+    int32_t _priority;
+    int32_t _memorySize;
+    int32_t _unloadOrder;
+    AssetFileType _type;
+    int32_t _retryCount;
+    int32_t _attempts;
+    int32_t _running;
+    int32_t _mostRunning;
+    int32_t _failedCalls;
+    ObjectList* _users;
+
+    void Ctor(String* name, int32_t framesToLoad)
+    {
+        _name = name;
+        _framesToLoad = framesToLoad;
+        _priority = 3;
+        _type = AssetFileType::Texture;
+        _users = ri2var::New<ObjectList>();
+    }
+    String* get_FileName() { return _name; }
+    bool get_IsLoadEnd() { return _loaded; }
+    bool get_IsLoadEndOwn() { return _loaded; }
+    bool get_IsLoadError() { return _error; }
+    String* get_LoadErrorMsg() { return Str("404 Not Found"); }
+    String* get_Text() { return nullptr; }
+    ByteArray* get_Bytes() { return nullptr; }
+    IAdvTexture* get_Texture() { return nullptr; }
+    IAdvAudioClip* get_Sound() { return nullptr; }
+    StringGrid* get_Csv() { return nullptr; }
+    RovedEngine::Object* get_RovedObject() { return nullptr; }
+    int32_t get_Version() { return 0; }
+    void set_Version(int32_t) {}
+    int32_t get_CacheVersion() { return -1; }
+    AssetFileLoadFlags get_LoadFlags() { return AssetFileLoadFlags::None; }
+    void AddLoadFlags(AssetFileLoadFlags) {}
+    void Use(System::Object* user) { _users->Add(user); }
+    void Unuse(System::Object* user) { _users->Remove(user); }
+    AssetFileEvent* get_LoadCallbackFirst() { return nullptr; }
+    void set_LoadCallbackFirst(AssetFileEvent*) {}
+    AssetFileEvent* get_LoadCallbackSecond() { return nullptr; }
+    void set_LoadCallbackSecond(AssetFileEvent*) {}
+    int32_t get_Priority() { return _priority; }
+    void ReadyToLoad(int32_t priority, System::Object* user)
+    {
+        _priority = std::min(_priority, priority);
+        if (user != nullptr)
+            Use(user);
+    }
+    int32_t get_MemorySize() { return _memorySize; }
+    int32_t get_UnloadOrder() { return _users->get_Count() > 0 ? INT_MAX : _unloadOrder; }
+    void Unload()
+    {
+        _loaded = false;
+        _memorySize = 0;
+    }
+    int32_t get_RetryCount() { return _retryCount; }
+    void set_RetryCount(int32_t count) { _retryCount = count; }
+    bool get_IsReloadNeeded() { return false; }
+    ri2var::Coroutine Load()
+    {
+        ++_attempts;
+        _mostRunning = std::max(_mostRunning, ++_running);
+        for (int32_t i = 0; i < _framesToLoad; ++i)
+            co_yield nullptr;
+        --_running;
+        _error = _alwaysFails;
+        _loaded = !_alwaysFails;
+    }
+    System::Collections::IEnumerator* LoadAsync(float) { return Load(); }
+    void OnLoadEnd() {}
+    void OnLoadFailed(AssetFileAction* onError, AssetFileAction*)
+    {
+        ++_failedCalls;
+        onError->Invoke(this);
+    }
+    bool CheckUnused() { return _users->get_Count() == 0; }
+    AssetFileType get_FileType() { return _type; }
+    bool get_IsNeedDownload() { return true; }
+
+    static void Describe(ri2var::ClassBuilder<ScriptedAssetFile>& c)
+    {
+        using Self = ScriptedAssetFile;
+        c.Name("ManagerTests", "ScriptedAssetFile")
+            .Implements<AssetFile>()
+            .RI2VAR_METHOD(get_FileName)
+            .RI2VAR_METHOD(get_IsLoadEnd)
+            .RI2VAR_METHOD(get_IsLoadEndOwn)
+            .RI2VAR_METHOD(get_IsLoadError)
+            .RI2VAR_METHOD(get_LoadErrorMsg)
+            .RI2VAR_METHOD(get_Text)
+            .RI2VAR_METHOD(get_Bytes)
+            .RI2VAR_METHOD(get_Texture)
+            .RI2VAR_METHOD(get_Sound)
+            .RI2VAR_METHOD(get_Csv)
+            .RI2VAR_METHOD(get_RovedObject)
+            .RI2VAR_METHOD(get_Version)
+            .RI2VAR_METHOD(set_Version)
+            .RI2VAR_METHOD(get_CacheVersion)
+            .RI2VAR_METHOD(get_LoadFlags)
+            .RI2VAR_METHOD(AddLoadFlags)
+            .RI2VAR_METHOD(Use)
+            .RI2VAR_METHOD(Unuse)
+            .RI2VAR_METHOD(get_LoadCallbackFirst)
+            .RI2VAR_METHOD(set_LoadCallbackFirst)
+            .RI2VAR_METHOD(get_LoadCallbackSecond)
+            .RI2VAR_METHOD(set_LoadCallbackSecond)
+            .RI2VAR_METHOD(get_Priority)
+            .RI2VAR_METHOD(ReadyToLoad)
+            .RI2VAR_METHOD(get_MemorySize)
+            .RI2VAR_METHOD(get_UnloadOrder)
+            .RI2VAR_METHOD(Unload)
+            .RI2VAR_METHOD(get_RetryCount)
+            .RI2VAR_METHOD(set_RetryCount)
+            .RI2VAR_METHOD(get_IsReloadNeeded)
+            .RI2VAR_METHOD(LoadAsync)
+            .RI2VAR_METHOD(OnLoadEnd)
+            .RI2VAR_METHOD(OnLoadFailed)
+            .RI2VAR_METHOD(CheckUnused)
+            .RI2VAR_METHOD(get_FileType)
+            .RI2VAR_METHOD(get_IsNeedDownload);
+    }
+};
+
+// Counts the load-error callback's calls.
+struct ErrorCounter : System::Object
+{
+    int32_t _calls;
+    void OnError(AssetFile*) { ++_calls; }
+    static void Describe(ri2var::ClassBuilder<ErrorCounter>& c)
+    {
+        using Self = ErrorCounter;
+        c.Name("ManagerTests", "ErrorCounter").RI2VAR_METHOD(OnError);
+    }
+};
+
+constexpr int32_t kMegabyte = 1 << 20;
+
+class AssetFileManagerTest : public ScriptTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptTest::SetUp();
+        AdvPlatform::Install(ri2var::New<FakePlatform>(Str(m_Folder.Path())));
+        AssetFileManager::s_Instance = nullptr;
+        m_Manager = AssetFileManager::GetInstance();
+        m_User = ri2var::New<ObjectList>();
+        RunFrame();
+    }
+    void TearDown() override
+    {
+        AssetFileManager::s_Instance = nullptr;
+        AdvPlatform::Install(nullptr);
+        ScriptTest::TearDown();
+    }
+    ScriptedAssetFile* File(const std::string& name, int32_t frames)
+    {
+        auto* file = ri2var::New<ScriptedAssetFile>(Str(name), frames);
+        m_Manager->AddFile(file->get_FileName(), file);
+        return file;
+    }
+    // A loaded file of the size, released by its user.
+    ScriptedAssetFile* UnusedFile(const std::string& name, int32_t bytes, int32_t unloadOrder,
+                                  AssetFileType type = AssetFileType::Texture)
+    {
+        ScriptedAssetFile* file = File(name, 0);
+        file->_loaded = true;
+        file->_memorySize = bytes;
+        file->_unloadOrder = unloadOrder;
+        file->_type = type;
+        m_Manager->RequestLoad(file, m_User);
+        file->Unuse(m_User);
+        return file;
+    }
+    void RunFrames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            RunFrame();
+    }
+
+    TemporaryFolder m_Folder;
+    AssetFileManager* m_Manager = nullptr;
+    System::Object* m_User = nullptr;
+};
+
+TEST_F(AssetFileManagerTest, FiveLoadAtOnceAndTheLowestPriorityWaitingFileStartsNext)
+{
+    ScriptedAssetFile* quick = File("quick", 1);
+    m_Manager->RequestLoad(quick, m_User);
+    for (int i = 0; i < 4; ++i)
+        m_Manager->RequestLoad(File("slow" + std::to_string(i), 50), m_User);
+    ScriptedAssetFile* background = File("background", 50);
+    ScriptedAssetFile* firstLookahead = File("lookahead1", 50);
+    ScriptedAssetFile* secondLookahead = File("lookahead2", 50);
+    m_Manager->RequestBackground(background, m_User);
+    m_Manager->RequestLookahead(firstLookahead, m_User);
+    m_Manager->RequestLookahead(secondLookahead, m_User);
+    EXPECT_EQ(m_Manager->get_LoadingList()->get_Count(), 5);
+    EXPECT_EQ(m_Manager->get_WaitingList()->get_Count(), 3);
+    EXPECT_EQ(AssetFileManager::CountLoadingForeground(), 7); // the background file is not counted
+
+    RunFrames(3);
+    EXPECT_TRUE(quick->get_IsLoadEnd());
+    EXPECT_EQ(firstLookahead->_attempts, 1); // lowest value, earliest among equals
+    EXPECT_EQ(secondLookahead->_attempts, 0);
+    EXPECT_EQ(background->_attempts, 0);
+}
+
+TEST_F(AssetFileManagerTest, AFailingFileIsTriedSixTimesThenTheErrorCallbackRunsOnce)
+{
+    auto* counter = ri2var::New<ErrorCounter>();
+    AssetFileManager::SetLoadErrorCallback(ri2var::MakeDelegate<AssetFileAction, &ErrorCounter::OnError>(counter));
+    ScriptedAssetFile* missing = File("missing.png", 1);
+    missing->_alwaysFails = true;
+    m_Manager->RequestLoad(missing, m_User);
+    RunFrames(30);
+    EXPECT_EQ(missing->_attempts, 6);
+    EXPECT_EQ(missing->_failedCalls, 1);
+    EXPECT_EQ(counter->_calls, 1);
+    EXPECT_TRUE(m_Manager->get_LoadingList()->Contains(missing)); // it keeps its slot
+}
+
+TEST_F(AssetFileManagerTest, WithoutAnErrorScreenFailedFilesAreRetriedWithAGrowingDelay)
+{
+    ScriptedAssetFile* missing = File("missing.png", 0);
+    missing->_alwaysFails = true;
+    m_Manager->RequestLoad(missing, m_User);
+    RunFrames(10); // six tries, then the default callback waits before the next
+    EXPECT_EQ(missing->_attempts, 6);
+    RunFrames(25); // 2.5 s: the 2 s delay has passed once
+    EXPECT_EQ(missing->_attempts, 7);
+    RunFrames(30); // 3 s more: the next delay is 4 s
+    EXPECT_EQ(missing->_attempts, 7);
+    RunFrames(15);
+    EXPECT_EQ(missing->_attempts, 8);
+}
+
+TEST_F(AssetFileManagerTest, RetriesAndReloadsNeverRunTwoLoadsOfAFileOrPassTheLimit)
+{
+    ScriptedAssetFile* loading = File("loading", 5);
+    m_Manager->RequestLoad(loading, m_User);
+    m_Manager->RetryLoad(loading);
+    AssetFileManager::ReloadFile(loading);
+    for (int i = 0; i < 4; ++i)
+        m_Manager->RequestLoad(File("other" + std::to_string(i), 5), m_User);
+    ScriptedAssetFile* extra = File("extra", 1);
+    AssetFileManager::ReloadFile(extra);
+    EXPECT_EQ(m_Manager->get_LoadingList()->get_Count(), 5);
+    EXPECT_TRUE(m_Manager->get_WaitingList()->Contains(extra));
+    RunFrames(8);
+    EXPECT_EQ(loading->_attempts, 1);
+    EXPECT_EQ(loading->_mostRunning, 1);
+    EXPECT_TRUE(extra->get_IsLoadEnd());
+}
+
+TEST_F(AssetFileManagerTest, PassingTheCeilingUnloadsUnusedFilesInUnloadOrderDownToTheKeepSize)
+{
+    // 10 x 7 MB = 70 MB: at least 38 MB go, the six files first in unload order.
+    std::vector<ScriptedAssetFile*> files;
+    for (int i = 0; i < 10; ++i)
+        files.push_back(UnusedFile("f" + std::to_string(i), 7 * kMegabyte, (i * 7) % 10));
+    m_Manager->UnloadUnusedIfOverBudget();
+    for (ScriptedAssetFile* file : files)
+        EXPECT_EQ(file->get_MemorySize() == 0, file->_unloadOrder < 6) << Utf8(file->get_FileName());
+    EXPECT_EQ(AssetFileManager::GetTotalMemorySize(), 4 * 7 * kMegabyte);
+    EXPECT_EQ(m_Manager->get_UnusedList()->get_Count(), 4);
+}
+
+TEST_F(AssetFileManagerTest, ExactlyTheCeilingUnloadsNothing)
+{
+    EXPECT_EQ(AssetFileManager::GetMaxMemorySize(), 67108864);
+    EXPECT_EQ(AssetFileManager::GetKeepMemorySize(), 33554432);
+    for (int i = 0; i < 8; ++i)
+        UnusedFile("f" + std::to_string(i), 8 * kMegabyte, i);
+    m_Manager->UnloadUnusedIfOverBudget();
+    EXPECT_EQ(AssetFileManager::GetTotalMemorySize(), 67108864);
+    m_Manager->UnloadAllUnused();
+    EXPECT_EQ(AssetFileManager::GetTotalMemorySize(), 0);
+}
+
+TEST_F(AssetFileManagerTest, TheEngineSweepRunsOnlyWhenAnObjectFileWasUnloaded)
+{
+    UnusedFile("texture", kMegabyte, 0);
+    UnusedFile("sound", kMegabyte, 1, AssetFileType::Sound);
+    m_Manager->UnloadAllUnused();
+    EXPECT_EQ(m_Manager->get_EngineSweepCount(), 0);
+    UnusedFile("prefab", kMegabyte, 0, AssetFileType::RovedObject);
+    m_Manager->UnloadAllUnused();
+    EXPECT_EQ(m_Manager->get_EngineSweepCount(), 1);
+}
+
+TEST_F(AssetFileManagerTest, ARequestBringsAnUnusedFileBackWithoutReloadingIt)
+{
+    ScriptedAssetFile* file = UnusedFile("kept", kMegabyte, 0);
+    m_Manager->CollectUnusedFiles();
+    EXPECT_TRUE(m_Manager->get_UnusedList()->Contains(file));
+    m_Manager->RequestLoad(file, m_User);
+    EXPECT_TRUE(m_Manager->get_UsingList()->Contains(file));
+    EXPECT_FALSE(m_Manager->get_UnusedList()->Contains(file));
+    EXPECT_EQ(file->_attempts, 0);
+    EXPECT_EQ(AssetFileManager::GetUsingMemorySize(), kMegabyte);
+}
+} // namespace ManagerTests
