@@ -1,6 +1,7 @@
 #include "Game/ADV/File/StaticAssets.h"
 
 #include "Game/ADV/File/AssetFileManager.h"
+#include "Game/ADV/File/AssetFileMembers.h"
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Managed/Engine/TextAsset.h"
 
@@ -66,45 +67,7 @@ ri2var::Coroutine DirectAssetFile::LoadNothing()
 
 void DirectAssetFile::Describe(ClassBuilder<DirectAssetFile>& c)
 {
-    using Self = DirectAssetFile;
-    c.Name("Zurad", "DirectAssetFile")
-        .Implements<AssetFile>()
-        .RI2VAR_METHOD(get_FileName)
-        .RI2VAR_METHOD(get_IsLoadEnd)
-        .RI2VAR_METHOD(get_IsLoadEndOwn)
-        .RI2VAR_METHOD(get_IsLoadError)
-        .RI2VAR_METHOD(get_LoadErrorMsg)
-        .RI2VAR_METHOD(get_Text)
-        .RI2VAR_METHOD(get_Bytes)
-        .RI2VAR_METHOD(get_Texture)
-        .RI2VAR_METHOD(get_Sound)
-        .RI2VAR_METHOD(get_Csv)
-        .RI2VAR_METHOD(get_RovedObject)
-        .RI2VAR_METHOD(get_Version)
-        .RI2VAR_METHOD(set_Version)
-        .RI2VAR_METHOD(get_CacheVersion)
-        .RI2VAR_METHOD(get_LoadFlags)
-        .RI2VAR_METHOD(AddLoadFlags)
-        .RI2VAR_METHOD(Use)
-        .RI2VAR_METHOD(Unuse)
-        .RI2VAR_METHOD(get_LoadCallbackFirst)
-        .RI2VAR_METHOD(set_LoadCallbackFirst)
-        .RI2VAR_METHOD(get_LoadCallbackSecond)
-        .RI2VAR_METHOD(set_LoadCallbackSecond)
-        .RI2VAR_METHOD(get_Priority)
-        .RI2VAR_METHOD(ReadyToLoad)
-        .RI2VAR_METHOD(get_MemorySize)
-        .RI2VAR_METHOD(get_UnloadOrder)
-        .RI2VAR_METHOD(Unload)
-        .RI2VAR_METHOD(get_RetryCount)
-        .RI2VAR_METHOD(set_RetryCount)
-        .RI2VAR_METHOD(get_IsReloadNeeded)
-        .RI2VAR_METHOD(LoadAsync)
-        .RI2VAR_METHOD(OnLoadEnd)
-        .RI2VAR_METHOD(OnLoadFailed)
-        .RI2VAR_METHOD(CheckUnused)
-        .RI2VAR_METHOD(get_FileType)
-        .RI2VAR_METHOD(get_IsNeedDownload);
+    DescribeAssetFileMembers(c.Name("Zurad", "DirectAssetFile").Implements<AssetFile>());
 }
 
 // ---- StaticAssetFile ----
