@@ -11,10 +11,13 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <mutex>
 
 namespace
 {
-PreloadManager* gPreloadManager;
+// Made on first use, which may be a loading job's thread as well as the main thread.
+std::atomic<PreloadManager*> gPreloadManager{nullptr};
+std::mutex gPreloadManagerCreation;
 
 // Milliseconds a frame may spend integrating, by loading-thread priority.
 constexpr int32_t kIntegrationBudgets[5] = {2, 4, 10, 4, 50};
@@ -268,24 +271,32 @@ void PreloadManager::Stop()
 
 PreloadManager& GetPreloadManager()
 {
-    if (gPreloadManager == nullptr)
-        gPreloadManager = NewWithLabel<PreloadManager>(kMemManager);
-    return *gPreloadManager;
+    PreloadManager* manager = gPreloadManager.load(std::memory_order_acquire);
+    if (manager != nullptr)
+        return *manager;
+    std::lock_guard<std::mutex> lock(gPreloadManagerCreation);
+    manager = gPreloadManager.load(std::memory_order_relaxed);
+    if (manager == nullptr)
+    {
+        manager = NewWithLabel<PreloadManager>(kMemManager);
+        gPreloadManager.store(manager, std::memory_order_release);
+    }
+    return *manager;
 }
 
 PreloadManager* GetPreloadManagerPtr()
 {
-    return gPreloadManager;
+    return gPreloadManager.load(std::memory_order_acquire);
 }
 
 void DestroyPreloadManager()
 {
-    DeleteWithLabel(gPreloadManager, kMemManager);
-    gPreloadManager = nullptr;
+    PreloadManager* manager = gPreloadManager.exchange(nullptr, std::memory_order_acq_rel);
+    DeleteWithLabel(manager, kMemManager);
 }
 
 void StopPreloadManager()
 {
-    if (gPreloadManager != nullptr)
-        gPreloadManager->Stop();
+    if (PreloadManager* manager = GetPreloadManagerPtr())
+        manager->Stop();
 }

@@ -563,6 +563,16 @@ extern "C" const char* __lsan_default_suppressions()
 }
 #endif
 
+#if defined(__SANITIZE_THREAD__)
+// Mesa's software rasteriser runs threads of its own that the thread sanitizer
+// cannot see into (the library is not instrumented): what it reports inside that
+// library is not the engine's.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "race:swrast_dri.so\n";
+}
+#endif
+
 #if ROVED_ROUTE_NEW_DELETE
 // The whole process's new and delete go through label 8. They never throw: a
 // failure returns null after the out-of-memory report.

@@ -119,6 +119,12 @@ class SaveInterruption : public AdvFileTest
 
 TEST_F(SaveInterruption, KilledSavesLeaveAWholeSlot)
 {
+#if defined(__SANITIZE_THREAD__)
+    // Under the thread sanitizer a child spends nearly all its time starting up and
+    // checking memory, so kills almost never land in a write: the test would run for
+    // minutes and show nothing about threads.
+    GTEST_SKIP() << "kills hardly ever land in a write under the thread sanitizer";
+#endif
     const std::string& folder = m_Folder.Path();
     std::mt19937 random(20261217);
     int32_t lastSeen = 0;
