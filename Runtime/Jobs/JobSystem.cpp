@@ -98,7 +98,9 @@ JobNode* FirstJobOf(const JobGroup* group)
 
 uint64_t GroupVersion(const JobGroup* group)
 {
-    return __atomic_load_n(&group->state.word, __ATOMIC_ACQUIRE);
+    const uint64_t version = __atomic_load_n(&group->state.word, __ATOMIC_ACQUIRE);
+    AtomicPairDetail::AnnotateAcquire(&group->state);
+    return version;
 }
 
 bool IsPendingFor(uint64_t version, int32_t fenceVersion)

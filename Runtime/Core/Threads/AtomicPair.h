@@ -11,9 +11,25 @@ struct alignas(16) AtomicPair
     uint64_t word;
 };
 
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void* address);
+#endif
+
 namespace AtomicPairDetail
 {
 using Word128 = unsigned __int128;
+
+// The thread sanitizer keys a 16-byte compare-exchange by the pair's first byte,
+// so an acquire load of the word half alone would not be seen to follow it; the
+// loads say so themselves.
+inline void AnnotateAcquire(const AtomicPair* pair)
+{
+#if defined(__SANITIZE_THREAD__)
+    __tsan_acquire(const_cast<AtomicPair*>(pair));
+#else
+    (void)pair;
+#endif
+}
 
 inline Word128 ToWord(AtomicPair value)
 {
@@ -37,6 +53,7 @@ inline AtomicPair LoadAtomicPair(const AtomicPair* pair)
     AtomicPair value;
     value.word = __atomic_load_n(&pair->word, __ATOMIC_ACQUIRE);
     value.pointer = __atomic_load_n(&pair->pointer, __ATOMIC_ACQUIRE);
+    AtomicPairDetail::AnnotateAcquire(pair);
     return value;
 }
 
