@@ -113,7 +113,13 @@ std::string MeshToObj(const Mesh& mesh, size_t firstVertexNumber)
                 const size_t n = firstVertexNumber + triangles[t + c];
                 out << " " << n;
                 if (hasUVs || hasNormals)
-                    out << "/" << (hasUVs ? std::to_string(n) : "") << (hasNormals ? "/" + std::to_string(n) : "");
+                {
+                    out << "/";
+                    if (hasUVs)
+                        out << n;
+                    if (hasNormals)
+                        out << "/" << n;
+                }
             }
             out << "\n";
         }
