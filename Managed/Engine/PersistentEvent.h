@@ -81,7 +81,7 @@ struct ListenerArguments : System::Object
     System::String* m_StringValue;
     bool m_BoolValue;
 
-    RovedEngine::Object* get_unityObjectArgument() { return m_ObjectValue; }
+    RovedEngine::Object* get_objectArgument() { return m_ObjectValue; }
     System::String* get_objectValueTypeName() { return m_ObjectValueTypeName; }
     int32_t get_intArgument() { return m_IntValue; }
     float get_floatArgument() { return m_FloatValue; }

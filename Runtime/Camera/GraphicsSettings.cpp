@@ -65,15 +65,15 @@ BuiltinShaderSettings& GraphicsSettings::GetBuiltinShaderSettings(int32_t type)
     {
     case kBuiltinShaderDeferredReflections:
         return m_DeferredReflections;
-    case kBuiltinShaderLegacyDeferred:
+    case kBuiltinShaderTypeLegacyDeferred:
         return m_LegacyDeferred;
     case kBuiltinShaderScreenSpaceShadows:
         return m_ScreenSpaceShadows;
     case kBuiltinShaderDepthNormals:
         return m_DepthNormals;
-    case kBuiltinShaderLightHalo:
+    case kBuiltinShaderTypeLightHalo:
         return m_LightHalo;
-    case kBuiltinShaderLensFlare:
+    case kBuiltinShaderTypeLensFlare:
         return m_LensFlare;
     case kBuiltinShaderMotionVectors:
         return m_MotionVectors;

@@ -59,11 +59,11 @@ enum BuiltinShaderType : int32_t
 {
     kBuiltinShaderDeferred = 0,
     kBuiltinShaderDeferredReflections = 1,
-    kBuiltinShaderLegacyDeferred = 2,
+    kBuiltinShaderTypeLegacyDeferred = 2,
     kBuiltinShaderScreenSpaceShadows = 3,
     kBuiltinShaderDepthNormals = 4,
-    kBuiltinShaderLightHalo = 5,
-    kBuiltinShaderLensFlare = 6,
+    kBuiltinShaderTypeLightHalo = 5,
+    kBuiltinShaderTypeLensFlare = 6,
     kBuiltinShaderMotionVectors = 8,
 };
 

@@ -58,7 +58,7 @@ int32_t QueryInteger(GLApiTable& gl, GLenum name)
     return value;
 }
 
-int32_t ShaderLevelOf(GfxDeviceLevelGL level)
+int32_t ProgramLevelOf(GfxDeviceLevelGL level)
 {
     switch (level)
     {
@@ -217,7 +217,7 @@ void InitGlesCapabilities(GLApiTable& gl, GraphicsCaps& caps, GfxDeviceLevelGL& 
     level = DetectLevel(gl, gles, level);
     gles.level = level;
     gl.SetLevel(level);
-    caps.shaderLevel = ShaderLevelOf(level);
+    caps.programLevel = ProgramLevelOf(level);
     const Rules r{gl, level, clamped};
 
     // Strings.

@@ -448,8 +448,7 @@ SubShader* CreateSubShader(const ParserSubShader& parsed, ShaderErrors& errors,
             const std::string shaderName = text.substr(0, std::min<size_t>(slash, 255));
             const std::string passName = text.substr(slash + 1);
             std::vector<Pass*> found;
-            const ShaderLookupResult lookup =
-                environment.lookup ? environment.lookup(shaderName) : ShaderLookupResult{};
+            const FoundShader lookup = environment.lookup ? environment.lookup(shaderName) : FoundShader{};
             if (lookup.shader != nullptr && !lookup.shader->subShaders.empty())
                 lookup.shader->subShaders.front()->CollectPassesNamed(passName, found);
             if (found.empty())

@@ -98,7 +98,7 @@ std::unique_ptr<ParserShader> ParseShader(const char* text, size_t length, int32
 // built; both may be empty.
 struct ShaderBuildEnvironment
 {
-    ShaderLookup lookup;
+    ShaderFinder lookup;
     // The blob at an index of the shader asset's program data; false when absent.
     std::function<bool(int32_t index, std::vector<uint8_t>& blob)> programData;
     bool persistent = true;

@@ -297,7 +297,7 @@ void Shader::PostLoad()
         subShader->ComputeInfo();
         hasClassicPath |= subShader->hasClassicPath;
     }
-    const int32_t limit = maximumLOD == -1 ? GetGlobalMaximumShaderLOD() : maximumLOD;
+    const int32_t limit = maximumLOD == -1 ? GetGlobalMaximumLOD() : maximumLOD;
     auto eligible = [&](const SubShader* subShader)
     { return subShader->GetValidPassCount() > 0 && subShader->lod <= limit; };
     activeSubShader = 0;
@@ -374,11 +374,11 @@ int32_t Shader::GetRenderQueue(int32_t subShaderIndex) const
     return renderQueue;
 }
 
-void Shader::SetFallback(const ShaderLookup& lookup)
+void Shader::SetFallback(const ShaderFinder& lookup)
 {
     if (fallbackName.empty())
         return;
-    const ShaderLookupResult found = lookup ? lookup(fallbackName) : ShaderLookupResult{};
+    const FoundShader found = lookup ? lookup(fallbackName) : FoundShader{};
     if (found.shader != nullptr)
     {
         for (const SubShader* subShader : found.shader->subShaders)
@@ -390,7 +390,7 @@ void Shader::SetFallback(const ShaderLookup& lookup)
         PrintConsole("Shader '%s': fallback shader '%s' not found\n", name.c_str(), fallbackName.c_str());
 }
 
-void Shader::ResolveDependencies(const ShaderLookup& lookup)
+void Shader::ResolveDependencies(const ShaderFinder& lookup)
 {
     for (const auto& [dependency, shaderName] : dependencies)
     {

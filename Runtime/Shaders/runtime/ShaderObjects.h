@@ -112,12 +112,12 @@ private:
 
 // Finds the runtime shader of a shader name for fallbacks, use passes and
 // dependencies; answers whether the name exists at all.
-struct ShaderLookupResult
+struct FoundShader
 {
     bool exists = false;
     class Shader* shader = nullptr;
 };
-using ShaderLookup = std::function<ShaderLookupResult(const std::string& name)>;
+using ShaderFinder = std::function<FoundShader(const std::string& name)>;
 
 class Shader
 {
@@ -130,8 +130,8 @@ public:
     void PostLoad();
     int32_t GetTag(int32_t tagName, bool activeOnly) const;
     int32_t GetRenderQueue(int32_t subShaderIndex) const;
-    void SetFallback(const ShaderLookup& lookup);
-    void ResolveDependencies(const ShaderLookup& lookup);
+    void SetFallback(const ShaderFinder& lookup);
+    void ResolveDependencies(const ShaderFinder& lookup);
     void RemoveUnsupportedSubShaders();
     void PrecomputeStates(uint32_t stateKey, const ShaderPropertySheet* local, const ShaderPropertySheet* global);
 

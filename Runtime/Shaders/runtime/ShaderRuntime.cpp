@@ -23,7 +23,7 @@ struct ShaderTagTable
 };
 std::unique_ptr<ShaderTagTable> g_ShaderTags;
 std::string g_CurrentShaderName;
-int32_t g_MaximumShaderLOD = INT_MAX;
+int32_t g_MaximumLOD = INT_MAX;
 
 const char* const kFixedShaderTags[] = {
     "LIGHTMODE", "SHADOWCASTER",   "SHADOWCOLLECTOR",      "Vertex",          "VertexLM",      "VertexLMRGBM", "true",
@@ -128,7 +128,7 @@ void InitializeShaderRuntime()
 {
     ShaderKeyword::InitializeKeywordMap();
     Tags();
-    g_MaximumShaderLOD = INT_MAX;
+    g_MaximumLOD = INT_MAX;
 }
 
 void CleanupShaderRuntime()
@@ -148,13 +148,13 @@ void SetCurrentShaderName(const std::string& name)
     g_CurrentShaderName = name;
 }
 
-int32_t GetGlobalMaximumShaderLOD()
+int32_t GetGlobalMaximumLOD()
 {
-    return g_MaximumShaderLOD;
+    return g_MaximumLOD;
 }
 
-void SetGlobalMaximumShaderLOD(int32_t lod)
+void SetGlobalMaximumLOD(int32_t lod)
 {
-    g_MaximumShaderLOD = lod;
+    g_MaximumLOD = lod;
 }
 } // namespace Shading

@@ -74,6 +74,6 @@ void CleanupShaderRuntime();
 const std::string& GetCurrentShaderName();
 void SetCurrentShaderName(const std::string& name);
 
-int32_t GetGlobalMaximumShaderLOD();
-void SetGlobalMaximumShaderLOD(int32_t lod);
+int32_t GetGlobalMaximumLOD();
+void SetGlobalMaximumLOD(int32_t lod);
 } // namespace Shading

@@ -136,7 +136,7 @@ TEST_F(RenderingSettingsTest, GraphicsSettingsEntriesAndTheirStoredLayout)
     GraphicsSettings* graphics = New<GraphicsSettings>(ClassID::GraphicsSettings);
     EXPECT_EQ(&graphics->m_Deferred, &graphics->GetBuiltinShaderSettings(7));
     EXPECT_EQ(&graphics->m_MotionVectors, &graphics->GetBuiltinShaderSettings(kBuiltinShaderMotionVectors));
-    EXPECT_EQ(&graphics->m_LensFlare, &graphics->GetBuiltinShaderSettings(kBuiltinShaderLensFlare));
+    EXPECT_EQ(&graphics->m_LensFlare, &graphics->GetBuiltinShaderSettings(kBuiltinShaderTypeLensFlare));
 
     graphics->m_DepthNormals.m_Mode = 0;
     graphics->m_DepthNormals.m_Shader.instanceID = 42;

@@ -25,8 +25,8 @@ Shading::SubShader* SubShaderWith(int32_t lod, std::initializer_list<const char*
 
 struct GlobalLODScope
 {
-    explicit GlobalLODScope(int32_t lod) { Shading::SetGlobalMaximumShaderLOD(lod); }
-    ~GlobalLODScope() { Shading::SetGlobalMaximumShaderLOD(INT_MAX); }
+    explicit GlobalLODScope(int32_t lod) { Shading::SetGlobalMaximumLOD(lod); }
+    ~GlobalLODScope() { Shading::SetGlobalMaximumLOD(INT_MAX); }
 };
 } // namespace
 
