@@ -3,6 +3,7 @@
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/CommandLine/CommandLine.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GfxDeviceGLES/TextureUploadGLES.h"
 #include "Runtime/GfxDeviceGLES/TranslationTablesGLES.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/ImageBlitting.h"
@@ -65,6 +66,8 @@ GfxDeviceGLES::~GfxDeviceGLES()
     if (!m_GL)
         return;
     ReleaseBaseResources();
+    m_Skinning.reset();
+    m_Compute.reset();
     m_BlitProgram.Destroy(*m_GL);
     for (auto& [key, framebuffer] : m_Framebuffers)
     {
@@ -547,6 +550,9 @@ void GfxDeviceGLES::SetTextures(int32_t, int32_t count, const TextureBinding* bi
     for (int32_t i = 0; i < count; ++i)
     {
         const auto* record = static_cast<const TextureRecordGLES*>(m_Textures->Find(bindings[i].texture.id));
+        // A texture a compute shader wrote waits for that write before sampling.
+        if (record && record->writeTime != 0)
+            Compute().TextureSampled(*record);
         // A texture never uploaded binds nothing rather than a stale name.
         m_State->SetTexture(record ? record->glName : 0, record ? record->dimension : kTextureTarget2D,
                             uint32_t(bindings[i].textureUnit), DeviceStateGLES::kNoInlineSampler);
@@ -564,72 +570,23 @@ void GfxDeviceGLES::SetTextureParams(TextureID texture, int32_t dimension, int32
     m_State->ResetTextureUnit(0);
 }
 
-int32_t GetUploadFormatGLES(int32_t format)
+// The record an upload fills, with a GL texture of the dimension; a texture a
+// compute shader wrote waits for that write before it is replaced.
+TextureRecordGLES& GfxDeviceGLES::PrepareUploadRecord(TextureID texture, int32_t dimension)
 {
-    if (IsCompressedTextureFormat(format) && IsCompressedFormatUnsupported(format))
-        return kTexFormatRGBA32;
-    if (format == kTexFormatARGB32)
-        return kTexFormatRGBA32;
-    return format;
+    TextureRecordGLES* record = FindOrCreateTextureRecordGLES(*m_Textures, texture);
+    record->dimension = dimension;
+    if (record->writeTime != 0)
+        Compute().TextureUpdated(*record);
+    return *record;
 }
 
 void GfxDeviceGLES::UploadTexture2D(TextureID texture, int32_t dimension, const void* data, size_t size, int32_t width,
                                     int32_t height, int32_t format, int32_t mipCount, uint32_t, int32_t,
                                     int32_t colorSpace)
 {
-    TextureRecordGLES* record = FindOrCreateTextureRecordGLES(*m_Textures, texture);
-    const int32_t uploadFormat = GetUploadFormatGLES(format);
-    const bool decompress = uploadFormat != format && format != kTexFormatARGB32;
-    if (decompress)
-        WarnDecompressingTexture(format);
-    const int32_t row = m_GL->Translation().RowOfTextureFormat(uploadFormat, colorSpace == 1);
-    if (record->glName != 0)
-        m_GL->DeleteTexture(record->glName);
-    const int32_t target = dimension == 0 ? kTextureTarget2D : dimension;
-    mipCount = std::max(mipCount, 1);
-    record->glName = m_GL->CreateTexture(target, row, mipCount, width, height, 1);
-    record->dimension = target;
-    record->format = row;
-    record->width = width;
-    record->height = height;
-    record->mipCount = mipCount;
-
-    const uint8_t* source = static_cast<const uint8_t*>(data);
-    std::vector<uint8_t> converted;
-    size_t offset = 0;
-    for (int32_t level = 0; level < mipCount && source; ++level)
-    {
-        const int32_t w = std::max(width >> level, 1);
-        const int32_t h = std::max(height >> level, 1);
-        const size_t sourceSize = CalculateImageSize(w, h, format);
-        if (offset + sourceSize > size)
-            break;
-        const uint8_t* levelData = source + offset;
-        size_t uploadSize = sourceSize;
-        if (uploadFormat != format)
-        {
-            uploadSize = size_t(w) * size_t(h) * 4;
-            converted.assign(uploadSize, 0);
-            if (format == kTexFormatARGB32)
-            {
-                ImageReference from(w, h, w * 4, kTexFormatARGB32, const_cast<uint8_t*>(levelData));
-                ImageReference to(w, h, w * 4, kTexFormatRGBA32, converted.data());
-                BlitImage(to, from, kBlitModeCopy);
-            }
-            else if (!DecompressNativeTextureFormat(format, w, h, levelData, size - offset, w, h, converted.data()))
-            {
-                // Without a software decoder the texture would otherwise get
-                // whatever the buffer held: it is uploaded zeroed instead.
-                LogMessageOnce(Format("Texture format %d cannot be sampled or decoded here; uploading it as "
-                                      "transparent black",
-                                      format),
-                               kLogModeWarning, 0);
-            }
-            levelData = converted.data();
-        }
-        m_GL->UploadTextureImage(record->glName, target, 0, row, level, w, h, 1, uploadSize, levelData);
-        offset += sourceSize;
-    }
+    TextureRecordGLES& record = PrepareUploadRecord(texture, dimension == 0 ? kTextureTarget2D : dimension);
+    UploadTextureConvertedGLES(*m_GL, record, format, data, size, 0, width, height, 1, mipCount, colorSpace);
     m_State->ResetTextureUnit(0);
 }
 
@@ -640,20 +597,26 @@ void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const void* data, 
     const auto* record = static_cast<const TextureRecordGLES*>(m_Textures->Find(texture.id));
     if (!record || record->glName == 0)
         return;
-    const int32_t row = m_GL->Translation().RowOfTextureFormat(format, colorSpace == 1);
-    m_GL->UploadTextureSubImage(record->glName, record->dimension, row, mipLevel, x, y, 0, width, height, 1, size,
-                                data);
+    UploadTextureSubImageConvertedGLES(*m_GL, *record, format, data, size, mipLevel, x, y, width, height, colorSpace);
     m_State->ResetTextureUnit(0);
 }
 
-void GfxDeviceGLES::UploadTextureCube(TextureID, const void*, size_t, int32_t, int32_t, int32_t, int32_t, uint32_t,
-                                      int32_t)
+void GfxDeviceGLES::UploadTextureCube(TextureID texture, const void* data, size_t size, int32_t faceDataSize,
+                                      int32_t edgeSize, int32_t format, int32_t mipCount, uint32_t,
+                                      int32_t colorSpace)
 {
+    TextureRecordGLES& record = PrepareUploadRecord(texture, kTextureTargetCube);
+    UploadTextureConvertedGLES(*m_GL, record, format, data, size, size_t(std::max(faceDataSize, 0)), edgeSize,
+                               edgeSize, 1, mipCount, colorSpace);
+    m_State->ResetTextureUnit(0);
 }
 
-void GfxDeviceGLES::UploadTexture3D(TextureID, const void*, size_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                                    uint32_t)
+void GfxDeviceGLES::UploadTexture3D(TextureID texture, const void* data, size_t size, int32_t width, int32_t height,
+                                    int32_t depth, int32_t format, int32_t mipCount, uint32_t)
 {
+    TextureRecordGLES& record = PrepareUploadRecord(texture, kTextureTarget3D);
+    UploadTextureConvertedGLES(*m_GL, record, format, data, size, 0, width, height, depth, mipCount, 0);
+    m_State->ResetTextureUnit(0);
 }
 
 void GfxDeviceGLES::DeleteTexture(TextureID texture)
@@ -661,6 +624,12 @@ void GfxDeviceGLES::DeleteTexture(TextureID texture)
     auto* record = static_cast<TextureRecordGLES*>(m_Textures->Find(texture.id));
     if (!record)
         return;
+    ForgetSparseTextureGLES(texture);
+    // GL may hand the name to the next texture made: no unit may still think
+    // it holds it.
+    for (uint32_t unit = 0; unit < uint32_t(DeviceStateGLES::kTextureUnits); ++unit)
+        if (record->glName != 0 && m_GL->GetBoundTexture(unit) == record->glName)
+            m_State->ResetTextureUnit(unit);
     m_GL->DeleteTexture(record->glName);
     m_Textures->Erase(texture.id);
     delete record;

@@ -4,8 +4,10 @@
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDeviceGLES/ApiGLES.h"
 #include "Runtime/GfxDeviceGLES/BlitProgramGLES.h"
+#include "Runtime/GfxDeviceGLES/ComputeGLES.h"
 #include "Runtime/GfxDeviceGLES/DeviceStateGLES.h"
 #include "Runtime/GfxDeviceGLES/RenderSurfacesGLES.h"
+#include "Runtime/GfxDeviceGLES/SkinningGLES.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 
 #include <functional>
@@ -108,6 +110,53 @@ public:
                            int32_t width, int32_t height, TextureID destination, int32_t destinationElement,
                            int32_t destinationMip, int32_t destinationX, int32_t destinationY) override;
 
+    // ---- Arrays, sparse textures, compute and GPU skinning ----
+    void UploadTexture2DArray(TextureID texture, const void* data, size_t sliceSize, int32_t width, int32_t height,
+                              int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags,
+                              int32_t colorSpace) override;
+    SparseTextureInfo CreateSparseTexture(TextureID texture, int32_t width, int32_t height, int32_t format,
+                                          int32_t mipCount) override;
+    void UploadSparseTextureTile(TextureID texture, int32_t tileX, int32_t tileY, int32_t mip, const void* data,
+                                 size_t size, int32_t rowPitch) override;
+    void* GetNativeTexturePointer(TextureID texture) override;
+    void RegisterNativeTexture(TextureID texture, void* nativeTexture, int32_t dimension) override;
+    void UnregisterNativeTexture(TextureID texture) override;
+    void SetComputeBufferData(ComputeBufferID id, const void* data, size_t size) override;
+    void GetComputeBufferData(ComputeBufferID id, void* destination, size_t size) override;
+    void SetComputeBufferCounterValue(ComputeBufferID id, uint32_t value) override;
+    void CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination,
+                                uint32_t destinationOffset) override;
+    void SetRandomWriteTargetTexture(int32_t index, TextureID texture) override;
+    void SetRandomWriteTargetBuffer(int32_t index, ComputeBufferID buffer) override;
+    void ClearRandomWriteTargets() override;
+    bool HasActiveRandomWriteTarget() override;
+    ComputeProgramHandle CreateComputeProgram(const void* code, size_t size) override;
+    void DestroyComputeProgram(ComputeProgramHandle& program) override;
+    void CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, ConstantBufferHandle* out) override;
+    void DestroyComputeConstantBuffers(int32_t count, ConstantBufferHandle* buffers) override;
+    void CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags) override;
+    void DestroyComputeBuffer(ComputeBufferID id) override;
+    void UpdateComputeConstantBuffers(int32_t count, ConstantBufferHandle* buffers, uint32_t dirtyMask,
+                                      size_t dataSize, const void* data, const uint32_t* sizes,
+                                      const uint32_t* offsets, const int32_t* bindPoints) override;
+    void DispatchComputeProgram(ComputeProgramHandle& program, uint32_t x, uint32_t y, uint32_t z) override;
+    void DispatchComputeProgramIndirect(ComputeProgramHandle& program, ComputeBufferID buffer,
+                                        uint32_t offset) override;
+    GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override;
+    void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer) override;
+    void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Matrix4x4f* poses, int32_t boneCount) override;
+    void SkinOnGPU(const VertexStreamSource& source, GfxBuffer* sourceBuffer, GPUSkinPoseBuffer* poses,
+                   GfxBuffer* destination, int32_t vertexCount, int32_t bonesPerVertex, uint32_t channelMask,
+                   bool lastThisFrame) override;
+    // Compute programs, buffers, random-write targets and the memory-barrier
+    // tracker; the draw path calls its BeforeDraw before every draw.
+    ComputeResourcesGLES& Compute();
+    TransformFeedbackSkinningGLES& Skinning();
+    // The GL storage behind a device vertex buffer, which the skinning pass
+    // reads and writes; without it SkinOnGPU does nothing.
+    using BufferStorageResolverGLES = DataBufferGLES* (*)(GfxBuffer* buffer);
+    void SetBufferStorageResolver(BufferStorageResolverGLES resolver) { m_BufferStorage = resolver; }
+
     // ---- Frames ----
     void BeginFrame() override;
     void EndFrame() override;
@@ -158,6 +207,7 @@ private:
     bool FindCopyRecords(TextureID source, TextureID destination, const TextureRecordGLES*& from,
                          const TextureRecordGLES*& to);
     RenderTargetSetup BackBufferSetup() const;
+    TextureRecordGLES& PrepareUploadRecord(TextureID texture, int32_t dimension);
 
     GraphicsCaps m_Caps;
     std::unique_ptr<GLApiTable> m_GL;
@@ -185,6 +235,11 @@ private:
     bool m_Winding = false;
     uint32_t m_TransformDirty = 0;
     std::function<void()> m_PresentHandler;
+
+    // Compute and GPU skinning, made on first use.
+    std::unique_ptr<ComputeResourcesGLES> m_Compute;
+    std::unique_ptr<TransformFeedbackSkinningGLES> m_Skinning;
+    BufferStorageResolverGLES m_BufferStorage = nullptr;
 };
 
 // A device for the renderer type (8 ES 2.0, 11 ES 3.x, 17 desktop core) over
