@@ -3,6 +3,7 @@
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/CommandLine/CommandLine.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GfxDeviceGLES/BufferGLES.h"
 #include "Runtime/GfxDeviceGLES/TextureUploadGLES.h"
 #include "Runtime/GfxDeviceGLES/TranslationTablesGLES.h"
 #include "Runtime/Textures/Image.h"
@@ -68,6 +69,9 @@ GfxDeviceGLES::~GfxDeviceGLES()
     ReleaseBaseResources();
     m_Skinning.reset();
     m_Compute.reset();
+    // The pooled GL buffers belong to this context: a later device must not
+    // be handed their names.
+    ReleaseBufferPool();
     m_BlitProgram.Destroy(*m_GL);
     for (auto& [key, framebuffer] : m_Framebuffers)
     {
@@ -602,12 +606,11 @@ void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const void* data, 
 }
 
 void GfxDeviceGLES::UploadTextureCube(TextureID texture, const void* data, size_t size, int32_t faceDataSize,
-                                      int32_t edgeSize, int32_t format, int32_t mipCount, uint32_t,
-                                      int32_t colorSpace)
+                                      int32_t edgeSize, int32_t format, int32_t mipCount, uint32_t, int32_t colorSpace)
 {
     TextureRecordGLES& record = PrepareUploadRecord(texture, kTextureTargetCube);
-    UploadTextureConvertedGLES(*m_GL, record, format, data, size, size_t(std::max(faceDataSize, 0)), edgeSize,
-                               edgeSize, 1, mipCount, colorSpace);
+    UploadTextureConvertedGLES(*m_GL, record, format, data, size, size_t(std::max(faceDataSize, 0)), edgeSize, edgeSize,
+                               1, mipCount, colorSpace);
     m_State->ResetTextureUnit(0);
 }
 

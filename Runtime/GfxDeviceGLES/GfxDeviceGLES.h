@@ -136,9 +136,9 @@ public:
     void DestroyComputeConstantBuffers(int32_t count, ConstantBufferHandle* buffers) override;
     void CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags) override;
     void DestroyComputeBuffer(ComputeBufferID id) override;
-    void UpdateComputeConstantBuffers(int32_t count, ConstantBufferHandle* buffers, uint32_t dirtyMask,
-                                      size_t dataSize, const void* data, const uint32_t* sizes,
-                                      const uint32_t* offsets, const int32_t* bindPoints) override;
+    void UpdateComputeConstantBuffers(int32_t count, ConstantBufferHandle* buffers, uint32_t dirtyMask, size_t dataSize,
+                                      const void* data, const uint32_t* sizes, const uint32_t* offsets,
+                                      const int32_t* bindPoints) override;
     void DispatchComputeProgram(ComputeProgramHandle& program, uint32_t x, uint32_t y, uint32_t z) override;
     void DispatchComputeProgramIndirect(ComputeProgramHandle& program, ComputeBufferID buffer,
                                         uint32_t offset) override;

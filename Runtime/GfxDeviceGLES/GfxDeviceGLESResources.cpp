@@ -203,6 +203,9 @@ void GfxDeviceGLES::SkinOnGPU(const VertexStreamSource& source, GfxBuffer* sourc
     request.vertexCount = vertexCount;
     request.bonesPerVertex = bonesPerVertex;
     request.channelMask = channelMask;
+    // The skinning draws need a complete framebuffer bound, though they draw nothing.
+    if (lastThisFrame)
+        ApplyPendingTarget();
     Skinning().Skin(request, static_cast<TransformFeedbackSkinPoseBuffer&>(*poses), lastThisFrame);
     m_State->ResetTextureUnit(0);
 }

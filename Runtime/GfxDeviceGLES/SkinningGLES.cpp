@@ -273,7 +273,10 @@ std::string TransformFeedbackSkinningGLES::VertexProgramSource(uint32_t channelM
              "Matrices.bones[int(idx)*3 + 0], Matrices.bones[int(idx)*3 + 1], Matrices.bones[int(idx)*3 + 2]";
         break;
     case TFMethodGLES::kTexture:
-        s += "uniform sampler2D bones;\n#define GET_MATRIX(idx) mat4("
+        // A vertex program's samplers default to low precision on ES, which
+        // drivers may honour with half floats: bone matrices need full floats.
+        s += std::string(es ? "uniform highp sampler2D bones;\n" : "uniform sampler2D bones;\n") +
+             "#define GET_MATRIX(idx) mat4("
              "textureLod(bones, vec2(0.166, (float(idx) * max_bone_count_inv) + half_texel), 0.0), "
              "textureLod(bones, vec2(0.5, (float(idx) * max_bone_count_inv) + half_texel), 0.0), "
              "textureLod(bones, vec2(0.833, (float(idx) * max_bone_count_inv) + half_texel), 0.0) ";
