@@ -566,9 +566,17 @@ void GfxDeviceGLES::SetTextures(int32_t, int32_t count, const TextureBinding* bi
 void GfxDeviceGLES::SetTextureParams(TextureID texture, int32_t dimension, int32_t filterMode, int32_t wrapMode,
                                      int32_t anisoLevel, bool hasMipMap, int32_t, float mipBias, int32_t)
 {
-    const auto* record = static_cast<const TextureRecordGLES*>(m_Textures->Find(texture.id));
-    if (!record || record->glName == 0)
+    if (dimension < kTextureTarget2D || dimension > kTextureTarget2DArray)
         return;
+    TextureRecordGLES* record = FindOrCreateTextureRecordGLES(*m_Textures, texture);
+    if (record->glName == 0)
+    {
+        record->glName = m_GL->GenTexture();
+        record->dimension = dimension;
+    }
+    // GL has no trilinear filter without mipmaps.
+    if (filterMode == 2 && !hasMipMap)
+        filterMode = 1;
     m_GL->BindTextureOnUnit(0, record->glName, dimension);
     m_GL->SetTextureSamplerState(dimension, filterMode, wrapMode, anisoLevel, hasMipMap, -1, mipBias, -1);
     m_State->ResetTextureUnit(0);
@@ -805,6 +813,8 @@ void GfxDeviceGLES::ReloadResources()
 {
     m_Framebuffers.clear();
     m_BlitProgram.Forget();
+    if (m_Skinning)
+        m_Skinning->ReleasePrograms();
     SetBackBufferFramebuffer(m_BackBufferFramebuffer, m_BackColor.width, m_BackColor.height);
     InvalidateState();
 }

@@ -329,3 +329,26 @@ TEST(SparseTextureGLESTest, TilesCommitFillAndReleaseAndBadSizesAreRefused)
     for (uint32_t id : {40u, 41u})
         delete static_cast<TextureRecordGLES*>(textures.Find(id));
 }
+
+TEST_F(TextureUploadGLESTest, SamplingParametersNeedAKnownDimensionAndMipmapsForTrilinear)
+{
+    // Dimensions without a GL texture kind make nothing.
+    for (int32_t dimension : {1, 6})
+    {
+        device->SetTextureParams(TextureID{740}, dimension, 1, 0, 0, false, 0, 0.0f, 0);
+        EXPECT_EQ(Record(740), nullptr) << dimension;
+    }
+    // Trilinear on a texture without mipmaps samples bilinearly (and GL
+    // accepts it); a texture not uploaded yet gets its object here.
+    device->SetTextureParams(TextureID{740}, kTextureTargetCube, 2, 1, 0, false, 0, 0.0f, 0);
+    ASSERT_NE(Record(740), nullptr);
+    EXPECT_EQ(Record(740)->dimension, kTextureTargetCube);
+    GLint filter = 0;
+    device->GL().glActiveTexture(GL_TEXTURE0);
+    device->GL().glBindTexture(GL_TEXTURE_CUBE_MAP, Record(740)->glName);
+    device->GL().glGetTexParameteriv(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, &filter);
+    EXPECT_EQ(filter, GL_LINEAR);
+    EXPECT_EQ(device->GL().glGetError(), GLenum(GL_NO_ERROR));
+    device->InvalidateState();
+    device->DeleteTexture(TextureID{740});
+}
