@@ -121,6 +121,8 @@ public:
     void* GetNativeTexturePointer(TextureID texture) override;
     void RegisterNativeTexture(TextureID texture, void* nativeTexture, int32_t dimension) override;
     void UnregisterNativeTexture(TextureID texture) override;
+    void SetTextureName(TextureID texture, const char* name) override;
+    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
     void SetComputeBufferData(ComputeBufferID id, const void* data, size_t size) override;
     void GetComputeBufferData(ComputeBufferID id, void* destination, size_t size) override;
     void SetComputeBufferCounterValue(ComputeBufferID id, uint32_t value) override;

@@ -64,6 +64,34 @@ void GfxDeviceGLES::UnregisterNativeTexture(TextureID texture)
     delete record;
 }
 
+// ---- Debug labels ----
+namespace gfxdevice_gles_labels
+{
+constexpr int32_t kTextureNamespace = 8;
+constexpr int32_t kRenderbufferNamespace = 9;
+} // namespace gfxdevice_gles_labels
+
+void GfxDeviceGLES::SetTextureName(TextureID texture, const char* name)
+{
+    const auto* record = static_cast<const TextureRecordGLES*>(m_Textures->Find(texture.id));
+    if (record && record->glName != 0 && name)
+        m_GL->SetObjectLabel(gfxdevice_gles_labels::kTextureNamespace, record->glName, 0, name);
+}
+
+void GfxDeviceGLES::SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name)
+{
+    if (!surface || !name || IsSurfaceWithoutStorage(*surface))
+        return;
+    const auto& gles = static_cast<const RenderSurfaceGLES&>(*surface);
+    if (gles.textureID.id == 0)
+    {
+        if (gles.renderBuffer != 0)
+            m_GL->SetObjectLabel(gfxdevice_gles_labels::kRenderbufferNamespace, gles.renderBuffer, 0, name);
+        return;
+    }
+    SetTextureName(gles.textureID, name);
+}
+
 // ---- Compute ----
 ComputeResourcesGLES& GfxDeviceGLES::Compute()
 {

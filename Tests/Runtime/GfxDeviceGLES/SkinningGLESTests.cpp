@@ -325,3 +325,23 @@ TEST(SkinningPoseTest, CapacityRoundsToEightAndPicksTheBoneSourceThatHoldsIt)
     skinning.UpdatePoseBuffer(pose, bones.data(), 90);
     EXPECT_EQ(pose.method->GetKind(), TFMethodGLES::kUniformBlock);
 }
+
+TEST_F(SkinningMesaTest, TheDeviceMakesPoseBuffersOnlyWhereTransformFeedbackExists)
+{
+    GPUSkinPoseBuffer* pose = device->CreateGPUSkinPoseBuffer();
+    ASSERT_NE(pose, nullptr);
+    EXPECT_EQ(pose->GetBoneCapacity(), 0);
+    std::vector<Matrix4x4f> bones(17);
+    device->UpdateSkinPoseBuffer(pose, bones.data(), 17);
+    EXPECT_EQ(pose->GetBoneCapacity(), 24);
+    device->DeleteGPUSkinPoseBuffer(pose);
+    device->DeleteGPUSkinPoseBuffer(nullptr);
+    device.reset();
+
+    // OpenGL ES 2.0 has no transform feedback: the engine skins on the CPU.
+    context = EAGLContext::InitWithAPI(kEAGLRenderingAPIOpenGLES2);
+    ASSERT_TRUE(context && EAGLContext::SetCurrentContext(context.get()));
+    device = std::make_unique<GfxDeviceGLES>();
+    ASSERT_TRUE(device->Init(kGfxLevelES2));
+    EXPECT_EQ(device->CreateGPUSkinPoseBuffer(), nullptr);
+}

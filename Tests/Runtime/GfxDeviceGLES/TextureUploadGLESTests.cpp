@@ -352,3 +352,25 @@ TEST_F(TextureUploadGLESTest, SamplingParametersNeedAKnownDimensionAndMipmapsFor
     device->InvalidateState();
     device->DeleteTexture(TextureID{740});
 }
+
+TEST_F(TextureUploadGLESTest, RectanglesConvertAsWholeUploadsDoAndTexturesTakeLabels)
+{
+    const std::vector<uint8_t> zeros(4 * 4 * 4, 0);
+    device->UploadTexture2D(TextureID{750}, 2, zeros.data(), zeros.size(), 4, 4, kTexFormatRGBA32, 1, 0, 0, 0);
+    const std::vector<uint8_t> argb = ARGBChain(1, 2, 2, 1, 1);
+    device->UploadTextureSubData2D(TextureID{750}, argb.data(), argb.size(), 0, 1, 1, 2, 2, kTexFormatARGB32, 0);
+    EXPECT_EQ(ReadTexel(750, 0, 0, 2, 2), RGBAOfImage(0));
+    EXPECT_EQ(ReadTexel(750, 0, 0, 3, 3), (Texel{0, 0, 0, 0}));
+
+    device->SetTextureName(TextureID{750}, "bones");
+    device->SetTextureName(TextureID{751}, "unknown"); // ignored
+    if (device->Caps().gles.hasDebugLabel)
+    {
+        char label[16] = {};
+        GLsizei length = 0;
+        device->GL().glGetObjectLabelEXT(GL_TEXTURE, Record(750)->glName, sizeof(label), &length, label);
+        EXPECT_STREQ(label, "bones");
+    }
+    EXPECT_EQ(device->GL().glGetError(), GLenum(GL_NO_ERROR));
+    device->DeleteTexture(TextureID{750});
+}
