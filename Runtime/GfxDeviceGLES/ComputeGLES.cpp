@@ -467,15 +467,6 @@ void ComputeResourcesGLES::BindImageForWrite(TextureID texture, int32_t unit)
     m_GL.glBindImageTexture(GLuint(unit), record->glName, 0, GL_TRUE, 0, GL_WRITE_ONLY, format);
 }
 
-void ComputeResourcesGLES::BindTextureForRead(TextureID texture, int32_t unit)
-{
-    const auto* record = texture.id != 0 ? static_cast<const TextureRecordGLES*>(m_Textures.Find(texture.id)) : nullptr;
-    if (!record)
-        return;
-    TextureSampled(*record);
-    m_GL.BindTextureOnUnit(uint32_t(unit), record->glName, record->dimension);
-}
-
 // ---- Random-write targets ----
 void ComputeResourcesGLES::SetRandomWriteTexture(int32_t index, TextureID texture)
 {

@@ -164,8 +164,6 @@ public:
                            bool written);
     // Binds a texture as the write image of a unit.
     void BindImageForWrite(TextureID texture, int32_t unit);
-    // The kernel's textures to sample: pending fetch barriers and the binding.
-    void BindTextureForRead(TextureID texture, int32_t unit);
 
     // ---- Random-write targets of draws ----
     void SetRandomWriteTexture(int32_t index, TextureID texture);

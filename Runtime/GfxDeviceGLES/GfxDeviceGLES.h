@@ -141,6 +141,7 @@ public:
     void UpdateComputeConstantBuffers(int32_t count, ConstantBufferHandle* buffers, uint32_t dirtyMask, size_t dataSize,
                                       const void* data, const uint32_t* sizes, const uint32_t* offsets,
                                       const int32_t* bindPoints) override;
+    void UpdateComputeResources(const ComputeKernelResources& resources) override;
     void DispatchComputeProgram(ComputeProgramHandle& program, uint32_t x, uint32_t y, uint32_t z) override;
     void DispatchComputeProgramIndirect(ComputeProgramHandle& program, ComputeBufferID buffer,
                                         uint32_t offset) override;

@@ -1,5 +1,7 @@
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 
+#include "Runtime/GfxDevice/ComputeKernelResources.h"
+
 #include "Runtime/GfxDeviceGLES/BufferGLES.h"
 #include "Runtime/GfxDeviceGLES/TextureUploadGLES.h"
 
@@ -177,6 +179,34 @@ void GfxDeviceGLES::UpdateComputeConstantBuffers(int32_t count, ConstantBufferHa
                                                  const uint32_t* offsets, const int32_t* bindPoints)
 {
     Compute().UpdateConstantBuffers(count, buffers, dirtyMask, data, sizes, offsets, bindPoints);
+}
+
+void GfxDeviceGLES::UpdateComputeResources(const ComputeKernelResources& resources)
+{
+    ComputeResourcesGLES& compute = Compute();
+    for (int32_t i = 0; i < resources.textureCount; ++i)
+    {
+        const auto* record = static_cast<const TextureRecordGLES*>(m_Textures->Find(resources.textures[i].id));
+        if (!record)
+            continue;
+        compute.TextureSampled(*record);
+        m_State->SetTexture(record->glName, record->dimension, uint32_t(resources.textureUnits[i]),
+                            resources.samplerKinds ? resources.samplerKinds[i] : DeviceStateGLES::kNoInlineSampler);
+    }
+    for (int32_t i = 0; i < resources.bufferCount; ++i)
+        compute.BindComputeBuffer(
+            resources.buffers[i], resources.bufferBindings[i],
+            resources.bufferCounters ? resources.bufferCounters[i] : ComputeResourcesGLES::kNoCounter, true, false);
+    for (int32_t i = 0; i < resources.writeTargetCount; ++i)
+    {
+        const int32_t binding = resources.writeBindings[i];
+        if (binding < 0)
+            compute.BindImageForWrite(resources.writeTextures[i], int32_t(uint32_t(binding) & 0x7FFFFFFFu));
+        else
+            compute.BindComputeBuffer(
+                resources.writeBuffers[i], binding,
+                resources.writeCounters ? resources.writeCounters[i] : ComputeResourcesGLES::kNoCounter, false, true);
+    }
 }
 
 void GfxDeviceGLES::DispatchComputeProgram(ComputeProgramHandle& program, uint32_t x, uint32_t y, uint32_t z)

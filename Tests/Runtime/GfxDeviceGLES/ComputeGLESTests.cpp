@@ -1,4 +1,5 @@
 #include "External/OpenGLES/EAGLContext.h"
+#include "Runtime/GfxDevice/ComputeKernelResources.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDeviceGLES/BufferGLES.h"
 #include "Runtime/GfxDeviceGLES/ComputeGLES.h"
@@ -257,7 +258,14 @@ TEST_F(ComputeMesaTest, ADispatchWritesAnImageThatTheNextDrawSamples)
                                            "void main() { imageStore(result, ivec2(gl_GlobalInvocationID.xy), "
                                            "vec4(0.25, 0.5, 0.75, 1.0)); }\n");
     ASSERT_TRUE(program.IsValid()) << console.Text();
-    device->Compute().BindImageForWrite(TextureID{800}, 0);
+    // Image unit 0 as the kernel's write target.
+    const TextureID target[1] = {TextureID{800}};
+    const int32_t imageUnit[1] = {int32_t(0x80000000u)};
+    ComputeKernelResources writes;
+    writes.writeTargetCount = 1;
+    writes.writeTextures = target;
+    writes.writeBindings = imageUnit;
+    device->UpdateComputeResources(writes);
     device->DispatchComputeProgram(program, 1, 1, 1);
     const TextureBinding binding[1] = {{0, 0, TextureID{800}}};
     device->SetTextures(0, 1, binding);
@@ -296,7 +304,13 @@ TEST_F(ComputeMesaTest, BufferDataGoesInIsWorkedOnAndComesBack)
     device->CreateComputeBuffer(id, 4, 4, 0);
     const uint32_t values[4] = {1, 2, 3, 40};
     device->SetComputeBufferData(id, values, sizeof(values));
-    device->Compute().BindComputeBuffer(id, 0, ComputeResourcesGLES::kNoCounter, true, true);
+    const ComputeBufferID written[1] = {id};
+    const int32_t storage[1] = {0};
+    ComputeKernelResources resources;
+    resources.writeTargetCount = 1;
+    resources.writeBuffers = written;
+    resources.writeBindings = storage;
+    device->UpdateComputeResources(resources);
     device->DispatchComputeProgram(doubler, 1, 1, 1);
     EXPECT_EQ(ReadWords(id, 4), (std::vector<uint32_t>{2, 4, 6, 80}));
     device->DestroyComputeBuffer(id);
