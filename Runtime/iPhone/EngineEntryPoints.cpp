@@ -10,6 +10,7 @@
 #include "Runtime/Graphics/NullGraphicsDeviceCaps.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Meshes/GenericDynamicVBO.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerPlatform.h"
@@ -131,6 +132,7 @@ void InitEngineWithoutGraphics(const char* bundlePath)
 
 void InitEngineGraphics()
 {
+    SetDynamicVBOFactory(&CreateGenericDynamicVBO);
     if (!InitializeNullGfxDevice())
         FailBringUp("gfx device intialization failed");
     InstallAsyncUploadManagerForLoading();
