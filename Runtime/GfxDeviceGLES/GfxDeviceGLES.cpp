@@ -84,7 +84,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
             m_GL->DeleteFramebuffer(name, replacement);
     }
     m_State.reset();
-    if (GetCurrentGLApiTable() == m_GL.get())
+    if (m_OwnGL && GetCurrentGLApiTable() == m_OwnGL.get())
         SetCurrentGLApiTable(nullptr);
 }
 
@@ -92,7 +92,8 @@ bool GfxDeviceGLES::Init(GfxDeviceLevelGL level, GLProcResolver resolver)
 {
     if (!GetCurrentNativeGLContext())
         return false;
-    m_GL = std::make_unique<GLApiTable>(resolver);
+    m_OwnGL = std::make_unique<GLApiTable>(resolver);
+    m_GL = m_OwnGL.get();
     m_Textures = GetTextureIdMap();
     if (!m_Textures)
     {
@@ -101,6 +102,24 @@ bool GfxDeviceGLES::Init(GfxDeviceLevelGL level, GLProcResolver resolver)
     }
     m_Level = level;
     m_GL->Init(m_Caps, m_Level);
+    return FinishInit();
+}
+
+bool GfxDeviceGLES::InitOverTable(GLApiTable& gl, const GraphicsCaps& caps, GfxDeviceLevelGL level,
+                                  TextureIdMap& textures)
+{
+    if (!GetCurrentNativeGLContext())
+        return false;
+    m_GL = &gl;
+    m_Caps = caps;
+    m_Level = level;
+    m_Textures = &textures;
+    SetCurrentGLApiTable(m_GL);
+    return FinishInit();
+}
+
+bool GfxDeviceGLES::FinishInit()
+{
     m_Renderer = m_Level == kGfxLevelES2 ? 8 : IsES3OrLater(m_Level) ? 11 : IsDesktopLevel(m_Level) ? 17 : m_Renderer;
     m_State.emplace(*m_GL);
     m_Surfaces.reset(new SurfaceDeviceGLES{*m_GL, *m_Textures, m_Caps, {}, {}});
@@ -836,7 +855,8 @@ bool GfxDeviceGLES::BlitTexture(TextureID source)
 void GfxDeviceGLES::BeginFrame()
 {
     m_InsideFrame = true;
-    SetRenderTargets(BackBufferSetup());
+    if (m_Requested.color[0] != &m_BackColor || m_Requested.depth != &m_BackDepth || m_Requested.colorCount != 1)
+        SetRenderTargets(BackBufferSetup());
 }
 
 void GfxDeviceGLES::EndFrame()
@@ -851,8 +871,11 @@ void GfxDeviceGLES::PresentFrame()
     m_GL->BindFramebuffer(1, m_BackBufferFramebuffer);
     if (m_PresentHandler)
         m_PresentHandler();
-    // Buffers used this frame count as in flight from here on.
-    GetBufferPool().AdvanceFrame();
+    // Buffers drawn from this frame count as in flight from here on; a frame
+    // that drew nothing leaves the pool (and its fences) alone.
+    if (m_DrewThisFrame)
+        GetBufferPool().AdvanceFrame();
+    m_DrewThisFrame = false;
 }
 
 void GfxDeviceGLES::FinishRendering()
@@ -1174,6 +1197,7 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource
             draws.batches += 1;
     }
 
+    m_DrewThisFrame = true;
     RecordUseOf(indexBuffer);
     m_ConstantBuffers->RecordUse();
     for (int32_t s = 0; s < streamCount; ++s)

@@ -36,6 +36,10 @@ public:
     // Needs a current GL context; false when there is none. The resolver finds
     // GL functions (tests give the call logger's).
     virtual bool Init(GfxDeviceLevelGL level, GLProcResolver resolver = GetGLProcAddress);
+    // The same over a table that is already initialised on the current context
+    // (the display surfaces'), with its capabilities and texture records: one
+    // table and one shadow state for everything that touches GL.
+    bool InitOverTable(GLApiTable& gl, const GraphicsCaps& caps, GfxDeviceLevelGL level, TextureIdMap& textures);
 
     // ---- Render states ----
     void Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil) override;
@@ -197,7 +201,10 @@ private:
     void FlushComputeStateBeforeDraw();
 
     GraphicsCaps m_Caps;
-    std::unique_ptr<GLApiTable> m_GL;
+    bool FinishInit();
+
+    std::unique_ptr<GLApiTable> m_OwnGL;
+    GLApiTable* m_GL = nullptr;
     std::optional<DeviceStateGLES> m_State;
     std::unique_ptr<TextureIdMap> m_OwnTextures;
     TextureIdMap* m_Textures = nullptr;
@@ -229,6 +236,7 @@ private:
     VertexDeclarationCacheGLES m_VertexDeclarations;
     std::unique_ptr<ConstantBufferCacheGLES> m_ConstantBuffers;
     GlslGpuProgramGLES* m_CurrentProgram = nullptr;
+    bool m_DrewThisFrame = false;
     const GpuProgramParameters* m_CurrentParameters = nullptr;
     std::function<void()> m_PresentHandler;
 };

@@ -1,10 +1,13 @@
 #include "Runtime/iPhone/EngineEntryPoints.h"
 
+#include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/CommandLine/CommandLine.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Files/PathUtility.h"
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDeviceGLES/DisplayGlueGLES.h"
+#include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/Graphics/GfxDeviceState.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Graphics/NullGraphicsDeviceCaps.h"
@@ -19,6 +22,7 @@
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/iPhone/AssetCatalogFileSystem.h"
 #include "Runtime/iPhone/DeferredNotifications.h"
+#include "Runtime/iPhone/DisplayEntryPoints.h"
 #include "Runtime/iPhone/NativeMessageQueue.h"
 #include "Runtime/iPhone/PlayerPrefs.h"
 #include "Runtime/iPhone/ScreenManagerIPhone.h"
@@ -53,6 +57,39 @@ bool InitializeNullGfxDevice()
     caps.SharedCapsPostInit();
     SetGfxDeviceCreated(true);
     return true;
+}
+
+// The OpenGL ES device over the display surfaces' GL table, drawing into the
+// main display's framebuffer. Without a GL context (no display brought up) the
+// null device stays, and says so once.
+void InstallGLESDevice()
+{
+    DisplayGlueGLES* glue = DisplayGlueGLES::Get();
+    GfxDeviceGLES* device = glue ? NewWithLabel<GfxDeviceGLES>(kMemGfxDevice) : nullptr;
+    if (device && !device->InitOverTable(glue->GL(), glue->Caps(), glue->Level(), glue->Textures()))
+    {
+        DeleteWithLabel(device, kMemGfxDevice);
+        device = nullptr;
+    }
+    if (!device)
+    {
+        PrintConsole("No OpenGL ES context: the player draws nothing (null device).\n");
+        return;
+    }
+    if (const RenderSurfaceGLES* color = glue->BackBufferColor())
+        device->SetBackBufferFramebuffer(glue->FramebufferOf(color, glue->BackBufferDepth()), color->width,
+                                         color->height);
+    device->InvalidateState();
+    SetRealGfxDevice(device);
+    SetGfxDevice(device);
+}
+
+void DestroyGLESDevice()
+{
+    if (!FindRealGfxDevice())
+        return;
+    SetGfxDevice(nullptr);
+    DestroyRealGfxDevice();
 }
 
 // The allowed orientations and the requested one, from the player settings.
@@ -138,6 +175,7 @@ void InitEngineGraphics()
     InstallAsyncUploadManagerForLoading();
     if (gShell.notifyGfxInited != nullptr)
         gShell.notifyGfxInited();
+    InstallGLESDevice();
     if (ScreenManager* screen = GetScreenManager())
         screen->GetLowerResBlitTexture();
     if (!PlayerInitEngineGraphics())
@@ -151,7 +189,15 @@ bool LoadFirstLevel()
 
 void RunEngineFrame()
 {
+    GfxDevice* device = FindRealGfxDevice();
+    if (device)
+        device->BeginFrame();
     PlayerLoop(true);
+    if (device && FindRealGfxDevice() == device)
+    {
+        device->EndFrame();
+        device->PresentFrame();
+    }
     InputManager* input = GetInputManager();
     if (input == nullptr || !input->GetQuitRequested())
         return;
@@ -168,6 +214,8 @@ void QuitEngine()
     ShutdownInput();
     StopSensors();
     PlayerCleanup(true);
+    WaitForScreenshotWriter();
+    DestroyGLESDevice();
     UnmountAssetCatalog();
     RuntimeCleanup();
 }
