@@ -438,3 +438,140 @@ TEST_F(DrawPathGLESTest, DynamicGeometryComesFromTheMeshesLayersBuffers)
     EXPECT_EQ(pixel[2], 255);
     EXPECT_EQ(device->GL().glGetError(), GLenum(GL_NO_ERROR));
 }
+
+namespace
+{
+// Values in uniform blocks: the MVP (four column vectors) and an offset in one
+// block, the colour in another.
+const char* const kBlockProgram = R"(
+#ifdef VERTEX
+#version 300 es
+in vec4 _glesVertex;
+layout(std140) uniform PerDraw { vec4 hlslcc_mtx4glstate_matrix_mvp[4]; vec4 _Offset; };
+void main()
+{
+    gl_Position = hlslcc_mtx4glstate_matrix_mvp[0] * _glesVertex.x + hlslcc_mtx4glstate_matrix_mvp[1] * _glesVertex.y +
+                  hlslcc_mtx4glstate_matrix_mvp[2] * _glesVertex.z + hlslcc_mtx4glstate_matrix_mvp[3] * _glesVertex.w +
+                  _Offset;
+}
+#endif
+#ifdef FRAGMENT
+#version 300 es
+precision highp float;
+layout(std140) uniform PerMaterial { vec4 _Tint; float _Scale; };
+out vec4 color;
+void main() { color = _Tint * _Scale; }
+#endif
+)";
+
+// Arrays, samplers in reflection order, and a shadow sampler's prefix.
+const char* const kSamplerProgram = R"(
+#ifdef VERTEX
+#version 300 es
+in vec4 _glesVertex;
+uniform vec4 _Arr[8];
+void main() { gl_Position = _glesVertex + _Arr[int(_glesVertex.w)]; }
+#endif
+#ifdef FRAGMENT
+#version 300 es
+precision highp float;
+uniform sampler2D _A;
+uniform sampler2D _B;
+uniform highp sampler2DShadow hlslcc_zcmp_Shadow;
+out vec4 color;
+void main()
+{
+    color = texture(_A, vec2(0.5)) + texture(_B, vec2(0.5)) + vec4(texture(hlslcc_zcmp_Shadow, vec3(0.5)));
+}
+#endif
+)";
+
+const GpuValueParameter* FindValue(const GpuValueList& list, const char* name)
+{
+    for (const GpuValueParameter& value : list.values)
+        if (value.name == FastPropertyName::GetID(name).index)
+            return &value;
+    return nullptr;
+}
+} // namespace
+
+TEST_F(DrawPathGLESTest, BlockValuesAndTheBlockMatrixReachTheDraw)
+{
+    program.reset(device->CreateGlslProgram(kBlockProgram, parameters));
+    ASSERT_TRUE(program && program->IsSupported());
+    ASSERT_EQ(parameters.GetConstantBuffers().size(), 2u);
+    const GpuBuiltinMatrixSlot& mvp = parameters.GetBuiltinMatrix(0);
+    EXPECT_EQ(mvp.location, 0); // the byte offset inside its block
+    EXPECT_NE(mvp.constantBufferKey, -1);
+    EXPECT_EQ(mvp.columnArray, 1);
+
+    // The stream: no plain values, then each block's list.
+    std::vector<uint8_t> stream;
+    auto put = [&stream](const void* data, size_t size)
+    {
+        const auto* from = static_cast<const uint8_t*>(data);
+        stream.insert(stream.end(), from, from + size);
+    };
+    auto record = [&](const GpuValueParameter* value, const std::vector<float>& data)
+    {
+        ASSERT_NE(value, nullptr);
+        const uint32_t key = (1u << 16) | uint32_t(value->index);
+        put(&key, 4);
+        put(data.data(), data.size() * 4);
+    };
+    const uint32_t listEnd = 0xFFFF, noTextures = 0, streamEnd = 0xFFFFFFFF;
+    put(&listEnd, 4);
+    for (const GpuConstantBuffer& buffer : parameters.GetConstantBuffers())
+    {
+        if (buffer.name == FastPropertyName::GetID("PerMaterial").index)
+        {
+            record(FindValue(buffer.values, "_Tint"), {0.5f, 0.25f, 0.0f, 0.5f});
+            record(FindValue(buffer.values, "_Scale"), {2.0f});
+        }
+        put(&listEnd, 4);
+    }
+    put(&noTextures, 4);
+    put(&streamEnd, 4);
+
+    MakeTriangle();
+    SetShaders(stream);
+    device->SetProjectionMatrix(Matrix4x4f());
+    device->SetViewMatrix(Matrix4x4f());
+    Draw();
+    const auto pixel = CenterPixel();
+    const std::array<int, 4> expected = {255, 128, 0, 255};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_LE(std::abs(int(pixel[size_t(i)]) - expected[size_t(i)]), 1) << "channel " << i;
+    EXPECT_EQ(device->GL().glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(DrawPathGLESTest, ReflectionNamesArraysAndHandsSamplersUnitsInOrder)
+{
+    program.reset(device->CreateGlslProgram(kSamplerProgram, parameters));
+    ASSERT_TRUE(program && program->IsSupported());
+    const GpuValueParameter* array = FindValue(parameters.GetValues(), "_Arr");
+    ASSERT_NE(array, nullptr);
+    EXPECT_EQ(array->arraySize, 8);
+    EXPECT_EQ(array->rowCount, 4);
+
+    const std::vector<GpuTextureParameter>& textures = parameters.GetTextures();
+    ASSERT_EQ(textures.size(), 3u);
+    GLApiTable& gl = device->GL();
+    for (size_t i = 0; i < textures.size(); ++i)
+    {
+        const char* name = FastPropertyName(textures[i].name).GetName();
+        SCOPED_TRACE(name);
+        EXPECT_EQ(textures[i].index, int32_t(i));
+        EXPECT_EQ(textures[i].dimension, 2);
+        // The shadow sampler is known without its prefix; GL still has the full name.
+        const std::string glName = std::string(name) == "_Shadow" ? "hlslcc_zcmp_Shadow" : name;
+        GLint unit = -1;
+        gl.glGetUniformiv(program->GetProgramName(), gl.glGetUniformLocation(program->GetProgramName(), glName.c_str()),
+                          &unit);
+        EXPECT_EQ(unit, GLint(i));
+    }
+    EXPECT_EQ(LookupBuiltinUniformName("gl_ModelViewMatrixTranspose"),
+              std::string("glstate_matrix_transpose_modelview0"));
+    EXPECT_EQ(LookupBuiltinUniformName("gl_ModelViewMatrix"), std::string("glstate_matrix_modelview0"));
+    EXPECT_EQ(LookupBuiltinUniformName("_Plain"), nullptr);
+}
