@@ -197,6 +197,9 @@ void RunEngineFrame()
     {
         device->EndFrame();
         device->PresentFrame();
+        // The frame's dynamic geometry is done with: its buffers are written
+        // from their start again next frame.
+        device->AdvanceDynamicVBOFrame(GenericDynamicVBO::GetFrameCounter());
     }
     InputManager* input = GetInputManager();
     if (input == nullptr || !input->GetQuitRequested())
