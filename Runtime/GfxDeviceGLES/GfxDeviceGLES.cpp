@@ -783,10 +783,6 @@ GlslGpuProgramGLES* GfxDeviceGLES::CreateGlslProgram(const std::string& source, 
     auto* program = new GlslGpuProgramGLES(*m_GL, *m_State, source, parameters, names, shaderName);
     for (const GpuConstantBuffer& buffer : parameters.GetConstantBuffers())
         UpdateConstantBuffer(buffer.name, size_t(buffer.size), nullptr);
-    // Building made the new program current behind the draw state's back.
-    if (m_CurrentProgram)
-        m_State->SetActiveProgram(m_CurrentProgram->GetProgramName(), m_CurrentProgram->UsesTessellation(),
-                                  m_CurrentProgram->GetPatchVertices());
     return program;
 }
 
@@ -1080,7 +1076,7 @@ void GfxDeviceGLES::FlushComputeStateBeforeDraw()
 void GfxDeviceGLES::BeforeDrawCall()
 {
     ApplyPendingTarget();
-    if (m_CurrentProgram)
+    if (m_CurrentProgram && m_CurrentProgram->GetProgramName() != 0)
     {
         // A blit or a program build may have made another program current.
         m_State->SetActiveProgram(m_CurrentProgram->GetProgramName(), m_CurrentProgram->UsesTessellation(),
@@ -1135,6 +1131,11 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource
     using namespace gfxdevice_gles;
     if (!declaration)
         return;
+    // Without storage behind the index buffer GL would read the offsets as
+    // client memory; a program that failed to build has nothing to draw with.
+    const uint32_t indexName = DataNameOf(indexBuffer);
+    if ((indexBuffer && indexName == 0) || (m_CurrentProgram && m_CurrentProgram->GetProgramName() == 0))
+        return;
     const auto& layout = static_cast<const VertexDeclarationGLES&>(*declaration);
     uint32_t maxVertex = 0;
     for (int32_t i = 0; i < rangeCount; ++i)
@@ -1148,7 +1149,6 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource
     // takes the size the program writes.
     const bool switchPointSize = IsDesktopLevel(m_Level);
     constexpr int32_t kCapProgramPointSize = 26;
-    const uint32_t indexName = DataNameOf(indexBuffer);
     int64_t lastBaseVertex = -1;
     for (int32_t i = 0; i < rangeCount; ++i)
     {

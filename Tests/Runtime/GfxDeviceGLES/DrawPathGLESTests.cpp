@@ -575,3 +575,53 @@ TEST_F(DrawPathGLESTest, ReflectionNamesArraysAndHandsSamplersUnitsInOrder)
     EXPECT_EQ(LookupBuiltinUniformName("gl_ModelViewMatrix"), std::string("glstate_matrix_modelview0"));
     EXPECT_EQ(LookupBuiltinUniformName("_Plain"), nullptr);
 }
+
+TEST_F(DrawPathGLESTest, DrawsWithoutIndexStorageOrWithoutAGLProgramAreDropped)
+{
+    BuildProgram();
+    MakeTriangle();
+    SetShaders(ValueBuffer({}));
+    GfxBuffer* empty = device->CreateIndexBuffer();
+    const VertexStreamSource stream{vertexBuffer, 16};
+    const DrawBuffersRange range{kPrimitiveTriangles, 0, 3, 0, 0, 3, 0};
+    device->DrawBuffers(empty, &stream, 1, &range, 1, declaration, program->GetChannels());
+    device->DrawBuffers(indexBuffer, &stream, 1, &range, 1, nullptr, program->GetChannels());
+
+    // An empty text: a supported program without a GL program.
+    GpuProgramParameters emptyParameters;
+    std::unique_ptr<GlslGpuProgramGLES> nothing(device->CreateGlslProgram("", emptyParameters));
+    EXPECT_TRUE(nothing->IsSupported());
+    EXPECT_EQ(nothing->GetProgramName(), 0u);
+    GpuProgram* programs[6] = {nullptr, nothing.get()};
+    const GpuProgramParameters* blocks[6] = {nullptr, &emptyParameters};
+    device->SetShadersThreadable(programs, blocks, nullptr);
+    Draw();
+
+    EXPECT_EQ(device->GetFrameStats().draws.drawCalls, 0);
+    EXPECT_EQ(device->GL().glGetError(), GLenum(GL_NO_ERROR));
+    device->SetShadersThreadable(nullptr, nullptr, nullptr);
+    device->DeleteBuffer(empty);
+}
+
+TEST_F(DrawPathGLESTest, AChannelOnTheDefaultStreamIsFedOnlyWithAVertexCount)
+{
+    MakeTriangle();
+    // Normals declared on the stream after the last one given: the default stream.
+    VertexChannelsLayout layout{};
+    layout.channels[kShaderChannelVertex] = VertexChannelInfo{0, 0, kChannelFormatFloat, 4};
+    layout.channels[kShaderChannelNormal] = VertexChannelInfo{1, 0, kChannelFormatColor, 4};
+    auto& withNormals = static_cast<VertexDeclarationGLES&>(*device->GetVertexDeclaration(layout));
+    ChannelAssigns channels;
+    BindChannel(channels, kShaderChannelVertex, 0);
+    BindChannel(channels, kShaderChannelNormal, 2);
+    const VertexStreamSource stream{vertexBuffer, 16};
+    for (int32_t vertexCount : {0, 3})
+    {
+        SCOPED_TRACE(vertexCount);
+        device->GL().ResetState();
+        gCounts = CallCounts();
+        SetupVertexAttributes(device->GL(), *device, channels, withNormals, &stream, 0, 1, vertexCount);
+        EXPECT_EQ(gCounts.vertexAttribPointer, vertexCount == 0 ? 1 : 2);
+    }
+    EXPECT_EQ(device->GL().glGetError(), GLenum(GL_NO_ERROR));
+}
