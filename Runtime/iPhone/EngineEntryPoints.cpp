@@ -80,6 +80,8 @@ void InstallGLESDevice()
         device->SetBackBufferFramebuffer(glue->FramebufferOf(color, glue->BackBufferDepth()), color->width,
                                          color->height);
     device->InvalidateState();
+    // What the engine asks of the graphics hardware is now the context's.
+    GetGraphicsCapabilities() = device->Caps();
     SetRealGfxDevice(device);
     SetGfxDevice(device);
 }
