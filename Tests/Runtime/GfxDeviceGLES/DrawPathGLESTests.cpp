@@ -625,3 +625,34 @@ TEST_F(DrawPathGLESTest, AChannelOnTheDefaultStreamIsFedOnlyWithAVertexCount)
     }
     EXPECT_EQ(device->GL().glGetError(), GLenum(GL_NO_ERROR));
 }
+
+TEST_F(DrawPathGLESTest, ProgramsThatCannotRunAreMarkedUnsupportedWithTheirReason)
+{
+    struct Case
+    {
+        const char* name;
+        const char* source;
+        int32_t textureUnits;
+        const char* printed;
+        bool keepsGLProgram;
+    };
+    const Case cases[] = {
+        {"broken", "#ifdef VERTEX\nvoid main() { undefinedCall(); }\n#endif\n", 16,
+         "Note: Creation of internal variant of shader 'broken' failed.\n", false},
+        {"three samplers on two units", kSamplerProgram, 2,
+         "Warning: Shader 'three samplers on two units' exceeds the number of texture image units, marking as "
+         "unsupported.\n",
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const_cast<GraphicsCaps&>(device->Caps()).maxTextureUnits = c.textureUnits;
+        console.Clear();
+        GpuProgramParameters blockOfCase;
+        std::unique_ptr<GlslGpuProgramGLES> built(device->CreateGlslProgram(c.source, blockOfCase, nullptr, c.name));
+        EXPECT_FALSE(built->IsSupported());
+        EXPECT_NE(console.Text().find(c.printed), std::string::npos) << console.Text();
+        EXPECT_EQ(built->GetProgramName() != 0, c.keepsGLProgram);
+    }
+}
