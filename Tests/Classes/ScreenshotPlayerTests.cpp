@@ -72,6 +72,12 @@ TEST(ScreenshotPlayer, EveryListedFrameIsWrittenAndTheLastFrameByDefault)
     PlayerRun byDefault = RunPlayer({"--bundle", bundle.Path(), "--frames", "4", "--screenshot", last});
     ASSERT_EQ(0, byDefault.exitStatus) << byDefault.output;
     EXPECT_TRUE(ReadPngHeader(last).valid);
+
+    // A file that cannot be written is reported; the run still ends well.
+    const std::string unwritable = (std::filesystem::path(out.Path()) / "missing-folder" / "frame.png").string();
+    PlayerRun failing = RunPlayer({"--bundle", bundle.Path(), "--frames", "3", "--screenshot", unwritable});
+    EXPECT_EQ(0, failing.exitStatus) << failing.output;
+    EXPECT_TRUE(failing.Printed("Failed to store screen shot")) << failing.output;
 }
 
 TEST(ScreenshotPlayer, ScreenshotOptionsWithoutTheirCompanionsAreRefused)
