@@ -439,12 +439,16 @@ void WriteBufferValue(ValueContext& context, const GpuValueParameter& value, con
             context.constantBuffers.SetData(context.entry, offset, data, size_t(n) * 64);
         else if (value.columnCount == 3 && value.rowCount == 3)
         {
-            auto* packed = static_cast<float*>(scratch.Get(size_t(n) * 36));
+            // A block lays a 3 x 3 matrix out as three 16-byte columns: packed
+            // tightly, every column after the first would be read shifted.
+            auto* columns = static_cast<float*>(scratch.Get(size_t(n) * 48));
             for (int32_t m = 0; m < n; ++m)
                 for (int32_t c = 0; c < 3; ++c)
-                    for (int32_t r = 0; r < 3; ++r)
-                        packed[m * 9 + c * 3 + r] = data[m * 16 + c * 4 + r];
-            context.constantBuffers.SetData(context.entry, offset, packed, size_t(n) * 36);
+                {
+                    std::memcpy(&columns[m * 12 + c * 4], &data[m * 16 + c * 4], 3 * sizeof(float));
+                    columns[m * 12 + c * 4 + 3] = 0.0f;
+                }
+            context.constantBuffers.SetData(context.entry, offset, columns, size_t(n) * 48);
         }
         return;
     }

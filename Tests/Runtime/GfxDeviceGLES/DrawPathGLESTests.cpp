@@ -656,3 +656,54 @@ TEST_F(DrawPathGLESTest, ProgramsThatCannotRunAreMarkedUnsupportedWithTheirReaso
         EXPECT_EQ(built->GetProgramName() != 0, c.keepsGLProgram);
     }
 }
+
+TEST_F(DrawPathGLESTest, ABlockMatrixOfThreeColumnsKeepsItsColumnsApart)
+{
+    const char* const source = R"(
+#ifdef VERTEX
+#version 300 es
+in vec4 _glesVertex;
+void main() { gl_Position = _glesVertex; }
+#endif
+#ifdef FRAGMENT
+#version 300 es
+precision highp float;
+layout(std140) uniform PerMaterial { mat3 _Rotation; };
+out vec4 color;
+void main() { color = vec4(_Rotation * vec3(0.0, 1.0, 0.0), 1.0); }
+#endif
+)";
+    program.reset(device->CreateGlslProgram(source, parameters));
+    ASSERT_TRUE(program && program->IsSupported());
+    ASSERT_EQ(parameters.GetConstantBuffers().size(), 1u);
+    const GpuValueParameter* rotation = FindValue(parameters.GetConstantBuffers()[0].values, "_Rotation");
+    ASSERT_NE(rotation, nullptr);
+
+    // Column 1 of the 4 x 4 value the engine hands over: (0.25, 0.5, 1).
+    std::vector<float> matrix(16, 0.0f);
+    matrix[4] = 0.25f;
+    matrix[5] = 0.5f;
+    matrix[6] = 1.0f;
+    std::vector<uint8_t> stream;
+    auto put = [&stream](const void* data, size_t size)
+    {
+        const auto* from = static_cast<const uint8_t*>(data);
+        stream.insert(stream.end(), from, from + size);
+    };
+    const uint32_t listEnd = 0xFFFF, noTextures = 0, streamEnd = 0xFFFFFFFF;
+    const uint32_t key = (1u << 16) | uint32_t(rotation->index);
+    put(&listEnd, 4);
+    put(&key, 4);
+    put(matrix.data(), 64);
+    put(&listEnd, 4);
+    put(&noTextures, 4);
+    put(&streamEnd, 4);
+
+    MakeTriangle();
+    SetShaders(stream);
+    Draw();
+    const auto pixel = CenterPixel();
+    const std::array<int, 4> expected = {64, 128, 255, 255};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_LE(std::abs(int(pixel[size_t(i)]) - expected[size_t(i)]), 1) << "channel " << i;
+}
