@@ -3,6 +3,7 @@
 #include "Runtime/GfxDeviceGLES/GlslGpuProgramGLES.h"
 #include "Runtime/Meshes/GenericDynamicVBO.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -706,4 +707,26 @@ void main() { color = vec4(_Rotation * vec3(0.0, 1.0, 0.0), 1.0); }
     const std::array<int, 4> expected = {64, 128, 255, 255};
     for (int i = 0; i < 4; ++i)
         EXPECT_LE(std::abs(int(pixel[size_t(i)]) - expected[size_t(i)]), 1) << "channel " << i;
+}
+
+TEST_F(DrawPathGLESTest, PropertiesOfASheetReachTheCurrentProgramSkippingWhatItLacks)
+{
+    BuildProgram();
+    MakeTriangle();
+    SetShaders(ValueBuffer({{ValueIndex("_Tint"), {1.0f, 0.0f, 0.0f, 1.0f}}, {ValueIndex("_Count"), {1.0f}}}));
+    device->SetProjectionMatrix(Matrix4x4f());
+    device->SetViewMatrix(Matrix4x4f());
+
+    // The sheet has the tint and the count but not the custom matrix.
+    ShaderPropertySheet sheet{kMemShader};
+    sheet.SetVector(FastPropertyName::GetID("_Tint"), Vector4f{0.0f, 0.5f, 0.0f, 1.0f}, 0);
+    sheet.SetFloat(FastPropertyName::GetID("_Count"), 0, 2.0f);
+    gCounts = CallCounts();
+    device->SetShaderPropertiesCopied(sheet);
+    EXPECT_EQ(gCounts.uniformMatrix4fv, 0);
+    EXPECT_EQ(gCounts.lastInts, std::vector<GLint>{2});
+    Draw();
+    const auto pixel = CenterPixel();
+    EXPECT_EQ(pixel[0], 0);
+    EXPECT_EQ(pixel[1], 255);
 }
