@@ -1,11 +1,14 @@
 #pragma once
 
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDeviceGLES/ApiGLES.h"
 #include "Runtime/GfxDeviceGLES/BlitProgramGLES.h"
 #include "Runtime/GfxDeviceGLES/ComputeGLES.h"
+#include "Runtime/GfxDeviceGLES/BufferGLES.h"
 #include "Runtime/GfxDeviceGLES/DeviceStateGLES.h"
+#include "Runtime/GfxDeviceGLES/DrawBuffersGLES.h"
 #include "Runtime/GfxDeviceGLES/RenderSurfacesGLES.h"
 #include "Runtime/GfxDeviceGLES/SkinningGLES.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
@@ -24,6 +27,8 @@ std::string GetContextLevelName(GfxDeviceLevelGL level);
 // the GL context. Render states are interned so a change is a pointer compare
 // and only changed GL state is issued; render targets become framebuffer
 // objects cached by what they attach and bound lazily before the next GL use.
+class GlslGpuProgramGLES;
+
 class GfxDeviceGLES : public GfxThreadableDevice
 {
 public:
@@ -33,6 +38,10 @@ public:
     // Needs a current GL context; false when there is none. The resolver finds
     // GL functions (tests give the call logger's).
     virtual bool Init(GfxDeviceLevelGL level, GLProcResolver resolver = GetGLProcAddress);
+    // The same over a table that is already initialised on the current context
+    // (the display surfaces'), with its capabilities and texture records: one
+    // table and one shadow state for everything that touches GL.
+    bool InitOverTable(GLApiTable& gl, const GraphicsCaps& caps, GfxDeviceLevelGL level, TextureIdMap& textures);
 
     // ---- Render states ----
     void Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil) override;
@@ -75,6 +84,28 @@ public:
                               const uint8_t* const values[6]) override;
     bool IsShaderActive(int32_t programKind) override;
     void DestroySubProgram(Shading::SubProgram* subProgram) override;
+    // GLSL program types (2-8) become GlslGpuProgramGLES with fresh parameters.
+    GpuProgram* CreateGpuProgram(int32_t programType, const GpuProgramSource& source,
+                                 CreateGpuProgramOutput& output) override;
+    // Builds, links and reflects a GLSL text into parameters and registers its
+    // constant buffers. The caller owns the program.
+    GlslGpuProgramGLES* CreateGlslProgram(const std::string& source, GpuProgramParameters& parameters,
+                                          GpuNameSet* names = nullptr, const char* shaderName = nullptr);
+    void UpdateConstantBuffer(int32_t id, size_t size, const void* data) override;
+
+    // ---- Buffers and draws ----
+    GfxBuffer* CreateIndexBuffer() override;
+    GfxBuffer* CreateVertexBuffer() override;
+    void UpdateBuffer(GfxBuffer* buffer, int32_t usage, int32_t mode, size_t size, const void* data,
+                      uint32_t flags) override;
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& layout) override;
+    void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
+                     const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
+                     const ChannelAssigns& channels) override;
+    void DrawNullGeometry(int32_t topology, int32_t vertexCount, int32_t instanceCount) override;
 
     // ---- Render targets ----
     void SetRenderTargets(const RenderTargetSetup& setup) override;
@@ -193,6 +224,8 @@ public:
     // What presents the frame (the shell's display surface); called with the
     // back buffer bound for reading.
     void SetPresentHandler(std::function<void()> handler) { m_PresentHandler = std::move(handler); }
+    ConstantBufferCacheGLES& ConstantBuffers() { return *m_ConstantBuffers; }
+    GlslGpuProgramGLES* CurrentProgram() const { return m_CurrentProgram; }
     // Framebuffer objects made for render targets so far.
     size_t CachedFramebufferCount() const { return m_Framebuffers.size(); }
     // Binds the requested render target if it is not bound yet (before every
@@ -211,9 +244,20 @@ private:
                          const TextureRecordGLES*& to);
     RenderTargetSetup BackBufferSetup() const;
     TextureRecordGLES& PrepareUploadRecord(TextureID texture, int32_t dimension);
+    // The built-in matrices the current program uses whose inputs changed since
+    // that program last received them.
+    void UploadBuiltinMatrices();
+    void UploadBuiltinMatrix(int32_t slot, const Matrix4x4f& matrix);
+    void MarkTransformsChanged(uint32_t bits);
+    // Pending compute memory barriers and random-write bindings, flushed before
+    // every draw.
+    void FlushComputeStateBeforeDraw();
 
     GraphicsCaps m_Caps;
-    std::unique_ptr<GLApiTable> m_GL;
+    bool FinishInit();
+
+    std::unique_ptr<GLApiTable> m_OwnGL;
+    GLApiTable* m_GL = nullptr;
     std::optional<DeviceStateGLES> m_State;
     std::unique_ptr<TextureIdMap> m_OwnTextures;
     TextureIdMap* m_Textures = nullptr;
@@ -236,7 +280,17 @@ private:
     // The raster state as last asked for, before global bias and forced cull.
     const DeviceRasterState* m_RequestedRaster = nullptr;
     bool m_Winding = false;
-    uint32_t m_TransformDirty = 0;
+    // Bumped per transform (world, view, projection) on every change; each
+    // program remembers the values it last received its matrices for.
+    uint32_t m_TransformGeneration[3] = {1, 1, 1};
+
+    // Buffers, declarations, programs.
+    std::unique_ptr<DrawBufferOpsGLES> m_BufferOps;
+    VertexDeclarationCacheGLES m_VertexDeclarations;
+    std::unique_ptr<ConstantBufferCacheGLES> m_ConstantBuffers;
+    GlslGpuProgramGLES* m_CurrentProgram = nullptr;
+    bool m_DrewThisFrame = false;
+    const GpuProgramParameters* m_CurrentParameters = nullptr;
     std::function<void()> m_PresentHandler;
 
     // Compute and GPU skinning, made on first use.

@@ -1,5 +1,6 @@
 #include "Runtime/Meshes/GenericDynamicVBO.h"
 
+#include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Meshes/MeshVertexFormat.h"
 
@@ -348,4 +349,9 @@ void GenericDynamicVBO::EndFrame(uint32_t frameIndex)
         m_CurrentIndexBuffer = 0;
     m_VertexWriteOffset = 0;
     m_IndexWriteOffset = 0;
+}
+
+DynamicVBO* CreateGenericDynamicVBO(GfxDevice& device, int32_t usageMode, uint32_t vertexBytes, uint32_t indexBytes)
+{
+    return NewWithLabel<GenericDynamicVBO>(kMemGfxDevice, device, usageMode, vertexBytes, indexBytes);
 }

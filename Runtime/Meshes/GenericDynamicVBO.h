@@ -88,3 +88,6 @@ private:
     dynamic_array<DynamicVBOChunkRecord> m_Lists[3]; // even frames, odd frames, other thread
     dynamic_array<DrawBuffersRange> m_DrawRanges;
 };
+
+// The factory devices make their DynamicVBO with (see SetDynamicVBOFactory).
+DynamicVBO* CreateGenericDynamicVBO(GfxDevice& device, int32_t usageMode, uint32_t vertexBytes, uint32_t indexBytes);

@@ -165,7 +165,9 @@ TEST_F(ComputeLoggedTest, UniformSizesAreCheckedAgainstTheDeclaration)
         }
         EXPECT_EQ(log.Count(), c.message ? 1u : 0u);
         if (c.message)
+        {
             EXPECT_TRUE(log.Contains(c.message)) << c.bytes;
+        }
     }
     // Shapes pick their setter: a 3 x 3 matrix, an unsigned vec2.
     logged.log.ClearCalls();

@@ -170,3 +170,14 @@ TEST_F(GenericDynamicVBOTest, ChunkRangesDrawFromTheirOffsets)
     EXPECT_EQ(device.draws[0].ranges[1].baseVertex, 7u);
     EXPECT_EQ(device.draws[0].ranges[1].firstIndexByte, 12u);
 }
+
+TEST_F(GenericDynamicVBOTest, DevicesHandOutTheseBuffersOnceTheFactoryIsInstalled)
+{
+    SetDynamicVBOFactory(&CreateGenericDynamicVBO);
+    RecordingGfxDevice withFactory;
+    auto* vbo = dynamic_cast<GenericDynamicVBO*>(&withFactory.GetDynamicVBO());
+    SetDynamicVBOFactory(nullptr);
+    ASSERT_NE(vbo, nullptr);
+    WriteChunk(*vbo, 16, 4);
+    EXPECT_EQ(vbo->GetVertexPoolBuffer(0)->GetSize(), 0x100000u);
+}
