@@ -1,0 +1,136 @@
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Math/ColorSpace.h"
+
+namespace
+{
+CameraRenderLoopHook gCameraRenderLoopHook = nullptr;
+
+void SendCameraMessage(Camera& camera, const MessageIdentifier& message)
+{
+    if (GameObject* gameObject = camera.GetGameObjectPtr())
+    {
+        MessageData data;
+        gameObject->SendMessage(message, data);
+    }
+}
+
+// Viewport and matrices of the camera on the device.
+void SetupCameraOnDevice(Camera& camera, GfxDevice& device, int32_t renderFlags)
+{
+    if ((renderFlags & kRenderFlagSetRenderTarget) != 0)
+        SetViewportFromRect(device, camera.GetPixelRect());
+    device.SetViewMatrix(camera.GetWorldToCameraMatrix());
+    device.SetProjectionMatrix(camera.GetProjectionMatrix());
+    UpdateCameraClipPlanes(device);
+}
+} // namespace
+
+void SetCameraRenderLoopHook(CameraRenderLoopHook hook)
+{
+    gCameraRenderLoopHook = hook;
+}
+
+void Camera::Clear()
+{
+    GfxDevice* device = FindGfxDevice();
+    if (device == nullptr)
+        return;
+    constexpr uint32_t kClearColor = 1;
+    constexpr uint32_t kClearDepth = 2;
+    constexpr uint32_t kClearStencil = 4;
+    uint32_t flags = 0;
+    ColorRGBAf color{0.0f, 0.0f, 0.0f, 0.0f};
+    switch (m_ClearFlags)
+    {
+    case kClearSkybox: // no skybox material in this program: cleared like a solid colour
+    case kClearSolidColor:
+        flags = kClearColor | kClearDepth | kClearStencil;
+        color = m_BackGroundColor;
+        if (GetActiveColorSpace() == kLinearColorSpace)
+        {
+            const float alpha = color.a;
+            color = GammaToLinearSpace(color);
+            color.a = alpha;
+        }
+        break;
+    case kClearDepthOnly:
+        flags = kClearDepth | kClearStencil;
+        break;
+    default:
+        return;
+    }
+    const float rgba[4] = {color.r, color.g, color.b, color.a};
+    device->Clear(flags, rgba, 1.0f, 0);
+}
+
+void Camera::Render(CullResults& results, int32_t renderFlags)
+{
+    if (!IsValidToRender() || !results.culled)
+        return;
+    if (m_IsRendering)
+    {
+        WarningString("Attempting to render from a camera that is currently rendering. Create a copy of the camera "
+                      "(Camera.CopyFrom) if you wish to do this.",
+                      GetInstanceID());
+        return;
+    }
+    GfxDevice* device = FindGfxDevice();
+    if (device != nullptr && !device->IsInsideFrame())
+        device->BeginFrame();
+    m_IsRendering = true;
+    GetRenderManager().SetCurrentCamera(this);
+    GetGlobalCallbacks().beforeCameraRender.Invoke(*this);
+    const bool standalone = (renderFlags & kRenderFlagStandalone) != 0;
+    if (!standalone)
+        SendCameraMessage(*this, kOnPreRender);
+
+    results.GetSharedRendererScene();
+    if (device != nullptr)
+        SetupCameraOnDevice(*this, *device, renderFlags | kRenderFlagPrepareImageFilters);
+
+    // The frame itself: the installed render loop, else the clear.
+    if (gCameraRenderLoopHook != nullptr)
+        gCameraRenderLoopHook(*this, results);
+    else
+        Clear();
+    if (!standalone)
+        SendCameraMessage(*this, kOnPostRender);
+
+    const bool explicitRender = (renderFlags & kRenderFlagExplicitRender) != 0;
+    if ((explicitRender || GetEnabled()) && results.replacementShader == nullptr)
+        GetRenderManager().InvokeOnRenderObject();
+    m_IsRendering = false;
+    results.WaitForJobs();
+}
+
+void Camera::RenderFromScript(int32_t renderFlags)
+{
+    RenderManager& manager = GetRenderManager();
+    manager.PrepareSceneForRendering();
+    if (m_CameraType != 4)
+        GetGlobalCallbacks().beforeCameraRenderFromScript.Invoke(*this);
+    Camera* previousCamera = manager.GetCurrentCamera();
+    manager.SetCurrentCamera(this);
+    if (m_ImplicitAspect)
+        ResetAspect();
+    CullResults results;
+    CameraCullingParameters parameters;
+    parameters.camera = this;
+    parameters.flags = kCullFlagForceEvenIfCameraIsNotActive | kCullFlagNeedsLighting;
+    CustomCull(parameters, results);
+    UpdateVelocity();
+    Render(results, renderFlags | kRenderFlagExplicitRender);
+    ClearIntermediateRenderers();
+    results.Destroy();
+    if ((renderFlags & kRenderFlagDontRestoreRenderState) == 0)
+        manager.SetCurrentCamera(previousCamera);
+}
