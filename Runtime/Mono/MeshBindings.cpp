@@ -26,7 +26,7 @@ constexpr int32_t kTexCoord0 = 3;
 constexpr int32_t kTexCoord3 = 6;
 constexpr int32_t kTangent = 7;
 } // namespace MeshChannel
-constexpr int32_t kFloatElements = 0;
+constexpr int32_t kMeshFloatElements = 0;
 constexpr int32_t kCombineInstanceSize = 72;
 
 // The live mesh of an instance ID; null for 0, a dead ID or an object of another class.
@@ -46,7 +46,7 @@ Mesh& MeshOf(ScriptingObjectPtr self)
 // bytes; null for a null array. A count the array cannot hold (a negative one, one
 // past its length, or elements larger than the array's own) raises
 // ArgumentException instead of letting the engine read past the array.
-const void* CheckedArrayData(ScriptingArrayPtr array, int32_t count, int32_t elementSize)
+const void* CheckedMeshArrayData(ScriptingArrayPtr array, int32_t count, int32_t elementSize)
 {
     if (count < 0)
         RaiseArgumentException("The element count %d is negative.", count);
@@ -172,20 +172,20 @@ void Mesh_SetArrayForChannelImpl(ScriptingObjectPtr self, int32_t channel, int32
     switch (channel)
     {
     case MeshChannel::kVertex:
-        mesh.SetVertices(static_cast<const Vector3f*>(CheckedArrayData(values, count, sizeof(Vector3f))), count);
+        mesh.SetVertices(static_cast<const Vector3f*>(CheckedMeshArrayData(values, count, sizeof(Vector3f))), count);
         return;
     case MeshChannel::kNormal:
-        mesh.SetNormals(static_cast<const Vector3f*>(CheckedArrayData(values, count, sizeof(Vector3f))), count);
+        mesh.SetNormals(static_cast<const Vector3f*>(CheckedMeshArrayData(values, count, sizeof(Vector3f))), count);
         return;
     case MeshChannel::kTangent:
-        mesh.SetTangents(static_cast<const Vector4f*>(CheckedArrayData(values, count, sizeof(Vector4f))), count);
+        mesh.SetTangents(static_cast<const Vector4f*>(CheckedMeshArrayData(values, count, sizeof(Vector4f))), count);
         return;
     case MeshChannel::kColor:
-        if (format != kFloatElements)
-            mesh.SetColors(static_cast<const ColorRGBA8*>(CheckedArrayData(values, count, sizeof(ColorRGBA8))),
+        if (format != kMeshFloatElements)
+            mesh.SetColors(static_cast<const ColorRGBA8*>(CheckedMeshArrayData(values, count, sizeof(ColorRGBA8))),
                            count);
         else
-            mesh.SetColorsFloat(static_cast<const ColorRGBAf*>(CheckedArrayData(values, count, sizeof(ColorRGBAf))),
+            mesh.SetColorsFloat(static_cast<const ColorRGBAf*>(CheckedMeshArrayData(values, count, sizeof(ColorRGBAf))),
                                 count);
         return;
     default:
@@ -193,7 +193,7 @@ void Mesh_SetArrayForChannelImpl(ScriptingObjectPtr self, int32_t channel, int32
             dimension <= 4)
         {
             const auto* data = static_cast<const float*>(
-                CheckedArrayData(values, count, int32_t(sizeof(float)) * dimension));
+                CheckedMeshArrayData(values, count, int32_t(sizeof(float)) * dimension));
             mesh.SetUV(uint32_t(channel - MeshChannel::kTexCoord0), data, uint32_t(dimension), count);
         }
         return;
@@ -209,7 +209,7 @@ ScriptingArrayPtr Mesh_GetAllocArrayFromChannelImpl(ScriptingObjectPtr self, int
     const uint32_t vertexCount = mesh.GetVertexCount();
     if (channel == MeshChannel::kColor)
     {
-        if (format != kFloatElements)
+        if (format != kMeshFloatElements)
         {
             ScriptingArrayPtr array = ScriptingArrayNew(ri2var::ClassOf<RovedEngine::Color32>(), vertexCount);
             if (vertexCount != 0)
@@ -268,7 +268,7 @@ void Mesh_SetTrianglesImpl(ScriptingObjectPtr self, int32_t submesh, ScriptingAr
                            bool calculateBounds)
 {
     Mesh& mesh = MeshOf(self);
-    const auto* indices = static_cast<const uint32_t*>(CheckedArrayData(triangles, count, sizeof(uint32_t)));
+    const auto* indices = static_cast<const uint32_t*>(CheckedMeshArrayData(triangles, count, sizeof(uint32_t)));
     if (submesh == -1)
     {
         mesh.SetSubMeshCount(1, true);

@@ -239,9 +239,11 @@ TEST_F(MeshBindingsTest, BadSubmeshesAndUVSetsLogAndChangeNothing)
     EXPECT_EQ(log.Count(), 1u);
     EXPECT_EQ(Native(mesh).GetChannelMask(), 1u << kShaderChannelVertex);
     EXPECT_EQ(ManagedExceptionOf([] { ManagedMesh::GetUVChannel(4); }).rfind("System.ArgumentException", 0), 0u);
-    // A readable mesh without normals reads an empty array and logs nothing.
+    // A readable mesh without normals reads an empty array and logs nothing; no
+    // channel -1 exists.
     log.Clear();
     EXPECT_EQ(mesh->get_normals()->Length(), 0u);
+    EXPECT_FALSE(mesh->HasChannel(InternalShaderChannel(-1)));
     EXPECT_EQ(log.Count(), 0u);
 }
 
