@@ -82,8 +82,8 @@ bool Mesh::CheckCanAccessSubmesh(int32_t submesh, bool errorAboutTriangles)
 Mesh::Channel Mesh::GetUVChannel(int32_t uvIndex)
 {
     if (uvIndex < 0 || uvIndex > 3)
-        Raise(reinterpret_cast<System::Exception*>(New<System::ArgumentException>(
-            StringNew("GetUVChannel called for bad uvIndex"), StringNew("uvIndex"))));
+        Raise(reinterpret_cast<System::Exception*>(
+            New<System::ArgumentException>(StringNew("GetUVChannel called for bad uvIndex"), StringNew("uvIndex"))));
     return Channel(int32_t(Channel::TexCoord0) + uvIndex);
 }
 

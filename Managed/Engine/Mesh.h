@@ -75,8 +75,9 @@ inline constexpr InternalCall<"RovedEngine.Mesh::ExtractArrayFromList(System.Obj
     ExtractArrayFromList;
 inline constexpr InternalCall<"RovedEngine.Mesh::GetIndicesImpl(System.Int32)", ri2var::Array<int32_t>*(Mesh*, int32_t)>
     GetIndicesImpl;
-inline constexpr InternalCall<"RovedEngine.Mesh::SetTrianglesImpl(System.Int32,System.Array,System.Int32,System.Boolean)",
-                              void(Mesh*, int32_t, Array*, int32_t, bool)>
+inline constexpr InternalCall<
+    "RovedEngine.Mesh::SetTrianglesImpl(System.Int32,System.Array,System.Int32,System.Boolean)",
+    void(Mesh*, int32_t, Array*, int32_t, bool)>
     SetTrianglesImpl;
 inline constexpr InternalCall<"RovedEngine.Mesh::RecalculateBounds()", void(Mesh*)> RecalculateBounds;
 inline constexpr InternalCall<"RovedEngine.Mesh::Optimize()", void(Mesh*)> Optimize;
@@ -132,10 +133,7 @@ struct Mesh : Object
     Array<Vector2>* get_uv2() { return GetAllocArrayFromChannel<Vector2>(Channel::TexCoord1); }
     Array<Color>* get_colors() { return GetAllocArrayFromChannel<Color>(Channel::Color); }
     void set_colors(Array<Color>* value) { SetArrayForChannel(Channel::Color, value); }
-    Array<Color32>* get_colors32()
-    {
-        return GetAllocArrayFromChannel<Color32>(Channel::Color, Format::Color32, 1);
-    }
+    Array<Color32>* get_colors32() { return GetAllocArrayFromChannel<Color32>(Channel::Color, Format::Color32, 1); }
 
     void SetVertices(List<Vector3>* values) { SetListForChannel(Channel::Vertex, values); }
     void SetNormals(List<Vector3>* values) { SetListForChannel(Channel::Normal, values); }
@@ -208,8 +206,7 @@ struct Mesh : Object
         const int32_t dimension = DefaultDimensionForChannel(channel);
         SetSizedArrayForChannel(channel, Format::Float, dimension, values, SafeLength(values));
     }
-    template <typename T>
-    void SetListForChannel(Channel channel, Format format, int32_t dimension, List<T>* values)
+    template <typename T> void SetListForChannel(Channel channel, Format format, int32_t dimension, List<T>* values)
     {
         SetSizedArrayForChannel(channel, format, dimension, ExtractArrayFromList(values), SafeLength(values));
     }

@@ -43,9 +43,10 @@ Mesh& MeshOf(ScriptingObjectPtr self)
 }
 
 // The first element of an array handed in with a count of elements of elementSize
-// bytes; null for a null array. A count the array cannot hold (a negative one, one
-// past its length, or elements larger than the array's own) raises
-// ArgumentException instead of letting the engine read past the array.
+// bytes; null for a null array. An array of references, or a count the array
+// cannot hold (a negative one, one past its length, or elements larger than the
+// array's own), raises ArgumentException instead of letting the engine read
+// pointers as values or read past the array.
 const void* CheckedMeshArrayData(ScriptingArrayPtr array, int32_t count, int32_t elementSize)
 {
     if (count < 0)
@@ -54,8 +55,11 @@ const void* CheckedMeshArrayData(ScriptingArrayPtr array, int32_t count, int32_t
         return nullptr;
     ScriptingClassPtr elementClass =
         ScriptingClassFromType(ScriptingClassGetElementType(ScriptingObjectGetClass(array)));
+    if (elementClass == nullptr || !ScriptingClassIsValueType(elementClass))
+        RaiseArgumentException("The array does not hold values.");
+    const int32_t heldElementSize = ScriptingClassGetArrayElementSize(elementClass);
     const uint64_t bytesHeld =
-        uint64_t(ScriptingArrayLength(array)) * uint64_t(ScriptingClassGetArrayElementSize(elementClass));
+        uint64_t(ScriptingArrayLength(array)) * uint64_t(heldElementSize > 0 ? heldElementSize : 0);
     if (uint64_t(count) * uint64_t(elementSize) > bytesHeld)
         RaiseArgumentException("The array holds fewer than the %d elements of %d bytes given.", count, elementSize);
     return ScriptingArrayElementPtr(array, 0, elementSize);
@@ -93,9 +97,7 @@ void Mesh_RecalculateBounds(ScriptingObjectPtr self)
                     mesh.GetInstanceID());
 }
 
-void Mesh_Optimize(ScriptingObjectPtr)
-{
-}
+void Mesh_Optimize(ScriptingObjectPtr) {}
 
 int32_t Mesh_get_subMeshCount(ScriptingObjectPtr self)
 {
@@ -118,8 +120,7 @@ void Mesh_CombineMeshes(ScriptingObjectPtr self, ScriptingArrayPtr instances, bo
     std::vector<CombineInstance> records(count);
     for (uintptr_t i = 0; i < count; ++i)
     {
-        const auto* element =
-            static_cast<const char*>(ScriptingArrayElementPtr(instances, i, kCombineInstanceSize));
+        const auto* element = static_cast<const char*>(ScriptingArrayElementPtr(instances, i, kCombineInstanceSize));
         int32_t meshID = 0;
         std::memcpy(&meshID, element, sizeof(meshID));
         std::memcpy(&records[i].subMeshIndex, element + 4, sizeof(int32_t));
@@ -192,8 +193,8 @@ void Mesh_SetArrayForChannelImpl(ScriptingObjectPtr self, int32_t channel, int32
         if (channel >= MeshChannel::kTexCoord0 && channel <= MeshChannel::kTexCoord3 && dimension >= 2 &&
             dimension <= 4)
         {
-            const auto* data = static_cast<const float*>(
-                CheckedMeshArrayData(values, count, int32_t(sizeof(float)) * dimension));
+            const auto* data =
+                static_cast<const float*>(CheckedMeshArrayData(values, count, int32_t(sizeof(float)) * dimension));
             mesh.SetUV(uint32_t(channel - MeshChannel::kTexCoord0), data, uint32_t(dimension), count);
         }
         return;

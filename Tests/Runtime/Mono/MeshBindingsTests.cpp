@@ -270,20 +270,25 @@ TEST_F(MeshBindingsTest, CountsTheArrayCannotHoldRaiseAndLeaveTheMeshUnchanged)
         {"smaller elements", Channel::Tangent, Format::Float, 4, Positions(3), 3},
         {"uv dimension past the elements", Channel::TexCoord0, Format::Float, 4,
          ArrayOf(std::vector<Vector2>{{0, 0}, {1, 0}, {1, 1}}), 3},
+        {"references, not values", Channel::Color, Format::Color32, 1,
+         ArrayOf(std::vector<System::String*>{ri2var::StringNew("a"), nullptr, nullptr}), 3},
     };
     for (const Case& test : cases)
     {
-        const std::string raised = ManagedExceptionOf([&] {
-            RovedEngine::MeshCalls::SetArrayForChannelImpl(mesh, test.channel, test.format, test.dimension,
-                                                           test.values, test.count);
-        });
+        const std::string raised = ManagedExceptionOf(
+            [&]
+            {
+                RovedEngine::MeshCalls::SetArrayForChannelImpl(mesh, test.channel, test.format, test.dimension,
+                                                               test.values, test.count);
+            });
         EXPECT_EQ(raised.rfind("System.ArgumentException", 0), 0u) << test.name << ": " << raised;
         EXPECT_EQ(Native(mesh).GetVertexCount(), 3u) << test.name;
         EXPECT_EQ(Native(mesh).GetChannelMask(), 1u << kShaderChannelVertex) << test.name;
     }
-    const std::string raised = ManagedExceptionOf([&] {
-        RovedEngine::MeshCalls::SetTrianglesImpl(mesh, 0, ArrayOf(std::vector<int32_t>{0, 1}), 3, true);
-    });
+    const std::string raised = ManagedExceptionOf(
+        [&] {
+            RovedEngine::MeshCalls::SetTrianglesImpl(mesh, 0, ArrayOf(std::vector<int32_t>{0, 1}), 3, true);
+        });
     EXPECT_EQ(raised.rfind("System.ArgumentException", 0), 0u) << raised;
     EXPECT_EQ(ManagedExceptionOf([] { ManagedMesh::ExtractArrayFromList(ri2var::NewArray<int32_t>(2)); })
                   .rfind("System.ArgumentException", 0),
