@@ -77,7 +77,7 @@ inline constexpr InternalCall<"RovedEngine.Mesh::GetIndicesImpl(System.Int32)", 
     GetIndicesImpl;
 inline constexpr InternalCall<
     "RovedEngine.Mesh::SetTrianglesImpl(System.Int32,System.Array,System.Int32,System.Boolean)",
-    void(Mesh*, int32_t, Array*, int32_t, bool)>
+    bool(Mesh*, int32_t, Array*, int32_t, bool)>
     SetTrianglesImpl;
 inline constexpr InternalCall<"RovedEngine.Mesh::RecalculateBounds()", void(Mesh*)> RecalculateBounds;
 inline constexpr InternalCall<"RovedEngine.Mesh::Optimize()", void(Mesh*)> Optimize;

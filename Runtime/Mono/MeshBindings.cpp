@@ -264,8 +264,9 @@ ScriptingArrayPtr Mesh_GetIndicesImpl(ScriptingObjectPtr self, int32_t submesh)
     return array;
 }
 
-// Submesh -1 stands for the whole mesh: one submesh holding the triangles.
-void Mesh_SetTrianglesImpl(ScriptingObjectPtr self, int32_t submesh, ScriptingArrayPtr triangles, int32_t count,
+// Submesh -1 stands for the whole mesh: one submesh holding the triangles. True
+// when the triangles were taken.
+bool Mesh_SetTrianglesImpl(ScriptingObjectPtr self, int32_t submesh, ScriptingArrayPtr triangles, int32_t count,
                            bool calculateBounds)
 {
     Mesh& mesh = MeshOf(self);
@@ -275,7 +276,7 @@ void Mesh_SetTrianglesImpl(ScriptingObjectPtr self, int32_t submesh, ScriptingAr
         mesh.SetSubMeshCount(1, true);
         submesh = 0;
     }
-    mesh.SetIndicesChecked(indices, uint32_t(count), uint32_t(submesh), kMeshTopologyTriangles, calculateBounds);
+    return mesh.SetIndicesChecked(indices, uint32_t(count), uint32_t(submesh), kMeshTopologyTriangles, calculateBounds);
 }
 
 // ---- RovedEngine.CombineInstance ----

@@ -182,6 +182,9 @@ TEST_F(MeshBindingsTest, TheEnginesLimitsHoldForScripts)
     EXPECT_TRUE(log.Contains("Failed setting triangles. Some indices are referencing out of bounds vertices. "
                              "IndexCount: 3, VertexCount: 4"));
     EXPECT_EQ(mesh->GetIndices(0)->Length(), 0u);
+    // The internal call tells whether the triangles were taken.
+    EXPECT_FALSE(RovedEngine::MeshCalls::SetTrianglesImpl(mesh, 0, ArrayOf(std::vector<int32_t>{0, 1, 4}), 3, true));
+    EXPECT_TRUE(RovedEngine::MeshCalls::SetTrianglesImpl(mesh, 0, ArrayOf(std::vector<int32_t>{0, 1, 3}), 3, true));
 
     // Six indices on the first of two submeshes move the second behind them.
     Native(mesh).SetSubMeshCount(2, false);
