@@ -26,6 +26,7 @@
 #include "Managed/Engine/Keyframe.h"
 #include "Managed/Engine/LayerMask.h"
 #include "Managed/Engine/Mathf.h"
+#include "Managed/Engine/Mesh.h"
 #include "Managed/Engine/Matrix4x4.h"
 #include "Managed/Engine/MonoBehaviour.h"
 #include "Managed/Engine/NativeRefBase.h"
@@ -202,7 +203,9 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<AnimationCurve>()
         .Add<Gradient>()
         .Add<RectOffset>()
-        .Add<RectTransform>();
+        .Add<RectTransform>()
+        .Add<CombineInstance>()
+        .Add<Mesh>();
 }
 } // namespace
 

@@ -28,6 +28,7 @@ void RegisterAllInternalCalls()
     RegisterSystemInfoInternalCalls();
     RegisterTextAssetInternalCalls();
     RegisterShaderInternalCalls();
+    RegisterMeshInternalCalls();
     RegisterMathInternalCalls();
     RegisterAsyncOperationInternalCalls();
     RegisterSceneManagerInternalCalls();

@@ -29,6 +29,7 @@ void RegisterScreenInternalCalls();
 void RegisterSystemInfoInternalCalls();
 void RegisterTextAssetInternalCalls();
 void RegisterShaderInternalCalls();
+void RegisterMeshInternalCalls();
 void RegisterMathInternalCalls();
 void RegisterAsyncOperationInternalCalls();
 void RegisterSceneManagerInternalCalls();
