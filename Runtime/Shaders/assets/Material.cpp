@@ -463,7 +463,10 @@ void Material::RefreshStateHashes()
             words.push_back(uint32_t(word));
             words.push_back(uint32_t(word >> 32));
         }
+        // What the caster reads: its programs' properties and its state's.
         for (int32_t propertyID : caster->programPropertyIDs)
+            MaterialState::AppendPropertyValue(words, *caster, propertyID, data.properties, global);
+        for (int32_t propertyID : caster->GetState().GetReferencedProperties())
             MaterialState::AppendPropertyValue(words, *caster, propertyID, data.properties, global);
         data.shadowCasterHash = MurmurHash2A(words.data(), int32_t(words.size() * 4), MaterialState::kMaterialHashSeed);
     }

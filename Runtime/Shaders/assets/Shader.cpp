@@ -32,7 +32,8 @@ std::mutex gPendingLock;
 std::vector<int32_t> gPendingSetToDefault;
 std::vector<int32_t> gPendingRemoveSubShaders;
 
-constexpr uint32_t kLz4CompressionMethod = 3;
+// Stored programs are decoded as method 3 (LZ4, high-compression encoder) is.
+constexpr uint32_t kLz4CompressionMethod = kCompressionLz4HC;
 // LZ4 cannot expand a byte by more than this, so a stored size beyond it is damage
 // (and must not become an allocation of that size).
 constexpr uint64_t kLz4MaximumRatio = 255;
@@ -378,7 +379,8 @@ void Shader::SetCompiledForm(const std::vector<uint8_t>& subProgramBlock)
     m_CompressedFormSize = 0;
     if (subProgramBlock.empty())
         return;
-    ICompressor* compressor = CreateCompressor(kLz4CompressionMethod, kMemTempAlloc);
+    // Any LZ4 encoder's output decodes the same.
+    ICompressor* compressor = CreateCompressor(kCompressionLz4, kMemTempAlloc);
     ROVED_CHECK_VOID(compressor != nullptr, "No LZ4 compressor for the compiled program data");
     m_CompressedForm.resize(compressor->GetMaxCompressedSize(subProgramBlock.size()));
     size_t compressedSize = m_CompressedForm.size();
