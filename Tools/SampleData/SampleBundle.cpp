@@ -19,6 +19,7 @@
 #include "Runtime/Mono/ScriptTransferProgram.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Shaders/assets/ScriptMapper.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Settings/ResourceManager.h"
 #include "Runtime/Settings/RuntimeInitializeOnLoadManager.h"
@@ -72,6 +73,7 @@ bool WriteManagers(const std::string& dataFolder, const char* assemblyName, cons
     AddManager<PlayerSettings>(managers, kPlayerSettingsSlot)->m_ProductName = "Sample";
     AddManager<InputManager>(managers, kInputManagerSlot);
     AddManager<TagManager>(managers, kTagManagerSlot);
+    AddManager<ScriptMapper>(managers, kScriptMapperSlot);
     AddManager<GraphicsSettings>(managers, kGraphicsSettingsSlot);
     AddManager<TimeManager>(managers, kTimeManagerSlot);
     AddManager<DelayedCallManager>(managers, kDelayedCallManagerSlot);

@@ -139,7 +139,8 @@ SharedMaterialData::SharedMaterialData() : properties(kMemMaterial) {}
 SharedMaterialData::SharedMaterialData(const SharedMaterialData& source)
     : ThreadSharedObject(), shader(source.shader), properties(kMemMaterial, source.properties),
       keywords(source.keywords), shadowCasterHash(source.shadowCasterHash), stateKey(source.stateKey),
-      built(source.built), stale(source.stale), owner(source.owner), tagOverrides(source.tagOverrides)
+      built(source.built), stale(source.stale), owner(source.owner), tagOverrides(source.tagOverrides),
+      hashedProperties(source.hashedProperties)
 {
 }
 
@@ -377,10 +378,8 @@ void Material::SetTagOverride(const char* tag, const char* value)
 }
 
 // ---- Property data upkeep ----
-void Material::MakeSharedDataUnique()
+void Material::CopySharedData()
 {
-    if (m_SharedData == nullptr || m_SharedData->GetRefCount() == 1)
-        return;
     SharedMaterialData* copy = NewWithLabel<SharedMaterialData>(kMemMaterial, *m_SharedData);
     m_SharedData->Release(kMemMaterial);
     m_SharedData = copy;
@@ -446,11 +445,24 @@ void Material::RefreshStateHashes()
     data.stale = false;
     data.shadowCasterHash = 0;
     data.stateKey = 0;
+    data.hashedProperties.clear();
     Shader* shader = GetOwnShader();
     if (shader == nullptr || !data.built || shader->GetRuntimeShader() == nullptr)
         return;
     const ShaderPropertySheet* global = GetDefaultPassContext().globalProperties;
     Shading::Shader& runtimeShader = *shader->GetRuntimeShader();
+    data.shader = shader;
+    data.hashedProperties = runtimeShader.propertyIDs;
+    if (const Shading::Pass* caster = shader->GetShadowCasterPass())
+    {
+        const auto& programIDs = caster->programPropertyIDs;
+        const auto& stateIDs = caster->GetState().GetReferencedProperties();
+        data.hashedProperties.insert(data.hashedProperties.end(), programIDs.begin(), programIDs.end());
+        data.hashedProperties.insert(data.hashedProperties.end(), stateIDs.begin(), stateIDs.end());
+    }
+    std::sort(data.hashedProperties.begin(), data.hashedProperties.end());
+    data.hashedProperties.erase(std::unique(data.hashedProperties.begin(), data.hashedProperties.end()),
+                                data.hashedProperties.end());
 
     if (const Shading::Pass* caster = shader->GetShadowCasterPass())
     {
@@ -490,17 +502,16 @@ void Material::RefreshStateHashes()
 
 void Material::MarkStaleIfStateProperty(FastPropertyName name)
 {
-    Shader* shader = GetOwnShader();
-    if (shader == nullptr || m_SharedData == nullptr || !m_SharedData->built || shader->GetRuntimeShader() == nullptr)
+    if (m_ShaderInstanceID == 0 || m_SharedData == nullptr || !m_SharedData->built)
         return;
-    MakeSharedDataUnique();
-    m_SharedData->shader = shader;
-    const Shading::Pass* caster = shader->GetShadowCasterPass();
-    const auto& stateIDs = shader->GetRuntimeShader()->propertyIDs;
-    if ((caster != nullptr && std::find(caster->programPropertyIDs.begin(), caster->programPropertyIDs.end(),
-                                        name.index) != caster->programPropertyIDs.end()) ||
-        std::find(stateIDs.begin(), stateIDs.end(), name.index) != stateIDs.end())
+    // Setters run per frame: the list of the properties the hashes cover was taken
+    // from the shader when the data was built or refreshed.
+    const std::vector<int32_t>& hashed = m_SharedData->hashedProperties;
+    if (std::binary_search(hashed.begin(), hashed.end(), name.index))
+    {
+        MakeSharedDataUnique();
         m_SharedData->stale = true;
+    }
 }
 
 void Material::ClearPropertySheet()
@@ -549,7 +560,8 @@ void Material::SetFloat(FastPropertyName name, float value)
     MakeSharedDataUnique();
     if (auto saved = m_SavedProperties.m_Floats.find(name); saved != m_SavedProperties.m_Floats.end())
         saved->second = value;
-    EnsureBuilt();
+    if (!m_SharedData->built)
+        BuildPropertySheet();
     m_SharedData->properties.SetFloat(name, 0, value);
     MarkStaleIfStateProperty(name);
 }

@@ -56,6 +56,9 @@ public:
     bool stale = false;
     int32_t owner = 0;
     std::vector<TagOverride> tagOverrides; // sorted by tag ID
+    // The properties whose values the hashes cover (the shadow caster's and those
+    // pass state references), sorted: a setter of any other name leaves the hashes.
+    std::vector<int32_t> hashedProperties;
 };
 
 // ---- The asset ----
@@ -103,7 +106,12 @@ public:
     const SharedMaterialData* GetSharedData() const { return m_SharedData; }
 
     // ---- Property data upkeep ----
-    void MakeSharedDataUnique();
+    // Inline: every setter starts with it, and it rarely copies.
+    void MakeSharedDataUnique()
+    {
+        if (m_SharedData != nullptr && m_SharedData->GetRefCount() != 1)
+            CopySharedData();
+    }
     void BuildPropertySheet();
     void RefreshStateHashes();
     void MarkStaleIfStateProperty(FastPropertyName name);
@@ -147,6 +155,7 @@ public:
 
 private:
     static Material* CreateRuntimeMaterial();
+    void CopySharedData();
     void KeywordsChanged();
     void EnsureBuilt();
     void EnsureSharedData();
