@@ -1,4 +1,5 @@
 #include "Tools/SampleData/SampleBundle.h"
+#include "Tools/SampleData/BuiltinResources.h"
 
 #include "External/Foundation/PropertyText.h"
 #include "Game/App/AppAssembly.h"
@@ -205,6 +206,8 @@ bool WriteScriptBundle(const std::string& bundleFolder, const char* assemblyName
         sharedAssets.Add<PreloadData>(1);
         if (!sharedAssets.Write(dataFolder + "/sharedassets0.assets"))
             failed = "sharedassets0.assets";
+        else if (!WriteBuiltinResources(dataFolder))
+            failed = "roved default resources";
         else if (!WriteInfo(bundleFolder))
             failed = "Info.txt";
     }

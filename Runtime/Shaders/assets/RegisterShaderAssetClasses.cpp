@@ -1,6 +1,7 @@
 #include "Runtime/Shaders/assets/RegisterShaderAssetClasses.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/Shaders/assets/ScriptMapper.h"
@@ -8,9 +9,19 @@
 
 namespace ShaderAssetClasses
 {
-// Names the program loader checks constant buffers against.
+// Graphics start-up: the error shader becomes the default runtime shader, and
+// renderers get the material of empty slots.
+void AfterEngineGraphicsInitialized()
+{
+    Shader::LoadErrorShader();
+    Material::CreateEmptySlotMaterial();
+}
+
 void InitializeMaterialClass()
 {
+    GetGlobalCallbacks().initializedEngineGraphics.Unregister(&AfterEngineGraphicsInitialized);
+    GetGlobalCallbacks().initializedEngineGraphics.Register(&AfterEngineGraphicsInitialized);
+    // Names the program loader checks constant buffers against.
     static const char* const kNames[] = {"RovedStereoGlobals", "RovedStereoGlobals_LeftRight", "RovedStereoEyeIndex",
                                          "RovedEyeIndex_Left", "RovedEyeIndex_Right",          "RovedDrawCallInfo"};
     for (const char* name : kNames)
@@ -19,6 +30,7 @@ void InitializeMaterialClass()
 
 void CleanupMaterialClass()
 {
+    GetGlobalCallbacks().initializedEngineGraphics.Unregister(&AfterEngineGraphicsInitialized);
     Material::ClearProcessMaterials();
 }
 } // namespace ShaderAssetClasses

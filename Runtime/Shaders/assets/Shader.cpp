@@ -6,6 +6,7 @@
 #include "Runtime/Core/Utility/CoreStringUtility.h"
 #include "Runtime/Files/Compression.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/NullGraphicsDeviceCaps.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Settings/BuiltinResourceManager.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -187,8 +188,9 @@ void Shader::Parse()
     environment.hasShaderObject = true;
     environment.instanceID = GetInstanceID();
 
+    // Before a device exists the null device stands in; it filters no platform.
     GfxDevice* device = FindGfxDevice();
-    const int32_t renderer = device != nullptr ? device->GetRenderer() : 0;
+    const int32_t renderer = device != nullptr ? device->GetRenderer() : kNullGraphicsDeviceRendererCode;
     ShaderErrors errors;
     std::unique_ptr<Shading::ParserShader> parsed;
     std::unique_ptr<Shading::Shader> runtimeShader =

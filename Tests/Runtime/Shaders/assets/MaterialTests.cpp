@@ -53,13 +53,31 @@ TEST_F(MaterialTest, ANewMaterialDrawsWithTheErrorShader)
     EXPECT_EQ(material->GetLightmapFlags(), 5u);
     EXPECT_TRUE(material->GetShaderKeywords().empty());
     EXPECT_EQ(material->GetShader(), Shader::GetErrorShader());
-    EXPECT_TRUE(material->HasProperty(Name("_MainTex")));
+    EXPECT_TRUE(material->HasProperty(Name("_Color")));
     const ColorRGBAf color = material->GetColor(Name("_Color"));
     EXPECT_EQ(color.r, 1.0f);
     EXPECT_EQ(color.g, 0.0f);
     EXPECT_EQ(material->GetFloat(Name("_Absent")), 0.0f);
     EXPECT_EQ(material->GetTexture(Name("_Absent")), nullptr);
     EXPECT_EQ(material->GetPassCount(), 1);
+}
+
+TEST_F(MaterialTest, TheClearMaterialHasAPassPerClearFlagCombination)
+{
+    Shader* clear = Shader::GetClearShader();
+    ASSERT_NE(clear, nullptr);
+    EXPECT_TRUE(clear->IsSupported());
+    Material* material = NewMaterial(clear);
+    EXPECT_STREQ(material->GetName(), "Hidden/Internal-Clear");
+    EXPECT_EQ(material->GetPassCount(), 8);
+    ShaderPassContext context;
+    for (int32_t pass = 0; pass < 8; ++pass)
+        EXPECT_NE(material->SetPass(pass, context, 0), nullptr) << pass;
+    // Colour written by the odd passes only, depth by passes 2, 3, 6 and 7.
+    EXPECT_EQ(clear->GetRuntimeShader()->subShaders[0]->GetPass(0)->GetState().values.colorMask.value, 0.0f);
+    EXPECT_EQ(clear->GetRuntimeShader()->subShaders[0]->GetPass(1)->GetState().values.colorMask.value, 15.0f);
+    EXPECT_EQ(clear->GetRuntimeShader()->subShaders[0]->GetPass(2)->GetState().values.zWrite.value, 1.0f);
+    EXPECT_EQ(clear->GetRuntimeShader()->subShaders[0]->GetPass(5)->GetState().values.zWrite.value, 0.0f);
 }
 
 TEST_F(MaterialTest, WritingWhileAHolderKeepsTheDataCopiesIt)

@@ -12,28 +12,15 @@
 #include "Tests/Runtime/BaseClasses/ObjectModelTestSupport.h"
 #include "Tests/Runtime/Loading/LoadingTestSupport.h"
 #include "Tests/Runtime/Shaders/ShaderTestDevice.h"
+#include "Tools/SampleData/BuiltinResources.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-// The error shader the built-in resources of these tests hold: one pass, a colour
-// and a texture property, GLSL for the "gles3 " platform.
-inline const char kTestErrorShaderText[] = R"shader(Shader "Hidden/InternalErrorShader" {
-Properties { _Color ("Color", Color) = (1, 0, 1, 1) _MainTex ("Base", 2D) = "white" {} }
-SubShader {
-  Pass {
-    Program "vp" { SubProgram "gles3 " { "void main() {}" } }
-    Program "fp" { SubProgram "gles3 " { "void main() {}" } }
-  }
-}
-Fallback Off
-}
-)shader";
-
-// The built-in resources written to a temporary file with the error shader (and
-// the clear shader) in it, the persistent manager that reads them, the recording
+// The player's built-in resources (the error and the clear shader) written to a
+// temporary folder, the persistent manager that reads them, the recording
 // device, and a manager context of the test's own (for the shader table). Process
 // state of the shader assets is reset afterwards.
 class ShaderAssetTest : public testing::Test
@@ -42,15 +29,8 @@ protected:
     void SetUp() override
     {
         EnsureLoadingTestSetup();
+        ASSERT_TRUE(WriteBuiltinResources(m_Folder.Path()));
         const std::string file = m_Folder / "roved default resources";
-        {
-            FixtureFileBuilder builder;
-            builder.Add<Shader>(17)->SetScriptText(kTestErrorShaderText);
-            builder.Add<Shader>(68)->SetScriptText(
-                "Shader \"Hidden/Internal-Clear\" { SubShader { Pass { Program \"vp\" { SubProgram \"gles3 \" { \"v\" "
-                "} } Program \"fp\" { SubProgram \"gles3 \" { \"f\" } } } } }");
-            ASSERT_TRUE(builder.Write(file));
-        }
         m_Manager->SetPathRemap(kDefaultResourcesPath, file.c_str());
         InitializeBuiltinResources();
     }
