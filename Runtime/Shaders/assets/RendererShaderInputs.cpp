@@ -64,7 +64,7 @@ void SetDeviceWorldMatrixAndWinding(const Matrix4x4f& matrix, uint32_t transform
 bool IsSoftVegetationEnabled()
 {
     const QualitySettings* settings = GetQualitySettings();
-    return settings != nullptr && settings->GetCurrent().softVegetation;
+    return settings != nullptr && settings->GetLevelCount() > 0 && settings->GetCurrent().softVegetation;
 }
 
 bool IsMaterialPassUsable(int32_t passIndex, const Material& material)

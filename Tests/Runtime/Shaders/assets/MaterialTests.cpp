@@ -1,5 +1,6 @@
 #include "Tests/Runtime/Shaders/assets/ShaderAssetTestSupport.h"
 
+#include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Shaders/assets/RendererShaderInputs.h"
 #include "Runtime/Shaders/runtime/PassState.h"
 #include "Runtime/Shaders/runtime/ShaderObjects.h"
@@ -227,4 +228,49 @@ SubShader { Tags { "RenderType"="Opaque" } Pass { Program "vp" { SubProgram "gle
     material->SetTagOverride("RenderType", "Cutout");
     EXPECT_EQ(GetReplacementSubShaderIndex(*lit, replacement, renderType, material->GetSharedData()), -1);
     EXPECT_EQ(FindReplacementSubShader(*lit, replacement, ShaderTagID("Queue"), -1), -1) << "the shader lacks the tag";
+}
+
+TEST_F(MaterialTest, SoftVegetationPassesNeedTheQualitySetting)
+{
+    Material* material = NewMaterial(NewShader(R"shader(Shader "Test/Grass" {
+SubShader {
+  Pass { Tags { "RequireOptions"="SoftVegetation" } Program "vp" { SubProgram "gles3 " { "v" } } Program "fp" { SubProgram "gles3 " { "f" } } }
+  Pass { Program "vp" { SubProgram "gles3 " { "v" } } Program "fp" { SubProgram "gles3 " { "f" } } }
+}
+}
+)shader"));
+    EXPECT_FALSE(IsMaterialPassUsable(0, *material)) << "no quality settings";
+    EXPECT_TRUE(IsMaterialPassUsable(1, *material));
+
+    auto* quality = Track(static_cast<QualitySettings*>(
+        Object::CreateByClassID(ClassID::QualitySettings, 0, kMemBaseObject, kCreateObjectDefault)));
+    quality->ResetToDefaults();
+    SetManagerBySlot(kQualitySettingsSlot, quality);
+    for (int32_t level = 0; level < quality->GetLevelCount(); ++level)
+    {
+        quality->m_CurrentQuality = level;
+        EXPECT_EQ(IsMaterialPassUsable(0, *material), quality->GetCurrent().softVegetation) << level;
+        EXPECT_TRUE(IsMaterialPassUsable(1, *material)) << level;
+    }
+    SetManagerBySlot(kQualitySettingsSlot, nullptr);
+}
+
+TEST_F(MaterialTest, ACopyTakesTheSourceValuesAndSettings)
+{
+    Material* source = NewMaterial(NewShader(kLitShader));
+    source->SetName("Source");
+    source->SetFloat(Name("_Base"), 6.0f);
+    source->SetCustomRenderQueue(2500);
+    source->EnableKeyword("TEST_KEYWORD_C");
+    source->SetTagOverride("RenderType", "Cutout");
+    Material* copy = Track(Material::CreateMaterialCopy(*source, 0));
+    EXPECT_STREQ(copy->GetName(), "Source");
+    EXPECT_EQ(copy->GetShader(), source->GetShader());
+    EXPECT_EQ(copy->GetFloat(Name("_Base")), 6.0f);
+    EXPECT_EQ(copy->GetCustomRenderQueue(), 2500);
+    EXPECT_EQ(std::string(copy->GetShaderKeywords().c_str()), "TEST_KEYWORD_C");
+    EXPECT_EQ(copy->GetSharedData()->GetTagOverride(ShaderTagID("RenderType")), ShaderTagID("Cutout"));
+    EXPECT_NE(copy->GetSharedData(), source->GetSharedData());
+    copy->SetFloat(Name("_Base"), 1.0f);
+    EXPECT_EQ(source->GetFloat(Name("_Base")), 6.0f);
 }

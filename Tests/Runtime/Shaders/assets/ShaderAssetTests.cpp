@@ -277,6 +277,20 @@ TEST_F(ShaderAssetTest, TheTableRoundTripsWithTheOptionThatLeavesItOut)
     EXPECT_EQ(back->GetShaders().m_ObjectToName.size(), 1u);
     mapper->SetPreloadShaders(false);
     EXPECT_EQ(WriteObjectBytes(*mapper, ScriptMapper::kSkipShaderTableOption).size(), 1u);
+
+    // Stored twice under one reference: the first name stays.
+    std::vector<uint8_t> twice(bytes.begin(), bytes.begin() + 4 + 24);
+    twice.insert(twice.end(), bytes.begin() + 4, bytes.begin() + 4 + 24);
+    twice[0] = 2;
+    const size_t secondName = 4 + 24 + 16;
+    std::memcpy(twice.data() + secondName, "Standarz", 8);
+    twice.push_back(0);
+    auto* repeated = Track(static_cast<ScriptMapper*>(
+        Object::CreateByClassID(ClassID::ScriptMapper, 0, kMemBaseObject, kCreateObjectDefault)));
+    ASSERT_TRUE(ReadObjectBytes(*repeated, twice));
+    ASSERT_EQ(repeated->GetShaders().m_ObjectToName.size(), 1u);
+    EXPECT_EQ(repeated->GetShaders().m_ObjectToName.begin()->second, "Standard");
+    EXPECT_EQ(repeated->GetShaders().FindObject("Standarz"), nullptr);
 }
 
 TEST_F(ShaderAssetTest, ShaderTextReferencesUseTheDependencyListOrTheTable)
