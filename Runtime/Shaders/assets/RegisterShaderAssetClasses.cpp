@@ -28,6 +28,11 @@ void InitializeMaterialClass()
         FastPropertyName::GetID(name);
 }
 
+void InitializeShaderClass()
+{
+    Shader::InstallRepairQueue();
+}
+
 void CleanupMaterialClass()
 {
     GetGlobalCallbacks().initializedEngineGraphics.Unregister(&AfterEngineGraphicsInitialized);
@@ -37,7 +42,8 @@ void CleanupMaterialClass()
 
 void RegisterShaderAssetClasses()
 {
-    RegisterClassCallback(Shader::kClassID, &Shader::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallback(Shader::kClassID, &Shader::RegisterClass, &ShaderAssetClasses::InitializeShaderClass, nullptr,
+                          nullptr);
     RegisterClassCallback(Material::kClassID, &Material::RegisterClass, &ShaderAssetClasses::InitializeMaterialClass,
                           nullptr, &ShaderAssetClasses::CleanupMaterialClass);
     RegisterClassCallback(ScriptMapper::kClassID, &ScriptMapper::RegisterClass, nullptr, nullptr, nullptr);

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 
 ROVED_IMPLEMENT_OBJECT_CLASS(Shader, "Shader", false)
 
@@ -27,11 +28,19 @@ Shading::Shader* gDefaultRuntimeShader = nullptr;
 Shader* gErrorShader = nullptr;
 Shader* gClearShader = nullptr;
 
-// Pass application runs on render jobs too, so the queues take a lock; they are
-// worked off on the main thread only.
+// Pass application runs on render jobs too, so the queues (and the owners of the
+// runtime shaders, which turn what a pass knows into a queued ID) take a lock;
+// the queues are worked off on the main thread only.
 std::mutex gPendingLock;
 std::vector<int32_t> gPendingSetToDefault;
 std::vector<int32_t> gPendingRemoveSubShaders;
+std::unordered_map<const Shading::Shader*, int32_t> gRuntimeShaderOwners;
+
+void QueueInstanceID(std::vector<int32_t>& queue, int32_t instanceID)
+{
+    std::lock_guard<std::mutex> lock(gPendingLock);
+    queue.push_back(instanceID);
+}
 
 // Stored programs are decoded as method 3 (LZ4, high-compression encoder) is.
 constexpr uint32_t kLz4CompressionMethod = kCompressionLz4HC;
@@ -41,11 +50,8 @@ constexpr uint64_t kLz4MaximumRatio = 255;
 
 void QueueRepair(const Shading::Shader* runtimeShader, bool removeUnsupportedSubShaders)
 {
-    const Shader* shader = Shader::FindAssetOfRuntimeShader(runtimeShader);
-    if (removeUnsupportedSubShaders)
-        Shader::QueueRemoveUnsupportedSubShaders(shader);
-    else
-        Shader::QueueSetToDefaultShader(shader);
+    const int32_t owner = Shader::FindOwnerOfRuntimeShader(runtimeShader);
+    QueueInstanceID(removeUnsupportedSubShaders ? gPendingRemoveSubShaders : gPendingSetToDefault, owner);
 }
 
 Shader* LoadBuiltinShader(const char* name)
@@ -83,7 +89,13 @@ void Shader::CleanupBeforeDelete()
 void Shader::DropRuntimeShader()
 {
     if (m_RuntimeShader != nullptr && m_RuntimeShader != gDefaultRuntimeShader)
+    {
+        {
+            std::lock_guard<std::mutex> lock(gPendingLock);
+            gRuntimeShaderOwners.erase(m_RuntimeShader);
+        }
         delete m_RuntimeShader;
+    }
     m_RuntimeShader = nullptr;
     m_ShadowCasterPass = nullptr;
     m_ShadowCasterPassIndex = 0;
@@ -210,7 +222,14 @@ void Shader::Parse()
         m_RuntimeShader = gDefaultRuntimeShader;
         return;
     }
-    m_RuntimeShader = runtimeShader.release();
+    SetOwnRuntimeShader(runtimeShader.release());
+}
+
+void Shader::SetOwnRuntimeShader(Shading::Shader* runtimeShader)
+{
+    m_RuntimeShader = runtimeShader;
+    std::lock_guard<std::mutex> lock(gPendingLock);
+    gRuntimeShaderOwners[runtimeShader] = GetInstanceID();
 }
 
 // ---- Queries ----
@@ -441,7 +460,6 @@ Shader* Shader::GetErrorShader()
         gErrorShader->ParseIfNeeded();
         gDefaultRuntimeShader = gErrorShader->GetRuntimeShader();
         Shading::SetErrorShader(gDefaultRuntimeShader);
-        Shading::SetShaderRepairQueue(&QueueRepair);
     }
     return gErrorShader;
 }
@@ -467,38 +485,37 @@ void Shader::CleanupAtShutdown()
         gErrorShader->m_RuntimeShader = nullptr;
         gErrorShader->m_ShadowCasterPass = nullptr;
     }
-    delete gDefaultRuntimeShader;
-    gDefaultRuntimeShader = nullptr;
     {
         std::lock_guard<std::mutex> lock(gPendingLock);
+        gRuntimeShaderOwners.erase(gDefaultRuntimeShader);
         std::vector<int32_t>().swap(gPendingSetToDefault);
         std::vector<int32_t>().swap(gPendingRemoveSubShaders);
     }
+    delete gDefaultRuntimeShader;
+    gDefaultRuntimeShader = nullptr;
     Shading::CleanupShaderRuntime();
 }
 
-Shader* Shader::FindAssetOfRuntimeShader(const Shading::Shader* runtimeShader)
+void Shader::InstallRepairQueue()
 {
-    if (runtimeShader == nullptr)
-        return nullptr;
-    dynamic_array<Object*> shaders(kMemTempAlloc);
-    Object::CollectObjectsOfClass(ClassID::Shader, shaders, false);
-    for (Object* object : shaders)
-        if (static_cast<Shader*>(object)->m_RuntimeShader == runtimeShader)
-            return static_cast<Shader*>(object);
-    return nullptr;
+    Shading::SetShaderRepairQueue(&QueueRepair);
+}
+
+int32_t Shader::FindOwnerOfRuntimeShader(const Shading::Shader* runtimeShader)
+{
+    std::lock_guard<std::mutex> lock(gPendingLock);
+    const auto found = gRuntimeShaderOwners.find(runtimeShader);
+    return found != gRuntimeShaderOwners.end() ? found->second : 0;
 }
 
 void Shader::QueueSetToDefaultShader(const Shader* shader)
 {
-    std::lock_guard<std::mutex> lock(gPendingLock);
-    gPendingSetToDefault.push_back(shader != nullptr ? shader->GetInstanceID() : 0);
+    QueueInstanceID(gPendingSetToDefault, shader != nullptr ? shader->GetInstanceID() : 0);
 }
 
 void Shader::QueueRemoveUnsupportedSubShaders(const Shader* shader)
 {
-    std::lock_guard<std::mutex> lock(gPendingLock);
-    gPendingRemoveSubShaders.push_back(shader != nullptr ? shader->GetInstanceID() : 0);
+    QueueInstanceID(gPendingRemoveSubShaders, shader != nullptr ? shader->GetInstanceID() : 0);
 }
 
 void Shader::ApplyPendingShaderChanges()

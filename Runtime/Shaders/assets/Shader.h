@@ -75,12 +75,15 @@ public:
     static void QueueSetToDefaultShader(const Shader* shader);
     static void QueueRemoveUnsupportedSubShaders(const Shader* shader);
     static void ApplyPendingShaderChanges();
-    // The shader asset whose runtime shader this is (pass application knows only
-    // the runtime shader); null when none.
-    static Shader* FindAssetOfRuntimeShader(const Shading::Shader* runtimeShader);
+    // Lets pass application queue the repairs above (class start-up).
+    static void InstallRepairQueue();
+    // The instance ID of the shader asset whose own runtime shader this is (pass
+    // application knows only the runtime shader); 0 when none. Any thread.
+    static int32_t FindOwnerOfRuntimeShader(const Shading::Shader* runtimeShader);
 
 private:
     void Parse();
+    void SetOwnRuntimeShader(Shading::Shader* runtimeShader);
     void FindShadowCasterPass();
     void DropRuntimeShader();
     void ReadSubProgramBlob(uint32_t decompressedSize, const std::vector<uint8_t>& blob);

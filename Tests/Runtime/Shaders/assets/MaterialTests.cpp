@@ -274,3 +274,32 @@ TEST_F(MaterialTest, ACopyTakesTheSourceValuesAndSettings)
     copy->SetFloat(Name("_Base"), 1.0f);
     EXPECT_EQ(source->GetFloat(Name("_Base")), 6.0f);
 }
+
+TEST_F(MaterialTest, RepairsFoundWhileDrawingReachTheShaderAsset)
+{
+    ASSERT_NE(Shader::GetErrorShader(), nullptr);
+    Shader* shader = NewShader(R"shader(Shader "Test/Unusable" {
+SubShader { Pass { Program "vp" { SubProgram "gles3 " { "unsupported" } } Program "fp" { SubProgram "gles3 " { "f" } } } }
+}
+)shader");
+    const Shading::Shader* first = shader->GetRuntimeShader();
+    EXPECT_EQ(Shader::FindOwnerOfRuntimeShader(first), shader->GetInstanceID());
+    // Drawing finds the program unusable: the repair is queued, not done, and the
+    // main thread's turn runs it (the subshader keeps a pass, so it stays).
+    Material* material = NewMaterial(shader);
+    ShaderPassContext context;
+    material->SetPass(0, context, 0);
+    EXPECT_EQ(shader->GetRuntimeShader(), first);
+    Shader::ApplyPendingShaderChanges();
+
+    // A replaced runtime shader no longer leads to the asset.
+    shader->SetScriptTextDefault(kOtherShader);
+    EXPECT_EQ(Shader::FindOwnerOfRuntimeShader(shader->GetRuntimeShader()), shader->GetInstanceID());
+    if (shader->GetRuntimeShader() != first)
+        EXPECT_EQ(Shader::FindOwnerOfRuntimeShader(first), 0);
+    Shader::QueueSetToDefaultShader(shader);
+    Shader::ApplyPendingShaderChanges();
+    EXPECT_FALSE(shader->IsSupported());
+    EXPECT_EQ(Shader::FindOwnerOfRuntimeShader(Shader::GetDefaultRuntimeShader()),
+              Shader::GetErrorShader()->GetInstanceID());
+}

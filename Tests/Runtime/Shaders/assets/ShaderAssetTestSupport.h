@@ -41,6 +41,7 @@ protected:
         CleanupBuiltinResources();
         Shader::CleanupAtShutdown();
         Shading::InitializeShaderRuntime();
+        Shader::InstallRepairQueue();
     }
 
     template <class T> T* Track(T* object)
