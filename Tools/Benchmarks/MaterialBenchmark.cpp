@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 // Material::SetFloat on data nobody else holds beside ShaderPropertySheet::SetFloat
@@ -40,6 +41,17 @@ void BM_MaterialSetFloat(benchmark::State& state)
     }
     // Unshared data is written in place: a copy here would be an allocation per call.
     state.counters["copies"] = gMaterial->GetSharedData() == before ? 0 : 1;
+}
+
+// The heap allocations of many SetFloat calls on unshared data once the property exists.
+uint64_t AllocationsOfSetFloat()
+{
+    const FastPropertyName name = FastPropertyName::GetID("_Value");
+    gMaterial->SetFloat(name, 0.0f);
+    const uint64_t before = MemoryManager::GetThreadAllocationCount();
+    for (int i = 0; i < 10000; ++i)
+        gMaterial->SetFloat(name, float(i));
+    return MemoryManager::GetThreadAllocationCount() - before;
 }
 
 void BM_SheetSetFloat(benchmark::State& state)
@@ -83,6 +95,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintComparisons({{"BM_MaterialSetFloat", "BM_SheetSetFloat"}},
                               "Material::SetFloat on unshared data costs at most 2x the sheet's SetFloat");
+    std::printf("\nheap allocations in 10000 Material::SetFloat calls: %llu (goal: 0)\n",
+                static_cast<unsigned long long>(AllocationsOfSetFloat()));
     benchmark::Shutdown();
     DeleteObject(gMaterial);
     DeleteObject(shader);

@@ -2,6 +2,7 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/runtime/PassState.h"
 #include "Tests/Runtime/Shaders/ShaderTestDevice.h"
 
@@ -75,4 +76,20 @@ TEST(RendererShaderInputs, LightmapKeywordsAndTextures)
             if (c.slots[slot - 10] != 999)
                 EXPECT_EQ(device.GetBuiltinValues().textures[slot].dimension, 2) << c.what;
     }
+}
+
+TEST(RendererShaderInputs, LightmapDecodeValuesGoToTheGlobalSheet)
+{
+    ShaderPropertySheet global(kMemShader);
+    ShaderPassContext context;
+    context.globalProperties = &global;
+    SetLightmapDecodeValues(Vector4f{2, 0.5f, 0, 0}, Vector4f{4, 0.25f, 0, 0}, context);
+    const int32_t staticIndex =
+        global.FindPropertyIndex(FastPropertyName::GetID("roved_Lightmap_HDR"), kShaderPropertyVector);
+    const int32_t dynamicIndex =
+        global.FindPropertyIndex(FastPropertyName::GetID("roved_DynamicLightmap_HDR"), kShaderPropertyVector);
+    ASSERT_GE(staticIndex, 0);
+    ASSERT_GE(dynamicIndex, 0);
+    EXPECT_EQ(global.GetVector(staticIndex).x, 2.0f);
+    EXPECT_EQ(global.GetVector(dynamicIndex).y, 0.25f);
 }
