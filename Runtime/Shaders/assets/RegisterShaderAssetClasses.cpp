@@ -2,13 +2,19 @@
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/Shaders/assets/ScriptMapper.h"
+#include "Runtime/Shaders/assets/ShaderAssetBindings.h"
 #include "Runtime/Shaders/assets/Shader.h"
 
 namespace ShaderAssetClasses
 {
+// Joins the scripting layer's lists when the program starts (this file is always
+// linked: the class list calls it).
+[[maybe_unused]] const bool gInternalCallsAdded = (AddModuleInternalCalls(&RegisterShaderAssetInternalCalls), true);
+
 // Graphics start-up: the error shader becomes the default runtime shader, and
 // renderers get the material of empty slots.
 void AfterEngineGraphicsInitialized()

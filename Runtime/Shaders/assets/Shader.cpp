@@ -15,6 +15,7 @@
 #include "Runtime/Shaders/runtime/ShaderObjects.h"
 
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
