@@ -80,6 +80,9 @@ seed_serialized_file() {
     "$root/build/Tools/SampleData/roved-sample-data" --type-trees "$sample/trees"
     cp "$sample/plain/Data/level0" "$1/script-component-level0"
     cp "$sample/trees/Data/level0" "$1/script-component-level0-type-trees"
+    # The shader table among the managers, and the built-in shaders.
+    cp "$sample/plain/Data/globalgamemanagers" "$1/sample-globalgamemanagers"
+    cp "$sample/plain/Data/roved default resources" "$1/sample-default-resources"
     rm -rf "$sample"
 }
 seed_input_text() {

@@ -591,6 +591,13 @@ void Material::SetTexture(FastPropertyName name, Object* texture)
         m_SharedData->properties.SetTexture(name, resolved ? &source : nullptr);
     }
     MarkStaleIfStateProperty(name);
+    // The shadow caster's programs learn the textures they sample only when they
+    // are first made, which may be after the list above was taken.
+    const Shading::Pass* caster = shader != nullptr ? shader->GetShadowCasterPass() : nullptr;
+    if (caster != nullptr && m_SharedData->built && !m_SharedData->stale &&
+        std::find(caster->programPropertyIDs.begin(), caster->programPropertyIDs.end(), name.index) !=
+            caster->programPropertyIDs.end())
+        m_SharedData->stale = true;
 }
 
 void Material::SetTextureScaleAndOffset(FastPropertyName name, float scaleX, float scaleY, float offsetX, float offsetY)

@@ -190,6 +190,14 @@ TEST_F(MaterialTest, OnlyValuesThatStateOrTheShadowCasterReadMakeTheHashesStale)
     material->RefreshStateHashes();
     EXPECT_NE(material->GetSharedData()->stateKey, oldKey);
 
+    // A texture the caster's programs reported once they were made (after the
+    // data was last refreshed) counts as well.
+    material->RefreshStateHashes();
+    material->GetShader()->GetShadowCasterPass()->programPropertyIDs.push_back(Name("_CasterTex").index);
+    material->SetTexture(Name("_CasterTex"), nullptr);
+    EXPECT_TRUE(material->GetSharedData()->IsStale());
+    material->RefreshStateHashes();
+
     // A keyword change is stale as well; enabling it again changes nothing.
     material->EnableKeyword("TEST_KEYWORD_A");
     EXPECT_TRUE(material->GetSharedData()->IsStale());
