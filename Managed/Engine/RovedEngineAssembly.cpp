@@ -44,6 +44,7 @@
 #include "Managed/Engine/SerializationCallbackReceiver.h"
 #include "Managed/Engine/ScriptableObject.h"
 #include "Managed/Engine/SetupCoroutine.h"
+#include "Managed/Engine/Shader.h"
 #include "Managed/Engine/StackTraceUtility.h"
 #include "Managed/Engine/StateMachineBehaviour.h"
 #include "Managed/Engine/SystemInfo.h"
@@ -196,6 +197,7 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<ObjectStack>()
         .Add<SystemInfo>()
         .Add<TextAsset>()
+        .Add<Shader>()
         .Add<HostData>()
         .Add<HumanBoneLimit>()
         .Add<HumanBone>()

@@ -1,4 +1,5 @@
 #include "Tools/SampleData/SampleBundle.h"
+#include "Tools/SampleData/BuiltinResources.h"
 
 #include "External/Foundation/PropertyText.h"
 #include "Game/App/AppAssembly.h"
@@ -19,6 +20,7 @@
 #include "Runtime/Mono/ScriptTransferProgram.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Shaders/assets/ScriptMapper.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Settings/ResourceManager.h"
 #include "Runtime/Settings/RuntimeInitializeOnLoadManager.h"
@@ -72,6 +74,7 @@ bool WriteManagers(const std::string& dataFolder, const char* assemblyName, cons
     AddManager<PlayerSettings>(managers, kPlayerSettingsSlot)->m_ProductName = "Sample";
     AddManager<InputManager>(managers, kInputManagerSlot);
     AddManager<TagManager>(managers, kTagManagerSlot);
+    AddManager<ScriptMapper>(managers, kScriptMapperSlot);
     AddManager<GraphicsSettings>(managers, kGraphicsSettingsSlot);
     AddManager<TimeManager>(managers, kTimeManagerSlot);
     AddManager<DelayedCallManager>(managers, kDelayedCallManagerSlot);
@@ -203,6 +206,8 @@ bool WriteScriptBundle(const std::string& bundleFolder, const char* assemblyName
         sharedAssets.Add<PreloadData>(1);
         if (!sharedAssets.Write(dataFolder + "/sharedassets0.assets"))
             failed = "sharedassets0.assets";
+        else if (!WriteBuiltinResources(dataFolder))
+            failed = "roved default resources";
         else if (!WriteInfo(bundleFolder))
             failed = "Info.txt";
     }

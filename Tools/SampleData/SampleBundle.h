@@ -21,6 +21,7 @@ class MonoScript;
 //   level0                     the scene: the game object "Sample" with its
 //                              transform and the behaviour running that script
 //   sharedassets0.assets       the scene's (empty) preload data
+//   roved default resources    the engine's built-in shaders
 //
 // The engine's classes must be registered. Existing files are replaced. False
 // with the reason in error when a file cannot be written.
