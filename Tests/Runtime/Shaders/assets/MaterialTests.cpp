@@ -304,7 +304,9 @@ SubShader { Pass { Program "vp" { SubProgram "gles3 " { "unsupported" } } Progra
     shader->SetScriptTextDefault(kOtherShader);
     EXPECT_EQ(Shader::FindOwnerOfRuntimeShader(shader->GetRuntimeShader()), shader->GetInstanceID());
     if (shader->GetRuntimeShader() != first)
+    {
         EXPECT_EQ(Shader::FindOwnerOfRuntimeShader(first), 0);
+    }
     Shader::QueueSetToDefaultShader(shader);
     Shader::ApplyPendingShaderChanges();
     EXPECT_FALSE(shader->IsSupported());

@@ -73,8 +73,12 @@ TEST(RendererShaderInputs, LightmapKeywordsAndTextures)
         for (int slot = 10; slot <= 14; ++slot)
             EXPECT_EQ(Slot(device, slot), c.slots[slot - 10]) << c.what << " slot " << slot;
         for (int slot = 10; slot <= 14; ++slot)
+        {
             if (c.slots[slot - 10] != 999)
+            {
                 EXPECT_EQ(device.GetBuiltinValues().textures[slot].dimension, 2) << c.what;
+            }
+        }
     }
 }
 
