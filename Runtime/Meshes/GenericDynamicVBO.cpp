@@ -93,6 +93,21 @@ DynamicVBOChunkRecord* GenericDynamicVBO::AddChunkRecords(dynamic_array<DynamicV
     return &list[number];
 }
 
+// The handle's record, filled for a chunk being got. Chunk numbers mostly come in
+// order, so the record is usually the next one, made in place.
+inline DynamicVBOChunkRecord& GenericDynamicVBO::StartChunkRecord(const DynamicVBOChunkHandle& chunk, uint32_t stride,
+                                                                  uint32_t vertexCount, uint32_t indexCount,
+                                                                  int32_t topology)
+{
+    dynamic_array<DynamicVBOChunkRecord>& list = ListFor(chunk.frameTag);
+    const size_t number = chunk.id - 1;
+    if (number == list.size() && number < list.capacity())
+        return list.emplace_back(stride, vertexCount, indexCount, topology);
+    DynamicVBOChunkRecord& record = *GetChunkRecord(chunk, true);
+    record = DynamicVBOChunkRecord(stride, vertexCount, indexCount, topology);
+    return record;
+}
+
 // ---- Storage ----
 uint32_t GenericDynamicVBO::ComputeBufferSize(const GfxBuffer* buffer, uint32_t bytes) const
 {
@@ -192,8 +207,7 @@ bool GenericDynamicVBO::GetChunk(uint32_t stride, uint32_t vertexCount, uint32_t
                        (chunk->frameTag & 0x7FFFFFFFu) != (s_FrameCounter.load() & 0x7FFFFFFFu);
     if (!chunk->IsValid() || stale)
         NewChunkHandle(*chunk);
-    DynamicVBOChunkRecord& record = *GetChunkRecord(*chunk, true);
-    record = DynamicVBOChunkRecord{indexCount != 0, stride, vertexCount, indexCount, topology};
+    DynamicVBOChunkRecord& record = StartChunkRecord(*chunk, stride, vertexCount, indexCount, topology);
     chunk->stride = stride;
     chunk->vertexCount = vertexCount;
     chunk->indexCount = indexCount;

@@ -13,6 +13,14 @@
 
 struct DynamicVBOChunkRecord
 {
+    DynamicVBOChunkRecord() = default;
+    // A chunk being got: nothing mapped yet.
+    DynamicVBOChunkRecord(uint32_t stride, uint32_t vertexCount, uint32_t indexCount, int32_t topology)
+        : hasIndices(indexCount != 0), stride(stride), vertexCount(vertexCount), indexCount(indexCount),
+          topology(topology)
+    {
+    }
+
     bool hasIndices = false;
     uint32_t stride = 0;
     uint32_t vertexCount = 0;
@@ -104,12 +112,7 @@ public:
         const size_t number = chunk.id - 1;
         if (number < list.size())
             return &list[number];
-        if (!create)
-            return nullptr;
-        // Chunk numbers come in order: the next record is appended in place.
-        if (number == list.size() && number < list.capacity())
-            return &list.emplace_back();
-        return AddChunkRecords(list, number);
+        return create ? AddChunkRecords(list, number) : nullptr;
     }
     size_t GetVertexPoolSize() const { return m_Vertices.buffers.size(); }
     GfxBuffer* GetVertexPoolBuffer(size_t index) const { return m_Vertices.buffers[index]; }
@@ -144,6 +147,8 @@ private:
             return m_Lists[2];
         return m_Lists[tag & 1];
     }
+    DynamicVBOChunkRecord& StartChunkRecord(const DynamicVBOChunkHandle& chunk, uint32_t stride, uint32_t vertexCount,
+                                            uint32_t indexCount, int32_t topology);
     DynamicVBOChunkRecord* AddChunkRecords(dynamic_array<DynamicVBOChunkRecord>& list, size_t number);
 
     GfxDevice& m_Device;
