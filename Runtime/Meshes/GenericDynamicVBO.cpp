@@ -119,7 +119,8 @@ uint32_t GenericDynamicVBO::ComputeBufferSize(const GfxBuffer* buffer, uint32_t 
 
 // The common case, a chunk that fits after the last one in the current buffer
 // of a packing pool, is settled here; the rest (a first chunk, a full buffer, a
-// buffer to grow, the other modes) goes the whole way.
+// buffer to grow, the other modes) goes the whole way. Forced inline: with three
+// callers the compiler would keep it out of line, a call per chunk.
 [[gnu::always_inline]] inline void* GenericDynamicVBO::MapStorage(ChunkPool& pool, uint32_t bytes,
                                                                   DynamicVBOChunkRecord& record)
 {
