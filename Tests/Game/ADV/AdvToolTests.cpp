@@ -1,9 +1,11 @@
-// roved-adv run as a user would: a sheet's rows, columns and logged errors, and
-// a save slot decoded with its key.
+// roved-adv run as a user would: a sheet's rows, columns and logged errors, a
+// save slot decoded with its key, and asset files loaded from a server in two
+// runs, the second from the cache.
 
 #include "Game/ADV/Save/AdvSaveData.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
 #include "Tests/Game/ADV/SaveFakes.h"
+#include "Tests/Support/TestHttpServer.h"
 
 #include <array>
 #include <cstdio>
@@ -82,4 +84,47 @@ TEST_F(AdvToolTest, SaveDecodePrintsTheSlotWithTheRightKeyOnly)
     EXPECT_NE(wrongKey.output.find("FileReadFailed"), std::string::npos) << wrongKey.output;
     EXPECT_EQ(wrongKey.output.find("other"), std::string::npos) << "the key must not be printed";
 }
+
+size_t Occurrences(const std::string& text, const std::string& what)
+{
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+TEST_F(AdvToolTest, AssetsLoadFromTheServerThenFromTheCacheInTheNextRun)
+{
+    TestHttpServer server;
+    server.RouteBytes("/s/story.txt", "Once upon a time");
+    server.RouteBytes("/s/cast.csv", "Name,Color\nAya,red");
+    std::ofstream(m_Folder / "paths.txt") << "# what the scene needs\ns/story.txt\ns/cast.csv\n\ns/missing.txt\n";
+    const std::string arguments =
+        "assets --server " + server.URL("/") + " " + (m_Folder / "paths.txt") + " --cache " + (m_Folder / "cache");
+
+    ToolRun first = RunTool(arguments);
+    EXPECT_EQ(first.exitCode, 2) << first.output; // one file failed
+    EXPECT_NE(first.output.find("frame 1: loading 3 [story.txt, cast.csv, missing.txt] waiting 0 []"),
+              std::string::npos)
+        << first.output;
+    EXPECT_NE(first.output.find("\"Once upon a time\""), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find("cast.csv (table): loaded from http://"), std::string::npos) << first.output;
+    EXPECT_EQ(Occurrences(first.output, "error: Load failed"), 6u) << first.output;
+    EXPECT_EQ(Occurrences(first.output, "error callback: "), 1u) << first.output;
+    EXPECT_NE(first.output.find("failed after 6 tries"), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find("cache files: 2"), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find("version 2, cache number 2, entries 2"), std::string::npos) << first.output;
+    size_t requests = server.GetRequestCount();
+    EXPECT_EQ(requests, 8u);
+
+    // Another process: the two cached files come from the cache; only the missing one is asked for.
+    ToolRun second = RunTool(arguments);
+    EXPECT_NE(second.output.find("story.txt (text): loaded from file://"), std::string::npos) << second.output;
+    EXPECT_NE(second.output.find("cast.csv (table): loaded from file://"), std::string::npos) << second.output;
+    EXPECT_EQ(server.GetRequestCount(), requests + 6);
+
+    EXPECT_EQ(RunTool("assets --server " + server.URL("/") + " " + (m_Folder / "none.txt")).exitCode, 1);
+    EXPECT_EQ(RunTool("assets " + (m_Folder / "paths.txt")).exitCode, 1);
+}
 } // namespace
+

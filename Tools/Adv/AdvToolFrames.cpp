@@ -1,0 +1,56 @@
+#include "Tools/Adv/AdvToolFrames.h"
+
+#include "Game/ADV/AdvAssembly.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/DelayedCallManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/TimeManager.h"
+#include "Runtime/Core/Logging/LogDispatch.h"
+#include "Runtime/Loading/PersistentManager.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
+
+#include <cstdarg>
+#include <cstdlib>
+
+namespace
+{
+// The tools print what they report themselves.
+bool QuietConsole(int, const char*, va_list)
+{
+    return false;
+}
+
+template <class T> T* CreateManager(int32_t classID, int slot)
+{
+    auto* manager = static_cast<T*>(Object::CreateByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault));
+    SetManagerBySlot(slot, manager);
+    return manager;
+}
+} // namespace
+
+void StartAdvFrames(const char* name)
+{
+    static const char* arguments[] = {nullptr, "-batchmode"};
+    arguments[0] = name;
+    RuntimeInitialize(2, arguments);
+    SetConsoleOutputHook(&QuietConsole);
+    ri2var::RegisterAssembly(Zurad::kAdvAssembly);
+    CreatePathNamePersistentManager();
+    if (!StartScriptingRuntime("Managed", "Managed", 1, arguments) || !InitializeEngineNoGraphics() ||
+        !InitializeEngineGraphics())
+        std::abort();
+    auto* time = CreateManager<TimeManager>(ClassID::TimeManager, kTimeManagerSlot);
+    time->ResetTime(true);
+    CreateManager<DelayedCallManager>(ClassID::DelayedCallManager, kDelayedCallManagerSlot);
+    auto* scripts = CreateManager<MonoManager>(ClassID::MonoManager, kMonoManagerSlot);
+    scripts->SetAssemblyNames({EngineString(Zurad::kAdvAssemblyName)});
+    scripts->AwakeAfterLoad(kAwakeFromCode);
+}
+
+void RunAdvFrame()
+{
+    PlayerLoop(false);
+}
