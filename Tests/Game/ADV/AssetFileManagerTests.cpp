@@ -291,4 +291,51 @@ TEST_F(AssetFileManagerTest, ARequestBringsAnUnusedFileBackWithoutReloadingIt)
     EXPECT_EQ(file->_attempts, 0);
     EXPECT_EQ(AssetFileManager::GetUsingMemorySize(), kMegabyte);
 }
+
+TEST_F(AssetFileManagerTest, KeptMemorySumsMatchAFullRecountThroughEveryListChange)
+{
+    // The sums as they would be counted from scratch over the two lists.
+    auto expectSumsRecounted = [&](const char* step)
+    {
+        int32_t usingSize = 0, total = 0;
+        for (AssetFile* file : *m_Manager->get_UsingList())
+            usingSize += file->get_MemorySize();
+        total = usingSize;
+        for (AssetFile* file : *m_Manager->get_UnusedList())
+            total += file->get_MemorySize();
+        EXPECT_EQ(AssetFileManager::GetUsingMemorySize(), usingSize) << step;
+        EXPECT_EQ(AssetFileManager::GetTotalMemorySize(), total) << step;
+    };
+    ScriptedAssetFile* kept = UnusedFile("kept", 3 * kMegabyte, 0);
+    ScriptedAssetFile* released = UnusedFile("released", 5 * kMegabyte, 1);
+    kept->Use(m_User);
+    expectSumsRecounted("requested loaded files");
+
+    // Loads that end grow the file's size after it was counted at request time.
+    ScriptedAssetFile* growing = File("growing", 2);
+    m_Manager->RequestLoad(growing, m_User);
+    growing->_memorySize = 9 * kMegabyte;
+    RunFrames(4);
+    expectSumsRecounted("a load ended");
+
+    m_Manager->CollectUnusedFiles();
+    EXPECT_TRUE(m_Manager->get_UnusedList()->Contains(released));
+    expectSumsRecounted("released file moved to the unused list");
+
+    m_Manager->RequestLoad(released, m_User);
+    expectSumsRecounted("released file asked again");
+
+    released->Unuse(m_User);
+    growing->Unuse(m_User);
+    m_Manager->CollectUnusedFiles();
+    m_Manager->UnloadUnusedFiles(0); // exactly one file goes
+    EXPECT_EQ(m_Manager->get_UnusedList()->get_Count(), 1);
+    expectSumsRecounted("one unused file unloaded");
+
+    m_Manager->UnloadAllUnused();
+    expectSumsRecounted("every unused file unloaded");
+    EXPECT_EQ(AssetFileManager::GetTotalMemorySize(), 3 * kMegabyte);
+    m_Manager->RecalcMemorySize();
+    EXPECT_EQ(AssetFileManager::GetTotalMemorySize(), 3 * kMegabyte);
+}
 } // namespace ManagerTests
