@@ -5,24 +5,15 @@
 #include "Runtime/BaseClasses/DelayedCallManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TimeManager.h"
-#include "Runtime/Core/Logging/LogDispatch.h"
-#include "Runtime/Loading/PersistentManager.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/ScriptingRuntime.h"
+#include "Tools/Adv/AdvToolStartup.h"
 
-#include <cstdarg>
 #include <cstdlib>
 
 namespace
 {
-// The tools print what they report themselves.
-bool QuietConsole(int, const char*, va_list)
-{
-    return false;
-}
-
 template <class T> T* CreateManager(int32_t classID, int slot)
 {
     auto* manager = static_cast<T*>(Object::CreateByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault));
@@ -33,14 +24,8 @@ template <class T> T* CreateManager(int32_t classID, int slot)
 
 void StartAdvFrames(const char* name)
 {
-    static const char* arguments[] = {nullptr, "-batchmode"};
-    arguments[0] = name;
-    RuntimeInitialize(2, arguments);
-    SetConsoleOutputHook(&QuietConsole);
-    ri2var::RegisterAssembly(Zurad::kAdvAssembly);
-    CreatePathNamePersistentManager();
-    if (!StartScriptingRuntime("Managed", "Managed", 1, arguments) || !InitializeEngineNoGraphics() ||
-        !InitializeEngineGraphics())
+    StartAdvTool(name, nullptr);
+    if (!InitializeEngineGraphics())
         std::abort();
     auto* time = CreateManager<TimeManager>(ClassID::TimeManager, kTimeManagerSlot);
     time->ResetTime(true);

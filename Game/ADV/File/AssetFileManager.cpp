@@ -1,9 +1,11 @@
 #include "Game/ADV/File/AssetFileManager.h"
 
 #include "Game/ADV/Data/ToolKit.h"
+#include "Game/ADV/File/AdvSystemDialog.h"
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/File/LoadableAssetFile.h"
 #include "Game/ADV/File/StaticAssets.h"
+#include "Game/ADV/Save/Language.h"
 #include "Managed/Engine/Coroutine.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/GameObject.h"
@@ -396,10 +398,33 @@ void AssetFileManager::OnFileLoadError(AssetFile* file)
 
 void AssetFileManager::OnLoadError(AssetFile* file)
 {
-    RovedEngine::Debug::LogError(Concat({file->get_LoadErrorMsg(), Str(" : "), file->get_FileName()}));
+    _errorFile = file;
+    String* message = Concat({file->get_LoadErrorMsg(), Str(" : "), file->get_FileName()});
+    RovedEngine::Debug::LogError(message);
+    if (IAdvSystemDialog* dialog = AdvSystemDialogs::get_Instance())
+    {
+        dialog->OpenDialog1Button(message, LanguageSystemTexts::GetText(LanguageSystemText::Ok),
+                                  ri2var::MakeDelegate<System::Action<>, &AssetFileManager::OnErrorDialogClosed>(this));
+        // Every load coroutine runs on this object: deactivating it stops them all.
+        get_gameObject()->SetActive(false);
+        _runningList->Clear();
+        return;
+    }
     int32_t failures = std::max(0, file->get_RetryCount() - _autoRetryCountOnDonwloadError);
     float delay = std::min(kMaxErrorRetryDelaySeconds, std::ldexp(1.0f, std::min(failures, 8)));
     StartCoroutine(RetryAfterDelay(file, delay));
+}
+
+void AssetFileManager::OnErrorDialogClosed()
+{
+    get_gameObject()->SetActive(true);
+    // The failed file keeps its slot; the others' loads were cut off by the pause.
+    std::vector<AssetFile*> loading(_loadingList->begin(), _loadingList->end());
+    for (AssetFile* file : loading)
+        StartLoadRoutine(file);
+    if (_errorFile != nullptr && IndexOfFile(_loadingList, _errorFile) < 0)
+        RetryLoad(_errorFile);
+    _errorFile = nullptr;
 }
 
 ri2var::Coroutine AssetFileManager::RetryAfterDelay(AssetFile* file, float seconds)
@@ -625,6 +650,7 @@ void AssetFileManager::Describe(ClassBuilder<AssetFileManager>& c)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(Awake, kMethodPrivate)
         .RI2VAR_METHOD(OnLoadError)
+        .RI2VAR_METHOD(OnErrorDialogClosed)
         .RI2VAR_METHOD(OnConvertFileListsLoaded)
         .RI2VAR_METHOD(RetryLoad);
 }

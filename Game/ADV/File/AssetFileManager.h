@@ -97,6 +97,7 @@ struct AssetFileManager : RovedEngine::MonoBehaviour
     AssetFileTable* _fileTable;
     AssetFileCacheTable* _cacheTable;
     AssetFileAction* _loadErrorCallback;
+    AssetFile* _errorFile; // the file whose failure the dialog shows
     ConvertFileListManager* _convertFileListManager;
     StaticAssetManager* _staticAssetManager;
     int32_t _engineSweepCount;
@@ -180,9 +181,14 @@ struct AssetFileManager : RovedEngine::MonoBehaviour
     // Counts every file of the using and unused lists afresh.
     void RecalcMemorySize();
     void OnConvertFileListsLoaded();
-    // Without an error screen the file is tried again after a delay that doubles
+    // Shows the failure in the system dialog and pauses every load until it is
+    // closed. Without a dialog the file is tried again after a delay that doubles
     // with each failure, so a file that keeps failing does not spin.
     void OnLoadError(AssetFile* file);
+    // Loading goes on: the failed file is tried again, and the files whose loads
+    // the pause stopped start theirs again.
+    void OnErrorDialogClosed();
+    AssetFile* get_ErrorFile() { return _errorFile; }
     // Tries the file again: in its slot when it holds one, else through the queue.
     void RetryLoad(AssetFile* file);
 

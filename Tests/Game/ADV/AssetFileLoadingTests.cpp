@@ -2,9 +2,12 @@
 // test server (plain and encoded, cached and read back by a second manager),
 // from streaming assets through file addresses, failures, retries and stalls.
 
+#include "Game/ADV/Data/SmallTypes.h"
 #include "Game/ADV/File/AssetFileManager.h"
+#include "Game/ADV/File/CustomProjectSetting.h"
 #include "Game/ADV/File/LoadableAssetFile.h"
 #include "Game/ADV/File/StaticAssets.h"
+#include "Game/ADV/Save/Language.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
 #include "Tests/Support/TemporaryFolder.h"
@@ -298,6 +301,33 @@ TEST_F(AssetFileLoadingTest, StaticAssetsMatchByFileNameAndTheFirstOfAKindWins)
     EXPECT_TRUE(AssetFileManager::ContainsStaticAsset(second));
     EXPECT_FALSE(AssetFileManager::ContainsStaticAsset(ri2var::New<RovedEngine::GameObject>(Str("hero"))));
 }
+TEST_F(AssetFileLoadingTest, ProjectSettingsComeFromTheBootComponentAndServeAsTheDefaults)
+{
+    CustomProjectSetting::s_Instance = nullptr;
+    EXPECT_EQ(CustomProjectSetting::GetInstance(), nullptr); // no boot component: looked for again later
+    EXPECT_EQ(LanguageManager::get_Instance(), nullptr);
+
+    auto* setting = RovedEngine::ScriptableObject::CreateInstance<CustomProjectSetting>();
+    auto* language = RovedEngine::ScriptableObject::CreateInstance<LanguageManager>(); // as a loaded asset
+    auto* sorting = RovedEngine::ScriptableObject::CreateInstance<SortingDataAsset>();
+    setting->set_LanguageManager(language);
+    setting->set_SortingDataAsset(sorting);
+    auto* boot = ri2var::New<RovedEngine::GameObject>(Str("Boot"))->AddComponent<BootCustomProjectSetting>();
+    boot->set_CustomProjectSetting(setting);
+    EXPECT_EQ(CustomProjectSetting::GetInstance(), setting);
+    EXPECT_EQ(LanguageManager::get_Instance(), language);
+    EXPECT_EQ(SortingDataAsset::get_Instance(), sorting);
+
+    // An asset of their own wins; a destroyed one in the settings counts as none.
+    auto* own = RovedEngine::ScriptableObject::CreateInstance<SortingDataAsset>();
+    SortingDataAsset::set_Instance(own);
+    EXPECT_EQ(SortingDataAsset::get_Instance(), own);
+    SortingDataAsset::set_Instance(nullptr);
+    RovedEngine::Object::DestroyImmediate(language);
+    EXPECT_EQ(LanguageManager::get_Instance(), nullptr);
+    CustomProjectSetting::s_Instance = nullptr;
+}
+
 TEST_F(AssetFileLoadingTest, WithDummiesOnAFailedFileTakesTheDummyAndATableBecomesAnEmptyGrid)
 {
     m_Manager->get_DummySettings()->_isUseDummy = true;

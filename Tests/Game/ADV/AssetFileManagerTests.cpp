@@ -2,8 +2,10 @@
 // and its priorities, retries of failing loads, one load per file at a time,
 // and unloading unused files past the memory ceiling.
 
+#include "Game/ADV/File/AdvSystemDialog.h"
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/File/AssetFileMembers.h"
+#include "Game/ADV/Save/Language.h"
 #include "Runtime/Mono/ScriptingManagedCast.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
@@ -124,6 +126,27 @@ struct ErrorCounter : System::Object
     }
 };
 
+// The system dialog: keeps what it was asked to show and the button's callback.
+struct RecordingDialog : IAdvSystemDialog
+{
+    int32_t _opened;
+    String* _message;
+    String* _buttonText;
+    System::Action<>* _onClosed;
+    void OpenDialog1Button(String* message, String* buttonText, System::Action<>* onClosed)
+    {
+        ++_opened;
+        _message = message;
+        _buttonText = buttonText;
+        _onClosed = onClosed;
+    }
+    static void Describe(ri2var::ClassBuilder<RecordingDialog>& c)
+    {
+        using Self = RecordingDialog;
+        c.Name("ManagerTests", "RecordingDialog").Implements<IAdvSystemDialog>().RI2VAR_METHOD(OpenDialog1Button);
+    }
+};
+
 constexpr int32_t kMegabyte = 1 << 20;
 
 class AssetFileManagerTest : public ScriptTest
@@ -140,6 +163,7 @@ protected:
     }
     void TearDown() override
     {
+        AdvSystemDialogs::Install(nullptr);
         AssetFileManager::s_Instance = nullptr;
         AdvPlatform::Install(nullptr);
         ScriptTest::TearDown();
@@ -224,6 +248,37 @@ TEST_F(AssetFileManagerTest, WithoutAnErrorScreenFailedFilesAreRetriedWithAGrowi
     EXPECT_EQ(missing->_attempts, 7);
     RunFrames(15);
     EXPECT_EQ(missing->_attempts, 8);
+}
+
+TEST_F(AssetFileManagerTest, AFailureShownInTheSystemDialogPausesEveryLoadUntilItIsClosed)
+{
+    auto* dialog = ri2var::New<RecordingDialog>();
+    AdvSystemDialogs::Install(dialog);
+    ScriptedAssetFile* missing = File("missing.png", 0);
+    missing->_alwaysFails = true;
+    ScriptedAssetFile* slow = File("slow.png", 30);
+    m_Manager->RequestLoad(slow, m_User);
+    m_Manager->RequestLoad(missing, m_User);
+    RunFrames(10);
+    ASSERT_EQ(dialog->_opened, 1);
+    EXPECT_EQ(Utf8(dialog->_message), "404 Not Found : missing.png");
+    EXPECT_EQ(Utf8(dialog->_buttonText), Utf8(LanguageSystemTexts::GetText(LanguageSystemText::Ok)));
+    EXPECT_EQ(m_Manager->get_ErrorFile(), missing);
+    EXPECT_FALSE(m_Manager->get_gameObject()->get_activeSelf());
+
+    RunFrames(40); // paused: the slow file's load was stopped with the others
+    EXPECT_FALSE(slow->get_IsLoadEnd());
+    EXPECT_EQ(missing->_attempts, 6);
+
+    missing->_alwaysFails = false; // the network is back
+    dialog->_onClosed->Invoke();
+    EXPECT_TRUE(m_Manager->get_gameObject()->get_activeSelf());
+    RunFrames(40);
+    EXPECT_TRUE(missing->get_IsLoadEnd());
+    EXPECT_TRUE(slow->get_IsLoadEnd()); // its load started again
+    EXPECT_EQ(missing->_attempts, 7);
+    EXPECT_EQ(slow->_attempts, 2);
+    EXPECT_EQ(m_Manager->get_LoadingList()->get_Count(), 0);
 }
 
 TEST_F(AssetFileManagerTest, RetriesAndReloadsNeverRunTwoLoadsOfAFileOrPassTheLimit)
