@@ -8,6 +8,11 @@
 #include "Game/ADV/File/LoadableAssetFile.h"
 #include "Game/ADV/File/StaticAssets.h"
 #include "Game/ADV/Save/Language.h"
+#include "Managed/Engine/TextAsset.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Settings/ResourceManager.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
 #include "Tests/Support/TemporaryFolder.h"
@@ -175,6 +180,37 @@ TEST_F(AssetFileLoadingTest, ServerFilesAreCachedAndASecondRunTakesThemFromTheCa
     ASSERT_NE(cachedTexture->get_Texture(), nullptr) << Utf8(cachedTexture->get_LoadErrorMsg());
     EXPECT_EQ(cachedTexture->get_Texture()->get_height(), 200);
     EXPECT_EQ(m_Server.GetRequestCount(), requests);
+}
+
+TEST_F(AssetFileLoadingTest, TextsAndTablesComeFromTheResourceFolders)
+{
+    SetScriptingClassForClassID(ClassID::TextAsset, ri2var::ClassOf<RovedEngine::TextAsset>());
+    auto* resources = static_cast<ResourceManager*>(
+        Object::CreateByClassID(ClassID::ResourceManager, 0, kMemBaseObject, kCreateObjectDefault));
+    auto* prologue =
+        static_cast<TextAsset*>(Object::CreateByClassID(ClassID::TextAsset, 0, kMemBaseObject, kCreateObjectDefault));
+    prologue->SetScriptText("The lanterns were lit.");
+    auto* cast =
+        static_cast<TextAsset*>(Object::CreateByClassID(ClassID::TextAsset, 0, kMemBaseObject, kCreateObjectDefault));
+    cast->SetScriptText("Name,Color\nAya,red");
+    resources->GetContainer().emplace("adv/story/prologue", PPtr<Object>(prologue));
+    resources->GetContainer().emplace("adv/tables/cast", PPtr<Object>(cast));
+    SetManagerBySlot(kResourceManagerSlot, resources);
+
+    m_Manager = NewManager(AssetFileLoadType::Local);
+    AssetFile* text = LoadUntilDone("adv/story/prologue.txt");
+    AssetFile* table = LoadUntilDone("adv/tables/cast.csv");
+    AssetFile* missing = LoadUntilDone("adv/story/epilogue.txt", 20);
+    EXPECT_EQ(Utf8(text->get_Text()), "The lanterns were lit.") << Utf8(text->get_LoadErrorMsg());
+    ASSERT_NE(table->get_Csv(), nullptr) << Utf8(table->get_LoadErrorMsg());
+    EXPECT_EQ(table->get_Csv()->get_Rows()->get_Count(), 2);
+    EXPECT_TRUE(missing->get_IsLoadError());
+    EXPECT_NE(Utf8(missing->get_LoadErrorMsg()).find("No such resource"), std::string::npos);
+    EXPECT_EQ(m_Server.GetRequestCount(), 0u);
+
+    SetManagerBySlot(kResourceManagerSlot, nullptr);
+    for (Object* object : std::initializer_list<Object*>{prologue, cast, resources})
+        DeleteObject(object);
 }
 
 TEST_F(AssetFileLoadingTest, StreamingAssetsAreReadThroughFileAddresses)
