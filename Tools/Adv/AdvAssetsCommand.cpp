@@ -78,6 +78,7 @@ struct AssetsOptions
     std::string server;
     std::string pathsFile;
     std::string cacheFolder = "roved-adv-cache";
+    std::string convertList;
     AssetFileLoadType loadType = AssetFileLoadType::ServerPure;
     double timeLimitSeconds = 60.0;
 };
@@ -245,6 +246,19 @@ int RunAssets(const AssetsOptions& options)
     std::printf("server: %s\ncache: %s\nfiles asked: %zu\n", options.server.c_str(), cacheRoot.c_str(),
                 paths.size());
 
+    if (!options.convertList.empty())
+    {
+        String* lists[] = {Str(options.convertList)};
+        manager->StartConvertFileLists(lists, 0);
+        for (int frame = 0; frame < 1000 && !manager->get_ConvertFileListManager()->get_IsLoadEnd(); ++frame)
+        {
+            RunAdvFrame();
+            ThreadSleep(0.01);
+        }
+        std::printf("convert-file list: %s\n",
+                    manager->get_ConvertFileListManager()->get_IsLoadEnd() ? "read" : "not read");
+    }
+
     std::vector<AssetFile*> files;
     auto* user = ri2var::New<System::Object>();
     for (const std::string& path : paths)
@@ -287,7 +301,7 @@ int RunAssets(const AssetsOptions& options)
 
 const char kAssetsUsage[] =
     "       roved-adv assets --server <url> <paths.txt> [--cache <folder>] [--server-converted]\n"
-    "                        [--time-limit <seconds>]\n";
+    "                        [--convert-list <url>] [--time-limit <seconds>]\n";
 
 const char kAssetsHelp[] =
     "assets       loads every path of paths.txt (one a line, '#' starts a comment; a full\n"
@@ -299,7 +313,8 @@ const char kAssetsHelp[] =
     "             ./roved-adv-cache) loads the files from the cache. The server holds files\n"
     "             plain (texts are cached encoded); with --server-converted texts, tables and\n"
     "             textures are encoded on the server too (name + \".zrdc\"), sounds and\n"
-    "             objects come from bundles.\n";
+    "             objects (paths without extension) come from the bundles that the\n"
+    "             convert-file list given by --convert-list names.\n";
 
 int RunAssetsCommand(const std::vector<std::string>& args)
 {
@@ -312,6 +327,8 @@ int RunAssetsCommand(const std::vector<std::string>& args)
             options.server = args[++i];
         else if (arg == "--cache" && hasValue)
             options.cacheFolder = args[++i];
+        else if (arg == "--convert-list" && hasValue)
+            options.convertList = args[++i];
         else if (arg == "--time-limit" && hasValue)
             options.timeLimitSeconds = std::atof(args[++i].c_str());
         else if (arg == "--server-converted")

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <vector>
 #include <sys/wait.h>
 
 using namespace Zurad;
@@ -23,9 +24,9 @@ struct ToolRun
     int exitCode;
 };
 
-ToolRun RunTool(const std::string& arguments)
+ToolRun RunProgram(const std::string& program, const std::string& arguments)
 {
-    std::string command = std::string(ROVED_ADV_TOOL) + " " + arguments + " 2>&1";
+    std::string command = program + " " + arguments + " 2>&1";
     ToolRun run{{}, -1};
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr)
@@ -37,6 +38,11 @@ ToolRun RunTool(const std::string& arguments)
     int status = ::pclose(pipe);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
+}
+
+ToolRun RunTool(const std::string& arguments)
+{
+    return RunProgram(ROVED_ADV_TOOL, arguments);
 }
 
 class AdvToolTest : public AdvFileTest
@@ -125,6 +131,43 @@ TEST_F(AdvToolTest, AssetsLoadFromTheServerThenFromTheCacheInTheNextRun)
 
     EXPECT_EQ(RunTool("assets --server " + server.URL("/") + " " + (m_Folder / "none.txt")).exitCode, 1);
     EXPECT_EQ(RunTool("assets " + (m_Folder / "paths.txt")).exitCode, 1);
+}
+
+TEST_F(AdvToolTest, SampleFilesLoadPlainEncodedAndFromABundleNamedByTheConvertFileList)
+{
+    ToolRun sample = RunProgram(ROVED_SAMPLE_DATA_TOOL, m_Folder / "sample");
+    ASSERT_EQ(sample.exitCode, 0) << sample.output;
+    const std::string adv = m_Folder / "sample/Data/Raw/adv";
+    const std::string server = " --server file://" + adv + "/server ";
+    const struct
+    {
+        const char* name;
+        std::string arguments;
+        std::vector<std::string> expected;
+    } runs[] = {
+        {"plain", server + adv + "/server/paths.txt --cache " + (m_Folder / "plain"),
+         {"prologue.txt (text): loaded from file://", "\"The rain had not stopped", "cast.csv (table): loaded",
+          "room.png (texture): loaded", ": 64 x 48", "missing.txt (text): failed after 6 tries", "entries 3"}},
+        {"converted", server + adv + "/server/paths.txt --server-converted --cache " + (m_Folder / "converted"),
+         {"prologue.txt.zrdc?datetime=", "cast.csv.zrdc?datetime=", "room.png.zrdc?datetime=", ": 64 x 48"}},
+    };
+    for (const auto& run : runs)
+    {
+        ToolRun result = RunTool("assets" + run.arguments);
+        EXPECT_EQ(result.exitCode, 2) << run.name << "\n" << result.output; // the missing file
+        for (const std::string& text : run.expected)
+            EXPECT_NE(result.output.find(text), std::string::npos) << run.name << ": " << text << "\n" << result.output;
+    }
+
+    std::ofstream(m_Folder / "bundled.txt") << "epilogue\n";
+    ToolRun bundled = RunTool("assets" + server + (m_Folder / "bundled.txt") + " --server-converted --convert-list file://" +
+                              adv + "/bundles/list.bytes --cache " + (m_Folder / "bundled"));
+    EXPECT_EQ(bundled.exitCode, 0) << bundled.output;
+    EXPECT_NE(bundled.output.find("convert-file list: read"), std::string::npos) << bundled.output;
+    EXPECT_NE(bundled.output.find("epilogue (object): loaded from file://" + adv + "/bundles/epilogue?datetime="),
+              std::string::npos)
+        << bundled.output;
+    EXPECT_NE(bundled.output.find("epilogue version 1"), std::string::npos) << bundled.output;
 }
 } // namespace
 
