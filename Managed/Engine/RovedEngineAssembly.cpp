@@ -47,6 +47,8 @@
 #include "Managed/Engine/StateMachineBehaviour.h"
 #include "Managed/Engine/SystemInfo.h"
 #include "Managed/Engine/TextAsset.h"
+#include "Managed/Engine/Texture.h"
+#include "Managed/Engine/Texture2D.h"
 #include "Managed/Engine/TouchScreenKeyboard.h"
 #include "Managed/Engine/Transform.h"
 #include "Managed/Engine/UIRecords.h"
@@ -195,6 +197,9 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<ObjectStack>()
         .Add<SystemInfo>()
         .Add<TextAsset>()
+        .Add<Texture>()
+        .Add<TextureFormat>()
+        .Add<Texture2D>()
         .Add<HostData>()
         .Add<HumanBoneLimit>()
         .Add<HumanBone>()

@@ -49,6 +49,7 @@ void RegisterAllInternalCalls()
     RegisterDeviceQueryInternalCalls();
     RegisterTouchScreenKeyboardInternalCalls();
     RegisterResourcesInternalCalls();
+    RegisterTextureInternalCalls();
     for (void (*registration)() : ModuleInternalCalls())
         registration();
 }

@@ -50,3 +50,4 @@ void RegisterHandheldInternalCalls();
 void RegisterDeviceQueryInternalCalls();
 void RegisterTouchScreenKeyboardInternalCalls();
 void RegisterResourcesInternalCalls();
+void RegisterTextureInternalCalls();

@@ -13,7 +13,6 @@
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Tools/Adv/AdvToolFrames.h"
-#include "Tools/Adv/AdvToolTextures.h"
 
 #include <algorithm>
 #include <chrono>
@@ -235,7 +234,6 @@ int RunAssets(const AssetsOptions& options)
     std::filesystem::create_directories(options.cacheFolder);
     std::string cacheRoot = std::filesystem::absolute(options.cacheFolder).lexically_normal().string();
     AdvPlatform::Install(ri2var::New<ToolPlatform>(Str(cacheRoot)));
-    InstallToolTextureDecoder();
 
     AssetFileManager* manager =
         ri2var::New<RovedEngine::GameObject>(Str("AssetFiles"))->AddComponent<AssetFileManager>();

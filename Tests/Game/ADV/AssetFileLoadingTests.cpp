@@ -13,6 +13,8 @@
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Settings/ResourceManager.h"
+#include "Runtime/Textures/ImageDecoding.h"
+#include "Runtime/Textures/TextureFormat.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
 #include "Tests/Support/TemporaryFolder.h"
@@ -258,6 +260,31 @@ TEST_F(AssetFileLoadingTest, AnUndecodableTextureIsALoadError)
     EXPECT_EQ(m_Errors->_calls, 1);
     EXPECT_TRUE(texture->get_IsLoadError());
     EXPECT_NE(Utf8(texture->get_LoadErrorMsg()).find("Not an image"), std::string::npos);
+}
+
+TEST_F(AssetFileLoadingTest, WithoutADecoderTexturesAreTheEnginesAndOnlyImagesCount)
+{
+    AdvTextures::Install(nullptr);
+    m_Manager = NewManager(AssetFileLoadType::ServerPure);
+    m_Manager->_autoRetryCountOnDonwloadError = 0;
+    std::vector<uint8_t> pixels(size_t(20) * 10 * 4, 0x80);
+    dynamic_array<uint8_t> png(kMemTempAlloc);
+    ASSERT_TRUE(EncodePNG(pixels.data(), 20, 10, 20 * 4, kTexFormatRGBA32, png));
+    m_Server.RouteBytes("/s/face.png", std::string(png.begin(), png.end()));
+    m_Server.RouteBytes("/s/text.png", "plain text, not a picture");
+
+    AssetFile* face = LoadUntilDone(m_Server.URL("/s/face.png"));
+    ASSERT_NE(face->get_Texture(), nullptr) << Utf8(face->get_LoadErrorMsg());
+    auto* engineTexture = ri2var::As<AdvEngineTexture>(face->get_Texture());
+    ASSERT_NE(engineTexture, nullptr);
+    EXPECT_EQ(engineTexture->get_Texture2D()->get_width(), 20);
+    EXPECT_EQ(engineTexture->get_Texture2D()->get_height(), 10);
+    EXPECT_EQ(Utf8(engineTexture->get_Texture2D()->get_name()), m_Server.URL("/s/face.png"));
+    EXPECT_EQ(face->get_MemorySize(), 32 * 16 * 4);
+
+    AssetFile* text = LoadUntilDone(m_Server.URL("/s/text.png"));
+    EXPECT_EQ(m_Errors->_calls, 1);
+    EXPECT_TRUE(text->get_IsLoadError());
 }
 
 TEST_F(AssetFileLoadingTest, AStalledDownloadTimesOutAfterTenSecondsOfFramesWithoutProgress)
