@@ -497,6 +497,10 @@ void LoadableAssetFile::Unload()
 {
     if (!_borrowed)
     {
+        // A texture made from downloaded bytes is this file's own.
+        auto* engineTexture = ri2var::As<AdvEngineTexture>(_texture);
+        if (engineTexture != nullptr && _info->get_Source() != AssetFileSource::Resources && !_info->get_IsAssetBundle())
+            RovedEngine::Object::Destroy(engineTexture->get_Texture2D());
         _text = nullptr;
         _bytes = nullptr;
         _texture = nullptr;

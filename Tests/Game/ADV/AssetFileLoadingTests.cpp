@@ -281,6 +281,10 @@ TEST_F(AssetFileLoadingTest, WithoutADecoderTexturesAreTheEnginesAndOnlyImagesCo
     EXPECT_EQ(engineTexture->get_Texture2D()->get_height(), 10);
     EXPECT_EQ(Utf8(engineTexture->get_Texture2D()->get_name()), m_Server.URL("/s/face.png"));
     EXPECT_EQ(face->get_MemorySize(), 32 * 16 * 4);
+    face->Unuse(m_User);
+    m_Manager->UnloadAllUnused();
+    RunFrame();
+    EXPECT_FALSE(RovedEngine::Object::op_Implicit(engineTexture->get_Texture2D())); // unloading destroys it
 
     AssetFile* text = LoadUntilDone(m_Server.URL("/s/text.png"));
     EXPECT_EQ(m_Errors->_calls, 1);
