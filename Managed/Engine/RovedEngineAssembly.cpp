@@ -49,6 +49,8 @@
 #include "Managed/Engine/StateMachineBehaviour.h"
 #include "Managed/Engine/SystemInfo.h"
 #include "Managed/Engine/TextAsset.h"
+#include "Managed/Engine/Texture.h"
+#include "Managed/Engine/Texture2D.h"
 #include "Managed/Engine/TouchScreenKeyboard.h"
 #include "Managed/Engine/Transform.h"
 #include "Managed/Engine/UIRecords.h"
@@ -198,6 +200,9 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<SystemInfo>()
         .Add<TextAsset>()
         .Add<Shader>()
+        .Add<Texture>()
+        .Add<TextureFormat>()
+        .Add<Texture2D>()
         .Add<HostData>()
         .Add<HumanBoneLimit>()
         .Add<HumanBone>()
