@@ -233,6 +233,15 @@ private:
     bool m_IsCulling = false;
 };
 
+// The managed callbacks scripts subscribe to, fired while managed scripting runs.
+enum class ManagedCameraEvent
+{
+    kPreCull,
+    kPreRender,
+    kPostRender,
+};
+void FireManagedCameraEvent(ManagedCameraEvent event, Camera& camera);
+
 // ---- Render hook --------------------------------------------------------------------------
 // The step that draws a culled camera's frame into its bound target; until a full
 // render loop installs itself the camera clears by its clear flags.

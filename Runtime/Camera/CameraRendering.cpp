@@ -9,6 +9,9 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Math/ColorSpace.h"
+#include "Runtime/Mono/CoreScriptingClasses.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
 
 namespace
 {
@@ -33,6 +36,25 @@ void SetupCameraOnDevice(Camera& camera, GfxDevice& device, int32_t renderFlags)
     UpdateCameraClipPlanes(device);
 }
 } // namespace
+
+void FireManagedCameraEvent(ManagedCameraEvent event, Camera& camera)
+{
+    const CoreScriptingClasses* classes = GetCoreScriptingClassesIfBuilt();
+    if (classes == nullptr)
+        return;
+    ScriptingMethodPtr method = event == ManagedCameraEvent::kPreCull     ? classes->cameraFireOnPreCull
+                                : event == ManagedCameraEvent::kPreRender ? classes->cameraFireOnPreRender
+                                                                           : classes->cameraFireOnPostRender;
+    if (method == nullptr)
+        return;
+    ScriptingObjectPtr wrapper = GetOrCreateScriptingWrapper(&camera);
+    if (wrapper == nullptr)
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.arguments.AddObject(wrapper);
+    ScriptingExceptionPtr exception = nullptr;
+    invocation.Invoke(&exception);
+}
 
 void SetCameraRenderLoopHook(CameraRenderLoopHook hook)
 {
@@ -91,7 +113,10 @@ void Camera::Render(CullResults& results, int32_t renderFlags)
     GetGlobalCallbacks().beforeCameraRender.Invoke(*this);
     const bool standalone = (renderFlags & kRenderFlagStandalone) != 0;
     if (!standalone)
+    {
         SendCameraMessage(*this, kOnPreRender);
+        FireManagedCameraEvent(ManagedCameraEvent::kPreRender, *this);
+    }
 
     results.GetSharedRendererScene();
     if (device != nullptr)
@@ -103,7 +128,10 @@ void Camera::Render(CullResults& results, int32_t renderFlags)
     else
         Clear();
     if (!standalone)
+    {
         SendCameraMessage(*this, kOnPostRender);
+        FireManagedCameraEvent(ManagedCameraEvent::kPostRender, *this);
+    }
 
     const bool explicitRender = (renderFlags & kRenderFlagExplicitRender) != 0;
     if ((explicitRender || GetEnabled()) && results.replacementShader == nullptr)

@@ -306,6 +306,7 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
         MessageData data;
         gameObject->SendMessage(kOnPreCull, data);
     }
+    FireManagedCameraEvent(ManagedCameraEvent::kPreCull, *this);
     if ((parameters.flags & kCullFlagForceEvenIfCameraIsNotActive) == 0)
     {
         gameObject = GetGameObjectPtr();
