@@ -9,6 +9,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Math/ColorSpace.h"
+#include "Runtime/Shaders/BuiltinShaderParamNames.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -26,7 +27,52 @@ void SendCameraMessage(Camera& camera, const MessageIdentifier& message)
     }
 }
 
-// Viewport and matrices of the camera on the device.
+void SetBuiltinVector(GfxDevice& device, const char* name, const Vector4f& value)
+{
+    int32_t index = -1;
+    if (IsBuiltinVectorParam(name, &index))
+        device.GetBuiltinValues().vectors[index] = value;
+}
+
+void SetBuiltinMatrix(GfxDevice& device, const char* name, const Matrix4x4f& value)
+{
+    int32_t index = -1;
+    if (IsBuiltinMatrixParam(name, &index))
+        device.GetBuiltinValues().matrices[index] = value;
+}
+
+// The per-camera constants shaders read.
+void SetCameraShaderConstants(const Camera& camera, GfxDevice& device)
+{
+    const Vector3f position = camera.GetPosition();
+    SetBuiltinVector(device, "_WorldSpaceCameraPos", Vector4f{position.x, position.y, position.z, 0.0f});
+    SetBuiltinMatrix(device, "roved_CameraToWorld", camera.GetCameraToWorldMatrix());
+    SetBuiltinMatrix(device, "roved_WorldToCamera", camera.GetWorldToCameraMatrix());
+
+    const float zNear = camera.GetProjectionNear();
+    const float zFar = camera.GetProjectionFar();
+    SetBuiltinVector(device, "_ProjectionParams",
+                     Vector4f{device.GetInvertProjectionMatrix() ? -1.0f : 1.0f, zNear, zFar,
+                              zFar != 0.0f ? 1.0f / zFar : 1.0f});
+    const Rectf pixels = camera.GetPixelRect();
+    SetBuiltinVector(device, "_ScreenParams",
+                     Vector4f{pixels.width, pixels.height, 1.0f + 1.0f / pixels.width, 1.0f + 1.0f / pixels.height});
+    const float farOverNear = zNear != 0.0f ? zFar / zNear : 0.0f;
+    SetBuiltinVector(device, "_ZBufferParams",
+                     Vector4f{1.0f - farOverNear, farOverNear, (1.0f - farOverNear) / zFar, farOverNear / zFar});
+    const Matrix4x4f& projection = camera.GetProjectionMatrix();
+    const bool orthographicRow = projection.Get(3, 0) == 0.0f && projection.Get(3, 1) == 0.0f &&
+                                 projection.Get(3, 2) == 0.0f && projection.Get(3, 3) == 1.0f;
+    SetBuiltinVector(device, "roved_OrthoParams",
+                     Vector4f{camera.GetOrthographicSize() * camera.GetAspect(), camera.GetOrthographicSize(), 0.0f,
+                              orthographicRow ? 1.0f : 0.0f});
+    SetBuiltinMatrix(device, "roved_CameraProjection", projection);
+    Matrix4x4f inverseProjection;
+    InvertMatrixGaussJordan(projection, inverseProjection);
+    SetBuiltinMatrix(device, "roved_CameraInvProjection", inverseProjection);
+}
+
+// Viewport, matrices and constants of the camera on the device.
 void SetupCameraOnDevice(Camera& camera, GfxDevice& device, int32_t renderFlags)
 {
     if ((renderFlags & kRenderFlagSetRenderTarget) != 0)
@@ -34,6 +80,7 @@ void SetupCameraOnDevice(Camera& camera, GfxDevice& device, int32_t renderFlags)
     device.SetViewMatrix(camera.GetWorldToCameraMatrix());
     device.SetProjectionMatrix(camera.GetProjectionMatrix());
     UpdateCameraClipPlanes(device);
+    SetCameraShaderConstants(camera, device);
 }
 } // namespace
 

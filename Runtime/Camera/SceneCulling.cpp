@@ -97,6 +97,10 @@ void CalculateCullingParameters(const Camera& camera, CullingParameters& out)
 
     out.cullingMask = camera.GetCullingMask();
     const float* distances = camera.GetLayerCullDistances();
+    out.layerDistanceMask = 0;
+    for (int layer = 0; layer < 32; ++layer)
+        if (distances[layer] != 0.0f)
+            out.layerDistanceMask |= 1u << layer;
     if (camera.GetLayerCullSpherical())
     {
         std::copy(distances, distances + 32, out.layerCullDistances);
@@ -157,6 +161,8 @@ bool PassesFilter(const SceneCullingParameters& parameters, const SceneNode& nod
 
 bool PassesLayerDistance(const CullingParameters& culling, const SceneNode& node, const AABB& bounds)
 {
+    if ((culling.layerDistanceMask & (1u << (uint32_t(node.layer) & 31u))) == 0)
+        return true;
     const float distance = culling.layerCullDistances[node.layer & 31];
     if (culling.layerCullMode == kLayerCullSpherical)
     {

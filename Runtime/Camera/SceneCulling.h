@@ -51,6 +51,8 @@ struct CullingParameters
     uint32_t cullingMask = 0xFFFFFFFFu;
     float layerCullDistances[32] = {};
     int32_t layerCullMode = kLayerCullPlanar;
+    // Layers whose distance limit is nearer than the far plane: only they are tested.
+    uint32_t layerDistanceMask = 0;
     Vector4f packedPlanes[8];
     Matrix4x4f worldToClip;
     Vector3f position{0.0f, 0.0f, 0.0f};

@@ -62,9 +62,11 @@ struct CullingScene
         culling.worldToClip.SetPerspective(60.0f, 1.5f, 0.3f, 1000.0f);
         ExtractFrustumPlanes(culling.worldToClip, culling.planes);
         PackPlanes(culling.planes, 6, culling.packedPlanes);
+        // As a camera without layer distances: every layer up to the far plane.
         culling.layerCullMode = kLayerCullPlanar;
         for (float& distance : culling.layerCullDistances)
             distance = 1000.0f;
+        culling.layerDistanceMask = 0;
         parameters.groups[kRendererGroupDynamic] = RendererGroupArrays{bounds.data(), nodes.data(), kRendererCount};
     }
 };

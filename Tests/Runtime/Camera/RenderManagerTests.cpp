@@ -44,7 +44,9 @@ TEST_F(RenderManagerTest, CamerasRenderOffScreenFirstThenByDepthInRegistrationOr
     Camera& zero = MakeCamera("Zero", 0.0f);
     Camera& second = MakeCamera("Second", 1.0f);
     Camera& offscreen = MakeCamera("Offscreen", 5.0f);
-    for (Camera* camera : {&first, &zero, &second, &offscreen})
+    Camera& secondDisplay = MakeCamera("SecondDisplay", -1.0f);
+    secondDisplay.SetTargetDisplay(1); // display 1 is never active here
+    for (Camera* camera : {&first, &zero, &second, &offscreen, &secondDisplay})
         AddRecorder(*camera->GetGameObjectPtr());
     offscreen.SetTargetTexture(MakeRenderTexture(64, 64).GetInstanceID());
 
@@ -52,7 +54,7 @@ TEST_F(RenderManagerTest, CamerasRenderOffScreenFirstThenByDepthInRegistrationOr
     EXPECT_EQ((std::vector<std::string>{"Offscreen", "Zero", "First", "Second"}), Receivers("OnPreCull"));
     EXPECT_EQ(Receivers("OnPreCull"), Receivers("OnPreRender"));
     EXPECT_EQ(Receivers("OnPreCull"), Receivers("OnPostRender"));
-    EXPECT_EQ(4, GetRenderManager().GetAllCamerasCount());
+    EXPECT_EQ(5, GetRenderManager().GetAllCamerasCount());
 
     // A re-added camera goes behind the cameras of its depth.
     first.SetEnabled(false);

@@ -95,6 +95,26 @@ TEST_F(RenderNodeTest, QueuesHoldNoHolesAndJobPreparedNodesComeFirst)
     EXPECT_EQ(0x80008000u, node.sortKey);
 }
 
+TEST_F(RenderNodeTest, AProxyVolumeUsageWithoutVolumesDrawsWithBlendedProbes)
+{
+    Camera& camera = MakeCamera("Main");
+    TestRenderer& renderer = MakeRenderer("Box", Vector3f{0.0f, 0.0f, 5.0f});
+    renderer.SetFlagField(kRendererLightProbeUsageMask, kRendererLightProbeUsageShift, 2);
+    renderer.SetMaterialCount(0);
+    CullResults results;
+    camera.Cull(results);
+    const RenderNodeQueue& queue = results.GetSharedRendererScene().queue;
+    ASSERT_EQ(1, queue.GetNodeCount());
+    const RenderNode& node = queue.GetNode(0);
+    EXPECT_EQ(1u, (node.flags & kRendererLightProbeUsageMask) >> kRendererLightProbeUsageShift);
+    EXPECT_EQ(2, renderer.GetLightProbeUsage()) << "the renderer keeps its own setting";
+    EXPECT_EQ(-1, node.lightProbeProxyVolumeIndex);
+    EXPECT_EQ(0, node.materialCount);
+    EXPECT_EQ(nullptr, node.materials);
+    EXPECT_EQ(nullptr, node.subsetIndices);
+    EXPECT_EQ(renderer.GetInstanceID(), node.rendererInstanceID);
+}
+
 TEST(RenderNodeQueueTest, ClearReleasesWhatNodesHoldOnceAndNeverTouchesUnwrittenNodes)
 {
     gCleanupCalls = 0;

@@ -1,0 +1,107 @@
+// What a camera leaves on the device when it renders: its viewport, the clear of
+// its target, its matrices and constants; and the device matrix scopes.
+#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Shaders/BuiltinShaderParamNames.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tests/Runtime/Camera/RenderingTestSupport.h"
+#include "Tests/Support/RecordingGfxDevice.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class CameraRenderingTest : public RenderingTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderingTest::SetUp();
+        m_Saved = FindGfxDevice();
+        SetGfxDevice(&device);
+    }
+    void TearDown() override
+    {
+        SetGfxDevice(m_Saved);
+        RenderingTest::TearDown();
+    }
+    Vector4f BuiltinVector(const char* name)
+    {
+        int32_t index = -1;
+        EXPECT_TRUE(IsBuiltinVectorParam(name, &index)) << name;
+        return device.GetBuiltinValues().vectors[index];
+    }
+
+    RecordingGfxDevice device;
+    GfxDevice* m_Saved = nullptr;
+};
+} // namespace
+
+TEST_F(CameraRenderingTest, ACameraSetsItsViewportClearsByItsFlagsAndSetsItsConstants)
+{
+    const struct
+    {
+        uint32_t clearFlags;
+        const char* expected;
+    } cases[] = {
+        {Camera::kClearSolidColor, "Clear(7, 0.25, 0.5, 0.75, 1, 1, 0)"},
+        {Camera::kClearSkybox, "Clear(7, 0.25, 0.5, 0.75, 1, 1, 0)"}, // no skybox material
+        {Camera::kClearDepthOnly, "Clear(6, 0, 0, 0, 0, 1, 0)"},
+        {Camera::kClearNothing, nullptr},
+    };
+    Camera& camera = MakeCamera("Main");
+    camera.SetNormalizedViewportRect(Rectf{0.5f, 0.0f, 0.5f, 1.0f});
+    camera.SetBackgroundColor(ColorRGBAf{0.25f, 0.5f, 0.75f, 1.0f});
+    camera.SetNear(0.5f);
+    camera.SetFar(100.0f);
+    T(*camera.GetGameObjectPtr()).SetPosition(Vector3f{1.0f, 2.0f, 3.0f});
+    for (const auto& test : cases)
+    {
+        camera.SetClearFlags(test.clearFlags);
+        device.calls.clear();
+        GetRenderManager().RenderCameras(0);
+        const std::vector<std::string> clears = device.CallsStartingWith("Clear");
+        if (test.expected == nullptr)
+            EXPECT_TRUE(clears.empty());
+        else
+            EXPECT_EQ(std::vector<std::string>{test.expected}, clears) << test.clearFlags;
+        EXPECT_EQ(1u, device.CallsStartingWith("SetViewport(500, 0, 500, 500)").size());
+    }
+    const Vector4f position = BuiltinVector("_WorldSpaceCameraPos");
+    EXPECT_FLOAT_EQ(3.0f, position.z);
+    const Vector4f projection = BuiltinVector("_ProjectionParams");
+    EXPECT_FLOAT_EQ(0.5f, projection.y);
+    EXPECT_FLOAT_EQ(100.0f, projection.z);
+    EXPECT_FLOAT_EQ(0.01f, projection.w);
+    const Vector4f zBuffer = BuiltinVector("_ZBufferParams");
+    EXPECT_FLOAT_EQ(-199.0f, zBuffer.x);
+    EXPECT_FLOAT_EQ(200.0f, zBuffer.y);
+    EXPECT_FLOAT_EQ(500.0f, BuiltinVector("_ScreenParams").y);
+}
+
+TEST_F(CameraRenderingTest, MatrixScopesRestoreTheDeviceMatricesAndTheirClipPlanes)
+{
+    Matrix4x4f view;
+    view.SetTranslate(Vector3f{0.0f, 0.0f, -5.0f});
+    Matrix4x4f projection;
+    projection.SetPerspective(60.0f, 1.0f, 1.0f, 50.0f);
+    device.SetViewMatrix(view);
+    device.SetProjectionMatrix(projection);
+    UpdateCameraClipPlanes(device);
+    const Vector4f nearPlane = BuiltinVector("roved_CameraWorldClipPlanes4");
+    {
+        DeviceMatrixScope scope(device);
+        SetupFullScreenOrthoProjection(false, device, -1.0f, 100.0f);
+        EXPECT_EQ(0.0f, device.GetViewMatrix().GetPosition().z);
+        UpdateCameraClipPlanes(device);
+        EXPECT_NE(nearPlane.w, BuiltinVector("roved_CameraWorldClipPlanes4").w);
+    }
+    EXPECT_EQ(-5.0f, device.GetViewMatrix().GetPosition().z);
+    EXPECT_EQ(projection[0], device.GetProjectionMatrix()[0]);
+    EXPECT_FLOAT_EQ(nearPlane.w, BuiltinVector("roved_CameraWorldClipPlanes4").w);
+
+    // Without the half-texel offset the full-screen projection is exactly 0..1.
+    const Matrix4x4f ortho = ComputeFullScreenOrtho(false, device, -1.0f, 100.0f);
+    EXPECT_EQ(-1.0f, ortho.MultiplyPoint3(Vector3f{0.0f, 0.0f, 0.0f}).x);
+    EXPECT_EQ(1.0f, ortho.MultiplyPoint3(Vector3f{1.0f, 1.0f, 0.0f}).y);
+}
