@@ -153,5 +153,7 @@ int32_t GetGLTextureSize(int32_t size, bool mipmapped, int32_t format);
 // The first mip level of a width × height source not larger than the target.
 int32_t ChooseSourceMipForSize(int32_t width, int32_t height, int32_t targetWidth, int32_t targetHeight);
 
-// Registers Texture and Texture2D with the class registry.
+// Registers Texture, Texture2D and the other texture kinds with the class registry.
 void RegisterRuntimeTexturesClasses();
+// The render, cube, array and volume texture kinds (part of the call above).
+void RegisterTextureKindClasses();

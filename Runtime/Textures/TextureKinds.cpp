@@ -1,0 +1,8 @@
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/Texture.h"
+
+void RegisterTextureKindClasses()
+{
+    RegisterRenderTextureClasses();
+}
