@@ -40,7 +40,7 @@ constexpr uint32_t kSetupDepthNotNeeded = 2;
 constexpr uint32_t kSetupResolveBound = 8;
 constexpr uint32_t kSetupNoResolve = 32;
 
-bool IsPowerOfTwo(int32_t value)
+bool IsPowerOfTwoTarget(int32_t value)
 {
     return value > 0 && std::has_single_bit(static_cast<uint32_t>(value));
 }
@@ -327,7 +327,7 @@ void RenderTexture::AwakeAfterLoad(int32_t awakeMode)
         m_MipMap = false;
     if (m_Dimension == kTexDimCube)
         m_Height = m_Width;
-    if (!IsPowerOfTwo(m_Width) || !IsPowerOfTwo(m_Height) || IsDepthRenderFormat(m_ColorFormat))
+    if (!IsPowerOfTwoTarget(m_Width) || !IsPowerOfTwoTarget(m_Height) || IsDepthRenderFormat(m_ColorFormat))
         m_TextureSettings.m_WrapMode = 1;
     UnlinkFromRegistry();
     LinkToRegistry();
@@ -584,7 +584,7 @@ void RenderTexture::ApplySettings()
     if (IsDepthRenderFormat(m_ColorFormat) || m_DepthSampleable || m_VRUsage != 0)
         m_TextureSettings.m_Aniso = 0;
     const int32_t colorSpace = GetActiveColorSpace() == 1 ? m_ColorSpace : 0;
-    const bool nonPowerOfTwo = !IsPowerOfTwo(m_Width) || !IsPowerOfTwo(m_Height);
+    const bool nonPowerOfTwo = !IsPowerOfTwoTarget(m_Width) || !IsPowerOfTwoTarget(m_Height);
     m_TextureSettings.Apply(m_TexID, GetDimension(), HasMipMaps(), colorSpace, m_ShadowSamplingMode, nonPowerOfTwo);
     if (m_DepthSampleable)
         m_TextureSettings.Apply(m_DepthTextureID, GetDimension(), HasMipMaps(), colorSpace, m_ShadowSamplingMode,
@@ -604,7 +604,7 @@ bool RenderTexture::PassesCreationChecks()
         ErrorString("RenderTexture.Create failed: width & height must be larger than 0", instanceID);
         return false;
     }
-    if (m_Dimension == kTexDimCube && (!IsPowerOfTwo(m_Width) || !IsPowerOfTwo(m_Height) || m_Width != m_Height))
+    if (m_Dimension == kTexDimCube && (!IsPowerOfTwoTarget(m_Width) || !IsPowerOfTwoTarget(m_Height) || m_Width != m_Height))
     {
         ErrorString("RenderTexture.Create failed: cube maps must be power of two and width must match height",
                     instanceID);
@@ -612,7 +612,7 @@ bool RenderTexture::PassesCreationChecks()
     }
     if (!device.IsRenderTargetConfigValid(m_Width, m_Height, m_ColorFormat, m_DepthFormat))
     {
-        if (!IsPowerOfTwo(m_Width) || !IsPowerOfTwo(m_Height))
+        if (!IsPowerOfTwoTarget(m_Width) || !IsPowerOfTwoTarget(m_Height))
         {
             ErrorString("RenderTexture.Create failed: requested size is too large.", instanceID);
             return false;
@@ -649,7 +649,7 @@ bool RenderTexture::PassesCreationChecks()
                     instanceID);
         return false;
     }
-    if ((!IsPowerOfTwo(m_Width) || !IsPowerOfTwo(m_Height)) && caps.npotRenderTextureSupport == 0)
+    if ((!IsPowerOfTwoTarget(m_Width) || !IsPowerOfTwoTarget(m_Height)) && caps.npotRenderTextureSupport == 0)
     {
         ErrorString("RenderTexture.Create failed: non-power-of-two sizes not supported.", instanceID);
         return false;
@@ -698,7 +698,7 @@ bool RenderTexture::CreateSurfaces()
         m_DepthFormat = kDepthFormat16;
     }
     const bool mipmapAllowed = IsMipmapAllowed(m_MipMap);
-    const bool powerOfTwo = IsPowerOfTwo(m_Width) && IsPowerOfTwo(m_Height);
+    const bool powerOfTwo = IsPowerOfTwoTarget(m_Width) && IsPowerOfTwoTarget(m_Height);
 
     int32_t format = m_ColorFormat;
     if (format == kRTFormatDefaultHDR)
