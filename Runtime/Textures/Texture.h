@@ -2,6 +2,8 @@
 
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+// The texture dimension values (kTexDim2D ...) are the shader properties' ones.
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 #include <cstdint>
 
@@ -33,13 +35,6 @@ struct GLTextureSettings
     static void ClearFilteringForFormat(GLTextureSettings& settings, int32_t textureFormat);
 };
 
-enum TextureDimension : int32_t
-{
-    kTexDim2D = 2,
-    kTexDim3D = 3,
-    kTexDimCube = 4,
-    kTexDim2DArray = 5,
-};
 
 // The abstract base of every texture kind: the device handle, sampler settings,
 // texel size, mip count, colour space and the process-wide quality controls.

@@ -56,7 +56,7 @@ private:
     GraphicsCaps m_SavedCaps;
 };
 
-void WriteInt(std::vector<uint8_t>& bytes, size_t offset, int32_t value)
+void WriteStreamInt(std::vector<uint8_t>& bytes, size_t offset, int32_t value)
 {
     std::memcpy(bytes.data() + offset, &value, 4);
 }
@@ -185,7 +185,7 @@ TEST_F(TextureKindsTest, ArrayRoundTripsAndRefusesSizesThatDisagree)
     for (const Corruption& c : corruptions)
     {
         std::vector<uint8_t> corrupt = bytes;
-        WriteInt(corrupt, c.offset, c.value);
+        WriteStreamInt(corrupt, c.offset, c.value);
         Texture2DArray& bad = New<Texture2DArray>();
         LogCapture log;
         ReadStructBytes<BinaryReadTransfer>(corrupt, bad);
@@ -281,7 +281,7 @@ TEST_F(TextureKindsTest, VolumeRoundTripsAndRefusesSizesThatDisagree)
     for (const Corruption& c : corruptions)
     {
         std::vector<uint8_t> corrupt = bytes;
-        WriteInt(corrupt, c.offset, c.value);
+        WriteStreamInt(corrupt, c.offset, c.value);
         Texture3D& bad = New<Texture3D>();
         LogCapture log;
         ReadStructBytes<BinaryReadTransfer>(corrupt, bad);
