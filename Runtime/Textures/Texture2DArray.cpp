@@ -19,13 +19,13 @@ ROVED_IMPLEMENT_OBJECT_CLASS(Texture2DArray, "Texture2DArray", false)
 
 namespace texture_array
 {
-constexpr uint32_t kDescriptionFlags = 0x10;
-constexpr int32_t kFillByte = 0xFF;
+constexpr uint32_t kArrayDescriptionFlags = 0x10;
+constexpr int32_t kArrayFillByte = 0xFF;
 // Edges beyond any device's limit; a file asking for more is refused.
 constexpr int32_t kMaxStoredEdge = 16384;
 constexpr int32_t kMaxStoredSlices = 2048;
 
-bool IsPowerOfTwoEdge(int32_t value)
+bool IsPowerOfTwoArrayEdge(int32_t value)
 {
     return value > 0 && std::has_single_bit(static_cast<uint32_t>(value));
 }
@@ -106,7 +106,7 @@ bool Texture2DArray::InitTexture(int32_t width, int32_t height, int32_t depth, i
         ErrorString("Texture2DArray is not supported on this platform/GPU", instanceID);
         return false;
     }
-    if (!IsPowerOfTwoEdge(width) || !IsPowerOfTwoEdge(height))
+    if (!IsPowerOfTwoArrayEdge(width) || !IsPowerOfTwoArrayEdge(height))
     {
         ErrorString("Texture2DArray has non-power of two size", instanceID);
         return false;
@@ -149,7 +149,7 @@ bool Texture2DArray::InitTexture(int32_t width, int32_t height, int32_t depth, i
         AllocateWithOptions(total, 32, kMemTexture, kAllocateOptionMayFail, __FILE__, __LINE__));
     if (pixels == nullptr)
         return false;
-    std::memset(pixels, kFillByte, total);
+    std::memset(pixels, kArrayFillByte, total);
     FreePixels();
     DeleteGpuTexture();
     m_Width = width;
@@ -208,12 +208,12 @@ template <class TransferFunction> void Texture2DArray::Transfer(TransferFunction
 {
     Super::Transfer(transfer);
     int32_t dataSize = static_cast<int32_t>(m_DataSize);
-    transfer.Transfer(m_Width, "m_Width", kDescriptionFlags);
-    transfer.Transfer(m_Height, "m_Height", kDescriptionFlags);
-    transfer.Transfer(m_Depth, "m_Depth", kDescriptionFlags);
+    transfer.Transfer(m_Width, "m_Width", kArrayDescriptionFlags);
+    transfer.Transfer(m_Height, "m_Height", kArrayDescriptionFlags);
+    transfer.Transfer(m_Depth, "m_Depth", kArrayDescriptionFlags);
     transfer.Transfer(m_Format, "m_Format");
-    transfer.Transfer(m_MipCount, "m_MipCount", kDescriptionFlags);
-    transfer.Transfer(m_DataSize, "m_DataSize", kDescriptionFlags);
+    transfer.Transfer(m_MipCount, "m_MipCount", kArrayDescriptionFlags);
+    transfer.Transfer(m_DataSize, "m_DataSize", kArrayDescriptionFlags);
     transfer.Transfer(m_TextureSettings, "m_TextureSettings");
     transfer.Transfer(m_ColorSpace, "m_ColorSpace");
     transfer.Transfer(m_IsReadable, "m_IsReadable");

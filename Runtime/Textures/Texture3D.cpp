@@ -19,11 +19,11 @@ ROVED_IMPLEMENT_OBJECT_CLASS(Texture3D, "Texture3D", false)
 
 namespace texture_volume
 {
-constexpr uint32_t kDescriptionFlags = 0x10;
-constexpr int32_t kFillByte = 0xCD;
-constexpr int16_t kSerializedVersion = 2;
+constexpr uint32_t kVolumeDescriptionFlags = 0x10;
+constexpr int32_t kVolumeFillByte = 0xCD;
+constexpr int16_t kVolumeSerializedVersion = 2;
 
-bool IsPowerOfTwoEdge(int32_t value)
+bool IsPowerOfTwoVolumeEdge(int32_t value)
 {
     return value > 0 && std::has_single_bit(static_cast<uint32_t>(value));
 }
@@ -103,7 +103,7 @@ bool Texture3D::ExtractImage(const ImageReference& destination, int32_t blitMode
 bool Texture3D::InitTexture(int32_t width, int32_t height, int32_t depth, int32_t format, bool mipChain)
 {
     const int32_t instanceID = GetInstanceID();
-    if (!IsPowerOfTwoEdge(width) || !IsPowerOfTwoEdge(height) || !IsPowerOfTwoEdge(depth))
+    if (!IsPowerOfTwoVolumeEdge(width) || !IsPowerOfTwoVolumeEdge(height) || !IsPowerOfTwoVolumeEdge(depth))
     {
         ErrorString(Format("Texture3D has non-power of two size (%dx%dx%d)", width, height, depth), instanceID);
         return false;
@@ -138,7 +138,7 @@ bool Texture3D::InitTexture(int32_t width, int32_t height, int32_t depth, int32_
     uint8_t* pixels = AllocateVolumeBlock(allocation);
     if (pixels == nullptr)
         return false;
-    std::memset(pixels, kFillByte, allocation);
+    std::memset(pixels, kVolumeFillByte, allocation);
     FreePixels();
     DeleteGpuTexture();
     m_Width = width;
@@ -198,11 +198,11 @@ void Texture3D::RebuildMipMap()
 template <class TransferFunction> void Texture3D::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    transfer.SetVersion(kSerializedVersion);
+    transfer.SetVersion(kVolumeSerializedVersion);
     int32_t dataSize = static_cast<int32_t>(m_DataSize);
-    transfer.Transfer(m_Width, "m_Width", kDescriptionFlags);
-    transfer.Transfer(m_Height, "m_Height", kDescriptionFlags);
-    transfer.Transfer(m_Depth, "m_Depth", kDescriptionFlags);
+    transfer.Transfer(m_Width, "m_Width", kVolumeDescriptionFlags);
+    transfer.Transfer(m_Height, "m_Height", kVolumeDescriptionFlags);
+    transfer.Transfer(m_Depth, "m_Depth", kVolumeDescriptionFlags);
     transfer.Transfer(m_Format, "m_Format");
     bool mipCountRead = false;
     if constexpr (TransferFunction::kIsConvertingRead)
@@ -216,9 +216,9 @@ template <class TransferFunction> void Texture3D::Transfer(TransferFunction& tra
         }
     }
     if (!mipCountRead)
-        transfer.Transfer(m_MipCount, "m_MipCount", kDescriptionFlags);
+        transfer.Transfer(m_MipCount, "m_MipCount", kVolumeDescriptionFlags);
     transfer.Align();
-    transfer.Transfer(m_DataSize, "m_DataSize", kDescriptionFlags);
+    transfer.Transfer(m_DataSize, "m_DataSize", kVolumeDescriptionFlags);
     transfer.Transfer(m_TextureSettings, "m_TextureSettings");
     transfer.Transfer(m_IsReadable, "m_IsReadable");
     transfer.Align();
@@ -235,7 +235,7 @@ template <class TransferFunction> void Texture3D::Transfer(TransferFunction& tra
         // The block must be exactly what the stored description needs: uploads and
         // mip rebuilds walk every level the description names.
         const bool validDescription =
-            IsPowerOfTwoEdge(m_Width) && IsPowerOfTwoEdge(m_Height) && IsPowerOfTwoEdge(m_Depth) &&
+            IsPowerOfTwoVolumeEdge(m_Width) && IsPowerOfTwoVolumeEdge(m_Height) && IsPowerOfTwoVolumeEdge(m_Depth) &&
             m_Width <= kMaxEdge && m_Height <= kMaxEdge && m_Depth <= kMaxEdge && IsValidTextureFormat(m_Format) &&
             !IsCompressedTextureFormat(m_Format) && m_MipCount >= 1 &&
             m_MipCount <= CalculateMipMapCount(m_Width, m_Height, m_Depth);
