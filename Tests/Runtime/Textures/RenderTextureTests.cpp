@@ -1,7 +1,9 @@
 #include "Runtime/Textures/RenderTexture.h"
+#include "Tests/Runtime/Serialize/SerializeTestSupport.h"
 #include "Tests/Runtime/Textures/TextureTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -345,6 +347,34 @@ TEST_F(RenderTextureTest, ReleaseAllReleasesEveryAwokenTexture)
     RenderTexture::ReleaseAll();
     EXPECT_FALSE(first.IsCreated());
     EXPECT_FALSE(third.IsCreated());
+}
+
+TEST_F(RenderTextureTest, StoresTheDepthFormatBeforeTheColourFormat)
+{
+    EnsureSerializeTestSetup();
+    RenderTexture& texture = NewRenderTexture(128, 64);
+    texture.SetAntiAliasing(4);
+    texture.SetDepthFormat(kDepthFormat16);
+    texture.SetColorFormat(kRTFormatRHalf);
+    texture.SetSRGBReadWrite(false);
+    texture.SetMipMap(true);
+    const std::vector<uint8_t> bytes = WriteStructBytes(texture);
+    ASSERT_EQ(bytes.size(), 44u);
+    int32_t fields[5];
+    std::memcpy(fields, bytes.data() + 4, sizeof(fields));
+    EXPECT_EQ(fields[0], 128);
+    EXPECT_EQ(fields[1], 64);
+    EXPECT_EQ(fields[2], 4);
+    EXPECT_EQ(fields[3], kDepthFormat16);
+    EXPECT_EQ(fields[4], kRTFormatRHalf);
+    EXPECT_EQ(bytes[24], 1) << "m_MipMap";
+
+    RenderTexture& read = NewRenderTexture(1, 1);
+    ASSERT_TRUE(ReadStructBytes<BinaryReadTransfer>(bytes, read));
+    EXPECT_EQ(read.GetDataWidth(), 128);
+    EXPECT_EQ(read.GetDepthFormat(), kDepthFormat16);
+    EXPECT_EQ(read.GetColorFormat(), kRTFormatRHalf);
+    EXPECT_TRUE(read.GetMipMap());
 }
 
 TEST(RenderSurfaceMapTest, FindsEveryEntryThroughGrowthAndShrinkage)
