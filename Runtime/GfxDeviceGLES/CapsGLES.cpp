@@ -392,6 +392,10 @@ void InitGlesCapabilities(GLApiTable& gl, GraphicsCaps& caps, GfxDeviceLevelGL& 
     caps.isES2Level = level == 1;
     caps.hasRenderToMipLevels = true;
     caps.hasRenderToLayeredTextures = caps.supportsRenderTextures && caps.has3DTextures && caps.has2DArrayTextures;
+    // The clear honours the scissor, not the viewport; render textures share the
+    // back buffer's bottom-up orientation, so activating one needs no projection flip.
+    caps.clearHonoursViewport = false;
+    caps.rendersInBackBufferOrientation = true;
 
     gles.maxVertexAttributes = std::min(QueryInteger(gl, GL_MAX_VERTEX_ATTRIBS), 11);
     gles.hasVertexTextureFetch = QueryInteger(gl, GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS) > 0;
