@@ -194,6 +194,23 @@ TEST_F(RenderTextureTest, ActivatingBindsTheSurfacesAndGetActiveFindsTheTexture)
     EXPECT_TRUE(LastSetup().color[0]->isBackBuffer);
 }
 
+TEST_F(RenderTextureTest, TheBackBufferGetsTheRenderingCamerasRectangleElseTheWholeTarget)
+{
+    device.SetFramebufferSize(40, 30);
+    RenderTexture::SetActive(nullptr);
+    EXPECT_EQ(device.GetViewport(), (RectInt{0, 0, 40, 30}));
+
+    RenderTexture::SetPipelineHooks(nullptr, nullptr, [](RectInt& viewport) {
+        viewport = RectInt{5, 6, 20, 10};
+        return true;
+    });
+    RenderTexture::SetActive(nullptr);
+    EXPECT_EQ(device.GetViewport(), (RectInt{5, 6, 20, 10}));
+    RenderTexture::SetActive(nullptr, 0, -1, 0, kRTActivateKeepViewport);
+    EXPECT_EQ(device.GetViewport(), (RectInt{5, 6, 20, 10}));
+    RenderTexture::SetPipelineHooks(nullptr, nullptr, nullptr);
+}
+
 TEST_F(RenderTextureTest, ReleasingTheActiveTextureLogsAndBindsTheBackBuffer)
 {
     RenderTexture& texture = NewRenderTexture(32, 32);
@@ -252,6 +269,13 @@ TEST_F(RenderTextureTest, SettersRefuseChangesWhileCreated)
     EXPECT_TRUE(log.Contains("Invalid DepthBufferFormat!"));
     texture.SetDimension(1);
     EXPECT_TRUE(log.Contains("Setting unsupported RenderTexture dimension 1"));
+    texture.SetColorFormat(kRTFormatDefault);
+    EXPECT_EQ(texture.GetColorFormat(), device.GetDefaultRTFormat()) << "the device's default is stored";
+    texture.SetMipMap(true);
+    texture.SetGenerateMips(false);
+    EXPECT_TRUE(log.Contains("Mipmapped RenderTextures with manual mip generation can't have depth buffer"));
+    EXPECT_TRUE(texture.GetGenerateMips());
+    texture.SetMipMap(false);
     ASSERT_TRUE(texture.Create());
     log.Clear();
 

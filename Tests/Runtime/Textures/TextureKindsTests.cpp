@@ -104,6 +104,23 @@ TEST_F(TextureKindsTest, CubemapAlwaysHoldsSixFacesAndUploadsThemAsOneClampedCub
     EXPECT_EQ(cube.GetSettings().m_WrapMode, 1);
 }
 
+TEST_F(TextureKindsTest, CubemapRoundTripsItsSixFacesAndSourceList)
+{
+    Cubemap& cube = New<Cubemap>();
+    ASSERT_TRUE(cube.InitTexture(4, 4, kTexFormatRGBA32, 0, 6, -1));
+    auto* data = const_cast<SharedTextureData*>(cube.GetTextureData());
+    for (uint32_t i = 0; i < data->GetImageSize() * 6; ++i)
+        data->GetPixels()[i] = static_cast<uint8_t>(i);
+    const std::vector<uint8_t> bytes = WriteStructBytes(cube);
+
+    Cubemap& read = New<Cubemap>();
+    ASSERT_TRUE(ReadStructBytes<BinaryReadTransfer>(bytes, read));
+    ASSERT_NE(read.GetTextureData(), nullptr);
+    EXPECT_EQ(read.GetTextureData()->GetImageCount(), 6);
+    EXPECT_EQ(read.GetSourceTextures().size(), 6u);
+    EXPECT_EQ(std::memcmp(read.GetTextureData()->GetPixels(), data->GetPixels(), data->GetImageSize() * 6), 0);
+}
+
 // ---- Texture2DArray ----
 
 TEST_F(TextureKindsTest, ArrayWithFullChainIsOneBlockOfFF)
