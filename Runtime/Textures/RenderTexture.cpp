@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstring>
 
 ROVED_IMPLEMENT_OBJECT_CLASS(RenderTexture, "RenderTexture", false)
 
@@ -545,8 +544,8 @@ void RenderTexture::SetGenerateMips(bool generate)
 
 void RenderTexture::SetSRGBReadWrite(bool srgb)
 {
-    const GfxDevice* device = FindGfxDevice();
-    const int32_t defaultHDR = device != nullptr ? const_cast<GfxDevice*>(device)->GetDefaultHDRRTFormat() : -1;
+    GfxDevice* device = FindGfxDevice();
+    const int32_t defaultHDR = device != nullptr ? device->GetDefaultHDRRTFormat() : -1;
     srgb = srgb && GetActiveColorSpace() == 1 && m_ColorFormat != defaultHDR;
     if (srgb == m_SRGB)
         return;
