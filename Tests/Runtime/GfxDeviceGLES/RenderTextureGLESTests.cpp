@@ -105,4 +105,29 @@ TEST_F(RenderTextureGLESTest, ActiveTextureIsClearedThroughTheClearEntryAndReads
     device->EndFrame();
     EXPECT_EQ(device->GL().glGetError(), GLenum(GL_NO_ERROR));
 }
+
+TEST_F(RenderTextureGLESTest, MultisampledTextureResolvesWhenLeft)
+{
+    if (!GetGraphicsCapabilities().hasMultisampledRenderBuffers || device->Caps().gles.maxSamples < 4)
+        GTEST_SKIP() << "no 4-sample render buffers here";
+    RenderTexture& target = NewRenderTexture(8, 8);
+    target.SetAntiAliasing(4);
+    device->BeginFrame();
+    ASSERT_TRUE(RenderTexture::SetActive(&target));
+    ASSERT_EQ(target.GetColorSurface()->samples, 4);
+    ASSERT_NE(target.GetResolvedSurface(), nullptr);
+    ShaderPassContext passContext;
+    ClearRenderTarget(kClearColor, ColorRGBAf{0.0f, 1.0f, 0.0f, 1.0f}, 0, passContext, 1.0f);
+    RenderTexture::SetActive(nullptr); // leaving the target resolves it
+
+    RenderSurfaceBase* resolved = target.GetResolvedSurface();
+    BindRenderTargets(*device, 1, &resolved, nullptr, 0, -1, 0, 0);
+    Image image(8, 8, kTexFormatRGBA32);
+    ASSERT_TRUE(device->ReadbackImage(image, 0, 0, 8, 8, 0, 0));
+    EXPECT_LE(std::abs(image.GetRow(4)[4 * 4 + 1] - 255), 1);
+    EXPECT_LE(image.GetRow(4)[4 * 4 + 0], 1);
+    RenderTexture::SetActive(nullptr);
+    device->EndFrame();
+    EXPECT_EQ(device->GL().glGetError(), GLenum(GL_NO_ERROR));
+}
 } // namespace
