@@ -35,7 +35,6 @@ struct GLTextureSettings
     static void ClearFilteringForFormat(GLTextureSettings& settings, int32_t textureFormat);
 };
 
-
 // The abstract base of every texture kind: the device handle, sampler settings,
 // texel size, mip count, colour space and the process-wide quality controls.
 class Texture : public NamedObject
