@@ -25,7 +25,12 @@
 #include "Game/ADV/Save/AdvConfig.h"
 #include "Game/ADV/Save/AdvSaveData.h"
 #include "Game/ADV/Save/AdvSystemSaveData.h"
+#include "Game/ADV/Param/AdvParamManager.h"
+#include "Game/ADV/Param/Expression.h"
 #include "Game/ADV/Save/Language.h"
+#include "Game/ADV/Setting/AdvBootSetting.h"
+#include "Game/ADV/Setting/AdvLayerSetting.h"
+#include "Game/ADV/Setting/AdvSettingBase.h"
 
 namespace Zurad
 {
@@ -108,7 +113,27 @@ void DescribeAdvAssembly(ri2var::AssemblyBuilder& assembly)
         .Add<AdvConfigData>()
         .Add<AdvConfig>()
         .Add<IAdvSystemSaveRecords>()
-        .Add<AdvSystemSaveData>();
+        .Add<AdvSystemSaveData>()
+        // Settings, parameters and expressions.
+        .Add<AdvBootSetting>()
+        .Add<AdvSettingBase>()
+        .Add<AdvSettingDictionaryItem>()
+        .Add<AdvSettingDictionaryCore>()
+        .Add<AdvLocalizeSetting>()
+        .Add<AdvLayerType>()
+        .Add<AdvLayerSettingData>()
+        .Add<AdvLayerSetting>()
+        .Add<ExpressionValueKind>()
+        .Add<ExpressionValue>()
+        .Add<ExpressionCast>()
+        .Add<ExpressionToken>()
+        .Add<ExpressionParser>()
+        .Add<AdvParamType>()
+        .Add<AdvParamFileType>()
+        .Add<AdvParamData>()
+        .Add<AdvParamStruct>()
+        .Add<AdvParamStructTbl>()
+        .Add<AdvParamManager>();
 }
 } // namespace
 

@@ -17,13 +17,19 @@ namespace Zurad
     X(Version, 9)                                                                                                      \
     X(LayerName, 10)                                                                                                   \
     X(Type, 11)                                                                                                        \
+    X(CenterX, 12)                                                                                                     \
+    X(CenterY, 13)                                                                                                     \
+    X(Order, 14)                                                                                                       \
     X(Label, 15)                                                                                                       \
+    X(Value, 16)                                                                                                       \
+    X(LayerMask, 29)                                                                                                   \
     X(Title, 30)                                                                                                       \
     X(Thumbnail, 31)                                                                                                   \
     X(ThumbnailVersion, 32)                                                                                            \
     X(ScenarioLabel, 33)                                                                                               \
     X(CgCategory, 35)                                                                                                  \
     X(FileType, 36)                                                                                                    \
+    X(Z, 37)                                                                                                           \
     X(GalleryCategory, 38)                                                                                             \
     X(Conditional, 40)
 
