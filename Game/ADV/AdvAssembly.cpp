@@ -25,7 +25,15 @@
 #include "Game/ADV/Save/AdvConfig.h"
 #include "Game/ADV/Save/AdvSaveData.h"
 #include "Game/ADV/Save/AdvSystemSaveData.h"
+#include "Game/ADV/Engine/AdvEngine.h"
+#include "Game/ADV/File/ExtensionUtil.h"
 #include "Game/ADV/Param/AdvParamManager.h"
+#include "Game/ADV/Scenario/AdvChapterData.h"
+#include "Game/ADV/Scenario/AdvCommand.h"
+#include "Game/ADV/Scenario/AdvDataManager.h"
+#include "Game/ADV/Scenario/AdvMacroManager.h"
+#include "Game/ADV/Scenario/AdvScenarioData.h"
+#include "Game/ADV/Setting/AdvSettingDataManager.h"
 #include "Game/ADV/Param/Expression.h"
 #include "Game/ADV/Save/Language.h"
 #include "Game/ADV/Setting/AdvBootSetting.h"
@@ -133,7 +141,27 @@ void DescribeAdvAssembly(ri2var::AssemblyBuilder& assembly)
         .Add<AdvParamData>()
         .Add<AdvParamStruct>()
         .Add<AdvParamStructTbl>()
-        .Add<AdvParamManager>();
+        .Add<AdvParamManager>()
+        // Scenario data, commands, macros, chapters.
+        .Add<ExtensionUtil>()
+        .Add<AdvSettingDataManager>()
+        .Add<AdvEngine>()
+        .Add<AdvCommand>()
+        .Add<AdvCreateCustomCommand>()
+        .Add<AdvCommandParser>()
+        .Add<AdvCommandScenarioLabel>()
+        .Add<AdvPageControlType>()
+        .Add<AdvScenarioTextDataInPage>()
+        .Add<AdvScenarioPageData>()
+        .Add<AdvScenarioLabelData>()
+        .Add<AdvScenarioJumpData>()
+        .Add<AdvScenarioData>()
+        .Add<AdvMacroData>()
+        .Add<AdvMacroManager>()
+        .Add<AdvSheetBookAsset>()
+        .Add<AdvScenarioBooksAsset>()
+        .Add<AdvChapterData>()
+        .Add<AdvDataManager>();
 }
 } // namespace
 

@@ -38,11 +38,6 @@ void LogUnknownVersion(int32_t version)
         LanguageErrorMessages::Format(LanguageErrorMessage::UnknownVersion, {ToText(version)}));
 }
 
-bool IsDeclaredType(int32_t type)
-{
-    return type >= 0 && type <= 3;
-}
-
 // Regex objects live in statics, which the collector scans.
 Regex* NewPattern(std::string_view pattern)
 {
