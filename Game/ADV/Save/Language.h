@@ -153,6 +153,7 @@ struct LanguageManager : RovedEngine::ScriptableObject
     void set_DefaultLanguage(String* language) { _defaultLanguage = language; }
     bool get_IgnoreLocalize() { return _ignoreLocalize; }
     bool get_IgnoreLanguageSoundPath() { return _ignoreLanguageSoundPath; }
+    void set_IgnoreLanguageSoundPath(bool ignore) { _ignoreLanguageSoundPath = ignore; }
     void set_OnChangeLanguage(System::Action<>* callback) { _onChangeLanguage = callback; }
     LanguageData* get_Data() { return _data; }
     StringList* get_Languages() { return _data->get_Languages(); }

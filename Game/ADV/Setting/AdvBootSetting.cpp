@@ -20,7 +20,9 @@ String* AdvBootSetting::DefaultDirInfo::FileNameToPath(String* fileName, String*
     String* path = fileName;
     if (!FilePathUtil::IsUri(fileName))
     {
-        if (!StaysInside(Concat({subFolder, Str("/"), fileName})))
+        // The sub-folder text joins the folder's own name, so it may hold no path step.
+        std::u16string_view sub = View(subFolder);
+        if (!StaysInside(fileName) || sub.find_first_of(u"/\\") != std::u16string_view::npos || sub == u"..")
         {
             RovedEngine::Debug::LogError(
                 Concat({fileName, Str(": a file name may not lead out of its resource folder.")}));
