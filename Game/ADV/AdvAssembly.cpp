@@ -23,6 +23,7 @@
 #include "Game/ADV/File/LzCodec.h"
 #include "Game/ADV/File/StaticAssets.h"
 #include "Game/ADV/Save/AdvConfig.h"
+#include "Game/ADV/Save/AdvHistorySaveData.h"
 #include "Game/ADV/Save/AdvSaveData.h"
 #include "Game/ADV/Save/AdvSystemSaveData.h"
 #include "Game/ADV/Engine/AdvEngine.h"
@@ -37,6 +38,7 @@
 #include "Game/ADV/Param/Expression.h"
 #include "Game/ADV/Save/Language.h"
 #include "Game/ADV/Setting/AdvBootSetting.h"
+#include "Game/ADV/Setting/AdvCharacterSetting.h"
 #include "Game/ADV/Setting/AdvLayerSetting.h"
 #include "Game/ADV/Setting/AdvSettingBase.h"
 
@@ -131,6 +133,9 @@ void DescribeAdvAssembly(ri2var::AssemblyBuilder& assembly)
         .Add<AdvLayerType>()
         .Add<AdvLayerSettingData>()
         .Add<AdvLayerSetting>()
+        .Add<AdvCharacterSettingData>()
+        .Add<AdvCharacterInfo>()
+        .Add<AdvCharacterSetting>()
         .Add<ExpressionValueKind>()
         .Add<ExpressionValue>()
         .Add<ExpressionCast>()
@@ -161,7 +166,10 @@ void DescribeAdvAssembly(ri2var::AssemblyBuilder& assembly)
         .Add<AdvSheetBookAsset>()
         .Add<AdvScenarioBooksAsset>()
         .Add<AdvChapterData>()
-        .Add<AdvDataManager>();
+        .Add<AdvDataManager>()
+        .Add<AdvReadHistorySaveData>()
+        .Add<AdvSelectedHistoryData>()
+        .Add<AdvSelectedHistorySaveData>();
 }
 } // namespace
 

@@ -11,6 +11,8 @@ namespace Zurad
 // The one table of the columns: member (= header text) and value.
 #define ZURAD_ADV_COLUMN_NAMES(X)                                                                                      \
     X(Book, 1)                                                                                                         \
+    X(Character, 3)                                                                                                    \
+    X(Pattern, 4)                                                                                                      \
     X(Pivot, 5)                                                                                                        \
     X(Scale, 6)                                                                                                        \
     X(FileName, 7)                                                                                                     \
@@ -40,6 +42,7 @@ namespace Zurad
     X(Thumbnail, 31)                                                                                                   \
     X(ThumbnailVersion, 32)                                                                                            \
     X(ScenarioLabel, 33)                                                                                               \
+    X(NameText, 34)                                                                                                    \
     X(CgCategory, 35)                                                                                                  \
     X(FileType, 36)                                                                                                    \
     X(Z, 37)                                                                                                           \

@@ -14,6 +14,7 @@ void AdvSettingDataManager::Ctor()
     _bootSetting = New<AdvBootSetting>();
     _defaultParam = New<AdvParamManager>();
     _layerSetting = New<AdvLayerSetting>();
+    _characterSetting = New<AdvCharacterSetting>();
     _localizeSetting = New<AdvLocalizeSetting>();
     _chapters = New<AdvChapterList>();
 }
@@ -69,13 +70,15 @@ bool AdvSettingDataManager::IsSettingSheetName(String* sheetName)
 AdvSettingBase* AdvSettingDataManager::FindSettingFromSheetName(String* sheetName)
 {
     std::string name = Utf8(sheetName);
+    if (name == AdvVocabulary::kCharacterSheetName)
+        return _characterSetting;
     if (name == AdvVocabulary::kLayerSheetName)
         return _layerSetting;
     if (name == AdvVocabulary::kLocalizeSheetName)
         return _localizeSetting;
     if (AdvParamManager::IsParamSheetName(sheetName))
         return _defaultParam;
-    // The character, texture, sound and scene-gallery tables read their sheets
+    // The texture, sound and scene-gallery tables read their sheets
     // once they join the setting data.
     return nullptr;
 }
@@ -87,6 +90,7 @@ void AdvSettingDataManager::Describe(ClassBuilder<AdvSettingDataManager>& c)
         .RI2VAR_FIELD(_bootSetting, kFieldPrivate)
         .RI2VAR_FIELD(_defaultParam, kFieldPrivate)
         .RI2VAR_FIELD(_layerSetting, kFieldPrivate)
+        .RI2VAR_FIELD(_characterSetting, kFieldPrivate)
         .RI2VAR_FIELD(_localizeSetting, kFieldPrivate)
         .RI2VAR_FIELD(_chapters, kFieldPrivate)
         .RI2VAR_FIELD(_scenarioBooksAsset, kFieldPrivate)

@@ -7,6 +7,7 @@
 #include "Game/ADV/Param/AdvParamManager.h"
 #include "Game/ADV/Scenario/AdvChapterData.h"
 #include "Game/ADV/Setting/AdvBootSetting.h"
+#include "Game/ADV/Setting/AdvCharacterSetting.h"
 #include "Game/ADV/Setting/AdvLayerSetting.h"
 
 namespace Zurad
@@ -16,6 +17,7 @@ struct AdvSettingDataManager : System::Object
     AdvBootSetting* _bootSetting;
     AdvParamManager* _defaultParam;
     AdvLayerSetting* _layerSetting;
+    AdvCharacterSetting* _characterSetting;
     AdvLocalizeSetting* _localizeSetting;
     AdvChapterList* _chapters;
     AdvScenarioBooksAsset* _scenarioBooksAsset;
@@ -24,6 +26,7 @@ struct AdvSettingDataManager : System::Object
     AdvBootSetting* get_BootSetting() { return _bootSetting; }
     AdvParamManager* get_DefaultParam() { return _defaultParam; }
     AdvLayerSetting* get_LayerSetting() { return _layerSetting; }
+    AdvCharacterSetting* get_CharacterSetting() { return _characterSetting; }
     AdvChapterList* get_Chapters() { return _chapters; }
     AdvScenarioBooksAsset* get_ScenarioBooksAsset() { return _scenarioBooksAsset; }
     void set_ScenarioBooksAsset(AdvScenarioBooksAsset* asset) { _scenarioBooksAsset = asset; }

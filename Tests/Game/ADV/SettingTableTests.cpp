@@ -1,5 +1,6 @@
 // Setting tables: the keyed row walk and the layer table's default layers.
 
+#include "Game/ADV/Setting/AdvCharacterSetting.h"
 #include "Game/ADV/Setting/AdvLayerSetting.h"
 #include "Tests/Game/ADV/ParamTestSupport.h"
 
@@ -51,5 +52,71 @@ TEST_F(SettingTableTest, ParameterSheetsKeepTheirGrids)
     // Two grids of one sheet name add into one table.
     EXPECT_EQ(ParamText(manager, "m"), "1");
     EXPECT_EQ(ParamText(manager, "n"), "3");
+}
+} // namespace
+
+namespace
+{
+class CharacterSettingTest : public AdvTests::AdvTest
+{
+protected:
+    void SetUp() override
+    {
+        AdvTest::SetUp();
+        m_Characters = ri2var::New<AdvCharacterSetting>();
+        m_Characters->ParseGrid(SheetGrid("Character", "Character\tPattern\tNameText\tFileName\n"
+                                                       "\tsmile\t\ta.png\n"
+                                                       "Aya\tnormal\tAya Sato\taya1.png\n"
+                                                       "\t\t\taya1b.png\n"
+                                                       "\tsmile\t\taya2.png\n"
+                                                       "Aya\tnormal\t\tdup.png\n"
+                                                       "Ben\t\t\tben.png\n"
+                                                       "Cal\tangry\t\tcal.png\n"),
+                                nullptr);
+    }
+    AdvCharacterSetting* m_Characters = nullptr;
+};
+
+TEST_F(CharacterSettingTest, TheFirstPatternOfANameIsItsDefault)
+{
+    EXPECT_EQ(m_Characters->get_Count(), 4); // Aya normal, Aya smile, Ben, Cal angry
+    EXPECT_EQ(ErrorsContaining("needs a name"), 1u);
+    EXPECT_EQ(ErrorsContaining("already declared"), 1u);
+    // Within one name the display name carries on; a new name shows itself.
+    EXPECT_EQ(Utf8(m_Characters->FindData(Str("Aya,smile"))->get_NameText()), "Aya Sato");
+    EXPECT_EQ(Utf8(m_Characters->FindData(Str("Ben,"))->get_NameText()), "Ben");
+    EXPECT_EQ(Utf8(m_Characters->FindData(Str("Cal,angry"))->get_NameText()), "Cal");
+
+    String* error = nullptr;
+    AdvCharacterInfo* aya = m_Characters->ParseCharacterInfo(Str("Aya"), Str(""), error);
+    EXPECT_EQ(Utf8(error), "");
+    EXPECT_TRUE(aya->get_IsDefaultPattern());
+    EXPECT_EQ(Utf8(aya->get_Pattern()), "normal");
+    EXPECT_EQ(Utf8(aya->get_NameText()), "Aya Sato");
+    EXPECT_EQ(Utf8(m_Characters->ParseCharacterInfo(Str("Aya"), Str("smile"), error)->get_Pattern()), "smile");
+    AdvCharacterInfo* unknownPattern = m_Characters->ParseCharacterInfo(Str("Aya"), Str("cry"), error);
+    EXPECT_EQ(Utf8(unknownPattern->get_Pattern()), "normal");
+    EXPECT_NE(unknownPattern->get_ErrorMsg(), nullptr);
+}
+
+TEST_F(CharacterSettingTest, PatternTagsHideOrNameTheCharacter)
+{
+    String* error = nullptr;
+    AdvCharacterInfo* hidden = m_Characters->ParseCharacterInfo(Str("Aya"), Str("<Off>"), error);
+    EXPECT_TRUE(hidden->get_IsHide());
+    EXPECT_EQ(Utf8(error), "");
+    // A label names the character; the written name stays the shown one.
+    AdvCharacterInfo* masked = m_Characters->ParseCharacterInfo(Str("???"), Str("<Character=Aya>smile"), error);
+    EXPECT_EQ(Utf8(masked->get_Label()), "Aya");
+    EXPECT_EQ(Utf8(masked->get_NameText()), "???");
+    EXPECT_EQ(Utf8(masked->get_Pattern()), "smile");
+    // Both errors, one per line.
+    m_Characters->ParseCharacterInfo(Str("x"), Str("<Character=Nobody><Bad>"), error);
+    EXPECT_NE(Utf8(error).find("<Bad>"), std::string::npos);
+    EXPECT_NE(Utf8(error).find("\nUnknown character Nobody"), std::string::npos);
+    // A label that is no character: no error of its own.
+    AdvCharacterInfo* stranger = m_Characters->ParseCharacterInfo(Str("Stranger"), Str(""), error);
+    EXPECT_EQ(stranger->get_ErrorMsg(), nullptr);
+    EXPECT_EQ(Utf8(error), "");
 }
 } // namespace
