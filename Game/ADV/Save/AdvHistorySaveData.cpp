@@ -13,7 +13,8 @@ namespace
 {
 void LogUnknownHistoryVersion(int32_t version)
 {
-    RovedEngine::Debug::LogError(LanguageErrorMessages::Format(LanguageErrorMessage::UnknownVersion, {ToText(version)}));
+    RovedEngine::Debug::LogError(
+        LanguageErrorMessages::Format(LanguageErrorMessage::UnknownVersion, {ToText(version)}));
 }
 
 bool IsReservedHistoryKey(String* key)

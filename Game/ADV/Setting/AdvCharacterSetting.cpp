@@ -94,8 +94,8 @@ AdvSettingDictionaryItem* AdvCharacterSetting::ParseFromRow(AdvSettingDictionary
     data->Init(name, pattern, nameText, row);
     if (_dictionary->ContainsKey(data->get_Key()))
     {
-        RovedEngine::Debug::LogError(row->ToErrorString(
-            Concat({ColorUtil::AddColorTag(data->get_Key(), RovedEngine::Color::get_red()), Str(" is already declared.")})));
+        RovedEngine::Debug::LogError(row->ToErrorString(Concat(
+            {ColorUtil::AddColorTag(data->get_Key(), RovedEngine::Color::get_red()), Str(" is already declared.")})));
         return nullptr;
     }
     AddData(data);
@@ -109,19 +109,22 @@ AdvCharacterInfo* AdvCharacterSetting::ParseCharacterInfo(String* nameText, Stri
     String* label = StringEmpty();
     bool hide = false;
     String* tagError = StringEmpty();
-    String* pattern = ParserUtil::ParseTags(OrEmpty(patternText), [&](String* tag, String* value) {
-        std::string name = Utf8(tag);
-        if (name == kHideTag)
-            hide = true;
-        else if (name == kCharacterTag)
-            label = OrEmpty(value);
-        else
-        {
-            tagError = Concat({Str("Unknown tag <"), tag, Str("> in a pattern.")});
-            return false;
-        }
-        return true;
-    });
+    String* pattern =
+        ParserUtil::ParseTags(OrEmpty(patternText),
+                              [&](String* tag, String* value)
+                              {
+                                  std::string name = Utf8(tag);
+                                  if (name == kHideTag)
+                                      hide = true;
+                                  else if (name == kCharacterTag)
+                                      label = OrEmpty(value);
+                                  else
+                                  {
+                                      tagError = Concat({Str("Unknown tag <"), tag, Str("> in a pattern.")});
+                                      return false;
+                                  }
+                                  return true;
+                              });
     errorMsg = tagError;
     if (!String::IsNullOrEmpty(label) && !Contains(label))
     {
@@ -170,6 +173,6 @@ void AdvCharacterSetting::Describe(ClassBuilder<AdvCharacterSetting>& c)
         .RI2VAR_OVERRIDE(ParseFromRow, kMethodFamily)
         .RI2VAR_METHOD(Contains)
         .RI2VAR_METHOD(FindData)
-        .RI2VAR_OVERLOAD(ParseCharacterInfo, AdvCharacterInfo*(String*, String*, String*&));
+        .RI2VAR_OVERLOAD(ParseCharacterInfo, AdvCharacterInfo * (String*, String*, String*&));
 }
 } // namespace Zurad

@@ -4,8 +4,8 @@
 // pose), the first pattern of a name being its default, with the name shown in
 // message windows. A scenario's name and pattern cells become an AdvCharacterInfo.
 
-#include "Game/ADV/Setting/AdvSettingBase.h"
 #include "Game/ADV/File/BinaryUtil.h"
+#include "Game/ADV/Setting/AdvSettingBase.h"
 
 namespace Zurad
 {
@@ -60,7 +60,8 @@ struct AdvCharacterSetting : AdvSettingDictionaryBase<AdvCharacterSettingData>
     void Ctor();
     // A row without name and pattern is one more graphic of the entry before it.
     bool TryContinueRow(AdvSettingDictionaryItem* last, StringGridRow* row, AdvBootSetting* bootSetting);
-    AdvSettingDictionaryItem* ParseFromRow(AdvSettingDictionaryItem* last, StringGridRow* row, AdvBootSetting* bootSetting);
+    AdvSettingDictionaryItem* ParseFromRow(AdvSettingDictionaryItem* last, StringGridRow* row,
+                                           AdvBootSetting* bootSetting);
     bool Contains(String* name) { return _defaultKeys->ContainsKey(name); }
     AdvCharacterSettingData* FindData(String* key) { return Find(key); }
     AdvCharacterInfo* ParseCharacterInfo(String* nameText, String* patternText, String*& errorMsg);

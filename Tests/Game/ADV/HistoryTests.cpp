@@ -55,7 +55,7 @@ TEST_F(HistoryTest, ChoicesMatchByKeyElseByTextAndLabel)
         {"", "Go left", "elsewhere", false},
         {"other", "Go left", "left", false}, // a keyed choice never matches an unkeyed entry
         {"k1", "changed text", "changed", true},
-        {"", "Go right", "right", false},    // an unkeyed choice never matches a keyed entry
+        {"", "Go right", "right", false}, // an unkeyed choice never matches a keyed entry
         {AdvSelectedHistorySaveData::kReservedKey, "x", "y", false},
     };
     for (const Case& c : cases)
