@@ -122,6 +122,13 @@ struct CommandWord
 };
 
 inline constexpr int kLabelCommandIndex = 58;
+inline constexpr int kSelectionEndCommandIndex = 31;
+inline constexpr int kJumpCommandIndex = 33;
+inline constexpr int kJumpSubroutineCommandIndex = 36;
+inline constexpr int kEndSubroutineCommandIndex = 37;
+inline constexpr int kIfCommandIndex = 38;
+inline constexpr int kEndIfCommandIndex = 41;
+inline constexpr int kEndScenarioCommandIndex = 54;
 inline constexpr int kCharacterCommandIndex = 0;
 inline constexpr int kTextCommandIndex = 1;
 

@@ -69,6 +69,7 @@ bool ExpandEntityCell(String* cell, ExpressionGetter* getter, String*& expanded)
 
 void AdvCommand::Ctor(StringGridRow* row)
 {
+    _commandIndex = -1;
     _rowData = row;
     _sheetRowData = row;
     StringGridRow* expanded = nullptr;
@@ -221,6 +222,7 @@ void AdvCommand::Describe(ClassBuilder<AdvCommand>& c)
         .RI2VAR_FIELD(_sheetRowData, kFieldPrivate)
         .RI2VAR_FIELD(_isEntityType, kFieldPrivate)
         .RI2VAR_FIELD(_textDataInPage, kFieldPrivate)
+        .RI2VAR_FIELD(_commandIndex, kFieldPrivate)
         .RI2VAR_VIRTUAL(GetJumpLabels)
         .RI2VAR_VIRTUAL(GetScenarioLabel)
         .RI2VAR_VIRTUAL(DoCommand)
@@ -271,14 +273,16 @@ AdvCommand* AdvCommandParser::CreateCommandFromRow(StringGridRow* row, AdvSettin
 
 AdvCommand* AdvCommandParser::CreateCommand(String* keyword, StringGridRow* row, AdvSettingDataManager* settingData)
 {
+    AdvCommand* command = nullptr;
     if (s_OnCreateCustomCommand != nullptr)
-    {
-        AdvCommand* custom = nullptr;
-        s_OnCreateCustomCommand->Invoke(keyword, row, settingData, custom);
-        if (custom != nullptr)
-            return custom;
-    }
-    return CreateBuiltinCommand(keyword, row, settingData);
+        s_OnCreateCustomCommand->Invoke(keyword, row, settingData, command);
+    if (command == nullptr)
+        command = CreateBuiltinCommand(keyword, row, settingData);
+    // A command made for a built-in keyword plays that keyword's part (a label
+    // ends its flow the same way whoever built it).
+    if (command != nullptr && command->get_CommandIndex() < 0)
+        command->set_CommandIndex(FindCommandIndex(keyword));
+    return command;
 }
 
 int32_t AdvCommandParser::FindCommandIndex(String* keyword)

@@ -26,6 +26,8 @@ struct AdvCommand : System::Object
     StringGridRow* _sheetRowData;
     bool _isEntityType;
     AdvScenarioTextDataInPage* _textDataInPage;
+    // The factory index of the keyword the command was made for; -1 for none.
+    int32_t _commandIndex;
 
     static inline ExpressionGetter* s_EntityGetter = nullptr;
     static inline bool s_IsEditorErrorCheck = false;
@@ -59,6 +61,8 @@ struct AdvCommand : System::Object
     StringGridRow* get_RowData() { return _rowData; }
     StringGridRow* get_SheetRowData() { return _sheetRowData; }
     bool get_IsEntityType() { return _isEntityType; }
+    int32_t get_CommandIndex() { return _commandIndex; }
+    void set_CommandIndex(int32_t index) { _commandIndex = index; }
     AdvScenarioTextDataInPage* get_TextDataInPage() { return _textDataInPage; }
     void set_TextDataInPage(AdvScenarioTextDataInPage* data) { _textDataInPage = data; }
     String* ToErrorString(String* message) { return _rowData->ToErrorString(message); }

@@ -1,5 +1,6 @@
 #include "Game/ADV/Scenario/AdvDataManager.h"
 
+#include "Game/ADV/AdvVocabulary.h"
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/Save/Language.h"
 #include "Managed/Engine/Debug.h"
@@ -151,6 +152,53 @@ bool AdvDataManager::IsLoadEndScenarioLabel(String* label)
         return true;
     RovedEngine::Debug::LogError(LanguageAdvMessages::Format(kLabelNotLoadedMessage, {label}));
     return false;
+}
+
+AssetFileList* AdvDataManager::MakePreloadFileList(String* label, int32_t pageNo, int32_t maxCount)
+{
+    AdvScenarioData* data = FindScenarioData(label);
+    return data != nullptr ? data->MakePreloadFileList(label, pageNo, maxCount) : nullptr;
+}
+
+bool AdvDataManager::SetSubroutineReturnInfo(String* label, int32_t index, String*& returnLabel, int32_t& returnPageNo,
+                                             AdvCommand*& returnCommand)
+{
+    AdvScenarioData* scenario = FindScenarioData(label);
+    AdvScenarioLabelData* labelData = scenario != nullptr ? scenario->FindScenarioLabelData(label) : nullptr;
+    AdvCommand* call = nullptr;
+    if (labelData != nullptr)
+    {
+        int32_t ordinal = 0;
+        for (AdvScenarioPageData* page : *labelData->get_PageDataList())
+            for (AdvCommand* command : *page->get_CommandList())
+                if (call == nullptr && command->get_CommandIndex() == AdvVocabulary::kJumpSubroutineCommandIndex &&
+                    ordinal++ == index)
+                    call = command;
+    }
+    if (call == nullptr)
+        return false;
+    // The command after the call in its scenario's order: the page's next, the next
+    // page's first, or the next label's first.
+    bool found = false;
+    bool passedCall = false;
+    for (AdvScenarioLabelData* each : *scenario->get_ScenarioLabels())
+    {
+        for (AdvScenarioPageData* page : *each->get_PageDataList())
+        {
+            for (AdvCommand* command : *page->get_CommandList())
+            {
+                if (passedCall && !found)
+                {
+                    returnLabel = each->get_ScenarioLabel();
+                    returnPageNo = page->get_PageNo();
+                    returnCommand = command;
+                    found = true;
+                }
+                passedCall |= command == call;
+            }
+        }
+    }
+    return found;
 }
 
 void AdvDataManager::Describe(ClassBuilder<AdvDataManager>& c)

@@ -44,6 +44,13 @@ struct AdvDataManager : RovedEngine::MonoBehaviour
     bool IsLoadEndScenarioLabel(String* label);
     bool CheckJumpData(AdvScenarioJumpData* jump) { return IsLoadEndScenarioLabel(jump->get_JumpLabel()); }
 
+    AssetFileList* MakePreloadFileList(String* label, int32_t pageNo, int32_t maxCount);
+    // The point after the index-th subroutine call of the label: the label, page
+    // and command that follow it in its scenario; false (nothing set) when the call
+    // is missing or ends its scenario.
+    bool SetSubroutineReturnInfo(String* label, int32_t index, String*& returnLabel, int32_t& returnPageNo,
+                                 AdvCommand*& returnCommand);
+
     static String* ToChapterName(String* path);
     static void Describe(ri2var::ClassBuilder<AdvDataManager>& c);
 };

@@ -134,6 +134,22 @@ void AdvScenarioPageData::SetMessageWindowName(AdvCommand* command, String* name
         command->ToErrorString(Concat({name, Str(": the page already uses another message window.")})));
 }
 
+int32_t AdvScenarioPageData::GetIfSkipIndex(int32_t index)
+{
+    for (int32_t i = index; i < _commandList->get_Count(); ++i)
+    {
+        AdvCommand* command = _commandList->get_Item(i);
+        if (!CallVirtual<&AdvCommand::IsIfCommand>(command))
+            continue;
+        if (command->get_CommandIndex() == AdvVocabulary::kIfCommandIndex)
+            return index;
+        for (int32_t j = index + 1; j < _commandList->get_Count(); ++j)
+            if (_commandList->get_Item(j)->get_CommandIndex() == AdvVocabulary::kEndIfCommandIndex)
+                return j;
+    }
+    return index;
+}
+
 void AdvScenarioPageData::Describe(ClassBuilder<AdvScenarioPageData>& c)
 {
     using Self = AdvScenarioPageData;
@@ -193,6 +209,43 @@ String* AdvScenarioLabelData::ToErrorString(String* message, String* context)
     if (_labelCommand != nullptr)
         return _labelCommand->ToErrorString(message);
     return Concat({message, Str(" : "), context});
+}
+
+bool AdvScenarioLabelData::IsEndFlow()
+{
+    if (_commandList->get_Count() == 0)
+        return false;
+    AdvCommand* last = _commandList->get_Item(_commandList->get_Count() - 1);
+    switch (last->get_CommandIndex())
+    {
+    case AdvVocabulary::kEndScenarioCommandIndex:
+    case AdvVocabulary::kSelectionEndCommandIndex:
+    case AdvVocabulary::kEndSubroutineCommandIndex:
+        return true;
+    case AdvVocabulary::kJumpCommandIndex:
+    case AdvVocabulary::kJumpSubroutineCommandIndex:
+        // An unconditional jump never falls through.
+        return last->IsEmptyCell(AdvColumnName::Arg2);
+    default:
+        return false;
+    }
+}
+
+int32_t AdvScenarioLabelData::GetSubroutineCallOrdinal(AdvCommand* command)
+{
+    int32_t ordinal = 0;
+    for (AdvScenarioPageData* page : *_pageDataList)
+    {
+        for (AdvCommand* each : *page->get_CommandList())
+        {
+            if (each == command)
+                return ordinal;
+            if (each->get_CommandIndex() == AdvVocabulary::kJumpSubroutineCommandIndex)
+                ++ordinal;
+        }
+    }
+    RovedEngine::Debug::LogError(ToErrorString(Str("The subroutine call is not in its label."), _scenarioLabel));
+    return -1;
 }
 
 void AdvScenarioLabelData::Describe(ClassBuilder<AdvScenarioLabelData>& c)
@@ -348,6 +401,37 @@ void AdvScenarioData::Download()
             for (AdvCommand* command : *page->get_CommandList())
                 command->Download();
     _isAlreadyBackGroundLoad = true;
+}
+
+AssetFileList* AdvScenarioData::MakePreloadFileList(String* label, int32_t pageNo, int32_t maxCount)
+{
+    int32_t labelIndex = -1;
+    for (int32_t i = 0; i < _labelDataList->get_Count() && labelIndex < 0; ++i)
+        if (TextEquals(_labelDataList->get_Item(i)->get_ScenarioLabel(), label))
+            labelIndex = i;
+    if (labelIndex < 0)
+        return nullptr;
+    auto* files = New<AssetFileList>();
+    for (int32_t i = labelIndex; i < _labelDataList->get_Count(); ++i, pageNo = 0)
+    {
+        AdvScenarioLabelData* data = _labelDataList->get_Item(i);
+        for (int32_t page = pageNo; page < data->get_PageNum(); ++page)
+        {
+            for (AdvCommand* command : *data->GetPageData(page)->get_CommandList())
+            {
+                if (!command->IsExistLoadFile())
+                    continue;
+                for (AssetFile* file : *command->get_LoadFileList())
+                    if (!files->Contains(file))
+                        files->Add(file);
+            }
+            if (files->get_Count() >= maxCount)
+                return files;
+        }
+        if (data->IsEndFlow())
+            return files;
+    }
+    return files;
 }
 
 void AdvScenarioData::Describe(ClassBuilder<AdvScenarioData>& c)

@@ -69,6 +69,8 @@ struct AdvScenarioPageData : System::Object
     AdvScenarioTextDataInPage* AddTextData(AdvCommand* command);
     // The first name stays; a different later one is logged.
     void SetMessageWindowName(AdvCommand* command, String* name);
+    // Where to start a page entered in the middle of an if-block.
+    int32_t GetIfSkipIndex(int32_t index);
 
     static void Describe(ri2var::ClassBuilder<AdvScenarioPageData>& c);
 };
@@ -94,6 +96,10 @@ struct AdvScenarioLabelData : System::Object
     AdvScenarioPageData* GetPageData(int32_t pageNo);
     void MakePages();
     String* ToErrorString(String* message, String* context);
+    // True when control never falls through to the next label after this one.
+    bool IsEndFlow();
+    // The count of subroutine calls of the label before the command; -1 (logged) when absent.
+    int32_t GetSubroutineCallOrdinal(AdvCommand* command);
 
     static void Describe(ri2var::ClassBuilder<AdvScenarioLabelData>& c);
 };
@@ -143,6 +149,9 @@ struct AdvScenarioData : System::Object
     AdvScenarioLabelData* FindNextScenarioLabelData(String* label);
     // Requests the download of every command's files, once.
     void Download();
+    // The files of the pages from the label's page on (following labels while the
+    // flow falls through), up to at least the maximum count; null without the label.
+    AssetFileList* MakePreloadFileList(String* label, int32_t pageNo, int32_t maxCount);
 
     static void Describe(ri2var::ClassBuilder<AdvScenarioData>& c);
 

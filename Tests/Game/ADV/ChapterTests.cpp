@@ -187,6 +187,34 @@ TEST_F(DataManagerTest, AJumpCycleIsDownloadedOnceAndTheWalkEnds)
     EXPECT_EQ(ErrorsContaining("no scenario holds"), 1u);
 }
 
+TEST_F(DataManagerTest, ASubroutineReturnsAfterItsCall)
+{
+    Chapter("one", {{"A", kHeader + "*a\nSay\t1\nJumpSubroutine\t*sub\nSay\t2\nJumpSubroutine\t*sub\n"
+                                    "*b\nSay\t3\nJumpSubroutine\t*sub\n"},
+                    {"S", kHeader + "*sub\nSay\ts\nEndSubroutine\n"}});
+    m_Data->BootInitScenario();
+    AdvScenarioLabelData* a = m_Data->FindScenarioLabelData(Str("a"));
+    EXPECT_EQ(a->GetSubroutineCallOrdinal(a->GetPageData(1)->GetCommand(1)), 1);
+
+    String* label = Str("unset");
+    int32_t page = -1;
+    AdvCommand* command = nullptr;
+    // The first call ends its page: the return is the next page's first command.
+    ASSERT_TRUE(m_Data->SetSubroutineReturnInfo(Str("a"), 0, label, page, command));
+    EXPECT_EQ(Utf8(label), "a");
+    EXPECT_EQ(page, 1);
+    EXPECT_EQ(static_cast<ScenarioFakes::ProbeCommand*>(command)->Argument(), "2");
+    // The last call of a label returns to the next label's first command.
+    ASSERT_TRUE(m_Data->SetSubroutineReturnInfo(Str("a"), 1, label, page, command));
+    EXPECT_EQ(Utf8(label), "b");
+    EXPECT_EQ(page, 0);
+    // A call that ends its scenario leaves the record as it was.
+    label = Str("unset");
+    EXPECT_FALSE(m_Data->SetSubroutineReturnInfo(Str("b"), 0, label, page, command));
+    EXPECT_EQ(Utf8(label), "unset");
+    EXPECT_FALSE(m_Data->SetSubroutineReturnInfo(Str("a"), 5, label, page, command));
+}
+
 TEST_F(DataManagerTest, AChapterIsInitialisedOnce)
 {
     AdvChapterData* chapter = Chapter("ch", {{"Main", kHeader + "Say\tx\n"}});

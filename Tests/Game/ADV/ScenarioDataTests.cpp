@@ -236,3 +236,38 @@ TEST_F(ScenarioDataTest, TheLastCustomCreatorDecidesAndTheFactoryFillsIn)
     EXPECT_EQ(AdvCommandParser::FindCommandIndex(Str("JumpSubroutine")), 36);
 }
 } // namespace
+
+namespace
+{
+TEST_F(ScenarioDataTest, LabelsKnowWhereTheirFlowEnds)
+{
+    AdvScenarioData* data = Scenario("Main", "Say\tx\n"
+                                             "*end\nEndScenario\n"
+                                             "*jump\nJump\t*end\n"
+                                             "*maybe\nJump\t*end\tn==3\n"
+                                             "*ask\nSelectionEnd\n"
+                                             "*back\nEndSubroutine\n"
+                                             "*empty\n"
+                                             "*last\nSay\ty\n");
+    struct Case
+    {
+        const char* label;
+        bool endFlow;
+    };
+    for (const Case& c : {Case{"Main", false}, Case{"end", true}, Case{"jump", true}, Case{"maybe", false},
+                          Case{"ask", true}, Case{"back", true}, Case{"empty", false}, Case{"last", false}})
+        EXPECT_EQ(data->FindScenarioLabelData(Str(c.label))->IsEndFlow(), c.endFlow) << c.label;
+    EXPECT_EQ(data->MakePreloadFileList(Str("nowhere"), 0, 5), nullptr);
+    EXPECT_EQ(data->MakePreloadFileList(Str("end"), 0, 5)->get_Count(), 0);
+}
+
+TEST_F(ScenarioDataTest, APageEnteredInsideAnIfBlockSkipsToItsEnd)
+{
+    AdvScenarioPageData* page =
+        Scenario("Main", "Say\ta\nElse\nSay\tb\nEndIf\nSay\tc\n")->FindScenarioLabelData(Str("Main"))->GetPageData(0);
+    EXPECT_EQ(page->GetIfSkipIndex(0), 3);
+    EXPECT_EQ(page->GetIfSkipIndex(4), 4);
+    page = Scenario("Main", "Say\ta\nIf\tn==3\nSay\tb\nEndIf\n")->FindScenarioLabelData(Str("Main"))->GetPageData(0);
+    EXPECT_EQ(page->GetIfSkipIndex(0), 0);
+}
+} // namespace

@@ -1,5 +1,6 @@
 #include "Tests/Game/ADV/ScenarioFakes.h"
 
+#include "Game/ADV/AdvVocabulary.h"
 #include "Game/ADV/Data/AdvColumnName.h"
 #include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/Setting/AdvSettingDataManager.h"
@@ -35,12 +36,18 @@ std::string ProbeCommand::Argument()
 
 bool ProbeCommand::IsTypePageEnd()
 {
-    return Keyword() == "End";
+    return Keyword() == "End" || Keyword() == "JumpSubroutine";
+}
+
+bool ProbeCommand::IsIfCommand()
+{
+    std::string keyword = Keyword();
+    return keyword == "If" || keyword == "ElseIf" || keyword == "Else" || keyword == "EndIf";
 }
 
 StringArray* ProbeCommand::GetJumpLabels()
 {
-    if (Keyword() != "Go")
+    if (Keyword() != "Go" && Keyword() != "Jump" && Keyword() != "JumpSubroutine")
         return nullptr;
     auto* labels = ri2var::NewArray<String*>(1);
     (*labels)[0] = ParseScenarioLabel(AdvColumnName::Arg1);
@@ -66,6 +73,7 @@ void ProbeCommand::Describe(ri2var::ClassBuilder<ProbeCommand>& c)
         .RI2VAR_FIELD(_keyword)
         .RI2VAR_OVERRIDE(DoCommand)
         .RI2VAR_OVERRIDE(IsTypePageEnd)
+        .RI2VAR_OVERRIDE(IsIfCommand)
         .RI2VAR_OVERRIDE(GetJumpLabels)
         .RI2VAR_OVERRIDE(GetExtraCommandIdsFromCommand)
         .RI2VAR_OVERRIDE(InitFromPageData);
@@ -75,7 +83,9 @@ void ProbeCreator::Create(String* keyword, StringGridRow* row, AdvSettingDataMan
 {
     ++_calls;
     std::string word = Utf8(keyword);
-    if (word == "Say" || word == "End" || word == "Go" || word == "Pair")
+    int32_t index = AdvCommandParser::FindCommandIndex(keyword);
+    bool builtin = index >= 0 && index != AdvVocabulary::kLabelCommandIndex;
+    if (builtin || word == "Say" || word == "End" || word == "Go" || word == "Pair")
         command = ri2var::New<ProbeCommand>(keyword, row);
 }
 

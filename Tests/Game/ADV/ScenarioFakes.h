@@ -5,6 +5,8 @@
 //   End   ends its page
 //   Go    jumps to the label in Arg1
 //   Pair  asks for two Say commands behind it
+// and a probe for every keyword of the table but the label's (Jump and
+// JumpSubroutine jump to Arg1; JumpSubroutine ends its page; If..EndIf are if-commands).
 // A probe keeps the keyword it was made for.
 
 #include "Game/ADV/Scenario/AdvCommand.h"
@@ -24,6 +26,7 @@ struct ProbeCommand : Zurad::AdvCommand
     std::string Argument();
     void DoCommand(Zurad::AdvEngine*) {}
     bool IsTypePageEnd();
+    bool IsIfCommand();
     Zurad::StringArray* GetJumpLabels();
     Zurad::StringArray* GetExtraCommandIdsFromCommand(Zurad::AdvCommand* next);
     void InitFromPageData(Zurad::AdvScenarioPageData* page);
