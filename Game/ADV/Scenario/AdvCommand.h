@@ -7,12 +7,12 @@
 // '&name' entities, replaced by parameter values.
 
 #include "Game/ADV/Data/AdvColumnName.h"
+#include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/File/AssetFile.h"
 #include "Game/ADV/Param/Expression.h"
 
 namespace Zurad
 {
-struct AdvEngine;
 struct AdvSettingDataManager;
 struct AdvScenarioPageData;
 struct AdvScenarioTextDataInPage;
