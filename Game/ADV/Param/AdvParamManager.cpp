@@ -22,12 +22,12 @@ constexpr std::array<System::EnumMember, 2> kAdvParamFileTypes{{{u"Default", 0},
 constexpr int32_t kParamTableVersion = 0;
 constexpr int32_t kParamStructVersion = 1;
 
-String* VocabularyText(std::string_view text)
+String* ParamVocabularyText(std::string_view text)
 {
     return Str(std::string(text));
 }
 
-void LogError(std::initializer_list<String*> pieces)
+void LogParamError(std::initializer_list<String*> pieces)
 {
     RovedEngine::Debug::LogError(Concat(pieces));
 }
@@ -39,9 +39,9 @@ void LogUnknownVersion(int32_t version)
 }
 
 // Regex objects live in statics, which the collector scans.
-Regex* NewPattern(std::string_view pattern)
+Regex* NewParamPattern(std::string_view pattern)
 {
-    return New<Regex>(VocabularyText(pattern), RegexOptions::IgnorePatternWhitespace);
+    return New<Regex>(ParamVocabularyText(pattern), RegexOptions::IgnorePatternWhitespace);
 }
 
 } // namespace
@@ -184,9 +184,10 @@ void AdvParamData::Copy(AdvParamData* source)
 void AdvParamData::CopySaveData(AdvParamData* record)
 {
     if (record->_type != _type)
-        LogError({System::EnumToString(record->_type), Str(": the saved type differs from the declared one.")});
+        LogParamError({System::EnumToString(record->_type), Str(": the saved type differs from the declared one.")});
     if (record->_fileType != _fileType)
-        LogError({System::EnumToString(record->_fileType), Str(": the saved scope differs from the declared one.")});
+        LogParamError(
+            {System::EnumToString(record->_fileType), Str(": the saved scope differs from the declared one.")});
     _parameterString = record->_parameterString;
     ParseParameterString();
 }
@@ -345,7 +346,7 @@ AdvParamStruct* AdvParamStructTbl::ReadPrototype(StringGrid* grid)
     StringGridRow* scopes = grid->get_Rows()->get_Item(2);
     if (names->get_Length() != types->get_Length())
     {
-        LogError({grid->get_Name(), Str(": the rows of member names and of types differ in length.")});
+        LogParamError({grid->get_Name(), Str(": the rows of member names and of types differ in length.")});
         return prototype;
     }
     for (int32_t i = 1; i < names->get_Length(); ++i)
@@ -357,17 +358,17 @@ AdvParamStruct* AdvParamStructTbl::ReadPrototype(StringGrid* grid)
         bool accepted = true;
         if (!System::EnumTryParse(typeText, false, type))
         {
-            LogError({typeText, Str(" is not a parameter type.")});
+            LogParamError({typeText, Str(" is not a parameter type.")});
             accepted = false;
         }
         if (!String::IsNullOrEmpty(scopeText) && !System::EnumTryParse(scopeText, false, fileType))
         {
-            LogError({scopeText, Str(" is not a parameter scope.")});
+            LogParamError({scopeText, Str(" is not a parameter scope.")});
             accepted = false;
         }
         if (!accepted)
         {
-            LogError({grid->get_Name(), Str(": column "), ToText(i), Str(" is left out of the structure.")});
+            LogParamError({grid->get_Name(), Str(": column "), ToText(i), Str(" is left out of the structure.")});
             continue;
         }
         auto* member = New<AdvParamData>();
@@ -381,7 +382,7 @@ void AdvParamStructTbl::AddTbl(StringGrid* grid)
 {
     if (grid->get_Rows()->get_Count() < 3)
     {
-        LogError({grid->get_Name(), Str(": a structure sheet needs rows of names, types and scopes.")});
+        LogParamError({grid->get_Name(), Str(": a structure sheet needs rows of names, types and scopes.")});
         return;
     }
     AdvParamStruct* prototype = ReadPrototype(grid);
@@ -471,31 +472,31 @@ void AdvParamManager::Ctor()
 
 String* AdvParamManager::get_DefaultSheetName()
 {
-    static String* name = VocabularyText(AdvVocabulary::kParamSheetName);
+    static String* name = ParamVocabularyText(AdvVocabulary::kParamSheetName);
     return name;
 }
 
 String* AdvParamManager::get_StructSheetSuffix()
 {
-    static String* suffix = VocabularyText(AdvVocabulary::kStructSheetSuffix);
+    static String* suffix = ParamVocabularyText(AdvVocabulary::kStructSheetSuffix);
     return suffix;
 }
 
 String* AdvParamManager::get_StructKeyMarker()
 {
-    static String* marker = VocabularyText(AdvVocabulary::kStructKeyMarker);
+    static String* marker = ParamVocabularyText(AdvVocabulary::kStructKeyMarker);
     return marker;
 }
 
 Regex* AdvParamManager::get_StructSheetNamePattern()
 {
-    static Regex* pattern = NewPattern(AdvVocabulary::kStructSheetNamePattern);
+    static Regex* pattern = NewParamPattern(AdvVocabulary::kStructSheetNamePattern);
     return pattern;
 }
 
 Regex* AdvParamManager::get_StructKeyPattern()
 {
-    static Regex* pattern = NewPattern(AdvVocabulary::kStructKeyPattern);
+    static Regex* pattern = NewParamPattern(AdvVocabulary::kStructKeyPattern);
     return pattern;
 }
 
@@ -624,7 +625,7 @@ void AdvParamManager::InitDefaultAll(AdvParamManager* source)
 void AdvParamManager::InitDefaultNormal(AdvParamManager* source)
 {
     auto logMissing = [](String* name) {
-        LogError({Str("Not in the running parameters: "), name, Str(" (left as it is).")});
+        LogParamError({Str("Not in the running parameters: "), name, Str(" (left as it is).")});
     };
     source->_structTbl->ForEach(
         [&](String* name, AdvParamStructTbl* sourceTable)
@@ -681,7 +682,7 @@ float AdvParamManager::CalcExpressionFloat(ExpressionParser* expression)
     ExpressionValue value = CalcExpression(expression);
     if (value.IsNumber())
         return ExpressionCast::ToFloat(value);
-    LogError({Str("The expression gives no number: "), expression->get_Exp()});
+    LogParamError({Str("The expression gives no number: "), expression->get_Exp()});
     return 0.0f;
 }
 
@@ -690,7 +691,7 @@ int32_t AdvParamManager::CalcExpressionInt(ExpressionParser* expression)
     ExpressionValue value = CalcExpression(expression);
     if (value.IsNumber())
         return ExpressionCast::ToInt(value);
-    LogError({Str("The expression gives no whole number: "), expression->get_Exp()});
+    LogParamError({Str("The expression gives no whole number: "), expression->get_Exp()});
     return 0;
 }
 
@@ -773,7 +774,8 @@ void AdvParamManager::Read(BinaryReader* reader)
     }
     catch (const Ri2VarExceptionWrapper& error)
     {
-        LogError({Str("The saved parameters were not read, none is changed: "), error.GetException()->get_Message()});
+        LogParamError(
+            {Str("The saved parameters were not read, none is changed: "), error.GetException()->get_Message()});
         return;
     }
     for (int32_t i = 0; i + 1 < pending->get_Count(); i += 2)

@@ -15,12 +15,12 @@ namespace Zurad
 {
 namespace
 {
-String* VocabularyWord(std::string_view word)
+String* ChapterVocabularyWord(std::string_view word)
 {
     return Str(std::string(word));
 }
 
-bool IsDataRow(StringGrid* grid, StringGridRow* row)
+bool IsChapterDataRow(StringGrid* grid, StringGridRow* row)
 {
     return row->get_RowIndex() >= grid->get_DataTopIndex() && !row->get_IsEmptyOrCommentOut();
 }
@@ -43,6 +43,23 @@ void AdvSheetBookAsset::Describe(ClassBuilder<AdvSheetBookAsset>& c)
         .RI2VAR_FIELD(_sheets, kFieldPrivate)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(get_Sheets);
+}
+
+void AdvSheetDictionaryAsset::Ctor()
+{
+    ScriptableObject::Ctor();
+    _sheets = New<StringGridDictionary>();
+}
+
+void AdvSheetDictionaryAsset::Describe(ClassBuilder<AdvSheetDictionaryAsset>& c)
+{
+    using Self = AdvSheetDictionaryAsset;
+    c.Name("Zurad", "AdvSheetDictionaryAsset")
+        .Parent<RovedEngine::ScriptableObject>()
+        .RI2VAR_FIELD(_sheets, kFieldPrivate)
+        .Constructor<&Self::Ctor>()
+        .RI2VAR_METHOD(Clear)
+        .RI2VAR_METHOD(Add);
 }
 
 void AdvScenarioBooksAsset::Ctor()
@@ -111,7 +128,7 @@ ri2var::Coroutine AdvChapterData::LoadAsync(String* path, int32_t version)
         StringGrid* list = chapterFile->get_Csv();
         for (StringGridRow* row : *list->get_Rows())
         {
-            if (!IsDataRow(list, row))
+            if (!IsChapterDataRow(list, row))
                 continue;
             String* name = AdvParser::ParseCell<String*>(row, AdvColumnName::Book);
             int32_t bookVersion = AdvParser::ParseCell<int32_t>(row, AdvColumnName::Version);
@@ -133,13 +150,13 @@ ri2var::Coroutine AdvChapterData::LoadAsync(String* path, int32_t version)
             {
                 for (StringGridRow* row : *grid->get_Rows())
                 {
-                    if (!IsDataRow(grid, row))
+                    if (!IsChapterDataRow(grid, row))
                         continue;
                     String* name = OrEmpty(AdvParser::ParseCell<String*>(row, AdvColumnName::FileName));
                     int32_t fileVersion = AdvParser::ParseCellOptional<int32_t>(row, AdvColumnName::Version, 0);
-                    if (!name->Contains(VocabularyWord(AdvVocabulary::kListedFileMarker)))
-                        name = Concat({VocabularyWord(AdvVocabulary::kListedFilePrefix), name});
-                    name = Concat({name, VocabularyWord(AdvVocabulary::kListedFileSuffix)});
+                    if (!name->Contains(ChapterVocabularyWord(AdvVocabulary::kListedFileMarker)))
+                        name = Concat({ChapterVocabularyWord(AdvVocabulary::kListedFilePrefix), name});
+                    name = Concat({name, ChapterVocabularyWord(AdvVocabulary::kListedFileSuffix)});
                     if (AssetFile* file = LoadListedFile(folder, name, fileVersion))
                         listed->Add(file);
                 }

@@ -6,6 +6,7 @@
 // Also the two assets imported books are kept in.
 
 #include "External/ManagedRuntime/Coroutine.h"
+#include "Game/ADV/Data/StringGridTables.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"
 #include "Managed/Engine/ScriptableObject.h"
 
@@ -23,6 +24,18 @@ struct AdvSheetBookAsset : RovedEngine::ScriptableObject
     void Ctor();
     StringGridList* get_Sheets() { return _sheets; }
     static void Describe(ri2var::ClassBuilder<AdvSheetBookAsset>& c);
+};
+
+// Sheets kept by sheet name in a project asset (a duplicate name is logged).
+struct AdvSheetDictionaryAsset : RovedEngine::ScriptableObject
+{
+    StringGridDictionary* _sheets;
+
+    void Ctor();
+    KeyValueList* get_List() { return _sheets->get_List(); }
+    void Clear() { _sheets->Clear(); }
+    void Add(String* sheetName, StringGrid* grid) { _sheets->Add(sheetName, grid); }
+    static void Describe(ri2var::ClassBuilder<AdvSheetDictionaryAsset>& c);
 };
 
 using AdvSheetBookList = System::Collections::Generic::List<AdvSheetBookAsset*>;

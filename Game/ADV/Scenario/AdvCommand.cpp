@@ -21,7 +21,7 @@ namespace
 constexpr LanguageAdvMessage kUnknownCommandMessage = LanguageAdvMessage(12);
 constexpr LanguageAdvMessage kNotALabelMessage = LanguageAdvMessage(13);
 
-String* CommandCell(StringGridRow* row)
+String* ParserCommandCell(StringGridRow* row)
 {
     return AdvParser::ParseCellOptional<String*>(row, AdvColumnName::Command, StringEmpty());
 }
@@ -316,7 +316,7 @@ AdvCommand* AdvCommandParser::CreateBuiltinCommand(String* keyword, StringGridRo
 
 String* AdvCommandParser::ParseCommandName(StringGridRow* row)
 {
-    String* command = CommandCell(row);
+    String* command = ParserCommandCell(row);
     if (!String::IsNullOrEmpty(command))
         return IsScenarioLabel(command) ? GetKeyword(AdvVocabulary::kLabelCommandIndex) : command;
     if (!AdvParser::IsEmptyCell(row, AdvColumnName::Arg1))
@@ -328,7 +328,7 @@ String* AdvCommandParser::ParseCommandName(StringGridRow* row)
 
 bool AdvCommandParser::IsCommentRow(StringGridRow* row)
 {
-    std::string cell = Utf8(CommandCell(row));
+    std::string cell = Utf8(ParserCommandCell(row));
     if (cell.empty())
         return false;
     return cell == AdvVocabulary::kCommentKeyword ||

@@ -1,6 +1,7 @@
 // Scenario sheets made into labels, pages and commands: label rows, comment rows,
 // extra commands, text records, entities and macros.
 
+#include "Game/ADV/Scenario/AdvDataManager.h"
 #include "Game/ADV/Scenario/AdvMacroManager.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"
 #include "Game/ADV/Setting/AdvSettingDataManager.h"
@@ -269,5 +270,33 @@ TEST_F(ScenarioDataTest, APageEnteredInsideAnIfBlockSkipsToItsEnd)
     EXPECT_EQ(page->GetIfSkipIndex(4), 4);
     page = Scenario("Main", "Say\ta\nIf\tn==3\nSay\tb\nEndIf\n")->FindScenarioLabelData(Str("Main"))->GetPageData(0);
     EXPECT_EQ(page->GetIfSkipIndex(0), 0);
+}
+} // namespace
+
+namespace
+{
+TEST_F(ScenarioDataTest, AnEntityCommandIsMadeAgainWithTheRunningValues)
+{
+    AdvScenarioData* data = Scenario("Main", "Say\t&n apples\t\t\t\thi\nSay\tplain\n");
+    AdvScenarioPageData* page = data->FindScenarioLabelData(Str("Main"))->GetPageData(0);
+    auto* parsed = static_cast<ProbeCommand*>(page->GetCommand(0));
+    ASSERT_TRUE(parsed->get_IsEntityType());
+
+    auto* dataManager = ri2var::New<AdvDataManager>();
+    auto* engine = ri2var::New<AdvEngine>();
+    engine->set_DataManager(dataManager);
+    engine->get_Param()->InitDefaultAll(m_Settings->get_DefaultParam());
+    engine->get_Param()->TrySetParameter(Str("n"), ExpressionValue::FromInt(7));
+
+    auto* running = static_cast<ProbeCommand*>(parsed->CreateEntityCommand(engine));
+    ASSERT_NE(running, parsed);
+    EXPECT_EQ(running->Argument(), "7 apples");
+    EXPECT_FALSE(running->get_IsEntityType());
+    // The page's text record now points at the new command; the page keeps the parsed one.
+    EXPECT_EQ(running->get_TextDataInPage(), parsed->get_TextDataInPage());
+    EXPECT_EQ(parsed->get_TextDataInPage()->get_Command(), running);
+    EXPECT_EQ(page->GetCommand(0), parsed);
+    // A command without entities is itself.
+    EXPECT_EQ(page->GetCommand(1)->CreateEntityCommand(engine), page->GetCommand(1));
 }
 } // namespace
