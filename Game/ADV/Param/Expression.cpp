@@ -21,13 +21,6 @@ using AdvVocabulary::FunctionKind;
 using AdvVocabulary::OperatorKind;
 using TokenType = ExpressionToken::TokenType;
 
-// The error numbers of expressions.
-constexpr LanguageErrorMessage kUndeclaredParameter = LanguageErrorMessage(22);
-constexpr LanguageErrorMessage kResultNotBool = LanguageErrorMessage(23);
-constexpr LanguageErrorMessage kStructureError = LanguageErrorMessage(24);
-constexpr LanguageErrorMessage kAssignmentRefused = LanguageErrorMessage(29);
-constexpr LanguageErrorMessage kOperatorNotApplicable = LanguageErrorMessage(30);
-
 [[noreturn]] void RaiseExpressionError(String* message)
 {
     Throw<System::InvalidOperationException>(Utf8(message).c_str());
@@ -35,7 +28,7 @@ constexpr LanguageErrorMessage kOperatorNotApplicable = LanguageErrorMessage(30)
 
 [[noreturn]] void RaiseNotApplicable(ExpressionToken* op)
 {
-    RaiseExpressionError(LanguageErrorMessages::Format(kOperatorNotApplicable, {op->get_Name()}));
+    RaiseExpressionError(LanguageErrorMessages::Format(LanguageErrorMessage::OperatorNotApplicable, {op->get_Name()}));
 }
 
 // ---- Shared tokens ----
@@ -596,7 +589,7 @@ void ExpressionParser::Parse(String* exp)
 {
     ExpressionTokenList* tokens = Tokenize(exp);
     if (!CheckTokens(tokens))
-        AddErrorMsg(LanguageErrorMessages::Format(kStructureError, {}));
+        AddErrorMsg(LanguageErrorMessages::Format(LanguageErrorMessage::ExpressionStructureError, {}));
     _tokens = ToRPN(tokens);
 }
 
@@ -750,7 +743,7 @@ ExpressionValue ExpressionParser::CalcExp(ExpressionGetter* getter, ExpressionSe
         token->_value = getter->Invoke(token->_name);
         if (token->_value.IsEmpty())
         {
-            AddErrorMsg(LanguageErrorMessages::Format(kUndeclaredParameter, {token->_name}));
+            AddErrorMsg(LanguageErrorMessages::Format(LanguageErrorMessage::UndeclaredParameter, {token->_name}));
             undeclared = true;
         }
     }
@@ -764,7 +757,7 @@ bool ExpressionParser::CalcExpBoolean(ExpressionGetter* getter, ExpressionSetter
     ExpressionValue result = CalcExp(getter, setter);
     if (result.IsBool())
         return result.boolValue;
-    AddErrorMsg(LanguageErrorMessages::Format(kResultNotBool, {}));
+    AddErrorMsg(LanguageErrorMessages::Format(LanguageErrorMessage::ExpressionNotBool, {}));
     return false;
 }
 
@@ -774,7 +767,7 @@ ExpressionValue ExpressionParser::Calc(ExpressionSetter* setter)
     auto pop = [stack]
     {
         if (stack->get_Count() == 0)
-            RaiseExpressionError(LanguageErrorMessages::Format(kStructureError, {}));
+            RaiseExpressionError(LanguageErrorMessages::Format(LanguageErrorMessage::ExpressionStructureError, {}));
         ExpressionToken* token = stack->get_Item(stack->get_Count() - 1);
         stack->RemoveAt(stack->get_Count() - 1);
         return token;
@@ -810,8 +803,8 @@ ExpressionValue ExpressionParser::Calc(ExpressionSetter* setter)
                 // Only parameters take values: an assignment to a literal would change
                 // that literal for every later evaluation.
                 if (target->_type != TokenType::Variable || !setter->Invoke(target->_name, value))
-                    RaiseExpressionError(
-                        LanguageErrorMessages::Format(kAssignmentRefused, {token->_name, value.ToText()}));
+                    RaiseExpressionError(LanguageErrorMessages::Format(LanguageErrorMessage::AssignmentRefused,
+                                                                       {token->_name, value.ToText()}));
                 target->_value = value;
                 stack->Add(target);
                 break;
@@ -829,7 +822,7 @@ ExpressionValue ExpressionParser::Calc(ExpressionSetter* setter)
             }
         }
         if (stack->get_Count() != 1)
-            RaiseExpressionError(LanguageErrorMessages::Format(kStructureError, {}));
+            RaiseExpressionError(LanguageErrorMessages::Format(LanguageErrorMessage::ExpressionStructureError, {}));
         return stack->get_Item(0)->_value;
     }
     catch (const Ri2VarExceptionWrapper& error)

@@ -18,9 +18,6 @@ namespace Zurad
 {
 namespace
 {
-constexpr LanguageAdvMessage kUnknownCommandMessage = LanguageAdvMessage(12);
-constexpr LanguageAdvMessage kNotALabelMessage = LanguageAdvMessage(13);
-
 String* ParserCommandCell(StringGridRow* row)
 {
     return AdvParser::ParseCellOptional<String*>(row, AdvColumnName::Command, StringEmpty());
@@ -267,7 +264,8 @@ AdvCommand* AdvCommandParser::CreateCommandFromRow(StringGridRow* row, AdvSettin
         return nullptr;
     AdvCommand* command = CreateCommand(ParseCommandName(row), row, settingData);
     if (command == nullptr && !row->IsAllEmptyNamedCells())
-        RovedEngine::Debug::LogError(row->ToErrorString(LanguageAdvMessages::Format(kUnknownCommandMessage, {})));
+        RovedEngine::Debug::LogError(
+            row->ToErrorString(LanguageAdvMessages::Format(LanguageAdvMessage::UnknownCommand, {})));
     return command;
 }
 
@@ -361,7 +359,8 @@ String* AdvCommandParser::ParseScenarioLabel(StringGridRow* row, AdvColumnName c
 {
     String* label = nullptr;
     if (!TryParseScenarioLabel(row, column, label))
-        RovedEngine::Debug::LogError(row->ToErrorString(LanguageAdvMessages::Format(kNotALabelMessage, {label})));
+        RovedEngine::Debug::LogError(
+            row->ToErrorString(LanguageAdvMessages::Format(LanguageAdvMessage::NotScenarioLabel, {label})));
     return label;
 }
 

@@ -9,11 +9,6 @@ using namespace ri2var;
 
 namespace Zurad
 {
-namespace
-{
-constexpr LanguageAdvMessage kLabelNotLoadedMessage = LanguageAdvMessage(3);
-} // namespace
-
 void AdvDataManager::Ctor()
 {
     MonoBehaviour::Ctor();
@@ -150,7 +145,7 @@ bool AdvDataManager::IsLoadEndScenarioLabel(String* label)
 {
     if (FindScenarioData(label) != nullptr)
         return true;
-    RovedEngine::Debug::LogError(LanguageAdvMessages::Format(kLabelNotLoadedMessage, {label}));
+    RovedEngine::Debug::LogError(LanguageAdvMessages::Format(LanguageAdvMessage::LabelNotLoaded, {label}));
     return false;
 }
 

@@ -14,8 +14,6 @@ namespace Zurad
 {
 namespace
 {
-constexpr LanguageAdvMessage kDuplicateLabelMessage = LanguageAdvMessage(2);
-
 const std::array<System::EnumMember, 6>& PageControlMembers()
 {
     static const auto names = []
@@ -355,7 +353,7 @@ void AdvScenarioData::MakeLabels(AdvCommandList* commands)
         if (IsContainsScenarioLabel(label->get_ScenarioLabel()))
         {
             RovedEngine::Debug::LogError(LanguageAdvMessages::Format(
-                kDuplicateLabelMessage, {label->get_ScenarioLabel(), _dataGrid->get_Name()}));
+                LanguageAdvMessage::DuplicateLabel, {label->get_ScenarioLabel(), _dataGrid->get_Name()}));
             return;
         }
         _labelDataList->Add(label);

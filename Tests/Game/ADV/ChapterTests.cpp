@@ -164,7 +164,7 @@ TEST_F(DataManagerTest, TheFirstSheetOfANameWinsAndSettingSheetsGoToTheirTables)
     EXPECT_TRUE(m_Data->get_SettingDataManager()->get_DefaultParam()->TryGetParamData(Str("flag"), flag));
 
     EXPECT_FALSE(m_Data->IsLoadEndScenarioLabel(Str("nowhere")));
-    EXPECT_EQ(ErrorsContaining(Utf8(LanguageAdvMessages::GetText(LanguageAdvMessage(3)))), 1u);
+    EXPECT_EQ(ErrorsContaining(Utf8(LanguageAdvMessages::GetText(LanguageAdvMessage::LabelNotLoaded))), 1u);
     EXPECT_EQ(Utf8(m_Data->NextScenarioLabelData(Str("Main"))->get_ScenarioLabel()), "a");
 }
 
@@ -181,7 +181,7 @@ TEST_F(DataManagerTest, AJumpCycleIsDownloadedOnceAndTheWalkEnds)
         EXPECT_TRUE(m_Data->FindScenarioData(Str(sheet))->get_IsAlreadyBackGroundLoad()) << sheet;
     EXPECT_FALSE(m_Data->FindScenarioData(Str("D"))->get_IsAlreadyBackGroundLoad());
     EXPECT_EQ(frames, 1); // the one jump to a missing label waits a frame
-    EXPECT_EQ(ErrorsContaining(Utf8(LanguageAdvMessages::GetText(LanguageAdvMessage(3)))), 1u);
+    EXPECT_EQ(ErrorsContaining(Utf8(LanguageAdvMessages::GetText(LanguageAdvMessage::LabelNotLoaded))), 1u);
 
     ASSERT_TRUE(RunToEnd(Enumerator(m_Data->DownloadScenarioLabel(Str("unknown"))), [] {}));
     EXPECT_EQ(ErrorsContaining("no scenario holds"), 1u);

@@ -101,8 +101,8 @@ TEST_F(ScenarioDataTest, BadLabelsAndUnknownCommandsAreReported)
                                              "*dup\n"
                                              "Say\tc\n"
                                              "*after\n");
-    const std::string unknown = Utf8(LanguageAdvMessages::GetText(LanguageAdvMessage(12)));
-    const std::string duplicate = Utf8(LanguageAdvMessages::GetText(LanguageAdvMessage(2)));
+    const std::string unknown = Utf8(LanguageAdvMessages::GetText(LanguageAdvMessage::UnknownCommand));
+    const std::string duplicate = Utf8(LanguageAdvMessages::GetText(LanguageAdvMessage::DuplicateLabel));
     EXPECT_EQ(ErrorsContaining(unknown), 2u); // the lone '*' and "Nope"
     EXPECT_EQ(ErrorsContaining(duplicate), 1u);
     // The duplicate ends the labels: "after" is never built.
@@ -110,7 +110,7 @@ TEST_F(ScenarioDataTest, BadLabelsAndUnknownCommandsAreReported)
     EXPECT_TRUE(data->get_IsInit());
 
     Scenario("Other", "Go\tnolabel\n");
-    EXPECT_EQ(ErrorsContaining(Utf8(LanguageAdvMessages::GetText(LanguageAdvMessage(13)))), 1u);
+    EXPECT_EQ(ErrorsContaining(Utf8(LanguageAdvMessages::GetText(LanguageAdvMessage::NotScenarioLabel))), 1u);
 }
 
 TEST_F(ScenarioDataTest, PagesEndAfterPageEndingCommandsAndExtrasFollowTheirCommand)
