@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/TimeManager.h"
+#include "Runtime/Camera/CameraRenderTargets.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/QualitySettings.h"
@@ -575,4 +576,10 @@ void InitializeCameraClass()
 {
     AddClassMessageHandler(ClassID::Camera, kOnTransformChanged, &CameraTransformChanged, MessageData::kInt);
     RegisterCameraFieldRenames();
+    InstallCameraRenderTargetHooks();
+}
+
+void CleanupCameraClass()
+{
+    RemoveCameraRenderTargetHooks();
 }

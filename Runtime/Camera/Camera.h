@@ -251,3 +251,4 @@ void SetCameraRenderLoopHook(CameraRenderLoopHook hook);
 // Older data stores "orthographic" as "is ortho graphic".
 void RegisterCameraFieldRenames();
 void InitializeCameraClass();
+void CleanupCameraClass();

@@ -2,6 +2,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRenderTargets.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/SceneCulling.h"
@@ -76,7 +77,10 @@ void SetCameraShaderConstants(const Camera& camera, GfxDevice& device)
 void SetupCameraOnDevice(Camera& camera, GfxDevice& device, int32_t renderFlags)
 {
     if ((renderFlags & kRenderFlagSetRenderTarget) != 0)
+    {
+        BindCameraRenderTarget(camera);
         SetViewportFromRect(device, camera.GetPixelRect());
+    }
     device.SetViewMatrix(camera.GetWorldToCameraMatrix());
     device.SetProjectionMatrix(camera.GetProjectionMatrix());
     UpdateCameraClipPlanes(device);

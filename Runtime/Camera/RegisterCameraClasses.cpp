@@ -8,7 +8,7 @@
 
 void RegisterRuntimeCameraClasses()
 {
-    RegisterClassCallback(Camera::kClassID, &Camera::RegisterClass, &InitializeCameraClass, nullptr, nullptr);
+    RegisterClassCallback(Camera::kClassID, &Camera::RegisterClass, &InitializeCameraClass, nullptr, &CleanupCameraClass);
     RegisterClassCallback(Renderer::kClassID, &Renderer::RegisterClass, &InitializeRendererClass, nullptr, nullptr);
     RegisterClassCallback(GraphicsSettings::kClassID, &GraphicsSettings::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallback(QualitySettings::kClassID, &QualitySettings::RegisterClass, nullptr, nullptr, nullptr);

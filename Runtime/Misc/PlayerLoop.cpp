@@ -11,6 +11,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Camera/CullingGroup.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderTexturePool.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -126,6 +127,7 @@ void RenderFrameStep(bool renderThisFrame)
         scene.StorePreviousWorldMatrices();
     }
     scene.EndFrameVisibility();
+    GetRenderTexturePool().CollectGarbage(15);
     if (!renderThisFrame || FindGfxDevice() == nullptr)
     {
         renderManager.SkipFrameRendering();

@@ -1,7 +1,9 @@
 // Camera data: stored fields, their corrections, viewports, targets and the
 // conversions between world, screen and viewport points.
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRenderTargets.h"
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Serialize/BinaryTransfer.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -190,7 +192,7 @@ TEST_F(CameraTest, PixelRectScalesTheViewportToTheTargetAndClipsIt)
     EXPECT_FLOAT_EQ(0.5f, camera.GetAspect());
 
     // A target texture gives the size.
-    TestRenderTexture& texture = MakeRenderTexture(200, 100);
+    RenderTexture& texture = MakeRenderTexture(200, 100);
     camera.SetTargetTexture(texture.GetInstanceID());
     EXPECT_EQ((Rectf{0.0f, 0.0f, 50.0f, 100.0f}), camera.GetPixelRect());
 }
@@ -198,14 +200,16 @@ TEST_F(CameraTest, PixelRectScalesTheViewportToTheTargetAndClipsIt)
 TEST_F(CameraTest, ATargetTextureMovesTheCameraOffScreenAndItsDestructionBringsItBack)
 {
     Camera& camera = MakeCamera("Main");
-    TestRenderTexture& texture = MakeRenderTexture(256, 256);
+    RenderTexture& texture = MakeRenderTexture(256, 256);
     RenderManager& manager = GetRenderManager();
     camera.SetTargetTexture(texture.GetInstanceID());
     EXPECT_TRUE(manager.GetOnscreenCameras().empty());
     ASSERT_EQ(1u, manager.GetOffscreenCameras().size());
 
+    InstallCameraRenderTargetHooks();
     LogCapture log;
-    manager.ReleasingRenderTexture(texture.GetInstanceID());
+    DeleteObject(&texture);
+    RemoveCameraRenderTargetHooks();
     EXPECT_EQ(1u, log.CountContaining("Releasing render texture that is set as Camera.targetTexture!"));
     EXPECT_EQ(0, camera.GetTargetTextureID());
     EXPECT_TRUE(manager.GetOffscreenCameras().empty());

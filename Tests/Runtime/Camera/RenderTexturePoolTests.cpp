@@ -1,5 +1,7 @@
 // Temporary render textures: sizes from the camera, reuse by description and the
 // deletion of textures left unused.
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Camera/CameraRenderTargets.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderTexturePool.h"
 #include "Tests/Runtime/Camera/RenderingTestSupport.h"
@@ -127,4 +129,20 @@ TEST_F(RenderTexturePoolTest, FreeTexturesAreDeletedWhenTheirAgeExceedsTheThresh
     m_Provider.destroyed.insert(other);
     EXPECT_NE(other, Get(32, 32));
     m_Pool.ReleaseAll();
+}
+
+TEST_F(RenderTexturePoolTest, TheEnginePoolMakesNamedRenderTexturesAndDeletesThemAtTheEnd)
+{
+    InstallCameraRenderTargetHooks();
+    RenderTexturePool& pool = GetRenderTexturePool();
+    const int32_t id = pool.GetTemporary(64, 32, 0, RenderTexturePool::kColorFormatDefault,
+                                         RenderTexturePool::kRequestDeferSurfaces, 0, 0, 1);
+    auto* texture = static_cast<RenderTexture*>(DereferenceInstanceID(id));
+    ASSERT_NE(nullptr, texture);
+    EXPECT_EQ(64, texture->GetDataWidth());
+    EXPECT_EQ(32, texture->GetDataHeight());
+    EXPECT_EQ(0u, std::string(texture->GetName()).rfind("TempBuffer ", 0)) << texture->GetName();
+    pool.ReleaseTemporary(id);
+    RemoveCameraRenderTargetHooks(); // releases everything
+    EXPECT_EQ(nullptr, DereferenceInstanceID(id));
 }

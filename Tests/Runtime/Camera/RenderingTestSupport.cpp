@@ -10,7 +10,6 @@
 #include "Runtime/Transform/Transform.h"
 
 ROVED_IMPLEMENT_OBJECT_CLASS(TestRenderer, "TestRenderer", false)
-ROVED_IMPLEMENT_OBJECT_CLASS(TestRenderTexture, "RenderTexture", false)
 
 namespace
 {
@@ -37,8 +36,6 @@ void RenderingTest::SetUp()
         if (Object::GetRTTIByClassID(ClassID::Camera) == nullptr)
             RegisterRuntimeCameraClasses();
         RegisterClassCallback(TestRenderer::kClassID, &TestRenderer::RegisterClass, nullptr, nullptr, nullptr);
-        if (Object::GetRTTIByClassID(ClassID::RenderTexture) == nullptr)
-            RegisterClassCallback(ClassID::RenderTexture, &TestRenderTexture::RegisterClass, nullptr, nullptr, nullptr);
         RunClassRegistrations();
     }
     ReleaseScreenManager();
@@ -52,8 +49,9 @@ void RenderingTest::TearDown()
         gameObject->SetActive(false);
     Renderer::ApplyPendingSceneMembership(true);
     SceneObjectTest::TearDown();
-    for (Object* asset : m_Assets)
-        DeleteObject(asset);
+    for (int32_t asset : m_Assets)
+        if (Object* object = DereferenceInstanceID(asset))
+            DeleteObject(object);
     m_Assets.clear();
     ReleaseScreenManager();
     SetScreenManagerFactory(nullptr);
@@ -83,13 +81,15 @@ TestRenderer& RenderingTest::MakeRenderer(const char* name, const Vector3f& posi
     return renderer;
 }
 
-TestRenderTexture& RenderingTest::MakeRenderTexture(int32_t width, int32_t height)
+RenderTexture& RenderingTest::MakeRenderTexture(int32_t width, int32_t height)
 {
-    auto* texture = static_cast<TestRenderTexture*>(
+    auto* texture = static_cast<RenderTexture*>(
         Object::CreateByClassID(ClassID::RenderTexture, 0, kMemBaseObject, kCreateObjectDefault));
-    texture->width = width;
-    texture->height = height;
-    m_Assets.push_back(texture);
+    texture->ResetToDefaults();
+    texture->AwakeAfterLoad(4);
+    texture->SetWidth(width);
+    texture->SetHeight(height);
+    m_Assets.push_back(texture->GetInstanceID());
     return *texture;
 }
 

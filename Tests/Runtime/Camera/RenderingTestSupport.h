@@ -2,7 +2,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Renderer.h"
-#include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Tests/Runtime/Transform/SceneObjectTestSupport.h"
 
 #include <functional>
@@ -28,22 +28,6 @@ public:
     bool refuseToDraw = false;
 };
 
-// A render texture of a fixed size for cameras to draw into.
-class TestRenderTexture : public Texture
-{
-    ROVED_DECLARE_OBJECT_CLASS(TestRenderTexture, Texture, ClassID::RenderTexture)
-public:
-    TestRenderTexture(MemoryLabel label, ObjectCreationMode mode) : Texture(label, mode) {}
-    int32_t GetDataWidth() const override { return width; }
-    int32_t GetDataHeight() const override { return height; }
-    int32_t GetDimension() const override { return kTexDim2D; }
-    void UnloadFromGfxDevice(bool) override {}
-    void UploadToGfxDevice() override {}
-    bool ExtractImage(const ImageReference&, int32_t, bool, int32_t) override { return false; }
-
-    int32_t width = 256;
-    int32_t height = 256;
-};
 
 // Scene objects with cameras and renderers on a 1000 x 500 screen; the render
 // manager, the renderer scene and the pending scene updates are empty around
@@ -58,9 +42,10 @@ protected:
     Camera& MakeCamera(const char* name, float depth = 0.0f);
     // An active game object with a renderer in the scene at the given position.
     TestRenderer& MakeRenderer(const char* name, const Vector3f& position, int32_t layer = 0);
-    TestRenderTexture& MakeRenderTexture(int32_t width, int32_t height);
+    // A render texture deleted when the test ends (unless the test deleted it).
+    RenderTexture& MakeRenderTexture(int32_t width, int32_t height);
     // The per-frame steps of the player loop around the cameras.
     void RenderFrame();
 
-    std::vector<Object*> m_Assets;
+    std::vector<int32_t> m_Assets;
 };
