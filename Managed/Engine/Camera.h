@@ -6,9 +6,43 @@
 
 #include "External/ManagedRuntime/Delegates.h"
 #include "Managed/Engine/Behaviour.h"
+#include "Managed/Engine/Ray.h"
+#include "Managed/Engine/Rect.h"
+#include "Managed/Engine/Vector3.h"
 
 namespace RovedEngine
 {
+struct Camera;
+namespace CameraCalls
+{
+using ri2var::InternalCall;
+inline constexpr InternalCall<"RovedEngine.Camera::get_nearClipPlane()", float(Camera*)> get_nearClipPlane;
+inline constexpr InternalCall<"RovedEngine.Camera::get_farClipPlane()", float(Camera*)> get_farClipPlane;
+inline constexpr InternalCall<"RovedEngine.Camera::get_orthographicSize()", float(Camera*)> get_orthographicSize;
+inline constexpr InternalCall<"RovedEngine.Camera::set_orthographicSize(System.Single)", void(Camera*, float)>
+    set_orthographicSize;
+inline constexpr InternalCall<"RovedEngine.Camera::get_depth()", float(Camera*)> get_depth;
+inline constexpr InternalCall<"RovedEngine.Camera::get_cullingMask()", int32_t(Camera*)> get_cullingMask;
+inline constexpr InternalCall<"RovedEngine.Camera::get_eventMask()", int32_t(Camera*)> get_eventMask;
+inline constexpr InternalCall<"RovedEngine.Camera::get_clearFlags()", int32_t(Camera*)> get_clearFlags;
+inline constexpr InternalCall<"RovedEngine.Camera::INTERNAL_set_rect(RovedEngine.Rect&)", void(Camera*, Rect*)>
+    INTERNAL_set_rect;
+inline constexpr InternalCall<"RovedEngine.Camera::INTERNAL_get_pixelRect(RovedEngine.Rect&)", void(Camera*, Rect*)>
+    INTERNAL_get_pixelRect;
+inline constexpr InternalCall<"RovedEngine.Camera::INTERNAL_CALL_ScreenToViewportPoint(RovedEngine.Camera,"
+                              "RovedEngine.Vector3&,RovedEngine.Vector3&)",
+                              void(Camera*, Vector3*, Vector3*)>
+    INTERNAL_CALL_ScreenToViewportPoint;
+inline constexpr InternalCall<"RovedEngine.Camera::INTERNAL_CALL_ScreenPointToRay(RovedEngine.Camera,"
+                              "RovedEngine.Vector3&,RovedEngine.Ray&)",
+                              void(Camera*, Vector3*, Ray*)>
+    INTERNAL_CALL_ScreenPointToRay;
+inline constexpr InternalCall<"RovedEngine.Camera::get_allCamerasCount()", int32_t()> get_allCamerasCount;
+inline constexpr InternalCall<"RovedEngine.Camera::GetAllCameras(RovedEngine.Camera[])",
+                              int32_t(ri2var::Array<Camera*>*)>
+    GetAllCameras;
+} // namespace CameraCalls
+
 struct Camera : Behaviour
 {
     struct CameraCallback : System::MulticastDelegate
@@ -18,6 +52,36 @@ struct Camera : Behaviour
     };
 
     void Ctor() { Behaviour::Ctor(); }
+
+    float get_nearClipPlane() { return CameraCalls::get_nearClipPlane(this); }
+    float get_farClipPlane() { return CameraCalls::get_farClipPlane(this); }
+    float get_orthographicSize() { return CameraCalls::get_orthographicSize(this); }
+    void set_orthographicSize(float value) { CameraCalls::set_orthographicSize(this, value); }
+    float get_depth() { return CameraCalls::get_depth(this); }
+    int32_t get_cullingMask() { return CameraCalls::get_cullingMask(this); }
+    int32_t get_eventMask() { return CameraCalls::get_eventMask(this); }
+    int32_t get_clearFlags() { return CameraCalls::get_clearFlags(this); }
+    void set_rect(Rect value) { CameraCalls::INTERNAL_set_rect(this, &value); }
+    Rect get_pixelRect()
+    {
+        Rect value;
+        CameraCalls::INTERNAL_get_pixelRect(this, &value);
+        return value;
+    }
+    Vector3 ScreenToViewportPoint(Vector3 position)
+    {
+        Vector3 result;
+        CameraCalls::INTERNAL_CALL_ScreenToViewportPoint(this, &position, &result);
+        return result;
+    }
+    Ray ScreenPointToRay(Vector3 position)
+    {
+        Ray result;
+        CameraCalls::INTERNAL_CALL_ScreenPointToRay(this, &position, &result);
+        return result;
+    }
+    static int32_t get_allCamerasCount() { return CameraCalls::get_allCamerasCount(); }
+    static int32_t GetAllCameras(ri2var::Array<Camera*>* cameras) { return CameraCalls::GetAllCameras(cameras); }
 
     static inline CameraCallback* onPreCull;
     static inline CameraCallback* onPreRender;

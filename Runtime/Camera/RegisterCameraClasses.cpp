@@ -2,9 +2,18 @@
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraBindings.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Camera/Renderer.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
+
+namespace CameraClasses
+{
+// Joins the scripting layer's lists when the program starts (this file is always
+// linked: the class list calls it).
+[[maybe_unused]] const bool gInternalCallsAdded = (AddModuleInternalCalls(&RegisterCameraInternalCalls), true);
+} // namespace CameraClasses
 
 void RegisterRuntimeCameraClasses()
 {
