@@ -1,5 +1,6 @@
 #include "Runtime/Camera/CameraUtil.h"
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Shaders/BuiltinShaderParamNames.h"
@@ -188,4 +189,30 @@ bool ScreenToWorldPointWithMatrices(const Vector3f& screen, const Matrix4x4f& ca
     else
         out = cameraPosition + (unprojected - cameraPosition) * (screen.z / d);
     return true;
+}
+
+// ---- Full-screen quad -----------------------------------------------------------------
+
+void DrawFullScreenQuadAtDepth(GfxDevice& device, const Camera& camera, const ChannelAssigns* appliedPass,
+                               const Rectf& viewport, float depth)
+{
+    Matrix4x4f inverseProjection;
+    InvertMatrixGaussJordan(camera.GetProjectionMatrix(), inverseProjection);
+    const float nz = 2.0f * (depth - camera.GetNear()) / camera.GetFar() - 1.0f;
+    const float corners[4][2] = {{viewport.x, viewport.y},
+                                 {viewport.x, viewport.y + viewport.height},
+                                 {viewport.x + viewport.width, viewport.y + viewport.height},
+                                 {viewport.x + viewport.width, viewport.y}};
+    device.ImmediateBegin(kPrimitiveQuads, appliedPass);
+    for (const auto& corner : corners)
+    {
+        const Vector3f clip{2.0f * corner[0] - 1.0f, 2.0f * corner[1] - 1.0f, nz};
+        const Vector3f xyz = inverseProjection.MultiplyPoint3(clip);
+        const float w = inverseProjection.Get(3, 0) * clip.x + inverseProjection.Get(3, 1) * clip.y +
+                        inverseProjection.Get(3, 2) * clip.z + inverseProjection.Get(3, 3);
+        const bool degenerate = std::fabs(w) <= 1e-7f;
+        device.ImmediateNormal(degenerate ? 0.0f : xyz.x / w, degenerate ? 0.0f : xyz.y / w, depth);
+        device.ImmediateVertex(corner[0], corner[1], 0.0f);
+    }
+    device.ImmediateEnd();
 }

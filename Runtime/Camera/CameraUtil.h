@@ -6,7 +6,9 @@
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector3.h"
 
+class Camera;
 class GfxDevice;
+struct ChannelAssigns;
 
 // ---- Projections -----------------------------------------------------------------
 // Orthographic projection over the rect (near -1, far 100).
@@ -71,3 +73,9 @@ bool WorldToScreenPointWithMatrices(const Vector3f& point, const Matrix4x4f& cam
 // when the unprojection degenerates.
 bool ScreenToWorldPointWithMatrices(const Vector3f& screen, const Matrix4x4f& cameraToWorld,
                                     const Matrix4x4f& clipToWorld, const Rectf& viewport, Vector3f& out);
+
+// A quad over the viewport rectangle (0..1 units) in the full-screen projection,
+// each corner's normal the camera-space point at the given view depth: the view ray
+// deferred passes read. Drawn with the applied pass's channels.
+void DrawFullScreenQuadAtDepth(GfxDevice& device, const Camera& camera, const ChannelAssigns* appliedPass,
+                               const Rectf& viewport, float depth);

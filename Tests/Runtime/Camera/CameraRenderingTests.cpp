@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace
 {
 class CameraRenderingTest : public RenderingTest
@@ -104,4 +106,30 @@ TEST_F(CameraRenderingTest, MatrixScopesRestoreTheDeviceMatricesAndTheirClipPlan
     const Matrix4x4f ortho = ComputeFullScreenOrtho(false, device, -1.0f, 100.0f);
     EXPECT_EQ(-1.0f, ortho.MultiplyPoint3(Vector3f{0.0f, 0.0f, 0.0f}).x);
     EXPECT_EQ(1.0f, ortho.MultiplyPoint3(Vector3f{1.0f, 1.0f, 0.0f}).y);
+}
+
+TEST_F(CameraRenderingTest, AFullScreenQuadCarriesTheViewRayOfEachCorner)
+{
+    Camera& camera = MakeCamera("Main");
+    camera.SetAspect(1.0f);
+    camera.SetFieldOfView(90.0f);
+    device.draws.clear();
+    DrawFullScreenQuadAtDepth(device, camera, nullptr, Rectf{0.0f, 0.0f, 1.0f, 1.0f}, 10.0f);
+    ASSERT_EQ(1u, device.draws.size());
+    const auto& draw = device.draws[0];
+    ASSERT_GE(draw.vertices.size(), 4u * draw.stride);
+    // Corners (0,0), (0,1), (1,1), (1,0). At 90 degrees and aspect 1 every corner
+    // ray leaves the view axis at 45 degrees: equal sideways and upward offsets.
+    const float signs[4][2] = {{-1.0f, -1.0f}, {-1.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, -1.0f}};
+    for (int i = 0; i < 4; ++i)
+    {
+        float position[3], normal[3];
+        std::memcpy(position, draw.vertices.data() + i * draw.stride, sizeof(position));
+        std::memcpy(normal, draw.vertices.data() + i * draw.stride + sizeof(position), sizeof(normal));
+        EXPECT_GT(signs[i][0] * normal[0], 0.0f) << i;
+        EXPECT_NEAR(signs[i][0] * normal[0], signs[i][1] * normal[1], 1e-4f) << i;
+        EXPECT_FLOAT_EQ(10.0f, normal[2]) << "the depth itself";
+        EXPECT_FLOAT_EQ(i >= 2 ? 1.0f : 0.0f, position[0]);
+        EXPECT_FLOAT_EQ(i == 1 || i == 2 ? 1.0f : 0.0f, position[1]);
+    }
 }
