@@ -177,6 +177,9 @@ public:
     // Culls and renders now, also when disabled (by script).
     void RenderFromScript(int32_t renderFlags);
     void Clear();
+    // Renders the faces whose bit (0-5) is set into a readable ARGB32 or RGB24
+    // cubemap; false, with an error, for any other target.
+    bool RenderToCubemap(Texture* target, int32_t faceMask);
     bool IsRendering() const { return m_IsRendering; }
     void ClearIntermediateRenderers() {}
 

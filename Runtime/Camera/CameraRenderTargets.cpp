@@ -7,8 +7,13 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderTexturePool.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Math/ColorSpace.h"
+#include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TextureFormat.h"
 
 namespace
 {
@@ -96,4 +101,124 @@ void BindCameraRenderTarget(Camera& camera)
         return;
     RenderTexture* target = PPtr<RenderTexture>::Dereference(camera.GetTargetTextureID());
     RenderTexture::SetActive(target, 0, -1, 0, kRTActivateKeepViewport);
+}
+
+// ---- Cubemaps -------------------------------------------------------------------------------
+
+namespace
+{
+// The camera axes (rows) looking through each cube face.
+const Vector3f kCubeFaceAxes[6][3] = {
+    {{0, 0, -1}, {0, -1, 0}, {-1, 0, 0}}, {{0, 0, 1}, {0, -1, 0}, {1, 0, 0}},  {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
+    {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},   {{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}, {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}},
+};
+
+// Why a texture cannot take a camera's cube faces, or null when it can.
+const char* CubemapRefusal(Texture* target)
+{
+    if (target == nullptr)
+        return "A valid Cubemap texture or render texture must be provided";
+    if (target->IsDerivedFrom(ClassID::Cubemap))
+    {
+        auto* cubemap = static_cast<Cubemap*>(target);
+        if (!cubemap->IsReadable())
+            return "Unable to render to cubemap, make sure it's marked as'Readable'";
+        const int32_t format = cubemap->GetTextureFormat();
+        if (format != kTexFormatARGB32 && format != kTexFormatRGB24)
+            return "Unsupported cubemap format - needs to be ARGB32 or RGB24";
+        return nullptr;
+    }
+    if (target->IsDerivedFrom(ClassID::RenderTexture))
+        return target->GetDimension() == kTexDimCube ? nullptr : "Render texture must be a cubemap";
+    return "A valid Cubemap texture or render texture must be provided";
+}
+} // namespace
+
+bool Camera::RenderToCubemap(Texture* target, int32_t faceMask)
+{
+    if (const char* refusal = CubemapRefusal(target))
+    {
+        ErrorString(refusal, GetInstanceID());
+        return false;
+    }
+    if (!GetGraphicsCapabilities().supportsRenderTextures)
+        return false;
+    if (target->IsDerivedFrom(ClassID::RenderTexture))
+    {
+        // Faces of a cube render texture are filled by drawing with the cubemap blit,
+        // which this program does not have yet.
+        ErrorString("Rendering into a cube render texture is not supported", GetInstanceID());
+        return false;
+    }
+    auto* cubemap = static_cast<Cubemap*>(target);
+    GfxDevice* device = FindGfxDevice();
+    if (device != nullptr && !device->IsInsideFrame())
+        device->BeginFrame();
+    RenderManager& manager = GetRenderManager();
+    manager.PrepareSceneForRendering();
+    const int32_t size = cubemap->GetDataWidth();
+    RenderTexturePool& pool = GetRenderTexturePool();
+    const int32_t temporaryID = pool.GetTemporary(size, size, kDepthFormat24, kRTFormatARGB32, 0, 0, 0, 1);
+    RenderTexture* temporary = PPtr<RenderTexture>::Dereference(temporaryID);
+    if (temporary == nullptr)
+    {
+        ErrorString("Error while rendering to cubemap - failed to get temporary render texture", GetInstanceID());
+        return false;
+    }
+    Camera* previousCamera = manager.GetCurrentCamera();
+    RenderTexture* previousActive = RenderTexture::GetActive();
+    manager.SetCurrentCamera(this);
+
+    // The camera looks through each face with a square 90-degree view.
+    const int32_t savedTarget = m_TargetTexture.instanceID;
+    const int32_t savedPath = m_RenderingPath;
+    const float savedFieldOfView = m_FieldOfView;
+    const float savedAspect = m_Aspect;
+    const bool savedImplicitAspect = m_ImplicitAspect;
+    m_FieldOfView = 90.0f;
+    m_Aspect = 1.0f;
+    m_ImplicitAspect = false;
+    m_TargetTexture.instanceID = temporaryID;
+    if (m_RenderingPath == 2 || m_RenderingPath == 3)
+        m_RenderingPath = 1;
+    SetDirtyProjection();
+
+    const Vector3f position = GetPosition();
+    for (int32_t face = 0; face < 6; ++face)
+    {
+        if ((faceMask & (1 << face)) == 0)
+            continue;
+        RenderTexture::SetActive(temporary);
+        Matrix4x4f axes;
+        axes.SetRowsFromAxes(kCubeFaceAxes[face][0], kCubeFaceAxes[face][1], kCubeFaceAxes[face][2]);
+        Matrix4x4f translation;
+        translation.SetTranslate(-position);
+        Matrix4x4f worldToCamera;
+        MultiplyMatrices4x4(axes, translation, worldToCamera);
+        SetWorldToCameraMatrix(worldToCamera);
+        CullResults results;
+        CameraCullingParameters parameters;
+        parameters.camera = this;
+        parameters.flags = kCullFlagForceEvenIfCameraIsNotActive | kCullFlagNeedsLighting;
+        CustomCull(parameters, results);
+        UpdateVelocity();
+        Render(results, kRenderFlagExplicitRender | kRenderFlagSetRenderTarget);
+        results.Destroy();
+        const bool flip = device != nullptr && device->GetInvertProjectionMatrix();
+        cubemap->ReadPixels(face, 0, 0, size, size, 0, 0, flip, false);
+    }
+
+    m_TargetTexture.instanceID = savedTarget;
+    m_RenderingPath = savedPath;
+    m_FieldOfView = savedFieldOfView;
+    m_Aspect = savedAspect;
+    m_ImplicitAspect = savedImplicitAspect;
+    m_ImplicitWorldToCamera = true;
+    m_DirtyWorldToCamera = m_DirtyWorldToClip = true;
+    SetDirtyProjection();
+    RenderTexture::SetActive(previousActive);
+    manager.SetCurrentCamera(previousCamera);
+    pool.ReleaseTemporary(temporaryID);
+    cubemap->Apply(true, false);
+    return true;
 }

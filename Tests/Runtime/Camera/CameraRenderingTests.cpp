@@ -1,6 +1,10 @@
 // What a camera leaves on the device when it renders: its viewport, the clear of
 // its target, its matrices and constants; and the device matrix scopes.
+#include "Runtime/Camera/CameraRenderTargets.h"
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Textures/Cubemap.h"
+#include "Runtime/Textures/TextureFormat.h"
+#include "Tests/Support/LogCapture.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Shaders/BuiltinShaderParamNames.h"
 #include "Runtime/Transform/Transform.h"
@@ -132,4 +136,52 @@ TEST_F(CameraRenderingTest, AFullScreenQuadCarriesTheViewRayOfEachCorner)
         EXPECT_FLOAT_EQ(i >= 2 ? 1.0f : 0.0f, position[0]);
         EXPECT_FLOAT_EQ(i == 1 || i == 2 ? 1.0f : 0.0f, position[1]);
     }
+}
+
+TEST_F(CameraRenderingTest, CubemapRenderingChecksItsTargetAndRendersTheMaskedFacesInOrder)
+{
+    Camera& camera = MakeCamera("Main");
+    MessageRecorder& recorder = AddRecorder(*camera.GetGameObjectPtr());
+    camera.SetAspect(1.5f);
+    InstallCameraRenderTargetHooks();
+
+    auto makeCubemap = [&](int32_t format, bool readable)
+    {
+        auto* cubemap = static_cast<Cubemap*>(
+            Object::CreateByClassID(ClassID::Cubemap, 0, kMemBaseObject, kCreateObjectDefault));
+        cubemap->ResetToDefaults();
+        cubemap->InitTexture(16, 16, format, 0, 6, 1);
+        cubemap->SetIsReadable(readable);
+        m_Assets.push_back(cubemap->GetInstanceID());
+        return cubemap;
+    };
+    const struct
+    {
+        Texture* target;
+        const char* error;
+    } refusals[] = {
+        {nullptr, "A valid Cubemap texture or render texture must be provided"},
+        {makeCubemap(kTexFormatARGB32, false), "Unable to render to cubemap, make sure it's marked as'Readable'"},
+        {makeCubemap(kTexFormatAlpha8, true), "Unsupported cubemap format - needs to be ARGB32 or RGB24"},
+        {&MakeRenderTexture(16, 16), "Render texture must be a cubemap"},
+    };
+    for (const auto& test : refusals)
+    {
+        LogCapture log;
+        EXPECT_FALSE(camera.RenderToCubemap(test.target, 63));
+        EXPECT_EQ(1u, log.CountContaining(test.error)) << test.error;
+    }
+
+    Cubemap* cubemap = makeCubemap(kTexFormatARGB32, true);
+    MessageRecorder::Log().clear();
+    EXPECT_TRUE(camera.RenderToCubemap(cubemap, 0));
+    EXPECT_EQ(0, MessageRecorder::Count("OnPreRender", "Main"));
+    EXPECT_TRUE(camera.RenderToCubemap(cubemap, 63));
+    EXPECT_EQ(6, MessageRecorder::Count("OnPreRender", "Main"));
+    EXPECT_FLOAT_EQ(60.0f, camera.GetFieldOfView());
+    EXPECT_FLOAT_EQ(1.5f, camera.GetAspect());
+    EXPECT_TRUE(camera.IsWorldToCameraImplicit());
+    EXPECT_EQ(0, camera.GetTargetTextureID());
+    RemoveCameraRenderTargetHooks();
+    (void)recorder;
 }
