@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Camera/CameraRenderTargets.h"
 #include "Runtime/Camera/CameraUtil.h"
@@ -16,7 +17,7 @@
 #include "Runtime/Serialize/ConvertingReadTransfer.h"
 #include "Runtime/Serialize/SerializeTraitsValueTypes.h"
 #include "Runtime/Serialize/TransferFunctions.h"
-#include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <algorithm>
@@ -112,6 +113,10 @@ void Camera::AwakeAfterLoad(int32_t awakeMode)
 
 void Camera::CleanupBeforeDelete()
 {
+    // The target's surfaces go with the camera (a texture active as the target is
+    // reset to the back buffer by its release).
+    if (RenderTexture* target = PPtr<RenderTexture>::Dereference(m_TargetTexture.instanceID))
+        target->Release();
     if (LODGroupManager* lod = GetLODGroupManagerPtr())
         lod->RemoveCamera(*this);
     Super::CleanupBeforeDelete();
