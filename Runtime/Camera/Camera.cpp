@@ -409,6 +409,11 @@ Rectf Camera::GetPixelRect() const
         width = float(target->GetDataWidth());
         height = float(target->GetDataHeight());
     }
+    else if (m_TargetColorBuffers[0] != nullptr && !m_TargetColorBuffers[0]->isBackBuffer)
+    {
+        width = float(m_TargetColorBuffers[0]->width);
+        height = float(m_TargetColorBuffers[0]->height);
+    }
     else if (const ScreenManager* screen = GetScreenManager())
     {
         // Only display 0 exists on this platform.
@@ -461,12 +466,32 @@ bool Camera::IsValidToRender() const
 
 void Camera::SetTargetTexture(int32_t renderTextureInstanceID)
 {
-    if (renderTextureInstanceID == m_TargetTexture.instanceID)
+    RenderTexture* texture = PPtr<RenderTexture>::Dereference(renderTextureInstanceID);
+    RenderSurfaceBase* color = texture != nullptr ? texture->GetColorSurface() : nullptr;
+    SetTargetBuffers(renderTextureInstanceID, &color, 1, texture != nullptr ? texture->GetDepthSurface() : nullptr,
+                     &renderTextureInstanceID);
+}
+
+void Camera::SetTargetBuffers(int32_t renderTextureInstanceID, RenderSurfaceBase* const* colorSurfaces,
+                              int32_t colorCount, RenderSurfaceBase* depthSurface, const int32_t* owningTextureIDs)
+{
+    colorCount = std::clamp(colorCount, 1, 8);
+    const bool sameTexture = renderTextureInstanceID == m_TargetTexture.instanceID;
+    const bool sameSurfaces = colorCount == m_TargetColorBufferCount && depthSurface == m_TargetDepthBuffer &&
+                              std::equal(colorSurfaces, colorSurfaces + colorCount, m_TargetColorBuffers);
+    if (sameTexture && (renderTextureInstanceID != 0 || sameSurfaces))
         return;
     RenderManager& manager = GetRenderManager();
     const bool wasCurrent = manager.GetCurrentCameraID() == GetInstanceID();
     const bool hadTexture = GetTargetTexture() != nullptr;
     m_TargetTexture.instanceID = renderTextureInstanceID;
+    for (int32_t i = 0; i < 8; ++i)
+    {
+        m_TargetColorBuffers[i] = i < colorCount ? colorSurfaces[i] : nullptr;
+        m_TargetBufferOwners[i] = i < colorCount && owningTextureIDs != nullptr ? owningTextureIDs[i] : 0;
+    }
+    m_TargetColorBufferCount = colorCount;
+    m_TargetDepthBuffer = depthSurface;
     if (m_ImplicitAspect)
         ResetAspect();
     if (IsAddedToManagers())
@@ -476,6 +501,24 @@ void Camera::SetTargetTexture(int32_t renderTextureInstanceID)
         if (wasCurrent && hadTexture && GetTargetTexture() != nullptr)
             manager.SetCurrentCamera(this);
     }
+}
+
+void Camera::ReleasingRenderBuffer(const RenderSurfaceBase* surface)
+{
+    if (surface == nullptr)
+        return;
+    const bool matched = surface == m_TargetDepthBuffer ||
+                         std::find(m_TargetColorBuffers, m_TargetColorBuffers + m_TargetColorBufferCount, surface) !=
+                             m_TargetColorBuffers + m_TargetColorBufferCount;
+    if (!matched)
+        return;
+    m_TargetColorBuffers[0] = nullptr;
+    m_TargetDepthBuffer = nullptr;
+    m_TargetColorBufferCount = 1;
+    if (m_TargetTexture.instanceID == 0)
+        ErrorString("Releasing render texture whose render buffer is set as Camera's target buffer with "
+                    "Camera.SetTargetBuffers!",
+                    GetInstanceID());
 }
 
 void Camera::ReleasingTargetTexture(int32_t renderTextureInstanceID)

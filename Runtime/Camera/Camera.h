@@ -153,9 +153,20 @@ public:
     // The target texture when it resolves to a live render texture.
     Texture* GetTargetTexture() const;
     void SetTargetTexture(int32_t renderTextureInstanceID);
+    // Draws into up to 8 colour surfaces and a depth surface (owned by the given
+    // render textures) instead of a texture; a texture ID of 0 with null surfaces
+    // is the screen.
+    void SetTargetBuffers(int32_t renderTextureInstanceID, RenderSurfaceBase* const* colorSurfaces, int32_t colorCount,
+                          RenderSurfaceBase* depthSurface, const int32_t* owningTextureIDs);
+    int32_t GetTargetColorBufferCount() const { return m_TargetColorBufferCount; }
+    RenderSurfaceBase* GetTargetColorBuffer(int32_t index) const { return m_TargetColorBuffers[index]; }
+    RenderSurfaceBase* GetTargetDepthBuffer() const { return m_TargetDepthBuffer; }
+    int32_t GetTargetBufferOwner(int32_t index) const { return m_TargetBufferOwners[index]; }
     // A render texture is being destroyed: a camera drawing into it draws to the
     // screen from now on.
     void ReleasingTargetTexture(int32_t renderTextureInstanceID);
+    // A render surface is going away: a camera drawing into it forgets it.
+    void ReleasingRenderBuffer(const RenderSurfaceBase* surface);
 
     // ---- Conversions ----
     Vector3f WorldToScreenPoint(const Vector3f& point, bool* ok = nullptr) const;
@@ -200,6 +211,10 @@ private:
     BitField m_CullingMask;
     int32_t m_RenderingPath = -1;
     RenderTextureReference m_TargetTexture;
+    RenderSurfaceBase* m_TargetColorBuffers[8] = {};
+    int32_t m_TargetColorBufferCount = 1;
+    RenderSurfaceBase* m_TargetDepthBuffer = nullptr;
+    int32_t m_TargetBufferOwners[8] = {};
     int32_t m_TargetDisplay = 0;
     int32_t m_TargetEye = 3;
     bool m_HDR = false;

@@ -23,6 +23,11 @@ void TextureGone(RenderTexture* texture)
         GetRenderManager().ReleasingRenderTexture(texture->GetInstanceID());
 }
 
+void SurfaceGone(RenderSurfaceBase* surface)
+{
+    GetRenderManager().ReleasingRenderBuffer(surface);
+}
+
 bool CurrentCameraViewport(RectInt& viewport)
 {
     const Camera* camera = GetRenderManager().GetCurrentCamera();
@@ -84,7 +89,7 @@ RenderTexturePoolProvider gPoolProvider;
 
 void InstallCameraRenderTargetHooks()
 {
-    RenderTexture::SetPipelineHooks(nullptr, &TextureGone, &CurrentCameraViewport);
+    RenderTexture::SetPipelineHooks(&SurfaceGone, &TextureGone, &CurrentCameraViewport);
     GetRenderTexturePool().SetProvider(&gPoolProvider);
 }
 
@@ -100,6 +105,19 @@ void BindCameraRenderTarget(Camera& camera)
     if (FindGfxDevice() == nullptr)
         return;
     RenderTexture* target = PPtr<RenderTexture>::Dereference(camera.GetTargetTextureID());
+    RenderSurfaceBase* firstColor = camera.GetTargetColorBuffer(0);
+    if (target == nullptr && firstColor != nullptr && !firstColor->isBackBuffer)
+    {
+        // Buffers set without a texture: bound as they are.
+        RenderSurfaceBase* colors[8];
+        const int32_t count = camera.GetTargetColorBufferCount();
+        for (int32_t i = 0; i < count; ++i)
+            colors[i] = camera.GetTargetColorBuffer(i);
+        RenderTexture::SetActiveSurfaces(count, colors, camera.GetTargetDepthBuffer(),
+                                         PPtr<RenderTexture>::Dereference(camera.GetTargetBufferOwner(0)), 0, -1, 0,
+                                         kRTActivateKeepViewport);
+        return;
+    }
     RenderTexture::SetActive(target, 0, -1, 0, kRTActivateKeepViewport);
 }
 

@@ -200,6 +200,14 @@ void RenderManager::ReleasingRenderTexture(int32_t renderTextureInstanceID)
             camera->ReleasingTargetTexture(renderTextureInstanceID);
 }
 
+void RenderManager::ReleasingRenderBuffer(const RenderSurfaceBase* surface)
+{
+    for (const CameraList* list : {&m_Onscreen, &m_Offscreen})
+        for (int32_t id : *list)
+            if (Camera* camera = ResolveCamera(id))
+                camera->ReleasingRenderBuffer(surface);
+}
+
 // ---- OnRenderObject ------------------------------------------------------------------------
 
 void RenderManager::AddOnRenderObject(RenderObjectListener& listener)

@@ -5,6 +5,7 @@
 #include <map>
 
 class Camera;
+struct RenderSurfaceBase;
 
 // Something that wants OnRenderObject after each camera's halos and flares: script
 // behaviours link one in while they are added to the managers.
@@ -45,6 +46,8 @@ public:
     void UpdateAllCamerasAspect();
     // A render texture is being destroyed: cameras drawing into it draw to the screen.
     void ReleasingRenderTexture(int32_t renderTextureInstanceID);
+    // A render surface is going away: cameras drawing into it forget it.
+    void ReleasingRenderBuffer(const RenderSurfaceBase* surface);
 
     void AddOnRenderObject(RenderObjectListener& listener);
     void RemoveOnRenderObject(RenderObjectListener& listener);

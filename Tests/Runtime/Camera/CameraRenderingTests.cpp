@@ -185,3 +185,30 @@ TEST_F(CameraRenderingTest, CubemapRenderingChecksItsTargetAndRendersTheMaskedFa
     RemoveCameraRenderTargetHooks();
     (void)recorder;
 }
+
+TEST_F(CameraRenderingTest, TargetBuffersSizeTheViewAndAreForgottenWhenReleased)
+{
+    Camera& camera = MakeCamera("Main");
+    RenderSurfaceBase color;
+    color.width = 128;
+    color.height = 64;
+    color.isColor = 1;
+    RenderSurfaceBase depth;
+    RenderSurfaceBase* colors[1] = {&color};
+    const int32_t owner = 0;
+    camera.SetTargetBuffers(0, colors, 1, &depth, &owner);
+    EXPECT_EQ((Rectf{0.0f, 0.0f, 128.0f, 64.0f}), camera.GetPixelRect());
+    EXPECT_EQ(1u, GetRenderManager().GetOnscreenCameras().size()) << "buffers are not a target texture";
+
+    LogCapture log;
+    RenderSurfaceBase unrelated;
+    GetRenderManager().ReleasingRenderBuffer(&unrelated);
+    EXPECT_EQ(&color, camera.GetTargetColorBuffer(0));
+    GetRenderManager().ReleasingRenderBuffer(&depth);
+    EXPECT_EQ(1u, log.CountContaining(
+                      "Releasing render texture whose render buffer is set as Camera's target buffer with "
+                      "Camera.SetTargetBuffers!"));
+    EXPECT_EQ(nullptr, camera.GetTargetColorBuffer(0));
+    EXPECT_EQ(nullptr, camera.GetTargetDepthBuffer());
+    EXPECT_EQ((Rectf{0.0f, 0.0f, 1000.0f, 500.0f}), camera.GetPixelRect()) << "the screen again";
+}
