@@ -7,6 +7,7 @@
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Core/Callbacks/StaticInitialization.h"
 #include "Runtime/Core/CommandLine/CommandLine.h"
+#include "Runtime/Core/Logging/LogDispatch.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
@@ -17,6 +18,7 @@
 #include "Runtime/Textures/TextureFormat.h"
 #include "Tools/MaterialDemo/TintedTextureScene.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -38,6 +40,8 @@ const char* const kUsage = "Usage: material-demo [--input IMAGE] [--colour R,G,B
                            "  --colour R,G,B[,A] the material colour, 0-255 each (default 255,160,64,255)\n"
                            "  --size WxH         the render texture (default: the image's size; other sizes\n"
                            "                     filter the texture)\n"
+                           "  --verbose          show the engine's log as it goes (otherwise only when the\n"
+                           "                     frame fails)\n"
                            "  --help             this text\n";
 
 int Fail(const std::string& message)
@@ -53,6 +57,7 @@ struct Options
     int colour[4] = {255, 160, 64, 255};
     int width = 0;
     int height = 0;
+    bool verbose = false;
 };
 
 // 0: go on; otherwise the exit status (1 bad value, 2 unknown option, -1 help shown).
@@ -66,7 +71,9 @@ int ParseOptions(int argc, char** argv, Options& options)
             std::fputs(kUsage, stdout);
             return -1;
         }
-        if (std::strcmp(argv[i], "--input") == 0 && hasValue)
+        if (std::strcmp(argv[i], "--verbose") == 0)
+            options.verbose = true;
+        else if (std::strcmp(argv[i], "--input") == 0 && hasValue)
             options.input = argv[++i];
         else if (std::strcmp(argv[i], "--colour") == 0 && hasValue)
         {
@@ -118,6 +125,22 @@ bool MakeDefaultImage(std::vector<uint8_t>& bytes)
     return true;
 }
 
+// The engine's log (the device's description, shader warnings): kept for a
+// failure's report unless it is shown as it goes.
+std::string gEngineLog;
+bool gShowEngineLog = false;
+
+bool KeepEngineLog(int, const char* format, va_list arguments)
+{
+    char line[4096];
+    std::vsnprintf(line, sizeof(line), format, arguments);
+    if (gShowEngineLog)
+        std::fputs(line, stderr);
+    else
+        gEngineLog += line;
+    return false;
+}
+
 bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes)
 {
     std::ifstream file(path, std::ios::binary);
@@ -152,6 +175,8 @@ int main(int argc, char** argv)
     SetCurrentThreadAsMainThread();
     MemoryManager::SetupMainThreadTempAllocator();
     ExecuteInitializations();
+    gShowEngineLog = options.verbose;
+    SetConsoleOutputHook(&KeepEngineLog);
     RegisterRuntimeTexturesClasses();
     RegisterShaderAssetClasses();
     RunClassRegistrations();
@@ -161,7 +186,10 @@ int main(int argc, char** argv)
         return Fail("no OpenGL ES 3 context could be made (is Mesa's EGL installed?)");
     auto device = std::make_unique<GfxDeviceGLES>();
     if (!device->Init(kGfxLevelES3))
+    {
+        std::fputs(gEngineLog.c_str(), stderr);
         return Fail("the OpenGL ES device did not start");
+    }
     GetGraphicsCapabilities() = device->Caps();
     SetRealGfxDevice(device.get());
     SetGfxDevice(device.get());
@@ -177,7 +205,10 @@ int main(int argc, char** argv)
     device.reset();
     EAGLContext::SetCurrentContext(nullptr);
     if (!drawn)
+    {
+        std::fputs(gEngineLog.c_str(), stderr);
         return Fail(error);
+    }
     if (!WriteFile(options.output, frame.png))
         return Fail("cannot write " + options.output);
     std::printf("wrote %s (%dx%d): %s times colour %d,%d,%d,%d\n", options.output.c_str(), frame.width, frame.height,
