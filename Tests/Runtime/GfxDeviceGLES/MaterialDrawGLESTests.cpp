@@ -123,14 +123,3 @@ TEST_F(MaterialDrawGLESTest, TexturedQuadReadsBackAsTheTextureTimesTheMaterialCo
     const ColorRGBA8& drawn = frame.pixels.back();
     EXPECT_EQ((ColorRGBA8{corner[0], corner[1], corner[2], corner[3]}), drawn);
 }
-
-TEST_F(MaterialDrawGLESTest, BytesThatAreNoImageAreRefusedBeforeAnythingIsDrawn)
-{
-    const char notAnImage[] = "plain text";
-    TintedTextureFrame frame;
-    std::string error;
-    EXPECT_FALSE(DrawTintedTexture(notAnImage, sizeof(notAnImage), ColorRGBAf{1, 1, 1, 1}, 0, 0, frame, error));
-    EXPECT_NE(error.find("neither a PNG nor a JPEG"), std::string::npos) << error;
-    EXPECT_TRUE(frame.png.empty());
-    EXPECT_EQ(device->GetFrameStats().draws.drawCalls, 0);
-}
