@@ -101,6 +101,10 @@ public:
     float GetFieldOfView() const { return m_FieldOfView; }
     float GetOrthographicSize() const { return m_OrthographicSize; }
     bool GetOrthographic() const { return m_Orthographic; }
+    int32_t GetOpaqueSortMode() const { return m_OpaqueSortMode; }
+    int32_t GetTransparencySortMode() const { return m_TransparencySortMode; }
+    void SetOpaqueSortMode(int32_t mode) { m_OpaqueSortMode = mode; }
+    void SetTransparencySortMode(int32_t mode) { m_TransparencySortMode = mode; }
     float GetAspect() const { return m_Aspect; }
     bool IsAspectImplicit() const { return m_ImplicitAspect; }
     const Rectf& GetNormalizedViewportRect() const { return m_NormalizedViewPortRect; }

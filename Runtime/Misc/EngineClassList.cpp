@@ -9,6 +9,7 @@
 #include "Runtime/Meshes/RegisterMeshesClasses.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Mono/RegisterMonoClasses.h"
+#include "Runtime/Rendering/RenderLoop.h"
 #include "Runtime/Settings/RegisterSettingsClasses.h"
 #include "Runtime/Shaders/assets/RegisterShaderAssetClasses.h"
 #include "Runtime/Textures/Texture.h"
@@ -34,4 +35,6 @@ void RegisterAllClasses()
     RegisterRuntimeTexturesClasses();
     RegisterShaderAssetClasses();
     RegisterRuntimeMiscClasses();
+    // Cameras draw their culled renderers through the forward loop.
+    InstallStandardRenderLoop();
 }

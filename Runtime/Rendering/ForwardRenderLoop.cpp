@@ -1,0 +1,389 @@
+#include "Runtime/Rendering/ForwardRenderLoop.h"
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Rendering/PerObjectShaderData.h"
+#include "Runtime/Rendering/RenderLoopSort.h"
+#include "Runtime/Rendering/RenderNodeBatcher.h"
+#include "Runtime/Shaders/assets/Material.h"
+#include "Runtime/Shaders/assets/Shader.h"
+#include "Runtime/Shaders/runtime/PassState.h"
+#include "Runtime/Shaders/runtime/ShaderObjects.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+// ---- Pass list ---------------------------------------------------------------------------------
+
+namespace forward_loop
+{
+constexpr int32_t kMaxCountedPasses = 2;
+
+bool IsPassUsable(const Shading::Pass& pass)
+{
+    const int32_t mode = pass.GetPassType();
+    return mode == kLightModeAlways || mode == kLightModeForwardBase;
+}
+} // namespace forward_loop
+
+void BuildForwardPassList(dynamic_array<RenderObjectEntry>& objects, dynamic_array<ForwardPassEntry>& passes)
+{
+    using namespace forward_loop;
+    passes.clear();
+    for (size_t objectIndex = 0; objectIndex < objects.size(); ++objectIndex)
+    {
+        RenderObjectEntry& object = objects[objectIndex];
+        const Shading::Shader* runtime = object.shader != nullptr ? object.shader->GetRuntimeShader() : nullptr;
+        if (runtime == nullptr || runtime->subShaders.empty())
+            continue;
+        if (object.subshaderIndex < 0 || size_t(object.subshaderIndex) >= runtime->subShaders.size())
+            object.subshaderIndex = int16_t(std::clamp<int32_t>(runtime->activeSubShader, 0,
+                                                                int32_t(runtime->subShaders.size()) - 1));
+        const Shading::SubShader& subShader = *runtime->subShaders[size_t(object.subshaderIndex)];
+        const int32_t passCount = std::min(subShader.GetValidPassCount(), int32_t(kForwardPassIndexMask) + 1);
+        int32_t usable = 0;
+        for (int32_t i = 0; i < passCount && usable < kMaxCountedPasses; ++i)
+            usable += IsPassUsable(*subShader.GetPass(i)) ? 1 : 0;
+        bool first = true;
+        for (int32_t i = 0; i < passCount; ++i)
+        {
+            Shading::Pass* pass = subShader.GetPass(i);
+            if (!IsPassUsable(*pass))
+                continue;
+            const uint32_t info = uint32_t(i) | (uint32_t(pass->GetPassType()) << kForwardPassLightModeShift) |
+                                  (first ? kForwardPassFirst : 0u) | (usable > 1 ? kForwardPassMultiple : 0u);
+            passes.push_back(ForwardPassEntry{pass, int32_t(objectIndex), info});
+            first = false;
+        }
+    }
+}
+
+// ---- Sorting -------------------------------------------------------------------------------------
+
+namespace forward_loop
+{
+// The near-to-far bucket: sign and high exponent bits of the distance.
+uint32_t DistanceBucket(float distance)
+{
+    return std::bit_cast<uint32_t>(distance) >> 24;
+}
+
+int32_t ShaderID(const Shader* shader)
+{
+    return shader != nullptr ? shader->GetInstanceID() : 0;
+}
+
+// -1, 0 or 1 as a is ordered before, with or after b.
+template <class T> int Compare(T a, T b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+} // namespace forward_loop
+
+bool ForwardOpaquePassLess::operator()(const ForwardPassEntry& a, const ForwardPassEntry& b) const
+{
+    using namespace forward_loop;
+    const RenderObjectEntry& oa = data->objects[a.objectIndex];
+    const RenderObjectEntry& ob = data->objects[b.objectIndex];
+    const RenderNode& na = data->nodes[oa.nodeIndex];
+    const RenderNode& nb = data->nodes[ob.nodeIndex];
+    int c = Compare(na.sortKey, nb.sortKey);
+    if (c == 0)
+        c = Compare(oa.renderQueue, ob.renderQueue);
+    if (c == 0)
+        c = Compare(b.passInfo & kForwardPassFirst, a.passInfo & kForwardPassFirst);
+    if (c == 0 && data->distanceSort)
+        c = Compare(DistanceBucket(oa.sortDistance), DistanceBucket(ob.sortDistance));
+    if (c == 0)
+        c = Compare(na.lightmapIndex, nb.lightmapIndex);
+    if (c == 0)
+        c = Compare(nb.lightmapIgnore, na.lightmapIgnore);
+    if (c == 0 && oa.shader != ob.shader)
+        c = Compare(ShaderID(oa.shader), ShaderID(ob.shader));
+    if (c == 0)
+        c = Compare(oa.materialKey, ob.materialKey);
+    if (c == 0)
+        c = Compare(a.passInfo & kForwardPassIndexMask, b.passInfo & kForwardPassIndexMask);
+    if (c == 0)
+        c = Compare(ob.geometryKey, oa.geometryKey);
+    if (c == 0)
+        c = Compare(ob.sortDistance, oa.sortDistance);
+    if (c == 0)
+        c = Compare(nb.canvasOrder, na.canvasOrder);
+    if (c == 0)
+        c = Compare(a.objectIndex, b.objectIndex);
+    return c < 0;
+}
+
+bool ForwardTransparentPassLess::operator()(const ForwardPassEntry& a, const ForwardPassEntry& b) const
+{
+    using namespace forward_loop;
+    const RenderObjectEntry& oa = data->objects[a.objectIndex];
+    const RenderObjectEntry& ob = data->objects[b.objectIndex];
+    const RenderNode& na = data->nodes[oa.nodeIndex];
+    const RenderNode& nb = data->nodes[ob.nodeIndex];
+    int c = Compare(na.sortKey, nb.sortKey);
+    if (c == 0)
+        c = Compare(oa.renderQueue, ob.renderQueue);
+    if (c == 0)
+        c = Compare(oa.sortDistance, ob.sortDistance);
+    if (c == 0)
+        c = Compare(na.canvasOrder, nb.canvasOrder);
+    if (c == 0)
+        c = Compare(oa.materialIndex, ob.materialIndex);
+    if (c == 0)
+        c = Compare(b.passInfo & kForwardPassFirst, a.passInfo & kForwardPassFirst);
+    if (c == 0 && data->distanceSort)
+        c = Compare(DistanceBucket(oa.sortDistance), DistanceBucket(ob.sortDistance));
+    if (c == 0)
+        c = Compare(na.lightmapIndex, nb.lightmapIndex);
+    if (c == 0)
+        c = Compare(nb.lightmapIgnore, na.lightmapIgnore);
+    if (c == 0 && oa.shader != ob.shader)
+        c = Compare(ShaderID(oa.shader), ShaderID(ob.shader));
+    if (c == 0)
+        c = Compare(oa.materialKey, ob.materialKey);
+    if (c == 0)
+        c = Compare(a.passInfo & kForwardPassIndexMask, b.passInfo & kForwardPassIndexMask);
+    if (c == 0)
+        c = Compare(a.objectIndex, b.objectIndex);
+    return c < 0;
+}
+
+void SortForwardPasses(dynamic_array<ForwardPassEntry>& passes, const ForwardSortData& data, bool opaque,
+                       JobSystemQueue* queue)
+{
+    ForwardPassEntry* first = passes.data();
+    ForwardPassEntry* last = first + passes.size();
+    if (opaque)
+        ParallelSort(first, last, ForwardOpaquePassLess{&data}, queue);
+    else
+        ParallelSort(first, last, ForwardTransparentPassLess{&data}, queue);
+}
+
+// ---- Slices ----------------------------------------------------------------------------------------
+
+int32_t SplitForwardPasses(int32_t passCount, int32_t jobCount, ForwardPassSlice slices[kMaxForwardSlices])
+{
+    jobCount = std::clamp(jobCount, 1, kMaxForwardSlices);
+    const int32_t length = std::max(kMinimumForwardSlice, passCount / jobCount + 1);
+    int32_t count = 0;
+    for (int32_t i = 0; i < jobCount && (count == 0 || i * length < passCount); ++i)
+    {
+        ForwardPassSlice& slice = slices[count++];
+        slice = ForwardPassSlice{};
+        slice.first = std::min(passCount, i * length);
+        slice.end = std::min(passCount, (i + 1) * length);
+    }
+    slices[count - 1].last = true;
+    return count;
+}
+
+namespace forward_loop
+{
+int32_t ExtraNodeQueue(const RenderNode& node)
+{
+    return node.layer;
+}
+} // namespace forward_loop
+
+void AssignExtraNodeCursors(const RenderNodeQueue& queue, const RenderObjectEntry* objects,
+                            const ForwardPassEntry* passes, ForwardPassSlice* slices, int32_t sliceCount,
+                            int32_t startQueue)
+{
+    using namespace forward_loop;
+    const uint32_t extraEnd = uint32_t(queue.GetPreparedCount() + queue.GetExtraCount());
+    uint32_t cursor = uint32_t(queue.GetPreparedCount());
+    int32_t current = startQueue;
+    for (int32_t s = 0; s < sliceCount; ++s)
+    {
+        slices[s].extraCursor = cursor;
+        slices[s].currentQueue = current;
+        for (int32_t p = slices[s].first; p < slices[s].end; ++p)
+        {
+            const int32_t passQueue = objects[passes[p].objectIndex].renderQueue;
+            if (passQueue <= current)
+                continue;
+            while (cursor < extraEnd && ExtraNodeQueue(queue.GetNode(int32_t(cursor))) <= passQueue)
+                ++cursor;
+            current = passQueue;
+        }
+    }
+}
+
+// ---- Drawing ------------------------------------------------------------------------------------------
+
+const ChannelAssigns* ApplyForwardPass(RenderNodeBatcher& batcher, const RenderNode& node,
+                                       const RenderObjectEntry& object, const ForwardPassEntry& pass,
+                                       ShaderPassContext& context)
+{
+    if (object.materialIndex >= uint32_t(node.materialCount) || pass.pass == nullptr)
+        return nullptr;
+    const auto* material = static_cast<const SharedMaterialData*>(node.materials[object.materialIndex].sharedMaterialData);
+    if (material == nullptr)
+    {
+        batcher.SetAppliedPass(nullptr, false, false);
+        return nullptr;
+    }
+    return batcher.ApplyPass(*material, object.shader, *pass.pass, context,
+                             (pass.passInfo & kForwardPassMultiple) != 0);
+}
+
+namespace forward_loop
+{
+constexpr int32_t kNodeKindCustomDraw = 1;
+
+// What decides whether consecutive passes may share an applied pass and a batch.
+struct DrawState
+{
+    const ThreadSharedObject* material = nullptr;
+    const Shader* shader = nullptr;
+    const Shading::Pass* pass = nullptr;
+    uint32_t flags = 0;
+    uint32_t lightmapIndices = 0;
+    bool operator==(const DrawState&) const = default;
+};
+
+DrawState MakeDrawState(const RenderNode& node, const RenderObjectEntry& object, const ForwardPassEntry& pass)
+{
+    DrawState state;
+    state.material = object.materialIndex < uint32_t(node.materialCount)
+                         ? node.materials[object.materialIndex].sharedMaterialData
+                         : nullptr;
+    state.shader = object.shader;
+    state.pass = pass.pass;
+    const bool mirrored = (node.transformType & 4u) != 0;
+    state.flags = (uint32_t(uint16_t(object.subshaderIndex)) & 0x7FFFu) | (mirrored ? 1u << 15 : 0u) |
+                  (node.lodFade != 0.0f ? 1u << 16 : 0u) | (node.lodFade < 0.0f ? 1u << 17 : 0u);
+    state.lightmapIndices = uint32_t(node.lightmapIndex) | (uint32_t(node.realtimeLightmapIndex) << 16);
+    return state;
+}
+
+// Calls the custom draws of extra nodes from the cursor whose queue is at most
+// upTo; those below the list's range belong to an earlier list and were drawn there.
+void DrawExtraNodesUpTo(RenderNodeBatcher& batcher, const ForwardDrawList& list, uint32_t& cursor, int32_t upTo,
+                        ShaderPassContext& context)
+{
+    RenderNodeQueue& queue = batcher.GetQueue();
+    const uint32_t extraEnd = uint32_t(queue.GetPreparedCount() + queue.GetExtraCount());
+    for (; cursor < extraEnd; ++cursor)
+    {
+        RenderNode& node = queue.GetNode(int32_t(cursor));
+        const int32_t nodeQueue = ExtraNodeQueue(node);
+        if (nodeQueue > upTo)
+            break;
+        if (nodeQueue >= list.startQueue && nodeQueue < list.endQueue && node.nodeKind == kNodeKindCustomDraw &&
+            node.renderCallback != nullptr)
+            node.renderCallback(queue, int32_t(cursor), &context, 0);
+    }
+}
+} // namespace forward_loop
+
+void DrawForwardSlice(GfxDevice& device, RenderNodeQueue& queue, const ForwardDrawList& list,
+                      const ForwardPassSlice& slice, ShaderPassContext& context)
+{
+    using namespace forward_loop;
+    RenderNodeBatcher batcher(device, queue, list.dynamicBatching);
+    ResetSHState(device);
+    LightmapSTState lightmapState;
+    ResetLightmapSTState(lightmapState, batcher);
+    LODFadeState lodState;
+    ResetLODFadeState(lodState, batcher);
+
+    uint32_t cursor = slice.extraCursor;
+    int32_t currentQueue = slice.currentQueue;
+    DrawState lastState;
+    bool havePass = false;
+    for (int32_t p = slice.first; p < slice.end; ++p)
+    {
+        const ForwardPassEntry& pass = list.passes[p];
+        const RenderObjectEntry& object = list.objects[pass.objectIndex];
+        const RenderNode& node = queue.GetNode(int32_t(object.nodeIndex));
+        if (object.renderQueue > currentQueue)
+        {
+            batcher.Flush();
+            DrawExtraNodesUpTo(batcher, list, cursor, object.renderQueue, context);
+            currentQueue = object.renderQueue;
+        }
+
+        const DrawState state = MakeDrawState(node, object, pass);
+        bool applyPass = !havePass || !(state == lastState);
+        if (!applyPass && batcher.GetPendingCount() > 0)
+            applyPass = batcher.GetBatchPropertyHash() != node.propertySheetHash[0];
+        if (applyPass)
+        {
+            batcher.Flush();
+            lastState = state;
+            SetWorldTransformFlip(device, (node.transformType & 4u) != 0);
+        }
+        else if (object.shader != nullptr && object.shader->GetRuntimeShader() != nullptr)
+        {
+            const int32_t disable = object.shader->GetRuntimeShader()->batchingMode;
+            if (disable == 1 || (disable == 2 && node.lodFade != 0.0f))
+                batcher.Flush();
+        }
+
+        SetNodeLightmapST(lightmapState, batcher, node);
+        SetLODFade(lodState, batcher, node.lodFade);
+        if (applyPass)
+        {
+            batcher.Flush();
+            havePass = list.applyPass(batcher, node, object, pass, context) != nullptr;
+        }
+        batcher.Add(object.nodeIndex, object.subsetIndex);
+    }
+    batcher.Flush();
+    SetWorldTransformFlip(device, false);
+    if (slice.last)
+        DrawExtraNodesUpTo(batcher, list, cursor, list.endQueue - 1, context);
+}
+
+// ---- The loop ------------------------------------------------------------------------------------------
+
+namespace forward_loop
+{
+// Distance buckets are compared for opaque sort mode 1, and for mode 0 on devices
+// without hidden-surface removal (none of this program's).
+bool UsesDistanceSort(const Camera& camera)
+{
+    return camera.GetOpaqueSortMode() != 2;
+}
+} // namespace forward_loop
+
+void RenderForwardList(RenderLoopContext& context, dynamic_array<RenderObjectEntry>& list, bool opaque,
+                       bool clearFirst)
+{
+    using namespace forward_loop;
+    GfxDevice* device = FindGfxDevice();
+    if (device == nullptr)
+        return;
+    if (clearFirst)
+        context.camera->Clear();
+    if (list.empty())
+        return;
+
+    dynamic_array<ForwardPassEntry> passes(kMemTempJobAlloc);
+    passes.reserve(list.size());
+    BuildForwardPassList(list, passes);
+    RenderNodeQueue& queue = *context.nodeQueue;
+    const ForwardSortData sortData{list.data(), queue.GetNodeArray(), UsesDistanceSort(*context.camera)};
+    SortForwardPasses(passes, sortData, opaque, GetJobSystemQueue());
+
+    ShaderPassContext& passContext = GetDefaultPassContext();
+    const int32_t jobCount =
+        passContext.jobifiedRendering && GetJobSystemQueue() != nullptr ? GetJobSystemQueue()->GetWorkerCount() : 1;
+    ForwardPassSlice slices[kMaxForwardSlices];
+    const int32_t sliceCount = SplitForwardPasses(int32_t(passes.size()), jobCount, slices);
+    ForwardDrawList drawList;
+    drawList.objects = list.data();
+    drawList.passes = passes.data();
+    drawList.startQueue = opaque ? 0 : kLastOpaqueRenderQueue + 1;
+    drawList.endQueue = opaque ? kLastOpaqueRenderQueue + 1 : kTransparentListEndQueue;
+    drawList.dynamicBatching = !passContext.jobifiedRendering;
+    AssignExtraNodeCursors(queue, list.data(), passes.data(), slices, sliceCount, drawList.startQueue);
+    // The device runs the slices in order on this thread.
+    for (int32_t s = 0; s < sliceCount; ++s)
+        DrawForwardSlice(*device, queue, drawList, slices[s], passContext);
+}

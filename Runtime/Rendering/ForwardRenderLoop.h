@@ -1,0 +1,128 @@
+#pragma once
+
+#include "Runtime/Rendering/RenderLoop.h"
+#include "Runtime/Utilities/DynamicArray.h"
+
+#include <cstdint>
+
+class GfxDevice;
+class JobSystemQueue;
+class RenderNodeBatcher;
+struct ChannelAssigns;
+struct ShaderPassContext;
+namespace Shading
+{
+class Pass;
+}
+
+// ---- Pass list ---------------------------------------------------------------------------------
+// Light modes of shader passes the forward loop draws.
+enum ForwardLightMode : int32_t
+{
+    kLightModeAlways = 0,
+    kLightModeForwardBase = 4,
+    kLightModeForwardAdd = 5,
+};
+
+enum ForwardPassInfoBits : uint32_t
+{
+    kForwardPassIndexMask = 0xFFu,
+    kForwardPassLightModeShift = 8,
+    kForwardPassLightModeMask = 0xFFu << 8,
+    kForwardPassFirst = 1u << 24,    // the object's first usable pass
+    kForwardPassMultiple = 1u << 25, // the object has more than one usable pass
+};
+
+// One shader pass of one list object.
+struct ForwardPassEntry
+{
+    Shading::Pass* pass = nullptr;
+    int32_t objectIndex = 0;
+    uint32_t passInfo = 0;
+};
+
+// Appends the usable passes of every object's chosen subshader (written back into
+// the object); objects without a shader or usable pass add none. No object has
+// additional per-pixel lights in this program, so additive passes never qualify.
+void BuildForwardPassList(dynamic_array<RenderObjectEntry>& objects, dynamic_array<ForwardPassEntry>& passes);
+
+// ---- Sorting -------------------------------------------------------------------------------------
+struct ForwardSortData
+{
+    const RenderObjectEntry* objects = nullptr;
+    const RenderNode* nodes = nullptr;
+    bool distanceSort = false; // compare coarse near-to-far buckets
+};
+
+// Opaque: by sort key, queue, first passes, distance bucket, lightmap, shader,
+// material, pass, geometry, then nearest first.
+struct ForwardOpaquePassLess
+{
+    const ForwardSortData* data;
+    bool operator()(const ForwardPassEntry& a, const ForwardPassEntry& b) const;
+};
+// Transparent: by sort key, queue, then farthest first before any state.
+struct ForwardTransparentPassLess
+{
+    const ForwardSortData* data;
+    bool operator()(const ForwardPassEntry& a, const ForwardPassEntry& b) const;
+};
+
+// Sorts with the parallel introsort on the queue's workers (this thread only
+// without a queue) and returns when sorted.
+void SortForwardPasses(dynamic_array<ForwardPassEntry>& passes, const ForwardSortData& data, bool opaque,
+                       JobSystemQueue* queue);
+
+// ---- Slices ----------------------------------------------------------------------------------------
+struct ForwardPassSlice
+{
+    int32_t first = 0;
+    int32_t end = 0;
+    bool last = false;
+    // The first extra node not yet drawn when the slice starts, and the queue then.
+    uint32_t extraCursor = 0;
+    int32_t currentQueue = 0;
+};
+inline constexpr int32_t kMinimumForwardSlice = 128;
+inline constexpr int32_t kMaxForwardSlices = 16;
+
+// Splits passCount passes over jobCount jobs in slices of max(128, passes / jobs + 1);
+// returns the slice count.
+int32_t SplitForwardPasses(int32_t passCount, int32_t jobCount, ForwardPassSlice slices[kMaxForwardSlices]);
+
+// Where each slice starts among the extra nodes (the custom draws of the queue,
+// after its prepared nodes, with their render queue in the layer field).
+void AssignExtraNodeCursors(const RenderNodeQueue& queue, const RenderObjectEntry* objects,
+                            const ForwardPassEntry* passes, ForwardPassSlice* slices, int32_t sliceCount,
+                            int32_t startQueue);
+
+// ---- Drawing ------------------------------------------------------------------------------------------
+// Applies a pass entry's shader pass for the batcher; the real one applies the
+// node's material pass, tests record instead.
+using ForwardPassApplier = const ChannelAssigns* (*)(RenderNodeBatcher& batcher, const RenderNode& node,
+                                                    const RenderObjectEntry& object, const ForwardPassEntry& pass,
+                                                    ShaderPassContext& context);
+const ChannelAssigns* ApplyForwardPass(RenderNodeBatcher& batcher, const RenderNode& node,
+                                       const RenderObjectEntry& object, const ForwardPassEntry& pass,
+                                       ShaderPassContext& context);
+
+struct ForwardDrawList
+{
+    const RenderObjectEntry* objects = nullptr;
+    const ForwardPassEntry* passes = nullptr;
+    int32_t startQueue = 0; // opaque 0 .. 2501, transparent 2501 .. 5000
+    int32_t endQueue = 0;
+    bool dynamicBatching = false;
+    ForwardPassApplier applyPass = &ApplyForwardPass;
+};
+
+// Draws one slice through a batcher of its own, with the extra nodes of the
+// queues it passes drawn in place (and, for the last slice, the rest of the list's
+// queue range at the end).
+void DrawForwardSlice(GfxDevice& device, RenderNodeQueue& queue, const ForwardDrawList& list,
+                      const ForwardPassSlice& slice, ShaderPassContext& context);
+
+// ---- The loop ------------------------------------------------------------------------------------------
+// Draws one list of the context: passes, sort, then the slices in order.
+void RenderForwardList(RenderLoopContext& context, dynamic_array<RenderObjectEntry>& list, bool opaque,
+                       bool clearFirst);

@@ -1,0 +1,134 @@
+#include "Runtime/Rendering/PerObjectShaderData.h"
+
+#include "Runtime/Camera/RenderNode.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Math/Vector4.h"
+#include "Runtime/Rendering/RenderNodeBatcher.h"
+#include "Runtime/Shaders/BuiltinShaderParamNames.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+
+#include <cmath>
+
+namespace per_object_data
+{
+// A built-in vector with its index in the device block and its property name.
+struct BuiltinVector
+{
+    explicit BuiltinVector(const char* name) : property(FastPropertyName::GetID(name))
+    {
+        IsBuiltinVectorParam(name, &index);
+    }
+    void Write(RenderNodeBatcher& batcher, const Vector4f& value) const
+    {
+        if (index >= 0)
+            batcher.SetBuiltinVector(index, property, value);
+    }
+    int32_t index = -1;
+    FastPropertyName property;
+};
+
+const BuiltinVector& LightmapST()
+{
+    static const BuiltinVector vector("roved_LightmapST");
+    return vector;
+}
+const BuiltinVector& DynamicLightmapST()
+{
+    static const BuiltinVector vector("roved_DynamicLightmapST");
+    return vector;
+}
+const BuiltinVector& LODFade()
+{
+    static const BuiltinVector vector("roved_LODFade");
+    return vector;
+}
+
+constexpr uint16_t kNoLightmap = 0xFFFE;
+const Vector4f kIdentityScaleOffset{1.0f, 1.0f, 0.0f, 0.0f};
+
+int SignClass(float x)
+{
+    return x < 0.0f ? -1 : (x > 0.0f ? 1 : 0);
+}
+} // namespace per_object_data
+
+void ResetLightmapSTState(LightmapSTState& state, RenderNodeBatcher& batcher)
+{
+    using namespace per_object_data;
+    batcher.Flush();
+    LightmapST().Write(batcher, kIdentityScaleOffset);
+    DynamicLightmapST().Write(batcher, kIdentityScaleOffset);
+    state.identityWritten = true;
+}
+
+bool SetNodeLightmapST(LightmapSTState& state, RenderNodeBatcher& batcher, const RenderNode& node)
+{
+    using namespace per_object_data;
+    const bool unlit = (node.lightmapIndex >= kNoLightmap && node.realtimeLightmapIndex >= kNoLightmap) ||
+                       node.lightmapIgnore != 0;
+    if (unlit)
+    {
+        if (state.identityWritten)
+            return false;
+        batcher.Flush();
+        LightmapST().Write(batcher, kIdentityScaleOffset);
+        DynamicLightmapST().Write(batcher, kIdentityScaleOffset);
+        state.identityWritten = true;
+        return true;
+    }
+    batcher.Flush();
+    const float* st = node.lightmapScaleOffset;
+    const float* dynamicST = node.realtimeLightmapScaleOffset;
+    LightmapST().Write(batcher, Vector4f{st[0], st[1], st[2], st[3]});
+    DynamicLightmapST().Write(batcher, Vector4f{dynamicST[0], dynamicST[1], dynamicST[2], dynamicST[3]});
+    state.identityWritten = false;
+    return true;
+}
+
+namespace per_object_data
+{
+Vector4f LODFadeVector(float fade)
+{
+    const float magnitude = std::fabs(fade);
+    const float sixteenths = std::floor(16.0f * magnitude);
+    const float quantised = sixteenths > 15.0f ? 0.9375f : sixteenths / 16.0f;
+    return Vector4f{magnitude, quantised, 0.0f, 0.0f};
+}
+} // namespace per_object_data
+
+void ResetLODFadeState(LODFadeState& state, RenderNodeBatcher& batcher)
+{
+    using namespace per_object_data;
+    batcher.Flush();
+    LODFade().Write(batcher, LODFadeVector(0.0f));
+    state.last = 0.0f;
+}
+
+bool SetLODFade(LODFadeState& state, RenderNodeBatcher& batcher, float fade)
+{
+    using namespace per_object_data;
+    const int sign = SignClass(fade);
+    if (sign == SignClass(state.last))
+    {
+        const bool same = sign == 0 || (sign < 0 && std::fabs(fade - state.last) <= 1e-6f) ||
+                          (sign > 0 && std::floor(16.0f * fade) == std::floor(16.0f * state.last));
+        if (same)
+            return false;
+    }
+    batcher.Flush();
+    LODFade().Write(batcher, LODFadeVector(fade));
+    state.last = fade;
+    return true;
+}
+
+void ResetSHState(GfxDevice& device)
+{
+    static const char* const kNames[] = {"roved_SHAr", "roved_SHAg", "roved_SHAb", "roved_SHBr",
+                                         "roved_SHBg", "roved_SHBb", "roved_SHC"};
+    for (const char* name : kNames)
+    {
+        int32_t index = -1;
+        if (IsBuiltinVectorParam(name, &index))
+            device.GetBuiltinValues().vectors[index] = Vector4f{0.0f, 0.0f, 0.0f, 0.0f};
+    }
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+
+class GfxDevice;
+class RenderNodeBatcher;
+struct RenderNode;
+
+// ---- Per-object shader values ------------------------------------------------------------------
+// Each state remembers the last value it wrote so that runs of objects with the same
+// value cost no upload and do not break batches; a write flushes the batcher's
+// pending nodes first and goes to the device and to the batch sheet.
+
+struct LightmapSTState
+{
+    bool identityWritten = false;
+};
+// Writes (1, 1, 0, 0) to both lightmap scale-offsets.
+void ResetLightmapSTState(LightmapSTState& state, RenderNodeBatcher& batcher);
+// The node's scale-offsets, or the identity for a node without lightmaps (written
+// only when not already there). Returns whether anything was written.
+bool SetNodeLightmapST(LightmapSTState& state, RenderNodeBatcher& batcher, const RenderNode& node);
+
+struct LODFadeState
+{
+    float last = 0.0f;
+};
+void ResetLODFadeState(LODFadeState& state, RenderNodeBatcher& batcher);
+// Uploads "roved_LODFade" unless the value stays in the same sixteenth (positive),
+// within 1e-6 (negative) or zero. Returns whether it uploaded.
+bool SetLODFade(LODFadeState& state, RenderNodeBatcher& batcher, float fade);
+
+// Zeroes the seven spherical-harmonics vectors on the device.
+void ResetSHState(GfxDevice& device);

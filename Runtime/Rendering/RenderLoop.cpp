@@ -1,0 +1,146 @@
+#include "Runtime/Rendering/RenderLoop.h"
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Math/ColorSpace.h"
+#include "Runtime/Rendering/ForwardRenderLoop.h"
+#include "Runtime/Shaders/assets/Material.h"
+#include "Runtime/Shaders/assets/Shader.h"
+#include "Runtime/Shaders/runtime/ShaderObjects.h"
+
+#include <cmath>
+#include <limits>
+
+// ---- Lists -------------------------------------------------------------------------------------
+
+RenderLoopView MakeRenderLoopView(const Camera& camera)
+{
+    RenderLoopView view;
+    view.worldToCamera = camera.GetWorldToCameraMatrix();
+    view.position = camera.GetPosition();
+    view.pixelRect = camera.GetPixelRect();
+    switch (camera.GetTransparencySortMode())
+    {
+    case 1:
+        view.orthographicSort = false;
+        break;
+    case 2:
+        view.orthographicSort = true;
+        break;
+    default:
+        view.orthographicSort = camera.GetOrthographic();
+        break;
+    }
+    return view;
+}
+
+namespace render_loop_lists
+{
+constexpr uint32_t kShadowsOnlyBits = 0x3u << 6;
+
+struct NodeDistances
+{
+    float sortDistance;
+    float viewDepth;
+};
+
+// A centre that is not finite would make NaN distances, and NaN keeps the sort's
+// comparators from being an order: such a node counts as the farthest.
+NodeDistances ComputeDistances(const RenderNode& node, const RenderLoopView& view)
+{
+    const Vector3f centre = node.worldBounds.m_Center;
+    const Matrix4x4f& m = view.worldToCamera;
+    const float depth = m.Get(2, 0) * centre.x + m.Get(2, 1) * centre.y + m.Get(2, 2) * centre.z + m.Get(2, 3);
+    float distance;
+    if (view.orthographicSort)
+        distance = depth;
+    else
+    {
+        const Vector3f d{centre.x - view.position.x, centre.y - view.position.y, centre.z - view.position.z};
+        distance = -(d.x * d.x + d.y * d.y + d.z * d.z);
+    }
+    distance -= node.sortingFudge;
+    constexpr float kFarthest = -std::numeric_limits<float>::infinity();
+    if (std::isnan(distance))
+        distance = kFarthest;
+    const float viewDepth = std::isnan(depth) ? std::numeric_limits<float>::infinity() : -depth;
+    return NodeDistances{distance, viewDepth};
+}
+
+int32_t ShaderQueue(const Shader* shader)
+{
+    const Shading::Shader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+    return runtime != nullptr ? runtime->GetRenderQueue(runtime->activeSubShader) : 2000;
+}
+} // namespace render_loop_lists
+
+void BuildRenderObjectLists(const RenderNodeQueue& queue, const RenderLoopView& view,
+                            dynamic_array<RenderObjectEntry>& opaque, dynamic_array<RenderObjectEntry>& transparent)
+{
+    using namespace render_loop_lists;
+    const int32_t count = queue.GetPreparedCount();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const RenderNode& node = queue.GetNode(i);
+        if ((node.flags & kShadowsOnlyBits) == kShadowsOnlyBits)
+            continue;
+        const NodeDistances distances = ComputeDistances(node, view);
+        for (int32_t m = 0; m < node.materialCount; ++m)
+        {
+            const RenderNodeMaterial& material = node.materials[m];
+            const auto* data = static_cast<const SharedMaterialData*>(material.sharedMaterialData);
+            RenderObjectEntry entry;
+            entry.shader = data != nullptr ? data->shader : nullptr;
+            entry.materialKey = data != nullptr ? int32_t(data->stateKey) : 0;
+            entry.nodeIndex = uint32_t(i);
+            const int32_t renderQueue =
+                material.customRenderQueue >= 0 ? material.customRenderQueue : ShaderQueue(entry.shader);
+            entry.renderQueue = int16_t(renderQueue);
+            const int32_t subset = node.subsetIndices != nullptr ? node.subsetIndices[m] : m;
+            entry.subsetIndex = uint16_t(subset);
+            entry.subshaderIndex = -1;
+            entry.materialIndex = uint16_t(m);
+            entry.sortDistance = distances.sortDistance;
+            entry.viewDepth = distances.viewDepth;
+            entry.geometryKey = (uint32_t(node.geometryKey) & 0xFFFFu) << 16 | (uint32_t(subset) & 0xFFFFu);
+            (renderQueue <= kLastOpaqueRenderQueue ? opaque : transparent).push_back(entry);
+        }
+    }
+}
+
+// ---- Context -----------------------------------------------------------------------------------
+
+RenderLoopContext::RenderLoopContext(Camera& owner, SharedRendererScene& scene)
+    : camera(&owner), view(MakeRenderLoopView(owner)), sharedScene(&scene), nodeQueue(&scene.queue)
+{
+    sharedScene->AddRef();
+}
+
+RenderLoopContext::~RenderLoopContext()
+{
+    sharedScene->Release(kMemTempJobAlloc);
+}
+
+// ---- The standard loop -------------------------------------------------------------------------
+
+void RunStandardRenderLoop(Camera& camera, CullResults& results)
+{
+    SharedRendererScene& scene = results.GetSharedRendererScene();
+    auto* context = NewWithLabel<RenderLoopContext>(kMemTempJobAlloc, camera, scene);
+    BuildRenderObjectLists(*context->nodeQueue, context->view, context->opaque, context->transparent);
+    GfxDevice* device = FindGfxDevice();
+    const bool previousSRGB = device != nullptr && device->GetSRGBWrite();
+    if (device != nullptr)
+        device->SetSRGBWrite(GetActiveColorSpace() == kLinearColorSpace);
+    RenderForwardList(*context, context->opaque, true, true);
+    RenderForwardList(*context, context->transparent, false, false);
+    if (device != nullptr)
+        device->SetSRGBWrite(previousSRGB);
+    context->Release(kMemTempJobAlloc);
+}
+
+void InstallStandardRenderLoop()
+{
+    SetCameraRenderLoopHook(&RunStandardRenderLoop);
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "Runtime/Camera/RenderNode.h"
+#include "Runtime/Core/Threads/ThreadSharedObject.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Utilities/DynamicArray.h"
+
+#include <cstdint>
+
+class Camera;
+class Shader;
+class SharedRendererScene;
+struct CullResults;
+
+// ---- Render queues ---------------------------------------------------------------------------
+inline constexpr int32_t kLastOpaqueRenderQueue = 2500;
+inline constexpr int32_t kTransparentListEndQueue = 5000;
+
+// ---- List entries ----------------------------------------------------------------------------
+// One (node, material) pair of a camera render: what every loop sorts and draws.
+struct RenderObjectEntry
+{
+    const Shader* shader = nullptr;
+    int32_t materialKey = 0;
+    uint32_t nodeIndex = 0;
+    int16_t renderQueue = 0;
+    uint16_t subsetIndex = 0;
+    int16_t subshaderIndex = -1; // chosen by the loop when there is no replacement shader
+    uint16_t materialIndex = 0;
+    float sortDistance = 0.0f;   // larger is nearer; never NaN
+    float viewDepth = 0.0f;      // positive in front of the camera
+    uint32_t geometryKey = 0;
+};
+
+// The camera values the lists are built from.
+struct RenderLoopView
+{
+    Matrix4x4f worldToCamera;
+    Vector3f position{0.0f, 0.0f, 0.0f};
+    Rectf pixelRect;
+    // Transparent distances along the view axis instead of squared distances.
+    bool orthographicSort = false;
+};
+
+// The view snapshot of a camera: orthographic sorting follows the transparency sort
+// mode (1 perspective, 2 orthographic), else the camera's projection.
+RenderLoopView MakeRenderLoopView(const Camera& camera);
+
+// Appends one entry per material of every prepared node (extra nodes are not
+// listed; shadows-only nodes give none) to the opaque list for queues up to 2500,
+// else to the transparent list. A node whose bounds centre is not finite sorts as
+// the farthest object.
+void BuildRenderObjectLists(const RenderNodeQueue& queue, const RenderLoopView& view,
+                            dynamic_array<RenderObjectEntry>& opaque, dynamic_array<RenderObjectEntry>& transparent);
+
+// ---- Context -----------------------------------------------------------------------------------
+// One camera render's snapshot, counted: jobs that draw from it hold a reference.
+class RenderLoopContext : public ThreadSharedObject
+{
+public:
+    RenderLoopContext(Camera& camera, SharedRendererScene& scene);
+    ~RenderLoopContext() override;
+    RenderLoopContext(const RenderLoopContext&) = delete;
+    RenderLoopContext& operator=(const RenderLoopContext&) = delete;
+
+    Camera* camera;
+    RenderLoopView view;
+    SharedRendererScene* sharedScene; // counted
+    RenderNodeQueue* nodeQueue;
+    dynamic_array<RenderObjectEntry> opaque{kMemTempJobAlloc};
+    dynamic_array<RenderObjectEntry> transparent{kMemTempJobAlloc};
+};
+
+// ---- The standard loop -------------------------------------------------------------------------
+// Builds the lists and draws them through the forward loop: opaque (clearing first),
+// then transparent. Deferred paths render forward; skybox, motion vectors, image
+// effects and depth passes have nothing to do in this program yet.
+void RunStandardRenderLoop(Camera& camera, CullResults& results);
+
+// Makes RunStandardRenderLoop the cameras' render loop.
+void InstallStandardRenderLoop();
