@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/ColorRGBAf.h"
@@ -196,7 +197,9 @@ public:
     // cubemap; false, with an error, for any other target.
     bool RenderToCubemap(Texture* target, int32_t faceMask);
     bool IsRendering() const { return m_IsRendering; }
-    void ClearIntermediateRenderers() {}
+    // Draw requests for this camera alone, cleared after it rendered.
+    IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
+    void ClearIntermediateRenderers() { m_IntermediateRenderers.Clear(0); }
 
 private:
     void SetDirtyProjection();
@@ -212,6 +215,7 @@ private:
     bool m_Orthographic = false;
     float m_OrthographicSize = 5.0f;
     float m_Depth = 0.0f;
+    IntermediateRenderers m_IntermediateRenderers;
     BitField m_CullingMask;
     int32_t m_RenderingPath = -1;
     RenderTextureReference m_TargetTexture;

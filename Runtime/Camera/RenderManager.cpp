@@ -165,6 +165,15 @@ void RenderManager::SkipFrameRendering()
                 camera->ClearIntermediateRenderers();
 }
 
+void RenderManager::ClearIntermediateRenderers()
+{
+    GetSceneIntermediateRenderers().Clear(0);
+    for (const CameraList* list : {&m_Onscreen, &m_Offscreen})
+        for (int32_t id : *list)
+            if (Camera* camera = ResolveCamera(id))
+                camera->ClearIntermediateRenderers();
+}
+
 bool RenderManager::AnyCameraNeedsMotionVectors() const
 {
     for (const CameraList* list : {&m_Onscreen, &m_Offscreen})

@@ -41,6 +41,8 @@ public:
     void PrepareSceneForRendering();
     // A frame that is not drawn: scene bounds stay current.
     void SkipFrameRendering();
+    // Deletes the frame's draw requests: the scene-wide ones and every camera's.
+    void ClearIntermediateRenderers();
     bool AnyCameraNeedsMotionVectors() const;
     void StorePreviousViewProjection();
     void UpdateAllCamerasAspect();

@@ -340,6 +340,11 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
     scene.groups[kRendererGroupStatic] = RendererGroupArrays{rendererScene.GetBounds(), rendererScene.GetNodes(), staticCount};
     scene.groups[kRendererGroupDynamic] = RendererGroupArrays{
         rendererScene.GetBounds() + staticCount, rendererScene.GetNodes() + staticCount, rendererScene.GetDynamicCount()};
+    const IntermediateRenderers& sceneRequests = GetSceneIntermediateRenderers();
+    scene.groups[kRendererGroupSceneIntermediate] =
+        RendererGroupArrays{sceneRequests.GetBounds(), sceneRequests.GetNodes(), sceneRequests.GetCount()};
+    scene.groups[kRendererGroupCameraIntermediate] = RendererGroupArrays{
+        m_IntermediateRenderers.GetBounds(), m_IntermediateRenderers.GetNodes(), m_IntermediateRenderers.GetCount()};
     for (int32_t g = 0; g < kRendererGroupCount; ++g)
         AllocateIndexList(results.visible[g], scene.groups[g].count);
 

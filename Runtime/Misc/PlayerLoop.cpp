@@ -131,12 +131,14 @@ void RenderFrameStep(bool renderThisFrame)
     if (!renderThisFrame || FindGfxDevice() == nullptr)
     {
         renderManager.SkipFrameRendering();
+        renderManager.ClearIntermediateRenderers();
         return;
     }
     renderManager.RenderOffscreenCameras();
     // One display on this platform.
     renderManager.RenderCameras(0);
     CallImguiRenderDisplay(0);
+    renderManager.ClearIntermediateRenderers();
 }
 } // namespace
 

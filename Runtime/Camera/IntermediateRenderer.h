@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Utilities/DynamicArray.h"
+
+#include <cstdint>
+
+// ---- Intermediate renderer ---------------------------------------------------------------------
+// Drawing requested for one frame without a component behind it: a fixed matrix,
+// fixed bounds, one material and a layer. Culled like any renderer and deleted
+// when its list is cleared.
+class IntermediateRenderer : public BaseRenderer
+{
+public:
+    IntermediateRenderer();
+    ~IntermediateRenderer() override;
+
+    // Layers above 31 become 0; cast shadows (0-3) and receive shadows go into the
+    // flag word; the renderer is visible from the start.
+    void Initialize(const Matrix4x4f& worldMatrix, const AABB& localBounds, int32_t materialInstanceID,
+                    int32_t layer, int32_t castShadows, bool receiveShadows);
+
+    int32_t GetLayer() const override { return m_Layer; }
+    int32_t GetMaterialCount() const override { return 1; }
+    int32_t GetMaterial(int32_t) const override { return m_MaterialInstanceID; }
+    void UpdateTransformInfo() override {}
+    uint32_t GetLayerMask() const { return 1u << (uint32_t(m_Layer) & 31u); }
+
+    // Frees the renderer the way it was made (its pool).
+    virtual void Destroy() = 0;
+
+private:
+    int32_t m_MaterialInstanceID = 0;
+    int32_t m_Layer = 0;
+};
+
+// ---- The list --------------------------------------------------------------------------------------
+// Scene slots and world bounds of the intermediate renderers of the scene or of one
+// camera, read by culling. The list owns its renderers.
+class IntermediateRenderers
+{
+public:
+    IntermediateRenderers() = default;
+    ~IntermediateRenderers() { Clear(0); }
+    IntermediateRenderers(const IntermediateRenderers&) = delete;
+    IntermediateRenderers& operator=(const IntermediateRenderers&) = delete;
+
+    void Add(IntermediateRenderer& renderer);
+    // Deletes the renderers from index first on.
+    void Clear(int32_t first);
+
+    int32_t GetCount() const { return int32_t(m_Nodes.size()); }
+    const SceneNode* GetNodes() const { return m_Nodes.data(); }
+    const AABB* GetBounds() const { return m_Bounds.data(); }
+
+private:
+    dynamic_array<SceneNode> m_Nodes{kMemRenderer};
+    dynamic_array<AABB> m_Bounds{kMemRenderer};
+};
+
+// The scene-wide list: draw requests without a camera, cleared once per frame.
+IntermediateRenderers& GetSceneIntermediateRenderers();

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/RenderNode.h"
+#include "Runtime/Math/Matrix4x4.h"
+
+#include <cstdint>
+
+class Camera;
+class GfxDevice;
+class Mesh;
+struct ChannelAssigns;
+
+// ---- Mesh draws ---------------------------------------------------------------------------------
+// Draws a sub-mesh (clamped to the last one; 0 without sub-meshes) with the pass just
+// applied: one device draw when the mesh has buffers for the pass's channels.
+bool DrawMeshSubset(GfxDevice& device, const ChannelAssigns& pass, Mesh& mesh, int32_t subMesh);
+// With the given world matrix (restored afterwards): one sub-mesh, or every one for -1.
+void DrawMeshNow(GfxDevice& device, const ChannelAssigns& pass, Mesh& mesh, const Matrix4x4f& matrix,
+                 int32_t subMesh, uint32_t transformType);
+
+// Render and batch callbacks of mesh nodes: the mesh is looked up again at draw time,
+// so a mesh deleted since the node was made draws nothing.
+void DrawMeshNode(RenderNodeQueue& queue, int32_t nodeIndex, void* passState, int32_t subMesh);
+void DrawMeshNodeBatch(RenderNodeQueue& queue, const RenderNodeBatch& batch, void* passState);
+
+// Geometry without vertex data; two or more instances need instancing support
+// ("Can't do instanced Graphics.DrawProcedural" otherwise).
+void DrawProcedural(GfxDevice& device, int32_t topology, int32_t vertexCount, int32_t instanceCount);
+
+// ---- Mesh intermediate renderers ------------------------------------------------------------------
+// One frame's draw of a mesh with a material, as Graphics.DrawMesh asks for it.
+class MeshIntermediateRenderer final : public IntermediateRenderer
+{
+public:
+    // Sub-mesh indices out of range become 0, layers above 31 become 0. The renderer
+    // joins the camera's list, or the scene's without a camera.
+    static MeshIntermediateRenderer* Create(const Matrix4x4f& matrix, Mesh* mesh, int32_t materialInstanceID,
+                                            int32_t layer, int32_t castShadows, bool receiveShadows,
+                                            int32_t subMesh, Camera* camera);
+
+    int32_t PrepareRenderNode(RenderNode* nodes, const RenderNodePreparationEntry& entry) override;
+    int32_t GetSubsetIndex(int32_t) const override { return m_SubMesh; }
+    void Destroy() override;
+    int32_t GetMeshInstanceID() const { return m_MeshInstanceID; }
+
+private:
+    MeshIntermediateRenderer() = default;
+    int32_t m_MeshInstanceID = 0;
+    int32_t m_SubMesh = 0;
+};
