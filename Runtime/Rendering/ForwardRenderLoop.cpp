@@ -361,8 +361,6 @@ void RenderForwardList(RenderLoopContext& context, dynamic_array<RenderObjectEnt
         return;
     if (clearFirst)
         context.camera->Clear();
-    if (list.empty())
-        return;
 
     dynamic_array<ForwardPassEntry> passes(kMemTempJobAlloc);
     passes.reserve(list.size());

@@ -1,0 +1,263 @@
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Rendering/ForwardRenderLoop.h"
+#include "Runtime/Rendering/RenderLoopSort.h"
+#include "Runtime/Rendering/RenderNodeBatcher.h"
+#include "Runtime/Shaders/runtime/PassState.h"
+#include "Tests/Runtime/Rendering/RenderLoopTestSupport.h"
+#include "Tests/Support/RecordingGfxDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+namespace
+{
+// What the drawing callbacks saw, in order: node indices of objects, minus the
+// render queue of custom-draw extra nodes.
+std::vector<int32_t> gDrawn;
+
+void RecordNodeDraw(RenderNodeQueue&, int32_t nodeIndex, void*, int32_t)
+{
+    gDrawn.push_back(nodeIndex);
+}
+
+void RecordExtraDraw(RenderNodeQueue& queue, int32_t nodeIndex, void*, int32_t)
+{
+    gDrawn.push_back(-queue.GetNode(nodeIndex).layer);
+}
+
+const ChannelAssigns* ApplyAnyPass(RenderNodeBatcher& batcher, const RenderNode&, const RenderObjectEntry&,
+                                   const ForwardPassEntry&, ShaderPassContext&)
+{
+    static const ChannelAssigns applied;
+    batcher.SetAppliedPass(&applied, false, false);
+    return &applied;
+}
+
+RenderLoopView ViewAlongZ()
+{
+    RenderLoopView view;
+    view.worldToCamera.SetIdentity();
+    view.worldToCamera.Get(2, 2) = -1.0f;
+    return view;
+}
+
+// Builds the lists of the nodes, one first pass per object, sorts the chosen list
+// and draws it through the given number of slices, as the forward loop does.
+class ForwardDrawTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { gDrawn.clear(); }
+
+    RenderNode& AddObject(const Vector3f& centre, int32_t queue)
+    {
+        RenderNode& node = m_Nodes.AddNode({.centre = centre, .customQueues = {queue}});
+        node.renderCallback = &RecordNodeDraw;
+        return node;
+    }
+
+    void Prepare()
+    {
+        m_Queue = &m_Nodes.Build();
+        BuildRenderObjectLists(*m_Queue, ViewAlongZ(), m_Opaque, m_Transparent);
+    }
+
+    void Draw(bool opaque, bool distanceSort, int32_t jobs = 1)
+    {
+        dynamic_array<RenderObjectEntry>& list = opaque ? m_Opaque : m_Transparent;
+        dynamic_array<ForwardPassEntry> passes(kMemTempJobAlloc);
+        for (size_t i = 0; i < list.size(); ++i)
+            passes.push_back(ForwardPassEntry{nullptr, int32_t(i), kForwardPassFirst});
+        const ForwardSortData data{list.data(), m_Queue->GetNodeArray(), distanceSort};
+        SortForwardPasses(passes, data, opaque, nullptr);
+
+        ForwardDrawList drawList;
+        drawList.objects = list.data();
+        drawList.passes = passes.data();
+        drawList.startQueue = opaque ? 0 : 2501;
+        drawList.endQueue = opaque ? 2501 : 5000;
+        drawList.applyPass = &ApplyAnyPass;
+        ForwardPassSlice slices[kMaxForwardSlices];
+        const int32_t count = SplitForwardPasses(int32_t(passes.size()), jobs, slices);
+        AssignExtraNodeCursors(*m_Queue, list.data(), passes.data(), slices, count, drawList.startQueue);
+        ShaderPassContext context;
+        for (int32_t s = 0; s < count; ++s)
+            DrawForwardSlice(m_Device, *m_Queue, drawList, slices[s], context);
+    }
+
+    RecordingGfxDevice m_Device;
+    HandMadeNodes m_Nodes;
+    RenderNodeQueue* m_Queue = nullptr;
+    dynamic_array<RenderObjectEntry> m_Opaque{kMemTempJobAlloc};
+    dynamic_array<RenderObjectEntry> m_Transparent{kMemTempJobAlloc};
+};
+} // namespace
+
+TEST_F(ForwardDrawTest, OpaqueObjectsDrawNearFirstWhateverTheirMaterialKeys)
+{
+    AddObject({0.0f, 0.0f, 300.0f}, 2000);
+    AddObject({0.0f, 0.0f, 3.0f}, 2000);
+    Prepare();
+    // The far object's material key orders it first once distances are not compared.
+    m_Opaque[0].materialKey = 1;
+    m_Opaque[1].materialKey = 9;
+
+    Draw(true, true);
+    EXPECT_EQ(gDrawn, (std::vector<int32_t>{1, 0}));
+    gDrawn.clear();
+    Draw(true, false);
+    EXPECT_EQ(gDrawn, (std::vector<int32_t>{0, 1}));
+}
+
+TEST_F(ForwardDrawTest, TransparentObjectsDrawFarthestFirstWhateverTheirState)
+{
+    AddObject({0.0f, 0.0f, 3.0f}, 3000);
+    AddObject({0.0f, 0.0f, 300.0f}, 3000);
+    AddObject({0.0f, 0.0f, 30.0f}, 3000);
+    Prepare();
+    m_Transparent[1].materialKey = 9; // state would order the farthest last
+    m_Transparent[2].materialKey = 5;
+
+    for (bool distanceSort : {false, true})
+    {
+        gDrawn.clear();
+        Draw(false, distanceSort);
+        EXPECT_EQ(gDrawn, (std::vector<int32_t>{1, 2, 0}));
+    }
+}
+
+TEST_F(ForwardDrawTest, ExtraNodesDrawOnceInPlaceAcrossSlicesAndLists)
+{
+    for (int32_t i = 0; i < 150; ++i)
+        AddObject({0.0f, 0.0f, 10.0f + float(i)}, 1500);
+    for (int32_t i = 0; i < 150; ++i)
+        AddObject({0.0f, 0.0f, 10.0f + float(i)}, 2000);
+    m_Nodes.AddExtraNode(1000, &RecordExtraDraw);
+    m_Nodes.AddExtraNode(2000, &RecordExtraDraw);
+    m_Nodes.AddExtraNode(3000, &RecordExtraDraw);
+    Prepare();
+
+    Draw(true, true, 4);
+    ASSERT_EQ(gDrawn.size(), 302u);
+    EXPECT_EQ(gDrawn[0], -1000);
+    EXPECT_GE(gDrawn[1], 0);
+    // The queue-2000 node comes right before the first queue-2000 object.
+    EXPECT_EQ(gDrawn[151], -2000);
+    EXPECT_GE(gDrawn[152], 150);
+    EXPECT_EQ(std::count(gDrawn.begin(), gDrawn.end(), -3000), 0);
+
+    gDrawn.clear();
+    Draw(false, true, 4); // no transparent objects: the queue-3000 node still draws, once
+    EXPECT_EQ(gDrawn, (std::vector<int32_t>{-3000}));
+}
+
+TEST(ForwardPassSlicesTest, SlicesHoldAtLeast128Passes)
+{
+    struct Case
+    {
+        int32_t passes;
+        int32_t jobs;
+        std::vector<int32_t> lengths;
+    };
+    const Case cases[] = {{300, 4, {128, 128, 44}}, {300, 1, {300}}, {1000, 4, {251, 251, 251, 247}}, {0, 4, {0}}};
+    for (const Case& c : cases)
+    {
+        ForwardPassSlice slices[kMaxForwardSlices];
+        const int32_t count = SplitForwardPasses(c.passes, c.jobs, slices);
+        std::vector<int32_t> lengths;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            lengths.push_back(slices[i].end - slices[i].first);
+            EXPECT_EQ(slices[i].last, i == count - 1);
+        }
+        EXPECT_EQ(lengths, c.lengths) << c.passes << " passes on " << c.jobs << " jobs";
+    }
+}
+
+// ---- Sorting ---------------------------------------------------------------------------------------
+
+namespace
+{
+struct RandomPassList
+{
+    explicit RandomPassList(size_t count)
+    {
+        std::mt19937 random(7);
+        nodes.resize(64);
+        for (RenderNode& node : nodes)
+        {
+            node.sortKey = random() % 3;
+            node.lightmapIndex = uint16_t(0xFFFE + random() % 2);
+        }
+        for (size_t i = 0; i < count; ++i)
+        {
+            RenderObjectEntry object;
+            object.nodeIndex = random() % nodes.size();
+            object.renderQueue = int16_t(2000 + random() % 3);
+            object.materialKey = int32_t(random() % 5);
+            object.sortDistance = -float(random() % 1000);
+            object.geometryKey = random() % 4;
+            objects.push_back(object);
+            passes.push_back(ForwardPassEntry{nullptr, int32_t(i), (random() % 2 ? kForwardPassFirst : 0u) | random() % 3});
+        }
+        data = ForwardSortData{objects.data(), nodes.data(), true};
+    }
+    std::vector<RenderNode> nodes;
+    std::vector<RenderObjectEntry> objects;
+    dynamic_array<ForwardPassEntry> passes{kMemTempJobAlloc};
+    ForwardSortData data;
+};
+
+std::vector<int32_t> ObjectOrder(const dynamic_array<ForwardPassEntry>& passes)
+{
+    std::vector<int32_t> order;
+    for (const ForwardPassEntry& pass : passes)
+        order.push_back(pass.objectIndex * 4 + int32_t(pass.passInfo & 3));
+    return order;
+}
+} // namespace
+
+TEST(ForwardPassSortTest, ParallelSortEqualsStdSortOnAnyNumberOfWorkers)
+{
+    JobSystemQueue workers(4, 256 * 1024, -1, 0, "Sort Test", "Sort Worker");
+    for (bool opaque : {true, false})
+        for (JobSystemQueue* queue : {static_cast<JobSystemQueue*>(nullptr), &workers})
+        {
+            RandomPassList list(10000);
+            std::vector<ForwardPassEntry> expected(list.passes.begin(), list.passes.end());
+            if (opaque)
+                std::sort(expected.begin(), expected.end(), ForwardOpaquePassLess{&list.data});
+            else
+                std::sort(expected.begin(), expected.end(), ForwardTransparentPassLess{&list.data});
+            SortForwardPasses(list.passes, list.data, opaque, queue);
+            dynamic_array<ForwardPassEntry> expectedArray(kMemTempJobAlloc);
+            expectedArray.assign(expected.begin(), expected.end());
+            EXPECT_EQ(ObjectOrder(list.passes), ObjectOrder(expectedArray))
+                << (opaque ? "opaque" : "transparent") << (queue != nullptr ? " on 4 workers" : " on this thread");
+        }
+}
+
+TEST(ForwardPassSortTest, SortStaysInItsRangeWhenTheComparatorIsNoOrder)
+{
+    // A comparator that answers at random, as one fed NaN distances would, may
+    // scramble the order but must leave every element in place and in range.
+    std::mt19937 random(11);
+    for (size_t n : {31u, 64u, 65u, 5000u})
+    {
+        std::vector<int32_t> values(n + 2);
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = int32_t(i);
+        values.front() = -1; // guards either side of the sorted range
+        values.back() = -2;
+        ParallelSort(values.data() + 1, values.data() + 1 + n,
+                     [&random](int32_t, int32_t) { return (random() & 1) != 0; }, nullptr);
+        EXPECT_EQ(values.front(), -1);
+        EXPECT_EQ(values.back(), -2);
+        std::vector<int32_t> inner(values.begin() + 1, values.end() - 1);
+        std::sort(inner.begin(), inner.end());
+        for (size_t i = 0; i < n; ++i)
+            ASSERT_EQ(inner[i], int32_t(i + 1)) << n << " elements";
+    }
+}

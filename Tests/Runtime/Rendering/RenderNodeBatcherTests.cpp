@@ -1,0 +1,159 @@
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Rendering/PerObjectShaderData.h"
+#include "Runtime/Rendering/RenderNodeBatcher.h"
+#include "Runtime/Shaders/BuiltinShaderParamNames.h"
+#include "Tests/Runtime/Rendering/RenderLoopTestSupport.h"
+#include "Tests/Support/RecordingGfxDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+// Every call a node callback received: "single 3" or "batchA 1,2 dyn1".
+std::vector<std::string> gCalls;
+
+void SingleDraw(RenderNodeQueue&, int32_t nodeIndex, void*, int32_t)
+{
+    gCalls.push_back("single " + std::to_string(nodeIndex));
+}
+
+template <char Name> void BatchDraw(RenderNodeQueue&, const RenderNodeBatch& batch, void*)
+{
+    std::string call = std::string("batch") + Name + " ";
+    for (uint32_t i = 0; i < batch.count; ++i)
+        call += (i > 0 ? "," : "") + std::to_string(batch.entries[i].nodeIndex);
+    gCalls.push_back(call + " dyn" + std::to_string(batch.useDynamicBatching));
+}
+
+class RenderNodeBatcherTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { gCalls.clear(); }
+
+    // count batchable nodes; odd ones use the second batch callback when asked.
+    RenderNodeQueue& MakeNodes(int32_t count) { return MakeNodesIn(m_Nodes, count, false); }
+    static RenderNodeQueue& MakeNodesIn(HandMadeNodes& nodes, int32_t count, bool alternateBatchCallbacks)
+    {
+        for (int32_t i = 0; i < count; ++i)
+        {
+            RenderNode& node = nodes.AddNode({});
+            node.nodeKind = 3;
+            node.renderCallback = &SingleDraw;
+            node.batchCallback = alternateBatchCallbacks && (i % 2) == 1 ? &BatchDraw<'B'> : &BatchDraw<'A'>;
+        }
+        return nodes.Build();
+    }
+
+    RecordingGfxDevice m_Device;
+    HandMadeNodes m_Nodes;
+    const ChannelAssigns m_Pass;
+};
+} // namespace
+
+TEST_F(RenderNodeBatcherTest, NothingDrawsBeforeAPassIsApplied)
+{
+    RenderNodeBatcher batcher(m_Device, MakeNodes(2), true);
+    batcher.Add(0, 0);
+    batcher.Add(1, 0);
+    batcher.Flush();
+    EXPECT_TRUE(gCalls.empty());
+
+    batcher.SetAppliedPass(nullptr, true, false); // a pass that could not be applied
+    batcher.Add(0, 0);
+    batcher.Flush();
+    EXPECT_TRUE(gCalls.empty());
+}
+
+TEST_F(RenderNodeBatcherTest, BatchesFollowCallbacksAndPassState)
+{
+    struct Case
+    {
+        const char* name;
+        bool passCanBatch;
+        bool noDynamicBatching;
+        bool alternateCallbacks;
+        int32_t nodes;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"one pending node draws singly", true, false, false, 1, {"single 0"}},
+        {"consecutive nodes share a batch", true, false, false, 3, {"batchA 0,1,2 dyn1"}},
+        {"caller forbids dynamic batching", true, true, false, 2, {"batchA 0,1 dyn0"}},
+        {"pass that cannot batch draws in order", false, false, false, 3, {"single 0", "single 1", "single 2"}},
+        {"different batch callbacks never share", true, false, true, 4,
+         {"single 0", "single 1", "single 2", "single 3"}},
+    };
+    for (const Case& c : cases)
+    {
+        gCalls.clear();
+        HandMadeNodes nodes;
+        RenderNodeBatcher batcher(m_Device, MakeNodesIn(nodes, c.nodes, c.alternateCallbacks), true);
+        batcher.SetAppliedPass(&m_Pass, c.passCanBatch, c.noDynamicBatching);
+        for (int32_t i = 0; i < c.nodes; ++i)
+            batcher.Add(uint32_t(i), 0);
+        batcher.Flush();
+        EXPECT_EQ(gCalls, c.expected) << c.name;
+    }
+}
+
+TEST_F(RenderNodeBatcherTest, LightmapScaleOffsetOfUnlitNodesIsWrittenOnce)
+{
+    RenderNodeQueue& queue = MakeNodes(3);
+    queue.GetNode(0).lightmapIndex = 0xFFFE;
+    queue.GetNode(0).realtimeLightmapIndex = 0xFFFF;
+    queue.GetNode(1).lightmapIndex = 0xFFFF;
+    queue.GetNode(2).lightmapIndex = 2;
+    const float st[4] = {0.5f, 0.25f, 0.125f, 0.0f};
+    std::copy(st, st + 4, queue.GetNode(2).lightmapScaleOffset);
+    RenderNodeBatcher batcher(m_Device, queue, true);
+    LightmapSTState state;
+
+    // Not yet the identity: the first unlit node writes it, the next one nothing.
+    EXPECT_TRUE(SetNodeLightmapST(state, batcher, queue.GetNode(0)));
+    EXPECT_FALSE(SetNodeLightmapST(state, batcher, queue.GetNode(1)));
+    int32_t index = -1;
+    ASSERT_TRUE(IsBuiltinVectorParam("roved_LightmapST", &index));
+    const Vector4f identity = m_Device.GetBuiltinValues().vectors[index];
+    EXPECT_EQ((std::vector<float>{identity.x, identity.y, identity.z, identity.w}),
+              (std::vector<float>{1.0f, 1.0f, 0.0f, 0.0f}));
+
+    EXPECT_TRUE(SetNodeLightmapST(state, batcher, queue.GetNode(2)));
+    EXPECT_EQ(m_Device.GetBuiltinValues().vectors[index].y, 0.25f);
+    EXPECT_TRUE(SetNodeLightmapST(state, batcher, queue.GetNode(0))); // back to the identity
+}
+
+TEST_F(RenderNodeBatcherTest, LODFadeUploadsOnlyWhenItsSixteenthChanges)
+{
+    struct Case
+    {
+        float first;
+        float second;
+        bool secondUploads;
+    };
+    const Case cases[] = {{0.5f, 0.53f, false}, {0.5f, 0.57f, true},    {-0.5f, -0.5000005f, false},
+                          {-0.5f, -0.6f, true}, {0.5f, -0.5f, true},    {0.0f, 0.0f, false}};
+    RenderNodeQueue& queue = MakeNodes(2);
+    for (const Case& c : cases)
+    {
+        gCalls.clear();
+        RenderNodeBatcher batcher(m_Device, queue, true);
+        batcher.SetAppliedPass(&m_Pass, true, false);
+        LODFadeState state;
+        ResetLODFadeState(state, batcher);
+        SetLODFade(state, batcher, c.first);
+        batcher.Add(0, 0);
+        // An upload flushes the pending node first so that it keeps its own value.
+        EXPECT_EQ(SetLODFade(state, batcher, c.second), c.secondUploads) << c.first << " then " << c.second;
+        EXPECT_EQ(batcher.GetPendingCount(), c.secondUploads ? 0u : 1u);
+    }
+
+    RenderNodeBatcher batcher(m_Device, queue, true);
+    LODFadeState state;
+    SetLODFade(state, batcher, 1.0f);
+    int32_t index = -1;
+    ASSERT_TRUE(IsBuiltinVectorParam("roved_LODFade", &index));
+    EXPECT_EQ(m_Device.GetBuiltinValues().vectors[index].y, 0.9375f);
+}
