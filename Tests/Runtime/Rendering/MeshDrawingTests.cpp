@@ -1,0 +1,134 @@
+#include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Rendering/MeshDrawing.h"
+#include "Tests/Runtime/Meshes/MeshTestSupport.h"
+#include "Tests/Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class MeshDrawingTest : public MeshTest
+{
+protected:
+    void TearDown() override
+    {
+        GetSceneIntermediateRenderers().Clear(0);
+        MeshTest::TearDown();
+    }
+
+    // A quad whose first sub-mesh holds 6 indices and its second 3.
+    Mesh* TwoSubMeshQuad(Mesh* mesh)
+    {
+        const Vector3f positions[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+        mesh->SetVertices(positions, 4);
+        mesh->SetSubMeshCount(2, true);
+        const uint32_t quad[6] = {0, 1, 2, 0, 2, 3}, triangle[3] = {0, 1, 2};
+        EXPECT_TRUE(mesh->SetIndicesChecked(quad, 6, 0, kMeshTopologyTriangles, true));
+        EXPECT_TRUE(mesh->SetIndicesChecked(triangle, 3, 1, kMeshTopologyTriangles, true));
+        return mesh;
+    }
+
+    // Prepares the renderer's node into the queue: its index, or -1 for no node.
+    int32_t Prepare(IntermediateRenderer& renderer)
+    {
+        m_Queue.ResizeZeroed(1);
+        RenderNodePreparationEntry entry;
+        entry.renderer = &renderer;
+        entry.pages = &m_Queue.GetPageAllocator();
+        entry.cursor = &m_Cursor;
+        return renderer.PrepareRenderNode(m_Queue.GetNodeArray(), entry);
+    }
+
+    // The index counts of the draws the device received.
+    std::vector<uint32_t> DrawnIndexCounts() const
+    {
+        std::vector<uint32_t> counts;
+        for (const RecordingGfxDevice::DrawRecord& draw : device.draws)
+            for (const DrawBuffersRange& range : draw.ranges)
+                counts.push_back(range.indexCount);
+        return counts;
+    }
+
+    RenderNodeQueue m_Queue;
+    RenderNodePageAllocator::Cursor m_Cursor;
+    ChannelAssigns m_Pass;
+};
+} // namespace
+
+TEST_F(MeshDrawingTest, OutOfRangeSubMeshesAndLayersBecomeZero)
+{
+    Mesh* mesh = TwoSubMeshQuad(NewMesh());
+    Matrix4x4f matrix;
+    matrix.SetTranslate(Vector3f{5.0f, 0.0f, 0.0f});
+    struct Case
+    {
+        int32_t subMesh;
+        int32_t layer;
+        int32_t expectedSubMesh;
+        int32_t expectedLayer;
+        uint32_t expectedIndices;
+    };
+    const Case cases[] = {{1, 31, 1, 31, 3}, {7, 40, 0, 0, 6}, {-1, -3, 0, 0, 6}};
+    for (const Case& c : cases)
+    {
+        device.draws.clear();
+        MeshIntermediateRenderer* renderer =
+            MeshIntermediateRenderer::Create(matrix, mesh, 0, c.layer, 0, false, c.subMesh, nullptr);
+        ASSERT_NE(renderer, nullptr);
+        EXPECT_EQ(renderer->GetLayer(), c.expectedLayer);
+        EXPECT_EQ(renderer->GetWorldBounds().m_Center.x, 5.5f);
+        ASSERT_EQ(Prepare(*renderer), 0);
+        const RenderNode& node = m_Queue.GetNode(0);
+        EXPECT_EQ(node.subsetIndices[0], c.expectedSubMesh);
+        node.renderCallback(m_Queue, 0, &m_Pass, node.subsetIndices[0]);
+        EXPECT_EQ(DrawnIndexCounts(), std::vector<uint32_t>{c.expectedIndices}) << "sub-mesh " << c.subMesh;
+        m_Queue.Clear();
+    }
+    EXPECT_EQ(GetSceneIntermediateRenderers().GetCount(), 3);
+}
+
+TEST_F(MeshDrawingTest, AMeshDeletedBeforeRenderingDrawsNothing)
+{
+    Mesh* mesh = TwoSubMeshQuad(CreateTestObject<Mesh>(ClassID::Mesh));
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    MeshIntermediateRenderer* early = MeshIntermediateRenderer::Create(identity, mesh, 0, 0, 0, false, 0, nullptr);
+    MeshIntermediateRenderer* late = MeshIntermediateRenderer::Create(identity, mesh, 0, 0, 0, false, 0, nullptr);
+    ASSERT_EQ(Prepare(*early), 0);
+    DeleteObject(mesh);
+
+    // A node made before the deletion draws nothing; no node is made afterwards.
+    const RenderNode& node = m_Queue.GetNode(0);
+    node.renderCallback(m_Queue, 0, &m_Pass, 0);
+    EXPECT_TRUE(device.draws.empty());
+    EXPECT_EQ(Prepare(*late), -1);
+}
+
+TEST_F(MeshDrawingTest, ClearingAListKeepsTheRenderersBeforeTheIndex)
+{
+    Mesh* mesh = TwoSubMeshQuad(NewMesh());
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    IntermediateRenderers& list = GetSceneIntermediateRenderers();
+    std::vector<MeshIntermediateRenderer*> made;
+    for (int32_t i = 0; i < 5; ++i)
+        made.push_back(MeshIntermediateRenderer::Create(identity, mesh, 0, i, 0, false, 0, nullptr));
+    list.Clear(3);
+    ASSERT_EQ(list.GetCount(), 3);
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(list.GetNodes()[i].renderer, made[size_t(i)]);
+    EXPECT_EQ(list.GetNodes()[2].layer, 2);
+}
+
+TEST_F(MeshDrawingTest, InstancedProceduralDrawsNeedInstancing)
+{
+    GetGraphicsCapabilities().hasInstancing = false;
+    LogCapture log;
+    DrawProcedural(device, 0, 3, 1);
+    EXPECT_EQ(log.Count(), 0u);
+    DrawProcedural(device, 0, 3, 2);
+    EXPECT_EQ(log.CountContaining("Can't do instanced Graphics.DrawProcedural"), 1u);
+    GetGraphicsCapabilities().hasInstancing = true;
+    DrawProcedural(device, 0, 3, 2);
+    EXPECT_EQ(log.Count(), 1u);
+}
