@@ -1,5 +1,6 @@
 #include "Game/App/AppAssembly.h"
 
+#include "Game/Sample/QuadDrawer.h"
 #include "Game/Sample/SampleScripts.h"
 
 namespace App
@@ -9,6 +10,7 @@ namespace
 void DescribeAppAssembly(ri2var::AssemblyBuilder& assembly)
 {
     assembly.Add<Sample::SampleBehaviour>();
+    assembly.Add<Sample::QuadDrawer>();
 }
 } // namespace
 

@@ -50,6 +50,7 @@
 #include "Managed/Engine/StateMachineBehaviour.h"
 #include "Managed/Engine/SystemInfo.h"
 #include "Managed/Engine/TextAsset.h"
+#include "Managed/Engine/Graphics.h"
 #include "Managed/Engine/Texture.h"
 #include "Managed/Engine/Texture2D.h"
 #include "Managed/Engine/TouchScreenKeyboard.h"
@@ -201,6 +202,8 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<SystemInfo>()
         .Add<TextAsset>()
         .Add<Shader>()
+        .Add<Material>()
+        .Add<Graphics>()
         .Add<Texture>()
         .Add<TextureFormat>()
         .Add<Texture2D>()

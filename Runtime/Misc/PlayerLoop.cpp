@@ -118,6 +118,18 @@ void RunFixedSteps(TimeManager* time)
 void RenderFrameStep(bool renderThisFrame)
 {
     RenderManager& renderManager = GetRenderManager();
+    // Cameras of an implicit aspect follow the screen: loaded before its size was
+    // known, or after it changed, they take its aspect again.
+    static Resolution lastScreenSize;
+    if (ScreenManager* screen = GetScreenManager())
+    {
+        const Resolution size = screen->GetCurrentResolution();
+        if (size.width != lastScreenSize.width || size.height != lastScreenSize.height)
+        {
+            lastScreenSize = size;
+            renderManager.UpdateAllCamerasAspect();
+        }
+    }
     RendererScene& scene = GetRendererScene();
     CullingGroupManager::Get().DestroyFinalizedGroups();
     renderManager.PrepareSceneForRendering();

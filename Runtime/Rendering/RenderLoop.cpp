@@ -4,7 +4,9 @@
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Math/ColorSpace.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Rendering/ForwardRenderLoop.h"
+#include "Runtime/Rendering/GraphicsBindings.h"
 #include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/Shaders/assets/Shader.h"
 #include "Runtime/Shaders/runtime/ShaderObjects.h"
@@ -139,6 +141,11 @@ void RunStandardRenderLoop(Camera& camera, CullResults& results)
         device->SetSRGBWrite(previousSRGB);
     context->Release(kMemTempJobAlloc);
 }
+
+namespace render_loop_lists
+{
+[[maybe_unused]] const bool gGraphicsInternalCallsAdded = (AddModuleInternalCalls(&RegisterGraphicsInternalCalls), true);
+} // namespace render_loop_lists
 
 void InstallStandardRenderLoop()
 {

@@ -3,6 +3,7 @@
 
 #include "External/Foundation/PropertyText.h"
 #include "Game/App/AppAssembly.h"
+#include "Game/Sample/QuadDrawer.h"
 #include "Game/Sample/SampleScripts.h"
 #include "Runtime/BaseClasses/DelayedCallManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -163,6 +164,7 @@ void BuildSampleLevel(FixtureFileBuilder& level, const std::vector<MonoScript*>&
     gameObject->AttachComponentNoAwake(behaviour);
     gameObject->Activate();
     SetSampleFields(*gameObject, *behaviour);
+    AddSampleQuadScene(level, *scripts[1]);
 }
 
 bool WriteInfo(const std::string& bundleFolder)
@@ -250,7 +252,8 @@ bool WriteSampleBundle(const std::string& bundleFolder, std::string& error)
 {
     gResourceTexts = &SampleResourceTexts();
     bool written = WriteScriptBundle(bundleFolder, App::kAppAssemblyName,
-                                     {{Sample::kSampleNamespace, Sample::kSampleBehaviourClassName}},
+                                     {{Sample::kSampleNamespace, Sample::kSampleBehaviourClassName},
+                                      {Sample::kSampleNamespace, Sample::kQuadDrawerClassName}},
                                      &BuildSampleLevel, error);
     gResourceTexts = nullptr;
     return written && WriteSampleAssetBundles(bundleFolder + "/Data", error) &&

@@ -56,6 +56,10 @@ bool WriteScriptBundle(const std::string& bundleFolder, const char* assemblyName
 // player build writes it).
 void SetSceneTypeTrees(bool typeTrees);
 
+// The sample's camera and the quad its QuadDrawer script draws every frame with a
+// material of a texture made in code.
+void AddSampleQuadScene(FixtureFileBuilder& level, MonoScript& quadDrawerScript);
+
 // The sample scene as the build settings list it, and its game object's name.
 inline constexpr const char kSampleScenePath[] = "Assets/Scenes/Sample.roved";
 inline constexpr const char kSampleGameObjectName[] = "Sample";

@@ -525,7 +525,9 @@ void Material::ClearPropertySheet()
 
 void Material::EnsureBuilt()
 {
-    if (m_SharedData == nullptr || !m_SharedData->built)
+    // A material that woke before its shader could be found was built with the
+    // error shader: it is built again once its own shader is there.
+    if (m_SharedData == nullptr || !m_SharedData->built || m_SharedData->shader != GetShader())
         BuildPropertySheet();
 }
 

@@ -1,0 +1,56 @@
+#include "Game/Sample/QuadDrawer.h"
+
+#include "External/ManagedRuntime/Declare.h"
+#include "Game/Sample/SampleScripts.h"
+#include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/Matrix4x4.h"
+#include "Managed/Engine/Vector2.h"
+#include "Managed/Engine/Vector3.h"
+
+using namespace ri2var;
+
+namespace Sample
+{
+void QuadDrawer::Start()
+{
+    const float h = m_HalfSize;
+    auto* vertices = NewArray<RovedEngine::Vector3>(4);
+    (*vertices)[0] = RovedEngine::Vector3{-h, -h, 0.0f};
+    (*vertices)[1] = RovedEngine::Vector3{-h, h, 0.0f};
+    (*vertices)[2] = RovedEngine::Vector3{h, h, 0.0f};
+    (*vertices)[3] = RovedEngine::Vector3{h, -h, 0.0f};
+    auto* uvs = NewArray<RovedEngine::Vector2>(4);
+    (*uvs)[0] = RovedEngine::Vector2{0.0f, 0.0f};
+    (*uvs)[1] = RovedEngine::Vector2{0.0f, 1.0f};
+    (*uvs)[2] = RovedEngine::Vector2{1.0f, 1.0f};
+    (*uvs)[3] = RovedEngine::Vector2{1.0f, 0.0f};
+    auto* triangles = NewArray<int32_t>(6);
+    const int32_t order[6] = {0, 1, 2, 0, 2, 3}; // clockwise seen from the camera
+    for (int32_t i = 0; i < 6; ++i)
+        (*triangles)[i] = order[i];
+    m_Quad = New<RovedEngine::Mesh>();
+    m_Quad->set_vertices(vertices);
+    m_Quad->set_uv(uvs);
+    m_Quad->set_triangles(triangles);
+}
+
+void QuadDrawer::Update()
+{
+    if (m_Quad != nullptr && m_Material != nullptr)
+        RovedEngine::Graphics::DrawMesh(m_Quad, RovedEngine::Matrix4x4::get_identity(), m_Material, 0);
+}
+
+void QuadDrawer::Describe(ClassBuilder<QuadDrawer>& c)
+{
+    using Self = QuadDrawer;
+    c.Name(kSampleNamespace, kQuadDrawerClassName)
+        .Parent<RovedEngine::MonoBehaviour>()
+        .RI2VAR_FIELD(m_Material, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
+        .RI2VAR_FIELD(m_HalfSize, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
+        .RI2VAR_FIELD(m_Quad, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_METHOD(Start, kMethodPrivate)
+        .RI2VAR_METHOD(Update, kMethodPrivate);
+}
+} // namespace Sample

@@ -1,0 +1,169 @@
+// The sample's first rendered frames: a camera, and a quad drawn every frame by
+// Sample.QuadDrawer with a material whose texture is made here, in code.
+
+#include "Tools/SampleData/SampleBundle.h"
+
+#include "Game/Sample/QuadDrawer.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/assets/Material.h"
+#include "Runtime/Shaders/assets/Shader.h"
+#include "Runtime/Textures/SharedTextureData.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tools/SerializedFile/FixtureFileBuilder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace sample_quad_scene
+{
+constexpr int64_t kCameraObjectID = 10;
+constexpr int64_t kCameraTransformID = 11;
+constexpr int64_t kCameraID = 12;
+constexpr int64_t kQuadObjectID = 20;
+constexpr int64_t kQuadTransformID = 21;
+constexpr int64_t kQuadDrawerID = 22;
+constexpr int64_t kTextureID = 30;
+constexpr int64_t kShaderID = 31;
+constexpr int64_t kMaterialID = 32;
+constexpr int32_t kTextureSize = 64;
+
+// Unlit: the texture as it is, for ES 3 and ES 2 devices.
+const char kUnlitTextureShader[] = R"shader(Shader "Sample/Unlit Texture" {
+Properties { _MainTex ("Texture", 2D) = "white" {} }
+SubShader {
+  Tags { "Queue" = "Geometry" }
+  Pass { Cull Off
+    Program "vp" {
+      SubProgram "gles3 " { Bind "vertex" Vertex Bind "texcoord" TexCoord "#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+out highp vec2 uv;
+void main() { gl_Position = glstate_matrix_mvp * _glesVertex; uv = _glesMultiTexCoord0.xy; }
+#endif
+#ifdef FRAGMENT
+uniform lowp sampler2D _MainTex;
+in highp vec2 uv;
+out lowp vec4 fragmentColor;
+void main() { fragmentColor = texture(_MainTex, uv); }
+#endif
+" }
+      SubProgram "gles " { Bind "vertex" Vertex Bind "texcoord" TexCoord "#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+attribute highp vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+varying highp vec2 uv;
+void main() { gl_Position = glstate_matrix_mvp * _glesVertex; uv = _glesMultiTexCoord0.xy; }
+#endif
+#ifdef FRAGMENT
+uniform lowp sampler2D _MainTex;
+varying highp vec2 uv;
+void main() { gl_FragColor = texture2D(_MainTex, uv); }
+#endif
+" }
+    }
+    Program "fp" { SubProgram "gles3 " { "" } SubProgram "gles " { "" } }
+  }
+}
+Fallback Off
+}
+)shader";
+
+// A blue-to-green gradient with a red square in its upper left corner and a
+// white bar along its bottom: any flip or mirror of it shows.
+std::vector<ColorRGBA8> MarkedPixels()
+{
+    std::vector<ColorRGBA8> pixels(size_t(kTextureSize) * kTextureSize);
+    for (int32_t y = 0; y < kTextureSize; ++y)
+        for (int32_t x = 0; x < kTextureSize; ++x)
+        {
+            ColorRGBA8 colour{0, uint8_t(y * 4), uint8_t(255 - x * 4), 255};
+            if (x < 16 && y >= kTextureSize - 16)
+                colour = ColorRGBA8{255, 0, 0, 255};
+            else if (y < 6 && x < 48)
+                colour = ColorRGBA8{255, 255, 255, 255};
+            pixels[size_t(y) * kTextureSize + size_t(x)] = colour;
+        }
+    return pixels;
+}
+
+Material* AddQuadMaterial(FixtureFileBuilder& level)
+{
+    auto* texture = level.Add<Texture2D>(kTextureID);
+    texture->SetName("Sample Marker");
+    if (!texture->InitTexture(kTextureSize, kTextureSize, kTexFormatRGBA32, 0, 1, 1))
+        return nullptr;
+    // The stored image, row 0 at the bottom (there is no device to write it through).
+    const std::vector<ColorRGBA8> pixels = MarkedPixels();
+    auto* data = const_cast<SharedTextureData*>(texture->GetTextureData());
+    std::memcpy(data->GetPixels(), pixels.data(), std::min<size_t>(data->GetImageSize(), pixels.size() * 4));
+    texture->SetFilterMode(0);
+    texture->SetWrapMode(1);
+
+    auto* shader = level.Add<Shader>(kShaderID);
+    shader->SetName("Sample/Unlit Texture");
+    shader->SetScriptText(kUnlitTextureShader);
+
+    auto* material = level.Add<Material>(kMaterialID);
+    material->SetName("Sample Quad");
+    material->SetShader(shader);
+    // The writer has no device to build the material with: the saved value is
+    // what the player builds it from.
+    material->GetSavedProperties().m_TexEnvs[FastPropertyName::GetID("_MainTex")].textureInstanceID =
+        texture->GetInstanceID();
+    return material;
+}
+
+void AddCamera(FixtureFileBuilder& level)
+{
+    auto* gameObject = level.Add<GameObject>(kCameraObjectID);
+    gameObject->SetName("Main Camera");
+    auto* transform = level.Add<Transform>(kCameraTransformID);
+    gameObject->AttachComponentNoAwake(transform);
+    auto* camera = level.Add<Camera>(kCameraID);
+    camera->SetOrthographic(true);
+    camera->SetOrthographicSize(1.0f);
+    camera->SetClearFlags(Camera::kClearSolidColor);
+    camera->SetBackgroundColor(ColorRGBAf{0.1f, 0.1f, 0.15f, 1.0f});
+    gameObject->AttachComponentNoAwake(camera);
+    gameObject->Activate();
+    // The transform joins its hierarchy when its game object activates.
+    transform->SetLocalPosition(Vector3f{0.0f, 0.0f, -10.0f});
+}
+} // namespace sample_quad_scene
+
+void AddSampleQuadScene(FixtureFileBuilder& level, MonoScript& quadDrawerScript)
+{
+    using namespace sample_quad_scene;
+    AddCamera(level);
+    Material* material = AddQuadMaterial(level);
+    if (material == nullptr)
+        return;
+
+    auto* gameObject = level.Add<GameObject>(kQuadObjectID);
+    gameObject->SetName("Quad");
+    gameObject->AttachComponentNoAwake(level.Add<Transform>(kQuadTransformID));
+    auto* behaviour = level.Add<MonoBehaviour>(kQuadDrawerID);
+    behaviour->SetScript(PPtr<MonoScript>(&quadDrawerScript));
+    gameObject->AttachComponentNoAwake(behaviour);
+    gameObject->Activate();
+
+    // The stored fields, set on the behaviour's managed instance (the scripting
+    // runtime runs: the sample behaviour's fields were set first).
+    SetScriptingClassForClassID(ClassID::Material, ri2var::ClassOf<RovedEngine::Material>());
+    behaviour->RebuildScriptInstance(ri2var::ClassOf<Sample::QuadDrawer>(), nullptr, nullptr);
+    auto* drawer = reinterpret_cast<Sample::QuadDrawer*>(behaviour->GetInstance());
+    if (drawer == nullptr)
+        return;
+    drawer->m_Material = reinterpret_cast<RovedEngine::Material*>(GetOrCreateScriptingWrapper(material));
+    drawer->m_HalfSize = 0.8f;
+}
