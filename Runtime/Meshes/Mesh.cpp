@@ -861,7 +861,8 @@ void Mesh::UploadMeshData(bool markNoLongerReadable)
     ConvertUnsupportedFormats();
     if (m_StateBits & (kVerticesDirty | kIndicesDirty))
         UploadDeviceData();
-    if (m_IsReadable || !m_SharedGeometry->skin.empty())
+    // Data that could not be uploaded is kept, whatever was asked.
+    if (m_IsReadable || !m_SharedGeometry->skin.empty() || (m_StateBits & (kVerticesDirty | kIndicesDirty)) != 0)
         return;
     UnshareMeshData();
     if (!m_KeepVertices)
@@ -926,6 +927,10 @@ void ConvertStripsAndQuadsForUpload(dynamic_array<uint16_t>& indices, dynamic_ar
 
 void Mesh::UploadDeviceData()
 {
+    // Without a device (an engine run without graphics) the data stays dirty and
+    // is uploaded by the first draw that has one.
+    if (FindGfxDevice() == nullptr)
+        return;
     GfxDevice& device = GetGfxDevice();
     const int32_t usage = (m_StateBits & kDynamic) ? 1 : 0;
     const int32_t mode = (m_StateBits & kStreamed) ? 1 : 0;

@@ -362,7 +362,7 @@ void RenderForwardList(RenderLoopContext& context, dynamic_array<RenderObjectEnt
     if (clearFirst)
         context.camera->Clear();
 
-    dynamic_array<ForwardPassEntry> passes(kMemTempJobAlloc);
+    dynamic_array<ForwardPassEntry> passes(kMemTempAlloc);
     passes.reserve(list.size());
     BuildForwardPassList(list, passes);
     RenderNodeQueue& queue = *context.nodeQueue;

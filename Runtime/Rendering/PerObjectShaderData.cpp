@@ -23,6 +23,12 @@ struct BuiltinVector
         if (index >= 0)
             batcher.SetBuiltinVector(index, property, value);
     }
+    // Resets set the device's value alone: no batch is pending at a job's start.
+    void WriteDevice(GfxDevice& device, const Vector4f& value) const
+    {
+        if (index >= 0)
+            device.GetBuiltinValues().vectors[index] = value;
+    }
     int32_t index = -1;
     FastPropertyName property;
 };
@@ -56,8 +62,8 @@ void ResetLightmapSTState(LightmapSTState& state, RenderNodeBatcher& batcher)
 {
     using namespace per_object_data;
     batcher.Flush();
-    LightmapST().Write(batcher, kIdentityScaleOffset);
-    DynamicLightmapST().Write(batcher, kIdentityScaleOffset);
+    LightmapST().WriteDevice(batcher.GetDevice(), kIdentityScaleOffset);
+    DynamicLightmapST().WriteDevice(batcher.GetDevice(), kIdentityScaleOffset);
     state.identityWritten = true;
 }
 
@@ -100,7 +106,7 @@ void ResetLODFadeState(LODFadeState& state, RenderNodeBatcher& batcher)
 {
     using namespace per_object_data;
     batcher.Flush();
-    LODFade().Write(batcher, LODFadeVector(0.0f));
+    LODFade().WriteDevice(batcher.GetDevice(), LODFadeVector(0.0f));
     state.last = 0.0f;
 }
 

@@ -129,7 +129,7 @@ RenderLoopContext::~RenderLoopContext()
 void RunStandardRenderLoop(Camera& camera, CullResults& results)
 {
     SharedRendererScene& scene = results.GetSharedRendererScene();
-    auto* context = NewWithLabel<RenderLoopContext>(kMemTempJobAlloc, camera, scene);
+    auto* context = NewWithLabel<RenderLoopContext>(kMemTempAlloc, camera, scene);
     BuildRenderObjectLists(*context->nodeQueue, context->view, context->opaque, context->transparent);
     GfxDevice* device = FindGfxDevice();
     const bool previousSRGB = device != nullptr && device->GetSRGBWrite();
@@ -139,7 +139,7 @@ void RunStandardRenderLoop(Camera& camera, CullResults& results)
     RenderForwardList(*context, context->transparent, false, false);
     if (device != nullptr)
         device->SetSRGBWrite(previousSRGB);
-    context->Release(kMemTempJobAlloc);
+    context->Release(kMemTempAlloc);
 }
 
 namespace render_loop_lists

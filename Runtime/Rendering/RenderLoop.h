@@ -57,6 +57,9 @@ void BuildRenderObjectLists(const RenderNodeQueue& queue, const RenderLoopView& 
 
 // ---- Context -----------------------------------------------------------------------------------
 // One camera render's snapshot, counted: jobs that draw from it hold a reference.
+// The loop draws its slices on the calling thread before it returns, so the
+// context and its lists live in that thread's temporary memory: a steady frame
+// takes nothing from the heap for them.
 class RenderLoopContext : public ThreadSharedObject
 {
 public:
@@ -69,8 +72,8 @@ public:
     RenderLoopView view;
     SharedRendererScene* sharedScene; // counted
     RenderNodeQueue* nodeQueue;
-    dynamic_array<RenderObjectEntry> opaque{kMemTempJobAlloc};
-    dynamic_array<RenderObjectEntry> transparent{kMemTempJobAlloc};
+    dynamic_array<RenderObjectEntry> opaque{kMemTempAlloc};
+    dynamic_array<RenderObjectEntry> transparent{kMemTempAlloc};
 };
 
 // ---- The standard loop -------------------------------------------------------------------------

@@ -70,7 +70,7 @@ Picture Mirrored(const Picture& picture)
 TEST(SampleGoldenFrame, Frame60MatchesTheGoldenImageAndAMirroredCopyDoesNot)
 {
     TemporaryFolder bundle;
-    const PlayerRun written = WriteSampleBundleWithTool(bundle.Path());
+    const PlayerRun written = WriteSampleBundleWithTool(bundle.Path(), {"--quad"});
     ASSERT_EQ(0, written.exitStatus) << written.output;
     TemporaryFolder out;
     const std::string shot = out / "frame.png";

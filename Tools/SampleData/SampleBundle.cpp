@@ -164,7 +164,8 @@ void BuildSampleLevel(FixtureFileBuilder& level, const std::vector<MonoScript*>&
     gameObject->AttachComponentNoAwake(behaviour);
     gameObject->Activate();
     SetSampleFields(*gameObject, *behaviour);
-    AddSampleQuadScene(level, *scripts[1]);
+    if (scripts.size() > 1)
+        AddSampleQuadScene(level, *scripts[1]);
 }
 
 bool WriteInfo(const std::string& bundleFolder)
@@ -248,13 +249,23 @@ void SetSceneTypeTrees(bool typeTrees)
     gSceneTypeTrees = typeTrees;
 }
 
+namespace
+{
+bool gSampleQuadScene = false;
+} // namespace
+
+void SetSampleQuadScene(bool withQuad)
+{
+    gSampleQuadScene = withQuad;
+}
+
 bool WriteSampleBundle(const std::string& bundleFolder, std::string& error)
 {
     gResourceTexts = &SampleResourceTexts();
-    bool written = WriteScriptBundle(bundleFolder, App::kAppAssemblyName,
-                                     {{Sample::kSampleNamespace, Sample::kSampleBehaviourClassName},
-                                      {Sample::kSampleNamespace, Sample::kQuadDrawerClassName}},
-                                     &BuildSampleLevel, error);
+    std::vector<BundleScript> scripts{{Sample::kSampleNamespace, Sample::kSampleBehaviourClassName}};
+    if (gSampleQuadScene)
+        scripts.push_back({Sample::kSampleNamespace, Sample::kQuadDrawerClassName});
+    bool written = WriteScriptBundle(bundleFolder, App::kAppAssemblyName, scripts, &BuildSampleLevel, error);
     gResourceTexts = nullptr;
     return written && WriteSampleAssetBundles(bundleFolder + "/Data", error) &&
            WriteSampleAdvAssets(bundleFolder + "/Data", error);

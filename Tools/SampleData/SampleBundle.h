@@ -59,6 +59,8 @@ void SetSceneTypeTrees(bool typeTrees);
 // The sample's camera and the quad its QuadDrawer script draws every frame with a
 // material of a texture made in code.
 void AddSampleQuadScene(FixtureFileBuilder& level, MonoScript& quadDrawerScript);
+// Whether the sample is written with that scene (off by default: see README).
+void SetSampleQuadScene(bool withQuad);
 
 // The sample scene as the build settings list it, and its game object's name.
 inline constexpr const char kSampleScenePath[] = "Assets/Scenes/Sample.roved";

@@ -2,11 +2,18 @@
 
 #include <cstring>
 
-// roved-sample-data [--type-trees] <bundle folder>: writes the sample application
-// the player runs (see SampleBundle.h), its scene with type trees when asked; run
-// the player with --bundle <bundle folder>.
+// roved-sample-data [--type-trees | --quad] <bundle folder>: writes the sample
+// application the player runs (see SampleBundle.h), its scene with type trees, or
+// with the camera and the textured quad its script draws, when asked; run the
+// player with --bundle <bundle folder>.
 int main(int argc, char** argv)
 {
+    if (argc == 3 && strcmp(argv[1], "--quad") == 0)
+    {
+        SetSampleQuadScene(true);
+        argv[1] = argv[0];
+        return RunBundleWriterTool(argc - 1, argv + 1, &WriteSampleBundle);
+    }
     if (argc == 3 && strcmp(argv[1], "--type-trees") == 0)
     {
         SetSceneTypeTrees(true);
