@@ -401,6 +401,10 @@ Font* CreateDynamicFont(std::vector<uint8_t> fontData, int32_t fontSize, const s
     font->m_FontNames = names.empty() ? std::vector<std::string>{"Arial"} : names;
     font->m_Texture = PPtr<Texture>(texture);
     font->AwakeAfterLoad(kAwakeFromCode);
+    // An imported asset stores its descent; here it follows from the face's metrics
+    // the way older assets derive it.
+    if (font->m_Descent == 0.0f)
+        font->m_Descent = font->m_Ascent - font->m_LineSpacing;
     if (!font->m_FontNames.empty())
         font->SetName(font->m_FontNames[0].c_str());
     return font;
