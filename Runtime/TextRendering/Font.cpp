@@ -5,6 +5,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Settings/BuiltinResourceManager.h"
+#include "Runtime/TextRendering/TextMeshGenerator.h"
 #include "Runtime/Textures/Texture2D.h"
 
 #include <algorithm>
@@ -362,6 +363,7 @@ void SetTextUsersRefreshFunction(TextUsersRefreshFunction function)
 
 void RefreshTextUsers()
 {
+    ReleaseAllTextMeshGenerators();
     if (gRefreshTextUsers != nullptr)
         gRefreshTextUsers();
 }

@@ -237,8 +237,8 @@ void CleanupFreeType();
 void RefreshTextUsers();
 // Resets every live dynamic font's texture, then refreshes the text users.
 void RebuildAllDynamicFonts();
-// The hook run when text users must be refreshed; the module installs the
-// generator cache's release (tests may install their own).
+// Also run when text users are refreshed, after the generator cache is
+// released (null: nothing more).
 using TextUsersRefreshFunction = void (*)();
 void SetTextUsersRefreshFunction(TextUsersRefreshFunction function);
 // The hook raising the managed texture-rebuilt notification of a font.
