@@ -18,6 +18,7 @@
 #include "Managed/Engine/DelegateCompat.h"
 #include "Managed/Engine/DeviceQueries.h"
 #include "Managed/Engine/FloatLimits.h"
+#include "Managed/Engine/Font.h"
 #include "Managed/Engine/GameObject.h"
 #include "Managed/Engine/Gradient.h"
 #include "Managed/Engine/Hash128.h"
@@ -47,6 +48,7 @@
 #include "Managed/Engine/StateMachineBehaviour.h"
 #include "Managed/Engine/SystemInfo.h"
 #include "Managed/Engine/TextAsset.h"
+#include "Managed/Engine/TextGenerator.h"
 #include "Managed/Engine/TouchScreenKeyboard.h"
 #include "Managed/Engine/Transform.h"
 #include "Managed/Engine/UIRecords.h"
@@ -190,6 +192,14 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<UICharInfo>()
         .Add<UILineInfo>()
         .Add<UIVertex>()
+        .Add<FontStyle>()
+        .Add<CharacterInfo>()
+        .Add<Font>()
+        .Add<TextAnchor>()
+        .Add<VerticalWrapMode>()
+        .Add<HorizontalWrapMode>()
+        .Add<TextGenerationSettings>()
+        .Add<TextGenerator>()
         .Add<StringFormatting>()
         .Add<DelegateCompat>()
         .Add<ObjectStack>()

@@ -1,0 +1,93 @@
+#include "Managed/Engine/Font.h"
+
+#include "External/ManagedRuntime/Declare.h"
+
+using namespace ri2var;
+
+namespace RovedEngine
+{
+void Describe(ClassBuilder<FontStyle>& c)
+{
+    c.Name("RovedEngine", "FontStyle");
+}
+
+void CharacterInfo::Describe(ClassBuilder<CharacterInfo>& c)
+{
+    using Self = CharacterInfo;
+    c.Name("RovedEngine", "CharacterInfo")
+        .RI2VAR_FIELD(index)
+        .RI2VAR_FIELD(uv)
+        .RI2VAR_FIELD(vert)
+        .RI2VAR_FIELD(width)
+        .RI2VAR_FIELD(size)
+        .RI2VAR_FIELD(style)
+        .RI2VAR_FIELD(flipped)
+        .RI2VAR_METHOD(get_advance)
+        .RI2VAR_METHOD(get_glyphWidth)
+        .RI2VAR_METHOD(get_glyphHeight)
+        .RI2VAR_METHOD(get_bearing)
+        .RI2VAR_METHOD(get_minY)
+        .RI2VAR_METHOD(get_maxY)
+        .RI2VAR_METHOD(get_minX)
+        .RI2VAR_METHOD(get_maxX)
+        .RI2VAR_METHOD(get_uvBottomLeftUnFlipped)
+        .RI2VAR_METHOD(get_uvBottomRightUnFlipped)
+        .RI2VAR_METHOD(get_uvTopRightUnFlipped)
+        .RI2VAR_METHOD(get_uvTopLeftUnFlipped)
+        .RI2VAR_METHOD(get_uvBottomLeft)
+        .RI2VAR_METHOD(get_uvBottomRight)
+        .RI2VAR_METHOD(get_uvTopRight)
+        .RI2VAR_METHOD(get_uvTopLeft);
+}
+
+void Font::add_fontTextureRebuilt(System::Action<Font*>* value)
+{
+    fontTextureRebuilt = reinterpret_cast<System::Action<Font*>*>(System::Delegate::Combine(fontTextureRebuilt, value));
+}
+
+void Font::remove_fontTextureRebuilt(System::Action<Font*>* value)
+{
+    fontTextureRebuilt = reinterpret_cast<System::Action<Font*>*>(System::Delegate::Remove(fontTextureRebuilt, value));
+}
+
+void Font::InvokeTextureRebuilt_Internal(Font* font)
+{
+    if (fontTextureRebuilt != nullptr)
+        fontTextureRebuilt->Invoke(font);
+    if (font == nullptr)
+        RaiseNullReference();
+    if (font->m_FontTextureRebuildCallback != nullptr)
+        font->m_FontTextureRebuildCallback->Invoke();
+}
+
+void Font::FontTextureRebuildCallback::Describe(ClassBuilder<FontTextureRebuildCallback>& c)
+{
+    c.Name("RovedEngine", "FontTextureRebuildCallback")
+        .Parent<System::MulticastDelegate>()
+        .Sealed()
+        .Method<&FontTextureRebuildCallback::Invoke>("Invoke");
+}
+
+void Font::Describe(ClassBuilder<Font>& c)
+{
+    using Self = Font;
+    c.Name("RovedEngine", "Font")
+        .Parent<Object>()
+        .Sealed()
+        .Nested<FontTextureRebuildCallback>()
+        .RI2VAR_STATIC_FIELD(fontTextureRebuilt, kFieldPrivate)
+        .RI2VAR_FIELD(m_FontTextureRebuildCallback, kFieldPrivate)
+        .RI2VAR_METHOD(add_fontTextureRebuilt)
+        .RI2VAR_METHOD(remove_fontTextureRebuilt)
+        .RI2VAR_METHOD(InvokeTextureRebuilt_Internal)
+        .RI2VAR_METHOD(HasCharacter)
+        .RI2VAR_OVERLOAD(RequestCharactersInTexture, void(System::String*, int32_t, FontStyle))
+        .RI2VAR_OVERLOAD(RequestCharactersInTexture, void(System::String*, int32_t))
+        .RI2VAR_OVERLOAD(RequestCharactersInTexture, void(System::String*))
+        .RI2VAR_OVERLOAD(GetCharacterInfo, bool(char16_t, CharacterInfo*, int32_t, FontStyle))
+        .RI2VAR_OVERLOAD(GetCharacterInfo, bool(char16_t, CharacterInfo*, int32_t))
+        .RI2VAR_OVERLOAD(GetCharacterInfo, bool(char16_t, CharacterInfo*))
+        .RI2VAR_METHOD(get_dynamic)
+        .RI2VAR_METHOD(get_fontSize);
+}
+} // namespace RovedEngine
