@@ -309,7 +309,9 @@ void ComputeResourcesGLES::CreateBuffer(ComputeBufferID id, size_t count, size_t
         return;
     DestroyBuffer(id);
     ComputeBufferRecordGLES& record = m_Buffers[id];
-    record.data = m_Pool.AcquireBuffer(count * stride, compute_gles::kUsageComputeBuffer, false);
+    // Zeroed storage from the start: a kernel may write a buffer that was
+    // never given data, and a buffer without storage would swallow its writes.
+    record.data = m_Pool.AcquireBuffer(count * stride, compute_gles::kUsageComputeBuffer, true);
     record.count = count;
     record.stride = stride;
     record.flags = flags;

@@ -75,6 +75,8 @@ GfxDeviceGLES::~GfxDeviceGLES()
         while (GfxBuffer* buffer = GetFirstLiveBuffer(kind))
             DeleteBuffer(buffer);
     m_VertexDeclarations.ClearDeclarations();
+    if (m_IndirectVertexArray != 0)
+        m_GL->glDeleteVertexArrays(1, &m_IndirectVertexArray);
     m_ConstantBuffers.reset();
     m_BufferOps.reset();
     // The pooled GL buffers belong to this context: a later device must not
@@ -1054,7 +1056,8 @@ void GfxDeviceGLES::FlushComputeStateBeforeDraw()
     // Random-write targets bound for the draw and pending memory barriers; a
     // device that never touched compute has nothing to flush.
     if (m_Compute)
-        m_Compute->BeforeDraw();
+        m_Compute->BeforeDraw({}, m_NextDrawIndirect);
+    m_NextDrawIndirect = false;
 }
 
 void GfxDeviceGLES::BeforeDrawCall()
@@ -1192,4 +1195,26 @@ void GfxDeviceGLES::DrawNullGeometry(int32_t topology, int32_t vertexCount, int3
 {
     BeforeDrawCall();
     m_GL->DrawArrays(topology, 0, vertexCount, std::max(instanceCount, 1));
+}
+
+void GfxDeviceGLES::DrawNullGeometryIndirect(int32_t topology, ComputeBufferID buffer, uint32_t offset)
+{
+    const ComputeBufferRecordGLES* record = buffer != 0 && m_Compute ? m_Compute->FindBuffer(buffer) : nullptr;
+    if (!record || !record->data)
+        return;
+    m_NextDrawIndirect = true;
+    BeforeDrawCall();
+    m_GL->BindDrawIndirectBuffer(record->data->GetName());
+    // OpenGL ES refuses indirect draws on the default vertex array, which is
+    // the one bound on ES levels: such draws get an empty array of their own.
+    const bool ownArray = !IsDesktopLevel(m_Level);
+    if (ownArray)
+    {
+        if (m_IndirectVertexArray == 0)
+            m_IndirectVertexArray = m_GL->CreateVertexArray();
+        m_GL->BindVertexArray(m_IndirectVertexArray);
+    }
+    m_GL->DrawArraysIndirect(topology, offset);
+    if (ownArray)
+        m_GL->BindVertexArray(0);
 }

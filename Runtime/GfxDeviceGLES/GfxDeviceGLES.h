@@ -106,6 +106,7 @@ public:
                      const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
                      const ChannelAssigns& channels) override;
     void DrawNullGeometry(int32_t topology, int32_t vertexCount, int32_t instanceCount) override;
+    void DrawNullGeometryIndirect(int32_t topology, ComputeBufferID buffer, uint32_t offset) override;
 
     // ---- Render targets ----
     void SetRenderTargets(const RenderTargetSetup& setup) override;
@@ -154,6 +155,8 @@ public:
     void UnregisterNativeTexture(TextureID texture) override;
     void SetTextureName(TextureID texture, const char* name) override;
     void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
+    void SetBufferName(GfxBuffer* buffer, const char* name) override;
+    void SetGpuProgramName(GpuProgram* program, const char* name) override;
     void SetComputeBufferData(ComputeBufferID id, const void* data, size_t size) override;
     void GetComputeBufferData(ComputeBufferID id, void* destination, size_t size) override;
     void SetComputeBufferCounterValue(ComputeBufferID id, uint32_t value) override;
@@ -290,6 +293,10 @@ private:
     std::unique_ptr<ConstantBufferCacheGLES> m_ConstantBuffers;
     GlslGpuProgramGLES* m_CurrentProgram = nullptr;
     bool m_DrewThisFrame = false;
+    // The next draw reads its arguments from a buffer: its barrier flush also
+    // covers commands.
+    bool m_NextDrawIndirect = false;
+    uint32_t m_IndirectVertexArray = 0;
     const GpuProgramParameters* m_CurrentParameters = nullptr;
     std::function<void()> m_PresentHandler;
 

@@ -3,6 +3,8 @@
 #include "Runtime/GfxDevice/ComputeKernelResources.h"
 
 #include "Runtime/GfxDeviceGLES/BufferGLES.h"
+#include "Runtime/GfxDeviceGLES/DrawBuffersGLES.h"
+#include "Runtime/GfxDeviceGLES/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDeviceGLES/TextureUploadGLES.h"
 
 #include <algorithm>
@@ -69,6 +71,8 @@ void GfxDeviceGLES::UnregisterNativeTexture(TextureID texture)
 // ---- Debug labels ----
 namespace gfxdevice_gles_labels
 {
+constexpr int32_t kBufferNamespace = 0;
+constexpr int32_t kProgramNamespace = 2;
 constexpr int32_t kTextureNamespace = 8;
 constexpr int32_t kRenderbufferNamespace = 9;
 } // namespace gfxdevice_gles_labels
@@ -92,6 +96,20 @@ void GfxDeviceGLES::SetRenderSurfaceName(RenderSurfaceBase* surface, const char*
         return;
     }
     SetTextureName(gles.textureID, name);
+}
+
+void GfxDeviceGLES::SetBufferName(GfxBuffer* buffer, const char* name)
+{
+    const auto* draw = static_cast<const DrawBufferGLES*>(buffer);
+    if (draw && draw->data && name)
+        m_GL->SetObjectLabel(gfxdevice_gles_labels::kBufferNamespace, draw->data->GetName(), 0, name);
+}
+
+void GfxDeviceGLES::SetGpuProgramName(GpuProgram* program, const char* name)
+{
+    const auto* glsl = dynamic_cast<const GlslGpuProgramGLES*>(program);
+    if (glsl && name && glsl->IsSupported() && glsl->GetProgramName() != 0)
+        m_GL->SetObjectLabel(gfxdevice_gles_labels::kProgramNamespace, glsl->GetProgramName(), 0, name);
 }
 
 // ---- Compute ----

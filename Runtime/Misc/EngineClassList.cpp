@@ -10,6 +10,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Mono/RegisterMonoClasses.h"
 #include "Runtime/Settings/RegisterSettingsClasses.h"
+#include "Runtime/Shaders/assets/RegisterShaderAssetClasses.h"
 #include "Runtime/TextRendering/RegisterTextRenderingClasses.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Transform/RegisterTransformClasses.h"
@@ -33,5 +34,6 @@ void RegisterAllClasses()
     RegisterRuntimeAssetBundlesClasses();
     RegisterRuntimeTexturesClasses();
     RegisterRuntimeTextRenderingClasses();
+    RegisterShaderAssetClasses();
     RegisterRuntimeMiscClasses();
 }

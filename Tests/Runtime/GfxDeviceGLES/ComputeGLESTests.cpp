@@ -4,6 +4,7 @@
 #include "Runtime/GfxDeviceGLES/BufferGLES.h"
 #include "Runtime/GfxDeviceGLES/ComputeGLES.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDeviceGLES/GlslGpuProgramGLES.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Tests/Runtime/GfxDeviceGLES/LoggedGL.h"
 #include "Tests/Support/LogCapture.h"
@@ -356,4 +357,75 @@ TEST_F(ComputeMesaTest, CountersSharingASlotGoHomeAndComeBack)
     for (ComputeBufferID id : {first, second, counts})
         device->DestroyComputeBuffer(id);
     EXPECT_EQ(device->GL().glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(ComputeMesaTest, AnIndirectDrawTakesItsCountsFromABufferADispatchWrote)
+{
+    GLApiTable& gl = device->GL();
+    uint32_t color = 0;
+    gl.glGenRenderbuffers(1, &color);
+    gl.glBindRenderbuffer(GL_RENDERBUFFER, color);
+    gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 8, 8);
+    const uint32_t screen = gl.CreateFramebuffer();
+    gl.BindFramebuffer(0, screen);
+    gl.glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    device->SetBackBufferFramebuffer(screen, 8, 8);
+    device->InvalidateState();
+    device->SetViewport(RectInt{0, 0, 8, 8});
+    const float black[4] = {0, 0, 0, 0};
+    device->Clear(1, black, 1.0f, 0); // colour only
+
+    // A screen-covering triangle from vertex IDs alone, wound clockwise.
+    GpuProgramParameters parameters;
+    std::unique_ptr<GlslGpuProgramGLES> drawProgram(device->CreateGlslProgram(
+        "#ifdef VERTEX\n#version 310 es\n"
+        "void main() { gl_Position = vec4(gl_VertexID == 2 ? 3.0 : -1.0, gl_VertexID == 1 ? 3.0 : -1.0, 0.0, 1.0); }\n"
+        "#endif\n#ifdef FRAGMENT\n#version 310 es\nout vec4 color;\n"
+        "void main() { color = vec4(0.25, 0.5, 0.75, 1.0); }\n#endif\n",
+        parameters));
+    ASSERT_TRUE(drawProgram && drawProgram->IsSupported()) << console.Text();
+    const uint32_t noValues[3] = {0xFFFF, 0, 0xFFFFFFFF};
+    GpuProgram* programs[6] = {nullptr, drawProgram.get()};
+    const GpuProgramParameters* blocks[6] = {nullptr, &parameters};
+    const uint8_t* values[6] = {nullptr, reinterpret_cast<const uint8_t*>(noValues)};
+    device->SetShadersThreadable(programs, blocks, values);
+
+    // The draw's arguments (3 vertices, 1 instance) written by a kernel into a
+    // buffer never given data.
+    ComputeProgramHandle writer = Program("#version 310 es\nlayout(local_size_x = 1) in;\n"
+                                          "layout(std430, binding = 0) buffer Arguments { uint a[]; };\n"
+                                          "void main() { a[0] = 3u; a[1] = 1u; a[2] = 0u; a[3] = 0u; }\n");
+    ASSERT_TRUE(writer.IsValid()) << console.Text();
+    const ComputeBufferID arguments = device->CreateComputeBufferID();
+    device->CreateComputeBuffer(arguments, 4, 4, kComputeBufferIndirectArguments);
+    const ComputeBufferID written[1] = {arguments};
+    const int32_t storage[1] = {0};
+    ComputeKernelResources resources;
+    resources.writeTargetCount = 1;
+    resources.writeBuffers = written;
+    resources.writeBindings = storage;
+    device->UpdateComputeResources(resources);
+    device->DispatchComputeProgram(writer, 1, 1, 1);
+
+    // An ID that names no buffer draws nothing.
+    device->DrawNullGeometryIndirect(kPrimitiveTriangles, ComputeBufferID(0xBAD), 0);
+    std::vector<uint8_t> pixels(8 * 8 * 4);
+    ASSERT_TRUE(device->CaptureScreenshot(0, 0, 8, 8, pixels.data()));
+    EXPECT_EQ(pixels[(4 * 8 + 4) * 4], 0);
+
+    device->DrawNullGeometryIndirect(kPrimitiveTriangles, arguments, 0);
+    EXPECT_EQ(device->Compute().Barriers().PendingBits() & GL_COMMAND_BARRIER_BIT, 0u);
+    ASSERT_TRUE(device->CaptureScreenshot(0, 0, 8, 8, pixels.data()));
+    const size_t at = (4 * 8 + 4) * 4;
+    EXPECT_NEAR(pixels[at], 64, 1);
+    EXPECT_NEAR(pixels[at + 1], 128, 1);
+    EXPECT_NEAR(pixels[at + 2], 191, 1);
+    EXPECT_EQ(gl.glGetError(), GLenum(GL_NO_ERROR));
+
+    device->DestroyComputeBuffer(arguments);
+    device->DestroyComputeProgram(writer);
+    drawProgram.reset();
+    uint32_t name = screen, replacement = 0;
+    gl.DeleteFramebuffer(name, replacement);
+    gl.glDeleteRenderbuffers(1, &color);
 }
