@@ -5,6 +5,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Settings/BuiltinResourceManager.h"
+#include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/TextRendering/TextMeshGenerator.h"
 #include "Runtime/Textures/Texture2D.h"
 
@@ -317,15 +318,19 @@ float Font::GetCharacterAdvance(int32_t code, int32_t size, int32_t style, float
 
 Texture* Font::GetTextureObject() const
 {
-    return m_Texture.Get();
+    return PPtr<Texture>(GetTexture()).Get();
 }
 
 int32_t Font::GetTexture() const
 {
-    // A material's "_MainTex" would stand in for a missing texture; the font
-    // material class is not part of this module's dependencies yet.
-    const Texture* texture = m_Texture.Get();
-    return texture != nullptr ? texture->GetInstanceID() : 0;
+    if (const Texture* texture = m_Texture.Get())
+        return texture->GetInstanceID();
+    if (const Material* material = m_DefaultMaterial.Get())
+    {
+        const Object* mainTexture = material->GetTexture(FastPropertyName::GetID("_MainTex"));
+        return mainTexture != nullptr ? mainTexture->GetInstanceID() : 0;
+    }
+    return 0;
 }
 
 void Font::AddCharacterInfoEntry(int32_t code, const Rectf& uv, const Rectf& vert, float advance, int32_t size,

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+class Material;
 class Texture;
 class Texture2D;
 struct FT_FaceRec_;
@@ -76,13 +77,6 @@ struct FontRef
     }
 };
 using FaceMap = std::map<FontRef, FT_FaceRec_*>;
-
-// A reference to a material stored under its class's reference type; the font
-// only hands the ID on.
-struct MaterialReference
-{
-    int32_t instanceID = 0;
-};
 
 // A rendered glyph: an 8-bit coverage bitmap (null for an empty glyph) with its
 // placement in logical pixels.
@@ -152,7 +146,7 @@ public:
     // ---- Fields the layout and tools read ----
     float m_LineSpacing = 0.1f;
     int32_t m_FontSize = 0;
-    MaterialReference m_DefaultMaterial;
+    PPtr<Material> m_DefaultMaterial;
     PPtr<Texture> m_Texture;
     std::map<std::pair<uint16_t, uint16_t>, float> m_KerningValues;
     float m_Tracking = 1.0f;
@@ -282,18 +276,5 @@ template <> struct SerializeTraits<TextRenderingPrivate::CharacterInfo>
         if constexpr (TransferFunction::kIsConvertingRead)
             if (transfer.StoredVersionEquals(1))
                 data.advance = data.vert.width;
-    }
-};
-
-template <> struct SerializeTraits<TextRenderingPrivate::MaterialReference>
-{
-    static constexpr bool kIsBasicType = false;
-    static constexpr bool kMayHoldReferences = true;
-    static constexpr uint64_t kMinimumSerializedSize = 12;
-    static const char* GetTypeString() { return GetPPtrTypeString(ClassID::Material); }
-    template <class TransferFunction>
-    static void Transfer(TextRenderingPrivate::MaterialReference& data, TransferFunction& transfer)
-    {
-        transfer.TransferPPtrInstanceID(data.instanceID);
     }
 };

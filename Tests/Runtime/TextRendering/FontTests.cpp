@@ -1,3 +1,4 @@
+#include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/TextRendering/NativeTextGenerator.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
@@ -24,7 +25,7 @@ struct OlderFontLayout
     int32_t asciiStartOffset = 0;
     float tracking = 1, lineSpacing = 15;
     int32_t characterSpacing = 0, characterPadding = 1, convertCase = 0;
-    TextRenderingPrivate::MaterialReference material;
+    PPtr<Material> material;
     std::vector<CharacterInfo> rects;
     PPtr<Texture> texture;
     std::map<std::pair<uint16_t, uint16_t>, float> kerning;
