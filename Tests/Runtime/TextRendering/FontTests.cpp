@@ -429,3 +429,23 @@ TEST_F(TextTest, BoldTagsRequestAndLayBoldGlyphs)
     EXPECT_GT(boldWidth, plainWidth);
 }
 } // namespace
+
+namespace
+{
+// Faces read the font bytes in place: a read that replaces the bytes must not
+// leave faces pointing into the freed ones.
+TEST_F(FontAssetTest, ReadingNewFontBytesClosesTheFacesFirst)
+{
+    Font& written = DejaVu(16);
+    const std::vector<uint8_t> bytes = WriteStructBytes(written);
+    Font& font = DejaVu(16);
+    ASSERT_FALSE(font.GetFaceMap().empty());
+    ASSERT_TRUE(ReadStructBytes<BinaryReadTransfer>(bytes, font));
+    EXPECT_TRUE(font.GetFaceMap().empty());
+    font.AwakeAfterLoad(kAwakeFromCode);
+    ASSERT_FALSE(font.GetFaceMap().empty());
+    const std::vector<uint16_t> text = Utf16("Ag");
+    EXPECT_TRUE(font.RequestCharacters(text.data(), text.size(), 0, 0, nullptr, 1));
+    EXPECT_GT(font.GetCharacterAdvance('g', 0, 0, 1), 0.0f);
+}
+} // namespace
