@@ -112,6 +112,12 @@ public:
     // ---- Lookups ----
     bool IsDynamic() const { return m_ConvertCase == kDynamicFontConvertCase; }
     int32_t ConvertCharacterCode(int32_t code) const;
+    // The cached record under the lookup rules (size 0, overrides on static
+    // fonts), or null; does not stamp the frame.
+    const CharacterInfo* FindCharacter(int32_t code, int32_t size, int32_t style, float scale) const
+    {
+        return FindCached(code, size, style, scale);
+    }
     // Zero rectangles and not flipped when the glyph is not cached.
     void GetCharacterInfo(int32_t code, int32_t size, int32_t style, float scale, Rectf& vert, Rectf& uv,
                           bool& flipped) const;

@@ -126,6 +126,7 @@ bool TextLayout::Prepare()
         count = kMaxCharacters;
     }
     m_CharacterCount = int32_t(count);
+    m_Indices[0].reserve(size_t(count + 1) * 6);
     m_CursorPositions.assign(size_t(count) + 1, Vector2f{0.0f, 0.0f});
     m_Advances.assign(size_t(count) + 1, 0.0f);
     m_Sizes.assign(size_t(count) + 1, 0.0f);
@@ -237,10 +238,13 @@ bool TextLayout::GlyphStep(int32_t index, uint16_t character)
     const int32_t n = m_Stack.Top().size;
     const int32_t style = m_Stack.Top().style;
     const float scale = m_Settings.pixelScale;
-    Rectf vert, uv;
-    bool flipped = false;
-    m_Font.GetCharacterInfo(character, n, style, scale, vert, uv, flipped);
-    const float advance = Round(m_Font.GetCharacterAdvance(character, n, style, scale));
+    // One lookup gives the rectangles and the advance (GetCharacterInfo and
+    // GetCharacterAdvance each search the cache).
+    const TextRenderingPrivate::CharacterInfo* info = m_Font.FindCharacter(character, n, style, scale);
+    Rectf vert = info != nullptr ? info->vert : Rectf{};
+    Rectf uv = info != nullptr ? info->uv : Rectf{};
+    const bool flipped = info != nullptr && info->flipped;
+    const float advance = Round(info != nullptr ? info->advance * m_Font.m_Tracking : 0.0f);
     m_Advances[size_t(index)] = advance;
     if (vert.width == 0.0f)
     {
@@ -266,9 +270,8 @@ bool TextLayout::GlyphStep(int32_t index, uint16_t character)
 
     // Without padding in the texture, quads grow by half a texel so that
     // bilinear sampling does not cut the glyph's edge.
-    const Texture* texture = m_Font.GetTextureObject();
-    if (m_Font.m_CharacterPadding == 0 && texture != nullptr && texture->GetDataWidth() > 0 &&
-        texture->GetDataHeight() > 0)
+    const Texture* texture = m_Font.m_CharacterPadding == 0 ? m_Font.GetTextureObject() : nullptr;
+    if (texture != nullptr && texture->GetDataWidth() > 0 && texture->GetDataHeight() > 0)
     {
         const float half = 0.5f / scale;
         left -= half;
