@@ -1,3 +1,5 @@
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Core/Callbacks/EngineModules.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/TextRendering/TextMeshGenerator.h"
@@ -85,6 +87,37 @@ TEST_F(TextMeshGeneratorTest, CursorQueriesFindPositionsAndCharacters)
     };
     for (const IndexCase& c : indices)
         EXPECT_EQ(GetTextCursorIndex(*entry, rect, c.point), c.index) << c.point.x << "," << c.point.y;
+}
+
+double gGeneratorClock = 0.0;
+
+TEST_F(TextMeshGeneratorTest, EntriesIdleForMoreThanFiveFramesAreReleased)
+{
+    auto& font = StaticFont({{'a', 8}, {' ', 4}});
+    ScopedManagerContext context;
+    auto* time = static_cast<TimeManager*>(
+        Object::CreateByClassID(ClassID::TimeManager, 0, kMemBaseObject, kCreateObjectDefault));
+    time->SetMonotonicClock([] { return gGeneratorClock; });
+    time->ResetTime(true);
+    SetManagerBySlot(kTimeManagerSlot, time);
+    const auto nextFrame = [&]
+    {
+        gGeneratorClock += 0.02;
+        time->Update();
+        ReleaseUnusedTextMeshGenerators();
+    };
+    TextMeshGenerator* everyFifth = Get(font, "kept");
+    Get(font, "idle");
+    for (int frame = 1; frame <= 6; ++frame)
+    {
+        nextFrame();
+        if (frame % 5 == 0)
+            EXPECT_EQ(Get(font, "kept"), everyFifth) << frame;
+    }
+    // "idle" was last asked for 6 frames ago and is gone; "kept" was asked for at frame 5.
+    ASSERT_EQ(GetTextMeshGeneratorCount(), 1u);
+    EXPECT_EQ(Get(font, "kept"), everyFifth);
+    ReleaseAllTextMeshGenerators();
 }
 
 TEST_F(TextMeshGeneratorTest, IdleEntriesAreReleasedAndFontRebuildsReleaseAll)
