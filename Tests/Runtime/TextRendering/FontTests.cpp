@@ -1,3 +1,4 @@
+#include "External/Platform/PlatformFont.h"
 #include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/TextRendering/NativeTextGenerator.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -8,6 +9,9 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cstring>
 
 using TextRenderingPrivate::CharacterInfo;
 using TextRenderingPrivate::Font;
@@ -447,5 +451,45 @@ TEST_F(FontAssetTest, ReadingNewFontBytesClosesTheFacesFirst)
     const std::vector<uint16_t> text = Utf16("Ag");
     EXPECT_TRUE(font.RequestCharacters(text.data(), text.size(), 0, 0, nullptr, 1));
     EXPECT_GT(font.GetCharacterAdvance('g', 0, 0, 1), 0.0f);
+}
+} // namespace
+
+namespace
+{
+TEST(PlatformFonts, FamiliesAreMatchedOnlyWhenInstalled)
+{
+    struct Case
+    {
+        const char* family;
+        bool bold, italic;
+        const char* fileEnd; // nullptr: no match
+    };
+    const Case cases[] = {
+        {"DejaVu Sans", false, false, "DejaVuSans.ttf"},
+        {"DejaVu Sans", true, false, "DejaVuSans-Bold.ttf"},
+        {"No Such Family Here", false, false, nullptr},
+        {"", false, false, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        const PlatformFontInfo found = FindPlatformFont(c.family, c.bold, c.italic);
+        if (c.fileEnd == nullptr)
+        {
+            EXPECT_TRUE(found.path.empty()) << c.family;
+            continue;
+        }
+        ASSERT_GE(found.path.size(), std::strlen(c.fileEnd)) << c.family;
+        EXPECT_EQ(found.path.substr(found.path.size() - std::strlen(c.fileEnd)), c.fileEnd);
+        EXPECT_EQ(found.familyName, c.family);
+        EXPECT_EQ(found.bold, c.bold);
+    }
+    // The Japanese face the fallback list leans on is among the CJK families.
+    const std::vector<std::string>& cjk = GetPlatformCJKFontFamilies();
+    EXPECT_NE(std::find(cjk.begin(), cjk.end(), "IPAGothic"), cjk.end());
+    const std::vector<std::string>& fallbacks = TextRenderingPrivate::GetOSFallbackFontNames();
+    ASSERT_GE(fallbacks.size(), 12u);
+    EXPECT_EQ(fallbacks[0], "Arial");
+    EXPECT_EQ(fallbacks[9], "DejaVu Sans");
+    EXPECT_EQ(fallbacks.back(), "LastResort");
 }
 } // namespace
