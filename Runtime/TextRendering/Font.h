@@ -6,6 +6,7 @@
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/SerializeTraitsValueTypes.h"
+#include "Runtime/TextRendering/RichText.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 #include <cstdint>
@@ -19,7 +20,7 @@ class Material;
 class Texture;
 class Texture2D;
 struct FT_FaceRec_;
-struct TextFormatChange;
+using TextFormatStackEntry = TextFormatStack::Entry;
 
 namespace TextRenderingPrivate
 {
@@ -213,6 +214,9 @@ private:
 
     std::vector<CharacterInfo> m_CharacterCache;
     FaceMap m_Faces;
+    // Storage of requests, kept so that warm requests allocate nothing.
+    std::vector<CharacterKey> m_WantedKeys;
+    std::vector<TextFormatStackEntry> m_RequestFormatStack;
 
     // Packer state
     int32_t m_TexWidth = 256;

@@ -40,9 +40,12 @@ int32_t NextPowerOfTwo(int32_t value)
     return power;
 }
 
+// The keys a request wants, sorted and unique, in storage the font keeps between
+// requests (a request nested in a rebuild notification comes after the outer
+// one is done with them).
 struct WantedKeys
 {
-    std::vector<CharacterKey> keys;
+    std::vector<CharacterKey>& keys;
     int32_t maxSize = 0;
     int64_t sumSquares = 0;
 
@@ -273,9 +276,9 @@ bool Font::RequestCharacters(const uint16_t* characters, size_t count, int32_t s
     if (m_Texture.Get() == nullptr && !ResetCachedTexture())
         return false;
 
-    WantedKeys wanted;
-    wanted.keys.reserve(count);
-    TextFormatStack stack(style, ColorRGBA8{255, 255, 255, 255}, size);
+    m_WantedKeys.clear();
+    WantedKeys wanted{m_WantedKeys};
+    TextFormatStack stack(style, ColorRGBA8{255, 255, 255, 255}, size, m_RequestFormatStack);
     size_t nextChange = 0;
     for (size_t e = 0; e < count;)
     {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <memory>
+#include <optional>
 
 using TextRenderingPrivate::Font;
 
@@ -57,8 +57,8 @@ void NativeTextGenerator::Populate(std::string_view utf8, Font* font, const Text
     int32_t hi = scaled(std::max(request.minSize, request.maxSize));
     const int32_t c = bestFit ? (s < lo ? lo : std::min(s, hi)) : s;
 
-    std::vector<uint16_t> text(utf8.size() + 1);
-    text.resize(ConvertUTF8ToUTF16(utf8, text.data()));
+    m_Text.resize(utf8.size() + 1);
+    m_Text.resize(ConvertUTF8ToUTF16(utf8, m_Text.data()));
     int32_t d = c;
     TextLayoutSettings settings;
     settings.color = request.color;
@@ -76,12 +76,13 @@ void NativeTextGenerator::Populate(std::string_view utf8, Font* font, const Text
     settings.keepOutOfBoundsLines = request.generateOutOfBounds;
     settings.alignByGeometry = request.alignByGeometry;
 
-    std::unique_ptr<TextLayout> layout;
+    std::optional<TextLayout> layout;
     for (;;)
     {
         m_Vertices.resize(utf8.size() * 4 + 4);
         settings.sizeRatio = c != 0 ? float(d) / float(c) : 1.0f;
-        layout = std::make_unique<TextLayout>(m_Vertices, text.data(), text.size(), *font, settings);
+        layout.reset();
+        layout.emplace(m_Vertices, m_Text.data(), m_Text.size(), *font, settings, m_LayoutBuffers);
         layout->Prepare();
         const bool fits = layout->Generate();
         if (!bestFit || lo >= hi)

@@ -72,6 +72,8 @@ public:
     int32_t GetBestFitSize() const { return m_BestFitSize; }
 
 private:
+    TextLayoutBuffers m_LayoutBuffers;
+    std::vector<uint16_t> m_Text;
     std::vector<UIVertex> m_Vertices;
     std::vector<UICharInfo> m_Characters;
     std::vector<UILineInfo> m_Lines;

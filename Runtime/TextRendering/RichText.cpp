@@ -185,7 +185,10 @@ bool ReadTag(const uint16_t* text, size_t length, size_t p, TextFormatChange& ch
 
 bool IsProperlyNested(const std::vector<TextFormatChange>& changes)
 {
-    std::vector<int32_t> open;
+    // Text is laid out on the main thread only; the stack's storage is kept for
+    // the next text.
+    static std::vector<int32_t> open;
+    open.clear();
     for (const TextFormatChange& change : changes)
     {
         if (!change.IsClosing())
@@ -204,6 +207,13 @@ bool IsProperlyNested(const std::vector<TextFormatChange>& changes)
 std::vector<TextFormatChange> ParseRichText(const uint16_t* text, size_t length)
 {
     std::vector<TextFormatChange> changes;
+    ParseRichText(text, length, changes);
+    return changes;
+}
+
+void ParseRichText(const uint16_t* text, size_t length, std::vector<TextFormatChange>& changes)
+{
+    changes.clear();
     size_t p = 0;
     while (p < length)
     {
@@ -227,13 +237,19 @@ std::vector<TextFormatChange> ParseRichText(const uint16_t* text, size_t length)
     }
     if (!IsProperlyNested(changes))
         changes.clear();
-    return changes;
 }
 
 // ---- Format stack ----
 
-TextFormatStack::TextFormatStack(int32_t style, ColorRGBA8 color, int32_t size)
+TextFormatStack::TextFormatStack(int32_t style, ColorRGBA8 color, int32_t size) : m_Entries(m_OwnEntries)
 {
+    m_Entries.push_back(Entry{style, color, size, 0});
+}
+
+TextFormatStack::TextFormatStack(int32_t style, ColorRGBA8 color, int32_t size, std::vector<Entry>& storage)
+    : m_Entries(storage)
+{
+    m_Entries.clear();
     m_Entries.push_back(Entry{style, color, size, 0});
 }
 

@@ -39,6 +39,8 @@ struct TextFormatChange
 // The tags of the text in text order; empty when the markup is not properly
 // nested (the text is then shown literally).
 std::vector<TextFormatChange> ParseRichText(const uint16_t* text, size_t length);
+// The same into the caller's list (its storage reused).
+void ParseRichText(const uint16_t* text, size_t length, std::vector<TextFormatChange>& changes);
 
 // The style, colour, size and material in force while a text is walked.
 class TextFormatStack
@@ -53,10 +55,15 @@ public:
     };
 
     TextFormatStack(int32_t style, ColorRGBA8 color, int32_t size);
+    // The same, keeping its entries in the caller's storage (its content goes).
+    TextFormatStack(int32_t style, ColorRGBA8 color, int32_t size, std::vector<Entry>& storage);
+    TextFormatStack(const TextFormatStack&) = delete;
+    TextFormatStack& operator=(const TextFormatStack&) = delete;
     // Pops for a closing tag, else pushes a modified copy of the top.
     void Apply(const TextFormatChange& change);
     const Entry& Top() const { return m_Entries.back(); }
 
 private:
-    std::vector<Entry> m_Entries;
+    std::vector<Entry> m_OwnEntries;
+    std::vector<Entry>& m_Entries;
 };

@@ -28,11 +28,34 @@ private:
 
 TextLayout::TextLayout(std::vector<UIVertex>& output, const uint16_t* text, size_t length, Font& font,
                        const TextLayoutSettings& settings)
-    : m_Output(output), m_Text(text, text + length), m_Font(font), m_Settings(settings),
+    : TextLayout(output, text, length, font, settings, std::make_unique<TextLayoutBuffers>())
+{
+}
+
+TextLayout::TextLayout(std::vector<UIVertex>& output, const uint16_t* text, size_t length, Font& font,
+                       const TextLayoutSettings& settings, std::unique_ptr<TextLayoutBuffers> ownBuffers)
+    : TextLayout(output, text, length, font, settings, *ownBuffers)
+{
+    m_OwnBuffers = std::move(ownBuffers);
+}
+
+TextLayout::~TextLayout() = default;
+
+TextLayout::TextLayout(std::vector<UIVertex>& output, const uint16_t* text, size_t length, Font& font,
+                       const TextLayoutSettings& settings, TextLayoutBuffers& buffers)
+    : m_Output(output), m_Buffers(buffers), m_Text(buffers.text), m_Font(font), m_Settings(settings),
       m_PixelSize(int32_t(std::floor(float(settings.size == 0 ? font.m_FontSize : settings.size) * settings.sizeRatio +
                                      0.5f))),
-      m_Stack(settings.style, settings.color, m_PixelSize)
+      m_FormatChanges(buffers.formatChanges),
+      m_Stack(settings.style, settings.color, m_PixelSize, buffers.formatStack), m_Indices(buffers.indices),
+      m_CursorPositions(buffers.cursorPositions), m_Advances(buffers.advances), m_Sizes(buffers.sizes),
+      m_Lines(buffers.lines)
 {
+    m_Text.assign(text, text + length);
+    m_FormatChanges.clear();
+    for (int32_t material = 0; material < kMaxTextMaterials; ++material)
+        m_Indices[material].clear();
+    m_Lines.clear();
 }
 
 // ---- Helpers ----
@@ -87,7 +110,7 @@ void TextLayout::MoveCharacters(int32_t first, int32_t last, float dx, float dy)
 bool TextLayout::Prepare()
 {
     if (m_Settings.richText)
-        m_FormatChanges = ParseRichText(m_Text.data(), m_Text.size());
+        ParseRichText(m_Text.data(), m_Text.size(), m_FormatChanges);
     m_MaterialCount = 1;
     for (TextFormatChange& change : m_FormatChanges)
     {

@@ -9,6 +9,7 @@
 
 #include <cfloat>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace TextRenderingPrivate
@@ -55,6 +56,21 @@ struct TextLayoutSettings
     bool alignByGeometry = false;
 };
 
+// The working arrays of a layout. A caller that lays text out again and again
+// keeps one and hands it to each layout, so that a layout of a text no longer
+// than the last allocates nothing.
+struct TextLayoutBuffers
+{
+    std::vector<uint16_t> text;
+    std::vector<TextFormatChange> formatChanges;
+    std::vector<TextFormatStack::Entry> formatStack;
+    std::vector<uint16_t> indices[kMaxTextMaterials];
+    std::vector<Vector2f> cursorPositions;
+    std::vector<float> advances;
+    std::vector<float> sizes;
+    std::vector<TextLineInfo> lines;
+};
+
 // Lays one UTF-16 text out into four vertices per character (y down, the pen on
 // the baseline), triangle lists per material, a cursor position per character
 // and a record per line. Built, prepared, generated and read by one caller.
@@ -66,6 +82,12 @@ public:
     // The output list's size bounds the number of characters laid out.
     TextLayout(std::vector<UIVertex>& output, const uint16_t* text, size_t length, TextRenderingPrivate::Font& font,
                const TextLayoutSettings& settings);
+    // The same, working in the caller's buffers (whose previous content goes).
+    TextLayout(std::vector<UIVertex>& output, const uint16_t* text, size_t length, TextRenderingPrivate::Font& font,
+               const TextLayoutSettings& settings, TextLayoutBuffers& buffers);
+    TextLayout(const TextLayout&) = delete;
+    TextLayout& operator=(const TextLayout&) = delete;
+    ~TextLayout();
 
     bool Prepare();
     // True when every line fitted and no word had to be broken.
@@ -83,6 +105,8 @@ public:
     const std::vector<TextFormatChange>& GetFormatChanges() const { return m_FormatChanges; }
 
 private:
+    TextLayout(std::vector<UIVertex>& output, const uint16_t* text, size_t length, TextRenderingPrivate::Font& font,
+               const TextLayoutSettings& settings, std::unique_ptr<TextLayoutBuffers> ownBuffers);
     float Round(float value) const;
     float ScaledMetric(int32_t size, float value) const;
     void WriteQuad(int32_t index, const Vector3f corners[4]);
@@ -99,20 +123,22 @@ private:
     bool LineBreakStep(int32_t index);
 
     std::vector<UIVertex>& m_Output;
-    std::vector<uint16_t> m_Text;
+    std::unique_ptr<TextLayoutBuffers> m_OwnBuffers; // only when the caller gave none
+    TextLayoutBuffers& m_Buffers;
+    std::vector<uint16_t>& m_Text;
     TextRenderingPrivate::Font& m_Font;
     TextLayoutSettings m_Settings;
     int32_t m_PixelSize = 0;
 
-    std::vector<TextFormatChange> m_FormatChanges;
+    std::vector<TextFormatChange>& m_FormatChanges;
     size_t m_NextChange = 0;
     TextFormatStack m_Stack;
-    std::vector<uint16_t> m_Indices[kMaxTextMaterials];
+    std::vector<uint16_t>* m_Indices;
     int32_t m_MaterialCount = 1;
-    std::vector<Vector2f> m_CursorPositions;
-    std::vector<float> m_Advances;
-    std::vector<float> m_Sizes;
-    std::vector<TextLineInfo> m_Lines;
+    std::vector<Vector2f>& m_CursorPositions;
+    std::vector<float>& m_Advances;
+    std::vector<float>& m_Sizes;
+    std::vector<TextLineInfo>& m_Lines;
     int32_t m_CharacterCount = 0;
     int32_t m_VertexCount = 0;
 

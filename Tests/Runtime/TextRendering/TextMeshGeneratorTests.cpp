@@ -112,7 +112,9 @@ TEST_F(TextMeshGeneratorTest, EntriesIdleForMoreThanFiveFramesAreReleased)
     {
         nextFrame();
         if (frame % 5 == 0)
+        {
             EXPECT_EQ(Get(font, "kept"), everyFifth) << frame;
+        }
     }
     // "idle" was last asked for 6 frames ago and is gone; "kept" was asked for at frame 5.
     ASSERT_EQ(GetTextMeshGeneratorCount(), 1u);
