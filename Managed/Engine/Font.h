@@ -34,23 +34,21 @@ struct CharacterInfo
     bool flipped;
 
     int32_t get_advance() { return int32_t(width); }
-    int32_t get_glyphWidth() { return int32_t(vert.width); }
-    int32_t get_glyphHeight() { return int32_t(-vert.height); }
-    int32_t get_bearing() { return int32_t(vert.x); }
+    int32_t get_pixelHeight() { return int32_t(-vert.height); }
     int32_t get_minY() { return int32_t(vert.y + vert.height); }
     int32_t get_maxY() { return int32_t(vert.y); }
     int32_t get_minX() { return int32_t(vert.x); }
     int32_t get_maxX() { return int32_t(vert.x + vert.width); }
-    Vector2 get_uvBottomLeftUnFlipped() { return Vector2{uv.x, uv.y}; }
-    Vector2 get_uvBottomRightUnFlipped() { return Vector2{uv.x + uv.width, uv.y}; }
-    Vector2 get_uvTopRightUnFlipped() { return Vector2{uv.x + uv.width, uv.y + uv.height}; }
-    Vector2 get_uvTopLeftUnFlipped() { return Vector2{uv.x, uv.y + uv.height}; }
+    Vector2 get_uvBottomLeftRaw() { return Vector2{uv.x, uv.y}; }
+    Vector2 get_uvBottomRightRaw() { return Vector2{uv.x + uv.width, uv.y}; }
+    Vector2 get_uvTopRightRaw() { return Vector2{uv.x + uv.width, uv.y + uv.height}; }
+    Vector2 get_uvTopLeftRaw() { return Vector2{uv.x, uv.y + uv.height}; }
     // The texture coordinate of each visual corner, whatever the glyph's
     // orientation in the texture.
-    Vector2 get_uvBottomLeft() { return get_uvBottomLeftUnFlipped(); }
-    Vector2 get_uvBottomRight() { return flipped ? get_uvTopLeftUnFlipped() : get_uvBottomRightUnFlipped(); }
-    Vector2 get_uvTopRight() { return get_uvTopRightUnFlipped(); }
-    Vector2 get_uvTopLeft() { return flipped ? get_uvBottomRightUnFlipped() : get_uvTopLeftUnFlipped(); }
+    Vector2 get_uvBottomLeft() { return get_uvBottomLeftRaw(); }
+    Vector2 get_uvBottomRight() { return flipped ? get_uvTopLeftRaw() : get_uvBottomRightRaw(); }
+    Vector2 get_uvTopRight() { return get_uvTopRightRaw(); }
+    Vector2 get_uvTopLeft() { return flipped ? get_uvBottomRightRaw() : get_uvTopLeftRaw(); }
 
     static void Describe(ri2var::ClassBuilder<CharacterInfo>& c);
 };
@@ -76,14 +74,14 @@ inline constexpr InternalCall<"RovedEngine.Font::get_fontSize()", int32_t(Font*)
 struct Font : Object
 {
     // A font's own notification that its texture was rebuilt.
-    struct FontTextureRebuildCallback : System::MulticastDelegate
+    struct RebuildCallback : System::MulticastDelegate
     {
         void Invoke() { ri2var::InvokeDelegate<void>(this); }
-        static void Describe(ri2var::ClassBuilder<FontTextureRebuildCallback>& c);
+        static void Describe(ri2var::ClassBuilder<RebuildCallback>& c);
     };
 
     static inline System::Action<Font*>* fontTextureRebuilt; // static storage: seen by the collector
-    FontTextureRebuildCallback* m_FontTextureRebuildCallback;
+    RebuildCallback* m_RebuildCallback;
 
     static void add_fontTextureRebuilt(System::Action<Font*>* value);
     static void remove_fontTextureRebuilt(System::Action<Font*>* value);
@@ -95,21 +93,15 @@ struct Font : Object
     {
         FontCalls::RequestCharactersInTexture(this, characters, size, style);
     }
-    void RequestCharactersInTexture(System::String* characters, int32_t size)
-    {
-        RequestCharactersInTexture(characters, size, FontStyle::Normal);
-    }
-    void RequestCharactersInTexture(System::String* characters) { RequestCharactersInTexture(characters, 0); }
     bool GetCharacterInfo(char16_t ch, CharacterInfo* info, int32_t size, FontStyle style)
     {
         return FontCalls::GetCharacterInfo(this, ch, info, size, style);
     }
-    bool GetCharacterInfo(char16_t ch, CharacterInfo* info, int32_t size)
-    {
-        return GetCharacterInfo(ch, info, size, FontStyle::Normal);
-    }
     // Size 0: the font's own size.
-    bool GetCharacterInfo(char16_t ch, CharacterInfo* info) { return GetCharacterInfo(ch, info, 0); }
+    bool GetCharacterInfo(char16_t ch, CharacterInfo* info)
+    {
+        return GetCharacterInfo(ch, info, 0, FontStyle::Normal);
+    }
     bool get_dynamic() { return FontCalls::get_dynamic(this); }
     int32_t get_fontSize() { return FontCalls::get_fontSize(this); }
 

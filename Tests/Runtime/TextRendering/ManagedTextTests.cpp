@@ -64,7 +64,7 @@ TEST_F(ManagedTextTest, CharacterInfoMetricsAndCorners)
     EXPECT_EQ(info.get_maxX(), 9);
     EXPECT_EQ(info.get_maxY(), 12);
     EXPECT_EQ(info.get_minY(), -2);
-    EXPECT_EQ(info.get_glyphHeight(), 14);
+    EXPECT_EQ(info.get_pixelHeight(), 14);
     info.width = 7.9f;
     EXPECT_EQ(info.get_advance(), 7);
     info.width = -0.5f;
@@ -98,7 +98,7 @@ TEST_F(ManagedTextTest, GlyphsAreInfoOnlyOnceRequested)
     info.index = -7;
     EXPECT_FALSE(font->GetCharacterInfo(u'Q', &info));
     EXPECT_EQ(info.index, -7); // left unchanged
-    font->RequestCharactersInTexture(ri2var::StringNew("Q"));
+    font->RequestCharactersInTexture(ri2var::StringNew("Q"), 0, RovedEngine::FontStyle::Normal);
     ASSERT_TRUE(font->GetCharacterInfo(u'Q', &info));
     EXPECT_EQ(info.index, int32_t(u'Q'));
     EXPECT_EQ(info.size, 0);
@@ -138,7 +138,7 @@ TEST_F(ManagedTextTest, TextureRebuildsReachTheManagedEventOnce)
     std::string many;
     for (char c = 'A'; c <= 'z'; ++c)
         many.push_back(c);
-    font->RequestCharactersInTexture(ri2var::StringNew(many.c_str()));
+    font->RequestCharactersInTexture(ri2var::StringNew(many.c_str()), 0, RovedEngine::FontStyle::Normal);
     RovedEngine::Font::remove_fontTextureRebuilt(listener);
     EXPECT_EQ(RebuildListener::s_Rebuilds, 1);
     EXPECT_EQ(RebuildListener::s_Font, font);
