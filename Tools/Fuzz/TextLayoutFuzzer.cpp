@@ -59,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     settings.alignByGeometry = (data[3] & 16) != 0;
     settings.tabSize = (data[3] >> 5) % 5;
     std::vector<uint16_t> text((size - 4) / 2);
-    std::memcpy(text.data(), data + 4, text.size() * 2);
+    if (!text.empty())
+        std::memcpy(text.data(), data + 4, text.size() * 2);
     std::vector<UIVertex> vertices(text.size() * 4 + 4);
     TextLayout layout(vertices, text.data(), text.size(), FuzzFont(), settings);
     layout.Prepare();
