@@ -12,6 +12,9 @@
 #include "Runtime/Textures/TextureFormat.h"
 #include "Runtime/Utilities/UTF16String.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -77,6 +80,21 @@ std::string Utf8Of(uint16_t unit)
     else
         text = "?";
     return text;
+}
+
+// Whether FreeType opens the bytes as a font (the engine would fall back to the
+// installed fonts and hide that the file is no font).
+bool IsFontFile(const std::vector<uint8_t>& bytes)
+{
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0)
+        return false;
+    FT_Face face = nullptr;
+    const bool opened = FT_New_Memory_Face(library, bytes.data(), FT_Long(bytes.size()), 0, &face) == 0;
+    if (opened)
+        FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return opened;
 }
 
 bool WriteAtlas(TextRenderingPrivate::Font& font, const std::string& path)
@@ -159,9 +177,9 @@ int main(int argc, char** argv)
     if (!file)
         return Fail("cannot read the font file " + fontPath);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (!IsFontFile(bytes))
+        return Fail(fontPath + " is not a font file FreeType can open");
     TextRenderingPrivate::Font* font = TextRenderingPrivate::CreateDynamicFont(std::move(bytes), size);
-    if (font->GetFaceMap().empty())
-        return Fail(fontPath + " is not a font FreeType can open");
 
     NativeTextGenerator generator;
     TextGenerationRequest request;
