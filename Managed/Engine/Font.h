@@ -98,10 +98,7 @@ struct Font : Object
         return FontCalls::GetCharacterInfo(this, ch, info, size, style);
     }
     // Size 0: the font's own size.
-    bool GetCharacterInfo(char16_t ch, CharacterInfo* info)
-    {
-        return GetCharacterInfo(ch, info, 0, FontStyle::Normal);
-    }
+    bool GetCharacterInfo(char16_t ch, CharacterInfo* info) { return GetCharacterInfo(ch, info, 0, FontStyle::Normal); }
     bool get_dynamic() { return FontCalls::get_dynamic(this); }
     int32_t get_fontSize() { return FontCalls::get_fontSize(this); }
 

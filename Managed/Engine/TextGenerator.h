@@ -88,8 +88,8 @@ inline constexpr InternalCall<
     "RovedEngine.Font,RovedEngine.Color&,System.Int32,System.Single,System.Single,RovedEngine.FontStyle,"
     "System.Boolean,System.Boolean,System.Int32,System.Int32,System.Int32,System.Int32,System.Boolean,"
     "RovedEngine.TextAnchor,System.Single,System.Single,System.Single,System.Single,System.Boolean,System.Boolean)",
-    bool(TextGenerator*, System::String*, Font*, Color*, int32_t, float, float, FontStyle, bool, bool, int32_t,
-         int32_t, int32_t, int32_t, bool, TextAnchor, float, float, float, float, bool, bool)>
+    bool(TextGenerator*, System::String*, Font*, Color*, int32_t, float, float, FontStyle, bool, bool, int32_t, int32_t,
+         int32_t, int32_t, bool, TextAnchor, float, float, float, float, bool, bool)>
     INTERNAL_CALL_Populate_Internal_cpp;
 inline constexpr InternalCall<"RovedEngine.TextGenerator::INTERNAL_get_rectExtents(RovedEngine.Rect&)",
                               void(TextGenerator*, Rect*)>

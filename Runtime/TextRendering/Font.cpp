@@ -347,9 +347,9 @@ void Font::AddCharacterInfoEntry(int32_t code, const Rectf& uv, const Rectf& ver
     info.flipped = flipped;
     info.lastUsedFrame = CurrentFrame();
     m_CharacterRects.push_back(info);
-    const auto at = std::lower_bound(m_CharacterCache.begin(), m_CharacterCache.end(), KeyOf(info),
-                                     [](const CharacterInfo& a, const CharacterKey& k)
-                                     { return CharacterKeyLess(KeyOf(a), k); });
+    const auto at =
+        std::lower_bound(m_CharacterCache.begin(), m_CharacterCache.end(), KeyOf(info),
+                         [](const CharacterInfo& a, const CharacterKey& k) { return CharacterKeyLess(KeyOf(a), k); });
     m_CharacterCache.insert(at, info);
 }
 
@@ -395,8 +395,8 @@ void RebuildAllDynamicFonts()
 
 Font* CreateDynamicFont(std::vector<uint8_t> fontData, int32_t fontSize, const std::vector<std::string>& names)
 {
-    auto* texture = static_cast<Texture2D*>(
-        Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
+    auto* texture =
+        static_cast<Texture2D*>(Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
     texture->ResetToDefaults();
     texture->SetName("Font Texture");
     auto* font = static_cast<Font*>(Object::CreateByClassID(ClassID::Font, 0, kMemBaseObject, kCreateObjectDefault));

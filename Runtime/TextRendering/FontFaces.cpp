@@ -80,7 +80,8 @@ void* FreeTypeReallocate(FT_Memory, long, long newSize, void* block)
 
 FT_Error InitFreeTypeLibrary(FT_Library* library, FT_Memory* memoryOut, const FT_MemoryRec_& memoryTemplate)
 {
-    auto* memory = static_cast<FT_MemoryRec_*>(AllocateAligned(sizeof(FT_MemoryRec_), kMemFont, 16, __FILE__, __LINE__));
+    auto* memory =
+        static_cast<FT_MemoryRec_*>(AllocateAligned(sizeof(FT_MemoryRec_), kMemFont, 16, __FILE__, __LINE__));
     if (memory == nullptr)
     {
         ErrorString("FT_Init_FreeType: cannot allocate memory manager");
@@ -183,8 +184,7 @@ FT_Face LoadOSFontFace(FaceMap& faces, const FontRef& key)
         }
         else
         {
-            const FontRef matched{found.familyName,
-                                  (found.bold ? kStyleBold : 0) | (found.italic ? kStyleItalic : 0)};
+            const FontRef matched{found.familyName, (found.bold ? kStyleBold : 0) | (found.italic ? kStyleItalic : 0)};
             if (!CachedLocation(matched, location) || location.path.empty())
             {
                 cache[key] = OSFontLocation{};
@@ -245,9 +245,9 @@ const std::vector<std::string>& GetOSFallbackFontNames()
     FreeTypeState& state = FreeType();
     if (state.fallbackNames == nullptr)
     {
-        state.fallbackNames = new std::vector<std::string>{"Arial",         "Arial Unicode MS", "Helvetica Neue",
-                                                           "Microsoft Sans Serif", "Microsoft YaHei", "Gulim",
-                                                           "Malgun Gothic", "MS Gothic",        "Nirmala UI"};
+        state.fallbackNames = new std::vector<std::string>{
+            "Arial",         "Arial Unicode MS", "Helvetica Neue", "Microsoft Sans Serif", "Microsoft YaHei", "Gulim",
+            "Malgun Gothic", "MS Gothic",        "Nirmala UI"};
         // This platform's own list: the Latin face every install has, then the
         // faces that cover Japanese, Chinese and Korean.
         state.fallbackNames->push_back("DejaVu Sans");

@@ -98,8 +98,7 @@ void NativeTextGenerator::Populate(std::string_view utf8, Font* font, const Text
     const Rectf block = layout->GetBlockRect();
     m_ExtentsWidth = request.updateBounds && request.horizontalOverflow == 1 ? block.width : w;
     m_ExtentsHeight = request.updateBounds && request.verticalOverflow == 1 ? block.height : h;
-    const Vector3f offset =
-        ComputeTextPivotOffset(m_ExtentsWidth, m_ExtentsHeight, block, anchor, request.pivot, true);
+    const Vector3f offset = ComputeTextPivotOffset(m_ExtentsWidth, m_ExtentsHeight, block, anchor, request.pivot, true);
     m_VertexCount = layout->GetVertexCount();
     m_Vertices.resize(size_t(m_VertexCount));
     for (UIVertex& vertex : m_Vertices)

@@ -22,8 +22,8 @@ enum TagName : int32_t
     kTagCount,
 };
 const char* const kTagNames[kTagCount] = {"b", "i", "color", "size", "material", "quad", "x", "y", "width", "height"};
-const int32_t kTagFlags[kTagCount] = {kFormatBold,     kFormatItalic, kFormatColor, kFormatSize, kFormatMaterial,
-                                      kFormatImage, 0,             0,            0,           0};
+const int32_t kTagFlags[kTagCount] = {
+    kFormatBold, kFormatItalic, kFormatColor, kFormatSize, kFormatMaterial, kFormatImage, 0, 0, 0, 0};
 
 uint16_t LowerAscii(uint16_t c)
 {

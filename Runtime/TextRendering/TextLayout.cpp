@@ -44,12 +44,11 @@ TextLayout::~TextLayout() = default;
 TextLayout::TextLayout(std::vector<UIVertex>& output, const uint16_t* text, size_t length, Font& font,
                        const TextLayoutSettings& settings, TextLayoutBuffers& buffers)
     : m_Output(output), m_Buffers(buffers), m_Text(buffers.text), m_Font(font), m_Settings(settings),
-      m_PixelSize(int32_t(std::floor(float(settings.size == 0 ? font.m_FontSize : settings.size) * settings.sizeRatio +
-                                     0.5f))),
-      m_FormatChanges(buffers.formatChanges),
-      m_Stack(settings.style, settings.color, m_PixelSize, buffers.formatStack), m_Indices(buffers.indices),
-      m_CursorPositions(buffers.cursorPositions), m_Advances(buffers.advances), m_Sizes(buffers.sizes),
-      m_Lines(buffers.lines)
+      m_PixelSize(
+          int32_t(std::floor(float(settings.size == 0 ? font.m_FontSize : settings.size) * settings.sizeRatio + 0.5f))),
+      m_FormatChanges(buffers.formatChanges), m_Stack(settings.style, settings.color, m_PixelSize, buffers.formatStack),
+      m_Indices(buffers.indices), m_CursorPositions(buffers.cursorPositions), m_Advances(buffers.advances),
+      m_Sizes(buffers.sizes), m_Lines(buffers.lines)
 {
     m_Text.assign(text, text + length);
     m_FormatChanges.clear();
@@ -85,8 +84,8 @@ void TextLayout::WriteQuad(int32_t index, const Vector3f corners[4])
 
 void TextLayout::WriteDegenerateQuad(int32_t index, float x0, float x1)
 {
-    const Vector3f corners[4] = {{x0, m_Pen.y, m_Pen.z}, {x1, m_Pen.y, m_Pen.z}, {x1, m_Pen.y, m_Pen.z},
-                                 {x0, m_Pen.y, m_Pen.z}};
+    const Vector3f corners[4] = {
+        {x0, m_Pen.y, m_Pen.z}, {x1, m_Pen.y, m_Pen.z}, {x1, m_Pen.y, m_Pen.z}, {x0, m_Pen.y, m_Pen.z}};
     WriteQuad(index, corners);
 }
 
@@ -115,9 +114,8 @@ bool TextLayout::Prepare()
     for (TextFormatChange& change : m_FormatChanges)
     {
         if ((change.flags & kFormatSize) != 0)
-            change.size = change.size != 0
-                              ? int32_t(float(change.size) * m_Settings.scaleFactor * m_Settings.sizeRatio)
-                              : int32_t(float(m_PixelSize) * m_Settings.scaleFactor);
+            change.size = change.size != 0 ? int32_t(float(change.size) * m_Settings.scaleFactor * m_Settings.sizeRatio)
+                                           : int32_t(float(m_PixelSize) * m_Settings.scaleFactor);
         if ((change.flags & (kFormatMaterial | kFormatImage)) != 0)
         {
             if (change.material < 0 || change.material >= kMaxTextMaterials)
@@ -236,8 +234,8 @@ bool TextLayout::LayInlineImage(int32_t index, const TextFormatChange& change)
         quad[k].color = m_Stack.Top().color;
     std::vector<uint16_t>& indices = m_Indices[m_Stack.Top().material];
     const uint16_t base = uint16_t(index * 4);
-    indices.insert(indices.end(), {uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2),
-                                   uint16_t(base + 3), base});
+    indices.insert(indices.end(),
+                   {uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2), uint16_t(base + 3), base});
     m_CursorPositions[size_t(index)] = Vector2f{x, y};
     m_Advances[size_t(index)] = w;
     m_Sizes[size_t(index)] = s;
@@ -325,8 +323,8 @@ bool TextLayout::GlyphStep(int32_t index, uint16_t character)
         quad[k].color = m_Stack.Top().color;
     std::vector<uint16_t>& indices = m_Indices[m_Stack.Top().material];
     const uint16_t base = uint16_t(index * 4);
-    indices.insert(indices.end(), {uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2),
-                                   uint16_t(base + 3), base});
+    indices.insert(indices.end(),
+                   {uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2), uint16_t(base + 3), base});
 
     if (m_SpaceRun > 0)
     {
@@ -447,9 +445,10 @@ bool TextLayout::FinishLine(int32_t first, int32_t last, int32_t current)
     const float ascent = Round(ScaledMetric(m, m_Font.m_Ascent));
     const float descent = Round(ScaledMetric(m, m_Font.m_Descent));
     const float spacing = Round(ScaledMetric(m, m_Font.m_LineSpacing));
-    m_LineAdvance = m_Lines.empty() ? ascent
-                                    : Round(m_Settings.lineSpacing *
-                                            ((spacing - (ascent - descent)) + (ascent - m_PreviousDescent)));
+    m_LineAdvance =
+        m_Lines.empty()
+            ? ascent
+            : Round(m_Settings.lineSpacing * ((spacing - (ascent - descent)) + (ascent - m_PreviousDescent)));
     MoveCharacters(first, last - 1, 0.0f, m_LineAdvance);
     m_Pen.y += m_LineAdvance;
 

@@ -176,8 +176,8 @@ void TextMeshGenerator::BuildMesh(const std::vector<UIVertex>& vertices, int32_t
 
 TextMeshGenerator* GetTextMeshGenerator(const uint16_t* text, size_t length, Font* font, int32_t anchor,
                                         int32_t alignment, bool richText, bool pixelCorrect, const ColorRGBA8& color,
-                                        int32_t size, int32_t style, float wrapWidth, float tabSize,
-                                        float lineSpacing, float pixelScale)
+                                        int32_t size, int32_t style, float wrapWidth, float tabSize, float lineSpacing,
+                                        float pixelScale)
 {
     if (font == nullptr)
         font = DefaultFont();
@@ -208,9 +208,9 @@ TextMeshGenerator* GetTextMeshGenerator(const uint16_t* text, size_t length, Fon
     }
     if (warn)
         WarningString("Font size and style overrides are only supported for dynamic fonts.", fontID);
-    TextMeshGenerator* entry = TextMeshGeneratorCache::Create(text, length, fontID, anchor, alignment, richText,
-                                                              pixelCorrect, color, size, style, wrapWidth, tabSize,
-                                                              lineSpacing, pixelScale);
+    TextMeshGenerator* entry =
+        TextMeshGeneratorCache::Create(text, length, fontID, anchor, alignment, richText, pixelCorrect, color, size,
+                                       style, wrapWidth, tabSize, lineSpacing, pixelScale);
     Cache().push_back(entry);
     return entry;
 }
@@ -223,8 +223,9 @@ Vector2f GetTextOffset(const TextMeshGenerator& generator, const Rectf& rect)
     const float blockHeight = generator.GetBlockRect().height;
     const int32_t column = anchor % 3, row = anchor / 3;
     float x = column == 0 ? rect.x : column == 1 ? rect.x + rect.width * 0.5f : rect.x + rect.width;
-    float y = row == 0 ? rect.y : row == 1 ? (2 * rect.y + rect.height - blockHeight) * 0.5f
-                                           : rect.y + rect.height - blockHeight;
+    float y = row == 0   ? rect.y
+              : row == 1 ? (2 * rect.y + rect.height - blockHeight) * 0.5f
+                         : rect.y + rect.height - blockHeight;
     if (generator.IsPixelCorrect())
     {
         x = std::floor(x + 0.5f);
@@ -256,8 +257,8 @@ int32_t GetTextCursorIndex(const TextMeshGenerator& generator, const Rectf& rect
     {
         lineHeight = font->m_LineSpacing;
         if (generator.GetSize() != 0 && font->m_FontSize != 0)
-            lineHeight = float(std::min(generator.GetSize(), TextRenderingPrivate::kMaxFontSize)) * font->m_LineSpacing /
-                         float(font->m_FontSize);
+            lineHeight = float(std::min(generator.GetSize(), TextRenderingPrivate::kMaxFontSize)) *
+                         font->m_LineSpacing / float(font->m_FontSize);
         if (generator.IsPixelCorrect())
             lineHeight = std::floor(lineHeight + 0.5f);
     }
@@ -277,16 +278,16 @@ int32_t GetTextCursorIndex(const TextMeshGenerator& generator, const Rectf& rect
             continue;
         }
         const Vector2f& next = c[size_t(mid < last ? mid + 1 : mid)];
-        const float right = next.y == c[size_t(mid)].y ? (c[size_t(mid)].x + next.x) / 2
-                                                        : (c[size_t(mid)].x + 10000.0f) / 2;
+        const float right =
+            next.y == c[size_t(mid)].y ? (c[size_t(mid)].x + next.x) / 2 : (c[size_t(mid)].x + 10000.0f) / 2;
         if (p.x > right)
         {
             lo = mid + 1;
             continue;
         }
         const Vector2f& previous = c[size_t(mid > 0 ? mid - 1 : 0)];
-        const float left = previous.y == c[size_t(mid)].y ? (c[size_t(mid)].x + previous.x) / 2
-                                                           : (c[size_t(mid)].x - 10000.0f) / 2;
+        const float left =
+            previous.y == c[size_t(mid)].y ? (c[size_t(mid)].x + previous.x) / 2 : (c[size_t(mid)].x - 10000.0f) / 2;
         if (p.x >= left)
             return mid;
         hi = mid - 1;

@@ -35,8 +35,7 @@ public:
 private:
     friend class TextMeshGeneratorCache;
     void Generate();
-    void BuildMesh(const std::vector<struct UIVertex>& vertices, int32_t vertexCount,
-                   const class TextLayout& layout);
+    void BuildMesh(const std::vector<struct UIVertex>& vertices, int32_t vertexCount, const class TextLayout& layout);
 
     Mesh* m_Mesh = nullptr;
     int32_t m_FontID = 0;

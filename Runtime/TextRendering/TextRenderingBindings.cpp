@@ -119,8 +119,8 @@ bool TextGenerator_Populate(ScriptingObjectPtr self, ScriptingStringPtr text, Sc
 {
     NativeTextGenerator& generator = GeneratorOf(self);
     TextGenerationRequest request;
-    request.color = ColorRGBA8{ColorChannel(color->r), ColorChannel(color->g), ColorChannel(color->b),
-                               ColorChannel(color->a)};
+    request.color =
+        ColorRGBA8{ColorChannel(color->r), ColorChannel(color->g), ColorChannel(color->b), ColorChannel(color->a)};
     request.fontSize = fontSize;
     request.fontStyle = int32_t(style);
     request.richText = richText;

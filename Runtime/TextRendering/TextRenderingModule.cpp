@@ -17,8 +17,8 @@ public:
                                             const ColorRGBA8& color, int32_t size, int32_t style, float wrapWidth,
                                             float tabSize, float lineSpacing, float pixelScale) override
     {
-        return ::GetTextMeshGenerator(text, length, font, anchor, alignment, richText, pixelCorrect, color, size,
-                                      style, wrapWidth, tabSize, lineSpacing, pixelScale);
+        return ::GetTextMeshGenerator(text, length, font, anchor, alignment, richText, pixelCorrect, color, size, style,
+                                      wrapWidth, tabSize, lineSpacing, pixelScale);
     }
 
     Vector2f GetCursorPosition(const TextMeshGenerator& generator, const Rectf& rect, int32_t index) override

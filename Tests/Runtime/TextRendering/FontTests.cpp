@@ -89,7 +89,8 @@ protected:
     }
     Font& NewFont()
     {
-        auto* font = static_cast<Font*>(Object::CreateByClassID(ClassID::Font, 0, kMemBaseObject, kCreateObjectDefault));
+        auto* font =
+            static_cast<Font*>(Object::CreateByClassID(ClassID::Font, 0, kMemBaseObject, kCreateObjectDefault));
         font->ResetToDefaults();
         m_Fonts.push_back(font);
         return *font;
@@ -194,7 +195,7 @@ TEST_F(FontAssetTest, GridFontsScaleByTheirTextureWidth)
     };
     const Case cases[] = {
         {16, 16, 256, 256, 0.0625f},
-        {4, 4, 0, 16, 1.0f},               // no texture width: unit scale, no division by zero
+        {4, 4, 0, 16, 1.0f},                // no texture width: unit scale, no division by zero
         {100000, 100000, 256, 65536, 0.0f}, // a huge grid is capped
     };
     for (const Case& c : cases)

@@ -156,8 +156,8 @@ TEST_F(ManagedTextTest, PopulateSkipsTheEngineForEqualSettings)
     };
     const Case cases[] = {
         {"equal settings", [](TextGenerationSettings&) {}, true},
-        {"only keepOverflowingCharacters differs", [](TextGenerationSettings& s) { s.keepOverflowingCharacters = true; },
-         true},
+        {"only keepOverflowingCharacters differs",
+         [](TextGenerationSettings& s) { s.keepOverflowingCharacters = true; }, true},
         {"scale within the tolerance", [](TextGenerationSettings& s) { s.scaleFactor += 1e-8f; }, true},
         {"another colour", [](TextGenerationSettings& s) { s.color.g = 0.5f; }, false},
         {"another size", [](TextGenerationSettings& s) { s.fontSize = 20; }, false},
@@ -238,9 +238,9 @@ TEST_F(ManagedTextTest, VisibleCharacterCount)
     };
     const Case cases[] = {
         {"", "a", 0},
-        {"abcde", nullptr, 0},      // the quotient -1 is clamped
-        {"abcde", "aa", 2},         // 12 vertices
-        {"abcde", "aaaaaaaaa", 5},  // 40 vertices, more than the text
+        {"abcde", nullptr, 0},     // the quotient -1 is clamped
+        {"abcde", "aa", 2},        // 12 vertices
+        {"abcde", "aaaaaaaaa", 5}, // 40 vertices, more than the text
     };
     auto* generator = ri2var::New<TextGenerator>();
     auto* native = static_cast<NativeTextGenerator*>(generator->m_Ptr);

@@ -122,14 +122,14 @@ TEST(RichText, MarkupIsAcceptedOnlyWhenProperlyNested)
     };
     const Case cases[] = {
         {"<B>x</b>", 2},
-        {"<b>x", 0},                          // unbalanced
-        {"<b><i>x</b></i>", 0},               // misnested
-        {"x</b>", 0},                         // a closing tag alone
-        {"<x>y", 0},                          // a quad attribute used as a tag
+        {"<b>x", 0},            // unbalanced
+        {"<b><i>x</b></i>", 0}, // misnested
+        {"x</b>", 0},           // a closing tag alone
+        {"<x>y", 0},            // a quad attribute used as a tag
         {"<color=red>x</color>", 2},
         {"<size=20><b>x</b></size>", 4},
-        {"<quad material=1>", 2},             // an image closes itself
-        {"<bold>x</bold>", 0},                // not a tag at all: plain text
+        {"<quad material=1>", 2}, // an image closes itself
+        {"<bold>x</bold>", 0},    // not a tag at all: plain text
         {"a < b > c", 0},
     };
     for (const Case& c : cases)

@@ -79,11 +79,11 @@ TEST_F(TextMeshGeneratorTest, CursorQueriesFindPositionsAndCharacters)
         int32_t index;
     };
     const IndexCase indices[] = {
-        {{90, 55}, 0},   // left of the first line
-        {{109, 55}, 1},  // nearer the second character
-        {{300, 55}, 2},  // right of the first line: its last character
-        {{90, 75}, 3},   // left of the second line
-        {{300, 75}, 5},  // right of the second line: the end
+        {{90, 55}, 0},  // left of the first line
+        {{109, 55}, 1}, // nearer the second character
+        {{300, 55}, 2}, // right of the first line: its last character
+        {{90, 75}, 3},  // left of the second line
+        {{300, 75}, 5}, // right of the second line: the end
     };
     for (const IndexCase& c : indices)
         EXPECT_EQ(GetTextCursorIndex(*entry, rect, c.point), c.index) << c.point.x << "," << c.point.y;
@@ -151,8 +151,7 @@ TEST_F(TextMeshGeneratorTest, ModuleCountsCharactersThatFitWithinAWidth)
     for (const Case& c : cases)
     {
         const std::vector<uint16_t> units = Utf16(c.text);
-        EXPECT_EQ(module->GetNumCharactersThatFitWithinWidth(font, units.data(), int32_t(units.size()), 0, 0,
-                                                             c.width),
+        EXPECT_EQ(module->GetNumCharactersThatFitWithinWidth(font, units.data(), int32_t(units.size()), 0, 0, c.width),
                   c.fit)
             << c.text << " in " << c.width;
     }

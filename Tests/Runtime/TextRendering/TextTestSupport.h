@@ -99,8 +99,8 @@ protected:
         font->m_Descent = descent;
         font->m_LineSpacing = lineSpacing;
         for (const auto& [code, advance] : advances)
-            font->AddCharacterInfoEntry(code, Rectf{0, 0, 0.1f, 0.1f}, Rectf{0, 10, advance, -10}, advance, 16, 0,
-                                        1.0f, false);
+            font->AddCharacterInfoEntry(code, Rectf{0, 0, 0.1f, 0.1f}, Rectf{0, 10, advance, -10}, advance, 16, 0, 1.0f,
+                                        false);
         m_Static.push_back(font);
         return *font;
     }
