@@ -293,8 +293,12 @@ int32_t GetLoadFlagsForRenderingMode(int32_t mode)
 
 void Font::CloseFaces()
 {
-    for (auto& entry : m_Faces)
-        FT_Done_Face(entry.second);
+    // A font outliving FreeType's shutdown lost its faces with the library.
+    if (FreeType().library != nullptr)
+    {
+        for (auto& entry : m_Faces)
+            FT_Done_Face(entry.second);
+    }
     m_Faces.clear();
 }
 

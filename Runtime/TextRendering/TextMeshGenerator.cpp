@@ -32,12 +32,18 @@ int32_t GeneratorFrame()
     return time != nullptr ? time->GetFrameCount() : 0;
 }
 
+// Looked up once and kept by reference, so that a default font unloaded since
+// is looked up again rather than used.
 Font* DefaultFont()
 {
-    static Font* font = nullptr;
-    if (font == nullptr)
-        font = TextRenderingPrivate::GetBuiltinDefaultFont();
-    return font;
+    static PPtr<Font> font;
+    Font* live = font.Get();
+    if (live == nullptr)
+    {
+        live = TextRenderingPrivate::GetBuiltinDefaultFont();
+        font = PPtr<Font>(live);
+    }
+    return live;
 }
 
 bool SameColor(const ColorRGBA8& a, const ColorRGBA8& b)

@@ -494,3 +494,20 @@ TEST(PlatformFonts, FamiliesAreMatchedOnlyWhenInstalled)
     EXPECT_EQ(fallbacks.back(), "LastResort");
 }
 } // namespace
+
+namespace
+{
+// FreeType frees every face with its library: a font destroyed after the
+// shutdown must not close them again (AddressSanitizer sees the double free).
+TEST_F(TextTest, FontsOutlivingFreeTypeAreDestroyedSafely)
+{
+    Font* font = TextRenderingPrivate::CreateDynamicFont(ReadFontFile(kDejaVuSansPath), 16, {"DejaVu Sans"});
+    ASSERT_FALSE(font->GetFaceMap().empty());
+    TextRenderingPrivate::CleanupFreeType();
+    TextRenderingPrivate::DestroyDynamicFont(font);
+    ASSERT_TRUE(TextRenderingPrivate::InitializeFreeType());
+    Font& again = DejaVu(16);
+    const std::vector<uint16_t> text = Utf16("ok");
+    EXPECT_TRUE(again.RequestCharacters(text.data(), text.size(), 0, 0, nullptr, 1));
+}
+} // namespace
