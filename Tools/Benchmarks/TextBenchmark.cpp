@@ -21,7 +21,8 @@
 
 // Laying out and meshing 10,000 characters of rich text with a dynamic font, with
 // the glyph cache emptied before each run (cold) and kept (warm), beside loading
-// and rendering the same glyphs with FreeType alone.
+// and rendering the same glyphs with FreeType alone: once each distinct glyph, and
+// once every character of the text.
 
 namespace
 {
@@ -109,6 +110,42 @@ void BM_FreeTypeAlone(benchmark::State& state)
     FT_Done_FreeType(library);
 }
 
+// Every character of the text (tags left out) loaded and rendered with FreeType
+// alone in text order, as text drawn without a glyph cache would be.
+void BM_FreeTypeEveryCharacter(benchmark::State& state)
+{
+    NativeTextGenerator generator;
+    gFont->ResetCachedTexture();
+    generator.Populate(RichText(), gFont, Request());
+    std::vector<uint32_t> codes;
+    const std::string& text = RichText();
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == '<')
+            i = text.find('>', i);
+        else if (text[i] != ' ')
+            codes.push_back(uint8_t(text[i]));
+    }
+    FT_Library library = nullptr;
+    FT_Init_FreeType(&library);
+    FT_Face face = nullptr;
+    FT_New_Memory_Face(library, gFontBytes.data(), FT_Long(gFontBytes.size()), 0, &face);
+    FT_Set_Char_Size(face, 0, 16 * 64, 72, 72);
+    for (auto _ : state)
+    {
+        for (uint32_t code : codes)
+        {
+            const FT_UInt index = FT_Get_Char_Index(face, code);
+            if (index != 0 && FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING) == 0)
+                FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL);
+            benchmark::DoNotOptimize(face->glyph->bitmap.buffer);
+        }
+    }
+    state.counters["glyphs"] = double(codes.size());
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+}
+
 // Heap allocations of one warm layout.
 uint64_t AllocationsOfWarmLayout()
 {
@@ -122,6 +159,7 @@ uint64_t AllocationsOfWarmLayout()
 BENCHMARK(BM_TextLayoutCold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextLayoutWarm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FreeTypeAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FreeTypeEveryCharacter)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)
@@ -149,7 +187,9 @@ int main(int argc, char** argv)
         return EXIT_FAILURE;
     BaselineReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintComparisons({{"BM_TextLayoutCold", "BM_FreeTypeAlone"}, {"BM_TextLayoutWarm", "BM_TextLayoutCold"}},
+    reporter.PrintComparisons({{"BM_TextLayoutCold", "BM_FreeTypeAlone"},
+                               {"BM_TextLayoutCold", "BM_FreeTypeEveryCharacter"},
+                               {"BM_TextLayoutWarm", "BM_TextLayoutCold"}},
                               "cold layout within 1.5x of FreeType alone; warm layout under 0.2x of the cold one");
     std::printf("\nheap allocations of one warm layout of %zu characters: %llu (goal: 0)\n", RichText().size(),
                 static_cast<unsigned long long>(AllocationsOfWarmLayout()));
