@@ -27,7 +27,8 @@ void Display::EnsureStaticsInitialized()
     displays = ri2var::NewArray<Display*>(1);
     displays->Data()[0] = ri2var::New<Display>();
     mainDisplay = displays->Data()[0];
-    displaysUpdated = nullptr;
+    // displaysUpdated starts null in static storage: a listener stored before
+    // this runs stays.
 }
 
 void Display::RecreateDisplayList(ri2var::Array<void*>* nativeDisplays)

@@ -32,7 +32,8 @@ struct Display : System::Object
     static inline DisplaysUpdatedCallback* displaysUpdated;
 
     // The class's static constructor: one placeholder display, no listener.
-    // Runs once, before the first use of the statics.
+    // Runs once; code reading displays or mainDisplay calls it first, as the
+    // runtime's class-initialisation check would.
     static void EnsureStaticsInitialized();
 
     // A new display per handle, in order; mainDisplay becomes the first. A null

@@ -59,7 +59,10 @@ protected:
 
 TEST_F(DisplayTest, OnePlaceholderUntilTheFirstListThenEachListReplacesTheWhole)
 {
+    // A listener stored before the class is first used survives its initialisation.
+    Display::displaysUpdated = ri2var::MakeDelegate<DisplaysUpdatedCallback, &DisplayListener::Second>();
     Display::EnsureStaticsInitialized();
+    EXPECT_NE(Display::displaysUpdated, nullptr);
     EXPECT_EQ(ListedHandles(), (std::vector<uintptr_t>{0}));
     EXPECT_EQ(Display::mainDisplay, (*Display::displays)[0]);
 
