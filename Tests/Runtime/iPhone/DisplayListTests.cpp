@@ -2,10 +2,14 @@
 #include "External/ManagedRuntime/Delegates.h"
 #include "External/UIKit/UIScreen.h"
 #include "Managed/Engine/Display.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/GfxDeviceGLES/RenderSurfacesGLES.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/iPhone/DeferredNotifications.h"
+#include "Runtime/iPhone/DisplayEntryPoints.h"
 #include "Runtime/iPhone/DisplayList.h"
 #include "Runtime/iPhone/EngineEntryPoints.h"
+#include "Tests/Runtime/Misc/PlayerTestSupport.h"
 #include "Tests/Runtime/Mono/MonoTestClasses.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -109,4 +113,49 @@ TEST_F(DisplayListTest, AListenerThatThrowsIsLoggedAndTheFrameGoesOn)
     DispatchPendingShellEvents();
     EXPECT_TRUE(capture.Contains("NullReferenceException"));
     EXPECT_TRUE(gUpdates.empty()); // the exception ended that invocation
+}
+
+// ---- A display's buffers released ----
+namespace
+{
+class DisplayRenderBuffersTest : public PlayerTest
+{
+protected:
+    void TearDown() override
+    {
+        for (Camera* camera : m_Cameras)
+            DeleteObject(camera);
+        PlayerTest::TearDown();
+    }
+    // A camera on no game object (so in no manager's list) drawing into the buffers.
+    Camera& CameraDrawingInto(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+    {
+        auto* camera =
+            static_cast<Camera*>(Object::CreateByClassID(ClassID::Camera, 0, kMemBaseObject, kCreateObjectDefault));
+        camera->ResetToDefaults();
+        camera->SetTargetBuffers(0, &color, 1, depth, nullptr);
+        m_Cameras.push_back(camera);
+        return *camera;
+    }
+
+    std::vector<Camera*> m_Cameras;
+};
+} // namespace
+
+TEST_F(DisplayRenderBuffersTest, CamerasDrawingIntoReleasedBuffersDrawToTheScreenAndOthersKeepTheirTargets)
+{
+    RenderSurfaceGLES color, depth, otherColor, otherDepth;
+    Camera& intoColor = CameraDrawingInto(&color, &otherDepth);
+    Camera& intoDepth = CameraDrawingInto(&otherColor, &depth);
+    Camera& elsewhere = CameraDrawingInto(&otherColor, &otherDepth);
+    LogCapture log;
+    ReleaseDisplayRenderBuffers(&color, &depth);
+    for (Camera* camera : {&intoColor, &intoDepth})
+    {
+        EXPECT_EQ(camera->GetTargetColorBuffer(0), nullptr);
+        EXPECT_EQ(camera->GetTargetDepthBuffer(), nullptr);
+    }
+    EXPECT_EQ(elsewhere.GetTargetColorBuffer(0), &otherColor);
+    EXPECT_EQ(elsewhere.GetTargetDepthBuffer(), &otherDepth);
+    EXPECT_EQ(log.Count(), 0u); // a display going away is no misuse
 }
