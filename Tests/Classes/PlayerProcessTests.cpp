@@ -178,10 +178,9 @@ TEST(PlayerProcess, ScreensPluggedInAndOutReachTheScriptsListenerInTheNextFrame)
     // The list made at start-up is heard in the first frame; two changes before
     // one frame are heard once, with the list already whole.
     EXPECT_EQ(run.LinesWith("SampleBehaviour: displays updated"),
-              (std::vector<std::string>{"SampleBehaviour: displays updated, 1 listed",
-                                        "SampleBehaviour: displays updated, 2 listed",
-                                        "SampleBehaviour: displays updated, 3 listed",
-                                        "SampleBehaviour: displays updated, 1 listed"}))
+              (std::vector<std::string>{
+                  "SampleBehaviour: displays updated, 1 listed", "SampleBehaviour: displays updated, 2 listed",
+                  "SampleBehaviour: displays updated, 3 listed", "SampleBehaviour: displays updated, 1 listed"}))
         << run.output;
 }
 

@@ -51,9 +51,9 @@ TEST(UIScreenConnection, ScriptedScreensArriveAndLeaveWithTheirNotifications)
                                                                 "7 screen-disconnect\n" // none left: ignored
                                                                 "8 quit"));
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(listener.log, (std::vector<std::string>{"connect 1600x1200, 2 screens", "connect 1920x1080, 3 screens",
-                                                      "disconnect 1920x1080, 2 screens",
-                                                      "disconnect 1600x1200, 1 screens"}));
+    EXPECT_EQ(listener.log,
+              (std::vector<std::string>{"connect 1600x1200, 2 screens", "connect 1920x1080, 3 screens",
+                                        "disconnect 1920x1080, 2 screens", "disconnect 1600x1200, 1 screens"}));
     ASSERT_EQ(listener.screens.size(), 4u);
     // The last one plugged in leaves first; the objects outlive their connection.
     EXPECT_EQ(listener.screens[2], listener.screens[1]);

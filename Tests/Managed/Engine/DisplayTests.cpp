@@ -84,8 +84,9 @@ TEST_F(DisplayTest, NullAndEmptyListsFailAsTheRuntimeWould)
     Display::RecreateDisplayList(Handles({0x40}));
     Display* main = Display::mainDisplay;
 
-    EXPECT_EQ(ManagedExceptionOf([] { Display::RecreateDisplayList(nullptr); }).rfind("System.NullReferenceException", 0),
-              0u);
+    EXPECT_EQ(
+        ManagedExceptionOf([] { Display::RecreateDisplayList(nullptr); }).rfind("System.NullReferenceException", 0),
+        0u);
     EXPECT_EQ(ListedHandles(), (std::vector<uintptr_t>{0x40})); // nothing changed
 
     EXPECT_EQ(ManagedExceptionOf([] { Display::RecreateDisplayList(Handles({})); })
@@ -108,6 +109,5 @@ TEST_F(DisplayTest, ListenersRunInTheOrderAddedAndTheirExceptionsPropagate)
     EXPECT_EQ(gHeard, "first:2 second ");
 
     Display::displaysUpdated = ri2var::MakeDelegate<DisplaysUpdatedCallback, &DisplayListener::Throwing>();
-    EXPECT_EQ(ManagedExceptionOf([] { Display::FireDisplaysUpdated(); }).rfind("System.NullReferenceException", 0),
-              0u);
+    EXPECT_EQ(ManagedExceptionOf([] { Display::FireDisplaysUpdated(); }).rfind("System.NullReferenceException", 0), 0u);
 }
