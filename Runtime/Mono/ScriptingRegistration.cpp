@@ -50,6 +50,7 @@ void RegisterAllInternalCalls()
     RegisterDeviceQueryInternalCalls();
     RegisterTouchScreenKeyboardInternalCalls();
     RegisterResourcesInternalCalls();
+    RegisterTextureInternalCalls();
     for (void (*registration)() : ModuleInternalCalls())
         registration();
 }

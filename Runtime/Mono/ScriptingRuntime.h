@@ -51,3 +51,4 @@ void RegisterHandheldInternalCalls();
 void RegisterDeviceQueryInternalCalls();
 void RegisterTouchScreenKeyboardInternalCalls();
 void RegisterResourcesInternalCalls();
+void RegisterTextureInternalCalls();
