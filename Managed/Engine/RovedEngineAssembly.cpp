@@ -45,6 +45,7 @@
 #include "Managed/Engine/ScriptableObject.h"
 #include "Managed/Engine/SetupCoroutine.h"
 #include "Managed/Engine/Shader.h"
+#include "Managed/Engine/Sprite.h"
 #include "Managed/Engine/StackTraceUtility.h"
 #include "Managed/Engine/StateMachineBehaviour.h"
 #include "Managed/Engine/SystemInfo.h"
@@ -212,7 +213,10 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<RectOffset>()
         .Add<RectTransform>()
         .Add<CombineInstance>()
-        .Add<Mesh>();
+        .Add<Mesh>()
+        .Add<Sprite>()
+        .Add<Sprites::DataUtility>()
+        .Add<SortingLayer>();
 }
 } // namespace
 
