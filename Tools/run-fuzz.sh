@@ -15,6 +15,8 @@
 #   adv-data         the visual-novel framework's readers: sheets, language sheets,
 #                    the LZ decoder, save slot records, encoded files, asset cache
 #                    tables and convert-file lists (an input's first byte chooses the reader)
+#   adv-scenario     the scenario engine's readers: parameter save buffers and sheets,
+#                    expressions, scenario and macro sheets (the first byte chooses)
 #   shader-text      the shader-text scanner and grammar and the build of the
 #                    runtime shader, and the compiled program blob reader, from
 #                    shader texts that use every construct
@@ -40,7 +42,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data shader-text shader-asset web-text image-decode texture2d-reader block-decoder mesh-file texture-kinds-reader sprite-file)
+[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario shader-text shader-asset web-text image-decode texture2d-reader block-decoder mesh-file texture-kinds-reader sprite-file)
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for the fuzzing targets (apt-get install clang)." >&2
     exit 1
@@ -59,6 +61,7 @@ for target in "${targets[@]}"; do
         input-text) binaries+=(InputTextFuzzer) ;;
         bundle-stream) binaries+=(BundleStreamFuzzer) tools+=(roved-bundle) ;;
         adv-data) binaries+=(AdvDataFuzzer) ;;
+        adv-scenario) binaries+=(AdvScenarioFuzzer) ;;
         shader-text) binaries+=(ShaderTextFuzzer) ;;
         shader-asset) binaries+=(ShaderAssetReaderFuzzer) ;;
         web-text) binaries+=(WebTextFuzzer) ;;
@@ -129,6 +132,12 @@ seed_bundle_stream() {
     done
     rm -rf "$work"
 }
+seed_adv_scenario() {
+    printf '\x00\x02\x00\x00\x00\x01\x00\x00\x00\x05Param\x0b\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00' >"$1/buffer"
+    printf '\x01n+=Random(1,6)*2 >= 3 && !(s=="ab") || Item[sword].count%%2==1' >"$1/expression"
+    printf '\x02Label\tType\tValue\tFileType\nx\tInt\t4\t\nx\tFloat\t\tSystem\ny\tNumber\ttrue\n' >"$1/params"
+    printf '\x03Command\tArg1\tPageCtrl\tText\n*M\tdef\n%%Arg1\nEndMacro\n*start\t1\nM\t&n\n**local\n\t\t2.5\thi &s\n' >"$1/scenario"
+}
 seed_adv_data() {
     printf '\x00Name,Age,Name\n//c,1\nAlice, 30 ,#ff000080\n' >"$1/sheet"
     printf '\x01Key\tEnglish\tFrench\nHello\tHi {0}\tSalut\n' >"$1/language"
@@ -190,6 +199,7 @@ for target in "${targets[@]}"; do
         input-text) binary=InputTextFuzzer max_len=4096 ;;
         bundle-stream) binary=BundleStreamFuzzer max_len=16384 ;;
         adv-data) binary=AdvDataFuzzer max_len=16384 ;;
+        adv-scenario) binary=AdvScenarioFuzzer max_len=8192 ;;
         shader-text) binary=ShaderTextFuzzer max_len=8192 ;;
         shader-asset) binary=ShaderAssetReaderFuzzer max_len=8192 ;;
         web-text) binary=WebTextFuzzer max_len=8192 ;;
@@ -200,7 +210,7 @@ for target in "${targets[@]}"; do
         texture-kinds-reader) binary=TextureKindsReaderFuzzer max_len=16384 ;;
         sprite-file) binary=SpriteFileFuzzer max_len=16384 ;;
         *)
-            echo "unknown target $target (serialized-file, damaged-bundle, input-text, bundle-stream, adv-data," \
+            echo "unknown target $target (serialized-file, damaged-bundle, input-text, bundle-stream, adv-data, adv-scenario," \
                 "shader-text, shader-asset, web-text, image-decode, texture2d-reader, block-decoder, mesh-file, texture-kinds-reader or sprite-file)" >&2
             exit 2
             ;;

@@ -44,5 +44,4 @@ RenderTargetClearMaterial* MakeClearShaderMaterial()
 void InstallRenderTargetClearMaterial()
 {
     SetRenderTargetClearMaterialFactory(&MakeClearShaderMaterial);
-    GetRenderTargetClearMaterial();
 }
