@@ -7,5 +7,6 @@
 void RegisterRuntimeMeshesClasses()
 {
     RegisterClassCallback(Mesh::kClassID, &Mesh::RegisterClass, nullptr, nullptr, nullptr);
-    RegisterClassCallback(Sprite::kClassID, &Sprite::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallback(Sprite::kClassID, &Sprite::RegisterClass, &Sprite::InitializeClass, nullptr,
+                          &Sprite::CleanupClass);
 }

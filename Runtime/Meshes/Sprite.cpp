@@ -1,6 +1,7 @@
 #include "Runtime/Meshes/Sprite.h"
 
 #include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Meshes/SpriteOutline.h"
 #include "Runtime/Textures/SharedTextureData.h"
@@ -327,6 +328,16 @@ void Sprite::GenerateOutline(float alphaTolerance, bool keepHoles, std::vector<s
     for (std::vector<Vector2f>& path : paths)
         for (Vector2f& point : path)
             point = Vector2f{point.x / m_PixelsToUnits, point.y / m_PixelsToUnits};
+}
+
+void Sprite::InitializeClass()
+{
+    GetGlobalCallbacks().texturesReuploaded.Register(&Sprite::MarkAllRenderDataDirty);
+}
+
+void Sprite::CleanupClass()
+{
+    GetGlobalCallbacks().texturesReuploaded.Unregister(&Sprite::MarkAllRenderDataDirty);
 }
 
 void Sprite::MarkAllRenderDataDirty()

@@ -149,6 +149,9 @@ public:
 
     // After all textures were uploaded again: every sprite recomputes its UVs.
     static void MarkAllRenderDataDirty();
+    // Class initialisation and cleanup: hook and unhook the texture reloads.
+    static void InitializeClass();
+    static void CleanupClass();
 
 private:
     void RefuseIndicesPastVertices();

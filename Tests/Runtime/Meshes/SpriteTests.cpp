@@ -63,10 +63,16 @@ TEST_F(SpriteTest, UVsWaitForALiveTexture)
     EXPECT_EQ(sprite->GetInnerUVs(), (Vector4f{0, 0, 1, 1}));
 
     // A reload of every texture sends every sprite back for new UVs.
+    Sprite::InitializeClass();
     Sprite* clean = MakeSprite(NewTexture(16, 16), Rectf{0, 0, 16, 16}, 0);
     ASSERT_FALSE(clean->GetRenderData().IsDirty());
-    Sprite::MarkAllRenderDataDirty();
+    Texture::ReloadAll(true, true, false);
     EXPECT_TRUE(clean->GetRenderData().IsDirty());
+    clean->AwakeAfterLoad(0);
+    Texture::SetMasterTextureLimit(1, true);
+    EXPECT_TRUE(clean->GetRenderData().IsDirty());
+    Texture::SetMasterTextureLimit(0, false);
+    Sprite::CleanupClass();
 }
 
 TEST_F(SpriteTest, BoundsCoverTheRectangleAroundThePivot)
