@@ -6,6 +6,7 @@
 #include "Runtime/Meshes/RegisterMeshesClasses.h"
 #include "Runtime/Meshes/Sprite.h"
 #include "Runtime/Meshes/SpriteOutline.h"
+#include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Textures/Texture.h"
 #include "Tools/Meshes/SpriteTools.h"
