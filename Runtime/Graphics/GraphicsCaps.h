@@ -271,6 +271,10 @@ struct GraphicsCaps
     int32_t copyTextureSupport = 0;
     bool isES2Level = false;
     bool hasRenderToMipLevels = false;
+    // Rendering pipeline: projections for screen passes move by half a texel;
+    // the deferred-shading path may be used.
+    bool needsHalfTexelOffset = false;
+    bool hasDeferredShading = false;
 
     // ---- Render textures and clears ----
     // Sample counts a render target may use, bit n set = n samples: per colour
