@@ -10,6 +10,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/assets/Material.h"
+#include "Runtime/Sprites/SpriteDrawing.h"
 #include "Runtime/Textures/ImageOperations.h"
 
 ROVED_IMPLEMENT_OBJECT_CLASS(SpriteRenderer, "SpriteRenderer", false)
@@ -205,6 +206,8 @@ int32_t SpriteRenderer::PrepareRenderNode(RenderNode* nodes, const RenderNodePre
     auto* record = static_cast<SpriteDrawRecord*>(entry.pages->Allocate(*entry.cursor, sizeof(SpriteDrawRecord)));
     *record = SpriteDrawRecord{GetSharedRenderData(), uint8_t(m_FlipX), uint8_t(m_FlipY), m_Color};
     node.customData = record;
+    node.renderCallback = &DrawSpriteNode;
+    node.batchCallback = &DrawSpriteBatch;
     node.cleanupCallback = &SpriteRenderer::ReleaseNode;
     return index;
 }
