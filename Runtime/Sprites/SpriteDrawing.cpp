@@ -20,9 +20,9 @@ constexpr uint32_t kPositionColorUV = (1u << kShaderChannelVertex) | (1u << kSha
 constexpr uint32_t kNormalBit = 1u << kShaderChannelNormal;
 constexpr uint32_t kTangentBit = 1u << kShaderChannelTangent;
 
-uint32_t PackedColor(const ColorRGBAf& color)
+uint32_t PackedColor(const ColorRGBAf& color, bool linearColorSpace)
 {
-    const ColorRGBA8 bytes = SpriteVertexColor(color, GetActiveColorSpace() == kLinearColorSpace);
+    const ColorRGBA8 bytes = SpriteVertexColor(color, linearColorSpace);
     uint32_t packed;
     std::memcpy(&packed, &bytes, 4);
     return packed;
@@ -52,7 +52,7 @@ struct SpriteBatchJob
     struct Entry
     {
         const SharedSpriteRenderData* renderData;
-        ColorRGBAf color;
+        uint32_t packedColor;
         uint32_t channelMask;
         Matrix4x4f worldMatrix;
     };
@@ -77,13 +77,20 @@ void RunSpriteBatchJob(GeometryJobData* data)
         const SpriteBatchJob::Entry& entry = job->entries[e];
         const SharedSpriteRenderData& mesh = *entry.renderData;
         WriteSpriteVertices(vertices + size_t(written) * stride, entry.worldMatrix, mesh.vertices.data(),
-                            mesh.vertices.size(), PackedColor(entry.color), entry.channelMask);
+                            mesh.vertices.size(), entry.packedColor, entry.channelMask);
         written += uint32_t(mesh.vertices.size());
         for (uint16_t index : mesh.indices)
             *indices++ = uint16_t(index + firstVertex);
         firstVertex += uint32_t(mesh.vertices.size());
     }
-    DeleteWithLabel(job, kMemTempJobAlloc);
+}
+
+// The job records of one draw, kept for the next frames: a draw's jobs have all
+// finished before the next draw takes the records again.
+SpriteBatchJob* BatchJobRecords()
+{
+    static dynamic_array<SpriteBatchJob> records(kSpriteBatchMaxJobs, kMemSprites);
+    return records.data();
 }
 } // namespace spritedrawing_detail
 
@@ -144,7 +151,7 @@ void DrawSpriteNode(RenderNodeQueue& queue, int32_t nodeIndex, void* passState, 
     if (record->flipY)
         local.Get(1, 1) = -1.0f;
     WriteSpriteVertices(static_cast<uint8_t*>(vertices), local, mesh.vertices.data(), vertexCount,
-                        PackedColor(record->color), format.channelMask);
+                        PackedColor(record->color, GetActiveColorSpace() == kLinearColorSpace), format.channelMask);
     std::memcpy(indices, mesh.indices.data(), size_t(indexCount) * 2);
     vbo.ReleaseChunk(chunk, vertexCount, indexCount);
     vbo.DrawChunk(chunk, channels, format.channelMask, format.declaration);
@@ -157,26 +164,28 @@ class SpriteBatchDraw
 {
 public:
     SpriteBatchDraw(const ChannelAssigns& channels, const SpriteVertexFormat& format)
-        : m_Channels(channels), m_Format(format)
+        : m_Channels(channels), m_Format(format), m_Linear(GetActiveColorSpace() == kLinearColorSpace)
     {
-        m_Instructions.reserve(kSpriteBatchMaxJobs);
     }
 
     // False when the sprite must start the next draw.
     bool Fits(uint32_t vertexCount) const
     {
-        return m_Instructions.size() < size_t(kSpriteBatchMaxJobs) &&
-               m_VertexTotal + vertexCount <= kSpriteBatchMaxVertices;
+        return m_InstructionCount < kSpriteBatchMaxJobs && m_VertexTotal + vertexCount <= kSpriteBatchMaxVertices;
     }
     bool IsEmpty() const { return m_VertexTotal == 0 && m_Job == nullptr; }
 
     void Add(const SpriteDrawRecord& record, const Matrix4x4f& world)
     {
         if (m_Job == nullptr)
-            m_Job = NewWithLabel<SpriteBatchJob>(kMemTempJobAlloc);
+        {
+            m_Job = &BatchJobRecords()[m_InstructionCount];
+            m_Job->count = 0;
+            m_Job->vertexCount = m_Job->indexCount = 0;
+        }
         SpriteBatchJob::Entry& entry = m_Job->entries[m_Job->count++];
         entry.renderData = record.renderData;
-        entry.color = record.color;
+        entry.packedColor = PackedColor(record.color, m_Linear);
         entry.channelMask = m_Format.channelMask;
         entry.worldMatrix = world;
         if (record.flipX || record.flipY)
@@ -196,23 +205,23 @@ public:
     void Draw(GfxDevice& device)
     {
         CloseJob();
-        if (m_Instructions.empty())
+        if (m_InstructionCount == 0)
             return;
         const uint32_t handle = device.AllocateGeometryJobHandle();
-        for (GeometryJobInstruction& instruction : m_Instructions)
-            instruction.handle = handle;
+        for (int32_t i = 0; i < m_InstructionCount; ++i)
+            m_Instructions[i].handle = handle;
         DynamicVBOChunkHandle chunk;
-        device.ScheduleDynamicVBOGeometryJobs(&RunSpriteBatchJob, m_Instructions.data(),
-                                              int32_t(m_Instructions.size()), kPrimitiveTriangles, &chunk);
+        device.ScheduleDynamicVBOGeometryJobs(&RunSpriteBatchJob, m_Instructions, m_InstructionCount,
+                                              kPrimitiveTriangles, &chunk);
         device.EndGeometryJob(handle);
         // The chunk was released on the device's own copy of its handle.
         chunk.vertexCount = m_ClosedVertices;
         chunk.indexCount = 0;
-        for (const GeometryJobInstruction& instruction : m_Instructions)
-            chunk.indexCount += instruction.indexCount;
+        for (int32_t i = 0; i < m_InstructionCount; ++i)
+            chunk.indexCount += m_Instructions[i].indexCount;
         if (chunk.IsValid())
             device.GetDynamicVBO().DrawChunk(chunk, m_Channels, m_Format.channelMask, m_Format.declaration);
-        m_Instructions.clear();
+        m_InstructionCount = 0;
         m_VertexTotal = 0;
         m_ClosedVertices = 0;
     }
@@ -230,13 +239,15 @@ private:
         m_Job->output.userData = m_Job;
         m_Job->firstVertex = m_ClosedVertices;
         m_ClosedVertices += m_Job->vertexCount;
-        m_Instructions.push_back(instruction);
+        m_Instructions[m_InstructionCount++] = instruction;
         m_Job = nullptr;
     }
 
     const ChannelAssigns& m_Channels;
     SpriteVertexFormat m_Format;
-    std::vector<GeometryJobInstruction> m_Instructions;
+    bool m_Linear;
+    GeometryJobInstruction m_Instructions[kSpriteBatchMaxJobs];
+    int32_t m_InstructionCount = 0;
     SpriteBatchJob* m_Job = nullptr;
     uint32_t m_VertexTotal = 0;
     uint32_t m_ClosedVertices = 0;
