@@ -32,7 +32,7 @@ constexpr int32_t kSprites = 10000;
 class QuietDevice : public RecordingGfxDevice
 {
 public:
-    DynamicVBO* CreateDynamicVBO() override { return new GenericDynamicVBO(*this, 2, 0x400000, 0x100000); }
+    DynamicVBO* CreateDynamicVBO() override { return new GenericDynamicVBO(*this, 2, 0x100000, 0x20000); }
     void DrawBuffers(GfxBuffer*, const VertexStreamSource*, int32_t, const DrawBuffersRange* ranges, int32_t,
                      VertexDeclaration*, const ChannelAssigns&) override
     {

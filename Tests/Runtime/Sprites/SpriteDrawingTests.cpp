@@ -166,3 +166,27 @@ TEST_F(SpriteDrawingTest, BatchesSplitAtTheVertexLimitAndEveryJobIndexesItsOwnVe
     }
 }
 } // namespace
+
+namespace
+{
+TEST_F(SpriteDrawingTest, ASpriteTooLargeForABatchIsDrawnOnItsOwn)
+{
+    // 40,000 vertices: more than one batched draw may hold.
+    SharedSpriteRenderData* large = new SharedSpriteRenderData();
+    large->vertices.resize(40000);
+    large->indices = {0, 1, 2, 39997, 39998, 39999};
+    std::vector<int32_t> nodes = QuadNodes(3);
+    m_Records[1].renderData = large;
+    CreateJobSystem(2);
+    ChannelAssigns plain = PassReading(0x0D);
+    DrawSpriteBatch(m_Queue, nodes.data(), int32_t(nodes.size()), &plain);
+    DestroyJobSystem();
+    ASSERT_EQ(Draws().size(), 3u);
+    EXPECT_EQ(Draws()[0].vertexCount, 4u);
+    EXPECT_EQ(Draws()[1].vertexCount, 40000u);
+    EXPECT_EQ(Draws()[1].indices, (std::vector<uint16_t>{0, 1, 2, 39997, 39998, 39999}));
+    EXPECT_EQ(Draws()[2].vertexCount, 4u);
+    m_Records[1].renderData = m_Quad;
+    large->ReleaseSelfDeleting();
+}
+} // namespace
