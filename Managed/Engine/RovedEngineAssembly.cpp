@@ -18,6 +18,7 @@
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/DelegateCompat.h"
 #include "Managed/Engine/DeviceQueries.h"
+#include "Managed/Engine/Display.h"
 #include "Managed/Engine/FloatLimits.h"
 #include "Managed/Engine/GameObject.h"
 #include "Managed/Engine/Gradient.h"
@@ -136,6 +137,8 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<Events::RovedAction<SceneManagement::Scene, SceneManagement::Scene>>()
         .Add<SceneManagement::SceneManager>()
         .Add<Screen>()
+        .Add<DisplaysUpdatedCallback>()
+        .Add<Display>()
         .Add<Profiler>()
         .Add<PlayerPrefs>()
         .Add<SetupCoroutine>()
