@@ -5,5 +5,6 @@
 
 void RegisterRuntimeSpritesClasses()
 {
-    RegisterClassCallback(SpriteRenderer::kClassID, &SpriteRenderer::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallback(SpriteRenderer::kClassID, &SpriteRenderer::RegisterClass, &SpriteRenderer::InitializeClass,
+                          nullptr, nullptr);
 }

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Math/TransformType.h"
@@ -210,6 +211,37 @@ int32_t SpriteRenderer::PrepareRenderNode(RenderNode* nodes, const RenderNodePre
     node.batchCallback = &DrawSpriteBatch;
     node.cleanupCallback = &SpriteRenderer::ReleaseNode;
     return index;
+}
+
+bool SpriteRenderer::NeedsMainThreadPreparation() const
+{
+    return m_TransformDirty != 0 || m_BoundsDirty != 0 || GetMaterialCount() > 1 ||
+           (m_CachedSprite != nullptr && m_CachedSprite->GetRenderData().IsDirty());
+}
+
+int32_t SpriteRenderer::PrepareNodeOnMainThread(RenderNodeQueue& queue, BaseRenderer& renderer, float lodFade,
+                                                int32_t nodeIndex, RenderNodePageAllocator::Cursor& cursor)
+{
+    RenderNodePreparationEntry entry;
+    entry.renderer = &renderer;
+    entry.lodFade = lodFade;
+    entry.nodeIndex = nodeIndex;
+    entry.pages = &queue.GetPageAllocator();
+    entry.cursor = &cursor;
+    return renderer.PrepareRenderNode(queue.GetNodeArray(), entry);
+}
+
+int32_t SpriteRenderer::PrepareNodeInJob(RenderNodeQueue& queue, BaseRenderer& renderer, float lodFade,
+                                         int32_t nodeIndex, RenderNodePageAllocator::Cursor& cursor)
+{
+    if (static_cast<SpriteRenderer&>(renderer).NeedsMainThreadPreparation())
+        return -1;
+    return PrepareNodeOnMainThread(queue, renderer, lodFade, nodeIndex, cursor);
+}
+
+void SpriteRenderer::InitializeClass()
+{
+    RegisterRenderNodePreparation(kRendererTypeSprite, &PrepareNodeOnMainThread, &PrepareNodeInJob, nullptr, nullptr);
 }
 
 void SpriteRenderer::ReleaseNode(RenderNodeQueue& queue, int32_t nodeIndex)

@@ -62,7 +62,19 @@ public:
     // Render-node callback: drops the node's reference to the sprite's mesh.
     static void ReleaseNode(RenderNodeQueue& queue, int32_t nodeIndex);
 
+    // Node preparation of the sprite renderer type. In a job a renderer whose
+    // transform, bounds or sprite UVs must be brought up to date, or whose
+    // material list draws nothing, is left to the main thread (-1).
+    static int32_t PrepareNodeOnMainThread(RenderNodeQueue& queue, BaseRenderer& renderer, float lodFade,
+                                           int32_t nodeIndex, RenderNodePageAllocator::Cursor& cursor);
+    static int32_t PrepareNodeInJob(RenderNodeQueue& queue, BaseRenderer& renderer, float lodFade, int32_t nodeIndex,
+                                    RenderNodePageAllocator::Cursor& cursor);
+    // Class initialisation: registers the node preparation above.
+    static void InitializeClass();
+
 private:
+    bool NeedsMainThreadPreparation() const;
+
     PPtr<Sprite> m_Sprite;
     ColorRGBAf m_Color{1.0f, 1.0f, 1.0f, 1.0f};
     bool m_FlipX = false;

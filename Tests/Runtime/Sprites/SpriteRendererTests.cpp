@@ -179,6 +179,27 @@ TEST_F(SpriteRendererTest, NodesHoldTheSpriteMeshUntilReleasedAndTwoMaterialsDra
     queue.Clear();
 }
 
+TEST_F(SpriteRendererTest, JobsLeaveRenderersThatNeedTheMainThreadToIt)
+{
+    SpriteRenderer& renderer = MakeSpriteRenderer("queued");
+    Sprite& sprite = MakeQuadSprite(Rectf{0, 0, 32, 32});
+    renderer.SetSprite(sprite.GetInstanceID());
+    RenderNodeQueue queue;
+    queue.ResizeZeroed(1);
+    RenderNodePageAllocator::Cursor cursor;
+    // The new sprite left the bounds to be recomputed.
+    EXPECT_EQ(SpriteRenderer::PrepareNodeInJob(queue, renderer, 0, 0, cursor), -1);
+    renderer.RefreshTransformInfoIfDirty();
+    EXPECT_EQ(SpriteRenderer::PrepareNodeInJob(queue, renderer, 0, 0, cursor), 0);
+    queue.Clear();
+    queue.ResizeZeroed(1);
+    // A texture reload sends the sprite's UVs back to the main thread.
+    sprite.GetRenderData().SetDirty();
+    EXPECT_EQ(SpriteRenderer::PrepareNodeInJob(queue, renderer, 0, 0, cursor), -1);
+    EXPECT_EQ(SpriteRenderer::PrepareNodeOnMainThread(queue, renderer, 0, 0, cursor), 0);
+    queue.Clear();
+}
+
 TEST_F(SpriteRendererTest, VertexColoursGoToLinearSpaceFirstWhenRenderingLinear)
 {
     EXPECT_EQ(SpriteVertexColor(ColorRGBAf{1, 0.5f, 0, 1}, true), (ColorRGBA8{255, 55, 0, 255}));
