@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 ROVED_IMPLEMENT_OBJECT_CLASS(Sprite, "Sprite", false)
 
