@@ -12,6 +12,7 @@ packages=(
     time
     bison re2c
     libpcre2-dev
+    libglu1-mesa-dev
 )
 
 # Every run of the tools starts here, so this is one query for all of them: the

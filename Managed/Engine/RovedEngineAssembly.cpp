@@ -48,6 +48,7 @@
 #include "Managed/Engine/ScriptableObject.h"
 #include "Managed/Engine/SetupCoroutine.h"
 #include "Managed/Engine/Shader.h"
+#include "Managed/Engine/Sprite.h"
 #include "Managed/Engine/StackTraceUtility.h"
 #include "Managed/Engine/StateMachineBehaviour.h"
 #include "Managed/Engine/SystemInfo.h"
@@ -229,7 +230,10 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<Mesh>()
         .Add<Camera>()
         .Add<CullingGroupEvent>()
-        .Add<CullingGroup>();
+        .Add<CullingGroup>()
+        .Add<Sprite>()
+        .Add<Sprites::DataUtility>()
+        .Add<SortingLayer>();
 }
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "Runtime/Mono/RegisterMonoClasses.h"
 #include "Runtime/Settings/RegisterSettingsClasses.h"
 #include "Runtime/Shaders/assets/RegisterShaderAssetClasses.h"
+#include "Runtime/Sprites/RegisterSpritesClasses.h"
 #include "Runtime/TextRendering/RegisterTextRenderingClasses.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Transform/RegisterTransformClasses.h"
@@ -35,5 +36,6 @@ void RegisterAllClasses()
     RegisterRuntimeTexturesClasses();
     RegisterRuntimeTextRenderingClasses();
     RegisterShaderAssetClasses();
+    RegisterRuntimeSpritesClasses();
     RegisterRuntimeMiscClasses();
 }
