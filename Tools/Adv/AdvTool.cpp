@@ -2,6 +2,7 @@
 //
 //   roved-adv sheet <file> [--csv|--tsv] [--header <row>]
 //   roved-adv save decode <file> [--key <text>]
+//   roved-adv assets --server <url> <paths.txt> [options]
 
 #include "Game/ADV/Data/StringGrid.h"
 #include "Game/ADV/Data/ToolKit.h"
@@ -9,6 +10,7 @@
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/Save/AdvSaveData.h"
 #include "Game/ADV/Save/AdvSystemSaveData.h"
+#include "Tools/Adv/AdvAssetsCommand.h"
 #include "Tools/Adv/AdvToolStartup.h"
 
 #include <cstdio>
@@ -20,9 +22,10 @@ using namespace Zurad;
 
 namespace
 {
-constexpr const char kUsage[] =
+constexpr const char kUsageHead[] =
     "usage: roved-adv sheet <file> [--csv|--tsv] [--header <row>]\n"
-    "       roved-adv save decode <file> [--key <text>]\n"
+    "       roved-adv save decode <file> [--key <text>]\n";
+constexpr const char kCommandHelp[] =
     "\n"
     "sheet        reads a sheet as the framework does (lines split at line feeds, cells at\n"
     "             commas, or tabs for .tsv/.txt files or --tsv; no quoting) and prints its rows,\n"
@@ -30,6 +33,11 @@ constexpr const char kUsage[] =
     "save decode  reads a save slot or the system save data (LZ-compressed and scrambled\n"
     "             with the key; the application's default key when none is given) and\n"
     "             prints its fields.\n";
+
+void PrintUsage(FILE* out)
+{
+    std::fprintf(out, "%s%s%s%s", kUsageHead, kAssetsUsage, kCommandHelp, kAssetsHelp);
+}
 
 std::vector<std::string> gErrors;
 
@@ -184,7 +192,7 @@ int main(int argc, char** argv)
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty() || args[0] == "--help" || args[0] == "-h")
     {
-        std::fputs(kUsage, args.empty() ? stderr : stdout);
+        PrintUsage(args.empty() ? stderr : stdout);
         return args.empty() ? 1 : 0;
     }
     if (args[0] == "sheet" && args.size() >= 2)
@@ -201,7 +209,8 @@ int main(int argc, char** argv)
                 header = std::atoi(args[++i].c_str());
             else
             {
-                std::fprintf(stderr, "roved-adv: unknown option %s\n%s", args[i].c_str(), kUsage);
+                std::fprintf(stderr, "roved-adv: unknown option %s\n", args[i].c_str());
+                PrintUsage(stderr);
                 return 1;
             }
         }
@@ -221,13 +230,16 @@ int main(int argc, char** argv)
             }
             else
             {
-                std::fprintf(stderr, "roved-adv: unknown option %s\n%s", args[i].c_str(), kUsage);
+                std::fprintf(stderr, "roved-adv: unknown option %s\n", args[i].c_str());
+                PrintUsage(stderr);
                 return 1;
             }
         }
         StartAdvTool("roved-adv", &gErrors);
         return DecodeSave(args[2], hasKey ? Str(key) : nullptr);
     }
-    std::fprintf(stderr, "%s", kUsage);
+    if (args[0] == "assets")
+        return RunAssetsCommand(std::vector<std::string>(args.begin() + 1, args.end()));
+    PrintUsage(stderr);
     return 1;
 }

@@ -59,7 +59,9 @@ struct AdvSettingDictionaryCore : AdvSettingBase
         _dictionary = ri2var::New<ItemTable>();
     }
     ItemList* get_List() { return _list; }
+    void set_List(ItemList* list) { _list = list; }
     ItemTable* get_Dictionary() { return _dictionary; }
+    void set_Dictionary(ItemTable* dictionary) { _dictionary = dictionary; }
     // Every data row that is neither empty nor commented out: taken by the last
     // entry (TryContinueRow) or made into a new one (ParseFromRow).
     void OnParseGrid(StringGrid* grid, AdvBootSetting* bootSetting);

@@ -1,5 +1,6 @@
 // Setting tables: the keyed row walk and the layer table's default layers.
 
+#include "Game/ADV/Save/Language.h"
 #include "Game/ADV/Setting/AdvCharacterSetting.h"
 #include "Game/ADV/Setting/AdvLayerSetting.h"
 #include "Tests/Game/ADV/ParamTestSupport.h"
@@ -118,5 +119,25 @@ TEST_F(CharacterSettingTest, PatternTagsHideOrNameTheCharacter)
     AdvCharacterInfo* stranger = m_Characters->ParseCharacterInfo(Str("Stranger"), Str(""), error);
     EXPECT_EQ(stranger->get_ErrorMsg(), nullptr);
     EXPECT_EQ(Utf8(error), "");
+}
+} // namespace
+
+namespace
+{
+TEST_F(SettingTableTest, LocalisationSheetsGoToTheLanguageManager)
+{
+    auto* localize = ri2var::New<AdvLocalizeSetting>();
+    // Without a language manager the sheet is only kept.
+    localize->ParseGrid(SheetGrid("Localize", "Key\tEnglish\nearly\tEarly"), nullptr);
+    EXPECT_EQ(localize->get_GridList()->get_Count(), 1);
+
+    auto* language = ri2var::New<LanguageManager>();
+    language->AddLanguageSheet(Str("base"), Str("Key\tEnglish\nHello\tHello"));
+    language->set_LanguageSetting(Str("English"));
+    LanguageManager::set_Instance(language);
+    language->Init();
+    localize->ParseGrid(SheetGrid("Localize", "Key\tEnglish\ngreeting\tGood day"), nullptr);
+    EXPECT_EQ(Utf8(language->LocalizeText(Str("greeting"))), "Good day");
+    EXPECT_EQ(Utf8(language->LocalizeText(Str("Hello"))), "Hello");
 }
 } // namespace
