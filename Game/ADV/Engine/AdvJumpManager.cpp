@@ -29,6 +29,13 @@ void AdvIfManager::BeginIf(AdvParamManager* param, ExpressionParser* expression)
     auto* block = New<AdvIfData>();
     block->_parent = _currentIfData;
     _currentIfData = block;
+    if (block->_parent != nullptr && block->_parent->_isSkip)
+    {
+        // A block inside a branch that is not taken runs none of its branches.
+        block->_isBranchTaken = true;
+        block->_isSkip = true;
+        return;
+    }
     bool value = param->CalcExpressionBoolean(expression);
     block->_isBranchTaken = value;
     block->_isSkip = !value;
