@@ -70,14 +70,51 @@ void TestCommandCreator::Create(String* keyword, StringGridRow* row, AdvSettingD
         command = ri2var::New<SayCommand>(row);
     else if (word == "Boom")
         command = ri2var::New<BoomCommand>(row);
-    else if (word == "Note")
+    else if (word == "Note" && Utf8(AdvParser::ParseCellOptional<String*>(row, AdvColumnName::Arg1, nullptr)) != "none")
         command = ri2var::New<NoteCommand>(row);
+    else if (word == "File")
+        command = ri2var::New<FileCommand>(row);
 }
 
 void TestCommandCreator::Describe(ri2var::ClassBuilder<TestCommandCreator>& c)
 {
     using Self = TestCommandCreator;
     c.Name("EngineHarness", "TestCommandCreator").RI2VAR_METHOD(Create);
+}
+
+void FileCommand::Ctor(StringGridRow* row)
+{
+    AdvCommand::Ctor(row);
+    AddLoadFile(ParseCell<String*>(AdvColumnName::Arg1));
+}
+
+void FileCommand::Describe(ri2var::ClassBuilder<FileCommand>& c)
+{
+    using Self = FileCommand;
+    c.Name("EngineHarness", "FileCommand").Parent<AdvCommand>().RI2VAR_OVERRIDE(DoCommand).RI2VAR_OVERRIDE(IsTypePageEnd);
+}
+
+void PageEventCounter::Listen(AdvPageEvent* pageEvent)
+{
+    pageEvent->AddListener(
+        ri2var::MakeDelegate<RovedEngine::EventCallback1<AdvPageController*>, &PageEventCounter::On>(this));
+}
+
+void PageEventCounter::Describe(ri2var::ClassBuilder<PageEventCounter>& c)
+{
+    using Self = PageEventCounter;
+    c.Name("EngineHarness", "PageEventCounter").RI2VAR_FIELD(_count).RI2VAR_METHOD(On);
+}
+
+void FailingCommandManager::OnBootInit()
+{
+    ri2var::Throw<System::InvalidOperationException>("a boot step failed");
+}
+
+void FailingCommandManager::Describe(ri2var::ClassBuilder<FailingCommandManager>& c)
+{
+    using Self = FailingCommandManager;
+    c.Name("EngineHarness", "FailingCommandManager").Parent<AdvCustomCommandManager>().RI2VAR_OVERRIDE(OnBootInit);
 }
 
 void TestCommandManager::OnBootInit()
@@ -194,14 +231,37 @@ AdvScenarioBooksAsset* AdvEngineScene::ProjectAsset(std::initializer_list<std::p
     return asset;
 }
 
-void AdvEngineScene::Boot(std::initializer_list<std::pair<std::string, std::string>> sheets)
+AdvEngineLauncher* AdvEngineScene::Launcher(std::initializer_list<std::pair<std::string, std::string>> sheets)
 {
     AdvScenarioBooksAsset* asset = ProjectAsset(sheets);
     auto* launcher = ri2var::New<RovedEngine::GameObject>(Str("Launcher"))->AddComponent<AdvEngineLauncher>();
     launcher->set_IsAutomaticBoot(false);
     launcher->set_ScenarioDataProject(asset);
     launcher->set_RootResourceDir(Str(m_Folder.Path()));
-    launcher->Boot();
+    return launcher;
+}
+
+bool AdvEngineScene::PlayUntilStarted(const std::string& label, int maxFrames)
+{
+    const std::string line = "start " + label + " page";
+    auto started = [&] {
+        for (const std::string& each : Transcript())
+            if (each.starts_with(line))
+                return true;
+        return false;
+    };
+    return RunUntil(
+        [&] {
+            if (m_Page->get_IsWaitInputInPage() || m_Page->get_IsWaitInputPageEnd())
+                m_Ui->OnTapMessageArea();
+            return started();
+        },
+        maxFrames);
+}
+
+void AdvEngineScene::Boot(std::initializer_list<std::pair<std::string, std::string>> sheets)
+{
+    Launcher(sheets)->Boot();
     ASSERT_TRUE(RunUntil([this] { return !m_Engine->get_IsBooting(); }));
 }
 

@@ -6,6 +6,7 @@
 // what they are told, and frames stepped at a fixed frame time.
 
 #include "Game/ADV/Engine/AdvEngine.h"
+#include "Game/ADV/Engine/AdvEngineLauncher.h"
 #include "Game/ADV/Engine/AdvMessageWindowManager.h"
 #include "Game/ADV/Engine/AdvPageController.h"
 #include "Game/ADV/Engine/AdvScenarioPlayer.h"
@@ -58,6 +59,32 @@ struct TestCommandCreator : System::Object
     static void Describe(ri2var::ClassBuilder<TestCommandCreator>& c);
 };
 
+// Names a file in Arg1 for loading and ends its page.
+struct FileCommand : Zurad::AdvCommand
+{
+    void Ctor(Zurad::StringGridRow* row);
+    void DoCommand(Zurad::AdvEngine*) {}
+    bool IsTypePageEnd() { return true; }
+    static void Describe(ri2var::ClassBuilder<FileCommand>& c);
+};
+
+// Counts the page controller's events it listens to.
+struct PageEventCounter : System::Object
+{
+    int32_t _count;
+    void On(Zurad::AdvPageController*) { ++_count; }
+    // Listens to the event from now on.
+    void Listen(Zurad::AdvPageEvent* pageEvent);
+    static void Describe(ri2var::ClassBuilder<PageEventCounter>& c);
+};
+
+// A boot step that throws.
+struct FailingCommandManager : Zurad::AdvCustomCommandManager
+{
+    void OnBootInit();
+    static void Describe(ri2var::ClassBuilder<FailingCommandManager>& c);
+};
+
 // Registers the test creator at every boot, as a project's command component does.
 struct TestCommandManager : Zurad::AdvCustomCommandManager
 {
@@ -101,6 +128,10 @@ protected:
     Zurad::AdvScenarioBooksAsset* ProjectAsset(std::initializer_list<std::pair<std::string, std::string>> sheets);
     // Boots the engine from the sheets through a launcher and waits for the boot.
     void Boot(std::initializer_list<std::pair<std::string, std::string>> sheets);
+    // The launcher that boots the sheets, its boot not yet requested.
+    Zurad::AdvEngineLauncher* Launcher(std::initializer_list<std::pair<std::string, std::string>> sheets);
+    // Runs frames, tapping at every input wait, until the player has started the label.
+    bool PlayUntilStarted(const std::string& label, int maxFrames = 400);
     // One frame of the given length (the page's reveal reads it).
     void Frame(double seconds = 0.05);
     // Frames until the condition holds; false after the limit.
