@@ -359,7 +359,9 @@ void AdvScenarioPlayer::UpdatePreloadFiles(String* label, int32_t pageNo)
     _preloadFileList = newList;
     for (AssetFile* file : *newList)
     {
-        file->Use(this);
+        // A file the window already held keeps its one use by the player.
+        if (!oldList->Contains(file))
+            file->Use(this);
         AssetFileManager::PreloadFile(file);
     }
     for (AssetFile* file : *oldList)
