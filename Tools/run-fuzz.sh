@@ -27,6 +27,8 @@
 #   image-decode     PNG and JPEG decoding into each output format
 #   texture2d-reader the Texture2D reader in either byte order, then its pixel reads
 #   block-decoder    the ETC, ETC2, PVRTC and ASTC software decoders
+#   texture-kinds-reader the array and volume texture readers in either byte order,
+#                    then mip rebuilds and blits of what was read
 #   mesh-file        meshes in serialized files (plain, other byte order, older
 #                    layouts through the converting read, compressed or raw) and
 #                    what is done with a read mesh; seeds from roved-mesh-dump
@@ -38,7 +40,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario shader-text shader-asset web-text image-decode texture2d-reader block-decoder mesh-file)
+[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario shader-text shader-asset web-text image-decode texture2d-reader block-decoder mesh-file texture-kinds-reader)
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for the fuzzing targets (apt-get install clang)." >&2
     exit 1
@@ -65,6 +67,7 @@ for target in "${targets[@]}"; do
         texture2d-reader) binaries+=(Texture2DReaderFuzzer) tools+=(roved-texture-seeds) ;;
         block-decoder) binaries+=(BlockDecoderFuzzer) tools+=(roved-texture-seeds) ;;
         mesh-file) binaries+=(MeshFileFuzzer) tools+=(roved-mesh-dump) ;;
+        texture-kinds-reader) binaries+=(TextureKindsReaderFuzzer) ;;
     esac
 done
 [ ${#binaries[@]} -eq 0 ] || cmake --build "$build" --target "${binaries[@]}"
@@ -158,6 +161,15 @@ seed_shader_asset() {
         printf '\x00\x00\x00\x00\x01\x00\x00\x00'
     } >"$1/shader"
 }
+# A 2x2, two-slice RGBA32 array and a 2x2x2 RGBA32 volume, one mip each, little-endian.
+seed_texture_kinds_reader() {
+    local header='\x00\x00\x00\x00\x02\x00\x00\x00\x02\x00\x00\x00\x02\x00\x00\x00\x04\x00\x00\x00\x01\x00\x00\x00\x20\x00\x00\x00'
+    local settings='\x01\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00'
+    local pixels
+    pixels="$(printf '\\x%02x' $(seq 1 32))"
+    printf "\x00${header}${settings}\x00\x00\x00\x00\x01\x00\x00\x00\x20\x00\x00\x00${pixels}" >"$1/array"
+    printf "\x02${header}${settings}\x01\x00\x00\x00\x20\x00\x00\x00${pixels}" >"$1/volume"
+}
 seed_mesh_file() {
     "$root/build/Tools/Meshes/roved-mesh-dump" --write-samples "$1" >/dev/null
 }
@@ -186,9 +198,10 @@ for target in "${targets[@]}"; do
         texture2d-reader) binary=Texture2DReaderFuzzer max_len=16384 ;;
         block-decoder) binary=BlockDecoderFuzzer max_len=16384 ;;
         mesh-file) binary=MeshFileFuzzer max_len=16384 ;;
+        texture-kinds-reader) binary=TextureKindsReaderFuzzer max_len=16384 ;;
         *)
             echo "unknown target $target (serialized-file, damaged-bundle, input-text, bundle-stream, adv-data, adv-scenario," \
-                "shader-text, shader-asset, web-text, image-decode, texture2d-reader, block-decoder or mesh-file)" >&2
+                "shader-text, shader-asset, web-text, image-decode, texture2d-reader, block-decoder, mesh-file or texture-kinds-reader)" >&2
             exit 2
             ;;
     esac

@@ -397,4 +397,5 @@ void RegisterRuntimeTexturesClasses()
     RegisterClassCallback(Texture::kClassID, &Texture::RegisterClass, &CreateTextureIDMap, nullptr,
                           &DestroyTextureIDMap);
     RegisterClassCallback(Texture2D::kClassID, &Texture2D::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterTextureKindClasses();
 }
