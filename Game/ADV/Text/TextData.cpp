@@ -457,10 +457,108 @@ void TextData::Ctor(String* text)
     }
 }
 
+namespace
+{
+// Colours differ as the engine compares them: by the squared distance of their channels.
+bool RichColorsDiffer(const RovedEngine::Color& a, const RovedEngine::Color& b)
+{
+    float dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b, da = a.a - b.a;
+    return dr * dr + dg * dg + db * db + da * da >= 9.9999994e-11f;
+}
+
+// The text generator's markup.
+constexpr std::u16string_view kRichBoldEnd = u"</b>";
+constexpr std::u16string_view kRichItalicEnd = u"</i>";
+constexpr std::u16string_view kRichSizeEnd = u"</size>";
+constexpr std::u16string_view kRichColorEnd = u"</color>";
+// After an escaped line break: keeps an otherwise empty line its height.
+constexpr char16_t kRichLineBreakFiller = u'\u200B';
+} // namespace
+
+String* TextData::get_RichText()
+{
+    if (!String::IsNullOrEmpty(_richText))
+        return _richText;
+    enum RichTag
+    {
+        kRichColor,
+        kRichSize,
+        kRichItalic,
+        kRichBold,
+    };
+    constexpr std::u16string_view kClosing[] = {kRichColorEnd, kRichSizeEnd, kRichItalicEnd, kRichBoldEnd};
+    std::u16string rich;
+    std::vector<RichTag> open;
+    TextCharAttributes prev{};
+    for (TextCharData* data : *_parser->get_CharList())
+    {
+        const TextCharAttributes& cur = data->_attributes;
+        bool colorChanged = prev.isColor && cur.isColor && RichColorsDiffer(prev.color, cur.color);
+        bool sizeChanged = prev.isSize && cur.isSize && prev.size != cur.size;
+        bool ends[4] = {(prev.isColor && !cur.isColor) || colorChanged, (prev.isSize && !cur.isSize) || sizeChanged,
+                        prev.isItalic && !cur.isItalic, prev.isBold && !cur.isBold};
+        bool begins[4] = {(cur.isColor && !prev.isColor) || colorChanged, (cur.isSize && !prev.isSize) || sizeChanged,
+                          cur.isItalic && !prev.isItalic, cur.isBold && !prev.isBold};
+        // Closing a tag closes the ones opened after it; those still in force open again.
+        auto anyEnding = [&] {
+            for (RichTag tag : open)
+                if (ends[tag])
+                    return true;
+            return false;
+        };
+        while (anyEnding())
+        {
+            RichTag tag = open.back();
+            open.pop_back();
+            rich += kClosing[tag];
+            if (!ends[tag])
+                begins[tag] = true;
+            ends[tag] = false;
+        }
+        if (begins[kRichColor])
+        {
+            rich += u"<color=";
+            rich += View(cur.colorText);
+            rich += u">";
+            open.push_back(kRichColor);
+        }
+        if (begins[kRichSize])
+        {
+            rich += u"<size=";
+            rich += View(ToText(cur.size));
+            rich += u">";
+            open.push_back(kRichSize);
+        }
+        if (begins[kRichItalic])
+        {
+            rich += u"<i>";
+            open.push_back(kRichItalic);
+        }
+        if (begins[kRichBold])
+        {
+            rich += u"<b>";
+            open.push_back(kRichBold);
+        }
+        data->_richTextIndex = int32_t(rich.size());
+        rich += data->get_Char();
+        if (cur.isLineBreakEscape)
+            rich += kRichLineBreakFiller;
+        prev = cur;
+    }
+    while (!open.empty())
+    {
+        rich += kClosing[open.back()];
+        open.pop_back();
+    }
+    _richText = Str(std::u16string_view(rich));
+    return _richText;
+}
+
 void TextData::Describe(ClassBuilder<TextData>& c)
 {
     using Self = TextData;
     c.Name("Zurad", "TextData")
+        .RI2VAR_FIELD(_richText, kFieldPrivate)
         .RI2VAR_FIELD(_parser, kFieldPrivate)
         .RI2VAR_FIELD(_containsSpeedTag, kFieldPrivate)
         .RI2VAR_FIELD(_isNoWaitAll, kFieldPrivate)
@@ -470,6 +568,7 @@ void TextData::Describe(ClassBuilder<TextData>& c)
         .RI2VAR_METHOD(get_Length)
         .RI2VAR_METHOD(get_ErrorMsg)
         .RI2VAR_METHOD(get_ContainsSpeedTag)
-        .RI2VAR_METHOD(get_IsNoWaitAll);
+        .RI2VAR_METHOD(get_IsNoWaitAll)
+        .RI2VAR_METHOD(get_RichText);
 }
 } // namespace Zurad

@@ -181,6 +181,7 @@ private:
 
 struct TextData : System::Object
 {
+    String* _richText;
     TextParser* _parser;
     bool _containsSpeedTag;
     bool _isNoWaitAll;
@@ -193,6 +194,9 @@ struct TextData : System::Object
     String* get_ErrorMsg() { return _parser->get_ErrorMsg(); }
     bool get_ContainsSpeedTag() { return _containsSpeedTag; }
     bool get_IsNoWaitAll() { return _isNoWaitAll; }
+    // The text in the engine text generator's markup (bold, italic, size, colour),
+    // built on first request; each character learns its index in it.
+    String* get_RichText();
 
     static String* AddTag(String* text, String* tagName, String* argument)
     {

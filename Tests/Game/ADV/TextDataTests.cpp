@@ -125,6 +125,27 @@ TEST_F(TextDataTest, TheRevealFlagsFollowTheSpeedTags)
     }
 }
 
+TEST_F(TextDataTest, TheRichTextFormClosesWhatItOpensInOrder)
+{
+    struct Case
+    {
+        const char* source;
+        const char* rich;
+    };
+    const Case cases[] = {
+        {"plain", "plain"},
+        {"<b>a<i>b</b>c</i>", "<b>a<i>b</i></b><i>c</i>"}, // bold ends inside italic: c stays italic
+        {"<color=red>a<size=20>b</size></color>c", "<color=red>a<size=20>b</size></color>c"},
+        {"<color=red>a</color><color=#ff0000>b</color>", "<color=red>ab</color>"}, // the same colour
+        {"<b>open", "<b>open</b>"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Utf8(ri2var::New<TextData>(Str(c.source))->get_RichText()), c.rich) << c.source;
+    auto* text = ri2var::New<TextData>(Str("x<b>y</b>"));
+    text->get_RichText();
+    EXPECT_EQ(text->get_CharList()->get_Item(1)->get_RichTextIndex(), 4);
+}
+
 TEST_F(TextDataTest, ParameterOnlyModeReplacesParametersAndKeepsOtherTags)
 {
     InstallValues();
