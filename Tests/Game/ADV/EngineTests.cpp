@@ -1,10 +1,17 @@
 // The engine component and its launchers in the headless scene: start, jump,
-// load and clear, the managers it finds or makes, and what it does when a boot,
+// load and clear, the managers it finds or makes, booting from a chapter file, and
+// what it does when a boot,
 // a command or a label goes wrong.
 
 #include "Game/ADV/File/AssetFileManager.h"
+#include "Game/ADV/File/AssetFileSettings.h"
 #include "Game/ADV/Text/TextData.h"
 #include "Tests/Game/ADV/EngineHarness.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 
 using namespace Zurad;
 using namespace EngineHarness;
@@ -225,5 +232,52 @@ TEST_F(EngineTest, AStartLabelWithStartAfterBootStartsThereNowAndLater)
     m_Log.Clear();
     m_Engine->StartGame();
     ASSERT_TRUE(PlayUntilStarted("B"));
+}
+} // namespace
+
+// ---- Booting from a chapter file ----
+
+namespace
+{
+class ChapterBootTest : public AdvEngineScene
+{
+protected:
+    void SetUp() override
+    {
+        AdvEngineScene::SetUp();
+        AssetFileManagerSettings* settings = AssetFileManager::GetInstance()->get_Settings();
+        settings->set_LoadType(AssetFileLoadType::PerFileType);
+        settings->FindSettingByType(AssetFileType::Csv)->set_UseStreamingAssetsFlag(true);
+    }
+    void WriteFile(const std::string& path, const std::string& text)
+    {
+        std::filesystem::path file = std::filesystem::path(m_Folder.Path()) / "StreamingAssets" / path;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << text;
+    }
+};
+
+TEST_F(ChapterBootTest, ALauncherBootsFromAChapterFileAndStartsTheGame)
+{
+    WriteFile("chapters/ch1.tsv", "Book\tVersion\nbook1.tsv\t0\n");
+    WriteFile("chapters/book1.tsv", std::string(kSheetHeader) + "*Start\nSay\t\t\t\t\tFrom a chapter\n");
+    auto* launcher = ri2var::New<RovedEngine::GameObject>(Str("Launcher"))->AddComponent<AdvEngineLauncher>();
+    launcher->set_IsAutomaticBoot(false);
+    launcher->set_ScenarioDataLoadType(1);
+    launcher->set_ChapterUrl(Str("chapters/ch1.tsv"));
+    launcher->set_RootResourceDir(Str(m_Folder.Path()));
+    launcher->set_IsAutomaticStartGame(true);
+    launcher->Boot();
+    bool ended = false;
+    for (int frame = 0; frame < 2000 && !ended; ++frame)
+    {
+        if (m_Page->get_IsWaitInputPageEnd())
+            m_Ui->OnTapMessageArea();
+        Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ended = m_Player->get_IsEndScenario();
+    }
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(Transcript(), (std::vector<std::string>{"start Start page 0", "run SayCommand Start page 0"}));
 }
 } // namespace
