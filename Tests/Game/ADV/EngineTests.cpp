@@ -1,7 +1,6 @@
 // The engine component and its launchers in the headless scene: start, jump,
-// load and clear, the managers it finds or makes, booting from a chapter file, and
-// what it does when a boot,
-// a command or a label goes wrong.
+// load and clear, the managers it finds or makes, booting from a chapter file,
+// and what it does when a boot, a command or a label goes wrong.
 
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/File/AssetFileSettings.h"
