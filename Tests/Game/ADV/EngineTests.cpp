@@ -92,6 +92,24 @@ TEST_F(EngineTest, AJumpWhilePlayingIsOnlyReservedUntilThePageEnds)
                                                       "start B page 0", "run SayCommand B page 0"}));
 }
 
+TEST_F(EngineTest, APausedScenarioResumesOrStartsAFreshGameOnAJump)
+{
+    BootFixture();
+    EXPECT_FALSE(m_Engine->ResumeScenario());
+    m_Engine->StartGame();
+    ASSERT_TRUE(RunUntil([this] { return m_Page->get_IsWaitInputPageEnd(); }));
+    m_Player->Pause();
+    EXPECT_TRUE(m_Engine->get_IsEndOrPauseScenario());
+    EXPECT_TRUE(m_Engine->ResumeScenario());
+    EXPECT_FALSE(m_Player->get_IsPausing());
+
+    m_Player->Pause();
+    m_Engine->get_Param()->TrySetParameter(Str("n"), ExpressionValue::FromInt(9));
+    m_Engine->JumpScenario(Str("A"));
+    ASSERT_TRUE(PlayUntilStarted("A"));
+    EXPECT_EQ(ParamText("n"), "2"); // a fresh game
+}
+
 TEST_F(EngineTest, QuickLoadWithoutAQuickSaveChangesNothing)
 {
     BootFixture();

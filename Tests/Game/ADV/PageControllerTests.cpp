@@ -128,6 +128,22 @@ TEST_F(PageControllerTest, ASecondTextContinuesWhereTheFirstAndItsLineBreakStopp
     EXPECT_EQ(Utf8(m_Page->get_TextData()->get_NoneMetaString()), "abc\nde");
 }
 
+TEST_F(PageControllerTest, TheVoiceStopsAtATapAndAtThePageEndOnlyWhenConfigured)
+{
+    for (int32_t stopType : {0, 1})
+    {
+        m_Config->set_VoiceStopType(stopType);
+        m_Config->set_MessageSpeed(1.0f);
+        int32_t stops = m_Sound->get_StopVoiceCount();
+        ShowText("TwoTexts");
+        m_Ui->OnTapMessageArea();
+        Frame(0.05);
+        EXPECT_EQ(m_Sound->get_StopVoiceCount() - stops, stopType) << stopType;
+        m_Page->EndPage();
+        EXPECT_EQ(m_Sound->get_StopVoiceCount() - stops, 2 * stopType) << stopType;
+    }
+}
+
 TEST_F(PageControllerTest, EnteringTheCurrentStatusAgainFiresNothing)
 {
     auto* counter = ri2var::New<PageEventCounter>();
