@@ -414,7 +414,7 @@ void AdvEngine::BootInit(String* rootResourceDir)
         AdvSystemSaveData* systemSave = get_SystemSaveData();
         if (systemSave != nullptr)
         {
-            systemSave->Init(get_Config(), reinterpret_cast<IAdvSystemSaveRecords*>(_systemRecords));
+            systemSave->Init(get_Config(), ri2var::As<IAdvSystemSaveRecords>(_systemRecords));
             _bootSystemSaveData = systemSave;
         }
         if (AdvSaveManager* saveManager = get_SaveManager())

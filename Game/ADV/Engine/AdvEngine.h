@@ -113,7 +113,7 @@ struct AdvEngine : RovedEngine::MonoBehaviour
     SoundManager* get_SoundManager();
     AdvParamManager* get_Param() { return _param; }
     AdvCustomCommandManagerList* get_CustomCommandComponents();
-    IAdvSaveEngine* get_SaveEngine() { return reinterpret_cast<IAdvSaveEngine*>(_saveParts); }
+    IAdvSaveEngine* get_SaveEngine() { return ri2var::As<IAdvSaveEngine>(_saveParts); }
     AdvReadHistorySaveData* get_ReadHistory() { return _systemRecords->_readHistory; }
     AdvSelectedHistorySaveData* get_SelectedHistory() { return _systemRecords->_selectedHistory; }
     void SetComponents(AdvTransitionManager* transition, AdvUiManager* ui)
