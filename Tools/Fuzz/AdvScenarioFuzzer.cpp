@@ -2,10 +2,10 @@
 #include "Game/ADV/Engine/AdvJumpManager.h"
 #include "Game/ADV/Param/AdvParamManager.h"
 #include "Game/ADV/Scenario/AdvDataManager.h"
-#include "Game/ADV/Text/TextData.h"
 #include "Game/ADV/Scenario/AdvMacroManager.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"
 #include "Game/ADV/Setting/AdvSettingDataManager.h"
+#include "Game/ADV/Text/TextData.h"
 #include "Tools/Adv/AdvToolStartup.h"
 
 #include <cstddef>

@@ -81,8 +81,10 @@ ByteArray* AdvEngineSaveParts::ToSaveBuffer(AdvSaveBuffer buffer)
 {
     switch (buffer)
     {
-    case AdvSaveBuffer::Param: return _engine->get_Param()->ToSaveBuffer();
-    case AdvSaveBuffer::Graphic: return _engine->get_GraphicManager()->ToSaveBuffer();
+    case AdvSaveBuffer::Param:
+        return _engine->get_Param()->ToSaveBuffer();
+    case AdvSaveBuffer::Graphic:
+        return _engine->get_GraphicManager()->ToSaveBuffer();
     case AdvSaveBuffer::Sound:
     {
         SoundManager* sound = _engine->get_SoundManager();
@@ -106,8 +108,12 @@ void AdvEngineSaveParts::ReadSaveBuffer(AdvSaveBuffer buffer, ByteArray* bytes)
 {
     switch (buffer)
     {
-    case AdvSaveBuffer::Param: _engine->get_Param()->ReadSaveBuffer(bytes); break;
-    case AdvSaveBuffer::Graphic: _engine->get_GraphicManager()->ReadSaveBuffer(bytes); break;
+    case AdvSaveBuffer::Param:
+        _engine->get_Param()->ReadSaveBuffer(bytes);
+        break;
+    case AdvSaveBuffer::Graphic:
+        _engine->get_GraphicManager()->ReadSaveBuffer(bytes);
+        break;
     case AdvSaveBuffer::Sound:
         if (RovedEngine::Object::op_Implicit(_engine->get_SoundManager()))
             _engine->get_SoundManager()->ReadSaveBuffer(bytes);
@@ -116,7 +122,8 @@ void AdvEngineSaveParts::ReadSaveBuffer(AdvSaveBuffer buffer, ByteArray* bytes)
         if (_engine->get_SelectionManager() != nullptr)
             _engine->get_SelectionManager()->ReadSaveBuffer(bytes);
         break;
-    case AdvSaveBuffer::IfState: break; // read by the player once the waits are over
+    case AdvSaveBuffer::IfState:
+        break; // read by the player once the waits are over
     }
 }
 
@@ -148,15 +155,21 @@ void AdvEngineSystemRecords::WriteRecord(AdvSystemRecord record, BinaryWriter* w
 {
     switch (record)
     {
-    case AdvSystemRecord::ReadHistory: _readHistory->Write(writer); break;
-    case AdvSystemRecord::SelectedHistory: _selectedHistory->Write(writer); break;
+    case AdvSystemRecord::ReadHistory:
+        _readHistory->Write(writer);
+        break;
+    case AdvSystemRecord::SelectedHistory:
+        _selectedHistory->Write(writer);
+        break;
     case AdvSystemRecord::Gallery:
         // No gallery entries are kept yet: a version and two empty label lists.
         writer->Write(int32_t(0));
         writer->Write(int32_t(0));
         writer->Write(int32_t(0));
         break;
-    case AdvSystemRecord::SystemParams: _engine->get_Param()->WriteSystemData(writer); break;
+    case AdvSystemRecord::SystemParams:
+        _engine->get_Param()->WriteSystemData(writer);
+        break;
     }
 }
 
@@ -164,14 +177,20 @@ void AdvEngineSystemRecords::ReadRecord(AdvSystemRecord record, BinaryReader* re
 {
     switch (record)
     {
-    case AdvSystemRecord::ReadHistory: _readHistory->Read(reader); break;
-    case AdvSystemRecord::SelectedHistory: _selectedHistory->Read(reader); break;
+    case AdvSystemRecord::ReadHistory:
+        _readHistory->Read(reader);
+        break;
+    case AdvSystemRecord::SelectedHistory:
+        _selectedHistory->Read(reader);
+        break;
     case AdvSystemRecord::Gallery:
         reader->ReadInt32();
         reader->ReadInt32();
         reader->ReadInt32();
         break;
-    case AdvSystemRecord::SystemParams: _engine->get_Param()->Read(reader); break;
+    case AdvSystemRecord::SystemParams:
+        _engine->get_Param()->Read(reader);
+        break;
     }
 }
 
@@ -426,8 +445,7 @@ void AdvEngine::BootInit(String* rootResourceDir)
     catch (const Ri2VarExceptionWrapper& error)
     {
         // A boot that stops half-way must not leave starts waiting for it.
-        RovedEngine::Debug::LogError(
-            Concat({Str("The engine's boot failed: "), error.GetException()->get_Message()}));
+        RovedEngine::Debug::LogError(Concat({Str("The engine's boot failed: "), error.GetException()->get_Message()}));
         EndBoot(false);
     }
 }

@@ -124,7 +124,8 @@ void AdvEngineLauncher::Boot(int32_t version)
         }
         engine->BootFromChapterUrl(_chapterUrl, root, version);
         break;
-    default: break;
+    default:
+        break;
     }
     if (_isAutomaticStartGame)
         StartWaitBootAndGame();

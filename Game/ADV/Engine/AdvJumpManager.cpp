@@ -136,7 +136,8 @@ AdvSubroutineInfo* AdvSubroutineInfo::Read(AdvEngine* engine, BinaryReader* read
     int32_t version = reader->ReadInt32();
     if (version != kVersion)
     {
-        RovedEngine::Debug::LogError(LanguageErrorMessages::Format(LanguageErrorMessage::UnknownVersion, {ToText(version)}));
+        RovedEngine::Debug::LogError(
+            LanguageErrorMessages::Format(LanguageErrorMessage::UnknownVersion, {ToText(version)}));
         return nullptr;
     }
     String* jumpLabel = reader->ReadString();
@@ -269,7 +270,8 @@ void AdvJumpManager::Read(AdvEngine* engine, BinaryReader* reader)
     int32_t version = reader->ReadInt32();
     if (version != kVersion)
     {
-        RovedEngine::Debug::LogError(LanguageErrorMessages::Format(LanguageErrorMessage::UnknownVersion, {ToText(version)}));
+        RovedEngine::Debug::LogError(
+            LanguageErrorMessages::Format(LanguageErrorMessage::UnknownVersion, {ToText(version)}));
         return;
     }
     int32_t count = reader->ReadInt32();

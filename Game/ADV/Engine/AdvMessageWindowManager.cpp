@@ -165,7 +165,8 @@ void AdvMessageWindowManager::Init()
         auto* record = New<AdvMessageWindow>(window);
         if (_allWindows->ContainsKey(record->get_Name()))
         {
-            RovedEngine::Debug::LogError(Concat({record->get_Name(), Str(": a second message window of this name is ignored.")}));
+            RovedEngine::Debug::LogError(
+                Concat({record->get_Name(), Str(": a second message window of this name is ignored.")}));
             continue;
         }
         _allWindows->Add(record->get_Name(), record);
@@ -195,9 +196,8 @@ void AdvMessageWindowManager::ChangeActiveWindows(StringList* names)
 
 void AdvMessageWindowManager::RefreshActiveWindows()
 {
-    _allWindows->ForEach([this](String* name, AdvMessageWindow* window) {
-        window->ChangeActive(_activeWindows->ContainsKey(name));
-    });
+    _allWindows->ForEach([this](String* name, AdvMessageWindow* window)
+                         { window->ChangeActive(_activeWindows->ContainsKey(name)); });
     _onChangeActiveWindows->Invoke(this);
 }
 
@@ -218,7 +218,8 @@ void AdvMessageWindowManager::ChangeCurrentWindow(String* name)
         }
         else
         {
-            RovedEngine::Debug::LogWarning(Concat({name, Str(": no message window of this name; the first one is used.")}));
+            RovedEngine::Debug::LogWarning(
+                Concat({name, Str(": no message window of this name; the first one is used.")}));
             if (_defaultActiveWindowNames->get_Count() == 0)
                 return; // no window to fall back on: the current one stays
             String* fallback = _defaultActiveWindowNames->get_Item(0);
@@ -264,7 +265,8 @@ void AdvMessageWindowManager::ResetWindows()
     Init();
     if (_defaultActiveWindowNames->get_Count() == 0)
     {
-        RovedEngine::Debug::LogWarning(Str("No message window is active at start-up; the windows are left as they are."));
+        RovedEngine::Debug::LogWarning(
+            Str("No message window is active at start-up; the windows are left as they are."));
         return;
     }
     ChangeActiveWindows(_defaultActiveWindowNames);
@@ -277,12 +279,14 @@ void AdvMessageWindowManager::Write(BinaryWriter* writer)
 {
     writer->Write(kVersion);
     writer->Write(_activeWindows->get_Count());
-    _activeWindows->ForEach([writer](String* name, AdvMessageWindow* window) {
-        writer->Write(name);
-        ByteArray* buffer = BinaryBufferUtil::ToBuffer([window](BinaryWriter* inner) { window->Write(inner); });
-        writer->Write(int32_t(buffer->Length()));
-        writer->Write(buffer);
-    });
+    _activeWindows->ForEach(
+        [writer](String* name, AdvMessageWindow* window)
+        {
+            writer->Write(name);
+            ByteArray* buffer = BinaryBufferUtil::ToBuffer([window](BinaryWriter* inner) { window->Write(inner); });
+            writer->Write(int32_t(buffer->Length()));
+            writer->Write(buffer);
+        });
     writer->Write(_currentWindow != nullptr ? _currentWindow->get_Name() : StringEmpty());
 }
 
@@ -291,7 +295,8 @@ void AdvMessageWindowManager::Read(BinaryReader* reader)
     int32_t version = reader->ReadInt32();
     if (version != kVersion)
     {
-        RovedEngine::Debug::LogError(LanguageErrorMessages::Format(LanguageErrorMessage::UnknownVersion, {ToText(version)}));
+        RovedEngine::Debug::LogError(
+            LanguageErrorMessages::Format(LanguageErrorMessage::UnknownVersion, {ToText(version)}));
         return;
     }
     auto* names = New<StringList>();

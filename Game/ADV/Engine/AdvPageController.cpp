@@ -20,8 +20,8 @@ using namespace ri2var;
 namespace Zurad
 {
 constexpr System::EnumMember kPageStatusMembers[] = {
-    {u"None", 0},      {u"SendChar", 1},   {u"WaitInputInPage", 2},
-    {u"TextDone", 3},  {u"WaitEffect", 4}, {u"WaitInputPageEnd", 5},
+    {u"None", 0},     {u"SendChar", 1},   {u"WaitInputInPage", 2},
+    {u"TextDone", 3}, {u"WaitEffect", 4}, {u"WaitInputPageEnd", 5},
 };
 
 std::span<const System::EnumMember> EnumMembers(AdvPageStatus)
@@ -206,8 +206,10 @@ bool AdvPageController::IsWaitPage()
     case AdvPageStatus::SendChar:
     case AdvPageStatus::WaitInputInPage:
     case AdvPageStatus::WaitEffect:
-    case AdvPageStatus::WaitInputPageEnd: return true;
-    default: return false;
+    case AdvPageStatus::WaitInputPageEnd:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -238,11 +240,18 @@ void AdvPageController::UpdateStatus()
 {
     switch (_status)
     {
-    case AdvPageStatus::SendChar: UpdateSendChar(); break;
+    case AdvPageStatus::SendChar:
+        UpdateSendChar();
+        break;
     case AdvPageStatus::WaitInputInPage:
-    case AdvPageStatus::WaitInputPageEnd: UpdateAutoPage(); break;
-    case AdvPageStatus::WaitEffect: UpdateWaitEffect(); break;
-    default: break;
+    case AdvPageStatus::WaitInputPageEnd:
+        UpdateAutoPage();
+        break;
+    case AdvPageStatus::WaitEffect:
+        UpdateWaitEffect();
+        break;
+    default:
+        break;
     }
     _isInputRequested = false;
 }
@@ -315,8 +324,8 @@ void AdvPageController::EndSendChar()
     }
     AdvPageStatus status = AdvPageStatus::WaitInputInPage;
     if (IsCurrentRecordPageEnd())
-        status = engine->get_EffectManager()->IsPageWaiting() ? AdvPageStatus::WaitEffect
-                                                               : AdvPageStatus::WaitInputPageEnd;
+        status =
+            engine->get_EffectManager()->IsPageWaiting() ? AdvPageStatus::WaitEffect : AdvPageStatus::WaitInputPageEnd;
     SetStatus(status);
     _autoPageTimer = 0;
 }

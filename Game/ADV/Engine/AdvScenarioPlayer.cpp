@@ -180,9 +180,9 @@ bool AdvScenarioPlayer::IsLabelLoaded(String* label)
 void AdvScenarioPlayer::LogCommand(const char* what, AdvCommand* command, AdvScenarioPageData* page)
 {
     AdvScenarioLabelData* label = page->get_ScenarioLabelData();
-    RovedEngine::Debug::Log(Concat({Str(what), Str(" "), CommandTypeName(command), Str(" "),
-                                    label != nullptr ? label->get_ScenarioLabel() : nullptr, Str(" page "),
-                                    ToText(page->get_PageNo())}));
+    RovedEngine::Debug::Log(
+        Concat({Str(what), Str(" "), CommandTypeName(command), Str(" "),
+                label != nullptr ? label->get_ScenarioLabel() : nullptr, Str(" page "), ToText(page->get_PageNo())}));
 }
 
 void AdvScenarioPlayer::DoCommandSafely(AdvCommand* command)

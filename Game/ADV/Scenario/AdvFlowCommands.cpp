@@ -284,16 +284,26 @@ AdvCommand* CreateFlowCommand(int32_t index, StringGridRow* row, AdvSettingDataM
 {
     switch (index)
     {
-    case 33: return New<AdvCommandJump>(row, settingData);
-    case 34: return New<AdvCommandJumpRandom>(row, settingData);
-    case 35: return New<AdvCommandJumpRandomEnd>(row);
-    case 36: return New<AdvCommandJumpSubroutine>(row, settingData);
-    case 37: return New<AdvCommandEndSubroutine>(row);
-    case 38: return New<AdvCommandIf>(row, settingData);
-    case 39: return New<AdvCommandElseIf>(row, settingData);
-    case 40: return New<AdvCommandElse>(row);
-    case 41: return New<AdvCommandEndIf>(row);
-    default: return nullptr;
+    case 33:
+        return New<AdvCommandJump>(row, settingData);
+    case 34:
+        return New<AdvCommandJumpRandom>(row, settingData);
+    case 35:
+        return New<AdvCommandJumpRandomEnd>(row);
+    case 36:
+        return New<AdvCommandJumpSubroutine>(row, settingData);
+    case 37:
+        return New<AdvCommandEndSubroutine>(row);
+    case 38:
+        return New<AdvCommandIf>(row, settingData);
+    case 39:
+        return New<AdvCommandElseIf>(row, settingData);
+    case 40:
+        return New<AdvCommandElse>(row);
+    case 41:
+        return New<AdvCommandEndIf>(row);
+    default:
+        return nullptr;
     }
 }
 } // namespace Zurad

@@ -245,28 +245,68 @@ bool TextParser::ParseTag(std::u16string_view name, String* argument)
     TextCharAttributes& a = _attributes;
     switch (kind)
     {
-    case TextTagKind::Bold: a.isBold = true; return true;
-    case TextTagKind::BoldEnd: a.isBold = false; return true;
-    case TextTagKind::Italic: a.isItalic = true; return true;
-    case TextTagKind::ItalicEnd: a.isItalic = false; return true;
-    case TextTagKind::Color: return a.TrySetColor(argument);
-    case TextTagKind::ColorEnd: a.ResetColor(); return true;
-    case TextTagKind::Size: return a.TrySetSize(argument);
-    case TextTagKind::SizeEnd: a.ResetSize(); return true;
-    case TextTagKind::Ruby: return a.TrySetRuby(argument);
-    case TextTagKind::RubyEnd: a.ResetRuby(); return true;
-    case TextTagKind::Emphasis: return a.TrySetEmphasis(argument);
-    case TextTagKind::EmphasisEnd: a.ResetEmphasis(); return true;
-    case TextTagKind::Superscript: a.isSuperscript = true; return true;
-    case TextTagKind::SuperscriptEnd: a.isSuperscript = false; return true;
-    case TextTagKind::Subscript: a.isSubscript = true; return true;
-    case TextTagKind::SubscriptEnd: a.isSubscript = false; return true;
-    case TextTagKind::Underline: a.isUnderline = a.isUnderlineTop = true; return true;
-    case TextTagKind::UnderlineEnd: a.isUnderline = false; return true;
-    case TextTagKind::Strike: a.isStrike = a.isStrikeTop = true; return true;
-    case TextTagKind::StrikeEnd: a.isStrike = false; return true;
-    case TextTagKind::Group: a.isGroup = a.isGroupTop = true; return true;
-    case TextTagKind::GroupEnd: a.isGroup = false; return true;
+    case TextTagKind::Bold:
+        a.isBold = true;
+        return true;
+    case TextTagKind::BoldEnd:
+        a.isBold = false;
+        return true;
+    case TextTagKind::Italic:
+        a.isItalic = true;
+        return true;
+    case TextTagKind::ItalicEnd:
+        a.isItalic = false;
+        return true;
+    case TextTagKind::Color:
+        return a.TrySetColor(argument);
+    case TextTagKind::ColorEnd:
+        a.ResetColor();
+        return true;
+    case TextTagKind::Size:
+        return a.TrySetSize(argument);
+    case TextTagKind::SizeEnd:
+        a.ResetSize();
+        return true;
+    case TextTagKind::Ruby:
+        return a.TrySetRuby(argument);
+    case TextTagKind::RubyEnd:
+        a.ResetRuby();
+        return true;
+    case TextTagKind::Emphasis:
+        return a.TrySetEmphasis(argument);
+    case TextTagKind::EmphasisEnd:
+        a.ResetEmphasis();
+        return true;
+    case TextTagKind::Superscript:
+        a.isSuperscript = true;
+        return true;
+    case TextTagKind::SuperscriptEnd:
+        a.isSuperscript = false;
+        return true;
+    case TextTagKind::Subscript:
+        a.isSubscript = true;
+        return true;
+    case TextTagKind::SubscriptEnd:
+        a.isSubscript = false;
+        return true;
+    case TextTagKind::Underline:
+        a.isUnderline = a.isUnderlineTop = true;
+        return true;
+    case TextTagKind::UnderlineEnd:
+        a.isUnderline = false;
+        return true;
+    case TextTagKind::Strike:
+        a.isStrike = a.isStrikeTop = true;
+        return true;
+    case TextTagKind::StrikeEnd:
+        a.isStrike = false;
+        return true;
+    case TextTagKind::Group:
+        a.isGroup = a.isGroupTop = true;
+        return true;
+    case TextTagKind::GroupEnd:
+        a.isGroup = false;
+        return true;
     case TextTagKind::Emoji:
     {
         if (String::IsNullOrEmpty(argument))
@@ -295,18 +335,33 @@ bool TextParser::ParseTag(std::u16string_view name, String* argument)
         AddSpecialChar(u' ', space);
         return true;
     }
-    case TextTagKind::Param: AddString(GetParamText(argument)); return true;
-    case TextTagKind::EventA: a.SetEvent(TextEventType::CustomA, argument); return true;
-    case TextTagKind::EventB: a.SetEvent(TextEventType::CustomB, argument); return true;
-    case TextTagKind::Sound: a.SetEvent(TextEventType::Sound, argument); return true;
+    case TextTagKind::Param:
+        AddString(GetParamText(argument));
+        return true;
+    case TextTagKind::EventA:
+        a.SetEvent(TextEventType::CustomA, argument);
+        return true;
+    case TextTagKind::EventB:
+        a.SetEvent(TextEventType::CustomB, argument);
+        return true;
+    case TextTagKind::Sound:
+        a.SetEvent(TextEventType::Sound, argument);
+        return true;
     case TextTagKind::EventAEnd:
     case TextTagKind::EventBEnd:
-    case TextTagKind::SoundEnd: a.isEvent = false; return true;
-    case TextTagKind::Speed: return a.TrySetSpeed(argument);
-    case TextTagKind::SpeedEnd: a.ResetSpeed(); return true;
+    case TextTagKind::SoundEnd:
+        a.isEvent = false;
+        return true;
+    case TextTagKind::Speed:
+        return a.TrySetSpeed(argument);
+    case TextTagKind::SpeedEnd:
+        a.ResetSpeed();
+        return true;
     case TextTagKind::Interval:
         return _charList->get_Count() > 0 && _charList->get_Item(_charList->get_Count() - 1)->TrySetInterval(argument);
-    case TextTagKind::Format: AddString(FormatText(argument)); return true;
+    case TextTagKind::Format:
+        AddString(FormatText(argument));
+        return true;
     }
     return false;
 }
@@ -500,7 +555,8 @@ String* TextData::get_RichText()
         bool begins[4] = {(cur.isColor && !prev.isColor) || colorChanged, (cur.isSize && !prev.isSize) || sizeChanged,
                           cur.isItalic && !prev.isItalic, cur.isBold && !prev.isBold};
         // Closing a tag closes the ones opened after it; those still in force open again.
-        auto anyEnding = [&] {
+        auto anyEnding = [&]
+        {
             for (RichTag tag : open)
                 if (ends[tag])
                     return true;

@@ -91,7 +91,10 @@ void FileCommand::Ctor(StringGridRow* row)
 void FileCommand::Describe(ri2var::ClassBuilder<FileCommand>& c)
 {
     using Self = FileCommand;
-    c.Name("EngineHarness", "FileCommand").Parent<AdvCommand>().RI2VAR_OVERRIDE(DoCommand).RI2VAR_OVERRIDE(IsTypePageEnd);
+    c.Name("EngineHarness", "FileCommand")
+        .Parent<AdvCommand>()
+        .RI2VAR_OVERRIDE(DoCommand)
+        .RI2VAR_OVERRIDE(IsTypePageEnd);
 }
 
 void PageEventCounter::Listen(AdvPageEvent* pageEvent)
@@ -119,8 +122,8 @@ void FailingCommandManager::Describe(ri2var::ClassBuilder<FailingCommandManager>
 
 void TestCommandManager::OnBootInit()
 {
-    AdvCommandParser::AddCustomCommandCreator(ri2var::MakeDelegate<AdvCreateCustomCommand, &TestCommandCreator::Create>(
-        ri2var::New<TestCommandCreator>()));
+    AdvCommandParser::AddCustomCommandCreator(
+        ri2var::MakeDelegate<AdvCreateCustomCommand, &TestCommandCreator::Create>(ri2var::New<TestCommandCreator>()));
 }
 
 void TestCommandManager::Describe(ri2var::ClassBuilder<TestCommandManager>& c)
@@ -188,8 +191,7 @@ void AdvEngineScene::SetUp()
     auto* window = ri2var::New<RovedEngine::GameObject>(Str("MessageWindow"));
     window->get_transform()->SetParent(m_EngineObject->get_transform());
     m_Window = window->AddComponent<RecordingWindow>();
-    m_SaveManager->get_CustomSaveDataList()->Add(
-        ri2var::As<IAdvSaveData>(m_Engine->get_MessageWindowManager()));
+    m_SaveManager->get_CustomSaveDataList()->Add(ri2var::As<IAdvSaveData>(m_Engine->get_MessageWindowManager()));
     m_Ui = ri2var::New<RovedEngine::GameObject>(Str("Ui"))->AddComponent<AdvUiManager>();
     m_Sound = ri2var::New<RovedEngine::GameObject>(Str("Sound"))->AddComponent<SoundManager>();
     auto* commands = ri2var::New<RovedEngine::GameObject>(Str("Commands"));
@@ -244,14 +246,16 @@ AdvEngineLauncher* AdvEngineScene::Launcher(std::initializer_list<std::pair<std:
 bool AdvEngineScene::PlayUntilStarted(const std::string& label, int maxFrames)
 {
     const std::string line = "start " + label + " page";
-    auto started = [&] {
+    auto started = [&]
+    {
         for (const std::string& each : Transcript())
             if (each.starts_with(line))
                 return true;
         return false;
     };
     return RunUntil(
-        [&] {
+        [&]
+        {
             if (m_Page->get_IsWaitInputInPage() || m_Page->get_IsWaitInputPageEnd())
                 m_Ui->OnTapMessageArea();
             return started();
@@ -284,7 +288,8 @@ bool AdvEngineScene::RunUntil(const std::function<bool()>& done, int maxFrames)
 bool AdvEngineScene::PlayToEnd(int maxFrames)
 {
     return RunUntil(
-        [this] {
+        [this]
+        {
             if (m_Page->get_IsWaitInputInPage() || m_Page->get_IsWaitInputPageEnd())
                 m_Ui->OnTapMessageArea();
             return m_Player->get_IsEndScenario() && !m_Player->get_IsPlaying();

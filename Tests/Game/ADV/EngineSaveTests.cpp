@@ -31,8 +31,8 @@ TEST_F(JumpManagerSaveTest, TwoStackedCallsReadBackWithTheSameCallOnTop)
     ByteArray* buffer = BinaryBufferUtil::ToBuffer([jumps](BinaryWriter* writer) { jumps->Write(writer); });
     // Version, count, then the calls from the top down: version, return label, calling label, ordinal.
     EXPECT_EQ(AdvTests::ToVector(buffer),
-              (std::vector<uint8_t>{0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 2, 'R', '2', 2, 'L', '2', 1, 0, 0, 0,
-                                    0, 0, 0, 0, 2, 'R', '1', 2, 'L', '1', 0, 0, 0, 0}));
+              (std::vector<uint8_t>{0, 0, 0, 0, 2, 0, 0, 0, 0, 0,   0,   0, 2,   'R', '2', 2, 'L', '2',
+                                    1, 0, 0, 0, 0, 0, 0, 0, 2, 'R', '1', 2, 'L', '1', 0,   0, 0,   0}));
 
     auto* read = ri2var::New<AdvJumpManager>();
     BinaryBufferUtil::ReadBuffer(buffer, [&](BinaryReader* reader) { read->Read(m_Engine, reader); });
@@ -128,22 +128,26 @@ TEST_F(MessageWindowTest, AnInactiveWindowMadeCurrentTakesTheCurrentOnesPlace)
 TEST_F(MessageWindowTest, MissingWindowsAreLoggedAndTheManagerStaysUsable)
 {
     // A saved window the scene no longer has.
-    ByteArray* buffer = BinaryBufferUtil::ToBuffer([](BinaryWriter* writer) {
-        writer->Write(int32_t(0));
-        writer->Write(int32_t(2));
-        for (const char* name : {"Gone", "Dialog"})
+    ByteArray* buffer = BinaryBufferUtil::ToBuffer(
+        [](BinaryWriter* writer)
         {
-            writer->Write(Str(name));
-            ByteArray* window = BinaryBufferUtil::ToBuffer([name](BinaryWriter* inner) {
-                inner->Write(Str(std::string("text of ") + name));
-                inner->Write(Str(""));
-                inner->Write(Str(""));
-            });
-            writer->Write(int32_t(window->Length()));
-            writer->Write(window);
-        }
-        writer->Write(Str("Gone"));
-    });
+            writer->Write(int32_t(0));
+            writer->Write(int32_t(2));
+            for (const char* name : {"Gone", "Dialog"})
+            {
+                writer->Write(Str(name));
+                ByteArray* window = BinaryBufferUtil::ToBuffer(
+                    [name](BinaryWriter* inner)
+                    {
+                        inner->Write(Str(std::string("text of ") + name));
+                        inner->Write(Str(""));
+                        inner->Write(Str(""));
+                    });
+                writer->Write(int32_t(window->Length()));
+                writer->Write(window);
+            }
+            writer->Write(Str("Gone"));
+        });
     BinaryBufferUtil::ReadBuffer(buffer, [this](BinaryReader* reader) { m_Windows->Read(reader); });
     EXPECT_EQ(ErrorsContaining("Gone: no message window"), 1u);
     EXPECT_EQ(ActiveNames(), (std::vector<std::string>{"Dialog"}));
@@ -249,9 +253,8 @@ TEST_F(PreloadTest, ThePlayerHoldsAtMostItsWindowOfFilesAndReleasesWhatLeavesIt)
     AssetFileList* first = m_Player->get_PreloadFileList();
     ASSERT_EQ(first->get_Count(), 20);
     AssetFile* leaving = first->get_Item(0);
-    auto holdsIt = [this](AssetFile* file) {
-        return static_cast<LoadableAssetFile*>(file)->_references->Contains(m_Player);
-    };
+    auto holdsIt = [this](AssetFile* file)
+    { return static_cast<LoadableAssetFile*>(file)->_references->Contains(m_Player); };
     EXPECT_TRUE(holdsIt(leaving));
 
     m_Player->UpdatePreloadFiles(Str("Files"), 5);

@@ -49,10 +49,10 @@ TEST_F(PageControllerTest, ATextIsShownAtOnceOnlyWhenNothingAsksForAReveal)
         bool atOnce;
     };
     const Case cases[] = {
-        {"Plain", 1.0f, true},    // no time per character
-        {"AllFast", 0.0f, true},  // every character at speed 0
-        {"Plain", 0.0f, false},   // the configured time
-        {"Slow", 1.0f, false},    // a speed tag never takes the zero-time shortcut
+        {"Plain", 1.0f, true},   // no time per character
+        {"AllFast", 0.0f, true}, // every character at speed 0
+        {"Plain", 0.0f, false},  // the configured time
+        {"Slow", 1.0f, false},   // a speed tag never takes the zero-time shortcut
     };
     for (const Case& c : cases)
     {

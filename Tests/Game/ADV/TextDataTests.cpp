@@ -59,21 +59,21 @@ TEST_F(TextDataTest, TagsAreAppliedOrShownAsWritten)
     const Case cases[] = {
         {"", ""},
         {"<b>bold</b> <i>it</i>", "bold it"},
-        {"a\\nb", "a\nb"},                            // the escape is one line break
-        {"ab\\", "ab\\"},                             // a last backslash is a character
-        {"<color=nope>x</color>", "<color=nope>x"},   // a colour that does not parse
+        {"a\\nb", "a\nb"},                          // the escape is one line break
+        {"ab\\", "ab\\"},                           // a last backslash is a character
+        {"<color=nope>x</color>", "<color=nope>x"}, // a colour that does not parse
         {"<color=#ff0000>x</color>", "x"},
-        {"<interval=1>x", "<interval=1>x"},           // no character before it yet
+        {"<interval=1>x", "<interval=1>x"}, // no character before it yet
         {"x<interval=1>y", "xy"},
         {"<dash>", "\u2014"},
-        {"<space>", "<space>"},                       // a space needs its width
+        {"<space>", "<space>"}, // a space needs its width
         {"<space=3>", " "},
-        {"<b=x=y>z", "<b=x=y>z"},                     // three pieces: not a tag
-        {"<size=>z</size>", "<size=>z"},              // an empty argument is no size
+        {"<b=x=y>z", "<b=x=y>z"},        // three pieces: not a tag
+        {"<size=>z</size>", "<size=>z"}, // an empty argument is no size
         {"<unknown>z", "<unknown>z"},
         {"n=<param=n>, s=<param=s>", "n=2, s=ab"},
         {"<format={1}-{0}:n:s>", "ab-2"},
-        {"<em=ab>x", "<em=ab>x"},                     // a mark is one character
+        {"<em=ab>x", "<em=ab>x"}, // a mark is one character
     };
     for (const Case& c : cases)
     {
