@@ -77,7 +77,6 @@ struct AdvConfig : RovedEngine::MonoBehaviour
     // 1: the voice stops when the reader skips or taps on, and at every page end.
     int32_t get_VoiceStopType() { return _current->_voiceStopType; }
     void set_VoiceStopType(int32_t type) { _current->_voiceStopType = type; }
-    void set_SendCharWaitSecMax(float seconds) { _sendCharWaitSecMax = seconds; }
     void set_IsAutoBrPage(bool on) { _current->_isAutoBrPage = on; }
     void set_SoundMasterVolume(float value) { _current->_soundMasterVolume = value; }
     void set_BgmVolume(float value) { _current->_bgmVolume = value; }
