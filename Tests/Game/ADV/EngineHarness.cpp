@@ -5,6 +5,7 @@
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/Save/AdvSaveData.h"
 #include "Game/ADV/Save/AdvSystemSaveData.h"
+#include "Game/ADV/Save/Language.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"
 #include "Game/ADV/Setting/AdvSettingDataManager.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
@@ -202,6 +203,7 @@ void AdvEngineScene::SetUp()
 
 void AdvEngineScene::TearDown()
 {
+    LanguageManager::set_Instance(nullptr);
     AdvCommandParser::ClearCustomCommandCreators();
     AssetFileManager::s_Instance = nullptr;
     AdvPlatform::Install(nullptr);

@@ -30,6 +30,18 @@ constexpr const char* kEngineScenario = "*Start\n"
                                         "*B\n"
                                         "Say\t\t\t\t\tIn B\n";
 
+// Counts the engine events it listens to.
+struct EngineEventCounter : System::Object
+{
+    int32_t _count;
+    void On(AdvEngine*) { ++_count; }
+    static void Describe(ri2var::ClassBuilder<EngineEventCounter>& c)
+    {
+        using Self = EngineEventCounter;
+        c.Name("EngineHarness", "EngineEventCounter").RI2VAR_FIELD(_count).RI2VAR_METHOD(On);
+    }
+};
+
 class EngineTest : public AdvEngineScene
 {
 protected:
@@ -208,6 +220,18 @@ TEST_F(EngineTest, EachBootReplacesTheTextHookInsteadOfAddingToIt)
     ASSERT_NE(TextParser::get_CalcValueCallback(), nullptr);
     EXPECT_EQ(TextParser::get_CalcValueCallback()->GetInvocationCount(), 1);
     EXPECT_EQ(Utf8(ri2var::New<TextData>(Str("n is <param=n>"))->get_NoneMetaString()), "n is 2");
+}
+
+TEST_F(EngineTest, ALanguageChangeReachesTheEngineThroughTheCallbackItsBootInstalled)
+{
+    auto* language = RovedEngine::ScriptableObject::CreateInstance<LanguageManager>();
+    LanguageManager::set_Instance(language);
+    BootFixture();
+    auto* counter = ri2var::New<EngineEventCounter>();
+    m_Engine->get_OnChangeLanguage()->AddListener(
+        ri2var::MakeDelegate<RovedEngine::EventCallback1<AdvEngine*>, &EngineEventCounter::On>(counter));
+    language->set_CurrentLanguage(Str("French"));
+    EXPECT_EQ(counter->_count, 1);
 }
 
 // ---- Launchers ----
