@@ -8,6 +8,7 @@
 #include "Game/ADV/Save/Language.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"
 #include "Game/ADV/Setting/AdvSettingDataManager.h"
+#include "Game/ADV/Text/TextData.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
 
 using namespace Zurad;
@@ -204,6 +205,8 @@ void AdvEngineScene::SetUp()
 void AdvEngineScene::TearDown()
 {
     LanguageManager::set_Instance(nullptr);
+    // The engine's text hook is process-wide: the next test starts without it.
+    TextParser::RemoveCalcValueCallback(TextParser::get_CalcValueCallback());
     AdvCommandParser::ClearCustomCommandCreators();
     AssetFileManager::s_Instance = nullptr;
     AdvPlatform::Install(nullptr);

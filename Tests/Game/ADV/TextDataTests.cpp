@@ -30,6 +30,11 @@ struct TextValues : System::Object
 class TextDataTest : public AdvTests::AdvTest
 {
 protected:
+    void SetUp() override
+    {
+        AdvTests::AdvTest::SetUp();
+        TextParser::RemoveCalcValueCallback(TextParser::get_CalcValueCallback());
+    }
     void InstallValues()
     {
         m_Callback = ri2var::MakeDelegate<TextValueCallback, &TextValues::Value>(ri2var::New<TextValues>());
