@@ -40,7 +40,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario shader-text shader-asset web-text image-decode texture2d-reader block-decoder mesh-file texture-kinds-reader)
+[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario shader-text shader-asset web-text image-decode texture2d-reader block-decoder mesh-file texture-kinds-reader text-layout)
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for the fuzzing targets (apt-get install clang)." >&2
     exit 1
@@ -68,6 +68,7 @@ for target in "${targets[@]}"; do
         block-decoder) binaries+=(BlockDecoderFuzzer) tools+=(roved-texture-seeds) ;;
         mesh-file) binaries+=(MeshFileFuzzer) tools+=(roved-mesh-dump) ;;
         texture-kinds-reader) binaries+=(TextureKindsReaderFuzzer) ;;
+        text-layout) binaries+=(TextLayoutFuzzer) ;;
     esac
 done
 [ ${#binaries[@]} -eq 0 ] || cmake --build "$build" --target "${binaries[@]}"
@@ -174,6 +175,11 @@ seed_mesh_file() {
     "$root/build/Tools/Meshes/roved-mesh-dump" --write-samples "$1" >/dev/null
 }
 
+seed_text_layout() {
+    # Four setting bytes (size, width, height, flags), then UTF-16LE markup.
+    printf '\020\046\377\004<\000b\000>\000a\000 \000a\000<\000/\000b\000>\000' >"$1/bold"
+    printf '\020\000\377\001<\000q\000u\000a\000d\000 \000s\000i\000z\000e\000=\0003\0002\000>\000' >"$1/quad"
+}
 seed_web_text() {
     printf 'Status: HTTP/1.1 200 no error\nContent-Type: text/plain; charset="utf-8"\nX-Empty:   \nbroken line\n' >"$1/head"
     printf 'a b%%41+c%%G1%%4\r\n\tfolded: "quoted \\" value"\r\n' >"$1/codec"
@@ -199,9 +205,11 @@ for target in "${targets[@]}"; do
         block-decoder) binary=BlockDecoderFuzzer max_len=16384 ;;
         mesh-file) binary=MeshFileFuzzer max_len=16384 ;;
         texture-kinds-reader) binary=TextureKindsReaderFuzzer max_len=16384 ;;
+        text-layout) binary=TextLayoutFuzzer max_len=8192 ;;
         *)
             echo "unknown target $target (serialized-file, damaged-bundle, input-text, bundle-stream, adv-data, adv-scenario," \
-                "shader-text, shader-asset, web-text, image-decode, texture2d-reader, block-decoder, mesh-file or texture-kinds-reader)" >&2
+                "shader-text, shader-asset, web-text, image-decode, texture2d-reader, block-decoder, mesh-file," \
+                "texture-kinds-reader or text-layout)" >&2
             exit 2
             ;;
     esac
