@@ -16,7 +16,8 @@
 #                    the LZ decoder, save slot records, encoded files, asset cache
 #                    tables and convert-file lists (an input's first byte chooses the reader)
 #   adv-scenario     the scenario engine's readers: parameter save buffers and sheets,
-#                    expressions, scenario and macro sheets (the first byte chooses)
+#                    expressions, scenario and macro sheets, novel text and the jump
+#                    manager's save buffer (the first byte chooses)
 #   shader-text      the shader-text scanner and grammar and the build of the
 #                    runtime shader, and the compiled program blob reader, from
 #                    shader texts that use every construct
