@@ -41,6 +41,10 @@
 #include "Game/ADV/Setting/AdvCharacterSetting.h"
 #include "Game/ADV/Setting/AdvLayerSetting.h"
 #include "Game/ADV/Setting/AdvSettingBase.h"
+#include "Game/ADV/Save/AdvGallerySaveData.h"
+#include "Game/ADV/Setting/AdvSoundSetting.h"
+#include "Game/ADV/Setting/AdvTextureSetting.h"
+#include "Game/ADV/Setting/GraphicInfo.h"
 
 namespace Zurad
 {
@@ -170,7 +174,23 @@ void DescribeAdvAssembly(ri2var::AssemblyBuilder& assembly)
         .Add<AdvDataManager>()
         .Add<AdvReadHistorySaveData>()
         .Add<AdvSelectedHistoryData>()
-        .Add<AdvSelectedHistorySaveData>();
+        .Add<AdvSelectedHistorySaveData>()
+        // Graphic, texture, sound and scene-gallery settings.
+        .Add<GraphicInfoFileTypeHook>()
+        .Add<GraphicInfoFileTypeHook2>()
+        .Add<GraphicInfo>()
+        .Add<GraphicInfoList>()
+        .Add<AdvGallerySaveData>()
+        .Add<AdvTextureType>()
+        .Add<AdvTextureDirectoryHook>()
+        .Add<AdvTextureSettingData>()
+        .Add<AdvCgGalleryData>()
+        .Add<AdvTextureSetting>()
+        .Add<AdvSoundType>()
+        .Add<AdvSoundSettingData>()
+        .Add<AdvSoundSetting>()
+        .Add<AdvSceneGallerySettingData>()
+        .Add<AdvSceneGallerySetting>();
 }
 } // namespace
 

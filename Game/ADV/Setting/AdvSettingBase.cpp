@@ -1,7 +1,9 @@
 #include "Game/ADV/Setting/AdvSettingBase.h"
 
+#include "Game/ADV/Data/ColorUtil.h"
 #include "Game/ADV/Save/Language.h"
 #include "Game/ADV/Setting/AdvBootSetting.h"
+#include "Managed/Engine/Color.h"
 
 using namespace ri2var;
 
@@ -92,9 +94,14 @@ AdvSettingDictionaryItem* AdvSettingDictionaryCore::ParseFromRow(AdvSettingDicti
     AdvSettingDictionaryItem* item = CallVirtual<&AdvSettingDictionaryCore::CreateItem>(this);
     if (!item->InitFromStringGridRow(row, bootSetting))
         return nullptr;
+    // An entry whose key cell was missing has been reported by the cell read; no
+    // dictionary takes a null key.
+    if (item->get_Key() == nullptr)
+        return nullptr;
     if (_dictionary->ContainsKey(item->get_Key()))
     {
-        RovedEngine::Debug::LogError(row->ToErrorString(Concat({item->get_Key(), Str(" is already declared.")})));
+        RovedEngine::Debug::LogError(row->ToErrorString(Concat(
+            {ColorUtil::AddColorTag(item->get_Key(), RovedEngine::Color::get_red()), Str(" is already declared.")})));
         return nullptr;
     }
     AddData(item);
