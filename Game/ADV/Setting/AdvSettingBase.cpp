@@ -1,9 +1,8 @@
 #include "Game/ADV/Setting/AdvSettingBase.h"
 
-#include "Game/ADV/Data/ColorUtil.h"
+#include "Game/ADV/Data/StringGridTables.h"
 #include "Game/ADV/Save/Language.h"
 #include "Game/ADV/Setting/AdvBootSetting.h"
-#include "Managed/Engine/Color.h"
 
 using namespace ri2var;
 
@@ -100,8 +99,7 @@ AdvSettingDictionaryItem* AdvSettingDictionaryCore::ParseFromRow(AdvSettingDicti
         return nullptr;
     if (_dictionary->ContainsKey(item->get_Key()))
     {
-        RovedEngine::Debug::LogError(row->ToErrorString(Concat(
-            {ColorUtil::AddColorTag(item->get_Key(), RovedEngine::Color::get_red()), Str(" is already declared.")})));
+        RovedEngine::Debug::LogError(DuplicateKeyError(row, item->get_Key()));
         return nullptr;
     }
     AddData(item);
