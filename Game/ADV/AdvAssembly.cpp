@@ -45,6 +45,7 @@
 #include "Game/ADV/Setting/AdvSoundSetting.h"
 #include "Game/ADV/Setting/AdvTextureSetting.h"
 #include "Game/ADV/Setting/GraphicInfo.h"
+#include "Game/ADV/Data/TweenerData.h"
 
 namespace Zurad
 {
@@ -190,7 +191,10 @@ void DescribeAdvAssembly(ri2var::AssemblyBuilder& assembly)
         .Add<AdvSoundSettingData>()
         .Add<AdvSoundSetting>()
         .Add<AdvSceneGallerySettingData>()
-        .Add<AdvSceneGallerySetting>();
+        .Add<AdvSceneGallerySetting>()
+        .Add<TweenType>()
+        .Add<TweenLoopType>()
+        .Add<TweenerData>();
 }
 } // namespace
 
