@@ -46,6 +46,12 @@
 #include "Game/ADV/Setting/AdvTextureSetting.h"
 #include "Game/ADV/Setting/GraphicInfo.h"
 #include "Game/ADV/Data/TweenerData.h"
+#include "Game/ADV/Data/AdvSmallComponents.h"
+#include "Game/ADV/Data/AdvTextSound.h"
+#include "Game/ADV/Data/AdvTransitionManager.h"
+#include "Game/ADV/Engine/AdvPageController.h"
+#include "Game/ADV/Presentation/Node2D.h"
+#include "Game/ADV/Presentation/SoundManager.h"
 
 namespace Zurad
 {
@@ -194,7 +200,18 @@ void DescribeAdvAssembly(ri2var::AssemblyBuilder& assembly)
         .Add<AdvSceneGallerySetting>()
         .Add<TweenType>()
         .Add<TweenLoopType>()
-        .Add<TweenerData>();
+        .Add<TweenerData>()
+        .Add<LinearValue>()
+        .Add<AdvCustomCommandManager>()
+        .Add<EnumNameListAttribute>()
+        .Add<Node2D>()
+        .Add<SoundManager>()
+        .Add<AdvPageEvent>()
+        .Add<AdvPageController>()
+        .Add<AdvTransitionManager>()
+        .Add<AdvTextSoundPlayType>()
+        .Add<AdvTextSoundInfo>()
+        .Add<AdvTextSound>();
 }
 } // namespace
 

@@ -6,6 +6,8 @@
 
 #include "Game/ADV/Setting/AdvSettingBase.h"
 
+#include <span>
+
 namespace Zurad
 {
 enum class AdvSoundType : int32_t

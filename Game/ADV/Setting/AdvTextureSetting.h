@@ -9,6 +9,8 @@
 #include "Game/ADV/Setting/AdvSettingBase.h"
 #include "Game/ADV/Setting/GraphicInfo.h"
 
+#include <span>
+
 namespace Zurad
 {
 enum class AdvTextureType : int32_t
