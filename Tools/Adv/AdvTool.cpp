@@ -2,6 +2,7 @@
 //
 //   roved-adv sheet <file> [--csv|--tsv] [--header <row>]
 //   roved-adv save decode <file> [--key <text>]
+//   roved-adv settings <book-folder> [--root <dir>]
 
 #include "Game/ADV/Data/StringGrid.h"
 #include "Game/ADV/Data/ToolKit.h"
@@ -9,6 +10,7 @@
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/Save/AdvSaveData.h"
 #include "Game/ADV/Save/AdvSystemSaveData.h"
+#include "Tools/Adv/AdvSettingsCommand.h"
 #include "Tools/Adv/AdvToolStartup.h"
 
 #include <cstdio>
@@ -23,6 +25,7 @@ namespace
 constexpr const char kUsage[] =
     "usage: roved-adv sheet <file> [--csv|--tsv] [--header <row>]\n"
     "       roved-adv save decode <file> [--key <text>]\n"
+    "       roved-adv settings <book-folder> [--root <dir>]\n"
     "\n"
     "sheet        reads a sheet as the framework does (lines split at line feeds, cells at\n"
     "             commas, or tabs for .tsv/.txt files or --tsv; no quoting) and prints its rows,\n"
@@ -185,6 +188,7 @@ int main(int argc, char** argv)
     if (args.empty() || args[0] == "--help" || args[0] == "-h")
     {
         std::fputs(kUsage, args.empty() ? stderr : stdout);
+        std::fputs(kSettingsUsage, args.empty() ? stderr : stdout);
         return args.empty() ? 1 : 0;
     }
     if (args[0] == "sheet" && args.size() >= 2)
@@ -208,6 +212,8 @@ int main(int argc, char** argv)
         StartAdvTool("roved-adv", &gErrors);
         return ShowSheet(args[1], type, header);
     }
+    if (args[0] == "settings")
+        return RunSettingsCommand(std::vector<std::string>(args.begin() + 1, args.end()));
     if (args[0] == "save" && args.size() >= 3 && args[1] == "decode")
     {
         std::string key;
