@@ -1,8 +1,9 @@
 #pragma once
 
 // Brings up what the framework's managed code needs outside the player: the
-// engine's foundation and the scripting runtime. Console output of the log is
-// silenced; errors are handed to the collector when one is given.
+// engine as the player starts it without graphics, the scripting runtime and the
+// framework's assembly. Console output of the log is silenced; errors are handed
+// to the collector when one is given.
 
 #include <string>
 #include <vector>

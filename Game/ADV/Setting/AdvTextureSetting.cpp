@@ -80,6 +80,9 @@ void AdvTextureSettingData::BootInit(AdvBootSetting* bootSetting)
         _pathCallback = MakeDelegate<GraphicInfoPathCallback, &AdvTextureSettingData::BootSettingPath>(this);
     }
     _graphic->BootInit(_pathCallback);
+    // The thumbnail belongs to the label's first row: made once.
+    if (_thumbnailPath != nullptr)
+        return;
     _thumbnailPath = String::IsNullOrEmpty(_thumbnailName)
                          ? StringEmpty()
                          : OrEmpty(bootSetting->get_ThumbnailDirInfo()->FileNameToPath(_thumbnailName));

@@ -176,8 +176,11 @@ GraphicInfo* GraphicInfoList::get_Main()
 
 void GraphicInfoList::BootInit(GraphicInfoPathCallback* pathCallback)
 {
+    // A list booted again (one more picture of its label) makes only the new
+    // pictures' files: the others are made and versioned already.
     for (GraphicInfo* info : *_infoList)
-        info->BootInit(pathCallback);
+        if (info->get_File() == nullptr)
+            info->BootInit(pathCallback);
     if (AssetFileManager::get_IsEditorErrorCheck())
         return;
     if (s_FileTypeHook != nullptr)

@@ -111,7 +111,7 @@ struct GraphicInfoList : System::Object
     void AddFromRow(StringGridRow* row);
     // The picture to show, or null when every picture has a condition and none holds.
     GraphicInfo* get_Main();
-    // Makes the file of every picture not made yet, and gives each new file the
+    // Makes the file of every picture not made yet, and gives each file the
     // hooks' callbacks once.
     void BootInit(GraphicInfoPathCallback* pathCallback);
     void DownloadAll();
