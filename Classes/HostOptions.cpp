@@ -1,7 +1,34 @@
 #include "Classes/HostOptions.h"
 
+#include <charconv>
 #include <filesystem>
 #include <string_view>
+
+namespace
+{
+bool ReadFrameNumber(std::string_view text, uint64_t& value)
+{
+    const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return failure == std::errc() && end == text.data() + text.size() && value > 0;
+}
+
+// "N,M,..." of frame numbers from 1.
+bool ReadFrameList(std::string_view text, std::vector<uint64_t>& frames)
+{
+    frames.clear();
+    while (true)
+    {
+        const size_t comma = text.find(',');
+        uint64_t frame = 0;
+        if (!ReadFrameNumber(text.substr(0, comma), frame))
+            return false;
+        frames.push_back(frame);
+        if (comma == std::string_view::npos)
+            return true;
+        text.remove_prefix(comma + 1);
+    }
+}
+} // namespace
 
 bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, std::string& error)
 {
@@ -33,8 +60,33 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
                 return false;
             }
         }
-        else if (argument == "--frames" || argument == "--pacing" || argument == "--input" ||
-                 argument == "--input-file" || argument == "--screen")
+        else if (argument == "--screenshot")
+        {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0')
+            {
+                error = "--screenshot needs a file";
+                return false;
+            }
+            options.screenshotPath = argv[++i];
+        }
+        else if (argument == "--screenshot-frames")
+        {
+            if (i + 1 >= argc || !ReadFrameList(argv[i + 1], options.screenshotFrames))
+            {
+                error = "--screenshot-frames needs frame numbers from 1, separated by commas";
+                return false;
+            }
+            ++i;
+        }
+        else if (argument == "--frames")
+        {
+            // Checked with the headless settings below; kept for the screenshot's default.
+            if (i + 1 < argc)
+                ReadFrameNumber(argv[i + 1], options.frames);
+            ++i;
+        }
+        else if (argument == "--pacing" || argument == "--input" || argument == "--input-file" ||
+                 argument == "--screen")
             ++i; // read with their values below
         else if (argument.starts_with("--"))
         {
@@ -42,7 +94,23 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             return false;
         }
     }
-    return ParseHeadlessArguments(argc, argv, options.headless, error);
+    if (!ParseHeadlessArguments(argc, argv, options.headless, error))
+        return false;
+    if (!options.screenshotFrames.empty() && options.screenshotPath.empty())
+    {
+        error = "--screenshot-frames needs --screenshot FILE";
+        return false;
+    }
+    if (!options.screenshotPath.empty() && options.screenshotFrames.empty())
+    {
+        if (options.frames == 0)
+        {
+            error = "--screenshot needs --frames N (its last frame is taken) or --screenshot-frames";
+            return false;
+        }
+        options.screenshotFrames.push_back(options.frames);
+    }
+    return true;
 }
 
 std::string HostOptionsHelp(const char* programName)
@@ -58,6 +126,10 @@ std::string HostOptionsHelp(const char* programName)
            "  --window            open a window of the --screen size: the left mouse button is\n"
            "                      one finger, focus is resign/become active, closing quits\n" +
            kHeadlessArgumentsHelp +
+           "  --screenshot FILE   write presented frames to FILE as PNG (default: the last of --frames)\n"
+           "  --screenshot-frames N,M,...\n"
+           "                      the presented frames (from 1) to write; with several, FILE gets\n"
+           "                      \"-N\" before its extension\n"
            "  --timings           print the start-up phases and the cost of a frame at quit\n"
            "  --help              this text\n"
            "\n"

@@ -2,7 +2,9 @@
 
 #include "External/UIKit/HeadlessBackend.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // The host's own options, written with two dashes so that they never match an
 // engine switch (those are "-name"): which bundle to run, the headless backend's
@@ -16,6 +18,12 @@ struct HostOptions
     // An SDL2 window instead of the headless backend.
     bool window = false;
     HeadlessConfiguration headless;
+    // --frames, 0 when not given.
+    uint64_t frames = 0;
+    // The PNG file the presented frames listed are written to (default: the
+    // last frame of --frames).
+    std::string screenshotPath;
+    std::vector<uint64_t> screenshotFrames;
 };
 
 // False with the reason in error when an option or its value is wrong.

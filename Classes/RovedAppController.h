@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 class CADisplayLink;
 class RenderPluginDelegate;
@@ -130,6 +132,12 @@ void RunShellFrame();
 void NotifyShellQuit();
 // After the engine quit: the quit handler, or the process exits with the status.
 void EndShellRun(int status);
+// Presented frames (counted from 1) whose picture is written to a PNG file:
+// the path itself for one frame, the path with "-N" before its extension for
+// several. An empty list takes none.
+void SetScreenshotFrames(const std::string& path, std::vector<uint64_t> frames);
+// The file a frame's picture goes to under that plan.
+std::string ScreenshotFileForFrame(const std::string& path, uint64_t frame, bool severalFrames);
 // Whether frames also let input through at their end.
 bool IsPumpingInputEachFrame();
 // Display refreshes per display-link tick for a frame rate of the 60 Hz screen.

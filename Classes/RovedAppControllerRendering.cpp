@@ -15,13 +15,33 @@
 #include "Runtime/iPhone/DisplayEntryPoints.h"
 #include "Runtime/iPhone/EngineEntryPoints.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
 namespace
 {
 bool gPumpInputEachFrame = false;
+uint64_t gPresentedFrames = 0;
+std::string gScreenshotPath;
+std::vector<uint64_t> gScreenshotFrames;
 } // namespace
+
+void SetScreenshotFrames(const std::string& path, std::vector<uint64_t> frames)
+{
+    gScreenshotPath = path;
+    gScreenshotFrames = std::move(frames);
+}
+
+std::string ScreenshotFileForFrame(const std::string& path, uint64_t frame, bool severalFrames)
+{
+    if (!severalFrames)
+        return path;
+    const std::filesystem::path file(path);
+    std::filesystem::path named = file;
+    named.replace_filename(file.stem().string() + "-" + std::to_string(frame) + file.extension().string());
+    return named.string();
+}
 
 bool IsPumpingInputEachFrame()
 {
@@ -162,7 +182,14 @@ void RunShellFrame()
     UpdateInputForFrame();
     RunEngineFrame();
     if (renderingReady)
+    {
+        // A frame the engine quit in shows nothing new: it is not counted.
+        if (!IsEngineQuit() && ++gPresentedFrames &&
+            std::find(gScreenshotFrames.begin(), gScreenshotFrames.end(), gPresentedFrames) != gScreenshotFrames.end())
+            RequestScreenshotFile(
+                ScreenshotFileForFrame(gScreenshotPath, gPresentedFrames, gScreenshotFrames.size() > 1));
         GLESContextPresent();
+    }
     // Touches that arrived during the frame are delivered before the next tick.
     if (gPumpInputEachFrame)
         NSRunLoop::Main().AcceptInput();

@@ -61,6 +61,7 @@ int main(int argc, char** argv)
     else
         backend = std::make_unique<HeadlessBackend>(options.headless);
     runsHeadless = !options.window;
+    SetScreenshotFrames(options.screenshotPath, options.screenshotFrames);
     RegisterMonoModules();
     ShellLog("-> registered mono modules %p\n", static_cast<const void*>(&kRegisteredModulesMarker));
     SetFeatureFlags();

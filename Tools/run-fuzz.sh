@@ -20,6 +20,8 @@
 #   shader-text      the shader-text scanner and grammar and the build of the
 #                    runtime shader, and the compiled program blob reader, from
 #                    shader texts that use every construct
+#   shader-asset     the Shader asset reader: its LZ4 program block with the
+#                    table of programs, then the parse that loads them
 #   web-text         response header text, the header checks and the URL and Q codec
 #   image-decode     PNG and JPEG decoding into each output format
 #   texture2d-reader the Texture2D reader in either byte order, then its pixel reads
@@ -35,7 +37,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario shader-text web-text image-decode texture2d-reader block-decoder mesh-file)
+[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario shader-text shader-asset web-text image-decode texture2d-reader block-decoder mesh-file)
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for the fuzzing targets (apt-get install clang)." >&2
     exit 1
@@ -56,6 +58,7 @@ for target in "${targets[@]}"; do
         adv-data) binaries+=(AdvDataFuzzer) ;;
         adv-scenario) binaries+=(AdvScenarioFuzzer) ;;
         shader-text) binaries+=(ShaderTextFuzzer) ;;
+        shader-asset) binaries+=(ShaderAssetReaderFuzzer) ;;
         web-text) binaries+=(WebTextFuzzer) ;;
         image-decode) binaries+=(ImageDecodeFuzzer) tools+=(roved-texture-seeds) ;;
         texture2d-reader) binaries+=(Texture2DReaderFuzzer) tools+=(roved-texture-seeds) ;;
@@ -80,6 +83,9 @@ seed_serialized_file() {
     "$root/build/Tools/SampleData/roved-sample-data" --type-trees "$sample/trees"
     cp "$sample/plain/Data/level0" "$1/script-component-level0"
     cp "$sample/trees/Data/level0" "$1/script-component-level0-type-trees"
+    # The shader table among the managers, and the built-in shaders.
+    cp "$sample/plain/Data/globalgamemanagers" "$1/sample-globalgamemanagers"
+    cp "$sample/plain/Data/roved default resources" "$1/sample-default-resources"
     rm -rf "$sample"
 }
 seed_input_text() {
@@ -137,6 +143,20 @@ seed_adv_data() {
 seed_shader_text() {
     cp "$root/Tools/Fuzz/ShaderTextSeeds/"*.shader "$1/"
 }
+# A shader whose program 0 comes from a one-entry block (LZ4: one literal run).
+seed_shader_asset() {
+    local text='Shader "S" { SubShader { Pass { Program "vp" { SubProgram "gles3 " { GpuProgramIndex 0 } } } } }'
+    {
+        printf '\x00\x00\x00\x00'
+        printf "\\x$(printf %02x ${#text})\x00\x00\x00%s" "$text"
+        for ((pad = ${#text}; pad % 4 != 0; pad++)); do printf '\x00'; done
+        printf '\x00\x00\x00\x00'
+        printf '\x10\x00\x00\x00\x12\x00\x00\x00'
+        printf '\xf0\x01\x01\x00\x00\x00\x0c\x00\x00\x00\x04\x00\x00\x00\x01\x02\x03\x04'
+        printf '\x00\x00'
+        printf '\x00\x00\x00\x00\x01\x00\x00\x00'
+    } >"$1/shader"
+}
 seed_mesh_file() {
     "$root/build/Tools/Meshes/roved-mesh-dump" --write-samples "$1" >/dev/null
 }
@@ -159,6 +179,7 @@ for target in "${targets[@]}"; do
         adv-data) binary=AdvDataFuzzer max_len=16384 ;;
         adv-scenario) binary=AdvScenarioFuzzer max_len=8192 ;;
         shader-text) binary=ShaderTextFuzzer max_len=8192 ;;
+        shader-asset) binary=ShaderAssetReaderFuzzer max_len=8192 ;;
         web-text) binary=WebTextFuzzer max_len=8192 ;;
         image-decode) binary=ImageDecodeFuzzer max_len=65536 ;;
         texture2d-reader) binary=Texture2DReaderFuzzer max_len=16384 ;;
@@ -166,7 +187,7 @@ for target in "${targets[@]}"; do
         mesh-file) binary=MeshFileFuzzer max_len=16384 ;;
         *)
             echo "unknown target $target (serialized-file, damaged-bundle, input-text, bundle-stream, adv-data, adv-scenario," \
-                "shader-text, web-text, image-decode, texture2d-reader, block-decoder or mesh-file)" >&2
+                "shader-text, shader-asset, web-text, image-decode, texture2d-reader, block-decoder or mesh-file)" >&2
             exit 2
             ;;
     esac

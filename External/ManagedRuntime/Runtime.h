@@ -127,6 +127,8 @@ inline void* ValueUnbox(System::Object* boxed)
 
 System::String* StringNew(const char* utf8);
 System::String* StringNewWithLength(const char* utf8, size_t byteCount);
+// The text before the first NUL among at most maxBytes bytes (all of them without one).
+System::String* StringNewUpToNul(const char* utf8, size_t maxBytes);
 System::String* StringNewUTF16(const char16_t* characters, int32_t count);
 System::String* StringEmpty();
 std::string StringToUTF8(const System::String* string);

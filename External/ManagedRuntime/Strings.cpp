@@ -3,6 +3,9 @@
 #include "Runtime/Utilities/UTF16String.h"
 
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -41,44 +44,68 @@ size_t EncodeUTF8(char32_t codePoint, char* out)
     return 4;
 }
 
-// Whether every byte is below 0x80, tested eight bytes at a time.
-bool IsAsciiText(const char* text, size_t size)
+// Widens the leading ASCII bytes into UTF-16 code units and returns how many it
+// widened: it stops at the first byte of 0x80 or above and, when asked, at the
+// first NUL. One pass does the test and the copy: texts read from files are
+// short, and a separate length scan and ASCII test cost as much as the copy.
+size_t WidenAsciiPrefix(const char* text, size_t size, char16_t* out, bool stopAtNul)
 {
-    uint64_t highBits = 0;
     size_t i = 0;
-    for (; i + 8 <= size; i += 8)
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= size; i += 16)
     {
-        uint64_t word;
-        std::memcpy(&word, text + i, sizeof(word));
-        highBits |= word;
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        int stops = _mm_movemask_epi8(bytes);
+        if (stopAtNul)
+            stops |= _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero));
+        if (stops != 0)
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(bytes, zero));
     }
+#endif
     for (; i < size; ++i)
-        highBits |= uint8_t(text[i]);
-    return (highBits & 0x8080808080808080ull) == 0;
+    {
+        const uint8_t byte = uint8_t(text[i]);
+        if (byte >= 0x80 || (stopAtNul && byte == 0))
+            break;
+        out[i] = char16_t(byte);
+    }
+    return i;
+}
+
+// A UTF-8 text never gives more code units than it has bytes: the string is made
+// with that capacity, filled in place and given the number of units written.
+System::String* NewStringFromUTF8(const char* utf8, size_t byteCount, bool stopAtNul)
+{
+    if (utf8 == nullptr || byteCount == 0)
+        return StringNewUTF16(nullptr, 0);
+    System::String* string = StringAllocateUnfilled(int32_t(byteCount));
+    char16_t* out = string->Chars();
+    size_t units = WidenAsciiPrefix(utf8, byteCount, out, stopAtNul);
+    if (units < byteCount && utf8[units] != 0)
+    {
+        // A byte above 0x7F (a NUL only stops the widening when asked to): what
+        // follows is decoded; the ASCII before it decodes to itself.
+        const char* rest = utf8 + units;
+        const size_t restBytes = stopAtNul ? strnlen(rest, byteCount - units) : byteCount - units;
+        units += ConvertUTF8ToUTF16(std::string_view(rest, restBytes), reinterpret_cast<uint16_t*>(out + units));
+    }
+    out[units] = 0;
+    string->m_stringLength = int32_t(units);
+    return string;
 }
 } // namespace
 
 System::String* StringNewWithLength(const char* utf8, size_t byteCount)
 {
-    if (utf8 == nullptr || byteCount == 0)
-        return StringNewUTF16(nullptr, 0);
-    // Most texts are ASCII: each byte is its own code unit, so the string is filled
-    // by widening, without decoding.
-    if (IsAsciiText(utf8, byteCount))
-    {
-        System::String* string = StringAllocateUnfilled(int32_t(byteCount));
-        char16_t* out = string->Chars();
-        for (size_t i = 0; i < byteCount; ++i)
-            out[i] = char16_t(uint8_t(utf8[i]));
-        return string;
-    }
-    // A UTF-8 text never gives more code units than it has bytes: convert in place
-    // into a string of that capacity, then record the units written.
-    System::String* string = StringNewUTF16(nullptr, int32_t(byteCount));
-    size_t units = ConvertUTF8ToUTF16(std::string_view(utf8, byteCount), reinterpret_cast<uint16_t*>(string->Chars()));
-    string->Chars()[units] = 0;
-    string->m_stringLength = int32_t(units);
-    return string;
+    return NewStringFromUTF8(utf8, byteCount, false);
+}
+
+System::String* StringNewUpToNul(const char* utf8, size_t maxBytes)
+{
+    return NewStringFromUTF8(utf8, maxBytes, true);
 }
 
 System::String* StringNew(const char* utf8)

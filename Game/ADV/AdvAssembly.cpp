@@ -10,11 +10,13 @@
 #include "Game/ADV/Data/WrapperMoviePlayer.h"
 #include "Game/ADV/File/AdvAudio.h"
 #include "Game/ADV/File/AdvPlatform.h"
+#include "Game/ADV/File/AdvSystemDialog.h"
 #include "Game/ADV/File/AssetFileCacheTable.h"
 #include "Game/ADV/File/AssetFileInfo.h"
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/File/AssetFileSettings.h"
 #include "Game/ADV/File/ConvertFileList.h"
+#include "Game/ADV/File/CustomProjectSetting.h"
 #include "Game/ADV/File/EngineApiWrapper.h"
 #include "Game/ADV/File/BinaryUtil.h"
 #include "Game/ADV/File/FileIOManager.h"
@@ -135,6 +137,15 @@ void DescribeAdvAssembly(ri2var::AssemblyBuilder& assembly)
         .Add<AdvConfig>()
         .Add<IAdvSystemSaveRecords>()
         .Add<AdvSystemSaveData>()
+        .Add<AssetFileUnloadType>()
+        .Add<AssetFileDummySettings>()
+        .Add<AssetFileManager>()
+        .Add<StaticAsset>()
+        .Add<StaticAssetManager>()
+        .Add<CustomProjectSetting>()
+        .Add<BootCustomProjectSetting>()
+        .Add<IAdvSystemDialog>()
+        .Add<AdvSystemDialogs>()
         // Settings, parameters and expressions.
         .Add<AdvBootSetting>()
         .Add<AdvSettingBase>()

@@ -26,6 +26,7 @@
 #include "Managed/Engine/Keyframe.h"
 #include "Managed/Engine/LayerMask.h"
 #include "Managed/Engine/Mathf.h"
+#include "Managed/Engine/Mesh.h"
 #include "Managed/Engine/Matrix4x4.h"
 #include "Managed/Engine/MonoBehaviour.h"
 #include "Managed/Engine/NativeRefBase.h"
@@ -43,10 +44,13 @@
 #include "Managed/Engine/SerializationCallbackReceiver.h"
 #include "Managed/Engine/ScriptableObject.h"
 #include "Managed/Engine/SetupCoroutine.h"
+#include "Managed/Engine/Shader.h"
 #include "Managed/Engine/StackTraceUtility.h"
 #include "Managed/Engine/StateMachineBehaviour.h"
 #include "Managed/Engine/SystemInfo.h"
 #include "Managed/Engine/TextAsset.h"
+#include "Managed/Engine/Texture.h"
+#include "Managed/Engine/Texture2D.h"
 #include "Managed/Engine/TouchScreenKeyboard.h"
 #include "Managed/Engine/Transform.h"
 #include "Managed/Engine/UIRecords.h"
@@ -195,6 +199,10 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<ObjectStack>()
         .Add<SystemInfo>()
         .Add<TextAsset>()
+        .Add<Shader>()
+        .Add<Texture>()
+        .Add<TextureFormat>()
+        .Add<Texture2D>()
         .Add<HostData>()
         .Add<HumanBoneLimit>()
         .Add<HumanBone>()
@@ -202,7 +210,9 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<AnimationCurve>()
         .Add<Gradient>()
         .Add<RectOffset>()
-        .Add<RectTransform>();
+        .Add<RectTransform>()
+        .Add<CombineInstance>()
+        .Add<Mesh>();
 }
 } // namespace
 

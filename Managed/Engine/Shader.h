@@ -1,13 +1,29 @@
 #pragma once
 
-// The internal calls of RovedEngine.Shader: shader property names as IDs.
+// RovedEngine.Shader: shaders found by name, and shader property names as IDs.
 
 #include "External/ManagedRuntime/InternalCall.h"
+#include "Managed/Engine/Object.h"
 
 #include <cstdint>
 
-namespace RovedEngine::ShaderCalls
+namespace RovedEngine
+{
+struct Shader;
+namespace ShaderCalls
 {
 inline constexpr ri2var::InternalCall<"RovedEngine.Shader::PropertyToID(System.String)", int32_t(System::String*)>
     PropertyToID;
-} // namespace RovedEngine::ShaderCalls
+inline constexpr ri2var::InternalCall<"RovedEngine.Shader::Find(System.String)", Shader*(System::String*)> Find;
+} // namespace ShaderCalls
+
+struct Shader : Object
+{
+    // The shader the project's shader table holds under the name (or under the
+    // current name of a renamed built-in shader); null when none.
+    static Shader* Find(System::String* name) { return ShaderCalls::Find(name); }
+    static int32_t PropertyToID(System::String* name) { return ShaderCalls::PropertyToID(name); }
+
+    static void Describe(ri2var::ClassBuilder<Shader>& c);
+};
+} // namespace RovedEngine

@@ -1133,6 +1133,21 @@ bool GfxDevice::CanPresentFrame()
     return true;
 }
 
+namespace
+{
+DynamicVBOFactory gDynamicVBOFactory = nullptr;
+}
+
+void SetDynamicVBOFactory(DynamicVBOFactory factory)
+{
+    gDynamicVBOFactory = factory;
+}
+
+DynamicVBOFactory GetDynamicVBOFactory()
+{
+    return gDynamicVBOFactory;
+}
+
 DynamicVBO& GfxDevice::GetDynamicVBO()
 {
     if (m_DynamicVBO == nullptr)

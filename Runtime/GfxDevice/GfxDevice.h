@@ -132,6 +132,15 @@ public:
     virtual void AdvanceFrame(uint32_t frameIndex) = 0;
 };
 
+// The dynamic geometry memory a device hands out: (device, buffer usage mode,
+// minimum vertex and index buffer bytes). The meshes layer supplies it, since
+// devices sit below that layer; without one a device has no DynamicVBO.
+class GfxDevice;
+using DynamicVBOFactory = DynamicVBO* (*)(GfxDevice& device, int32_t usageMode, uint32_t vertexBytes,
+                                          uint32_t indexBytes);
+void SetDynamicVBOFactory(DynamicVBOFactory factory);
+DynamicVBOFactory GetDynamicVBOFactory();
+
 // ---- Asynchronous commands ----
 struct GfxDeviceAsyncCommand
 {

@@ -14,6 +14,19 @@ TextureIdMap::~TextureIdMap()
     ROVED_FREE(m_Label, m_Buckets);
 }
 
+void* TextureIdMap::FindPastHome(uint32_t key, uint32_t home) const
+{
+    const uint32_t mask = m_BucketCount - 1;
+    uint32_t index = home;
+    for (uint32_t step = 1; m_Buckets[index].key != kEmptyKey; ++step)
+    {
+        index = (index + step) & mask;
+        if (m_Buckets[index].key == key)
+            return m_Buckets[index].value;
+    }
+    return nullptr;
+}
+
 void TextureIdMap::Insert(uint32_t key, void* value)
 {
     const uint32_t mask = m_BucketCount - 1;

@@ -24,20 +24,15 @@ public:
     TextureIdMap(const TextureIdMap&) = delete;
     TextureIdMap& operator=(const TextureIdMap&) = delete;
 
-    // Null when the ID has no entry.
+    // Null when the ID has no entry. Most IDs sit in their home bucket (three in
+    // four at the highest load), so that test is made first and inline.
     void* Find(uint32_t key) const
     {
-        const uint32_t mask = m_BucketCount - 1;
-        uint32_t index = Hash(key) & mask;
-        for (uint32_t step = 1;; ++step)
-        {
-            const Bucket& bucket = m_Buckets[index];
-            if (bucket.key == key)
-                return bucket.value;
-            if (bucket.key == kEmptyKey)
-                return nullptr;
-            index = (index + step) & mask;
-        }
+        const uint32_t home = Hash(key) & (m_BucketCount - 1);
+        const Bucket& bucket = m_Buckets[home];
+        if (__builtin_expect(bucket.key == key, 1))
+            return bucket.value;
+        return FindPastHome(key, home);
     }
     // Replaces the value of a present ID.
     void Insert(uint32_t key, void* value);
@@ -68,6 +63,7 @@ private:
     static_assert(sizeof(Bucket) == 16);
 
     void Rehash(uint32_t bucketCount);
+    void* FindPastHome(uint32_t key, uint32_t home) const;
 
     Bucket* m_Buckets = nullptr;
     uint32_t m_BucketCount = 0;

@@ -343,6 +343,9 @@ void ConstantBufferCacheGLES::ResetBindings()
 void ConstantBufferCacheGLES::SetData(int32_t index, size_t offset, const void* data, size_t length)
 {
     Entry& entry = m_Entries[size_t(index)];
+    ROVED_CHECK_VOID(offset <= entry.data.size() && length <= entry.data.size() - offset,
+                     "Constant buffer write of %zu bytes at %zu passes its end (%zu bytes)", length, offset,
+                     entry.data.size());
     uint8_t* target = entry.data.data() + offset;
     if (length == 4)
     {

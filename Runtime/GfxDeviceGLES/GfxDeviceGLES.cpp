@@ -3,7 +3,11 @@
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/CommandLine/CommandLine.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GfxDeviceGLES/BufferGLES.h"
+#include "Runtime/GfxDeviceGLES/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDeviceGLES/TextureUploadGLES.h"
 #include "Runtime/GfxDeviceGLES/TranslationTablesGLES.h"
+#include "Runtime/Shaders/runtime/ProgramData.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/ImageBlitting.h"
 #include "Runtime/Textures/TextureDecompression.h"
@@ -28,8 +32,8 @@ std::string GetContextLevelName(GfxDeviceLevelGL level)
 
 namespace gfxdevice_gles
 {
-// Dynamic geometry is not drawn by this device yet: every request is refused,
-// which callers treat as "nothing to draw".
+// Without the meshes layer's dynamic buffers every request is refused, which
+// callers treat as "nothing to draw".
 class RefusingDynamicVBO : public DynamicVBO
 {
 public:
@@ -65,6 +69,19 @@ GfxDeviceGLES::~GfxDeviceGLES()
     if (!m_GL)
         return;
     ReleaseBaseResources();
+    m_Skinning.reset();
+    m_Compute.reset();
+    for (GfxBufferKind kind : {kGfxBufferKindVertex, kGfxBufferKindIndex})
+        while (GfxBuffer* buffer = GetFirstLiveBuffer(kind))
+            DeleteBuffer(buffer);
+    m_VertexDeclarations.ClearDeclarations();
+    if (m_IndirectVertexArray != 0)
+        m_GL->glDeleteVertexArrays(1, &m_IndirectVertexArray);
+    m_ConstantBuffers.reset();
+    m_BufferOps.reset();
+    // The pooled GL buffers belong to this context: a later device must not
+    // be handed their names.
+    ReleaseBufferPool();
     m_BlitProgram.Destroy(*m_GL);
     for (auto& [key, framebuffer] : m_Framebuffers)
     {
@@ -74,7 +91,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
             m_GL->DeleteFramebuffer(name, replacement);
     }
     m_State.reset();
-    if (GetCurrentGLApiTable() == m_GL.get())
+    if (m_OwnGL && GetCurrentGLApiTable() == m_OwnGL.get())
         SetCurrentGLApiTable(nullptr);
 }
 
@@ -82,7 +99,8 @@ bool GfxDeviceGLES::Init(GfxDeviceLevelGL level, GLProcResolver resolver)
 {
     if (!GetCurrentNativeGLContext())
         return false;
-    m_GL = std::make_unique<GLApiTable>(resolver);
+    m_OwnGL = std::make_unique<GLApiTable>(resolver);
+    m_GL = m_OwnGL.get();
     m_Textures = GetTextureIdMap();
     if (!m_Textures)
     {
@@ -91,9 +109,32 @@ bool GfxDeviceGLES::Init(GfxDeviceLevelGL level, GLProcResolver resolver)
     }
     m_Level = level;
     m_GL->Init(m_Caps, m_Level);
+    return FinishInit();
+}
+
+bool GfxDeviceGLES::InitOverTable(GLApiTable& gl, const GraphicsCaps& caps, GfxDeviceLevelGL level,
+                                  TextureIdMap& textures)
+{
+    if (!GetCurrentNativeGLContext())
+        return false;
+    m_GL = &gl;
+    m_Caps = caps;
+    m_Level = level;
+    m_Textures = &textures;
+    SetCurrentGLApiTable(m_GL);
+    return FinishInit();
+}
+
+bool GfxDeviceGLES::FinishInit()
+{
     m_Renderer = m_Level == kGfxLevelES2 ? 8 : IsES3OrLater(m_Level) ? 11 : IsDesktopLevel(m_Level) ? 17 : m_Renderer;
     m_State.emplace(*m_GL);
     m_Surfaces.reset(new SurfaceDeviceGLES{*m_GL, *m_Textures, m_Caps, {}, {}});
+    m_BufferOps = std::make_unique<DrawBufferOpsGLES>(*m_GL, GetBufferPool());
+    m_ConstantBuffers = std::make_unique<ConstantBufferCacheGLES>(GetBufferPool());
+    // GPU skinning reads and writes the GL storage behind the draw path's buffers.
+    m_BufferStorage = [](GfxBuffer* buffer) -> DataBufferGLES*
+    { return buffer ? static_cast<DrawBufferGLES*>(buffer)->data : nullptr; };
     UseDefaultSurfaceHooks(*m_Surfaces);
 
     int32_t viewport[4] = {};
@@ -138,7 +179,7 @@ GfxDeviceGLES* CreateGfxDeviceGLES(int32_t rendererType, int32_t selectedRenderi
 void GfxDeviceGLES::InvalidateState()
 {
     GfxDevice::InvalidateState();
-    m_TransformDirty = 7;
+    MarkTransformsChanged(7);
     m_State->ResetToDefaults();
     m_GL->glFrontFace(m_UserBackfaceMode == m_Winding ? GL_CW : GL_CCW);
     m_TargetPending = true;
@@ -244,17 +285,17 @@ void GfxDeviceGLES::SetMirroredWinding(bool flipped)
 void GfxDeviceGLES::SetWorldMatrix(const Matrix4x4f& matrix)
 {
     GfxDevice::SetWorldMatrix(matrix);
-    m_TransformDirty |= 1;
+    MarkTransformsChanged(1);
 }
 void GfxDeviceGLES::SetViewMatrix(const Matrix4x4f& matrix)
 {
     GfxDevice::SetViewMatrix(matrix);
-    m_TransformDirty |= 3;
+    MarkTransformsChanged(3);
 }
 void GfxDeviceGLES::SetProjectionMatrix(const Matrix4x4f& matrix)
 {
     GfxDevice::SetProjectionMatrix(matrix);
-    m_TransformDirty |= 4;
+    MarkTransformsChanged(4);
 }
 
 void GfxDeviceGLES::SetViewport(const RectInt& rect)
@@ -547,6 +588,9 @@ void GfxDeviceGLES::SetTextures(int32_t, int32_t count, const TextureBinding* bi
     for (int32_t i = 0; i < count; ++i)
     {
         const auto* record = static_cast<const TextureRecordGLES*>(m_Textures->Find(bindings[i].texture.id));
+        // A texture a compute shader wrote waits for that write before sampling.
+        if (record && record->writeTime != 0)
+            Compute().TextureSampled(*record);
         // A texture never uploaded binds nothing rather than a stale name.
         m_State->SetTexture(record ? record->glName : 0, record ? record->dimension : kTextureTarget2D,
                             uint32_t(bindings[i].textureUnit), DeviceStateGLES::kNoInlineSampler);
@@ -556,80 +600,39 @@ void GfxDeviceGLES::SetTextures(int32_t, int32_t count, const TextureBinding* bi
 void GfxDeviceGLES::SetTextureParams(TextureID texture, int32_t dimension, int32_t filterMode, int32_t wrapMode,
                                      int32_t anisoLevel, bool hasMipMap, int32_t, float mipBias, int32_t)
 {
-    const auto* record = static_cast<const TextureRecordGLES*>(m_Textures->Find(texture.id));
-    if (!record || record->glName == 0)
+    if (dimension < kTextureTarget2D || dimension > kTextureTarget2DArray)
         return;
+    TextureRecordGLES* record = FindOrCreateTextureRecordGLES(*m_Textures, texture);
+    if (record->glName == 0)
+    {
+        record->glName = m_GL->GenTexture();
+        record->dimension = dimension;
+    }
+    // GL has no trilinear filter without mipmaps.
+    if (filterMode == 2 && !hasMipMap)
+        filterMode = 1;
     m_GL->BindTextureOnUnit(0, record->glName, dimension);
     m_GL->SetTextureSamplerState(dimension, filterMode, wrapMode, anisoLevel, hasMipMap, -1, mipBias, -1);
     m_State->ResetTextureUnit(0);
 }
 
-int32_t GetUploadFormatGLES(int32_t format)
+// The record an upload fills, with a GL texture of the dimension; a texture a
+// compute shader wrote waits for that write before it is replaced.
+TextureRecordGLES& GfxDeviceGLES::PrepareUploadRecord(TextureID texture, int32_t dimension)
 {
-    if (IsCompressedTextureFormat(format) && IsCompressedFormatUnsupported(format))
-        return kTexFormatRGBA32;
-    if (format == kTexFormatARGB32)
-        return kTexFormatRGBA32;
-    return format;
+    TextureRecordGLES* record = FindOrCreateTextureRecordGLES(*m_Textures, texture);
+    record->dimension = dimension;
+    if (record->writeTime != 0)
+        Compute().TextureUpdated(*record);
+    return *record;
 }
 
 void GfxDeviceGLES::UploadTexture2D(TextureID texture, int32_t dimension, const void* data, size_t size, int32_t width,
                                     int32_t height, int32_t format, int32_t mipCount, uint32_t, int32_t,
                                     int32_t colorSpace)
 {
-    TextureRecordGLES* record = FindOrCreateTextureRecordGLES(*m_Textures, texture);
-    const int32_t uploadFormat = GetUploadFormatGLES(format);
-    const bool decompress = uploadFormat != format && format != kTexFormatARGB32;
-    if (decompress)
-        WarnDecompressingTexture(format);
-    const int32_t row = m_GL->Translation().RowOfTextureFormat(uploadFormat, colorSpace == 1);
-    if (record->glName != 0)
-        m_GL->DeleteTexture(record->glName);
-    const int32_t target = dimension == 0 ? kTextureTarget2D : dimension;
-    mipCount = std::max(mipCount, 1);
-    record->glName = m_GL->CreateTexture(target, row, mipCount, width, height, 1);
-    record->dimension = target;
-    record->format = row;
-    record->width = width;
-    record->height = height;
-    record->mipCount = mipCount;
-
-    const uint8_t* source = static_cast<const uint8_t*>(data);
-    std::vector<uint8_t> converted;
-    size_t offset = 0;
-    for (int32_t level = 0; level < mipCount && source; ++level)
-    {
-        const int32_t w = std::max(width >> level, 1);
-        const int32_t h = std::max(height >> level, 1);
-        const size_t sourceSize = CalculateImageSize(w, h, format);
-        if (offset + sourceSize > size)
-            break;
-        const uint8_t* levelData = source + offset;
-        size_t uploadSize = sourceSize;
-        if (uploadFormat != format)
-        {
-            uploadSize = size_t(w) * size_t(h) * 4;
-            converted.assign(uploadSize, 0);
-            if (format == kTexFormatARGB32)
-            {
-                ImageReference from(w, h, w * 4, kTexFormatARGB32, const_cast<uint8_t*>(levelData));
-                ImageReference to(w, h, w * 4, kTexFormatRGBA32, converted.data());
-                BlitImage(to, from, kBlitModeCopy);
-            }
-            else if (!DecompressNativeTextureFormat(format, w, h, levelData, size - offset, w, h, converted.data()))
-            {
-                // Without a software decoder the texture would otherwise get
-                // whatever the buffer held: it is uploaded zeroed instead.
-                LogMessageOnce(Format("Texture format %d cannot be sampled or decoded here; uploading it as "
-                                      "transparent black",
-                                      format),
-                               kLogModeWarning, 0);
-            }
-            levelData = converted.data();
-        }
-        m_GL->UploadTextureImage(record->glName, target, 0, row, level, w, h, 1, uploadSize, levelData);
-        offset += sourceSize;
-    }
+    TextureRecordGLES& record = PrepareUploadRecord(texture, dimension == 0 ? kTextureTarget2D : dimension);
+    UploadTextureConvertedGLES(*m_GL, record, format, data, size, 0, width, height, 1, mipCount, colorSpace);
     m_State->ResetTextureUnit(0);
 }
 
@@ -640,20 +643,25 @@ void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const void* data, 
     const auto* record = static_cast<const TextureRecordGLES*>(m_Textures->Find(texture.id));
     if (!record || record->glName == 0)
         return;
-    const int32_t row = m_GL->Translation().RowOfTextureFormat(format, colorSpace == 1);
-    m_GL->UploadTextureSubImage(record->glName, record->dimension, row, mipLevel, x, y, 0, width, height, 1, size,
-                                data);
+    UploadTextureSubImageConvertedGLES(*m_GL, *record, format, data, size, mipLevel, x, y, width, height, colorSpace);
     m_State->ResetTextureUnit(0);
 }
 
-void GfxDeviceGLES::UploadTextureCube(TextureID, const void*, size_t, int32_t, int32_t, int32_t, int32_t, uint32_t,
-                                      int32_t)
+void GfxDeviceGLES::UploadTextureCube(TextureID texture, const void* data, size_t size, int32_t faceDataSize,
+                                      int32_t edgeSize, int32_t format, int32_t mipCount, uint32_t, int32_t colorSpace)
 {
+    TextureRecordGLES& record = PrepareUploadRecord(texture, kTextureTargetCube);
+    UploadTextureConvertedGLES(*m_GL, record, format, data, size, size_t(std::max(faceDataSize, 0)), edgeSize, edgeSize,
+                               1, mipCount, colorSpace);
+    m_State->ResetTextureUnit(0);
 }
 
-void GfxDeviceGLES::UploadTexture3D(TextureID, const void*, size_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                                    uint32_t)
+void GfxDeviceGLES::UploadTexture3D(TextureID texture, const void* data, size_t size, int32_t width, int32_t height,
+                                    int32_t depth, int32_t format, int32_t mipCount, uint32_t)
 {
+    TextureRecordGLES& record = PrepareUploadRecord(texture, kTextureTarget3D);
+    UploadTextureConvertedGLES(*m_GL, record, format, data, size, 0, width, height, depth, mipCount, 0);
+    m_State->ResetTextureUnit(0);
 }
 
 void GfxDeviceGLES::DeleteTexture(TextureID texture)
@@ -661,6 +669,12 @@ void GfxDeviceGLES::DeleteTexture(TextureID texture)
     auto* record = static_cast<TextureRecordGLES*>(m_Textures->Find(texture.id));
     if (!record)
         return;
+    ForgetSparseTextureGLES(texture);
+    // GL may hand the name to the next texture made: no unit may still think
+    // it holds it.
+    for (uint32_t unit = 0; unit < uint32_t(DeviceStateGLES::kTextureUnits); ++unit)
+        if (record->glName != 0 && m_GL->GetBoundTexture(unit) == record->glName)
+            m_State->ResetTextureUnit(unit);
     m_GL->DeleteTexture(record->glName);
     m_Textures->Erase(texture.id);
     delete record;
@@ -737,15 +751,74 @@ void GfxDeviceGLES::CopyTextureRegion(TextureID source, int32_t sourceElement, i
 }
 
 // ---- Programs ----
-void GfxDeviceGLES::SetShaderPropertiesCopied(const ShaderPropertySheet&) {}
-void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const*, const GpuProgramParameters* const*, const uint8_t* const*)
+GpuProgram* GfxDeviceGLES::CreateGpuProgram(int32_t programType, const GpuProgramSource& source,
+                                            CreateGpuProgramOutput& output)
 {
+    if (programType < kGpuProgramGLES31AEP || programType > kGpuProgramGLCore43)
+        return GfxDevice::CreateGpuProgram(programType, source, output);
+    output.parameters = new GpuProgramParameters();
+    return CreateGlslProgram(source.text, *output.parameters);
 }
-bool GfxDeviceGLES::IsShaderActive(int32_t)
+
+GlslGpuProgramGLES* GfxDeviceGLES::CreateGlslProgram(const std::string& source, GpuProgramParameters& parameters,
+                                                     GpuNameSet* names, const char* shaderName)
 {
-    return false;
+    auto* program = new GlslGpuProgramGLES(*m_GL, *m_State, source, parameters, names, shaderName);
+    for (const GpuConstantBuffer& buffer : parameters.GetConstantBuffers())
+        UpdateConstantBuffer(buffer.name, size_t(buffer.size), nullptr);
+    return program;
 }
-void GfxDeviceGLES::DestroySubProgram(Shading::SubProgram*) {}
+
+void GfxDeviceGLES::UpdateConstantBuffer(int32_t id, size_t size, const void* data)
+{
+    m_ConstantBuffers->Register(uint32_t(id), uint32_t(size), data);
+}
+
+void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const programs[6], const GpuProgramParameters* const parameters[6],
+                                         const uint8_t* const values[6])
+{
+    constexpr int kVertexStage = 1;
+    auto* program = programs ? dynamic_cast<GlslGpuProgramGLES*>(programs[kVertexStage]) : nullptr;
+    const GpuProgramParameters* block = parameters ? parameters[kVertexStage] : nullptr;
+    if (!program || !block)
+    {
+        m_CurrentProgram = nullptr;
+        m_CurrentParameters = nullptr;
+        return;
+    }
+    m_CurrentProgram = program;
+    m_CurrentParameters = block;
+    if (values && values[kVertexStage])
+    {
+        UniformUploadTargetGLES target{*m_GL, *m_State, *m_ConstantBuffers, *this};
+        ApplyGlslProgramValues(target, *program, *block, values[kVertexStage]);
+    }
+}
+
+void GfxDeviceGLES::SetShaderPropertiesCopied(const ShaderPropertySheet& sheet)
+{
+    if (!m_CurrentProgram || !m_CurrentParameters)
+        return;
+    dynamic_array<uint8_t>& scratch = GetParameterScratch();
+    scratch.clear();
+    WriteParameterValuesFromSheet(*m_CurrentParameters, sheet, scratch);
+    UniformUploadTargetGLES target{*m_GL, *m_State, *m_ConstantBuffers, *this};
+    ApplyGlslProgramValues(target, *m_CurrentProgram, *m_CurrentParameters, scratch.data());
+}
+
+bool GfxDeviceGLES::IsShaderActive(int32_t stage)
+{
+    return m_CurrentProgram && m_CurrentProgram->HasStage(stage);
+}
+
+void GfxDeviceGLES::DestroySubProgram(Shading::SubProgram* subProgram)
+{
+    if (subProgram && m_CurrentProgram && subProgram->GetGpuProgram() == m_CurrentProgram)
+    {
+        m_CurrentProgram = nullptr;
+        m_CurrentParameters = nullptr;
+    }
+}
 
 bool GfxDeviceGLES::BlitTexture(TextureID source)
 {
@@ -761,7 +834,8 @@ bool GfxDeviceGLES::BlitTexture(TextureID source)
 void GfxDeviceGLES::BeginFrame()
 {
     m_InsideFrame = true;
-    SetRenderTargets(BackBufferSetup());
+    if (m_Requested.color[0] != &m_BackColor || m_Requested.depth != &m_BackDepth || m_Requested.colorCount != 1)
+        SetRenderTargets(BackBufferSetup());
 }
 
 void GfxDeviceGLES::EndFrame()
@@ -776,6 +850,11 @@ void GfxDeviceGLES::PresentFrame()
     m_GL->BindFramebuffer(1, m_BackBufferFramebuffer);
     if (m_PresentHandler)
         m_PresentHandler();
+    // Buffers drawn from this frame count as in flight from here on; a frame
+    // that drew nothing leaves the pool (and its fences) alone.
+    if (m_DrewThisFrame)
+        GetBufferPool().AdvanceFrame();
+    m_DrewThisFrame = false;
 }
 
 void GfxDeviceGLES::FinishRendering()
@@ -819,20 +898,323 @@ bool GfxDeviceGLES::ReadbackImage(ImageReference& destination, int32_t left, int
 
 void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int32_t, int32_t, int32_t, int32_t) {}
 
-void GfxDeviceGLES::BeforeDrawCall()
-{
-    ApplyPendingTarget();
-}
-
 DynamicVBO* GfxDeviceGLES::CreateDynamicVBO()
 {
-    return NewWithLabel<gfxdevice_gles::RefusingDynamicVBO>(kMemGfxDevice);
+    DynamicVBOFactory factory = GetDynamicVBOFactory();
+    if (!factory)
+        return NewWithLabel<gfxdevice_gles::RefusingDynamicVBO>(kMemGfxDevice);
+    // Mappable buffers take chunks from a few large stream buffers; without
+    // mapping every chunk gets a buffer of its own size.
+    if (m_GL->Caps().hasMapBufferRange)
+        return factory(*this, 2, 0x100000, 0x10000);
+    return factory(*this, 1, 0, 0);
 }
 
 void GfxDeviceGLES::ReloadResources()
 {
     m_Framebuffers.clear();
     m_BlitProgram.Forget();
+    if (m_Skinning)
+        m_Skinning->ReleasePrograms();
     SetBackBufferFramebuffer(m_BackBufferFramebuffer, m_BackColor.width, m_BackColor.height);
     InvalidateState();
+}
+
+// ---- Buffers ----
+GfxBuffer* GfxDeviceGLES::CreateIndexBuffer()
+{
+    auto* buffer = NewWithLabel<DrawBufferGLES>(kMemGfxDevice, kGfxBufferKindIndex);
+    LinkBuffer(buffer);
+    return buffer;
+}
+
+GfxBuffer* GfxDeviceGLES::CreateVertexBuffer()
+{
+    auto* buffer = NewWithLabel<DrawBufferGLES>(kMemGfxDevice, kGfxBufferKindVertex);
+    LinkBuffer(buffer);
+    return buffer;
+}
+
+void GfxDeviceGLES::UpdateBuffer(GfxBuffer* buffer, int32_t usage, int32_t mode, size_t size, const void* data,
+                                 uint32_t)
+{
+    ROVED_CHECK_VOID(buffer != nullptr, "UpdateBuffer was given no buffer");
+    m_BufferOps->Update(*static_cast<DrawBufferGLES*>(buffer), usage, mode, size, data);
+}
+
+void* GfxDeviceGLES::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size)
+{
+    ROVED_CHECK(buffer != nullptr, nullptr, "BeginBufferWrite was given no buffer");
+    return m_BufferOps->BeginWrite(*static_cast<DrawBufferGLES*>(buffer), offset, size);
+}
+
+void GfxDeviceGLES::EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten)
+{
+    ROVED_CHECK_VOID(buffer != nullptr, "EndBufferWrite was given no buffer");
+    m_BufferOps->EndWrite(*static_cast<DrawBufferGLES*>(buffer), bytesWritten);
+}
+
+void GfxDeviceGLES::DeleteBuffer(GfxBuffer* buffer)
+{
+    if (!buffer)
+        return;
+    UnlinkBuffer(buffer);
+    DeleteWithLabel(static_cast<DrawBufferGLES*>(buffer), kMemGfxDevice);
+}
+
+VertexDeclaration* GfxDeviceGLES::GetVertexDeclaration(const VertexChannelsLayout& layout)
+{
+    return m_VertexDeclarations.GetVertexDeclaration(layout);
+}
+
+// ---- Draws ----
+void GfxDeviceGLES::MarkTransformsChanged(uint32_t bits)
+{
+    for (int i = 0; i < 3; ++i)
+        if (bits & (1u << i))
+            ++m_TransformGeneration[i];
+}
+
+void GfxDeviceGLES::UploadBuiltinMatrix(int32_t slot, const Matrix4x4f& matrix)
+{
+    const GpuBuiltinMatrixSlot& entry = m_CurrentParameters->GetBuiltinMatrix(slot);
+    if (entry.constantBufferKey != -1 && entry.constantBufferKey != 0)
+    {
+        for (const GpuConstantBuffer& buffer :
+             const_cast<GpuProgramParameters*>(m_CurrentParameters)->GetConstantBuffers())
+        {
+            if (((buffer.name & 0xFFFF) | (buffer.size << 16)) != entry.constantBufferKey)
+                continue;
+            const int32_t cached =
+                m_ConstantBuffers->Find(uint32_t(buffer.name), buffer.bindIndex, uint32_t(buffer.size));
+            if (cached >= 0)
+                m_ConstantBuffers->SetData(cached, size_t(entry.location), matrix.m_Data, sizeof(matrix.m_Data));
+            return;
+        }
+        return;
+    }
+    if (entry.columnArray)
+        m_GL->glUniform4fv(entry.location, 4, matrix.m_Data);
+    else
+        m_GL->glUniformMatrix4fv(entry.location, 1, GL_FALSE, matrix.m_Data);
+}
+
+void GfxDeviceGLES::UploadBuiltinMatrices()
+{
+    // Uniform values belong to a program: what changed is judged against what
+    // this program last received, so switching programs re-sends nothing that
+    // the program already holds.
+    GlslGpuProgramGLES& program = *m_CurrentProgram;
+    uint32_t changed = 0;
+    for (int i = 0; i < 3; ++i)
+        if (program.transformsSeen[i] != m_TransformGeneration[i])
+        {
+            changed |= 1u << i;
+            program.transformsSeen[i] = m_TransformGeneration[i];
+        }
+    if (changed == 0)
+        return;
+    auto uses = [this](int32_t slot) { return m_CurrentParameters->GetBuiltinMatrix(slot).location >= 0; };
+    const Matrix4x4f& modelView = GetWorldViewMatrix();
+    if (uses(0))
+    {
+        Matrix4x4f mvp;
+        MultiplyMatrices4x4(GetDeviceProjectionMatrix(), modelView, mvp);
+        UploadBuiltinMatrix(0, mvp);
+    }
+    if (changed & 3)
+    {
+        if (uses(1))
+            UploadBuiltinMatrix(1, modelView);
+        if (uses(4))
+        {
+            Matrix4x4f transposed = modelView;
+            UploadBuiltinMatrix(4, transposed.Transpose());
+        }
+        if (uses(5))
+        {
+            Matrix4x4f inverse;
+            InvertAffineMatrix(modelView, inverse);
+            UploadBuiltinMatrix(5, inverse.Transpose());
+        }
+    }
+    if (changed & 1)
+    {
+        if (uses(2))
+            UploadBuiltinMatrix(2, m_WorldMatrix);
+        if (uses(3))
+        {
+            Matrix4x4f inverse;
+            InvertAffineMatrix(m_WorldMatrix, inverse);
+            UploadBuiltinMatrix(3, inverse);
+        }
+    }
+}
+
+void GfxDeviceGLES::FlushComputeStateBeforeDraw()
+{
+    // Random-write targets bound for the draw and pending memory barriers; a
+    // device that never touched compute has nothing to flush.
+    if (m_Compute)
+        m_Compute->BeforeDraw({}, m_NextDrawIndirect);
+    m_NextDrawIndirect = false;
+}
+
+void GfxDeviceGLES::BeforeDrawCall()
+{
+    ApplyPendingTarget();
+    if (m_CurrentProgram && m_CurrentProgram->GetProgramName() != 0)
+    {
+        // A blit or a program build may have made another program current.
+        m_State->SetActiveProgram(m_CurrentProgram->GetProgramName(), m_CurrentProgram->UsesTessellation(),
+                                  m_CurrentProgram->GetPatchVertices());
+        UploadBuiltinMatrices();
+    }
+    m_ConstantBuffers->UpdateAndBind();
+    FlushComputeStateBeforeDraw();
+}
+
+namespace gfxdevice_gles
+{
+int32_t PrimitiveCount(int32_t topology, int32_t count)
+{
+    switch (topology)
+    {
+    case kPrimitiveTriangles:
+        return count / 3;
+    case kPrimitiveTriangleStrip:
+        return std::max(count - 2, 0);
+    case kPrimitiveQuads:
+        return count / 4 * 2;
+    case kPrimitiveLines:
+        return count / 2;
+    case kPrimitiveLineStrip:
+        return std::max(count - 1, 0);
+    case kPrimitivePoints:
+        return count;
+    default:
+        return 0;
+    }
+}
+
+uint32_t DataNameOf(GfxBuffer* buffer)
+{
+    auto* gles = static_cast<DrawBufferGLES*>(buffer);
+    return gles && gles->data ? gles->data->GetName() : 0;
+}
+
+void RecordUseOf(GfxBuffer* buffer)
+{
+    auto* gles = static_cast<DrawBufferGLES*>(buffer);
+    if (gles && gles->data)
+        gles->data->RecordUse();
+}
+} // namespace gfxdevice_gles
+
+void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
+                                const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
+                                const ChannelAssigns& channels)
+{
+    using namespace gfxdevice_gles;
+    if (!declaration)
+        return;
+    // Without storage behind the index buffer GL would read the offsets as
+    // client memory; a program that failed to build has nothing to draw with.
+    const uint32_t indexName = DataNameOf(indexBuffer);
+    if ((indexBuffer && indexName == 0) || (m_CurrentProgram && m_CurrentProgram->GetProgramName() == 0))
+        return;
+    const auto& layout = static_cast<const VertexDeclarationGLES&>(*declaration);
+    uint32_t maxVertex = 0;
+    for (int32_t i = 0; i < rangeCount; ++i)
+        maxVertex = std::max(maxVertex, ranges[i].vertexCount);
+    const bool baseVertexDraws = m_GL->Caps().hasBaseVertex;
+    if (baseVertexDraws)
+        SetupVertexAttributes(*m_GL, *this, channels, layout, streams, 0, streamCount, int32_t(maxVertex));
+    BeforeDrawCall();
+
+    // The program point size switch exists on desktop contexts only: ES always
+    // takes the size the program writes.
+    const bool switchPointSize = IsDesktopLevel(m_Level);
+    constexpr int32_t kCapProgramPointSize = 26;
+    int64_t lastBaseVertex = -1;
+    for (int32_t i = 0; i < rangeCount; ++i)
+    {
+        const DrawBuffersRange& range = ranges[i];
+        int32_t baseVertex = int32_t(range.baseVertex);
+        if (!baseVertexDraws)
+        {
+            if (int64_t(range.baseVertex) != lastBaseVertex)
+            {
+                SetupVertexAttributes(*m_GL, *this, channels, layout, streams, baseVertex, streamCount,
+                                      int32_t(maxVertex));
+                lastBaseVertex = range.baseVertex;
+            }
+            baseVertex = 0;
+        }
+        if (m_CurrentProgram && m_CurrentProgram->HasStage(3) &&
+            m_CurrentProgram->GetGeometryInputTopology() != range.topology)
+            LogMessageOnce("The given primitive topology does not match with the topology expected by the geometry "
+                           "shader",
+                           256, 0);
+        const bool points = range.topology == kPrimitivePoints && switchPointSize;
+        if (points)
+            m_GL->Enable(kCapProgramPointSize);
+        const int32_t instances = int32_t(std::max(range.instanceCount, 1u));
+        int32_t count = 0;
+        if (indexBuffer)
+        {
+            m_GL->BindElementArrayBuffer(indexName);
+            m_GL->DrawElements(range.topology, range.firstIndexByte, int32_t(range.indexCount), baseVertex, instances);
+            count = int32_t(range.indexCount);
+        }
+        else
+        {
+            m_GL->DrawArrays(range.topology, int32_t(range.firstVertex), int32_t(range.vertexCount), instances);
+            count = int32_t(range.vertexCount);
+        }
+        if (points)
+            m_GL->Disable(kCapProgramPointSize);
+
+        GfxDeviceStats::DrawCounters& draws = m_Stats.draws;
+        const int32_t primitives = PrimitiveCount(range.topology, count) * instances;
+        draws.drawCalls += 1;
+        draws.triangles += primitives;
+        draws.vertices += int32_t(range.vertexCount) * instances;
+        if (i == 0)
+            draws.batches += 1;
+    }
+
+    m_DrewThisFrame = true;
+    RecordUseOf(indexBuffer);
+    m_ConstantBuffers->RecordUse();
+    for (int32_t s = 0; s < streamCount; ++s)
+        RecordUseOf(streams[s].buffer);
+}
+
+void GfxDeviceGLES::DrawNullGeometry(int32_t topology, int32_t vertexCount, int32_t instanceCount)
+{
+    BeforeDrawCall();
+    m_GL->DrawArrays(topology, 0, vertexCount, std::max(instanceCount, 1));
+}
+
+void GfxDeviceGLES::DrawNullGeometryIndirect(int32_t topology, ComputeBufferID buffer, uint32_t offset)
+{
+    const ComputeBufferRecordGLES* record = buffer != 0 && m_Compute ? m_Compute->FindBuffer(buffer) : nullptr;
+    if (!record || !record->data)
+        return;
+    m_NextDrawIndirect = true;
+    BeforeDrawCall();
+    m_GL->BindDrawIndirectBuffer(record->data->GetName());
+    // OpenGL ES refuses indirect draws on the default vertex array, which is
+    // the one bound on ES levels: such draws get an empty array of their own.
+    const bool ownArray = !IsDesktopLevel(m_Level);
+    if (ownArray)
+    {
+        if (m_IndirectVertexArray == 0)
+            m_IndirectVertexArray = m_GL->CreateVertexArray();
+        m_GL->BindVertexArray(m_IndirectVertexArray);
+    }
+    m_GL->DrawArraysIndirect(topology, offset);
+    if (ownArray)
+        m_GL->BindVertexArray(0);
 }

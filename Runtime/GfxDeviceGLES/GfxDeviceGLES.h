@@ -1,11 +1,16 @@
 #pragma once
 
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDeviceGLES/ApiGLES.h"
 #include "Runtime/GfxDeviceGLES/BlitProgramGLES.h"
+#include "Runtime/GfxDeviceGLES/ComputeGLES.h"
+#include "Runtime/GfxDeviceGLES/BufferGLES.h"
 #include "Runtime/GfxDeviceGLES/DeviceStateGLES.h"
+#include "Runtime/GfxDeviceGLES/DrawBuffersGLES.h"
 #include "Runtime/GfxDeviceGLES/RenderSurfacesGLES.h"
+#include "Runtime/GfxDeviceGLES/SkinningGLES.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 
 #include <functional>
@@ -22,6 +27,8 @@ std::string GetContextLevelName(GfxDeviceLevelGL level);
 // the GL context. Render states are interned so a change is a pointer compare
 // and only changed GL state is issued; render targets become framebuffer
 // objects cached by what they attach and bound lazily before the next GL use.
+class GlslGpuProgramGLES;
+
 class GfxDeviceGLES : public GfxThreadableDevice
 {
 public:
@@ -31,6 +38,10 @@ public:
     // Needs a current GL context; false when there is none. The resolver finds
     // GL functions (tests give the call logger's).
     virtual bool Init(GfxDeviceLevelGL level, GLProcResolver resolver = GetGLProcAddress);
+    // The same over a table that is already initialised on the current context
+    // (the display surfaces'), with its capabilities and texture records: one
+    // table and one shadow state for everything that touches GL.
+    bool InitOverTable(GLApiTable& gl, const GraphicsCaps& caps, GfxDeviceLevelGL level, TextureIdMap& textures);
 
     // ---- Render states ----
     void Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil) override;
@@ -73,6 +84,29 @@ public:
                               const uint8_t* const values[6]) override;
     bool IsShaderActive(int32_t programKind) override;
     void DestroySubProgram(Shading::SubProgram* subProgram) override;
+    // GLSL program types (2-8) become GlslGpuProgramGLES with fresh parameters.
+    GpuProgram* CreateGpuProgram(int32_t programType, const GpuProgramSource& source,
+                                 CreateGpuProgramOutput& output) override;
+    // Builds, links and reflects a GLSL text into parameters and registers its
+    // constant buffers. The caller owns the program.
+    GlslGpuProgramGLES* CreateGlslProgram(const std::string& source, GpuProgramParameters& parameters,
+                                          GpuNameSet* names = nullptr, const char* shaderName = nullptr);
+    void UpdateConstantBuffer(int32_t id, size_t size, const void* data) override;
+
+    // ---- Buffers and draws ----
+    GfxBuffer* CreateIndexBuffer() override;
+    GfxBuffer* CreateVertexBuffer() override;
+    void UpdateBuffer(GfxBuffer* buffer, int32_t usage, int32_t mode, size_t size, const void* data,
+                      uint32_t flags) override;
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& layout) override;
+    void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
+                     const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
+                     const ChannelAssigns& channels) override;
+    void DrawNullGeometry(int32_t topology, int32_t vertexCount, int32_t instanceCount) override;
+    void DrawNullGeometryIndirect(int32_t topology, ComputeBufferID buffer, uint32_t offset) override;
 
     // ---- Render targets ----
     void SetRenderTargets(const RenderTargetSetup& setup) override;
@@ -108,6 +142,58 @@ public:
                            int32_t width, int32_t height, TextureID destination, int32_t destinationElement,
                            int32_t destinationMip, int32_t destinationX, int32_t destinationY) override;
 
+    // ---- Arrays, sparse textures, compute and GPU skinning ----
+    void UploadTexture2DArray(TextureID texture, const void* data, size_t sliceSize, int32_t width, int32_t height,
+                              int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags,
+                              int32_t colorSpace) override;
+    SparseTextureInfo CreateSparseTexture(TextureID texture, int32_t width, int32_t height, int32_t format,
+                                          int32_t mipCount) override;
+    void UploadSparseTextureTile(TextureID texture, int32_t tileX, int32_t tileY, int32_t mip, const void* data,
+                                 size_t size, int32_t rowPitch) override;
+    void* GetNativeTexturePointer(TextureID texture) override;
+    void RegisterNativeTexture(TextureID texture, void* nativeTexture, int32_t dimension) override;
+    void UnregisterNativeTexture(TextureID texture) override;
+    void SetTextureName(TextureID texture, const char* name) override;
+    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
+    void SetBufferName(GfxBuffer* buffer, const char* name) override;
+    void SetGpuProgramName(GpuProgram* program, const char* name) override;
+    void SetComputeBufferData(ComputeBufferID id, const void* data, size_t size) override;
+    void GetComputeBufferData(ComputeBufferID id, void* destination, size_t size) override;
+    void SetComputeBufferCounterValue(ComputeBufferID id, uint32_t value) override;
+    void CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination,
+                                uint32_t destinationOffset) override;
+    void SetRandomWriteTargetTexture(int32_t index, TextureID texture) override;
+    void SetRandomWriteTargetBuffer(int32_t index, ComputeBufferID buffer) override;
+    void ClearRandomWriteTargets() override;
+    bool HasActiveRandomWriteTarget() override;
+    ComputeProgramHandle CreateComputeProgram(const void* code, size_t size) override;
+    void DestroyComputeProgram(ComputeProgramHandle& program) override;
+    void CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, ConstantBufferHandle* out) override;
+    void DestroyComputeConstantBuffers(int32_t count, ConstantBufferHandle* buffers) override;
+    void CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags) override;
+    void DestroyComputeBuffer(ComputeBufferID id) override;
+    void UpdateComputeConstantBuffers(int32_t count, ConstantBufferHandle* buffers, uint32_t dirtyMask, size_t dataSize,
+                                      const void* data, const uint32_t* sizes, const uint32_t* offsets,
+                                      const int32_t* bindPoints) override;
+    void UpdateComputeResources(const ComputeKernelResources& resources) override;
+    void DispatchComputeProgram(ComputeProgramHandle& program, uint32_t x, uint32_t y, uint32_t z) override;
+    void DispatchComputeProgramIndirect(ComputeProgramHandle& program, ComputeBufferID buffer,
+                                        uint32_t offset) override;
+    GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override;
+    void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer) override;
+    void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Matrix4x4f* poses, int32_t boneCount) override;
+    void SkinOnGPU(const VertexStreamSource& source, GfxBuffer* sourceBuffer, GPUSkinPoseBuffer* poses,
+                   GfxBuffer* destination, int32_t vertexCount, int32_t bonesPerVertex, uint32_t channelMask,
+                   bool lastThisFrame) override;
+    // Compute programs, buffers, random-write targets and the memory-barrier
+    // tracker; the draw path calls its BeforeDraw before every draw.
+    ComputeResourcesGLES& Compute();
+    TransformFeedbackSkinningGLES& Skinning();
+    // The GL storage behind a device vertex buffer, which the skinning pass
+    // reads and writes; without it SkinOnGPU does nothing.
+    using BufferStorageResolverGLES = DataBufferGLES* (*)(GfxBuffer* buffer);
+    void SetBufferStorageResolver(BufferStorageResolverGLES resolver) { m_BufferStorage = resolver; }
+
     // ---- Frames ----
     void BeginFrame() override;
     void EndFrame() override;
@@ -141,6 +227,8 @@ public:
     // What presents the frame (the shell's display surface); called with the
     // back buffer bound for reading.
     void SetPresentHandler(std::function<void()> handler) { m_PresentHandler = std::move(handler); }
+    ConstantBufferCacheGLES& ConstantBuffers() { return *m_ConstantBuffers; }
+    GlslGpuProgramGLES* CurrentProgram() const { return m_CurrentProgram; }
     // Framebuffer objects made for render targets so far.
     size_t CachedFramebufferCount() const { return m_Framebuffers.size(); }
     // Binds the requested render target if it is not bound yet (before every
@@ -158,9 +246,21 @@ private:
     bool FindCopyRecords(TextureID source, TextureID destination, const TextureRecordGLES*& from,
                          const TextureRecordGLES*& to);
     RenderTargetSetup BackBufferSetup() const;
+    TextureRecordGLES& PrepareUploadRecord(TextureID texture, int32_t dimension);
+    // The built-in matrices the current program uses whose inputs changed since
+    // that program last received them.
+    void UploadBuiltinMatrices();
+    void UploadBuiltinMatrix(int32_t slot, const Matrix4x4f& matrix);
+    void MarkTransformsChanged(uint32_t bits);
+    // Pending compute memory barriers and random-write bindings, flushed before
+    // every draw.
+    void FlushComputeStateBeforeDraw();
 
     GraphicsCaps m_Caps;
-    std::unique_ptr<GLApiTable> m_GL;
+    bool FinishInit();
+
+    std::unique_ptr<GLApiTable> m_OwnGL;
+    GLApiTable* m_GL = nullptr;
     std::optional<DeviceStateGLES> m_State;
     std::unique_ptr<TextureIdMap> m_OwnTextures;
     TextureIdMap* m_Textures = nullptr;
@@ -183,8 +283,27 @@ private:
     // The raster state as last asked for, before global bias and forced cull.
     const DeviceRasterState* m_RequestedRaster = nullptr;
     bool m_Winding = false;
-    uint32_t m_TransformDirty = 0;
+    // Bumped per transform (world, view, projection) on every change; each
+    // program remembers the values it last received its matrices for.
+    uint32_t m_TransformGeneration[3] = {1, 1, 1};
+
+    // Buffers, declarations, programs.
+    std::unique_ptr<DrawBufferOpsGLES> m_BufferOps;
+    VertexDeclarationCacheGLES m_VertexDeclarations;
+    std::unique_ptr<ConstantBufferCacheGLES> m_ConstantBuffers;
+    GlslGpuProgramGLES* m_CurrentProgram = nullptr;
+    bool m_DrewThisFrame = false;
+    // The next draw reads its arguments from a buffer: its barrier flush also
+    // covers commands.
+    bool m_NextDrawIndirect = false;
+    uint32_t m_IndirectVertexArray = 0;
+    const GpuProgramParameters* m_CurrentParameters = nullptr;
     std::function<void()> m_PresentHandler;
+
+    // Compute and GPU skinning, made on first use.
+    std::unique_ptr<ComputeResourcesGLES> m_Compute;
+    std::unique_ptr<TransformFeedbackSkinningGLES> m_Skinning;
+    BufferStorageResolverGLES m_BufferStorage = nullptr;
 };
 
 // A device for the renderer type (8 ES 2.0, 11 ES 3.x, 17 desktop core) over

@@ -1,26 +1,20 @@
 #include "Runtime/Meshes/GenericDynamicVBO.h"
 
+#include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Meshes/MeshVertexFormat.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace dynamicvbo_detail
 {
-std::atomic<uint32_t> g_FrameCounter{0};
-std::atomic<uint32_t> g_ChunkCounter{0};
-
 uint32_t NextPowerOfTwo(uint32_t value)
 {
     uint32_t power = 1;
     while (power < value && power < 0x80000000u)
         power <<= 1;
     return std::max(power, value);
-}
-
-uint32_t RoundUpToMultiple(uint32_t value, uint32_t step)
-{
-    return step == 0 ? value : (value + step - 1) / step * step;
 }
 
 bool DrawsQuadsAsTriangles(int32_t topology)
@@ -33,11 +27,13 @@ using namespace dynamicvbo_detail;
 
 GenericDynamicVBO::GenericDynamicVBO(GfxDevice& device, int32_t usageMode, uint32_t minimumVertexBufferSize,
                                      uint32_t minimumIndexBufferSize, bool offThread)
-    : m_Device(device), m_UsageMode(usageMode), m_OffThread(offThread),
-      m_MinimumVertexBufferSize(minimumVertexBufferSize), m_MinimumIndexBufferSize(minimumIndexBufferSize)
+    : m_Device(device), m_UsageMode(usageMode), m_OffThread(offThread)
 {
-    m_VertexPool.reserve(8);
-    m_IndexPool.reserve(8);
+    m_Vertices.minimumSize = minimumVertexBufferSize;
+    m_Indices.minimumSize = minimumIndexBufferSize;
+    m_Indices.indices = true;
+    m_Vertices.buffers.reserve(8);
+    m_Indices.buffers.reserve(8);
     for (dynamic_array<DynamicVBOChunkRecord>& list : m_Lists)
         list.reserve(64);
     m_DrawRanges.reserve(64);
@@ -45,22 +41,17 @@ GenericDynamicVBO::GenericDynamicVBO(GfxDevice& device, int32_t usageMode, uint3
 
 GenericDynamicVBO::~GenericDynamicVBO()
 {
-    for (GfxBuffer* buffer : m_VertexPool)
+    for (GfxBuffer* buffer : m_Vertices.buffers)
         m_Device.DeleteBuffer(buffer);
-    for (GfxBuffer* buffer : m_IndexPool)
+    for (GfxBuffer* buffer : m_Indices.buffers)
         m_Device.DeleteBuffer(buffer);
 }
 
 // ---- Frames and handles ----
 void GenericDynamicVBO::BeginFrame()
 {
-    g_ChunkCounter.store(0);
-    g_FrameCounter.fetch_add(1);
-}
-
-uint32_t GenericDynamicVBO::GetFrameCounter()
-{
-    return g_FrameCounter.load();
+    s_ChunkCounter.store(0);
+    s_FrameCounter.fetch_add(1);
 }
 
 void GenericDynamicVBO::NewChunkHandle(DynamicVBOChunkHandle& chunk)
@@ -73,48 +64,141 @@ void GenericDynamicVBO::NewChunkHandle(DynamicVBOChunkHandle& chunk)
     }
     else
     {
-        number = g_ChunkCounter.fetch_add(1);
-        chunk.frameTag = g_FrameCounter.load() & 0x7FFFFFFFu;
+        // Numbers are taken from the shared counter a block at a time: one
+        // atomic step (a full barrier on most machines) per block, not per chunk.
+        const uint32_t frame = s_FrameCounter.load() & 0x7FFFFFFFu;
+        if (m_ClaimedNumbers.next == m_ClaimedNumbers.end || m_ClaimedNumbers.frame != frame)
+        {
+            m_ClaimedNumbers.next = s_ChunkCounter.fetch_add(kClaimedNumberBlock);
+            m_ClaimedNumbers.end = m_ClaimedNumbers.next + kClaimedNumberBlock;
+            m_ClaimedNumbers.frame = frame;
+        }
+        number = m_ClaimedNumbers.next++;
+        chunk.frameTag = frame;
     }
     chunk.id = number + 1;
 }
 
-bool GenericDynamicVBO::IsChunkHandleValid(const DynamicVBOChunkHandle& chunk) const
+DynamicVBOChunkRecord* GenericDynamicVBO::AddChunkRecords(dynamic_array<DynamicVBOChunkRecord>& list, size_t number)
 {
-    if (!chunk.IsValid())
-        return false;
-    return m_OffThread || (chunk.frameTag & kOffThreadTag) != 0 || chunk.frameTag == (g_FrameCounter.load() & 0x7FFFFFFFu);
+    if (number + 1 > list.capacity())
+    {
+        // Records grow by doubling, and both frame lists together, so that
+        // after the first frame no frame allocates.
+        const size_t capacity = std::max(number + 1, list.capacity() * 2);
+        m_Lists[0].reserve(capacity);
+        m_Lists[1].reserve(capacity);
+        list.reserve(capacity);
+    }
+    list.resize(number + 1);
+    return &list[number];
 }
 
-dynamic_array<DynamicVBOChunkRecord>& GenericDynamicVBO::ListFor(uint32_t tag)
+// The handle's record, filled for a chunk being got. Chunk numbers mostly come in
+// order, so the record is usually the next one, made in place.
+inline DynamicVBOChunkRecord& GenericDynamicVBO::StartChunkRecord(const DynamicVBOChunkHandle& chunk, uint32_t stride,
+                                                                  uint32_t vertexCount, uint32_t indexCount,
+                                                                  int32_t topology)
 {
-    if (tag & kOffThreadTag)
-        return m_Lists[2];
-    return m_Lists[tag & 1];
-}
-
-DynamicVBOChunkRecord* GenericDynamicVBO::GetChunkRecord(const DynamicVBOChunkHandle& chunk, bool create)
-{
-    if (!chunk.IsValid())
-        return nullptr;
     dynamic_array<DynamicVBOChunkRecord>& list = ListFor(chunk.frameTag);
     const size_t number = chunk.id - 1;
-    if (list.size() <= number)
+    if (number == list.size() && number < list.capacity())
+        return list.emplace_back(stride, vertexCount, indexCount, topology);
+    DynamicVBOChunkRecord& record = *GetChunkRecord(chunk, true);
+    record = DynamicVBOChunkRecord(stride, vertexCount, indexCount, topology);
+    return record;
+}
+
+// ---- Storage ----
+uint32_t GenericDynamicVBO::ComputeBufferSize(const GfxBuffer* buffer, uint32_t bytes) const
+{
+    const size_t size = buffer->GetSize();
+    if (m_UsageMode == 1 || m_UsageMode == 4)
+        return size == bytes ? 0 : bytes;
+    return size >= bytes ? 0 : NextPowerOfTwo(bytes);
+}
+
+// The common case, a chunk that fits after the last one in the current buffer
+// of a packing pool, is settled here; the rest (a first chunk, a full buffer, a
+// buffer to grow, the other modes) goes the whole way. Forced inline: with three
+// callers the compiler would keep it out of line, a call per chunk.
+[[gnu::always_inline]] inline void* GenericDynamicVBO::MapStorage(ChunkPool& pool, uint32_t bytes,
+                                                                  DynamicVBOChunkRecord& record)
+{
+    if (m_UsageMode == 2 && pool.current >= 0 && size_t(pool.current) < pool.buffers.size())
     {
-        if (!create)
-            return nullptr;
-        if (number + 1 > list.capacity())
+        uint32_t offset = m_StrideDivider.RoundUp(pool.writeOffset, record.stride);
+        if (pool.indices)
+            offset = (offset + 1) & ~1u;
+        GfxBuffer* buffer = pool.buffers[size_t(pool.current)];
+        const size_t size = buffer->GetSize();
+        if (uint64_t(offset) + bytes < size && size >= std::max(bytes, pool.minimumSize))
         {
-            // Records grow by doubling, and both frame lists together, so that
-            // after the first frame no frame allocates.
-            const size_t capacity = std::max(number + 1, list.capacity() * 2);
-            m_Lists[0].reserve(capacity);
-            m_Lists[1].reserve(capacity);
-            list.reserve(capacity);
+            pool.writeOffset = offset;
+            (pool.indices ? record.indexBuffer : record.vertexBuffer) = buffer;
+            return m_Device.BeginBufferWrite(buffer, offset, bytes);
         }
-        list.resize(number + 1);
     }
-    return &list[number];
+    return MapStorageInNewPlace(pool, bytes, record);
+}
+
+void* GenericDynamicVBO::MapStorageInNewPlace(ChunkPool& pool, uint32_t bytes, DynamicVBOChunkRecord& record)
+{
+    int64_t i = pool.current;
+    if (m_UsageMode != 2)
+    {
+        i += 1;
+        pool.writeOffset = 0;
+    }
+    else if (i == -1)
+    {
+        i = 0;
+    }
+    else
+    {
+        uint32_t offset = m_StrideDivider.RoundUp(pool.writeOffset, record.stride);
+        if (pool.indices)
+            offset = (offset + 1) & ~1u;
+        // A chunk must end strictly before the end of its buffer.
+        if (size_t(i) < pool.buffers.size() && uint64_t(offset) + bytes >= pool.buffers[size_t(i)]->GetSize())
+        {
+            i += 1;
+            offset = 0;
+        }
+        pool.writeOffset = offset;
+    }
+    if (size_t(i) >= pool.buffers.size())
+    {
+        GfxBuffer* created = pool.indices ? m_Device.CreateIndexBuffer() : m_Device.CreateVertexBuffer();
+        if (created == nullptr)
+            return nullptr;
+        pool.buffers.push_back(created);
+    }
+    pool.current = i;
+    GfxBuffer* buffer = pool.buffers[size_t(i)];
+    const uint32_t wanted = std::max(bytes, pool.minimumSize);
+    const uint32_t newSize = ComputeBufferSize(buffer, wanted);
+    if (newSize != 0)
+        m_Device.UpdateBuffer(buffer, m_UsageMode, 1, newSize, nullptr, 0);
+    if (buffer->GetSize() < wanted)
+        return nullptr;
+    (pool.indices ? record.indexBuffer : record.vertexBuffer) = buffer;
+    return m_Device.BeginBufferWrite(buffer, pool.writeOffset, bytes);
+}
+
+inline void GenericDynamicVBO::UnmapChunkStorage(DynamicVBOChunkRecord* record, uint32_t vertexCount,
+                                                 uint32_t indexCount)
+{
+    if (record == nullptr)
+        return;
+    record->vertexByteOffset = m_Vertices.writeOffset;
+    m_Vertices.writeOffset += record->stride * vertexCount;
+    record->indexByteOffset = m_Indices.writeOffset;
+    m_Indices.writeOffset += 2 * indexCount;
+    if (record->vertexBuffer != nullptr)
+        m_Device.EndBufferWrite(record->vertexBuffer, size_t(record->stride) * vertexCount);
+    if (record->indexBuffer != nullptr)
+        m_Device.EndBufferWrite(record->indexBuffer, size_t(indexCount) * 2);
 }
 
 // ---- Chunks ----
@@ -122,11 +206,10 @@ bool GenericDynamicVBO::GetChunk(uint32_t stride, uint32_t vertexCount, uint32_t
                                  DynamicVBOChunkHandle* chunk, void** vertices, void** indices)
 {
     const bool stale = !m_OffThread && (chunk->frameTag & kOffThreadTag) == 0 &&
-                       (chunk->frameTag & 0x7FFFFFFFu) != (g_FrameCounter.load() & 0x7FFFFFFFu);
+                       (chunk->frameTag & 0x7FFFFFFFu) != (s_FrameCounter.load() & 0x7FFFFFFFu);
     if (!chunk->IsValid() || stale)
         NewChunkHandle(*chunk);
-    DynamicVBOChunkRecord& record = *GetChunkRecord(*chunk, true);
-    record = DynamicVBOChunkRecord{indexCount != 0, stride, vertexCount, indexCount, topology};
+    DynamicVBOChunkRecord& record = StartChunkRecord(*chunk, stride, vertexCount, indexCount, topology);
     chunk->stride = stride;
     chunk->vertexCount = vertexCount;
     chunk->indexCount = indexCount;
@@ -145,12 +228,12 @@ bool GenericDynamicVBO::GetChunk(uint32_t stride, uint32_t vertexCount, uint32_t
     const uint32_t vertexBytes = stride * vertexCount;
     if (vertexBytes != 0 && ok)
     {
-        vertexPointer = MapStorage(vertexBytes, record, false);
+        vertexPointer = MapStorage(m_Vertices, vertexBytes, record);
         ok = vertexPointer != nullptr;
     }
     if (indexBytes != 0 && ok)
     {
-        indexPointer = MapStorage(indexBytes, record, true);
+        indexPointer = MapStorage(m_Indices, indexBytes, record);
         ok = indexPointer != nullptr;
     }
     if (!ok)
@@ -163,75 +246,6 @@ bool GenericDynamicVBO::GetChunk(uint32_t stride, uint32_t vertexCount, uint32_t
         *indices = indexPointer;
     m_LastChunkOK = ok;
     return ok;
-}
-
-uint32_t GenericDynamicVBO::ComputeBufferSize(const GfxBuffer* buffer, uint32_t bytes) const
-{
-    const size_t size = buffer->GetSize();
-    if (m_UsageMode == 1 || m_UsageMode == 4)
-        return size == bytes ? 0 : bytes;
-    return size >= bytes ? 0 : NextPowerOfTwo(bytes);
-}
-
-void* GenericDynamicVBO::MapStorage(uint32_t bytes, DynamicVBOChunkRecord& record, bool indices)
-{
-    dynamic_array<GfxBuffer*>& pool = indices ? m_IndexPool : m_VertexPool;
-    uint32_t& offset = indices ? m_IndexWriteOffset : m_VertexWriteOffset;
-    int64_t& current = indices ? m_CurrentIndexBuffer : m_CurrentVertexBuffer;
-    const uint32_t minimum = indices ? m_MinimumIndexBufferSize : m_MinimumVertexBufferSize;
-    int64_t i = current;
-    if (m_UsageMode != 2)
-    {
-        i += 1;
-        offset = 0;
-    }
-    else if (i == -1)
-    {
-        i = 0;
-    }
-    else
-    {
-        offset = RoundUpToMultiple(offset, record.stride);
-        if (indices)
-            offset = RoundUpToMultiple(offset, 2);
-        // A chunk must end strictly before the end of its buffer.
-        if (size_t(i) < pool.size() && uint64_t(offset) + bytes >= pool[size_t(i)]->GetSize())
-        {
-            i += 1;
-            offset = 0;
-        }
-    }
-    if (size_t(i) >= pool.size())
-    {
-        GfxBuffer* created = indices ? m_Device.CreateIndexBuffer() : m_Device.CreateVertexBuffer();
-        if (created == nullptr)
-            return nullptr;
-        pool.push_back(created);
-    }
-    current = i;
-    GfxBuffer* buffer = pool[size_t(i)];
-    const uint32_t wanted = std::max(bytes, minimum);
-    const uint32_t newSize = ComputeBufferSize(buffer, wanted);
-    if (newSize != 0)
-        m_Device.UpdateBuffer(buffer, m_UsageMode, 1, newSize, nullptr, 0);
-    if (buffer->GetSize() < wanted)
-        return nullptr;
-    (indices ? record.indexBuffer : record.vertexBuffer) = buffer;
-    return m_Device.BeginBufferWrite(buffer, offset, bytes);
-}
-
-void GenericDynamicVBO::UnmapChunkStorage(DynamicVBOChunkRecord* record, uint32_t vertexCount, uint32_t indexCount)
-{
-    if (record == nullptr)
-        return;
-    record->vertexByteOffset = m_VertexWriteOffset;
-    m_VertexWriteOffset += record->stride * vertexCount;
-    record->indexByteOffset = m_IndexWriteOffset;
-    m_IndexWriteOffset += 2 * indexCount;
-    if (record->vertexBuffer != nullptr)
-        m_Device.EndBufferWrite(record->vertexBuffer, size_t(record->stride) * vertexCount);
-    if (record->indexBuffer != nullptr)
-        m_Device.EndBufferWrite(record->indexBuffer, size_t(indexCount) * 2);
 }
 
 void GenericDynamicVBO::ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t vertexCount, uint32_t indexCount)
@@ -262,7 +276,7 @@ void GenericDynamicVBO::ConvertQuadChunk(DynamicVBOChunkRecord& record)
     record.hasIndices = true;
     if (quads == 0)
         return;
-    auto* out = static_cast<uint16_t*>(MapStorage(quads * 12, record, true));
+    auto* out = static_cast<uint16_t*>(MapStorage(m_Indices, quads * 12, record));
     if (out == nullptr)
     {
         record.indexCount = 0;
@@ -279,62 +293,87 @@ void GenericDynamicVBO::ConvertQuadChunk(DynamicVBOChunkRecord& record)
 }
 
 // ---- Drawing ----
+// Every field is stored once, in place: a range built elsewhere and copied in
+// stalls on the copy's reads of the fresh stores.
+void GenericDynamicVBO::FillDeviceRange(DrawBuffersRange& out, const DynamicVBOChunkRecord& record,
+                                        const ChunkDrawRange& range, uint32_t stride)
+{
+    const uint32_t vertex =
+        m_StrideDivider.Divide(stride - 1 + record.vertexByteOffset + range.vertexByteOffset, stride);
+    out.topology = record.topology;
+    out.firstIndexByte = record.hasIndices ? range.indexByteOffset + record.indexByteOffset : 0;
+    out.indexCount = record.hasIndices ? range.indexCount : 0;
+    out.baseVertex = record.hasIndices ? vertex : 0;
+    out.firstVertex = record.hasIndices ? 0 : vertex;
+    out.vertexCount = range.vertexCount;
+    out.instanceCount = 0;
+}
+
+inline const DynamicVBOChunkRecord* GenericDynamicVBO::DrawableRecord(const DynamicVBOChunkHandle& chunk)
+{
+    if (!IsChunkHandleValid(chunk))
+        return nullptr;
+    const DynamicVBOChunkRecord* record = GetChunkRecord(chunk, false);
+    if (record == nullptr || record->vertexCount == 0 || (record->hasIndices && record->indexCount == 0))
+        return nullptr;
+    return record;
+}
+
 void GenericDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& chunk, const ChannelAssigns& channels,
                                   uint32_t channelMask, VertexDeclaration* declaration)
 {
-    DrawChunk(chunk, channels, channelMask, declaration, nullptr, 0);
+    const DynamicVBOChunkRecord* record = DrawableRecord(chunk);
+    if (record == nullptr)
+        return;
+    const uint32_t stride = std::max(record->stride, 1u);
+    DrawBuffersRange range;
+    FillDeviceRange(range, *record, ChunkDrawRange{record->stride, 0, record->vertexCount, 0, record->indexCount},
+                    stride);
+    DrawRanges(*record, stride, &range, 1, channels, channelMask, declaration);
 }
 
 void GenericDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& chunk, const ChannelAssigns& channels,
                                   uint32_t channelMask, VertexDeclaration* declaration, const ChunkDrawRange* ranges,
                                   uint32_t rangeCount)
 {
-    if (!IsChunkHandleValid(chunk))
-        return;
-    const DynamicVBOChunkRecord* record = GetChunkRecord(chunk, false);
-    if (record == nullptr || record->vertexCount == 0 || (record->hasIndices && record->indexCount == 0))
-        return;
-    const ChunkDrawRange whole{record->stride, 0, record->vertexCount, 0, record->indexCount};
     if (ranges == nullptr || rangeCount == 0)
     {
-        ranges = &whole;
-        rangeCount = 1;
+        DrawChunk(chunk, channels, channelMask, declaration);
+        return;
     }
+    const DynamicVBOChunkRecord* record = DrawableRecord(chunk);
+    if (record == nullptr)
+        return;
     const uint32_t stride = std::max(ranges[0].stride, 1u);
-    // One range, the common case, needs no list.
-    DrawBuffersRange single;
-    DrawBuffersRange* deviceRanges = &single;
-    if (rangeCount > 1)
+    m_DrawRanges.resize_uninitialized(rangeCount);
+    for (uint32_t r = 0; r < rangeCount; ++r)
+        FillDeviceRange(m_DrawRanges[r], *record, ranges[r], stride);
+    DrawRanges(*record, stride, m_DrawRanges.data(), rangeCount, channels, channelMask, declaration);
+}
+
+void GenericDynamicVBO::DrawRanges(const DynamicVBOChunkRecord& record, uint32_t stride,
+                                   const DrawBuffersRange* deviceRanges, uint32_t rangeCount,
+                                   const ChannelAssigns& channels, uint32_t channelMask, VertexDeclaration* declaration)
+{
+    GfxBuffer* indexBuffer = record.hasIndices ? record.indexBuffer : nullptr;
+    const VertexStreamSource chunkStream{record.vertexBuffer, stride};
+    if ((channels.sourceMask & ~channelMask) == 0)
     {
-        m_DrawRanges.resize_uninitialized(rangeCount);
-        deviceRanges = m_DrawRanges.data();
+        // The chunk's own stream is all the draw needs: no stream set to clear.
+        m_Device.DrawBuffers(indexBuffer, &chunkStream, 1, deviceRanges, int32_t(rangeCount), declaration, channels);
+        return;
     }
     uint32_t highestVertex = 0;
     for (uint32_t r = 0; r < rangeCount; ++r)
     {
-        DrawBuffersRange& range = deviceRanges[r];
-        range = DrawBuffersRange();
-        range.topology = record->topology;
-        range.vertexCount = ranges[r].vertexCount;
-        const uint32_t vertex = (stride - 1 + record->vertexByteOffset + ranges[r].vertexByteOffset) / stride;
-        if (record->hasIndices)
-        {
-            range.firstIndexByte = ranges[r].indexByteOffset + record->indexByteOffset;
-            range.indexCount = ranges[r].indexCount;
-            range.baseVertex = vertex;
-        }
-        else
-        {
-            range.firstVertex = vertex;
-        }
+        const DrawBuffersRange& range = deviceRanges[r];
         highestVertex = std::max(highestVertex, range.baseVertex + range.firstVertex + range.vertexCount);
     }
     MeshBufferSet streams;
-    streams.AddStream(record->vertexBuffer, stride);
-    if ((channels.sourceMask & ~channelMask) != 0)
-        AddDefaultChannelStreams(m_Device, streams, highestVertex, channels.sourceMask, channelMask);
-    m_Device.DrawBuffers(record->hasIndices ? record->indexBuffer : nullptr, streams.streams,
-                         int32_t(streams.streamCount), deviceRanges, int32_t(rangeCount), declaration, channels);
+    streams.AddStream(chunkStream.buffer, chunkStream.stride);
+    AddDefaultChannelStreams(m_Device, streams, highestVertex, channels.sourceMask, channelMask);
+    m_Device.DrawBuffers(indexBuffer, streams.streams, int32_t(streams.streamCount), deviceRanges, int32_t(rangeCount),
+                         declaration, channels);
 }
 
 void GenericDynamicVBO::EndFrame(uint32_t frameIndex)
@@ -342,10 +381,15 @@ void GenericDynamicVBO::EndFrame(uint32_t frameIndex)
     m_OffThreadChunkCounter = 0;
     m_Lists[frameIndex & 1].clear();
     m_Lists[2].clear();
-    if (m_CurrentVertexBuffer != -1)
-        m_CurrentVertexBuffer = 0;
-    if (m_CurrentIndexBuffer != -1)
-        m_CurrentIndexBuffer = 0;
-    m_VertexWriteOffset = 0;
-    m_IndexWriteOffset = 0;
+    for (ChunkPool* pool : {&m_Vertices, &m_Indices})
+    {
+        if (pool->current != -1)
+            pool->current = 0;
+        pool->writeOffset = 0;
+    }
+}
+
+DynamicVBO* CreateGenericDynamicVBO(GfxDevice& device, int32_t usageMode, uint32_t vertexBytes, uint32_t indexBytes)
+{
+    return NewWithLabel<GenericDynamicVBO>(kMemGfxDevice, device, usageMode, vertexBytes, indexBytes);
 }

@@ -13,6 +13,14 @@
 
 struct DynamicVBOChunkRecord
 {
+    DynamicVBOChunkRecord() = default;
+    // A chunk being got: nothing mapped yet.
+    DynamicVBOChunkRecord(uint32_t stride, uint32_t vertexCount, uint32_t indexCount, int32_t topology)
+        : hasIndices(indexCount != 0), stride(stride), vertexCount(vertexCount), indexCount(indexCount),
+          topology(topology)
+    {
+    }
+
     bool hasIndices = false;
     uint32_t stride = 0;
     uint32_t vertexCount = 0;
@@ -34,6 +42,38 @@ struct ChunkDrawRange
     uint32_t indexCount = 0;
 };
 
+// Division by a vertex stride without a divide instruction: n / d is the high
+// half of n x ceil(2^64 / d), exact for every 32-bit n and d. The reciprocal of
+// the last stride is kept, since chunks in a row mostly share their stride.
+class StrideDivider
+{
+public:
+    // stride >= 1.
+    uint32_t Divide(uint32_t value, uint32_t stride)
+    {
+        if (stride != m_Stride)
+            SetStride(stride);
+        if (m_Reciprocal == 0) // stride 1: 2^64 does not fit
+            return value;
+        return uint32_t((static_cast<unsigned __int128>(m_Reciprocal) * value) >> 64);
+    }
+    // The multiple of stride at or above value (value itself for stride 0).
+    uint32_t RoundUp(uint32_t value, uint32_t stride)
+    {
+        return stride == 0 ? value : Divide(value + stride - 1, stride) * stride;
+    }
+
+private:
+    void SetStride(uint32_t stride)
+    {
+        m_Stride = stride;
+        m_Reciprocal = stride == 1 ? 0 : UINT64_MAX / stride + 1;
+    }
+
+    uint32_t m_Stride = 0;
+    uint64_t m_Reciprocal = 0;
+};
+
 class GenericDynamicVBO : public DynamicVBO
 {
 public:
@@ -45,7 +85,7 @@ public:
 
     // Called once per player-loop frame: chunk numbers restart, the frame counter moves on.
     static void BeginFrame();
-    static uint32_t GetFrameCounter();
+    static uint32_t GetFrameCounter() { return s_FrameCounter.load(); }
 
     bool GetChunk(uint32_t stride, uint32_t vertexCount, uint32_t indexCount, int32_t topology,
                   DynamicVBOChunkHandle* chunk, void** vertices, void** indices) override;
@@ -57,19 +97,59 @@ public:
     void AdvanceFrame(uint32_t frameIndex) override { EndFrame(frameIndex); }
     void EndFrame(uint32_t frameIndex);
 
-    bool IsChunkHandleValid(const DynamicVBOChunkHandle& chunk) const;
-    DynamicVBOChunkRecord* GetChunkRecord(const DynamicVBOChunkHandle& chunk, bool create);
-    size_t GetVertexPoolSize() const { return m_VertexPool.size(); }
-    GfxBuffer* GetVertexPoolBuffer(size_t index) const { return m_VertexPool[index]; }
+    bool IsChunkHandleValid(const DynamicVBOChunkHandle& chunk) const
+    {
+        if (!chunk.IsValid())
+            return false;
+        return m_OffThread || (chunk.frameTag & kOffThreadTag) != 0 ||
+               chunk.frameTag == (GetFrameCounter() & 0x7FFFFFFFu);
+    }
+    DynamicVBOChunkRecord* GetChunkRecord(const DynamicVBOChunkHandle& chunk, bool create)
+    {
+        if (!chunk.IsValid())
+            return nullptr;
+        dynamic_array<DynamicVBOChunkRecord>& list = ListFor(chunk.frameTag);
+        const size_t number = chunk.id - 1;
+        if (number < list.size())
+            return &list[number];
+        return create ? AddChunkRecords(list, number) : nullptr;
+    }
+    size_t GetVertexPoolSize() const { return m_Vertices.buffers.size(); }
+    GfxBuffer* GetVertexPoolBuffer(size_t index) const { return m_Vertices.buffers[index]; }
     bool LastChunkOK() const { return m_LastChunkOK; }
 
 private:
+    // The device buffers of one kind (vertices or indices) and where the next chunk goes.
+    struct ChunkPool
+    {
+        dynamic_array<GfxBuffer*> buffers;
+        uint32_t writeOffset = 0;
+        int64_t current = -1; // the buffer being filled, -1 before the first chunk
+        uint32_t minimumSize = 0;
+        bool indices = false;
+    };
+
     void NewChunkHandle(DynamicVBOChunkHandle& chunk);
-    void* MapStorage(uint32_t bytes, DynamicVBOChunkRecord& record, bool indices);
+    void* MapStorage(ChunkPool& pool, uint32_t bytes, DynamicVBOChunkRecord& record);
+    void* MapStorageInNewPlace(ChunkPool& pool, uint32_t bytes, DynamicVBOChunkRecord& record);
     void UnmapChunkStorage(DynamicVBOChunkRecord* record, uint32_t vertexCount, uint32_t indexCount);
     uint32_t ComputeBufferSize(const GfxBuffer* buffer, uint32_t bytes) const;
     void ConvertQuadChunk(DynamicVBOChunkRecord& record);
-    dynamic_array<DynamicVBOChunkRecord>& ListFor(uint32_t tag);
+    const DynamicVBOChunkRecord* DrawableRecord(const DynamicVBOChunkHandle& chunk);
+    void DrawRanges(const DynamicVBOChunkRecord& record, uint32_t stride, const DrawBuffersRange* deviceRanges,
+                    uint32_t rangeCount, const ChannelAssigns& channels, uint32_t channelMask,
+                    VertexDeclaration* declaration);
+    void FillDeviceRange(DrawBuffersRange& out, const DynamicVBOChunkRecord& record, const ChunkDrawRange& range,
+                         uint32_t stride);
+    dynamic_array<DynamicVBOChunkRecord>& ListFor(uint32_t tag)
+    {
+        if (tag & kOffThreadTag)
+            return m_Lists[2];
+        return m_Lists[tag & 1];
+    }
+    DynamicVBOChunkRecord& StartChunkRecord(const DynamicVBOChunkHandle& chunk, uint32_t stride, uint32_t vertexCount,
+                                            uint32_t indexCount, int32_t topology);
+    DynamicVBOChunkRecord* AddChunkRecords(dynamic_array<DynamicVBOChunkRecord>& list, size_t number);
 
     GfxDevice& m_Device;
     int32_t m_UsageMode;
@@ -77,14 +157,23 @@ private:
     bool m_LastChunkOK = false;
     bool m_OffThread;
     uint32_t m_OffThreadChunkCounter = 0;
-    dynamic_array<GfxBuffer*> m_VertexPool;
-    dynamic_array<GfxBuffer*> m_IndexPool;
-    uint32_t m_VertexWriteOffset = 0;
-    uint32_t m_IndexWriteOffset = 0;
-    int64_t m_CurrentVertexBuffer = -1;
-    int64_t m_CurrentIndexBuffer = -1;
-    uint32_t m_MinimumVertexBufferSize;
-    uint32_t m_MinimumIndexBufferSize;
+    // Chunk numbers of this frame taken from the shared counter and not yet handed out.
+    static constexpr uint32_t kClaimedNumberBlock = 64;
+    struct ClaimedNumbers
+    {
+        uint32_t next = 0;
+        uint32_t end = 0;
+        uint32_t frame = 0;
+    } m_ClaimedNumbers;
+    ChunkPool m_Vertices;
+    ChunkPool m_Indices;
     dynamic_array<DynamicVBOChunkRecord> m_Lists[3]; // even frames, odd frames, other thread
     dynamic_array<DrawBuffersRange> m_DrawRanges;
+    StrideDivider m_StrideDivider;
+
+    static inline std::atomic<uint32_t> s_FrameCounter{0};
+    static inline std::atomic<uint32_t> s_ChunkCounter{0}; // chunk numbers of this frame handed to objects
 };
+
+// The factory devices make their DynamicVBO with (see SetDynamicVBOFactory).
+DynamicVBO* CreateGenericDynamicVBO(GfxDevice& device, int32_t usageMode, uint32_t vertexBytes, uint32_t indexBytes);

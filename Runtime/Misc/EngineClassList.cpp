@@ -10,6 +10,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Mono/RegisterMonoClasses.h"
 #include "Runtime/Settings/RegisterSettingsClasses.h"
+#include "Runtime/Shaders/assets/RegisterShaderAssetClasses.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Transform/RegisterTransformClasses.h"
 
@@ -31,5 +32,6 @@ void RegisterAllClasses()
     RegisterRuntimeLoadingClasses();
     RegisterRuntimeAssetBundlesClasses();
     RegisterRuntimeTexturesClasses();
+    RegisterShaderAssetClasses();
     RegisterRuntimeMiscClasses();
 }

@@ -36,6 +36,7 @@
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Shaders/assets/Shader.h"
 #include "Runtime/Settings/BuiltinResourceManager.h"
 #include "Runtime/Settings/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
@@ -408,6 +409,7 @@ void CleanupEngineGraphics()
     if (!gEngineGraphicsInitialized)
         return;
     CleanupBuiltinResources();
+    Shader::CleanupAtShutdown();
     gEngineGraphicsInitialized = false;
 }
 

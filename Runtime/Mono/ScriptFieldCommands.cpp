@@ -180,14 +180,14 @@ template <class K> void ReadStringIntoField(K& transfer, ScriptingStringPtr& fie
     if (const auto* bytes = reinterpret_cast<const char*>(cursor.TakeInBlock(size)))
     {
         transfer.Align();
-        field = ScriptingStringNewWithLength(bytes, strnlen(bytes, size));
+        field = ScriptingStringNewUpToNul(bytes, size);
         return;
     }
     TempEngineString spanning;
     spanning.resize(size);
     cursor.ReadDirect(spanning.data(), size);
     transfer.Align();
-    field = ScriptingStringNewWithLength(spanning.data(), strnlen(spanning.data(), size));
+    field = ScriptingStringNewUpToNul(spanning.data(), size);
 }
 
 template <class K> void TransferStringField(const ScriptTransferClosure& closure, ScriptTransferContext& context)
@@ -216,7 +216,7 @@ template <class K> void TransferStringField(const ScriptTransferClosure& closure
     if constexpr (K::kIsReading)
     {
         if (found && slot != nullptr)
-            *slot = ScriptingStringNewWithLength(text.data(), strnlen(text.data(), text.size()));
+            *slot = ScriptingStringNewUpToNul(text.data(), text.size());
     }
 }
 
@@ -401,7 +401,7 @@ template <> struct ScriptElementVector<TempEngineString>
             const TempEngineString& text = vector[i];
             ScriptingArraySetRef(view.array, i,
                                  reinterpret_cast<ScriptingObjectPtr>(
-                                     ScriptingStringNewWithLength(text.data(), strnlen(text.data(), text.size()))));
+                                     ScriptingStringNewUpToNul(text.data(), text.size())));
         }
     }
 };
@@ -784,6 +784,34 @@ template <class K> void TransferPlainBlock(const ScriptTransferClosure& closure,
     }
 }
 
+// The binary read of an array field of plain elements without the view and the
+// element command between: the count, checked against the bytes left, then the
+// bytes straight into the field's array, kept when its length matches. Without an
+// instance to read into, the general command skips the data.
+void ReadPlainArrayField(const ScriptTransferClosure& closure, ScriptTransferContext& context)
+{
+    auto* slot = FieldAddress<ScriptingArrayPtr>(closure, context);
+    if (slot == nullptr)
+    {
+        TransferScriptArrayField<BinaryReadTransfer>(closure, context);
+        return;
+    }
+    BinaryReadTransfer& transfer = TransferOf<BinaryReadTransfer>(context);
+    int32_t count = 0;
+    transfer.TransferBasicData(count);
+    const int32_t elementSize = closure.blockSize;
+    if (!transfer.GetCursor().CheckCount(count, size_t(elementSize)))
+        return;
+    ScriptingArrayPtr array = *slot;
+    if (array == nullptr || ScriptingArrayLengthRaw(array) != uintptr_t(count))
+    {
+        array = ScriptingArrayNew(closure.commandClass, uintptr_t(count));
+        *slot = array;
+    }
+    if (count > 0)
+        transfer.ReadDirect(ScriptingArrayElementPtr(array, 0, elementSize), uint64_t(count) * uint64_t(elementSize));
+}
+
 // ---- Callbacks --------------------------------------------------------------------------------
 
 template <class K> bool CallsSerializationCallback(const ScriptTransferClosure& closure, K& transfer)
@@ -833,6 +861,8 @@ template <class K> ScriptTransferCommandTable MakeCommandTable()
     table.callback = &InvokeSerializationCallback<K>;
     if constexpr (std::is_same_v<K, BinaryReadTransfer> || std::is_same_v<K, BinaryWriteTransfer>)
         table.plainBlock = &TransferPlainBlock<K>;
+    if constexpr (std::is_same_v<K, BinaryReadTransfer>)
+        table.plainArrayField = &ReadPlainArrayField;
     table.field[kScriptValueObjectReference] = &TransferReferenceField<K>;
     table.arrayElement[kScriptValueObjectReference] =
         &TransferValueArray<K, ScriptElementVector<ScriptPPtrElement>, false, false>;

@@ -64,6 +64,11 @@ struct ScriptTransferCommandTable
     // The kinds whose stream holds plain fields as their bytes: the command that
     // moves a run of them at once (null for the others).
     ScriptTransferFunction plainBlock;
+    // Array fields (not lists) whose elements are stored as their bytes, 4-byte
+    // multiples with nothing after: the command that reads one straight into the
+    // field's array, the element size in the closure's blockSize (null for the
+    // kinds that read otherwise).
+    ScriptTransferFunction plainArrayField;
 };
 
 template <class TransferFunction> const ScriptTransferCommandTable& GetScriptTransferCommandTable();

@@ -293,6 +293,8 @@ void EmitNestedBlock(const ScriptProgramBuilder& builder, ScriptingClassPtr klas
     program.depthWarningGiven |= nested.depthWarningGiven;
 }
 
+int32_t PlainFieldSize(ScriptFieldValueKind kind);
+
 template <class K>
 void EmitArrayFieldCommand(const ScriptProgramBuilder& builder, const ScriptFieldInfo& fieldInfo,
                            ScriptTransferProgram& program)
@@ -322,6 +324,12 @@ void EmitArrayFieldCommand(const ScriptProgramBuilder& builder, const ScriptFiel
             return;
         ScriptTransferCommand& command = program.Append();
         command.function = table.arrayField;
+        if (table.plainArrayField != nullptr && fieldInfo.fieldClass->isArray && PlainFieldSize(valueKind) % 4 == 0 &&
+            PlainFieldSize(valueKind) > 0)
+        {
+            command.function = table.plainArrayField;
+            closure.blockSize = PlainFieldSize(valueKind);
+        }
         command.closure = closure;
         program.arrayFieldOffsets.push_back(closure.fieldOffset);
         return;

@@ -458,6 +458,11 @@ ScriptingStringPtr ScriptingStringNewWithLength(const char* utf8, size_t byteCou
     return ToScriptingString(ri2var::StringNewWithLength(utf8, byteCount));
 }
 
+ScriptingStringPtr ScriptingStringNewUpToNul(const char* utf8, size_t maxBytes)
+{
+    return ToScriptingString(ri2var::StringNewUpToNul(utf8, maxBytes));
+}
+
 std::string ScriptingStringToUTF8(ScriptingStringPtr handle)
 {
     System::String* string = ToManaged(handle);

@@ -143,6 +143,8 @@ void* ScriptingValueUnbox(ScriptingObjectPtr boxed);
 
 ScriptingStringPtr ScriptingStringNew(const char* utf8);
 ScriptingStringPtr ScriptingStringNewWithLength(const char* utf8, size_t byteCount);
+// The text before the first NUL among at most maxBytes bytes: stored strings end there.
+ScriptingStringPtr ScriptingStringNewUpToNul(const char* utf8, size_t maxBytes);
 // Empty for null.
 std::string ScriptingStringToUTF8(ScriptingStringPtr string);
 std::string ICallStringToUTF8(const ScriptingStringPtr* argument);

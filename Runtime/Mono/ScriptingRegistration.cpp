@@ -28,6 +28,7 @@ void RegisterAllInternalCalls()
     RegisterSystemInfoInternalCalls();
     RegisterTextAssetInternalCalls();
     RegisterShaderInternalCalls();
+    RegisterMeshInternalCalls();
     RegisterMathInternalCalls();
     RegisterAsyncOperationInternalCalls();
     RegisterSceneManagerInternalCalls();
@@ -49,6 +50,7 @@ void RegisterAllInternalCalls()
     RegisterDeviceQueryInternalCalls();
     RegisterTouchScreenKeyboardInternalCalls();
     RegisterResourcesInternalCalls();
+    RegisterTextureInternalCalls();
     for (void (*registration)() : ModuleInternalCalls())
         registration();
 }

@@ -25,6 +25,11 @@ void SetSavedTextureResolver(SavedTextureResolver resolver)
     g_SavedTextureResolver = resolver;
 }
 
+bool ResolveSavedTexture(int32_t instanceID, ShaderTextureSource& texture)
+{
+    return g_SavedTextureResolver != nullptr && g_SavedTextureResolver(instanceID, texture);
+}
+
 bool ComparePropertyNames(FastPropertyName a, FastPropertyName b)
 {
     return std::strcmp(a.GetName(), b.GetName()) < 0;

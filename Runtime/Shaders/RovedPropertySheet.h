@@ -23,6 +23,8 @@ struct RovedTexEnv
 // installs it (loading the texture when needed). False: no texture.
 using SavedTextureResolver = bool (*)(int32_t instanceID, ShaderTextureSource& texture);
 void SetSavedTextureResolver(SavedTextureResolver resolver);
+// What the installed resolver makes of a texture; false without one.
+bool ResolveSavedTexture(int32_t instanceID, ShaderTextureSource& texture);
 
 // True when a's name text sorts before b's (byte-wise).
 bool ComparePropertyNames(FastPropertyName a, FastPropertyName b);

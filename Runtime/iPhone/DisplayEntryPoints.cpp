@@ -1,12 +1,26 @@
 #include "Runtime/iPhone/DisplayEntryPoints.h"
 
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDeviceGLES/DisplayGlueGLES.h"
 #include "Runtime/GfxDeviceGLES/TranslationTablesGLES.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Textures/Image.h"
+#include "Runtime/Textures/ImageBlitting.h"
+#include "Runtime/Textures/ImageDecoding.h"
+#include "Runtime/Textures/TextureFormat.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
+
+namespace displayentry_screenshot
+{
+extern std::string gPendingPath;
+}
 
 namespace
 {
@@ -152,21 +166,98 @@ void RequestScreenshot(ScreenshotHandler handler)
 
 bool IsScreenshotRequested()
 {
-    return static_cast<bool>(gScreenshotHandler);
+    return static_cast<bool>(gScreenshotHandler) || !displayentry_screenshot::gPendingPath.empty();
+}
+
+// ---- Screenshot files ----
+namespace displayentry_screenshot
+{
+// A pending request: the file and the supersampling factor (factors of 2 and
+// more need the cameras re-rendered and are read as one frame).
+std::string gPendingPath;
+int32_t gPendingFactor = 0;
+
+// One file being written: the path and the frame as RGBA, bottom row first.
+struct WriterJob
+{
+    std::string path;
+    std::unique_ptr<Image> image;
+};
+Thread gWriter;
+std::unique_ptr<WriterJob> gWriterJob;
+
+void* WriteScreenshotFile(void* data)
+{
+    auto* job = static_cast<WriterJob*>(data);
+    Image rgb(job->image->width, job->image->height, kTexFormatRGB24);
+    BlitImage(rgb, *job->image, kBlitModeCopy);
+    job->image.reset();
+    if (!WriteImageToPNGFile(rgb, job->path.c_str()))
+        LogMessage("Failed to store screen shot", kLogModeError);
+    return nullptr;
+}
+
+// Hands the frame to the writer thread once its previous file is written.
+void StartWriter(std::string path, std::unique_ptr<Image> image)
+{
+    WaitForScreenshotWriter();
+    gWriterJob = std::make_unique<WriterJob>(WriterJob{std::move(path), std::move(image)});
+    gWriter.SetName("Screenshot writer");
+    gWriter.Start(&WriteScreenshotFile, gWriterJob.get());
+}
+} // namespace displayentry_screenshot
+
+void RequestScreenshotFile(const std::string& path, int32_t factor)
+{
+    displayentry_screenshot::gPendingPath = path;
+    displayentry_screenshot::gPendingFactor = factor;
+}
+
+void WaitForScreenshotWriter()
+{
+    using namespace displayentry_screenshot;
+    if (gWriterJob)
+        gWriter.Join(false);
+    gWriterJob.reset();
 }
 
 void CaptureScreenshot()
 {
+    using namespace displayentry_screenshot;
     DisplayGlueGLES* glue = DisplayGlueGLES::Get();
-    if (!glue || !gScreenshotHandler)
+    if (!glue || !IsScreenshotRequested())
         return;
+    // The frame is read from the framebuffer the surface bound for reading.
     const RenderSurfaceGLES* color = glue->BackBufferColor();
     const int32_t width = color ? color->width : 0;
     const int32_t height = color ? color->height : 0;
-    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
-    if (!pixels.empty())
-        glue->GL().glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    ScreenshotHandler handler = std::move(gScreenshotHandler);
-    gScreenshotHandler = nullptr;
-    handler(width, height, pixels.data());
+    auto image = std::make_unique<Image>(std::max(width, 1), std::max(height, 1), kTexFormatRGBA32);
+    GLApiTable& gl = glue->GL();
+    bool read = width > 0 && height > 0;
+    if (read)
+    {
+        while (gl.glGetError() != GL_NO_ERROR)
+        {
+        }
+        gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image->pixels);
+        read = gl.glGetError() == GL_NO_ERROR;
+    }
+    if (gScreenshotHandler)
+    {
+        ScreenshotHandler handler = std::move(gScreenshotHandler);
+        gScreenshotHandler = nullptr;
+        handler(read ? width : 0, read ? height : 0, read ? image->pixels : nullptr);
+        if (gPendingPath.empty())
+            return;
+    }
+    std::string path = std::move(gPendingPath);
+    gPendingPath.clear();
+    gPendingFactor = 0;
+    if (!read)
+    {
+        LogMessage("Failed to capture screen shot", kLogModeError);
+        return;
+    }
+    StartWriter(std::move(path), std::move(image));
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 struct RenderSurfaceGLES;
 
@@ -52,6 +53,13 @@ void SetMainDisplayBackBuffers(RenderSurfaceGLES* color, RenderSurfaceGLES* dept
 using ScreenshotHandler = std::function<void(int32_t width, int32_t height, const uint8_t* rgba)>;
 // The next present reads the frame from its surface and hands it over once.
 void RequestScreenshot(ScreenshotHandler handler);
+// The next present writes the frame to a PNG file (RGB) on the writer thread;
+// a factor of 2 or more is read as one frame (supersampling re-renders cameras).
+// A frame that cannot be read logs "Failed to capture screen shot", a file that
+// cannot be written "Failed to store screen shot".
+void RequestScreenshotFile(const std::string& path, int32_t factor = 1);
+// Returns once the file being written is complete.
+void WaitForScreenshotWriter();
 bool IsScreenshotRequested();
 // Reads the bound read framebuffer at the main display's size.
 void CaptureScreenshot();

@@ -1,15 +1,19 @@
 #include "Runtime/iPhone/EngineEntryPoints.h"
 
+#include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/CommandLine/CommandLine.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Files/PathUtility.h"
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDeviceGLES/DisplayGlueGLES.h"
+#include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/Graphics/GfxDeviceState.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Graphics/NullGraphicsDeviceCaps.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Meshes/GenericDynamicVBO.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerPlatform.h"
@@ -18,6 +22,7 @@
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/iPhone/AssetCatalogFileSystem.h"
 #include "Runtime/iPhone/DeferredNotifications.h"
+#include "Runtime/iPhone/DisplayEntryPoints.h"
 #include "Runtime/iPhone/NativeMessageQueue.h"
 #include "Runtime/iPhone/PlayerPrefs.h"
 #include "Runtime/iPhone/ScreenManagerIPhone.h"
@@ -52,6 +57,41 @@ bool InitializeNullGfxDevice()
     caps.SharedCapsPostInit();
     SetGfxDeviceCreated(true);
     return true;
+}
+
+// The OpenGL ES device over the display surfaces' GL table, drawing into the
+// main display's framebuffer. Without a GL context (no display brought up) the
+// null device stays, and says so once.
+void InstallGLESDevice()
+{
+    DisplayGlueGLES* glue = DisplayGlueGLES::Get();
+    GfxDeviceGLES* device = glue ? NewWithLabel<GfxDeviceGLES>(kMemGfxDevice) : nullptr;
+    if (device && !device->InitOverTable(glue->GL(), glue->Caps(), glue->Level(), glue->Textures()))
+    {
+        DeleteWithLabel(device, kMemGfxDevice);
+        device = nullptr;
+    }
+    if (!device)
+    {
+        PrintConsole("No OpenGL ES context: the player draws nothing (null device).\n");
+        return;
+    }
+    if (const RenderSurfaceGLES* color = glue->BackBufferColor())
+        device->SetBackBufferFramebuffer(glue->FramebufferOf(color, glue->BackBufferDepth()), color->width,
+                                         color->height);
+    device->InvalidateState();
+    // What the engine asks of the graphics hardware is now the context's.
+    GetGraphicsCapabilities() = device->Caps();
+    SetRealGfxDevice(device);
+    SetGfxDevice(device);
+}
+
+void DestroyGLESDevice()
+{
+    if (!FindRealGfxDevice())
+        return;
+    SetGfxDevice(nullptr);
+    DestroyRealGfxDevice();
 }
 
 // The allowed orientations and the requested one, from the player settings.
@@ -131,11 +171,13 @@ void InitEngineWithoutGraphics(const char* bundlePath)
 
 void InitEngineGraphics()
 {
+    SetDynamicVBOFactory(&CreateGenericDynamicVBO);
     if (!InitializeNullGfxDevice())
         FailBringUp("gfx device intialization failed");
     InstallAsyncUploadManagerForLoading();
     if (gShell.notifyGfxInited != nullptr)
         gShell.notifyGfxInited();
+    InstallGLESDevice();
     if (ScreenManager* screen = GetScreenManager())
         screen->GetLowerResBlitTexture();
     if (!PlayerInitEngineGraphics())
@@ -149,7 +191,18 @@ bool LoadFirstLevel()
 
 void RunEngineFrame()
 {
+    GfxDevice* device = FindRealGfxDevice();
+    if (device)
+        device->BeginFrame();
     PlayerLoop(true);
+    if (device && FindRealGfxDevice() == device)
+    {
+        device->EndFrame();
+        device->PresentFrame();
+        // The frame's dynamic geometry is done with: its buffers are written
+        // from their start again next frame.
+        device->AdvanceDynamicVBOFrame(GenericDynamicVBO::GetFrameCounter());
+    }
     InputManager* input = GetInputManager();
     if (input == nullptr || !input->GetQuitRequested())
         return;
@@ -166,6 +219,8 @@ void QuitEngine()
     ShutdownInput();
     StopSensors();
     PlayerCleanup(true);
+    WaitForScreenshotWriter();
+    DestroyGLESDevice();
     UnmountAssetCatalog();
     RuntimeCleanup();
 }

@@ -409,5 +409,9 @@ void RecordingGfxDevice::EndPluginRendering()
 
 DynamicVBO* RecordingGfxDevice::CreateDynamicVBO()
 {
+    // The meshes layer's buffers when it is there, drawn through this device's
+    // recorded buffers; host memory with recorded chunks otherwise.
+    if (DynamicVBOFactory factory = GetDynamicVBOFactory())
+        return factory(*this, 2, 0x100000, 0x10000);
     return NewWithLabel<HostDynamicVBO>(kMemGfxDevice);
 }

@@ -12,7 +12,9 @@
 
 using namespace Zurad;
 
-const char kSettingsUsage[] =
+const char kSettingsUsage[] = "       roved-adv settings <book-folder> [--root <dir>]\n";
+
+const char kSettingsHelp[] =
     "settings     reads every sheet file of a book folder (.tsv and .txt tab-separated,\n"
     "             .csv comma-separated; the file name is the sheet name), boots the\n"
     "             setting tables from them as the engine does and prints the texture\n"

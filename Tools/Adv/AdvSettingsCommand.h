@@ -7,5 +7,6 @@
 #include <vector>
 
 extern const char kSettingsUsage[];
+extern const char kSettingsHelp[];
 
 int RunSettingsCommand(const std::vector<std::string>& arguments);

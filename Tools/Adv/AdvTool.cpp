@@ -2,6 +2,7 @@
 //
 //   roved-adv sheet <file> [--csv|--tsv] [--header <row>]
 //   roved-adv save decode <file> [--key <text>]
+//   roved-adv assets --server <url> <paths.txt> [options]
 //   roved-adv settings <book-folder> [--root <dir>]
 
 #include "Game/ADV/Data/StringGrid.h"
@@ -10,6 +11,7 @@
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/Save/AdvSaveData.h"
 #include "Game/ADV/Save/AdvSystemSaveData.h"
+#include "Tools/Adv/AdvAssetsCommand.h"
 #include "Tools/Adv/AdvSettingsCommand.h"
 #include "Tools/Adv/AdvToolStartup.h"
 
@@ -22,10 +24,10 @@ using namespace Zurad;
 
 namespace
 {
-constexpr const char kUsage[] =
+constexpr const char kUsageHead[] =
     "usage: roved-adv sheet <file> [--csv|--tsv] [--header <row>]\n"
-    "       roved-adv save decode <file> [--key <text>]\n"
-    "       roved-adv settings <book-folder> [--root <dir>]\n"
+    "       roved-adv save decode <file> [--key <text>]\n";
+constexpr const char kCommandHelp[] =
     "\n"
     "sheet        reads a sheet as the framework does (lines split at line feeds, cells at\n"
     "             commas, or tabs for .tsv/.txt files or --tsv; no quoting) and prints its rows,\n"
@@ -33,6 +35,12 @@ constexpr const char kUsage[] =
     "save decode  reads a save slot or the system save data (LZ-compressed and scrambled\n"
     "             with the key; the application's default key when none is given) and\n"
     "             prints its fields.\n";
+
+void PrintUsage(FILE* out)
+{
+    std::fprintf(out, "%s%s%s%s%s%s", kUsageHead, kAssetsUsage, kSettingsUsage, kCommandHelp, kAssetsHelp,
+                 kSettingsHelp);
+}
 
 std::vector<std::string> gErrors;
 
@@ -187,8 +195,7 @@ int main(int argc, char** argv)
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty() || args[0] == "--help" || args[0] == "-h")
     {
-        std::fputs(kUsage, args.empty() ? stderr : stdout);
-        std::fputs(kSettingsUsage, args.empty() ? stderr : stdout);
+        PrintUsage(args.empty() ? stderr : stdout);
         return args.empty() ? 1 : 0;
     }
     if (args[0] == "sheet" && args.size() >= 2)
@@ -205,15 +212,14 @@ int main(int argc, char** argv)
                 header = std::atoi(args[++i].c_str());
             else
             {
-                std::fprintf(stderr, "roved-adv: unknown option %s\n%s", args[i].c_str(), kUsage);
+                std::fprintf(stderr, "roved-adv: unknown option %s\n", args[i].c_str());
+                PrintUsage(stderr);
                 return 1;
             }
         }
         StartAdvTool("roved-adv", &gErrors);
         return ShowSheet(args[1], type, header);
     }
-    if (args[0] == "settings")
-        return RunSettingsCommand(std::vector<std::string>(args.begin() + 1, args.end()));
     if (args[0] == "save" && args.size() >= 3 && args[1] == "decode")
     {
         std::string key;
@@ -227,13 +233,18 @@ int main(int argc, char** argv)
             }
             else
             {
-                std::fprintf(stderr, "roved-adv: unknown option %s\n%s", args[i].c_str(), kUsage);
+                std::fprintf(stderr, "roved-adv: unknown option %s\n", args[i].c_str());
+                PrintUsage(stderr);
                 return 1;
             }
         }
         StartAdvTool("roved-adv", &gErrors);
         return DecodeSave(args[2], hasKey ? Str(key) : nullptr);
     }
-    std::fprintf(stderr, "%s", kUsage);
+    if (args[0] == "settings")
+        return RunSettingsCommand(std::vector<std::string>(args.begin() + 1, args.end()));
+    if (args[0] == "assets")
+        return RunAssetsCommand(std::vector<std::string>(args.begin() + 1, args.end()));
+    PrintUsage(stderr);
     return 1;
 }

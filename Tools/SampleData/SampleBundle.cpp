@@ -1,4 +1,5 @@
 #include "Tools/SampleData/SampleBundle.h"
+#include "Tools/SampleData/BuiltinResources.h"
 
 #include "External/Foundation/PropertyText.h"
 #include "Game/App/AppAssembly.h"
@@ -19,6 +20,8 @@
 #include "Runtime/Mono/ScriptTransferProgram.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Shaders/assets/ScriptMapper.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Settings/ResourceManager.h"
 #include "Runtime/Settings/RuntimeInitializeOnLoadManager.h"
@@ -52,12 +55,19 @@ constexpr int64_t kFirstScriptLocalID = 2;
 // Whether level0 stores type trees (players read their own layout without them).
 bool gSceneTypeTrees = false;
 
-// The other files refer to the scripts in the manager assets.
-void ReferenceScripts(FixtureFileBuilder& file, const std::vector<MonoScript*>& scripts)
+// Texts the resource folders hold (path without extension, text), stored in the
+// manager assets after the scripts; only the sample has them.
+const std::vector<std::pair<std::string, std::string>>* gResourceTexts = nullptr;
+constexpr int64_t kFirstResourceLocalID = 1000;
+
+// The other files refer to the scripts in the manager assets; the file's index
+// of the manager assets.
+int32_t ReferenceScripts(FixtureFileBuilder& file, const std::vector<MonoScript*>& scripts)
 {
     const int32_t managerAssets = file.AddExternal(kManagerAssetsFile);
     for (size_t i = 0; i < scripts.size(); ++i)
         file.ReferenceAsExternal(*scripts[i], managerAssets, kFirstScriptLocalID + int64_t(i));
+    return managerAssets;
 }
 
 // A global manager stored where the player looks for the manager of its slot.
@@ -66,17 +76,21 @@ template <class T> T* AddManager(FixtureFileBuilder& file, int32_t slot)
     return file.Add<T>(int64_t(slot) + 1);
 }
 
-bool WriteManagers(const std::string& dataFolder, const char* assemblyName, const std::vector<MonoScript*>& scripts)
+bool WriteManagers(const std::string& dataFolder, const char* assemblyName, const std::vector<MonoScript*>& scripts,
+                   const std::vector<TextAsset*>& resourceTexts)
 {
     FixtureFileBuilder managers;
     AddManager<PlayerSettings>(managers, kPlayerSettingsSlot)->m_ProductName = "Sample";
     AddManager<InputManager>(managers, kInputManagerSlot);
     AddManager<TagManager>(managers, kTagManagerSlot);
+    AddManager<ScriptMapper>(managers, kScriptMapperSlot);
     AddManager<GraphicsSettings>(managers, kGraphicsSettingsSlot);
     AddManager<TimeManager>(managers, kTimeManagerSlot);
     AddManager<DelayedCallManager>(managers, kDelayedCallManagerSlot);
     AddManager<QualitySettings>(managers, kQualitySettingsSlot);
-    AddManager<ResourceManager>(managers, kResourceManagerSlot);
+    auto* resources = AddManager<ResourceManager>(managers, kResourceManagerSlot);
+    for (size_t i = 0; i < resourceTexts.size(); ++i)
+        resources->GetContainer().emplace((*gResourceTexts)[i].first, PPtr<Object>(resourceTexts[i]));
     AddManager<RuntimeInitializeOnLoadManager>(managers, kRuntimeInitializeOnLoadManagerSlot);
 
     auto* build = AddManager<BuildSettings>(managers, kBuildSettingsSlot);
@@ -86,7 +100,9 @@ bool WriteManagers(const std::string& dataFolder, const char* assemblyName, cons
 
     auto* manager = AddManager<MonoManager>(managers, kMonoManagerSlot);
     manager->SetAssemblyNames({EngineString(assemblyName)});
-    ReferenceScripts(managers, scripts);
+    const int32_t managerAssets = ReferenceScripts(managers, scripts);
+    for (size_t i = 0; i < resourceTexts.size(); ++i)
+        managers.ReferenceAsExternal(*resourceTexts[i], managerAssets, kFirstResourceLocalID + int64_t(i));
     for (MonoScript* script : scripts)
         manager->RegisterScript(script);
     return managers.Write(dataFolder + "/" + kManagersFile);
@@ -190,8 +206,17 @@ bool WriteScriptBundle(const std::string& bundleFolder, const char* assemblyName
         scripts.push_back(script);
     }
 
+    std::vector<TextAsset*> resourceTexts;
+    for (size_t i = 0; gResourceTexts != nullptr && i < gResourceTexts->size(); ++i)
+    {
+        auto* text = managerAssets.Add<TextAsset>(kFirstResourceLocalID + int64_t(i));
+        text->SetName((*gResourceTexts)[i].first.substr((*gResourceTexts)[i].first.rfind('/') + 1).c_str());
+        text->SetScriptText((*gResourceTexts)[i].second.c_str());
+        resourceTexts.push_back(text);
+    }
+
     const char* failed = nullptr;
-    if (!WriteManagers(dataFolder, assemblyName, scripts))
+    if (!WriteManagers(dataFolder, assemblyName, scripts, resourceTexts))
         failed = kManagersFile;
     else if (!WriteLevel(dataFolder, scripts, buildLevel))
         failed = "level0";
@@ -203,6 +228,8 @@ bool WriteScriptBundle(const std::string& bundleFolder, const char* assemblyName
         sharedAssets.Add<PreloadData>(1);
         if (!sharedAssets.Write(dataFolder + "/sharedassets0.assets"))
             failed = "sharedassets0.assets";
+        else if (!WriteBuiltinResources(dataFolder))
+            failed = "roved default resources";
         else if (!WriteInfo(bundleFolder))
             failed = "Info.txt";
     }
@@ -221,8 +248,11 @@ void SetSceneTypeTrees(bool typeTrees)
 
 bool WriteSampleBundle(const std::string& bundleFolder, std::string& error)
 {
-    return WriteScriptBundle(bundleFolder, App::kAppAssemblyName,
-                             {{Sample::kSampleNamespace, Sample::kSampleBehaviourClassName}}, &BuildSampleLevel,
-                             error) &&
-           WriteSampleAssetBundles(bundleFolder + "/Data", error);
+    gResourceTexts = &SampleResourceTexts();
+    bool written = WriteScriptBundle(bundleFolder, App::kAppAssemblyName,
+                                     {{Sample::kSampleNamespace, Sample::kSampleBehaviourClassName}},
+                                     &BuildSampleLevel, error);
+    gResourceTexts = nullptr;
+    return written && WriteSampleAssetBundles(bundleFolder + "/Data", error) &&
+           WriteSampleAdvAssets(bundleFolder + "/Data", error);
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class FixtureFileBuilder;
@@ -16,17 +17,25 @@ class MonoScript;
 //                              settings, input, tags, delayed calls, resources,
 //                              start-up methods, the script manager listing the
 //                              sample script)
-//   globalgamemanagers.assets  its preload data and the script asset of
-//                              Sample.SampleBehaviour
+//   globalgamemanagers.assets  its preload data, the script asset of
+//                              Sample.SampleBehaviour and the resource texts
+//                              (SampleResourceTexts)
 //   level0                     the scene: the game object "Sample" with its
 //                              transform and the behaviour running that script
 //   sharedassets0.assets       the scene's (empty) preload data
+//   roved default resources    the engine's built-in shaders
 //
 // The engine's classes must be registered. Existing files are replaced. False
 // with the reason in error when a file cannot be written.
 bool WriteSampleBundle(const std::string& bundleFolder, std::string& error);
 // The sample's asset bundles and their manifest bundle, in <data folder>/Raw/bundles.
 bool WriteSampleAssetBundles(const std::string& dataFolder, std::string& error);
+// The visual-novel framework's sample files in <data folder>/Raw/adv: a server
+// folder (plain and encoded files, paths.txt for roved-adv assets), a
+// streaming-assets table and encoded texture, a bundle with its convert-file list.
+bool WriteSampleAdvAssets(const std::string& dataFolder, std::string& error);
+// The texts the sample's resource folders hold: (path without extension, text).
+const std::vector<std::pair<std::string, std::string>>& SampleResourceTexts();
 
 // The same bundle for any scene of scripts: one MonoScript per class of the one
 // assembly (stored in the manager assets in the order given, and listed by the

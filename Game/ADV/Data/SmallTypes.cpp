@@ -1,5 +1,8 @@
 #include "Game/ADV/Data/SmallTypes.h"
 
+#include "Game/ADV/File/CustomProjectSetting.h"
+#include "Managed/Engine/Object.h"
+
 using namespace ri2var;
 
 namespace Zurad
@@ -38,13 +41,24 @@ void SortingDataDictionary::Describe(ClassBuilder<SortingDataDictionary>& c)
     c.Name("Zurad", "SortingDataDictionary").Parent<SerializableDictionaryBase>().Serializable();
 }
 
+SortingDataAsset* SortingDataAsset::get_Instance()
+{
+    if (s_Instance != nullptr)
+        return s_Instance;
+    CustomProjectSetting* setting = CustomProjectSetting::GetInstance();
+    if (RovedEngine::Object::op_Implicit(setting) && RovedEngine::Object::op_Implicit(setting->get_SortingDataAsset()))
+        return setting->get_SortingDataAsset();
+    return nullptr;
+}
+
 void SortingDataAsset::Describe(ClassBuilder<SortingDataAsset>& c)
 {
     using Self = SortingDataAsset;
     c.Name("Zurad", "SortingDataAsset")
         .Parent<RovedEngine::ScriptableObject>()
         .RI2VAR_FIELD(_dictionary, kFieldPrivate)
-        .RI2VAR_METHOD(Refresh);
+        .RI2VAR_METHOD(Refresh)
+        .RI2VAR_METHOD(get_Instance);
 }
 
 void InspectorHintAttribute::Describe(ClassBuilder<InspectorHintAttribute>& c)

@@ -41,6 +41,12 @@ struct SortingDataAsset : RovedEngine::ScriptableObject
 {
     SortingDataDictionary* _dictionary;
 
+    static inline SortingDataAsset* s_Instance; // static storage: seen by the collector
+
+    // The one set here, else the project settings' one while that is a live asset.
+    static SortingDataAsset* get_Instance();
+    static void set_Instance(SortingDataAsset* asset) { s_Instance = asset; }
+
     SortingDataDictionary* get_Dictionary() { return _dictionary; }
     // Rebuilds the name lookup from the stored entry list.
     void Refresh() { _dictionary->Refresh(); }

@@ -1,9 +1,11 @@
 #include "Game/ADV/File/AssetFileManager.h"
 
 #include "Game/ADV/Data/ToolKit.h"
+#include "Game/ADV/File/AdvSystemDialog.h"
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/File/LoadableAssetFile.h"
 #include "Game/ADV/File/StaticAssets.h"
+#include "Game/ADV/Save/Language.h"
 #include "Managed/Engine/Coroutine.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/GameObject.h"
@@ -23,6 +25,19 @@ using ri2var::kMethodPrivate;
 namespace
 {
 constexpr System::EnumMember kAssetFileUnloadTypeMembers[] = {{u"None", 0}, {u"WhenObjectUnloaded", 1}, {u"Always", 2}};
+
+// Files are the same file only when they are the same object; comparing
+// addresses spares a call per entry on long lists.
+int32_t IndexOfFile(AssetFileList* list, AssetFile* file)
+{
+    int32_t count = list->get_Count();
+    for (int32_t i = 0; i < count; ++i)
+        if (list->get_Item(i) == file)
+            return i;
+    return -1;
+}
+
+constexpr int32_t kLoadPriorityCount = 4; // Default, Lookahead, Background, Preload
 
 String* FileVersionText(AssetFile* file)
 {
@@ -56,9 +71,13 @@ void AssetFileManager::Ctor()
     _dummySettings = ri2var::New<AssetFileDummySettings>();
     _loadingList = ri2var::New<AssetFileList>();
     _waitingList = ri2var::New<AssetFileList>();
+    _waitingPriorities = ri2var::New<PriorityList>();
+    _waitingPriorityCounts = ri2var::NewArray<int32_t>(kLoadPriorityCount);
     _usingList = ri2var::New<AssetFileList>();
     _unusedList = ri2var::New<AssetFileList>();
     _runningList = ri2var::New<AssetFileList>();
+    _usingSizes = ri2var::New<AssetFileSizes>();
+    _unusedSizes = ri2var::New<AssetFileSizes>();
     _fileTable = ri2var::New<AssetFileTable>();
 }
 
@@ -214,24 +233,76 @@ void AssetFileManager::RequestPreload(AssetFile* file)
 
 void AssetFileManager::AddToUsing(AssetFile* file)
 {
-    if (!_usingList->Contains(file))
+    int32_t counted = 0;
+    if (_unusedSizes->TryGetValue(file, counted))
+    {
+        // A released file comes back into use, counted as it was.
+        _unusedList->RemoveAt(IndexOfFile(_unusedList, file));
+        _unusedSizes->Remove(file);
         _usingList->Add(file);
-    _unusedList->Remove(file); // a released file comes back into use
-    RecalcMemorySize();
+        _usingSizes->set_Item(file, counted);
+        _usingMemorySize += counted;
+    }
+    else if (!_usingSizes->ContainsKey(file))
+    {
+        _usingList->Add(file);
+        _usingSizes->set_Item(file, 0);
+    }
+    RecountMemory(file);
+}
+
+void AssetFileManager::AddToWaiting(AssetFile* file)
+{
+    int32_t index = IndexOfFile(_waitingList, file);
+    if (index >= 0)
+    {
+        // Asked again, maybe at a lower value: it keeps its place among equals.
+        CountWaitingPriority(_waitingPriorities->get_Item(index), -1);
+        _waitingPriorities->set_Item(index, file->get_Priority());
+        CountWaitingPriority(file->get_Priority(), 1);
+        return;
+    }
+    _waitingList->Add(file);
+    _waitingPriorities->Add(file->get_Priority());
+    CountWaitingPriority(file->get_Priority(), 1);
+}
+
+bool AssetFileManager::RemoveFromWaiting(AssetFile* file)
+{
+    int32_t index = IndexOfFile(_waitingList, file);
+    if (index < 0)
+        return false;
+    RemoveFromWaitingAt(index);
+    return true;
+}
+
+void AssetFileManager::RemoveFromWaitingAt(int32_t index)
+{
+    CountWaitingPriority(_waitingPriorities->get_Item(index), -1);
+    _waitingList->RemoveAt(index);
+    _waitingPriorities->RemoveAt(index);
+}
+
+void AssetFileManager::CountWaitingPriority(int32_t priority, int32_t change)
+{
+    if (priority >= 0 && priority < kLoadPriorityCount)
+        (*_waitingPriorityCounts)[priority] += change;
+    else
+        _waitingOtherPriorityCount += change;
 }
 
 void AssetFileManager::TryStartLoad(AssetFile* file)
 {
     if (file->get_IsLoadEndOwn())
     {
-        RecalcMemorySize();
+        RecountMemory(file);
         return;
     }
     // A file asked for again while it loads keeps its one load: queueing it as
     // well would load it a second time once a slot frees.
-    if (_loadingList->Contains(file))
+    if (IndexOfFile(_loadingList, file) >= 0)
     {
-        RecalcMemorySize();
+        RecountMemory(file);
         return;
     }
     if (_loadingList->get_Count() < _loadFileMax)
@@ -242,26 +313,42 @@ void AssetFileManager::TryStartLoad(AssetFile* file)
                 {Str("Load start "), FileVersionText(file), Str(" cache version "), ToText(file->get_CacheVersion())}));
         StartLoadRoutine(file);
     }
-    else if (!_waitingList->Contains(file))
-        _waitingList->Add(file);
-    RecalcMemorySize();
+    else
+        AddToWaiting(file);
+    RecountMemory(file);
 }
 
 void AssetFileManager::StartNextWaiting()
 {
-    if (_waitingList->get_Count() == 0)
+    // Files change priority only when asked again, which updates the kept values.
+    // The lowest value waiting is known from the counts; the first file of it
+    // is the earliest asked.
+    int32_t count = _waitingPriorities->get_Count();
+    if (count == 0)
         return;
-    AssetFile* next = _waitingList->get_Item(0);
-    for (AssetFile* file : *_waitingList)
-        if (file->get_Priority() < next->get_Priority())
-            next = file;
-    _waitingList->Remove(next);
+    int32_t nextIndex = 0;
+    if (_waitingOtherPriorityCount == 0)
+    {
+        int32_t lowest = 0;
+        while ((*_waitingPriorityCounts)[lowest] == 0)
+            ++lowest;
+        while (_waitingPriorities->get_Item(nextIndex) != lowest)
+            ++nextIndex;
+    }
+    else
+    {
+        for (int32_t i = 1; i < count; ++i)
+            if (_waitingPriorities->get_Item(i) < _waitingPriorities->get_Item(nextIndex))
+                nextIndex = i;
+    }
+    AssetFile* next = _waitingList->get_Item(nextIndex);
+    RemoveFromWaitingAt(nextIndex);
     TryStartLoad(next);
 }
 
 void AssetFileManager::StartLoadRoutine(AssetFile* file)
 {
-    if (_runningList->Contains(file))
+    if (IndexOfFile(_runningList, file) >= 0)
         return; // one load of a file at a time
     _runningList->Add(file);
     StartCoroutine(LoadRoutine(file));
@@ -270,7 +357,7 @@ void AssetFileManager::StartLoadRoutine(AssetFile* file)
 ri2var::Coroutine AssetFileManager::LoadRoutine(AssetFile* file)
 {
     co_yield StartCoroutine(file->LoadAsync(_timeOutDownload));
-    _runningList->Remove(file);
+    _runningList->RemoveAt(IndexOfFile(_runningList, file));
     auto* loadable = ri2var::As<LoadableAssetFile>(file);
     if (file->get_IsLoadError() && _dummySettings->_isUseDummy && loadable != nullptr)
     {
@@ -286,6 +373,7 @@ ri2var::Coroutine AssetFileManager::LoadRoutine(AssetFile* file)
         co_return;
     }
     file->OnLoadEnd();
+    RecountMemory(file);
     if (file->get_IsReloadNeeded())
     {
         StartLoadRoutine(file);
@@ -293,7 +381,7 @@ ri2var::Coroutine AssetFileManager::LoadRoutine(AssetFile* file)
     }
     if (_isDebugLog)
         RovedEngine::Debug::Log(Concat({Str("Load end "), FileVersionText(file)}));
-    _loadingList->Remove(file);
+    _loadingList->RemoveAt(IndexOfFile(_loadingList, file));
     StartNextWaiting();
     UnloadUnusedIfOverBudget();
 }
@@ -317,10 +405,33 @@ void AssetFileManager::OnFileLoadError(AssetFile* file)
 
 void AssetFileManager::OnLoadError(AssetFile* file)
 {
-    RovedEngine::Debug::LogError(Concat({file->get_LoadErrorMsg(), Str(" : "), file->get_FileName()}));
+    _errorFile = file;
+    String* message = Concat({file->get_LoadErrorMsg(), Str(" : "), file->get_FileName()});
+    RovedEngine::Debug::LogError(message);
+    if (IAdvSystemDialog* dialog = AdvSystemDialogs::get_Instance())
+    {
+        dialog->OpenDialog1Button(message, LanguageSystemTexts::GetText(LanguageSystemText::Ok),
+                                  ri2var::MakeDelegate<System::Action<>, &AssetFileManager::OnErrorDialogClosed>(this));
+        // Every load coroutine runs on this object: deactivating it stops them all.
+        get_gameObject()->SetActive(false);
+        _runningList->Clear();
+        return;
+    }
     int32_t failures = std::max(0, file->get_RetryCount() - _autoRetryCountOnDonwloadError);
     float delay = std::min(kMaxErrorRetryDelaySeconds, std::ldexp(1.0f, std::min(failures, 8)));
     StartCoroutine(RetryAfterDelay(file, delay));
+}
+
+void AssetFileManager::OnErrorDialogClosed()
+{
+    get_gameObject()->SetActive(true);
+    // The failed file keeps its slot; the others' loads were cut off by the pause.
+    std::vector<AssetFile*> loading(_loadingList->begin(), _loadingList->end());
+    for (AssetFile* file : loading)
+        StartLoadRoutine(file);
+    if (_errorFile != nullptr && IndexOfFile(_loadingList, _errorFile) < 0)
+        RetryLoad(_errorFile);
+    _errorFile = nullptr;
 }
 
 ri2var::Coroutine AssetFileManager::RetryAfterDelay(AssetFile* file, float seconds)
@@ -331,11 +442,11 @@ ri2var::Coroutine AssetFileManager::RetryAfterDelay(AssetFile* file, float secon
 
 void AssetFileManager::RetryLoad(AssetFile* file)
 {
-    if (_loadingList->Contains(file))
+    if (IndexOfFile(_loadingList, file) >= 0)
         StartLoadRoutine(file); // it keeps its slot
     else
     {
-        _waitingList->Remove(file);
+        RemoveFromWaiting(file);
         TryStartLoad(file);
     }
 }
@@ -375,25 +486,69 @@ int32_t AssetFileManager::GetKeepMemorySize()
 void AssetFileManager::RecalcMemorySize()
 {
     _usingMemorySize = 0;
-    for (AssetFile* file : *_usingList)
-        _usingMemorySize += file->get_MemorySize();
-    _totalMemorySize = _usingMemorySize;
-    for (AssetFile* file : *_unusedList)
-        _totalMemorySize += file->get_MemorySize();
+    _totalMemorySize = 0;
+    for (auto [list, sizes] : {std::pair{_usingList, _usingSizes}, std::pair{_unusedList, _unusedSizes}})
+    {
+        sizes->Clear();
+        for (AssetFile* file : *list)
+        {
+            int32_t size = file->get_MemorySize();
+            sizes->set_Item(file, size);
+            _totalMemorySize += size;
+            if (list == _usingList)
+                _usingMemorySize += size;
+        }
+    }
+}
+
+void AssetFileManager::RecountMemory(AssetFile* file)
+{
+    int32_t counted = 0;
+    bool inUse = _usingSizes->TryGetValue(file, counted);
+    if (!inUse && !_unusedSizes->TryGetValue(file, counted))
+        return;
+    int32_t size = file->get_MemorySize();
+    if (size == counted)
+        return;
+    _totalMemorySize += size - counted;
+    if (inUse)
+    {
+        _usingMemorySize += size - counted;
+        _usingSizes->set_Item(file, size);
+    }
+    else
+        _unusedSizes->set_Item(file, size);
 }
 
 void AssetFileManager::CollectUnusedFiles()
 {
+    // One pass keeps the files in use in their order; the others move over in
+    // the order met, each asked once.
     std::vector<AssetFile*> unused;
-    for (AssetFile* file : *_usingList)
+    int32_t kept = 0;
+    int32_t count = _usingList->get_Count();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        AssetFile* file = _usingList->get_Item(i);
         if (file->CheckUnused())
             unused.push_back(file);
+        else
+            _usingList->set_Item(kept++, file);
+    }
+    if (unused.empty())
+        return;
+    while (_usingList->get_Count() > kept)
+        _usingList->RemoveAt(_usingList->get_Count() - 1);
     for (AssetFile* file : unused)
     {
-        _usingList->Remove(file);
+        int32_t counted = 0;
+        _usingSizes->TryGetValue(file, counted);
+        _usingSizes->Remove(file);
+        _usingMemorySize -= counted;
         _unusedList->Add(file);
+        _unusedSizes->set_Item(file, counted);
+        RecountMemory(file);
     }
-    RecalcMemorySize();
 }
 
 void AssetFileManager::UnloadUnusedIfOverBudget()
@@ -402,14 +557,12 @@ void AssetFileManager::UnloadUnusedIfOverBudget()
     if (_totalMemorySize <= GetMaxMemorySize())
         return;
     UnloadUnusedFiles(_totalMemorySize - GetKeepMemorySize());
-    RecalcMemorySize();
 }
 
 void AssetFileManager::UnloadAllUnused()
 {
     CollectUnusedFiles();
     UnloadUnusedFiles(INT_MAX);
-    RecalcMemorySize();
 }
 
 void AssetFileManager::UnloadUnusedFiles(int32_t bytesToRelease)
@@ -447,9 +600,20 @@ void AssetFileManager::UnloadUnusedFiles(int32_t bytesToRelease)
         RovedEngine::Resources::UnloadUnusedAssets();
         ++_engineSweepCount;
     }
+    // The unloaded files leave the lists and the sums; the rest stay in unload order.
     _unusedList->Clear();
-    for (size_t i = count; i < sorted.size(); ++i)
-        _unusedList->Add(sorted[i]);
+    for (size_t i = 0; i < sorted.size(); ++i)
+    {
+        if (i >= count)
+        {
+            _unusedList->Add(sorted[i]);
+            continue;
+        }
+        int32_t counted = 0;
+        _unusedSizes->TryGetValue(sorted[i], counted);
+        _unusedSizes->Remove(sorted[i]);
+        _totalMemorySize -= counted;
+    }
 }
 
 void AssetFileManager::StartConvertFileLists(std::span<String* const> paths, int32_t version)
@@ -493,6 +657,7 @@ void AssetFileManager::Describe(ClassBuilder<AssetFileManager>& c)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(Awake, kMethodPrivate)
         .RI2VAR_METHOD(OnLoadError)
+        .RI2VAR_METHOD(OnErrorDialogClosed)
         .RI2VAR_METHOD(OnConvertFileListsLoaded)
         .RI2VAR_METHOD(RetryLoad);
 }

@@ -29,6 +29,8 @@ std::span<const System::EnumMember> EnumMembers(AssetFileUnloadType);
 void Describe(ri2var::ClassBuilder<AssetFileUnloadType>& c);
 
 using AssetFileTable = System::Collections::Generic::Dictionary<String*, AssetFile*>;
+using AssetFileSizes = System::Collections::Generic::Dictionary<AssetFile*, int32_t>;
+using PriorityList = System::Collections::Generic::List<int32_t>;
 
 // What a file that failed takes instead, when the game wants to go on.
 struct AssetFileDummySettings : System::Object
@@ -81,12 +83,21 @@ struct AssetFileManager : RovedEngine::MonoBehaviour
     int32_t _usingMemorySize;
     AssetFileList* _loadingList;
     AssetFileList* _waitingList;
+    PriorityList* _waitingPriorities; // the priority of each waiting file, in the same order
+    // Waiting files of each of the four priorities, and of any other value.
+    ri2var::Array<int32_t>* _waitingPriorityCounts;
+    int32_t _waitingOtherPriorityCount;
     AssetFileList* _usingList;
     AssetFileList* _unusedList;
     AssetFileList* _runningList; // files whose load coroutine runs now: never two at once
+    // The size each file of the using and unused lists was last counted at, so
+    // that a change recounts one file rather than all of them.
+    AssetFileSizes* _usingSizes;
+    AssetFileSizes* _unusedSizes;
     AssetFileTable* _fileTable;
     AssetFileCacheTable* _cacheTable;
     AssetFileAction* _loadErrorCallback;
+    AssetFile* _errorFile; // the file whose failure the dialog shows
     ConvertFileListManager* _convertFileListManager;
     StaticAssetManager* _staticAssetManager;
     int32_t _engineSweepCount;
@@ -169,11 +180,17 @@ struct AssetFileManager : RovedEngine::MonoBehaviour
     void UnloadUnusedIfOverBudget();
     void UnloadAllUnused();
     void UnloadUnusedFiles(int32_t bytesToRelease);
+    // Counts every file of the using and unused lists afresh.
     void RecalcMemorySize();
     void OnConvertFileListsLoaded();
-    // Without an error screen the file is tried again after a delay that doubles
+    // Shows the failure in the system dialog and pauses every load until it is
+    // closed. Without a dialog the file is tried again after a delay that doubles
     // with each failure, so a file that keeps failing does not spin.
     void OnLoadError(AssetFile* file);
+    // Loading goes on: the failed file is tried again, and the files whose loads
+    // the pause stopped start theirs again.
+    void OnErrorDialogClosed();
+    AssetFile* get_ErrorFile() { return _errorFile; }
     // Tries the file again: in its slot when it holds one, else through the queue.
     void RetryLoad(AssetFile* file);
 
@@ -182,6 +199,12 @@ struct AssetFileManager : RovedEngine::MonoBehaviour
 private:
     AssetFile* Request(AssetFile* file, int32_t priority, System::Object* user);
     void AddToUsing(AssetFile* file);
+    void AddToWaiting(AssetFile* file);
+    bool RemoveFromWaiting(AssetFile* file);
+    void RemoveFromWaitingAt(int32_t index);
+    void CountWaitingPriority(int32_t priority, int32_t change);
+    // Brings the sums up to date with the file's present size (a file of neither list counts nothing).
+    void RecountMemory(AssetFile* file);
     void TryStartLoad(AssetFile* file);
     void StartNextWaiting();
     void StartLoadRoutine(AssetFile* file);

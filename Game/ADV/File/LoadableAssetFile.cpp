@@ -12,6 +12,7 @@
 #include "Managed/Engine/Time.h"
 
 #include <climits>
+#include <cstring>
 #include <cstdio>
 
 namespace Zurad
@@ -51,7 +52,37 @@ void IAdvTextureDecoder::Describe(ClassBuilder<IAdvTextureDecoder>& c)
 
 IAdvTexture* AdvTextures::Decode(String* name, ByteArray* bytes, bool mipmap)
 {
-    return s_Decoder == nullptr || bytes == nullptr ? nullptr : s_Decoder->Decode(name, bytes, mipmap);
+    if (bytes == nullptr)
+        return nullptr;
+    return s_Decoder != nullptr ? s_Decoder->Decode(name, bytes, mipmap) : DecodeAsEngineTexture(name, bytes, mipmap);
+}
+
+IAdvTexture* AdvTextures::DecodeAsEngineTexture(String* name, ByteArray* bytes, bool mipmap)
+{
+    // The engine shows a placeholder for bytes it cannot decode; bytes that are
+    // no PNG or JPEG at all are not a texture here.
+    static const uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    static const uint8_t kJpegStart[] = {0xFF, 0xD8, 0xFF};
+    auto startsWith = [bytes](const auto& signature)
+    { return bytes->Length() >= int32_t(sizeof signature) && std::memcmp(bytes->Data(), signature, sizeof signature) == 0; };
+    if (!startsWith(kPngSignature) && !startsWith(kJpegStart))
+        return nullptr;
+    auto* texture =
+        ri2var::New<RovedEngine::Texture2D>(1, 1, RovedEngine::TextureFormat::ARGB32, mipmap);
+    if (!RovedEngine::Object::op_Implicit(texture) || !texture->LoadImage(bytes))
+        return nullptr;
+    texture->set_name(name);
+    return ri2var::New<AdvEngineTexture>(texture);
+}
+
+void AdvEngineTexture::Describe(ClassBuilder<AdvEngineTexture>& c)
+{
+    using Self = AdvEngineTexture;
+    c.Name("Zurad", "AdvEngineTexture")
+        .Implements<IAdvTexture>()
+        .RI2VAR_METHOD(get_Texture2D)
+        .RI2VAR_METHOD(get_width)
+        .RI2VAR_METHOD(get_height);
 }
 
 void AdvTextures::Describe(ClassBuilder<AdvTextures>& c)
@@ -466,6 +497,10 @@ void LoadableAssetFile::Unload()
 {
     if (!_borrowed)
     {
+        // A texture made from downloaded bytes is this file's own.
+        auto* engineTexture = ri2var::As<AdvEngineTexture>(_texture);
+        if (engineTexture != nullptr && _info->get_Source() != AssetFileSource::Resources && !_info->get_IsAssetBundle())
+            RovedEngine::Object::Destroy(engineTexture->get_Texture2D());
         _text = nullptr;
         _bytes = nullptr;
         _texture = nullptr;

@@ -13,6 +13,7 @@
 #include "Game/ADV/File/AssetFileCacheTable.h"
 #include "Game/ADV/File/FileIOManager.h"
 #include "Managed/Engine/AssetBundle.h"
+#include "Managed/Engine/Texture2D.h"
 #include "Managed/Engine/WWW.h"
 
 namespace Zurad
@@ -24,12 +25,29 @@ struct IAdvTextureDecoder : System::Object
     static void Describe(ri2var::ClassBuilder<IAdvTextureDecoder>& c);
 };
 
+// The engine's 2D texture as the framework holds it.
+struct AdvEngineTexture : IAdvTexture
+{
+    RovedEngine::Texture2D* _texture;
+
+    void Ctor(RovedEngine::Texture2D* texture) { _texture = texture; }
+    RovedEngine::Texture2D* get_Texture2D() { return _texture; }
+    int32_t get_width() { return _texture->get_width(); }
+    int32_t get_height() { return _texture->get_height(); }
+    static void Describe(ri2var::ClassBuilder<AdvEngineTexture>& c);
+};
+
+// Image bytes made into textures: by the installed decoder, else as the engine's
+// 2D textures (PNG and JPEG).
 struct AdvTextures : System::Object
 {
     static inline IAdvTextureDecoder* s_Decoder; // static storage: seen by the collector
     static void Install(IAdvTextureDecoder* decoder) { s_Decoder = decoder; }
     static IAdvTexture* Decode(String* name, ByteArray* bytes, bool mipmap);
     static void Describe(ri2var::ClassBuilder<AdvTextures>& c);
+
+private:
+    static IAdvTexture* DecodeAsEngineTexture(String* name, ByteArray* bytes, bool mipmap);
 };
 
 using ObjectList = System::Collections::Generic::List<System::Object*>;

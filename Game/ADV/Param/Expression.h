@@ -5,6 +5,7 @@
 // and setter (name, value -> accepted). Errors never escape: they collect in the
 // parser's error text and the evaluation gives nothing.
 
+#include "External/ManagedRuntime/Collections.h"
 #include "External/ManagedRuntime/Delegates.h"
 #include "Game/ADV/AdvVocabulary.h"
 #include "Game/ADV/Param/ExpressionValue.h"

@@ -1,6 +1,7 @@
 #include "Game/ADV/Save/Language.h"
 
 #include "Game/ADV/Data/StringGrid.h"
+#include "Game/ADV/File/CustomProjectSetting.h"
 #include "Managed/Engine/Debug.h"
 
 #include <string>
@@ -313,11 +314,22 @@ void LanguageManager::OverwriteData(StringGrid* grid)
     RefreshCurrentLanguage();
 }
 
+LanguageManager* LanguageManager::get_Instance()
+{
+    if (s_Instance != nullptr)
+        return s_Instance;
+    CustomProjectSetting* setting = CustomProjectSetting::GetInstance();
+    if (RovedEngine::Object::op_Implicit(setting) && RovedEngine::Object::op_Implicit(setting->get_LanguageManager()))
+        return setting->get_LanguageManager();
+    return nullptr;
+}
+
 void LanguageManager::Describe(ClassBuilder<LanguageManager>& c)
 {
     using Self = LanguageManager;
     c.Name("Zurad", "LanguageManager")
         .Parent<RovedEngine::ScriptableObject>()
+        .Constructor<&Self::Ctor>()
         .RI2VAR_FIELD(_language, kFieldPrivate)
         .RI2VAR_FIELD(_defaultLanguage, kFieldPrivate)
         .RI2VAR_FIELD(_sheetNames, kFieldPrivate)

@@ -140,7 +140,8 @@ struct LanguageManager : RovedEngine::ScriptableObject
     // A language sheet (tab-separated) read at Init.
     void AddLanguageSheet(String* name, String* text);
 
-    static LanguageManager* get_Instance() { return s_Instance; }
+    // The one set here, else the project settings' one while that is a live asset.
+    static LanguageManager* get_Instance();
     static void set_Instance(LanguageManager* manager) { s_Instance = manager; }
 
     void Init();

@@ -15,6 +15,19 @@
 //
 // Vertex loops run from src to srcEnd = src + n * stride with n >= 1.
 
+// ---- Instruction set ----
+// The kernels run on AVX2 where the processor has it, else on the SSE2 baseline;
+// both give the same bits. Asking for AVX2 on a processor without it keeps SSE2
+// (tests use this to check both).
+enum class VectorKernelsISA
+{
+    kSSE2,
+    kAVX2,
+};
+VectorKernelsISA GetVectorKernelsISA();
+void SetVectorKernelsISA(VectorKernelsISA isa);
+
+// ---- Matrices ----
 void TransposeMatrix4x4(const float* src, float* dst);
 // out may be a or b.
 void MultiplyMatrices4x4(const float* a, const float* b, float* out);

@@ -1,6 +1,7 @@
 #include "Runtime/Shaders/parser/ShaderGrammarActions.h"
 
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/parser/ShaderParse.h"
 
@@ -248,14 +249,33 @@ void EndProgram(ShaderParseContext& ctx, const char* kind)
     ctx.slotFilled[slot] = true;
 }
 
+// The program type of GLSL text written for an OpenGL platform tag; 0 for other
+// platforms, whose text records carry no type the devices know (compiled blobs
+// name their own).
+int32_t GlslProgramTypeOfPlatform(const char* platform)
+{
+    if (platform == nullptr)
+        return 0;
+    if (std::strstr(platform, "gles3 ") != nullptr)
+        return kGpuProgramGLES3;
+    if (std::strstr(platform, "gles ") != nullptr)
+        return kGpuProgramGLES2;
+    if (std::strstr(platform, "glcore ") != nullptr)
+        return kGpuProgramGLCore32;
+    return 0;
+}
+
 void BeginSubProgram(ShaderParseContext& ctx, const char* platform)
 {
     ctx.skipSubProgram = platform != nullptr && ctx.SkipsSubProgramPlatform(platform);
     ctx.subProgramSource.clear();
     if (ctx.skipSubProgram)
+    {
         ctx.subProgram.reset();
-    else
-        ctx.subProgram = std::make_unique<ParserSubProgram>();
+        return;
+    }
+    ctx.subProgram = std::make_unique<ParserSubProgram>();
+    ctx.subProgram->programType = GlslProgramTypeOfPlatform(platform);
 }
 
 void EndSubProgram(ShaderParseContext& ctx)

@@ -36,7 +36,7 @@ TEST_F(ManagedStringTest, Utf8RoundTripsThroughUtf16)
          "a\xEF\xBF\xBD"
          "b"},                           // an invalid byte becomes U+FFFD
         {"\xE3\x81", 1, "\xEF\xBF\xBD"}, // a cut sequence too
-        // ASCII is widened eight bytes at a time; a non-ASCII byte in a whole word,
+        // ASCII is widened sixteen bytes at a time; a non-ASCII byte in a whole block,
         // in the tail, or at the very end still takes the decoder.
         {"eight ch", 8, "eight ch"},
         {"a longer plain text of several words", 36, "a longer plain text of several words"},
@@ -54,6 +54,33 @@ TEST_F(ManagedStringTest, Utf8RoundTripsThroughUtf16)
     }
     EXPECT_EQ(StringToUTF8(nullptr), "");
     EXPECT_EQ(StringNewWithLength("abcdef", 3)->get_Length(), 3);
+}
+
+// Stored texts end at their first NUL; a text with its length given keeps it.
+TEST_F(ManagedStringTest, TextsUpToTheirFirstNulStopThereWhereverItLies)
+{
+    struct Case
+    {
+        std::string bytes;
+        std::u16string upToNul;
+    };
+    const Case cases[] = {
+        {std::string("abc\0def", 7), u"abc"},
+        {std::string("0123456789abcdef\0tail", 21), u"0123456789abcdef"},
+        {std::string("0123456789\0bcdefghij", 21), u"0123456789"},
+        {std::string("ab\xC3\xA9\0zz", 7), u"ab\u00E9"},
+        {std::string("no terminator at all, longer than a block"), u"no terminator at all, longer than a block"},
+        {std::string("\0", 1), u""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.bytes);
+        System::String* string = StringNewUpToNul(c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(std::u16string(string->Chars(), size_t(string->get_Length())), c.upToNul);
+        EXPECT_EQ(string->Chars()[string->get_Length()], u'\0');
+    }
+    EXPECT_EQ(StringNewWithLength("abc\0def", 7)->get_Length(), 7);
+    EXPECT_EQ(StringNewWithLength("0123456789\0bcdefghij", 21)->get_Length(), 21);
 }
 
 TEST_F(ManagedStringTest, UnpairedSurrogatesBecomeReplacementCharacters)

@@ -1,13 +1,16 @@
-// roved-adv run as a user would: a sheet's rows, columns and logged errors, and
-// a save slot decoded with its key.
+// roved-adv run as a user would: a sheet's rows, columns and logged errors, a
+// save slot decoded with its key, and asset files loaded from a server in two
+// runs, the second from the cache.
 
 #include "Game/ADV/Save/AdvSaveData.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
 #include "Tests/Game/ADV/SaveFakes.h"
+#include "Tests/Support/TestHttpServer.h"
 
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <vector>
 #include <sys/wait.h>
 
 using namespace Zurad;
@@ -21,9 +24,9 @@ struct ToolRun
     int exitCode;
 };
 
-ToolRun RunTool(const std::string& arguments)
+ToolRun RunProgram(const std::string& program, const std::string& arguments)
 {
-    std::string command = std::string(ROVED_ADV_TOOL) + " " + arguments + " 2>&1";
+    std::string command = program + " " + arguments + " 2>&1";
     ToolRun run{{}, -1};
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr)
@@ -35,6 +38,11 @@ ToolRun RunTool(const std::string& arguments)
     int status = ::pclose(pipe);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
+}
+
+ToolRun RunTool(const std::string& arguments)
+{
+    return RunProgram(ROVED_ADV_TOOL, arguments);
 }
 
 class AdvToolTest : public AdvFileTest
@@ -82,4 +90,84 @@ TEST_F(AdvToolTest, SaveDecodePrintsTheSlotWithTheRightKeyOnly)
     EXPECT_NE(wrongKey.output.find("FileReadFailed"), std::string::npos) << wrongKey.output;
     EXPECT_EQ(wrongKey.output.find("other"), std::string::npos) << "the key must not be printed";
 }
+
+size_t Occurrences(const std::string& text, const std::string& what)
+{
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+TEST_F(AdvToolTest, AssetsLoadFromTheServerThenFromTheCacheInTheNextRun)
+{
+    TestHttpServer server;
+    server.RouteBytes("/s/story.txt", "Once upon a time");
+    server.RouteBytes("/s/cast.csv", "Name,Color\nAya,red");
+    std::ofstream(m_Folder / "paths.txt") << "# what the scene needs\ns/story.txt\ns/cast.csv\n\ns/missing.txt\n";
+    const std::string arguments =
+        "assets --server " + server.URL("/") + " " + (m_Folder / "paths.txt") + " --cache " + (m_Folder / "cache");
+
+    ToolRun first = RunTool(arguments);
+    EXPECT_EQ(first.exitCode, 2) << first.output; // one file failed
+    EXPECT_NE(first.output.find("frame 1: loading 3 [story.txt, cast.csv, missing.txt] waiting 0 []"),
+              std::string::npos)
+        << first.output;
+    EXPECT_NE(first.output.find("\"Once upon a time\""), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find("cast.csv (table): loaded from http://"), std::string::npos) << first.output;
+    EXPECT_EQ(Occurrences(first.output, "error: Load failed"), 6u) << first.output;
+    EXPECT_EQ(Occurrences(first.output, "error callback: "), 1u) << first.output;
+    EXPECT_NE(first.output.find("failed after 6 tries"), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find("cache files: 2"), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find("version 2, cache number 2, entries 2"), std::string::npos) << first.output;
+    size_t requests = server.GetRequestCount();
+    EXPECT_EQ(requests, 8u);
+
+    // Another process: the two cached files come from the cache; only the missing one is asked for.
+    ToolRun second = RunTool(arguments);
+    EXPECT_NE(second.output.find("story.txt (text): loaded from file://"), std::string::npos) << second.output;
+    EXPECT_NE(second.output.find("cast.csv (table): loaded from file://"), std::string::npos) << second.output;
+    EXPECT_EQ(server.GetRequestCount(), requests + 6);
+
+    EXPECT_EQ(RunTool("assets --server " + server.URL("/") + " " + (m_Folder / "none.txt")).exitCode, 1);
+    EXPECT_EQ(RunTool("assets " + (m_Folder / "paths.txt")).exitCode, 1);
+}
+
+TEST_F(AdvToolTest, SampleFilesLoadPlainEncodedAndFromABundleNamedByTheConvertFileList)
+{
+    ToolRun sample = RunProgram(ROVED_SAMPLE_DATA_TOOL, m_Folder / "sample");
+    ASSERT_EQ(sample.exitCode, 0) << sample.output;
+    const std::string adv = m_Folder / "sample/Data/Raw/adv";
+    const std::string server = " --server file://" + adv + "/server ";
+    const struct
+    {
+        const char* name;
+        std::string arguments;
+        std::vector<std::string> expected;
+    } runs[] = {
+        {"plain", server + adv + "/server/paths.txt --cache " + (m_Folder / "plain"),
+         {"prologue.txt (text): loaded from file://", "\"The rain had not stopped", "cast.csv (table): loaded",
+          "room.png (texture): loaded", ": 64 x 48", "missing.txt (text): failed after 6 tries", "entries 3"}},
+        {"converted", server + adv + "/server/paths.txt --server-converted --cache " + (m_Folder / "converted"),
+         {"prologue.txt.zrdc?datetime=", "cast.csv.zrdc?datetime=", "room.png.zrdc?datetime=", ": 64 x 48"}},
+    };
+    for (const auto& run : runs)
+    {
+        ToolRun result = RunTool("assets" + run.arguments);
+        EXPECT_EQ(result.exitCode, 2) << run.name << "\n" << result.output; // the missing file
+        for (const std::string& text : run.expected)
+            EXPECT_NE(result.output.find(text), std::string::npos) << run.name << ": " << text << "\n" << result.output;
+    }
+
+    std::ofstream(m_Folder / "bundled.txt") << "epilogue\n";
+    ToolRun bundled = RunTool("assets" + server + (m_Folder / "bundled.txt") + " --server-converted --convert-list file://" +
+                              adv + "/bundles/list.bytes --cache " + (m_Folder / "bundled"));
+    EXPECT_EQ(bundled.exitCode, 0) << bundled.output;
+    EXPECT_NE(bundled.output.find("convert-file list: read"), std::string::npos) << bundled.output;
+    EXPECT_NE(bundled.output.find("epilogue (object): loaded from file://" + adv + "/bundles/epilogue?datetime="),
+              std::string::npos)
+        << bundled.output;
+    EXPECT_NE(bundled.output.find("epilogue version 1"), std::string::npos) << bundled.output;
+}
 } // namespace
+

@@ -2,9 +2,19 @@
 // test server (plain and encoded, cached and read back by a second manager),
 // from streaming assets through file addresses, failures, retries and stalls.
 
+#include "Game/ADV/Data/SmallTypes.h"
 #include "Game/ADV/File/AssetFileManager.h"
+#include "Game/ADV/File/CustomProjectSetting.h"
 #include "Game/ADV/File/LoadableAssetFile.h"
 #include "Game/ADV/File/StaticAssets.h"
+#include "Game/ADV/Save/Language.h"
+#include "Managed/Engine/TextAsset.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Settings/ResourceManager.h"
+#include "Runtime/Textures/ImageDecoding.h"
+#include "Runtime/Textures/TextureFormat.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
 #include "Tests/Support/TemporaryFolder.h"
@@ -174,6 +184,37 @@ TEST_F(AssetFileLoadingTest, ServerFilesAreCachedAndASecondRunTakesThemFromTheCa
     EXPECT_EQ(m_Server.GetRequestCount(), requests);
 }
 
+TEST_F(AssetFileLoadingTest, TextsAndTablesComeFromTheResourceFolders)
+{
+    SetScriptingClassForClassID(ClassID::TextAsset, ri2var::ClassOf<RovedEngine::TextAsset>());
+    auto* resources = static_cast<ResourceManager*>(
+        Object::CreateByClassID(ClassID::ResourceManager, 0, kMemBaseObject, kCreateObjectDefault));
+    auto* prologue =
+        static_cast<TextAsset*>(Object::CreateByClassID(ClassID::TextAsset, 0, kMemBaseObject, kCreateObjectDefault));
+    prologue->SetScriptText("The lanterns were lit.");
+    auto* cast =
+        static_cast<TextAsset*>(Object::CreateByClassID(ClassID::TextAsset, 0, kMemBaseObject, kCreateObjectDefault));
+    cast->SetScriptText("Name,Color\nAya,red");
+    resources->GetContainer().emplace("adv/story/prologue", PPtr<Object>(prologue));
+    resources->GetContainer().emplace("adv/tables/cast", PPtr<Object>(cast));
+    SetManagerBySlot(kResourceManagerSlot, resources);
+
+    m_Manager = NewManager(AssetFileLoadType::Local);
+    AssetFile* text = LoadUntilDone("adv/story/prologue.txt");
+    AssetFile* table = LoadUntilDone("adv/tables/cast.csv");
+    AssetFile* missing = LoadUntilDone("adv/story/epilogue.txt", 20);
+    EXPECT_EQ(Utf8(text->get_Text()), "The lanterns were lit.") << Utf8(text->get_LoadErrorMsg());
+    ASSERT_NE(table->get_Csv(), nullptr) << Utf8(table->get_LoadErrorMsg());
+    EXPECT_EQ(table->get_Csv()->get_Rows()->get_Count(), 2);
+    EXPECT_TRUE(missing->get_IsLoadError());
+    EXPECT_NE(Utf8(missing->get_LoadErrorMsg()).find("No such resource"), std::string::npos);
+    EXPECT_EQ(m_Server.GetRequestCount(), 0u);
+
+    SetManagerBySlot(kResourceManagerSlot, nullptr);
+    for (Object* object : std::initializer_list<Object*>{prologue, cast, resources})
+        DeleteObject(object);
+}
+
 TEST_F(AssetFileLoadingTest, StreamingAssetsAreReadThroughFileAddresses)
 {
     m_Manager = NewManager(AssetFileLoadType::PerFileType);
@@ -219,6 +260,35 @@ TEST_F(AssetFileLoadingTest, AnUndecodableTextureIsALoadError)
     EXPECT_EQ(m_Errors->_calls, 1);
     EXPECT_TRUE(texture->get_IsLoadError());
     EXPECT_NE(Utf8(texture->get_LoadErrorMsg()).find("Not an image"), std::string::npos);
+}
+
+TEST_F(AssetFileLoadingTest, WithoutADecoderTexturesAreTheEnginesAndOnlyImagesCount)
+{
+    AdvTextures::Install(nullptr);
+    m_Manager = NewManager(AssetFileLoadType::ServerPure);
+    m_Manager->_autoRetryCountOnDonwloadError = 0;
+    std::vector<uint8_t> pixels(size_t(20) * 10 * 4, 0x80);
+    dynamic_array<uint8_t> png(kMemTempAlloc);
+    ASSERT_TRUE(EncodePNG(pixels.data(), 20, 10, 20 * 4, kTexFormatRGBA32, png));
+    m_Server.RouteBytes("/s/face.png", std::string(png.begin(), png.end()));
+    m_Server.RouteBytes("/s/text.png", "plain text, not a picture");
+
+    AssetFile* face = LoadUntilDone(m_Server.URL("/s/face.png"));
+    ASSERT_NE(face->get_Texture(), nullptr) << Utf8(face->get_LoadErrorMsg());
+    auto* engineTexture = ri2var::As<AdvEngineTexture>(face->get_Texture());
+    ASSERT_NE(engineTexture, nullptr);
+    EXPECT_EQ(engineTexture->get_Texture2D()->get_width(), 20);
+    EXPECT_EQ(engineTexture->get_Texture2D()->get_height(), 10);
+    EXPECT_EQ(Utf8(engineTexture->get_Texture2D()->get_name()), m_Server.URL("/s/face.png"));
+    EXPECT_EQ(face->get_MemorySize(), 32 * 16 * 4);
+    face->Unuse(m_User);
+    m_Manager->UnloadAllUnused();
+    RunFrame();
+    EXPECT_FALSE(RovedEngine::Object::op_Implicit(engineTexture->get_Texture2D())); // unloading destroys it
+
+    AssetFile* text = LoadUntilDone(m_Server.URL("/s/text.png"));
+    EXPECT_EQ(m_Errors->_calls, 1);
+    EXPECT_TRUE(text->get_IsLoadError());
 }
 
 TEST_F(AssetFileLoadingTest, AStalledDownloadTimesOutAfterTenSecondsOfFramesWithoutProgress)
@@ -298,6 +368,33 @@ TEST_F(AssetFileLoadingTest, StaticAssetsMatchByFileNameAndTheFirstOfAKindWins)
     EXPECT_TRUE(AssetFileManager::ContainsStaticAsset(second));
     EXPECT_FALSE(AssetFileManager::ContainsStaticAsset(ri2var::New<RovedEngine::GameObject>(Str("hero"))));
 }
+TEST_F(AssetFileLoadingTest, ProjectSettingsComeFromTheBootComponentAndServeAsTheDefaults)
+{
+    CustomProjectSetting::s_Instance = nullptr;
+    EXPECT_EQ(CustomProjectSetting::GetInstance(), nullptr); // no boot component: looked for again later
+    EXPECT_EQ(LanguageManager::get_Instance(), nullptr);
+
+    auto* setting = RovedEngine::ScriptableObject::CreateInstance<CustomProjectSetting>();
+    auto* language = RovedEngine::ScriptableObject::CreateInstance<LanguageManager>(); // as a loaded asset
+    auto* sorting = RovedEngine::ScriptableObject::CreateInstance<SortingDataAsset>();
+    setting->set_LanguageManager(language);
+    setting->set_SortingDataAsset(sorting);
+    auto* boot = ri2var::New<RovedEngine::GameObject>(Str("Boot"))->AddComponent<BootCustomProjectSetting>();
+    boot->set_CustomProjectSetting(setting);
+    EXPECT_EQ(CustomProjectSetting::GetInstance(), setting);
+    EXPECT_EQ(LanguageManager::get_Instance(), language);
+    EXPECT_EQ(SortingDataAsset::get_Instance(), sorting);
+
+    // An asset of their own wins; a destroyed one in the settings counts as none.
+    auto* own = RovedEngine::ScriptableObject::CreateInstance<SortingDataAsset>();
+    SortingDataAsset::set_Instance(own);
+    EXPECT_EQ(SortingDataAsset::get_Instance(), own);
+    SortingDataAsset::set_Instance(nullptr);
+    RovedEngine::Object::DestroyImmediate(language);
+    EXPECT_EQ(LanguageManager::get_Instance(), nullptr);
+    CustomProjectSetting::s_Instance = nullptr;
+}
+
 TEST_F(AssetFileLoadingTest, WithDummiesOnAFailedFileTakesTheDummyAndATableBecomesAnEmptyGrid)
 {
     m_Manager->get_DummySettings()->_isUseDummy = true;

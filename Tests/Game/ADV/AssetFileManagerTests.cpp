@@ -2,8 +2,10 @@
 // and its priorities, retries of failing loads, one load per file at a time,
 // and unloading unused files past the memory ceiling.
 
+#include "Game/ADV/File/AdvSystemDialog.h"
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/File/AssetFileMembers.h"
+#include "Game/ADV/Save/Language.h"
 #include "Runtime/Mono/ScriptingManagedCast.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
@@ -124,6 +126,27 @@ struct ErrorCounter : System::Object
     }
 };
 
+// The system dialog: keeps what it was asked to show and the button's callback.
+struct RecordingDialog : IAdvSystemDialog
+{
+    int32_t _opened;
+    String* _message;
+    String* _buttonText;
+    System::Action<>* _onClosed;
+    void OpenDialog1Button(String* message, String* buttonText, System::Action<>* onClosed)
+    {
+        ++_opened;
+        _message = message;
+        _buttonText = buttonText;
+        _onClosed = onClosed;
+    }
+    static void Describe(ri2var::ClassBuilder<RecordingDialog>& c)
+    {
+        using Self = RecordingDialog;
+        c.Name("ManagerTests", "RecordingDialog").Implements<IAdvSystemDialog>().RI2VAR_METHOD(OpenDialog1Button);
+    }
+};
+
 constexpr int32_t kMegabyte = 1 << 20;
 
 class AssetFileManagerTest : public ScriptTest
@@ -140,6 +163,7 @@ protected:
     }
     void TearDown() override
     {
+        AdvSystemDialogs::Install(nullptr);
         AssetFileManager::s_Instance = nullptr;
         AdvPlatform::Install(nullptr);
         ScriptTest::TearDown();
@@ -226,6 +250,37 @@ TEST_F(AssetFileManagerTest, WithoutAnErrorScreenFailedFilesAreRetriedWithAGrowi
     EXPECT_EQ(missing->_attempts, 8);
 }
 
+TEST_F(AssetFileManagerTest, AFailureShownInTheSystemDialogPausesEveryLoadUntilItIsClosed)
+{
+    auto* dialog = ri2var::New<RecordingDialog>();
+    AdvSystemDialogs::Install(dialog);
+    ScriptedAssetFile* missing = File("missing.png", 0);
+    missing->_alwaysFails = true;
+    ScriptedAssetFile* slow = File("slow.png", 30);
+    m_Manager->RequestLoad(slow, m_User);
+    m_Manager->RequestLoad(missing, m_User);
+    RunFrames(10);
+    ASSERT_EQ(dialog->_opened, 1);
+    EXPECT_EQ(Utf8(dialog->_message), "404 Not Found : missing.png");
+    EXPECT_EQ(Utf8(dialog->_buttonText), Utf8(LanguageSystemTexts::GetText(LanguageSystemText::Ok)));
+    EXPECT_EQ(m_Manager->get_ErrorFile(), missing);
+    EXPECT_FALSE(m_Manager->get_gameObject()->get_activeSelf());
+
+    RunFrames(40); // paused: the slow file's load was stopped with the others
+    EXPECT_FALSE(slow->get_IsLoadEnd());
+    EXPECT_EQ(missing->_attempts, 6);
+
+    missing->_alwaysFails = false; // the network is back
+    dialog->_onClosed->Invoke();
+    EXPECT_TRUE(m_Manager->get_gameObject()->get_activeSelf());
+    RunFrames(40);
+    EXPECT_TRUE(missing->get_IsLoadEnd());
+    EXPECT_TRUE(slow->get_IsLoadEnd()); // its load started again
+    EXPECT_EQ(missing->_attempts, 7);
+    EXPECT_EQ(slow->_attempts, 2);
+    EXPECT_EQ(m_Manager->get_LoadingList()->get_Count(), 0);
+}
+
 TEST_F(AssetFileManagerTest, RetriesAndReloadsNeverRunTwoLoadsOfAFileOrPassTheLimit)
 {
     ScriptedAssetFile* loading = File("loading", 5);
@@ -290,5 +345,52 @@ TEST_F(AssetFileManagerTest, ARequestBringsAnUnusedFileBackWithoutReloadingIt)
     EXPECT_FALSE(m_Manager->get_UnusedList()->Contains(file));
     EXPECT_EQ(file->_attempts, 0);
     EXPECT_EQ(AssetFileManager::GetUsingMemorySize(), kMegabyte);
+}
+
+TEST_F(AssetFileManagerTest, KeptMemorySumsMatchAFullRecountThroughEveryListChange)
+{
+    // The sums as they would be counted from scratch over the two lists.
+    auto expectSumsRecounted = [&](const char* step)
+    {
+        int32_t usingSize = 0, total = 0;
+        for (AssetFile* file : *m_Manager->get_UsingList())
+            usingSize += file->get_MemorySize();
+        total = usingSize;
+        for (AssetFile* file : *m_Manager->get_UnusedList())
+            total += file->get_MemorySize();
+        EXPECT_EQ(AssetFileManager::GetUsingMemorySize(), usingSize) << step;
+        EXPECT_EQ(AssetFileManager::GetTotalMemorySize(), total) << step;
+    };
+    ScriptedAssetFile* kept = UnusedFile("kept", 3 * kMegabyte, 0);
+    ScriptedAssetFile* released = UnusedFile("released", 5 * kMegabyte, 1);
+    kept->Use(m_User);
+    expectSumsRecounted("requested loaded files");
+
+    // Loads that end grow the file's size after it was counted at request time.
+    ScriptedAssetFile* growing = File("growing", 2);
+    m_Manager->RequestLoad(growing, m_User);
+    growing->_memorySize = 9 * kMegabyte;
+    RunFrames(4);
+    expectSumsRecounted("a load ended");
+
+    m_Manager->CollectUnusedFiles();
+    EXPECT_TRUE(m_Manager->get_UnusedList()->Contains(released));
+    expectSumsRecounted("released file moved to the unused list");
+
+    m_Manager->RequestLoad(released, m_User);
+    expectSumsRecounted("released file asked again");
+
+    released->Unuse(m_User);
+    growing->Unuse(m_User);
+    m_Manager->CollectUnusedFiles();
+    m_Manager->UnloadUnusedFiles(0); // exactly one file goes
+    EXPECT_EQ(m_Manager->get_UnusedList()->get_Count(), 1);
+    expectSumsRecounted("one unused file unloaded");
+
+    m_Manager->UnloadAllUnused();
+    expectSumsRecounted("every unused file unloaded");
+    EXPECT_EQ(AssetFileManager::GetTotalMemorySize(), 3 * kMegabyte);
+    m_Manager->RecalcMemorySize();
+    EXPECT_EQ(AssetFileManager::GetTotalMemorySize(), 3 * kMegabyte);
 }
 } // namespace ManagerTests

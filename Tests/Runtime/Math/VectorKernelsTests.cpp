@@ -51,9 +51,32 @@ struct GuardedOutput
     std::vector<uint8_t> bytes;
     size_t size;
 };
+
+// Every check runs on each instruction set the kernels are built for (AVX2 only
+// where the processor has it).
+class VectorKernels : public testing::TestWithParam<VectorKernelsISA>
+{
+protected:
+    void SetUp() override
+    {
+        m_Saved = GetVectorKernelsISA();
+        SetVectorKernelsISA(GetParam());
+        if (GetVectorKernelsISA() != GetParam())
+            GTEST_SKIP() << "this processor has no AVX2";
+    }
+    void TearDown() override { SetVectorKernelsISA(m_Saved); }
+
+private:
+    VectorKernelsISA m_Saved = VectorKernelsISA::kSSE2;
+};
 } // namespace
 
-TEST(VectorKernels, MatrixProductsEqualTheReference)
+INSTANTIATE_TEST_SUITE_P(InstructionSets, VectorKernels,
+                         testing::Values(VectorKernelsISA::kSSE2, VectorKernelsISA::kAVX2),
+                         [](const testing::TestParamInfo<VectorKernelsISA>& info)
+                         { return info.param == VectorKernelsISA::kAVX2 ? "AVX2" : "SSE2"; });
+
+TEST_P(VectorKernels, MatrixProductsEqualTheReference)
 {
     uint32_t state = 7;
     const Matrix4x4f a = RandomMatrix(state), b = RandomMatrix(state), base = RandomMatrix(state);
@@ -94,7 +117,7 @@ TEST(VectorKernels, MatrixProductsEqualTheReference)
     EXPECT_EQ(std::memcmp(want.data(), as.data(), 3 * sizeof(Matrix4x4f)), 0);
 }
 
-TEST(VectorKernels, VertexStreamsEqualTheReference)
+TEST_P(VectorKernels, VertexStreamsEqualTheReference)
 {
     uint32_t state = 11;
     const Matrix4x4f m = RandomMatrix(state);
@@ -120,7 +143,7 @@ TEST(VectorKernels, VertexStreamsEqualTheReference)
     }
 }
 
-TEST(VectorKernels, CopiedColourLandsBetweenNormalAndTangent)
+TEST_P(VectorKernels, CopiedColourLandsBetweenNormalAndTangent)
 {
     const Matrix4x4f identity;
     float vertex[16] = {1, 2, 3, 0, 0, 1, 0, 0, 1, 0, 0.5f, 0, 0, 0, 0, 0};
@@ -137,28 +160,30 @@ TEST(VectorKernels, CopiedColourLandsBetweenNormalAndTangent)
     EXPECT_EQ(atTwentyFour, colour);
 }
 
-TEST(VectorKernels, SpriteVerticesEqualTheReference)
+TEST_P(VectorKernels, SpriteVerticesEqualTheReference)
 {
     uint32_t state = 13;
-    const Matrix4x4f m = RandomMatrix(state);
+    // The identity's zero third column gives a normal of negative zeros.
+    const Matrix4x4f matrices[2] = {RandomMatrix(state), Matrix4x4f()};
     const TransformSpriteVerticesKernel kernels[3] = {&TransformSpriteVerticesP, &TransformSpriteVerticesPN,
                                                       &TransformSpriteVerticesPNT};
     const int strides[3] = {24, 36, 52};
-    for (int kind = 0; kind < 3; ++kind)
-        for (int count : {1, 4})
-        {
-            SCOPED_TRACE(testing::Message() << "kind " << kind << ", " << count << " vertices");
-            const std::vector<uint8_t> src = RandomBytes(size_t(20 * count), state);
-            GuardedOutput expected(size_t(strides[kind] * count)), actual(size_t(strides[kind] * count));
-            VectorKernelsReference::TransformSpriteVertices(src.data(), count, m, expected.data(), 0xFF00FF00u,
-                                                            kind >= 1, kind == 2);
-            kernels[kind](src.data(), src.data() + 20 * count, &m, actual.data(), 0xFF00FF00u);
-            EXPECT_EQ(expected.Written(), actual.Written());
-            EXPECT_TRUE(actual.GuardIntact());
-        }
+    for (const Matrix4x4f& m : matrices)
+        for (int kind = 0; kind < 3; ++kind)
+            for (int count : {1, 4})
+            {
+                SCOPED_TRACE(testing::Message() << "kind " << kind << ", " << count << " vertices");
+                const std::vector<uint8_t> src = RandomBytes(size_t(20 * count), state);
+                GuardedOutput expected(size_t(strides[kind] * count)), actual(size_t(strides[kind] * count));
+                VectorKernelsReference::TransformSpriteVertices(src.data(), count, m, expected.data(), 0xFF00FF00u,
+                                                                kind >= 1, kind == 2);
+                kernels[kind](src.data(), src.data() + 20 * count, &m, actual.data(), 0xFF00FF00u);
+                EXPECT_EQ(expected.Written(), actual.Written());
+                EXPECT_TRUE(actual.GuardIntact());
+            }
 }
 
-TEST(VectorKernels, SkinningEqualsTheReference)
+TEST_P(VectorKernels, SkinningEqualsTheReference)
 {
     uint32_t state = 17;
     std::vector<Matrix4x4f> bones;
@@ -203,7 +228,7 @@ TEST(VectorKernels, SkinningEqualsTheReference)
             }
 }
 
-TEST(VectorKernels, WeightsAreUsedAsStored)
+TEST_P(VectorKernels, WeightsAreUsedAsStored)
 {
     Matrix4x4f bone;
     bone.m_Data[12] = 10.0f; // a translation
@@ -245,7 +270,7 @@ TEST(VectorKernels, WeightsAreUsedAsStored)
 
 // Buffers of exactly one vertex: under the address sanitizer any read or write
 // past either end fails the run.
-TEST(VectorKernels, OneVertexCallsStayInsideExactBuffers)
+TEST_P(VectorKernels, OneVertexCallsStayInsideExactBuffers)
 {
     const Matrix4x4f m;
     for (int index = 0; index < 18; ++index)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -169,4 +170,74 @@ TEST_F(GenericDynamicVBOTest, ChunkRangesDrawFromTheirOffsets)
     EXPECT_EQ(device.draws[0].ranges[0].baseVertex, 3u);
     EXPECT_EQ(device.draws[0].ranges[1].baseVertex, 7u);
     EXPECT_EQ(device.draws[0].ranges[1].firstIndexByte, 12u);
+}
+
+TEST_F(GenericDynamicVBOTest, DevicesHandOutTheseBuffersOnceTheFactoryIsInstalled)
+{
+    SetDynamicVBOFactory(&CreateGenericDynamicVBO);
+    RecordingGfxDevice withFactory;
+    auto* vbo = dynamic_cast<GenericDynamicVBO*>(&withFactory.GetDynamicVBO());
+    SetDynamicVBOFactory(nullptr);
+    ASSERT_NE(vbo, nullptr);
+    WriteChunk(*vbo, 16, 4);
+    EXPECT_EQ(vbo->GetVertexPoolBuffer(0)->GetSize(), 0x100000u);
+}
+
+// Two objects drawing in one frame take chunk numbers from the shared counter:
+// every handle keeps its own record, and a new frame numbers from 1 again.
+TEST_F(GenericDynamicVBOTest, InterleavedObjectsKeepTheirChunksApart)
+{
+    GenericDynamicVBO first(device, 2, 0x10000, 0x1000);
+    GenericDynamicVBO second(device, 2, 0x10000, 0x1000);
+    std::vector<DynamicVBOChunkHandle> firstChunks, secondChunks;
+    for (uint32_t i = 0; i < 150; ++i) // more than one block of numbers each
+    {
+        firstChunks.push_back(WriteChunk(first, 4, 1 + i % 3));
+        secondChunks.push_back(WriteChunk(second, 8, 1 + i % 5));
+    }
+    for (const auto* chunks : {&firstChunks, &secondChunks})
+    {
+        std::vector<uint32_t> ids;
+        for (const DynamicVBOChunkHandle& chunk : *chunks)
+            ids.push_back(chunk.id);
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end()) << "a chunk number was handed out twice";
+    }
+    for (uint32_t i = 0; i < 150; ++i)
+    {
+        EXPECT_EQ(first.GetChunkRecord(firstChunks[i], false)->vertexCount, 1 + i % 3) << i;
+        EXPECT_EQ(second.GetChunkRecord(secondChunks[i], false)->vertexCount, 1 + i % 5) << i;
+    }
+
+    first.EndFrame(0);
+    second.EndFrame(0);
+    GenericDynamicVBO::BeginFrame();
+    EXPECT_EQ(WriteChunk(first, 4, 1).id, 1u);
+}
+
+// Offsets and vertex numbers are divided by the stride without a divide
+// instruction; the quotient must be exact for every stride and value.
+TEST(StrideDivider, DividesExactlyAcrossStridesAndValues)
+{
+    const uint32_t strides[] = {1, 2, 3, 7, 12, 20, 24, 36, 44, 48, 4096, 65535, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu};
+    StrideDivider divider;
+    uint32_t state = 7;
+    for (uint32_t stride : strides)
+    {
+        std::vector<uint32_t> values = {0, 1, stride - 1, stride, stride + 1, 1000003, 0xFFFFFFFEu, 0xFFFFFFFFu};
+        for (int i = 0; i < 200; ++i)
+        {
+            state = state * 1664525u + 1013904223u;
+            values.push_back(state);
+        }
+        for (uint32_t value : values)
+        {
+            ASSERT_EQ(divider.Divide(value, stride), value / stride) << value << " / " << stride;
+            // Changing strides back and forth must not leave a stale reciprocal.
+            ASSERT_EQ(divider.Divide(value, 3), value / 3) << value;
+        }
+    }
+    EXPECT_EQ(divider.RoundUp(100, 24), 120u);
+    EXPECT_EQ(divider.RoundUp(120, 24), 120u);
+    EXPECT_EQ(divider.RoundUp(5, 0), 5u);
 }

@@ -190,6 +190,28 @@ TEST(ShaderParse, AcceptedFormsAndWhatTheyBuild)
     EXPECT_EQ(pass.state.tags.count(ShaderTagID("A")), 1u);
 }
 
+TEST(ShaderParse, GlslTextTakesTheProgramTypeOfItsPlatform)
+{
+    ShaderTestDevice device;
+    struct Case
+    {
+        const char* platform;
+        int32_t type;
+    };
+    const Case cases[] = {{"gles3 ", kGpuProgramGLES3}, {"gles ", kGpuProgramGLES2}, {"glcore ", kGpuProgramGLCore32},
+                          {"metal ", 0}};
+    for (const Case& c : cases)
+    {
+        const std::string platform = std::string("\"") + c.platform + "\"";
+        Parsed result("Shader \"S\" { SubShader { Pass { Program \"vp\" { SubProgram " + platform +
+                      " { \"v\" } } } } }");
+        ASSERT_NE(result.parsed, nullptr) << c.platform;
+        const auto& pass = static_cast<const Shading::ParserPass&>(*result.parsed->subShaders[0]->passes[0]);
+        ASSERT_EQ(pass.programs[Shading::kProgramVertex].size(), 1u) << c.platform;
+        EXPECT_EQ(pass.programs[Shading::kProgramVertex][0]->programType, c.type) << c.platform;
+    }
+}
+
 TEST(ShaderParse, DeepNestingRunsOutOfParserStackWithAnError)
 {
     ShaderTestDevice device;

@@ -1,0 +1,44 @@
+#include "Game/ADV/File/CustomProjectSetting.h"
+
+#include "Game/ADV/Data/SmallTypes.h"
+#include "Game/ADV/Save/Language.h"
+#include "Managed/Engine/Object.h"
+
+namespace Zurad
+{
+using ri2var::ClassBuilder;
+using ri2var::kFieldPrivate;
+
+CustomProjectSetting* CustomProjectSetting::GetInstance()
+{
+    if (RovedEngine::Object::op_Implicit(s_Instance))
+        return s_Instance;
+    auto* boot = RovedEngine::Object::FindObjectOfType<BootCustomProjectSetting>();
+    if (RovedEngine::Object::op_Implicit(boot))
+        s_Instance = boot->get_CustomProjectSetting();
+    return s_Instance;
+}
+
+void CustomProjectSetting::Describe(ClassBuilder<CustomProjectSetting>& c)
+{
+    using Self = CustomProjectSetting;
+    c.Name("Zurad", "CustomProjectSetting")
+        .Parent<RovedEngine::ScriptableObject>()
+        .RI2VAR_FIELD(_languageManager, kFieldPrivate)
+        .RI2VAR_FIELD(_sortingDataAsset, kFieldPrivate)
+        .Constructor<&Self::Ctor>()
+        .RI2VAR_METHOD(get_LanguageManager)
+        .RI2VAR_METHOD(set_LanguageManager)
+        .RI2VAR_METHOD(get_SortingDataAsset)
+        .RI2VAR_METHOD(set_SortingDataAsset)
+        .RI2VAR_METHOD(GetInstance);
+}
+
+void BootCustomProjectSetting::Describe(ClassBuilder<BootCustomProjectSetting>& c)
+{
+    using Self = BootCustomProjectSetting;
+    c.Name("Zurad", "BootCustomProjectSetting")
+        .Parent<RovedEngine::MonoBehaviour>()
+        .RI2VAR_FIELD(_customProjectSetting, kFieldPrivate);
+}
+} // namespace Zurad

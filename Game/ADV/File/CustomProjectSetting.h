@@ -1,0 +1,41 @@
+#pragma once
+
+// The project's settings asset: the language manager and the 2D sorting data the
+// project uses, found at run time through the boot component of the scene.
+
+#include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/ScriptableObject.h"
+
+namespace Zurad
+{
+struct LanguageManager;
+struct SortingDataAsset;
+
+struct CustomProjectSetting : RovedEngine::ScriptableObject
+{
+    LanguageManager* _languageManager;
+    SortingDataAsset* _sortingDataAsset;
+
+    static inline CustomProjectSetting* s_Instance; // static storage: seen by the collector
+
+    void Ctor() { ScriptableObject::Ctor(); }
+    LanguageManager* get_LanguageManager() { return _languageManager; }
+    void set_LanguageManager(LanguageManager* manager) { _languageManager = manager; }
+    SortingDataAsset* get_SortingDataAsset() { return _sortingDataAsset; }
+    void set_SortingDataAsset(SortingDataAsset* asset) { _sortingDataAsset = asset; }
+
+    // The kept settings while they are a live asset; otherwise those of the
+    // scene's boot component (looked for again on every call until one is found).
+    static CustomProjectSetting* GetInstance();
+    static void Describe(ri2var::ClassBuilder<CustomProjectSetting>& c);
+};
+
+struct BootCustomProjectSetting : RovedEngine::MonoBehaviour
+{
+    CustomProjectSetting* _customProjectSetting;
+
+    CustomProjectSetting* get_CustomProjectSetting() { return _customProjectSetting; }
+    void set_CustomProjectSetting(CustomProjectSetting* setting) { _customProjectSetting = setting; }
+    static void Describe(ri2var::ClassBuilder<BootCustomProjectSetting>& c);
+};
+} // namespace Zurad

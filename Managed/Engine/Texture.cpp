@@ -1,0 +1,30 @@
+#include "Managed/Engine/Texture.h"
+
+#include "Managed/Engine/Texture2D.h"
+
+using namespace ri2var;
+
+namespace RovedEngine
+{
+void Texture::Describe(ClassBuilder<Texture>& c)
+{
+    using Self = Texture;
+    c.Name("RovedEngine", "Texture").Parent<Object>().RI2VAR_METHOD(get_width).RI2VAR_METHOD(get_height);
+}
+
+void Describe(ClassBuilder<TextureFormat>& c)
+{
+    c.Name("RovedEngine", "TextureFormat");
+}
+
+void Texture2D::Describe(ClassBuilder<Texture2D>& c)
+{
+    using Self = Texture2D;
+    c.Name("RovedEngine", "Texture2D")
+        .Parent<Texture>()
+        .Constructor<Overload<Self, void(int32_t, int32_t)>(&Self::Ctor)>()
+        .Constructor<Overload<Self, void(int32_t, int32_t, TextureFormat, bool)>(&Self::Ctor)>()
+        .RI2VAR_OVERLOAD(LoadImage, bool(ri2var::Array<uint8_t>*))
+        .RI2VAR_OVERLOAD(LoadImage, bool(ri2var::Array<uint8_t>*, bool));
+}
+} // namespace RovedEngine

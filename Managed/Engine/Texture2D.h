@@ -1,0 +1,54 @@
+#pragma once
+
+// RovedEngine.Texture2D: a 2D texture made from script and filled from PNG or
+// JPEG bytes.
+
+#include "Managed/Engine/Texture.h"
+
+namespace RovedEngine
+{
+// Pixel formats of textures made from script (the engine's format numbers).
+enum class TextureFormat : int32_t
+{
+    Alpha8 = 1,
+    ARGB4444 = 2,
+    RGB24 = 3,
+    RGBA32 = 4,
+    ARGB32 = 5,
+};
+void Describe(ri2var::ClassBuilder<TextureFormat>& c);
+
+struct Texture2D;
+namespace Texture2DCalls
+{
+using ri2var::InternalCall;
+inline constexpr InternalCall<"RovedEngine.Texture2D::Internal_Create(RovedEngine.Texture2D,System.Int32,System.Int32,"
+                              "RovedEngine.TextureFormat,System.Boolean,System.Boolean,System.IntPtr)",
+                              void(Texture2D*, int32_t, int32_t, TextureFormat, bool, bool, void*)>
+    Internal_Create;
+inline constexpr InternalCall<"RovedEngine.Texture2D::LoadImage(System.Byte[],System.Boolean)",
+                              bool(Texture2D*, ri2var::Array<uint8_t>*, bool)>
+    LoadImage;
+} // namespace Texture2DCalls
+
+struct Texture2D : Texture
+{
+    // ARGB32 with a mip chain.
+    void Ctor(int32_t width, int32_t height)
+    {
+        Texture2DCalls::Internal_Create(this, width, height, TextureFormat::ARGB32, true, false, nullptr);
+    }
+    void Ctor(int32_t width, int32_t height, TextureFormat format, bool mipmap)
+    {
+        Texture2DCalls::Internal_Create(this, width, height, format, mipmap, false, nullptr);
+    }
+    // Replaces the size, format and pixels with the decoded PNG or JPEG bytes.
+    bool LoadImage(ri2var::Array<uint8_t>* data) { return LoadImage(data, false); }
+    bool LoadImage(ri2var::Array<uint8_t>* data, bool markNonReadable)
+    {
+        return Texture2DCalls::LoadImage(this, data, markNonReadable);
+    }
+
+    static void Describe(ri2var::ClassBuilder<Texture2D>& c);
+};
+} // namespace RovedEngine

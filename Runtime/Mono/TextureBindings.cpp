@@ -1,0 +1,71 @@
+// Internal calls of RovedEngine.Texture and RovedEngine.Texture2D: the size of a
+// texture, textures made from script and image bytes loaded into them.
+
+#include "Managed/Engine/Texture2D.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingInternalCalls.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Textures/Texture2D.h"
+
+namespace
+{
+const Texture& TextureArgument(ScriptingObjectPtr texture)
+{
+    if (texture == nullptr)
+        RaiseArgumentNullException("tex");
+    // Raises NullReferenceException for a destroyed texture.
+    return *static_cast<Texture*>(ScriptingWrapperGetNativeSelf(texture));
+}
+
+int32_t Texture_Internal_GetWidth(ScriptingObjectPtr texture)
+{
+    return TextureArgument(texture).GetDataWidth();
+}
+
+int32_t Texture_Internal_GetHeight(ScriptingObjectPtr texture)
+{
+    return TextureArgument(texture).GetDataHeight();
+}
+
+// The engine object is made, given its storage and bound to the new managed
+// object; a size or format the texture refuses leaves the managed object unbound.
+void Texture2D_Internal_Create(ScriptingObjectPtr self, int32_t width, int32_t height, int32_t format, bool mipmap,
+                               bool /*linear*/, void* nativeTexture)
+{
+    auto* texture =
+        static_cast<Texture2D*>(Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
+    texture->ResetToDefaults();
+    const int32_t options = (mipmap ? kTextureCreateMipmaps : 0) | (nativeTexture != nullptr ? kTextureCreateNoStorage : 0);
+    if (!texture->InitTexture(width, height, format, options, 1, -1, nativeTexture))
+    {
+        ErrorString("Failed to create texture because of invalid parameters.");
+        DeleteObject(texture);
+        return;
+    }
+    ScriptingBindWrapper(self, texture);
+    texture->AwakeAfterLoad(kAwakeFromCode);
+}
+
+bool Texture2D_LoadImage(ScriptingObjectPtr self, ScriptingArrayPtr data, bool markNonReadable)
+{
+    auto& texture = *static_cast<Texture2D*>(ScriptingWrapperGetNativeSelf(self));
+    if (data == nullptr)
+        RaiseArgumentNullException("data");
+    const uintptr_t length = ScriptingArrayLength(data);
+    return LoadImageData(texture, length > 0 ? ScriptingArrayElementPtr(data, 0, 1) : nullptr, size_t(length), false,
+                         markNonReadable);
+}
+} // namespace
+
+void RegisterTextureInternalCalls()
+{
+    RegisterInternalCall(RovedEngine::TextureCalls::Internal_GetWidth, &Texture_Internal_GetWidth);
+    RegisterInternalCall(RovedEngine::TextureCalls::Internal_GetHeight, &Texture_Internal_GetHeight);
+    RegisterInternalCall(RovedEngine::Texture2DCalls::Internal_Create, &Texture2D_Internal_Create);
+    RegisterInternalCall(RovedEngine::Texture2DCalls::LoadImage, &Texture2D_LoadImage);
+}

@@ -1,0 +1,56 @@
+#include "Runtime/Shaders/assets/RegisterShaderAssetClasses.h"
+
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/assets/Material.h"
+#include "Runtime/Shaders/assets/ScriptMapper.h"
+#include "Runtime/Shaders/assets/ShaderAssetBindings.h"
+#include "Runtime/Shaders/assets/Shader.h"
+
+namespace ShaderAssetClasses
+{
+// Joins the scripting layer's lists when the program starts (this file is always
+// linked: the class list calls it).
+[[maybe_unused]] const bool gInternalCallsAdded = (AddModuleInternalCalls(&RegisterShaderAssetInternalCalls), true);
+
+// Graphics start-up: the error shader becomes the default runtime shader, and
+// renderers get the material of empty slots.
+void AfterEngineGraphicsInitialized()
+{
+    Shader::LoadErrorShader();
+    Material::CreateEmptySlotMaterial();
+}
+
+void InitializeMaterialClass()
+{
+    GetGlobalCallbacks().initializedEngineGraphics.Unregister(&AfterEngineGraphicsInitialized);
+    GetGlobalCallbacks().initializedEngineGraphics.Register(&AfterEngineGraphicsInitialized);
+    // Names the program loader checks constant buffers against.
+    static const char* const kNames[] = {"RovedStereoGlobals", "RovedStereoGlobals_LeftRight", "RovedStereoEyeIndex",
+                                         "RovedEyeIndex_Left", "RovedEyeIndex_Right",          "RovedDrawCallInfo"};
+    for (const char* name : kNames)
+        FastPropertyName::GetID(name);
+}
+
+void InitializeShaderClass()
+{
+    Shader::InstallRepairQueue();
+}
+
+void CleanupMaterialClass()
+{
+    GetGlobalCallbacks().initializedEngineGraphics.Unregister(&AfterEngineGraphicsInitialized);
+    Material::ClearProcessMaterials();
+}
+} // namespace ShaderAssetClasses
+
+void RegisterShaderAssetClasses()
+{
+    RegisterClassCallback(Shader::kClassID, &Shader::RegisterClass, &ShaderAssetClasses::InitializeShaderClass, nullptr,
+                          nullptr);
+    RegisterClassCallback(Material::kClassID, &Material::RegisterClass, &ShaderAssetClasses::InitializeMaterialClass,
+                          nullptr, &ShaderAssetClasses::CleanupMaterialClass);
+    RegisterClassCallback(ScriptMapper::kClassID, &ScriptMapper::RegisterClass, nullptr, nullptr, nullptr);
+}

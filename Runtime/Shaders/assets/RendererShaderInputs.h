@@ -1,0 +1,56 @@
+#pragma once
+
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector4.h"
+
+#include <cstdint>
+#include <vector>
+
+class Material;
+class Shader;
+class SharedMaterialData;
+struct ShaderPassContext;
+
+// The shader inputs that depend on a renderer rather than on its material: the
+// world matrix, the lightmaps with their keywords and decode values, the
+// subshader under a replacement shader, and whether a pass may be used.
+
+// The lightmaps of the scene, as the lighting code shares them.
+struct SharedLightmapSettingsData
+{
+    struct StaticLightmap
+    {
+        TextureID lightmap;
+        TextureID indirect;
+    };
+    struct DynamicLightmap
+    {
+        TextureID lightmap;
+        TextureID directionality;
+        TextureID normal;
+    };
+    int32_t modeWord = 0;
+    int32_t m_LightmapsMode = 0; // 0 non-directional, 1 combined directional, 2 separate directional
+    std::vector<StaticLightmap> lightmaps;
+    std::vector<DynamicLightmap> dynamicLightmaps;
+};
+
+// 0xFFFF means none; a static index of 0xFFFE binds no static lightmap either.
+struct RendererLightmapIndices
+{
+    uint16_t staticIndex = 0xFFFF;
+    uint16_t dynamicIndex = 0xFFFF;
+};
+
+void SetDeviceWorldMatrixAndWinding(const Matrix4x4f& matrix, uint32_t transformType);
+bool IsSoftVegetationEnabled();
+bool IsMaterialPassUsable(int32_t passIndex, const Material& material);
+// The subshader of `shader` to draw with under a replacement shader (null: none)
+// and tag; -1 when the renderer is not drawn with the replacement.
+int32_t GetReplacementSubShaderIndex(const Shader& shader, const Shader* replacement, int32_t replacementTag,
+                                     const SharedMaterialData* data);
+int32_t FindReplacementSubShader(const Shader& shader, const Shader* replacement, int32_t tagID, int32_t valueID);
+void SetupLightmapTextures(const SharedLightmapSettingsData& data, RendererLightmapIndices indices,
+                           ShaderPassContext& context);
+void SetLightmapDecodeValues(const Vector4f& staticDecode, const Vector4f& dynamicDecode, ShaderPassContext& context);

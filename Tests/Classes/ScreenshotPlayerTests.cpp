@@ -1,0 +1,106 @@
+// The player drawing with the OpenGL ES device on Mesa, headless, and writing
+// the presented frames it is asked for as PNG files.
+
+#include "Tests/Classes/PlayerProcess.h"
+#include "Tests/Support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct PngHeader
+{
+    bool valid = false;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    int colorType = -1;
+};
+
+uint32_t BigEndian32(const unsigned char* bytes)
+{
+    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | uint32_t(bytes[3]);
+}
+
+// The signature and the image header chunk that follows it.
+PngHeader ReadPngHeader(const std::filesystem::path& file)
+{
+    unsigned char bytes[26] = {};
+    std::ifstream(file, std::ios::binary).read(reinterpret_cast<char*>(bytes), sizeof(bytes));
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    PngHeader header;
+    header.valid = std::equal(kSignature, kSignature + 8, bytes) && std::string(bytes + 12, bytes + 16) == "IHDR";
+    header.width = BigEndian32(bytes + 16);
+    header.height = BigEndian32(bytes + 20);
+    header.colorType = bytes[25];
+    return header;
+}
+} // namespace
+
+TEST(ScreenshotPlayer, EveryListedFrameIsWrittenAndTheLastFrameByDefault)
+{
+    TemporaryFolder bundle;
+    const PlayerRun written = WriteSampleBundleWithTool(bundle.Path());
+    ASSERT_EQ(0, written.exitStatus) << written.output;
+    TemporaryFolder out;
+
+    const std::string listed = out / "frame.png";
+    PlayerRun run = RunPlayer({"--bundle", bundle.Path(), "--frames", "6", "--screenshot", listed,
+                               "--screenshot-frames", "2,3,5", "--screen", "40x30@1"});
+    ASSERT_EQ(0, run.exitStatus) << run.output;
+    if (run.Printed("No OpenGL ES context"))
+        GTEST_SKIP() << "no OpenGL ES context here";
+    EXPECT_TRUE(run.Printed("OPENGL LOG: Creating OpenGL ES")) << run.output;
+    for (const char* name : {"frame-2.png", "frame-3.png", "frame-5.png"})
+    {
+        SCOPED_TRACE(name);
+        const PngHeader header = ReadPngHeader(out / name);
+        EXPECT_TRUE(header.valid);
+        EXPECT_EQ(header.width, 40u);
+        EXPECT_EQ(header.height, 30u);
+        EXPECT_EQ(header.colorType, 2); // RGB
+    }
+    EXPECT_FALSE(std::filesystem::exists(out / "frame-4.png"));
+    EXPECT_FALSE(std::filesystem::exists(out / "frame.png"));
+
+    const std::string last = out / "last.png";
+    PlayerRun byDefault = RunPlayer({"--bundle", bundle.Path(), "--frames", "4", "--screenshot", last});
+    ASSERT_EQ(0, byDefault.exitStatus) << byDefault.output;
+    EXPECT_TRUE(ReadPngHeader(last).valid);
+
+    // A file that cannot be written is reported; the run still ends well.
+    const std::string unwritable = (std::filesystem::path(out.Path()) / "missing-folder" / "frame.png").string();
+    PlayerRun failing = RunPlayer({"--bundle", bundle.Path(), "--frames", "3", "--screenshot", unwritable});
+    EXPECT_EQ(0, failing.exitStatus) << failing.output;
+    EXPECT_TRUE(failing.Printed("Failed to store screen shot")) << failing.output;
+}
+
+TEST(ScreenshotPlayer, ScreenshotOptionsWithoutTheirCompanionsAreRefused)
+{
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--screenshot", "a.png"}, "--screenshot needs --frames N (its last frame is taken) or --screenshot-frames"},
+        {{"--screenshot-frames", "3"}, "--screenshot-frames needs --screenshot FILE"},
+        {{"--screenshot", "a.png", "--screenshot-frames", "2,,3"},
+         "--screenshot-frames needs frame numbers from 1, separated by commas"},
+        {{"--screenshot", "a.png", "--screenshot-frames", "0"},
+         "--screenshot-frames needs frame numbers from 1, separated by commas"},
+        {{"--screenshot"}, "--screenshot needs a file"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        PlayerRun run = RunPlayer(c.arguments);
+        EXPECT_EQ(2, run.exitStatus);
+        EXPECT_TRUE(run.Printed(c.message)) << run.output;
+    }
+}

@@ -1,0 +1,241 @@
+// 5,000 small files served on 127.0.0.1, downloaded in one run four ways over
+// player-loop frames: by bare download coroutines (five at a time, the
+// baseline), and through the asset-file manager as preloads, as background
+// loads that stay in use, and as preloads written to the asset cache. The
+// figure is the main thread's time per frame and in all; the manager's goal is
+// under 10% over the bare coroutines.
+#include "Game/ADV/File/AdvPlatform.h"
+#include "Game/ADV/File/AssetFileManager.h"
+#include "Managed/Engine/GameObject.h"
+#include "Managed/Engine/WWW.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Tests/Support/TemporaryFolder.h"
+#include "Tests/Support/TestHttpServer.h"
+#include "Tools/Adv/AdvToolFrames.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace AdvAssetsBenchmark
+{
+using namespace Zurad;
+
+constexpr int32_t kFileCount = 5000;
+constexpr int32_t kConcurrentDownloads = 5; // as many as the manager runs at once
+
+// The baseline: five coroutines that each download the next file until none is left.
+struct BareDownloads : RovedEngine::MonoBehaviour
+{
+    ri2var::Array<String*>* _urls;
+    int32_t _next;
+    int32_t _done;
+    int32_t _failed;
+    int64_t _bytes;
+
+    void Start(ri2var::Array<String*>* urls)
+    {
+        _urls = urls;
+        for (int32_t i = 0; i < kConcurrentDownloads; ++i)
+            StartCoroutine(Worker());
+    }
+    ri2var::Coroutine Worker()
+    {
+        while (uintptr_t(_next) < _urls->Length())
+        {
+            auto* download = ri2var::New<RovedEngine::WWW>((*_urls)[_next++]);
+            co_yield download;
+            if (download->get_error() != nullptr && download->get_error()->get_Length() > 0)
+                ++_failed;
+            else
+                _bytes += download->get_bytes()->Length();
+            download->Dispose();
+            ++_done;
+        }
+    }
+    static void Describe(ri2var::ClassBuilder<BareDownloads>& c)
+    {
+        c.Name("AdvAssetsBenchmark", "BareDownloads").Parent<RovedEngine::MonoBehaviour>();
+    }
+};
+
+struct BenchmarkPlatform : IAdvPlatform
+{
+    String* _root;
+    void Ctor(String* root) { _root = root; }
+    String* get_persistentDataPath() { return _root; }
+    String* get_temporaryCachePath() { return _root; }
+    String* get_streamingAssetsPath() { return _root; }
+    int32_t get_platform() { return 8; }
+    bool get_isEditor() { return false; }
+    static void Describe(ri2var::ClassBuilder<BenchmarkPlatform>& c)
+    {
+        using Self = BenchmarkPlatform;
+        c.Name("AdvAssetsBenchmark", "BenchmarkPlatform")
+            .Implements<IAdvPlatform>()
+            .RI2VAR_METHOD(get_persistentDataPath)
+            .RI2VAR_METHOD(get_temporaryCachePath)
+            .RI2VAR_METHOD(get_streamingAssetsPath)
+            .RI2VAR_METHOD(get_platform)
+            .RI2VAR_METHOD(get_isEditor);
+    }
+};
+} // namespace AdvAssetsBenchmark
+
+namespace
+{
+using namespace AdvAssetsBenchmark;
+
+struct FrameTimes
+{
+    int frames = 0;
+    double mainThreadSeconds = 0.0;
+    double wallSeconds = 0.0;
+    bool finished = false;
+    double PerFrameMicroseconds() const { return frames > 0 ? mainThreadSeconds * 1e6 / frames : 0.0; }
+};
+
+// Frames until done() holds, each frame's player loop timed; a short sleep between
+// frames lets the downloads go on, as the display's wait does in a game.
+FrameTimes RunFramesUntil(const std::function<bool()>& done)
+{
+    using Clock = std::chrono::steady_clock;
+    FrameTimes times;
+    Clock::time_point start = Clock::now();
+    while (!(times.finished = done()))
+    {
+        if (Clock::now() - start > std::chrono::seconds(300))
+            break;
+        Clock::time_point before = Clock::now();
+        RunAdvFrame();
+        times.mainThreadSeconds += std::chrono::duration<double>(Clock::now() - before).count();
+        ++times.frames;
+        ThreadSleep(0.0005);
+    }
+    times.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return times;
+}
+
+// The server keeps each connection's thread until it stops: a server per run.
+std::vector<std::string> ServeFiles(TestHttpServer& server, const std::string& folder)
+{
+    std::vector<std::string> urls;
+    for (int32_t i = 0; i < kFileCount; ++i)
+    {
+        std::string path = "/" + folder + "/line" + std::to_string(i) + ".txt";
+        server.RouteBytes(path, "line " + std::to_string(i) + " of the scenario text");
+        urls.push_back(server.URL(path));
+    }
+    return urls;
+}
+
+FrameTimes RunBare(const std::vector<std::string>& urls)
+{
+    auto* array = ri2var::NewArray<String*>(int32_t(urls.size()));
+    for (size_t i = 0; i < urls.size(); ++i)
+        (*array)[int32_t(i)] = Str(urls[i]);
+    auto* bare = ri2var::New<RovedEngine::GameObject>(Str("Bare"))->AddComponent<BareDownloads>();
+    bare->Start(array);
+    FrameTimes times = RunFramesUntil([bare] { return bare->_done == kFileCount; });
+    if (bare->_failed != 0)
+        std::fprintf(stderr, "bare downloads: %d failed\n", bare->_failed);
+    return times;
+}
+
+enum class ManagerMode
+{
+    Preload,
+    BackgroundInUse,
+    PreloadCached,
+};
+
+FrameTimes RunManager(const std::vector<std::string>& urls, ManagerMode mode)
+{
+    AssetFileManager::s_Instance = nullptr;
+    auto* manager = ri2var::New<RovedEngine::GameObject>(Str("Files"))->AddComponent<AssetFileManager>();
+    manager->get_Settings()->set_LoadType(AssetFileLoadType::ServerPure);
+    manager->_skipCacheTable = mode != ManagerMode::PreloadCached;
+    auto* user = ri2var::New<System::Object>();
+    std::vector<AssetFile*> files;
+    for (const std::string& url : urls)
+    {
+        AssetFile* file = manager->FindOrCreateFile(Str(url));
+        files.push_back(file);
+        if (mode == ManagerMode::BackgroundInUse)
+            manager->RequestBackground(file, user);
+        else
+            manager->RequestPreload(file);
+    }
+    FrameTimes times = RunFramesUntil([manager] {
+        return manager->get_LoadingList()->get_Count() == 0 && manager->get_WaitingList()->get_Count() == 0;
+    });
+    if (mode == ManagerMode::BackgroundInUse)
+        for (AssetFile* file : files)
+            if (!file->get_IsLoadEnd())
+            {
+                std::fprintf(stderr, "manager: %s did not load\n", Utf8(file->get_FileName()).c_str());
+                break;
+            }
+    return times;
+}
+
+void PrintRow(const char* name, const FrameTimes& times, const FrameTimes& baseline)
+{
+    double perFrame = times.PerFrameMicroseconds(), basePerFrame = baseline.PerFrameMicroseconds();
+    std::printf("%-34s %7d %12.1f %12.1f %10.3f %8.2f %8.2f%s\n", name, times.frames, perFrame,
+                times.mainThreadSeconds * 1e3, times.wallSeconds, basePerFrame > 0 ? perFrame / basePerFrame : 0.0,
+                baseline.mainThreadSeconds > 0 ? times.mainThreadSeconds / baseline.mainThreadSeconds : 0.0,
+                times.finished ? "" : "  (did not finish)");
+}
+} // namespace
+
+// --without-cache leaves out the cached preload (one round), whose table rewrites take most of the run.
+int main(int argc, char** argv)
+{
+    bool withCache = !(argc > 1 && std::string(argv[1]) == "--without-cache");
+    StartAdvFrames("AdvAssetsBenchmark");
+    TemporaryFolder folder;
+    AdvPlatform::Install(ri2var::New<BenchmarkPlatform>(Str(folder.Path())));
+
+    // Every way gets its own files, so that no way is served from another's
+    // cache; the ways take turns over five rounds and each keeps its best round.
+    FrameTimes bare, preload, inUse, cached;
+    auto keepBest = [](FrameTimes& best, const FrameTimes& run) {
+        if (best.frames == 0 || run.PerFrameMicroseconds() < best.PerFrameMicroseconds())
+            best = run;
+    };
+    for (int round = 0; round < 5; ++round)
+    {
+        std::string suffix = std::to_string(round);
+        {
+            TestHttpServer server;
+            keepBest(bare, RunBare(ServeFiles(server, "bare" + suffix)));
+        }
+        {
+            TestHttpServer server;
+            keepBest(preload, RunManager(ServeFiles(server, "preload" + suffix), ManagerMode::Preload));
+        }
+        TestHttpServer server;
+        keepBest(inUse, RunManager(ServeFiles(server, "background" + suffix), ManagerMode::BackgroundInUse));
+    }
+    if (withCache)
+    {
+        TestHttpServer server;
+        cached = RunManager(ServeFiles(server, "cached"), ManagerMode::PreloadCached);
+    }
+
+    std::printf("%d files of about 30 bytes from 127.0.0.1, main-thread time of each player-loop frame\n",
+                kFileCount);
+    std::printf("%-34s %7s %12s %12s %10s %8s %8s\n", "downloads", "frames", "us/frame", "main ms", "wall s",
+                "x frame", "x total");
+    PrintRow("bare coroutines (baseline)", bare, bare);
+    PrintRow("manager, preload", preload, bare);
+    PrintRow("manager, background, kept in use", inUse, bare);
+    if (withCache)
+        PrintRow("manager, preload, cached", cached, bare);
+    std::printf("goal: the manager's preload and background rows under 1.10 x the baseline per frame\n");
+    return EXIT_SUCCESS;
+}
