@@ -480,6 +480,9 @@ TEST_F(SettingBootTest, DownloadAllQueuesEveryNamedFileOnce)
              {"SceneGallery", "ScenarioLabel\tThumbnail\tThumbnailVersion\n*s\tthumb\t1\n"}});
     m_Settings->BootInit(Str(root));
     AssetFileManager* files = AssetFileManager::GetInstance();
+    // No load may start (the test runs no frames and reaches no server): every
+    // file asked for waits.
+    files->_loadFileMax = 0;
     m_Settings->DownloadAll();
     std::multiset<std::string> queued;
     for (AssetFileList* list : {files->get_LoadingList(), files->get_WaitingList()})
@@ -491,5 +494,14 @@ TEST_F(SettingBootTest, DownloadAllQueuesEveryNamedFileOnce)
         expected.insert(root + path);
     expected.insert(Utf8(m_Settings->get_SoundSetting()->LabelToFilePath(Str("bgm"))));
     EXPECT_EQ(queued, expected);
+
+    // A file asked for again while it loads keeps its one load and does not wait as well.
+    AssetFile* loading = AssetFileManager::GetFileCreateIfMissing(Str(root + "/extra.png"));
+    loading->set_Version(1);
+    files->get_LoadingList()->Add(loading);
+    int32_t waiting = files->get_WaitingList()->get_Count();
+    AssetFileManager::PreloadFile(loading);
+    EXPECT_EQ(files->get_WaitingList()->get_Count(), waiting);
+    EXPECT_EQ(files->get_LoadingList()->get_Count(), 1);
 }
 } // namespace SettingBootTests
