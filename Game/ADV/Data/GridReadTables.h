@@ -22,6 +22,7 @@ template <typename T> struct StringGridKeyedTable : System::Object
     EntryTable* _dictionary;
     Entries* _list;
     bool _isLoadEnd;
+    bool _isInUpdateHooks;
 
     void Ctor()
     {
@@ -62,18 +63,23 @@ template <typename T> struct StringGridKeyedTable : System::Object
     bool ContainsKey(String* key) { return key != nullptr && _dictionary->ContainsKey(key); }
     void AddGrid(StringGrid* grid) { get_GridList()->Add(grid); }
 
-    // The entries again from every held grid.
+    // The entries again from every held grid. Called from an update hook (a table
+    // that parses once its grids are loaded), it parses without calling the hooks
+    // again, which would never end.
     void ParseGridList()
     {
         _dictionary->Clear();
         _list->Clear();
-        ri2var::CallVirtual<&StringGridKeyedTable::OnStartUpdate>(this);
+        bool callHooks = !_isInUpdateHooks;
+        if (callHooks)
+            CallUpdateHook<&StringGridKeyedTable::OnStartUpdate>();
         for (StringGrid* grid : *get_GridList())
         {
             grid->OnAfterDeserialize();
             ri2var::CallVirtual<&StringGridKeyedTable::ParseGrid>(this, grid);
         }
-        ri2var::CallVirtual<&StringGridKeyedTable::OnEndUpdate>(this);
+        if (callHooks)
+            CallUpdateHook<&StringGridKeyedTable::OnEndUpdate>();
     }
     void ParseGrid(StringGrid* grid)
     {
@@ -110,11 +116,26 @@ template <typename T> struct StringGridKeyedTable : System::Object
     {
         _isLoadEnd = false;
         ri2var::CallVirtual<&StringGridKeyedTable::Clear>(this);
-        ri2var::CallVirtual<&StringGridKeyedTable::OnStartUpdate>(this);
+        CallUpdateHook<&StringGridKeyedTable::OnStartUpdate>();
         GridList* grids = get_GridList();
         co_yield LoadGridFiles(files, this, [grids](StringGrid* grid) { grids->Add(grid); });
-        ri2var::CallVirtual<&StringGridKeyedTable::OnEndUpdate>(this);
+        CallUpdateHook<&StringGridKeyedTable::OnEndUpdate>();
         _isLoadEnd = true;
+    }
+
+    template <auto Hook> void CallUpdateHook()
+    {
+        _isInUpdateHooks = true;
+        try
+        {
+            ri2var::CallVirtual<Hook>(this);
+        }
+        catch (...)
+        {
+            _isInUpdateHooks = false;
+            throw;
+        }
+        _isInUpdateHooks = false;
     }
 
     static void Describe(ri2var::ClassBuilder<StringGridKeyedTable>& c)
@@ -126,6 +147,7 @@ template <typename T> struct StringGridKeyedTable : System::Object
             .template Field<&Self::_dictionary>("_dictionary", ri2var::kFieldPrivate)
             .template Field<&Self::_list>("_list", ri2var::kFieldPrivate)
             .template Field<&Self::_isLoadEnd>("_isLoadEnd", ri2var::kFieldPrivate)
+            .template Field<&Self::_isInUpdateHooks>("_isInUpdateHooks", ri2var::kFieldPrivate)
             .template Constructor<&Self::Ctor>()
             .template Method<&Self::get_GridList>("get_GridList")
             .template Method<&Self::get_Dictionary>("get_Dictionary")

@@ -70,7 +70,12 @@ struct ScoreTable : StringGridKeyedTable<ScoreItem>
         return true;
     }
     int32_t _updates;
-    void OnEndUpdate() { ++_updates; }
+    // Parses as soon as its grids are there (loaded or handed over).
+    void OnEndUpdate()
+    {
+        ++_updates;
+        ParseGridList();
+    }
     static void Describe(ri2var::ClassBuilder<ScoreTable>& c)
     {
         using Self = ScoreTable;
@@ -153,11 +158,12 @@ TEST_F(PoolTest, GridRowsFillTheTablesAndTheFirstOfAKeyStays)
     items->AddGrid(grid);
     items->ParseGridList();
     ASSERT_EQ(items->get_List()->get_Count(), 3); // a, b, c
-    EXPECT_EQ(items->_continued, 1);
+    EXPECT_EQ(items->_continued, 2); // the end hook parses the grids once more, without hooks
+    EXPECT_EQ(items->_updates, 1);
     EXPECT_TRUE(items->ContainsKey(Str("b")));
     EXPECT_FALSE(items->ContainsKey(nullptr));
-    // One duplicate report from each table; the empty key cell is reported by the read.
-    EXPECT_EQ(ErrorsContaining("already declared"), 2u);
+    // One duplicate report from each parse; the empty key cell is reported by the read.
+    EXPECT_EQ(ErrorsContaining("already declared"), 3u);
 }
 
 // ---- Loading grid files ----
@@ -225,9 +231,7 @@ TEST_F(GridFileTest, AFileThatFailsIsSkippedAndTheEarlierFileWinsAKey)
     ASSERT_TRUE(RunLoad(items->LoadAsync(Files({"scores/two.tsv", "scores/missing.tsv", "scores/one.tsv"})),
                         [&] { return items->get_IsLoadEnd(); }));
     EXPECT_EQ(items->get_GridList()->get_Count(), 2);
-    EXPECT_EQ(items->get_List()->get_Count(), 0); // loading keeps the grids; parsing is the table's call
-    items->ParseGridList();
-    EXPECT_EQ(items->_updates, 2);
+    EXPECT_EQ(items->_updates, 1);
     ASSERT_EQ(items->get_List()->get_Count(), 3);
     EXPECT_EQ(Utf8(items->get_List()->get_Item(0)->get_Key()), "b");
 }
