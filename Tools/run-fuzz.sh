@@ -18,6 +18,8 @@
 #   adv-scenario     the scenario engine's readers: parameter save buffers and sheets,
 #                    expressions, scenario and macro sheets, novel text and the jump
 #                    manager's save buffer (the first byte chooses)
+#   adv-settings     the setting tables: a chapter's setting sheets booted through the
+#                    setting data manager, and tween requests (the first byte chooses)
 #   shader-text      the shader-text scanner and grammar and the build of the
 #                    runtime shader, and the compiled program blob reader, from
 #                    shader texts that use every construct
@@ -44,7 +46,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario shader-text shader-asset web-text image-decode texture2d-reader block-decoder mesh-file texture-kinds-reader text-layout sprite-file)
+[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings shader-text shader-asset web-text image-decode texture2d-reader block-decoder mesh-file texture-kinds-reader text-layout sprite-file)
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for the fuzzing targets (apt-get install clang)." >&2
     exit 1
@@ -64,6 +66,7 @@ for target in "${targets[@]}"; do
         bundle-stream) binaries+=(BundleStreamFuzzer) tools+=(roved-bundle) ;;
         adv-data) binaries+=(AdvDataFuzzer) ;;
         adv-scenario) binaries+=(AdvScenarioFuzzer) ;;
+        adv-settings) binaries+=(AdvSettingsFuzzer) ;;
         shader-text) binaries+=(ShaderTextFuzzer) ;;
         shader-asset) binaries+=(ShaderAssetReaderFuzzer) ;;
         web-text) binaries+=(WebTextFuzzer) ;;
@@ -141,6 +144,11 @@ seed_adv_scenario() {
     printf '\x02Label\tType\tValue\tFileType\nx\tInt\t4\t\nx\tFloat\t\tSystem\ny\tNumber\ttrue\n' >"$1/params"
     printf '\x03Command\tArg1\tPageCtrl\tText\n*M\tdef\n%%Arg1\nEndMacro\n*start\t1\nM\t&n\n**local\n\t\t2.5\thi &s\n' >"$1/scenario"
 }
+seed_adv_settings() {
+    printf '\x00Label\tType\tFileName\tPivot\tScale\tConditional\tThumbnail\tCgCategory\tFileType\tScenarioLabel\n'\
+'bg\tBg\ta\tBottom\t2\t\tt1\tA\t\t*s\n\t\tb\t(0.1,0.2)\t\tn>1\n//c\nev\t1\t../x\t\t\t\tt1\t\tmodel\t**local\n' >"$1/sheets"
+    printf '\x01MoveTo\nx = 1  y=2 local true\nlinear\nPingPong=3' >"$1/tween"
+}
 seed_adv_data() {
     printf '\x00Name,Age,Name\n//c,1\nAlice, 30 ,#ff000080\n' >"$1/sheet"
     printf '\x01Key\tEnglish\tFrench\nHello\tHi {0}\tSalut\n' >"$1/language"
@@ -208,6 +216,7 @@ for target in "${targets[@]}"; do
         bundle-stream) binary=BundleStreamFuzzer max_len=16384 ;;
         adv-data) binary=AdvDataFuzzer max_len=16384 ;;
         adv-scenario) binary=AdvScenarioFuzzer max_len=8192 ;;
+        adv-settings) binary=AdvSettingsFuzzer max_len=8192 ;;
         shader-text) binary=ShaderTextFuzzer max_len=8192 ;;
         shader-asset) binary=ShaderAssetReaderFuzzer max_len=8192 ;;
         web-text) binary=WebTextFuzzer max_len=8192 ;;
@@ -220,8 +229,8 @@ for target in "${targets[@]}"; do
         sprite-file) binary=SpriteFileFuzzer max_len=16384 ;;
         *)
             echo "unknown target $target (serialized-file, damaged-bundle, input-text, bundle-stream, adv-data, adv-scenario," \
-                "shader-text, shader-asset, web-text, image-decode, texture2d-reader, block-decoder, mesh-file," \
-                "texture-kinds-reader, text-layout or sprite-file)" >&2
+                "adv-settings, shader-text, shader-asset, web-text, image-decode, texture2d-reader, block-decoder," \
+                "mesh-file, texture-kinds-reader, text-layout or sprite-file)" >&2
             exit 2
             ;;
     esac

@@ -49,6 +49,16 @@
 #include "Game/ADV/Setting/AdvCharacterSetting.h"
 #include "Game/ADV/Setting/AdvLayerSetting.h"
 #include "Game/ADV/Setting/AdvSettingBase.h"
+#include "Game/ADV/Save/AdvGallerySaveData.h"
+#include "Game/ADV/Setting/AdvSoundSetting.h"
+#include "Game/ADV/Setting/AdvTextureSetting.h"
+#include "Game/ADV/Setting/GraphicInfo.h"
+#include "Game/ADV/Data/TweenerData.h"
+#include "Game/ADV/Data/AdvSmallComponents.h"
+#include "Game/ADV/Data/AdvTextSound.h"
+#include "Game/ADV/Data/AdvTransitionManager.h"
+#include "Game/ADV/Engine/AdvPageController.h"
+#include "Game/ADV/Presentation/Node2D.h"
 
 namespace Zurad
 {
@@ -231,7 +241,32 @@ void DescribeAdvAssembly(ri2var::AssemblyBuilder& assembly)
         .Add<AdvMessageWindowEvent>()
         .Add<AdvMessageWindowManager>()
         .Add<AdvEngineLauncher>()
-        .Add<AdvEngineAppLauncher>();
+        .Add<AdvEngineAppLauncher>()
+        // Graphic, texture, sound and scene-gallery settings.
+        .Add<GraphicInfoFileTypeHook>()
+        .Add<GraphicInfoFileTypeHook2>()
+        .Add<GraphicInfo>()
+        .Add<GraphicInfoList>()
+        .Add<AdvGallerySaveData>()
+        .Add<AdvTextureType>()
+        .Add<AdvTextureDirectoryHook>()
+        .Add<AdvTextureSettingData>()
+        .Add<AdvCgGalleryData>()
+        .Add<AdvTextureSetting>()
+        .Add<AdvSoundType>()
+        .Add<AdvSoundSettingData>()
+        .Add<AdvSoundSetting>()
+        .Add<AdvSceneGallerySettingData>()
+        .Add<AdvSceneGallerySetting>()
+        .Add<TweenType>()
+        .Add<TweenLoopType>()
+        .Add<TweenerData>()
+        .Add<LinearValue>()
+        .Add<EnumNameListAttribute>()
+        .Add<Node2D>()
+        .Add<AdvTextSoundPlayType>()
+        .Add<AdvTextSoundInfo>()
+        .Add<AdvTextSound>();
 }
 } // namespace
 

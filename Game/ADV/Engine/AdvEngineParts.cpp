@@ -63,15 +63,6 @@ void AdvEffectManager::Describe(ClassBuilder<AdvEffectManager>& c)
         .RI2VAR_METHOD(IsPageWaiting);
 }
 
-void AdvTransitionManager::Describe(ClassBuilder<AdvTransitionManager>& c)
-{
-    using Self = AdvTransitionManager;
-    c.Name("Zurad", "AdvTransitionManager")
-        .Parent<RovedEngine::MonoBehaviour>()
-        .RI2VAR_FIELD(_clearCount, kFieldPrivate)
-        .RI2VAR_METHOD(Clear);
-}
-
 AdvEngine* AdvUiManager::get_Engine()
 {
     if (_engine == nullptr)
@@ -109,6 +100,19 @@ void AdvUiManager::Describe(ClassBuilder<AdvUiManager>& c)
         .RI2VAR_METHOD(OnTapMessageArea);
 }
 
+SoundManager* SoundManager::GetInstance()
+{
+    if (!RovedEngine::Object::op_Implicit(s_Instance))
+        s_Instance = RovedEngine::Object::FindObjectOfType<SoundManager>();
+    return RovedEngine::Object::op_Implicit(s_Instance) ? s_Instance : nullptr;
+}
+
+void SoundManager::PlaySe(IAdvAudioClip* clip, String*, int32_t)
+{
+    ++_sePlayCount;
+    _lastSe = clip;
+}
+
 ByteArray* SoundManager::ToSaveBuffer()
 {
     return EmptyPartBuffer();
@@ -126,7 +130,13 @@ void SoundManager::Describe(ClassBuilder<SoundManager>& c)
         .RI2VAR_FIELD(_stopAmbienceCount, kFieldPrivate)
         .RI2VAR_FIELD(_stopVoiceCount, kFieldPrivate)
         .RI2VAR_FIELD(_lastStopFadeTime, kFieldPrivate)
+        .RI2VAR_FIELD(_sePlayCount, kFieldPrivate)
+        .RI2VAR_FIELD(_lastSe, kFieldPrivate)
+        .RI2VAR_STATIC_FIELD(s_Instance, kFieldPrivate)
         .Constructor<&Self::Ctor>()
+        .RI2VAR_METHOD(GetInstance)
+        .RI2VAR_METHOD(PlaySe)
+        .RI2VAR_METHOD(get_SePlayCount)
         .RI2VAR_OVERLOAD(StopBgm, void(float))
         .RI2VAR_OVERLOAD(StopAmbience, void(float))
         .RI2VAR_METHOD(StopVoice)

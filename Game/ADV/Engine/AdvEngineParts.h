@@ -5,6 +5,8 @@
 // commands. Each holds the members the engine, the player and the page
 // controller call; the presentation and screen work behind them joins later.
 
+#include "Game/ADV/Data/AdvTransitionManager.h"
+#include "Game/ADV/File/AdvAudio.h"
 #include "Game/ADV/File/BinaryUtil.h"
 #include "Managed/Engine/MonoBehaviour.h"
 #include "Managed/Engine/PersistentEvent.h"
@@ -57,14 +59,6 @@ struct AdvEffectManager : RovedEngine::MonoBehaviour
     static void Describe(ri2var::ClassBuilder<AdvEffectManager>& c);
 };
 
-struct AdvTransitionManager : RovedEngine::MonoBehaviour
-{
-    int32_t _clearCount;
-
-    void Clear() { ++_clearCount; }
-    int32_t get_ClearCount() { return _clearCount; }
-    static void Describe(ri2var::ClassBuilder<AdvTransitionManager>& c);
-};
 
 // Input and text flags of the screens; while the page text is active its frame
 // update steps the page controller.
@@ -98,7 +92,11 @@ struct AdvUiManager : RovedEngine::MonoBehaviour
 
 struct SoundManager : RovedEngine::MonoBehaviour
 {
+    static inline SoundManager* s_Instance = nullptr; // static storage: seen by the collector
+
     float _defaultFadeTime;
+    int32_t _sePlayCount;
+    IAdvAudioClip* _lastSe;
     bool _isPlayingVoice;
     bool _isLoading;
     int32_t _stopBgmCount;
@@ -112,6 +110,13 @@ struct SoundManager : RovedEngine::MonoBehaviour
         _defaultFadeTime = 0.2f;
     }
     float get_DefaultFadeTime() { return _defaultFadeTime; }
+    // The scene's sound manager (looked up while the kept one is gone), or null.
+    static SoundManager* GetInstance();
+    // Plays the clip in the sound-effect group at the default sound-effect volume;
+    // until the sound groups exist a sound effect is counted and kept as the last.
+    void PlaySe(IAdvAudioClip* clip, String* label, int32_t playMode);
+    int32_t get_SePlayCount() { return _sePlayCount; }
+    IAdvAudioClip* get_LastSe() { return _lastSe; }
     void StopBgm() { StopBgm(_defaultFadeTime); }
     void StopBgm(float fadeTime)
     {

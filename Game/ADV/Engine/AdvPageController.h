@@ -6,9 +6,12 @@
 // end. Keeps the status the text commands wait on; advances by itself in auto
 // mode or after a wait time written in the scenario; honours skip.
 
+#include "External/ManagedRuntime/Text.h"
 #include "Game/ADV/Text/TextData.h"
 #include "Managed/Engine/MonoBehaviour.h"
 #include "Managed/Engine/PersistentEvent.h"
+
+#include <span>
 
 namespace Zurad
 {

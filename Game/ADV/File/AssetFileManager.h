@@ -111,7 +111,9 @@ struct AssetFileManager : RovedEngine::MonoBehaviour
 
     // ---- Static facade ----
     static AssetFileManager* GetInstance();
-    static AssetFile* GetFileCreateIfMissing(String* path);
+    static AssetFile* GetFileCreateIfMissing(String* path) { return GetFileCreateIfMissing(path, nullptr); }
+    // The row that names the file travels with a file made here as its setting data.
+    static AssetFile* GetFileCreateIfMissing(String* path, StringGridRow* settingData);
     static AssetFile* Load(AssetFile* file, System::Object* user) { return GetInstance()->RequestLoad(file, user); }
     static AssetFile* LoadByPath(String* path, System::Object* user);
     static AssetFile* LoadByPathAndVersion(String* path, int32_t version, System::Object* user);
@@ -176,7 +178,7 @@ struct AssetFileManager : RovedEngine::MonoBehaviour
     AssetFileList* get_UnusedList() { return _unusedList; }
     int32_t get_EngineSweepCount() { return _engineSweepCount; }
 
-    AssetFile* FindOrCreateFile(String* path);
+    AssetFile* FindOrCreateFile(String* path, StringGridRow* settingData = nullptr);
     // Registers a file made elsewhere under its path; a registered path keeps its file.
     AssetFile* AddFile(String* path, AssetFile* file);
     AssetFile* RequestLoad(AssetFile* file, System::Object* user) { return Request(file, 0, user); }

@@ -5,6 +5,8 @@
 // reads the speed and interval attributes; the views read the rest. Tag names are
 // the vocabulary's (Game/ADV/AdvVocabulary.h).
 
+#include "External/ManagedRuntime/Collections.h"
+#include "External/ManagedRuntime/Delegates.h"
 #include "Game/ADV/Param/ExpressionValue.h"
 #include "Managed/Engine/Color.h"
 
