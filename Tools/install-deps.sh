@@ -10,6 +10,7 @@ packages=(
     libpng-dev libjpeg62-turbo-dev libstb-dev libastcenc-dev astcenc
     time
     bison re2c
+    libpcre2-dev
 )
 
 # Every run of the tools starts here, so this is one query for all of them: the

@@ -15,6 +15,8 @@
 #   adv-data         the visual-novel framework's readers: sheets, language sheets,
 #                    the LZ decoder, save slot records, encoded files, asset cache
 #                    tables and convert-file lists (an input's first byte chooses the reader)
+#   adv-scenario     the scenario engine's readers: parameter save buffers and sheets,
+#                    expressions, scenario and macro sheets (the first byte chooses)
 #   shader-text      the shader-text scanner and grammar and the build of the
 #                    runtime shader, and the compiled program blob reader, from
 #                    shader texts that use every construct
@@ -24,6 +26,8 @@
 #   image-decode     PNG and JPEG decoding into each output format
 #   texture2d-reader the Texture2D reader in either byte order, then its pixel reads
 #   block-decoder    the ETC, ETC2, PVRTC and ASTC software decoders
+#   texture-kinds-reader the array and volume texture readers in either byte order,
+#                    then mip rebuilds and blits of what was read
 #   mesh-file        meshes in serialized files (plain, other byte order, older
 #                    layouts through the converting read, compressed or raw) and
 #                    what is done with a read mesh; seeds from roved-mesh-dump
@@ -35,7 +39,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data shader-text shader-asset web-text image-decode texture2d-reader block-decoder mesh-file)
+[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario shader-text shader-asset web-text image-decode texture2d-reader block-decoder mesh-file texture-kinds-reader)
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for the fuzzing targets (apt-get install clang)." >&2
     exit 1
@@ -54,6 +58,7 @@ for target in "${targets[@]}"; do
         input-text) binaries+=(InputTextFuzzer) ;;
         bundle-stream) binaries+=(BundleStreamFuzzer) tools+=(roved-bundle) ;;
         adv-data) binaries+=(AdvDataFuzzer) ;;
+        adv-scenario) binaries+=(AdvScenarioFuzzer) ;;
         shader-text) binaries+=(ShaderTextFuzzer) ;;
         shader-asset) binaries+=(ShaderAssetReaderFuzzer) ;;
         web-text) binaries+=(WebTextFuzzer) ;;
@@ -61,6 +66,7 @@ for target in "${targets[@]}"; do
         texture2d-reader) binaries+=(Texture2DReaderFuzzer) tools+=(roved-texture-seeds) ;;
         block-decoder) binaries+=(BlockDecoderFuzzer) tools+=(roved-texture-seeds) ;;
         mesh-file) binaries+=(MeshFileFuzzer) tools+=(roved-mesh-dump) ;;
+        texture-kinds-reader) binaries+=(TextureKindsReaderFuzzer) ;;
     esac
 done
 [ ${#binaries[@]} -eq 0 ] || cmake --build "$build" --target "${binaries[@]}"
@@ -122,6 +128,12 @@ seed_bundle_stream() {
     done
     rm -rf "$work"
 }
+seed_adv_scenario() {
+    printf '\x00\x02\x00\x00\x00\x01\x00\x00\x00\x05Param\x0b\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00' >"$1/buffer"
+    printf '\x01n+=Random(1,6)*2 >= 3 && !(s=="ab") || Item[sword].count%%2==1' >"$1/expression"
+    printf '\x02Label\tType\tValue\tFileType\nx\tInt\t4\t\nx\tFloat\t\tSystem\ny\tNumber\ttrue\n' >"$1/params"
+    printf '\x03Command\tArg1\tPageCtrl\tText\n*M\tdef\n%%Arg1\nEndMacro\n*start\t1\nM\t&n\n**local\n\t\t2.5\thi &s\n' >"$1/scenario"
+}
 seed_adv_data() {
     printf '\x00Name,Age,Name\n//c,1\nAlice, 30 ,#ff000080\n' >"$1/sheet"
     printf '\x01Key\tEnglish\tFrench\nHello\tHi {0}\tSalut\n' >"$1/language"
@@ -148,6 +160,15 @@ seed_shader_asset() {
         printf '\x00\x00\x00\x00\x01\x00\x00\x00'
     } >"$1/shader"
 }
+# A 2x2, two-slice RGBA32 array and a 2x2x2 RGBA32 volume, one mip each, little-endian.
+seed_texture_kinds_reader() {
+    local header='\x00\x00\x00\x00\x02\x00\x00\x00\x02\x00\x00\x00\x02\x00\x00\x00\x04\x00\x00\x00\x01\x00\x00\x00\x20\x00\x00\x00'
+    local settings='\x01\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00'
+    local pixels
+    pixels="$(printf '\\x%02x' $(seq 1 32))"
+    printf "\x00${header}${settings}\x00\x00\x00\x00\x01\x00\x00\x00\x20\x00\x00\x00${pixels}" >"$1/array"
+    printf "\x02${header}${settings}\x01\x00\x00\x00\x20\x00\x00\x00${pixels}" >"$1/volume"
+}
 seed_mesh_file() {
     "$root/build/Tools/Meshes/roved-mesh-dump" --write-samples "$1" >/dev/null
 }
@@ -168,6 +189,7 @@ for target in "${targets[@]}"; do
         input-text) binary=InputTextFuzzer max_len=4096 ;;
         bundle-stream) binary=BundleStreamFuzzer max_len=16384 ;;
         adv-data) binary=AdvDataFuzzer max_len=16384 ;;
+        adv-scenario) binary=AdvScenarioFuzzer max_len=8192 ;;
         shader-text) binary=ShaderTextFuzzer max_len=8192 ;;
         shader-asset) binary=ShaderAssetReaderFuzzer max_len=8192 ;;
         web-text) binary=WebTextFuzzer max_len=8192 ;;
@@ -175,9 +197,10 @@ for target in "${targets[@]}"; do
         texture2d-reader) binary=Texture2DReaderFuzzer max_len=16384 ;;
         block-decoder) binary=BlockDecoderFuzzer max_len=16384 ;;
         mesh-file) binary=MeshFileFuzzer max_len=16384 ;;
+        texture-kinds-reader) binary=TextureKindsReaderFuzzer max_len=16384 ;;
         *)
-            echo "unknown target $target (serialized-file, damaged-bundle, input-text, bundle-stream, adv-data," \
-                "shader-text, shader-asset, web-text, image-decode, texture2d-reader, block-decoder or mesh-file)" >&2
+            echo "unknown target $target (serialized-file, damaged-bundle, input-text, bundle-stream, adv-data, adv-scenario," \
+                "shader-text, shader-asset, web-text, image-decode, texture2d-reader, block-decoder, mesh-file or texture-kinds-reader)" >&2
             exit 2
             ;;
     esac

@@ -7,6 +7,7 @@
 #include "External/ManagedRuntime/Diagnostics.h"
 #include "External/ManagedRuntime/Stack.h"
 #include "External/ManagedRuntime/Encoding.h"
+#include "External/ManagedRuntime/Regex.h"
 #include "External/ManagedRuntime/StringBuilder.h"
 
 #include <algorithm>
@@ -1000,6 +1001,11 @@ void DescribeCorlib(AssemblyBuilder& assembly)
         .Add<CoroutineEnumerator>()
         .Add<Text::StringBuilder>()
         .Add<Text::Encoding>()
+        .Add<Text::RegularExpressions::RegexOptions>()
+        .Add<Text::RegularExpressions::Group>()
+        .Add<Text::RegularExpressions::GroupCollection>()
+        .Add<Text::RegularExpressions::Match>()
+        .Add<Text::RegularExpressions::Regex>()
         .Add<Reflection::ParameterInfo>()
         .Add<Reflection::MethodBase>()
         .Add<Reflection::MethodInfo>()

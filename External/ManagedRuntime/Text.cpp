@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <cstdlib>
 #include <cstring>
@@ -258,6 +259,24 @@ bool Single::TryParse(String* text, float& value)
 {
     using Globalization::NumberStyles;
     return TryParse(text, NumberStyles::Float | NumberStyles::AllowThousands, value);
+}
+
+String* Single::ToString(float value)
+{
+    if (std::isnan(value))
+        return ri2var::StringNew("NaN");
+    if (std::isinf(value))
+        return ri2var::StringNew(value > 0 ? "Infinity" : "-Infinity");
+    // printf's %G switches to the exponent form at the same magnitudes as the
+    // general format; only the exponent's width differs (at least two digits in both).
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.7G", double(value));
+    return ri2var::StringNew(buffer);
+}
+
+String* Int32::ToString(int32_t value)
+{
+    return ri2var::StringNew(std::to_string(value).c_str());
 }
 
 bool Boolean::TryParse(String* text, bool& value)

@@ -51,6 +51,7 @@ void Describe(ri2var::ClassBuilder<NumberStyles>& c);
 // float and bool).
 struct Int32 : Object
 {
+    static String* ToString(int32_t value);
     // Style Integer: white space around, an optional sign, decimal digits, within range.
     static bool TryParse(String* text, int32_t& value);
 };
@@ -66,6 +67,10 @@ struct Single : Object
     // Parsed as a double and narrowed; beyond the single range fails.
     static bool TryParse(String* text, Globalization::NumberStyles style, float& value);
     static bool TryParse(String* text, float& value); // Float | AllowThousands
+    // The general format of the invariant culture with 7 significant digits:
+    // exponent form ("1E+08", "1E-05") below 1E-4 and from 1E+7 on; "Infinity",
+    // "-Infinity", "NaN".
+    static String* ToString(float value);
 };
 
 struct Boolean : Object

@@ -25,9 +25,24 @@
 #include "Game/ADV/File/LzCodec.h"
 #include "Game/ADV/File/StaticAssets.h"
 #include "Game/ADV/Save/AdvConfig.h"
+#include "Game/ADV/Save/AdvHistorySaveData.h"
 #include "Game/ADV/Save/AdvSaveData.h"
 #include "Game/ADV/Save/AdvSystemSaveData.h"
+#include "Game/ADV/Engine/AdvEngine.h"
+#include "Game/ADV/File/ExtensionUtil.h"
+#include "Game/ADV/Param/AdvParamManager.h"
+#include "Game/ADV/Scenario/AdvChapterData.h"
+#include "Game/ADV/Scenario/AdvCommand.h"
+#include "Game/ADV/Scenario/AdvDataManager.h"
+#include "Game/ADV/Scenario/AdvMacroManager.h"
+#include "Game/ADV/Scenario/AdvScenarioData.h"
+#include "Game/ADV/Setting/AdvSettingDataManager.h"
+#include "Game/ADV/Param/Expression.h"
 #include "Game/ADV/Save/Language.h"
+#include "Game/ADV/Setting/AdvBootSetting.h"
+#include "Game/ADV/Setting/AdvCharacterSetting.h"
+#include "Game/ADV/Setting/AdvLayerSetting.h"
+#include "Game/ADV/Setting/AdvSettingBase.h"
 
 namespace Zurad
 {
@@ -119,7 +134,54 @@ void DescribeAdvAssembly(ri2var::AssemblyBuilder& assembly)
         .Add<CustomProjectSetting>()
         .Add<BootCustomProjectSetting>()
         .Add<IAdvSystemDialog>()
-        .Add<AdvSystemDialogs>();
+        .Add<AdvSystemDialogs>()
+        // Settings, parameters and expressions.
+        .Add<AdvBootSetting>()
+        .Add<AdvSettingBase>()
+        .Add<AdvSettingDictionaryItem>()
+        .Add<AdvSettingDictionaryCore>()
+        .Add<AdvLocalizeSetting>()
+        .Add<AdvLayerType>()
+        .Add<AdvLayerSettingData>()
+        .Add<AdvLayerSetting>()
+        .Add<AdvCharacterSettingData>()
+        .Add<AdvCharacterInfo>()
+        .Add<AdvCharacterSetting>()
+        .Add<ExpressionValueKind>()
+        .Add<ExpressionValue>()
+        .Add<ExpressionCast>()
+        .Add<ExpressionToken>()
+        .Add<ExpressionParser>()
+        .Add<AdvParamType>()
+        .Add<AdvParamFileType>()
+        .Add<AdvParamData>()
+        .Add<AdvParamStruct>()
+        .Add<AdvParamStructTbl>()
+        .Add<AdvParamManager>()
+        // Scenario data, commands, macros, chapters.
+        .Add<ExtensionUtil>()
+        .Add<AdvSettingDataManager>()
+        .Add<AdvEngine>()
+        .Add<AdvCommand>()
+        .Add<AdvCreateCustomCommand>()
+        .Add<AdvCommandParser>()
+        .Add<AdvCommandScenarioLabel>()
+        .Add<AdvPageControlType>()
+        .Add<AdvScenarioTextDataInPage>()
+        .Add<AdvScenarioPageData>()
+        .Add<AdvScenarioLabelData>()
+        .Add<AdvScenarioJumpData>()
+        .Add<AdvScenarioData>()
+        .Add<AdvMacroData>()
+        .Add<AdvMacroManager>()
+        .Add<AdvSheetBookAsset>()
+        .Add<AdvSheetDictionaryAsset>()
+        .Add<AdvScenarioBooksAsset>()
+        .Add<AdvChapterData>()
+        .Add<AdvDataManager>()
+        .Add<AdvReadHistorySaveData>()
+        .Add<AdvSelectedHistoryData>()
+        .Add<AdvSelectedHistorySaveData>();
 }
 } // namespace
 

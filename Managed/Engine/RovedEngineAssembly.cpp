@@ -7,6 +7,7 @@
 #include "Managed/Engine/AttributeHelperEngine.h"
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/Behaviour.h"
+#include "Managed/Engine/Camera.h"
 #include "Managed/Engine/Bounds.h"
 #include "Managed/Engine/Color.h"
 #include "Managed/Engine/Component.h"
@@ -212,7 +213,10 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<RectOffset>()
         .Add<RectTransform>()
         .Add<CombineInstance>()
-        .Add<Mesh>();
+        .Add<Mesh>()
+        .Add<Camera>()
+        .Add<CullingGroupEvent>()
+        .Add<CullingGroup>();
 }
 } // namespace
 

@@ -1,6 +1,9 @@
 #include "Runtime/Camera/QualitySettings.h"
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/TimeManager.h"
+#include "Runtime/Camera/LODGroupManager.h"
+#include "Runtime/Textures/Texture.h"
 #include "Runtime/Serialize/SerializeTraitsValueTypes.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Utilities/PlayerPreferences.h"
@@ -92,6 +95,16 @@ template <class TransferFunction> void QualitySetting::Transfer(TransferFunction
     transfer.Transfer(particleRaycastBudget, "particleRaycastBudget");
     transfer.Transfer(asyncUploadTimeSlice, "asyncUploadTimeSlice");
     transfer.Transfer(asyncUploadBufferSize, "asyncUploadBufferSize");
+    if constexpr (TransferFunction::kIsConvertingRead)
+    {
+        // The first layout stored v-sync as a switch.
+        if (transfer.StoredVersionAtMost(1))
+        {
+            bool syncToVBL = vSyncCount != 0;
+            transfer.Transfer(syncToVBL, "syncToVBL");
+            vSyncCount = syncToVBL ? 1 : 0;
+        }
+    }
 }
 ROVED_INSTANTIATE_TRANSFER(QualitySetting)
 
@@ -117,20 +130,11 @@ QualitySettings::QualitySettings(MemoryLabel label, ObjectCreationMode mode) : G
 
 QualitySettings::~QualitySettings() = default;
 
-template <class TransferFunction> void QualitySettings::Transfer(TransferFunction& transfer)
+namespace
 {
-    Super::Transfer(transfer);
-    transfer.SetVersion(kQualitySettingsVersion);
-    transfer.Transfer(m_CurrentQuality, "m_CurrentQuality");
-    transfer.Transfer(m_QualitySettings, "m_QualitySettings");
-    transfer.Transfer(m_StrippedMaximumLODLevel, "m_StrippedMaximumLODLevel");
-}
-
-ROVED_IMPLEMENT_TRANSFER(QualitySettings)
-
-void QualitySettings::ResetToDefaults()
+std::vector<QualitySetting> MakeDefaultQualityLevels()
 {
-    m_QualitySettings = {
+    return {
         MakeLevel("Fastest", 0, 0, 0, 1, 15, 1, 1, 0, 0, 0, false, false, 0.3f, 4),
         MakeLevel("Fast", 0, 0, 0, 1, 20, 2, 0, 0, 0, 0, false, false, 0.4f, 16),
         MakeLevel("Simple", 1, 1, 0, 1, 20, 2, 0, 1, 0, 1, false, false, 0.7f, 64),
@@ -138,6 +142,62 @@ void QualitySettings::ResetToDefaults()
         MakeLevel("Beautiful", 3, 2, 2, 2, 70, 4, 0, 2, 2, 1, true, true, 1.5f, 1024),
         MakeLevel("Fantastic", 4, 2, 2, 4, 150, 4, 0, 2, 2, 1, true, true, 2.0f, 4096),
     };
+}
+} // namespace
+
+namespace
+{
+const char* const kDefaultLevelNames[] = {"Fastest", "Fast", "Simple", "Good", "Beautiful", "Fantastic"};
+}
+
+// Older layouts: a default level per platform (the mobile one is current here)
+// and, before that, six fixed fields instead of a list.
+template <class TransferFunction> void QualitySettings::TransferOldLayout(TransferFunction& transfer)
+{
+    int32_t standaloneQuality = 3;
+    int32_t webPlayerQuality = 3;
+    int32_t mobileQuality = 2;
+    int32_t editorQuality = 3;
+    transfer.Transfer(standaloneQuality, "m_DefaultStandaloneQuality");
+    transfer.Transfer(webPlayerQuality, "m_DefaultWebPlayerQuality");
+    transfer.Transfer(mobileQuality, "m_DefaultMobileQuality");
+    transfer.Transfer(editorQuality, "m_EditorQuality");
+    if (transfer.StoredVersionAtMost(3))
+    {
+        std::vector<QualitySetting> levels = MakeDefaultQualityLevels();
+        for (size_t i = 0; i < levels.size(); ++i)
+        {
+            transfer.Transfer(levels[i], kDefaultLevelNames[i]);
+            if (transfer.StoredVersionAtMost(2))
+                levels[i].shadowProjection = 0;
+        }
+        m_QualitySettings = levels;
+    }
+    m_CurrentQuality = mobileQuality;
+    if (m_QualitySettings.size() == 6)
+        for (size_t i = 0; i < 6; ++i)
+            m_QualitySettings[i].name = EngineString(kDefaultLevelNames[i]);
+}
+
+template <class TransferFunction> void QualitySettings::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(kQualitySettingsVersion);
+    transfer.Transfer(m_CurrentQuality, "m_CurrentQuality");
+    transfer.Transfer(m_QualitySettings, "m_QualitySettings");
+    transfer.Transfer(m_StrippedMaximumLODLevel, "m_StrippedMaximumLODLevel");
+    if constexpr (TransferFunction::kIsConvertingRead)
+        if (transfer.StoredVersionAtMost(4))
+            TransferOldLayout(transfer);
+}
+
+ROVED_IMPLEMENT_TRANSFER(QualitySettings)
+
+
+
+void QualitySettings::ResetToDefaults()
+{
+    m_QualitySettings = MakeDefaultQualityLevels();
     m_CurrentQuality = 5;
 }
 
@@ -166,7 +226,22 @@ void QualitySettings::SetShadowDistance(float distance)
     m_QualitySettings[size_t(m_CurrentQuality)].shadowDistance = std::max(0.0f, distance);
 }
 
-void QualitySettings::ApplySettings() {}
+void QualitySettings::ApplySettings()
+{
+    if (m_QualitySettings.empty())
+        return;
+    const QualitySetting& current = GetCurrent();
+    Texture::SetAnisotropicFiltering(current.anisotropicTextures);
+    Texture::SetMasterTextureLimit(current.textureQuality, true);
+    if (LODGroupManager* lod = GetLODGroupManagerPtr())
+    {
+        lod->SetLODBias(current.lodBias);
+        int32_t maximumLevel = current.maximumLODLevel;
+        if (GetPlayModeFlag())
+            maximumLevel = std::max(maximumLevel, m_StrippedMaximumLODLevel);
+        lod->SetMaximumLODLevel(maximumLevel);
+    }
+}
 
 QualitySettings* GetQualitySettings()
 {

@@ -64,11 +64,16 @@ public:
     int32_t GetLevelCount() const { return int32_t(m_QualitySettings.size()); }
     float GetShadowDistance() const { return GetCurrent().shadowDistance; }
     void SetShadowDistance(float distance);
-    // Pushes the current level into the texture and level-of-detail settings,
-    // which nothing reads yet.
+    // Pushes the current level into the texture filtering, the texture mip limit
+    // and the level-of-detail selection.
     void ApplySettings();
 
     std::vector<QualitySetting> m_QualitySettings;
+
+private:
+    template <class TransferFunction> void TransferOldLayout(TransferFunction& transfer);
+
+public:
     int32_t m_StrippedMaximumLODLevel = 0;
     int32_t m_CurrentQuality = 0;
 };

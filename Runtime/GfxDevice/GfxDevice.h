@@ -510,6 +510,9 @@ public:
     void CopyRenderSurfaceDesc(RenderSurfaceBase* destination, const RenderSurfaceBase* source);
     RenderSurfaceBase* AliasRenderSurface(TextureID texture, RenderSurfaceBase* source);
 
+    // Bytes of every created render texture's surfaces.
+    void AddRenderTextureBytes(int64_t bytes) { m_RenderTextureBytes += bytes; }
+    int64_t GetRenderTextureBytes() const { return m_RenderTextureBytes; }
     BuiltinShaderValues& GetBuiltinValues() { return m_BuiltinValues; }
     GfxDeviceStats& GetFrameStats() { return m_Stats; }
     const GfxDeviceStats& GetSavedStats() const { return m_SavedStats; }
@@ -563,6 +566,7 @@ protected:
     RenderSurfaceBase* m_BackBufferColor = nullptr;
     RenderSurfaceBase* m_BackBufferDepth = nullptr;
     ImmediateModeCollector* m_Immediate = nullptr;
+    int64_t m_RenderTextureBytes = 0;
 
 private:
     struct GeometryJobRecord;

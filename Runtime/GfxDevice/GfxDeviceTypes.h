@@ -103,6 +103,10 @@ struct RenderSurfaceBase
     int32_t dimension = 0;
     uint8_t isColor = 0;
     uint8_t isBackBuffer = 0;
+    // Load and store actions the next binding uses (0 keep, 2 contents not needed),
+    // set by a discard and consumed when the surface is bound.
+    uint8_t loadAction = 0;
+    uint8_t storeAction = 0;
 };
 
 constexpr int kMaxColorRenderTargets = 8;
@@ -117,6 +121,10 @@ struct RenderTargetSetup
     int32_t cubemapFace = -1;
     int32_t depthSlice = 0;
     uint32_t flags = 0;
+    uint8_t colorLoadAction[kMaxColorRenderTargets] = {};
+    uint8_t colorStoreAction[kMaxColorRenderTargets] = {};
+    uint8_t depthLoadAction = 0;
+    uint8_t depthStoreAction = 0;
 };
 
 // ---- Shader inputs ----

@@ -13,14 +13,17 @@
 ImmediateModeCollector::ImmediateModeCollector(GfxDevice& device) : m_Device(device)
 {
     // One stream of 88-byte vertices: position, normal, colour, four texture
-    // coordinate sets; every input reads the channel of its own number.
+    // coordinate sets. Programs number their vertex inputs differently from the
+    // channels (0 position, 1 colour, 2 normal, 4-7 texture coordinates 0-3), so
+    // each channel goes to the input that means the same.
     const uint8_t offsets[kShaderChannelCount] = {0, 12, 24, 40, 52, 64, 76, 0};
     const uint8_t dimensions[kShaderChannelCount] = {3, 3, 4, 3, 3, 3, 3, 0};
+    const int32_t inputs[kShaderChannelCount] = {0, 2, 1, 4, 5, 6, 7, -1};
     for (int32_t channel = 0; channel < kShaderChannelCount; ++channel)
     {
         m_Layout.channels[channel] = VertexChannelInfo{0, offsets[channel], kChannelFormatFloat, dimensions[channel]};
         if (dimensions[channel] != 0)
-            BindChannel(m_DefaultChannels, channel, channel);
+            BindChannel(m_DefaultChannels, channel, inputs[channel]);
     }
     ResetCurrentVertex();
 }

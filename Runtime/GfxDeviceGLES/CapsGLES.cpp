@@ -7,6 +7,7 @@
 #include "Runtime/Graphics/GraphicsCaps.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -392,6 +393,18 @@ void InitGlesCapabilities(GLApiTable& gl, GraphicsCaps& caps, GfxDeviceLevelGL& 
     caps.isES2Level = level == 1;
     caps.hasRenderToMipLevels = true;
     caps.hasRenderToLayeredTextures = caps.supportsRenderTextures && caps.has3DTextures && caps.has2DArrayTextures;
+    // The clear honours the scissor, not the viewport; render textures share the
+    // back buffer's bottom-up orientation, so activating one needs no projection flip.
+    caps.clearHonoursViewport = false;
+    caps.rendersInBackBufferOrientation = true;
+    // Render textures of every format and depth may use the power-of-two sample
+    // counts up to the context's maximum (bit n: n samples).
+    uint32_t sampleMask = 1u << 1;
+    for (int32_t samples = 2; caps.hasMultisampledRenderBuffers && samples <= std::min(gles.maxSamples, 8); samples *= 2)
+        sampleMask |= 1u << samples;
+    std::fill(std::begin(caps.renderTextureSampleMasks), std::end(caps.renderTextureSampleMasks), sampleMask);
+    std::fill(std::begin(caps.renderTextureSampleMasksSRGB), std::end(caps.renderTextureSampleMasksSRGB), sampleMask);
+    std::fill(std::begin(caps.depthSampleMasks), std::end(caps.depthSampleMasks), sampleMask);
 
     gles.maxVertexAttributes = std::min(QueryInteger(gl, GL_MAX_VERTEX_ATTRIBS), 11);
     gles.hasVertexTextureFetch = QueryInteger(gl, GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS) > 0;

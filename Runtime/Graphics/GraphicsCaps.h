@@ -271,6 +271,31 @@ struct GraphicsCaps
     int32_t copyTextureSupport = 0;
     bool isES2Level = false;
     bool hasRenderToMipLevels = false;
+    // Rendering pipeline: projections for screen passes move by half a texel;
+    // the deferred-shading path may be used.
+    bool needsHalfTexelOffset = false;
+    bool hasDeferredShading = false;
+
+    // ---- Render textures and clears ----
+    // Sample counts a render target may use, bit n set = n samples: per colour
+    // format (linear and sRGB) and per depth format.
+    uint32_t renderTextureSampleMasks[kRenderTextureFormatCount] = {};
+    uint32_t renderTextureSampleMasksSRGB[kRenderTextureFormatCount] = {};
+    uint32_t depthSampleMasks[3] = {};
+    // Multisampled colour surfaces resolve by themselves (no separate resolve surface).
+    bool hasAutoResolveMultisample = false;
+    bool hasRenderToCubemap = true;
+    bool disallowMipmappedCubeRenderTextures = false;
+    bool disallowMipmapped3DRenderTextures = false;
+    // The depth buffer of a colour render texture can be sampled under its own ID,
+    // unless the second flag turns that off.
+    bool hasSampleableColorTargetDepth = false;
+    bool disableColorTargetDepthSampling = false;
+    // Render textures have the back buffer's orientation, so no projection flip is needed.
+    bool rendersInBackBufferOrientation = false;
+    // The device clear honours the viewport; when not, partial clears draw a quad.
+    bool clearHonoursViewport = true;
+    bool forceQuadClear = false;
 
     // Written only by the active device.
     GraphicsCapsGLES gles;

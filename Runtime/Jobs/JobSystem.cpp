@@ -941,9 +941,14 @@ void JobSystemQueue::ScheduleHeldChain(JobGroup* first, JobGroup* last)
 
 void CreateJobSystem()
 {
+    CreateJobSystem(std::min(GetCPUCount() - 1, kMaxJobSystemWorkers));
+}
+
+void CreateJobSystem(int32_t workers)
+{
     if (gMainQueue != nullptr)
         return;
-    int32_t workers = std::min(GetCPUCount() - 1, kMaxJobSystemWorkers);
+    workers = std::clamp(workers, 0, int32_t(kMaxJobSystemWorkers));
     gMainQueue = NewWithLabel<JobSystemQueue>(kMemThread, workers, kJobWorkerTempAllocatorSize, -1, 3,
                                               "Roved Job System", "Worker Thread");
 }

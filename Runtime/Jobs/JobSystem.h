@@ -173,6 +173,8 @@ private:
 // The engine's main queue ("Roved Job System", workers "Worker Thread"):
 // min(processors - 1, 128) workers with 256 KB temporary allocators each.
 void CreateJobSystem();
+// The same with a given number of worker threads (tests and benchmarks compare counts).
+void CreateJobSystem(int32_t workerCount);
 void DestroyJobSystem();
 // Null before CreateJobSystem and after DestroyJobSystem.
 JobSystemQueue* GetJobSystemQueue();

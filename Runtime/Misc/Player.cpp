@@ -31,6 +31,7 @@
 #include "Runtime/Loading/PersistentManager.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/ClearMaterial.h"
 #include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Misc/PlayerPlatform.h"
 #include "Runtime/Mono/ScriptingApi.h"
@@ -245,6 +246,7 @@ bool InitializeEngineGraphics()
     RunClassPostInitializers();
     BuildMessageDispatchTable();
     InitializeBuiltinResources();
+    InstallRenderTargetClearMaterial();
     gEngineGraphicsInitialized = true;
     GetGlobalCallbacks().initializedEngineGraphics.Invoke();
     return true;

@@ -9,6 +9,11 @@
 #include "Runtime/Core/Callbacks/EngineModules.h"
 #include "Runtime/Core/CommandLine/CommandLine.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Camera/CullingGroup.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderTexturePool.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
@@ -108,6 +113,31 @@ void RunFixedSteps(TimeManager* time)
         UpdateDelayedCalls(kDelayedCallFixedStepPass);
     }
 }
+// The frame's rendering: the scene is brought up to date, then every camera
+// draws, off-screen ones first, then those of the display.
+void RenderFrameStep(bool renderThisFrame)
+{
+    RenderManager& renderManager = GetRenderManager();
+    RendererScene& scene = GetRendererScene();
+    CullingGroupManager::Get().DestroyFinalizedGroups();
+    renderManager.PrepareSceneForRendering();
+    if (renderManager.AnyCameraNeedsMotionVectors())
+    {
+        renderManager.StorePreviousViewProjection();
+        scene.StorePreviousWorldMatrices();
+    }
+    scene.EndFrameVisibility();
+    GetRenderTexturePool().CollectGarbage(15);
+    if (!renderThisFrame || FindGfxDevice() == nullptr)
+    {
+        renderManager.SkipFrameRendering();
+        return;
+    }
+    renderManager.RenderOffscreenCameras();
+    // One display on this platform.
+    renderManager.RenderCameras(0);
+    CallImguiRenderDisplay(0);
+}
 } // namespace
 
 PlayerLoopHooks& GetPlayerLoopHooks()
@@ -120,9 +150,7 @@ int32_t GetTargetFrameRate()
     return -1;
 }
 
-// The graphics device, the render manager and the renderer scene do not exist
-// yet: the frame's rendering, presenting and device book-keeping steps have
-// nothing to call. Everything else runs in its place in the order below.
+// One frame, in the order below; presenting belongs to the caller.
 void PlayerLoop(bool renderThisFrame)
 {
     ROVED_CHECK_VOID(
@@ -190,6 +218,7 @@ void PlayerLoop(bool renderThisFrame)
     CallHook(gHooks.canvasBeginFrame);
     CallHook(gHooks.canvasEndFrame);
 
+    RenderFrameStep(renderThisFrame);
     if (renderThisFrame)
         UpdateDelayedCalls(kDelayedCallEndOfFramePass);
 

@@ -1,12 +1,15 @@
 #include "Runtime/Textures/Texture.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Loading/PersistentManager.h"
 #include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Shaders/RovedPropertySheet.h"
+#include "Runtime/Textures/ImageOperations.h"
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
@@ -390,11 +393,32 @@ void DestroyTextureIDMap()
 {
     TextureIDMap::Destroy();
 }
+
+// What a material's saved texture reference binds: the texture (loaded when it
+// is not yet), its device handle and what the companion vectors carry.
+bool ResolveTextureForSheet(int32_t instanceID, ShaderTextureSource& source)
+{
+    const Texture* texture = PPtr<Texture>::Dereference(instanceID);
+    if (texture == nullptr)
+        return false;
+    source.textureID = static_cast<int32_t>(texture->GetTextureID().id);
+    source.dimension = texture->GetDimension();
+    source.texelWidth = texture->GetTexelSizeX();
+    source.texelHeight = texture->GetTexelSizeY();
+    source.width = texture->GetDataWidth();
+    source.height = texture->GetDataHeight();
+    const TextureDecodeValues decode =
+        GetTextureDecodeValues(texture->GetUsageMode(), GetActiveColorSpace() == kLinearColorSpace);
+    source.hdrDecode = Vector4f{decode.x, decode.y, decode.z, decode.w};
+    return true;
+}
 } // namespace texture_globals
 
 void RegisterRuntimeTexturesClasses()
 {
+    SetSavedTextureResolver(&texture_globals::ResolveTextureForSheet);
     RegisterClassCallback(Texture::kClassID, &Texture::RegisterClass, &CreateTextureIDMap, nullptr,
                           &DestroyTextureIDMap);
     RegisterClassCallback(Texture2D::kClassID, &Texture2D::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterTextureKindClasses();
 }

@@ -2,6 +2,8 @@
 
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+// The texture dimension values (kTexDim2D ...) are the shader properties' ones.
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 #include <cstdint>
 
@@ -31,14 +33,6 @@ struct GLTextureSettings
                        int32_t usageMode, bool nonPowerOfTwo) const;
     // Point filtering for half and float formats the device cannot filter.
     static void ClearFilteringForFormat(GLTextureSettings& settings, int32_t textureFormat);
-};
-
-enum TextureDimension : int32_t
-{
-    kTexDim2D = 2,
-    kTexDim3D = 3,
-    kTexDimCube = 4,
-    kTexDim2DArray = 5,
 };
 
 // The abstract base of every texture kind: the device handle, sampler settings,
@@ -153,5 +147,7 @@ int32_t GetGLTextureSize(int32_t size, bool mipmapped, int32_t format);
 // The first mip level of a width × height source not larger than the target.
 int32_t ChooseSourceMipForSize(int32_t width, int32_t height, int32_t targetWidth, int32_t targetHeight);
 
-// Registers Texture and Texture2D with the class registry.
+// Registers Texture, Texture2D and the other texture kinds with the class registry.
 void RegisterRuntimeTexturesClasses();
+// The render, cube, array and volume texture kinds (part of the call above).
+void RegisterTextureKindClasses();

@@ -88,7 +88,8 @@ public:
     void Apply(bool updateMipmaps, bool makeNoLongerReadable);
     void MarkReleasedByScript() { m_ReleasedByScript = true; }
 
-private:
+protected:
+    // The cube kind shares the storage and upload state.
     void ReinitializeStorage(int32_t width, int32_t height, int32_t format, uint32_t imageSize, int32_t options,
                              int32_t imageCount, int32_t mipCount);
     void PrepareUploadData(SharedTextureData*& main, SharedTextureData*& alternate);

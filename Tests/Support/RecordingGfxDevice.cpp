@@ -76,6 +76,7 @@ RecordingGfxDevice::RecordingGfxDevice()
 {
     m_Framebuffer.isColor = 1;
     m_Framebuffer.isBackBuffer = 1;
+    m_FramebufferDepth.isBackBuffer = 1;
     SetFramebufferSize(16, 16);
 }
 
@@ -93,6 +94,8 @@ void RecordingGfxDevice::SetFramebufferSize(int32_t width, int32_t height)
 {
     m_Framebuffer.width = width;
     m_Framebuffer.height = height;
+    m_FramebufferDepth.width = width;
+    m_FramebufferDepth.height = height;
     framebuffer.assign(size_t(width) * size_t(height), 0);
 }
 
@@ -316,11 +319,55 @@ void RecordingGfxDevice::SetRenderTargets(const RenderTargetSetup& setup)
 {
     ++m_Stats.renderTargetChanges;
     calls.push_back(Describe("SetRenderTargets", setup.colorCount));
+    boundSetups.push_back(setup);
+    m_Bound = setup;
+    m_BoundTexture = setup.colorCount > 0 && setup.color[0] != nullptr && !setup.color[0]->isBackBuffer;
 }
 
 RenderSurfaceBase* RecordingGfxDevice::GetActiveRenderColorSurface(int32_t index)
 {
+    if (m_BoundTexture)
+        return index >= 0 && index < m_Bound.colorCount ? m_Bound.color[index] : nullptr;
     return index == 0 && m_ColorBound ? &m_Framebuffer : nullptr;
+}
+
+RenderSurfaceBase* RecordingGfxDevice::GetActiveRenderDepthSurface()
+{
+    return m_BoundTexture ? m_Bound.depth : nullptr;
+}
+
+int32_t RecordingGfxDevice::GetActiveRenderTargetCount()
+{
+    if (m_BoundTexture)
+        return m_Bound.colorCount;
+    return m_ColorBound ? 1 : 0;
+}
+
+bool RecordingGfxDevice::IsRenderTargetConfigValid(int32_t width, int32_t height, int32_t colorFormat,
+                                                   int32_t depthFormat)
+{
+    if (m_MaxRenderTargetSize > 0)
+        return width <= m_MaxRenderTargetSize && height <= m_MaxRenderTargetSize;
+    return GfxDevice::IsRenderTargetConfigValid(width, height, colorFormat, depthFormat);
+}
+
+void RecordingGfxDevice::ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination)
+{
+    calls.push_back(Describe("ResolveColorSurface", source != nullptr ? source->samples : 0,
+                             destination != nullptr ? destination->samples : 0));
+}
+
+void RecordingGfxDevice::DiscardContents(RenderSurfaceBase*& surface)
+{
+    calls.push_back(Describe("DiscardContents", surface->isColor));
+    surface->loadAction = 2;
+    surface->storeAction = 2;
+}
+
+void RecordingGfxDevice::GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int32_t x, int32_t y,
+                                               int32_t width, int32_t height)
+{
+    calls.push_back(Describe("GrabIntoRenderTexture", x, y, width, height));
 }
 
 bool RecordingGfxDevice::CreateColorSurfacePlatform(RenderSurfaceBase* surface, int32_t colorFormat)
@@ -357,6 +404,20 @@ void RecordingGfxDevice::UploadTextureCube(TextureID texture, const void*, size_
                                            int32_t colorSpace)
 {
     calls.push_back(Describe("UploadTextureCube", texture.id, size, faceDataSize, edgeSize, format, mipCount,
+                             uploadFlags, colorSpace));
+}
+
+void RecordingGfxDevice::UploadTexture3D(TextureID texture, const void*, size_t size, int32_t width, int32_t height,
+                                         int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags)
+{
+    calls.push_back(Describe("UploadTexture3D", texture.id, size, width, height, depth, format, mipCount, uploadFlags));
+}
+
+void RecordingGfxDevice::UploadTexture2DArray(TextureID texture, const void*, size_t sliceSize, int32_t width,
+                                              int32_t height, int32_t depth, int32_t format, int32_t mipCount,
+                                              uint32_t uploadFlags, int32_t colorSpace)
+{
+    calls.push_back(Describe("UploadTexture2DArray", texture.id, sliceSize, width, height, depth, format, mipCount,
                              uploadFlags, colorSpace));
 }
 

@@ -166,11 +166,25 @@ public:
                      const ChannelAssigns& channels) override;
 
     void SetRenderTargets(const RenderTargetSetup& setup) override;
-    void ResolveColorSurface(RenderSurfaceBase*, RenderSurfaceBase*) override {}
-    void DiscardContents(RenderSurfaceBase*&) override {}
+    void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
+    void DiscardContents(RenderSurfaceBase*& surface) override;
     RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) override;
-    RenderSurfaceBase* GetActiveRenderDepthSurface() override { return nullptr; }
-    int32_t GetActiveRenderTargetCount() override { return m_ColorBound ? 1 : 0; }
+    RenderSurfaceBase* GetActiveRenderDepthSurface() override;
+    int32_t GetActiveRenderTargetCount() override;
+    // The CPU framebuffer, unless a test installed back-buffer records of its own.
+    RenderSurfaceBase* GetBackBufferColorSurface() override
+    {
+        return m_BackBufferColor != nullptr ? m_BackBufferColor : &m_Framebuffer;
+    }
+    RenderSurfaceBase* GetBackBufferDepthSurface() override
+    {
+        return m_BackBufferDepth != nullptr ? m_BackBufferDepth : &m_FramebufferDepth;
+    }
+    // Render-target sizes the device accepts (0: the capabilities' maximum decides).
+    void SetMaxRenderTargetSize(int32_t size) { m_MaxRenderTargetSize = size; }
+    bool IsRenderTargetConfigValid(int32_t width, int32_t height, int32_t colorFormat, int32_t depthFormat) override;
+    // Every setup bound, in order.
+    std::vector<RenderTargetSetup> boundSetups;
     size_t RenderSurfaceStructSize(bool) override { return sizeof(RenderSurfaceBase) + 16; }
     bool CreateColorSurfacePlatform(RenderSurfaceBase* surface, int32_t colorFormat) override;
     bool CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int32_t depthFormat) override;
@@ -186,9 +200,11 @@ public:
     }
     void UploadTextureCube(TextureID texture, const void* data, size_t size, int32_t faceDataSize, int32_t edgeSize,
                            int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t colorSpace) override;
-    void UploadTexture3D(TextureID, const void*, size_t, int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t) override
-    {
-    }
+    void UploadTexture3D(TextureID texture, const void* data, size_t size, int32_t width, int32_t height,
+                         int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags) override;
+    void UploadTexture2DArray(TextureID texture, const void* data, size_t sliceSize, int32_t width, int32_t height,
+                              int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags,
+                              int32_t colorSpace) override;
     void DeleteTexture(TextureID texture) override;
 
     void BeginFrame() override;
@@ -198,7 +214,8 @@ public:
     void FinishRendering() override {}
     bool CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, void* destination) override;
     bool ReadbackImage(ImageReference&, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override { return false; }
-    void GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int32_t, int32_t, int32_t, int32_t) override {}
+    void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y,
+                               int32_t width, int32_t height) override;
     void BeforeDrawCall() override {}
     void BeginPluginRendering() override;
     void EndPluginRendering() override;
@@ -224,6 +241,11 @@ private:
     std::deque<DeviceRasterState> m_RasterStates;
     RecordingDeclarationCache m_Declarations;
     RenderSurfaceBase m_Framebuffer;
+    RenderSurfaceBase m_FramebufferDepth;
+    // What SetRenderTargets bound last; the back buffer until then.
+    RenderTargetSetup m_Bound;
+    bool m_BoundTexture = false;
+    int32_t m_MaxRenderTargetSize = 0;
     RectInt m_Viewport;
     RectInt m_Scissor;
     int32_t m_ContextLevel = 0;

@@ -10,6 +10,9 @@ namespace Zurad
 {
 // The one table of the columns: member (= header text) and value.
 #define ZURAD_ADV_COLUMN_NAMES(X)                                                                                      \
+    X(Book, 1)                                                                                                         \
+    X(Character, 3)                                                                                                    \
+    X(Pattern, 4)                                                                                                      \
     X(Pivot, 5)                                                                                                        \
     X(Scale, 6)                                                                                                        \
     X(FileName, 7)                                                                                                     \
@@ -17,13 +20,32 @@ namespace Zurad
     X(Version, 9)                                                                                                      \
     X(LayerName, 10)                                                                                                   \
     X(Type, 11)                                                                                                        \
+    X(CenterX, 12)                                                                                                     \
+    X(CenterY, 13)                                                                                                     \
+    X(Order, 14)                                                                                                       \
     X(Label, 15)                                                                                                       \
+    X(Value, 16)                                                                                                       \
+    X(Command, 17)                                                                                                     \
+    X(Arg1, 18)                                                                                                        \
+    X(Arg2, 19)                                                                                                        \
+    X(Arg3, 20)                                                                                                        \
+    X(Arg4, 21)                                                                                                        \
+    X(Arg5, 22)                                                                                                        \
+    X(Arg6, 23)                                                                                                        \
+    X(WindowType, 24)                                                                                                  \
+    X(PageCtrl, 25)                                                                                                    \
+    X(Text, 26)                                                                                                        \
+    X(Voice, 27)                                                                                                       \
+    X(VoiceVersion, 28)                                                                                                \
+    X(LayerMask, 29)                                                                                                   \
     X(Title, 30)                                                                                                       \
     X(Thumbnail, 31)                                                                                                   \
     X(ThumbnailVersion, 32)                                                                                            \
     X(ScenarioLabel, 33)                                                                                               \
+    X(NameText, 34)                                                                                                    \
     X(CgCategory, 35)                                                                                                  \
     X(FileType, 36)                                                                                                    \
+    X(Z, 37)                                                                                                           \
     X(GalleryCategory, 38)                                                                                             \
     X(Conditional, 40)
 
@@ -39,6 +61,8 @@ void Describe(ri2var::ClassBuilder<AdvColumnName>& c);
 struct AdvParser : System::Object
 {
     static String* ToColumnName(AdvColumnName column) { return System::EnumToString(column); }
+    // True when the row's grid has no such column or the row's cell in it is empty.
+    static bool IsEmptyCell(StringGridRow* row, AdvColumnName column) { return row->IsEmptyCell(ToColumnName(column)); }
 
     template <typename T> static T ParseCell(StringGridRow* row, AdvColumnName column)
     {

@@ -85,7 +85,9 @@ String* FilePathUtil::GetExtension(String* path)
 {
     std::u16string_view v = View(path);
     size_t dot = v.rfind(u'.');
-    if (dot == std::u16string_view::npos || dot + 1 == v.size())
+    // A period in a folder name is no extension of the file.
+    size_t slash = v.find_last_of(u"/\\");
+    if (dot == std::u16string_view::npos || dot + 1 == v.size() || (slash != std::u16string_view::npos && slash > dot))
         return StringEmpty();
     return Str(v.substr(dot));
 }

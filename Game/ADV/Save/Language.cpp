@@ -13,19 +13,20 @@ namespace Zurad
 namespace
 {
 constexpr System::EnumMember kErrorMessageMembers[] = {
-    {u"InvalidArgument", 1},         {u"UnknownVersion", 2},          {u"ColorParseError", 3},
-    {u"SpriteHasMipmaps", 4},        {u"CellReadFailed", 6},          {u"CellIndexError", 7},
-    {u"CellParseError", 8},          {u"HeaderRowOutOfRange", 9},     {u"ColumnNotFound", 10},
-    {u"TweenNotEndlessLoop", 12},    {u"FileWriteFailed", 13},        {u"FileReadFailed", 14},
-    {u"AssetLoadFailed", 17},        {u"AssetLoadTimeout", 18},       {u"AssetBundleMissing", 19},
-    {u"SystemDialogMissing", 20},    {u"AssetManagerMissing", 21},    {u"ExpressionUnknownName", 22},
-    {u"ExpressionSyntaxError", 23},  {u"ExpressionDivideByZero", 24}, {u"PivotParseError", 25},
-    {u"NovelTextParseError", 27},    {u"ExpressionTypeMismatch", 29}, {u"ExpressionUnsupportedType", 30},
+    {u"InvalidArgument", 1},         {u"UnknownVersion", 2},            {u"ColorParseError", 3},
+    {u"SpriteHasMipmaps", 4},        {u"CellReadFailed", 6},            {u"CellIndexError", 7},
+    {u"CellParseError", 8},          {u"HeaderRowOutOfRange", 9},       {u"ColumnNotFound", 10},
+    {u"TweenNotEndlessLoop", 12},    {u"FileWriteFailed", 13},          {u"FileReadFailed", 14},
+    {u"AssetLoadFailed", 17},        {u"AssetLoadTimeout", 18},         {u"AssetBundleMissing", 19},
+    {u"SystemDialogMissing", 20},    {u"AssetManagerMissing", 21},      {u"UndeclaredParameter", 22},
+    {u"ExpressionNotBool", 23},      {u"ExpressionStructureError", 24}, {u"PivotParseError", 25},
+    {u"NovelTextParseError", 27},    {u"AssignmentRefused", 29},        {u"OperatorNotApplicable", 30},
 };
 constexpr System::EnumMember kAdvMessageMembers[] = {
-    {u"CommandParseError", 2}, {u"UnknownCommand", 3},        {u"UnknownLabel", 4},  {u"UnknownCharacter", 9},
-    {u"ScenarioNotLoaded", 10}, {u"SelectionWithoutText", 11}, {u"PageEndMissing", 12}, {u"NotScenarioLabel", 13},
-    {u"UnknownMacro", 14},     {u"MacroArgumentError", 15},    {u"SaveNotReady", 16},
+    {u"DuplicateLabel", 2},       {u"LabelNotLoaded", 3},    {u"UnknownSettingSheet", 4},
+    {u"ElseIfWithoutIf", 9},      {u"ElseWithoutIf", 10},    {u"EndIfWithoutIf", 11},
+    {u"UnknownCommand", 12},      {u"NotScenarioLabel", 13}, {u"EffectTargetMissing", 14},
+    {u"GallerySceneAlreadyPending", 15}, {u"NoGallerySceneToClose", 16},
 };
 constexpr System::EnumMember kSystemTextMembers[] = {
     {u"Yes", 0},           {u"No", 1},           {u"Ok", 6},              {u"Retry", 16},

@@ -40,13 +40,13 @@ enum class LanguageErrorMessage : int32_t
     AssetBundleMissing = 19,
     SystemDialogMissing = 20,
     AssetManagerMissing = 21,
-    ExpressionUnknownName = 22,
-    ExpressionSyntaxError = 23,
-    ExpressionDivideByZero = 24,
+    UndeclaredParameter = 22,
+    ExpressionNotBool = 23,
+    ExpressionStructureError = 24,
     PivotParseError = 25,
     NovelTextParseError = 27,
-    ExpressionTypeMismatch = 29,
-    ExpressionUnsupportedType = 30,
+    AssignmentRefused = 29,
+    OperatorNotApplicable = 30,
 };
 std::span<const System::EnumMember> EnumMembers(LanguageErrorMessage);
 void Describe(ri2var::ClassBuilder<LanguageErrorMessage>& c);
@@ -54,17 +54,17 @@ void Describe(ri2var::ClassBuilder<LanguageErrorMessage>& c);
 // ADV engine errors.
 enum class LanguageAdvMessage : int32_t
 {
-    CommandParseError = 2,
-    UnknownCommand = 3,
-    UnknownLabel = 4,
-    UnknownCharacter = 9,
-    ScenarioNotLoaded = 10,
-    SelectionWithoutText = 11,
-    PageEndMissing = 12,
+    DuplicateLabel = 2,
+    LabelNotLoaded = 3,
+    UnknownSettingSheet = 4,
+    ElseIfWithoutIf = 9,
+    ElseWithoutIf = 10,
+    EndIfWithoutIf = 11,
+    UnknownCommand = 12,
     NotScenarioLabel = 13,
-    UnknownMacro = 14,
-    MacroArgumentError = 15,
-    SaveNotReady = 16,
+    EffectTargetMissing = 14,
+    GallerySceneAlreadyPending = 15,
+    NoGallerySceneToClose = 16,
 };
 std::span<const System::EnumMember> EnumMembers(LanguageAdvMessage);
 void Describe(ri2var::ClassBuilder<LanguageAdvMessage>& c);
@@ -154,6 +154,7 @@ struct LanguageManager : RovedEngine::ScriptableObject
     void set_DefaultLanguage(String* language) { _defaultLanguage = language; }
     bool get_IgnoreLocalize() { return _ignoreLocalize; }
     bool get_IgnoreLanguageSoundPath() { return _ignoreLanguageSoundPath; }
+    void set_IgnoreLanguageSoundPath(bool ignore) { _ignoreLanguageSoundPath = ignore; }
     void set_OnChangeLanguage(System::Action<>* callback) { _onChangeLanguage = callback; }
     LanguageData* get_Data() { return _data; }
     StringList* get_Languages() { return _data->get_Languages(); }

@@ -7,6 +7,11 @@
 #include <string>
 
 class AwakeOrderQueue;
+class BaseRenderer;
+class Camera;
+struct CullResults;
+struct Matrix4x4f;
+struct SceneCullingParameters;
 
 // One list per engine-wide event. The Part of the engine that raises an event owns
 // its list and its meaning; modules register into the lists at start-up.
@@ -49,6 +54,17 @@ struct GlobalCallbacks
     // The unused-asset collection asks for its roots: (mark function, collector);
     // a hook marks each object it keeps alive with mark(instanceID, collector).
     FixedCallbackList<void (*)(int32_t, void*), void*> collectUnloadRoots;
+
+    // Rendering. A camera starts rendering (its own frame render, or one asked for by
+    // a script before it is culled): (camera).
+    FixedCallbackList<Camera&> beforeCameraRender;
+    FixedCallbackList<Camera&> beforeCameraRenderFromScript;
+    // A camera's culling jobs finished: (its results, the scene culling parameters).
+    FixedCallbackList<CullResults&, const SceneCullingParameters&> renderersCulled;
+    // One list per renderer type for renderer kinds that draw or cull themselves:
+    // (visible renderers of that type, count, camera, camera's world-to-camera matrix).
+    static constexpr int kRendererTypeListCount = 10;
+    FixedCallbackList<BaseRenderer* const*, int32_t, Camera&, const Matrix4x4f&> rendererTypeVisible[kRendererTypeListCount];
 
     // Log listeners: (message, stack trace, log type, called on the main thread).
     FixedCallbackList<const std::string&, const std::string&, LogType, bool> logMessage;

@@ -5,6 +5,7 @@
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/assets/Material.h"
+#include "Runtime/Shaders/assets/RenderingMaterials.h"
 #include "Runtime/Shaders/assets/ScriptMapper.h"
 #include "Runtime/Shaders/assets/ShaderAssetBindings.h"
 #include "Runtime/Shaders/assets/Shader.h"
@@ -32,6 +33,7 @@ void InitializeMaterialClass()
                                          "RovedEyeIndex_Left", "RovedEyeIndex_Right",          "RovedDrawCallInfo"};
     for (const char* name : kNames)
         FastPropertyName::GetID(name);
+    InstallRenderNodeMaterialSource();
 }
 
 void InitializeShaderClass()

@@ -3,6 +3,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/runtime/GraphicsHelper.h"
 #include "Runtime/Shaders/runtime/ProgramData.h"
 #include "Runtime/Shaders/runtime/ShaderObjects.h"
 
@@ -397,7 +398,7 @@ const ChannelAssigns* Pass::ApplyPass(uint32_t stateKey, const ShaderPropertyShe
     ChooseSubPrograms(context, shader, chosen);
     if (outPrograms != nullptr)
         std::copy(chosen, chosen + kProgramKindCount, outPrograms);
-    device.SetShadersMainThread(chosen, local, context.globalProperties);
+    GraphicsHelper::SetShaders(device, chosen, local, context.globalProperties);
 
     DeviceStateSet built;
     const DeviceStateSet* states = nullptr;

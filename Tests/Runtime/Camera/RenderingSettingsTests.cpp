@@ -2,6 +2,7 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Camera/RegisterCameraClasses.h"
+#include "Runtime/Textures/Texture.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Utilities/PlayerPreferences.h"
 #include "Tests/Runtime/Serialize/SerializeTestSupport.h"
@@ -154,4 +155,110 @@ TEST_F(RenderingSettingsTest, GraphicsSettingsEntriesAndTheirStoredLayout)
     EXPECT_STREQ("PPtr<ShaderVariantCollection>",
                  FindTypeTreeNodeByPath(tree.Root(), "m_PreloadedShaders.Array.data").GetType());
     EXPECT_STREQ("PPtr<Material>", FindTypeTreeNodeByPath(tree.Root(), "m_SpritesDefaultMaterial").GetType());
+}
+
+// ---- Older stored layouts ----
+
+namespace
+{
+// A level list with a default level per platform (stored version 4).
+struct QualitySettingsVersion4
+{
+    int32_t m_CurrentQuality = 0;
+    std::vector<QualitySetting> m_QualitySettings;
+    int32_t m_DefaultStandaloneQuality = 3;
+    int32_t m_DefaultWebPlayerQuality = 3;
+    int32_t m_DefaultMobileQuality = 4;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(4);
+        transfer.Transfer(m_CurrentQuality, "m_CurrentQuality");
+        transfer.Transfer(m_QualitySettings, "m_QualitySettings");
+        transfer.Transfer(m_DefaultStandaloneQuality, "m_DefaultStandaloneQuality");
+        transfer.Transfer(m_DefaultWebPlayerQuality, "m_DefaultWebPlayerQuality");
+        transfer.Transfer(m_DefaultMobileQuality, "m_DefaultMobileQuality");
+    }
+};
+
+// Six fixed level fields (stored version 3, or 2).
+struct QualitySettingsVersion3
+{
+    int16_t version = 3;
+    QualitySetting levels[6];
+    int32_t m_DefaultMobileQuality = 1;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(version);
+        const char* names[] = {"Fastest", "Fast", "Simple", "Good", "Beautiful", "Fantastic"};
+        for (int i = 0; i < 6; ++i)
+            transfer.Transfer(levels[i], names[i]);
+        transfer.Transfer(m_DefaultMobileQuality, "m_DefaultMobileQuality");
+    }
+};
+
+// The first level layout: v-sync as a switch.
+struct QualitySettingVersion1
+{
+    EngineString name{"Old"};
+    int32_t pixelLightCount = 3;
+    bool syncToVBL = true;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        transfer.Transfer(name, "name");
+        transfer.Transfer(pixelLightCount, "pixelLightCount");
+        transfer.Transfer(syncToVBL, "syncToVBL");
+        transfer.Align();
+    }
+};
+} // namespace
+
+TEST_F(RenderingSettingsTest, OlderQualityLayoutsReadIntoTheLevelList)
+{
+    QualitySettingsVersion4 version4;
+    version4.m_QualitySettings.resize(6);
+    for (QualitySetting& level : version4.m_QualitySettings)
+        level.name = EngineString("Custom");
+    QualitySettings* quality = New<QualitySettings>(ClassID::QualitySettings);
+    ConvertStructBytes(WriteStructBytes(version4), StructTypeTree(version4, "QualitySettings"), *quality,
+                       "QualitySettings");
+    ASSERT_EQ(6, quality->GetLevelCount());
+    EXPECT_EQ(4, quality->GetCurrentIndex()) << "the mobile default";
+    EXPECT_EQ("Fastest", std::string(quality->m_QualitySettings[0].name.c_str()));
+    EXPECT_EQ("Fantastic", std::string(quality->m_QualitySettings[5].name.c_str()));
+
+    for (int16_t version : {3, 2})
+    {
+        QualitySettingsVersion3 version3;
+        version3.version = version;
+        version3.levels[3].pixelLightCount = 7;
+        quality = New<QualitySettings>(ClassID::QualitySettings);
+        quality->m_QualitySettings.clear();
+        ConvertStructBytes(WriteStructBytes(version3), StructTypeTree(version3, "QualitySettings"), *quality,
+                           "QualitySettings");
+        ASSERT_EQ(6, quality->GetLevelCount()) << version;
+        EXPECT_EQ(7, quality->m_QualitySettings[3].pixelLightCount);
+        EXPECT_EQ("Good", std::string(quality->m_QualitySettings[3].name.c_str()));
+        EXPECT_EQ(1, quality->GetCurrentIndex());
+        EXPECT_EQ(version == 2 ? 0 : 1, quality->m_QualitySettings[5].shadowProjection) << version;
+    }
+
+    QualitySettingVersion1 version1;
+    QualitySetting level;
+    ConvertStructBytes(WriteStructBytes(version1), StructTypeTree(version1, "QualitySetting"), level, "QualitySetting");
+    EXPECT_EQ(3, level.pixelLightCount);
+    EXPECT_EQ(1, level.vSyncCount);
+}
+
+TEST_F(RenderingSettingsTest, ApplyingALevelSetsTextureFilteringAndTheMipLimit)
+{
+    QualitySettings* quality = New<QualitySettings>(ClassID::QualitySettings);
+    quality->m_CurrentQuality = 0; // Fastest: no anisotropy, one mip skipped
+    quality->ApplySettings();
+    EXPECT_EQ(0, Texture::GetAnisotropicFilteringMode());
+    EXPECT_EQ(1, Texture::GetMasterTextureLimit());
+    quality->m_CurrentQuality = 5;
+    quality->ApplySettings();
+    EXPECT_EQ(2, Texture::GetAnisotropicFilteringMode());
+    EXPECT_EQ(0, Texture::GetMasterTextureLimit());
 }

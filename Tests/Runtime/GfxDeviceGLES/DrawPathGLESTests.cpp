@@ -730,3 +730,51 @@ TEST_F(DrawPathGLESTest, PropertiesOfASheetReachTheCurrentProgramSkippingWhatItL
     EXPECT_EQ(pixel[0], 0);
     EXPECT_EQ(pixel[1], 255);
 }
+
+TEST_F(DrawPathGLESTest, ImmediateGeometryWithoutChannelsFeedsEachAttributeItsOwnChannel)
+{
+    // Each attribute shows in one output channel: colour in red, the first
+    // texture coordinate in green, the normal in blue.
+    const char* const source = R"(
+#ifdef VERTEX
+#version 300 es
+in vec4 _glesVertex;
+in vec4 _glesColor;
+in vec3 _glesNormal;
+in vec4 _glesMultiTexCoord0;
+out vec4 shown;
+void main()
+{
+    gl_Position = vec4(_glesVertex.xyz, 1.0);
+    shown = vec4(_glesColor.r, _glesMultiTexCoord0.x, _glesNormal.z, 1.0);
+}
+#endif
+#ifdef FRAGMENT
+#version 300 es
+precision highp float;
+in vec4 shown;
+out vec4 color;
+void main() { color = shown; }
+#endif
+)";
+    program.reset(device->CreateGlslProgram(source, parameters));
+    ASSERT_TRUE(program && program->IsSupported());
+    SetShaders(ValueBuffer({}));
+
+    device->ImmediateBegin(kPrimitiveQuads, nullptr);
+    device->ImmediateColor(0.5f, 0.0f, 0.0f, 1.0f);
+    device->ImmediateTexCoord(0, 0.25f, 0.0f, 0.0f);
+    device->ImmediateTexCoord(1, 0.75f, 0.0f, 0.0f);
+    device->ImmediateNormal(0.0f, 0.0f, 1.0f);
+    const float corners[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+    for (const auto& corner : corners)
+        device->ImmediateVertex(corner[0], corner[1], 0.0f);
+    console.Clear();
+    device->ImmediateEnd();
+    EXPECT_EQ(console.Text(), "");
+    const auto pixel = CenterPixel();
+    const std::array<int, 3> expected = {128, 64, 255};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_LE(std::abs(int(pixel[size_t(i)]) - expected[size_t(i)]), 1) << "channel " << i;
+    EXPECT_EQ(device->GL().glGetError(), GLenum(GL_NO_ERROR));
+}

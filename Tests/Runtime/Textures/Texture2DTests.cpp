@@ -1,3 +1,4 @@
+#include "Runtime/Shaders/RovedPropertySheet.h"
 #include "Runtime/Textures/ImageDecoding.h"
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/TextureFormat.h"
@@ -276,5 +277,26 @@ TEST_F(TextureTest, UndecodableBytesGiveThePlaceholder)
     ColorRGBA8 pixel[1];
     ASSERT_TRUE(texture.GetPixels(0, 0, 1, 1, 0, pixel));
     EXPECT_EQ(pixel[0], (ColorRGBA8{50, 50, 50, 255}));
+}
+
+TEST_F(TextureTest, MaterialsResolveASavedTextureToItsDeviceHandleAndSize)
+{
+    Texture2D& texture = NewTexture();
+    ASSERT_TRUE(texture.InitTexture(16, 4, kTexFormatRGBA32, 0, 1, 1));
+    texture.UploadTexture(false);
+    ShaderTextureSource source;
+    ASSERT_TRUE(ResolveSavedTexture(texture.GetInstanceID(), source));
+    EXPECT_EQ(source.textureID, int32_t(texture.GetTextureID().id));
+    EXPECT_NE(source.textureID, 0);
+    EXPECT_EQ(source.dimension, kTexDim2D);
+    EXPECT_EQ(source.width, 16);
+    EXPECT_EQ(source.height, 4);
+    EXPECT_FLOAT_EQ(source.texelWidth, 1.0f / 16);
+    EXPECT_FLOAT_EQ(source.texelHeight, 1.0f / 4);
+
+    // An ID that names no object binds nothing.
+    ShaderTextureSource untouched;
+    EXPECT_FALSE(ResolveSavedTexture(texture.GetInstanceID() - 1000, untouched));
+    EXPECT_EQ(untouched.textureID, 0);
 }
 } // namespace

@@ -18,7 +18,10 @@ const MessageIdentifier* const kRecordedMessages[] = {
     &kOnTransformChildrenChanged, &kOnLayersChanged,
     &kOnDidRemoveComponent,       &kOnRectTransformRemoved,
     &kOnApplicationPause,         &kOnApplicationFocus,
-    &kOnApplicationQuit,
+    &kOnApplicationQuit,          &kOnPreCull,
+    &kOnPreRender,                &kOnPostRender,
+    &kOnWillRenderObject,         &kOnBecameVisible,
+    &kOnBecameInvisible,
 };
 
 void RecordMessage(Object* receiver, int32_t messageIndex, MessageData& data)

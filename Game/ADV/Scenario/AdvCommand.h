@@ -1,0 +1,150 @@
+#pragma once
+
+// Scenario commands: one per sheet row. A command reads its cells when it is
+// built, registers the files it needs, and is run by the scenario player. The
+// parser turns a row into a command: custom creators first, then the built-in
+// factory of the keyword table (Game/ADV/AdvVocabulary.h). A cell may hold
+// '&name' entities, replaced by parameter values.
+
+#include "Game/ADV/Data/AdvColumnName.h"
+#include "Game/ADV/Engine/AdvEngine.h"
+#include "Game/ADV/File/AssetFile.h"
+#include "Game/ADV/Param/Expression.h"
+
+namespace Zurad
+{
+struct AdvSettingDataManager;
+struct AdvScenarioPageData;
+struct AdvScenarioTextDataInPage;
+using AssetFileList = System::Collections::Generic::List<AssetFile*>;
+using StringArray = ri2var::Array<String*>;
+
+struct AdvCommand : System::Object
+{
+    AssetFileList* _loadFileList;
+    StringGridRow* _rowData;
+    StringGridRow* _sheetRowData;
+    bool _isEntityType;
+    AdvScenarioTextDataInPage* _textDataInPage;
+    // The factory index of the keyword the command was made for; -1 for none.
+    int32_t _commandIndex;
+
+    static inline ExpressionGetter* s_EntityGetter = nullptr;
+    static inline bool s_IsEditorErrorCheck = false;
+    static inline bool s_IsEntityCheck = false;
+
+    void Ctor(StringGridRow* row);
+
+    // ---- Virtual operations ----
+    StringArray* GetJumpLabels() { return nullptr; }
+    String* GetScenarioLabel() { return nullptr; }
+    void DoCommand(AdvEngine* engine);
+    bool Wait(AdvEngine*) { return false; }
+    bool IsTypePageEnd() { return false; }
+    bool IsIfCommand() { return false; }
+    void InitFromPageData(AdvScenarioPageData*) {}
+    void InitTextDataInPage(AdvScenarioTextDataInPage* data) { _textDataInPage = data; }
+    void InitFromPageDataEnd(AdvScenarioPageData*) {}
+    StringArray* GetExtraCommandIdsFromCommand(AdvCommand*) { return nullptr; }
+
+    // ---- Files ----
+    AssetFile* AddLoadFile(String* path);
+    AssetFile* AddLoadFile(AssetFile* file);
+    AssetFileList* get_LoadFileList() { return _loadFileList; }
+    bool IsExistLoadFile() { return _loadFileList != nullptr && _loadFileList->get_Count() > 0; }
+    void Load();
+    bool IsLoadEnd();
+    void Unload();
+    void Download();
+
+    // ---- Cells ----
+    StringGridRow* get_RowData() { return _rowData; }
+    StringGridRow* get_SheetRowData() { return _sheetRowData; }
+    bool get_IsEntityType() { return _isEntityType; }
+    int32_t get_CommandIndex() { return _commandIndex; }
+    void set_CommandIndex(int32_t index) { _commandIndex = index; }
+    AdvScenarioTextDataInPage* get_TextDataInPage() { return _textDataInPage; }
+    void set_TextDataInPage(AdvScenarioTextDataInPage* data) { _textDataInPage = data; }
+    String* ToErrorString(String* message) { return _rowData->ToErrorString(message); }
+    bool IsEmptyCell(AdvColumnName column)
+    {
+        return _rowData == nullptr || _rowData->IsEmptyCell(AdvParser::ToColumnName(column));
+    }
+    template <typename T> T ParseCell(AdvColumnName column) { return AdvParser::ParseCell<T>(_rowData, column); }
+    template <typename T> T ParseCellOptional(AdvColumnName column, T defaultValue)
+    {
+        return AdvParser::ParseCellOptional<T>(_rowData, column, defaultValue);
+    }
+    String* ParseCellLocalizedText();
+    String* ParseScenarioLabel(AdvColumnName column);
+
+    // ---- Entities ----
+    // This command again from its sheet row with the engine's current values;
+    // itself when the row holds no entity the parameters know.
+    AdvCommand* CreateEntityCommand(AdvEngine* engine);
+    static void StartCheckEntity(ExpressionGetter* getter);
+    static void EndCheckEntity();
+    static bool get_IsEntityCheck() { return s_IsEntityCheck; }
+    static void set_IsEntityCheck(bool value) { s_IsEntityCheck = value; }
+    static bool get_IsEditorErrorCheck() { return s_IsEditorErrorCheck; }
+    static void set_IsEditorErrorCheck(bool value) { s_IsEditorErrorCheck = value; }
+    static bool TryExpandEntity(StringGridRow* row, ExpressionGetter* getter, StringGridRow*& expanded);
+    static bool IsEntitySeparator(char16_t c);
+
+    static void Describe(ri2var::ClassBuilder<AdvCommand>& c);
+};
+
+using AdvCommandList = System::Collections::Generic::List<AdvCommand*>;
+
+// A creator of commands the built-in table lacks: (keyword, row, setting data,
+// out command); the last creator's out value decides.
+struct AdvCreateCustomCommand : System::MulticastDelegate
+{
+    void Invoke(String* keyword, StringGridRow* row, AdvSettingDataManager* settingData, AdvCommand*& command)
+    {
+        ri2var::InvokeDelegate<void, String*, StringGridRow*, AdvSettingDataManager*, AdvCommand*&>(
+            this, keyword, row, settingData, command);
+    }
+    static void Describe(ri2var::ClassBuilder<AdvCreateCustomCommand>& c);
+};
+
+struct AdvCommandParser : System::Object
+{
+    static inline AdvCreateCustomCommand* s_OnCreateCustomCommand = nullptr;
+
+    static AdvCreateCustomCommand* get_OnCreateCustomCommand() { return s_OnCreateCustomCommand; }
+    static void AddCustomCommandCreator(AdvCreateCustomCommand* creator);
+    static void ClearCustomCommandCreators() { s_OnCreateCustomCommand = nullptr; }
+
+    // Null for comment rows and rows without a command; an unknown keyword on a
+    // row with something in it logs message 12.
+    static AdvCommand* CreateCommandFromRow(StringGridRow* row, AdvSettingDataManager* settingData);
+    static AdvCommand* CreateCommand(String* keyword, StringGridRow* row, AdvSettingDataManager* settingData);
+    static AdvCommand* CreateBuiltinCommand(String* keyword, StringGridRow* row, AdvSettingDataManager* settingData);
+    // The factory index of a keyword, or -1 (exact, case-sensitive).
+    static int32_t FindCommandIndex(String* keyword);
+    static String* GetKeyword(int32_t index);
+    static String* ParseCommandName(StringGridRow* row);
+    static bool IsCommentRow(StringGridRow* row);
+    static bool IsScenarioLabel(String* text);
+    static bool TryParseScenarioLabel(StringGridRow* row, AdvColumnName column, String*& label);
+    static String* ParseScenarioLabel(StringGridRow* row, AdvColumnName column);
+
+    static void Describe(ri2var::ClassBuilder<AdvCommandParser>& c);
+};
+
+// A label row: starts a label; kind 1 marks a label whose first page saves automatically.
+struct AdvCommandScenarioLabel : AdvCommand
+{
+    String* _label;
+    int32_t _labelKind;
+
+    void Ctor(StringGridRow* row);
+    String* GetScenarioLabel() { return _label; }
+    void DoCommand(AdvEngine*) {}
+    int32_t get_LabelKind() { return _labelKind; }
+    void set_LabelKind(int32_t kind) { _labelKind = kind; }
+
+    static void Describe(ri2var::ClassBuilder<AdvCommandScenarioLabel>& c);
+};
+} // namespace Zurad

@@ -1,0 +1,124 @@
+#include "Game/ADV/Setting/AdvBootSetting.h"
+
+#include "Game/ADV/File/ExtensionUtil.h"
+#include "Game/ADV/File/FilePathUtil.h"
+#include "Game/ADV/Save/Language.h"
+#include "Managed/Engine/Debug.h"
+
+#include <string>
+
+using namespace ri2var;
+
+namespace Zurad
+{
+// ---- DefaultDirInfo ----
+
+String* AdvBootSetting::DefaultDirInfo::FileNameToPath(String* fileName, String* subFolder)
+{
+    if (String::IsNullOrEmpty(fileName))
+        return fileName;
+    String* path = fileName;
+    if (!FilePathUtil::IsUri(fileName))
+    {
+        // The sub-folder text joins the folder's own name, so it may hold no path step.
+        std::u16string_view sub = View(subFolder);
+        if (!StaysInside(fileName) || sub.find_first_of(u"/\\") != std::u16string_view::npos || sub == u"..")
+        {
+            RovedEngine::Debug::LogError(
+                Concat({fileName, Str(": a file name may not lead out of its resource folder.")}));
+            return StringEmpty();
+        }
+        String* name = fileName;
+        if (String::IsNullOrEmpty(FilePathUtil::GetExtension(fileName)))
+            name = Concat({fileName, _defaultExt});
+        path = Concat({_defaultDir, subFolder, Str("/"), name});
+    }
+    return ExtensionUtil::ChangeSoundExtension(path);
+}
+
+void AdvBootSetting::DefaultDirInfo::Describe(ClassBuilder<DefaultDirInfo>& c)
+{
+    using Self = DefaultDirInfo;
+    c.Name("Zurad", "DefaultDirInfo")
+        .RI2VAR_FIELD(_defaultDir, kFieldPrivate)
+        .RI2VAR_FIELD(_defaultExt, kFieldPrivate)
+        .RI2VAR_METHOD(get_DefaultDir)
+        .RI2VAR_OVERLOAD(FileNameToPath, String * (String*))
+        .RI2VAR_OVERLOAD(FileNameToPath, String * (String*, String*));
+}
+
+// ---- AdvBootSetting ----
+
+void AdvBootSetting::BootInit(String* resourceDir)
+{
+    _resourceDir = OrEmpty(resourceDir);
+    auto dir = [this](const char* folder, const char* ext) {
+        return New<DefaultDirInfo>(FilePathUtil::Combine({_resourceDir, Str(folder)}), Str(ext));
+    };
+    _characterDirInfo = dir(kCharacterDir, kImageExtension);
+    _bgDirInfo = dir(kBgDir, kPhotoExtension);
+    _eventDirInfo = dir(kEventDir, kPhotoExtension);
+    _spriteDirInfo = dir(kSpriteDir, kImageExtension);
+    _thumbnailDirInfo = dir(kThumbnailDir, kPhotoExtension);
+    _bgmDirInfo = dir(kBgmDir, kSoundExtension);
+    _seDirInfo = dir(kSeDir, kSoundExtension);
+    _ambienceDirInfo = dir(kAmbienceDir, kSoundExtension);
+    _voiceDirInfo = dir(kVoiceDir, kSoundExtension);
+}
+
+String* AdvBootSetting::GetLocalizeVoiceFilePath(String* fileName)
+{
+    LanguageManager* language = LanguageManager::get_Instance();
+    if (language == nullptr || language->get_IgnoreLanguageSoundPath())
+        return _voiceDirInfo->FileNameToPath(fileName);
+    return _voiceDirInfo->FileNameToPath(fileName, language->get_CurrentLanguage());
+}
+
+bool AdvBootSetting::StaysInside(String* relativePath)
+{
+    std::u16string_view path = View(relativePath);
+    if (!path.empty() && (path[0] == u'\\' || (path.size() > 1 && path[1] == u':')))
+        return false;
+    int depth = 0;
+    size_t start = 0;
+    while (start <= path.size())
+    {
+        size_t end = path.find_first_of(u"/\\", start);
+        if (end == std::u16string_view::npos)
+            end = path.size();
+        std::u16string_view step = path.substr(start, end - start);
+        if (step == u"..")
+        {
+            if (--depth < 0)
+                return false;
+        }
+        else if (!step.empty() && step != u".")
+            ++depth;
+        start = end + 1;
+    }
+    return true;
+}
+
+void AdvBootSetting::Describe(ClassBuilder<AdvBootSetting>& c)
+{
+    using Self = AdvBootSetting;
+    c.Name("Zurad", "AdvBootSetting")
+        .RI2VAR_FIELD(_resourceDir, kFieldPrivate)
+        .RI2VAR_FIELD(_characterDirInfo, kFieldPrivate)
+        .RI2VAR_FIELD(_bgDirInfo, kFieldPrivate)
+        .RI2VAR_FIELD(_eventDirInfo, kFieldPrivate)
+        .RI2VAR_FIELD(_spriteDirInfo, kFieldPrivate)
+        .RI2VAR_FIELD(_thumbnailDirInfo, kFieldPrivate)
+        .RI2VAR_FIELD(_bgmDirInfo, kFieldPrivate)
+        .RI2VAR_FIELD(_seDirInfo, kFieldPrivate)
+        .RI2VAR_FIELD(_ambienceDirInfo, kFieldPrivate)
+        .RI2VAR_FIELD(_voiceDirInfo, kFieldPrivate)
+        .Constructor<&Self::Ctor>()
+        .RI2VAR_METHOD(BootInit)
+        .RI2VAR_METHOD(get_ResourceDir)
+        .RI2VAR_METHOD(get_CharacterDirInfo)
+        .RI2VAR_METHOD(get_VoiceDirInfo)
+        .RI2VAR_METHOD(GetLocalizeVoiceFilePath)
+        .Nested<DefaultDirInfo>();
+}
+} // namespace Zurad

@@ -1,0 +1,80 @@
+#pragma once
+
+// Where the files named in the sheets live: the resource root and, for each kind
+// of resource, a folder under it and the extension of names written without one.
+// A name that would leave the resource root is refused.
+
+#include "Game/ADV/AdvText.h"
+
+namespace Zurad
+{
+struct AdvBootSetting : System::Object
+{
+    struct DefaultDirInfo : System::Object
+    {
+        String* _defaultDir;
+        String* _defaultExt;
+
+        void Ctor(String* dir, String* ext)
+        {
+            _defaultDir = dir;
+            _defaultExt = ext;
+        }
+        String* get_DefaultDir() { return _defaultDir; }
+        String* get_DefaultExt() { return _defaultExt; }
+        String* FileNameToPath(String* fileName) { return FileNameToPath(fileName, ri2var::StringEmpty()); }
+        // The folder, the sub-folder text, '/', the name (with the default
+        // extension when it has none); a URI as it is; then the sound extension
+        // the platform plays. A name climbing out of the folder gives "" (logged).
+        String* FileNameToPath(String* fileName, String* subFolder);
+
+        static void Describe(ri2var::ClassBuilder<DefaultDirInfo>& c);
+    };
+
+    String* _resourceDir;
+    DefaultDirInfo* _characterDirInfo;
+    DefaultDirInfo* _bgDirInfo;
+    DefaultDirInfo* _eventDirInfo;
+    DefaultDirInfo* _spriteDirInfo;
+    DefaultDirInfo* _thumbnailDirInfo;
+    DefaultDirInfo* _bgmDirInfo;
+    DefaultDirInfo* _seDirInfo;
+    DefaultDirInfo* _ambienceDirInfo;
+    DefaultDirInfo* _voiceDirInfo;
+
+    static constexpr const char* kCharacterDir = "Texture/Character";
+    static constexpr const char* kBgDir = "Texture/BG";
+    static constexpr const char* kEventDir = "Texture/Event";
+    static constexpr const char* kSpriteDir = "Texture/Sprite";
+    static constexpr const char* kThumbnailDir = "Texture/Thumbnail";
+    static constexpr const char* kBgmDir = "Sound/BGM";
+    static constexpr const char* kSeDir = "Sound/SE";
+    static constexpr const char* kAmbienceDir = "Sound/Ambience";
+    static constexpr const char* kVoiceDir = "Sound/Voice";
+    static constexpr const char* kImageExtension = ".png";
+    static constexpr const char* kPhotoExtension = ".jpg";
+    static constexpr const char* kSoundExtension = ".ogg";
+
+    void Ctor() { _resourceDir = ri2var::StringEmpty(); }
+    void BootInit(String* resourceDir);
+    String* get_ResourceDir() { return _resourceDir; }
+    DefaultDirInfo* get_CharacterDirInfo() { return _characterDirInfo; }
+    DefaultDirInfo* get_BgDirInfo() { return _bgDirInfo; }
+    DefaultDirInfo* get_EventDirInfo() { return _eventDirInfo; }
+    DefaultDirInfo* get_SpriteDirInfo() { return _spriteDirInfo; }
+    DefaultDirInfo* get_ThumbnailDirInfo() { return _thumbnailDirInfo; }
+    DefaultDirInfo* get_BgmDirInfo() { return _bgmDirInfo; }
+    DefaultDirInfo* get_SeDirInfo() { return _seDirInfo; }
+    DefaultDirInfo* get_AmbienceDirInfo() { return _ambienceDirInfo; }
+    DefaultDirInfo* get_VoiceDirInfo() { return _voiceDirInfo; }
+    // The voice's path in the current language's voice folder (unless voices are
+    // not localised).
+    String* GetLocalizeVoiceFilePath(String* fileName);
+
+    // True when the relative name, with its sub-folder, stays inside its folder
+    // (no ".." step climbs above it, no absolute path).
+    static bool StaysInside(String* relativePath);
+
+    static void Describe(ri2var::ClassBuilder<AdvBootSetting>& c);
+};
+} // namespace Zurad

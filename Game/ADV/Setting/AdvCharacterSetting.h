@@ -1,0 +1,72 @@
+#pragma once
+
+// The characters: one entry per character name and pattern (an expression or
+// pose), the first pattern of a name being its default, with the name shown in
+// message windows. A scenario's name and pattern cells become an AdvCharacterInfo.
+
+#include "Game/ADV/File/BinaryUtil.h"
+#include "Game/ADV/Setting/AdvSettingBase.h"
+
+namespace Zurad
+{
+struct AdvCharacterSettingData : AdvSettingDictionaryItem
+{
+    String* _name;
+    String* _pattern;
+    String* _nameText;
+
+    // The entry key of a name and pattern.
+    static constexpr const char* kKeyFormat = "{0},{1}";
+    static String* MakeKey(String* name, String* pattern);
+
+    void Init(String* name, String* pattern, String* nameText, StringGridRow* row);
+    String* get_Name() { return _name; }
+    String* get_Pattern() { return _pattern; }
+    String* get_NameText() { return _nameText; }
+
+    static void Describe(ri2var::ClassBuilder<AdvCharacterSettingData>& c);
+};
+
+struct AdvCharacterInfo : System::Object
+{
+    String* _label;
+    String* _errorMsg;
+    bool _isHide;
+    bool _isDefaultPattern;
+    String* _nameText;
+    String* _pattern;
+
+    String* get_Label() { return _label; }
+    String* get_ErrorMsg() { return _errorMsg; }
+    void set_ErrorMsg(String* message) { _errorMsg = message; }
+    bool get_IsHide() { return _isHide; }
+    bool get_IsDefaultPattern() { return _isDefaultPattern; }
+    String* get_NameText() { return _nameText; }
+    void set_NameText(String* text) { _nameText = text; }
+    // The pattern the info resolved to (the default one's for an empty pattern).
+    String* get_Pattern() { return _pattern; }
+
+    static void Describe(ri2var::ClassBuilder<AdvCharacterInfo>& c);
+};
+
+struct AdvCharacterSetting : AdvSettingDictionaryBase<AdvCharacterSettingData>
+{
+    SerializableDictionaryString* _defaultKeys;
+
+    // In a pattern cell: <Off> hides the character, <Character=label> names it.
+    static constexpr const char* kHideTag = "Off";
+    static constexpr const char* kCharacterTag = "Character";
+
+    void Ctor();
+    // A row without name and pattern is one more graphic of the entry before it.
+    bool TryContinueRow(AdvSettingDictionaryItem* last, StringGridRow* row, AdvBootSetting* bootSetting);
+    AdvSettingDictionaryItem* ParseFromRow(AdvSettingDictionaryItem* last, StringGridRow* row,
+                                           AdvBootSetting* bootSetting);
+    bool Contains(String* name) { return _defaultKeys->ContainsKey(name); }
+    AdvCharacterSettingData* FindData(String* key) { return Find(key); }
+    AdvCharacterInfo* ParseCharacterInfo(String* nameText, String* patternText, String*& errorMsg);
+    AdvCharacterInfo* ParseCharacterInfo(String* nameText, String* label, String* pattern, bool hide);
+
+    static void Describe(ri2var::ClassBuilder<AdvCharacterSetting>& c);
+};
+} // namespace Zurad

@@ -1,0 +1,113 @@
+#include "Managed/Engine/Camera.h"
+
+#include "External/ManagedRuntime/Declare.h"
+
+#include <cstring>
+
+using namespace ri2var;
+
+namespace RovedEngine
+{
+void Camera::CameraCallback::Describe(ClassBuilder<CameraCallback>& c)
+{
+    c.Name("", "CameraCallback").Parent<System::MulticastDelegate>().Sealed().Method<&CameraCallback::Invoke>("Invoke");
+}
+
+void Camera::FireOnPreCull(Camera* camera)
+{
+    if (CameraCallback* callbacks = onPreCull)
+        callbacks->Invoke(camera);
+}
+
+void Camera::FireOnPreRender(Camera* camera)
+{
+    if (CameraCallback* callbacks = onPreRender)
+        callbacks->Invoke(camera);
+}
+
+void Camera::FireOnPostRender(Camera* camera)
+{
+    if (CameraCallback* callbacks = onPostRender)
+        callbacks->Invoke(camera);
+}
+
+void Camera::Describe(ClassBuilder<Camera>& c)
+{
+    using Self = Camera;
+    c.Name("RovedEngine", "Camera")
+        .Parent<Behaviour>()
+        .Sealed()
+        .Nested<CameraCallback>()
+        .Constructor<&Self::Ctor>()
+        .RI2VAR_STATIC_FIELD(onPreCull, kFieldPublic)
+        .RI2VAR_STATIC_FIELD(onPreRender, kFieldPublic)
+        .RI2VAR_STATIC_FIELD(onPostRender, kFieldPublic)
+        .RI2VAR_METHOD(get_nearClipPlane)
+        .RI2VAR_METHOD(get_farClipPlane)
+        .RI2VAR_METHOD(get_orthographicSize)
+        .RI2VAR_METHOD(set_orthographicSize)
+        .RI2VAR_METHOD(get_depth)
+        .RI2VAR_METHOD(get_cullingMask)
+        .RI2VAR_METHOD(get_eventMask)
+        .RI2VAR_METHOD(get_clearFlags)
+        .RI2VAR_METHOD(set_rect)
+        .RI2VAR_METHOD(get_pixelRect)
+        .RI2VAR_METHOD(ScreenToViewportPoint)
+        .RI2VAR_METHOD(ScreenPointToRay)
+        .RI2VAR_METHOD(get_allCamerasCount)
+        .RI2VAR_METHOD(GetAllCameras)
+        .RI2VAR_METHOD(FireOnPreCull)
+        .RI2VAR_METHOD(FireOnPreRender)
+        .RI2VAR_METHOD(FireOnPostRender);
+}
+
+void CullingGroupEvent::Describe(ClassBuilder<CullingGroupEvent>& c)
+{
+    using Self = CullingGroupEvent;
+    c.Name("RovedEngine", "CullingGroupEvent")
+        .RI2VAR_FIELD(m_Index, kFieldPrivate)
+        .RI2VAR_FIELD(m_PrevState, kFieldPrivate)
+        .RI2VAR_FIELD(m_ThisState, kFieldPrivate)
+        .RI2VAR_METHOD(get_index)
+        .RI2VAR_METHOD(get_isVisible)
+        .RI2VAR_METHOD(get_wasVisible)
+        .RI2VAR_METHOD(get_hasBecomeVisible)
+        .RI2VAR_METHOD(get_hasBecomeInvisible)
+        .RI2VAR_METHOD(get_currentDistance)
+        .RI2VAR_METHOD(get_previousDistance);
+}
+
+void CullingGroup::StateChanged::Describe(ClassBuilder<StateChanged>& c)
+{
+    c.Name("", "StateChanged").Parent<System::MulticastDelegate>().Sealed().Method<&StateChanged::Invoke>("Invoke");
+}
+
+void CullingGroup::SendEvents(CullingGroup* group, intptr_t events, int32_t count)
+{
+    if (group == nullptr || group->m_OnStateChanged == nullptr || events == 0)
+        return;
+    const auto* records = reinterpret_cast<const uint8_t*>(events);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        CullingGroupEvent sphere;
+        std::memcpy(&sphere.m_Index, records + i * 8, sizeof(int32_t));
+        sphere.m_PrevState = records[i * 8 + 4];
+        sphere.m_ThisState = records[i * 8 + 5];
+        group->m_OnStateChanged->Invoke(sphere);
+    }
+}
+
+void CullingGroup::Describe(ClassBuilder<CullingGroup>& c)
+{
+    using Self = CullingGroup;
+    c.Name("RovedEngine", "CullingGroup")
+        .Sealed()
+        .Nested<StateChanged>()
+        .RI2VAR_FIELD(m_Ptr, kFieldPrivate)
+        .RI2VAR_FIELD(m_OnStateChanged, kFieldPrivate)
+        .Constructor<&Self::Ctor>()
+        .RI2VAR_METHOD(get_onStateChanged)
+        .RI2VAR_METHOD(set_onStateChanged)
+        .RI2VAR_METHOD(SendEvents);
+}
+} // namespace RovedEngine

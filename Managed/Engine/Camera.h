@@ -1,0 +1,137 @@
+#pragma once
+
+// RovedEngine.Camera: the component that looks into the scene. Scripts hear of
+// every camera's culling and rendering through the three static callbacks, which
+// the engine fires by name.
+
+#include "External/ManagedRuntime/Delegates.h"
+#include "Managed/Engine/Behaviour.h"
+#include "Managed/Engine/Ray.h"
+#include "Managed/Engine/Rect.h"
+#include "Managed/Engine/Vector3.h"
+
+namespace RovedEngine
+{
+struct Camera;
+namespace CameraCalls
+{
+using ri2var::InternalCall;
+inline constexpr InternalCall<"RovedEngine.Camera::get_nearClipPlane()", float(Camera*)> get_nearClipPlane;
+inline constexpr InternalCall<"RovedEngine.Camera::get_farClipPlane()", float(Camera*)> get_farClipPlane;
+inline constexpr InternalCall<"RovedEngine.Camera::get_orthographicSize()", float(Camera*)> get_orthographicSize;
+inline constexpr InternalCall<"RovedEngine.Camera::set_orthographicSize(System.Single)", void(Camera*, float)>
+    set_orthographicSize;
+inline constexpr InternalCall<"RovedEngine.Camera::get_depth()", float(Camera*)> get_depth;
+inline constexpr InternalCall<"RovedEngine.Camera::get_cullingMask()", int32_t(Camera*)> get_cullingMask;
+inline constexpr InternalCall<"RovedEngine.Camera::get_eventMask()", int32_t(Camera*)> get_eventMask;
+inline constexpr InternalCall<"RovedEngine.Camera::get_clearFlags()", int32_t(Camera*)> get_clearFlags;
+inline constexpr InternalCall<"RovedEngine.Camera::INTERNAL_set_rect(RovedEngine.Rect&)", void(Camera*, Rect*)>
+    INTERNAL_set_rect;
+inline constexpr InternalCall<"RovedEngine.Camera::INTERNAL_get_pixelRect(RovedEngine.Rect&)", void(Camera*, Rect*)>
+    INTERNAL_get_pixelRect;
+inline constexpr InternalCall<"RovedEngine.Camera::INTERNAL_CALL_ScreenToViewportPoint(RovedEngine.Camera,"
+                              "RovedEngine.Vector3&,RovedEngine.Vector3&)",
+                              void(Camera*, Vector3*, Vector3*)>
+    INTERNAL_CALL_ScreenToViewportPoint;
+inline constexpr InternalCall<"RovedEngine.Camera::INTERNAL_CALL_ScreenPointToRay(RovedEngine.Camera,"
+                              "RovedEngine.Vector3&,RovedEngine.Ray&)",
+                              void(Camera*, Vector3*, Ray*)>
+    INTERNAL_CALL_ScreenPointToRay;
+inline constexpr InternalCall<"RovedEngine.Camera::get_allCamerasCount()", int32_t()> get_allCamerasCount;
+inline constexpr InternalCall<"RovedEngine.Camera::GetAllCameras(RovedEngine.Camera[])",
+                              int32_t(ri2var::Array<Camera*>*)>
+    GetAllCameras;
+} // namespace CameraCalls
+
+struct Camera : Behaviour
+{
+    struct CameraCallback : System::MulticastDelegate
+    {
+        void Invoke(Camera* camera) { ri2var::InvokeDelegate<void, Camera*>(this, camera); }
+        static void Describe(ri2var::ClassBuilder<CameraCallback>& c);
+    };
+
+    void Ctor() { Behaviour::Ctor(); }
+
+    float get_nearClipPlane() { return CameraCalls::get_nearClipPlane(this); }
+    float get_farClipPlane() { return CameraCalls::get_farClipPlane(this); }
+    float get_orthographicSize() { return CameraCalls::get_orthographicSize(this); }
+    void set_orthographicSize(float value) { CameraCalls::set_orthographicSize(this, value); }
+    float get_depth() { return CameraCalls::get_depth(this); }
+    int32_t get_cullingMask() { return CameraCalls::get_cullingMask(this); }
+    int32_t get_eventMask() { return CameraCalls::get_eventMask(this); }
+    int32_t get_clearFlags() { return CameraCalls::get_clearFlags(this); }
+    void set_rect(Rect value) { CameraCalls::INTERNAL_set_rect(this, &value); }
+    Rect get_pixelRect()
+    {
+        Rect value;
+        CameraCalls::INTERNAL_get_pixelRect(this, &value);
+        return value;
+    }
+    Vector3 ScreenToViewportPoint(Vector3 position)
+    {
+        Vector3 result;
+        CameraCalls::INTERNAL_CALL_ScreenToViewportPoint(this, &position, &result);
+        return result;
+    }
+    Ray ScreenPointToRay(Vector3 position)
+    {
+        Ray result;
+        CameraCalls::INTERNAL_CALL_ScreenPointToRay(this, &position, &result);
+        return result;
+    }
+    static int32_t get_allCamerasCount() { return CameraCalls::get_allCamerasCount(); }
+    static int32_t GetAllCameras(ri2var::Array<Camera*>* cameras) { return CameraCalls::GetAllCameras(cameras); }
+
+    static inline CameraCallback* onPreCull;
+    static inline CameraCallback* onPreRender;
+    static inline CameraCallback* onPostRender;
+
+    static void FireOnPreCull(Camera* camera);
+    static void FireOnPreRender(Camera* camera);
+    static void FireOnPostRender(Camera* camera);
+
+    static void Describe(ri2var::ClassBuilder<Camera>& c);
+};
+
+// One change of a culling-group sphere's state: bit 7 visible, bits 0-6 the band.
+struct CullingGroupEvent
+{
+    int32_t m_Index;
+    uint8_t m_PrevState;
+    uint8_t m_ThisState;
+
+    int32_t get_index() { return m_Index; }
+    bool get_isVisible() { return (m_ThisState & 0x80) != 0; }
+    bool get_wasVisible() { return (m_PrevState & 0x80) != 0; }
+    bool get_hasBecomeVisible() { return get_isVisible() && !get_wasVisible(); }
+    bool get_hasBecomeInvisible() { return !get_isVisible() && get_wasVisible(); }
+    int32_t get_currentDistance() { return m_ThisState & 0x7F; }
+    int32_t get_previousDistance() { return m_PrevState & 0x7F; }
+
+    static void Describe(ri2var::ClassBuilder<CullingGroupEvent>& c);
+};
+
+// RovedEngine.CullingGroup: a script's own bounding spheres; the engine hands it
+// the changes of their states in batches through SendEvents.
+struct CullingGroup : System::Object
+{
+    struct StateChanged : System::MulticastDelegate
+    {
+        void Invoke(CullingGroupEvent sphere) { ri2var::InvokeDelegate<void, CullingGroupEvent>(this, sphere); }
+        static void Describe(ri2var::ClassBuilder<StateChanged>& c);
+    };
+
+    intptr_t m_Ptr;
+    StateChanged* m_OnStateChanged;
+
+    void Ctor() {}
+    StateChanged* get_onStateChanged() { return m_OnStateChanged; }
+    void set_onStateChanged(StateChanged* value) { m_OnStateChanged = value; }
+
+    // events points at count 8-byte records {int32 index, u8 previous, u8 current, 2 bytes}.
+    static void SendEvents(CullingGroup* group, intptr_t events, int32_t count);
+
+    static void Describe(ri2var::ClassBuilder<CullingGroup>& c);
+};
+} // namespace RovedEngine

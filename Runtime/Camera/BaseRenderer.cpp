@@ -1,0 +1,138 @@
+#include "Runtime/Camera/BaseRenderer.h"
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Core/Threads/ThreadSharedObject.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+
+namespace
+{
+const RenderNodeMaterialSource* gMaterialSource = nullptr;
+} // namespace
+
+void SetRenderNodeMaterialSource(const RenderNodeMaterialSource* source)
+{
+    gMaterialSource = source;
+}
+
+BaseRenderer::BaseRenderer(int32_t rendererType)
+    : m_RendererFlags(uint32_t(rendererType) | 0x540u) // cast and receive shadows, motion vectors
+{
+}
+
+BaseRenderer::~BaseRenderer() = default;
+
+void BaseRenderer::RefreshTransformInfoIfDirty()
+{
+    if (m_TransformDirty == 0 && m_BoundsDirty == 0)
+        return;
+    UpdateTransformInfo();
+    m_TransformDirty = 0;
+    m_BoundsDirty = 0;
+}
+
+// ---- Render node ---------------------------------------------------------------------------------
+
+int32_t BaseRenderer::PrepareRenderNode(RenderNode* nodes, const RenderNodePreparationEntry& entry)
+{
+    RefreshTransformInfoIfDirty();
+    RenderNode& node = nodes[entry.nodeIndex];
+    node.sortingFudge = 0.0f;
+    node.geometryKey = 0;
+    node.lightmapIgnore = 0;
+    node.canvasOrder = 0;
+    node.nodeKind = 0;
+    node.lightProbeProxyVolumeIndex = -1;
+    node.reflectionProbeIndices[0] = -1;
+    node.reflectionProbeIndices[1] = -1;
+
+    node.worldMatrix = m_TransformInfo.worldMatrix;
+    node.previousWorldMatrix = m_TransformInfo.previousWorldMatrix;
+    node.worldBounds = m_TransformInfo.worldBounds;
+    node.localBounds = m_TransformInfo.localBounds;
+    node.transformType = m_TransformInfo.transformType;
+    node.sortKey = m_SortKey;
+    node.customProperties = m_CustomProperties;
+    std::copy(m_LightmapScaleOffset, m_LightmapScaleOffset + 4, node.lightmapScaleOffset);
+    std::copy(m_DynamicLightmapScaleOffset, m_DynamicLightmapScaleOffset + 4, node.realtimeLightmapScaleOffset);
+    node.lightmapIndex = m_LightmapIndex;
+    node.realtimeLightmapIndex = m_DynamicLightmapIndex;
+    node.lightProbeHint = m_LightProbeHint;
+    node.flags = m_RendererFlags;
+    if (m_CustomProperties != nullptr)
+    {
+        m_CustomProperties->AddRef();
+        node.propertySheetHash[0] = m_CustomProperties->GetHash();
+        node.propertySheetHash[1] = m_CustomProperties->GetLayoutHash();
+    }
+    else
+        node.propertySheetHash[0] = node.propertySheetHash[1] = 0;
+
+    node.lodFade = entry.lodFade;
+    node.layer = GetLayer();
+    node.rendererInstanceID = GetRendererType() < kRendererTypeIntermediate ? GetRendererInstanceID() : 0;
+    node.renderer = this;
+
+    // Probes: there are no reflection probes, light probes or proxy volumes in this
+    // program, so the lookup box is the bounds and usage 2 falls back to 1.
+    node.reflectionProbeLookupBox = m_TransformInfo.worldBounds;
+    if (GetLightProbeUsage() == 2)
+        node.flags = (node.flags & ~kRendererLightProbeUsageMask) | (1u << kRendererLightProbeUsageShift);
+    std::fill(node.lightProbeWeights, node.lightProbeWeights + 4, 0.0f);
+    node.lightProbeExtra = 0.0f;
+    node.lightProbeTetrahedron = 0;
+
+    FillMaterials(node, entry);
+
+    node.customData = nullptr;
+    node.renderCallback = nullptr;
+    node.alternateRenderCallback = nullptr;
+    node.batchCallback = nullptr;
+    node.cleanupCallback = nullptr;
+    node.kind = 0;
+    return entry.nodeIndex;
+}
+
+void BaseRenderer::FillMaterials(RenderNode& node, const RenderNodePreparationEntry& entry)
+{
+    const int32_t count = GetMaterialCount();
+    node.materialCount = count;
+    if (count < 1)
+    {
+        node.materials = nullptr;
+        node.subsetIndices = nullptr;
+        return;
+    }
+    node.materials = static_cast<RenderNodeMaterial*>(
+        entry.pages->Allocate(*entry.cursor, sizeof(RenderNodeMaterial) * size_t(count)));
+    node.subsetIndices = static_cast<int32_t*>(entry.pages->Allocate(*entry.cursor, sizeof(int32_t) * size_t(count)));
+    for (int32_t i = 0; i < count; ++i)
+    {
+        int32_t customQueue = -1;
+        ThreadSharedObject* data = nullptr;
+        if (gMaterialSource != nullptr && gMaterialSource->acquireMaterialData != nullptr)
+            data = gMaterialSource->acquireMaterialData(GetMaterial(i), customQueue);
+        if (data == nullptr)
+        {
+            customQueue = -1;
+            if (gMaterialSource != nullptr && gMaterialSource->acquireDefaultMaterialData != nullptr)
+                data = gMaterialSource->acquireDefaultMaterialData();
+        }
+        node.materials[i] = RenderNodeMaterial{data, customQueue};
+        node.subsetIndices[i] = GetSubsetIndex(i);
+    }
+}
+
+void BaseRenderer::InvokeVisibleCallbacks()
+{
+    const int32_t type = GetRendererType();
+    if (type >= GlobalCallbacks::kRendererTypeListCount)
+        return;
+    auto& list = GetGlobalCallbacks().rendererTypeVisible[type];
+    Camera* camera = GetRenderManager().GetCurrentCamera();
+    if (list.GetCount() == 0 || camera == nullptr)
+        return;
+    BaseRenderer* self = this;
+    list.Invoke(&self, 1, *camera, camera->GetWorldToCameraMatrix());
+}

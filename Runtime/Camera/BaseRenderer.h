@@ -1,0 +1,118 @@
+#pragma once
+
+#include "Runtime/Camera/RenderNode.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/Matrix4x4.h"
+
+#include <cstdint>
+
+class ShaderPropertySheet;
+class ThreadSharedObject;
+
+// ---- Sort key ----------------------------------------------------------------------------
+// Orders by sorting layer value, then by sorting order, both signed 16-bit, when the
+// keys are compared as unsigned numbers.
+constexpr uint32_t ComputeRendererSortKey(int16_t sortingLayerValue, int16_t sortingOrder)
+{
+    return ((uint32_t(uint16_t(sortingLayerValue)) << 16) ^ 0x80000000u) | uint32_t(uint16_t(sortingOrder + 0x8000));
+}
+
+// ---- Materials -----------------------------------------------------------------------------
+// What render-node preparation asks of the material system: the counted shared data of
+// a material (one reference taken) with its custom render queue, or null when the
+// material has none; and the default material's data for unresolved references.
+struct RenderNodeMaterialSource
+{
+    ThreadSharedObject* (*acquireMaterialData)(int32_t materialInstanceID, int32_t& customRenderQueue) = nullptr;
+    ThreadSharedObject* (*acquireDefaultMaterialData)() = nullptr;
+};
+// Installed by the material system; without one every material draws as the default.
+void SetRenderNodeMaterialSource(const RenderNodeMaterialSource* source);
+
+// ---- Renderer base ---------------------------------------------------------------------------
+// What culling and drawing need of a renderer's transform.
+struct RendererTransformInfo
+{
+    Matrix4x4f worldMatrix = Matrix4x4f().SetIdentity();
+    Matrix4x4f previousWorldMatrix = Matrix4x4f().SetIdentity();
+    AABB worldBounds{};
+    AABB localBounds{};
+    uint32_t transformType = 0;
+};
+
+// Where PrepareRenderNode writes: the node index and the page cursor of its job.
+struct RenderNodePreparationEntry
+{
+    BaseRenderer* renderer = nullptr;
+    float lodFade = 0.0f;
+    int32_t nodeIndex = 0;
+    RenderNodePageAllocator* pages = nullptr;
+    RenderNodePageAllocator::Cursor* cursor = nullptr;
+};
+
+inline constexpr int32_t kRendererTypeIntermediate = 9;
+inline constexpr int32_t kRendererTypeCount = 16;
+
+// Anything culling and the render loops can draw: renderer components and the
+// intermediate renderers of one frame. It writes itself into a render node.
+class BaseRenderer
+{
+public:
+    explicit BaseRenderer(int32_t rendererType);
+    virtual ~BaseRenderer();
+
+    // Fills the node at the entry's index and returns that index, or -1 when this
+    // renderer has nothing to draw.
+    virtual int32_t PrepareRenderNode(RenderNode* nodes, const RenderNodePreparationEntry& entry);
+    // Runs its type's visible-renderer callbacks for it alone with the current camera.
+    virtual void InvokeVisibleCallbacks();
+    virtual void BecameVisible() { m_RendererFlags |= kRendererVisible; }
+    virtual void BecameInvisible() { m_RendererFlags &= ~kRendererVisible; }
+    virtual int32_t GetLayer() const = 0;
+    virtual int32_t GetMaterialCount() const = 0;
+    virtual int32_t GetMaterial(int32_t index) const = 0; // the material's instance ID
+    virtual int32_t GetSubsetIndex(int32_t index) const { return index; }
+    virtual int32_t GetStaticBatchIndex() const { return 0; }
+    virtual void StorePreviousWorldMatrix() { m_TransformInfo.previousWorldMatrix = m_TransformInfo.worldMatrix; }
+    virtual void UpdateTransformInfo() = 0;
+    // The instance ID of the component behind it, 0 for intermediate renderers.
+    virtual int32_t GetRendererInstanceID() const { return 0; }
+
+    int32_t GetRendererType() const { return int32_t(m_RendererFlags & kRendererTypeMask); }
+    uint32_t GetFlags() const { return m_RendererFlags; }
+    int32_t GetCastShadows() const { return int32_t((m_RendererFlags & kRendererCastShadowsMask) >> kRendererCastShadowsShift); }
+    int32_t GetLightProbeUsage() const
+    {
+        return int32_t((m_RendererFlags & kRendererLightProbeUsageMask) >> kRendererLightProbeUsageShift);
+    }
+    void SetFlagField(uint32_t mask, uint32_t shift, uint32_t value) { m_RendererFlags = (m_RendererFlags & ~mask) | ((value << shift) & mask); }
+    bool IsVisibleInScene() const { return (m_RendererFlags & kRendererVisible) != 0; }
+    uint32_t GetSortKey() const { return m_SortKey; }
+
+    // Recomputes the transform info when the transform or the bounds changed.
+    void RefreshTransformInfoIfDirty();
+    const RendererTransformInfo& GetTransformInfo() const { return m_TransformInfo; }
+    const AABB& GetWorldBounds() const { return m_TransformInfo.worldBounds; }
+    void SetTransformDirty() { m_TransformDirty = 1; }
+    void SetBoundsDirty() { m_BoundsDirty = 1; }
+
+    ShaderPropertySheet* GetCustomProperties() const { return m_CustomProperties; }
+
+protected:
+    RendererTransformInfo m_TransformInfo;
+    uint32_t m_SortKey = ComputeRendererSortKey(0, 0);
+    ShaderPropertySheet* m_CustomProperties = nullptr; // counted
+    float m_LightmapScaleOffset[4] = {1.0f, 1.0f, 0.0f, 0.0f};
+    float m_DynamicLightmapScaleOffset[4] = {1.0f, 1.0f, 0.0f, 0.0f};
+    uint16_t m_LightmapIndex = 0xFFFF;
+    uint16_t m_DynamicLightmapIndex = 0xFFFF;
+    int32_t m_LightProbeHint = -1;
+    uint32_t m_RendererFlags = 0;
+    uint8_t m_TransformDirty = 1;
+    uint8_t m_BoundsDirty = 1;
+    int32_t m_LightProbeVolumeOverride = 0;
+    int32_t m_ProbeAnchor = 0;
+
+private:
+    void FillMaterials(RenderNode& node, const RenderNodePreparationEntry& entry);
+};

@@ -1,0 +1,272 @@
+#pragma once
+
+#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Math/ColorRGBAf.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector3.h"
+
+#include <cstdint>
+
+struct CullResults;
+struct CameraCullingParameters;
+class Texture;
+
+inline constexpr char kRenderTextureReferenceTypeName[] = "PPtr<RenderTexture>";
+using RenderTextureReference = UnregisteredClassReference<kRenderTextureReferenceTypeName>;
+
+// The layers a camera draws, stored as a bit set.
+struct BitField
+{
+    uint32_t m_Bits = 0xFFFFFFFFu;
+
+    static const char* GetTypeString() { return "BitField"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
+};
+
+// A ray from an origin along a unit direction.
+struct CameraRay
+{
+    Vector3f origin;
+    Vector3f direction;
+};
+
+// Render flags given to Camera::Render.
+enum CameraRenderFlags : int32_t
+{
+    kRenderFlagExplicitRender = 1,
+    kRenderFlagSetRenderTarget = 4,
+    kRenderFlagPrepareImageFilters = 8,
+    kRenderFlagDontRestoreRenderState = 16,
+    kRenderFlagSetRenderTargetFinal = 32,
+    kRenderFlagStandalone = 64,
+    kRenderFlagDontCopyTarget = 128,
+};
+
+// The component that looks into the scene: its stored settings, the matrices it
+// derives from them and its transform, its render target and its registration with
+// the render manager. Culling and rendering live in their own files.
+class Camera : public Behaviour
+{
+    ROVED_DECLARE_OBJECT_CLASS(Camera, Behaviour, ClassID::Camera)
+    ROVED_DECLARE_TRANSFER()
+public:
+    enum ClearFlags : uint32_t
+    {
+        kClearSkybox = 1,
+        kClearSolidColor = 2,
+        kClearDepthOnly = 3,
+        kClearNothing = 4,
+    };
+
+    Camera(MemoryLabel label, ObjectCreationMode mode);
+    ~Camera() override;
+
+    // ---- Life cycle ----
+    void ResetToDefaults() override;
+    void CheckConsistency() override;
+    void AwakeAfterLoad(int32_t awakeMode) override;
+    void CleanupBeforeDelete() override;
+    void AddToManagers() override;
+    void RemoveFromManagers() override;
+    // The transform moved: the view matrices follow.
+    void TransformChanged();
+
+    // ---- Settings ----
+    void SetNear(float value);
+    void SetFar(float value);
+    void SetFieldOfView(float value);
+    void SetOrthographicSize(float value);
+    void SetOrthographic(bool value);
+    void SetAspect(float aspect);
+    void ResetAspect();
+    void SetNormalizedViewportRect(const Rectf& rect);
+    void SetBackgroundColor(const ColorRGBAf& color) { m_BackGroundColor = color; }
+    void SetClearFlags(uint32_t flags) { m_ClearFlags = flags; }
+    void SetCullingMask(uint32_t mask) { m_CullingMask.m_Bits = mask; }
+    void SetDepth(float depth);
+    void SetTargetDisplay(int32_t display) { m_TargetDisplay = display; }
+    void SetRenderingPath(int32_t path) { m_RenderingPath = path; }
+    void SetWorldToCameraMatrix(const Matrix4x4f& matrix);
+    void SetProjectionMatrix(const Matrix4x4f& matrix);
+    void ResetProjectionMatrix();
+    void SetLayerCullDistances(const float distances[32]);
+    void SetLayerCullSpherical(bool spherical) { m_LayerCullSpherical = spherical; }
+    void SetDepthTextureMode(uint32_t mode) { m_DepthTextureMode = mode; }
+
+    float GetNear() const { return m_NearClip; }
+    float GetFar() const { return m_FarClip; }
+    float GetFieldOfView() const { return m_FieldOfView; }
+    float GetOrthographicSize() const { return m_OrthographicSize; }
+    bool GetOrthographic() const { return m_Orthographic; }
+    float GetAspect() const { return m_Aspect; }
+    bool IsAspectImplicit() const { return m_ImplicitAspect; }
+    const Rectf& GetNormalizedViewportRect() const { return m_NormalizedViewPortRect; }
+    const ColorRGBAf& GetBackgroundColor() const { return m_BackGroundColor; }
+    uint32_t GetClearFlags() const { return m_ClearFlags; }
+    uint32_t GetCullingMask() const { return m_CullingMask.m_Bits; }
+    uint32_t GetEventMask() const { return m_EventMask; }
+    float GetDepth() const { return m_Depth; }
+    int32_t GetTargetDisplay() const { return m_TargetDisplay; }
+    int32_t GetTargetEye() const { return m_TargetEye; }
+    int32_t GetStoredRenderingPath() const { return m_RenderingPath; }
+    bool GetHDR() const { return m_HDR; }
+    bool GetOcclusionCulling() const { return m_OcclusionCulling; }
+    float GetStereoConvergence() const { return m_StereoConvergence; }
+    float GetStereoSeparation() const { return m_StereoSeparation; }
+    bool GetStereoMirrorMode() const { return m_StereoMirrorMode; }
+    uint32_t GetDepthTextureMode() const { return m_DepthTextureMode; }
+    const float* GetLayerCullDistances() const { return m_LayerCullDistances; }
+    bool GetLayerCullSpherical() const { return m_LayerCullSpherical; }
+    int32_t GetCameraType() const { return m_CameraType; }
+    void SetCameraType(int32_t type) { m_CameraType = type; }
+
+    // ---- Matrices ----
+    const Matrix4x4f& GetWorldToCameraMatrix() const;
+    const Matrix4x4f& GetProjectionMatrix() const;
+    const Matrix4x4f& GetWorldToClipMatrix() const;
+    const Matrix4x4f& GetNonJitteredProjectionMatrix() const;
+    const Matrix4x4f& GetCullingMatrix() const { return GetWorldToClipMatrix(); }
+    Matrix4x4f GetCameraToWorldMatrix() const;
+    bool IsWorldToCameraImplicit() const { return m_ImplicitWorldToCamera; }
+    bool IsProjectionImplicit() const { return m_ImplicitProjection; }
+    float GetProjectionNear() const;
+    float GetProjectionFar() const;
+    // The camera's kind of projection for other planes and aspect.
+    Matrix4x4f CalculateProjection(float zNear, float zFar, float fieldOfView, float aspect) const;
+    Vector3f GetPosition() const;
+    Vector3f GetForward() const;
+    const Matrix4x4f& GetPreviousViewProjection() const { return m_PreviousViewProjection; }
+    void StorePreviousViewProjection();
+    const Vector3f& GetVelocity() const { return m_Velocity; }
+    void UpdateVelocity();
+
+    // ---- Target and viewport ----
+    Rectf GetPixelRect() const;
+    Rectf GetScreenViewportRect() const { return GetPixelRect(); }
+    int32_t GetRenderingPath() const;
+    bool IsValidToRender() const;
+    // The target texture's instance ID, 0 for the screen.
+    int32_t GetTargetTextureID() const { return m_TargetTexture.instanceID; }
+    // The target texture when it resolves to a live render texture.
+    Texture* GetTargetTexture() const;
+    void SetTargetTexture(int32_t renderTextureInstanceID);
+    // Draws into up to 8 colour surfaces and a depth surface (owned by the given
+    // render textures) instead of a texture; a texture ID of 0 with null surfaces
+    // is the screen.
+    void SetTargetBuffers(int32_t renderTextureInstanceID, RenderSurfaceBase* const* colorSurfaces, int32_t colorCount,
+                          RenderSurfaceBase* depthSurface, const int32_t* owningTextureIDs);
+    int32_t GetTargetColorBufferCount() const { return m_TargetColorBufferCount; }
+    RenderSurfaceBase* GetTargetColorBuffer(int32_t index) const { return m_TargetColorBuffers[index]; }
+    RenderSurfaceBase* GetTargetDepthBuffer() const { return m_TargetDepthBuffer; }
+    int32_t GetTargetBufferOwner(int32_t index) const { return m_TargetBufferOwners[index]; }
+    // A render texture is being destroyed: a camera drawing into it draws to the
+    // screen from now on.
+    void ReleasingTargetTexture(int32_t renderTextureInstanceID);
+    // A render surface is going away: a camera drawing into it forgets it.
+    void ReleasingRenderBuffer(const RenderSurfaceBase* surface);
+
+    // ---- Conversions ----
+    Vector3f WorldToScreenPoint(const Vector3f& point, bool* ok = nullptr) const;
+    Vector3f ScreenToWorldPoint(const Vector3f& point, bool* ok = nullptr) const;
+    Vector3f ScreenToViewportPoint(const Vector3f& point) const;
+    Vector3f WorldToViewportPoint(const Vector3f& point) const;
+    Vector3f ViewportToWorldPoint(const Vector3f& point) const;
+    Vector3f ViewportToCameraPoint(const Vector3f& point) const;
+    CameraRay ScreenPointToRay(float x, float y) const;
+    float GetShadowDistance() const;
+
+    // ---- Culling (SceneCulling.cpp) ----
+    void Cull(CullResults& results, bool stereo = false);
+    void CustomCull(const CameraCullingParameters& parameters, CullResults& results);
+    bool IsCulling() const { return m_IsCulling; }
+
+    // ---- Rendering (CameraRendering.cpp) ----
+    void Render(CullResults& results, int32_t renderFlags);
+    // Culls and renders now, also when disabled (by script).
+    void RenderFromScript(int32_t renderFlags);
+    void Clear();
+    // Renders the faces whose bit (0-5) is set into a readable ARGB32 or RGB24
+    // cubemap; false, with an error, for any other target.
+    bool RenderToCubemap(Texture* target, int32_t faceMask);
+    bool IsRendering() const { return m_IsRendering; }
+    void ClearIntermediateRenderers() {}
+
+private:
+    void SetDirtyProjection();
+    void RecomputeMatricesIfDirty() const;
+
+    // Serialized.
+    uint32_t m_ClearFlags = kClearSkybox;
+    ColorRGBAf m_BackGroundColor{49.0f / 255.0f, 77.0f / 255.0f, 121.0f / 255.0f, 0.0f};
+    Rectf m_NormalizedViewPortRect{0.0f, 0.0f, 1.0f, 1.0f};
+    float m_NearClip = 0.3f;
+    float m_FarClip = 1000.0f;
+    float m_FieldOfView = 60.0f;
+    bool m_Orthographic = false;
+    float m_OrthographicSize = 5.0f;
+    float m_Depth = 0.0f;
+    BitField m_CullingMask;
+    int32_t m_RenderingPath = -1;
+    RenderTextureReference m_TargetTexture;
+    RenderSurfaceBase* m_TargetColorBuffers[8] = {};
+    int32_t m_TargetColorBufferCount = 1;
+    RenderSurfaceBase* m_TargetDepthBuffer = nullptr;
+    int32_t m_TargetBufferOwners[8] = {};
+    int32_t m_TargetDisplay = 0;
+    int32_t m_TargetEye = 3;
+    bool m_HDR = false;
+    bool m_OcclusionCulling = true;
+    float m_StereoConvergence = 10.0f;
+    float m_StereoSeparation = 0.022f;
+    bool m_StereoMirrorMode = false;
+
+    // Run-time state; the matrices are caches recomputed on demand.
+    mutable Matrix4x4f m_WorldToCamera = Matrix4x4f().SetIdentity();
+    mutable Matrix4x4f m_Projection = Matrix4x4f().SetIdentity();
+    mutable Matrix4x4f m_WorldToClip = Matrix4x4f().SetIdentity();
+    mutable Matrix4x4f m_NonJitteredProjection = Matrix4x4f().SetIdentity();
+    Matrix4x4f m_PreviousViewProjection = Matrix4x4f().SetIdentity();
+    bool m_ImplicitWorldToCamera = true;
+    bool m_ImplicitProjection = true;
+    bool m_ImplicitNonJitteredProjection = true;
+    bool m_ImplicitAspect = true;
+    mutable bool m_DirtyWorldToCamera = true;
+    mutable bool m_DirtyProjection = true;
+    mutable bool m_DirtyWorldToClip = true;
+    mutable bool m_DirtyNonJitteredProjection = true;
+    float m_Aspect = 1.0f;
+    uint32_t m_EventMask = 0xFFFFFFFFu;
+    int32_t m_OpaqueSortMode = 0;
+    int32_t m_TransparencySortMode = 0;
+    uint32_t m_DepthTextureMode = 0;
+    float m_LayerCullDistances[32] = {};
+    bool m_LayerCullSpherical = false;
+    int32_t m_CameraType = 1;
+    Vector3f m_Velocity{0.0f, 0.0f, 0.0f};
+    Vector3f m_LastPosition{0.0f, 0.0f, 0.0f};
+    bool m_IsRendering = false;
+    bool m_IsCulling = false;
+};
+
+// The managed callbacks scripts subscribe to, fired while managed scripting runs.
+enum class ManagedCameraEvent
+{
+    kPreCull,
+    kPreRender,
+    kPostRender,
+};
+void FireManagedCameraEvent(ManagedCameraEvent event, Camera& camera);
+
+// ---- Render hook --------------------------------------------------------------------------
+// The step that draws a culled camera's frame into its bound target; until a full
+// render loop installs itself the camera clears by its clear flags.
+using CameraRenderLoopHook = void (*)(Camera& camera, CullResults& results);
+void SetCameraRenderLoopHook(CameraRenderLoopHook hook);
+
+// Older data stores "orthographic" as "is ortho graphic".
+void RegisterCameraFieldRenames();
+void InitializeCameraClass();
+void CleanupCameraClass();

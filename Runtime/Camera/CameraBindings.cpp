@@ -1,0 +1,132 @@
+// Internal calls of RovedEngine.Camera.
+#include "Runtime/Camera/CameraBindings.h"
+
+#include "Managed/Engine/Camera.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingInternalCalls.h"
+#include "Runtime/Mono/ScriptingValueLayouts.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+
+#include <algorithm>
+#include <cstddef>
+
+// A managed ray is the camera's ray field for field.
+static_assert(sizeof(RovedEngine::Ray) == sizeof(CameraRay) && offsetof(RovedEngine::Ray, direction) == offsetof(CameraRay, direction));
+template <> inline constexpr bool kSameLayout<RovedEngine::Ray, CameraRay> = true;
+
+namespace CameraBindings
+{
+Camera& SelfCamera(ScriptingObjectPtr self)
+{
+    return *static_cast<Camera*>(ScriptingWrapperGetNativeSelf(self));
+}
+
+float GetNearClipPlane(ScriptingObjectPtr self)
+{
+    return SelfCamera(self).GetNear();
+}
+
+float GetFarClipPlane(ScriptingObjectPtr self)
+{
+    return SelfCamera(self).GetFar();
+}
+
+float GetOrthographicSize(ScriptingObjectPtr self)
+{
+    return SelfCamera(self).GetOrthographicSize();
+}
+
+void SetOrthographicSize(ScriptingObjectPtr self, float value)
+{
+    SelfCamera(self).SetOrthographicSize(value);
+}
+
+float GetDepth(ScriptingObjectPtr self)
+{
+    return SelfCamera(self).GetDepth();
+}
+
+int32_t GetCullingMask(ScriptingObjectPtr self)
+{
+    return int32_t(SelfCamera(self).GetCullingMask());
+}
+
+int32_t GetEventMask(ScriptingObjectPtr self)
+{
+    return int32_t(SelfCamera(self).GetEventMask());
+}
+
+int32_t GetClearFlags(ScriptingObjectPtr self)
+{
+    return int32_t(SelfCamera(self).GetClearFlags());
+}
+
+void SetRect(ScriptingObjectPtr self, const Rectf* rect)
+{
+    SelfCamera(self).SetNormalizedViewportRect(*rect);
+}
+
+void GetPixelRect(ScriptingObjectPtr self, Rectf* rect)
+{
+    *rect = SelfCamera(self).GetPixelRect();
+}
+
+void ScreenToViewportPoint(ScriptingObjectPtr self, const Vector3f* position, Vector3f* result)
+{
+    *result = SelfCamera(self).ScreenToViewportPoint(*position);
+}
+
+void ScreenPointToRay(ScriptingObjectPtr self, const Vector3f* position, CameraRay* result)
+{
+    *result = SelfCamera(self).ScreenPointToRay(position->x, position->y);
+}
+
+int32_t GetAllCamerasCount()
+{
+    return GetRenderManager().GetAllCamerasCount();
+}
+
+// On-screen cameras in list order, then off-screen ones; as many as the array holds.
+int32_t GetAllCameras(ScriptingArrayPtr cameras)
+{
+    const RenderManager& manager = GetRenderManager();
+    const int32_t capacity = int32_t(ScriptingArrayLength(cameras));
+    int32_t written = 0;
+    for (const RenderManager::CameraList* list : {&manager.GetOnscreenCameras(), &manager.GetOffscreenCameras()})
+        for (int32_t id : *list)
+        {
+            if (written >= capacity)
+                return written;
+            Camera* camera = PPtr<Camera>::Dereference(id);
+            if (camera == nullptr)
+                continue;
+            *static_cast<ScriptingObjectPtr*>(ScriptingArrayElementPtr(cameras, uintptr_t(written), sizeof(ScriptingObjectPtr))) =
+                GetOrCreateScriptingWrapper(camera);
+            ++written;
+        }
+    return written;
+}
+} // namespace CameraBindings
+
+void RegisterCameraInternalCalls()
+{
+    using namespace CameraBindings;
+    namespace Calls = RovedEngine::CameraCalls;
+    RegisterInternalCall(Calls::get_nearClipPlane, &GetNearClipPlane);
+    RegisterInternalCall(Calls::get_farClipPlane, &GetFarClipPlane);
+    RegisterInternalCall(Calls::get_orthographicSize, &GetOrthographicSize);
+    RegisterInternalCall(Calls::set_orthographicSize, &SetOrthographicSize);
+    RegisterInternalCall(Calls::get_depth, &GetDepth);
+    RegisterInternalCall(Calls::get_cullingMask, &GetCullingMask);
+    RegisterInternalCall(Calls::get_eventMask, &GetEventMask);
+    RegisterInternalCall(Calls::get_clearFlags, &GetClearFlags);
+    RegisterInternalCall(Calls::INTERNAL_set_rect, &SetRect);
+    RegisterInternalCall(Calls::INTERNAL_get_pixelRect, &GetPixelRect);
+    RegisterInternalCall(Calls::INTERNAL_CALL_ScreenToViewportPoint, &ScreenToViewportPoint);
+    RegisterInternalCall(Calls::INTERNAL_CALL_ScreenPointToRay, &ScreenPointToRay);
+    RegisterInternalCall(Calls::get_allCamerasCount, &GetAllCamerasCount);
+    RegisterInternalCall(Calls::GetAllCameras, &GetAllCameras);
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the internal calls of RovedEngine.Camera.
+void RegisterCameraInternalCalls();

@@ -1,0 +1,222 @@
+#include "Runtime/Camera/CullingGroup.h"
+
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Geometry/Intersection.h"
+#include "Runtime/Jobs/JobBatchQueue.h"
+#include "Runtime/Transform/Transform.h"
+
+#include <algorithm>
+
+// ---- Group -------------------------------------------------------------------------------------
+
+CullingGroup::CullingGroup() = default;
+
+CullingGroup::~CullingGroup()
+{
+    if (m_ManagerIndex != -1)
+        CullingGroupManager::Get().Remove(*this);
+}
+
+void CullingGroup::SetBoundingSpheres(const Vector4f* spheres, int32_t count)
+{
+    m_Spheres = spheres;
+    SetBoundingSphereCount(count);
+}
+
+void CullingGroup::SetBoundingSphereCount(int32_t count)
+{
+    m_SphereCount = std::max(0, count);
+    m_States.resize(size_t(m_SphereCount), 0);
+    m_PreviousStates.resize(size_t(m_SphereCount), 0);
+}
+
+void CullingGroup::SetDistanceThresholds(const float* thresholds, int32_t count)
+{
+    m_Thresholds.assign(thresholds, thresholds + std::max(0, count));
+}
+
+Vector3f CullingGroup::GetReferencePosition() const
+{
+    if (const Transform* transform = PPtr<Transform>::Dereference(m_ReferenceTransform))
+        return transform->GetPosition();
+    return m_ReferencePoint;
+}
+
+void CullingGroup::SendEvents(bool visibleChanges, dynamic_array<CullingGroupEvent>& scratch)
+{
+    scratch.clear();
+    for (int32_t i = 0; i < m_SphereCount; ++i)
+    {
+        const uint8_t now = m_States[size_t(i)];
+        const uint8_t before = m_PreviousStates[size_t(i)];
+        if (now == before || ((now & kVisibleBit) != 0) != visibleChanges)
+            continue;
+        scratch.push_back(CullingGroupEvent{i, before, now, {0, 0}});
+        m_PreviousStates[size_t(i)] = now;
+    }
+    if (m_EventSink != nullptr)
+        m_EventSink(*this, scratch.data(), int32_t(scratch.size()), m_EventSinkUserData);
+}
+
+// ---- Manager -----------------------------------------------------------------------------------
+
+CullingGroupManager& CullingGroupManager::Get()
+{
+    static CullingGroupManager manager;
+    return manager;
+}
+
+void CullingGroupManager::Add(CullingGroup& group)
+{
+    if (group.m_ManagerIndex != -1)
+        return;
+    group.m_ManagerIndex = int32_t(m_Groups.size());
+    m_Groups.push_back(&group);
+}
+
+void CullingGroupManager::Remove(CullingGroup& group)
+{
+    const int32_t index = group.m_ManagerIndex;
+    if (index < 0 || index >= int32_t(m_Groups.size()))
+        return;
+    m_Groups[size_t(index)] = m_Groups.back();
+    m_Groups[size_t(index)]->m_ManagerIndex = index;
+    m_Groups.pop_back();
+    group.m_ManagerIndex = -1;
+}
+
+void CullingGroupManager::QueueFinalizedGroup(CullingGroup* group)
+{
+    std::lock_guard<std::mutex> lock(m_FinalizedMutex);
+    m_Finalized.push_back(group);
+}
+
+void CullingGroupManager::DestroyFinalizedGroups()
+{
+    std::vector<CullingGroup*> finalized;
+    {
+        std::lock_guard<std::mutex> lock(m_FinalizedMutex);
+        finalized.swap(m_Finalized);
+    }
+    for (CullingGroup* group : finalized)
+        DeleteWithLabel(group, kMemCulling);
+}
+
+void CullingGroupFinalizerFailure(CullingGroup* group)
+{
+    ErrorString("Culling group was not disposed. You have to call Dispose explicitly from the main thread. This will "
+                "likely result in a crash.");
+    if (group != nullptr)
+        CullingGroupManager::Get().QueueFinalizedGroup(group);
+}
+
+// ---- Culling -------------------------------------------------------------------------------------
+
+namespace
+{
+constexpr int32_t kSpheresPerJob = 256;
+
+enum CullingGroupJobKind : int32_t
+{
+    kCullingGroupClearVisibility = 0,
+    kCullingGroupVisibility = 1,
+    kCullingGroupDistance = 2,
+    kCullingGroupVisibilityAndDistance = 3,
+};
+
+struct CullingGroupJob
+{
+    CullingGroup* group;
+    const Vector4f* spheres;
+    uint8_t* states;
+    int32_t kind;
+    Vector3f reference;
+    const float* thresholds;
+    int32_t thresholdCount;
+    bool keepVisible;
+    int32_t start;
+    int32_t count;
+};
+
+struct CullingGroupJobSet
+{
+    const CullingParameters* culling;
+    dynamic_array<CullingGroupJob> jobs{kMemTempJobAlloc};
+};
+
+void CullSphereRange(void* userData, uint32_t jobIndex)
+{
+    CullingGroupJobSet& set = *static_cast<CullingGroupJobSet*>(userData);
+    const CullingGroupJob& job = set.jobs[jobIndex];
+    for (int32_t i = job.start; i < job.start + job.count; ++i)
+    {
+        uint8_t state = job.states[i];
+        const Vector4f& sphere = job.spheres[i];
+        if (job.kind == kCullingGroupClearVisibility)
+            state &= uint8_t(~CullingGroup::kVisibleBit);
+        if ((job.kind & kCullingGroupVisibility) != 0)
+        {
+            const bool visible = SphereIntersectsPackedPlanes(sphere, set.culling->packedPlanes, 8);
+            state = visible ? uint8_t(state | CullingGroup::kVisibleBit) : uint8_t(state & ~CullingGroup::kVisibleBit);
+        }
+        if ((job.kind & kCullingGroupDistance) != 0)
+        {
+            const Vector3f centre{sphere.x, sphere.y, sphere.z};
+            const float t = SqrMagnitude(centre - job.reference) - sphere.w * sphere.w;
+            int32_t band = 0;
+            while (band < job.thresholdCount && job.thresholds[band] < t)
+                ++band;
+            state = uint8_t((state & CullingGroup::kVisibleBit) | (band & CullingGroup::kBandMask));
+            if (!job.keepVisible && band == job.thresholdCount)
+                state &= uint8_t(~CullingGroup::kVisibleBit);
+        }
+        job.states[i] = state;
+    }
+}
+} // namespace
+
+void CullingGroupManager::CullAndSendEvents(const SceneCullingParameters& parameters, int32_t cameraInstanceID)
+{
+    DestroyFinalizedGroups();
+    if (m_Groups.empty())
+        return;
+    CullingGroupJobSet set;
+    set.culling = &parameters.culling;
+    for (CullingGroup* group : m_Groups)
+    {
+        if (group->m_SphereCount == 0 || group->m_Spheres == nullptr)
+            continue;
+        const bool hasThresholds = !group->m_Thresholds.empty();
+        int32_t kind = hasThresholds ? kCullingGroupVisibilityAndDistance : kCullingGroupVisibility;
+        if (group->m_TargetCamera != cameraInstanceID)
+            kind = hasThresholds ? kCullingGroupDistance : kCullingGroupClearVisibility;
+        const Vector3f reference = group->GetReferencePosition();
+        // Ranges never mix two groups.
+        for (int32_t start = 0; start < group->m_SphereCount; start += kSpheresPerJob)
+            set.jobs.push_back(CullingGroupJob{group, group->m_Spheres, group->m_States.data(), kind, reference,
+                                               group->m_Thresholds.data(), int32_t(group->m_Thresholds.size()),
+                                               group->m_KeepVisibleBeyondLastBand, start,
+                                               std::min(kSpheresPerJob, group->m_SphereCount - start)});
+    }
+    if (set.jobs.empty())
+        return;
+    JobGroupFence fence;
+    QueueJobForEachOrRun(fence, &CullSphereRange, &set, int32_t(set.jobs.size()), nullptr);
+    WaitForJobGroupFence(fence);
+
+    dynamic_array<CullingGroupEvent> scratch(kMemTempJobAlloc);
+    // Copy: an event sink may dispose of groups.
+    const std::vector<CullingGroup*> groups = m_Groups;
+    for (CullingGroup* group : groups)
+    {
+        if (std::find(m_Groups.begin(), m_Groups.end(), group) == m_Groups.end() ||
+            group->m_TargetCamera != cameraInstanceID)
+            continue;
+        group->SendEvents(true, scratch);
+        if (group->m_ManagerIndex != -1)
+            group->SendEvents(false, scratch);
+    }
+}

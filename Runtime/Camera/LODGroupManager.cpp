@@ -1,0 +1,260 @@
+#include "Runtime/Camera/LODGroupManager.h"
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Camera/Camera.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+LODGroupManager* gLODGroupManager = nullptr;
+
+float FadeWidth(uint32_t code)
+{
+    return std::bit_cast<float>(code);
+}
+
+bool IsAnimatedCode(uint32_t code)
+{
+    return code == kLODFadeAnimated || code == kLODFadeAnimatedBothWays;
+}
+
+// Steps an animated transition toward the target bit; false when it does not apply.
+bool StepAnimation(uint32_t code, uint8_t& mask, float& fade, uint8_t target, float step)
+{
+    if (step <= 0.0f)
+        return false;
+    bool applied = false;
+    if ((code & 2u) != 0)
+    {
+        const uint8_t finer = uint8_t(target >> 1);
+        if (mask == finer)
+        {
+            mask = uint8_t(target | finer);
+            fade = 1.0f;
+            return true;
+        }
+        if (mask == uint8_t(target | finer))
+        {
+            fade -= step;
+            if (fade <= 0.0f)
+            {
+                mask = target;
+                fade = 0.0f;
+            }
+            return true;
+        }
+    }
+    const uint8_t coarser = uint8_t(target << 1);
+    if (mask == coarser)
+    {
+        mask = uint8_t(target | coarser);
+        fade = 0.0f;
+        applied = true;
+    }
+    else if (mask == uint8_t(target | coarser))
+    {
+        fade += step;
+        if (fade >= 1.0f)
+        {
+            mask = target;
+            fade = 0.0f;
+        }
+        applied = true;
+    }
+    return applied;
+}
+} // namespace
+
+LODGroupManager& GetLODGroupManager()
+{
+    static LODGroupManager manager;
+    gLODGroupManager = &manager;
+    return manager;
+}
+
+LODGroupManager* GetLODGroupManagerPtr()
+{
+    return gLODGroupManager;
+}
+
+LODGroupManager::LODGroupManager()
+{
+    m_Groups.push_back(LODGroupRecord{}); // reserved
+}
+
+int32_t LODGroupManager::AddGroup(const LODGroupRecord& record)
+{
+    m_Groups.push_back(record);
+    return int32_t(m_Groups.size() - 1);
+}
+
+// ---- Evaluation -------------------------------------------------------------------------------
+
+LODDataArray LODGroupManager::EvaluateForCamera(const LODCameraParameters& parameters, int32_t cameraInstanceID,
+                                                float deltaTime, double now)
+{
+    auto found = std::find_if(m_Cameras.begin(), m_Cameras.end(),
+                              [&](const auto& record) { return record->cameraInstanceID == cameraInstanceID; });
+    CameraRecord* record;
+    if (found == m_Cameras.end())
+    {
+        m_Cameras.push_back(std::make_unique<CameraRecord>());
+        record = m_Cameras.back().get();
+        record->cameraInstanceID = cameraInstanceID;
+    }
+    else
+        record = found->get();
+    if (record->masks.size() != m_Groups.size())
+    {
+        record->masks.resize(m_Groups.size(), 0);
+        record->fades.resize(m_Groups.size(), 0.0f);
+    }
+    if (now - record->lastEvaluation >= 0.001)
+    {
+        record->lastEvaluation = now;
+        Evaluate(*record, parameters, m_CrossFadeDuration > 0.0f ? deltaTime / m_CrossFadeDuration : 0.0f);
+    }
+    return LODDataArray{record->masks.data(), record->fades.data(), int32_t(record->masks.size())};
+}
+
+void LODGroupManager::Evaluate(CameraRecord& record, const LODCameraParameters& parameters, float fadeStep)
+{
+    const float sizeParameter =
+        parameters.orthographic ? parameters.orthographicSize
+                                : std::tan(parameters.fieldOfView * 0.5f * 3.1415927f / 180.0f);
+    const float scale = 2.0f * sizeParameter / m_LODBias;
+    const int32_t startLevel = m_MaximumLODLevel;
+    for (size_t g = 1; g < m_Groups.size(); ++g)
+    {
+        const LODGroupRecord& group = m_Groups[g];
+        uint8_t& mask = record.masks[g];
+        float& fade = record.fades[g];
+        if (group.forcedMask != 0)
+        {
+            mask = uint8_t(group.forcedMask);
+            fade = 0.0f;
+            continue;
+        }
+        const Vector3f reference{group.referencePoint[0], group.referencePoint[1], group.referencePoint[2]};
+        const float distance = parameters.orthographic ? scale : scale * Magnitude(reference - parameters.position);
+        const int32_t levels = std::min(group.levelCount, 8);
+        if (startLevel >= levels || distance >= group.cullDistance)
+        {
+            const uint32_t lastCode = levels > 0 ? group.fadeSettings[levels - 1] : 0;
+            if (levels > 0 && IsAnimatedCode(lastCode))
+            {
+                const uint8_t culledBit = uint8_t(1u << levels);
+                const uint8_t lastBit = uint8_t(1u << (levels - 1));
+                if (mask == lastBit)
+                {
+                    mask = uint8_t(culledBit | lastBit);
+                    fade = 1.0f;
+                    continue;
+                }
+                if (mask == uint8_t(culledBit | lastBit))
+                {
+                    fade -= fadeStep;
+                    if (fade > 0.0f)
+                        continue;
+                }
+                mask = culledBit;
+                fade = 0.0f;
+            }
+            else
+            {
+                mask = 0;
+                fade = 0.0f;
+            }
+            continue;
+        }
+        int32_t level = startLevel;
+        while (level < levels && distance >= group.limits[level])
+            ++level;
+        if (level >= levels)
+        {
+            mask = 0;
+            fade = 0.0f;
+            continue;
+        }
+        const uint8_t bit = uint8_t(1u << level);
+        const uint32_t code = group.fadeSettings[level];
+        const float limit = group.limits[level];
+        const float width = FadeWidth(code);
+        if ((code & 0x80000000u) == 0 && width > 0.0f)
+        {
+            if (width > limit - distance)
+            {
+                mask = uint8_t(bit | (bit << 1));
+                fade = (limit - distance) / width;
+            }
+            else
+            {
+                mask = bit;
+                fade = 0.0f;
+            }
+        }
+        else if (code == kLODFadePercentage)
+        {
+            const float start = level > 0 ? group.limits[level - 1] : group.startDistance;
+            mask = bit;
+            fade = (distance - start) / (limit - start);
+        }
+        else if (IsAnimatedCode(code) && StepAnimation(code, mask, fade, bit, fadeStep))
+        {
+        }
+        else
+        {
+            mask = bit;
+            fade = 0.0f;
+        }
+    }
+}
+
+void LODGroupManager::RemoveStaleCameras(double now)
+{
+    std::erase_if(m_Cameras, [&](const auto& record) { return now - record->lastEvaluation > m_CrossFadeDuration; });
+}
+
+void LODGroupManager::RemoveCamera(int32_t cameraInstanceID)
+{
+    for (size_t i = 0; i < m_Cameras.size(); ++i)
+        if (m_Cameras[i]->cameraInstanceID == cameraInstanceID)
+        {
+            std::swap(m_Cameras[i], m_Cameras.back());
+            m_Cameras.pop_back();
+            return;
+        }
+}
+
+void LODGroupManager::RemoveCamera(const Camera& camera)
+{
+    RemoveCamera(camera.GetInstanceID());
+}
+
+// ---- Fade value -----------------------------------------------------------------------------------
+
+float GetLODFadeValue(const LODDataArray& data, int32_t group, uint8_t rendererMask)
+{
+    if (rendererMask == 0 || group <= 0 || group >= data.count)
+        return 0.0f;
+    const uint8_t active = data.masks[group];
+    const float fade = data.fades[group];
+    const int bits = std::popcount(unsigned(active));
+    if (bits == 1)
+        return fade >= 0.0f ? -fade : 0.0f;
+    if ((rendererMask & active) == active || bits >= 3 || bits == 0)
+        return 0.0f;
+    const uint8_t highest = uint8_t(1u << (std::bit_width(unsigned(active)) - 1));
+    const uint8_t low = uint8_t(highest >> 1);
+    float value = (rendererMask & low) != 0 ? fade : 1.0f - fade;
+    // Never exactly 0, 0.5 or 1: shaders tell the two halves of a cross-fade apart by it.
+    if (value <= 0.5f)
+        value = std::clamp(value, 1e-4f, 0.4999f);
+    else
+        value = std::clamp(value, 0.5001f, 0.9999f);
+    return value;
+}

@@ -1,0 +1,237 @@
+#include "Runtime/Camera/RenderManager.h"
+
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/SceneCulling.h"
+
+#include <algorithm>
+
+namespace
+{
+Camera* ResolveCamera(int32_t instanceID)
+{
+    return PPtr<Camera>::Dereference(instanceID);
+}
+
+void RemoveAll(RenderManager::CameraList& list, int32_t instanceID)
+{
+    list.remove(instanceID);
+}
+
+bool IsCameraEnabled(const Camera& camera)
+{
+    return camera.GetEnabled() && camera.IsActiveInHierarchy();
+}
+} // namespace
+
+RenderManager& GetRenderManager()
+{
+    static RenderManager manager;
+    return manager;
+}
+
+// ---- Registration --------------------------------------------------------------------------
+
+void RenderManager::AddCamera(Camera& camera)
+{
+    const int32_t id = camera.GetInstanceID();
+    if (m_InRender)
+    {
+        RemoveAll(m_PendingRemovals, id);
+        m_PendingAdditions.push_back(id);
+        return;
+    }
+    RemoveAll(m_PendingAdditions, id);
+    RemoveAll(m_PendingRemovals, id);
+    RemoveAll(m_Onscreen, id);
+    RemoveAll(m_Offscreen, id);
+
+    CameraList& list = camera.GetTargetTexture() != nullptr ? m_Offscreen : m_Onscreen;
+    const float depth = camera.GetDepth();
+    auto position = std::find_if(list.begin(), list.end(), [depth](int32_t other) {
+        const Camera* resolved = ResolveCamera(other);
+        return resolved != nullptr && resolved->GetDepth() > depth;
+    });
+    list.insert(position, id);
+}
+
+void RenderManager::RemoveCamera(Camera& camera)
+{
+    const int32_t id = camera.GetInstanceID();
+    RemoveAll(m_PendingAdditions, id);
+    RemoveAll(m_PendingRemovals, id);
+    if (m_InRender)
+        m_PendingRemovals.push_back(id);
+    else
+    {
+        RemoveAll(m_Onscreen, id);
+        RemoveAll(m_Offscreen, id);
+    }
+    if (m_CurrentCamera == id)
+        m_CurrentCamera = m_Onscreen.empty() ? 0 : m_Onscreen.front();
+}
+
+void RenderManager::ApplyPendingChanges()
+{
+    CameraList removals;
+    removals.swap(m_PendingRemovals);
+    for (int32_t id : removals)
+    {
+        RemoveAll(m_Onscreen, id);
+        RemoveAll(m_Offscreen, id);
+        if (m_CurrentCamera == id)
+            m_CurrentCamera = m_Onscreen.empty() ? 0 : m_Onscreen.front();
+    }
+    CameraList additions;
+    additions.swap(m_PendingAdditions);
+    for (int32_t id : additions)
+        if (Camera* camera = ResolveCamera(id))
+            AddCamera(*camera);
+}
+
+Camera* RenderManager::GetCurrentCamera() const
+{
+    return ResolveCamera(m_CurrentCamera);
+}
+
+void RenderManager::SetCurrentCamera(Camera* camera)
+{
+    m_CurrentCamera = camera != nullptr ? camera->GetInstanceID() : 0;
+}
+
+// ---- Frame -------------------------------------------------------------------------------------
+
+void RenderManager::RenderCameraList(const CameraList& cameras, int32_t display, bool onscreen)
+{
+    // The lists do not change while the in-render flag is set: changes wait.
+    for (int32_t id : cameras)
+    {
+        Camera* camera = ResolveCamera(id);
+        if (camera == nullptr)
+        {
+            m_CurrentCamera = 0;
+            continue;
+        }
+        // Only display 0 is active on this platform.
+        if (onscreen && (camera->GetTargetDisplay() != display || display != 0))
+            continue;
+        if (onscreen)
+            GetRendererScene().BeginCameraRender();
+        m_CurrentCamera = id;
+        CullResults results;
+        if (IsCameraEnabled(*camera))
+            camera->Cull(results);
+        if (IsCameraEnabled(*camera))
+        {
+            camera->UpdateVelocity();
+            camera->Render(results, kRenderFlagSetRenderTarget);
+            camera->ClearIntermediateRenderers();
+        }
+        results.Destroy();
+        if (onscreen)
+            GetRendererScene().EndCameraRender();
+    }
+}
+
+void RenderManager::RenderOffscreenCameras()
+{
+    m_InRender = true;
+    RenderCameraList(m_Offscreen, 0, false);
+    m_InRender = false;
+    ApplyPendingChanges();
+}
+
+void RenderManager::RenderCameras(int32_t display)
+{
+    m_InRender = true;
+    RenderCameraList(m_Onscreen, display, true);
+    m_InRender = false;
+    ApplyPendingChanges();
+}
+
+void RenderManager::PrepareSceneForRendering()
+{
+    Renderer::ApplyPendingSceneMembership(true);
+}
+
+void RenderManager::SkipFrameRendering()
+{
+    GetRendererScene().UpdateDirtyBounds();
+    for (const CameraList* list : {&m_Onscreen, &m_Offscreen})
+        for (int32_t id : *list)
+            if (Camera* camera = ResolveCamera(id))
+                camera->ClearIntermediateRenderers();
+}
+
+bool RenderManager::AnyCameraNeedsMotionVectors() const
+{
+    for (const CameraList* list : {&m_Onscreen, &m_Offscreen})
+        for (int32_t id : *list)
+            if (const Camera* camera = ResolveCamera(id))
+                if (IsCameraEnabled(*camera) && (camera->GetDepthTextureMode() & 4) != 0)
+                    return true;
+    return false;
+}
+
+void RenderManager::StorePreviousViewProjection()
+{
+    for (const CameraList* list : {&m_Onscreen, &m_Offscreen})
+        for (int32_t id : *list)
+            if (Camera* camera = ResolveCamera(id))
+                camera->StorePreviousViewProjection();
+}
+
+void RenderManager::UpdateAllCamerasAspect()
+{
+    for (int32_t id : m_Onscreen)
+        if (Camera* camera = ResolveCamera(id))
+            if (camera->IsAspectImplicit())
+                camera->ResetAspect();
+}
+
+void RenderManager::ReleasingRenderTexture(int32_t renderTextureInstanceID)
+{
+    // The camera leaves the off-screen list while the walk runs: walk a copy.
+    const CameraList offscreen = m_Offscreen;
+    for (int32_t id : offscreen)
+        if (Camera* camera = ResolveCamera(id))
+            camera->ReleasingTargetTexture(renderTextureInstanceID);
+}
+
+void RenderManager::ReleasingRenderBuffer(const RenderSurfaceBase* surface)
+{
+    for (const CameraList* list : {&m_Onscreen, &m_Offscreen})
+        for (int32_t id : *list)
+            if (Camera* camera = ResolveCamera(id))
+                camera->ReleasingRenderBuffer(surface);
+}
+
+// ---- OnRenderObject ------------------------------------------------------------------------
+
+void RenderManager::AddOnRenderObject(RenderObjectListener& listener)
+{
+    if (std::find(m_OnRenderObject.begin(), m_OnRenderObject.end(), &listener) == m_OnRenderObject.end())
+        m_OnRenderObject.push_back(&listener);
+}
+
+void RenderManager::RemoveOnRenderObject(RenderObjectListener& listener)
+{
+    m_OnRenderObject.remove(&listener);
+    m_PendingOnRenderObject.remove(&listener);
+}
+
+void RenderManager::InvokeOnRenderObject()
+{
+    // Every listener moves to a side list first and back, one at a time, just before
+    // its call: removals during the walk take it out of either list, additions join
+    // the main list and wait for the next walk.
+    m_PendingOnRenderObject.splice(m_PendingOnRenderObject.end(), m_OnRenderObject);
+    while (!m_PendingOnRenderObject.empty())
+    {
+        RenderObjectListener* listener = m_PendingOnRenderObject.front();
+        m_OnRenderObject.splice(m_OnRenderObject.end(), m_PendingOnRenderObject, m_PendingOnRenderObject.begin());
+        listener->OnRenderObject();
+    }
+}

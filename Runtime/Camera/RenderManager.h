@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <map>
+
+class Camera;
+struct RenderSurfaceBase;
+
+// Something that wants OnRenderObject after each camera's halos and flares: script
+// behaviours link one in while they are added to the managers.
+class RenderObjectListener
+{
+public:
+    virtual ~RenderObjectListener() = default;
+    virtual void OnRenderObject() = 0;
+};
+
+// The producer of extra render nodes appended after a camera's prepared ones.
+class RenderNodeSource
+{
+public:
+    virtual ~RenderNodeSource() = default;
+};
+
+// The registry of enabled cameras in depth order (off-screen ones apart), the
+// current camera and the OnRenderObject listeners; renders every camera once per
+// frame. Main thread only.
+class RenderManager
+{
+public:
+    using CameraList = std::list<int32_t>; // camera instance IDs
+
+    void AddCamera(Camera& camera);
+    void RemoveCamera(Camera& camera);
+    // Culls and renders every camera that draws into a render texture.
+    void RenderOffscreenCameras();
+    // Culls and renders every on-screen camera of the display.
+    void RenderCameras(int32_t display);
+    // Frame start: applies pending renderer scene-membership changes.
+    void PrepareSceneForRendering();
+    // A frame that is not drawn: scene bounds stay current.
+    void SkipFrameRendering();
+    bool AnyCameraNeedsMotionVectors() const;
+    void StorePreviousViewProjection();
+    void UpdateAllCamerasAspect();
+    // A render texture is being destroyed: cameras drawing into it draw to the screen.
+    void ReleasingRenderTexture(int32_t renderTextureInstanceID);
+    // A render surface is going away: cameras drawing into it forget it.
+    void ReleasingRenderBuffer(const RenderSurfaceBase* surface);
+
+    void AddOnRenderObject(RenderObjectListener& listener);
+    void RemoveOnRenderObject(RenderObjectListener& listener);
+    // Each listener once; listeners that remove themselves or others meanwhile, and
+    // those added during the walk, do not disturb it.
+    void InvokeOnRenderObject();
+
+    Camera* GetCurrentCamera() const;
+    int32_t GetCurrentCameraID() const { return m_CurrentCamera; }
+    void SetCurrentCamera(Camera* camera);
+    const CameraList& GetOnscreenCameras() const { return m_Onscreen; }
+    const CameraList& GetOffscreenCameras() const { return m_Offscreen; }
+    int32_t GetAllCamerasCount() const { return int32_t(m_Onscreen.size() + m_Offscreen.size()); }
+    bool IsRendering() const { return m_InRender; }
+
+    // Extra render-node sources by key, walked in key order.
+    std::map<int32_t, RenderNodeSource*>& GetRenderNodeSources() { return m_RenderNodeSources; }
+
+private:
+    void RenderCameraList(const CameraList& cameras, int32_t display, bool onscreen);
+    void ApplyPendingChanges();
+
+    int32_t m_CurrentCamera = 0;
+    CameraList m_Onscreen;
+    CameraList m_Offscreen;
+    CameraList m_PendingAdditions;
+    CameraList m_PendingRemovals;
+    bool m_InRender = false;
+    std::map<int32_t, RenderNodeSource*> m_RenderNodeSources;
+    std::list<RenderObjectListener*> m_OnRenderObject;
+    std::list<RenderObjectListener*> m_PendingOnRenderObject; // during InvokeOnRenderObject
+};
+
+RenderManager& GetRenderManager();

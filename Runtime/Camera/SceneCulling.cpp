@@ -1,0 +1,559 @@
+#include "Runtime/Camera/SceneCulling.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/BaseClasses/TimeManager.h"
+#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/CullingGroup.h"
+#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Geometry/Intersection.h"
+#include "Runtime/Jobs/JobBatchQueue.h"
+
+#include <algorithm>
+#include <cstring>
+
+// ---- Results ----------------------------------------------------------------------------------------
+
+CullResults::CullResults()
+{
+    for (auto& list : perTypeVisible)
+        list.set_label(kMemTempJobAlloc);
+}
+
+CullResults::~CullResults()
+{
+    Destroy();
+}
+
+void CullResults::WaitForJobs()
+{
+    WaitForJobGroupFence(cullingFence);
+}
+
+void CullResults::Destroy()
+{
+    WaitForJobs();
+    if (sharedScene != nullptr)
+    {
+        sharedScene->Release(kMemTempJobAlloc);
+        sharedScene = nullptr;
+    }
+    for (IndexList& list : visible)
+    {
+        ROVED_FREE(kMemTempJobAlloc, list.indices);
+        list = IndexList{};
+    }
+    willRenderObject.clear();
+    for (auto& list : perTypeVisible)
+        list.clear();
+    lodData.clear();
+}
+
+SharedRendererScene& CullResults::GetSharedRendererScene()
+{
+    if (sharedScene == nullptr)
+    {
+        sharedScene = NewWithLabel<SharedRendererScene>(kMemTempJobAlloc);
+        if (culled)
+            PrepareRenderNodes(sharedScene->queue, sceneParameters, visible, kPrepareRenderNodeSources);
+    }
+    return *sharedScene;
+}
+
+// ---- Parameters -------------------------------------------------------------------------------------
+
+void CalculateCullingParameters(const Camera& camera, CullingParameters& out)
+{
+    out.isOrthographic = camera.GetOrthographic();
+    const Vector3f position = camera.GetPosition();
+    out.position = position;
+    out.lod.orthographic = camera.GetOrthographic();
+    out.lod.position = position;
+    out.lod.fieldOfView = camera.GetFieldOfView();
+    out.lod.orthographicSize = camera.GetOrthographicSize();
+    out.cameraPixelHeight = int32_t(camera.GetPixelRect().height);
+    out.worldToClip = camera.GetCullingMatrix();
+    ExtractFrustumPlanes(out.worldToClip, out.planes);
+    out.planeCount = 6;
+
+    Vector3f forward = camera.GetForward();
+    const float forwardLength = Magnitude(forward);
+    forward = forwardLength >= 1e-5f ? forward * (1.0f / forwardLength) : Vector3f{0.0f, 0.0f, 0.0f};
+    if (camera.IsWorldToCameraImplicit())
+    {
+        // Exact near and far planes from the transform: the matrix-derived ones lose
+        // precision with large far/near ratios.
+        out.planes[4] = Plane{forward, -(Dot(forward, position) + camera.GetNear())};
+        out.planes[5] = Plane{-forward, Dot(forward, position) + camera.GetFar()};
+    }
+    PackPlanes(out.planes, 6, out.packedPlanes);
+
+    out.cullingMask = camera.GetCullingMask();
+    const float* distances = camera.GetLayerCullDistances();
+    out.layerDistanceMask = 0;
+    for (int layer = 0; layer < 32; ++layer)
+        if (distances[layer] != 0.0f)
+            out.layerDistanceMask |= 1u << layer;
+    if (camera.GetLayerCullSpherical())
+    {
+        std::copy(distances, distances + 32, out.layerCullDistances);
+        out.layerCullMode = kLayerCullSpherical;
+    }
+    else
+    {
+        const float along = Dot(position, forward);
+        for (int layer = 0; layer < 32; ++layer)
+            out.layerCullDistances[layer] = along + (distances[layer] != 0.0f ? distances[layer] : camera.GetFar());
+        out.layerCullMode = kLayerCullPlanar;
+    }
+}
+
+void QueueJobForEachOrRun(JobGroupFence& fence, JobForEachFunction function, void* userData, int32_t count,
+                          JobFunction combine)
+{
+    if (GetJobSystemQueue() != nullptr)
+    {
+        QueueJobForEach(fence, function, userData, count, combine, kJobQueueImmediate);
+        return;
+    }
+    for (int32_t i = 0; i < count; ++i)
+        function(userData, uint32_t(i));
+    if (combine != nullptr)
+        combine(userData);
+}
+
+// ---- Scene culling jobs ----------------------------------------------------------------------------
+
+namespace
+{
+constexpr int32_t kCullingMinimumPerRange = 256;
+constexpr int32_t kMaximumCullingRanges = 16;
+
+struct CullingJobData
+{
+    const SceneCullingParameters* parameters;
+    const RendererGroupArrays* group;
+    IndexList* output;
+    JobRange ranges[kMaximumCullingRanges];
+    int32_t rangeCount;
+};
+
+bool PassesFilter(const SceneCullingParameters& parameters, const SceneNode& node)
+{
+    if ((parameters.culling.cullingMask & (1u << (uint32_t(node.layer) & 31u))) == 0)
+        return false;
+    if (node.renderer == nullptr || node.pendingRemoval != 0)
+        return false;
+    if (node.lodMask == 0)
+        return true;
+    if (node.lodSource >= parameters.lodDataCount)
+        return true;
+    const LODDataArray& lod = parameters.lodData[node.lodSource];
+    return node.lodGroup < lod.count && (lod.masks[node.lodGroup] & node.lodMask) != 0;
+}
+
+bool PassesLayerDistance(const CullingParameters& culling, const SceneNode& node, const AABB& bounds)
+{
+    if ((culling.layerDistanceMask & (1u << (uint32_t(node.layer) & 31u))) == 0)
+        return true;
+    const float distance = culling.layerCullDistances[node.layer & 31];
+    if (culling.layerCullMode == kLayerCullSpherical)
+    {
+        if (distance == 0.0f)
+            return true;
+        return SqrMagnitude(bounds.m_Center - culling.position) <= distance * distance;
+    }
+    if (culling.layerCullMode == kLayerCullPlanar)
+    {
+        const Plane farPlane{culling.planes[5].normal, distance};
+        return AABBIntersectsPlanes(bounds, &farPlane, 1);
+    }
+    return true;
+}
+
+void CullRangeJob(void* userData, uint32_t rangeIndex)
+{
+    CullingJobData& data = *static_cast<CullingJobData*>(userData);
+    JobRange& range = data.ranges[rangeIndex];
+    const SceneCullingParameters& parameters = *data.parameters;
+    const RendererGroupArrays& group = *data.group;
+    int32_t* out = data.output->indices + range.start;
+    int32_t kept = 0;
+    const int32_t end = int32_t(range.start + range.count);
+    for (int32_t i = int32_t(range.start); i < end; ++i)
+    {
+        const SceneNode& node = group.nodes[i];
+        if (!PassesFilter(parameters, node))
+            continue;
+        const AABB& bounds = group.bounds[i];
+        if (!AABBIntersectsPackedPlanes(bounds, parameters.culling.packedPlanes, 8))
+            continue;
+        if (!PassesLayerDistance(parameters.culling, node, bounds))
+            continue;
+        out[kept++] = i;
+    }
+    range.count = uint64_t(kept);
+}
+
+void CombineCullRangesJob(void* userData)
+{
+    CullingJobData& data = *static_cast<CullingJobData*>(userData);
+    int32_t size = int32_t(data.ranges[0].count);
+    for (int32_t r = 1; r < data.rangeCount; ++r)
+    {
+        const JobRange& range = data.ranges[r];
+        std::memmove(data.output->indices + size, data.output->indices + range.start, size_t(range.count) * sizeof(int32_t));
+        size += int32_t(range.count);
+    }
+    data.output->size = size;
+}
+} // namespace
+
+void CullScene(SceneCullingParameters& parameters, CullResults& results)
+{
+    CullingJobData jobs[kRendererGroupCount];
+    JobGroupFence fences[kRendererGroupCount];
+    for (int32_t g = 0; g < kRendererGroupCount; ++g)
+    {
+        const RendererGroupArrays& group = parameters.groups[g];
+        IndexList& list = results.visible[g];
+        list.size = 0;
+        if (group.count == 0)
+            continue;
+        CullingJobData& job = jobs[g];
+        job.parameters = &parameters;
+        job.group = &group;
+        job.output = &list;
+        job.rangeCount = SplitIntoJobRanges(job.ranges, group.count, kCullingMinimumPerRange);
+        QueueJobForEachOrRun(fences[g], &CullRangeJob, &job, job.rangeCount, &CombineCullRangesJob);
+    }
+    for (JobGroupFence& fence : fences)
+        WaitForJobGroupFence(fence);
+}
+
+int32_t CullBoxesPlainLoop(const AABB* bounds, int32_t count, const Plane planes[6], int32_t* visibleOut)
+{
+    int32_t kept = 0;
+    for (int32_t i = 0; i < count; ++i)
+        if (AABBIntersectsPlanes6(bounds[i], planes))
+            visibleOut[kept++] = i;
+    return kept;
+}
+
+// ---- Camera culling ---------------------------------------------------------------------------------
+
+namespace
+{
+void AllocateIndexList(IndexList& list, int32_t capacity)
+{
+    ROVED_FREE(kMemTempJobAlloc, list.indices);
+    list.indices = capacity > 0 ? static_cast<int32_t*>(ROVED_MALLOC(kMemTempJobAlloc, sizeof(int32_t) * size_t(capacity)))
+                                : nullptr;
+    list.size = 0;
+    list.capacity = capacity;
+}
+
+// The visible renderers that want OnWillRenderObject or whose type has callbacks.
+void GatherVisibleRenderers(CullResults& results, bool typeHasCallbacks[10])
+{
+    for (int32_t g = 0; g < kRendererGroupCount; ++g)
+    {
+        const RendererGroupArrays& group = results.sceneParameters.groups[g];
+        const IndexList& list = results.visible[g];
+        for (int32_t i = 0; i < list.size; ++i)
+        {
+            const SceneNode& node = group.nodes[list.indices[i]];
+            if (node.renderer == nullptr)
+                continue;
+            if (node.needsWillRenderObject != 0)
+                results.willRenderObject.push_back(node.renderer);
+            const int32_t type = node.renderer->GetRendererType();
+            if (type < 10 && typeHasCallbacks[type])
+                results.perTypeVisible[type].push_back(node.renderer);
+        }
+    }
+}
+
+double GetTimeSinceStartupSeconds()
+{
+    const TimeManager* time = GetTimeManager();
+    return time != nullptr ? time->GetRealtimeSinceStartup() : 0.0;
+}
+} // namespace
+
+void Camera::Cull(CullResults& results, bool stereo)
+{
+    CameraCullingParameters parameters;
+    parameters.camera = this;
+    parameters.flags = kCullFlagNeedsLighting | (m_OcclusionCulling ? kCullFlagOcclusionCull : 0) |
+                       (stereo ? kCullFlagStereo : 0);
+    CustomCull(parameters, results);
+}
+
+void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& results)
+{
+    if (m_IsCulling)
+    {
+        ErrorString("Recursive culling with the same camera is not possible.", GetInstanceID());
+        return;
+    }
+    if (!IsValidToRender())
+        return;
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject != nullptr)
+    {
+        MessageData data;
+        gameObject->SendMessage(kOnPreCull, data);
+    }
+    FireManagedCameraEvent(ManagedCameraEvent::kPreCull, *this);
+    if ((parameters.flags & kCullFlagForceEvenIfCameraIsNotActive) == 0)
+    {
+        gameObject = GetGameObjectPtr();
+        if (gameObject == nullptr || !gameObject->IsActiveInHierarchy() || !GetEnabled())
+            return;
+    }
+    m_IsCulling = true;
+
+    SceneCullingParameters& scene = results.sceneParameters;
+    CalculateCullingParameters(*this, scene.culling);
+    scene.valid = true;
+    scene.cullLights = (parameters.flags & kCullFlagNeedsLighting) != 0;
+    scene.stereo = (parameters.flags & kCullFlagStereo) != 0;
+    scene.renderingPath = GetRenderingPath();
+    scene.cameraType = m_CameraType;
+    scene.visible = results.visible;
+
+    CullingGroupManager::Get().CullAndSendEvents(scene, GetInstanceID());
+
+    Renderer::ApplyPendingSceneMembership(false);
+    RendererScene& rendererScene = GetRendererScene();
+    rendererScene.UpdateDirtyBounds();
+
+    const int32_t staticCount = rendererScene.GetStaticCount();
+    scene.groups[kRendererGroupStatic] = RendererGroupArrays{rendererScene.GetBounds(), rendererScene.GetNodes(), staticCount};
+    scene.groups[kRendererGroupDynamic] = RendererGroupArrays{
+        rendererScene.GetBounds() + staticCount, rendererScene.GetNodes() + staticCount, rendererScene.GetDynamicCount()};
+    for (int32_t g = 0; g < kRendererGroupCount; ++g)
+        AllocateIndexList(results.visible[g], scene.groups[g].count);
+
+    LODGroupManager& lod = GetLODGroupManager();
+    const TimeManager* time = GetTimeManager();
+    results.lodData.push_back(lod.EvaluateForCamera(scene.culling.lod, GetInstanceID(),
+                                                    time != nullptr ? time->GetDeltaTime() : 0.0f,
+                                                    GetTimeSinceStartupSeconds()));
+    scene.lodData = results.lodData.data();
+    scene.lodDataCount = int32_t(results.lodData.size());
+
+    results.replacementShader = parameters.replacementShader;
+    results.replacementTag = parameters.replacementTag;
+
+    CullScene(scene, results);
+
+    GetGlobalCallbacks().renderersCulled.Invoke(results, scene);
+
+    bool typeHasCallbacks[10];
+    for (int32_t type = 0; type < 10; ++type)
+        typeHasCallbacks[type] = GetGlobalCallbacks().rendererTypeVisible[type].GetCount() != 0;
+    GatherVisibleRenderers(results, typeHasCallbacks);
+
+    rendererScene.BlockAddRemove(true);
+    for (BaseRenderer* renderer : results.willRenderObject)
+        if (renderer->GetRendererType() < kRendererTypeIntermediate)
+            if (GameObject* owner = static_cast<Renderer*>(renderer)->GetGameObjectPtr())
+            {
+                MessageData data;
+                owner->SendMessage(kOnWillRenderObject, data);
+            }
+    rendererScene.BlockAddRemove(false);
+
+    const Matrix4x4f& worldToCamera = GetWorldToCameraMatrix();
+    for (int32_t type = 0; type < 10; ++type)
+        if (!results.perTypeVisible[type].empty())
+            GetGlobalCallbacks().rendererTypeVisible[type].Invoke(
+                results.perTypeVisible[type].data(), int32_t(results.perTypeVisible[type].size()), *this, worldToCamera);
+
+    results.culled = true;
+    m_IsCulling = false;
+}
+
+// ---- Render-node preparation -------------------------------------------------------------------------
+
+namespace
+{
+struct RenderNodePreparationHooks
+{
+    RenderNodeMainThreadPreparer mainThread = nullptr;
+    RenderNodeJobPreparer job = nullptr;
+    RenderNodeBeginHook begin = nullptr;
+    RenderNodeEndHook end = nullptr;
+};
+RenderNodePreparationHooks gPreparationHooks[kRendererTypeCount];
+
+constexpr int32_t kPreparationMinimumPerJob = 128;
+constexpr int32_t kMaximumPreparationJobs = 16;
+
+struct VisibleRendererRef
+{
+    const SceneNode* node;
+};
+
+struct PreparationJob
+{
+    int32_t start = 0;
+    int32_t count = 0;
+    int32_t written = 0;
+    dynamic_array<int32_t> deferred{kMemTempJobAlloc}; // positions in the flattened list
+    RenderNodePageAllocator::Cursor cursor;
+};
+
+struct PreparationContext
+{
+    RenderNodeQueue* queue = nullptr;
+    const SceneCullingParameters* parameters = nullptr;
+    dynamic_array<const SceneNode*> renderers{kMemTempJobAlloc};
+    PreparationJob jobs[kMaximumPreparationJobs];
+    int32_t jobCount = 0;
+    int32_t flags = 0;
+    int32_t preparedInJobs = 0;
+};
+
+float LODFadeOf(const SceneCullingParameters& parameters, const SceneNode& node)
+{
+    if (node.lodMask == 0 || node.lodSource >= parameters.lodDataCount)
+        return 0.0f;
+    return GetLODFadeValue(parameters.lodData[node.lodSource], node.lodGroup, uint8_t(node.lodMask));
+}
+
+void PrepareRangeJob(void* userData, uint32_t jobIndex)
+{
+    PreparationContext& context = *static_cast<PreparationContext*>(userData);
+    PreparationJob& job = context.jobs[jobIndex];
+    job.written = 0;
+    for (int32_t i = job.start; i < job.start + job.count; ++i)
+    {
+        const SceneNode& node = *context.renderers[size_t(i)];
+        BaseRenderer& renderer = *node.renderer;
+        const RenderNodePreparationHooks& hooks = gPreparationHooks[renderer.GetRendererType()];
+        int32_t result = -1;
+        if (hooks.mainThread != nullptr && hooks.job != nullptr)
+            result = hooks.job(*context.queue, renderer, LODFadeOf(*context.parameters, node), job.start + job.written,
+                               job.cursor);
+        if (result != -1)
+            ++job.written;
+        else
+            job.deferred.push_back(i);
+    }
+}
+
+void CombinePreparedNodesJob(void* userData)
+{
+    PreparationContext& context = *static_cast<PreparationContext*>(userData);
+    RenderNode* nodes = context.queue->GetNodeArray();
+    int32_t next = context.jobs[0].written;
+    for (int32_t j = 1; j < context.jobCount; ++j)
+    {
+        const PreparationJob& job = context.jobs[j];
+        if (job.written == 0)
+            continue;
+        std::memmove(static_cast<void*>(nodes + next), nodes + job.start, sizeof(RenderNode) * size_t(job.written));
+        next += job.written;
+    }
+    // The vacated slots still hold copies of moved nodes: they own nothing.
+    const int32_t end = context.jobCount > 0 ? context.jobs[context.jobCount - 1].start + context.jobs[context.jobCount - 1].written : 0;
+    if (end > next)
+        std::memset(static_cast<void*>(nodes + next), 0, sizeof(RenderNode) * size_t(end - next));
+    context.preparedInJobs = next;
+}
+
+int32_t DefaultMainThreadPreparer(RenderNodeQueue& queue, BaseRenderer& renderer, float lodFade, int32_t nodeIndex,
+                                  RenderNodePageAllocator::Cursor& cursor)
+{
+    RenderNodePreparationEntry entry;
+    entry.renderer = &renderer;
+    entry.lodFade = lodFade;
+    entry.nodeIndex = nodeIndex;
+    entry.pages = &queue.GetPageAllocator();
+    entry.cursor = &cursor;
+    return renderer.PrepareRenderNode(queue.GetNodeArray(), entry);
+}
+} // namespace
+
+void RegisterRenderNodePreparation(int32_t rendererType, RenderNodeMainThreadPreparer mainThread,
+                                   RenderNodeJobPreparer job, RenderNodeBeginHook begin, RenderNodeEndHook end)
+{
+    ROVED_CHECK_VOID(rendererType >= 0 && rendererType < kRendererTypeCount, "Invalid renderer type");
+    gPreparationHooks[rendererType] = RenderNodePreparationHooks{mainThread, job, begin, end};
+}
+
+bool PrepareRenderNodes(RenderNodeQueue& queue, const SceneCullingParameters& parameters,
+                        const IndexList visible[kRendererGroupCount], int32_t flags)
+{
+    const int32_t countBefore = queue.GetNodeCount();
+    int32_t total = 0;
+    for (int32_t g = 0; g < kRendererGroupCount; ++g)
+        total += visible[g].size;
+    if (total == 0)
+        return false;
+
+    void* beginResults[kRendererTypeCount] = {};
+    for (int32_t type = 0; type < kRendererTypeCount; ++type)
+        if (gPreparationHooks[type].begin != nullptr)
+            beginResults[type] = gPreparationHooks[type].begin();
+
+    PreparationContext context;
+    context.queue = &queue;
+    context.parameters = &parameters;
+    context.flags = flags;
+    context.renderers.reserve(size_t(total));
+    for (int32_t g = 0; g < kRendererGroupCount; ++g)
+        for (int32_t i = 0; i < visible[g].size; ++i)
+        {
+            const SceneNode& node = parameters.groups[g].nodes[visible[g].indices[i]];
+            if (node.renderer != nullptr)
+                context.renderers.push_back(&node);
+        }
+    const int32_t renderers = int32_t(context.renderers.size());
+    queue.ResizeZeroed(renderers);
+
+    JobRange ranges[kMaximumPreparationJobs];
+    context.jobCount = renderers > 0 ? SplitIntoJobRanges(ranges, renderers, kPreparationMinimumPerJob) : 0;
+    for (int32_t j = 0; j < context.jobCount; ++j)
+    {
+        context.jobs[j].start = int32_t(ranges[j].start);
+        context.jobs[j].count = int32_t(ranges[j].count);
+    }
+    JobGroupFence fence;
+    if (context.jobCount > 0)
+        QueueJobForEachOrRun(fence, &PrepareRangeJob, &context, context.jobCount, &CombinePreparedNodesJob);
+    WaitForJobGroupFence(fence);
+
+    // Main-thread pass, by job then by position.
+    int32_t next = context.preparedInJobs;
+    for (int32_t j = 0; j < context.jobCount; ++j)
+        for (int32_t position : context.jobs[j].deferred)
+        {
+            const SceneNode& node = *context.renderers[size_t(position)];
+            BaseRenderer& renderer = *node.renderer;
+            if ((flags & kPrepareShadowCastersOnly) != 0 && renderer.GetCastShadows() == 0)
+                continue;
+            const RenderNodePreparationHooks& hooks = gPreparationHooks[renderer.GetRendererType()];
+            RenderNodeMainThreadPreparer preparer = hooks.mainThread != nullptr ? hooks.mainThread : &DefaultMainThreadPreparer;
+            if (preparer(queue, renderer, LODFadeOf(parameters, node), next, context.jobs[j].cursor) != -1)
+                ++next;
+        }
+    // Render-node sources would append here; none registers in this program.
+    queue.ResizeZeroed(next);
+    queue.SetCounts(next, 0);
+
+    for (int32_t type = 0; type < kRendererTypeCount; ++type)
+        if (gPreparationHooks[type].end != nullptr)
+            gPreparationHooks[type].end(beginResults[type]);
+    return queue.GetNodeCount() != countBefore;
+}

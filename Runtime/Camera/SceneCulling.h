@@ -1,0 +1,171 @@
+#pragma once
+
+#include "Runtime/Camera/LODGroupManager.h"
+#include "Runtime/Camera/RenderNode.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Core/Threads/ThreadSharedObject.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Geometry/Plane.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector4.h"
+#include "Runtime/Utilities/DynamicArray.h"
+
+#include <cstdint>
+
+class BaseRenderer;
+class Camera;
+
+// ---- Parameters ---------------------------------------------------------------------------------
+
+enum CullingFlags : int32_t
+{
+    kCullFlagForceEvenIfCameraIsNotActive = 1,
+    kCullFlagOcclusionCull = 2,
+    kCullFlagNeedsLighting = 4,
+    kCullFlagStereo = 8,
+};
+
+struct CameraCullingParameters
+{
+    Camera* camera = nullptr;
+    const void* replacementShader = nullptr;
+    int32_t replacementTag = -1;
+    int32_t flags = 0;
+};
+
+enum LayerCullMode : int32_t
+{
+    kLayerCullPlanar = 1,
+    kLayerCullSpherical = 2,
+};
+
+// What the culling jobs test against, taken from the camera.
+struct CullingParameters
+{
+    bool isOrthographic = false;
+    LODCameraParameters lod;
+    int32_t cameraPixelHeight = 0;
+    Plane planes[6];
+    int32_t planeCount = 6;
+    uint32_t cullingMask = 0xFFFFFFFFu;
+    float layerCullDistances[32] = {};
+    int32_t layerCullMode = kLayerCullPlanar;
+    // Layers whose distance limit is nearer than the far plane: only they are tested.
+    uint32_t layerDistanceMask = 0;
+    Vector4f packedPlanes[8];
+    Matrix4x4f worldToClip;
+    Vector3f position{0.0f, 0.0f, 0.0f};
+};
+
+// The renderer groups a camera culls.
+enum RendererCullingGroup : int32_t
+{
+    kRendererGroupStatic = 0,
+    kRendererGroupDynamic = 1,
+    kRendererGroupSceneIntermediate = 2,
+    kRendererGroupCameraIntermediate = 3,
+    kRendererGroupTerrain = 4,
+    kRendererGroupCount = 5,
+};
+
+struct RendererGroupArrays
+{
+    const AABB* bounds = nullptr;
+    const SceneNode* nodes = nullptr;
+    int32_t count = 0;
+};
+
+// Visible indices into one group's arrays (job temp memory).
+struct IndexList
+{
+    int32_t* indices = nullptr;
+    int32_t size = 0;
+    int32_t capacity = 0;
+};
+
+struct SceneCullingParameters
+{
+    CullingParameters culling;
+    RendererGroupArrays groups[kRendererGroupCount];
+    const LODDataArray* lodData = nullptr;
+    int32_t lodDataCount = 0;
+    bool valid = false;
+    bool cullLights = false;
+    bool stereo = false;
+    int32_t renderingPath = 1;
+    int32_t cameraType = 1;
+    IndexList* visible = nullptr;
+};
+
+// ---- Results -------------------------------------------------------------------------------------
+
+// The counted snapshot render loops and their jobs draw from: the camera's render nodes.
+class SharedRendererScene : public ThreadSharedObject
+{
+public:
+    SharedRendererScene() : queue(kMemTempJobAlloc) {}
+    RenderNodeQueue queue;
+};
+
+// One camera's culling output; lives for one camera render.
+struct CullResults
+{
+    CullResults();
+    ~CullResults();
+    CullResults(const CullResults&) = delete;
+    CullResults& operator=(const CullResults&) = delete;
+
+    // Waits for the jobs and frees everything; harmless when repeated.
+    void Destroy();
+    void WaitForJobs();
+    // Prepares the render nodes of every visible renderer on first use.
+    SharedRendererScene& GetSharedRendererScene();
+
+    JobGroupFence cullingFence;
+    IndexList visible[kRendererGroupCount];
+    dynamic_array<BaseRenderer*> willRenderObject{kMemTempJobAlloc};
+    dynamic_array<BaseRenderer*> perTypeVisible[10];
+    SceneCullingParameters sceneParameters;
+    dynamic_array<LODDataArray> lodData{kMemTempJobAlloc};
+    const void* replacementShader = nullptr;
+    int32_t replacementTag = -1;
+    bool culled = false;
+    SharedRendererScene* sharedScene = nullptr;
+};
+
+// ---- Operations ----------------------------------------------------------------------------------
+
+// Fills the parameters from a camera: planes, mask, layer distances, LOD values.
+void CalculateCullingParameters(const Camera& camera, CullingParameters& out);
+// Tests the groups' renderers in jobs and fills the visible lists; waits for them.
+void CullScene(SceneCullingParameters& parameters, CullResults& results);
+// The same boxes against six planes in one plain loop: the baseline of the benchmark.
+int32_t CullBoxesPlainLoop(const AABB* bounds, int32_t count, const Plane planes[6], int32_t* visibleOut);
+
+// Queues a for-each job set, or runs it on this thread when there is no job system.
+void QueueJobForEachOrRun(JobGroupFence& fence, JobForEachFunction function, void* userData, int32_t count,
+                          JobFunction combine);
+
+// ---- Render-node preparation ---------------------------------------------------------------------
+
+enum RenderNodePreparationFlags : int32_t
+{
+    kPrepareRenderNodeSources = 1,
+    kPrepareShadowCastersOnly = 4,
+};
+
+using RenderNodeMainThreadPreparer = int32_t (*)(RenderNodeQueue& queue, BaseRenderer& renderer, float lodFade,
+                                                 int32_t nodeIndex, RenderNodePageAllocator::Cursor& cursor);
+// Prepares one renderer in a job: the node index, or -1 to leave it to the main thread.
+using RenderNodeJobPreparer = int32_t (*)(RenderNodeQueue& queue, BaseRenderer& renderer, float lodFade,
+                                          int32_t nodeIndex, RenderNodePageAllocator::Cursor& cursor);
+using RenderNodeBeginHook = void* (*)();
+using RenderNodeEndHook = void (*)(void* beginResult);
+
+void RegisterRenderNodePreparation(int32_t rendererType, RenderNodeMainThreadPreparer mainThread,
+                                   RenderNodeJobPreparer job, RenderNodeBeginHook begin, RenderNodeEndHook end);
+// Fills the queue with one node per visible renderer: nodes prepared in jobs first,
+// then those prepared on the main thread. Returns whether the node count changed.
+bool PrepareRenderNodes(RenderNodeQueue& queue, const SceneCullingParameters& parameters,
+                        const IndexList visible[kRendererGroupCount], int32_t flags);

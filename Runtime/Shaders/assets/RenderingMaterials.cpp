@@ -1,0 +1,67 @@
+#include "Runtime/Shaders/assets/RenderingMaterials.h"
+
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Shaders/assets/Material.h"
+#include "Runtime/Shaders/assets/Shader.h"
+#include "Runtime/Shaders/runtime/ShaderObjects.h"
+
+#include <string>
+
+namespace RenderingMaterials
+{
+ThreadSharedObject* AcquireMaterialData(int32_t materialInstanceID, int32_t& customRenderQueue)
+{
+    Material* material = PPtr<Material>::Dereference(materialInstanceID);
+    if (material == nullptr)
+        return nullptr;
+    customRenderQueue = material->GetCustomRenderQueue();
+    return material->AcquireSharedMaterialData();
+}
+
+ThreadSharedObject* AcquireDefaultMaterialData()
+{
+    Material* material = Material::GetDefaultMaterial();
+    return material != nullptr ? material->AcquireSharedMaterialData() : nullptr;
+}
+
+const RenderNodeMaterialSource kSource{&AcquireMaterialData, &AcquireDefaultMaterialData};
+
+int32_t ActiveSubShaderPassCount(const Shader& shader)
+{
+    const Shading::Shader* runtimeShader = shader.GetRuntimeShader();
+    if (runtimeShader == nullptr || runtimeShader->subShaders.empty())
+        return -1;
+    const int32_t active = runtimeShader->activeSubShader;
+    if (active < 0 || size_t(active) >= runtimeShader->subShaders.size())
+        return -1;
+    return runtimeShader->subShaders[size_t(active)]->GetValidPassCount();
+}
+} // namespace RenderingMaterials
+
+void InstallRenderNodeMaterialSource()
+{
+    SetRenderNodeMaterialSource(&RenderingMaterials::kSource);
+}
+
+void CreateMaterialIfNeeded(const BuiltinShaderSettings& settings, Material*& material, int32_t requiredPasses,
+                            uint32_t hideFlags)
+{
+    Shader* shader = PPtr<Shader>::Dereference(settings.m_Shader.instanceID);
+    if (shader == nullptr)
+        return;
+    const int32_t passes = RenderingMaterials::ActiveSubShaderPassCount(*shader);
+    if (passes < requiredPasses)
+    {
+        ErrorString("This custom render path shader needs to have at least " + std::to_string(requiredPasses) +
+                        " passes.",
+                    shader->GetInstanceID());
+        return;
+    }
+    if (material == nullptr)
+        material = Material::CreateMaterial(shader, hideFlags);
+    else if (material->GetShader() != shader)
+        material->SetShader(shader);
+}

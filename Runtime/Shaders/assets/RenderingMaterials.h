@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+
+class Material;
+struct BuiltinShaderSettings;
+
+// Render nodes take their materials' shared data from here: installed once the
+// material class initialises.
+void InstallRenderNodeMaterialSource();
+
+// The internal material of a built-in rendering feature: made from the feature's
+// shader on first use (or switched to it), left as it is when no shader is set;
+// a shader with fewer passes than the feature needs is refused with an error.
+void CreateMaterialIfNeeded(const BuiltinShaderSettings& settings, Material*& material, int32_t requiredPasses,
+                            uint32_t hideFlags);

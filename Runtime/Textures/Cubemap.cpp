@@ -1,0 +1,104 @@
+#include "Runtime/Textures/Cubemap.h"
+
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Textures/ImageOperations.h"
+#include "Runtime/Textures/SharedTextureData.h"
+#include "Runtime/Textures/TextureFormat.h"
+
+#include <bit>
+
+ROVED_IMPLEMENT_OBJECT_CLASS(Cubemap, "Cubemap", false)
+
+namespace cubemap
+{
+constexpr int32_t kFaceCount = 6;
+
+bool IsPowerOfTwoFace(int32_t value)
+{
+    return value > 0 && std::has_single_bit(static_cast<uint32_t>(value));
+}
+} // namespace cubemap
+
+using namespace cubemap;
+
+Cubemap::Cubemap(MemoryLabel label, ObjectCreationMode mode) : Texture2D(label, mode), m_SourceTextures(kMemTexture)
+{
+    m_SourceTextures.resize(kFaceCount, PPtr<Texture2D>());
+}
+
+Cubemap::~Cubemap() = default;
+
+bool Cubemap::InitTexture(int32_t width, int32_t height, int32_t format, int32_t options, int32_t, int32_t mipCount,
+                          void* nativeTexture)
+{
+    if (!IsPowerOfTwoFace(width) || !IsPowerOfTwoFace(height))
+    {
+        ErrorString("Texture has non-power of two size", GetInstanceID());
+        return false;
+    }
+    if (width != height)
+    {
+        ErrorString("Cubemap faces must be square", GetInstanceID());
+        return false;
+    }
+    return Texture2D::InitTexture(width, width, format, options, kFaceCount, mipCount, nativeTexture);
+}
+
+void Cubemap::UploadTexture(bool force)
+{
+    if (GetGPUWidth() != GetGPUHeight() || m_TexData == nullptr || m_TexData->GetImageCount() != kFaceCount)
+    {
+        ErrorString("GetGPUWidth() != GetGPUHeight() || GetImageCount() != 6");
+        if (m_TexData == nullptr || m_TexData->GetImageCount() < kFaceCount)
+            return;
+    }
+    GfxDevice* device = FindGfxDevice();
+    if (device == nullptr || !m_TexData->HasPixels())
+        return;
+    UnshareTextureData();
+    const uint32_t faceSize = m_TexData->GetImageSize();
+    m_TexData->AddRef();
+    const uint32_t flags = (force || !m_Uploaded) ? 3u : 1u;
+    device->UploadTextureCube(m_TexID, m_TexData->GetPixels(), static_cast<size_t>(faceSize) * kFaceCount,
+                              static_cast<int32_t>(faceSize), GetGPUWidth(), m_TexData->GetFormat(), m_MipCount, flags,
+                              GetActiveTextureColorSpace());
+    device->ReleaseSharedTextureData(m_TexData);
+    TextureIDMap::Insert(m_TexID, this);
+    m_TextureSettings.m_WrapMode = 1;
+    Texture2D::ApplySettings();
+    m_Uploaded = true;
+    device->SetTextureName(m_TexID, GetName());
+    if (!m_IsReadable)
+        ReleaseTextureData();
+}
+
+void Cubemap::RebuildMipMap()
+{
+    if (!HasMipMaps())
+        return;
+    if (IsCompressedTextureFormat(GetEffectiveFormat()))
+    {
+        ErrorString("Rebuilding mipmaps of compressed textures is not supported", GetInstanceID());
+        return;
+    }
+    if (m_TexData == nullptr || m_TexData->GetImageCount() != kFaceCount)
+    {
+        ErrorString("Cubemap must have 6 faces", GetInstanceID());
+        return;
+    }
+    UnshareTextureData();
+    if (!m_TexData->HasPixels() || m_TexData->GetMipCount() < CalculateMipMapCount(m_TexData->GetWidth(), 1, 1))
+        return;
+    for (int32_t face = 0; face < kFaceCount; ++face)
+        BuildImageMipChain(m_TexData->GetPixels() + m_TexData->GetLevelOffset(face, 0), m_TexData->GetWidth(),
+                           m_TexData->GetWidth(), 1, m_TexData->GetFormat());
+}
+
+template <class TransferFunction> void Cubemap::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_SourceTextures, "m_SourceTextures");
+}
+ROVED_IMPLEMENT_TRANSFER(Cubemap)

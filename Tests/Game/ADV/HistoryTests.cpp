@@ -1,0 +1,72 @@
+// The read history and the selected-choice history of the system save data.
+
+#include "Game/ADV/Save/AdvHistorySaveData.h"
+#include "Tests/Game/ADV/ParamTestSupport.h"
+
+using namespace Zurad;
+using namespace AdvTests;
+
+namespace
+{
+class HistoryTest : public AdvTest
+{
+};
+
+TEST_F(HistoryTest, ReadHistoryKeepsTheHighestPage)
+{
+    auto* history = ri2var::New<AdvReadHistorySaveData>();
+    history->AddReadPage(Str("a"), 5);
+    history->AddReadPage(Str("a"), 3);
+    EXPECT_TRUE(history->CheckReadPage(Str("a"), 4));
+    EXPECT_TRUE(history->CheckReadPage(Str("a"), 5));
+    EXPECT_FALSE(history->CheckReadPage(Str("a"), 6));
+    EXPECT_FALSE(history->CheckReadPage(Str("b"), 0));
+
+    ByteArray* saved = BinaryBufferUtil::ToBuffer([&](BinaryWriter* w) { history->Write(w); });
+    EXPECT_EQ(ToVector(saved), (std::vector<uint8_t>{0, 0, 0, 0, 1, 0, 0, 0, 1, 'a', 5, 0, 0, 0}));
+    auto* loaded = ri2var::New<AdvReadHistorySaveData>();
+    loaded->AddReadPage(Str("kept"), 1);
+    BinaryBufferUtil::ReadBuffer(Bytes(std::vector<uint8_t>{1, 0, 0, 0}), [&](BinaryReader* r) { loaded->Read(r); });
+    EXPECT_EQ(ErrorsContaining(MessageText(2)), 1u);
+    EXPECT_TRUE(loaded->CheckReadPage(Str("kept"), 1));
+    BinaryBufferUtil::ReadBuffer(saved, [&](BinaryReader* r) { loaded->Read(r); });
+    EXPECT_TRUE(loaded->CheckReadPage(Str("a"), 5));
+    EXPECT_FALSE(loaded->CheckReadPage(Str("kept"), 1));
+}
+
+TEST_F(HistoryTest, ChoicesMatchByKeyElseByTextAndLabel)
+{
+    auto* history = ri2var::New<AdvSelectedHistorySaveData>();
+    history->AddData(Str(""), Str("Go left"), Str("left"));
+    history->AddData(Str(""), Str("Go left"), Str("left"));
+    history->AddData(Str("k1"), Str("Go right"), Str("right"));
+    history->AddData(Str(AdvSelectedHistorySaveData::kReservedKey), Str("x"), Str("y"));
+    EXPECT_EQ(history->get_DataList()->get_Count(), 2);
+
+    struct Case
+    {
+        const char* key;
+        const char* text;
+        const char* label;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"", "Go left", "left", true},
+        {"", "Go left", "elsewhere", false},
+        {"other", "Go left", "left", false}, // a keyed choice never matches an unkeyed entry
+        {"k1", "changed text", "changed", true},
+        {"", "Go right", "right", false}, // an unkeyed choice never matches a keyed entry
+        {AdvSelectedHistorySaveData::kReservedKey, "x", "y", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(history->Check(Str(c.key), Str(c.text), Str(c.label)), c.taken) << c.key << "/" << c.label;
+
+    ByteArray* saved = BinaryBufferUtil::ToBuffer([&](BinaryWriter* w) { history->Write(w); });
+    auto* loaded = ri2var::New<AdvSelectedHistorySaveData>();
+    BinaryBufferUtil::ReadBuffer(saved, [&](BinaryReader* r) { loaded->Read(r); });
+    EXPECT_TRUE(loaded->Check(Str("k1"), Str(""), Str("")));
+    BinaryBufferUtil::ReadBuffer(Bytes(std::vector<uint8_t>{1, 0, 0, 0}), [&](BinaryReader* r) { loaded->Read(r); });
+    EXPECT_EQ(ErrorsContaining(MessageText(2)), 1u);
+    EXPECT_EQ(loaded->get_DataList()->get_Count(), 2);
+}
+} // namespace

@@ -1,0 +1,214 @@
+// What a camera leaves on the device when it renders: its viewport, the clear of
+// its target, its matrices and constants; and the device matrix scopes.
+#include "Runtime/Camera/CameraRenderTargets.h"
+#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Textures/Cubemap.h"
+#include "Runtime/Textures/TextureFormat.h"
+#include "Tests/Support/LogCapture.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Shaders/BuiltinShaderParamNames.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tests/Runtime/Camera/RenderingTestSupport.h"
+#include "Tests/Support/RecordingGfxDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace
+{
+class CameraRenderingTest : public RenderingTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderingTest::SetUp();
+        m_Saved = FindGfxDevice();
+        SetGfxDevice(&device);
+    }
+    void TearDown() override
+    {
+        SetGfxDevice(m_Saved);
+        RenderingTest::TearDown();
+    }
+    Vector4f BuiltinVector(const char* name)
+    {
+        int32_t index = -1;
+        EXPECT_TRUE(IsBuiltinVectorParam(name, &index)) << name;
+        return device.GetBuiltinValues().vectors[index];
+    }
+
+    RecordingGfxDevice device;
+    GfxDevice* m_Saved = nullptr;
+};
+} // namespace
+
+TEST_F(CameraRenderingTest, ACameraSetsItsViewportClearsByItsFlagsAndSetsItsConstants)
+{
+    const struct
+    {
+        uint32_t clearFlags;
+        const char* expected;
+    } cases[] = {
+        {Camera::kClearSolidColor, "Clear(7, 0.25, 0.5, 0.75, 1, 1, 0)"},
+        {Camera::kClearSkybox, "Clear(7, 0.25, 0.5, 0.75, 1, 1, 0)"}, // no skybox material
+        {Camera::kClearDepthOnly, "Clear(6, 0, 0, 0, 0, 1, 0)"},
+        {Camera::kClearNothing, nullptr},
+    };
+    Camera& camera = MakeCamera("Main");
+    camera.SetNormalizedViewportRect(Rectf{0.5f, 0.0f, 0.5f, 1.0f});
+    camera.SetBackgroundColor(ColorRGBAf{0.25f, 0.5f, 0.75f, 1.0f});
+    camera.SetNear(0.5f);
+    camera.SetFar(100.0f);
+    T(*camera.GetGameObjectPtr()).SetPosition(Vector3f{1.0f, 2.0f, 3.0f});
+    for (const auto& test : cases)
+    {
+        camera.SetClearFlags(test.clearFlags);
+        device.calls.clear();
+        GetRenderManager().RenderCameras(0);
+        const std::vector<std::string> clears = device.CallsStartingWith("Clear");
+        if (test.expected == nullptr)
+            EXPECT_TRUE(clears.empty());
+        else
+            EXPECT_EQ(std::vector<std::string>{test.expected}, clears) << test.clearFlags;
+        EXPECT_EQ(1u, device.CallsStartingWith("SetViewport(500, 0, 500, 500)").size());
+    }
+    const Vector4f position = BuiltinVector("_WorldSpaceCameraPos");
+    EXPECT_FLOAT_EQ(3.0f, position.z);
+    const Vector4f projection = BuiltinVector("_ProjectionParams");
+    EXPECT_FLOAT_EQ(0.5f, projection.y);
+    EXPECT_FLOAT_EQ(100.0f, projection.z);
+    EXPECT_FLOAT_EQ(0.01f, projection.w);
+    const Vector4f zBuffer = BuiltinVector("_ZBufferParams");
+    EXPECT_FLOAT_EQ(-199.0f, zBuffer.x);
+    EXPECT_FLOAT_EQ(200.0f, zBuffer.y);
+    EXPECT_FLOAT_EQ(500.0f, BuiltinVector("_ScreenParams").y);
+}
+
+TEST_F(CameraRenderingTest, MatrixScopesRestoreTheDeviceMatricesAndTheirClipPlanes)
+{
+    Matrix4x4f view;
+    view.SetTranslate(Vector3f{0.0f, 0.0f, -5.0f});
+    Matrix4x4f projection;
+    projection.SetPerspective(60.0f, 1.0f, 1.0f, 50.0f);
+    device.SetViewMatrix(view);
+    device.SetProjectionMatrix(projection);
+    UpdateCameraClipPlanes(device);
+    const Vector4f nearPlane = BuiltinVector("roved_CameraWorldClipPlanes4");
+    {
+        DeviceMatrixScope scope(device);
+        SetupFullScreenOrthoProjection(false, device, -1.0f, 100.0f);
+        EXPECT_EQ(0.0f, device.GetViewMatrix().GetPosition().z);
+        UpdateCameraClipPlanes(device);
+        EXPECT_NE(nearPlane.w, BuiltinVector("roved_CameraWorldClipPlanes4").w);
+    }
+    EXPECT_EQ(-5.0f, device.GetViewMatrix().GetPosition().z);
+    EXPECT_EQ(projection[0], device.GetProjectionMatrix()[0]);
+    EXPECT_FLOAT_EQ(nearPlane.w, BuiltinVector("roved_CameraWorldClipPlanes4").w);
+
+    // Without the half-texel offset the full-screen projection is exactly 0..1.
+    const Matrix4x4f ortho = ComputeFullScreenOrtho(false, device, -1.0f, 100.0f);
+    EXPECT_EQ(-1.0f, ortho.MultiplyPoint3(Vector3f{0.0f, 0.0f, 0.0f}).x);
+    EXPECT_EQ(1.0f, ortho.MultiplyPoint3(Vector3f{1.0f, 1.0f, 0.0f}).y);
+}
+
+TEST_F(CameraRenderingTest, AFullScreenQuadCarriesTheViewRayOfEachCorner)
+{
+    Camera& camera = MakeCamera("Main");
+    camera.SetAspect(1.0f);
+    camera.SetFieldOfView(90.0f);
+    device.draws.clear();
+    DrawFullScreenQuadAtDepth(device, camera, nullptr, Rectf{0.0f, 0.0f, 1.0f, 1.0f}, 10.0f);
+    ASSERT_EQ(1u, device.draws.size());
+    const auto& draw = device.draws[0];
+    ASSERT_GE(draw.vertices.size(), 4u * draw.stride);
+    // Corners (0,0), (0,1), (1,1), (1,0). At 90 degrees and aspect 1 every corner
+    // ray leaves the view axis at 45 degrees: equal sideways and upward offsets.
+    const float signs[4][2] = {{-1.0f, -1.0f}, {-1.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, -1.0f}};
+    for (int i = 0; i < 4; ++i)
+    {
+        float position[3], normal[3];
+        std::memcpy(position, draw.vertices.data() + i * draw.stride, sizeof(position));
+        std::memcpy(normal, draw.vertices.data() + i * draw.stride + sizeof(position), sizeof(normal));
+        EXPECT_GT(signs[i][0] * normal[0], 0.0f) << i;
+        EXPECT_NEAR(signs[i][0] * normal[0], signs[i][1] * normal[1], 1e-4f) << i;
+        EXPECT_FLOAT_EQ(10.0f, normal[2]) << "the depth itself";
+        EXPECT_FLOAT_EQ(i >= 2 ? 1.0f : 0.0f, position[0]);
+        EXPECT_FLOAT_EQ(i == 1 || i == 2 ? 1.0f : 0.0f, position[1]);
+    }
+}
+
+TEST_F(CameraRenderingTest, CubemapRenderingChecksItsTargetAndRendersTheMaskedFacesInOrder)
+{
+    Camera& camera = MakeCamera("Main");
+    MessageRecorder& recorder = AddRecorder(*camera.GetGameObjectPtr());
+    camera.SetAspect(1.5f);
+    InstallCameraRenderTargetHooks();
+
+    auto makeCubemap = [&](int32_t format, bool readable)
+    {
+        auto* cubemap = static_cast<Cubemap*>(
+            Object::CreateByClassID(ClassID::Cubemap, 0, kMemBaseObject, kCreateObjectDefault));
+        cubemap->ResetToDefaults();
+        cubemap->InitTexture(16, 16, format, 0, 6, 1);
+        cubemap->SetIsReadable(readable);
+        m_Assets.push_back(cubemap->GetInstanceID());
+        return cubemap;
+    };
+    const struct
+    {
+        Texture* target;
+        const char* error;
+    } refusals[] = {
+        {nullptr, "A valid Cubemap texture or render texture must be provided"},
+        {makeCubemap(kTexFormatARGB32, false), "Unable to render to cubemap, make sure it's marked as'Readable'"},
+        {makeCubemap(kTexFormatAlpha8, true), "Unsupported cubemap format - needs to be ARGB32 or RGB24"},
+        {&MakeRenderTexture(16, 16), "Render texture must be a cubemap"},
+    };
+    for (const auto& test : refusals)
+    {
+        LogCapture log;
+        EXPECT_FALSE(camera.RenderToCubemap(test.target, 63));
+        EXPECT_EQ(1u, log.CountContaining(test.error)) << test.error;
+    }
+
+    Cubemap* cubemap = makeCubemap(kTexFormatARGB32, true);
+    MessageRecorder::Log().clear();
+    EXPECT_TRUE(camera.RenderToCubemap(cubemap, 0));
+    EXPECT_EQ(0, MessageRecorder::Count("OnPreRender", "Main"));
+    EXPECT_TRUE(camera.RenderToCubemap(cubemap, 63));
+    EXPECT_EQ(6, MessageRecorder::Count("OnPreRender", "Main"));
+    EXPECT_FLOAT_EQ(60.0f, camera.GetFieldOfView());
+    EXPECT_FLOAT_EQ(1.5f, camera.GetAspect());
+    EXPECT_TRUE(camera.IsWorldToCameraImplicit());
+    EXPECT_EQ(0, camera.GetTargetTextureID());
+    RemoveCameraRenderTargetHooks();
+    (void)recorder;
+}
+
+TEST_F(CameraRenderingTest, TargetBuffersSizeTheViewAndAreForgottenWhenReleased)
+{
+    Camera& camera = MakeCamera("Main");
+    RenderSurfaceBase color;
+    color.width = 128;
+    color.height = 64;
+    color.isColor = 1;
+    RenderSurfaceBase depth;
+    RenderSurfaceBase* colors[1] = {&color};
+    const int32_t owner = 0;
+    camera.SetTargetBuffers(0, colors, 1, &depth, &owner);
+    EXPECT_EQ((Rectf{0.0f, 0.0f, 128.0f, 64.0f}), camera.GetPixelRect());
+    EXPECT_EQ(1u, GetRenderManager().GetOnscreenCameras().size()) << "buffers are not a target texture";
+
+    LogCapture log;
+    RenderSurfaceBase unrelated;
+    GetRenderManager().ReleasingRenderBuffer(&unrelated);
+    EXPECT_EQ(&color, camera.GetTargetColorBuffer(0));
+    GetRenderManager().ReleasingRenderBuffer(&depth);
+    EXPECT_EQ(1u, log.CountContaining(
+                      "Releasing render texture whose render buffer is set as Camera's target buffer with "
+                      "Camera.SetTargetBuffers!"));
+    EXPECT_EQ(nullptr, camera.GetTargetColorBuffer(0));
+    EXPECT_EQ(nullptr, camera.GetTargetDepthBuffer());
+    EXPECT_EQ((Rectf{0.0f, 0.0f, 1000.0f, 500.0f}), camera.GetPixelRect()) << "the screen again";
+}

@@ -1,0 +1,291 @@
+// Camera data: stored fields, their corrections, viewports, targets and the
+// conversions between world, screen and viewport points.
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRenderTargets.h"
+#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Serialize/BinaryTransfer.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tests/Runtime/Camera/RenderingTestSupport.h"
+#include "Tests/Runtime/Serialize/SerializeTestSupport.h"
+#include "Tests/Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+class CameraTest : public RenderingTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderingTest::SetUp();
+        EnsureSerializeTestSetup();
+        RegisterCameraFieldRenames();
+    }
+    void TearDown() override
+    {
+        for (Object* object : m_Loose)
+            DeleteObject(object);
+        RenderingTest::TearDown();
+    }
+    Camera& NewLooseCamera()
+    {
+        auto* camera = static_cast<Camera*>(Object::CreateByClassID(ClassID::Camera, 0, kMemBaseObject, kCreateObjectDefault));
+        camera->ResetToDefaults();
+        m_Loose.push_back(camera);
+        return *camera;
+    }
+    std::vector<Object*> m_Loose;
+};
+
+// Every stored field of a camera set away from its default.
+void SetEveryStoredField(Camera& camera, int32_t targetTextureID)
+{
+    camera.SetClearFlags(Camera::kClearSolidColor);
+    camera.SetBackgroundColor(ColorRGBAf{0.1f, 0.2f, 0.3f, 0.4f});
+    camera.SetNormalizedViewportRect(Rectf{0.1f, 0.2f, 0.5f, 0.6f});
+    camera.SetNear(0.5f);
+    camera.SetFar(250.0f);
+    camera.SetFieldOfView(45.0f);
+    camera.SetOrthographic(true);
+    camera.SetOrthographicSize(7.5f);
+    camera.SetDepth(3.0f);
+    camera.SetCullingMask(0x00FF00FFu);
+    camera.SetRenderingPath(3);
+    camera.SetTargetTexture(targetTextureID);
+    camera.SetTargetDisplay(2);
+}
+
+void ExpectSameStoredFields(const Camera& a, const Camera& b)
+{
+    EXPECT_EQ(a.GetClearFlags(), b.GetClearFlags());
+    EXPECT_EQ(a.GetBackgroundColor().b, b.GetBackgroundColor().b);
+    EXPECT_EQ(a.GetBackgroundColor().a, b.GetBackgroundColor().a);
+    EXPECT_EQ(a.GetNormalizedViewportRect(), b.GetNormalizedViewportRect());
+    EXPECT_EQ(a.GetNear(), b.GetNear());
+    EXPECT_EQ(a.GetFar(), b.GetFar());
+    EXPECT_EQ(a.GetFieldOfView(), b.GetFieldOfView());
+    EXPECT_EQ(a.GetOrthographic(), b.GetOrthographic());
+    EXPECT_EQ(a.GetOrthographicSize(), b.GetOrthographicSize());
+    EXPECT_EQ(a.GetDepth(), b.GetDepth());
+    EXPECT_EQ(a.GetCullingMask(), b.GetCullingMask());
+    EXPECT_EQ(a.GetStoredRenderingPath(), b.GetStoredRenderingPath());
+    EXPECT_EQ(a.GetTargetTextureID(), b.GetTargetTextureID());
+    EXPECT_EQ(a.GetTargetDisplay(), b.GetTargetDisplay());
+    EXPECT_EQ(a.GetTargetEye(), b.GetTargetEye());
+    EXPECT_EQ(a.GetHDR(), b.GetHDR());
+    EXPECT_EQ(a.GetOcclusionCulling(), b.GetOcclusionCulling());
+    EXPECT_EQ(a.GetStereoConvergence(), b.GetStereoConvergence());
+    EXPECT_EQ(a.GetStereoSeparation(), b.GetStereoSeparation());
+    EXPECT_EQ(a.GetStereoMirrorMode(), b.GetStereoMirrorMode());
+}
+} // namespace
+
+// ---- Stored fields ----
+
+TEST_F(CameraTest, StoredFieldsRoundTripInOrderThroughThePlainAndConvertingReads)
+{
+    Camera& source = NewLooseCamera();
+    SetEveryStoredField(source, 4242);
+    const std::vector<uint8_t> bytes = WriteStructBytes(source);
+    const TypeTree tree = StructTypeTree(source, "Camera");
+    EXPECT_EQ("m_GameObject m_Enabled m_ClearFlags m_BackGroundColor m_NormalizedViewPortRect near clip plane "
+              "far clip plane field of view orthographic orthographic size m_Depth m_CullingMask m_RenderingPath "
+              "m_TargetTexture m_TargetDisplay m_TargetEye m_HDR m_OcclusionCulling m_StereoConvergence "
+              "m_StereoSeparation m_StereoMirrorMode",
+              TypeTreeChildNames(tree.Root()));
+    EXPECT_EQ(0x800u, FindTypeTreeNodeByPath(tree.Root(), "field of view").GetNode().m_MetaFlag & 0x800u);
+    EXPECT_STREQ("PPtr<RenderTexture>", FindTypeTreeNodeByPath(tree.Root(), "m_TargetTexture").GetType());
+
+    Camera& plain = NewLooseCamera();
+    ASSERT_TRUE(ReadStructBytes<BinaryReadTransfer>(bytes, plain));
+    ExpectSameStoredFields(source, plain);
+
+    Camera& converted = NewLooseCamera();
+    EXPECT_EQ(bytes.size(), ConvertStructBytes(bytes, tree, converted, "Camera"));
+    ExpectSameStoredFields(source, converted);
+
+    // Older data names the projection kind "is ortho graphic".
+    TypeTree oldTree = tree;
+    oldTree.SetNameString(FindTypeTreeNodeByPath(oldTree.Root(), "orthographic"), "is ortho graphic");
+    Camera& old = NewLooseCamera();
+    ConvertStructBytes(bytes, oldTree, old, "Camera");
+    EXPECT_TRUE(old.GetOrthographic());
+}
+
+TEST_F(CameraTest, LoadingCorrectsPathsAndClipPlanes)
+{
+    const struct
+    {
+        bool orthographic;
+        int32_t path;
+        float nearIn, farIn;
+        int32_t pathOut;
+        float nearOut, farOut;
+    } cases[] = {
+        {false, 7, 0.3f, 1000.0f, 3, 0.3f, 1000.0f},
+        {false, -5, 0.3f, 1000.0f, -1, 0.3f, 1000.0f},
+        {false, 1, 0.001f, 0.005f, 1, 0.01f, 0.02f},
+        {true, 1, -2.0f, 10.0f, 1, -2.0f, 10.0f}, // orthographic cameras may look behind
+        {true, 1, 0.0f, 0.0f, 1, 0.0f, 0.01f},
+    };
+    for (const auto& test : cases)
+    {
+        Camera& camera = NewLooseCamera();
+        camera.SetOrthographic(test.orthographic);
+        camera.SetRenderingPath(test.path);
+        camera.SetNear(test.nearIn);
+        camera.SetFar(test.farIn);
+        camera.CheckConsistency();
+        EXPECT_EQ(test.pathOut, camera.GetStoredRenderingPath()) << test.path;
+        EXPECT_FLOAT_EQ(test.nearOut, camera.GetNear()) << test.nearIn;
+        EXPECT_FLOAT_EQ(test.farOut, camera.GetFar()) << test.farIn;
+    }
+}
+
+TEST_F(CameraTest, ValidToRenderNeedsAVisibleViewportAndAUsableProjection)
+{
+    const struct
+    {
+        Rectf rect;
+        bool orthographic;
+        float nearPlane;
+        bool valid;
+    } cases[] = {
+        {{0.0f, 0.0f, 1.0f, 1.0f}, false, 0.3f, true},
+        {{0.0f, 0.0f, 1.0f, 1.0f}, false, 0.0f, false}, // perspective needs near > 0
+        {{0.0f, 0.0f, 1.0f, 1.0f}, true, 0.0f, true},
+        {{1.0f, 0.0f, 0.5f, 1.0f}, false, 0.3f, false}, // right of the target
+        {{-0.5f, 0.0f, 0.5f, 1.0f}, false, 0.3f, false},
+        {{0.0f, 0.0f, 1.0f, 0.0f}, false, 0.3f, false},
+    };
+    for (const auto& test : cases)
+    {
+        Camera& camera = NewLooseCamera();
+        camera.SetNormalizedViewportRect(test.rect);
+        camera.SetOrthographic(test.orthographic);
+        camera.SetNear(test.nearPlane);
+        EXPECT_EQ(test.valid, camera.IsValidToRender()) << test.rect.x << " " << test.nearPlane;
+    }
+}
+
+// ---- Viewport and target ----
+
+TEST_F(CameraTest, PixelRectScalesTheViewportToTheTargetAndClipsIt)
+{
+    Camera& camera = MakeCamera("Main");
+    camera.SetNormalizedViewportRect(Rectf{0.5f, 0.0f, 0.8f, 1.0f});
+    EXPECT_EQ((Rectf{500.0f, 0.0f, 500.0f, 500.0f}), camera.GetPixelRect());
+    EXPECT_FLOAT_EQ(1.0f, camera.GetAspect()) << "an implicit aspect follows the viewport";
+
+    camera.SetAspect(2.0f);
+    camera.SetNormalizedViewportRect(Rectf{0.0f, 0.0f, 1.0f, 1.0f});
+    EXPECT_FLOAT_EQ(2.0f, camera.GetAspect());
+    camera.ResetAspect();
+    EXPECT_FLOAT_EQ(2.0f, camera.GetAspect());
+    camera.SetNormalizedViewportRect(Rectf{0.0f, 0.0f, 0.25f, 1.0f});
+    EXPECT_FLOAT_EQ(0.5f, camera.GetAspect());
+
+    // A target texture gives the size.
+    RenderTexture& texture = MakeRenderTexture(200, 100);
+    camera.SetTargetTexture(texture.GetInstanceID());
+    EXPECT_EQ((Rectf{0.0f, 0.0f, 50.0f, 100.0f}), camera.GetPixelRect());
+}
+
+TEST_F(CameraTest, ATargetTextureMovesTheCameraOffScreenAndItsDestructionBringsItBack)
+{
+    Camera& camera = MakeCamera("Main");
+    RenderTexture& texture = MakeRenderTexture(256, 256);
+    RenderManager& manager = GetRenderManager();
+    camera.SetTargetTexture(texture.GetInstanceID());
+    EXPECT_TRUE(manager.GetOnscreenCameras().empty());
+    ASSERT_EQ(1u, manager.GetOffscreenCameras().size());
+
+    InstallCameraRenderTargetHooks();
+    LogCapture log;
+    DeleteObject(&texture);
+    RemoveCameraRenderTargetHooks();
+    EXPECT_EQ(1u, log.CountContaining("Releasing render texture that is set as Camera.targetTexture!"));
+    EXPECT_EQ(0, camera.GetTargetTextureID());
+    EXPECT_TRUE(manager.GetOffscreenCameras().empty());
+    EXPECT_EQ(1u, manager.GetOnscreenCameras().size());
+}
+
+// ---- Matrices and conversions ----
+
+TEST_F(CameraTest, ScreenAndWorldPointsConvertBothWays)
+{
+    Camera& camera = MakeCamera("Main");
+    T(*camera.GetGameObjectPtr()).SetPosition(Vector3f{1.0f, 2.0f, 3.0f});
+    const Vector3f world{1.5f, 2.5f, 13.0f};
+    bool ok = false;
+    const Vector3f screen = camera.WorldToScreenPoint(world, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_NEAR(10.0f, screen.z, 1e-4f) << "z is the distance in front of the camera";
+    const Vector3f back = camera.ScreenToWorldPoint(screen, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_NEAR(world.x, back.x, 1e-3f);
+    EXPECT_NEAR(world.y, back.y, 1e-3f);
+    EXPECT_NEAR(world.z, back.z, 1e-3f);
+
+    const Vector3f centre = camera.WorldToViewportPoint(Vector3f{1.0f, 2.0f, 20.0f});
+    EXPECT_NEAR(0.5f, centre.x, 1e-5f);
+    EXPECT_NEAR(0.5f, centre.y, 1e-5f);
+
+    // A point in the camera plane has no screen position.
+    camera.WorldToScreenPoint(Vector3f{5.0f, 2.0f, 3.0f}, &ok);
+    EXPECT_FALSE(ok);
+
+    const CameraRay ray = camera.ScreenPointToRay(500.0f, 250.0f);
+    EXPECT_NEAR(1.0f, ray.direction.z, 1e-4f);
+    EXPECT_NEAR(3.3f, ray.origin.z, 1e-3f);
+}
+
+TEST_F(CameraTest, AnExplicitProjectionGivesItsOwnNearAndFar)
+{
+    Camera& camera = NewLooseCamera();
+    Matrix4x4f projection;
+    projection.SetPerspective(60.0f, 1.5f, 2.0f, 80.0f);
+    camera.SetProjectionMatrix(projection);
+    EXPECT_NEAR(2.0f, camera.GetProjectionNear(), 1e-3f);
+    EXPECT_NEAR(80.0f, camera.GetProjectionFar(), 1e-2f);
+    camera.ResetProjectionMatrix();
+    EXPECT_FLOAT_EQ(0.3f, camera.GetProjectionNear());
+}
+
+// ---- Helpers ----
+
+TEST(CameraUtilTest, RectsRoundHalfUpToPixels)
+{
+    const struct
+    {
+        Rectf in;
+        RectInt out;
+    } cases[] = {
+        {{0.4f, 0.4f, 10.2f, 10.2f}, {0, 0, 11, 11}},
+        {{-0.5f, -0.5f, 4.0f, 4.0f}, {0, 0, 4, 4}},
+        {{1.5f, 2.49f, 3.0f, 3.0f}, {2, 2, 3, 3}},
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(test.out, RoundRectToPixels(test.in)) << test.in.x;
+}
+
+TEST(CameraUtilTest, FrustumPlanesKeepTheInsideOfTheView)
+{
+    Matrix4x4f projection;
+    projection.SetPerspective(90.0f, 1.0f, 1.0f, 100.0f);
+    Plane planes[6];
+    ExtractFrustumPlanes(projection, planes);
+    // Camera space looks down -z.
+    for (const Plane& plane : planes)
+        EXPECT_GT(plane.GetDistanceToPoint(Vector3f{0.0f, 0.0f, -50.0f}), 0.0f);
+    EXPECT_LT(planes[4].GetDistanceToPoint(Vector3f{0.0f, 0.0f, -0.5f}), 0.0f) << "before the near plane";
+    EXPECT_LT(planes[5].GetDistanceToPoint(Vector3f{0.0f, 0.0f, -101.0f}), 0.0f) << "beyond the far plane";
+    EXPECT_LT(planes[0].GetDistanceToPoint(Vector3f{-60.0f, 0.0f, -50.0f}), 0.0f) << "left of the view";
+    EXPECT_NEAR(1.0f, Magnitude(planes[2].normal), 1e-6f);
+}

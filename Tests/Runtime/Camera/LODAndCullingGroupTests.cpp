@@ -1,0 +1,206 @@
+// Level-of-detail selection and culling groups.
+#include "Runtime/Camera/CullingGroup.h"
+#include "Runtime/Camera/LODGroupManager.h"
+#include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tests/Runtime/Camera/RenderingTestSupport.h"
+#include "Tests/Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <thread>
+#include <vector>
+
+// ---- Level of detail ----
+
+TEST(LODGroupManagerTest, CrossFadeValuesNeverHitTheHalvesOrTheEnds)
+{
+    uint8_t masks[2] = {0, 0b011};
+    float fades[2] = {0.0f, 0.0f};
+    const LODDataArray data{masks, fades, 2};
+    const struct
+    {
+        float fade;
+        uint8_t rendererMask;
+        float expected;
+    } cases[] = {
+        {0.5f, 0b001, 0.4999f}, {1.0f, 0b001, 0.9999f}, {0.0f, 0b001, 1e-4f},
+        {0.25f, 0b001, 0.25f},  {0.25f, 0b010, 0.75f},  {0.3f, 0b011, 0.0f}, // in both levels: no fade
+    };
+    for (const auto& test : cases)
+    {
+        fades[1] = test.fade;
+        EXPECT_FLOAT_EQ(test.expected, GetLODFadeValue(data, 1, test.rendererMask)) << test.fade;
+    }
+    masks[1] = 0b010;
+    fades[1] = 0.3f;
+    EXPECT_FLOAT_EQ(-0.3f, GetLODFadeValue(data, 1, 0b010)) << "a percentage fade is passed negative";
+    EXPECT_FLOAT_EQ(0.0f, GetLODFadeValue(data, 1, 0)) << "not in a group";
+}
+
+TEST(LODGroupManagerTest, SelectsLevelsByScaledDistanceAndDropsIdleCameras)
+{
+    LODGroupManager manager;
+    LODGroupRecord group;
+    group.cullDistance = 100.0f;
+    group.levelCount = 3;
+    group.limits[0] = 10.0f;
+    group.limits[1] = 30.0f;
+    group.limits[2] = 60.0f;
+    group.fadeSettings[0] = std::bit_cast<uint32_t>(4.0f); // cross-fade band of 4
+    const int32_t index = manager.AddGroup(group);
+
+    LODCameraParameters camera;
+    camera.fieldOfView = 90.0f; // tan(45) = 1: scaled distance = 2 x distance
+    const struct
+    {
+        float z;
+        uint8_t mask;
+        float fade;
+    } cases[] = {{2.0f, 0b001, 0.0f}, {4.0f, 0b011, 0.5f}, {10.0f, 0b010, 0.0f}, {25.0f, 0b100, 0.0f}, {60.0f, 0, 0.0f}};
+    double now = 1.0;
+    for (const auto& test : cases)
+    {
+        camera.position = Vector3f{0.0f, 0.0f, test.z};
+        now += 0.01;
+        const LODDataArray data = manager.EvaluateForCamera(camera, 7, 0.016f, now);
+        EXPECT_EQ(test.mask, data.masks[index]) << test.z;
+        EXPECT_FLOAT_EQ(test.fade, data.fades[index]) << test.z;
+    }
+    // Within a millisecond the old answer stands.
+    camera.position = Vector3f{0.0f, 0.0f, 2.0f};
+    EXPECT_EQ(0, manager.EvaluateForCamera(camera, 7, 0.016f, now + 0.0005).masks[index]);
+
+    manager.EvaluateForCamera(camera, 8, 0.016f, now + 0.4);
+    manager.RemoveStaleCameras(now + 0.6);
+    EXPECT_EQ(1, manager.GetCameraRecordCount()) << "idle for more than 0.5 s";
+}
+
+// ---- Culling groups ----
+
+namespace
+{
+struct RecordedBatch
+{
+    std::vector<CullingGroupEvent> events;
+};
+
+void RecordEvents(CullingGroup&, const CullingGroupEvent* events, int32_t count, void* userData)
+{
+    auto& batches = *static_cast<std::vector<RecordedBatch>*>(userData);
+    batches.push_back(RecordedBatch{std::vector<CullingGroupEvent>(events, events + count)});
+}
+
+class CullingGroupTest : public RenderingTest
+{
+protected:
+    void TearDown() override
+    {
+        for (CullingGroup* group : m_Groups)
+            delete group;
+        RenderingTest::TearDown();
+    }
+    CullingGroup& MakeGroup(const Vector4f* spheres, int32_t count, int32_t camera)
+    {
+        auto* group = new CullingGroup;
+        group->SetBoundingSpheres(spheres, count);
+        group->SetTargetCamera(camera);
+        group->SetEventSink(&RecordEvents, &m_Batches);
+        CullingGroupManager::Get().Add(*group);
+        m_Groups.push_back(group);
+        return *group;
+    }
+    void CullCamera(Camera& camera)
+    {
+        CullResults results;
+        camera.Cull(results);
+    }
+    std::vector<CullingGroup*> m_Groups;
+    std::vector<RecordedBatch> m_Batches;
+};
+} // namespace
+
+TEST_F(CullingGroupTest, DistanceBandsCountThresholdsBelowTheSquaredDistance)
+{
+    Camera& camera = MakeCamera("Main");
+    Vector4f spheres[3] = {{0.0f, 0.0f, 6.0f, 1.0f}, {0.0f, 0.0f, 11.0f, 1.0f}, {0.0f, 0.0f, 2.0f, 1.0f}};
+    CullingGroup& group = MakeGroup(spheres, 3, camera.GetInstanceID());
+    const float thresholds[2] = {25.0f, 100.0f};
+    group.SetDistanceThresholds(thresholds, 2);
+    CullCamera(camera);
+    EXPECT_EQ(1, group.GetDistanceBand(0));
+    EXPECT_TRUE(group.IsVisible(0));
+    EXPECT_EQ(2, group.GetDistanceBand(1));
+    EXPECT_FALSE(group.IsVisible(1)) << "beyond the last band";
+    EXPECT_EQ(0, group.GetDistanceBand(2));
+
+    group.SetKeepVisibleBeyondLastBand(true);
+    CullCamera(camera);
+    EXPECT_TRUE(group.IsVisible(1));
+}
+
+TEST_F(CullingGroupTest, SpheresTurningVisibleAreReportedBeforeThoseTurningInvisible)
+{
+    Camera& camera = MakeCamera("Main");
+    Vector4f spheres[2] = {{0.0f, 0.0f, -20.0f, 1.0f}, {0.0f, 0.0f, 20.0f, 1.0f}};
+    CullingGroup& group = MakeGroup(spheres, 2, camera.GetInstanceID());
+    CullCamera(camera);
+    ASSERT_EQ(2u, m_Batches.size()) << "two batches, also when one is empty";
+    ASSERT_EQ(1u, m_Batches[0].events.size());
+    EXPECT_EQ(1, m_Batches[0].events[0].index);
+    EXPECT_TRUE(m_Batches[1].events.empty());
+
+    // Swap: sphere 0 comes into view, sphere 1 leaves it.
+    spheres[0].z = 20.0f;
+    spheres[1].z = -20.0f;
+    m_Batches.clear();
+    CullCamera(camera);
+    ASSERT_EQ(2u, m_Batches.size());
+    ASSERT_EQ(1u, m_Batches[0].events.size());
+    EXPECT_EQ(0, m_Batches[0].events[0].index);
+    EXPECT_EQ(CullingGroup::kVisibleBit, m_Batches[0].events[0].currentState);
+    ASSERT_EQ(1u, m_Batches[1].events.size());
+    EXPECT_EQ(1, m_Batches[1].events[0].index);
+    EXPECT_EQ(CullingGroup::kVisibleBit, m_Batches[1].events[0].previousState);
+    (void)group;
+}
+
+TEST_F(CullingGroupTest, GroupsOfOtherCamerasOnlyKeepTheirDistancesUpToDate)
+{
+    Camera& camera = MakeCamera("Main");
+    Camera& other = MakeCamera("Other");
+    Vector4f spheres[1] = {{0.0f, 0.0f, 5.0f, 1.0f}};
+    CullingGroup& plain = MakeGroup(spheres, 1, other.GetInstanceID());
+    CullingGroup& banded = MakeGroup(spheres, 1, other.GetInstanceID());
+    const float thresholds[1] = {4.0f};
+    banded.SetDistanceThresholds(thresholds, 1);
+    banded.SetKeepVisibleBeyondLastBand(true);
+    CullCamera(other);
+    EXPECT_TRUE(plain.IsVisible(0));
+    m_Batches.clear();
+    CullCamera(camera);
+    EXPECT_TRUE(m_Batches.empty()) << "no events for another camera's groups";
+    EXPECT_FALSE(plain.IsVisible(0));
+    EXPECT_TRUE(banded.IsVisible(0));
+    EXPECT_EQ(1, banded.GetDistanceBand(0));
+}
+
+TEST_F(CullingGroupTest, AGroupTheFinalizerGaveUpOnIsDestroyedOnTheMainThread)
+{
+    Camera& camera = MakeCamera("Main");
+    Vector4f spheres[1] = {{0.0f, 0.0f, 5.0f, 1.0f}};
+    auto* group = NewWithLabel<CullingGroup>(kMemCulling);
+    group->SetBoundingSpheres(spheres, 1);
+    CullingGroupManager& manager = CullingGroupManager::Get();
+    manager.Add(*group);
+    const int32_t before = manager.GetGroupCount();
+    LogCapture log;
+    std::thread finalizer([group] { CullingGroupFinalizerFailure(group); });
+    finalizer.join();
+    EXPECT_EQ(1u, log.CountContaining("Culling group was not disposed."));
+    EXPECT_EQ(before, manager.GetGroupCount()) << "still registered until the main thread runs";
+    CullCamera(camera);
+    EXPECT_EQ(before - 1, manager.GetGroupCount());
+}

@@ -1,0 +1,178 @@
+// Render nodes, their queue and what renderers write into them.
+#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Camera/RenderNode.h"
+#include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Core/Threads/ThreadSharedObject.h"
+#include "Tests/Runtime/Camera/RenderingTestSupport.h"
+#include "Tests/Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+using RenderNodeTest = RenderingTest;
+
+// Shared material data that counts its releases.
+class CountedMaterialData : public ThreadSharedObject
+{
+};
+
+int gCleanupCalls = 0;
+void CountCleanup(RenderNodeQueue&, int32_t)
+{
+    ++gCleanupCalls;
+}
+
+std::vector<std::string> NodeNames(const RenderNodeQueue& queue)
+{
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < queue.GetNodeCount(); ++i)
+        names.push_back(static_cast<Renderer*>(queue.GetNode(i).renderer)->GetGameObject().GetName());
+    return names;
+}
+
+// Renderer type 3 prepares in jobs only the renderers named "J...".
+int32_t PrepareNamedInJob(RenderNodeQueue& queue, BaseRenderer& renderer, float lodFade, int32_t nodeIndex,
+                          RenderNodePageAllocator::Cursor& cursor)
+{
+    if (static_cast<Renderer&>(renderer).GetGameObject().GetName()[0] != 'J')
+        return -1;
+    RenderNodePreparationEntry entry{&renderer, lodFade, nodeIndex, &queue.GetPageAllocator(), &cursor};
+    return renderer.PrepareRenderNode(queue.GetNodeArray(), entry);
+}
+
+int32_t PrepareOnMainThread(RenderNodeQueue& queue, BaseRenderer& renderer, float lodFade, int32_t nodeIndex,
+                            RenderNodePageAllocator::Cursor& cursor)
+{
+    RenderNodePreparationEntry entry{&renderer, lodFade, nodeIndex, &queue.GetPageAllocator(), &cursor};
+    return renderer.PrepareRenderNode(queue.GetNodeArray(), entry);
+}
+
+} // namespace
+
+TEST(RendererSortKeyTest, OrdersByLayerValueThenOrderAsUnsignedNumbers)
+{
+    const struct
+    {
+        int16_t layerValue, order;
+        uint32_t key;
+    } cases[] = {{-1, -5, 0x7FFF7FFBu}, {0, 0, 0x80008000u}, {1, 0, 0x80018000u}, {0, 32767, 0x8000FFFFu}};
+    for (const auto& test : cases)
+        EXPECT_EQ(test.key, ComputeRendererSortKey(test.layerValue, test.order)) << test.layerValue << " " << test.order;
+    EXPECT_LT(ComputeRendererSortKey(-1, 100), ComputeRendererSortKey(0, -100));
+}
+
+TEST_F(RenderNodeTest, QueuesHoldNoHolesAndJobPreparedNodesComeFirst)
+{
+    Camera& camera = MakeCamera("Main");
+    MakeRenderer("M0", Vector3f{0.0f, 0.0f, 5.0f});
+    MakeRenderer("J1", Vector3f{0.5f, 0.0f, 5.0f});
+    TestRenderer& empty = MakeRenderer("Empty", Vector3f{1.0f, 0.0f, 5.0f});
+    empty.refuseToDraw = true;
+    MakeRenderer("M3", Vector3f{1.5f, 0.0f, 5.0f});
+    MakeRenderer("J4", Vector3f{2.0f, 0.0f, 5.0f});
+    for (int32_t i = 0; i < GetRendererScene().GetRendererCount(); ++i)
+    {
+        auto* renderer = static_cast<TestRenderer*>(GetRendererScene().GetNode(i).renderer);
+        renderer->SetFlagField(kRendererTypeMask, 0, 3);
+    }
+    RegisterRenderNodePreparation(3, &PrepareOnMainThread, &PrepareNamedInJob, nullptr, nullptr);
+
+    CullResults results;
+    camera.Cull(results);
+    RenderNodeQueue& queue = results.GetSharedRendererScene().queue;
+    EXPECT_EQ((std::vector<std::string>{"J1", "J4", "M0", "M3"}), NodeNames(queue));
+    RegisterRenderNodePreparation(3, nullptr, nullptr, nullptr, nullptr);
+
+    const RenderNode& node = queue.GetNode(0);
+    EXPECT_EQ(1, node.materialCount) << "a reset renderer has one material slot";
+    EXPECT_EQ(-1, node.materials[0].customRenderQueue) << "unresolved: the default material";
+    EXPECT_EQ(0, node.subsetIndices[0]);
+    EXPECT_EQ(-1, node.reflectionProbeIndices[0]);
+    EXPECT_EQ(0x80008000u, node.sortKey);
+}
+
+TEST_F(RenderNodeTest, AProxyVolumeUsageWithoutVolumesDrawsWithBlendedProbes)
+{
+    Camera& camera = MakeCamera("Main");
+    TestRenderer& renderer = MakeRenderer("Box", Vector3f{0.0f, 0.0f, 5.0f});
+    renderer.SetFlagField(kRendererLightProbeUsageMask, kRendererLightProbeUsageShift, 2);
+    renderer.SetMaterialCount(0);
+    CullResults results;
+    camera.Cull(results);
+    const RenderNodeQueue& queue = results.GetSharedRendererScene().queue;
+    ASSERT_EQ(1, queue.GetNodeCount());
+    const RenderNode& node = queue.GetNode(0);
+    EXPECT_EQ(1u, (node.flags & kRendererLightProbeUsageMask) >> kRendererLightProbeUsageShift);
+    EXPECT_EQ(2, renderer.GetLightProbeUsage()) << "the renderer keeps its own setting";
+    EXPECT_EQ(-1, node.lightProbeProxyVolumeIndex);
+    EXPECT_EQ(0, node.materialCount);
+    EXPECT_EQ(nullptr, node.materials);
+    EXPECT_EQ(nullptr, node.subsetIndices);
+    EXPECT_EQ(renderer.GetInstanceID(), node.rendererInstanceID);
+}
+
+TEST(RenderNodeQueueTest, ClearReleasesWhatNodesHoldOnceAndNeverTouchesUnwrittenNodes)
+{
+    gCleanupCalls = 0;
+    RenderNodeQueue queue;
+    queue.ResizeZeroed(2);
+    auto* material = new CountedMaterialData;
+    material->AddRef();
+    RenderNodeMaterial entries[1] = {{material, 2000}};
+    RenderNode& node = queue.GetNode(0);
+    node.materials = entries;
+    node.materialCount = 1;
+    node.cleanupCallback = &CountCleanup;
+    // Node 1 was reserved but never written: it must hold nothing.
+    EXPECT_EQ(nullptr, queue.GetNode(1).cleanupCallback);
+    EXPECT_EQ(nullptr, queue.GetNode(1).materials);
+
+    queue.Clear();
+    EXPECT_EQ(1, gCleanupCalls);
+    EXPECT_EQ(1, material->GetRefCount());
+    queue.Clear();
+    EXPECT_EQ(1, gCleanupCalls);
+    EXPECT_EQ(0, queue.GetNodeCount());
+
+    // Growing again after use gives zeroed nodes, not old contents.
+    queue.ResizeZeroed(1);
+    EXPECT_EQ(nullptr, queue.GetNode(0).cleanupCallback);
+    material->ReleaseSelfDeleting();
+}
+
+// ---- Renderer component ----
+
+TEST_F(RenderNodeTest, SubsetIndicesFollowTheMaterialCount)
+{
+    TestRenderer& renderer = MakeRenderer("Box", Vector3f{0.0f, 0.0f, 0.0f});
+    renderer.SetMaterialCount(3);
+    EXPECT_EQ(2, renderer.GetSubsetIndex(2)) << "no list: identity";
+    renderer.SetSubsetIndex(1, 5);
+    EXPECT_EQ((std::vector<uint32_t>{0, 5, 2}), renderer.GetSubsetIndices());
+    renderer.SetMaterialCount(5);
+    EXPECT_EQ((std::vector<uint32_t>{0, 5, 2, 3, 4}), renderer.GetSubsetIndices());
+    renderer.SetSubsetIndex(9, 1);
+    EXPECT_EQ(5u, renderer.GetSubsetIndices().size());
+    renderer.ClearSubsetIndices();
+    EXPECT_EQ(4, renderer.GetSubsetIndex(4));
+}
+
+TEST_F(RenderNodeTest, SortingLayersChangeTheKeyAndUnknownIDsAreRefused)
+{
+    TestRenderer& renderer = MakeRenderer("Box", Vector3f{0.0f, 0.0f, 0.0f});
+    renderer.SetSortingOrder(-5);
+    EXPECT_EQ(ComputeRendererSortKey(0, -5), renderer.GetSortKey());
+
+    LogCapture log;
+    renderer.SetSortingLayerID(12345);
+    EXPECT_EQ(1u, log.CountContaining("Invalid layer id. Please use the unique id of the layer (which is not the "
+                                      "same as its index in the list)."));
+    EXPECT_EQ(0, renderer.GetSortingLayerID());
+    renderer.SetSortingLayerName("No such layer");
+    EXPECT_EQ(0, renderer.GetSortingLayerID());
+    EXPECT_EQ(1u, log.Count()) << "an unknown name selects the default layer silently";
+}

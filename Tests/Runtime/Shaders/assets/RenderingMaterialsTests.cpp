@@ -1,0 +1,59 @@
+// The internal materials of built-in rendering features, and the material data
+// render nodes take.
+#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Shaders/assets/RenderingMaterials.h"
+#include "Tests/Runtime/Shaders/assets/ShaderAssetTestSupport.h"
+#include "Tests/Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const char kOnePassShader[] = R"shader(Shader "Test/OnePass" {
+SubShader { Pass { Program "vp" { SubProgram "gles3 " { "v" } } Program "fp" { SubProgram "gles3 " { "f" } } } }
+}
+)shader";
+
+const char kTwoPassShader[] = R"shader(Shader "Test/TwoPass" {
+SubShader {
+  Pass { Program "vp" { SubProgram "gles3 " { "v" } } Program "fp" { SubProgram "gles3 " { "f" } } }
+  Pass { Program "vp" { SubProgram "gles3 " { "v" } } Program "fp" { SubProgram "gles3 " { "f" } } }
+}
+}
+)shader";
+
+using RenderingMaterialsTest = ShaderAssetTest;
+} // namespace
+
+TEST_F(RenderingMaterialsTest, FeatureMaterialsNeedAShaderWithEnoughPasses)
+{
+    BuiltinShaderSettings deferred;
+    Material* material = nullptr;
+    CreateMaterialIfNeeded(deferred, material, 2, 61);
+    EXPECT_EQ(nullptr, material) << "no shader: the feature is skipped";
+
+    Shader* onePass = NewShader(kOnePassShader);
+    deferred.m_Shader.instanceID = onePass->GetInstanceID();
+    LogCapture log;
+    CreateMaterialIfNeeded(deferred, material, 2, 61);
+    EXPECT_EQ(1u, log.CountContaining("This custom render path shader needs to have at least 2 passes."));
+    EXPECT_EQ(nullptr, material);
+
+    Shader* twoPass = NewShader(kTwoPassShader);
+    deferred.m_Shader.instanceID = twoPass->GetInstanceID();
+    CreateMaterialIfNeeded(deferred, material, 2, 61);
+    ASSERT_NE(nullptr, material);
+    Track(material);
+    EXPECT_EQ(twoPass, material->GetShader());
+    Material* first = material;
+    CreateMaterialIfNeeded(deferred, material, 2, 61);
+    EXPECT_EQ(first, material) << "made once";
+
+    // Another shader switches the material over.
+    BuiltinShaderSettings halo;
+    halo.m_Shader.instanceID = onePass->GetInstanceID();
+    CreateMaterialIfNeeded(halo, material, 1, 61);
+    EXPECT_EQ(first, material);
+    EXPECT_EQ(onePass, material->GetShader());
+}

@@ -1,0 +1,99 @@
+#include "Game/ADV/Param/AdvParamManager.h"
+#include "Game/ADV/Scenario/AdvMacroManager.h"
+#include "Game/ADV/Scenario/AdvScenarioData.h"
+#include "Game/ADV/Setting/AdvSettingDataManager.h"
+#include "Tools/Adv/AdvToolStartup.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+// libFuzzer target over the scenario engine's readers of outside data. The
+// input's first byte chooses the reader, the rest is its input:
+//   0 a parameter save buffer read into a manager of every parameter type,
+//   1 an expression, created, evaluated and evaluated as a condition,
+//   2 parameter sheets (the text as the plain sheet and as a structure sheet),
+//   3 a scenario sheet, also given as a macro sheet, made into labels and pages.
+// Every reader must fail cleanly (a logged error, or a managed exception).
+
+using namespace Zurad;
+
+namespace
+{
+constexpr const char* kParamSheet = "Label\tType\tValue\tFileType\n"
+                                    "n\tInt\t3\t\n"
+                                    "s\tString\tab\t\n"
+                                    "f\tFloat\t1.5\t\n"
+                                    "b\tBool\tfalse\tSystem\n";
+constexpr const char* kStructSheet = "\tcount\tname\n\tInt\tString\n\tSystem\t\nsword\t1\tSword\n";
+
+StringGrid* Grid(const char* name, String* text)
+{
+    return ri2var::New<StringGrid>(Str(name), StringGridType::Tsv, text);
+}
+
+AdvSettingDataManager* Settings()
+{
+    auto* settings = ri2var::New<AdvSettingDataManager>();
+    settings->get_DefaultParam()->ParseGrid(Grid("fuzz:Param", Str(kParamSheet)), nullptr);
+    settings->get_DefaultParam()->ParseGrid(Grid("fuzz:Item{}", Str(kStructSheet)), nullptr);
+    return settings;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    StartAdvTool("AdvScenarioFuzzer", nullptr);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    auto* bytes = ri2var::NewArray<uint8_t>(size - 1);
+    if (size > 1)
+        std::memcpy(bytes->Data(), data + 1, size - 1);
+    try
+    {
+        AdvSettingDataManager* settings = Settings();
+        AdvParamManager* params = settings->get_DefaultParam();
+        String* text = System::Text::Encoding::get_UTF8()->GetString(bytes);
+        switch (data[0] % 4)
+        {
+        case 0:
+            params->ReadSaveBuffer(bytes);
+            params->ToSaveBuffer();
+            break;
+        case 1:
+        {
+            ExpressionParser* expression = params->CreateExpression(text);
+            params->CalcExpression(expression);
+            params->CalcExpressionBoolean(expression);
+            params->CalcExpressionInt(expression);
+            break;
+        }
+        case 2:
+        {
+            auto* manager = ri2var::New<AdvParamManager>();
+            manager->ParseGrid(Grid("fuzz:Param", text), nullptr);
+            manager->ParseGrid(Grid("fuzz:Fuzz{}", text), nullptr);
+            manager->ToSaveBuffer();
+            break;
+        }
+        default:
+        {
+            auto* macros = ri2var::New<AdvMacroManager>();
+            macros->TryAddMacroSheet(Str("Macro"), Grid("fuzz:Macro", text));
+            auto* scenario = ri2var::New<AdvScenarioData>(Str("Main"), Grid("fuzz:Main", text));
+            scenario->Init(settings, macros);
+            break;
+        }
+        }
+    }
+    catch (const ri2var::Ri2VarExceptionWrapper&)
+    {
+        // A clean refusal.
+    }
+    return 0;
+}
