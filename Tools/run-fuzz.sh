@@ -16,7 +16,8 @@
 #                    the LZ decoder, save slot records, encoded files, asset cache
 #                    tables and convert-file lists (an input's first byte chooses the reader)
 #   adv-scenario     the scenario engine's readers: parameter save buffers and sheets,
-#                    expressions, scenario and macro sheets (the first byte chooses)
+#                    expressions, scenario and macro sheets, novel text and the jump
+#                    manager's save buffer (the first byte chooses)
 #   shader-text      the shader-text scanner and grammar and the build of the
 #                    runtime shader, and the compiled program blob reader, from
 #                    shader texts that use every construct
@@ -31,6 +32,10 @@
 #   mesh-file        meshes in serialized files (plain, other byte order, older
 #                    layouts through the converting read, compressed or raw) and
 #                    what is done with a read mesh; seeds from roved-mesh-dump
+#   text-layout      rich-text markup and text layout over arbitrary text and settings
+#   sprite-file      sprites in serialized files (plain, other byte order, the
+#                    first stored vertex form), their awake and collider paths, and
+#                    alpha images traced and triangulated; seeds from roved-sprite
 # Tools/run-fuzz.sh [seconds] [target...] runs only the targets named. Each target
 # keeps its corpus in build-fuzz/corpus/<target>. Any crash or sanitizer report
 # stops the run and leaves the input in build-fuzz/artifacts/.
@@ -39,7 +44,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario shader-text shader-asset web-text image-decode texture2d-reader block-decoder mesh-file texture-kinds-reader)
+[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario shader-text shader-asset web-text image-decode texture2d-reader block-decoder mesh-file texture-kinds-reader text-layout sprite-file)
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for the fuzzing targets (apt-get install clang)." >&2
     exit 1
@@ -67,6 +72,8 @@ for target in "${targets[@]}"; do
         block-decoder) binaries+=(BlockDecoderFuzzer) tools+=(roved-texture-seeds) ;;
         mesh-file) binaries+=(MeshFileFuzzer) tools+=(roved-mesh-dump) ;;
         texture-kinds-reader) binaries+=(TextureKindsReaderFuzzer) ;;
+        text-layout) binaries+=(TextLayoutFuzzer) ;;
+        sprite-file) binaries+=(SpriteFileFuzzer) tools+=(roved-sprite) ;;
     esac
 done
 [ ${#binaries[@]} -eq 0 ] || cmake --build "$build" --target "${binaries[@]}"
@@ -173,6 +180,17 @@ seed_mesh_file() {
     "$root/build/Tools/Meshes/roved-mesh-dump" --write-samples "$1" >/dev/null
 }
 
+seed_text_layout() {
+    # Four setting bytes (size, width, height, flags), then UTF-16LE markup.
+    printf '\020\046\377\004<\000b\000>\000a\000 \000a\000<\000/\000b\000>\000' >"$1/bold"
+    printf '\020\000\377\001<\000q\000u\000a\000d\000 \000s\000i\000z\000e\000=\0003\0002\000>\000' >"$1/quad"
+}
+seed_sprite_file() {
+    "$root/build/Tools/Meshes/roved-sprite" --write-samples "$1" >/dev/null
+    # A 6 x 5 alpha image with a hole.
+    printf 'ALPH\x06\x05\xff\xff\xff\xff\xff\xff\xff\x00\x00\x00\x00\xff\xff\x00\x00\x00\x00\xff\xff\x00\x00\x00\x00\xff\xff\xff\xff\xff\xff\xff' >"$1/alpha"
+}
+
 seed_web_text() {
     printf 'Status: HTTP/1.1 200 no error\nContent-Type: text/plain; charset="utf-8"\nX-Empty:   \nbroken line\n' >"$1/head"
     printf 'a b%%41+c%%G1%%4\r\n\tfolded: "quoted \\" value"\r\n' >"$1/codec"
@@ -198,9 +216,12 @@ for target in "${targets[@]}"; do
         block-decoder) binary=BlockDecoderFuzzer max_len=16384 ;;
         mesh-file) binary=MeshFileFuzzer max_len=16384 ;;
         texture-kinds-reader) binary=TextureKindsReaderFuzzer max_len=16384 ;;
+        text-layout) binary=TextLayoutFuzzer max_len=8192 ;;
+        sprite-file) binary=SpriteFileFuzzer max_len=16384 ;;
         *)
             echo "unknown target $target (serialized-file, damaged-bundle, input-text, bundle-stream, adv-data, adv-scenario," \
-                "shader-text, shader-asset, web-text, image-decode, texture2d-reader, block-decoder, mesh-file or texture-kinds-reader)" >&2
+                "shader-text, shader-asset, web-text, image-decode, texture2d-reader, block-decoder, mesh-file," \
+                "texture-kinds-reader, text-layout or sprite-file)" >&2
             exit 2
             ;;
     esac

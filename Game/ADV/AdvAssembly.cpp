@@ -29,6 +29,12 @@
 #include "Game/ADV/Save/AdvSaveData.h"
 #include "Game/ADV/Save/AdvSystemSaveData.h"
 #include "Game/ADV/Engine/AdvEngine.h"
+#include "Game/ADV/Engine/AdvEngineLauncher.h"
+#include "Game/ADV/Engine/AdvMessageWindowManager.h"
+#include "Game/ADV/Engine/AdvPageController.h"
+#include "Game/ADV/Engine/AdvScenarioPlayer.h"
+#include "Game/ADV/Scenario/AdvFlowCommands.h"
+#include "Game/ADV/Text/TextData.h"
 #include "Game/ADV/File/ExtensionUtil.h"
 #include "Game/ADV/Param/AdvParamManager.h"
 #include "Game/ADV/Scenario/AdvChapterData.h"
@@ -181,7 +187,51 @@ void DescribeAdvAssembly(ri2var::AssemblyBuilder& assembly)
         .Add<AdvDataManager>()
         .Add<AdvReadHistorySaveData>()
         .Add<AdvSelectedHistoryData>()
-        .Add<AdvSelectedHistorySaveData>();
+        .Add<AdvSelectedHistorySaveData>()
+        // Engine, launchers, player, page text and message windows.
+        .Add<TextEventType>()
+        .Add<TextCharAttributes>()
+        .Add<TextCharData>()
+        .Add<TextParser>()
+        .Add<TextData>()
+        .Add<AdvCommandJump>()
+        .Add<AdvCommandJumpRandom>()
+        .Add<AdvCommandJumpRandomEnd>()
+        .Add<AdvCommandJumpSubroutine>()
+        .Add<AdvCommandEndSubroutine>()
+        .Add<AdvCommandIf>()
+        .Add<AdvCommandElseIf>()
+        .Add<AdvCommandElse>()
+        .Add<AdvCommandEndIf>()
+        .Add<AdvIfData>()
+        .Add<AdvIfManager>()
+        .Add<AdvSubroutineInfo>()
+        .Add<AdvJumpRandomInfo>()
+        .Add<AdvJumpManager>()
+        .Add<AdvEngineEvent>()
+        .Add<AdvCustomCommandManager>()
+        .Add<AdvGraphicManager>()
+        .Add<AdvEffectManager>()
+        .Add<AdvTransitionManager>()
+        .Add<AdvUiManager>()
+        .Add<SoundManager>()
+        .Add<AdvSelectionManager>()
+        .Add<AdvBacklogManager>()
+        .Add<AdvEngineSaveParts>()
+        .Add<AdvEngineSystemRecords>()
+        .Add<AdvScenarioPlayerEvent>()
+        .Add<AdvCommandEvent>()
+        .Add<AdvScenarioPlayer>()
+        .Add<AdvPageStatus>()
+        .Add<AdvPageEvent>()
+        .Add<AdvPageTextControl>()
+        .Add<AdvPageController>()
+        .Add<IAdvMessageWindow>()
+        .Add<AdvMessageWindow>()
+        .Add<AdvMessageWindowEvent>()
+        .Add<AdvMessageWindowManager>()
+        .Add<AdvEngineLauncher>()
+        .Add<AdvEngineAppLauncher>();
 }
 } // namespace
 

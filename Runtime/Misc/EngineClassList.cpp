@@ -11,6 +11,8 @@
 #include "Runtime/Mono/RegisterMonoClasses.h"
 #include "Runtime/Settings/RegisterSettingsClasses.h"
 #include "Runtime/Shaders/assets/RegisterShaderAssetClasses.h"
+#include "Runtime/Sprites/RegisterSpritesClasses.h"
+#include "Runtime/TextRendering/RegisterTextRenderingClasses.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Transform/RegisterTransformClasses.h"
 
@@ -32,6 +34,8 @@ void RegisterAllClasses()
     RegisterRuntimeLoadingClasses();
     RegisterRuntimeAssetBundlesClasses();
     RegisterRuntimeTexturesClasses();
+    RegisterRuntimeTextRenderingClasses();
     RegisterShaderAssetClasses();
+    RegisterRuntimeSpritesClasses();
     RegisterRuntimeMiscClasses();
 }

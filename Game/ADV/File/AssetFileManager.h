@@ -101,6 +101,9 @@ struct AssetFileManager : RovedEngine::MonoBehaviour
     ConvertFileListManager* _convertFileListManager;
     StaticAssetManager* _staticAssetManager;
     int32_t _engineSweepCount;
+    // The asset-bundle manifests to read first, with their version (set by the launchers).
+    StringList* _manifestPaths;
+    int32_t _manifestVersion;
 
     void Ctor();
     void Awake();
@@ -129,6 +132,14 @@ struct AssetFileManager : RovedEngine::MonoBehaviour
     static int32_t GetUsingMemorySize() { return GetInstance()->_usingMemorySize; }
     static void SetSkipCacheTable(bool skip) { GetInstance()->_skipCacheTable = skip; }
     static void SetResourceLoadType(AssetFileLoadType type) { GetInstance()->_settings->set_LoadType(type); }
+    static void InitManifests(StringList* paths, int32_t version)
+    {
+        AssetFileManager* manager = GetInstance();
+        manager->_manifestPaths = paths;
+        manager->_manifestVersion = version;
+    }
+    StringList* get_ManifestPaths() { return _manifestPaths; }
+    int32_t get_ManifestVersion() { return _manifestVersion; }
     static void AddExtensions(AssetFileType type, std::span<String* const> extensions)
     {
         GetInstance()->_settings->AddExtensions(type, extensions);
