@@ -1,6 +1,9 @@
 #include "External/ManagedRuntime/Runtime.h"
 #include "Game/ADV/AdvAssembly.h"
 #include "Game/App/AppAssembly.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/TextRendering/TextMeshGenerator.h"
+#include "Runtime/TextRendering/TextRenderingModule.h"
 #include "Runtime/WebRequest/RovedWebRequest.h"
 
 // The app's managed assemblies compiled into the player, and the engine modules
@@ -10,4 +13,8 @@ void RegisterMonoModules()
     ri2var::RegisterAssembly(Zurad::kAdvAssembly);
     ri2var::RegisterAssembly(App::kAppAssembly);
     RegisterWebRequestModule();
+    // Text generators not asked for during a few frames are let go early in each
+    // frame; the hook table lives above the module, so it is set here.
+    RegisterTextRenderingModule();
+    GetPlayerLoopHooks().textRenderingFrameUpdate = &ReleaseUnusedTextMeshGenerators;
 }

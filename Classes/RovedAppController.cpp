@@ -1,5 +1,6 @@
 #include "Classes/RovedAppController.h"
 
+#include "Classes/Roved/DisplayManager.h"
 #include "Classes/ShellRuntime.h"
 #include "Classes/ShellTimings.h"
 #include "Classes/UI/KeyboardDelegate.h"
@@ -41,6 +42,7 @@ RovedAppController::RovedAppController()
     callbacks.notifyGfxInited = &EngineNotifyGfxInited;
     callbacks.notifyShellQuit = &NotifyShellQuit;
     InstallKeyboardEntries(callbacks);
+    callbacks.isDisplayAvailable = &IsDisplayAvailable;
     SetShellCallbacks(callbacks);
 }
 
@@ -104,6 +106,7 @@ void RovedAppController::StartRoved(UIApplication&)
         ShellTimings::Phase phase(ShellTimings::kGraphicsAndManagers);
         InitEngineGraphics();
     }
+    DisplayManager::Instance().UpdateDisplayListInRoved();
     bool firstSceneLoaded = false;
     {
         ShellTimings::Phase phase(ShellTimings::kFirstScene);

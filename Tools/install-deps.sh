@@ -6,11 +6,13 @@ packages=(
     build-essential cmake ninja-build ccache pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
     zlib1g-dev liblz4-dev lzma-dev libgc-dev libssl-dev libfontconfig-dev libcurl4-openssl-dev
+    libfreetype-dev fonts-dejavu-core fonts-ipafont-gothic
     libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev libx11-dev xvfb xdotool
     libpng-dev libjpeg62-turbo-dev libstb-dev libastcenc-dev astcenc
     time
     bison re2c
     libpcre2-dev
+    libglu1-mesa-dev
 )
 
 # Every run of the tools starts here, so this is one query for all of them: the

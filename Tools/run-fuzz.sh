@@ -16,7 +16,10 @@
 #                    the LZ decoder, save slot records, encoded files, asset cache
 #                    tables and convert-file lists (an input's first byte chooses the reader)
 #   adv-scenario     the scenario engine's readers: parameter save buffers and sheets,
-#                    expressions, scenario and macro sheets (the first byte chooses)
+#                    expressions, scenario and macro sheets, novel text and the jump
+#                    manager's save buffer (the first byte chooses)
+#   adv-settings     the setting tables: a chapter's setting sheets booted through the
+#                    setting data manager, and tween requests (the first byte chooses)
 #   shader-text      the shader-text scanner and grammar and the build of the
 #                    runtime shader, and the compiled program blob reader, from
 #                    shader texts that use every construct
@@ -31,6 +34,10 @@
 #   mesh-file        meshes in serialized files (plain, other byte order, older
 #                    layouts through the converting read, compressed or raw) and
 #                    what is done with a read mesh; seeds from roved-mesh-dump
+#   text-layout      rich-text markup and text layout over arbitrary text and settings
+#   sprite-file      sprites in serialized files (plain, other byte order, the
+#                    first stored vertex form), their awake and collider paths, and
+#                    alpha images traced and triangulated; seeds from roved-sprite
 # Tools/run-fuzz.sh [seconds] [target...] runs only the targets named. Each target
 # keeps its corpus in build-fuzz/corpus/<target>. Any crash or sanitizer report
 # stops the run and leaves the input in build-fuzz/artifacts/.
@@ -39,7 +46,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario shader-text shader-asset web-text image-decode texture2d-reader block-decoder mesh-file texture-kinds-reader)
+[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings shader-text shader-asset web-text image-decode texture2d-reader block-decoder mesh-file texture-kinds-reader text-layout sprite-file)
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for the fuzzing targets (apt-get install clang)." >&2
     exit 1
@@ -59,6 +66,7 @@ for target in "${targets[@]}"; do
         bundle-stream) binaries+=(BundleStreamFuzzer) tools+=(roved-bundle) ;;
         adv-data) binaries+=(AdvDataFuzzer) ;;
         adv-scenario) binaries+=(AdvScenarioFuzzer) ;;
+        adv-settings) binaries+=(AdvSettingsFuzzer) ;;
         shader-text) binaries+=(ShaderTextFuzzer) ;;
         shader-asset) binaries+=(ShaderAssetReaderFuzzer) ;;
         web-text) binaries+=(WebTextFuzzer) ;;
@@ -67,6 +75,8 @@ for target in "${targets[@]}"; do
         block-decoder) binaries+=(BlockDecoderFuzzer) tools+=(roved-texture-seeds) ;;
         mesh-file) binaries+=(MeshFileFuzzer) tools+=(roved-mesh-dump) ;;
         texture-kinds-reader) binaries+=(TextureKindsReaderFuzzer) ;;
+        text-layout) binaries+=(TextLayoutFuzzer) ;;
+        sprite-file) binaries+=(SpriteFileFuzzer) tools+=(roved-sprite) ;;
     esac
 done
 [ ${#binaries[@]} -eq 0 ] || cmake --build "$build" --target "${binaries[@]}"
@@ -134,6 +144,11 @@ seed_adv_scenario() {
     printf '\x02Label\tType\tValue\tFileType\nx\tInt\t4\t\nx\tFloat\t\tSystem\ny\tNumber\ttrue\n' >"$1/params"
     printf '\x03Command\tArg1\tPageCtrl\tText\n*M\tdef\n%%Arg1\nEndMacro\n*start\t1\nM\t&n\n**local\n\t\t2.5\thi &s\n' >"$1/scenario"
 }
+seed_adv_settings() {
+    printf '\x00Label\tType\tFileName\tPivot\tScale\tConditional\tThumbnail\tCgCategory\tFileType\tScenarioLabel\n'\
+'bg\tBg\ta\tBottom\t2\t\tt1\tA\t\t*s\n\t\tb\t(0.1,0.2)\t\tn>1\n//c\nev\t1\t../x\t\t\t\tt1\t\tmodel\t**local\n' >"$1/sheets"
+    printf '\x01MoveTo\nx = 1  y=2 local true\nlinear\nPingPong=3' >"$1/tween"
+}
 seed_adv_data() {
     printf '\x00Name,Age,Name\n//c,1\nAlice, 30 ,#ff000080\n' >"$1/sheet"
     printf '\x01Key\tEnglish\tFrench\nHello\tHi {0}\tSalut\n' >"$1/language"
@@ -173,6 +188,17 @@ seed_mesh_file() {
     "$root/build/Tools/Meshes/roved-mesh-dump" --write-samples "$1" >/dev/null
 }
 
+seed_text_layout() {
+    # Four setting bytes (size, width, height, flags), then UTF-16LE markup.
+    printf '\020\046\377\004<\000b\000>\000a\000 \000a\000<\000/\000b\000>\000' >"$1/bold"
+    printf '\020\000\377\001<\000q\000u\000a\000d\000 \000s\000i\000z\000e\000=\0003\0002\000>\000' >"$1/quad"
+}
+seed_sprite_file() {
+    "$root/build/Tools/Meshes/roved-sprite" --write-samples "$1" >/dev/null
+    # A 6 x 5 alpha image with a hole.
+    printf 'ALPH\x06\x05\xff\xff\xff\xff\xff\xff\xff\x00\x00\x00\x00\xff\xff\x00\x00\x00\x00\xff\xff\x00\x00\x00\x00\xff\xff\xff\xff\xff\xff\xff' >"$1/alpha"
+}
+
 seed_web_text() {
     printf 'Status: HTTP/1.1 200 no error\nContent-Type: text/plain; charset="utf-8"\nX-Empty:   \nbroken line\n' >"$1/head"
     printf 'a b%%41+c%%G1%%4\r\n\tfolded: "quoted \\" value"\r\n' >"$1/codec"
@@ -190,6 +216,7 @@ for target in "${targets[@]}"; do
         bundle-stream) binary=BundleStreamFuzzer max_len=16384 ;;
         adv-data) binary=AdvDataFuzzer max_len=16384 ;;
         adv-scenario) binary=AdvScenarioFuzzer max_len=8192 ;;
+        adv-settings) binary=AdvSettingsFuzzer max_len=8192 ;;
         shader-text) binary=ShaderTextFuzzer max_len=8192 ;;
         shader-asset) binary=ShaderAssetReaderFuzzer max_len=8192 ;;
         web-text) binary=WebTextFuzzer max_len=8192 ;;
@@ -198,9 +225,12 @@ for target in "${targets[@]}"; do
         block-decoder) binary=BlockDecoderFuzzer max_len=16384 ;;
         mesh-file) binary=MeshFileFuzzer max_len=16384 ;;
         texture-kinds-reader) binary=TextureKindsReaderFuzzer max_len=16384 ;;
+        text-layout) binary=TextLayoutFuzzer max_len=8192 ;;
+        sprite-file) binary=SpriteFileFuzzer max_len=16384 ;;
         *)
             echo "unknown target $target (serialized-file, damaged-bundle, input-text, bundle-stream, adv-data, adv-scenario," \
-                "shader-text, shader-asset, web-text, image-decode, texture2d-reader, block-decoder, mesh-file or texture-kinds-reader)" >&2
+                "adv-settings, shader-text, shader-asset, web-text, image-decode, texture2d-reader, block-decoder," \
+                "mesh-file, texture-kinds-reader, text-layout or sprite-file)" >&2
             exit 2
             ;;
     esac

@@ -2,12 +2,15 @@
 
 #include "Classes/Roved/DisplaySurfaceGLES.h"
 #include "Classes/Roved/GLESContextGlue.h"
+#include "External/Foundation/NSNotificationCenter.h"
 #include "External/OpenGLES/EAGLContext.h"
 #include "External/UIKit/UIScreen.h"
 #include "External/UIKit/UIView.h"
 #include "Runtime/GfxDeviceGLES/DisplayGlueGLES.h"
 #include "Runtime/iPhone/DisplayEntryPoints.h"
+#include "Runtime/iPhone/DisplayList.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +22,12 @@ std::unique_ptr<DisplayManager> gDisplayManager;
 void ReportAssertion(const char* message)
 {
     std::fprintf(stderr, "%s\n", message);
+}
+
+// The screen notifications carry the screen as their object.
+UIScreen* ScreenOf(const NSNotification& notification)
+{
+    return static_cast<UIScreen*>(const_cast<void*>(notification.object));
 }
 } // namespace
 
@@ -211,9 +220,20 @@ void DisplayConnection::Present()
 // ---- Manager ----
 DisplayManager::DisplayManager()
 {
+    NSNotificationCenter& center = NSNotificationCenter::DefaultCenter();
+    center.AddObserver(
+        this, [this](const NSNotification& note) { ScreenDidConnect(ScreenOf(note)); }, UIScreenDidConnectNotification);
+    center.AddObserver(
+        this, [this](const NSNotification& note) { ScreenDidDisconnect(ScreenOf(note)); },
+        UIScreenDidDisconnectNotification);
     for (UIScreen* screen : UIScreen::Screens())
         RegisterScreen(screen);
     m_MainDisplay = Display(&UIScreen::MainScreen());
+}
+
+DisplayManager::~DisplayManager()
+{
+    NSNotificationCenter::DefaultCenter().RemoveObserver(this);
 }
 
 void DisplayManager::Initialize()
@@ -249,6 +269,31 @@ DisplayConnection* DisplayManager::Display(UIScreen* screen) const
         if (key == screen)
             return connection.get();
     return nullptr;
+}
+
+void DisplayManager::ScreenDidConnect(UIScreen* screen)
+{
+    RegisterScreen(screen);
+    UpdateDisplayListInRoved();
+}
+
+void DisplayManager::ScreenDidDisconnect(UIScreen* screen)
+{
+    auto found = std::find_if(m_Connections.begin(), m_Connections.end(),
+                              [screen](const auto& entry) { return entry.first == screen; });
+    if (found != m_Connections.end())
+    {
+        // Cameras must stop targeting the buffers before they are freed with the connection.
+        if (const RovedDisplaySurfaceBase* surface = found->second->Surface())
+            ReleaseDisplayRenderBuffers(surface->engineColorBuffer, surface->engineDepthBuffer);
+        m_Connections.erase(found);
+    }
+    UpdateDisplayListInRoved();
+}
+
+void DisplayManager::UpdateDisplayListInRoved()
+{
+    UpdateDisplayListInEngine();
 }
 
 void DisplayManager::EnumerateDisplays(const std::function<void(DisplayConnection&)>& block)

@@ -83,10 +83,16 @@ private:
 };
 
 // The process's displays: one connection per screen, and the per-frame start,
-// end and present of every display that has a surface.
+// end and present of every display that has a surface. Screens plugged in or
+// out while the app runs are heard through the platform's screen
+// notifications, and the engine is told the new list each time.
 class DisplayManager
 {
 public:
+    ~DisplayManager();
+    DisplayManager(const DisplayManager&) = delete;
+    DisplayManager& operator=(const DisplayManager&) = delete;
+
     // Reports a second call and keeps the existing instance.
     static void Initialize();
     static DisplayManager& Instance();
@@ -98,6 +104,8 @@ public:
     bool DisplayAvailable(UIScreen* screen) const { return Display(screen) != nullptr; }
     DisplayConnection* Display(UIScreen* screen) const;
     void EnumerateDisplays(const std::function<void(DisplayConnection&)>& block);
+    // Hands the engine the screens that have a connection.
+    void UpdateDisplayListInRoved();
     void StartFrameRendering();
     void EndFrameRendering();
     void Present();
@@ -105,6 +113,8 @@ public:
 private:
     DisplayManager();
     void RegisterScreen(UIScreen* screen);
+    void ScreenDidConnect(UIScreen* screen);
+    void ScreenDidDisconnect(UIScreen* screen);
 
     std::vector<std::pair<UIScreen*, std::unique_ptr<DisplayConnection>>> m_Connections;
     DisplayConnection* m_MainDisplay = nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 
-// The generic collections of the class library: List<T> over a backing array,
+// The generic collections of the class library: List<T> and Stack<T> over a backing array,
 // and Dictionary<TKey, TValue> with chained buckets, enumerating its entries in
 // the order they were added (until a removal frees a slot for reuse). Each C++
 // instantiation registers its own generic instance class ("List`1" with its
@@ -450,6 +450,82 @@ private:
         _next = next;
         _keys = keys;
         _values = values;
+    }
+};
+
+// ---- Stack ----
+
+// Stack<T>: last in, first out over a backing array; Pop and Peek of an empty
+// stack raise InvalidOperationException.
+template <typename T> struct Stack : Object
+{
+    ri2var::Array<T>* _array;
+    int32_t _size;
+    int32_t _version;
+
+    void Ctor() { _array = ri2var::NewArray<T>(0); }
+    int32_t get_Count() { return _size; }
+    void Push(T item)
+    {
+        if (_size == int32_t(_array->Length()))
+        {
+            auto* grown = ri2var::NewArray<T>(uintptr_t(_size == 0 ? 16 : _size * 2));
+            if (_size > 0)
+                std::memcpy(static_cast<void*>(grown->Data()), _array->Data(), size_t(_size) * sizeof(T));
+            _array = grown;
+        }
+        _array->Data()[_size++] = item;
+        ++_version;
+    }
+    T Peek()
+    {
+        if (_size == 0)
+            ri2var::Throw<InvalidOperationException>("Stack empty.");
+        return _array->Data()[_size - 1];
+    }
+    T Pop()
+    {
+        T item = Peek();
+        _array->Data()[--_size] = T{};
+        ++_version;
+        return item;
+    }
+    bool Contains(T item)
+    {
+        for (int32_t i = 0; i < _size; ++i)
+            if (ri2var::DefaultEquals(_array->Data()[i], item))
+                return true;
+        return false;
+    }
+    void Clear()
+    {
+        for (int32_t i = 0; i < _size; ++i)
+            _array->Data()[i] = T{};
+        _size = 0;
+        ++_version;
+    }
+    // From the top down, as the class library enumerates a stack.
+    template <typename F> void ForEachFromTop(F&& visit)
+    {
+        for (int32_t i = _size - 1; i >= 0; --i)
+            visit(_array->Data()[i]);
+    }
+
+    static void Describe(ri2var::ClassBuilder<Stack>& c)
+    {
+        c.Name("System.Collections.Generic", "Stack`1")
+            .Serializable()
+            .template GenericInstance<T>()
+            .template Field<&Stack::_array>("_array", ri2var::kFieldPrivate)
+            .template Field<&Stack::_size>("_size", ri2var::kFieldPrivate)
+            .template Field<&Stack::_version>("_version", ri2var::kFieldPrivate)
+            .template Constructor<&Stack::Ctor>()
+            .template Method<&Stack::get_Count>("get_Count")
+            .template Method<&Stack::Push>("Push")
+            .template Method<&Stack::Peek>("Peek")
+            .template Method<&Stack::Pop>("Pop")
+            .template Method<&Stack::Contains>("Contains")
+            .template Method<&Stack::Clear>("Clear");
     }
 };
 } // namespace System::Collections::Generic

@@ -3,6 +3,7 @@
 #include "External/Foundation/AtomicFile.h"
 #include "External/Platform/PlatformTime.h"
 #include "External/UIKit/UIApplication.h"
+#include "External/UIKit/UIScreen.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
 #include <charconv>
@@ -100,7 +101,8 @@ const char* const kHeadlessArgumentsHelp =
     "                      (e.g. \"10 began 1 100 50; 12 ended 1 100 50; 30 resign; 40 activate\");\n"
     "                      statements: began|moved|ended|cancelled ID X Y, resign, activate,\n"
     "                      background, foreground, memory-warning, open-url URL, quit,\n"
-    "                      type TEXT, keyboard-done, keyboard-cancel, orient 1-4\n"
+    "                      type TEXT, keyboard-done, keyboard-cancel, orient 1-4,\n"
+    "                      screen-connect WxH[@S], screen-disconnect\n"
     "  --input-file PATH   scripted input from a file, one statement per line\n"
     "  --screen WxH[@S]    main screen size in points and scale (default 667x375@2)\n";
 
@@ -110,26 +112,6 @@ template <typename Number> bool ReadWhole(std::string_view text, Number& value)
 {
     auto result = std::from_chars(text.data(), text.data() + text.size(), value);
     return !text.empty() && result.ec == std::errc() && result.ptr == text.data() + text.size();
-}
-
-bool ParseScreen(std::string_view text, UIScreenConfiguration& screen)
-{
-    size_t cross = text.find('x');
-    if (cross == std::string_view::npos)
-        return false;
-    size_t at = text.find('@', cross);
-    std::string_view width = text.substr(0, cross);
-    std::string_view height =
-        text.substr(cross + 1, at == std::string_view::npos ? std::string_view::npos : at - cross - 1);
-    double w = 0, h = 0, scale = 1;
-    if (!ReadWhole(width, w) || !ReadWhole(height, h) || !(w >= 1 && w <= 100000) || !(h >= 1 && h <= 100000))
-        return false;
-    if (at != std::string_view::npos && (!ReadWhole(text.substr(at + 1), scale) || !(scale > 0 && scale <= 16)))
-        return false;
-    screen.width = w;
-    screen.height = h;
-    screen.scale = scale;
-    return true;
 }
 } // namespace
 
@@ -173,7 +155,7 @@ bool ParseHeadlessArguments(int argc, const char* const* argv, HeadlessConfigura
         }
         else if (name == "--screen")
         {
-            if (!ParseScreen(value, configuration.screen))
+            if (!ParseScreenConfiguration(value, configuration.screen))
             {
                 error = "--screen needs WIDTHxHEIGHT or WIDTHxHEIGHT@SCALE, not '" + std::string(value) + "'";
                 return false;

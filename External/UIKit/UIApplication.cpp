@@ -1,6 +1,7 @@
 #include "External/UIKit/UIApplication.h"
 
 #include "External/UIKit/UIKeyboard.h"
+#include "External/UIKit/UIScreen.h"
 #include "External/UIKit/UIViewController.h"
 
 #include <cstdlib>
@@ -173,6 +174,17 @@ void UIApplication::HandleSystemEvent(UISystemEvent event, const std::string& ar
         break;
     case UISystemEvent::Orient:
         TurnDevice(UIInterfaceOrientation(std::atoi(argument.c_str())));
+        break;
+    case UISystemEvent::ScreenConnect:
+    {
+        UIScreenConfiguration screen;
+        if (ParseScreenConfiguration(argument, screen))
+            UIScreen::Connect(screen);
+        break;
+    }
+    case UISystemEvent::ScreenDisconnect:
+        if (UIScreen* screen = UIScreen::LastExternalScreen())
+            UIScreen::Disconnect(screen);
         break;
     }
 }

@@ -1,5 +1,7 @@
 #include "External/UIKit/UIInputScript.h"
 
+#include "External/UIKit/UIScreen.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -73,6 +75,8 @@ const Command kCommands[] = {
     {"keyboard-done", false, UITouchPhaseBegan, UISystemEvent::KeyboardDone},
     {"keyboard-cancel", false, UITouchPhaseBegan, UISystemEvent::KeyboardCancel},
     {"orient", false, UITouchPhaseBegan, UISystemEvent::Orient},
+    {"screen-connect", false, UITouchPhaseBegan, UISystemEvent::ScreenConnect},
+    {"screen-disconnect", false, UITouchPhaseBegan, UISystemEvent::ScreenDisconnect},
 };
 
 // "%3B" stands for ';', which would end the statement.
@@ -150,6 +154,14 @@ bool ParseStatement(std::string_view statement, int line, UIInputScript::Event& 
         int32_t orientation = 0;
         if (words.size() != 3 || !ReadNumber(words[2], orientation) || orientation < 1 || orientation > 4)
             return fail("orient needs an orientation from 1 to 4");
+        event.url = std::string(words[2]);
+        return true;
+    }
+    if (command->system == UISystemEvent::ScreenConnect)
+    {
+        UIScreenConfiguration screen;
+        if (words.size() != 3 || !ParseScreenConfiguration(words[2], screen))
+            return fail("screen-connect needs a size WxH or WxH@S");
         event.url = std::string(words[2]);
         return true;
     }

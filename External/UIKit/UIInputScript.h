@@ -29,6 +29,9 @@
 //   FRAME keyboard-cancel     the keyboard's Cancel control
 //   FRAME orient N            the device turns to orientation N: 1 portrait,
 //                             2 upside down, 3 landscape right, 4 landscape left
+//   FRAME screen-connect WxH[@S]  an external screen of W x H points (scale S,
+//                             default 1) is plugged in
+//   FRAME screen-disconnect   the external screen plugged in last is unplugged
 //
 // An event at frame F arrives once F display-link frames have run (frame 0:
 // on the first turn of the run loop). Events of one frame arrive in the order
@@ -44,7 +47,7 @@ public:
         bool isTouch = false;
         UITouchReport touch;
         UISystemEvent system = UISystemEvent::Terminate;
-        // The URL to open, the typed text or the orientation.
+        // The URL to open, the typed text, the orientation or the screen.
         std::string url;
         // Where the statement was written, for messages.
         int line = 0;

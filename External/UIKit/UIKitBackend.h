@@ -52,6 +52,10 @@ enum class UISystemEvent
     KeyboardCancel,
     // The device turns to an interface orientation (the argument, 1-4).
     Orient,
+    // An external screen is plugged in (the argument: "WxH" or "WxH@S"), or
+    // the one plugged in last is unplugged.
+    ScreenConnect,
+    ScreenDisconnect,
 };
 
 // The platform under the application: its screen, its display clock and the

@@ -29,6 +29,12 @@
 #include "Game/ADV/Save/AdvSaveData.h"
 #include "Game/ADV/Save/AdvSystemSaveData.h"
 #include "Game/ADV/Engine/AdvEngine.h"
+#include "Game/ADV/Engine/AdvEngineLauncher.h"
+#include "Game/ADV/Engine/AdvMessageWindowManager.h"
+#include "Game/ADV/Engine/AdvPageController.h"
+#include "Game/ADV/Engine/AdvScenarioPlayer.h"
+#include "Game/ADV/Scenario/AdvFlowCommands.h"
+#include "Game/ADV/Text/TextData.h"
 #include "Game/ADV/File/ExtensionUtil.h"
 #include "Game/ADV/Param/AdvParamManager.h"
 #include "Game/ADV/Scenario/AdvChapterData.h"
@@ -43,6 +49,16 @@
 #include "Game/ADV/Setting/AdvCharacterSetting.h"
 #include "Game/ADV/Setting/AdvLayerSetting.h"
 #include "Game/ADV/Setting/AdvSettingBase.h"
+#include "Game/ADV/Save/AdvGallerySaveData.h"
+#include "Game/ADV/Setting/AdvSoundSetting.h"
+#include "Game/ADV/Setting/AdvTextureSetting.h"
+#include "Game/ADV/Setting/GraphicInfo.h"
+#include "Game/ADV/Data/TweenerData.h"
+#include "Game/ADV/Data/AdvSmallComponents.h"
+#include "Game/ADV/Data/AdvTextSound.h"
+#include "Game/ADV/Data/AdvTransitionManager.h"
+#include "Game/ADV/Engine/AdvPageController.h"
+#include "Game/ADV/Presentation/Node2D.h"
 
 namespace Zurad
 {
@@ -181,7 +197,76 @@ void DescribeAdvAssembly(ri2var::AssemblyBuilder& assembly)
         .Add<AdvDataManager>()
         .Add<AdvReadHistorySaveData>()
         .Add<AdvSelectedHistoryData>()
-        .Add<AdvSelectedHistorySaveData>();
+        .Add<AdvSelectedHistorySaveData>()
+        // Engine, launchers, player, page text and message windows.
+        .Add<TextEventType>()
+        .Add<TextCharAttributes>()
+        .Add<TextCharData>()
+        .Add<TextParser>()
+        .Add<TextData>()
+        .Add<AdvCommandJump>()
+        .Add<AdvCommandJumpRandom>()
+        .Add<AdvCommandJumpRandomEnd>()
+        .Add<AdvCommandJumpSubroutine>()
+        .Add<AdvCommandEndSubroutine>()
+        .Add<AdvCommandIf>()
+        .Add<AdvCommandElseIf>()
+        .Add<AdvCommandElse>()
+        .Add<AdvCommandEndIf>()
+        .Add<AdvIfData>()
+        .Add<AdvIfManager>()
+        .Add<AdvSubroutineInfo>()
+        .Add<AdvJumpRandomInfo>()
+        .Add<AdvJumpManager>()
+        .Add<AdvEngineEvent>()
+        .Add<AdvCustomCommandManager>()
+        .Add<AdvGraphicManager>()
+        .Add<AdvEffectManager>()
+        .Add<AdvTransitionManager>()
+        .Add<AdvUiManager>()
+        .Add<SoundManager>()
+        .Add<AdvSelectionManager>()
+        .Add<AdvBacklogManager>()
+        .Add<AdvEngineSaveParts>()
+        .Add<AdvEngineSystemRecords>()
+        .Add<AdvScenarioPlayerEvent>()
+        .Add<AdvCommandEvent>()
+        .Add<AdvScenarioPlayer>()
+        .Add<AdvPageStatus>()
+        .Add<AdvPageEvent>()
+        .Add<AdvPageTextControl>()
+        .Add<AdvPageController>()
+        .Add<IAdvMessageWindow>()
+        .Add<AdvMessageWindow>()
+        .Add<AdvMessageWindowEvent>()
+        .Add<AdvMessageWindowManager>()
+        .Add<AdvEngineLauncher>()
+        .Add<AdvEngineAppLauncher>()
+        // Graphic, texture, sound and scene-gallery settings.
+        .Add<GraphicInfoFileTypeHook>()
+        .Add<GraphicInfoFileTypeHook2>()
+        .Add<GraphicInfo>()
+        .Add<GraphicInfoList>()
+        .Add<AdvGallerySaveData>()
+        .Add<AdvTextureType>()
+        .Add<AdvTextureDirectoryHook>()
+        .Add<AdvTextureSettingData>()
+        .Add<AdvCgGalleryData>()
+        .Add<AdvTextureSetting>()
+        .Add<AdvSoundType>()
+        .Add<AdvSoundSettingData>()
+        .Add<AdvSoundSetting>()
+        .Add<AdvSceneGallerySettingData>()
+        .Add<AdvSceneGallerySetting>()
+        .Add<TweenType>()
+        .Add<TweenLoopType>()
+        .Add<TweenerData>()
+        .Add<LinearValue>()
+        .Add<EnumNameListAttribute>()
+        .Add<Node2D>()
+        .Add<AdvTextSoundPlayType>()
+        .Add<AdvTextSoundInfo>()
+        .Add<AdvTextSound>();
 }
 } // namespace
 

@@ -124,6 +124,7 @@ struct CommandWord
 inline constexpr int kLabelCommandIndex = 58;
 inline constexpr int kSelectionEndCommandIndex = 31;
 inline constexpr int kJumpCommandIndex = 33;
+inline constexpr int kJumpRandomEndCommandIndex = 35;
 inline constexpr int kJumpSubroutineCommandIndex = 36;
 inline constexpr int kEndSubroutineCommandIndex = 37;
 inline constexpr int kIfCommandIndex = 38;
@@ -245,6 +246,101 @@ inline constexpr std::string_view kMacroSheetName = "Macro";
 inline constexpr std::string_view kMacroSheetPattern = R"(^ Macro .+ $)";
 inline constexpr std::string_view kMacroEndKeyword = "EndMacro";
 inline constexpr int kMacroDepthLimit = 16;
+
+// ---- Text tags ----
+
+// Tags in text cells: "<name>" or "<name=argument>"; a tag that is not accepted
+// stays in the text as written. Begin tags hold until their end tag. The kind is
+// the tag's position in the table.
+enum class TextTagKind : int
+{
+    Bold,
+    BoldEnd,
+    Italic,
+    ItalicEnd,
+    Color,
+    ColorEnd,
+    Size,
+    SizeEnd,
+    Ruby,
+    RubyEnd,
+    Emphasis,
+    EmphasisEnd,
+    Superscript,
+    SuperscriptEnd,
+    Subscript,
+    SubscriptEnd,
+    Underline,
+    UnderlineEnd,
+    Strike,
+    StrikeEnd,
+    Group,
+    GroupEnd,
+    Emoji,
+    Dash,
+    Space,
+    Param,
+    EventA,
+    EventAEnd,
+    EventB,
+    EventBEnd,
+    Sound,
+    SoundEnd,
+    Speed,
+    SpeedEnd,
+    Interval,
+    Format,
+};
+
+struct TextTagWord
+{
+    TextTagKind kind;
+    std::string_view name;
+    std::string_view meaning;
+};
+
+inline constexpr std::array<TextTagWord, 36> kTextTags{{
+    {TextTagKind::Bold, "b", "bold"},
+    {TextTagKind::BoldEnd, "/b", "ends bold"},
+    {TextTagKind::Italic, "i", "italic"},
+    {TextTagKind::ItalicEnd, "/i", "ends italic"},
+    {TextTagKind::Color, "color", "colour: a name (red, navy, ...) or #RRGGBB / #RRGGBBAA"},
+    {TextTagKind::ColorEnd, "/color", "ends the colour"},
+    {TextTagKind::Size, "size", "font size (whole number)"},
+    {TextTagKind::SizeEnd, "/size", "ends the size"},
+    {TextTagKind::Ruby, "ruby", "reading shown over the characters that follow (not empty)"},
+    {TextTagKind::RubyEnd, "/ruby", "ends the ruby"},
+    {TextTagKind::Emphasis, "em", "a one-character mark over every character that follows"},
+    {TextTagKind::EmphasisEnd, "/em", "ends the marks"},
+    {TextTagKind::Superscript, "sup", "superscript"},
+    {TextTagKind::SuperscriptEnd, "/sup", "ends superscript"},
+    {TextTagKind::Subscript, "sub", "subscript"},
+    {TextTagKind::SubscriptEnd, "/sub", "ends subscript"},
+    {TextTagKind::Underline, "u", "underline"},
+    {TextTagKind::UnderlineEnd, "/u", "ends the underline"},
+    {TextTagKind::Strike, "s", "strike-through"},
+    {TextTagKind::StrikeEnd, "/s", "ends the strike-through"},
+    {TextTagKind::Group, "group", "characters kept together on one line"},
+    {TextTagKind::GroupEnd, "/group", "ends the group"},
+    {TextTagKind::Emoji, "emoji", "the emoji of that key in place of a character (key not empty)"},
+    {TextTagKind::Dash, "dash", "a dash that many characters long (1 without a number)"},
+    {TextTagKind::Space, "space", "a space that wide (whole number)"},
+    {TextTagKind::Param, "param", "the value of a parameter or expression"},
+    {TextTagKind::EventA, "eventA", "an event span of the first custom kind (argument may be empty)"},
+    {TextTagKind::EventAEnd, "/eventA", "ends an event span"},
+    {TextTagKind::EventB, "eventB", "an event span of the second custom kind"},
+    {TextTagKind::EventBEnd, "/eventB", "ends an event span"},
+    {TextTagKind::Sound, "sound", "a span that plays the sound file named by the argument when clicked"},
+    {TextTagKind::SoundEnd, "/sound", "ends an event span"},
+    {TextTagKind::Speed, "speed", "seconds per character while revealing (0: at once)"},
+    {TextTagKind::SpeedEnd, "/speed", "ends the speed"},
+    {TextTagKind::Interval, "interval", "seconds to wait after the character before it"},
+    {TextTagKind::Format, "format", "format:name1:name2 - {0}, {1} in the format take the parameters' values"},
+}};
+// A backslash and 'n' in a text is a line break.
+inline constexpr std::u16string_view kLineBreakEscape = u"\\n";
+// The line break between the texts of one page.
+inline constexpr char16_t kPageLineBreak = u'\n';
 
 // ---- Setting books and chapters ----
 

@@ -1,8 +1,10 @@
 #include "Game/Sample/SampleScripts.h"
 
 #include "External/ManagedRuntime/Declare.h"
+#include "External/ManagedRuntime/Delegates.h"
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/Debug.h"
+#include "Managed/Engine/Display.h"
 #include "Managed/Engine/Input.h"
 #include "Managed/Engine/TouchScreenKeyboard.h"
 
@@ -45,6 +47,10 @@ void SampleBehaviour::Start()
 {
     Log("SampleBehaviour: Start");
     LogStoredFields();
+    using RovedEngine::Display;
+    using RovedEngine::DisplaysUpdatedCallback;
+    Display::displaysUpdated = reinterpret_cast<DisplaysUpdatedCallback*>(System::Delegate::Combine(
+        Display::displaysUpdated, MakeDelegate<DisplaysUpdatedCallback, &SampleBehaviour::OnDisplaysUpdated>()));
     if (m_OnStarted != nullptr)
         m_OnStarted->Invoke();
 }
@@ -105,6 +111,12 @@ void SampleBehaviour::ReportTouchesAndTyping()
     m_Keyboard = nullptr;
 }
 
+void SampleBehaviour::OnDisplaysUpdated()
+{
+    RovedEngine::Display::EnsureStaticsInitialized();
+    Log("SampleBehaviour: displays updated, " + std::to_string(RovedEngine::Display::displays->Length()) + " listed");
+}
+
 void SampleBehaviour::LateUpdate()
 {
     LogEverySixtieth("LateUpdate", m_LateUpdates);
@@ -141,6 +153,7 @@ void SampleBehaviour::Describe(ClassBuilder<SampleBehaviour>& c)
         .RI2VAR_METHOD(FixedUpdate, kMethodPrivate)
         .RI2VAR_METHOD(Update, kMethodPrivate)
         .RI2VAR_METHOD(LateUpdate, kMethodPrivate)
-        .RI2VAR_METHOD(OnApplicationPause, kMethodPrivate);
+        .RI2VAR_METHOD(OnApplicationPause, kMethodPrivate)
+        .RI2VAR_METHOD(OnDisplaysUpdated, kMethodPrivate);
 }
 } // namespace Sample

@@ -17,8 +17,8 @@ struct TouchScreenKeyboard;
 namespace Sample
 {
 // Logs when it starts, at every 60th fixed step, update and late update, when
-// the app pauses and resumes, when a finger touches down, and what is typed on
-// the keyboard a touch opens.
+// the app pauses and resumes, when a finger touches down, what is typed on the
+// keyboard a touch opens, and the screens listed when one is plugged in or out.
 struct SampleBehaviour : RovedEngine::MonoBehaviour
 {
     int32_t m_FixedUpdates;
@@ -42,6 +42,7 @@ struct SampleBehaviour : RovedEngine::MonoBehaviour
     void LateUpdate();
     void OnApplicationPause(bool paused);
     void ReportTouchesAndTyping();
+    static void OnDisplaysUpdated();
 
     static void Describe(ri2var::ClassBuilder<SampleBehaviour>& c);
 };

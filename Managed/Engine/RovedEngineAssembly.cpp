@@ -18,7 +18,9 @@
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/DelegateCompat.h"
 #include "Managed/Engine/DeviceQueries.h"
+#include "Managed/Engine/Display.h"
 #include "Managed/Engine/FloatLimits.h"
+#include "Managed/Engine/Font.h"
 #include "Managed/Engine/GameObject.h"
 #include "Managed/Engine/Gradient.h"
 #include "Managed/Engine/Hash128.h"
@@ -46,11 +48,13 @@
 #include "Managed/Engine/ScriptableObject.h"
 #include "Managed/Engine/SetupCoroutine.h"
 #include "Managed/Engine/Shader.h"
+#include "Managed/Engine/Sprite.h"
 #include "Managed/Engine/StackTraceUtility.h"
 #include "Managed/Engine/StateMachineBehaviour.h"
 #include "Managed/Engine/SystemInfo.h"
 #include "Managed/Engine/TextAsset.h"
 #include "Managed/Engine/Graphics.h"
+#include "Managed/Engine/TextGenerator.h"
 #include "Managed/Engine/Texture.h"
 #include "Managed/Engine/Texture2D.h"
 #include "Managed/Engine/TouchScreenKeyboard.h"
@@ -136,6 +140,8 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<Events::RovedAction<SceneManagement::Scene, SceneManagement::Scene>>()
         .Add<SceneManagement::SceneManager>()
         .Add<Screen>()
+        .Add<DisplaysUpdatedCallback>()
+        .Add<Display>()
         .Add<Profiler>()
         .Add<PlayerPrefs>()
         .Add<SetupCoroutine>()
@@ -196,6 +202,14 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<UICharInfo>()
         .Add<UILineInfo>()
         .Add<UIVertex>()
+        .Add<FontStyle>()
+        .Add<CharacterInfo>()
+        .Add<Font>()
+        .Add<TextAnchor>()
+        .Add<VerticalWrapMode>()
+        .Add<HorizontalWrapMode>()
+        .Add<TextGenerationSettings>()
+        .Add<TextGenerator>()
         .Add<StringFormatting>()
         .Add<DelegateCompat>()
         .Add<ObjectStack>()
@@ -219,7 +233,10 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<Mesh>()
         .Add<Camera>()
         .Add<CullingGroupEvent>()
-        .Add<CullingGroup>();
+        .Add<CullingGroup>()
+        .Add<Sprite>()
+        .Add<Sprites::DataUtility>()
+        .Add<SortingLayer>();
 }
 } // namespace
 

@@ -71,25 +71,12 @@ enum RendererFlagBits : uint32_t
     kRendererLightProbeUsageMask = 0x3u << 15,
 };
 
-// What a batch callback draws: consecutive pending nodes of one applied pass.
-struct RenderNodeBatchEntry
-{
-    uint32_t nodeIndex;
-    uint32_t subsetIndex;
-};
-struct RenderNodeBatch
-{
-    const RenderNodeBatchEntry* entries;
-    uint32_t count;
-    uint8_t useDynamicBatching;
-};
-
 // The self-contained draw record of one visible renderer for one frame: the render
 // loops, their jobs and the render thread read only this.
 struct RenderNode
 {
     using RenderCallback = void (*)(RenderNodeQueue& queue, int32_t nodeIndex, void* passState, int32_t subsetIndex);
-    using BatchCallback = void (*)(RenderNodeQueue& queue, const RenderNodeBatch& batch, void* passState);
+    using BatchCallback = void (*)(RenderNodeQueue& queue, const int32_t* nodeIndices, int32_t count, void* passState);
     using CleanupCallback = void (*)(RenderNodeQueue& queue, int32_t nodeIndex);
 
     Matrix4x4f worldMatrix{};

@@ -73,13 +73,27 @@ void LoadOperation::QueueObjectForIntegration(Object& object, void* operation)
         self->m_UploadQueue.Push(&record);
         return;
     }
-    const int32_t classID = object.GetClassIDFromFlags();
-    if (Object::IsDerivedFromClassID(classID, ClassID::Texture) ||
-        Object::IsDerivedFromClassID(classID, ClassID::Mesh) || Object::IsDerivedFromClassID(classID, kClassID74))
+    if (self->IsStreamedClass(object.GetClassIDFromFlags()))
     {
         const int32_t instanceID = object.GetInstanceID();
         self->m_IDQueue.Push(&instanceID);
     }
+}
+
+bool LoadOperation::IsStreamedClass(int32_t classID)
+{
+    const auto classify = [classID]
+    {
+        return Object::IsDerivedFromClassID(classID, ClassID::Texture) ||
+               Object::IsDerivedFromClassID(classID, ClassID::Mesh) ||
+               Object::IsDerivedFromClassID(classID, kClassID74);
+    };
+    if (uint32_t(classID) >= uint32_t(ClassID::kClassIDCount))
+        return classify();
+    StreamedClass& known = m_StreamedClasses[size_t(classID)];
+    if (known == StreamedClass::kUnknown)
+        known = classify() ? StreamedClass::kStreamed : StreamedClass::kNotStreamed;
+    return known == StreamedClass::kStreamed;
 }
 
 bool LoadOperation::DrainIntegrationQueues(float budgetMilliseconds)

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Loading/AsyncOperation.h"
 #include "Runtime/Loading/IntegrationQueue.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
+#include <array>
 #include <cstdint>
 
 class Object;
@@ -43,9 +45,22 @@ protected:
     IntegrationQueue& GetIDQueue() { return m_IDQueue; }
 
 private:
+    enum class StreamedClass : uint8_t
+    {
+        kUnknown,
+        kStreamed,
+        kNotStreamed,
+    };
+
+    // Whether objects of the class go to the main thread as soon as they are
+    // read. Loading thread only: a read of a million objects asks it a million
+    // times for a handful of classes, each answered once.
+    bool IsStreamedClass(int32_t classID);
+
     dynamic_array<int32_t> m_InstanceIDs;
     IntegrationQueue m_IDQueue;
     IntegrationQueue m_UploadQueue;
+    std::array<StreamedClass, ClassID::kClassIDCount> m_StreamedClasses{};
 };
 
 // Closes idle serialized files on the loading thread, then collects unused

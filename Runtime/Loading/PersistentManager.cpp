@@ -487,17 +487,22 @@ void PersistentManager::ListStoredObjectsWithClass(const char* path, std::vector
     const StreamRecord& record = GetStream(index);
     if (record.file == nullptr)
         return;
-    std::vector<int64_t> listed;
-    record.file->ListObjects(listed);
-    localIDs.reserve(localIDs.size() + listed.size());
-    classIDs.reserve(classIDs.size() + listed.size());
-    for (int64_t localID : listed)
+    const size_t firstID = localIDs.size();
+    const size_t firstClass = classIDs.size();
+    record.file->ListObjects(localIDs, &classIDs);
+    if (record.removedLocalIDs == nullptr)
+        return;
+    size_t kept = 0;
+    for (size_t i = 0; firstID + i < localIDs.size(); ++i)
     {
-        if (IsLocalIDRemoved(record, localID))
+        if (IsLocalIDRemoved(record, localIDs[firstID + i]))
             continue;
-        localIDs.push_back(localID);
-        classIDs.push_back(record.file->GetClassID(localID));
+        localIDs[firstID + kept] = localIDs[firstID + i];
+        classIDs[firstClass + kept] = classIDs[firstClass + i];
+        ++kept;
     }
+    localIDs.resize(firstID + kept);
+    classIDs.resize(firstClass + kept);
 }
 
 // ---- Objects leaving their files ----

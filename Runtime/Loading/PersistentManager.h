@@ -240,6 +240,9 @@ private:
     // open file. False when the object may lie in a file not open yet: the caller
     // then asks the way that opens it. The caller holds the manager mutex.
     bool FindOrQueueInOpenFile(int32_t instanceID, Object*& object);
+    // Produces the object of an ID the pending table does not hold and queues it;
+    // null when it cannot be produced. The caller holds the integration mutex.
+    Object* QueueNewObject(SerializedFile& holder, int64_t localID, int32_t instanceID, bool readRequested);
 
     // The object of the ID in the instance-ID map, looked up under the registry lock.
     static Object* FindRegisteredObject(int32_t instanceID);

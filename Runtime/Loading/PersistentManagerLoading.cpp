@@ -74,6 +74,12 @@ Object* PersistentManager::GetOrQueueObject(SerializedFile& holder, int64_t loca
             entry->readRequested = 1;
         return entry->object;
     }
+    return QueueNewObject(holder, localID, instanceID, readRequested);
+}
+
+Object* PersistentManager::QueueNewObject(SerializedFile& holder, int64_t localID, int32_t instanceID,
+                                          bool readRequested)
+{
     Object* object = ProduceStoredObject(holder, localID, instanceID);
     if (object == nullptr)
         return nullptr;
@@ -225,7 +231,8 @@ bool PersistentManager::FindOrQueueInOpenFile(int32_t instanceID, Object*& objec
     SerializedFile* holder = FindStreamHoldingObject(key.serializedFileIndex, key.localIdentifierInFile, false);
     if (holder == nullptr)
         return false;
-    object = GetOrQueueObject(*holder, key.localIdentifierInFile, instanceID, false);
+    // Still under the integration mutex: the table was found not to hold the ID.
+    object = QueueNewObject(*holder, key.localIdentifierInFile, instanceID, false);
     return true;
 }
 

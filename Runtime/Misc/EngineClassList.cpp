@@ -12,6 +12,8 @@
 #include "Runtime/Rendering/RenderLoop.h"
 #include "Runtime/Settings/RegisterSettingsClasses.h"
 #include "Runtime/Shaders/assets/RegisterShaderAssetClasses.h"
+#include "Runtime/Sprites/RegisterSpritesClasses.h"
+#include "Runtime/TextRendering/RegisterTextRenderingClasses.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Transform/RegisterTransformClasses.h"
 
@@ -33,7 +35,9 @@ void RegisterAllClasses()
     RegisterRuntimeLoadingClasses();
     RegisterRuntimeAssetBundlesClasses();
     RegisterRuntimeTexturesClasses();
+    RegisterRuntimeTextRenderingClasses();
     RegisterShaderAssetClasses();
+    RegisterRuntimeSpritesClasses();
     RegisterRuntimeMiscClasses();
     // Cameras draw their culled renderers through the forward loop.
     InstallStandardRenderLoop();

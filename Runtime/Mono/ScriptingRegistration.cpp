@@ -51,6 +51,7 @@ void RegisterAllInternalCalls()
     RegisterTouchScreenKeyboardInternalCalls();
     RegisterResourcesInternalCalls();
     RegisterTextureInternalCalls();
+    RegisterSpriteInternalCalls();
     for (void (*registration)() : ModuleInternalCalls())
         registration();
 }

@@ -52,3 +52,4 @@ void RegisterDeviceQueryInternalCalls();
 void RegisterTouchScreenKeyboardInternalCalls();
 void RegisterResourcesInternalCalls();
 void RegisterTextureInternalCalls();
+void RegisterSpriteInternalCalls();

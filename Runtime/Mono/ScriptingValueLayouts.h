@@ -3,17 +3,21 @@
 // The managed value types that internal calls pass by reference, paired with the
 // engine value types of the same layout (see kSameLayout).
 
+#include "Managed/Engine/Bounds.h"
 #include "Managed/Engine/Keyframe.h"
 #include "Managed/Engine/Hash128.h"
 #include "Managed/Engine/Matrix4x4.h"
 #include "Managed/Engine/Object.h"
 #include "Managed/Engine/Rect.h"
 #include "Managed/Engine/Vector2.h"
+#include "Managed/Engine/Vector4.h"
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Math/Vector4.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Utilities/Math/AnimationCurve.h"
 #include "Runtime/Utilities/Hash/Hash128.h"
@@ -41,3 +45,8 @@ static_assert(sizeof(RovedEngine::Keyframe) == sizeof(::Keyframe) &&
 template <> inline constexpr bool kSameLayout<RovedEngine::Keyframe, ::Keyframe> = true;
 static_assert(sizeof(RovedEngine::Hash128) == sizeof(::Hash128) && offsetof(RovedEngine::Hash128, word3) == 12);
 template <> inline constexpr bool kSameLayout<RovedEngine::Hash128, ::Hash128> = true;
+
+static_assert(sizeof(RovedEngine::Vector4) == sizeof(Vector4f) && offsetof(RovedEngine::Vector4, w) == 12);
+template <> inline constexpr bool kSameLayout<RovedEngine::Vector4, Vector4f> = true;
+static_assert(sizeof(RovedEngine::Bounds) == sizeof(AABB) && offsetof(RovedEngine::Bounds, extents) == offsetof(AABB, m_Extent));
+template <> inline constexpr bool kSameLayout<RovedEngine::Bounds, AABB> = true;

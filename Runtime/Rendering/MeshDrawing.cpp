@@ -73,17 +73,17 @@ void DrawMeshNode(RenderNodeQueue& queue, int32_t nodeIndex, void* passState, in
     DrawMeshSubset(*device, *static_cast<const ChannelAssigns*>(passState), *mesh, subMesh);
 }
 
-void DrawMeshNodeBatch(RenderNodeQueue& queue, const RenderNodeBatch& batch, void* passState)
+void DrawMeshNodeBatch(RenderNodeQueue& queue, const int32_t* nodeIndices, int32_t count, void* passState)
 {
     GfxDevice* device = FindGfxDevice();
     if (device == nullptr)
         return;
-    for (uint32_t i = 0; i < batch.count; ++i)
+    for (int32_t i = 0; i < count; ++i)
     {
-        const RenderNodeBatchEntry& entry = batch.entries[i];
-        const RenderNode& node = queue.GetNode(int32_t(entry.nodeIndex));
+        // A mesh node draws its one sub-mesh.
+        const RenderNode& node = queue.GetNode(nodeIndices[i]);
         device->SetWorldMatrixAndWinding(node.worldMatrix, node.transformType);
-        DrawMeshNode(queue, int32_t(entry.nodeIndex), passState, int32_t(entry.subsetIndex));
+        DrawMeshNode(queue, nodeIndices[i], passState, node.subsetIndices != nullptr ? node.subsetIndices[0] : 0);
     }
 }
 

@@ -22,7 +22,7 @@ void DrawMeshNow(GfxDevice& device, const ChannelAssigns& pass, Mesh& mesh, cons
 // Render and batch callbacks of mesh nodes: the mesh is looked up again at draw time,
 // so a mesh deleted since the node was made draws nothing.
 void DrawMeshNode(RenderNodeQueue& queue, int32_t nodeIndex, void* passState, int32_t subMesh);
-void DrawMeshNodeBatch(RenderNodeQueue& queue, const RenderNodeBatch& batch, void* passState);
+void DrawMeshNodeBatch(RenderNodeQueue& queue, const int32_t* nodeIndices, int32_t count, void* passState);
 
 // Geometry without vertex data; two or more instances need instancing support
 // ("Can't do instanced Graphics.DrawProcedural" otherwise).

@@ -73,8 +73,11 @@ void RenderNodeBatcher::Add(uint32_t nodeIndex, uint32_t subsetIndex)
         return;
     }
     if (m_Pending.empty())
+    {
         m_BatchPropertyHash = node.propertySheetHash[0];
-    m_Pending.push_back(RenderNodeBatchEntry{nodeIndex, subsetIndex});
+        m_FirstPendingSubset = subsetIndex;
+    }
+    m_Pending.push_back(int32_t(nodeIndex));
 }
 
 void RenderNodeBatcher::Flush()
@@ -82,13 +85,12 @@ void RenderNodeBatcher::Flush()
     if (m_Pending.empty())
         return;
     if (m_Pending.size() == 1)
-        DrawNode(m_Pending[0].nodeIndex, m_Pending[0].subsetIndex, false);
+        DrawNode(uint32_t(m_Pending[0]), m_FirstPendingSubset, false);
     else
     {
-        const RenderNode& first = m_Queue.GetNode(int32_t(m_Pending[0].nodeIndex));
-        const RenderNodeBatch batch{m_Pending.data(), uint32_t(m_Pending.size()),
-                                    uint8_t(m_DynamicBatchingAllowed && !m_NoDynamicBatching ? 1 : 0)};
-        first.batchCallback(m_Queue, batch, const_cast<ChannelAssigns*>(m_AppliedPass));
+        const RenderNode& first = m_Queue.GetNode(m_Pending[0]);
+        first.batchCallback(m_Queue, m_Pending.data(), int32_t(m_Pending.size()),
+                            const_cast<ChannelAssigns*>(m_AppliedPass));
     }
     m_Pending.clear();
 }

@@ -62,7 +62,9 @@ private:
     GfxDevice& m_Device;
     RenderNodeQueue& m_Queue;
     ShaderPropertySheet m_BatchSheet;
-    dynamic_array<RenderNodeBatchEntry> m_Pending{kMemTempAlloc};
+    // Consecutive nodes of the batch: their indices, as the batch callback takes them.
+    dynamic_array<int32_t> m_Pending{kMemTempAlloc};
+    uint32_t m_FirstPendingSubset = 0;
     bool m_DynamicBatchingAllowed;
     RenderNode::RenderCallback m_RenderCallback = nullptr;
     RenderNode::BatchCallback m_BatchCallback = nullptr;

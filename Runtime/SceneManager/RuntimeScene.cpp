@@ -7,19 +7,6 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Files/PathUtility.h"
 
-namespace
-{
-// Calls visit(instanceID, classID) for every loaded object, in list order.
-template <typename Visitor> void ForEachLoadedObject(const AwakeOrderQueue& objects, Visitor&& visit)
-{
-    for (int32_t category = 0; category < AwakeOrderQueue::kCategoryCount; ++category)
-    {
-        for (const AwakeOrderQueue::Entry& entry : objects.GetCategory(category))
-            visit(entry.instanceID, entry.classID);
-    }
-}
-} // namespace
-
 RuntimeScene::RuntimeScene(int32_t handle, const char* path, const char* sharedAssetsPath, int32_t buildIndex)
     : m_Handle(handle), m_Path(path), m_SharedAssetsPath(sharedAssetsPath), m_BuildIndex(buildIndex)
 {
@@ -60,18 +47,21 @@ void RuntimeScene::CollectLevelGameManagers(const AwakeOrderQueue* loadedObjects
         const int32_t classID = context.classIDs[slot];
         if (classID == -1 || loadedObjects == nullptr)
             continue;
-        ForEachLoadedObject(*loadedObjects,
-                            [&](int32_t instanceID, int32_t objectClassID)
-                            {
-                                if (objectClassID != classID)
-                                    return;
-                                ROVED_CHECK_VOID(GetLevelGameManager(slot) == nullptr,
-                                                 "Multiple managers are loaded of type: %s",
-                                                 Object::GetClassNameByClassID(classID));
-                                const bool isManager =
-                                    Object::IsDerivedFromClassID(objectClassID, ClassID::LevelGameManager);
-                                m_LevelGameManagers[SlotToIndex(slot)] = isManager ? instanceID : 0;
-                            });
+        // Objects of the manager's class all lie in its category: a scene of a
+        // million objects holds a handful there.
+        const auto takeManager = [&](const AwakeOrderQueue::Entry& entry)
+        {
+            ROVED_CHECK_VOID(GetLevelGameManager(slot) == nullptr, "Multiple managers are loaded of type: %s",
+                             Object::GetClassNameByClassID(classID));
+            const bool isManager = Object::IsDerivedFromClassID(entry.classID, ClassID::LevelGameManager);
+            m_LevelGameManagers[SlotToIndex(slot)] = isManager ? entry.instanceID : 0;
+        };
+        for (const AwakeOrderQueue::Entry& entry :
+             loadedObjects->GetCategory(AwakeOrderQueue::BucketForClassID(classID)))
+        {
+            if (entry.classID == classID)
+                takeManager(entry);
+        }
     }
 
     for (int32_t slot = ManagerContext::kFirstLevelSlot; slot < ManagerContext::kSlotCount; ++slot)

@@ -288,6 +288,9 @@ bool SerializedFile::ReadObjectTable(MetadataReader& reader, uint64_t objectData
     if (!reader.CheckCount(count, kMinimumObjectRecordSize))
         return false;
     m_Objects.reserve(size_t(count));
+    // Objects of one type come in runs: the type is looked up when it changes.
+    const SerializedType* lastType = nullptr;
+    int32_t lastTypeKey = 0;
     for (int32_t i = 0; i < count; ++i)
     {
         ObjectInfo info;
@@ -314,12 +317,17 @@ bool SerializedFile::ReadObjectTable(MetadataReader& reader, uint64_t objectData
         }
         else
         {
-            auto type = m_Types.find(info.typeKey);
-            if (info.typeKey < 0 || type == m_Types.end())
-                return false;
-            info.classID = type->second.classID;
-            info.scriptTypeIndex = type->second.scriptTypeIndex;
-            info.stripped = type->second.stripped;
+            if (lastType == nullptr || info.typeKey != lastTypeKey)
+            {
+                auto type = m_Types.find(info.typeKey);
+                if (info.typeKey < 0 || type == m_Types.end())
+                    return false;
+                lastType = &type->second;
+                lastTypeKey = info.typeKey;
+            }
+            info.classID = lastType->classID;
+            info.scriptTypeIndex = lastType->scriptTypeIndex;
+            info.stripped = lastType->stripped;
         }
         if (reader.HasFailed())
             return false;
@@ -533,14 +541,28 @@ const TypeTree* SerializedFile::GetTypeTreeOfObject(int64_t localID) const
     return type != m_Types.end() ? type->second.tree : nullptr;
 }
 
-void SerializedFile::ListObjects(std::vector<int64_t>& localIDs) const
+void SerializedFile::ListObjects(std::vector<int64_t>& localIDs, std::vector<int32_t>* classIDs) const
 {
     localIDs.reserve(localIDs.size() + m_Objects.size());
+    if (classIDs != nullptr)
+        classIDs->reserve(classIDs->size() + m_Objects.size());
+    // A file holds runs of a few classes: the class of the previous object is
+    // looked up only when it changes.
+    int32_t lastClassID = -1;
+    bool lastListed = false;
     for (const ObjectInfo& info : m_Objects)
     {
-        const RTTI* type = Object::GetRTTIByClassID(info.classID);
-        if (type != nullptr && !type->isAbstract)
-            localIDs.push_back(info.localID);
+        if (info.classID != lastClassID || lastClassID == -1)
+        {
+            const RTTI* type = Object::GetRTTIByClassID(info.classID);
+            lastClassID = info.classID;
+            lastListed = type != nullptr && !type->isAbstract;
+        }
+        if (!lastListed)
+            continue;
+        localIDs.push_back(info.localID);
+        if (classIDs != nullptr)
+            classIDs->push_back(info.classID);
     }
 }
 

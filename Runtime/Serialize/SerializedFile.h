@@ -130,8 +130,9 @@ public:
     bool GetObjectInfo(int64_t localID, int32_t& classID, ScriptTypeReference& scriptType, MemoryLabel& label) const;
     const TypeTree* GetTypeTreeOfObject(int64_t localID) const;
     int64_t GetHighestLocalID() const { return m_Objects.empty() ? 0 : m_Objects.back().localID; }
-    // Local IDs of the objects whose class is registered and can be created.
-    void ListObjects(std::vector<int64_t>& localIDs) const;
+    // Local IDs of the objects whose class is registered and can be created, in
+    // file order, with their ClassIDs when asked.
+    void ListObjects(std::vector<int64_t>& localIDs, std::vector<int32_t>* classIDs = nullptr) const;
     std::bitset<327> GetClassIDBitset() const;
     void AddExternalRef(const FileIdentifier& identifier);
 

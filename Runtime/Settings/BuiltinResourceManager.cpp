@@ -28,6 +28,7 @@ constexpr TableRow kBuiltinResources[] = {
     {10101, "Font.shader", ClassID::Shader},
     {10102, "Arial.ttf", ClassID::Font},
     {10103, "Arial.ttf", ClassID::Texture2D},
+    {10104, "Font.mat", ClassID::Material},
     {10202, "Cube.fbx", ClassID::Mesh},
     {10206, "New-Cylinder.fbx", ClassID::Mesh},
     {10207, "New-Sphere.fbx", ClassID::Mesh},

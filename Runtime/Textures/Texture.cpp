@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
@@ -257,6 +258,7 @@ void Texture::SetMasterTextureLimit(int32_t limit, bool reloadTextures)
         texture->UnloadFromGfxDevice(false);
         texture->UploadToGfxDevice();
     }
+    GetGlobalCallbacks().texturesReuploaded.Invoke();
 }
 
 int32_t Texture::GetMasterTextureLimit()
@@ -319,6 +321,8 @@ void Texture::ReloadAll(bool unload, bool upload, bool forceUnload)
         if (upload)
             texture->UploadToGfxDevice();
     }
+    if (upload)
+        GetGlobalCallbacks().texturesReuploaded.Invoke();
 }
 
 // ---- Uploads ----

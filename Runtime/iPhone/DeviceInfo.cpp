@@ -1,12 +1,12 @@
 #include "Runtime/iPhone/DeviceInfo.h"
 
 #include "External/Foundation/NSUserDefaults.h"
+#include "External/Platform/PlatformFont.h"
 #include "External/Platform/Uuid.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fontconfig/fontconfig.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <openssl/evp.h>
@@ -75,13 +75,6 @@ bool Digest(const EVP_MD* type, const void* bytes, size_t length, unsigned char*
     return EVP_Digest(bytes, length, out, outLength, type, nullptr) == 1;
 }
 
-std::string FontString(FcPattern* pattern, const char* object)
-{
-    FcChar8* value = nullptr;
-    if (FcPatternGetString(pattern, object, 0, &value) != FcResultMatch || value == nullptr)
-        return std::string();
-    return reinterpret_cast<const char*>(value);
-}
 } // namespace
 
 const std::string& GetDeviceModel()
@@ -307,52 +300,16 @@ int32_t GetInternetReachability()
     return reachability;
 }
 
-// Fontconfig keeps its configuration and caches for the process once started;
-// they are handed back when the process ends, so nothing it holds outlives us.
-namespace
-{
-bool StartFontconfig()
-{
-    static const bool started = []
-    {
-        if (!FcInit())
-            return false;
-        std::atexit([] { FcFini(); });
-        return true;
-    }();
-    return started;
-}
-} // namespace
-
 SystemFontInfo FindSystemFont(const char* familyName, bool bold, bool italic)
 {
+    const PlatformFontInfo found = FindPlatformFont(familyName, bold, italic);
     SystemFontInfo info;
-    if (familyName == nullptr || *familyName == '\0' || !StartFontconfig())
-        return info;
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(familyName));
-    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    // Fontconfig always answers with its best font; only the family asked for counts.
-    if (match != nullptr && FontString(match, FC_FAMILY) == familyName)
-    {
-        info.familyName = FontString(match, FC_FAMILY);
-        info.fontName = FontString(match, FC_FULLNAME);
-        info.styleName = FontString(match, FC_STYLE);
-        info.path = FontString(match, FC_FILE).substr(0, 256);
-        int weight = 0, slant = 0;
-        FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
-        FcPatternGetInteger(match, FC_SLANT, 0, &slant);
-        info.bold = weight >= FC_WEIGHT_BOLD;
-        info.italic = slant != FC_SLANT_ROMAN;
-    }
-    if (match != nullptr)
-        FcPatternDestroy(match);
-    FcPatternDestroy(pattern);
+    info.fontName = found.fontName;
+    info.familyName = found.familyName;
+    info.styleName = found.styleName;
+    info.path = found.path.substr(0, 256);
+    info.bold = found.bold;
+    info.italic = found.italic;
     return info;
 }
 

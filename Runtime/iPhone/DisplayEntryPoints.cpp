@@ -1,5 +1,7 @@
 #include "Runtime/iPhone/DisplayEntryPoints.h"
 
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
@@ -106,10 +108,38 @@ void DestroyRenderBuffer(RenderSurfaceGLES* handle)
         glue->DestroyRenderBuffer(handle);
 }
 
-void ReleaseDisplayRenderBuffers(RenderSurfaceGLES*, RenderSurfaceGLES*)
+namespace
+{
+bool CameraTargetsEither(const Camera& camera, const RenderSurfaceBase* color, const RenderSurfaceBase* depth)
+{
+    const RenderSurfaceBase* target = camera.GetTargetDepthBuffer();
+    if (target != nullptr && (target == color || target == depth))
+        return true;
+    for (int32_t i = 0; i < camera.GetTargetColorBufferCount(); ++i)
+    {
+        target = camera.GetTargetColorBuffer(i);
+        if (target != nullptr && (target == color || target == depth))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+void ReleaseDisplayRenderBuffers(RenderSurfaceGLES* color, RenderSurfaceGLES* depth)
 {
     if (DisplayGlueGLES* glue = DisplayGlueGLES::Get())
         glue->GL().Submit(1);
+    // Every camera, enabled or not: one drawing into the display must not keep
+    // the freed buffers as its target.
+    dynamic_array<Object*> cameras(kMemTempAlloc);
+    Object::CollectObjectsOfClass(ClassID::Camera, cameras, false);
+    RenderSurfaceBase* const screen = nullptr;
+    for (Object* object : cameras)
+    {
+        auto* camera = static_cast<Camera*>(object);
+        if (CameraTargetsEither(*camera, color, depth))
+            camera->SetTargetBuffers(0, &screen, 1, nullptr, nullptr);
+    }
 }
 
 void RegisterFramebufferGLES(RenderSurfaceGLES* color, RenderSurfaceGLES* depth, uint32_t framebuffer)

@@ -38,7 +38,8 @@ RenderSurfaceGLES* WrapGLESRenderBuffer(RenderSurfaceGLES* existing, bool color,
                                         uint32_t glRenderbuffer, uint32_t glFormat, const RenderBufferDesc& desc);
 RenderSurfaceGLES* CreatePlaceholderRenderBuffer(RenderSurfaceGLES* existing, bool color, const RenderBufferDesc& desc);
 void DestroyRenderBuffer(RenderSurfaceGLES* handle);
-// Finishes the GPU's work on the buffers before the shell frees them.
+// Finishes the GPU's work on the buffers before the shell frees them; every
+// camera drawing into either of them draws to the screen from now on.
 void ReleaseDisplayRenderBuffers(RenderSurfaceGLES* color, RenderSurfaceGLES* depth);
 void RegisterFramebufferGLES(RenderSurfaceGLES* color, RenderSurfaceGLES* depth, uint32_t framebuffer);
 // 0 draw, 1 read; through the device's binding cache.

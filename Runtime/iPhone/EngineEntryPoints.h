@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+class UIScreen;
 // The boundary between the app shell and the engine. The shell calls these to
 // bring the engine up, run frames, pause, resume and quit; the engine calls the
 // shell back through the functions the shell installs. All on the main thread.
@@ -29,6 +30,9 @@ struct ShellCallbacks
     bool (*keyboardIsDone)() = nullptr;
     bool (*keyboardWasCanceled)() = nullptr;
     void (*keyboardSetInputHidden)(bool hidden) = nullptr;
+
+    // The shell has a connection for the screen (absent: no screen is listed).
+    bool (*isDisplayAvailable)(UIScreen* screen) = nullptr;
 };
 const ShellCallbacks& GetShellCallbacks();
 void SetShellCallbacks(const ShellCallbacks& callbacks);

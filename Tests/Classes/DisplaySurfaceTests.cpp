@@ -5,9 +5,14 @@
 #include "External/OpenGLES/GLCallLogger.h"
 #include "External/UIKit/UIScreen.h"
 #include "External/UIKit/UIView.h"
+#include "Managed/Engine/Display.h"
 #include "Runtime/GfxDeviceGLES/DisplayGlueGLES.h"
+#include "Runtime/Mono/CoreScriptingClasses.h"
+#include "Runtime/iPhone/DeferredNotifications.h"
 #include "Runtime/iPhone/DisplayEntryPoints.h"
+#include "Runtime/iPhone/EngineEntryPoints.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ScriptingTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -278,4 +283,105 @@ TEST_F(DisplaySurfaceTest, OpenGLES2WithoutPackedDepthStencilGetsDepthOnly)
     const auto storage = logger->CallsOf("glRenderbufferStorage");
     ASSERT_FALSE(storage.empty());
     EXPECT_EQ(storage.back().Int(1), 0x81A6);
+}
+
+// ---- Screens plugged in and out ----
+namespace
+{
+size_t DisplaysWithSurface()
+{
+    size_t count = 0;
+    DisplayManager::Instance().EnumerateDisplays([&count](DisplayConnection&) { ++count; });
+    return count;
+}
+
+std::vector<void*> ManagedDisplays()
+{
+    std::vector<void*> handles;
+    RovedEngine::Display::EnsureStaticsInitialized();
+    for (RovedEngine::Display* display : *RovedEngine::Display::displays)
+        handles.push_back(display->nativeDisplay);
+    return handles;
+}
+
+// The shell's answer to the engine's screen question, as the application
+// controller installs it, and the managed display list to receive the answer.
+class ScreenConnectionTest : public DisplaySurfaceTest
+{
+protected:
+    void SetUp() override
+    {
+        StartScriptingRuntimeForTests();
+        GetCoreScriptingClasses();
+        m_SavedCallbacks = GetShellCallbacks();
+        ShellCallbacks callbacks = m_SavedCallbacks;
+        callbacks.isDisplayAvailable = &IsDisplayAvailable;
+        SetShellCallbacks(callbacks);
+        Start(true);
+        if (IsSkipped())
+            return;
+        main->RecreateSurface(RenderingSurfaceParams{});
+        external.width = 400;
+        external.height = 300;
+        external.scale = 1;
+    }
+    void TearDown() override
+    {
+        while (UIScreen* screen = UIScreen::LastExternalScreen())
+            UIScreen::Disconnect(screen);
+        DispatchPendingShellEvents();
+        DisplaySurfaceTest::TearDown();
+        SetShellCallbacks(m_SavedCallbacks);
+    }
+
+    UIScreenConfiguration external;
+    ShellCallbacks m_SavedCallbacks;
+};
+} // namespace
+
+TEST_F(ScreenConnectionTest, APluggedInScreenIsListedAtOnceAndGetsItsSurfaceOnTheFirstSizeRequest)
+{
+    UIScreen* screen = UIScreen::Connect(external);
+    DisplayManager& manager = DisplayManager::Instance();
+    EXPECT_EQ(manager.DisplayCount(), 2u);
+    EXPECT_EQ(ManagedDisplays(), (std::vector<void*>{&UIScreen::MainScreen(), screen}));
+    DisplayConnection* connection = manager.Display(screen);
+    ASSERT_NE(connection, nullptr);
+    EXPECT_EQ(connection->View(), nullptr);
+    EXPECT_EQ(connection->Surface(), nullptr);
+    EXPECT_EQ(DisplaysWithSurface(), 1u); // the frame loops skip it
+
+    int32_t width = 0, height = 0;
+    GetDisplayRenderingSize(screen, &width, &height);
+    EXPECT_EQ(width, 400);
+    EXPECT_EQ(height, 300);
+    ASSERT_NE(connection->View(), nullptr);
+    EXPECT_FALSE(connection->Window()->IsHidden());
+    ASSERT_NE(connection->SurfaceGLES(), nullptr);
+    EXPECT_NE(connection->SurfaceGLES()->systemFramebuffer, 0u);
+    EXPECT_EQ(DisplaysWithSurface(), 2u);
+    // The engine was inside the main display's frame: its context is current again.
+    EXPECT_EQ(EAGLContext::CurrentContext(), Surface().context.get());
+}
+
+TEST_F(ScreenConnectionTest, UnpluggingFinishesTheGPUWorkBeforeTheSurfaceIsFreedAndRelistsTheScreens)
+{
+    UIScreen* withSurface = UIScreen::Connect(external);
+    UIScreen* listedOnly = UIScreen::Connect(external);
+    int32_t width = 0, height = 0;
+    GetDisplayRenderingSize(withSurface, &width, &height);
+
+    logger->ClearCalls();
+    ASSERT_TRUE(UIScreen::Disconnect(listedOnly));
+    EXPECT_EQ(logger->Count("glFinish"), 0u); // no surface, nothing to wait for
+    EXPECT_EQ(ManagedDisplays(), (std::vector<void*>{&UIScreen::MainScreen(), withSurface}));
+
+    ASSERT_TRUE(UIScreen::Disconnect(withSurface));
+    ASSERT_GE(logger->Calls().size(), 2u);
+    EXPECT_EQ(logger->Calls().front().name, "glFinish");
+    EXPECT_GE(logger->Count("glDeleteFramebuffers"), 1u);
+    EXPECT_EQ(DisplayManager::Instance().DisplayCount(), 1u);
+    EXPECT_EQ(DisplayManager::Instance().Display(withSurface), nullptr);
+    EXPECT_EQ(ManagedDisplays(), (std::vector<void*>{&UIScreen::MainScreen()}));
+    EXPECT_EQ(DisplaysWithSurface(), 1u);
 }

@@ -165,6 +165,25 @@ TEST(PlayerProcess, AScriptedTapAndTypedTextReachTheSampleScript)
     EXPECT_LT(second, cancelled) << run.output;
 }
 
+TEST(PlayerProcess, ScreensPluggedInAndOutReachTheScriptsListenerInTheNextFrame)
+{
+    TemporaryFolder bundle;
+    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path()).exitStatus);
+
+    PlayerRun run = RunPlayer({"--bundle", bundle.Path(), "--headless", "--frames", "60", "--input",
+                               "20 screen-connect 1024x768@2; 30 screen-connect 640x480; 40 screen-disconnect; "
+                               "40 screen-disconnect"});
+    EXPECT_EQ(0, run.exitStatus) << run.output;
+    EXPECT_FALSE(run.Printed("in [RovedEngine.dll]RovedEngine.Display")) << run.output; // both methods found
+    // The list made at start-up is heard in the first frame; two changes before
+    // one frame are heard once, with the list already whole.
+    EXPECT_EQ(run.LinesWith("SampleBehaviour: displays updated"),
+              (std::vector<std::string>{
+                  "SampleBehaviour: displays updated, 1 listed", "SampleBehaviour: displays updated, 2 listed",
+                  "SampleBehaviour: displays updated, 3 listed", "SampleBehaviour: displays updated, 1 listed"}))
+        << run.output;
+}
+
 // The figures count everything the process does between two display-link ticks:
 // the run loop's turn, the shell and every thread, besides the engine frame.
 TEST(PlayerProcess, SteadyFramesOfTheWholeProcessLeaveTheHeapAlone)

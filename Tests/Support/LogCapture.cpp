@@ -47,7 +47,7 @@ size_t LogCapture::CountContaining(const std::string& text) const
 
 ConsoleCapture::ConsoleCapture()
 {
-    gConsoleText.clear();
+    Clear();
     SetConsoleOutputHook(&CaptureConsole);
 }
 
@@ -63,5 +63,7 @@ const std::string& ConsoleCapture::Text() const
 
 void ConsoleCapture::Clear()
 {
+    // Another thread may still be inside the hook it read before a capture ended.
+    MutexLock lock(gCaptureMutex);
     gConsoleText.clear();
 }

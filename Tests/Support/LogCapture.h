@@ -13,7 +13,7 @@ public:
     {
         std::string message;
         std::string stackTrace;
-        LogType type;
+        ::LogType type;
         bool mainThread;
     };
 
@@ -30,7 +30,7 @@ public:
     void Clear() { m_Entries.clear(); }
 
 private:
-    static void Listener(void* self, const std::string& message, const std::string& stackTrace, LogType type,
+    static void Listener(void* self, const std::string& message, const std::string& stackTrace, ::LogType type,
                          bool mainThread);
     std::vector<Entry> m_Entries;
 };

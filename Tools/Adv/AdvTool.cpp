@@ -3,6 +3,7 @@
 //   roved-adv sheet <file> [--csv|--tsv] [--header <row>]
 //   roved-adv save decode <file> [--key <text>]
 //   roved-adv assets --server <url> <paths.txt> [options]
+//   roved-adv settings <book-folder> [--root <dir>]
 
 #include "Game/ADV/Data/StringGrid.h"
 #include "Game/ADV/Data/ToolKit.h"
@@ -11,6 +12,7 @@
 #include "Game/ADV/Save/AdvSaveData.h"
 #include "Game/ADV/Save/AdvSystemSaveData.h"
 #include "Tools/Adv/AdvAssetsCommand.h"
+#include "Tools/Adv/AdvSettingsCommand.h"
 #include "Tools/Adv/AdvToolStartup.h"
 
 #include <cstdio>
@@ -36,7 +38,8 @@ constexpr const char kCommandHelp[] =
 
 void PrintUsage(FILE* out)
 {
-    std::fprintf(out, "%s%s%s%s", kUsageHead, kAssetsUsage, kCommandHelp, kAssetsHelp);
+    std::fprintf(out, "%s%s%s%s%s%s", kUsageHead, kAssetsUsage, kSettingsUsage, kCommandHelp, kAssetsHelp,
+                 kSettingsHelp);
 }
 
 std::vector<std::string> gErrors;
@@ -238,6 +241,8 @@ int main(int argc, char** argv)
         StartAdvTool("roved-adv", &gErrors);
         return DecodeSave(args[2], hasKey ? Str(key) : nullptr);
     }
+    if (args[0] == "settings")
+        return RunSettingsCommand(std::vector<std::string>(args.begin() + 1, args.end()));
     if (args[0] == "assets")
         return RunAssetsCommand(std::vector<std::string>(args.begin() + 1, args.end()));
     PrintUsage(stderr);

@@ -1,7 +1,11 @@
+#include "Game/ADV/Engine/AdvEngine.h"
+#include "Game/ADV/Engine/AdvJumpManager.h"
 #include "Game/ADV/Param/AdvParamManager.h"
+#include "Game/ADV/Scenario/AdvDataManager.h"
 #include "Game/ADV/Scenario/AdvMacroManager.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"
 #include "Game/ADV/Setting/AdvSettingDataManager.h"
+#include "Game/ADV/Text/TextData.h"
 #include "Tools/Adv/AdvToolStartup.h"
 
 #include <cstddef>
@@ -13,7 +17,9 @@
 //   0 a parameter save buffer read into a manager of every parameter type,
 //   1 an expression, created, evaluated and evaluated as a condition,
 //   2 parameter sheets (the text as the plain sheet and as a structure sheet),
-//   3 a scenario sheet, also given as a macro sheet, made into labels and pages.
+//   3 a scenario sheet, also given as a macro sheet, made into labels and pages,
+//   4 a novel text, parsed with its tags and in parameter-only mode,
+//   5 a jump manager's save buffer (the open subroutine calls).
 // Every reader must fail cleanly (a logged error, or a managed exception).
 
 using namespace Zurad;
@@ -59,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         AdvSettingDataManager* settings = Settings();
         AdvParamManager* params = settings->get_DefaultParam();
         String* text = System::Text::Encoding::get_UTF8()->GetString(bytes);
-        switch (data[0] % 4)
+        switch (data[0] % 6)
         {
         case 0:
             params->ReadSaveBuffer(bytes);
@@ -81,7 +87,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             manager->ToSaveBuffer();
             break;
         }
-        default:
+        case 4:
+        {
+            auto* novel = ri2var::New<TextData>(text);
+            novel->get_NoneMetaString();
+            TextParser::ExpandParameters(text);
+            break;
+        }
+        case 5:
+        {
+            auto* engine = ri2var::New<AdvEngine>();
+            engine->set_DataManager(ri2var::New<AdvDataManager>());
+            auto* jumps = ri2var::New<AdvJumpManager>();
+            BinaryBufferUtil::ReadBuffer(bytes, [&](BinaryReader* reader) { jumps->Read(engine, reader); });
+            BinaryBufferUtil::ToBuffer([&](BinaryWriter* writer) { jumps->Write(writer); });
+            break;
+        }
+        case 3:
         {
             auto* macros = ri2var::New<AdvMacroManager>();
             macros->TryAddMacroSheet(Str("Macro"), Grid("fuzz:Macro", text));

@@ -1,13 +1,21 @@
 #include "Tools/SampleData/BuiltinResources.h"
 
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/Shaders/assets/Shader.h"
+#include "Runtime/TextRendering/Font.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureFormat.h"
 #include "Tools/SerializedFile/FixtureFileBuilder.h"
 
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 // The engine's built-in resources the player finds by name: the shaders drawn
 // with when nothing else can be (the error shader) and when a render target is
-// cleared by drawing. Their text carries GLSL programs for the "gles3 " platform,
+// cleared by drawing, and the default font with its text shader and materials. Their text carries GLSL programs for the "gles3 " platform,
 // and the same in GLSL ES 1.0 for "gles " so that an OpenGL ES 2 device has them
 // too; the local IDs are those of the built-in resource table.
 namespace SampleBuiltinResources
@@ -95,11 +103,116 @@ std::string ClearShaderText()
     return text + "}\nFallback Off\n}\n";
 }
 
-void AddShader(FixtureFileBuilder& file, int64_t localID, const char* storedName, const std::string& text)
+Shader* AddShader(FixtureFileBuilder& file, int64_t localID, const char* storedName, const std::string& text)
 {
     auto* shader = file.Add<Shader>(localID);
     shader->SetName(storedName);
     shader->SetScriptText(text.c_str());
+    return shader;
+}
+
+// ---- The default font ----
+
+constexpr int64_t kFontMaterialLocalID = 10100;
+constexpr int64_t kFontShaderLocalID = 10101;
+constexpr int64_t kFontLocalID = 10102;
+constexpr int64_t kFontTextureLocalID = 10103;
+constexpr int64_t kTextMaterialLocalID = 10104;
+constexpr int32_t kDefaultFontSize = 16;
+const char* const kDefaultFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// Text: the vertex colour, its alpha times the glyph coverage in the font
+// texture's alpha, blended over what is drawn.
+std::string FontShaderText()
+{
+    const std::string es3 = "#version 300 es\n"
+                            "#ifdef VERTEX\n"
+                            "in highp vec4 _glesVertex;\n"
+                            "in lowp vec4 _glesColor;\n"
+                            "in highp vec4 _glesMultiTexCoord0;\n"
+                            "uniform highp mat4 glstate_matrix_mvp;\n"
+                            "out lowp vec4 color;\n"
+                            "out highp vec2 uv;\n"
+                            "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; color = _glesColor; "
+                            "uv = _glesMultiTexCoord0.xy; }\n"
+                            "#endif\n"
+                            "#ifdef FRAGMENT\n"
+                            "uniform lowp sampler2D _MainTex;\n"
+                            "in lowp vec4 color;\n"
+                            "in highp vec2 uv;\n"
+                            "out lowp vec4 fragmentColor;\n"
+                            "void main() { fragmentColor = vec4(color.rgb, color.a * texture(_MainTex, uv).a); }\n"
+                            "#endif\n";
+    const std::string es2 = "#ifdef VERTEX\n"
+                            "attribute highp vec4 _glesVertex;\n"
+                            "attribute lowp vec4 _glesColor;\n"
+                            "attribute highp vec4 _glesMultiTexCoord0;\n"
+                            "uniform highp mat4 glstate_matrix_mvp;\n"
+                            "varying lowp vec4 color;\n"
+                            "varying highp vec2 uv;\n"
+                            "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; color = _glesColor; "
+                            "uv = _glesMultiTexCoord0.xy; }\n"
+                            "#endif\n"
+                            "#ifdef FRAGMENT\n"
+                            "uniform lowp sampler2D _MainTex;\n"
+                            "varying lowp vec4 color;\n"
+                            "varying highp vec2 uv;\n"
+                            "void main() { gl_FragColor = vec4(color.rgb, color.a * texture2D(_MainTex, uv).a); }\n"
+                            "#endif\n";
+    return "Shader \"Hidden/Internal-Text\" {\n"
+           "Properties { _MainTex (\"Font Texture\", 2D) = \"white\" {} }\n"
+           "SubShader {\n"
+           "  Tags { \"Queue\"=\"Transparent\" \"RenderType\"=\"Transparent\" }\n"
+           "  Lighting Off Cull Off ZTest Always ZWrite Off\n"
+           "  Blend SrcAlpha OneMinusSrcAlpha\n"
+           "  Pass {\n    Program \"vp\" { SubProgram \"gles3 \" { \"" +
+           es3 + "\" } SubProgram \"gles \" { \"" + es2 +
+           "\" } }\n    Program \"fp\" { SubProgram \"gles3 \" { \"\" } SubProgram \"gles \" { \"\" } }\n  }\n"
+           "}\n"
+           "Fallback Off\n"
+           "}\n";
+}
+
+Material* AddTextMaterial(FixtureFileBuilder& file, int64_t localID, const char* name, Shader* shader,
+                          Texture2D* texture)
+{
+    auto* material = file.Add<Material>(localID);
+    material->SetName(name);
+    material->SetShader(shader);
+    if (texture != nullptr)
+        material->SetTexture(FastPropertyName::GetID("_MainTex"), texture);
+    return material;
+}
+
+// "Arial.ttf": the dynamic font of text that names no font, holding DejaVu Sans,
+// with its glyph texture and material; "Font.mat", the text material of GUI text.
+bool AddDefaultFont(FixtureFileBuilder& file)
+{
+    std::ifstream input(kDefaultFontFile, std::ios::binary);
+    if (!input)
+        return false;
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
+    Shader* shader = AddShader(file, kFontShaderLocalID, "Hidden/Internal-Text", FontShaderText());
+    auto* texture = file.Add<Texture2D>(kFontTextureLocalID);
+    texture->SetName("Font Texture");
+    texture->InitTexture(256, 256, kTexFormatAlpha8, 0, 1, 1);
+    Material* material = AddTextMaterial(file, kFontMaterialLocalID, "Font Material", shader, texture);
+    AddTextMaterial(file, kTextMaterialLocalID, "Font", shader, nullptr);
+    auto* font = file.Add<TextRenderingPrivate::Font>(kFontLocalID);
+    font->SetName("Arial");
+    font->m_ConvertCase = TextRenderingPrivate::kDynamicFontConvertCase;
+    font->m_FontSize = kDefaultFontSize;
+    font->m_FontData = std::move(bytes);
+    font->m_FontNames = {"DejaVu Sans"};
+    font->m_Texture = PPtr<Texture>(texture);
+    font->m_DefaultMaterial = PPtr<Material>(material);
+    // The metrics an importer stores, from the face's design units (2,048 per em:
+    // ascender 1,901, descender -483, line height 2,384) at the font's size.
+    constexpr float kUnitsPerEm = 2048.0f;
+    font->m_Ascent = kDefaultFontSize * 1901.0f / kUnitsPerEm;
+    font->m_Descent = kDefaultFontSize * -483.0f / kUnitsPerEm;
+    font->m_LineSpacing = kDefaultFontSize * 2384.0f / kUnitsPerEm;
+    return true;
 }
 } // namespace SampleBuiltinResources
 
@@ -109,5 +222,7 @@ bool WriteBuiltinResources(const std::string& dataFolder)
     FixtureFileBuilder resources;
     AddShader(resources, kErrorShaderLocalID, "Internal-ErrorShader", ErrorShaderText());
     AddShader(resources, kClearShaderLocalID, "Internal-Clear", ClearShaderText());
+    if (!AddDefaultFont(resources))
+        return false;
     return resources.Write(dataFolder + "/roved default resources");
 }

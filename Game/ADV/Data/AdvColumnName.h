@@ -60,7 +60,8 @@ void Describe(ri2var::ClassBuilder<AdvColumnName>& c);
 
 struct AdvParser : System::Object
 {
-    static String* ToColumnName(AdvColumnName column) { return System::EnumToString(column); }
+    // The member's name, made once per column for the whole run.
+    static String* ToColumnName(AdvColumnName column);
     // True when the row's grid has no such column or the row's cell in it is empty.
     static bool IsEmptyCell(StringGridRow* row, AdvColumnName column) { return row->IsEmptyCell(ToColumnName(column)); }
 

@@ -1,5 +1,7 @@
 #include "Game/ADV/Data/StringGridTables.h"
 
+#include "Managed/Engine/Color.h"
+
 using namespace ri2var;
 
 namespace Zurad
@@ -48,5 +50,11 @@ void StringGridKeyedItem::Describe(ClassBuilder<StringGridKeyedItem>& c)
         .RI2VAR_FIELD(_rowData, kFieldPrivate)
         .RI2VAR_METHOD(InitFromStringGridRow)
         .RI2VAR_VIRTUAL(ParseFromStringGridRow);
+}
+
+String* DuplicateKeyError(StringGridRow* row, String* key)
+{
+    return row->ToErrorString(
+        Concat({ColorUtil::AddColorTag(key, RovedEngine::Color::get_red()), Str(" is already declared.")}));
 }
 } // namespace Zurad

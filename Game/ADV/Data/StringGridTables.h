@@ -1,9 +1,13 @@
 #pragma once
 
-// Grids kept by name (storable in assets), and the base of items built from one
-// grid row each.
+// Grids kept by name (storable in assets), the base of items built from one
+// grid row each, and what every table read from grid rows shares: the walk over
+// the data rows, the duplicate-key message and the loading of grid files.
 
 #include "Game/ADV/Data/StringGrid.h"
+#include "External/ManagedRuntime/Coroutine.h"
+#include "Game/ADV/File/AssetFileManager.h"
+#include "Game/ADV/File/AssetFileSettings.h"
 #include "Game/ADV/File/BinaryUtil.h"
 
 namespace Zurad
@@ -44,4 +48,40 @@ struct StringGridKeyedItem : System::Object
     bool ParseFromStringGridRow(StringGridRow* row);
     static void Describe(ri2var::ClassBuilder<StringGridKeyedItem>& c);
 };
+
+// ---- Reading tables from grids ----
+
+// Every data row of the grid (below its header row) that is neither empty nor
+// commented out, in order.
+template <typename F> void ForEachDataRow(StringGrid* grid, F&& visit)
+{
+    for (StringGridRow* row : *grid->get_Rows())
+        if (row->get_RowIndex() >= grid->get_DataTopIndex() && !row->get_IsEmptyOrCommentOut())
+            visit(row);
+}
+
+// The row's error text for a key an earlier row already declared (the key in red).
+String* DuplicateKeyError(StringGridRow* row, String* key);
+
+using AssetFilePathInfoList = System::Collections::Generic::List<AssetFilePathInfo*>;
+
+// Loads the grid files in list order for the user, waiting a frame at a time,
+// and hands each grid that loaded to the visitor (in list order, each after all
+// earlier ones). A file that fails is skipped once its failure is reported (the
+// manager goes on retrying it in the background, so waiting for its end could
+// hold the table forever). Every file is released after.
+template <typename F> ri2var::Coroutine LoadGridFiles(AssetFilePathInfoList* files, System::Object* user, F visit)
+{
+    auto* loading = ri2var::New<AssetFileList>();
+    for (AssetFilePathInfo* entry : *files)
+        loading->Add(AssetFileManager::LoadByPathAndVersion(entry->get_Path(), entry->get_Version(), user));
+    for (AssetFile* file : *loading)
+    {
+        while (!file->get_IsLoadEnd() && !file->get_IsLoadError())
+            co_yield nullptr;
+        if (file->get_IsLoadEnd() && !file->get_IsLoadError())
+            visit(file->get_Csv());
+        file->Unuse(user);
+    }
+}
 } // namespace Zurad

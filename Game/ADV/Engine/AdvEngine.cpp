@@ -1,15 +1,665 @@
 #include "Game/ADV/Engine/AdvEngine.h"
 
+#include "Game/ADV/Data/ToolKit.h"
+#include "Game/ADV/Engine/AdvMessageWindowManager.h"
+#include "Game/ADV/Engine/AdvPageController.h"
+#include "Game/ADV/Engine/AdvScenarioPlayer.h"
+#include "Game/ADV/File/AssetFileManager.h"
+#include "Game/ADV/Save/AdvConfig.h"
+#include "Game/ADV/Save/Language.h"
+#include "Game/ADV/Scenario/AdvCommand.h"
 #include "Game/ADV/Scenario/AdvDataManager.h"
+#include "Game/ADV/Text/TextData.h"
+#include "Managed/Engine/Application.h"
+#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/GameObject.h"
+#include "Managed/Engine/Transform.h"
 
 using namespace ri2var;
 
 namespace Zurad
 {
+namespace
+{
+System::Object* BootWaitFrame()
+{
+    int32_t zero = 0;
+    return ValueBox(ClassOf<int32_t>(), &zero);
+}
+
+// The text hook this process installed last, whichever engine booted: removed
+// before a boot installs its own, so old engines are not kept alive by it.
+TextValueCallback* s_InstalledTextCallback = nullptr;
+
+String* WithoutLabelMark(String* label)
+{
+    if (label != nullptr && label->get_Length() > 1 && label->Chars()[0] == u'*')
+        return Str(View(label).substr(1));
+    return label;
+}
+
+// The lazy getters share this: a GetComponent on the engine's object, kept.
+template <typename T> T* CachedComponent(AdvEngine* engine, T*& cache)
+{
+    if (cache == nullptr)
+        cache = engine->GetComponent<T>();
+    return cache;
+}
+
+template <typename T> T* CachedSceneObject(T*& cache)
+{
+    if (cache == nullptr)
+        cache = RovedEngine::Object::FindObjectOfType<T>();
+    return cache;
+}
+} // namespace
+
+// ---- Save parts ----
+
+String* AdvEngineSaveParts::get_ScenarioLabel()
+{
+    return _engine->get_PageController()->get_ScenarioLabel();
+}
+int32_t AdvEngineSaveParts::get_PageNo()
+{
+    return _engine->get_PageController()->get_CurrentPageNo();
+}
+String* AdvEngineSaveParts::get_SceneGalleryLabel()
+{
+    return _engine->get_ScenarioPlayer()->get_GallerySceneLabel();
+}
+String* AdvEngineSaveParts::get_PageText()
+{
+    return _engine->get_PageController()->get_SaveText();
+}
+bool AdvEngineSaveParts::get_IsSavePoint()
+{
+    return _engine->get_PageController()->get_IsFirstPageOfTypeOneLabel();
+}
+
+ByteArray* AdvEngineSaveParts::ToSaveBuffer(AdvSaveBuffer buffer)
+{
+    switch (buffer)
+    {
+    case AdvSaveBuffer::Param:
+        return _engine->get_Param()->ToSaveBuffer();
+    case AdvSaveBuffer::Graphic:
+        return _engine->get_GraphicManager()->ToSaveBuffer();
+    case AdvSaveBuffer::Sound:
+    {
+        SoundManager* sound = _engine->get_SoundManager();
+        return RovedEngine::Object::op_Implicit(sound) ? sound->ToSaveBuffer() : nullptr;
+    }
+    case AdvSaveBuffer::Selection:
+    {
+        AdvSelectionManager* selection = _engine->get_SelectionManager();
+        return selection != nullptr ? selection->ToSaveBuffer() : nullptr;
+    }
+    case AdvSaveBuffer::IfState:
+    {
+        AdvJumpManager* jump = _engine->get_ScenarioPlayer()->get_JumpManager();
+        return BinaryBufferUtil::ToBuffer([jump](BinaryWriter* writer) { jump->Write(writer); });
+    }
+    }
+    return nullptr;
+}
+
+void AdvEngineSaveParts::ReadSaveBuffer(AdvSaveBuffer buffer, ByteArray* bytes)
+{
+    switch (buffer)
+    {
+    case AdvSaveBuffer::Param:
+        _engine->get_Param()->ReadSaveBuffer(bytes);
+        break;
+    case AdvSaveBuffer::Graphic:
+        _engine->get_GraphicManager()->ReadSaveBuffer(bytes);
+        break;
+    case AdvSaveBuffer::Sound:
+        if (RovedEngine::Object::op_Implicit(_engine->get_SoundManager()))
+            _engine->get_SoundManager()->ReadSaveBuffer(bytes);
+        break;
+    case AdvSaveBuffer::Selection:
+        if (_engine->get_SelectionManager() != nullptr)
+            _engine->get_SelectionManager()->ReadSaveBuffer(bytes);
+        break;
+    case AdvSaveBuffer::IfState:
+        break; // read by the player once the waits are over
+    }
+}
+
+void AdvEngineSaveParts::Describe(ClassBuilder<AdvEngineSaveParts>& c)
+{
+    using Self = AdvEngineSaveParts;
+    c.Name("Zurad", "AdvEngineSaveParts")
+        .Implements<IAdvSaveEngine>()
+        .RI2VAR_FIELD(_engine, kFieldPrivate)
+        .RI2VAR_METHOD(get_ScenarioLabel)
+        .RI2VAR_METHOD(get_PageNo)
+        .RI2VAR_METHOD(get_SceneGalleryLabel)
+        .RI2VAR_METHOD(get_PageText)
+        .RI2VAR_METHOD(get_IsSavePoint)
+        .RI2VAR_METHOD(ToSaveBuffer)
+        .RI2VAR_METHOD(ReadSaveBuffer);
+}
+
+// ---- System save records ----
+
+void AdvEngineSystemRecords::Ctor(AdvEngine* engine)
+{
+    _engine = engine;
+    _readHistory = New<AdvReadHistorySaveData>();
+    _selectedHistory = New<AdvSelectedHistorySaveData>();
+}
+
+void AdvEngineSystemRecords::WriteRecord(AdvSystemRecord record, BinaryWriter* writer)
+{
+    switch (record)
+    {
+    case AdvSystemRecord::ReadHistory:
+        _readHistory->Write(writer);
+        break;
+    case AdvSystemRecord::SelectedHistory:
+        _selectedHistory->Write(writer);
+        break;
+    case AdvSystemRecord::Gallery:
+        // No gallery entries are kept yet: a version and two empty label lists.
+        writer->Write(int32_t(0));
+        writer->Write(int32_t(0));
+        writer->Write(int32_t(0));
+        break;
+    case AdvSystemRecord::SystemParams:
+        _engine->get_Param()->WriteSystemData(writer);
+        break;
+    }
+}
+
+void AdvEngineSystemRecords::ReadRecord(AdvSystemRecord record, BinaryReader* reader)
+{
+    switch (record)
+    {
+    case AdvSystemRecord::ReadHistory:
+        _readHistory->Read(reader);
+        break;
+    case AdvSystemRecord::SelectedHistory:
+        _selectedHistory->Read(reader);
+        break;
+    case AdvSystemRecord::Gallery:
+        reader->ReadInt32();
+        reader->ReadInt32();
+        reader->ReadInt32();
+        break;
+    case AdvSystemRecord::SystemParams:
+        _engine->get_Param()->Read(reader);
+        break;
+    }
+}
+
+void AdvEngineSystemRecords::Describe(ClassBuilder<AdvEngineSystemRecords>& c)
+{
+    using Self = AdvEngineSystemRecords;
+    c.Name("Zurad", "AdvEngineSystemRecords")
+        .Implements<IAdvSystemSaveRecords>()
+        .RI2VAR_FIELD(_engine, kFieldPrivate)
+        .RI2VAR_FIELD(_readHistory, kFieldPrivate)
+        .RI2VAR_FIELD(_selectedHistory, kFieldPrivate)
+        .RI2VAR_METHOD(WriteRecord)
+        .RI2VAR_METHOD(ReadRecord);
+}
+
+// ---- AdvEngine: construction and managers ----
+
 void AdvEngine::Ctor()
 {
     MonoBehaviour::Ctor();
+    _startScenarioLabel = Str(kDefaultStartLabel);
     _param = New<AdvParamManager>();
+    _isClearSoundOnReset = true;
+    _isClearSoundOnScenarioEnd = true;
+    _onPreInit = New<RovedEngine::PersistentEvent>();
+    _onPageTextChange = New<AdvEngineEvent>();
+    _onClear = New<AdvEngineEvent>();
+    _onChangeLanguage = New<AdvEngineEvent>();
+    _isBooting = true;
+    _saveParts = New<AdvEngineSaveParts>(this);
+    _systemRecords = New<AdvEngineSystemRecords>(this);
+}
+
+AdvDataManager* AdvEngine::get_DataManager()
+{
+    return CachedComponent(this, _dataManager);
+}
+AdvScenarioPlayer* AdvEngine::get_ScenarioPlayer()
+{
+    return CachedComponent(this, _scenarioPlayer);
+}
+AdvPageController* AdvEngine::get_PageController()
+{
+    return CachedComponent(this, _pageController);
+}
+AdvSelectionManager* AdvEngine::get_SelectionManager()
+{
+    return CachedComponent(this, _selectionManager);
+}
+AdvBacklogManager* AdvEngine::get_BacklogManager()
+{
+    return CachedComponent(this, _backlogManager);
+}
+AdvConfig* AdvEngine::get_Config()
+{
+    return CachedComponent(this, _config);
+}
+AdvSystemSaveData* AdvEngine::get_SystemSaveData()
+{
+    return CachedComponent(this, _systemSaveData);
+}
+AdvSaveManager* AdvEngine::get_SaveManager()
+{
+    return CachedComponent(this, _saveManager);
+}
+
+AdvMessageWindowManager* AdvEngine::get_MessageWindowManager()
+{
+    if (_messageWindowManager == nullptr)
+        _messageWindowManager = ToolKit::GetComponentCreateIfMissing<AdvMessageWindowManager>(get_gameObject());
+    return _messageWindowManager;
+}
+
+AdvGraphicManager* AdvEngine::get_GraphicManager()
+{
+    // A destroyed manager counts as missing: a new one is found or made.
+    if (!RovedEngine::Object::op_Implicit(_graphicManager))
+    {
+        _graphicManager = ToolKit::GetComponentInChildrenCreateIfMissing<AdvGraphicManager>(get_transform());
+        _graphicManager->get_transform()->set_localPosition(RovedEngine::Vector3{0, 0, 20});
+    }
+    return _graphicManager;
+}
+
+AdvEffectManager* AdvEngine::get_EffectManager()
+{
+    if (_effectManager == nullptr)
+        _effectManager = ToolKit::GetComponentInChildrenCreateIfMissing<AdvEffectManager>(get_transform());
+    return _effectManager;
+}
+
+AdvTransitionManager* AdvEngine::get_TransitionManager()
+{
+    return CachedSceneObject(_transitionManager);
+}
+AdvUiManager* AdvEngine::get_UiManager()
+{
+    return CachedSceneObject(_uiManager);
+}
+SoundManager* AdvEngine::get_SoundManager()
+{
+    return CachedSceneObject(_soundManager);
+}
+
+AdvCustomCommandManagerList* AdvEngine::get_CustomCommandComponents()
+{
+    if (_customCommandManagerList == nullptr)
+    {
+        _customCommandManagerList = New<AdvCustomCommandManagerList>();
+        auto* found = GetComponentsInChildren<AdvCustomCommandManager>(true);
+        for (uintptr_t i = 0; i < found->Length(); ++i)
+            _customCommandManagerList->Add((*found)[i]);
+    }
+    return _customCommandManagerList;
+}
+
+// ---- State ----
+
+bool AdvEngine::get_IsLoading()
+{
+    if (_isBooting)
+        return true;
+    if (get_GraphicManager()->get_IsLoading())
+        return true;
+    return get_ScenarioPlayer()->get_IsWaitLoading();
+}
+
+bool AdvEngine::get_IsEndScenario()
+{
+    if (!RovedEngine::Object::op_Implicit(get_ScenarioPlayer()) || get_IsLoading())
+        return false;
+    return get_ScenarioPlayer()->get_IsEndScenario();
+}
+
+bool AdvEngine::get_IsPausingScenario()
+{
+    return get_ScenarioPlayer()->get_IsPausing();
+}
+
+// ---- Boot ----
+
+void AdvEngine::BeginBoot()
+{
+    Clear();
+    _isBooting = true;
+    _isBootFailed = false;
+    _isStarted = true;
+    _onPreInit->Invoke();
+}
+
+void AdvEngine::BootFromProjectAsset(AdvScenarioBooksAsset* asset, String* rootResourceDir)
+{
+    get_gameObject()->SetActive(true);
+    StopAllCoroutines();
+    StartCoroutine(CoBootFromProjectAsset(asset, rootResourceDir));
+}
+
+void AdvEngine::BootFromChapterUrl(String* url, String* rootResourceDir, int32_t version)
+{
+    auto* urls = New<StringList>();
+    urls->Add(url);
+    BootFromChapterUrls(urls, rootResourceDir, version);
+}
+
+void AdvEngine::BootFromChapterUrls(StringList* urls, String* rootResourceDir, int32_t version)
+{
+    get_gameObject()->SetActive(true);
+    StopAllCoroutines();
+    BeginBoot();
+    StartCoroutine(CoBootFromChapters(urls, rootResourceDir, version));
+}
+
+void AdvEngine::BootFromSettings(String* name, String* rootResourceDir)
+{
+    get_gameObject()->SetActive(true);
+    StopAllCoroutines();
+    BeginBoot();
+    StartCoroutine(CoBootSimple(name, rootResourceDir));
+}
+
+void AdvEngine::LoadChapter(String* url, int32_t version)
+{
+    StartCoroutine(CoLoadChapter(url, version));
+}
+
+void AdvEngine::EndBoot(bool succeeded)
+{
+    _isBooting = false;
+    _isBootFailed = !succeeded;
+}
+
+ri2var::Coroutine AdvEngine::CoBootFromProjectAsset(AdvScenarioBooksAsset* asset, String* rootResourceDir)
+{
+    BeginBoot();
+    while (!AssetFileManager::IsConvertFileListReady())
+        co_yield BootWaitFrame();
+    get_DataManager()->get_SettingDataManager()->set_ScenarioBooksAsset(asset);
+    BootInit(rootResourceDir);
+}
+
+ri2var::Coroutine AdvEngine::CoBootFromChapters(StringList* urls, String* rootResourceDir, int32_t version)
+{
+    while (!AssetFileManager::IsConvertFileListReady())
+        co_yield BootWaitFrame();
+    for (String* url : *urls)
+        co_yield StartCoroutine(get_DataManager()->LoadChapter(url, version));
+    BootInit(rootResourceDir);
+}
+
+ri2var::Coroutine AdvEngine::CoBootSimple(String* name, String* rootResourceDir)
+{
+    (void)name;
+    while (!AssetFileManager::IsConvertFileListReady())
+        co_yield BootWaitFrame();
+    BootInit(rootResourceDir);
+}
+
+ri2var::Coroutine AdvEngine::CoLoadChapter(String* url, int32_t version)
+{
+    co_yield StartCoroutine(get_DataManager()->LoadChapter(url, version));
+    AdvDataManager* data = get_DataManager();
+    data->BootInitChapter(url);
+    get_GraphicManager()->RemakeLayers(data->get_SettingDataManager()->get_LayerSetting());
+    _param->InitDefaultAll(data->get_SettingDataManager()->get_DefaultParam());
+}
+
+void AdvEngine::BootInit(String* rootResourceDir)
+{
+    try
+    {
+        BootInitCustomCommand();
+        AdvDataManager* data = get_DataManager();
+        data->BootInit(rootResourceDir);
+        AdvSettingDataManager* settings = data->get_SettingDataManager();
+        get_GraphicManager()->BootInit(this, settings->get_LayerSetting());
+        _param->InitDefaultAll(settings->get_DefaultParam());
+        InstallHooks();
+        if (LanguageManager* language = LanguageManager::get_Instance())
+            language->set_OnChangeLanguage(MakeDelegate<System::Action<>, &AdvEngine::OnChangeLanguage>(this));
+        AdvSystemSaveData* systemSave = get_SystemSaveData();
+        if (systemSave != nullptr)
+        {
+            systemSave->Init(get_Config(), ri2var::As<IAdvSystemSaveRecords>(_systemRecords));
+            _bootSystemSaveData = systemSave;
+        }
+        if (AdvSaveManager* saveManager = get_SaveManager())
+            saveManager->Init();
+        data->BootInitScenario();
+        data->StartBackGroundDownload(_startScenarioLabel);
+        EndBoot(true);
+    }
+    catch (const Ri2VarExceptionWrapper& error)
+    {
+        // A boot that stops half-way must not leave starts waiting for it.
+        RovedEngine::Debug::LogError(Concat({Str("The engine's boot failed: "), error.GetException()->get_Message()}));
+        EndBoot(false);
+    }
+}
+
+void AdvEngine::BootInitCustomCommand()
+{
+    AdvCommandParser::ClearCustomCommandCreators();
+    for (AdvCustomCommandManager* manager : *get_CustomCommandComponents())
+        CallVirtual<&AdvCustomCommandManager::OnBootInit>(manager);
+}
+
+void AdvEngine::InstallHooks()
+{
+    if (s_InstalledTextCallback != nullptr)
+        TextParser::RemoveCalcValueCallback(s_InstalledTextCallback);
+    _textValueCallback = MakeDelegate<TextValueCallback, &AdvEngine::CalcTextValue>(this);
+    s_InstalledTextCallback = _textValueCallback;
+    TextParser::AddCalcValueCallback(_textValueCallback);
+}
+
+ExpressionValue AdvEngine::CalcTextValue(String* text)
+{
+    return _param->CalcExpression(_param->CreateExpression(text));
+}
+
+bool AdvEngine::CheckBootForPlay(String* label)
+{
+    if (!_isBootFailed)
+        return true;
+    RovedEngine::Debug::LogError(Concat({OrEmpty(label), Str(": not started, the engine's boot failed.")}));
+    return false;
+}
+
+// ---- Play ----
+
+void AdvEngine::StartGame(String* label)
+{
+    _isSceneGallery = false;
+    StartGameSub(label);
+}
+
+void AdvEngine::StartGameSub(String* label)
+{
+    if (CheckBootForPlay(label))
+        StartCoroutine(CoStartGame(label));
+}
+
+void AdvEngine::StartSceneGallery(String* label)
+{
+    _isSceneGallery = true;
+    StartGameSub(label);
+}
+
+void AdvEngine::JumpScenario(String* label)
+{
+    if (!CheckBootForPlay(label))
+        return;
+    AdvScenarioPlayer* player = get_ScenarioPlayer();
+    if (!player->get_IsPlaying())
+        StartCoroutine(CoJumpScenario(label, 0));
+    else if (player->get_IsPausing())
+    {
+        _isSceneGallery = false;
+        StartCoroutine(CoStartGame(label));
+    }
+    else
+        player->get_JumpManager()->ReserveLabel(label);
+}
+
+void AdvEngine::JumpScenarioPage(String* label, int32_t pageNo)
+{
+    if (CheckBootForPlay(label))
+        StartCoroutine(CoJumpScenario(label, pageNo));
+}
+
+bool AdvEngine::ResumeScenario()
+{
+    AdvScenarioPlayer* player = get_ScenarioPlayer();
+    if (!player->get_IsPausing())
+        return false;
+    player->Resume();
+    return true;
+}
+
+void AdvEngine::EndScenario()
+{
+    get_ScenarioPlayer()->EndScenario();
+}
+
+ri2var::Coroutine AdvEngine::CoStartGame(String* label)
+{
+    while (_isBooting)
+        co_yield BootWaitFrame();
+    if (!CheckBootForPlay(label))
+        co_return;
+    _param->InitDefaultNormal(get_DataManager()->get_SettingDataManager()->get_DefaultParam());
+    ClearSub(_isClearSoundOnReset);
+    StartCoroutine(CoJumpScenario(label, 0));
+}
+
+ri2var::Coroutine AdvEngine::CoJumpScenario(String* label, int32_t pageNo)
+{
+    while (_isBooting)
+        co_yield BootWaitFrame();
+    while (get_GraphicManager()->get_IsLoading())
+        co_yield BootWaitFrame();
+    while (RovedEngine::Object::op_Implicit(get_SoundManager()) && get_SoundManager()->IsLoading())
+        co_yield BootWaitFrame();
+    if (!CheckBootForPlay(label))
+        co_return;
+    if (RovedEngine::Object::op_Implicit(get_UiManager()))
+        CallVirtual<&AdvUiManager::Clear>(get_UiManager());
+    get_ScenarioPlayer()->StartScenario(WithoutLabelMark(label), pageNo);
+}
+
+ri2var::Coroutine AdvEngine::CoLoadSaveData(AdvSaveData* saveData)
+{
+    while (_isBooting)
+        co_yield BootWaitFrame();
+    while (get_GraphicManager()->get_IsLoading())
+        co_yield BootWaitFrame();
+    while (RovedEngine::Object::op_Implicit(get_SoundManager()) && get_SoundManager()->IsLoading())
+        co_yield BootWaitFrame();
+    if (RovedEngine::Object::op_Implicit(get_UiManager()))
+        CallVirtual<&AdvUiManager::Clear>(get_UiManager());
+    get_ScenarioPlayer()->StartFromSaveData(saveData);
+}
+
+// ---- Save and load ----
+
+void AdvEngine::OpenLoadGame(AdvSaveData* saveData)
+{
+    _isSceneGallery = false;
+    LoadSaveData(saveData);
+}
+
+void AdvEngine::LoadSaveData(AdvSaveData* saveData)
+{
+    ClearSub(true);
+    saveData->LoadGameData(get_SaveEngine());
+    StartCoroutine(CoLoadSaveData(saveData));
+}
+
+void AdvEngine::WriteSaveData(AdvSaveData* saveData)
+{
+    AdvSaveManager* saveManager = get_SaveManager();
+    saveManager->UpdateAutoSave(get_SaveEngine());
+    saveManager->Save(saveData);
+}
+
+void AdvEngine::QuickSave()
+{
+    WriteSaveData(get_SaveManager()->get_QuickSaveData());
+}
+
+bool AdvEngine::QuickLoad()
+{
+    AdvSaveData* quick = get_SaveManager()->get_QuickSaveData();
+    if (quick == nullptr || !quick->get_IsSaved())
+        return false;
+    LoadSaveData(quick);
+    return true;
+}
+
+void AdvEngine::WriteSystemData()
+{
+    if (_bootSystemSaveData == nullptr)
+    {
+        RovedEngine::Debug::LogError(Str("The system data is not written before the engine has booted."));
+        return;
+    }
+    _bootSystemSaveData->Save();
+}
+
+// ---- Clearing ----
+
+void AdvEngine::ClearSub(bool isResetSound)
+{
+    get_PageController()->Clear();
+    if (get_SelectionManager() != nullptr)
+        get_SelectionManager()->Clear();
+    if (get_BacklogManager() != nullptr)
+        get_BacklogManager()->Clear();
+    get_GraphicManager()->Clear();
+    if (RovedEngine::Object::op_Implicit(get_TransitionManager()))
+        get_TransitionManager()->Clear();
+    if (RovedEngine::Object::op_Implicit(get_UiManager()))
+        CallVirtual<&AdvUiManager::Clear>(get_UiManager());
+    for (AdvCustomCommandManager* manager : *get_CustomCommandComponents())
+        CallVirtual<&AdvCustomCommandManager::OnClear>(manager);
+    get_ScenarioPlayer()->Clear();
+    SoundManager* sound = get_SoundManager();
+    if (isResetSound && RovedEngine::Object::op_Implicit(sound))
+    {
+        sound->StopBgm();
+        sound->StopAmbience();
+    }
+    if (!RovedEngine::Object::op_Implicit(get_MessageWindowManager()))
+        RovedEngine::Debug::LogError(Str("The message window manager was destroyed; its windows are not reset."));
+    if (AdvSaveManager* saveManager = get_SaveManager())
+    {
+        for (IAdvSaveData* part : *saveManager->GetCustomSaveDataObjects())
+            part->OnClear();
+        for (IAdvSaveData* part : *saveManager->get_CustomSaveDataList())
+            part->OnClear();
+    }
+    _onClear->Invoke(this);
+}
+
+void AdvEngine::OnChangeLanguage()
+{
+    if (RovedEngine::Application::get_isPlaying())
+        get_PageController()->RefreshText();
+    _onChangeLanguage->Invoke(this);
 }
 
 void AdvEngine::Describe(ClassBuilder<AdvEngine>& c)
@@ -17,10 +667,69 @@ void AdvEngine::Describe(ClassBuilder<AdvEngine>& c)
     using Self = AdvEngine;
     c.Name("Zurad", "AdvEngine")
         .Parent<RovedEngine::MonoBehaviour>()
-        .RI2VAR_FIELD(_param, kFieldPrivate)
+        .RI2VAR_FIELD(_startScenarioLabel, kFieldPrivate)
         .RI2VAR_FIELD(_dataManager, kFieldPrivate)
+        .RI2VAR_FIELD(_scenarioPlayer, kFieldPrivate)
+        .RI2VAR_FIELD(_pageController, kFieldPrivate)
+        .RI2VAR_FIELD(_selectionManager, kFieldPrivate)
+        .RI2VAR_FIELD(_messageWindowManager, kFieldPrivate)
+        .RI2VAR_FIELD(_backlogManager, kFieldPrivate)
+        .RI2VAR_FIELD(_config, kFieldPrivate)
+        .RI2VAR_FIELD(_systemSaveData, kFieldPrivate)
+        .RI2VAR_FIELD(_saveManager, kFieldPrivate)
+        .RI2VAR_FIELD(_graphicManager, kFieldPrivate)
+        .RI2VAR_FIELD(_effectManager, kFieldPrivate)
+        .RI2VAR_FIELD(_transitionManager, kFieldPrivate)
+        .RI2VAR_FIELD(_uiManager, kFieldPrivate)
+        .RI2VAR_FIELD(_soundManager, kFieldPrivate)
+        .RI2VAR_FIELD(_param, kFieldPrivate)
+        .RI2VAR_FIELD(_isClearSoundOnReset, kFieldPrivate)
+        .RI2VAR_FIELD(_isClearSoundOnScenarioEnd, kFieldPrivate)
+        .RI2VAR_FIELD(_customCommandManagerList, kFieldPrivate)
+        .RI2VAR_FIELD(_onPreInit, kFieldPrivate)
+        .RI2VAR_FIELD(_onPageTextChange, kFieldPrivate)
+        .RI2VAR_FIELD(_onClear, kFieldPrivate)
+        .RI2VAR_FIELD(_onChangeLanguage, kFieldPrivate)
+        .RI2VAR_FIELD(_isBooting, kFieldPrivate)
+        .RI2VAR_FIELD(_isStarted, kFieldPrivate)
+        .RI2VAR_FIELD(_isSceneGallery, kFieldPrivate)
+        .RI2VAR_FIELD(_isBootFailed, kFieldPrivate)
+        .RI2VAR_FIELD(_bootSystemSaveData, kFieldPrivate)
+        .RI2VAR_FIELD(_saveParts, kFieldPrivate)
+        .RI2VAR_FIELD(_systemRecords, kFieldPrivate)
+        .RI2VAR_FIELD(_textValueCallback, kFieldPrivate)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(get_Param)
-        .RI2VAR_METHOD(get_DataManager);
+        .RI2VAR_METHOD(get_DataManager)
+        .RI2VAR_METHOD(get_ScenarioPlayer)
+        .RI2VAR_METHOD(get_PageController)
+        .RI2VAR_METHOD(get_MessageWindowManager)
+        .RI2VAR_METHOD(get_GraphicManager)
+        .RI2VAR_METHOD(get_IsBooting)
+        .RI2VAR_METHOD(get_IsLoading)
+        .RI2VAR_METHOD(get_IsEndScenario)
+        .RI2VAR_METHOD(BootFromProjectAsset)
+        .RI2VAR_METHOD(BootFromChapterUrl)
+        .RI2VAR_METHOD(BootFromSettings)
+        .RI2VAR_METHOD(BootInit)
+        .RI2VAR_OVERLOAD(StartGame, void())
+        .RI2VAR_OVERLOAD(StartGame, void(String*))
+        .RI2VAR_METHOD(JumpScenario)
+        .RI2VAR_METHOD(ResumeScenario)
+        .RI2VAR_METHOD(EndScenario)
+        .RI2VAR_METHOD(LoadSaveData)
+        .RI2VAR_METHOD(QuickSave)
+        .RI2VAR_METHOD(QuickLoad)
+        .RI2VAR_METHOD(WriteSystemData)
+        .RI2VAR_METHOD(ClearSub)
+        .RI2VAR_METHOD(OnChangeLanguage)
+        .RI2VAR_METHOD(CalcTextValue, kMethodPrivate)
+        .RI2VAR_METHOD(CoBootFromProjectAsset)
+        .RI2VAR_METHOD(CoBootFromChapters)
+        .RI2VAR_METHOD(CoBootSimple)
+        .RI2VAR_METHOD(CoLoadChapter)
+        .RI2VAR_METHOD(CoStartGame)
+        .RI2VAR_METHOD(CoJumpScenario)
+        .RI2VAR_METHOD(CoLoadSaveData);
 }
 } // namespace Zurad

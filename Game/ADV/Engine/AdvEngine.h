@@ -1,25 +1,195 @@
 #pragma once
 
-// The engine component as the scenario parts see it: the running parameters and
-// the data manager. Boot, start, load and save join it with the player.
+// The visual-novel engine component. Every ADV part reaches every other through
+// it: it owns the parameters, finds its manager components on first use, boots
+// setting books and scenario sheets into runnable data, and offers starting a
+// game, jumping, resuming, ending, saving and loading. Running commands belongs to
+// the scenario player, showing text to the page controller.
 
+#include "Game/ADV/Engine/AdvEngineParts.h"
 #include "Game/ADV/Param/AdvParamManager.h"
+#include "Game/ADV/Save/AdvHistorySaveData.h"
+#include "Game/ADV/Save/AdvSaveData.h"
+#include "Game/ADV/Save/AdvSystemSaveData.h"
+#include "Game/ADV/Text/TextData.h"
 #include "Managed/Engine/MonoBehaviour.h"
 
 namespace Zurad
 {
+struct AdvConfig;
 struct AdvDataManager;
+struct AdvEngine;
+struct AdvMessageWindowManager;
+struct AdvPageController;
+struct AdvScenarioBooksAsset;
+struct AdvScenarioPlayer;
+using AdvCustomCommandManagerList = System::Collections::Generic::List<AdvCustomCommandManager*>;
+
+// What a save slot takes from the running engine and gives back on loading.
+struct AdvEngineSaveParts : System::Object
+{
+    AdvEngine* _engine;
+
+    void Ctor(AdvEngine* engine) { _engine = engine; }
+    String* get_ScenarioLabel();
+    int32_t get_PageNo();
+    String* get_SceneGalleryLabel();
+    String* get_PageText();
+    bool get_IsSavePoint();
+    ByteArray* ToSaveBuffer(AdvSaveBuffer buffer);
+    void ReadSaveBuffer(AdvSaveBuffer buffer, ByteArray* bytes);
+    static void Describe(ri2var::ClassBuilder<AdvEngineSaveParts>& c);
+};
+
+// The engine's records in the system save file.
+struct AdvEngineSystemRecords : System::Object
+{
+    AdvEngine* _engine;
+    AdvReadHistorySaveData* _readHistory;
+    AdvSelectedHistorySaveData* _selectedHistory;
+
+    void Ctor(AdvEngine* engine);
+    void WriteRecord(AdvSystemRecord record, BinaryWriter* writer);
+    void ReadRecord(AdvSystemRecord record, BinaryReader* reader);
+    static void Describe(ri2var::ClassBuilder<AdvEngineSystemRecords>& c);
+};
 
 struct AdvEngine : RovedEngine::MonoBehaviour
 {
-    AdvParamManager* _param;
+    String* _startScenarioLabel;
     AdvDataManager* _dataManager;
+    AdvScenarioPlayer* _scenarioPlayer;
+    AdvPageController* _pageController;
+    AdvSelectionManager* _selectionManager;
+    AdvMessageWindowManager* _messageWindowManager;
+    AdvBacklogManager* _backlogManager;
+    AdvConfig* _config;
+    AdvSystemSaveData* _systemSaveData;
+    AdvSaveManager* _saveManager;
+    AdvGraphicManager* _graphicManager;
+    AdvEffectManager* _effectManager;
+    AdvTransitionManager* _transitionManager;
+    AdvUiManager* _uiManager;
+    SoundManager* _soundManager;
+    AdvParamManager* _param;
+    bool _isClearSoundOnReset;
+    bool _isClearSoundOnScenarioEnd;
+    AdvCustomCommandManagerList* _customCommandManagerList;
+    RovedEngine::PersistentEvent* _onPreInit;
+    AdvEngineEvent* _onPageTextChange;
+    AdvEngineEvent* _onClear;
+    AdvEngineEvent* _onChangeLanguage;
+    bool _isBooting;
+    bool _isStarted;
+    bool _isSceneGallery;
+    // Set when a boot step failed: starting and jumping then report instead of waiting.
+    bool _isBootFailed;
+    // The system save data once a boot has cached it (WriteSystemData reads only this).
+    AdvSystemSaveData* _bootSystemSaveData;
+    AdvEngineSaveParts* _saveParts;
+    AdvEngineSystemRecords* _systemRecords;
+    // The callbacks this engine put into process-wide hooks, removed again at the next boot.
+    TextValueCallback* _textValueCallback;
+
+    static constexpr const char* kDefaultStartLabel = "Start";
 
     void Ctor();
-    AdvParamManager* get_Param() { return _param; }
-    AdvDataManager* get_DataManager() { return _dataManager; }
+
+    // ---- Managers ----
+    AdvDataManager* get_DataManager();
     void set_DataManager(AdvDataManager* manager) { _dataManager = manager; }
+    AdvScenarioPlayer* get_ScenarioPlayer();
+    AdvPageController* get_PageController();
+    AdvSelectionManager* get_SelectionManager();
+    AdvMessageWindowManager* get_MessageWindowManager();
+    AdvBacklogManager* get_BacklogManager();
+    AdvConfig* get_Config();
+    AdvSystemSaveData* get_SystemSaveData();
+    AdvSaveManager* get_SaveManager();
+    AdvGraphicManager* get_GraphicManager();
+    AdvEffectManager* get_EffectManager();
+    AdvTransitionManager* get_TransitionManager();
+    AdvUiManager* get_UiManager();
+    SoundManager* get_SoundManager();
+    AdvParamManager* get_Param() { return _param; }
+    AdvCustomCommandManagerList* get_CustomCommandComponents();
+    IAdvSaveEngine* get_SaveEngine() { return ri2var::As<IAdvSaveEngine>(_saveParts); }
+    AdvReadHistorySaveData* get_ReadHistory() { return _systemRecords->_readHistory; }
+    AdvSelectedHistorySaveData* get_SelectedHistory() { return _systemRecords->_selectedHistory; }
+    void SetComponents(AdvTransitionManager* transition, AdvUiManager* ui)
+    {
+        _transitionManager = transition;
+        _uiManager = ui;
+    }
+
+    // ---- State ----
+    String* get_StartLabel() { return _startScenarioLabel; }
+    void set_StartLabel(String* label) { _startScenarioLabel = label; }
+    bool get_IsBooting() { return _isBooting; }
+    bool get_IsBootFailed() { return _isBootFailed; }
+    bool get_BootBegunOnce() { return _isStarted; }
+    bool get_IsSceneGallery() { return _isSceneGallery; }
+    bool get_IsLoading();
+    bool get_IsEndScenario();
+    bool get_IsPausingScenario();
+    bool get_IsEndOrPauseScenario() { return get_IsEndScenario() || get_IsPausingScenario(); }
+    bool get_IsClearSoundOnReset() { return _isClearSoundOnReset; }
+    void set_IsClearSoundOnReset(bool value) { _isClearSoundOnReset = value; }
+    RovedEngine::PersistentEvent* get_OnPreInit() { return _onPreInit; }
+    AdvEngineEvent* get_OnPageTextChange() { return _onPageTextChange; }
+    AdvEngineEvent* get_OnClear() { return _onClear; }
+    AdvEngineEvent* get_OnChangeLanguage() { return _onChangeLanguage; }
+
+    // ---- Boot ----
+    void BootFromProjectAsset(AdvScenarioBooksAsset* asset, String* rootResourceDir);
+    void BootFromChapterUrl(String* url, String* rootResourceDir, int32_t version);
+    void BootFromChapterUrls(StringList* urls, String* rootResourceDir, int32_t version);
+    void BootFromSettings(String* name, String* rootResourceDir);
+    void LoadChapter(String* url, int32_t version);
+    void BootInit(String* rootResourceDir);
+    ri2var::Coroutine CoBootFromProjectAsset(AdvScenarioBooksAsset* asset, String* rootResourceDir);
+    ri2var::Coroutine CoBootFromChapters(StringList* urls, String* rootResourceDir, int32_t version);
+    ri2var::Coroutine CoBootSimple(String* name, String* rootResourceDir);
+    ri2var::Coroutine CoLoadChapter(String* url, int32_t version);
+
+    // ---- Play ----
+    void StartGame() { StartGame(_startScenarioLabel); }
+    void StartGame(String* label);
+    void StartGameSub(String* label);
+    void StartSceneGallery(String* label);
+    void JumpScenario(String* label);
+    void JumpScenarioPage(String* label, int32_t pageNo);
+    bool ResumeScenario();
+    void EndScenario();
+    ri2var::Coroutine CoStartGame(String* label);
+    ri2var::Coroutine CoJumpScenario(String* label, int32_t pageNo);
+    ri2var::Coroutine CoLoadSaveData(AdvSaveData* saveData);
+
+    // ---- Save and load ----
+    void OpenLoadGame(AdvSaveData* saveData);
+    void LoadSaveData(AdvSaveData* saveData);
+    void WriteSaveData(AdvSaveData* saveData);
+    void QuickSave();
+    bool QuickLoad();
+    void WriteSystemData();
+
+    // ---- Clearing ----
+    void Clear() { ClearSub(_isClearSoundOnReset); }
+    void ClearOnEndScenario() { ClearSub(_isClearSoundOnScenarioEnd); }
+    void ClearAll() { ClearSub(true); }
+    void ClearSub(bool isResetSound);
+    void OnChangeLanguage();
 
     static void Describe(ri2var::ClassBuilder<AdvEngine>& c);
+
+private:
+    void BeginBoot();
+    void BootInitCustomCommand();
+    void InstallHooks();
+    void EndBoot(bool succeeded);
+    // True when playing may wait for the boot; false (logged) after a failed boot.
+    bool CheckBootForPlay(String* label);
+    // The text hook's value: the expression evaluated against the parameters.
+    ExpressionValue CalcTextValue(String* text);
 };
 } // namespace Zurad

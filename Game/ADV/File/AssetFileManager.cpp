@@ -158,7 +158,7 @@ AssetFileAction* AssetFileManager::get_LoadErrorCallback()
 
 // ---- Files by path ----
 
-AssetFile* AssetFileManager::GetFileCreateIfMissing(String* path)
+AssetFile* AssetFileManager::GetFileCreateIfMissing(String* path, StringGridRow* settingData)
 {
     if (s_IsEditorErrorCheck)
     {
@@ -166,7 +166,7 @@ AssetFile* AssetFileManager::GetFileCreateIfMissing(String* path)
             RovedEngine::Debug::LogWarning(Concat({Str("The asset path "), path, Str(" climbs out of its folder")}));
         return nullptr;
     }
-    return GetInstance()->FindOrCreateFile(path);
+    return GetInstance()->FindOrCreateFile(path, settingData);
 }
 
 AssetFile* AssetFileManager::LoadByPath(String* path, System::Object* user)
@@ -189,17 +189,17 @@ void AssetFileManager::Preload(String* path)
     manager->RequestPreload(manager->FindOrCreateFile(path));
 }
 
-AssetFile* AssetFileManager::FindOrCreateFile(String* path)
+AssetFile* AssetFileManager::FindOrCreateFile(String* path, StringGridRow* settingData)
 {
     AssetFile* file = nullptr;
     if (path != nullptr && _fileTable->TryGetValue(path, file))
         return file;
     if (OrEmpty(path)->Contains(Str(kForbiddenPathText)))
         RovedEngine::Debug::LogWarning(Concat({Str("The asset path "), path, Str(" climbs out of its folder")}));
-    if (StaticAssetFile* found = get_StaticAssetManager()->FindAssetFile(path, _settings, nullptr))
+    if (StaticAssetFile* found = get_StaticAssetManager()->FindAssetFile(path, _settings, settingData))
         return AddFile(path, found);
     AssetFileInfo* info = get_CacheTable()->GetInfoCreateIfMissing(path, _settings, get_ConvertFileListManager());
-    return AddFile(info->get_Key(), ri2var::New<LoadableAssetFile>(_cacheTable, info, nullptr, get_FileIOManager()));
+    return AddFile(info->get_Key(), ri2var::New<LoadableAssetFile>(_cacheTable, info, settingData, get_FileIOManager()));
 }
 
 AssetFile* AssetFileManager::AddFile(String* path, AssetFile* file)
@@ -298,7 +298,14 @@ void AssetFileManager::TryStartLoad(AssetFile* file)
         RecountMemory(file);
         return;
     }
-    if (_loadingList->get_Count() < _loadFileMax && IndexOfFile(_loadingList, file) < 0)
+    // A file asked for again while it loads keeps its one load: queueing it as
+    // well would load it a second time once a slot frees.
+    if (IndexOfFile(_loadingList, file) >= 0)
+    {
+        RecountMemory(file);
+        return;
+    }
+    if (_loadingList->get_Count() < _loadFileMax)
     {
         _loadingList->Add(file);
         if (_isDebugLog)

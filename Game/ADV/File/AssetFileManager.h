@@ -101,6 +101,9 @@ struct AssetFileManager : RovedEngine::MonoBehaviour
     ConvertFileListManager* _convertFileListManager;
     StaticAssetManager* _staticAssetManager;
     int32_t _engineSweepCount;
+    // The asset-bundle manifests to read first, with their version (set by the launchers).
+    StringList* _manifestPaths;
+    int32_t _manifestVersion;
 
     void Ctor();
     void Awake();
@@ -108,7 +111,9 @@ struct AssetFileManager : RovedEngine::MonoBehaviour
 
     // ---- Static facade ----
     static AssetFileManager* GetInstance();
-    static AssetFile* GetFileCreateIfMissing(String* path);
+    static AssetFile* GetFileCreateIfMissing(String* path) { return GetFileCreateIfMissing(path, nullptr); }
+    // The row that names the file travels with a file made here as its setting data.
+    static AssetFile* GetFileCreateIfMissing(String* path, StringGridRow* settingData);
     static AssetFile* Load(AssetFile* file, System::Object* user) { return GetInstance()->RequestLoad(file, user); }
     static AssetFile* LoadByPath(String* path, System::Object* user);
     static AssetFile* LoadByPathAndVersion(String* path, int32_t version, System::Object* user);
@@ -129,6 +134,14 @@ struct AssetFileManager : RovedEngine::MonoBehaviour
     static int32_t GetUsingMemorySize() { return GetInstance()->_usingMemorySize; }
     static void SetSkipCacheTable(bool skip) { GetInstance()->_skipCacheTable = skip; }
     static void SetResourceLoadType(AssetFileLoadType type) { GetInstance()->_settings->set_LoadType(type); }
+    static void InitManifests(StringList* paths, int32_t version)
+    {
+        AssetFileManager* manager = GetInstance();
+        manager->_manifestPaths = paths;
+        manager->_manifestVersion = version;
+    }
+    StringList* get_ManifestPaths() { return _manifestPaths; }
+    int32_t get_ManifestVersion() { return _manifestVersion; }
     static void AddExtensions(AssetFileType type, std::span<String* const> extensions)
     {
         GetInstance()->_settings->AddExtensions(type, extensions);
@@ -165,7 +178,7 @@ struct AssetFileManager : RovedEngine::MonoBehaviour
     AssetFileList* get_UnusedList() { return _unusedList; }
     int32_t get_EngineSweepCount() { return _engineSweepCount; }
 
-    AssetFile* FindOrCreateFile(String* path);
+    AssetFile* FindOrCreateFile(String* path, StringGridRow* settingData = nullptr);
     // Registers a file made elsewhere under its path; a registered path keeps its file.
     AssetFile* AddFile(String* path, AssetFile* file);
     AssetFile* RequestLoad(AssetFile* file, System::Object* user) { return Request(file, 0, user); }

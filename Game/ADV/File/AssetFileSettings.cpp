@@ -86,7 +86,16 @@ void AssetFileSetting::AddExtensions(std::span<String* const> extensions)
 
 bool AssetFileSetting::Contains(String* path)
 {
-    String* extension = FilePathUtil::GetExtensionWithOutDouble(path, Str(AssetFileNames::kConvertedSuffix));
+    return ContainsExtension(ExtensionOf(path));
+}
+
+String* AssetFileSetting::ExtensionOf(String* path)
+{
+    return FilePathUtil::GetExtensionWithOutDouble(path, Str(AssetFileNames::kConvertedSuffix));
+}
+
+bool AssetFileSetting::ContainsExtension(String* extension)
+{
     for (String* listed : *_extensions)
         if (TextEquals(listed, extension))
             return true;
@@ -174,8 +183,9 @@ AssetFileSetting* AssetFileManagerSettings::FindSettingByType(AssetFileType type
 
 AssetFileSetting* AssetFileManagerSettings::FindSettingByPath(String* path)
 {
+    String* extension = AssetFileSetting::ExtensionOf(path);
     for (AssetFileSetting* setting : *_fileSettings)
-        if (setting->Contains(path))
+        if (setting->ContainsExtension(extension))
             return setting;
     return FindSettingByType(AssetFileType::RovedObject);
 }

@@ -88,6 +88,9 @@ struct AssetFileSetting : System::Object
     // The path's extension, looked at through the converted-file suffix, is one
     // of the listed ones (case-sensitive).
     bool Contains(String* path);
+    // The extension as Contains takes it from a path (double extensions read as one).
+    static String* ExtensionOf(String* path);
+    bool ContainsExtension(String* extension);
     bool get_UseStreamingAssets();
     AssetFileConversion GetConversionForLoadType();
     AssetFileConversion GetConversion(bool isServer);

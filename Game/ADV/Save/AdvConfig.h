@@ -74,6 +74,9 @@ struct AdvConfig : RovedEngine::MonoBehaviour
     bool get_StopSkipAtSelection() { return _current->_isStopSkipInSelection; }
     void set_StopSkipAtSelection(bool on) { _current->_isStopSkipInSelection = on; }
     bool get_IsAutoBrPage() { return _current->_isAutoBrPage; }
+    // 1: the voice stops when the reader skips or taps on, and at every page end.
+    int32_t get_VoiceStopType() { return _current->_voiceStopType; }
+    void set_VoiceStopType(int32_t type) { _current->_voiceStopType = type; }
     void set_IsAutoBrPage(bool on) { _current->_isAutoBrPage = on; }
     void set_SoundMasterVolume(float value) { _current->_soundMasterVolume = value; }
     void set_BgmVolume(float value) { _current->_bgmVolume = value; }

@@ -20,7 +20,7 @@ constexpr System::EnumMember kErrorMessageMembers[] = {
     {u"AssetLoadFailed", 17},        {u"AssetLoadTimeout", 18},         {u"AssetBundleMissing", 19},
     {u"SystemDialogMissing", 20},    {u"AssetManagerMissing", 21},      {u"UndeclaredParameter", 22},
     {u"ExpressionNotBool", 23},      {u"ExpressionStructureError", 24}, {u"PivotParseError", 25},
-    {u"NovelTextParseError", 27},    {u"AssignmentRefused", 29},        {u"OperatorNotApplicable", 30},
+    {u"NovelTextParseError", 27},    {u"TextValueMissing", 28},         {u"AssignmentRefused", 29},        {u"OperatorNotApplicable", 30},
 };
 constexpr System::EnumMember kAdvMessageMembers[] = {
     {u"DuplicateLabel", 2},       {u"LabelNotLoaded", 3},    {u"UnknownSettingSheet", 4},

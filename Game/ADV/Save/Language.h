@@ -45,6 +45,7 @@ enum class LanguageErrorMessage : int32_t
     ExpressionStructureError = 24,
     PivotParseError = 25,
     NovelTextParseError = 27,
+    TextValueMissing = 28,
     AssignmentRefused = 29,
     OperatorNotApplicable = 30,
 };

@@ -6,6 +6,7 @@
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/Save/Language.h"
 #include "Game/ADV/Scenario/AdvDataManager.h"
+#include "Game/ADV/Scenario/AdvFlowCommands.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"
 #include "Game/ADV/Setting/AdvSettingDataManager.h"
 #include "Managed/Engine/Debug.h"
@@ -299,17 +300,14 @@ String* AdvCommandParser::GetKeyword(int32_t index)
     return Str(std::string(AdvVocabulary::kCommands[size_t(index)].keyword));
 }
 
-AdvCommand* AdvCommandParser::CreateBuiltinCommand(String* keyword, StringGridRow* row, AdvSettingDataManager*)
+AdvCommand* AdvCommandParser::CreateBuiltinCommand(String* keyword, StringGridRow* row,
+                                                   AdvSettingDataManager* settingData)
 {
-    // The label command is the one built-in class here; the other keywords make
-    // their command once its class joins the factory.
-    switch (FindCommandIndex(keyword))
-    {
-    case AdvVocabulary::kLabelCommandIndex:
+    // Keywords whose class has not joined the factory yet make no command.
+    int32_t index = FindCommandIndex(keyword);
+    if (index == AdvVocabulary::kLabelCommandIndex)
         return New<AdvCommandScenarioLabel>(row);
-    default:
-        return nullptr;
-    }
+    return CreateFlowCommand(index, row, settingData);
 }
 
 String* AdvCommandParser::ParseCommandName(StringGridRow* row)

@@ -90,6 +90,8 @@ void AdvScenarioTextDataInPage::Describe(ClassBuilder<AdvScenarioTextDataInPage>
         .RI2VAR_FIELD(_pageCtrlType, kFieldPrivate)
         .RI2VAR_FIELD(_isNoText, kFieldPrivate)
         .RI2VAR_FIELD(_waitTime, kFieldPrivate)
+        .RI2VAR_FIELD(_characterInfo, kFieldPrivate)
+        .RI2VAR_FIELD(_voiceFile, kFieldPrivate)
         .RI2VAR_METHOD(get_Command)
         .RI2VAR_METHOD(set_Command)
         .RI2VAR_METHOD(get_IsNextPage)
@@ -146,6 +148,29 @@ int32_t AdvScenarioPageData::GetIfSkipIndex(int32_t index)
                 return j;
     }
     return index;
+}
+
+String* AdvScenarioPageData::MakePageTextUpTo(AdvScenarioTextDataInPage* last)
+{
+    std::u16string text;
+    for (AdvScenarioTextDataInPage* data : *_textDataList)
+    {
+        if (!data->get_IsNoText())
+            text += View(data->get_Command()->ParseCellLocalizedText());
+        if (data->get_IsLineBreak())
+            text += AdvVocabulary::kPageLineBreak;
+        if (data == last)
+            return Str(std::u16string_view(text));
+    }
+    return last == nullptr ? Str(std::u16string_view(text)) : StringEmpty();
+}
+
+bool AdvScenarioPageData::IsNoTextPage()
+{
+    for (AdvScenarioTextDataInPage* data : *_textDataList)
+        if (!data->get_IsNoText())
+            return false;
+    return true;
 }
 
 void AdvScenarioPageData::Describe(ClassBuilder<AdvScenarioPageData>& c)

@@ -10,6 +10,7 @@
 
 namespace Zurad
 {
+struct AdvCharacterInfo;
 struct AdvMacroManager;
 struct AdvScenarioLabelData;
 
@@ -34,6 +35,8 @@ struct AdvScenarioTextDataInPage : System::Object
     AdvPageControlType _pageCtrlType;
     bool _isNoText;
     float _waitTime;
+    AdvCharacterInfo* _characterInfo;
+    AssetFile* _voiceFile;
 
     // The record of a command (its page-control cell read as a wait time or a type).
     void Ctor(AdvCommand* command);
@@ -45,6 +48,13 @@ struct AdvScenarioTextDataInPage : System::Object
     AdvPageControlType get_PageCtrlType() { return _pageCtrlType; }
     bool get_IsNoText() { return _isNoText; }
     float get_WaitTime() { return _waitTime; }
+    // The text ends its page (also a record without a row).
+    bool get_IsPageEnd() { return _isNextPage; }
+    // The speaking character, set by the character command; null for none.
+    AdvCharacterInfo* get_CharacterInfo() { return _characterInfo; }
+    void set_CharacterInfo(AdvCharacterInfo* info) { _characterInfo = info; }
+    AssetFile* get_VoiceFile() { return _voiceFile; }
+    void set_VoiceFile(AssetFile* file) { _voiceFile = file; }
 
     static void Describe(ri2var::ClassBuilder<AdvScenarioTextDataInPage>& c);
 };
@@ -71,6 +81,13 @@ struct AdvScenarioPageData : System::Object
     void SetMessageWindowName(AdvCommand* command, String* name);
     // Where to start a page entered in the middle of an if-block.
     int32_t GetIfSkipIndex(int32_t index);
+    // The page's texts joined, a line break after each text that asks for one.
+    String* MakePageText() { return MakePageTextUpTo(nullptr); }
+    // The same up to the record and its line break ("" when it is not on the
+    // page); null joins every record.
+    String* MakePageTextUpTo(AdvScenarioTextDataInPage* last);
+    // Every text record of the page carries no text (also a page without records).
+    bool IsNoTextPage();
 
     static void Describe(ri2var::ClassBuilder<AdvScenarioPageData>& c);
 };

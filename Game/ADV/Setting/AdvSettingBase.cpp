@@ -1,5 +1,6 @@
 #include "Game/ADV/Setting/AdvSettingBase.h"
 
+#include "Game/ADV/Data/StringGridTables.h"
 #include "Game/ADV/Save/Language.h"
 #include "Game/ADV/Setting/AdvBootSetting.h"
 
@@ -92,9 +93,13 @@ AdvSettingDictionaryItem* AdvSettingDictionaryCore::ParseFromRow(AdvSettingDicti
     AdvSettingDictionaryItem* item = CallVirtual<&AdvSettingDictionaryCore::CreateItem>(this);
     if (!item->InitFromStringGridRow(row, bootSetting))
         return nullptr;
+    // An entry whose key cell was missing has been reported by the cell read; no
+    // dictionary takes a null key.
+    if (item->get_Key() == nullptr)
+        return nullptr;
     if (_dictionary->ContainsKey(item->get_Key()))
     {
-        RovedEngine::Debug::LogError(row->ToErrorString(Concat({item->get_Key(), Str(" is already declared.")})));
+        RovedEngine::Debug::LogError(DuplicateKeyError(row, item->get_Key()));
         return nullptr;
     }
     AddData(item);

@@ -1,8 +1,12 @@
 #include "Game/ADV/Setting/AdvSettingDataManager.h"
 
 #include "Game/ADV/AdvVocabulary.h"
+#include "Game/ADV/Save/Language.h"
 #include "Game/ADV/Scenario/AdvChapterData.h"
+#include "Managed/Engine/Debug.h"
 
+#include <initializer_list>
+#include <iterator>
 #include <string>
 
 using namespace ri2var;
@@ -17,11 +21,38 @@ void AdvSettingDataManager::Ctor()
     _characterSetting = New<AdvCharacterSetting>();
     _localizeSetting = New<AdvLocalizeSetting>();
     _chapters = New<AdvChapterList>();
+    _textureSetting = New<AdvTextureSetting>();
+    _soundSetting = New<AdvSoundSetting>();
+    _sceneGallerySetting = New<AdvSceneGallerySetting>();
+}
+
+AdvSettingList* AdvSettingDataManager::get_AllSettings()
+{
+    if (_allSettings == nullptr)
+    {
+        _allSettings = New<AdvSettingList>();
+        for (AdvSettingBase* setting : std::initializer_list<AdvSettingBase*>{
+                 _layerSetting, _characterSetting, _textureSetting, _soundSetting, _defaultParam,
+                 _sceneGallerySetting, _localizeSetting})
+            _allSettings->Add(setting);
+    }
+    return _allSettings;
 }
 
 void AdvSettingDataManager::BootInit(String* resourceDir)
 {
     _bootSetting->BootInit(resourceDir);
+    if (RovedEngine::Object::op_Implicit(_scenarioBooksAsset))
+        for (AdvChapterData* chapter : *_scenarioBooksAsset->get_Chapters())
+            ImportChapterSettings(chapter);
+    for (AdvChapterData* chapter : *_chapters)
+        ImportChapterSettings(chapter);
+}
+
+void AdvSettingDataManager::DownloadAll()
+{
+    for (AdvSettingBase* setting : *get_AllSettings())
+        CallVirtual<&AdvSettingBase::DownloadAll>(setting);
 }
 
 AdvChapterData* AdvSettingDataManager::FindChapter(String* name)
@@ -69,17 +100,19 @@ bool AdvSettingDataManager::IsSettingSheetName(String* sheetName)
 
 AdvSettingBase* AdvSettingDataManager::FindSettingFromSheetName(String* sheetName)
 {
-    std::string name = Utf8(sheetName);
-    if (name == AdvVocabulary::kCharacterSheetName)
-        return _characterSetting;
-    if (name == AdvVocabulary::kLayerSheetName)
-        return _layerSetting;
-    if (name == AdvVocabulary::kLocalizeSheetName)
-        return _localizeSetting;
-    if (AdvParamManager::IsParamSheetName(sheetName))
-        return _defaultParam;
-    // The texture, sound and scene-gallery tables read their sheets
-    // once they join the setting data.
+    if (sheetName != nullptr)
+    {
+        std::string name = Utf8(sheetName);
+        AdvSettingBase* tables[] = {_characterSetting, _textureSetting,       _soundSetting,
+                                    _layerSetting,     _sceneGallerySetting, _localizeSetting};
+        static_assert(std::size(AdvVocabulary::kSettingTableNames) == std::size(tables));
+        for (size_t i = 0; i < std::size(tables); ++i)
+            if (name == AdvVocabulary::kSettingTableNames[i])
+                return tables[i];
+        if (AdvParamManager::IsParamSheetName(sheetName))
+            return _defaultParam;
+    }
+    RovedEngine::Debug::LogError(LanguageAdvMessages::Format(LanguageAdvMessage::UnknownSettingSheet, {sheetName}));
     return nullptr;
 }
 
@@ -94,6 +127,10 @@ void AdvSettingDataManager::Describe(ClassBuilder<AdvSettingDataManager>& c)
         .RI2VAR_FIELD(_localizeSetting, kFieldPrivate)
         .RI2VAR_FIELD(_chapters, kFieldPrivate)
         .RI2VAR_FIELD(_scenarioBooksAsset, kFieldPrivate)
+        .RI2VAR_FIELD(_textureSetting, kFieldPrivate)
+        .RI2VAR_FIELD(_soundSetting, kFieldPrivate)
+        .RI2VAR_FIELD(_sceneGallerySetting, kFieldPrivate)
+        .RI2VAR_FIELD(_allSettings, kFieldPrivate)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(get_BootSetting)
         .RI2VAR_METHOD(get_DefaultParam)
@@ -102,6 +139,15 @@ void AdvSettingDataManager::Describe(ClassBuilder<AdvSettingDataManager>& c)
         .RI2VAR_METHOD(FindChapter)
         .RI2VAR_METHOD(ImportChapterSettings)
         .RI2VAR_METHOD(IsSettingSheetName)
-        .RI2VAR_METHOD(IsReservedSheetName);
+        .RI2VAR_METHOD(IsReservedSheetName)
+        .RI2VAR_METHOD(get_TextureSetting)
+        .RI2VAR_METHOD(get_SoundSetting)
+        .RI2VAR_METHOD(get_SceneGallerySetting)
+        .RI2VAR_METHOD(get_LocalizeSetting)
+        .RI2VAR_METHOD(get_AllSettings)
+        .RI2VAR_METHOD(DownloadAll)
+        .RI2VAR_METHOD(IsParamSheetName)
+        .RI2VAR_METHOD(IsScenarioSheetName)
+        .RI2VAR_METHOD(FindSettingFromSheetName);
 }
 } // namespace Zurad

@@ -2,6 +2,9 @@
 
 #include "Runtime/Core/Callbacks/FixedCallbackList.h"
 
+#include <cstddef>
+#include <cstdint>
+
 // Optional engine modules meet the core through one global interface pointer each,
 // null until the module is created; every caller tests for null and skips the
 // module's work when it is absent. Each interface lists the operations the core
@@ -47,12 +50,37 @@ class IAnimationStateNetworkProvider
 public:
     virtual ~IAnimationStateNetworkProvider() = default;
 };
+struct Vector2f;
+struct Rectf;
+struct ColorRGBA8;
+class TextMeshGenerator;
+namespace TextRenderingPrivate
+{
+class Font;
+}
 namespace TextRendering
 {
+// The text-rendering module as the GUI styles and the core's clean-up see it.
 class ITextRendering
 {
 public:
     virtual ~ITextRendering() = default;
+    // The cached layout of the text with exactly these settings, made when missing.
+    virtual TextMeshGenerator* GetTextMeshGenerator(const uint16_t* text, size_t length,
+                                                    TextRenderingPrivate::Font* font, int32_t anchor,
+                                                    int32_t alignment, bool richText, bool pixelCorrect,
+                                                    const ColorRGBA8& color, int32_t size, int32_t style,
+                                                    float wrapWidth, float tabSize, float lineSpacing,
+                                                    float pixelScale) = 0;
+    // Pixel position of the cursor before a character, inside the rect.
+    virtual Vector2f GetCursorPosition(const TextMeshGenerator& generator, const Rectf& rect, int32_t index) = 0;
+    // The character whose cursor position is nearest to the point.
+    virtual int32_t GetCursorIndex(const TextMeshGenerator& generator, const Rectf& rect,
+                                   const Vector2f& point) = 0;
+    virtual void ReleaseAllGenerators() = 0;
+    // How many characters fit within the width; -1 when one has no advance.
+    virtual int32_t GetNumCharactersThatFitWithinWidth(TextRenderingPrivate::Font& font, const uint16_t* characters,
+                                                       int32_t count, int32_t size, int32_t style, float width) = 0;
 };
 } // namespace TextRendering
 namespace ri2var

@@ -42,6 +42,9 @@ struct GlobalCallbacks
     FixedCallbackList<> graphicsCapsReady;
     // Native plug-ins' device events: the event type (0 created, 1 shutting down).
     FixedCallbackList<int32_t> pluginDeviceEvent;
+    // Every texture was uploaded again: all textures reloaded, or the master
+    // texture limit changed with reloading.
+    FixedCallbackList<> texturesReuploaded;
 
     // Scenes. A scene load's objects are registered and about to be awoken, then
     // awoken: (scene handle, the loaded objects, load mode).

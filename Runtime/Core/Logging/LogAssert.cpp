@@ -6,6 +6,7 @@
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,7 +23,9 @@ const char kFullStackTraceText[] = "Stacktrace is not supported on this platform
 constinit int32_t gStackTraceTypes[6] = {kStackTraceScriptOnly, kStackTraceScriptOnly, kStackTraceScriptOnly,
                                          kStackTraceNone,       kStackTraceScriptOnly, kStackTraceScriptOnly};
 StackTraceProvider gStackTraceProvider;
-ConsoleOutputHook gConsoleOutputHook;
+// Installed and removed on one thread while others print (the loading thread
+// reports the files it closes).
+std::atomic<ConsoleOutputHook> gConsoleOutputHook{nullptr};
 thread_local bool tDispatching;
 
 // The log-once keys, ordered by instance ID, then mode, then message bytes.
@@ -227,16 +230,16 @@ int32_t GetStackTraceTypeForLogType(uint32_t logType)
 
 void SetConsoleOutputHook(ConsoleOutputHook hook)
 {
-    gConsoleOutputHook = hook;
+    gConsoleOutputHook.store(hook, std::memory_order_release);
 }
 
 int PrintConsoleWithLevel(int level, const char* format, va_list args)
 {
-    if (gConsoleOutputHook != nullptr)
+    if (const ConsoleOutputHook hook = gConsoleOutputHook.load(std::memory_order_acquire))
     {
         va_list copy;
         va_copy(copy, args);
-        bool alsoPrint = gConsoleOutputHook(level, format, copy);
+        bool alsoPrint = hook(level, format, copy);
         va_end(copy);
         if (!alsoPrint)
             return 0;

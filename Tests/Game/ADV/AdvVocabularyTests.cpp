@@ -76,6 +76,11 @@ TEST_F(AdvVocabularyTest, TheAuthorsReferenceListsEveryWordOfTheTables)
             Row({Code(function.name), std::to_string(function.argCount), std::string(function.meaning)}));
     EXPECT_EQ(TableRows(reference, "Parameters and expressions"), expressions);
 
+    std::vector<std::string> tags;
+    for (const auto& tag : AdvVocabulary::kTextTags)
+        tags.push_back(Row({Code(tag.name), std::string(tag.meaning)}));
+    EXPECT_EQ(TableRows(reference, "Text tags"), tags);
+
     for (const System::EnumMember& column : EnumMembers(AdvColumnName{}))
         EXPECT_NE(reference.find("`" + Utf8(Str(column.name)) + "`"), std::string::npos) << Utf8(Str(column.name));
     for (std::string_view word :
@@ -96,6 +101,13 @@ TEST_F(AdvVocabularyTest, TheTablesHoldWhatTheReadersRelyOn)
     for (const auto& command : AdvVocabulary::kCommands)
         EXPECT_EQ(AdvCommandParser::FindCommandIndex(Str(std::string(command.keyword))), command.index)
             << command.keyword;
+    // Every text tag has its own name, at the position of its kind.
+    for (size_t i = 0; i < AdvVocabulary::kTextTags.size(); ++i)
+    {
+        EXPECT_EQ(size_t(AdvVocabulary::kTextTags[i].kind), i) << AdvVocabulary::kTextTags[i].name;
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_NE(AdvVocabulary::kTextTags[i].name, AdvVocabulary::kTextTags[j].name);
+    }
     // A function name must not read as a number, a bool or a text.
     for (const auto& function : AdvVocabulary::kFunctions)
         EXPECT_EQ(ExpressionToken::CreateToken(Str(std::string(function.name)))->get_Type(),

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -121,6 +122,21 @@ TEST(LogAssertTest, StressLogOnceFromManyThreadsLogsEachKeyOnce)
         thread.join();
     EXPECT_EQ(200u, log.Count());
     ClearLogMessageOnceSet();
+}
+
+TEST(LogAssertTest, StressConsoleCapturesComeAndGoWhileAnotherThreadPrints)
+{
+    // A loading thread reports what it closes while the main thread's tests
+    // install and remove their console captures.
+    std::atomic<bool> done{false};
+    std::thread printer([&] {
+        while (!done.load())
+            PrintConsole("%s", "");
+    });
+    for (int round = 0; round < 2000; ++round)
+        ConsoleCapture capture;
+    done.store(true);
+    printer.join();
 }
 
 TEST(LogAssertTest, FormatCutsAtTenThousandTwoHundredThirtyNine)

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDeviceGLES/GlslGpuProgramGLES.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Tests/Runtime/GfxDeviceGLES/LoggedGL.h"
+#include "Tests/Runtime/GfxDeviceGLES/OffscreenScreen.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -362,15 +363,8 @@ TEST_F(ComputeMesaTest, CountersSharingASlotGoHomeAndComeBack)
 TEST_F(ComputeMesaTest, AnIndirectDrawTakesItsCountsFromABufferADispatchWrote)
 {
     GLApiTable& gl = device->GL();
-    uint32_t color = 0;
-    gl.glGenRenderbuffers(1, &color);
-    gl.glBindRenderbuffer(GL_RENDERBUFFER, color);
-    gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 8, 8);
-    const uint32_t screen = gl.CreateFramebuffer();
-    gl.BindFramebuffer(0, screen);
-    gl.glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
-    device->SetBackBufferFramebuffer(screen, 8, 8);
-    device->InvalidateState();
+    OffscreenScreen offscreen;
+    offscreen.Make(*device, 8, 8);
     device->SetViewport(RectInt{0, 0, 8, 8});
     const float black[4] = {0, 0, 0, 0};
     device->Clear(1, black, 1.0f, 0); // colour only
@@ -425,7 +419,7 @@ TEST_F(ComputeMesaTest, AnIndirectDrawTakesItsCountsFromABufferADispatchWrote)
     device->DestroyComputeBuffer(arguments);
     device->DestroyComputeProgram(writer);
     drawProgram.reset();
-    uint32_t name = screen, replacement = 0;
-    gl.DeleteFramebuffer(name, replacement);
-    gl.glDeleteRenderbuffers(1, &color);
+    uint32_t replacement = 0;
+    gl.DeleteFramebuffer(offscreen.framebuffer, replacement);
+    gl.glDeleteRenderbuffers(1, &offscreen.color);
 }

@@ -4,6 +4,7 @@
 #include "Runtime/Meshes/GenericDynamicVBO.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Tests/Runtime/GfxDeviceGLES/OffscreenScreen.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -102,15 +103,8 @@ protected:
         ASSERT_TRUE(EAGLContext::SetCurrentContext(context.get()));
         device = std::make_unique<GfxDeviceGLES>();
         ASSERT_TRUE(device->Init(kGfxLevelES3));
+        offscreen.Make(*device, kDrawScreen, kDrawScreen);
         GLApiTable& gl = device->GL();
-        gl.glGenRenderbuffers(1, &screenColor);
-        gl.glBindRenderbuffer(GL_RENDERBUFFER, screenColor);
-        gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kDrawScreen, kDrawScreen);
-        screen = gl.CreateFramebuffer();
-        gl.BindFramebuffer(0, screen);
-        gl.glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, screenColor);
-        device->SetBackBufferFramebuffer(screen, kDrawScreen, kDrawScreen);
-        device->InvalidateState();
         device->SetViewport(RectInt{0, 0, kDrawScreen, kDrawScreen});
 
         gCounts = CallCounts();
@@ -209,8 +203,7 @@ protected:
     ConsoleCapture console;
     std::shared_ptr<EAGLContext> context;
     std::unique_ptr<GfxDeviceGLES> device;
-    uint32_t screenColor = 0;
-    uint32_t screen = 0;
+    OffscreenScreen offscreen;
     GpuProgramParameters parameters;
     std::unique_ptr<GlslGpuProgramGLES> program;
     GfxBuffer* vertexBuffer = nullptr;

@@ -4,6 +4,7 @@
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/TextureDecompression.h"
 #include "Runtime/Textures/TextureFormat.h"
+#include "Tests/Runtime/GfxDeviceGLES/OffscreenScreen.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -30,15 +31,7 @@ protected:
         ASSERT_TRUE(EAGLContext::SetCurrentContext(context.get()));
         device = std::make_unique<GfxDeviceGLES>();
         ASSERT_TRUE(device->Init(kGfxLevelES3));
-        GLApiTable& gl = device->GL();
-        gl.glGenRenderbuffers(1, &screenColor);
-        gl.glBindRenderbuffer(GL_RENDERBUFFER, screenColor);
-        gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kScreen, kScreen);
-        screen = gl.CreateFramebuffer();
-        gl.BindFramebuffer(0, screen);
-        gl.glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, screenColor);
-        device->SetBackBufferFramebuffer(screen, kScreen, kScreen);
-        device->InvalidateState();
+        offscreen.Make(*device, kScreen, kScreen);
     }
     void TearDown() override
     {
@@ -70,8 +63,7 @@ protected:
     ConsoleCapture console;
     std::shared_ptr<EAGLContext> context;
     std::unique_ptr<GfxDeviceGLES> device;
-    uint32_t screenColor = 0;
-    uint32_t screen = 0;
+    OffscreenScreen offscreen;
     uint32_t lastTexture = 500;
 };
 

@@ -4,6 +4,7 @@
 #include "Runtime/GfxDeviceGLES/SkinningGLES.h"
 #include "Runtime/Meshes/SkinJob.h"
 #include "Tests/Runtime/GfxDeviceGLES/LoggedGL.h"
+#include "Tests/Runtime/GfxDeviceGLES/OffscreenScreen.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -109,15 +110,7 @@ protected:
         ASSERT_TRUE(device->Init(kGfxLevelES31));
         // Draws need a complete framebuffer even with rasterisation off: the
         // screen is a small renderbuffer here.
-        GLApiTable& gl = device->GL();
-        gl.glGenRenderbuffers(1, &screenColor);
-        gl.glBindRenderbuffer(GL_RENDERBUFFER, screenColor);
-        gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 4, 4);
-        screen = gl.CreateFramebuffer();
-        gl.BindFramebuffer(0, screen);
-        gl.glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, screenColor);
-        device->SetBackBufferFramebuffer(screen, 4, 4);
-        device->InvalidateState();
+        offscreen.Make(*device, 4, 4);
         device->ApplyPendingTarget();
     }
     void TearDown() override
@@ -125,7 +118,7 @@ protected:
         for (DataBufferGLES* buffer : buffers)
             buffer->Release();
         if (device)
-            device->GL().glDeleteRenderbuffers(1, &screenColor);
+            device->GL().glDeleteRenderbuffers(1, &offscreen.color);
         if (!device)
             return;
         device.reset();
@@ -166,8 +159,7 @@ protected:
     std::shared_ptr<EAGLContext> context;
     std::unique_ptr<GfxDeviceGLES> device;
     std::vector<DataBufferGLES*> buffers;
-    GLuint screenColor = 0;
-    uint32_t screen = 0;
+    OffscreenScreen offscreen;
 };
 
 void ExpectNear(const std::vector<float>& actual, const std::vector<float>& expected, const char* what)

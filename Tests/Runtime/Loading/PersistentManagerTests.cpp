@@ -166,6 +166,38 @@ TEST_F(PersistentManagerTest, OpeningAFileRegistersItsExternalsAndMapsTheirRefer
     EXPECT_EQ(std::vector<int32_t>{SerializeFixtureClassID::Current}, classIDs);
 }
 
+TEST_F(PersistentManagerTest, ListingAFileOfMixedClassesKeepsEachObjectWithItsClass)
+{
+    PersistentManager& manager = *m_Manager;
+    // Runs of one class and single objects between them; local ID 3 leaves its
+    // file before the listing.
+    const std::vector<std::pair<int64_t, int32_t>> stored = {
+        {1, SerializeFixtureClassID::Current}, {2, LoadRecorder::kClassID},
+        {3, SerializeFixtureClassID::Current}, {4, SerializeFixtureClassID::Current},
+        {5, LoadRecorder::kClassID},           {6, SerializeFixtureClassID::Current}};
+    FixtureFileBuilder builder;
+    for (const auto& [localID, classID] : stored)
+        builder.AddObject(localID, classID);
+    const std::string path = m_Folder / "mixed";
+    ASSERT_TRUE(builder.Write(path));
+
+    for (const auto& [localID, classID] : stored)
+        EXPECT_EQ(classID, manager.GetStoredClassIDForPath(path.c_str(), localID)) << "local ID " << localID;
+    Object* leaving = DereferenceInstanceID(manager.GetInstanceIDForPath(path.c_str(), 3));
+    ASSERT_NE(nullptr, leaving);
+    DeleteObject(leaving);
+
+    // A listing appends to what the lists already hold.
+    std::vector<int64_t> localIDs = {100};
+    std::vector<int32_t> classIDs = {-7};
+    manager.ListStoredObjectsWithClass(path.c_str(), localIDs, classIDs);
+    EXPECT_EQ((std::vector<int64_t>{100, 1, 2, 4, 5, 6}), localIDs);
+    EXPECT_EQ((std::vector<int32_t>{-7, SerializeFixtureClassID::Current, LoadRecorder::kClassID,
+                                    SerializeFixtureClassID::Current, LoadRecorder::kClassID,
+                                    SerializeFixtureClassID::Current}),
+              classIDs);
+}
+
 TEST_F(PersistentManagerTest, FilesThatCannotBeOpenedAreDescribed)
 {
     PersistentManager& manager = *m_Manager;

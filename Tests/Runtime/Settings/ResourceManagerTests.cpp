@@ -100,11 +100,12 @@ TEST_F(ResourceManagerTest, BuiltinResourcesAreFoundByExactNameAndClass)
     EXPECT_EQ(id(10103), builtins.GetResourceInstanceID(ClassID::Texture2D, "Arial.ttf"));
     EXPECT_EQ(id(10102), builtins.GetResourceInstanceID(ClassID::Font, "Arial.ttf"));
     EXPECT_EQ(id(10100), builtins.GetResourceInstanceID(ClassID::Material, "Arial.ttf"));
+    EXPECT_EQ(id(10104), builtins.GetResourceInstanceID(ClassID::Material, "Font.mat"));
     EXPECT_EQ(id(11012), builtins.GetResourceInstanceID(ClassID::Texture2D, "GameSkin/slidert humb hover.png"));
     EXPECT_EQ(0, builtins.GetResourceInstanceID(ClassID::Texture2D, "arial.ttf"));
     EXPECT_EQ(0, builtins.GetResourceInstanceID(ClassID::Texture, "Soft.psd")) << "the class must match exactly";
     EXPECT_EQ(id(17), builtins.GetResourceInstanceID(ClassID::Shader, "Internal-ErrorShader.shader"));
-    EXPECT_EQ(54u, builtins.GetEntries().size());
+    EXPECT_EQ(55u, builtins.GetEntries().size());
 
     LogCapture log;
     EXPECT_EQ(nullptr, builtins.GetResource(ClassID::Texture, "Soft.psd"));

@@ -1,0 +1,66 @@
+#include "Game/ADV/Data/AdvTransitionManager.h"
+
+using namespace ri2var;
+
+namespace Zurad
+{
+void AdvTransitionManager::Ctor()
+{
+    MonoBehaviour::Ctor();
+    _fade = New<LinearValue>();
+}
+
+Node2D* AdvTransitionManager::get_Fader()
+{
+    if (!RovedEngine::Object::op_Implicit(_fader))
+        _fader = GetComponent<Node2D>();
+    return _fader;
+}
+
+void AdvTransitionManager::FadeIn(float time, RovedEngine::Color color)
+{
+    StartFade(time, color, 0.0f);
+}
+
+void AdvTransitionManager::FadeOut(float time, RovedEngine::Color color)
+{
+    StartFade(time, color, color.a);
+}
+
+void AdvTransitionManager::StartFade(float time, RovedEngine::Color color, float end)
+{
+    _fade->Init(time, _fade->get_Value(), end);
+    // The new colour at once, at the transparency the overlay has now.
+    get_Fader()->set_Color(RovedEngine::Color{color.r, color.g, color.b, _fade->get_Value()});
+}
+
+void AdvTransitionManager::Start()
+{
+    get_Fader()->set_Alpha(0.0f);
+}
+
+void AdvTransitionManager::Update()
+{
+    _fade->Update();
+    Node2D* fader = get_Fader();
+    if (fader->get_Alpha() != _fade->get_Value())
+        fader->set_Alpha(_fade->get_Value());
+}
+
+void AdvTransitionManager::Describe(ClassBuilder<AdvTransitionManager>& c)
+{
+    using Self = AdvTransitionManager;
+    c.Name("Zurad", "AdvTransitionManager")
+        .Parent<RovedEngine::MonoBehaviour>()
+        .RI2VAR_FIELD(_fade, kFieldPrivate)
+        .RI2VAR_FIELD(_fader, kFieldPrivate)
+        .Constructor<&Self::Ctor>()
+        .RI2VAR_METHOD(get_Fader)
+        .RI2VAR_METHOD(get_IsWait)
+        .RI2VAR_METHOD(FadeIn)
+        .RI2VAR_METHOD(FadeOut)
+        .RI2VAR_METHOD(Clear)
+        .RI2VAR_METHOD(Start, kMethodPrivate)
+        .RI2VAR_METHOD(Update, kMethodPrivate);
+}
+} // namespace Zurad

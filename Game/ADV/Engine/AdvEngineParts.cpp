@@ -1,0 +1,176 @@
+#include "Game/ADV/Engine/AdvEngineParts.h"
+
+#include "Game/ADV/Engine/AdvEngine.h"
+#include "Game/ADV/Engine/AdvPageController.h"
+#include "Game/ADV/Setting/AdvLayerSetting.h"
+
+using namespace ri2var;
+
+namespace Zurad
+{
+namespace
+{
+// The presentation managers keep no state of their own in a save yet: an empty
+// versioned record.
+ByteArray* EmptyPartBuffer()
+{
+    return BinaryBufferUtil::ToBuffer([](BinaryWriter* writer) { writer->Write(int32_t(0)); });
+}
+} // namespace
+
+void AdvEngineEvent::Describe(ClassBuilder<AdvEngineEvent>& c)
+{
+    using Self = AdvEngineEvent;
+    c.Name("Zurad", "AdvEngineEvent").Parent<RovedEngine::PersistentEvent1<AdvEngine*>>().Serializable();
+    c.Constructor<&Self::Ctor>();
+}
+
+void AdvCustomCommandManager::Describe(ClassBuilder<AdvCustomCommandManager>& c)
+{
+    using Self = AdvCustomCommandManager;
+    c.Name("Zurad", "AdvCustomCommandManager")
+        .Parent<RovedEngine::MonoBehaviour>()
+        .Abstract()
+        .RI2VAR_VIRTUAL(OnBootInit)
+        .RI2VAR_VIRTUAL(OnClear);
+}
+
+ByteArray* AdvGraphicManager::ToSaveBuffer()
+{
+    return EmptyPartBuffer();
+}
+
+void AdvGraphicManager::Describe(ClassBuilder<AdvGraphicManager>& c)
+{
+    using Self = AdvGraphicManager;
+    c.Name("Zurad", "AdvGraphicManager")
+        .Parent<RovedEngine::MonoBehaviour>()
+        .RI2VAR_FIELD(_layerSetting, kFieldPrivate)
+        .RI2VAR_FIELD(_isLoading, kFieldPrivate)
+        .RI2VAR_FIELD(_clearCount, kFieldPrivate)
+        .RI2VAR_METHOD(BootInit)
+        .RI2VAR_METHOD(RemakeLayers)
+        .RI2VAR_METHOD(Clear)
+        .RI2VAR_METHOD(get_IsLoading);
+}
+
+void AdvEffectManager::Describe(ClassBuilder<AdvEffectManager>& c)
+{
+    using Self = AdvEffectManager;
+    c.Name("Zurad", "AdvEffectManager")
+        .Parent<RovedEngine::MonoBehaviour>()
+        .RI2VAR_FIELD(_isPageWaiting, kFieldPrivate)
+        .RI2VAR_METHOD(IsPageWaiting);
+}
+
+AdvEngine* AdvUiManager::get_Engine()
+{
+    if (_engine == nullptr)
+        _engine = RovedEngine::Object::FindObjectOfType<AdvEngine>();
+    return _engine;
+}
+
+void AdvUiManager::Update()
+{
+    if (_isPageTextActive && get_Engine() != nullptr)
+        get_Engine()->get_PageController()->UpdateStatus();
+    _isInputPressed = false;
+}
+
+void AdvUiManager::OnTapMessageArea()
+{
+    _isInputPressed = true;
+    if (_isPageTextActive && get_Engine() != nullptr)
+        get_Engine()->get_PageController()->SetInputRequested();
+}
+
+void AdvUiManager::Describe(ClassBuilder<AdvUiManager>& c)
+{
+    using Self = AdvUiManager;
+    c.Name("Zurad", "AdvUiManager")
+        .Parent<RovedEngine::MonoBehaviour>()
+        .RI2VAR_FIELD(_engine, kFieldPrivate)
+        .RI2VAR_FIELD(_isInputPressed, kFieldPrivate)
+        .RI2VAR_FIELD(_isResumeSignaled, kFieldPrivate)
+        .RI2VAR_FIELD(_isPageTextActive, kFieldPrivate)
+        .RI2VAR_FIELD(_isForceHideMessageWindow, kFieldPrivate)
+        .RI2VAR_FIELD(_resetCount, kFieldPrivate)
+        .RI2VAR_METHOD(Update, kMethodPrivate)
+        .RI2VAR_VIRTUAL(Clear)
+        .RI2VAR_METHOD(OnTapMessageArea);
+}
+
+SoundManager* SoundManager::GetInstance()
+{
+    if (!RovedEngine::Object::op_Implicit(s_Instance))
+        s_Instance = RovedEngine::Object::FindObjectOfType<SoundManager>();
+    return RovedEngine::Object::op_Implicit(s_Instance) ? s_Instance : nullptr;
+}
+
+void SoundManager::PlaySe(IAdvAudioClip* clip, String*, int32_t)
+{
+    ++_sePlayCount;
+    _lastSe = clip;
+}
+
+ByteArray* SoundManager::ToSaveBuffer()
+{
+    return EmptyPartBuffer();
+}
+
+void SoundManager::Describe(ClassBuilder<SoundManager>& c)
+{
+    using Self = SoundManager;
+    c.Name("Zurad", "SoundManager")
+        .Parent<RovedEngine::MonoBehaviour>()
+        .RI2VAR_FIELD(_defaultFadeTime, kFieldPrivate)
+        .RI2VAR_FIELD(_isPlayingVoice, kFieldPrivate)
+        .RI2VAR_FIELD(_isLoading, kFieldPrivate)
+        .RI2VAR_FIELD(_stopBgmCount, kFieldPrivate)
+        .RI2VAR_FIELD(_stopAmbienceCount, kFieldPrivate)
+        .RI2VAR_FIELD(_stopVoiceCount, kFieldPrivate)
+        .RI2VAR_FIELD(_lastStopFadeTime, kFieldPrivate)
+        .RI2VAR_FIELD(_sePlayCount, kFieldPrivate)
+        .RI2VAR_FIELD(_lastSe, kFieldPrivate)
+        .RI2VAR_STATIC_FIELD(s_Instance, kFieldPrivate)
+        .Constructor<&Self::Ctor>()
+        .RI2VAR_METHOD(GetInstance)
+        .RI2VAR_METHOD(PlaySe)
+        .RI2VAR_METHOD(get_SePlayCount)
+        .RI2VAR_OVERLOAD(StopBgm, void(float))
+        .RI2VAR_OVERLOAD(StopAmbience, void(float))
+        .RI2VAR_METHOD(StopVoice)
+        .RI2VAR_METHOD(IsPlayingVoice)
+        .RI2VAR_METHOD(IsLoading);
+}
+
+ByteArray* AdvSelectionManager::ToSaveBuffer()
+{
+    return EmptyPartBuffer();
+}
+
+void AdvSelectionManager::Describe(ClassBuilder<AdvSelectionManager>& c)
+{
+    using Self = AdvSelectionManager;
+    c.Name("Zurad", "AdvSelectionManager")
+        .Parent<RovedEngine::MonoBehaviour>()
+        .RI2VAR_FIELD(_isShowing, kFieldPrivate)
+        .RI2VAR_FIELD(_isWaitInput, kFieldPrivate)
+        .RI2VAR_FIELD(_clearCount, kFieldPrivate)
+        .RI2VAR_METHOD(Clear)
+        .RI2VAR_METHOD(TryStartWaitInputIfShowing);
+}
+
+void AdvBacklogManager::Describe(ClassBuilder<AdvBacklogManager>& c)
+{
+    using Self = AdvBacklogManager;
+    c.Name("Zurad", "AdvBacklogManager")
+        .Parent<RovedEngine::MonoBehaviour>()
+        .RI2VAR_FIELD(_pageCount, kFieldPrivate)
+        .RI2VAR_FIELD(_dataCount, kFieldPrivate)
+        .RI2VAR_FIELD(_clearCount, kFieldPrivate)
+        .RI2VAR_METHOD(Clear)
+        .RI2VAR_METHOD(AddPage)
+        .RI2VAR_METHOD(AddData);
+}
+} // namespace Zurad

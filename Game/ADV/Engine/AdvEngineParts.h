@@ -1,0 +1,189 @@
+#pragma once
+
+// The scene components the engine drives besides the player: graphics, effects,
+// transitions, the UI manager, sound, selections, the backlog and custom
+// commands. Each holds the members the engine, the player and the page
+// controller call; the presentation and screen work behind them joins later.
+
+#include "Game/ADV/Data/AdvTransitionManager.h"
+#include "Game/ADV/File/AdvAudio.h"
+#include "Game/ADV/File/BinaryUtil.h"
+#include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/PersistentEvent.h"
+
+namespace Zurad
+{
+struct AdvEngine;
+struct AdvLayerSetting;
+struct AdvScenarioTextDataInPage;
+
+// Events whose argument is the engine.
+struct AdvEngineEvent : RovedEngine::PersistentEvent1<AdvEngine*>
+{
+    void Ctor() { RovedEngine::PersistentEvent1<AdvEngine*>::Ctor(); }
+    static void Describe(ri2var::ClassBuilder<AdvEngineEvent>& c);
+};
+
+// A project's own commands: registers its creator at every boot, clears with the engine.
+struct AdvCustomCommandManager : RovedEngine::MonoBehaviour
+{
+    void OnBootInit() {}
+    void OnClear() {}
+    static void Describe(ri2var::ClassBuilder<AdvCustomCommandManager>& c);
+};
+
+struct AdvGraphicManager : RovedEngine::MonoBehaviour
+{
+    AdvLayerSetting* _layerSetting;
+    bool _isLoading;
+    int32_t _clearCount;
+
+    void BootInit(AdvEngine*, AdvLayerSetting* setting) { _layerSetting = setting; }
+    void RemakeLayers(AdvLayerSetting* setting) { _layerSetting = setting; }
+    void Clear() { ++_clearCount; }
+    bool get_IsLoading() { return _isLoading; }
+    void set_IsLoading(bool value) { _isLoading = value; }
+    AdvLayerSetting* get_LayerSetting() { return _layerSetting; }
+    int32_t get_ClearCount() { return _clearCount; }
+    ByteArray* ToSaveBuffer();
+    void ReadSaveBuffer(ByteArray*) {}
+    static void Describe(ri2var::ClassBuilder<AdvGraphicManager>& c);
+};
+
+struct AdvEffectManager : RovedEngine::MonoBehaviour
+{
+    bool _isPageWaiting;
+
+    bool IsPageWaiting() { return _isPageWaiting; }
+    void set_IsPageWaiting(bool value) { _isPageWaiting = value; }
+    static void Describe(ri2var::ClassBuilder<AdvEffectManager>& c);
+};
+
+
+// Input and text flags of the screens; while the page text is active its frame
+// update steps the page controller.
+struct AdvUiManager : RovedEngine::MonoBehaviour
+{
+    AdvEngine* _engine;
+    bool _isInputPressed;
+    bool _isResumeSignaled;
+    bool _isPageTextActive;
+    bool _isForceHideMessageWindow;
+    int32_t _resetCount;
+
+    AdvEngine* get_Engine();
+    void Update();
+    void Clear() { ++_resetCount; }
+    int32_t get_ResetCount() { return _resetCount; }
+    bool get_IsInputPressed() { return _isInputPressed; }
+    void set_IsInputPressed(bool value) { _isInputPressed = value; }
+    void ClearInput() { _isInputPressed = false; }
+    bool get_IsResumeSignaled() { return _isResumeSignaled; }
+    void set_IsResumeSignaled(bool value) { _isResumeSignaled = value; }
+    bool get_IsPageTextActive() { return _isPageTextActive; }
+    void SetPageTextActive() { _isPageTextActive = true; }
+    void ClearPageTextActive() { _isPageTextActive = false; }
+    bool get_IsForceHideMessageWindow() { return _isForceHideMessageWindow; }
+    void set_IsForceHideMessageWindow(bool value) { _isForceHideMessageWindow = value; }
+    // A tap on the message area.
+    void OnTapMessageArea();
+    static void Describe(ri2var::ClassBuilder<AdvUiManager>& c);
+};
+
+struct SoundManager : RovedEngine::MonoBehaviour
+{
+    static inline SoundManager* s_Instance = nullptr; // static storage: seen by the collector
+
+    float _defaultFadeTime;
+    int32_t _sePlayCount;
+    IAdvAudioClip* _lastSe;
+    bool _isPlayingVoice;
+    bool _isLoading;
+    int32_t _stopBgmCount;
+    int32_t _stopAmbienceCount;
+    int32_t _stopVoiceCount;
+    float _lastStopFadeTime;
+
+    void Ctor()
+    {
+        RovedEngine::MonoBehaviour::Ctor();
+        _defaultFadeTime = 0.2f;
+    }
+    float get_DefaultFadeTime() { return _defaultFadeTime; }
+    // The scene's sound manager (looked up while the kept one is gone), or null.
+    static SoundManager* GetInstance();
+    // Plays the clip in the sound-effect group at the default sound-effect volume;
+    // until the sound groups exist a sound effect is counted and kept as the last.
+    void PlaySe(IAdvAudioClip* clip, String* label, int32_t playMode);
+    int32_t get_SePlayCount() { return _sePlayCount; }
+    IAdvAudioClip* get_LastSe() { return _lastSe; }
+    void StopBgm() { StopBgm(_defaultFadeTime); }
+    void StopBgm(float fadeTime)
+    {
+        ++_stopBgmCount;
+        _lastStopFadeTime = fadeTime;
+    }
+    void StopAmbience() { StopAmbience(_defaultFadeTime); }
+    void StopAmbience(float fadeTime)
+    {
+        ++_stopAmbienceCount;
+        _lastStopFadeTime = fadeTime;
+    }
+    void StopVoice()
+    {
+        ++_stopVoiceCount;
+        _isPlayingVoice = false;
+    }
+    bool IsPlayingVoice() { return _isPlayingVoice; }
+    void set_IsPlayingVoice(bool value) { _isPlayingVoice = value; }
+    bool IsLoading() { return _isLoading; }
+    void set_IsLoading(bool value) { _isLoading = value; }
+    int32_t get_StopBgmCount() { return _stopBgmCount; }
+    int32_t get_StopAmbienceCount() { return _stopAmbienceCount; }
+    int32_t get_StopVoiceCount() { return _stopVoiceCount; }
+    float get_LastStopFadeTime() { return _lastStopFadeTime; }
+    ByteArray* ToSaveBuffer();
+    void ReadSaveBuffer(ByteArray*) {}
+    static void Describe(ri2var::ClassBuilder<SoundManager>& c);
+};
+
+struct AdvSelectionManager : RovedEngine::MonoBehaviour
+{
+    bool _isShowing;
+    bool _isWaitInput;
+    int32_t _clearCount;
+
+    void Clear()
+    {
+        ++_clearCount;
+        _isShowing = _isWaitInput = false;
+    }
+    int32_t get_ClearCount() { return _clearCount; }
+    bool get_IsShowing() { return _isShowing; }
+    bool get_IsWaitInput() { return _isWaitInput; }
+    // With choices showing, the page-end text hands its wait to the choices.
+    bool TryStartWaitInputIfShowing()
+    {
+        if (_isShowing)
+            _isWaitInput = true;
+        return _isShowing;
+    }
+    ByteArray* ToSaveBuffer();
+    void ReadSaveBuffer(ByteArray*) {}
+    static void Describe(ri2var::ClassBuilder<AdvSelectionManager>& c);
+};
+
+struct AdvBacklogManager : RovedEngine::MonoBehaviour
+{
+    int32_t _pageCount;
+    int32_t _dataCount;
+    int32_t _clearCount;
+
+    void Clear() { ++_clearCount; }
+    void AddPage() { ++_pageCount; }
+    void AddData(AdvScenarioTextDataInPage*) { ++_dataCount; }
+    int32_t get_PageCount() { return _pageCount; }
+    int32_t get_DataCount() { return _dataCount; }
+    static void Describe(ri2var::ClassBuilder<AdvBacklogManager>& c);
+};
+} // namespace Zurad

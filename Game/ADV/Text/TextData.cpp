@@ -1,0 +1,630 @@
+#include "Game/ADV/Text/TextData.h"
+
+#include "External/ManagedRuntime/Text.h"
+#include "Game/ADV/AdvVocabulary.h"
+#include "Game/ADV/Data/ColorUtil.h"
+#include "Game/ADV/Save/Language.h"
+
+#include <exception>
+#include <vector>
+
+using namespace ri2var;
+
+namespace Zurad
+{
+namespace
+{
+using AdvVocabulary::TextTagKind;
+
+bool ParseTextFloat(String* text, float& value)
+{
+    return System::Single::TryParse(text, System::Globalization::NumberStyles::Any, value);
+}
+
+bool FindTextTag(std::u16string_view name, TextTagKind& kind)
+{
+    for (const auto& tag : AdvVocabulary::kTextTags)
+    {
+        if (tag.name.size() != name.size())
+            continue;
+        bool same = true;
+        for (size_t i = 0; i < name.size() && same; ++i)
+            same = char16_t(tag.name[i]) == name[i];
+        if (same)
+        {
+            kind = tag.kind;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The pieces of a tag body between '=' signs, empty pieces dropped.
+std::vector<std::u16string_view> SplitTagBody(std::u16string_view body)
+{
+    std::vector<std::u16string_view> pieces;
+    size_t start = 0;
+    for (size_t i = 0; i <= body.size(); ++i)
+    {
+        if (i < body.size() && body[i] != u'=')
+            continue;
+        if (i > start)
+            pieces.push_back(body.substr(start, i - start));
+        start = i + 1;
+    }
+    return pieces;
+}
+} // namespace
+
+void Describe(ClassBuilder<TextEventType>& c)
+{
+    c.Name("Zurad", "TextEventType");
+}
+
+// ---- TextCharAttributes ----
+
+bool TextCharAttributes::TrySetSize(String* text)
+{
+    isSize = System::Int32::TryParse(text, size);
+    return isSize;
+}
+
+bool TextCharAttributes::TrySetColor(String* text)
+{
+    isColor = ColorUtil::TryParseColor(text, color);
+    if (isColor)
+        colorText = text;
+    return isColor;
+}
+
+bool TextCharAttributes::TrySetRuby(String* text)
+{
+    if (String::IsNullOrEmpty(text))
+        return false;
+    isRuby = isRubyTop = true;
+    rubyText = text;
+    return true;
+}
+
+bool TextCharAttributes::TrySetEmphasis(String* text)
+{
+    if (String::IsNullOrEmpty(text))
+        return false;
+    rubyText = text;
+    if (text->get_Length() != 1)
+        return false;
+    isEmphasis = isRubyTop = isRuby = true;
+    return true;
+}
+
+bool TextCharAttributes::TrySetSpeed(String* text)
+{
+    isSpeed = ParseTextFloat(text, speed);
+    return isSpeed;
+}
+
+bool TextCharAttributes::TrySetInterval(String* text)
+{
+    isInterval = ParseTextFloat(text, interval);
+    return isInterval;
+}
+
+int32_t TextCharAttributes::GetFontStyle(int32_t defaultStyle) const
+{
+    if (isBold && isItalic)
+        return 3;
+    if (isItalic)
+        return 2;
+    if (isBold)
+        return 1;
+    return defaultStyle;
+}
+
+void TextCharAttributes::Describe(ClassBuilder<TextCharAttributes>& c)
+{
+    using Self = TextCharAttributes;
+    c.Name("Zurad", "TextCharAttributes")
+        .RI2VAR_FIELD(color)
+        .RI2VAR_FIELD(colorText)
+        .RI2VAR_FIELD(size)
+        .RI2VAR_FIELD(rubyText)
+        .RI2VAR_FIELD(speed)
+        .RI2VAR_FIELD(interval)
+        .RI2VAR_FIELD(isColor)
+        .RI2VAR_FIELD(isSize)
+        .RI2VAR_FIELD(isBold)
+        .RI2VAR_FIELD(isItalic)
+        .RI2VAR_FIELD(isLineBreakEscape)
+        .RI2VAR_FIELD(isRubyTop)
+        .RI2VAR_FIELD(isRuby)
+        .RI2VAR_FIELD(isEmphasis)
+        .RI2VAR_FIELD(isSuperscript)
+        .RI2VAR_FIELD(isSubscript)
+        .RI2VAR_FIELD(isUnderlineTop)
+        .RI2VAR_FIELD(isUnderline)
+        .RI2VAR_FIELD(isStrikeTop)
+        .RI2VAR_FIELD(isStrike)
+        .RI2VAR_FIELD(isGroupTop)
+        .RI2VAR_FIELD(isGroup)
+        .RI2VAR_FIELD(isEmoji)
+        .RI2VAR_FIELD(emojiKey)
+        .RI2VAR_FIELD(isDash)
+        .RI2VAR_FIELD(dashSize)
+        .RI2VAR_FIELD(isSpace)
+        .RI2VAR_FIELD(spaceSize)
+        .RI2VAR_FIELD(isSpeed)
+        .RI2VAR_FIELD(isInterval)
+        .RI2VAR_FIELD(isEventTop)
+        .RI2VAR_FIELD(isEvent)
+        .RI2VAR_FIELD(eventArg)
+        .RI2VAR_FIELD(eventType);
+}
+
+void TextCharData::Describe(ClassBuilder<TextCharData>& c)
+{
+    using Self = TextCharData;
+    c.Name("Zurad", "TextCharData")
+        .RI2VAR_FIELD(_character, kFieldPrivate)
+        .RI2VAR_FIELD(_richTextIndex, kFieldPrivate)
+        .RI2VAR_FIELD(_attributes, kFieldPrivate)
+        .RI2VAR_METHOD(get_Char)
+        .RI2VAR_METHOD(IsLineBreak)
+        .RI2VAR_METHOD(TrySetInterval);
+}
+
+// ---- TextParser ----
+
+void TextParser::Ctor(String* text, bool isParamOnly)
+{
+    _originalText = OrEmpty(text);
+    _isParamOnly = isParamOnly;
+    _charList = New<TextCharList>();
+    _attributes = TextCharAttributes{};
+    Parse();
+}
+
+void TextParser::Parse()
+{
+    std::u16string_view text = View(_originalText);
+    try
+    {
+        for (_position = 0; size_t(_position) < text.size();)
+        {
+            if (TryParseLineBreakEscape(text) || TryParseTag(text))
+                continue;
+            AddChar(text[size_t(_position)]);
+            ++_position;
+        }
+    }
+    catch (const Ri2VarExceptionWrapper& error)
+    {
+        // A broken tag ends the scan; what was read so far stays.
+        System::Exception* exception = error.GetException();
+        _errorMsg = Concat({_errorMsg, exception->get_Message(), exception->get_StackTrace()});
+    }
+}
+
+bool TextParser::TryParseLineBreakEscape(std::u16string_view text)
+{
+    size_t p = size_t(_position);
+    if (p + 1 >= text.size())
+        return false;
+    std::u16string_view pair = text.substr(p, 2);
+    if (pair != AdvVocabulary::kLineBreakEscape && pair != u"\r\n")
+        return false;
+    TextCharAttributes attributes = _attributes;
+    attributes.isLineBreakEscape = true;
+    _charList->Add(New<TextCharData>(u'\n', attributes));
+    _position += 2;
+    return true;
+}
+
+bool TextParser::TryParseTag(std::u16string_view text)
+{
+    size_t p = size_t(_position);
+    if (text[p] != u'<')
+        return false;
+    size_t close = text.find(u'>', p + 1);
+    if (close == std::u16string_view::npos)
+        return false;
+    std::vector<std::u16string_view> pieces = SplitTagBody(text.substr(p + 1, close - p - 1));
+    if (pieces.empty() || pieces.size() > 2)
+        return false;
+    String* argument = pieces.size() == 2 ? Str(pieces[1]) : ri2var::StringEmpty();
+    bool accepted = _isParamOnly ? ParseTagParamOnly(pieces[0], argument) : ParseTag(pieces[0], argument);
+    if (accepted)
+        _position = int32_t(close + 1);
+    return accepted;
+}
+
+bool TextParser::ParseTag(std::u16string_view name, String* argument)
+{
+    TextTagKind kind;
+    if (!FindTextTag(name, kind))
+        return false;
+    TextCharAttributes& a = _attributes;
+    switch (kind)
+    {
+    case TextTagKind::Bold:
+        a.isBold = true;
+        return true;
+    case TextTagKind::BoldEnd:
+        a.isBold = false;
+        return true;
+    case TextTagKind::Italic:
+        a.isItalic = true;
+        return true;
+    case TextTagKind::ItalicEnd:
+        a.isItalic = false;
+        return true;
+    case TextTagKind::Color:
+        return a.TrySetColor(argument);
+    case TextTagKind::ColorEnd:
+        a.ResetColor();
+        return true;
+    case TextTagKind::Size:
+        return a.TrySetSize(argument);
+    case TextTagKind::SizeEnd:
+        a.ResetSize();
+        return true;
+    case TextTagKind::Ruby:
+        return a.TrySetRuby(argument);
+    case TextTagKind::RubyEnd:
+        a.ResetRuby();
+        return true;
+    case TextTagKind::Emphasis:
+        return a.TrySetEmphasis(argument);
+    case TextTagKind::EmphasisEnd:
+        a.ResetEmphasis();
+        return true;
+    case TextTagKind::Superscript:
+        a.isSuperscript = true;
+        return true;
+    case TextTagKind::SuperscriptEnd:
+        a.isSuperscript = false;
+        return true;
+    case TextTagKind::Subscript:
+        a.isSubscript = true;
+        return true;
+    case TextTagKind::SubscriptEnd:
+        a.isSubscript = false;
+        return true;
+    case TextTagKind::Underline:
+        a.isUnderline = a.isUnderlineTop = true;
+        return true;
+    case TextTagKind::UnderlineEnd:
+        a.isUnderline = false;
+        return true;
+    case TextTagKind::Strike:
+        a.isStrike = a.isStrikeTop = true;
+        return true;
+    case TextTagKind::StrikeEnd:
+        a.isStrike = false;
+        return true;
+    case TextTagKind::Group:
+        a.isGroup = a.isGroupTop = true;
+        return true;
+    case TextTagKind::GroupEnd:
+        a.isGroup = false;
+        return true;
+    case TextTagKind::Emoji:
+    {
+        if (String::IsNullOrEmpty(argument))
+            return false;
+        TextCharAttributes emoji = a;
+        emoji.isEmoji = true;
+        emoji.emojiKey = argument;
+        AddSpecialChar(u'\u25A1', emoji);
+        return true;
+    }
+    case TextTagKind::Dash:
+    {
+        TextCharAttributes dash = a;
+        dash.isDash = true;
+        if (!System::Int32::TryParse(argument, dash.dashSize))
+            dash.dashSize = 1;
+        AddSpecialChar(u'\u2014', dash);
+        return true;
+    }
+    case TextTagKind::Space:
+    {
+        TextCharAttributes space = a;
+        if (!System::Int32::TryParse(argument, space.spaceSize))
+            return false;
+        space.isSpace = true;
+        AddSpecialChar(u' ', space);
+        return true;
+    }
+    case TextTagKind::Param:
+        AddString(GetParamText(argument));
+        return true;
+    case TextTagKind::EventA:
+        a.SetEvent(TextEventType::CustomA, argument);
+        return true;
+    case TextTagKind::EventB:
+        a.SetEvent(TextEventType::CustomB, argument);
+        return true;
+    case TextTagKind::Sound:
+        a.SetEvent(TextEventType::Sound, argument);
+        return true;
+    case TextTagKind::EventAEnd:
+    case TextTagKind::EventBEnd:
+    case TextTagKind::SoundEnd:
+        a.isEvent = false;
+        return true;
+    case TextTagKind::Speed:
+        return a.TrySetSpeed(argument);
+    case TextTagKind::SpeedEnd:
+        a.ResetSpeed();
+        return true;
+    case TextTagKind::Interval:
+        return _charList->get_Count() > 0 && _charList->get_Item(_charList->get_Count() - 1)->TrySetInterval(argument);
+    case TextTagKind::Format:
+        AddString(FormatText(argument));
+        return true;
+    }
+    return false;
+}
+
+bool TextParser::ParseTagParamOnly(std::u16string_view name, String* argument)
+{
+    TextTagKind kind;
+    if (!FindTextTag(name, kind))
+        return false;
+    if (kind == TextTagKind::Param)
+        AddString(GetParamText(argument));
+    else if (kind == TextTagKind::Format)
+        AddString(FormatText(argument));
+    else
+        return false;
+    return true;
+}
+
+void TextParser::AddChar(char16_t character)
+{
+    _charList->Add(New<TextCharData>(character, _attributes));
+    _attributes.ClearTopFlags();
+}
+
+void TextParser::AddSpecialChar(char16_t character, const TextCharAttributes& attributes)
+{
+    _charList->Add(New<TextCharData>(character, attributes));
+}
+
+void TextParser::AddString(String* text)
+{
+    for (char16_t character : View(text))
+        AddChar(character);
+}
+
+void TextParser::AddErrorMsg(String* message)
+{
+    _errorMsg = String::IsNullOrEmpty(_errorMsg) ? message : Concat({_errorMsg, Str("\n"), message});
+}
+
+String* TextParser::GetParamText(String* argument)
+{
+    if (s_CalcValueCallback == nullptr)
+    {
+        AddErrorMsg(LanguageErrorMessages::Format(LanguageErrorMessage::NovelTextParseError, {}));
+        return ri2var::StringEmpty();
+    }
+    ExpressionValue value = s_CalcValueCallback->Invoke(argument);
+    if (value.IsEmpty())
+    {
+        AddErrorMsg(LanguageErrorMessages::Format(LanguageErrorMessage::TextValueMissing, {argument}));
+        return ri2var::StringEmpty();
+    }
+    return value.ToText();
+}
+
+String* TextParser::FormatText(String* argument)
+{
+    std::u16string_view text = View(argument);
+    std::vector<std::u16string_view> pieces;
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i)
+    {
+        if (i < text.size() && text[i] != u':')
+            continue;
+        if (i > start)
+            pieces.push_back(text.substr(start, i - start));
+        start = i + 1;
+    }
+    if (pieces.empty())
+        ri2var::Throw<System::FormatException>("The format tag needs a format text.");
+    if (s_CalcValueCallback == nullptr)
+    {
+        AddErrorMsg(LanguageErrorMessages::Format(LanguageErrorMessage::NovelTextParseError, {}));
+        return ri2var::StringEmpty();
+    }
+    auto* values = NewArray<System::Object*>(uintptr_t(pieces.size() - 1));
+    for (size_t i = 1; i < pieces.size(); ++i)
+    {
+        ExpressionValue value = s_CalcValueCallback->Invoke(Str(pieces[i]));
+        values->Data()[i - 1] = value.IsEmpty() ? nullptr : reinterpret_cast<System::Object*>(value.ToText());
+    }
+    return String::Format(Str(pieces[0]), values);
+}
+
+String* TextParser::get_PlainText()
+{
+    if (_plainText == nullptr)
+    {
+        std::u16string text;
+        for (TextCharData* data : *_charList)
+            text += data->get_Char();
+        _plainText = Str(std::u16string_view(text));
+    }
+    return _plainText;
+}
+
+void TextParser::AddCalcValueCallback(TextValueCallback* callback)
+{
+    s_CalcValueCallback = static_cast<TextValueCallback*>(System::Delegate::Combine(s_CalcValueCallback, callback));
+}
+
+void TextParser::RemoveCalcValueCallback(TextValueCallback* callback)
+{
+    s_CalcValueCallback = static_cast<TextValueCallback*>(System::Delegate::Remove(s_CalcValueCallback, callback));
+}
+
+String* TextParser::ExpandParameters(String* text)
+{
+    return New<TextParser>(text, true)->get_PlainText();
+}
+
+String* TextParser::MakeTagText(String* text, String* tagName, String* argument)
+{
+    return Concat({Str("<"), tagName, Str("="), argument, Str(">"), text, Str("</"), tagName, Str(">")});
+}
+
+void TextParser::Describe(ClassBuilder<TextParser>& c)
+{
+    using Self = TextParser;
+    c.Name("Zurad", "TextParser")
+        .RI2VAR_FIELD(_charList, kFieldPrivate)
+        .RI2VAR_FIELD(_errorMsg, kFieldPrivate)
+        .RI2VAR_FIELD(_originalText, kFieldPrivate)
+        .RI2VAR_FIELD(_plainText, kFieldPrivate)
+        .RI2VAR_FIELD(_position, kFieldPrivate)
+        .RI2VAR_FIELD(_attributes, kFieldPrivate)
+        .RI2VAR_FIELD(_isParamOnly, kFieldPrivate)
+        .Constructor<&Self::Ctor>()
+        .RI2VAR_METHOD(get_PlainText)
+        .RI2VAR_METHOD(get_ErrorMsg)
+        .RI2VAR_METHOD(ExpandParameters)
+        .RI2VAR_METHOD(MakeTagText);
+}
+
+// ---- TextData ----
+
+void TextData::Ctor(String* text)
+{
+    _parser = New<TextParser>(text, false);
+    _containsSpeedTag = false;
+    _isNoWaitAll = true;
+    for (TextCharData* data : *_parser->get_CharList())
+    {
+        const TextCharAttributes& attributes = data->_attributes;
+        _containsSpeedTag |= attributes.isSpeed;
+        _isNoWaitAll &= attributes.isSpeed && attributes.speed == 0;
+    }
+}
+
+namespace
+{
+// Colours differ as the engine compares them: by the squared distance of their channels.
+bool RichColorsDiffer(const RovedEngine::Color& a, const RovedEngine::Color& b)
+{
+    float dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b, da = a.a - b.a;
+    return dr * dr + dg * dg + db * db + da * da >= 9.9999994e-11f;
+}
+
+// The text generator's markup.
+constexpr std::u16string_view kRichBoldEnd = u"</b>";
+constexpr std::u16string_view kRichItalicEnd = u"</i>";
+constexpr std::u16string_view kRichSizeEnd = u"</size>";
+constexpr std::u16string_view kRichColorEnd = u"</color>";
+// After an escaped line break: keeps an otherwise empty line its height.
+constexpr char16_t kRichLineBreakFiller = u'\u200B';
+} // namespace
+
+String* TextData::get_RichText()
+{
+    if (!String::IsNullOrEmpty(_richText))
+        return _richText;
+    enum RichTag
+    {
+        kRichColor,
+        kRichSize,
+        kRichItalic,
+        kRichBold,
+    };
+    constexpr std::u16string_view kClosing[] = {kRichColorEnd, kRichSizeEnd, kRichItalicEnd, kRichBoldEnd};
+    std::u16string rich;
+    std::vector<RichTag> open;
+    TextCharAttributes prev{};
+    for (TextCharData* data : *_parser->get_CharList())
+    {
+        const TextCharAttributes& cur = data->_attributes;
+        bool colorChanged = prev.isColor && cur.isColor && RichColorsDiffer(prev.color, cur.color);
+        bool sizeChanged = prev.isSize && cur.isSize && prev.size != cur.size;
+        bool ends[4] = {(prev.isColor && !cur.isColor) || colorChanged, (prev.isSize && !cur.isSize) || sizeChanged,
+                        prev.isItalic && !cur.isItalic, prev.isBold && !cur.isBold};
+        bool begins[4] = {(cur.isColor && !prev.isColor) || colorChanged, (cur.isSize && !prev.isSize) || sizeChanged,
+                          cur.isItalic && !prev.isItalic, cur.isBold && !prev.isBold};
+        // Closing a tag closes the ones opened after it; those still in force open again.
+        auto anyEnding = [&]
+        {
+            for (RichTag tag : open)
+                if (ends[tag])
+                    return true;
+            return false;
+        };
+        while (anyEnding())
+        {
+            RichTag tag = open.back();
+            open.pop_back();
+            rich += kClosing[tag];
+            if (!ends[tag])
+                begins[tag] = true;
+            ends[tag] = false;
+        }
+        if (begins[kRichColor])
+        {
+            rich += u"<color=";
+            rich += View(cur.colorText);
+            rich += u">";
+            open.push_back(kRichColor);
+        }
+        if (begins[kRichSize])
+        {
+            rich += u"<size=";
+            rich += View(ToText(cur.size));
+            rich += u">";
+            open.push_back(kRichSize);
+        }
+        if (begins[kRichItalic])
+        {
+            rich += u"<i>";
+            open.push_back(kRichItalic);
+        }
+        if (begins[kRichBold])
+        {
+            rich += u"<b>";
+            open.push_back(kRichBold);
+        }
+        data->_richTextIndex = int32_t(rich.size());
+        rich += data->get_Char();
+        if (cur.isLineBreakEscape)
+            rich += kRichLineBreakFiller;
+        prev = cur;
+    }
+    while (!open.empty())
+    {
+        rich += kClosing[open.back()];
+        open.pop_back();
+    }
+    _richText = Str(std::u16string_view(rich));
+    return _richText;
+}
+
+void TextData::Describe(ClassBuilder<TextData>& c)
+{
+    using Self = TextData;
+    c.Name("Zurad", "TextData")
+        .RI2VAR_FIELD(_richText, kFieldPrivate)
+        .RI2VAR_FIELD(_parser, kFieldPrivate)
+        .RI2VAR_FIELD(_containsSpeedTag, kFieldPrivate)
+        .RI2VAR_FIELD(_isNoWaitAll, kFieldPrivate)
+        .Constructor<&Self::Ctor>()
+        .RI2VAR_METHOD(get_OriginalText)
+        .RI2VAR_METHOD(get_NoneMetaString)
+        .RI2VAR_METHOD(get_Length)
+        .RI2VAR_METHOD(get_ErrorMsg)
+        .RI2VAR_METHOD(get_ContainsSpeedTag)
+        .RI2VAR_METHOD(get_IsNoWaitAll)
+        .RI2VAR_METHOD(get_RichText);
+}
+} // namespace Zurad

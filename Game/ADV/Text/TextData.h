@@ -1,0 +1,211 @@
+#pragma once
+
+// Novel text: a tagged string parsed once into one record per visible character,
+// each carrying the display attributes in force where it stood. The page reveal
+// reads the speed and interval attributes; the views read the rest. Tag names are
+// the vocabulary's (Game/ADV/AdvVocabulary.h).
+
+#include "External/ManagedRuntime/Collections.h"
+#include "External/ManagedRuntime/Delegates.h"
+#include "Game/ADV/Param/ExpressionValue.h"
+#include "Managed/Engine/Color.h"
+
+#include <string>
+
+namespace Zurad
+{
+enum class TextEventType : int32_t
+{
+    Sound = 0,
+    CustomA = 1,
+    CustomB = 2,
+};
+void Describe(ri2var::ClassBuilder<TextEventType>& c);
+
+// The attributes of one character (copied, never shared).
+struct TextCharAttributes
+{
+    RovedEngine::Color color;
+    String* colorText;
+    int32_t size;
+    String* rubyText;
+    float speed;
+    float interval;
+    bool isColor;
+    bool isSize;
+    bool isBold;
+    bool isItalic;
+    bool isLineBreakEscape;
+    bool isRubyTop;
+    bool isRuby;
+    bool isEmphasis;
+    bool isSuperscript;
+    bool isSubscript;
+    bool isUnderlineTop;
+    bool isUnderline;
+    bool isStrikeTop;
+    bool isStrike;
+    bool isGroupTop;
+    bool isGroup;
+    bool isEmoji;
+    String* emojiKey;
+    bool isDash;
+    int32_t dashSize;
+    bool isSpace;
+    int32_t spaceSize;
+    bool isSpeed;
+    bool isInterval;
+    bool isEventTop;
+    bool isEvent;
+    String* eventArg;
+    TextEventType eventType;
+
+    bool TrySetSize(String* text);
+    void ResetSize()
+    {
+        isSize = false;
+        size = 0;
+    }
+    bool TrySetColor(String* text);
+    void ResetColor()
+    {
+        isColor = false;
+        color = RovedEngine::Color{1, 1, 1, 1};
+    }
+    bool TrySetRuby(String* text);
+    void ResetRuby()
+    {
+        isRuby = false;
+        rubyText = nullptr;
+    }
+    // The text replaces the ruby text before its length is checked.
+    bool TrySetEmphasis(String* text);
+    void ResetEmphasis()
+    {
+        isRuby = false;
+        isEmphasis = false;
+        rubyText = nullptr;
+    }
+    void SetEvent(TextEventType kind, String* argument)
+    {
+        isEvent = true;
+        isEventTop = true;
+        eventArg = argument;
+        eventType = kind;
+    }
+    bool TrySetSpeed(String* text);
+    void ResetSpeed()
+    {
+        isSpeed = false;
+        speed = 0;
+    }
+    bool TrySetInterval(String* text);
+    // Span starts belong to the first character of their span only.
+    void ClearTopFlags()
+    {
+        isRubyTop = isUnderlineTop = isStrikeTop = isEventTop = isGroupTop = false;
+        rubyText = nullptr;
+    }
+
+    int32_t GetSize(int32_t defaultSize) const { return isSize ? size : defaultSize; }
+    RovedEngine::Color GetColor(RovedEngine::Color defaultColor) const { return isColor ? color : defaultColor; }
+    int32_t GetFontStyle(int32_t defaultStyle) const;
+    bool IsSuperOrSubscript() const { return isSuperscript || isSubscript; }
+
+    static void Describe(ri2var::ClassBuilder<TextCharAttributes>& c);
+};
+
+struct TextCharData : System::Object
+{
+    char16_t _character;
+    int32_t _richTextIndex;
+    TextCharAttributes _attributes;
+
+    void Ctor(char16_t character, const TextCharAttributes& attributes)
+    {
+        _character = character;
+        _attributes = attributes;
+        _richTextIndex = -1;
+    }
+    char16_t get_Char() { return _character; }
+    int32_t get_RichTextIndex() { return _richTextIndex; }
+    TextCharAttributes get_CustomInfo() { return _attributes; }
+    bool IsLineBreak() { return _character == u'\n' || _character == u'\r'; }
+    bool TrySetInterval(String* text) { return _attributes.TrySetInterval(text); }
+
+    static void Describe(ri2var::ClassBuilder<TextCharData>& c);
+};
+using TextCharList = System::Collections::Generic::List<TextCharData*>;
+
+// Text to value for the parameter and format tags; an empty value counts as missing.
+using TextValueCallback = System::Func<ExpressionValue, String*>;
+
+struct TextParser : System::Object
+{
+    TextCharList* _charList;
+    String* _errorMsg;
+    String* _originalText;
+    String* _plainText;
+    int32_t _position;
+    TextCharAttributes _attributes;
+    bool _isParamOnly;
+
+    static inline TextValueCallback* s_CalcValueCallback = nullptr;
+
+    void Ctor(String* text, bool isParamOnly);
+    String* get_PlainText();
+    TextCharList* get_CharList() { return _charList; }
+    String* get_ErrorMsg() { return _errorMsg; }
+    String* get_OriginalText() { return _originalText; }
+    int32_t get_Length() { return _charList->get_Count(); }
+
+    static TextValueCallback* get_CalcValueCallback() { return s_CalcValueCallback; }
+    static void AddCalcValueCallback(TextValueCallback* callback);
+    static void RemoveCalcValueCallback(TextValueCallback* callback);
+    static String* ExpandParameters(String* text);
+    static String* MakeTagText(String* text, String* tagName, String* argument);
+
+    static void Describe(ri2var::ClassBuilder<TextParser>& c);
+
+private:
+    void Parse();
+    bool TryParseLineBreakEscape(std::u16string_view text);
+    bool TryParseTag(std::u16string_view text);
+    bool ParseTag(std::u16string_view name, String* argument);
+    bool ParseTagParamOnly(std::u16string_view name, String* argument);
+    void AddChar(char16_t character);
+    void AddSpecialChar(char16_t character, const TextCharAttributes& attributes);
+    void AddString(String* text);
+    void AddErrorMsg(String* message);
+    String* GetParamText(String* argument);
+    String* FormatText(String* argument);
+};
+
+struct TextData : System::Object
+{
+    String* _richText;
+    TextParser* _parser;
+    bool _containsSpeedTag;
+    bool _isNoWaitAll;
+
+    void Ctor(String* text);
+    String* get_OriginalText() { return _parser->get_OriginalText(); }
+    String* get_NoneMetaString() { return _parser->get_PlainText(); }
+    TextCharList* get_CharList() { return _parser->get_CharList(); }
+    int32_t get_Length() { return _parser->get_Length(); }
+    String* get_ErrorMsg() { return _parser->get_ErrorMsg(); }
+    bool get_ContainsSpeedTag() { return _containsSpeedTag; }
+    bool get_IsNoWaitAll() { return _isNoWaitAll; }
+    // The text in the engine text generator's markup (bold, italic, size, colour),
+    // built on first request; each character learns its index in it.
+    String* get_RichText();
+
+    static String* AddTag(String* text, String* tagName, String* argument)
+    {
+        return TextParser::MakeTagText(text, tagName, argument);
+    }
+    static String* MakeLogText(String* text) { return TextParser::ExpandParameters(text); }
+
+    static void Describe(ri2var::ClassBuilder<TextData>& c);
+};
+} // namespace Zurad

@@ -1,0 +1,34 @@
+#pragma once
+
+// Closed 2D paths: the shape of a 2D polygon collider, set path by path, made
+// regular, or traced from a sprite's outline.
+
+#include "Runtime/Math/Vector2.h"
+
+#include <cstdint>
+#include <vector>
+
+class Sprite;
+
+class Polygon2D
+{
+public:
+    using Path = std::vector<Vector2f>;
+
+    // One square path (-1, -1) .. (1, 1).
+    void Reset();
+    void SetPath(int32_t index, const Path& points);
+    void GenerateFromSprite(Sprite& sprite, const Vector2f& offset, float alphaTolerance, bool keepHoles, float detail);
+    // count points on an ellipse of half sizes 'scale', the first straight above the centre, clockwise.
+    void GenerateNSidedPolygon(int32_t count, const Vector2f& scale, const Vector2f& centre);
+    // Points with an infinite or undefined coordinate become (0, 0).
+    void RepairNonFinitePoints();
+
+    size_t GetPathCount() const { return m_Paths.size(); }
+    const Path& GetPath(size_t index) const { return m_Paths[index]; }
+    const std::vector<Path>& GetPaths() const { return m_Paths; }
+    void SetPathCount(size_t count) { m_Paths.resize(count); }
+
+private:
+    std::vector<Path> m_Paths;
+};

@@ -1,0 +1,92 @@
+#pragma once
+
+// The renderer component that draws one sprite with a tint colour and optional
+// mirroring. It caches the sprite it draws and is listed among the sprite's
+// users, so that a deleted sprite clears the cache.
+
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Math/ColorRGBAf.h"
+#include "Runtime/Meshes/Sprite.h"
+
+#include <cstdint>
+
+// The render-node type of sprite renderers.
+inline constexpr int32_t kRendererTypeSprite = 3;
+
+// What a sprite node draws in its frame.
+struct SpriteDrawRecord
+{
+    SharedSpriteRenderData* renderData; // counted, or null
+    uint8_t flipX;
+    uint8_t flipY;
+    ColorRGBAf color;
+};
+
+class SpriteRenderer : public Renderer
+{
+    ROVED_DECLARE_OBJECT_CLASS(SpriteRenderer, Renderer, ClassID::SpriteRenderer)
+    ROVED_DECLARE_TRANSFER()
+public:
+    SpriteRenderer(MemoryLabel label, ObjectCreationMode mode);
+    ~SpriteRenderer() override;
+
+    // ---- Object and renderer ----
+    void ResetToDefaults() override;
+    void AwakeAfterLoad(int32_t awakeMode) override;
+    void CleanupBeforeDelete() override;
+    void UpdateLocalBounds() override;
+    void UpdateTransformInfo() override;
+    int32_t PrepareRenderNode(RenderNode* nodes, const RenderNodePreparationEntry& entry) override;
+
+    // ---- Sprite ----
+    // The script setter and animation swaps: a new ID re-links the cache, the
+    // bounds and the material state.
+    void SetSprite(int32_t spriteInstanceID);
+    int32_t GetSpriteInstanceID() const { return m_Sprite.GetInstanceID(); }
+    Sprite* GetCachedSprite() const { return m_CachedSprite; }
+    void SetColor(const ColorRGBAf& color) { m_Color = color; }
+    const ColorRGBAf& GetColor() const { return m_Color; }
+    void SetFlipX(bool flip);
+    void SetFlipY(bool flip);
+    bool GetFlipX() const { return m_FlipX; }
+    bool GetFlipY() const { return m_FlipY; }
+
+    void UpdateCachedSprite();
+    // The renderer's sheet gets the sprite's textures; its materials get the
+    // external-alpha keyword when the sprite has an alpha texture.
+    void UpdateSpriteMaterialState();
+    // The sprite's mesh with one more reference; null without a drawable mesh.
+    SharedSpriteRenderData* GetSharedRenderData() const;
+
+    // Render-node callback: drops the node's reference to the sprite's mesh.
+    static void ReleaseNode(RenderNodeQueue& queue, int32_t nodeIndex);
+
+    // Node preparation of the sprite renderer type. In a job a renderer whose
+    // transform, bounds or sprite UVs must be brought up to date, or whose
+    // material list draws nothing, is left to the main thread (-1).
+    static int32_t PrepareNodeOnMainThread(RenderNodeQueue& queue, BaseRenderer& renderer, float lodFade,
+                                           int32_t nodeIndex, RenderNodePageAllocator::Cursor& cursor);
+    static int32_t PrepareNodeInJob(RenderNodeQueue& queue, BaseRenderer& renderer, float lodFade, int32_t nodeIndex,
+                                    RenderNodePageAllocator::Cursor& cursor);
+    // Class initialisation: registers the node preparation above.
+    static void InitializeClass();
+
+private:
+    bool NeedsMainThreadPreparation() const;
+
+    PPtr<Sprite> m_Sprite;
+    ColorRGBAf m_Color{1.0f, 1.0f, 1.0f, 1.0f};
+    bool m_FlipX = false;
+    bool m_FlipY = false;
+    Sprite* m_CachedSprite = nullptr;
+    SpriteUserNode m_SpriteUser;
+};
+
+// Sets the "_MainTex", "_MainTex_TexelSize" and (when named) "_AlphaTex"
+// properties of a sprite's textures.
+void SetSpriteProperties(ShaderPropertySheet& sheet, const SpriteRenderData& renderData);
+
+// The sprite colour as a vertex colour: gamma to linear first in linear colour space.
+float SpriteGammaToLinear(float value);
+ColorRGBA8 SpriteVertexColor(const ColorRGBAf& color, bool linearColorSpace);

@@ -1,0 +1,4 @@
+#pragma once
+
+// Hands the font class to the class registry.
+void RegisterRuntimeTextRenderingClasses();

@@ -1,0 +1,500 @@
+#include "Runtime/TextRendering/TextLayout.h"
+
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/TextRendering/Font.h"
+#include "Runtime/Textures/Texture.h"
+
+#include <algorithm>
+#include <cmath>
+
+using TextRenderingPrivate::Font;
+
+namespace
+{
+constexpr uint16_t kSpace = ' ';
+
+// Objects must not be destroyed while a font may rebuild its texture.
+class DisallowImmediateDestroyScope
+{
+public:
+    DisallowImmediateDestroyScope() : m_Previous(GetDisallowImmediateDestroy()) { SetDisallowImmediateDestroy(true); }
+    ~DisallowImmediateDestroyScope() { SetDisallowImmediateDestroy(m_Previous); }
+
+private:
+    bool m_Previous;
+};
+} // namespace
+
+TextLayout::TextLayout(std::vector<UIVertex>& output, const uint16_t* text, size_t length, Font& font,
+                       const TextLayoutSettings& settings)
+    : TextLayout(output, text, length, font, settings, std::make_unique<TextLayoutBuffers>())
+{
+}
+
+TextLayout::TextLayout(std::vector<UIVertex>& output, const uint16_t* text, size_t length, Font& font,
+                       const TextLayoutSettings& settings, std::unique_ptr<TextLayoutBuffers> ownBuffers)
+    : TextLayout(output, text, length, font, settings, *ownBuffers)
+{
+    m_OwnBuffers = std::move(ownBuffers);
+}
+
+TextLayout::~TextLayout() = default;
+
+TextLayout::TextLayout(std::vector<UIVertex>& output, const uint16_t* text, size_t length, Font& font,
+                       const TextLayoutSettings& settings, TextLayoutBuffers& buffers)
+    : m_Output(output), m_Buffers(buffers), m_Text(buffers.text), m_Font(font), m_Settings(settings),
+      m_PixelSize(
+          int32_t(std::floor(float(settings.size == 0 ? font.m_FontSize : settings.size) * settings.sizeRatio + 0.5f))),
+      m_FormatChanges(buffers.formatChanges), m_Stack(settings.style, settings.color, m_PixelSize, buffers.formatStack),
+      m_Indices(buffers.indices), m_CursorPositions(buffers.cursorPositions), m_Advances(buffers.advances),
+      m_Sizes(buffers.sizes), m_Lines(buffers.lines)
+{
+    m_Text.assign(text, text + length);
+    m_FormatChanges.clear();
+    for (int32_t material = 0; material < kMaxTextMaterials; ++material)
+        m_Indices[material].clear();
+    m_Lines.clear();
+}
+
+// ---- Helpers ----
+
+float TextLayout::Round(float value) const
+{
+    if (!m_Settings.pixelCorrect)
+        return value;
+    const float s = m_Settings.pixelScale;
+    return std::floor(value * s + 0.5f) / s;
+}
+
+float TextLayout::ScaledMetric(int32_t size, float value) const
+{
+    if (size != 0 && m_Font.m_FontSize != 0)
+        return float(std::min(size, TextRenderingPrivate::kMaxFontSize)) * value / float(m_Font.m_FontSize);
+    return value;
+}
+
+void TextLayout::WriteQuad(int32_t index, const Vector3f corners[4])
+{
+    UIVertex* quad = &m_Output[size_t(index) * 4];
+    for (int k = 0; k < 4; ++k)
+        quad[k].position = corners[k];
+    m_VertexCount = index * 4 + 4;
+}
+
+void TextLayout::WriteDegenerateQuad(int32_t index, float x0, float x1)
+{
+    const Vector3f corners[4] = {
+        {x0, m_Pen.y, m_Pen.z}, {x1, m_Pen.y, m_Pen.z}, {x1, m_Pen.y, m_Pen.z}, {x0, m_Pen.y, m_Pen.z}};
+    WriteQuad(index, corners);
+}
+
+void TextLayout::MoveCharacters(int32_t first, int32_t last, float dx, float dy)
+{
+    for (int32_t i = first; i <= last; ++i)
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            Vector3f& position = m_Output[size_t(i) * 4 + k].position;
+            position.x += dx;
+            position.y += dy;
+        }
+        m_CursorPositions[size_t(i)].x += dx;
+        m_CursorPositions[size_t(i)].y += dy;
+    }
+}
+
+// ---- Preparation ----
+
+bool TextLayout::Prepare()
+{
+    if (m_Settings.richText)
+        ParseRichText(m_Text.data(), m_Text.size(), m_FormatChanges);
+    m_MaterialCount = 1;
+    for (TextFormatChange& change : m_FormatChanges)
+    {
+        if ((change.flags & kFormatSize) != 0)
+            change.size = change.size != 0 ? int32_t(float(change.size) * m_Settings.scaleFactor * m_Settings.sizeRatio)
+                                           : int32_t(float(m_PixelSize) * m_Settings.scaleFactor);
+        if ((change.flags & (kFormatMaterial | kFormatImage)) != 0)
+        {
+            if (change.material < 0 || change.material >= kMaxTextMaterials)
+            {
+                WarningString(Format("Only %d materials are allowed per TextMesh.", kMaxTextMaterials));
+                change.material = 0;
+            }
+            m_MaterialCount = std::max(m_MaterialCount, change.material + 1);
+        }
+    }
+    {
+        DisallowImmediateDestroyScope noDestroy;
+        m_Font.RequestCharacters(&kSpace, 1, m_PixelSize, m_Settings.style, nullptr, m_Settings.pixelScale);
+        m_Font.RequestCharacters(m_Text.data(), m_Text.size(), m_PixelSize, m_Settings.style, &m_FormatChanges,
+                                 m_Settings.pixelScale);
+    }
+    const float spaceAdvance = m_Font.GetCharacterAdvance(kSpace, m_PixelSize, m_Settings.style, m_Settings.pixelScale);
+    m_TabWidth = int32_t(float(m_Settings.tabSize) * (spaceAdvance != 0.0f ? spaceAdvance : 4.0f));
+    m_PreviousDescent = 0.0f;
+    m_Bottom = 0.0f;
+    m_Top = FLT_MAX;
+    m_Pen = Vector3f{0.0f, 0.0f, 0.0f};
+
+    int64_t count = int64_t(m_Text.size());
+    count = std::min<int64_t>(count, std::max<int64_t>((int64_t(m_Output.size()) - 4) / 4, 0));
+    if (count * 4 + 4 >= 65536)
+    {
+        ErrorString("String too long for TextMeshGenerator. Cutting off characters.");
+        count = kMaxCharacters;
+    }
+    m_CharacterCount = int32_t(count);
+    m_Indices[0].reserve(size_t(count + 1) * 6);
+    m_CursorPositions.assign(size_t(count) + 1, Vector2f{0.0f, 0.0f});
+    m_Advances.assign(size_t(count) + 1, 0.0f);
+    m_Sizes.assign(size_t(count) + 1, 0.0f);
+    m_Fits = true;
+    return true;
+}
+
+// ---- Generation ----
+
+bool TextLayout::Generate()
+{
+    for (int32_t i = 0; i <= m_CharacterCount; ++i)
+    {
+        if (!ApplyFormatChanges(i))
+            return false;
+        if (i > m_CharacterCount)
+            break;
+        const uint16_t c = i == m_CharacterCount ? uint16_t('\n') : m_Text[size_t(i)];
+        const int32_t size = m_Stack.Top().size;
+        m_CursorPositions[size_t(i)] = Vector2f{m_Pen.x, m_Pen.y - Round(ScaledMetric(size, m_Font.m_Ascent))};
+        switch (c)
+        {
+        case '\t':
+            if (!TabStep(i))
+                return false;
+            break;
+        case ' ':
+            SpaceStep(i);
+            break;
+        case '\n':
+            if (!LineBreakStep(i))
+                return false;
+            break;
+        default:
+            if (!GlyphStep(i, c))
+                return false;
+            break;
+        }
+    }
+    return m_Fits;
+}
+
+bool TextLayout::ApplyFormatChanges(int32_t& index)
+{
+    while (m_NextChange < m_FormatChanges.size() && index >= m_FormatChanges[m_NextChange].start)
+    {
+        const TextFormatChange& change = m_FormatChanges[m_NextChange++];
+        m_Stack.Apply(change);
+        if (index >= m_CharacterCount)
+            continue; // a tag cut off with the text lays out nothing
+        if (change.OpensImage() && !LayInlineImage(index++, change))
+            return false;
+        const int32_t end = std::min(change.start + change.length, m_CharacterCount);
+        for (; index < end; ++index)
+        {
+            WriteDegenerateQuad(index, m_Pen.x, m_Pen.x);
+            m_CursorPositions[size_t(index)] = Vector2f{m_Pen.x, m_Pen.y};
+            m_Advances[size_t(index)] = 0.0f;
+            m_Sizes[size_t(index)] = 0.0f;
+        }
+    }
+    if (index <= m_CharacterCount)
+        m_Sizes[size_t(index)] = float(m_Stack.Top().size);
+    return true;
+}
+
+bool TextLayout::LayInlineImage(int32_t index, const TextFormatChange& change)
+{
+    float s = Round(float(m_Stack.Top().size));
+    if (s == 0.0f)
+        s = Round(m_Font.m_FontSize != 0 ? float(m_Font.m_FontSize) : m_Font.m_Ascent);
+    // A zero-height uv rect has no aspect: the image is square.
+    const float aspect = change.height != 0.0f ? change.width / change.height : 1.0f;
+    const float w = Round(s * aspect);
+    const float x = m_Pen.x, y = m_Pen.y, z = m_Pen.z;
+    const Vector3f corners[4] = {{x, y - s, z}, {x + w, y - s, z}, {x + w, y, z}, {x, y, z}};
+    WriteQuad(index, corners);
+    UIVertex* quad = &m_Output[size_t(index) * 4];
+    quad[0].uv0 = Vector2f{change.x, change.y + change.height};
+    quad[1].uv0 = Vector2f{change.x + change.width, change.y + change.height};
+    quad[2].uv0 = Vector2f{change.x + change.width, change.y};
+    quad[3].uv0 = Vector2f{change.x, change.y};
+    for (int k = 0; k < 4; ++k)
+        quad[k].color = m_Stack.Top().color;
+    std::vector<uint16_t>& indices = m_Indices[m_Stack.Top().material];
+    const uint16_t base = uint16_t(index * 4);
+    indices.insert(indices.end(),
+                   {uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2), uint16_t(base + 3), base});
+    m_CursorPositions[size_t(index)] = Vector2f{x, y};
+    m_Advances[size_t(index)] = w;
+    m_Sizes[size_t(index)] = s;
+    if (m_SpaceRun > 0)
+    {
+        m_WordStart = index;
+        m_WordStartX = m_Pen.x;
+        m_SpaceRun = 0;
+    }
+    if (m_Settings.width > 0.0f && m_Pen.x + w > m_Settings.width && !Wrap(index))
+        return false;
+    m_WordWidth += w;
+    m_Pen.x += w;
+    m_LineWidth += w;
+    m_PreviousCharacter = 0;
+    return true;
+}
+
+bool TextLayout::GlyphStep(int32_t index, uint16_t character)
+{
+    const int32_t n = m_Stack.Top().size;
+    const int32_t style = m_Stack.Top().style;
+    const float scale = m_Settings.pixelScale;
+    // One lookup gives the rectangles and the advance (GetCharacterInfo and
+    // GetCharacterAdvance each search the cache).
+    const TextRenderingPrivate::CharacterInfo* info = m_Font.FindCharacter(character, n, style, scale);
+    Rectf vert = info != nullptr ? info->vert : Rectf{};
+    Rectf uv = info != nullptr ? info->uv : Rectf{};
+    const bool flipped = info != nullptr && info->flipped;
+    const float advance = Round(info != nullptr ? info->advance * m_Font.m_Tracking : 0.0f);
+    m_Advances[size_t(index)] = advance;
+    if (vert.width == 0.0f)
+    {
+        vert.width = advance;
+        vert.height = 0.0f;
+    }
+    float left = Round(vert.x), right = Round(vert.x + vert.width);
+    float top = Round(-vert.y), bottom = Round(-(vert.y + vert.height));
+
+    if (!m_Font.m_KerningValues.empty() && m_PreviousCharacter != -1)
+    {
+        if (const float* kerning = m_Font.FindKerning(uint16_t(m_PreviousCharacter), character))
+        {
+            float k = *kerning;
+            if (m_PixelSize != 0 && n != 0 && m_Font.m_FontSize != 0)
+                k *= float(n) / float(m_Font.m_FontSize);
+            k = Round(k);
+            m_Pen.x += k;
+            m_LineWidth += k;
+            m_WordWidth += k;
+        }
+    }
+
+    // Without padding in the texture, quads grow by half a texel so that
+    // bilinear sampling does not cut the glyph's edge.
+    const Texture* texture = m_Font.m_CharacterPadding == 0 ? m_Font.GetTextureObject() : nullptr;
+    if (texture != nullptr && texture->GetDataWidth() > 0 && texture->GetDataHeight() > 0)
+    {
+        const float half = 0.5f / scale;
+        left -= half;
+        top -= half;
+        right += half;
+        bottom += half;
+        const float sx = uv.width < 0.0f ? -1.0f : 1.0f;
+        const float sy = uv.height < 0.0f ? -1.0f : 1.0f;
+        const float texWidth = float(texture->GetDataWidth()), texHeight = float(texture->GetDataHeight());
+        uv.width += sx / texWidth;
+        uv.x -= 0.5f * sx / texWidth;
+        uv.height += sy / texHeight;
+        uv.y -= 0.5f * sy / texHeight;
+    }
+
+    const float x = m_Pen.x, y = m_Pen.y, z = m_Pen.z;
+    const Vector3f corners[4] = {
+        {x + left, y + top, z}, {x + right, y + top, z}, {x + right, y + bottom, z}, {x + left, y + bottom, z}};
+    WriteQuad(index, corners);
+    UIVertex* quad = &m_Output[size_t(index) * 4];
+    quad[0].uv0 = Vector2f{uv.x, uv.y + uv.height};
+    quad[1].uv0 = Vector2f{uv.x + uv.width, uv.y + uv.height};
+    quad[2].uv0 = Vector2f{uv.x + uv.width, uv.y};
+    quad[3].uv0 = Vector2f{uv.x, uv.y};
+    if (flipped)
+        std::swap(quad[0].uv0, quad[2].uv0);
+    for (int k = 0; k < 4; ++k)
+        quad[k].color = m_Stack.Top().color;
+    std::vector<uint16_t>& indices = m_Indices[m_Stack.Top().material];
+    const uint16_t base = uint16_t(index * 4);
+    indices.insert(indices.end(),
+                   {uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2), uint16_t(base + 3), base});
+
+    if (m_SpaceRun > 0)
+    {
+        m_SpaceRun = 0;
+        m_WordStart = index;
+        m_WordStartX = m_Pen.x;
+    }
+    if (m_Settings.width > 0.0f && m_Pen.x + advance > m_Settings.width && !Wrap(index))
+        return false;
+    m_WordWidth += advance;
+    m_Pen.x += advance;
+    m_LineWidth += advance;
+    m_PreviousCharacter = character;
+    return true;
+}
+
+void TextLayout::SpaceStep(int32_t index)
+{
+    const float advance =
+        Round(m_Font.GetCharacterAdvance(kSpace, m_Stack.Top().size, m_Stack.Top().style, m_Settings.pixelScale));
+    WriteDegenerateQuad(index, m_Pen.x, m_Pen.x + advance);
+    m_Advances[size_t(index)] = advance;
+    if (m_SpaceRun == 0)
+        m_LastWordEnd = index - 1;
+    ++m_SpaceRun;
+    m_LineWidth += advance;
+    m_WordWidth = 0.0f;
+    m_Pen.x += advance;
+}
+
+bool TextLayout::TabStep(int32_t index)
+{
+    if (m_SpaceRun++ == 0)
+        m_LastWordEnd = index;
+    // Without a tab width every stop is where the pen already is.
+    const float stop = m_TabWidth > 0 ? (std::floor(m_Pen.x / float(m_TabWidth)) + 1.0f) * float(m_TabWidth) : m_Pen.x;
+    const float rounded = Round(stop);
+    m_Advances[size_t(index)] = rounded - m_Pen.x;
+    m_Pen.x = m_LineWidth = rounded;
+    WriteDegenerateQuad(index, m_Pen.x, m_Pen.x);
+    m_WordWidth = 0.0f;
+    if (m_Settings.width > 0.0f && stop > m_Settings.width)
+        return Wrap(index);
+    return true;
+}
+
+bool TextLayout::LineBreakStep(int32_t index)
+{
+    WriteDegenerateQuad(index, m_Pen.x, m_Pen.x);
+    m_Advances[size_t(index)] = 0.0f;
+    AlignLine(m_LineStart, index - 1, index);
+    m_WidestLine = std::max(m_WidestLine, m_LineWidth);
+    if (!FinishLine(m_LineStart, index + 1, index))
+        return false;
+    m_Pen.x = 0.0f;
+    m_LineWidth = 0.0f;
+    m_SpaceRun = 0;
+    m_LineStart = m_WordStart = m_LastWordEnd = index + 1;
+    return true;
+}
+
+// ---- Lines ----
+
+bool TextLayout::Wrap(int32_t index)
+{
+    if (m_WordStart == m_LineStart)
+    {
+        // The word began the line: it is broken before this character.
+        m_WordStart = index;
+        m_WordWidth = 0.0f;
+        m_WordStartX = m_Pen.x;
+        m_LastWordEnd = index - 1;
+        m_Fits = false;
+    }
+    AlignLine(m_LineStart, m_LastWordEnd, m_WordStart - 1);
+    m_WidestLine = std::max(m_WidestLine, m_WordStartX);
+    if (!FinishLine(m_LineStart, m_WordStart, index))
+        return false;
+    MoveCharacters(m_WordStart, index, -m_WordStartX, m_LineAdvance);
+    m_Pen.x -= m_WordStartX;
+    m_LineWidth = m_WordWidth;
+    m_LineStart = m_LastWordEnd = m_WordStart;
+    m_WordStartX = 0.0f;
+    return true;
+}
+
+void TextLayout::AlignLine(int32_t first, int32_t lastMeasured, int32_t lastMoved)
+{
+    if (lastMeasured < first || m_Settings.alignment < 0 || m_Settings.alignment > 2)
+        return;
+    float start, end;
+    if (!m_Settings.alignByGeometry)
+    {
+        start = m_CursorPositions[size_t(first)].x;
+        end = m_CursorPositions[size_t(lastMeasured)].x + m_Advances[size_t(lastMeasured)];
+    }
+    else
+    {
+        start = m_Output[size_t(first) * 4].position.x;
+        end = m_Output[size_t(lastMeasured) * 4 + 1].position.x;
+    }
+    float shift = 0.0f;
+    if (m_Settings.alignment == 0)
+        shift = -Round(start);
+    else if (m_Settings.alignment == 1)
+        shift = -Round((start + end) * 0.5f);
+    else
+        shift = -Round(end);
+    MoveCharacters(first, lastMoved, shift, 0.0f);
+}
+
+bool TextLayout::FinishLine(int32_t first, int32_t last, int32_t current)
+{
+    float largest = 0.0f;
+    for (int32_t i = first; i < last; ++i)
+        largest = std::max(largest, m_Sizes[size_t(i)]);
+    const int32_t m = last > first ? int32_t(largest) : 0;
+    const float ascent = Round(ScaledMetric(m, m_Font.m_Ascent));
+    const float descent = Round(ScaledMetric(m, m_Font.m_Descent));
+    const float spacing = Round(ScaledMetric(m, m_Font.m_LineSpacing));
+    m_LineAdvance =
+        m_Lines.empty()
+            ? ascent
+            : Round(m_Settings.lineSpacing * ((spacing - (ascent - descent)) + (ascent - m_PreviousDescent)));
+    MoveCharacters(first, last - 1, 0.0f, m_LineAdvance);
+    m_Pen.y += m_LineAdvance;
+
+    const float lineBottom = m_Pen.y - descent;
+    if (lineBottom <= m_Settings.height || m_Settings.keepOutOfBoundsLines)
+    {
+        if (lineBottom > m_Settings.height)
+            m_Fits = false;
+        if (!m_Settings.alignByGeometry)
+        {
+            m_Top = std::min(m_Top, m_Pen.y - ascent);
+            m_Bottom = std::max(m_Bottom, m_Pen.y - descent);
+        }
+        else
+        {
+            for (int32_t v = first * 4; v < last * 4; ++v)
+            {
+                m_Top = std::min(m_Top, m_Output[size_t(v)].position.y);
+                m_Bottom = std::max(m_Bottom, m_Output[size_t(v)].position.y);
+            }
+        }
+        m_PreviousDescent = descent;
+        m_Lines.push_back(TextLineInfo{m_LineStart, int32_t(ScaledMetric(m, m_Font.m_LineSpacing)), m_Pen.y - ascent});
+        return true;
+    }
+    // The line is below the height: everything from its first character goes,
+    // but the quad of the character being laid stays written.
+    m_Fits = false;
+    m_VertexCount -= 4 * (current - first);
+    m_CursorPositions.resize(size_t(first));
+    m_Advances.resize(size_t(first));
+    m_Sizes.resize(size_t(first));
+    return false;
+}
+
+Rectf TextLayout::GetBlockRect() const
+{
+    const float width = Round(m_WidestLine);
+    if (m_Lines.empty())
+        return Rectf{0.0f, 0.0f, width, 0.0f};
+    const float y = Round(m_Top);
+    const float height = Round(m_Bottom) - y;
+    float x = 0.0f;
+    if (m_Settings.alignment == 2)
+        x = -width;
+    else if (m_Settings.alignment == 1)
+        x = -Round(width * 0.5f);
+    return Rectf{x, y, width, height};
+}

@@ -1,0 +1,234 @@
+// Internal calls of RovedEngine.Font and RovedEngine.TextGenerator, and the
+// managed notification that a font's texture was rebuilt.
+
+#include "Runtime/TextRendering/TextRenderingBindings.h"
+
+#include "Managed/Engine/Font.h"
+#include "Managed/Engine/TextGenerator.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingHandleRecords.h"
+#include "Runtime/Mono/ScriptingInternalCalls.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/TextRendering/Font.h"
+#include "Runtime/TextRendering/NativeTextGenerator.h"
+#include "Runtime/Utilities/UTF16String.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+using TextRenderingPrivate::Font;
+
+namespace
+{
+// ---- Font ----
+
+Font& FontOf(ScriptingObjectPtr self)
+{
+    // Raises NullReferenceException for a null or destroyed font.
+    return *static_cast<Font*>(ScriptingWrapperGetNativeSelf(self));
+}
+
+bool Font_HasCharacter(ScriptingObjectPtr self, char16_t c)
+{
+    return FontOf(self).HasCharacter(int32_t(c));
+}
+
+void Font_RequestCharactersInTexture(ScriptingObjectPtr self, ScriptingStringPtr characters, int32_t size,
+                                     RovedEngine::FontStyle style)
+{
+    Font& font = FontOf(self);
+    const std::string utf8 = characters != nullptr ? ScriptingStringToUTF8(characters) : std::string();
+    std::vector<uint16_t> units(utf8.size() + 1);
+    units.resize(ConvertUTF8ToUTF16(utf8, units.data()));
+    font.RequestCharacters(units.data(), units.size(), size, int32_t(style), nullptr, 1.0f);
+}
+
+bool Font_GetCharacterInfo(ScriptingObjectPtr self, char16_t c, RovedEngine::CharacterInfo* info, int32_t size,
+                           RovedEngine::FontStyle style)
+{
+    Font& font = FontOf(self);
+    if (!font.HasCharacterInCache(int32_t(c), size, int32_t(style), 1.0f))
+        return false;
+    Rectf vert, uv;
+    bool flipped = false;
+    font.GetCharacterInfo(int32_t(c), size, int32_t(style), 1.0f, vert, uv, flipped);
+    info->index = int32_t(c);
+    info->size = size;
+    info->style = style;
+    info->uv = RovedEngine::Rect{uv.x, uv.y, uv.width, uv.height};
+    info->vert = RovedEngine::Rect{vert.x, vert.y, vert.width, vert.height};
+    info->flipped = flipped;
+    info->width = font.GetCharacterAdvance(int32_t(c), size, int32_t(style), 1.0f);
+    return true;
+}
+
+bool Font_get_dynamic(ScriptingObjectPtr self)
+{
+    return FontOf(self).IsDynamic();
+}
+
+int32_t Font_get_fontSize(ScriptingObjectPtr self)
+{
+    return FontOf(self).m_FontSize;
+}
+
+// ---- TextGenerator ----
+
+NativeTextGenerator& GeneratorOf(ScriptingObjectPtr self)
+{
+    if (self == nullptr)
+        RaiseNullReferenceException("GetRef");
+    return GetHandleRecordOrRaise<NativeTextGenerator>(self);
+}
+
+void TextGenerator_Init(ScriptingObjectPtr self)
+{
+    ScriptingWrapperSetNativePtr(self, new NativeTextGenerator());
+}
+
+void DeleteGenerator(void* record)
+{
+    delete static_cast<NativeTextGenerator*>(record);
+}
+
+// The handle is cleared in the same call that frees the generator, so a second
+// release (Dispose, then the finalizer) finds nothing to do.
+void TextGenerator_Dispose_cpp(ScriptingObjectPtr self)
+{
+    if (self == nullptr)
+        return;
+    if (NativeTextGenerator* generator = TakeHandleRecord<NativeTextGenerator>(self))
+        ScriptingReleaseOnMainThread(&DeleteGenerator, generator);
+}
+
+uint8_t ColorChannel(float value)
+{
+    return uint8_t(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+bool TextGenerator_Populate(ScriptingObjectPtr self, ScriptingStringPtr text, ScriptingObjectPtr font,
+                            RovedEngine::Color* color, int32_t fontSize, float scaleFactor, float lineSpacing,
+                            RovedEngine::FontStyle style, bool richText, bool bestFit, int32_t minSize, int32_t maxSize,
+                            int32_t verticalOverflow, int32_t horizontalOverflow, bool updateBounds,
+                            RovedEngine::TextAnchor anchor, float extentsX, float extentsY, float pivotX, float pivotY,
+                            bool generateOutOfBounds, bool alignByGeometry)
+{
+    NativeTextGenerator& generator = GeneratorOf(self);
+    TextGenerationRequest request;
+    request.color =
+        ColorRGBA8{ColorChannel(color->r), ColorChannel(color->g), ColorChannel(color->b), ColorChannel(color->a)};
+    request.fontSize = fontSize;
+    request.fontStyle = int32_t(style);
+    request.richText = richText;
+    request.bestFit = bestFit;
+    request.scaleFactor = scaleFactor;
+    request.lineSpacing = lineSpacing;
+    request.minSize = minSize;
+    request.maxSize = maxSize;
+    request.verticalOverflow = verticalOverflow;
+    request.horizontalOverflow = horizontalOverflow;
+    request.updateBounds = updateBounds;
+    request.anchor = int32_t(anchor);
+    request.extents = Vector2f{extentsX, extentsY};
+    request.pivot = Vector2f{pivotX, pivotY};
+    request.generateOutOfBounds = generateOutOfBounds;
+    request.alignByGeometry = alignByGeometry;
+    const std::string utf8 = text != nullptr ? ScriptingStringToUTF8(text) : std::string();
+    generator.Populate(utf8, static_cast<Font*>(ScriptingWrapperGetNativePtr(font)), request);
+    return generator.IsPopulated();
+}
+
+void TextGenerator_INTERNAL_get_rectExtents(ScriptingObjectPtr self, RovedEngine::Rect* extents)
+{
+    const NativeTextGenerator& generator = GeneratorOf(self);
+    *extents = RovedEngine::Rect{0.0f, 0.0f, generator.GetExtentsWidth(), generator.GetExtentsHeight()};
+}
+
+int32_t TextGenerator_get_vertexCount(ScriptingObjectPtr self)
+{
+    const NativeTextGenerator& generator = GeneratorOf(self);
+    return generator.IsPopulated() ? generator.GetVertexCount() : 0;
+}
+
+int32_t TextGenerator_get_characterCount(ScriptingObjectPtr self)
+{
+    const NativeTextGenerator& generator = GeneratorOf(self);
+    return generator.IsPopulated() ? int32_t(generator.GetCharacters().size()) : 0;
+}
+
+int32_t TextGenerator_get_lineCount(ScriptingObjectPtr self)
+{
+    const NativeTextGenerator& generator = GeneratorOf(self);
+    return generator.IsPopulated() ? int32_t(generator.GetLines().size()) : 0;
+}
+
+// Copies records into a caller's generic list: a new backing array of exactly
+// the needed length when the old one is shorter, then size and version.
+template <typename Managed, typename Native>
+void CopyIntoList(ScriptingObjectPtr listObject, const std::vector<Native>& records)
+{
+    static_assert(sizeof(Managed) == sizeof(Native));
+    if (listObject == nullptr)
+        RaiseArgumentException("The results list cannot be null");
+    auto* list = reinterpret_cast<System::Collections::Generic::List<Managed>*>(listObject);
+    if (list->_items == nullptr || list->_items->Length() < records.size())
+        list->_items = ri2var::NewArray<Managed>(records.size());
+    if (!records.empty())
+        std::memcpy(&(*list->_items)[0], records.data(), records.size() * sizeof(Native));
+    list->_size = int32_t(records.size());
+    ++list->_version;
+}
+
+void TextGenerator_GetVerticesInternal(ScriptingObjectPtr self, ScriptingObjectPtr list)
+{
+    CopyIntoList<RovedEngine::UIVertex>(list, GeneratorOf(self).GetVertices());
+}
+
+void TextGenerator_GetCharactersInternal(ScriptingObjectPtr self, ScriptingObjectPtr list)
+{
+    CopyIntoList<RovedEngine::UICharInfo>(list, GeneratorOf(self).GetCharacters());
+}
+
+void TextGenerator_GetLinesInternal(ScriptingObjectPtr self, ScriptingObjectPtr list)
+{
+    CopyIntoList<RovedEngine::UILineInfo>(list, GeneratorOf(self).GetLines());
+}
+
+// ---- Texture rebuilt ----
+
+void InvokeManagedTextureRebuilt(Font& font)
+{
+    ScriptingClassPtr fontClass = ScriptingFindClassByName("RovedEngine.dll", "RovedEngine", "Font");
+    if (fontClass == nullptr)
+        return;
+    ScriptingMethodPtr method = ScriptingClassFindMethod(fontClass, "InvokeTextureRebuilt_Internal", 1, 0);
+    if (method != nullptr)
+        InvokeStaticWithWrappedObject(method, &font);
+}
+} // namespace
+
+void RegisterTextRenderingInternalCalls()
+{
+    namespace FontCalls = RovedEngine::FontCalls;
+    namespace Calls = RovedEngine::TextGeneratorCalls;
+    RegisterInternalCall(FontCalls::HasCharacter, &Font_HasCharacter);
+    RegisterInternalCall(FontCalls::RequestCharactersInTexture, &Font_RequestCharactersInTexture);
+    RegisterInternalCall(FontCalls::GetCharacterInfo, &Font_GetCharacterInfo);
+    RegisterInternalCall(FontCalls::get_dynamic, &Font_get_dynamic);
+    RegisterInternalCall(FontCalls::get_fontSize, &Font_get_fontSize);
+    RegisterInternalCall(Calls::Init, &TextGenerator_Init);
+    RegisterInternalCall(Calls::Dispose_cpp, &TextGenerator_Dispose_cpp);
+    RegisterInternalCall(Calls::INTERNAL_CALL_Populate_Internal_cpp, &TextGenerator_Populate);
+    RegisterInternalCall(Calls::INTERNAL_get_rectExtents, &TextGenerator_INTERNAL_get_rectExtents);
+    RegisterInternalCall(Calls::get_vertexCount, &TextGenerator_get_vertexCount);
+    RegisterInternalCall(Calls::get_characterCount, &TextGenerator_get_characterCount);
+    RegisterInternalCall(Calls::get_lineCount, &TextGenerator_get_lineCount);
+    RegisterInternalCall(Calls::GetVerticesInternal, &TextGenerator_GetVerticesInternal);
+    RegisterInternalCall(Calls::GetCharactersInternal, &TextGenerator_GetCharactersInternal);
+    RegisterInternalCall(Calls::GetLinesInternal, &TextGenerator_GetLinesInternal);
+    TextRenderingPrivate::SetFontRebuiltNotifyFunction(&InvokeManagedTextureRebuilt);
+}

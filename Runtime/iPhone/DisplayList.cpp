@@ -1,0 +1,31 @@
+#include "Runtime/iPhone/DisplayList.h"
+
+#include "External/UIKit/UIScreen.h"
+#include "Runtime/Mono/CoreScriptingClasses.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/iPhone/DeferredNotifications.h"
+#include "Runtime/iPhone/EngineEntryPoints.h"
+
+#include <vector>
+
+void UpdateDisplayListInEngine()
+{
+    NotifyDisplaysUpdated();
+    const ShellCallbacks& shell = GetShellCallbacks();
+    std::vector<UIScreen*> usable;
+    for (UIScreen* screen : UIScreen::Screens())
+        if (shell.isDisplayAvailable != nullptr && shell.isDisplayAvailable(screen))
+            usable.push_back(screen);
+
+    const CoreScriptingClasses* classes = GetCoreScriptingClassesIfBuilt();
+    if (classes == nullptr || classes->displayRecreateDisplayList == nullptr)
+        return;
+    ScriptingArrayPtr handles = ScriptingArrayNew(GetCommonScriptingClasses().intPtr, usable.size());
+    for (size_t i = 0; i < usable.size(); ++i)
+        *static_cast<void**>(ScriptingArrayElementPtr(handles, i, sizeof(void*))) = usable[i];
+    ScriptingInvocation invocation(classes->displayRecreateDisplayList);
+    invocation.arguments.AddArray(handles);
+    invocation.Invoke(nullptr);
+}

@@ -1,0 +1,169 @@
+// The frame-driven components on the test clock: the whole-screen fade, the
+// typing sound by count and by time, and the linear value under them.
+
+#include "Game/ADV/Data/AdvTextSound.h"
+#include "Game/ADV/Data/AdvTransitionManager.h"
+#include "Game/ADV/Engine/AdvEngine.h"
+#include "Game/ADV/Engine/AdvEngineParts.h"
+#include "Tests/Game/ADV/AudioFakes.h"
+#include "Managed/Engine/Time.h"
+#include "Tests/Runtime/Mono/BehaviourTestSupport.h"
+
+#include <cmath>
+
+using namespace Zurad;
+
+namespace ComponentTests
+{
+class AdvComponentTest : public ScriptTest
+{
+protected:
+    void TearDown() override
+    {
+        SoundManager::s_Instance = nullptr;
+        ScriptTest::TearDown();
+    }
+    void SetUp() override
+    {
+        ScriptTest::SetUp();
+        // Steady frames first, so the engine's frame time settles at the step.
+        RunSeconds(1.0);
+    }
+    // Frames of the given length until the seconds have passed.
+    void RunSeconds(double seconds, double frame = 0.1)
+    {
+        for (int i = 0, n = int(std::lround(seconds / frame)); i < n; ++i)
+            RunFrame(frame);
+    }
+};
+
+TEST_F(AdvComponentTest, AFadeInStartsFromTheAlphaTheFadeOutReached)
+{
+    auto* overlay = ri2var::New<RovedEngine::GameObject>(Str("Fade"));
+    Node2D* node = overlay->AddComponent<Node2D>();
+    auto* fade = overlay->AddComponent<AdvTransitionManager>();
+    RunFrame();
+    EXPECT_EQ(node->get_Alpha(), 0.0f);
+
+    fade->FadeOut(1.0f, RovedEngine::Color{0, 0, 0, 1});
+    EXPECT_EQ(node->get_Color().r, 0.0f); // the colour at once, still transparent
+    RunSeconds(0.5);
+    float reached = node->get_Alpha();
+    EXPECT_NEAR(reached, 0.5f, 1e-4f);
+    EXPECT_TRUE(fade->get_IsWait());
+
+    fade->FadeIn(1.0f, RovedEngine::Color{1, 1, 1, 1});
+    EXPECT_EQ(node->get_Color().r, 1.0f);
+    EXPECT_EQ(node->get_Alpha(), reached);
+    RunSeconds(0.5);
+    EXPECT_NEAR(node->get_Alpha(), reached / 2, 1e-4f);
+    RunSeconds(0.5);
+    EXPECT_EQ(node->get_Alpha(), 0.0f);
+    EXPECT_FALSE(fade->get_IsWait());
+
+    fade->FadeOut(2.0f, RovedEngine::Color{0, 0, 0, 0.8f});
+    RunSeconds(1.0);
+    fade->Clear();
+    RunFrame();
+    EXPECT_EQ(node->get_Alpha(), 0.0f);
+    EXPECT_FALSE(fade->get_IsWait());
+}
+
+TEST_F(AdvComponentTest, TheFadeFindsANewNodeAfterItsNodeIsDestroyed)
+{
+    auto* overlay = ri2var::New<RovedEngine::GameObject>(Str("Fade"));
+    Node2D* first = overlay->AddComponent<Node2D>();
+    auto* fade = overlay->AddComponent<AdvTransitionManager>();
+    EXPECT_EQ(fade->get_Fader(), first);
+    DestroyNow(Native(first));
+    Node2D* second = overlay->AddComponent<Node2D>();
+    EXPECT_EQ(fade->get_Fader(), second);
+}
+
+TEST_F(AdvComponentTest, ALinearValueOfNoDurationEndsAtOnce)
+{
+    auto* value = ri2var::New<LinearValue>();
+    value->Init(0.0f, 3.0f, 5.0f);
+    EXPECT_TRUE(value->get_IsEnd());
+    value->Advance(1.0f);
+    EXPECT_EQ(value->get_Value(), 3.0f);
+}
+
+class TextSoundTest : public AdvComponentTest
+{
+protected:
+    void SetUp() override
+    {
+        AdvComponentTest::SetUp();
+        auto* engineObject = ri2var::New<RovedEngine::GameObject>(Str("Engine"));
+        engineObject->AddComponent<AdvEngine>();
+        auto* pageObject = ri2var::New<RovedEngine::GameObject>(Str("Page"));
+        pageObject->get_transform()->SetParent(engineObject->get_transform());
+        m_Page = pageObject->AddComponent<AdvPageController>();
+        m_Sounds = ri2var::New<RovedEngine::GameObject>(Str("Sound"))->AddComponent<SoundManager>();
+        m_Sound = ri2var::New<RovedEngine::GameObject>(Str("TextSound"))->AddComponent<AdvTextSound>();
+        m_Click = ri2var::New<AdvTests::FakeAudioClip>(Str("click"), 10, 1, 44100);
+        m_Sound->set_DefaultSound(m_Click);
+        RunFrame(); // Start: the listeners join the page
+    }
+    // The shown counts at which a sound plays while the page shows the counts in turn.
+    std::vector<int> PlayedAt(std::initializer_list<int> counts, double secondsApart = 0.0)
+    {
+        std::vector<int> played;
+        m_Page->get_OnBeginPage()->Invoke(m_Page);
+        for (int count : counts)
+        {
+            if (secondsApart > 0)
+                RunFrame(secondsApart);
+            int before = m_Sounds->get_SePlayCount();
+            m_Page->set_CurrentTextLength(count);
+            m_Page->get_OnUpdateSendChar()->Invoke(m_Page);
+            if (m_Sounds->get_SePlayCount() != before)
+                played.push_back(count);
+        }
+        return played;
+    }
+
+    AdvPageController* m_Page = nullptr;
+    SoundManager* m_Sounds = nullptr;
+    AdvTextSound* m_Sound = nullptr;
+    IAdvAudioClip* m_Click = nullptr;
+};
+
+TEST_F(TextSoundTest, CountModePlaysOncePerIntervalOfShownCharacters)
+{
+    m_Sound->set_Type(AdvTextSoundPlayType::Count);
+    EXPECT_EQ(PlayedAt({1, 2, 3, 4, 5, 6, 7, 7, 8}), (std::vector<int>{1, 4, 7}));
+    EXPECT_EQ(PlayedAt({2, 5, 9}), (std::vector<int>{2, 5, 9}));
+    // A new page plays its first character whatever the count before.
+    EXPECT_EQ(PlayedAt({0, 1}), (std::vector<int>{0}));
+}
+
+TEST_F(TextSoundTest, TimeModePlaysWhenMoreThanTheIntervalHasPassed)
+{
+    ASSERT_GT(RovedEngine::Time::get_time(), 0.5f); // past the interval since the clock started
+    m_Sound->set_Type(AdvTextSoundPlayType::Time);
+    EXPECT_EQ(PlayedAt({1, 2, 3, 4, 5, 6}, 0.06), (std::vector<int>{1, 3, 5}));
+}
+
+TEST_F(TextSoundTest, TheSpeakersSoundOrTheDefaultAndSilenceRecordsNothing)
+{
+    m_Sound->set_Type(AdvTextSoundPlayType::Count);
+    auto* ayaVoice = ri2var::New<AdvTests::FakeAudioClip>(Str("aya"), 10, 1, 44100);
+    m_Sound->get_SoundInfoList()->Add(ri2var::New<AdvTextSoundInfo>(Str("Aya"), ayaVoice));
+    m_Page->set_CharacterLabel(Str("Aya"));
+    PlayedAt({1});
+    EXPECT_EQ(m_Sounds->get_LastSe(), ayaVoice);
+    m_Page->set_CharacterLabel(Str("Ben"));
+    PlayedAt({1});
+    EXPECT_EQ(m_Sounds->get_LastSe(), m_Click);
+
+    // No sound at all: nothing plays and the counters stay, so the next sound
+    // is measured from the last one that played.
+    m_Sound->set_DefaultSound(nullptr);
+    EXPECT_EQ(PlayedAt({1, 2}), std::vector<int>{});
+    m_Sound->set_DefaultSound(m_Click);
+    m_Sound->set_Disable(true);
+    EXPECT_EQ(PlayedAt({1, 4}), std::vector<int>{});
+}
+} // namespace ComponentTests

@@ -1,0 +1,272 @@
+// What the engine writes into saves and reads back: the jump manager's call
+// stack, the message windows, the load order of a save slot and old slots; and
+// the window of files the player keeps preloaded.
+
+#include "Game/ADV/File/LoadableAssetFile.h"
+#include "Game/ADV/Save/AdvSaveData.h"
+#include "Game/ADV/Scenario/AdvScenarioData.h"
+#include "Tests/Game/ADV/AdvTestSupport.h"
+#include "Tests/Game/ADV/EngineHarness.h"
+
+#include <algorithm>
+
+using namespace Zurad;
+using namespace EngineHarness;
+
+namespace
+{
+// ---- Jump manager ----
+
+class JumpManagerSaveTest : public AdvTests::AdvTest
+{
+protected:
+    AdvEngine* m_Engine = ri2var::New<AdvEngine>();
+};
+
+TEST_F(JumpManagerSaveTest, TwoStackedCallsReadBackWithTheSameCallOnTop)
+{
+    auto* jumps = ri2var::New<AdvJumpManager>();
+    jumps->ReserveSubroutine(Str("S1"), ri2var::New<AdvSubroutineInfo>(m_Engine, Str("R1"), Str("L1"), 0));
+    jumps->ReserveSubroutine(Str("S2"), ri2var::New<AdvSubroutineInfo>(m_Engine, Str("R2"), Str("L2"), 1));
+    ByteArray* buffer = BinaryBufferUtil::ToBuffer([jumps](BinaryWriter* writer) { jumps->Write(writer); });
+    // Version, count, then the calls from the top down: version, return label, calling label, ordinal.
+    EXPECT_EQ(AdvTests::ToVector(buffer),
+              (std::vector<uint8_t>{0, 0, 0, 0, 2, 0, 0, 0, 0, 0,   0,   0, 2,   'R', '2', 2, 'L', '2',
+                                    1, 0, 0, 0, 0, 0, 0, 0, 2, 'R', '1', 2, 'L', '1', 0,   0, 0,   0}));
+
+    auto* read = ri2var::New<AdvJumpManager>();
+    BinaryBufferUtil::ReadBuffer(buffer, [&](BinaryReader* reader) { read->Read(m_Engine, reader); });
+    ASSERT_EQ(read->get_SubroutineDepth(), 2);
+    EXPECT_EQ(Utf8(read->PeekSubroutine()->get_ReturnLabel()), "R2");
+    read->EndSubroutine();
+    EXPECT_EQ(Utf8(read->get_SubroutineReturnInfo()->get_ReturnLabel()), "R2");
+    EXPECT_EQ(Utf8(read->PeekSubroutine()->get_ReturnLabel()), "R1");
+
+    // Another version reads nothing.
+    BinaryBufferUtil::ReadBuffer(AdvTests::Bytes(std::vector<uint8_t>{7, 0, 0, 0, 1, 0, 0, 0}),
+                                 [&](BinaryReader* reader) { read->Read(m_Engine, reader); });
+    EXPECT_EQ(read->get_SubroutineDepth(), 0);
+    EXPECT_EQ(ErrorsContaining("UnknownVersion"), 1u);
+}
+
+TEST_F(JumpManagerSaveTest, EndingASubroutineWithNoCallOpenReservesNothing)
+{
+    auto* jumps = ri2var::New<AdvJumpManager>();
+    jumps->EndSubroutine();
+    EXPECT_FALSE(jumps->IsReserved());
+    EXPECT_EQ(ErrorsContaining("no subroutine call open"), 1u);
+}
+
+// ---- Message windows ----
+
+class MessageWindowTest : public AdvEngineScene
+{
+protected:
+    void SetUp() override
+    {
+        AdvEngineScene::SetUp();
+        m_Dialog = AddWindow("Dialog", true);
+        m_Inactive = AddWindow("Inactive", false);
+        m_Windows = m_Engine->get_MessageWindowManager();
+        m_Windows->ResetWindows();
+    }
+    RecordingWindow* AddWindow(const char* name, bool active)
+    {
+        auto* window = ri2var::New<RovedEngine::GameObject>(Str(name));
+        window->get_transform()->SetParent(m_Engine->get_transform());
+        auto* view = window->AddComponent<RecordingWindow>();
+        window->SetActive(active);
+        return view;
+    }
+    std::vector<std::string> ActiveNames()
+    {
+        std::vector<std::string> names;
+        m_Windows->get_ActiveWindows()->ForEach([&](String* name, AdvMessageWindow*) { names.push_back(Utf8(name)); });
+        return names;
+    }
+    std::string CurrentName() { return Utf8(m_Windows->get_CurrentWindow()->get_Name()); }
+
+    RecordingWindow* m_Dialog = nullptr;
+    RecordingWindow* m_Inactive = nullptr;
+    AdvMessageWindowManager* m_Windows = nullptr;
+};
+
+TEST_F(MessageWindowTest, ABufferWithTwoActiveWindowsRestoresBothTextsAndTheCurrentWindow)
+{
+    EXPECT_EQ(ActiveNames(), (std::vector<std::string>{"MessageWindow", "Dialog"}));
+    m_Windows->FindWindow(Str("MessageWindow"))->set_Text(ri2var::New<TextData>(Str("<b>one</b>")));
+    m_Windows->FindWindow(Str("Dialog"))->set_Text(ri2var::New<TextData>(Str("two")));
+    m_Windows->FindWindow(Str("Dialog"))->set_NameText(Str("Ann"));
+    m_Windows->ChangeCurrentWindow(Str("Dialog"));
+    ByteArray* buffer = BinaryBufferUtil::ToBuffer([this](BinaryWriter* writer) { m_Windows->Write(writer); });
+
+    m_Windows->ResetWindows();
+    EXPECT_EQ(Utf8(m_Windows->FindWindow(Str("Dialog"))->get_Text()->get_OriginalText()), "");
+    BinaryBufferUtil::ReadBuffer(buffer, [this](BinaryReader* reader) { m_Windows->Read(reader); });
+    EXPECT_EQ(ActiveNames(), (std::vector<std::string>{"MessageWindow", "Dialog"}));
+    EXPECT_EQ(CurrentName(), "Dialog");
+    EXPECT_EQ(Utf8(m_Windows->FindWindow(Str("MessageWindow"))->get_Text()->get_OriginalText()), "<b>one</b>");
+    EXPECT_EQ(Utf8(m_Windows->FindWindow(Str("Dialog"))->get_Text()->get_OriginalText()), "two");
+    EXPECT_EQ(Utf8(m_Windows->FindWindow(Str("Dialog"))->get_NameText()), "Ann");
+    EXPECT_EQ(m_Dialog->Calls().back(), "current");
+}
+
+TEST_F(MessageWindowTest, AnInactiveWindowMadeCurrentTakesTheCurrentOnesPlace)
+{
+    EXPECT_EQ(CurrentName(), "MessageWindow");
+    m_Windows->ChangeCurrentWindow(Str("Inactive"));
+    EXPECT_EQ(ActiveNames(), (std::vector<std::string>{"Inactive", "Dialog"}));
+    EXPECT_EQ(CurrentName(), "Inactive");
+    std::vector<std::string> calls = m_Window->Calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "inactive"), calls.end());
+    // The same name again changes nothing.
+    size_t count = m_Inactive->Calls().size();
+    m_Windows->ChangeCurrentWindow(Str("Inactive"));
+    EXPECT_EQ(m_Inactive->Calls().size(), count);
+}
+
+TEST_F(MessageWindowTest, MissingWindowsAreLoggedAndTheManagerStaysUsable)
+{
+    // A saved window the scene no longer has.
+    ByteArray* buffer = BinaryBufferUtil::ToBuffer(
+        [](BinaryWriter* writer)
+        {
+            writer->Write(int32_t(0));
+            writer->Write(int32_t(2));
+            for (const char* name : {"Gone", "Dialog"})
+            {
+                writer->Write(Str(name));
+                ByteArray* window = BinaryBufferUtil::ToBuffer(
+                    [name](BinaryWriter* inner)
+                    {
+                        inner->Write(Str(std::string("text of ") + name));
+                        inner->Write(Str(""));
+                        inner->Write(Str(""));
+                    });
+                writer->Write(int32_t(window->Length()));
+                writer->Write(window);
+            }
+            writer->Write(Str("Gone"));
+        });
+    BinaryBufferUtil::ReadBuffer(buffer, [this](BinaryReader* reader) { m_Windows->Read(reader); });
+    EXPECT_EQ(ErrorsContaining("Gone: no message window"), 1u);
+    EXPECT_EQ(ActiveNames(), (std::vector<std::string>{"Dialog"}));
+    EXPECT_EQ(CurrentName(), "MessageWindow"); // the first start-up window stands in for "Gone"
+    EXPECT_EQ(Utf8(m_Windows->FindWindow(Str("Dialog"))->get_Text()->get_OriginalText()), "text of Dialog");
+
+    // A manager without windows: no start-up window, no current window for text.
+    auto* empty = ri2var::New<RovedEngine::GameObject>(Str("Empty"))->AddComponent<AdvMessageWindowManager>();
+    empty->ResetWindows();
+    empty->ChangeCurrentWindow(Str("Any"));
+    empty->OnTextChanged(m_Page);
+    EXPECT_EQ(empty->get_CurrentWindow(), nullptr);
+    EXPECT_EQ(ErrorsContaining("no current message window"), 1u);
+}
+
+// ---- Loading a save ----
+
+constexpr const char* kSaveScenario = "*Start\n"
+                                      "Say\t\t\t\t\tBefore the call\n"
+                                      "JumpSubroutine\t*Sub\t\t*After\n"
+                                      "*Sub\n"
+                                      "Say\t\t\t\t\tIn the subroutine\n"
+                                      "EndSubroutine\n"
+                                      "*After\n"
+                                      "Say\t\t\t\t\tAfter\n"
+                                      "*Old\n"
+                                      "Note\tnot a page end\n"
+                                      "Say\t\t\t\t\tFirst page of an old save\n"
+                                      "Note\tsecond page\n"
+                                      "Say\t\t\t\t\tSecond page\n";
+
+class EngineLoadTest : public AdvEngineScene
+{
+protected:
+    void SetUp() override
+    {
+        AdvEngineScene::SetUp();
+        Boot({{"Param", "Label\tType\tValue\tFileType\nn\tInt\t2\t\n"}, {"Main", kSaveScenario}});
+    }
+    AdvSaveData* NewSlot()
+    {
+        return ri2var::New<AdvSaveData>(AdvSaveDataType::Default, Str(m_Folder.Path() + "/slot"));
+    }
+};
+
+TEST_F(EngineLoadTest, ASaveIsReadInOrderAndPlayResumesAtItsLabelAndPage)
+{
+    m_Engine->StartGame();
+    ASSERT_TRUE(PlayUntilStarted("Sub"));
+    ASSERT_TRUE(RunUntil([this] { return m_Page->get_IsWaitInputPageEnd(); }));
+    m_Engine->get_Param()->TrySetParameter(Str("n"), ExpressionValue::FromInt(5));
+    AdvSaveData* slot = NewSlot();
+    slot->SaveGameData(m_Engine->get_SaveEngine(), nullptr, m_SaveManager->GetCustomSaveDataObjects(),
+                       m_SaveManager->get_CustomSaveDataList());
+    EXPECT_EQ(Utf8(slot->get_ScenarioLabel()), "Sub");
+
+    m_Engine->EndScenario();
+    m_Engine->get_Param()->TrySetParameter(Str("n"), ExpressionValue::FromInt(1));
+    m_Engine->get_GraphicManager()->set_IsLoading(true);
+    m_Log.Clear();
+    m_Engine->LoadSaveData(slot);
+    // The parameters are back at once; the call stack only once the graphics have loaded.
+    EXPECT_EQ(Utf8(m_Engine->get_Param()->GetParameter(Str("n")).ToText()), "5");
+    for (int frame = 0; frame < 5; ++frame)
+        Frame();
+    EXPECT_EQ(m_Player->get_JumpManager()->get_SubroutineDepth(), 0);
+    EXPECT_FALSE(m_Player->get_IsPlaying());
+
+    m_Engine->get_GraphicManager()->set_IsLoading(false);
+    ASSERT_TRUE(PlayUntilStarted("Sub"));
+    EXPECT_EQ(Transcript().front(), "start Sub page 0");
+    EXPECT_EQ(m_Player->get_JumpManager()->get_SubroutineDepth(), 1);
+    // The restored call returns to its label.
+    ASSERT_TRUE(PlayUntilStarted("After"));
+}
+
+TEST_F(EngineLoadTest, AnOldSlotRunsOnlyPageEndingCommandsOnItsFirstPage)
+{
+    AdvSaveData* slot = NewSlot();
+    slot->_scenarioLabel = Str("Old");
+    slot->_pageNo = 0;
+    slot->_fileVersion = 2;
+    m_Engine->LoadSaveData(slot);
+    ASSERT_TRUE(PlayToEnd());
+    EXPECT_EQ(Transcript(), (std::vector<std::string>{"start Old page 0", "run SayCommand Old page 0",
+                                                      "run NoteCommand Old page 1", "run SayCommand Old page 1"}));
+}
+
+// ---- Preloading ----
+
+class PreloadTest : public AdvEngineScene
+{
+};
+
+TEST_F(PreloadTest, ThePlayerHoldsAtMostItsWindowOfFilesAndReleasesWhatLeavesIt)
+{
+    std::string rows = "*Files\n";
+    for (int i = 0; i < 30; ++i)
+        rows += "File\tfile" + std::to_string(100 + i) + ".txt\n";
+    Boot({{"Main", rows}});
+
+    m_Player->UpdatePreloadFiles(Str("Files"), 0);
+    AssetFileList* first = m_Player->get_PreloadFileList();
+    ASSERT_EQ(first->get_Count(), 20);
+    AssetFile* leaving = first->get_Item(0);
+    auto holdsIt = [this](AssetFile* file)
+    { return static_cast<LoadableAssetFile*>(file)->_references->Contains(m_Player); };
+    EXPECT_TRUE(holdsIt(leaving));
+
+    m_Player->UpdatePreloadFiles(Str("Files"), 5);
+    AssetFileList* moved = m_Player->get_PreloadFileList();
+    EXPECT_LE(moved->get_Count(), 20);
+    EXPECT_FALSE(moved->Contains(leaving));
+    EXPECT_FALSE(holdsIt(leaving));
+    AssetFile* kept = moved->get_Item(0);
+    EXPECT_TRUE(holdsIt(kept));
+
+    m_Player->ReleasePreloadFiles();
+    EXPECT_EQ(m_Player->get_PreloadFileList()->get_Count(), 0);
+    EXPECT_FALSE(holdsIt(kept));
+}
+} // namespace

@@ -1,0 +1,324 @@
+// The engine component and its launchers in the headless scene: start, jump,
+// load and clear, the managers it finds or makes, booting from a chapter file,
+// and what it does when a boot, a command or a label goes wrong.
+
+#include "Game/ADV/File/AssetFileManager.h"
+#include "Game/ADV/File/AssetFileSettings.h"
+#include "Game/ADV/Text/TextData.h"
+#include "Tests/Game/ADV/EngineHarness.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+using namespace Zurad;
+using namespace EngineHarness;
+
+namespace
+{
+constexpr const char* kEngineParams = "Label\tType\tValue\tFileType\n"
+                                      "n\tInt\t2\t\n"
+                                      "word\tString\tNote\t\n";
+
+// Start waits for a tap; A and B are one page each.
+constexpr const char* kEngineScenario = "*Start\n"
+                                        "Say\t\t\t\t\tFirst page\n"
+                                        "Say\t\t\t\t\tSecond page\n"
+                                        "*A\n"
+                                        "Say\t\t\t\t\tIn A\n"
+                                        "*B\n"
+                                        "Say\t\t\t\t\tIn B\n";
+
+// Counts the engine events it listens to.
+struct EngineEventCounter : System::Object
+{
+    int32_t _count;
+    void On(AdvEngine*) { ++_count; }
+    static void Describe(ri2var::ClassBuilder<EngineEventCounter>& c)
+    {
+        using Self = EngineEventCounter;
+        c.Name("EngineHarness", "EngineEventCounter").RI2VAR_FIELD(_count).RI2VAR_METHOD(On);
+    }
+};
+
+class EngineTest : public AdvEngineScene
+{
+protected:
+    void BootFixture() { Boot({{"Param", kEngineParams}, {"Main", kEngineScenario}}); }
+    std::string ParamText(const char* name) { return Utf8(m_Engine->get_Param()->GetParameter(Str(name)).ToText()); }
+};
+
+TEST_F(EngineTest, AStartWhileBootingWaitsThenResetsTheParametersAndStartsAtTheStartLabel)
+{
+    AdvEngineLauncher* launcher = Launcher({{"Param", kEngineParams}, {"Main", kEngineScenario}});
+    ConvertFileListManager* fileLists = AssetFileManager::GetInstance()->get_ConvertFileListManager();
+    fileLists->set_IsLoadEnd(false); // the boot waits for the asset files
+    launcher->Boot();
+    m_Engine->StartGame();
+    for (int frame = 0; frame < 3; ++frame)
+        Frame();
+    ASSERT_TRUE(m_Engine->get_IsBooting());
+    EXPECT_FALSE(m_Player->get_IsPlaying());
+    fileLists->set_IsLoadEnd(true);
+    ASSERT_TRUE(PlayUntilStarted("Start"));
+    EXPECT_EQ(Transcript().front(), "start Start page 0");
+
+    // A new game puts the parameters back to their defaults.
+    m_Engine->get_Param()->TrySetParameter(Str("n"), ExpressionValue::FromInt(9));
+    m_Log.Clear();
+    m_Engine->StartGame(Str("A"));
+    ASSERT_TRUE(PlayUntilStarted("A"));
+    EXPECT_EQ(ParamText("n"), "2");
+}
+
+TEST_F(EngineTest, AJumpLabelLosesItsLeadingMarkUnlessItIsTheMarkAlone)
+{
+    BootFixture();
+    m_Engine->JumpScenario(Str("*A"));
+    ASSERT_TRUE(PlayUntilStarted("A"));
+
+    m_Engine->EndScenario();
+    m_Log.Clear();
+    m_Engine->JumpScenario(Str("*"));
+    ASSERT_TRUE(PlayUntilStarted("*"));
+    // No scenario holds "*": the player waits, reporting the label once.
+    for (int frame = 0; frame < 10; ++frame)
+        Frame();
+    EXPECT_TRUE(m_Player->get_IsWaitLoading());
+    EXPECT_EQ(ErrorsContaining("LabelNotLoaded"), 1u);
+}
+
+TEST_F(EngineTest, AJumpWhilePlayingIsOnlyReservedUntilThePageEnds)
+{
+    BootFixture();
+    m_Engine->StartGame();
+    ASSERT_TRUE(RunUntil([this] { return m_Page->get_IsWaitInputPageEnd(); }));
+    m_Engine->JumpScenario(Str("B"));
+    EXPECT_EQ(Utf8(m_Player->get_JumpManager()->get_Label()), "B");
+    Frame();
+    EXPECT_TRUE(m_Page->get_IsWaitInputPageEnd()); // the page still waits for its tap
+    ASSERT_TRUE(PlayUntilStarted("B"));
+    // The rest of Start (its second page) never ran.
+    EXPECT_EQ(Transcript(), (std::vector<std::string>{"start Start page 0", "run SayCommand Start page 0",
+                                                      "start B page 0", "run SayCommand B page 0"}));
+}
+
+TEST_F(EngineTest, APausedScenarioResumesOrStartsAFreshGameOnAJump)
+{
+    BootFixture();
+    EXPECT_FALSE(m_Engine->ResumeScenario());
+    m_Engine->StartGame();
+    ASSERT_TRUE(RunUntil([this] { return m_Page->get_IsWaitInputPageEnd(); }));
+    m_Player->Pause();
+    EXPECT_TRUE(m_Engine->get_IsEndOrPauseScenario());
+    EXPECT_TRUE(m_Engine->ResumeScenario());
+    EXPECT_FALSE(m_Player->get_IsPausing());
+
+    m_Player->Pause();
+    m_Engine->get_Param()->TrySetParameter(Str("n"), ExpressionValue::FromInt(9));
+    m_Engine->JumpScenario(Str("A"));
+    ASSERT_TRUE(PlayUntilStarted("A"));
+    EXPECT_EQ(ParamText("n"), "2"); // a fresh game
+}
+
+TEST_F(EngineTest, QuickLoadWithoutAQuickSaveChangesNothing)
+{
+    BootFixture();
+    EXPECT_FALSE(m_Engine->QuickLoad());
+    Frame();
+    EXPECT_FALSE(m_Player->get_IsPlaying());
+    EXPECT_TRUE(Transcript().empty());
+}
+
+TEST_F(EngineTest, ClearingResetsSoundOnlyWhenAsked)
+{
+    BootFixture();
+    struct Case
+    {
+        bool resetSound;
+        int32_t stops;
+    };
+    for (const Case& c : {Case{false, 0}, Case{true, 1}})
+    {
+        int32_t bgm = m_Sound->get_StopBgmCount();
+        int32_t ambience = m_Sound->get_StopAmbienceCount();
+        int32_t voice = m_Sound->get_StopVoiceCount();
+        m_Engine->ClearSub(c.resetSound);
+        EXPECT_EQ(m_Sound->get_StopBgmCount() - bgm, c.stops) << c.resetSound;
+        EXPECT_EQ(m_Sound->get_StopAmbienceCount() - ambience, c.stops) << c.resetSound;
+        EXPECT_EQ(m_Sound->get_StopVoiceCount(), voice) << c.resetSound;
+    }
+    EXPECT_FLOAT_EQ(m_Sound->get_LastStopFadeTime(), m_Sound->get_DefaultFadeTime());
+    EXPECT_GT(m_Commands->_clearCount, 0);
+}
+
+TEST_F(EngineTest, TheGraphicManagerChildIsMadeAgainOnceDestroyed)
+{
+    AdvGraphicManager* graphic = m_Engine->get_GraphicManager();
+    RovedEngine::Transform* child = graphic->get_transform();
+    EXPECT_EQ(child->get_parent(), m_Engine->get_transform());
+    EXPECT_EQ(Utf8(graphic->get_gameObject()->get_name()), "Zurad.AdvGraphicManager");
+    RovedEngine::Vector3 position = child->get_localPosition();
+    EXPECT_EQ(position.x, 0);
+    EXPECT_EQ(position.y, 0);
+    EXPECT_EQ(position.z, 20);
+    EXPECT_EQ(m_Engine->get_GraphicManager(), graphic);
+
+    RovedEngine::Object::DestroyImmediate(graphic->get_gameObject());
+    AdvGraphicManager* again = m_Engine->get_GraphicManager();
+    ASSERT_TRUE(RovedEngine::Object::op_Implicit(again));
+    EXPECT_NE(again, graphic);
+    EXPECT_EQ(again->get_transform()->get_localPosition().z, 20);
+}
+
+TEST_F(EngineTest, ACommandThatThrowsIsLoggedWithItsRowAndPlayGoesOn)
+{
+    Boot({{"Param", kEngineParams}, {"Main", "*Start\nBoom\nSay\t\t\t\t\tStill here\n"}});
+    m_Engine->StartGame();
+    ASSERT_TRUE(PlayToEnd());
+    EXPECT_EQ(Transcript(), (std::vector<std::string>{"start Start page 0", "run BoomCommand Start page 0",
+                                                      "run SayCommand Start page 0"}));
+    EXPECT_EQ(ErrorsContaining("boom"), 1u);
+    EXPECT_EQ(ErrorsContaining("Main"), 1u); // the row's sheet
+}
+
+TEST_F(EngineTest, AnEntityRowThatMakesNoCommandIsPassedOver)
+{
+    Boot({{"Param", "Label\tType\tValue\tFileType\nwhat\tString\tsome\t\n"},
+          {"Main", "*Start\nNote\t&what\nSay\t\t\t\t\tAfter\n"}});
+    m_Engine->get_Param()->TrySetParameter(Str("what"), ExpressionValue::FromString(Str("none")));
+    m_Engine->JumpScenario(Str("Start")); // keeps the parameters as they are
+    ASSERT_TRUE(PlayToEnd());
+    EXPECT_EQ(Transcript(), (std::vector<std::string>{"start Start page 0", "run SayCommand Start page 0"}));
+}
+
+TEST_F(EngineTest, ABootThatFailsEndsTheBootAndStartsReportInsteadOfWaiting)
+{
+    m_Engine->WriteSystemData();
+    EXPECT_EQ(ErrorsContaining("before the engine has booted"), 1u);
+
+    auto* failing = ri2var::New<RovedEngine::GameObject>(Str("Failing"));
+    failing->get_transform()->SetParent(m_Engine->get_transform());
+    failing->AddComponent<FailingCommandManager>();
+    Launcher({{"Param", kEngineParams}, {"Main", kEngineScenario}})->Boot();
+    ASSERT_TRUE(RunUntil([this] { return !m_Engine->get_IsBooting(); }));
+    EXPECT_TRUE(m_Engine->get_IsBootFailed());
+    EXPECT_EQ(ErrorsContaining("a boot step failed"), 1u);
+
+    m_Engine->StartGame();
+    m_Engine->JumpScenario(Str("A"));
+    Frame();
+    EXPECT_FALSE(m_Player->get_IsPlaying());
+    EXPECT_EQ(ErrorsContaining("the engine's boot failed"), 2u);
+}
+
+TEST_F(EngineTest, EachBootReplacesTheTextHookInsteadOfAddingToIt)
+{
+    BootFixture();
+    BootFixture();
+    ASSERT_NE(TextParser::get_CalcValueCallback(), nullptr);
+    EXPECT_EQ(TextParser::get_CalcValueCallback()->GetInvocationCount(), 1);
+    EXPECT_EQ(Utf8(ri2var::New<TextData>(Str("n is <param=n>"))->get_NoneMetaString()), "n is 2");
+}
+
+TEST_F(EngineTest, ALanguageChangeReachesTheEngineThroughTheCallbackItsBootInstalled)
+{
+    auto* language = RovedEngine::ScriptableObject::CreateInstance<LanguageManager>();
+    LanguageManager::set_Instance(language);
+    BootFixture();
+    auto* counter = ri2var::New<EngineEventCounter>();
+    m_Engine->get_OnChangeLanguage()->AddListener(
+        ri2var::MakeDelegate<RovedEngine::EventCallback1<AdvEngine*>, &EngineEventCounter::On>(counter));
+    language->set_CurrentLanguage(Str("French"));
+    EXPECT_EQ(counter->_count, 1);
+}
+
+// ---- Launchers ----
+
+TEST_F(EngineTest, ALauncherWithoutAResourceDirectoryDoesNotBoot)
+{
+    AdvEngineLauncher* launcher = Launcher({{"Main", kEngineScenario}});
+    launcher->set_RootResourceDir(ri2var::StringEmpty());
+    launcher->set_IsAutomaticStartGame(true);
+    launcher->Boot();
+    EXPECT_EQ(ErrorsContaining("no resource directory"), 1u);
+    EXPECT_FALSE(m_Engine->get_BootBegunOnce());
+    for (int frame = 0; frame < 5; ++frame)
+        Frame();
+    EXPECT_TRUE(m_Engine->get_IsBooting());
+    EXPECT_FALSE(m_Player->get_IsPlaying());
+}
+
+TEST_F(EngineTest, AServerLocationWithItsLoadTypeAppliedPassesTheServerLoadType)
+{
+    AdvEngineLauncher* launcher = Launcher({{"Main", kEngineScenario}});
+    launcher->set_ResourceLocation(1);
+    launcher->set_RootResourceDir(Str("http://127.0.0.1:1/res"));
+    launcher->set_ApplyLoadType(true);
+    launcher->set_ScenarioDataLoadType(7); // boots nothing
+    launcher->Boot();
+    EXPECT_EQ(int32_t(AssetFileManager::GetInstance()->get_Settings()->get_LoadType()), 3);
+    EXPECT_EQ(AssetFileManager::GetInstance()->get_ManifestPaths()->get_Count(), 0);
+    EXPECT_FALSE(m_Engine->get_BootBegunOnce());
+}
+
+TEST_F(EngineTest, AStartLabelWithStartAfterBootStartsThereNowAndLater)
+{
+    AdvEngineLauncher* launcher = Launcher({{"Param", kEngineParams}, {"Main", kEngineScenario}});
+    launcher->set_StartScenario(Str("B"));
+    launcher->set_IsAutomaticStartGame(true);
+    launcher->Boot();
+    ASSERT_TRUE(PlayUntilStarted("B"));
+    m_Log.Clear();
+    m_Engine->StartGame();
+    ASSERT_TRUE(PlayUntilStarted("B"));
+}
+} // namespace
+
+// ---- Booting from a chapter file ----
+
+namespace
+{
+class ChapterBootTest : public AdvEngineScene
+{
+protected:
+    void SetUp() override
+    {
+        AdvEngineScene::SetUp();
+        AssetFileManagerSettings* settings = AssetFileManager::GetInstance()->get_Settings();
+        settings->set_LoadType(AssetFileLoadType::PerFileType);
+        settings->FindSettingByType(AssetFileType::Csv)->set_UseStreamingAssetsFlag(true);
+    }
+    void WriteFile(const std::string& path, const std::string& text)
+    {
+        std::filesystem::path file = std::filesystem::path(m_Folder.Path()) / "StreamingAssets" / path;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << text;
+    }
+};
+
+TEST_F(ChapterBootTest, ALauncherBootsFromAChapterFileAndStartsTheGame)
+{
+    WriteFile("chapters/ch1.tsv", "Book\tVersion\nbook1.tsv\t0\n");
+    WriteFile("chapters/book1.tsv", std::string(kSheetHeader) + "*Start\nSay\t\t\t\t\tFrom a chapter\n");
+    auto* launcher = ri2var::New<RovedEngine::GameObject>(Str("Launcher"))->AddComponent<AdvEngineLauncher>();
+    launcher->set_IsAutomaticBoot(false);
+    launcher->set_ScenarioDataLoadType(1);
+    launcher->set_ChapterUrl(Str("chapters/ch1.tsv"));
+    launcher->set_RootResourceDir(Str(m_Folder.Path()));
+    launcher->set_IsAutomaticStartGame(true);
+    launcher->Boot();
+    bool ended = false;
+    for (int frame = 0; frame < 2000 && !ended; ++frame)
+    {
+        if (m_Page->get_IsWaitInputPageEnd())
+            m_Ui->OnTapMessageArea();
+        Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ended = m_Player->get_IsEndScenario();
+    }
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(Transcript(), (std::vector<std::string>{"start Start page 0", "run SayCommand Start page 0"}));
+}
+} // namespace

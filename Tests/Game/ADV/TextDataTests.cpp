@@ -1,0 +1,174 @@
+// Novel text parsed into characters: tags applied or shown as written, escapes,
+// the characters some tags stand for, parameter values and the reveal flags.
+
+#include "Game/ADV/Text/TextData.h"
+#include "Tests/Game/ADV/AdvTestSupport.h"
+
+using namespace Zurad;
+
+namespace
+{
+// Values for the parameter and format tags: n is 2, s is "ab", anything else missing.
+struct TextValues : System::Object
+{
+    ExpressionValue Value(String* name)
+    {
+        std::string text = Utf8(name);
+        if (text == "n")
+            return ExpressionValue::FromInt(2);
+        if (text == "s")
+            return ExpressionValue::FromString(Str("ab"));
+        return ExpressionValue::Empty();
+    }
+    static void Describe(ri2var::ClassBuilder<TextValues>& c)
+    {
+        using Self = TextValues;
+        c.Name("AdvTests", "TextValues").RI2VAR_METHOD(Value);
+    }
+};
+
+class TextDataTest : public AdvTests::AdvTest
+{
+protected:
+    void SetUp() override
+    {
+        AdvTests::AdvTest::SetUp();
+        TextParser::RemoveCalcValueCallback(TextParser::get_CalcValueCallback());
+    }
+    void InstallValues()
+    {
+        m_Callback = ri2var::MakeDelegate<TextValueCallback, &TextValues::Value>(ri2var::New<TextValues>());
+        TextParser::AddCalcValueCallback(m_Callback);
+    }
+    void TearDown() override
+    {
+        if (m_Callback != nullptr)
+            TextParser::RemoveCalcValueCallback(m_Callback);
+        AdvTests::AdvTest::TearDown();
+    }
+    static TextCharAttributes At(TextData* text, int32_t index)
+    {
+        return text->get_CharList()->get_Item(index)->get_CustomInfo();
+    }
+    TextValueCallback* m_Callback = nullptr;
+};
+
+TEST_F(TextDataTest, TagsAreAppliedOrShownAsWritten)
+{
+    InstallValues();
+    struct Case
+    {
+        const char* source;
+        const char* plain;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"<b>bold</b> <i>it</i>", "bold it"},
+        {"a\\nb", "a\nb"},                          // the escape is one line break
+        {"ab\\", "ab\\"},                           // a last backslash is a character
+        {"<color=nope>x</color>", "<color=nope>x"}, // a colour that does not parse
+        {"<color=#ff0000>x</color>", "x"},
+        {"<interval=1>x", "<interval=1>x"}, // no character before it yet
+        {"x<interval=1>y", "xy"},
+        {"<dash>", "\u2014"},
+        {"<space>", "<space>"}, // a space needs its width
+        {"<space=3>", " "},
+        {"<b=x=y>z", "<b=x=y>z"},        // three pieces: not a tag
+        {"<size=>z</size>", "<size=>z"}, // an empty argument is no size
+        {"<unknown>z", "<unknown>z"},
+        {"n=<param=n>, s=<param=s>", "n=2, s=ab"},
+        {"<format={1}-{0}:n:s>", "ab-2"},
+        {"<em=ab>x", "<em=ab>x"}, // a mark is one character
+    };
+    for (const Case& c : cases)
+    {
+        auto* text = ri2var::New<TextData>(Str(c.source));
+        EXPECT_EQ(Utf8(text->get_NoneMetaString()), c.plain) << c.source;
+        EXPECT_TRUE(String::IsNullOrEmpty(text->get_ErrorMsg())) << c.source;
+    }
+}
+
+TEST_F(TextDataTest, CharactersCarryTheAttributesInForceWhereTheyStood)
+{
+    auto* text = ri2var::New<TextData>(Str("a\\n<ruby=r><emoji=smile>b</ruby>c<dash><em=ab>d"));
+    ASSERT_EQ(Utf8(text->get_NoneMetaString()), "a\n\u25A1bc\u2014<em=ab>d");
+    EXPECT_TRUE(At(text, 1).isLineBreakEscape);
+    // The emoji leaves the span start for the next character as well.
+    EXPECT_TRUE(At(text, 2).isEmoji);
+    EXPECT_EQ(Utf8(At(text, 2).emojiKey), "smile");
+    EXPECT_TRUE(At(text, 2).isRubyTop);
+    EXPECT_TRUE(At(text, 3).isRubyTop);
+    EXPECT_EQ(Utf8(At(text, 3).rubyText), "r");
+    EXPECT_FALSE(At(text, 4).isRubyTop);
+    EXPECT_EQ(At(text, 5).dashSize, 1);
+    // A rejected mark has already replaced the ruby text of the next character.
+    EXPECT_EQ(Utf8(At(text, 6).rubyText), "ab");
+    EXPECT_FALSE(At(text, 6).isEmphasis);
+}
+
+TEST_F(TextDataTest, TheRevealFlagsFollowTheSpeedTags)
+{
+    struct Case
+    {
+        const char* source;
+        bool containsSpeed;
+        bool noWaitAll;
+    };
+    const Case cases[] = {
+        {"", false, true},
+        {"abc", false, false},
+        {"<speed=0>abc</speed>", true, true},
+        {"<speed=0>ab</speed>c", true, false},
+        {"<speed=0.5>abc</speed>", true, false},
+        {"<speed=fast>abc", false, false}, // not a number: shown as written
+    };
+    for (const Case& c : cases)
+    {
+        auto* text = ri2var::New<TextData>(Str(c.source));
+        EXPECT_EQ(text->get_ContainsSpeedTag(), c.containsSpeed) << c.source;
+        EXPECT_EQ(text->get_IsNoWaitAll(), c.noWaitAll) << c.source;
+    }
+}
+
+TEST_F(TextDataTest, TheRichTextFormClosesWhatItOpensInOrder)
+{
+    struct Case
+    {
+        const char* source;
+        const char* rich;
+    };
+    const Case cases[] = {
+        {"plain", "plain"},
+        {"<b>a<i>b</b>c</i>", "<b>a<i>b</i></b><i>c</i>"}, // bold ends inside italic: c stays italic
+        {"<color=red>a<size=20>b</size></color>c", "<color=red>a<size=20>b</size></color>c"},
+        {"<color=red>a</color><color=#ff0000>b</color>", "<color=red>ab</color>"}, // the same colour
+        {"<b>open", "<b>open</b>"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Utf8(ri2var::New<TextData>(Str(c.source))->get_RichText()), c.rich) << c.source;
+    auto* text = ri2var::New<TextData>(Str("x<b>y</b>"));
+    text->get_RichText();
+    EXPECT_EQ(text->get_CharList()->get_Item(1)->get_RichTextIndex(), 4);
+}
+
+TEST_F(TextDataTest, ParameterOnlyModeReplacesParametersAndKeepsOtherTags)
+{
+    InstallValues();
+    EXPECT_EQ(Utf8(TextParser::ExpandParameters(Str("<b>n=<param=n></b>"))), "<b>n=2</b>");
+    auto* missing = ri2var::New<TextData>(Str("[<param=nothing>]"));
+    EXPECT_EQ(Utf8(missing->get_NoneMetaString()), "[]");
+    EXPECT_NE(Utf8(missing->get_ErrorMsg()).find("TextValueMissing"), std::string::npos);
+    EXPECT_EQ(Utf8(TextData::AddTag(Str("hi"), Str("sound"), Str("v.ogg"))), "<sound=v.ogg>hi</sound>");
+}
+
+TEST_F(TextDataTest, ErrorsAreRecordedAndABrokenTagEndsTheScan)
+{
+    auto* noCallback = ri2var::New<TextData>(Str("a<param=n>b"));
+    EXPECT_EQ(Utf8(noCallback->get_NoneMetaString()), "ab");
+    EXPECT_NE(Utf8(noCallback->get_ErrorMsg()).find("NovelTextParseError"), std::string::npos);
+
+    auto* broken = ri2var::New<TextData>(Str("ab<format=>cd"));
+    EXPECT_EQ(Utf8(broken->get_NoneMetaString()), "ab");
+    EXPECT_NE(Utf8(broken->get_ErrorMsg()).find("format text"), std::string::npos);
+}
+} // namespace

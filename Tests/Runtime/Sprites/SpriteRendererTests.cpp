@@ -1,0 +1,237 @@
+// The sprite renderer: its cached sprite and the sprite's users list, bounds with
+// mirroring, the external-alpha keyword on its materials, its render nodes and
+// their records, vertex colours, its stored form and the renderer listing.
+
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/Camera/RendererCollection.h"
+#include "Runtime/Meshes/RegisterMeshesClasses.h"
+#include "Runtime/Shaders/assets/Material.h"
+#include "Runtime/Sprites/RegisterSpritesClasses.h"
+#include "Runtime/Sprites/SpriteRenderer.h"
+#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Shaders/assets/RegisterShaderAssetClasses.h"
+#include "Tests/Runtime/Camera/RenderingTestSupport.h"
+#include "Tests/Support/LogCapture.h"
+#include "Runtime/Serialize/BinaryTransfer.h"
+#include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/Textures/Texture.h"
+#include "Tools/SerializedFile/SerializedFileWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace
+{
+class SpriteRendererTest : public RenderingTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderingTest::SetUp();
+        if (Object::GetRTTIByClassID(ClassID::SpriteRenderer) == nullptr)
+        {
+            if (Object::GetRTTIByClassID(ClassID::Texture2D) == nullptr)
+                RegisterRuntimeTexturesClasses();
+            if (Object::GetRTTIByClassID(ClassID::Sprite) == nullptr)
+                RegisterRuntimeMeshesClasses();
+            if (Object::GetRTTIByClassID(ClassID::Material) == nullptr)
+                RegisterShaderAssetClasses();
+            RegisterRuntimeSpritesClasses();
+            RunClassRegistrations();
+        }
+    }
+    void TearDown() override
+    {
+        for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
+            if (DereferenceInstanceID(*it) != nullptr)
+                DeleteObject(DereferenceInstanceID(*it));
+        RenderingTest::TearDown();
+    }
+
+    template <class T> T& Make(int32_t classID)
+    {
+        auto* object = static_cast<T*>(Object::CreateByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault));
+        object->ResetToDefaults();
+        m_Made.push_back(object->GetInstanceID());
+        return *object;
+    }
+
+    Sprite& MakeQuadSprite(const Rectf& rect, Texture2D* alphaTexture = nullptr)
+    {
+        auto& texture = Make<Texture2D>(ClassID::Texture2D);
+        EXPECT_TRUE(texture.InitTexture(256, 128, kTexFormatRGBA32, 0, 1, -1));
+        auto& sprite = Make<Sprite>(ClassID::Sprite);
+        sprite.Initialize(&texture, rect, Vector2f{0.5f, 0.5f}, 0, 0, Vector4f{}, 100, -1);
+        sprite.GetRenderData().alphaTexture = PPtr<Texture2D>(alphaTexture);
+        sprite.AwakeAfterLoad(4);
+        return sprite;
+    }
+
+    SpriteRenderer& MakeSpriteRenderer(const char* name)
+    {
+        GameObject& gameObject = MakeObject(name);
+        SpriteRenderer& renderer = AddComponent<SpriteRenderer>(gameObject);
+        renderer.AwakeAfterLoad(0);
+        Renderer::ApplyPendingSceneMembership(true);
+        return renderer;
+    }
+
+    Material& MakeMaterial() { return Make<Material>(ClassID::Material); }
+
+    std::vector<int32_t> m_Made;
+};
+
+bool HasKeyword(const Material& material, const char* keyword)
+{
+    return std::string(material.GetShaderKeywords().c_str()).find(keyword) != std::string::npos;
+}
+
+TEST_F(SpriteRendererTest, CachesItsSpriteAndForgetsItWhenTheSpriteGoes)
+{
+    SpriteRenderer& renderer = MakeSpriteRenderer("hero");
+    Sprite& sprite = MakeQuadSprite(Rectf{0, 0, 200, 100});
+    renderer.SetSprite(sprite.GetInstanceID());
+    EXPECT_EQ(renderer.GetCachedSprite(), &sprite);
+    renderer.UpdateLocalBounds();
+    EXPECT_FLOAT_EQ(renderer.GetTransformInfo().localBounds.m_Extent.x, 1.0f);
+
+    // The same sprite again does nothing, not even the bounds.
+    renderer.SetFlipX(true);
+    renderer.UpdateLocalBounds();
+    renderer.SetSprite(sprite.GetInstanceID());
+    EXPECT_EQ(renderer.GetCachedSprite(), &sprite);
+
+    DeleteObject(&sprite);
+    EXPECT_EQ(renderer.GetCachedSprite(), nullptr);
+    SharedSpriteRenderData* none = renderer.GetSharedRenderData();
+    EXPECT_EQ(none, nullptr);
+}
+
+TEST_F(SpriteRendererTest, MirroringMirrorsTheBoundsAroundThePivot)
+{
+    SpriteRenderer& renderer = MakeSpriteRenderer("mirrored");
+    auto& texture = Make<Texture2D>(ClassID::Texture2D);
+    ASSERT_TRUE(texture.InitTexture(256, 128, kTexFormatRGBA32, 0, 1, -1));
+    auto& sprite = Make<Sprite>(ClassID::Sprite);
+    sprite.Initialize(&texture, Rectf{0, 0, 200, 100}, Vector2f{0, 0}, 0, 0, Vector4f{}, 100, -1);
+    renderer.SetSprite(sprite.GetInstanceID());
+    renderer.UpdateLocalBounds();
+    EXPECT_FLOAT_EQ(renderer.GetTransformInfo().localBounds.m_Center.x, 1.0f);
+    renderer.SetFlipX(true);
+    renderer.UpdateLocalBounds();
+    EXPECT_FLOAT_EQ(renderer.GetTransformInfo().localBounds.m_Center.x, -1.0f);
+    EXPECT_FLOAT_EQ(renderer.GetTransformInfo().localBounds.m_Center.y, 0.5f);
+}
+
+TEST_F(SpriteRendererTest, AnAlphaTextureTurnsTheExternalAlphaKeywordOnForEveryMaterial)
+{
+    SpriteRenderer& renderer = MakeSpriteRenderer("etc");
+    Material& first = MakeMaterial();
+    Material& second = MakeMaterial();
+    renderer.SetMaterialCount(2);
+    renderer.SetMaterial(0, first.GetInstanceID());
+    renderer.SetMaterial(1, second.GetInstanceID());
+
+    auto& alpha = Make<Texture2D>(ClassID::Texture2D);
+    ASSERT_TRUE(alpha.InitTexture(4, 4, kTexFormatAlpha8, 0, 1, -1));
+    Sprite& split = MakeQuadSprite(Rectf{0, 0, 16, 16}, &alpha);
+    renderer.SetSprite(split.GetInstanceID());
+    EXPECT_TRUE(HasKeyword(first, "ETC1_EXTERNAL_ALPHA"));
+    EXPECT_TRUE(HasKeyword(second, "ETC1_EXTERNAL_ALPHA"));
+
+    Sprite& plain = MakeQuadSprite(Rectf{0, 0, 16, 16});
+    renderer.SetSprite(plain.GetInstanceID());
+    EXPECT_FALSE(HasKeyword(first, "ETC1_EXTERNAL_ALPHA"));
+    EXPECT_FALSE(HasKeyword(second, "ETC1_EXTERNAL_ALPHA"));
+}
+
+TEST_F(SpriteRendererTest, NodesHoldTheSpriteMeshUntilReleasedAndTwoMaterialsDrawNothing)
+{
+    SpriteRenderer& renderer = MakeSpriteRenderer("drawn");
+    Sprite& sprite = MakeQuadSprite(Rectf{0, 0, 32, 32});
+    renderer.SetSprite(sprite.GetInstanceID());
+    renderer.SetColor(ColorRGBAf{1, 0.5f, 0, 1});
+
+    RenderNodeQueue queue;
+    queue.ResizeZeroed(1);
+    RenderNodePageAllocator::Cursor cursor;
+    RenderNodePreparationEntry entry;
+    entry.renderer = &renderer;
+    entry.pages = &queue.GetPageAllocator();
+    entry.cursor = &cursor;
+    ASSERT_EQ(renderer.PrepareRenderNode(queue.GetNodeArray(), entry), 0);
+    const auto* record = static_cast<const SpriteDrawRecord*>(queue.GetNode(0).customData);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->renderData, sprite.GetRenderData().GetSharedData());
+    EXPECT_EQ(record->renderData->GetRefCount(), 2);
+    EXPECT_EQ(record->color.g, 0.5f);
+    queue.Clear();
+    EXPECT_EQ(sprite.GetRenderData().GetSharedData()->GetRefCount(), 1);
+
+    renderer.SetMaterialCount(2);
+    queue.ResizeZeroed(1);
+    LogCapture log;
+    EXPECT_EQ(renderer.PrepareRenderNode(queue.GetNodeArray(), entry), -1);
+    EXPECT_TRUE(log.Contains("drawn has more than 1 material attached to its SpriteRenderer. Use Debug Inspector to "
+                             "reset the SpriteRenderer's material list."));
+    queue.Clear();
+}
+
+TEST_F(SpriteRendererTest, JobsLeaveRenderersThatNeedTheMainThreadToIt)
+{
+    SpriteRenderer& renderer = MakeSpriteRenderer("queued");
+    Sprite& sprite = MakeQuadSprite(Rectf{0, 0, 32, 32});
+    renderer.SetSprite(sprite.GetInstanceID());
+    RenderNodeQueue queue;
+    queue.ResizeZeroed(1);
+    RenderNodePageAllocator::Cursor cursor;
+    // The new sprite left the bounds to be recomputed.
+    EXPECT_EQ(SpriteRenderer::PrepareNodeInJob(queue, renderer, 0, 0, cursor), -1);
+    renderer.RefreshTransformInfoIfDirty();
+    EXPECT_EQ(SpriteRenderer::PrepareNodeInJob(queue, renderer, 0, 0, cursor), 0);
+    queue.Clear();
+    queue.ResizeZeroed(1);
+    // A texture reload sends the sprite's UVs back to the main thread.
+    sprite.GetRenderData().SetDirty();
+    EXPECT_EQ(SpriteRenderer::PrepareNodeInJob(queue, renderer, 0, 0, cursor), -1);
+    EXPECT_EQ(SpriteRenderer::PrepareNodeOnMainThread(queue, renderer, 0, 0, cursor), 0);
+    queue.Clear();
+}
+
+TEST_F(SpriteRendererTest, VertexColoursGoToLinearSpaceFirstWhenRenderingLinear)
+{
+    EXPECT_EQ(SpriteVertexColor(ColorRGBAf{1, 0.5f, 0, 1}, true), (ColorRGBA8{255, 55, 0, 255}));
+    EXPECT_EQ(SpriteVertexColor(ColorRGBAf{1, 0.5f, 0, 1}, false), (ColorRGBA8{255, 128, 0, 255}));
+    EXPECT_EQ(SpriteVertexColor(ColorRGBAf{0.5f, 0.5f, 0.5f, 0.5f}, true).a, 128);
+}
+
+TEST_F(SpriteRendererTest, StoredFormRoundTripsAndTheRendererIsListedOnce)
+{
+    SpriteRenderer& written = MakeSpriteRenderer("stored");
+    Sprite& sprite = MakeQuadSprite(Rectf{0, 0, 8, 8});
+    written.SetSprite(sprite.GetInstanceID());
+    written.SetColor(ColorRGBAf{0.25f, 0.5f, 0.75f, 1});
+    written.SetFlipY(true);
+    const std::vector<uint8_t> bytes = WriteObjectBytes(written, 0);
+    // The sprite reference, the colour, then the two flags padded to four bytes.
+    ASSERT_GE(bytes.size(), 36u);
+    EXPECT_EQ(bytes[bytes.size() - 3], 1);
+    EXPECT_EQ(bytes[bytes.size() - 4], 0);
+
+    auto& read = Make<SpriteRenderer>(ClassID::SpriteRenderer);
+    MemoryCacheReader source(bytes.data(), bytes.size(), 64);
+    BinaryReadTransfer transfer(0);
+    transfer.GetCursor().Init(source, 0, bytes.size());
+    read.TransferRead(transfer);
+    EXPECT_EQ(read.GetSpriteInstanceID(), sprite.GetInstanceID());
+    EXPECT_EQ(read.GetColor(), written.GetColor());
+    EXPECT_TRUE(read.GetFlipY());
+    EXPECT_FALSE(read.GetFlipX());
+
+    dynamic_array<Renderer*> listed(kMemTempAlloc);
+    CollectNonPersistentRenderers(listed);
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), &written), 1);
+}
+} // namespace

@@ -1,0 +1,513 @@
+#include "External/Platform/PlatformFont.h"
+#include "Runtime/Shaders/assets/Material.h"
+#include "Runtime/TextRendering/NativeTextGenerator.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureFormat.h"
+#include "Tests/Runtime/Serialize/SerializeTestSupport.h"
+#include "Tests/Runtime/TextRendering/TextTestSupport.h"
+#include "Tests/Support/LogCapture.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cstring>
+
+using TextRenderingPrivate::CharacterInfo;
+using TextRenderingPrivate::Font;
+
+namespace
+{
+// ---- Font asset ----
+
+// The stored layout of fonts before type version 5 (no descent) and, below
+// version 4, of legacy grid fonts.
+struct OlderFontLayout
+{
+    int16_t version = 4;
+    std::string name = "Old";
+    int32_t asciiStartOffset = 0;
+    float tracking = 1, lineSpacing = 15;
+    int32_t characterSpacing = 0, characterPadding = 1, convertCase = 0;
+    PPtr<Material> material;
+    std::vector<CharacterInfo> rects;
+    PPtr<Texture> texture;
+    std::map<std::pair<uint16_t, uint16_t>, float> kerning;
+    float pixelScale = 0.1f;
+    bool gridFont = false;
+    int32_t countX = 0, countY = 0;
+    std::vector<std::pair<int32_t, float>> perCharacterKerning;
+    std::vector<uint8_t> fontData;
+    float fontSize = 16, ascent = 12;
+
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(version);
+        transfer.Transfer(name, "m_Name");
+        transfer.Transfer(asciiStartOffset, "m_AsciiStartOffset");
+        transfer.Transfer(tracking, "m_Tracking");
+        transfer.Transfer(lineSpacing, "m_LineSpacing");
+        transfer.Transfer(characterSpacing, "m_CharacterSpacing");
+        transfer.Transfer(characterPadding, "m_CharacterPadding");
+        transfer.Transfer(convertCase, "m_ConvertCase");
+        transfer.Transfer(material, "m_DefaultMaterial");
+        transfer.Transfer(rects, "m_CharacterRects");
+        transfer.Transfer(texture, "m_Texture");
+        transfer.Transfer(kerning, "m_KerningValues");
+        transfer.Transfer(pixelScale, "m_PixelScale");
+        transfer.Align();
+        if (version <= 3)
+        {
+            transfer.Transfer(gridFont, "m_GridFont");
+            transfer.Align();
+            transfer.Transfer(countX, "m_FontCountX");
+            transfer.Transfer(countY, "m_FontCountY");
+            transfer.Transfer(perCharacterKerning, "m_PerCharacterKerning");
+        }
+        transfer.Transfer(fontData, "m_FontData");
+        transfer.Align();
+        transfer.Transfer(fontSize, "m_FontSize");
+        transfer.Transfer(ascent, "m_Ascent");
+    }
+};
+
+Font& ConvertOlderFont(OlderFontLayout& older, Font& into)
+{
+    const std::vector<uint8_t> bytes = WriteStructBytes(older);
+    const TypeTree tree = StructTypeTree(older, "Font");
+    ConvertStructBytes(bytes, tree, into, "Font");
+    return into;
+}
+
+class FontAssetTest : public TextTest
+{
+protected:
+    void SetUp() override
+    {
+        TextTest::SetUp();
+        EnsureSerializeTestSetup();
+    }
+    Font& NewFont()
+    {
+        auto* font =
+            static_cast<Font*>(Object::CreateByClassID(ClassID::Font, 0, kMemBaseObject, kCreateObjectDefault));
+        font->ResetToDefaults();
+        m_Fonts.push_back(font);
+        return *font;
+    }
+    void TearDown() override
+    {
+        for (Font* font : m_Fonts)
+            DeleteObject(font);
+        for (Texture2D* texture : m_Textures)
+            DeleteObject(texture);
+        TextTest::TearDown();
+    }
+    Texture2D& NewTexture(int32_t width)
+    {
+        auto* texture = static_cast<Texture2D*>(
+            Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
+        texture->ResetToDefaults();
+        if (width > 0)
+        {
+            EXPECT_TRUE(texture->InitTexture(width, width, kTexFormatAlpha8, 0, 1, 1));
+        }
+        m_Textures.push_back(texture);
+        return *texture;
+    }
+
+    std::vector<Font*> m_Fonts;
+    std::vector<Texture2D*> m_Textures;
+};
+
+TEST_F(FontAssetTest, CurrentFieldsRoundTrip)
+{
+    Font& font = NewFont();
+    font.m_LineSpacing = 21;
+    font.m_FontSize = 18;
+    font.m_Tracking = 1.5f;
+    font.m_CharacterSpacing = 2;
+    font.m_CharacterPadding = 3;
+    font.m_AsciiStartOffset = 32;
+    font.m_PixelScale = 0.5f;
+    font.m_Ascent = 15;
+    font.m_Descent = -5;
+    font.m_DefaultStyle = 2;
+    font.m_FontRenderingMode = 1;
+    font.m_FontNames = {"A", "B"};
+    font.m_KerningValues[{'A', 'V'}] = -2;
+    font.AddCharacterInfoEntry('A', Rectf{0.1f, 0.2f, 0.3f, 0.4f}, Rectf{1, 2, 3, -4}, 7, 18, 0, 1, true);
+    const std::vector<uint8_t> bytes = WriteStructBytes(font);
+
+    Font& read = NewFont();
+    ASSERT_TRUE(ReadStructBytes<BinaryReadTransfer>(bytes, read));
+    EXPECT_EQ(read.m_LineSpacing, 21);
+    EXPECT_EQ(read.m_FontSize, 18);
+    EXPECT_EQ(read.m_Tracking, 1.5f);
+    EXPECT_EQ(read.m_CharacterSpacing, 2);
+    EXPECT_EQ(read.m_CharacterPadding, 3);
+    EXPECT_EQ(read.m_AsciiStartOffset, 32);
+    EXPECT_EQ(read.m_PixelScale, 0.5f);
+    EXPECT_EQ(read.m_Ascent, 15);
+    EXPECT_EQ(read.m_Descent, -5);
+    EXPECT_EQ(read.m_DefaultStyle, 2u);
+    EXPECT_EQ(read.m_FontRenderingMode, 1);
+    EXPECT_EQ(read.m_FontNames, (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(read.m_KerningValues.size(), 1u);
+    ASSERT_EQ(read.m_CharacterRects.size(), 1u);
+    EXPECT_EQ(read.m_CharacterRects[0].index, 'A' - 32);
+    EXPECT_EQ(read.m_CharacterRects[0].vert, (Rectf{1, 2, 3, -4}));
+    EXPECT_EQ(read.m_CharacterRects[0].advance, 7);
+    EXPECT_TRUE(read.m_CharacterRects[0].flipped);
+    read.AwakeAfterLoad(kAwakeFromCode);
+    EXPECT_EQ(read.GetCharacterAdvance('A', 0, 0, 1), 7 * 1.5f);
+}
+
+TEST_F(FontAssetTest, DynamicFontsWriteNoCharacterRects)
+{
+    Font& font = NewFont();
+    font.AddCharacterInfoEntry('A', Rectf{}, Rectf{0, 1, 1, -1}, 5, 0, 0, 1, false);
+    font.m_ConvertCase = TextRenderingPrivate::kDynamicFontConvertCase;
+    const std::vector<uint8_t> bytes = WriteStructBytes(font);
+    Font& read = NewFont();
+    read.m_ConvertCase = TextRenderingPrivate::kDynamicFontConvertCase;
+    ASSERT_TRUE(ReadStructBytes<BinaryReadTransfer>(bytes, read));
+    EXPECT_TRUE(read.m_CharacterRects.empty());
+    EXPECT_TRUE(read.IsDynamic());
+}
+
+TEST_F(FontAssetTest, VersionFourDerivesTheDescent)
+{
+    OlderFontLayout older;
+    Font& font = ConvertOlderFont(older, NewFont());
+    EXPECT_EQ(font.m_Ascent, 12);
+    EXPECT_EQ(font.m_LineSpacing, 15);
+    EXPECT_EQ(font.m_Descent, -3);
+}
+
+TEST_F(FontAssetTest, GridFontsScaleByTheirTextureWidth)
+{
+    struct Case
+    {
+        int32_t countX, countY, textureWidth;
+        size_t cells;
+        float scale;
+    };
+    const Case cases[] = {
+        {16, 16, 256, 256, 0.0625f},
+        {4, 4, 0, 16, 1.0f},                // no texture width: unit scale, no division by zero
+        {100000, 100000, 256, 65536, 0.0f}, // a huge grid is capped
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        OlderFontLayout older;
+        older.version = 3;
+        older.gridFont = true;
+        older.countX = c.countX;
+        older.countY = c.countY;
+        older.perCharacterKerning = {{1, 0.5f}};
+        Font& font = ConvertOlderFont(older, NewFont());
+        EXPECT_EQ(font.m_CharacterRects.size(), c.cells) << c.countX;
+        if (c.cells < size_t(c.countX) * size_t(c.countY))
+        {
+            EXPECT_EQ(log.Count(), 1u);
+            continue;
+        }
+        if (c.textureWidth > 0)
+            font.m_Texture = PPtr<Texture>(&NewTexture(c.textureWidth));
+        font.AwakeAfterLoad(kAwakeFromCode);
+        EXPECT_EQ(font.m_PixelScale, c.scale) << c.countX;
+        EXPECT_EQ(font.m_CharacterRects[0].vert, (Rectf{0, 0, 1 / c.scale, -1 / c.scale})) << c.countX;
+        EXPECT_EQ(font.m_CharacterRects[1].advance, 0.5f / c.scale) << c.countX;
+        EXPECT_EQ(font.m_CharacterRects[2].advance, 1.0f / c.scale) << c.countX;
+    }
+}
+
+TEST_F(FontAssetTest, StaticLookupsFollowCaseConversionAndWarnOnOverrides)
+{
+    Font& font = StaticFont({{'A', 10}, {'a', 6}});
+    font.m_Tracking = 1.5f;
+    EXPECT_EQ(font.GetCharacterAdvance('A', 0, 0, 1), 15.0f);
+    EXPECT_EQ(font.GetCharacterAdvance('B', 0, 0, 1), 0.0f);
+    font.m_ConvertCase = 1;
+    EXPECT_EQ(font.GetCharacterAdvance('a', 0, 0, 1), 15.0f);
+    font.m_ConvertCase = 2;
+    EXPECT_EQ(font.GetCharacterAdvance('A', 0, 0, 1), 9.0f);
+    font.m_ConvertCase = 0;
+    LogCapture log;
+    EXPECT_EQ(font.GetCharacterAdvance('A', 17, 0, 1), 0.0f);
+    EXPECT_TRUE(log.Contains("Font size and style overrides are only supported for dynamic fonts."));
+}
+
+// ---- Faces ----
+
+TEST_F(TextTest, BoldIsOpenedFromTheInstalledBoldFace)
+{
+    Font& font = DejaVu(16);
+    TextRenderingPrivate::RenderedGlyph glyph;
+    ASSERT_TRUE(font.RenderGlyph('A', 16, 1, TextRenderingPrivate::kStyleBold, glyph));
+    FT_Face face = font.GetFaceForCharacter(TextRenderingPrivate::kStyleBold, 'A');
+    ASSERT_NE(face, nullptr);
+    EXPECT_STREQ(face->style_name, "Bold");
+    EXPECT_NE(face->style_flags & FT_STYLE_FLAG_BOLD, 0);
+}
+
+TEST_F(TextTest, UnknownFamiliesAreAskedOfThePlatformOnce)
+{
+    Font& font = DejaVu(16, {"No Such Family Here"});
+    const int32_t before = TextRenderingPrivate::GetPlatformFontQueryCount();
+    TextRenderingPrivate::RenderedGlyph glyph;
+    font.RenderGlyph(0x4E16, 16, 1, 0, glyph); // looks through every name
+    font.RenderGlyph(0x754C, 16, 1, 0, glyph);
+    const int32_t afterTwo = TextRenderingPrivate::GetPlatformFontQueryCount();
+    font.RenderGlyph(0x4E16, 16, 1, 0, glyph);
+    EXPECT_EQ(TextRenderingPrivate::GetPlatformFontQueryCount(), afterTwo);
+    EXPECT_GE(afterTwo, before);
+}
+
+TEST_F(TextTest, BadFontBytesAreReported)
+{
+    LogCapture log;
+    Font* font = TextRenderingPrivate::CreateDynamicFont(std::vector<uint8_t>(100, 7), 16, {"Broken"});
+    EXPECT_TRUE(log.Contains("Failed to load font from memory"));
+    // The unreadable bytes add no family of their own to the names.
+    EXPECT_EQ(font->m_FontNames[0], "Broken");
+    TextRenderingPrivate::DestroyDynamicFont(font);
+}
+
+TEST_F(TextTest, MixedLatinAndJapaneseFindAFaceForEveryCharacter)
+{
+    Font& font = DejaVu(16);
+    const std::u16string text = u"Hello, 世界";
+    const std::vector<uint16_t> units(text.begin(), text.end());
+    TextLayoutSettings settings;
+    settings.size = 16;
+    LaidOutText laid(font, units, settings);
+    for (size_t i = 0; i < units.size(); ++i)
+    {
+        if (units[i] == ' ')
+            continue;
+        EXPECT_GT(laid.layout->GetAdvances()[i], 0.0f) << i;
+    }
+    FT_Face latin = font.GetFaceForCharacter(0, 'H');
+    FT_Face japanese = font.GetFaceForCharacter(0, 0x4E16);
+    ASSERT_NE(latin, nullptr);
+    ASSERT_NE(japanese, nullptr);
+    EXPECT_STREQ(latin->family_name, "DejaVu Sans");
+    EXPECT_STRNE(japanese->family_name, "DejaVu Sans");
+}
+
+// ---- Glyph cache ----
+
+TEST_F(TextTest, RepeatedRequestsAddNothing)
+{
+    Font& font = DejaVu(16);
+    EXPECT_EQ(font.GetBlockSize(), 128);
+    EXPECT_EQ(font.GetTextureWidth(), 256);
+    const std::vector<uint16_t> ab = Utf16("AB");
+    ASSERT_TRUE(font.RequestCharacters(ab.data(), ab.size(), 0, 0, nullptr, 1));
+    const size_t cached = font.GetCharacterCache().size();
+    device.subUploads.clear();
+    device.fullUploads = 0;
+    ASSERT_TRUE(font.RequestCharacters(ab.data(), ab.size(), 0, 0, nullptr, 1));
+    EXPECT_EQ(font.GetCharacterCache().size(), cached);
+    EXPECT_TRUE(device.subUploads.empty());
+    EXPECT_EQ(device.fullUploads, 0);
+    const std::vector<uint16_t> control = {1, 9, 31};
+    EXPECT_TRUE(font.RequestCharacters(control.data(), control.size(), 0, 0, nullptr, 1));
+    EXPECT_EQ(font.GetCharacterCache().size(), cached);
+}
+
+TEST_F(TextTest, WideGlyphsAreStoredFlipped)
+{
+    Font& font = DejaVu(16);
+    const uint16_t dash = 0x2014;
+    ASSERT_TRUE(font.RequestCharacters(&dash, 1, 0, 0, nullptr, 1));
+    Rectf vert, uv;
+    bool flipped = false;
+    font.GetCharacterInfo(dash, 0, 0, 1, vert, uv, flipped);
+    EXPECT_TRUE(flipped);
+    EXPECT_LT(uv.height, 0.0f);
+    EXPECT_GT(vert.width, -vert.height);
+}
+
+int32_t gRebuiltNotifications = 0;
+
+TEST_F(TextTest, OverflowGrowsTheTextureAndNotifiesOnce)
+{
+    Font& font = DejaVu(64);
+    gRebuiltNotifications = 0;
+    TextRenderingPrivate::SetFontRebuiltNotifyFunction([](Font&) { ++gRebuiltNotifications; });
+    std::vector<uint16_t> many;
+    for (uint16_t c = 'A'; c <= 'z'; ++c)
+        many.push_back(c);
+    ASSERT_TRUE(font.RequestCharacters(many.data(), many.size(), 0, 0, nullptr, 1));
+    EXPECT_GT(int64_t(font.GetTextureWidth()) * font.GetTextureHeight(), 256 * 256);
+    EXPECT_EQ(gRebuiltNotifications, 1);
+    for (uint16_t c : many)
+        EXPECT_TRUE(font.HasCharacterInCache(c, 0, 0, 1)) << c;
+    // Growth alternates: the height doubles first.
+    EXPECT_GE(font.GetTextureHeight(), font.GetTextureWidth());
+}
+
+TEST_F(TextTest, TexturesBeyondTheDeviceLimitAreRefused)
+{
+    GetGraphicsCapabilities().maxTextureSize = 2048;
+    Font& font = DejaVu(300);
+    LogCapture log;
+    std::vector<uint16_t> many;
+    for (uint16_t c = 0x4E00; c < 0x4E00 + 400; ++c)
+        many.push_back(c);
+    EXPECT_FALSE(font.RequestCharacters(many.data(), many.size(), 0, 0, nullptr, 1));
+    EXPECT_TRUE(log.Contains("Failed to update dynamic font (DejaVu Sans) texture; all the needed characters do not "
+                             "fit onto a single texture (max size 2048). Try using less text or a smaller font size."));
+    EXPECT_EQ(font.GetTextureWidth(), 2048);
+    EXPECT_EQ(font.GetTextureHeight(), 2048);
+}
+
+// ---- Generator ----
+
+TEST_F(TextTest, PopulateGivesACharacterPerCodeUnitPlusTheEnd)
+{
+    Font& font = DejaVu(16);
+    NativeTextGenerator generator;
+    TextGenerationRequest request;
+    request.extents = Vector2f{500, 100};
+    request.fontSize = 16;
+    generator.Populate("Hello", &font, request);
+    ASSERT_TRUE(generator.IsPopulated());
+    EXPECT_EQ(generator.GetCharacters().size(), 6u);
+    EXPECT_EQ(generator.GetVertexCount(), 24);
+    EXPECT_EQ(generator.GetLines().size(), 1u);
+
+    generator.Populate("Hello", nullptr, request);
+    EXPECT_FALSE(generator.IsPopulated());
+}
+
+TEST_F(TextTest, BestFitSettlesOnTheLargestSizeThatFits)
+{
+    Font& font = DejaVu(14);
+    NativeTextGenerator generator;
+    TextGenerationRequest request;
+    request.extents = Vector2f{200, 30};
+    request.fontSize = 14;
+    request.bestFit = true;
+    request.minSize = 10;
+    request.maxSize = 40;
+    generator.Populate("Best fit", &font, request);
+    const int32_t size = generator.GetBestFitSize();
+    EXPECT_GE(size, 14);
+    EXPECT_LT(size, 40);
+    const auto fitsAt = [&](int32_t at)
+    {
+        std::vector<UIVertex> vertices(40);
+        const std::vector<uint16_t> text = Utf16("Best fit");
+        TextLayoutSettings settings;
+        settings.size = at;
+        settings.width = 200.0001f;
+        settings.height = 30.0001f;
+        settings.pixelCorrect = true;
+        TextLayout layout(vertices, text.data(), text.size(), font, settings);
+        layout.Prepare();
+        return layout.Generate();
+    };
+    EXPECT_TRUE(fitsAt(size));
+    EXPECT_FALSE(fitsAt(size + 1));
+}
+} // namespace
+
+namespace
+{
+TEST_F(TextTest, BoldTagsRequestAndLayBoldGlyphs)
+{
+    Font& font = DejaVu(16);
+    TextLayoutSettings settings;
+    settings.size = 16;
+    settings.richText = true;
+    LaidOutText laid(font, Utf16("<B>x</b>x"), settings);
+    EXPECT_TRUE(font.HasCharacterInCache('x', 16, TextRenderingPrivate::kStyleBold, 1));
+    EXPECT_TRUE(font.HasCharacterInCache('x', 16, 0, 1));
+    // Synthetic bold is wider than the plain glyph.
+    const float boldWidth = laid.vertices[3 * 4 + 1].position.x - laid.vertices[3 * 4].position.x;
+    const float plainWidth = laid.vertices[8 * 4 + 1].position.x - laid.vertices[8 * 4].position.x;
+    EXPECT_GT(boldWidth, plainWidth);
+}
+} // namespace
+
+namespace
+{
+// Faces read the font bytes in place: a read that replaces the bytes must not
+// leave faces pointing into the freed ones.
+TEST_F(FontAssetTest, ReadingNewFontBytesClosesTheFacesFirst)
+{
+    Font& written = DejaVu(16);
+    const std::vector<uint8_t> bytes = WriteStructBytes(written);
+    Font& font = DejaVu(16);
+    ASSERT_FALSE(font.GetFaceMap().empty());
+    ASSERT_TRUE(ReadStructBytes<BinaryReadTransfer>(bytes, font));
+    EXPECT_TRUE(font.GetFaceMap().empty());
+    font.AwakeAfterLoad(kAwakeFromCode);
+    ASSERT_FALSE(font.GetFaceMap().empty());
+    const std::vector<uint16_t> text = Utf16("Ag");
+    EXPECT_TRUE(font.RequestCharacters(text.data(), text.size(), 0, 0, nullptr, 1));
+    EXPECT_GT(font.GetCharacterAdvance('g', 0, 0, 1), 0.0f);
+}
+} // namespace
+
+namespace
+{
+TEST(PlatformFonts, FamiliesAreMatchedOnlyWhenInstalled)
+{
+    struct Case
+    {
+        const char* family;
+        bool bold, italic;
+        const char* fileEnd; // nullptr: no match
+    };
+    const Case cases[] = {
+        {"DejaVu Sans", false, false, "DejaVuSans.ttf"},
+        {"DejaVu Sans", true, false, "DejaVuSans-Bold.ttf"},
+        {"No Such Family Here", false, false, nullptr},
+        {"", false, false, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        const PlatformFontInfo found = FindPlatformFont(c.family, c.bold, c.italic);
+        if (c.fileEnd == nullptr)
+        {
+            EXPECT_TRUE(found.path.empty()) << c.family;
+            continue;
+        }
+        ASSERT_GE(found.path.size(), std::strlen(c.fileEnd)) << c.family;
+        EXPECT_EQ(found.path.substr(found.path.size() - std::strlen(c.fileEnd)), c.fileEnd);
+        EXPECT_EQ(found.familyName, c.family);
+        EXPECT_EQ(found.bold, c.bold);
+    }
+    // The Japanese face the fallback list leans on is among the CJK families.
+    const std::vector<std::string>& cjk = GetPlatformCJKFontFamilies();
+    EXPECT_NE(std::find(cjk.begin(), cjk.end(), "IPAGothic"), cjk.end());
+    const std::vector<std::string>& fallbacks = TextRenderingPrivate::GetOSFallbackFontNames();
+    ASSERT_GE(fallbacks.size(), 12u);
+    EXPECT_EQ(fallbacks[0], "Arial");
+    EXPECT_EQ(fallbacks[9], "DejaVu Sans");
+    EXPECT_EQ(fallbacks.back(), "LastResort");
+}
+} // namespace
+
+namespace
+{
+// FreeType frees every face with its library: a font destroyed after the
+// shutdown must not close them again (AddressSanitizer sees the double free).
+TEST_F(TextTest, FontsOutlivingFreeTypeAreDestroyedSafely)
+{
+    Font* font = TextRenderingPrivate::CreateDynamicFont(ReadFontFile(kDejaVuSansPath), 16, {"DejaVu Sans"});
+    ASSERT_FALSE(font->GetFaceMap().empty());
+    TextRenderingPrivate::CleanupFreeType();
+    TextRenderingPrivate::DestroyDynamicFont(font);
+    ASSERT_TRUE(TextRenderingPrivate::InitializeFreeType());
+    Font& again = DejaVu(16);
+    const std::vector<uint16_t> text = Utf16("ok");
+    EXPECT_TRUE(again.RequestCharacters(text.data(), text.size(), 0, 0, nullptr, 1));
+}
+} // namespace

@@ -1,0 +1,161 @@
+#include "External/ManagedRuntime/Declare.h"
+#include "External/ManagedRuntime/Delegates.h"
+#include "External/UIKit/UIScreen.h"
+#include "Managed/Engine/Display.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/GfxDeviceGLES/RenderSurfacesGLES.h"
+#include "Runtime/Mono/CoreScriptingClasses.h"
+#include "Runtime/iPhone/DeferredNotifications.h"
+#include "Runtime/iPhone/DisplayEntryPoints.h"
+#include "Runtime/iPhone/DisplayList.h"
+#include "Runtime/iPhone/EngineEntryPoints.h"
+#include "Tests/Runtime/Misc/PlayerTestSupport.h"
+#include "Tests/Runtime/Mono/MonoTestClasses.h"
+#include "Tests/Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using RovedEngine::Display;
+using RovedEngine::DisplaysUpdatedCallback;
+
+namespace
+{
+// The screens the shell answers for; the others have no connection.
+std::vector<UIScreen*> gAvailable;
+// The listed display count each time the listeners ran.
+std::vector<size_t> gUpdates;
+
+struct DisplaysListener : System::Object
+{
+    static void Heard() { gUpdates.push_back(Display::displays->Length()); }
+    static void Throwing() { ri2var::RaiseNullReference(); }
+    static void Describe(ri2var::ClassBuilder<DisplaysListener>& c)
+    {
+        using Self = DisplaysListener;
+        c.Name("DisplayListTests", "DisplaysListener").RI2VAR_METHOD(Heard).RI2VAR_METHOD(Throwing);
+    }
+};
+
+class DisplayListTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        MonoTests::EnsureRuntime();
+        GetCoreScriptingClasses();
+    }
+    void SetUp() override
+    {
+        m_SavedCallbacks = GetShellCallbacks();
+        ShellCallbacks callbacks = m_SavedCallbacks;
+        callbacks.isDisplayAvailable = [](UIScreen* screen)
+        { return std::find(gAvailable.begin(), gAvailable.end(), screen) != gAvailable.end(); };
+        SetShellCallbacks(callbacks);
+        gAvailable = {&UIScreen::MainScreen()};
+        gUpdates.clear();
+        DispatchPendingShellEvents();
+        Display::displaysUpdated = ri2var::MakeDelegate<DisplaysUpdatedCallback, &DisplaysListener::Heard>();
+    }
+    void TearDown() override
+    {
+        Display::displaysUpdated = nullptr;
+        while (UIScreen* screen = UIScreen::LastExternalScreen())
+            UIScreen::Disconnect(screen);
+        DispatchPendingShellEvents();
+        SetShellCallbacks(m_SavedCallbacks);
+    }
+
+    static std::vector<void*> Listed()
+    {
+        std::vector<void*> handles;
+        for (Display* display : *Display::displays)
+            handles.push_back(display->nativeDisplay);
+        return handles;
+    }
+
+    ShellCallbacks m_SavedCallbacks;
+};
+} // namespace
+
+TEST_F(DisplayListTest, UsableScreensAreListedAtOnceInScreenOrderAndListenersHearOnceInTheNextFrame)
+{
+    UIScreenConfiguration size;
+    UIScreen* first = UIScreen::Connect(size);
+    UIScreen* second = UIScreen::Connect(size);
+    gAvailable.push_back(second); // the first has no connection in the shell
+
+    UpdateDisplayListInEngine();
+    EXPECT_EQ(Listed(), (std::vector<void*>{&UIScreen::MainScreen(), second}));
+    EXPECT_EQ(Display::mainDisplay->nativeDisplay, &UIScreen::MainScreen());
+    EXPECT_TRUE(gUpdates.empty()); // not from inside the platform's callback
+
+    gAvailable.push_back(first);
+    UpdateDisplayListInEngine();
+    DispatchPendingShellEvents();
+    EXPECT_EQ(gUpdates, (std::vector<size_t>{3})); // two changes, one notice, the list already whole
+    EXPECT_EQ(Listed(), (std::vector<void*>{&UIScreen::MainScreen(), first, second}));
+
+    DispatchPendingShellEvents();
+    EXPECT_EQ(gUpdates.size(), 1u);
+}
+
+TEST_F(DisplayListTest, AListenerThatThrowsIsLoggedAndTheFrameGoesOn)
+{
+    Display::displaysUpdated = reinterpret_cast<DisplaysUpdatedCallback*>(
+        System::Delegate::Combine(ri2var::MakeDelegate<DisplaysUpdatedCallback, &DisplaysListener::Throwing>(),
+                                  ri2var::MakeDelegate<DisplaysUpdatedCallback, &DisplaysListener::Heard>()));
+    LogCapture capture;
+    UpdateDisplayListInEngine();
+    DispatchPendingShellEvents();
+    EXPECT_TRUE(capture.Contains("NullReferenceException"));
+    EXPECT_TRUE(gUpdates.empty()); // the exception ended that invocation
+}
+
+// ---- A display's buffers released ----
+namespace
+{
+class DisplayRenderBuffersTest : public PlayerTest
+{
+protected:
+    void TearDown() override
+    {
+        for (Camera* camera : m_Cameras)
+            DeleteObject(camera);
+        PlayerTest::TearDown();
+    }
+    // A camera on no game object (so in no manager's list) drawing into the buffers.
+    Camera& CameraDrawingInto(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+    {
+        auto* camera =
+            static_cast<Camera*>(Object::CreateByClassID(ClassID::Camera, 0, kMemBaseObject, kCreateObjectDefault));
+        camera->ResetToDefaults();
+        camera->SetTargetBuffers(0, &color, 1, depth, nullptr);
+        m_Cameras.push_back(camera);
+        return *camera;
+    }
+
+    std::vector<Camera*> m_Cameras;
+};
+} // namespace
+
+TEST_F(DisplayRenderBuffersTest, CamerasDrawingIntoReleasedBuffersDrawToTheScreenAndOthersKeepTheirTargets)
+{
+    RenderSurfaceGLES color, depth, otherColor, otherDepth;
+    Camera& intoColor = CameraDrawingInto(&color, &otherDepth);
+    Camera& intoDepth = CameraDrawingInto(&otherColor, &depth);
+    Camera& elsewhere = CameraDrawingInto(&otherColor, &otherDepth);
+    LogCapture log;
+    ReleaseDisplayRenderBuffers(&color, &depth);
+    for (Camera* camera : {&intoColor, &intoDepth})
+    {
+        EXPECT_EQ(camera->GetTargetColorBuffer(0), nullptr);
+        EXPECT_EQ(camera->GetTargetDepthBuffer(), nullptr);
+    }
+    EXPECT_EQ(elsewhere.GetTargetColorBuffer(0), &otherColor);
+    EXPECT_EQ(elsewhere.GetTargetDepthBuffer(), &otherDepth);
+    EXPECT_EQ(log.Count(), 0u); // a display going away is no misuse
+}

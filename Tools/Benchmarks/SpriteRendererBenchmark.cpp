@@ -1,0 +1,178 @@
+#include "Runtime/Camera/RenderNode.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/Core/Callbacks/StaticInitialization.h"
+#include "Runtime/Core/CommandLine/CommandLine.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Meshes/GenericDynamicVBO.h"
+#include "Runtime/Sprites/SpriteDrawing.h"
+#include "Runtime/Sprites/SpriteRenderer.h"
+#include "Tests/Support/RecordingGfxDevice.h"
+#include "Tools/Benchmarks/Support/BaselineReporter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+// A frame of 10,000 quad sprites drawn batched (jobs of 64 sprites writing world-
+// space vertices into shared dynamic chunks) beside one loop writing the same
+// vertices and indices on one thread into a preallocated buffer. Goal: at least
+// 2x faster on 4 or more cores, at least 0.8x on 2; no heap allocation per frame.
+
+namespace
+{
+constexpr int32_t kSprites = 10000;
+
+// The recording device without its recording: per-frame chunks come from the
+// engine's dynamic buffer over host memory, draws are counted.
+class QuietDevice : public RecordingGfxDevice
+{
+public:
+    DynamicVBO* CreateDynamicVBO() override { return new GenericDynamicVBO(*this, 2, 0x100000, 0x20000); }
+    void DrawBuffers(GfxBuffer*, const VertexStreamSource*, int32_t, const DrawBuffersRange* ranges, int32_t,
+                     VertexDeclaration*, const ChannelAssigns&) override
+    {
+        drawn += ranges[0].vertexCount;
+    }
+    void UpdateBuffer(GfxBuffer* buffer, int32_t usage, int32_t mode, size_t size, const void* data,
+                      uint32_t flags) override
+    {
+        RecordingGfxDevice::UpdateBuffer(buffer, usage, mode, size, data, flags);
+        calls.clear();
+    }
+    uint64_t drawn = 0;
+};
+
+struct SpriteFrame
+{
+    SpriteFrame()
+    {
+        quad = new SharedSpriteRenderData();
+        quad->vertices.resize(4);
+        const Vector3f corners[4] = {{-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}};
+        for (int i = 0; i < 4; ++i)
+            quad->vertices[size_t(i)] = SpriteVertex{corners[i], Vector2f{float(i & 1), float(i >> 1)}};
+        quad->indices = {0, 1, 2, 2, 1, 3};
+        queue.ResizeZeroed(kSprites);
+        records.resize(kSprites);
+        for (int32_t i = 0; i < kSprites; ++i)
+        {
+            RenderNode& node = queue.GetNode(i);
+            node.worldMatrix.SetIdentity();
+            node.worldMatrix.Get(0, 3) = float(i % 100);
+            node.worldMatrix.Get(1, 3) = float(i / 100);
+            records[size_t(i)] = SpriteDrawRecord{quad, 0, 0, ColorRGBAf{1, 1, 1, 1}};
+            node.customData = &records[size_t(i)];
+            nodes.push_back(i);
+        }
+        channels.sourceMask = 0x0D;
+    }
+    ~SpriteFrame()
+    {
+        queue.Clear();
+        quad->ReleaseSelfDeleting();
+    }
+
+    SharedSpriteRenderData* quad;
+    RenderNodeQueue queue;
+    std::vector<SpriteDrawRecord> records;
+    std::vector<int32_t> nodes;
+    ChannelAssigns channels;
+};
+
+void DrawFrame(SpriteFrame& frame, QuietDevice& device, uint32_t frameIndex)
+{
+    GenericDynamicVBO::BeginFrame();
+    DrawSpriteBatch(frame.queue, frame.nodes.data(), int32_t(frame.nodes.size()), &frame.channels);
+    static_cast<GenericDynamicVBO&>(device.GetDynamicVBO()).EndFrame(frameIndex);
+}
+
+void BM_BatchedSpriteFrame(benchmark::State& state)
+{
+    QuietDevice device;
+    SetGfxDevice(&device);
+    SpriteFrame frame;
+    uint32_t index = 0;
+    for (auto _ : state)
+        DrawFrame(frame, device, index++);
+    benchmark::DoNotOptimize(device.drawn);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kSprites);
+    SetGfxDevice(nullptr);
+}
+
+void BM_OneThreadSpriteLoop(benchmark::State& state)
+{
+    SpriteFrame frame;
+    const SpriteVertexFormat format = GetSpriteVertexFormat(0x0D);
+    std::vector<uint8_t> vertices(size_t(kSprites) * 4 * format.stride);
+    std::vector<uint16_t> indices(size_t(kSprites) * 6);
+    for (auto _ : state)
+    {
+        uint32_t first = 0;
+        uint16_t* index = indices.data();
+        for (int32_t i = 0; i < kSprites; ++i)
+        {
+            const SpriteDrawRecord& record = frame.records[size_t(i)];
+            const ColorRGBA8 color = SpriteVertexColor(record.color, false);
+            uint32_t packed;
+            std::memcpy(&packed, &color, 4);
+            WriteSpriteVertices(vertices.data() + size_t(first % 32764) * format.stride,
+                                frame.queue.GetNode(i).worldMatrix, record.renderData->vertices.data(), 4, packed,
+                                format.channelMask);
+            for (uint16_t value : record.renderData->indices)
+                *index++ = uint16_t(value + first % 32764);
+            first += 4;
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kSprites);
+}
+
+BENCHMARK(BM_BatchedSpriteFrame)->UseRealTime();
+BENCHMARK(BM_OneThreadSpriteLoop)->UseRealTime();
+
+uint64_t AllocationsAfterFirstFrames()
+{
+    QuietDevice device;
+    SetGfxDevice(&device);
+    SpriteFrame frame;
+    DrawFrame(frame, device, 0);
+    DrawFrame(frame, device, 1);
+    const uint64_t before = MemoryManager::GetThreadAllocationCount();
+    for (uint32_t index = 2; index < 20; ++index)
+        DrawFrame(frame, device, index);
+    const uint64_t allocations = MemoryManager::GetThreadAllocationCount() - before;
+    SetGfxDevice(nullptr);
+    return allocations;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    SetCurrentThreadAsMainThread();
+    static const char* const kArguments[] = {"SpriteRendererBenchmark"};
+    SetCommandLine(1, kArguments);
+    MemoryManager::SetupMainThreadTempAllocator();
+    ExecuteInitializations();
+    CreateJobSystem();
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return EXIT_FAILURE;
+    BaselineReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const unsigned cores = std::thread::hardware_concurrency();
+    std::printf("\n%u cores\n", cores);
+    reporter.PrintComparisons({{"BM_BatchedSpriteFrame/real_time", "BM_OneThreadSpriteLoop/real_time"}},
+                              cores >= 4 ? "a batched frame takes at most 0.5x the one-thread loop (4+ cores)"
+                                         : "a batched frame takes at most 1.25x the one-thread loop (2 cores)");
+    std::printf("heap allocations in frames 3-20: %llu (goal: 0)\n",
+                static_cast<unsigned long long>(AllocationsAfterFirstFrames()));
+    DestroyJobSystem();
+    benchmark::Shutdown();
+    return EXIT_SUCCESS;
+}
