@@ -42,7 +42,7 @@ SubShader {
   Tags { "Queue" = "Geometry" }
   Pass { Cull Off
     Program "vp" {
-      SubProgram "gles3 " { Bind "vertex" Vertex Bind "texcoord" TexCoord "#version 300 es
+      SubProgram "gles3 " { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "#version 300 es
 #ifdef VERTEX
 in highp vec4 _glesVertex;
 in highp vec4 _glesMultiTexCoord0;
@@ -57,7 +57,7 @@ out lowp vec4 fragmentColor;
 void main() { fragmentColor = texture(_MainTex, uv); }
 #endif
 " }
-      SubProgram "gles " { Bind "vertex" Vertex Bind "texcoord" TexCoord "#ifdef VERTEX
+      SubProgram "gles " { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "#ifdef VERTEX
 attribute highp vec4 _glesVertex;
 attribute highp vec4 _glesMultiTexCoord0;
 uniform highp mat4 glstate_matrix_mvp;

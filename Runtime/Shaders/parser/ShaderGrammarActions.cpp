@@ -41,27 +41,6 @@ int32_t ChannelTargetFromName(const char* name)
     return -1;
 }
 
-int32_t VertexInputFromName(const char* name)
-{
-    // The program inputs as the devices number them: position, colour, normal,
-    // one unused slot, then texture coordinates 0-7.
-    struct NamedInput
-    {
-        const char* name;
-        int32_t input;
-    };
-    static const NamedInput kInputs[] = {
-        {"VERTEX", 0},     {"COLOR", 1},      {"NORMAL", 2},     {"TEXCOORD", 4},   {"TEXCOORD0", 4},
-        {"TEXCOORD1", 5},  {"TEXCOORD2", 6},  {"TEXCOORD3", 7},  {"TEXCOORD4", 8},  {"TEXCOORD5", 9},
-        {"TEXCOORD6", 10}, {"TEXCOORD7", 11},
-    };
-    const std::string upper = UpperCaseAscii(name);
-    for (const NamedInput& entry : kInputs)
-        if (upper == entry.name)
-            return entry.input;
-    return -1;
-}
-
 void MergeTags(ShaderTagMap& target, const ShaderTagMap& source)
 {
     // An existing key keeps its value.

@@ -15,8 +15,6 @@ std::string UpperCaseAscii(const char* text);
 FloatOrProperty PropertyValue(const char* name);
 VectorOrProperty VectorProperty(const char* name);
 int32_t ChannelTargetFromName(const char* name);
-// The vertex input a sub-program's Bind line names; -1 for an unknown name.
-int32_t VertexInputFromName(const char* name);
 void MergeTags(ShaderTagMap& target, const ShaderTagMap& source);
 void MergeBindings(ChannelBindings& target, const ChannelBindings& source);
 void SetBlend(ParserState& state, FloatOrProperty src, FloatOrProperty dst, FloatOrProperty srcAlpha,

@@ -384,7 +384,8 @@ matrix_type : MATRIX { $$ = 0; } | MATRIXHALF { $$ = 3; } ;
 subprogram_line
     : STRING { if (ctx.subProgram) ctx.subProgramSource = $1; }
     | GPUPROGRAMINDEX NUMBER { if (ctx.subProgram) ctx.subProgram->blobIndex = TruncateToInt($2); }
-    | BIND STRING BIND_SOURCE { if (ctx.subProgram) ctx.subProgram->BindChannel($3, VertexInputFromName($2)); }
+    /* Bind "texcoord" TexCoord0: the string names the mesh channel, the keyword the program input. */
+    | BIND STRING BIND_SOURCE { if (ctx.subProgram) ctx.subProgram->BindChannel(ChannelTargetFromName($2), $3); }
     | scalar_type NUMBER BRACKET_NAME { AddVectorParam(ctx, $3, $2, $1, 1, 0); }
     | VECTOR NUMBER BRACKET_NAME { AddVectorParam(ctx, $3, $2, 0, 4, 0); }
     | VECTOR NUMBER BRACKET_NAME NUMBER { AddVectorParam(ctx, $3, $2, 0, TruncateToInt($4), 0); }

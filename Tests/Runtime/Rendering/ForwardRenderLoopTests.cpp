@@ -153,6 +153,19 @@ TEST_F(ForwardDrawTest, ExtraNodesDrawOnceInPlaceAcrossSlicesAndLists)
     EXPECT_EQ(gDrawn, (std::vector<int32_t>{-3000}));
 }
 
+TEST_F(ForwardDrawTest, TransparentObjectsDoNotDrawTheOpaqueListsExtraNodesAgain)
+{
+    AddObject({0.0f, 0.0f, 10.0f}, 2000);
+    AddObject({0.0f, 0.0f, 10.0f}, 3500);
+    m_Nodes.AddExtraNode(1000, &RecordExtraDraw);
+    m_Nodes.AddExtraNode(3000, &RecordExtraDraw);
+    Prepare();
+
+    Draw(true, true);
+    Draw(false, true);
+    EXPECT_EQ(gDrawn, (std::vector<int32_t>{-1000, 0, -3000, 1}));
+}
+
 TEST(ForwardPassSlicesTest, SlicesHoldAtLeast128Passes)
 {
     struct Case

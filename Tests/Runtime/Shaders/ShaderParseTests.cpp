@@ -235,3 +235,23 @@ TEST(ShaderParse, NumbersBeyondTheIntegerRangeAreHeldToIt)
     EXPECT_EQ(pass.state.gpuProgramID, INT32_MIN);
     EXPECT_EQ(pass.state.alphaTestFunc, 5);
 }
+
+TEST(ShaderParse, SubProgramBindingsNameTheDevicesVertexInputs)
+{
+    // The string names the mesh channel, the keyword the program input as the
+    // devices number them (the GLES attribute _glesMultiTexCoord0 is input 4).
+    ShaderTestDevice device;
+    Parsed result("Shader \"S\" { SubShader { Pass { Program \"vp\" { SubProgram \"gles \" { "
+                  "Bind \"vertex\" Vertex Bind \"color\" Color Bind \"normal\" Normal Bind \"texcoord\" TexCoord0 "
+                  "Bind \"texcoord1\" TexCoord1 \"v\" } } } } }");
+    ASSERT_NE(result.parsed, nullptr);
+    const auto& pass = static_cast<const Shading::ParserPass&>(*result.parsed->subShaders[0]->passes[0]);
+    ASSERT_EQ(pass.programs[Shading::kProgramVertex].size(), 1u);
+    const auto& program = *pass.programs[Shading::kProgramVertex][0];
+    EXPECT_EQ(program.boundTargetMask, 0x37u);
+    EXPECT_EQ(program.channelSources[0], kShaderChannelVertex);
+    EXPECT_EQ(program.channelSources[1], kShaderChannelColor);
+    EXPECT_EQ(program.channelSources[2], kShaderChannelNormal);
+    EXPECT_EQ(program.channelSources[4], kShaderChannelTexCoord0);
+    EXPECT_EQ(program.channelSources[5], kShaderChannelTexCoord1);
+}
