@@ -855,14 +855,17 @@ void Mesh::ConvertUnsupportedFormats()
 
 void Mesh::UploadMeshData(bool markNoLongerReadable)
 {
-    if (markNoLongerReadable)
-        m_IsReadable = false;
     ClearSkinCaches();
     ConvertUnsupportedFormats();
     if (m_StateBits & (kVerticesDirty | kIndicesDirty))
         UploadDeviceData();
-    // Data that could not be uploaded is kept, whatever was asked.
-    if (m_IsReadable || !m_SharedGeometry->skin.empty() || (m_StateBits & (kVerticesDirty | kIndicesDirty)) != 0)
+    // Data that could not be uploaded (no device) stays readable, whatever was
+    // asked: the first draw with a device uploads it.
+    if (m_StateBits & (kVerticesDirty | kIndicesDirty))
+        return;
+    if (markNoLongerReadable)
+        m_IsReadable = false;
+    if (m_IsReadable || !m_SharedGeometry->skin.empty())
         return;
     UnshareMeshData();
     if (!m_KeepVertices)

@@ -322,3 +322,17 @@ TEST_F(MeshTest, CopyTransformedMovesPositionsAndNormals)
     copy->GetColors32(colors);
     EXPECT_EQ(colors[1], (ColorRGBA8{0, 255, 0, 255}));
 }
+
+TEST_F(MeshTest, AMeshUploadedWithoutADeviceKeepsItsDataForTheFirstDrawWithOne)
+{
+    Mesh* mesh = NewQuad();
+    SetGfxDevice(nullptr);
+    mesh->UploadMeshData(true); // also asked to drop its data: nothing was uploaded, so it stays
+    EXPECT_EQ(mesh->GetVertexCount(), 4u);
+    EXPECT_EQ(Triangles(*mesh, 0), (std::vector<uint32_t>{0, 1, 2, 0, 2, 3}));
+
+    SetGfxDevice(&device);
+    MeshBufferSet buffers;
+    ASSERT_TRUE(mesh->GetDeviceBuffers(buffers, 1u << kShaderChannelVertex));
+    EXPECT_EQ(UploadedIndices(*mesh), (std::vector<uint16_t>{0, 1, 2, 0, 2, 3}));
+}
