@@ -218,8 +218,10 @@ void QuitEngine()
     gEngineQuit = true;
     ShutdownInput();
     StopSensors();
-    PlayerCleanup(true);
+    // The screenshot writer logs from its own thread: it must finish before the
+    // player's clean-up takes the logging hooks and the scripting runtime away.
     WaitForScreenshotWriter();
+    PlayerCleanup(true);
     DestroyGLESDevice();
     UnmountAssetCatalog();
     RuntimeCleanup();

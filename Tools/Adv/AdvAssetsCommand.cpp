@@ -10,6 +10,7 @@
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/File/LoadableAssetFile.h"
 #include "Managed/Engine/GameObject.h"
+#include "Runtime/AssetBundles/BundleCache.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Tools/Adv/AdvToolFrames.h"
@@ -293,6 +294,8 @@ int RunAssets(const AssetsOptions& options)
     PrintCacheTable(manager);
     std::fflush(stdout);
     bool allLoaded = std::all_of(files.begin(), files.end(), [](AssetFile* file) { return file->get_IsLoadEnd(); });
+    // The bundle cache reads its index on a thread of its own, which ends with it.
+    DestroyCachingManager();
     return allLoaded ? 0 : 2;
 }
 } // namespace

@@ -22,7 +22,8 @@ const char kFullStackTraceText[] = "Stacktrace is not supported on this platform
 
 constinit int32_t gStackTraceTypes[6] = {kStackTraceScriptOnly, kStackTraceScriptOnly, kStackTraceScriptOnly,
                                          kStackTraceNone,       kStackTraceScriptOnly, kStackTraceScriptOnly};
-StackTraceProvider gStackTraceProvider;
+// Read by every thread that logs, set by the main thread at start and shutdown.
+std::atomic<StackTraceProvider> gStackTraceProvider{nullptr};
 // Installed and removed on one thread while others print (the loading thread
 // reports the files it closes).
 std::atomic<ConsoleOutputHook> gConsoleOutputHook{nullptr};
@@ -82,10 +83,11 @@ int PrintConsoleLevelFormat(int level, const char* format, ...)
 void RunStackTraceStage(LogRecord& record, std::string& file, std::string& listenerStack, std::string& consoleStack)
 {
     int32_t type = gStackTraceTypes[LogTypeFromMode(record.mode)];
-    if (type == kStackTraceScriptOnly && gStackTraceProvider != nullptr)
+    const StackTraceProvider provider = gStackTraceProvider.load(std::memory_order_acquire);
+    if (type == kStackTraceScriptOnly && provider != nullptr)
     {
         file = record.file;
-        gStackTraceProvider(record.message, listenerStack, consoleStack, record.errorNumber, file, &record.line,
+        provider(record.message, listenerStack, consoleStack, record.errorNumber, file, &record.line,
                             record.mode, record.instanceID);
         record.file = file.c_str();
         record.listenerStackTrace = listenerStack.c_str();
@@ -208,7 +210,7 @@ void ClearLogMessageOnceSet()
 
 void SetStackTraceProvider(StackTraceProvider provider)
 {
-    gStackTraceProvider = provider;
+    gStackTraceProvider.store(provider, std::memory_order_release);
 }
 
 void SetStackTraceTypeForLogType(uint32_t logType, int32_t value)
