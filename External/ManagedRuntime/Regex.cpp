@@ -2,6 +2,7 @@
 
 #include "External/ManagedRuntime/Collections.h"
 #include "External/ManagedRuntime/Declare.h"
+#include "External/ManagedRuntime/Runtime.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
@@ -14,6 +15,32 @@ namespace System::Text::RegularExpressions
 {
 namespace
 {
+// Compiled patterns and match blocks live on the collected heap: a pattern
+// is kept alive by the Regex object pointing at it and freed with it, so no
+// native memory waits for a finalizer that the end of the process never runs.
+void* PcreAllocate(size_t size, void*)
+{
+    return AllocateScanned(size);
+}
+
+void PcreFree(void* block, void*)
+{
+    if (block != nullptr)
+        FreeScanned(block);
+}
+
+pcre2_general_context* PcreMemory()
+{
+    static pcre2_general_context* const context = pcre2_general_context_create(&PcreAllocate, &PcreFree, nullptr);
+    return context;
+}
+
+pcre2_compile_context* PcreCompileContext()
+{
+    static pcre2_compile_context* const context = pcre2_compile_context_create(PcreMemory());
+    return context;
+}
+
 uint32_t PcreCompileOptions(RegexOptions options)
 {
     // Strings may carry lone surrogates: such code units never match, instead of
@@ -79,7 +106,7 @@ void Regex::Ctor(String* pattern, RegexOptions options)
     int errorCode = 0;
     PCRE2_SIZE errorOffset = 0;
     _code = pcre2_compile(PcreUnits(pattern), PCRE2_SIZE(pattern->get_Length()), PcreCompileOptions(options),
-                          &errorCode, &errorOffset, nullptr);
+                          &errorCode, &errorOffset, PcreCompileContext());
     if (_code == nullptr)
     {
         PCRE2_UCHAR16 buffer[256];
@@ -107,7 +134,7 @@ RegularExpressions::Match* Regex::Match(String* input, int32_t startAt)
     uint32_t captureCount = 0;
     pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &captureCount);
     auto* match = New<RegularExpressions::Match>();
-    pcre2_match_data* data = pcre2_match_data_create_from_pattern(code, nullptr);
+    pcre2_match_data* data = pcre2_match_data_create_from_pattern(code, PcreMemory());
     int result =
         pcre2_match(code, PcreUnits(input), PCRE2_SIZE(input->get_Length()), PCRE2_SIZE(startAt), 0, data, nullptr);
     if (result <= 0)

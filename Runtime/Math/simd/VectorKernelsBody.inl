@@ -193,7 +193,9 @@ void TransformSpriteVertices(const uint8_t* src, const uint8_t* srcEnd, const Ma
     do
     {
         const __m128 position = TransformPoint(columns, src);
-        const __m128 uv = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(src + 12))); // (u, v, 0, 0)
+        // (u, v, 0, 0); the vertex holds floats only, so the pair is read as
+        // 64 unaligned bits rather than as a double.
+        const __m128 uv = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + 12)));
         if constexpr (!Normal)
         {
             _mm_storeu_ps(reinterpret_cast<float*>(dst), ReplaceW(position, colorLane));

@@ -45,8 +45,9 @@ protected:
     }
     void TearDown() override
     {
-        for (Object* object : m_Natives)
-            if (DereferenceInstanceID(object->GetInstanceID()) == object)
+        // By instance ID: a test may have destroyed a mesh already.
+        for (int32_t instanceID : m_Natives)
+            if (Object* object = DereferenceInstanceID(instanceID))
                 DeleteObject(object);
         GetMeshVertexFormatManager().Clear();
         SetGfxDevice(nullptr);
@@ -59,7 +60,7 @@ protected:
         ManagedMesh* mesh = ri2var::New<ManagedMesh>();
         Mesh& native = Native(mesh);
         native.SetName(name);
-        m_Natives.push_back(&native);
+        m_Natives.push_back(native.GetInstanceID());
         return mesh;
     }
     static Mesh& Native(ManagedMesh* mesh) { return *static_cast<Mesh*>(mesh->GetNativePtr()); }
@@ -103,7 +104,7 @@ protected:
     }
 
     RecordingGfxDevice m_Device;
-    std::vector<Object*> m_Natives;
+    std::vector<int32_t> m_Natives;
 
 private:
     GraphicsCaps m_SavedCaps;

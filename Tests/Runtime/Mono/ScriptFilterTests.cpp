@@ -64,6 +64,15 @@ protected:
         SetScriptImageFilterHooks(&kImageHooks);
         SetScriptAudioFilterHooks(&kAudioHooks);
     }
+    // A component of the camera class: the engine's own camera when it is
+    // registered, else the stand-in above.
+    void AddCamera(GameObject& gameObject)
+    {
+        auto* camera = static_cast<Roved::Component*>(
+            Object::CreateByClassID(ClassID::Camera, 0, kMemBaseObject, kCreateObjectDefault));
+        camera->ResetToDefaults();
+        gameObject.AddComponentInternal(camera);
+    }
     void TearDown() override
     {
         SetScriptImageFilterHooks(nullptr);
@@ -77,7 +86,7 @@ TEST_F(ScriptFilterTest, OnRenderImageBecomesAFilterOfTheCameraWhileTheBehaviour
 {
     SetScriptAudioFilterHooks(nullptr); // as without an audio module
     GameObject& withCamera = MakeObject("Eye");
-    AddComponent<TestCamera>(withCamera);
+    AddCamera(withCamera);
     MonoBehaviour& filter = AddScript<ObjectRenderImage>(withCamera);
     EXPECT_EQ(gHookCalls, (Calls{"add Eye"}));
 
