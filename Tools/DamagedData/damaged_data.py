@@ -297,6 +297,16 @@ def make_case(sample, folder, seed, index):
         else:
             with open(path, "wb") as out:
                 out.write(content)
+    # What the damage leaves alone (built-in resources, raw files) comes along
+    # unchanged, so a run differs from the undamaged one by the damage only.
+    for name in os.listdir(os.path.join(sample, "Data")):
+        if name in files:
+            continue
+        source = os.path.join(sample, "Data", name)
+        if os.path.isdir(source):
+            shutil.copytree(source, os.path.join(data_folder, name))
+        else:
+            shutil.copy(source, data_folder)
     return f"{kind}: {description}"
 
 
@@ -308,7 +318,7 @@ SANITIZER_SIGNAL = re.compile(r"AddressSanitizer: (SEGV|BUS|FPE|ILL|ABRT|stack-o
 
 def normalise(line):
     """A log line without what differs between runs (numbers, addresses)."""
-    return re.sub(r"0x[0-9a-fA-F]+|\d+(\.\d+)?", "#", line).strip()
+    return re.sub(r"0x[0-9a-fA-F]+|-?\d+(\.\d+)?", "#", line).strip()
 
 
 def messages(output):
