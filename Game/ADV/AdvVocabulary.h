@@ -246,6 +246,9 @@ inline constexpr std::string_view kMacroSheetName = "Macro";
 inline constexpr std::string_view kMacroSheetPattern = R"(^ Macro .+ $)";
 inline constexpr std::string_view kMacroEndKeyword = "EndMacro";
 inline constexpr int kMacroDepthLimit = 16;
+// Rows one macro call may expand into: a macro calling another several times
+// per level multiplies, which depth alone does not bound.
+inline constexpr int kMacroRowLimit = 10000;
 
 // ---- Text tags ----
 

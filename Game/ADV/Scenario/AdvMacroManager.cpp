@@ -115,11 +115,12 @@ bool AdvMacroManager::TryAddMacroSheet(String* sheetName, StringGrid* grid)
 
 bool AdvMacroManager::TryExpandMacro(StringGridRow* row, AdvSettingDataManager* settingData, AdvCommandList*& commands)
 {
-    return TryExpandMacro(row, settingData, commands, 0);
+    int32_t rowsLeft = AdvVocabulary::kMacroRowLimit;
+    return TryExpandMacro(row, settingData, commands, 0, rowsLeft);
 }
 
 bool AdvMacroManager::TryExpandMacro(StringGridRow* row, AdvSettingDataManager* settingData, AdvCommandList*& commands,
-                                     int32_t depth)
+                                     int32_t depth, int32_t& rowsLeft)
 {
     commands = nullptr;
     AdvMacroData* macro = nullptr;
@@ -136,8 +137,16 @@ bool AdvMacroManager::TryExpandMacro(StringGridRow* row, AdvSettingDataManager* 
     }
     for (StringGridRow* expanded : *macro->MacroCommand(row))
     {
+        if (rowsLeft <= 0)
+            return true;
+        if (--rowsLeft == 0)
+        {
+            RovedEngine::Debug::LogError(row->ToErrorString(
+                Concat({macro->get_Name(), Str(": the macro expands into too many rows; the rest is left out.")})));
+            return true;
+        }
         AdvCommandList* inner = nullptr;
-        if (TryExpandMacro(expanded, settingData, inner, depth + 1))
+        if (TryExpandMacro(expanded, settingData, inner, depth + 1, rowsLeft))
         {
             for (AdvCommand* command : *inner)
                 commands->Add(command);

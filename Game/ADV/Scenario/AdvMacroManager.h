@@ -43,6 +43,6 @@ struct AdvMacroManager : System::Object
 
 private:
     bool TryExpandMacro(StringGridRow* row, AdvSettingDataManager* settingData, AdvCommandList*& commands,
-                        int32_t depth);
+                        int32_t depth, int32_t& rowsLeft);
 };
 } // namespace Zurad

@@ -217,6 +217,19 @@ TEST_F(ScenarioDataTest, ASelfCallingMacroStopsWithAnError)
     EXPECT_EQ(label->get_CommandList()->get_Count(), AdvVocabulary::kMacroDepthLimit);
 }
 
+TEST_F(ScenarioDataTest, AMacroCallingItselfTwicePerRowStopsAtTheRowLimit)
+{
+    // Depth alone allows 2^16 calls here.
+    AddMacros("*Twice\n"
+              "Say\tonce\n"
+              "Twice\n"
+              "Twice\n"
+              "EndMacro\n");
+    AdvScenarioLabelData* label = Scenario("Main", "Twice\n")->FindScenarioLabelData(Str("Main"));
+    EXPECT_EQ(ErrorsContaining("too many rows"), 1u);
+    EXPECT_LT(label->get_CommandList()->get_Count(), AdvVocabulary::kMacroRowLimit);
+}
+
 TEST_F(ScenarioDataTest, TheLastCustomCreatorDecidesAndTheFactoryFillsIn)
 {
     ProbeCreator* first = ri2var::New<ProbeCreator>();
