@@ -80,6 +80,31 @@ template <class T> int Compare(T a, T b)
 {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
+
+// The keys both orders share once their own leading keys tie: first passes
+// first, then what changes least between draws (lightmap, shader, material,
+// pass).
+int CompareDrawState(const ForwardPassEntry& a, const ForwardPassEntry& b, const ForwardSortData& data)
+{
+    const RenderObjectEntry& oa = data.objects[a.objectIndex];
+    const RenderObjectEntry& ob = data.objects[b.objectIndex];
+    const RenderNode& na = data.nodes[oa.nodeIndex];
+    const RenderNode& nb = data.nodes[ob.nodeIndex];
+    int c = Compare(b.passInfo & kForwardPassFirst, a.passInfo & kForwardPassFirst);
+    if (c == 0 && data.distanceSort)
+        c = Compare(DistanceBucket(oa.sortDistance), DistanceBucket(ob.sortDistance));
+    if (c == 0)
+        c = Compare(na.lightmapIndex, nb.lightmapIndex);
+    if (c == 0)
+        c = Compare(nb.lightmapIgnore, na.lightmapIgnore);
+    if (c == 0 && oa.shader != ob.shader)
+        c = Compare(ShaderID(oa.shader), ShaderID(ob.shader));
+    if (c == 0)
+        c = Compare(oa.materialKey, ob.materialKey);
+    if (c == 0)
+        c = Compare(a.passInfo & kForwardPassIndexMask, b.passInfo & kForwardPassIndexMask);
+    return c;
+}
 } // namespace forward_loop
 
 bool ForwardOpaquePassLess::operator()(const ForwardPassEntry& a, const ForwardPassEntry& b) const
@@ -93,19 +118,7 @@ bool ForwardOpaquePassLess::operator()(const ForwardPassEntry& a, const ForwardP
     if (c == 0)
         c = Compare(oa.renderQueue, ob.renderQueue);
     if (c == 0)
-        c = Compare(b.passInfo & kForwardPassFirst, a.passInfo & kForwardPassFirst);
-    if (c == 0 && data->distanceSort)
-        c = Compare(DistanceBucket(oa.sortDistance), DistanceBucket(ob.sortDistance));
-    if (c == 0)
-        c = Compare(na.lightmapIndex, nb.lightmapIndex);
-    if (c == 0)
-        c = Compare(nb.lightmapIgnore, na.lightmapIgnore);
-    if (c == 0 && oa.shader != ob.shader)
-        c = Compare(ShaderID(oa.shader), ShaderID(ob.shader));
-    if (c == 0)
-        c = Compare(oa.materialKey, ob.materialKey);
-    if (c == 0)
-        c = Compare(a.passInfo & kForwardPassIndexMask, b.passInfo & kForwardPassIndexMask);
+        c = CompareDrawState(a, b, *data);
     if (c == 0)
         c = Compare(ob.geometryKey, oa.geometryKey);
     if (c == 0)
@@ -134,19 +147,7 @@ bool ForwardTransparentPassLess::operator()(const ForwardPassEntry& a, const For
     if (c == 0)
         c = Compare(oa.materialIndex, ob.materialIndex);
     if (c == 0)
-        c = Compare(b.passInfo & kForwardPassFirst, a.passInfo & kForwardPassFirst);
-    if (c == 0 && data->distanceSort)
-        c = Compare(DistanceBucket(oa.sortDistance), DistanceBucket(ob.sortDistance));
-    if (c == 0)
-        c = Compare(na.lightmapIndex, nb.lightmapIndex);
-    if (c == 0)
-        c = Compare(nb.lightmapIgnore, na.lightmapIgnore);
-    if (c == 0 && oa.shader != ob.shader)
-        c = Compare(ShaderID(oa.shader), ShaderID(ob.shader));
-    if (c == 0)
-        c = Compare(oa.materialKey, ob.materialKey);
-    if (c == 0)
-        c = Compare(a.passInfo & kForwardPassIndexMask, b.passInfo & kForwardPassIndexMask);
+        c = CompareDrawState(a, b, *data);
     if (c == 0)
         c = Compare(a.objectIndex, b.objectIndex);
     return c < 0;
