@@ -20,8 +20,8 @@
 // too; the local IDs are those of the built-in resource table.
 namespace SampleBuiltinResources
 {
-constexpr int64_t kErrorShaderLocalID = 17;
-constexpr int64_t kClearShaderLocalID = 68;
+constexpr int64_t kLocalIDOfErrorShader = 17;
+constexpr int64_t kLocalIDOfClearShader = 68;
 
 // One GLSL text per program, its stages in "#ifdef VERTEX" / "FRAGMENT" blocks
 // (the fragment program's own text stays empty); vertex inputs and the
@@ -114,7 +114,7 @@ Shader* AddShader(FixtureFileBuilder& file, int64_t localID, const char* storedN
 // ---- The default font ----
 
 constexpr int64_t kFontMaterialLocalID = 10100;
-constexpr int64_t kFontShaderLocalID = 10101;
+constexpr int64_t kLocalIDOfFontShader = 10101;
 constexpr int64_t kFontLocalID = 10102;
 constexpr int64_t kFontTextureLocalID = 10103;
 constexpr int64_t kTextMaterialLocalID = 10104;
@@ -192,7 +192,7 @@ bool AddDefaultFont(FixtureFileBuilder& file)
     if (!input)
         return false;
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
-    Shader* shader = AddShader(file, kFontShaderLocalID, "Hidden/Internal-Text", FontShaderText());
+    Shader* shader = AddShader(file, kLocalIDOfFontShader, "Hidden/Internal-Text", FontShaderText());
     auto* texture = file.Add<Texture2D>(kFontTextureLocalID);
     texture->SetName("Font Texture");
     texture->InitTexture(256, 256, kTexFormatAlpha8, 0, 1, 1);
@@ -220,8 +220,8 @@ bool WriteBuiltinResources(const std::string& dataFolder)
 {
     using namespace SampleBuiltinResources;
     FixtureFileBuilder resources;
-    AddShader(resources, kErrorShaderLocalID, "Internal-ErrorShader", ErrorShaderText());
-    AddShader(resources, kClearShaderLocalID, "Internal-Clear", ClearShaderText());
+    AddShader(resources, kLocalIDOfErrorShader, "Internal-ErrorShader", ErrorShaderText());
+    AddShader(resources, kLocalIDOfClearShader, "Internal-Clear", ClearShaderText());
     if (!AddDefaultFont(resources))
         return false;
     return resources.Write(dataFolder + "/roved default resources");
