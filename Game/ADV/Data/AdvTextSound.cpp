@@ -54,7 +54,7 @@ AdvEngine* AdvTextSound::get_Engine()
 void AdvTextSound::Start()
 {
     AdvEngine* engine = get_Engine();
-    AdvPageController* page = engine != nullptr ? engine->GetComponentInChildren<AdvPageController>() : nullptr;
+    AdvPageController* page = engine != nullptr ? engine->get_PageController() : nullptr;
     if (page == nullptr)
         return;
     page->get_OnBeginPage()->AddListener(

@@ -97,9 +97,7 @@ protected:
         AdvComponentTest::SetUp();
         auto* engineObject = ri2var::New<RovedEngine::GameObject>(Str("Engine"));
         engineObject->AddComponent<AdvEngine>();
-        auto* pageObject = ri2var::New<RovedEngine::GameObject>(Str("Page"));
-        pageObject->get_transform()->SetParent(engineObject->get_transform());
-        m_Page = pageObject->AddComponent<AdvPageController>();
+        m_Page = engineObject->AddComponent<AdvPageController>();
         m_Sounds = ri2var::New<RovedEngine::GameObject>(Str("Sound"))->AddComponent<SoundManager>();
         m_Sound = ri2var::New<RovedEngine::GameObject>(Str("TextSound"))->AddComponent<AdvTextSound>();
         m_Click = ri2var::New<AdvTests::FakeAudioClip>(Str("click"), 10, 1, 44100);
