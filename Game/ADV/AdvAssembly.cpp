@@ -34,6 +34,7 @@
 #include "Game/ADV/Engine/AdvPageController.h"
 #include "Game/ADV/Engine/AdvScenarioPlayer.h"
 #include "Game/ADV/Scenario/AdvFlowCommands.h"
+#include "Game/ADV/Scenario/AdvControlCommands.h"
 #include "Game/ADV/Text/TextData.h"
 #include "Game/ADV/File/ExtensionUtil.h"
 #include "Game/ADV/Param/AdvParamManager.h"
@@ -213,6 +214,23 @@ void DescribeAdvAssembly(ri2var::AssemblyBuilder& assembly)
         .Add<AdvCommandElseIf>()
         .Add<AdvCommandElse>()
         .Add<AdvCommandEndIf>()
+        // Wait, parameter, scenario-control, message-window and page-control commands.
+        .Add<AdvCommandNoOpA>()
+        .Add<AdvCommandNoOpB>()
+        .Add<AdvCommandWait>()
+        .Add<AdvCommandWaitInput>()
+        .Add<AdvCommandWaitUiSignal>()
+        .Add<AdvCommandParam>()
+        .Add<AdvCommandEndScenario>()
+        .Add<AdvCommandPauseScenario>()
+        .Add<AdvCommandEndSceneGallery>()
+        .Add<AdvCommandShowMessageWindow>()
+        .Add<AdvCommandHideMessageWindow>()
+        .Add<AdvCommandMessageWindowForceHideOff>()
+        .Add<AdvCommandMessageWindowForceHideOn>()
+        .Add<AdvCommandChangeMessageWindow>()
+        .Add<AdvCommandInitMessageWindows>()
+        .Add<AdvCommandPageControl>()
         .Add<AdvIfData>()
         .Add<AdvIfManager>()
         .Add<AdvSubroutineInfo>()

@@ -74,7 +74,16 @@ void AdvUiManager::Update()
 {
     if (_isPageTextActive && get_Engine() != nullptr)
         get_Engine()->get_PageController()->UpdateStatus();
-    _isInputPressed = false;
+}
+
+bool AdvUiManager::get_IsShowingMessageWindow()
+{
+    if (_isForceHideMessageWindow)
+        return false;
+    if (_isPageTextActive)
+        return true;
+    AdvSelectionManager* selection = get_Engine() != nullptr ? get_Engine()->get_SelectionManager() : nullptr;
+    return selection != nullptr && selection->get_IsShowing();
 }
 
 void AdvUiManager::OnTapMessageArea()
@@ -96,6 +105,8 @@ void AdvUiManager::Describe(ClassBuilder<AdvUiManager>& c)
         .RI2VAR_FIELD(_isForceHideMessageWindow, kFieldPrivate)
         .RI2VAR_FIELD(_resetCount, kFieldPrivate)
         .RI2VAR_METHOD(Update, kMethodPrivate)
+        .RI2VAR_METHOD(LateUpdate, kMethodPrivate)
+        .RI2VAR_METHOD(get_IsShowingMessageWindow)
         .RI2VAR_VIRTUAL(Clear)
         .RI2VAR_METHOD(OnTapMessageArea);
 }

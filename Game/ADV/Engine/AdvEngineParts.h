@@ -73,6 +73,9 @@ struct AdvUiManager : RovedEngine::MonoBehaviour
 
     AdvEngine* get_Engine();
     void Update();
+    // A tap counts for the whole frame it was marked for: the commands that
+    // read it resume after the frame updates, so it is forgotten only then.
+    void LateUpdate() { _isInputPressed = false; }
     void Clear() { ++_resetCount; }
     int32_t get_ResetCount() { return _resetCount; }
     bool get_IsInputPressed() { return _isInputPressed; }
@@ -85,6 +88,8 @@ struct AdvUiManager : RovedEngine::MonoBehaviour
     void ClearPageTextActive() { _isPageTextActive = false; }
     bool get_IsForceHideMessageWindow() { return _isForceHideMessageWindow; }
     void set_IsForceHideMessageWindow(bool value) { _isForceHideMessageWindow = value; }
+    // Hidden when forced; else shown while the page text is active or choices show.
+    bool get_IsShowingMessageWindow();
     // A tap on the message area.
     void OnTapMessageArea();
     static void Describe(ri2var::ClassBuilder<AdvUiManager>& c);

@@ -5,6 +5,7 @@
 #include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/Save/Language.h"
+#include "Game/ADV/Scenario/AdvControlCommands.h"
 #include "Game/ADV/Scenario/AdvDataManager.h"
 #include "Game/ADV/Scenario/AdvFlowCommands.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"
@@ -307,7 +308,10 @@ AdvCommand* AdvCommandParser::CreateBuiltinCommand(String* keyword, StringGridRo
     int32_t index = FindCommandIndex(keyword);
     if (index == AdvVocabulary::kLabelCommandIndex)
         return New<AdvCommandScenarioLabel>(row);
-    return CreateFlowCommand(index, row, settingData);
+    AdvCommand* command = CreateFlowCommand(index, row, settingData);
+    if (command == nullptr)
+        command = CreateControlCommand(index, row, settingData);
+    return command;
 }
 
 String* AdvCommandParser::ParseCommandName(StringGridRow* row)
