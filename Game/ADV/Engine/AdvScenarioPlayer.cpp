@@ -5,8 +5,11 @@
 #include "Game/ADV/Engine/AdvPageController.h"
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/Save/AdvSaveData.h"
+#include "Game/ADV/Save/Language.h"
 #include "Game/ADV/Scenario/AdvDataManager.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"
+#include "Game/ADV/Setting/AdvSettingDataManager.h"
+#include "Game/ADV/Setting/AdvSoundSetting.h"
 #include "Managed/Engine/Debug.h"
 
 #include <string>
@@ -147,21 +150,27 @@ void AdvScenarioPlayer::JumpToReservedLabel()
         StartCoroutine(RunScenario(_jumpManager->get_Label(), 0, nullptr));
 }
 
-void AdvScenarioPlayer::MarkSceneGallery(AdvEngine*)
+void AdvScenarioPlayer::MarkSceneGallery(AdvEngine* engine)
 {
     if (String::IsNullOrEmpty(_gallerySceneLabel))
     {
         RovedEngine::Debug::LogError(LanguageAdvMessages::Format(LanguageAdvMessage::NoGallerySceneToClose, {}));
         return;
     }
+    engine->get_GalleryData()->AddSceneLabel(_gallerySceneLabel);
     _gallerySceneLabel = StringEmpty();
 }
 
-void AdvScenarioPlayer::UpdateSceneGallery(String* label, AdvEngine*)
+void AdvScenarioPlayer::UpdateSceneGallery(String* label, AdvEngine* engine)
 {
-    // Scenes enter the gallery through its setting table, which a scenario
-    // project may leave out; without it no label is a gallery scene.
-    (void)label;
+    // A project without a scene-gallery sheet has an empty table: no label is a gallery scene.
+    AdvSceneGallerySetting* gallery = engine->get_DataManager()->get_SettingDataManager()->get_SceneGallerySetting();
+    if (gallery == nullptr || !gallery->Contains(label) || TextEquals(label, _gallerySceneLabel))
+        return;
+    if (!String::IsNullOrEmpty(_gallerySceneLabel))
+        RovedEngine::Debug::LogError(
+            LanguageAdvMessages::Format(LanguageAdvMessage::GallerySceneAlreadyPending, {_gallerySceneLabel, label}));
+    _gallerySceneLabel = label;
 }
 
 // ---- Running ----

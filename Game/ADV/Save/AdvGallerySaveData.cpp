@@ -1,5 +1,7 @@
 #include "Game/ADV/Save/AdvGallerySaveData.h"
 
+#include "Managed/Engine/Debug.h"
+
 using namespace ri2var;
 
 namespace Zurad
@@ -22,6 +24,49 @@ void AdvGallerySaveData::AddSceneLabel(String* label)
         _sceneLabels->Add(label);
 }
 
+namespace GalleryRecord
+{
+void WriteLabels(BinaryWriter* writer, StringList* labels)
+{
+    writer->Write(labels->get_Count());
+    for (String* label : *labels)
+        writer->Write(label);
+}
+
+StringList* ReadLabels(BinaryReader* reader)
+{
+    auto* labels = New<StringList>();
+    int32_t count = reader->ReadInt32();
+    for (int32_t i = 0; i < count; ++i)
+        labels->Add(reader->ReadString());
+    return labels;
+}
+} // namespace GalleryRecord
+
+void AdvGallerySaveData::Write(BinaryWriter* writer)
+{
+    writer->Write(kVersion);
+    GalleryRecord::WriteLabels(writer, _sceneLabels);
+    GalleryRecord::WriteLabels(writer, _cgLabels);
+}
+
+void AdvGallerySaveData::Read(BinaryReader* reader)
+{
+    int32_t version = reader->ReadInt32();
+    if (version != kVersion)
+    {
+        RovedEngine::Debug::LogError(
+            LanguageErrorMessages::Format(LanguageErrorMessage::UnknownVersion, {ToText(version)}));
+        return;
+    }
+    // Both lists are read before either replaces what is kept, so a cut record
+    // (which throws) leaves the labels as they were.
+    StringList* scenes = GalleryRecord::ReadLabels(reader);
+    StringList* cgs = GalleryRecord::ReadLabels(reader);
+    _sceneLabels = scenes;
+    _cgLabels = cgs;
+}
+
 bool AdvGallerySaveData::Contains(StringList* labels, String* label)
 {
     for (String* known : *labels)
@@ -37,6 +82,8 @@ void AdvGallerySaveData::Describe(ClassBuilder<AdvGallerySaveData>& c)
         .RI2VAR_FIELD(_sceneLabels, kFieldPrivate)
         .RI2VAR_FIELD(_cgLabels, kFieldPrivate)
         .Constructor<&Self::Ctor>()
+        .RI2VAR_METHOD(Write)
+        .RI2VAR_METHOD(Read)
         .RI2VAR_METHOD(AddCgLabel)
         .RI2VAR_METHOD(CheckCgLabel)
         .RI2VAR_METHOD(AddSceneLabel)

@@ -134,10 +134,7 @@ bool AdvCommandWaitUiSignal::Wait(AdvEngine* engine)
 void AdvCommandWaitUiSignal::Describe(ClassBuilder<AdvCommandWaitUiSignal>& c)
 {
     using Self = AdvCommandWaitUiSignal;
-    c.Name("Zurad", "AdvCommandWaitUiSignal")
-        .Parent<AdvCommand>()
-        .RI2VAR_OVERRIDE(DoCommand)
-        .RI2VAR_OVERRIDE(Wait);
+    c.Name("Zurad", "AdvCommandWaitUiSignal").Parent<AdvCommand>().RI2VAR_OVERRIDE(DoCommand).RI2VAR_OVERRIDE(Wait);
 }
 
 // ---- Parameters ----
@@ -145,21 +142,28 @@ void AdvCommandWaitUiSignal::Describe(ClassBuilder<AdvCommandWaitUiSignal>& c)
 void AdvCommandParam::Ctor(StringGridRow* row, AdvSettingDataManager* settingData)
 {
     AdvCommand::Ctor(row);
+    // A missing or empty cell is reported by the read itself.
     String* text = ParseCell<String*>(AdvColumnName::Arg1);
     _exp = settingData->get_DefaultParam()->CreateExpression(text != nullptr ? text : StringEmpty());
-    if (_exp->get_HasError())
+    _isParsed = text != nullptr && !_exp->get_HasError();
+    if (text != nullptr && !_isParsed)
         RovedEngine::Debug::LogError(ToErrorString(_exp->get_ErrorMsg()));
 }
 
 void AdvCommandParam::DoCommand(AdvEngine* engine)
 {
-    engine->get_Param()->CalcExpression(_exp);
+    if (_isParsed)
+        engine->get_Param()->CalcExpression(_exp);
 }
 
 void AdvCommandParam::Describe(ClassBuilder<AdvCommandParam>& c)
 {
     using Self = AdvCommandParam;
-    c.Name("Zurad", "AdvCommandParam").Parent<AdvCommand>().RI2VAR_FIELD(_exp, kFieldPrivate).RI2VAR_OVERRIDE(DoCommand);
+    c.Name("Zurad", "AdvCommandParam")
+        .Parent<AdvCommand>()
+        .RI2VAR_FIELD(_exp, kFieldPrivate)
+        .RI2VAR_FIELD(_isParsed, kFieldPrivate)
+        .RI2VAR_OVERRIDE(DoCommand);
 }
 
 // ---- Scenario control ----

@@ -65,9 +65,12 @@ struct AdvCommandWaitUiSignal : AdvCommand
 // ---- Parameters ----
 
 // Evaluates its expression for what its assignments change; the value is dropped.
+// An expression that did not parse is reported when the row is read and never
+// run: a broken expression may still assign (a missing parenthesis, for one).
 struct AdvCommandParam : AdvCommand
 {
     ExpressionParser* _exp;
+    bool _isParsed;
 
     void Ctor(StringGridRow* row, AdvSettingDataManager* settingData);
     void DoCommand(AdvEngine* engine);

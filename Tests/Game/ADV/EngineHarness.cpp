@@ -219,7 +219,9 @@ AdvChapterData* AdvEngineScene::Chapter(std::initializer_list<std::pair<std::str
     auto* book = RovedEngine::ScriptableObject::CreateInstance<AdvSheetBookAsset>();
     for (const auto& [name, rows] : sheets)
     {
-        std::string text = name == "Param" ? rows : std::string(kSheetHeader) + rows;
+        bool isWhole =
+            name == "Param" || rows.starts_with("Command\t") || AdvSettingDataManager::IsSettingSheetName(Str(name));
+        std::string text = isWhole ? rows : std::string(kSheetHeader) + rows;
         book->get_Sheets()->Add(ri2var::New<StringGrid>(Str("fixture:" + name), StringGridType::Tsv, Str(text)));
     }
     auto* books = ri2var::New<AdvSheetBookList>();
@@ -233,7 +235,9 @@ AdvScenarioBooksAsset* AdvEngineScene::ProjectAsset(std::initializer_list<std::p
     auto* asset = RovedEngine::ScriptableObject::CreateInstance<AdvScenarioBooksAsset>();
     AdvChapterData* chapter = Chapter(sheets);
     asset->get_Chapters()->Add(chapter);
-    // The settings boot reads the asset's setting sheets; here they are read at once.
+    // The settings boot reads the asset's setting sheets; here they are read at
+    // once, after the resource folders that tables with files build paths from.
+    m_Data->get_SettingDataManager()->get_BootSetting()->BootInit(Str(m_Folder.Path()));
     m_Data->get_SettingDataManager()->ImportChapterSettings(chapter);
     return asset;
 }

@@ -1,5 +1,7 @@
-// The read history and the selected-choice history of the system save data.
+// The read history, the selected-choice history and the gallery record of the
+// system save data.
 
+#include "Game/ADV/Save/AdvGallerySaveData.h"
 #include "Game/ADV/Save/AdvHistorySaveData.h"
 #include "Tests/Game/ADV/ParamTestSupport.h"
 
@@ -68,5 +70,26 @@ TEST_F(HistoryTest, ChoicesMatchByKeyElseByTextAndLabel)
     BinaryBufferUtil::ReadBuffer(Bytes(std::vector<uint8_t>{1, 0, 0, 0}), [&](BinaryReader* r) { loaded->Read(r); });
     EXPECT_EQ(ErrorsContaining(MessageText(2)), 1u);
     EXPECT_EQ(loaded->get_DataList()->get_Count(), 2);
+}
+
+TEST_F(HistoryTest, TheGalleryRecordKeepsSeenScenesAndPicturesApart)
+{
+    auto* gallery = ri2var::New<AdvGallerySaveData>();
+    gallery->AddSceneLabel(Str("s"));
+    gallery->AddSceneLabel(Str("s"));
+    gallery->AddCgLabel(Str("c"));
+
+    ByteArray* saved = BinaryBufferUtil::ToBuffer([&](BinaryWriter* w) { gallery->Write(w); });
+    EXPECT_EQ(ToVector(saved), (std::vector<uint8_t>{0, 0, 0, 0, 1, 0, 0, 0, 1, 's', 1, 0, 0, 0, 1, 'c'}));
+    auto* loaded = ri2var::New<AdvGallerySaveData>();
+    loaded->AddSceneLabel(Str("kept"));
+    BinaryBufferUtil::ReadBuffer(Bytes(std::vector<uint8_t>{1, 0, 0, 0}), [&](BinaryReader* r) { loaded->Read(r); });
+    EXPECT_EQ(ErrorsContaining(MessageText(2)), 1u);
+    EXPECT_TRUE(loaded->CheckSceneLabel(Str("kept")));
+    BinaryBufferUtil::ReadBuffer(saved, [&](BinaryReader* r) { loaded->Read(r); });
+    EXPECT_TRUE(loaded->CheckSceneLabel(Str("s")));
+    EXPECT_FALSE(loaded->CheckSceneLabel(Str("c")));
+    EXPECT_TRUE(loaded->CheckCgLabel(Str("c")));
+    EXPECT_FALSE(loaded->CheckSceneLabel(Str("kept")));
 }
 } // namespace
