@@ -101,7 +101,10 @@ bool AdvCommandWaitInput::Wait(AdvEngine* engine)
     if (engine->get_PageController()->CheckSkip())
         return false;
     AdvUiManager* ui = UiManagerOf(engine);
-    if (ui == nullptr || !ui->get_IsInputPressed())
+    // Without a UI manager no tap can come: only a time-out can hold the player.
+    if (ui == nullptr)
+        return _time > 0 && IsBefore(_waitEndTime);
+    if (!ui->get_IsInputPressed())
         return _time > 0 ? IsBefore(_waitEndTime) : true;
     if (engine->get_Config()->get_VoiceStopType() == 1)
     {

@@ -12,7 +12,9 @@
 
 #include <cctype>
 #include <functional>
+#include <ostream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using namespace Zurad;
@@ -42,6 +44,14 @@ template <typename Case> std::string CaseName(const testing::TestParamInfo<Case>
     for (char c : std::string(info.param.name))
         name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
     return name;
+}
+
+// Failure messages name a case by its name rather than its bytes.
+template <typename Case>
+requires std::is_same_v<decltype(Case::name), const char*>
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
 }
 
 // A command with only its Arg6 cell set.
@@ -233,6 +243,17 @@ TEST_F(ControlCommandTest, EachSignalWaitWaitsForASignalOfItsOwn)
     m_Ui->set_IsResumeSignaled(true);
     EXPECT_TRUE(PlayToEnd());
     EXPECT_TRUE(Ran("run NoteCommand Start page 0"));
+}
+
+TEST_F(ControlCommandTest, WithoutAUiManagerOnlyATimeOutHoldsThePlayer)
+{
+    RovedEngine::Object::DestroyImmediate(m_Ui->get_gameObject(), false);
+    CommandClock* clock = Clock();
+    Play("*Start\n" + Row({"WaitUiSignal"}) + Row({"WaitInput"}) + Arg6Row("WaitInput", "1") + Row({"Note"}));
+    ASSERT_TRUE(PlayToEnd());
+    EXPECT_EQ(clock->TimeOf("end AdvCommandWaitUiSignal"), clock->TimeOf("begin AdvCommandWaitUiSignal"));
+    // The wait for a tap without a time-out ends at once too; the one with a time-out lasts it.
+    EXPECT_NEAR(clock->TimeOf("begin NoteCommand") - clock->TimeOf("begin AdvCommandWaitUiSignal"), 1.0f, 0.051f);
 }
 
 // ---- Parameters ----
