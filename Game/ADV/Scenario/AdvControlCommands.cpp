@@ -40,8 +40,6 @@ bool IsBefore(float endTime)
 }
 } // namespace ControlCommandParts
 
-using namespace ControlCommandParts;
-
 // ---- Commands without effect ----
 
 void AdvCommandNoOpA::Describe(ClassBuilder<AdvCommandNoOpA>& c)
@@ -66,12 +64,12 @@ void AdvCommandWait::Ctor(StringGridRow* row)
 
 void AdvCommandWait::DoCommand(AdvEngine* engine)
 {
-    _waitEndTime = WaitEndTime(engine, _time);
+    _waitEndTime = ControlCommandParts::WaitEndTime(engine, _time);
 }
 
 bool AdvCommandWait::Wait(AdvEngine*)
 {
-    return IsBefore(_waitEndTime);
+    return ControlCommandParts::IsBefore(_waitEndTime);
 }
 
 void AdvCommandWait::Describe(ClassBuilder<AdvCommandWait>& c)
@@ -93,19 +91,19 @@ void AdvCommandWaitInput::Ctor(StringGridRow* row)
 
 void AdvCommandWaitInput::DoCommand(AdvEngine* engine)
 {
-    _waitEndTime = WaitEndTime(engine, _time);
+    _waitEndTime = ControlCommandParts::WaitEndTime(engine, _time);
 }
 
 bool AdvCommandWaitInput::Wait(AdvEngine* engine)
 {
     if (engine->get_PageController()->CheckSkip())
         return false;
-    AdvUiManager* ui = UiManagerOf(engine);
+    AdvUiManager* ui = ControlCommandParts::UiManagerOf(engine);
     // Without a UI manager no tap can come: only a time-out can hold the player.
     if (ui == nullptr)
-        return _time > 0 && IsBefore(_waitEndTime);
+        return _time > 0 && ControlCommandParts::IsBefore(_waitEndTime);
     if (!ui->get_IsInputPressed())
-        return _time > 0 ? IsBefore(_waitEndTime) : true;
+        return _time > 0 ? ControlCommandParts::IsBefore(_waitEndTime) : true;
     if (engine->get_Config()->get_VoiceStopType() == 1)
     {
         SoundManager* sound = engine->get_SoundManager();
@@ -130,7 +128,7 @@ void AdvCommandWaitInput::Describe(ClassBuilder<AdvCommandWaitInput>& c)
 bool AdvCommandWaitUiSignal::Wait(AdvEngine* engine)
 {
     // Without a UI manager no signal can come: the wait would never end.
-    AdvUiManager* ui = UiManagerOf(engine);
+    AdvUiManager* ui = ControlCommandParts::UiManagerOf(engine);
     return ui != nullptr && !ui->get_IsResumeSignaled();
 }
 
@@ -220,7 +218,7 @@ void AdvCommandEndSceneGallery::Describe(ClassBuilder<AdvCommandEndSceneGallery>
 
 void AdvCommandShowMessageWindow::DoCommand(AdvEngine* engine)
 {
-    if (AdvUiManager* ui = UiManagerOf(engine))
+    if (AdvUiManager* ui = ControlCommandParts::UiManagerOf(engine))
         ui->SetPageTextActive();
 }
 
@@ -232,7 +230,7 @@ void AdvCommandShowMessageWindow::Describe(ClassBuilder<AdvCommandShowMessageWin
 
 void AdvCommandHideMessageWindow::DoCommand(AdvEngine* engine)
 {
-    if (AdvUiManager* ui = UiManagerOf(engine))
+    if (AdvUiManager* ui = ControlCommandParts::UiManagerOf(engine))
         ui->ClearPageTextActive();
 }
 
@@ -244,7 +242,7 @@ void AdvCommandHideMessageWindow::Describe(ClassBuilder<AdvCommandHideMessageWin
 
 void AdvCommandMessageWindowForceHideOff::DoCommand(AdvEngine* engine)
 {
-    if (AdvUiManager* ui = UiManagerOf(engine))
+    if (AdvUiManager* ui = ControlCommandParts::UiManagerOf(engine))
         ui->set_IsForceHideMessageWindow(false);
 }
 
@@ -256,7 +254,7 @@ void AdvCommandMessageWindowForceHideOff::Describe(ClassBuilder<AdvCommandMessag
 
 void AdvCommandMessageWindowForceHideOn::DoCommand(AdvEngine* engine)
 {
-    if (AdvUiManager* ui = UiManagerOf(engine))
+    if (AdvUiManager* ui = ControlCommandParts::UiManagerOf(engine))
         ui->set_IsForceHideMessageWindow(true);
 }
 
