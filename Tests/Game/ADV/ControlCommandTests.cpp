@@ -282,8 +282,7 @@ TEST_F(ControlCommandTest, AParamRowThatDoesNotParseIsReportedWithItsRowAndChang
 
 TEST_F(ControlCommandTest, AnEndRowEndsTheScenarioWithoutRunningTheRestOfItsPage)
 {
-    Play("*Start\n" + Row({"Note"}) + Row({"EndScenario"}) + Row({"Note", "after"}) + Row({"PageControl"}) + "*Next\n" +
-         Row({"Note"}));
+    Play("*Start\n" + Row({"Note"}) + Row({"EndScenario"}) + Row({"Note", "after"}) + "*Next\n" + Row({"Note"}));
     ASSERT_TRUE(PlayToEnd());
     EXPECT_EQ(Transcript(), (std::vector<std::string>{"start Start page 0", "run NoteCommand Start page 0",
                                                       "run AdvCommandEndScenario Start page 0"}));
