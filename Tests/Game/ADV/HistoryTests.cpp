@@ -1,5 +1,7 @@
-// The read history and the selected-choice history of the system save data.
+// The read history, the selected-choice history and the gallery record of the
+// system save data.
 
+#include "Game/ADV/Save/AdvGallerySaveData.h"
 #include "Game/ADV/Save/AdvHistorySaveData.h"
 #include "Tests/Game/ADV/ParamTestSupport.h"
 
@@ -68,5 +70,28 @@ TEST_F(HistoryTest, ChoicesMatchByKeyElseByTextAndLabel)
     BinaryBufferUtil::ReadBuffer(Bytes(std::vector<uint8_t>{1, 0, 0, 0}), [&](BinaryReader* r) { loaded->Read(r); });
     EXPECT_EQ(ErrorsContaining(MessageText(2)), 1u);
     EXPECT_EQ(loaded->get_DataList()->get_Count(), 2);
+}
+TEST_F(HistoryTest, GalleryRecordKeepsEachLabelOnceAndReadingReplacesTheLists)
+{
+    auto* gallery = ri2var::New<AdvGallerySaveData>();
+    ByteArray* fresh = BinaryBufferUtil::ToBuffer([&](BinaryWriter* w) { gallery->Write(w); });
+    EXPECT_EQ(ToVector(fresh), std::vector<uint8_t>(12, 0));
+
+    gallery->AddCgLabel(Str("cg1"));
+    gallery->AddCgLabel(Str("cg1"));
+    gallery->AddSceneLabel(Str("s"));
+    ByteArray* saved = BinaryBufferUtil::ToBuffer([&](BinaryWriter* w) { gallery->Write(w); });
+    EXPECT_EQ(ToVector(saved), (std::vector<uint8_t>{0, 0, 0, 0, 1, 0, 0, 0, 1, 's', 1, 0, 0, 0, 3, 'c', 'g', '1'}));
+
+    auto* loaded = ri2var::New<AdvGallerySaveData>();
+    loaded->AddCgLabel(Str("kept"));
+    BinaryBufferUtil::ReadBuffer(Bytes(std::vector<uint8_t>{1, 0, 0, 0}), [&](BinaryReader* r) { loaded->Read(r); });
+    EXPECT_EQ(ErrorsContaining(MessageText(2)), 1u);
+    EXPECT_TRUE(loaded->CheckCgLabel(Str("kept")));
+
+    BinaryBufferUtil::ReadBuffer(saved, [&](BinaryReader* r) { loaded->Read(r); });
+    EXPECT_TRUE(loaded->CheckCgLabel(Str("cg1")));
+    EXPECT_TRUE(loaded->CheckSceneLabel(Str("s")));
+    EXPECT_FALSE(loaded->CheckCgLabel(Str("kept")));
 }
 } // namespace
