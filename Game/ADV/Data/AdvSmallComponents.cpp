@@ -1,5 +1,6 @@
 #include "Game/ADV/Data/AdvSmallComponents.h"
 
+#include "Game/ADV/File/EngineApiWrapper.h"
 #include "Managed/Engine/Time.h"
 
 #include <algorithm>
@@ -51,6 +52,43 @@ void LinearValue::Describe(ClassBuilder<LinearValue>& c)
         .RI2VAR_METHOD(get_IsEnd)
         .RI2VAR_METHOD(get_Value)
         .RI2VAR_METHOD(Clear);
+}
+
+// ---- GlyphRenderInfo ----
+
+void GlyphRenderInfo::Ctor(char16_t c, RovedEngine::CharacterInfo glyphInfo, RovedEngine::Font* font,
+                           float verticalOffset, float size)
+{
+    _char = c;
+    _glyphInfo = glyphInfo;
+    _font = font;
+    float advance = 0;
+    EngineApiWrapper::GetGlyphLayout(glyphInfo, _offset, advance, _width, verticalOffset, size);
+    _height = float(glyphInfo.get_pixelHeight());
+    // A glyph without ink height (a space) takes its width as its height.
+    if (_height == 0)
+        _height = _width;
+    _halfHeight = _height * 0.5f;
+}
+
+void GlyphRenderInfo::Describe(ClassBuilder<GlyphRenderInfo>& c)
+{
+    using Self = GlyphRenderInfo;
+    c.Name("Zurad", "GlyphRenderInfo")
+        .RI2VAR_FIELD(_char, kFieldPrivate)
+        .RI2VAR_FIELD(_glyphInfo, kFieldPrivate)
+        .RI2VAR_FIELD(_font, kFieldPrivate)
+        .RI2VAR_FIELD(_offset, kFieldPrivate)
+        .RI2VAR_FIELD(_width, kFieldPrivate)
+        .RI2VAR_FIELD(_height, kFieldPrivate)
+        .RI2VAR_FIELD(_halfHeight, kFieldPrivate)
+        .Constructor<&Self::Ctor>()
+        .RI2VAR_METHOD(get_Char)
+        .RI2VAR_METHOD(get_GlyphInfo)
+        .RI2VAR_METHOD(get_Font)
+        .RI2VAR_METHOD(get_OffsetY)
+        .RI2VAR_METHOD(GetOffsetX)
+        .RI2VAR_METHOD(GetWidth);
 }
 
 // ---- EnumNameListAttribute ----

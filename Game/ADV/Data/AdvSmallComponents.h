@@ -1,12 +1,12 @@
 #pragma once
 
 // Small pieces of the framework without a larger home: a value moving linearly
-// over time, the base of a project's custom-command components with the engine's
-// boot and clear hooks, and the inspector attribute naming the enumeration values
-// for which a field is shown.
+// over time, the metrics of one rendered glyph, and the inspector attribute
+// naming the enumeration values for which a field is shown.
 
 #include "Game/ADV/File/ConvertFileList.h"
 #include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/Font.h"
 #include "Managed/Engine/MonoBehaviour.h"
 
 namespace Zurad
@@ -32,9 +32,31 @@ struct LinearValue : System::Object
     static void Describe(ri2var::ClassBuilder<LinearValue>& c);
 };
 
-// A project's commands: the engine calls the boot hook of every such component
-// among its children when it starts (a creator registers its command factory
-// there) and the clear hook when it clears its state.
+// One glyph laid out for drawing, horizontally or (the flag of the accessors)
+// for vertical writing.
+struct GlyphRenderInfo : System::Object
+{
+    char16_t _char;
+    RovedEngine::CharacterInfo _glyphInfo;
+    RovedEngine::Font* _font;
+    RovedEngine::Vector3 _offset;
+    float _width;
+    float _height;
+    float _halfHeight;
+
+    // The two sizes are the vertical offset and the font size of the glyph layout.
+    void Ctor(char16_t c, RovedEngine::CharacterInfo glyphInfo, RovedEngine::Font* font, float verticalOffset,
+              float size);
+    char16_t get_Char() { return _char; }
+    RovedEngine::CharacterInfo get_GlyphInfo() { return _glyphInfo; }
+    RovedEngine::Font* get_Font() { return _font; }
+    float get_OffsetY() { return _offset.y; }
+    float GetOffsetX(bool isVertical) { return isVertical ? _halfHeight : _offset.x; }
+    float GetWidth(bool isVertical) { return isVertical ? _height : _width; }
+
+    static void Describe(ri2var::ClassBuilder<GlyphRenderInfo>& c);
+};
+
 struct EnumNameListAttribute : RovedEngine::InspectorPropertyAttribute
 {
     StringArray* _names;

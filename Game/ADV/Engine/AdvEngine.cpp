@@ -149,7 +149,7 @@ void AdvEngineSystemRecords::Ctor(AdvEngine* engine)
     _engine = engine;
     _readHistory = New<AdvReadHistorySaveData>();
     _selectedHistory = New<AdvSelectedHistorySaveData>();
-    _galleryData = New<AdvGallerySaveData>();
+    _gallery = New<AdvGallerySaveData>();
 }
 
 void AdvEngineSystemRecords::WriteRecord(AdvSystemRecord record, BinaryWriter* writer)
@@ -163,7 +163,7 @@ void AdvEngineSystemRecords::WriteRecord(AdvSystemRecord record, BinaryWriter* w
         _selectedHistory->Write(writer);
         break;
     case AdvSystemRecord::Gallery:
-        _galleryData->Write(writer);
+        _gallery->Write(writer);
         break;
     case AdvSystemRecord::SystemParams:
         _engine->get_Param()->WriteSystemData(writer);
@@ -182,7 +182,7 @@ void AdvEngineSystemRecords::ReadRecord(AdvSystemRecord record, BinaryReader* re
         _selectedHistory->Read(reader);
         break;
     case AdvSystemRecord::Gallery:
-        _galleryData->Read(reader);
+        _gallery->Read(reader);
         break;
     case AdvSystemRecord::SystemParams:
         _engine->get_Param()->Read(reader);
@@ -198,7 +198,7 @@ void AdvEngineSystemRecords::Describe(ClassBuilder<AdvEngineSystemRecords>& c)
         .RI2VAR_FIELD(_engine, kFieldPrivate)
         .RI2VAR_FIELD(_readHistory, kFieldPrivate)
         .RI2VAR_FIELD(_selectedHistory, kFieldPrivate)
-        .RI2VAR_FIELD(_galleryData, kFieldPrivate)
+        .RI2VAR_FIELD(_gallery, kFieldPrivate)
         .RI2VAR_METHOD(WriteRecord)
         .RI2VAR_METHOD(ReadRecord);
 }

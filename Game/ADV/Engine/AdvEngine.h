@@ -8,8 +8,8 @@
 
 #include "Game/ADV/Engine/AdvEngineParts.h"
 #include "Game/ADV/Param/AdvParamManager.h"
-#include "Game/ADV/Save/AdvGallerySaveData.h"
 #include "Game/ADV/Save/AdvHistorySaveData.h"
+#include "Game/ADV/Save/AdvGallerySaveData.h"
 #include "Game/ADV/Save/AdvSaveData.h"
 #include "Game/ADV/Save/AdvSystemSaveData.h"
 #include "Game/ADV/Text/TextData.h"
@@ -48,7 +48,7 @@ struct AdvEngineSystemRecords : System::Object
     AdvEngine* _engine;
     AdvReadHistorySaveData* _readHistory;
     AdvSelectedHistorySaveData* _selectedHistory;
-    AdvGallerySaveData* _galleryData;
+    AdvGallerySaveData* _gallery;
 
     void Ctor(AdvEngine* engine);
     void WriteRecord(AdvSystemRecord record, BinaryWriter* writer);
@@ -118,7 +118,7 @@ struct AdvEngine : RovedEngine::MonoBehaviour
     IAdvSaveEngine* get_SaveEngine() { return ri2var::As<IAdvSaveEngine>(_saveParts); }
     AdvReadHistorySaveData* get_ReadHistory() { return _systemRecords->_readHistory; }
     AdvSelectedHistorySaveData* get_SelectedHistory() { return _systemRecords->_selectedHistory; }
-    AdvGallerySaveData* get_GalleryData() { return _systemRecords->_galleryData; }
+    AdvGallerySaveData* get_GalleryData() { return _systemRecords->_gallery; }
     void SetComponents(AdvTransitionManager* transition, AdvUiManager* ui)
     {
         _transitionManager = transition;

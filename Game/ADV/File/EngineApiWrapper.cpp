@@ -37,6 +37,18 @@ void EngineApiWrapper::LoadScene(String* sceneName)
     RovedEngine::SceneManagement::SceneManager::LoadScene(sceneName, RovedEngine::SceneManagement::LoadSceneMode::Single);
 }
 
+void EngineApiWrapper::GetGlyphLayout(RovedEngine::CharacterInfo info, RovedEngine::Vector3& offset, float& advance,
+                                      float& width, float verticalOffset, float size)
+{
+    int32_t minX = info.get_minX();
+    int32_t maxX = info.get_maxX();
+    offset.x = float(minX + (maxX - minX) / 2);
+    offset.y = float(info.get_maxY()) + (float(info.get_pixelHeight()) + size) * -0.5f + verticalOffset + size / 5;
+    offset.z = 0;
+    advance = float(info.get_advance());
+    width = float(maxX - minX);
+}
+
 void EngineApiWrapper::Describe(ClassBuilder<EngineApiWrapper>& c)
 {
     c.Name("Zurad", "EngineApiWrapper");

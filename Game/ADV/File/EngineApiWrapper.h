@@ -4,6 +4,8 @@
 // platforms.
 
 #include "Game/ADV/File/AdvAudio.h"
+#include "Managed/Engine/Font.h"
+#include "Managed/Engine/Vector3.h"
 
 namespace Zurad
 {
@@ -23,6 +25,10 @@ struct EngineApiWrapper : System::Object
     // A single-scene load (not additive).
     static void LoadScene(int32_t sceneIndex);
     static void LoadScene(String* sceneName);
+    // Where a glyph sits for vertical writing: centred on its ink horizontally,
+    // lowered by half its height and the font size, moved by the vertical offset.
+    static void GetGlyphLayout(RovedEngine::CharacterInfo info, RovedEngine::Vector3& offset, float& advance,
+                               float& width, float verticalOffset, float size);
     static void Describe(ri2var::ClassBuilder<EngineApiWrapper>& c);
 };
 } // namespace Zurad

@@ -24,30 +24,19 @@ void AdvGallerySaveData::AddSceneLabel(String* label)
         _sceneLabels->Add(label);
 }
 
-namespace GalleryRecord
+bool AdvGallerySaveData::Contains(StringList* labels, String* label)
 {
-void WriteLabels(BinaryWriter* writer, StringList* labels)
-{
-    writer->Write(labels->get_Count());
-    for (String* label : *labels)
-        writer->Write(label);
+    for (String* known : *labels)
+        if (TextEquals(known, label))
+            return true;
+    return false;
 }
-
-StringList* ReadLabels(BinaryReader* reader)
-{
-    auto* labels = New<StringList>();
-    int32_t count = reader->ReadInt32();
-    for (int32_t i = 0; i < count; ++i)
-        labels->Add(reader->ReadString());
-    return labels;
-}
-} // namespace GalleryRecord
 
 void AdvGallerySaveData::Write(BinaryWriter* writer)
 {
     writer->Write(kVersion);
-    GalleryRecord::WriteLabels(writer, _sceneLabels);
-    GalleryRecord::WriteLabels(writer, _cgLabels);
+    WriteLabels(writer, _sceneLabels);
+    WriteLabels(writer, _cgLabels);
 }
 
 void AdvGallerySaveData::Read(BinaryReader* reader)
@@ -59,20 +48,23 @@ void AdvGallerySaveData::Read(BinaryReader* reader)
             LanguageErrorMessages::Format(LanguageErrorMessage::UnknownVersion, {ToText(version)}));
         return;
     }
-    // Both lists are read before either replaces what is kept, so a cut record
-    // (which throws) leaves the labels as they were.
-    StringList* scenes = GalleryRecord::ReadLabels(reader);
-    StringList* cgs = GalleryRecord::ReadLabels(reader);
-    _sceneLabels = scenes;
-    _cgLabels = cgs;
+    ReadLabels(reader, _sceneLabels);
+    ReadLabels(reader, _cgLabels);
 }
 
-bool AdvGallerySaveData::Contains(StringList* labels, String* label)
+void AdvGallerySaveData::WriteLabels(BinaryWriter* writer, StringList* labels)
 {
-    for (String* known : *labels)
-        if (TextEquals(known, label))
-            return true;
-    return false;
+    writer->Write(labels->get_Count());
+    for (String* label : *labels)
+        writer->Write(label);
+}
+
+void AdvGallerySaveData::ReadLabels(BinaryReader* reader, StringList* labels)
+{
+    labels->Clear();
+    int32_t count = reader->ReadInt32();
+    for (int32_t i = 0; i < count; ++i)
+        labels->Add(reader->ReadString());
 }
 
 void AdvGallerySaveData::Describe(ClassBuilder<AdvGallerySaveData>& c)
@@ -82,11 +74,11 @@ void AdvGallerySaveData::Describe(ClassBuilder<AdvGallerySaveData>& c)
         .RI2VAR_FIELD(_sceneLabels, kFieldPrivate)
         .RI2VAR_FIELD(_cgLabels, kFieldPrivate)
         .Constructor<&Self::Ctor>()
-        .RI2VAR_METHOD(Write)
-        .RI2VAR_METHOD(Read)
         .RI2VAR_METHOD(AddCgLabel)
         .RI2VAR_METHOD(CheckCgLabel)
         .RI2VAR_METHOD(AddSceneLabel)
-        .RI2VAR_METHOD(CheckSceneLabel);
+        .RI2VAR_METHOD(CheckSceneLabel)
+        .RI2VAR_METHOD(Write)
+        .RI2VAR_METHOD(Read);
 }
 } // namespace Zurad

@@ -20,15 +20,17 @@ struct AdvGallerySaveData : System::Object
     void AddSceneLabel(String* label);
     bool CheckSceneLabel(String* label) { return Contains(_sceneLabels, label); }
 
+    // The record inside the system save: version 0, then each list as a count and
+    // its labels. A record of another version is logged and leaves both lists as they were.
     static constexpr int32_t kVersion = 0;
-    // Version, the scene labels, the CG labels (each list: count, then the labels).
     void Write(BinaryWriter* writer);
-    // Another version is logged (library message 2) and the labels stay as they are.
     void Read(BinaryReader* reader);
 
     static void Describe(ri2var::ClassBuilder<AdvGallerySaveData>& c);
 
 private:
     static bool Contains(StringList* labels, String* label);
+    static void WriteLabels(BinaryWriter* writer, StringList* labels);
+    static void ReadLabels(BinaryReader* reader, StringList* labels);
 };
 } // namespace Zurad

@@ -1,6 +1,7 @@
 // The frame-driven components on the test clock: the whole-screen fade, the
 // typing sound by count and by time, and the linear value under them.
 
+#include "Game/ADV/Data/AdvSmallComponents.h"
 #include "Game/ADV/Data/AdvTextSound.h"
 #include "Game/ADV/Data/AdvTransitionManager.h"
 #include "Game/ADV/Engine/AdvEngine.h"
@@ -87,6 +88,25 @@ TEST_F(AdvComponentTest, ALinearValueOfNoDurationEndsAtOnce)
     EXPECT_TRUE(value->get_IsEnd());
     value->Advance(1.0f);
     EXPECT_EQ(value->get_Value(), 3.0f);
+}
+
+TEST_F(AdvComponentTest, AGlyphIsCentredOnItsInkAndLoweredForVerticalWriting)
+{
+    RovedEngine::CharacterInfo info{};
+    info.vert = RovedEngine::Rect{1, 12, 7, -14}; // minX 1, maxX 8, maxY 12, height 14
+    info.width = 10;
+    auto* glyph = ri2var::New<GlyphRenderInfo>(u'A', info, nullptr, 2.0f, 20.0f);
+    EXPECT_EQ(glyph->GetOffsetX(false), 4.0f); // 1 + 7 / 2 in whole numbers
+    EXPECT_EQ(glyph->get_OffsetY(), 1.0f);     // 12 - (14 + 20) / 2 + 2 + 20 / 5
+    EXPECT_EQ(glyph->GetWidth(false), 7.0f);
+    EXPECT_EQ(glyph->GetWidth(true), 14.0f);
+    EXPECT_EQ(glyph->GetOffsetX(true), 7.0f);
+
+    RovedEngine::CharacterInfo space{};
+    space.vert = RovedEngine::Rect{0, 0, 6, 0};
+    auto* blank = ri2var::New<GlyphRenderInfo>(u' ', space, nullptr, 0.0f, 20.0f);
+    EXPECT_EQ(blank->GetWidth(true), 6.0f); // no ink height: the width stands in
+    EXPECT_EQ(blank->GetOffsetX(true), 3.0f);
 }
 
 class TextSoundTest : public AdvComponentTest

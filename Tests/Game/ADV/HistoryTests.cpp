@@ -71,25 +71,27 @@ TEST_F(HistoryTest, ChoicesMatchByKeyElseByTextAndLabel)
     EXPECT_EQ(ErrorsContaining(MessageText(2)), 1u);
     EXPECT_EQ(loaded->get_DataList()->get_Count(), 2);
 }
-
-TEST_F(HistoryTest, TheGalleryRecordKeepsSeenScenesAndPicturesApart)
+TEST_F(HistoryTest, GalleryRecordKeepsEachLabelOnceAndReadingReplacesTheLists)
 {
     auto* gallery = ri2var::New<AdvGallerySaveData>();
-    gallery->AddSceneLabel(Str("s"));
-    gallery->AddSceneLabel(Str("s"));
-    gallery->AddCgLabel(Str("c"));
+    ByteArray* fresh = BinaryBufferUtil::ToBuffer([&](BinaryWriter* w) { gallery->Write(w); });
+    EXPECT_EQ(ToVector(fresh), std::vector<uint8_t>(12, 0));
 
+    gallery->AddCgLabel(Str("cg1"));
+    gallery->AddCgLabel(Str("cg1"));
+    gallery->AddSceneLabel(Str("s"));
     ByteArray* saved = BinaryBufferUtil::ToBuffer([&](BinaryWriter* w) { gallery->Write(w); });
-    EXPECT_EQ(ToVector(saved), (std::vector<uint8_t>{0, 0, 0, 0, 1, 0, 0, 0, 1, 's', 1, 0, 0, 0, 1, 'c'}));
+    EXPECT_EQ(ToVector(saved), (std::vector<uint8_t>{0, 0, 0, 0, 1, 0, 0, 0, 1, 's', 1, 0, 0, 0, 3, 'c', 'g', '1'}));
+
     auto* loaded = ri2var::New<AdvGallerySaveData>();
-    loaded->AddSceneLabel(Str("kept"));
+    loaded->AddCgLabel(Str("kept"));
     BinaryBufferUtil::ReadBuffer(Bytes(std::vector<uint8_t>{1, 0, 0, 0}), [&](BinaryReader* r) { loaded->Read(r); });
     EXPECT_EQ(ErrorsContaining(MessageText(2)), 1u);
-    EXPECT_TRUE(loaded->CheckSceneLabel(Str("kept")));
+    EXPECT_TRUE(loaded->CheckCgLabel(Str("kept")));
+
     BinaryBufferUtil::ReadBuffer(saved, [&](BinaryReader* r) { loaded->Read(r); });
+    EXPECT_TRUE(loaded->CheckCgLabel(Str("cg1")));
     EXPECT_TRUE(loaded->CheckSceneLabel(Str("s")));
-    EXPECT_FALSE(loaded->CheckSceneLabel(Str("c")));
-    EXPECT_TRUE(loaded->CheckCgLabel(Str("c")));
-    EXPECT_FALSE(loaded->CheckSceneLabel(Str("kept")));
+    EXPECT_FALSE(loaded->CheckCgLabel(Str("kept")));
 }
 } // namespace
