@@ -159,7 +159,7 @@ const TimedWaitCase kTimedWaits[] = {
     {"a wait", "Wait", "2", false, 2.0f},
     {"a wait while skipping at speed 20", "Wait", "2", true, 0.1f},
     {"a wait-for-input with a time-out and no tap", "WaitInput", "1.5", false, 1.5f},
-    {"a wait-for-input while skipping", "WaitInput", "", true, 0.0f},
+    {"a wait-for-input with a time-out of 0 while skipping", "WaitInput", "0", true, 0.0f},
     {"a wait-for-input with a time-out while skipping", "WaitInput", "1.5", true, 0.0f},
 };
 
