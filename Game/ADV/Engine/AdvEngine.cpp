@@ -149,6 +149,7 @@ void AdvEngineSystemRecords::Ctor(AdvEngine* engine)
     _engine = engine;
     _readHistory = New<AdvReadHistorySaveData>();
     _selectedHistory = New<AdvSelectedHistorySaveData>();
+    _galleryData = New<AdvGallerySaveData>();
 }
 
 void AdvEngineSystemRecords::WriteRecord(AdvSystemRecord record, BinaryWriter* writer)
@@ -162,10 +163,7 @@ void AdvEngineSystemRecords::WriteRecord(AdvSystemRecord record, BinaryWriter* w
         _selectedHistory->Write(writer);
         break;
     case AdvSystemRecord::Gallery:
-        // No gallery entries are kept yet: a version and two empty label lists.
-        writer->Write(int32_t(0));
-        writer->Write(int32_t(0));
-        writer->Write(int32_t(0));
+        _galleryData->Write(writer);
         break;
     case AdvSystemRecord::SystemParams:
         _engine->get_Param()->WriteSystemData(writer);
@@ -184,9 +182,7 @@ void AdvEngineSystemRecords::ReadRecord(AdvSystemRecord record, BinaryReader* re
         _selectedHistory->Read(reader);
         break;
     case AdvSystemRecord::Gallery:
-        reader->ReadInt32();
-        reader->ReadInt32();
-        reader->ReadInt32();
+        _galleryData->Read(reader);
         break;
     case AdvSystemRecord::SystemParams:
         _engine->get_Param()->Read(reader);
@@ -202,6 +198,7 @@ void AdvEngineSystemRecords::Describe(ClassBuilder<AdvEngineSystemRecords>& c)
         .RI2VAR_FIELD(_engine, kFieldPrivate)
         .RI2VAR_FIELD(_readHistory, kFieldPrivate)
         .RI2VAR_FIELD(_selectedHistory, kFieldPrivate)
+        .RI2VAR_FIELD(_galleryData, kFieldPrivate)
         .RI2VAR_METHOD(WriteRecord)
         .RI2VAR_METHOD(ReadRecord);
 }

@@ -8,6 +8,7 @@
 
 #include "Game/ADV/Engine/AdvEngineParts.h"
 #include "Game/ADV/Param/AdvParamManager.h"
+#include "Game/ADV/Save/AdvGallerySaveData.h"
 #include "Game/ADV/Save/AdvHistorySaveData.h"
 #include "Game/ADV/Save/AdvSaveData.h"
 #include "Game/ADV/Save/AdvSystemSaveData.h"
@@ -47,6 +48,7 @@ struct AdvEngineSystemRecords : System::Object
     AdvEngine* _engine;
     AdvReadHistorySaveData* _readHistory;
     AdvSelectedHistorySaveData* _selectedHistory;
+    AdvGallerySaveData* _galleryData;
 
     void Ctor(AdvEngine* engine);
     void WriteRecord(AdvSystemRecord record, BinaryWriter* writer);
@@ -116,6 +118,8 @@ struct AdvEngine : RovedEngine::MonoBehaviour
     IAdvSaveEngine* get_SaveEngine() { return ri2var::As<IAdvSaveEngine>(_saveParts); }
     AdvReadHistorySaveData* get_ReadHistory() { return _systemRecords->_readHistory; }
     AdvSelectedHistorySaveData* get_SelectedHistory() { return _systemRecords->_selectedHistory; }
+    // The event pictures and gallery scenes seen, kept with the system save data.
+    AdvGallerySaveData* get_GalleryData() { return _systemRecords->_galleryData; }
     void SetComponents(AdvTransitionManager* transition, AdvUiManager* ui)
     {
         _transitionManager = transition;

@@ -1,5 +1,7 @@
 #include "Game/ADV/Save/AdvGallerySaveData.h"
 
+#include "Managed/Engine/Debug.h"
+
 using namespace ri2var;
 
 namespace Zurad
@@ -22,6 +24,41 @@ void AdvGallerySaveData::AddSceneLabel(String* label)
         _sceneLabels->Add(label);
 }
 
+void AdvGallerySaveData::Write(BinaryWriter* writer)
+{
+    writer->Write(int32_t(0));
+    WriteLabels(writer, _sceneLabels);
+    WriteLabels(writer, _cgLabels);
+}
+
+void AdvGallerySaveData::Read(BinaryReader* reader)
+{
+    int32_t version = reader->ReadInt32();
+    if (version != 0)
+    {
+        RovedEngine::Debug::LogError(
+            LanguageErrorMessages::Format(LanguageErrorMessage::UnknownVersion, {ToText(version)}));
+        return;
+    }
+    ReadLabels(reader, _sceneLabels);
+    ReadLabels(reader, _cgLabels);
+}
+
+void AdvGallerySaveData::WriteLabels(BinaryWriter* writer, StringList* labels)
+{
+    writer->Write(labels->get_Count());
+    for (String* label : *labels)
+        writer->Write(label);
+}
+
+void AdvGallerySaveData::ReadLabels(BinaryReader* reader, StringList* labels)
+{
+    labels->Clear();
+    int32_t count = reader->ReadInt32();
+    for (int32_t i = 0; i < count; ++i)
+        labels->Add(reader->ReadString());
+}
+
 bool AdvGallerySaveData::Contains(StringList* labels, String* label)
 {
     for (String* known : *labels)
@@ -40,6 +77,8 @@ void AdvGallerySaveData::Describe(ClassBuilder<AdvGallerySaveData>& c)
         .RI2VAR_METHOD(AddCgLabel)
         .RI2VAR_METHOD(CheckCgLabel)
         .RI2VAR_METHOD(AddSceneLabel)
-        .RI2VAR_METHOD(CheckSceneLabel);
+        .RI2VAR_METHOD(CheckSceneLabel)
+        .RI2VAR_METHOD(Write)
+        .RI2VAR_METHOD(Read);
 }
 } // namespace Zurad

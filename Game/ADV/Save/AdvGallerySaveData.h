@@ -4,6 +4,7 @@
 // finished: the galleries unlock their entries from it. Each label is kept once,
 // in the order first recorded.
 
+#include "Game/ADV/File/BinaryUtil.h"
 #include "Game/ADV/Save/Language.h"
 
 namespace Zurad
@@ -18,10 +19,16 @@ struct AdvGallerySaveData : System::Object
     bool CheckCgLabel(String* label) { return Contains(_cgLabels, label); }
     void AddSceneLabel(String* label);
     bool CheckSceneLabel(String* label) { return Contains(_sceneLabels, label); }
+    StringList* get_CgLabels() { return _cgLabels; }
+    // Version 0, then the scene labels and the picture labels, each as a count and the labels.
+    void Write(BinaryWriter* writer);
+    void Read(BinaryReader* reader);
 
     static void Describe(ri2var::ClassBuilder<AdvGallerySaveData>& c);
 
 private:
+    static void WriteLabels(BinaryWriter* writer, StringList* labels);
+    static void ReadLabels(BinaryReader* reader, StringList* labels);
     static bool Contains(StringList* labels, String* label);
 };
 } // namespace Zurad
