@@ -78,8 +78,7 @@ String* SoundLabelCell(AdvCommand* command, AdvSettingDataManager* settingData)
 AssetFile* SoundFile(AdvCommand* command, AdvSettingDataManager* settingData, String* label)
 {
     AdvSoundSetting* sounds = settingData->get_SoundSetting();
-    AdvSoundSettingData* data = sounds->FindData(label);
-    return command->AddLoadFile(sounds->LabelToFilePath(label), data != nullptr ? data->get_RowData() : nullptr);
+    return command->AddLoadFile(sounds->LabelToFilePath(label), sounds->LabelToRowData(label));
 }
 
 // The voice file of the Voice cell (none in error-check mode or for an empty cell).

@@ -219,7 +219,10 @@ AdvChapterData* AdvEngineScene::Chapter(std::initializer_list<std::pair<std::str
     auto* book = RovedEngine::ScriptableObject::CreateInstance<AdvSheetBookAsset>();
     for (const auto& [name, rows] : sheets)
     {
-        std::string text = name == "Param" ? rows : std::string(kSheetHeader) + rows;
+        // Parameter and setting sheets, and scenario sheets with a header of their own, are taken as they are.
+        bool hasHeader = name == "Param" || AdvSettingDataManager::IsSettingSheetName(Str(name)) ||
+                         rows.starts_with("Command\t");
+        std::string text = hasHeader ? rows : std::string(kSheetHeader) + rows;
         book->get_Sheets()->Add(ri2var::New<StringGrid>(Str("fixture:" + name), StringGridType::Tsv, Str(text)));
     }
     auto* books = ri2var::New<AdvSheetBookList>();
@@ -233,8 +236,6 @@ AdvScenarioBooksAsset* AdvEngineScene::ProjectAsset(std::initializer_list<std::p
     auto* asset = RovedEngine::ScriptableObject::CreateInstance<AdvScenarioBooksAsset>();
     AdvChapterData* chapter = Chapter(sheets);
     asset->get_Chapters()->Add(chapter);
-    // The settings boot reads the asset's setting sheets; here they are read at once.
-    m_Data->get_SettingDataManager()->ImportChapterSettings(chapter);
     return asset;
 }
 

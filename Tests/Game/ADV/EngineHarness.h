@@ -123,7 +123,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // A chapter of grids (sheet name, rows under kSheetHeader; "Param" takes its text as it is).
+    // A chapter of grids (sheet name, rows under kSheetHeader; parameter and setting
+    // sheets and rows starting with a "Command" header take their text as it is).
     Zurad::AdvChapterData* Chapter(std::initializer_list<std::pair<std::string, std::string>> sheets);
     Zurad::AdvScenarioBooksAsset* ProjectAsset(std::initializer_list<std::pair<std::string, std::string>> sheets);
     // Boots the engine from the sheets through a launcher and waits for the boot.
