@@ -114,11 +114,14 @@ bool IsPageEndText(AdvCommand* command)
     return command->get_TextDataInPage() != nullptr && command->get_TextDataInPage()->get_IsPageEnd();
 }
 
-// A fade's time, shortened by the skip speed while the page is skipped.
+// A fade's time, shortened by the skip speed while the page is skipped. A speed
+// that is not positive (a scene's stored value) would make the fade endless or
+// negative: such a skip keeps the written time.
 float SkipScaledTime(AdvEngine* engine, float time)
 {
-    if (engine->get_PageController()->CheckSkip())
-        return time / engine->get_Config()->get_SkipSpeed();
+    float speed = engine->get_Config()->get_SkipSpeed();
+    if (speed > 0.0f && engine->get_PageController()->CheckSkip())
+        return time / speed;
     return time;
 }
 

@@ -3,6 +3,7 @@
 // sink), how long fades and tweens hold the scenario, with and without skipping,
 // and what their rows report when they are built.
 
+#include "Game/ADV/AdvVocabulary.h"
 #include "Game/ADV/Data/AdvTransitionManager.h"
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/Save/AdvGallerySaveData.h"
@@ -241,17 +242,21 @@ TEST_F(PresentationCommandTest, FadesLastTheirTimeDividedByTheSkipSpeedWhileSkip
         const char* label;
         const char* commandClass;
         bool skip;
+        float skipSpeed;
         const char* line;
         double seconds;
     };
     const Case cases[] = {
-        {"Out", "AdvCommandFadeOut", true, "[fx] fade out 0.05 colour 1 1 1 1", 0.05},
-        {"Out", "AdvCommandFadeOut", false, "[fx] fade out 1 colour 1 1 1 1", 1.0},
-        {"In", "AdvCommandFadeIn", true, "[fx] fade in 0.05 colour 0 0 0 1", 0.05},
+        {"Out", "AdvCommandFadeOut", true, 20.0f, "[fx] fade out 0.05 colour 1 1 1 1", 0.05},
+        {"Out", "AdvCommandFadeOut", false, 20.0f, "[fx] fade out 1 colour 1 1 1 1", 1.0},
+        {"In", "AdvCommandFadeIn", true, 20.0f, "[fx] fade in 0.05 colour 0 0 0 1", 0.05},
+        // A scene that stores no usable skip speed: the fade keeps its time instead of never ending.
+        {"Out", "AdvCommandFadeOut", true, 0.0f, "[fx] fade out 1 colour 1 1 1 1", 1.0},
     };
     for (const Case& c : cases)
     {
         m_Config->set_IsSkip(c.skip);
+        m_Config->_skipSpped = c.skipSpeed;
         m_Sink.Clear();
         double held = SecondsHeld(c.label, c.commandClass);
         EXPECT_EQ(Requests("fx"), std::vector<std::string>{c.line}) << c.label << c.skip;
@@ -388,6 +393,26 @@ TEST_F(PresentationCommandTest, RowsReportLabelsAndLayersTheSettingsDoNotKnow)
         else
             EXPECT_EQ(ErrorsContaining(c.error), 1u) << c.row;
     }
+}
+
+TEST_F(PresentationCommandTest, EveryPresentationKeywordMakesItsClassEvenBeforeTheSettingsBoot)
+{
+    // Settings that no boot has seen, as tools and fuzzing read rows.
+    auto* settings = ri2var::New<AdvSettingDataManager>();
+    int made = 0;
+    for (const AdvVocabulary::CommandWord& word : AdvVocabulary::kCommands)
+    {
+        if (!(word.index <= 14 || (word.index >= 17 && word.index <= 25)))
+            continue;
+        std::string row = std::string(word.keyword) + "\tStar\tMoveTo\t\t\t\t\t\t\tText.\tline1\n";
+        auto* grid = ri2var::New<StringGrid>(Str("fixture:Rows"), StringGridType::Tsv, Str(Scenario(row)));
+        AdvCommand* command =
+            AdvCommandParser::CreateCommandFromRow(grid->get_Rows()->get_Item(grid->get_DataTopIndex()), settings);
+        ASSERT_NE(command, nullptr) << word.keyword;
+        EXPECT_EQ(Utf8(command->GetType()->get_Name()), word.className);
+        ++made;
+    }
+    EXPECT_EQ(made, 24);
 }
 
 // ---- Records ----
