@@ -116,9 +116,7 @@ bool AdvRunningEffect::get_IsEnd()
 void AdvRunningEffect::Describe(ClassBuilder<AdvRunningEffect>& c)
 {
     using Self = AdvRunningEffect;
-    c.Name("Zurad", "AdvRunningEffect")
-        .RI2VAR_FIELD(_data, kFieldPrivate)
-        .RI2VAR_FIELD(_elapsed, kFieldPrivate);
+    c.Name("Zurad", "AdvRunningEffect").RI2VAR_FIELD(_data, kFieldPrivate).RI2VAR_FIELD(_elapsed, kFieldPrivate);
 }
 
 // ---- AdvEffectManager ----
@@ -134,7 +132,8 @@ void AdvEffectManager::Play(AdvEffectData* data)
     TweenerData* tween = data->get_TweenData();
     std::string line = "tween " + EffectReport::TargetText(data) + " " +
                        std::string(AdvPresentation::FormatText(tween != nullptr ? Utf8(tween->_strType) : "")) +
-                       " args " + std::string(AdvPresentation::FormatText(tween != nullptr ? Utf8(tween->_strArg) : "")) +
+                       " args " +
+                       std::string(AdvPresentation::FormatText(tween != nullptr ? Utf8(tween->_strArg) : "")) +
                        " wait " + std::to_string(int32_t(data->get_WaitType()));
     AdvPresentation::Report("fx", line);
     auto* running = New<AdvRunningEffect>(data);

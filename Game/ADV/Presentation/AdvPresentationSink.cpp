@@ -13,10 +13,7 @@ namespace
 class LogPresentationSink final : public IAdvPresentationSink
 {
 public:
-    void OnRequest(const AdvPresentationRequest& request) override
-    {
-        RovedEngine::Debug::Log(Str(request.ToLine()));
-    }
+    void OnRequest(const AdvPresentationRequest& request) override { RovedEngine::Debug::Log(Str(request.ToLine())); }
 };
 
 LogPresentationSink g_LogPresentationSink;

@@ -133,11 +133,10 @@ bool IsTransitionWaiting(AdvEngine* engine)
 
 void ReportFade(const char* direction, float time, RovedEngine::Color color)
 {
-    AdvPresentation::Report("fx", std::string("fade ") + direction + " " + AdvPresentation::FormatNumber(time) +
-                                      " colour " + AdvPresentation::FormatNumber(color.r) + " " +
-                                      AdvPresentation::FormatNumber(color.g) + " " +
-                                      AdvPresentation::FormatNumber(color.b) + " " +
-                                      AdvPresentation::FormatNumber(color.a));
+    AdvPresentation::Report(
+        "fx", std::string("fade ") + direction + " " + AdvPresentation::FormatNumber(time) + " colour " +
+                  AdvPresentation::FormatNumber(color.r) + " " + AdvPresentation::FormatNumber(color.g) + " " +
+                  AdvPresentation::FormatNumber(color.b) + " " + AdvPresentation::FormatNumber(color.a));
 }
 
 SoundManager* SoundOf(AdvEngine* engine)
@@ -151,9 +150,9 @@ AdvEffectData* TweenEffectData(AdvCommand* command)
 {
     String* target = command->ParseCell<String*>(AdvColumnName::Arg1);
     String* type = command->ParseCell<String*>(AdvColumnName::Arg2);
-    auto* tween = New<TweenerData>(type, OptionalText(command, AdvColumnName::Arg3),
-                                   OptionalText(command, AdvColumnName::Arg4),
-                                   OptionalText(command, AdvColumnName::Arg5));
+    auto* tween =
+        New<TweenerData>(type, OptionalText(command, AdvColumnName::Arg3), OptionalText(command, AdvColumnName::Arg4),
+                         OptionalText(command, AdvColumnName::Arg5));
     auto wait = command->ParseCellOptional<AdvEffectWaitType>(AdvColumnName::Arg6, AdvEffectWaitType::Wait);
     // A stop request takes no time: nothing to wait for but the page.
     if (tween->get_Type() == TweenType::Stop)
@@ -170,7 +169,8 @@ AdvEffectData* PresetTweenEffectData(AdvCommand* command)
     if (!ToolKit::TryParseEnum(text, targetType))
         targetType = AdvEffectTargetType::Default;
     String* target = command->ParseCellOptional<String*>(AdvColumnName::Arg2, text);
-    String* arguments = command->ParseCellOptional<String*>(AdvColumnName::Arg3, Str(AdvCommandPresetTween::kDefaultArguments));
+    String* arguments =
+        command->ParseCellOptional<String*>(AdvColumnName::Arg3, Str(AdvCommandPresetTween::kDefaultArguments));
     std::string argumentText = Utf8(arguments);
     bool namesAxis = false;
     for (const char* key : AdvCommandPresetTween::kAxisKeys)
@@ -187,32 +187,30 @@ AdvEffectData* PresetTweenEffectData(AdvCommand* command)
 } // namespace PresentationCells
 } // namespace
 
-using namespace PresentationCells;
-
 // ---- AdvCommandCharacter ----
 
 void AdvCommandCharacter::Ctor(StringGridRow* row, AdvSettingDataManager* settingData)
 {
     AdvCommand::Ctor(row);
     String* label = ParseCell<String*>(AdvColumnName::Arg1);
-    String* pattern = OptionalText(this, AdvColumnName::Arg2);
+    String* pattern = PresentationCells::OptionalText(this, AdvColumnName::Arg2);
     String* errorMsg = nullptr;
     _characterInfo = settingData->get_CharacterSetting()->ParseCharacterInfo(label, pattern, errorMsg);
     if (!String::IsNullOrEmpty(errorMsg))
-        LogRowError(this, errorMsg);
+        PresentationCells::LogRowError(this, errorMsg);
     if (!String::IsNullOrEmpty(_characterInfo->get_ErrorMsg()))
-        LogRowError(this, _characterInfo->get_ErrorMsg());
+        PresentationCells::LogRowError(this, _characterInfo->get_ErrorMsg());
     AddLoadGraphic(_characterInfo->get_Graphic());
-    _layerName = LayerCell(this, settingData, AdvLayerType::Character);
+    _layerName = PresentationCells::LayerCell(this, settingData, AdvLayerType::Character);
     _graphicOperationArg = New<AdvGraphicOperationArg>(this, _characterInfo->get_Graphic(),
                                                        int32_t(_characterInfo->get_IsDefaultPattern()),
-                                                       FadeTimeCell(this));
-    _voiceFile = VersionedVoiceFile(this, settingData);
+                                                       PresentationCells::FadeTimeCell(this));
+    _voiceFile = PresentationCells::VersionedVoiceFile(this, settingData);
 }
 
 void AdvCommandCharacter::InitFromPageData(AdvScenarioPageData* page)
 {
-    AddTextToPage(this, page);
+    PresentationCells::AddTextToPage(this, page);
 }
 
 void AdvCommandCharacter::InitTextDataInPage(AdvScenarioTextDataInPage* data)
@@ -237,7 +235,7 @@ void AdvCommandCharacter::DoCommand(AdvEngine* engine)
                                                             _graphicOperationArg);
     }
     if (_voiceFile != nullptr)
-        if (SoundManager* sound = SoundOf(engine))
+        if (SoundManager* sound = PresentationCells::SoundOf(engine))
             sound->PlayVoice(_characterInfo->get_Label(), _voiceFile);
     engine->get_PageController()->SetTextCommand(get_TextDataInPage());
 }
@@ -249,7 +247,7 @@ bool AdvCommandCharacter::Wait(AdvEngine* engine)
 
 bool AdvCommandCharacter::IsTypePageEnd()
 {
-    return IsPageEndText(this);
+    return PresentationCells::IsPageEndText(this);
 }
 
 void AdvCommandCharacter::Describe(ClassBuilder<AdvCommandCharacter>& c)
@@ -274,12 +272,12 @@ void AdvCommandCharacter::Describe(ClassBuilder<AdvCommandCharacter>& c)
 void AdvCommandText::Ctor(StringGridRow* row, AdvSettingDataManager* settingData)
 {
     AdvCommand::Ctor(row);
-    _voiceFile = VersionedVoiceFile(this, settingData);
+    _voiceFile = PresentationCells::VersionedVoiceFile(this, settingData);
 }
 
 void AdvCommandText::InitFromPageData(AdvScenarioPageData* page)
 {
-    AddTextToPage(this, page);
+    PresentationCells::AddTextToPage(this, page);
 }
 
 void AdvCommandText::InitTextDataInPage(AdvScenarioTextDataInPage* data)
@@ -291,7 +289,7 @@ void AdvCommandText::InitTextDataInPage(AdvScenarioTextDataInPage* data)
 void AdvCommandText::DoCommand(AdvEngine* engine)
 {
     if (_voiceFile != nullptr)
-        if (SoundManager* sound = SoundOf(engine))
+        if (SoundManager* sound = PresentationCells::SoundOf(engine))
             sound->PlayVoice(StringEmpty(), _voiceFile);
     engine->get_PageController()->SetTextCommand(get_TextDataInPage());
 }
@@ -303,7 +301,7 @@ bool AdvCommandText::Wait(AdvEngine* engine)
 
 bool AdvCommandText::IsTypePageEnd()
 {
-    return IsPageEndText(this);
+    return PresentationCells::IsPageEndText(this);
 }
 
 void AdvCommandText::Describe(ClassBuilder<AdvCommandText>& c)
@@ -324,8 +322,8 @@ void AdvCommandText::Describe(ClassBuilder<AdvCommandText>& c)
 void AdvCommandCharacterOff::Ctor(StringGridRow* row)
 {
     AdvCommand::Ctor(row);
-    _label = OptionalText(this, AdvColumnName::Arg1);
-    _fadeTime = FadeTimeCell(this);
+    _label = PresentationCells::OptionalText(this, AdvColumnName::Arg1);
+    _fadeTime = PresentationCells::FadeTimeCell(this);
 }
 
 void AdvCommandCharacterOff::DoCommand(AdvEngine* engine)
@@ -350,8 +348,8 @@ void AdvCommandCharacterOff::Describe(ClassBuilder<AdvCommandCharacterOff>& c)
 void AdvCommandBackground::Ctor(StringGridRow* row, AdvSettingDataManager* settingData)
 {
     AdvCommand::Ctor(row);
-    _graphic = TextureGraphic(this, settingData, ParseCell<String*>(AdvColumnName::Arg1));
-    _graphicOperationArg = New<AdvGraphicOperationArg>(this, _graphic, 0, FadeTimeCell(this));
+    _graphic = PresentationCells::TextureGraphic(this, settingData, ParseCell<String*>(AdvColumnName::Arg1));
+    _graphicOperationArg = New<AdvGraphicOperationArg>(this, _graphic, 0, PresentationCells::FadeTimeCell(this));
 }
 
 void AdvCommandBackground::DoCommand(AdvEngine* engine)
@@ -374,7 +372,7 @@ void AdvCommandBackground::Describe(ClassBuilder<AdvCommandBackground>& c)
 void AdvCommandBackgroundOff::Ctor(StringGridRow* row)
 {
     AdvCommand::Ctor(row);
-    _fadeTime = FadeTimeCell(this);
+    _fadeTime = PresentationCells::FadeTimeCell(this);
 }
 
 void AdvCommandBackgroundOff::DoCommand(AdvEngine* engine)
@@ -395,8 +393,8 @@ void AdvCommandEventGraphic::Ctor(StringGridRow* row, AdvSettingDataManager* set
 {
     AdvCommand::Ctor(row);
     _label = ParseCell<String*>(AdvColumnName::Arg1);
-    _graphic = TextureGraphic(this, settingData, _label);
-    _graphicOperationArg = New<AdvGraphicOperationArg>(this, _graphic, 0, FadeTimeCell(this));
+    _graphic = PresentationCells::TextureGraphic(this, settingData, _label);
+    _graphicOperationArg = New<AdvGraphicOperationArg>(this, _graphic, 0, PresentationCells::FadeTimeCell(this));
 }
 
 void AdvCommandEventGraphic::DoCommand(AdvEngine* engine)
@@ -422,7 +420,7 @@ void AdvCommandEventGraphic::Describe(ClassBuilder<AdvCommandEventGraphic>& c)
 void AdvCommandEventGraphicOff::Ctor(StringGridRow* row)
 {
     AdvCommand::Ctor(row);
-    _fadeTime = FadeTimeCell(this);
+    _fadeTime = PresentationCells::FadeTimeCell(this);
 }
 
 void AdvCommandEventGraphicOff::DoCommand(AdvEngine* engine)
@@ -444,9 +442,10 @@ void AdvCommandSprite::Ctor(StringGridRow* row, AdvSettingDataManager* settingDa
 {
     AdvCommand::Ctor(row);
     _spriteName = ParseCell<String*>(AdvColumnName::Arg1);
-    _graphic = TextureGraphic(this, settingData, ParseCellOptional<String*>(AdvColumnName::Arg2, _spriteName));
-    _layerName = LayerCell(this, settingData, AdvLayerType::Sprite);
-    _graphicOperationArg = New<AdvGraphicOperationArg>(this, _graphic, 0, FadeTimeCell(this));
+    _graphic = PresentationCells::TextureGraphic(this, settingData,
+                                                 ParseCellOptional<String*>(AdvColumnName::Arg2, _spriteName));
+    _layerName = PresentationCells::LayerCell(this, settingData, AdvLayerType::Sprite);
+    _graphicOperationArg = New<AdvGraphicOperationArg>(this, _graphic, 0, PresentationCells::FadeTimeCell(this));
 }
 
 void AdvCommandSprite::DoCommand(AdvEngine* engine)
@@ -469,8 +468,8 @@ void AdvCommandSprite::Describe(ClassBuilder<AdvCommandSprite>& c)
 void AdvCommandSpriteOff::Ctor(StringGridRow* row)
 {
     AdvCommand::Ctor(row);
-    _name = OptionalText(this, AdvColumnName::Arg1);
-    _fadeTime = FadeTimeCell(this);
+    _name = PresentationCells::OptionalText(this, AdvColumnName::Arg1);
+    _fadeTime = PresentationCells::FadeTimeCell(this);
 }
 
 void AdvCommandSpriteOff::DoCommand(AdvEngine* engine)
@@ -537,7 +536,7 @@ void AdvCommandMovie::Describe(ClassBuilder<AdvCommandMovie>& c)
 void AdvCommandTween::Ctor(StringGridRow* row)
 {
     AdvCommand::Ctor(row);
-    _effectData = TweenEffectData(this);
+    _effectData = PresentationCells::TweenEffectData(this);
 }
 
 void AdvCommandTween::DoCommand(AdvEngine* engine)
@@ -563,7 +562,7 @@ void AdvCommandTween::Describe(ClassBuilder<AdvCommandTween>& c)
 void AdvCommandPresetTween::Ctor(StringGridRow* row)
 {
     AdvCommand::Ctor(row);
-    _effectData = PresetTweenEffectData(this);
+    _effectData = PresentationCells::PresetTweenEffectData(this);
 }
 
 void AdvCommandPresetTween::DoCommand(AdvEngine* engine)
@@ -590,13 +589,13 @@ void AdvCommandFadeIn::Ctor(StringGridRow* row)
 {
     AdvCommand::Ctor(row);
     _color = ParseCellOptional<RovedEngine::Color>(AdvColumnName::Arg1, RovedEngine::Color::get_white());
-    _time = FadeTimeCell(this);
+    _time = PresentationCells::FadeTimeCell(this);
 }
 
 void AdvCommandFadeIn::DoCommand(AdvEngine* engine)
 {
-    float time = SkipScaledTime(engine, _time);
-    ReportFade("in", time, _color);
+    float time = PresentationCells::SkipScaledTime(engine, _time);
+    PresentationCells::ReportFade("in", time, _color);
     AdvTransitionManager* transition = engine->get_TransitionManager();
     if (RovedEngine::Object::op_Implicit(transition))
         transition->FadeIn(time, _color);
@@ -604,7 +603,7 @@ void AdvCommandFadeIn::DoCommand(AdvEngine* engine)
 
 bool AdvCommandFadeIn::Wait(AdvEngine* engine)
 {
-    return IsTransitionWaiting(engine);
+    return PresentationCells::IsTransitionWaiting(engine);
 }
 
 void AdvCommandFadeIn::Describe(ClassBuilder<AdvCommandFadeIn>& c)
@@ -622,13 +621,13 @@ void AdvCommandFadeOut::Ctor(StringGridRow* row)
 {
     AdvCommand::Ctor(row);
     _color = ParseCellOptional<RovedEngine::Color>(AdvColumnName::Arg1, RovedEngine::Color::get_white());
-    _time = FadeTimeCell(this);
+    _time = PresentationCells::FadeTimeCell(this);
 }
 
 void AdvCommandFadeOut::DoCommand(AdvEngine* engine)
 {
-    float time = SkipScaledTime(engine, _time);
-    ReportFade("out", time, _color);
+    float time = PresentationCells::SkipScaledTime(engine, _time);
+    PresentationCells::ReportFade("out", time, _color);
     AdvTransitionManager* transition = engine->get_TransitionManager();
     if (RovedEngine::Object::op_Implicit(transition))
         transition->FadeOut(time, _color);
@@ -636,7 +635,7 @@ void AdvCommandFadeOut::DoCommand(AdvEngine* engine)
 
 bool AdvCommandFadeOut::Wait(AdvEngine* engine)
 {
-    return IsTransitionWaiting(engine);
+    return PresentationCells::IsTransitionWaiting(engine);
 }
 
 void AdvCommandFadeOut::Describe(ClassBuilder<AdvCommandFadeOut>& c)
@@ -667,13 +666,13 @@ void AdvCommandVibrate::Describe(ClassBuilder<AdvCommandVibrate>& c)
 void AdvCommandSe::Ctor(StringGridRow* row, AdvSettingDataManager* settingData)
 {
     AdvCommand::Ctor(row);
-    _label = SoundLabelCell(this, settingData);
-    _file = SoundFile(this, settingData, _label);
+    _label = PresentationCells::SoundLabelCell(this, settingData);
+    _file = PresentationCells::SoundFile(this, settingData, _label);
 }
 
 void AdvCommandSe::DoCommand(AdvEngine* engine)
 {
-    if (SoundManager* sound = SoundOf(engine))
+    if (SoundManager* sound = PresentationCells::SoundOf(engine))
         sound->PlaySe(_file, _label);
 }
 
@@ -690,13 +689,13 @@ void AdvCommandSe::Describe(ClassBuilder<AdvCommandSe>& c)
 void AdvCommandStopSe::Ctor(StringGridRow* row, AdvSettingDataManager* settingData)
 {
     AdvCommand::Ctor(row);
-    _label = SoundLabelCell(this, settingData);
-    _fadeTime = FadeTimeCell(this);
+    _label = PresentationCells::SoundLabelCell(this, settingData);
+    _fadeTime = PresentationCells::FadeTimeCell(this);
 }
 
 void AdvCommandStopSe::DoCommand(AdvEngine* engine)
 {
-    if (SoundManager* sound = SoundOf(engine))
+    if (SoundManager* sound = PresentationCells::SoundOf(engine))
         sound->StopSe(_label, _fadeTime);
 }
 
@@ -713,15 +712,15 @@ void AdvCommandStopSe::Describe(ClassBuilder<AdvCommandStopSe>& c)
 void AdvCommandBgm::Ctor(StringGridRow* row, AdvSettingDataManager* settingData)
 {
     AdvCommand::Ctor(row);
-    _label = SoundLabelCell(this, settingData);
-    _file = SoundFile(this, settingData, _label);
-    _fadeOutTime = ParseCellOptional<float>(AdvColumnName::Arg5, kDefaultFadeTime);
-    _fadeInTime = FadeTimeCell(this, 0.0f);
+    _label = PresentationCells::SoundLabelCell(this, settingData);
+    _file = PresentationCells::SoundFile(this, settingData, _label);
+    _fadeOutTime = ParseCellOptional<float>(AdvColumnName::Arg5, PresentationCells::kDefaultFadeTime);
+    _fadeInTime = PresentationCells::FadeTimeCell(this, 0.0f);
 }
 
 void AdvCommandBgm::DoCommand(AdvEngine* engine)
 {
-    if (SoundManager* sound = SoundOf(engine))
+    if (SoundManager* sound = PresentationCells::SoundOf(engine))
         sound->PlayBgm(_file, _fadeInTime, _fadeOutTime);
 }
 
@@ -740,12 +739,12 @@ void AdvCommandBgm::Describe(ClassBuilder<AdvCommandBgm>& c)
 void AdvCommandStopBgm::Ctor(StringGridRow* row)
 {
     AdvCommand::Ctor(row);
-    _fadeTime = FadeTimeCell(this);
+    _fadeTime = PresentationCells::FadeTimeCell(this);
 }
 
 void AdvCommandStopBgm::DoCommand(AdvEngine* engine)
 {
-    if (SoundManager* sound = SoundOf(engine))
+    if (SoundManager* sound = PresentationCells::SoundOf(engine))
         sound->StopBgm(_fadeTime);
 }
 
@@ -761,16 +760,16 @@ void AdvCommandStopBgm::Describe(ClassBuilder<AdvCommandStopBgm>& c)
 void AdvCommandAmbience::Ctor(StringGridRow* row, AdvSettingDataManager* settingData)
 {
     AdvCommand::Ctor(row);
-    _label = SoundLabelCell(this, settingData);
-    _file = SoundFile(this, settingData, _label);
+    _label = PresentationCells::SoundLabelCell(this, settingData);
+    _file = PresentationCells::SoundFile(this, settingData, _label);
     _isLoop = ParseCellOptional<bool>(AdvColumnName::Arg2, false);
-    _fadeOutTime = ParseCellOptional<float>(AdvColumnName::Arg5, kDefaultFadeTime);
-    _fadeInTime = FadeTimeCell(this, 0.0f);
+    _fadeOutTime = ParseCellOptional<float>(AdvColumnName::Arg5, PresentationCells::kDefaultFadeTime);
+    _fadeInTime = PresentationCells::FadeTimeCell(this, 0.0f);
 }
 
 void AdvCommandAmbience::DoCommand(AdvEngine* engine)
 {
-    if (SoundManager* sound = SoundOf(engine))
+    if (SoundManager* sound = PresentationCells::SoundOf(engine))
         sound->PlayAmbience(_file, _isLoop, _fadeInTime, _fadeOutTime);
 }
 
@@ -790,12 +789,12 @@ void AdvCommandAmbience::Describe(ClassBuilder<AdvCommandAmbience>& c)
 void AdvCommandStopAmbience::Ctor(StringGridRow* row)
 {
     AdvCommand::Ctor(row);
-    _fadeTime = FadeTimeCell(this);
+    _fadeTime = PresentationCells::FadeTimeCell(this);
 }
 
 void AdvCommandStopAmbience::DoCommand(AdvEngine* engine)
 {
-    if (SoundManager* sound = SoundOf(engine))
+    if (SoundManager* sound = PresentationCells::SoundOf(engine))
         sound->StopAmbience(_fadeTime);
 }
 
@@ -813,12 +812,12 @@ void AdvCommandVoice::Ctor(StringGridRow* row, AdvSettingDataManager* settingDat
     AdvCommand::Ctor(row);
     _characterLabel = ParseCell<String*>(AdvColumnName::Arg1);
     _voice = ParseCell<String*>(AdvColumnName::Voice);
-    _file = VoiceFile(this, settingData, _voice);
+    _file = PresentationCells::VoiceFile(this, settingData, _voice);
 }
 
 void AdvCommandVoice::DoCommand(AdvEngine* engine)
 {
-    if (SoundManager* sound = SoundOf(engine))
+    if (SoundManager* sound = PresentationCells::SoundOf(engine))
         sound->PlayVoice(_characterLabel, _file);
 }
 
@@ -836,12 +835,12 @@ void AdvCommandVoice::Describe(ClassBuilder<AdvCommandVoice>& c)
 void AdvCommandStopVoice::Ctor(StringGridRow* row)
 {
     AdvCommand::Ctor(row);
-    _fadeTime = FadeTimeCell(this);
+    _fadeTime = PresentationCells::FadeTimeCell(this);
 }
 
 void AdvCommandStopVoice::DoCommand(AdvEngine* engine)
 {
-    if (SoundManager* sound = SoundOf(engine))
+    if (SoundManager* sound = PresentationCells::SoundOf(engine))
         sound->StopVoice(_fadeTime);
 }
 
@@ -857,12 +856,12 @@ void AdvCommandStopVoice::Describe(ClassBuilder<AdvCommandStopVoice>& c)
 void AdvCommandStopSound::Ctor(StringGridRow* row)
 {
     AdvCommand::Ctor(row);
-    _fadeTime = FadeTimeCell(this, AdvCommandStopSound::kDefaultFadeTime);
+    _fadeTime = PresentationCells::FadeTimeCell(this, AdvCommandStopSound::kDefaultFadeTime);
 }
 
 void AdvCommandStopSound::DoCommand(AdvEngine* engine)
 {
-    if (SoundManager* sound = SoundOf(engine))
+    if (SoundManager* sound = PresentationCells::SoundOf(engine))
     {
         sound->StopBgm(_fadeTime);
         sound->StopAmbience(_fadeTime);

@@ -15,7 +15,6 @@
 
 #include <algorithm>
 
-
 using namespace Zurad;
 using namespace EngineHarness;
 
@@ -150,16 +149,15 @@ TEST_F(PresentationCommandTest, CharacterRowsDrawTheirPatternOnALayerAndShowThei
              "\tFriend\t<Off>\t\t\t\t\t\t\tHidden.\n"
              "\t\t\t\t\t\t\t\t\tJust text.\n");
     PlayUntilRun("Talk", "run AdvCommandText Talk page 3");
-    EXPECT_EQ(Requests("gfx"),
-              (std::vector<std::string>{
-                  // No layer cell: the kind's default layer (the first character layer of the table).
-                  "[gfx] character Student graphic Student,happy layer Front fade 0.2",
-                  // Another layer: off the old one first.
-                  "[gfx] character off Student fade 0.5",
-                  "[gfx] character Student graphic Student, layer Back fade 0.5",
-                  // The hide tag fades out instead of drawing.
-                  "[gfx] character off Friend fade 0.2",
-              }));
+    EXPECT_EQ(Requests("gfx"), (std::vector<std::string>{
+                                   // No layer cell: the kind's default layer (the first character layer of the table).
+                                   "[gfx] character Student graphic Student,happy layer Front fade 0.2",
+                                   // Another layer: off the old one first.
+                                   "[gfx] character off Student fade 0.5",
+                                   "[gfx] character Student graphic Student, layer Back fade 0.5",
+                                   // The hide tag fades out instead of drawing.
+                                   "[gfx] character off Friend fade 0.2",
+                               }));
     EXPECT_EQ(WindowTexts(),
               (std::vector<std::string>{"Good morning.", "On the back layer.", "Hidden.", "Just text."}));
     // Rows without page control each ended their page.
@@ -180,19 +178,18 @@ TEST_F(PresentationCommandTest, AnEventPictureStandsInForCharactersUntilTheNextB
              "\tFriend\t\t\t\t\t\t\t\tBack again.\n");
     PlayUntilRun("Event", "run AdvCommandCharacter Event page 3");
     AdvGraphicManager* graphics = m_Engine->get_GraphicManager();
-    EXPECT_EQ(Requests("gfx"),
-              (std::vector<std::string>{
-                  "[gfx] sprite Star graphic Star layer Sky fade 0.2",
-                  "[gfx] character Student graphic Student, layer Front fade 0.2",
-                  // The event picture takes the characters off and stands in for the background.
-                  "[gfx] character off all fade 0.2",
-                  "[gfx] bg Background graphic Sunset layer Stage fade 0.2",
-                  // The character rows in event mode change no graphic...
-                  "[gfx] bg off all fade 0.2",
-                  "[gfx] bg Background graphic Room layer Stage fade 0.2",
-                  // ...until a background ends the event mode.
-                  "[gfx] character Friend graphic Friend, layer Front fade 0.2",
-              }));
+    EXPECT_EQ(Requests("gfx"), (std::vector<std::string>{
+                                   "[gfx] sprite Star graphic Star layer Sky fade 0.2",
+                                   "[gfx] character Student graphic Student, layer Front fade 0.2",
+                                   // The event picture takes the characters off and stands in for the background.
+                                   "[gfx] character off all fade 0.2",
+                                   "[gfx] bg Background graphic Sunset layer Stage fade 0.2",
+                                   // The character rows in event mode change no graphic...
+                                   "[gfx] bg off all fade 0.2",
+                                   "[gfx] bg Background graphic Room layer Stage fade 0.2",
+                                   // ...until a background ends the event mode.
+                                   "[gfx] character Friend graphic Friend, layer Front fade 0.2",
+                               }));
     // ...but they play their voice and show their text.
     ASSERT_EQ(Requests("sound").size(), 1u);
     EXPECT_TRUE(Requests("sound")[0].starts_with("[sound] voice Student file hello")) << Requests("sound")[0];
