@@ -65,14 +65,14 @@ protected:
               {"Main", m_Rows}});
     }
     // Plays the label, tapping at every wait, until the player has run the command of
-    // the transcript line; the sink keeps the requests of the label's commands only
-    // (not the clearing that starts and ends a scenario).
+    // the transcript line; the sink and the window keep this run's requests only.
     void PlayUntilRun(const char* label, const std::string& runLine)
     {
         // A new game leaves the sound alone here, so that the sink holds the rows' requests only.
         m_Engine->_isClearSoundOnReset = false;
         m_Sink.Clear();
         m_Log.Clear();
+        m_Window->_calls->Clear();
         // A start runs the commands that need no files at once.
         m_Engine->StartGame(Str(label));
         ASSERT_TRUE(RunUntil(
@@ -148,6 +148,10 @@ TEST_F(PresentationCommandTest, CharacterRowsDrawTheirPatternOnALayerAndShowThei
              "\tStudent\t\tBack\t\t\t0.5\t\t\tOn the back layer.\n"
              "\tFriend\t<Off>\t\t\t\t\t\t\tHidden.\n"
              "\t\t\t\t\t\t\t\t\tJust text.\n");
+    // The speaker's display name comes with the text.
+    PlayUntilRun("Talk", "run AdvCommandCharacter Talk page 0");
+    EXPECT_EQ(Utf8(m_Page->get_NameText()), "The student");
+
     PlayUntilRun("Talk", "run AdvCommandText Talk page 3");
     EXPECT_EQ(Requests("gfx"), (std::vector<std::string>{
                                    // No layer cell: the kind's default layer (the first character layer of the table).
@@ -421,10 +425,14 @@ TEST_F(PresentationCommandTest, TheGalleryRecordAndTheEventModeSurviveTheirSaves
     gallery->AddCgLabel(Str("Sunset"));
     gallery->AddCgLabel(Str("Dawn"));
     gallery->AddSceneLabel(Str("Ending"));
-    ByteArray* bytes = BinaryBufferUtil::ToBuffer([&](BinaryWriter* writer) { gallery->Write(writer); });
-    auto* read = ri2var::New<AdvGallerySaveData>();
+    // Through the engine's system records, as the system save file holds them.
+    ByteArray* bytes = BinaryBufferUtil::ToBuffer(
+        [&](BinaryWriter* writer) { m_Engine->_systemRecords->WriteRecord(AdvSystemRecord::Gallery, writer); });
+    auto* otherEngine = ri2var::New<RovedEngine::GameObject>(Str("Other"))->AddComponent<AdvEngine>();
+    AdvGallerySaveData* read = otherEngine->get_GalleryData();
     read->AddCgLabel(Str("Stale"));
-    BinaryBufferUtil::ReadBuffer(bytes, [&](BinaryReader* reader) { read->Read(reader); });
+    BinaryBufferUtil::ReadBuffer(bytes, [&](BinaryReader* reader)
+                                 { otherEngine->_systemRecords->ReadRecord(AdvSystemRecord::Gallery, reader); });
     EXPECT_TRUE(read->CheckCgLabel(Str("Sunset")));
     EXPECT_TRUE(read->CheckCgLabel(Str("Dawn")));
     EXPECT_TRUE(read->CheckSceneLabel(Str("Ending")));
