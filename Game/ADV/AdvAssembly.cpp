@@ -60,6 +60,8 @@
 #include "Game/ADV/Data/AdvTransitionManager.h"
 #include "Game/ADV/Engine/AdvPageController.h"
 #include "Game/ADV/Presentation/Node2D.h"
+#include "Game/ADV/Presentation/AdvMoviePlayer.h"
+#include "Game/ADV/Scenario/AdvPresentationCommands.h"
 
 namespace Zurad
 {
@@ -231,6 +233,38 @@ void DescribeAdvAssembly(ri2var::AssemblyBuilder& assembly)
         .Add<AdvCommandChangeMessageWindow>()
         .Add<AdvCommandInitMessageWindows>()
         .Add<AdvCommandPageControl>()
+        // Presentation: the graphic, effect and movie requests and the commands that make them.
+        .Add<AdvGraphicOperationArg>()
+        .Add<AdvGraphicGroup>()
+        .Add<AdvEffectTargetType>()
+        .Add<AdvEffectWaitType>()
+        .Add<AdvEffectData>()
+        .Add<AdvRunningEffect>()
+        .Add<AdvMoviePlayer>()
+        .Add<AdvCommandCharacter>()
+        .Add<AdvCommandText>()
+        .Add<AdvCommandCharacterOff>()
+        .Add<AdvCommandBackground>()
+        .Add<AdvCommandBackgroundOff>()
+        .Add<AdvCommandEventGraphic>()
+        .Add<AdvCommandEventGraphicOff>()
+        .Add<AdvCommandSprite>()
+        .Add<AdvCommandSpriteOff>()
+        .Add<AdvCommandMovie>()
+        .Add<AdvCommandTween>()
+        .Add<AdvCommandFadeIn>()
+        .Add<AdvCommandFadeOut>()
+        .Add<AdvCommandPresetTween>()
+        .Add<AdvCommandVibrate>()
+        .Add<AdvCommandSe>()
+        .Add<AdvCommandStopSe>()
+        .Add<AdvCommandBgm>()
+        .Add<AdvCommandStopBgm>()
+        .Add<AdvCommandAmbience>()
+        .Add<AdvCommandStopAmbience>()
+        .Add<AdvCommandVoice>()
+        .Add<AdvCommandStopVoice>()
+        .Add<AdvCommandStopSound>()
         .Add<AdvIfData>()
         .Add<AdvIfManager>()
         .Add<AdvSubroutineInfo>()

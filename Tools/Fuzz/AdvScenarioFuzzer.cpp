@@ -1,6 +1,7 @@
 #include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/Engine/AdvJumpManager.h"
 #include "Game/ADV/Param/AdvParamManager.h"
+#include "Game/ADV/Save/AdvGallerySaveData.h"
 #include "Game/ADV/Scenario/AdvDataManager.h"
 #include "Game/ADV/Scenario/AdvMacroManager.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"
@@ -19,7 +20,9 @@
 //   2 parameter sheets (the text as the plain sheet and as a structure sheet),
 //   3 a scenario sheet, also given as a macro sheet, made into labels and pages,
 //   4 a novel text, parsed with its tags and in parameter-only mode,
-//   5 a jump manager's save buffer (the open subroutine calls).
+//   5 a jump manager's save buffer (the open subroutine calls),
+//   6 a gallery record of the system save data (the pictures and scenes seen),
+//   7 a graphic manager's save buffer (the event mode).
 // Every reader must fail cleanly (a logged error, or a managed exception).
 
 using namespace Zurad;
@@ -65,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         AdvSettingDataManager* settings = Settings();
         AdvParamManager* params = settings->get_DefaultParam();
         String* text = System::Text::Encoding::get_UTF8()->GetString(bytes);
-        switch (data[0] % 6)
+        switch (data[0] % 8)
         {
         case 0:
             params->ReadSaveBuffer(bytes);
@@ -101,6 +104,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             auto* jumps = ri2var::New<AdvJumpManager>();
             BinaryBufferUtil::ReadBuffer(bytes, [&](BinaryReader* reader) { jumps->Read(engine, reader); });
             BinaryBufferUtil::ToBuffer([&](BinaryWriter* writer) { jumps->Write(writer); });
+            break;
+        }
+        case 6:
+        {
+            auto* gallery = ri2var::New<AdvGallerySaveData>();
+            BinaryBufferUtil::ReadBuffer(bytes, [&](BinaryReader* reader) { gallery->Read(reader); });
+            BinaryBufferUtil::ToBuffer([&](BinaryWriter* writer) { gallery->Write(writer); });
+            break;
+        }
+        case 7:
+        {
+            auto* graphics = ri2var::New<AdvGraphicManager>();
+            graphics->ReadSaveBuffer(bytes);
+            graphics->ToSaveBuffer();
             break;
         }
         case 3:

@@ -8,6 +8,7 @@
 
 #include "Game/ADV/Engine/AdvEngineParts.h"
 #include "Game/ADV/Param/AdvParamManager.h"
+#include "Game/ADV/Save/AdvGallerySaveData.h"
 #include "Game/ADV/Save/AdvHistorySaveData.h"
 #include "Game/ADV/Save/AdvGallerySaveData.h"
 #include "Game/ADV/Save/AdvSaveData.h"
@@ -118,6 +119,7 @@ struct AdvEngine : RovedEngine::MonoBehaviour
     IAdvSaveEngine* get_SaveEngine() { return ri2var::As<IAdvSaveEngine>(_saveParts); }
     AdvReadHistorySaveData* get_ReadHistory() { return _systemRecords->_readHistory; }
     AdvSelectedHistorySaveData* get_SelectedHistory() { return _systemRecords->_selectedHistory; }
+    // The event pictures and gallery scenes seen, kept with the system save data.
     AdvGallerySaveData* get_GalleryData() { return _systemRecords->_gallery; }
     void SetComponents(AdvTransitionManager* transition, AdvUiManager* ui)
     {

@@ -35,34 +35,6 @@ void AdvCustomCommandManager::Describe(ClassBuilder<AdvCustomCommandManager>& c)
         .RI2VAR_VIRTUAL(OnClear);
 }
 
-ByteArray* AdvGraphicManager::ToSaveBuffer()
-{
-    return EmptyPartBuffer();
-}
-
-void AdvGraphicManager::Describe(ClassBuilder<AdvGraphicManager>& c)
-{
-    using Self = AdvGraphicManager;
-    c.Name("Zurad", "AdvGraphicManager")
-        .Parent<RovedEngine::MonoBehaviour>()
-        .RI2VAR_FIELD(_layerSetting, kFieldPrivate)
-        .RI2VAR_FIELD(_isLoading, kFieldPrivate)
-        .RI2VAR_FIELD(_clearCount, kFieldPrivate)
-        .RI2VAR_METHOD(BootInit)
-        .RI2VAR_METHOD(RemakeLayers)
-        .RI2VAR_METHOD(Clear)
-        .RI2VAR_METHOD(get_IsLoading);
-}
-
-void AdvEffectManager::Describe(ClassBuilder<AdvEffectManager>& c)
-{
-    using Self = AdvEffectManager;
-    c.Name("Zurad", "AdvEffectManager")
-        .Parent<RovedEngine::MonoBehaviour>()
-        .RI2VAR_FIELD(_isPageWaiting, kFieldPrivate)
-        .RI2VAR_METHOD(IsPageWaiting);
-}
-
 AdvEngine* AdvUiManager::get_Engine()
 {
     if (_engine == nullptr)
@@ -109,50 +81,6 @@ void AdvUiManager::Describe(ClassBuilder<AdvUiManager>& c)
         .RI2VAR_METHOD(get_IsShowingMessageWindow)
         .RI2VAR_VIRTUAL(Clear)
         .RI2VAR_METHOD(OnTapMessageArea);
-}
-
-SoundManager* SoundManager::GetInstance()
-{
-    if (!RovedEngine::Object::op_Implicit(s_Instance))
-        s_Instance = RovedEngine::Object::FindObjectOfType<SoundManager>();
-    return RovedEngine::Object::op_Implicit(s_Instance) ? s_Instance : nullptr;
-}
-
-void SoundManager::PlaySe(IAdvAudioClip* clip, String*, int32_t)
-{
-    ++_sePlayCount;
-    _lastSe = clip;
-}
-
-ByteArray* SoundManager::ToSaveBuffer()
-{
-    return EmptyPartBuffer();
-}
-
-void SoundManager::Describe(ClassBuilder<SoundManager>& c)
-{
-    using Self = SoundManager;
-    c.Name("Zurad", "SoundManager")
-        .Parent<RovedEngine::MonoBehaviour>()
-        .RI2VAR_FIELD(_defaultFadeTime, kFieldPrivate)
-        .RI2VAR_FIELD(_isPlayingVoice, kFieldPrivate)
-        .RI2VAR_FIELD(_isLoading, kFieldPrivate)
-        .RI2VAR_FIELD(_stopBgmCount, kFieldPrivate)
-        .RI2VAR_FIELD(_stopAmbienceCount, kFieldPrivate)
-        .RI2VAR_FIELD(_stopVoiceCount, kFieldPrivate)
-        .RI2VAR_FIELD(_lastStopFadeTime, kFieldPrivate)
-        .RI2VAR_FIELD(_sePlayCount, kFieldPrivate)
-        .RI2VAR_FIELD(_lastSe, kFieldPrivate)
-        .RI2VAR_STATIC_FIELD(s_Instance, kFieldPrivate)
-        .Constructor<&Self::Ctor>()
-        .RI2VAR_METHOD(GetInstance)
-        .RI2VAR_METHOD(PlaySe)
-        .RI2VAR_METHOD(get_SePlayCount)
-        .RI2VAR_OVERLOAD(StopBgm, void(float))
-        .RI2VAR_OVERLOAD(StopAmbience, void(float))
-        .RI2VAR_METHOD(StopVoice)
-        .RI2VAR_METHOD(IsPlayingVoice)
-        .RI2VAR_METHOD(IsLoading);
 }
 
 ByteArray* AdvSelectionManager::ToSaveBuffer()

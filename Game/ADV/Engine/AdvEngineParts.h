@@ -8,6 +8,9 @@
 #include "Game/ADV/Data/AdvTransitionManager.h"
 #include "Game/ADV/File/AdvAudio.h"
 #include "Game/ADV/File/BinaryUtil.h"
+#include "Game/ADV/Presentation/AdvEffectManager.h"
+#include "Game/ADV/Presentation/AdvGraphicManager.h"
+#include "Game/ADV/Presentation/SoundManager.h"
 #include "Managed/Engine/MonoBehaviour.h"
 #include "Managed/Engine/PersistentEvent.h"
 
@@ -31,34 +34,6 @@ struct AdvCustomCommandManager : RovedEngine::MonoBehaviour
     void OnClear() {}
     static void Describe(ri2var::ClassBuilder<AdvCustomCommandManager>& c);
 };
-
-struct AdvGraphicManager : RovedEngine::MonoBehaviour
-{
-    AdvLayerSetting* _layerSetting;
-    bool _isLoading;
-    int32_t _clearCount;
-
-    void BootInit(AdvEngine*, AdvLayerSetting* setting) { _layerSetting = setting; }
-    void RemakeLayers(AdvLayerSetting* setting) { _layerSetting = setting; }
-    void Clear() { ++_clearCount; }
-    bool get_IsLoading() { return _isLoading; }
-    void set_IsLoading(bool value) { _isLoading = value; }
-    AdvLayerSetting* get_LayerSetting() { return _layerSetting; }
-    int32_t get_ClearCount() { return _clearCount; }
-    ByteArray* ToSaveBuffer();
-    void ReadSaveBuffer(ByteArray*) {}
-    static void Describe(ri2var::ClassBuilder<AdvGraphicManager>& c);
-};
-
-struct AdvEffectManager : RovedEngine::MonoBehaviour
-{
-    bool _isPageWaiting;
-
-    bool IsPageWaiting() { return _isPageWaiting; }
-    void set_IsPageWaiting(bool value) { _isPageWaiting = value; }
-    static void Describe(ri2var::ClassBuilder<AdvEffectManager>& c);
-};
-
 
 // Input and text flags of the screens; while the page text is active its frame
 // update steps the page controller.
@@ -93,63 +68,6 @@ struct AdvUiManager : RovedEngine::MonoBehaviour
     // A tap on the message area.
     void OnTapMessageArea();
     static void Describe(ri2var::ClassBuilder<AdvUiManager>& c);
-};
-
-struct SoundManager : RovedEngine::MonoBehaviour
-{
-    static inline SoundManager* s_Instance = nullptr; // static storage: seen by the collector
-
-    float _defaultFadeTime;
-    int32_t _sePlayCount;
-    IAdvAudioClip* _lastSe;
-    bool _isPlayingVoice;
-    bool _isLoading;
-    int32_t _stopBgmCount;
-    int32_t _stopAmbienceCount;
-    int32_t _stopVoiceCount;
-    float _lastStopFadeTime;
-
-    void Ctor()
-    {
-        RovedEngine::MonoBehaviour::Ctor();
-        _defaultFadeTime = 0.2f;
-    }
-    float get_DefaultFadeTime() { return _defaultFadeTime; }
-    // The scene's sound manager (looked up while the kept one is gone), or null.
-    static SoundManager* GetInstance();
-    // Plays the clip in the sound-effect group at the default sound-effect volume;
-    // until the sound groups exist a sound effect is counted and kept as the last.
-    void PlaySe(IAdvAudioClip* clip, String* label, int32_t playMode);
-    int32_t get_SePlayCount() { return _sePlayCount; }
-    IAdvAudioClip* get_LastSe() { return _lastSe; }
-    void StopBgm() { StopBgm(_defaultFadeTime); }
-    void StopBgm(float fadeTime)
-    {
-        ++_stopBgmCount;
-        _lastStopFadeTime = fadeTime;
-    }
-    void StopAmbience() { StopAmbience(_defaultFadeTime); }
-    void StopAmbience(float fadeTime)
-    {
-        ++_stopAmbienceCount;
-        _lastStopFadeTime = fadeTime;
-    }
-    void StopVoice()
-    {
-        ++_stopVoiceCount;
-        _isPlayingVoice = false;
-    }
-    bool IsPlayingVoice() { return _isPlayingVoice; }
-    void set_IsPlayingVoice(bool value) { _isPlayingVoice = value; }
-    bool IsLoading() { return _isLoading; }
-    void set_IsLoading(bool value) { _isLoading = value; }
-    int32_t get_StopBgmCount() { return _stopBgmCount; }
-    int32_t get_StopAmbienceCount() { return _stopAmbienceCount; }
-    int32_t get_StopVoiceCount() { return _stopVoiceCount; }
-    float get_LastStopFadeTime() { return _lastStopFadeTime; }
-    ByteArray* ToSaveBuffer();
-    void ReadSaveBuffer(ByteArray*) {}
-    static void Describe(ri2var::ClassBuilder<SoundManager>& c);
 };
 
 struct AdvSelectionManager : RovedEngine::MonoBehaviour

@@ -19,6 +19,7 @@ struct AdvGallerySaveData : System::Object
     bool CheckCgLabel(String* label) { return Contains(_cgLabels, label); }
     void AddSceneLabel(String* label);
     bool CheckSceneLabel(String* label) { return Contains(_sceneLabels, label); }
+    StringList* get_CgLabels() { return _cgLabels; }
 
     // The record inside the system save: version 0, then each list as a count and
     // its labels. A record of another version is logged and leaves both lists as they were.

@@ -8,8 +8,10 @@
 #include "Game/ADV/Scenario/AdvControlCommands.h"
 #include "Game/ADV/Scenario/AdvDataManager.h"
 #include "Game/ADV/Scenario/AdvFlowCommands.h"
+#include "Game/ADV/Scenario/AdvPresentationCommands.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"
 #include "Game/ADV/Setting/AdvSettingDataManager.h"
+#include "Game/ADV/Setting/GraphicInfo.h"
 #include "Managed/Engine/Debug.h"
 
 #include <string>
@@ -84,11 +86,21 @@ void AdvCommand::DoCommand(AdvEngine*)
     RaiseMissingImplementation(this, MethodOf<&AdvCommand::DoCommand>());
 }
 
-AssetFile* AdvCommand::AddLoadFile(String* path)
+AssetFile* AdvCommand::AddLoadFile(String* path, StringGridRow* settingData)
 {
+    // An entity command's parse-time row holds default values only: the command
+    // made again at run time registers the real files.
     if (_isEntityType)
         return nullptr;
-    return AddLoadFile(AssetFileManager::GetFileCreateIfMissing(path));
+    return AddLoadFile(AssetFileManager::GetFileCreateIfMissing(path, settingData));
+}
+
+void AdvCommand::AddLoadGraphic(GraphicInfoList* graphic)
+{
+    if (graphic == nullptr || _isEntityType)
+        return;
+    for (GraphicInfo* info : *graphic->get_InfoList())
+        AddLoadFile(info->get_File());
 }
 
 AssetFile* AdvCommand::AddLoadFile(AssetFile* file)
@@ -311,6 +323,8 @@ AdvCommand* AdvCommandParser::CreateBuiltinCommand(String* keyword, StringGridRo
     AdvCommand* command = CreateFlowCommand(index, row, settingData);
     if (command == nullptr)
         command = CreateControlCommand(index, row, settingData);
+    if (command == nullptr)
+        command = CreatePresentationCommand(index, row, settingData);
     return command;
 }
 

@@ -14,6 +14,7 @@
 namespace Zurad
 {
 struct AdvSettingDataManager;
+struct GraphicInfoList;
 struct AdvScenarioPageData;
 struct AdvScenarioTextDataInPage;
 using AssetFileList = System::Collections::Generic::List<AssetFile*>;
@@ -48,8 +49,12 @@ struct AdvCommand : System::Object
     StringArray* GetExtraCommandIdsFromCommand(AdvCommand*) { return nullptr; }
 
     // ---- Files ----
-    AssetFile* AddLoadFile(String* path);
+    AssetFile* AddLoadFile(String* path) { return AddLoadFile(path, nullptr); }
+    // The file of the path, made with the setting row that describes it (or null).
+    AssetFile* AddLoadFile(String* path, StringGridRow* settingData);
     AssetFile* AddLoadFile(AssetFile* file);
+    // The file of every picture of the list (nothing for a null list).
+    void AddLoadGraphic(GraphicInfoList* graphic);
     AssetFileList* get_LoadFileList() { return _loadFileList; }
     bool IsExistLoadFile() { return _loadFileList != nullptr && _loadFileList->get_Count() > 0; }
     void Load();

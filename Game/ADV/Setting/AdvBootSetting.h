@@ -55,7 +55,9 @@ struct AdvBootSetting : System::Object
     static constexpr const char* kPhotoExtension = ".jpg";
     static constexpr const char* kSoundExtension = ".ogg";
 
-    void Ctor() { _resourceDir = ri2var::StringEmpty(); }
+    // The folders under an empty root until the boot names one: rows read before a
+    // boot (tools, fuzzing) still get paths, never a missing folder.
+    void Ctor() { BootInit(ri2var::StringEmpty()); }
     void BootInit(String* resourceDir);
     String* get_ResourceDir() { return _resourceDir; }
     DefaultDirInfo* get_CharacterDirInfo() { return _characterDirInfo; }

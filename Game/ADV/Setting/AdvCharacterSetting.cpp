@@ -26,6 +26,27 @@ void AdvCharacterSettingData::Init(String* name, String* pattern, String* nameTe
     _nameText = nameText;
     _rowData = row;
     set_Key(MakeKey(name, pattern));
+    _graphic = New<GraphicInfoList>(Str(kGraphicSettingKind), get_Key(),
+                                    AdvParser::ParseCellOptional<String*>(row, AdvColumnName::FileType, StringEmpty()));
+    if (!AdvParser::IsEmptyCell(row, AdvColumnName::FileName))
+        AddGraphicInfo(row);
+}
+
+void AdvCharacterSettingData::BootInit(AdvBootSetting* bootSetting)
+{
+    if (bootSetting == nullptr)
+        return;
+    if (_pathCallback == nullptr || _bootSetting != bootSetting)
+    {
+        _bootSetting = bootSetting;
+        _pathCallback = MakeDelegate<GraphicInfoPathCallback, &AdvCharacterSettingData::BootSettingPath>(this);
+    }
+    _graphic->BootInit(_pathCallback);
+}
+
+String* AdvCharacterSettingData::BootSettingPath(String* fileName)
+{
+    return _bootSetting->get_CharacterDirInfo()->FileNameToPath(fileName);
 }
 
 void AdvCharacterSettingData::Describe(ClassBuilder<AdvCharacterSettingData>& c)
@@ -36,6 +57,11 @@ void AdvCharacterSettingData::Describe(ClassBuilder<AdvCharacterSettingData>& c)
         .RI2VAR_FIELD(_name, kFieldPrivate)
         .RI2VAR_FIELD(_pattern, kFieldPrivate)
         .RI2VAR_FIELD(_nameText, kFieldPrivate)
+        .RI2VAR_FIELD(_graphic, kFieldPrivate)
+        .RI2VAR_FIELD(_pathCallback, kFieldPrivate)
+        .RI2VAR_FIELD(_bootSetting, kFieldPrivate)
+        .RI2VAR_METHOD(get_Graphic)
+        .RI2VAR_METHOD(BootSettingPath, kMethodPrivate)
         .RI2VAR_METHOD(get_Name)
         .RI2VAR_METHOD(get_Pattern)
         .RI2VAR_METHOD(get_NameText);
@@ -46,6 +72,7 @@ void AdvCharacterInfo::Describe(ClassBuilder<AdvCharacterInfo>& c)
     using Self = AdvCharacterInfo;
     c.Name("Zurad", "AdvCharacterInfo")
         .RI2VAR_FIELD(_label, kFieldPrivate)
+        .RI2VAR_FIELD(_graphic, kFieldPrivate)
         .RI2VAR_FIELD(_errorMsg, kFieldPrivate)
         .RI2VAR_FIELD(_isHide, kFieldPrivate)
         .RI2VAR_FIELD(_isDefaultPattern, kFieldPrivate)
@@ -65,14 +92,21 @@ void AdvCharacterSetting::Ctor()
     _defaultKeys = New<SerializableDictionaryString>();
 }
 
-bool AdvCharacterSetting::TryContinueRow(AdvSettingDictionaryItem* last, StringGridRow* row, AdvBootSetting*)
+bool AdvCharacterSetting::TryContinueRow(AdvSettingDictionaryItem* last, StringGridRow* row,
+                                         AdvBootSetting* bootSetting)
 {
-    return last != nullptr && AdvParser::IsEmptyCell(row, AdvColumnName::Character) &&
-           AdvParser::IsEmptyCell(row, AdvColumnName::Pattern);
+    if (last == nullptr || !AdvParser::IsEmptyCell(row, AdvColumnName::Character) ||
+        !AdvParser::IsEmptyCell(row, AdvColumnName::Pattern))
+        return false;
+    // One more picture of the entry above.
+    auto* data = static_cast<AdvCharacterSettingData*>(last);
+    data->AddGraphicInfo(row);
+    data->BootInit(bootSetting);
+    return true;
 }
 
 AdvSettingDictionaryItem* AdvCharacterSetting::ParseFromRow(AdvSettingDictionaryItem* lastItem, StringGridRow* row,
-                                                            AdvBootSetting*)
+                                                            AdvBootSetting* bootSetting)
 {
     auto* last = static_cast<AdvCharacterSettingData*>(lastItem);
     String* name = AdvParser::ParseCellOptional<String*>(row, AdvColumnName::Character, StringEmpty());
@@ -99,6 +133,7 @@ AdvSettingDictionaryItem* AdvCharacterSetting::ParseFromRow(AdvSettingDictionary
         return nullptr;
     }
     AddData(data);
+    data->BootInit(bootSetting);
     if (!_defaultKeys->ContainsKey(name))
         _defaultKeys->Add(name, data->get_Key());
     return data;
@@ -157,6 +192,7 @@ AdvCharacterInfo* AdvCharacterSetting::ParseCharacterInfo(String* nameText, Stri
         data = defaultData;
     }
     info->_pattern = data->get_Pattern();
+    info->_graphic = data->get_Graphic();
     if (labelFromName && !String::IsNullOrEmpty(data->get_NameText()))
         info->_nameText = data->get_NameText();
     return info;

@@ -6,6 +6,7 @@
 
 #include "Game/ADV/File/BinaryUtil.h"
 #include "Game/ADV/Setting/AdvSettingBase.h"
+#include "Game/ADV/Setting/GraphicInfo.h"
 
 namespace Zurad
 {
@@ -14,7 +15,13 @@ struct AdvCharacterSettingData : AdvSettingDictionaryItem
     String* _name;
     String* _pattern;
     String* _nameText;
+    GraphicInfoList* _graphic;
+    // Turns the graphic's file names into paths under the character folder.
+    GraphicInfoPathCallback* _pathCallback;
+    AdvBootSetting* _bootSetting;
 
+    // The setting kind of a character's graphic list.
+    static constexpr const char* kGraphicSettingKind = "Character";
     // The entry key of a name and pattern.
     static constexpr const char* kKeyFormat = "{0},{1}";
     static String* MakeKey(String* name, String* pattern);
@@ -23,13 +30,21 @@ struct AdvCharacterSettingData : AdvSettingDictionaryItem
     String* get_Name() { return _name; }
     String* get_Pattern() { return _pattern; }
     String* get_NameText() { return _nameText; }
+    GraphicInfoList* get_Graphic() { return _graphic; }
+    void AddGraphicInfo(StringGridRow* row) { _graphic->AddFromRow(row); }
+    // Makes the files of the pictures not made yet (nothing without a boot setting).
+    void BootInit(AdvBootSetting* bootSetting);
 
     static void Describe(ri2var::ClassBuilder<AdvCharacterSettingData>& c);
+
+private:
+    String* BootSettingPath(String* fileName);
 };
 
 struct AdvCharacterInfo : System::Object
 {
     String* _label;
+    GraphicInfoList* _graphic;
     String* _errorMsg;
     bool _isHide;
     bool _isDefaultPattern;
@@ -37,6 +52,9 @@ struct AdvCharacterInfo : System::Object
     String* _pattern;
 
     String* get_Label() { return _label; }
+    // The pictures of the label and pattern; null for a hidden or unknown character.
+    GraphicInfoList* get_Graphic() { return _graphic; }
+    void set_Graphic(GraphicInfoList* graphic) { _graphic = graphic; }
     String* get_ErrorMsg() { return _errorMsg; }
     void set_ErrorMsg(String* message) { _errorMsg = message; }
     bool get_IsHide() { return _isHide; }
