@@ -17,8 +17,8 @@
 #                    tables and convert-file lists (an input's first byte chooses the reader)
 #   adv-scenario     the scenario engine's readers: parameter save buffers and sheets,
 #                    expressions, scenario and macro sheets, novel text, the jump
-#                    manager's and the graphic manager's save buffers and the gallery
-#                    record (the first byte chooses)
+#                    manager's, the graphic manager's and the selection manager's save
+#                    buffers and the gallery record (the first byte chooses)
 #   adv-settings     the setting tables: a chapter's setting sheets booted through the
 #                    setting data manager, and tween requests (the first byte chooses)
 #   shader-text      the shader-text scanner and grammar and the build of the

@@ -33,6 +33,9 @@
 #include "Game/ADV/Engine/AdvMessageWindowManager.h"
 #include "Game/ADV/Engine/AdvPageController.h"
 #include "Game/ADV/Engine/AdvScenarioPlayer.h"
+#include "Game/ADV/Engine/AdvSelectionAutoPlay.h"
+#include "Game/ADV/Engine/AdvSelectionManager.h"
+#include "Game/ADV/Scenario/AdvSelectionCommands.h"
 #include "Game/ADV/Scenario/AdvFlowCommands.h"
 #include "Game/ADV/Scenario/AdvControlCommands.h"
 #include "Game/ADV/Text/TextData.h"
@@ -277,7 +280,18 @@ void DescribeAdvAssembly(ri2var::AssemblyBuilder& assembly)
         .Add<AdvTransitionManager>()
         .Add<AdvUiManager>()
         .Add<SoundManager>()
+        // Selections, their commands, automatic play and the time limit.
+        .Add<AdvSelection>()
+        .Add<AdvSelectionManagerEvent>()
+        .Add<AdvSelectionClickHandler>()
         .Add<AdvSelectionManager>()
+        .Add<AdvCommandSelection>()
+        .Add<AdvCommandSelectionEnd>()
+        .Add<AdvCommandSelectionClick>()
+        .Add<AdvSelectionAutomaticType>()
+        .Add<AdvSelectionAutomaticSkip>()
+        .Add<AdvSelectionAutomatic>()
+        .Add<AdvSelectionTimeLimit>()
         .Add<AdvBacklogManager>()
         .Add<AdvEngineSaveParts>()
         .Add<AdvEngineSystemRecords>()

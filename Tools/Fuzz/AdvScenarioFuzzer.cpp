@@ -1,5 +1,7 @@
 #include "Game/ADV/Engine/AdvEngine.h"
+#include "Game/ADV/Engine/AdvEngineParts.h"
 #include "Game/ADV/Engine/AdvJumpManager.h"
+#include "Game/ADV/Engine/AdvSelectionManager.h"
 #include "Game/ADV/Param/AdvParamManager.h"
 #include "Game/ADV/Save/AdvGallerySaveData.h"
 #include "Game/ADV/Scenario/AdvDataManager.h"
@@ -22,7 +24,8 @@
 //   4 a novel text, parsed with its tags and in parameter-only mode,
 //   5 a jump manager's save buffer (the open subroutine calls),
 //   6 a gallery record of the system save data (the pictures and scenes seen),
-//   7 a graphic manager's save buffer (the event mode).
+//   7 a graphic manager's save buffer (the event mode),
+//   8 a selection manager's save buffer (the pending choices, clickable ones registered).
 // Every reader must fail cleanly (a logged error, or a managed exception).
 
 using namespace Zurad;
@@ -48,6 +51,21 @@ AdvSettingDataManager* Settings()
     settings->get_DefaultParam()->ParseGrid(Grid("fuzz:Item{}", Str(kStructSheet)), nullptr);
     return settings;
 }
+
+// The engine object the choices are read for, made once: the reader creates the
+// choices' expressions and registers clicks through it.
+AdvSelectionManager* SelectionManager()
+{
+    static AdvSelectionManager* s_Manager = nullptr; // kept alive by its scene object
+    if (s_Manager == nullptr)
+    {
+        auto* engineObject = ri2var::New<RovedEngine::GameObject>(Str("Engine"));
+        engineObject->AddComponent<AdvEngine>();
+        engineObject->AddComponent<AdvDataManager>();
+        s_Manager = engineObject->AddComponent<AdvSelectionManager>();
+    }
+    return s_Manager;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -68,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         AdvSettingDataManager* settings = Settings();
         AdvParamManager* params = settings->get_DefaultParam();
         String* text = System::Text::Encoding::get_UTF8()->GetString(bytes);
-        switch (data[0] % 8)
+        switch (data[0] % 9)
         {
         case 0:
             params->ReadSaveBuffer(bytes);
@@ -118,6 +136,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             auto* graphics = ri2var::New<AdvGraphicManager>();
             graphics->ReadSaveBuffer(bytes);
             graphics->ToSaveBuffer();
+            break;
+        }
+        case 8:
+        {
+            AdvSelectionManager* selection = SelectionManager();
+            selection->ReadSaveBuffer(bytes);
+            selection->ToSaveBuffer();
+            for (AdvSelection* choice : *selection->get_SpriteSelections())
+                selection->get_Engine()->get_GraphicManager()->ClickObject(choice->get_SpriteName());
+            selection->Clear();
             break;
         }
         case 3:

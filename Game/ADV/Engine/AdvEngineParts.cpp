@@ -8,16 +8,6 @@ using namespace ri2var;
 
 namespace Zurad
 {
-namespace
-{
-// The presentation managers keep no state of their own in a save yet: an empty
-// versioned record.
-ByteArray* EmptyPartBuffer()
-{
-    return BinaryBufferUtil::ToBuffer([](BinaryWriter* writer) { writer->Write(int32_t(0)); });
-}
-} // namespace
-
 void AdvEngineEvent::Describe(ClassBuilder<AdvEngineEvent>& c)
 {
     using Self = AdvEngineEvent;
@@ -81,23 +71,6 @@ void AdvUiManager::Describe(ClassBuilder<AdvUiManager>& c)
         .RI2VAR_METHOD(get_IsShowingMessageWindow)
         .RI2VAR_VIRTUAL(Clear)
         .RI2VAR_METHOD(OnTapMessageArea);
-}
-
-ByteArray* AdvSelectionManager::ToSaveBuffer()
-{
-    return EmptyPartBuffer();
-}
-
-void AdvSelectionManager::Describe(ClassBuilder<AdvSelectionManager>& c)
-{
-    using Self = AdvSelectionManager;
-    c.Name("Zurad", "AdvSelectionManager")
-        .Parent<RovedEngine::MonoBehaviour>()
-        .RI2VAR_FIELD(_isShowing, kFieldPrivate)
-        .RI2VAR_FIELD(_isWaitInput, kFieldPrivate)
-        .RI2VAR_FIELD(_clearCount, kFieldPrivate)
-        .RI2VAR_METHOD(Clear)
-        .RI2VAR_METHOD(TryStartWaitInputIfShowing);
 }
 
 void AdvBacklogManager::Describe(ClassBuilder<AdvBacklogManager>& c)

@@ -1,11 +1,11 @@
 #pragma once
 
-// The scene components the engine drives besides the player: graphics, effects,
-// transitions, the UI manager, sound, selections, the backlog and custom
-// commands. Each holds the members the engine, the player and the page
-// controller call; the presentation and screen work behind them joins later.
+// The scene components the engine drives besides the player, gathered for the
+// engine: the UI manager, the backlog and custom commands here, the presentation
+// managers and the selection manager from their own headers.
 
 #include "Game/ADV/Data/AdvTransitionManager.h"
+#include "Game/ADV/Engine/AdvSelectionManager.h"
 #include "Game/ADV/File/AdvAudio.h"
 #include "Game/ADV/File/BinaryUtil.h"
 #include "Game/ADV/Presentation/AdvEffectManager.h"
@@ -19,6 +19,7 @@ namespace Zurad
 struct AdvEngine;
 struct AdvLayerSetting;
 struct AdvScenarioTextDataInPage;
+struct StringGridRow;
 
 // Events whose argument is the engine.
 struct AdvEngineEvent : RovedEngine::PersistentEvent1<AdvEngine*>
@@ -68,32 +69,6 @@ struct AdvUiManager : RovedEngine::MonoBehaviour
     // A tap on the message area.
     void OnTapMessageArea();
     static void Describe(ri2var::ClassBuilder<AdvUiManager>& c);
-};
-
-struct AdvSelectionManager : RovedEngine::MonoBehaviour
-{
-    bool _isShowing;
-    bool _isWaitInput;
-    int32_t _clearCount;
-
-    void Clear()
-    {
-        ++_clearCount;
-        _isShowing = _isWaitInput = false;
-    }
-    int32_t get_ClearCount() { return _clearCount; }
-    bool get_IsShowing() { return _isShowing; }
-    bool get_IsWaitInput() { return _isWaitInput; }
-    // With choices showing, the page-end text hands its wait to the choices.
-    bool TryStartWaitInputIfShowing()
-    {
-        if (_isShowing)
-            _isWaitInput = true;
-        return _isShowing;
-    }
-    ByteArray* ToSaveBuffer();
-    void ReadSaveBuffer(ByteArray*) {}
-    static void Describe(ri2var::ClassBuilder<AdvSelectionManager>& c);
 };
 
 struct AdvBacklogManager : RovedEngine::MonoBehaviour

@@ -276,6 +276,33 @@ void AdvGraphicManager::ReadSaveBuffer(ByteArray* buffer)
                                  });
 }
 
+void AdvGraphicManager::AddClickEvent(String* name, bool, StringGridRow*, RovedEngine::EventCallback* callback)
+{
+    if (_clickEvents == nullptr)
+        _clickEvents = New<AdvClickEventTable>();
+    _clickEvents->set_Item(name, callback);
+}
+
+void AdvGraphicManager::RemoveClickEvent(String* name)
+{
+    if (_clickEvents != nullptr)
+        _clickEvents->Remove(name);
+}
+
+bool AdvGraphicManager::IsClickable(String* name)
+{
+    return _clickEvents != nullptr && name != nullptr && _clickEvents->ContainsKey(name);
+}
+
+bool AdvGraphicManager::ClickObject(String* name)
+{
+    RovedEngine::EventCallback* callback = nullptr;
+    if (_clickEvents == nullptr || name == nullptr || !_clickEvents->TryGetValue(name, callback))
+        return false;
+    callback->Invoke();
+    return true;
+}
+
 void AdvGraphicManager::Describe(ClassBuilder<AdvGraphicManager>& c)
 {
     using Self = AdvGraphicManager;
@@ -288,6 +315,7 @@ void AdvGraphicManager::Describe(ClassBuilder<AdvGraphicManager>& c)
         .RI2VAR_FIELD(_bgManager, kFieldPrivate)
         .RI2VAR_FIELD(_characterManager, kFieldPrivate)
         .RI2VAR_FIELD(_spriteManager, kFieldPrivate)
+        .RI2VAR_FIELD(_clickEvents, kFieldPrivate)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(BootInit)
         .RI2VAR_METHOD(RemakeLayers)
@@ -297,6 +325,9 @@ void AdvGraphicManager::Describe(ClassBuilder<AdvGraphicManager>& c)
         .RI2VAR_METHOD(get_CharacterManager)
         .RI2VAR_METHOD(get_SpriteManager)
         .RI2VAR_METHOD(get_IsEventMode)
-        .RI2VAR_METHOD(set_IsEventMode);
+        .RI2VAR_METHOD(set_IsEventMode)
+        .RI2VAR_METHOD(AddClickEvent)
+        .RI2VAR_METHOD(RemoveClickEvent)
+        .RI2VAR_METHOD(ClickObject);
 }
 } // namespace Zurad

@@ -10,6 +10,7 @@
 #include "Game/ADV/File/BinaryUtil.h"
 #include "Game/ADV/Setting/AdvLayerSetting.h"
 #include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/PersistentEvent.h"
 
 namespace Zurad
 {
@@ -93,6 +94,8 @@ private:
     const char* GroupWord();
 };
 
+using AdvClickEventTable = System::Collections::Generic::Dictionary<String*, RovedEngine::EventCallback*>;
+
 struct AdvGraphicManager : RovedEngine::MonoBehaviour
 {
     AdvLayerSetting* _layerSetting;
@@ -102,6 +105,7 @@ struct AdvGraphicManager : RovedEngine::MonoBehaviour
     AdvGraphicGroup* _bgManager;
     AdvGraphicGroup* _characterManager;
     AdvGraphicGroup* _spriteManager;
+    AdvClickEventTable* _clickEvents;
 
     // The name the background (and an event picture) is drawn as.
     static constexpr const char* kBackgroundObjectName = "Background";
@@ -121,6 +125,14 @@ struct AdvGraphicManager : RovedEngine::MonoBehaviour
     bool get_IsEventMode() { return _isEventMode; }
     void set_IsEventMode(bool value) { _isEventMode = value; }
     static String* get_BackgroundObjectName();
+    // Clickable objects: a click on the named object runs its callback (the
+    // polygon flag asks for a hit test on the object's shape). Until objects are
+    // drawn every name counts as displayed.
+    void AddClickEvent(String* name, bool isPolygon, StringGridRow* row, RovedEngine::EventCallback* callback);
+    void RemoveClickEvent(String* name);
+    bool IsClickable(String* name);
+    // A click on the named object: false when it takes no clicks.
+    bool ClickObject(String* name);
     // The event-mode flag in a versioned record.
     ByteArray* ToSaveBuffer();
     void ReadSaveBuffer(ByteArray* buffer);

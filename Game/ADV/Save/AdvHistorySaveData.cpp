@@ -1,5 +1,6 @@
 #include "Game/ADV/Save/AdvHistorySaveData.h"
 
+#include "Game/ADV/Engine/AdvSelectionManager.h"
 #include "Game/ADV/Save/Language.h"
 #include "Managed/Engine/Debug.h"
 
@@ -74,16 +75,18 @@ void AdvReadHistorySaveData::Describe(ClassBuilder<AdvReadHistorySaveData>& c)
 
 // ---- AdvSelectedHistoryData ----
 
-void AdvSelectedHistoryData::Ctor(String* historyKey, String* text, String* label)
+void AdvSelectedHistoryData::Ctor(AdvSelection* selection)
 {
-    _historyKey = OrEmpty(historyKey);
-    _text = OrEmpty(text);
-    _label = OrEmpty(label);
+    _historyKey = OrEmpty(selection->get_HistoryKey());
+    _text = OrEmpty(selection->get_Text());
+    _label = OrEmpty(selection->get_Label());
 }
 
 void AdvSelectedHistoryData::Ctor(BinaryReader* reader, int32_t version)
 {
-    Ctor(nullptr, nullptr, nullptr);
+    _historyKey = StringEmpty();
+    _text = StringEmpty();
+    _label = StringEmpty();
     if (version != AdvSelectedHistorySaveData::kVersion)
     {
         LogUnknownHistoryVersion(version);
@@ -94,11 +97,12 @@ void AdvSelectedHistoryData::Ctor(BinaryReader* reader, int32_t version)
     _label = reader->ReadString();
 }
 
-bool AdvSelectedHistoryData::Match(String* historyKey, String* text, String* label)
+bool AdvSelectedHistoryData::Match(AdvSelection* selection)
 {
+    String* historyKey = OrEmpty(selection->get_HistoryKey());
     if (String::IsNullOrEmpty(_historyKey) && String::IsNullOrEmpty(historyKey))
-        return TextEquals(_text, OrEmpty(text)) && TextEquals(_label, OrEmpty(label));
-    return TextEquals(_historyKey, OrEmpty(historyKey));
+        return TextEquals(_text, OrEmpty(selection->get_Text())) && TextEquals(_label, OrEmpty(selection->get_Label()));
+    return TextEquals(_historyKey, historyKey);
 }
 
 void AdvSelectedHistoryData::Write(BinaryWriter* writer)
@@ -116,26 +120,30 @@ void AdvSelectedHistoryData::Describe(ClassBuilder<AdvSelectedHistoryData>& c)
         .RI2VAR_FIELD(_text, kFieldPrivate)
         .RI2VAR_FIELD(_label, kFieldPrivate)
         .RI2VAR_METHOD(get_HistoryKey)
+        .RI2VAR_METHOD(set_HistoryKey)
         .RI2VAR_METHOD(get_Text)
+        .RI2VAR_METHOD(set_Text)
         .RI2VAR_METHOD(get_Label)
-        .RI2VAR_METHOD(Match);
+        .RI2VAR_METHOD(set_Label)
+        .RI2VAR_METHOD(Match)
+        .RI2VAR_METHOD(Write);
 }
 
 // ---- AdvSelectedHistorySaveData ----
 
-void AdvSelectedHistorySaveData::AddData(String* historyKey, String* text, String* label)
+void AdvSelectedHistorySaveData::AddData(AdvSelection* selection)
 {
-    if (IsReservedHistoryKey(historyKey) || Check(historyKey, text, label))
+    if (IsReservedHistoryKey(selection->get_HistoryKey()) || Check(selection))
         return;
-    _dataList->Add(New<AdvSelectedHistoryData>(historyKey, text, label));
+    _dataList->Add(New<AdvSelectedHistoryData>(selection));
 }
 
-bool AdvSelectedHistorySaveData::Check(String* historyKey, String* text, String* label)
+bool AdvSelectedHistorySaveData::Check(AdvSelection* selection)
 {
-    if (IsReservedHistoryKey(historyKey))
+    if (IsReservedHistoryKey(selection->get_HistoryKey()))
         return false;
     for (AdvSelectedHistoryData* data : *_dataList)
-        if (data->Match(historyKey, text, label))
+        if (data->Match(selection))
             return true;
     return false;
 }

@@ -7,6 +7,8 @@
 
 namespace Zurad
 {
+struct AdvSelection;
+
 // The highest page read per label; every page up to it counts as read.
 struct AdvReadHistorySaveData : System::Object
 {
@@ -31,7 +33,8 @@ struct AdvSelectedHistoryData : System::Object
     String* _text;
     String* _label;
 
-    void Ctor(String* historyKey, String* text, String* label);
+    // The entry of a taken choice: its key, text and jump label.
+    void Ctor(AdvSelection* selection);
     // An entry read from a record of the given version (only 0 is known).
     void Ctor(BinaryReader* reader, int32_t version);
     String* get_HistoryKey() { return _historyKey; }
@@ -40,7 +43,7 @@ struct AdvSelectedHistoryData : System::Object
     void set_Text(String* text) { _text = text; }
     String* get_Label() { return _label; }
     void set_Label(String* label) { _label = label; }
-    bool Match(String* historyKey, String* text, String* label);
+    bool Match(AdvSelection* selection);
     void Write(BinaryWriter* writer);
 
     static void Describe(ri2var::ClassBuilder<AdvSelectedHistoryData>& c);
@@ -58,9 +61,9 @@ struct AdvSelectedHistorySaveData : System::Object
 
     void Ctor() { _dataList = ri2var::New<AdvSelectedHistoryList>(); }
     AdvSelectedHistoryList* get_DataList() { return _dataList; }
-    // The choice's key, text and jump label.
-    void AddData(String* historyKey, String* text, String* label);
-    bool Check(String* historyKey, String* text, String* label);
+    void AddData(AdvSelection* selection);
+    // Whether the choice was taken before.
+    bool Check(AdvSelection* selection);
     void Write(BinaryWriter* writer);
     void Read(BinaryReader* reader);
 

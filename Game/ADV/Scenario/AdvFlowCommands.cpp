@@ -55,6 +55,12 @@ ExpressionParser* ParseConditionCell(AdvCommand* command, AdvSettingDataManager*
     return ParseExpressionCell(command, settingData, column, true);
 }
 
+ExpressionParser* ParseValueExpressionCell(AdvCommand* command, AdvSettingDataManager* settingData,
+                                           AdvColumnName column)
+{
+    return ParseExpressionCell(command, settingData, column, false);
+}
+
 // ---- Jumps ----
 
 void AdvCommandJump::Ctor(StringGridRow* row, AdvSettingDataManager* settingData)
@@ -91,7 +97,7 @@ void AdvCommandJumpRandom::Ctor(StringGridRow* row, AdvSettingDataManager* setti
     AdvCommand::Ctor(row);
     _jumpLabel = ParseScenarioLabel(AdvColumnName::Arg1);
     _condition = ParseConditionCell(this, settingData, AdvColumnName::Arg2);
-    _rate = ParseExpressionCell(this, settingData, AdvColumnName::Arg3, false);
+    _rate = ParseValueExpressionCell(this, settingData, AdvColumnName::Arg3);
 }
 
 StringArray* AdvCommandJumpRandom::GetJumpLabels()

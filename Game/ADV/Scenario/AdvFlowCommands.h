@@ -10,6 +10,9 @@ namespace Zurad
 // The optional condition of a row's cell: null for an empty cell; parse errors
 // are logged with the row.
 ExpressionParser* ParseConditionCell(AdvCommand* command, AdvSettingDataManager* settingData, AdvColumnName column);
+// The same for an expression of any value type.
+ExpressionParser* ParseValueExpressionCell(AdvCommand* command, AdvSettingDataManager* settingData,
+                                           AdvColumnName column);
 
 struct AdvCommandJump : AdvCommand
 {

@@ -361,10 +361,15 @@ void AdvScenarioData::InsertExtraCommands(AdvCommandList* commands, AdvSettingDa
             ++i;
             continue;
         }
-        int32_t count = int32_t(extras->Length());
-        for (int32_t j = 0; j < count; ++j)
-            commands->Insert(i + 1 + j, AdvCommandParser::CreateCommand((*extras)[size_t(j)], nullptr, settingData));
-        i += count + 1;
+        // A keyword that makes no command adds nothing: the list never holds null.
+        int32_t inserted = 0;
+        for (String* keyword : *extras)
+        {
+            AdvCommand* extra = AdvCommandParser::CreateCommand(keyword, nullptr, settingData);
+            if (extra != nullptr)
+                commands->Insert(i + 1 + inserted++, extra);
+        }
+        i += inserted + 1;
     }
 }
 

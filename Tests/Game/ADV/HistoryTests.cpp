@@ -1,6 +1,7 @@
 // The read history, the selected-choice history and the gallery record of the
 // system save data.
 
+#include "Game/ADV/Engine/AdvSelectionManager.h"
 #include "Game/ADV/Save/AdvGallerySaveData.h"
 #include "Game/ADV/Save/AdvHistorySaveData.h"
 #include "Tests/Game/ADV/ParamTestSupport.h"
@@ -13,6 +14,14 @@ namespace
 class HistoryTest : public AdvTest
 {
 };
+
+AdvSelection* Choice(const char* key, const char* text, const char* label)
+{
+    auto* choice = ri2var::New<AdvSelection>(Str(label), Str(text), nullptr, ri2var::StringEmpty(), System::Nullable<float>{},
+                                             System::Nullable<float>{}, nullptr);
+    choice->set_HistoryKey(Str(key));
+    return choice;
+}
 
 TEST_F(HistoryTest, ReadHistoryKeepsTheHighestPage)
 {
@@ -39,10 +48,10 @@ TEST_F(HistoryTest, ReadHistoryKeepsTheHighestPage)
 TEST_F(HistoryTest, ChoicesMatchByKeyElseByTextAndLabel)
 {
     auto* history = ri2var::New<AdvSelectedHistorySaveData>();
-    history->AddData(Str(""), Str("Go left"), Str("left"));
-    history->AddData(Str(""), Str("Go left"), Str("left"));
-    history->AddData(Str("k1"), Str("Go right"), Str("right"));
-    history->AddData(Str(AdvSelectedHistorySaveData::kReservedKey), Str("x"), Str("y"));
+    history->AddData(Choice("", "Go left", "left"));
+    history->AddData(Choice("", "Go left", "left"));
+    history->AddData(Choice("k1", "Go right", "right"));
+    history->AddData(Choice(AdvSelectedHistorySaveData::kReservedKey, "x", "y"));
     EXPECT_EQ(history->get_DataList()->get_Count(), 2);
 
     struct Case
@@ -61,12 +70,12 @@ TEST_F(HistoryTest, ChoicesMatchByKeyElseByTextAndLabel)
         {AdvSelectedHistorySaveData::kReservedKey, "x", "y", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(history->Check(Str(c.key), Str(c.text), Str(c.label)), c.taken) << c.key << "/" << c.label;
+        EXPECT_EQ(history->Check(Choice(c.key, c.text, c.label)), c.taken) << c.key << "/" << c.label;
 
     ByteArray* saved = BinaryBufferUtil::ToBuffer([&](BinaryWriter* w) { history->Write(w); });
     auto* loaded = ri2var::New<AdvSelectedHistorySaveData>();
     BinaryBufferUtil::ReadBuffer(saved, [&](BinaryReader* r) { loaded->Read(r); });
-    EXPECT_TRUE(loaded->Check(Str("k1"), Str(""), Str("")));
+    EXPECT_TRUE(loaded->Check(Choice("k1", "", "")));
     BinaryBufferUtil::ReadBuffer(Bytes(std::vector<uint8_t>{1, 0, 0, 0}), [&](BinaryReader* r) { loaded->Read(r); });
     EXPECT_EQ(ErrorsContaining(MessageText(2)), 1u);
     EXPECT_EQ(loaded->get_DataList()->get_Count(), 2);
