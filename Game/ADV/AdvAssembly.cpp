@@ -35,6 +35,7 @@
 #include "Game/ADV/Engine/AdvScenarioPlayer.h"
 #include "Game/ADV/Engine/AdvSelectionAutoPlay.h"
 #include "Game/ADV/Engine/AdvSelectionManager.h"
+#include "Game/ADV/Headless/AdvHeadlessViews.h"
 #include "Game/ADV/Scenario/AdvSelectionCommands.h"
 #include "Game/ADV/Scenario/AdvFlowCommands.h"
 #include "Game/ADV/Scenario/AdvControlCommands.h"
@@ -334,6 +335,8 @@ void DescribeAdvAssembly(ri2var::AssemblyBuilder& assembly)
         .Add<AdvTextSoundPlayType>()
         .Add<AdvTextSoundInfo>()
         .Add<AdvTextSound>();
+    // The headless screens.
+    assembly.Add<AdvHeadlessUiManager>().Add<AdvHeadlessMessageWindow>().Add<AdvHeadlessSelectionView>();
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "Game/App/AppAssembly.h"
 
+#include "Game/Sample/NovelDirector.h"
 #include "Game/Sample/QuadDrawer.h"
 #include "Game/Sample/SampleScripts.h"
 
@@ -11,6 +12,7 @@ void DescribeAppAssembly(ri2var::AssemblyBuilder& assembly)
 {
     assembly.Add<Sample::SampleBehaviour>();
     assembly.Add<Sample::QuadDrawer>();
+    assembly.Add<Sample::NovelDirector>();
 }
 } // namespace
 

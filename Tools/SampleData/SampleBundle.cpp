@@ -27,8 +27,10 @@
 #include "Runtime/Settings/ResourceManager.h"
 #include "Runtime/Settings/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/StringUtility.h"
 #include "Tools/SerializedFile/FixtureFileBuilder.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -77,8 +79,8 @@ template <class T> T* AddManager(FixtureFileBuilder& file, int32_t slot)
     return file.Add<T>(int64_t(slot) + 1);
 }
 
-bool WriteManagers(const std::string& dataFolder, const char* assemblyName, const std::vector<MonoScript*>& scripts,
-                   const std::vector<TextAsset*>& resourceTexts)
+bool WriteManagers(const std::string& dataFolder, const std::vector<EngineString>& assemblyNames,
+                   const std::vector<MonoScript*>& scripts, const std::vector<TextAsset*>& resourceTexts)
 {
     FixtureFileBuilder managers;
     AddManager<PlayerSettings>(managers, kPlayerSettingsSlot)->m_ProductName = "Sample";
@@ -91,7 +93,7 @@ bool WriteManagers(const std::string& dataFolder, const char* assemblyName, cons
     AddManager<QualitySettings>(managers, kQualitySettingsSlot);
     auto* resources = AddManager<ResourceManager>(managers, kResourceManagerSlot);
     for (size_t i = 0; i < resourceTexts.size(); ++i)
-        resources->GetContainer().emplace((*gResourceTexts)[i].first, PPtr<Object>(resourceTexts[i]));
+        resources->GetContainer().emplace(ToLower((*gResourceTexts)[i].first), PPtr<Object>(resourceTexts[i]));
     AddManager<RuntimeInitializeOnLoadManager>(managers, kRuntimeInitializeOnLoadManagerSlot);
 
     auto* build = AddManager<BuildSettings>(managers, kBuildSettingsSlot);
@@ -100,7 +102,7 @@ bool WriteManagers(const std::string& dataFolder, const char* assemblyName, cons
     build->usesOnMouseEvents = false;
 
     auto* manager = AddManager<MonoManager>(managers, kMonoManagerSlot);
-    manager->SetAssemblyNames({EngineString(assemblyName)});
+    manager->SetAssemblyNames(assemblyNames);
     const int32_t managerAssets = ReferenceScripts(managers, scripts);
     for (size_t i = 0; i < resourceTexts.size(); ++i)
         managers.ReferenceAsExternal(*resourceTexts[i], managerAssets, kFirstResourceLocalID + int64_t(i));
@@ -164,8 +166,9 @@ void BuildSampleLevel(FixtureFileBuilder& level, const std::vector<MonoScript*>&
     gameObject->AttachComponentNoAwake(behaviour);
     gameObject->Activate();
     SetSampleFields(*gameObject, *behaviour);
-    if (scripts.size() > 1)
+    if (scripts.size() > 1 && scripts[1]->GetScriptClassName() == Sample::kQuadDrawerClassName)
         AddSampleQuadScene(level, *scripts[1]);
+    AddSampleNovelScene(level, scripts);
 }
 
 bool WriteInfo(const std::string& bundleFolder)
@@ -200,10 +203,14 @@ bool WriteScriptBundle(const std::string& bundleFolder, const char* assemblyName
     FixtureFileBuilder managerAssets;
     managerAssets.Add<PreloadData>(1);
     std::vector<MonoScript*> scripts;
+    std::vector<EngineString> assemblyNames{EngineString(assemblyName)};
     for (const BundleScript& scriptClass : scriptClasses)
     {
+        const char* assembly = scriptClass.assembly != nullptr ? scriptClass.assembly : assemblyName;
+        if (std::find(assemblyNames.begin(), assemblyNames.end(), EngineString(assembly)) == assemblyNames.end())
+            assemblyNames.emplace_back(assembly);
         auto* script = managerAssets.Add<MonoScript>(kFirstScriptLocalID + int64_t(scripts.size()));
-        script->Init(EngineString(), scriptClass.className, scriptClass.nameSpace, assemblyName, false);
+        script->Init(EngineString(), scriptClass.className, scriptClass.nameSpace, assembly, false);
         script->SetName(scriptClass.className);
         script->SetExecutionOrder(scriptClass.executionOrder);
         scripts.push_back(script);
@@ -219,7 +226,7 @@ bool WriteScriptBundle(const std::string& bundleFolder, const char* assemblyName
     }
 
     const char* failed = nullptr;
-    if (!WriteManagers(dataFolder, assemblyName, scripts, resourceTexts))
+    if (!WriteManagers(dataFolder, assemblyNames, scripts, resourceTexts))
         failed = kManagersFile;
     else if (!WriteLevel(dataFolder, scripts, buildLevel))
         failed = "level0";
@@ -265,8 +272,9 @@ bool WriteSampleBundle(const std::string& bundleFolder, std::string& error)
     std::vector<BundleScript> scripts{{Sample::kSampleNamespace, Sample::kSampleBehaviourClassName}};
     if (gSampleQuadScene)
         scripts.push_back({Sample::kSampleNamespace, Sample::kQuadDrawerClassName});
+    scripts.insert(scripts.end(), SampleNovelScripts().begin(), SampleNovelScripts().end());
     bool written = WriteScriptBundle(bundleFolder, App::kAppAssemblyName, scripts, &BuildSampleLevel, error);
     gResourceTexts = nullptr;
     return written && WriteSampleAssetBundles(bundleFolder + "/Data", error) &&
-           WriteSampleAdvAssets(bundleFolder + "/Data", error);
+           WriteSampleAdvAssets(bundleFolder + "/Data", error) && WriteSampleNovelInput(bundleFolder, error);
 }

@@ -21,7 +21,8 @@ class MonoScript;
 //                              Sample.SampleBehaviour and the resource texts
 //                              (SampleResourceTexts)
 //   level0                     the scene: the game object "Sample" with its
-//                              transform and the behaviour running that script
+//                              transform and the behaviour running that script,
+//                              and the sample novel's objects
 //   sharedassets0.assets       the scene's (empty) preload data
 //   roved default resources    the engine's built-in shaders
 //
@@ -46,6 +47,8 @@ struct BundleScript
     const char* nameSpace;
     const char* className;
     int32_t executionOrder = 0;
+    // Another assembly than the bundle's (the script manager lists it too).
+    const char* assembly = nullptr;
 };
 using BundleLevelBuilder = std::function<void(FixtureFileBuilder& level, const std::vector<MonoScript*>& scripts)>;
 bool WriteScriptBundle(const std::string& bundleFolder, const char* assemblyName,
@@ -61,6 +64,16 @@ void SetSceneTypeTrees(bool typeTrees);
 void AddSampleQuadScene(FixtureFileBuilder& level, MonoScript& quadDrawerScript);
 // Whether the sample is written with that scene (off by default: see README).
 void SetSampleQuadScene(bool withQuad);
+
+// The sample's visual novel (SampleNovel.cpp): the scripts its scene uses, its
+// sheets among the resource texts, its objects in level0 (local IDs from 700),
+// and the input file of the taps that play it through, written into the bundle
+// folder (Tools/run-player.sh passes it).
+const std::vector<BundleScript>& SampleNovelScripts();
+void AddSampleNovelTexts(std::vector<std::pair<std::string, std::string>>& texts);
+void AddSampleNovelScene(FixtureFileBuilder& level, const std::vector<MonoScript*>& scripts);
+bool WriteSampleNovelInput(const std::string& bundleFolder, std::string& error);
+inline constexpr const char kSampleNovelInputFile[] = "NovelInput.txt";
 
 // The sample scene as the build settings list it, and its game object's name.
 inline constexpr const char kSampleScenePath[] = "Assets/Scenes/Sample.roved";

@@ -5,6 +5,7 @@
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/Scenario/AdvChapterData.h"
+#include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/Debug.h"
 
 using namespace ri2var;
@@ -143,22 +144,32 @@ ri2var::Coroutine AdvEngineLauncher::CoWaitBootAndStartGame()
     StartEngineGame(get_Engine(), _startScenario);
 }
 
+// What the scene author sets is stored with the scene.
 void AdvEngineLauncher::Describe(ClassBuilder<AdvEngineLauncher>& c)
 {
     using Self = AdvEngineLauncher;
     c.Name("Zurad", "AdvEngineLauncher")
         .Parent<RovedEngine::MonoBehaviour>()
         .RI2VAR_FIELD(_isAutomaticBoot, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_isAutomaticStartGame, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_startScenario, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_engine, kFieldPrivate)
         .RI2VAR_FIELD(_scenarioDataLoadType, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_chapterUrl, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_chapterVersion, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_scenarioDataProject, kFieldPrivate)
         .RI2VAR_FIELD(_resourceLocation, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_serverResourceUrl, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_localResourceDir, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_readFolderManifestLocal, kFieldPrivate)
         .RI2VAR_FIELD(_readFolderManifestServer, kFieldPrivate)
         .RI2VAR_FIELD(_readPlatformManifestLocal, kFieldPrivate)

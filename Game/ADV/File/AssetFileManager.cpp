@@ -616,6 +616,19 @@ void AssetFileManager::UnloadUnusedFiles(int32_t bytesToRelease)
     }
 }
 
+// Boots wait until the lists are read (an empty list is read at once): a list
+// that nobody started reading would keep them waiting for ever.
+void AssetFileManager::InitManifests(StringList* paths, int32_t version)
+{
+    AssetFileManager* manager = GetInstance();
+    manager->_manifestPaths = paths;
+    manager->_manifestVersion = version;
+    std::vector<String*> list;
+    for (String* path : *paths)
+        list.push_back(path);
+    manager->StartConvertFileLists(list, version);
+}
+
 void AssetFileManager::StartConvertFileLists(std::span<String* const> paths, int32_t version)
 {
     get_ConvertFileListManager()->Load(

@@ -134,12 +134,8 @@ struct AssetFileManager : RovedEngine::MonoBehaviour
     static int32_t GetUsingMemorySize() { return GetInstance()->_usingMemorySize; }
     static void SetSkipCacheTable(bool skip) { GetInstance()->_skipCacheTable = skip; }
     static void SetResourceLoadType(AssetFileLoadType type) { GetInstance()->_settings->set_LoadType(type); }
-    static void InitManifests(StringList* paths, int32_t version)
-    {
-        AssetFileManager* manager = GetInstance();
-        manager->_manifestPaths = paths;
-        manager->_manifestVersion = version;
-    }
+    // Keeps the manifest paths and starts reading them as convert-file lists.
+    static void InitManifests(StringList* paths, int32_t version);
     StringList* get_ManifestPaths() { return _manifestPaths; }
     int32_t get_ManifestVersion() { return _manifestVersion; }
     static void AddExtensions(AssetFileType type, std::span<String* const> extensions)

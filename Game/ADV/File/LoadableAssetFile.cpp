@@ -371,8 +371,8 @@ void LoadableAssetFile::LoadResources(String* path)
             _text = asset->get_text();
         else if (type == AssetFileType::Bytes)
             _bytes = asset->get_bytes();
-        else
-            _csv = ri2var::New<StringGrid>(resourcePath, GridType(), asset->get_text());
+        else // named by the file, as from every other source: the sheet takes the file's name
+            _csv = ri2var::New<StringGrid>(_fileName, GridType(), asset->get_text());
         RovedEngine::Resources::UnloadAsset(asset);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/Save/Language.h"
+#include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/Debug.h"
 
 using namespace ri2var;
@@ -175,6 +176,7 @@ void AdvConfig::Describe(ClassBuilder<AdvConfig>& c)
         .Parent<RovedEngine::MonoBehaviour>()
         .RI2VAR_FIELD(_dontUseSystemSaveData, kFieldPrivate)
         .RI2VAR_FIELD(_sendCharWaitSecMax, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_autoPageWaitSecMax, kFieldPrivate)
         .RI2VAR_FIELD(_autoPageWaitSecMin, kFieldPrivate)
         .RI2VAR_FIELD(_bgmVolumeFilterOfPlayingVoice, kFieldPrivate)

@@ -264,6 +264,8 @@ void AdvSaveData::SaveGameData(IAdvSaveEngine* engine, ByteArray* thumbnailPng, 
                                AdvSaveDataComponentList* componentsB)
 {
     Clear();
+    // Made now, so of the current layout: a load resumes it as such, not as an old file's page.
+    _fileVersion = kVersion;
     _scenarioLabel = OrEmpty(engine->get_ScenarioLabel());
     _pageNo = engine->get_PageNo();
     _sceneGalleryLabel = OrEmpty(engine->get_SceneGalleryLabel());
@@ -284,6 +286,7 @@ void AdvSaveData::SaveGameData(IAdvSaveEngine* engine, ByteArray* thumbnailPng, 
 void AdvSaveData::CopyFrom(AdvSaveData* source, ByteArray* thumbnailPng)
 {
     Clear();
+    _fileVersion = source->_fileVersion;
     _scenarioLabel = source->_scenarioLabel;
     _pageNo = source->_pageNo;
     _sceneGalleryLabel = source->_sceneGalleryLabel;

@@ -2,6 +2,7 @@
 
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/Save/Language.h"
+#include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/Debug.h"
 
 using namespace ri2var;
@@ -130,6 +131,7 @@ void AdvSystemSaveData::Describe(ClassBuilder<AdvSystemSaveData>& c)
     c.Name("Zurad", "AdvSystemSaveData")
         .Parent<RovedEngine::MonoBehaviour>()
         .RI2VAR_FIELD(_dontUseSystemSaveData, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_isAutoSaveOnQuit, kFieldPrivate)
         .RI2VAR_FIELD(_fileIOManager, kFieldPrivate)
         .RI2VAR_FIELD(_directoryName, kFieldPrivate)

@@ -1,0 +1,267 @@
+#include "Tools/SampleData/SampleBundle.h"
+
+#include "Game/ADV/AdvAssembly.h"
+#include "Game/ADV/Engine/AdvEngine.h"
+#include "Game/ADV/Engine/AdvEngineLauncher.h"
+#include "Game/ADV/Engine/AdvPageController.h"
+#include "Game/ADV/Engine/AdvScenarioPlayer.h"
+#include "Game/ADV/Engine/AdvSelectionAutoPlay.h"
+#include "Game/ADV/Headless/AdvHeadlessViews.h"
+#include "Game/ADV/Save/AdvConfig.h"
+#include "Game/ADV/Scenario/AdvDataManager.h"
+#include "Game/App/AppAssembly.h"
+#include "Game/Sample/NovelDirector.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tools/SerializedFile/FixtureFileBuilder.h"
+
+#include <fstream>
+
+// The sample's visual novel: its sheets are texts of the resource folders (read
+// by the asset-file manager when the launcher boots the chapter), and level0
+// holds the engine object with its managers, the launcher, the headless screens
+// and the director. The story:
+//
+//   *Start   the student greets (courage shown through an entity), then two
+//            choices with a 10 s time limit; "Go alone" adds 1 to courage
+//   *Wait    the friend comes along; the end
+//   *Alone   a subroutine call to *Diary; the friend's line if courage >= 1; a
+//            hand-over to the director, which saves slot 1; courage set to 5;
+//            a second hand-over, after which the director loads slot 1. The
+//            loaded page jumps to the end, since "loaded" (kept for the
+//            installation, not in the slot) is then true.
+//   *End     the end
+
+namespace
+{
+constexpr char kNovelFolder[] = "adv/novel";
+constexpr char kChapterName[] = "novel";
+
+constexpr char kScenarioHeader[] = "Command\tArg1\tArg2\tArg3\tArg4\tArg5\tArg6\tWindowType\tPageCtrl\tText\n";
+
+struct NovelSheet
+{
+    const char* name;
+    std::string text;
+};
+
+// A scenario row: the command, its arguments (Arg1 on) and the text.
+std::string Row(const char* command, std::initializer_list<const char*> arguments, const char* text = "")
+{
+    std::string row = command;
+    size_t written = 0;
+    for (const char* argument : arguments)
+    {
+        row += std::string("\t") + argument;
+        ++written;
+    }
+    for (; written < 6 + 2; ++written) // Arg1-Arg6, WindowType, PageCtrl
+        row += "\t";
+    return row + "\t" + text + "\n";
+}
+
+// A character row: who speaks and what.
+std::string Says(const char* character, const char* text)
+{
+    return Row("", {character}, text);
+}
+
+const std::vector<NovelSheet>& NovelSheets()
+{
+    static const std::vector<NovelSheet> sheets = {
+        {"Param", "Label\tType\tValue\tFileType\n"
+                  "courage\tInt\t0\tDefault\n"
+                  "loaded\tBool\tfalse\tSystem\n"},
+        {"Character", "Character\tPattern\tNameText\tFileName\n"
+                      "Student\t\tStudent\t\n"
+                      "Friend\t\tFriend\t\n"},
+        {"Layer", "LayerName\tType\tOrder\n"
+                  "Front\tCharacter\t100\n"},
+        {"Main", std::string(kScenarioHeader) + Row("*Start", {}) +
+                     Says("Student", "Good morning. Courage is &courage.") +
+                     Row("Selection", {"*Wait"}, "Wait for my friend") +
+                     Row("Selection", {"*Alone", "", "courage+=1"}, "Go alone") + Row("*Wait", {}) +
+                     Says("Friend", "There you are. Let us go together.") + Row("EndScenario", {}) +
+                     Row("*Alone", {}) + Row("JumpSubroutine", {"*Diary"}) + Row("If", {"courage>=1"}) +
+                     Says("Friend", "You came. Courage is &courage.") + Row("EndIf", {}) +
+                     Row("Jump", {"*End", "loaded"}) + Row("WaitUiSignal", {}) + Row("Param", {"courage=5"}) +
+                     Says("Student", "Courage is &courage now.") + Row("Param", {"loaded=true"}) +
+                     Row("WaitUiSignal", {}) + Row("*End", {}) + Row("EndScenario", {})},
+        // A sheet's first label is the sheet's name: the subroutine's sheet is named otherwise.
+        {"Subroutines", std::string(kScenarioHeader) + Row("*Diary", {}) + Says("Student", "Dear diary...") +
+                            Row("EndSubroutine", {})},
+    };
+    return sheets;
+}
+
+// ---- Scene ----
+
+constexpr int64_t kFirstNovelObjectID = 700;
+
+class NovelSceneWriter
+{
+public:
+    NovelSceneWriter(FixtureFileBuilder& level, const std::vector<MonoScript*>& scripts)
+        : m_Level(level), m_Scripts(scripts)
+    {
+    }
+
+    GameObject& AddObject(const char* name, Transform* parent = nullptr)
+    {
+        auto* gameObject = m_Level.Add<GameObject>(m_NextID++);
+        gameObject->SetName(name);
+        auto* transform = m_Level.Add<Transform>(m_NextID++);
+        gameObject->AttachComponentNoAwake(transform);
+        if (parent != nullptr)
+        {
+            transform->SetParentInternal(parent);
+            parent->GetChildrenInternal().push_back(transform);
+        }
+        m_Objects.push_back(gameObject);
+        return *gameObject;
+    }
+
+    // The behaviour of the script of class T on the object, its managed instance
+    // made so that its stored fields can be set; null when the script is missing.
+    template <class T> T* AddBehaviour(GameObject& gameObject, const char* className)
+    {
+        MonoScript* script = FindScript(className);
+        if (script == nullptr)
+            return nullptr;
+        auto* behaviour = m_Level.Add<MonoBehaviour>(m_NextID++);
+        behaviour->SetScript(PPtr<MonoScript>(script));
+        gameObject.AttachComponentNoAwake(behaviour);
+        behaviour->RebuildScriptInstance(ri2var::ClassOf<T>(), nullptr, nullptr);
+        return reinterpret_cast<T*>(behaviour->GetInstance());
+    }
+
+    void ActivateAll()
+    {
+        for (GameObject* gameObject : m_Objects)
+            gameObject->Activate();
+    }
+
+private:
+    MonoScript* FindScript(const char* className)
+    {
+        for (MonoScript* script : m_Scripts)
+            if (script->GetScriptClassName() == className)
+                return script;
+        return nullptr;
+    }
+
+    FixtureFileBuilder& m_Level;
+    const std::vector<MonoScript*>& m_Scripts;
+    std::vector<GameObject*> m_Objects;
+    int64_t m_NextID = kFirstNovelObjectID;
+};
+
+// The engine's object holds the managers it looks for on itself; the message
+// window is its child, where the window manager finds it.
+void AddEngineObject(NovelSceneWriter& scene)
+{
+    using namespace Zurad;
+    GameObject& engine = scene.AddObject("AdvEngine");
+    scene.AddBehaviour<AdvEngine>(engine, "AdvEngine");
+    scene.AddBehaviour<AdvDataManager>(engine, "AdvDataManager");
+    scene.AddBehaviour<AdvScenarioPlayer>(engine, "AdvScenarioPlayer");
+    scene.AddBehaviour<AdvPageController>(engine, "AdvPageController");
+    // Texts show at once: a headless frame's time is the time it took to run.
+    if (auto* config = scene.AddBehaviour<AdvConfig>(engine, "AdvConfig"))
+        config->_sendCharWaitSecMax = 0;
+    scene.AddBehaviour<AdvSelectionManager>(engine, "AdvSelectionManager");
+    scene.AddBehaviour<AdvBacklogManager>(engine, "AdvBacklogManager");
+    // Kept for this run only: every run starts from the same state.
+    if (auto* systemSave = scene.AddBehaviour<AdvSystemSaveData>(engine, "AdvSystemSaveData"))
+        systemSave->set_DontUseSystemSaveData(true);
+    scene.AddBehaviour<AdvSaveManager>(engine, "AdvSaveManager");
+    scene.AddBehaviour<AdvSelectionTimeLimit>(engine, "AdvSelectionTimeLimit");
+    scene.AddBehaviour<AdvHeadlessSelectionView>(engine, "AdvHeadlessSelectionView");
+    GameObject& window = scene.AddObject("MessageWindow", engine.GetTransform());
+    scene.AddBehaviour<AdvHeadlessMessageWindow>(window, "AdvHeadlessMessageWindow");
+}
+
+void AddLauncher(NovelSceneWriter& scene)
+{
+    GameObject& object = scene.AddObject("AdvEngineLauncher");
+    auto* launcher = scene.AddBehaviour<Zurad::AdvEngineLauncher>(object, "AdvEngineLauncher");
+    if (launcher == nullptr)
+        return;
+    launcher->set_IsAutomaticBoot(true);
+    launcher->set_IsAutomaticStartGame(true);
+    launcher->set_StartScenario(Zurad::Str("*Start"));
+    launcher->set_ScenarioDataLoadType(1);
+    launcher->set_ChapterUrl(Zurad::Str(std::string(kNovelFolder) + "/" + kChapterName + ".tsv"));
+    launcher->set_ChapterVersion(-1);
+    launcher->set_ResourceLocation(0);
+    launcher->set_RootResourceDir(Zurad::Str(kNovelFolder));
+}
+} // namespace
+
+const std::vector<BundleScript>& SampleNovelScripts()
+{
+    static const std::vector<BundleScript> scripts = [] {
+        std::vector<BundleScript> list;
+        for (const char* className :
+             {"AdvEngine", "AdvDataManager", "AdvScenarioPlayer", "AdvPageController", "AdvConfig",
+              "AdvSelectionManager", "AdvBacklogManager", "AdvSystemSaveData", "AdvSaveManager",
+              "AdvSelectionTimeLimit", "AdvHeadlessSelectionView", "AdvHeadlessMessageWindow",
+              "AdvHeadlessUiManager", "SoundManager", "AdvEngineLauncher"})
+            list.push_back({"Zurad", className, 0, Zurad::kAdvAssemblyName});
+        list.push_back({Sample::kSampleNamespace, Sample::kNovelDirectorClassName, 0, App::kAppAssemblyName});
+        return list;
+    }();
+    return scripts;
+}
+
+void AddSampleNovelTexts(std::vector<std::pair<std::string, std::string>>& texts)
+{
+    std::string chapter = "Book\tVersion\n";
+    for (const NovelSheet& sheet : NovelSheets())
+    {
+        texts.emplace_back(std::string(kNovelFolder) + "/" + sheet.name, sheet.text);
+        chapter += std::string(sheet.name) + ".tsv\t0\n";
+    }
+    texts.emplace_back(std::string(kNovelFolder) + "/" + kChapterName, chapter);
+}
+
+void AddSampleNovelScene(FixtureFileBuilder& level, const std::vector<MonoScript*>& scripts)
+{
+    // The framework's classes join the scripting runtime the sample's fields started.
+    ri2var::RegisterAssembly(Zurad::kAdvAssembly);
+    NovelSceneWriter scene(level, scripts);
+    AddEngineObject(scene);
+    GameObject& ui = scene.AddObject("AdvUi");
+    scene.AddBehaviour<Zurad::AdvHeadlessUiManager>(ui, "AdvHeadlessUiManager");
+    GameObject& sound = scene.AddObject("SoundManager");
+    scene.AddBehaviour<Zurad::SoundManager>(sound, "SoundManager");
+    AddLauncher(scene);
+    GameObject& director = scene.AddObject("NovelDirector");
+    scene.AddBehaviour<Sample::NovelDirector>(director, Sample::kNovelDirectorClassName);
+    scene.ActivateAll();
+}
+
+bool WriteSampleNovelInput(const std::string& bundleFolder, std::string& error)
+{
+    // Frames of the player's default screen (667x375 points, 60 frames a second):
+    // a tap is a touch that lifts. The headless screens keep a tap until the story
+    // waits for one, so taps may come early; the second one, low on the screen,
+    // takes the second choice.
+    static const char kInput[] = "# The sample novel's taps: <frame> began|ended <finger> <x> <y> (points)\n"
+                                 "60 began 1 333 100\n61 ended 1 333 100\n"
+                                 "180 began 1 333 300\n181 ended 1 333 300\n"
+                                 "300 began 1 333 100\n301 ended 1 333 100\n"
+                                 "420 began 1 333 100\n421 ended 1 333 100\n"
+                                 "540 began 1 333 100\n541 ended 1 333 100\n";
+    const std::string path = bundleFolder + "/" + kSampleNovelInputFile;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << kInput;
+    if (!out.flush())
+    {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
