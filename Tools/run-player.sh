@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the player and the writer of its sample data (nothing else), then runs
-# the player headless on the sample for a number of frames (default 300) and
-# quits. Arguments after the frame count go to the player (see
+# the player headless on the sample with the sample novel's taps for a number of
+# frames (default 3000; the novel's director quits once the story has ended,
+# long before). Arguments after the frame count go to the player (see
 # build/Classes/RovedPlayer --help).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -11,11 +12,12 @@ if ! "$root/Tools/build.sh" RovedPlayer roved-sample-data >"$log" 2>&1; then
     cat "$log" >&2
     exit 1
 fi
-frames=300
+frames=3000
 if [ $# -gt 0 ] && [[ "$1" =~ ^[0-9]+$ ]]; then
     frames="$1"
     shift
 fi
 bundle="$root/build/SampleBundle"
 "$root/build/Tools/SampleData/roved-sample-data" "$bundle"
-exec "$root/build/Classes/RovedPlayer" --bundle "$bundle" --headless --frames "$frames" "$@"
+exec "$root/build/Classes/RovedPlayer" --bundle "$bundle" --headless --frames "$frames" \
+    --input-file "$bundle/NovelInput.txt" "$@"

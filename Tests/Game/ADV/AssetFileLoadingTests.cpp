@@ -206,6 +206,8 @@ TEST_F(AssetFileLoadingTest, TextsAndTablesComeFromTheResourceFolders)
     EXPECT_EQ(Utf8(text->get_Text()), "The lanterns were lit.") << Utf8(text->get_LoadErrorMsg());
     ASSERT_NE(table->get_Csv(), nullptr) << Utf8(table->get_LoadErrorMsg());
     EXPECT_EQ(table->get_Csv()->get_Rows()->get_Count(), 2);
+    // Named after its file, as from every other source: a setting sheet is known by that name.
+    EXPECT_EQ(Utf8(table->get_Csv()->get_SheetName()), "cast");
     EXPECT_TRUE(missing->get_IsLoadError());
     EXPECT_NE(Utf8(missing->get_LoadErrorMsg()).find("No such resource"), std::string::npos);
     EXPECT_EQ(m_Server.GetRequestCount(), 0u);
@@ -225,6 +227,7 @@ TEST_F(AssetFileLoadingTest, StreamingAssetsAreReadThroughFileAddresses)
     AssetFile* table = LoadUntilDone("tables/chars.tsv");
     ASSERT_NE(table->get_Csv(), nullptr) << Utf8(table->get_LoadErrorMsg());
     EXPECT_EQ(table->get_Csv()->get_Rows()->get_Count(), 2);
+    EXPECT_EQ(Utf8(table->get_Csv()->get_SheetName()), "chars");
 }
 
 TEST_F(AssetFileLoadingTest, AMissingFileIsTriedSixTimesThenReportedOnce)

@@ -236,6 +236,24 @@ TEST_F(EngineLoadTest, AnOldSlotRunsOnlyPageEndingCommandsOnItsFirstPage)
                                                       "run NoteCommand Old page 1", "run SayCommand Old page 1"}));
 }
 
+TEST_F(EngineLoadTest, ASlotSavedInThisRunResumesItsFirstPageWhole)
+{
+    m_Engine->StartGame(Str("Old"));
+    ASSERT_TRUE(RunUntil([this] { return m_Page->get_IsWaitInputPageEnd(); }));
+    AdvSaveData* slot = NewSlot();
+    // Through the automatic snapshot, as a save slot is written.
+    m_Engine->WriteSaveData(slot);
+    EXPECT_EQ(slot->get_FileVersion(), AdvSaveData::kVersion);
+    m_Engine->EndScenario();
+    m_Log.Clear();
+    m_Engine->LoadSaveData(slot);
+    ASSERT_TRUE(PlayToEnd());
+    // Unlike an old file's slot, the first page's commands that end no page run too.
+    EXPECT_EQ(Transcript(),
+              (std::vector<std::string>{"start Old page 0", "run NoteCommand Old page 0", "run SayCommand Old page 0",
+                                        "run NoteCommand Old page 1", "run SayCommand Old page 1"}));
+}
+
 // ---- Preloading ----
 
 class PreloadTest : public AdvEngineScene

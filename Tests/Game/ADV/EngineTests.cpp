@@ -53,7 +53,9 @@ TEST_F(EngineTest, AStartWhileBootingWaitsThenResetsTheParametersAndStartsAtTheS
 {
     AdvEngineLauncher* launcher = Launcher({{"Param", kEngineParams}, {"Main", kEngineScenario}});
     ConvertFileListManager* fileLists = AssetFileManager::GetInstance()->get_ConvertFileListManager();
-    fileLists->set_IsLoadEnd(false); // the boot waits for the asset files
+    fileLists->set_IsLoadEnd(false);
+    // The boot waits for the convert-file lists: here a folder manifest that never arrives.
+    launcher->set_ReadFolderManifest(true, false);
     launcher->Boot();
     m_Engine->StartGame();
     for (int frame = 0; frame < 3; ++frame)
@@ -300,6 +302,9 @@ protected:
 
 TEST_F(ChapterBootTest, ALauncherBootsFromAChapterFileAndStartsTheGame)
 {
+    // No convert-file list has been read: the launcher's boot starts reading its
+    // manifests (none here), so the chapter boot does not wait for ever.
+    AssetFileManager::GetInstance()->get_ConvertFileListManager()->set_IsLoadEnd(false);
     WriteFile("chapters/ch1.tsv", "Book\tVersion\nbook1.tsv\t0\n");
     WriteFile("chapters/book1.tsv", std::string(kSheetHeader) + "*Start\nSay\t\t\t\t\tFrom a chapter\n");
     auto* launcher = ri2var::New<RovedEngine::GameObject>(Str("Launcher"))->AddComponent<AdvEngineLauncher>();
