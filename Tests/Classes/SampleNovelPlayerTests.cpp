@@ -54,7 +54,7 @@ class SampleNovelPlayerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const PlayerRun written = WriteSampleBundleWithTool(m_Bundle.Path());
+        const PlayerRun written = WriteSampleBundleWithTool(m_Bundle.Path(), {"--novel"});
         ASSERT_EQ(0, written.exitStatus) << written.output;
     }
     TemporaryFolder m_Bundle;

@@ -138,15 +138,10 @@ bool WriteBundleAndList(const std::filesystem::path& folder, Zurad::FileIOManage
 
 const std::vector<std::pair<std::string, std::string>>& SampleResourceTexts()
 {
-    static const std::vector<std::pair<std::string, std::string>> texts = []
-    {
-        std::vector<std::pair<std::string, std::string>> list = {
-            {"adv/story/opening", "Nobody in the hall remembered the stranger's name."},
-            {"adv/tables/places", "Name,Background\nHall,bg/room\nGarden,bg/garden"},
-        };
-        AddSampleNovelTexts(list);
-        return list;
-    }();
+    static const std::vector<std::pair<std::string, std::string>> texts = {
+        {"adv/story/opening", "Nobody in the hall remembered the stranger's name."},
+        {"adv/tables/places", "Name,Background\nHall,bg/room\nGarden,bg/garden"},
+    };
     return texts;
 }
 

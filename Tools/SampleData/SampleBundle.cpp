@@ -58,6 +58,9 @@ constexpr int64_t kFirstScriptLocalID = 2;
 // Whether level0 stores type trees (players read their own layout without them).
 bool gSceneTypeTrees = false;
 
+// Whether the sample carries its visual novel.
+bool gSampleNovel = false;
+
 // Texts the resource folders hold (path without extension, text), stored in the
 // manager assets after the scripts; only the sample has them.
 const std::vector<std::pair<std::string, std::string>>* gResourceTexts = nullptr;
@@ -168,7 +171,8 @@ void BuildSampleLevel(FixtureFileBuilder& level, const std::vector<MonoScript*>&
     SetSampleFields(*gameObject, *behaviour);
     if (scripts.size() > 1 && scripts[1]->GetScriptClassName() == Sample::kQuadDrawerClassName)
         AddSampleQuadScene(level, *scripts[1]);
-    AddSampleNovelScene(level, scripts);
+    if (gSampleNovel)
+        AddSampleNovelScene(level, scripts);
 }
 
 bool WriteInfo(const std::string& bundleFolder)
@@ -266,15 +270,24 @@ void SetSampleQuadScene(bool withQuad)
     gSampleQuadScene = withQuad;
 }
 
+void SetSampleNovel(bool withNovel)
+{
+    gSampleNovel = withNovel;
+}
+
 bool WriteSampleBundle(const std::string& bundleFolder, std::string& error)
 {
-    gResourceTexts = &SampleResourceTexts();
+    std::vector<std::pair<std::string, std::string>> resourceTexts = SampleResourceTexts();
+    if (gSampleNovel)
+        AddSampleNovelTexts(resourceTexts);
+    gResourceTexts = &resourceTexts;
     std::vector<BundleScript> scripts{{Sample::kSampleNamespace, Sample::kSampleBehaviourClassName}};
     if (gSampleQuadScene)
         scripts.push_back({Sample::kSampleNamespace, Sample::kQuadDrawerClassName});
-    scripts.insert(scripts.end(), SampleNovelScripts().begin(), SampleNovelScripts().end());
+    if (gSampleNovel)
+        scripts.insert(scripts.end(), SampleNovelScripts().begin(), SampleNovelScripts().end());
     bool written = WriteScriptBundle(bundleFolder, App::kAppAssemblyName, scripts, &BuildSampleLevel, error);
     gResourceTexts = nullptr;
     return written && WriteSampleAssetBundles(bundleFolder + "/Data", error) &&
-           WriteSampleAdvAssets(bundleFolder + "/Data", error) && WriteSampleNovelInput(bundleFolder, error);
+           WriteSampleAdvAssets(bundleFolder + "/Data", error) && (!gSampleNovel || WriteSampleNovelInput(bundleFolder, error));
 }

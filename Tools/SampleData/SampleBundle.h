@@ -21,8 +21,8 @@ class MonoScript;
 //                              Sample.SampleBehaviour and the resource texts
 //                              (SampleResourceTexts)
 //   level0                     the scene: the game object "Sample" with its
-//                              transform and the behaviour running that script,
-//                              and the sample novel's objects
+//                              transform and the behaviour running that script
+//                              (and the sample novel's objects, when asked)
 //   sharedassets0.assets       the scene's (empty) preload data
 //   roved default resources    the engine's built-in shaders
 //
@@ -65,10 +65,11 @@ void AddSampleQuadScene(FixtureFileBuilder& level, MonoScript& quadDrawerScript)
 // Whether the sample is written with that scene (off by default: see README).
 void SetSampleQuadScene(bool withQuad);
 
-// The sample's visual novel (SampleNovel.cpp): the scripts its scene uses, its
-// sheets among the resource texts, its objects in level0 (local IDs from 700),
-// and the input file of the taps that play it through, written into the bundle
-// folder (Tools/run-player.sh passes it).
+// The sample's visual novel (SampleNovel.cpp), written when asked (the main
+// command asks): the scripts its scene uses, its sheets among the resource texts,
+// its objects in level0 (local IDs from 700), and the input file of the taps that
+// play it through, written into the bundle folder (Tools/run-player.sh passes it).
+void SetSampleNovel(bool withNovel);
 const std::vector<BundleScript>& SampleNovelScripts();
 void AddSampleNovelTexts(std::vector<std::pair<std::string, std::string>>& texts);
 void AddSampleNovelScene(FixtureFileBuilder& level, const std::vector<MonoScript*>& scripts);
