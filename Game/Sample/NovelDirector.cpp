@@ -39,8 +39,10 @@ void NovelDirector::Start()
     m_Engine->get_SaveManager()->get_CustomSaveDataList()->Add(
         ri2var::As<Zurad::IAdvSaveData>(m_Engine->get_MessageWindowManager()));
     Zurad::AdvScenarioPlayer* player = m_Engine->get_ScenarioPlayer();
-    player->get_OnBeginCommand()->AddListener(MakeDelegate<NovelDirectorDetail::CommandCallback, &NovelDirector::OnBeginCommand>(this));
-    player->get_OnEndScenario()->AddListener(MakeDelegate<NovelDirectorDetail::PlayerCallback, &NovelDirector::OnEndScenario>(this));
+    player->get_OnBeginCommand()->AddListener(
+        MakeDelegate<NovelDirectorDetail::CommandCallback, &NovelDirector::OnBeginCommand>(this));
+    player->get_OnEndScenario()->AddListener(
+        MakeDelegate<NovelDirectorDetail::PlayerCallback, &NovelDirector::OnEndScenario>(this));
 }
 
 void NovelDirector::OnBeginCommand(Zurad::AdvCommand* command)

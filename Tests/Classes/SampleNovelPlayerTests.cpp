@@ -18,8 +18,8 @@ namespace
 // The story's own lines; the engine's start-up and the sample script's lines are left out.
 std::vector<std::string> StoryLines(const std::string& output)
 {
-    static const char* const kPrefixes[] = {"[", "choices", "chosen ", "saved slot ", "loaded slot ",
-                                            "end of scenario", "Chapter "};
+    static const char* const kPrefixes[] = {
+        "[", "choices", "chosen ", "saved slot ", "loaded slot ", "end of scenario", "Chapter "};
     std::vector<std::string> lines;
     std::istringstream in(output);
     for (std::string line; std::getline(in, line);)
@@ -63,8 +63,13 @@ protected:
 TEST_F(SampleNovelPlayerTest, TheSampleInputPlaysTheStoryAsTheKeptTranscriptAndTheDirectorQuits)
 {
     // Far more frames than the story needs: the director's quit ends the run.
-    const std::vector<std::string> arguments{"--bundle",     m_Bundle.Path(), "--headless", "--frames", "3000",
-                                             "--input-file", m_Bundle.Path() + "/" + kSampleNovelInputFile};
+    const std::vector<std::string> arguments{"--bundle",
+                                             m_Bundle.Path(),
+                                             "--headless",
+                                             "--frames",
+                                             "3000",
+                                             "--input-file",
+                                             m_Bundle.Path() + "/" + kSampleNovelInputFile};
     const std::vector<std::string> expected = KeptTranscript();
     ASSERT_FALSE(expected.empty());
     for (int run = 0; run < 2; ++run)
@@ -84,9 +89,10 @@ TEST_F(SampleNovelPlayerTest, AChoiceNotTappedWithinTenSecondsTakesTheFirst)
     // Frames at the display's rate, so that the limit's ten seconds pass: the first
     // tap ends the greeting, the next comes only after the limit and ends the page
     // the first choice leads to.
-    PlayerRun played = RunPlayer({"--bundle", m_Bundle.Path(), "--headless", "--pacing", "clock", "--frames", "1200",
-                                  "--input", "30 began 1 333 300; 31 ended 1 333 300; "
-                                             "720 began 1 333 300; 721 ended 1 333 300"});
+    PlayerRun played =
+        RunPlayer({"--bundle", m_Bundle.Path(), "--headless", "--pacing", "clock", "--frames", "1200", "--input",
+                   "30 began 1 333 300; 31 ended 1 333 300; "
+                   "720 began 1 333 300; 721 ended 1 333 300"});
     EXPECT_EQ(0, played.exitStatus) << played.output;
     const std::vector<std::string> lines = StoryLines(played.output);
     const std::vector<std::string> expected{

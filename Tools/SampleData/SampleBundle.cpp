@@ -289,5 +289,6 @@ bool WriteSampleBundle(const std::string& bundleFolder, std::string& error)
     bool written = WriteScriptBundle(bundleFolder, App::kAppAssemblyName, scripts, &BuildSampleLevel, error);
     gResourceTexts = nullptr;
     return written && WriteSampleAssetBundles(bundleFolder + "/Data", error) &&
-           WriteSampleAdvAssets(bundleFolder + "/Data", error) && (!gSampleNovel || WriteSampleNovelInput(bundleFolder, error));
+           WriteSampleAdvAssets(bundleFolder + "/Data", error) &&
+           (!gSampleNovel || WriteSampleNovelInput(bundleFolder, error));
 }

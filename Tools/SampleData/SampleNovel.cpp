@@ -79,16 +79,15 @@ const std::vector<NovelSheet>& NovelSheets()
                       "Friend\t\tFriend\t\n"},
         {"Layer", "LayerName\tType\tOrder\n"
                   "Front\tCharacter\t100\n"},
-        {"Main", std::string(kScenarioHeader) + Row("*Start", {}) +
-                     Says("Student", "Good morning. Courage is &courage.") +
-                     Row("Selection", {"*Wait"}, "Wait for my friend") +
-                     Row("Selection", {"*Alone", "", "courage+=1"}, "Go alone") + Row("*Wait", {}) +
-                     Says("Friend", "There you are. Let us go together.") + Row("EndScenario", {}) +
-                     Row("*Alone", {}) + Row("JumpSubroutine", {"*Diary"}) + Row("If", {"courage>=1"}) +
-                     Says("Friend", "You came. Courage is &courage.") + Row("EndIf", {}) +
-                     Row("Jump", {"*End", "loaded"}) + Row("WaitUiSignal", {}) + Row("Param", {"courage=5"}) +
-                     Says("Student", "Courage is &courage now.") + Row("Param", {"loaded=true"}) +
-                     Row("WaitUiSignal", {}) + Row("*End", {}) + Row("EndScenario", {})},
+        {"Main",
+         std::string(kScenarioHeader) + Row("*Start", {}) + Says("Student", "Good morning. Courage is &courage.") +
+             Row("Selection", {"*Wait"}, "Wait for my friend") +
+             Row("Selection", {"*Alone", "", "courage+=1"}, "Go alone") + Row("*Wait", {}) +
+             Says("Friend", "There you are. Let us go together.") + Row("EndScenario", {}) + Row("*Alone", {}) +
+             Row("JumpSubroutine", {"*Diary"}) + Row("If", {"courage>=1"}) +
+             Says("Friend", "You came. Courage is &courage.") + Row("EndIf", {}) + Row("Jump", {"*End", "loaded"}) +
+             Row("WaitUiSignal", {}) + Row("Param", {"courage=5"}) + Says("Student", "Courage is &courage now.") +
+             Row("Param", {"loaded=true"}) + Row("WaitUiSignal", {}) + Row("*End", {}) + Row("EndScenario", {})},
         // A sheet's first label is the sheet's name: the subroutine's sheet is named otherwise.
         {"Subroutines", std::string(kScenarioHeader) + Row("*Diary", {}) + Says("Student", "Dear diary...") +
                             Row("EndSubroutine", {})},
@@ -202,13 +201,14 @@ void AddLauncher(NovelSceneWriter& scene)
 
 const std::vector<BundleScript>& SampleNovelScripts()
 {
-    static const std::vector<BundleScript> scripts = [] {
+    static const std::vector<BundleScript> scripts = []
+    {
         std::vector<BundleScript> list;
         for (const char* className :
              {"AdvEngine", "AdvDataManager", "AdvScenarioPlayer", "AdvPageController", "AdvConfig",
               "AdvSelectionManager", "AdvBacklogManager", "AdvSystemSaveData", "AdvSaveManager",
-              "AdvSelectionTimeLimit", "AdvHeadlessSelectionView", "AdvHeadlessMessageWindow",
-              "AdvHeadlessUiManager", "SoundManager", "AdvEngineLauncher"})
+              "AdvSelectionTimeLimit", "AdvHeadlessSelectionView", "AdvHeadlessMessageWindow", "AdvHeadlessUiManager",
+              "SoundManager", "AdvEngineLauncher"})
             list.push_back({"Zurad", className, 0, Zurad::kAdvAssemblyName});
         list.push_back({Sample::kSampleNamespace, Sample::kNovelDirectorClassName, 0, App::kAppAssemblyName});
         return list;

@@ -224,7 +224,7 @@ void AdvHeadlessSelectionView::OnSelected(AdvSelectionManager* manager)
     AdvSelection* chosen = manager->get_Selected();
     const int32_t number = manager->get_Selections()->IndexOf(chosen) + 1;
     HeadlessDetail::Print("chosen " + std::to_string(number) + (_isTakingTap ? " (tap)" : " (time limit)") + " -> *" +
-          Utf8(chosen->get_Label()));
+                          Utf8(chosen->get_Label()));
 }
 
 void AdvHeadlessSelectionView::Describe(ClassBuilder<AdvHeadlessSelectionView>& c)
