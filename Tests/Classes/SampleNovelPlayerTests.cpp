@@ -9,26 +9,25 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace
 {
-// The story's own lines; the engine's start-up and the sample script's lines are left out.
+// The story's own lines: texts ("[<label> <page>] ..."), presentation requests,
+// choices, the director's; the engine's start-up and the sample script's lines are
+// left out.
 std::vector<std::string> StoryLines(const std::string& output)
 {
-    static const char* const kPrefixes[] = {
-        "[", "choices", "chosen ", "saved slot ", "loaded slot ", "end of scenario", "Chapter "};
+    static const std::regex kStoryLine(R"(^(\[\w+ \d+\] |\[(gfx|fx|sound|movie)\] |choices|chosen |saved slot |)"
+                                       R"(loaded slot |end of scenario|Chapter ))");
     std::vector<std::string> lines;
     std::istringstream in(output);
     for (std::string line; std::getline(in, line);)
-        for (const char* prefix : kPrefixes)
-            if (line.starts_with(prefix))
-            {
-                lines.push_back(line);
-                break;
-            }
+        if (std::regex_search(line, kStoryLine))
+            lines.push_back(line);
     return lines;
 }
 

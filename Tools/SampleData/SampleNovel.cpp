@@ -27,8 +27,9 @@
 //   *Start   the student greets (courage shown through an entity), then two
 //            choices with a 10 s time limit; "Go alone" adds 1 to courage
 //   *Wait    the friend comes along; the end
-//   *Alone   a subroutine call to *Diary; the friend's line if courage >= 1; a
-//            hand-over to the director, which saves slot 1; courage set to 5;
+//   *Alone   the device vibrates; a subroutine call to *Diary; the friend's
+//            line if courage >= 1; a hand-over to the director (a wait for
+//            the UI's signal), which saves slot 1; courage set to 5;
 //            a second hand-over, after which the director loads slot 1. The
 //            loaded page jumps to the end, since "loaded" (kept for the
 //            installation, not in the slot) is then true.
@@ -68,6 +69,15 @@ std::string Says(const char* character, const char* text)
     return Row("", {character}, text);
 }
 
+// A scenario sheet: the header, then the rows.
+std::string Scenario(std::initializer_list<std::string> rows)
+{
+    std::string sheet = kScenarioHeader;
+    for (const std::string& row : rows)
+        sheet += row;
+    return sheet;
+}
+
 const std::vector<NovelSheet>& NovelSheets()
 {
     static const std::vector<NovelSheet> sheets = {
@@ -79,18 +89,35 @@ const std::vector<NovelSheet>& NovelSheets()
                       "Friend\t\tFriend\t\n"},
         {"Layer", "LayerName\tType\tOrder\n"
                   "Front\tCharacter\t100\n"},
-        {"Main",
-         std::string(kScenarioHeader) + Row("*Start", {}) + Says("Student", "Good morning. Courage is &courage.") +
-             Row("Selection", {"*Wait"}, "Wait for my friend") +
-             Row("Selection", {"*Alone", "", "courage+=1"}, "Go alone") + Row("*Wait", {}) +
-             Says("Friend", "There you are. Let us go together.") + Row("EndScenario", {}) + Row("*Alone", {}) +
-             Row("JumpSubroutine", {"*Diary"}) + Row("If", {"courage>=1"}) +
-             Says("Friend", "You came. Courage is &courage.") + Row("EndIf", {}) + Row("Jump", {"*End", "loaded"}) +
-             Row("WaitUiSignal", {}) + Row("Param", {"courage=5"}) + Says("Student", "Courage is &courage now.") +
-             Row("Param", {"loaded=true"}) + Row("WaitUiSignal", {}) + Row("*End", {}) + Row("EndScenario", {})},
+        {"Main", Scenario({
+                     Row("*Start", {}),
+                     Says("Student", "Good morning. Courage is &courage."),
+                     Row("Selection", {"*Wait"}, "Wait for my friend"),
+                     Row("Selection", {"*Alone", "", "courage+=1"}, "Go alone"),
+                     Row("*Wait", {}),
+                     Says("Friend", "There you are. Let us go together."),
+                     Row("EndScenario", {}),
+                     Row("*Alone", {}),
+                     Row("Vibrate", {}),
+                     Row("JumpSubroutine", {"*Diary"}),
+                     Row("If", {"courage>=1"}),
+                     Says("Friend", "You came. Courage is &courage."),
+                     Row("EndIf", {}),
+                     Row("Jump", {"*End", "loaded"}),
+                     Row("WaitUiSignal", {}),
+                     Row("Param", {"courage=5"}),
+                     Says("Student", "Courage is &courage now."),
+                     Row("Param", {"loaded=true"}),
+                     Row("WaitUiSignal", {}),
+                     Row("*End", {}),
+                     Row("EndScenario", {}),
+                 })},
         // A sheet's first label is the sheet's name: the subroutine's sheet is named otherwise.
-        {"Subroutines", std::string(kScenarioHeader) + Row("*Diary", {}) + Says("Student", "Dear diary...") +
-                            Row("EndSubroutine", {})},
+        {"Subroutines", Scenario({
+                            Row("*Diary", {}),
+                            Says("Student", "Dear diary..."),
+                            Row("EndSubroutine", {}),
+                        })},
     };
     return sheets;
 }
