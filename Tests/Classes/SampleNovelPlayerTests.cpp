@@ -61,25 +61,25 @@ protected:
 
 TEST_F(SampleNovelPlayerTest, TheSampleInputPlaysTheStoryAsTheKeptTranscriptAndTheDirectorQuits)
 {
-    // Far more frames than the story needs: the director's quit ends the run.
-    const std::vector<std::string> arguments{"--bundle",
-                                             m_Bundle.Path(),
-                                             "--headless",
-                                             "--frames",
-                                             "3000",
-                                             "--input-file",
-                                             m_Bundle.Path() + "/" + kSampleNovelInputFile};
+    // The scene's behaviours of many scripts read alike from a scene with type trees.
+    TemporaryFolder withTypeTrees;
+    const PlayerRun written = WriteSampleBundleWithTool(withTypeTrees.Path(), {"--type-trees", "--novel"});
+    ASSERT_EQ(0, written.exitStatus) << written.output;
     const std::vector<std::string> expected = KeptTranscript();
     ASSERT_FALSE(expected.empty());
-    for (int run = 0; run < 2; ++run)
+    // The second run finds the first one's save slot and plays the same.
+    for (const std::string& bundle : {m_Bundle.Path(), m_Bundle.Path(), withTypeTrees.Path()})
     {
-        // The second run finds the first one's save slot and plays the same.
-        PlayerRun played = RunPlayer(arguments);
+        SCOPED_TRACE(bundle);
+        // Far more frames than the story needs: the director's quit ends the run.
+        PlayerRun played = RunPlayer({"--bundle", bundle, "--headless", "--frames", "3000", "--input-file",
+                                      m_Bundle.Path() + "/" + kSampleNovelInputFile});
         EXPECT_EQ(0, played.exitStatus) << played.output;
-        EXPECT_EQ(Joined(expected), Joined(StoryLines(played.output))) << "run " << run;
+        EXPECT_EQ(Joined(expected), Joined(StoryLines(played.output)));
         EXPECT_FALSE(played.Printed("SampleBehaviour: Update 3000")) << "the frames ran out before the quit";
         EXPECT_FALSE(played.Printed("Unable to find type [Zurad.dll]")) << played.output;
         EXPECT_FALSE(played.Printed("could not be loaded")) << played.output;
+        EXPECT_FALSE(played.Printed("is corrupted")) << played.output;
     }
 }
 

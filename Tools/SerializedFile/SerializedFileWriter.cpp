@@ -101,8 +101,8 @@ size_t SwapField(TypeTreeIterator node, std::vector<uint8_t>& bytes, size_t posi
         }
         // A packed colour's word is its bytes r, g, b, a in either byte order.
         const TypeTreeIterator parent = node.Parent();
-        const bool packedColour = !parent.IsNull() && strcmp(parent.GetType(), "ColorRGBA") == 0 &&
-                                  strcmp(node.GetName(), "rgba") == 0;
+        const bool packedColour =
+            !parent.IsNull() && strcmp(parent.GetType(), "ColorRGBA") == 0 && strcmp(node.GetName(), "rgba") == 0;
         if ((size == 2 || size == 4 || size == 8) && !packedColour)
             std::reverse(bytes.begin() + long(position), bytes.begin() + long(position + size));
         position += size;
@@ -120,6 +120,23 @@ size_t SwapField(TypeTreeIterator node, std::vector<uint8_t>& bytes, size_t posi
 size_t AlignUp(size_t value, size_t alignment)
 {
     return (value + alignment - 1) / alignment * alignment;
+}
+// Same fields, names and kinds: two objects of these trees are read alike.
+bool IsSameTree(const TypeTree& a, const TypeTree& b)
+{
+    if (a.GetNodeCount() != b.GetNodeCount())
+        return false;
+    for (int32_t i = 0; i < a.GetNodeCount(); ++i)
+    {
+        const TypeTreeNode& x = a.GetNode(i);
+        const TypeTreeNode& y = b.GetNode(i);
+        if (x.m_Version != y.m_Version || x.m_Level != y.m_Level || x.m_IsArray != y.m_IsArray ||
+            x.m_ByteSize != y.m_ByteSize || x.m_MetaFlag != y.m_MetaFlag ||
+            std::strcmp(TypeTreeIterator(&a, i).GetName(), TypeTreeIterator(&b, i).GetName()) != 0 ||
+            std::strcmp(TypeTreeIterator(&a, i).GetType(), TypeTreeIterator(&b, i).GetType()) != 0)
+            return false;
+    }
+    return true;
 }
 } // namespace
 
@@ -204,9 +221,15 @@ void SerializedFileWriter::AddExternal(const std::string& path, const uint32_t g
 size_t SerializedFileWriter::FindOrAddType(int32_t classID, int16_t scriptTypeIndex, const TypeTree* tree)
 {
     const int16_t scriptKey = classID == ClassID::MonoBehaviour ? scriptTypeIndex : int16_t(-1);
+    // Behaviours of different scripts store different fields: from format 17 on,
+    // where objects name their type by its place, each layout gets a type of its
+    // own, so that a reader following the stored trees reads each script's fields.
+    const bool byLayout =
+        classID == ClassID::MonoBehaviour && scriptKey < 0 && tree != nullptr && m_Settings.formatVersion >= 17;
     for (size_t i = 0; i < m_Types.size(); ++i)
     {
-        if (m_Types[i].classID == classID && m_Types[i].scriptTypeIndex == scriptKey)
+        if (m_Types[i].classID == classID && m_Types[i].scriptTypeIndex == scriptKey &&
+            (!byLayout || m_Types[i].tree == nullptr || IsSameTree(*m_Types[i].tree, *tree)))
             return i;
     }
     m_Types.push_back(StoredType{classID, scriptKey, tree != nullptr ? std::make_unique<TypeTree>(*tree) : nullptr});
