@@ -35,6 +35,7 @@
 #include "Game/ADV/Engine/AdvScenarioPlayer.h"
 #include "Game/ADV/Engine/AdvSelectionAutoPlay.h"
 #include "Game/ADV/Engine/AdvSelectionManager.h"
+#include "Game/ADV/Extra/AdvCharacterGrayOutController.h"
 #include "Game/ADV/Scenario/AdvSelectionCommands.h"
 #include "Game/ADV/Scenario/AdvFlowCommands.h"
 #include "Game/ADV/Scenario/AdvControlCommands.h"
@@ -238,6 +239,7 @@ void DescribeAdvAssembly(ri2var::AssemblyBuilder& assembly)
         .Add<AdvCommandPageControl>()
         // Presentation: the graphic, effect and movie requests and the commands that make them.
         .Add<AdvGraphicOperationArg>()
+        .Add<AdvGraphicObject>()
         .Add<AdvGraphicGroup>()
         .Add<AdvEffectTargetType>()
         .Add<AdvEffectWaitType>()
@@ -292,6 +294,9 @@ void DescribeAdvAssembly(ri2var::AssemblyBuilder& assembly)
         .Add<AdvSelectionAutomaticSkip>()
         .Add<AdvSelectionAutomatic>()
         .Add<AdvSelectionTimeLimit>()
+        // Characters who are not speaking grayed out.
+        .Add<AdvCharacterGrayOutMask>()
+        .Add<AdvCharacterGrayOutController>()
         .Add<AdvBacklogManager>()
         .Add<AdvEngineSaveParts>()
         .Add<AdvEngineSystemRecords>()
