@@ -6,6 +6,7 @@
 // writes the tint into colour slot 1 of each character object's effect colour,
 // leaving the other slots to whoever else colours the object.
 
+#include "External/ManagedRuntime/Text.h"
 #include "Game/ADV/Presentation/AdvGraphicManager.h"
 #include "Managed/Engine/Color.h"
 #include "Managed/Engine/MonoBehaviour.h"
