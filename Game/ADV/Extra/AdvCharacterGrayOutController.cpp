@@ -56,8 +56,7 @@ void AdvCharacterGrayOutController::Start()
     if (engine == nullptr)
         return;
     AdvPageController* page = engine->get_PageController();
-    page->get_OnBeginPage()->AddListener(
-        MakeDelegate<PageCallback, &AdvCharacterGrayOutController::OnBeginPage>(this));
+    page->get_OnBeginPage()->AddListener(MakeDelegate<PageCallback, &AdvCharacterGrayOutController::OnBeginPage>(this));
     page->get_OnShowText()->AddListener(MakeDelegate<PageCallback, &AdvCharacterGrayOutController::OnShowText>(this));
 }
 

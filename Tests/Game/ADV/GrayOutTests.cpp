@@ -250,7 +250,8 @@ TEST_F(GrayOutTest, TheControllerTintsTheCharactersOfTheScenarioPages)
                 Frame(0.05);
             std::string tints = "page " + std::to_string(m_Page->get_CurrentPageNo()) + ":";
             for (AdvGraphicObject* character : *m_Characters->GetAllObjects())
-                tints += " " + Utf8(character->get_Name()) + " " + TintText(character->get_EffectColor()->GetColor(kSlot));
+                tints +=
+                    " " + Utf8(character->get_Name()) + " " + TintText(character->get_EffectColor()->GetColor(kSlot));
             pages.push_back(tints);
             m_Ui->OnTapMessageArea();
             return false;
