@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Camera/ActiveLights.h"
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/RenderNode.h"
 #include "Runtime/Camera/RendererScene.h"
@@ -100,12 +101,17 @@ struct SceneCullingParameters
 
 // ---- Results -------------------------------------------------------------------------------------
 
-// The counted snapshot render loops and their jobs draw from: the camera's render nodes.
+// The counted snapshot render loops and their jobs draw from: the camera's render
+// nodes, the lights that reach its view and each node's forward lights.
 class SharedRendererScene : public ThreadSharedObject
 {
 public:
     SharedRendererScene() : queue(kMemTempJobAlloc) {}
+    // The light-list jobs read the nodes and lights until their fence.
+    ~SharedRendererScene() override { WaitForJobGroupFence(forwardLightLists.fence); }
     RenderNodeQueue queue;
+    ActiveLights activeLights;
+    ForwardLightLists forwardLightLists;
 };
 
 // One camera's culling output; lives for one camera render.

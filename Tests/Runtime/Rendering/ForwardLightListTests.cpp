@@ -1,0 +1,270 @@
+#include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Rendering/ForwardLightLists.h"
+#include "Tests/Runtime/Rendering/RenderLoopTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A light of the fixture: its category decides its kind (directional, spot or
+// point, on or off the screen). Spots shine along +z unless flipped.
+struct LightSpec
+{
+    std::string name;
+    int32_t category = kActiveLightDirectional;
+    Vector3f position{0.0f, 0.0f, 0.0f};
+    float range = 10.0f;
+    float luminance = 1.0f;
+    int32_t renderMode = kLightRenderAuto;
+    int32_t shadowType = 0;
+    int32_t bakeState = kLightBakeRealtimeOnly;
+    uint32_t cullingMask = 0xFFFFFFFFu;
+    bool shinesAlongNegativeZ = false;
+};
+
+// Nodes made by hand and active lights filled by category, as light culling
+// would hand them over.
+class LightScene
+{
+public:
+    RenderNode& AddNode(const Vector3f& centre, int32_t layer = 0)
+    {
+        RenderNode& node = m_Nodes.AddNode({.centre = centre});
+        node.layer = layer;
+        return node;
+    }
+
+    // Lights must be added category by category, in category order.
+    void AddLight(const LightSpec& spec)
+    {
+        SharedLightData& light = m_LightData.emplace_back();
+        const bool spot = spec.category == kActiveLightOnscreenSpot || spec.category == kActiveLightOffscreenSpot;
+        light.type = spec.category == kActiveLightDirectional ? kLightDirectional : spot ? kLightSpot : kLightPoint;
+        light.position = spec.position;
+        light.range = spec.range;
+        light.shadowType = spec.shadowType;
+        light.spotCotangent = 1.0f; // a 90 degree cone
+        Matrix4x4f toOrigin;
+        toOrigin.SetTranslate(Vector3f{-spec.position.x, -spec.position.y, -spec.position.z});
+        Matrix4x4f turn;
+        turn.SetScale(spec.shinesAlongNegativeZ ? Vector3f{-1.0f, 1.0f, -1.0f} : Vector3f{1.0f, 1.0f, 1.0f});
+        MultiplyMatrices4x4(turn, toOrigin, light.worldToLight);
+
+        ActiveLight active;
+        active.light = &light;
+        active.bakeState = spec.bakeState;
+        active.cullingMask = spec.cullingMask;
+        active.boundingBox = AABB{spec.position, Vector3f{spec.range, spec.range, spec.range}};
+        active.sphereCentre = spec.position;
+        active.sphereRadius = spec.range;
+        active.renderMode = spec.renderMode;
+        active.luminance = spec.luminance;
+        m_Lights.lights.push_back(active);
+        ++m_Lights.counts[spec.category];
+        m_Names.push_back(spec.name);
+    }
+
+    ForwardLightLists& Run(int32_t renderingPath = kRenderPathForward)
+    {
+        StartForwardLightLists(renderingPath, m_Nodes.Build(), m_Lights, m_Lists);
+        WaitForForwardLightLists(m_Lists);
+        return m_Lists;
+    }
+
+    std::vector<std::string> NamesOf(int32_t nodeIndex) const
+    {
+        std::vector<std::string> names;
+        const ForwardNodeLights lights = GetForwardNodeLights(m_Lists, nodeIndex);
+        for (int32_t i = 0; i < lights.count; ++i)
+            names.push_back(m_Names[size_t(lights.entries[i].lightIndex)]);
+        return names;
+    }
+
+    HandMadeNodes& Nodes() { return m_Nodes; }
+    const ActiveLights& Lights() const { return m_Lights; }
+    ForwardLightLists& Lists() { return m_Lists; }
+
+private:
+    HandMadeNodes m_Nodes;
+    std::deque<SharedLightData> m_LightData;
+    std::vector<std::string> m_Names;
+    ActiveLights m_Lights;
+    ForwardLightLists m_Lists;
+};
+
+using Names = std::vector<std::string>;
+} // namespace
+
+TEST(ForwardLightListTest, LightsAreOrderedByImportanceAndLeftOutWhereTheyCannotReach)
+{
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr int32_t kPoint = kActiveLightOnscreenPoint;
+    constexpr int32_t kSpot = kActiveLightOnscreenSpot;
+    struct Case
+    {
+        const char* what;
+        std::vector<LightSpec> lights; // in category order
+        Names expected;
+        uint16_t lightmapIndex = 0xFFFF;
+        int32_t layer = 0;
+    };
+    const Case cases[] = {
+        {"an important far point light outranks an automatic directional light of luminance 50",
+         {{.name = "sun", .luminance = 50.0f},
+          {.name = "far", .category = kPoint, .position = {0, 0, 9}, .renderMode = kLightRenderImportant}},
+         {"far", "sun"}},
+        {"a not-important light sorts last",
+         {{.name = "dim", .luminance = 5.0f, .renderMode = kLightRenderNotImportant},
+          {.name = "lamp", .category = kPoint, .position = {0, 0, 9}, .luminance = 0.1f}},
+         {"lamp", "dim"}},
+        {"a shadowed directional light counts sixteen times",
+         {{.name = "bright", .luminance = 10.0f}, {.name = "shadowed", .luminance = 1.0f, .shadowType = 1}},
+         {"shadowed", "bright"}},
+        {"of two equal point lights the nearer comes first",
+         {{.name = "five", .category = kPoint, .position = {0, 0, 5}},
+          {.name = "two", .category = kPoint, .position = {0, 2, 0}}},
+         {"two", "five"}},
+        {"a point light out of range is left out",
+         {{.name = "short", .category = kPoint, .position = {0, 0, 5}, .range = 2.0f},
+          {.name = "long", .category = kPoint, .position = {0, 0, 5}, .range = 6.0f}},
+         {"long"}},
+        {"a spot light reaches what lies in its cone only",
+         {{.name = "facing", .category = kSpot, .position = {0, 0, -5}},
+          {.name = "turned away", .category = kSpot, .position = {0, 0, -5}, .shinesAlongNegativeZ = true},
+          {.name = "aside", .category = kSpot, .position = {8, 0, -3}}},
+         {"facing"}},
+        {"a culling mask without the node's layer leaves the light out",
+         {{.name = "masked", .cullingMask = ~(1u << 3)}, {.name = "open"}},
+         {"open"},
+         0xFFFF,
+         3},
+        {"a lightmap index of 0xFFFE is not lightmapped: baked-only lights stay",
+         {{.name = "baked", .luminance = 2.0f, .bakeState = kLightBakeBakedOnly}, {.name = "live"}},
+         {"baked", "live"},
+         0xFFFE},
+        {"a lightmapped node drops baked-only lights",
+         {{.name = "baked", .luminance = 2.0f, .bakeState = kLightBakeBakedOnly},
+          {.name = "mixed", .bakeState = kLightBakeMixedOrArea}},
+         {"mixed"},
+         3},
+        {"a light of NaN luminance sorts last",
+         {{.name = "broken", .luminance = kNaN}, {.name = "one", .luminance = 1.0f}, {.name = "two", .luminance = 2.0f}},
+         {"two", "one", "broken"}},
+    };
+    for (const Case& c : cases)
+    {
+        LightScene scene;
+        RenderNode& node = scene.AddNode({0.0f, 0.0f, 0.0f}, c.layer);
+        node.lightmapIndex = c.lightmapIndex;
+        for (const LightSpec& light : c.lights)
+            scene.AddLight(light);
+        scene.Run();
+        EXPECT_EQ(scene.NamesOf(0), c.expected) << c.what;
+    }
+}
+
+TEST(ForwardLightListTest, ImportanceFollowsLuminanceDistanceAndRenderMode)
+{
+    LightScene scene;
+    scene.AddNode({0.0f, 0.0f, 0.0f});
+    scene.AddLight({.name = "dim", .luminance = 5.0f, .renderMode = kLightRenderNotImportant});
+    scene.AddLight({.name = "lamp", .category = kActiveLightOnscreenPoint, .position = {0, 0, 2}, .luminance = 3.0f});
+    const ForwardNodeLights lights = GetForwardNodeLights(scene.Run(), 0);
+    ASSERT_EQ(lights.count, 2);
+    // 3 / (1 + 25 × 4 / 100) and 5 - 1000.
+    EXPECT_FLOAT_EQ(lights.entries[0].importance, 1.5f);
+    EXPECT_FLOAT_EQ(lights.entries[1].importance, -995.0f);
+}
+
+TEST(ForwardLightListTest, NodesFollowOneAnotherAndOffscreenLightsMarkTheirNode)
+{
+    LightScene scene;
+    scene.AddNode({0.0f, 0.0f, 0.0f});  // the on-screen point light only
+    scene.AddNode({50.0f, 0.0f, 0.0f}); // the off-screen point light only
+    scene.AddNode({0.0f, 90.0f, 0.0f}); // neither
+    scene.AddNode({50.0f, 0.0f, 1.0f}); // the off-screen one again
+    scene.AddLight({.name = "near", .category = kActiveLightOnscreenPoint});
+    scene.AddLight({.name = "away", .category = kActiveLightOffscreenPoint, .position = {50, 0, 0}});
+    const ForwardLightLists& lists = scene.Run();
+
+    const uint32_t bit = ForwardLightLists::kOffscreenLightsBit;
+    EXPECT_EQ(std::vector<uint32_t>(lists.offsets.begin(), lists.offsets.end()),
+              (std::vector<uint32_t>{0, 1 | bit, 2, 2 | bit, 3}));
+    EXPECT_EQ(scene.NamesOf(0), Names{"near"});
+    EXPECT_EQ(scene.NamesOf(1), Names{"away"});
+    EXPECT_TRUE(scene.NamesOf(2).empty());
+    EXPECT_FALSE(GetForwardNodeLights(lists, 0).hasOffscreenLights);
+    EXPECT_TRUE(GetForwardNodeLights(lists, 3).hasOffscreenLights);
+    EXPECT_EQ(GetForwardNodeLights(lists, 4).count, 0) << "beyond the lists";
+}
+
+TEST(ForwardLightListTest, WithoutLightsOrNodesNothingIsQueued)
+{
+    LightScene unlit;
+    unlit.AddNode({0.0f, 0.0f, 0.0f});
+    const ForwardLightLists& lists = unlit.Run();
+    EXPECT_EQ(lists.offsets.size(), 0u);
+    EXPECT_EQ(lists.entries.size(), 0u);
+    EXPECT_TRUE(lists.started);
+    EXPECT_EQ(GetForwardNodeLights(lists, 0).count, 0);
+
+    LightScene empty;
+    empty.AddLight({.name = "sun"});
+    empty.Run();
+    EXPECT_TRUE(IsJobGroupFenceDone(empty.Lists().fence));
+    EXPECT_EQ(empty.Lists().offsets.size(), 0u);
+}
+
+TEST(ForwardLightListTest, DeferredPathsListOnlyWhatTheForwardPassesDraw)
+{
+    for (int32_t path : {kRenderPathVertexLit, kRenderPathForward, kRenderPathPrepassLighting, kRenderPathDeferred})
+    {
+        LightScene scene;
+        scene.AddNode({0.0f, 0.0f, 0.0f});                                              // opaque, no deferred pass
+        scene.Nodes().AddNode({.centre = {0.0f, 0.0f, 0.0f}, .customQueues = {3000}}); // transparent
+        scene.Nodes().AddNode({.centre = {0.0f, 0.0f, 0.0f}, .customQueues = {}});     // no materials
+        scene.AddLight({.name = "sun"});
+        scene.Run(path);
+        const bool deferred = path >= kRenderPathPrepassLighting;
+        EXPECT_EQ(scene.NamesOf(0), Names{"sun"}) << "a shader without the path's pass draws forward, path " << path;
+        EXPECT_EQ(scene.NamesOf(1), Names{"sun"}) << "path " << path;
+        EXPECT_EQ(scene.NamesOf(2), deferred ? Names{} : Names{"sun"}) << "path " << path;
+    }
+}
+
+TEST(ForwardLightListTest, JobsOnWorkersGiveTheListsOfOneThread)
+{
+    // 600 nodes × 5 lights: six jobs' worth of pairs.
+    LightScene scene;
+    for (int32_t i = 0; i < 600; ++i)
+        scene.AddNode({float(i % 30) - 15.0f, float(i / 30) - 10.0f, float(i % 7)}, i % 4);
+    scene.AddLight({.name = "sun", .luminance = 2.0f, .cullingMask = ~(1u << 2)});
+    scene.AddLight({.name = "spot", .category = kActiveLightOnscreenSpot, .position = {0, 0, -4}, .range = 12.0f});
+    scene.AddLight({.name = "a", .category = kActiveLightOnscreenPoint, .position = {-5, 0, 2}, .range = 8.0f});
+    scene.AddLight({.name = "b", .category = kActiveLightOnscreenPoint, .position = {5, 3, 2}, .range = 8.0f,
+              .renderMode = kLightRenderImportant});
+    scene.AddLight({.name = "c", .category = kActiveLightOffscreenPoint, .position = {14, -9, 0}, .range = 6.0f});
+    const ForwardLightLists& single = scene.Run();
+    const std::vector<uint32_t> offsets(single.offsets.begin(), single.offsets.end());
+    std::vector<std::pair<int32_t, float>> entries;
+    for (const ForwardLightEntry& entry : single.entries)
+        entries.emplace_back(entry.lightIndex, entry.importance);
+    ASSERT_GT(entries.size(), 600u);
+
+    CreateJobSystem(4);
+    ForwardLightLists threaded;
+    StartForwardLightLists(kRenderPathForward, scene.Nodes().Build(), scene.Lights(), threaded);
+    WaitForForwardLightLists(threaded);
+    DestroyJobSystem();
+    EXPECT_EQ(std::vector<uint32_t>(threaded.offsets.begin(), threaded.offsets.end()), offsets);
+    std::vector<std::pair<int32_t, float>> threadedEntries;
+    for (const ForwardLightEntry& entry : threaded.entries)
+        threadedEntries.emplace_back(entry.lightIndex, entry.importance);
+    EXPECT_EQ(threadedEntries, entries);
+}
