@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Rendering/ForwardLightLists.h"
 #include "Runtime/Rendering/ForwardRenderLoop.h"
 #include "Runtime/Rendering/GraphicsBindings.h"
 #include "Runtime/Shaders/assets/Material.h"
@@ -129,6 +130,12 @@ RenderLoopContext::~RenderLoopContext()
 void RunStandardRenderLoop(Camera& camera, CullResults& results)
 {
     SharedRendererScene& scene = results.GetSharedRendererScene();
+    // The light lists build in jobs while the object lists are made. Deferred
+    // cameras draw forward, so every node of theirs is lit forward too.
+    if (!scene.forwardLightLists.started)
+        StartForwardLightLists(camera.GetRenderingPath() == kRenderPathVertexLit ? kRenderPathVertexLit
+                                                                                : kRenderPathForward,
+                               scene.queue, scene.activeLights, scene.forwardLightLists);
     auto* context = NewWithLabel<RenderLoopContext>(kMemTempAlloc, camera, scene);
     BuildRenderObjectLists(*context->nodeQueue, context->view, context->opaque, context->transparent);
     GfxDevice* device = FindGfxDevice();

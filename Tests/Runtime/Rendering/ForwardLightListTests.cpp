@@ -1,6 +1,7 @@
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Rendering/ForwardLightLists.h"
+#include "Runtime/Rendering/ForwardRenderLoop.h"
 #include "Tests/Runtime/Rendering/RenderLoopTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +87,7 @@ public:
         return names;
     }
 
+    const std::string& NameOf(int32_t lightIndex) const { return m_Names[size_t(lightIndex)]; }
     HandMadeNodes& Nodes() { return m_Nodes; }
     const ActiveLights& Lights() const { return m_Lights; }
     ForwardLightLists& Lists() { return m_Lists; }
@@ -267,4 +269,68 @@ TEST(ForwardLightListTest, JobsOnWorkersGiveTheListsOfOneThread)
     for (const ForwardLightEntry& entry : threaded.entries)
         threadedEntries.emplace_back(entry.lightIndex, entry.importance);
     EXPECT_EQ(threadedEntries, entries);
+}
+
+TEST(ForwardObjectLightsTest, TheMainLightAndThePerPixelLightsComeFromTheList)
+{
+    constexpr int32_t kPoint = kActiveLightOnscreenPoint;
+    constexpr uint32_t kNotLayer0 = ~1u;
+    struct Case
+    {
+        const char* what;
+        std::vector<LightSpec> lights; // in category order
+        int32_t pixelLightLimit;
+        std::string mainLight;
+        Names perPixel;
+        uint16_t lightmapIndex = 0xFFFF;
+        bool vertexLit = false;
+    };
+    const Case cases[] = {
+        {"automatic lights are drawn per pixel up to the limit, most important first",
+         {{.name = "a", .category = kPoint, .position = {0, 0, 4}},
+          {.name = "b", .category = kPoint, .position = {0, 0, 1}},
+          {.name = "c", .category = kPoint, .position = {0, 0, 2}}},
+         2, "", {"b", "c"}},
+        {"important lights are drawn per pixel beyond the limit",
+         {{.name = "auto", .category = kPoint, .position = {0, 0, 1}},
+          {.name = "important", .category = kPoint, .position = {0, 0, 4}, .renderMode = kLightRenderImportant}},
+         0, "", {"important"}},
+        {"the first active light is the main light, other directional lights are additional",
+         {{.name = "sun", .luminance = 0.5f}, {.name = "moon", .luminance = 2.0f}},
+         1, "sun", {"moon"}},
+        {"without the first light, the first directional light that is not unimportant is the main light",
+         {{.name = "masked", .cullingMask = kNotLayer0},
+          {.name = "quiet", .luminance = 5.0f, .renderMode = kLightRenderNotImportant},
+          {.name = "bright"}},
+         4, "bright", {}},
+        {"a light baked into a lightmapped node is not its main light",
+         {{.name = "mixed", .luminance = 3.0f, .bakeState = kLightBakeMixedOrArea}, {.name = "live"}},
+         4, "live", {"mixed"}, 3},
+        {"lists with off-screen lights drop them",
+         {{.name = "on", .category = kPoint, .position = {0, 0, 1}},
+          {.name = "off", .category = kActiveLightOffscreenPoint, .position = {0, 0, 1}, .renderMode = kLightRenderImportant}},
+         4, "", {"on"}},
+        {"vertex-lit mode draws nothing per pixel",
+         {{.name = "sun"}, {.name = "lamp", .category = kPoint, .renderMode = kLightRenderImportant}},
+         4, "", {}, 0xFFFF, true},
+    };
+    for (const Case& c : cases)
+    {
+        LightScene scene;
+        scene.AddNode({0.0f, 0.0f, 0.0f}).lightmapIndex = c.lightmapIndex;
+        for (const LightSpec& light : c.lights)
+            scene.AddLight(light);
+        const ForwardLightLists& lists = scene.Run();
+        dynamic_array<int32_t> additional(kMemTempAlloc);
+        additional.push_back(-1); // lights of an earlier object
+        ForwardObjectLights lights;
+        BuildForwardObjectLights(GetForwardNodeLights(lists, 0), scene.Lights(), scene.Nodes().Build().GetNode(0),
+                                 c.pixelLightLimit, c.vertexLit, additional, lights);
+        EXPECT_EQ(lights.mainLight < 0 ? std::string() : scene.NameOf(lights.mainLight), c.mainLight) << c.what;
+        EXPECT_EQ(lights.firstAdditional, 1u) << c.what;
+        Names perPixel;
+        for (uint32_t i = 0; i < lights.additionalCount; ++i)
+            perPixel.push_back(scene.NameOf(additional[lights.firstAdditional + i]));
+        EXPECT_EQ(perPixel, c.perPixel) << c.what;
+    }
 }
