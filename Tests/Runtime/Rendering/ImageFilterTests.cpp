@@ -1,16 +1,19 @@
 // Blits through materials and the chains of image effects a camera runs, on the
 // recording device.
 
+#include "Managed/Engine/Graphics.h"
 #include "Runtime/Camera/CameraRenderTargets.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderTexturePool.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Rendering/ImageFilters.h"
 #include "Runtime/Shaders/runtime/PassState.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/Camera/RenderingTestSupport.h"
 #include "Tests/Runtime/Shaders/assets/ShaderAssetTestSupport.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ScriptingTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +135,27 @@ TEST_F(BlitTest, PlainBlitsNeedTheBlitCopyShaderAndKeepItsMaterial)
     EXPECT_EQ(material->GetHideFlags(), 61u);
     EXPECT_EQ(log.Count(), 2u);
     SetManagerBySlot(kScriptMapperSlot, nullptr);
+}
+
+TEST_F(BlitTest, TheManagedBlitsReachTheEngineWithTheirPass)
+{
+    StartScriptingRuntimeForTests();
+    SetScriptingClassForClassID(ClassID::Material, ri2var::ClassOf<RovedEngine::Material>());
+    Material* material = NewMaterial(kThreePassShader, "M");
+    auto* managed = reinterpret_cast<RovedEngine::Material*>(GetOrCreateScriptingWrapper(material));
+    ASSERT_NE(managed, nullptr);
+
+    LogCapture log;
+    RovedEngine::Graphics::Blit(nullptr, static_cast<RovedEngine::RenderTexture*>(nullptr), managed);
+    EXPECT_EQ(m_Device.draws.size(), 3u) << "every pass by default";
+    RovedEngine::Graphics::Blit(nullptr, managed, 1);
+    EXPECT_EQ(m_Device.draws.size(), 4u);
+    RovedEngine::Graphics::Blit(nullptr, managed, 3);
+    EXPECT_EQ(m_Device.draws.size(), 4u);
+    EXPECT_EQ(log.CountContaining("Invalid pass number (3) for Graphics.Blit (Material \"M\" with 3 passes)"), 1u);
+    RovedEngine::Graphics::Blit(nullptr, static_cast<RovedEngine::RenderTexture*>(nullptr));
+    EXPECT_EQ(log.CountContaining("Unable to use Blit. Shader is not yet initialized!"), 1u);
+    ClearScriptingClassesForClassIDs();
 }
 
 // ---- Image filter chains ------------------------------------------------------------------------------
