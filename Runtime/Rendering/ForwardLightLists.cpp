@@ -131,8 +131,10 @@ void BuildSpotPlanes(JobState& state)
     {
         for (int32_t i = state.categoryEnd[category - 1]; i < state.categoryEnd[category]; ++i)
         {
-            Plane planes[6];
-            SpotFrustumPlanes(*lights.lights[size_t(i)].light, planes);
+            // A light without data reaches nothing; its planes only keep the count.
+            Plane planes[6] = {};
+            if (const SharedLightData* light = lights.lights[size_t(i)].light)
+                SpotFrustumPlanes(*light, planes);
             for (const Plane& plane : planes)
                 state.spotPlanes.push_back(plane);
         }
@@ -209,7 +211,8 @@ bool AppendNodeLights(const JobState& state, const RenderNode& node, dynamic_arr
             const ActiveLight& light = lights.lights[size_t(index)];
             const bool isSpot = category == kActiveLightOnscreenSpot || category == kActiveLightOffscreenSpot;
             const Plane* planes = isSpot ? &state.spotPlanes[size_t(spot++) * 6] : nullptr;
-            if ((baked && light.bakeState == kLightBakeBakedOnly) || (light.cullingMask & layerBit) == 0)
+            if (light.light == nullptr || (baked && light.bakeState == kLightBakeBakedOnly) ||
+                (light.cullingMask & layerBit) == 0)
                 continue;
             const bool reaches = category == kActiveLightDirectional ? true
                                  : isSpot                            ? SpotReaches(light, planes, node.worldBounds)

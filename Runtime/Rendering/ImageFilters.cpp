@@ -252,6 +252,8 @@ ImageFilters::~ImageFilters()
 void ImageFilters::AddFilter(const ImageFilter& filter)
 {
     using namespace image_filters;
+    ROVED_CHECK_VOID(filter.component != nullptr && filter.callback != nullptr,
+                     "An image filter needs a component and a callback");
     RemoveFilter(*filter.component, filter.callback);
     dynamic_array<ImageFilter>& list = filter.opaque ? m_OpaqueFilters : m_Filters;
     const int32_t index = ComponentIndex(filter.component);
@@ -308,6 +310,26 @@ void ImageFilters::ReleaseTemporaries()
             m_LastTarget = nullptr;
         *kept = nullptr;
     }
+}
+
+// What draws after the chain into a final target with a depth buffer of another
+// surface keeps depth-testing against the scene: the chain's source depth goes
+// back with it, when the two agree in size and sampling.
+void ImageFilters::RebindSourceDepth() const
+{
+    using namespace image_filters;
+    RenderTexture* source = gChain.source;
+    RenderTexture* finalTarget = gChain.finalTarget;
+    GfxDevice* device = FindGfxDevice();
+    if (source == nullptr || finalTarget == nullptr || source->GetDepthSurface() == nullptr || device == nullptr)
+        return;
+    RenderSurfaceBase* depth = source->GetDepthSurface();
+    const RenderSurfaceBase* active = device->GetActiveRenderDepthSurface();
+    RenderSurfaceBase* color = finalTarget->GetColorSurface();
+    if (active == nullptr || active == depth || color == nullptr || active->width != depth->width ||
+        active->height != depth->height || active->samples != depth->samples)
+        return;
+    RenderTexture::SetActiveSurfaces(1, &color, depth, finalTarget, 0, -1, 0, 0);
 }
 
 void ImageFilters::Render(ShaderPassContext& context, RenderTexture* finalTarget, bool hdrInUse, bool opaque,
@@ -374,7 +396,6 @@ void ImageFilters::Render(ShaderPassContext& context, RenderTexture* finalTarget
         if (destination != nullptr)
             destination->DiscardContents(true, !sharesDepth);
         gChain.inImageEffect = true;
-        gChain.source = source;
         filter.callback(*filter.component, source, destination);
         gChain.inImageEffect = false;
         wrote = true;
@@ -398,6 +419,7 @@ void ImageFilters::Render(ShaderPassContext& context, RenderTexture* finalTarget
         Blit(context, source, output);
         wrote = true;
     }
+    RebindSourceDepth();
     if (wrote)
         m_LastTarget = output;
     for (RenderTexture* texture : taken)

@@ -90,6 +90,7 @@ public:
 
 private:
     void ReleaseUnlessKept(RenderTexture* texture) const;
+    void RebindSourceDepth() const;
     void ReleaseTemporaries();
 
     dynamic_array<ImageFilter> m_OpaqueFilters{kMemRenderer};

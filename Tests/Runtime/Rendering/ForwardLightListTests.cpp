@@ -27,6 +27,7 @@ struct LightSpec
     int32_t bakeState = kLightBakeRealtimeOnly;
     uint32_t cullingMask = 0xFFFFFFFFu;
     bool shinesAlongNegativeZ = false;
+    bool withoutData = false; // as a broken culling result would hand it over
 };
 
 // Nodes made by hand and active lights filled by category, as light culling
@@ -58,7 +59,7 @@ public:
         MultiplyMatrices4x4(turn, toOrigin, light.worldToLight);
 
         ActiveLight active;
-        active.light = &light;
+        active.light = spec.withoutData ? nullptr : &light;
         active.bakeState = spec.bakeState;
         active.cullingMask = spec.cullingMask;
         active.boundingBox = AABB{spec.position, Vector3f{spec.range, spec.range, spec.range}};
@@ -155,6 +156,11 @@ TEST(ForwardLightListTest, LightsAreOrderedByImportanceAndLeftOutWhereTheyCannot
           {.name = "mixed", .bakeState = kLightBakeMixedOrArea}},
          {"mixed"},
          3},
+        {"lights without data reach nothing",
+         {{.name = "ghost", .withoutData = true},
+          {.name = "sun"},
+          {.name = "ghost spot", .category = kSpot, .position = {0, 0, -5}, .withoutData = true}},
+         {"sun"}},
         {"a light of NaN luminance sorts last",
          {{.name = "broken", .luminance = kNaN}, {.name = "one", .luminance = 1.0f}, {.name = "two", .luminance = 2.0f}},
          {"two", "one", "broken"}},
