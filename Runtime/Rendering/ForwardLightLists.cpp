@@ -67,7 +67,8 @@ bool HasPassOfType(const Shading::Shader* shader, int32_t passType)
 {
     if (shader == nullptr || shader->subShaders.empty())
         return false;
-    const size_t active = size_t(std::clamp<int32_t>(shader->activeSubShader, 0, int32_t(shader->subShaders.size()) - 1));
+    const size_t active =
+        size_t(std::clamp<int32_t>(shader->activeSubShader, 0, int32_t(shader->subShaders.size()) - 1));
     const Shading::SubShader& subShader = *shader->subShaders[active];
     for (int32_t i = 0; i < subShader.GetValidPassCount(); ++i)
         if (subShader.GetPass(i)->GetPassType() == passType)
@@ -163,7 +164,8 @@ bool SpotReaches(const ActiveLight& light, const Plane* planes, const AABB& boun
 
 bool PointReaches(const ActiveLight& light, const AABB& bounds)
 {
-    return AABBOverlaps(bounds, light.boundingBox) && SphereIntersectsAABB(bounds, light.sphereCentre, light.sphereRadius);
+    return AABBOverlaps(bounds, light.boundingBox) &&
+           SphereIntersectsAABB(bounds, light.sphereCentre, light.sphereRadius);
 }
 
 // Brightness, fading with the distance from the node's centre for local lights,

@@ -349,8 +349,8 @@ bool SameLights(const ForwardDrawList& list, const ForwardObjectLights& a, const
 // The additive pass adds one light at a time: the object is drawn alone once per
 // additional light.
 void DrawAdditiveLights(RenderNodeBatcher& batcher, const ForwardDrawList& list, const RenderNode& node,
-                        const RenderObjectEntry& object, const ForwardPassEntry& pass, const ForwardObjectLights& lights,
-                        ShaderPassContext& context)
+                        const RenderObjectEntry& object, const ForwardPassEntry& pass,
+                        const ForwardObjectLights& lights, ShaderPassContext& context)
 {
     for (uint32_t k = 0; k < lights.additionalCount; ++k)
     {
@@ -414,8 +414,8 @@ void DrawForwardSlice(GfxDevice& device, RenderNodeQueue& queue, const ForwardDr
         const ForwardObjectLights lights = LightsOf(list, pass.objectIndex);
         const bool additive =
             (pass.passInfo & kForwardPassLightModeMask) >> kForwardPassLightModeShift == uint32_t(kLightModeForwardAdd);
-        bool applyPass = additive || previousAdditive || !havePass || !(state == lastState) ||
-                         !SameLights(list, lights, lastLights);
+        bool applyPass =
+            additive || previousAdditive || !havePass || !(state == lastState) || !SameLights(list, lights, lastLights);
         previousAdditive = additive;
         if (!applyPass && batcher.GetPendingCount() > 0)
             applyPass = batcher.GetBatchPropertyHash() != node.propertySheetHash[0];

@@ -231,11 +231,11 @@ RenderTexture* GetImageEffectTemporary(bool depth, bool hdr, int32_t antiAliasin
     constexpr int32_t kHalfCameraSize = -2;
     constexpr uint32_t kDepthWithStencil = 2;
     RenderTexturePool& pool = GetRenderTexturePool();
-    const int32_t id = pool.GetTemporary(halfWidth ? kHalfCameraSize : kCameraSize,
-                                         halfHeight ? kHalfCameraSize : kCameraSize, depth ? kDepthWithStencil : 0u,
-                                         hdr ? RenderTexturePool::kColorFormatDefaultHDR
-                                             : RenderTexturePool::kColorFormatDefault,
-                                         0, 0, pool.GetVRUsage(), uint32_t(std::max(antiAliasing, 1)));
+    const int32_t id =
+        pool.GetTemporary(halfWidth ? kHalfCameraSize : kCameraSize, halfHeight ? kHalfCameraSize : kCameraSize,
+                          depth ? kDepthWithStencil : 0u,
+                          hdr ? RenderTexturePool::kColorFormatDefaultHDR : RenderTexturePool::kColorFormatDefault, 0,
+                          0, pool.GetVRUsage(), uint32_t(std::max(antiAliasing, 1)));
     RenderTexture* texture = image_filters::TemporaryByID(id);
     if (texture == nullptr)
         return nullptr;

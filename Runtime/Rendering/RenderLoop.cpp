@@ -170,7 +170,7 @@ void RunStandardRenderLoop(Camera& camera, CullResults& results)
     // cameras draw forward, so every node of theirs is lit forward too.
     if (!scene.forwardLightLists.started)
         StartForwardLightLists(camera.GetRenderingPath() == kRenderPathVertexLit ? kRenderPathVertexLit
-                                                                                : kRenderPathForward,
+                                                                                 : kRenderPathForward,
                                scene.queue, scene.activeLights, scene.forwardLightLists);
     auto* context = NewWithLabel<RenderLoopContext>(kMemTempAlloc, camera, scene);
     BuildRenderObjectLists(*context->nodeQueue, context->view, context->opaque, context->transparent);

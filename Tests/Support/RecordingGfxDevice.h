@@ -172,8 +172,8 @@ public:
     }
     void DrawNullGeometryIndirect(int32_t topology, ComputeBufferID buffer, uint32_t offset) override
     {
-        calls.push_back("DrawNullGeometryIndirect(" + std::to_string(topology) + ", " + std::to_string(buffer) +
-                        ", " + std::to_string(offset) + ")");
+        calls.push_back("DrawNullGeometryIndirect(" + std::to_string(topology) + ", " + std::to_string(buffer) + ", " +
+                        std::to_string(offset) + ")");
     }
 
     void SetRenderTargets(const RenderTargetSetup& setup) override;

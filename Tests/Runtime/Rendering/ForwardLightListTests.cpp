@@ -162,7 +162,9 @@ TEST(ForwardLightListTest, LightsAreOrderedByImportanceAndLeftOutWhereTheyCannot
           {.name = "ghost spot", .category = kSpot, .position = {0, 0, -5}, .withoutData = true}},
          {"sun"}},
         {"a light of NaN luminance sorts last",
-         {{.name = "broken", .luminance = kNaN}, {.name = "one", .luminance = 1.0f}, {.name = "two", .luminance = 2.0f}},
+         {{.name = "broken", .luminance = kNaN},
+          {.name = "one", .luminance = 1.0f},
+          {.name = "two", .luminance = 2.0f}},
          {"two", "one", "broken"}},
     };
     for (const Case& c : cases)
@@ -234,7 +236,7 @@ TEST(ForwardLightListTest, DeferredPathsListOnlyWhatTheForwardPassesDraw)
     for (int32_t path : {kRenderPathVertexLit, kRenderPathForward, kRenderPathPrepassLighting, kRenderPathDeferred})
     {
         LightScene scene;
-        scene.AddNode({0.0f, 0.0f, 0.0f});                                              // opaque, no deferred pass
+        scene.AddNode({0.0f, 0.0f, 0.0f});                                             // opaque, no deferred pass
         scene.Nodes().AddNode({.centre = {0.0f, 0.0f, 0.0f}, .customQueues = {3000}}); // transparent
         scene.Nodes().AddNode({.centre = {0.0f, 0.0f, 0.0f}, .customQueues = {}});     // no materials
         scene.AddLight({.name = "sun"});
@@ -255,8 +257,11 @@ TEST(ForwardLightListTest, JobsOnWorkersGiveTheListsOfOneThread)
     scene.AddLight({.name = "sun", .luminance = 2.0f, .cullingMask = ~(1u << 2)});
     scene.AddLight({.name = "spot", .category = kActiveLightOnscreenSpot, .position = {0, 0, -4}, .range = 12.0f});
     scene.AddLight({.name = "a", .category = kActiveLightOnscreenPoint, .position = {-5, 0, 2}, .range = 8.0f});
-    scene.AddLight({.name = "b", .category = kActiveLightOnscreenPoint, .position = {5, 3, 2}, .range = 8.0f,
-              .renderMode = kLightRenderImportant});
+    scene.AddLight({.name = "b",
+                    .category = kActiveLightOnscreenPoint,
+                    .position = {5, 3, 2},
+                    .range = 8.0f,
+                    .renderMode = kLightRenderImportant});
     scene.AddLight({.name = "c", .category = kActiveLightOffscreenPoint, .position = {14, -9, 0}, .range = 6.0f});
     const ForwardLightLists& single = scene.Run();
     const std::vector<uint32_t> offsets(single.offsets.begin(), single.offsets.end());
@@ -296,29 +301,49 @@ TEST(ForwardObjectLightsTest, TheMainLightAndThePerPixelLightsComeFromTheList)
          {{.name = "a", .category = kPoint, .position = {0, 0, 4}},
           {.name = "b", .category = kPoint, .position = {0, 0, 1}},
           {.name = "c", .category = kPoint, .position = {0, 0, 2}}},
-         2, "", {"b", "c"}},
+         2,
+         "",
+         {"b", "c"}},
         {"important lights are drawn per pixel beyond the limit",
          {{.name = "auto", .category = kPoint, .position = {0, 0, 1}},
           {.name = "important", .category = kPoint, .position = {0, 0, 4}, .renderMode = kLightRenderImportant}},
-         0, "", {"important"}},
+         0,
+         "",
+         {"important"}},
         {"the first active light is the main light, other directional lights are additional",
          {{.name = "sun", .luminance = 0.5f}, {.name = "moon", .luminance = 2.0f}},
-         1, "sun", {"moon"}},
+         1,
+         "sun",
+         {"moon"}},
         {"without the first light, the first directional light that is not unimportant is the main light",
          {{.name = "masked", .cullingMask = kNotLayer0},
           {.name = "quiet", .luminance = 5.0f, .renderMode = kLightRenderNotImportant},
           {.name = "bright"}},
-         4, "bright", {}},
+         4,
+         "bright",
+         {}},
         {"a light baked into a lightmapped node is not its main light",
          {{.name = "mixed", .luminance = 3.0f, .bakeState = kLightBakeMixedOrArea}, {.name = "live"}},
-         4, "live", {"mixed"}, 3},
+         4,
+         "live",
+         {"mixed"},
+         3},
         {"lists with off-screen lights drop them",
          {{.name = "on", .category = kPoint, .position = {0, 0, 1}},
-          {.name = "off", .category = kActiveLightOffscreenPoint, .position = {0, 0, 1}, .renderMode = kLightRenderImportant}},
-         4, "", {"on"}},
+          {.name = "off",
+           .category = kActiveLightOffscreenPoint,
+           .position = {0, 0, 1},
+           .renderMode = kLightRenderImportant}},
+         4,
+         "",
+         {"on"}},
         {"vertex-lit mode draws nothing per pixel",
          {{.name = "sun"}, {.name = "lamp", .category = kPoint, .renderMode = kLightRenderImportant}},
-         4, "", {}, 0xFFFF, true},
+         4,
+         "",
+         {},
+         0xFFFF,
+         true},
     };
     for (const Case& c : cases)
     {
