@@ -3,6 +3,7 @@
 #include "Runtime/Rendering/ForwardLightLists.h"
 #include "Runtime/Rendering/ForwardRenderLoop.h"
 #include "Tests/Runtime/Rendering/RenderLoopTestSupport.h"
+#include "Tests/Runtime/Shaders/assets/ShaderAssetTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -364,4 +365,70 @@ TEST(ForwardObjectLightsTest, TheMainLightAndThePerPixelLightsComeFromTheList)
             perPixel.push_back(scene.NameOf(additional[lights.firstAdditional + i]));
         EXPECT_EQ(perPixel, c.perPixel) << c.what;
     }
+}
+
+// ---- Passes of lit objects ----------------------------------------------------------------------------
+
+namespace
+{
+const char kBaseAndAddShader[] = R"shader(Shader "Test/BaseAndAdd" {
+SubShader {
+  Pass { Tags { "LightMode"="ForwardBase" } Program "vp" { SubProgram "gles3 " { "v" } } Program "fp" { SubProgram "gles3 " { "f" } } }
+  Pass { Tags { "LightMode"="ForwardAdd" } Program "vp" { SubProgram "gles3 " { "v" } } Program "fp" { SubProgram "gles3 " { "f" } } }
+}
+}
+)shader";
+
+const char kAddOnlyShader[] = R"shader(Shader "Test/AddOnly" {
+SubShader {
+  Pass { Tags { "LightMode"="ForwardAdd" } Program "vp" { SubProgram "gles3 " { "v" } } Program "fp" { SubProgram "gles3 " { "f" } } }
+}
+}
+)shader";
+
+class ForwardLitPassTest : public ShaderAssetTest
+{
+protected:
+    Shader* ParsedShader(const char* text)
+    {
+        Shader* shader = NewShader(text);
+        shader->ParseIfNeeded();
+        EXPECT_NE(shader->GetRuntimeShader(), nullptr);
+        return shader;
+    }
+};
+
+// (object index, pass index, first, more than one usable pass) of each entry.
+std::vector<std::vector<int32_t>> Describe(const dynamic_array<ForwardPassEntry>& passes)
+{
+    std::vector<std::vector<int32_t>> out;
+    for (const ForwardPassEntry& pass : passes)
+        out.push_back({pass.objectIndex, int32_t(pass.passInfo & kForwardPassIndexMask),
+                       (pass.passInfo & kForwardPassFirst) != 0 ? 1 : 0,
+                       (pass.passInfo & kForwardPassMultiple) != 0 ? 1 : 0});
+    return out;
+}
+} // namespace
+
+TEST_F(ForwardLitPassTest, AdditivePassesCountOnlyForObjectsWithAdditionalLights)
+{
+    Shader* baseAndAdd = ParsedShader(kBaseAndAddShader);
+    Shader* addOnly = ParsedShader(kAddOnlyShader);
+    dynamic_array<RenderObjectEntry> objects(kMemTempAlloc);
+    for (Shader* shader : {baseAndAdd, baseAndAdd, addOnly})
+    {
+        RenderObjectEntry object;
+        object.shader = shader;
+        objects.push_back(object);
+    }
+    // Lit by its main light only; with two additional lights; the additive-only
+    // shader lit by its main light only.
+    const ForwardObjectLights lights[3] = {{0, 0, 0}, {0, 0, 2}, {0, 2, 0}};
+    dynamic_array<ForwardPassEntry> passes(kMemTempAlloc);
+
+    BuildForwardPassList(objects, passes, lights);
+    EXPECT_EQ(Describe(passes), (std::vector<std::vector<int32_t>>{{0, 0, 1, 0}, {1, 0, 1, 1}, {1, 1, 0, 1}}));
+    BuildForwardPassList(objects, passes);
+    EXPECT_EQ(Describe(passes), (std::vector<std::vector<int32_t>>{{0, 0, 1, 0}, {1, 0, 1, 0}}))
+        << "without lights no object has additional ones";
 }
