@@ -125,7 +125,8 @@ struct CullResults
     // Waits for the jobs and frees everything; harmless when repeated.
     void Destroy();
     void WaitForJobs();
-    // Prepares the render nodes of every visible renderer on first use.
+    // Prepares the render nodes of every visible renderer on first use and copies
+    // the active lights.
     SharedRendererScene& GetSharedRendererScene();
 
     JobGroupFence cullingFence;
@@ -137,6 +138,8 @@ struct CullResults
     const void* replacementShader = nullptr;
     int32_t replacementTag = -1;
     bool culled = false;
+    // The lights that reach the view, by category; none until lights are culled.
+    ActiveLights activeLights;
     SharedRendererScene* sharedScene = nullptr;
 };
 

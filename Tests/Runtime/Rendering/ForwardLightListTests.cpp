@@ -1,9 +1,13 @@
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Rendering/ForwardLightLists.h"
 #include "Runtime/Rendering/ForwardRenderLoop.h"
+#include "Runtime/Rendering/RenderLoop.h"
+#include "Tests/Runtime/Camera/RenderingTestSupport.h"
 #include "Tests/Runtime/Rendering/RenderLoopTestSupport.h"
 #include "Tests/Runtime/Shaders/assets/ShaderAssetTestSupport.h"
+#include "Tests/Support/RecordingGfxDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -431,4 +435,74 @@ TEST_F(ForwardLitPassTest, AdditivePassesCountOnlyForObjectsWithAdditionalLights
     BuildForwardPassList(objects, passes);
     EXPECT_EQ(Describe(passes), (std::vector<std::vector<int32_t>>{{0, 0, 1, 0}, {1, 0, 1, 0}}))
         << "without lights no object has additional ones";
+}
+
+// ---- The standard loop -------------------------------------------------------------------------------
+
+namespace
+{
+class ForwardLightLoopTest : public RenderingTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderingTest::SetUp();
+        m_Saved = FindGfxDevice();
+        SetGfxDevice(&m_Device);
+        InstallStandardRenderLoop();
+    }
+    void TearDown() override
+    {
+        SetCameraRenderLoopHook(nullptr);
+        SetGfxDevice(m_Saved);
+        RenderingTest::TearDown();
+    }
+
+    RecordingGfxDevice m_Device;
+    GfxDevice* m_Saved = nullptr;
+};
+} // namespace
+
+TEST_F(ForwardLightLoopTest, ACameraRenderListsTheCulledLightsOfEveryVisibleNode)
+{
+    Camera& camera = MakeCamera("Main");
+    MakeRenderer("Near", {0.0f, 0.0f, 5.0f});
+    MakeRenderer("Far", {0.0f, 0.0f, 50.0f});
+    CullResults results;
+    camera.Cull(results);
+
+    SharedLightData sun;
+    sun.type = kLightDirectional;
+    SharedLightData lamp;
+    lamp.position = Vector3f{0.0f, 0.0f, 5.0f};
+    lamp.range = 3.0f;
+    ActiveLight sunLight;
+    sunLight.light = &sun;
+    sunLight.luminance = 1.0f;
+    ActiveLight lampLight;
+    lampLight.light = &lamp;
+    lampLight.luminance = 2.0f;
+    lampLight.boundingBox = AABB{lamp.position, Vector3f{3.0f, 3.0f, 3.0f}};
+    lampLight.sphereCentre = lamp.position;
+    lampLight.sphereRadius = lamp.range;
+    results.activeLights.lights.push_back(sunLight);
+    results.activeLights.lights.push_back(lampLight);
+    results.activeLights.counts[kActiveLightDirectional] = 1;
+    results.activeLights.counts[kActiveLightOnscreenPoint] = 1;
+    camera.Render(results, 0);
+
+    ASSERT_NE(results.sharedScene, nullptr);
+    const SharedRendererScene& scene = *results.sharedScene;
+    ASSERT_EQ(scene.queue.GetPreparedCount(), 2);
+    for (int32_t node = 0; node < 2; ++node)
+    {
+        const bool near = scene.queue.GetNode(node).worldBounds.m_Center.z < 10.0f;
+        const ForwardNodeLights lights = GetForwardNodeLights(scene.forwardLightLists, node);
+        std::vector<int32_t> indices;
+        for (int32_t i = 0; i < lights.count; ++i)
+            indices.push_back(lights.entries[i].lightIndex);
+        EXPECT_EQ(indices, near ? (std::vector<int32_t>{1, 0}) : (std::vector<int32_t>{0}))
+            << (near ? "the lamp reaches the near renderer only, ahead of the sun" : "the far renderer has the sun");
+    }
+    results.Destroy();
 }
