@@ -20,7 +20,7 @@ namespace
 {
 // A light of the fixture: its category decides its kind (directional, spot or
 // point, on or off the screen). Spots shine along +z unless flipped.
-struct LightSpec
+struct FixtureLight
 {
     std::string name;
     int32_t category = kActiveLightDirectional;
@@ -48,33 +48,33 @@ public:
     }
 
     // Lights must be added category by category, in category order.
-    void AddLight(const LightSpec& spec)
+    void AddLight(const FixtureLight& fixture)
     {
         SharedLightData& light = m_LightData.emplace_back();
-        const bool spot = spec.category == kActiveLightOnscreenSpot || spec.category == kActiveLightOffscreenSpot;
-        light.type = spec.category == kActiveLightDirectional ? kLightDirectional : spot ? kLightSpot : kLightPoint;
-        light.position = spec.position;
-        light.range = spec.range;
-        light.shadowType = spec.shadowType;
+        const bool spot = fixture.category == kActiveLightOnscreenSpot || fixture.category == kActiveLightOffscreenSpot;
+        light.type = fixture.category == kActiveLightDirectional ? kLightDirectional : spot ? kLightSpot : kLightPoint;
+        light.position = fixture.position;
+        light.range = fixture.range;
+        light.shadowType = fixture.shadowType;
         light.spotCotangent = 1.0f; // a 90 degree cone
         Matrix4x4f toOrigin;
-        toOrigin.SetTranslate(Vector3f{-spec.position.x, -spec.position.y, -spec.position.z});
+        toOrigin.SetTranslate(Vector3f{-fixture.position.x, -fixture.position.y, -fixture.position.z});
         Matrix4x4f turn;
-        turn.SetScale(spec.shinesAlongNegativeZ ? Vector3f{-1.0f, 1.0f, -1.0f} : Vector3f{1.0f, 1.0f, 1.0f});
+        turn.SetScale(fixture.shinesAlongNegativeZ ? Vector3f{-1.0f, 1.0f, -1.0f} : Vector3f{1.0f, 1.0f, 1.0f});
         MultiplyMatrices4x4(turn, toOrigin, light.worldToLight);
 
         ActiveLight active;
-        active.light = spec.withoutData ? nullptr : &light;
-        active.bakeState = spec.bakeState;
-        active.cullingMask = spec.cullingMask;
-        active.boundingBox = AABB{spec.position, Vector3f{spec.range, spec.range, spec.range}};
-        active.sphereCentre = spec.position;
-        active.sphereRadius = spec.range;
-        active.renderMode = spec.renderMode;
-        active.luminance = spec.luminance;
+        active.light = fixture.withoutData ? nullptr : &light;
+        active.bakeState = fixture.bakeState;
+        active.cullingMask = fixture.cullingMask;
+        active.boundingBox = AABB{fixture.position, Vector3f{fixture.range, fixture.range, fixture.range}};
+        active.sphereCentre = fixture.position;
+        active.sphereRadius = fixture.range;
+        active.renderMode = fixture.renderMode;
+        active.luminance = fixture.luminance;
         m_Lights.lights.push_back(active);
-        ++m_Lights.counts[spec.category];
-        m_Names.push_back(spec.name);
+        ++m_Lights.counts[fixture.category];
+        m_Names.push_back(fixture.name);
     }
 
     ForwardLightLists& Run(int32_t renderingPath = kRenderPathForward)
@@ -117,7 +117,7 @@ TEST(ForwardLightListTest, LightsAreOrderedByImportanceAndLeftOutWhereTheyCannot
     struct Case
     {
         const char* what;
-        std::vector<LightSpec> lights; // in category order
+        std::vector<FixtureLight> lights; // in category order
         Names expected;
         uint16_t lightmapIndex = 0xFFFF;
         int32_t layer = 0;
@@ -177,7 +177,7 @@ TEST(ForwardLightListTest, LightsAreOrderedByImportanceAndLeftOutWhereTheyCannot
         LightScene scene;
         RenderNode& node = scene.AddNode({0.0f, 0.0f, 0.0f}, c.layer);
         node.lightmapIndex = c.lightmapIndex;
-        for (const LightSpec& light : c.lights)
+        for (const FixtureLight& light : c.lights)
             scene.AddLight(light);
         scene.Run();
         EXPECT_EQ(scene.NamesOf(0), c.expected) << c.what;
@@ -294,7 +294,7 @@ TEST(ForwardObjectLightsTest, TheMainLightAndThePerPixelLightsComeFromTheList)
     struct Case
     {
         const char* what;
-        std::vector<LightSpec> lights; // in category order
+        std::vector<FixtureLight> lights; // in category order
         int32_t pixelLightLimit;
         std::string mainLight;
         Names perPixel;
@@ -354,7 +354,7 @@ TEST(ForwardObjectLightsTest, TheMainLightAndThePerPixelLightsComeFromTheList)
     {
         LightScene scene;
         scene.AddNode({0.0f, 0.0f, 0.0f}).lightmapIndex = c.lightmapIndex;
-        for (const LightSpec& light : c.lights)
+        for (const FixtureLight& light : c.lights)
             scene.AddLight(light);
         const ForwardLightLists& lists = scene.Run();
         dynamic_array<int32_t> additional(kMemTempAlloc);
