@@ -56,6 +56,7 @@
 #include "Managed/Engine/Graphics.h"
 #include "Managed/Engine/TextGenerator.h"
 #include "Managed/Engine/Texture.h"
+#include "Managed/Engine/RenderTexture.h"
 #include "Managed/Engine/Texture2D.h"
 #include "Managed/Engine/TouchScreenKeyboard.h"
 #include "Managed/Engine/Transform.h"
@@ -221,6 +222,7 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<Texture>()
         .Add<TextureFormat>()
         .Add<Texture2D>()
+        .Add<RenderTexture>()
         .Add<HostData>()
         .Add<HumanBoneLimit>()
         .Add<HumanBone>()
