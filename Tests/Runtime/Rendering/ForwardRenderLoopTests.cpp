@@ -272,7 +272,7 @@ struct RandomPassList
             object.sortDistance = -float(random() % 1000);
             object.geometryKey = random() % 4;
             objects.push_back(object);
-            passes.push_back(ForwardPassEntry{nullptr, int32_t(i), (random() % 2 ? kForwardPassFirst : 0u) | random() % 3});
+            passes.push_back(ForwardPassEntry{nullptr, int32_t(i), (random() % 2 ? kForwardPassFirst : 0u) | uint32_t(random() % 3)});
         }
         data = ForwardSortData{objects.data(), nodes.data(), true};
     }

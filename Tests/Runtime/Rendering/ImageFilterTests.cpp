@@ -103,7 +103,9 @@ TEST_F(BlitTest, PassMinusOneDrawsEveryPassAndAPassOutOfRangeDrawsNothing)
         EXPECT_EQ(m_Device.draws.size(), c.quads) << "pass " << c.pass;
         EXPECT_EQ(log.Count(), c.error != nullptr ? 1u : 0u) << "pass " << c.pass;
         if (c.error != nullptr)
+        {
             EXPECT_EQ(log.CountContaining(c.error), 1u) << c.error;
+        }
         EXPECT_EQ(m_Device.GetViewMatrix().Get(0, 3), 1.0f) << "the device's matrices come back";
     }
     // Each quad covers the 0..1 square at depth 0.1.
