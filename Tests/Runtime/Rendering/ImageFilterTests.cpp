@@ -255,7 +255,9 @@ TEST_F(ImageFilterTest, InAChainOfThreeEffectsOnlyTheThirdWritesTheFinalTarget)
         EXPECT_NE(gEffectCalls[i].destination, gEffectCalls[i].source) << i;
         EXPECT_EQ(gEffectCalls[i].destination == &final, i == 2) << "only the third writes the final target";
         if (i > 0)
+        {
             EXPECT_EQ(gEffectCalls[i].source, gEffectCalls[i - 1].destination) << i;
+        }
     }
     EXPECT_EQ(filters.GetLastTarget(), &final);
     EXPECT_EQ(filters.GetFirstTemporary(), nullptr);
