@@ -24,6 +24,17 @@ public:
 private:
     bool m_Previous;
 };
+// floor for every float, without the library call: values from 2^23 on (and
+// NaN) are already whole.
+float Floor(float value)
+{
+    if (!(std::fabs(value) < 8388608.0f))
+        return value;
+    const float truncated = float(int32_t(value));
+    if (truncated == value)
+        return value; // whole already, -0 included
+    return truncated > value ? truncated - 1.0f : truncated;
+}
 } // namespace
 
 TextLayout::TextLayout(std::vector<UIVertex>& output, const uint16_t* text, size_t length, Font& font,
@@ -64,7 +75,10 @@ float TextLayout::Round(float value) const
     if (!m_Settings.pixelCorrect)
         return value;
     const float s = m_Settings.pixelScale;
-    return std::floor(value * s + 0.5f) / s;
+    // The common grid of whole pixels, without the division (the same result).
+    if (s == 1.0f)
+        return Floor(value + 0.5f);
+    return Floor(value * s + 0.5f) / s;
 }
 
 const TextRenderingPrivate::CharacterInfo* TextLayout::FindGlyph(uint16_t code, int32_t size, int32_t style)
@@ -106,6 +120,22 @@ void TextLayout::WriteQuad(int32_t index, const Vector3f corners[4])
     for (int k = 0; k < 4; ++k)
         quad[k].position = corners[k];
     m_VertexCount = index * 4 + 4;
+}
+
+// The quad's two triangles: 1, 2, 0 and 2, 3, 0.
+void TextLayout::AppendQuadIndices(int32_t material, int32_t index)
+{
+    std::vector<uint16_t>& indices = m_Indices[material];
+    const size_t at = indices.size();
+    indices.resize(at + 6);
+    uint16_t* out = indices.data() + at;
+    const uint16_t base = uint16_t(index * 4);
+    out[0] = uint16_t(base + 1);
+    out[1] = uint16_t(base + 2);
+    out[2] = base;
+    out[3] = uint16_t(base + 2);
+    out[4] = uint16_t(base + 3);
+    out[5] = base;
 }
 
 void TextLayout::WriteDegenerateQuad(int32_t index, float x0, float x1)
@@ -269,10 +299,7 @@ bool TextLayout::LayInlineImage(int32_t index, const TextFormatChange& change)
     quad[3].uv0 = Vector2f{change.x, change.y};
     for (int k = 0; k < 4; ++k)
         quad[k].color = m_Stack.Top().color;
-    std::vector<uint16_t>& indices = m_Indices[m_Stack.Top().material];
-    const uint16_t base = uint16_t(index * 4);
-    indices.insert(indices.end(),
-                   {uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2), uint16_t(base + 3), base});
+    AppendQuadIndices(m_Stack.Top().material, index);
     m_CursorPositions[size_t(index)] = Vector2f{x, y};
     m_Advances[size_t(index)] = w;
     m_Sizes[size_t(index)] = s;
@@ -357,10 +384,7 @@ bool TextLayout::GlyphStep(int32_t index, uint16_t character)
         std::swap(quad[0].uv0, quad[2].uv0);
     for (int k = 0; k < 4; ++k)
         quad[k].color = m_Stack.Top().color;
-    std::vector<uint16_t>& indices = m_Indices[m_Stack.Top().material];
-    const uint16_t base = uint16_t(index * 4);
-    indices.insert(indices.end(),
-                   {uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2), uint16_t(base + 3), base});
+    AppendQuadIndices(m_Stack.Top().material, index);
 
     if (m_SpaceRun > 0)
     {

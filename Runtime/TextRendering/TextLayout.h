@@ -130,6 +130,7 @@ private:
     float ScaledMetric(int32_t size, float value) const;
     void WriteQuad(int32_t index, const Vector3f corners[4]);
     void WriteDegenerateQuad(int32_t index, float x0, float x1);
+    void AppendQuadIndices(int32_t material, int32_t index);
     void MoveCharacters(int32_t first, int32_t last, float dx, float dy);
     void AlignLine(int32_t first, int32_t lastMeasured, int32_t lastMoved);
     bool FinishLine(int32_t first, int32_t last, int32_t current);
