@@ -61,6 +61,11 @@ void SetSceneTypeTrees(bool typeTrees);
 void AddSampleQuadScene(FixtureFileBuilder& level, MonoScript& quadDrawerScript);
 // Whether the sample is written with that scene (off by default: see README).
 void SetSampleQuadScene(bool withQuad);
+// The sample's line of rich text in a dynamic font of its own, laid out and drawn
+// by its TextDrawer script; false when the font file is missing.
+bool AddSampleTextLine(FixtureFileBuilder& level, MonoScript& textDrawerScript);
+// Whether the sample's scene with the camera also shows that line (off by default).
+void SetSampleTextLine(bool withText);
 
 // The sample scene as the build settings list it, and its game object's name.
 inline constexpr const char kSampleScenePath[] = "Assets/Scenes/Sample.roved";

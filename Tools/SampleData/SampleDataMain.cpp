@@ -2,23 +2,28 @@
 
 #include <cstring>
 
-// roved-sample-data [--type-trees | --quad] <bundle folder>: writes the sample
-// application the player runs (see SampleBundle.h), its scene with type trees, or
-// with the camera and the textured quad its script draws, when asked; run the
+// roved-sample-data [--type-trees] [--quad] [--text] <bundle folder>: writes the
+// sample application the player runs (see SampleBundle.h); --type-trees stores
+// its scene with type trees, --quad adds the camera and the textured quad its
+// script draws, --text the same with the line of rich text drawn over it. Run the
 // player with --bundle <bundle folder>.
 int main(int argc, char** argv)
 {
-    if (argc == 3 && strcmp(argv[1], "--quad") == 0)
+    int first = 1;
+    for (; first < argc - 1 && std::strncmp(argv[first], "--", 2) == 0; ++first)
     {
-        SetSampleQuadScene(true);
-        argv[1] = argv[0];
-        return RunBundleWriterTool(argc - 1, argv + 1, &WriteSampleBundle);
+        if (std::strcmp(argv[first], "--quad") == 0)
+            SetSampleQuadScene(true);
+        else if (std::strcmp(argv[first], "--text") == 0)
+        {
+            SetSampleQuadScene(true);
+            SetSampleTextLine(true);
+        }
+        else if (std::strcmp(argv[first], "--type-trees") == 0)
+            SetSceneTypeTrees(true);
+        else
+            break;
     }
-    if (argc == 3 && strcmp(argv[1], "--type-trees") == 0)
-    {
-        SetSceneTypeTrees(true);
-        argv[1] = argv[0];
-        return RunBundleWriterTool(argc - 1, argv + 1, &WriteSampleBundle);
-    }
-    return RunBundleWriterTool(argc, argv, &WriteSampleBundle);
+    argv[first - 1] = argv[0];
+    return RunBundleWriterTool(argc - first + 1, argv + first - 1, &WriteSampleBundle);
 }
