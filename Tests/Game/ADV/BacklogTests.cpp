@@ -3,7 +3,11 @@
 // record (also through a save slot), and the filter by message window.
 
 #include "Game/ADV/Engine/AdvBacklog.h"
+#include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/Save/AdvSaveData.h"
+#include "Game/ADV/Scenario/AdvScenarioData.h"
+#include "Game/ADV/Setting/AdvCharacterSetting.h"
+#include "Game/ADV/Setting/AdvSettingDataManager.h"
 #include "Tests/Game/ADV/EngineHarness.h"
 
 using namespace Zurad;
@@ -165,6 +169,49 @@ TEST_F(BacklogTest, WhileTheLogIsIgnoredTheEventsStillFireButNothingIsKept)
     ReadRecord(bytes);
     EXPECT_EQ(m_Backlog->get_Backlogs()->get_Count(), 0);
     EXPECT_EQ(m_Backlog->get_LastLog(), nullptr);
+}
+
+TEST_F(BacklogTest, AnItemTakesItsSpeakerItsVoiceAsATagAndItsLineBreak)
+{
+    // The voice is named by its file's name, the path it is loaded by.
+    const std::string voice = m_Folder.Path() + "/Voice/hello.mp3";
+    const std::string tagged = "<voice=" + voice + ">Hello</voice>";
+    struct Case
+    {
+        const char* pageControl;
+        bool withSpeakerAndVoice;
+        std::string logText;
+    };
+    const Case cases[] = {
+        {"", false, "Hello"},
+        {"Br", false, "Hello\n"},
+        {"Br", true, tagged + "\n"},
+        {"", true, tagged},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.pageControl) + (c.withSpeakerAndVoice ? " with speaker and voice" : ""));
+        auto* grid = ri2var::New<StringGrid>(
+            Str("fixture:Item"), StringGridType::Tsv,
+            Str(std::string("Command\tArg1\tPageCtrl\tText\n\t\t") + c.pageControl + "\tHello\n"));
+        AdvCommand* command = AdvCommandParser::CreateCommandFromRow(
+            grid->get_Rows()->get_Item(grid->get_DataTopIndex()), m_Data->get_SettingDataManager());
+        ASSERT_NE(command, nullptr);
+        auto* record = ri2var::New<AdvScenarioTextDataInPage>(command);
+        if (c.withSpeakerAndVoice)
+        {
+            auto* speaker = ri2var::New<AdvCharacterInfo>();
+            speaker->_label = Str("student");
+            speaker->_nameText = Str("Student");
+            record->set_CharacterInfo(speaker);
+            record->set_VoiceFile(AssetFileManager::GetFileCreateIfMissing(Str(voice)));
+        }
+        auto* item = ri2var::New<AdvBacklogDataInPage>(record);
+        EXPECT_EQ(Utf8(item->get_LogText()), c.logText);
+        EXPECT_EQ(Utf8(item->get_CharacterLabel()), c.withSpeakerAndVoice ? "student" : "");
+        EXPECT_EQ(Utf8(item->get_CharacterNameText()), c.withSpeakerAndVoice ? "Student" : "");
+        EXPECT_EQ(Utf8(item->get_VoiceFileName()), c.withSpeakerAndVoice ? voice : "");
+    }
 }
 
 TEST_F(BacklogTest, AnEntryJoinsItsTextsAndFindsItsSpeakerAndVoices)
