@@ -10,6 +10,9 @@
 #include "Game/ADV/Setting/AdvSettingDataManager.h"
 #include "Tests/Game/ADV/EngineHarness.h"
 
+#include <algorithm>
+#include <functional>
+
 using namespace Zurad;
 using namespace EngineHarness;
 

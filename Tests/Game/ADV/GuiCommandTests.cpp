@@ -12,8 +12,9 @@
 #include "Runtime/Transform/RectTransform.h"
 #include "Tests/Game/ADV/EngineHarness.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <map>
+#include <functional>
 
 using namespace Zurad;
 using namespace EngineHarness;
