@@ -244,10 +244,24 @@ void AdvGuiManager::Read(BinaryReader* reader)
         ByteArray* bytes = BinaryUtil::ReadBuffer(reader);
         AdvGuiBase* record = nullptr;
         if (TryGetGuiObject(name, record))
-            record->ReadBuffer(bytes);
+            ReadRecordOf(record, bytes);
         else
             RovedEngine::Debug::LogError(
                 Concat({name, Str(": no GUI object of this name; its saved state is skipped.")}));
+    }
+}
+
+void AdvGuiManager::ReadRecordOf(AdvGuiBase* record, ByteArray* bytes)
+{
+    // One unreadable record must not stop the others, nor the load that reads them.
+    try
+    {
+        record->ReadBuffer(bytes);
+    }
+    catch (const Ri2VarExceptionWrapper& error)
+    {
+        RovedEngine::Debug::LogError(
+            Concat({record->get_Name(), Str(": its saved state was not read: "), error.GetException()->get_Message()}));
     }
 }
 
@@ -272,6 +286,7 @@ void AdvGuiManager::Describe(ClassBuilder<AdvGuiManager>& c)
         .RI2VAR_METHOD(OnWrite)
         .RI2VAR_METHOD(OnRead)
         .RI2VAR_METHOD(Write)
-        .RI2VAR_METHOD(Read);
+        .RI2VAR_METHOD(Read)
+        .RI2VAR_METHOD(ReadRecordOf, kMethodPrivate);
 }
 } // namespace Zurad

@@ -89,10 +89,13 @@ struct AdvGuiManager : RovedEngine::MonoBehaviour
     void OnWrite(BinaryWriter* writer) { Write(writer); }
     void OnRead(BinaryReader* reader) { Read(reader); }
     void Write(BinaryWriter* writer);
-    // Another version is logged and nothing is read; names the scene lacks are
-    // logged and skipped.
+    // Another version is logged and nothing is read; names the scene lacks and
+    // records that cannot be read are logged and skipped.
     void Read(BinaryReader* reader);
 
     static void Describe(ri2var::ClassBuilder<AdvGuiManager>& c);
+
+private:
+    void ReadRecordOf(AdvGuiBase* record, ByteArray* bytes);
 };
 } // namespace Zurad

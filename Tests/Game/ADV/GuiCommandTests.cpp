@@ -300,7 +300,8 @@ TEST_F(GuiTest, TheRecordHoldsTwentyFloatsForAChangedObjectAndRefusesWhatItCanno
         EXPECT_EQ(State(m_Status), "shown (-20.0, 35.0, 0.0) 120.0x10.0"); // untouched
     }
 
-    // A record of a negative version raises with the unknown-version message.
+    // A record of a negative version raises with the unknown-version message; the
+    // manager logs it and goes on with the next record.
     ByteArray* negative = BinaryBufferUtil::ToBuffer(
         [](BinaryWriter* w)
         {
@@ -316,6 +317,24 @@ TEST_F(GuiTest, TheRecordHoldsTwentyFloatsForAChangedObjectAndRefusesWhatItCanno
     {
         EXPECT_NE(Utf8(error.GetException()->get_Message()).find("UnknownVersion"), std::string::npos);
     }
+    AdvGuiBase* badge = nullptr;
+    ASSERT_TRUE(m_Gui->TryGetGuiObject(Str("Badge"), badge));
+    badge->SetActive(false);
+    ByteArray* badgeRecord = badge->ToBuffer();
+    badge->SetActive(true);
+    m_Log.Clear();
+    ReadRecord(BinaryBufferUtil::ToBuffer(
+        [&](BinaryWriter* w)
+        {
+            w->Write(int32_t(0));
+            w->Write(int32_t(2));
+            w->Write(Str("Status"));
+            BinaryUtil::WriteBuffer(w, negative);
+            w->Write(Str("Badge"));
+            BinaryUtil::WriteBuffer(w, badgeRecord);
+        }));
+    EXPECT_EQ(ErrorsContaining("Status: its saved state was not read"), 1u);
+    EXPECT_FALSE(m_Badge->get_activeSelf());
     EXPECT_TRUE(status->get_HasChanged());
 }
 
