@@ -37,6 +37,9 @@
 #include "Game/ADV/Engine/AdvSelectionManager.h"
 #include "Game/ADV/Extra/AdvCharacterGrayOutController.h"
 #include "Game/ADV/Scenario/AdvSelectionCommands.h"
+#include "Game/ADV/Engine/AdvBacklog.h"
+#include "Game/ADV/Engine/AdvGuiManager.h"
+#include "Game/ADV/Scenario/AdvGuiCommands.h"
 #include "Game/ADV/Scenario/AdvFlowCommands.h"
 #include "Game/ADV/Scenario/AdvControlCommands.h"
 #include "Game/ADV/Text/TextData.h"
@@ -297,7 +300,20 @@ void DescribeAdvAssembly(ri2var::AssemblyBuilder& assembly)
         // Characters who are not speaking grayed out.
         .Add<AdvCharacterGrayOutMask>()
         .Add<AdvCharacterGrayOutController>()
+        // Backlog, GUI state, GUI and script-message commands.
+        .Add<AdvBacklogDataInPage>()
+        .Add<AdvBacklogEntry>()
+        .Add<AdvBacklogManagerEvent>()
         .Add<AdvBacklogManager>()
+        .Add<AdvBacklogFilter>()
+        .Add<AdvGuiBase>()
+        .Add<AdvGuiManager>()
+        .Add<AdvCommandGuiReset>()
+        .Add<AdvCommandGuiActive>()
+        .Add<AdvCommandGuiPosition>()
+        .Add<AdvCommandGuiSize>()
+        .Add<AdvCommandSendMessage>()
+        .Add<AdvCommandSendMessageByName>()
         .Add<AdvEngineSaveParts>()
         .Add<AdvEngineSystemRecords>()
         .Add<AdvScenarioPlayerEvent>()
