@@ -38,6 +38,7 @@
 #include "Managed/Engine/ObjectStack.h"
 #include "Managed/Engine/Random.h"
 #include "Managed/Engine/Ray.h"
+#include "Managed/Engine/Renderer.h"
 #include "Managed/Engine/Rect.h"
 #include "Managed/Engine/RectOffset.h"
 #include "Managed/Engine/RectTransform.h"
@@ -232,6 +233,7 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<CombineInstance>()
         .Add<Mesh>()
         .Add<Camera>()
+        .Add<Renderer>()
         .Add<CullingGroupEvent>()
         .Add<CullingGroup>()
         .Add<Sprite>()
