@@ -50,6 +50,7 @@
 #include "Managed/Engine/SetupCoroutine.h"
 #include "Managed/Engine/Shader.h"
 #include "Managed/Engine/Sprite.h"
+#include "Managed/Engine/SpriteRenderer.h"
 #include "Managed/Engine/StackTraceUtility.h"
 #include "Managed/Engine/StateMachineBehaviour.h"
 #include "Managed/Engine/SystemInfo.h"
@@ -238,6 +239,7 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<CullingGroup>()
         .Add<Sprite>()
         .Add<Sprites::DataUtility>()
+        .Add<SpriteRenderer>()
         .Add<SortingLayer>();
 }
 } // namespace
