@@ -299,6 +299,9 @@ void DrawSpriteNode(RenderNodeQueue& queue, int32_t nodeIndex, void* passState, 
                         PackedColor(record->color, GetActiveColorSpace() == kLinearColorSpace), format.channelMask);
     std::memcpy(indices, mesh.indices.data(), size_t(indexCount) * 2);
     vbo.ReleaseChunk(chunk, vertexCount, indexCount);
+    // The renderer's own sheet holds the sprite's texture.
+    if (node.customProperties != nullptr)
+        GetGfxDevice().SetShaderPropertiesCopied(*node.customProperties);
     vbo.DrawChunk(chunk, channels, format.channelMask, format.declaration);
 }
 
@@ -377,6 +380,7 @@ public:
         CloseJob();
         if (m_InstructionCount == 0)
             return;
+        const ShaderPropertySheet* properties = FirstNodeProperties();
         const uint32_t handle = device.AllocateGeometryJobHandle();
         uint32_t indexTotal = 0;
         for (int32_t i = 0; i < m_InstructionCount; ++i)
@@ -391,6 +395,9 @@ public:
         // The chunk was released on the device's own copy of its handle.
         chunk.vertexCount = m_VertexTotal;
         chunk.indexCount = indexTotal;
+        // The draw's sprites share their texture: the first node's sheet holds it.
+        if (properties != nullptr)
+            device.SetShaderPropertiesCopied(*properties);
         if (chunk.IsValid())
             device.GetDynamicVBO().DrawChunk(chunk, m_Channels, m_Format.channelMask, m_Format.declaration);
         m_InstructionCount = 0;
@@ -399,6 +406,12 @@ public:
     }
 
 private:
+    const ShaderPropertySheet* FirstNodeProperties() const
+    {
+        const int32_t* firstNode = BatchJobRecords()[0].nodeIndices;
+        return m_Queue.GetNode(*firstNode).customProperties;
+    }
+
     void CloseJob()
     {
         if (m_JobEntries == 0)

@@ -5,6 +5,7 @@
 #include "Runtime/Camera/RenderNode.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Math/ColorSpace.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Sprites/SpriteDrawing.h"
 #include "Runtime/Sprites/SpriteRenderer.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -13,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -280,5 +283,41 @@ TEST_F(SpriteDrawingTest, JobsTakeSixtyFourDrawnSpritesWhateverNodesDrawNothing)
         m_Queue.Clear();
     }
     triangle->ReleaseSelfDeleting();
+}
+} // namespace
+
+namespace
+{
+size_t PropertySheetsApplied(const RecordingGfxDevice& device)
+{
+    return size_t(std::count_if(device.calls.begin(), device.calls.end(), [](const std::string& call) {
+        return call.rfind("SetShaderPropertiesCopied", 0) == 0;
+    }));
+}
+
+// The renderer's own sheet carries the sprite's texture: a sprite drawn without
+// it samples whatever texture the pass left bound.
+TEST_F(SpriteDrawingTest, TheNodesOwnPropertiesAreAppliedBeforeItsDraw)
+{
+    std::vector<int32_t> nodes = QuadNodes(3);
+    m_Queue.GetNode(0).customProperties = NewWithLabel<ShaderPropertySheet>(kMemShader, kMemShader);
+    ChannelAssigns plain = PassReading(0x0D);
+
+    DrawSpriteNode(m_Queue, 1, &plain, 0);
+    EXPECT_EQ(PropertySheetsApplied(m_Device), 0u);
+    DrawSpriteNode(m_Queue, 0, &plain, 0);
+    EXPECT_EQ(PropertySheetsApplied(m_Device), 1u);
+
+    m_Device.calls.clear();
+    CreateJobSystem(2);
+    DrawSpriteBatch(m_Queue, nodes.data(), int32_t(nodes.size()), &plain);
+    DestroyJobSystem();
+    EXPECT_EQ(PropertySheetsApplied(m_Device), 1u);
+    // A batch starting at a node without a sheet applies none.
+    m_Device.calls.clear();
+    CreateJobSystem(2);
+    DrawSpriteBatch(m_Queue, nodes.data() + 1, 2, &plain);
+    DestroyJobSystem();
+    EXPECT_EQ(PropertySheetsApplied(m_Device), 0u);
 }
 } // namespace
