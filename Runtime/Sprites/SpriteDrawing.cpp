@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 namespace spritedrawing_detail
 {
@@ -70,12 +69,9 @@ struct SpriteBatchJob
     const RenderNodeQueue* queue = nullptr;
     const int32_t* nodeIndices = nullptr; // nodes without render data are skipped
     int32_t nodeCount = 0;
-    int32_t entryCount = 0;
     uint32_t channelMask = 0;
     bool linearColorSpace = false;
     uint32_t firstVertex = 0; // of the job's block within the draw's chunk
-    uint32_t vertexCount = 0;
-    uint32_t indexCount = 0;
 };
 
 // The mesh a batched node draws; null for a node that draws nothing. Counting
@@ -88,16 +84,21 @@ const SharedSpriteRenderData* DrawnMesh(const RenderNode& node)
     return record->renderData;
 }
 
-// Nodes are large and scattered: fetch the lines of a node a few steps ahead,
-// and its record once the node's own line has arrived.
-void PrefetchNodeAhead(const RenderNodeQueue& queue, const int32_t* nodeIndices, int32_t position, int32_t count)
+// Nodes are large and scattered: fetch the lines of a node a few steps ahead
+// (its matrix too when it is to be read), and its record once the node's own
+// line has arrived.
+void PrefetchNodeAhead(const RenderNodeQueue& queue, const int32_t* nodeIndices, int32_t position, int32_t count,
+                       bool withMatrix)
 {
     if (position + 4 < count)
     {
         const RenderNode& ahead = queue.GetNode(nodeIndices[position + 4]);
-        __builtin_prefetch(&ahead.worldMatrix);
-        __builtin_prefetch(reinterpret_cast<const char*>(&ahead.worldMatrix) + sizeof(Matrix4x4f) - 1);
         __builtin_prefetch(&ahead.customData);
+        if (withMatrix)
+        {
+            __builtin_prefetch(&ahead.worldMatrix);
+            __builtin_prefetch(reinterpret_cast<const char*>(&ahead.worldMatrix) + sizeof(Matrix4x4f) - 1);
+        }
     }
     if (position + 2 < count)
         __builtin_prefetch(queue.GetNode(nodeIndices[position + 2]).customData);
@@ -117,7 +118,7 @@ void RunSpriteBatchJob(GeometryJobData* data)
     uint32_t packedColor = 0;
     for (int32_t n = 0; n < job->nodeCount; ++n)
     {
-        PrefetchNodeAhead(*job->queue, job->nodeIndices, n, job->nodeCount);
+        PrefetchNodeAhead(*job->queue, job->nodeIndices, n, job->nodeCount, true);
         const RenderNode& node = job->queue->GetNode(job->nodeIndices[n]);
         const SharedSpriteRenderData* mesh = DrawnMesh(node);
         if (mesh == nullptr)
@@ -183,7 +184,7 @@ void CountSpriteBlock(const SpriteCountJob& job, int32_t block)
     SpriteBlockCounts sums{0, 0, end - first == kSpriteBatchJobEntries};
     for (int32_t i = first; i < end; ++i)
     {
-        PrefetchNodeAhead(*job.queue, job.nodeIndices, i, end);
+        PrefetchNodeAhead(*job.queue, job.nodeIndices, i, end, false);
         const SharedSpriteRenderData* mesh = DrawnMesh(job.queue->GetNode(job.nodeIndices[i]));
         const uint32_t vertices = mesh != nullptr ? uint32_t(mesh->vertices.size()) : 0;
         const uint32_t indices = mesh != nullptr ? uint32_t(mesh->indices.size()) : 0;
@@ -420,12 +421,9 @@ private:
         job.queue = &m_Queue;
         job.nodeIndices = m_JobFirstNode;
         job.nodeCount = int32_t(m_JobNodeEnd - m_JobFirstNode);
-        job.entryCount = m_JobEntries;
         job.channelMask = m_Format.channelMask;
         job.linearColorSpace = m_Linear;
         job.firstVertex = m_JobFirstVertex;
-        job.vertexCount = m_JobVertices;
-        job.indexCount = m_JobIndices;
         job.output = GeometryJobData{};
         job.output.userData = &job;
         GeometryJobInstruction& instruction = m_Instructions[m_InstructionCount++];
