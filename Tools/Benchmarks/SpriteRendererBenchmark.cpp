@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -132,8 +133,16 @@ void BM_OneThreadSpriteLoop(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * kSprites);
 }
 
-BENCHMARK(BM_BatchedSpriteFrame)->UseRealTime();
-BENCHMARK(BM_OneThreadSpriteLoop)->UseRealTime();
+// The machine may be shared: each side is measured in short repetitions and the
+// fastest of them compared, the figure least disturbed by other work.
+double Fastest(const std::vector<double>& times)
+{
+    return *std::min_element(times.begin(), times.end());
+}
+BENCHMARK(BM_BatchedSpriteFrame)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly()->ComputeStatistics("min",
+                                                                                                          Fastest);
+BENCHMARK(BM_OneThreadSpriteLoop)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly()->ComputeStatistics("min",
+                                                                                                           Fastest);
 
 uint64_t AllocationsAfterFirstFrames()
 {
@@ -167,7 +176,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const unsigned cores = std::thread::hardware_concurrency();
     std::printf("\n%u cores\n", cores);
-    reporter.PrintComparisons({{"BM_BatchedSpriteFrame/real_time", "BM_OneThreadSpriteLoop/real_time"}},
+    reporter.PrintComparisons({{"BM_BatchedSpriteFrame/repeats:9/real_time_min",
+                                "BM_OneThreadSpriteLoop/repeats:9/real_time_min"}},
                               cores >= 4 ? "a batched frame takes at most 0.5x the one-thread loop (4+ cores)"
                                          : "a batched frame takes at most 1.25x the one-thread loop (2 cores)");
     std::printf("heap allocations in frames 3-20: %llu (goal: 0)\n",
