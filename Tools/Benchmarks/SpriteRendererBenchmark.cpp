@@ -144,17 +144,23 @@ BENCHMARK(BM_BatchedSpriteFrame)->UseRealTime()->Repetitions(9)->ReportAggregate
 BENCHMARK(BM_OneThreadSpriteLoop)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly()->ComputeStatistics("min",
                                                                                                            Fastest);
 
+constexpr uint32_t kWarmUpFrames = 500;
+constexpr uint32_t kCountedFrames = 200;
+
 uint64_t AllocationsAfterFirstFrames()
 {
     QuietDevice device;
     SetGfxDevice(&device);
     SpriteFrame frame;
-    DrawFrame(frame, device, 0);
-    DrawFrame(frame, device, 1);
-    const uint64_t before = MemoryManager::GetThreadAllocationCount();
-    for (uint32_t index = 2; index < 20; ++index)
+    // The first frames size the dynamic buffers and grow the job system's pool of
+    // job groups to the most that are ever in flight at once, which depends on
+    // how the workers happen to be scheduled.
+    for (uint32_t index = 0; index < kWarmUpFrames; ++index)
         DrawFrame(frame, device, index);
-    const uint64_t allocations = MemoryManager::GetThreadAllocationCount() - before;
+    const uint64_t before = MemoryManager::GetProcessAllocationCount();
+    for (uint32_t index = kWarmUpFrames; index < kWarmUpFrames + kCountedFrames; ++index)
+        DrawFrame(frame, device, index);
+    const uint64_t allocations = MemoryManager::GetProcessAllocationCount() - before;
     SetGfxDevice(nullptr);
     return allocations;
 }
@@ -180,8 +186,8 @@ int main(int argc, char** argv)
                                 "BM_OneThreadSpriteLoop/repeats:9/real_time_min"}},
                               cores >= 4 ? "a batched frame takes at most 0.5x the one-thread loop (4+ cores)"
                                          : "a batched frame takes at most 1.25x the one-thread loop (2 cores)");
-    std::printf("heap allocations in frames 3-20: %llu (goal: 0)\n",
-                static_cast<unsigned long long>(AllocationsAfterFirstFrames()));
+    std::printf("heap allocations in %u frames after %u, every thread: %llu (goal: 0)\n", kCountedFrames,
+                kWarmUpFrames, static_cast<unsigned long long>(AllocationsAfterFirstFrames()));
     DestroyJobSystem();
     benchmark::Shutdown();
     return EXIT_SUCCESS;
