@@ -1,4 +1,5 @@
-// The sample's frame 60, drawn headless on Mesa, against the stored golden image.
+// The sample's frame 60, drawn headless on Mesa, against the stored golden image:
+// the sprite background, drawn by a SpriteRenderer, behind the scripted quad.
 
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/ImageDecoding.h"
@@ -82,7 +83,7 @@ TEST(SampleGoldenFrame, Frame60MatchesTheGoldenImageAndAMirroredCopyDoesNot)
 
     Picture frame, golden;
     ASSERT_TRUE(ReadPicture(shot, frame)) << run.output;
-    ASSERT_TRUE(ReadPicture(std::string(ROVED_GOLDEN_DIR) + "/sample-frame60.png", golden));
+    ASSERT_TRUE(ReadPicture(std::string(ROVED_GOLDEN_DIR) + "/sample-sprite-frame60.png", golden));
     EXPECT_TRUE(MatchesGolden(frame, golden));
     EXPECT_FALSE(MatchesGolden(Mirrored(frame), golden));
 }

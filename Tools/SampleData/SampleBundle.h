@@ -59,6 +59,8 @@ void SetSceneTypeTrees(bool typeTrees);
 // The sample's camera and the quad its QuadDrawer script draws every frame with a
 // material of a texture made in code.
 void AddSampleQuadScene(FixtureFileBuilder& level, MonoScript& quadDrawerScript);
+// The sample's background behind that scene: a sprite drawn by a SpriteRenderer.
+void AddSampleSpriteBackground(FixtureFileBuilder& level);
 // Whether the sample is written with that scene (off by default: see README).
 void SetSampleQuadScene(bool withQuad);
 // The sample's line of rich text in a dynamic font of its own, laid out and drawn
