@@ -3,6 +3,7 @@
 #include "Game/Sample/NovelDirector.h"
 #include "Game/Sample/QuadDrawer.h"
 #include "Game/Sample/SampleScripts.h"
+#include "Game/Sample/TextDrawer.h"
 
 namespace App
 {
@@ -13,6 +14,7 @@ void DescribeAppAssembly(ri2var::AssemblyBuilder& assembly)
     assembly.Add<Sample::SampleBehaviour>();
     assembly.Add<Sample::QuadDrawer>();
     assembly.Add<Sample::NovelDirector>();
+    assembly.Add<Sample::TextDrawer>();
 }
 } // namespace
 

@@ -20,6 +20,11 @@ void Graphics::Describe(ClassBuilder<Graphics>& c)
         .Parent<System::Object>()
         .Sealed()
         .RI2VAR_OVERLOAD(DrawMesh, void(Mesh*, Matrix4x4, Material*, int32_t))
-        .RI2VAR_OVERLOAD(DrawMesh, void(Mesh*, Matrix4x4, Material*, int32_t, Camera*, int32_t));
+        .RI2VAR_OVERLOAD(DrawMesh, void(Mesh*, Matrix4x4, Material*, int32_t, Camera*, int32_t))
+        .RI2VAR_OVERLOAD(Blit, void(Texture*, RenderTexture*))
+        .RI2VAR_OVERLOAD(Blit, void(Texture*, RenderTexture*, Material*))
+        .RI2VAR_OVERLOAD(Blit, void(Texture*, RenderTexture*, Material*, int32_t))
+        .RI2VAR_OVERLOAD(Blit, void(Texture*, Material*))
+        .RI2VAR_OVERLOAD(Blit, void(Texture*, Material*, int32_t));
 }
 } // namespace RovedEngine

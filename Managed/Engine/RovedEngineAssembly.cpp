@@ -38,6 +38,7 @@
 #include "Managed/Engine/ObjectStack.h"
 #include "Managed/Engine/Random.h"
 #include "Managed/Engine/Ray.h"
+#include "Managed/Engine/Renderer.h"
 #include "Managed/Engine/Rect.h"
 #include "Managed/Engine/RectOffset.h"
 #include "Managed/Engine/RectTransform.h"
@@ -49,6 +50,7 @@
 #include "Managed/Engine/SetupCoroutine.h"
 #include "Managed/Engine/Shader.h"
 #include "Managed/Engine/Sprite.h"
+#include "Managed/Engine/SpriteRenderer.h"
 #include "Managed/Engine/StackTraceUtility.h"
 #include "Managed/Engine/StateMachineBehaviour.h"
 #include "Managed/Engine/SystemInfo.h"
@@ -56,6 +58,7 @@
 #include "Managed/Engine/Graphics.h"
 #include "Managed/Engine/TextGenerator.h"
 #include "Managed/Engine/Texture.h"
+#include "Managed/Engine/RenderTexture.h"
 #include "Managed/Engine/Texture2D.h"
 #include "Managed/Engine/TouchScreenKeyboard.h"
 #include "Managed/Engine/Transform.h"
@@ -221,6 +224,7 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<Texture>()
         .Add<TextureFormat>()
         .Add<Texture2D>()
+        .Add<RenderTexture>()
         .Add<HostData>()
         .Add<HumanBoneLimit>()
         .Add<HumanBone>()
@@ -232,10 +236,12 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<CombineInstance>()
         .Add<Mesh>()
         .Add<Camera>()
+        .Add<Renderer>()
         .Add<CullingGroupEvent>()
         .Add<CullingGroup>()
         .Add<Sprite>()
         .Add<Sprites::DataUtility>()
+        .Add<SpriteRenderer>()
         .Add<SortingLayer>();
 }
 } // namespace

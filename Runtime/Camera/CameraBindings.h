@@ -1,4 +1,5 @@
 #pragma once
 
-// Registers the internal calls of RovedEngine.Camera.
+// Registers the internal calls of RovedEngine.Camera and RovedEngine.Renderer.
 void RegisterCameraInternalCalls();
+void RegisterRendererInternalCalls();

@@ -471,8 +471,9 @@ void GfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, const G
         if (instructions[i].stride != 0)
             stride = std::lcm(stride, instructions[i].stride);
 
-    // Up to 124 jobs are laid out on the stack; more take a temporary block.
-    constexpr int32_t kStackJobs = 124;
+    // Up to 128 jobs (a full batch of sprites) are laid out on the stack; more
+    // take a temporary block.
+    constexpr int32_t kStackJobs = 128;
     struct JobLayout
     {
         uint32_t vertexOffset;

@@ -54,6 +54,10 @@ constexpr uint32_t kFirstJobAndHold = 0x80000001u;
 constexpr int32_t kMaxJobSystemWorkers = 128;
 constexpr uint64_t kJobWorkerTempAllocatorSize = 0x40000;
 constexpr int kWorkerSpinsBeforeSleep = 2000;
+// The main thread watches a group it waits for as long before it sleeps: the
+// last jobs of a frame's batch mostly end within that, and a woken main thread
+// may have to wait for a core on a busy machine.
+constexpr int kMainThreadSpinsBeforeSleep = 2000;
 
 // ---- Shared pools ----
 
@@ -818,11 +822,12 @@ void JobSystemQueue::WaitForGroup(const JobGroupFence& fence)
                     CpuYield();
             }
         }
+        int spins = 0;
         while (!completedHere && IsRunningFor(GroupVersion(group), version))
         {
             if (RunOneReadyJob())
                 continue;
-            if (CurrentThreadIsMainThread())
+            if (CurrentThreadIsMainThread() && ++spins > kMainThreadSpinsBeforeSleep)
                 SleepUntilGroupCompletes(group, version);
             else
                 CpuYield();

@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -132,20 +133,34 @@ void BM_OneThreadSpriteLoop(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * kSprites);
 }
 
-BENCHMARK(BM_BatchedSpriteFrame)->UseRealTime();
-BENCHMARK(BM_OneThreadSpriteLoop)->UseRealTime();
+// The machine may be shared: each side is measured in short repetitions and the
+// fastest of them compared, the figure least disturbed by other work.
+double Fastest(const std::vector<double>& times)
+{
+    return *std::min_element(times.begin(), times.end());
+}
+BENCHMARK(BM_BatchedSpriteFrame)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly()->ComputeStatistics("min",
+                                                                                                          Fastest);
+BENCHMARK(BM_OneThreadSpriteLoop)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly()->ComputeStatistics("min",
+                                                                                                           Fastest);
+
+constexpr uint32_t kWarmUpFrames = 500;
+constexpr uint32_t kCountedFrames = 200;
 
 uint64_t AllocationsAfterFirstFrames()
 {
     QuietDevice device;
     SetGfxDevice(&device);
     SpriteFrame frame;
-    DrawFrame(frame, device, 0);
-    DrawFrame(frame, device, 1);
-    const uint64_t before = MemoryManager::GetThreadAllocationCount();
-    for (uint32_t index = 2; index < 20; ++index)
+    // The first frames size the dynamic buffers and grow the job system's pool of
+    // job groups to the most that are ever in flight at once, which depends on
+    // how the workers happen to be scheduled.
+    for (uint32_t index = 0; index < kWarmUpFrames; ++index)
         DrawFrame(frame, device, index);
-    const uint64_t allocations = MemoryManager::GetThreadAllocationCount() - before;
+    const uint64_t before = MemoryManager::GetProcessAllocationCount();
+    for (uint32_t index = kWarmUpFrames; index < kWarmUpFrames + kCountedFrames; ++index)
+        DrawFrame(frame, device, index);
+    const uint64_t allocations = MemoryManager::GetProcessAllocationCount() - before;
     SetGfxDevice(nullptr);
     return allocations;
 }
@@ -167,11 +182,12 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const unsigned cores = std::thread::hardware_concurrency();
     std::printf("\n%u cores\n", cores);
-    reporter.PrintComparisons({{"BM_BatchedSpriteFrame/real_time", "BM_OneThreadSpriteLoop/real_time"}},
+    reporter.PrintComparisons({{"BM_BatchedSpriteFrame/repeats:9/real_time_min",
+                                "BM_OneThreadSpriteLoop/repeats:9/real_time_min"}},
                               cores >= 4 ? "a batched frame takes at most 0.5x the one-thread loop (4+ cores)"
                                          : "a batched frame takes at most 1.25x the one-thread loop (2 cores)");
-    std::printf("heap allocations in frames 3-20: %llu (goal: 0)\n",
-                static_cast<unsigned long long>(AllocationsAfterFirstFrames()));
+    std::printf("heap allocations in %u frames after %u, every thread: %llu (goal: 0)\n", kCountedFrames,
+                kWarmUpFrames, static_cast<unsigned long long>(AllocationsAfterFirstFrames()));
     DestroyJobSystem();
     benchmark::Shutdown();
     return EXIT_SUCCESS;

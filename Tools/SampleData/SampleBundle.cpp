@@ -5,6 +5,7 @@
 #include "Game/App/AppAssembly.h"
 #include "Game/Sample/QuadDrawer.h"
 #include "Game/Sample/SampleScripts.h"
+#include "Game/Sample/TextDrawer.h"
 #include "Runtime/BaseClasses/DelayedCallManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -173,6 +174,9 @@ void BuildSampleLevel(FixtureFileBuilder& level, const std::vector<MonoScript*>&
         AddSampleQuadScene(level, *scripts[1]);
     if (gSampleNovel)
         AddSampleNovelScene(level, scripts);
+    for (MonoScript* script : scripts)
+        if (script->GetScriptClassName() == Sample::kTextDrawerClassName)
+            AddSampleTextLine(level, *script);
 }
 
 bool WriteInfo(const std::string& bundleFolder)
@@ -263,6 +267,7 @@ void SetSceneTypeTrees(bool typeTrees)
 namespace
 {
 bool gSampleQuadScene = false;
+bool gSampleTextLine = false;
 } // namespace
 
 void SetSampleQuadScene(bool withQuad)
@@ -273,6 +278,11 @@ void SetSampleQuadScene(bool withQuad)
 void SetSampleNovel(bool withNovel)
 {
     gSampleNovel = withNovel;
+}
+
+void SetSampleTextLine(bool withText)
+{
+    gSampleTextLine = withText;
 }
 
 bool WriteSampleBundle(const std::string& bundleFolder, std::string& error)
@@ -286,6 +296,8 @@ bool WriteSampleBundle(const std::string& bundleFolder, std::string& error)
         scripts.push_back({Sample::kSampleNamespace, Sample::kQuadDrawerClassName});
     if (gSampleNovel)
         scripts.insert(scripts.end(), SampleNovelScripts().begin(), SampleNovelScripts().end());
+    if (gSampleQuadScene && gSampleTextLine)
+        scripts.push_back({Sample::kSampleNamespace, Sample::kTextDrawerClassName});
     bool written = WriteScriptBundle(bundleFolder, App::kAppAssemblyName, scripts, &BuildSampleLevel, error);
     gResourceTexts = nullptr;
     return written && WriteSampleAssetBundles(bundleFolder + "/Data", error) &&

@@ -62,8 +62,15 @@ void SetSceneTypeTrees(bool typeTrees);
 // The sample's camera and the quad its QuadDrawer script draws every frame with a
 // material of a texture made in code.
 void AddSampleQuadScene(FixtureFileBuilder& level, MonoScript& quadDrawerScript);
+// The sample's background behind that scene: a sprite drawn by a SpriteRenderer.
+void AddSampleSpriteBackground(FixtureFileBuilder& level);
 // Whether the sample is written with that scene (off by default: see README).
 void SetSampleQuadScene(bool withQuad);
+// The sample's line of rich text in a dynamic font of its own, laid out and drawn
+// by its TextDrawer script; false when the font file is missing.
+bool AddSampleTextLine(FixtureFileBuilder& level, MonoScript& textDrawerScript);
+// Whether the sample's scene with the camera also shows that line (off by default).
+void SetSampleTextLine(bool withText);
 
 // The sample's visual novel (SampleNovel.cpp), written when asked (the main
 // command asks): the scripts its scene uses, its sheets among the resource texts,

@@ -2,26 +2,31 @@
 
 #include <cstring>
 
-// roved-sample-data [--type-trees] [--quad] [--novel] <bundle folder>: writes the
-// sample application the player runs (see SampleBundle.h), its scene with type
-// trees, with the camera and the textured quad its script draws, and with its
-// visual novel, when asked; run the player with --bundle <bundle folder>.
+// roved-sample-data [--type-trees] [--quad] [--text] [--novel] <bundle folder>:
+// writes the sample application the player runs (see SampleBundle.h);
+// --type-trees stores its scene with type trees, --quad adds the camera and the
+// textured quad its script draws, --text the same with the line of rich text
+// drawn over it, --novel the sample's visual novel. Run the player with --bundle
+// <bundle folder>.
 int main(int argc, char** argv)
 {
-    // The options before the folder; the writer tool reads the rest.
-    while (argc >= 3)
+    int first = 1;
+    for (; first < argc - 1 && std::strncmp(argv[first], "--", 2) == 0; ++first)
     {
-        if (strcmp(argv[1], "--novel") == 0)
-            SetSampleNovel(true);
-        else if (strcmp(argv[1], "--quad") == 0)
+        if (std::strcmp(argv[first], "--quad") == 0)
             SetSampleQuadScene(true);
-        else if (strcmp(argv[1], "--type-trees") == 0)
+        else if (std::strcmp(argv[first], "--text") == 0)
+        {
+            SetSampleQuadScene(true);
+            SetSampleTextLine(true);
+        }
+        else if (std::strcmp(argv[first], "--type-trees") == 0)
             SetSceneTypeTrees(true);
+        else if (std::strcmp(argv[first], "--novel") == 0)
+            SetSampleNovel(true);
         else
             break;
-        argv[1] = argv[0];
-        ++argv;
-        --argc;
     }
-    return RunBundleWriterTool(argc, argv, &WriteSampleBundle);
+    argv[first - 1] = argv[0];
+    return RunBundleWriterTool(argc - first + 1, argv + first - 1, &WriteSampleBundle);
 }

@@ -145,6 +145,7 @@ void AddSampleQuadScene(FixtureFileBuilder& level, MonoScript& quadDrawerScript)
 {
     using namespace sample_quad_scene;
     AddCamera(level);
+    AddSampleSpriteBackground(level);
     Material* material = AddQuadMaterial(level);
     if (material == nullptr)
         return;

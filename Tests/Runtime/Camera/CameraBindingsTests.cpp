@@ -1,5 +1,8 @@
 // What scripts read of cameras through RovedEngine.Camera.
 #include "Managed/Engine/Camera.h"
+#include "Managed/Engine/Graphics.h"
+#include "Managed/Engine/Renderer.h"
+#include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Tests/Runtime/Camera/RenderingTestSupport.h"
@@ -58,4 +61,87 @@ TEST_F(CameraBindingsTest, ScriptsReadCameraSettingsAndTheCameraLists)
     EXPECT_EQ(Managed(offscreen), all->Data()[1]);
     auto* one = ri2var::NewArray<RovedEngine::Camera*>(1);
     EXPECT_EQ(1, RovedEngine::Camera::GetAllCameras(one));
+}
+
+namespace
+{
+class RendererBindingsTest : public CameraBindingsTest
+{
+protected:
+    void SetUp() override
+    {
+        CameraBindingsTest::SetUp();
+        SetScriptingClassForClassID(ClassID::Renderer, ri2var::ClassOf<RovedEngine::Renderer>());
+        SetScriptingClassForClassID(ClassID::Material, ri2var::ClassOf<RovedEngine::Material>());
+    }
+    Material& MakeMaterial(const char* name)
+    {
+        auto* material = static_cast<Material*>(
+            Object::CreateByClassID(ClassID::Material, 0, kMemBaseObject, kCreateObjectDefault));
+        material->ResetToDefaults();
+        material->AwakeAfterLoad(kAwakeFromCode);
+        material->SetName(name);
+        m_Assets.push_back(material->GetInstanceID());
+        return *material;
+    }
+    static RovedEngine::Renderer* Managed(Renderer& renderer)
+    {
+        return reinterpret_cast<RovedEngine::Renderer*>(GetOrCreateScriptingWrapper(&renderer));
+    }
+};
+} // namespace
+
+TEST_F(RendererBindingsTest, SortingOrderKeepsSixteenBitsAndMovesTheSortKey)
+{
+    struct Case
+    {
+        int32_t written;
+        int32_t read;
+        uint32_t sortKeyLow;
+    };
+    const Case cases[] = {
+        {70000, 4464, 0x9170}, {-32768, -32768, 0x0000}, {32767, 32767, 0xFFFF}, {32768, -32768, 0x0000}, {-1, -1, 0x7FFF},
+    };
+    TestRenderer& renderer = MakeRenderer("Sorted", Vector3f{0.0f, 0.0f, 0.0f});
+    RovedEngine::Renderer* managed = Managed(renderer);
+    ASSERT_NE(nullptr, managed);
+    for (const Case& c : cases)
+    {
+        managed->set_sortingOrder(c.written);
+        EXPECT_EQ(c.read, managed->get_sortingOrder()) << c.written;
+        EXPECT_EQ(0x80000000u | c.sortKeyLow, renderer.GetSortKey()) << c.written;
+    }
+    EXPECT_EQ(0, managed->get_sortingLayerID());
+    managed->set_sortingLayerName(nullptr);
+    EXPECT_EQ(0, managed->get_sortingLayerID());
+}
+
+TEST_F(RendererBindingsTest, MaterialsAreMadeTheRenderersOwnOnce)
+{
+    TestRenderer& renderer = MakeRenderer("Drawn", Vector3f{0.0f, 0.0f, 0.0f});
+    Material& shared = MakeMaterial("Shared");
+    renderer.SetMaterialCount(2);
+    renderer.SetMaterial(0, shared.GetInstanceID());
+    renderer.SetMaterial(1, shared.GetInstanceID());
+    RovedEngine::Renderer* managed = Managed(renderer);
+
+    RovedEngine::Material* first = managed->get_material();
+    ASSERT_NE(nullptr, first);
+    const int32_t own = renderer.GetMaterial(0);
+    EXPECT_NE(shared.GetInstanceID(), own);
+    m_Assets.push_back(own);
+    EXPECT_STREQ("Shared (Instance)", PPtr<Material>::Dereference(own)->GetName());
+    EXPECT_EQ(first, managed->get_material()) << "asked again, the same instance";
+
+    ri2var::Array<RovedEngine::Material*>* all = managed->get_materials();
+    ASSERT_NE(nullptr, all);
+    ASSERT_EQ(2, int32_t(all->Length()));
+    EXPECT_EQ(first, all->Data()[0]);
+    EXPECT_NE(nullptr, all->Data()[1]);
+    EXPECT_NE(first, all->Data()[1]);
+    m_Assets.push_back(renderer.GetMaterial(1));
+
+    renderer.SetMaterialCount(0);
+    EXPECT_EQ(nullptr, managed->get_material());
+    EXPECT_EQ(0, int32_t(managed->get_materials()->Length()));
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -361,3 +362,70 @@ TEST_F(SpriteTightMeshTest, MeshesBeyondSixteenBitIndicesKeepTheQuad)
     EXPECT_EQ(MeshOf(*sprite).vertices.size(), 4u);
     EXPECT_EQ(sprite->GetRenderData().textureRect, (Rectf{0, 0, 1024, 512}));
 }
+
+namespace
+{
+// n points around (32, 32) at radius 20, clockwise (as y grows upward).
+std::vector<OutlinePoint> ClockwiseCircle(int32_t n)
+{
+    std::vector<OutlinePoint> points;
+    for (int32_t i = n; i > 0; --i)
+    {
+        const double angle = 2.0 * 3.14159265358979 * i / n;
+        points.push_back({float(32 + 20 * std::cos(angle)), float(32 + 20 * std::sin(angle))});
+    }
+    return points;
+}
+
+// The vertex counts simplification leaves: at least one removal from five or
+// more vertices whatever the detail, possibly one below the floor of five, and
+// nothing taken from four.
+TEST(SpriteOutlineContourTest, SimplificationRemovesAtLeastOneVertexAndStopsNearFive)
+{
+    const std::vector<OutlinePoint> lShape = {{0, 0}, {20, 0}, {20, 10}, {10, 10}, {10, 20}, {0, 20}};
+    const std::vector<OutlinePoint> plus = {{10, 0}, {20, 0}, {20, 10}, {30, 10}, {30, 20}, {20, 20},
+                                            {20, 30}, {10, 30}, {10, 20}, {0, 20},  {0, 10},  {10, 10}};
+    const std::vector<OutlinePoint> square = {{0, 0}, {16, 0}, {16, 16}, {0, 16}};
+    struct Case
+    {
+        const char* name;
+        std::vector<OutlinePoint> points;
+        int32_t kind;
+        float detail;
+        size_t left;
+    };
+    const Case cases[] = {
+        {"L, all kept", lShape, OutlineContour::kOuter, 0.0f, 5},
+        {"L as a hole, all kept", std::vector<OutlinePoint>(lShape.rbegin(), lShape.rend()), OutlineContour::kHole, 0.0f,
+         5},
+        {"plus, all kept", plus, OutlineContour::kOuter, 0.0f, 11},
+        // Straightened to 21 points; the floor of 5 is passed by the last removal.
+        {"circle, none kept", ClockwiseCircle(40), OutlineContour::kOuter, 1.0f, 4},
+        {"square", square, OutlineContour::kOuter, 1.0f, 4},
+        {"square hole", square, OutlineContour::kHole, 1.0f, 4},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        OutlineContour contour(test.points, 64, 64, test.kind, 0.0f, 0.0f);
+        const std::vector<OutlineVertex> straightened = contour.GetVertices();
+        contour.Simplify(test.detail);
+        EXPECT_EQ(contour.GetVertices().size(), test.left);
+        EXPECT_FALSE(CrossesItself(PathOf(contour)));
+        // Outer contours end clipped to their bounds; four points stay as they were.
+        for (const OutlineVertex& v : contour.GetVertices())
+        {
+            if (test.kind != OutlineContour::kOuter)
+                break;
+            EXPECT_GE(v.x, contour.GetMinX());
+            EXPECT_LE(v.x, contour.GetMaxX());
+            EXPECT_GE(v.y, contour.GetMinY());
+            EXPECT_LE(v.y, contour.GetMaxY());
+        }
+        if (test.points.size() == 4)
+            for (const OutlineVertex& v : straightened)
+                EXPECT_TRUE(std::any_of(contour.GetVertices().begin(), contour.GetVertices().end(),
+                                        [&](const OutlineVertex& kept) { return kept.x == v.x && kept.y == v.y; }));
+    }
+}
+} // namespace

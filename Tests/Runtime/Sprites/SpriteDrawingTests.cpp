@@ -5,6 +5,7 @@
 #include "Runtime/Camera/RenderNode.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Math/ColorSpace.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Sprites/SpriteDrawing.h"
 #include "Runtime/Sprites/SpriteRenderer.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -13,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -188,5 +191,133 @@ TEST_F(SpriteDrawingTest, ASpriteTooLargeForABatchIsDrawnOnItsOwn)
     EXPECT_EQ(Draws()[2].vertexCount, 4u);
     m_Records[1].renderData = m_Quad;
     large->ReleaseSelfDeleting();
+}
+} // namespace
+
+namespace
+{
+// The device's record of the jobs each batched draw was filled by.
+class JobRecordingDevice : public RecordingGfxDevice
+{
+public:
+    void ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* instructions,
+                                        int32_t count, int32_t topology, DynamicVBOChunkHandle* chunk) override
+    {
+        std::vector<uint32_t> vertexCounts;
+        for (int32_t i = 0; i < count; ++i)
+            vertexCounts.push_back(instructions[i].vertexCount);
+        jobVertexCounts.push_back(vertexCounts);
+        RecordingGfxDevice::ScheduleDynamicVBOGeometryJobs(function, instructions, count, topology, chunk);
+    }
+    std::vector<std::vector<uint32_t>> jobVertexCounts;
+};
+
+std::vector<uint32_t> FullJobsThen(size_t fullJobs, uint32_t lastJobVertices)
+{
+    std::vector<uint32_t> jobs(fullJobs, 256);
+    jobs.push_back(lastJobVertices);
+    return jobs;
+}
+
+TEST_F(SpriteDrawingTest, JobsTakeSixtyFourDrawnSpritesWhateverNodesDrawNothing)
+{
+    // A triangle with the quad's first three vertices.
+    SharedSpriteRenderData* triangle = new SharedSpriteRenderData();
+    triangle->vertices.assign(m_Quad->vertices.begin(), m_Quad->vertices.begin() + 3);
+    triangle->indices = {0, 1, 2};
+    struct Case
+    {
+        int32_t nodes;
+        std::vector<int32_t> withoutMesh;
+        std::vector<int32_t> triangles;
+        std::vector<std::vector<uint32_t>> jobVertices; // per draw
+    };
+    const Case cases[] = {
+        {200, {}, {}, {FullJobsThen(3, 32)}},
+        // Empty nodes inside a job stretch it over more nodes.
+        {130, {10, 100}, {}, {{256, 256}}},
+        {130, {0, 64, 129}, {}, {{256, 252}}},
+        // Past the first draw jobs start in the middle of the run's blocks.
+        {8300, {8250}, {}, {FullJobsThen(127, 252), {256, 176}}},
+        {8500, {}, {8300, 8340}, {FullJobsThen(127, 252), {256, 255, 255, 256, 212}}},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(testing::Message() << test.nodes << " nodes");
+        JobRecordingDevice device;
+        SetGfxDevice(&device);
+        CreateJobSystem(3);
+        std::vector<int32_t> nodes = QuadNodes(test.nodes);
+        for (int32_t empty : test.withoutMesh)
+            m_Records[size_t(empty)].renderData = nullptr;
+        for (int32_t node : test.triangles)
+            m_Records[size_t(node)].renderData = triangle;
+        ChannelAssigns plain = PassReading(0x0D);
+        DrawSpriteBatch(m_Queue, nodes.data(), int32_t(nodes.size()), &plain);
+        DestroyJobSystem();
+
+        EXPECT_EQ(device.jobVertexCounts, test.jobVertices);
+        // Every drawn sprite is its node's, in order, and indexes its own vertices.
+        const auto& draws = device.GetHostDynamicVBO()->draws;
+        size_t draw = 0;
+        uint32_t vertex = 0, index = 0;
+        for (int32_t node : nodes)
+        {
+            const SharedSpriteRenderData* mesh = m_Records[size_t(node)].renderData;
+            if (mesh == nullptr)
+                continue;
+            if (draw < draws.size() && vertex == draws[draw].vertexCount)
+            {
+                ++draw;
+                vertex = index = 0;
+            }
+            ASSERT_LT(draw, draws.size()) << "node " << node;
+            ASSERT_FLOAT_EQ(At<float>(draws[draw].vertices, size_t(vertex) * 24), float(node) - 0.5f)
+                << "node " << node;
+            ASSERT_EQ(draws[draw].indices[index + 2], uint16_t(vertex + 2)) << "node " << node;
+            vertex += uint32_t(mesh->vertices.size());
+            index += uint32_t(mesh->indices.size());
+        }
+        EXPECT_EQ(draw + 1, draws.size());
+        SetGfxDevice(&m_Device);
+        m_Queue.Clear();
+    }
+    triangle->ReleaseSelfDeleting();
+}
+} // namespace
+
+namespace
+{
+size_t PropertySheetsApplied(const RecordingGfxDevice& device)
+{
+    return size_t(std::count_if(device.calls.begin(), device.calls.end(), [](const std::string& call) {
+        return call.rfind("SetShaderPropertiesCopied", 0) == 0;
+    }));
+}
+
+// The renderer's own sheet carries the sprite's texture: a sprite drawn without
+// it samples whatever texture the pass left bound.
+TEST_F(SpriteDrawingTest, TheNodesOwnPropertiesAreAppliedBeforeItsDraw)
+{
+    std::vector<int32_t> nodes = QuadNodes(3);
+    m_Queue.GetNode(0).customProperties = NewWithLabel<ShaderPropertySheet>(kMemShader, kMemShader);
+    ChannelAssigns plain = PassReading(0x0D);
+
+    DrawSpriteNode(m_Queue, 1, &plain, 0);
+    EXPECT_EQ(PropertySheetsApplied(m_Device), 0u);
+    DrawSpriteNode(m_Queue, 0, &plain, 0);
+    EXPECT_EQ(PropertySheetsApplied(m_Device), 1u);
+
+    m_Device.calls.clear();
+    CreateJobSystem(2);
+    DrawSpriteBatch(m_Queue, nodes.data(), int32_t(nodes.size()), &plain);
+    DestroyJobSystem();
+    EXPECT_EQ(PropertySheetsApplied(m_Device), 1u);
+    // A batch starting at a node without a sheet applies none.
+    m_Device.calls.clear();
+    CreateJobSystem(2);
+    DrawSpriteBatch(m_Queue, nodes.data() + 1, 2, &plain);
+    DestroyJobSystem();
+    EXPECT_EQ(PropertySheetsApplied(m_Device), 0u);
 }
 } // namespace

@@ -2,7 +2,9 @@
 // mirroring, the external-alpha keyword on its materials, its render nodes and
 // their records, vertex colours, its stored form and the renderer listing.
 
+#include "Managed/Engine/SpriteRenderer.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Camera/RendererCollection.h"
 #include "Runtime/Meshes/RegisterMeshesClasses.h"
 #include "Runtime/Shaders/assets/Material.h"
@@ -12,6 +14,8 @@
 #include "Runtime/Shaders/assets/RegisterShaderAssetClasses.h"
 #include "Tests/Runtime/Camera/RenderingTestSupport.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ManagedTestSupport.h"
+#include "Tests/Support/ScriptingTestSupport.h"
 #include "Runtime/Serialize/BinaryTransfer.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Textures/Texture.h"
@@ -233,5 +237,58 @@ TEST_F(SpriteRendererTest, StoredFormRoundTripsAndTheRendererIsListedOnce)
     dynamic_array<Renderer*> listed(kMemTempAlloc);
     CollectNonPersistentRenderers(listed);
     EXPECT_EQ(std::count(listed.begin(), listed.end(), &written), 1);
+}
+
+// ---- Scripts ----
+
+class SpriteRendererBindingsTest : public SpriteRendererTest
+{
+protected:
+    void SetUp() override
+    {
+        StartScriptingRuntimeForTests();
+        SpriteRendererTest::SetUp();
+        SetScriptingClassForClassID(ClassID::SpriteRenderer, ri2var::ClassOf<RovedEngine::SpriteRenderer>());
+        SetScriptingClassForClassID(ClassID::Sprite, ri2var::ClassOf<RovedEngine::Sprite>());
+    }
+    template <class Managed> static Managed* Wrapper(Object& object)
+    {
+        return reinterpret_cast<Managed*>(GetOrCreateScriptingWrapper(&object));
+    }
+};
+
+TEST_F(SpriteRendererBindingsTest, ScriptsSwapTheSpriteAndTint)
+{
+    SpriteRenderer& renderer = MakeSpriteRenderer("Tinted");
+    Sprite& sprite = MakeQuadSprite(Rectf{0, 0, 64, 32});
+    auto* managed = Wrapper<RovedEngine::SpriteRenderer>(renderer);
+    auto* managedSprite = Wrapper<RovedEngine::Sprite>(sprite);
+    EXPECT_EQ(managed->get_sprite(), nullptr);
+
+    managed->set_sprite(managedSprite);
+    EXPECT_EQ(renderer.GetSpriteInstanceID(), sprite.GetInstanceID());
+    EXPECT_EQ(renderer.GetCachedSprite(), &sprite);
+    EXPECT_EQ(managed->get_sprite(), managedSprite);
+    renderer.UpdateLocalBounds();
+    EXPECT_FLOAT_EQ(renderer.GetTransformInfo().localBounds.m_Extent.x, 0.32f);
+
+    // The colour is stored as given, to be converted when drawn.
+    managed->set_color(RovedEngine::Color{1.0f, 0.5f, 0.0f, 2.0f});
+    EXPECT_EQ(renderer.GetColor(), (ColorRGBAf{1.0f, 0.5f, 0.0f, 2.0f}));
+
+    managed->set_sprite(nullptr);
+    EXPECT_EQ(renderer.GetSpriteInstanceID(), 0);
+    EXPECT_EQ(renderer.GetCachedSprite(), nullptr);
+    EXPECT_EQ(managed->get_sprite(), nullptr);
+
+    // A sprite destroyed after it was set reads back as none.
+    managed->set_sprite(managedSprite);
+    DeleteObject(&sprite);
+    EXPECT_EQ(managed->get_sprite(), nullptr);
+    EXPECT_EQ(renderer.GetCachedSprite(), nullptr);
+
+    RovedEngine::Object::DestroyImmediate(managed);
+    const std::string destroyed = ManagedExceptionOf([&] { managed->get_sprite(); });
+    EXPECT_EQ(destroyed.rfind("System.NullReferenceException", 0), 0u) << destroyed;
 }
 } // namespace

@@ -1,0 +1,80 @@
+// Internal calls of RovedEngine.Renderer: its own materials and its sorting.
+#include "Runtime/Camera/CameraBindings.h"
+
+#include "Managed/Engine/Renderer.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingInternalCalls.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Shaders/assets/Material.h"
+
+namespace RendererBindings
+{
+Renderer& SelfRenderer(ScriptingObjectPtr self)
+{
+    return *static_cast<Renderer*>(ScriptingWrapperGetNativeSelf(self));
+}
+
+// The renderer's material of that slot, made its own first: a script changing it
+// changes this renderer only.
+Material* InstantiatedMaterial(Renderer& renderer, int32_t index)
+{
+    Material* shared = PPtr<Material>::Dereference(renderer.GetMaterial(index));
+    Material* own = Material::GetInstanceForRenderer(shared, renderer.GetInstanceID());
+    if (own != nullptr)
+        renderer.SetMaterial(index, own->GetInstanceID());
+    return own;
+}
+
+ScriptingObjectPtr GetMaterial(ScriptingObjectPtr self)
+{
+    Renderer& renderer = SelfRenderer(self);
+    if (renderer.GetMaterialCount() == 0)
+        return nullptr;
+    return GetOrCreateScriptingWrapper(InstantiatedMaterial(renderer, 0));
+}
+
+ScriptingArrayPtr GetMaterials(ScriptingObjectPtr self)
+{
+    Renderer& renderer = SelfRenderer(self);
+    const int32_t count = renderer.GetMaterialCount();
+    ScriptingArrayPtr materials = ScriptingArrayNew(GetScriptingClassForClassID(ClassID::Material), uintptr_t(count));
+    for (int32_t i = 0; i < count; ++i)
+        *ScriptingArrayRefAddress(materials, uintptr_t(i)) = GetOrCreateScriptingWrapper(InstantiatedMaterial(renderer, i));
+    return materials;
+}
+
+void SetSortingLayerName(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    SelfRenderer(self).SetSortingLayerName(ScriptingStringToUTF8(name));
+}
+
+int32_t GetSortingLayerID(ScriptingObjectPtr self)
+{
+    return SelfRenderer(self).GetSortingLayerID();
+}
+
+int32_t GetSortingOrder(ScriptingObjectPtr self)
+{
+    return SelfRenderer(self).GetSortingOrder();
+}
+
+// Only the low 16 bits are kept, as the sort key holds them.
+void SetSortingOrder(ScriptingObjectPtr self, int32_t order)
+{
+    SelfRenderer(self).SetSortingOrder(int16_t(uint16_t(uint32_t(order))));
+}
+} // namespace RendererBindings
+
+void RegisterRendererInternalCalls()
+{
+    using namespace RendererBindings;
+    namespace Calls = RovedEngine::RendererCalls;
+    RegisterInternalCall(Calls::get_material, &GetMaterial);
+    RegisterInternalCall(Calls::get_materials, &GetMaterials);
+    RegisterInternalCall(Calls::set_sortingLayerName, &SetSortingLayerName);
+    RegisterInternalCall(Calls::get_sortingLayerID, &GetSortingLayerID);
+    RegisterInternalCall(Calls::get_sortingOrder, &GetSortingOrder);
+    RegisterInternalCall(Calls::set_sortingOrder, &SetSortingOrder);
+}
