@@ -5,7 +5,7 @@
 #include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/Engine/AdvMessageWindowManager.h"
 #include "Game/ADV/Engine/AdvScenarioPlayer.h"
-#include "Game/ADV/Scenario/AdvControlCommands.h"
+#include "Game/ADV/Scenario/AdvGuiCommands.h"
 #include "Managed/Engine/Application.h"
 #include "Managed/Engine/Debug.h"
 
@@ -17,7 +17,6 @@ namespace Sample
 {
 namespace NovelDirectorDetail
 {
-using CommandCallback = RovedEngine::EventCallbackN<Zurad::AdvCommand*>;
 using PlayerCallback = RovedEngine::EventCallbackN<Zurad::AdvScenarioPlayer*>;
 
 void Log(const std::string& text)
@@ -39,33 +38,30 @@ void NovelDirector::Start()
     m_Engine->get_SaveManager()->get_CustomSaveDataList()->Add(
         ri2var::As<Zurad::IAdvSaveData>(m_Engine->get_MessageWindowManager()));
     Zurad::AdvScenarioPlayer* player = m_Engine->get_ScenarioPlayer();
-    player->get_OnBeginCommand()->AddListener(
-        MakeDelegate<NovelDirectorDetail::CommandCallback, &NovelDirector::OnBeginCommand>(this));
+    player->set_SendMessageTarget(get_gameObject());
     player->get_OnEndScenario()->AddListener(
         MakeDelegate<NovelDirectorDetail::PlayerCallback, &NovelDirector::OnEndScenario>(this));
 }
 
-void NovelDirector::OnBeginCommand(Zurad::AdvCommand* command)
+void NovelDirector::OnDoCommand(Zurad::AdvCommandSendMessage* command)
 {
-    if (ri2var::As<Zurad::AdvCommandWaitUiSignal>(command) == nullptr)
-        return;
-    // The signal of an earlier wait must not end this one.
-    m_Engine->get_UiManager()->set_IsResumeSignaled(false);
-    m_IsSignalPending = true;
+    const std::string name = Zurad::Utf8(command->get_Name());
+    if (name == kSaveMessage)
+        SaveSlot();
+    else if (name == kLoadMessage && !m_HasLoaded)
+    {
+        // Loading replaces the scenario this command runs in: it waits for the update.
+        command->set_IsWait(true);
+        m_PendingLoad = command;
+    }
+    else if (name != kLoadMessage)
+        RovedEngine::Debug::LogWarning(StringNew(("NovelDirector: no message is named \"" + name + "\".").c_str()));
 }
 
-// Saving and loading wait for the update after the command began: loading
-// replaces the scenario the command is running in.
 void NovelDirector::Update()
 {
-    if (!m_IsSignalPending)
-        return;
-    m_IsSignalPending = false;
-    if (!m_HasSaved)
-        SaveSlot();
-    else if (!m_HasLoaded)
-        LoadSlotOnce();
-    m_Engine->get_UiManager()->set_IsResumeSignaled(true);
+    if (m_PendingLoad != nullptr)
+        LoadSlot();
 }
 
 std::string NovelDirector::DescribeSlot()
@@ -78,7 +74,6 @@ std::string NovelDirector::DescribeSlot()
 
 void NovelDirector::SaveSlot()
 {
-    m_HasSaved = true;
     Zurad::AdvSaveData* slot = m_Engine->get_SaveManager()->get_SaveDataList()->get_Item(kSlotNumber - 1);
     m_Engine->WriteSaveData(slot);
     if (!slot->get_IsSaved())
@@ -89,16 +84,19 @@ void NovelDirector::SaveSlot()
     NovelDirectorDetail::Log("saved " + DescribeSlot());
 }
 
-void NovelDirector::LoadSlotOnce()
+void NovelDirector::LoadSlot()
 {
+    Zurad::AdvCommandSendMessage* command = m_PendingLoad;
+    m_PendingLoad = nullptr;
     m_HasLoaded = true;
     Zurad::AdvSaveData* slot = m_Engine->get_SaveManager()->get_SaveDataList()->get_Item(kSlotNumber - 1);
     if (!slot->get_IsSaved())
     {
         RovedEngine::Debug::LogError(StringNew("NovelDirector: slot 1 holds no save to load."));
+        command->set_IsWait(false);
         return;
     }
-    // The parameters are back at once; play resumes once the engine has cleared.
+    // The parameters are back at once; play resumes at the slot's page.
     m_Engine->OpenLoadGame(slot);
     NovelDirectorDetail::Log("loaded " + DescribeSlot());
 }
@@ -115,12 +113,11 @@ void NovelDirector::Describe(ClassBuilder<NovelDirector>& c)
     c.Name("Sample", kNovelDirectorClassName)
         .Parent<RovedEngine::MonoBehaviour>()
         .RI2VAR_FIELD(m_Engine, kFieldPrivate)
-        .RI2VAR_FIELD(m_HasSaved, kFieldPrivate)
         .RI2VAR_FIELD(m_HasLoaded, kFieldPrivate)
-        .RI2VAR_FIELD(m_IsSignalPending, kFieldPrivate)
+        .RI2VAR_FIELD(m_PendingLoad, kFieldPrivate)
         .RI2VAR_METHOD(Start, kMethodPrivate)
         .RI2VAR_METHOD(Update, kMethodPrivate)
-        .RI2VAR_METHOD(OnBeginCommand)
+        .RI2VAR_METHOD(OnDoCommand)
         .RI2VAR_METHOD(OnEndScenario);
 }
 } // namespace Sample

@@ -1,10 +1,11 @@
 #pragma once
 
 // The sample novel's director, Sample.NovelDirector: the game's side of the
-// story. The scenario hands over to it with its waits for the UI's signal: at the
-// first it saves slot 1, at the second it loads slot 1 (once; later waits are
-// only answered). When the scenario ends it says so and quits the application.
-// It also makes the message windows part of the save slots, as a scene does.
+// story and the target of its SendMessage rows. "Save" saves slot 1 at once;
+// "Load" holds the story until the next update, which loads slot 1 (once; a later
+// "Load" goes on at once). When the scenario ends it says so and quits the
+// application. It also makes the message windows part of the save slots, as a
+// scene does.
 
 #include "Managed/Engine/MonoBehaviour.h"
 
@@ -12,7 +13,7 @@
 
 namespace Zurad
 {
-struct AdvCommand;
+struct AdvCommandSendMessage;
 struct AdvEngine;
 struct AdvScenarioPlayer;
 } // namespace Zurad
@@ -22,23 +23,25 @@ namespace Sample
 struct NovelDirector : RovedEngine::MonoBehaviour
 {
     Zurad::AdvEngine* m_Engine;
-    bool m_HasSaved;
     bool m_HasLoaded;
-    // A wait for the UI's signal began and is answered at the next update.
-    bool m_IsSignalPending;
+    // The "Load" message waiting for the next update.
+    Zurad::AdvCommandSendMessage* m_PendingLoad;
 
     static constexpr int32_t kSlotNumber = 1;
+    static constexpr const char* kSaveMessage = "Save";
+    static constexpr const char* kLoadMessage = "Load";
 
     void Start();
     void Update();
-    void OnBeginCommand(Zurad::AdvCommand* command);
+    // The scenario's SendMessage rows.
+    void OnDoCommand(Zurad::AdvCommandSendMessage* command);
     void OnEndScenario(Zurad::AdvScenarioPlayer* player);
 
     static void Describe(ri2var::ClassBuilder<NovelDirector>& c);
 
 private:
     void SaveSlot();
-    void LoadSlotOnce();
+    void LoadSlot();
     // "slot 1 at *<label> <page>: courage <n>".
     std::string DescribeSlot();
 };

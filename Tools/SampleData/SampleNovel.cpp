@@ -28,11 +28,10 @@
 //            choices with a 10 s time limit; "Go alone" adds 1 to courage
 //   *Wait    the friend comes along; the end
 //   *Alone   the device vibrates; a subroutine call to *Diary; the friend's
-//            line if courage >= 1; a hand-over to the director (a wait for
-//            the UI's signal), which saves slot 1; courage set to 5;
-//            a second hand-over, after which the director loads slot 1. The
-//            loaded page jumps to the end, since "loaded" (kept for the
-//            installation, not in the slot) is then true.
+//            line if courage >= 1; a message to the director, which saves
+//            slot 1; courage set to 5; a second message, at which the
+//            director loads slot 1. The loaded page jumps to the end, since
+//            "loaded" (kept for the installation, not in the slot) is then true.
 //   *End     the end
 
 namespace
@@ -104,11 +103,11 @@ const std::vector<NovelSheet>& NovelSheets()
                      Says("Friend", "You came. Courage is &courage."),
                      Row("EndIf", {}),
                      Row("Jump", {"*End", "loaded"}),
-                     Row("WaitUiSignal", {}),
+                     Row("SendMessage", {"Save"}),
                      Row("Param", {"courage=5"}),
                      Says("Student", "Courage is &courage now."),
                      Row("Param", {"loaded=true"}),
-                     Row("WaitUiSignal", {}),
+                     Row("SendMessage", {"Load"}),
                      Row("*End", {}),
                      Row("EndScenario", {}),
                  })},
