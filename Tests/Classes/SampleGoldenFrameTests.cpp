@@ -122,7 +122,7 @@ TEST(SampleGoldenFrame, TextLineFrame60MatchesItsGoldenImage)
         GTEST_SKIP() << "no OpenGL ES context here";
     Picture golden, quadOnly;
     ASSERT_TRUE(ReadPicture(std::string(ROVED_GOLDEN_DIR) + "/sample-text-frame60.png", golden));
-    ASSERT_TRUE(ReadPicture(std::string(ROVED_GOLDEN_DIR) + "/sample-frame60.png", quadOnly));
+    ASSERT_TRUE(ReadPicture(std::string(ROVED_GOLDEN_DIR) + "/sample-sprite-frame60.png", quadOnly));
     EXPECT_TRUE(MatchesGolden(frame, golden));
     EXPECT_FALSE(MatchesGolden(quadOnly, golden));
     EXPECT_FALSE(MatchesGolden(Mirrored(frame), golden));
