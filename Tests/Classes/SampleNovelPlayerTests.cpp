@@ -85,13 +85,14 @@ TEST_F(SampleNovelPlayerTest, TheSampleInputPlaysTheStoryAsTheKeptTranscriptAndT
 
 TEST_F(SampleNovelPlayerTest, AChoiceNotTappedWithinTenSecondsTakesTheFirst)
 {
-    // Frames at the display's rate, so that the limit's ten seconds pass: the first
-    // tap ends the greeting, the next comes only after the limit and ends the page
-    // the first choice leads to.
+    // Frames at the display's rate (free-running frames last only as long as they
+    // take), so that the limit's ten seconds pass: the first tap ends the greeting,
+    // the next comes well after the limit (frame 800: at least 13 s) and ends the
+    // page the first choice leads to.
     PlayerRun played =
-        RunPlayer({"--bundle", m_Bundle.Path(), "--headless", "--pacing", "clock", "--frames", "1200", "--input",
+        RunPlayer({"--bundle", m_Bundle.Path(), "--headless", "--pacing", "clock", "--frames", "1500", "--input",
                    "30 began 1 333 300; 31 ended 1 333 300; "
-                   "720 began 1 333 300; 721 ended 1 333 300"});
+                   "800 began 1 333 300; 801 ended 1 333 300"});
     EXPECT_EQ(0, played.exitStatus) << played.output;
     const std::vector<std::string> lines = StoryLines(played.output);
     const std::vector<std::string> expected{
