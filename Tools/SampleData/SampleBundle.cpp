@@ -251,7 +251,7 @@ void SetSceneTypeTrees(bool typeTrees)
 
 namespace
 {
-bool gSampleQuadScene = false;
+bool gSampleQuadScene = true;
 } // namespace
 
 void SetSampleQuadScene(bool withQuad)

@@ -59,8 +59,10 @@ void SetSceneTypeTrees(bool typeTrees);
 // The sample's camera and the quad its QuadDrawer script draws every frame with a
 // material of a texture made in code.
 void AddSampleQuadScene(FixtureFileBuilder& level, MonoScript& quadDrawerScript);
-// Whether the sample is written with that scene (off by default: see README).
+// Whether the sample is written with that scene (on by default), and whether its
+// camera starts disabled (off by default; the benchmark's run without drawing).
 void SetSampleQuadScene(bool withQuad);
+void SetSampleCameraDisabled(bool disabled);
 
 // The sample scene as the build settings list it, and its game object's name.
 inline constexpr const char kSampleScenePath[] = "Assets/Scenes/Sample.roved";
