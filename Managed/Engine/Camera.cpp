@@ -8,26 +8,29 @@ using namespace ri2var;
 
 namespace RovedEngine
 {
-void Camera::CameraCallback::Describe(ClassBuilder<CameraCallback>& c)
+void CameraEventCallback::Describe(ClassBuilder<CameraEventCallback>& c)
 {
-    c.Name("", "CameraCallback").Parent<System::MulticastDelegate>().Sealed().Method<&CameraCallback::Invoke>("Invoke");
+    c.Name("RovedEngine", "CameraEventCallback")
+        .Parent<System::MulticastDelegate>()
+        .Sealed()
+        .Method<&CameraEventCallback::Invoke>("Invoke");
 }
 
 void Camera::FireOnPreCull(Camera* camera)
 {
-    if (CameraCallback* callbacks = onPreCull)
+    if (CameraEventCallback* callbacks = preCullCallback)
         callbacks->Invoke(camera);
 }
 
 void Camera::FireOnPreRender(Camera* camera)
 {
-    if (CameraCallback* callbacks = onPreRender)
+    if (CameraEventCallback* callbacks = preRenderCallback)
         callbacks->Invoke(camera);
 }
 
 void Camera::FireOnPostRender(Camera* camera)
 {
-    if (CameraCallback* callbacks = onPostRender)
+    if (CameraEventCallback* callbacks = postRenderCallback)
         callbacks->Invoke(camera);
 }
 
@@ -37,11 +40,10 @@ void Camera::Describe(ClassBuilder<Camera>& c)
     c.Name("RovedEngine", "Camera")
         .Parent<Behaviour>()
         .Sealed()
-        .Nested<CameraCallback>()
         .Constructor<&Self::Ctor>()
-        .RI2VAR_STATIC_FIELD(onPreCull, kFieldPublic)
-        .RI2VAR_STATIC_FIELD(onPreRender, kFieldPublic)
-        .RI2VAR_STATIC_FIELD(onPostRender, kFieldPublic)
+        .RI2VAR_STATIC_FIELD(preCullCallback, kFieldPublic)
+        .RI2VAR_STATIC_FIELD(preRenderCallback, kFieldPublic)
+        .RI2VAR_STATIC_FIELD(postRenderCallback, kFieldPublic)
         .RI2VAR_METHOD(get_nearClipPlane)
         .RI2VAR_METHOD(get_farClipPlane)
         .RI2VAR_METHOD(get_orthographicSize)
@@ -54,6 +56,7 @@ void Camera::Describe(ClassBuilder<Camera>& c)
         .RI2VAR_METHOD(get_pixelRect)
         .RI2VAR_METHOD(ScreenToViewportPoint)
         .RI2VAR_METHOD(ScreenPointToRay)
+        .RI2VAR_METHOD(get_main)
         .RI2VAR_METHOD(get_allCamerasCount)
         .RI2VAR_METHOD(GetAllCameras)
         .RI2VAR_METHOD(FireOnPreCull)

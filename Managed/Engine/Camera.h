@@ -37,20 +37,23 @@ inline constexpr InternalCall<"RovedEngine.Camera::INTERNAL_CALL_ScreenPointToRa
                               "RovedEngine.Vector3&,RovedEngine.Ray&)",
                               void(Camera*, Vector3*, Ray*)>
     INTERNAL_CALL_ScreenPointToRay;
+inline constexpr InternalCall<"RovedEngine.Camera::get_main()", Camera*()> get_main;
 inline constexpr InternalCall<"RovedEngine.Camera::get_allCamerasCount()", int32_t()> get_allCamerasCount;
 inline constexpr InternalCall<"RovedEngine.Camera::GetAllCameras(RovedEngine.Camera[])",
                               int32_t(ri2var::Array<Camera*>*)>
     GetAllCameras;
 } // namespace CameraCalls
 
+// A listener of a camera's culling or rendering; combined listeners run in the
+// order they were combined.
+struct CameraEventCallback : System::MulticastDelegate
+{
+    void Invoke(Camera* camera) { ri2var::InvokeDelegate<void, Camera*>(this, camera); }
+    static void Describe(ri2var::ClassBuilder<CameraEventCallback>& c);
+};
+
 struct Camera : Behaviour
 {
-    struct CameraCallback : System::MulticastDelegate
-    {
-        void Invoke(Camera* camera) { ri2var::InvokeDelegate<void, Camera*>(this, camera); }
-        static void Describe(ri2var::ClassBuilder<CameraCallback>& c);
-    };
-
     void Ctor() { Behaviour::Ctor(); }
 
     float get_nearClipPlane() { return CameraCalls::get_nearClipPlane(this); }
@@ -80,12 +83,16 @@ struct Camera : Behaviour
         CameraCalls::INTERNAL_CALL_ScreenPointToRay(this, &position, &result);
         return result;
     }
+    // The first enabled camera of the game objects tagged "MainCamera", or null.
+    static Camera* get_main() { return CameraCalls::get_main(); }
     static int32_t get_allCamerasCount() { return CameraCalls::get_allCamerasCount(); }
+    // Fills the array from its start and nulls the slots after the cameras; an
+    // array shorter than the camera count throws ArgumentException.
     static int32_t GetAllCameras(ri2var::Array<Camera*>* cameras) { return CameraCalls::GetAllCameras(cameras); }
 
-    static inline CameraCallback* onPreCull;
-    static inline CameraCallback* onPreRender;
-    static inline CameraCallback* onPostRender;
+    static inline CameraEventCallback* preCullCallback;
+    static inline CameraEventCallback* preRenderCallback;
+    static inline CameraEventCallback* postRenderCallback;
 
     static void FireOnPreCull(Camera* camera);
     static void FireOnPreRender(Camera* camera);

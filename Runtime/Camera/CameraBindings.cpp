@@ -5,12 +5,13 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Settings/GameObjectUtility.h"
 #include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingValueLayouts.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 
-#include <algorithm>
 #include <cstddef>
 
 // A managed ray is the camera's ray field for field.
@@ -84,30 +85,35 @@ void ScreenPointToRay(ScriptingObjectPtr self, const Vector3f* position, CameraR
     *result = SelfCamera(self).ScreenPointToRay(position->x, position->y);
 }
 
+ScriptingObjectPtr GetMain()
+{
+    return GetOrCreateScriptingWrapper(static_cast<Camera*>(FindMainCamera()));
+}
+
 int32_t GetAllCamerasCount()
 {
     return GetRenderManager().GetAllCamerasCount();
 }
 
-// On-screen cameras in list order, then off-screen ones; as many as the array holds.
+// On-screen cameras in list order, then off-screen ones, from the array's start
+// (a camera that no longer resolves leaves its slot null); the slots after them
+// are nulled. Too short an array is refused before anything is written.
 int32_t GetAllCameras(ScriptingArrayPtr cameras)
 {
+    if (cameras == nullptr)
+        RaiseNullReferenceException("(null)");
     const RenderManager& manager = GetRenderManager();
-    const int32_t capacity = int32_t(ScriptingArrayLength(cameras));
-    int32_t written = 0;
+    const uintptr_t capacity = ScriptingArrayLength(cameras);
+    if (capacity < uintptr_t(manager.GetAllCamerasCount()))
+        RaiseArgumentException("Passed in array to fill with cameras is to small to hold the number of cameras. Use "
+                               "Camera.allCamerasCount to get the needed size.");
+    uintptr_t written = 0;
     for (const RenderManager::CameraList* list : {&manager.GetOnscreenCameras(), &manager.GetOffscreenCameras()})
         for (int32_t id : *list)
-        {
-            if (written >= capacity)
-                return written;
-            Camera* camera = PPtr<Camera>::Dereference(id);
-            if (camera == nullptr)
-                continue;
-            *static_cast<ScriptingObjectPtr*>(ScriptingArrayElementPtr(cameras, uintptr_t(written), sizeof(ScriptingObjectPtr))) =
-                GetOrCreateScriptingWrapper(camera);
-            ++written;
-        }
-    return written;
+            *ScriptingArrayRefAddress(cameras, written++) = GetOrCreateScriptingWrapper(PPtr<Camera>::Dereference(id));
+    for (uintptr_t slot = written; slot < capacity; ++slot)
+        *ScriptingArrayRefAddress(cameras, slot) = nullptr;
+    return int32_t(written);
 }
 } // namespace CameraBindings
 
@@ -127,6 +133,7 @@ void RegisterCameraInternalCalls()
     RegisterInternalCall(Calls::INTERNAL_get_pixelRect, &GetPixelRect);
     RegisterInternalCall(Calls::INTERNAL_CALL_ScreenToViewportPoint, &ScreenToViewportPoint);
     RegisterInternalCall(Calls::INTERNAL_CALL_ScreenPointToRay, &ScreenPointToRay);
+    RegisterInternalCall(Calls::get_main, &GetMain);
     RegisterInternalCall(Calls::get_allCamerasCount, &GetAllCamerasCount);
     RegisterInternalCall(Calls::GetAllCameras, &GetAllCameras);
 }

@@ -1,4 +1,5 @@
 // What scripts read of cameras through RovedEngine.Camera.
+#include "External/ManagedRuntime/Declare.h"
 #include "Managed/Engine/Camera.h"
 #include "Managed/Engine/Graphics.h"
 #include "Managed/Engine/Renderer.h"
@@ -9,6 +10,10 @@
 #include "Tests/Support/ScriptingTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -26,6 +31,20 @@ protected:
         return reinterpret_cast<RovedEngine::Camera*>(GetOrCreateScriptingWrapper(&camera));
     }
 };
+
+// The message of the managed exception the call throws; empty when it throws none.
+std::string ThrownMessage(const std::function<void()>& call)
+{
+    try
+    {
+        call();
+    }
+    catch (const ri2var::Ri2VarExceptionWrapper& wrapper)
+    {
+        return ri2var::ExceptionGetMessage(wrapper.GetException());
+    }
+    return std::string();
+}
 } // namespace
 
 TEST_F(CameraBindingsTest, ScriptsReadCameraSettingsAndTheCameraLists)
@@ -53,14 +72,72 @@ TEST_F(CameraBindingsTest, ScriptsReadCameraSettingsAndTheCameraLists)
     const RovedEngine::Ray ray = managed->ScreenPointToRay(RovedEngine::Vector3{750.0f, 250.0f, 0.0f});
     EXPECT_NEAR(1.0f, ray.direction.z, 1e-4f);
 
-    // On-screen cameras first, then off-screen ones; never more than the array holds.
+    // On-screen cameras first, then off-screen ones; the slots after them nulled.
     EXPECT_EQ(2, RovedEngine::Camera::get_allCamerasCount());
     auto* all = ri2var::NewArray<RovedEngine::Camera*>(3);
+    all->Data()[2] = managed;
     ASSERT_EQ(2, RovedEngine::Camera::GetAllCameras(all));
     EXPECT_EQ(managed, all->Data()[0]);
     EXPECT_EQ(Managed(offscreen), all->Data()[1]);
+    EXPECT_EQ(nullptr, all->Data()[2]);
+    // One slot too few is refused before anything is written; no array at all too.
     auto* one = ri2var::NewArray<RovedEngine::Camera*>(1);
-    EXPECT_EQ(1, RovedEngine::Camera::GetAllCameras(one));
+    EXPECT_EQ("Passed in array to fill with cameras is to small to hold the number of cameras. Use "
+              "Camera.allCamerasCount to get the needed size.",
+              ThrownMessage([&] { RovedEngine::Camera::GetAllCameras(one); }));
+    EXPECT_EQ(nullptr, one->Data()[0]);
+    EXPECT_EQ("(null)", ThrownMessage([] { RovedEngine::Camera::GetAllCameras(nullptr); }));
+}
+
+TEST_F(CameraBindingsTest, TheMainCameraIsTheFirstEnabledOneTaggedSo)
+{
+    constexpr uint32_t kMainCameraTag = 5; // "MainCamera"
+    EXPECT_EQ(nullptr, RovedEngine::Camera::get_main());
+    Camera& disabled = MakeCamera("Disabled");
+    disabled.SetEnabled(false);
+    disabled.GetGameObject().SetTag(kMainCameraTag);
+    MakeCamera("Untagged");
+    Camera& main = MakeCamera("Main");
+    main.GetGameObject().SetTag(kMainCameraTag);
+    EXPECT_EQ(Managed(main), RovedEngine::Camera::get_main());
+    main.SetEnabled(false);
+    EXPECT_EQ(nullptr, RovedEngine::Camera::get_main());
+}
+
+namespace
+{
+std::vector<std::string> gHeard;
+
+struct CameraListener : System::Object
+{
+    static void Heard(const char* name, RovedEngine::Camera* camera)
+    {
+        gHeard.push_back(std::string(name) + (camera != nullptr ? " camera" : " null"));
+    }
+    static void First(RovedEngine::Camera* camera) { Heard("first", camera); }
+    static void Second(RovedEngine::Camera* camera) { Heard("second", camera); }
+    static void Describe(ri2var::ClassBuilder<CameraListener>& c)
+    {
+        using Self = CameraListener;
+        c.Name("CameraTests", "CameraListener").RI2VAR_METHOD(First).RI2VAR_METHOD(Second);
+    }
+};
+} // namespace
+
+TEST_F(CameraBindingsTest, CombinedListenersRunInTheOrderTheyWereCombined)
+{
+    using RovedEngine::Camera;
+    Camera::FireOnPreRender(nullptr); // nobody listens: nothing happens
+    Camera::preRenderCallback = reinterpret_cast<RovedEngine::CameraEventCallback*>(System::Delegate::Combine(
+        ri2var::MakeDelegate<RovedEngine::CameraEventCallback, &CameraListener::First>(),
+        ri2var::MakeDelegate<RovedEngine::CameraEventCallback, &CameraListener::Second>()));
+    Camera* managed = Managed(MakeCamera("Main"));
+    gHeard.clear();
+    Camera::FireOnPreRender(managed);
+    Camera::FireOnPreCull(managed);
+    Camera::FireOnPostRender(managed);
+    Camera::preRenderCallback = nullptr;
+    EXPECT_EQ((std::vector<std::string>{"first camera", "second camera"}), gHeard);
 }
 
 namespace
