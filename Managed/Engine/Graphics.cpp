@@ -8,11 +8,6 @@ using namespace ri2var;
 
 namespace RovedEngine
 {
-void Material::Describe(ClassBuilder<Material>& c)
-{
-    c.Name("RovedEngine", "Material").Parent<Object>();
-}
-
 void Graphics::Describe(ClassBuilder<Graphics>& c)
 {
     using Self = Graphics;
@@ -20,6 +15,8 @@ void Graphics::Describe(ClassBuilder<Graphics>& c)
         .Parent<System::Object>()
         .Sealed()
         .RI2VAR_OVERLOAD(DrawMesh, void(Mesh*, Matrix4x4, Material*, int32_t))
-        .RI2VAR_OVERLOAD(DrawMesh, void(Mesh*, Matrix4x4, Material*, int32_t, Camera*, int32_t));
+        .RI2VAR_OVERLOAD(DrawMesh, void(Mesh*, Matrix4x4, Material*, int32_t, Camera*, int32_t))
+        .RI2VAR_METHOD(DrawMeshNow)
+        .RI2VAR_METHOD(Internal_DrawMeshNow2);
 }
 } // namespace RovedEngine

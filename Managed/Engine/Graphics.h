@@ -1,10 +1,10 @@
 #pragma once
 
-// RovedEngine.Material, a shader with property values as scripts hold it, and
 // RovedEngine.Graphics, drawing from scripts: a mesh drawn for one frame by the
-// cameras that see it.
+// cameras that see it, or drawn at once with the pass a material set.
 
 #include "External/ManagedRuntime/InternalCall.h"
+#include "Managed/Engine/Material.h"
 #include "Managed/Engine/Matrix4x4.h"
 #include "Managed/Engine/Object.h"
 
@@ -13,13 +13,7 @@
 namespace RovedEngine
 {
 struct Camera;
-struct Material;
 struct Mesh;
-
-struct Material : Object
-{
-    static void Describe(ri2var::ClassBuilder<Material>& c);
-};
 
 namespace GraphicsCalls
 {
@@ -29,6 +23,10 @@ inline constexpr InternalCall<"RovedEngine.Graphics::INTERNAL_CALL_Internal_Draw
                               "System.Int32,System.Boolean,System.Boolean)",
                               void(Mesh*, Matrix4x4*, Material*, int32_t, Camera*, int32_t, bool, bool)>
     Internal_DrawMeshMatrix;
+inline constexpr InternalCall<"RovedEngine.Graphics::INTERNAL_CALL_Internal_DrawMeshNow2(RovedEngine.Mesh,"
+                              "RovedEngine.Matrix4x4&,System.Int32)",
+                              void(Mesh*, Matrix4x4*, int32_t)>
+    INTERNAL_CALL_Internal_DrawMeshNow2;
 } // namespace GraphicsCalls
 
 struct Graphics : System::Object
@@ -43,6 +41,13 @@ struct Graphics : System::Object
                          int32_t subMeshIndex)
     {
         GraphicsCalls::Internal_DrawMeshMatrix(mesh, &matrix, material, layer, camera, subMeshIndex, true, true);
+    }
+    // Drawn at once, every sub-mesh, with the pass the last Material.SetPass applied
+    // (without one the engine logs an error and draws nothing).
+    static void DrawMeshNow(Mesh* mesh, Matrix4x4 matrix) { Internal_DrawMeshNow2(mesh, matrix, -1); }
+    static void Internal_DrawMeshNow2(Mesh* mesh, Matrix4x4 matrix, int32_t subMeshIndex)
+    {
+        GraphicsCalls::INTERNAL_CALL_Internal_DrawMeshNow2(mesh, &matrix, subMeshIndex);
     }
 
     static void Describe(ri2var::ClassBuilder<Graphics>& c);

@@ -1,7 +1,13 @@
+#include "Managed/Engine/Graphics.h"
+#include "Managed/Engine/Mesh.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Rendering/MeshDrawing.h"
+#include "Runtime/Shaders/assets/Material.h"
+#include "Runtime/Shaders/assets/MaterialBindings.h"
 #include "Tests/Runtime/Meshes/MeshTestSupport.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ScriptingTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -131,4 +137,28 @@ TEST_F(MeshDrawingTest, InstancedProceduralDrawsNeedInstancing)
     GetGraphicsCapabilities().hasInstancing = true;
     DrawProcedural(device, 0, 3, 2);
     EXPECT_EQ(log.Count(), 1u);
+}
+
+TEST_F(MeshDrawingTest, DrawingAtOnceNeedsAPassSetBefore)
+{
+    StartScriptingRuntimeForTests();
+    SetScriptingClassForClassID(ClassID::Mesh, ri2var::ClassOf<RovedEngine::Mesh>());
+    SetScriptingClassForClassID(ClassID::Material, ri2var::ClassOf<RovedEngine::Material>());
+    ClearSetPassState();
+    auto* mesh = reinterpret_cast<RovedEngine::Mesh*>(GetOrCreateScriptingWrapper(NewQuad()));
+    auto* native = New<Material>(ClassID::Material);
+    native->SetName("M");
+    native->AwakeAfterLoad(kAwakeFromCode);
+    auto* material = reinterpret_cast<RovedEngine::Material*>(GetOrCreateScriptingWrapper(native));
+    const RovedEngine::Matrix4x4 identity = RovedEngine::Matrix4x4::get_identity();
+
+    LogCapture log;
+    RovedEngine::Graphics::DrawMeshNow(mesh, identity);
+    EXPECT_EQ(1u, log.CountContaining("DrawMesh requires material.SetPass before!"));
+    // A pass the shader does not have is refused and leaves nothing to draw with.
+    EXPECT_FALSE(material->SetPass(-1));
+    EXPECT_EQ(1u, log.CountContaining("Trying to access pass -1, but material 'M' subshader (0) has only "));
+    RovedEngine::Graphics::Internal_DrawMeshNow2(mesh, identity, 0);
+    EXPECT_EQ(2u, log.CountContaining("DrawMesh requires material.SetPass before!"));
+    EXPECT_TRUE(device.draws.empty());
 }
