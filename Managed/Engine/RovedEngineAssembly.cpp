@@ -38,6 +38,7 @@
 #include "Managed/Engine/ObjectStack.h"
 #include "Managed/Engine/Random.h"
 #include "Managed/Engine/Ray.h"
+#include "Managed/Engine/RenderTexture.h"
 #include "Managed/Engine/Renderer.h"
 #include "Managed/Engine/Rect.h"
 #include "Managed/Engine/RectOffset.h"
@@ -222,6 +223,10 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<Texture>()
         .Add<TextureFormat>()
         .Add<Texture2D>()
+        .Add<RenderTextureFormat>()
+        .Add<RenderTextureReadWrite>()
+        .Add<RenderTexture>()
+        .Add<QualitySettings>()
         .Add<HostData>()
         .Add<HumanBoneLimit>()
         .Add<HumanBone>()

@@ -2,6 +2,7 @@
 #include "External/ManagedRuntime/Declare.h"
 #include "Managed/Engine/Camera.h"
 #include "Managed/Engine/Graphics.h"
+#include "Managed/Engine/RenderTexture.h"
 #include "Managed/Engine/Renderer.h"
 #include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -221,4 +222,47 @@ TEST_F(RendererBindingsTest, MaterialsAreMadeTheRenderersOwnOnce)
     renderer.SetMaterialCount(0);
     EXPECT_EQ(nullptr, managed->get_material());
     EXPECT_EQ(0, int32_t(managed->get_materials()->Length()));
+}
+
+namespace
+{
+class RenderTextureBindingsTest : public CameraBindingsTest
+{
+protected:
+    void SetUp() override
+    {
+        CameraBindingsTest::SetUp();
+        SetScriptingClassForClassID(ClassID::RenderTexture, ri2var::ClassOf<RovedEngine::RenderTexture>());
+    }
+};
+} // namespace
+
+TEST_F(RenderTextureBindingsTest, DepthBitsChooseTheDepthBuffer)
+{
+    struct Case
+    {
+        int32_t bits;
+        int32_t depthFormat;
+    };
+    const Case cases[] = {{16, kDepthFormat16}, {24, kDepthFormat24}, {-5, kDepthFormatNone},
+                          {0, kDepthFormatNone}, {1, kDepthFormat16},  {17, kDepthFormat24}};
+    auto* managed = reinterpret_cast<RovedEngine::RenderTexture*>(GetOrCreateScriptingWrapper(&MakeRenderTexture(8, 8)));
+    for (const Case& c : cases)
+    {
+        managed->set_depth(c.bits);
+        EXPECT_EQ(c.depthFormat, static_cast<RenderTexture*>(managed->GetNativePtr())->GetDepthFormat()) << c.bits;
+    }
+}
+
+TEST_F(RenderTextureBindingsTest, AConstructedTextureIsBoundAtOnceWithItsSettings)
+{
+    auto* managed = ri2var::New<RovedEngine::RenderTexture>(64, 32, 16, RovedEngine::RenderTextureFormat::ARGBHalf);
+    auto* native = static_cast<RenderTexture*>(managed->GetNativePtr());
+    ASSERT_NE(nullptr, native);
+    m_Assets.push_back(native->GetInstanceID());
+    EXPECT_EQ(64, managed->get_width());
+    EXPECT_EQ(32, managed->get_height());
+    EXPECT_EQ(kDepthFormat16, native->GetDepthFormat());
+    EXPECT_EQ(2, native->GetColorFormat());
+    EXPECT_EQ(RovedEngine::QualitySettings::get_activeColorSpace() == 1, native->GetSRGBReadWrite());
 }
