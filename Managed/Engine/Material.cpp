@@ -53,4 +53,28 @@ void Material::Describe(ClassBuilder<Material>& c)
         .RI2VAR_METHOD(EnableKeyword)
         .RI2VAR_METHOD(DisableKeyword);
 }
+
+void MaterialPropertyBlock::Finalize()
+{
+    FinalizeAfterRelease(this, [this] { MaterialPropertyBlockCalls::DestroyBlock(this); });
+}
+
+void MaterialPropertyBlock::Describe(ClassBuilder<MaterialPropertyBlock>& c)
+{
+    using Self = MaterialPropertyBlock;
+    using System::String;
+    c.Name("RovedEngine", "MaterialPropertyBlock")
+        .Sealed()
+        .RI2VAR_FIELD(m_Ptr, kFieldPrivate | kFieldNotSerialized)
+        .Constructor<&Self::Ctor>()
+        .RI2VAR_OVERLOAD(SetFloat, void(int32_t, float))
+        .RI2VAR_OVERLOAD(SetFloat, void(String*, float))
+        .RI2VAR_OVERLOAD(SetColor, void(int32_t, Color))
+        .RI2VAR_OVERLOAD(SetColor, void(String*, Color))
+        .RI2VAR_OVERLOAD(SetMatrix, void(int32_t, Matrix4x4))
+        .RI2VAR_OVERLOAD(SetMatrix, void(String*, Matrix4x4))
+        .RI2VAR_OVERLOAD(SetTexture, void(int32_t, Texture*))
+        .RI2VAR_OVERLOAD(SetTexture, void(String*, Texture*))
+        .RI2VAR_OVERRIDE(Finalize, kMethodFamily);
+}
 } // namespace RovedEngine

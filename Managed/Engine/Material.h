@@ -6,6 +6,7 @@
 
 #include "External/ManagedRuntime/InternalCall.h"
 #include "Managed/Engine/Color.h"
+#include "Managed/Engine/HandleHolder.h"
 #include "Managed/Engine/Matrix4x4.h"
 #include "Managed/Engine/Object.h"
 #include "Managed/Engine/Shader.h"
@@ -98,5 +99,52 @@ struct Material : Object
     void DisableKeyword(String* keyword) { MaterialCalls::DisableKeyword(this, keyword); }
 
     static void Describe(ri2var::ClassBuilder<Material>& c);
+};
+
+struct MaterialPropertyBlock;
+namespace MaterialPropertyBlockCalls
+{
+using ri2var::InternalCall;
+inline constexpr InternalCall<"RovedEngine.MaterialPropertyBlock::InitBlock()", void(MaterialPropertyBlock*)> InitBlock;
+inline constexpr InternalCall<"RovedEngine.MaterialPropertyBlock::DestroyBlock()", void(MaterialPropertyBlock*)>
+    DestroyBlock;
+inline constexpr InternalCall<"RovedEngine.MaterialPropertyBlock::SetFloat(System.Int32,System.Single)",
+                              void(MaterialPropertyBlock*, int32_t, float)>
+    SetFloat;
+inline constexpr InternalCall<"RovedEngine.MaterialPropertyBlock::INTERNAL_CALL_SetColor("
+                              "RovedEngine.MaterialPropertyBlock,System.Int32,RovedEngine.Color&)",
+                              void(MaterialPropertyBlock*, int32_t, Color*)>
+    INTERNAL_CALL_SetColor;
+inline constexpr InternalCall<"RovedEngine.MaterialPropertyBlock::INTERNAL_CALL_SetMatrix("
+                              "RovedEngine.MaterialPropertyBlock,System.Int32,RovedEngine.Matrix4x4&)",
+                              void(MaterialPropertyBlock*, int32_t, Matrix4x4*)>
+    INTERNAL_CALL_SetMatrix;
+inline constexpr InternalCall<"RovedEngine.MaterialPropertyBlock::SetTexture(System.Int32,RovedEngine.Texture)",
+                              void(MaterialPropertyBlock*, int32_t, Texture*)>
+    SetTexture;
+} // namespace MaterialPropertyBlockCalls
+
+// RovedEngine.MaterialPropertyBlock: property values a drawn mesh uses over its
+// material's, held in a native property sheet the block owns until its finalizer.
+struct MaterialPropertyBlock : System::Object
+{
+    using String = System::String;
+
+    void* m_Ptr;
+
+    void Ctor() { MaterialPropertyBlockCalls::InitBlock(this); }
+    void Finalize();
+
+    void SetFloat(int32_t id, float value) { MaterialPropertyBlockCalls::SetFloat(this, id, value); }
+    void SetFloat(String* name, float value) { SetFloat(Shader::PropertyToID(name), value); }
+    void SetColor(int32_t id, Color value) { MaterialPropertyBlockCalls::INTERNAL_CALL_SetColor(this, id, &value); }
+    void SetColor(String* name, Color value) { SetColor(Shader::PropertyToID(name), value); }
+    void SetMatrix(int32_t id, Matrix4x4 value) { MaterialPropertyBlockCalls::INTERNAL_CALL_SetMatrix(this, id, &value); }
+    void SetMatrix(String* name, Matrix4x4 value) { SetMatrix(Shader::PropertyToID(name), value); }
+    // A null or destroyed texture throws ArgumentException.
+    void SetTexture(int32_t id, Texture* value) { MaterialPropertyBlockCalls::SetTexture(this, id, value); }
+    void SetTexture(String* name, Texture* value) { SetTexture(Shader::PropertyToID(name), value); }
+
+    static void Describe(ri2var::ClassBuilder<MaterialPropertyBlock>& c);
 };
 } // namespace RovedEngine

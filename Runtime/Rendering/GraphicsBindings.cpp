@@ -10,7 +10,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Math/TransformType.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
@@ -18,29 +18,31 @@
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Rendering/MeshDrawing.h"
 #include "Runtime/Shaders/assets/MaterialBindings.h"
+#include "Runtime/Shaders/runtime/PassState.h"
+#include "Runtime/Textures/RenderTargetUtilities.h"
 
 namespace GraphicsBindings
 {
-void DrawMeshMatrix(ScriptingObjectPtr mesh, const Matrix4x4f* matrix, ScriptingObjectPtr material, int32_t layer,
-                    ScriptingObjectPtr camera, int32_t subMeshIndex, bool castShadows, bool receiveShadows)
+// Queues a one-off renderer for this frame (for one camera when given, else for
+// all); the engine objects may be null.
+void DrawMeshMatrix(RovedEngine::Internal_DrawMeshMatrixArguments* arguments, ScriptingObjectPtr properties,
+                    ScriptingObjectPtr material, ScriptingObjectPtr mesh, ScriptingObjectPtr camera)
 {
-    if (mesh == nullptr)
-        RaiseArgumentNullException("mesh");
-    if (material == nullptr)
-        RaiseArgumentNullException("material");
-    // Raises NullReferenceException for a destroyed mesh.
-    auto* nativeMesh = static_cast<Mesh*>(ScriptingWrapperGetNativeSelf(mesh));
+    // Raises NullReferenceException for a destroyed mesh or camera.
+    auto* nativeMesh = mesh != nullptr ? static_cast<Mesh*>(ScriptingWrapperGetNativeSelf(mesh)) : nullptr;
     Camera* nativeCamera = camera != nullptr ? static_cast<Camera*>(ScriptingWrapperGetNativeSelf(camera)) : nullptr;
-    MeshIntermediateRenderer::Create(*matrix, nativeMesh, ScriptingGetInstanceIDOrZero(material), layer,
-                                     castShadows ? 1 : 0, receiveShadows, subMeshIndex, nativeCamera);
-}
-// A matrix that mirrors flips the winding of what it draws.
-uint32_t TransformTypeOf(const Matrix4x4f& m)
-{
-    const float determinant = m.Get(0, 0) * (m.Get(1, 1) * m.Get(2, 2) - m.Get(1, 2) * m.Get(2, 1)) -
-                              m.Get(0, 1) * (m.Get(1, 0) * m.Get(2, 2) - m.Get(1, 2) * m.Get(2, 0)) +
-                              m.Get(0, 2) * (m.Get(1, 0) * m.Get(2, 1) - m.Get(1, 1) * m.Get(2, 0));
-    return determinant < 0.0f ? uint32_t(OddNegativeScale) : uint32_t(NoScale);
+    const Matrix4x4f& matrix = reinterpret_cast<const Matrix4x4f&>(arguments->matrix);
+    MeshIntermediateRenderer* renderer = MeshIntermediateRenderer::Create(
+        matrix, nativeMesh, ScriptingGetInstanceIDOrZero(material), arguments->layer, arguments->castShadows,
+        arguments->receiveShadows != 0, arguments->submeshIndex, nativeCamera);
+    if (renderer == nullptr)
+        return;
+    if (arguments->probeAnchorInstanceID != 0)
+        renderer->SetProbeAnchor(arguments->probeAnchorInstanceID);
+    if (arguments->useLightProbes)
+        renderer->SetUseLightProbes(true);
+    if (const ShaderPropertySheet* block = GetMaterialPropertyBlockSheet(properties))
+        renderer->SetPropertyBlock(*block);
 }
 
 // Draws at once with the pass the last Material.SetPass applied, seen through the
@@ -60,9 +62,19 @@ void DrawMeshNow2(ScriptingObjectPtr mesh, const Matrix4x4f* matrix, int32_t sub
     const Matrix4x4f savedView = device.GetViewMatrix();
     if (const Camera* camera = GetRenderManager().GetCurrentCamera())
         device.SetViewMatrix(camera->GetWorldToCameraMatrix());
-    DrawMeshNow(device, *channels, *nativeMesh, *matrix, subMeshIndex, TransformTypeOf(*matrix));
+    DrawMeshNow(device, *channels, *nativeMesh, *matrix, subMeshIndex, uint32_t(ClassifyMatrixScale(*matrix, 1e-5f)));
     device.SetViewMatrix(savedView);
 }
+// Colour, and depth with stencil, each when asked; neither clears nothing.
+void Clear(bool clearDepth, bool clearColor, RovedEngine::Color* color, float depth)
+{
+    const uint32_t flags = (clearColor ? uint32_t(kClearColor) : 0u) | (clearDepth ? uint32_t(kClearDepth | kClearStencil) : 0u);
+    ClearRenderTarget(flags, ColorRGBAf{color->r, color->g, color->b, color->a}, 0, GetDefaultPassContext(), depth);
+}
+
+// Gizmos draw nothing in a player.
+void GizmoLine(RovedEngine::Vector3*, RovedEngine::Vector3*) {}
+void GizmoColor(RovedEngine::Color*) {}
 } // namespace GraphicsBindings
 
 void RegisterGraphicsInternalCalls()
@@ -70,4 +82,8 @@ void RegisterGraphicsInternalCalls()
     namespace Calls = RovedEngine::GraphicsCalls;
     RegisterInternalCall(Calls::Internal_DrawMeshMatrix, &GraphicsBindings::DrawMeshMatrix);
     RegisterInternalCall(Calls::INTERNAL_CALL_Internal_DrawMeshNow2, &GraphicsBindings::DrawMeshNow2);
+    RegisterInternalCall(RovedEngine::GLCalls::INTERNAL_CALL_Internal_Clear, &GraphicsBindings::Clear);
+    RegisterInternalCall(RovedEngine::GizmosCalls::INTERNAL_CALL_DrawLine, &GraphicsBindings::GizmoLine);
+    RegisterInternalCall(RovedEngine::GizmosCalls::INTERNAL_CALL_DrawWireCube, &GraphicsBindings::GizmoLine);
+    RegisterInternalCall(RovedEngine::GizmosCalls::INTERNAL_set_color, &GraphicsBindings::GizmoColor);
 }

@@ -192,8 +192,10 @@ TEST(PlayerProcess, SteadyFramesOfTheWholeProcessLeaveTheHeapAlone)
                              "the heap was used in %u of the %u frames", &usedIn, &steady))
         << heap[0];
     EXPECT_EQ(119u, steady) << "130 ticks, the first ten warm-up frames, the last tick ends none";
-    // Only the frames in which the sample's script logs its line (updates 60 and 120) may.
-    EXPECT_LE(usedIn, 2u) << heap[0];
+    // Only the frames in which the sample's script logs its lines may: updates 60
+    // and 120, and fixed updates 60 and 120, which a slow frame (the quad is drawn
+    // on a software renderer) can move into frames of their own.
+    EXPECT_LE(usedIn, 4u) << heap[0];
 }
 
 TEST(PlayerProcess, TheSampleReadsItsStoredScriptFieldsWithOrWithoutTypeTrees)

@@ -10,10 +10,14 @@
 #include "Runtime/Math/ColorRGBAf.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingHandleRecords.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingValueLayouts.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/RovedPropertySheet.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/Shaders/assets/Shader.h"
 #include "Runtime/Shaders/runtime/PassState.h"
@@ -127,6 +131,57 @@ bool SetPass(ScriptingObjectPtr self, int32_t pass)
 }
 } // namespace MaterialBindings
 
+namespace MaterialPropertyBlockBindings
+{
+void InitBlock(ScriptingObjectPtr self)
+{
+    ScriptingWrapperSetNativePtr(self, NewWithLabel<ShaderPropertySheet>(kMemShader, kMemRenderer));
+}
+
+void DestroyBlock(ScriptingObjectPtr self)
+{
+    if (self == nullptr)
+        return;
+    if (ShaderPropertySheet* sheet = TakeHandleRecord<ShaderPropertySheet>(self))
+        sheet->Release(kMemShader);
+}
+
+void SetFloat(ScriptingObjectPtr self, int32_t id, float value)
+{
+    GetHandleRecordOrRaise<ShaderPropertySheet>(self).SetFloat(FastPropertyName(id), kShaderPropertyFlagNone, value);
+}
+
+void SetColor(ScriptingObjectPtr self, int32_t id, RovedEngine::Color* value)
+{
+    ShaderPropertySheet& sheet = GetHandleRecordOrRaise<ShaderPropertySheet>(self);
+    sheet.SetVector(FastPropertyName(id), Vector4f{value->r, value->g, value->b, value->a}, kShaderPropertyFlagColor);
+}
+
+void SetMatrix(ScriptingObjectPtr self, int32_t id, Matrix4x4f* value)
+{
+    GetHandleRecordOrRaise<ShaderPropertySheet>(self).SetMatrix(FastPropertyName(id), *value, kShaderPropertyFlagNone);
+}
+
+// The entry is added when missing, taking a texture of any dimension.
+void SetTexture(ScriptingObjectPtr self, int32_t id, ScriptingObjectPtr texture)
+{
+    ShaderPropertySheet& sheet = GetHandleRecordOrRaise<ShaderPropertySheet>(self);
+    const int32_t instanceID = ScriptingGetInstanceIDOrZero(texture);
+    ShaderTextureSource source;
+    if (instanceID == 0 || !ResolveSavedTexture(instanceID, source))
+        RaiseArgumentException("texture is null");
+    const FastPropertyName name(id);
+    if (sheet.FindTextureOffset(name) < 0)
+        sheet.AddTexture(name, kTexDimAny);
+    sheet.SetTexture(name, &source);
+}
+} // namespace MaterialPropertyBlockBindings
+
+const ShaderPropertySheet* GetMaterialPropertyBlockSheet(ScriptingObjectPtr block)
+{
+    return block != nullptr ? static_cast<const ShaderPropertySheet*>(ScriptingWrapperGetNativePtr(block)) : nullptr;
+}
+
 const ChannelAssigns* GetSetPassChannels()
 {
     using MaterialBindings::gSetPass;
@@ -156,4 +211,16 @@ void RegisterMaterialInternalCalls()
     RegisterInternalCall(Calls::SetPass, &SetPass);
     RegisterInternalCall(Calls::EnableKeyword, &EnableKeyword);
     RegisterInternalCall(Calls::DisableKeyword, &DisableKeyword);
+}
+
+void RegisterMaterialPropertyBlockInternalCalls()
+{
+    using namespace MaterialPropertyBlockBindings;
+    namespace Calls = RovedEngine::MaterialPropertyBlockCalls;
+    RegisterInternalCall(Calls::InitBlock, &InitBlock);
+    RegisterInternalCall(Calls::DestroyBlock, &DestroyBlock);
+    RegisterInternalCall(Calls::SetFloat, &SetFloat);
+    RegisterInternalCall(Calls::INTERNAL_CALL_SetColor, &SetColor);
+    RegisterInternalCall(Calls::INTERNAL_CALL_SetMatrix, &SetMatrix);
+    RegisterInternalCall(Calls::SetTexture, &SetTexture);
 }

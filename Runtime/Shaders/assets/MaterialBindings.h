@@ -1,12 +1,16 @@
 #pragma once
 
-// Internal calls of RovedEngine.Material, and what the last successful
+// Internal calls of RovedEngine.Material and RovedEngine.MaterialPropertyBlock,
+// and what the last successful
 // Material.SetPass left for Graphics.DrawMeshNow: the shader it applied a pass of
 // and the vertex channels that pass reads.
+
+#include "Runtime/BaseClasses/ScriptingTypes.h"
 
 #include <cstdint>
 
 struct ChannelAssigns;
+class ShaderPropertySheet;
 
 struct SetPassState
 {
@@ -18,4 +22,8 @@ struct SetPassState
 const ChannelAssigns* GetSetPassChannels();
 void ClearSetPassState();
 
+// The property sheet of a managed MaterialPropertyBlock; null for no block.
+const ShaderPropertySheet* GetMaterialPropertyBlockSheet(ScriptingObjectPtr block);
+
 void RegisterMaterialInternalCalls();
+void RegisterMaterialPropertyBlockInternalCalls();

@@ -16,7 +16,8 @@ namespace ShaderAssetClasses
 // Joins the scripting layer's lists when the program starts (this file is always
 // linked: the class list calls it).
 [[maybe_unused]] const bool gInternalCallsAdded = (AddModuleInternalCalls(&RegisterShaderAssetInternalCalls),
-                                                   AddModuleInternalCalls(&RegisterMaterialInternalCalls), true);
+                                                   AddModuleInternalCalls(&RegisterMaterialInternalCalls),
+                                                   AddModuleInternalCalls(&RegisterMaterialPropertyBlockInternalCalls), true);
 
 // Graphics start-up: the error shader becomes the default runtime shader, and
 // renderers get the material of empty slots.

@@ -162,3 +162,68 @@ TEST_F(MeshDrawingTest, DrawingAtOnceNeedsAPassSetBefore)
     EXPECT_EQ(2u, log.CountContaining("DrawMesh requires material.SetPass before!"));
     EXPECT_TRUE(device.draws.empty());
 }
+
+TEST_F(MeshDrawingTest, ScriptDrawRequestsCarryTheirShadowProbeAndBlockSettings)
+{
+    StartScriptingRuntimeForTests();
+    SetScriptingClassForClassID(ClassID::Mesh, ri2var::ClassOf<RovedEngine::Mesh>());
+    auto* mesh = reinterpret_cast<RovedEngine::Mesh*>(GetOrCreateScriptingWrapper(NewQuad()));
+    RovedEngine::Matrix4x4 matrix = RovedEngine::Matrix4x4::get_identity();
+    auto* block = ri2var::New<RovedEngine::MaterialPropertyBlock>();
+    block->SetFloat(ri2var::StringNew("_Glow"), 0.5f);
+    ASSERT_NE(nullptr, block->m_Ptr) << "the block holds its sheet";
+
+    RovedEngine::Graphics::DrawMesh(mesh, matrix, nullptr, 3);
+    RovedEngine::Graphics::DrawMesh(mesh, matrix, nullptr, 4, nullptr, 0, block, false, false, true);
+    ASSERT_EQ(2, GetSceneIntermediateRenderers().GetCount());
+    const BaseRenderer& plain = *GetSceneIntermediateRenderers().GetNodes()[0].renderer;
+    const BaseRenderer& blocked = *GetSceneIntermediateRenderers().GetNodes()[1].renderer;
+    EXPECT_EQ(1, plain.GetCastShadows());
+    EXPECT_NE(0u, plain.GetFlags() & kRendererReceiveShadows);
+    EXPECT_EQ(1, plain.GetLightProbeUsage());
+    EXPECT_EQ(nullptr, plain.GetCustomProperties());
+    EXPECT_EQ(0, blocked.GetCastShadows());
+    EXPECT_EQ(0u, blocked.GetFlags() & kRendererReceiveShadows);
+    ASSERT_NE(nullptr, blocked.GetCustomProperties());
+    EXPECT_NE(block->m_Ptr, blocked.GetCustomProperties()) << "a copy: the block may change after";
+    EXPECT_EQ(1, blocked.GetCustomProperties()->GetPropertyCount());
+
+    // A texture that is not there is refused by name.
+    try
+    {
+        block->SetTexture(ri2var::StringNew("_MainTex"), nullptr);
+        ADD_FAILURE() << "a null texture is refused";
+    }
+    catch (const ri2var::Ri2VarExceptionWrapper& wrapper)
+    {
+        EXPECT_EQ("texture is null", ri2var::ExceptionGetMessage(wrapper.GetException()));
+    }
+    block->Finalize();
+    EXPECT_EQ(nullptr, block->m_Ptr);
+    block->Finalize(); // a released block has nothing more to release
+}
+
+TEST_F(MeshDrawingTest, ScriptClearsPickTheBuffersAskedFor)
+{
+    StartScriptingRuntimeForTests();
+    struct Case
+    {
+        bool depth;
+        bool color;
+        const char* call;
+    };
+    const RovedEngine::Color grey{0.5f, 0.5f, 0.5f, 1.0f};
+    const Case cases[] = {{false, false, "Clear(0, 0.5, 0.5, 0.5, 1, 1, 0)"},
+                          {false, true, "Clear(1, 0.5, 0.5, 0.5, 1, 1, 0)"},
+                          {true, false, "Clear(6, 0.5, 0.5, 0.5, 1, 1, 0)"},
+                          {true, true, "Clear(7, 0.5, 0.5, 0.5, 1, 1, 0)"}};
+    for (const Case& c : cases)
+    {
+        device.calls.clear();
+        RovedEngine::GL::Clear(c.depth, c.color, grey);
+        EXPECT_EQ(std::vector<std::string>{c.call}, device.CallsStartingWith("Clear")) << c.depth << c.color;
+    }
+    device.calls.clear();
+    RovedEngine::GL::Clear(true, false, grey, 0.25f);
+    EXPECT_EQ(std::vector<std::string>{"Clear(6, 0.5, 0.5, 0.5, 1, 0.25, 0)"}, device.CallsStartingWith("Clear"));
+}
