@@ -1,6 +1,7 @@
 #include "Managed/Engine/Camera.h"
 
 #include "External/ManagedRuntime/Declare.h"
+#include "Managed/Engine/HandleHolder.h"
 
 #include <cstring>
 
@@ -87,7 +88,9 @@ void CullingGroup::StateChanged::Describe(ClassBuilder<StateChanged>& c)
 
 void CullingGroup::SendEvents(CullingGroup* group, intptr_t events, int32_t count)
 {
-    if (group == nullptr || group->m_OnStateChanged == nullptr || events == 0)
+    if (group == nullptr)
+        RaiseNullReference();
+    if (group->m_OnStateChanged == nullptr || count < 1 || events == 0)
         return;
     const auto* records = reinterpret_cast<const uint8_t*>(events);
     for (int32_t i = 0; i < count; ++i)
@@ -96,8 +99,21 @@ void CullingGroup::SendEvents(CullingGroup* group, intptr_t events, int32_t coun
         std::memcpy(&sphere.m_Index, records + i * 8, sizeof(int32_t));
         sphere.m_PrevState = records[i * 8 + 4];
         sphere.m_ThisState = records[i * 8 + 5];
-        group->m_OnStateChanged->Invoke(sphere);
+        StateChanged* listener = group->m_OnStateChanged;
+        if (listener == nullptr)
+            RaiseNullReference();
+        listener->Invoke(sphere);
     }
+}
+
+void CullingGroup::Finalize()
+{
+    FinalizeAfterRelease(this,
+                         [this]
+                         {
+                             if (m_Ptr != 0)
+                                 FinalizerFailure();
+                         });
 }
 
 void CullingGroup::Describe(ClassBuilder<CullingGroup>& c)
@@ -111,6 +127,9 @@ void CullingGroup::Describe(ClassBuilder<CullingGroup>& c)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(get_onStateChanged)
         .RI2VAR_METHOD(set_onStateChanged)
-        .RI2VAR_METHOD(SendEvents);
+        .RI2VAR_METHOD(SendEvents)
+        .RI2VAR_METHOD(Dispose)
+        .RI2VAR_METHOD(FinalizerFailure, kMethodPrivate)
+        .RI2VAR_OVERRIDE(Finalize, kMethodFamily);
 }
 } // namespace RovedEngine

@@ -119,8 +119,17 @@ struct CullingGroupEvent
     static void Describe(ri2var::ClassBuilder<CullingGroupEvent>& c);
 };
 
+struct CullingGroup;
+namespace CullingGroupCalls
+{
+inline constexpr ri2var::InternalCall<"RovedEngine.CullingGroup::Dispose()", void(CullingGroup*)> Dispose;
+inline constexpr ri2var::InternalCall<"RovedEngine.CullingGroup::FinalizerFailure()", void(CullingGroup*)>
+    FinalizerFailure;
+} // namespace CullingGroupCalls
+
 // RovedEngine.CullingGroup: a script's own bounding spheres; the engine hands it
-// the changes of their states in batches through SendEvents.
+// the changes of their states in batches through SendEvents. It owns its native
+// group until Dispose, which must come from the main thread.
 struct CullingGroup : System::Object
 {
     struct StateChanged : System::MulticastDelegate
@@ -136,8 +145,16 @@ struct CullingGroup : System::Object
     StateChanged* get_onStateChanged() { return m_OnStateChanged; }
     void set_onStateChanged(StateChanged* value) { m_OnStateChanged = value; }
 
-    // events points at count 8-byte records {int32 index, u8 previous, u8 current, 2 bytes}.
+    // events points at count 8-byte records {int32 index, u8 previous, u8 current,
+    // 2 bytes}. The listener is read again before each event: one that clears it
+    // makes the next delivery throw NullReferenceException.
     static void SendEvents(CullingGroup* group, intptr_t events, int32_t count);
+
+    void Dispose() { CullingGroupCalls::Dispose(this); }
+    // Run by the finalizer of a group never disposed: logs, and has the native
+    // group destroyed on the main thread.
+    void FinalizerFailure() { CullingGroupCalls::FinalizerFailure(this); }
+    void Finalize();
 
     static void Describe(ri2var::ClassBuilder<CullingGroup>& c);
 };

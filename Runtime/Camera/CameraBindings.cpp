@@ -1,16 +1,19 @@
-// Internal calls of RovedEngine.Camera.
+// Internal calls of RovedEngine.Camera and RovedEngine.CullingGroup.
 #include "Runtime/Camera/CameraBindings.h"
 
 #include "Managed/Engine/Camera.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullingGroup.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Settings/GameObjectUtility.h"
+#include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingHandleRecords.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingValueLayouts.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Settings/GameObjectUtility.h"
 
 #include <cstddef>
 
@@ -115,6 +118,19 @@ int32_t GetAllCameras(ScriptingArrayPtr cameras)
         *ScriptingArrayRefAddress(cameras, slot) = nullptr;
     return int32_t(written);
 }
+// Main thread: the group leaves culling at once.
+void DisposeCullingGroup(ScriptingObjectPtr self)
+{
+    if (CullingGroup* group = TakeHandleRecord<CullingGroup>(ScriptingCheckNotNull(self)))
+        DeleteWithLabel(group, kMemCulling);
+}
+
+// The finalizer thread: the group is destroyed later on the main thread, never
+// while culling may read it.
+void FinalizeUndisposedCullingGroup(ScriptingObjectPtr self)
+{
+    CullingGroupFinalizerFailure(TakeHandleRecord<CullingGroup>(ScriptingCheckNotNull(self)));
+}
 } // namespace CameraBindings
 
 void RegisterCameraInternalCalls()
@@ -136,4 +152,6 @@ void RegisterCameraInternalCalls()
     RegisterInternalCall(Calls::get_main, &GetMain);
     RegisterInternalCall(Calls::get_allCamerasCount, &GetAllCamerasCount);
     RegisterInternalCall(Calls::GetAllCameras, &GetAllCameras);
+    RegisterInternalCall(RovedEngine::CullingGroupCalls::Dispose, &DisposeCullingGroup);
+    RegisterInternalCall(RovedEngine::CullingGroupCalls::FinalizerFailure, &FinalizeUndisposedCullingGroup);
 }

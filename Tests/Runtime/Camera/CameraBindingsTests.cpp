@@ -1,13 +1,18 @@
-// What scripts read of cameras through RovedEngine.Camera.
+// What scripts reach of cameras, renderers, render textures and culling groups
+// through their managed classes.
 #include "External/ManagedRuntime/Declare.h"
 #include "Managed/Engine/Camera.h"
 #include "Managed/Engine/Graphics.h"
 #include "Managed/Engine/RenderTexture.h"
 #include "Managed/Engine/Renderer.h"
-#include "Runtime/Shaders/assets/Material.h"
+#include "Runtime/Camera/CullingGroup.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Shaders/assets/Material.h"
 #include "Tests/Runtime/Camera/RenderingTestSupport.h"
+#include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ManagedTestSupport.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -33,19 +38,6 @@ protected:
     }
 };
 
-// The message of the managed exception the call throws; empty when it throws none.
-std::string ThrownMessage(const std::function<void()>& call)
-{
-    try
-    {
-        call();
-    }
-    catch (const ri2var::Ri2VarExceptionWrapper& wrapper)
-    {
-        return ri2var::ExceptionGetMessage(wrapper.GetException());
-    }
-    return std::string();
-}
 } // namespace
 
 TEST_F(CameraBindingsTest, ScriptsReadCameraSettingsAndTheCameraLists)
@@ -83,11 +75,12 @@ TEST_F(CameraBindingsTest, ScriptsReadCameraSettingsAndTheCameraLists)
     EXPECT_EQ(nullptr, all->Data()[2]);
     // One slot too few is refused before anything is written; no array at all too.
     auto* one = ri2var::NewArray<RovedEngine::Camera*>(1);
-    EXPECT_EQ("Passed in array to fill with cameras is to small to hold the number of cameras. Use "
-              "Camera.allCamerasCount to get the needed size.",
-              ThrownMessage([&] { RovedEngine::Camera::GetAllCameras(one); }));
+    EXPECT_EQ("System.ArgumentException: Passed in array to fill with cameras is to small to hold the number of "
+              "cameras. Use Camera.allCamerasCount to get the needed size.",
+              ManagedExceptionOf([&] { RovedEngine::Camera::GetAllCameras(one); }));
     EXPECT_EQ(nullptr, one->Data()[0]);
-    EXPECT_EQ("(null)", ThrownMessage([] { RovedEngine::Camera::GetAllCameras(nullptr); }));
+    EXPECT_EQ("System.NullReferenceException: (null)",
+              ManagedExceptionOf([] { RovedEngine::Camera::GetAllCameras(nullptr); }));
 }
 
 TEST_F(CameraBindingsTest, TheMainCameraIsTheFirstEnabledOneTaggedSo)
@@ -265,4 +258,83 @@ TEST_F(RenderTextureBindingsTest, AConstructedTextureIsBoundAtOnceWithItsSetting
     EXPECT_EQ(kDepthFormat16, native->GetDepthFormat());
     EXPECT_EQ(2, native->GetColorFormat());
     EXPECT_EQ(RovedEngine::QualitySettings::get_activeColorSpace() == 1, native->GetSRGBReadWrite());
+}
+
+namespace
+{
+std::vector<int32_t> gEventsHeard;
+
+struct CullingListener : System::Object
+{
+    static inline RovedEngine::CullingGroup* group;
+    static void Heard(RovedEngine::CullingGroupEvent sphere)
+    {
+        gEventsHeard.push_back(sphere.get_index() * 1000 + sphere.get_previousDistance() * 10 +
+                               (sphere.get_isVisible() ? 1 : 0));
+    }
+    // Hears one event and stops listening.
+    static void HeardOnce(RovedEngine::CullingGroupEvent sphere)
+    {
+        Heard(sphere);
+        group->set_onStateChanged(nullptr);
+    }
+    static void Describe(ri2var::ClassBuilder<CullingListener>& c)
+    {
+        using Self = CullingListener;
+        c.Name("CameraTests", "CullingListener").RI2VAR_METHOD(Heard).RI2VAR_METHOD(HeardOnce);
+    }
+};
+} // namespace
+
+TEST_F(CameraBindingsTest, CullingGroupEventsReachTheListenerOfTheMoment)
+{
+    using RovedEngine::CullingGroup;
+    // {index, previous state, current state, two bytes never read}
+    const uint8_t records[16] = {7, 0, 0, 0, 3, 0x80, 0xEE, 0xEE, 9, 0, 0, 0, 0x81, 0x02, 0xEE, 0xEE};
+    const intptr_t events = reinterpret_cast<intptr_t>(records);
+    auto* group = ri2var::New<CullingGroup>();
+    gEventsHeard.clear();
+    CullingGroup::SendEvents(group, events, 2); // no listener: nothing happens
+    group->set_onStateChanged(ri2var::MakeDelegate<CullingGroup::StateChanged, &CullingListener::Heard>());
+    CullingGroup::SendEvents(group, events, 0);
+    CullingGroup::SendEvents(group, events, 2);
+    EXPECT_EQ((std::vector<int32_t>{7031, 9010}), gEventsHeard);
+
+    // A listener that clears itself while handling the first event: the second
+    // delivery finds none and throws.
+    CullingListener::group = group;
+    group->set_onStateChanged(ri2var::MakeDelegate<CullingGroup::StateChanged, &CullingListener::HeardOnce>());
+    gEventsHeard.clear();
+    EXPECT_EQ(0u, ManagedExceptionOf([&] { CullingGroup::SendEvents(group, events, 2); })
+                      .rfind("System.NullReferenceException", 0));
+    EXPECT_EQ(std::vector<int32_t>{7031}, gEventsHeard);
+    EXPECT_EQ(0u, ManagedExceptionOf([&] { CullingGroup::SendEvents(nullptr, events, 2); })
+                      .rfind("System.NullReferenceException", 0));
+}
+
+TEST_F(CameraBindingsTest, ADisposedCullingGroupLeavesCulling)
+{
+    auto* group = ri2var::New<RovedEngine::CullingGroup>();
+    auto* native = NewWithLabel<CullingGroup>(kMemCulling);
+    CullingGroupManager::Get().Add(*native);
+    group->m_Ptr = reinterpret_cast<intptr_t>(native);
+    const int32_t groups = CullingGroupManager::Get().GetGroupCount();
+    group->Dispose();
+    EXPECT_EQ(0, group->m_Ptr);
+    EXPECT_EQ(groups - 1, CullingGroupManager::Get().GetGroupCount());
+    group->Dispose(); // nothing left to free
+    group->Finalize(); // disposed: nothing to report
+
+    auto* undisposed = ri2var::New<RovedEngine::CullingGroup>();
+    auto* leaked = NewWithLabel<CullingGroup>(kMemCulling);
+    CullingGroupManager::Get().Add(*leaked);
+    undisposed->m_Ptr = reinterpret_cast<intptr_t>(leaked);
+    LogCapture log;
+    undisposed->Finalize();
+    EXPECT_EQ(1u, log.CountContaining("Culling group was not disposed. You have to call Dispose explicitly from the "
+                                      "main thread. This will likely result in a crash."));
+    EXPECT_EQ(0, undisposed->m_Ptr);
+    EXPECT_EQ(groups, CullingGroupManager::Get().GetGroupCount()) << "destroyed on the main thread later";
+    CullingGroupManager::Get().DestroyFinalizedGroups();
+    EXPECT_EQ(groups - 1, CullingGroupManager::Get().GetGroupCount());
 }

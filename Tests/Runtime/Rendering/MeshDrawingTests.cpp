@@ -7,6 +7,7 @@
 #include "Runtime/Shaders/assets/MaterialBindings.h"
 #include "Tests/Runtime/Meshes/MeshTestSupport.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ManagedTestSupport.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -188,16 +189,8 @@ TEST_F(MeshDrawingTest, ScriptDrawRequestsCarryTheirShadowProbeAndBlockSettings)
     EXPECT_NE(block->m_Ptr, blocked.GetCustomProperties()) << "a copy: the block may change after";
     EXPECT_EQ(1, blocked.GetCustomProperties()->GetPropertyCount());
 
-    // A texture that is not there is refused by name.
-    try
-    {
-        block->SetTexture(ri2var::StringNew("_MainTex"), nullptr);
-        ADD_FAILURE() << "a null texture is refused";
-    }
-    catch (const ri2var::Ri2VarExceptionWrapper& wrapper)
-    {
-        EXPECT_EQ("texture is null", ri2var::ExceptionGetMessage(wrapper.GetException()));
-    }
+    EXPECT_EQ("System.ArgumentException: texture is null",
+              ManagedExceptionOf([&] { block->SetTexture(ri2var::StringNew("_MainTex"), nullptr); }));
     block->Finalize();
     EXPECT_EQ(nullptr, block->m_Ptr);
     block->Finalize(); // a released block has nothing more to release
