@@ -9,6 +9,11 @@ using namespace ri2var;
 
 namespace RovedEngine
 {
+void Describe(ClassBuilder<QueryTriggerInteraction>& c)
+{
+    c.Name("RovedEngine", "QueryTriggerInteraction");
+}
+
 void CameraEventCallback::Describe(ClassBuilder<CameraEventCallback>& c)
 {
     c.Name("RovedEngine", "CameraEventCallback")
@@ -60,6 +65,8 @@ void Camera::Describe(ClassBuilder<Camera>& c)
         .RI2VAR_METHOD(get_main)
         .RI2VAR_METHOD(get_allCamerasCount)
         .RI2VAR_METHOD(GetAllCameras)
+        .RI2VAR_METHOD(RaycastTry)
+        .RI2VAR_METHOD(RaycastTry2D)
         .RI2VAR_METHOD(FireOnPreCull)
         .RI2VAR_METHOD(FireOnPreRender)
         .RI2VAR_METHOD(FireOnPostRender);

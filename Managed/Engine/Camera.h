@@ -12,6 +12,17 @@
 
 namespace RovedEngine
 {
+struct GameObject;
+
+// Whether a raycast hits trigger colliders: 0 as the physics settings say.
+enum class QueryTriggerInteraction : int32_t
+{
+    UseGlobal = 0,
+    Ignore = 1,
+    Collide = 2,
+};
+void Describe(ri2var::ClassBuilder<QueryTriggerInteraction>& c);
+
 struct Camera;
 namespace CameraCalls
 {
@@ -42,6 +53,14 @@ inline constexpr InternalCall<"RovedEngine.Camera::get_allCamerasCount()", int32
 inline constexpr InternalCall<"RovedEngine.Camera::GetAllCameras(RovedEngine.Camera[])",
                               int32_t(ri2var::Array<Camera*>*)>
     GetAllCameras;
+inline constexpr InternalCall<"RovedEngine.Camera::INTERNAL_CALL_RaycastTry(RovedEngine.Camera,RovedEngine.Ray&,"
+                              "System.Single,System.Int32,RovedEngine.QueryTriggerInteraction)",
+                              GameObject*(Camera*, Ray*, float, int32_t, QueryTriggerInteraction)>
+    INTERNAL_CALL_RaycastTry;
+inline constexpr InternalCall<"RovedEngine.Camera::INTERNAL_CALL_RaycastTry2D(RovedEngine.Camera,RovedEngine.Ray&,"
+                              "System.Single,System.Int32)",
+                              GameObject*(Camera*, Ray*, float, int32_t)>
+    INTERNAL_CALL_RaycastTry2D;
 } // namespace CameraCalls
 
 // A listener of a camera's culling or rendering; combined listeners run in the
@@ -89,6 +108,18 @@ struct Camera : Behaviour
     // Fills the array from its start and nulls the slots after the cameras; an
     // array shorter than the camera count throws ArgumentException.
     static int32_t GetAllCameras(ri2var::Array<Camera*>* cameras) { return CameraCalls::GetAllCameras(cameras); }
+
+    // The game object the camera's event layers hit along the ray (the layer-mask
+    // argument is not used), or null; null also without physics.
+    GameObject* RaycastTry(Ray ray, float distance, int32_t layerMask)
+    {
+        return CameraCalls::INTERNAL_CALL_RaycastTry(this, &ray, distance, layerMask,
+                                                     QueryTriggerInteraction::UseGlobal);
+    }
+    GameObject* RaycastTry2D(Ray ray, float distance, int32_t layerMask)
+    {
+        return CameraCalls::INTERNAL_CALL_RaycastTry2D(this, &ray, distance, layerMask);
+    }
 
     static inline CameraEventCallback* preCullCallback;
     static inline CameraEventCallback* preRenderCallback;

@@ -118,6 +118,20 @@ int32_t GetAllCameras(ScriptingArrayPtr cameras)
         *ScriptingArrayRefAddress(cameras, slot) = nullptr;
     return int32_t(written);
 }
+// Casts go through the physics module's raycast interface, which this player
+// does not have: every cast misses. A destroyed camera still raises.
+ScriptingObjectPtr RaycastTry(ScriptingObjectPtr self, CameraRay*, float, int32_t, RovedEngine::QueryTriggerInteraction)
+{
+    SelfCamera(self);
+    return nullptr;
+}
+
+ScriptingObjectPtr RaycastTry2D(ScriptingObjectPtr self, CameraRay*, float, int32_t)
+{
+    SelfCamera(self);
+    return nullptr;
+}
+
 // Main thread: the group leaves culling at once.
 void DisposeCullingGroup(ScriptingObjectPtr self)
 {
@@ -149,6 +163,8 @@ void RegisterCameraInternalCalls()
     RegisterInternalCall(Calls::INTERNAL_get_pixelRect, &GetPixelRect);
     RegisterInternalCall(Calls::INTERNAL_CALL_ScreenToViewportPoint, &ScreenToViewportPoint);
     RegisterInternalCall(Calls::INTERNAL_CALL_ScreenPointToRay, &ScreenPointToRay);
+    RegisterInternalCall(Calls::INTERNAL_CALL_RaycastTry, &RaycastTry);
+    RegisterInternalCall(Calls::INTERNAL_CALL_RaycastTry2D, &RaycastTry2D);
     RegisterInternalCall(Calls::get_main, &GetMain);
     RegisterInternalCall(Calls::get_allCamerasCount, &GetAllCamerasCount);
     RegisterInternalCall(Calls::GetAllCameras, &GetAllCameras);

@@ -64,6 +64,9 @@ TEST_F(CameraBindingsTest, ScriptsReadCameraSettingsAndTheCameraLists)
     EXPECT_FLOAT_EQ(4.0f, viewport.z);
     const RovedEngine::Ray ray = managed->ScreenPointToRay(RovedEngine::Vector3{750.0f, 250.0f, 0.0f});
     EXPECT_NEAR(1.0f, ray.direction.z, 1e-4f);
+    // This player has no physics module: casts miss.
+    EXPECT_EQ(nullptr, managed->RaycastTry(ray, 100.0f, -1));
+    EXPECT_EQ(nullptr, managed->RaycastTry2D(ray, 100.0f, -1));
 
     // On-screen cameras first, then off-screen ones; the slots after them nulled.
     EXPECT_EQ(2, RovedEngine::Camera::get_allCamerasCount());
