@@ -35,7 +35,11 @@
 #include "Game/ADV/Engine/AdvScenarioPlayer.h"
 #include "Game/ADV/Engine/AdvSelectionAutoPlay.h"
 #include "Game/ADV/Engine/AdvSelectionManager.h"
+#include "Game/ADV/Extra/AdvCharacterGrayOutController.h"
 #include "Game/ADV/Scenario/AdvSelectionCommands.h"
+#include "Game/ADV/Engine/AdvBacklog.h"
+#include "Game/ADV/Engine/AdvGuiManager.h"
+#include "Game/ADV/Scenario/AdvGuiCommands.h"
 #include "Game/ADV/Scenario/AdvFlowCommands.h"
 #include "Game/ADV/Scenario/AdvControlCommands.h"
 #include "Game/ADV/Text/TextData.h"
@@ -238,6 +242,7 @@ void DescribeAdvAssembly(ri2var::AssemblyBuilder& assembly)
         .Add<AdvCommandPageControl>()
         // Presentation: the graphic, effect and movie requests and the commands that make them.
         .Add<AdvGraphicOperationArg>()
+        .Add<AdvGraphicObject>()
         .Add<AdvGraphicGroup>()
         .Add<AdvEffectTargetType>()
         .Add<AdvEffectWaitType>()
@@ -292,7 +297,23 @@ void DescribeAdvAssembly(ri2var::AssemblyBuilder& assembly)
         .Add<AdvSelectionAutomaticSkip>()
         .Add<AdvSelectionAutomatic>()
         .Add<AdvSelectionTimeLimit>()
+        // Characters who are not speaking grayed out.
+        .Add<AdvCharacterGrayOutMask>()
+        .Add<AdvCharacterGrayOutController>()
+        // Backlog, GUI state, GUI and script-message commands.
+        .Add<AdvBacklogDataInPage>()
+        .Add<AdvBacklogEntry>()
+        .Add<AdvBacklogManagerEvent>()
         .Add<AdvBacklogManager>()
+        .Add<AdvBacklogFilter>()
+        .Add<AdvGuiBase>()
+        .Add<AdvGuiManager>()
+        .Add<AdvCommandGuiReset>()
+        .Add<AdvCommandGuiActive>()
+        .Add<AdvCommandGuiPosition>()
+        .Add<AdvCommandGuiSize>()
+        .Add<AdvCommandSendMessage>()
+        .Add<AdvCommandSendMessageByName>()
         .Add<AdvEngineSaveParts>()
         .Add<AdvEngineSystemRecords>()
         .Add<AdvScenarioPlayerEvent>()

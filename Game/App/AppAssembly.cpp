@@ -2,6 +2,7 @@
 
 #include "Game/Sample/QuadDrawer.h"
 #include "Game/Sample/SampleScripts.h"
+#include "Game/Sample/TextDrawer.h"
 
 namespace App
 {
@@ -11,6 +12,7 @@ void DescribeAppAssembly(ri2var::AssemblyBuilder& assembly)
 {
     assembly.Add<Sample::SampleBehaviour>();
     assembly.Add<Sample::QuadDrawer>();
+    assembly.Add<Sample::TextDrawer>();
 }
 } // namespace
 

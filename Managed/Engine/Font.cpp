@@ -1,6 +1,7 @@
 #include "Managed/Engine/Font.h"
 
 #include "External/ManagedRuntime/Declare.h"
+#include "Managed/Engine/Graphics.h"
 
 using namespace ri2var;
 
@@ -78,6 +79,7 @@ void Font::Describe(ClassBuilder<Font>& c)
         .RI2VAR_METHOD(add_fontTextureRebuilt)
         .RI2VAR_METHOD(remove_fontTextureRebuilt)
         .RI2VAR_METHOD(InvokeTextureRebuilt_Internal)
+        .RI2VAR_METHOD(get_material)
         .RI2VAR_METHOD(HasCharacter)
         .RI2VAR_METHOD(RequestCharactersInTexture)
         .RI2VAR_OVERLOAD(GetCharacterInfo, bool(char16_t, CharacterInfo*, int32_t, FontStyle))

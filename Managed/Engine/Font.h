@@ -55,9 +55,11 @@ struct CharacterInfo
 static_assert(sizeof(CharacterInfo) == 52);
 
 struct Font;
+struct Material;
 namespace FontCalls
 {
 using ri2var::InternalCall;
+inline constexpr InternalCall<"RovedEngine.Font::get_material()", Material*(Font*)> get_material;
 inline constexpr InternalCall<"RovedEngine.Font::HasCharacter(System.Char)", bool(Font*, char16_t)> HasCharacter;
 inline constexpr InternalCall<"RovedEngine.Font::RequestCharactersInTexture(System.String,System.Int32,"
                               "RovedEngine.FontStyle)",
@@ -88,6 +90,8 @@ struct Font : Object
     // Called by the engine once the outermost rebuild of the font's texture ended.
     static void InvokeTextureRebuilt_Internal(Font* font);
 
+    // The material text of this font is drawn with: its glyph texture as the main texture.
+    Material* get_material() { return FontCalls::get_material(this); }
     bool HasCharacter(char16_t c) { return FontCalls::HasCharacter(this, c); }
     void RequestCharactersInTexture(System::String* characters, int32_t size, FontStyle style)
     {

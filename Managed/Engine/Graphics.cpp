@@ -55,7 +55,12 @@ void Graphics::Describe(ClassBuilder<Graphics>& c)
         .RI2VAR_OVERLOAD(DrawMesh, void(Mesh*, Matrix4x4, Material*, int32_t))
         .RI2VAR_OVERLOAD(DrawMesh, void(Mesh*, Matrix4x4, Material*, int32_t, Camera*, int32_t))
         .RI2VAR_METHOD(DrawMeshNow)
-        .RI2VAR_METHOD(Internal_DrawMeshNow2);
+        .RI2VAR_METHOD(Internal_DrawMeshNow2)
+        .RI2VAR_OVERLOAD(Blit, void(Texture*, RenderTexture*))
+        .RI2VAR_OVERLOAD(Blit, void(Texture*, RenderTexture*, Material*))
+        .RI2VAR_OVERLOAD(Blit, void(Texture*, RenderTexture*, Material*, int32_t))
+        .RI2VAR_OVERLOAD(Blit, void(Texture*, Material*))
+        .RI2VAR_OVERLOAD(Blit, void(Texture*, Material*, int32_t));
 }
 
 void GL::Describe(ClassBuilder<GL>& c)

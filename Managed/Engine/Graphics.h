@@ -9,6 +9,7 @@
 #include "Managed/Engine/Material.h"
 #include "Managed/Engine/Matrix4x4.h"
 #include "Managed/Engine/Object.h"
+#include "Managed/Engine/RenderTexture.h"
 #include "Managed/Engine/Vector3.h"
 
 #include <cstdint>
@@ -46,6 +47,13 @@ inline constexpr InternalCall<"RovedEngine.Graphics::INTERNAL_CALL_Internal_Draw
                               "RovedEngine.Matrix4x4&,System.Int32)",
                               void(Mesh*, Matrix4x4*, int32_t)>
     INTERNAL_CALL_Internal_DrawMeshNow2;
+inline constexpr InternalCall<"RovedEngine.Graphics::Blit(RovedEngine.Texture,RovedEngine.RenderTexture)",
+                              void(Texture*, RenderTexture*)>
+    Blit;
+inline constexpr InternalCall<"RovedEngine.Graphics::Internal_BlitMaterial(RovedEngine.Texture,"
+                              "RovedEngine.RenderTexture,RovedEngine.Material,System.Int32,System.Boolean)",
+                              void(Texture*, RenderTexture*, Material*, int32_t, bool)>
+    Internal_BlitMaterial;
 } // namespace GraphicsCalls
 
 struct Graphics : System::Object
@@ -82,6 +90,21 @@ struct Graphics : System::Object
     static void Internal_DrawMeshNow2(Mesh* mesh, Matrix4x4 matrix, int32_t subMeshIndex)
     {
         GraphicsCalls::INTERNAL_CALL_Internal_DrawMeshNow2(mesh, &matrix, subMeshIndex);
+    }
+
+    // Full-screen copies: the source into dest (null: the screen), through the
+    // material's pass (-1: every pass) when one is given; without dest the
+    // material draws into the current target.
+    static void Blit(Texture* source, RenderTexture* dest) { GraphicsCalls::Blit(source, dest); }
+    static void Blit(Texture* source, RenderTexture* dest, Material* mat) { Blit(source, dest, mat, -1); }
+    static void Blit(Texture* source, RenderTexture* dest, Material* mat, int32_t pass)
+    {
+        GraphicsCalls::Internal_BlitMaterial(source, dest, mat, pass, true);
+    }
+    static void Blit(Texture* source, Material* mat) { Blit(source, mat, -1); }
+    static void Blit(Texture* source, Material* mat, int32_t pass)
+    {
+        GraphicsCalls::Internal_BlitMaterial(source, nullptr, mat, pass, false);
     }
 
     static void Describe(ri2var::ClassBuilder<Graphics>& c);

@@ -77,6 +77,14 @@ struct RectTransform : Transform
     Vector2 get_pivot() { return Read<RectTransformCalls::INTERNAL_get_pivot>(); }
     void set_pivot(Vector2 value) { RectTransformCalls::INTERNAL_set_pivot(this, &value); }
 
+    // ---- Derived members ----
+    // The anchored position with the local depth as z.
+    Vector3 get_anchoredPositionWithDepth();
+    void set_anchoredPositionWithDepth(Vector3 value);
+    // Sizes one axis (0 horizontal, 1 vertical) to the given size whatever the
+    // anchors stretch over: only the size delta changes.
+    void SetSizeWithCurrentAnchors(int32_t axis, float size);
+
     // ---- Driven properties ----
     // Static storage: seen by the collector.
     static inline ReapplyDrivenPropertiesHandler* reapplyDrivenPropertiesRequested;
@@ -88,6 +96,8 @@ struct RectTransform : Transform
     static void Describe(ri2var::ClassBuilder<RectTransform>& c);
 
 private:
+    // The parent's rectangle size; zero without a live rect-transform parent.
+    Vector2 GetParentRectSize();
     template <auto Call> Vector2 Read()
     {
         Vector2 value;

@@ -124,12 +124,40 @@ bool TextGenerator::PopulateUncached(System::String* text, TextGenerationSetting
     m_Generated = true;
     m_VerticesFetched = m_CharactersFetched = m_LinesFetched = false;
     m_LastSettings = settings;
-    TextGenerationSettings v = ValidateSettings(settings);
-    m_LastResult = TextGeneratorCalls::INTERNAL_CALL_Populate_Internal_cpp(
-        this, text, v.font, &v.color, v.fontSize, v.scaleFactor, v.lineSpacing, v.fontStyle, v.richText, v.bestFit,
-        v.bestFitMinSize, v.bestFitMaxSize, int32_t(v.verticalMode), int32_t(v.horizontalMode), v.computeExtents,
-        v.anchor, v.extents.x, v.extents.y, v.pivot.x, v.pivot.y, v.keepOverflowingCharacters, v.alignToGeometry);
+    const TextGenerationSettings v = ValidateSettings(settings);
+    m_LastResult = Populate_Internal(text, v.font, v.color, v.fontSize, v.scaleFactor, v.lineSpacing, v.fontStyle,
+                                     v.richText, v.bestFit, v.bestFitMinSize, v.bestFitMaxSize, v.verticalMode,
+                                     v.horizontalMode, v.computeExtents, v.anchor, v.extents, v.pivot,
+                                     v.keepOverflowingCharacters, v.alignToGeometry);
     return m_LastResult;
+}
+
+bool TextGenerator::Populate_Internal(System::String* text, Font* font, Color color, int32_t fontSize,
+                                      float scaleFactor, float lineSpacing, FontStyle style, bool richText,
+                                      bool bestFit, int32_t bestFitMinSize, int32_t bestFitMaxSize,
+                                      VerticalWrapMode verticalMode, HorizontalWrapMode horizontalMode,
+                                      bool computeExtents, TextAnchor anchor, Vector2 extents, Vector2 pivot,
+                                      bool keepOverflowingCharacters, bool alignToGeometry)
+{
+    return Populate_Internal_cpp(text, font, color, fontSize, scaleFactor, lineSpacing, style, richText, bestFit,
+                                 bestFitMinSize, bestFitMaxSize, int32_t(verticalMode), int32_t(horizontalMode),
+                                 computeExtents, anchor, extents.x, extents.y, pivot.x, pivot.y,
+                                 keepOverflowingCharacters, alignToGeometry);
+}
+
+// The engine's argument order: scale before line spacing, the vertical mode
+// first, the out-of-bounds flag before the geometry one.
+bool TextGenerator::Populate_Internal_cpp(System::String* text, Font* font, Color color, int32_t fontSize,
+                                          float scaleFactor, float lineSpacing, FontStyle style, bool richText,
+                                          bool bestFit, int32_t bestFitMinSize, int32_t bestFitMaxSize,
+                                          int32_t verticalMode, int32_t horizontalMode, bool computeExtents,
+                                          TextAnchor anchor, float extentsX, float extentsY, float pivotX, float pivotY,
+                                          bool keepOverflowingCharacters, bool alignToGeometry)
+{
+    return TextGeneratorCalls::INTERNAL_CALL_Populate_Internal_cpp(
+        this, text, font, &color, fontSize, scaleFactor, lineSpacing, style, richText, bestFit, bestFitMinSize,
+        bestFitMaxSize, verticalMode, horizontalMode, computeExtents, anchor, extentsX, extentsY, pivotX, pivotY,
+        keepOverflowingCharacters, alignToGeometry);
 }
 
 TextGenerationSettings TextGenerator::ValidateSettings(TextGenerationSettings settings)
@@ -252,6 +280,8 @@ void TextGenerator::Describe(ClassBuilder<TextGenerator>& c)
         .RI2VAR_METHOD(get_characterCount)
         .RI2VAR_METHOD(get_lineCount)
         .RI2VAR_METHOD(get_visibleCharacterCount)
+        .RI2VAR_METHOD(Populate_Internal, kMethodPrivate)
+        .RI2VAR_METHOD(Populate_Internal_cpp, kMethodPrivate)
         .RI2VAR_METHOD(Init, kMethodPrivate)
         .RI2VAR_METHOD(Dispose_cpp, kMethodPrivate)
         .RI2VAR_METHOD(GetVerticesInternal, kMethodPrivate)

@@ -153,6 +153,16 @@ struct TextGenerator : System::Object
     static void Describe(ri2var::ClassBuilder<TextGenerator>& c);
 
 private:
+    bool Populate_Internal(System::String* text, Font* font, Color color, int32_t fontSize, float scaleFactor,
+                           float lineSpacing, FontStyle style, bool richText, bool bestFit, int32_t bestFitMinSize,
+                           int32_t bestFitMaxSize, VerticalWrapMode verticalMode, HorizontalWrapMode horizontalMode,
+                           bool computeExtents, TextAnchor anchor, Vector2 extents, Vector2 pivot,
+                           bool keepOverflowingCharacters, bool alignToGeometry);
+    bool Populate_Internal_cpp(System::String* text, Font* font, Color color, int32_t fontSize, float scaleFactor,
+                               float lineSpacing, FontStyle style, bool richText, bool bestFit, int32_t bestFitMinSize,
+                               int32_t bestFitMaxSize, int32_t verticalMode, int32_t horizontalMode,
+                               bool computeExtents, TextAnchor anchor, float extentsX, float extentsY, float pivotX,
+                               float pivotY, bool keepOverflowingCharacters, bool alignToGeometry);
     void Init() { TextGeneratorCalls::Init(this); }
     void Dispose_cpp() { TextGeneratorCalls::Dispose_cpp(this); }
     void GetVerticesInternal(System::Object* list) { TextGeneratorCalls::GetVerticesInternal(this, list); }

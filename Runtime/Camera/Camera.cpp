@@ -119,6 +119,7 @@ void Camera::CleanupBeforeDelete()
         target->Release();
     if (LODGroupManager* lod = GetLODGroupManagerPtr())
         lod->RemoveCamera(*this);
+    DeleteCameraRenderLoopHolder(*this);
     Super::CleanupBeforeDelete();
 }
 

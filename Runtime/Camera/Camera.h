@@ -13,6 +13,7 @@
 
 struct CullResults;
 struct CameraCullingParameters;
+class CameraRenderLoopHolder;
 class Texture;
 
 inline constexpr char kRenderTextureReferenceTypeName[] = "PPtr<RenderTexture>";
@@ -200,6 +201,10 @@ public:
     // Draw requests for this camera alone, cleared after it rendered.
     IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
     void ClearIntermediateRenderers() { m_IntermediateRenderers.Clear(0); }
+    // What the render loops keep for this camera between frames (its image
+    // filters): made by the rendering module, freed with the camera.
+    CameraRenderLoopHolder* GetRenderLoopHolder() const { return m_RenderLoopHolder; }
+    void SetRenderLoopHolder(CameraRenderLoopHolder* holder) { m_RenderLoopHolder = holder; }
 
 private:
     void SetDirtyProjection();
@@ -257,6 +262,7 @@ private:
     Vector3f m_LastPosition{0.0f, 0.0f, 0.0f};
     bool m_IsRendering = false;
     bool m_IsCulling = false;
+    CameraRenderLoopHolder* m_RenderLoopHolder = nullptr;
 };
 
 // The managed callbacks scripts subscribe to, fired while managed scripting runs.
@@ -273,6 +279,10 @@ void FireManagedCameraEvent(ManagedCameraEvent event, Camera& camera);
 // render loop installs itself the camera clears by its clear flags.
 using CameraRenderLoopHook = void (*)(Camera& camera, CullResults& results);
 void SetCameraRenderLoopHook(CameraRenderLoopHook hook);
+// Frees a camera's render-loop holder; the module that makes holders installs it.
+using CameraRenderLoopHolderDeleter = void (*)(CameraRenderLoopHolder* holder);
+void SetCameraRenderLoopHolderDeleter(CameraRenderLoopHolderDeleter deleter);
+void DeleteCameraRenderLoopHolder(Camera& camera);
 
 // Older data stores "orthographic" as "is ortho graphic".
 void RegisterCameraFieldRenames();

@@ -18,6 +18,7 @@
 namespace
 {
 CameraRenderLoopHook gCameraRenderLoopHook = nullptr;
+CameraRenderLoopHolderDeleter gCameraRenderLoopHolderDeleter = nullptr;
 
 void SendCameraMessage(Camera& camera, const MessageIdentifier& message)
 {
@@ -110,6 +111,21 @@ void FireManagedCameraEvent(ManagedCameraEvent event, Camera& camera)
 void SetCameraRenderLoopHook(CameraRenderLoopHook hook)
 {
     gCameraRenderLoopHook = hook;
+}
+
+void SetCameraRenderLoopHolderDeleter(CameraRenderLoopHolderDeleter deleter)
+{
+    gCameraRenderLoopHolderDeleter = deleter;
+}
+
+void DeleteCameraRenderLoopHolder(Camera& camera)
+{
+    CameraRenderLoopHolder* holder = camera.GetRenderLoopHolder();
+    if (holder == nullptr)
+        return;
+    camera.SetRenderLoopHolder(nullptr);
+    if (gCameraRenderLoopHolderDeleter != nullptr)
+        gCameraRenderLoopHolderDeleter(holder);
 }
 
 void Camera::Clear()

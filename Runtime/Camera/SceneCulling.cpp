@@ -54,6 +54,7 @@ void CullResults::Destroy()
     for (auto& list : perTypeVisible)
         list.clear();
     lodData.clear();
+    activeLights = ActiveLights();
 }
 
 SharedRendererScene& CullResults::GetSharedRendererScene()
@@ -63,6 +64,7 @@ SharedRendererScene& CullResults::GetSharedRendererScene()
         sharedScene = NewWithLabel<SharedRendererScene>(kMemTempJobAlloc);
         if (culled)
             PrepareRenderNodes(sharedScene->queue, sceneParameters, visible, kPrepareRenderNodeSources);
+        sharedScene->activeLights = activeLights;
     }
     return *sharedScene;
 }

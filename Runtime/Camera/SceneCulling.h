@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Camera/ActiveLights.h"
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/RenderNode.h"
 #include "Runtime/Camera/RendererScene.h"
@@ -100,12 +101,17 @@ struct SceneCullingParameters
 
 // ---- Results -------------------------------------------------------------------------------------
 
-// The counted snapshot render loops and their jobs draw from: the camera's render nodes.
+// The counted snapshot render loops and their jobs draw from: the camera's render
+// nodes, the lights that reach its view and each node's forward lights.
 class SharedRendererScene : public ThreadSharedObject
 {
 public:
     SharedRendererScene() : queue(kMemTempJobAlloc) {}
+    // The light-list jobs read the nodes and lights until their fence.
+    ~SharedRendererScene() override { WaitForJobGroupFence(forwardLightLists.fence); }
     RenderNodeQueue queue;
+    ActiveLights activeLights;
+    ForwardLightLists forwardLightLists;
 };
 
 // One camera's culling output; lives for one camera render.
@@ -119,7 +125,8 @@ struct CullResults
     // Waits for the jobs and frees everything; harmless when repeated.
     void Destroy();
     void WaitForJobs();
-    // Prepares the render nodes of every visible renderer on first use.
+    // Prepares the render nodes of every visible renderer on first use and copies
+    // the active lights.
     SharedRendererScene& GetSharedRendererScene();
 
     JobGroupFence cullingFence;
@@ -131,6 +138,8 @@ struct CullResults
     const void* replacementShader = nullptr;
     int32_t replacementTag = -1;
     bool culled = false;
+    // The lights that reach the view, by category; none until lights are culled.
+    ActiveLights activeLights;
     SharedRendererScene* sharedScene = nullptr;
 };
 

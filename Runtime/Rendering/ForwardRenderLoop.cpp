@@ -1,6 +1,8 @@
 #include "Runtime/Rendering/ForwardRenderLoop.h"
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/QualitySettings.h"
+#include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Rendering/PerObjectShaderData.h"
@@ -15,20 +17,85 @@
 #include <bit>
 #include <cstring>
 
+// ---- Per-object lights ----------------------------------------------------------------------------
+
+namespace forward_loop
+{
+constexpr uint16_t kFirstUnsetLightmapIndex = 0xFFFE;
+
+// A lightmapped node already has the baked part of mixed and baked lights.
+bool IsBakedInto(const ActiveLight& light, const RenderNode& node)
+{
+    return node.lightmapIndex < kFirstUnsetLightmapIndex && light.bakeState != kLightBakeRealtimeOnly;
+}
+
+int32_t FirstOffscreenLight(const ActiveLights& lights)
+{
+    return lights.counts[kActiveLightDirectional] + lights.counts[kActiveLightOnscreenSpot] +
+           lights.counts[kActiveLightOnscreenPoint];
+}
+
+bool ListHolds(const ForwardNodeLights& nodeLights, int32_t lightIndex)
+{
+    for (int32_t i = 0; i < nodeLights.count; ++i)
+        if (nodeLights.entries[i].lightIndex == lightIndex)
+            return true;
+    return false;
+}
+} // namespace forward_loop
+
+void BuildForwardObjectLights(const ForwardNodeLights& nodeLights, const ActiveLights& lights, const RenderNode& node,
+                              int32_t pixelLightLimit, bool vertexLitMode, dynamic_array<int32_t>& additionalLights,
+                              ForwardObjectLights& out)
+{
+    using namespace forward_loop;
+    out = ForwardObjectLights{};
+    out.firstAdditional = uint32_t(additionalLights.size());
+    if (vertexLitMode)
+        return;
+    if (lights.counts[kActiveLightDirectional] > 0 && ListHolds(nodeLights, 0) && !IsBakedInto(lights.lights[0], node))
+        out.mainLight = 0;
+    const int32_t firstOffscreen = FirstOffscreenLight(lights);
+    int32_t pixelLights = 0;
+    for (int32_t i = 0; i < nodeLights.count; ++i)
+    {
+        const int32_t index = nodeLights.entries[i].lightIndex;
+        if ((nodeLights.hasOffscreenLights && index >= firstOffscreen) || index == out.mainLight)
+            continue;
+        const ActiveLight& light = lights.lights[size_t(index)];
+        if (out.mainLight < 0 && light.light->type == kLightDirectional &&
+            light.renderMode != kLightRenderNotImportant && !IsBakedInto(light, node))
+        {
+            out.mainLight = index;
+            continue;
+        }
+        const bool perPixel = light.renderMode == kLightRenderImportant ||
+                              (light.renderMode == kLightRenderAuto && pixelLights < pixelLightLimit);
+        if (!perPixel)
+            continue;
+        additionalLights.push_back(index);
+        ++pixelLights;
+    }
+    out.additionalCount = uint32_t(additionalLights.size()) - out.firstAdditional;
+}
+
 // ---- Pass list ---------------------------------------------------------------------------------
 
 namespace forward_loop
 {
 constexpr int32_t kMaxCountedPasses = 2;
 
-bool IsPassUsable(const Shading::Pass& pass)
+bool IsPassUsable(const Shading::Pass& pass, const ForwardObjectLights* lights)
 {
     const int32_t mode = pass.GetPassType();
+    if (mode == kLightModeForwardAdd)
+        return lights != nullptr && lights->additionalCount > 0;
     return mode == kLightModeAlways || mode == kLightModeForwardBase;
 }
 } // namespace forward_loop
 
-void BuildForwardPassList(dynamic_array<RenderObjectEntry>& objects, dynamic_array<ForwardPassEntry>& passes)
+void BuildForwardPassList(dynamic_array<RenderObjectEntry>& objects, dynamic_array<ForwardPassEntry>& passes,
+                          const ForwardObjectLights* objectLights)
 {
     using namespace forward_loop;
     passes.clear();
@@ -43,14 +110,15 @@ void BuildForwardPassList(dynamic_array<RenderObjectEntry>& objects, dynamic_arr
                                                                 int32_t(runtime->subShaders.size()) - 1));
         const Shading::SubShader& subShader = *runtime->subShaders[size_t(object.subshaderIndex)];
         const int32_t passCount = std::min(subShader.GetValidPassCount(), int32_t(kForwardPassIndexMask) + 1);
+        const ForwardObjectLights* lights = objectLights != nullptr ? &objectLights[objectIndex] : nullptr;
         int32_t usable = 0;
         for (int32_t i = 0; i < passCount && usable < kMaxCountedPasses; ++i)
-            usable += IsPassUsable(*subShader.GetPass(i)) ? 1 : 0;
+            usable += IsPassUsable(*subShader.GetPass(i), lights) ? 1 : 0;
         bool first = true;
         for (int32_t i = 0; i < passCount; ++i)
         {
             Shading::Pass* pass = subShader.GetPass(i);
-            if (!IsPassUsable(*pass))
+            if (!IsPassUsable(*pass, lights))
                 continue;
             const uint32_t info = uint32_t(i) | (uint32_t(pass->GetPassType()) << kForwardPassLightModeShift) |
                                   (first ? kForwardPassFirst : 0u) | (usable > 1 ? kForwardPassMultiple : 0u);
@@ -262,6 +330,37 @@ DrawState MakeDrawState(const RenderNode& node, const RenderObjectEntry& object,
     return state;
 }
 
+ForwardObjectLights LightsOf(const ForwardDrawList& list, int32_t objectIndex)
+{
+    return list.objectLights != nullptr ? list.objectLights[objectIndex] : ForwardObjectLights{};
+}
+
+// Light blocks are equal when they draw the same lights.
+bool SameLights(const ForwardDrawList& list, const ForwardObjectLights& a, const ForwardObjectLights& b)
+{
+    if (a.mainLight != b.mainLight || a.additionalCount != b.additionalCount)
+        return false;
+    for (uint32_t i = 0; i < a.additionalCount; ++i)
+        if (list.additionalLights[a.firstAdditional + i] != list.additionalLights[b.firstAdditional + i])
+            return false;
+    return true;
+}
+
+// The additive pass adds one light at a time: the object is drawn alone once per
+// additional light.
+void DrawAdditiveLights(RenderNodeBatcher& batcher, const ForwardDrawList& list, const RenderNode& node,
+                        const RenderObjectEntry& object, const ForwardPassEntry& pass,
+                        const ForwardObjectLights& lights, ShaderPassContext& context)
+{
+    for (uint32_t k = 0; k < lights.additionalCount; ++k)
+    {
+        if (list.applyPass(batcher, node, object, pass, context) == nullptr)
+            return;
+        batcher.Add(object.nodeIndex, object.subsetIndex);
+        batcher.Flush();
+    }
+}
+
 // Calls the custom draws of extra nodes from the cursor whose queue is at most
 // upTo; those below the list's range belong to an earlier list and were drawn there.
 void DrawExtraNodesUpTo(RenderNodeBatcher& batcher, const ForwardDrawList& list, uint32_t& cursor, int32_t upTo,
@@ -296,7 +395,9 @@ void DrawForwardSlice(GfxDevice& device, RenderNodeQueue& queue, const ForwardDr
     uint32_t cursor = slice.extraCursor;
     int32_t currentQueue = slice.currentQueue;
     DrawState lastState;
+    ForwardObjectLights lastLights;
     bool havePass = false;
+    bool previousAdditive = false;
     for (int32_t p = slice.first; p < slice.end; ++p)
     {
         const ForwardPassEntry& pass = list.passes[p];
@@ -310,13 +411,19 @@ void DrawForwardSlice(GfxDevice& device, RenderNodeQueue& queue, const ForwardDr
         }
 
         const DrawState state = MakeDrawState(node, object, pass);
-        bool applyPass = !havePass || !(state == lastState);
+        const ForwardObjectLights lights = LightsOf(list, pass.objectIndex);
+        const bool additive =
+            (pass.passInfo & kForwardPassLightModeMask) >> kForwardPassLightModeShift == uint32_t(kLightModeForwardAdd);
+        bool applyPass =
+            additive || previousAdditive || !havePass || !(state == lastState) || !SameLights(list, lights, lastLights);
+        previousAdditive = additive;
         if (!applyPass && batcher.GetPendingCount() > 0)
             applyPass = batcher.GetBatchPropertyHash() != node.propertySheetHash[0];
         if (applyPass)
         {
             batcher.Flush();
             lastState = state;
+            lastLights = lights;
             SetWorldTransformFlip(device, (node.transformType & 4u) != 0);
         }
         else if (object.shader != nullptr && object.shader->GetRuntimeShader() != nullptr)
@@ -328,6 +435,12 @@ void DrawForwardSlice(GfxDevice& device, RenderNodeQueue& queue, const ForwardDr
 
         SetNodeLightmapST(lightmapState, batcher, node);
         SetLODFade(lodState, batcher, node.lodFade);
+        if (additive)
+        {
+            DrawAdditiveLights(batcher, list, node, object, pass, lights, context);
+            havePass = false;
+            continue;
+        }
         if (applyPass)
         {
             batcher.Flush();
@@ -363,10 +476,31 @@ void RenderForwardList(RenderLoopContext& context, dynamic_array<RenderObjectEnt
     if (clearFirst)
         context.camera->Clear();
 
+    // Objects are lit only when the culling found lights; the lists' jobs finish first.
+    SharedRendererScene& scene = *context.sharedScene;
+    WaitForForwardLightLists(scene.forwardLightLists);
+    RenderNodeQueue& queue = *context.nodeQueue;
+    dynamic_array<ForwardObjectLights> objectLights(kMemTempAlloc);
+    dynamic_array<int32_t> additionalLights(kMemTempAlloc);
+    if (scene.activeLights.lights.size() != 0)
+    {
+        const QualitySettings* quality = GetQualitySettings();
+        const int32_t pixelLightLimit = quality != nullptr ? quality->GetCurrent().pixelLightCount : 0;
+        const bool vertexLitMode = context.camera->GetRenderingPath() == kRenderPathVertexLit;
+        objectLights.resize(list.size());
+        for (size_t i = 0; i < list.size(); ++i)
+        {
+            const int32_t nodeIndex = int32_t(list[i].nodeIndex);
+            BuildForwardObjectLights(GetForwardNodeLights(scene.forwardLightLists, nodeIndex), scene.activeLights,
+                                     queue.GetNode(nodeIndex), pixelLightLimit, vertexLitMode, additionalLights,
+                                     objectLights[i]);
+        }
+    }
+    const ForwardObjectLights* lit = objectLights.size() != 0 ? objectLights.data() : nullptr;
+
     dynamic_array<ForwardPassEntry> passes(kMemTempAlloc);
     passes.reserve(list.size());
-    BuildForwardPassList(list, passes);
-    RenderNodeQueue& queue = *context.nodeQueue;
+    BuildForwardPassList(list, passes, lit);
     const ForwardSortData sortData{list.data(), queue.GetNodeArray(), UsesDistanceSort(*context.camera)};
     SortForwardPasses(passes, sortData, opaque, GetJobSystemQueue());
 
@@ -381,6 +515,8 @@ void RenderForwardList(RenderLoopContext& context, dynamic_array<RenderObjectEnt
     drawList.startQueue = opaque ? 0 : kLastOpaqueRenderQueue + 1;
     drawList.endQueue = opaque ? kLastOpaqueRenderQueue + 1 : kTransparentListEndQueue;
     drawList.dynamicBatching = !passContext.jobifiedRendering;
+    drawList.objectLights = lit;
+    drawList.additionalLights = additionalLights.data();
     AssignExtraNodeCursors(queue, list.data(), passes.data(), slices, sliceCount, drawList.startQueue);
     // The device runs the slices in order on this thread.
     for (int32_t s = 0; s < sliceCount; ++s)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Rendering/ForwardLightLists.h"
 #include "Runtime/Rendering/RenderLoop.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
@@ -41,10 +42,33 @@ struct ForwardPassEntry
     uint32_t passInfo = 0;
 };
 
+// ---- Per-object lights ----------------------------------------------------------------------------
+// The lights the forward passes give one object: its main light (an active-light
+// index, -1 for none) and its additional per-pixel lights, which the additive pass
+// draws one at a time. The additional lights of all objects share one buffer.
+struct ForwardObjectLights
+{
+    int32_t mainLight = -1;
+    uint32_t firstAdditional = 0;
+    uint32_t additionalCount = 0;
+};
+
+// Picks an object's lights from its node's list, most important first: off-screen
+// spot and point lights are dropped when the list has them; the first active light
+// starts as the main light when the node's list holds it, else the first
+// directional light that is not "not important"; of the others, "important" lights
+// are drawn per pixel, automatic ones while fewer than the limit are. In vertex-lit
+// mode nothing is drawn per pixel. Lights baked into a lightmapped node are never
+// its main light.
+void BuildForwardObjectLights(const ForwardNodeLights& nodeLights, const ActiveLights& lights, const RenderNode& node,
+                              int32_t pixelLightLimit, bool vertexLitMode, dynamic_array<int32_t>& additionalLights,
+                              ForwardObjectLights& out);
+
 // Appends the usable passes of every object's chosen subshader (written back into
-// the object); objects without a shader or usable pass add none. No object has
-// additional per-pixel lights in this program, so additive passes never qualify.
-void BuildForwardPassList(dynamic_array<RenderObjectEntry>& objects, dynamic_array<ForwardPassEntry>& passes);
+// the object); objects without a shader or usable pass add none. Additive passes
+// qualify only for objects with additional per-pixel lights (none without lights).
+void BuildForwardPassList(dynamic_array<RenderObjectEntry>& objects, dynamic_array<ForwardPassEntry>& passes,
+                          const ForwardObjectLights* objectLights = nullptr);
 
 // ---- Sorting -------------------------------------------------------------------------------------
 struct ForwardSortData
@@ -114,15 +138,20 @@ struct ForwardDrawList
     int32_t endQueue = 0;
     bool dynamicBatching = false;
     ForwardPassApplier applyPass = &ApplyForwardPass;
+    // Per object, and the additional lights they index; null: no object is lit.
+    const ForwardObjectLights* objectLights = nullptr;
+    const int32_t* additionalLights = nullptr;
 };
 
 // Draws one slice through a batcher of its own, with the extra nodes of the
 // queues it passes drawn in place (and, for the last slice, the rest of the list's
-// queue range at the end).
+// queue range at the end). An additive pass draws its object once per additional
+// light, unbatched.
 void DrawForwardSlice(GfxDevice& device, RenderNodeQueue& queue, const ForwardDrawList& list,
                       const ForwardPassSlice& slice, ShaderPassContext& context);
 
 // ---- The loop ------------------------------------------------------------------------------------------
-// Draws one list of the context: passes, sort, then the slices in order.
+// Draws one list of the context: the objects' lights from the shared scene's
+// light lists (waited for), passes, sort, then the slices in order.
 void RenderForwardList(RenderLoopContext& context, dynamic_array<RenderObjectEntry>& list, bool opaque,
                        bool clearFirst);

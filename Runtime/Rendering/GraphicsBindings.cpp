@@ -1,4 +1,5 @@
-// Internal calls of RovedEngine.Graphics: meshes drawn from scripts for one frame.
+// Internal calls of RovedEngine.Graphics (meshes drawn from scripts for one frame
+// or at once, blits), RovedEngine.GL and RovedEngine.Gizmos.
 
 #include "Runtime/Rendering/GraphicsBindings.h"
 
@@ -16,10 +17,13 @@
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingValueLayouts.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Rendering/ImageFilters.h"
 #include "Runtime/Rendering/MeshDrawing.h"
+#include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/Shaders/assets/MaterialBindings.h"
 #include "Runtime/Shaders/runtime/PassState.h"
 #include "Runtime/Textures/RenderTargetUtilities.h"
+#include "Runtime/Textures/RenderTexture.h"
 
 namespace GraphicsBindings
 {
@@ -65,6 +69,7 @@ void DrawMeshNow2(ScriptingObjectPtr mesh, const Matrix4x4f* matrix, int32_t sub
     DrawMeshNow(device, *channels, *nativeMesh, *matrix, subMeshIndex, uint32_t(ClassifyMatrixScale(*matrix, 1e-5f)));
     device.SetViewMatrix(savedView);
 }
+
 // Colour, and depth with stencil, each when asked; neither clears nothing.
 void Clear(bool clearDepth, bool clearColor, RovedEngine::Color* color, float depth)
 {
@@ -75,6 +80,27 @@ void Clear(bool clearDepth, bool clearColor, RovedEngine::Color* color, float de
 // Gizmos draw nothing in a player.
 void GizmoLine(RovedEngine::Vector3*, RovedEngine::Vector3*) {}
 void GizmoColor(RovedEngine::Color*) {}
+
+// A texture argument that may be null; a destroyed texture counts as none.
+template <class T> T* TextureOrNull(ScriptingObjectPtr wrapper)
+{
+    return wrapper != nullptr ? PPtr<T>::Dereference(ScriptingGetInstanceIDOrZero(wrapper)) : nullptr;
+}
+
+void Blit(ScriptingObjectPtr source, ScriptingObjectPtr destination)
+{
+    ::Blit(GetDefaultPassContext(), TextureOrNull<Texture>(source), TextureOrNull<RenderTexture>(destination));
+}
+
+void BlitMaterial(ScriptingObjectPtr source, ScriptingObjectPtr destination, ScriptingObjectPtr material, int32_t pass,
+                  bool setTarget)
+{
+    if (material == nullptr)
+        RaiseArgumentNullException("mat");
+    auto* nativeMaterial = static_cast<Material*>(ScriptingWrapperGetNativeSelf(material));
+    BlitWithMaterial(GetDefaultPassContext(), TextureOrNull<Texture>(source), TextureOrNull<RenderTexture>(destination),
+                     *nativeMaterial, pass, setTarget);
+}
 } // namespace GraphicsBindings
 
 void RegisterGraphicsInternalCalls()
@@ -82,6 +108,8 @@ void RegisterGraphicsInternalCalls()
     namespace Calls = RovedEngine::GraphicsCalls;
     RegisterInternalCall(Calls::Internal_DrawMeshMatrix, &GraphicsBindings::DrawMeshMatrix);
     RegisterInternalCall(Calls::INTERNAL_CALL_Internal_DrawMeshNow2, &GraphicsBindings::DrawMeshNow2);
+    RegisterInternalCall(Calls::Blit, &GraphicsBindings::Blit);
+    RegisterInternalCall(Calls::Internal_BlitMaterial, &GraphicsBindings::BlitMaterial);
     RegisterInternalCall(RovedEngine::GLCalls::INTERNAL_CALL_Internal_Clear, &GraphicsBindings::Clear);
     RegisterInternalCall(RovedEngine::GizmosCalls::INTERNAL_CALL_DrawLine, &GraphicsBindings::GizmoLine);
     RegisterInternalCall(RovedEngine::GizmosCalls::INTERNAL_CALL_DrawWireCube, &GraphicsBindings::GizmoLine);

@@ -97,6 +97,22 @@ void DrawProcedural(GfxDevice& device, int32_t topology, int32_t vertexCount, in
     device.DrawNullGeometry(topology, vertexCount, instanceCount);
 }
 
+void DrawProceduralIndirect(GfxDevice& device, int32_t topology, ComputeBufferID buffer, uint32_t argumentOffset)
+{
+    const GraphicsCaps& caps = GetGraphicsCapabilities();
+    if (!caps.hasInstancing || !caps.gles.hasDrawIndirect)
+    {
+        ErrorString("Can't do indirect Graphics.DrawProcedural");
+        return;
+    }
+    if (buffer == 0)
+    {
+        ErrorString("Graphics.DrawProcedural with invalid buffer");
+        return;
+    }
+    device.DrawNullGeometryIndirect(topology, buffer, argumentOffset);
+}
+
 // ---- Mesh intermediate renderers ------------------------------------------------------------------
 
 namespace mesh_drawing

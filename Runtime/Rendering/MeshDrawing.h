@@ -2,6 +2,7 @@
 
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/RenderNode.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Matrix4x4.h"
 
 #include <cstdint>
@@ -27,6 +28,9 @@ void DrawMeshNodeBatch(RenderNodeQueue& queue, const int32_t* nodeIndices, int32
 // Geometry without vertex data; two or more instances need instancing support
 // ("Can't do instanced Graphics.DrawProcedural" otherwise).
 void DrawProcedural(GfxDevice& device, int32_t topology, int32_t vertexCount, int32_t instanceCount);
+// The same with the counts read by the device from a buffer at the offset; needs
+// instancing and indirect draws, and a buffer.
+void DrawProceduralIndirect(GfxDevice& device, int32_t topology, ComputeBufferID buffer, uint32_t argumentOffset);
 
 // ---- Mesh intermediate renderers ------------------------------------------------------------------
 // One frame's draw of a mesh with a material, as Graphics.DrawMesh asks for it.

@@ -5,11 +5,15 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Rendering/ForwardLightLists.h"
 #include "Runtime/Rendering/ForwardRenderLoop.h"
 #include "Runtime/Rendering/GraphicsBindings.h"
+#include "Runtime/Rendering/ImageFilters.h"
 #include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/Shaders/assets/Shader.h"
+#include "Runtime/Shaders/runtime/PassState.h"
 #include "Runtime/Shaders/runtime/ShaderObjects.h"
+#include "Runtime/Textures/RenderTexture.h"
 
 #include <cmath>
 #include <limits>
@@ -126,17 +130,61 @@ RenderLoopContext::~RenderLoopContext()
 
 // ---- The standard loop -------------------------------------------------------------------------
 
+namespace render_loop_lists
+{
+RenderTexture* CameraTarget(const Camera& camera)
+{
+    return static_cast<RenderTexture*>(camera.GetTargetTexture());
+}
+} // namespace render_loop_lists
+
+ImageFilters* BeginImageEffects(Camera& camera)
+{
+    CameraRenderLoopHolder* holder = camera.GetRenderLoopHolder();
+    if (holder == nullptr || !holder->imageFilters.HasFilters())
+        return nullptr;
+    ImageFilters& filters = holder->imageFilters;
+    filters.Prepare(false, camera.GetHDR(), 1);
+    RenderTexture* target = filters.GetFirstTemporary();
+    if (target == nullptr)
+        return nullptr;
+    RenderTexture::SetActive(target);
+    return &filters;
+}
+
+void RunImageEffects(Camera& camera, ImageFilters& filters, bool opaque)
+{
+    RenderTexture* finalTarget = render_loop_lists::CameraTarget(camera);
+    filters.Render(GetDefaultPassContext(), finalTarget, false, opaque, false, camera.GetHDR());
+    // After the opaque effects the transparent objects draw over their result.
+    if (opaque)
+        RenderTexture::SetActive(filters.GetTargetTexture(false, false));
+    else
+        RenderTexture::SetActive(finalTarget);
+}
+
 void RunStandardRenderLoop(Camera& camera, CullResults& results)
 {
     SharedRendererScene& scene = results.GetSharedRendererScene();
+    // The light lists build in jobs while the object lists are made. Deferred
+    // cameras draw forward, so every node of theirs is lit forward too.
+    if (!scene.forwardLightLists.started)
+        StartForwardLightLists(camera.GetRenderingPath() == kRenderPathVertexLit ? kRenderPathVertexLit
+                                                                                 : kRenderPathForward,
+                               scene.queue, scene.activeLights, scene.forwardLightLists);
     auto* context = NewWithLabel<RenderLoopContext>(kMemTempAlloc, camera, scene);
     BuildRenderObjectLists(*context->nodeQueue, context->view, context->opaque, context->transparent);
     GfxDevice* device = FindGfxDevice();
     const bool previousSRGB = device != nullptr && device->GetSRGBWrite();
     if (device != nullptr)
         device->SetSRGBWrite(GetActiveColorSpace() == kLinearColorSpace);
+    ImageFilters* filters = BeginImageEffects(camera);
     RenderForwardList(*context, context->opaque, true, true);
+    if (filters != nullptr && filters->HasOpaqueFilters())
+        RunImageEffects(camera, *filters, true);
     RenderForwardList(*context, context->transparent, false, false);
+    if (filters != nullptr)
+        RunImageEffects(camera, *filters, false);
     if (device != nullptr)
         device->SetSRGBWrite(previousSRGB);
     context->Release(kMemTempAlloc);
@@ -150,4 +198,5 @@ namespace render_loop_lists
 void InstallStandardRenderLoop()
 {
     SetCameraRenderLoopHook(&RunStandardRenderLoop);
+    InstallImageFilterHooks();
 }

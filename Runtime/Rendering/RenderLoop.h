@@ -78,9 +78,19 @@ public:
 
 // ---- The standard loop -------------------------------------------------------------------------
 // Builds the lists and draws them through the forward loop: opaque (clearing first),
-// then transparent. Deferred paths render forward; skybox, motion vectors, image
-// effects and depth passes have nothing to do in this program yet.
+// then transparent, with the camera's image effects after each. Deferred paths
+// render forward; skybox, motion vectors and depth passes have nothing to do in
+// this program yet.
 void RunStandardRenderLoop(Camera& camera, CullResults& results);
 
-// Makes RunStandardRenderLoop the cameras' render loop.
+// A camera with image effects draws into an effect temporary instead of its
+// target: the camera's filters, or null when it has none (or no temporary).
+class ImageFilters;
+ImageFilters* BeginImageEffects(Camera& camera);
+// Runs the opaque or the final effects; their result lands in the camera's target
+// (after the opaque ones, where the transparent objects draw next).
+void RunImageEffects(Camera& camera, ImageFilters& filters, bool opaque);
+
+// Makes RunStandardRenderLoop the cameras' render loop and lets script image
+// effects join their cameras.
 void InstallStandardRenderLoop();

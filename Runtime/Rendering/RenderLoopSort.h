@@ -174,7 +174,8 @@ template <class T, class Less> void ParallelSort(T* first, T* last, Less less, J
     SortRange(state, first, last, n);
     // Sub-jobs queue sub-jobs of their own, so their fences are not all known
     // here: help with queued work until every one has finished.
-    while (state.runningJobs.load() > 0)
+    // Without a queue no sub-job was started.
+    while (queue != nullptr && state.runningJobs.load() > 0)
         if (!queue->ExecuteOneJobIfAvailable())
             std::this_thread::yield();
 }

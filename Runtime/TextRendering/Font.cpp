@@ -196,6 +196,7 @@ void Font::ApplyGridFontScale()
 
 void Font::RebuildCharacterCache()
 {
+    ++m_GlyphVersion;
     m_CharacterCache.clear();
     m_CharacterCache.reserve(m_CharacterRects.size());
     for (size_t i = 0; i < m_CharacterRects.size(); ++i)
@@ -346,11 +347,37 @@ void Font::AddCharacterInfoEntry(int32_t code, const Rectf& uv, const Rectf& ver
     info.scale = scale;
     info.flipped = flipped;
     info.lastUsedFrame = CurrentFrame();
+    ++m_GlyphVersion;
     m_CharacterRects.push_back(info);
     const auto at =
         std::lower_bound(m_CharacterCache.begin(), m_CharacterCache.end(), KeyOf(info),
                          [](const CharacterInfo& a, const CharacterKey& k) { return CharacterKeyLess(KeyOf(a), k); });
     m_CharacterCache.insert(at, info);
+}
+
+// ---- Change tracking ----
+
+Font::LayoutState Font::GetLayoutState() const
+{
+    return LayoutState{m_GlyphVersion,
+                       m_Ascent,
+                       m_Descent,
+                       m_LineSpacing,
+                       m_Tracking,
+                       m_FontSize,
+                       m_CharacterPadding,
+                       m_AsciiStartOffset,
+                       m_ConvertCase,
+                       GetTexture(),
+                       m_KerningValues.size()};
+}
+
+void Font::MarkCharactersUsed(const std::vector<CharacterKey>& keys)
+{
+    const int32_t frame = CurrentFrame();
+    for (const CharacterKey& key : keys)
+        if (CharacterInfo* info = FindInCache(key))
+            info->lastUsedFrame = frame;
 }
 
 const float* Font::FindKerning(uint16_t first, uint16_t second) const

@@ -171,6 +171,26 @@ public:
     float m_Descent = 0.0f;
     int32_t m_FontRenderingMode = 0;
 
+    // ---- Change tracking ----
+    // What a layout reads of the font besides its glyph texture's pixels: a text
+    // laid out again over an equal state comes out the same.
+    struct LayoutState
+    {
+        uint32_t glyphVersion = 0; // changes with every change of the glyph records
+        float ascent = 0.0f, descent = 0.0f, lineSpacing = 0.0f, tracking = 0.0f;
+        int32_t fontSize = 0, characterPadding = 0, asciiStartOffset = 0, convertCase = 0, texture = 0;
+        size_t kerningPairs = 0;
+        bool operator==(const LayoutState&) const = default;
+    };
+    LayoutState GetLayoutState() const;
+    // Counts the resets of the glyph texture (each one moves every glyph).
+    uint32_t GetTextureResetCount() const { return m_TextureResets; }
+    // The keys the last request of a dynamic font wanted (sorted, unique).
+    const std::vector<CharacterKey>& GetLastRequestedKeys() const { return m_WantedKeys; }
+    // Stamps the cached records of the keys as used this frame, as a request
+    // would: a rebuild of the texture in this frame renders them again.
+    void MarkCharactersUsed(const std::vector<CharacterKey>& keys);
+
     const std::vector<CharacterInfo>& GetCharacterCache() const { return m_CharacterCache; }
     int32_t GetTextureWidth() const { return m_TexWidth; }
     int32_t GetTextureHeight() const { return m_TexHeight; }
@@ -213,6 +233,8 @@ private:
     void UploadCPUTexture();
 
     std::vector<CharacterInfo> m_CharacterCache;
+    uint32_t m_GlyphVersion = 0;
+    uint32_t m_TextureResets = 0;
     FaceMap m_Faces;
     // Storage of requests, kept so that warm requests allocate nothing.
     std::vector<CharacterKey> m_WantedKeys;

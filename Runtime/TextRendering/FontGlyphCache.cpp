@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace TextRenderingPrivate
 {
@@ -45,12 +46,27 @@ int32_t NextPowerOfTwo(int32_t value)
 // one is done with them).
 struct WantedKeys
 {
+    explicit WantedKeys(std::vector<CharacterKey>& storage) : keys(storage)
+    {
+        // A scale that equals nothing marks an empty slot.
+        for (CharacterKey& slot : recent)
+            slot.scale = std::numeric_limits<float>::quiet_NaN();
+    }
+
     std::vector<CharacterKey>& keys;
     int32_t maxSize = 0;
     int64_t sumSquares = 0;
+    // The key last added in each slot: a text repeats its few keys thousands of
+    // times, and a slot hit skips the search of the sorted keys.
+    static constexpr size_t kRecentSlots = 256;
+    CharacterKey recent[kRecentSlots];
 
     void Add(const CharacterKey& key)
     {
+        CharacterKey& slot = recent[size_t(key.index ^ (key.size << 3) ^ (key.style << 7)) & (kRecentSlots - 1)];
+        if (slot.index == key.index && slot.size == key.size && slot.style == key.style && slot.scale == key.scale)
+            return;
+        slot = key;
         const auto at = std::lower_bound(keys.begin(), keys.end(), key, CharacterKeyLess);
         if (at != keys.end() && !CharacterKeyLess(key, *at))
             return;
@@ -176,6 +192,8 @@ bool Font::ResetCachedTexture()
     }
     m_CharacterRects.clear();
     m_CharacterCache.clear();
+    ++m_GlyphVersion;
+    ++m_TextureResets;
     Texture2D* texture = dynamic_cast<Texture2D*>(m_Texture.Get());
     if (texture == nullptr)
         return false;

@@ -40,6 +40,26 @@ void NativeTextGenerator::Populate(std::string_view utf8, Font* font, const Text
     m_Populated = false;
     if (font == nullptr)
         return;
+    if (IsRepeat(utf8, *font, request))
+    {
+        font->MarkCharactersUsed(m_UsedGlyphs);
+        m_Populated = true;
+        return;
+    }
+    Generate(utf8, *font, request);
+}
+
+bool NativeTextGenerator::IsRepeat(std::string_view utf8, const Font& font, const TextGenerationRequest& request) const
+{
+    return m_Repeatable && font.GetInstanceID() == m_LastFontID && request == m_LastRequest && utf8 == m_LastText &&
+           font.GetLayoutState() == m_LastFontState;
+}
+
+void NativeTextGenerator::Generate(std::string_view utf8, Font& font, const TextGenerationRequest& request)
+{
+    m_Repeatable = false;
+    const uint32_t resets = font.GetTextureResetCount();
+    bool repeatable = true;
     const int32_t anchor = request.anchor;
     const int32_t alignment = anchor >= 0 && anchor <= 8 ? anchor % 3 : 0;
     const float w = request.extents.x * request.scaleFactor + 0.0001f;
@@ -47,8 +67,8 @@ void NativeTextGenerator::Populate(std::string_view utf8, Font* font, const Text
     const float layoutWidth = request.horizontalOverflow == 1 ? FLT_MAX : w;
     const float layoutHeight = request.verticalOverflow == 1 ? FLT_MAX : h;
     int32_t fontSize = request.fontSize;
-    if (fontSize == 0 && font->IsDynamic())
-        fontSize = font->m_FontSize;
+    if (fontSize == 0 && font.IsDynamic())
+        fontSize = font.m_FontSize;
     const bool bestFit = request.bestFit && !(request.horizontalOverflow == 1 && request.verticalOverflow == 1);
     const auto scaled = [&](int32_t value)
     { return std::min(int32_t(std::floor(float(value) * request.scaleFactor)), TextRenderingPrivate::kMaxFontSize); };
@@ -82,8 +102,9 @@ void NativeTextGenerator::Populate(std::string_view utf8, Font* font, const Text
         m_Vertices.resize(utf8.size() * 4 + 4);
         settings.sizeRatio = c != 0 ? float(d) / float(c) : 1.0f;
         layout.reset();
-        layout.emplace(m_Vertices, m_Text.data(), m_Text.size(), *font, settings, m_LayoutBuffers);
+        layout.emplace(m_Vertices, m_Text.data(), m_Text.size(), font, settings, m_LayoutBuffers);
         layout->Prepare();
+        repeatable = repeatable && layout->IsRepeatable();
         const bool fits = layout->Generate();
         if (!bestFit || lo >= hi)
             break;
@@ -116,4 +137,15 @@ void NativeTextGenerator::Populate(std::string_view utf8, Font* font, const Text
     for (const TextLineInfo& line : layout->GetLines())
         m_Lines.push_back(UILineInfo{line.firstCharacter, line.height, -(line.top + offset.y)});
     m_Populated = true;
+
+    // A texture reset during the generation may have let other text request
+    // glyphs in between: the keys the font holds are then not this text's.
+    if (!repeatable || font.GetTextureResetCount() != resets)
+        return;
+    m_Repeatable = true;
+    m_LastText.assign(utf8);
+    m_LastFontID = font.GetInstanceID();
+    m_LastFontState = font.GetLayoutState();
+    m_LastRequest = request;
+    m_UsedGlyphs = font.GetLastRequestedKeys();
 }

@@ -2,15 +2,12 @@
 
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/TextRendering/Font.h"
 #include "Runtime/TextRendering/TextLayout.h"
 
+#include <string>
 #include <string_view>
 #include <vector>
-
-namespace TextRenderingPrivate
-{
-class Font;
-}
 
 // A character of generated text: cursor position (y up) and width.
 struct UICharInfo
@@ -48,6 +45,8 @@ struct TextGenerationRequest
     Vector2f pivot{0.0f, 0.0f};
     bool generateOutOfBounds = false;
     bool alignByGeometry = false;
+
+    bool operator==(const TextGenerationRequest&) const = default;
 };
 
 // Where the layout origin goes in a rect of the given size so that the block
@@ -57,6 +56,8 @@ Vector3f ComputeTextPivotOffset(float width, float height, const Rectf& block, i
 
 // The engine state behind a managed text generator: the last generation's
 // vertices, characters and lines in the y-up, pivot-relative space of a rect.
+// The same text and request over an unchanged dynamic font keep the results of
+// the last generation (only its glyphs are marked as used this frame).
 class NativeTextGenerator
 {
 public:
@@ -72,6 +73,10 @@ public:
     int32_t GetBestFitSize() const { return m_BestFitSize; }
 
 private:
+    void Generate(std::string_view utf8, TextRenderingPrivate::Font& font, const TextGenerationRequest& request);
+    bool IsRepeat(std::string_view utf8, const TextRenderingPrivate::Font& font,
+                  const TextGenerationRequest& request) const;
+
     TextLayoutBuffers m_LayoutBuffers;
     std::vector<uint16_t> m_Text;
     std::vector<UIVertex> m_Vertices;
@@ -82,4 +87,12 @@ private:
     float m_ExtentsHeight = 0.0f;
     int32_t m_VertexCount = 0;
     int32_t m_BestFitSize = 0;
+
+    // ---- The last generation's inputs, when it can be repeated ----
+    bool m_Repeatable = false;
+    std::string m_LastText;
+    int32_t m_LastFontID = 0;
+    TextRenderingPrivate::Font::LayoutState m_LastFontState;
+    TextGenerationRequest m_LastRequest;
+    std::vector<TextRenderingPrivate::CharacterKey> m_UsedGlyphs;
 };

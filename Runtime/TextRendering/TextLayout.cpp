@@ -24,6 +24,17 @@ public:
 private:
     bool m_Previous;
 };
+// floor for every float, without the library call: values from 2^23 on (and
+// NaN) are already whole.
+float Floor(float value)
+{
+    if (!(std::fabs(value) < 8388608.0f))
+        return value;
+    const float truncated = float(int32_t(value));
+    if (truncated == value)
+        return value; // whole already, -0 included
+    return truncated > value ? truncated - 1.0f : truncated;
+}
 } // namespace
 
 TextLayout::TextLayout(std::vector<UIVertex>& output, const uint16_t* text, size_t length, Font& font,
@@ -64,7 +75,36 @@ float TextLayout::Round(float value) const
     if (!m_Settings.pixelCorrect)
         return value;
     const float s = m_Settings.pixelScale;
-    return std::floor(value * s + 0.5f) / s;
+    // The common grid of whole pixels, without the division (the same result).
+    if (s == 1.0f)
+        return Floor(value + 0.5f);
+    return Floor(value * s + 0.5f) / s;
+}
+
+const TextRenderingPrivate::CharacterInfo* TextLayout::FindGlyph(uint16_t code, int32_t size, int32_t style)
+{
+    // Lookups on static fonts may warn about overrides: each is made as asked.
+    if (!m_Font.IsDynamic())
+        return m_Font.FindCharacter(code, size, style, m_Settings.pixelScale);
+    GlyphSlot& slot = m_GlyphSlots[size_t(code ^ (size << 3) ^ (style << 7)) & (kGlyphSlots - 1)];
+    if (slot.code != code || slot.size != size || slot.style != style)
+        slot = GlyphSlot{code, size, style, m_Font.FindCharacter(code, size, style, m_Settings.pixelScale)};
+    return slot.info;
+}
+
+float TextLayout::AdvanceOf(const TextRenderingPrivate::CharacterInfo* info) const
+{
+    return info != nullptr ? info->advance * m_Font.m_Tracking : 0.0f;
+}
+
+float TextLayout::LineAscent(int32_t size)
+{
+    if (size != m_AscentSize)
+    {
+        m_AscentSize = size;
+        m_Ascent = Round(ScaledMetric(size, m_Font.m_Ascent));
+    }
+    return m_Ascent;
 }
 
 float TextLayout::ScaledMetric(int32_t size, float value) const
@@ -80,6 +120,22 @@ void TextLayout::WriteQuad(int32_t index, const Vector3f corners[4])
     for (int k = 0; k < 4; ++k)
         quad[k].position = corners[k];
     m_VertexCount = index * 4 + 4;
+}
+
+// The quad's two triangles: 1, 2, 0 and 2, 3, 0.
+void TextLayout::AppendQuadIndices(int32_t material, int32_t index)
+{
+    std::vector<uint16_t>& indices = m_Indices[material];
+    const size_t at = indices.size();
+    indices.resize(at + 6);
+    uint16_t* out = indices.data() + at;
+    const uint16_t base = uint16_t(index * 4);
+    out[0] = uint16_t(base + 1);
+    out[1] = uint16_t(base + 2);
+    out[2] = base;
+    out[3] = uint16_t(base + 2);
+    out[4] = uint16_t(base + 3);
+    out[5] = base;
 }
 
 void TextLayout::WriteDegenerateQuad(int32_t index, float x0, float x1)
@@ -111,6 +167,7 @@ bool TextLayout::Prepare()
     if (m_Settings.richText)
         ParseRichText(m_Text.data(), m_Text.size(), m_FormatChanges);
     m_MaterialCount = 1;
+    m_Repeatable = m_Font.IsDynamic();
     for (TextFormatChange& change : m_FormatChanges)
     {
         if ((change.flags & kFormatSize) != 0)
@@ -122,15 +179,24 @@ bool TextLayout::Prepare()
             {
                 WarningString(Format("Only %d materials are allowed per TextMesh.", kMaxTextMaterials));
                 change.material = 0;
+                m_Repeatable = false;
             }
             m_MaterialCount = std::max(m_MaterialCount, change.material + 1);
         }
     }
     {
         DisallowImmediateDestroyScope noDestroy;
-        m_Font.RequestCharacters(&kSpace, 1, m_PixelSize, m_Settings.style, nullptr, m_Settings.pixelScale);
-        m_Font.RequestCharacters(m_Text.data(), m_Text.size(), m_PixelSize, m_Settings.style, &m_FormatChanges,
-                                 m_Settings.pixelScale);
+        const bool space =
+            m_Font.RequestCharacters(&kSpace, 1, m_PixelSize, m_Settings.style, nullptr, m_Settings.pixelScale);
+        const bool text = m_Font.RequestCharacters(m_Text.data(), m_Text.size(), m_PixelSize, m_Settings.style,
+                                                   &m_FormatChanges, m_Settings.pixelScale);
+        m_Repeatable = m_Repeatable && space && text;
+    }
+    const Texture* texture = m_Font.m_CharacterPadding == 0 ? m_Font.GetTextureObject() : nullptr;
+    if (texture != nullptr && texture->GetDataWidth() > 0 && texture->GetDataHeight() > 0)
+    {
+        m_HalfTexelWidth = float(texture->GetDataWidth());
+        m_HalfTexelHeight = float(texture->GetDataHeight());
     }
     const float spaceAdvance = m_Font.GetCharacterAdvance(kSpace, m_PixelSize, m_Settings.style, m_Settings.pixelScale);
     m_TabWidth = int32_t(float(m_Settings.tabSize) * (spaceAdvance != 0.0f ? spaceAdvance : 4.0f));
@@ -145,6 +211,7 @@ bool TextLayout::Prepare()
     {
         ErrorString("String too long for TextMeshGenerator. Cutting off characters.");
         count = kMaxCharacters;
+        m_Repeatable = false;
     }
     m_CharacterCount = int32_t(count);
     m_Indices[0].reserve(size_t(count + 1) * 6);
@@ -167,7 +234,7 @@ bool TextLayout::Generate()
             break;
         const uint16_t c = i == m_CharacterCount ? uint16_t('\n') : m_Text[size_t(i)];
         const int32_t size = m_Stack.Top().size;
-        m_CursorPositions[size_t(i)] = Vector2f{m_Pen.x, m_Pen.y - Round(ScaledMetric(size, m_Font.m_Ascent))};
+        m_CursorPositions[size_t(i)] = Vector2f{m_Pen.x, m_Pen.y - LineAscent(size)};
         switch (c)
         {
         case '\t':
@@ -232,10 +299,7 @@ bool TextLayout::LayInlineImage(int32_t index, const TextFormatChange& change)
     quad[3].uv0 = Vector2f{change.x, change.y};
     for (int k = 0; k < 4; ++k)
         quad[k].color = m_Stack.Top().color;
-    std::vector<uint16_t>& indices = m_Indices[m_Stack.Top().material];
-    const uint16_t base = uint16_t(index * 4);
-    indices.insert(indices.end(),
-                   {uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2), uint16_t(base + 3), base});
+    AppendQuadIndices(m_Stack.Top().material, index);
     m_CursorPositions[size_t(index)] = Vector2f{x, y};
     m_Advances[size_t(index)] = w;
     m_Sizes[size_t(index)] = s;
@@ -261,11 +325,11 @@ bool TextLayout::GlyphStep(int32_t index, uint16_t character)
     const float scale = m_Settings.pixelScale;
     // One lookup gives the rectangles and the advance (GetCharacterInfo and
     // GetCharacterAdvance each search the cache).
-    const TextRenderingPrivate::CharacterInfo* info = m_Font.FindCharacter(character, n, style, scale);
+    const TextRenderingPrivate::CharacterInfo* info = FindGlyph(character, n, style);
     Rectf vert = info != nullptr ? info->vert : Rectf{};
     Rectf uv = info != nullptr ? info->uv : Rectf{};
     const bool flipped = info != nullptr && info->flipped;
-    const float advance = Round(info != nullptr ? info->advance * m_Font.m_Tracking : 0.0f);
+    const float advance = Round(AdvanceOf(info));
     m_Advances[size_t(index)] = advance;
     if (vert.width == 0.0f)
     {
@@ -291,8 +355,7 @@ bool TextLayout::GlyphStep(int32_t index, uint16_t character)
 
     // Without padding in the texture, quads grow by half a texel so that
     // bilinear sampling does not cut the glyph's edge.
-    const Texture* texture = m_Font.m_CharacterPadding == 0 ? m_Font.GetTextureObject() : nullptr;
-    if (texture != nullptr && texture->GetDataWidth() > 0 && texture->GetDataHeight() > 0)
+    if (m_HalfTexelWidth > 0.0f)
     {
         const float half = 0.5f / scale;
         left -= half;
@@ -301,7 +364,7 @@ bool TextLayout::GlyphStep(int32_t index, uint16_t character)
         bottom += half;
         const float sx = uv.width < 0.0f ? -1.0f : 1.0f;
         const float sy = uv.height < 0.0f ? -1.0f : 1.0f;
-        const float texWidth = float(texture->GetDataWidth()), texHeight = float(texture->GetDataHeight());
+        const float texWidth = m_HalfTexelWidth, texHeight = m_HalfTexelHeight;
         uv.width += sx / texWidth;
         uv.x -= 0.5f * sx / texWidth;
         uv.height += sy / texHeight;
@@ -321,10 +384,7 @@ bool TextLayout::GlyphStep(int32_t index, uint16_t character)
         std::swap(quad[0].uv0, quad[2].uv0);
     for (int k = 0; k < 4; ++k)
         quad[k].color = m_Stack.Top().color;
-    std::vector<uint16_t>& indices = m_Indices[m_Stack.Top().material];
-    const uint16_t base = uint16_t(index * 4);
-    indices.insert(indices.end(),
-                   {uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2), uint16_t(base + 3), base});
+    AppendQuadIndices(m_Stack.Top().material, index);
 
     if (m_SpaceRun > 0)
     {
@@ -343,8 +403,7 @@ bool TextLayout::GlyphStep(int32_t index, uint16_t character)
 
 void TextLayout::SpaceStep(int32_t index)
 {
-    const float advance =
-        Round(m_Font.GetCharacterAdvance(kSpace, m_Stack.Top().size, m_Stack.Top().style, m_Settings.pixelScale));
+    const float advance = Round(AdvanceOf(FindGlyph(kSpace, m_Stack.Top().size, m_Stack.Top().style)));
     WriteDegenerateQuad(index, m_Pen.x, m_Pen.x + advance);
     m_Advances[size_t(index)] = advance;
     if (m_SpaceRun == 0)
@@ -433,7 +492,8 @@ void TextLayout::AlignLine(int32_t first, int32_t lastMeasured, int32_t lastMove
         shift = -Round((start + end) * 0.5f);
     else
         shift = -Round(end);
-    MoveCharacters(first, lastMoved, shift, 0.0f);
+    if (shift != 0.0f)
+        MoveCharacters(first, lastMoved, shift, 0.0f);
 }
 
 bool TextLayout::FinishLine(int32_t first, int32_t last, int32_t current)

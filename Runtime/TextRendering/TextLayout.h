@@ -15,7 +15,8 @@
 namespace TextRenderingPrivate
 {
 class Font;
-}
+struct CharacterInfo;
+} // namespace TextRenderingPrivate
 
 // The output vertex of generated text (the managed UIVertex layout, 60 bytes).
 struct UIVertex
@@ -103,14 +104,33 @@ public:
     const std::vector<float>& GetAdvances() const { return m_Advances; }
     const std::vector<TextLineInfo>& GetLines() const { return m_Lines; }
     const std::vector<TextFormatChange>& GetFormatChanges() const { return m_FormatChanges; }
+    // True when laying the same text out again over an unchanged dynamic font
+    // would give the same results and log nothing: every character was found
+    // or rendered, and nothing was cut or refused.
+    bool IsRepeatable() const { return m_Repeatable; }
 
 private:
     TextLayout(std::vector<UIVertex>& output, const uint16_t* text, size_t length, TextRenderingPrivate::Font& font,
                const TextLayoutSettings& settings, std::unique_ptr<TextLayoutBuffers> ownBuffers);
+    // A glyph record met during one generation, by character, size and style:
+    // the font's cache does not change while a layout generates.
+    struct GlyphSlot
+    {
+        int32_t code = -1;
+        int32_t size = 0;
+        int32_t style = 0;
+        const TextRenderingPrivate::CharacterInfo* info = nullptr;
+    };
+    static constexpr int32_t kGlyphSlots = 256;
+
+    const TextRenderingPrivate::CharacterInfo* FindGlyph(uint16_t code, int32_t size, int32_t style);
+    float AdvanceOf(const TextRenderingPrivate::CharacterInfo* info) const;
+    float LineAscent(int32_t size);
     float Round(float value) const;
     float ScaledMetric(int32_t size, float value) const;
     void WriteQuad(int32_t index, const Vector3f corners[4]);
     void WriteDegenerateQuad(int32_t index, float x0, float x1);
+    void AppendQuadIndices(int32_t material, int32_t index);
     void MoveCharacters(int32_t first, int32_t last, float dx, float dy);
     void AlignLine(int32_t first, int32_t lastMeasured, int32_t lastMoved);
     bool FinishLine(int32_t first, int32_t last, int32_t current);
@@ -158,4 +178,13 @@ private:
     int32_t m_PreviousCharacter = -1;
     int32_t m_TabWidth = 0;
     bool m_Fits = true;
+    bool m_Repeatable = false;
+
+    GlyphSlot m_GlyphSlots[kGlyphSlots];
+    // The rounded ascent of the size last asked for.
+    int32_t m_AscentSize = -1;
+    float m_Ascent = 0.0f;
+    // The glyph texture's size when quads grow by half a texel (no padding), else 0.
+    float m_HalfTexelWidth = 0.0f;
+    float m_HalfTexelHeight = 0.0f;
 };

@@ -4,6 +4,7 @@
 #include "Runtime/TextRendering/TextRenderingBindings.h"
 
 #include "Managed/Engine/Font.h"
+#include "Managed/Engine/Graphics.h"
 #include "Managed/Engine/TextGenerator.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
@@ -12,6 +13,7 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/TextRendering/NativeTextGenerator.h"
 #include "Runtime/Utilities/UTF16String.h"
@@ -30,6 +32,12 @@ Font& FontOf(ScriptingObjectPtr self)
 {
     // Raises NullReferenceException for a null or destroyed font.
     return *static_cast<Font*>(ScriptingWrapperGetNativeSelf(self));
+}
+
+ScriptingObjectPtr Font_get_material(ScriptingObjectPtr self)
+{
+    Material* material = FontOf(self).m_DefaultMaterial;
+    return material != nullptr ? GetOrCreateScriptingWrapper(material) : nullptr;
 }
 
 bool Font_HasCharacter(ScriptingObjectPtr self, char16_t c)
@@ -215,6 +223,7 @@ void RegisterTextRenderingInternalCalls()
 {
     namespace FontCalls = RovedEngine::FontCalls;
     namespace Calls = RovedEngine::TextGeneratorCalls;
+    RegisterInternalCall(FontCalls::get_material, &Font_get_material);
     RegisterInternalCall(FontCalls::HasCharacter, &Font_HasCharacter);
     RegisterInternalCall(FontCalls::RequestCharactersInTexture, &Font_RequestCharactersInTexture);
     RegisterInternalCall(FontCalls::GetCharacterInfo, &Font_GetCharacterInfo);

@@ -74,8 +74,8 @@ TEST(SampleGoldenFrame, Frame60MatchesTheGoldenImageAndAMirroredCopyDoesNot)
     ASSERT_EQ(0, written.exitStatus) << written.output;
     TemporaryFolder out;
     const std::string shot = out / "frame.png";
-    PlayerRun run = RunPlayer({"--bundle", bundle.Path(), "--frames", "60", "--screenshot", shot,
-                               "--screenshot-frames", "60", "--screen", "320x180@1"});
+    PlayerRun run = RunPlayer({"--bundle", bundle.Path(), "--frames", "60", "--screenshot", shot, "--screenshot-frames",
+                               "60", "--screen", "320x180@1"});
     ASSERT_EQ(0, run.exitStatus) << run.output;
     if (run.Printed("No OpenGL ES context"))
         GTEST_SKIP() << "no OpenGL ES context here";
@@ -84,5 +84,45 @@ TEST(SampleGoldenFrame, Frame60MatchesTheGoldenImageAndAMirroredCopyDoesNot)
     ASSERT_TRUE(ReadPicture(shot, frame)) << run.output;
     ASSERT_TRUE(ReadPicture(std::string(ROVED_GOLDEN_DIR) + "/sample-frame60.png", golden));
     EXPECT_TRUE(MatchesGolden(frame, golden));
+    EXPECT_FALSE(MatchesGolden(Mirrored(frame), golden));
+}
+
+namespace
+{
+// Frame 60 of the sample written with the writer's flags, at 320 x 180; false
+// (with the reason) when no frame was drawn.
+::testing::AssertionResult SampleFrame60(const std::vector<std::string>& writerFlags, Picture& frame, bool& noContext)
+{
+    TemporaryFolder bundle;
+    const PlayerRun written = WriteSampleBundleWithTool(bundle.Path(), writerFlags);
+    if (written.exitStatus != 0)
+        return ::testing::AssertionFailure() << written.output;
+    TemporaryFolder out;
+    const std::string shot = out / "frame.png";
+    PlayerRun run = RunPlayer({"--bundle", bundle.Path(), "--frames", "60", "--screenshot", shot, "--screenshot-frames",
+                               "60", "--screen", "320x180@1"});
+    if (run.exitStatus != 0)
+        return ::testing::AssertionFailure() << run.output;
+    noContext = run.Printed("No OpenGL ES context");
+    if (!noContext && !ReadPicture(shot, frame))
+        return ::testing::AssertionFailure() << run.output;
+    return ::testing::AssertionSuccess();
+}
+} // namespace
+
+// The line of rich text over the quad: its own golden image, which the quad's
+// frame without the text does not match.
+TEST(SampleGoldenFrame, TextLineFrame60MatchesItsGoldenImage)
+{
+    Picture frame;
+    bool noContext = false;
+    ASSERT_TRUE(SampleFrame60({"--text"}, frame, noContext));
+    if (noContext)
+        GTEST_SKIP() << "no OpenGL ES context here";
+    Picture golden, quadOnly;
+    ASSERT_TRUE(ReadPicture(std::string(ROVED_GOLDEN_DIR) + "/sample-text-frame60.png", golden));
+    ASSERT_TRUE(ReadPicture(std::string(ROVED_GOLDEN_DIR) + "/sample-frame60.png", quadOnly));
+    EXPECT_TRUE(MatchesGolden(frame, golden));
+    EXPECT_FALSE(MatchesGolden(quadOnly, golden));
     EXPECT_FALSE(MatchesGolden(Mirrored(frame), golden));
 }

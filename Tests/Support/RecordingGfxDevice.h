@@ -165,6 +165,17 @@ public:
                      const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
                      const ChannelAssigns& channels) override;
 
+    void DrawNullGeometry(int32_t topology, int32_t vertexCount, int32_t instanceCount) override
+    {
+        calls.push_back("DrawNullGeometry(" + std::to_string(topology) + ", " + std::to_string(vertexCount) + ", " +
+                        std::to_string(instanceCount) + ")");
+    }
+    void DrawNullGeometryIndirect(int32_t topology, ComputeBufferID buffer, uint32_t offset) override
+    {
+        calls.push_back("DrawNullGeometryIndirect(" + std::to_string(topology) + ", " + std::to_string(buffer) + ", " +
+                        std::to_string(offset) + ")");
+    }
+
     void SetRenderTargets(const RenderTargetSetup& setup) override;
     void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
     void DiscardContents(RenderSurfaceBase*& surface) override;

@@ -20,7 +20,8 @@
 #include <vector>
 
 // Laying out and meshing 10,000 characters of rich text with a dynamic font, with
-// the glyph cache emptied before each run (cold) and kept (warm), beside loading
+// the glyph cache emptied before each run (cold), kept (warm: the same text and
+// settings again) and kept with a new colour each run (a full layout), beside loading
 // and rendering the same glyphs with FreeType alone: once each distinct glyph, and
 // once every character of the text.
 
@@ -74,6 +75,21 @@ void BM_TextLayoutWarm(benchmark::State& state)
     for (auto _ : state)
     {
         generator.Populate(RichText(), gFont, Request());
+        benchmark::DoNotOptimize(generator.GetVertexCount());
+    }
+}
+
+// Warm glyphs but a layout every time: the colour alternates, so the generator
+// cannot keep its last results.
+void BM_TextLayoutWarmNewColour(benchmark::State& state)
+{
+    NativeTextGenerator generator;
+    TextGenerationRequest request = Request();
+    generator.Populate(RichText(), gFont, request);
+    for (auto _ : state)
+    {
+        request.color.r ^= 1;
+        generator.Populate(RichText(), gFont, request);
         benchmark::DoNotOptimize(generator.GetVertexCount());
     }
 }
@@ -158,6 +174,7 @@ uint64_t AllocationsOfWarmLayout()
 
 BENCHMARK(BM_TextLayoutCold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextLayoutWarm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextLayoutWarmNewColour)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FreeTypeAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FreeTypeEveryCharacter)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -1,5 +1,6 @@
 #include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/Engine/AdvEngineParts.h"
+#include "Game/ADV/Engine/AdvGuiManager.h"
 #include "Game/ADV/Engine/AdvJumpManager.h"
 #include "Game/ADV/Engine/AdvSelectionManager.h"
 #include "Game/ADV/Param/AdvParamManager.h"
@@ -66,6 +67,18 @@ AdvSelectionManager* SelectionManager()
     }
     return s_Manager;
 }
+// The backlog and GUI managers whose save records are read, made once.
+RovedEngine::GameObject* SaveComponents()
+{
+    static RovedEngine::GameObject* s_Object = nullptr; // kept alive by the scene
+    if (s_Object == nullptr)
+    {
+        s_Object = ri2var::New<RovedEngine::GameObject>(Str("SaveComponents"));
+        s_Object->AddComponent<AdvBacklogManager>();
+        s_Object->AddComponent<AdvGuiManager>();
+    }
+    return s_Object;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -86,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         AdvSettingDataManager* settings = Settings();
         AdvParamManager* params = settings->get_DefaultParam();
         String* text = System::Text::Encoding::get_UTF8()->GetString(bytes);
-        switch (data[0] % 9)
+        switch (data[0] % 11)
         {
         case 0:
             params->ReadSaveBuffer(bytes);
@@ -146,6 +159,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (AdvSelection* choice : *selection->get_SpriteSelections())
                 selection->get_Engine()->get_GraphicManager()->ClickObject(choice->get_SpriteName());
             selection->Clear();
+            break;
+        }
+        case 9:
+        {
+            AdvBacklogManager* backlog = SaveComponents()->GetComponent<AdvBacklogManager>();
+            backlog->Clear();
+            BinaryBufferUtil::ReadBuffer(bytes, [&](BinaryReader* reader) { backlog->Read(reader); });
+            BinaryBufferUtil::ToBuffer([&](BinaryWriter* writer) { backlog->Write(writer); });
+            break;
+        }
+        case 10:
+        {
+            AdvGuiManager* gui = SaveComponents()->GetComponent<AdvGuiManager>();
+            BinaryBufferUtil::ReadBuffer(bytes, [&](BinaryReader* reader) { gui->Read(reader); });
+            BinaryBufferUtil::ToBuffer([&](BinaryWriter* writer) { gui->Write(writer); });
             break;
         }
         case 3:

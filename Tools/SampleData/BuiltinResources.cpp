@@ -15,9 +15,9 @@
 
 // The engine's built-in resources the player finds by name: the shaders drawn
 // with when nothing else can be (the error shader) and when a render target is
-// cleared by drawing, and the default font with its text shader and materials. Their text carries GLSL programs for the "gles3 " platform,
-// and the same in GLSL ES 1.0 for "gles " so that an OpenGL ES 2 device has them
-// too; the local IDs are those of the built-in resource table.
+// cleared by drawing, and the default font with its text shader and materials. Their text carries GLSL programs for the
+// "gles3 " platform, and the same in GLSL ES 1.0 for "gles " so that an OpenGL ES 2 device has them too; the local IDs
+// are those of the built-in resource table.
 namespace SampleBuiltinResources
 {
 constexpr int64_t kLocalIDOfErrorShader = 17;
@@ -66,8 +66,8 @@ std::string GlslES2Program(const char* vertexColor)
 // The program blocks of a pass: both platforms' texts in the vertex program.
 std::string PassPrograms(const char* vertexColor)
 {
-    return "Program \"vp\" { SubProgram \"gles3 \" { \"" + GlslES3Program(vertexColor) + "\" } SubProgram \"gles \" { \"" +
-           GlslES2Program(vertexColor) +
+    return "Program \"vp\" { SubProgram \"gles3 \" { \"" + GlslES3Program(vertexColor) +
+           "\" } SubProgram \"gles \" { \"" + GlslES2Program(vertexColor) +
            "\" } }\n    Program \"fp\" { SubProgram \"gles3 \" { \"\" } SubProgram \"gles \" { \"\" } }";
 }
 
@@ -119,7 +119,7 @@ constexpr int64_t kFontLocalID = 10102;
 constexpr int64_t kFontTextureLocalID = 10103;
 constexpr int64_t kTextMaterialLocalID = 10104;
 constexpr int32_t kDefaultFontSize = 16;
-const char* const kDefaultFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* const kDejaVuSansFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // Text: the vertex colour, its alpha times the glyph coverage in the font
 // texture's alpha, blended over what is drawn.
@@ -159,14 +159,16 @@ std::string FontShaderText()
                             "varying highp vec2 uv;\n"
                             "void main() { gl_FragColor = vec4(color.rgb, color.a * texture2D(_MainTex, uv).a); }\n"
                             "#endif\n";
+    // The vertex inputs the programs read, by the device's attribute names.
+    const std::string binds = "Bind \"vertex\" Vertex Bind \"color\" Color Bind \"texcoord\" TexCoord0 ";
     return "Shader \"Hidden/Internal-Text\" {\n"
            "Properties { _MainTex (\"Font Texture\", 2D) = \"white\" {} }\n"
            "SubShader {\n"
            "  Tags { \"Queue\"=\"Transparent\" \"RenderType\"=\"Transparent\" }\n"
            "  Lighting Off Cull Off ZTest Always ZWrite Off\n"
            "  Blend SrcAlpha OneMinusSrcAlpha\n"
-           "  Pass {\n    Program \"vp\" { SubProgram \"gles3 \" { \"" +
-           es3 + "\" } SubProgram \"gles \" { \"" + es2 +
+           "  Pass {\n    Program \"vp\" { SubProgram \"gles3 \" { " +
+           binds + "\"" + es3 + "\" } SubProgram \"gles \" { " + binds + "\"" + es2 +
            "\" } }\n    Program \"fp\" { SubProgram \"gles3 \" { \"\" } SubProgram \"gles \" { \"\" } }\n  }\n"
            "}\n"
            "Fallback Off\n"
@@ -179,29 +181,44 @@ Material* AddTextMaterial(FixtureFileBuilder& file, int64_t localID, const char*
     auto* material = file.Add<Material>(localID);
     material->SetName(name);
     material->SetShader(shader);
+    // The writer has no device to build the material with: the saved value is
+    // what the player builds it from.
     if (texture != nullptr)
-        material->SetTexture(FastPropertyName::GetID("_MainTex"), texture);
+        material->GetSavedProperties().m_TexEnvs[FastPropertyName::GetID("_MainTex")].textureInstanceID =
+            texture->GetInstanceID();
     return material;
 }
 
-// "Arial.ttf": the dynamic font of text that names no font, holding DejaVu Sans,
-// with its glyph texture and material; "Font.mat", the text material of GUI text.
+// "Arial.ttf": the dynamic font of text that names no font, with its glyph
+// texture and material; "Font.mat", the text material of GUI text.
 bool AddDefaultFont(FixtureFileBuilder& file)
 {
-    std::ifstream input(kDefaultFontFile, std::ios::binary);
-    if (!input)
+    const DynamicFontIDs ids{kFontLocalID, kFontTextureLocalID, kFontMaterialLocalID, kLocalIDOfFontShader};
+    TextRenderingPrivate::Font* font = AddDejaVuSansFont(file, ids, "Arial", kDefaultFontSize);
+    if (font == nullptr)
         return false;
+    AddTextMaterial(file, kTextMaterialLocalID, "Font", font->m_DefaultMaterial->GetShader(), nullptr);
+    return true;
+}
+} // namespace SampleBuiltinResources
+
+TextRenderingPrivate::Font* AddDejaVuSansFont(FixtureFileBuilder& file, const DynamicFontIDs& ids, const char* name,
+                                              int32_t fontSize)
+{
+    using namespace SampleBuiltinResources;
+    std::ifstream input(kDejaVuSansFile, std::ios::binary);
+    if (!input)
+        return nullptr;
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
-    Shader* shader = AddShader(file, kLocalIDOfFontShader, "Hidden/Internal-Text", FontShaderText());
-    auto* texture = file.Add<Texture2D>(kFontTextureLocalID);
+    Shader* shader = AddShader(file, ids.shader, "Hidden/Internal-Text", FontShaderText());
+    auto* texture = file.Add<Texture2D>(ids.texture);
     texture->SetName("Font Texture");
     texture->InitTexture(256, 256, kTexFormatAlpha8, 0, 1, 1);
-    Material* material = AddTextMaterial(file, kFontMaterialLocalID, "Font Material", shader, texture);
-    AddTextMaterial(file, kTextMaterialLocalID, "Font", shader, nullptr);
-    auto* font = file.Add<TextRenderingPrivate::Font>(kFontLocalID);
-    font->SetName("Arial");
+    Material* material = AddTextMaterial(file, ids.material, "Font Material", shader, texture);
+    auto* font = file.Add<TextRenderingPrivate::Font>(ids.font);
+    font->SetName(name);
     font->m_ConvertCase = TextRenderingPrivate::kDynamicFontConvertCase;
-    font->m_FontSize = kDefaultFontSize;
+    font->m_FontSize = fontSize;
     font->m_FontData = std::move(bytes);
     font->m_FontNames = {"DejaVu Sans"};
     font->m_Texture = PPtr<Texture>(texture);
@@ -209,12 +226,11 @@ bool AddDefaultFont(FixtureFileBuilder& file)
     // The metrics an importer stores, from the face's design units (2,048 per em:
     // ascender 1,901, descender -483, line height 2,384) at the font's size.
     constexpr float kUnitsPerEm = 2048.0f;
-    font->m_Ascent = kDefaultFontSize * 1901.0f / kUnitsPerEm;
-    font->m_Descent = kDefaultFontSize * -483.0f / kUnitsPerEm;
-    font->m_LineSpacing = kDefaultFontSize * 2384.0f / kUnitsPerEm;
-    return true;
+    font->m_Ascent = float(fontSize) * 1901.0f / kUnitsPerEm;
+    font->m_Descent = float(fontSize) * -483.0f / kUnitsPerEm;
+    font->m_LineSpacing = float(fontSize) * 2384.0f / kUnitsPerEm;
+    return font;
 }
-} // namespace SampleBuiltinResources
 
 bool WriteBuiltinResources(const std::string& dataFolder)
 {

@@ -1,8 +1,25 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+class FixtureFileBuilder;
+namespace TextRenderingPrivate
+{
+class Font;
+}
 
 // Writes the engine's built-in resources, "roved default resources" (the error and
 // the clear shader, with GLSL programs for the "gles3 " and "gles " platforms), into the data
 // folder. The engine's classes must be registered. False when it cannot be written.
 bool WriteBuiltinResources(const std::string& dataFolder);
+
+// A dynamic font holding DejaVu Sans (fonts-dejavu-core) at a default size, with
+// its glyph texture, text shader and the material drawing with both, stored in a
+// file under the given local IDs. Null when the font file is missing.
+struct DynamicFontIDs
+{
+    int64_t font, texture, material, shader;
+};
+TextRenderingPrivate::Font* AddDejaVuSansFont(FixtureFileBuilder& file, const DynamicFontIDs& ids, const char* name,
+                                              int32_t fontSize);

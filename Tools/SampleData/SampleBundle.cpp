@@ -5,6 +5,7 @@
 #include "Game/App/AppAssembly.h"
 #include "Game/Sample/QuadDrawer.h"
 #include "Game/Sample/SampleScripts.h"
+#include "Game/Sample/TextDrawer.h"
 #include "Runtime/BaseClasses/DelayedCallManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -166,6 +167,9 @@ void BuildSampleLevel(FixtureFileBuilder& level, const std::vector<MonoScript*>&
     SetSampleFields(*gameObject, *behaviour);
     if (scripts.size() > 1)
         AddSampleQuadScene(level, *scripts[1]);
+    for (MonoScript* script : scripts)
+        if (script->GetScriptClassName() == Sample::kTextDrawerClassName)
+            AddSampleTextLine(level, *script);
 }
 
 bool WriteInfo(const std::string& bundleFolder)
@@ -252,11 +256,17 @@ void SetSceneTypeTrees(bool typeTrees)
 namespace
 {
 bool gSampleQuadScene = true;
+bool gSampleTextLine = false;
 } // namespace
 
 void SetSampleQuadScene(bool withQuad)
 {
     gSampleQuadScene = withQuad;
+}
+
+void SetSampleTextLine(bool withText)
+{
+    gSampleTextLine = withText;
 }
 
 bool WriteSampleBundle(const std::string& bundleFolder, std::string& error)
@@ -265,6 +275,8 @@ bool WriteSampleBundle(const std::string& bundleFolder, std::string& error)
     std::vector<BundleScript> scripts{{Sample::kSampleNamespace, Sample::kSampleBehaviourClassName}};
     if (gSampleQuadScene)
         scripts.push_back({Sample::kSampleNamespace, Sample::kQuadDrawerClassName});
+    if (gSampleQuadScene && gSampleTextLine)
+        scripts.push_back({Sample::kSampleNamespace, Sample::kTextDrawerClassName});
     bool written = WriteScriptBundle(bundleFolder, App::kAppAssemblyName, scripts, &BuildSampleLevel, error);
     gResourceTexts = nullptr;
     return written && WriteSampleAssetBundles(bundleFolder + "/Data", error) &&

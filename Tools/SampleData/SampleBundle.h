@@ -63,6 +63,11 @@ void AddSampleQuadScene(FixtureFileBuilder& level, MonoScript& quadDrawerScript)
 // camera starts disabled (off by default; the benchmark's run without drawing).
 void SetSampleQuadScene(bool withQuad);
 void SetSampleCameraDisabled(bool disabled);
+// The sample's line of rich text in a dynamic font of its own, laid out and drawn
+// by its TextDrawer script; false when the font file is missing.
+bool AddSampleTextLine(FixtureFileBuilder& level, MonoScript& textDrawerScript);
+// Whether the sample's scene with the camera also shows that line (off by default).
+void SetSampleTextLine(bool withText);
 
 // The sample scene as the build settings list it, and its game object's name.
 inline constexpr const char kSampleScenePath[] = "Assets/Scenes/Sample.roved";

@@ -2,26 +2,31 @@
 
 #include <cstring>
 
-// roved-sample-data [--type-trees] [--quad] [--camera-off] <bundle folder>: writes
-// the sample application the player runs (see SampleBundle.h): its camera and the
-// textured quad its script draws, the scene with type trees when asked, and the
-// camera disabled when asked (the benchmark's run without drawing; --quad, the
-// default now, is still accepted). Run the player with --bundle <bundle folder>.
+// roved-sample-data [--type-trees] [--quad] [--text] [--camera-off] <bundle folder>:
+// writes the sample application the player runs (see SampleBundle.h): its camera
+// and the textured quad its script draws (--quad, the default now, is still
+// accepted); --type-trees stores its scene with type trees, --text adds the line
+// of rich text drawn over the quad, --camera-off writes the camera disabled (the
+// benchmark's run without drawing). Run the player with --bundle <bundle folder>.
 int main(int argc, char** argv)
 {
     int first = 1;
-    for (; first < argc - 1; ++first)
+    for (; first < argc - 1 && std::strncmp(argv[first], "--", 2) == 0; ++first)
     {
-        if (strcmp(argv[first], "--quad") == 0)
+        if (std::strcmp(argv[first], "--quad") == 0)
             SetSampleQuadScene(true);
-        else if (strcmp(argv[first], "--type-trees") == 0)
+        else if (std::strcmp(argv[first], "--text") == 0)
+        {
+            SetSampleQuadScene(true);
+            SetSampleTextLine(true);
+        }
+        else if (std::strcmp(argv[first], "--type-trees") == 0)
             SetSceneTypeTrees(true);
-        else if (strcmp(argv[first], "--camera-off") == 0)
+        else if (std::strcmp(argv[first], "--camera-off") == 0)
             SetSampleCameraDisabled(true);
         else
             break;
     }
-    // The tool sees its own name and what follows the options.
     argv[first - 1] = argv[0];
     return RunBundleWriterTool(argc - first + 1, argv + first - 1, &WriteSampleBundle);
 }

@@ -1,6 +1,8 @@
 #include "Game/ADV/Engine/AdvEngineParts.h"
 
+#include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/Engine/AdvEngine.h"
+#include "Game/ADV/Engine/AdvGuiManager.h"
 #include "Game/ADV/Engine/AdvPageController.h"
 #include "Game/ADV/Setting/AdvLayerSetting.h"
 
@@ -32,6 +34,13 @@ AdvEngine* AdvUiManager::get_Engine()
     return _engine;
 }
 
+AdvGuiManager* AdvUiManager::get_GuiManager()
+{
+    if (!RovedEngine::Object::op_Implicit(_guiManager))
+        _guiManager = ToolKit::GetComponentCreateIfMissing<AdvGuiManager>(get_gameObject());
+    return _guiManager;
+}
+
 void AdvUiManager::Update()
 {
     if (_isPageTextActive && get_Engine() != nullptr)
@@ -61,28 +70,17 @@ void AdvUiManager::Describe(ClassBuilder<AdvUiManager>& c)
     c.Name("Zurad", "AdvUiManager")
         .Parent<RovedEngine::MonoBehaviour>()
         .RI2VAR_FIELD(_engine, kFieldPrivate)
+        .RI2VAR_FIELD(_guiManager, kFieldPrivate)
         .RI2VAR_FIELD(_isInputPressed, kFieldPrivate)
         .RI2VAR_FIELD(_isResumeSignaled, kFieldPrivate)
         .RI2VAR_FIELD(_isPageTextActive, kFieldPrivate)
         .RI2VAR_FIELD(_isForceHideMessageWindow, kFieldPrivate)
         .RI2VAR_FIELD(_resetCount, kFieldPrivate)
+        .RI2VAR_METHOD(get_GuiManager)
         .RI2VAR_METHOD(Update, kMethodPrivate)
         .RI2VAR_METHOD(LateUpdate, kMethodPrivate)
         .RI2VAR_METHOD(get_IsShowingMessageWindow)
         .RI2VAR_VIRTUAL(Clear)
         .RI2VAR_METHOD(OnTapMessageArea);
-}
-
-void AdvBacklogManager::Describe(ClassBuilder<AdvBacklogManager>& c)
-{
-    using Self = AdvBacklogManager;
-    c.Name("Zurad", "AdvBacklogManager")
-        .Parent<RovedEngine::MonoBehaviour>()
-        .RI2VAR_FIELD(_pageCount, kFieldPrivate)
-        .RI2VAR_FIELD(_dataCount, kFieldPrivate)
-        .RI2VAR_FIELD(_clearCount, kFieldPrivate)
-        .RI2VAR_METHOD(Clear)
-        .RI2VAR_METHOD(AddPage)
-        .RI2VAR_METHOD(AddData);
 }
 } // namespace Zurad

@@ -1,10 +1,11 @@
 #pragma once
 
 // The scene components the engine drives besides the player, gathered for the
-// engine: the UI manager, the backlog and custom commands here, the presentation
-// managers and the selection manager from their own headers.
+// engine: the UI manager and custom commands here, the presentation managers,
+// the backlog and the selection manager from their own headers.
 
 #include "Game/ADV/Data/AdvTransitionManager.h"
+#include "Game/ADV/Engine/AdvBacklog.h"
 #include "Game/ADV/Engine/AdvSelectionManager.h"
 #include "Game/ADV/File/AdvAudio.h"
 #include "Game/ADV/File/BinaryUtil.h"
@@ -17,6 +18,7 @@
 namespace Zurad
 {
 struct AdvEngine;
+struct AdvGuiManager;
 struct AdvLayerSetting;
 struct AdvScenarioTextDataInPage;
 struct StringGridRow;
@@ -41,6 +43,7 @@ struct AdvCustomCommandManager : RovedEngine::MonoBehaviour
 struct AdvUiManager : RovedEngine::MonoBehaviour
 {
     AdvEngine* _engine;
+    AdvGuiManager* _guiManager;
     bool _isInputPressed;
     bool _isResumeSignaled;
     bool _isPageTextActive;
@@ -48,6 +51,8 @@ struct AdvUiManager : RovedEngine::MonoBehaviour
     int32_t _resetCount;
 
     AdvEngine* get_Engine();
+    // The GUI state manager on this object, added when missing.
+    AdvGuiManager* get_GuiManager();
     void Update();
     // A tap counts for the whole frame it was marked for: the commands that
     // read it resume after the frame updates, so it is forgotten only then.
@@ -69,19 +74,5 @@ struct AdvUiManager : RovedEngine::MonoBehaviour
     // A tap on the message area.
     void OnTapMessageArea();
     static void Describe(ri2var::ClassBuilder<AdvUiManager>& c);
-};
-
-struct AdvBacklogManager : RovedEngine::MonoBehaviour
-{
-    int32_t _pageCount;
-    int32_t _dataCount;
-    int32_t _clearCount;
-
-    void Clear() { ++_clearCount; }
-    void AddPage() { ++_pageCount; }
-    void AddData(AdvScenarioTextDataInPage*) { ++_dataCount; }
-    int32_t get_PageCount() { return _pageCount; }
-    int32_t get_DataCount() { return _dataCount; }
-    static void Describe(ri2var::ClassBuilder<AdvBacklogManager>& c);
 };
 } // namespace Zurad

@@ -4,7 +4,10 @@
 // play takes choices and releases the commands that wait for input; the time
 // limit takes a fixed choice when the player has not chosen in time.
 
+#include "External/ManagedRuntime/Text.h"
 #include "Managed/Engine/MonoBehaviour.h"
+
+#include <span>
 
 namespace Zurad
 {

@@ -152,8 +152,7 @@ void BinaryUtil::ReadLocalTransform(BinaryReader* reader, RovedEngine::Transform
 void BinaryUtil::WriteRectTransform(BinaryWriter* writer, RovedEngine::RectTransform* transform)
 {
     WriteLocalTransform(writer, transform);
-    Vector2 anchored = transform->get_anchoredPosition();
-    BinaryUtil::WriteVector3(writer, Vector3{anchored.x, anchored.y, transform->get_localPosition().z});
+    BinaryUtil::WriteVector3(writer, transform->get_anchoredPositionWithDepth());
     BinaryUtil::WriteVector2(writer, transform->get_anchorMin());
     BinaryUtil::WriteVector2(writer, transform->get_anchorMax());
     BinaryUtil::WriteVector2(writer, transform->get_sizeDelta());
@@ -163,10 +162,7 @@ void BinaryUtil::WriteRectTransform(BinaryWriter* writer, RovedEngine::RectTrans
 void BinaryUtil::ReadRectTransform(BinaryReader* reader, RovedEngine::RectTransform* transform)
 {
     ReadLocalTransform(reader, transform);
-    Vector3 anchored = BinaryUtil::ReadVector3(reader);
-    transform->set_anchoredPosition(Vector2{anchored.x, anchored.y});
-    Vector3 local = transform->get_localPosition();
-    transform->set_localPosition(Vector3{local.x, local.y, anchored.z});
+    transform->set_anchoredPositionWithDepth(BinaryUtil::ReadVector3(reader));
     transform->set_anchorMin(BinaryUtil::ReadVector2(reader));
     transform->set_anchorMax(BinaryUtil::ReadVector2(reader));
     transform->set_sizeDelta(BinaryUtil::ReadVector2(reader));

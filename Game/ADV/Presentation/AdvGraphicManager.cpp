@@ -86,13 +86,33 @@ void AdvGraphicOperationArg::Describe(ClassBuilder<AdvGraphicOperationArg>& c)
         .RI2VAR_METHOD(get_FadeTime);
 }
 
+// ---- AdvGraphicObject ----
+
+void AdvGraphicObject::Ctor(String* name, String* layerName)
+{
+    _name = name;
+    _layerName = layerName;
+    _effectColor = New<EffectColor>();
+}
+
+void AdvGraphicObject::Describe(ClassBuilder<AdvGraphicObject>& c)
+{
+    using Self = AdvGraphicObject;
+    c.Name("Zurad", "AdvGraphicObject")
+        .RI2VAR_FIELD(_name, kFieldPrivate)
+        .RI2VAR_FIELD(_layerName, kFieldPrivate)
+        .RI2VAR_FIELD(_effectColor, kFieldPrivate)
+        .RI2VAR_METHOD(get_Name)
+        .RI2VAR_METHOD(get_LayerName)
+        .RI2VAR_METHOD(get_EffectColor);
+}
+
 // ---- AdvGraphicGroup ----
 
 void AdvGraphicGroup::Ctor(AdvLayerType type)
 {
     _type = type;
-    _objectNames = New<AdvGraphicNameList>();
-    _objectLayers = New<AdvGraphicNameList>();
+    _objects = New<AdvGraphicObjectList>();
 }
 
 const char* AdvGraphicGroup::GroupWord()
@@ -110,22 +130,30 @@ const char* AdvGraphicGroup::GroupWord()
 
 int32_t AdvGraphicGroup::IndexOf(String* objectName)
 {
-    for (int32_t i = 0; i < _objectNames->get_Count(); ++i)
-        if (TextEquals(_objectNames->get_Item(i), objectName))
+    for (int32_t i = 0; i < _objects->get_Count(); ++i)
+        if (TextEquals(_objects->get_Item(i)->get_Name(), objectName))
             return i;
     return -1;
 }
 
-void AdvGraphicGroup::Remove(int32_t index)
+AdvGraphicObjectList* AdvGraphicGroup::GetAllObjects()
 {
-    _objectNames->RemoveAt(index);
-    _objectLayers->RemoveAt(index);
+    auto* objects = New<AdvGraphicObjectList>(_objects->get_Count());
+    for (AdvGraphicObject* object : *_objects)
+        objects->Add(object);
+    return objects;
+}
+
+AdvGraphicObject* AdvGraphicGroup::FindObject(String* objectName)
+{
+    int32_t index = IndexOf(objectName);
+    return index < 0 ? nullptr : _objects->get_Item(index);
 }
 
 String* AdvGraphicGroup::FindLayerOf(String* objectName)
 {
-    int32_t index = IndexOf(objectName);
-    return index < 0 ? nullptr : _objectLayers->get_Item(index);
+    AdvGraphicObject* object = FindObject(objectName);
+    return object != nullptr ? object->get_LayerName() : nullptr;
 }
 
 String* AdvGraphicGroup::get_DefaultLayerName()
@@ -143,27 +171,23 @@ void AdvGraphicGroup::FadeOut(String* objectName, float fadeTime)
     AdvPresentation::Report("gfx", std::string(GroupWord()) + " off " + GraphicReport::TextOf(objectName) + " fade " +
                                        AdvPresentation::FormatNumber(fadeTime));
     if (index >= 0)
-        Remove(index);
+        _objects->RemoveAt(index);
 }
 
 void AdvGraphicGroup::FadeOutAll(float fadeTime)
 {
     AdvPresentation::Report("gfx",
                             std::string(GroupWord()) + " off all fade " + AdvPresentation::FormatNumber(fadeTime));
-    _objectNames->Clear();
-    _objectLayers->Clear();
+    _objects->Clear();
 }
 
 void AdvGraphicGroup::Draw(String* layerName, String* objectName, AdvGraphicOperationArg* arg)
 {
-    int32_t index = IndexOf(objectName);
-    if (index >= 0)
-        _objectLayers->set_Item(index, layerName);
+    AdvGraphicObject* object = FindObject(objectName);
+    if (object != nullptr)
+        object->_layerName = layerName;
     else
-    {
-        _objectNames->Add(objectName);
-        _objectLayers->Add(layerName);
-    }
+        _objects->Add(New<AdvGraphicObject>(objectName, layerName));
     AdvPresentation::Report("gfx", std::string(GroupWord()) + " " + GraphicReport::TextOf(objectName) + " graphic " +
                                        GraphicReport::GraphicText(arg) + " layer " + GraphicReport::TextOf(layerName) +
                                        " fade " + AdvPresentation::FormatNumber(GraphicReport::FadeOf(arg)));
@@ -191,8 +215,7 @@ void AdvGraphicGroup::DrawCharacter(String* layerName, String* label, AdvGraphic
 
 void AdvGraphicGroup::Clear()
 {
-    _objectNames->Clear();
-    _objectLayers->Clear();
+    _objects->Clear();
 }
 
 void AdvGraphicGroup::Describe(ClassBuilder<AdvGraphicGroup>& c)
@@ -201,9 +224,9 @@ void AdvGraphicGroup::Describe(ClassBuilder<AdvGraphicGroup>& c)
     c.Name("Zurad", "AdvGraphicGroup")
         .RI2VAR_FIELD(_type, kFieldPrivate)
         .RI2VAR_FIELD(_layerSetting, kFieldPrivate)
-        .RI2VAR_FIELD(_objectNames, kFieldPrivate)
-        .RI2VAR_FIELD(_objectLayers, kFieldPrivate)
-        .RI2VAR_METHOD(get_ObjectNames)
+        .RI2VAR_FIELD(_objects, kFieldPrivate)
+        .RI2VAR_METHOD(GetAllObjects)
+        .RI2VAR_METHOD(FindObject)
         .RI2VAR_METHOD(IsShowing)
         .RI2VAR_VIRTUAL(FadeOut)
         .RI2VAR_VIRTUAL(FadeOutAll)

@@ -53,21 +53,39 @@ struct AdvGraphicOperationArg : System::Object
     static void Describe(ri2var::ClassBuilder<AdvGraphicOperationArg>& c);
 };
 
-using AdvGraphicNameList = System::Collections::Generic::List<String*>;
+// One displayed object: its name, the layer it shows on, and its effect colour
+// (the colour multiplier of its slots). Drawing the object again keeps it, and
+// its colour, while it stays on its layer.
+struct AdvGraphicObject : System::Object
+{
+    String* _name;
+    String* _layerName;
+    EffectColor* _effectColor;
+
+    void Ctor(String* name, String* layerName);
+    String* get_Name() { return _name; }
+    String* get_LayerName() { return _layerName; }
+    EffectColor* get_EffectColor() { return _effectColor; }
+
+    static void Describe(ri2var::ClassBuilder<AdvGraphicObject>& c);
+};
+
+using AdvGraphicObjectList = System::Collections::Generic::List<AdvGraphicObject*>;
 
 // The layers of one kind and the objects they show, in the order first drawn.
 struct AdvGraphicGroup : System::Object
 {
     AdvLayerType _type;
     AdvLayerSetting* _layerSetting;
-    AdvGraphicNameList* _objectNames;
-    AdvGraphicNameList* _objectLayers;
+    AdvGraphicObjectList* _objects;
 
     void Ctor(AdvLayerType type);
     AdvLayerType get_Type() { return _type; }
     void set_LayerSetting(AdvLayerSetting* setting) { _layerSetting = setting; }
-    // The names of the objects shown, first drawn first.
-    AdvGraphicNameList* get_ObjectNames() { return _objectNames; }
+    // The objects shown, first drawn first, in a new list: later drawing leaves it as it is.
+    AdvGraphicObjectList* GetAllObjects();
+    // The object of that name shown on one of the layers, or null.
+    AdvGraphicObject* FindObject(String* objectName);
     bool IsShowing(String* objectName) { return IndexOf(objectName) >= 0; }
     // The layer showing the object, or null.
     String* FindLayerOf(String* objectName);
@@ -90,7 +108,6 @@ struct AdvGraphicGroup : System::Object
 private:
     int32_t IndexOf(String* objectName);
     void Draw(String* layerName, String* objectName, AdvGraphicOperationArg* arg);
-    void Remove(int32_t index);
     const char* GroupWord();
 };
 

@@ -10,6 +10,7 @@
 #include "Game/ADV/Scenario/AdvFlowCommands.h"
 #include "Game/ADV/Scenario/AdvPresentationCommands.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"
+#include "Game/ADV/Scenario/AdvGuiCommands.h"
 #include "Game/ADV/Scenario/AdvSelectionCommands.h"
 #include "Game/ADV/Setting/AdvSettingDataManager.h"
 #include "Game/ADV/Setting/GraphicInfo.h"
@@ -328,6 +329,8 @@ AdvCommand* AdvCommandParser::CreateBuiltinCommand(String* keyword, StringGridRo
         command = CreatePresentationCommand(index, row, settingData);
     if (command == nullptr)
         command = CreateSelectionCommand(index, row, settingData);
+    if (command == nullptr)
+        command = CreateGuiCommand(index, row);
     return command;
 }
 

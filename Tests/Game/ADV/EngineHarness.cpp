@@ -194,6 +194,7 @@ void AdvEngineScene::SetUp()
     window->get_transform()->SetParent(m_EngineObject->get_transform());
     m_Window = window->AddComponent<RecordingWindow>();
     m_SaveManager->get_CustomSaveDataList()->Add(ri2var::As<IAdvSaveData>(m_Engine->get_MessageWindowManager()));
+    m_SaveManager->get_CustomSaveDataList()->Add(ri2var::As<IAdvSaveData>(m_Engine->get_BacklogManager()));
     m_Ui = ri2var::New<RovedEngine::GameObject>(Str("Ui"))->AddComponent<AdvUiManager>();
     m_Sound = ri2var::New<RovedEngine::GameObject>(Str("Sound"))->AddComponent<SoundManager>();
     auto* commands = ri2var::New<RovedEngine::GameObject>(Str("Commands"));

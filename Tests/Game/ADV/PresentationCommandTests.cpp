@@ -216,7 +216,7 @@ TEST_F(PresentationCommandTest, EventModeHoldsAfterTheEventPictureIsTakenOff)
         PlayUntilRun("Event", "run AdvCommandText Event page 1");
         AdvGraphicManager* graphics = m_Engine->get_GraphicManager();
         EXPECT_TRUE(graphics->get_IsEventMode());
-        EXPECT_EQ(graphics->get_CharacterManager()->get_ObjectNames()->get_Count(), 0);
+        EXPECT_EQ(graphics->get_CharacterManager()->GetAllObjects()->get_Count(), 0);
     }
     // The picture is recorded once however often it is shown.
     EXPECT_EQ(m_Engine->get_GalleryData()->get_CgLabels()->get_Count(), 1);

@@ -498,7 +498,9 @@ TEST_F(SelectionTest, AutomaticPlayTapsForAWaitForInputAfterItsWait)
         }
         EXPECT_EQ(tapped(), !disabled) << "disabled " << disabled;
         if (!disabled)
+        {
             EXPECT_LE(frames, 13);
+        }
     }
 }
 

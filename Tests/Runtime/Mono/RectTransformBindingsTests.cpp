@@ -86,6 +86,44 @@ TEST_F(RectTransformBindingsTest, StoredVectorsRoundTripAndTheRectFollows)
               std::vector<float>({0, -190, 280, 190}));
 }
 
+TEST_F(RectTransformBindingsTest, SizingAlongAnAxisKeepsTheAnchorsAndTheOtherAxis)
+{
+    ManagedRectTransform* parent = MakeRect("Canvas");
+    parent->set_sizeDelta({300, 200});
+    ManagedRectTransform* stretched = MakeRect("Stretched", &Native(parent));
+    stretched->set_anchorMin({0, 0.5f});
+    stretched->set_anchorMax({1, 0.5f});
+    stretched->set_sizeDelta({-20, 30});
+    ManagedRectTransform* root = MakeRect("Root");
+    root->set_sizeDelta({10, 20});
+    struct Case
+    {
+        ManagedRectTransform* rect;
+        int32_t axis;
+        float size;
+        std::vector<float> sizeDelta;
+    };
+    const Case cases[] = {
+        {stretched, 0, 100, {-200, 30}}, // stretched over the parent's 300
+        {stretched, 1, 40, {-200, 40}},  // anchors together on y: the size itself
+        {root, 0, 100, {100, 20}},       // no rect-transform parent: the size itself
+    };
+    for (const Case& c : cases)
+    {
+        c.rect->SetSizeWithCurrentAnchors(c.axis, c.size);
+        EXPECT_EQ(Components(c.rect->get_sizeDelta()), c.sizeDelta) << c.axis << " " << c.size;
+    }
+    EXPECT_EQ(stretched->get_rect().width, 100);
+    EXPECT_EQ(Components(stretched->get_anchorMin()), (std::vector<float>{0, 0.5f}));
+
+    // The anchored position with the local depth as z, written back the same way.
+    stretched->set_anchoredPositionWithDepth({5, 6, 7});
+    const RovedEngine::Vector3 depth = stretched->get_anchoredPositionWithDepth();
+    EXPECT_EQ(std::vector<float>({depth.x, depth.y, depth.z}), std::vector<float>({5, 6, 7}));
+    EXPECT_EQ(Components(stretched->get_anchoredPosition()), (std::vector<float>{5, 6}));
+    EXPECT_EQ(stretched->get_localPosition().z, 7);
+}
+
 TEST_F(RectTransformBindingsTest, ARectTransformWithoutNativeObjectRaisesAnEmptyNullReference)
 {
     auto* unbound = reinterpret_cast<ManagedRectTransform*>(ri2var::ObjectNew(ri2var::ClassOf<ManagedRectTransform>()));

@@ -28,10 +28,14 @@ void RecordExtraDraw(RenderNodeQueue& queue, int32_t nodeIndex, void*, int32_t)
     gDrawn.push_back(-queue.GetNode(nodeIndex).layer);
 }
 
+// How often a pass was applied.
+int32_t gApplied = 0;
+
 const ChannelAssigns* ApplyAnyPass(RenderNodeBatcher& batcher, const RenderNode&, const RenderObjectEntry&,
                                    const ForwardPassEntry&, ShaderPassContext&)
 {
     static const ChannelAssigns applied;
+    ++gApplied;
     batcher.SetAppliedPass(&applied, false, false);
     return &applied;
 }
@@ -49,7 +53,11 @@ RenderLoopView ViewAlongZ()
 class ForwardDrawTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { gDrawn.clear(); }
+    void SetUp() override
+    {
+        gDrawn.clear();
+        gApplied = 0;
+    }
 
     RenderNode& AddObject(const Vector3f& centre, int32_t queue)
     {
@@ -85,6 +93,26 @@ protected:
         ShaderPassContext context;
         for (int32_t s = 0; s < count; ++s)
             DrawForwardSlice(m_Device, *m_Queue, drawList, slices[s], context);
+    }
+
+    // Draws the opaque list's passes in the given order, the objects lit as given.
+    void DrawLit(const std::vector<ForwardPassEntry>& order, const std::vector<ForwardObjectLights>& lights,
+                 const std::vector<int32_t>& additionalLights)
+    {
+        ForwardDrawList drawList;
+        drawList.objects = m_Opaque.data();
+        drawList.passes = order.data();
+        drawList.startQueue = 0;
+        drawList.endQueue = 2501;
+        drawList.applyPass = &ApplyAnyPass;
+        drawList.objectLights = lights.data();
+        drawList.additionalLights = additionalLights.data();
+        ForwardPassSlice slice;
+        slice.end = int32_t(order.size());
+        slice.last = true;
+        slice.extraCursor = uint32_t(m_Queue->GetPreparedCount());
+        ShaderPassContext context;
+        DrawForwardSlice(m_Device, *m_Queue, drawList, slice, context);
     }
 
     RecordingGfxDevice m_Device;
@@ -166,6 +194,37 @@ TEST_F(ForwardDrawTest, TransparentObjectsDoNotDrawTheOpaqueListsExtraNodesAgain
     EXPECT_EQ(gDrawn, (std::vector<int32_t>{-1000, 0, -3000, 1}));
 }
 
+TEST_F(ForwardDrawTest, AnAdditivePassDrawsItsObjectAloneOncePerAdditionalLight)
+{
+    AddObject({0.0f, 0.0f, 10.0f}, 2000);
+    AddObject({0.0f, 0.0f, 10.0f}, 2000);
+    AddObject({0.0f, 0.0f, 10.0f}, 2000);
+    Prepare();
+    constexpr uint32_t kBase = uint32_t(kLightModeForwardBase) << kForwardPassLightModeShift;
+    constexpr uint32_t kAdd = uint32_t(kLightModeForwardAdd) << kForwardPassLightModeShift;
+    const std::vector<ForwardPassEntry> order = {
+        {nullptr, 0, kBase | kForwardPassFirst | kForwardPassMultiple},
+        {nullptr, 0, kAdd | kForwardPassMultiple | 1},
+        {nullptr, 1, kBase | kForwardPassFirst},
+        {nullptr, 2, kBase | kForwardPassFirst},
+    };
+    // Object 0 adds three lights; objects 1 and 2 share their main light.
+    const std::vector<int32_t> additional = {4, 5, 6};
+    const std::vector<ForwardObjectLights> lights = {{0, 0, 3}, {1, 3, 0}, {1, 3, 0}};
+
+    DrawLit(order, lights, additional);
+    EXPECT_EQ(gDrawn, (std::vector<int32_t>{0, 0, 0, 0, 1, 2}));
+    // Base, three additive applications, then once more after the additive pass;
+    // the last two objects share it.
+    EXPECT_EQ(gApplied, 5);
+
+    gDrawn.clear();
+    gApplied = 0;
+    const std::vector<ForwardObjectLights> otherMain = {{0, 0, 3}, {1, 3, 0}, {2, 3, 0}};
+    DrawLit(order, otherMain, additional);
+    EXPECT_EQ(gApplied, 6) << "a different main light applies the pass again";
+}
+
 TEST(ForwardPassSlicesTest, SlicesHoldAtLeast128Passes)
 {
     struct Case
@@ -213,7 +272,7 @@ struct RandomPassList
             object.sortDistance = -float(random() % 1000);
             object.geometryKey = random() % 4;
             objects.push_back(object);
-            passes.push_back(ForwardPassEntry{nullptr, int32_t(i), (random() % 2 ? kForwardPassFirst : 0u) | random() % 3});
+            passes.push_back(ForwardPassEntry{nullptr, int32_t(i), (random() % 2 ? kForwardPassFirst : 0u) | uint32_t(random() % 3)});
         }
         data = ForwardSortData{objects.data(), nodes.data(), true};
     }

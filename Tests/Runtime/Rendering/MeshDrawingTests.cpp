@@ -138,6 +138,68 @@ TEST_F(MeshDrawingTest, InstancedProceduralDrawsNeedInstancing)
     GetGraphicsCapabilities().hasInstancing = true;
     DrawProcedural(device, 0, 3, 2);
     EXPECT_EQ(log.Count(), 1u);
+    EXPECT_EQ(device.CallsStartingWith("DrawNullGeometry("),
+              (std::vector<std::string>{"DrawNullGeometry(0, 3, 1)", "DrawNullGeometry(0, 3, 2)"}));
+}
+
+TEST_F(MeshDrawingTest, IndirectProceduralDrawsNeedInstancingIndirectDrawsAndABuffer)
+{
+    GraphicsCaps& caps = GetGraphicsCapabilities();
+    const GraphicsCaps saved = caps;
+    struct Case
+    {
+        bool instancing;
+        bool indirect;
+        ComputeBufferID buffer;
+        const char* error; // null: drawn
+    };
+    const Case cases[] = {
+        {true, true, 5, nullptr},
+        {false, true, 5, "Can't do indirect Graphics.DrawProcedural"},
+        {true, false, 5, "Can't do indirect Graphics.DrawProcedural"},
+        {true, true, 0, "Graphics.DrawProcedural with invalid buffer"},
+    };
+    for (const Case& c : cases)
+    {
+        device.calls.clear();
+        caps.hasInstancing = c.instancing;
+        caps.gles.hasDrawIndirect = c.indirect;
+        LogCapture log;
+        DrawProceduralIndirect(device, 0, c.buffer, 16);
+        const std::vector<std::string> draws = device.CallsStartingWith("DrawNullGeometryIndirect");
+        if (c.error == nullptr)
+        {
+            EXPECT_EQ(draws, std::vector<std::string>{"DrawNullGeometryIndirect(0, 5, 16)"});
+            EXPECT_EQ(log.Count(), 0u);
+        }
+        else
+        {
+            EXPECT_TRUE(draws.empty()) << c.error;
+            EXPECT_EQ(log.CountContaining(c.error), 1u) << c.error;
+        }
+    }
+    caps = saved;
+}
+
+TEST_F(MeshDrawingTest, DrawMeshNowDrawsEverySubMeshForMinusOneAndTheLastForOneTooFar)
+{
+    Mesh* mesh = TwoSubMeshQuad(NewMesh());
+    Matrix4x4f world;
+    world.SetTranslate(Vector3f{0.0f, 0.0f, 4.0f});
+    device.SetWorldMatrix(Matrix4x4f().SetIdentity());
+    struct Case
+    {
+        int32_t subMesh;
+        std::vector<uint32_t> indexCounts;
+    };
+    const Case cases[] = {{-1, {6, 3}}, {0, {6}}, {9, {3}}};
+    for (const Case& c : cases)
+    {
+        device.draws.clear();
+        DrawMeshNow(device, m_Pass, *mesh, world, c.subMesh, 0);
+        EXPECT_EQ(DrawnIndexCounts(), c.indexCounts) << "sub-mesh " << c.subMesh;
+        EXPECT_EQ(device.GetWorldMatrix().Get(2, 3), 0.0f) << "the world matrix comes back";
+    }
 }
 
 TEST_F(MeshDrawingTest, DrawingAtOnceNeedsAPassSetBefore)

@@ -1,5 +1,6 @@
 // The default font and text material of the built-in resources.
 
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/TextRendering/TextMeshGenerator.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -41,6 +42,11 @@ TEST_F(BuiltinFontTest, TheDefaultFontIsDejaVuSansWithItsTextureAndMaterials)
     EXPECT_STREQ(material->GetShader()->GetName(), "Hidden/Internal-Text");
     ASSERT_NE(font->m_DefaultMaterial.Get(), nullptr);
     EXPECT_EQ(font->m_DefaultMaterial->GetShader(), material->GetShader());
+    // The font's material draws with the font's glyph texture.
+    const auto& textures = font->m_DefaultMaterial->GetSavedProperties().m_TexEnvs;
+    const auto mainTexture = textures.find(FastPropertyName::GetID("_MainTex"));
+    ASSERT_NE(mainTexture, textures.end());
+    EXPECT_EQ(mainTexture->second.textureInstanceID, font->m_Texture.GetInstanceID());
 
     // Text that names no font is laid out with it.
     const std::vector<uint16_t> hello = {'H', 'i'};

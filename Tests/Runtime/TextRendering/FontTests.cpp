@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 using TextRenderingPrivate::CharacterInfo;
 using TextRenderingPrivate::Font;
@@ -383,6 +384,93 @@ TEST_F(TextTest, PopulateGivesACharacterPerCodeUnitPlusTheEnd)
 
     generator.Populate("Hello", nullptr, request);
     EXPECT_FALSE(generator.IsPopulated());
+}
+
+// A generator asked again for the same text keeps its results only while they
+// are what a fresh generation would give.
+TEST_F(TextTest, RepeatedPopulatesMatchAFreshGeneration)
+{
+    Font& font = DejaVu(16);
+    TextGenerationRequest request;
+    request.extents = Vector2f{120, 100};
+    request.fontSize = 16;
+    request.richText = true;
+    const std::string text = "Hello <b>there</b>, <color=red>world</color>";
+    struct Case
+    {
+        const char* name;
+        std::function<void(TextGenerationRequest&)> change;
+    };
+    const Case cases[] = {
+        {"nothing changed", [](TextGenerationRequest&) {}},
+        // Other glyphs are packed first: every glyph of the text moves.
+        {"texture reset, other text first",
+         [&](TextGenerationRequest&)
+         {
+             font.ResetCachedTexture();
+             const std::vector<uint16_t> other = Utf16("QZXJKVWqzxjkvw0123456789");
+             font.RequestCharacters(other.data(), other.size(), 16, 0, nullptr, 1);
+         }},
+        {"glyphs added by other text",
+         [&](TextGenerationRequest&)
+         {
+             const std::vector<uint16_t> other = Utf16("%&#@");
+             font.RequestCharacters(other.data(), other.size(), 16, 0, nullptr, 1);
+         }},
+        {"ascent changed", [&](TextGenerationRequest&) { font.m_Ascent += 3; }},
+        {"colour changed",
+         [](TextGenerationRequest& r) {
+             r.color = ColorRGBA8{10, 20, 30, 255};
+         }},
+        {"size changed", [](TextGenerationRequest& r) { r.fontSize = 20; }},
+    };
+    for (const Case& c : cases)
+    {
+        NativeTextGenerator generator;
+        TextGenerationRequest changed = request;
+        generator.Populate(text, &font, changed);
+        c.change(changed);
+        generator.Populate(text, &font, changed);
+        NativeTextGenerator fresh;
+        fresh.Populate(text, &font, changed);
+        ASSERT_TRUE(generator.IsPopulated()) << c.name;
+        ASSERT_EQ(generator.GetVertexCount(), fresh.GetVertexCount()) << c.name;
+        for (int32_t v = 0; v < fresh.GetVertexCount(); ++v)
+        {
+            const UIVertex& a = generator.GetVertices()[size_t(v)];
+            const UIVertex& b = fresh.GetVertices()[size_t(v)];
+            ASSERT_TRUE(a.position == b.position && a.uv0 == b.uv0 && a.color == b.color) << c.name << ", vertex " << v;
+        }
+        ASSERT_EQ(generator.GetLines().size(), fresh.GetLines().size()) << c.name;
+        for (size_t l = 0; l < fresh.GetLines().size(); ++l)
+            EXPECT_EQ(generator.GetLines()[l].topY, fresh.GetLines()[l].topY) << c.name;
+    }
+}
+
+// What a generation reports, it reports again when asked again.
+TEST_F(TextTest, RepeatedPopulatesLogAgain)
+{
+    Font& font = DejaVu(16);
+    TextGenerationRequest request;
+    request.horizontalOverflow = request.verticalOverflow = 1;
+    request.richText = true;
+    struct Case
+    {
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {std::string(20000, 'a'), "String too long for TextMeshGenerator. Cutting off characters."},
+        {"<material=9>x</material>", "Only 8 materials are allowed per TextMesh."},
+    };
+    for (const Case& c : cases)
+    {
+        NativeTextGenerator generator;
+        LogCapture log;
+        generator.Populate(c.text, &font, request);
+        generator.Populate(c.text, &font, request);
+        EXPECT_EQ(log.CountContaining(c.message), 2u) << c.message;
+    }
 }
 
 TEST_F(TextTest, BestFitSettlesOnTheLargestSizeThatFits)

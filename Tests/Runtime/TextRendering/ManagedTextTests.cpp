@@ -1,8 +1,10 @@
 // The managed font, glyph record and text generator over the engine's text code.
 
 #include "Managed/Engine/Font.h"
+#include "Managed/Engine/Graphics.h"
 #include "Managed/Engine/TextGenerator.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/TextRendering/NativeTextGenerator.h"
 #include "Runtime/TextRendering/TextRenderingBindings.h"
 #include "Tests/Runtime/TextRendering/TextTestSupport.h"
@@ -110,6 +112,25 @@ TEST_F(ManagedTextTest, GlyphsAreInfoOnlyOnceRequested)
     EXPECT_EQ(sized.width, info.width);
 }
 
+TEST_F(ManagedTextTest, MaterialIsTheFontsDefaultMaterialOrNull)
+{
+    SetScriptingClassForClassID(ClassID::Material, ri2var::ClassOf<RovedEngine::Material>());
+    TextRenderingPrivate::Font& native = DejaVu(16);
+    RovedEngine::Font* font = Wrap(native);
+    EXPECT_EQ(font->get_material(), nullptr);
+
+    auto* material =
+        static_cast<Material*>(Object::CreateByClassID(ClassID::Material, 0, kMemBaseObject, kCreateObjectDefault));
+    material->ResetToDefaults();
+    native.m_DefaultMaterial = PPtr<Material>(material);
+    RovedEngine::Material* managed = font->get_material();
+    ASSERT_NE(managed, nullptr);
+    EXPECT_EQ(managed,
+              reinterpret_cast<RovedEngine::Material*>(GetScriptingWrapperForInstanceID(material->GetInstanceID())));
+    native.m_DefaultMaterial = PPtr<Material>();
+    DeleteObject(material);
+}
+
 // A managed listener of font texture rebuilds.
 struct RebuildListener : System::Object
 {
@@ -176,6 +197,78 @@ TEST_F(ManagedTextTest, PopulateSkipsTheEngineForEqualSettings)
         EXPECT_EQ(generator->get_vertexCount(), c.cached ? 0 : 24) << c.name;
         generator->Dispose();
     }
+}
+
+// The engine's populate call takes the scale before the line spacing and the
+// vertical mode first: each setting must reach the engine as itself.
+TEST_F(ManagedTextTest, SettingsReachTheEngineInItsArgumentOrder)
+{
+    RovedEngine::Font* font = Wrap(DejaVu(16));
+    struct Case
+    {
+        const char* name;
+        void (*change)(TextGenerationSettings&);
+        float width, height;
+    };
+    const Case cases[] = {
+        // Extents are scaled; wrapping at 300 keeps one line.
+        {"scale 2, line spacing 1.5",
+         [](TextGenerationSettings& s)
+         {
+             s.scaleFactor = 2;
+             s.lineSpacing = 1.5f;
+         },
+         600.0001f, 200.0001f},
+        // Without a width limit the reported width is the text's own; the height stays.
+        {"horizontal overflow with computed extents",
+         [](TextGenerationSettings& s)
+         {
+             s.horizontalMode = RovedEngine::HorizontalWrapMode::Overflow;
+             s.computeExtents = true;
+         },
+         -1, 100.0001f},
+        // Without a height limit the reported height is the text's own; the width stays.
+        {"vertical overflow with computed extents",
+         [](TextGenerationSettings& s)
+         {
+             s.verticalMode = RovedEngine::VerticalWrapMode::Overflow;
+             s.computeExtents = true;
+         },
+         300.0001f, -1},
+    };
+    for (const Case& c : cases)
+    {
+        auto* generator = ri2var::New<TextGenerator>();
+        TextGenerationSettings settings = Settings(font);
+        c.change(settings);
+        ASSERT_TRUE(generator->Populate(ri2var::StringNew("Hello"), settings)) << c.name;
+        const RovedEngine::Rect extents = generator->get_rectExtents();
+        if (c.width >= 0)
+            EXPECT_EQ(extents.width, c.width) << c.name;
+        else
+            EXPECT_LT(extents.width, 100.0f) << c.name;
+        if (c.height >= 0)
+            EXPECT_EQ(extents.height, c.height) << c.name;
+        else
+            EXPECT_LT(extents.height, 30.0f) << c.name;
+        generator->Dispose();
+    }
+
+    // The line spacing multiplies the distance between baselines.
+    auto lineDistance = [&](float lineSpacing)
+    {
+        auto* generator = ri2var::New<TextGenerator>();
+        TextGenerationSettings settings = Settings(font);
+        settings.lineSpacing = lineSpacing;
+        generator->Populate(ri2var::StringNew("Hello\nHello"), settings);
+        auto* lines = generator->get_lines();
+        const float distance = lines->_size == 2 ? (*lines->_items)[0].top - (*lines->_items)[1].top : 0.0f;
+        generator->Dispose();
+        return distance;
+    };
+    const float single = lineDistance(1.0f);
+    ASSERT_GT(single, 10.0f);
+    EXPECT_NEAR(lineDistance(1.5f), single * 1.5f, 1.0f);
 }
 
 TEST_F(ManagedTextTest, StaticFontsDropSizeStyleAndBestFitWithOneWarning)

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Utilities/DynamicArray.h"
+
+#include <cstdint>
+
+// ---- Lights of one camera render -------------------------------------------------------------
+
+enum LightType : int32_t
+{
+    kLightSpot = 0,
+    kLightDirectional = 1,
+    kLightPoint = 2,
+    kLightArea = 3,
+};
+
+enum LightRenderMode : int32_t
+{
+    kLightRenderAuto = 0,
+    kLightRenderImportant = 1,
+    kLightRenderNotImportant = 2,
+};
+
+enum LightBakeState : int32_t
+{
+    kLightBakeRealtimeOnly = 0,
+    kLightBakeBakedOnly = 1,
+    kLightBakeMixedOrArea = 2,
+};
+
+// The render copy of a light: what the loops and their jobs read of it.
+struct SharedLightData
+{
+    int32_t type = kLightPoint;
+    Vector3f position{0.0f, 0.0f, 0.0f};
+    float range = 10.0f;
+    float areaSize = 1.0f; // area lights reach this far instead of their range
+    // The spot cone's perspective focal factor (cotangent of half its angle).
+    float spotCotangent = 1.0f;
+    // World to the light's space, whose +z is where the light shines.
+    Matrix4x4f worldToLight = Matrix4x4f().SetIdentity();
+    int32_t shadowType = 0; // 0 none, 1 hard, 2 soft
+    int32_t instanceID = 0;
+};
+
+// One light that reaches a camera's view this frame.
+struct ActiveLight
+{
+    const SharedLightData* light = nullptr; // kept alive by whoever filled the list
+    int32_t bakeState = kLightBakeRealtimeOnly;
+    uint32_t cullingMask = 0xFFFFFFFFu;
+    AABB boundingBox;
+    Vector3f sphereCentre{0.0f, 0.0f, 0.0f};
+    float sphereRadius = 0.0f;
+    int32_t renderMode = kLightRenderAuto;
+    float luminance = 0.0f; // intensity × (0.3 r + 0.59 g + 0.11 b)
+};
+
+// The lights come grouped by category, in this order, each group counted.
+enum ActiveLightCategory : int32_t
+{
+    kActiveLightDirectional = 0,
+    kActiveLightOnscreenSpot = 1,
+    kActiveLightOnscreenPoint = 2,
+    kActiveLightOffscreenSpot = 3,
+    kActiveLightOffscreenPoint = 4,
+    kActiveLightCategoryCount = 5,
+};
+
+struct ActiveLights
+{
+    dynamic_array<ActiveLight> lights{kMemTempJobAlloc};
+    int32_t counts[kActiveLightCategoryCount] = {};
+};
+
+// ---- Per-node forward light lists ---------------------------------------------------------------
+
+struct ForwardLightEntry
+{
+    int32_t lightIndex; // into the active lights
+    float importance;
+};
+
+// Every node's lights, most important first, filled by jobs. A node's entries run
+// from its offset (bit 31 masked off) to the next node's; bit 31 marks a list with
+// off-screen spot or point lights. Empty until the lists were started; readers wait
+// on the fence first.
+struct ForwardLightLists
+{
+    static constexpr uint32_t kOffscreenLightsBit = 0x80000000u;
+
+    JobGroupFence fence;
+    dynamic_array<ForwardLightEntry> entries{kMemTempJobAlloc};
+    dynamic_array<uint32_t> offsets{kMemTempJobAlloc}; // node count + 1 when filled
+    bool started = false;
+};
