@@ -35,9 +35,12 @@ uint64_t gSteadyAllocations = 0;
 uint64_t gAllocatingFrames = 0;
 std::vector<float> gFrameSeconds;
 
-// The process's processor time at the first steady tick and at the latest read.
+// The process's and the main thread's processor time at the first steady tick
+// and at the latest read (the ticks come on the main thread).
 double gCpuStartSeconds = 0;
 double gCpuLatestSeconds = 0;
+double gMainThreadCpuStartSeconds = 0;
+double gMainThreadCpuLatestSeconds = 0;
 uint64_t gCpuFrames = 0;
 
 const char* const kPhaseNames[ShellTimings::kPhaseCount] = {
@@ -47,10 +50,10 @@ const char* const kPhaseNames[ShellTimings::kPhaseCount] = {
     "first scene",
 };
 
-double ProcessCpuSeconds()
+double CpuSeconds(clockid_t clock)
 {
     timespec now;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
@@ -70,10 +73,15 @@ void ReadProcessCpu(uint64_t tick)
     const uint64_t steadyTicks = tick - kWarmUpFrames;
     if (steadyTicks % kCpuReadInterval != 0)
         return;
-    const double cpu = ProcessCpuSeconds();
+    const double cpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    const double mainThreadCpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     if (steadyTicks == 0)
+    {
         gCpuStartSeconds = cpu;
+        gMainThreadCpuStartSeconds = mainThreadCpu;
+    }
     gCpuLatestSeconds = cpu;
+    gMainThreadCpuLatestSeconds = mainThreadCpu;
     gCpuFrames = steadyTicks;
 }
 
@@ -139,6 +147,10 @@ void ShellTimings::Report()
     if (gCpuFrames != 0)
         std::printf("  processor time per frame    %9.3f us mean of %llu frames, the whole process\n",
                     (gCpuLatestSeconds - gCpuStartSeconds) / double(gCpuFrames) * 1e6,
+                    static_cast<unsigned long long>(gCpuFrames));
+    if (gCpuFrames != 0)
+        std::printf("  main-thread time per frame  %9.3f us mean of %llu frames, processor time of the main thread\n",
+                    (gMainThreadCpuLatestSeconds - gMainThreadCpuStartSeconds) / double(gCpuFrames) * 1e6,
                     static_cast<unsigned long long>(gCpuFrames));
     if (gSteadyFrames != 0)
     {

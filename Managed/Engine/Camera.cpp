@@ -1,6 +1,7 @@
 #include "Managed/Engine/Camera.h"
 
 #include "External/ManagedRuntime/Declare.h"
+#include "Managed/Engine/HandleHolder.h"
 
 #include <cstring>
 
@@ -8,26 +9,34 @@ using namespace ri2var;
 
 namespace RovedEngine
 {
-void Camera::CameraCallback::Describe(ClassBuilder<CameraCallback>& c)
+void Describe(ClassBuilder<QueryTriggerInteraction>& c)
 {
-    c.Name("", "CameraCallback").Parent<System::MulticastDelegate>().Sealed().Method<&CameraCallback::Invoke>("Invoke");
+    c.Name("RovedEngine", "QueryTriggerInteraction");
+}
+
+void CameraEventCallback::Describe(ClassBuilder<CameraEventCallback>& c)
+{
+    c.Name("RovedEngine", "CameraEventCallback")
+        .Parent<System::MulticastDelegate>()
+        .Sealed()
+        .Method<&CameraEventCallback::Invoke>("Invoke");
 }
 
 void Camera::FireOnPreCull(Camera* camera)
 {
-    if (CameraCallback* callbacks = onPreCull)
+    if (CameraEventCallback* callbacks = preCullCallback)
         callbacks->Invoke(camera);
 }
 
 void Camera::FireOnPreRender(Camera* camera)
 {
-    if (CameraCallback* callbacks = onPreRender)
+    if (CameraEventCallback* callbacks = preRenderCallback)
         callbacks->Invoke(camera);
 }
 
 void Camera::FireOnPostRender(Camera* camera)
 {
-    if (CameraCallback* callbacks = onPostRender)
+    if (CameraEventCallback* callbacks = postRenderCallback)
         callbacks->Invoke(camera);
 }
 
@@ -37,11 +46,10 @@ void Camera::Describe(ClassBuilder<Camera>& c)
     c.Name("RovedEngine", "Camera")
         .Parent<Behaviour>()
         .Sealed()
-        .Nested<CameraCallback>()
         .Constructor<&Self::Ctor>()
-        .RI2VAR_STATIC_FIELD(onPreCull, kFieldPublic)
-        .RI2VAR_STATIC_FIELD(onPreRender, kFieldPublic)
-        .RI2VAR_STATIC_FIELD(onPostRender, kFieldPublic)
+        .RI2VAR_STATIC_FIELD(preCullCallback, kFieldPublic)
+        .RI2VAR_STATIC_FIELD(preRenderCallback, kFieldPublic)
+        .RI2VAR_STATIC_FIELD(postRenderCallback, kFieldPublic)
         .RI2VAR_METHOD(get_nearClipPlane)
         .RI2VAR_METHOD(get_farClipPlane)
         .RI2VAR_METHOD(get_orthographicSize)
@@ -54,8 +62,11 @@ void Camera::Describe(ClassBuilder<Camera>& c)
         .RI2VAR_METHOD(get_pixelRect)
         .RI2VAR_METHOD(ScreenToViewportPoint)
         .RI2VAR_METHOD(ScreenPointToRay)
+        .RI2VAR_METHOD(get_main)
         .RI2VAR_METHOD(get_allCamerasCount)
         .RI2VAR_METHOD(GetAllCameras)
+        .RI2VAR_METHOD(RaycastTry)
+        .RI2VAR_METHOD(RaycastTry2D)
         .RI2VAR_METHOD(FireOnPreCull)
         .RI2VAR_METHOD(FireOnPreRender)
         .RI2VAR_METHOD(FireOnPostRender);
@@ -84,7 +95,9 @@ void CullingGroup::StateChanged::Describe(ClassBuilder<StateChanged>& c)
 
 void CullingGroup::SendEvents(CullingGroup* group, intptr_t events, int32_t count)
 {
-    if (group == nullptr || group->m_OnStateChanged == nullptr || events == 0)
+    if (group == nullptr)
+        RaiseNullReference();
+    if (group->m_OnStateChanged == nullptr || count < 1 || events == 0)
         return;
     const auto* records = reinterpret_cast<const uint8_t*>(events);
     for (int32_t i = 0; i < count; ++i)
@@ -93,8 +106,21 @@ void CullingGroup::SendEvents(CullingGroup* group, intptr_t events, int32_t coun
         std::memcpy(&sphere.m_Index, records + i * 8, sizeof(int32_t));
         sphere.m_PrevState = records[i * 8 + 4];
         sphere.m_ThisState = records[i * 8 + 5];
-        group->m_OnStateChanged->Invoke(sphere);
+        StateChanged* listener = group->m_OnStateChanged;
+        if (listener == nullptr)
+            RaiseNullReference();
+        listener->Invoke(sphere);
     }
+}
+
+void CullingGroup::Finalize()
+{
+    FinalizeAfterRelease(this,
+                         [this]
+                         {
+                             if (m_Ptr != 0)
+                                 FinalizerFailure();
+                         });
 }
 
 void CullingGroup::Describe(ClassBuilder<CullingGroup>& c)
@@ -108,6 +134,9 @@ void CullingGroup::Describe(ClassBuilder<CullingGroup>& c)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(get_onStateChanged)
         .RI2VAR_METHOD(set_onStateChanged)
-        .RI2VAR_METHOD(SendEvents);
+        .RI2VAR_METHOD(SendEvents)
+        .RI2VAR_METHOD(Dispose)
+        .RI2VAR_METHOD(FinalizerFailure, kMethodPrivate)
+        .RI2VAR_OVERRIDE(Finalize, kMethodFamily);
 }
 } // namespace RovedEngine

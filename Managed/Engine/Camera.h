@@ -12,6 +12,17 @@
 
 namespace RovedEngine
 {
+struct GameObject;
+
+// Whether a raycast hits trigger colliders: 0 as the physics settings say.
+enum class QueryTriggerInteraction : int32_t
+{
+    UseGlobal = 0,
+    Ignore = 1,
+    Collide = 2,
+};
+void Describe(ri2var::ClassBuilder<QueryTriggerInteraction>& c);
+
 struct Camera;
 namespace CameraCalls
 {
@@ -37,20 +48,31 @@ inline constexpr InternalCall<"RovedEngine.Camera::INTERNAL_CALL_ScreenPointToRa
                               "RovedEngine.Vector3&,RovedEngine.Ray&)",
                               void(Camera*, Vector3*, Ray*)>
     INTERNAL_CALL_ScreenPointToRay;
+inline constexpr InternalCall<"RovedEngine.Camera::get_main()", Camera*()> get_main;
 inline constexpr InternalCall<"RovedEngine.Camera::get_allCamerasCount()", int32_t()> get_allCamerasCount;
 inline constexpr InternalCall<"RovedEngine.Camera::GetAllCameras(RovedEngine.Camera[])",
                               int32_t(ri2var::Array<Camera*>*)>
     GetAllCameras;
+inline constexpr InternalCall<"RovedEngine.Camera::INTERNAL_CALL_RaycastTry(RovedEngine.Camera,RovedEngine.Ray&,"
+                              "System.Single,System.Int32,RovedEngine.QueryTriggerInteraction)",
+                              GameObject*(Camera*, Ray*, float, int32_t, QueryTriggerInteraction)>
+    INTERNAL_CALL_RaycastTry;
+inline constexpr InternalCall<"RovedEngine.Camera::INTERNAL_CALL_RaycastTry2D(RovedEngine.Camera,RovedEngine.Ray&,"
+                              "System.Single,System.Int32)",
+                              GameObject*(Camera*, Ray*, float, int32_t)>
+    INTERNAL_CALL_RaycastTry2D;
 } // namespace CameraCalls
+
+// A listener of a camera's culling or rendering; combined listeners run in the
+// order they were combined.
+struct CameraEventCallback : System::MulticastDelegate
+{
+    void Invoke(Camera* camera) { ri2var::InvokeDelegate<void, Camera*>(this, camera); }
+    static void Describe(ri2var::ClassBuilder<CameraEventCallback>& c);
+};
 
 struct Camera : Behaviour
 {
-    struct CameraCallback : System::MulticastDelegate
-    {
-        void Invoke(Camera* camera) { ri2var::InvokeDelegate<void, Camera*>(this, camera); }
-        static void Describe(ri2var::ClassBuilder<CameraCallback>& c);
-    };
-
     void Ctor() { Behaviour::Ctor(); }
 
     float get_nearClipPlane() { return CameraCalls::get_nearClipPlane(this); }
@@ -80,12 +102,28 @@ struct Camera : Behaviour
         CameraCalls::INTERNAL_CALL_ScreenPointToRay(this, &position, &result);
         return result;
     }
+    // The first enabled camera of the game objects tagged "MainCamera", or null.
+    static Camera* get_main() { return CameraCalls::get_main(); }
     static int32_t get_allCamerasCount() { return CameraCalls::get_allCamerasCount(); }
+    // Fills the array from its start and nulls the slots after the cameras; an
+    // array shorter than the camera count throws ArgumentException.
     static int32_t GetAllCameras(ri2var::Array<Camera*>* cameras) { return CameraCalls::GetAllCameras(cameras); }
 
-    static inline CameraCallback* onPreCull;
-    static inline CameraCallback* onPreRender;
-    static inline CameraCallback* onPostRender;
+    // The game object the camera's event layers hit along the ray (the layer-mask
+    // argument is not used), or null; null also without physics.
+    GameObject* RaycastTry(Ray ray, float distance, int32_t layerMask)
+    {
+        return CameraCalls::INTERNAL_CALL_RaycastTry(this, &ray, distance, layerMask,
+                                                     QueryTriggerInteraction::UseGlobal);
+    }
+    GameObject* RaycastTry2D(Ray ray, float distance, int32_t layerMask)
+    {
+        return CameraCalls::INTERNAL_CALL_RaycastTry2D(this, &ray, distance, layerMask);
+    }
+
+    static inline CameraEventCallback* preCullCallback;
+    static inline CameraEventCallback* preRenderCallback;
+    static inline CameraEventCallback* postRenderCallback;
 
     static void FireOnPreCull(Camera* camera);
     static void FireOnPreRender(Camera* camera);
@@ -112,8 +150,17 @@ struct CullingGroupEvent
     static void Describe(ri2var::ClassBuilder<CullingGroupEvent>& c);
 };
 
+struct CullingGroup;
+namespace CullingGroupCalls
+{
+inline constexpr ri2var::InternalCall<"RovedEngine.CullingGroup::Dispose()", void(CullingGroup*)> Dispose;
+inline constexpr ri2var::InternalCall<"RovedEngine.CullingGroup::FinalizerFailure()", void(CullingGroup*)>
+    FinalizerFailure;
+} // namespace CullingGroupCalls
+
 // RovedEngine.CullingGroup: a script's own bounding spheres; the engine hands it
-// the changes of their states in batches through SendEvents.
+// the changes of their states in batches through SendEvents. It owns its native
+// group until Dispose, which must come from the main thread.
 struct CullingGroup : System::Object
 {
     struct StateChanged : System::MulticastDelegate
@@ -129,8 +176,16 @@ struct CullingGroup : System::Object
     StateChanged* get_onStateChanged() { return m_OnStateChanged; }
     void set_onStateChanged(StateChanged* value) { m_OnStateChanged = value; }
 
-    // events points at count 8-byte records {int32 index, u8 previous, u8 current, 2 bytes}.
+    // events points at count 8-byte records {int32 index, u8 previous, u8 current,
+    // 2 bytes}. The listener is read again before each event: one that clears it
+    // makes the next delivery throw NullReferenceException.
     static void SendEvents(CullingGroup* group, intptr_t events, int32_t count);
+
+    void Dispose() { CullingGroupCalls::Dispose(this); }
+    // Run by the finalizer of a group never disposed: logs, and has the native
+    // group destroyed on the main thread.
+    void FinalizerFailure() { CullingGroupCalls::FinalizerFailure(this); }
+    void Finalize();
 
     static void Describe(ri2var::ClassBuilder<CullingGroup>& c);
 };

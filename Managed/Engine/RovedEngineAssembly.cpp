@@ -38,6 +38,7 @@
 #include "Managed/Engine/ObjectStack.h"
 #include "Managed/Engine/Random.h"
 #include "Managed/Engine/Ray.h"
+#include "Managed/Engine/RenderTexture.h"
 #include "Managed/Engine/Renderer.h"
 #include "Managed/Engine/Rect.h"
 #include "Managed/Engine/RectOffset.h"
@@ -58,7 +59,6 @@
 #include "Managed/Engine/Graphics.h"
 #include "Managed/Engine/TextGenerator.h"
 #include "Managed/Engine/Texture.h"
-#include "Managed/Engine/RenderTexture.h"
 #include "Managed/Engine/Texture2D.h"
 #include "Managed/Engine/TouchScreenKeyboard.h"
 #include "Managed/Engine/Transform.h"
@@ -220,11 +220,18 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<TextAsset>()
         .Add<Shader>()
         .Add<Material>()
+        .Add<MaterialPropertyBlock>()
+        .Add<Internal_DrawMeshMatrixArguments>()
         .Add<Graphics>()
+        .Add<GL>()
+        .Add<Gizmos>()
         .Add<Texture>()
         .Add<TextureFormat>()
         .Add<Texture2D>()
+        .Add<RenderTextureFormat>()
+        .Add<RenderTextureReadWrite>()
         .Add<RenderTexture>()
+        .Add<QualitySettings>()
         .Add<HostData>()
         .Add<HumanBoneLimit>()
         .Add<HumanBone>()
@@ -235,6 +242,8 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<RectTransform>()
         .Add<CombineInstance>()
         .Add<Mesh>()
+        .Add<QueryTriggerInteraction>()
+        .Add<CameraEventCallback>()
         .Add<Camera>()
         .Add<Renderer>()
         .Add<CullingGroupEvent>()

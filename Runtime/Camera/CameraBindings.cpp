@@ -1,16 +1,20 @@
-// Internal calls of RovedEngine.Camera.
+// Internal calls of RovedEngine.Camera and RovedEngine.CullingGroup.
 #include "Runtime/Camera/CameraBindings.h"
 
 #include "Managed/Engine/Camera.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullingGroup.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingHandleRecords.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingValueLayouts.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Settings/GameObjectUtility.h"
 
-#include <algorithm>
 #include <cstddef>
 
 // A managed ray is the camera's ray field for field.
@@ -84,30 +88,62 @@ void ScreenPointToRay(ScriptingObjectPtr self, const Vector3f* position, CameraR
     *result = SelfCamera(self).ScreenPointToRay(position->x, position->y);
 }
 
+ScriptingObjectPtr GetMain()
+{
+    return GetOrCreateScriptingWrapper(static_cast<Camera*>(FindMainCamera()));
+}
+
 int32_t GetAllCamerasCount()
 {
     return GetRenderManager().GetAllCamerasCount();
 }
 
-// On-screen cameras in list order, then off-screen ones; as many as the array holds.
+// On-screen cameras in list order, then off-screen ones, from the array's start
+// (a camera that no longer resolves leaves its slot null); the slots after them
+// are nulled. Too short an array is refused before anything is written.
 int32_t GetAllCameras(ScriptingArrayPtr cameras)
 {
+    if (cameras == nullptr)
+        RaiseNullReferenceException("(null)");
     const RenderManager& manager = GetRenderManager();
-    const int32_t capacity = int32_t(ScriptingArrayLength(cameras));
-    int32_t written = 0;
+    const uintptr_t capacity = ScriptingArrayLength(cameras);
+    if (capacity < uintptr_t(manager.GetAllCamerasCount()))
+        RaiseArgumentException("Passed in array to fill with cameras is to small to hold the number of cameras. Use "
+                               "Camera.allCamerasCount to get the needed size.");
+    uintptr_t written = 0;
     for (const RenderManager::CameraList* list : {&manager.GetOnscreenCameras(), &manager.GetOffscreenCameras()})
         for (int32_t id : *list)
-        {
-            if (written >= capacity)
-                return written;
-            Camera* camera = PPtr<Camera>::Dereference(id);
-            if (camera == nullptr)
-                continue;
-            *static_cast<ScriptingObjectPtr*>(ScriptingArrayElementPtr(cameras, uintptr_t(written), sizeof(ScriptingObjectPtr))) =
-                GetOrCreateScriptingWrapper(camera);
-            ++written;
-        }
-    return written;
+            *ScriptingArrayRefAddress(cameras, written++) = GetOrCreateScriptingWrapper(PPtr<Camera>::Dereference(id));
+    for (uintptr_t slot = written; slot < capacity; ++slot)
+        *ScriptingArrayRefAddress(cameras, slot) = nullptr;
+    return int32_t(written);
+}
+// Casts go through the physics module's raycast interface, which this player
+// does not have: every cast misses. A destroyed camera still raises.
+ScriptingObjectPtr RaycastTry(ScriptingObjectPtr self, CameraRay*, float, int32_t, RovedEngine::QueryTriggerInteraction)
+{
+    SelfCamera(self);
+    return nullptr;
+}
+
+ScriptingObjectPtr RaycastTry2D(ScriptingObjectPtr self, CameraRay*, float, int32_t)
+{
+    SelfCamera(self);
+    return nullptr;
+}
+
+// Main thread: the group leaves culling at once.
+void DisposeCullingGroup(ScriptingObjectPtr self)
+{
+    if (CullingGroup* group = TakeHandleRecord<CullingGroup>(ScriptingCheckNotNull(self)))
+        DeleteWithLabel(group, kMemCulling);
+}
+
+// The finalizer thread: the group is destroyed later on the main thread, never
+// while culling may read it.
+void FinalizeUndisposedCullingGroup(ScriptingObjectPtr self)
+{
+    CullingGroupFinalizerFailure(TakeHandleRecord<CullingGroup>(ScriptingCheckNotNull(self)));
 }
 } // namespace CameraBindings
 
@@ -127,6 +163,11 @@ void RegisterCameraInternalCalls()
     RegisterInternalCall(Calls::INTERNAL_get_pixelRect, &GetPixelRect);
     RegisterInternalCall(Calls::INTERNAL_CALL_ScreenToViewportPoint, &ScreenToViewportPoint);
     RegisterInternalCall(Calls::INTERNAL_CALL_ScreenPointToRay, &ScreenPointToRay);
+    RegisterInternalCall(Calls::INTERNAL_CALL_RaycastTry, &RaycastTry);
+    RegisterInternalCall(Calls::INTERNAL_CALL_RaycastTry2D, &RaycastTry2D);
+    RegisterInternalCall(Calls::get_main, &GetMain);
     RegisterInternalCall(Calls::get_allCamerasCount, &GetAllCamerasCount);
     RegisterInternalCall(Calls::GetAllCameras, &GetAllCameras);
+    RegisterInternalCall(RovedEngine::CullingGroupCalls::Dispose, &DisposeCullingGroup);
+    RegisterInternalCall(RovedEngine::CullingGroupCalls::FinalizerFailure, &FinalizeUndisposedCullingGroup);
 }

@@ -1,13 +1,25 @@
 #include "Runtime/Camera/IntermediateRenderer.h"
 
+#include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 IntermediateRenderer::IntermediateRenderer() : BaseRenderer(kRendererTypeIntermediate) {}
 
 IntermediateRenderer::~IntermediateRenderer()
 {
     BecameInvisible();
+    if (m_CustomProperties != nullptr)
+        m_CustomProperties->Release(kMemShader);
+}
+
+void IntermediateRenderer::SetPropertyBlock(const ShaderPropertySheet& block)
+{
+    if (m_CustomProperties != nullptr)
+        m_CustomProperties->Release(kMemShader);
+    m_CustomProperties = NewWithLabel<ShaderPropertySheet>(kMemShader, kMemRenderer, block);
+    m_CustomProperties->ComputeHash();
 }
 
 void IntermediateRenderer::Initialize(const Matrix4x4f& worldMatrix, const AABB& localBounds,

@@ -29,6 +29,12 @@ public:
     void UpdateTransformInfo() override {}
     uint32_t GetLayerMask() const { return 1u << (uint32_t(m_Layer) & 31u); }
 
+    // Probe anchoring on the transform of that instance ID, and light-probe use.
+    void SetProbeAnchor(int32_t transformInstanceID) { m_ProbeAnchor = transformInstanceID; }
+    void SetUseLightProbes(bool use) { SetFlagField(kRendererLightProbeUsageMask, kRendererLightProbeUsageShift, use ? 1u : 0u); }
+    // Draws with a copy of the block's properties (the block may change after).
+    void SetPropertyBlock(const ShaderPropertySheet& block);
+
     // Frees the renderer the way it was made (its pool).
     virtual void Destroy() = 0;
 

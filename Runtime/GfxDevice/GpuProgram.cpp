@@ -417,9 +417,12 @@ void WriteStream(const GpuProgramParameters& parameters, const ShaderPropertyShe
             WriteValueList(writer, buffer.values, sheets, sheetCount, globalIndex, fromSheet, patches);
     }
 
-    // Textures: the count, then each binding as SetTextures takes it.
+    // Textures: the count, then each binding as SetTextures takes it; the count
+    // is filled in once the bindings are written (no list of them is kept).
     static_assert(sizeof(TextureBinding) == 12);
-    std::vector<TextureBinding> textures;
+    const uint32_t countAt = writer.Position();
+    writer.U32(0);
+    uint32_t textureCount = 0;
     for (const GpuTextureParameter& parameter : parameters.GetTextures())
     {
         uint32_t texture = 0;
@@ -440,11 +443,11 @@ void WriteStream(const GpuProgramParameters& parameters, const ShaderPropertyShe
         }
         if (fromSheet && texture == 0)
             continue;
-        textures.push_back(TextureBinding{parameter.index, parameter.samplerIndex, TextureID{texture}});
-    }
-    writer.U32(uint32_t(textures.size()));
-    for (const TextureBinding& binding : textures)
+        const TextureBinding binding{parameter.index, parameter.samplerIndex, TextureID{texture}};
         writer.Bytes(&binding, sizeof(binding));
+        ++textureCount;
+    }
+    std::memcpy(output.data() + countAt, &textureCount, 4);
 
     for (const GpuBufferParameter& buffer : parameters.GetBuffers())
     {
@@ -501,11 +504,17 @@ const uint8_t* ApplyTextureParams(const uint8_t* list, GfxDevice& device, int32_
     uint32_t count;
     std::memcpy(&count, list, 4);
     list += 4;
-    std::vector<TextureBinding> bindings(count);
-    if (count != 0)
-        std::memcpy(bindings.data(), list, size_t(count) * sizeof(TextureBinding));
-    if (count != 0)
-        device.SetTextures(shaderType, int32_t(count), bindings.data());
+    // Copied out a few at a time (the list need not be aligned for them) into
+    // a buffer on the stack: binding a program's textures allocates nothing.
+    constexpr uint32_t kBindingsAtOnce = 16;
+    TextureBinding bindings[kBindingsAtOnce];
+    for (uint32_t done = 0; done < count;)
+    {
+        const uint32_t now = std::min(kBindingsAtOnce, count - done);
+        std::memcpy(bindings, list + size_t(done) * sizeof(TextureBinding), size_t(now) * sizeof(TextureBinding));
+        device.SetTextures(shaderType, int32_t(now), bindings);
+        done += now;
+    }
     return list + size_t(count) * 12;
 }
 

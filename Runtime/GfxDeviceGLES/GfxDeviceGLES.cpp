@@ -374,27 +374,29 @@ void GfxDeviceGLES::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, Ren
 
 GfxDeviceGLES::FramebufferKey GfxDeviceGLES::KeyOf(const RenderTargetSetup& setup) const
 {
-    FramebufferKey key;
-    key.push_back(uint32_t(setup.colorCount));
-    auto add = [&key](const RenderSurfaceBase* surface)
+    FramebufferKey key{};
+    size_t at = 0;
+    key[at++] = uint32_t(setup.colorCount);
+    auto add = [&](const RenderSurfaceBase* surface)
     {
-        if (!surface)
+        if (surface)
         {
-            key.insert(key.end(), {0u, 0u, 0u});
-            return;
+            const RenderSurfaceGLES& gles = *static_cast<const RenderSurfaceGLES*>(surface);
+            // Back-buffer records have no GL objects of their own: their address
+            // tells them apart.
+            const uintptr_t address = surface->isBackBuffer ? reinterpret_cast<uintptr_t>(surface) : 0;
+            key[at] = surface->textureID.id;
+            key[at + 1] = gles.renderBuffer ^ uint32_t(address);
+            key[at + 2] = gles.stencilRenderBuffer;
         }
-        const RenderSurfaceGLES& gles = *static_cast<const RenderSurfaceGLES*>(surface);
-        // Back-buffer records have no GL objects of their own: their address
-        // tells them apart.
-        const uintptr_t address = surface->isBackBuffer ? reinterpret_cast<uintptr_t>(surface) : 0;
-        key.insert(key.end(), {surface->textureID.id, gles.renderBuffer ^ uint32_t(address), gles.stencilRenderBuffer});
+        at += 3;
     };
-    for (int32_t i = 0; i < setup.colorCount && i < kMaxColorRenderTargets; ++i)
-        add(setup.color[i]);
+    for (int32_t i = 0; i < kMaxColorRenderTargets; ++i)
+        add(i < setup.colorCount ? setup.color[i] : nullptr);
     add(setup.depth);
-    key.push_back(uint32_t(setup.mipLevel));
-    key.push_back(uint32_t(setup.cubemapFace));
-    key.push_back(uint32_t(setup.depthSlice));
+    key[at++] = uint32_t(setup.mipLevel);
+    key[at++] = uint32_t(setup.cubemapFace);
+    key[at++] = uint32_t(setup.depthSlice);
     return key;
 }
 

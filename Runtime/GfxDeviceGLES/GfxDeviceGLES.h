@@ -13,6 +13,7 @@
 #include "Runtime/GfxDeviceGLES/SkinningGLES.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -236,7 +237,10 @@ public:
     void ApplyPendingTarget();
 
 private:
-    using FramebufferKey = std::vector<uint32_t>;
+    // The colour count, three words per colour surface and the depth surface
+    // (unused ones zero), mip level, cube face and slice: a fixed size, so that
+    // looking a setup up allocates nothing.
+    using FramebufferKey = std::array<uint32_t, 1 + 3 * (kMaxColorRenderTargets + 1) + 3>;
     FramebufferKey KeyOf(const RenderTargetSetup& setup) const;
     uint32_t GetOrCreateFramebuffer(const RenderTargetSetup& setup);
     bool UsesSurface(const RenderTargetSetup& setup, const RenderSurfaceBase* surface) const;

@@ -72,6 +72,7 @@ struct JobPools
 };
 
 JobPools gPools;
+constexpr int32_t kPrefilledJobNodes = 256;
 JobSystemQueue* gMainQueue = nullptr;
 
 Mutex& PoolsMutex()
@@ -132,6 +133,11 @@ void AcquirePools()
     {
         gPools.holders = CreateLockFreeStack();
         gPools.nodes = CreateLockFreeStack();
+        // Filled up front: otherwise the pool grows whenever a frame first needs
+        // one node more than any frame before (a waiter's signal beside a
+        // group's jobs), and now and then a steady frame allocates.
+        for (int32_t i = 0; i < kPrefilledJobNodes; ++i)
+            LockFreeStackPush(gPools.nodes, reinterpret_cast<LockFreeNode*>(NewWithLabel<JobNode>(kMemThread)));
     }
 }
 
@@ -956,6 +962,9 @@ void CreateJobSystem(int32_t workers)
     workers = std::clamp(workers, 0, int32_t(kMaxJobSystemWorkers));
     gMainQueue = NewWithLabel<JobSystemQueue>(kMemThread, workers, kJobWorkerTempAllocatorSize, -1, 3,
                                               "Roved Job System", "Worker Thread");
+    // The creating thread waits on jobs every frame: its wait semaphore is made
+    // now rather than by the first wait that has to sleep, in some later frame.
+    GetThreadWaitSemaphore();
 }
 
 void DestroyJobSystem()

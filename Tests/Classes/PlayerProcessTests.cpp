@@ -44,19 +44,11 @@ TEST(PlayerProcess, AFirstSceneThatCannotLoadIsReportedAndEndsTheHeadlessRunWith
         {"missing", [&] { std::filesystem::remove(level); }, "The level file 'level0' is missing or is not a file."},
         {"a folder", [&] { std::filesystem::create_directory(level); },
          "The level file 'level0' is missing or is not a file."},
-        {"format version 0",
+        {"assets only",
          [&]
          {
-             std::vector<char> bytes = stored;
-             bytes[11] = 0; // the low byte of the big-endian version word
-             // The old layout keeps its metadata at the end of the file: the size
-             // word puts that end where the scene's native objects are, so the
-             // script data the behaviour stores does not decide what is read there.
-             const uint32_t metadataSize = uint32_t(uint8_t(bytes[2])) << 8 | uint8_t(bytes[3]);
-             const uint32_t fileSize = metadataSize + 192;
-             for (int i = 0; i < 4; ++i)
-                 bytes[size_t(4 + i)] = char(fileSize >> (24 - 8 * i));
-             write(bytes);
+             // A readable serialized file with nothing of a scene in it.
+             std::filesystem::copy_file(bundle / "Data/sharedassets0.assets", level);
          },
          "The level file 'level0' holds no game objects, components or level managers."},
         {"unreadable", [&] { write(std::vector<char>(stored.begin(), stored.begin() + 12)); },
@@ -200,8 +192,10 @@ TEST(PlayerProcess, SteadyFramesOfTheWholeProcessLeaveTheHeapAlone)
                              "the heap was used in %u of the %u frames", &usedIn, &steady))
         << heap[0];
     EXPECT_EQ(119u, steady) << "130 ticks, the first ten warm-up frames, the last tick ends none";
-    // Only the frames in which the sample's script logs its line (updates 60 and 120) may.
-    EXPECT_LE(usedIn, 2u) << heap[0];
+    // Only the frames in which the sample's script logs its lines may: updates 60
+    // and 120, and fixed updates 60 and 120, which a slow frame (the quad is drawn
+    // on a software renderer) can move into frames of their own.
+    EXPECT_LE(usedIn, 4u) << heap[0];
 }
 
 TEST(PlayerProcess, TheSampleReadsItsStoredScriptFieldsWithOrWithoutTypeTrees)

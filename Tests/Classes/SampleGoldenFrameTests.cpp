@@ -1,4 +1,4 @@
-// The sample's frame 60, drawn headless on Mesa, against the stored golden image:
+// The default sample's frame 60, drawn headless on Mesa, against the stored golden image:
 // the sprite background, drawn by a SpriteRenderer, behind the scripted quad.
 
 #include "Runtime/Textures/Image.h"
@@ -71,7 +71,7 @@ Picture Mirrored(const Picture& picture)
 TEST(SampleGoldenFrame, Frame60MatchesTheGoldenImageAndAMirroredCopyDoesNot)
 {
     TemporaryFolder bundle;
-    const PlayerRun written = WriteSampleBundleWithTool(bundle.Path(), {"--quad"});
+    const PlayerRun written = WriteSampleBundleWithTool(bundle.Path());
     ASSERT_EQ(0, written.exitStatus) << written.output;
     TemporaryFolder out;
     const std::string shot = out / "frame.png";

@@ -115,9 +115,15 @@ TEST(WindowPlayer, WindowHasTheScreenSizeTakesAClickAndClosingQuits)
         {"--bundle", bundle.Path(), "--window", "--screen", "400x300@1"},
         [&](const std::string& output)
         {
-            if (!clicked && output.find("SampleBehaviour: Start") != std::string::npos)
+            // Clicked once the player runs steadily (its first line of the 60th
+            // update): a click during the first frames, which a loaded machine can
+            // take a while over, may come before the window takes input.
+            if (!clicked && output.find("SampleBehaviour: Update 60") != std::string::npos)
             {
-                window = std::strtoul(Output(xdotool + "search --name '^RovedPlayer$' | head -1").c_str(), nullptr, 10);
+                window = std::strtoul(
+                    Output(xdotool + "search --onlyvisible --name '^RovedPlayer$' | head -1").c_str(), nullptr, 10);
+                if (window == 0)
+                    return;
                 geometry = Output(xdotool + "getwindowgeometry " + std::to_string(window));
                 Output(xdotool + "mousemove --window " + std::to_string(window) + " 100 50 click 1");
                 clicked = true;

@@ -266,7 +266,7 @@ void SetSceneTypeTrees(bool typeTrees)
 
 namespace
 {
-bool gSampleQuadScene = false;
+bool gSampleQuadScene = true;
 bool gSampleTextLine = false;
 } // namespace
 

@@ -64,8 +64,10 @@ void SetSceneTypeTrees(bool typeTrees);
 void AddSampleQuadScene(FixtureFileBuilder& level, MonoScript& quadDrawerScript);
 // The sample's background behind that scene: a sprite drawn by a SpriteRenderer.
 void AddSampleSpriteBackground(FixtureFileBuilder& level);
-// Whether the sample is written with that scene (off by default: see README).
+// Whether the sample is written with that scene (on by default), and whether its
+// camera starts disabled (off by default; the benchmark's run without drawing).
 void SetSampleQuadScene(bool withQuad);
+void SetSampleCameraDisabled(bool disabled);
 // The sample's line of rich text in a dynamic font of its own, laid out and drawn
 // by its TextDrawer script; false when the font file is missing.
 bool AddSampleTextLine(FixtureFileBuilder& level, MonoScript& textDrawerScript);

@@ -2,12 +2,13 @@
 
 #include <cstring>
 
-// roved-sample-data [--type-trees] [--quad] [--text] [--novel] <bundle folder>:
-// writes the sample application the player runs (see SampleBundle.h);
-// --type-trees stores its scene with type trees, --quad adds the camera and the
-// textured quad its script draws, --text the same with the line of rich text
-// drawn over it, --novel the sample's visual novel. Run the player with --bundle
-// <bundle folder>.
+// roved-sample-data [--type-trees] [--quad] [--text] [--novel] [--camera-off] <bundle folder>:
+// writes the sample application the player runs (see SampleBundle.h): its camera,
+// the sprite background and the textured quad its script draws (--quad, the
+// default now, is still accepted); --type-trees stores its scene with type trees,
+// --text adds the line of rich text drawn over the quad, --novel the sample's
+// visual novel, --camera-off writes the camera disabled (the benchmark's run
+// without drawing). Run the player with --bundle <bundle folder>.
 int main(int argc, char** argv)
 {
     int first = 1;
@@ -24,6 +25,8 @@ int main(int argc, char** argv)
             SetSceneTypeTrees(true);
         else if (std::strcmp(argv[first], "--novel") == 0)
             SetSampleNovel(true);
+        else if (std::strcmp(argv[first], "--camera-off") == 0)
+            SetSampleCameraDisabled(true);
         else
             break;
     }

@@ -123,6 +123,8 @@ Material* AddQuadMaterial(FixtureFileBuilder& level)
     return material;
 }
 
+bool gCameraDisabled = false;
+
 void AddCamera(FixtureFileBuilder& level)
 {
     auto* gameObject = level.Add<GameObject>(kCameraObjectID);
@@ -134,12 +136,18 @@ void AddCamera(FixtureFileBuilder& level)
     camera->SetOrthographicSize(1.0f);
     camera->SetClearFlags(Camera::kClearSolidColor);
     camera->SetBackgroundColor(ColorRGBAf{0.1f, 0.1f, 0.15f, 1.0f});
+    camera->SetEnabled(!gCameraDisabled);
     gameObject->AttachComponentNoAwake(camera);
     gameObject->Activate();
     // The transform joins its hierarchy when its game object activates.
     transform->SetLocalPosition(Vector3f{0.0f, 0.0f, -10.0f});
 }
 } // namespace sample_quad_scene
+
+void SetSampleCameraDisabled(bool disabled)
+{
+    sample_quad_scene::gCameraDisabled = disabled;
+}
 
 void AddSampleQuadScene(FixtureFileBuilder& level, MonoScript& quadDrawerScript)
 {

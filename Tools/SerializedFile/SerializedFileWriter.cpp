@@ -204,6 +204,8 @@ void SerializedFileWriter::AddRawObject(int64_t localID, int32_t classID, std::v
     if (m_Settings.bigEndian && tree != nullptr)
         SwapObjectBytes(*tree, bytes);
     const size_t ordinal = FindOrAddType(classID, scriptTypeIndex, tree);
+    if (classID == ClassID::MonoBehaviour)
+        scriptTypeIndex = m_Types[ordinal].scriptTypeIndex;
     m_Objects.push_back(StoredObject{localID, classID, scriptTypeIndex, ordinal, std::move(bytes)});
 }
 
@@ -220,6 +222,8 @@ void SerializedFileWriter::AddExternal(const std::string& path, const uint32_t g
 
 size_t SerializedFileWriter::FindOrAddType(int32_t classID, int16_t scriptTypeIndex, const TypeTree* tree)
 {
+    if (classID == ClassID::MonoBehaviour && scriptTypeIndex < 0 && m_Settings.typeTrees && tree != nullptr)
+        return FindOrAddBehaviourType(*tree);
     const int16_t scriptKey = classID == ClassID::MonoBehaviour ? scriptTypeIndex : int16_t(-1);
     // Behaviours of different scripts store different fields: from format 17 on,
     // where objects name their type by its place, each layout gets a type of its
@@ -233,6 +237,29 @@ size_t SerializedFileWriter::FindOrAddType(int32_t classID, int16_t scriptTypeIn
             return i;
     }
     m_Types.push_back(StoredType{classID, scriptKey, tree != nullptr ? std::make_unique<TypeTree>(*tree) : nullptr});
+    return m_Types.size() - 1;
+}
+
+// Behaviours of different scripts store different fields: with type trees each
+// layout is a type of its own, keyed by a script type index of its own, so that a
+// behaviour is never read with another script's tree.
+size_t SerializedFileWriter::FindOrAddBehaviourType(const TypeTree& tree)
+{
+    std::vector<uint8_t> layout;
+    AppendTypeTree(tree, m_Settings.formatVersion, false, layout);
+    int16_t nextScriptTypeIndex = 0;
+    for (size_t i = 0; i < m_Types.size(); ++i)
+    {
+        const StoredType& type = m_Types[i];
+        if (type.classID != ClassID::MonoBehaviour || type.tree == nullptr)
+            continue;
+        std::vector<uint8_t> stored;
+        AppendTypeTree(*type.tree, m_Settings.formatVersion, false, stored);
+        if (stored == layout)
+            return i;
+        nextScriptTypeIndex = std::max<int16_t>(nextScriptTypeIndex, int16_t(type.scriptTypeIndex + 1));
+    }
+    m_Types.push_back(StoredType{ClassID::MonoBehaviour, nextScriptTypeIndex, std::make_unique<TypeTree>(tree)});
     return m_Types.size() - 1;
 }
 

@@ -74,6 +74,7 @@ private:
     };
 
     size_t FindOrAddType(int32_t classID, int16_t scriptTypeIndex, const TypeTree* tree);
+    size_t FindOrAddBehaviourType(const TypeTree& tree);
     int32_t TypeKey(const StoredObject& object) const;
     std::vector<uint8_t> BuildMetadata(const std::vector<const StoredObject*>& objects,
                                        const std::vector<uint32_t>& objectStarts) const;

@@ -352,7 +352,10 @@ void* MemoryManager::AllocateByLabel(uint64_t size, int alignment, MemoryLabel l
             label = kMemTempOverflow;
             continue;
         }
-        CountHeapAllocation();
+        // The job-temp allocator hands out its own blocks; what overflows them
+        // comes back here under the overflow label and is counted then.
+        if (label != kMemTempJobAlloc || !m_Initialized)
+            CountHeapAllocation();
         if (!m_Initialized)
             return m_Fallback->Allocate(size, alignment);
         void* block = AllocatorFor(label)->Allocate(size, alignment);
@@ -424,7 +427,8 @@ void* MemoryManager::Reallocate(void* pointer, uint64_t size, int alignment, Mem
             return stack->Reallocate(pointer, size, alignment);
         label = kMemTempOverflow;
     }
-    CountHeapAllocation();
+    if (label != kMemTempJobAlloc)
+        CountHeapAllocation();
     if (IsTemporaryLabel(label))
         return m_Routes[label].allocator->Reallocate(pointer, size, alignment);
 

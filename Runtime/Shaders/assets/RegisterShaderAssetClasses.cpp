@@ -5,6 +5,7 @@
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/assets/Material.h"
+#include "Runtime/Shaders/assets/MaterialBindings.h"
 #include "Runtime/Shaders/assets/RenderingMaterials.h"
 #include "Runtime/Shaders/assets/ScriptMapper.h"
 #include "Runtime/Shaders/assets/ShaderAssetBindings.h"
@@ -14,7 +15,9 @@ namespace ShaderAssetClasses
 {
 // Joins the scripting layer's lists when the program starts (this file is always
 // linked: the class list calls it).
-[[maybe_unused]] const bool gInternalCallsAdded = (AddModuleInternalCalls(&RegisterShaderAssetInternalCalls), true);
+[[maybe_unused]] const bool gInternalCallsAdded = (AddModuleInternalCalls(&RegisterShaderAssetInternalCalls),
+                                                   AddModuleInternalCalls(&RegisterMaterialInternalCalls),
+                                                   AddModuleInternalCalls(&RegisterMaterialPropertyBlockInternalCalls), true);
 
 // Graphics start-up: the error shader becomes the default runtime shader, and
 // renderers get the material of empty slots.

@@ -1,14 +1,25 @@
-// What scripts read of cameras through RovedEngine.Camera.
+// What scripts reach of cameras, renderers, render textures and culling groups
+// through their managed classes.
+#include "External/ManagedRuntime/Declare.h"
 #include "Managed/Engine/Camera.h"
 #include "Managed/Engine/Graphics.h"
+#include "Managed/Engine/RenderTexture.h"
 #include "Managed/Engine/Renderer.h"
-#include "Runtime/Shaders/assets/Material.h"
+#include "Runtime/Camera/CullingGroup.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Shaders/assets/Material.h"
 #include "Tests/Runtime/Camera/RenderingTestSupport.h"
+#include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ManagedTestSupport.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -26,6 +37,7 @@ protected:
         return reinterpret_cast<RovedEngine::Camera*>(GetOrCreateScriptingWrapper(&camera));
     }
 };
+
 } // namespace
 
 TEST_F(CameraBindingsTest, ScriptsReadCameraSettingsAndTheCameraLists)
@@ -52,15 +64,77 @@ TEST_F(CameraBindingsTest, ScriptsReadCameraSettingsAndTheCameraLists)
     EXPECT_FLOAT_EQ(4.0f, viewport.z);
     const RovedEngine::Ray ray = managed->ScreenPointToRay(RovedEngine::Vector3{750.0f, 250.0f, 0.0f});
     EXPECT_NEAR(1.0f, ray.direction.z, 1e-4f);
+    // This player has no physics module: casts miss.
+    EXPECT_EQ(nullptr, managed->RaycastTry(ray, 100.0f, -1));
+    EXPECT_EQ(nullptr, managed->RaycastTry2D(ray, 100.0f, -1));
 
-    // On-screen cameras first, then off-screen ones; never more than the array holds.
+    // On-screen cameras first, then off-screen ones; the slots after them nulled.
     EXPECT_EQ(2, RovedEngine::Camera::get_allCamerasCount());
     auto* all = ri2var::NewArray<RovedEngine::Camera*>(3);
+    all->Data()[2] = managed;
     ASSERT_EQ(2, RovedEngine::Camera::GetAllCameras(all));
     EXPECT_EQ(managed, all->Data()[0]);
     EXPECT_EQ(Managed(offscreen), all->Data()[1]);
+    EXPECT_EQ(nullptr, all->Data()[2]);
+    // One slot too few is refused before anything is written; no array at all too.
     auto* one = ri2var::NewArray<RovedEngine::Camera*>(1);
-    EXPECT_EQ(1, RovedEngine::Camera::GetAllCameras(one));
+    EXPECT_EQ("System.ArgumentException: Passed in array to fill with cameras is to small to hold the number of "
+              "cameras. Use Camera.allCamerasCount to get the needed size.",
+              ManagedExceptionOf([&] { RovedEngine::Camera::GetAllCameras(one); }));
+    EXPECT_EQ(nullptr, one->Data()[0]);
+    EXPECT_EQ("System.NullReferenceException: (null)",
+              ManagedExceptionOf([] { RovedEngine::Camera::GetAllCameras(nullptr); }));
+}
+
+TEST_F(CameraBindingsTest, TheMainCameraIsTheFirstEnabledOneTaggedSo)
+{
+    constexpr uint32_t kMainCameraTag = 5; // "MainCamera"
+    EXPECT_EQ(nullptr, RovedEngine::Camera::get_main());
+    Camera& disabled = MakeCamera("Disabled");
+    disabled.SetEnabled(false);
+    disabled.GetGameObject().SetTag(kMainCameraTag);
+    MakeCamera("Untagged");
+    Camera& main = MakeCamera("Main");
+    main.GetGameObject().SetTag(kMainCameraTag);
+    EXPECT_EQ(Managed(main), RovedEngine::Camera::get_main());
+    main.SetEnabled(false);
+    EXPECT_EQ(nullptr, RovedEngine::Camera::get_main());
+}
+
+namespace
+{
+std::vector<std::string> gHeard;
+
+struct CameraListener : System::Object
+{
+    static void Heard(const char* name, RovedEngine::Camera* camera)
+    {
+        gHeard.push_back(std::string(name) + (camera != nullptr ? " camera" : " null"));
+    }
+    static void First(RovedEngine::Camera* camera) { Heard("first", camera); }
+    static void Second(RovedEngine::Camera* camera) { Heard("second", camera); }
+    static void Describe(ri2var::ClassBuilder<CameraListener>& c)
+    {
+        using Self = CameraListener;
+        c.Name("CameraTests", "CameraListener").RI2VAR_METHOD(First).RI2VAR_METHOD(Second);
+    }
+};
+} // namespace
+
+TEST_F(CameraBindingsTest, CombinedListenersRunInTheOrderTheyWereCombined)
+{
+    using RovedEngine::Camera;
+    Camera::FireOnPreRender(nullptr); // nobody listens: nothing happens
+    Camera::preRenderCallback = reinterpret_cast<RovedEngine::CameraEventCallback*>(System::Delegate::Combine(
+        ri2var::MakeDelegate<RovedEngine::CameraEventCallback, &CameraListener::First>(),
+        ri2var::MakeDelegate<RovedEngine::CameraEventCallback, &CameraListener::Second>()));
+    Camera* managed = Managed(MakeCamera("Main"));
+    gHeard.clear();
+    Camera::FireOnPreRender(managed);
+    Camera::FireOnPreCull(managed);
+    Camera::FireOnPostRender(managed);
+    Camera::preRenderCallback = nullptr;
+    EXPECT_EQ((std::vector<std::string>{"first camera", "second camera"}), gHeard);
 }
 
 namespace
@@ -144,4 +218,126 @@ TEST_F(RendererBindingsTest, MaterialsAreMadeTheRenderersOwnOnce)
     renderer.SetMaterialCount(0);
     EXPECT_EQ(nullptr, managed->get_material());
     EXPECT_EQ(0, int32_t(managed->get_materials()->Length()));
+}
+
+namespace
+{
+class RenderTextureBindingsTest : public CameraBindingsTest
+{
+protected:
+    void SetUp() override
+    {
+        CameraBindingsTest::SetUp();
+        SetScriptingClassForClassID(ClassID::RenderTexture, ri2var::ClassOf<RovedEngine::RenderTexture>());
+    }
+};
+} // namespace
+
+TEST_F(RenderTextureBindingsTest, DepthBitsChooseTheDepthBuffer)
+{
+    struct Case
+    {
+        int32_t bits;
+        int32_t depthFormat;
+    };
+    const Case cases[] = {{16, kDepthFormat16}, {24, kDepthFormat24}, {-5, kDepthFormatNone},
+                          {0, kDepthFormatNone}, {1, kDepthFormat16},  {17, kDepthFormat24}};
+    auto* managed = reinterpret_cast<RovedEngine::RenderTexture*>(GetOrCreateScriptingWrapper(&MakeRenderTexture(8, 8)));
+    for (const Case& c : cases)
+    {
+        managed->set_depth(c.bits);
+        EXPECT_EQ(c.depthFormat, static_cast<RenderTexture*>(managed->GetNativePtr())->GetDepthFormat()) << c.bits;
+    }
+}
+
+TEST_F(RenderTextureBindingsTest, AConstructedTextureIsBoundAtOnceWithItsSettings)
+{
+    auto* managed = ri2var::New<RovedEngine::RenderTexture>(64, 32, 16, RovedEngine::RenderTextureFormat::ARGBHalf);
+    auto* native = static_cast<RenderTexture*>(managed->GetNativePtr());
+    ASSERT_NE(nullptr, native);
+    m_Assets.push_back(native->GetInstanceID());
+    EXPECT_EQ(64, managed->get_width());
+    EXPECT_EQ(32, managed->get_height());
+    EXPECT_EQ(kDepthFormat16, native->GetDepthFormat());
+    EXPECT_EQ(2, native->GetColorFormat());
+    EXPECT_EQ(RovedEngine::QualitySettings::get_activeColorSpace() == 1, native->GetSRGBReadWrite());
+}
+
+namespace
+{
+std::vector<int32_t> gEventsHeard;
+
+struct CullingListener : System::Object
+{
+    static inline RovedEngine::CullingGroup* group;
+    static void Heard(RovedEngine::CullingGroupEvent sphere)
+    {
+        gEventsHeard.push_back(sphere.get_index() * 1000 + sphere.get_previousDistance() * 10 +
+                               (sphere.get_isVisible() ? 1 : 0));
+    }
+    // Hears one event and stops listening.
+    static void HeardOnce(RovedEngine::CullingGroupEvent sphere)
+    {
+        Heard(sphere);
+        group->set_onStateChanged(nullptr);
+    }
+    static void Describe(ri2var::ClassBuilder<CullingListener>& c)
+    {
+        using Self = CullingListener;
+        c.Name("CameraTests", "CullingListener").RI2VAR_METHOD(Heard).RI2VAR_METHOD(HeardOnce);
+    }
+};
+} // namespace
+
+TEST_F(CameraBindingsTest, CullingGroupEventsReachTheListenerOfTheMoment)
+{
+    using RovedEngine::CullingGroup;
+    // {index, previous state, current state, two bytes never read}
+    const uint8_t records[16] = {7, 0, 0, 0, 3, 0x80, 0xEE, 0xEE, 9, 0, 0, 0, 0x81, 0x02, 0xEE, 0xEE};
+    const intptr_t events = reinterpret_cast<intptr_t>(records);
+    auto* group = ri2var::New<CullingGroup>();
+    gEventsHeard.clear();
+    CullingGroup::SendEvents(group, events, 2); // no listener: nothing happens
+    group->set_onStateChanged(ri2var::MakeDelegate<CullingGroup::StateChanged, &CullingListener::Heard>());
+    CullingGroup::SendEvents(group, events, 0);
+    CullingGroup::SendEvents(group, events, 2);
+    EXPECT_EQ((std::vector<int32_t>{7031, 9010}), gEventsHeard);
+
+    // A listener that clears itself while handling the first event: the second
+    // delivery finds none and throws.
+    CullingListener::group = group;
+    group->set_onStateChanged(ri2var::MakeDelegate<CullingGroup::StateChanged, &CullingListener::HeardOnce>());
+    gEventsHeard.clear();
+    EXPECT_EQ(0u, ManagedExceptionOf([&] { CullingGroup::SendEvents(group, events, 2); })
+                      .rfind("System.NullReferenceException", 0));
+    EXPECT_EQ(std::vector<int32_t>{7031}, gEventsHeard);
+    EXPECT_EQ(0u, ManagedExceptionOf([&] { CullingGroup::SendEvents(nullptr, events, 2); })
+                      .rfind("System.NullReferenceException", 0));
+}
+
+TEST_F(CameraBindingsTest, ADisposedCullingGroupLeavesCulling)
+{
+    auto* group = ri2var::New<RovedEngine::CullingGroup>();
+    auto* native = NewWithLabel<CullingGroup>(kMemCulling);
+    CullingGroupManager::Get().Add(*native);
+    group->m_Ptr = reinterpret_cast<intptr_t>(native);
+    const int32_t groups = CullingGroupManager::Get().GetGroupCount();
+    group->Dispose();
+    EXPECT_EQ(0, group->m_Ptr);
+    EXPECT_EQ(groups - 1, CullingGroupManager::Get().GetGroupCount());
+    group->Dispose(); // nothing left to free
+    group->Finalize(); // disposed: nothing to report
+
+    auto* undisposed = ri2var::New<RovedEngine::CullingGroup>();
+    auto* leaked = NewWithLabel<CullingGroup>(kMemCulling);
+    CullingGroupManager::Get().Add(*leaked);
+    undisposed->m_Ptr = reinterpret_cast<intptr_t>(leaked);
+    LogCapture log;
+    undisposed->Finalize();
+    EXPECT_EQ(1u, log.CountContaining("Culling group was not disposed. You have to call Dispose explicitly from the "
+                                      "main thread. This will likely result in a crash."));
+    EXPECT_EQ(0, undisposed->m_Ptr);
+    EXPECT_EQ(groups, CullingGroupManager::Get().GetGroupCount()) << "destroyed on the main thread later";
+    CullingGroupManager::Get().DestroyFinalizedGroups();
+    EXPECT_EQ(groups - 1, CullingGroupManager::Get().GetGroupCount());
 }

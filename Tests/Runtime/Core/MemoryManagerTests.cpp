@@ -176,6 +176,16 @@ TEST(MemoryManagerTest, HeapAllocationsAreCountedPerThreadAndForTheProcessAfterT
     FreeWithLabel(block, kMemDefault);
     EXPECT_EQ(threadBefore + 2, MemoryManager::GetThreadAllocationCount());
 
+    // Per-frame job data comes from the job-temp allocator's own blocks; a
+    // request larger than a block overflows to the heap and is counted.
+    const uint64_t beforeJobTemp = MemoryManager::GetThreadAllocationCount();
+    void* jobBlock = AllocateWithOptions(512, 16, kMemTempJobAlloc, 0, "", __LINE__);
+    jobBlock = ReallocateWithOptions(jobBlock, 1024, 16, kMemTempJobAlloc, 0, "", __LINE__);
+    FreeWithLabel(jobBlock, kMemTempJobAlloc);
+    EXPECT_EQ(beforeJobTemp, MemoryManager::GetThreadAllocationCount()) << "within the job-temp blocks";
+    FreeWithLabel(AllocateWithOptions(0x80000, 16, kMemTempJobAlloc, 0, "", __LINE__), kMemTempJobAlloc);
+    EXPECT_EQ(beforeJobTemp + 1, MemoryManager::GetThreadAllocationCount()) << "overflowing them";
+
     uint64_t workerAllocations = 0;
     std::thread worker(
         [&]

@@ -1,7 +1,14 @@
+#include "Managed/Engine/Graphics.h"
+#include "Managed/Engine/Mesh.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Rendering/MeshDrawing.h"
+#include "Runtime/Shaders/assets/Material.h"
+#include "Runtime/Shaders/assets/MaterialBindings.h"
 #include "Tests/Runtime/Meshes/MeshTestSupport.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ManagedTestSupport.h"
+#include "Tests/Support/ScriptingTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -193,4 +200,85 @@ TEST_F(MeshDrawingTest, DrawMeshNowDrawsEverySubMeshForMinusOneAndTheLastForOneT
         EXPECT_EQ(DrawnIndexCounts(), c.indexCounts) << "sub-mesh " << c.subMesh;
         EXPECT_EQ(device.GetWorldMatrix().Get(2, 3), 0.0f) << "the world matrix comes back";
     }
+}
+
+TEST_F(MeshDrawingTest, DrawingAtOnceNeedsAPassSetBefore)
+{
+    StartScriptingRuntimeForTests();
+    SetScriptingClassForClassID(ClassID::Mesh, ri2var::ClassOf<RovedEngine::Mesh>());
+    SetScriptingClassForClassID(ClassID::Material, ri2var::ClassOf<RovedEngine::Material>());
+    ClearSetPassState();
+    auto* mesh = reinterpret_cast<RovedEngine::Mesh*>(GetOrCreateScriptingWrapper(NewQuad()));
+    auto* native = New<Material>(ClassID::Material);
+    native->SetName("M");
+    native->AwakeAfterLoad(kAwakeFromCode);
+    auto* material = reinterpret_cast<RovedEngine::Material*>(GetOrCreateScriptingWrapper(native));
+    const RovedEngine::Matrix4x4 identity = RovedEngine::Matrix4x4::get_identity();
+
+    LogCapture log;
+    RovedEngine::Graphics::DrawMeshNow(mesh, identity);
+    EXPECT_EQ(1u, log.CountContaining("DrawMesh requires material.SetPass before!"));
+    // A pass the shader does not have is refused and leaves nothing to draw with.
+    EXPECT_FALSE(material->SetPass(-1));
+    EXPECT_EQ(1u, log.CountContaining("Trying to access pass -1, but material 'M' subshader (0) has only "));
+    RovedEngine::Graphics::Internal_DrawMeshNow2(mesh, identity, 0);
+    EXPECT_EQ(2u, log.CountContaining("DrawMesh requires material.SetPass before!"));
+    EXPECT_TRUE(device.draws.empty());
+}
+
+TEST_F(MeshDrawingTest, ScriptDrawRequestsCarryTheirShadowProbeAndBlockSettings)
+{
+    StartScriptingRuntimeForTests();
+    SetScriptingClassForClassID(ClassID::Mesh, ri2var::ClassOf<RovedEngine::Mesh>());
+    auto* mesh = reinterpret_cast<RovedEngine::Mesh*>(GetOrCreateScriptingWrapper(NewQuad()));
+    RovedEngine::Matrix4x4 matrix = RovedEngine::Matrix4x4::get_identity();
+    auto* block = ri2var::New<RovedEngine::MaterialPropertyBlock>();
+    block->SetFloat(ri2var::StringNew("_Glow"), 0.5f);
+    ASSERT_NE(nullptr, block->m_Ptr) << "the block holds its sheet";
+
+    RovedEngine::Graphics::DrawMesh(mesh, matrix, nullptr, 3);
+    RovedEngine::Graphics::DrawMesh(mesh, matrix, nullptr, 4, nullptr, 0, block, false, false, true);
+    ASSERT_EQ(2, GetSceneIntermediateRenderers().GetCount());
+    const BaseRenderer& plain = *GetSceneIntermediateRenderers().GetNodes()[0].renderer;
+    const BaseRenderer& blocked = *GetSceneIntermediateRenderers().GetNodes()[1].renderer;
+    EXPECT_EQ(1, plain.GetCastShadows());
+    EXPECT_NE(0u, plain.GetFlags() & kRendererReceiveShadows);
+    EXPECT_EQ(1, plain.GetLightProbeUsage());
+    EXPECT_EQ(nullptr, plain.GetCustomProperties());
+    EXPECT_EQ(0, blocked.GetCastShadows());
+    EXPECT_EQ(0u, blocked.GetFlags() & kRendererReceiveShadows);
+    ASSERT_NE(nullptr, blocked.GetCustomProperties());
+    EXPECT_NE(block->m_Ptr, blocked.GetCustomProperties()) << "a copy: the block may change after";
+    EXPECT_EQ(1, blocked.GetCustomProperties()->GetPropertyCount());
+
+    EXPECT_EQ("System.ArgumentException: texture is null",
+              ManagedExceptionOf([&] { block->SetTexture(ri2var::StringNew("_MainTex"), nullptr); }));
+    block->Finalize();
+    EXPECT_EQ(nullptr, block->m_Ptr);
+    block->Finalize(); // a released block has nothing more to release
+}
+
+TEST_F(MeshDrawingTest, ScriptClearsPickTheBuffersAskedFor)
+{
+    StartScriptingRuntimeForTests();
+    struct Case
+    {
+        bool depth;
+        bool color;
+        const char* call;
+    };
+    const RovedEngine::Color grey{0.5f, 0.5f, 0.5f, 1.0f};
+    const Case cases[] = {{false, false, "Clear(0, 0.5, 0.5, 0.5, 1, 1, 0)"},
+                          {false, true, "Clear(1, 0.5, 0.5, 0.5, 1, 1, 0)"},
+                          {true, false, "Clear(6, 0.5, 0.5, 0.5, 1, 1, 0)"},
+                          {true, true, "Clear(7, 0.5, 0.5, 0.5, 1, 1, 0)"}};
+    for (const Case& c : cases)
+    {
+        device.calls.clear();
+        RovedEngine::GL::Clear(c.depth, c.color, grey);
+        EXPECT_EQ(std::vector<std::string>{c.call}, device.CallsStartingWith("Clear")) << c.depth << c.color;
+    }
+    device.calls.clear();
+    RovedEngine::GL::Clear(true, false, grey, 0.25f);
+    EXPECT_EQ(std::vector<std::string>{"Clear(6, 0.5, 0.5, 0.5, 1, 0.25, 0)"}, device.CallsStartingWith("Clear"));
 }
