@@ -194,7 +194,8 @@ DataBufferGLES* BufferPoolGLES::AcquireBuffer(size_t size, int32_t usage, bool c
     if (usage >= 0 && usage < kBufferUsageCount)
     {
         auto& free = m_Free[usage];
-        auto found = free.lower_bound(size);
+        auto found = std::lower_bound(free.begin(), free.end(), size,
+                                      [](const auto& entry, size_t wanted) { return entry.first < wanted; });
         // Up to half as much again is worth reusing rather than creating anew.
         if (found != free.end() && found->first < size * 3 / 2)
         {
@@ -213,11 +214,19 @@ void BufferPoolGLES::ReleaseBuffer(DataBufferGLES* buffer)
 {
     if (!buffer)
         return;
-    const int32_t usage = std::clamp(buffer->GetUsage(), 0, kBufferUsageCount - 1);
     if (buffer->IsInFlight())
         m_Pending.push_back(buffer);
     else
-        m_Free[usage].emplace(buffer->GetSize(), buffer);
+        AddFree(buffer);
+}
+
+void BufferPoolGLES::AddFree(DataBufferGLES* buffer)
+{
+    FreeList& free = m_Free[std::clamp(buffer->GetUsage(), 0, kBufferUsageCount - 1)];
+    const size_t size = buffer->GetSize();
+    auto after = std::upper_bound(free.begin(), free.end(), size,
+                                  [](size_t wanted, const auto& entry) { return wanted < entry.first; });
+    free.insert(after, {size, buffer});
 }
 
 void BufferPoolGLES::AdvanceFrame()
@@ -250,7 +259,7 @@ void BufferPoolGLES::AdvanceFrame()
             ++i;
             continue;
         }
-        m_Free[std::clamp(buffer->GetUsage(), 0, kBufferUsageCount - 1)].emplace(buffer->GetSize(), buffer);
+        AddFree(buffer);
         m_Pending[i] = m_Pending.back();
         m_Pending.pop_back();
     }

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
+#include <utility>
 #include <vector>
 
 class GLApiTable;
@@ -101,7 +101,12 @@ private:
     uint32_t m_CurrentFrame = 4;
     uint32_t m_CompletedFrame = 0;
     std::vector<DataBufferGLES*> m_Pending;
-    std::multimap<size_t, DataBufferGLES*> m_Free[kBufferUsageCount];
+    // Free buffers of each usage, sorted by size (equal sizes in release order).
+    // Sorted vectors rather than a map: a buffer released and acquired again every
+    // frame then moves no heap block once the vectors have grown.
+    using FreeList = std::vector<std::pair<size_t, DataBufferGLES*>>;
+    void AddFree(DataBufferGLES* buffer);
+    FreeList m_Free[kBufferUsageCount];
     std::vector<Fence> m_Fences;
 };
 
