@@ -98,16 +98,9 @@ std::vector<ColorRGBA8> MarkedPixels()
 
 Material* AddQuadMaterial(FixtureFileBuilder& level)
 {
-    auto* texture = level.Add<Texture2D>(kTextureID);
-    texture->SetName("Sample Marker");
-    if (!texture->InitTexture(kTextureSize, kTextureSize, kTexFormatRGBA32, 0, 1, 1))
+    Texture2D* texture = AddPixelTexture(level, kTextureID, "Sample Marker", kTextureSize, kTextureSize, MarkedPixels(), 0);
+    if (texture == nullptr)
         return nullptr;
-    // The stored image, row 0 at the bottom (there is no device to write it through).
-    const std::vector<ColorRGBA8> pixels = MarkedPixels();
-    auto* data = const_cast<SharedTextureData*>(texture->GetTextureData());
-    std::memcpy(data->GetPixels(), pixels.data(), std::min<size_t>(data->GetImageSize(), pixels.size() * 4));
-    texture->SetFilterMode(0);
-    texture->SetWrapMode(1);
 
     auto* shader = level.Add<Shader>(kShaderID);
     shader->SetName("Sample/Unlit Texture");
@@ -143,6 +136,21 @@ void AddCamera(FixtureFileBuilder& level)
     transform->SetLocalPosition(Vector3f{0.0f, 0.0f, -10.0f});
 }
 } // namespace sample_quad_scene
+
+Texture2D* AddPixelTexture(FixtureFileBuilder& level, int64_t id, const char* name, int32_t width, int32_t height,
+                           const std::vector<ColorRGBA8>& pixels, int32_t filterMode)
+{
+    auto* texture = level.Add<Texture2D>(id);
+    texture->SetName(name);
+    if (!texture->InitTexture(width, height, kTexFormatRGBA32, 0, 1, 1))
+        return nullptr;
+    // Stored as they are: there is no device to write them through.
+    auto* data = const_cast<SharedTextureData*>(texture->GetTextureData());
+    std::memcpy(data->GetPixels(), pixels.data(), std::min<size_t>(data->GetImageSize(), pixels.size() * 4));
+    texture->SetFilterMode(filterMode);
+    texture->SetWrapMode(1);
+    return texture;
+}
 
 void SetSampleCameraDisabled(bool disabled)
 {

@@ -109,17 +109,7 @@ std::vector<ColorRGBA8> BackgroundPixels()
 
 Texture2D* AddBackgroundTexture(FixtureFileBuilder& level)
 {
-    auto* texture = level.Add<Texture2D>(kBackgroundTextureID);
-    texture->SetName("Sample Background");
-    if (!texture->InitTexture(kWidth, kHeight, kTexFormatRGBA32, 0, 1, 1))
-        return nullptr;
-    // The stored image, row 0 at the bottom.
-    const std::vector<ColorRGBA8> pixels = BackgroundPixels();
-    auto* data = const_cast<SharedTextureData*>(texture->GetTextureData());
-    std::memcpy(data->GetPixels(), pixels.data(), std::min<size_t>(data->GetImageSize(), pixels.size() * 4));
-    texture->SetFilterMode(1);
-    texture->SetWrapMode(1);
-    return texture;
+    return AddPixelTexture(level, kBackgroundTextureID, "Sample Background", kWidth, kHeight, BackgroundPixels(), 1);
 }
 
 Material* AddSpriteMaterial(FixtureFileBuilder& level)
