@@ -8,14 +8,11 @@
 #include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/Shaders/assets/Shader.h"
 #include "Runtime/Sprites/SpriteRenderer.h"
-#include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tools/SerializedFile/FixtureFileBuilder.h"
 
-#include <algorithm>
-#include <cstring>
 #include <vector>
 
 namespace sample_sprite_background
