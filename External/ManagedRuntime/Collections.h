@@ -154,6 +154,21 @@ template <typename T> struct List : Object
         data[_size] = T{};
         ++_version;
     }
+    void RemoveRange(int32_t index, int32_t count)
+    {
+        if (index < 0 || count < 0)
+            ri2var::RaiseArgumentOutOfRange(index < 0 ? "index" : "count");
+        if (_size - index < count)
+            ri2var::Raise(reinterpret_cast<System::Exception*>(ri2var::ExceptionNew(
+                ri2var::ClassOf<System::ArgumentException>(), "The range lies outside the list.")));
+        if (count == 0)
+            return;
+        T* data = _items->Data();
+        _size -= count;
+        std::memmove(static_cast<void*>(data + index), data + index + count, size_t(_size - index) * sizeof(T));
+        std::memset(static_cast<void*>(data + _size), 0, size_t(count) * sizeof(T));
+        ++_version;
+    }
     int32_t IndexOf(T item)
     {
         for (int32_t i = 0; i < _size; ++i)
@@ -212,6 +227,7 @@ template <typename T> struct List : Object
             .template Method<&List::Add>("Add")
             .template Method<&List::Insert>("Insert")
             .template Method<&List::RemoveAt>("RemoveAt")
+            .template Method<&List::RemoveRange>("RemoveRange")
             .template Method<&List::IndexOf>("IndexOf")
             .template Method<&List::Contains>("Contains")
             .template Method<&List::Remove>("Remove")

@@ -155,6 +155,7 @@ void LoadableAssetFile::Unuse(System::Object* user)
 {
     if (user != nullptr)
         _references->Remove(user);
+    NoticeIfUnreferenced();
 }
 
 void LoadableAssetFile::ReadyToLoad(int32_t priority, System::Object* user)
@@ -162,6 +163,13 @@ void LoadableAssetFile::ReadyToLoad(int32_t priority, System::Object* user)
     _priority = std::min(_priority, priority);
     Use(user);
     _unloadOrder = INT_MAX;
+    NoticeIfUnreferenced();
+}
+
+void LoadableAssetFile::NoticeIfUnreferenced()
+{
+    if (_references->get_Count() == 0)
+        ++s_UnusedNoticeCount;
 }
 
 bool LoadableAssetFile::CheckUnused()
@@ -443,6 +451,7 @@ void LoadableAssetFile::OnLoadEnd()
         return;
     }
     _loadState = kInUse;
+    NoticeIfUnreferenced();
     if (_reloadNeeded)
         return;
     ComputeMemorySize();

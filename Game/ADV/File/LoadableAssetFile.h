@@ -64,6 +64,10 @@ struct LoadableAssetFile : AssetFile
     };
     static constexpr int32_t kObjectMemorySize = 5242880;
     static inline int32_t s_UnloadOrderCounter;
+    // Grows whenever a file may have become unused: it holds no reference
+    // after a request, a release or the end of its load. Files change to
+    // unused in no other way, so the manager asks them only after it grew.
+    static inline int32_t s_UnusedNoticeCount;
 
     int32_t _loadState;
     int32_t _memorySize;
@@ -160,6 +164,7 @@ private:
     void LoadWWWDecode(RovedEngine::WWW* download);
     void LoadAssetBundle(RovedEngine::WWW* download);
     void ComputeMemorySize();
+    void NoticeIfUnreferenced();
     StringGridType GridType();
 };
 } // namespace Zurad
