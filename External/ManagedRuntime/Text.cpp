@@ -374,6 +374,12 @@ String* Uri::get_AbsoluteUri()
     if (!_isAbsolute)
         Throw<InvalidOperationException>("This operation is not supported for a relative URI.");
     static constexpr char kAllowed[] = "-._~:/?#[]@!$&'()*+,;=%";
+    auto isKept = [](char16_t c) {
+        return c < 0x80 && (std::isalnum(int(c)) != 0 || (c != 0 && std::strchr(kAllowed, int(c)) != nullptr));
+    };
+    std::u16string_view source = TextView(_source);
+    if (std::all_of(source.begin(), source.end(), isKept))
+        return _source; // nothing to escape: the address is its own text
     std::string utf8 = StringToUTF8(_source);
     std::string escaped;
     for (unsigned char c : utf8)

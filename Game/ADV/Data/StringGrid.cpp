@@ -306,7 +306,17 @@ bool StringGrid::ContainsColumn(String* name)
 bool StringGrid::TryGetColumnIndex(String* name, int32_t& index)
 {
     index = 0;
-    return _columnIndexTable != nullptr && name != nullptr && _columnIndexTable->TryGetValue(name, index);
+    if (_columnIndexTable == nullptr || name == nullptr)
+        return false;
+    ColumnLookup& lookup = _columnLookups[(reinterpret_cast<uintptr_t>(name) >> 4) % kColumnLookupCount];
+    if (lookup.name == name && lookup.table == _columnIndexTable)
+    {
+        index = lookup.index;
+        return lookup.found;
+    }
+    bool found = _columnIndexTable->TryGetValue(name, index);
+    lookup = {name, _columnIndexTable, index, found};
+    return found;
 }
 
 int32_t StringGrid::GetColumnIndex(String* name)

@@ -12,6 +12,7 @@
 #include "Game/ADV/Save/Language.h"
 #include "Managed/Engine/Debug.h"
 
+#include <array>
 #include <type_traits>
 
 namespace Zurad
@@ -174,6 +175,18 @@ struct StringGrid : System::Object
     // The column names in header order (the table's enumeration order).
     StringList* _columnNames;
     int32_t _headerRow;
+    // Rows read their cells by a few shared column-name texts, thousands of
+    // times over: the last answer for each such text and the table it came
+    // from (held here, so neither is collected and its address taken again).
+    struct ColumnLookup
+    {
+        String* name;
+        ColumnIndexTable* table;
+        int32_t index;
+        bool found;
+    };
+    static constexpr size_t kColumnLookupCount = 16;
+    std::array<ColumnLookup, kColumnLookupCount> _columnLookups;
 
     void Ctor(String* name, String* sheetName, StringGridType type);
     void Ctor(String* name, StringGridType type, String* text, int32_t headerRow);

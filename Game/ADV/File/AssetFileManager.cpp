@@ -229,7 +229,11 @@ AssetFile* AssetFileManager::FindOrCreateFile(String* path, StringGridRow* setti
     if (StaticAssetFile* found = get_StaticAssetManager()->FindAssetFile(path, _settings, settingData))
         return AddFile(path, found);
     AssetFileInfo* info = get_CacheTable()->GetInfoCreateIfMissing(path, _settings, get_ConvertFileListManager());
-    return AddFile(info->get_Key(), ri2var::New<LoadableAssetFile>(_cacheTable, info, settingData, get_FileIOManager()));
+    auto* created = ri2var::New<LoadableAssetFile>(_cacheTable, info, settingData, get_FileIOManager());
+    if (path == nullptr)
+        return AddFile(info->get_Key(), created);
+    _fileTable->Add(info->get_Key(), created); // the key is the path's text, which the table lacks
+    return created;
 }
 
 AssetFile* AssetFileManager::AddFile(String* path, AssetFile* file)

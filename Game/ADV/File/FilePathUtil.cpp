@@ -81,15 +81,25 @@ String* FilePathUtil::RemoveExtension(String* path)
     return Str(v.substr(0, dot));
 }
 
-String* FilePathUtil::GetExtension(String* path)
+std::u16string_view FilePathUtil::ExtensionView(String* path)
 {
-    std::u16string_view v = View(path);
+    return ExtensionView(View(path));
+}
+
+std::u16string_view FilePathUtil::ExtensionView(std::u16string_view v)
+{
     size_t dot = v.rfind(u'.');
     // A period in a folder name is no extension of the file.
     size_t slash = v.find_last_of(u"/\\");
     if (dot == std::u16string_view::npos || dot + 1 == v.size() || (slash != std::u16string_view::npos && slash > dot))
-        return StringEmpty();
-    return Str(v.substr(dot));
+        return {};
+    return v.substr(dot);
+}
+
+String* FilePathUtil::GetExtension(String* path)
+{
+    std::u16string_view extension = ExtensionView(path);
+    return extension.empty() ? StringEmpty() : Str(extension);
 }
 
 String* FilePathUtil::ChangeExtension(String* path, String* extension)
@@ -104,11 +114,17 @@ bool FilePathUtil::CheckExtension(String* path, String* extension)
 
 String* FilePathUtil::GetExtensionWithOutDouble(String* path, String* doubleExtension)
 {
-    String* extension = GetExtension(path);
-    if (!EqualsIgnoreCase(View(extension), View(doubleExtension)))
-        return extension;
+    std::u16string_view extension = ExtensionViewWithOutDouble(path, View(doubleExtension));
+    return extension.empty() ? StringEmpty() : Str(extension);
+}
+
+std::u16string_view FilePathUtil::ExtensionViewWithOutDouble(String* path, std::u16string_view doubleExtension)
+{
     std::u16string_view v = View(path);
-    return GetExtension(Str(v.substr(0, v.size() - View(extension).size())));
+    std::u16string_view extension = ExtensionView(v);
+    if (!EqualsIgnoreCase(extension, doubleExtension))
+        return extension;
+    return ExtensionView(v.substr(0, v.size() - extension.size()));
 }
 
 bool FilePathUtil::CheckExtensionWithOutDouble(String* path, String* extension, String* doubleExtension)
@@ -123,7 +139,9 @@ String* FilePathUtil::AddExtensionIfMissing(String* path, String* extension)
 
 bool FilePathUtil::IsUri(String* text)
 {
-    if (text == nullptr || text->get_Length() < 2)
+    // Only a text with a scheme (letters before a colon) is an address; sheets
+    // name thousands of plain paths, which need no parse.
+    if (text == nullptr || text->get_Length() < 2 || View(text).find(u':') == std::u16string_view::npos)
         return false;
     System::Uri* uri = nullptr;
     return System::Uri::TryCreate(text, System::UriKind::RelativeOrAbsolute, uri) && uri->get_IsAbsoluteUri();
