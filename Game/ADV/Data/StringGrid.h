@@ -77,6 +77,12 @@ struct StringGridRow : System::Object
     ri2var::Array<String*>* _strings;
     bool _isEmpty;
     bool _isCommentOut;
+    // Which of the first 64 cells hold text (bit i: cell i), noted while the
+    // cells are read in, so that testing a cell for text touches no cell text:
+    // readers ask about many empty cells, each text elsewhere in memory. Rows
+    // made any other way (a stored grid read back) leave it unset.
+    uint64_t _filledCellBits;
+    bool _isFilledCellBitsSet;
     // The owning grid; not serialized (a stored grid stays free of cycles) and
     // installed again by StringGrid::OnAfterDeserialize.
     StringGrid* _gridGetter;
