@@ -283,8 +283,10 @@ template <typename TKey, typename TValue> struct Dictionary : Object
             ri2var::Throw<KeyNotFoundException>("The given key was not present in the dictionary.");
         return _values->Data()[entry];
     }
-    void set_Item(TKey key, TValue value) { Insert(key, value, false); }
-    void Add(TKey key, TValue value) { Insert(key, value, true); }
+    void set_Item(TKey key, TValue value) { Insert(key, value, InsertBehavior::Overwrite); }
+    void Add(TKey key, TValue value) { Insert(key, value, InsertBehavior::ThrowOnExisting); }
+    // Adds unless the key is there already (then false, the value kept): one look-up.
+    bool TryAdd(TKey key, TValue value) { return Insert(key, value, InsertBehavior::KeepExisting); }
     bool ContainsKey(TKey key) { return FindEntry(key) >= 0; }
     bool TryGetValue(TKey key, TValue& value)
     {
@@ -370,6 +372,7 @@ template <typename TKey, typename TValue> struct Dictionary : Object
             .template Method<&Dictionary::get_Item>("get_Item")
             .template Method<&Dictionary::set_Item>("set_Item")
             .template Method<&Dictionary::Add>("Add")
+            .template Method<&Dictionary::TryAdd>("TryAdd")
             .template Method<&Dictionary::ContainsKey>("ContainsKey")
             .template Method<&Dictionary::TryGetValue>("TryGetValue")
             .template Method<&Dictionary::Remove>("Remove")
@@ -402,7 +405,13 @@ private:
         return -1;
     }
 
-    void Insert(const TKey& key, const TValue& value, bool add)
+    enum class InsertBehavior
+    {
+        Overwrite,
+        ThrowOnExisting,
+        KeepExisting,
+    };
+    bool Insert(const TKey& key, const TValue& value, InsertBehavior behavior)
     {
         ri2var::RaiseIfNullKey(key);
         if (_buckets == nullptr)
@@ -413,11 +422,13 @@ private:
         {
             if (_hashCodes->Data()[i] == hash && ri2var::DefaultEquals(_keys->Data()[i], key))
             {
-                if (add)
+                if (behavior == InsertBehavior::ThrowOnExisting)
                     ri2var::Throw<ArgumentException>("An item with the same key has already been added.");
+                if (behavior == InsertBehavior::KeepExisting)
+                    return false;
                 _values->Data()[i] = value;
                 ++_version;
-                return;
+                return true;
             }
         }
         int32_t index;
@@ -442,6 +453,7 @@ private:
         _values->Data()[index] = value;
         _buckets->Data()[bucket] = index + 1;
         ++_version;
+        return true;
     }
 
     void Resize()

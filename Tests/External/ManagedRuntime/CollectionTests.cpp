@@ -162,6 +162,13 @@ TEST_F(CollectionTest, DictionaryAddOverwriteRemoveAndMissingKeys)
 
     auto* byName = New<Dictionary<System::String*, int32_t>>();
     EXPECT_THROW(byName->Add(nullptr, 1), Ri2VarExceptionWrapper);
+
+    // TryAdd adds a new key and leaves a present one as it was.
+    EXPECT_TRUE(byName->TryAdd(StringNew("a"), 1));
+    EXPECT_FALSE(byName->TryAdd(StringNew("a"), 2));
+    EXPECT_EQ(byName->get_Item(StringNew("a")), 1);
+    EXPECT_EQ(byName->get_Count(), 1);
+    EXPECT_THROW(byName->TryAdd(nullptr, 1), Ri2VarExceptionWrapper);
 }
 
 TEST_F(CollectionTest, NullableBoxesAsItsValueOrNull)
