@@ -88,12 +88,16 @@ std::u16string_view FilePathUtil::ExtensionView(String* path)
 
 std::u16string_view FilePathUtil::ExtensionView(std::u16string_view v)
 {
-    size_t dot = v.rfind(u'.');
-    // A period in a folder name is no extension of the file.
-    size_t slash = v.find_last_of(u"/\\");
-    if (dot == std::u16string_view::npos || dot + 1 == v.size() || (slash != std::u16string_view::npos && slash > dot))
-        return {};
-    return v.substr(dot);
+    // From the end back to the last period; a separator met first means the
+    // period (if any) is in a folder name, no extension of the file.
+    for (size_t i = v.size(); i-- > 0;)
+    {
+        if (v[i] == u'/' || v[i] == u'\\')
+            return {};
+        if (v[i] == u'.')
+            return i + 1 == v.size() ? std::u16string_view() : v.substr(i);
+    }
+    return {};
 }
 
 String* FilePathUtil::GetExtension(String* path)

@@ -102,8 +102,8 @@ void LoadableAssetFile::Ctor(AssetFileCacheTable* cacheTable, AssetFileInfo* inf
     _fileName = info->get_Key();
     _errorText = StringEmpty();
     _references = ri2var::New<ObjectList>();
-    _subFiles = ri2var::New<AssetFileTableByPath>();
-    _subFileList = ri2var::New<AssetFileList>();
+    // The sub-file tables are made with the first sub-file: a settings boot
+    // makes tens of thousands of files, hardly any of which ever has one.
     _priority = int32_t(AssetFileLoadPriority::Preload);
 }
 
@@ -111,6 +111,8 @@ bool LoadableAssetFile::get_IsLoadEnd()
 {
     if (!get_IsLoadEndOwn())
         return false;
+    if (_subFileList == nullptr)
+        return true;
     for (AssetFile* file : *_subFileList)
         if (!file->get_IsLoadEndOwn())
             return false;
@@ -519,18 +521,31 @@ void LoadableAssetFile::Unload()
             RovedEngine::Resources::UnloadAsset(_object);
         _object = nullptr;
     }
-    for (AssetFile* file : *_subFileList)
-        file->Unuse(this);
-    _subFiles->Clear();
-    _subFileList->Clear();
+    if (_subFileList != nullptr)
+    {
+        for (AssetFile* file : *_subFileList)
+            file->Unuse(this);
+        _subFiles->Clear();
+        _subFileList->Clear();
+    }
     _memorySize = 0;
     _priority = int32_t(AssetFileLoadPriority::Preload);
     _loadState = kNotLoaded;
 }
 
+AssetFileTableByPath* LoadableAssetFile::get_SubFiles()
+{
+    if (_subFiles == nullptr)
+    {
+        _subFiles = ri2var::New<AssetFileTableByPath>();
+        _subFileList = ri2var::New<AssetFileList>();
+    }
+    return _subFiles;
+}
+
 void LoadableAssetFile::AddSubFile(String* path)
 {
-    if (_subFiles->ContainsKey(path))
+    if (get_SubFiles()->ContainsKey(path))
         return;
     if (_priority == int32_t(AssetFileLoadPriority::Preload))
     {

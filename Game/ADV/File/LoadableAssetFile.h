@@ -144,7 +144,7 @@ struct LoadableAssetFile : AssetFile
     AssetFileInfo* get_FileInfo() { return _info; }
     String* get_LoadPath() { return _loadPath; }
     ByteArray* get_CacheBytes() { return _cacheBytes; }
-    AssetFileTableByPath* get_SubFiles() { return _subFiles; }
+    AssetFileTableByPath* get_SubFiles(); // made on first use, with the list
     bool get_IsInUse() { return _loadState == kInUse; }
     void AddSubFile(String* path);
     // After a failed load: the manager's dummy objects, never released by this file.
