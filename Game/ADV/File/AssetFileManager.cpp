@@ -192,7 +192,7 @@ AssetFile* AssetFileManager::GetFileCreateIfMissing(String* path, StringGridRow*
 {
     if (s_IsEditorErrorCheck)
     {
-        if (OrEmpty(path)->Contains(Str(kForbiddenPathText)))
+        if (ClimbsOut(path))
             RovedEngine::Debug::LogWarning(Concat({Str("The asset path "), path, Str(" climbs out of its folder")}));
         return nullptr;
     }
@@ -224,7 +224,7 @@ AssetFile* AssetFileManager::FindOrCreateFile(String* path, StringGridRow* setti
     AssetFile* file = nullptr;
     if (path != nullptr && _fileTable->TryGetValue(path, file))
         return file;
-    if (OrEmpty(path)->Contains(Str(kForbiddenPathText)))
+    if (ClimbsOut(path))
         RovedEngine::Debug::LogWarning(Concat({Str("The asset path "), path, Str(" climbs out of its folder")}));
     if (StaticAssetFile* found = get_StaticAssetManager()->FindAssetFile(path, _settings, settingData))
         return AddFile(path, found);

@@ -54,8 +54,6 @@ struct AssetFileDummySettings : System::Object
 struct AssetFileManager : RovedEngine::MonoBehaviour
 {
     static constexpr const char* kInstanceObjectName = "AssetFileManager";
-    // Paths holding it climb out of their folder.
-    static constexpr const char* kForbiddenPathText = "/../";
     static constexpr float kMaxErrorRetryDelaySeconds = 30.0f;
     // While loads go on, cache writes reach the table file at most this often.
     static constexpr float kCacheTableSaveIntervalSeconds = 1.0f;
