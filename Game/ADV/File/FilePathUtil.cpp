@@ -162,8 +162,8 @@ String* FilePathUtil::EncodeUrl(String* url)
 
 String* FilePathUtil::AddTimeStamp(String* url)
 {
-    String* args[] = {OrEmpty(url), ToText(System::DateTime::get_UtcNow().ToFileTimeUtc())};
-    return FormatMessageText(Str("{0}?datetime={1}"), args);
+    static String* s_Query = Str("?datetime="); // static storage: seen by the collector
+    return Concat({url, s_Query, ToText(System::DateTime::get_UtcNow().ToFileTimeUtc())});
 }
 
 String* FilePathUtil::NormalizeUrl(String* text)
