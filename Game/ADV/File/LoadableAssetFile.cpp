@@ -101,9 +101,9 @@ void LoadableAssetFile::Ctor(AssetFileCacheTable* cacheTable, AssetFileInfo* inf
     _fileIO = fileIO;
     _fileName = info->get_Key();
     _errorText = StringEmpty();
-    _references = ri2var::New<ObjectList>();
-    // The sub-file tables are made with the first sub-file: a settings boot
-    // makes tens of thousands of files, hardly any of which ever has one.
+    // The reference list is made with the first user, the sub-file tables with
+    // the first sub-file: a settings boot makes tens of thousands of files, most
+    // of which no one asks for in a run.
     _priority = int32_t(AssetFileLoadPriority::Preload);
 }
 
@@ -148,6 +148,8 @@ void LoadableAssetFile::Use(System::Object* user)
 {
     if (user == nullptr)
         return;
+    if (_references == nullptr)
+        _references = ri2var::New<ObjectList>();
     _references->Add(user);
     if (_loadState == kUnused)
         _loadState = kInUse;
@@ -155,7 +157,7 @@ void LoadableAssetFile::Use(System::Object* user)
 
 void LoadableAssetFile::Unuse(System::Object* user)
 {
-    if (user != nullptr)
+    if (user != nullptr && _references != nullptr)
         _references->Remove(user);
     NoticeIfUnreferenced();
 }
@@ -170,19 +172,19 @@ void LoadableAssetFile::ReadyToLoad(int32_t priority, System::Object* user)
 
 void LoadableAssetFile::NoticeIfUnreferenced()
 {
-    if (_references->get_Count() == 0)
+    if (CountReferences() == 0)
         ++s_UnusedNoticeCount;
 }
 
 bool LoadableAssetFile::CheckUnused()
 {
-    if (_loadState == kUnused && _references->get_Count() > 0)
+    if (_loadState == kUnused && CountReferences() > 0)
     {
         _loadState = kInUse;
         _unloadOrder = 0;
         RovedEngine::Debug::LogError(Concat({Str("A file came back into use without a request: "), _fileName}));
     }
-    else if (_loadState == kInUse && _references->get_Count() == 0)
+    else if (_loadState == kInUse && CountReferences() == 0)
     {
         _loadState = kUnused;
         _unloadOrder = s_UnloadOrderCounter++;

@@ -165,6 +165,7 @@ private:
     void LoadAssetBundle(RovedEngine::WWW* download);
     void ComputeMemorySize();
     void NoticeIfUnreferenced();
+    int32_t CountReferences() { return _references == nullptr ? 0 : _references->get_Count(); }
     StringGridType GridType();
 };
 } // namespace Zurad
