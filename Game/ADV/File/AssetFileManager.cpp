@@ -418,7 +418,20 @@ void AssetFileManager::StartLoadRoutine(AssetFile* file)
 
 ri2var::Coroutine AssetFileManager::LoadRoutine(AssetFile* file)
 {
-    co_yield StartCoroutine(file->LoadAsync(_timeOutDownload));
+    // The file's load steps run within this coroutine, their waits handed on as
+    // they come: the same frames and waits as a coroutine of their own (which
+    // the engine would resume this one from as it ends, or stop with it), at
+    // one coroutine per load instead of two. Steps done at once are taken up
+    // the next frame, as the engine does with a coroutine that ends at its start.
+    System::Collections::IEnumerator* steps = file->LoadAsync(_timeOutDownload);
+    if (steps == nullptr || !steps->MoveNext())
+        co_yield nullptr;
+    else
+    {
+        do
+            co_yield steps->get_Current();
+        while (steps->MoveNext());
+    }
     _runningList->RemoveAt(IndexOfFile(_runningList, file));
     auto* loadable = ri2var::As<LoadableAssetFile>(file);
     if (file->get_IsLoadError() && _dummySettings->_isUseDummy && loadable != nullptr)
