@@ -102,7 +102,7 @@ struct AssetFileManager : RovedEngine::MonoBehaviour
     // The walk for unused files is skipped while no loadable file can have
     // become unused since the last one (see LoadableAssetFile's notice count)
     // and every file in use is a loadable one.
-    int32_t _unusedNoticesSeen;
+    uint32_t _unusedNoticesSeen;
     bool _isUnusedWalkDone;
     int32_t _otherFilesInUse; // files of the using list that are not loadable files
     AssetFileTable* _fileTable;

@@ -67,7 +67,7 @@ struct LoadableAssetFile : AssetFile
     // Grows whenever a file may have become unused: it holds no reference
     // after a request, a release or the end of its load. Files change to
     // unused in no other way, so the manager asks them only after it grew.
-    static inline int32_t s_UnusedNoticeCount;
+    static inline uint32_t s_UnusedNoticeCount; // compared for change only: wraps freely
 
     int32_t _loadState;
     int32_t _memorySize;
