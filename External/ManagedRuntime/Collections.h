@@ -154,6 +154,21 @@ template <typename T> struct List : Object
         data[_size] = T{};
         ++_version;
     }
+    void RemoveRange(int32_t index, int32_t count)
+    {
+        if (index < 0 || count < 0)
+            ri2var::RaiseArgumentOutOfRange(index < 0 ? "index" : "count");
+        if (_size - index < count)
+            ri2var::Raise(reinterpret_cast<System::Exception*>(ri2var::ExceptionNew(
+                ri2var::ClassOf<System::ArgumentException>(), "The range lies outside the list.")));
+        if (count == 0)
+            return;
+        T* data = _items->Data();
+        _size -= count;
+        std::memmove(static_cast<void*>(data + index), data + index + count, size_t(_size - index) * sizeof(T));
+        std::memset(static_cast<void*>(data + _size), 0, size_t(count) * sizeof(T));
+        ++_version;
+    }
     int32_t IndexOf(T item)
     {
         for (int32_t i = 0; i < _size; ++i)
@@ -212,6 +227,7 @@ template <typename T> struct List : Object
             .template Method<&List::Add>("Add")
             .template Method<&List::Insert>("Insert")
             .template Method<&List::RemoveAt>("RemoveAt")
+            .template Method<&List::RemoveRange>("RemoveRange")
             .template Method<&List::IndexOf>("IndexOf")
             .template Method<&List::Contains>("Contains")
             .template Method<&List::Remove>("Remove")
@@ -267,8 +283,10 @@ template <typename TKey, typename TValue> struct Dictionary : Object
             ri2var::Throw<KeyNotFoundException>("The given key was not present in the dictionary.");
         return _values->Data()[entry];
     }
-    void set_Item(TKey key, TValue value) { Insert(key, value, false); }
-    void Add(TKey key, TValue value) { Insert(key, value, true); }
+    void set_Item(TKey key, TValue value) { Insert(key, value, InsertBehavior::Overwrite); }
+    void Add(TKey key, TValue value) { Insert(key, value, InsertBehavior::ThrowOnExisting); }
+    // Adds unless the key is there already (then false, the value kept): one look-up.
+    bool TryAdd(TKey key, TValue value) { return Insert(key, value, InsertBehavior::KeepExisting); }
     bool ContainsKey(TKey key) { return FindEntry(key) >= 0; }
     bool TryGetValue(TKey key, TValue& value)
     {
@@ -354,6 +372,7 @@ template <typename TKey, typename TValue> struct Dictionary : Object
             .template Method<&Dictionary::get_Item>("get_Item")
             .template Method<&Dictionary::set_Item>("set_Item")
             .template Method<&Dictionary::Add>("Add")
+            .template Method<&Dictionary::TryAdd>("TryAdd")
             .template Method<&Dictionary::ContainsKey>("ContainsKey")
             .template Method<&Dictionary::TryGetValue>("TryGetValue")
             .template Method<&Dictionary::Remove>("Remove")
@@ -386,7 +405,13 @@ private:
         return -1;
     }
 
-    void Insert(const TKey& key, const TValue& value, bool add)
+    enum class InsertBehavior
+    {
+        Overwrite,
+        ThrowOnExisting,
+        KeepExisting,
+    };
+    bool Insert(const TKey& key, const TValue& value, InsertBehavior behavior)
     {
         ri2var::RaiseIfNullKey(key);
         if (_buckets == nullptr)
@@ -397,11 +422,13 @@ private:
         {
             if (_hashCodes->Data()[i] == hash && ri2var::DefaultEquals(_keys->Data()[i], key))
             {
-                if (add)
+                if (behavior == InsertBehavior::ThrowOnExisting)
                     ri2var::Throw<ArgumentException>("An item with the same key has already been added.");
+                if (behavior == InsertBehavior::KeepExisting)
+                    return false;
                 _values->Data()[i] = value;
                 ++_version;
-                return;
+                return true;
             }
         }
         int32_t index;
@@ -426,6 +453,7 @@ private:
         _values->Data()[index] = value;
         _buckets->Data()[bucket] = index + 1;
         ++_version;
+        return true;
     }
 
     void Resize()

@@ -115,7 +115,10 @@ System::String* StringNew(const char* utf8)
 
 System::String* StringEmpty()
 {
-    return StringNewUTF16(nullptr, 0);
+    // One shared empty text, as the class library's String.Empty is: readers of
+    // sheets ask for it for every empty cell.
+    static System::String* const s_Empty = StringNewUTF16(nullptr, 0); // static storage: seen by the collector
+    return s_Empty;
 }
 
 size_t ConvertUTF16ToUTF8(const char16_t* characters, size_t count, char* out)

@@ -1,6 +1,7 @@
 #include "External/ManagedRuntime/Text.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -374,6 +375,19 @@ String* Uri::get_AbsoluteUri()
     if (!_isAbsolute)
         Throw<InvalidOperationException>("This operation is not supported for a relative URI.");
     static constexpr char kAllowed[] = "-._~:/?#[]@!$&'()*+,;=%";
+    static constexpr auto kKept = [] {
+        std::array<bool, 128> kept{};
+        for (char c = '0'; c <= '9'; ++c)
+            kept[size_t(c)] = true;
+        for (char c = 'a'; c <= 'z'; ++c)
+            kept[size_t(c)] = kept[size_t(c - 'a' + 'A')] = true;
+        for (const char* c = kAllowed; *c != 0; ++c)
+            kept[size_t(*c)] = true;
+        return kept;
+    }();
+    std::u16string_view source = TextView(_source);
+    if (std::all_of(source.begin(), source.end(), [](char16_t c) { return c < 0x80 && kKept[c]; }))
+        return _source; // nothing to escape: the address is its own text
     std::string utf8 = StringToUTF8(_source);
     std::string escaped;
     for (unsigned char c : utf8)

@@ -13,6 +13,7 @@
 #include "Tests/Support/TestHttpServer.h"
 #include "Tools/Adv/AdvToolFrames.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +25,7 @@ namespace AdvAssetsBenchmark
 {
 using namespace Zurad;
 
-constexpr int32_t kFileCount = 5000;
+int32_t g_FileCount = 5000; // --files N
 constexpr int32_t kConcurrentDownloads = 5; // as many as the manager runs at once
 
 // The baseline: five coroutines that each download the next file until none is left.
@@ -123,7 +124,7 @@ FrameTimes RunFramesUntil(const std::function<bool()>& done)
 std::vector<std::string> ServeFiles(TestHttpServer& server, const std::string& folder)
 {
     std::vector<std::string> urls;
-    for (int32_t i = 0; i < kFileCount; ++i)
+    for (int32_t i = 0; i < g_FileCount; ++i)
     {
         std::string path = "/" + folder + "/line" + std::to_string(i) + ".txt";
         server.RouteBytes(path, "line " + std::to_string(i) + " of the scenario text");
@@ -139,7 +140,7 @@ FrameTimes RunBare(const std::vector<std::string>& urls)
         (*array)[int32_t(i)] = Str(urls[i]);
     auto* bare = ri2var::New<RovedEngine::GameObject>(Str("Bare"))->AddComponent<BareDownloads>();
     bare->Start(array);
-    FrameTimes times = RunFramesUntil([bare] { return bare->_done == kFileCount; });
+    FrameTimes times = RunFramesUntil([bare] { return bare->_done == g_FileCount; });
     if (bare->_failed != 0)
         std::fprintf(stderr, "bare downloads: %d failed\n", bare->_failed);
     return times;
@@ -192,10 +193,28 @@ void PrintRow(const char* name, const FrameTimes& times, const FrameTimes& basel
 }
 } // namespace
 
-// --without-cache leaves out the cached preload (one round), whose table rewrites take most of the run.
+// --without-cache leaves out the cached preload; --only <way> runs one way once
+// (bare, preload, background or cached; for profiling); --files N serves N files.
 int main(int argc, char** argv)
 {
-    bool withCache = !(argc > 1 && std::string(argv[1]) == "--without-cache");
+    bool withCache = true;
+    std::string only;
+    for (int i = 1; i < argc; ++i)
+    {
+        std::string argument = argv[i];
+        if (argument == "--without-cache")
+            withCache = false;
+        else if (argument == "--only" && i + 1 < argc)
+            only = argv[++i];
+        else if (argument == "--files" && i + 1 < argc)
+            g_FileCount = std::max(1, std::atoi(argv[++i]));
+        else
+        {
+            std::fprintf(stderr, "usage: AdvAssetsBenchmark [--without-cache] [--only bare|preload|background|cached] "
+                                 "[--files N]\n");
+            return EXIT_FAILURE;
+        }
+    }
     StartAdvFrames("AdvAssetsBenchmark");
     TemporaryFolder folder;
     AdvPlatform::Install(ri2var::New<BenchmarkPlatform>(Str(folder.Path())));
@@ -207,34 +226,40 @@ int main(int argc, char** argv)
         if (best.frames == 0 || run.PerFrameMicroseconds() < best.PerFrameMicroseconds())
             best = run;
     };
-    for (int round = 0; round < 5; ++round)
+    auto runs = [&only](const char* way) { return only.empty() || only == way; };
+    for (int round = 0; round < (only.empty() ? 5 : 1); ++round)
     {
         std::string suffix = std::to_string(round);
+        if (runs("bare"))
         {
             TestHttpServer server;
             keepBest(bare, RunBare(ServeFiles(server, "bare" + suffix)));
         }
+        if (runs("preload"))
         {
             TestHttpServer server;
             keepBest(preload, RunManager(ServeFiles(server, "preload" + suffix), ManagerMode::Preload));
         }
-        TestHttpServer server;
-        keepBest(inUse, RunManager(ServeFiles(server, "background" + suffix), ManagerMode::BackgroundInUse));
+        if (runs("background"))
+        {
+            TestHttpServer server;
+            keepBest(inUse, RunManager(ServeFiles(server, "background" + suffix), ManagerMode::BackgroundInUse));
+        }
     }
-    if (withCache)
+    if (withCache && runs("cached"))
     {
         TestHttpServer server;
         cached = RunManager(ServeFiles(server, "cached"), ManagerMode::PreloadCached);
     }
 
     std::printf("%d files of about 30 bytes from 127.0.0.1, main-thread time of each player-loop frame\n",
-                kFileCount);
+                g_FileCount);
     std::printf("%-34s %7s %12s %12s %10s %8s %8s\n", "downloads", "frames", "us/frame", "main ms", "wall s",
                 "x frame", "x total");
     PrintRow("bare coroutines (baseline)", bare, bare);
     PrintRow("manager, preload", preload, bare);
     PrintRow("manager, background, kept in use", inUse, bare);
-    if (withCache)
+    if (cached.frames > 0)
         PrintRow("manager, preload, cached", cached, bare);
     std::printf("goal: the manager's preload and background rows under 1.10 x the baseline per frame\n");
     return EXIT_SUCCESS;

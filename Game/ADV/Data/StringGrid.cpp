@@ -56,9 +56,15 @@ void StringGridRow::InitFromStringList(StringList* strings)
 void StringGridRow::ParseFlags()
 {
     _isEmpty = true;
-    for (String* cell : *_strings)
-        if (!String::IsNullOrEmpty(cell))
+    _filledCellBits = 0;
+    for (uintptr_t i = 0; i < _strings->Length(); ++i)
+        if (!String::IsNullOrEmpty(_strings->Data()[i]))
+        {
             _isEmpty = false;
+            if (i < 64)
+                _filledCellBits |= uint64_t(1) << i;
+        }
+    _isFilledCellBitsSet = true;
     _isCommentOut = _strings->Length() > 0 && (*_strings)[0] != nullptr && View((*_strings)[0]).starts_with(u"//");
 }
 
@@ -70,6 +76,8 @@ StringGridRow* StringGridRow::Clone(StringGrid* grid)
         row->_strings->Data()[i] = _strings->Data()[i];
     row->_isEmpty = _isEmpty;
     row->_isCommentOut = _isCommentOut;
+    row->_filledCellBits = _filledCellBits;
+    row->_isFilledCellBitsSet = _isFilledCellBitsSet;
     return row;
 }
 
@@ -88,7 +96,11 @@ bool StringGridRow::IsEmptyCell(String* columnName)
 
 bool StringGridRow::IsEmptyCell(int32_t index)
 {
-    return index < 0 || index >= get_Length() || String::IsNullOrEmpty((*_strings)[index]);
+    if (index < 0 || index >= get_Length())
+        return true;
+    if (_isFilledCellBitsSet && index < 64)
+        return (_filledCellBits & (uint64_t(1) << index)) == 0;
+    return String::IsNullOrEmpty((*_strings)[index]);
 }
 
 bool StringGridRow::IsAllEmptyNamedCells()
@@ -163,8 +175,11 @@ void StringGridRow::ReplaceMacroArguments(StringGridRow* callRow, StringGridRow*
         if (cell == nullptr || cell->get_Length() < 2)
             continue;
         String* replaced = nullptr;
-        if (ReplaceMacroArgumentsInText(cell, callRow, defaultRow, replaced))
-            (*_strings)[i] = replaced;
+        if (!ReplaceMacroArgumentsInText(cell, callRow, defaultRow, replaced))
+            continue;
+        (*_strings)[i] = replaced;
+        if (i < 64 && String::IsNullOrEmpty(replaced))
+            _filledCellBits &= ~(uint64_t(1) << i);
     }
 }
 
@@ -306,7 +321,17 @@ bool StringGrid::ContainsColumn(String* name)
 bool StringGrid::TryGetColumnIndex(String* name, int32_t& index)
 {
     index = 0;
-    return _columnIndexTable != nullptr && name != nullptr && _columnIndexTable->TryGetValue(name, index);
+    if (_columnIndexTable == nullptr || name == nullptr)
+        return false;
+    ColumnLookup& lookup = _columnLookups[(reinterpret_cast<uintptr_t>(name) >> 4) % kColumnLookupCount];
+    if (lookup.name == name && lookup.table == _columnIndexTable)
+    {
+        index = lookup.index;
+        return lookup.found;
+    }
+    bool found = _columnIndexTable->TryGetValue(name, index);
+    lookup = {name, _columnIndexTable, index, found};
+    return found;
 }
 
 int32_t StringGrid::GetColumnIndex(String* name)

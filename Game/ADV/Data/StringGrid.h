@@ -12,6 +12,7 @@
 #include "Game/ADV/Save/Language.h"
 #include "Managed/Engine/Debug.h"
 
+#include <array>
 #include <type_traits>
 
 namespace Zurad
@@ -76,6 +77,12 @@ struct StringGridRow : System::Object
     ri2var::Array<String*>* _strings;
     bool _isEmpty;
     bool _isCommentOut;
+    // Which of the first 64 cells hold text (bit i: cell i), noted while the
+    // cells are read in, so that testing a cell for text touches no cell text:
+    // readers ask about many empty cells, each text elsewhere in memory. Rows
+    // made any other way (a stored grid read back) leave it unset.
+    uint64_t _filledCellBits;
+    bool _isFilledCellBitsSet;
     // The owning grid; not serialized (a stored grid stays free of cycles) and
     // installed again by StringGrid::OnAfterDeserialize.
     StringGrid* _gridGetter;
@@ -174,6 +181,18 @@ struct StringGrid : System::Object
     // The column names in header order (the table's enumeration order).
     StringList* _columnNames;
     int32_t _headerRow;
+    // Rows read their cells by a few shared column-name texts, thousands of
+    // times over: the last answer for each such text and the table it came
+    // from (held here, so neither is collected and its address taken again).
+    struct ColumnLookup
+    {
+        String* name;
+        ColumnIndexTable* table;
+        int32_t index;
+        bool found;
+    };
+    static constexpr size_t kColumnLookupCount = 16;
+    std::array<ColumnLookup, kColumnLookupCount> _columnLookups;
 
     void Ctor(String* name, String* sheetName, StringGridType type);
     void Ctor(String* name, StringGridType type, String* text, int32_t headerRow);

@@ -71,8 +71,15 @@ void AssetFileCacheTable::Write(BinaryWriter* writer)
             static_cast<AssetFileInfo*>(entry)->Write(writer);
 }
 
+void AssetFileCacheTable::SavePending()
+{
+    if (_isSavePending)
+        Save();
+}
+
 void AssetFileCacheTable::Save()
 {
+    _isSavePending = false;
     _fileIO->CreateDirectory(_tablePath);
     _fileIO->WriteEncode(_tablePath, [this](BinaryWriter* writer) { Write(writer); });
 }
@@ -131,7 +138,10 @@ bool AssetFileCacheTable::WriteCacheFile(AssetFileInfo* info, ByteArray* bytes, 
             RovedEngine::Debug::LogError(Concat({Str("The cache file could not be written: "), path}));
         return false;
     }
-    Save();
+    if (_options.deferWriteSaves)
+        _isSavePending = true;
+    else
+        Save();
     info->DeleteOldCache();
     return true;
 }

@@ -20,6 +20,9 @@ struct AssetFileCacheOptions
     bool readableCacheNames = false;
     bool deleteAllCachesAtStart = false;
     bool deleteTypedCachesAtStart = false; // Text, Bytes and Csv copies
+    // A cache write leaves the table file to the owner's next SavePending
+    // rather than rewriting it at once (deletions still save at once).
+    bool deferWriteSaves = false;
 };
 
 struct AssetFileCacheTable : SerializableDictionaryBase
@@ -29,6 +32,7 @@ struct AssetFileCacheTable : SerializableDictionaryBase
     static int32_t get_MagicID();
 
     int32_t _cacheNumber;
+    bool _isSavePending; // a cache write not yet in the table file
     FileIOManager* _fileIO;
     String* _cacheFolder;
     String* _tablePath;
@@ -49,6 +53,9 @@ struct AssetFileCacheTable : SerializableDictionaryBase
     void Read(BinaryReader* reader, AssetFileManagerSettings* settings, ConvertFileListManager* convertFiles);
     void Write(BinaryWriter* writer);
     void Save();
+    bool get_IsSavePending() { return _isSavePending; }
+    // Saves when a deferred cache write is not in the table file yet.
+    void SavePending();
 
     AssetFileInfo* FindInfo(String* key);
     AssetFileInfo* GetInfoCreateIfMissing(String* path, AssetFileManagerSettings* settings,

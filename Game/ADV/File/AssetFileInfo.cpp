@@ -247,7 +247,7 @@ String* AssetFileInfo::get_LoadPath()
             path = FilePathUtil::ToStreamingAssetsPath(path);
         path = FilePathUtil::EncodeUrl(path);
     }
-    if (path->Contains(Str(kForbiddenPathText)))
+    if (ClimbsOut(path))
         RovedEngine::Debug::LogError(Concat({_fileName, Str(" has a load path that climbs out of its folder")}));
     return path;
 }

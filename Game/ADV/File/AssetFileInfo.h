@@ -59,9 +59,6 @@ struct AssetBundleHelper : System::Object
 
 struct AssetFileInfo : SerializableDictionaryKeyValue
 {
-    // Never part of a load path: the manager warns about paths holding it.
-    static constexpr const char* kForbiddenPathText = "/../";
-
     String* _fileName;
     ConvertFileInfo* _convertFileInfo;
     int32_t _version;

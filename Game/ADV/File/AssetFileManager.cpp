@@ -10,6 +10,7 @@
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/GameObject.h"
 #include "Managed/Engine/Resources.h"
+#include "Managed/Engine/Time.h"
 
 #include <algorithm>
 #include <climits>
@@ -71,6 +72,7 @@ void AssetFileManager::Ctor()
     _dummySettings = ri2var::New<AssetFileDummySettings>();
     _loadingList = ri2var::New<AssetFileList>();
     _waitingList = ri2var::New<AssetFileList>();
+    _waitingFiles = ri2var::New<AssetFileSizes>();
     _waitingPriorities = ri2var::New<PriorityList>();
     _waitingPriorityCounts = ri2var::NewArray<int32_t>(kLoadPriorityCount);
     _usingList = ri2var::New<AssetFileList>();
@@ -93,6 +95,32 @@ void AssetFileManager::Boot()
     get_CacheTable()->Boot(_settings, get_ConvertFileListManager());
 }
 
+// Rewriting the whole table after each of thousands of downloads made caching
+// them quadratic; the table now takes the frame's cache writes at once when no
+// load runs, and at least every second while loads go on. A run cut short
+// loses at most that second's records, whose files are then fetched again.
+void AssetFileManager::LateUpdate()
+{
+    if (_cacheTable == nullptr || !_cacheTable->get_IsSavePending())
+        return;
+    if (_runningList->get_Count() == 0 ||
+        RovedEngine::Time::get_realtimeSinceStartup() - _lastCacheTableSaveTime >= kCacheTableSaveIntervalSeconds)
+        SaveCacheTable();
+}
+
+// Deactivation (the error dialog's pause, the end of the scene) keeps what was cached.
+void AssetFileManager::OnDisable()
+{
+    if (_cacheTable != nullptr && _cacheTable->get_IsSavePending())
+        SaveCacheTable();
+}
+
+void AssetFileManager::SaveCacheTable()
+{
+    _cacheTable->SavePending();
+    _lastCacheTableSaveTime = RovedEngine::Time::get_realtimeSinceStartup();
+}
+
 AssetFileManager* AssetFileManager::GetInstance()
 {
     if (RovedEngine::Object::op_Implicit(s_Instance))
@@ -109,6 +137,7 @@ FileIOManager* AssetFileManager::get_FileIOManager()
     {
         _fileIOManager = ri2var::New<FileIOManager>();
         _fileIOManager->InitCryptKeyBytes();
+        _fileIOManager->set_IsFlushToDisk(false); // cache files are fetched again when lost
     }
     return _fileIOManager;
 }
@@ -123,6 +152,7 @@ AssetFileCacheTable* AssetFileManager::get_CacheTable()
         options.readableCacheNames = _isReadableCacheNames;
         options.deleteAllCachesAtStart = _isDeleteAllCachesAtStart;
         options.deleteTypedCachesAtStart = _isDeleteTypedCachesAtStart;
+        options.deferWriteSaves = true; // saved by LateUpdate
         _cacheTable =
             ri2var::New<AssetFileCacheTable>(get_FileIOManager(), _cacheDirectoryName, _cacheTableFileName, options);
     }
@@ -162,7 +192,7 @@ AssetFile* AssetFileManager::GetFileCreateIfMissing(String* path, StringGridRow*
 {
     if (s_IsEditorErrorCheck)
     {
-        if (OrEmpty(path)->Contains(Str(kForbiddenPathText)))
+        if (ClimbsOut(path))
             RovedEngine::Debug::LogWarning(Concat({Str("The asset path "), path, Str(" climbs out of its folder")}));
         return nullptr;
     }
@@ -194,12 +224,16 @@ AssetFile* AssetFileManager::FindOrCreateFile(String* path, StringGridRow* setti
     AssetFile* file = nullptr;
     if (path != nullptr && _fileTable->TryGetValue(path, file))
         return file;
-    if (OrEmpty(path)->Contains(Str(kForbiddenPathText)))
+    if (ClimbsOut(path))
         RovedEngine::Debug::LogWarning(Concat({Str("The asset path "), path, Str(" climbs out of its folder")}));
     if (StaticAssetFile* found = get_StaticAssetManager()->FindAssetFile(path, _settings, settingData))
         return AddFile(path, found);
     AssetFileInfo* info = get_CacheTable()->GetInfoCreateIfMissing(path, _settings, get_ConvertFileListManager());
-    return AddFile(info->get_Key(), ri2var::New<LoadableAssetFile>(_cacheTable, info, settingData, get_FileIOManager()));
+    auto* created = ri2var::New<LoadableAssetFile>(_cacheTable, info, settingData, get_FileIOManager());
+    if (path == nullptr)
+        return AddFile(info->get_Key(), created);
+    _fileTable->Add(info->get_Key(), created); // the key is the path's text, which the table lacks
+    return created;
 }
 
 AssetFile* AssetFileManager::AddFile(String* path, AssetFile* file)
@@ -233,6 +267,8 @@ void AssetFileManager::RequestPreload(AssetFile* file)
 
 void AssetFileManager::AddToUsing(AssetFile* file)
 {
+    if (!_usingSizes->ContainsKey(file) && ri2var::As<LoadableAssetFile>(file) == nullptr)
+        ++_otherFilesInUse;
     int32_t counted = 0;
     if (_unusedSizes->TryGetValue(file, counted))
     {
@@ -251,11 +287,26 @@ void AssetFileManager::AddToUsing(AssetFile* file)
     RecountMemory(file);
 }
 
+AssetFileList* AssetFileManager::get_WaitingList()
+{
+    DropTakenWaiting();
+    return _waitingList;
+}
+
+void AssetFileManager::DropTakenWaiting()
+{
+    if (_waitingHead == 0)
+        return;
+    _waitingList->RemoveRange(0, _waitingHead);
+    _waitingPriorities->RemoveRange(0, _waitingHead);
+    _waitingHead = 0;
+}
+
 void AssetFileManager::AddToWaiting(AssetFile* file)
 {
-    int32_t index = IndexOfFile(_waitingList, file);
-    if (index >= 0)
+    if (_waitingFiles->ContainsKey(file))
     {
+        int32_t index = IndexOfFile(_waitingList, file);
         // Asked again, maybe at a lower value: it keeps its place among equals.
         CountWaitingPriority(_waitingPriorities->get_Item(index), -1);
         _waitingPriorities->set_Item(index, file->get_Priority());
@@ -263,24 +314,35 @@ void AssetFileManager::AddToWaiting(AssetFile* file)
         return;
     }
     _waitingList->Add(file);
+    _waitingFiles->set_Item(file, 0);
     _waitingPriorities->Add(file->get_Priority());
     CountWaitingPriority(file->get_Priority(), 1);
 }
 
 bool AssetFileManager::RemoveFromWaiting(AssetFile* file)
 {
-    int32_t index = IndexOfFile(_waitingList, file);
-    if (index < 0)
+    if (!_waitingFiles->ContainsKey(file))
         return false;
-    RemoveFromWaitingAt(index);
+    RemoveFromWaitingAt(IndexOfFile(_waitingList, file));
     return true;
 }
 
 void AssetFileManager::RemoveFromWaitingAt(int32_t index)
 {
     CountWaitingPriority(_waitingPriorities->get_Item(index), -1);
-    _waitingList->RemoveAt(index);
-    _waitingPriorities->RemoveAt(index);
+    _waitingFiles->Remove(_waitingList->get_Item(index));
+    if (index != _waitingHead)
+    {
+        _waitingList->RemoveAt(index);
+        _waitingPriorities->RemoveAt(index);
+        return;
+    }
+    _waitingList->set_Item(index, nullptr);
+    ++_waitingHead;
+    // Dropping the taken entries once they fill half the list moves each
+    // waiting file at most once per file taken.
+    if (_waitingHead * 2 >= _waitingList->get_Count())
+        DropTakenWaiting();
 }
 
 void AssetFileManager::CountWaitingPriority(int32_t priority, int32_t change)
@@ -323,10 +385,10 @@ void AssetFileManager::StartNextWaiting()
     // Files change priority only when asked again, which updates the kept values.
     // The lowest value waiting is known from the counts; the first file of it
     // is the earliest asked.
-    int32_t count = _waitingPriorities->get_Count();
-    if (count == 0)
+    if (CountWaiting() == 0)
         return;
-    int32_t nextIndex = 0;
+    int32_t count = _waitingPriorities->get_Count();
+    int32_t nextIndex = _waitingHead;
     if (_waitingOtherPriorityCount == 0)
     {
         int32_t lowest = 0;
@@ -337,7 +399,7 @@ void AssetFileManager::StartNextWaiting()
     }
     else
     {
-        for (int32_t i = 1; i < count; ++i)
+        for (int32_t i = nextIndex + 1; i < count; ++i)
             if (_waitingPriorities->get_Item(i) < _waitingPriorities->get_Item(nextIndex))
                 nextIndex = i;
     }
@@ -356,7 +418,20 @@ void AssetFileManager::StartLoadRoutine(AssetFile* file)
 
 ri2var::Coroutine AssetFileManager::LoadRoutine(AssetFile* file)
 {
-    co_yield StartCoroutine(file->LoadAsync(_timeOutDownload));
+    // The file's load steps run within this coroutine, their waits handed on as
+    // they come: the same frames and waits as a coroutine of their own (which
+    // the engine would resume this one from as it ends, or stop with it), at
+    // one coroutine per load instead of two. Steps done at once are taken up
+    // the next frame, as the engine does with a coroutine that ends at its start.
+    System::Collections::IEnumerator* steps = file->LoadAsync(_timeOutDownload);
+    if (steps == nullptr || !steps->MoveNext())
+        co_yield nullptr;
+    else
+    {
+        do
+            co_yield steps->get_Current();
+        while (steps->MoveNext());
+    }
     _runningList->RemoveAt(IndexOfFile(_runningList, file));
     auto* loadable = ri2var::As<LoadableAssetFile>(file);
     if (file->get_IsLoadError() && _dummySettings->_isUseDummy && loadable != nullptr)
@@ -457,8 +532,8 @@ bool AssetFileManager::IsLoadEnd(int32_t maxPriority)
 {
     for (AssetFileList* list : {_loadingList, _waitingList})
         for (AssetFile* file : *list)
-            if (file->get_Priority() <= maxPriority && !file->get_IsLoadEnd())
-                return false;
+            if (file != nullptr && file->get_Priority() <= maxPriority && !file->get_IsLoadEnd())
+                return false; // (null: a waiting entry already taken)
     return true;
 }
 
@@ -467,7 +542,7 @@ int32_t AssetFileManager::CountLoading(int32_t maxPriority)
     int32_t count = 0;
     for (AssetFileList* list : {_loadingList, _waitingList})
         for (AssetFile* file : *list)
-            count += file->get_Priority() <= maxPriority && !file->get_IsLoadEnd() ? 1 : 0;
+            count += file != nullptr && file->get_Priority() <= maxPriority && !file->get_IsLoadEnd() ? 1 : 0;
     return count;
 }
 
@@ -522,6 +597,13 @@ void AssetFileManager::RecountMemory(AssetFile* file)
 
 void AssetFileManager::CollectUnusedFiles()
 {
+    // Asking thousands of files in use after every load made loading them
+    // quadratic; a loadable file can only become unused through a notice.
+    if (_isUnusedWalkDone && _otherFilesInUse == 0 && _unusedNoticesSeen == LoadableAssetFile::s_UnusedNoticeCount)
+        return;
+    _unusedNoticesSeen = LoadableAssetFile::s_UnusedNoticeCount;
+    _isUnusedWalkDone = true;
+    _otherFilesInUse = 0;
     // One pass keeps the files in use in their order; the others move over in
     // the order met, each asked once.
     std::vector<AssetFile*> unused;
@@ -533,7 +615,10 @@ void AssetFileManager::CollectUnusedFiles()
         if (file->CheckUnused())
             unused.push_back(file);
         else
+        {
             _usingList->set_Item(kept++, file);
+            _otherFilesInUse += ri2var::As<LoadableAssetFile>(file) == nullptr ? 1 : 0;
+        }
     }
     if (unused.empty())
         return;
@@ -669,6 +754,8 @@ void AssetFileManager::Describe(ClassBuilder<AssetFileManager>& c)
         .RI2VAR_FIELD(_isDeleteAllCachesAtStart, kFieldPrivate)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(Awake, kMethodPrivate)
+        .RI2VAR_METHOD(LateUpdate, kMethodPrivate)
+        .RI2VAR_METHOD(OnDisable, kMethodPrivate)
         .RI2VAR_METHOD(OnLoadError)
         .RI2VAR_METHOD(OnErrorDialogClosed)
         .RI2VAR_METHOD(OnConvertFileListsLoaded)

@@ -54,9 +54,9 @@ struct AssetFileDummySettings : System::Object
 struct AssetFileManager : RovedEngine::MonoBehaviour
 {
     static constexpr const char* kInstanceObjectName = "AssetFileManager";
-    // Paths holding it climb out of their folder.
-    static constexpr const char* kForbiddenPathText = "/../";
     static constexpr float kMaxErrorRetryDelaySeconds = 30.0f;
+    // While loads go on, cache writes reach the table file at most this often.
+    static constexpr float kCacheTableSaveIntervalSeconds = 1.0f;
     static inline AssetFileManager* s_Instance; // static storage: seen by the collector
     static inline bool s_IsEditorErrorCheck;
 
@@ -82,7 +82,12 @@ struct AssetFileManager : RovedEngine::MonoBehaviour
     int32_t _totalMemorySize;
     int32_t _usingMemorySize;
     AssetFileList* _loadingList;
+    // Files taken from the front of the waiting list are cleared in place and
+    // dropped in batches, so that taking the next file moves no other: entries
+    // before the head are empty (null).
     AssetFileList* _waitingList;
+    int32_t _waitingHead;
+    AssetFileSizes* _waitingFiles;    // the waiting files, for membership without a walk
     PriorityList* _waitingPriorities; // the priority of each waiting file, in the same order
     // Waiting files of each of the four priorities, and of any other value.
     ri2var::Array<int32_t>* _waitingPriorityCounts;
@@ -94,6 +99,12 @@ struct AssetFileManager : RovedEngine::MonoBehaviour
     // that a change recounts one file rather than all of them.
     AssetFileSizes* _usingSizes;
     AssetFileSizes* _unusedSizes;
+    // The walk for unused files is skipped while no loadable file can have
+    // become unused since the last one (see LoadableAssetFile's notice count)
+    // and every file in use is a loadable one.
+    uint32_t _unusedNoticesSeen;
+    bool _isUnusedWalkDone;
+    int32_t _otherFilesInUse; // files of the using list that are not loadable files
     AssetFileTable* _fileTable;
     AssetFileCacheTable* _cacheTable;
     AssetFileAction* _loadErrorCallback;
@@ -101,6 +112,7 @@ struct AssetFileManager : RovedEngine::MonoBehaviour
     ConvertFileListManager* _convertFileListManager;
     StaticAssetManager* _staticAssetManager;
     int32_t _engineSweepCount;
+    float _lastCacheTableSaveTime; // real time since start-up
     // The asset-bundle manifests to read first, with their version (set by the launchers).
     StringList* _manifestPaths;
     int32_t _manifestVersion;
@@ -108,6 +120,8 @@ struct AssetFileManager : RovedEngine::MonoBehaviour
     void Ctor();
     void Awake();
     void Boot();
+    void LateUpdate();
+    void OnDisable();
 
     // ---- Static facade ----
     static AssetFileManager* GetInstance();
@@ -169,7 +183,7 @@ struct AssetFileManager : RovedEngine::MonoBehaviour
     AssetFileAction* get_LoadErrorCallback();
     void set_LoadErrorCallback(AssetFileAction* callback) { _loadErrorCallback = callback; }
     AssetFileList* get_LoadingList() { return _loadingList; }
-    AssetFileList* get_WaitingList() { return _waitingList; }
+    AssetFileList* get_WaitingList();
     AssetFileList* get_UsingList() { return _usingList; }
     AssetFileList* get_UnusedList() { return _unusedList; }
     int32_t get_EngineSweepCount() { return _engineSweepCount; }
@@ -209,6 +223,8 @@ private:
     void AddToWaiting(AssetFile* file);
     bool RemoveFromWaiting(AssetFile* file);
     void RemoveFromWaitingAt(int32_t index);
+    int32_t CountWaiting() { return _waitingList->get_Count() - _waitingHead; }
+    void DropTakenWaiting();
     void CountWaitingPriority(int32_t priority, int32_t change);
     // Brings the sums up to date with the file's present size (a file of neither list counts nothing).
     void RecountMemory(AssetFile* file);
@@ -218,5 +234,6 @@ private:
     ri2var::Coroutine LoadRoutine(AssetFile* file);
     ri2var::Coroutine RetryAfterDelay(AssetFile* file, float seconds);
     void OnFileLoadError(AssetFile* file);
+    void SaveCacheTable();
 };
 } // namespace Zurad

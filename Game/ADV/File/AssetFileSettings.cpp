@@ -86,18 +86,34 @@ void AssetFileSetting::AddExtensions(std::span<String* const> extensions)
 
 bool AssetFileSetting::Contains(String* path)
 {
-    return ContainsExtension(ExtensionOf(path));
+    return ContainsExtension(ExtensionViewOf(path));
 }
 
 String* AssetFileSetting::ExtensionOf(String* path)
 {
-    return FilePathUtil::GetExtensionWithOutDouble(path, Str(AssetFileNames::kConvertedSuffix));
+    std::u16string_view extension = ExtensionViewOf(path);
+    return extension.empty() ? ri2var::StringEmpty() : Str(extension);
+}
+
+std::u16string_view AssetFileSetting::ExtensionViewOf(String* path)
+{
+    static constexpr std::u16string_view kConvertedSuffixView = u".zrdc";
+    static_assert(kConvertedSuffixView.size() == std::char_traits<char>::length(AssetFileNames::kConvertedSuffix));
+    return FilePathUtil::ExtensionViewWithOutDouble(path, kConvertedSuffixView);
 }
 
 bool AssetFileSetting::ContainsExtension(String* extension)
 {
     for (String* listed : *_extensions)
         if (TextEquals(listed, extension))
+            return true;
+    return false;
+}
+
+bool AssetFileSetting::ContainsExtension(std::u16string_view extension)
+{
+    for (String* listed : *_extensions)
+        if (listed != nullptr && View(listed) == extension)
             return true;
     return false;
 }
@@ -183,7 +199,7 @@ AssetFileSetting* AssetFileManagerSettings::FindSettingByType(AssetFileType type
 
 AssetFileSetting* AssetFileManagerSettings::FindSettingByPath(String* path)
 {
-    String* extension = AssetFileSetting::ExtensionOf(path);
+    std::u16string_view extension = AssetFileSetting::ExtensionViewOf(path);
     for (AssetFileSetting* setting : *_fileSettings)
         if (setting->ContainsExtension(extension))
             return setting;

@@ -90,7 +90,10 @@ struct AssetFileSetting : System::Object
     bool Contains(String* path);
     // The extension as Contains takes it from a path (double extensions read as one).
     static String* ExtensionOf(String* path);
+    // As ExtensionOf, in place: every registered path is classified by it.
+    static std::u16string_view ExtensionViewOf(String* path);
     bool ContainsExtension(String* extension);
+    bool ContainsExtension(std::u16string_view extension);
     bool get_UseStreamingAssets();
     AssetFileConversion GetConversionForLoadType();
     AssetFileConversion GetConversion(bool isServer);

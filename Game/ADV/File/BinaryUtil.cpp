@@ -198,12 +198,11 @@ void SerializableDictionaryBase::Add(SerializableDictionaryKeyValue* entry)
     if (entry == nullptr)
         Throw<System::NullReferenceException>("Object reference not set to an instance of an object");
     CheckInit();
-    if (_lookup->ContainsKey(entry->get_Key()))
+    if (!_lookup->TryAdd(entry->get_Key(), entry))
     {
         RovedEngine::Debug::LogError(Concat({Str("The key \""), entry->get_Key(), Str("\" is already in the table")}));
         return;
     }
-    _lookup->Add(entry->get_Key(), entry);
     get_List()->Add(entry);
 }
 

@@ -4,7 +4,8 @@
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Managed/Engine/Application.h"
 
-#include <string>
+#include <cctype>
+#include <string_view>
 
 using namespace ri2var;
 
@@ -19,14 +20,26 @@ enum class SoundExtension
     Ogg,
 };
 
+// Compares in place: every file name of the settings passes through here.
+bool IsExtension(std::u16string_view extension, std::string_view expected)
+{
+    if (extension.size() != expected.size())
+        return false;
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        char16_t c = extension[i];
+        if (c >= 0x80 || std::tolower(int(c)) != static_cast<unsigned char>(expected[i]))
+            return false;
+    }
+    return true;
+}
+
 SoundExtension ClassifySoundExtension(String* path)
 {
-    std::string extension = Utf8(FilePathUtil::GetExtension(path));
-    for (char& c : extension)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    if (extension == ExtensionUtil::kMpegExtension)
+    std::u16string_view extension = FilePathUtil::ExtensionView(path);
+    if (IsExtension(extension, ExtensionUtil::kMpegExtension))
         return SoundExtension::Mpeg;
-    if (extension == ExtensionUtil::kOggExtension)
+    if (IsExtension(extension, ExtensionUtil::kOggExtension))
         return SoundExtension::Ogg;
     return SoundExtension::Other;
 }

@@ -103,6 +103,7 @@ void FileIOManager::Ctor()
 {
     MonoBehaviour::Ctor();
     _cryptKey = Str(kDefaultCryptKey);
+    _isFlushToDisk = true;
 }
 
 ByteArray* FileIOManager::ReadAllBytes(String* path)
@@ -167,7 +168,7 @@ template <typename Fill> void FileIOManager::WriteReplacingPieces(String* path, 
             stream->Write(WorkBuffer(), 0, piece);
             offset += piece;
         }
-        stream->Flush(true);
+        stream->Flush(_isFlushToDisk);
         stream->Dispose();
         File::Move(temporary, path, true);
     }

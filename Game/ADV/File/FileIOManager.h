@@ -80,6 +80,10 @@ struct FileIOManager : FileIOManagerBase
 {
     ByteArray* _cryptKeyBytes;
     String* _cryptKey;
+    // Whether a write waits until its bytes are on the disk before it replaces
+    // the target. Saves need it; a cache, whose files are fetched again when
+    // lost, writes thousands of small files and is better off without the wait.
+    bool _isFlushToDisk;
 
     // A fixed text of the application; any key works as long as files are read
     // with the key they were written with.
@@ -98,6 +102,8 @@ struct FileIOManager : FileIOManagerBase
 
     String* get_CryptKey() { return _cryptKey; }
     void set_CryptKey(String* key) { _cryptKey = key; }
+    bool get_IsFlushToDisk() { return _isFlushToDisk; }
+    void set_IsFlushToDisk(bool flush) { _isFlushToDisk = flush; }
     ByteArray* get_CryptKeyBytes();
     void InitCryptKeyBytes();
 

@@ -81,15 +81,29 @@ String* FilePathUtil::RemoveExtension(String* path)
     return Str(v.substr(0, dot));
 }
 
+std::u16string_view FilePathUtil::ExtensionView(String* path)
+{
+    return ExtensionView(View(path));
+}
+
+std::u16string_view FilePathUtil::ExtensionView(std::u16string_view v)
+{
+    // From the end back to the last period; a separator met first means the
+    // period (if any) is in a folder name, no extension of the file.
+    for (size_t i = v.size(); i-- > 0;)
+    {
+        if (v[i] == u'/' || v[i] == u'\\')
+            return {};
+        if (v[i] == u'.')
+            return i + 1 == v.size() ? std::u16string_view() : v.substr(i);
+    }
+    return {};
+}
+
 String* FilePathUtil::GetExtension(String* path)
 {
-    std::u16string_view v = View(path);
-    size_t dot = v.rfind(u'.');
-    // A period in a folder name is no extension of the file.
-    size_t slash = v.find_last_of(u"/\\");
-    if (dot == std::u16string_view::npos || dot + 1 == v.size() || (slash != std::u16string_view::npos && slash > dot))
-        return StringEmpty();
-    return Str(v.substr(dot));
+    std::u16string_view extension = ExtensionView(path);
+    return extension.empty() ? StringEmpty() : Str(extension);
 }
 
 String* FilePathUtil::ChangeExtension(String* path, String* extension)
@@ -104,11 +118,17 @@ bool FilePathUtil::CheckExtension(String* path, String* extension)
 
 String* FilePathUtil::GetExtensionWithOutDouble(String* path, String* doubleExtension)
 {
-    String* extension = GetExtension(path);
-    if (!EqualsIgnoreCase(View(extension), View(doubleExtension)))
-        return extension;
+    std::u16string_view extension = ExtensionViewWithOutDouble(path, View(doubleExtension));
+    return extension.empty() ? StringEmpty() : Str(extension);
+}
+
+std::u16string_view FilePathUtil::ExtensionViewWithOutDouble(String* path, std::u16string_view doubleExtension)
+{
     std::u16string_view v = View(path);
-    return GetExtension(Str(v.substr(0, v.size() - View(extension).size())));
+    std::u16string_view extension = ExtensionView(v);
+    if (!EqualsIgnoreCase(extension, doubleExtension))
+        return extension;
+    return ExtensionView(v.substr(0, v.size() - extension.size()));
 }
 
 bool FilePathUtil::CheckExtensionWithOutDouble(String* path, String* extension, String* doubleExtension)
@@ -123,7 +143,9 @@ String* FilePathUtil::AddExtensionIfMissing(String* path, String* extension)
 
 bool FilePathUtil::IsUri(String* text)
 {
-    if (text == nullptr || text->get_Length() < 2)
+    // Only a text with a scheme (letters before a colon) is an address; sheets
+    // name thousands of plain paths, which need no parse.
+    if (text == nullptr || text->get_Length() < 2 || View(text).find(u':') == std::u16string_view::npos)
         return false;
     System::Uri* uri = nullptr;
     return System::Uri::TryCreate(text, System::UriKind::RelativeOrAbsolute, uri) && uri->get_IsAbsoluteUri();
@@ -140,8 +162,8 @@ String* FilePathUtil::EncodeUrl(String* url)
 
 String* FilePathUtil::AddTimeStamp(String* url)
 {
-    String* args[] = {OrEmpty(url), ToText(System::DateTime::get_UtcNow().ToFileTimeUtc())};
-    return FormatMessageText(Str("{0}?datetime={1}"), args);
+    static String* s_Query = Str("?datetime="); // static storage: seen by the collector
+    return Concat({url, s_Query, ToText(System::DateTime::get_UtcNow().ToFileTimeUtc())});
 }
 
 String* FilePathUtil::NormalizeUrl(String* text)

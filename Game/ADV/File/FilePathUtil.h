@@ -5,6 +5,7 @@
 #include "Game/ADV/AdvText.h"
 
 #include <initializer_list>
+#include <string_view>
 
 namespace Zurad
 {
@@ -24,9 +25,14 @@ struct FilePathUtil : System::Object
     static String* GetFileNameWithoutDoubleExtension(String* path);
     static String* RemoveExtension(String* path);
     static String* GetExtension(String* path);
+    // The extension as GetExtension finds it, in place (empty when none).
+    static std::u16string_view ExtensionView(String* path);
+    static std::u16string_view ExtensionView(std::u16string_view path);
     static String* ChangeExtension(String* path, String* extension);
     static bool CheckExtension(String* path, String* extension);
     static String* GetExtensionWithOutDouble(String* path, String* doubleExtension);
+    // As GetExtensionWithOutDouble, in place.
+    static std::u16string_view ExtensionViewWithOutDouble(String* path, std::u16string_view doubleExtension);
     static bool CheckExtensionWithOutDouble(String* path, String* extension, String* doubleExtension);
     static String* AddExtensionIfMissing(String* path, String* extension);
     static bool IsUri(String* text);

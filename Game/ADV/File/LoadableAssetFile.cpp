@@ -101,9 +101,9 @@ void LoadableAssetFile::Ctor(AssetFileCacheTable* cacheTable, AssetFileInfo* inf
     _fileIO = fileIO;
     _fileName = info->get_Key();
     _errorText = StringEmpty();
-    _references = ri2var::New<ObjectList>();
-    _subFiles = ri2var::New<AssetFileTableByPath>();
-    _subFileList = ri2var::New<AssetFileList>();
+    // The reference list is made with the first user, the sub-file tables with
+    // the first sub-file: a settings boot makes tens of thousands of files, most
+    // of which no one asks for in a run.
     _priority = int32_t(AssetFileLoadPriority::Preload);
 }
 
@@ -111,6 +111,8 @@ bool LoadableAssetFile::get_IsLoadEnd()
 {
     if (!get_IsLoadEndOwn())
         return false;
+    if (_subFileList == nullptr)
+        return true;
     for (AssetFile* file : *_subFileList)
         if (!file->get_IsLoadEndOwn())
             return false;
@@ -146,6 +148,8 @@ void LoadableAssetFile::Use(System::Object* user)
 {
     if (user == nullptr)
         return;
+    if (_references == nullptr)
+        _references = ri2var::New<ObjectList>();
     _references->Add(user);
     if (_loadState == kUnused)
         _loadState = kInUse;
@@ -153,8 +157,9 @@ void LoadableAssetFile::Use(System::Object* user)
 
 void LoadableAssetFile::Unuse(System::Object* user)
 {
-    if (user != nullptr)
+    if (user != nullptr && _references != nullptr)
         _references->Remove(user);
+    NoticeIfUnreferenced();
 }
 
 void LoadableAssetFile::ReadyToLoad(int32_t priority, System::Object* user)
@@ -162,17 +167,24 @@ void LoadableAssetFile::ReadyToLoad(int32_t priority, System::Object* user)
     _priority = std::min(_priority, priority);
     Use(user);
     _unloadOrder = INT_MAX;
+    NoticeIfUnreferenced();
+}
+
+void LoadableAssetFile::NoticeIfUnreferenced()
+{
+    if (CountReferences() == 0)
+        ++s_UnusedNoticeCount;
 }
 
 bool LoadableAssetFile::CheckUnused()
 {
-    if (_loadState == kUnused && _references->get_Count() > 0)
+    if (_loadState == kUnused && CountReferences() > 0)
     {
         _loadState = kInUse;
         _unloadOrder = 0;
         RovedEngine::Debug::LogError(Concat({Str("A file came back into use without a request: "), _fileName}));
     }
-    else if (_loadState == kInUse && _references->get_Count() == 0)
+    else if (_loadState == kInUse && CountReferences() == 0)
     {
         _loadState = kUnused;
         _unloadOrder = s_UnloadOrderCounter++;
@@ -443,6 +455,7 @@ void LoadableAssetFile::OnLoadEnd()
         return;
     }
     _loadState = kInUse;
+    NoticeIfUnreferenced();
     if (_reloadNeeded)
         return;
     ComputeMemorySize();
@@ -510,18 +523,31 @@ void LoadableAssetFile::Unload()
             RovedEngine::Resources::UnloadAsset(_object);
         _object = nullptr;
     }
-    for (AssetFile* file : *_subFileList)
-        file->Unuse(this);
-    _subFiles->Clear();
-    _subFileList->Clear();
+    if (_subFileList != nullptr)
+    {
+        for (AssetFile* file : *_subFileList)
+            file->Unuse(this);
+        _subFiles->Clear();
+        _subFileList->Clear();
+    }
     _memorySize = 0;
     _priority = int32_t(AssetFileLoadPriority::Preload);
     _loadState = kNotLoaded;
 }
 
+AssetFileTableByPath* LoadableAssetFile::get_SubFiles()
+{
+    if (_subFiles == nullptr)
+    {
+        _subFiles = ri2var::New<AssetFileTableByPath>();
+        _subFileList = ri2var::New<AssetFileList>();
+    }
+    return _subFiles;
+}
+
 void LoadableAssetFile::AddSubFile(String* path)
 {
-    if (_subFiles->ContainsKey(path))
+    if (get_SubFiles()->ContainsKey(path))
         return;
     if (_priority == int32_t(AssetFileLoadPriority::Preload))
     {

@@ -64,6 +64,10 @@ struct LoadableAssetFile : AssetFile
     };
     static constexpr int32_t kObjectMemorySize = 5242880;
     static inline int32_t s_UnloadOrderCounter;
+    // Grows whenever a file may have become unused: it holds no reference
+    // after a request, a release or the end of its load. Files change to
+    // unused in no other way, so the manager asks them only after it grew.
+    static inline uint32_t s_UnusedNoticeCount; // compared for change only: wraps freely
 
     int32_t _loadState;
     int32_t _memorySize;
@@ -140,7 +144,7 @@ struct LoadableAssetFile : AssetFile
     AssetFileInfo* get_FileInfo() { return _info; }
     String* get_LoadPath() { return _loadPath; }
     ByteArray* get_CacheBytes() { return _cacheBytes; }
-    AssetFileTableByPath* get_SubFiles() { return _subFiles; }
+    AssetFileTableByPath* get_SubFiles(); // made on first use, with the list
     bool get_IsInUse() { return _loadState == kInUse; }
     void AddSubFile(String* path);
     // After a failed load: the manager's dummy objects, never released by this file.
@@ -160,6 +164,8 @@ private:
     void LoadWWWDecode(RovedEngine::WWW* download);
     void LoadAssetBundle(RovedEngine::WWW* download);
     void ComputeMemorySize();
+    void NoticeIfUnreferenced();
+    int32_t CountReferences() { return _references == nullptr ? 0 : _references->get_Count(); }
     StringGridType GridType();
 };
 } // namespace Zurad

@@ -107,7 +107,7 @@ void StaticAssetManager::Ctor()
 StaticAssetFile* StaticAssetManager::FindAssetFile(String* path, AssetFileManagerSettings* settings,
                                                    StringGridRow* settingData)
 {
-    if (_assets == nullptr)
+    if (_assets == nullptr || _assets->get_Count() == 0)
         return nullptr;
     String* key = FilePathUtil::GetFileNameWithoutExtension(path);
     for (StaticAsset* entry : *_assets)

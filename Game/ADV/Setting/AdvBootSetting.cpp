@@ -28,10 +28,9 @@ String* AdvBootSetting::DefaultDirInfo::FileNameToPath(String* fileName, String*
                 Concat({fileName, Str(": a file name may not lead out of its resource folder.")}));
             return StringEmpty();
         }
-        String* name = fileName;
-        if (String::IsNullOrEmpty(FilePathUtil::GetExtension(fileName)))
-            name = Concat({fileName, _defaultExt});
-        path = Concat({_defaultDir, subFolder, Str("/"), name});
+        static String* s_Separator = Str("/"); // static storage: seen by the collector
+        String* extension = FilePathUtil::ExtensionView(fileName).empty() ? _defaultExt : nullptr;
+        path = Concat({_defaultDir, subFolder, s_Separator, fileName, extension});
     }
     return ExtensionUtil::ChangeSoundExtension(path);
 }

@@ -61,6 +61,37 @@ TEST_F(CollectionTest, ListGrowsOverItsBackingArrayAndKeepsOrder)
     EXPECT_EQ(list->get_Count(), 0);
 }
 
+TEST_F(CollectionTest, ListRemoveRangeClosesTheGapAndClearsTheFreedSlots)
+{
+    auto* list = New<List<int32_t>>();
+    for (int32_t i = 0; i < 6; ++i)
+        list->Add(i + 1);
+    list->RemoveRange(1, 3);
+    EXPECT_EQ(Items(list), (std::vector<int32_t>{1, 5, 6}));
+    // The slots past the count are cleared, so that the collector sees no stale reference.
+    EXPECT_EQ(list->_items->Data()[3], 0);
+    EXPECT_EQ(list->_items->Data()[5], 0);
+    list->RemoveRange(3, 0); // an empty range at the end
+    list->RemoveRange(0, 3);
+    EXPECT_EQ(list->get_Count(), 0);
+
+    list->Add(7);
+    EXPECT_TRUE(RaisesOutOfRange([](List<int32_t>* l) { l->RemoveRange(-1, 1); }, list));
+    EXPECT_TRUE(RaisesOutOfRange([](List<int32_t>* l) { l->RemoveRange(0, -1); }, list));
+    bool raisedArgument = false;
+    try
+    {
+        list->RemoveRange(0, 2); // past the count
+    }
+    catch (const Ri2VarExceptionWrapper& wrapper)
+    {
+        raisedArgument =
+            IsInstance<System::ArgumentException>(reinterpret_cast<System::Object*>(wrapper.GetException()));
+    }
+    EXPECT_TRUE(raisedArgument);
+    EXPECT_EQ(Items(list), (std::vector<int32_t>{7}));
+}
+
 TEST_F(CollectionTest, ListIndexOutsideTheCountRaises)
 {
     auto* list = New<List<int32_t>>();
@@ -131,6 +162,13 @@ TEST_F(CollectionTest, DictionaryAddOverwriteRemoveAndMissingKeys)
 
     auto* byName = New<Dictionary<System::String*, int32_t>>();
     EXPECT_THROW(byName->Add(nullptr, 1), Ri2VarExceptionWrapper);
+
+    // TryAdd adds a new key and leaves a present one as it was.
+    EXPECT_TRUE(byName->TryAdd(StringNew("a"), 1));
+    EXPECT_FALSE(byName->TryAdd(StringNew("a"), 2));
+    EXPECT_EQ(byName->get_Item(StringNew("a")), 1);
+    EXPECT_EQ(byName->get_Count(), 1);
+    EXPECT_THROW(byName->TryAdd(nullptr, 1), Ri2VarExceptionWrapper);
 }
 
 TEST_F(CollectionTest, NullableBoxesAsItsValueOrNull)

@@ -74,6 +74,30 @@ TEST_F(AssetFileCacheTableTest, DownloadsAreNumberedAndTheTableComesBackInTheNex
     EXPECT_EQ(Utf8(FilePathUtil::GetFileName(c->get_CachePath())), "1");
 }
 
+TEST_F(AssetFileCacheTableTest, DeferredWriteSavesWaitForTheOwnerButDeletionsSaveAtOnce)
+{
+    AssetFileCacheOptions options;
+    options.deferWriteSaves = true;
+    AssetFileCacheTable* table = MakeTable(options);
+    Download(table, "http://example.test/a.txt", "alpha");
+    Download(table, "http://example.test/b.txt", "beta");
+    EXPECT_TRUE(table->get_IsSavePending());
+    EXPECT_FALSE(std::filesystem::exists(Utf8(table->get_TablePath()))); // the cache files are, the table is not
+
+    table->SavePending();
+    EXPECT_FALSE(table->get_IsSavePending());
+    EXPECT_EQ(MakeTable()->get_Count(), 2);
+
+    Download(table, "http://example.test/c.txt", "gamma");
+    table->DeleteCache(Str("http://example.test/a.txt")); // saves the whole table, the pending write too
+    EXPECT_FALSE(table->get_IsSavePending());
+    AssetFileCacheTable* next = MakeTable();
+    EXPECT_EQ(next->get_Count(), 2);
+    EXPECT_EQ(next->get_CacheNumber(), 3);
+    EXPECT_NE(next->FindInfo(Str("http://example.test/c.txt")), nullptr);
+    EXPECT_EQ(next->FindInfo(Str("http://example.test/a.txt")), nullptr);
+}
+
 TEST_F(AssetFileCacheTableTest, AnOldFormTableIsReadAndSavedBackInTheCurrentForm)
 {
     ByteArray* old = BinaryBufferUtil::ToBuffer(

@@ -5,6 +5,7 @@
 #include "Game/ADV/Data/SmallTypes.h"
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/File/CustomProjectSetting.h"
+#include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/File/LoadableAssetFile.h"
 #include "Game/ADV/File/StaticAssets.h"
 #include "Game/ADV/Save/Language.h"
@@ -182,6 +183,40 @@ TEST_F(AssetFileLoadingTest, ServerFilesAreCachedAndASecondRunTakesThemFromTheCa
     ASSERT_NE(cachedTexture->get_Texture(), nullptr) << Utf8(cachedTexture->get_LoadErrorMsg());
     EXPECT_EQ(cachedTexture->get_Texture()->get_height(), 200);
     EXPECT_EQ(m_Server.GetRequestCount(), requests);
+}
+
+TEST_F(AssetFileLoadingTest, AReleasedOrUnreferencedFileBecomesUnusedWhenALoadEnds)
+{
+    m_Manager = NewManager(AssetFileLoadType::ServerPure);
+    for (const char* name : {"a", "b", "c", "d"})
+        m_Server.RouteBytes(std::string("/s/") + name + ".txt", std::string("text ") + name);
+    AssetFile* a = LoadUntilDone(m_Server.URL("/s/a.txt"));
+    AssetFile* b = LoadUntilDone(m_Server.URL("/s/b.txt"));
+    ASSERT_TRUE(a->get_IsLoadEnd() && b->get_IsLoadEnd()) << Utf8(b->get_LoadErrorMsg());
+    auto names = [](AssetFileList* list) {
+        std::vector<std::string> found;
+        for (AssetFile* file : *list)
+            found.push_back(Utf8(FilePathUtil::GetFileName(file->get_FileName())));
+        return found;
+    };
+    EXPECT_TRUE(m_Manager->get_UnusedList()->get_Count() == 0);
+
+    b->Unuse(m_User); // released: the next load's end moves it over
+    AssetFile* c = LoadUntilDone(m_Server.URL("/s/c.txt"));
+    ASSERT_TRUE(c->get_IsLoadEnd());
+    EXPECT_EQ(names(m_Manager->get_UnusedList()), (std::vector<std::string>{"b.txt"}));
+    EXPECT_EQ(names(m_Manager->get_UsingList()), (std::vector<std::string>{"a.txt", "c.txt"}));
+
+    // Asked for by nobody, a file is unused once its own load has ended.
+    AssetFile* d = m_Manager->RequestLoad(m_Manager->FindOrCreateFile(Str(m_Server.URL("/s/d.txt"))), nullptr);
+    for (int i = 0; i < 200 && !d->get_IsLoadEnd(); ++i)
+    {
+        RunFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(names(m_Manager->get_UnusedList()), (std::vector<std::string>{"b.txt", "d.txt"}));
+    EXPECT_EQ(names(m_Manager->get_UsingList()), (std::vector<std::string>{"a.txt", "c.txt"}));
+    EXPECT_LT(b->get_UnloadOrder(), d->get_UnloadOrder());
 }
 
 TEST_F(AssetFileLoadingTest, TextsAndTablesComeFromTheResourceFolders)

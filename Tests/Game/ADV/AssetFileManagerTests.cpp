@@ -12,7 +12,9 @@
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
 #include "Tests/Support/TemporaryFolder.h"
 
+#include <algorithm>
 #include <climits>
+#include <set>
 
 using namespace Zurad;
 using AdvTests::FakePlatform;
@@ -219,6 +221,53 @@ TEST_F(AssetFileManagerTest, FiveLoadAtOnceAndTheLowestPriorityWaitingFileStarts
     EXPECT_EQ(firstLookahead->_attempts, 1); // lowest value, earliest among equals
     EXPECT_EQ(secondLookahead->_attempts, 0);
     EXPECT_EQ(background->_attempts, 0);
+}
+
+TEST_F(AssetFileManagerTest, WaitingFilesAreTakenByPriorityThenRequestOrderOverManyFrames)
+{
+    for (int i = 0; i < 5; ++i)
+        m_Manager->RequestLoad(File("blocker" + std::to_string(i), 1), m_User);
+    const int32_t priorities[] = {3, 2, 3, 1, 0, 3, 2, 1, 3, 0, 2, 3, 1, 0, 2};
+    std::vector<std::pair<int32_t, std::string>> takeOrder; // (priority, name) in request order
+    for (size_t i = 0; i < std::size(priorities); ++i)
+    {
+        ScriptedAssetFile* file = File("file" + std::to_string(i), 1);
+        switch (priorities[i])
+        {
+        case 0: m_Manager->RequestLoad(file, m_User); break;
+        case 1: m_Manager->RequestLookahead(file, m_User); break;
+        case 2: m_Manager->RequestBackground(file, m_User); break;
+        default: m_Manager->RequestPreload(file); break;
+        }
+        takeOrder.emplace_back(priorities[i], Utf8(file->get_FileName()));
+    }
+    // Asked again at a lower value, a waiting file keeps its place among its new equals.
+    m_Manager->RequestLoad(m_Manager->FindOrCreateFile(Str("file11")), m_User);
+    takeOrder[11].first = 0;
+    std::stable_sort(takeOrder.begin(), takeOrder.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+
+    // Each frame the five running loads end and the next five waiting files start.
+    for (size_t taken = 5; taken < takeOrder.size(); taken += 5)
+    {
+        RunFrame();
+        std::set<std::string> left;
+        for (size_t i = taken; i < takeOrder.size(); ++i)
+            left.insert(takeOrder[i].second);
+        // Counted before the list is looked at, while taken entries may still be in it.
+        EXPECT_EQ(AssetFileManager::CountLoadingAll(), int32_t(left.size()) + 5);
+        std::vector<std::string> waiting;
+        for (AssetFile* file : *m_Manager->get_WaitingList())
+            waiting.push_back(Utf8(file->get_FileName()));
+        std::vector<std::string> leftInRequestOrder;
+        for (size_t i = 0; i < std::size(priorities); ++i)
+            if (left.count("file" + std::to_string(i)) != 0)
+                leftInRequestOrder.push_back("file" + std::to_string(i));
+        EXPECT_EQ(waiting, leftInRequestOrder) << "after " << taken << " taken";
+    }
+    RunFrames(3);
+    EXPECT_TRUE(AssetFileManager::IsLoadEndAll());
+    EXPECT_EQ(m_Manager->get_WaitingList()->get_Count(), 0);
 }
 
 TEST_F(AssetFileManagerTest, AFailingFileIsTriedSixTimesThenTheErrorCallbackRunsOnce)

@@ -181,6 +181,11 @@ TEST_F(FileIOManagerTest, PathHelpers)
     EXPECT_FALSE(FilePathUtil::IsUri(Str("c:/x")));
     EXPECT_FALSE(FilePathUtil::IsUri(Str("folder/file.png")));
     EXPECT_EQ(Utf8(FilePathUtil::EncodeUrl(Str("http://h/a b"))), "http://h/a%20b");
+    EXPECT_EQ(Utf8(FilePathUtil::EncodeUrl(Str("http://h/\xC3\xA9t\xC3\xA9.txt"))), "http://h/%C3%A9t%C3%A9.txt");
+    const char* clean = "https://h:8080/a-b_c.~/x.txt?datetime=1&q=%20#part";
+    EXPECT_EQ(Utf8(FilePathUtil::EncodeUrl(Str(clean))), clean); // nothing to escape
+    EXPECT_EQ(Utf8(FilePathUtil::GetExtensionWithOutDouble(Str("dir.v2/name"), Str(".zrdc"))), "");
+    EXPECT_EQ(Utf8(FilePathUtil::GetExtensionWithOutDouble(Str("dir/name.TXT.ZRDC"), Str(".zrdc"))), ".TXT");
     EXPECT_EQ(Utf8(FilePathUtil::ToFileUrl(Str("data/x"))), "file:///data/x");
     EXPECT_EQ(Utf8(FilePathUtil::GetExtensionWithOutDouble(Str("a.png.bytes"), Str(".BYTES"))), ".png");
     EXPECT_EQ(Utf8(FilePathUtil::ToStreamingAssetsPath(Str("a/b.png"))), "file://" + (m_Folder / "StreamingAssets/a/b.png"));

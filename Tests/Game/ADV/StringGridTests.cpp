@@ -132,6 +132,34 @@ TEST_F(StringGridTest, ErrorTextNamesSheetRowAndCells)
     EXPECT_NE(text.find("book:chars"), std::string::npos) << text;
 }
 
+TEST_F(StringGridTest, CellTextTestsHoldPastSixtyFourCellsInClonesAndAfterMacroArguments)
+{
+    std::string header, cells;
+    auto filled = [](int i) { return i == 0 || i == 63 || i == 64 || i == 69; };
+    for (int i = 0; i < 70; ++i)
+    {
+        header += (i > 0 ? "," : "") + ("C" + std::to_string(i));
+        cells += (i > 0 ? "," : "") + std::string(filled(i) ? "x" : "");
+    }
+    auto* grid = ri2var::New<StringGrid>(Str("wide"), StringGridType::Csv, Str(header + "\n" + cells));
+    StringGridRow* row = grid->get_Rows()->get_Item(1);
+    StringGridRow* clone = row->Clone(grid);
+    for (int i = 0; i < 70; ++i)
+    {
+        EXPECT_EQ(row->IsEmptyCell(i), !filled(i)) << i;
+        EXPECT_EQ(clone->IsEmptyCell(i), !filled(i)) << i;
+    }
+
+    // An argument whose call and default cells are both empty empties the cell.
+    auto* macro = ri2var::New<StringGrid>(Str("m"), StringGridType::Csv, Str("Arg,Text\n,\n,\nkeep,%Arg"));
+    StringGridRow* body = macro->get_Rows()->get_Item(3);
+    ASSERT_FALSE(body->IsEmptyCell(1));
+    body->ReplaceMacroArguments(macro->get_Rows()->get_Item(1), macro->get_Rows()->get_Item(2), nullptr);
+    EXPECT_EQ(Utf8((*body->get_Strings())[1]), "");
+    EXPECT_TRUE(body->IsEmptyCell(1));
+    EXPECT_FALSE(body->IsEmptyCell(0));
+}
+
 struct MacroCase
 {
     const char* header;
