@@ -36,7 +36,8 @@ void Graphics::DrawMesh(Mesh* mesh, Matrix4x4 matrix, Material* material, int32_
     arguments.castShadows = castShadows;
     arguments.receiveShadows = receiveShadows ? 1 : 0;
     // A destroyed anchor compares equal to null: no anchor.
-    arguments.probeAnchorInstanceID = RovedEngine::Object::op_Inequality(probeAnchor, nullptr) ? probeAnchor->GetInstanceID() : 0;
+    arguments.probeAnchorInstanceID =
+        probeAnchor != nullptr && RovedEngine::Object::op_Inequality(probeAnchor, nullptr) ? probeAnchor->GetInstanceID() : 0;
     arguments.useLightProbes = useLightProbes;
     GraphicsCalls::Internal_DrawMeshMatrix(&arguments, properties, material, mesh, camera);
 }
