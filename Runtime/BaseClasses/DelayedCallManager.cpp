@@ -47,15 +47,33 @@ void DelayedCallManager::AddDelayedCall(DelayedCallback callback, int32_t instan
     call.instanceID = instanceID;
     call.mode = mode;
     call.timeStamp = m_UpdateStamp;
-    // A multimap inserts after the entries with an equal key.
-    m_Calls.emplace(call.time, call);
+    InsertCall(call);
+}
+
+void DelayedCallManager::InsertCall(const DelayedCall& call)
+{
+    // A multimap inserts after the entries with an equal key, a node handle too.
+    if (m_SpareNodes.empty())
+    {
+        m_Calls.emplace(call.time, call);
+        return;
+    }
+    CallQueue::node_type node = std::move(m_SpareNodes.back());
+    m_SpareNodes.pop_back();
+    node.key() = call.time;
+    node.mapped() = call;
+    m_Calls.insert(std::move(node));
 }
 
 void DelayedCallManager::EraseCall(CallQueue::iterator call)
 {
+    constexpr size_t kMaximumSpareNodes = 256;
     if (m_InUpdate && call == m_Next)
         ++m_Next;
-    m_Calls.erase(call);
+    if (m_SpareNodes.size() < kMaximumSpareNodes)
+        m_SpareNodes.push_back(m_Calls.extract(call));
+    else
+        m_Calls.erase(call);
 }
 
 template <typename Predicate> void DelayedCallManager::RemoveCallsIf(Predicate&& remove)
@@ -140,7 +158,7 @@ void DelayedCallManager::Update(int32_t modeMask)
             again.time += again.repeatRate;
             if (again.mode & kDelayedCallNotBeforeNextFrame)
                 again.frame = frameNow + 1;
-            m_Calls.emplace(again.time, again);
+            InsertCall(again);
             EraseCall(it);
             running.callback(object, running.userData);
         }
@@ -179,6 +197,7 @@ void DelayedCallManager::ClearQueue()
 {
     CallQueue calls;
     calls.swap(m_Calls);
+    m_SpareNodes.clear();
     m_Next = m_Calls.end();
     for (auto& [time, call] : calls)
     {

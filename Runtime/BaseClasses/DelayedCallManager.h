@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <vector>
 
 // The work of a delayed call; its result tells whether the cleanup runs after a
 // single (not repeating) call.
@@ -66,11 +67,15 @@ public:
 
 private:
     using CallQueue = std::multimap<double, DelayedCall>;
+    void InsertCall(const DelayedCall& call);
     void EraseCall(CallQueue::iterator call);
     template <typename Predicate> void RemoveCallsIf(Predicate&& remove);
     void ClearQueue();
 
     CallQueue m_Calls;
+    // Nodes of erased calls, reused by the next insertions: a coroutine waiting a
+    // frame at a time then adds and removes its call without a heap block.
+    std::vector<CallQueue::node_type> m_SpareNodes;
     CallQueue::iterator m_Next;
     bool m_InUpdate = false;
     int32_t m_UpdateStamp = 0;

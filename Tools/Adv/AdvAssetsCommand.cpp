@@ -144,7 +144,10 @@ std::string Content(AssetFile* file)
         std::string value = Utf8(file->get_Text());
         std::replace(value.begin(), value.end(), '\n', ' ');
         if (value.size() > 48)
-            value = value.substr(0, 45) + "...";
+        {
+            value.resize(45);
+            value += "...";
+        }
         std::snprintf(text, sizeof text, "\"%s\"", value.c_str());
         break;
     }

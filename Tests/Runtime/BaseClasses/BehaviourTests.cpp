@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/TimeManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Tests/Runtime/Transform/SceneObjectTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -173,6 +174,54 @@ TEST_F(DelayedCallTest, RepeatingCallsRunOncePerPassAndPerFrame)
     }
     EXPECT_EQ(3u, s_Log.size());
     EXPECT_TRUE(m_Calls->HasDelayedCall(id, &Record, nullptr, nullptr));
+}
+
+namespace
+{
+// Waits a frame at a time, as a coroutine yielding each frame does.
+struct FrameWaiter
+{
+    static inline DelayedCallManager* calls = nullptr;
+    static inline int32_t targetID = 0;
+    static inline std::vector<std::string> log;
+    static bool WaitAgain(Object*, void* name)
+    {
+        log.push_back(static_cast<const char*>(name));
+        calls->AddDelayedCall(&WaitAgain, targetID, name, nullptr, 2 | kDelayedCallNotBeforeNextFrame, 0.0f, 0.0f);
+        return false;
+    }
+};
+} // namespace
+
+// A coroutine waiting a frame at a time adds a call that runs and goes the next
+// frame: once the queue has served such calls, it serves them without the heap,
+// and calls of equal due time still run in the order they were added.
+TEST_F(DelayedCallTest, CallsAddedAndRunEveryFrameTakeNoHeapBlockOnceWarm)
+{
+    m_Time->SetMonotonicClock(&Clock);
+    const int32_t id = m_Target->GetInstanceID();
+    FrameWaiter::calls = m_Calls;
+    FrameWaiter::targetID = id;
+    const DelayedCallback waitAgain = &FrameWaiter::WaitAgain;
+    m_Calls->AddDelayedCall(waitAgain, id, const_cast<char*>("first"), nullptr, 2, 0.0f, 0.0f);
+    m_Calls->AddDelayedCall(waitAgain, id, const_cast<char*>("second"), nullptr, 2, 0.0f, 0.0f);
+    FrameWaiter::log.reserve(64);
+    auto frame = [&]
+    {
+        NextFrame();
+        m_Calls->Update(2);
+    };
+    for (int i = 0; i < 3; ++i)
+        frame();
+    FrameWaiter::log.clear();
+    const uint64_t before = MemoryManager::GetThreadAllocationCount();
+    for (int i = 0; i < 10; ++i)
+        frame();
+    EXPECT_EQ(MemoryManager::GetThreadAllocationCount(), before);
+    ASSERT_EQ(20u, FrameWaiter::log.size());
+    for (size_t i = 0; i < FrameWaiter::log.size(); ++i)
+        EXPECT_EQ(FrameWaiter::log[i], i % 2 == 0 ? "first" : "second") << i;
+    EXPECT_EQ(2u, m_Calls->GetQueuedCallCount());
 }
 
 TEST_F(DelayedCallTest, RemovalCleanupAndShutdown)
