@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "External/ManagedRuntime/ClassLibrary.h"
 #include "External/ManagedRuntime/RuntimeInternal.h"
 #include "Runtime/Utilities/UTF16String.h"
@@ -298,12 +299,14 @@ String* String::Replace(String* oldValue, String* newValue)
 
 String* String::Replace(char16_t oldChar, char16_t newChar)
 {
-    std::u16string text(StringView(this));
-    for (char16_t& c : text)
-    {
-        if (c == oldChar)
-            c = newChar;
-    }
+    // As the standard class library does, a string without the character is
+    // returned itself: path helpers call this on every path they touch.
+    const std::u16string_view view = StringView(this);
+    const size_t first = view.find(oldChar);
+    if (first == std::u16string_view::npos)
+        return this;
+    std::u16string text(view);
+    std::replace(text.begin() + std::ptrdiff_t(first), text.end(), oldChar, newChar);
     return StringFromView(text);
 }
 

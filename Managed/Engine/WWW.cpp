@@ -68,6 +68,49 @@ std::u16string Trimmed(const std::u16string& text, const std::u16string& extra =
     return text.substr(begin, end - begin);
 }
 
+// Calls found(name, value) for each header line, the name in capitals, in
+// order (a later line of a name overrides an earlier one for callers keeping
+// one value). Lines end at CR, LF or CR LF; a first line "HTTP/..." is the
+// status line, reported under "STATUS"; lines without ": " are skipped.
+template <class Found> void ForEachHeaderLine(const char16_t* chars, size_t length, Found found)
+{
+    const std::u16string_view all(chars, length);
+    size_t position = 0;
+    bool first = true;
+    std::u16string name;
+    while (position < all.size())
+    {
+        size_t end = position;
+        while (end < all.size() && all[end] != u'\r' && all[end] != u'\n')
+            ++end;
+        const std::u16string_view line = all.substr(position, end - position);
+        position = end;
+        if (position < all.size() && all[position] == u'\r')
+            ++position;
+        if (position < all.size() && all[position] == u'\n')
+            ++position;
+        if (first)
+        {
+            first = false;
+            if (line.starts_with(u"HTTP/"))
+            {
+                found(u"STATUS", line);
+                continue;
+            }
+        }
+        const size_t separator = line.find(u": ");
+        if (separator == std::u16string_view::npos)
+            continue;
+        name.assign(line.substr(0, separator));
+        for (char16_t& c : name)
+        {
+            if (c >= u'a' && c <= u'z')
+                c = char16_t(c - u'a' + u'A');
+        }
+        found(std::u16string_view(name), line.substr(separator + 2));
+    }
+}
+
 std::string_view ViewOf(Array<uint8_t>* bytes)
 {
     return std::string_view(reinterpret_cast<const char*>(bytes->Data()), bytes->Length());
@@ -102,41 +145,10 @@ HeaderDictionary* WWW::ParseHeaderText(System::String* text)
     if (text == nullptr)
         Throw<System::ArgumentException>("input");
     auto* headers = New<HeaderDictionary>();
-    const std::u16string all = CharsOf(text);
-    size_t position = 0;
-    bool first = true;
-    while (position < all.size())
-    {
-        // Lines end at CR, LF or CR LF.
-        size_t end = position;
-        while (end < all.size() && all[end] != u'\r' && all[end] != u'\n')
-            ++end;
-        const std::u16string line = all.substr(position, end - position);
-        position = end;
-        if (position < all.size() && all[position] == u'\r')
-            ++position;
-        if (position < all.size() && all[position] == u'\n')
-            ++position;
-        if (first)
-        {
-            first = false;
-            if (line.rfind(u"HTTP/", 0) == 0)
-            {
-                headers->set_Item(StringNew("STATUS"), StringOf(line));
-                continue;
-            }
-        }
-        const size_t separator = line.find(u": ");
-        if (separator == std::u16string::npos)
-            continue;
-        std::u16string name = line.substr(0, separator);
-        for (char16_t& c : name)
-        {
-            if (c >= u'a' && c <= u'z')
-                c = char16_t(c - u'a' + u'A');
-        }
-        headers->set_Item(StringOf(name), StringOf(line.substr(separator + 2)));
-    }
+    ForEachHeaderLine(text->Chars(), size_t(text->get_Length()),
+                      [headers](std::u16string_view name, std::u16string_view value) {
+                          headers->set_Item(StringOf(std::u16string(name)), StringOf(std::u16string(value)));
+                      });
     return headers;
 }
 
@@ -149,10 +161,25 @@ HeaderDictionary* WWW::get_responseHeaders()
 
 System::Text::Encoding* WWW::ChooseTextEncoding()
 {
-    System::String* contentType = nullptr;
-    if (!get_responseHeaders()->TryGetValue(StringNew("CONTENT-TYPE"), contentType) || contentType == nullptr)
+    // Only the content type matters here: the header text is walked without
+    // building the dictionary every text read would otherwise make.
+    if (!get_isDone())
+        RaiseNotDone(kNotDoneMessage);
+    System::String* headers = get_responseHeadersString();
+    if (headers == nullptr)
+        Throw<System::ArgumentException>("input");
+    std::u16string value;
+    bool hasContentType = false;
+    ForEachHeaderLine(headers->Chars(), size_t(headers->get_Length()),
+                      [&](std::u16string_view name, std::u16string_view text) {
+                          if (name == u"CONTENT-TYPE")
+                          {
+                              value.assign(text);
+                              hasContentType = true;
+                          }
+                      });
+    if (!hasContentType)
         return System::Text::Encoding::get_UTF8();
-    const std::u16string value = CharsOf(contentType);
     std::u16string lower = value;
     for (char16_t& c : lower)
     {

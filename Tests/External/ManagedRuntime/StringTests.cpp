@@ -158,3 +158,14 @@ TEST_F(ManagedStringTest, CompositeFormattingOfNullArgumentsAndNullInputs)
     EXPECT_THROW(System::String::Format(nullptr, NewArray<System::Object*>(0)), Ri2VarExceptionWrapper);
     EXPECT_THROW(System::String::Format(StringNew("{0}"), nullptr), Ri2VarExceptionWrapper);
 }
+
+TEST_F(ManagedStringTest, ReplacingCharactersChangesEveryOneAndKeepsAnUntouchedStringItself)
+{
+    System::String* path = StringNew("a\\b\\c.txt");
+    EXPECT_EQ(StringToUTF8(path->Replace(u'\\', u'/')), "a/b/c.txt");
+    EXPECT_EQ(StringToUTF8(path), "a\\b\\c.txt"); // strings are immutable
+    System::String* plain = StringNew("a/b/c.txt");
+    EXPECT_EQ(plain->Replace(u'\\', u'/'), plain);
+    System::String* empty = StringNew("");
+    EXPECT_EQ(empty->Replace(u'x', u'y'), empty);
+}
