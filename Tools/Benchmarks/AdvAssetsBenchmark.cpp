@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
+
 namespace AdvAssetsBenchmark
 {
 using namespace Zurad;
@@ -99,6 +101,15 @@ struct FrameTimes
     double PerFrameMicroseconds() const { return frames > 0 ? mainThreadSeconds * 1e6 / frames : 0.0; }
 };
 
+// The main thread's own processor time: the download and server threads share
+// the machine's cores, and the time the main thread waits for one is not its work.
+double MainThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 // Frames until done() holds, each frame's player loop timed; a short sleep between
 // frames lets the downloads go on, as the display's wait does in a game.
 FrameTimes RunFramesUntil(const std::function<bool()>& done)
@@ -110,9 +121,9 @@ FrameTimes RunFramesUntil(const std::function<bool()>& done)
     {
         if (Clock::now() - start > std::chrono::seconds(300))
             break;
-        Clock::time_point before = Clock::now();
+        const double before = MainThreadCpuSeconds();
         RunAdvFrame();
-        times.mainThreadSeconds += std::chrono::duration<double>(Clock::now() - before).count();
+        times.mainThreadSeconds += MainThreadCpuSeconds() - before;
         ++times.frames;
         ThreadSleep(0.0005);
     }
