@@ -1,6 +1,7 @@
 #include "Classes/WWWConnection/WWWConnection.h"
 
 #include "External/Foundation/NSURLConnection.h"
+#include "External/Platform/SystemInfo.h"
 
 #include <curl/curl.h>
 
@@ -22,20 +23,15 @@ WebConnectionCallbacks GetCallbacks()
     return gCallbacks;
 }
 
-int ActiveProcessorCount()
-{
-    return std::max(1, int(std::thread::hardware_concurrency()));
-}
-
 NSOperationQueue& WebOperationQueue()
 {
-    static NSOperationQueue queue("com.roved.WWWConnection.webOperationQueue", 5 * ActiveProcessorCount());
+    static NSOperationQueue queue("com.roved.WWWConnection.webOperationQueue", 5 * GetCPUCount());
     return queue;
 }
 
 NSOperationQueue& FileOperationQueue()
 {
-    static NSOperationQueue queue("com.roved.WWWConnection.fileOperationQueue", ActiveProcessorCount());
+    static NSOperationQueue queue("com.roved.WWWConnection.fileOperationQueue", GetCPUCount());
     return queue;
 }
 

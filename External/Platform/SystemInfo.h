@@ -6,7 +6,10 @@
 // shell, so it presents itself as the iOS player.
 inline constexpr int32_t kRuntimePlatformIPhonePlayer = 8;
 
-// Number of processors of the machine, queried once.
+// Processors this process may run on (its affinity; the online count when
+// that cannot be read), at least 1.
+int CountUsableProcessors();
+// CountUsableProcessors() as it was at the first call: pools size themselves from it.
 int GetCPUCount();
 
 // Physical memory in MB, 0 when unknown; queried once.

@@ -1,3 +1,4 @@
+#include "External/Platform/SystemInfo.h"
 #include "Runtime/Camera/RenderNode.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Core/Callbacks/StaticInitialization.h"
@@ -16,7 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 // A frame of 10,000 quad sprites drawn batched (jobs of 64 sprites writing world-
@@ -180,8 +180,8 @@ int main(int argc, char** argv)
         return EXIT_FAILURE;
     BaselineReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const unsigned cores = std::thread::hardware_concurrency();
-    std::printf("\n%u cores\n", cores);
+    const int cores = GetCPUCount();
+    std::printf("\n%d cores\n", cores);
     reporter.PrintComparisons({{"BM_BatchedSpriteFrame/repeats:9/real_time_min",
                                 "BM_OneThreadSpriteLoop/repeats:9/real_time_min"}},
                               cores >= 4 ? "a batched frame takes at most 0.5x the one-thread loop (4+ cores)"

@@ -7,6 +7,10 @@
 #include <atomic>
 #include <string>
 
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace
 {
 class BackgroundJobQueueTest : public ::testing::Test
@@ -98,4 +102,29 @@ TEST_F(BackgroundJobQueueTest, StoppedQueueSchedulesNothingAndDropsCallbacks)
     background.ExecuteMainThreadCallbacks();
     EXPECT_EQ("", gCalls);
     EXPECT_EQ(0, runs.load());
+}
+
+// A process held to one processor (as a container or taskset does) sizes its
+// pools from that one, not from every processor the machine has online.
+TEST(ProcessorCount, FollowsTheProcessorsTheProcessMayRunOn)
+{
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
+    EXPECT_EQ(CountUsableProcessors(), CPU_COUNT(&allowed));
+    int first = 0;
+    while (!CPU_ISSET(first, &allowed))
+        ++first;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(first, &one);
+        _exit(sched_setaffinity(0, sizeof(one), &one) == 0 ? CountUsableProcessors() : 100);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
 }
