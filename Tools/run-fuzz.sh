@@ -26,7 +26,8 @@
 #                    shader texts that use every construct
 #   shader-asset     the Shader asset reader: its LZ4 program block with the
 #                    table of programs, then the parse that loads them
-#   web-text         response header text, the header checks and the URL and Q codec
+#   web-text         response header text (as the transport and as scripts read it),
+#                    the header checks and the URL and Q codec
 #   image-decode     PNG and JPEG decoding into each output format
 #   texture2d-reader the Texture2D reader in either byte order, then its pixel reads
 #   block-decoder    the ETC, ETC2, PVRTC and ASTC software decoders

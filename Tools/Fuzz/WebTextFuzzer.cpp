@@ -1,4 +1,6 @@
+#include "Managed/Engine/WWW.h"
 #include "Managed/Engine/WebCodecBytes.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/WebRequest/HeaderHelper.h"
 
 #include <cstddef>
@@ -7,14 +9,37 @@
 #include <string>
 
 // libFuzzer target over what a server sends and what the codec is handed: the
-// response header text as the transport parses it, the header checks on every
-// field it yields, and the URL and Q escaping, which must restore its input.
+// response header text as the transport parses it and as scripts read it, the
+// header checks on every field it yields, and the URL and Q escaping, which must
+// restore its input.
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    static const char* const kArguments[] = {"WebTextFuzzer"};
+    return StartScriptingRuntime("Managed", "Managed", 1, kArguments) ? 0 : 1;
+}
+
+namespace
+{
+// Every line yields at most one field, so the fields never outnumber the line ends plus one.
+void ParseAsScriptsDo(const std::string& text)
+{
+    System::String* managed = ri2var::StringNewWithLength(text.data(), text.size());
+    const int32_t fields = RovedEngine::WWW::ParseHeaderText(managed)->get_Count();
+    int32_t lineEnds = 0;
+    for (int32_t i = 0; i < managed->get_Length(); ++i)
+        lineEnds += managed->Chars()[i] == u'\r' || managed->Chars()[i] == u'\n';
+    if (fields > lineEnds + 1)
+        std::abort();
+}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     namespace Codec = RovedEngine::WebCodecBytes;
     const std::string text(reinterpret_cast<const char*>(data), size);
 
+    ParseAsScriptsDo(text);
     HeaderHelper parsed;
     parsed.ParseHeaders(text);
     HeaderHelper checked;
