@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
 namespace
@@ -50,13 +49,6 @@ const char* const kPhaseNames[ShellTimings::kPhaseCount] = {
     "first scene",
 };
 
-double CpuSeconds(clockid_t clock)
-{
-    timespec now;
-    clock_gettime(clock, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
 void CountSteadyFrame(double seconds, uint64_t allocations)
 {
     gLeastSeconds = gSteadyFrames == 0 ? seconds : std::min(gLeastSeconds, seconds);
@@ -73,8 +65,8 @@ void ReadProcessCpu(uint64_t tick)
     const uint64_t steadyTicks = tick - kWarmUpFrames;
     if (steadyTicks % kCpuReadInterval != 0)
         return;
-    const double cpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-    const double mainThreadCpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    const double cpu = GetProcessCpuSeconds();
+    const double mainThreadCpu = GetThreadCpuSeconds();
     if (steadyTicks == 0)
     {
         gCpuStartSeconds = cpu;

@@ -41,12 +41,7 @@ constexpr const char* kNotDoneTextMessage = "WWW is not finished downloading yet
     Raise(exception);
 }
 
-std::u16string CharsOf(System::String* text)
-{
-    return std::u16string(text->Chars(), size_t(text->get_Length()));
-}
-
-System::String* StringOf(const std::u16string& text)
+System::String* StringOf(std::u16string_view text)
 {
     return StringNewUTF16(text.data(), int32_t(text.size()));
 }
@@ -147,7 +142,7 @@ HeaderDictionary* WWW::ParseHeaderText(System::String* text)
     auto* headers = New<HeaderDictionary>();
     ForEachHeaderLine(text->Chars(), size_t(text->get_Length()),
                       [headers](std::u16string_view name, std::u16string_view value) {
-                          headers->set_Item(StringOf(std::u16string(name)), StringOf(std::u16string(value)));
+                          headers->set_Item(StringOf(name), StringOf(value));
                       });
     return headers;
 }
@@ -161,10 +156,8 @@ HeaderDictionary* WWW::get_responseHeaders()
 
 System::Text::Encoding* WWW::ChooseTextEncoding()
 {
-    // Only the content type matters here: the header text is walked without
-    // building the dictionary every text read would otherwise make.
-    if (!get_isDone())
-        RaiseNotDone(kNotDoneMessage);
+    // Only the content type matters here (get_text has checked the download is
+    // done): the header text is walked without building the dictionary.
     System::String* headers = get_responseHeadersString();
     if (headers == nullptr)
         Throw<System::ArgumentException>("input");

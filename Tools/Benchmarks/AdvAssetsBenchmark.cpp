@@ -4,6 +4,7 @@
 // loads that stay in use, and as preloads written to the asset cache. The
 // figure is the main thread's time per frame and in all; the manager's goal is
 // under 10% over the bare coroutines.
+#include "External/Platform/PlatformTime.h"
 #include "Game/ADV/File/AdvPlatform.h"
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Managed/Engine/GameObject.h"
@@ -20,8 +21,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <time.h>
 
 namespace AdvAssetsBenchmark
 {
@@ -101,16 +100,9 @@ struct FrameTimes
     double PerFrameMicroseconds() const { return frames > 0 ? mainThreadSeconds * 1e6 / frames : 0.0; }
 };
 
-// The main thread's own processor time: the download and server threads share
-// the machine's cores, and the time the main thread waits for one is not its work.
-double MainThreadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
-// Frames until done() holds, each frame's player loop timed; a short sleep between
+// Frames until done() holds, each frame's player loop timed in the main thread's
+// own processor time (the download and server threads share the machine's cores,
+// and time the main thread waits for one is not its work); a short sleep between
 // frames lets the downloads go on, as the display's wait does in a game.
 FrameTimes RunFramesUntil(const std::function<bool()>& done)
 {
@@ -121,9 +113,9 @@ FrameTimes RunFramesUntil(const std::function<bool()>& done)
     {
         if (Clock::now() - start > std::chrono::seconds(300))
             break;
-        const double before = MainThreadCpuSeconds();
+        const double before = GetThreadCpuSeconds();
         RunAdvFrame();
-        times.mainThreadSeconds += MainThreadCpuSeconds() - before;
+        times.mainThreadSeconds += GetThreadCpuSeconds() - before;
         ++times.frames;
         ThreadSleep(0.0005);
     }

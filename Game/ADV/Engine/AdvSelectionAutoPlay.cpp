@@ -61,6 +61,15 @@ AdvEngine* FindEngine(AdvEngine*& cache)
         cache = RovedEngine::Object::FindObjectOfType<AdvEngine>();
     return cache;
 }
+
+// Both helpers follow the selection wait: its start and each of its frames.
+template <class Listener> void ListenToSelectionWait(AdvSelectionManager* selection, Listener* listener)
+{
+    selection->get_OnBeginWaitInput()->AddListener(
+        MakeDelegate<SelectionCallback, &Listener::OnBeginWaitingSelection>(listener));
+    selection->get_OnUpdateWaitInput()->AddListener(
+        MakeDelegate<SelectionCallback, &Listener::OnUpdateWaitingSelection>(listener));
+}
 } // namespace AutoPlayDetail
 
 std::span<const System::EnumMember> EnumMembers(AdvSelectionAutomaticType)
@@ -104,11 +113,7 @@ void AdvSelectionAutomatic::Start()
     AdvEngine* engine = get_Engine();
     if (engine == nullptr)
         return;
-    AdvSelectionManager* selection = engine->get_SelectionManager();
-    selection->get_OnBeginWaitInput()->AddListener(
-        MakeDelegate<SelectionCallback, &AdvSelectionAutomatic::OnBeginWaitingSelection>(this));
-    selection->get_OnUpdateWaitInput()->AddListener(
-        MakeDelegate<SelectionCallback, &AdvSelectionAutomatic::OnUpdateWaitingSelection>(this));
+    ListenToSelectionWait(engine->get_SelectionManager(), this);
     AdvScenarioPlayer* player = engine->get_ScenarioPlayer();
     player->get_OnBeginCommand()->AddListener(
         MakeDelegate<CommandCallback, &AdvSelectionAutomatic::OnBeginCommand>(this));
@@ -253,11 +258,7 @@ void AdvSelectionTimeLimit::Start()
     AdvEngine* engine = get_Engine();
     if (engine == nullptr)
         return;
-    AdvSelectionManager* selection = engine->get_SelectionManager();
-    selection->get_OnBeginWaitInput()->AddListener(
-        MakeDelegate<SelectionCallback, &AdvSelectionTimeLimit::OnBeginWaitingSelection>(this));
-    selection->get_OnUpdateWaitInput()->AddListener(
-        MakeDelegate<SelectionCallback, &AdvSelectionTimeLimit::OnUpdateWaitingSelection>(this));
+    ListenToSelectionWait(engine->get_SelectionManager(), this);
 }
 
 void AdvSelectionTimeLimit::OnBeginWaitingSelection(AdvSelectionManager*)
