@@ -158,7 +158,7 @@ struct IEnumerable : Object
 };
 
 // Named for the engine's table of common classes; their members come with the
-// issue that needs them.
+// code that needs them.
 struct IList : Object
 {
     static void Describe(ri2var::ClassBuilder<IList>& c);
