@@ -643,11 +643,8 @@ void ScaleIntegerImage(const ImageReference& dst, const ImageReference& src, int
 
 void ScaleFloatImage(const ImageReference& dst, const ImageReference& src)
 {
-    if (src.format != dst.format)
-    {
-        ErrorString("Bilinear floating-point blitter is not supported for different pixel formats");
-        return;
-    }
+    ROVED_CHECK_VOID(src.format == dst.format,
+                     "Bilinear floating-point blitter is not supported for different pixel formats");
     const PixelFormatDescriptor& d = GetPixelFormatDescriptor(src.format);
     const bool half = d.kind == kPixelKindHalf;
     const int32_t elements = static_cast<int32_t>(d.bytesPerPixel / (half ? 2 : 4));
@@ -940,11 +937,8 @@ void ClearImage(const ImageReference& image, uint32_t color, uint32_t flags)
 {
     if (image.pixels == nullptr)
         return;
-    if (IsHalfFormat(image.format) || IsFloatFormat(image.format))
-    {
-        ErrorString("Clearing float images not supported in player");
-        return;
-    }
+    ROVED_CHECK_VOID(!IsHalfFormat(image.format) && !IsFloatFormat(image.format),
+                     "Clearing float images not supported in player");
     const PixelFormatDescriptor& d = GetPixelFormatDescriptor(image.format);
     const int32_t bytesPerPixel = GetBytesFromTextureFormat(image.format);
     if (bytesPerPixel < 1 || bytesPerPixel > 4)
