@@ -401,13 +401,10 @@ std::string WWWCached::GetError()
 bool WWWCached::IsDownloadComplete()
 {
     const std::string error = GetError();
-    if (!error.empty())
-    {
-        ErrorString(Format("You are trying to load data from a www stream which had the following error when "
-                           "downloading.\n%s",
-                           error.c_str()));
-        return false;
-    }
+    ROVED_CHECK(error.empty(), false,
+                "You are trying to load data from a www stream which had the following error when "
+                "downloading.\n%s",
+                error.c_str());
     return m_Download != nullptr ? m_Download->IsDownloadComplete() : true;
 }
 

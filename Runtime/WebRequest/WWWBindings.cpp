@@ -86,11 +86,8 @@ ScriptingStringPtr WWW_get_error(ScriptingObjectPtr self)
 ScriptingArrayPtr WWW_get_bytes(ScriptingObjectPtr self)
 {
     WWW& download = DownloadOf(self);
-    if (download.GetType() == WWW::kCachedDownload)
-    {
-        ErrorString("WWWCached data can only be accessed using the assetBundle property!");
-        return nullptr;
-    }
+    ROVED_CHECK(download.GetType() != WWW::kCachedDownload, nullptr,
+                "WWWCached data can only be accessed using the assetBundle property!");
     if (download.GetSecurityPolicy() != 1)
         RaiseSecurityException("No valid crossdomain policy available to allow access");
     if (!download.IsDownloadComplete())
