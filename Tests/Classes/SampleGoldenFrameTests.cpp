@@ -6,6 +6,7 @@
 #include "Runtime/Textures/TextureFormat.h"
 #include "Tests/Classes/PlayerProcess.h"
 #include "Tests/Support/TemporaryFolder.h"
+#include "Tests/Support/TestRequirements.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +80,7 @@ TEST(SampleGoldenFrame, Frame60MatchesTheGoldenImageAndAMirroredCopyDoesNot)
                                "60", "--screen", "320x180@1"});
     ASSERT_EQ(0, run.exitStatus) << run.output;
     if (run.Printed("No OpenGL ES context"))
-        GTEST_SKIP() << "no OpenGL ES context here";
+        ROVED_SKIP_WITHOUT(kRequiresGLES) << "no OpenGL ES context here";
 
     Picture frame, golden;
     ASSERT_TRUE(ReadPicture(shot, frame)) << run.output;
@@ -119,7 +120,7 @@ TEST(SampleGoldenFrame, TextLineFrame60MatchesItsGoldenImage)
     bool noContext = false;
     ASSERT_TRUE(SampleFrame60({"--text"}, frame, noContext));
     if (noContext)
-        GTEST_SKIP() << "no OpenGL ES context here";
+        ROVED_SKIP_WITHOUT(kRequiresGLES) << "no OpenGL ES context here";
     Picture golden, quadOnly;
     ASSERT_TRUE(ReadPicture(std::string(ROVED_GOLDEN_DIR) + "/sample-text-frame60.png", golden));
     ASSERT_TRUE(ReadPicture(std::string(ROVED_GOLDEN_DIR) + "/sample-sprite-frame60.png", quadOnly));

@@ -3,6 +3,7 @@
 #include "Runtime/GfxDeviceGLES/GlslProgramGLES.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Tests/Runtime/GfxDeviceGLES/LoggedGL.h"
+#include "Tests/Runtime/GfxDeviceGLES/MesaFixtures.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -75,12 +76,15 @@ TEST(GlslSourcePatchingTest, VertexAttributesBindToTheirLocationsUpToTheLimit)
     EXPECT_EQ(gl.log.CallsOf("glBindAttribLocation").back().Int(1), 7);
 }
 
-TEST(GlslProgramMesaTest, StageBlocksCompileAndLink)
+namespace
 {
-    std::shared_ptr<EAGLContext> context = EAGLContext::InitWithAPI(kEAGLRenderingAPIOpenGLES3);
-    if (!context)
-        GTEST_SKIP() << "no OpenGL ES 3 context here";
-    ASSERT_TRUE(EAGLContext::SetCurrentContext(context.get()));
+class GlslProgramMesaTest : public MesaContextTest
+{
+};
+} // namespace
+
+TEST_F(GlslProgramMesaTest, StageBlocksCompileAndLink)
+{
     {
         GraphicsCaps caps;
         GLApiTable gl;
@@ -106,5 +110,4 @@ TEST(GlslProgramMesaTest, StageBlocksCompileAndLink)
         DestroyGlslProgramGLES(gl, build);
         SetCurrentGLApiTable(nullptr);
     }
-    EAGLContext::SetCurrentContext(nullptr);
 }

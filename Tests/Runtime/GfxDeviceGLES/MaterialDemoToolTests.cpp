@@ -6,6 +6,7 @@
 #include "Runtime/Textures/ImageDecoding.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Tests/Support/TemporaryFolder.h"
+#include "Tests/Support/TestRequirements.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -43,7 +44,7 @@ bool HasGLESContext()
 TEST(MaterialDemoTool, WritesTheInputTimesTheColourAsAPngFile)
 {
     if (!HasGLESContext())
-        GTEST_SKIP() << "no OpenGL ES 3 context here";
+        ROVED_SKIP_WITHOUT(kRequiresGLES) << "no OpenGL ES 3 context here";
     TemporaryFolder folder;
     // Four texels of distinct colours, written as the user's PNG file.
     Image input(2, 2, kTexFormatRGBA32);

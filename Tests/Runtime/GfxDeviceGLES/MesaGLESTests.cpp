@@ -2,6 +2,7 @@
 #include "Runtime/GfxDeviceGLES/ApiGLES.h"
 #include "Runtime/GfxDeviceGLES/BufferGLES.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
+#include "Tests/Runtime/GfxDeviceGLES/MesaFixtures.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -12,15 +13,14 @@
 // without a window. A machine without an EGL display skips these.
 namespace
 {
-class MesaGLESTest : public testing::Test
+class MesaGLESTest : public MesaContextTest
 {
 protected:
     void SetUp() override
     {
-        context = EAGLContext::InitWithAPI(kEAGLRenderingAPIOpenGLES3);
-        if (!context)
-            GTEST_SKIP() << "no OpenGL ES 3 context here";
-        ASSERT_TRUE(EAGLContext::SetCurrentContext(context.get()));
+        MesaContextTest::SetUp();
+        if (!Ready())
+            return;
         gl = std::make_unique<GLApiTable>();
         level = kGfxLevelES31;
         gl->Init(caps, level);
@@ -29,11 +29,10 @@ protected:
     void TearDown() override
     {
         gl.reset();
-        EAGLContext::SetCurrentContext(nullptr);
+        MesaContextTest::TearDown();
     }
 
     ConsoleCapture console;
-    std::shared_ptr<EAGLContext> context;
     GraphicsCaps caps;
     std::unique_ptr<GLApiTable> gl;
     GfxDeviceLevelGL level = 0;

@@ -3,6 +3,7 @@
 #include "Runtime/GfxDeviceGLES/UniformUploadGLES.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Tests/Runtime/GfxDeviceGLES/LoggedGL.h"
+#include "Tests/Runtime/GfxDeviceGLES/MesaFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -37,12 +38,15 @@ TEST(UniformUploadGLESTest, UnchangedValuesSendNothingButMatricesAlwaysGo)
 }
 
 // On Mesa, reading back what GL holds.
-TEST(UniformUploadGLESTest, IntegersAreTruncatedTowardZero)
+namespace
 {
-    std::shared_ptr<EAGLContext> context = EAGLContext::InitWithAPI(kEAGLRenderingAPIOpenGLES3);
-    if (!context)
-        GTEST_SKIP() << "no OpenGL ES 3 context here";
-    ASSERT_TRUE(EAGLContext::SetCurrentContext(context.get()));
+class UniformUploadMesaTest : public MesaContextTest
+{
+};
+} // namespace
+
+TEST_F(UniformUploadMesaTest, IntegersAreTruncatedTowardZero)
+{
     {
         GraphicsCaps caps;
         GLApiTable gl;
@@ -78,7 +82,6 @@ TEST(UniformUploadGLESTest, IntegersAreTruncatedTowardZero)
         DestroyGlslProgramGLES(gl, build);
         SetCurrentGLApiTable(nullptr);
     }
-    EAGLContext::SetCurrentContext(nullptr);
 }
 
 TEST(UniformUploadGLESTest, NarrowVectorsArePackedFromSixteenByteElements)
