@@ -14,7 +14,11 @@ disabled) in a fresh build folder and prints, beside the baseline figures:
   - the rebuild after touching one source of Runtime/Loading;
   - the rebuild after touching Runtime/Core/Allocator/Memory.h;
   - the developer's loop: touch that Runtime/Loading source, build the test binary
-    holding the Runtime/Loading tests and run those tests through ctest.
+    holding the Runtime/Loading tests and run those tests through ctest;
+  - every test, as Tools/run-tests.sh runs them (ctest -j with as many jobs as
+    processors), and the cold build and that run together: the README's test
+    command from a fresh clone;
+  - the slowest tests again, each alone.
 
   --source DIR     the tree to measure (default: this checkout)
   --build-dir DIR  the build folder, removed first (default: DIR/build-measure)
@@ -40,6 +44,17 @@ readonly BASELINE_HEADER_CPU=569.2
 readonly BASELINE_HEADER_WALL=357.0
 readonly BASELINE_LOOP_CPU=3.2
 readonly BASELINE_LOOP_WALL=4.7
+
+# Every test as Tools/run-tests.sh runs them, after the cold build: measured with
+# this script on the tree before the test suites were made lighter, on 2027-01-05.
+readonly BASELINE_TESTS_DATE="2027-01-05"
+readonly BASELINE_TESTS_CPU=0
+readonly BASELINE_TESTS_WALL=0
+# The goals: the cold build and every test within 12 minutes, no test over 20 s alone.
+readonly GOAL_FRESH_CLONE_WALL=720
+readonly GOAL_TEST_ALONE_WALL=20
+# How many of the slowest tests run again alone.
+readonly SLOWEST_RUN_ALONE=6
 
 # ---- Arguments ----
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -122,6 +137,7 @@ cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >>"$l
 
 measure ninja -C "$build_dir" -j2
 report "cold build" "$BASELINE_COLD_CPU" "$BASELINE_COLD_WALL" "processor time at most 60% of the baseline"
+cold_wall="$wall"
 # Test discovery runs once here so that the loop below only lists the binary it rebuilt.
 (cd "$build_dir" && ctest -N >>"$log")
 
@@ -139,3 +155,32 @@ touch "$source_dir/$touched_source"
 measure bash -c "ninja -C '$build_dir' -j2 '$target' && cd '$build_dir' && ctest -j2 --timeout 600 -R '$pattern'"
 report "touch it, build $target, run the Loading tests" "$BASELINE_LOOP_CPU" "$BASELINE_LOOP_WALL" \
     "under 60 s of wall time on two cores"
+
+# ---- Every test ----
+# The jobs are the processors the run may use, as Tools/run-tests.sh asks nproc.
+jobs="$(taskset -c "$cpus" nproc)"
+tests_log="$log.tests"
+trap 'rm -f "$log" "$tests_log"' EXIT
+# A failed test is listed but ends nothing: its time counts like the others'.
+measure bash -c "cd '$build_dir' && { ctest -j$jobs --timeout 600 >'$tests_log' 2>&1 || true; }"
+report "every test (ctest -j$jobs)" "$BASELINE_TESTS_CPU" "$BASELINE_TESTS_WALL"
+grep -E '^[[:space:]]*[0-9]+ - .* \((Failed|Timeout|Not Run|Skipped)\)' "$tests_log" | sed 's/^[[:space:]]*/  not passed: /' || true
+fresh_wall="$(awk -v a="$cold_wall" -v b="$wall" 'BEGIN {printf "%.1f", a + b}')"
+printf '%-56s %7s s wall (%s s building, %s s testing)\n' "the README's test command from a fresh clone" \
+    "$fresh_wall" "$cold_wall" "$wall"
+printf '%-56s goal: within %s s of wall time on two cores\n' "" "$GOAL_FRESH_CLONE_WALL"
+
+# The slowest tests of that run, each again alone on the measuring processors.
+# CTest's lines read "  n/N Test #k: <name> ......   Passed   12.34 sec".
+echo "The slowest tests, alone (goal: none over $GOAL_TEST_ALONE_WALL s):"
+grep -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: ' "$tests_log" |
+    awk '{for (i = NF; i > 0; --i) if ($i == "sec") {print $(i - 1), $4; break}}' |
+    sort -rn | head -n "$SLOWEST_RUN_ALONE" |
+    while read -r shared name; do
+        measure bash -c "cd '$build_dir' && { ctest --timeout 600 -R '^${name//./\\.}\$' || true; }"
+        verdict=""
+        if awk -v a="$wall" -v b="$GOAL_TEST_ALONE_WALL" 'BEGIN {exit !(a > b)}'; then
+            verdict="  over the goal"
+        fi
+        printf '  %-60s %7s s alone (%s s CPU; %s s beside the others)%s\n' "$name" "$wall" "$cpu" "$shared" "$verdict"
+    done

@@ -1,3 +1,7 @@
+// The built player as a process of its own: its start-up, options, input and quit.
+// None of these looks at a frame, so the sample's camera is off in their bundles
+// (the golden-frame, screenshot and window tests draw).
+
 #include "Tests/Classes/PlayerProcess.h"
 #include "Tests/Support/TemporaryFolder.h"
 
@@ -27,7 +31,7 @@ TEST(PlayerProcess, WithoutGlobalGameManagersThePlayerPrintsWhyAndExitsWith1)
 TEST(PlayerProcess, AFirstSceneThatCannotLoadIsReportedAndEndsTheHeadlessRunWith1)
 {
     TemporaryFolder bundle;
-    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path()).exitStatus);
+    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path(), {"--camera-off"}).exitStatus);
     const std::filesystem::path level = bundle / "Data/level0";
     std::vector<char> stored(std::filesystem::file_size(level));
     std::ifstream(level, std::ios::binary).read(stored.data(), std::streamsize(stored.size()));
@@ -96,7 +100,7 @@ size_t Where(const PlayerRun& run, const std::string& text)
 TEST(PlayerProcess, TheSampleRunsItsFramesHeadlessAndQuitsCleanly)
 {
     TemporaryFolder bundle;
-    const PlayerRun written = WriteSampleBundleWithTool(bundle.Path());
+    const PlayerRun written = WriteSampleBundleWithTool(bundle.Path(), {"--camera-off"});
     ASSERT_EQ(0, written.exitStatus) << written.output;
 
     PlayerRun run = RunPlayer({"--bundle", bundle.Path(), "--headless", "--frames", "130"});
@@ -117,7 +121,7 @@ TEST(PlayerProcess, TheSampleRunsItsFramesHeadlessAndQuitsCleanly)
 TEST(PlayerProcess, TheSamplePausesOnResignActiveAndResumesOnBecomeActive)
 {
     TemporaryFolder bundle;
-    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path()).exitStatus);
+    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path(), {"--camera-off"}).exitStatus);
 
     // A bundle given relative to the current folder is found as well.
     const std::string relative = std::filesystem::relative(bundle.Path()).string();
@@ -138,7 +142,7 @@ TEST(PlayerProcess, TheSamplePausesOnResignActiveAndResumesOnBecomeActive)
 TEST(PlayerProcess, AScriptedTapAndTypedTextReachTheSampleScript)
 {
     TemporaryFolder bundle;
-    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path()).exitStatus);
+    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path(), {"--camera-off"}).exitStatus);
 
     // The tap opens the keyboard; the emoji is refused, the rest typed; then a
     // second keyboard is cancelled; the device turns and a touch follows it.
@@ -160,7 +164,7 @@ TEST(PlayerProcess, AScriptedTapAndTypedTextReachTheSampleScript)
 TEST(PlayerProcess, ScreensPluggedInAndOutReachTheScriptsListenerInTheNextFrame)
 {
     TemporaryFolder bundle;
-    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path()).exitStatus);
+    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path(), {"--camera-off"}).exitStatus);
 
     PlayerRun run = RunPlayer({"--bundle", bundle.Path(), "--headless", "--frames", "60", "--input",
                                "20 screen-connect 1024x768@2; 30 screen-connect 640x480; 40 screen-disconnect; "
@@ -181,7 +185,7 @@ TEST(PlayerProcess, ScreensPluggedInAndOutReachTheScriptsListenerInTheNextFrame)
 TEST(PlayerProcess, SteadyFramesOfTheWholeProcessLeaveTheHeapAlone)
 {
     TemporaryFolder bundle;
-    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path()).exitStatus);
+    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path(), {"--camera-off"}).exitStatus);
 
     PlayerRun run = RunPlayer({"--bundle", bundle.Path(), "--headless", "--frames", "130", "--timings"});
     EXPECT_EQ(0, run.exitStatus) << run.output;
@@ -193,8 +197,8 @@ TEST(PlayerProcess, SteadyFramesOfTheWholeProcessLeaveTheHeapAlone)
         << heap[0];
     EXPECT_EQ(119u, steady) << "130 ticks, the first ten warm-up frames, the last tick ends none";
     // Only the frames in which the sample's script logs its lines may: updates 60
-    // and 120, and fixed updates 60 and 120, which a slow frame (the quad is drawn
-    // on a software renderer) can move into frames of their own.
+    // and 120, and fixed updates 60 and 120, which a slow frame can move into
+    // frames of their own. (Drawn frames are counted by the player benchmark.)
     EXPECT_LE(usedIn, 4u) << heap[0];
 }
 
@@ -205,7 +209,8 @@ TEST(PlayerProcess, TheSampleReadsItsStoredScriptFieldsWithOrWithoutTypeTrees)
         SCOPED_TRACE(typeTrees ? "with type trees" : "without type trees");
         TemporaryFolder bundle;
         const PlayerRun written = WriteSampleBundleWithTool(
-            bundle.Path(), typeTrees ? std::vector<std::string>{"--type-trees"} : std::vector<std::string>{});
+            bundle.Path(), typeTrees ? std::vector<std::string>{"--type-trees", "--camera-off"}
+                                     : std::vector<std::string>{"--camera-off"});
         ASSERT_EQ(0, written.exitStatus) << written.output;
 
         PlayerRun run = RunPlayer({"--bundle", bundle.Path(), "--headless", "--frames", "3"});
@@ -224,7 +229,7 @@ TEST(PlayerProcess, TheSampleReadsItsStoredScriptFieldsWithOrWithoutTypeTrees)
 TEST(PlayerProcess, ABuildThatAllowsOnlyMetalSaysSoAndExitsWith1)
 {
     TemporaryFolder bundle;
-    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path(), {"--graphics-apis", "16"}).exitStatus);
+    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path(), {"--camera-off", "--graphics-apis", "16"}).exitStatus);
     PlayerRun run = RunPlayer({"--bundle", bundle.Path(), "--headless", "--frames", "3"});
     EXPECT_EQ(1, run.exitStatus) << run.output;
     EXPECT_TRUE(run.Printed("No rendering API could be created")) << run.output;
