@@ -13,11 +13,17 @@ using namespace vuzezuz;
 
 namespace
 {
-// A table of one value of each bound kind: int, float, position, quaternion, scale.
+// A table of one value of each bound kind (int, float, position, quaternion,
+// scale) and the arrays made for it, freed with it.
 struct BoundValues
 {
     CountingAllocator allocator;
     ParameterTable* table;
+    std::vector<ParameterValueArray*> arrays;
+    std::vector<ValueMask*> masks;
+    ValueWeights* weights;
+    ParameterValueArray* accumulated;
+    ValueMask* touched;
 
     BoundValues()
     {
@@ -26,9 +32,17 @@ struct BoundValues
                                    kParameterScale};
         for (uint32_t i = 0; i < 5; ++i)
             table->entries[i] = ParameterEntry{i + 1, 0, types[i], 0};
+        weights = CreateValueWeights(table, allocator);
+        accumulated = Values(0, 0.0f, {}, {});
+        touched = Mask(0);
     }
     ~BoundValues()
     {
+        for (ParameterValueArray* values : arrays)
+            DestroyParameterValueArray(values, allocator);
+        for (ValueMask* mask : masks)
+            DestroyValueMask(mask, allocator);
+        DestroyValueWeights(weights, allocator);
         DestroyParameterTable(table, allocator);
         EXPECT_EQ(0u, allocator.LiveBlocks());
     }
@@ -39,16 +53,22 @@ struct BoundValues
         values->m_FloatValues[0] = f;
         values->m_PositionValues[0] = p;
         values->m_QuaternionValues[0] = q;
+        arrays.push_back(values);
         return values;
     }
-    ValueMask* FullMask()
+    ValueMask* Mask(uint8_t value)
     {
         ValueMask* mask = CreateValueMask(table, allocator);
-        SetValueMask(*mask, 1);
+        SetValueMask(*mask, value);
+        masks.push_back(mask);
         return mask;
     }
+    // Into the accumulator (accumulated, weights, touched), under a full mask.
+    void Accumulate(const ParameterValueArray& input, float weight)
+    {
+        AccumulateWeightedValues(*accumulated, *weights, *touched, input, *Mask(1), weight);
+    }
 };
-
 } // namespace
 
 TEST(ParameterTableTest, LookupFindsTheFirstOfEqualIdsAndNothingInEmptyTables)
@@ -107,66 +127,35 @@ TEST(ValueBlendingTest, TheHeaviestInputsIntWinsAndTheEarlierOneOnATie)
     for (const Case& c : {Case{0.3f, 0.7f, 20}, Case{0.5f, 0.5f, 10}, Case{0.7f, 0.3f, 10}})
     {
         BoundValues bound;
-        ParameterValueArray* accumulated = CreateParameterValueArray(bound.table, bound.allocator);
-        ValueWeights* weights = CreateValueWeights(bound.table, bound.allocator);
-        ValueMask* touched = CreateValueMask(bound.table, bound.allocator);
-        ValueMask* mask = bound.FullMask();
-        ParameterValueArray* a = bound.Values(10, 1.0f, {2, 0, 0, 0}, {0, 0, 0, 1});
-        ParameterValueArray* b = bound.Values(20, 3.0f, {4, 0, 0, 0}, {0, 0, 0, -1});
-        AccumulateWeightedValues(*accumulated, *weights, *touched, *a, *mask, c.first);
-        AccumulateWeightedValues(*accumulated, *weights, *touched, *b, *mask, c.second);
-        CompleteWeightedValues(*accumulated, *touched, *weights, nullptr);
-        EXPECT_EQ(c.expected, accumulated->m_IntValues[0]) << c.first << " then " << c.second;
-        EXPECT_FLOAT_EQ(c.first * 1.0f + c.second * 3.0f, accumulated->m_FloatValues[0]);
-        ExpectNear4({0, 0, 0, 1}, accumulated->m_QuaternionValues[0], 1e-6f);
-        for (ParameterValueArray* values : {accumulated, a, b})
-            DestroyParameterValueArray(values, bound.allocator);
-        DestroyValueMask(mask, bound.allocator);
-        DestroyValueMask(touched, bound.allocator);
-        DestroyValueWeights(weights, bound.allocator);
+        bound.Accumulate(*bound.Values(10, 1.0f, {2, 0, 0, 0}, {0, 0, 0, 1}), c.first);
+        bound.Accumulate(*bound.Values(20, 3.0f, {4, 0, 0, 0}, {0, 0, 0, -1}), c.second);
+        CompleteWeightedValues(*bound.accumulated, *bound.touched, *bound.weights, nullptr);
+        EXPECT_EQ(c.expected, bound.accumulated->m_IntValues[0]) << c.first << " then " << c.second;
+        EXPECT_FLOAT_EQ(c.first * 1.0f + c.second * 3.0f, bound.accumulated->m_FloatValues[0]);
+        ExpectNear4({0, 0, 0, 1}, bound.accumulated->m_QuaternionValues[0], 1e-6f);
     }
 }
 
 TEST(ValueBlendingTest, ALightAccumulationIsCompletedByTheDefaultsShare)
 {
     BoundValues bound;
-    ParameterValueArray* accumulated = CreateParameterValueArray(bound.table, bound.allocator);
-    ValueWeights* weights = CreateValueWeights(bound.table, bound.allocator);
-    ValueMask* touched = CreateValueMask(bound.table, bound.allocator);
-    ValueMask* mask = bound.FullMask();
     const float half = std::sqrt(0.5f);
-    ParameterValueArray* input = bound.Values(1, 4.0f, {8, 0, 0, 0}, {half, 0, 0, half});
-    ParameterValueArray* defaults = bound.Values(2, 2.0f, {0, 4, 0, 0}, {0, 0, 0, 1});
-    AccumulateWeightedValues(*accumulated, *weights, *touched, *input, *mask, 0.25f);
-    CompleteWeightedValues(*accumulated, *touched, *weights, defaults);
-    ExpectNear4({2, 3, 0, 0}, accumulated->m_PositionValues[0], 1e-6f);
-    EXPECT_FLOAT_EQ(0.25f * 4.0f + 0.75f * 2.0f, accumulated->m_FloatValues[0]);
+    bound.Accumulate(*bound.Values(1, 4.0f, {8, 0, 0, 0}, {half, 0, 0, half}), 0.25f);
+    const ParameterValueArray* defaults = bound.Values(2, 2.0f, {0, 4, 0, 0}, {0, 0, 0, 1});
+    CompleteWeightedValues(*bound.accumulated, *bound.touched, *bound.weights, defaults);
+    ExpectNear4({2, 3, 0, 0}, bound.accumulated->m_PositionValues[0], 1e-6f);
+    EXPECT_FLOAT_EQ(0.25f * 4.0f + 0.75f * 2.0f, bound.accumulated->m_FloatValues[0]);
     const float4 expected = QuatNormalize(float4{half, 0, 0, half} * 0.25f + float4{0, 0, 0, 0.75f});
-    ExpectNear4(expected, accumulated->m_QuaternionValues[0], 1e-6f);
-    EXPECT_EQ(1, accumulated->m_IntValues[0]) << "ints are not completed";
-    for (ParameterValueArray* values : {accumulated, input, defaults})
-        DestroyParameterValueArray(values, bound.allocator);
-    DestroyValueMask(mask, bound.allocator);
-    DestroyValueMask(touched, bound.allocator);
-    DestroyValueWeights(weights, bound.allocator);
+    ExpectNear4(expected, bound.accumulated->m_QuaternionValues[0], 1e-6f);
+    EXPECT_EQ(1, bound.accumulated->m_IntValues[0]) << "ints are not completed";
 }
 
 TEST(ValueBlendingTest, AZeroAccumulatedRotationCompletesToTheIdentity)
 {
     BoundValues bound;
-    ParameterValueArray* accumulated = CreateParameterValueArray(bound.table, bound.allocator);
-    ValueWeights* weights = CreateValueWeights(bound.table, bound.allocator);
-    ValueMask* touched = CreateValueMask(bound.table, bound.allocator);
-    ValueMask* mask = bound.FullMask();
-    ParameterValueArray* input = bound.Values(0, 0.0f, {}, {0, 0, 1, 0});
-    AccumulateWeightedValues(*accumulated, *weights, *touched, *input, *mask, 0.0f);
-    CompleteWeightedValues(*accumulated, *touched, *weights, nullptr);
-    ExpectNear4({0, 0, 0, 1}, accumulated->m_QuaternionValues[0], 0.0f);
-    for (ParameterValueArray* values : {accumulated, input})
-        DestroyParameterValueArray(values, bound.allocator);
-    DestroyValueMask(mask, bound.allocator);
-    DestroyValueMask(touched, bound.allocator);
-    DestroyValueWeights(weights, bound.allocator);
+    bound.Accumulate(*bound.Values(0, 0.0f, {}, {0, 0, 1, 0}), 0.0f);
+    CompleteWeightedValues(*bound.accumulated, *bound.touched, *bound.weights, nullptr);
+    ExpectNear4({0, 0, 0, 1}, bound.accumulated->m_QuaternionValues[0], 0.0f);
 }
 
 TEST(ValueBlendingTest, LayerBlendsTakeTheLowerValueFromTheBaseWhilePending)
@@ -176,8 +165,8 @@ TEST(ValueBlendingTest, LayerBlendsTakeTheLowerValueFromTheBaseWhilePending)
     const float half = std::sqrt(0.5f);
     ParameterValueArray* layer = bound.Values(5, 6.0f, {6, 0, 0, 0}, {0, half, 0, half});
     ParameterValueArray* output = bound.Values(9, 9.0f, {9, 9, 9, 0}, {1, 0, 0, 0});
-    ValueMask* mask = bound.FullMask();
-    ValueMask* pending = bound.FullMask();
+    const ValueMask* mask = bound.Mask(1);
+    ValueMask* pending = bound.Mask(1);
 
     BlendLayerValues(*base, *layer, *mask, false, *output, *pending, 0.5f);
     EXPECT_EQ(1, output->m_IntValues[0]) << "at exactly 0.5 the lower int stays";
@@ -194,10 +183,6 @@ TEST(ValueBlendingTest, LayerBlendsTakeTheLowerValueFromTheBaseWhilePending)
     EXPECT_EQ(5, output->m_IntValues[0]);
     EXPECT_FLOAT_EQ(6.0f, output->m_FloatValues[0]);
     ExpectNear4({0, half, 0, half}, output->m_QuaternionValues[0], 0.0f);
-    for (ParameterValueArray* values : {base, layer, output})
-        DestroyParameterValueArray(values, bound.allocator);
-    DestroyValueMask(mask, bound.allocator);
-    DestroyValueMask(pending, bound.allocator);
 }
 
 TEST(BuiltinValueNamesTest, IdsAreTheNamesCrcs)

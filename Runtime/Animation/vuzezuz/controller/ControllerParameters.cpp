@@ -38,27 +38,38 @@ bool DrivenByCurve(const AnimationSetBindings* bindings, int32_t entry)
            bindings->parameterCurveMap[entry] != -1;
 }
 
-template <class T> uint32_t GetValue(const ParameterSlot& slot, const BlobArray<T>& run, T& value)
+// Runs are members of the six-run base of the value array.
+using ParameterRuns = ValueRuns<uint8_t, int32_t, float, float4>;
+template <class T> using ValueRun = BlobArray<T> ParameterRuns::*;
+
+template <class T>
+uint32_t GetParameter(const ControllerConstant* constant, const ControllerMemory* controllerMemory, uint32_t id,
+                      uint32_t type, ValueRun<T> run, T& value)
 {
     value = T();
+    const ParameterSlot slot = FindParameterSlot(constant, controllerMemory, id, type);
     if (slot.status != kParameterDone)
         return slot.status;
-    if (slot.index >= run.count)
+    const BlobArray<T>& values = (*controllerMemory->m_Values).*run;
+    if (slot.index >= values.count)
         return kControllerNotValid;
-    value = run[slot.index];
+    value = values[slot.index];
     return kParameterDone;
 }
 
 template <class T>
-uint32_t SetValue(const ParameterSlot& slot, const AnimationSetBindings* bindings, BlobArray<T>& run, T value)
+uint32_t SetParameter(const ControllerConstant* constant, ControllerMemory* controllerMemory,
+                      const AnimationSetBindings* bindings, uint32_t id, uint32_t type, ValueRun<T> run, T value)
 {
+    const ParameterSlot slot = FindParameterSlot(constant, controllerMemory, id, type);
     if (slot.status != kParameterDone)
         return slot.status;
     if (DrivenByCurve(bindings, slot.entry))
         return kParameterDrivenByCurve;
-    if (slot.index >= run.count)
+    BlobArray<T>& values = (*controllerMemory->m_Values).*run;
+    if (slot.index >= values.count)
         return kControllerNotValid;
-    run[slot.index] = value;
+    values[slot.index] = value;
     return kParameterDone;
 }
 } // namespace
@@ -66,45 +77,35 @@ uint32_t SetValue(const ParameterSlot& slot, const AnimationSetBindings* binding
 uint32_t GetControllerFloat(const ControllerConstant* constant, const ControllerMemory* controllerMemory, uint32_t id,
                             float& value)
 {
-    const ParameterSlot slot = FindParameterSlot(constant, controllerMemory, id, kParameterFloat);
-    value = 0.0f;
-    return slot.status == kParameterDone ? GetValue(slot, controllerMemory->m_Values->m_FloatValues, value)
-                                         : slot.status;
+    return GetParameter(constant, controllerMemory, id, kParameterFloat, &ParameterValueArray::m_FloatValues, value);
 }
 
 uint32_t SetControllerFloat(const ControllerConstant* constant, ControllerMemory* controllerMemory,
                             const AnimationSetBindings* bindings, uint32_t id, float value)
 {
-    const ParameterSlot slot = FindParameterSlot(constant, controllerMemory, id, kParameterFloat);
-    return slot.status == kParameterDone ? SetValue(slot, bindings, controllerMemory->m_Values->m_FloatValues, value)
-                                         : slot.status;
+    return SetParameter(constant, controllerMemory, bindings, id, kParameterFloat, &ParameterValueArray::m_FloatValues,
+                        value);
 }
 
 uint32_t GetControllerInt(const ControllerConstant* constant, const ControllerMemory* controllerMemory, uint32_t id,
                           int32_t& value)
 {
-    const ParameterSlot slot = FindParameterSlot(constant, controllerMemory, id, kParameterInt);
-    value = 0;
-    return slot.status == kParameterDone ? GetValue(slot, controllerMemory->m_Values->m_IntValues, value)
-                                         : slot.status;
+    return GetParameter(constant, controllerMemory, id, kParameterInt, &ParameterValueArray::m_IntValues, value);
 }
 
 uint32_t SetControllerInt(const ControllerConstant* constant, ControllerMemory* controllerMemory,
                           const AnimationSetBindings* bindings, uint32_t id, int32_t value)
 {
-    const ParameterSlot slot = FindParameterSlot(constant, controllerMemory, id, kParameterInt);
-    return slot.status == kParameterDone ? SetValue(slot, bindings, controllerMemory->m_Values->m_IntValues, value)
-                                         : slot.status;
+    return SetParameter(constant, controllerMemory, bindings, id, kParameterInt, &ParameterValueArray::m_IntValues,
+                        value);
 }
 
 uint32_t GetControllerBool(const ControllerConstant* constant, const ControllerMemory* controllerMemory, uint32_t id,
                            bool& value)
 {
-    const ParameterSlot slot = FindParameterSlot(constant, controllerMemory, id, kParameterBool);
     uint8_t stored = 0;
-    const uint32_t status = slot.status == kParameterDone
-                                ? GetValue(slot, controllerMemory->m_Values->m_BoolValues, stored)
-                                : slot.status;
+    const uint32_t status =
+        GetParameter(constant, controllerMemory, id, kParameterBool, &ParameterValueArray::m_BoolValues, stored);
     value = stored != 0;
     return status;
 }
@@ -112,10 +113,8 @@ uint32_t GetControllerBool(const ControllerConstant* constant, const ControllerM
 uint32_t SetControllerBool(const ControllerConstant* constant, ControllerMemory* controllerMemory,
                            const AnimationSetBindings* bindings, uint32_t id, bool value)
 {
-    const ParameterSlot slot = FindParameterSlot(constant, controllerMemory, id, kParameterBool);
-    return slot.status == kParameterDone
-               ? SetValue(slot, bindings, controllerMemory->m_Values->m_BoolValues, uint8_t(value ? 1 : 0))
-               : slot.status;
+    return SetParameter(constant, controllerMemory, bindings, id, kParameterBool, &ParameterValueArray::m_BoolValues,
+                        uint8_t(value ? 1 : 0));
 }
 
 uint32_t SetControllerTrigger(const ControllerConstant* constant, ControllerMemory* controllerMemory,

@@ -130,6 +130,24 @@ void CopyEntryValue(const ParameterEntry& from, const ParameterValueArray& sourc
         default: break;
     }
 }
+// The map has one entry per source entry (bySource) or per destination entry,
+// naming the entry of the other table, or -1.
+void CopyMappedValues(const ParameterTable& sourceTable, const ParameterValueArray& source,
+                      const ParameterTable& destinationTable, ParameterValueArray& destination, const int32_t* map,
+                      bool bySource)
+{
+    const uint32_t count = bySource ? sourceTable.entries.count : destinationTable.entries.count;
+    const uint32_t otherCount = bySource ? destinationTable.entries.count : sourceTable.entries.count;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if (map[i] < 0 || uint32_t(map[i]) >= otherCount)
+            continue;
+        const uint32_t other = uint32_t(map[i]);
+        const uint32_t from = bySource ? i : other;
+        const uint32_t to = bySource ? other : i;
+        CopyEntryValue(sourceTable.entries[from], source, destinationTable.entries[to], destination);
+    }
+}
 } // namespace
 
 // ---- Tables ----
@@ -211,24 +229,14 @@ void CopyValuesByDestinationMap(const ParameterTable& sourceTable, const Paramet
                                 const ParameterTable& destinationTable, ParameterValueArray& destination,
                                 const int32_t* map)
 {
-    for (uint32_t i = 0; i < destinationTable.entries.count; ++i)
-    {
-        const int32_t from = map[i];
-        if (from != -1 && uint32_t(from) < sourceTable.entries.count)
-            CopyEntryValue(sourceTable.entries[uint32_t(from)], source, destinationTable.entries[i], destination);
-    }
+    CopyMappedValues(sourceTable, source, destinationTable, destination, map, false);
 }
 
 void CopyValuesBySourceMap(const ParameterTable& sourceTable, const ParameterValueArray& source,
                            const ParameterTable& destinationTable, ParameterValueArray& destination,
                            const int32_t* map)
 {
-    for (uint32_t i = 0; i < sourceTable.entries.count; ++i)
-    {
-        const int32_t to = map[i];
-        if (to != -1 && uint32_t(to) < destinationTable.entries.count)
-            CopyEntryValue(sourceTable.entries[i], source, destinationTable.entries[uint32_t(to)], destination);
-    }
+    CopyMappedValues(sourceTable, source, destinationTable, destination, map, true);
 }
 
 void CopyMaskedValues(const ParameterValueArray& source, ParameterValueArray& destination, const ValueMask& mask)
