@@ -3,10 +3,10 @@
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Core/Callbacks/StaticInitialization.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
-#include "Runtime/Utilities/DynamicArray.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 // libFuzzer target over clip constants as read from a file: an input is four
@@ -19,6 +19,22 @@ namespace
 using namespace vuzezuz;
 
 constexpr size_t kPrefix = 17;
+
+// The engine's heaps hide reads and writes past a block from AddressSanitizer;
+// the C library's blocks it guards. Everything the evaluation touches comes from
+// here.
+class GuardedAllocator : public memory::Allocator
+{
+public:
+    void* Allocate(uint64_t size, uint64_t alignment) override
+    {
+        void* block = nullptr;
+        if (posix_memalign(&block, alignment < sizeof(void*) ? sizeof(void*) : alignment, size == 0 ? 1 : size) != 0)
+            std::abort();
+        return block;
+    }
+    void Deallocate(void* pointer) override { std::free(pointer); }
+};
 
 void StartOnce()
 {
@@ -34,7 +50,7 @@ void StartOnce()
 
 void EvaluateAccepted(const ClipConstant& constant, const float (&times)[4], uint8_t constantChoice)
 {
-    memory::VuzezuzAllocator allocator(kMemAnimation);
+    GuardedAllocator allocator;
     const ClipCurveData& data = *constant.curveData;
     const uint32_t required = data.streamedCount + data.sampledCount;
     const uint32_t needed = required + (constantChoice % 2 == 0 ? data.constants.count : 0);
@@ -73,10 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t constantChoice = data[16];
     // The constant where a reader puts it: a 16-aligned block of its own.
     const size_t blobSize = size - kPrefix;
-    dynamic_array<float4> block(blobSize / sizeof(float4) + 1, kMemAnimation);
-    std::memcpy(block.data(), data + kPrefix, blobSize);
-    const auto* constant = reinterpret_cast<const ClipConstant*>(block.data());
+    GuardedAllocator allocator;
+    void* block = allocator.Allocate(blobSize, 16);
+    std::memcpy(block, data + kPrefix, blobSize);
+    const auto* constant = static_cast<const ClipConstant*>(block);
     if (ValidateClipConstant(constant, blobSize, "fuzzed"))
         EvaluateAccepted(*constant, times, constantChoice);
+    allocator.Deallocate(block);
     return 0;
 }

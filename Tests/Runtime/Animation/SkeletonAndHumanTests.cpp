@@ -82,11 +82,18 @@ TEST(SkeletonPoseTest, ScatterSkipsNodesTheDestinationLacks)
     Chain chain(3);
     for (uint32_t i = 0; i < 3; ++i)
         chain.local->values[i].t.x = float(i + 1);
+    // The destination's values between two guards, to see a write beside them.
+    Xform block[5];
+    SkeletonPose destination;
+    destination.count = 3;
+    destination.values = block + 1;
     const int32_t map[3] = {2, -1, 0};
-    SkeletonPoseScatter(*chain.local, *chain.global, 3, map);
-    EXPECT_EQ(3.0f, chain.global->values[0].t.x);
-    EXPECT_EQ(0.0f, chain.global->values[1].t.x);
-    EXPECT_EQ(1.0f, chain.global->values[2].t.x);
+    SkeletonPoseScatter(*chain.local, destination, 3, map);
+    EXPECT_EQ(3.0f, block[1].t.x);
+    EXPECT_EQ(0.0f, block[2].t.x);
+    EXPECT_EQ(1.0f, block[3].t.x);
+    EXPECT_EQ(0.0f, block[0].t.x) << "nothing written before the values";
+    EXPECT_EQ(0.0f, block[4].t.x);
 }
 
 TEST(HumanDoFTest, MusclesAtTheirEndsGiveTheLimitsAndZeroTheRest)
