@@ -6,6 +6,8 @@
 #include "Runtime/Textures/ImageBlitting.h"
 #include "Runtime/Textures/TextureFormat.h"
 
+#include <bit>
+
 LayeredTexture::~LayeredTexture()
 {
     FreePixels();
@@ -62,6 +64,11 @@ void LayeredTexture::Apply(bool updateMipmaps)
 }
 
 // ---- The block ----
+
+bool LayeredTexture::IsPowerOfTwoEdge(int32_t value)
+{
+    return value > 0 && std::has_single_bit(static_cast<uint32_t>(value));
+}
 
 uint8_t* LayeredTexture::AllocatePixelBlock(uint64_t size)
 {

@@ -45,6 +45,8 @@ public:
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
 
 protected:
+    // A positive power of two: the edges a layered texture may have.
+    static bool IsPowerOfTwoEdge(int32_t value);
     // A block of the size (null when memory runs out; a texture can live without).
     static uint8_t* AllocatePixelBlock(uint64_t size);
     void FreePixels();

@@ -12,7 +12,6 @@
 #include "Runtime/Textures/TextureSizes.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 ROVED_IMPLEMENT_OBJECT_CLASS(Texture2DArray, "Texture2DArray", false)
@@ -24,11 +23,6 @@ constexpr int32_t kArrayFillByte = 0xFF;
 // Edges beyond any device's limit; a file asking for more is refused.
 constexpr int32_t kMaxStoredEdge = 16384;
 constexpr int32_t kMaxStoredSlices = 2048;
-
-bool IsPowerOfTwoArrayEdge(int32_t value)
-{
-    return value > 0 && std::has_single_bit(static_cast<uint32_t>(value));
-}
 } // namespace texture_array
 
 using namespace texture_array;
@@ -41,7 +35,7 @@ bool Texture2DArray::InitTexture(int32_t width, int32_t height, int32_t depth, i
     const int32_t instanceID = GetInstanceID();
     ROVED_CHECK_OBJECT(caps.has2DArrayTextures, instanceID, false,
                        "Texture2DArray is not supported on this platform/GPU");
-    ROVED_CHECK_OBJECT(IsPowerOfTwoArrayEdge(width) && IsPowerOfTwoArrayEdge(height), instanceID, false,
+    ROVED_CHECK_OBJECT(IsPowerOfTwoEdge(width) && IsPowerOfTwoEdge(height), instanceID, false,
                        "Texture2DArray has non-power of two size");
     ROVED_CHECK_OBJECT(IsValidTextureFormat(format), instanceID, false,
                        "Invalid texture format (%i) for Texture2DArray", format);

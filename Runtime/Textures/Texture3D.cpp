@@ -12,7 +12,6 @@
 #include "Runtime/Textures/TextureSizes.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 ROVED_IMPLEMENT_OBJECT_CLASS(Texture3D, "Texture3D", false)
@@ -22,11 +21,6 @@ namespace texture_volume
 constexpr uint32_t kVolumeDescriptionFlags = 0x10;
 constexpr int32_t kVolumeFillByte = 0xCD;
 constexpr int16_t kVolumeSerializedVersion = 2;
-
-bool IsPowerOfTwoVolumeEdge(int32_t value)
-{
-    return value > 0 && std::has_single_bit(static_cast<uint32_t>(value));
-}
 } // namespace texture_volume
 
 using namespace texture_volume;
@@ -36,8 +30,8 @@ using namespace texture_volume;
 bool Texture3D::InitTexture(int32_t width, int32_t height, int32_t depth, int32_t format, bool mipChain)
 {
     const int32_t instanceID = GetInstanceID();
-    ROVED_CHECK_OBJECT(IsPowerOfTwoVolumeEdge(width) && IsPowerOfTwoVolumeEdge(height) && IsPowerOfTwoVolumeEdge(depth),
-                       instanceID, false, "Texture3D has non-power of two size (%dx%dx%d)", width, height, depth);
+    ROVED_CHECK_OBJECT(IsPowerOfTwoEdge(width) && IsPowerOfTwoEdge(height) && IsPowerOfTwoEdge(depth), instanceID,
+                       false, "Texture3D has non-power of two size (%dx%dx%d)", width, height, depth);
     ROVED_CHECK_OBJECT(IsValidTextureFormat(format), instanceID, false, "Invalid texture format (%d) for Texture3D",
                        format);
     ROVED_CHECK_OBJECT(!IsCompressedTextureFormat(format), instanceID, false,
@@ -131,11 +125,11 @@ template <class TransferFunction> void Texture3D::Transfer(TransferFunction& tra
         DeleteGpuTexture();
         // The block must be exactly what the stored description needs: uploads and
         // mip rebuilds walk every level the description names.
-        const bool validDescription =
-            IsPowerOfTwoVolumeEdge(m_Width) && IsPowerOfTwoVolumeEdge(m_Height) && IsPowerOfTwoVolumeEdge(m_Depth) &&
-            m_Width <= kMaxEdge && m_Height <= kMaxEdge && m_Depth <= kMaxEdge && IsValidTextureFormat(m_Format) &&
-            !IsCompressedTextureFormat(m_Format) && m_MipCount >= 1 &&
-            m_MipCount <= CalculateMipMapCount(m_Width, m_Height, m_Depth);
+        const bool validDescription = IsPowerOfTwoEdge(m_Width) && IsPowerOfTwoEdge(m_Height) &&
+                                      IsPowerOfTwoEdge(m_Depth) && m_Width <= kMaxEdge && m_Height <= kMaxEdge &&
+                                      m_Depth <= kMaxEdge && IsValidTextureFormat(m_Format) &&
+                                      !IsCompressedTextureFormat(m_Format) && m_MipCount >= 1 &&
+                                      m_MipCount <= CalculateMipMapCount(m_Width, m_Height, m_Depth);
         const uint64_t expected =
             validDescription ? CalculateTexture3DSize(m_MipCount, m_Width, m_Height, m_Depth, m_Format) : 0;
         const bool consistent = dataSize == 0 || (validDescription && expected < kMaxPlainTextureBytes &&

@@ -18,17 +18,14 @@
 // The built-in copy program on Mesa's software rasteriser, without a window.
 namespace
 {
-class BlitProgramGLESTest : public MesaContextTest
+class BlitProgramGLESTest : public MesaGLTableTest
 {
 protected:
     void SetUp() override
     {
-        MesaContextTest::SetUp();
+        MesaGLTableTest::SetUp();
         if (!Ready())
             return;
-        gl = std::make_unique<GLApiTable>();
-        level = kGfxLevelES3;
-        gl->Init(caps, level);
         state.emplace(*gl);
         state->ResetToDefaults();
         state->InitSpecialStates();
@@ -36,8 +33,7 @@ protected:
     void TearDown() override
     {
         state.reset();
-        gl.reset();
-        MesaContextTest::TearDown();
+        MesaGLTableTest::TearDown();
     }
 
     // An RGBA8 texture of the size with a framebuffer drawing into it.
@@ -69,11 +65,8 @@ protected:
     }
 
     ConsoleCapture console;
-    GraphicsCaps caps;
-    std::unique_ptr<GLApiTable> gl;
     std::optional<DeviceStateGLES> state;
     TextureIdMap textures;
-    GfxDeviceLevelGL level = 0;
     uint32_t lastID = 100;
 };
 

@@ -78,36 +78,29 @@ TEST(GlslSourcePatchingTest, VertexAttributesBindToTheirLocationsUpToTheLimit)
 
 namespace
 {
-class GlslProgramMesaTest : public MesaContextTest
+class GlslProgramMesaTest : public MesaGLTableTest
 {
 };
 } // namespace
 
 TEST_F(GlslProgramMesaTest, StageBlocksCompileAndLink)
 {
-    {
-        GraphicsCaps caps;
-        GLApiTable gl;
-        GfxDeviceLevelGL level = kGfxLevelES3;
-        gl.Init(caps, level);
-        const std::string source = "#version 300 es\n"
-                                   "#ifdef VERTEX\n"
-                                   "in vec4 in_POSITION0;\n"
-                                   "void main() { gl_Position = in_POSITION0; }\n"
-                                   "#endif\n"
-                                   "#ifdef FRAGMENT\n"
-                                   "out vec4 colour;\n"
-                                   "void main() { colour = vec4(1.0); }\n"
-                                   "#endif\n";
-        ChannelAssigns assigns;
-        GlslProgramBuildGLES build;
-        EXPECT_TRUE(BuildGlslProgramGLES(gl, source, assigns, build));
-        EXPECT_NE(build.program, 0u);
-        EXPECT_EQ(build.stages[1], 1);
-        EXPECT_EQ(build.stages[2], 1);
-        EXPECT_EQ(gl.glGetAttribLocation(build.program, "in_POSITION0"), 0);
-        EXPECT_EQ(assigns.channels[0], 0);
-        DestroyGlslProgramGLES(gl, build);
-        SetCurrentGLApiTable(nullptr);
-    }
+    const std::string source = "#version 300 es\n"
+                               "#ifdef VERTEX\n"
+                               "in vec4 in_POSITION0;\n"
+                               "void main() { gl_Position = in_POSITION0; }\n"
+                               "#endif\n"
+                               "#ifdef FRAGMENT\n"
+                               "out vec4 colour;\n"
+                               "void main() { colour = vec4(1.0); }\n"
+                               "#endif\n";
+    ChannelAssigns assigns;
+    GlslProgramBuildGLES build;
+    EXPECT_TRUE(BuildGlslProgramGLES(*gl, source, assigns, build));
+    EXPECT_NE(build.program, 0u);
+    EXPECT_EQ(build.stages[1], 1);
+    EXPECT_EQ(build.stages[2], 1);
+    EXPECT_EQ(gl->glGetAttribLocation(build.program, "in_POSITION0"), 0);
+    EXPECT_EQ(assigns.channels[0], 0);
+    DestroyGlslProgramGLES(*gl, build);
 }

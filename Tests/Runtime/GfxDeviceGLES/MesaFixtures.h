@@ -2,6 +2,7 @@
 
 #include "External/OpenGLES/EAGLContext.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDeviceGLES/ApiGLES.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Tests/Runtime/GfxDeviceGLES/OffscreenScreen.h"
@@ -35,6 +36,32 @@ protected:
     bool Ready() const { return context != nullptr && !IsSkipped() && !HasFatalFailure(); }
 
     std::shared_ptr<EAGLContext> context;
+};
+
+// The context's GL entry points at a level (lowered to what the context has),
+// without a device: for the parts of the device that work on the table alone.
+class MesaGLTableTest : public MesaContextTest
+{
+protected:
+    explicit MesaGLTableTest(GfxDeviceLevelGL requested = kGfxLevelES3) : level(requested) {}
+
+    void SetUp() override
+    {
+        MesaContextTest::SetUp();
+        if (!Ready())
+            return;
+        gl = std::make_unique<GLApiTable>();
+        gl->Init(caps, level);
+    }
+    void TearDown() override
+    {
+        gl.reset();
+        MesaContextTest::TearDown();
+    }
+
+    GraphicsCaps caps;
+    GfxDeviceLevelGL level;
+    std::unique_ptr<GLApiTable> gl;
 };
 
 // The device at a level; its screen an offscreen framebuffer of a size when one

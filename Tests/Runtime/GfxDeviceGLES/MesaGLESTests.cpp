@@ -13,29 +13,19 @@
 // without a window. A machine without an EGL display skips these.
 namespace
 {
-class MesaGLESTest : public MesaContextTest
+class MesaGLESTest : public MesaGLTableTest
 {
 protected:
+    MesaGLESTest() : MesaGLTableTest(kGfxLevelES31) {}
+
     void SetUp() override
     {
-        MesaContextTest::SetUp();
-        if (!Ready())
-            return;
-        gl = std::make_unique<GLApiTable>();
-        level = kGfxLevelES31;
-        gl->Init(caps, level);
-        gl->ResetState();
-    }
-    void TearDown() override
-    {
-        gl.reset();
-        MesaContextTest::TearDown();
+        MesaGLTableTest::SetUp();
+        if (Ready())
+            gl->ResetState();
     }
 
     ConsoleCapture console;
-    GraphicsCaps caps;
-    std::unique_ptr<GLApiTable> gl;
-    GfxDeviceLevelGL level = 0;
 };
 } // namespace
 
