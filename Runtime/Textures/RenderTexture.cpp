@@ -148,9 +148,13 @@ private:
         RenderTexture* value;
     };
 
+    // The product's low bits depend only on the key's low bits, which are zero in
+    // aligned surface addresses: the high half is folded in so that every bit of
+    // the address picks the bucket.
     size_t Hash(uintptr_t key) const
     {
-        return static_cast<size_t>(static_cast<uint64_t>(key) * 0x106689D45497FDB5ull) & m_Mask;
+        const uint64_t product = static_cast<uint64_t>(key) * 0x106689D45497FDB5ull;
+        return static_cast<size_t>(product ^ (product >> 32)) & m_Mask;
     }
 
     Bucket* Lookup(uintptr_t key)
