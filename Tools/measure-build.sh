@@ -96,14 +96,19 @@ measure()
     wall="$(echo "$times" | awk '{printf "%.1f", $3}')"
 }
 
-# Prints the figure just measured beside its baseline, and the goal it answers to.
+# Prints the figure just measured beside its baseline (of the date given), and the
+# goal it answers to. A baseline of 0 is one not measured yet.
 report()
 {
-    local name="$1" baseline_cpu="$2" baseline_wall="$3" goal="${4:-}"
-    local share
-    share="$(awk -v a="$cpu" -v b="$baseline_cpu" 'BEGIN {printf "%.0f", 100 * a / b}')"
-    printf '%-56s %7s s CPU %7s s wall   (baseline of %s: %s s CPU, %s s wall; CPU now %s%% of it)\n' \
-        "$name" "$cpu" "$wall" "$BASELINE_DATE" "$baseline_cpu" "$baseline_wall" "$share"
+    local name="$1" baseline_cpu="$2" baseline_wall="$3" baseline_date="$4" goal="${5:-}"
+    local against
+    if awk -v b="$baseline_cpu" 'BEGIN {exit !(b > 0)}'; then
+        against="$(awk -v a="$cpu" -v b="$baseline_cpu" -v w="$baseline_wall" -v d="$baseline_date" \
+                   'BEGIN {printf "baseline of %s: %s s CPU, %s s wall; CPU now %.0f%% of it", d, b, w, 100 * a / b}')"
+    else
+        against="no baseline measured"
+    fi
+    printf '%-56s %7s s CPU %7s s wall   (%s)\n' "$name" "$cpu" "$wall" "$against"
     if [ -n "$goal" ]; then
         printf '%-56s goal: %s\n' "" "$goal"
     fi
@@ -136,24 +141,24 @@ rm -rf "$build_dir"
 cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >>"$log" 2>&1
 
 measure ninja -C "$build_dir" -j2
-report "cold build" "$BASELINE_COLD_CPU" "$BASELINE_COLD_WALL" "processor time at most 60% of the baseline"
+report "cold build" "$BASELINE_COLD_CPU" "$BASELINE_COLD_WALL" "$BASELINE_DATE" "processor time at most 60% of the baseline"
 cold_wall="$wall"
 # Test discovery runs once here so that the loop below only lists the binary it rebuilt.
 (cd "$build_dir" && ctest -N >>"$log")
 
 touch "$source_dir/$touched_source"
 measure ninja -C "$build_dir" -j2
-report "rebuild after touching $touched_source" "$BASELINE_SOURCE_CPU" "$BASELINE_SOURCE_WALL"
+report "rebuild after touching $touched_source" "$BASELINE_SOURCE_CPU" "$BASELINE_SOURCE_WALL" "$BASELINE_DATE"
 
 touch "$source_dir/$touched_header"
 measure ninja -C "$build_dir" -j2
-report "rebuild after touching $touched_header" "$BASELINE_HEADER_CPU" "$BASELINE_HEADER_WALL"
+report "rebuild after touching $touched_header" "$BASELINE_HEADER_CPU" "$BASELINE_HEADER_WALL" "$BASELINE_DATE"
 
 target="$(module_test_target)"
 pattern="$(module_test_pattern)"
 touch "$source_dir/$touched_source"
 measure bash -c "ninja -C '$build_dir' -j2 '$target' && cd '$build_dir' && ctest -j2 --timeout 600 -R '$pattern'"
-report "touch it, build $target, run the Loading tests" "$BASELINE_LOOP_CPU" "$BASELINE_LOOP_WALL" \
+report "touch it, build $target, run the Loading tests" "$BASELINE_LOOP_CPU" "$BASELINE_LOOP_WALL" "$BASELINE_DATE" \
     "under 60 s of wall time on two cores"
 
 # ---- Every test ----
@@ -163,7 +168,7 @@ tests_log="$log.tests"
 trap 'rm -f "$log" "$tests_log"' EXIT
 # A failed test is listed but ends nothing: its time counts like the others'.
 measure bash -c "cd '$build_dir' && { ctest -j$jobs --timeout 600 >'$tests_log' 2>&1 || true; }"
-report "every test (ctest -j$jobs)" "$BASELINE_TESTS_CPU" "$BASELINE_TESTS_WALL"
+report "every test (ctest -j$jobs)" "$BASELINE_TESTS_CPU" "$BASELINE_TESTS_WALL" "$BASELINE_TESTS_DATE"
 grep -E '^[[:space:]]*[0-9]+ - .* \((Failed|Timeout|Not Run|Skipped)\)' "$tests_log" | sed 's/^[[:space:]]*/  not passed: /' || true
 fresh_wall="$(awk -v a="$cold_wall" -v b="$wall" 'BEGIN {printf "%.1f", a + b}')"
 printf '%-56s %7s s wall (%s s building, %s s testing)\n' "the README's test command from a fresh clone" \
