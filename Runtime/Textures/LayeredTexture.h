@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/TextureSizes.h"
 
 #include <cstdint>
 
@@ -54,12 +56,14 @@ protected:
     // Replaces the block and the description by a new block of `dataSize` bytes.
     void AdoptPixels(uint8_t* pixels, uint32_t dataSize, int32_t width, int32_t height, int32_t depth, int32_t format,
                      int32_t mipCount);
-    // The reading side of the stored block, after the description was read: takes
-    // the block when it is consistent with the description (with `spareBytes`
-    // after it), else skips it and leaves the texture empty with an error.
-    // True when the block was taken.
-    template <class TransferFunction>
-    bool ReadPixelBlock(TransferFunction& transfer, int32_t dataSize, bool consistent, uint64_t spareBytes);
+    // The stored block, after the description: written as it is. Read, it replaces
+    // the texture's block and device copy when its size is exactly the one the
+    // description read before it needs (`expectedSize()`, called only when reading,
+    // gives 0 for a description that is not valid); the block is allocated with
+    // `spareBytes` after it. Otherwise the block is skipped and the texture left
+    // empty with an error. True when the block was written or taken.
+    template <class TransferFunction, class ExpectedSize>
+    bool TransferPixelBlock(TransferFunction& transfer, ExpectedSize expectedSize, uint64_t spareBytes);
 
     int32_t m_Width = 0;
     int32_t m_Height = 0;
@@ -74,9 +78,23 @@ private:
     void UpdateTexelSize();
 };
 
-template <class TransferFunction>
-bool LayeredTexture::ReadPixelBlock(TransferFunction& transfer, int32_t dataSize, bool consistent, uint64_t spareBytes)
+template <class TransferFunction, class ExpectedSize>
+bool LayeredTexture::TransferPixelBlock(TransferFunction& transfer, ExpectedSize expectedSize, uint64_t spareBytes)
 {
+    int32_t dataSize = static_cast<int32_t>(m_DataSize);
+    transfer.TransferTypelessDataSize(dataSize, "image data", kFieldHiddenFlag);
+    if constexpr (!TransferFunction::kIsReading)
+    {
+        transfer.TransferTypelessDataBytes(dataSize, m_Pixels);
+        return true;
+    }
+    FreePixels();
+    DeleteGpuTexture();
+    // Uploads and mip rebuilds walk every layer and level the description names:
+    // a block of any other size would be read past its end.
+    const uint64_t expected = expectedSize();
+    const bool consistent =
+        dataSize == 0 || (expected < kMaxPlainTextureBytes && static_cast<uint64_t>(dataSize) == expected);
     uint8_t* pixels = nullptr;
     if (consistent && dataSize > 0)
         pixels = AllocatePixelBlock(static_cast<uint64_t>(dataSize) + spareBytes);

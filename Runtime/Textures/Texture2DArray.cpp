@@ -92,7 +92,6 @@ void Texture2DArray::RebuildMipMap()
 template <class TransferFunction> void Texture2DArray::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    int32_t dataSize = static_cast<int32_t>(m_DataSize);
     transfer.Transfer(m_Width, "m_Width", kArrayDescriptionFlags);
     transfer.Transfer(m_Height, "m_Height", kArrayDescriptionFlags);
     transfer.Transfer(m_Depth, "m_Depth", kArrayDescriptionFlags);
@@ -103,29 +102,21 @@ template <class TransferFunction> void Texture2DArray::Transfer(TransferFunction
     transfer.Transfer(m_ColorSpace, "m_ColorSpace");
     transfer.Transfer(m_IsReadable, "m_IsReadable");
     transfer.Align();
-    if constexpr (!TransferFunction::kIsReading)
-    {
-        transfer.TransferTypelessDataSize(dataSize, "image data", kFieldHiddenFlag);
-        transfer.TransferTypelessDataBytes(dataSize, m_Pixels);
-    }
-    else
-    {
-        transfer.TransferTypelessDataSize(dataSize, "image data", kFieldHiddenFlag);
-        FreePixels();
-        DeleteGpuTexture();
-        // The block must be exactly what the stored description needs: slices are
-        // addressed by the slice size, so a block of any other size would be read
-        // past its end by uploads and mip rebuilds.
-        const bool validDescription = m_Width > 0 && m_Width <= kMaxStoredEdge && m_Height > 0 &&
-                                      m_Height <= kMaxStoredEdge && m_Depth > 0 && m_Depth <= kMaxStoredSlices &&
-                                      IsValidTextureFormat(m_Format) && m_MipCount >= 1 &&
-                                      m_MipCount <= CalculateMipMapCount(m_Width, m_Height, 1);
-        const uint64_t sliceSize = validDescription ? CalculateMipChainSize64(m_Width, m_Height, m_Format, m_MipCount) : 0;
-        const uint64_t expected = sliceSize * static_cast<uint64_t>(validDescription ? m_Depth : 0);
-        const bool consistent = dataSize == 0 || (validDescription && expected < kMaxPlainTextureBytes &&
-                                                  static_cast<uint64_t>(dataSize) == expected);
-        m_SliceSize =
-            ReadPixelBlock(transfer, dataSize, consistent, 0) && dataSize > 0 ? static_cast<uint32_t>(sliceSize) : 0;
-    }
+    uint64_t sliceSize = 0;
+    TransferPixelBlock(
+        transfer,
+        [&]
+        {
+            // Slices are addressed by the slice size.
+            const bool validDescription = m_Width > 0 && m_Width <= kMaxStoredEdge && m_Height > 0 &&
+                                          m_Height <= kMaxStoredEdge && m_Depth > 0 && m_Depth <= kMaxStoredSlices &&
+                                          IsValidTextureFormat(m_Format) && m_MipCount >= 1 &&
+                                          m_MipCount <= CalculateMipMapCount(m_Width, m_Height, 1);
+            sliceSize = validDescription ? CalculateMipChainSize64(m_Width, m_Height, m_Format, m_MipCount) : 0;
+            return sliceSize * static_cast<uint64_t>(validDescription ? m_Depth : 0);
+        },
+        0);
+    if constexpr (TransferFunction::kIsReading)
+        m_SliceSize = m_DataSize > 0 ? static_cast<uint32_t>(sliceSize) : 0;
 }
 ROVED_IMPLEMENT_TRANSFER(Texture2DArray)

@@ -90,7 +90,6 @@ template <class TransferFunction> void Texture3D::Transfer(TransferFunction& tra
 {
     Super::Transfer(transfer);
     transfer.SetVersion(kVolumeSerializedVersion);
-    int32_t dataSize = static_cast<int32_t>(m_DataSize);
     transfer.Transfer(m_Width, "m_Width", kVolumeDescriptionFlags);
     transfer.Transfer(m_Height, "m_Height", kVolumeDescriptionFlags);
     transfer.Transfer(m_Depth, "m_Depth", kVolumeDescriptionFlags);
@@ -113,28 +112,17 @@ template <class TransferFunction> void Texture3D::Transfer(TransferFunction& tra
     transfer.Transfer(m_TextureSettings, "m_TextureSettings");
     transfer.Transfer(m_IsReadable, "m_IsReadable");
     transfer.Align();
-    if constexpr (!TransferFunction::kIsReading)
-    {
-        transfer.TransferTypelessDataSize(dataSize, "image data", kFieldHiddenFlag);
-        transfer.TransferTypelessDataBytes(dataSize, m_Pixels);
-    }
-    else
-    {
-        transfer.TransferTypelessDataSize(dataSize, "image data", kFieldHiddenFlag);
-        FreePixels();
-        DeleteGpuTexture();
-        // The block must be exactly what the stored description needs: uploads and
-        // mip rebuilds walk every level the description names.
-        const bool validDescription = IsPowerOfTwoEdge(m_Width) && IsPowerOfTwoEdge(m_Height) &&
-                                      IsPowerOfTwoEdge(m_Depth) && m_Width <= kMaxEdge && m_Height <= kMaxEdge &&
-                                      m_Depth <= kMaxEdge && IsValidTextureFormat(m_Format) &&
-                                      !IsCompressedTextureFormat(m_Format) && m_MipCount >= 1 &&
-                                      m_MipCount <= CalculateMipMapCount(m_Width, m_Height, m_Depth);
-        const uint64_t expected =
-            validDescription ? CalculateTexture3DSize(m_MipCount, m_Width, m_Height, m_Depth, m_Format) : 0;
-        const bool consistent = dataSize == 0 || (validDescription && expected < kMaxPlainTextureBytes &&
-                                                  static_cast<uint64_t>(dataSize) == expected);
-        ReadPixelBlock(transfer, dataSize, consistent, static_cast<uint64_t>(GetBytesFromTextureFormat(m_Format)));
-    }
+    TransferPixelBlock(
+        transfer,
+        [&]() -> uint64_t
+        {
+            const bool validDescription = IsPowerOfTwoEdge(m_Width) && IsPowerOfTwoEdge(m_Height) &&
+                                          IsPowerOfTwoEdge(m_Depth) && m_Width <= kMaxEdge && m_Height <= kMaxEdge &&
+                                          m_Depth <= kMaxEdge && IsValidTextureFormat(m_Format) &&
+                                          !IsCompressedTextureFormat(m_Format) && m_MipCount >= 1 &&
+                                          m_MipCount <= CalculateMipMapCount(m_Width, m_Height, m_Depth);
+            return validDescription ? CalculateTexture3DSize(m_MipCount, m_Width, m_Height, m_Depth, m_Format) : 0;
+        },
+        static_cast<uint64_t>(GetBytesFromTextureFormat(m_Format)));
 }
 ROVED_IMPLEMENT_TRANSFER(Texture3D)
