@@ -45,11 +45,14 @@ readonly BASELINE_HEADER_WALL=357.0
 readonly BASELINE_LOOP_CPU=3.2
 readonly BASELINE_LOOP_WALL=4.7
 
-# Every test as Tools/run-tests.sh runs them, after the cold build: measured with
-# this script on the tree before the test suites were made lighter, on 2027-01-05.
-readonly BASELINE_TESTS_DATE="2027-01-05"
-readonly BASELINE_TESTS_CPU=0
-readonly BASELINE_TESTS_WALL=0
+# Every test as Tools/run-tests.sh runs them (ctest -j2 pinned to two processors),
+# on the tree before the test suites were made lighter, on 2026-12-18: one run
+# beside a run of the lighter tree on two other processors of a busy machine,
+# which took 178 s CPU and 561 s wall (its wall time the more stretched: its
+# player suites count two processors and run alone).
+readonly BASELINE_TESTS_DATE="2026-12-18"
+readonly BASELINE_TESTS_CPU=288.0
+readonly BASELINE_TESTS_WALL=493.8
 # The goals: the cold build and every test within 12 minutes, no test over 20 s alone.
 readonly GOAL_FRESH_CLONE_WALL=720
 readonly GOAL_TEST_ALONE_WALL=20
