@@ -32,13 +32,14 @@ constexpr float kPixelsPerUnit = 36.0f;
 constexpr int32_t kFullRectMesh = 0;
 
 // The sprite's texture times its vertex colour, drawn first and over whatever
-// depth there is, so that the rest of the scene lies in front of it.
+// depth there is, so that the rest of the scene lies in front of it. Opaque: the
+// backdrop covers the whole view, and blending it over the cleared colour would
+// read every pixel of the screen back for nothing.
 const char kSpriteShader[] = R"shader(Shader "Sample/Sprite" {
 Properties { _MainTex ("Sprite Texture", 2D) = "white" {} }
 SubShader {
   Tags { "Queue" = "Background" }
   Cull Off ZWrite Off ZTest Always
-  Blend SrcAlpha OneMinusSrcAlpha
   Pass {
     Program "vp" {
       SubProgram "gles3 " { Bind "vertex" Vertex Bind "color" Color Bind "texcoord" TexCoord0 "#version 300 es
