@@ -2,9 +2,11 @@
 
 #include "External/Platform/PlatformTime.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/FramePixels.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace
@@ -19,6 +21,9 @@ constexpr size_t kMedianFrames = 65536;
 // whole frame: the process's clock is read every this many frames, and the
 // frames' own times come from the monotonic clock.
 constexpr uint64_t kCpuReadInterval = 64;
+// The frame whose passes, clears, draws and copies are shown: a second into the
+// run, past the start-up frames.
+constexpr uint64_t kInspectedFrame = 60;
 
 bool gEnabled = false;
 bool gReported = false;
@@ -77,6 +82,56 @@ void ReadProcessCpu(uint64_t tick)
     gCpuFrames = steadyTicks;
 }
 
+// "1,234,567".
+std::string Grouped(uint64_t value)
+{
+    const std::string digits = std::to_string(value);
+    std::string grouped;
+    for (size_t i = 0; i < digits.size(); ++i)
+    {
+        if (i != 0 && (digits.size() - i) % 3 == 0)
+            grouped += ',';
+        grouped += digits[i];
+    }
+    return grouped;
+}
+
+void ReportInspectedFrame()
+{
+    if (!FramePixels::Done())
+    {
+        std::printf("No frame was inspected: the run ended before frame %llu.\n",
+                    static_cast<unsigned long long>(kInspectedFrame));
+        return;
+    }
+    const FramePixels& frame = FramePixels::Inspected();
+    std::printf("Frame %llu, where its pixels went:\n", static_cast<unsigned long long>(kInspectedFrame));
+    for (int32_t i = 0; i < frame.passCount; ++i)
+    {
+        const FramePass& pass = frame.passes[i];
+        std::printf("  render pass %d into %s, %d x %d, %d sample%s: %d draw call%s\n", i + 1, pass.target, pass.width,
+                    pass.height, pass.samples, pass.samples == 1 ? "" : "s", pass.drawCalls,
+                    pass.drawCalls == 1 ? "" : "s");
+        std::printf("    cleared %s pixels of colour, %s of depth and stencil\n", Grouped(pass.clearedColour).c_str(),
+                    Grouped(pass.clearedDepth).c_str());
+        const double overdraw = pass.Area() != 0 ? double(pass.drawn) / double(pass.Area()) : 0.0;
+        std::printf("    drawn %s pixels, %.2f times the target, %s of them blended\n", Grouped(pass.drawn).c_str(),
+                    overdraw, Grouped(pass.blended).c_str());
+        if (pass.uncountedDrawCalls != 0)
+            std::printf("    (and %d draw call%s of geometry made on the GPU, not counted)\n", pass.uncountedDrawCalls,
+                        pass.uncountedDrawCalls == 1 ? "" : "s");
+    }
+    if (frame.passesNotListed != 0)
+        std::printf("  %d more render passes, their work in the last one listed\n", frame.passesNotListed);
+    for (int32_t i = 0; i < frame.copyCount; ++i)
+        std::printf("  copied %d x %d pixels: %s\n", frame.copies[i].width, frame.copies[i].height,
+                    frame.copies[i].what);
+    std::printf("  the frame: %d render pass%s, %d draw calls, %s pixels cleared, %s drawn, %s copied\n",
+                frame.passCount, frame.passCount == 1 ? "" : "es", frame.DrawCalls(),
+                Grouped(frame.ClearedPixels()).c_str(), Grouped(frame.DrawnPixels()).c_str(),
+                Grouped(frame.copiedPixels).c_str());
+}
+
 double MedianSeconds()
 {
     std::vector<float>& times = gFrameSeconds;
@@ -100,6 +155,9 @@ void ShellTimings::FrameTick()
     const double now = GetTimeSinceStartup();
     const uint64_t allocations = MemoryManager::GetProcessAllocationCount();
     const uint64_t tick = gTicks++;
+    // The frame this tick starts is frame tick + 1.
+    if (tick + 1 == kInspectedFrame)
+        FramePixels::InspectNextFrame();
     if (tick > kWarmUpFrames)
         CountSteadyFrame(now - gFrameStartSeconds, allocations - gFrameStartAllocations);
     if (tick >= kWarmUpFrames)
@@ -153,5 +211,6 @@ void ShellTimings::Report()
                     double(gSteadyAllocations) / double(gSteadyFrames),
                     static_cast<unsigned long long>(gAllocatingFrames), static_cast<unsigned long long>(gSteadyFrames));
     }
+    ReportInspectedFrame();
     std::fflush(stdout);
 }
