@@ -1,5 +1,6 @@
 #include "Classes/ShellTimings.h"
 
+#include "Classes/ShellConsole.h"
 #include "External/Platform/PlatformTime.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/FramePixels.h"
@@ -32,11 +33,16 @@ double gPhaseSeconds[ShellTimings::kPhaseCount];
 uint64_t gTicks = 0;
 double gFrameStartSeconds = 0;
 uint64_t gFrameStartAllocations = 0;
+uint64_t gFrameStartConsoleTexts = 0;
 
 uint64_t gSteadyFrames = 0;
 double gLeastSeconds = 0;
 uint64_t gSteadyAllocations = 0;
 uint64_t gAllocatingFrames = 0;
+// Frames in which nothing reached the console (a logged line takes heap blocks
+// for its texts), and those of them that used the heap all the same.
+uint64_t gQuietFrames = 0;
+uint64_t gAllocatingQuietFrames = 0;
 std::vector<float> gFrameSeconds;
 
 // The process's and the main thread's processor time at the first steady tick
@@ -54,12 +60,14 @@ const char* const kPhaseNames[ShellTimings::kPhaseCount] = {
     "first scene",
 };
 
-void CountSteadyFrame(double seconds, uint64_t allocations)
+void CountSteadyFrame(double seconds, uint64_t allocations, bool quiet)
 {
     gLeastSeconds = gSteadyFrames == 0 ? seconds : std::min(gLeastSeconds, seconds);
     ++gSteadyFrames;
     gSteadyAllocations += allocations;
     gAllocatingFrames += allocations != 0 ? 1 : 0;
+    gQuietFrames += quiet ? 1 : 0;
+    gAllocatingQuietFrames += quiet && allocations != 0 ? 1 : 0;
     if (gFrameSeconds.size() < gFrameSeconds.capacity())
         gFrameSeconds.push_back(float(seconds));
 }
@@ -154,15 +162,18 @@ void ShellTimings::FrameTick()
         return;
     const double now = GetTimeSinceStartup();
     const uint64_t allocations = MemoryManager::GetProcessAllocationCount();
+    const uint64_t consoleTexts = ShellConsole::TextCount();
     const uint64_t tick = gTicks++;
     // The frame this tick starts is frame tick + 1.
     if (tick + 1 == kInspectedFrame)
         FramePixels::InspectNextFrame();
     if (tick > kWarmUpFrames)
-        CountSteadyFrame(now - gFrameStartSeconds, allocations - gFrameStartAllocations);
+        CountSteadyFrame(now - gFrameStartSeconds, allocations - gFrameStartAllocations,
+                         consoleTexts == gFrameStartConsoleTexts);
     if (tick >= kWarmUpFrames)
         ReadProcessCpu(tick);
     gFrameStartAllocations = allocations;
+    gFrameStartConsoleTexts = consoleTexts;
     // Read last, so that the measuring itself stays out of the next frame's time.
     gFrameStartSeconds = GetTimeSinceStartup();
 }
@@ -207,9 +218,11 @@ void ShellTimings::Report()
         std::printf("  wall time per frame         %9.3f us median, %9.3f us least\n", MedianSeconds() * 1e6,
                     gLeastSeconds * 1e6);
         std::printf("  heap allocations per frame  %9.3f mean, the whole process; the heap was used in %llu of "
-                    "the %llu frames\n",
+                    "the %llu frames, in %llu of the %llu that logged nothing\n",
                     double(gSteadyAllocations) / double(gSteadyFrames),
-                    static_cast<unsigned long long>(gAllocatingFrames), static_cast<unsigned long long>(gSteadyFrames));
+                    static_cast<unsigned long long>(gAllocatingFrames), static_cast<unsigned long long>(gSteadyFrames),
+                    static_cast<unsigned long long>(gAllocatingQuietFrames),
+                    static_cast<unsigned long long>(gQuietFrames));
     }
     ReportInspectedFrame();
     std::fflush(stdout);

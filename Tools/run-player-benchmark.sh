@@ -84,6 +84,7 @@ median()
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a != "" && b > 0) printf "%.2f", a / b; else print "-" }'; }
 peak() { sed -n 's/.* \([0-9]*\) KB peak resident.*/\1/p' "$1"; }
 heapFrames() { sed -n 's/.*the heap was used in \([0-9]*\) of the \([0-9]*\) frames.*/\1 of \2/p' "$1"; }
+quietHeapFrames() { sed -n 's/.*, in \([0-9]*\) of the \([0-9]*\) that logged nothing.*/\1 of \2/p' "$1"; }
 
 plainCpu="$(median "processor time per frame" plain)"
 pacedCpu="$(median "processor time per frame" paced)"
@@ -129,4 +130,7 @@ printf '  %-34s %16s %16s %16s\n' "heap allocations per frame, mean" \
     "$(figure "heap allocations per frame" "$work/unlit")"
 printf '  %-34s %16s %16s %16s\n' "frames that used the heap" "$(heapFrames "$work/headless-1")" \
     "$( [ -f "$work/window-1" ] && heapFrames "$work/window-1")" "$(heapFrames "$work/unlit")"
-echo "goals: no heap use in a steady frame (the sample's script logs a line in every 60th update)"
+printf '  %-34s %16s %16s %16s\n' "of the frames that logged nothing" "$(quietHeapFrames "$work/headless-1")" \
+    "$( [ -f "$work/window-1" ] && quietHeapFrames "$work/window-1")" "$(quietHeapFrames "$work/unlit")"
+echo "goal: no heap use in a steady frame that logs nothing (the sample's script logs a line at every 60th"
+echo "      update, late update and fixed step; a logged line takes heap blocks for its texts)"

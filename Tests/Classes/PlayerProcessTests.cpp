@@ -91,6 +91,12 @@ size_t Where(const PlayerRun& run, const std::string& text)
 {
     return run.output.find(text);
 }
+
+// The same in the log file, which also keeps the shell's life-cycle lines.
+size_t WhereLogged(const PlayerRun& run, const std::string& text)
+{
+    return run.log.find(text);
+}
 } // namespace
 
 TEST(PlayerProcess, TheSampleRunsItsFramesHeadlessAndQuitsCleanly)
@@ -111,7 +117,8 @@ TEST(PlayerProcess, TheSampleRunsItsFramesHeadlessAndQuitsCleanly)
     EXPECT_LT(update60, update120) << run.output;
     EXPECT_EQ(std::string::npos, Where(run, "SampleBehaviour: Update 180")) << run.output;
     EXPECT_EQ(1u, run.CountPrinted("SampleBehaviour: Start\n"));
-    EXPECT_LT(update120, Where(run, "-> applicationWillTerminate()")) << run.output;
+    EXPECT_LT(WhereLogged(run, "SampleBehaviour: Update 120\n"), WhereLogged(run, "-> applicationWillTerminate()"))
+        << run.log;
 }
 
 TEST(PlayerProcess, TheSamplePausesOnResignActiveAndResumesOnBecomeActive)
@@ -131,7 +138,7 @@ TEST(PlayerProcess, TheSamplePausesOnResignActiveAndResumesOnBecomeActive)
     // until the app is active again, and the resume arrives in the next frame.
     auto countIn = [](const std::string& line) { return std::stoi(line.substr(line.find("after ") + 6)); };
     EXPECT_EQ(countIn(paused[0]) + 1, countIn(resumed[0])) << run.output;
-    EXPECT_LT(Where(run, "-> applicationWillResignActive()"), Where(run, "SampleBehaviour: paused after"));
+    EXPECT_LT(WhereLogged(run, "-> applicationWillResignActive()"), WhereLogged(run, "SampleBehaviour: paused after"));
     EXPECT_LT(Where(run, "SampleBehaviour: paused after"), Where(run, "SampleBehaviour: resumed after"));
 }
 
@@ -185,17 +192,15 @@ TEST(PlayerProcess, SteadyFramesOfTheWholeProcessLeaveTheHeapAlone)
 
     PlayerRun run = RunPlayer({"--bundle", bundle.Path(), "--headless", "--frames", "130", "--timings"});
     EXPECT_EQ(0, run.exitStatus) << run.output;
-    const std::vector<std::string> heap = run.LinesWith("heap allocations per frame");
-    ASSERT_EQ(1u, heap.size()) << run.output;
-    unsigned usedIn = 0, steady = 0;
-    ASSERT_EQ(2, std::sscanf(heap[0].substr(heap[0].find("the heap was used in")).c_str(),
-                             "the heap was used in %u of the %u frames", &usedIn, &steady))
-        << heap[0];
-    EXPECT_EQ(119u, steady) << "130 ticks, the first ten warm-up frames, the last tick ends none";
+    HeapUse heap;
+    ASSERT_TRUE(ReadHeapUse(run, heap)) << run.output;
+    EXPECT_EQ(119u, heap.frames) << "130 ticks, the first ten warm-up frames, the last tick ends none";
     // Only the frames in which the sample's script logs its lines may: updates 60
     // and 120, and fixed updates 60 and 120, which a slow frame (the quad is drawn
     // on a software renderer) can move into frames of their own.
-    EXPECT_LE(usedIn, 4u) << heap[0];
+    EXPECT_LE(heap.used, 4u) << run.output;
+    EXPECT_EQ(0u, heap.quietUsed) << run.output;
+    EXPECT_GE(heap.quiet, heap.frames - 4) << run.output;
 }
 
 // Frame 60 of the sample as --timings shows it: one pass into the screen, which

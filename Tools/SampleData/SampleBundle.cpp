@@ -23,10 +23,10 @@
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/TextAsset.h"
-#include "Runtime/Shaders/assets/ScriptMapper.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Settings/ResourceManager.h"
 #include "Runtime/Settings/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/Shaders/assets/ScriptMapper.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/StringUtility.h"
 #include "Tools/SerializedFile/FixtureFileBuilder.h"
@@ -174,6 +174,7 @@ void SetSampleFields(GameObject& gameObject, MonoBehaviour& behaviour)
     listener->m_Method = ri2var::StringNew("OnStartedListener");
     listener->m_ArgumentKind = RovedEngine::ListenerArgumentKind::NoArguments;
     sample->m_OnStarted->m_SerializedListeners->m_Entries->Add(listener);
+    sample->m_Quiet = gSampleNovel;
 }
 
 // The sample scene: the game object "Sample" with its transform and the behaviour.
