@@ -73,7 +73,8 @@ TEST(PlayerProcess, HostOptionsAreListedAndUnknownOnesRefused)
     PlayerRun help = RunPlayer({"--help"});
     EXPECT_EQ(0, help.exitStatus);
     for (const char* option : {"--bundle DIR", "--frames N", "--pacing MODE", "--input SCRIPT", "--screen WxH",
-                               "--timings", "--headless", "-batchmode", "-debugallocator"})
+                               "--timings", "--headless", "--log-file FILE", "--verbose", "-batchmode",
+                               "-debugallocator"})
         EXPECT_TRUE(help.Printed(option)) << option;
 
     PlayerRun unknown = RunPlayer({"--frobnicate"});
@@ -82,6 +83,9 @@ TEST(PlayerProcess, HostOptionsAreListedAndUnknownOnesRefused)
     PlayerRun badFrames = RunPlayer({"--frames", "many"});
     EXPECT_EQ(2, badFrames.exitStatus);
     EXPECT_TRUE(badFrames.Printed("--frames needs a whole number of frames, not 'many'")) << badFrames.output;
+    PlayerRun noLogFile = RunProcess(PlayerExecutablePath(), {"--frames", "3", "--log-file"});
+    EXPECT_EQ(2, noLogFile.exitStatus);
+    EXPECT_TRUE(noLogFile.Printed("--log-file needs a file")) << noLogFile.output;
 }
 
 namespace
