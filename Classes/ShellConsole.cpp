@@ -222,7 +222,7 @@ void ReportQuit(int status)
 {
     {
         std::lock_guard<std::mutex> lock(gView.mutex);
-        if (gView.quitReported)
+        if (!gView.started || gView.quitReported)
             return;
         gView.quitReported = true;
     }

@@ -36,7 +36,8 @@ bool IsStarted();
 void Report(const std::string& line);
 // A life-cycle line of the shell: in the log file (and on a verbose terminal).
 void Trace(const std::string& line);
-// The last terminal line: the quit with the process's status. Once.
+// The last terminal line: the quit with the process's status. Once, and only
+// while the view runs.
 void ReportQuit(int status);
 
 // Console texts so far, every kind (the frame measurements tell frames that
