@@ -9,8 +9,10 @@
 # figures count the pixels' work once. A frame that waits for the display's
 # refresh starts with cold caches: paced frames are compared with paced ones. Then where a steady frame's pixels go, each start-up
 # phase and the heap use of the player's frames, and the same player with the
-# sample's camera disabled (nothing drawn). Arguments: the number of frames
-# (default 600), the number of rounds (default 3), then further player arguments.
+# sample's camera disabled (nothing drawn). On a busy machine single runs differ
+# by a fifth and more: many short rounds, interleaved, follow the machine's load
+# best. Arguments: the number of frames (default 300), the number of rounds
+# (default 9), then further player arguments.
 #   Tools/run-player-benchmark.sh 600 5
 set -euo pipefail
 
@@ -18,8 +20,8 @@ readonly GOAL_RATIO=1.3
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/Tools/build.sh" RovedPlayer roved-sample-data roved-plain-frame >/dev/null
-frames=600
-rounds=3
+frames=300
+rounds=9
 if [ $# -gt 0 ] && [[ "$1" =~ ^[0-9]+$ ]]; then
     frames="$1"
     shift
@@ -72,37 +74,42 @@ figure()
 {
     awk -v label="$1" 'index($0, label) { print $5; exit }' "$2"
 }
-# The median of a figure over the rounds of one kind of run.
-median()
+# A figure over the rounds of one kind of run, sorted.
+rounds_of()
 {
-    local label="$1" kind="$2" round values=()
+    local label="$1" kind="$2" round
     for round in $(seq "$rounds"); do
-        [ -f "$work/$kind-$round" ] && values+=("$(figure "$label" "$work/$kind-$round")")
-    done
-    printf '%s\n' "${values[@]}" | grep -v '^$' | sort -g | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)] }'
+        [ -f "$work/$kind-$round" ] && figure "$label" "$work/$kind-$round"
+    done | grep -v '^$' | sort -g
 }
+median() { rounds_of "$@" | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)] }'; }
+least() { rounds_of "$@" | head -1; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a != "" && b > 0) printf "%.2f", a / b; else print "-" }'; }
 peak() { sed -n 's/.* \([0-9]*\) KB peak resident.*/\1/p' "$1"; }
 heapFrames() { sed -n 's/.*the heap was used in \([0-9]*\) of the \([0-9]*\) frames.*/\1 of \2/p' "$1"; }
 quietHeapFrames() { sed -n 's/.*, in \([0-9]*\) of the \([0-9]*\) that logged nothing.*/\1 of \2/p' "$1"; }
 
-plainCpu="$(median "processor time per frame" plain)"
-pacedCpu="$(median "processor time per frame" paced)"
-headlessCpu="$(median "processor time per frame" headless)"
-windowCpu=""
-[ ${#window[@]} -gt 0 ] && windowCpu="$(median "processor time per frame" window)"
+readonly CPU="processor time per frame"
+plainCpu="$(median "$CPU" plain)"
+pacedCpu="$(median "$CPU" paced)"
+headlessCpu="$(median "$CPU" headless)"
+windowCpu="$(median "$CPU" window)"
 if [ -z "$plainCpu" ] || [ -z "$headlessCpu" ]; then
     echo "Too few frames for the frame figures:" >&2
     cat "$work/headless-1" "$work/plain-1" >&2
     exit 1
 fi
 
-echo "The sample's frame (sky, quad, line of text), $frames frames, LP_NUM_THREADS=0, median of $rounds rounds:"
-printf '  %-36s %16s %16s\n' "" "free-running" "paced, 60 a second"
+echo "The sample's frame (sky, quad, line of text), $frames frames, LP_NUM_THREADS=0, $rounds rounds:"
+printf '  %-36s %16s %16s\n' "processor time per frame" "free-running" "paced, 60 a second"
 printf '  %-36s %13s us %13s us\n' "the player (headless, --window)" "$headlessCpu" "${windowCpu:--}"
 printf '  %-36s %13s us %13s us\n' "the plain OpenGL ES program" "$plainCpu" "$pacedCpu"
 printf '  %-36s %16s %16s\n' "the player, times the plain program" "$(ratio "$headlessCpu" "$plainCpu")" \
     "$(ratio "$windowCpu" "$pacedCpu")"
+printf '  %-36s %16s %16s\n' "the same of the least of the rounds" \
+    "$(ratio "$(least "$CPU" headless)" "$(least "$CPU" plain)")" \
+    "$(ratio "$(least "$CPU" window)" "$(least "$CPU" paced)")"
+echo "  (the medians of the rounds, then the least)"
 [ ${#window[@]} -eq 0 ] && echo "  (no display and no xvfb-run: no run with --window)"
 echo "goal: the player's frame at most $GOAL_RATIO times the plain program's, headless and with --window"
 
