@@ -106,6 +106,7 @@ std::string Grouped(uint64_t value)
 
 void ReportInspectedFrame()
 {
+    FramePixels::FrameEnds();
     if (!FramePixels::Done())
     {
         std::printf("No frame was inspected: the run ended before frame %llu.\n",

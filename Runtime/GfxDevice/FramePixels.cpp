@@ -57,6 +57,7 @@ const FramePixels& FramePixels::Inspected()
 // ---- Recording ----
 bool FramePixels::FrameBegins()
 {
+    FrameEnds();
     if (!s_Requested.exchange(false, std::memory_order_acq_rel))
         return false;
     gInspectedFrame = FramePixels();
@@ -64,7 +65,7 @@ bool FramePixels::FrameBegins()
     return true;
 }
 
-void FramePixels::FramePresented()
+void FramePixels::FrameEnds()
 {
     if (!Recording())
         return;

@@ -14,8 +14,10 @@
 // screen reads). The shell asks for one steady frame and prints it with its
 // timings; outside that frame recording costs one test of a flag.
 //
-// The device records on the thread that runs it; the record is read once the
-// device has presented the frame (Done), so no lock is needed.
+// A frame runs from one BeginFrame of the device to the next, so that the
+// shell's present after the device's (its resolve, its copy to the screen, a
+// screenshot) counts with it. The device records on the thread that runs it; the
+// record is read once the frame has ended (Done), so no lock is needed.
 
 // ---- The record ----
 struct FramePass
@@ -68,17 +70,18 @@ public:
     // ---- Asking for a frame (the shell) ----
     // The next frame the device begins is recorded.
     static void InspectNextFrame();
-    // True once that frame has been presented; Inspected() is then complete.
+    // True once that frame has ended; Inspected() is then complete.
     static bool Done();
+    // Ends the frame being recorded now (the end of a run: no next frame begins).
+    static void FrameEnds();
     static const FramePixels& Inspected();
 
     // ---- Recording (the device) ----
     static bool Recording() { return s_Recording.load(std::memory_order_relaxed); }
-    // At the start of each device frame: true when this frame is recorded (one
-    // was asked for); the device then begins its first pass.
+    // At the start of each device frame: ends the frame recorded before; true
+    // when this one is recorded (one was asked for), the device then begins its
+    // first pass.
     static bool FrameBegins();
-    // After the frame's present (its resolve and copies to the screen included).
-    static void FramePresented();
     static void BeginPass(const char* target, int32_t width, int32_t height, int32_t samples);
     static void Cleared(uint64_t colourPixels, uint64_t depthPixels);
     static void Drew(uint64_t pixels, bool blended);

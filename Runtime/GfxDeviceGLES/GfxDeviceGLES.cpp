@@ -863,7 +863,6 @@ void GfxDeviceGLES::PresentFrame()
     m_GL->BindFramebuffer(1, m_BackBufferFramebuffer);
     if (m_PresentHandler)
         m_PresentHandler();
-    FramePixels::FramePresented();
     // Buffers drawn from this frame count as in flight from here on; a frame
     // that drew nothing leaves the pool (and its fences) alone.
     if (m_DrewThisFrame)

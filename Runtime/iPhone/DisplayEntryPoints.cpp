@@ -274,6 +274,7 @@ void CaptureScreenshot()
         gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
         gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image->pixels);
         read = gl.glGetError() == GL_NO_ERROR;
+        FramePixels::Copied("screenshot read into memory", width, height);
     }
     if (gScreenshotHandler)
     {

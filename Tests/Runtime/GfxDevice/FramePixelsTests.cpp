@@ -85,7 +85,6 @@ TEST(FramePixels, RecordsOnlyTheFrameAskedForWithItsPassesAndCopies)
     FramePixels::InspectNextFrame();
     EXPECT_FALSE(FramePixels::Done());
     ASSERT_TRUE(FramePixels::FrameBegins());
-    EXPECT_FALSE(FramePixels::FrameBegins()) << "one frame per request";
 
     FramePixels::BeginPass("a render texture", 64, 64, 1);
     FramePixels::BeginPass("the screen", 100, 50, 4); // the render texture got no work: no pass
@@ -97,8 +96,9 @@ TEST(FramePixels, RecordsOnlyTheFrameAskedForWithItsPassesAndCopies)
     FramePixels::Drew(512, true);
     FramePixels::Copied("multisample resolve", 100, 50);
     FramePixels::Copied("read into memory", 10, 10);
-    FramePixels::FramePresented();
-    FramePixels::Drew(1, false); // after the present: not recorded
+    EXPECT_FALSE(FramePixels::Done());
+    EXPECT_FALSE(FramePixels::FrameBegins()) << "the next frame ends it; one frame per request";
+    FramePixels::Drew(1, false);
 
     ASSERT_TRUE(FramePixels::Done());
     const FramePixels& frame = FramePixels::Inspected();

@@ -797,6 +797,7 @@ TEST_F(DrawPathGLESTest, AnInspectedFrameCountsThePixelsItsDrawsLight)
     Draw();
     device->DisableScissor();
     device->PresentFrame();
+    FramePixels::FrameEnds();
 
     ASSERT_TRUE(FramePixels::Done());
     const FramePixels& frame = FramePixels::Inspected();
