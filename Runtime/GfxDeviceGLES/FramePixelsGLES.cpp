@@ -111,8 +111,9 @@ void GfxDeviceGLES::BeginInspectedPass()
     // The bound framebuffer tells what the target really holds: the screen's
     // depth and samples are the shell's choice, not the engine's record's.
     int32_t depthType = GL_NONE;
-    m_GL->glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT,
-                                                GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &depthType);
+    if (m_GL->glGetFramebufferAttachmentParameteriv)
+        m_GL->glGetFramebufferAttachmentParameteriv(m_GL->Translation().FramebufferTarget(0), GL_DEPTH_ATTACHMENT,
+                                                    GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &depthType);
     m_InspectedPassHasDepth = depthType != GL_NONE;
     const int32_t samples = m_GL->GetInteger(GL_SAMPLES);
     FramePixels::BeginPass(framepixels_gles::TargetText(first), first ? first->width : 0, first ? first->height : 0,
