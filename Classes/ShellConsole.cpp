@@ -84,8 +84,8 @@ void ShowLine(std::string_view line)
 }
 
 // ---- What the terminal shows ----
-// A piece of the OpenGL extension list the graphics device prints: names
-// "GL_...", the first one possibly cut at the piece's start.
+// A line of the OpenGL extension list the graphics device prints: names
+// "GL_...", the first one possibly cut where the list was split into lines.
 bool IsExtensionNameList(std::string_view line)
 {
     size_t words = 0, names = 0;
