@@ -127,8 +127,9 @@ void ReportInspectedFrame()
         std::printf("    drawn %s pixels, %.2f times the target, %s of them blended\n", Grouped(pass.drawn).c_str(),
                     overdraw, Grouped(pass.blended).c_str());
         if (pass.uncountedDrawCalls != 0)
-            std::printf("    (and %d draw call%s of geometry made on the GPU, not counted)\n", pass.uncountedDrawCalls,
-                        pass.uncountedDrawCalls == 1 ? "" : "s");
+            std::printf("    (the pixels of %d of the draw calls are not counted: lines, points or geometry the "
+                        "device cannot read back)\n",
+                        pass.uncountedDrawCalls);
     }
     if (frame.passesNotListed != 0)
         std::printf("  %d more render passes, their work in the last one listed\n", frame.passesNotListed);

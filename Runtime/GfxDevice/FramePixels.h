@@ -31,7 +31,8 @@ struct FramePass
     uint64_t clearedColour = 0;
     uint64_t clearedDepth = 0;
     int32_t drawCalls = 0;
-    // Draw calls whose covered pixels are not known (procedural geometry).
+    // Draw calls whose covered pixels are not known: lines, points, geometry made
+    // on the GPU or in buffers the device cannot read back.
     int32_t uncountedDrawCalls = 0;
     // Pixels the draws cover, counted once per draw that covers them.
     uint64_t drawn = 0;
@@ -85,7 +86,7 @@ public:
     static void BeginPass(const char* target, int32_t width, int32_t height, int32_t samples);
     static void Cleared(uint64_t colourPixels, uint64_t depthPixels);
     static void Drew(uint64_t pixels, bool blended);
-    // A draw whose geometry the device does not read (procedural, indirect).
+    // A draw whose covered pixels the device does not know.
     static void DrewUncounted();
     static void Copied(const char* what, int32_t width, int32_t height);
 
