@@ -133,12 +133,13 @@ TEST_F(SampleNovelTimeLimitTest, AChoiceNotTappedWithinTenSecondsTakesTheFirst)
 {
     // Frames at the display's rate (free-running frames last only as long as they
     // take), so that the limit's ten seconds pass: the first tap ends the greeting,
-    // the next comes well after the limit (frame 800: at least 13 s) and ends the
-    // page the first choice leads to.
+    // the next comes well after the limit (frame 400 at the 30 frames a second of
+    // a player that sets no frame rate: at least 13 s) and ends the page the first
+    // choice leads to.
     PlayerRun played =
         RunPlayer({"--bundle", m_Bundle.Path(), "--headless", "--pacing", "clock", "--frames", "1500", "--input",
                    "30 began 1 333 300; 31 ended 1 333 300; "
-                   "800 began 1 333 300; 801 ended 1 333 300"});
+                   "400 began 1 333 300; 401 ended 1 333 300"});
     EXPECT_EQ(0, played.exitStatus) << played.output;
     const std::vector<std::string> lines = StoryLines(played.output);
     const std::vector<std::string> expected{
