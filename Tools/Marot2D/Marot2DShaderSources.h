@@ -1,0 +1,6 @@
+#pragma once
+
+// The GLSL of Game/Marot2D/Core/Shaders, copied in when the build is configured.
+
+extern const char* const kMarot2DDrawProgram;
+extern const char* const kMarot2DMaskProgram;
