@@ -362,6 +362,8 @@ RenderTexture* ClipManager::TakeMaskTexture()
     const int32_t size = Marot2DLibrary::GetClippingMaskBufferSize();
     RenderTexture* texture = RenderTexture::GetTemporary(size, size, 0, RovedEngine::RenderTextureFormat::ARGB32,
                                                          RovedEngine::RenderTextureReadWrite::Default);
+    if (!RovedEngine::Object::op_Implicit(texture))
+        return nullptr;
     // A released entry is taken again, so the pool never outgrows the textures in use.
     if (freeEntry == nullptr)
     {
@@ -370,8 +372,7 @@ RenderTexture* ClipManager::TakeMaskTexture()
     }
     freeEntry->_texture = texture;
     freeEntry->_frame = frame;
-    if (RovedEngine::Object::op_Implicit(texture))
-        texture->set_filterMode(RovedEngine::FilterMode::Bilinear);
+    texture->set_filterMode(RovedEngine::FilterMode::Bilinear);
     ++s_TexturesInUse;
     return texture;
 }
@@ -386,8 +387,12 @@ void ClipManager::SetupClip(Marot2DModelContext* context, RovedDrawParam* drawPa
     }
     if (inUse == 0)
         return;
-    RenderTexture* previous = RenderTexture::get_active();
+    // Without a mask texture (render textures unsupported, or none to be had)
+    // the clipped drawables are drawn without their masks.
     _maskTexture = TakeMaskTexture();
+    if (_maskTexture == nullptr)
+        return;
+    RenderTexture* previous = RenderTexture::get_active();
     _drawParam->SetModelMatrix(drawParam->_modelMatrix);
     _drawParam->SetupDraw();
     for (int32_t textureNo = 0; textureNo < drawParam->GetTextureCount(); ++textureNo)

@@ -109,7 +109,8 @@ struct ClipManager : System::Object
     RovedEngine::RenderTexture* GetMaskTexture() { return _maskTexture; }
 
     static RovedEngine::Color GetChannelColor(int32_t channel);
-    // This frame's mask texture from the pool (see the notes at the top).
+    // This frame's mask texture from the pool (see the notes at the top); null
+    // when the engine has none to give.
     static RovedEngine::RenderTexture* TakeMaskTexture();
     // Spreads the contexts in use over the channels and cells, in list order.
     static void Layout(List<ClipContext*>* contexts, int32_t inUse);

@@ -5,6 +5,7 @@
 #include "Game/Marot2D/Marot2DVocabulary.h"
 
 #include <cmath>
+#include <limits>
 
 using namespace ri2var;
 
@@ -103,6 +104,15 @@ int32_t DeformerBase::TargetIndex(Marot2DModelContext* context, DeformerContext*
     return deformerContext->_targetIndex;
 }
 
+bool DeformerBase::NeedsPlacing(Marot2DModelContext* context, DeformerContext* deformerContext)
+{
+    if (deformerContext->_changed || context->RequireSetup())
+        return true;
+    if (!NeedsTransform() || deformerContext->_targetIndex < 0)
+        return false;
+    return context->GetDeformerContext(deformerContext->_targetIndex)->_changed;
+}
+
 void DeformerBase::Describe(ClassBuilder<DeformerBase>& c)
 {
     using Self = DeformerBase;
@@ -145,6 +155,7 @@ void DeformerContext::Describe(ClassBuilder<DeformerContext>& c)
         .RI2VAR_FIELD(_opacity, kFieldPrivate)
         .RI2VAR_FIELD(_totalOpacity, kFieldPrivate)
         .RI2VAR_FIELD(_targetIndex, kFieldPrivate)
+        .RI2VAR_FIELD(_changed, kFieldPrivate)
         .Constructor<&DeformerContext::Ctor>()
         .RI2VAR_METHOD(IsOutsideParam)
         .RI2VAR_METHOD(IsAvailable);
@@ -158,7 +169,10 @@ void RotationContext::Describe(ClassBuilder<RotationContext>& c)
     c.Name("Marot2D", "RotationContext")
         .Parent<DeformerContext>()
         .RI2VAR_FIELD(_interpolatedAffine, kFieldPrivate)
-        .RI2VAR_FIELD(_transformedAffine, kFieldPrivate);
+        .RI2VAR_FIELD(_transformedAffine, kFieldPrivate)
+        .RI2VAR_FIELD(_sineAngle, kFieldPrivate)
+        .RI2VAR_FIELD(_sine, kFieldPrivate)
+        .RI2VAR_FIELD(_cosine, kFieldPrivate);
 }
 
 void RotationDeformer::Read(MocReader* reader)
@@ -174,6 +188,7 @@ void RotationDeformer::Read(MocReader* reader)
 DeformerContext* RotationDeformer::CreateContext(Marot2DModelContext*)
 {
     auto* context = New<RotationContext>(static_cast<DeformerBase*>(this));
+    context->_sineAngle = std::numeric_limits<float>::quiet_NaN();
     context->_interpolatedAffine = New<AffineForm>();
     if (NeedsTransform())
         context->_transformedAffine = New<AffineForm>();
@@ -182,6 +197,7 @@ DeformerContext* RotationDeformer::CreateContext(Marot2DModelContext*)
 
 void RotationDeformer::SetupInterpolate(Marot2DModelContext* context, DeformerContext* deformerContext)
 {
+    deformerContext->_changed = false;
     if (!_pivotManager->CheckParamUpdated(context))
         return;
     auto* rotation = static_cast<RotationContext*>(deformerContext);
@@ -193,6 +209,7 @@ void RotationDeformer::SetupInterpolate(Marot2DModelContext* context, DeformerCo
         return;
     InterpolateOpacity(context, rotation, interpolated);
     Interpolator::BlendForm(context, interpolated, _affines, rotation->_interpolatedAffine);
+    rotation->_changed = true;
 }
 
 void RotationDeformer::GetDirectionOnTarget(Marot2DModelContext* context, DeformerBase* target,
@@ -231,6 +248,9 @@ void RotationDeformer::GetDirectionOnTarget(Marot2DModelContext* context, Deform
 void RotationDeformer::SetupTransform(Marot2DModelContext* context, DeformerContext* deformerContext)
 {
     auto* rotation = static_cast<RotationContext*>(deformerContext);
+    if (!NeedsPlacing(context, rotation))
+        return;
+    rotation->_changed = true;
     AffineForm* interpolated = rotation->_interpolatedAffine;
     rotation->_available = true;
     if (!NeedsTransform())
@@ -277,9 +297,16 @@ void RotationDeformer::TransformPoints(Marot2DModelContext*, DeformerContext* de
     auto* rotation = static_cast<RotationContext*>(deformerContext);
     AffineForm* form = rotation->_transformedAffine != nullptr ? rotation->_transformedAffine
                                                                : rotation->_interpolatedAffine;
-    const float angle = form->_rotationDeg * Marot2DMath::kDegreesToRadiansF;
-    const auto sine = float(std::sin(double(angle)));
-    const auto cosine = float(std::cos(double(angle)));
+    // The sine and cosine are worked out again only when the angle changes.
+    if (!(rotation->_sineAngle == form->_rotationDeg))
+    {
+        const float angle = form->_rotationDeg * Marot2DMath::kDegreesToRadiansF;
+        rotation->_sine = float(std::sin(double(angle)));
+        rotation->_cosine = float(std::cos(double(angle)));
+        rotation->_sineAngle = form->_rotationDeg;
+    }
+    const float sine = rotation->_sine;
+    const float cosine = rotation->_cosine;
     const float scale = rotation->_totalScale;
     const float fx = form->_reflectX ? -1.0f : 1.0f;
     const float fy = form->_reflectY ? -1.0f : 1.0f;
@@ -361,6 +388,7 @@ DeformerContext* WarpDeformer::CreateContext(Marot2DModelContext*)
 
 void WarpDeformer::SetupInterpolate(Marot2DModelContext* context, DeformerContext* deformerContext)
 {
+    deformerContext->_changed = false;
     if (!_pivotManager->CheckParamUpdated(context))
         return;
     auto* warp = static_cast<WarpContext*>(deformerContext);
@@ -372,11 +400,15 @@ void WarpDeformer::SetupInterpolate(Marot2DModelContext* context, DeformerContex
         return;
     Interpolator::BlendPoints(context, interpolated, GetPointCount(), _pivotPoints, warp->_interpolatedPoints, 0, 2);
     InterpolateOpacity(context, warp, interpolated);
+    warp->_changed = true;
 }
 
 void WarpDeformer::SetupTransform(Marot2DModelContext* context, DeformerContext* deformerContext)
 {
     auto* warp = static_cast<WarpContext*>(deformerContext);
+    if (!NeedsPlacing(context, warp))
+        return;
+    warp->_changed = true;
     warp->_available = true;
     if (!NeedsTransform())
     {
@@ -428,6 +460,11 @@ public:
     {
         if (i < 0 || i > m_Columns || j < 0 || j > m_Rows)
             RaiseIndexOutOfRange();
+        return Inside(i, j);
+    }
+    // A point of a cell the caller knows to be in the grid.
+    Point2 Inside(int32_t i, int32_t j) const
+    {
         const float* p = m_Grid + 2 * (i + j * (m_Columns + 1));
         return Point2{p[0], p[1]};
     }
@@ -582,13 +619,13 @@ void WarpDeformer::TransformGrid(FloatArray* source, FloatArray* destination, in
             const float ty = Q - float(j);
             if (tx + ty < 1.0f)
             {
-                const Point2 g00 = grid.G(i, j), g10 = grid.G(i + 1, j), g01 = grid.G(i, j + 1);
+                const Point2 g00 = grid.Inside(i, j), g10 = grid.Inside(i + 1, j), g01 = grid.Inside(i, j + 1);
                 const float w = (1.0f - tx) - ty;
                 result = Point2{w * g00.x + tx * g10.x + ty * g01.x, w * g00.y + tx * g10.y + ty * g01.y};
             }
             else
             {
-                const Point2 g11 = grid.G(i + 1, j + 1), g01 = grid.G(i, j + 1), g10 = grid.G(i + 1, j);
+                const Point2 g11 = grid.Inside(i + 1, j + 1), g01 = grid.Inside(i, j + 1), g10 = grid.Inside(i + 1, j);
                 const float w = tx - 1.0f + ty;
                 result = Point2{w * g11.x + (1.0f - tx) * g01.x + (1.0f - ty) * g10.x,
                                 w * g11.y + (1.0f - tx) * g01.y + (1.0f - ty) * g10.y};

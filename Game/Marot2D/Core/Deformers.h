@@ -48,6 +48,9 @@ protected:
     void InterpolateOpacity(Marot2DModelContext* context, DeformerContext* deformerContext, int32_t interpolated);
     // The target's index, looked up once per model-context initialisation; -1 when absent.
     int32_t TargetIndex(Marot2DModelContext* context, DeformerContext* deformerContext);
+    // Whether the placement must be worked out again: the deformer or its target
+    // changed this frame, or the model was just initialised.
+    bool NeedsPlacing(Marot2DModelContext* context, DeformerContext* deformerContext);
 };
 
 struct DeformerContext : System::Object
@@ -60,6 +63,9 @@ struct DeformerContext : System::Object
     float _opacity;
     float _totalOpacity;
     int32_t _targetIndex;
+    // Whether this frame blended or placed the deformer anew: what is attached to
+    // it must be placed again too. An unchanged deformer keeps last frame's placement.
+    bool _changed;
 
     void Ctor(DeformerBase* deformer);
     bool IsOutsideParam() { return _outside; }
@@ -73,6 +79,10 @@ struct RotationContext : DeformerContext
 {
     AffineForm* _interpolatedAffine;
     AffineForm* _transformedAffine; // only when the deformer needs a transform
+    // The sine and cosine of the placed form's angle, and that angle (NaN: none yet).
+    float _sineAngle;
+    float _sine;
+    float _cosine;
 
     static void Describe(ri2var::ClassBuilder<RotationContext>& c);
 };

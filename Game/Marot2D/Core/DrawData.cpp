@@ -125,6 +125,26 @@ void DrawDataBase::ReadBase(MocReader* reader)
     CheckKeyformCount(NameOf(_id), int32_t(_pivotOpacities->Length()), _pivotManager->_keyformCount);
 }
 
+DrawDataContext* DrawDataBase::CreateContext(Marot2DModelContext*)
+{
+    RaiseMissingImplementation(this, MethodOf<&DrawDataBase::CreateContext>());
+}
+
+void DrawDataBase::SetupInterpolate(Marot2DModelContext*, DrawDataContext*)
+{
+    RaiseMissingImplementation(this, MethodOf<&DrawDataBase::SetupInterpolate>());
+}
+
+void DrawDataBase::SetupTransform(Marot2DModelContext*, DrawDataContext*)
+{
+    RaiseMissingImplementation(this, MethodOf<&DrawDataBase::SetupTransform>());
+}
+
+void DrawDataBase::Draw(DrawParam*, Marot2DModelContext*, DrawDataContext*)
+{
+    RaiseMissingImplementation(this, MethodOf<&DrawDataBase::Draw>());
+}
+
 int32_t DrawDataBase::GetDrawOrder(Marot2DModelContext*, DrawDataContext* drawContext)
 {
     return drawContext->_drawOrder;
@@ -167,6 +187,10 @@ void DrawDataBase::Describe(ClassBuilder<DrawDataBase>& c)
         .RI2VAR_METHOD(GetDrawOrder)
         .RI2VAR_METHOD(GetOpacity)
         .RI2VAR_METHOD(PreDraw)
+        .RI2VAR_VIRTUAL(CreateContext)
+        .RI2VAR_VIRTUAL(SetupInterpolate)
+        .RI2VAR_VIRTUAL(SetupTransform)
+        .RI2VAR_VIRTUAL(Draw)
         .RI2VAR_METHOD(GetTotalMinOrder)
         .RI2VAR_METHOD(GetTotalMaxOrder);
 }
@@ -247,6 +271,7 @@ DrawDataContext* MeshDrawData::CreateContext(Marot2DModelContext*)
 
 void MeshDrawData::SetupInterpolate(Marot2DModelContext* context, DrawDataContext* drawContext)
 {
+    drawContext->_changed = false;
     if (!_pivotManager->CheckParamUpdated(context))
         return;
     auto* mesh = static_cast<MeshContext*>(drawContext);
@@ -259,6 +284,7 @@ void MeshDrawData::SetupInterpolate(Marot2DModelContext* context, DrawDataContex
         return;
     mesh->_opacity = Interpolator::BlendFloat(context, interpolated, _pivotOpacities);
     Interpolator::BlendPoints(context, interpolated, _pointCount, _pivotPoints, mesh->_interpolatedPoints, 0, 2);
+    mesh->_changed = true;
 }
 
 void MeshDrawData::SetupTransform(Marot2DModelContext* context, DrawDataContext* drawContext)
@@ -292,6 +318,8 @@ void MeshDrawData::TransformThroughTarget(Marot2DModelContext* context, DrawData
     }
     DeformerBase* target = context->GetDeformer(mesh->_targetIndex);
     DeformerContext* targetContext = context->GetDeformerContext(mesh->_targetIndex);
+    if (!mesh->_changed && !context->RequireSetup() && !targetContext->_changed)
+        return;
     if (target != nullptr && !targetContext->_outside)
     {
         CallVirtual<&DeformerBase::TransformPoints>(target, context, targetContext, mesh->_interpolatedPoints,
@@ -341,10 +369,10 @@ void MeshDrawData::Describe(ClassBuilder<MeshDrawData>& c)
         .RI2VAR_METHOD(Read)
         .RI2VAR_METHOD(GetTextureNo)
         .RI2VAR_METHOD(GetPointCount)
-        .RI2VAR_METHOD(CreateContext)
-        .RI2VAR_METHOD(SetupInterpolate)
-        .RI2VAR_METHOD(SetupTransform)
-        .RI2VAR_METHOD(Draw);
+        .RI2VAR_OVERRIDE(CreateContext)
+        .RI2VAR_OVERRIDE(SetupInterpolate)
+        .RI2VAR_OVERRIDE(SetupTransform)
+        .RI2VAR_OVERRIDE(Draw);
 }
 
 // ---- Contexts ----
@@ -370,6 +398,7 @@ void DrawDataContext::Describe(ClassBuilder<DrawDataContext>& c)
         .RI2VAR_FIELD(_available, kFieldPrivate)
         .RI2VAR_FIELD(_baseOpacity, kFieldPrivate)
         .RI2VAR_FIELD(_clipContext, kFieldPrivate)
+        .RI2VAR_FIELD(_changed, kFieldPrivate)
         .Constructor<&DrawDataContext::Ctor>()
         .RI2VAR_METHOD(IsAvailable);
 }

@@ -63,6 +63,13 @@ struct DrawDataBase : System::Object
     float GetOpacity(Marot2DModelContext* context, DrawDataContext* drawContext);
     void PreDraw(DrawParam*, Marot2DModelContext*, DrawDataContext*) {}
 
+    // Virtual: what each kind of drawable does. The model's per-frame loops call
+    // these (a class's table, not the interface's search).
+    DrawDataContext* CreateContext(Marot2DModelContext* context);
+    void SetupInterpolate(Marot2DModelContext* context, DrawDataContext* drawContext);
+    void SetupTransform(Marot2DModelContext* context, DrawDataContext* drawContext);
+    void Draw(DrawParam* drawParam, Marot2DModelContext* context, DrawDataContext* drawContext);
+
     static int32_t GetTotalMinOrder() { return s_TotalMinOrder; }
     static int32_t GetTotalMaxOrder() { return s_TotalMaxOrder; }
     // Widens the process-wide range by a loaded model's draw orders.
@@ -120,6 +127,9 @@ struct DrawDataContext : System::Object
     bool _available;
     float _baseOpacity;
     ClipContext* _clipContext;
+    // Whether this frame blended the drawable anew (else its placement stands
+    // while its target deformer's does).
+    bool _changed;
 
     void Ctor(IDrawData* drawData);
     bool IsAvailable() { return _available && !(*_outside)[0]; }

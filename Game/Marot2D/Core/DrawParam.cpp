@@ -486,14 +486,20 @@ bool DrawBatch::HasKey(int32_t textureNo, int32_t optionValue, bool shaderVarian
            _clipContext == clipContext;
 }
 
-void DrawBatch::Combine()
+RovedEngine::Mesh* DrawBatch::Combine()
 {
     const int32_t count = _entries->get_Count();
+    // One mesh is drawn as it is: combining it would only copy it.
+    if (count == 1)
+        return _entries->get_Item(0)->_mesh;
+    _mesh->set_hideFlags(RovedEngine::HideFlags(
+        RovedEngine::Application::get_isEditor() ? Marot2DMaterialManager::kDontSave : 0));
     if (_combine == nullptr || int32_t(_combine->Length()) != count)
         _combine = NewArray<RovedEngine::CombineInstance>(uintptr_t(count));
     for (int32_t i = 0; i < count; ++i)
         _combine->Data()[i] = _entries->get_Item(i)->_combineInstance;
     _mesh->CombineMeshes(_combine, true, true);
+    return _mesh;
 }
 
 void DrawBatch::Describe(ClassBuilder<Marot2D::DrawBatch>& c)
@@ -695,12 +701,11 @@ bool Marot2DMaterialManager::SetupMaterial(RovedDrawParam* drawParam, Marot2D::D
 void Marot2DMaterialManager::DrawBatch(Marot2D::DrawBatch* batch, RovedEngine::Matrix4x4 matrix,
                                        RovedEngine::Camera* camera, int32_t layer)
 {
-    batch->_mesh->set_hideFlags(RovedEngine::HideFlags(RovedEngine::Application::get_isEditor() ? kDontSave : 0));
-    batch->Combine();
+    RovedEngine::Mesh* mesh = batch->Combine();
     if (_immediate)
-        RovedEngine::Graphics::DrawMeshNow(batch->_mesh, matrix);
+        RovedEngine::Graphics::DrawMeshNow(mesh, matrix);
     else
-        RovedEngine::Graphics::DrawMesh(batch->_mesh, matrix, _lastMaterial, layer, camera, 0, _propertyBlock);
+        RovedEngine::Graphics::DrawMesh(mesh, matrix, _lastMaterial, layer, camera, 0, _propertyBlock);
 }
 
 void Marot2DMaterialManager::Describe(ClassBuilder<Marot2DMaterialManager>& c)

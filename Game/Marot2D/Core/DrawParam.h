@@ -173,8 +173,9 @@ struct DrawBatch : System::Object
     void Ctor();
     bool HasKey(int32_t textureNo, int32_t optionValue, bool shaderVariant, int32_t colorComposition,
                 ClipContext* maskClipContext, ClipContext* clipContext);
-    // The entries combined into the batch's mesh.
-    void Combine();
+    // The mesh that draws the batch: its entries combined into the batch's mesh,
+    // or the one entry's own mesh.
+    RovedEngine::Mesh* Combine();
 
     static void Describe(ri2var::ClassBuilder<DrawBatch>& c);
 };

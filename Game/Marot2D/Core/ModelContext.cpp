@@ -202,6 +202,9 @@ void Marot2DModelContext::AddPart(PartsData* parts, int32_t partIndex, List<Defo
     }
     for (IDrawData* drawData : *parts->_drawData)
     {
+        // Every drawable the reader makes is a DrawDataBase, whose class table
+        // the per-frame loops call through.
+        Cast<DrawDataBase>(reinterpret_cast<System::Object*>(drawData));
         DrawDataContext* context = drawData->CreateContext(this);
         context->_partsIndex = partIndex;
         _drawDataList->Add(drawData);
@@ -266,29 +269,43 @@ void Marot2DModelContext::CheckDeformerIds()
 
 // ---- Update ----
 
-void Marot2DModelContext::Update()
+bool Marot2DModelContext::NoteChangedParams()
 {
     float* values = _paramValues->Data();
     float* last = _lastParamValues->Data();
     bool* updated = _updatedFlags->Data();
-    const auto capacity = int32_t(_paramValues->Length());
-    for (int32_t i = 0; i < capacity; ++i)
+    bool any = false;
+    for (int32_t i = 0; i < int32_t(_paramValues->Length()); ++i)
+    {
         if (values[i] != last[i])
         {
             updated[i] = true;
             last[i] = values[i];
         }
+        any |= updated[i];
+    }
+    return any;
+}
+
+void Marot2DModelContext::Update()
+{
+    const bool changed = NoteChangedParams() || _needSetup;
     const int32_t minimum = DrawDataBase::GetTotalMinOrder();
-    PrepareOrderBuckets(minimum, DrawDataBase::GetTotalMaxOrder());
+    const int32_t maximum = DrawDataBase::GetTotalMaxOrder();
+    if (!changed && _orderListFirst != nullptr && minimum == _orderMinimum && maximum == _orderMaximum)
+        return;
+    PrepareOrderBuckets(minimum, maximum);
     UpdateDeformers();
     UpdateDrawData(minimum);
-    std::fill_n(updated, capacity, false);
+    std::fill_n(_updatedFlags->Data(), _updatedFlags->Length(), false);
     _needSetup = false;
 }
 
 void Marot2DModelContext::PrepareOrderBuckets(int32_t minimum, int32_t maximum)
 {
     const int32_t span = maximum - minimum;
+    _orderMinimum = minimum;
+    _orderMaximum = maximum;
     if (_orderListFirst == nullptr || int32_t(_orderListFirst->Length()) <= span)
     {
         _orderListFirst = NewArray<int16_t>(uintptr_t(span) + 1);
@@ -332,14 +349,14 @@ void Marot2DModelContext::UpdateDrawData(int32_t minimum)
     const auto buckets = int32_t(_orderListFirst->Length());
     for (int32_t j = 0; j < _drawDataList->get_Count(); ++j)
     {
-        IDrawData* drawData = _drawDataList->get_Item(j);
+        auto* drawData = reinterpret_cast<DrawDataBase*>(_drawDataList->get_Item(j));
         DrawDataContext* context = _drawContexts->get_Item(j);
         try
         {
-            drawData->SetupInterpolate(this, context);
+            CallVirtual<&DrawDataBase::SetupInterpolate>(drawData, this, context);
             if ((*context->_outside)[0])
                 continue;
-            drawData->SetupTransform(this, context);
+            CallVirtual<&DrawDataBase::SetupTransform>(drawData, this, context);
             const int32_t drawOrder = drawData->GetDrawOrder(this, context);
             const int32_t bucket = drawOrder - minimum;
             if (bucket < 0 || bucket >= buckets)
@@ -399,10 +416,10 @@ void Marot2DModelContext::Draw(DrawParam* drawParam)
             DrawDataContext* context = _drawContexts->get_Item(j);
             if (context->IsAvailable())
             {
-                IDrawData* drawData = _drawDataList->get_Item(j);
+                auto* drawData = reinterpret_cast<DrawDataBase*>(_drawDataList->get_Item(j));
                 context->_partsOpacity = _partsContexts->get_Item(context->_partsIndex)->_partsOpacity;
                 drawData->PreDraw(param, this, context);
-                drawData->Draw(param, this, context);
+                CallVirtual<&DrawDataBase::Draw>(drawData, param, this, context);
             }
             const int32_t following = next[j];
             if (following == -1 || following <= j)
@@ -437,6 +454,8 @@ void Marot2DModelContext::Describe(ClassBuilder<Marot2DModelContext>& c)
         .RI2VAR_FIELD(_orderListFirst, kFieldPrivate)
         .RI2VAR_FIELD(_orderListLast, kFieldPrivate)
         .RI2VAR_FIELD(_nextList, kFieldPrivate)
+        .RI2VAR_FIELD(_orderMinimum, kFieldPrivate)
+        .RI2VAR_FIELD(_orderMaximum, kFieldPrivate)
         .RI2VAR_FIELD(_clipManager, kFieldPrivate)
         .RI2VAR_FIELD(_pivotTableIndices, kFieldPrivate)
         .RI2VAR_FIELD(_pivotWeights, kFieldPrivate)

@@ -56,6 +56,9 @@ struct Marot2DModelContext : System::Object
     ShortArray* _orderListFirst;
     ShortArray* _orderListLast;
     ShortArray* _nextList;
+    // The process-wide draw-order range the buckets were filled for.
+    int32_t _orderMinimum;
+    int32_t _orderMaximum;
 
     ClipManager* _clipManager;
 
@@ -93,6 +96,8 @@ struct Marot2DModelContext : System::Object
 
     // ---- Life cycle ----
     void Init();
+    // An update in which no parameter changed (and the draw-order range stayed)
+    // leaves everything as the last update made it: it would compute the same.
     void Update();
     void PreDraw(DrawParam* drawParam);
     void Draw(DrawParam* drawParam);
@@ -107,6 +112,8 @@ private:
     void OrderDeformers(List<DeformerBase*>* pending, List<DeformerContext*>* pendingContexts);
     void MakeDrawDataIdsUnique();
     void CheckDeformerIds();
+    // Notes the changed parameters; whether any changed (or are new).
+    bool NoteChangedParams();
     void PrepareOrderBuckets(int32_t minimum, int32_t maximum);
     void UpdateDeformers();
     void UpdateDrawData(int32_t minimum);

@@ -4,6 +4,7 @@
 
 #include "Game/Marot2D/Core/Deformers.h"
 #include "Tests/Game/Marot2D/Core/Marot2DTestSupport.h"
+#include "Tools/Marot2D/SampleCharacter.h"
 
 using namespace Marot2D;
 using namespace Marot2DTests;
@@ -121,8 +122,32 @@ TEST_F(DeformerTest, MissingTargetsLeaveDeformersOutAndDrawablesUntransformed)
     mesh.target = "Lost";
     model = Load(OnePart({mesh}, {Rotation("Lost", "Nowhere", marot2d::FormSpec{})}));
     model->Update();
+    model->SetParameter(S("P"), 0.5f);
     model->Update();
+    model->Update(); // nothing changed: nothing is done
     EXPECT_EQ(Logged("drawable target deformer Lost not found"), 2u);
     FloatArray* points = model->GetTransformedPoints(0);
     EXPECT_EQ(std::vector<float>(points->begin(), points->end()), std::vector<float>(8, 0.0f));
+}
+
+TEST_F(DeformerTest, ATargetThatMovesCarriesWhatHangsOnItAndAStillFrameKeepsEverything)
+{
+    // The face is keyed on the turn only; it hangs on the head rotation, keyed on the tilt.
+    Marot2DRovedModel* model = Load(marot2d::SampleCharacterModel());
+    const int32_t face = model->GetDrawDataIndex(S("Face"));
+    auto points = [&] {
+        FloatArray* placed = model->GetTransformedPoints(face);
+        return std::vector<float>(placed->begin(), placed->end());
+    };
+    model->Update();
+    const std::vector<float> upright = points();
+    model->SetParameter(S("HeadTilt"), 20.0f);
+    model->Update();
+    const std::vector<float> tilted = points();
+    EXPECT_NE(tilted, upright);
+    model->Update();
+    EXPECT_EQ(points(), tilted) << "nothing changed";
+    model->SetParameter(S("HeadTilt"), 0.0f);
+    model->Update();
+    ExpectPoints(points(), upright, "upright again");
 }

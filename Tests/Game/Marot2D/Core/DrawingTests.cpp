@@ -285,3 +285,13 @@ TEST_F(DrawingTest, AFrameWithoutAvailableClippedDrawablesDrawsNoMask)
     EXPECT_EQ(ClipManager::s_TexturesInUse, 0);
     EXPECT_TRUE(m_Device.CallsStartingWith("Clear").empty());
 }
+
+TEST_F(DrawingTest, MissingRenderTextureSupportIsReportedOnceAndDrawingGoesOn)
+{
+    GetGraphicsCapabilities().supportsRenderTextures = false;
+    Marot2DRovedModel* model = DrawFrame(OnePart({Square("A", 0, 0, 10), Clipped("B", "A", 0)}));
+    EXPECT_EQ(Logged("render textures are not supported"), 1u);
+    EXPECT_EQ(BatchContents(model->GetDrawParam()), std::vector<std::string>({"texture 0 meshes 1", "texture 0 meshes 1"}));
+    DrawFrame(OnePart({Square("A", 0, 0, 10), Clipped("B", "A", 0)}));
+    EXPECT_EQ(Logged("render textures are not supported"), 1u) << "once a process";
+}

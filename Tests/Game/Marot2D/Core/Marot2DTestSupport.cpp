@@ -1,5 +1,6 @@
 #include "Tests/Game/Marot2D/Core/Marot2DTestSupport.h"
 
+#include "Game/Marot2D/Core/ClipManager.h"
 #include "Game/Marot2D/Core/Marot2DAssembly.h"
 #include "Tests/Support/ManagedTestSupport.h"
 #include "Tests/Support/ScriptingTestSupport.h"
@@ -94,6 +95,9 @@ void Marot2DTest::SetUp()
     gClockMSec = 0;
     Marot2D::Marot2DClock::SetTimeSource(ri2var::MakeDelegate<Marot2D::Marot2DTimeSource, &TestClock>());
     Marot2D::Marot2DLibrary::GetError();
+    // Without the engine's texture classes there is no render texture to probe;
+    // the drawing tests turn the probe back on.
+    Marot2D::ClipManager::s_CheckRenderTextureSupport = false;
 }
 
 void Marot2DTest::TearDown()

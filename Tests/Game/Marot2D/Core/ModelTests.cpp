@@ -165,3 +165,18 @@ TEST_F(ModelTest, TheBannerIsWrittenOnce)
     Marot2DLibrary::Init();
     EXPECT_EQ(Logged("Marot2D version 1.0.0"), 1u);
 }
+
+TEST_F(ModelTest, TheClockAndTheGeneratorAreSeams)
+{
+    gClockMSec = 1234;
+    EXPECT_EQ(Marot2DClock::GetTimeMSec(), 1234);
+    Marot2DClock::SetTimeSource(nullptr);
+    EXPECT_GE(Marot2DClock::GetTimeMSec(), 0) << "the stopwatch's own time";
+
+    Marot2DMath::SetRandomSeed(5);
+    const double first = Marot2DMath::NextRandom();
+    Marot2DMath::SetRandomSeed(5);
+    EXPECT_EQ(Marot2DMath::NextRandom(), first);
+    EXPECT_GE(first, 0.0);
+    EXPECT_LT(first, 1.0);
+}
