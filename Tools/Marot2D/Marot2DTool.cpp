@@ -2,38 +2,27 @@
 // sample character; dump prints what the runtime reads from a model file;
 // render draws one frame of a model headless with the OpenGL ES device.
 
-#include "External/OpenGLES/EAGLContext.h"
 #include "Game/Marot2D/Core/ClipManager.h"
-#include "Game/Marot2D/Core/Marot2DAssembly.h"
 #include "Game/Marot2D/Core/Motion.h"
 #include "Managed/Engine/Texture2D.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/TimeManager.h"
-#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
-#include "Runtime/Core/Logging/LogDispatch.h"
-#include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
-#include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Loading/PersistentManager.h"
-#include "Runtime/Misc/Player.h"
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/ImageDecoding.h"
-#include "Runtime/Textures/RenderTargetUtilities.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
+#include "Tools/Marot2D/Marot2DEngine.h"
 #include "Tools/Marot2D/Marot2DShaders.h"
 #include "Tools/Marot2D/SampleCharacter.h"
 
-#include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,13 +31,14 @@ using namespace Marot2D;
 namespace
 {
 const char* const kUsage =
-    "Usage: roved-marot2d write-sample <folder>\n"
+    "Usage: roved-marot2d write-sample <folder> [--version N]\n"
     "       roved-marot2d dump <model>\n"
     "       roved-marot2d render <model> --texture N=<png>... [--param ID=V]... [--motion <file> --at <ms>]\n"
     "                            [--size WxH] --out <png>\n"
     "\n"
     "write-sample  writes the sample character into the folder: the model file, its two textures\n"
-    "              and the idle and nod motions, printing each as \"<role> <path>\".\n"
+    "              and the idle and nod motions, printing each as \"<role> <path>\"; the model in\n"
+    "              format version N (7 to 11, default 11).\n"
     "dump          prints what the runtime reads from a model file: the format version, the canvas,\n"
     "              each parameter as \"param <ID> <min> <max> <default>\", the parts with their\n"
     "              deformers and drawables (targets, pivots, draw orders, clip lists).\n"
@@ -88,11 +78,15 @@ bool WriteFile(const std::string& path, const void* data, size_t size)
 
 // ---- write-sample ----
 
-int WriteSample(const std::string& folder)
+int WriteSample(const std::string& folder, int32_t version)
 {
+    if (version < 7 || version > 11)
+        return Fail("--version is 7 to 11");
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    const std::vector<uint8_t> model = marot2d::WriteModel(marot2d::SampleCharacterModel());
+    marot2d::ModelWriteOptions options;
+    options.version = version;
+    const std::vector<uint8_t> model = marot2d::WriteModel(marot2d::SampleCharacterModel(), options);
     const std::string modelPath = folder + "/character.moc";
     if (!WriteFile(modelPath, model.data(), model.size()))
         return Fail("cannot write " + modelPath);
@@ -123,42 +117,6 @@ int WriteSample(const std::string& folder)
 }
 
 // ---- Engine ----
-
-// The console stays quiet (the engine's start-up, the device's description);
-// the runtime's own lines and the engine's errors go to standard error, one
-// line each.
-bool SilenceConsole(int, const char*, va_list)
-{
-    return false;
-}
-
-void PrintLogRecord(void*, const std::string& message, const std::string&, LogType type, bool)
-{
-    const bool error = type == kLogTypeError || type == kLogTypeAssert || type == kLogTypeException;
-    if (message.rfind("Marot2D", 0) == 0 || (error && message.rfind("Unable to find ", 0) != 0))
-        std::fprintf(stderr, "%s\n", message.c_str());
-}
-
-void StartEngine(const char* name)
-{
-    static const char* arguments[] = {nullptr, "-batchmode"};
-    arguments[0] = name;
-    RuntimeInitialize(2, arguments);
-    SetConsoleOutputHook(&SilenceConsole);
-    ri2var::RegisterAssembly(kMarot2DAssembly);
-    CreatePathNamePersistentManager();
-    if (!StartScriptingRuntime("Managed", "Managed", 1, arguments) || !InitializeEngineNoGraphics())
-        std::exit(Fail("the engine did not start"));
-    // From here on: the start-up reports what a tool without a screen has not.
-    GetGlobalCallbacks().logMessage.Register(&PrintLogRecord, nullptr);
-    // The script manager maps the engine's classes to their managed classes
-    // (the wrappers of shaders, meshes and textures).
-    auto* scripts = static_cast<MonoManager*>(
-        Object::CreateByClassID(ClassID::MonoManager, 0, kMemBaseObject, kCreateObjectDefault));
-    SetManagerBySlot(kMonoManagerSlot, scripts);
-    scripts->SetAssemblyNames({EngineString(kMarot2DAssemblyName)});
-    scripts->AwakeAfterLoad(kAwakeFromCode);
-}
 
 ri2var::Array<uint8_t>* ManagedBytes(const std::vector<uint8_t>& bytes)
 {
@@ -240,7 +198,7 @@ void DumpDrawable(IDrawData* drawable)
 
 int Dump(const char* name, const std::string& path)
 {
-    StartEngine(name);
+    StartMarot2DEngine(name, true);
     // Without a device render textures cannot be made; nothing is drawn here.
     ClipManager::s_CheckRenderTextureSupport = false;
     std::vector<uint8_t> bytes;
@@ -323,64 +281,6 @@ int ParseRender(int argc, char** argv, RenderOptions& options)
     return 0;
 }
 
-// The OpenGL ES device of a render, current while it lives.
-class RenderDevice
-{
-public:
-    bool Start()
-    {
-        m_Context = EAGLContext::InitWithAPI(kEAGLRenderingAPIOpenGLES3);
-        if (!m_Context || !EAGLContext::SetCurrentContext(m_Context.get()))
-            return false;
-        m_Device = std::make_unique<GfxDeviceGLES>();
-        if (!m_Device->Init(kGfxLevelES3))
-            return false;
-        GetGraphicsCapabilities() = m_Device->Caps();
-        SetRealGfxDevice(m_Device.get());
-        SetGfxDevice(m_Device.get());
-        m_Device->InvalidateState();
-        // The clipping masks' texture pool counts frames.
-        SetManagerBySlot(kTimeManagerSlot, static_cast<TimeManager*>(Object::CreateByClassID(
-                                               ClassID::TimeManager, 0, kMemBaseObject, kCreateObjectDefault)));
-        return true;
-    }
-    ~RenderDevice()
-    {
-        SetGfxDevice(nullptr);
-        SetRealGfxDevice(nullptr);
-        m_Device.reset();
-        EAGLContext::SetCurrentContext(nullptr);
-    }
-
-private:
-    std::shared_ptr<EAGLContext> m_Context;
-    std::unique_ptr<GfxDeviceGLES> m_Device;
-};
-
-// Draws the model as a behaviour's OnRenderObject does: the runtime dispatches
-// the call, so immediate drawing finds itself inside the rendering callback.
-struct ToolRenderer : System::Object
-{
-    Marot2DRovedModel* _model;
-
-    void OnRenderObject() { _model->Draw(); }
-    static void Describe(ri2var::ClassBuilder<ToolRenderer>& c)
-    {
-        using Self = ToolRenderer;
-        c.Name("RovedTools", "Marot2DToolRenderer").RI2VAR_FIELD(_model).RI2VAR_METHOD(OnRenderObject);
-    }
-};
-
-void DrawInRenderCallback(Marot2DRovedModel* model)
-{
-    auto* renderer = ri2var::New<ToolRenderer>();
-    renderer->_model = model;
-    System::Object* exception = nullptr;
-    ri2var::RuntimeInvoke(ri2var::MethodOf<&ToolRenderer::OnRenderObject>(), renderer, nullptr, &exception);
-    if (exception != nullptr)
-        ri2var::Raise(reinterpret_cast<System::Exception*>(exception));
-}
-
 int64_t gMotionTime = 0;
 int64_t MotionTime()
 {
@@ -446,29 +346,14 @@ void PrintFrame(Marot2DRovedModel* model)
 
 bool DrawAndWrite(Marot2DRovedModel* model, int32_t width, int32_t height, const std::string& out)
 {
-    auto* target = static_cast<RenderTexture*>(
-        Object::CreateByClassID(ClassID::RenderTexture, 0, kMemBaseObject, kCreateObjectDefault));
-    target->ResetToDefaults();
-    target->AwakeAfterLoad(kAwakeFromCode);
-    target->SetWidth(width);
-    target->SetHeight(height);
+    RenderTexture* target = MakeMarot2DTarget(width, height);
     GfxDevice& device = GetGfxDevice();
     device.BeginFrame();
     model->SetMatrix(RovedEngine::Matrix4x4::get_identity());
     // The masks are drawn by the update, into their own texture.
     model->Update();
-    if (!RenderTexture::SetActive(target))
+    if (!DrawMarot2DFrame(model, target))
         return false;
-    const float background[4] = {0.92f, 0.94f, 0.97f, 1.0f};
-    device.Clear(kClearAll, background, 1.0f, 0);
-    Matrix4x4f identity;
-    identity.SetIdentity();
-    device.SetViewMatrix(identity);
-    device.SetWorldMatrix(identity);
-    Matrix4x4f projection;
-    projection.SetOrtho(0.0f, model->get_CanvasWidth(), model->get_CanvasHeight(), 0.0f, -1.0f, 1.0f);
-    device.SetProjectionMatrix(projection);
-    DrawInRenderCallback(model);
     auto* readBack = static_cast<Texture2D*>(
         Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
     readBack->ResetToDefaults();
@@ -487,8 +372,8 @@ int Render(int argc, char** argv)
     RenderOptions options;
     if (const int status = ParseRender(argc, argv, options); status != 0)
         return status;
-    StartEngine(argv[0]);
-    RenderDevice device;
+    StartMarot2DEngine(argv[0], true);
+    Marot2DRenderDevice device;
     if (!device.Start())
         return Fail("no OpenGL ES 3 device could be made (is Mesa's EGL installed?)");
     std::string error;
@@ -518,7 +403,9 @@ int main(int argc, char** argv)
         return 0;
     }
     if (command == "write-sample" && argc == 3)
-        return WriteSample(argv[2]);
+        return WriteSample(argv[2], 11);
+    if (command == "write-sample" && argc == 5 && std::strcmp(argv[3], "--version") == 0)
+        return WriteSample(argv[2], std::atoi(argv[4]));
     if (command == "dump" && argc == 3)
         return Dump(argv[0], argv[2]);
     if (command == "render")

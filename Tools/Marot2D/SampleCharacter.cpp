@@ -12,8 +12,9 @@ namespace
 // ---- Layout (canvas pixels, y down) ----
 
 constexpr int32_t kCanvas = 512;
-// The body warp covers the figure; the head turns about the neck.
-constexpr float kBodyLeft = 106, kBodyTop = 100, kBodyWidth = 300, kBodyHeight = 412;
+// The body warp covers the figure (and the body mesh a little past the canvas
+// edge); the head turns about the neck.
+constexpr float kBodyLeft = 106, kBodyTop = 100, kBodyWidth = 300, kBodyHeight = 430;
 constexpr float kNeckX = 256, kNeckY = 335;
 
 struct Rect
