@@ -20,8 +20,8 @@ constexpr int32_t kTableSize = 56;
 
 void Random::Ctor()
 {
-    const auto ticks = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now().time_since_epoch());
+    const auto ticks =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
     Ctor(int32_t(ticks.count()));
 }
 

@@ -61,7 +61,8 @@ inline constexpr const char* kDrawDataFailed = "Marot2D: setting up the drawable
 
 inline constexpr const char* kDeformerUpdateFailed = "Marot2D: a deformer failed to update: {0}";
 inline constexpr const char* kDrawableUpdateFailed = "Marot2D: a drawable failed to update: {0}";
-inline constexpr const char* kDrawOrderOutsideBuckets = "Marot2D: draw order {0} of {1} lies outside the draw-order range";
+inline constexpr const char* kDrawOrderOutsideBuckets =
+    "Marot2D: draw order {0} of {1} lies outside the draw-order range";
 inline constexpr const char* kDrawBeforeUpdate = "Marot2D: the model is drawn before its first update";
 inline constexpr const char* kDuplicateDrawable = "Marot2D: drawable identifier {0} is used twice; renamed";
 inline constexpr const char* kDuplicateDeformer = "Marot2D: deformer identifier {0} is used twice";

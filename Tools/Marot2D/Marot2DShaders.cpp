@@ -46,8 +46,9 @@ std::string DefinesOf(int32_t slot)
 std::string SubPrograms(const std::string& defines, const char* program)
 {
     const std::string binds = "Bind \"vertex\" Vertex Bind \"color\" Color Bind \"texcoord\" TexCoord0 ";
-    return "Program \"vp\" { SubProgram \"gles3 \" { " + binds + "\"#version 300 es\n" + defines + program +
-           "\" } SubProgram \"gles \" { " + binds + "\"" + defines + program +
+    const std::string source = defines + kMarot2DCommon + program;
+    return "Program \"vp\" { SubProgram \"gles3 \" { " + binds + "\"#version 300 es\n" + source +
+           "\" } SubProgram \"gles \" { " + binds + "\"" + source +
            "\" } }\n    Program \"fp\" { SubProgram \"gles3 \" { \"\" } SubProgram \"gles \" { \"\" } }";
 }
 } // namespace

@@ -16,13 +16,12 @@
 #include "Tools/Marot2D/Marot2DEngine.h"
 #include "Tools/Marot2D/Marot2DShaders.h"
 #include "Tools/Marot2D/SampleCharacter.h"
+#include "Tools/Textures/TextureToolSupport.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -60,22 +59,6 @@ int Fail(const std::string& message)
     return 1;
 }
 
-bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return !file.bad();
-}
-
-bool WriteFile(const std::string& path, const void* data, size_t size)
-{
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(static_cast<const char*>(data), std::streamsize(size));
-    return bool(file.flush());
-}
-
 // ---- write-sample ----
 
 int WriteSample(const std::string& folder, int32_t version)
@@ -88,7 +71,7 @@ int WriteSample(const std::string& folder, int32_t version)
     options.version = version;
     const std::vector<uint8_t> model = marot2d::WriteModel(marot2d::SampleCharacterModel(), options);
     const std::string modelPath = folder + "/character.moc";
-    if (!WriteFile(modelPath, model.data(), model.size()))
+    if (!texture_tools::WriteWholeFile(modelPath, model.data(), model.size()))
         return Fail("cannot write " + modelPath);
     std::printf("model %s\n", modelPath.c_str());
     const std::vector<marot2d::SampleTexture> textures = marot2d::SampleCharacterTextures();
@@ -101,7 +84,7 @@ int WriteSample(const std::string& folder, int32_t version)
                         size_t(image.width) * 4);
         dynamic_array<uint8_t> png(kMemTempAlloc);
         const std::string path = folder + "/texture" + std::to_string(i) + ".png";
-        if (!EncodeImageToPNG(image, png) || !WriteFile(path, png.data(), png.size()))
+        if (!EncodeImageToPNG(image, png) || !texture_tools::WriteWholeFile(path, png.data(), png.size()))
             return Fail("cannot write " + path);
         std::printf("texture%zu %s\n", i, path.c_str());
     }
@@ -109,7 +92,8 @@ int WriteSample(const std::string& folder, int32_t version)
     for (size_t i = 0; i < motions.size(); ++i)
     {
         const std::string path = folder + "/" + motions[i].name;
-        if (!WriteFile(path, motions[i].text.data(), motions[i].text.size()))
+        if (!texture_tools::WriteWholeFile(path, reinterpret_cast<const uint8_t*>(motions[i].text.data()),
+                                           motions[i].text.size()))
             return Fail("cannot write " + path);
         std::printf("motion%zu %s\n", i, path.c_str());
     }
@@ -120,16 +104,14 @@ int WriteSample(const std::string& folder, int32_t version)
 
 ri2var::Array<uint8_t>* ManagedBytes(const std::vector<uint8_t>& bytes)
 {
-    auto* array = ri2var::NewArray<uint8_t>(bytes.size());
-    std::memcpy(array->Data(), bytes.data(), bytes.size());
-    return array;
+    return ri2var::NewArrayCopy(bytes.data(), bytes.size());
 }
 
 // The model, or null after saying why it could not be read.
 Marot2DRovedModel* LoadModel(const std::string& path)
 {
     std::vector<uint8_t> bytes;
-    if (!ReadFile(path, bytes))
+    if (!texture_tools::ReadWholeFile(path, bytes))
     {
         Fail("cannot read " + path);
         return nullptr;
@@ -202,7 +184,7 @@ int Dump(const char* name, const std::string& path)
     // Without a device render textures cannot be made; nothing is drawn here.
     ClipManager::s_CheckRenderTextureSupport = false;
     std::vector<uint8_t> bytes;
-    if (ReadFile(path, bytes) && bytes.size() >= 4)
+    if (texture_tools::ReadWholeFile(path, bytes) && bytes.size() >= 4)
         std::printf("format version %d\n", bytes[3]);
     Marot2DRovedModel* model = LoadModel(path);
     if (model == nullptr)
@@ -292,7 +274,7 @@ bool SetTextures(Marot2DRovedModel* model, const RenderOptions& options)
     for (const auto& [number, path] : options.textures)
     {
         std::vector<uint8_t> bytes;
-        if (!ReadFile(path, bytes))
+        if (!texture_tools::ReadWholeFile(path, bytes))
             return Fail("cannot read " + path) == 0;
         auto* texture = ri2var::New<RovedEngine::Texture2D>(2, 2);
         if (!texture->LoadImage(ManagedBytes(bytes)))
@@ -308,7 +290,7 @@ bool PlayMotion(Marot2DRovedModel* model, const RenderOptions& options)
     if (options.motion.empty())
         return true;
     std::vector<uint8_t> bytes;
-    if (!ReadFile(options.motion, bytes))
+    if (!texture_tools::ReadWholeFile(options.motion, bytes))
         return Fail("cannot read " + options.motion) == 0;
     Marot2DClock::SetTimeSource(ri2var::MakeDelegate<Marot2DTimeSource, &MotionTime>());
     auto* queue = ri2var::New<Marot2DMotionQueue>();
@@ -354,8 +336,8 @@ bool DrawAndWrite(Marot2DRovedModel* model, int32_t width, int32_t height, const
     model->Update();
     if (!DrawMarot2DFrame(model, target))
         return false;
-    auto* readBack = static_cast<Texture2D*>(
-        Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
+    auto* readBack =
+        static_cast<Texture2D*>(Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
     readBack->ResetToDefaults();
     readBack->AwakeAfterLoad(kAwakeFromCode);
     const bool read = readBack->InitTexture(width, height, kTexFormatARGB32, 0, 1, 1);
@@ -364,7 +346,7 @@ bool DrawAndWrite(Marot2DRovedModel* model, int32_t width, int32_t height, const
     device.EndFrame();
     RenderTexture::SetActive(nullptr);
     dynamic_array<uint8_t> png(kMemTempAlloc);
-    return read && readBack->EncodeToPNG(png) && WriteFile(out, png.data(), png.size());
+    return read && readBack->EncodeToPNG(png) && texture_tools::WriteWholeFile(out, png.data(), png.size());
 }
 
 int Render(int argc, char** argv)

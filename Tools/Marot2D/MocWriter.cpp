@@ -267,6 +267,11 @@ public:
         m_Out.BeginList(uint32_t(model.params.size()));
         for (const ParamSpec& param : model.params)
         {
+            if (param.id.empty())
+            {
+                m_Out.Null();
+                continue;
+            }
             m_Out.BeginObject(kParamDef);
             m_Out.Float(param.minimum);
             m_Out.Float(param.maximum);
@@ -296,7 +301,12 @@ private:
             Meshes(part.meshes);
         m_Out.BeginList(uint32_t(part.deformers.size()));
         for (const DeformerSpec& deformer : part.deformers)
-            Deformer(deformer);
+        {
+            if (deformer.id.empty())
+                m_Out.Null();
+            else
+                Deformer(deformer);
+        }
         m_Out.EndList();
         if (!part.alternate)
             Meshes(part.meshes);
@@ -307,7 +317,12 @@ private:
     {
         m_Out.BeginList(uint32_t(meshes.size()));
         for (const MeshSpec& mesh : meshes)
-            Mesh(mesh);
+        {
+            if (mesh.id.empty())
+                m_Out.Null();
+            else
+                Mesh(mesh);
+        }
         m_Out.EndList();
     }
 

@@ -106,7 +106,8 @@ struct FormSpec
 };
 
 // A deformer: warp when forms is empty (grids of (columns + 1) x (rows + 1)
-// points), rotation otherwise. An empty target attaches it to the canvas.
+// points), rotation otherwise. An empty target attaches it to the canvas; an
+// empty id writes a null in the part's list instead.
 struct DeformerSpec
 {
     std::string id;
@@ -121,19 +122,19 @@ struct DeformerSpec
 
 struct MeshSpec
 {
-    std::string id;
+    std::string id; // empty: a null in the part's list instead
     std::string target;
     std::vector<PivotSpec> pivots;
-    std::vector<int32_t> drawOrders;            // one per combination
-    std::vector<float> opacities;               // one per combination
-    std::string clip;                           // clip drawables, ","-separated (version 11)
+    std::vector<int32_t> drawOrders; // one per combination
+    std::vector<float> opacities;    // one per combination
+    std::string clip;                // clip drawables, ","-separated (version 11)
     int32_t texture = 0;
     int32_t pointCount = 0;
-    std::vector<int32_t> indices;               // three per triangle
-    std::vector<std::vector<float>> keyforms;   // x, y per point, one per combination
-    std::vector<float> uvs;                     // u, v per point, v from the top
-    int32_t optionFlags = 0;                    // version 8 and later
-    int32_t optionValue = -1;                   // written when bit 1 of the flags is set
+    std::vector<int32_t> indices;             // three per triangle
+    std::vector<std::vector<float>> keyforms; // x, y per point, one per combination
+    std::vector<float> uvs;                   // u, v per point, v from the top
+    int32_t optionFlags = 0;                  // version 8 and later
+    int32_t optionValue = -1;                 // written when bit 1 of the flags is set
 };
 
 struct PartSpec
@@ -148,7 +149,7 @@ struct PartSpec
 
 struct ParamSpec
 {
-    std::string id;
+    std::string id; // empty: a null in the model's list instead
     float minimum = 0, maximum = 1, defaultValue = 0;
 };
 

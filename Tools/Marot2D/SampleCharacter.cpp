@@ -75,8 +75,8 @@ struct Grid
     }
 };
 
-MeshSpec GridMesh(const std::string& id, const std::string& target, const Grid& grid, int32_t texture,
-                  const Rect& cell, int32_t drawOrder)
+MeshSpec GridMesh(const std::string& id, const std::string& target, const Grid& grid, int32_t texture, const Rect& cell,
+                  int32_t drawOrder)
 {
     MeshSpec mesh;
     mesh.id = id;
@@ -200,9 +200,9 @@ MeshSpec Mouth()
     const Grid grid{2, 2};
     MeshSpec mesh = GridMesh("Mouth", "HeadRotation", grid, 0, Cell(0, 1), 520);
     mesh.pivots = {{kSampleMouthParam, kOpening}, {"HeadTurn", kTurn}};
-    AddKeyforms(mesh, grid, [](const std::vector<float>& v) {
-        return Centred(v[1] * 0.33f, -58 + v[0] * 6.0f, 44, 8 + v[0] * 28.0f);
-    });
+    AddKeyforms(mesh, grid,
+                [](const std::vector<float>& v)
+                { return Centred(v[1] * 0.33f, -58 + v[0] * 6.0f, 44, 8 + v[0] * 28.0f); });
     return mesh;
 }
 
@@ -292,7 +292,8 @@ struct Canvas
     void Ellipse(float cx, float cy, float rx, float ry, const uint8_t (&rgb)[3])
     {
         Fill(int32_t(cx - rx) - 1, int32_t(cy - ry) - 1, int32_t(cx + rx) + 2, int32_t(cy + ry) + 2, rgb,
-             [=](float x, float y) {
+             [=](float x, float y)
+             {
                  const float dx = (x - cx) / rx, dy = (y - cy) / ry;
                  return dx * dx + dy * dy <= 1.0f;
              });
@@ -321,10 +322,12 @@ SampleTexture SkinTexture()
     canvas.Ellipse(94, 84, 11, 6, kBlush);
     // Body, top right: the neck over a shirt with a collar.
     canvas.Fill(128 + 50, 0, 128 + 78, 48, kSkin, [](float, float) { return true; });
-    canvas.Fill(128, 36, 256, 128, kShirt, [](float x, float y) {
-        const float half = 34.0f + (y - 36.0f) * 0.75f;
-        return std::fabs(x - 192.0f) <= half;
-    });
+    canvas.Fill(128, 36, 256, 128, kShirt,
+                [](float x, float y)
+                {
+                    const float half = 34.0f + (y - 36.0f) * 0.75f;
+                    return std::fabs(x - 192.0f) <= half;
+                });
     canvas.Ellipse(192, 38, 20, 10, kCollar);
     canvas.Ellipse(192, 32, 14, 8, kSkin);
     // Mouth, bottom left.
@@ -339,16 +342,20 @@ SampleTexture HairAndEyesTexture()
     Canvas canvas(256);
     // Hair at the back, top left.
     canvas.Ellipse(64, 58, 62, 56, kHair);
-    canvas.Fill(2, 58, 126, 124, kHair, [](float x, float y) {
-        const float dx = (x - 64.0f) / 62.0f, dy = (y - 58.0f) / 66.0f;
-        return dx * dx + dy * dy <= 1.0f;
-    });
+    canvas.Fill(2, 58, 126, 124, kHair,
+                [](float x, float y)
+                {
+                    const float dx = (x - 64.0f) / 62.0f, dy = (y - 58.0f) / 66.0f;
+                    return dx * dx + dy * dy <= 1.0f;
+                });
     // Bangs, top right: a jagged lower edge.
-    canvas.Fill(128, 0, 256, 128, kHair, [](float x, float y) {
-        const float dx = (x - 192.0f) / 62.0f, dy = (y - 64.0f) / 62.0f;
-        const float edge = 84.0f + 18.0f * std::fabs(std::sin((x - 128.0f) * 0.11f));
-        return dx * dx + dy * dy <= 1.0f && y < edge;
-    });
+    canvas.Fill(128, 0, 256, 128, kHair,
+                [](float x, float y)
+                {
+                    const float dx = (x - 192.0f) / 62.0f, dy = (y - 64.0f) / 62.0f;
+                    const float edge = 84.0f + 18.0f * std::fabs(std::sin((x - 128.0f) * 0.11f));
+                    return dx * dx + dy * dy <= 1.0f && y < edge;
+                });
     canvas.Ellipse(170, 40, 14, 6, kHairLight);
     // Eye white, bottom left, outlined.
     canvas.Ellipse(64, 192, 60, 40, kEyeLine);
@@ -379,7 +386,7 @@ ModelSpec SampleCharacterModel()
     model.canvasWidth = kCanvas;
     model.canvasHeight = kCanvas;
     model.params = {
-        {"HeadTurn", -30, 30, 0}, {"HeadTilt", -30, 30, 0},  {"HeadNod", -1, 1, 0},  {"EyeOpenL", 0, 1, 1},
+        {"HeadTurn", -30, 30, 0}, {"HeadTilt", -30, 30, 0},     {"HeadNod", -1, 1, 0},  {"EyeOpenL", 0, 1, 1},
         {"EyeOpenR", 0, 1, 1},    {kSampleMouthParam, 0, 1, 0}, {"HairSway", -1, 1, 0}, {"Breath", 0, 1, 0},
     };
     PartSpec body{"PartBody"};
@@ -413,8 +420,9 @@ std::vector<SampleMotion> SampleCharacterMotions()
                              Track("Breath", 90, [](float t) { return 0.5f - 0.5f * std::cos(kTau * t); }) +
                              Track("HairSway", 90, [](float t) { return 0.4f * std::sin(kTau * t); }) +
                              Track("HeadTilt", 90, [](float t) { return 3.0f * std::sin(kTau * t); });
-    const std::string nod = "# Nod: the head dips twice.\n$fps=30\n$fadein=200\n$fadeout=300\n" +
-                            Track("HeadNod", 36, [](float t) { return std::sin(2.0f * kTau * t) > 0 ? std::sin(2.0f * kTau * t) : 0.0f; });
+    const std::string nod =
+        "# Nod: the head dips twice.\n$fps=30\n$fadein=200\n$fadeout=300\n" +
+        Track("HeadNod", 36, [](float t) { return std::sin(2.0f * kTau * t) > 0 ? std::sin(2.0f * kTau * t) : 0.0f; });
     return {{"idle.motion", idle}, {"nod.motion", nod}};
 }
 } // namespace marot2d

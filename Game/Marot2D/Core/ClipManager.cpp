@@ -131,7 +131,8 @@ void ClipContext::CalcBounds(Marot2DModelContext* context)
     bool seen = false;
     for (ClippedDrawData* clipped : *_clippedDrawData)
     {
-        auto* mesh = As<MeshContext>(reinterpret_cast<System::Object*>(context->GetDrawContext(clipped->_drawDataIndex)));
+        auto* mesh =
+            As<MeshContext>(reinterpret_cast<System::Object*>(context->GetDrawContext(clipped->_drawDataIndex)));
         if (mesh == nullptr || !mesh->IsAvailable())
             continue;
         FloatArray* points = mesh->GetTransformedPoints();
@@ -266,8 +267,8 @@ Color ClipManager::GetChannelColor(int32_t channel)
     {
         s_ChannelColors = NewArray<Color>(kChannelCount);
         for (int32_t i = 0; i < kChannelCount; ++i)
-            s_ChannelColors->Data()[i] = Color{i == 0 ? 1.0f : 0.0f, i == 1 ? 1.0f : 0.0f, i == 2 ? 1.0f : 0.0f,
-                                               i == 3 ? 1.0f : 0.0f};
+            s_ChannelColors->Data()[i] =
+                Color{i == 0 ? 1.0f : 0.0f, i == 1 ? 1.0f : 0.0f, i == 2 ? 1.0f : 0.0f, i == 3 ? 1.0f : 0.0f};
     }
     return (*s_ChannelColors)[channel];
 }
@@ -277,7 +278,8 @@ void ClipManager::Layout(List<ClipContext*>* contexts, int32_t inUse)
     const int32_t perChannel = inUse / kChannelCount;
     const int32_t extra = inUse % kChannelCount;
     int32_t position = 0; // among the contexts in use, in list order
-    auto nextInUse = [&]() {
+    auto nextInUse = [&]()
+    {
         for (ClipContext* clip : *contexts)
             if (clip->_inUse != 0 && position-- == 0)
                 return clip;

@@ -90,6 +90,19 @@ void DeformerBase::ReadOpacities(MocReader* reader)
                       _pivotManager->_keyformCount);
 }
 
+int32_t DeformerBase::PrepareInterpolate(Marot2DModelContext* context, DeformerContext* deformerContext,
+                                         BoolArray*& outside)
+{
+    deformerContext->_changed = false;
+    if (!_pivotManager->CheckParamUpdated(context))
+        return Interpolator::kTooManyCombinations;
+    EnsureFlag(outside);
+    (*outside)[0] = false;
+    const int32_t interpolated = Interpolator::Prepare(context, _pivotManager, outside);
+    deformerContext->_outside = (*outside)[0];
+    return interpolated;
+}
+
 void DeformerBase::InterpolateOpacity(Marot2DModelContext* context, DeformerContext* deformerContext,
                                       int32_t interpolated)
 {
@@ -197,28 +210,21 @@ DeformerContext* RotationDeformer::CreateContext(Marot2DModelContext*)
 
 void RotationDeformer::SetupInterpolate(Marot2DModelContext* context, DeformerContext* deformerContext)
 {
-    deformerContext->_changed = false;
-    if (!_pivotManager->CheckParamUpdated(context))
+    const int32_t interpolated = PrepareInterpolate(context, deformerContext, s_Outside);
+    if (interpolated < 0)
         return;
     auto* rotation = static_cast<RotationContext*>(deformerContext);
-    BoolArray* outside = EnsureFlag(s_Outside);
-    (*outside)[0] = false;
-    const int32_t interpolated = Interpolator::Prepare(context, _pivotManager, outside);
-    rotation->_outside = (*outside)[0];
-    if (interpolated == Interpolator::kTooManyCombinations)
-        return;
     InterpolateOpacity(context, rotation, interpolated);
     Interpolator::BlendForm(context, interpolated, _affines, rotation->_interpolatedAffine);
     rotation->_changed = true;
 }
 
 void RotationDeformer::GetDirectionOnTarget(Marot2DModelContext* context, DeformerBase* target,
-                                            DeformerContext* targetContext, FloatArray* origin,
-                                            FloatArray* direction, FloatArray* result)
+                                            DeformerContext* targetContext, FloatArray* origin, FloatArray* direction,
+                                            FloatArray* result)
 {
-    auto transform = [&](FloatArray* points) {
-        CallVirtual<&DeformerBase::TransformPoints>(target, context, targetContext, points, points, 1, 0, 2);
-    };
+    auto transform = [&](FloatArray* points)
+    { CallVirtual<&DeformerBase::TransformPoints>(target, context, targetContext, points, points, 1, 0, 2); };
     FloatArray* base = EnsureScratch(s_TransformedOrigin);
     (*base)[0] = (*origin)[0];
     (*base)[1] = (*origin)[1];
@@ -295,8 +301,8 @@ void RotationDeformer::TransformPoints(Marot2DModelContext*, DeformerContext* de
                                        FloatArray* destination, int32_t pointCount, int32_t offset, int32_t stride)
 {
     auto* rotation = static_cast<RotationContext*>(deformerContext);
-    AffineForm* form = rotation->_transformedAffine != nullptr ? rotation->_transformedAffine
-                                                               : rotation->_interpolatedAffine;
+    AffineForm* form =
+        rotation->_transformedAffine != nullptr ? rotation->_transformedAffine : rotation->_interpolatedAffine;
     // The sine and cosine are worked out again only when the angle changes.
     if (!(rotation->_sineAngle == form->_rotationDeg))
     {
@@ -388,16 +394,10 @@ DeformerContext* WarpDeformer::CreateContext(Marot2DModelContext*)
 
 void WarpDeformer::SetupInterpolate(Marot2DModelContext* context, DeformerContext* deformerContext)
 {
-    deformerContext->_changed = false;
-    if (!_pivotManager->CheckParamUpdated(context))
+    const int32_t interpolated = PrepareInterpolate(context, deformerContext, s_Outside);
+    if (interpolated < 0)
         return;
     auto* warp = static_cast<WarpContext*>(deformerContext);
-    BoolArray* outside = EnsureFlag(s_Outside);
-    (*outside)[0] = false;
-    const int32_t interpolated = Interpolator::Prepare(context, _pivotManager, outside);
-    warp->_outside = (*outside)[0];
-    if (interpolated == Interpolator::kTooManyCombinations)
-        return;
     Interpolator::BlendPoints(context, interpolated, GetPointCount(), _pivotPoints, warp->_interpolatedPoints, 0, 2);
     InterpolateOpacity(context, warp, interpolated);
     warp->_changed = true;
@@ -512,7 +512,8 @@ Point2 BandCell(float s, float r, const Point2& a, const Point2& b, const Point2
 // A point near the grid (within two grid sizes) in one of the band cells.
 bool NearOutside(const WarpGrid& grid, int32_t C, int32_t R, float u, float v, float P, float Q, Point2& out)
 {
-    auto cellIndex = [](float position, int32_t count) {
+    auto cellIndex = [](float position, int32_t count)
+    {
         const auto index = int32_t(position);
         return index == count ? count - 1 : index;
     };
@@ -529,8 +530,7 @@ bool NearOutside(const WarpGrid& grid, int32_t C, int32_t R, float u, float v, f
         else if (v >= 1.0f)
         {
             const float r = (v - 1.0f) * 0.5f;
-            out = BandCell(s, r, grid.L(-2, 1), grid.G(0, R), grid.L(-2, 3), grid.L(0, 3), grid.L(-2, 3),
-                           grid.G(0, R));
+            out = BandCell(s, r, grid.L(-2, 1), grid.G(0, R), grid.L(-2, 3), grid.L(0, 3), grid.L(-2, 3), grid.G(0, R));
         }
         else
         {
@@ -548,8 +548,7 @@ bool NearOutside(const WarpGrid& grid, int32_t C, int32_t R, float u, float v, f
         if (v <= 0.0f)
         {
             const float r = (v + 2.0f) * 0.5f;
-            out = BandCell(s, r, grid.L(1, -2), grid.L(3, -2), grid.G(C, 0), grid.L(3, 0), grid.G(C, 0),
-                           grid.L(3, -2));
+            out = BandCell(s, r, grid.L(1, -2), grid.L(3, -2), grid.G(C, 0), grid.L(3, 0), grid.G(C, 0), grid.L(3, -2));
         }
         else if (v >= 1.0f)
         {
@@ -596,8 +595,7 @@ void WarpDeformer::TransformGrid(FloatArray* source, FloatArray* destination, in
     CheckPointRange(destination, pointCount, offset, stride);
     if (gridArray == nullptr)
         RaiseNullReference();
-    if (columns < 0 || rows < 0 ||
-        int64_t(gridArray->Length()) < (int64_t(columns) + 1) * (int64_t(rows) + 1) * 2)
+    if (columns < 0 || rows < 0 || int64_t(gridArray->Length()) < (int64_t(columns) + 1) * (int64_t(rows) + 1) * 2)
         RaiseIndexOutOfRange();
     WarpGrid grid(gridArray->Data(), columns, rows);
     const float* in = source->Data();

@@ -44,6 +44,11 @@ protected:
     void ReadIds(MocReader* reader);
     // The pivot opacities, read last (version 10 and later).
     void ReadOpacities(MocReader* reader);
+    // A frame's blending begun: the context's changed flag cleared and, when the
+    // parameters moved, the pivots prepared (the context noting whether a value
+    // lies outside them). How many combinations to blend; negative when there is
+    // nothing to blend (the parameters did not move, or too many did).
+    int32_t PrepareInterpolate(Marot2DModelContext* context, DeformerContext* deformerContext, BoolArray*& outside);
     // Context opacity: the blended pivot opacities, or 1 without them.
     void InterpolateOpacity(Marot2DModelContext* context, DeformerContext* deformerContext, int32_t interpolated);
     // The target's index, looked up once per model-context initialisation; -1 when absent.
@@ -111,9 +116,8 @@ struct RotationDeformer : DeformerBase
     // The direction of d at origin O seen through the target: T(O + m d) - T(O)
     // for the first m of 1, 0.1, ... that moves the point (or minus the same
     // backwards); the result keeps its contents after ten tries.
-    static void GetDirectionOnTarget(Marot2DModelContext* context, DeformerBase* target,
-                                     DeformerContext* targetContext, FloatArray* origin, FloatArray* direction,
-                                     FloatArray* result);
+    static void GetDirectionOnTarget(Marot2DModelContext* context, DeformerBase* target, DeformerContext* targetContext,
+                                     FloatArray* origin, FloatArray* direction, FloatArray* result);
 
     static void Describe(ri2var::ClassBuilder<RotationDeformer>& c);
 };

@@ -144,7 +144,10 @@ struct MeshContext : DrawDataContext
     FloatArray* _uvs;
 
     // The points to draw: transformed when the mesh has them, else interpolated.
-    FloatArray* GetTransformedPoints() { return _transformedPoints != nullptr ? _transformedPoints : _interpolatedPoints; }
+    FloatArray* GetTransformedPoints()
+    {
+        return _transformedPoints != nullptr ? _transformedPoints : _interpolatedPoints;
+    }
     static void Describe(ri2var::ClassBuilder<MeshContext>& c);
 };
 } // namespace Marot2D

@@ -55,9 +55,9 @@ enum Property : int32_t
     kPropertyCount,
 };
 constexpr const char* kPropertyNames[kPropertyCount] = {
-    Vocabulary::kMainTextureProperty,   Vocabulary::kMaskTextureProperty,   Vocabulary::kClipMatrixProperty,
-    Vocabulary::kChannelColorProperty,  Vocabulary::kMaskMatrixProperty,    Vocabulary::kMaskRectProperty,
-    Vocabulary::kOptionTextureProperty, Vocabulary::kOptionMatrixProperty,  Vocabulary::kOptionFloat1Property,
+    Vocabulary::kMainTextureProperty,   Vocabulary::kMaskTextureProperty,  Vocabulary::kClipMatrixProperty,
+    Vocabulary::kChannelColorProperty,  Vocabulary::kMaskMatrixProperty,   Vocabulary::kMaskRectProperty,
+    Vocabulary::kOptionTextureProperty, Vocabulary::kOptionMatrixProperty, Vocabulary::kOptionFloat1Property,
     Vocabulary::kOptionFloat2Property,
 };
 } // namespace
@@ -390,14 +390,14 @@ void RovedDrawParamNow::Flush()
     {
         s_CallStackChecked = true;
         // Every recorded frame: the caller's own is not one of them (this call is not dispatched).
-        const std::string stack = Utf8(RovedEngine::StackTraceUtility::FormatStackTrace(
-            New<System::Diagnostics::StackTrace>(0, true)));
-        const bool inside = std::any_of(Vocabulary::kImmediateDrawMethods.begin(),
-                                        Vocabulary::kImmediateDrawMethods.end(),
-                                        [&](const char* method) { return stack.find(method) != std::string::npos; });
+        const std::string stack =
+            Utf8(RovedEngine::StackTraceUtility::FormatStackTrace(New<System::Diagnostics::StackTrace>(0, true)));
+        const bool inside =
+            std::any_of(Vocabulary::kImmediateDrawMethods.begin(), Vocabulary::kImmediateDrawMethods.end(),
+                        [&](const char* method) { return stack.find(method) != std::string::npos; });
         if (!inside)
-            RovedEngine::Debug::LogError(reinterpret_cast<System::Object*>(
-                Str(Vocabulary::kImmediateDrawOutsideRendering)));
+            RovedEngine::Debug::LogError(
+                reinterpret_cast<System::Object*>(Str(Vocabulary::kImmediateDrawOutsideRendering)));
     }
     FlushBatches(nullptr, 0, true);
 }
@@ -482,8 +482,7 @@ bool DrawBatch::HasKey(int32_t textureNo, int32_t optionValue, bool shaderVarian
                        ClipContext* maskClipContext, ClipContext* clipContext)
 {
     return _textureNo == textureNo && _optionValue == optionValue && _shaderVariant == shaderVariant &&
-           _colorComposition == colorComposition && _maskClipContext == maskClipContext &&
-           _clipContext == clipContext;
+           _colorComposition == colorComposition && _maskClipContext == maskClipContext && _clipContext == clipContext;
 }
 
 RovedEngine::Mesh* DrawBatch::Combine()
@@ -492,8 +491,8 @@ RovedEngine::Mesh* DrawBatch::Combine()
     // One mesh is drawn as it is: combining it would only copy it.
     if (count == 1)
         return _entries->get_Item(0)->_mesh;
-    _mesh->set_hideFlags(RovedEngine::HideFlags(
-        RovedEngine::Application::get_isEditor() ? Marot2DMaterialManager::kDontSave : 0));
+    _mesh->set_hideFlags(
+        RovedEngine::HideFlags(RovedEngine::Application::get_isEditor() ? Marot2DMaterialManager::kDontSave : 0));
     if (_combine == nullptr || int32_t(_combine->Length()) != count)
         _combine = NewArray<RovedEngine::CombineInstance>(uintptr_t(count));
     for (int32_t i = 0; i < count; ++i)
@@ -628,7 +627,8 @@ void Marot2DMaterialManager::SetupMask(RovedEngine::Material* material, ClipCont
     SetColor(material, kChannelColor, ClipManager::GetChannelColor(clip->_layoutChannel));
     SetMatrix(material, kMaskMatrix, clip->_matrixForMask);
     const float x = clip->_layoutX, y = clip->_layoutY, w = clip->_layoutWidth, h = clip->_layoutHeight;
-    SetColor(material, kMaskRect, Color{2.0f * x - 1.0f, 2.0f * y - 1.0f, 2.0f * (x + w) - 1.0f, 2.0f * (y + h) - 1.0f});
+    SetColor(material, kMaskRect,
+             Color{2.0f * x - 1.0f, 2.0f * y - 1.0f, 2.0f * (x + w) - 1.0f, 2.0f * (y + h) - 1.0f});
 }
 
 void Marot2DMaterialManager::SetupClipped(RovedEngine::Material* material, ClipContext* clip)

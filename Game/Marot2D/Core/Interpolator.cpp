@@ -19,7 +19,7 @@ inline float Lerp(float a, float b, float t)
 
 inline int32_t LerpInt(int32_t a, int32_t b, float t)
 {
-    return int32_t(float(a) + float(b - a) * t);
+    return TruncateToInt32(float(a) + float(b - a) * t);
 }
 
 // The weight of combination k: the product, parameter by parameter in order
@@ -37,6 +37,20 @@ struct PointKeyforms
 {
     const float* form[Marot2DModelContext::kMaxCombinations];
 };
+
+// Point by point, the keyforms' coordinates summed with the weights.
+inline void SumWeighted(const float* w, int32_t count, const PointKeyforms& keys, int32_t end, int32_t stride,
+                        float* out)
+{
+    for (int32_t i = 0, o = 0; i < end; i += 2, o += stride)
+        for (int32_t c = 0; c < 2; ++c)
+        {
+            float sum = w[0] * keys.form[0][i + c];
+            for (int32_t k = 1; k < count; ++k)
+                sum += w[k] * keys.form[k][i + c];
+            out[o + c] = sum;
+        }
+}
 
 void GatherPointKeyforms(Marot2DModelContext* context, int32_t count, ri2var::Array<FloatArray*>* keyforms,
                          int32_t pointCount, PointKeyforms& out)
@@ -199,7 +213,8 @@ float Interpolator::BlendFloat(Marot2DModelContext* context, int32_t interpolate
     const int16_t* idx = context->_pivotTableIndices->Data();
     const float* t = context->_pivotWeights->Data();
     FloatArray& f = *values;
-    auto nested3 = [&](int32_t base) {
+    auto nested3 = [&](int32_t base)
+    {
         return (Lerp(f[idx[base + 6]], f[idx[base + 7]], t[0]) * t[1] +
                 Lerp(f[idx[base + 4]], f[idx[base + 5]], t[0]) * (1.0f - t[1])) *
                    t[2] +
@@ -254,7 +269,7 @@ int32_t Interpolator::BlendInt(Marot2DModelContext* context, int32_t interpolate
     float sum = 0.0f;
     for (int32_t k = 0; k < (1 << interpolated); ++k)
         sum += weights[k] * float(d[idx[k]]);
-    return int32_t(sum + 0.5f);
+    return TruncateToInt32(sum + 0.5f);
 }
 
 void Interpolator::BlendPoints(Marot2DModelContext* context, int32_t interpolated, int32_t pointCount,
@@ -310,14 +325,7 @@ void Interpolator::BlendPoints(Marot2DModelContext* context, int32_t interpolate
         const float u = 1.0f - t0;
         const float p0 = (1.0f - t1) * (1.0f - t2), p1 = t1 * (1.0f - t2), p2 = (1.0f - t1) * t2, p3 = t1 * t2;
         const float w[8] = {u * p0, t0 * p0, u * p1, t0 * p1, u * p2, t0 * p2, u * p3, t0 * p3};
-        for (int32_t i = 0, o = 0; i < end; i += 2, o += stride)
-            for (int32_t c = 0; c < 2; ++c)
-            {
-                float sum = w[0] * keys.form[0][i + c];
-                for (int32_t k = 1; k < 8; ++k)
-                    sum += w[k] * keys.form[k][i + c];
-                out[o + c] = sum;
-            }
+        SumWeighted(w, 8, keys, end, stride, out);
         return;
     }
     case 4:
@@ -330,27 +338,12 @@ void Interpolator::BlendPoints(Marot2DModelContext* context, int32_t interpolate
             for (int32_t j = 1; j < 4; ++j)
                 w[k] *= ((k >> j) & 1) != 0 ? t[j] : 1.0f - t[j];
         }
-        for (int32_t i = 0, o = 0; i < end; i += 2, o += stride)
-            for (int32_t c = 0; c < 2; ++c)
-            {
-                float sum = w[0] * keys.form[0][i + c];
-                for (int32_t k = 1; k < 16; ++k)
-                    sum += w[k] * keys.form[k][i + c];
-                out[o + c] = sum;
-            }
+        SumWeighted(w, 16, keys, end, stride, out);
         return;
     }
     default:
     {
-        const float* w = context->_combinationWeights->Data();
-        for (int32_t i = 0, o = 0; i < end; i += 2, o += stride)
-            for (int32_t c = 0; c < 2; ++c)
-            {
-                float sum = 0.0f;
-                for (int32_t k = 0; k < count; ++k)
-                    sum += w[k] * keys.form[k][i + c];
-                out[o + c] = sum;
-            }
+        SumWeighted(context->_combinationWeights->Data(), count, keys, end, stride, out);
         return;
     }
     }
@@ -394,7 +387,8 @@ void Interpolator::BlendForm(Marot2DModelContext* context, int32_t interpolated,
     const float* t = context->_pivotWeights->Data();
     auto form = [&](int32_t k) { return FormValues::Of((*forms)[idx[k]]); };
     // The n = 2 rule on the four forms from base.
-    auto group = [&](int32_t base) {
+    auto group = [&](int32_t base)
+    {
         return FormValues::Lerp(FormValues::Lerp(form(base), form(base + 1), t[0]),
                                 FormValues::Lerp(form(base + 2), form(base + 3), t[0]), t[1]);
     };

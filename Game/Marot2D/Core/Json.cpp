@@ -38,7 +38,8 @@ std::u16string_view View(String* text)
 String* Marot2DJsonValue::ToString(String* indent)
 {
     std::u16string text;
-    auto append = [&text](String* piece) {
+    auto append = [&text](String* piece)
+    {
         if (piece != nullptr)
             text.append(View(piece));
     };
@@ -55,7 +56,8 @@ String* Marot2DJsonValue::ToString(String* indent)
         break;
     }
     String* inner = String::Concat(indent, Str(Vocabulary::kJsonIndentStep));
-    auto appendValue = [&](Marot2DJsonValue* value) {
+    auto appendValue = [&](Marot2DJsonValue* value)
+    {
         if (value == nullptr)
             appendUtf8("null");
         else
@@ -72,13 +74,15 @@ String* Marot2DJsonValue::ToString(String* indent)
             appendUtf8(Vocabulary::kJsonLineEnd);
         }
     else
-        _map->ForEach([&](String* key, Marot2DJsonValue* value) {
-            append(inner);
-            append(key);
-            appendUtf8(Vocabulary::kJsonKeySeparator);
-            appendValue(value);
-            appendUtf8(Vocabulary::kJsonLineEnd);
-        });
+        _map->ForEach(
+            [&](String* key, Marot2DJsonValue* value)
+            {
+                append(inner);
+                append(key);
+                appendUtf8(Vocabulary::kJsonKeySeparator);
+                appendValue(value);
+                appendUtf8(Vocabulary::kJsonLineEnd);
+            });
     append(indent);
     appendUtf8(_kind == kList ? Vocabulary::kJsonListClose : Vocabulary::kJsonMapClose);
     return StringNewUTF16(text.data(), int32_t(text.size()));
@@ -88,11 +92,7 @@ int32_t Marot2DJsonValue::ToInt(int32_t defaultValue)
 {
     if (_kind != kNumber)
         return defaultValue;
-    // Outside the int32 range (and NaN) the conversion gives the integer
-    // indefinite, as the processor's does.
-    if (!(_number > -2147483649.0 && _number < 2147483648.0))
-        return INT32_MIN;
-    return int32_t(_number);
+    return TruncateToInt32(_number);
 }
 
 float Marot2DJsonValue::ToFloat(float defaultValue)
@@ -110,8 +110,7 @@ Marot2DJsonValue* Marot2DJsonValue::Get(int32_t index)
     return _kind == kList ? _list->get_Item(index) : nullptr;
 }
 
-Dictionary<String*, Marot2DJsonValue*>*
-Marot2DJsonValue::GetMap(Dictionary<String*, Marot2DJsonValue*>* defaultValue)
+Dictionary<String*, Marot2DJsonValue*>* Marot2DJsonValue::GetMap(Dictionary<String*, Marot2DJsonValue*>* defaultValue)
 {
     return _kind == kMap ? _map : defaultValue;
 }
@@ -141,15 +140,15 @@ void Marot2DJsonValue::Describe(ClassBuilder<Marot2DJsonValue>& c)
         .RI2VAR_FIELD(_list, kFieldPrivate)
         .RI2VAR_FIELD(_map, kFieldPrivate)
         .Override<Overload<Self, String*()>(&Self::ToString)>("ToString")
-        .RI2VAR_OVERLOAD(ToString, String*(String*))
+        .RI2VAR_OVERLOAD(ToString, String * (String*))
         .RI2VAR_OVERLOAD(ToInt, int32_t(int32_t))
         .RI2VAR_OVERLOAD(ToInt, int32_t())
         .RI2VAR_OVERLOAD(ToFloat, float(float))
         .RI2VAR_OVERLOAD(ToFloat, float())
         .RI2VAR_METHOD(GetVector)
-        .RI2VAR_OVERLOAD(Get, Marot2DJsonValue*(int32_t))
+        .RI2VAR_OVERLOAD(Get, Marot2DJsonValue * (int32_t))
         .RI2VAR_METHOD(GetMap)
-        .RI2VAR_OVERLOAD(Get, Marot2DJsonValue*(String*))
+        .RI2VAR_OVERLOAD(Get, Marot2DJsonValue * (String*))
         .RI2VAR_METHOD(KeySet);
 }
 
@@ -410,8 +409,8 @@ void Marot2DJson::Describe(ClassBuilder<Marot2DJson>& c)
         .RI2VAR_FIELD(_count, kFieldPrivate)
         .RI2VAR_FIELD(_lineCount, kFieldPrivate)
         .RI2VAR_FIELD(_root, kFieldPrivate)
-        .RI2VAR_OVERLOAD(Parse, Marot2DJsonValue*(ri2var::Array<char16_t>*))
-        .RI2VAR_OVERLOAD(Parse, Marot2DJsonValue*(String*))
+        .RI2VAR_OVERLOAD(Parse, Marot2DJsonValue * (ri2var::Array<char16_t>*))
+        .RI2VAR_OVERLOAD(Parse, Marot2DJsonValue * (String*))
         .RI2VAR_METHOD(GetLineCount);
 }
 } // namespace Marot2D

@@ -7,6 +7,7 @@
 #include "External/ManagedRuntime/Collections.h"
 #include "External/ManagedRuntime/Declare.h"
 
+#include <climits>
 #include <cstdint>
 #include <string>
 
@@ -29,6 +30,15 @@ inline String* Str(const char* utf8)
 inline std::string Utf8(String* text)
 {
     return text == nullptr ? std::string() : ri2var::StringToUTF8(text);
+}
+
+// A number truncated to an int32 as the processor converts it: outside the
+// range (and NaN) it gives the integer indefinite, INT32_MIN.
+inline int32_t TruncateToInt32(double value)
+{
+    if (!(value > -2147483649.0 && value < 2147483648.0))
+        return INT32_MIN;
+    return int32_t(value);
 }
 
 // Log lines of the runtime: the format's items replaced by the arguments' texts,

@@ -64,7 +64,8 @@ int32_t Marot2DModelContext::GetParamIndex(ParamID* id)
 void Marot2DModelContext::GrowParams()
 {
     const uintptr_t capacity = _paramIds->Length() * 2;
-    auto grow = [capacity](auto*& array) {
+    auto grow = [capacity](auto*& array)
+    {
         using Element = std::remove_reference_t<decltype(array->Data()[0])>;
         auto* larger = NewArray<Element>(capacity);
         std::copy_n(array->Data(), array->Length(), larger->Data());
@@ -179,7 +180,11 @@ void Marot2DModelContext::Init()
     if (root->_paramDefSet == nullptr)
         RaiseNullReference();
     for (ParamDef* definition : *root->_paramDefSet->_paramDefs)
+    {
+        if (definition == nullptr)
+            RaiseNullReference();
         AddFloatParam(definition->_paramId, definition->_defaultValue, definition->_minValue, definition->_maxValue);
+    }
     _clipManager = New<ClipManager>();
     _clipManager->Init(this, _drawDataList, _drawContexts);
     _needSetup = true;
@@ -204,6 +209,8 @@ void Marot2DModelContext::AddPart(PartsData* parts, int32_t partIndex, List<Defo
     {
         // Every drawable the reader makes is a DrawDataBase, whose class table
         // the per-frame loops call through.
+        if (drawData == nullptr)
+            RaiseNullReference();
         Cast<DrawDataBase>(reinterpret_cast<System::Object*>(drawData));
         DrawDataContext* context = drawData->CreateContext(this);
         context->_partsIndex = partIndex;
@@ -358,7 +365,7 @@ void Marot2DModelContext::UpdateDrawData(int32_t minimum)
                 continue;
             CallVirtual<&DrawDataBase::SetupTransform>(drawData, this, context);
             const int32_t drawOrder = drawData->GetDrawOrder(this, context);
-            const int32_t bucket = drawOrder - minimum;
+            const int64_t bucket = int64_t(drawOrder) - minimum;
             if (bucket < 0 || bucket >= buckets)
             {
                 Marot2DLog::Print(Vocabulary::kDrawOrderOutsideBuckets, drawOrder, drawData->GetDrawDataID());

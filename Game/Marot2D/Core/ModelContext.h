@@ -63,8 +63,8 @@ struct Marot2DModelContext : System::Object
     ClipManager* _clipManager;
 
     // ---- Scratch of the keyform blends ----
-    ShortArray* _pivotTableIndices; // 65: the combinations and the terminator
-    FloatArray* _pivotWeights;      // 10: the interpolated parameters' t and the terminator
+    ShortArray* _pivotTableIndices;  // 65: the combinations and the terminator
+    FloatArray* _pivotWeights;       // 10: the interpolated parameters' t and the terminator
     FloatArray* _combinationWeights; // 64: each combination's weight, for five or more parameters
 
     void Ctor(Marot2DModelBase* model);

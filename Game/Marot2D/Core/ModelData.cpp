@@ -16,34 +16,32 @@ void CheckKeyformCount(String* owner, int32_t available, int32_t needed)
 
 // ---- Identifiers ----
 
+namespace
+{
+// What the four kinds of identifier have in common.
+template <typename Id> ClassBuilder<Id>& DescribeId(ClassBuilder<Id>& c, const char* name)
+{
+    return c.Name("Marot2D", name)
+        .template Field<&Id::_id>("_id", kFieldPrivate)
+        .template StaticField<&Id::s_Ids>("s_Ids", kFieldPrivate)
+        .template Method<&Id::GetInstance>("GetInstance")
+        .template Override<&Id::ToString>("ToString");
+}
+} // namespace
+
 void ParamID::Describe(ClassBuilder<ParamID>& c)
 {
-    using Self = ParamID;
-    c.Name("Marot2D", "ParamID")
-        .RI2VAR_FIELD(_id, kFieldPrivate)
-        .RI2VAR_STATIC_FIELD(s_Ids, kFieldPrivate)
-        .RI2VAR_METHOD(GetInstance)
-        .RI2VAR_OVERRIDE(ToString);
+    DescribeId(c, "ParamID");
 }
 
 void PartsID::Describe(ClassBuilder<PartsID>& c)
 {
-    using Self = PartsID;
-    c.Name("Marot2D", "PartsID")
-        .RI2VAR_FIELD(_id, kFieldPrivate)
-        .RI2VAR_STATIC_FIELD(s_Ids, kFieldPrivate)
-        .RI2VAR_METHOD(GetInstance)
-        .RI2VAR_OVERRIDE(ToString);
+    DescribeId(c, "PartsID");
 }
 
 void DrawDataID::Describe(ClassBuilder<DrawDataID>& c)
 {
-    using Self = DrawDataID;
-    c.Name("Marot2D", "DrawDataID")
-        .RI2VAR_FIELD(_id, kFieldPrivate)
-        .RI2VAR_STATIC_FIELD(s_Ids, kFieldPrivate)
-        .RI2VAR_METHOD(GetInstance)
-        .RI2VAR_OVERRIDE(ToString);
+    DescribeId(c, "DrawDataID");
 }
 
 DeformerID* DeformerID::GetRootId()
@@ -56,13 +54,7 @@ DeformerID* DeformerID::GetRootId()
 void DeformerID::Describe(ClassBuilder<DeformerID>& c)
 {
     using Self = DeformerID;
-    c.Name("Marot2D", "DeformerID")
-        .RI2VAR_FIELD(_id, kFieldPrivate)
-        .RI2VAR_STATIC_FIELD(s_Ids, kFieldPrivate)
-        .RI2VAR_STATIC_FIELD(s_Root, kFieldPrivate)
-        .RI2VAR_METHOD(GetInstance)
-        .RI2VAR_METHOD(GetRootId)
-        .RI2VAR_OVERRIDE(ToString);
+    DescribeId(c, "DeformerID").RI2VAR_STATIC_FIELD(s_Root, kFieldPrivate).RI2VAR_METHOD(GetRootId);
 }
 
 // ---- Parameters ----

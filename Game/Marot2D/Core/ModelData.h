@@ -66,7 +66,7 @@ struct ParamPivots : System::Object
     ParamID* _paramId;
     int32_t _pivotCount;
     FloatArray* _pivotValues;
-    int32_t _paramIndex;      // cached index into the model's parameters, -2 not looked up
+    int32_t _paramIndex;       // cached index into the model's parameters, -2 not looked up
     int32_t _indexInitVersion; // the context's initialisation count when cached, -1 never
     int32_t _tmpPivotIndex;
     float _tmpT;

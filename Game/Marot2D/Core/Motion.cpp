@@ -254,9 +254,7 @@ bool StartsTrack(uint8_t b)
 class MotionText
 {
 public:
-    explicit MotionText(ByteArray* bytes) : m_Bytes(bytes), m_Data(bytes->Data()), m_Size(int32_t(bytes->Length()))
-    {
-    }
+    explicit MotionText(ByteArray* bytes) : m_Bytes(bytes), m_Data(bytes->Data()), m_Size(int32_t(bytes->Length())) {}
 
     int32_t Size() const { return m_Size; }
     uint8_t At(int32_t i) const { return m_Data[i]; }
@@ -371,8 +369,8 @@ Marot2DMotionFile* Marot2DMotionFile::Load(ByteArray* bytes)
                 if (value >= 0.0f)
                     (key == Vocabulary::kFadeInKey ? motion->_fadeInMsec : motion->_fadeOutMsec) = int32_t(value);
             }
-            else if (colon != std::string_view::npos &&
-                     (key.substr(0, colon) == Vocabulary::kFadeInKey || key.substr(0, colon) == Vocabulary::kFadeOutKey))
+            else if (colon != std::string_view::npos && (key.substr(0, colon) == Vocabulary::kFadeInKey ||
+                                                         key.substr(0, colon) == Vocabulary::kFadeOutKey))
             {
                 auto* table = key.substr(0, colon) == Vocabulary::kFadeInKey ? trackFadeIns : trackFadeOuts;
                 table->Add(text.Text(i + 1 + int32_t(colon) + 1, equals), int32_t(value));

@@ -6,20 +6,7 @@
 // texture). The output is premultiplied by alpha; the material's blend state
 // makes it normal, additive or multiplied.
 
-#if __VERSION__ >= 300
-#define M2D_TEXTURE texture
-#else
-#define M2D_TEXTURE texture2D
-#endif
-
 #ifdef VERTEX
-#if __VERSION__ >= 300
-#define M2D_ATTRIBUTE in
-#define M2D_VARYING out
-#else
-#define M2D_ATTRIBUTE attribute
-#define M2D_VARYING varying
-#endif
 M2D_ATTRIBUTE highp vec4 _glesVertex;
 M2D_ATTRIBUTE lowp vec4 _glesColor;
 M2D_ATTRIBUTE highp vec4 _glesMultiTexCoord0;
@@ -42,15 +29,6 @@ void main()
 #endif
 
 #ifdef FRAGMENT
-precision mediump float;
-#if __VERSION__ >= 300
-#define M2D_VARYING in
-out lowp vec4 m2dColor;
-#define M2D_OUTPUT m2dColor
-#else
-#define M2D_VARYING varying
-#define M2D_OUTPUT gl_FragColor
-#endif
 uniform lowp sampler2D _MainTex;
 M2D_VARYING lowp vec4 color;
 M2D_VARYING highp vec2 uv;

@@ -5,20 +5,7 @@
 // _MaskMatrix places the shape in the cell (clip space); _MaskRect is the cell
 // (x0, y0, x1, y1 in clip space), outside which nothing is written.
 
-#if __VERSION__ >= 300
-#define M2D_TEXTURE texture
-#else
-#define M2D_TEXTURE texture2D
-#endif
-
 #ifdef VERTEX
-#if __VERSION__ >= 300
-#define M2D_ATTRIBUTE in
-#define M2D_VARYING out
-#else
-#define M2D_ATTRIBUTE attribute
-#define M2D_VARYING varying
-#endif
 M2D_ATTRIBUTE highp vec4 _glesVertex;
 M2D_ATTRIBUTE highp vec4 _glesMultiTexCoord0;
 uniform highp mat4 _MaskMatrix;
@@ -33,15 +20,6 @@ void main()
 #endif
 
 #ifdef FRAGMENT
-precision mediump float;
-#if __VERSION__ >= 300
-#define M2D_VARYING in
-out lowp vec4 m2dColor;
-#define M2D_OUTPUT m2dColor
-#else
-#define M2D_VARYING varying
-#define M2D_OUTPUT gl_FragColor
-#endif
 uniform lowp sampler2D _MainTex;
 uniform lowp vec4 _ChannelColor;
 uniform highp vec4 _MaskRect;

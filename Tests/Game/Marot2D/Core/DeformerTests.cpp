@@ -135,7 +135,8 @@ TEST_F(DeformerTest, ATargetThatMovesCarriesWhatHangsOnItAndAStillFrameKeepsEver
     // The face is keyed on the turn only; it hangs on the head rotation, keyed on the tilt.
     Marot2DRovedModel* model = Load(marot2d::SampleCharacterModel());
     const int32_t face = model->GetDrawDataIndex(S("Face"));
-    auto points = [&] {
+    auto points = [&]
+    {
         FloatArray* placed = model->GetTransformedPoints(face);
         return std::vector<float>(placed->begin(), placed->end());
     };

@@ -156,8 +156,7 @@ TEST_F(DrawingTest, NearlyTransparentDrawablesAreSkippedButStillClip)
 
 TEST_F(DrawingTest, SubmittedMeshesStepTheirDepthInDrawOrder)
 {
-    Marot2DRovedModel* model =
-        DrawFrame(OnePart({Square("Near", 0, 0, 1, 0, 510), Square("Far", 0, 0, 1, 0, 500)}), 1);
+    Marot2DRovedModel* model = DrawFrame(OnePart({Square("Near", 0, 0, 1, 0, 510), Square("Far", 0, 0, 1, 0, 500)}), 1);
     RovedDrawParam* param = model->GetDrawParam();
     MeshCacheEntry* far = nullptr;
     MeshCacheEntry* nearer = nullptr;
@@ -209,7 +208,8 @@ TEST_F(DrawingTest, DrawablesWithTheSameClipsInAnyOrderShareAGroup)
 
 TEST_F(DrawingTest, GroupsSpreadOverTheFourChannelsThenSplitThem)
 {
-    auto layout = [](int32_t count) {
+    auto layout = [](int32_t count)
+    {
         auto* groups = ri2var::New<List<ClipContext*>>();
         for (int32_t i = 0; i < count; ++i)
         {
@@ -225,8 +225,9 @@ TEST_F(DrawingTest, GroupsSpreadOverTheFourChannelsThenSplitThem)
         return cells;
     };
     EXPECT_EQ(layout(3), (std::vector<std::vector<float>>{{0, 0, 0, 1, 1}, {1, 0, 0, 1, 1}, {2, 0, 0, 1, 1}}));
-    EXPECT_EQ(layout(5), (std::vector<std::vector<float>>{
-                             {0, 0, 0, 0.5f, 1}, {0, 0.5f, 0, 0.5f, 1}, {1, 0, 0, 1, 1}, {2, 0, 0, 1, 1}, {3, 0, 0, 1, 1}}));
+    EXPECT_EQ(layout(5),
+              (std::vector<std::vector<float>>{
+                  {0, 0, 0, 0.5f, 1}, {0, 0.5f, 0, 0.5f, 1}, {1, 0, 0, 1, 1}, {2, 0, 0, 1, 1}, {3, 0, 0, 1, 1}}));
     const std::vector<std::vector<float>> thirds = layout(36);
     EXPECT_EQ(thirds[4], (std::vector<float>{0, 1.0f / 3, 1.0f / 3, 1.0f / 3, 1.0f / 3}));
     layout(37);
@@ -291,7 +292,8 @@ TEST_F(DrawingTest, MissingRenderTextureSupportIsReportedOnceAndDrawingGoesOn)
     GetGraphicsCapabilities().supportsRenderTextures = false;
     Marot2DRovedModel* model = DrawFrame(OnePart({Square("A", 0, 0, 10), Clipped("B", "A", 0)}));
     EXPECT_EQ(Logged("render textures are not supported"), 1u);
-    EXPECT_EQ(BatchContents(model->GetDrawParam()), std::vector<std::string>({"texture 0 meshes 1", "texture 0 meshes 1"}));
+    EXPECT_EQ(BatchContents(model->GetDrawParam()),
+              std::vector<std::string>({"texture 0 meshes 1", "texture 0 meshes 1"}));
     DrawFrame(OnePart({Square("A", 0, 0, 10), Clipped("B", "A", 0)}));
     EXPECT_EQ(Logged("render textures are not supported"), 1u) << "once a process";
 }

@@ -72,14 +72,10 @@ TEST_F(InterpolatorTest, ValuesFindTheirPivotWithinTheEpsilon)
         bool outside;
     };
     const Case cases[] = {
-        {{-30, 0, 30}, 15.0f, 1, 0.5f, false},
-        {{-30, 0, 30}, 30.00005f, 2, 0.0f, false},
-        {{-30, 0, 30}, 29.99995f, 2, 0.0f, false},
-        {{-30, 0, 30}, 31.0f, 2, 0.0f, true},
-        {{-30, 0, 30}, -31.0f, 0, 0.0f, true},
-        {{0, 1}, -0.00005f, 0, 0.0f, false},
-        {{0, 1}, -0.0002f, 0, 0.0f, true},
-        {{0}, 0.5f, 0, 0.0f, true},
+        {{-30, 0, 30}, 15.0f, 1, 0.5f, false},     {{-30, 0, 30}, 30.00005f, 2, 0.0f, false},
+        {{-30, 0, 30}, 29.99995f, 2, 0.0f, false}, {{-30, 0, 30}, 31.0f, 2, 0.0f, true},
+        {{-30, 0, 30}, -31.0f, 0, 0.0f, true},     {{0, 1}, -0.00005f, 0, 0.0f, false},
+        {{0, 1}, -0.0002f, 0, 0.0f, true},         {{0}, 0.5f, 0, 0.0f, true},
         {{0}, 0.00005f, 0, 0.0f, false},
     };
     for (const Case& c : cases)
@@ -229,12 +225,16 @@ TEST_F(InterpolatorTest, SevenParametersBetweenPivotsLogAndKeepTheLastShape)
     EXPECT_EQ(Logged("128 pivot combinations, at most 64"), 1u);
     EXPECT_EQ(Logged("too many interpolated parameters"), 2u);
     EXPECT_EQ(Marot2DLibrary::GetError(), 0) << "not a failure of the drawable";
-    EXPECT_NE(ManagedExceptionOf([&] {
-                  Interpolator::InterpolateFloat(loaded->get_ModelContext(),
-                                                 ri2var::Cast<MeshDrawData>(reinterpret_cast<System::Object*>(
-                                                     loaded->get_ModelContext()->GetDrawData(0)))
-                                                     ->_pivotManager,
-                                                 m_Outside, ri2var::NewArray<float>(128));
-              }).find("IndexOutOfRangeException"),
+    EXPECT_NE(ManagedExceptionOf(
+                  [&]
+                  {
+                      Interpolator::InterpolateFloat(
+                          loaded->get_ModelContext(),
+                          ri2var::Cast<MeshDrawData>(
+                              reinterpret_cast<System::Object*>(loaded->get_ModelContext()->GetDrawData(0)))
+                              ->_pivotManager,
+                          m_Outside, ri2var::NewArray<float>(128));
+                  })
+                  .find("IndexOutOfRangeException"),
               std::string::npos);
 }

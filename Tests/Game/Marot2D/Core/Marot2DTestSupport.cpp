@@ -5,7 +5,6 @@
 #include "Tests/Support/ManagedTestSupport.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 
-#include <cstring>
 
 namespace Marot2DTests
 {
@@ -21,10 +20,7 @@ int64_t TestClock()
 
 ByteArray* Bytes(const std::vector<uint8_t>& bytes)
 {
-    auto* array = ri2var::NewArray<uint8_t>(bytes.size());
-    if (!bytes.empty())
-        std::memcpy(array->Data(), bytes.data(), bytes.size());
-    return array;
+    return ri2var::NewArrayCopy(bytes.data(), bytes.size());
 }
 
 ByteArray* Bytes(const std::string& text)

@@ -31,9 +31,9 @@ protected:
     // there is no OpenGL ES here.
     bool Render(const std::vector<std::string>& params, const std::string& out, ProgramRun& run)
     {
-        std::string arguments = "render " + (m_Folder / "character.moc") + " --texture 0=" +
-                                (m_Folder / "texture0.png") + " --texture 1=" + (m_Folder / "texture1.png") +
-                                " --size 256x256 --out " + out;
+        std::string arguments = "render " + (m_Folder / "character.moc") +
+                                " --texture 0=" + (m_Folder / "texture0.png") +
+                                " --texture 1=" + (m_Folder / "texture1.png") + " --size 256x256 --out " + out;
         for (const std::string& param : params)
             arguments += " --param " + param;
         run = RunTool(arguments);
@@ -90,8 +90,8 @@ TEST_F(Marot2DToolTest, TheSampleAtRestAndWithTheMouthOpenMatchTheirGoldenImages
         GoldenPicture frame, golden;
         ASSERT_TRUE(ReadGoldenPicture(out, frame));
         ASSERT_TRUE(ReadGoldenPicture(std::string(ROVED_GOLDEN_DIR) + "/" + c.golden, golden)) << c.golden;
-        EXPECT_TRUE(MatchesGolden(frame, golden)) << c.golden << ": " << GoldenPixelsApart(frame, golden)
-                                                  << " pixels apart";
+        EXPECT_TRUE(MatchesGolden(frame, golden))
+            << c.golden << ": " << GoldenPixelsApart(frame, golden) << " pixels apart";
         frames.push_back(frame);
     }
     // The open mouth is a visible change, not a rounding difference.

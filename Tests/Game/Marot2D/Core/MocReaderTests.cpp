@@ -40,7 +40,7 @@ TEST_F(MocReaderTest, TheEndMarkerCountsFromVersion8AndNewerVersionsAreRefusedUn
         int32_t errorFlags;
     };
     const Case cases[] = {
-        {7, {1, 2, 3, 4, 5}, 0},        // nothing is checked after the root
+        {7, {1, 2, 3, 4, 5}, 0}, // nothing is checked after the root
         {8, {0x88, 0x88, 0x88, 0x88}, 0},
         {8, {0x88, 0x88, 0x88, 0x89}, Marot2DModelBase::kErrorEndMarkerMissing},
         {11, {0x88, 0x88, 0x88, 0x88, 7}, 0},
@@ -191,7 +191,8 @@ TEST_F(MocReaderTest, ShapesWhoseIndicesOrKeyformsDoNotFitFailTheLoad)
         {"an index equal to the point count", [](marot2d::MeshSpec& m) { m.indices[5] = 4; }, "outside its 4 points"},
         {"a negative index", [](marot2d::MeshSpec& m) { m.indices[0] = -1; }, "outside its 4 points"},
         {"fewer keyforms than pivot combinations",
-         [](marot2d::MeshSpec& m) {
+         [](marot2d::MeshSpec& m)
+         {
              m.pivots = {{"P", {-1, 1}}};
              m.drawOrders = {500, 500};
              m.opacities = {1, 1};
@@ -200,7 +201,9 @@ TEST_F(MocReaderTest, ShapesWhoseIndicesOrKeyformsDoNotFitFailTheLoad)
         {"a keyform shorter than the points", [](marot2d::MeshSpec& m) { m.keyforms[0].resize(6); },
          "fewer keyform values"},
         {"a pivot count beyond its values",
-         [](marot2d::MeshSpec& m) { m.pivots = {{"P", {}}}; },
+         [](marot2d::MeshSpec& m) {
+             m.pivots = {{"P", {}}};
+         },
          "pivot count its values cannot hold"},
     };
     for (const Case& c : cases)
@@ -210,6 +213,16 @@ TEST_F(MocReaderTest, ShapesWhoseIndicesOrKeyformsDoNotFitFailTheLoad)
         const std::string failure = LoadFailure(marot2d::WriteModel(OnePart({mesh})));
         EXPECT_NE(failure.find(c.failure), std::string::npos) << c.what << ": " << failure;
     }
+}
+
+TEST_F(MocReaderTest, ANullParameterDeformerOrDrawableInTheListsFailsTheLoad)
+{
+    marot2d::ModelSpec nullDeformer = OnePart({Square("M", 0, 0, 1)}, {marot2d::DeformerSpec{}});
+    marot2d::ModelSpec nullMesh = OnePart({Square("M", 0, 0, 1), marot2d::MeshSpec{}});
+    marot2d::ModelSpec nullParam = OnePart({Square("M", 0, 0, 1)});
+    nullParam.params.push_back(marot2d::ParamSpec{});
+    for (const marot2d::ModelSpec* model : {&nullDeformer, &nullMesh, &nullParam})
+        EXPECT_NE(LoadFailure(marot2d::WriteModel(*model)).find("NullReference"), std::string::npos);
 }
 
 TEST_F(MocReaderTest, DrawOrdersBeyondTheLimitFailAndOnlyLoadedModelsWidenTheRange)

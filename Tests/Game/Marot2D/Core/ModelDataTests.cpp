@@ -15,8 +15,8 @@ class ModelDataTest : public Marot2DTest
 protected:
     static MeshDrawData* FirstMesh(Marot2DRovedModel* model, int32_t index = 0)
     {
-        return ri2var::Cast<MeshDrawData>(reinterpret_cast<System::Object*>(
-            model->get_ModelRoot()->_parts->get_Item(0)->_drawData->Data()[index]));
+        return ri2var::Cast<MeshDrawData>(
+            reinterpret_cast<System::Object*>(model->get_ModelRoot()->_parts->get_Item(0)->_drawData->Data()[index]));
     }
 };
 } // namespace
@@ -71,7 +71,8 @@ TEST_F(ModelDataTest, ClipListsSplitAtCommas)
 
 TEST_F(ModelDataTest, TheDrawOrderRangeOnlyWidensAndAlwaysHolds500)
 {
-    auto loadOrders = [](int32_t low, int32_t high) {
+    auto loadOrders = [](int32_t low, int32_t high)
+    {
         Load(OnePart({Square("Low", 0, 0, 1, 0, low), Square("High", 0, 0, 1, 0, high)}));
         return std::make_pair(DrawDataBase::GetTotalMinOrder(), DrawDataBase::GetTotalMaxOrder());
     };
@@ -89,13 +90,13 @@ TEST_F(ModelDataTest, WarpGridsHoldColumnsPlusOneByRowsPlusOnePoints)
     warp.columns = 3;
     warp.grids = {std::vector<float>(24, 0.0f)};
     Marot2DRovedModel* model = Load(OnePart({}, {warp}));
-    auto* read = ri2var::Cast<WarpDeformer>(reinterpret_cast<System::Object*>(
-        model->get_ModelRoot()->_parts->get_Item(0)->_deformers->Data()[0]));
+    auto* read = ri2var::Cast<WarpDeformer>(
+        reinterpret_cast<System::Object*>(model->get_ModelRoot()->_parts->get_Item(0)->_deformers->Data()[0]));
     EXPECT_EQ(read->_row, 2);
     EXPECT_EQ(read->_col, 3);
     EXPECT_EQ(read->GetPointCount(), 12);
-    auto* context = ri2var::Cast<WarpContext>(
-        reinterpret_cast<System::Object*>(model->get_ModelContext()->GetDeformerContext(0)));
+    auto* context =
+        ri2var::Cast<WarpContext>(reinterpret_cast<System::Object*>(model->get_ModelContext()->GetDeformerContext(0)));
     EXPECT_EQ(context->_interpolatedPoints->Length(), 24u);
     EXPECT_EQ(context->_transformedPoints, nullptr) << "attached to the canvas";
 
@@ -113,8 +114,8 @@ TEST_F(ModelDataTest, RotationKeyformsOfVersion9HaveNoReflections)
     for (int32_t version : {9, 10})
     {
         Marot2DRovedModel* model = Load(OnePart({mesh}, {rotation}), version);
-        auto* read = ri2var::Cast<RotationDeformer>(reinterpret_cast<System::Object*>(
-            model->get_ModelRoot()->_parts->get_Item(0)->_deformers->Data()[0]));
+        auto* read = ri2var::Cast<RotationDeformer>(
+            reinterpret_cast<System::Object*>(model->get_ModelRoot()->_parts->get_Item(0)->_deformers->Data()[0]));
         AffineForm* form = read->_affines->Data()[0];
         EXPECT_EQ(form->_rotationDeg, 5.0f);
         EXPECT_EQ(form->_reflectX, version >= 10);

@@ -89,7 +89,8 @@ TEST_F(ModelTest, TheTableDoublesWhenFullAndSavedValuesStartAsZeros)
 
 TEST_F(ModelTest, RepeatedDrawableIdentifiersGetThePrefix)
 {
-    Marot2DRovedModel* model = Load(OnePart({Square("Same", 0, 0, 1), Square("Same", 5, 5, 1), Square("_Same", 9, 9, 1)}));
+    Marot2DRovedModel* model =
+        Load(OnePart({Square("Same", 0, 0, 1), Square("Same", 5, 5, 1), Square("_Same", 9, 9, 1)}));
     Marot2DModelContext* context = model->get_ModelContext();
     EXPECT_EQ(model->GetDrawDataIndex(S("Same")), 0);
     EXPECT_EQ(Utf8(context->GetDrawData(1)->GetDrawDataID()->ToString()), "_Same");

@@ -35,11 +35,7 @@ TEST_F(MotionTest, NumbersAreReadFromTheBytesUpToTheFirstOtherByte)
         int32_t stop;
     };
     const Case cases[] = {
-        {"12.5x", 5, 12.5, 4},
-        {"-.25", 4, -0.25, 4},
-        {"3..4", 4, 3.0, 2},
-        {"-", 1, 0.0, 1},
-        {"7,8", 3, 7.0, 1},
+        {"12.5x", 5, 12.5, 4}, {"-.25", 4, -0.25, 4}, {"3..4", 4, 3.0, 2}, {"-", 1, 0.0, 1}, {"7,8", 3, 7.0, 1},
     };
     for (const Case& c : cases)
     {
@@ -66,12 +62,9 @@ TEST_F(MotionTest, SettingLinesAcceptOnlyValuesInRange)
         int32_t fadeOut;
     };
     const Case cases[] = {
-        {"$fps=4\n", 30, 1000, 1000},
-        {"$fps=121\n", 30, 1000, 1000},
-        {"$fps=120\n", 120, 1000, 1000},
-        {"$fadein=0\n$fadeout=250\n", 30, 0, 250},
-        {"$fadein=-5\n", 30, 1000, 1000},
-        {"$fadein=abc\n$fps\n$other=3\n", 30, 1000, 1000},
+        {"$fps=4\n", 30, 1000, 1000},     {"$fps=121\n", 30, 1000, 1000},
+        {"$fps=120\n", 120, 1000, 1000},  {"$fadein=0\n$fadeout=250\n", 30, 0, 250},
+        {"$fadein=-5\n", 30, 1000, 1000}, {"$fadein=abc\n$fps\n$other=3\n", 30, 1000, 1000},
     };
     for (const Case& c : cases)
     {
@@ -155,7 +148,8 @@ TEST_F(MotionTest, StartingAMotionFadesOutTheRunningOnes)
     Marot2DModelBase* model = ModelWithP(0, 10);
     auto* queue = ri2var::New<Marot2DMotionQueue>();
     // Ten seconds each at 10 frames a second.
-    auto tenSeconds = [](const char* value) {
+    auto tenSeconds = [](const char* value)
+    {
         std::string values = value;
         for (int32_t frame = 1; frame < 100; ++frame)
             values += std::string(",") + value;
