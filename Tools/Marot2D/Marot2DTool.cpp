@@ -304,15 +304,41 @@ bool PlayMotion(Marot2DRovedModel* model, const RenderOptions& options)
     return true;
 }
 
+// A parameter the model does not have is made by the runtime and moves nothing:
+// said, since it is most often a misspelt identifier.
+void SetParameters(Marot2DRovedModel* model, const RenderOptions& options)
+{
+    Marot2DModelContext* context = model->get_ModelContext();
+    for (const auto& [id, value] : options.params)
+    {
+        const int32_t known = context->_paramCount;
+        if (model->GetParameterIndex(Str(id.c_str())) >= known)
+            std::fprintf(stderr, "roved-marot2d: the model has no parameter %s; it moves nothing\n", id.c_str());
+        model->SetParameter(Str(id.c_str()), value);
+    }
+}
+
+// Drawables whose texture was not given (--texture) are left out of the frame.
+bool HasTexture(Marot2DRovedModel* model, int32_t textureNo)
+{
+    RovedDrawParam* param = model->GetDrawParam();
+    return textureNo >= 0 && textureNo < param->GetTextureCount() && param->GetTexture(textureNo) != nullptr;
+}
+
 void PrintFrame(Marot2DRovedModel* model)
 {
     Marot2DModelContext* context = model->get_ModelContext();
     for (int32_t i = 0; i < context->_drawDataList->get_Count(); ++i)
     {
         DrawDataContext* drawContext = context->GetDrawContext(i);
-        std::printf("drawable %s order %d opacity %.3f%s\n", Text(context->GetDrawData(i)->GetDrawDataID()).c_str(),
+        IDrawData* drawData = context->GetDrawData(i);
+        auto* mesh = ri2var::As<MeshDrawData>(reinterpret_cast<System::Object*>(drawData));
+        const std::string missing = mesh == nullptr || HasTexture(model, mesh->GetTextureNo())
+                                        ? ""
+                                        : " (no texture " + std::to_string(mesh->GetTextureNo()) + ")";
+        std::printf("drawable %s order %d opacity %.3f%s%s\n", Text(drawData->GetDrawDataID()).c_str(),
                     drawContext->_drawOrder, double(drawContext->_opacity * drawContext->_partsOpacity),
-                    drawContext->IsAvailable() ? "" : " (not drawn)");
+                    drawContext->IsAvailable() ? "" : " (not drawn)", missing.c_str());
     }
     RovedDrawParam* param = model->GetDrawParam();
     int32_t number = 0;
@@ -364,8 +390,7 @@ int Render(int argc, char** argv)
     Marot2DRovedModel* model = LoadModel(options.model);
     if (model == nullptr || !SetTextures(model, options) || !PlayMotion(model, options))
         return 1;
-    for (const auto& [id, value] : options.params)
-        model->SetParameter(Str(id.c_str()), value);
+    SetParameters(model, options);
     const int32_t width = options.width > 0 ? options.width : int32_t(model->get_CanvasWidth());
     const int32_t height = options.height > 0 ? options.height : int32_t(model->get_CanvasHeight());
     if (!DrawAndWrite(model, width, height, options.out))

@@ -97,3 +97,16 @@ TEST_F(Marot2DToolTest, TheSampleAtRestAndWithTheMouthOpenMatchTheirGoldenImages
     // The open mouth is a visible change, not a rounding difference.
     EXPECT_GT(GoldenPixelsApart(frames[0], frames[1]), 100u);
 }
+
+TEST_F(Marot2DToolTest, RenderSaysWhatAMisspeltParameterOrAMissingTextureLeavesOut)
+{
+    const ProgramRun run = RunTool("render " + (m_Folder / "character.moc") + " --texture 0=" +
+                                   (m_Folder / "texture0.png") + " --param mouthopen=1 --size 64x64 --out " +
+                                   (m_Folder / "frame.png"));
+    if (run.Printed("no OpenGL ES 3 device"))
+        GTEST_SKIP() << "no OpenGL ES context here";
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(run.Printed("the model has no parameter mouthopen")) << run.output;
+    EXPECT_TRUE(run.Printed("drawable PupilL order 530 opacity 1.000 (no texture 1)\n")) << run.output;
+    EXPECT_TRUE(run.Printed("drawable Face order 500 opacity 1.000\n")) << run.output;
+}
