@@ -146,12 +146,21 @@ void MocReader::NoteDrawOrder(int32_t drawOrder)
 
 // ---- Primitives ----
 
+namespace
+{
+// A short read: the platform's own end-of-stream error.
+[[noreturn]] void RaiseEndOfData()
+{
+    Throw<System::IO::EndOfStreamException>("Unable to read beyond the end of the stream.");
+}
+} // namespace
+
 uint8_t MocReader::ReadByte()
 {
     _bitPosition = 0;
     const int32_t value = _stream->ReadByte();
     if (value < 0)
-        Throw<System::IO::EndOfStreamException>("Unable to read beyond the end of the stream.");
+        RaiseEndOfData();
     return uint8_t(value);
 }
 
@@ -161,7 +170,7 @@ bool MocReader::ReadBit()
     {
         const int32_t value = _stream->ReadByte();
         if (value < 0)
-            Throw<System::IO::EndOfStreamException>("Unable to read beyond the end of the stream.");
+            RaiseEndOfData();
         _bitByte = value;
         _bitPosition = 0;
     }
@@ -188,7 +197,7 @@ void MocReader::ReadBigEndian(void* value, int32_t size)
     _bitPosition = 0;
     uint8_t bytes[8];
     if (_stream->Read(bytes, size) != size)
-        Throw<System::IO::EndOfStreamException>("Unable to read beyond the end of the stream.");
+        RaiseEndOfData();
     auto* out = static_cast<uint8_t*>(value);
     for (int32_t i = 0; i < size; ++i)
         out[i] = bytes[size - 1 - i];
