@@ -2,8 +2,8 @@
 
 // Frames compared with their golden images: PNG or JPEG files decoded to RGBA
 // rows (top first), equal when no more than 0.1 % of the pixels have a channel
-// more than 2 apart (drivers round differently). Needs the engine's image
-// decoding (RuntimeTextures) linked.
+// more than 2 apart (drivers round differently; a caller may allow more). Needs
+// the engine's image decoding (RuntimeTextures) linked.
 
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/ImageDecoding.h"
@@ -38,15 +38,16 @@ inline bool ReadGoldenPicture(const std::string& path, GoldenPicture& picture)
     return true;
 }
 
-// The pixels with a channel more than 2 apart (all of them when the sizes differ).
-inline size_t GoldenPixelsApart(const GoldenPicture& frame, const GoldenPicture& golden)
+// The pixels with a channel more than `tolerance` apart (all of them when the
+// sizes differ).
+inline size_t GoldenPixelsApart(const GoldenPicture& frame, const GoldenPicture& golden, int tolerance = 2)
 {
     if (frame.width != golden.width || frame.height != golden.height)
         return std::max(frame.rgba.size(), golden.rgba.size()) / 4 + 1;
     size_t apart = 0;
     for (size_t p = 0; p < frame.rgba.size(); p += 4)
         for (size_t c = 0; c < 4; ++c)
-            if (std::abs(int(frame.rgba[p + c]) - int(golden.rgba[p + c])) > 2)
+            if (std::abs(int(frame.rgba[p + c]) - int(golden.rgba[p + c])) > tolerance)
             {
                 ++apart;
                 break;
@@ -54,7 +55,7 @@ inline size_t GoldenPixelsApart(const GoldenPicture& frame, const GoldenPicture&
     return apart;
 }
 
-inline bool MatchesGolden(const GoldenPicture& frame, const GoldenPicture& golden)
+inline bool MatchesGolden(const GoldenPicture& frame, const GoldenPicture& golden, int tolerance = 2)
 {
-    return GoldenPixelsApart(frame, golden) * 1000 <= frame.rgba.size() / 4;
+    return GoldenPixelsApart(frame, golden, tolerance) * 1000 <= frame.rgba.size() / 4;
 }
