@@ -367,13 +367,14 @@ Marot2DMotionFile* Marot2DMotionFile::Load(ByteArray* bytes)
             else if (key == Vocabulary::kFadeInKey || key == Vocabulary::kFadeOutKey)
             {
                 if (value >= 0.0f)
-                    (key == Vocabulary::kFadeInKey ? motion->_fadeInMsec : motion->_fadeOutMsec) = int32_t(value);
+                    (key == Vocabulary::kFadeInKey ? motion->_fadeInMsec : motion->_fadeOutMsec) =
+                        TruncateToInt32(value);
             }
             else if (colon != std::string_view::npos && (key.substr(0, colon) == Vocabulary::kFadeInKey ||
                                                          key.substr(0, colon) == Vocabulary::kFadeOutKey))
             {
                 auto* table = key.substr(0, colon) == Vocabulary::kFadeInKey ? trackFadeIns : trackFadeOuts;
-                table->Add(text.Text(i + 1 + int32_t(colon) + 1, equals), int32_t(value));
+                table->Add(text.Text(i + 1 + int32_t(colon) + 1, equals), TruncateToInt32(value));
             }
             i = end;
             continue;

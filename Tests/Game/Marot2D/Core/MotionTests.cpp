@@ -65,6 +65,8 @@ TEST_F(MotionTest, SettingLinesAcceptOnlyValuesInRange)
         {"$fps=4\n", 30, 1000, 1000},     {"$fps=121\n", 30, 1000, 1000},
         {"$fps=120\n", 120, 1000, 1000},  {"$fadein=0\n$fadeout=250\n", 30, 0, 250},
         {"$fadein=-5\n", 30, 1000, 1000}, {"$fadein=abc\n$fps\n$other=3\n", 30, 1000, 1000},
+        // Times beyond the int32 range truncate as the processor does, to the integer indefinite.
+        {"$fadein=211111111111111111100\n$fadeout=2147483647\n", 30, INT32_MIN, INT32_MIN},
     };
     for (const Case& c : cases)
     {
@@ -103,9 +105,10 @@ TEST_F(MotionTest, TrackLinesKeepTheirKeyWholeAndLineEndsCountOneEach)
     EXPECT_EQ(Logged("track Bad has a value that is not a number"), 1u);
     EXPECT_EQ(Logged("track Empty has no values and is left out"), 1u);
 
-    Marot2DMotionFile* faded = Motion("A=1\n$fadein:A=300\n$fadeout:A=40\n");
+    Marot2DMotionFile* faded = Motion("A=1\nB=1\n$fadein:A=300\n$fadeout:A=40\n$fadein:B=-99999999999\n");
     EXPECT_EQ(faded->_tracks->get_Item(0)->_fadeInMsec, 300);
     EXPECT_EQ(faded->_tracks->get_Item(0)->_fadeOutMsec, 40);
+    EXPECT_EQ(faded->_tracks->get_Item(1)->_fadeInMsec, INT32_MIN);
 }
 
 TEST_F(MotionTest, TracksMoveParametersByWeightWithoutInterpolatingAcrossJumps)
