@@ -100,9 +100,9 @@ TEST_F(Marot2DToolTest, TheSampleAtRestAndWithTheMouthOpenMatchTheirGoldenImages
 
 TEST_F(Marot2DToolTest, RenderSaysWhatAMisspeltParameterOrAMissingTextureLeavesOut)
 {
-    const ProgramRun run = RunTool("render " + (m_Folder / "character.moc") + " --texture 0=" +
-                                   (m_Folder / "texture0.png") + " --param mouthopen=1 --size 64x64 --out " +
-                                   (m_Folder / "frame.png"));
+    const ProgramRun run =
+        RunTool("render " + (m_Folder / "character.moc") + " --texture 0=" + (m_Folder / "texture0.png") +
+                " --param mouthopen=1 --size 64x64 --out " + (m_Folder / "frame.png"));
     if (run.Printed("no OpenGL ES 3 device"))
         GTEST_SKIP() << "no OpenGL ES context here";
     ASSERT_EQ(run.exitCode, 0) << run.output;

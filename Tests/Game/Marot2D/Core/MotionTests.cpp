@@ -62,9 +62,12 @@ TEST_F(MotionTest, SettingLinesAcceptOnlyValuesInRange)
         int32_t fadeOut;
     };
     const Case cases[] = {
-        {"$fps=4\n", 30, 1000, 1000},     {"$fps=121\n", 30, 1000, 1000},
-        {"$fps=120\n", 120, 1000, 1000},  {"$fadein=0\n$fadeout=250\n", 30, 0, 250},
-        {"$fadein=-5\n", 30, 1000, 1000}, {"$fadein=abc\n$fps\n$other=3\n", 30, 1000, 1000},
+        {"$fps=4\n", 30, 1000, 1000},
+        {"$fps=121\n", 30, 1000, 1000},
+        {"$fps=120\n", 120, 1000, 1000},
+        {"$fadein=0\n$fadeout=250\n", 30, 0, 250},
+        {"$fadein=-5\n", 30, 1000, 1000},
+        {"$fadein=abc\n$fps\n$other=3\n", 30, 1000, 1000},
         // Times beyond the int32 range truncate as the processor does, to the integer indefinite.
         {"$fadein=211111111111111111100\n$fadeout=2147483647\n", 30, INT32_MIN, INT32_MIN},
     };
