@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -10,41 +11,11 @@
 
 // ---- Lights of one camera render -------------------------------------------------------------
 
-enum LightType : int32_t
-{
-    kLightSpot = 0,
-    kLightDirectional = 1,
-    kLightPoint = 2,
-    kLightArea = 3,
-};
-
-enum LightRenderMode : int32_t
-{
-    kLightRenderAuto = 0,
-    kLightRenderImportant = 1,
-    kLightRenderNotImportant = 2,
-};
-
 enum LightBakeState : int32_t
 {
     kLightBakeRealtimeOnly = 0,
     kLightBakeBakedOnly = 1,
     kLightBakeMixedOrArea = 2,
-};
-
-// The render copy of a light: what the loops and their jobs read of it.
-struct SharedLightData
-{
-    int32_t type = kLightPoint;
-    Vector3f position{0.0f, 0.0f, 0.0f};
-    float range = 10.0f;
-    float areaSize = 1.0f; // area lights reach this far instead of their range
-    // The spot cone's perspective focal factor (cotangent of half its angle).
-    float spotCotangent = 1.0f;
-    // World to the light's space, whose +z is where the light shines.
-    Matrix4x4f worldToLight = Matrix4x4f().SetIdentity();
-    int32_t shadowType = 0; // 0 none, 1 hard, 2 soft
-    int32_t instanceID = 0;
 };
 
 // One light that reaches a camera's view this frame.
