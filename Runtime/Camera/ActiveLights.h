@@ -18,6 +18,17 @@ enum LightBakeState : int32_t
     kLightBakeMixedOrArea = 2,
 };
 
+// What a light's cookie binds: the device texture (0: no cookie, the rest unset),
+// its dimension, texel size (texel width, height, then width, height) and HDR
+// decode values.
+struct CookieTextureInfo
+{
+    uint32_t textureID = 0;
+    int32_t dimension = 0;
+    Vector4f texelSize;
+    Vector4f hdrDecode;
+};
+
 // One light that reaches a camera's view this frame.
 struct ActiveLight
 {

@@ -22,3 +22,9 @@ Vector4f GetBuiltinVector(GfxDevice& device, const char* name)
     int32_t index = -1;
     return IsBuiltinVectorParam(name, &index) ? device.GetBuiltinValues().vectors[index] : Vector4f{};
 }
+
+Matrix4x4f GetBuiltinMatrix(GfxDevice& device, const char* name)
+{
+    int32_t index = -1;
+    return IsBuiltinMatrixParam(name, &index) ? device.GetBuiltinValues().matrices[index] : Matrix4x4f();
+}

@@ -10,3 +10,4 @@ class GfxDevice;
 void SetBuiltinVector(GfxDevice& device, const char* name, const Vector4f& value);
 void SetBuiltinMatrix(GfxDevice& device, const char* name, const Matrix4x4f& value);
 Vector4f GetBuiltinVector(GfxDevice& device, const char* name);
+Matrix4x4f GetBuiltinMatrix(GfxDevice& device, const char* name);
