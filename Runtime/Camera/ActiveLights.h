@@ -4,6 +4,7 @@
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
@@ -32,14 +33,33 @@ struct CookieTextureInfo
 // One light that reaches a camera's view this frame.
 struct ActiveLight
 {
-    const SharedLightData* light = nullptr; // kept alive by whoever filled the list
+    // Culling takes a reference (ReleaseActiveLights gives it back); records
+    // filled by hand may point at data they do not hold.
+    const SharedLightData* light = nullptr;
+    int32_t shadowIndex = -1;
+    bool shadowsVisible = false;
+    bool visible = true;
     int32_t bakeState = kLightBakeRealtimeOnly;
     uint32_t cullingMask = 0xFFFFFFFFu;
+    bool touchesNear = false;
+    bool touchesFar = false;
     AABB boundingBox;
+    // Per eye, in viewport units.
+    Rectf screenRects[2];
+    bool twoEyes = false;
+    bool hasCookie = false;
+    CookieTextureInfo cookie;
+    int32_t renderMode = kLightRenderAuto;
+    int32_t type = kLightPoint;
+    int32_t sphereIndex = -1;
+    Vector3f position{0.0f, 0.0f, 0.0f};
+    float range = 0.0f;
+    float luminance = 0.0f; // intensity × (0.3 r + 0.59 g + 0.11 b)
+    bool offScreen = false;
+    float fade = 1.0f;
     Vector3f sphereCentre{0.0f, 0.0f, 0.0f};
     float sphereRadius = 0.0f;
-    int32_t renderMode = kLightRenderAuto;
-    float luminance = 0.0f; // intensity × (0.3 r + 0.59 g + 0.11 b)
+    bool holdsReference = false;
 };
 
 // The lights come grouped by category, in this order, each group counted.
@@ -57,6 +77,11 @@ struct ActiveLights
 {
     dynamic_array<ActiveLight> lights{kMemTempJobAlloc};
     int32_t counts[kActiveLightCategoryCount] = {};
+    // The first record is the main directional light.
+    bool hasMainLight = false;
+    bool directionalShadows = false;
+    // The camera's local lights' spheres (x, y, z, radius) in local-light order.
+    dynamic_array<Vector4f> spheres{kMemTempJobAlloc};
 };
 
 // ---- Per-node forward light lists ---------------------------------------------------------------
