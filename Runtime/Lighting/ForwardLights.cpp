@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace
 {
@@ -92,19 +93,28 @@ size_t ComputeForwardLights(dynamic_array<uint8_t>& buffer, const ForwardLightEn
     const bool usesProbes =
         RendererUsesLightProbes(node, (flags & kForwardProbeUsage) != 0, (flags & kForwardProbeSampling) != 0);
 
-    dynamic_array<ForwardLightEntry> filtered(kMemTempAlloc);
+    // Scratch lists are made only when needed: most renderers need none.
+    std::optional<dynamic_array<ForwardLightEntry>> filtered;
     if (!vertexLit && dropOffscreenLights)
     {
+        filtered.emplace(kMemTempAlloc);
         for (int32_t i = 0; i < count; ++i)
             if (!LightOf(active, lights[i]).offScreen)
-                filtered.push_back(lights[i]);
-        lights = filtered.data();
-        count = int32_t(filtered.size());
+                filtered->push_back(lights[i]);
+        lights = filtered->data();
+        count = int32_t(filtered->size());
     }
 
     ForwardLightsBlock block;
-    // Important lights may all be per-pixel, so the pixel list can be long.
-    dynamic_array<const ActiveLight*> pixel(kMemTempAlloc);
+    // Important lights may all be per-pixel, so the pixel list can be as long as
+    // the light list; short lists (the usual case) stay on the stack.
+    constexpr int32_t kInlinePixelLights = 32;
+    const ActiveLight* inlinePixel[kInlinePixelLights];
+    std::optional<dynamic_array<const ActiveLight*>> longPixel;
+    if (count > kInlinePixelLights)
+        longPixel.emplace(size_t(count), static_cast<const ActiveLight*>(nullptr), kMemTempAlloc);
+    const ActiveLight** pixel = longPixel ? longPixel->data() : inlinePixel;
+    int32_t pixelCount = 0;
     const ActiveLight* vertex[kMaxVertexLitLights + 1];
     int32_t vertexCount = 0;
 
@@ -140,14 +150,13 @@ size_t ComputeForwardLights(dynamic_array<uint8_t>& buffer, const ForwardLightEn
                     continue;
                 }
                 const bool noPixel = (flags & kForwardNoPixelLights) != 0;
-                const int32_t pixelCount = int32_t(pixel.size());
                 const bool perPixel = mode == kLightRenderImportant
                                           ? !noPixel
                                           : mode == kLightRenderAuto && pixelCount < maxPixelLights && !noPixel;
                 if (perPixel)
                 {
-                    pixel.push_back(&light);
-                    if (pixelCount + 1 == maxPixelLights && mode != kLightRenderImportant)
+                    pixel[pixelCount++] = &light;
+                    if (pixelCount == maxPixelLights && mode != kLightRenderImportant)
                         lastPixel = i;
                 }
                 else if ((flags & kForwardRealtimeOnlyLights) == 0)
@@ -159,7 +168,7 @@ size_t ComputeForwardLights(dynamic_array<uint8_t>& buffer, const ForwardLightEn
                 }
             }
 
-            const int32_t pixelBefore = int32_t(pixel.size()), vertexBefore = vertexCount;
+            const int32_t pixelBefore = pixelCount, vertexBefore = vertexCount;
             bool insertedIntoFull = false;
             if (CanCrossFade(lights, lastPixel, count))
             {
@@ -176,7 +185,7 @@ size_t ComputeForwardLights(dynamic_array<uint8_t>& buffer, const ForwardLightEn
                         // The fading pixel light also shines per vertex, as the first vertex light.
                         insertedIntoFull = vertexCount == kMaxVertexLights;
                         std::memmove(vertex + 1, vertex, sizeof(vertex[0]) * size_t(vertexCount));
-                        vertex[0] = pixel.back();
+                        vertex[0] = pixel[pixelCount - 1];
                         vertexCount = std::min(vertexCount + 1, kMaxVertexLights);
                     }
                 }
@@ -191,7 +200,6 @@ size_t ComputeForwardLights(dynamic_array<uint8_t>& buffer, const ForwardLightEn
         // Light probes would add their interpolated term here; scenes carry none yet.
     }
 
-    const int32_t pixelCount = int32_t(pixel.size());
     block.pixelCount = pixelCount;
     block.vertexCount = vertexCount;
     const size_t offset = buffer.size();
@@ -199,8 +207,8 @@ size_t ComputeForwardLights(dynamic_array<uint8_t>& buffer, const ForwardLightEn
     buffer.resize_uninitialized(offset + sizeof(ForwardLightsBlock) + pointers * sizeof(const ActiveLight*));
     std::memcpy(buffer.data() + offset, &block, sizeof(block));
     const ActiveLight** out = reinterpret_cast<const ActiveLight**>(buffer.data() + offset + sizeof(block));
-    for (const ActiveLight* light : pixel)
-        *out++ = light;
+    for (int32_t i = 0; i < pixelCount; ++i)
+        *out++ = pixel[i];
     for (int32_t i = 0; i < vertexCount; ++i)
         *out++ = vertex[i];
     return offset;
