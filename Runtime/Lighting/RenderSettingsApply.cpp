@@ -109,15 +109,11 @@ void RenderSettings::Apply()
     ShaderPassContext& context = GetDefaultPassContext();
     if (context.globalProperties != nullptr)
         ResetGlobalLightProperties(*context.globalProperties);
+    // The built-in cookie by its ID: it loads when a spot light first uses it, so a
+    // build whose resource file lacks it logs nothing until then.
     if (m_SpotCookie.Get() == nullptr)
-    {
-        // Asked only when registered: a build without the resource has no cookie.
-        const BuiltinResourceManager& resources = GetBuiltinResourceManager();
-        Object* cookie = resources.GetResourceInstanceID(ClassID::Texture2D, kDefaultSpotCookieName) != 0
-                             ? resources.GetResource(ClassID::Texture2D, kDefaultSpotCookieName)
-                             : nullptr;
-        m_SpotCookie = PPtr<Texture2D>(cookie != nullptr ? cookie->GetInstanceID() : 0);
-    }
+        m_SpotCookie = PPtr<Texture2D>(
+            GetBuiltinResourceManager().GetResourceInstanceID(ClassID::Texture2D, kDefaultSpotCookieName));
     UpdateAmbientProbe();
     ApplyFog();
     ApplyHaloTexture();
@@ -175,12 +171,15 @@ void RenderSettings::ApplyFog()
             params.w = end / length;
         }
     }
-    GfxDevice& device = GetGfxDevice();
-    SetBuiltinVector(device, "roved_FogStart", Splat(start));
-    SetBuiltinVector(device, "roved_FogEnd", Splat(end));
-    SetBuiltinVector(device, "roved_FogDensity", Splat(density));
-    SetBuiltinVector(device, "roved_FogParams", params);
-    SetBuiltinVector(device, "roved_FogColor", ToVector(ToShaderColor(m_FogColor)));
+    // Scenes can become active before a graphics device exists (headless tools).
+    if (GfxDevice* device = FindGfxDevice())
+    {
+        SetBuiltinVector(*device, "roved_FogStart", Splat(start));
+        SetBuiltinVector(*device, "roved_FogEnd", Splat(end));
+        SetBuiltinVector(*device, "roved_FogDensity", Splat(density));
+        SetBuiltinVector(*device, "roved_FogParams", params);
+        SetBuiltinVector(*device, "roved_FogColor", ToVector(ToShaderColor(m_FogColor)));
+    }
 
     ShaderKeywordSet& keywords = GetDefaultPassContext().keywords;
     static const int32_t kFogKeywords[3] = {ShaderKeyword::Create("FOG_LINEAR"), ShaderKeyword::Create("FOG_EXP"),
@@ -228,7 +227,10 @@ void RenderSettings::UpdateIndirectSpecularColor()
 
 void RenderSettings::SetupAmbient() const
 {
-    GfxDevice& device = GetGfxDevice();
+    GfxDevice* found = FindGfxDevice();
+    if (found == nullptr)
+        return;
+    GfxDevice& device = *found;
     const ColorRGBAf sky = ToShaderColor(m_AmbientSkyColor);
     SetBuiltinVector(device, "glstate_lightmodel_ambient",
                      Vector4f{sky.r * 0.5f, sky.g * 0.5f, sky.b * 0.5f, sky.a * 0.5f});

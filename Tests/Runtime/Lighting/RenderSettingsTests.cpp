@@ -347,3 +347,16 @@ TEST_F(RenderSettingsTest, ReflectionBlendingBetweenProbesAndTheDefault)
     EXPECT_FLOAT_EQ(1.0f, out.entries[0].boxCenter.x);
     EXPECT_FLOAT_EQ(2.0f, out.entries[0].boxExtents.x);
 }
+
+TEST_F(RenderSettingsTest, ApplyingBeforeAnyGraphicsDeviceSetsOnlyTheKeywords)
+{
+    // The first scene can become active in a headless run with no device yet.
+    RenderSettings& settings = InstallRenderSettings();
+    settings.m_Fog = true;
+    settings.m_FogMode = kFogExponentialSquared;
+    SetGfxDevice(nullptr);
+    settings.Apply();
+    settings.SetupAmbient();
+    SetGfxDevice(&m_Device);
+    EXPECT_TRUE(KeywordOn("FOG_EXP2"));
+}
