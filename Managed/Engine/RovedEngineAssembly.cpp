@@ -8,6 +8,7 @@
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/Behaviour.h"
 #include "Managed/Engine/Camera.h"
+#include "Managed/Engine/Light.h"
 #include "Managed/Engine/Bounds.h"
 #include "Managed/Engine/Color.h"
 #include "Managed/Engine/Component.h"
@@ -246,6 +247,7 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<QueryTriggerInteraction>()
         .Add<CameraEventCallback>()
         .Add<Camera>()
+        .Add<Light>()
         .Add<Renderer>()
         .Add<CullingGroupEvent>()
         .Add<CullingGroup>()

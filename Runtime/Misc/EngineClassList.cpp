@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
 #include "Runtime/Camera/RegisterCameraClasses.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Lighting/RegisterLightingClasses.h"
 #include "Runtime/Loading/RegisterLoadingClasses.h"
 #include "Runtime/Meshes/RegisterMeshesClasses.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -37,6 +38,7 @@ void RegisterAllClasses()
     RegisterRuntimeTexturesClasses();
     RegisterRuntimeTextRenderingClasses();
     RegisterShaderAssetClasses();
+    RegisterRuntimeLightingClasses();
     RegisterRuntimeSpritesClasses();
     RegisterRuntimeMiscClasses();
     // Cameras draw their culled renderers through the forward loop.

@@ -4,6 +4,7 @@
 #include "Runtime/Math/ColorRGBAf.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Math/SphericalHarmonics.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
@@ -147,5 +148,21 @@ template <> struct SerializeTraits<AABB> : MathValueSerializeTraits<24>
     {
         transfer.Transfer(data.m_Center, "m_Center");
         transfer.Transfer(data.m_Extent, "m_Extent");
+    }
+};
+
+// "SphericalHarmonicsL2": 27 "float" named "sh[ 0]" to "sh[26]" (single digits
+// padded with a blank), in coefficient order: 108 bytes, no alignment.
+template <> struct SerializeTraits<SphericalHarmonicsL2> : MathValueSerializeTraits<108>
+{
+    static const char* GetTypeString() { return "SphericalHarmonicsL2"; }
+    template <class TransferFunction> static void Transfer(SphericalHarmonicsL2& data, TransferFunction& transfer)
+    {
+        static constexpr const char* kNames[SphericalHarmonicsL2::kFloatCount] = {
+            "sh[ 0]", "sh[ 1]", "sh[ 2]", "sh[ 3]", "sh[ 4]", "sh[ 5]", "sh[ 6]", "sh[ 7]", "sh[ 8]",
+            "sh[ 9]", "sh[10]", "sh[11]", "sh[12]", "sh[13]", "sh[14]", "sh[15]", "sh[16]", "sh[17]",
+            "sh[18]", "sh[19]", "sh[20]", "sh[21]", "sh[22]", "sh[23]", "sh[24]", "sh[25]", "sh[26]"};
+        for (int i = 0; i < SphericalHarmonicsL2::kFloatCount; ++i)
+            transfer.Transfer(data.sh[i], kNames[i]);
     }
 };
