@@ -427,6 +427,19 @@ TEST_F(GfxDeviceGeometryJobs, DynamicVBOJobsShareTheLeastCommonMultipleStride)
     EXPECT_EQ(releases.size(), 1u);
 }
 
+TEST_F(GfxDeviceGeometryJobs, NoHandleIsZeroSoZeroCanMeanNone)
+{
+    RecordingGfxDevice device;
+    // Slot 0 handed out and ended through every generation, twice round.
+    for (int i = 0; i < 600; ++i)
+    {
+        const uint32_t handle = device.AllocateGeometryJobHandle();
+        ASSERT_NE(handle, 0u) << i;
+        ASSERT_EQ(handle & 0xFFFFFFu, 0u);
+        device.EndGeometryJob(handle);
+    }
+}
+
 TEST_F(GfxDeviceGeometryJobs, BufferJobsWriteIntoMappedBuffersUntilEnded)
 {
     RecordingGfxDevice device;
