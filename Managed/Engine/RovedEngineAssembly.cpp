@@ -8,6 +8,7 @@
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/Behaviour.h"
 #include "Managed/Engine/Camera.h"
+#include "Managed/Engine/Canvas.h"
 #include "Managed/Engine/Bounds.h"
 #include "Managed/Engine/Color.h"
 #include "Managed/Engine/Component.h"
@@ -43,6 +44,7 @@
 #include "Managed/Engine/Rect.h"
 #include "Managed/Engine/RectOffset.h"
 #include "Managed/Engine/RectTransform.h"
+#include "Managed/Engine/RectTransformUtility.h"
 #include "Managed/Engine/Resources.h"
 #include "Managed/Engine/SceneManager.h"
 #include "Managed/Engine/Screen.h"
@@ -240,6 +242,8 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<Gradient>()
         .Add<RectOffset>()
         .Add<RectTransform>()
+        .Add<RectTransformDriveTracker>()
+        .Add<RectTransformUtility>()
         .Add<CombineInstance>()
         .Add<Mesh>()
         .Add<QueryTriggerInteraction>()
@@ -251,7 +255,11 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<Sprite>()
         .Add<Sprites::DataUtility>()
         .Add<SpriteRenderer>()
-        .Add<SortingLayer>();
+        .Add<SortingLayer>()
+        .Add<IRaycastLocationFilter>()
+        .Add<Canvas>()
+        .Add<CanvasGroup>()
+        .Add<CanvasRenderer>();
 }
 } // namespace
 
