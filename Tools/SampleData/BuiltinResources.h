@@ -4,15 +4,20 @@
 #include <string>
 
 class FixtureFileBuilder;
+class ScriptMapper;
 namespace TextRenderingPrivate
 {
 class Font;
 }
 
 // Writes the engine's built-in resources, "roved default resources" (the error and
-// the clear shader, with GLSL programs for the "gles3 " and "gles " platforms), into the data
+// the clear shader, with GLSL programs for the "gles3 " and "gles " platforms, and the
+// canvas shaders "UI/Default" and "UI/DefaultETC1" for both), into the data
 // folder. The engine's classes must be registered. False when it cannot be written.
 bool WriteBuiltinResources(const std::string& dataFolder);
+// Lists the built-in shaders found by name ("UI/Default", "UI/DefaultETC1") in the
+// shader table stored in the managers file.
+void AddBuiltinShadersToTable(FixtureFileBuilder& managers, ScriptMapper& shaders);
 
 // A dynamic font holding DejaVu Sans (fonts-dejavu-core) at a default size, with
 // its glyph texture, text shader and the material drawing with both, stored in a

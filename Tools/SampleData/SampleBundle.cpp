@@ -90,7 +90,7 @@ bool WriteManagers(const std::string& dataFolder, const std::vector<EngineString
     AddManager<PlayerSettings>(managers, kPlayerSettingsSlot)->m_ProductName = "Sample";
     AddManager<InputManager>(managers, kInputManagerSlot);
     AddManager<TagManager>(managers, kTagManagerSlot);
-    AddManager<ScriptMapper>(managers, kScriptMapperSlot);
+    AddBuiltinShadersToTable(managers, *AddManager<ScriptMapper>(managers, kScriptMapperSlot));
     AddManager<GraphicsSettings>(managers, kGraphicsSettingsSlot);
     AddManager<TimeManager>(managers, kTimeManagerSlot);
     AddManager<DelayedCallManager>(managers, kDelayedCallManagerSlot);
