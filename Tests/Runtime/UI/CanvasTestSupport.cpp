@@ -76,6 +76,11 @@ void CanvasTest::TearDown()
 
 void CanvasTest::SetScreenSize(int32_t width, int32_t height)
 {
+    UseCanvasTestScreen(width, height);
+}
+
+void UseCanvasTestScreen(int32_t width, int32_t height)
+{
     gScreenWidth = width;
     gScreenHeight = height;
     ReleaseScreenManager();

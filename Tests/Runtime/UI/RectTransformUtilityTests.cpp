@@ -62,16 +62,14 @@ TEST_F(RectTransformUtilityTest, WithACameraOnlyItsRayDecides)
     EXPECT_FALSE(UI::RectangleContainsScreenPoint(Vector2f{500, 250}, &rect, nullptr))
         << "without the camera the world coordinates are compared with the point";
 
-    // Edge-on (turned a quarter about y) the ray runs along the rectangle: one unit
-    // wide, the float rounding of the turn leaves it well below the determinant's floor.
-    rect.SetSizeDelta(Vector2f{1, 1});
-    rect.SetLocalPosition(Vector3f{0, -0.5f, 5});
-    rect.SetLocalRotation(Quaternionf{0.0f, 0.70710677f, 0.0f, 0.70710677f});
+    // Edge-on: the turn of a third about (1, 1, 1), exact in floats, lays the
+    // rectangle's x along world y and its y along world z, in the plane of the ray.
+    rect.SetLocalPosition(Vector3f{0, -2, 5});
+    rect.SetLocalRotation(Quaternionf{0.5f, 0.5f, 0.5f, 0.5f});
     EXPECT_FALSE(UI::RectangleContainsScreenPoint(Vector2f{500, 250}, &rect, &camera));
 
     // Behind the camera.
     rect.SetLocalRotation(Quaternionf{});
-    rect.SetSizeDelta(Vector2f{4, 4});
     rect.SetLocalPosition(Vector3f{-2, -2, -10});
     EXPECT_FALSE(UI::RectangleContainsScreenPoint(Vector2f{500, 250}, &rect, &camera));
 }
