@@ -104,13 +104,15 @@ struct CellSpan
     int32_t x0, x1, y0, y1; // [x0, x1) x [y0, y1), relative to the grid's origin
 };
 
-// The dense grid over the placed records' bounds. A cell's list is valid only
+// The dense grid over the placed records' bounds. Each cell keeps its records in a
+// chain of chunks, so that a cell's records lie together in memory however the
+// placements of other cells interleave with them. A cell's chain is valid only
 // while its stamp equals the current generation, so emptying the grid is one step.
 class DepthGrid
 {
 public:
     DepthGrid(const DrawRecord* records, int32_t count, int32_t cellSize)
-        : m_Records(records), m_Heads(kMemTempAlloc), m_Stamps(kMemTempAlloc), m_Entries(kMemTempAlloc)
+        : m_Records(records), m_Heads(kMemTempAlloc), m_Stamps(kMemTempAlloc), m_Chunks(kMemTempAlloc)
     {
         MinMaxAABB area;
         for (int32_t i = 0; i < count; ++i)
@@ -132,7 +134,7 @@ public:
         m_Height = std::clamp(m_Height, 1, kMaxCellsPerAxis);
         m_Heads.resize_uninitialized(size_t(m_Width) * size_t(m_Height));
         m_Stamps.resize(size_t(m_Width) * size_t(m_Height), 0u);
-        m_Entries.reserve(size_t(count) * 2);
+        m_Chunks.reserve(size_t(count) * 2 / kChunkSize + m_Heads.size());
     }
 
     void Empty() { ++m_Generation; }
@@ -150,8 +152,17 @@ public:
             for (int32_t y = span.y0; y < span.y1; ++y)
             {
                 const int32_t cell = CellIndex(x, y);
-                m_Entries.push_back(Entry{record.overlap.first, depth, recordIndex, Head(cell)});
-                m_Heads[size_t(cell)] = int32_t(m_Entries.size()) - 1;
+                int32_t head = Head(cell);
+                if (head < 0 || m_Chunks[size_t(head)].count == kChunkSize)
+                {
+                    m_Chunks.emplace_back();
+                    m_Chunks.back().count = 0;
+                    m_Chunks.back().next = head;
+                    head = int32_t(m_Chunks.size()) - 1;
+                    m_Heads[size_t(cell)] = head;
+                }
+                Chunk& chunk = m_Chunks[size_t(head)];
+                chunk.entries[chunk.count++] = Entry{record.overlap.first, depth, recordIndex};
             }
         return depth;
     }
@@ -162,6 +173,12 @@ private:
         Vector4f first;
         int32_t depth;
         int32_t record;
+    };
+    static constexpr int32_t kChunkSize = 32;
+    struct Chunk
+    {
+        Entry entries[kChunkSize];
+        int32_t count;
         int32_t next;
     };
 
@@ -199,19 +216,24 @@ private:
     {
         int32_t top = -1;
         bool allSameKey = true;
-        for (int32_t i = Head(cell); i >= 0; i = m_Entries[size_t(i)].next)
+        const Vector4f second = record.overlap.second;
+        for (int32_t c = Head(cell); c >= 0; c = m_Chunks[size_t(c)].next)
         {
-            const Entry& entry = m_Entries[size_t(i)];
-            if (entry.depth < top || !Overlaps(entry.first, record.overlap.second))
-                continue;
-            const bool same = IsSameBatchKey(m_Records[entry.record], record);
-            if (entry.depth > top)
+            const Chunk& chunk = m_Chunks[size_t(c)];
+            for (int32_t i = 0; i < chunk.count; ++i)
             {
-                top = entry.depth;
-                allSameKey = same;
+                const Entry& entry = chunk.entries[i];
+                if (entry.depth < top || !Overlaps(entry.first, second))
+                    continue;
+                const bool same = IsSameBatchKey(m_Records[entry.record], record);
+                if (entry.depth > top)
+                {
+                    top = entry.depth;
+                    allSameKey = same;
+                }
+                else
+                    allSameKey = allSameKey && same;
             }
-            else
-                allSameKey = allSameKey && same;
         }
         if (top < 0)
             return 0;
@@ -227,7 +249,7 @@ private:
     uint32_t m_Generation = 1;
     dynamic_array<int32_t> m_Heads;
     dynamic_array<uint32_t> m_Stamps;
-    dynamic_array<Entry> m_Entries;
+    dynamic_array<Chunk> m_Chunks;
 };
 
 // Depth, material (both signed), main texture (unsigned), own index (signed), as two
@@ -450,6 +472,9 @@ void ResetBatchData(CanvasBatchData& batchData)
     FreeArray(batchData.batches);
     FreeArray(batchData.drawCalls);
     FreeArray(batchData.sheetPool);
+    FreeArray(batchData.records);
+    FreeArray(batchData.sortedRecords);
+    FreeArray(batchData.transfers);
     batchData.drawCallCount = 0;
     batchData.bounds = MinMaxAABB();
     batchData.vertexBuffer = nullptr;

@@ -20,7 +20,6 @@ namespace UI
 {
 namespace
 {
-constexpr int32_t kRecordsPerEntry = kMaxSubMeshesPerEntry;
 constexpr int32_t kMinimumEntriesPerRange = 1024;
 constexpr int32_t kMaxRanges = 16;
 
@@ -48,6 +47,7 @@ struct GeometryChain
     MinMaxAABB bounds;
     // Record expansion.
     JobRange ranges[kMaxRanges] = {};
+    uint32_t recordStarts[kMaxRanges] = {}; // each range's first record slot
     RangeResult results[kMaxRanges];
     int32_t rangeCount = 0;
     bool notWorldSpace = true;
@@ -62,17 +62,6 @@ struct GeometryChain
     bool linearColorSpace = false;
 };
 
-template <typename T> T* AllocateArray(size_t count)
-{
-    return static_cast<T*>(ROVED_MALLOC(kMemTempJobAlloc, count * sizeof(T) + 1));
-}
-
-void FreeChainArray(void* array)
-{
-    if (array != nullptr)
-        ROVED_FREE(kMemTempJobAlloc, array);
-}
-
 // ---- Record expansion ----
 
 void FillDrawRecords(void* userData, uint32_t rangeIndex)
@@ -81,7 +70,7 @@ void FillDrawRecords(void* userData, uint32_t rangeIndex)
     const JobRange& range = chain.ranges[rangeIndex];
     RangeResult result;
     LoadedMaterialCache materials;
-    DrawRecord* slot = chain.records + range.start * kRecordsPerEntry;
+    DrawRecord* slot = chain.records + chain.recordStarts[rangeIndex];
     for (uint64_t e = range.start; e < range.start + range.count; ++e)
     {
         const RenderEntry& entry = chain.entries[e];
@@ -116,7 +105,7 @@ void CombineDrawRecords(void* userData)
     for (int32_t r = 0; r < chain.rangeCount; ++r)
     {
         const RangeResult& result = chain.results[r];
-        DrawRecord* source = chain.records + chain.ranges[r].start * kRecordsPerEntry;
+        DrawRecord* source = chain.records + chain.recordStarts[r];
         if (source != chain.records + count && result.validCount > 0)
             std::memmove(static_cast<void*>(chain.records + count), source,
                          size_t(result.validCount) * sizeof(DrawRecord));
@@ -149,21 +138,15 @@ void SortDrawRecordsJob(void* userData)
     const float scaled = chain.normalizedBucketSize * extent;
     const int32_t fromBounds = std::isfinite(scaled) && scaled < 2.0e9f ? int32_t(scaled) : 0;
     const int32_t bucketSize = std::max(chain.bucketPixelSize, fromBounds);
-    chain.sorted = AllocateArray<DrawRecord>(size_t(chain.recordCount));
     ComputeDrawRecordDepths(chain.records, chain.recordCount, chain.sorted, bucketSize);
-    FreeChainArray(chain.records);
-    chain.records = nullptr;
 }
 
 void BuildBatchesJob(void* userData)
 {
     auto& chain = *static_cast<GeometryChain*>(userData);
-    chain.transfers = AllocateArray<VertexTransfer>(size_t(chain.recordCount));
     const ColorRGBA8& c = chain.canvasColor;
     BuildBatches(*chain.batchData, chain.sorted, chain.transfers, chain.recordCount,
                  ColorRGBAf{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f});
-    FreeChainArray(chain.sorted);
-    chain.sorted = nullptr;
 }
 
 // ---- Vertex fill ----
@@ -184,6 +167,11 @@ static_assert(sizeof(CanvasVertex) == kCanvasVertexSize);
 void ReadChannel(const ChannelInfo& info, const uint8_t* at, float out[4])
 {
     const int32_t count = std::min<int32_t>(info.dimension, 4);
+    if (info.format == kChannelFormatFloat)
+    {
+        std::memcpy(out, at, size_t(std::max(count, 0)) * 4);
+        return;
+    }
     for (int32_t i = 0; i < count; ++i)
     {
         switch (info.format)
@@ -340,7 +328,6 @@ void WriteCanvasGeometry(GeometryJobData* data)
     }
     data->vertexCount = uint32_t(written);
     data->indexCount = uint32_t(indexWritten);
-    FreeChainArray(chain->transfers);
     chain->~GeometryChain();
     ROVED_FREE(kMemTempJobAlloc, chain);
 }
@@ -478,7 +465,6 @@ void ScheduleGeometry(CanvasBatchData& batchData, int32_t entryCount, const Rend
     void* block = ROVED_MALLOC(kMemTempJobAlloc, sizeof(GeometryChain));
     auto* chain = new (block) GeometryChain();
     chain->canvasColor = ColorRGBA8(255, 255, 255, uint8_t(std::floor(std::clamp(alpha, 0.0f, 1.0f) * 255.0f + 0.5f)));
-    chain->records = AllocateArray<DrawRecord>(size_t(entryCount) * kRecordsPerEntry);
     chain->entries = entries;
     chain->notWorldSpace = settings.notWorldSpace;
     chain->normalizedBucketSize = settings.normalizedBucketSize;
@@ -486,6 +472,22 @@ void ScheduleGeometry(CanvasBatchData& batchData, int32_t entryCount, const Rend
     chain->batchData = &batchData;
     chain->rangeCount = SplitIntoJobRanges(chain->ranges, entryCount, kMinimumEntriesPerRange);
     chain->rangeCount = std::clamp(chain->rangeCount, 1, kMaxRanges);
+    // A slot per submesh an entry draws: each range's records start after those of
+    // the ranges before it.
+    uint32_t recordTotal = 0;
+    for (int32_t r = 0; r < chain->rangeCount; ++r)
+    {
+        chain->recordStarts[r] = recordTotal;
+        const JobRange& range = chain->ranges[r];
+        for (uint64_t e = range.start; e < range.start + range.count; ++e)
+            recordTotal += std::max(entries[e].usedSubMeshCount, 1u);
+    }
+    batchData.records.resize_uninitialized(recordTotal);
+    batchData.sortedRecords.resize_uninitialized(recordTotal);
+    batchData.transfers.resize_uninitialized(recordTotal);
+    chain->records = batchData.records.data();
+    chain->sorted = batchData.sortedRecords.data();
+    chain->transfers = batchData.transfers.data();
     chain->linearColorSpace = GetActiveColorSpace() == kLinearColorSpace;
 
     JobGroupFence ranges;

@@ -168,6 +168,11 @@ struct CanvasBatchData
     SharedGfxBuffer* indexBuffer = nullptr;
     uint32_t vertexStride = 0;
     VertexDeclaration* vertexDeclaration = nullptr;
+    // The geometry chain's working arrays, kept from rebuild to rebuild (one chain
+    // runs at a time): the records as made, in depth order, and what the fill copies.
+    dynamic_array<DrawRecord> records{kMemRenderer};
+    dynamic_array<DrawRecord> sortedRecords{kMemRenderer};
+    dynamic_array<VertexTransfer> transfers{kMemRenderer};
     JobGroupFence fence;       // of the last geometry chain
     uint32_t deviceHandle = 0; // of the last fill command; 0: none
     bool reportedNonFiniteBounds = false;
