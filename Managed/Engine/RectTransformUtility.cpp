@@ -8,6 +8,20 @@ using namespace ri2var;
 
 namespace RovedEngine
 {
+namespace
+{
+// The children that are rect transforms, in order.
+template <typename Visit> void ForEachChildRect(RectTransform* rect, Visit visit)
+{
+    for (int32_t i = 0; i < rect->get_childCount(); ++i)
+    {
+        auto* child = As<RectTransform>(rect->GetChild(i));
+        if (RovedEngine::Object::op_Implicit(child))
+            visit(child);
+    }
+}
+} // namespace
+
 Ray RectTransformUtility::ScreenPointToRay(Camera* camera, Vector2 screenPoint)
 {
     if (RovedEngine::Object::op_Implicit(camera))
@@ -48,12 +62,7 @@ void RectTransformUtility::MirrorLayoutOnAxis(RectTransform* rect, int32_t axis,
     if (!RovedEngine::Object::op_Implicit(rect))
         return;
     if (recursive)
-        for (int32_t i = 0; i < rect->get_childCount(); ++i)
-        {
-            auto* child = As<RectTransform>(rect->GetChild(i));
-            if (RovedEngine::Object::op_Implicit(child))
-                MirrorLayoutOnAxis(child, axis, false, true);
-        }
+        ForEachChildRect(rect, [axis](RectTransform* child) { MirrorLayoutOnAxis(child, axis, false, true); });
     Vector2 pivot = rect->get_pivot();
     pivot.set_Item(axis, 1.0f - pivot.get_Item(axis));
     rect->set_pivot(pivot);
@@ -76,12 +85,7 @@ void RectTransformUtility::SwapLayoutAxes(RectTransform* rect, bool keepPosition
     if (!RovedEngine::Object::op_Implicit(rect))
         return;
     if (recursive)
-        for (int32_t i = 0; i < rect->get_childCount(); ++i)
-        {
-            auto* child = As<RectTransform>(rect->GetChild(i));
-            if (RovedEngine::Object::op_Implicit(child))
-                SwapLayoutAxes(child, false, true);
-        }
+        ForEachChildRect(rect, [](RectTransform* child) { SwapLayoutAxes(child, false, true); });
     rect->set_pivot(SwapComponents(rect->get_pivot()));
     rect->set_sizeDelta(SwapComponents(rect->get_sizeDelta()));
     if (keepPositioning)

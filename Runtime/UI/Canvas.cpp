@@ -34,6 +34,33 @@ bool AwakeModeHasAny(int32_t awakeMode, int32_t bits)
 {
     return (awakeMode & bits) != 0;
 }
+
+// Visits the game objects from the component's own down, depth first; visit answers
+// whether to go on below the one it was given.
+template <typename Visit> void WalkSubtree(const Roved::Component& component, Visit visit)
+{
+    GameObject* gameObject = component.GetGameObjectPtr();
+    Transform* root = gameObject != nullptr ? gameObject->GetTransform() : nullptr;
+    if (root == nullptr)
+        return;
+    dynamic_array<Transform*> stack(kMemTempAlloc);
+    stack.push_back(root);
+    while (!stack.empty())
+    {
+        Transform* transform = stack.back();
+        stack.pop_back();
+        GameObject* owner = transform->GetGameObjectPtr();
+        if (owner == nullptr || !visit(*owner))
+            continue;
+        for (Transform* child : transform->GetChildren())
+            stack.push_back(child);
+    }
+}
+
+CanvasRenderer* RendererOf(GameObject& gameObject)
+{
+    return static_cast<CanvasRenderer*>(gameObject.QueryComponentExactClassID(ClassID::CanvasRenderer));
+}
 } // namespace
 
 // ---- Stored form ----------------------------------------------------------------------------------
@@ -106,23 +133,12 @@ void Canvas::LeaveHierarchy()
 // named by the renderers that found it when they were loaded).
 void Canvas::NotifyLeavingCanvas()
 {
-    GameObject* gameObject = GetGameObjectPtr();
-    Transform* root = gameObject != nullptr ? gameObject->GetTransform() : nullptr;
-    if (root == nullptr)
-        return;
-    dynamic_array<Transform*> stack(kMemTempAlloc);
-    stack.push_back(root);
-    while (!stack.empty())
+    WalkSubtree(*this, [this](GameObject& owner)
     {
-        Transform* transform = stack.back();
-        stack.pop_back();
-        if (GameObject* owner = transform->GetGameObjectPtr())
-            if (auto* renderer = static_cast<CanvasRenderer*>(owner->QueryComponentExactClassID(ClassID::CanvasRenderer)))
-                if (renderer->GetCanvas() == this)
-                    renderer->OnCanvasHierarchyChanged();
-        for (Transform* child : transform->GetChildren())
-            stack.push_back(child);
-    }
+        if (CanvasRenderer* renderer = RendererOf(owner); renderer != nullptr && renderer->GetCanvas() == this)
+            renderer->OnCanvasHierarchyChanged();
+        return true;
+    });
 }
 
 void Canvas::AwakeAfterLoad(int32_t awakeMode)
@@ -680,27 +696,15 @@ void Canvas::OnTransformChanged(uint32_t changeBits)
 // Renderers below may be snapped differently now; the walk stops at other canvases.
 void Canvas::MarkRecheckPixelSnapInSubtree()
 {
-    GameObject* gameObject = GetGameObjectPtr();
-    Transform* root = gameObject != nullptr ? gameObject->GetTransform() : nullptr;
-    if (root == nullptr)
-        return;
-    dynamic_array<Transform*> stack(kMemTempAlloc);
-    stack.push_back(root);
-    while (!stack.empty())
+    WalkSubtree(*this, [this](GameObject& owner)
     {
-        Transform* transform = stack.back();
-        stack.pop_back();
-        GameObject* owner = transform->GetGameObjectPtr();
-        if (owner == nullptr)
-            continue;
-        Roved::Component* canvas = owner->QueryComponentExactClassID(ClassID::Canvas);
+        Roved::Component* canvas = owner.QueryComponentExactClassID(ClassID::Canvas);
         if (canvas != nullptr && canvas != this)
-            continue;
-        if (auto* renderer = static_cast<CanvasRenderer*>(owner->QueryComponentExactClassID(ClassID::CanvasRenderer)))
+            return false;
+        if (CanvasRenderer* renderer = RendererOf(owner))
             renderer->SetRecheckPixelSnap();
-        for (Transform* child : transform->GetChildren())
-            stack.push_back(child);
-    }
+        return true;
+    });
 }
 
 void Canvas::OnCanvasHierarchyChanged()

@@ -136,7 +136,7 @@ void SortDrawRecordsJob(void* userData)
         chain.recordCount > 0 ? std::max(chain.bounds.m_Max.x - chain.bounds.m_Min.x, chain.bounds.m_Max.y - chain.bounds.m_Min.y)
                               : 0.0f;
     const float scaled = chain.normalizedBucketSize * extent;
-    const int32_t fromBounds = std::isfinite(scaled) && scaled < 2.0e9f ? int32_t(scaled) : 0;
+    const int32_t fromBounds = scaled >= 0.0f && scaled < 2.0e9f ? int32_t(scaled) : 0; // not NaN either
     const int32_t bucketSize = std::max(chain.bucketPixelSize, fromBounds);
     ComputeDrawRecordDepths(chain.records, chain.recordCount, chain.sorted, bucketSize);
 }

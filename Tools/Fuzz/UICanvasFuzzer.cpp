@@ -27,8 +27,8 @@
 
 // libFuzzer target over damaged canvas components: every canvas, canvas group and
 // canvas renderer stored in a serialized file is read into a new component on a
-// game object of its own (placed in a tree the file's local IDs choose), awoken
-// and activated; renderers get a quad mesh and a material, and the canvases go
+// game object of its own (placed in a tree the file's local IDs choose), checked,
+// awoken and activated; renderers get a quad mesh and a material, and the canvases go
 // through two frames of their passes (rebuild, geometry on the job system, the
 // hand-off to a camera, the overlays) on a recording device, the second after the
 // first canvas was switched off and on. With ROVED_UI_CANVAS_SEEDS set to a folder
@@ -152,6 +152,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     file->Release();
 
+    // As the loader does: the check of what was read, then the awake.
+    for (Roved::Component* component : components)
+        component->CheckConsistency();
     for (Roved::Component* component : components)
         component->AwakeAfterLoad(kAwakeDefault);
     for (GameObject* gameObject : objects)
@@ -175,8 +178,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     RunFrame();
 
+    // The roots, found before any is destroyed (each takes its children with it).
+    std::vector<GameObject*> roots;
     for (GameObject* gameObject : objects)
         if (gameObject->GetTransform()->GetParent() == nullptr)
-            DestroyGameObjectHierarchy(*gameObject);
+            roots.push_back(gameObject);
+    for (GameObject* root : roots)
+        DestroyGameObjectHierarchy(*root);
     return 0;
 }

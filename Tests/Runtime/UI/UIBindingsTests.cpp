@@ -10,6 +10,7 @@
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/Transform/RectTransform.h"
+#include "Tests/Runtime/BaseClasses/ObjectModelTestSupport.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
 #include "Tests/Runtime/UI/CanvasTestSupport.h"
 #include "Tests/Support/LogCapture.h"
@@ -31,6 +32,7 @@ class UIBindingsTest : public ScriptTest
 protected:
     void SetUp() override
     {
+        EnsureEngineClassesRegistered();
         EnsureCanvasClassesReady();
         ScriptTest::SetUp();
         SetGfxDevice(&m_Device);
@@ -279,4 +281,40 @@ TEST_F(UIBindingsTest, AnElementInsetFromItsParentsRightEdgeSitsLeftOfIt)
     EXPECT_EQ(rect->get_sizeDelta().x, 100.0f);
     EXPECT_EQ(rect->get_anchorMin().x, 1.0f);
     EXPECT_EQ(rect->get_anchorMax().x, 1.0f);
+}
+
+TEST_F(UIBindingsTest, MirroringAndSwappingLayoutsReachTheChildrenWhenAsked)
+{
+    GameObject& parentObject = MakeObject("Panel", nullptr, true);
+    GameObject& childObject = MakeObject("Button", parentObject.GetTransform(), true);
+    auto* parent = Wrap<RovedEngine::RectTransform>(*parentObject.GetTransform());
+    auto* child = Wrap<RovedEngine::RectTransform>(*childObject.GetTransform());
+    for (RovedEngine::RectTransform* rect : {parent, child})
+    {
+        rect->set_anchorMin(Vector2{0.1f, 0.2f});
+        rect->set_anchorMax(Vector2{0.3f, 0.6f});
+        rect->set_pivot(Vector2{0.25f, 0.75f});
+        rect->set_anchoredPosition(Vector2{5, 7});
+        rect->set_sizeDelta(Vector2{20, 30});
+    }
+    auto values = [](RovedEngine::RectTransform* rect)
+    {
+        return std::vector<float>{rect->get_anchorMin().x, rect->get_anchorMax().x, rect->get_pivot().x,
+                                  rect->get_anchoredPosition().x, rect->get_sizeDelta().x};
+    };
+
+    // On x: the anchors and the pivot mirrored, the position negated; the child only
+    // when recursive; with the positioning kept only the pivot turns.
+    RovedEngine::RectTransformUtility::MirrorLayoutOnAxis(parent, 0, false, false);
+    EXPECT_EQ(values(parent), (std::vector<float>{0.7f, 0.9f, 0.75f, -5, 20}));
+    EXPECT_EQ(values(child), (std::vector<float>{0.1f, 0.3f, 0.25f, 5, 20}));
+    RovedEngine::RectTransformUtility::MirrorLayoutOnAxis(parent, 0, true, true);
+    EXPECT_EQ(values(parent), (std::vector<float>{0.7f, 0.9f, 0.25f, -5, 20})) << "positioning kept";
+    EXPECT_EQ(values(child), (std::vector<float>{0.7f, 0.9f, 0.75f, -5, 20})) << "children are mirrored whole";
+
+    // Swapped, y's values move to x.
+    RovedEngine::RectTransformUtility::SwapLayoutAxes(child, false, false);
+    EXPECT_EQ(values(child), (std::vector<float>{0.2f, 0.6f, 0.75f, 7, 30}));
+    EXPECT_EQ(child->get_pivot().y, 0.75f);
+    EXPECT_EQ(child->get_anchoredPosition().y, -5.0f);
 }
