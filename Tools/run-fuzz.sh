@@ -26,7 +26,8 @@
 #                    shader texts that use every construct
 #   shader-asset     the Shader asset reader: its LZ4 program block with the
 #                    table of programs, then the parse that loads them
-#   web-text         response header text (as the transport and as scripts read it),
+#   web-text         raw response heads (as the platform's transfer judges them),
+#                    response header text (as the transport and as scripts read it),
 #                    the header checks and the URL and Q codec
 #   image-decode     PNG and JPEG decoding into each output format
 #   texture2d-reader the Texture2D reader in either byte order, then its pixel reads
@@ -40,6 +41,9 @@
 #   sprite-file      sprites in serialized files (plain, other byte order, the
 #                    first stored vertex form), their awake and collider paths, and
 #                    alpha images traced and triangulated; seeds from roved-sprite
+#   anim-clip        clip constants as read from a file: their checks, then evaluation at
+#                    fuzzed times, root motion and the humanoid evaluation of what they
+#                    accept; seeds compiled by roved-anim
 #   ui-canvas        canvas, canvas group and canvas renderer components read from a
 #                    serialized file, awoken and drawn through two frames; seeds of
 #                    its own and the sample's scene (its message-bar canvas)
@@ -51,7 +55,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings shader-text shader-asset web-text image-decode texture2d-reader block-decoder mesh-file texture-kinds-reader text-layout sprite-file ui-canvas)
+[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings shader-text shader-asset web-text image-decode texture2d-reader block-decoder mesh-file texture-kinds-reader text-layout sprite-file anim-clip ui-canvas)
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for the fuzzing targets (apt-get install clang)." >&2
     exit 1
@@ -82,6 +86,7 @@ for target in "${targets[@]}"; do
         texture-kinds-reader) binaries+=(TextureKindsReaderFuzzer) ;;
         text-layout) binaries+=(TextLayoutFuzzer) ;;
         sprite-file) binaries+=(SpriteFileFuzzer) tools+=(roved-sprite) ;;
+        anim-clip) binaries+=(AnimationClipFuzzer) tools+=(roved-anim) ;;
         ui-canvas) binaries+=(UICanvasFuzzer) tools+=(roved-sample-data) ;;
     esac
 done
@@ -205,6 +210,23 @@ seed_sprite_file() {
     printf 'ALPH\x06\x05\xff\xff\xff\xff\xff\xff\xff\x00\x00\x00\x00\xff\xff\x00\x00\x00\x00\xff\xff\x00\x00\x00\x00\xff\xff\xff\xff\xff\xff\xff' >"$1/alpha"
 }
 
+# Compiled clips, each after four float times (previous, current, target, speed)
+# and a byte of choices.
+seed_anim_clip() {
+    local work
+    work="$(mktemp -d)"
+    printf 'clip Walk length 2 loop\nMotionT.x 0:0:1:1 2:2:1:1\nMotionQ.y 0:0 1:0.2 2:0\nMotionQ.w 0:1\nflat 0:4\n' >"$work/walk.txt"
+    printf 'clip Step length 1 bake-y\nRootT.x 0:0:1:1 1:1:1:1\nRootT.y 0:1 0.5:0.9 1:1\nRootQ.y 0:0 1:0.2\nLeftFootT.y 0:-0.9 0.5:-0.6 1:-0.9\nRightFootT.y 0:-0.7 1:-0.7\nLeft Arm Down-Up 0:0 1:1\nSpineTDOF.x 0:0.1\n' >"$work/step.txt"
+    local prefix='\x00\x00\x00\x3f\x66\x66\x86\x3f\x00\x00\x80\x3f\x00\x00\x80\x3f\x02'
+    for name in walk step; do
+        "$root/build/Tools/Animation/roved-anim" clip "$work/$name.txt" --write-constant "$work/$name.bin" >/dev/null
+        "$root/build/Tools/Animation/roved-anim" clip "$work/$name.txt" --sample 30 --write-constant "$work/$name-sampled.bin" >/dev/null
+        { printf "$prefix"; cat "$work/$name.bin"; } >"$1/$name"
+        { printf "$prefix"; cat "$work/$name-sampled.bin"; } >"$1/$name-sampled"
+    done
+    rm -rf "$work"
+}
+
 seed_ui_canvas() {
     ROVED_UI_CANVAS_SEEDS="$1" "$build/Tools/Fuzz/UICanvasFuzzer"
     local sample
@@ -213,9 +235,16 @@ seed_ui_canvas() {
     cp "$sample/Data/level0" "$1/sample-level0"
     rm -rf "$sample"
 }
+
 seed_web_text() {
     printf 'Status: HTTP/1.1 200 no error\nContent-Type: text/plain; charset="utf-8"\nX-Empty:   \nbroken line\n' >"$1/head"
     printf 'a b%%41+c%%G1%%4\r\n\tfolded: "quoted \\" value"\r\n' >"$1/codec"
+    # Raw response heads as a server sends them: an interim head, a repeated and a
+    # conflicting length, one too large for 64 bits, one cut off.
+    printf 'HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 5, 5\r\nContent-Length: 5\r\n\r\nhello' >"$1/raw-lengths"
+    printf 'HTTP/1.1 200 OK\r\nContent-Length: 4\r\ncontent-length: 9\r\n\r\n' >"$1/raw-conflict"
+    printf 'HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 18446744073709551617\r\n\r\n' >"$1/raw-huge"
+    printf 'HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nX-A:b\r\nContent-Len' >"$1/raw-cut"
 }
 
 # The engine's labelled allocators serve new/delete and keep some blocks for the
@@ -241,11 +270,12 @@ for target in "${targets[@]}"; do
         texture-kinds-reader) binary=TextureKindsReaderFuzzer max_len=16384 ;;
         text-layout) binary=TextLayoutFuzzer max_len=8192 ;;
         sprite-file) binary=SpriteFileFuzzer max_len=16384 ;;
+        anim-clip) binary=AnimationClipFuzzer max_len=16384 ;;
         ui-canvas) binary=UICanvasFuzzer max_len=16384 ;;
         *)
             echo "unknown target $target (serialized-file, damaged-bundle, input-text, bundle-stream, adv-data, adv-scenario," \
                 "adv-settings, shader-text, shader-asset, web-text, image-decode, texture2d-reader, block-decoder," \
-                "mesh-file, texture-kinds-reader, text-layout, sprite-file or ui-canvas)" >&2
+                "mesh-file, texture-kinds-reader, text-layout, sprite-file, anim-clip or ui-canvas)" >&2
             exit 2
             ;;
     esac
