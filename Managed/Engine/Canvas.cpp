@@ -64,7 +64,7 @@ void Canvas::Describe(ClassBuilder<Canvas>& c)
         .RI2VAR_METHOD(add_willRenderCanvases)
         .RI2VAR_METHOD(remove_willRenderCanvases)
         .RI2VAR_METHOD(SendWillRenderCanvases)
-        .RI2VAR_METHOD(ForceUpdateCanvases);
+        .RI2VAR_METHOD(ForceCanvasUpdate);
 }
 
 // ---- Raycast filter ----

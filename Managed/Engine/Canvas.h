@@ -95,7 +95,7 @@ struct Canvas : Behaviour
     // Called by the engine by name once per frame; the listeners read at the start run.
     static void SendWillRenderCanvases();
     // Runs the listeners now (the batcher's own update does not run).
-    static void ForceUpdateCanvases() { SendWillRenderCanvases(); }
+    static void ForceCanvasUpdate() { SendWillRenderCanvases(); }
 
     static void Describe(ri2var::ClassBuilder<Canvas>& c);
 };

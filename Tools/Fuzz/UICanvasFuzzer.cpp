@@ -185,5 +185,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             roots.push_back(gameObject);
     for (GameObject* root : roots)
         DestroyGameObjectHierarchy(*root);
+    gDevice->calls.clear(); // the device's record would grow from input to input
     return 0;
 }

@@ -165,7 +165,7 @@ TEST_F(UIBindingsTest, AListenerAddedDuringTheWillRenderEventRunsFromTheNextFram
     heard.push_back("|");
     UI::CanvasWillRenderHook();
     heard.push_back("|");
-    Canvas::ForceUpdateCanvases();
+    Canvas::ForceCanvasUpdate();
     EXPECT_EQ(heard, (std::vector<std::string>{"early", "|", "early", "late", "|", "early", "late"}));
 
     // A delegate of another kind is refused and leaves the event as it was.
