@@ -283,6 +283,45 @@ TEST_F(UIBindingsTest, AnElementInsetFromItsParentsRightEdgeSitsLeftOfIt)
     EXPECT_EQ(rect->get_anchorMax().x, 1.0f);
 }
 
+TEST_F(UIBindingsTest, CornerOffsetsMoveOneCornerAndCornersRunClockwiseFromTheMinimum)
+{
+    GameObject& gameObject = MakeObject("Panel", nullptr, true);
+    auto* rect = Wrap<RovedEngine::RectTransform>(*gameObject.GetTransform());
+    rect->set_pivot(Vector2{0.5f, 0.5f});
+    rect->set_sizeDelta(Vector2{100, 50});
+    rect->set_anchoredPosition(Vector2{0, 0});
+
+    // The lower-left corner goes to (10, 20); the upper-right one stays at (50, 25).
+    rect->set_offsetMin(Vector2{10, 20});
+    EXPECT_EQ(rect->get_sizeDelta(), (Vector2{40, 5}));
+    EXPECT_EQ(rect->get_anchoredPosition(), (Vector2{30, 22.5f}));
+    // Then the upper-right corner goes to (70, 40), the lower-left one stays.
+    rect->set_offsetMax(Vector2{70, 40});
+    EXPECT_EQ(rect->get_sizeDelta(), (Vector2{60, 20}));
+    EXPECT_EQ(rect->get_anchoredPosition(), (Vector2{40, 30}));
+
+    rect->set_position(Vector3{200, 100, 0});
+    auto* corners = ri2var::NewArray<Vector3>(4);
+    rect->GetLocalCorners(corners);
+    const std::vector<Vector3> local{{-30, -10, 0}, {-30, 10, 0}, {30, 10, 0}, {30, -10, 0}};
+    EXPECT_EQ(std::vector<Vector3>(corners->Data(), corners->Data() + 4), local);
+    rect->GetWorldCorners(corners);
+    const std::vector<Vector3> world{{170, 90, 0}, {170, 110, 0}, {230, 110, 0}, {230, 90, 0}};
+    EXPECT_EQ(std::vector<Vector3>(corners->Data(), corners->Data() + 4), world);
+
+    // Too short an array (or none) is refused with an error and left as it is.
+    LogCapture log;
+    auto* shortArray = ri2var::NewArray<Vector3>(3);
+    shortArray->Data()[0] = Vector3{7, 7, 7};
+    rect->GetWorldCorners(shortArray);
+    rect->GetLocalCorners(nullptr);
+    EXPECT_EQ(shortArray->Data()[0], (Vector3{7, 7, 7}));
+    EXPECT_EQ(log.CountContaining("Calling GetWorldCorners with an array that is null or has less than 4 elements."),
+              1u);
+    EXPECT_EQ(log.CountContaining("Calling GetLocalCorners with an array that is null or has less than 4 elements."),
+              1u);
+}
+
 TEST_F(UIBindingsTest, MirroringAndSwappingLayoutsReachTheChildrenWhenAsked)
 {
     GameObject& parentObject = MakeObject("Panel", nullptr, true);
