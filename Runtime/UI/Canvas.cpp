@@ -222,14 +222,7 @@ void Canvas::AddToManagers()
 
 void Canvas::RemoveFromManagers()
 {
-    CanvasManager* manager = GetCanvasManagerPtr();
-    if (m_ParentCanvas == nullptr || m_OverrideSorting)
-    {
-        if (manager != nullptr)
-            manager->RemoveRoot(*this);
-    }
-    else
-        m_ParentCanvas->RemoveNestedCanvas(*this);
+    LeaveSortingList();
     BroadcastToSubtree(kOnCanvasHierarchyChanged);
     m_ParentCanvas = nullptr;
     ClearEntries();
@@ -418,14 +411,8 @@ void Canvas::UpdateParentCanvas()
     if (found != nullptr)
         found->MarkTreeBoundsDirty();
 
+    LeaveSortingList();
     CanvasManager* manager = GetCanvasManagerPtr();
-    if (m_ParentCanvas == nullptr || m_OverrideSorting)
-    {
-        if (manager != nullptr)
-            manager->RemoveRoot(*this);
-    }
-    else
-        m_ParentCanvas->RemoveNestedCanvas(*this);
     if (found == nullptr || m_OverrideSorting)
     {
         // The mode decides the place in the root list: the parent comes first.
@@ -438,6 +425,16 @@ void Canvas::UpdateParentCanvas()
     m_ParentCanvas = found;
     RefreshRootWorldToLocal();
     SetRebuildFlags();
+}
+
+// Out of the list this canvas sorts in: the roots when it is a sorting root, else
+// its parent's nested canvases.
+void Canvas::LeaveSortingList()
+{
+    if (m_ParentCanvas != nullptr && !m_OverrideSorting)
+        m_ParentCanvas->RemoveNestedCanvas(*this);
+    else if (CanvasManager* manager = GetCanvasManagerPtr())
+        manager->RemoveRoot(*this);
 }
 
 void Canvas::AddNestedCanvas(Canvas& child)

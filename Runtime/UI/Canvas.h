@@ -151,6 +151,7 @@ public:
 private:
     void RepairLoadedValues();
     void LeaveHierarchy();
+    void LeaveSortingList();
     void NotifyLeavingCanvas();
     void BroadcastToSubtree(const MessageIdentifier& message);
     void MarkRecheckPixelSnapInSubtree();
