@@ -108,6 +108,14 @@ void Canvas::CleanupBeforeDelete()
     Super::CleanupBeforeDelete();
 }
 
+// A destroyed component is taken off its game object before it is deleted, so the
+// renderers that still name this canvas are told here, while the subtree is reachable.
+void Canvas::WillDestroyComponent()
+{
+    NotifyLeavingCanvas();
+    Super::WillDestroyComponent();
+}
+
 // A canvas deleted without being taken out of the managers first (its whole tree
 // deleted at once) leaves no pointer to it behind: not in the registry, not in its
 // parent, not in the canvases nested in it, which become roots.

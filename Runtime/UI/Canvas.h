@@ -44,6 +44,7 @@ public:
 
     // ---- Object and behaviour ----
     void CleanupBeforeDelete() override;
+    void WillDestroyComponent() override;
     void AwakeAfterLoad(int32_t awakeMode) override;
     void CheckConsistency() override;
     void AddToManagers() override;

@@ -141,16 +141,20 @@ TEST_F(UIBindingsTest, SortingOrderKeepsSixteenBitsAndADisabledCanvasDrawsNothin
     EXPECT_EQ(managed->get_sortingOrder(), -25536);
     EXPECT_EQ(managed->get_rootCanvas(), managed);
 
-    auto* element = Wrap<RovedEngine::CanvasRenderer>(MakeElement(canvas));
+    UI::CanvasRenderer& renderer = MakeElement(canvas);
+    auto* element = Wrap<RovedEngine::CanvasRenderer>(renderer);
     UpdateCanvases();
     EXPECT_EQ(element->get_absoluteDepth(), 0);
     managed->set_enabled(false);
     EXPECT_EQ(element->get_absoluteDepth(), -1);
 
-    // A destroyed canvas refuses every call.
+    // A destroyed canvas refuses every call, and the element left behind no longer
+    // names it (under a sanitizer a later change of the element would read freed memory).
     DestroyNow(canvas);
     EXPECT_TRUE(StartsWith(ManagedExceptionOf([&] { managed->get_sortingOrder(); }), "System.NullReferenceException"));
     EXPECT_TRUE(StartsWith(ManagedExceptionOf([&] { managed->set_scaleFactor(2.0f); }), "System.NullReferenceException"));
+    EXPECT_EQ(renderer.GetCanvas(), nullptr);
+    element->SetColor(RovedEngine::Color{1, 0, 0, 1});
 }
 
 TEST_F(UIBindingsTest, AListenerAddedDuringTheWillRenderEventRunsFromTheNextFrame)
