@@ -48,6 +48,9 @@
 #   anim-clip        clip constants as read from a file: their checks, then evaluation at
 #                    fuzzed times, root motion and the humanoid evaluation of what they
 #                    accept; seeds compiled by roved-anim
+#   ui-canvas        canvas, canvas group and canvas renderer components read from a
+#                    serialized file, awoken and drawn through two frames; seeds of
+#                    its own and the sample's scene (its message-bar canvas)
 # Tools/run-fuzz.sh [seconds] [target...] runs only the targets named. Each target
 # keeps its corpus in build-fuzz/corpus/<target>. Any crash or sanitizer report
 # stops the run and leaves the input in build-fuzz/artifacts/.
@@ -56,7 +59,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings shader-text shader-asset web-text image-decode texture2d-reader block-decoder mesh-file texture-kinds-reader text-layout sprite-file anim-clip marot2d-model marot2d-motion marot2d-json)
+[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings shader-text shader-asset web-text image-decode texture2d-reader block-decoder mesh-file texture-kinds-reader text-layout sprite-file anim-clip marot2d-model marot2d-motion marot2d-json ui-canvas)
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for the fuzzing targets (apt-get install clang)." >&2
     exit 1
@@ -91,6 +94,7 @@ for target in "${targets[@]}"; do
         marot2d-motion) binaries+=(Marot2DMotionFuzzer) tools+=(roved-marot2d) ;;
         marot2d-json) binaries+=(Marot2DJsonFuzzer) ;;
         anim-clip) binaries+=(AnimationClipFuzzer) tools+=(roved-anim) ;;
+        ui-canvas) binaries+=(UICanvasFuzzer) tools+=(roved-sample-data) ;;
     esac
 done
 [ ${#binaries[@]} -eq 0 ] || cmake --build "$build" --target "${binaries[@]}"
@@ -252,6 +256,15 @@ seed_anim_clip() {
     rm -rf "$work"
 }
 
+seed_ui_canvas() {
+    ROVED_UI_CANVAS_SEEDS="$1" "$build/Tools/Fuzz/UICanvasFuzzer"
+    local sample
+    sample="$(mktemp -d)"
+    "$root/build/Tools/SampleData/roved-sample-data" --text --novel "$sample"
+    cp "$sample/Data/level0" "$1/sample-level0"
+    rm -rf "$sample"
+}
+
 seed_web_text() {
     printf 'Status: HTTP/1.1 200 no error\nContent-Type: text/plain; charset="utf-8"\nX-Empty:   \nbroken line\n' >"$1/head"
     printf 'a b%%41+c%%G1%%4\r\n\tfolded: "quoted \\" value"\r\n' >"$1/codec"
@@ -290,11 +303,12 @@ for target in "${targets[@]}"; do
         marot2d-motion) binary=Marot2DMotionFuzzer max_len=8192 ;;
         marot2d-json) binary=Marot2DJsonFuzzer max_len=8192 ;;
         anim-clip) binary=AnimationClipFuzzer max_len=16384 ;;
+        ui-canvas) binary=UICanvasFuzzer max_len=16384 ;;
         *)
             echo "unknown target $target (serialized-file, damaged-bundle, input-text, bundle-stream, adv-data, adv-scenario," \
                 "adv-settings, shader-text, shader-asset, web-text, image-decode, texture2d-reader, block-decoder," \
                 "mesh-file, texture-kinds-reader, text-layout, sprite-file, anim-clip, marot2d-model," \
-                "marot2d-motion or marot2d-json)" >&2
+                "marot2d-motion, marot2d-json or ui-canvas)" >&2
             exit 2
             ;;
     esac

@@ -9,6 +9,7 @@
 #include "Managed/Engine/Behaviour.h"
 #include "Managed/Engine/Camera.h"
 #include "Managed/Engine/Light.h"
+#include "Managed/Engine/Canvas.h"
 #include "Managed/Engine/Bounds.h"
 #include "Managed/Engine/Color.h"
 #include "Managed/Engine/Component.h"
@@ -44,6 +45,7 @@
 #include "Managed/Engine/Rect.h"
 #include "Managed/Engine/RectOffset.h"
 #include "Managed/Engine/RectTransform.h"
+#include "Managed/Engine/RectTransformUtility.h"
 #include "Managed/Engine/Resources.h"
 #include "Managed/Engine/SceneManager.h"
 #include "Managed/Engine/Screen.h"
@@ -242,6 +244,8 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<Gradient>()
         .Add<RectOffset>()
         .Add<RectTransform>()
+        .Add<RectTransformDriveTracker>()
+        .Add<RectTransformUtility>()
         .Add<CombineInstance>()
         .Add<Mesh>()
         .Add<QueryTriggerInteraction>()
@@ -254,7 +258,11 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<Sprite>()
         .Add<Sprites::DataUtility>()
         .Add<SpriteRenderer>()
-        .Add<SortingLayer>();
+        .Add<SortingLayer>()
+        .Add<IRaycastLocationFilter>()
+        .Add<Canvas>()
+        .Add<CanvasGroup>()
+        .Add<CanvasRenderer>();
 }
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "Runtime/Loading/RegisterLoadingClasses.h"
 #include "Runtime/Meshes/RegisterMeshesClasses.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Mono/RegisterMonoClasses.h"
 #include "Runtime/Rendering/RenderLoop.h"
 #include "Runtime/Settings/RegisterSettingsClasses.h"
@@ -17,6 +18,8 @@
 #include "Runtime/TextRendering/RegisterTextRenderingClasses.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Transform/RegisterTransformClasses.h"
+#include "Runtime/UI/CanvasManager.h"
+#include "Runtime/UI/RegisterUIClasses.h"
 
 void RegisterRuntimeMiscClasses()
 {
@@ -40,7 +43,21 @@ void RegisterAllClasses()
     RegisterShaderAssetClasses();
     RegisterRuntimeLightingClasses();
     RegisterRuntimeSpritesClasses();
+    RegisterRuntimeUIClasses();
     RegisterRuntimeMiscClasses();
     // Cameras draw their culled renderers through the forward loop.
     InstallStandardRenderLoop();
+    InstallCanvasHooks();
+}
+
+void InstallCanvasHooks()
+{
+    // The canvas module lies below the player loop, so its frame passes are set here.
+    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    hooks.canvasFrameUpdate = &UI::CanvasUpdateRectTransformsHook;
+    hooks.canvasWillRender = &UI::CanvasAlignCameraCanvasesHook;
+    hooks.canvasSendWillRender = &UI::CanvasWillRenderHook;
+    hooks.canvasBeginFrame = &UI::CanvasAddWorldCanvasesHook;
+    hooks.canvasEndFrame = &UI::CanvasAddCameraCanvasesHook;
+    hooks.canvasRenderDisplay = &UI::CanvasRenderOverlaysHook;
 }

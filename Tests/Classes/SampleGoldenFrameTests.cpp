@@ -1,5 +1,6 @@
 // The default sample's frame 60, drawn headless on Mesa, against the stored golden image:
-// the sprite background, drawn by a SpriteRenderer, behind the scripted quad.
+// the sprite background, drawn by a SpriteRenderer, behind the scripted quad; with
+// the novel, the overlay canvas's band darkens the bottom quarter over everything.
 
 #include "Tests/Classes/PlayerProcess.h"
 #include "Tests/Support/GoldenImage.h"
@@ -90,6 +91,22 @@ TEST(SampleGoldenFrame, TextLineFrame60MatchesItsGoldenImage)
     EXPECT_TRUE(MatchesGolden(frame, golden));
     EXPECT_FALSE(MatchesGolden(quadOnly, golden));
     EXPECT_FALSE(MatchesGolden(Mirrored(frame), golden));
+}
+
+// The novel's overlay canvas: a half-transparent black band over the bottom quarter,
+// drawn after the camera (the text line's frame without it does not match).
+TEST(SampleGoldenFrame, NovelFrame60ShowsTheOverlayCanvasBand)
+{
+    Picture frame;
+    bool noContext = false;
+    ASSERT_TRUE(SampleFrame60({"--text", "--novel"}, frame, noContext));
+    if (noContext)
+        GTEST_SKIP() << "no OpenGL ES context here";
+    Picture golden, withoutBand;
+    ASSERT_TRUE(ReadPicture(std::string(ROVED_GOLDEN_DIR) + "/sample-novel-frame60.png", golden));
+    ASSERT_TRUE(ReadPicture(std::string(ROVED_GOLDEN_DIR) + "/sample-text-frame60.png", withoutBand));
+    EXPECT_TRUE(MatchesGolden(frame, golden));
+    EXPECT_FALSE(MatchesGolden(withoutBand, golden));
 }
 
 namespace

@@ -45,6 +45,9 @@ struct GlobalCallbacks
     // Every texture was uploaded again: all textures reloaded, or the master
     // texture limit changed with reloading.
     FixedCallbackList<> texturesReuploaded;
+    // The device's resources were made again after a lost context: device buffers
+    // their owners filled before hold nothing now.
+    FixedCallbackList<> gfxResourcesReloaded;
 
     // Scenes. A scene load's objects are registered and about to be awoken, then
     // awoken: (scene handle, the loaded objects, load mode).
