@@ -1,6 +1,7 @@
 #include "External/ManagedRuntime/Runtime.h"
 #include "Game/ADV/AdvAssembly.h"
 #include "Game/App/AppAssembly.h"
+#include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/TextRendering/TextMeshGenerator.h"
 #include "Runtime/TextRendering/TextRenderingModule.h"
@@ -13,6 +14,7 @@ void RegisterMonoModules()
     ri2var::RegisterAssembly(Zurad::kAdvAssembly);
     ri2var::RegisterAssembly(App::kAppAssembly);
     RegisterWebRequestModule();
+    RegisterAudioModule();
     // Text generators not asked for during a few frames are let go early in each
     // frame; the hook table lives above the module, so it is set here.
     RegisterTextRenderingModule();

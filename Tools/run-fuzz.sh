@@ -40,6 +40,11 @@
 #   sprite-file      sprites in serialized files (plain, other byte order, the
 #                    first stored vertex form), their awake and collider paths, and
 #                    alpha images traced and triangulated; seeds from roved-sprite
+#   audio-file       sound files through every decoder of the sound-system kit (WAV,
+#                    AIFF, Ogg Vorbis, MPEG audio, tracker modules) as streams,
+#                    samples and compressed samples, each played for a few blocks
+#                    (the first byte picks the suggested type and the options);
+#                    seeds from roved-audio-seeds
 # Tools/run-fuzz.sh [seconds] [target...] runs only the targets named. Each target
 # keeps its corpus in build-fuzz/corpus/<target>. Any crash or sanitizer report
 # stops the run and leaves the input in build-fuzz/artifacts/.
@@ -48,7 +53,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings shader-text shader-asset web-text image-decode texture2d-reader block-decoder mesh-file texture-kinds-reader text-layout sprite-file)
+[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings shader-text shader-asset web-text image-decode texture2d-reader block-decoder mesh-file texture-kinds-reader text-layout sprite-file audio-file)
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for the fuzzing targets (apt-get install clang)." >&2
     exit 1
@@ -79,6 +84,7 @@ for target in "${targets[@]}"; do
         texture-kinds-reader) binaries+=(TextureKindsReaderFuzzer) ;;
         text-layout) binaries+=(TextLayoutFuzzer) ;;
         sprite-file) binaries+=(SpriteFileFuzzer) tools+=(roved-sprite) ;;
+        audio-file) binaries+=(AudioFileFuzzer) tools+=(roved-audio-seeds) ;;
     esac
 done
 [ ${#binaries[@]} -eq 0 ] || cmake --build "$build" --target "${binaries[@]}"
@@ -201,6 +207,15 @@ seed_sprite_file() {
     printf 'ALPH\x06\x05\xff\xff\xff\xff\xff\xff\xff\x00\x00\x00\x00\xff\xff\x00\x00\x00\x00\xff\xff\x00\x00\x00\x00\xff\xff\xff\xff\xff\xff\xff' >"$1/alpha"
 }
 
+seed_audio_file() {
+    local tones
+    tones="$(mktemp -d)"
+    "$root/build/Tools/Audio/roved-audio-seeds" "$tones" 0.1
+    for file in "$tones"/*; do
+        { printf '\x00'; cat "$file"; } >"$1/$(basename "$file")"
+    done
+    rm -rf "$tones"
+}
 seed_web_text() {
     printf 'Status: HTTP/1.1 200 no error\nContent-Type: text/plain; charset="utf-8"\nX-Empty:   \nbroken line\n' >"$1/head"
     printf 'a b%%41+c%%G1%%4\r\n\tfolded: "quoted \\" value"\r\n' >"$1/codec"
@@ -229,10 +244,11 @@ for target in "${targets[@]}"; do
         texture-kinds-reader) binary=TextureKindsReaderFuzzer max_len=16384 ;;
         text-layout) binary=TextLayoutFuzzer max_len=8192 ;;
         sprite-file) binary=SpriteFileFuzzer max_len=16384 ;;
+        audio-file) binary=AudioFileFuzzer max_len=65536 ;;
         *)
             echo "unknown target $target (serialized-file, damaged-bundle, input-text, bundle-stream, adv-data, adv-scenario," \
                 "adv-settings, shader-text, shader-asset, web-text, image-decode, texture2d-reader, block-decoder," \
-                "mesh-file, texture-kinds-reader, text-layout or sprite-file)" >&2
+                "mesh-file, texture-kinds-reader, text-layout, sprite-file or audio-file)" >&2
             exit 2
             ;;
     esac

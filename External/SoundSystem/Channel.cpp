@@ -212,8 +212,16 @@ Result Channel::setMode(Mode mode)
     if (channel->sound != nullptr && channel->sound->stream != nullptr)
     {
         StreamState& stream = *channel->sound->stream;
-        std::lock_guard<std::mutex> guard(stream.mutex);
-        stream.looping = channel->IsLooping();
+        {
+            std::lock_guard<std::mutex> guard(stream.mutex);
+            stream.looping = channel->IsLooping();
+            if (stream.looping && stream.endOfData && stream.error == kOK)
+            {
+                stream.endOfData = false;
+                stream.resumeAtLoopStart = true;
+            }
+        }
+        channel->system->streamThread.Wake();
     }
     return kOK;
 }

@@ -57,6 +57,9 @@ struct StreamState
     bool seekPending = false;
     uint64_t seekTarget = 0;
     bool looping = false;
+    // Looping was turned on after the decoder had reached the end without it:
+    // the stream thread goes back to the loop start.
+    bool resumeAtLoopStart = false;
     uint64_t loopStart = 0;
     uint64_t loopEnd = 0; // last frame played before looping back
     bool attached = false; // a channel plays it: keep it filled

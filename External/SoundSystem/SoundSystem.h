@@ -341,6 +341,10 @@ Result System_Create(System** system);
 // initialised on autodetect opens the no-sound output). Off until set.
 void EnableDeviceOutput(bool enabled);
 void SetTraceCallback(TraceCallback callback, void* userData);
+// What systems created from now on take for their no-sound output: the clock
+// update() mixes up to (null: a steady clock) and the recording's path (null or
+// empty: none). The host sets them before it creates its system.
+void ConfigureNoSoundOutput(double (*clock)(void* userData), void* userData, const char* recordingPath);
 
 // ---- Objects -------------------------------------------------------------------------
 

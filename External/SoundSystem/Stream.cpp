@@ -226,6 +226,7 @@ bool StreamThread::Fill(StreamState& stream)
         return false;
     uint64_t seekTarget = 0;
     bool seek = false;
+    bool resume = false;
     {
         std::lock_guard<std::mutex> guard(stream.mutex);
         if (!stream.attached)
@@ -235,9 +236,29 @@ bool StreamThread::Fill(StreamState& stream)
             seek = true;
             seekTarget = stream.seekTarget;
         }
+        else if (stream.resumeAtLoopStart)
+        {
+            stream.resumeAtLoopStart = false;
+            resume = true;
+            seekTarget = stream.loopStart;
+        }
         else if (stream.endOfData || stream.error != kOK ||
                  stream.capacity - (stream.written - stream.read) < stream.chunk)
             return false;
+    }
+    if (resume)
+    {
+        // The frames already in the ring play out, then the loop start follows them.
+        const Result moved = stream.decoder->SeekFrame(seekTarget);
+        std::lock_guard<std::mutex> guard(stream.mutex);
+        if (moved != kOK)
+            stream.endOfData = true;
+        else if (!stream.seekPending)
+        {
+            stream.PushSegment(stream.written, seekTarget);
+            stream.sourcePosition = seekTarget;
+        }
+        return true;
     }
     if (seek)
     {

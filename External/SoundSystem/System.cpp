@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace SoundSystem
 {
@@ -280,12 +281,46 @@ using namespace Kit;
 
 // ---- Creation ----------------------------------------------------------------------------------
 
+namespace
+{
+struct NoSoundDefaults
+{
+    std::mutex mutex;
+    double (*clock)(void*) = nullptr;
+    void* clockUserData = nullptr;
+    std::string recordingPath;
+};
+
+NoSoundDefaults& GetNoSoundDefaults()
+{
+    static NoSoundDefaults defaults;
+    return defaults;
+}
+} // namespace
+
+void ConfigureNoSoundOutput(double (*clock)(void* userData), void* userData, const char* recordingPath)
+{
+    NoSoundDefaults& defaults = GetNoSoundDefaults();
+    std::lock_guard<std::mutex> guard(defaults.mutex);
+    defaults.clock = clock;
+    defaults.clockUserData = userData;
+    defaults.recordingPath = recordingPath != nullptr ? recordingPath : "";
+}
+
 Result System_Create(System** system)
 {
     if (system == nullptr)
         return kErrInvalidParam;
-    *system = New<SystemImpl>(kMemoryNormal);
-    return *system != nullptr ? kOK : kErrMemory;
+    SystemImpl* made = New<SystemImpl>(kMemoryNormal);
+    if (made == nullptr)
+        return kErrMemory;
+    NoSoundDefaults& defaults = GetNoSoundDefaults();
+    std::lock_guard<std::mutex> guard(defaults.mutex);
+    made->outputClock = defaults.clock;
+    made->outputClockUserData = defaults.clockUserData;
+    made->recordingPath = defaults.recordingPath.c_str();
+    *system = made;
+    return kOK;
 }
 
 Result System::release()

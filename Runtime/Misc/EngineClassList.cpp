@@ -1,6 +1,7 @@
 #include "Runtime/Misc/EngineClassList.h"
 
 #include "Runtime/AssetBundles/RegisterAssetBundleClasses.h"
+#include "Runtime/Audio/RegisterAudioClasses.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
 #include "Runtime/Camera/RegisterCameraClasses.h"
@@ -38,6 +39,7 @@ void RegisterAllClasses()
     RegisterRuntimeTextRenderingClasses();
     RegisterShaderAssetClasses();
     RegisterRuntimeSpritesClasses();
+    RegisterRuntimeAudioClasses();
     RegisterRuntimeMiscClasses();
     // Cameras draw their culled renderers through the forward loop.
     InstallStandardRenderLoop();

@@ -225,7 +225,11 @@ void iPhoneWWWDownloadBuffer::OnReceiveContentLength(uint64_t length)
 uint32_t iPhoneWWWDownloadBuffer::OnReceiveData(const void* bytes, uint32_t length)
 {
     m_Owner.m_DataArrived.store(true);
-    const uint32_t accepted = DownloadHandlerBuffer::OnReceiveData(bytes, length);
+    uint32_t accepted = 0;
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_Owner.m_PartialDataMutex);
+        accepted = DownloadHandlerBuffer::OnReceiveData(bytes, length);
+    }
     m_Owner.OnDataArrived();
     m_Owner.FeedStream(false);
     return accepted;

@@ -1,7 +1,5 @@
 #include "Tests/External/SoundSystem/KitTestSupport.h"
 
-#include <sndfile.h>
-
 #include <cmath>
 
 using namespace SoundSystem;
@@ -81,7 +79,7 @@ std::vector<float> KitSystem::CloseAndReadRecording()
         m_System->close();
         m_Closed = true;
     }
-    return ReadWavFile(Folder("mix.wav"));
+    return SoundFiles::ReadWav(Folder("mix.wav"));
 }
 
 std::vector<OutputEvent> KitSystem::Events()
@@ -96,20 +94,4 @@ std::vector<OutputEvent> KitSystem::Events()
         events.push_back(event);
     }
     return events;
-}
-
-std::vector<float> ReadWavFile(const std::string& path, int32_t* channels, int32_t* rate)
-{
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (file == nullptr)
-        return {};
-    std::vector<float> samples(size_t(info.frames) * size_t(info.channels));
-    sf_readf_float(file, samples.data(), info.frames);
-    sf_close(file);
-    if (channels != nullptr)
-        *channels = info.channels;
-    if (rate != nullptr)
-        *rate = info.samplerate;
-    return samples;
 }

@@ -4,7 +4,7 @@
 // recording in a temporary folder.
 
 #include "External/SoundSystem/SoundSystem.h"
-#include "Tests/External/SoundSystem/SoundFiles.h"
+#include "Tools/Audio/SoundFiles.h"
 #include "Tests/Support/TemporaryFolder.h"
 
 #include <string>
@@ -57,6 +57,3 @@ private:
     double m_Now = 0.0;
     bool m_Closed = false;
 };
-
-// Reads a float WAV file (interleaved); empty when it cannot be read.
-std::vector<float> ReadWavFile(const std::string& path, int32_t* channels = nullptr, int32_t* rate = nullptr);

@@ -1,6 +1,6 @@
 #include "External/SoundSystem/SoundSystem.h"
 #include "Tests/External/SoundSystem/KitTestSupport.h"
-#include "Tests/External/SoundSystem/SoundFiles.h"
+#include "Tools/Audio/SoundFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -12,18 +12,6 @@ using namespace SoundSystem;
 
 namespace
 {
-// A float stereo sample whose frames are all different and none is zero.
-std::vector<float> Ramp(size_t frames)
-{
-    std::vector<float> samples(frames * 2);
-    for (size_t i = 0; i < frames; ++i)
-    {
-        samples[2 * i] = 0.25f + float(i % 997) / 2000.0f;
-        samples[2 * i + 1] = -0.25f - float(i % 991) / 2000.0f;
-    }
-    return samples;
-}
-
 Sound* FloatSound(KitSystem& system, const std::vector<float>& interleaved, int32_t channels, Mode mode = kModeDefault)
 {
     return system.SoundFromBytes(SoundFiles::Wav(interleaved, channels, SoundFiles::kRate, 32, true), mode | kModeCreateSample);
@@ -64,7 +52,7 @@ Result RecordCallback(Channel*, int32_t type, void*, void*)
 TEST(SoundSystemMixer, HalfVolumeInAHalfVolumeGroupRecordsAQuarterExactly)
 {
     KitSystem system;
-    const std::vector<float> input = Ramp(20000);
+    const std::vector<float> input = SoundFiles::StereoRamp(20000);
     Sound* sound = FloatSound(system, input, 2);
     ASSERT_NE(nullptr, sound);
     ChannelGroup* group = nullptr;

@@ -1,6 +1,6 @@
 #include "External/SoundSystem/SoundSystem.h"
 #include "Tests/External/SoundSystem/KitTestSupport.h"
-#include "Tests/External/SoundSystem/SoundFiles.h"
+#include "Tools/Audio/SoundFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +150,20 @@ TEST(SoundSystemStreams, AStreamPlaysToItsEndAndLoopsWhenAskedTo)
     EXPECT_EQ(24000u, events[2].sample - events[0].sample);
 }
 
+TEST(SoundSystemStreams, LoopingTurnedOnAfterTheWholeStreamWasDecodedStillLoops)
+{
+    KitSystem system;
+    Sound* sound = system.SoundFromBytes(ToneOggOf(0.2), kModeCreateStream);
+    Channel* channel = system.Play(sound);
+    system.Advance(0.05); // the stream thread has decoded all of it by now
+    channel->setMode(kModeLoopNormal);
+    system.Run(1.0);
+    bool playing = false;
+    channel->isPlaying(&playing);
+    EXPECT_TRUE(playing);
+    EXPECT_EQ(1u, system.Events().size());
+}
+
 TEST(SoundSystemStreams, ASecondSeekBeforeTheFirstIsServedIsNotReady)
 {
     KitSystem system;
@@ -229,9 +243,7 @@ TEST(SoundSystemStreams, AStreamWaitsForBytesThatHaveNotArrivedAndLosesNone)
     // A WAV of a ramp whose bytes arrive while it plays: the stream stalls at the
     // frontier and goes on, so the recording holds every frame in order.
     KitSystem system;
-    std::vector<float> ramp(48000);
-    for (size_t i = 0; i < ramp.size(); ++i)
-        ramp[i] = 0.1f + float(i) / 100000.0f;
+    const std::vector<float> ramp = SoundFiles::MonoRamp(48000);
     ArrivingFile file;
     file.bytes = SoundFiles::Wav(ramp, 1, SoundFiles::kRate, 32, true);
     file.Arrive(20000);

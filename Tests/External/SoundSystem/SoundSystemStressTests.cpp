@@ -1,6 +1,6 @@
 #include "External/SoundSystem/SoundSystem.h"
 #include "Tests/External/SoundSystem/KitTestSupport.h"
-#include "Tests/External/SoundSystem/SoundFiles.h"
+#include "Tools/Audio/SoundFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// Sound files made in the tests: a tone in each format the kit reads, and the
+// Sound files made in code: a tone in each format the kit reads, and the
 // measures that tell a decoded tone is right.
 
 #include <cstdint>
@@ -16,6 +16,10 @@ inline constexpr int32_t kRate = 48000;
 
 // A sine of the frequency at amplitude 0.5, mono.
 std::vector<float> Tone(double frequency, int32_t rate, double seconds);
+// Samples that are all different and never zero (so a recording shows each one):
+// a rising mono ramp, and a stereo pair of saw teeth.
+std::vector<float> MonoRamp(size_t frames);
+std::vector<float> StereoRamp(size_t frames);
 
 // WAV through libsndfile: 8-, 16- or 24-bit integer or 32-bit float samples,
 // interleaved input of the given channel count.
@@ -34,4 +38,6 @@ Bytes Mod440();
 int32_t ZeroCrossings(const float* interleaved, size_t frames, int32_t channels);
 
 void WriteFile(const std::string& path, const Bytes& bytes);
+// A WAV file's samples as floats (interleaved); empty when it cannot be read.
+std::vector<float> ReadWav(const std::string& path, int32_t* channels = nullptr, int32_t* rate = nullptr);
 } // namespace SoundFiles

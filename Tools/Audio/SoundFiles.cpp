@@ -1,4 +1,4 @@
-#include "Tests/External/SoundSystem/SoundFiles.h"
+#include "Tools/Audio/SoundFiles.h"
 
 #include <lame/lame.h>
 #include <sndfile.h>
@@ -83,6 +83,25 @@ std::vector<float> Tone(double frequency, int32_t rate, double seconds)
     std::vector<float> samples(frames);
     for (size_t i = 0; i < frames; ++i)
         samples[i] = float(0.5 * std::sin(2.0 * M_PI * frequency * double(i) / double(rate)));
+    return samples;
+}
+
+std::vector<float> MonoRamp(size_t frames)
+{
+    std::vector<float> ramp(frames);
+    for (size_t i = 0; i < frames; ++i)
+        ramp[i] = 0.1f + float(i) / 100000.0f;
+    return ramp;
+}
+
+std::vector<float> StereoRamp(size_t frames)
+{
+    std::vector<float> samples(frames * 2);
+    for (size_t i = 0; i < frames; ++i)
+    {
+        samples[2 * i] = 0.25f + float(i % 997) / 2000.0f;
+        samples[2 * i + 1] = -0.25f - float(i % 991) / 2000.0f;
+    }
     return samples;
 }
 
@@ -271,5 +290,20 @@ void WriteFile(const std::string& path, const Bytes& bytes)
 {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+std::vector<float> ReadWav(const std::string& path, int32_t* channels, int32_t* rate)
+{
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr)
+        return {};
+    std::vector<float> samples(size_t(info.frames) * size_t(info.channels));
+    sf_readf_float(file, samples.data(), info.frames);
+    sf_close(file);
+    if (channels != nullptr)
+        *channels = info.channels;
+    if (rate != nullptr)
+        *rate = info.samplerate;
+    return samples;
 }
 } // namespace SoundFiles
