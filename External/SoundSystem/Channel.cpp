@@ -282,10 +282,8 @@ Result Channel::getDelay(DelayType type, uint32_t* high, uint32_t* low)
     if (type < 0 || type >= kDelayTypeCount)
         return kErrInvalidParam;
     ChannelCall channel(this);
-    if (high != nullptr)
-        *high = channel->delayHigh[type];
-    if (low != nullptr)
-        *low = channel->delayLow[type];
+    SetIfGiven(high, channel->delayHigh[type]);
+    SetIfGiven(low, channel->delayLow[type]);
     return kOK;
 }
 
@@ -343,10 +341,8 @@ Result Channel::set3DAttributes(const Vector3* position, const Vector3* velocity
 Result Channel::get3DAttributes(Vector3* position, Vector3* velocity)
 {
     ChannelCall channel(this);
-    if (position != nullptr)
-        *position = channel->position3D;
-    if (velocity != nullptr)
-        *velocity = channel->velocity3D;
+    SetIfGiven(position, channel->position3D);
+    SetIfGiven(velocity, channel->velocity3D);
     return kOK;
 }
 
@@ -381,10 +377,8 @@ Result Channel::set3DMinMaxDistance(float minDistance, float maxDistance)
 Result Channel::get3DMinMaxDistance(float* minDistance, float* maxDistance)
 {
     ChannelCall channel(this);
-    if (minDistance != nullptr)
-        *minDistance = channel->minDistance;
-    if (maxDistance != nullptr)
-        *maxDistance = channel->maxDistance;
+    SetIfGiven(minDistance, channel->minDistance);
+    SetIfGiven(maxDistance, channel->maxDistance);
     return kOK;
 }
 

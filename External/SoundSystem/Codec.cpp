@@ -285,17 +285,25 @@ Result OpenFileDecoder(KitFile& file, Mode mode, const CreateSoundExInfo* exinfo
     return last == kErrFileEOF ? kErrFileBad : kErrFormat;
 }
 
-Result OpenRawDecoder(KitFile& file, const CreateSoundExInfo& exinfo, Decoder** decoder)
+// The PCM layout the extended info describes (raw and user sounds); false when it is not one.
+static bool DescribedFormat(const CreateSoundExInfo& exinfo, SoundType type, StreamFormat& format)
 {
-    *decoder = nullptr;
     if (!IsPCMFormat(exinfo.format) || exinfo.numChannels < 1 || exinfo.numChannels > 8 ||
         exinfo.defaultFrequency <= 0)
-        return kErrInvalidParam;
-    StreamFormat format;
-    format.type = kSoundTypeRaw;
+        return false;
+    format.type = type;
     format.nativeFormat = SoundFormat(exinfo.format);
     format.channels = exinfo.numChannels;
     format.rate = exinfo.defaultFrequency;
+    return true;
+}
+
+Result OpenRawDecoder(KitFile& file, const CreateSoundExInfo& exinfo, Decoder** decoder)
+{
+    *decoder = nullptr;
+    StreamFormat format;
+    if (!DescribedFormat(exinfo, kSoundTypeRaw, format))
+        return kErrInvalidParam;
     if (file.Size() != KitFile::kUnknownSize)
     {
         format.frames = file.Size() / uint64_t(BytesPerSample(format.nativeFormat) * format.channels);
@@ -308,14 +316,9 @@ Result OpenRawDecoder(KitFile& file, const CreateSoundExInfo& exinfo, Decoder** 
 Result OpenUserDecoder(Sound* sound, const CreateSoundExInfo& exinfo, Decoder** decoder)
 {
     *decoder = nullptr;
-    if (!IsPCMFormat(exinfo.format) || exinfo.numChannels < 1 || exinfo.numChannels > 8 ||
-        exinfo.defaultFrequency <= 0)
-        return kErrInvalidParam;
     StreamFormat format;
-    format.type = kSoundTypeUser;
-    format.nativeFormat = SoundFormat(exinfo.format);
-    format.channels = exinfo.numChannels;
-    format.rate = exinfo.defaultFrequency;
+    if (!DescribedFormat(exinfo, kSoundTypeUser, format))
+        return kErrInvalidParam;
     format.frames = exinfo.length / uint32_t(BytesPerSample(format.nativeFormat) * format.channels);
     format.framesKnown = true;
     *decoder = New<UserDecoder>(kMemoryNormal, sound, exinfo, format);

@@ -24,19 +24,7 @@ mpg123_ssize_t MpegRead(void* user, void* buffer, size_t bytes)
 
 off_t MpegSeek(void* user, off_t offset, int whence)
 {
-    auto* file = static_cast<KitFile*>(user);
-    int64_t target = offset;
-    if (whence == SEEK_CUR)
-        target = int64_t(file->Tell()) + offset;
-    else if (whence == SEEK_END)
-    {
-        if (file->Size() == KitFile::kUnknownSize)
-            return -1;
-        target = int64_t(file->Size()) + offset;
-    }
-    if (target < 0 || file->Seek(uint64_t(target)) != kOK)
-        return -1;
-    return off_t(target);
+    return off_t(static_cast<KitFile*>(user)->SeekFrom(offset, whence));
 }
 
 void InitializeMpegLibrary()

@@ -21,15 +21,11 @@ sf_count_t SndfileLength(void* user)
 
 sf_count_t SndfileSeek(sf_count_t offset, int whence, void* user)
 {
+    // An unknown size ends where SndfileLength says.
     auto* file = static_cast<KitFile*>(user);
-    sf_count_t target = offset;
-    if (whence == SEEK_CUR)
-        target = sf_count_t(file->Tell()) + offset;
-    else if (whence == SEEK_END)
-        target = SndfileLength(user) + offset;
-    if (target < 0 || file->Seek(uint64_t(target)) != kOK)
-        return -1;
-    return target;
+    if (whence == SEEK_END && file->Size() == KitFile::kUnknownSize)
+        return file->SeekFrom(SndfileLength(user) + offset, SEEK_SET);
+    return file->SeekFrom(offset, whence);
 }
 
 sf_count_t SndfileRead(void* buffer, sf_count_t count, void* user)

@@ -23,17 +23,7 @@ size_t VorbisRead(void* buffer, size_t size, size_t count, void* user)
 
 int VorbisSeek(void* user, ogg_int64_t offset, int whence)
 {
-    auto* file = static_cast<KitFile*>(user);
-    int64_t target = offset;
-    if (whence == SEEK_CUR)
-        target = int64_t(file->Tell()) + offset;
-    else if (whence == SEEK_END)
-    {
-        if (file->Size() == KitFile::kUnknownSize)
-            return -1;
-        target = int64_t(file->Size()) + offset;
-    }
-    return target >= 0 && file->Seek(uint64_t(target)) == kOK ? 0 : -1;
+    return static_cast<KitFile*>(user)->SeekFrom(offset, whence) >= 0 ? 0 : -1;
 }
 
 long VorbisTell(void* user)
@@ -103,11 +93,18 @@ public:
             // A chained stream may change its channel count: keep the first layout.
             const vorbis_info* info = ov_info(&m_File, section);
             const int available = info != nullptr ? std::min(info->channels, channels) : 0;
-            float* frame = out + size_t(total) * size_t(channels);
-            for (long i = 0; i < got; ++i, frame += channels)
+            float* first = out + size_t(total) * size_t(channels);
+            if (channels == 1 && available == 1)
+                std::memcpy(first, pcm[0], size_t(got) * sizeof(float));
+            else
             {
+                // A channel at a time: the decoder's planes into the interleaved frames.
                 for (int c = 0; c < channels; ++c)
-                    frame[c] = c < available ? pcm[c][i] : 0.0f;
+                {
+                    float* sample = first + c;
+                    for (long i = 0; i < got; ++i, sample += channels)
+                        *sample = c < available ? pcm[c][i] : 0.0f;
+                }
             }
             total += uint32_t(got);
         }

@@ -32,13 +32,15 @@ void RecordHistory(GroupImpl& group, const float* frames, uint32_t count, int32_
 {
     if (group.history.Size() == 0)
         return;
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        std::memcpy(group.history.Data() + size_t(group.historyWrite) * size_t(channels),
-                    frames + size_t(i) * size_t(channels), sizeof(float) * size_t(channels));
-        group.historyWrite = (group.historyWrite + 1) % kWaveHistoryFrames;
-    }
-    group.historyFrames = std::min(kWaveHistoryFrames, group.historyFrames + count);
+    // Only the newest frames stay; they go in at most two runs round the ring.
+    const uint32_t kept = std::min(count, kWaveHistoryFrames);
+    frames += size_t(count - kept) * size_t(channels);
+    const uint32_t first = std::min(kept, kWaveHistoryFrames - group.historyWrite);
+    const size_t frameBytes = sizeof(float) * size_t(channels);
+    std::memcpy(group.history.Data() + size_t(group.historyWrite) * size_t(channels), frames, first * frameBytes);
+    std::memcpy(group.history.Data(), frames + size_t(first) * size_t(channels), (kept - first) * frameBytes);
+    group.historyWrite = (group.historyWrite + kept) % kWaveHistoryFrames;
+    group.historyFrames = std::min(kWaveHistoryFrames, group.historyFrames + kept);
 }
 
 bool IsAncestorOrSelf(const GroupImpl* group, const GroupImpl* candidate)
@@ -180,8 +182,7 @@ Result SystemImpl::Connect(DSPImpl* output, DSPImpl* input, ConnectionImpl** con
     made->output = output;
     output->inputs.push_back(made);
     input->outputs.push_back(made);
-    if (connection != nullptr)
-        *connection = made;
+    SetIfGiven(connection, made);
     return kOK;
 }
 
@@ -455,8 +456,7 @@ Result DSP::addInput(DSP* input, DSPConnection** connection)
     std::lock_guard<std::recursive_mutex> guard(unit->system->lock);
     ConnectionImpl* made = nullptr;
     const Result result = unit->system->Connect(unit, Impl(input), &made);
-    if (connection != nullptr)
-        *connection = made;
+    SetIfGiven(connection, made);
     return result;
 }
 
@@ -512,10 +512,8 @@ Result DSP::getInput(int32_t index, DSP** input, DSPConnection** connection)
     std::lock_guard<std::recursive_mutex> guard(unit->system->lock);
     if (index < 0 || size_t(index) >= unit->inputs.size())
         return kErrInvalidParam;
-    if (input != nullptr)
-        *input = unit->inputs[size_t(index)]->input;
-    if (connection != nullptr)
-        *connection = unit->inputs[size_t(index)];
+    SetIfGiven(input, unit->inputs[size_t(index)]->input);
+    SetIfGiven(connection, unit->inputs[size_t(index)]);
     return kOK;
 }
 
@@ -525,10 +523,8 @@ Result DSP::getOutput(int32_t index, DSP** output, DSPConnection** connection)
     std::lock_guard<std::recursive_mutex> guard(unit->system->lock);
     if (index < 0 || size_t(index) >= unit->outputs.size())
         return kErrInvalidParam;
-    if (output != nullptr)
-        *output = unit->outputs[size_t(index)]->output;
-    if (connection != nullptr)
-        *connection = unit->outputs[size_t(index)];
+    SetIfGiven(output, unit->outputs[size_t(index)]->output);
+    SetIfGiven(connection, unit->outputs[size_t(index)]);
     return kOK;
 }
 
@@ -575,14 +571,10 @@ Result DSP::getInfo(char* name, uint32_t* version, int32_t* channels, int32_t* c
         std::strncpy(name, own, 31);
         name[31] = '\0';
     }
-    if (version != nullptr)
-        *version = unit->description.version;
-    if (channels != nullptr)
-        *channels = unit->description.channels;
-    if (configWidth != nullptr)
-        *configWidth = unit->description.configWidth;
-    if (configHeight != nullptr)
-        *configHeight = unit->description.configHeight;
+    SetIfGiven(version, unit->description.version);
+    SetIfGiven(channels, unit->description.channels);
+    SetIfGiven(configWidth, unit->description.configWidth);
+    SetIfGiven(configHeight, unit->description.configHeight);
     return kOK;
 }
 
@@ -607,8 +599,7 @@ Result DSP::getParameter(int32_t index, float* value, char* valueText, int32_t v
         char text[32] = {};
         float read = 0.0f;
         const Result result = unit->description.getParameter(&unit->state, index, &read, text);
-        if (value != nullptr)
-            *value = read;
+        SetIfGiven(value, read);
         if (valueText != nullptr && valueTextLength > 0)
         {
             std::strncpy(valueText, text, size_t(valueTextLength - 1));
@@ -616,8 +607,7 @@ Result DSP::getParameter(int32_t index, float* value, char* valueText, int32_t v
         }
         return result;
     }
-    if (value != nullptr)
-        *value = unit->parameters[size_t(index)];
+    SetIfGiven(value, unit->parameters[size_t(index)]);
     if (valueText != nullptr && valueTextLength > 0)
         valueText[0] = '\0';
     return kOK;
@@ -769,8 +759,7 @@ Result ChannelGroup::addDSP(DSP* dsp, DSPConnection** connection)
     const Result result = system->Connect(unit, top, &made);
     group->top = unit;
     unit->active = true;
-    if (connection != nullptr)
-        *connection = made;
+    SetIfGiven(connection, made);
     return result;
 }
 

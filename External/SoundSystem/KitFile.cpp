@@ -241,6 +241,20 @@ Result KitFile::Seek(uint64_t position)
     return result;
 }
 
+int64_t KitFile::SeekFrom(int64_t offset, int whence)
+{
+    int64_t target = offset;
+    if (whence == SEEK_CUR)
+        target = int64_t(m_Position) + offset;
+    else if (whence == SEEK_END)
+    {
+        if (m_Size == kUnknownSize)
+            return -1;
+        target = int64_t(m_Size) + offset;
+    }
+    return target >= 0 && Seek(uint64_t(target)) == kOK ? target : -1;
+}
+
 Result KitFile::ReadAll(uint8_t** data, uint64_t* size, uint32_t type)
 {
     *data = nullptr;

@@ -39,6 +39,9 @@ public:
     // while the wait hook says so, else the read answers kErrNotReady.
     Result Read(void* buffer, uint32_t size, uint32_t* bytesRead);
     Result Seek(uint64_t position);
+    // A C-library style seek (SEEK_SET, SEEK_CUR, SEEK_END) for the decoders'
+    // callbacks: the new position, or -1 when it cannot be reached.
+    int64_t SeekFrom(int64_t offset, int whence);
     uint64_t Tell() const { return m_Position; }
     // The window's length; kUnknownSize when the file does not know its size.
     uint64_t Size() const { return m_Size; }

@@ -26,6 +26,13 @@ class StreamThread;
 
 inline constexpr int32_t kMaxChannels = 8;
 
+// The kit's getters fill only the out-arguments they are given.
+template <typename T, typename Value> void SetIfGiven(T* out, const Value& value)
+{
+    if (out != nullptr)
+        *out = T(value);
+}
+
 // ---- Streams --------------------------------------------------------------------------------
 
 // Frames decoded ahead for one stream sound, in a ring the stream thread fills and
@@ -109,6 +116,7 @@ private:
     std::condition_variable m_Changed;
     Vector<StreamState*> m_Streams;
     StreamState* m_Busy = nullptr;
+    int32_t m_Removers = 0;
     bool m_WakeRequested = false;
     bool m_Quit = false;
     bool m_Running = false;

@@ -212,6 +212,30 @@ void Accumulate(const ChannelImpl& channel, const float* frame, float* out, int3
 
 // ---- Renderers -----------------------------------------------------------------------------
 
+// The kernels of the common case, a stereo sample into stereo at pitch 1: each
+// side times its gain, added; as one run of samples when both gains are the
+// same (a balance in the middle). Out of line and without aliasing, so that they
+// vectorise.
+template <typename Sample>
+__attribute__((noinline)) void AddStereo(float* __restrict out, const Sample* __restrict samples, uint32_t n,
+                                         float left, float right, float scale)
+{
+    if (left == right)
+    {
+        const float gain = left * scale;
+        for (uint32_t i = 0; i < 2 * n; ++i)
+            out[i] += float(samples[i]) * gain;
+        return;
+    }
+    const float l = left * scale;
+    const float r = right * scale;
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        out[2 * i] += float(samples[2 * i]) * l;
+        out[2 * i + 1] += float(samples[2 * i + 1]) * r;
+    }
+}
+
 // n frames of a PCM sample at the channel's position, pitch 1: straight from the bytes.
 void RenderSampleRun(const ChannelImpl& channel, float* out, int32_t outputs, uint32_t n)
 {
@@ -220,26 +244,14 @@ void RenderSampleRun(const ChannelImpl& channel, float* out, int32_t outputs, ui
     const bool diagonal = inputs == 2 && outputs == 2 && channel.gains[0][1] == 0.0f && channel.gains[1][0] == 0.0f;
     if (diagonal && sound.format == kSoundFormatPCM16)
     {
-        const auto* samples = reinterpret_cast<const int16_t*>(FrameBytes(sound, channel.position));
-        const float left = channel.gains[0][0] * (1.0f / 32768.0f);
-        const float right = channel.gains[1][1] * (1.0f / 32768.0f);
-        for (uint32_t i = 0; i < n; ++i)
-        {
-            out[2 * i] += float(samples[2 * i]) * left;
-            out[2 * i + 1] += float(samples[2 * i + 1]) * right;
-        }
+        AddStereo(out, reinterpret_cast<const int16_t*>(FrameBytes(sound, channel.position)), n, channel.gains[0][0],
+                  channel.gains[1][1], 1.0f / 32768.0f);
         return;
     }
     if (diagonal && sound.format == kSoundFormatPCMFloat)
     {
-        const auto* samples = reinterpret_cast<const float*>(FrameBytes(sound, channel.position));
-        const float left = channel.gains[0][0];
-        const float right = channel.gains[1][1];
-        for (uint32_t i = 0; i < n; ++i)
-        {
-            out[2 * i] += samples[2 * i] * left;
-            out[2 * i + 1] += samples[2 * i + 1] * right;
-        }
+        AddStereo(out, reinterpret_cast<const float*>(FrameBytes(sound, channel.position)), n, channel.gains[0][0],
+                  channel.gains[1][1], 1.0f);
         return;
     }
     float frame[kMaxChannels];

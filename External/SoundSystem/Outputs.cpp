@@ -376,8 +376,7 @@ bool DeviceInfo(int32_t index, char* name, int32_t nameLength, Guid* guid, int32
         std::strncpy(name, deviceName, size_t(nameLength - 1));
         name[nameLength - 1] = '\0';
     }
-    if (guid != nullptr)
-        *guid = GuidOfName(deviceName);
+    SetIfGiven(guid, GuidOfName(deviceName));
     if (channels != nullptr)
     {
         SDL_AudioSpec spec{};

@@ -453,14 +453,10 @@ Result Sound::getFormat(SoundType* type, SoundFormat* format, int32_t* channels,
     SoundImpl* sound = Impl(this);
     if (!sound->IsReady())
         return kErrNotReady;
-    if (type != nullptr)
-        *type = sound->type;
-    if (format != nullptr)
-        *format = sound->format;
-    if (channels != nullptr)
-        *channels = sound->channels;
-    if (bits != nullptr)
-        *bits = sound->format == kSoundFormatEncoded ? 0 : BytesPerSample(sound->format) * 8;
+    SetIfGiven(type, sound->type);
+    SetIfGiven(format, sound->format);
+    SetIfGiven(channels, sound->channels);
+    SetIfGiven(bits, sound->format == kSoundFormatEncoded ? 0 : BytesPerSample(sound->format) * 8);
     return kOK;
 }
 
@@ -469,14 +465,10 @@ Result Sound::getDefaults(float* frequency, float* volume, float* pan, int32_t* 
     SoundImpl* sound = Impl(this);
     if (!sound->IsReady())
         return kErrNotReady;
-    if (frequency != nullptr)
-        *frequency = sound->defaultFrequency;
-    if (volume != nullptr)
-        *volume = sound->defaultVolume;
-    if (pan != nullptr)
-        *pan = sound->defaultPan;
-    if (priority != nullptr)
-        *priority = sound->defaultPriority;
+    SetIfGiven(frequency, sound->defaultFrequency);
+    SetIfGiven(volume, sound->defaultVolume);
+    SetIfGiven(pan, sound->defaultPan);
+    SetIfGiven(priority, sound->defaultPriority);
     return kOK;
 }
 
@@ -504,8 +496,7 @@ Result Sound::getNumSubSounds(int32_t* count)
 
 Result Sound::getSubSound(int32_t, Sound** subSound)
 {
-    if (subSound != nullptr)
-        *subSound = nullptr;
+    SetIfGiven(subSound, nullptr);
     return kErrSubsounds;
 }
 
@@ -513,8 +504,7 @@ Result Sound::getOpenState(OpenState* state, uint32_t* percentBuffered, bool* st
 {
     SoundImpl* sound = Impl(this);
     const int32_t current = sound->openState.load(std::memory_order_acquire);
-    if (state != nullptr)
-        *state = OpenState(current);
+    SetIfGiven(state, OpenState(current));
     bool isStarving = false;
     uint32_t percent = current == kOpenStateReady ? 100 : 0;
     if (current == kOpenStateReady && sound->stream != nullptr)
@@ -524,12 +514,9 @@ Result Sound::getOpenState(OpenState* state, uint32_t* percentBuffered, bool* st
         percent = uint32_t((stream.written - stream.read) * 100 / std::max<uint32_t>(stream.capacity, 1));
         isStarving = stream.waitingForData.load();
     }
-    if (percentBuffered != nullptr)
-        *percentBuffered = percent;
-    if (starving != nullptr)
-        *starving = isStarving;
-    if (diskBusy != nullptr)
-        *diskBusy = false;
+    SetIfGiven(percentBuffered, percent);
+    SetIfGiven(starving, isStarving);
+    SetIfGiven(diskBusy, false);
     return kOK;
 }
 
@@ -604,10 +591,8 @@ Result Sound::getLoopPoints(uint32_t* start, TimeUnit startUnit, uint32_t* end, 
             return uint32_t(frames * uint64_t(std::max(1, sound->FrameBytes())));
         return uint32_t(frames);
     };
-    if (start != nullptr)
-        *start = convert(sound->loopStart, startUnit);
-    if (end != nullptr)
-        *end = convert(sound->loopEnd, endUnit);
+    SetIfGiven(start, convert(sound->loopStart, startUnit));
+    SetIfGiven(end, convert(sound->loopEnd, endUnit));
     return kOK;
 }
 

@@ -134,7 +134,9 @@ void StreamThread::Remove(StreamState* stream)
 {
     stream->released = true;
     std::unique_lock<std::mutex> guard(m_Mutex);
+    ++m_Removers;
     m_Changed.wait(guard, [&] { return m_Busy != stream; });
+    --m_Removers;
     auto listed = std::find(m_Streams.begin(), m_Streams.end(), stream);
     if (listed != m_Streams.end())
         m_Streams.erase(listed);
@@ -213,7 +215,9 @@ void StreamThread::Run()
                 worked |= Fill(*stream);
                 guard.lock();
                 m_Busy = nullptr;
-                m_Changed.notify_all();
+                // A stream being removed waits for this one; the mixer's step waits for the round.
+                if (m_Removers > 0)
+                    m_Changed.notify_all();
             }
         }
         m_Changed.notify_all();

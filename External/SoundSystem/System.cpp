@@ -381,14 +381,10 @@ Result System::getDriverCaps(int32_t id, uint32_t* caps, int32_t* minFrequency, 
     }
     else if (id != 0)
         return kErrInvalidParam;
-    if (caps != nullptr)
-        *caps = 0;
-    if (minFrequency != nullptr)
-        *minFrequency = 8000;
-    if (maxFrequency != nullptr)
-        *maxFrequency = 192000;
-    if (controlPanelSpeakerMode != nullptr)
-        *controlPanelSpeakerMode = SpeakerModeOfChannels(channels);
+    SetIfGiven(caps, 0);
+    SetIfGiven(minFrequency, 8000);
+    SetIfGiven(maxFrequency, 192000);
+    SetIfGiven(controlPanelSpeakerMode, SpeakerModeOfChannels(channels));
     return kOK;
 }
 
@@ -473,18 +469,12 @@ Result System::getSoftwareFormat(int32_t* sampleRate, SoundFormat* format, int32
                                  int32_t* maxInputChannels, Resampler* resampler, int32_t* bits)
 {
     SystemImpl* system = ToImpl(this);
-    if (sampleRate != nullptr)
-        *sampleRate = system->sampleRate;
-    if (format != nullptr)
-        *format = kSoundFormatPCMFloat;
-    if (outputChannels != nullptr)
-        *outputChannels = ChannelsOfSpeakerMode(system->speakerMode);
-    if (maxInputChannels != nullptr)
-        *maxInputChannels = system->maxInputChannels;
-    if (resampler != nullptr)
-        *resampler = system->resampler;
-    if (bits != nullptr)
-        *bits = 32;
+    SetIfGiven(sampleRate, system->sampleRate);
+    SetIfGiven(format, kSoundFormatPCMFloat);
+    SetIfGiven(outputChannels, ChannelsOfSpeakerMode(system->speakerMode));
+    SetIfGiven(maxInputChannels, system->maxInputChannels);
+    SetIfGiven(resampler, system->resampler);
+    SetIfGiven(bits, 32);
     return kOK;
 }
 
@@ -503,10 +493,8 @@ Result System::setDSPBufferSize(uint32_t length, int32_t count)
 Result System::getDSPBufferSize(uint32_t* length, int32_t* count)
 {
     SystemImpl* system = ToImpl(this);
-    if (length != nullptr)
-        *length = system->blockLength;
-    if (count != nullptr)
-        *count = system->blockCount;
+    SetIfGiven(length, system->blockLength);
+    SetIfGiven(count, system->blockCount);
     return kOK;
 }
 
@@ -567,10 +555,8 @@ Result System::setStreamBufferSize(uint32_t size, TimeUnit unit)
 Result System::getStreamBufferSize(uint32_t* size, TimeUnit* unit)
 {
     SystemImpl* system = ToImpl(this);
-    if (size != nullptr)
-        *size = system->streamBufferSize;
-    if (unit != nullptr)
-        *unit = system->streamBufferUnit;
+    SetIfGiven(size, system->streamBufferSize);
+    SetIfGiven(unit, system->streamBufferUnit);
     return kOK;
 }
 
@@ -715,12 +701,9 @@ Result System::get3DSettings(float* dopplerScale, float* distanceFactor, float* 
 {
     SystemImpl* system = ToImpl(this);
     std::lock_guard<std::recursive_mutex> guard(system->lock);
-    if (dopplerScale != nullptr)
-        *dopplerScale = system->dopplerScale;
-    if (distanceFactor != nullptr)
-        *distanceFactor = system->distanceFactor;
-    if (rolloffScale != nullptr)
-        *rolloffScale = system->rolloffScale;
+    SetIfGiven(dopplerScale, system->dopplerScale);
+    SetIfGiven(distanceFactor, system->distanceFactor);
+    SetIfGiven(rolloffScale, system->rolloffScale);
     return kOK;
 }
 
@@ -749,14 +732,10 @@ Result System::get3DListenerAttributes(int32_t listener, Vector3* position, Vect
         return kErrInvalidParam;
     SystemImpl* system = ToImpl(this);
     std::lock_guard<std::recursive_mutex> guard(system->lock);
-    if (position != nullptr)
-        *position = system->listener.position;
-    if (velocity != nullptr)
-        *velocity = system->listener.velocity;
-    if (forward != nullptr)
-        *forward = system->listener.forward;
-    if (up != nullptr)
-        *up = system->listener.up;
+    SetIfGiven(position, system->listener.position);
+    SetIfGiven(velocity, system->listener.velocity);
+    SetIfGiven(forward, system->listener.forward);
+    SetIfGiven(up, system->listener.up);
     return kOK;
 }
 
@@ -774,10 +753,8 @@ Result System::getDSPClock(uint32_t* high, uint32_t* low)
 {
     SystemImpl* system = ToImpl(this);
     std::lock_guard<std::recursive_mutex> guard(system->lock);
-    if (high != nullptr)
-        *high = uint32_t(system->dspClock >> 32);
-    if (low != nullptr)
-        *low = uint32_t(system->dspClock);
+    SetIfGiven(high, uint32_t(system->dspClock >> 32));
+    SetIfGiven(low, uint32_t(system->dspClock));
     return kOK;
 }
 
@@ -1017,10 +994,8 @@ Result System::finishRecording(uint64_t frames)
 Result System::getProcessorTimes(double* mixer, double* stream)
 {
     SystemImpl* system = ToImpl(this);
-    if (mixer != nullptr)
-        *mixer = system->output != nullptr ? system->output->ProcessorTime() : 0.0;
-    if (stream != nullptr)
-        *stream = system->streamThread.ProcessorTime();
+    SetIfGiven(mixer, system->output != nullptr ? system->output->ProcessorTime() : 0.0);
+    SetIfGiven(stream, system->streamThread.ProcessorTime());
     return kOK;
 }
 } // namespace SoundSystem

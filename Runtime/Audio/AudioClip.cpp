@@ -39,44 +39,28 @@ SampleClip::SampleClip(MemoryLabel label, ObjectCreationMode mode) : NamedObject
 
 SampleClip::~SampleClip() = default;
 
-void SampleClip::SetSettings(const Settings& settings)
-{
-    m_LoadType = settings.loadType;
-    m_Channels = settings.channels;
-    m_Frequency = settings.frequency;
-    m_BitsPerSample = settings.bitsPerSample;
-    m_Length = settings.length;
-    m_IsTrackerFormat = settings.isTrackerFormat;
-    m_SubsoundIndex = settings.subsoundIndex;
-    m_PreloadAudioData = settings.preloadAudioData;
-    m_LoadInBackground = settings.loadInBackground;
-    m_Legacy3D = settings.legacy3D;
-    m_Resource = settings.resource;
-    m_CompressionFormat = settings.compressionFormat;
-}
-
 uint32_t SampleClip::ComputeKitMode() const
 {
-    uint32_t mode = IsHardwareFormat(m_CompressionFormat) ? 0x32u : 0x52u;
-    if (m_IsTrackerFormat)
+    uint32_t mode = IsHardwareFormat(m_Stored.compressionFormat) ? 0x32u : 0x52u;
+    if (m_Stored.isTrackerFormat)
     {
         mode |= kModeAccurateTime;
-        if (m_LoadInBackground)
+        if (m_Stored.loadInBackground)
             ErrorString("At present background loading of tracked music files is not supported and will therefore "
                         "block the system. Consider changing the load type of the AudioClip such that it is loaded "
                         "when the scene is initialized.",
                         GetInstanceID());
     }
-    else if (m_LoadInBackground)
+    else if (m_Stored.loadInBackground)
         mode |= kModeNonBlocking;
 
-    int32_t loadType = m_LoadType;
-    if (m_Channels < 3)
+    int32_t loadType = m_Stored.loadType;
+    if (m_Stored.channels < 3)
     {
-        if (loadType == kStreaming && m_Length < 0.5f)
+        if (loadType == kStreaming && m_Stored.length < 0.5f)
             loadType = kCompressedInMemory;
     }
-    else if (loadType == kCompressedInMemory && m_CompressionFormat != 0)
+    else if (loadType == kCompressedInMemory && m_Stored.compressionFormat != 0)
         loadType = kStreaming;
 
     if (loadType == kStreaming)
@@ -90,23 +74,23 @@ uint32_t SampleClip::ComputeKitMode() const
 
 uint32_t SampleClip::GetSharingKind() const
 {
-    if ((ComputeKitMode() & kModeCreateStream) || (m_IsTrackerFormat && m_LoadType == kCompressedInMemory))
+    if ((ComputeKitMode() & kModeCreateStream) || (m_Stored.isTrackerFormat && m_Stored.loadType == kCompressedInMemory))
         return SoundHandle::kFlagInstancePerChannel;
     return 0;
 }
 
 void SampleClip::RequestSound()
 {
-    if (m_Resource.m_Source.empty())
+    if (m_Stored.resource.m_Source.empty())
         return;
     if (SoundManager* manager = RunningSoundManager())
-        m_Sound = manager->GetHandle(m_Resource, m_SubsoundIndex, ComputeKitMode(), GetSharingKind(), this, false);
+        m_Sound = manager->GetHandle(m_Stored.resource, m_Stored.subsoundIndex, ComputeKitMode(), GetSharingKind(), this, false);
 }
 
 void SampleClip::LoadIfNeeded()
 {
     RequestSound();
-    if (!m_PreloadAudioData)
+    if (!m_Stored.preloadAudioData)
     {
         if (SoundManager* manager = RunningSoundManager())
             manager->RegisterModifiedClip(*this);
@@ -124,7 +108,7 @@ void SampleClip::UnloadData()
     SoundManager* manager = RunningSoundManager();
     if (manager != nullptr)
         manager->UnloadClip(*this);
-    if (m_PreloadAudioData && manager != nullptr)
+    if (m_Stored.preloadAudioData && manager != nullptr)
         manager->RegisterModifiedClip(*this);
 }
 
@@ -169,20 +153,20 @@ AudioClip::~AudioClip()
 template <class TransferFunction> void AudioClip::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    transfer.Transfer(m_LoadType, "m_LoadType");
-    transfer.Transfer(m_Channels, "m_Channels");
-    transfer.Transfer(m_Frequency, "m_Frequency");
-    transfer.Transfer(m_BitsPerSample, "m_BitsPerSample");
-    transfer.Transfer(m_Length, "m_Length");
-    transfer.Transfer(m_IsTrackerFormat, "m_IsTrackerFormat");
+    transfer.Transfer(m_Stored.loadType, "m_LoadType");
+    transfer.Transfer(m_Stored.channels, "m_Channels");
+    transfer.Transfer(m_Stored.frequency, "m_Frequency");
+    transfer.Transfer(m_Stored.bitsPerSample, "m_BitsPerSample");
+    transfer.Transfer(m_Stored.length, "m_Length");
+    transfer.Transfer(m_Stored.isTrackerFormat, "m_IsTrackerFormat");
     transfer.Align();
-    transfer.Transfer(m_SubsoundIndex, "m_SubsoundIndex");
-    transfer.Transfer(m_PreloadAudioData, "m_PreloadAudioData");
-    transfer.Transfer(m_LoadInBackground, "m_LoadInBackground");
-    transfer.Transfer(m_Legacy3D, "m_Legacy3D");
+    transfer.Transfer(m_Stored.subsoundIndex, "m_SubsoundIndex");
+    transfer.Transfer(m_Stored.preloadAudioData, "m_PreloadAudioData");
+    transfer.Transfer(m_Stored.loadInBackground, "m_LoadInBackground");
+    transfer.Transfer(m_Stored.legacy3D, "m_Legacy3D");
     transfer.Align();
-    transfer.Transfer(m_Resource, "m_Resource");
-    transfer.Transfer(m_CompressionFormat, "m_CompressionFormat");
+    transfer.Transfer(m_Stored.resource, "m_Resource");
+    transfer.Transfer(m_Stored.compressionFormat, "m_CompressionFormat");
 }
 
 ROVED_IMPLEMENT_TRANSFER(AudioClip)
@@ -207,14 +191,14 @@ void AudioClip::PrepareAfterRead()
     // The loading thread opens the sound ahead of the awake (outside the sound
     // manager, which the main thread keeps).
     AudioManager* manager = FindAudioManager();
-    if ((manager != nullptr && manager->IsAudioDisabled()) || !m_PreloadAudioData || m_LoadType == kStreaming ||
-        m_Resource.m_Source.empty() || m_PendingSound != nullptr)
+    if ((manager != nullptr && manager->IsAudioDisabled()) || !m_Stored.preloadAudioData || m_Stored.loadType == kStreaming ||
+        m_Stored.resource.m_Source.empty() || m_PendingSound != nullptr)
         return;
     SoundManager* sounds = manager != nullptr ? manager->GetSoundManager() : nullptr;
     if (sounds == nullptr)
         return;
-    sounds->OpenInstanceAnyThread(&m_PendingSound, m_Resource.m_Source.c_str(), ComputeKitMode(), this,
-                                  uint32_t(m_Resource.m_Size), uint32_t(m_Resource.m_Offset));
+    sounds->OpenInstanceAnyThread(&m_PendingSound, m_Stored.resource.m_Source.c_str(), ComputeKitMode(), this,
+                                  uint32_t(m_Stored.resource.m_Size), uint32_t(m_Stored.resource.m_Offset));
 }
 
 void AudioClip::AwakeAfterLoad(int32_t awakeMode)
@@ -226,12 +210,12 @@ void AudioClip::AwakeAfterLoad(int32_t awakeMode)
         SoundHandle::Instance* pending = m_PendingSound;
         m_PendingSound = nullptr;
         if (manager != nullptr)
-            m_Sound = manager->IntegrateFMODSound(pending, m_Resource, GetSharingKind(), m_SubsoundIndex,
+            m_Sound = manager->IntegrateFMODSound(pending, m_Stored.resource, GetSharingKind(), m_Stored.subsoundIndex,
                                                   SoundHandle::kLoadStateOpeningContainer);
         else
             DeleteWithLabel(pending, kMemAudio);
     }
-    else if (!(awakeMode & 2) && m_PreloadAudioData && m_LoadType != kStreaming)
+    else if (!(awakeMode & 2) && m_Stored.preloadAudioData && m_Stored.loadType != kStreaming)
         RecreateSound();
 }
 
@@ -267,7 +251,7 @@ SoundHandle AudioClip::CreateLegacySound()
         if (manager == nullptr)
             return SoundHandle();
         SoundHandle::Instance* instance = GetAudioManager().CreateSoundFromStream(
-            m_Legacy->stream, m_Legacy->audioType, m_Legacy->format, m_Frequency, m_Channels,
+            m_Legacy->stream, m_Legacy->audioType, m_Legacy->format, m_Stored.frequency, m_Stored.channels,
             m_Legacy->streamWhileDownloading, m_Legacy->keepCompressed, this);
         return manager->GetHandleFromFMODSound(instance, 0, this);
     }
@@ -277,9 +261,9 @@ SoundHandle AudioClip::CreateLegacySound()
             return SoundHandle();
         CreateSoundExInfo exinfo{};
         exinfo.cbSize = sizeof(exinfo);
-        exinfo.length = uint32_t(m_Channels) * uint32_t(m_Legacy->lengthSamples) * 4u;
-        exinfo.numChannels = m_Channels;
-        exinfo.defaultFrequency = m_Frequency;
+        exinfo.length = uint32_t(m_Stored.channels) * uint32_t(m_Legacy->lengthSamples) * 4u;
+        exinfo.numChannels = m_Stored.channels;
+        exinfo.defaultFrequency = m_Stored.frequency;
         exinfo.format = kSoundFormatPCMFloat;
         exinfo.suggestedSoundType = m_Legacy->audioType;
         exinfo.pcmReadCallback = &AudioClip::ScriptPCMReadCallback;
@@ -308,7 +292,7 @@ bool AudioClip::RecreateSound()
 void AudioClip::ReleaseSound()
 {
     m_Sound.Release();
-    if (!m_Resource.m_Source.empty())
+    if (!m_Stored.resource.m_Source.empty())
     {
         if (SoundManager* manager = RunningSoundManager())
             manager->UnloadClip(*this);
@@ -339,9 +323,9 @@ bool AudioClip::CreateUserSound(const char* name, int32_t lengthSamples, int32_t
 {
     LegacyData& legacy = EnsureLegacyData();
     ReleaseSound();
-    m_Frequency = frequency;
-    m_Channels = channels;
-    m_BitsPerSample = 32;
+    m_Stored.frequency = frequency;
+    m_Stored.channels = channels;
+    m_Stored.bitsPerSample = 32;
     legacy.scriptCreated = true;
     legacy.lengthSamples = lengthSamples;
     legacy.streamed = stream;
@@ -440,28 +424,28 @@ bool AudioClip::SetSampleData(const float* source, uint32_t countPerChannel, uin
 int32_t AudioClip::GetSampleCount() const
 {
     if (m_Legacy == nullptr || IsAudioDisabled())
-        return int32_t(m_Length * float(m_Frequency));
+        return int32_t(m_Stored.length * float(m_Stored.frequency));
     return int32_t(SoundHandleAPI::GetLengthPCM(m_Sound));
 }
 
 int32_t AudioClip::GetChannelCount() const
 {
     if (m_Legacy == nullptr || IsAudioDisabled())
-        return m_Channels;
+        return m_Stored.channels;
     return SoundHandleAPI::GetNumChannels(m_Sound);
 }
 
 int32_t AudioClip::GetFrequency() const
 {
     if (m_Legacy == nullptr || IsAudioDisabled() || !m_Sound.IsValid())
-        return m_Frequency;
+        return m_Stored.frequency;
     return int32_t(SoundHandleAPI::GetFrequency(m_Sound));
 }
 
 float AudioClip::GetLengthSeconds() const
 {
     if (m_Legacy == nullptr || IsAudioDisabled())
-        return m_Length;
+        return m_Stored.length;
     return SoundHandleAPI::GetLengthMS(m_Sound) * 0.001f;
 }
 

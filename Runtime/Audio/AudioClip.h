@@ -48,11 +48,11 @@ public:
     void RestoreFromFile();
 
     const SoundHandle& GetSoundHandle() const { return m_Sound; }
-    const StreamedResource& GetResource() const { return m_Resource; }
-    int32_t GetCompressionFormat() const { return m_CompressionFormat; }
-    float GetStoredLength() const { return m_Length; }
-    int32_t GetStoredFrequency() const { return m_Frequency; }
-    bool GetPreloadAudioData() const { return m_PreloadAudioData; }
+    const StreamedResource& GetResource() const { return m_Stored.resource; }
+    int32_t GetCompressionFormat() const { return m_Stored.compressionFormat; }
+    float GetStoredLength() const { return m_Stored.length; }
+    int32_t GetStoredFrequency() const { return m_Stored.frequency; }
+    bool GetPreloadAudioData() const { return m_Stored.preloadAudioData; }
 
     // The stored settings, as the data sets them.
     struct Settings
@@ -70,23 +70,13 @@ public:
         StreamedResource resource;
         int32_t compressionFormat = 0;
     };
-    void SetSettings(const Settings& settings);
+    void SetSettings(const Settings& settings) { m_Stored = settings; }
 
     ListNode<SampleClip> m_ModifiedNode{this};
 
 protected:
-    int32_t m_LoadType = kDecompressOnLoad;
-    int32_t m_Channels = 0;
-    int32_t m_Frequency = 0;
-    int32_t m_BitsPerSample = 0;
-    float m_Length = 0.0f;
-    bool m_IsTrackerFormat = false;
-    int32_t m_SubsoundIndex = 0;
-    bool m_PreloadAudioData = true;
-    bool m_LoadInBackground = false;
-    bool m_Legacy3D = false;
-    StreamedResource m_Resource;
-    int32_t m_CompressionFormat = 0;
+    // The stored description (fields "m_LoadType" to "m_CompressionFormat").
+    Settings m_Stored;
 
     SoundHandle m_Sound;
 };

@@ -34,6 +34,18 @@ constexpr int32_t kStreamBufferBytes = 64000;
 constexpr int32_t kMaxInputChannels = 8;
 constexpr uint32_t kVolumeMetaFlag = 0x800;
 
+AudioManager::ActiveConfiguration ConfigurationOf(const AudioManager::Settings& settings)
+{
+    AudioManager::ActiveConfiguration active;
+    active.speakerMode = settings.defaultSpeakerMode;
+    active.sampleRate = settings.sampleRate;
+    active.dspBufferSize = settings.dspBufferSize;
+    active.virtualVoiceCount = settings.virtualVoiceCount;
+    active.realVoiceCount = settings.realVoiceCount;
+    active.virtualizeEffects = settings.virtualizeEffects;
+    return active;
+}
+
 bool IsAllZero(const uint8_t* guid)
 {
     for (int i = 0; i < 16; ++i)
@@ -192,12 +204,7 @@ bool AudioManager::StartSoundSystem()
         return false;
     RerouteReverbUnit();
 
-    m_Active.speakerMode = m_Settings.defaultSpeakerMode;
-    m_Active.sampleRate = m_Settings.sampleRate;
-    m_Active.dspBufferSize = m_Settings.dspBufferSize;
-    m_Active.virtualVoiceCount = m_Settings.virtualVoiceCount;
-    m_Active.realVoiceCount = m_Settings.realVoiceCount;
-    m_Active.virtualizeEffects = m_Settings.virtualizeEffects;
+    m_Active = ConfigurationOf(m_Settings);
     m_SoundManager = NewWithLabel<SoundManager>(kMemAudio);
     return true;
 }
@@ -261,12 +268,7 @@ bool AudioManager::OpenOutput()
         return false;
     m_DriverSpeakerMode = driverSpeakerMode;
 
-    m_Active.speakerMode = m_Settings.defaultSpeakerMode;
-    m_Active.sampleRate = m_Settings.sampleRate;
-    m_Active.dspBufferSize = m_Settings.dspBufferSize;
-    m_Active.virtualVoiceCount = m_Settings.virtualVoiceCount;
-    m_Active.realVoiceCount = m_Settings.realVoiceCount;
-    m_Active.virtualizeEffects = m_Settings.virtualizeEffects;
+    m_Active = ConfigurationOf(m_Settings);
     if (m_DriverSpeakerMode < m_Active.speakerMode && m_Active.speakerMode != kSpeakerModeMatrix)
         m_Active.speakerMode = m_DriverSpeakerMode;
     (void)HasCommandLineArgument("fmodprofiler"); // recognised, no effect

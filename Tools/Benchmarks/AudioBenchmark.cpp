@@ -148,11 +148,12 @@ void BM_KitMixes32Voices(benchmark::State& state)
 
 void BM_PlainLoopSums32Voices(benchmark::State& state)
 {
-    const std::vector<int16_t>& samples = Voice();
-    const size_t frames = samples.size() / 2;
+    const size_t frames = Voice().size() / 2;
     std::vector<float> out(kBlock * 2);
     for (auto _ : state)
     {
+        // A fresh copy each time, as the kit has its own fresh copy of the sound.
+        const std::vector<int16_t> samples = Voice();
         const double before = ThreadSeconds();
         const size_t blocks = size_t(kSeconds * kRate) / kBlock + 1;
         for (size_t block = 0; block < blocks; ++block)
