@@ -26,7 +26,8 @@
 #                    shader texts that use every construct
 #   shader-asset     the Shader asset reader: its LZ4 program block with the
 #                    table of programs, then the parse that loads them
-#   web-text         response header text (as the transport and as scripts read it),
+#   web-text         raw response heads (as the platform's transfer judges them),
+#                    response header text (as the transport and as scripts read it),
 #                    the header checks and the URL and Q codec
 #   image-decode     PNG and JPEG decoding into each output format
 #   texture2d-reader the Texture2D reader in either byte order, then its pixel reads
@@ -219,6 +220,12 @@ seed_audio_file() {
 seed_web_text() {
     printf 'Status: HTTP/1.1 200 no error\nContent-Type: text/plain; charset="utf-8"\nX-Empty:   \nbroken line\n' >"$1/head"
     printf 'a b%%41+c%%G1%%4\r\n\tfolded: "quoted \\" value"\r\n' >"$1/codec"
+    # Raw response heads as a server sends them: an interim head, a repeated and a
+    # conflicting length, one too large for 64 bits, one cut off.
+    printf 'HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 5, 5\r\nContent-Length: 5\r\n\r\nhello' >"$1/raw-lengths"
+    printf 'HTTP/1.1 200 OK\r\nContent-Length: 4\r\ncontent-length: 9\r\n\r\n' >"$1/raw-conflict"
+    printf 'HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 18446744073709551617\r\n\r\n' >"$1/raw-huge"
+    printf 'HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nX-A:b\r\nContent-Len' >"$1/raw-cut"
 }
 
 # The engine's labelled allocators serve new/delete and keep some blocks for the

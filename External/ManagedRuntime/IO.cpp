@@ -1,5 +1,7 @@
 #include "External/ManagedRuntime/IO.h"
 
+#include "Runtime/Utilities/ConfinedPath.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -586,3 +588,11 @@ void Path::Describe(ClassBuilder<Path>& c)
     c.Name("System.IO", "Path");
 }
 } // namespace System::IO
+
+System::String* ri2var::ConfinePath(System::String* root, System::String* path, bool fromUrl)
+{
+    const std::optional<std::string> confined =
+        ::ConfinePath(root != nullptr ? StringToUTF8(root) : std::string(),
+                      path != nullptr ? StringToUTF8(path) : std::string(), fromUrl ? PathText::kUrl : PathText::kPlain);
+    return confined ? StringNewWithLength(confined->data(), confined->size()) : nullptr;
+}

@@ -166,9 +166,9 @@ TEST_F(AudioTest, AFinishedWebRequestsAudioBodyBecomesAClip)
     const SoundFiles::Bytes wav = SoundFiles::Wav(ramp, 1, SoundFiles::kRate, 32, true);
     auto* handler = new DownloadHandlerAudioClip("http://host/click.wav", 0);
     handler->OnReceiveContentLength(wav.size());
-    handler->OnReceiveData(wav.data(), uint32_t(wav.size() / 2));
+    handler->OnReceiveData(wav.data(), wav.size() / 2);
     EXPECT_EQ(nullptr, handler->GetAudioClip());
-    handler->OnReceiveData(wav.data() + wav.size() / 2, uint32_t(wav.size() - wav.size() / 2));
+    handler->OnReceiveData(wav.data() + wav.size() / 2, wav.size() - wav.size() / 2);
     handler->OnCompleteContent();
     auto* clip = static_cast<AudioClip*>(handler->GetAudioClip());
     ASSERT_NE(nullptr, clip);
