@@ -57,6 +57,10 @@ public:
             mpg123_param(m_Handle, MPG123_RESYNC_LIMIT, 64, 0.0);
         if (!file.IsSeekable() || file.Size() == KitFile::kUnknownSize)
             mpg123_param(m_Handle, MPG123_ADD_FLAGS, MPG123_NO_PEEK_END, 0.0);
+        // Without a peek at the end the library takes the file as unseekable; a file
+        // of unknown size still seeks back (a loop), so say so.
+        if (file.IsSeekable() && file.Size() == KitFile::kUnknownSize)
+            mpg123_param(m_Handle, MPG123_ADD_FLAGS, MPG123_FORCE_SEEKABLE, 0.0);
         mpg123_format_none(m_Handle);
         const long* rates = nullptr;
         size_t rateCount = 0;

@@ -33,6 +33,14 @@ template <typename T, typename Value> void SetIfGiven(T* out, const Value& value
         *out = T(value);
 }
 
+// At most `want` frames from `position` up to the loop end, that one included
+// (position <= loopEnd). A sound of unknown length loops at the largest position.
+inline uint32_t FramesUpToLoopEnd(uint32_t want, uint64_t position, uint64_t loopEnd)
+{
+    const uint64_t left = loopEnd - position;
+    return left < want ? uint32_t(left + 1) : want;
+}
+
 // ---- Streams --------------------------------------------------------------------------------
 
 // Frames decoded ahead for one stream sound, in a ring the stream thread fills and
@@ -97,8 +105,8 @@ public:
     // Waits while the thread works on it, then forgets it.
     void Remove(StreamState* stream);
     void Wake();
-    // Something a waiting step looks at changed (a stream now waits for its file).
-    void NotifyChanged();
+    // A stream's file answered that its bytes are not there yet (from the stream thread).
+    void AnsweredNotReady();
     // The no-sound output's step: waits (bounded) until every attached stream has
     // filled its ring, reached its end or waits for its file.
     void WaitSettled();
@@ -120,7 +128,7 @@ private:
     bool m_WakeRequested = false;
     bool m_Quit = false;
     bool m_Running = false;
-    std::atomic<uint64_t> m_Generation{0};
+    uint64_t m_NotReadyAnswers = 0; // under m_Mutex
     FloatBlock m_Scratch;
     std::atomic<pthread_t> m_Handle{};
     std::atomic<bool> m_HasHandle{false};

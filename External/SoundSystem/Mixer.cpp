@@ -169,19 +169,21 @@ Fetch FetchFrame(ChannelImpl& channel, float* frame, uint64_t* source)
                 return Fetch::End;
             // Decode up to the loop end, then from the loop start again.
             const bool looping = channel.IsLooping() && sound.loopEnd > sound.loopStart;
+            bool endedEarly = false; // the file ended before the loop end: loop from there
             for (int attempt = 0; attempt < 2 && got == 0; ++attempt)
             {
-                if (looping && channel.decodePosition > sound.loopEnd && channel.decoder->SeekFrame(sound.loopStart) == kOK)
+                if (looping && (endedEarly || channel.decodePosition > sound.loopEnd) &&
+                    channel.decoder->SeekFrame(sound.loopStart) == kOK)
                     channel.decodePosition = sound.loopStart;
                 uint32_t want = kSourceChunk;
                 if (looping && channel.decodePosition <= sound.loopEnd)
-                    want = uint32_t(std::min<uint64_t>(want, sound.loopEnd + 1 - channel.decodePosition));
+                    want = FramesUpToLoopEnd(want, channel.decodePosition, sound.loopEnd);
                 Result ignored = kOK;
                 first = channel.decodePosition;
                 got = channel.decoder->ReadFloat(channel.decoded.Data(), want, &ignored);
                 channel.decodePosition += got;
                 if (got == 0 && looping && channel.decodePosition != sound.loopStart)
-                    channel.decodePosition = sound.loopEnd + 1; // the file ends early: loop from here
+                    endedEarly = true;
                 else if (got == 0)
                     break;
             }

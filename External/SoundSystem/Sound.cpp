@@ -423,10 +423,7 @@ Result Sound::getLength(uint32_t* length, TimeUnit unit)
     if (!sound->IsReady())
         return kErrNotReady;
     if (!sound->framesKnown)
-    {
-        *length = 0xFFFFFFFFu;
-        return kOK;
-    }
+        return kOK; // 0: unknown, so a clip reads no length rather than hours of it
     uint64_t value = 0;
     switch (unit)
     {

@@ -17,10 +17,9 @@ constexpr auto kSettleTimeout = std::chrono::seconds(5);
 bool KeepWaitingForData(void* user)
 {
     auto* stream = static_cast<StreamState*>(user);
-    // The no-sound output's step waits for streams; one that waits for its file
-    // counts as settled from now on, and it is told so.
-    if (!stream->waitingForData.exchange(true) && stream->owner != nullptr)
-        stream->owner->NotifyChanged();
+    stream->waitingForData = true;
+    if (stream->owner != nullptr)
+        stream->owner->AnsweredNotReady();
     return !stream->released.load();
 }
 } // namespace
@@ -142,9 +141,10 @@ void StreamThread::Remove(StreamState* stream)
         m_Streams.erase(listed);
 }
 
-void StreamThread::NotifyChanged()
+void StreamThread::AnsweredNotReady()
 {
     std::lock_guard<std::mutex> guard(m_Mutex);
+    ++m_NotReadyAnswers;
     m_Changed.notify_all();
 }
 
@@ -162,12 +162,15 @@ void StreamThread::WaitSettled()
     std::unique_lock<std::mutex> guard(m_Mutex);
     if (!m_Running)
         return;
+    const uint64_t answersBefore = m_NotReadyAnswers;
     auto settled = [&]
     {
         // A thread held up by a file that waits for its bytes makes no progress
-        // for anyone until they come: the mixer goes on without it.
+        // for anyone until they come: the mixer goes on without it, once the file
+        // has been asked again during this step. Bytes that came before the step
+        // are then always taken, however the threads are scheduled.
         if (m_Busy != nullptr)
-            return m_Busy->waitingForData.load();
+            return m_Busy->waitingForData.load() && m_NotReadyAnswers != answersBefore;
         if (m_WakeRequested)
             return false;
         for (StreamState* stream : m_Streams)
@@ -286,7 +289,7 @@ bool StreamThread::Fill(StreamState& stream)
         looping = stream.looping && stream.loopEnd > stream.loopStart;
         loopStart = stream.loopStart;
         if (looping && stream.sourcePosition <= stream.loopEnd)
-            want = uint32_t(std::min<uint64_t>(want, stream.loopEnd + 1 - stream.sourcePosition));
+            want = FramesUpToLoopEnd(want, stream.sourcePosition, stream.loopEnd);
     }
     Result result = kOK;
     float* scratch = m_Scratch.Data();

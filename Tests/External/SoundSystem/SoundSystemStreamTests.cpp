@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -27,6 +28,7 @@ struct ArrivingFile
     SoundFiles::Bytes bytes;
     std::mutex mutex;
     size_t arrived = 0;
+    bool sizeUnknown = false; // the open does not tell the size, as a download in progress
     std::atomic<int> notReady{0};
 
     void Arrive(size_t count)
@@ -45,7 +47,7 @@ struct ArrivingHandle
 Result ArrivingOpen(const char* name, uint32_t* fileSize, void** handle, void*)
 {
     auto* file = reinterpret_cast<ArrivingFile*>(const_cast<char*>(name));
-    *fileSize = uint32_t(file->bytes.size());
+    *fileSize = file->sizeUnknown ? kFileSizeUnknown : uint32_t(file->bytes.size());
     *handle = new ArrivingHandle{file, 0};
     return kOK;
 }
@@ -162,6 +164,43 @@ TEST(SoundSystemStreams, LoopingTurnedOnAfterTheWholeStreamWasDecodedStillLoops)
     channel->isPlaying(&playing);
     EXPECT_TRUE(playing);
     EXPECT_EQ(1u, system.Events().size());
+}
+
+TEST(SoundSystemStreams, ASoundOfUnknownLengthLoopsAtTheEndOfItsFile)
+{
+    // An MP3 whose file does not tell its size has no known length: looping goes back
+    // at the end of the data, for a stream and for a compressed sample alike.
+    for (Mode mode : {kModeCreateStream, kModeCreateCompressedSample})
+    {
+        SCOPED_TRACE(mode);
+        KitSystem system;
+        ArrivingFile file;
+        file.bytes = SoundFiles::Mp3(SoundFiles::Tone(440.0, SoundFiles::kRate, 0.25), SoundFiles::kRate);
+        file.sizeUnknown = true;
+        file.Arrive(file.bytes.size());
+        CreateSoundExInfo exinfo = ArrivingInfo();
+        exinfo.decodeBufferSize = 1024;
+        Sound* sound = nullptr;
+        ASSERT_EQ(kOK, system->createSound(reinterpret_cast<const char*>(&file), mode | kModeLoopNormal, &exinfo,
+                                           &sound));
+        uint32_t length = 1;
+        sound->getLength(&length, kTimeUnitPCM);
+        EXPECT_EQ(0u, length);
+        Channel* channel = system.Play(sound);
+        system.Run(1.0);
+        bool playing = false;
+        channel->isPlaying(&playing);
+        EXPECT_TRUE(playing);
+        uint32_t position = 0;
+        channel->getPosition(&position, kTimeUnitPCM);
+        EXPECT_LT(position, 20000u); // gone round: 48,000 frames played of a quarter second
+        const std::vector<float> mix = system.CloseAndReadRecording();
+        ASSERT_GE(mix.size(), 2u * 40000);
+        float loudest = 0.0f;
+        for (size_t i = 2 * 30000; i < 2 * 40000; ++i)
+            loudest = std::max(loudest, std::abs(mix[i]));
+        EXPECT_GT(loudest, 0.1f); // still sounding in the fourth round
+    }
 }
 
 TEST(SoundSystemStreams, ASecondSeekBeforeTheFirstIsServedIsNotReady)
