@@ -170,7 +170,7 @@ SoundHandle OpenFile(AudioManager& manager, const std::string& path, uint32_t ex
     const uint32_t mode = SoundSystem::kModeSoftware | SoundSystem::kModeLoopOff | extraMode;
     SoundHandle handle = manager.GetSoundManager()->GetHandle(resource, 0, mode, 0, nullptr, false);
     if (!handle.IsValid())
-        error = path + ": " + manager.GetLastErrorText() + " (see the error above)";
+        error = path + ": not opened (the sound manager's error above says why)";
     return handle;
 }
 
@@ -329,5 +329,11 @@ int main(int argc, char** argv)
         return Fail("the sound system did not start");
     const int status = options.play ? Play(*manager, options) : Info(*manager, options);
     DeleteObject(manager);
+    // A play that failed leaves no recording behind to be taken for a result.
+    if (status != 0 && !options.out.empty())
+    {
+        std::error_code ignored;
+        std::filesystem::remove(options.out, ignored);
+    }
     return status;
 }
