@@ -576,36 +576,40 @@ Result System::init(int32_t maxChannels, uint32_t, void*)
     system->outputChannels = ChannelsOfSpeakerMode(system->speakerMode);
     system->dspClock = 0;
 
-    std::lock_guard<std::recursive_mutex> guard(system->lock);
-    system->channels = static_cast<ChannelImpl*>(Allocate(sizeof(ChannelImpl) * size_t(maxChannels), kMemoryNormal));
-    if (system->channels == nullptr)
-        return kErrMemory;
-    for (int32_t i = 0; i < maxChannels; ++i)
+    Result result = kOK;
     {
-        new (&system->channels[i]) ChannelImpl();
-        system->channels[i].system = system;
-        system->channels[i].index = i;
-    }
-    system->maxChannels = maxChannels;
-    system->active.reserve(size_t(maxChannels));
-    system->voiceOrder.reserve(size_t(maxChannels));
-    system->endedThisBlock.reserve(size_t(maxChannels));
-    system->pendingCallbacks.reserve(size_t(maxChannels) * 4);
-    system->delivering.reserve(size_t(maxChannels) * 4);
-    system->events.reserve(256);
-    system->groups.reserve(16);
-    system->units.reserve(32);
+        std::lock_guard<std::recursive_mutex> guard(system->lock);
+        system->channels =
+            static_cast<ChannelImpl*>(Allocate(sizeof(ChannelImpl) * size_t(maxChannels), kMemoryNormal));
+        if (system->channels == nullptr)
+            return kErrMemory;
+        for (int32_t i = 0; i < maxChannels; ++i)
+        {
+            new (&system->channels[i]) ChannelImpl();
+            system->channels[i].system = system;
+            system->channels[i].index = i;
+        }
+        system->maxChannels = maxChannels;
+        system->active.reserve(size_t(maxChannels));
+        system->voiceOrder.reserve(size_t(maxChannels));
+        system->endedThisBlock.reserve(size_t(maxChannels));
+        system->pendingCallbacks.reserve(size_t(maxChannels) * 4);
+        system->delivering.reserve(size_t(maxChannels) * 4);
+        system->events.reserve(256);
+        system->groups.reserve(16);
+        system->units.reserve(32);
 
-    Result result = system->CreateUnit(DSPImpl::Kind::Root, nullptr, &system->root);
-    if (result == kOK)
-        result = system->CreateGroup("master", &system->master);
-    if (result == kOK)
-        result = system->Connect(system->root, system->master->top, nullptr);
-    if (result == kOK)
-    {
-        system->output = devices ? CreateDeviceOutput(*system, system->driver, &result)
-                                 : CreateNoSoundOutput(*system, &result);
+        result = system->CreateUnit(DSPImpl::Kind::Root, nullptr, &system->root);
+        if (result == kOK)
+            result = system->CreateGroup("master", &system->master);
+        if (result == kOK)
+            result = system->Connect(system->root, system->master->top, nullptr);
     }
+    // The output is made outside the lock: a device's thread takes the lock to mix,
+    // and opening or starting the device waits for that thread.
+    if (result == kOK)
+        system->output =
+            devices ? CreateDeviceOutput(*system, system->driver, &result) : CreateNoSoundOutput(*system, &result);
     if (result != kOK)
     {
         system->ReleaseEverything();

@@ -525,9 +525,12 @@ Result Read(void* handle, void* buffer, uint32_t size, uint32_t* bytesRead, void
         return kErrInvalidParam;
     *bytesRead = 0;
     auto* record = static_cast<ReadRecord*>(handle);
+    // Done is asked before the partial-data lock is taken: the transport answers it
+    // under its own lock, which the network thread takes before the data's. Asked
+    // first, a done download has all its bytes in by the time they are counted.
+    const bool done = record->stream->IsDone();
     PartialDataLock lock(*record->stream);
     const uint64_t downloaded = record->stream->GetPartialSize();
-    const bool done = record->stream->IsDone();
     // At or past the bytes that arrived: more come unless the download is done.
     if (downloaded < record->position || (downloaded == record->position && !done))
         return done ? kErrFileEOF : kErrNotReady;

@@ -83,8 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     PlayBriefly(*system, stream, seekTo);
     stream->release();
 
-    // Short sounds are decoded whole too (a long module would spend the run rendering).
-    if (frames > 5 * 48000)
+    // Short sounds are decoded whole too (a long module would spend the run rendering;
+    // one of unknown length, 0, might be long).
+    if (frames == 0 || frames > 5 * 48000)
         return 0;
     for (Mode mode : {kModeCreateSample, kModeCreateCompressedSample})
     {
