@@ -222,6 +222,8 @@ void AudioClip::AwakeAfterLoad(int32_t awakeMode)
 void AudioClip::CleanupBeforeDelete()
 {
     ReleaseSound();
+    if (SoundManager* manager = RunningSoundManager())
+        manager->DisposeSoundsOfClip(*this);
     if (m_PendingSound != nullptr)
     {
         DeleteWithLabel(m_PendingSound, kMemAudio);

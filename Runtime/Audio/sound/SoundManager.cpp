@@ -253,6 +253,30 @@ void SoundManager::UnloadClip(SampleClip& clip)
     clip.m_ModifiedNode.RemoveFromList();
 }
 
+void SoundManager::DisposeSoundsOfClip(SampleClip& clip)
+{
+    for (ListNode<SoundHandle::Instance>* head : {&m_Loading, &m_Live})
+    {
+        for (ListNode<SoundHandle::Instance>* node = head->next; node != head;)
+        {
+            ListNode<SoundHandle::Instance>* following = node->next;
+            if (node->owner->m_Clip == &clip)
+                node->owner->Dispose();
+            node = following;
+        }
+    }
+    FlushDisposedSounds();
+    // What the flush could not end yet no longer names the clip.
+    for (ListNode<SoundHandle::Instance>* head : {&m_Loading, &m_Live, &m_DisposeQueue})
+    {
+        for (ListNode<SoundHandle::Instance>* node = head->next; node != head; node = node->next)
+        {
+            if (node->owner->m_Clip == &clip)
+                node->owner->m_Clip = nullptr;
+        }
+    }
+}
+
 void SoundManager::OnExitPlayMode()
 {
     while (!m_ModifiedClips.IsEmptyHead())

@@ -38,6 +38,9 @@ public:
 
     void RegisterModifiedClip(SampleClip& clip);
     void UnloadClip(SampleClip& clip);
+    // A clip that goes takes its sounds with it, whoever still plays them: they may
+    // read its download or call its scripts on the kit's threads.
+    void DisposeSoundsOfClip(SampleClip& clip);
     void OnExitPlayMode();
     static void OnExitPlayModeStatic();
 

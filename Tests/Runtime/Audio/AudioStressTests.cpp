@@ -1,5 +1,9 @@
+#include "Runtime/Audio/WWWAudio.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/WebRequest/WWW.h"
 #include "Tests/Runtime/Audio/AudioTestSupport.h"
+#include "Tests/Support/TestHttpServer.h"
 
 #include <random>
 
@@ -65,5 +69,68 @@ TEST_F(AudioStressTest, ClipsComeAndGoWhileTheKitsThreadsWork)
     }
     channels.clear();
     Frames(30);
+    EXPECT_FALSE(Events().empty());
+}
+
+// Clips fed by downloads still arriving, played while the network thread delivers
+// and the stream thread reads; half of them are deleted halfway, which lets their
+// downloads go (and aborts them) while the bytes still come.
+TEST_F(AudioStressTest, DownloadFedClipsPlayAndGoWhileTheirBytesArrive)
+{
+    StartAudio();
+    const SoundFiles::Bytes wav = SoundFiles::Wav(SoundFiles::MonoRamp(24000), 1, SoundFiles::kRate, 32, true);
+    const std::string body(wav.begin(), wav.end());
+    TestHttpServer server;
+    server.Route("/voice.wav",
+                 [&body](HttpExchange& exchange)
+                 {
+                     exchange.Write("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                                    "\r\nConnection: close\r\n\r\n");
+                     for (size_t at = 0; at < body.size(); at += 4000)
+                     {
+                         exchange.Write(body.substr(at, 4000));
+                         exchange.Stall(0.005);
+                     }
+                 });
+    constexpr int kDownloads = 6;
+    std::vector<WWW*> downloads;
+    for (int i = 0; i < kDownloads; ++i)
+        downloads.push_back(WWW::Create(server.URL("/voice.wav").c_str(), nullptr, 0, WWWHeaders()));
+    std::vector<AudioClip*> clips(kDownloads, nullptr);
+    std::vector<SoundChannel> channels;
+    for (int frame = 0; frame < 240; ++frame)
+    {
+        for (int i = 0; i < kDownloads; ++i)
+        {
+            if (clips[i] == nullptr && downloads[i] != nullptr && downloads[i]->GetPartialSize() > 0)
+            {
+                clips[i] = CreateAudioClipFromWWW(*downloads[i], true, false, 0);
+                ASSERT_NE(nullptr, clips[i]);
+                downloads[i]->Release(); // the clip's stream keeps it
+                downloads[i] = nullptr;
+                if (clips[i]->IsReadyToPlay())
+                    channels.push_back(PlayClip(*clips[i]));
+            }
+        }
+        if (frame == 20)
+        {
+            for (int i = 0; i < kDownloads; i += 2)
+            {
+                DeleteObject(clips[i]);
+                clips[i] = nullptr;
+            }
+        }
+        Frame();
+        ThreadSleep(0.001);
+    }
+    channels.clear();
+    for (AudioClip* clip : clips)
+        DeleteObject(clip);
+    for (WWW* download : downloads)
+    {
+        if (download != nullptr)
+            download->Release();
+    }
+    server.Stop();
     EXPECT_FALSE(Events().empty());
 }

@@ -96,6 +96,27 @@ TEST_F(AudioTest, TheEstimatedSizeIsTheBytesOverTheProgressAndUnknownWithoutProg
     EXPECT_EQ(kErrInvalidParam, StreamFile::Close(nullptr, nullptr));
 }
 
+TEST_F(AudioTest, ADeletedDownloadClipTakesItsPlayingSoundWithIt)
+{
+    // The sound reads the clip's download on the stream thread: a channel still held
+    // elsewhere must not keep it playing once the clip and its download are gone.
+    StartAudio();
+    auto* download = new FakeDownload();
+    download->bytes = SoundFiles::Wav(SoundFiles::MonoRamp(48000), 1, SoundFiles::kRate, 32, true);
+    download->received = download->bytes.size() / 2;
+    download->progress = 0.5f;
+    AudioClip* clip = CreateAudioClipFromWWW(*download, true, false, 0);
+    download->Release(); // the clip's stream holds it now
+    ASSERT_NE(nullptr, clip);
+    ASSERT_TRUE(clip->IsReadyToPlay());
+    SoundChannel channel = PlayClip(*clip);
+    ASSERT_TRUE(channel.IsValid());
+    Frames(5);
+    DeleteObject(clip);
+    EXPECT_FALSE(channel.IsValid());
+    Frames(5);
+}
+
 TEST_F(AudioTest, ADownloadItsPolicyKeepsFromScriptsYieldsNoClip)
 {
     StartAudio();
