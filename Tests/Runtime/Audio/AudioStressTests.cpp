@@ -97,6 +97,7 @@ TEST_F(AudioStressTest, DownloadFedClipsPlayAndGoWhileTheirBytesArrive)
     for (int i = 0; i < kDownloads; ++i)
         downloads.push_back(WWW::Create(server.URL("/voice.wav").c_str(), nullptr, 0, WWWHeaders()));
     std::vector<AudioClip*> clips(kDownloads, nullptr);
+    std::vector<bool> played(kDownloads, false);
     std::vector<SoundChannel> channels;
     for (int frame = 0; frame < 240; ++frame)
     {
@@ -108,8 +109,12 @@ TEST_F(AudioStressTest, DownloadFedClipsPlayAndGoWhileTheirBytesArrive)
                 ASSERT_NE(nullptr, clips[i]);
                 downloads[i]->Release(); // the clip's stream keeps it
                 downloads[i] = nullptr;
-                if (clips[i]->IsReadyToPlay())
-                    channels.push_back(PlayClip(*clips[i]));
+            }
+            // A clip whose first bytes did not hold the whole header is asked again.
+            if (clips[i] != nullptr && !played[i] && clips[i]->IsReadyToPlay())
+            {
+                channels.push_back(PlayClip(*clips[i]));
+                played[i] = true;
             }
         }
         if (frame == 20)
