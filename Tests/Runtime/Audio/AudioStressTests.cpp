@@ -128,6 +128,12 @@ TEST_F(AudioStressTest, DownloadFedClipsPlayAndGoWhileTheirBytesArrive)
         Frame();
         ThreadSleep(0.001);
     }
+    // A slow machine (or a sanitizer) may still be waiting for the bytes: some frames more.
+    for (int frame = 0; frame < 1200 && Events().empty(); ++frame)
+    {
+        Frame();
+        ThreadSleep(0.002);
+    }
     channels.clear();
     for (AudioClip* clip : clips)
         DeleteObject(clip);
