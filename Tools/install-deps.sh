@@ -13,6 +13,7 @@ packages=(
     bison re2c
     libpcre2-dev
     libglu1-mesa-dev
+    libvorbis-dev libogg-dev libmpg123-dev libopenmpt-dev libsndfile1-dev libmp3lame-dev
 )
 
 # Every run of the tools starts here, so this is one query for all of them: the

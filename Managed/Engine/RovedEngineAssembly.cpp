@@ -5,6 +5,7 @@
 #include "Managed/Engine/AssetBundle.h"
 #include "Managed/Engine/AsyncOperation.h"
 #include "Managed/Engine/AttributeHelperEngine.h"
+#include "Managed/Engine/AudioClip.h"
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/Behaviour.h"
 #include "Managed/Engine/Camera.h"
@@ -129,6 +130,7 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<WebCodec>()
         .Add<WebForm>()
         .Add<AudioType>()
+        .Add<AudioClip>()
         .Add<Networking::DownloadHandler>()
         .Add<Networking::DownloadHandlerBuffer>()
         .Add<Networking::DownloadHandlerTexture>()

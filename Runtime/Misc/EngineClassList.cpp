@@ -1,6 +1,7 @@
 #include "Runtime/Misc/EngineClassList.h"
 
 #include "Runtime/AssetBundles/RegisterAssetBundleClasses.h"
+#include "Runtime/Audio/RegisterAudioClasses.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
 #include "Runtime/Camera/RegisterCameraClasses.h"
@@ -44,6 +45,7 @@ void RegisterAllClasses()
     RegisterRuntimeLightingClasses();
     RegisterRuntimeSpritesClasses();
     RegisterRuntimeUIClasses();
+    RegisterRuntimeAudioClasses();
     RegisterRuntimeMiscClasses();
     // Cameras draw their culled renderers through the forward loop.
     InstallStandardRenderLoop();

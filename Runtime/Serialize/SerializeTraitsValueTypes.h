@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Files/StreamedResource.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/ColorRGBAf.h"
 #include "Runtime/Math/Quaternion.h"
@@ -27,6 +28,21 @@ template <> struct SerializeTraits<GUID>
         transfer.Transfer(data.data[1], "data[1]");
         transfer.Transfer(data.data[2], "data[2]");
         transfer.Transfer(data.data[3], "data[3]");
+    }
+};
+
+// "StreamedResource": where an asset's bulk data lies, "m_Source", "m_Offset" and "m_Size".
+template <> struct SerializeTraits<StreamedResource>
+{
+    static constexpr bool kIsBasicType = false;
+    static constexpr bool kMayHoldReferences = false;
+    static constexpr uint64_t kMinimumSerializedSize = 20;
+    static const char* GetTypeString() { return "StreamedResource"; }
+    template <class TransferFunction> static void Transfer(StreamedResource& data, TransferFunction& transfer)
+    {
+        transfer.Transfer(data.m_Source, "m_Source");
+        transfer.Transfer(data.m_Offset, "m_Offset");
+        transfer.Transfer(data.m_Size, "m_Size");
     }
 };
 

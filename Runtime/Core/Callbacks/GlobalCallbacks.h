@@ -25,6 +25,8 @@ struct GlobalCallbacks
     FixedCallbackList<> beforeFirstLevelLoad;
     FixedCallbackList<bool> playerPauseChanged; // true when the new pause state is 2
     FixedCallbackList<> beforePlayerQuit;
+    // The player leaves play mode (at quit): clips whose data scripts changed are restored.
+    FixedCallbackList<> exitPlayMode;
     FixedCallbackList<> beforeCleanupAllObjects;
     FixedCallbackList<> cleanupAfterFirstDeletePass;
     FixedCallbackList<> levelWasLoadedCleanup;
@@ -71,6 +73,9 @@ struct GlobalCallbacks
     // (visible renderers of that type, count, camera, camera's world-to-camera matrix).
     static constexpr int kRendererTypeListCount = 10;
     FixedCallbackList<BaseRenderer* const*, int32_t, Camera&, const Matrix4x4f&> rendererTypeVisible[kRendererTypeListCount];
+
+    // Audio: the output configuration changed (a restart, another device).
+    FixedCallbackList<> audioConfigurationChanged;
 
     // Log listeners: (message, stack trace, log type, called on the main thread).
     FixedCallbackList<const std::string&, const std::string&, LogType, bool> logMessage;
