@@ -41,6 +41,9 @@
 #   sprite-file      sprites in serialized files (plain, other byte order, the
 #                    first stored vertex form), their awake and collider paths, and
 #                    alpha images traced and triangulated; seeds from roved-sprite
+#   anim-clip        clip constants as read from a file: their checks, then evaluation at
+#                    fuzzed times, root motion and the humanoid evaluation of what they
+#                    accept; seeds compiled by roved-anim
 # Tools/run-fuzz.sh [seconds] [target...] runs only the targets named. Each target
 # keeps its corpus in build-fuzz/corpus/<target>. Any crash or sanitizer report
 # stops the run and leaves the input in build-fuzz/artifacts/.
@@ -49,7 +52,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings shader-text shader-asset web-text image-decode texture2d-reader block-decoder mesh-file texture-kinds-reader text-layout sprite-file)
+[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings shader-text shader-asset web-text image-decode texture2d-reader block-decoder mesh-file texture-kinds-reader text-layout sprite-file anim-clip)
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for the fuzzing targets (apt-get install clang)." >&2
     exit 1
@@ -80,6 +83,7 @@ for target in "${targets[@]}"; do
         texture-kinds-reader) binaries+=(TextureKindsReaderFuzzer) ;;
         text-layout) binaries+=(TextLayoutFuzzer) ;;
         sprite-file) binaries+=(SpriteFileFuzzer) tools+=(roved-sprite) ;;
+        anim-clip) binaries+=(AnimationClipFuzzer) tools+=(roved-anim) ;;
     esac
 done
 [ ${#binaries[@]} -eq 0 ] || cmake --build "$build" --target "${binaries[@]}"
@@ -202,6 +206,23 @@ seed_sprite_file() {
     printf 'ALPH\x06\x05\xff\xff\xff\xff\xff\xff\xff\x00\x00\x00\x00\xff\xff\x00\x00\x00\x00\xff\xff\x00\x00\x00\x00\xff\xff\xff\xff\xff\xff\xff' >"$1/alpha"
 }
 
+# Compiled clips, each after four float times (previous, current, target, speed)
+# and a byte of choices.
+seed_anim_clip() {
+    local work
+    work="$(mktemp -d)"
+    printf 'clip Walk length 2 loop\nMotionT.x 0:0:1:1 2:2:1:1\nMotionQ.y 0:0 1:0.2 2:0\nMotionQ.w 0:1\nflat 0:4\n' >"$work/walk.txt"
+    printf 'clip Step length 1 bake-y\nRootT.x 0:0:1:1 1:1:1:1\nRootT.y 0:1 0.5:0.9 1:1\nRootQ.y 0:0 1:0.2\nLeftFootT.y 0:-0.9 0.5:-0.6 1:-0.9\nRightFootT.y 0:-0.7 1:-0.7\nLeft Arm Down-Up 0:0 1:1\nSpineTDOF.x 0:0.1\n' >"$work/step.txt"
+    local prefix='\x00\x00\x00\x3f\x66\x66\x86\x3f\x00\x00\x80\x3f\x00\x00\x80\x3f\x02'
+    for name in walk step; do
+        "$root/build/Tools/Animation/roved-anim" clip "$work/$name.txt" --write-constant "$work/$name.bin" >/dev/null
+        "$root/build/Tools/Animation/roved-anim" clip "$work/$name.txt" --sample 30 --write-constant "$work/$name-sampled.bin" >/dev/null
+        { printf "$prefix"; cat "$work/$name.bin"; } >"$1/$name"
+        { printf "$prefix"; cat "$work/$name-sampled.bin"; } >"$1/$name-sampled"
+    done
+    rm -rf "$work"
+}
+
 seed_web_text() {
     printf 'Status: HTTP/1.1 200 no error\nContent-Type: text/plain; charset="utf-8"\nX-Empty:   \nbroken line\n' >"$1/head"
     printf 'a b%%41+c%%G1%%4\r\n\tfolded: "quoted \\" value"\r\n' >"$1/codec"
@@ -236,10 +257,11 @@ for target in "${targets[@]}"; do
         texture-kinds-reader) binary=TextureKindsReaderFuzzer max_len=16384 ;;
         text-layout) binary=TextLayoutFuzzer max_len=8192 ;;
         sprite-file) binary=SpriteFileFuzzer max_len=16384 ;;
+        anim-clip) binary=AnimationClipFuzzer max_len=16384 ;;
         *)
             echo "unknown target $target (serialized-file, damaged-bundle, input-text, bundle-stream, adv-data, adv-scenario," \
                 "adv-settings, shader-text, shader-asset, web-text, image-decode, texture2d-reader, block-decoder," \
-                "mesh-file, texture-kinds-reader, text-layout or sprite-file)" >&2
+                "mesh-file, texture-kinds-reader, text-layout, sprite-file or anim-clip)" >&2
             exit 2
             ;;
     esac
