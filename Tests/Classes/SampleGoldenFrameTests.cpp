@@ -1,61 +1,23 @@
 // The default sample's frame 60, drawn headless on Mesa, against the stored golden image:
 // the sprite background, drawn by a SpriteRenderer, behind the scripted quad.
 
-#include "Runtime/Textures/Image.h"
-#include "Runtime/Textures/ImageDecoding.h"
-#include "Runtime/Textures/TextureFormat.h"
 #include "Tests/Classes/PlayerProcess.h"
+#include "Tests/Support/GoldenImage.h"
 #include "Tests/Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace
 {
-struct Picture
-{
-    int32_t width = 0;
-    int32_t height = 0;
-    std::vector<uint8_t> rgba;
-};
+using Picture = GoldenPicture;
 
 bool ReadPicture(const std::string& path, Picture& picture)
 {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    Image image;
-    if (bytes.empty() || !DecodeImageBytes(bytes.data(), bytes.size(), kTexFormatRGBA32, image))
-        return false;
-    picture.width = image.width;
-    picture.height = image.height;
-    picture.rgba.clear();
-    for (int32_t y = 0; y < image.height; ++y)
-        picture.rgba.insert(picture.rgba.end(), image.GetRow(y), image.GetRow(y) + image.width * 4);
-    return true;
-}
-
-// Equal when no more than 0.1 % of the pixels have a channel more than
-// `tolerance` apart.
-bool MatchesGolden(const Picture& frame, const Picture& golden, int tolerance = 2)
-{
-    if (frame.width != golden.width || frame.height != golden.height)
-        return false;
-    size_t beyond = 0;
-    for (size_t p = 0; p < frame.rgba.size(); p += 4)
-        for (size_t c = 0; c < 4; ++c)
-            if (std::abs(int(frame.rgba[p + c]) - int(golden.rgba[p + c])) > tolerance)
-            {
-                ++beyond;
-                break;
-            }
-    const size_t pixels = frame.rgba.size() / 4;
-    return beyond * 1000 <= pixels;
+    return ReadGoldenPicture(path, picture);
 }
 
 Picture Mirrored(const Picture& picture)
