@@ -189,9 +189,6 @@ struct DateTime
     // The local time and the universal time (Text.cpp).
     static DateTime get_Now();
     static DateTime get_UtcNow();
-    // A moment of the system clock (seconds and nanoseconds since 1970) as a
-    // local time, the kind get_Now gives.
-    static DateTime LocalFromUnixTime(int64_t seconds, int64_t nanoseconds);
     // 100-nanosecond intervals since 1601-01-01, of a date in universal time.
     int64_t ToFileTimeUtc() const { return get_Ticks() - 504'911'232'000'000'000; }
     static void Describe(ri2var::ClassBuilder<DateTime>& c);

@@ -1,8 +1,6 @@
 #include "External/ManagedRuntime/Diagnostics.h"
 
 #include <chrono>
-#include <ctime>
-#include <unistd.h>
 
 using namespace ri2var;
 
@@ -187,41 +185,5 @@ void Stopwatch::Describe(ClassBuilder<Stopwatch>& c)
         .RI2VAR_METHOD(Reset)
         .RI2VAR_METHOD(get_IsRunning)
         .RI2VAR_METHOD(get_ElapsedMilliseconds);
-}
-} // namespace System::Diagnostics
-
-namespace System::Diagnostics
-{
-namespace
-{
-const timespec kProcessStart = []
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    return now;
-}();
-} // namespace
-
-Process* Process::GetCurrentProcess()
-{
-    return New<Process>();
-}
-
-int32_t Process::get_Id()
-{
-    return int32_t(::getpid());
-}
-
-DateTime Process::get_StartTime()
-{
-    return DateTime::LocalFromUnixTime(int64_t(kProcessStart.tv_sec), int64_t(kProcessStart.tv_nsec));
-}
-
-void Process::Describe(ClassBuilder<Process>& c)
-{
-    using Self = Process;
-    c.Name("System.Diagnostics", "Process")
-        .RI2VAR_METHOD(GetCurrentProcess)
-        .RI2VAR_METHOD(get_Id);
 }
 } // namespace System::Diagnostics

@@ -433,8 +433,8 @@ DateTime File::GetLastWriteTime(String* path)
     constexpr int64_t kSecondsFrom1601To1970 = 11'644'473'600;
     struct stat info;
     if (path == nullptr || ::stat(StringToUTF8(path).c_str(), &info) != 0)
-        return DateTime::LocalFromUnixTime(-kSecondsFrom1601To1970, 0);
-    return DateTime::LocalFromUnixTime(int64_t(info.st_mtim.tv_sec), int64_t(info.st_mtim.tv_nsec));
+        return System::LocalDateTimeFromUnix(-kSecondsFrom1601To1970, 0);
+    return System::LocalDateTimeFromUnix(int64_t(info.st_mtim.tv_sec), int64_t(info.st_mtim.tv_nsec));
 }
 
 ri2var::Array<String*>* Directory::GetFiles(String* path)

@@ -6,6 +6,13 @@
 
 #include "External/ManagedRuntime/ClassLibrary.h"
 
+namespace System
+{
+// A moment of the system clock (seconds and nanoseconds since 1970) as a local
+// time, the kind DateTime.Now gives.
+DateTime LocalDateTimeFromUnix(int64_t seconds, int64_t nanoseconds);
+} // namespace System
+
 namespace System::IO
 {
 #define ROVED_DECLARE_IO_EXCEPTION(Name, Base)                                                                          \

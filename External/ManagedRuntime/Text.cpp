@@ -1,4 +1,5 @@
 #include "External/ManagedRuntime/Text.h"
+#include "External/ManagedRuntime/IO.h"
 
 #include <algorithm>
 #include <array>
@@ -407,7 +408,7 @@ String* Uri::get_AbsoluteUri()
 
 // ---- Local time ----
 
-DateTime DateTime::LocalFromUnixTime(int64_t seconds, int64_t nanoseconds)
+DateTime LocalDateTimeFromUnix(int64_t seconds, int64_t nanoseconds)
 {
     constexpr int64_t kTicksPerSecond = 10'000'000;
     constexpr int64_t kUnixEpochTicks = 621'355'968'000'000'000;
@@ -415,14 +416,14 @@ DateTime DateTime::LocalFromUnixTime(int64_t seconds, int64_t nanoseconds)
     const auto moment = time_t(seconds);
     ::localtime_r(&moment, &local);
     const int64_t localSeconds = seconds + local.tm_gmtoff;
-    return FromTicks(kUnixEpochTicks + localSeconds * kTicksPerSecond + nanoseconds / 100);
+    return DateTime::FromTicks(kUnixEpochTicks + localSeconds * kTicksPerSecond + nanoseconds / 100);
 }
 
 DateTime DateTime::get_Now()
 {
     struct timeval now;
     ::gettimeofday(&now, nullptr);
-    return LocalFromUnixTime(int64_t(now.tv_sec), int64_t(now.tv_usec) * 1000);
+    return LocalDateTimeFromUnix(int64_t(now.tv_sec), int64_t(now.tv_usec) * 1000);
 }
 
 DateTime DateTime::get_UtcNow()

@@ -1,6 +1,6 @@
 #include "Game/ADV/File/FileIOManager.h"
 
-#include "External/ManagedRuntime/Diagnostics.h"
+#include "External/ManagedRuntime/Process.h"
 #include "External/ManagedRuntime/IO.h"
 #include "Game/ADV/File/AdvPlatform.h"
 #include "Game/ADV/File/FilePathUtil.h"
