@@ -1,4 +1,5 @@
 #include "External/ManagedRuntime/Text.h"
+#include "External/ManagedRuntime/IO.h"
 
 #include <algorithm>
 #include <array>
@@ -407,17 +408,22 @@ String* Uri::get_AbsoluteUri()
 
 // ---- Local time ----
 
-DateTime DateTime::get_Now()
+DateTime LocalDateTimeFromUnix(int64_t seconds, int64_t nanoseconds)
 {
     constexpr int64_t kTicksPerSecond = 10'000'000;
     constexpr int64_t kUnixEpochTicks = 621'355'968'000'000'000;
+    struct tm local;
+    const auto moment = time_t(seconds);
+    ::localtime_r(&moment, &local);
+    const int64_t localSeconds = seconds + local.tm_gmtoff;
+    return DateTime::FromTicks(kUnixEpochTicks + localSeconds * kTicksPerSecond + nanoseconds / 100);
+}
+
+DateTime DateTime::get_Now()
+{
     struct timeval now;
     ::gettimeofday(&now, nullptr);
-    struct tm local;
-    time_t seconds = now.tv_sec;
-    ::localtime_r(&seconds, &local);
-    int64_t localSeconds = int64_t(now.tv_sec) + local.tm_gmtoff;
-    return FromTicks(kUnixEpochTicks + localSeconds * kTicksPerSecond + int64_t(now.tv_usec) * 10);
+    return LocalDateTimeFromUnix(int64_t(now.tv_sec), int64_t(now.tv_usec) * 1000);
 }
 
 DateTime DateTime::get_UtcNow()

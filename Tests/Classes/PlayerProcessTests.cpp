@@ -205,12 +205,37 @@ TEST(PlayerProcess, SteadyFramesOfTheWholeProcessLeaveTheHeapAlone)
     HeapUse heap;
     ASSERT_TRUE(ReadHeapUse(run, heap)) << run.output;
     EXPECT_EQ(119u, heap.frames) << "130 ticks, the first ten warm-up frames, the last tick ends none";
-    // Only the frames in which the sample's script logs its lines may: updates 60
-    // and 120, and fixed updates 60 and 120, which a slow frame (the quad is drawn
-    // on a software renderer) can move into frames of their own.
-    EXPECT_LE(heap.used, 4u) << run.output;
+    // Only the frames in which the sample's script logs may: its every 60th
+    // update, late update and fixed update. How many frames that is depends on
+    // the machine: fixed updates follow game time, so a slow frame (the quad is
+    // drawn on a software renderer; more so on a loaded machine) runs several of
+    // them, and their lines come sooner in frames.
     EXPECT_EQ(0u, heap.quietUsed) << run.output;
-    EXPECT_GE(heap.quiet, heap.frames - 4) << run.output;
+    const size_t loggedLines = run.LinesWith("SampleBehaviour: FixedUpdate ").size() +
+                               run.LinesWith("SampleBehaviour: Update ").size() +
+                               run.LinesWith("SampleBehaviour: LateUpdate ").size();
+    EXPECT_LE(heap.frames - heap.quiet, loggedLines) << run.output;
+}
+
+// Drawn frames keep nothing: what the process holds at frame 1000 it still holds,
+// within a megabyte, 20,000 frames later. Minutes long, so outside the ordinary
+// suite: Tools/run-stress.sh runs it.
+TEST(PlayerProcess, DISABLED_LongRunOfDrawnFramesKeepsItsResidentMemory)
+{
+    TemporaryFolder bundle;
+    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path()).exitStatus);
+
+    PlayerRun run = RunPlayer({"--bundle", bundle.Path(), "--headless", "--frames", "21000", "--timings"});
+    EXPECT_EQ(0, run.exitStatus) << run.output;
+    const std::vector<std::string> resident = run.LinesWith("resident memory");
+    ASSERT_EQ(1u, resident.size()) << run.output;
+    unsigned long long atStart = 0, atEnd = 0, startFrame = 0, endFrame = 0;
+    ASSERT_EQ(4, std::sscanf(resident[0].c_str(), " resident memory %llu KB at frame %llu, %llu KB at frame %llu",
+                             &atStart, &startFrame, &atEnd, &endFrame))
+        << resident[0];
+    EXPECT_EQ(1000u, startFrame);
+    EXPECT_GE(endFrame, 20900u);
+    EXPECT_LE(atEnd, atStart + 1024) << resident[0];
 }
 
 // Frame 60 of the sample as --timings shows it: one pass into the screen, which

@@ -435,6 +435,7 @@ void AdvSaveManager::Init()
     if (_fileIOManager == nullptr)
         _fileIOManager = New<FileIOManager>();
     _fileIOManager->CreateDirectory(get_DirectoryPath()); // ends with a separator: the folder itself
+    _fileIOManager->RemoveLeftoverTemporaryFiles(get_DirectoryPath());
     String* autoPath = ToFilePath(Str(kAutoSaveSuffix));
     _autoSaveData = New<AdvSaveData>(AdvSaveDataType::Auto, autoPath);
     _currentAutoSaveData = New<AdvSaveData>(AdvSaveDataType::Auto, autoPath);
