@@ -1,6 +1,7 @@
 #include "Classes/RovedAppController.h"
 
 #include "Classes/Roved/DisplayManager.h"
+#include "Classes/ShellConsole.h"
 #include "Classes/ShellRuntime.h"
 #include "Classes/ShellTimings.h"
 #include "Classes/UI/KeyboardDelegate.h"
@@ -61,7 +62,7 @@ bool RovedAppController::ApplicationWillFinishLaunchingWithOptions(UIApplication
 
 bool RovedAppController::ApplicationDidFinishLaunchingWithOptions(UIApplication&, const NSUserInfo&)
 {
-    std::puts("-> applicationDidFinishLaunching()");
+    ShellTrace("-> applicationDidFinishLaunching()");
     UIDevice& device = UIDevice::CurrentDevice();
     if (!device.IsGeneratingDeviceOrientationNotifications())
         device.BeginGeneratingDeviceOrientationNotifications();
@@ -128,7 +129,7 @@ void RovedAppController::StartRoved(UIApplication&)
 
 void RovedAppController::ApplicationWillResignActive(UIApplication&)
 {
-    std::puts("-> applicationWillResignActive()");
+    ShellTrace("-> applicationWillResignActive()");
     if (engineReady)
     {
         SetApplicationFocus(false);
@@ -159,7 +160,7 @@ void RovedAppController::ApplicationWillResignActive(UIApplication&)
 
 void RovedAppController::ApplicationDidBecomeActive(UIApplication& application)
 {
-    std::puts("-> applicationDidBecomeActive()");
+    ShellTrace("-> applicationDidBecomeActive()");
     RemoveSnapshotView();
     if (engineReady)
     {
@@ -182,22 +183,22 @@ void RovedAppController::ApplicationDidBecomeActive(UIApplication& application)
 
 void RovedAppController::ApplicationDidEnterBackground(UIApplication&)
 {
-    std::puts("-> applicationDidEnterBackground()");
+    ShellTrace("-> applicationDidEnterBackground()");
 }
 
 void RovedAppController::ApplicationWillEnterForeground(UIApplication&)
 {
-    std::puts("-> applicationWillEnterForeground()");
+    ShellTrace("-> applicationWillEnterForeground()");
 }
 
 void RovedAppController::ApplicationDidReceiveMemoryWarning(UIApplication&)
 {
-    std::puts("WARNING -> applicationDidReceiveMemoryWarning()");
+    ShellTrace("WARNING -> applicationDidReceiveMemoryWarning()");
 }
 
 void RovedAppController::ApplicationWillTerminate(UIApplication&)
 {
-    std::puts("-> applicationWillTerminate()");
+    ShellTrace("-> applicationWillTerminate()");
     QuitEngine();
     // The keyboard observes the notification centre and owns views: it goes
     // before the process's statics do.
@@ -243,6 +244,7 @@ void EndShellRun(int status)
 {
     appInactive = true;
     ShellTimings::Report();
+    ShellConsole::ReportQuit(status);
     RovedAppController* controller = GetAppController();
     if (controller != nullptr && controller->QuitHandler())
     {

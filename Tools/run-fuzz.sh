@@ -26,7 +26,8 @@
 #                    shader texts that use every construct
 #   shader-asset     the Shader asset reader: its LZ4 program block with the
 #                    table of programs, then the parse that loads them
-#   web-text         response header text (as the transport and as scripts read it),
+#   web-text         raw response heads (as the platform's transfer judges them),
+#                    response header text (as the transport and as scripts read it),
 #                    the header checks and the URL and Q codec
 #   image-decode     PNG and JPEG decoding into each output format
 #   texture2d-reader the Texture2D reader in either byte order, then its pixel reads
@@ -40,6 +41,13 @@
 #   sprite-file      sprites in serialized files (plain, other byte order, the
 #                    first stored vertex form), their awake and collider paths, and
 #                    alpha images traced and triangulated; seeds from roved-sprite
+#   marot2d-model    Marot2D model files read and deformed at two parameter settings;
+#                    seeds: the sample character in format versions 7 to 11
+#   marot2d-motion   Marot2D motion files read and played into a model over frames
+#   marot2d-json     the Marot2D JSON reader, its accessors and its text form
+#   anim-clip        clip constants as read from a file: their checks, then evaluation at
+#                    fuzzed times, root motion and the humanoid evaluation of what they
+#                    accept; seeds compiled by roved-anim
 # Tools/run-fuzz.sh [seconds] [target...] runs only the targets named. Each target
 # keeps its corpus in build-fuzz/corpus/<target>. Any crash or sanitizer report
 # stops the run and leaves the input in build-fuzz/artifacts/.
@@ -48,7 +56,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings shader-text shader-asset web-text image-decode texture2d-reader block-decoder mesh-file texture-kinds-reader text-layout sprite-file)
+[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings shader-text shader-asset web-text image-decode texture2d-reader block-decoder mesh-file texture-kinds-reader text-layout sprite-file anim-clip marot2d-model marot2d-motion marot2d-json)
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for the fuzzing targets (apt-get install clang)." >&2
     exit 1
@@ -79,6 +87,10 @@ for target in "${targets[@]}"; do
         texture-kinds-reader) binaries+=(TextureKindsReaderFuzzer) ;;
         text-layout) binaries+=(TextLayoutFuzzer) ;;
         sprite-file) binaries+=(SpriteFileFuzzer) tools+=(roved-sprite) ;;
+        marot2d-model) binaries+=(Marot2DModelFuzzer) tools+=(roved-marot2d) ;;
+        marot2d-motion) binaries+=(Marot2DMotionFuzzer) tools+=(roved-marot2d) ;;
+        marot2d-json) binaries+=(Marot2DJsonFuzzer) ;;
+        anim-clip) binaries+=(AnimationClipFuzzer) tools+=(roved-anim) ;;
     esac
 done
 [ ${#binaries[@]} -eq 0 ] || cmake --build "$build" --target "${binaries[@]}"
@@ -201,9 +213,54 @@ seed_sprite_file() {
     printf 'ALPH\x06\x05\xff\xff\xff\xff\xff\xff\xff\x00\x00\x00\x00\xff\xff\x00\x00\x00\x00\xff\xff\x00\x00\x00\x00\xff\xff\xff\xff\xff\xff\xff' >"$1/alpha"
 }
 
+seed_marot2d_model() {
+    local sample
+    sample="$(mktemp -d)"
+    for version in 7 8 9 10 11; do
+        "$root/build/Tools/Marot2D/roved-marot2d" write-sample "$sample" --version "$version" >/dev/null
+        cp "$sample/character.moc" "$1/sample-v$version.moc"
+    done
+    rm -rf "$sample"
+}
+seed_marot2d_motion() {
+    local sample
+    sample="$(mktemp -d)"
+    "$root/build/Tools/Marot2D/roved-marot2d" write-sample "$sample" >/dev/null
+    cp "$sample"/*.motion "$1/"
+    rm -rf "$sample"
+    printf '# c\r\n$fps=24\r\n$fadein:A=200\nA =0,-.5,1\nVISIBLE:B=1\nLAYOUT:X=3\n$fadeout=-1\nC=1,x\n' >"$1/settings"
+}
+seed_marot2d_json() {
+    printf '{"model": "a.moc", "textures": ["t0.png", "t1.png"], "layout": {"x": -0.5, "width": 2.0},\n'\
+' "flag": true, "none": null, "list": [1, [2, {"k": "v\\t\\/"}]], "empty": []}' >"$1/description"
+}
+
+# Compiled clips, each after four float times (previous, current, target, speed)
+# and a byte of choices.
+seed_anim_clip() {
+    local work
+    work="$(mktemp -d)"
+    printf 'clip Walk length 2 loop\nMotionT.x 0:0:1:1 2:2:1:1\nMotionQ.y 0:0 1:0.2 2:0\nMotionQ.w 0:1\nflat 0:4\n' >"$work/walk.txt"
+    printf 'clip Step length 1 bake-y\nRootT.x 0:0:1:1 1:1:1:1\nRootT.y 0:1 0.5:0.9 1:1\nRootQ.y 0:0 1:0.2\nLeftFootT.y 0:-0.9 0.5:-0.6 1:-0.9\nRightFootT.y 0:-0.7 1:-0.7\nLeft Arm Down-Up 0:0 1:1\nSpineTDOF.x 0:0.1\n' >"$work/step.txt"
+    local prefix='\x00\x00\x00\x3f\x66\x66\x86\x3f\x00\x00\x80\x3f\x00\x00\x80\x3f\x02'
+    for name in walk step; do
+        "$root/build/Tools/Animation/roved-anim" clip "$work/$name.txt" --write-constant "$work/$name.bin" >/dev/null
+        "$root/build/Tools/Animation/roved-anim" clip "$work/$name.txt" --sample 30 --write-constant "$work/$name-sampled.bin" >/dev/null
+        { printf "$prefix"; cat "$work/$name.bin"; } >"$1/$name"
+        { printf "$prefix"; cat "$work/$name-sampled.bin"; } >"$1/$name-sampled"
+    done
+    rm -rf "$work"
+}
+
 seed_web_text() {
     printf 'Status: HTTP/1.1 200 no error\nContent-Type: text/plain; charset="utf-8"\nX-Empty:   \nbroken line\n' >"$1/head"
     printf 'a b%%41+c%%G1%%4\r\n\tfolded: "quoted \\" value"\r\n' >"$1/codec"
+    # Raw response heads as a server sends them: an interim head, a repeated and a
+    # conflicting length, one too large for 64 bits, one cut off.
+    printf 'HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 5, 5\r\nContent-Length: 5\r\n\r\nhello' >"$1/raw-lengths"
+    printf 'HTTP/1.1 200 OK\r\nContent-Length: 4\r\ncontent-length: 9\r\n\r\n' >"$1/raw-conflict"
+    printf 'HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 18446744073709551617\r\n\r\n' >"$1/raw-huge"
+    printf 'HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nX-A:b\r\nContent-Len' >"$1/raw-cut"
 }
 
 # The engine's labelled allocators serve new/delete and keep some blocks for the
@@ -229,10 +286,15 @@ for target in "${targets[@]}"; do
         texture-kinds-reader) binary=TextureKindsReaderFuzzer max_len=16384 ;;
         text-layout) binary=TextLayoutFuzzer max_len=8192 ;;
         sprite-file) binary=SpriteFileFuzzer max_len=16384 ;;
+        marot2d-model) binary=Marot2DModelFuzzer max_len=16384 ;;
+        marot2d-motion) binary=Marot2DMotionFuzzer max_len=8192 ;;
+        marot2d-json) binary=Marot2DJsonFuzzer max_len=8192 ;;
+        anim-clip) binary=AnimationClipFuzzer max_len=16384 ;;
         *)
             echo "unknown target $target (serialized-file, damaged-bundle, input-text, bundle-stream, adv-data, adv-scenario," \
                 "adv-settings, shader-text, shader-asset, web-text, image-decode, texture2d-reader, block-decoder," \
-                "mesh-file, texture-kinds-reader, text-layout or sprite-file)" >&2
+                "mesh-file, texture-kinds-reader, text-layout, sprite-file, anim-clip, marot2d-model," \
+                "marot2d-motion or marot2d-json)" >&2
             exit 2
             ;;
     esac

@@ -84,7 +84,7 @@ public:
     }
 
     // ---- Engine side ----
-    void Start(const void* body, uint32_t length, bool manualRedirect)
+    void Start(const void* body, size_t length, bool manualRedirect)
     {
         if (body != nullptr && length != 0)
             m_Request.body.assign(static_cast<const char*>(body), length);
@@ -136,27 +136,37 @@ public:
     void DidReceiveData(const char* bytes, size_t length) override
     {
         std::lock_guard<std::recursive_mutex> delivery(m_DeliveryMutex);
-        if (StopWhenAborted())
+        if (StopWhenAborted() || m_Ended)
             return;
+        m_ReceivedLength += length;
+        if (m_BodyLength >= 0 && m_ReceivedLength > uint64_t(m_BodyLength))
+        {
+            // Whatever the bytes are, they are not the body the response announced.
+            CancelConnection();
+            DidFail(NSURLErrorBadServerResponse, "The server returned a bad response: the body is longer than the " +
+                                                     std::to_string(m_BodyLength) + " bytes its response announced");
+            return;
+        }
         if (m_Callbacks.onReceiveData != nullptr)
-            m_Callbacks.onReceiveData(m_UData, bytes, uint32_t(length), uint32_t(m_EstimatedLength));
+            m_Callbacks.onReceiveData(m_UData, bytes, length, m_EstimatedLength);
     }
 
     void DidSendBodyData(uint64_t totalWritten, uint64_t) override
     {
         std::lock_guard<std::recursive_mutex> delivery(m_DeliveryMutex);
-        if (StopWhenAborted())
+        if (StopWhenAborted() || m_Ended)
             return;
         if (m_Callbacks.onBytesSent != nullptr)
-            m_Callbacks.onBytesSent(m_UData, uint32_t(totalWritten));
+            m_Callbacks.onBytesSent(m_UData, totalWritten);
     }
 
     void DidFail(int32_t code, const std::string& description) override
     {
         {
             std::lock_guard<std::recursive_mutex> delivery(m_DeliveryMutex);
-            if (!m_ShouldAbort)
+            if (!m_ShouldAbort && !m_Ended)
             {
+                m_Ended = true;
                 if (m_Callbacks.onError != nullptr)
                     m_Callbacks.onError(m_UData, code, description.c_str());
                 if (m_Callbacks.onFinished != nullptr)
@@ -170,8 +180,19 @@ public:
     {
         {
             std::lock_guard<std::recursive_mutex> delivery(m_DeliveryMutex);
-            if (!m_ShouldAbort && m_Callbacks.onFinished != nullptr)
-                m_Callbacks.onFinished(m_UData);
+            if (m_BodyLength >= 0 && m_ReceivedLength < uint64_t(m_BodyLength))
+            {
+                DidFail(NSURLErrorNetworkConnectionLost,
+                        "The network connection was lost: the body ended after " + std::to_string(m_ReceivedLength) +
+                            " of the " + std::to_string(m_BodyLength) + " bytes its response announced");
+                return;
+            }
+            if (!m_ShouldAbort && !m_Ended)
+            {
+                m_Ended = true;
+                if (m_Callbacks.onFinished != nullptr)
+                    m_Callbacks.onFinished(m_UData);
+            }
         }
         MarkDone();
     }
@@ -217,9 +238,20 @@ private:
             if (status >= 400 && m_Callbacks.onError != nullptr)
                 m_Callbacks.onError(m_UData, int32_t(status), phrase.c_str());
         }
+        m_ReceivedLength = 0;
+        m_BodyLength = HasBody(response, status) ? response.expectedContentLength : -1;
         if (m_Callbacks.onResponse != nullptr)
-            m_Callbacks.onResponse(m_UData, int32_t(status), uint32_t(m_EstimatedLength),
+            m_Callbacks.onResponse(m_UData, int32_t(status), m_EstimatedLength,
                                    m_HasHeaderText ? m_HeaderText.c_str() : nullptr);
+    }
+
+    // Whether the response is followed by a body of its announced length: not
+    // after a HEAD, nor with a status that never has one.
+    bool HasBody(const NSURLResponse& response, int64_t status) const
+    {
+        const bool bodiless = m_Request.method == "HEAD" || (status >= 100 && status <= 199) || status == 204 ||
+                              (status >= 300 && status <= 399);
+        return response.expectedContentLength >= 0 && !bodiless;
     }
 
     // Under the delivery lock.
@@ -253,6 +285,11 @@ private:
     std::string m_HeaderText;
     bool m_HasHeaderText = false;
     uint64_t m_EstimatedLength = 0;
+    // The length the body must have (-1: not announced) and what came of it.
+    int64_t m_BodyLength = -1;
+    uint64_t m_ReceivedLength = 0;
+    // A failure or finish was reported: nothing follows it.
+    bool m_Ended = false;
     bool m_ManualRedirect = false;
     bool m_ShouldAbort = false;
     std::recursive_mutex m_DeliveryMutex;
@@ -323,7 +360,7 @@ WebConnection* WebConnectionCreate(void* udata, const char* method, const Header
     return connection;
 }
 
-void WebConnectionStart(WebConnection* connection, const void* body, uint32_t length, bool manualRedirect)
+void WebConnectionStart(WebConnection* connection, const void* body, size_t length, bool manualRedirect)
 {
     connection->delegate->Start(body, length, manualRedirect);
 }

@@ -10,15 +10,19 @@
 // and hears back through the callbacks it installed, all on the transfer's queue
 // thread: OnError (status >= 400, before the response; or a failure), OnResponse,
 // OnReceiveData, OnBytesSent, OnFinished. Once a transfer is done (finished,
-// failed, stopped at a manual redirect or aborted) no callback follows.
+// failed, stopped at a manual redirect or aborted) no callback follows. A body
+// that turns out longer or shorter than the length its response announced ends
+// the transfer as a failure, never as a finish.
 
 struct WebConnectionCallbacks
 {
-    void (*onResponse)(void* udata, int32_t status, uint32_t expectedLength, const char* headerText) = nullptr;
-    void (*onReceiveData)(void* udata, const void* bytes, uint32_t length, uint32_t expectedLength) = nullptr;
+    // Lengths are 64-bit throughout: a server may announce any length, and one
+    // cut to 32 bits would tell the engine a different body than the one coming.
+    void (*onResponse)(void* udata, int32_t status, uint64_t expectedLength, const char* headerText) = nullptr;
+    void (*onReceiveData)(void* udata, const void* bytes, size_t length, uint64_t expectedLength) = nullptr;
     int32_t (*onError)(void* udata, int32_t code, const char* text) = nullptr;
     void (*onFinished)(void* udata) = nullptr;
-    void (*onBytesSent)(void* udata, uint32_t totalWritten) = nullptr;
+    void (*onBytesSent)(void* udata, uint64_t totalWritten) = nullptr;
 };
 void WebConnectionSetCallbacks(const WebConnectionCallbacks& callbacks);
 
@@ -36,7 +40,7 @@ WebConnection* WebConnectionCreate(void* udata, const char* method, const Header
 // Queues the transfer (file URLs on the file queue). With manual redirects the
 // first redirect ends the transfer and is reported as a response whose
 // "Location" holds the absolute target, and the call blocks until the end.
-void WebConnectionStart(WebConnection* connection, const void* body, uint32_t length, bool manualRedirect);
+void WebConnectionStart(WebConnection* connection, const void* body, size_t length, bool manualRedirect);
 void WebConnectionWait(WebConnection* connection);
 bool WebConnectionIsDone(WebConnection* connection);
 // Cancels the transfer and marks it done; when it returns no callback runs any more.

@@ -1,5 +1,7 @@
 #include "External/Foundation/NSURLConnection.h"
 
+#include "External/Foundation/HTTPResponseHead.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -48,7 +50,10 @@ void RemoveHeader(std::vector<std::pair<std::string, std::string>>& headers, con
                   headers.end());
 }
 
-// A curl failure as the platform's error code and description.
+const std::string kBadResponse = "The server returned a bad response: ";
+
+// A curl failure as the platform's error code and a description that names what
+// went wrong (curl's own detail after the platform's wording).
 std::pair<int32_t, std::string> TranslateCurlError(CURLcode code, bool timedOut, const char* detail)
 {
     std::string text = detail != nullptr && detail[0] != '\0' ? detail : curl_easy_strerror(code);
@@ -57,7 +62,9 @@ std::pair<int32_t, std::string> TranslateCurlError(CURLcode code, bool timedOut,
     switch (code)
     {
     case CURLE_UNSUPPORTED_PROTOCOL:
-        return {NSURLErrorUnsupportedURL, "unsupported URL: " + text};
+        // The scheme was checked before the transfer: this is the server's
+        // reply in a form that is no HTTP (no status line, an unknown version).
+        return {NSURLErrorBadServerResponse, kBadResponse + text};
     case CURLE_URL_MALFORMAT:
         return {NSURLErrorBadURL, "bad URL: " + text};
     case CURLE_COULDNT_RESOLVE_PROXY:
@@ -82,11 +89,14 @@ std::pair<int32_t, std::string> TranslateCurlError(CURLcode code, bool timedOut,
         return {NSURLErrorUserAuthenticationRequired, text};
     case CURLE_WEIRD_SERVER_REPLY:
     case CURLE_GOT_NOTHING:
-        return {NSURLErrorBadServerResponse, "The server returned a bad response: " + text};
+        return {NSURLErrorBadServerResponse, kBadResponse + text};
     case CURLE_PARTIAL_FILE:
-    case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR:
         return {NSURLErrorNetworkConnectionLost, "The network connection was lost: " + text};
+    case CURLE_RECV_ERROR:
+        // A reset, and also a response curl refused while reading it (a bad
+        // chunk, a head too large): the detail tells which.
+        return {NSURLErrorNetworkConnectionLost, "The response could not be read: " + text};
     default:
         return {NSURLErrorUnknown, text};
     }
@@ -99,14 +109,13 @@ struct HTTPExchange
     NSURLConnection* connection = nullptr;
     NSURLConnectionDelegate* delegate = nullptr;
     CURL* curl = nullptr;
+    HTTPResponseHead head;
     NSURLResponse response;
-    bool inHead = true;
     bool headDelivered = false;
     bool redirectPending = false;
     std::string location;
     double timeoutSeconds = 60.0;
     bool timedOut = false;
-    bool malformedHead = false;
     std::chrono::steady_clock::time_point lastActivity;
     curl_off_t lastDown = 0;
     curl_off_t lastUp = 0;
@@ -114,10 +123,12 @@ struct HTTPExchange
 
     void DeliverHead()
     {
-        curl_off_t length = -1;
-        if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK)
-            length = -1;
-        response.expectedContentLength = length;
+        response = NSURLResponse();
+        response.isHTTP = true;
+        response.statusCode = head.GetStatusCode();
+        response.headers = head.GetHeaders();
+        // The head's own reading of the length: it refused every form that does not parse.
+        response.expectedContentLength = head.GetContentLength();
         char* effective = nullptr;
         curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective);
         response.url = effective != nullptr ? effective : "";
@@ -142,41 +153,15 @@ size_t HTTPHeaderLine(char* data, size_t size, size_t count, void* user)
     const size_t length = size * count;
     if (exchange.connection->IsCancelled())
         return 0;
-    std::string line(data, length);
+    std::string_view line(data, length);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-        line.pop_back();
-    if (line.rfind("HTTP/", 0) == 0)
-    {
-        // A new head: an interim 1xx or the real response.
-        exchange.inHead = true;
-        exchange.response = NSURLResponse();
-        exchange.response.isHTTP = true;
-        const size_t space = line.find(' ');
-        exchange.response.statusCode = space == std::string::npos ? 0 : std::atoll(line.c_str() + space + 1);
-        return length;
-    }
-    if (line.empty())
-    {
-        if (exchange.inHead && exchange.response.statusCode >= 200)
-        {
-            exchange.inHead = false;
-            exchange.DeliverHead();
-        }
-        return length;
-    }
-    if (!exchange.inHead)
-        return length;
-    const size_t colon = line.find(':');
-    if (colon == std::string::npos || colon == 0)
-    {
-        // A head line that is no field: the response cannot be trusted.
-        exchange.malformedHead = true;
+        line.remove_suffix(1);
+    const bool wasComplete = exchange.head.IsComplete();
+    // A head that cannot be trusted ends the transfer; the reason is reported after it.
+    if (!exchange.head.AddLine(line))
         return 0;
-    }
-    size_t valueStart = colon + 1;
-    while (valueStart < line.size() && (line[valueStart] == ' ' || line[valueStart] == '\t'))
-        ++valueStart;
-    exchange.response.headers.emplace_back(line.substr(0, colon), line.substr(valueStart));
+    if (!wasComplete && exchange.head.IsComplete())
+        exchange.DeliverHead();
     return length;
 }
 
@@ -188,13 +173,9 @@ size_t HTTPBodyChunk(char* data, size_t size, size_t count, void* user)
         return 0;
     if (exchange.redirectPending)
         return length;
+    // Bytes before a complete head frame nothing; the end reports the missing head.
     if (!exchange.headDelivered)
-    {
-        exchange.inHead = false;
-        exchange.DeliverHead();
-        if (exchange.redirectPending)
-            return length;
-    }
+        return length;
     exchange.delegate->DidReceiveData(data, length);
     return length;
 }
@@ -222,6 +203,22 @@ int HTTPProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t uploa
         exchange.delegate->DidSendBodyData(uint64_t(uploaded), uint64_t(uploadTotal));
     }
     return 0;
+}
+
+// The scheme of a URL, lower-cased; empty when it cannot be parsed.
+std::string URLScheme(const std::string& text, CURLUcode* parseResult = nullptr)
+{
+    CURLU* url = curl_url();
+    std::string result;
+    char* scheme = nullptr;
+    const CURLUcode parsed = curl_url_set(url, CURLUPART_URL, text.c_str(), 0);
+    if (parsed == CURLUE_OK && curl_url_get(url, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK)
+        result = LowerASCII(scheme);
+    curl_free(scheme);
+    curl_url_cleanup(url);
+    if (parseResult != nullptr)
+        *parseResult = parsed;
+    return result;
 }
 
 std::string DecodeFilePath(const std::string& url)
@@ -309,6 +306,17 @@ std::string NSURLHost(const std::string& text)
     return result;
 }
 
+std::string NSURLRedirectRefusal(const std::string& from, const std::string& to)
+{
+    const std::string scheme = URLScheme(to);
+    if (scheme != "http" && scheme != "https")
+        return "The server redirected to a URL with the scheme \"" + scheme +
+               "\"; redirects are followed only to http and https.";
+    if (scheme == "http" && URLScheme(from) == "https")
+        return "The server redirected from https to http; a redirect never leaves a secure connection.";
+    return std::string();
+}
+
 bool NSURLIsFileURL(const std::string& url)
 {
     return url.size() >= 7 && EqualsIgnoringCase(url.substr(0, 7), "file://");
@@ -368,14 +376,8 @@ void NSURLConnection::RunFile()
 bool NSURLConnection::RunHTTPOnce()
 {
     const NSURLLoadingSettings settings = GetURLLoadingSettings();
-    CURLU* parsed = curl_url();
-    const CURLUcode parseResult = curl_url_set(parsed, CURLUPART_URL, m_Request.url.c_str(), 0);
-    char* scheme = nullptr;
-    if (parseResult == CURLUE_OK)
-        curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0);
-    const std::string schemeText = scheme != nullptr ? LowerASCII(scheme) : "";
-    curl_free(scheme);
-    curl_url_cleanup(parsed);
+    CURLUcode parseResult = CURLUE_OK;
+    const std::string schemeText = URLScheme(m_Request.url, &parseResult);
     if (parseResult != CURLUE_OK)
     {
         m_Delegate.DidFail(NSURLErrorBadURL, std::string("bad URL: ") + curl_url_strerror(parseResult));
@@ -453,13 +455,6 @@ bool NSURLConnection::RunHTTPOnce()
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);
 
     const CURLcode result = curl_easy_perform(curl);
-    if (result == CURLE_OK && !exchange.headDelivered && !exchange.redirectPending && !exchange.inHead)
-        exchange.DeliverHead();
-    else if (result == CURLE_OK && !exchange.headDelivered && !exchange.redirectPending)
-    {
-        exchange.inHead = false;
-        exchange.DeliverHead();
-    }
     curl_slist_free_all(headerList);
     curl_easy_cleanup(curl);
 
@@ -471,6 +466,12 @@ bool NSURLConnection::RunHTTPOnce()
         if (target.empty())
         {
             m_Delegate.DidFail(NSURLErrorBadServerResponse, "The server sent a redirect to an invalid location.");
+            return false;
+        }
+        const std::string refusal = NSURLRedirectRefusal(m_Request.url, target);
+        if (!refusal.empty())
+        {
+            m_Delegate.DidFail(NSURLErrorRedirectToNonExistentLocation, refusal);
             return false;
         }
         NSURLResponse redirect = exchange.response;
@@ -506,15 +507,22 @@ bool NSURLConnection::RunHTTPOnce()
         m_Request = std::move(next);
         return true;
     }
-    if (exchange.malformedHead)
+    if (!exchange.head.Problem().empty())
     {
-        m_Delegate.DidFail(NSURLErrorBadServerResponse, "The server returned a bad response: a header line is malformed");
+        m_Delegate.DidFail(NSURLErrorBadServerResponse, kBadResponse + exchange.head.Problem());
         return false;
     }
     if (result != CURLE_OK)
     {
         const auto [code, text] = TranslateCurlError(result, exchange.timedOut, errorBuffer);
         m_Delegate.DidFail(code, text);
+        return false;
+    }
+    // Every complete head is delivered or redirects: the connection closed inside it.
+    if (!exchange.headDelivered)
+    {
+        m_Delegate.DidFail(NSURLErrorBadServerResponse,
+                           kBadResponse + std::string("the response ended inside its header"));
         return false;
     }
     m_Delegate.DidFinishLoading();

@@ -31,6 +31,7 @@ enum NSURLErrorCode : int32_t
     NSURLErrorCannotConnectToHost = -1004,
     NSURLErrorNetworkConnectionLost = -1005,
     NSURLErrorHTTPTooManyRedirects = -1007,
+    NSURLErrorRedirectToNonExistentLocation = -1010,
     NSURLErrorBadServerResponse = -1011,
     NSURLErrorCannotDecodeContentData = -1016,
     NSURLErrorFileDoesNotExist = -1100,
@@ -97,6 +98,11 @@ std::string NSURLResolve(const std::string& base, const std::string& reference);
 // The host of a URL, lower-cased; empty when it has none or cannot be parsed.
 std::string NSURLHost(const std::string& url);
 bool NSURLIsFileURL(const std::string& url);
+// Why a redirect from one URL to another is not followed; empty when it is. A
+// redirect goes only to http and https (never to a file or any other scheme,
+// which would hand a local resource to whoever controls the server) and never
+// from https down to http.
+std::string NSURLRedirectRefusal(const std::string& from, const std::string& to);
 
 class NSURLConnection
 {

@@ -18,6 +18,7 @@
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Utilities/Hash/CRC32.h"
+#include "Runtime/Utilities/URLForLog.h"
 
 #include <algorithm>
 
@@ -583,7 +584,7 @@ bool AssetBundleLoadFromStreamAsyncOperation::TryLoadFromCache()
 
 AssetBundleLoadFromCacheAsyncOperation::AssetBundleLoadFromCacheAsyncOperation(const std::string& url,
                                                                                const Hash128& hash)
-    : AssetBundleLoadFromStreamAsyncOperation(url), m_Hash(hash), m_URL(url)
+    : AssetBundleLoadFromStreamAsyncOperation(URLForLog(url)), m_Hash(hash), m_URL(url)
 {
 }
 

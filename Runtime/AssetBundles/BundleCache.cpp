@@ -6,6 +6,7 @@
 #include "Runtime/Files/FileSystemEntry.h"
 #include "Runtime/Files/Folders.h"
 #include "Runtime/Files/PathUtility.h"
+#include "Runtime/Utilities/ConfinedPath.h"
 #include "Runtime/Utilities/Hash/GUID.h"
 
 #include <openssl/evp.h>
@@ -139,7 +140,12 @@ std::string Cache::GetCachePath(const std::string& name, bool create) const
     const std::string base = GetCacheBaseFolder();
     if (base.empty())
         return std::string();
-    const std::string path = JoinPath(JoinPath(base, m_RootPath), name);
+    // A name reaches load operations from outside (a URL's hash, as a rule): none
+    // may name a folder outside the cache.
+    const std::optional<std::string> confined = ConfinePath(JoinPath(base, m_RootPath), name);
+    if (!confined)
+        return std::string();
+    const std::string& path = *confined;
     if (create && !IsPathDirectory(path.c_str()))
     {
         std::lock_guard<std::mutex> lock(CacheFolderCreationMutex());

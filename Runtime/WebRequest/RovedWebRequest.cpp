@@ -7,6 +7,7 @@
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Utilities/URLForLog.h"
 #include "Runtime/WebRequest/WWWBundleStream.h"
 #include "Runtime/WebRequest/WebRequestHandlers.h"
 
@@ -209,6 +210,16 @@ int64_t RovedWebRequest::GetResponseCode() const
     return last != nullptr ? last->GetStatusCode() : 0;
 }
 
+std::string RovedWebRequest::GetErrorMessage() const
+{
+    if (GetState() != kStateFailed)
+        return std::string();
+    const char* message = GetWebRequestErrorMessage(GetErrorCode());
+    if (message == nullptr)
+        return std::string();
+    return m_FailureDetail.empty() ? std::string(message) : std::string(message) + ": " + m_FailureDetail;
+}
+
 const StatusHelper* RovedWebRequest::GetLastResponse() const
 {
     // The job only appends, and publishes the count after the record exists.
@@ -331,8 +342,9 @@ uint32_t RovedWebRequest::ProcessResponse()
             m_SendBody = false;
             m_Headers.RemoveHeader("Content-Type");
             if (m_Download == nullptr)
-                LogMessage(Format("Redirect to %s expects a GET, but DownloadHandler is not set", m_URL.c_str()),
-                           kLogModeWarning);
+                LogMessage(
+                    Format("Redirect to %s expects a GET, but DownloadHandler is not set", URLForLog(m_URL).c_str()),
+                    kLogModeWarning);
         }
     }
     return m_Transport.WaitForCompletion();
@@ -353,6 +365,9 @@ void RovedWebRequest::Finish()
         else
             m_Download->OnCompleteContent();
     }
+    // The platform's description belongs to the failure it reported, not to an abort.
+    if (error > kWebErrorNoTransferNeeded && error != kWebErrorAborted)
+        m_FailureDetail = m_Transport.GetErrorText();
     m_State.store(error < 2 ? kStateDone : kStateFailed, std::memory_order_release);
     if (m_AsyncOperation != nullptr)
     {

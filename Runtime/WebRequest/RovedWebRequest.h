@@ -80,6 +80,11 @@ public:
     State GetState() const { return State(m_State.load(std::memory_order_acquire)); }
     bool IsDone() const { return GetState() == kStateDone || GetState() == kStateFailed; }
     uint32_t GetErrorCode() const { return m_ErrorCode.load(std::memory_order_acquire); }
+    // Once failed: the error code's message, followed, when the transfer itself
+    // failed, by what the platform said went wrong (the code alone reads
+    // "Unknown Error" for a cut body, a bad chunk and a reset alike). Empty
+    // otherwise, and for a code without a message.
+    std::string GetErrorMessage() const;
     // -1 until done; 0 without responses; else the last response's status.
     int64_t GetResponseCode() const;
     // Null without responses.
@@ -116,6 +121,7 @@ private:
     uint32_t m_Method = kWebMethodGet;
     std::string m_CustomMethod;
     std::atomic<uint32_t> m_ErrorCode{0};
+    std::string m_FailureDetail; // written by the job before the state is published
     std::atomic<uint32_t> m_State{kStateCreated};
     RovedWebRequestAsyncOperation* m_AsyncOperation = nullptr;
     int64_t m_TransferHint = 0;

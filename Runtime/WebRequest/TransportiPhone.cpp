@@ -8,12 +8,12 @@
 
 namespace
 {
-void TransportOnResponse(void* udata, int32_t status, uint32_t expectedLength, const char* headerText)
+void TransportOnResponse(void* udata, int32_t status, uint64_t expectedLength, const char* headerText)
 {
     static_cast<TransportiPhone*>(udata)->OnResponse(status, expectedLength, headerText);
 }
 
-void TransportOnReceiveData(void* udata, const void* bytes, uint32_t length, uint32_t expectedLength)
+void TransportOnReceiveData(void* udata, const void* bytes, size_t length, uint64_t expectedLength)
 {
     static_cast<TransportiPhone*>(udata)->OnReceiveData(bytes, length, expectedLength);
 }
@@ -28,7 +28,7 @@ void TransportOnFinished(void* udata)
     static_cast<TransportiPhone*>(udata)->OnComplete();
 }
 
-void TransportOnBytesSent(void* udata, uint32_t totalWritten)
+void TransportOnBytesSent(void* udata, uint64_t totalWritten)
 {
     static_cast<TransportiPhone*>(udata)->OnBytesSent(totalWritten);
 }
@@ -123,7 +123,7 @@ uint32_t TransportiPhone::Send(const std::string& url, int64_t transferHint, uin
         }
         body.resize(got);
     }
-    WebConnectionStart(connection, body.empty() ? nullptr : body.data(), uint32_t(body.size()), wait);
+    WebConnectionStart(connection, body.empty() ? nullptr : body.data(), body.size(), wait);
     return IsAborted() ? uint32_t(kWebErrorAborted) : GetErrorCode();
 }
 
@@ -237,7 +237,7 @@ uint32_t TransportiPhone::TranslateErrorCode(int32_t code)
 
 // ---- Shell callbacks ----
 
-void TransportiPhone::OnResponse(int32_t status, uint32_t expectedLength, const char* headerText)
+void TransportiPhone::OnResponse(int32_t status, uint64_t expectedLength, const char* headerText)
 {
     if (StatusHelper* record = m_Status.load())
     {
@@ -250,7 +250,7 @@ void TransportiPhone::OnResponse(int32_t status, uint32_t expectedLength, const 
         download->OnReceiveContentLength(expectedLength);
 }
 
-void TransportiPhone::OnReceiveData(const void* bytes, uint32_t length, uint32_t expectedLength)
+void TransportiPhone::OnReceiveData(const void* bytes, size_t length, uint64_t expectedLength)
 {
     if (IsAborted() || StatusHelper::IsRedirectStatusCode(GetStatusCode()))
         return;
@@ -285,7 +285,7 @@ void TransportiPhone::OnComplete()
     m_Download.store(nullptr);
 }
 
-void TransportiPhone::OnBytesSent(uint32_t totalWritten)
+void TransportiPhone::OnBytesSent(uint64_t totalWritten)
 {
     if (UploadHandler* upload = m_Upload.load())
         upload->OnBytesSent(totalWritten);

@@ -65,11 +65,11 @@ public:
     static const char* GetMethodText(uint32_t method, const std::string& customMethod);
 
     // ---- Shell callbacks (delivery thread) ----
-    void OnResponse(int32_t status, uint32_t expectedLength, const char* headerText);
-    void OnReceiveData(const void* bytes, uint32_t length, uint32_t expectedLength);
+    void OnResponse(int32_t status, uint64_t expectedLength, const char* headerText);
+    void OnReceiveData(const void* bytes, size_t length, uint64_t expectedLength);
     uint32_t OnError(int32_t platformCode, const char* text);
     void OnComplete();
-    void OnBytesSent(uint32_t totalWritten);
+    void OnBytesSent(uint64_t totalWritten);
 
 private:
     std::atomic<UploadHandler*> m_Upload{nullptr};

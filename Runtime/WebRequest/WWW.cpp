@@ -12,6 +12,7 @@
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Utilities/URLForLog.h"
 #include "Runtime/WebRequest/RovedWebRequest.h"
 #include "Runtime/WebRequest/WWWBundleStream.h"
 
@@ -136,7 +137,7 @@ std::string WWW::GetError()
     {
         WWWBundleStream* stream = GetStream();
         if (stream != nullptr && stream->HasFailed())
-            m_Error = stream->GetError() + " URL: " + GetURL();
+            m_Error = stream->GetError() + " URL: " + URLForLog(GetURL());
     }
     return m_Error;
 }
@@ -207,7 +208,7 @@ uint64_t WWW::GetStreamExpectedSize() const
 
 // ---- iPhoneWWW ----
 
-void iPhoneWWWUploadHandler::OnBytesSent(uint32_t totalWritten)
+void iPhoneWWWUploadHandler::OnBytesSent(uint64_t totalWritten)
 {
     const uint64_t size = GetSize();
     if (size != 0)
@@ -222,10 +223,10 @@ void iPhoneWWWDownloadBuffer::OnReceiveContentLength(uint64_t length)
     DownloadHandlerBuffer::OnReceiveContentLength(length);
 }
 
-uint32_t iPhoneWWWDownloadBuffer::OnReceiveData(const void* bytes, uint32_t length)
+size_t iPhoneWWWDownloadBuffer::OnReceiveData(const void* bytes, size_t length)
 {
     m_Owner.m_DataArrived.store(true);
-    const uint32_t accepted = DownloadHandlerBuffer::OnReceiveData(bytes, length);
+    const size_t accepted = DownloadHandlerBuffer::OnReceiveData(bytes, length);
     m_Owner.OnDataArrived();
     m_Owner.FeedStream(false);
     return accepted;
@@ -355,7 +356,7 @@ void WWWCached::StartDownload(bool cache)
 {
     ReleaseDownload();
     m_StartedDownload = true;
-    PrintConsole("starting www download: %s\n", m_URL.c_str());
+    PrintConsole("starting www download: %s\n", URLForLog(m_URL).c_str());
     m_Download = WWW::Create(m_URL.c_str(), nullptr, 0, WWWHeaders(), cache, m_Hash, m_CRC);
     m_Download->SetThreadPriority(GetThreadPriority());
 }
@@ -431,7 +432,7 @@ bool WWWCached::IsRequestDone()
         {
             AssetBundle* bundle = BundleOfInstanceID(m_CacheOperation->GetAssetBundleID());
             std::string incompatible;
-            if (bundle == nullptr || CheckRuntimeCompatibility(*bundle, m_URL, incompatible))
+            if (bundle == nullptr || CheckRuntimeCompatibility(*bundle, URLForLog(m_URL), incompatible))
                 return true;
             SetError(incompatible);
             m_Done = true;
@@ -454,7 +455,7 @@ bool WWWCached::IsRequestDone()
     if (cached && error.empty())
     {
         m_LoadingFromCache = true;
-        PrintConsole("loading from cache: %s\n", m_URL.c_str());
+        PrintConsole("loading from cache: %s\n", URLForLog(m_URL).c_str());
         ReleaseDownload();
         StartCacheOperation();
         return false;

@@ -108,7 +108,7 @@ public:
         : UploadHandlerRaw(bytes, length), m_Owner(owner)
     {
     }
-    void OnBytesSent(uint32_t totalWritten) override;
+    void OnBytesSent(uint64_t totalWritten) override;
 
 private:
     iPhoneWWW& m_Owner;
@@ -120,7 +120,7 @@ class iPhoneWWWDownloadBuffer : public DownloadHandlerBuffer
 public:
     explicit iPhoneWWWDownloadBuffer(iPhoneWWW& owner) : m_Owner(owner) {}
     void OnReceiveContentLength(uint64_t length) override;
-    uint32_t OnReceiveData(const void* bytes, uint32_t length) override;
+    size_t OnReceiveData(const void* bytes, size_t length) override;
     void OnCompleteContent() override;
     uint64_t GetCapacity() const override { return m_ExpectedLength.load(std::memory_order_relaxed); }
     float GetProgress() const override { return BufferProgress(GetCapacity()); }

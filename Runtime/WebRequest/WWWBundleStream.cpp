@@ -3,6 +3,7 @@
 #include "Runtime/AssetBundles/AssetBundleLoadOperation.h"
 #include "Runtime/AssetBundles/BundleCache.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Utilities/URLForLog.h"
 
 // The list of streams that have not completed: a circular list around a sentinel,
 // under one recursive mutex that also guards every stream's reference count.
@@ -32,7 +33,7 @@ WWWBundleStreamList& GetStreamList()
 } // namespace
 
 WWWBundleStream::WWWBundleStream(const std::string& url, const Hash128& hash, uint32_t crc, bool cache)
-    : m_Operation(new AssetBundleLoadFromStreamAsyncOperation(url))
+    : m_Operation(new AssetBundleLoadFromStreamAsyncOperation(URLForLog(url)))
 {
     if (cache)
         m_Operation->SetCacheName(Cache::GetCacheFolderName(url, hash));

@@ -212,11 +212,8 @@ int32_t RovedWebRequest_InternalGetError(ScriptingObjectPtr self)
 
 ScriptingStringPtr RovedWebRequest_get_error(ScriptingObjectPtr self)
 {
-    RovedWebRequest& request = RequestOf(self);
-    if (request.GetState() != RovedWebRequest::kStateFailed)
-        return nullptr;
-    const char* message = GetWebRequestErrorMessage(request.GetErrorCode());
-    return message != nullptr ? ScriptingStringNew(message) : nullptr;
+    const std::string message = RequestOf(self).GetErrorMessage();
+    return message.empty() ? nullptr : WebString(message);
 }
 
 bool RovedWebRequest_get_useHttpContinue(ScriptingObjectPtr self)

@@ -3,6 +3,7 @@
 #include "Runtime/AssetBundles/AssetBundleLoadOperation.h"
 #include "Runtime/AssetBundles/BundleCache.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Utilities/URLForLog.h"
 
 #include <algorithm>
 #include <cstring>
@@ -55,7 +56,7 @@ void DownloadHandler::Release()
         delete this;
 }
 
-uint32_t DownloadHandlerBuffer::OnReceiveData(const void* bytes, uint32_t length)
+size_t DownloadHandlerBuffer::OnReceiveData(const void* bytes, size_t length)
 {
     const uint64_t size = m_Bytes.size();
     const uint64_t needed = size + length;
@@ -72,27 +73,32 @@ uint32_t DownloadHandlerBuffer::OnReceiveData(const void* bytes, uint32_t length
 
 void DownloadHandlerBuffer::OnReceiveContentLength(uint64_t length)
 {
-    if (length > m_Bytes.capacity())
+    if (length > m_ExpectedLength.load(std::memory_order_relaxed))
+        m_ExpectedLength.store(length, std::memory_order_relaxed);
+    const uint64_t reserve = std::min(length, kMaximumUpFrontReserve);
+    if (reserve > m_Bytes.capacity())
     {
-        m_Bytes.reserve(length);
+        m_Bytes.reserve(size_t(reserve));
         m_Capacity.store(m_Bytes.capacity(), std::memory_order_relaxed);
     }
 }
 
-float DownloadHandlerBuffer::BufferProgress(uint64_t capacity) const
+float DownloadHandlerBuffer::BufferProgress(uint64_t whole) const
 {
     if (IsDone())
         return 1.0f;
-    const uint64_t size = GetDataSize();
-    if (capacity == 0)
+    if (whole == 0)
         return 0.0f;
-    const float progress = float(double(size) / double(capacity));
+    const float progress = float(double(GetDataSize()) / double(whole));
     return progress > 1.0f ? 1.0f : progress;
 }
 
+// Against the announced length when there is one (the reservation stops short of
+// a large one), else against the reserved size.
 float DownloadHandlerBuffer::GetProgress() const
 {
-    return BufferProgress(GetCapacity());
+    const uint64_t expected = GetExpectedLength();
+    return BufferProgress(expected != 0 ? expected : GetCapacity());
 }
 
 void DownloadHandlerTexture::OnCompleteContent()
@@ -105,7 +111,7 @@ void DownloadHandlerTexture::OnCompleteContent()
 // ---- Asset bundles ----
 
 DownloadHandlerAssetBundle::DownloadHandlerAssetBundle(const std::string& url, uint32_t crc)
-    : m_Operation(new AssetBundleLoadFromStreamAsyncOperation(url))
+    : m_Operation(new AssetBundleLoadFromStreamAsyncOperation(URLForLog(url)))
 {
     m_Operation->SetExpectedCRC(crc);
 }
@@ -151,7 +157,7 @@ uint32_t DownloadHandlerAssetBundle::CheckBeforeSend()
     return 0;
 }
 
-uint32_t DownloadHandlerAssetBundle::OnReceiveData(const void* bytes, uint32_t length)
+size_t DownloadHandlerAssetBundle::OnReceiveData(const void* bytes, size_t length)
 {
     std::lock_guard<std::mutex> lock(m_OperationMutex);
     if (m_Operation == nullptr || m_State == kStreamFailed)

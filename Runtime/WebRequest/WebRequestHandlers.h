@@ -35,7 +35,7 @@ public:
     virtual uint64_t GetBytesSent() const = 0;
     virtual float GetProgress() const = 0;
     // The platform's running total of body bytes written.
-    virtual void OnBytesSent(uint32_t) {}
+    virtual void OnBytesSent(uint64_t) {}
 
     const std::string& GetContentType() const { return m_ContentType; }
     void SetContentType(const std::string& type) { m_ContentType = type; }
@@ -87,7 +87,7 @@ public:
     virtual void WillDetachScriptObject() {}
     virtual void DidAttachScriptObject() {}
     // Delivery thread: the bytes accepted.
-    virtual uint32_t OnReceiveData(const void* bytes, uint32_t length) = 0;
+    virtual size_t OnReceiveData(const void* bytes, size_t length) = 0;
     virtual void OnReceiveContentLength(uint64_t length) = 0;
     virtual void OnCompleteContent() = 0;
     virtual const uint8_t* GetData() const = 0;
@@ -123,21 +123,29 @@ private:
 class DownloadHandlerBuffer : public DownloadHandler
 {
 public:
-    uint32_t OnReceiveData(const void* bytes, uint32_t length) override;
+    // What an announced length reserves at most before any byte arrived: a server
+    // may announce any length, and the array grows with the bytes that do come.
+    static constexpr uint64_t kMaximumUpFrontReserve = 1024 * 1024;
+
+    size_t OnReceiveData(const void* bytes, size_t length) override;
     void OnReceiveContentLength(uint64_t length) override;
     void OnCompleteContent() override { SetDone(); }
     const uint8_t* GetData() const override { return m_Bytes.data(); }
     uint64_t GetCapacity() const override { return m_Capacity.load(std::memory_order_relaxed); }
     uint64_t GetDataSize() const override { return m_Size.load(std::memory_order_relaxed); }
     float GetProgress() const override;
+    // The largest length announced so far; 0 when none was.
+    uint64_t GetExpectedLength() const { return m_ExpectedLength.load(std::memory_order_relaxed); }
 
 protected:
-    float BufferProgress(uint64_t capacity) const;
+    // The stored size against the whole (0: unknown), 1 once done.
+    float BufferProgress(uint64_t whole) const;
 
 private:
     std::vector<uint8_t> m_Bytes;
     std::atomic<uint64_t> m_Size{0};
     std::atomic<uint64_t> m_Capacity{0};
+    std::atomic<uint64_t> m_ExpectedLength{0};
 };
 
 // Decodes the body into a texture once complete. Texture decoding is not part of
@@ -184,7 +192,7 @@ public:
     DownloadHandlerAssetBundle(const std::string& url, uint32_t crc);
     DownloadHandlerAssetBundle(const std::string& url, const Hash128& hash, uint32_t crc);
 
-    uint32_t OnReceiveData(const void* bytes, uint32_t length) override;
+    size_t OnReceiveData(const void* bytes, size_t length) override;
     void OnReceiveContentLength(uint64_t) override {}
     void OnCompleteContent() override;
     const uint8_t* GetData() const override { return nullptr; }

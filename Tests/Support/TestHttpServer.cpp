@@ -110,6 +110,29 @@ void HttpExchange::Stall(double seconds) const
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
+void HttpExchange::Reset()
+{
+    // A zero linger turns the close into a reset.
+    const linger abortive = {1, 0};
+    ::setsockopt(m_Socket, SOL_SOCKET, SO_LINGER, &abortive, sizeof(abortive));
+    m_Reset = true;
+}
+
+uint16_t ClosedLocalPort()
+{
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    uint16_t port = 0;
+    if (::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(socket);
+    return port;
+}
+
 // ---- Server ----
 
 TestHttpServer::TestHttpServer(bool tls) : m_TLS(tls)
@@ -238,6 +261,7 @@ void TestHttpServer::Serve(int socket)
     { return ssl != nullptr ? SSL_read(ssl, buffer, int(size)) : ::recv(socket, buffer, size, 0); };
 
     std::string data;
+    bool reset = false;
     size_t headEnd = std::string::npos;
     char buffer[16384];
     while (headEnd == std::string::npos && !m_Stopping.load())
@@ -301,14 +325,17 @@ void TestHttpServer::Serve(int socket)
             handler(exchange);
         else
             exchange.Respond(404, "no route", {{"Content-Type", "text/plain"}});
+        reset = exchange.m_Reset;
         --m_ActiveHandlers;
     }
     if (ssl != nullptr)
     {
-        SSL_shutdown(ssl);
+        if (!reset)
+            SSL_shutdown(ssl);
         SSL_free(ssl);
     }
-    ::shutdown(socket, SHUT_WR);
+    if (!reset)
+        ::shutdown(socket, SHUT_WR);
     ::close(socket);
 }
 

@@ -46,6 +46,8 @@ public:
     bool Stopping() const;
     // Sleeps in small steps until the time passed or the server stops.
     void Stall(double seconds) const;
+    // Ends the connection with a reset instead of an orderly close.
+    void Reset();
 
 private:
     friend class TestHttpServer;
@@ -56,9 +58,15 @@ private:
     class TestHttpServer& m_Server;
     int m_Socket;
     SSL* m_SSL;
+    bool m_Reset = false;
 };
 
 using HttpHandler = std::function<void(HttpExchange&)>;
+
+// A port on 127.0.0.1 that nothing listens on: bound by the system's choice, then
+// closed again. Tests that need a refused connection use it rather than a fixed
+// port that something on the machine might serve.
+uint16_t ClosedLocalPort();
 
 class TestHttpServer
 {

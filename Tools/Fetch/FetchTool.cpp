@@ -22,6 +22,7 @@
 #include "Runtime/Loading/PersistentManager.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Misc/EngineClassList.h"
+#include "Runtime/Utilities/URLForLog.h"
 #include "Runtime/WebRequest/RovedWebRequest.h"
 #include "Runtime/WebRequest/WWW.h"
 #include "Runtime/WebRequest/WWWBundleStream.h"
@@ -112,10 +113,9 @@ bool FetchPlain(const std::string& url)
     buffer->Release();
     request->Begin();
     request->WaitForJob();
-    const uint32_t error = request->GetErrorCode();
-    const char* message = GetWebRequestErrorMessage(error);
-    std::printf("%s\n  state: %s\n  code: %lld\n  error: %s\n", url.c_str(), StateName(request->GetState()),
-                static_cast<long long>(request->GetResponseCode()), message != nullptr ? message : "none");
+    const std::string message = request->GetErrorMessage();
+    std::printf("%s\n  state: %s\n  code: %lld\n  error: %s\n", URLForLog(url).c_str(), StateName(request->GetState()),
+                static_cast<long long>(request->GetResponseCode()), message.empty() ? "none" : message.c_str());
     if (const StatusHelper* response = request->GetLastResponse())
     {
         std::printf("  headers:\n");
@@ -132,7 +132,7 @@ bool FetchCached(const std::string& url, uint32_t version)
 {
     Hash128 hash;
     hash.u32[3] = version;
-    std::printf("%s (version %u)\n", url.c_str(), version);
+    std::printf("%s (version %u)\n", URLForLog(url).c_str(), version);
     std::fflush(stdout);
     WWWCached* download = new WWWCached(url, hash, 0);
     while (!download->IsDone())

@@ -1,3 +1,4 @@
+#include "External/Foundation/HTTPResponseHead.h"
 #include "Managed/Engine/WWW.h"
 #include "Managed/Engine/WebCodecBytes.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
@@ -9,6 +10,7 @@
 #include <string>
 
 // libFuzzer target over what a server sends and what the codec is handed: the
+// raw response head line by line as the platform's transfer judges it, the
 // response header text as the transport parses it and as scripts read it, the
 // header checks on every field it yields, and the URL and Q escaping, which must
 // restore its input.
@@ -32,6 +34,39 @@ void ParseAsScriptsDo(const std::string& text)
     if (fields > lineEnds + 1)
         std::abort();
 }
+
+// A head it accepts frames its body one way: every Content-Length it kept reads as
+// the one length it reports. Once it refused a line it refuses every later one.
+void JudgeAsTheTransferDoes(const std::string& text)
+{
+    HTTPResponseHead head;
+    bool refused = false;
+    size_t start = 0;
+    while (start <= text.size())
+    {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string_view line(text.data() + start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        const bool accepted = head.AddLine(line);
+        if ((refused && accepted) || accepted != head.Problem().empty())
+            std::abort();
+        refused = !accepted;
+        start = end + 1;
+    }
+    if (refused)
+        return;
+    for (const auto& [name, value] : head.GetHeaders())
+    {
+        std::string lower = name;
+        for (char& c : lower)
+            c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+        if (lower == "content-length" && HTTPResponseHead::ParseContentLength(value) != head.GetContentLength())
+            std::abort();
+    }
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -39,6 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     namespace Codec = RovedEngine::WebCodecBytes;
     const std::string text(reinterpret_cast<const char*>(data), size);
 
+    JudgeAsTheTransferDoes(text);
     ParseAsScriptsDo(text);
     HeaderHelper parsed;
     parsed.ParseHeaders(text);

@@ -77,6 +77,10 @@ public:
     void ScaleTime(float factor);
     void ResetEvaluationCache();
 
+    // The cubic of the segment from key lhs to key rhs, shifted by offset in time;
+    // clip compilation stores these cubics as they are.
+    void CalculateCacheData(CurveSegmentCache<T>& cache, int lhs, int rhs, float offset) const;
+
     int GetKeyCount() const { return int(m_Curve.size()); }
     const Keyframe& GetKey(int index) const { return m_Curve[size_t(index)]; }
 
@@ -89,7 +93,6 @@ public:
 
 private:
     std::pair<int, int> FindSegment(int cacheIndex, float t) const;
-    void CalculateCacheData(CurveSegmentCache<T>& cache, int lhs, int rhs, float offset) const;
     float RepeatTime(float t, float begin, float end) const;
 
     CurveSegmentCache<T> m_Cache;

@@ -453,7 +453,8 @@ TEST_F(AssetFileLoadingTest, ConvertFileListsFromStreamingAssetsGiveKnownFilesTh
     m_Manager->get_Settings()
         ->FindSettingByType(AssetFileType::Sound)
         ->set_DefaultConversion(AssetFileConversion::AssetBundle);
-    AssetFile* voice = m_Manager->FindOrCreateFile(Str("http://127.0.0.1:9/snd/Voice.ogg"));
+    const std::string server = "http://127.0.0.1:" + std::to_string(ClosedLocalPort());
+    AssetFile* voice = m_Manager->FindOrCreateFile(Str(server + "/snd/Voice.ogg"));
     EXPECT_EQ(voice->get_Version(), 0);
 
     auto* list = ri2var::New<ConvertFileList>(Str("lists/convert.bytes"));

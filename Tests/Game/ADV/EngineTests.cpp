@@ -6,6 +6,7 @@
 #include "Game/ADV/File/AssetFileSettings.h"
 #include "Game/ADV/Text/TextData.h"
 #include "Tests/Game/ADV/EngineHarness.h"
+#include "Tests/Support/TestHttpServer.h"
 
 #include <chrono>
 #include <filesystem>
@@ -288,7 +289,7 @@ TEST_F(EngineTest, AServerLocationWithItsLoadTypeAppliedPassesTheServerLoadType)
 {
     AdvEngineLauncher* launcher = Launcher({{"Main", kEngineScenario}});
     launcher->set_ResourceLocation(1);
-    launcher->set_RootResourceDir(Str("http://127.0.0.1:1/res"));
+    launcher->set_RootResourceDir(Str("http://127.0.0.1:" + std::to_string(ClosedLocalPort()) + "/res"));
     launcher->set_ApplyLoadType(true);
     launcher->set_ScenarioDataLoadType(7); // boots nothing
     launcher->Boot();

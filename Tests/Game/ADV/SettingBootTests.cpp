@@ -10,6 +10,7 @@
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/TemporaryFolder.h"
+#include "Tests/Support/TestHttpServer.h"
 
 #include <set>
 
@@ -471,8 +472,8 @@ TEST_F(SettingBootTest, AnUnknownTableNameIsLoggedWithItsName)
 TEST_F(SettingBootTest, DownloadAllQueuesEveryNamedFileOnce)
 {
     // Files from a server are the ones a preload fetches (no frame runs, so
-    // nothing is ever requested from it).
-    const std::string root = "http://127.0.0.1:9/Res";
+    // nothing is ever requested from it; were it, the port refuses).
+    const std::string root = "http://127.0.0.1:" + std::to_string(ClosedLocalPort()) + "/Res";
     // Version 1 of every file is newer than anything cached.
     Chapter({{"Texture", "Label\tType\tFileName\tVersion\tThumbnail\tThumbnailVersion\n"
                          "bg\tBg\ta\t1\tthumb\t1\nev\tEvent\ta\t1\tthumb\t1\n\t\tb\t1\n"},

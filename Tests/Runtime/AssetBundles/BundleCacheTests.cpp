@@ -42,6 +42,25 @@ TEST(BundleCacheNames, OnlyTheLastPathComponentAndTheVersionCount)
     EXPECT_EQ(Cache::GetCacheFolderName("hero.bundle", zero), "705c2e8fff2dba71a085e36beca7fdee8ff41f9e");
 }
 
+TEST_F(BundleTest, CacheFoldersStayInsideTheCache)
+{
+    Cache& cache = GetCachingManager().GetCurrentCache();
+    const std::string root = cache.GetCachePath(std::string(), false);
+    ASSERT_EQ(root.rfind(CacheRoot(), 0), 0u) << root;
+    // A URL's encoded climb only feeds the hash.
+    const std::string fromURL =
+        cache.GetCachePath(Cache::GetCacheFolderName("http://a.test/%2e%2e%2f%2e%2e%2fescape%2e%2e", Hash128()), false);
+    EXPECT_EQ(fromURL.rfind(root + "/", 0), 0u) << fromURL;
+    EXPECT_EQ(cache.GetCachePath("sub/../entry", false), root + "/entry");
+    for (const char* name : {"../outside", "a/../../outside", "/etc", "..\\outside"})
+    {
+        LogCapture log;
+        EXPECT_EQ(cache.GetCachePath(name, true), "") << name;
+        EXPECT_TRUE(log.Contains("leads outside")) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(root).parent_path() / "outside"));
+}
+
 TEST_F(BundleTest, EntryInfoMustStartNegativeAndTimesReadAs64Bits)
 {
     Cache& cache = GetCachingManager().GetCurrentCache();

@@ -1,6 +1,7 @@
 #include "Runtime/Utilities/EngineVersion.h"
 #include "Runtime/Utilities/PlayerPreferences.h"
 #include "Runtime/Utilities/StringUtility.h"
+#include "Runtime/Utilities/URLForLog.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -240,4 +241,20 @@ TEST(PlayerPreferencesTest, InstalledStoreReplacesTheBuiltInOne)
         SetPrefString("shared", "installed");
     }
     EXPECT_EQ("built-in", GetPrefString("shared"));
+}
+
+TEST(URLForLogTest, DropsUserInformationQueryAndFragmentAndKeepsTheRest)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"https://user:pass@example.test:8443/a/b.bundle?token=t&x=1#frag", "https://example.test:8443/a/b.bundle"},
+        {"http://user@example.test/", "http://example.test/"},
+        {"http://a:b@c@example.test/p", "http://example.test/p"},                 // the last '@' ends the user part
+        {"http://example.test/mail@host/x?q", "http://example.test/mail@host/x"}, // '@' in the path stays
+        {"http://user:pw@[::1]:80?only-query", "http://[::1]:80"},
+        {"file:///tmp/data%20file.txt?v=2", "file:///tmp/data%20file.txt"},
+        {"relative/path.txt?sig=abc", "relative/path.txt"},
+        {"", ""},
+    };
+    for (const auto& [url, shown] : cases)
+        EXPECT_EQ(URLForLog(url), shown) << url;
 }

@@ -93,7 +93,8 @@ TEST_F(ManagedWebRequestTest, AGetRequestRunsAndReportsItsResponse)
 
 TEST_F(ManagedWebRequestTest, ChecksRefuseBadInputBeforeAndInTheEngine)
 {
-    auto* request = ri2var::New<Net::RovedWebRequest>(NetText("http://127.0.0.1:9/"), NetText("patch"));
+    const std::string refused = "http://127.0.0.1:" + std::to_string(ClosedLocalPort()) + "/";
+    auto* request = ri2var::New<Net::RovedWebRequest>(NetText(refused.c_str()), NetText("patch"));
     EXPECT_EQ(NetUtf8(request->get_method()), "PATCH");
     request->set_method(NetText("post"));
     EXPECT_EQ(NetUtf8(request->get_method()), "POST");

@@ -254,22 +254,45 @@ TEST_F(WWWTest, ABundleServedInPiecesLoadsThroughTheDownload)
     EXPECT_EQ(WWWBundleStream::GetLiveCount(), 0u);
 }
 
-TEST_F(WWWTest, ACorruptBundleReportsTheStreamErrorWithTheURL)
+// The URL carries a password and a token: the error and every line logged or
+// printed about the failed download name it without either.
+TEST_F(WWWTest, ACorruptBundleReportsTheStreamErrorWithTheURLButNoSecret)
 {
     std::string bytes = ReadFile(Build(HeroBundle()));
     for (size_t i = 40; i < bytes.size(); i += 7)
         bytes[i] = char(bytes[i] ^ 0x5a);
     m_Server.Route("/broken.bundle", InThreePieces(bytes));
-    const std::string url = m_Server.URL("/broken.bundle");
+    const std::string port = std::to_string(m_Server.GetPort());
+    const std::string url = "http://agent7:hunter2@127.0.0.1:" + port + "/broken.bundle?token=s3cr3t#part";
+    const std::string shown = "http://127.0.0.1:" + port + "/broken.bundle";
+    LogCapture log;
+    ConsoleCapture console;
     WWWPtr download = Download(url);
     ASSERT_TRUE(PumpUntilDone(*download));
     ASSERT_NE(download->GetStream(), nullptr);
     ASSERT_TRUE(download->GetStream()->HasFailed());
-    const std::string expected = download->GetStream()->GetError() + " URL: " + url;
-    EXPECT_GT(expected.size(), (" URL: " + url).size());
+    const std::string expected = download->GetStream()->GetError() + " URL: " + shown;
+    EXPECT_GT(expected.size(), (" URL: " + shown).size());
     EXPECT_EQ(download->GetError(), expected);
     EXPECT_EQ(download->GetError(), expected);
     EXPECT_EQ(GetAssetBundleOfDownload(*download), nullptr);
+    ASSERT_EQ(m_Server.GetRequestCount(), 1u);
+    EXPECT_EQ(m_Server.GetRequests()[0].Header("Authorization").rfind("Basic ", 0), 0u);
+
+    // The same through the download cache, which prints what it starts and logs the error.
+    Hash128 version;
+    version.u32[3] = 9;
+    GetCachingManager().GetCurrentCache().WaitForIndex();
+    WWWPtr cached(new WWWCached(url, version, 0));
+    ASSERT_TRUE(PumpUntilDone(*cached));
+    EXPECT_FALSE(cached->IsDownloadComplete());
+    EXPECT_NE(console.Text().find("starting www download: " + shown + "\n"), std::string::npos) << console.Text();
+    EXPECT_TRUE(log.Contains("had the following error when downloading"));
+    std::string everything = console.Text() + cached->GetError();
+    for (const LogCapture::Entry& entry : log.Entries())
+        everything += entry.message + "\n";
+    for (const char* secret : {"hunter2", "s3cr3t", "agent7", "#part"})
+        EXPECT_EQ(everything.find(secret), std::string::npos) << secret << " in:\n" << everything;
 }
 
 TEST_F(WWWTest, AStreamStillReceivingAtShutdownIsOnlyUnlinked)

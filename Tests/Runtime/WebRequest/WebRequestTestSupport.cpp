@@ -1,5 +1,7 @@
 #include "Tests/Runtime/WebRequest/WebRequestTestSupport.h"
 
+#include <thread>
+
 void WebRequestTest::SetUpTestSuite()
 {
     InitializeWebRequestModule();
@@ -53,4 +55,16 @@ void WebRequestTest::SetTimeout(double seconds)
 double SecondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+bool WaitFor(const std::function<bool()>& condition, double seconds)
+{
+    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    while (!condition())
+    {
+        if (SecondsSince(start) > seconds)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }

@@ -36,3 +36,6 @@ protected:
 };
 
 double SecondsSince(std::chrono::steady_clock::time_point start);
+// Polls the condition until it holds (true) or the generous limit passes (false):
+// tests wait on what they can observe, never for a fixed time.
+bool WaitFor(const std::function<bool()>& condition, double seconds = 30.0);

@@ -5,11 +5,11 @@
 #include <atomic>
 #include <fstream>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace
 {
-using Clock = std::chrono::steady_clock;
 
 TEST_F(WebRequestTest, GetEndsDoneWithTheBodyAndTheVersionHeader)
 {
@@ -144,23 +144,34 @@ TEST_F(WebRequestTest, AbortBeforeBeginSendsNothing)
 
 TEST_F(WebRequestTest, AbortWhileWaitingEndsTheRequestAtOnce)
 {
-    m_Server.Route("/stall", [](HttpExchange& exchange) { exchange.Stall(30.0); });
+    std::atomic<bool> answered{false};
+    m_Server.Route("/stall",
+                   [&](HttpExchange& exchange)
+                   {
+                       // Holds the request until the server stops: only the abort can end it.
+                       exchange.Stall(600.0);
+                       answered = !exchange.Stopping();
+                   });
     WebRequestPtr request = Begin(m_Server.URL("/stall"));
-    while (m_Server.GetActiveHandlers() == 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    const Clock::time_point start = Clock::now();
+    ASSERT_TRUE(WaitFor([&] { return m_Server.GetActiveHandlers() == 1; }));
     request->Abort();
     request->WaitForJob();
-    EXPECT_LT(SecondsSince(start), 0.5);
     EXPECT_EQ(request->GetState(), RovedWebRequest::kStateFailed);
     EXPECT_EQ(request->GetErrorCode(), 17u);
+    EXPECT_EQ(request->GetErrorMessage(), "Request aborted");
+    // The server was still holding the request when it ended.
+    EXPECT_EQ(m_Server.GetActiveHandlers(), 1);
+    m_Server.Stop();
+    EXPECT_FALSE(answered.load());
 }
 
 TEST_F(WebRequestTest, SixteenRequestsRunAtOnceAndTheRestWait)
 {
     std::atomic<bool> release{false};
+    std::atomic<int> arrivedBeforeRelease{0};
     m_Server.Route("/gate", [&](HttpExchange& exchange)
                    {
+                       arrivedBeforeRelease += release.load() ? 0 : 1;
                        while (!release.load() && !exchange.Stopping())
                            std::this_thread::sleep_for(std::chrono::milliseconds(2));
                        exchange.Respond(200, "open");
@@ -168,11 +179,9 @@ TEST_F(WebRequestTest, SixteenRequestsRunAtOnceAndTheRestWait)
     std::vector<WebRequestPtr> requests;
     for (int i = 0; i < 17; ++i)
         requests.push_back(Begin(m_Server.URL("/gate")));
-    const Clock::time_point start = Clock::now();
-    while (m_Server.GetActiveHandlers() < 16 && SecondsSince(start) < 10.0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(m_Server.GetActiveHandlers(), 16);
+    // Sixteen jobs hold every worker at the gate while the seventeenth stays queued.
+    JobSystemQueue* jobs = GetWebRequestJobQueue();
+    ASSERT_TRUE(WaitFor([&] { return m_Server.GetActiveHandlers() == 16 && jobs->GetPendingJobCount() == 1; }));
     EXPECT_EQ(m_Server.GetRequestCount(), 16u);
     release = true;
     for (WebRequestPtr& request : requests)
@@ -182,17 +191,18 @@ TEST_F(WebRequestTest, SixteenRequestsRunAtOnceAndTheRestWait)
     }
     EXPECT_EQ(m_Server.GetRequestCount(), 17u);
     EXPECT_EQ(m_Server.GetMostActiveHandlers(), 16);
+    EXPECT_EQ(arrivedBeforeRelease.load(), 16);
 }
 
 TEST_F(WebRequestTest, AStallingServerTimesOut)
 {
-    SetTimeout(1.0);
-    m_Server.Route("/stall", [](HttpExchange& exchange) { exchange.Stall(10.0); });
-    const Clock::time_point start = Clock::now();
+    SetTimeout(0.5);
+    m_Server.Route("/stall", [](HttpExchange& exchange) { exchange.Stall(600.0); });
     WebRequestPtr request = Fetch(m_Server.URL("/stall"));
-    EXPECT_LT(SecondsSince(start), 5.0);
     EXPECT_EQ(request->GetState(), RovedWebRequest::kStateFailed);
     EXPECT_EQ(request->GetErrorCode(), 14u);
+    // The time-out ended it: the server was still silent.
+    EXPECT_EQ(m_Server.GetActiveHandlers(), 1);
 }
 
 TEST_F(WebRequestTest, FileURLsAreReadFromDisk)
@@ -214,29 +224,166 @@ TEST_F(WebRequestTest, FileURLsAreReadFromDisk)
     EXPECT_NE(missing->GetErrorCode(), 0u);
 }
 
-TEST_F(WebRequestTest, BadURLsAndBadResponsesFailWithAnErrorText)
+TEST_F(WebRequestTest, BadURLsFailBeforeAnyTransfer)
 {
-    const std::string big(1024 * 1024, 'a');
-    const std::pair<const char*, std::string> responses[] = {
-        {"/no-status", "garbage without a status line\r\n\r\nbody"},
-        {"/no-colon", "HTTP/1.1 200 OK\r\nNoColonHere\r\nContent-Length: 2\r\n\r\nok"},
-        {"/huge-header", "HTTP/1.1 200 OK\r\nX-Big: " + big + "\r\nContent-Length: 2\r\n\r\nok"},
-        {"/short-body", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly ten b"},
+    const std::string refused = "http://127.0.0.1:" + std::to_string(ClosedLocalPort()) + "/";
+    const std::tuple<std::string, uint32_t, const char*> cases[] = {
+        {"http://exa mple/", kWebErrorUnknown, "bad URL"},
+        {"http://[::1", kWebErrorUnknown, "bad URL"},
+        {"", kWebErrorUnknown, "bad URL"},
+        {"gopher://127.0.0.1/", kWebErrorUnknown, "unsupported URL"},
+        {refused, kWebErrorCannotConnect, "Could not connect"},
     };
-    for (const auto& [path, raw] : responses)
-    {
-        const std::string bytes = raw;
-        m_Server.Route(path, [bytes](HttpExchange& exchange) { exchange.Write(bytes); });
-    }
-    std::vector<std::string> urls = {"http://exa mple/", "http://[::1", "", "gopher://127.0.0.1/"};
-    for (const auto& response : responses)
-        urls.push_back(m_Server.URL(response.first));
-    for (const std::string& url : urls)
+    for (const auto& [url, code, reason] : cases)
     {
         WebRequestPtr request = Fetch(url);
         EXPECT_EQ(request->GetState(), RovedWebRequest::kStateFailed) << "'" << url << "'";
-        EXPECT_GE(request->GetErrorCode(), 2u) << "'" << url << "'";
+        EXPECT_EQ(request->GetErrorCode(), code) << "'" << url << "'";
         EXPECT_LT(request->GetResponseCode(), 0) << "'" << url << "'";
+        EXPECT_NE(request->GetErrorMessage().find(reason), std::string::npos) << request->GetErrorMessage();
+    }
+}
+
+// Each response breaks HTTP in its own way. Every one ends as a failed request
+// whose error keeps the platform's code (2 here, the platform's own negative code
+// as the response code) and whose message names what went wrong.
+TEST_F(WebRequestTest, BrokenResponsesFailNamingWhatWentWrong)
+{
+    std::string flood = "HTTP/1.1 200 OK\r\n";
+    for (int i = 0; flood.size() < 400 * 1024; ++i)
+        flood += "X-Flood-" + std::to_string(i) + ": " + std::string(40, 'v') + "\r\n";
+    flood += "Content-Length: 2\r\n\r\nok";
+    struct Case
+    {
+        const char* path;
+        std::string response;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"/cut-head", "HTTP/1.1 200 OK\r\nContent-Len", "ended inside its header"},
+        {"/huge-length", "HTTP/1.1 200 OK\r\nContent-Length: 18446744073709551617\r\n\r\nread to the close",
+         "Content-Length \"18446744073709551617\" is not a length"},
+        {"/two-lengths", "HTTP/1.1 200 OK\r\nContent-Length: 4\r\nContent-Length: 9\r\n\r\nbodybody!",
+         "Content-Length fields disagree (4 and 9)"},
+        {"/no-colon", "HTTP/1.1 200 OK\r\nNoColonHere\r\nContent-Length: 2\r\n\r\nok", "without colon"},
+        {"/short-body", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly ten b", "90 bytes remaining"},
+        {"/bad-chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n0\r\n\r\n", "chunk"},
+        {"/garbage", "garbage without a status line\r\n\r\nbody", "HTTP/0.9"},
+        {"/reset", "", "reset"},
+        {"/header-flood", flood, "Too large response headers"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string bytes = c.response;
+        const bool reset = bytes.empty();
+        m_Server.Route(c.path,
+                       [bytes, reset](HttpExchange& exchange)
+                       {
+                           if (reset)
+                           {
+                               exchange.Write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nsome");
+                               exchange.Reset();
+                           }
+                           else
+                               exchange.Write(bytes);
+                       });
+    }
+    for (const Case& c : cases)
+    {
+        WebRequestPtr request = Fetch(m_Server.URL(c.path));
+        EXPECT_EQ(request->GetState(), RovedWebRequest::kStateFailed) << c.path;
+        EXPECT_EQ(request->GetErrorCode(), kWebErrorUnknown) << c.path;
+        EXPECT_LT(request->GetResponseCode(), 0) << c.path;
+        const std::string message = request->GetErrorMessage();
+        EXPECT_EQ(message.rfind("Unknown Error: ", 0), 0u) << c.path << ": " << message;
+        EXPECT_NE(message.find(c.reason), std::string::npos) << c.path << ": " << message;
+    }
+}
+
+// A server may announce any length: it reaches the handler whole, only a little
+// is reserved before the bytes come, and a body that stops short fails.
+TEST_F(WebRequestTest, AnnouncedLengthsStay64BitAndReserveOnlyWhatArrives)
+{
+    const uint64_t k4GiB = uint64_t(1) << 32;
+    const std::pair<uint64_t, std::string> cases[] = {
+        {k4GiB + 10, "0123456789"}, // cut to 32 bits it would read 10: a complete body
+        {k4GiB - 1, ""},            // fits 32 bits: reserving it would take 4 GiB up front
+        {k4GiB, ""},
+    };
+    for (const auto& [declared, sent] : cases)
+    {
+        std::atomic<bool> close{false};
+        const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(declared) + "\r\n\r\n";
+        m_Server.Route("/large",
+                       [&, head, sent = sent](HttpExchange& exchange)
+                       {
+                           exchange.Write(head + sent);
+                           while (!close.load() && !exchange.Stopping())
+                               std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                       });
+        WebRequestPtr request = Begin(m_Server.URL("/large"));
+        const auto* buffer = static_cast<const DownloadHandlerBuffer*>(request->GetDownloadHandler());
+        const bool arrived =
+            WaitFor([&, declared = declared, size = sent.size()]
+                    { return buffer->GetExpectedLength() == declared && buffer->GetDataSize() == size; });
+        EXPECT_TRUE(arrived) << declared << " announced, " << buffer->GetExpectedLength() << " seen";
+        EXPECT_LE(buffer->GetCapacity(), DownloadHandlerBuffer::kMaximumUpFrontReserve) << declared;
+        EXPECT_LT(request->GetDownloadProgress(), 1e-6f) << declared;
+        close = true;
+        request->WaitForJob();
+        EXPECT_EQ(request->GetState(), RovedWebRequest::kStateFailed) << declared;
+        EXPECT_EQ(request->GetErrorCode(), kWebErrorUnknown) << declared;
+        const std::string remaining = std::to_string(declared - sent.size()) + " bytes remaining";
+        EXPECT_NE(request->GetErrorMessage().find(remaining), std::string::npos) << request->GetErrorMessage();
+    }
+}
+
+TEST_F(WebRequestTest, RedirectsGoOnlyToHttpAndHttpsAndNeverFromHttpsToHttp)
+{
+    TemporaryFolder folder;
+    {
+        std::ofstream file(folder / "local.txt", std::ios::binary);
+        file << "local secret";
+    }
+    TestHttpServer secure(true);
+    ASSERT_TRUE(secure.IsRunning());
+    NSURLLoadingSettings settings = GetURLLoadingSettings();
+    settings.extraTrustedCAFile = secure.GetCertificatePath();
+    SetURLLoadingSettings(settings);
+    m_Server.RouteBytes("/landing", "landed");
+    secure.RouteBytes("/landing", "landed securely");
+    auto redirectTo = [](const std::string& target) {
+        return [target](HttpExchange& exchange) { exchange.Respond(302, "", {{"Location", target}}); };
+    };
+    m_Server.Route("/to-file", redirectTo("file://" + folder.Path() + "/local.txt"));
+    m_Server.Route("/to-ftp", redirectTo("ftp://127.0.0.1/local.txt"));
+    m_Server.Route("/up", redirectTo(secure.URL("/landing")));
+    secure.Route("/down", redirectTo(m_Server.URL("/landing")));
+    secure.Route("/across", redirectTo("/landing"));
+
+    const std::tuple<std::string, const char*, const char*> refused[] = {
+        {m_Server.URL("/to-file"), "scheme \"file\"", "local secret"},
+        {m_Server.URL("/to-ftp"), "scheme \"ftp\"", ""},
+        {secure.URL("/down"), "from https to http", "landed"},
+    };
+    for (const auto& [url, reason, unseen] : refused)
+    {
+        WebRequestPtr request = Fetch(url);
+        EXPECT_EQ(request->GetState(), RovedWebRequest::kStateFailed) << url;
+        EXPECT_EQ(request->GetErrorCode(), kWebErrorInvalidRedirect) << url;
+        EXPECT_NE(request->GetErrorMessage().find(reason), std::string::npos) << request->GetErrorMessage();
+        if (*unseen != '\0')
+            EXPECT_EQ(BodyOf(*request).find(unseen), std::string::npos) << url;
+    }
+    EXPECT_EQ(m_Server.GetRequestCount(), 2u); // the redirects only, never the plain landing
+
+    const std::pair<std::string, const char*> followed[] = {{m_Server.URL("/up"), "landed securely"},
+                                                            {secure.URL("/across"), "landed securely"}};
+    for (const auto& [url, body] : followed)
+    {
+        WebRequestPtr request = Fetch(url);
+        EXPECT_EQ(request->GetState(), RovedWebRequest::kStateDone) << request->GetErrorMessage();
+        EXPECT_EQ(BodyOf(*request), body);
     }
 }
 

@@ -1,0 +1,269 @@
+#include "Runtime/Animation/vuzezuz/skeleton/Skeleton.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vuzezuz
+{
+namespace
+{
+// A node's parent for the walks: a parent that does not come before its child
+// (data breaking the parent-before-child order) ends the walk as a root would.
+int32_t ParentOf(const Skeleton& skeleton, int32_t node)
+{
+    const int32_t parent = skeleton.nodes[uint32_t(node)].parentId;
+    return parent >= 0 && parent < node ? parent : -1;
+}
+
+AffineMatrix XformToMatrix(const Xform& x)
+{
+    const float qx = x.q.x, qy = x.q.y, qz = x.q.z, qw = x.q.w;
+    AffineMatrix m;
+    m.c0 = float4{1.0f - 2.0f * (qy * qy + qz * qz), 2.0f * (qx * qy + qw * qz), 2.0f * (qx * qz - qw * qy), 0.0f} * x.s.x;
+    m.c1 = float4{2.0f * (qx * qy - qw * qz), 1.0f - 2.0f * (qx * qx + qz * qz), 2.0f * (qy * qz + qw * qx), 0.0f} * x.s.y;
+    m.c2 = float4{2.0f * (qx * qz + qw * qy), 2.0f * (qy * qz - qw * qx), 1.0f - 2.0f * (qx * qx + qy * qy), 0.0f} * x.s.z;
+    m.c3 = x.t;
+    return m;
+}
+
+AffineMatrix MatrixMul(const AffineMatrix& p, const AffineMatrix& l)
+{
+    const auto column = [&p](const float4& c) { return p.c0 * c.x + p.c1 * c.y + p.c2 * c.z; };
+    AffineMatrix out;
+    out.c0 = column(l.c0);
+    out.c1 = column(l.c1);
+    out.c2 = column(l.c2);
+    out.c3 = p.c3 + column(l.c3);
+    return out;
+}
+
+// The component-wise reciprocal of a scale, components below 1e-9 counting as 1
+// so that a collapsed parent leaves its child undivided.
+float4 SafeReciprocalScale(const float4& s)
+{
+    const auto reciprocal = [](float v) { return 1.0f / (std::fabs(v) < 1e-9f ? 1.0f : v); };
+    return {reciprocal(s.x), reciprocal(s.y), reciprocal(s.z), reciprocal(s.w)};
+}
+
+template <class Step>
+void WalkChainFromTop(const Skeleton& skeleton, int32_t node, int32_t stopNode, const Step& step)
+{
+    const int32_t parent = ParentOf(skeleton, node);
+    if (parent != -1 && node != stopNode)
+        WalkChainFromTop(skeleton, parent, stopNode, step);
+    step(node, parent);
+}
+
+template <class Step> void WalkChainToRoot(const Skeleton& skeleton, int32_t node, int32_t stopNode, const Step& step)
+{
+    for (;;)
+    {
+        const int32_t parent = ParentOf(skeleton, node);
+        step(node, parent);
+        if (parent == -1 || node == stopNode)
+            return;
+        node = parent;
+    }
+}
+
+float ScaleSign(float value)
+{
+    return value < 0.0f ? -1.0f : 1.0f;
+}
+} // namespace
+
+Skeleton* CreateSkeleton(uint32_t nodeCount, uint32_t axesCount, memory::Allocator& allocator)
+{
+    Skeleton* skeleton = memory::NewRecord<Skeleton>(allocator);
+    skeleton->nodeCount = nodeCount;
+    skeleton->nodes = memory::NewArray<SkeletonNode>(allocator, nodeCount, 4);
+    skeleton->ids = memory::NewArray<uint32_t>(allocator, nodeCount, 4);
+    skeleton->axesCount = axesCount;
+    skeleton->axes = memory::NewArray<BoneAxes>(allocator, axesCount, 16);
+    return skeleton;
+}
+
+void DestroySkeleton(Skeleton* skeleton, memory::Allocator& allocator)
+{
+    if (skeleton == nullptr)
+        return;
+    allocator.Deallocate(skeleton->axes.Get());
+    allocator.Deallocate(skeleton->ids.Get());
+    allocator.Deallocate(skeleton->nodes.Get());
+    allocator.Deallocate(skeleton);
+}
+
+int32_t SkeletonFindNode(const Skeleton& skeleton, uint32_t id)
+{
+    for (uint32_t i = 0; i < skeleton.nodeCount; ++i)
+    {
+        if (skeleton.ids[i] == id)
+            return int32_t(i);
+    }
+    return -1;
+}
+
+void SkeletonBuildIndexMap(int32_t* out, const Skeleton& source, const Skeleton& target)
+{
+    for (uint32_t i = 0; i < source.nodeCount; ++i)
+        out[i] = SkeletonFindNode(target, source.ids[i]);
+}
+
+void SkeletonBuildReverseIndexMap(int32_t* out, const int32_t* forward, const Skeleton& source, const Skeleton& target)
+{
+    std::fill_n(out, target.nodeCount, -1);
+    for (uint32_t i = 0; i < source.nodeCount; ++i)
+    {
+        if (forward[i] >= 0 && uint32_t(forward[i]) < target.nodeCount)
+            out[forward[i]] = int32_t(i);
+    }
+}
+
+SkeletonPose* CreateSkeletonPose(const Skeleton& skeleton, memory::Allocator& allocator)
+{
+    SkeletonPose* pose = memory::NewRecord<SkeletonPose>(allocator);
+    pose->count = skeleton.nodeCount;
+    pose->values = memory::NewArray<Xform>(allocator, skeleton.nodeCount, 16);
+    return pose;
+}
+
+SkeletonMatrixPose* CreateSkeletonMatrixPose(const Skeleton& skeleton, memory::Allocator& allocator)
+{
+    SkeletonMatrixPose* pose = memory::NewRecord<SkeletonMatrixPose>(allocator);
+    pose->count = skeleton.nodeCount;
+    pose->values = memory::NewArray<AffineMatrix>(allocator, skeleton.nodeCount, 16);
+    return pose;
+}
+
+void DestroySkeletonPose(SkeletonPose* pose, memory::Allocator& allocator)
+{
+    if (pose == nullptr)
+        return;
+    allocator.Deallocate(pose->values.Get());
+    allocator.Deallocate(pose);
+}
+
+void DestroySkeletonMatrixPose(SkeletonMatrixPose* pose, memory::Allocator& allocator)
+{
+    if (pose == nullptr)
+        return;
+    allocator.Deallocate(pose->values.Get());
+    allocator.Deallocate(pose);
+}
+
+void SkeletonPoseCopy(const SkeletonPose& source, SkeletonPose& destination)
+{
+    std::copy_n(source.values.Get(), std::min(source.count, destination.count), destination.values.Get());
+}
+
+void SkeletonPoseScatter(const SkeletonPose& source, SkeletonPose& destination, uint32_t count, const int32_t* map)
+{
+    count = std::min(count, source.count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if (map[i] >= 0 && uint32_t(map[i]) < destination.count)
+            destination.values[uint32_t(map[i])] = source.values[i];
+    }
+}
+
+void SkeletonPoseToMatrices(const SkeletonPose& source, SkeletonMatrixPose& destination)
+{
+    const uint32_t count = std::min(source.count, destination.count);
+    for (uint32_t i = 0; i < count; ++i)
+        destination.values[i] = XformToMatrix(source.values[i]);
+}
+
+void SkeletonPoseComputeGlobal(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global)
+{
+    const uint32_t count = std::min({skeleton.nodeCount, local.count, global.count});
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const int32_t parent = ParentOf(skeleton, int32_t(i));
+        global.values[i] = parent == -1 ? local.values[i] : XformMul(global.values[uint32_t(parent)], local.values[i]);
+    }
+}
+
+void SkeletonMatrixPoseComputeGlobal(const Skeleton& skeleton, const SkeletonMatrixPose& local,
+                                     SkeletonMatrixPose& global)
+{
+    const uint32_t count = std::min({skeleton.nodeCount, local.count, global.count});
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const int32_t parent = ParentOf(skeleton, int32_t(i));
+        global.values[i] =
+            parent == -1 ? local.values[i] : MatrixMul(global.values[uint32_t(parent)], local.values[i]);
+    }
+}
+
+void SkeletonPoseComputeGlobalChain(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global,
+                                    int32_t node, int32_t stopNode)
+{
+    WalkChainFromTop(skeleton, node, stopNode,
+                     [&](int32_t n, int32_t parent)
+                     {
+                         global.values[uint32_t(n)] =
+                             parent == -1 ? local.values[uint32_t(n)]
+                                          : XformMul(global.values[uint32_t(parent)], local.values[uint32_t(n)]);
+                     });
+}
+
+void SkeletonPoseComputeLocalChain(const Skeleton& skeleton, const SkeletonPose& global, SkeletonPose& local,
+                                   int32_t node, int32_t stopNode)
+{
+    WalkChainToRoot(skeleton, node, stopNode,
+                    [&](int32_t n, int32_t parent)
+                    {
+                        const Xform g = global.values[uint32_t(n)];
+                        if (parent == -1)
+                        {
+                            local.values[uint32_t(n)] = g;
+                            return;
+                        }
+                        const Xform& p = global.values[uint32_t(parent)];
+                        const float4 inverseScale = SafeReciprocalScale(p.s);
+                        const float4 inverseRotation = QuatConj(p.q);
+                        Xform& out = local.values[uint32_t(n)];
+                        out.t = QuatRotate(inverseRotation, g.t - p.t) * inverseScale;
+                        out.q = QuatMul(inverseRotation, g.q);
+                        out.s = g.s * inverseScale;
+                    });
+}
+
+void SkeletonPoseComputeGlobalRotationChain(const Skeleton& skeleton, const SkeletonPose& local,
+                                            SkeletonPose& global, int32_t node, int32_t stopNode)
+{
+    WalkChainFromTop(skeleton, node, stopNode,
+                     [&](int32_t n, int32_t parent)
+                     {
+                         const float4 q = local.values[uint32_t(n)].q;
+                         global.values[uint32_t(n)].q =
+                             parent == -1 ? q : QuatNormalize(QuatMul(global.values[uint32_t(parent)].q, q));
+                     });
+}
+
+void SkeletonPoseComputeLocalRotationChain(const Skeleton& skeleton, const SkeletonPose& global,
+                                           SkeletonPose& local, int32_t node, int32_t stopNode)
+{
+    WalkChainToRoot(skeleton, node, stopNode,
+                    [&](int32_t n, int32_t parent)
+                    {
+                        const float4 q = global.values[uint32_t(n)].q;
+                        local.values[uint32_t(n)].q =
+                            parent == -1 ? q
+                                         : QuatNormalize(QuatMul(QuatConj(global.values[uint32_t(parent)].q), q));
+                    });
+}
+
+float4 SkeletonPoseGetGlobalRotation(const Skeleton& skeleton, const SkeletonPose& local, int32_t node)
+{
+    float4 r = local.values[uint32_t(node)].q;
+    for (int32_t a = ParentOf(skeleton, node); a != -1; a = ParentOf(skeleton, a))
+    {
+        const Xform& ancestor = local.values[uint32_t(a)];
+        const float sx = ScaleSign(ancestor.s.x), sy = ScaleSign(ancestor.s.y), sz = ScaleSign(ancestor.s.z);
+        r = float4{r.x * sy * sz, r.y * sx * sz, r.z * sx * sy, r.w};
+        r = QuatMul(ancestor.q, r);
+    }
+    return r;
+}
+} // namespace vuzezuz

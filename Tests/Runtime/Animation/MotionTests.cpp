@@ -1,0 +1,282 @@
+#include "Runtime/Animation/vuzezuz/motion/HumanClip.h"
+#include "Tests/Runtime/Animation/AnimationTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+using namespace vuzezuz;
+
+namespace
+{
+const MotionBlendScope kGeneric{true, false, HumanPoseMask()};
+
+
+
+ClipInput Step(float previous, float current, float speed = 1.0f)
+{
+    ClipInput input;
+    input.previousNormalized = previous;
+    input.currentNormalized = current;
+    input.speed = speed;
+    return input;
+}
+
+// A looping 2 s clip whose motion moves along x at 1 unit per second.
+void CompileWalk(CompiledClipFixture& clip, bool cyclic = true)
+{
+    clip.curves.push_back(MakeCurve({{0.0f, 0.0f, 1, 1}, {2.0f, 2.0f, 1, 1}}));
+    clip.names.push_back("MotionT.x");
+    ClipCompileSettings settings;
+    settings.stopTime = 2.0f;
+    settings.cyclic = cyclic;
+    clip.Compile(settings);
+}
+
+MotionState ExtractGeneric(CompiledClipFixture& clip, const ClipInput& input)
+{
+    ClipEvaluation evaluation(clip);
+    MotionState state;
+    ExtractGenericRootMotion(*clip.constant, input, state, *evaluation.cache);
+    return state;
+}
+} // namespace
+
+TEST(MotionStateTest, OppositeSignsOfOneRotationSumToIt)
+{
+    MotionState first, second, sum;
+    first.currentX.q = AxisAngle(0, 1, 0, 0.8f);
+    second.currentX.q = -first.currentX.q;
+    ClearMotionStateForBlend(sum);
+    AddWeightedMotionState(sum, first, kGeneric, 0.5f);
+    AddWeightedMotionState(sum, second, kGeneric, 0.5f);
+    CompleteMotionStateBlend(sum, kGeneric, 1.0f);
+    ExpectNear4(first.currentX.q, sum.currentX.q, 1e-6f);
+}
+
+TEST(MotionStateTest, ALightBlendIsCompletedByTheIdentity)
+{
+    MotionState input, sum;
+    input.currentX.q = AxisAngle(1, 0, 0, 1.2f);
+    input.gravityWeight = 0.8f;
+    input.velocity = float4{4, 0, 0, 0};
+    ClearMotionStateForBlend(sum);
+    AddWeightedMotionState(sum, input, kGeneric, 0.25f);
+    CompleteMotionStateBlend(sum, kGeneric, 0.25f);
+    ExpectNear4(QuatNormalize(input.currentX.q * 0.25f + float4{0, 0, 0, 0.75f}), sum.currentX.q, 1e-6f);
+    ExpectNear4({0, 0, 0, 1}, sum.stopX.q, 0.0f);
+    EXPECT_FLOAT_EQ(0.8f, sum.gravityWeight) << "divided by the total weight";
+    EXPECT_FLOAT_EQ(1.0f, sum.velocity.x) << "velocities stay weighted sums";
+}
+
+TEST(MotionStateTest, LerpCopiesAtFullOrUndefinedWeight)
+{
+    MotionState source;
+    source.currentX = Xform{{1, 2, 3, 0}, AxisAngle(0, 0, 1, 0.3f), {2, 2, 2, 1}};
+    source.velocity = float4{5, 0, 0, 0};
+    for (float weight : {1.0f, 3.0f, std::numeric_limits<float>::quiet_NaN()})
+    {
+        MotionState destination;
+        LerpMotionState(destination, source, kGeneric, weight);
+        EXPECT_EQ(0, std::memcmp(&source.currentX, &destination.currentX, sizeof(Xform))) << weight;
+        EXPECT_EQ(5.0f, destination.velocity.x) << weight;
+    }
+    MotionState destination;
+    LerpMotionState(destination, source, kGeneric, 0.5f);
+    EXPECT_FLOAT_EQ(1.5f, destination.currentX.s.x);
+    EXPECT_FLOAT_EQ(2.5f, destination.velocity.x);
+}
+
+TEST(RootMotionTest, CrossingTheLoopEndContinuesFromTheCycleEnd)
+{
+    CompiledClipFixture clip;
+    CompileWalk(clip);
+    // 1.9 s to 2.1 s of a 2 s clip: 0.1 to the end, then 0.1 into the next cycle.
+    const MotionState state = ExtractGeneric(clip, Step(0.95f, 1.05f));
+    EXPECT_NEAR(0.2f, state.deltaTime, 1e-6f);
+    EXPECT_NEAR(0.2f, GetMotionDeltaPosition(state).x, 1e-5f) << "no jump back to the start";
+    EXPECT_NEAR(0.1f, state.currentX.t.x, 1e-5f);
+    EXPECT_EQ(2.0f, state.stopX.t.x);
+}
+
+TEST(RootMotionTest, SeveralLoopEndsInOneStepAddOneCycleEachAfterTheFirst)
+{
+    CompiledClipFixture clip;
+    CompileWalk(clip);
+    // Normalized 0.25 to 2.75: two and a half cycles of 2 units.
+    const MotionState state = ExtractGeneric(clip, Step(0.25f, 2.75f));
+    EXPECT_NEAR(5.0f, GetMotionDeltaPosition(state).x, 1e-4f);
+    const MotionState farther = ExtractGeneric(clip, Step(0.5f, 5.5f));
+    EXPECT_NEAR(10.0f, GetMotionDeltaPosition(farther).x, 1e-4f);
+    const Xform cycle{{2, 0, 0, 0}, {0, 0, 0, 1}, {1, 1, 1, 1}};
+    EXPECT_FLOAT_EQ(14.0f, RepeatCycle(cycle, 7).t.x);
+    EXPECT_FLOAT_EQ(0.0f, RepeatCycle(cycle, 0).t.x);
+}
+
+TEST(RootMotionTest, NoSpeedOrNoChangeGivesNoVelocity)
+{
+    CompiledClipFixture clip;
+    CompileWalk(clip, false);
+    struct Case
+    {
+        const char* what;
+        ClipInput input;
+    };
+    for (const Case& c : {Case{"speed 0", Step(0.2f, 0.4f, 0.0f)}, Case{"same time twice", Step(0.4f, 0.4f)}})
+    {
+        const MotionState state = ExtractGeneric(clip, c.input);
+        EXPECT_EQ(0.0f, Length3(state.velocity)) << c.what;
+        EXPECT_EQ(0.0f, Length3(state.angularVelocity)) << c.what;
+    }
+    EXPECT_EQ(0.0f, ExtractGeneric(clip, Step(0.2f, 0.4f, 0.0f)).deltaTime);
+}
+
+TEST(RootMotionTest, BakedRootCurvesLeaveTheirAxesInThePose)
+{
+    CompiledClipFixture clip;
+    clip.curves.push_back(MakeCurve({{0.0f, 0.0f, 1, 1}, {1.0f, 1.0f, 1, 1}}));
+    clip.names.push_back("RootT.x");
+    clip.curves.push_back(MakeCurve({{0.0f, 0.0f, 2, 2}, {1.0f, 2.0f, 2, 2}}));
+    clip.names.push_back("RootT.y");
+    clip.curves.push_back(MakeCurve({{0.0f, 0.0f}, {1.0f, 0.5f}}));
+    clip.names.push_back("RootQ.y");
+    clip.curves.push_back(MakeCurve({{0.0f, 1.0f}}));
+    clip.names.push_back("RootQ.w");
+    ClipCompileSettings settings;
+    settings.bakeRotation = true;
+    settings.bakePositionY = true;
+    clip.Compile(settings);
+    const MotionState state = ExtractGeneric(clip, Step(0.25f, 0.5f));
+    EXPECT_EQ(0.0f, Length3(state.angularVelocity));
+    EXPECT_EQ(0.0f, state.velocity.y);
+    EXPECT_NEAR(1.0f, state.velocity.x, 1e-4f);
+
+    CompiledClipFixture turning;
+    turning.curves = clip.curves;
+    turning.names = clip.names;
+    turning.Compile(ClipCompileSettings());
+    EXPECT_GT(std::fabs(ExtractGeneric(turning, Step(0.25f, 0.5f)).angularVelocity.y), 0.1f);
+}
+
+namespace
+{
+// A humanoid clip over 1 s: the body moves forward and turns, the feet step.
+void CompileStep(CompiledClipFixture& clip, bool mirror, bool heightFromFeet)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<std::vector<float>> keys;
+    } curves[] = {
+        {"RootT.x", {{0.0f, 0.0f, 1, 1}, {1.0f, 1.0f, 1, 1}}},
+        {"RootT.y", {{0.0f, 1.0f, 0, 0}, {0.5f, 0.9f}, {1.0f, 1.0f}}},
+        {"RootQ.y", {{0.0f, 0.0f}, {1.0f, 0.2f}}},
+        {"RootQ.w", {{0.0f, 1.0f}}},
+        {"LeftFootT.x", {{0.0f, -0.2f}}},
+        {"LeftFootT.y", {{0.0f, -0.95f}, {0.5f, -0.6f}, {1.0f, -0.95f}}},
+        {"LeftFootT.z", {{0.0f, 0.1f}, {1.0f, -0.1f}}},
+        {"RightFootT.x", {{0.0f, 0.2f}}},
+        {"RightFootT.y", {{0.0f, -0.7f}, {0.5f, -1.0f}, {1.0f, -0.7f}}},
+        {"RightFootQ.x", {{0.0f, 0.1f}, {1.0f, 0.0f}}},
+        {"RightFootQ.w", {{0.0f, 1.0f}}},
+    };
+    for (const auto& curve : curves)
+    {
+        clip.curves.push_back(MakeCurve(curve.keys));
+        clip.names.push_back(curve.name);
+    }
+    ClipCompileSettings settings;
+    settings.mirror = mirror;
+    settings.heightFromFeet = heightFromFeet;
+    clip.Compile(settings);
+}
+
+// One evaluation the way the clip playable makes it.
+MotionState EvaluateHuman(CompiledClipFixture& clip, const ClipInput& input, HumanPose& pose, float* lastTime = nullptr)
+{
+    ClipEvaluation evaluation(clip);
+    MotionState state;
+    CapturePreviousHumanMotion(*clip.constant, input, state, *evaluation.cache);
+    const ClipTimes times = ComputeClipTimes(*clip.constant, input);
+    EvaluateClip(clip.Data(), times.currentTime, *evaluation.cache, *evaluation.buffer);
+    EvaluateHumanClip(*clip.constant, input, evaluation.buffer->values, state, pose, *evaluation.cache);
+    if (lastTime != nullptr)
+        *lastTime = evaluation.cache->lastTime;
+    return state;
+}
+} // namespace
+
+TEST(HumanClipTest, MotionFollowsTheBodyTurnedOnlyAboutTheVertical)
+{
+    CompiledClipFixture clip;
+    CompileStep(clip, false, false);
+    HumanPose pose;
+    const MotionState state = EvaluateHuman(clip, Step(0.2f, 0.4f), pose);
+    EXPECT_NEAR(0.2f, state.deltaTime, 1e-6f);
+    EXPECT_NEAR(1.0f, state.velocity.x, 0.05f);
+    EXPECT_EQ(0.0f, state.currentX.q.x);
+    EXPECT_EQ(0.0f, state.currentX.q.z);
+    EXPECT_EQ(1.0f, state.pivotFactor);
+    EXPECT_GT(state.leftFootSpeed, 0.0f);
+}
+
+TEST(HumanClipTest, TheClipEndAsTargetSamplesNothing)
+{
+    CompiledClipFixture clip;
+    CompileStep(clip, false, false);
+    ClipInput input = Step(0.2f, 0.4f);
+    HumanPose pose;
+    float lastTime = 0.0f;
+    const MotionState atEnd = EvaluateHuman(clip, input, pose, &lastTime);
+    EXPECT_FLOAT_EQ(0.4f, lastTime) << "the last read is still the current time";
+    EXPECT_NEAR(0.6f, atEnd.targetX.t.x, 0.05f) << "the stop root seen from the current motion";
+
+    input.targetNormalized = 0.7f;
+    EvaluateHuman(clip, input, pose, &lastTime);
+    EXPECT_FLOAT_EQ(0.7f, lastTime) << "a target inside the clip is sampled";
+}
+
+TEST(HumanClipTest, OneMirrorFlipsTheMotionAndSwapsTheFeetTwoChangeNothing)
+{
+    CompiledClipFixture plainClip, mirroredClip;
+    CompileStep(plainClip, false, false);
+    CompileStep(mirroredClip, true, false);
+    ClipInput input = Step(0.3f, 0.6f);
+    HumanPose pose;
+    const MotionState plain = EvaluateHuman(plainClip, input, pose);
+    const MotionState byClip = EvaluateHuman(mirroredClip, input, pose);
+    input.mirror = 1;
+    const MotionState byInput = EvaluateHuman(plainClip, input, pose);
+    const MotionState both = EvaluateHuman(mirroredClip, input, pose);
+    for (const MotionState* once : {&byClip, &byInput})
+    {
+        EXPECT_FLOAT_EQ(-plain.velocity.x, once->velocity.x);
+        EXPECT_FLOAT_EQ(plain.velocity.z, once->velocity.z);
+        EXPECT_FLOAT_EQ(-plain.angularVelocity.y, once->angularVelocity.y);
+        EXPECT_FLOAT_EQ(-plain.rightFootX.t.x, once->leftFootX.t.x);
+        EXPECT_FLOAT_EQ(plain.rightFootX.t.y, once->leftFootX.t.y);
+        EXPECT_NEAR(plain.leftFootSpeed, once->rightFootSpeed, 1e-5f);
+    }
+    // Two mirrors: nothing mirrored.
+    EXPECT_EQ(0, std::memcmp(&plain.velocity, &both.velocity, sizeof(float4)));
+    EXPECT_EQ(0, std::memcmp(&plain.angularVelocity, &both.angularVelocity, sizeof(float4)));
+    EXPECT_EQ(0, std::memcmp(&plain.previousMotionX, &both.previousMotionX, sizeof(Xform) * 8));
+    EXPECT_EQ(plain.leftFootSpeed, both.leftFootSpeed);
+}
+
+TEST(HumanClipTest, HeightFromTheFeetNeverRisesAboveTheLowerFoot)
+{
+    CompiledClipFixture clip;
+    CompileStep(clip, false, true);
+    for (float t = 0.05f; t < 1.0f; t += 0.1f)
+    {
+        HumanPose pose;
+        const MotionState state = EvaluateHuman(clip, Step(t - 0.05f, t), pose);
+        AnimationCurve rootY = clip.curves[1], left = clip.curves[5], right = clip.curves[8];
+        const float lowerFoot = rootY.Evaluate(t) + std::min(left.Evaluate(t), right.Evaluate(t));
+        EXPECT_LE(state.currentX.t.y, lowerFoot + 1e-5f) << "at " << t;
+        EXPECT_NEAR(lowerFoot, state.currentX.t.y, 1e-3f) << "the feet are below the body here";
+    }
+}

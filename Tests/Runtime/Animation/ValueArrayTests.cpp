@@ -1,0 +1,223 @@
+#include "Runtime/Animation/vuzezuz/values/BuiltinValueNames.h"
+#include "Runtime/Animation/vuzezuz/values/ValueBlending.h"
+#include "Tests/Runtime/Animation/AnimationTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+using namespace vuzezuz;
+
+namespace
+{
+// A table of one value of each bound kind (int, float, position, quaternion,
+// scale) and the arrays made for it, freed with it.
+struct BoundValues
+{
+    CountingAllocator allocator;
+    ParameterTable* table;
+    std::vector<ParameterValueArray*> arrays;
+    std::vector<ValueMask*> masks;
+    ValueWeights* weights;
+    ParameterValueArray* accumulated;
+    ValueMask* touched;
+
+    BoundValues()
+    {
+        table = CreateParameterTable(kParameterInt, 5, allocator);
+        const uint32_t types[5] = {kParameterInt, kParameterFloat, kParameterPosition, kParameterQuaternion,
+                                   kParameterScale};
+        for (uint32_t i = 0; i < 5; ++i)
+            table->entries[i] = ParameterEntry{i + 1, 0, types[i], 0};
+        weights = CreateValueWeights(table, allocator);
+        accumulated = Values(0, 0.0f, {}, {});
+        touched = Mask(0);
+    }
+    ~BoundValues()
+    {
+        for (ParameterValueArray* values : arrays)
+            DestroyParameterValueArray(values, allocator);
+        for (ValueMask* mask : masks)
+            DestroyValueMask(mask, allocator);
+        DestroyValueWeights(weights, allocator);
+        DestroyParameterTable(table, allocator);
+        EXPECT_EQ(0u, allocator.LiveBlocks());
+    }
+    ParameterValueArray* Values(int32_t i, float f, float4 p, float4 q)
+    {
+        ParameterValueArray* values = CreateParameterValueArray(table, allocator);
+        values->m_IntValues[0] = i;
+        values->m_FloatValues[0] = f;
+        values->m_PositionValues[0] = p;
+        values->m_QuaternionValues[0] = q;
+        arrays.push_back(values);
+        return values;
+    }
+    ValueMask* Mask(uint8_t value)
+    {
+        ValueMask* mask = CreateValueMask(table, allocator);
+        SetValueMask(*mask, value);
+        masks.push_back(mask);
+        return mask;
+    }
+    // Into the accumulator (accumulated, weights, touched), under a full mask.
+    void Accumulate(const ParameterValueArray& input, float weight)
+    {
+        AccumulateWeightedValues(*accumulated, *weights, *touched, input, *Mask(1), weight);
+    }
+};
+} // namespace
+
+TEST(ParameterTableTest, LookupFindsTheFirstOfEqualIdsAndNothingInEmptyTables)
+{
+    CountingAllocator allocator;
+    ParameterTable* table = CreateParameterTable(kParameterFloat, 3, allocator);
+    table->entries[0].id = 7;
+    table->entries[1].id = 9;
+    table->entries[2].id = 9;
+    EXPECT_EQ(1, FindParameterIndex(table, 9));
+    EXPECT_EQ(-1, FindParameterIndex(table, 8));
+    EXPECT_EQ(-1, FindParameterIndex(nullptr, 9));
+    ParameterTable* empty = CopyParameterTable(*table, 0, allocator);
+    EXPECT_TRUE(empty->entries.data.IsNull());
+    EXPECT_EQ(-1, FindParameterIndex(empty, 0));
+    DestroyParameterTable(empty, allocator);
+    DestroyParameterTable(table, allocator);
+    EXPECT_EQ(0u, allocator.LiveBlocks());
+}
+
+TEST(ParameterTableTest, ValueArraysCountBoolsAndTriggersTogetherAndStartAtRest)
+{
+    CountingAllocator allocator;
+    ParameterTable* table = CreateParameterTable(kParameterBool, 6, allocator);
+    const uint32_t types[6] = {kParameterBool, kParameterTrigger, 2, 5, kParameterQuaternion, kParameterScale};
+    for (uint32_t i = 0; i < 6; ++i)
+        table->entries[i].type = types[i];
+    ParameterValueArray* values = CreateParameterValueArray(table, allocator);
+    EXPECT_EQ(2u, values->m_BoolValues.count);
+    EXPECT_EQ(0u, values->m_IntValues.count) << "codes 2 and 5 take no slot";
+    EXPECT_EQ(0u, values->m_FloatValues.count);
+    ExpectNear4({0, 0, 0, 1}, values->m_QuaternionValues[0], 0.0f);
+    ExpectNear4({1, 1, 1, 1}, values->m_ScaleValues[0], 0.0f);
+    EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(values->m_ScaleValues.begin()) % 16);
+
+    ParameterTable* shorter = CopyParameterTable(*table, 1, allocator);
+    ParameterValueArray* fewer = CreateParameterValueArray(shorter, allocator);
+    values->m_BoolValues[0] = values->m_BoolValues[1] = 1;
+    CopyParameterValues(*values, *fewer);
+    EXPECT_EQ(1u, fewer->m_BoolValues.count) << "the destination keeps its count";
+    EXPECT_EQ(1, fewer->m_BoolValues[0]);
+    DestroyParameterValueArray(fewer, allocator);
+    DestroyParameterTable(shorter, allocator);
+    DestroyParameterValueArray(values, allocator);
+    DestroyParameterTable(table, allocator);
+    EXPECT_EQ(0u, allocator.LiveBlocks());
+}
+
+TEST(ValueBlendingTest, TheHeaviestInputsIntWinsAndTheEarlierOneOnATie)
+{
+    struct Case
+    {
+        float first, second;
+        int32_t expected;
+    };
+    for (const Case& c : {Case{0.3f, 0.7f, 20}, Case{0.5f, 0.5f, 10}, Case{0.7f, 0.3f, 10}})
+    {
+        BoundValues bound;
+        bound.Accumulate(*bound.Values(10, 1.0f, {2, 0, 0, 0}, {0, 0, 0, 1}), c.first);
+        bound.Accumulate(*bound.Values(20, 3.0f, {4, 0, 0, 0}, {0, 0, 0, -1}), c.second);
+        CompleteWeightedValues(*bound.accumulated, *bound.touched, *bound.weights, nullptr);
+        EXPECT_EQ(c.expected, bound.accumulated->m_IntValues[0]) << c.first << " then " << c.second;
+        EXPECT_FLOAT_EQ(c.first * 1.0f + c.second * 3.0f, bound.accumulated->m_FloatValues[0]);
+        ExpectNear4({0, 0, 0, 1}, bound.accumulated->m_QuaternionValues[0], 1e-6f);
+    }
+}
+
+TEST(ValueBlendingTest, ALightAccumulationIsCompletedByTheDefaultsShare)
+{
+    BoundValues bound;
+    const float half = std::sqrt(0.5f);
+    bound.Accumulate(*bound.Values(1, 4.0f, {8, 0, 0, 0}, {half, 0, 0, half}), 0.25f);
+    const ParameterValueArray* defaults = bound.Values(2, 2.0f, {0, 4, 0, 0}, {0, 0, 0, 1});
+    CompleteWeightedValues(*bound.accumulated, *bound.touched, *bound.weights, defaults);
+    ExpectNear4({2, 3, 0, 0}, bound.accumulated->m_PositionValues[0], 1e-6f);
+    EXPECT_FLOAT_EQ(0.25f * 4.0f + 0.75f * 2.0f, bound.accumulated->m_FloatValues[0]);
+    const float4 expected = QuatNormalize(float4{half, 0, 0, half} * 0.25f + float4{0, 0, 0, 0.75f});
+    ExpectNear4(expected, bound.accumulated->m_QuaternionValues[0], 1e-6f);
+    EXPECT_EQ(1, bound.accumulated->m_IntValues[0]) << "ints are not completed";
+}
+
+TEST(ValueBlendingTest, AZeroAccumulatedRotationCompletesToTheIdentity)
+{
+    BoundValues bound;
+    bound.Accumulate(*bound.Values(0, 0.0f, {}, {0, 0, 1, 0}), 0.0f);
+    CompleteWeightedValues(*bound.accumulated, *bound.touched, *bound.weights, nullptr);
+    ExpectNear4({0, 0, 0, 1}, bound.accumulated->m_QuaternionValues[0], 0.0f);
+}
+
+TEST(ValueBlendingTest, LayerBlendsTakeTheLowerValueFromTheBaseWhilePending)
+{
+    BoundValues bound;
+    ParameterValueArray* base = bound.Values(1, 2.0f, {2, 0, 0, 0}, {0, 0, 0, 1});
+    const float half = std::sqrt(0.5f);
+    ParameterValueArray* layer = bound.Values(5, 6.0f, {6, 0, 0, 0}, {0, half, 0, half});
+    ParameterValueArray* output = bound.Values(9, 9.0f, {9, 9, 9, 0}, {1, 0, 0, 0});
+    const ValueMask* mask = bound.Mask(1);
+    ValueMask* pending = bound.Mask(1);
+
+    BlendLayerValues(*base, *layer, *mask, false, *output, *pending, 0.5f);
+    EXPECT_EQ(1, output->m_IntValues[0]) << "at exactly 0.5 the lower int stays";
+    EXPECT_FLOAT_EQ(4.0f, output->m_FloatValues[0]);
+    ExpectNear4({4, 0, 0, 0}, output->m_PositionValues[0], 1e-6f);
+    ExpectNear4(QuatNormalize({0, half * 0.5f, 0, 1.0f - 0.5f + half * 0.5f}), output->m_QuaternionValues[0], 1e-6f);
+    EXPECT_EQ(0, pending->m_IntValues[0]) << "no longer pending";
+
+    // Not pending: the lower value is the output's own; additive adds the weighted layer.
+    BlendLayerValues(*base, *layer, *mask, true, *output, *pending, 0.5f);
+    EXPECT_FLOAT_EQ(4.0f + 3.0f, output->m_FloatValues[0]);
+    EXPECT_EQ(1, output->m_IntValues[0]);
+    BlendLayerValues(*base, *layer, *mask, false, *output, *pending, 1.0f);
+    EXPECT_EQ(5, output->m_IntValues[0]);
+    EXPECT_FLOAT_EQ(6.0f, output->m_FloatValues[0]);
+    ExpectNear4({0, half, 0, half}, output->m_QuaternionValues[0], 0.0f);
+}
+
+TEST(BuiltinValueNamesTest, IdsAreTheNamesCrcs)
+{
+    EXPECT_EQ(2105523844u, GetBuiltinValueNameId(kBuiltinValueGravityWeight));
+    EXPECT_STREQ("GravityWeight", GetBuiltinValueNameTable()[43].name);
+    EXPECT_STREQ("DynamicCurve", GetBuiltinValueNameTable()[kBuiltinValueNameCount - 1].name);
+}
+
+// Nothing else in this suite's process touches the table first: the threads race
+// for its construction.
+TEST(BuiltinValueNamesStressTest, ConcurrentFirstCallsBuildTheTableOnce)
+{
+    constexpr int kThreads = 8;
+    std::atomic<bool> go{false};
+    std::vector<const BuiltinValueName*> tables(kThreads);
+    std::vector<uint32_t> ids(kThreads);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+    {
+        threads.emplace_back(
+            [&, i]
+            {
+                while (!go.load())
+                    std::this_thread::yield();
+                ids[size_t(i)] = GetBuiltinValueNameId(kBuiltinValueGravityWeight);
+                tables[size_t(i)] = GetBuiltinValueNameTable();
+            });
+    }
+    go = true;
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int i = 0; i < kThreads; ++i)
+    {
+        EXPECT_EQ(2105523844u, ids[size_t(i)]);
+        EXPECT_EQ(tables[0], tables[size_t(i)]);
+    }
+}
