@@ -307,12 +307,6 @@ void BytesToFloats(float* out, const uint8_t* in, int32_t count)
         out[i] = static_cast<float>(in[i]) * kByteToFloat;
 }
 
-inline uint8_t FloatToByte(float value)
-{
-    value = std::min(std::max(value, 0.0f), 1.0f);
-    return static_cast<uint8_t>(value * 255.0f + 0.5f);
-}
-
 void FloatsToBytes(uint8_t* out, const float* in, int32_t count)
 {
     for (int32_t i = 0; i < count * 4; ++i)

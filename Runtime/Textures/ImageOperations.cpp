@@ -20,11 +20,6 @@ const char* const kReadMessage = "Unsupported texture format - needs to be ARGB3
 const char* const kWriteMessage =
     "Unsupported texture format - needs to be ARGB32, RGBA32, RGB24, Alpha8 or one of float formats";
 
-inline uint8_t ToByte(float value)
-{
-    value = std::min(std::max(value, 0.0f), 1.0f);
-    return static_cast<uint8_t>(value * 255.0f + 0.5f);
-}
 inline float FromByte(uint8_t value)
 {
     return static_cast<float>(value) * kByteToFloat;
@@ -184,7 +179,7 @@ bool WritePixelFloat(int32_t format, uint8_t* p, const ColorRGBAf& c)
     switch (format)
     {
     case kTexFormatAlpha8:
-        p[0] = ToByte(c.a);
+        p[0] = FloatToByte(c.a);
         return true;
     case kTexFormatARGB4444:
         Write16(p, static_cast<uint16_t>((nibble(c.a) << 12) | (nibble(c.r) << 8) | (nibble(c.g) << 4) | nibble(c.b)));
@@ -193,38 +188,38 @@ bool WritePixelFloat(int32_t format, uint8_t* p, const ColorRGBAf& c)
         Write16(p, static_cast<uint16_t>((nibble(c.r) << 12) | (nibble(c.g) << 8) | (nibble(c.b) << 4) | nibble(c.a)));
         return true;
     case kTexFormatRGB24:
-        p[0] = ToByte(c.r);
-        p[1] = ToByte(c.g);
-        p[2] = ToByte(c.b);
+        p[0] = FloatToByte(c.r);
+        p[1] = FloatToByte(c.g);
+        p[2] = FloatToByte(c.b);
         return true;
     case kTexFormatBGR24:
-        p[0] = ToByte(c.b);
-        p[1] = ToByte(c.g);
-        p[2] = ToByte(c.r);
+        p[0] = FloatToByte(c.b);
+        p[1] = FloatToByte(c.g);
+        p[2] = FloatToByte(c.r);
         return true;
     case kTexFormatRGBA32:
-        p[0] = ToByte(c.r);
-        p[1] = ToByte(c.g);
-        p[2] = ToByte(c.b);
-        p[3] = ToByte(c.a);
+        p[0] = FloatToByte(c.r);
+        p[1] = FloatToByte(c.g);
+        p[2] = FloatToByte(c.b);
+        p[3] = FloatToByte(c.a);
         return true;
     case kTexFormatARGB32:
-        p[0] = ToByte(c.a);
-        p[1] = ToByte(c.r);
-        p[2] = ToByte(c.g);
-        p[3] = ToByte(c.b);
+        p[0] = FloatToByte(c.a);
+        p[1] = FloatToByte(c.r);
+        p[2] = FloatToByte(c.g);
+        p[3] = FloatToByte(c.b);
         return true;
     case kTexFormatBGRA32:
-        p[0] = ToByte(c.b);
-        p[1] = ToByte(c.g);
-        p[2] = ToByte(c.r);
-        p[3] = ToByte(c.a);
+        p[0] = FloatToByte(c.b);
+        p[1] = FloatToByte(c.g);
+        p[2] = FloatToByte(c.r);
+        p[3] = FloatToByte(c.a);
         return true;
     case kTexFormatABGR32:
-        p[0] = ToByte(c.a);
-        p[1] = ToByte(c.b);
-        p[2] = ToByte(c.g);
-        p[3] = ToByte(c.r);
+        p[0] = FloatToByte(c.a);
+        p[1] = FloatToByte(c.b);
+        p[2] = FloatToByte(c.g);
+        p[3] = FloatToByte(c.r);
         return true;
     case kTexFormatRGB565:
     {
@@ -329,7 +324,7 @@ using namespace pixel_access;
 
 ColorRGBA8 ConvertColorToRGBA8(const ColorRGBAf& color)
 {
-    return {ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a)};
+    return {FloatToByte(color.r), FloatToByte(color.g), FloatToByte(color.b), FloatToByte(color.a)};
 }
 
 ColorRGBAf GetImagePixel(const ImagePixels& image, bool clamp, int32_t x, int32_t y)
