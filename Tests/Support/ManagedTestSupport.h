@@ -2,8 +2,19 @@
 
 #include "External/ManagedRuntime/Runtime.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
+
+// A base for fixtures that keep managed objects in their members: the fixture
+// itself is made where the collector looks, so a collection in the middle of a
+// test never frees what the fixture still holds (the process's own heap is not
+// scanned).
+struct ManagedObjectsInMembers
+{
+    static void* operator new(std::size_t size) { return ri2var::AllocateUncollectable(size); }
+    static void operator delete(void* memory) { ri2var::FreeScanned(memory); }
+};
 
 // Runs the function on a new thread attached to the managed runtime and waits for
 // it: references it leaves behind are on no stack the test still uses, so the

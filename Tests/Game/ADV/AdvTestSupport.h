@@ -8,6 +8,7 @@
 #include "Game/ADV/File/AdvPlatform.h"
 #include "Game/ADV/File/BinaryUtil.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ManagedTestSupport.h"
 #include "Tests/Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +47,7 @@ struct FakePlatform : Zurad::IAdvPlatform
 };
 
 // The runtime started, the log captured and no language manager installed.
-class AdvTest : public testing::Test
+class AdvTest : public testing::Test, public ManagedObjectsInMembers
 {
 protected:
     static void SetUpTestSuite() { StartAdvRuntime(); }

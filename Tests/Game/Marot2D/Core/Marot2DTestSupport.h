@@ -8,6 +8,7 @@
 #include "Game/Marot2D/Core/Model.h"
 #include "Game/Marot2D/Core/Motion.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ManagedTestSupport.h"
 #include "Tools/Marot2D/MocWriter.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +39,7 @@ marot2d::ModelSpec OnePart(std::vector<marot2d::MeshSpec> meshes, std::vector<ma
 // The Marot2D clock reads this while a test runs.
 extern int64_t gClockMSec;
 
-class Marot2DTest : public testing::Test
+class Marot2DTest : public testing::Test, public ManagedObjectsInMembers
 {
 protected:
     static void SetUpTestSuite();
