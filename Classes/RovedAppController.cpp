@@ -1,6 +1,7 @@
 #include "Classes/RovedAppController.h"
 
 #include "Classes/Roved/DisplayManager.h"
+#include "Classes/Roved/FullScreenVideoPlayer.h"
 #include "Classes/ShellRuntime.h"
 #include "Classes/ShellTimings.h"
 #include "Classes/UI/KeyboardDelegate.h"
@@ -12,6 +13,7 @@
 #include "External/UIKit/UIView.h"
 #include "Runtime/iPhone/DeferredNotifications.h"
 #include "Runtime/iPhone/EngineEntryPoints.h"
+#include "Runtime/iPhone/Notifications.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +45,9 @@ RovedAppController::RovedAppController()
     callbacks.notifyShellQuit = &NotifyShellQuit;
     InstallKeyboardEntries(callbacks);
     callbacks.isDisplayAvailable = &IsDisplayAvailable;
+    callbacks.playFullScreenMovie = [](const char* path, const float colour[4], int32_t control, int32_t scaling)
+    { PlayFullScreenMovieInShell(path, {colour[0], colour[1], colour[2], colour[3]}, control, scaling); };
+    callbacks.isFullScreenMoviePlaying = &IsFullScreenMoviePlaying;
     SetShellCallbacks(callbacks);
 }
 
@@ -59,9 +64,15 @@ bool RovedAppController::ApplicationWillFinishLaunchingWithOptions(UIApplication
     return true;
 }
 
-bool RovedAppController::ApplicationDidFinishLaunchingWithOptions(UIApplication&, const NSUserInfo&)
+bool RovedAppController::ApplicationDidFinishLaunchingWithOptions(UIApplication&, const NSUserInfo& launchOptions)
 {
     std::puts("-> applicationDidFinishLaunching()");
+    if (auto local = launchOptions.find(UIApplicationLaunchOptionsLocalNotificationKey); local != launchOptions.end())
+        if (const auto* notification = std::any_cast<UILocalNotification>(&local->second))
+            StoreReceivedLocalNotification(*notification);
+    if (auto remote = launchOptions.find(UIApplicationLaunchOptionsRemoteNotificationKey); remote != launchOptions.end())
+        if (const auto* payload = std::any_cast<PropertyDictionary>(&remote->second))
+            StoreReceivedRemoteNotification(*payload);
     UIDevice& device = UIDevice::CurrentDevice();
     if (!device.IsGeneratingDeviceOrientationNotifications())
         device.BeginGeneratingDeviceOrientationNotifications();
@@ -215,6 +226,18 @@ bool RovedAppController::ApplicationOpenURL(UIApplication&, const std::string& u
         userInfo["annotation"] = annotation;
     PostAppNotification(kRovedOnOpenURL, std::move(userInfo));
     return true;
+}
+
+void RovedAppController::ApplicationDidReceiveLocalNotification(UIApplication&,
+                                                               const UILocalNotification& notification)
+{
+    PostAppNotification(kRovedDidReceiveLocalNotification, {{"notification", notification}});
+    StoreReceivedLocalNotification(notification);
+}
+
+void RovedAppController::ApplicationDidReceiveRemoteNotification(UIApplication&, const PropertyDictionary& payload)
+{
+    StoreReceivedRemoteNotification(payload);
 }
 
 void RovedAppController::RemoveSnapshotView()

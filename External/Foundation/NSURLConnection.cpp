@@ -317,6 +317,30 @@ std::string NSURLRedirectRefusal(const std::string& from, const std::string& to)
     return std::string();
 }
 
+std::string NSURLFilePath(const std::string& fileURL)
+{
+    return NSURLIsFileURL(fileURL) ? DecodeFilePath(fileURL) : std::string();
+}
+
+std::string NSURLFileURLWithPath(const std::string& path)
+{
+    char* escaped = curl_easy_escape(nullptr, path.c_str(), int(path.size()));
+    std::string url = "file://";
+    // Escaped as a whole, then the separators given back.
+    for (const char* c = escaped; c != nullptr && *c != '\0'; ++c)
+    {
+        if (std::strncmp(c, "%2F", 3) == 0)
+        {
+            url += '/';
+            c += 2;
+        }
+        else
+            url += *c;
+    }
+    curl_free(escaped);
+    return url;
+}
+
 bool NSURLIsFileURL(const std::string& url)
 {
     return url.size() >= 7 && EqualsIgnoringCase(url.substr(0, 7), "file://");
