@@ -44,6 +44,9 @@
 #   anim-clip        clip constants as read from a file: their checks, then evaluation at
 #                    fuzzed times, root motion and the humanoid evaluation of what they
 #                    accept; seeds compiled by roved-anim
+#   notification-payload push payloads as JSON: read, written and read again, parsed
+#                    into the remote-notification record, user information converted
+#                    to managed dictionaries and back
 # Tools/run-fuzz.sh [seconds] [target...] runs only the targets named. Each target
 # keeps its corpus in build-fuzz/corpus/<target>. Any crash or sanitizer report
 # stops the run and leaves the input in build-fuzz/artifacts/.
@@ -52,7 +55,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings shader-text shader-asset web-text image-decode texture2d-reader block-decoder mesh-file texture-kinds-reader text-layout sprite-file anim-clip)
+[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings shader-text shader-asset web-text image-decode texture2d-reader block-decoder mesh-file texture-kinds-reader text-layout sprite-file anim-clip notification-payload)
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for the fuzzing targets (apt-get install clang)." >&2
     exit 1
@@ -84,6 +87,7 @@ for target in "${targets[@]}"; do
         text-layout) binaries+=(TextLayoutFuzzer) ;;
         sprite-file) binaries+=(SpriteFileFuzzer) tools+=(roved-sprite) ;;
         anim-clip) binaries+=(AnimationClipFuzzer) tools+=(roved-anim) ;;
+        notification-payload) binaries+=(NotificationPayloadFuzzer) ;;
     esac
 done
 [ ${#binaries[@]} -eq 0 ] || cmake --build "$build" --target "${binaries[@]}"
@@ -234,6 +238,11 @@ seed_web_text() {
     printf 'HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nX-A:b\r\nContent-Len' >"$1/raw-cut"
 }
 
+seed_notification_payload() {
+    printf '{"aps":{"alert":{"body":"Hi","show-view":false},"badge":3,"sound":"bell.caf"},"level":[1,2.5,true,"x"]}' >"$1/dictionary-alert"
+    printf '{"aps":{"alert":"text","badge":1},"deep":{"a":{"b":{"c":[{"d":{}}]}}},"big":9223372036854775807}' >"$1/text-alert"
+}
+
 # The engine's labelled allocators serve new/delete and keep some blocks for the
 # life of the process; leaks are the tests' concern.
 export ASAN_OPTIONS="detect_leaks=0:allocator_may_return_null=1"
@@ -258,10 +267,11 @@ for target in "${targets[@]}"; do
         text-layout) binary=TextLayoutFuzzer max_len=8192 ;;
         sprite-file) binary=SpriteFileFuzzer max_len=16384 ;;
         anim-clip) binary=AnimationClipFuzzer max_len=16384 ;;
+        notification-payload) binary=NotificationPayloadFuzzer max_len=8192 ;;
         *)
             echo "unknown target $target (serialized-file, damaged-bundle, input-text, bundle-stream, adv-data, adv-scenario," \
                 "adv-settings, shader-text, shader-asset, web-text, image-decode, texture2d-reader, block-decoder," \
-                "mesh-file, texture-kinds-reader, text-layout, sprite-file or anim-clip)" >&2
+                "mesh-file, texture-kinds-reader, text-layout, sprite-file, anim-clip or notification-payload)" >&2
             exit 2
             ;;
     esac
