@@ -3,6 +3,7 @@
 #include "Classes/Roved/DisplayManager.h"
 #include "Classes/Roved/DisplaySurfaceGLES.h"
 #include "External/OpenGLES/EAGLContext.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
@@ -25,7 +26,7 @@ CVOpenGLESTextureCacheRef NewTextureCache()
     const CVReturn status = CVOpenGLESTextureCache::Create(context, cache);
     if (status != kCVReturnSuccess)
     {
-        std::printf("Error at CVOpenGLESTextureCacheCreate: %d\n", status);
+        PrintConsole("Error at CVOpenGLESTextureCacheCreate: %d\n", status);
         return nullptr;
     }
     return cache;
@@ -41,7 +42,7 @@ CVOpenGLESTextureRef NewCacheTexture(const CVOpenGLESTextureCacheRef& cache, con
                                             : kCVReturnInvalidArgument;
     if (status != kCVReturnSuccess)
     {
-        std::printf("Error at CVOpenGLESTextureCacheCreateTextureFromImage: %d\n", status);
+        PrintConsole("Error at CVOpenGLESTextureCacheCreateTextureFromImage: %d\n", status);
         return nullptr;
     }
     return texture;

@@ -2,6 +2,7 @@
 
 #include "External/UIKit/NSRunLoop.h"
 #include "External/UIKit/UIScreen.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/iPhone/DeferredNotifications.h"
 #include "Runtime/iPhone/EngineEntryPoints.h"
 #include "Runtime/iPhone/TouchInput.h"
@@ -167,7 +168,7 @@ void RovedADBanner::BannerViewDidLoadAd(ADBannerView&)
 
 void RovedADBanner::BannerViewDidFailToReceiveAd(ADBannerView&, const NSErrorRef& error)
 {
-    std::printf("ADBannerView error: %s\n", error ? error->localizedDescription.c_str() : "");
+    PrintConsole("ADBannerView error: %s\n", error ? error->localizedDescription.c_str() : "");
     m_ShowingBanner = false;
     NotifyBannerFailedToLoad();
     LayoutBannerImpl();
@@ -258,7 +259,7 @@ void RovedInterstitialAd::InterstitialAdDidLoad(ADInterstitialAd&)
 
 void RovedInterstitialAd::InterstitialAdDidFail(ADInterstitialAd&, const NSErrorRef& error)
 {
-    std::printf("ADInterstitialAd error: %s\n", error ? error->localizedDescription.c_str() : "");
+    PrintConsole("ADInterstitialAd error: %s\n", error ? error->localizedDescription.c_str() : "");
     ReloadAD();
 }
 

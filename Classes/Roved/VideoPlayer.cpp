@@ -4,6 +4,7 @@
 #include "External/Foundation/NSNotificationCenter.h"
 #include "External/Foundation/NSURLConnection.h"
 #include "External/UIKit/NSRunLoop.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 
 #include <cmath>
 #include <cstdio>
@@ -324,15 +325,15 @@ void VideoPlayer::UnloadPlayer()
 
 void VideoPlayer::ReportError(const NSErrorRef& error, const char* category)
 {
-    std::printf("[%s]Error: %s\n", category, error ? error->localizedDescription.c_str() : "(unknown)");
-    std::printf("%s\n", error ? error->localizedFailureReason.c_str() : "");
+    PrintConsole("[%s]Error: %s\n", category, error ? error->localizedDescription.c_str() : "(unknown)");
+    PrintConsole("%s\n", error ? error->localizedFailureReason.c_str() : "");
     if (m_Delegate != nullptr)
         m_Delegate->OnPlayerError(error);
 }
 
 void VideoPlayer::ReportErrorWithString(const char* text, const char* category)
 {
-    std::printf("[%s]Error: %s\n", category, text);
+    PrintConsole("[%s]Error: %s\n", category, text);
     if (m_Delegate != nullptr)
         m_Delegate->OnPlayerError(nullptr);
 }
