@@ -43,6 +43,17 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             options.window = false;
         else if (argument == "--window")
             options.window = true;
+        else if (argument == "--verbose")
+            options.verbose = true;
+        else if (argument == "--log-file")
+        {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0')
+            {
+                error = "--log-file needs a file";
+                return false;
+            }
+            options.logFilePath = argv[++i];
+        }
         else if (argument == "--bundle")
         {
             if (i + 1 >= argc || argv[i + 1][0] == '\0')
@@ -117,7 +128,10 @@ std::string HostOptionsHelp(const char* programName)
 {
     return std::string("Usage: ") + programName +
            " [host options] [engine switches]\n"
-           "Runs the player on the bundle's Data folder, without a window unless --window.\n"
+           "Runs the player on the bundle's Data folder, without a window unless --window. The\n"
+           "terminal shows the engine's start lines, what scripts log (one line each), each\n"
+           "warning and error once and the quit; the whole log, with stack traces and source\n"
+           "files, goes to a log file (its path is the first line).\n"
            "\n"
            "Host options:\n"
            "  --bundle DIR        the application folder that holds the Data folder\n"
@@ -130,7 +144,10 @@ std::string HostOptionsHelp(const char* programName)
            "  --screenshot-frames N,M,...\n"
            "                      the presented frames (from 1) to write; with several, FILE gets\n"
            "                      \"-N\" before its extension\n"
-           "  --timings           print the start-up phases and the cost of a frame at quit\n"
+           "  --log-file FILE     the whole log goes to FILE (default: Player.log in the bundle folder)\n"
+           "  --verbose           the terminal shows the whole log as well\n"
+           "  --timings           print at quit the start-up phases, the cost of a frame and where\n"
+           "                      frame 60's pixels went (render passes, draws, clears, copies)\n"
            "  --help              this text\n"
            "\n"
            "Engine switches (one dash, any letter case):\n"

@@ -24,6 +24,10 @@ struct HostOptions
     // last frame of --frames).
     std::string screenshotPath;
     std::vector<uint64_t> screenshotFrames;
+    // Where the whole log goes; empty: beside the bundle's "Data" folder.
+    std::string logFilePath;
+    // The terminal shows the whole log too.
+    bool verbose = false;
 };
 
 // False with the reason in error when an option or its value is wrong.

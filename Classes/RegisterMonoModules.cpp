@@ -1,6 +1,7 @@
 #include "External/ManagedRuntime/Runtime.h"
 #include "Game/ADV/AdvAssembly.h"
 #include "Game/App/AppAssembly.h"
+#include "Game/Marot2D/Core/Marot2DAssembly.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/TextRendering/TextMeshGenerator.h"
 #include "Runtime/TextRendering/TextRenderingModule.h"
@@ -12,6 +13,7 @@ void RegisterMonoModules()
 {
     ri2var::RegisterAssembly(Zurad::kAdvAssembly);
     ri2var::RegisterAssembly(App::kAppAssembly);
+    ri2var::RegisterAssembly(Marot2D::kMarot2DAssembly);
     RegisterWebRequestModule();
     // Text generators not asked for during a few frames are let go early in each
     // frame; the hook table lives above the module, so it is set here.

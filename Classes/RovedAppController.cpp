@@ -2,6 +2,7 @@
 
 #include "Classes/Roved/DisplayManager.h"
 #include "Classes/Roved/FullScreenVideoPlayer.h"
+#include "Classes/ShellConsole.h"
 #include "Classes/ShellRuntime.h"
 #include "Classes/ShellTimings.h"
 #include "Classes/UI/KeyboardDelegate.h"
@@ -66,7 +67,7 @@ bool RovedAppController::ApplicationWillFinishLaunchingWithOptions(UIApplication
 
 bool RovedAppController::ApplicationDidFinishLaunchingWithOptions(UIApplication&, const NSUserInfo& launchOptions)
 {
-    std::puts("-> applicationDidFinishLaunching()");
+    ShellTrace("-> applicationDidFinishLaunching()");
     if (auto local = launchOptions.find(UIApplicationLaunchOptionsLocalNotificationKey); local != launchOptions.end())
         if (const auto* notification = std::any_cast<UILocalNotification>(&local->second))
             StoreReceivedLocalNotification(*notification);
@@ -139,7 +140,7 @@ void RovedAppController::StartRoved(UIApplication&)
 
 void RovedAppController::ApplicationWillResignActive(UIApplication&)
 {
-    std::puts("-> applicationWillResignActive()");
+    ShellTrace("-> applicationWillResignActive()");
     if (engineReady)
     {
         SetApplicationFocus(false);
@@ -170,7 +171,7 @@ void RovedAppController::ApplicationWillResignActive(UIApplication&)
 
 void RovedAppController::ApplicationDidBecomeActive(UIApplication& application)
 {
-    std::puts("-> applicationDidBecomeActive()");
+    ShellTrace("-> applicationDidBecomeActive()");
     RemoveSnapshotView();
     if (engineReady)
     {
@@ -193,22 +194,22 @@ void RovedAppController::ApplicationDidBecomeActive(UIApplication& application)
 
 void RovedAppController::ApplicationDidEnterBackground(UIApplication&)
 {
-    std::puts("-> applicationDidEnterBackground()");
+    ShellTrace("-> applicationDidEnterBackground()");
 }
 
 void RovedAppController::ApplicationWillEnterForeground(UIApplication&)
 {
-    std::puts("-> applicationWillEnterForeground()");
+    ShellTrace("-> applicationWillEnterForeground()");
 }
 
 void RovedAppController::ApplicationDidReceiveMemoryWarning(UIApplication&)
 {
-    std::puts("WARNING -> applicationDidReceiveMemoryWarning()");
+    ShellTrace("WARNING -> applicationDidReceiveMemoryWarning()");
 }
 
 void RovedAppController::ApplicationWillTerminate(UIApplication&)
 {
-    std::puts("-> applicationWillTerminate()");
+    ShellTrace("-> applicationWillTerminate()");
     QuitEngine();
     // The keyboard observes the notification centre and owns views: it goes
     // before the process's statics do.
@@ -266,6 +267,7 @@ void EndShellRun(int status)
 {
     appInactive = true;
     ShellTimings::Report();
+    ShellConsole::ReportQuit(status);
     RovedAppController* controller = GetAppController();
     if (controller != nullptr && controller->QuitHandler())
     {

@@ -153,6 +153,7 @@ void RovedAppController::StartDisplayRendering()
         return;
     InitRenderingGLES();
     RenderingSurfaceParams params;
+    params.disableDepthAndStencil = GetDisableDepthAndStencilSetting();
     if (m_RenderDelegate)
         m_RenderDelegate->OnBeforeMainDisplaySurfaceRecreate(params);
     main->RecreateSurface(params);

@@ -1,7 +1,9 @@
 #include "Classes/ShellRuntime.h"
 
+#include "Classes/ShellConsole.h"
 #include "External/UIKit/UIApplication.h"
 #include "External/UIKit/UIDevice.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Logging/LogDispatch.h"
 
 #include <cstdio>
@@ -78,7 +80,7 @@ void InstallUncaughtExceptionHandler()
     gPreviousTerminateHandler = std::set_terminate(&UncaughtExceptionHandler);
 }
 
-void InitShellRuntime()
+void InitShellRuntime(const std::string& firstTerminalLine)
 {
     InstallUncaughtExceptionHandler();
 
@@ -89,9 +91,15 @@ void InitShellRuntime()
     osAtLeast90 = CompareVersions(version, "9.0") >= 0;
     osAtLeast91 = CompareVersions(version, "9.1") >= 0;
 
-    std::fputs("\n", stdout);
+    std::fputs((firstTerminalLine + "\n").c_str(), stdout);
     if (std::ftell(stdout) < 0)
-        SetConsoleOutputHook(&LogToSystemLog);
+    {
+        // The console view, when it runs, keeps the console and copies it on.
+        if (ShellConsole::IsStarted())
+            ShellConsole::CopyToSystemLog(true);
+        else
+            SetConsoleOutputHook(&LogToSystemLog);
+    }
 }
 
 bool LogToSystemLog(int, const char* format, va_list args)
@@ -124,8 +132,27 @@ void ShellLog(const char* format, ...)
     va_copy(copy, args);
     vsyslog(LOG_USER | LOG_NOTICE, format, copy);
     va_end(copy);
-    std::vfprintf(stderr, format, args);
+    if (ShellConsole::IsStarted())
+        ShellConsole::Report(FormatVA(format, args));
+    else
+        std::vfprintf(stderr, format, args);
     va_end(args);
+}
+
+void ShellTrace(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string line = FormatVA(format, args);
+    va_end(args);
+    if (ShellConsole::IsStarted())
+        ShellConsole::Trace(line);
+    else
+    {
+        if (line.empty() || line.back() != '\n')
+            line += '\n';
+        std::fputs(line.c_str(), stdout);
+    }
 }
 
 void ResetShellState()

@@ -3,6 +3,7 @@
 #include "External/Foundation/NSNotificationCenter.h"
 
 #include <cstdarg>
+#include <string>
 #include <string_view>
 
 // Process-wide state of the app shell and the steps of the process entry.
@@ -30,16 +31,21 @@ extern bool gyroscopeUpdatesEnabled;
 extern bool stylusTouchDetailsEnabled;
 
 // The uncaught-exception logger, the OS level flags and, when no console is
-// attached, the engine's console copied to the system log.
-void InitShellRuntime();
+// attached, the engine's console copied to the system log. The first terminal
+// line is written first (an empty one by default).
+void InitShellRuntime(const std::string& firstTerminalLine = "");
 void InstallUncaughtExceptionHandler();
 // The engine's console hook: the text goes to the system log and on to the console.
 bool LogToSystemLog(int level, const char* format, va_list args);
 void SetFeatureFlags();
 // Posts the notification with the application delegate as object.
 void PostAppNotification(std::string_view name, NSUserInfo userInfo = {});
-// Writes one line to the system log and to standard error.
+// Writes one line to the system log and to the terminal (standard error before
+// the shell's console view starts, which then keeps it in the log file too).
 void ShellLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A life-cycle line of the shell ("-> applicationDidBecomeActive()"): in the log
+// file once the console view has started, on standard output before.
+void ShellTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // The shell's flags back to their start (tests).
 void ResetShellState();

@@ -1,10 +1,13 @@
 #include "Classes/ShellTimings.h"
 
+#include "Classes/ShellConsole.h"
 #include "External/Platform/PlatformTime.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/FramePixels.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace
@@ -19,6 +22,9 @@ constexpr size_t kMedianFrames = 65536;
 // whole frame: the process's clock is read every this many frames, and the
 // frames' own times come from the monotonic clock.
 constexpr uint64_t kCpuReadInterval = 64;
+// The frame whose passes, clears, draws and copies are shown: a second into the
+// run, past the start-up frames.
+constexpr uint64_t kInspectedFrame = 60;
 
 bool gEnabled = false;
 bool gReported = false;
@@ -27,11 +33,16 @@ double gPhaseSeconds[ShellTimings::kPhaseCount];
 uint64_t gTicks = 0;
 double gFrameStartSeconds = 0;
 uint64_t gFrameStartAllocations = 0;
+uint64_t gFrameStartConsoleTexts = 0;
 
 uint64_t gSteadyFrames = 0;
 double gLeastSeconds = 0;
 uint64_t gSteadyAllocations = 0;
 uint64_t gAllocatingFrames = 0;
+// Frames in which nothing reached the console (a logged line takes heap blocks
+// for its texts), and those of them that used the heap all the same.
+uint64_t gQuietFrames = 0;
+uint64_t gAllocatingQuietFrames = 0;
 std::vector<float> gFrameSeconds;
 
 // The process's and the main thread's processor time at the first steady tick
@@ -49,12 +60,14 @@ const char* const kPhaseNames[ShellTimings::kPhaseCount] = {
     "first scene",
 };
 
-void CountSteadyFrame(double seconds, uint64_t allocations)
+void CountSteadyFrame(double seconds, uint64_t allocations, bool quiet)
 {
     gLeastSeconds = gSteadyFrames == 0 ? seconds : std::min(gLeastSeconds, seconds);
     ++gSteadyFrames;
     gSteadyAllocations += allocations;
     gAllocatingFrames += allocations != 0 ? 1 : 0;
+    gQuietFrames += quiet ? 1 : 0;
+    gAllocatingQuietFrames += quiet && allocations != 0 ? 1 : 0;
     if (gFrameSeconds.size() < gFrameSeconds.capacity())
         gFrameSeconds.push_back(float(seconds));
 }
@@ -75,6 +88,58 @@ void ReadProcessCpu(uint64_t tick)
     gCpuLatestSeconds = cpu;
     gMainThreadCpuLatestSeconds = mainThreadCpu;
     gCpuFrames = steadyTicks;
+}
+
+// "1,234,567".
+std::string Grouped(uint64_t value)
+{
+    const std::string digits = std::to_string(value);
+    std::string grouped;
+    for (size_t i = 0; i < digits.size(); ++i)
+    {
+        if (i != 0 && (digits.size() - i) % 3 == 0)
+            grouped += ',';
+        grouped += digits[i];
+    }
+    return grouped;
+}
+
+void ReportInspectedFrame()
+{
+    FramePixels::FrameEnds();
+    if (!FramePixels::Done())
+    {
+        std::printf("No frame was inspected: the run ended before frame %llu.\n",
+                    static_cast<unsigned long long>(kInspectedFrame));
+        return;
+    }
+    const FramePixels& frame = FramePixels::Inspected();
+    std::printf("Frame %llu, where its pixels went:\n", static_cast<unsigned long long>(kInspectedFrame));
+    for (int32_t i = 0; i < frame.passCount; ++i)
+    {
+        const FramePass& pass = frame.passes[i];
+        std::printf("  render pass %d into %s, %d x %d, %d sample%s: %d draw call%s\n", i + 1, pass.target, pass.width,
+                    pass.height, pass.samples, pass.samples == 1 ? "" : "s", pass.drawCalls,
+                    pass.drawCalls == 1 ? "" : "s");
+        std::printf("    cleared %s pixels of colour, %s of depth and stencil\n", Grouped(pass.clearedColour).c_str(),
+                    Grouped(pass.clearedDepth).c_str());
+        const double overdraw = pass.Area() != 0 ? double(pass.drawn) / double(pass.Area()) : 0.0;
+        std::printf("    drawn %s pixels, %.2f times the target, %s of them blended\n", Grouped(pass.drawn).c_str(),
+                    overdraw, Grouped(pass.blended).c_str());
+        if (pass.uncountedDrawCalls != 0)
+            std::printf("    (the pixels of %d of the draw calls are not counted: lines, points or geometry the "
+                        "device cannot read back)\n",
+                        pass.uncountedDrawCalls);
+    }
+    if (frame.passesNotListed != 0)
+        std::printf("  %d more render passes, their work in the last one listed\n", frame.passesNotListed);
+    for (int32_t i = 0; i < frame.copyCount; ++i)
+        std::printf("  copied %d x %d pixels: %s\n", frame.copies[i].width, frame.copies[i].height,
+                    frame.copies[i].what);
+    std::printf("  the frame: %d render pass%s, %d draw calls, %s pixels cleared, %s drawn, %s copied\n",
+                frame.passCount, frame.passCount == 1 ? "" : "es", frame.DrawCalls(),
+                Grouped(frame.ClearedPixels()).c_str(), Grouped(frame.DrawnPixels()).c_str(),
+                Grouped(frame.copiedPixels).c_str());
 }
 
 double MedianSeconds()
@@ -99,12 +164,18 @@ void ShellTimings::FrameTick()
         return;
     const double now = GetTimeSinceStartup();
     const uint64_t allocations = MemoryManager::GetProcessAllocationCount();
+    const uint64_t consoleTexts = ShellConsole::TextCount();
     const uint64_t tick = gTicks++;
+    // The frame this tick starts is frame tick + 1.
+    if (tick + 1 == kInspectedFrame)
+        FramePixels::InspectNextFrame();
     if (tick > kWarmUpFrames)
-        CountSteadyFrame(now - gFrameStartSeconds, allocations - gFrameStartAllocations);
+        CountSteadyFrame(now - gFrameStartSeconds, allocations - gFrameStartAllocations,
+                         consoleTexts == gFrameStartConsoleTexts);
     if (tick >= kWarmUpFrames)
         ReadProcessCpu(tick);
     gFrameStartAllocations = allocations;
+    gFrameStartConsoleTexts = consoleTexts;
     // Read last, so that the measuring itself stays out of the next frame's time.
     gFrameStartSeconds = GetTimeSinceStartup();
 }
@@ -149,9 +220,12 @@ void ShellTimings::Report()
         std::printf("  wall time per frame         %9.3f us median, %9.3f us least\n", MedianSeconds() * 1e6,
                     gLeastSeconds * 1e6);
         std::printf("  heap allocations per frame  %9.3f mean, the whole process; the heap was used in %llu of "
-                    "the %llu frames\n",
+                    "the %llu frames, in %llu of the %llu that logged nothing\n",
                     double(gSteadyAllocations) / double(gSteadyFrames),
-                    static_cast<unsigned long long>(gAllocatingFrames), static_cast<unsigned long long>(gSteadyFrames));
+                    static_cast<unsigned long long>(gAllocatingFrames), static_cast<unsigned long long>(gSteadyFrames),
+                    static_cast<unsigned long long>(gAllocatingQuietFrames),
+                    static_cast<unsigned long long>(gQuietFrames));
     }
+    ReportInspectedFrame();
     std::fflush(stdout);
 }

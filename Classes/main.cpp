@@ -1,5 +1,6 @@
 #include "Classes/HostOptions.h"
 #include "Classes/RovedAppController.h"
+#include "Classes/ShellConsole.h"
 #include "Classes/ShellRuntime.h"
 #include "Classes/ShellTimings.h"
 #include "External/Foundation/NSBundle.h"
@@ -43,7 +44,12 @@ int main(int argc, char** argv)
     if (options.timings)
         ShellTimings::Enable();
 
-    InitShellRuntime();
+    ShellConsoleOptions console;
+    console.logFilePath = !options.logFilePath.empty()
+                              ? options.logFilePath
+                              : ShellConsole::DefaultLogFilePath(NSBundle::MainBundle().BundlePath());
+    console.verbose = options.verbose;
+    InitShellRuntime(ShellConsole::Start(console));
     {
         ShellTimings::Phase phase(ShellTimings::kRuntime);
         InitEngineRuntime(argc, argv);
@@ -54,7 +60,8 @@ int main(int argc, char** argv)
         backend = SDLWindowBackend::Create(options.headless, error);
         if (!backend)
         {
-            std::fprintf(stderr, "%s: --window: %s\n", argv[0], error.c_str());
+            ShellLog("%s: --window: %s\n", argv[0], error.c_str());
+            ShellConsole::ReportQuit(1);
             return 1;
         }
     }
@@ -63,11 +70,12 @@ int main(int argc, char** argv)
     runsHeadless = !options.window;
     SetScreenshotFrames(options.screenshotPath, options.screenshotFrames);
     RegisterMonoModules();
-    ShellLog("-> registered mono modules %p\n", static_cast<const void*>(&kRegisteredModulesMarker));
+    ShellTrace("-> registered mono modules %p\n", static_cast<const void*>(&kRegisteredModulesMarker));
     SetFeatureFlags();
     std::signal(SIGPIPE, SIG_IGN);
 
     const int status = UIApplicationMain<RovedAppController>(std::move(backend));
     ShellTimings::Report();
+    ShellConsole::ReportQuit(status);
     return status;
 }

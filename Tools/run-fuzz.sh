@@ -41,6 +41,10 @@
 #   sprite-file      sprites in serialized files (plain, other byte order, the
 #                    first stored vertex form), their awake and collider paths, and
 #                    alpha images traced and triangulated; seeds from roved-sprite
+#   marot2d-model    Marot2D model files read and deformed at two parameter settings;
+#                    seeds: the sample character in format versions 7 to 11
+#   marot2d-motion   Marot2D motion files read and played into a model over frames
+#   marot2d-json     the Marot2D JSON reader, its accessors and its text form
 #   anim-clip        clip constants as read from a file: their checks, then evaluation at
 #                    fuzzed times, root motion and the humanoid evaluation of what they
 #                    accept; seeds compiled by roved-anim
@@ -55,7 +59,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings shader-text shader-asset web-text image-decode texture2d-reader block-decoder mesh-file texture-kinds-reader text-layout sprite-file anim-clip notification-payload)
+[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings shader-text shader-asset web-text image-decode texture2d-reader block-decoder mesh-file texture-kinds-reader text-layout sprite-file anim-clip marot2d-model marot2d-motion marot2d-json notification-payload)
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for the fuzzing targets (apt-get install clang)." >&2
     exit 1
@@ -86,6 +90,9 @@ for target in "${targets[@]}"; do
         texture-kinds-reader) binaries+=(TextureKindsReaderFuzzer) ;;
         text-layout) binaries+=(TextLayoutFuzzer) ;;
         sprite-file) binaries+=(SpriteFileFuzzer) tools+=(roved-sprite) ;;
+        marot2d-model) binaries+=(Marot2DModelFuzzer) tools+=(roved-marot2d) ;;
+        marot2d-motion) binaries+=(Marot2DMotionFuzzer) tools+=(roved-marot2d) ;;
+        marot2d-json) binaries+=(Marot2DJsonFuzzer) ;;
         anim-clip) binaries+=(AnimationClipFuzzer) tools+=(roved-anim) ;;
         notification-payload) binaries+=(NotificationPayloadFuzzer) ;;
     esac
@@ -210,6 +217,28 @@ seed_sprite_file() {
     printf 'ALPH\x06\x05\xff\xff\xff\xff\xff\xff\xff\x00\x00\x00\x00\xff\xff\x00\x00\x00\x00\xff\xff\x00\x00\x00\x00\xff\xff\xff\xff\xff\xff\xff' >"$1/alpha"
 }
 
+seed_marot2d_model() {
+    local sample
+    sample="$(mktemp -d)"
+    for version in 7 8 9 10 11; do
+        "$root/build/Tools/Marot2D/roved-marot2d" write-sample "$sample" --version "$version" >/dev/null
+        cp "$sample/character.moc" "$1/sample-v$version.moc"
+    done
+    rm -rf "$sample"
+}
+seed_marot2d_motion() {
+    local sample
+    sample="$(mktemp -d)"
+    "$root/build/Tools/Marot2D/roved-marot2d" write-sample "$sample" >/dev/null
+    cp "$sample"/*.motion "$1/"
+    rm -rf "$sample"
+    printf '# c\r\n$fps=24\r\n$fadein:A=200\nA =0,-.5,1\nVISIBLE:B=1\nLAYOUT:X=3\n$fadeout=-1\nC=1,x\n' >"$1/settings"
+}
+seed_marot2d_json() {
+    printf '{"model": "a.moc", "textures": ["t0.png", "t1.png"], "layout": {"x": -0.5, "width": 2.0},\n'\
+' "flag": true, "none": null, "list": [1, [2, {"k": "v\\t\\/"}]], "empty": []}' >"$1/description"
+}
+
 # Compiled clips, each after four float times (previous, current, target, speed)
 # and a byte of choices.
 seed_anim_clip() {
@@ -266,12 +295,16 @@ for target in "${targets[@]}"; do
         texture-kinds-reader) binary=TextureKindsReaderFuzzer max_len=16384 ;;
         text-layout) binary=TextLayoutFuzzer max_len=8192 ;;
         sprite-file) binary=SpriteFileFuzzer max_len=16384 ;;
+        marot2d-model) binary=Marot2DModelFuzzer max_len=16384 ;;
+        marot2d-motion) binary=Marot2DMotionFuzzer max_len=8192 ;;
+        marot2d-json) binary=Marot2DJsonFuzzer max_len=8192 ;;
         anim-clip) binary=AnimationClipFuzzer max_len=16384 ;;
         notification-payload) binary=NotificationPayloadFuzzer max_len=8192 ;;
         *)
             echo "unknown target $target (serialized-file, damaged-bundle, input-text, bundle-stream, adv-data, adv-scenario," \
                 "adv-settings, shader-text, shader-asset, web-text, image-decode, texture2d-reader, block-decoder," \
-                "mesh-file, texture-kinds-reader, text-layout, sprite-file, anim-clip or notification-payload)" >&2
+                "mesh-file, texture-kinds-reader, text-layout, sprite-file, anim-clip, marot2d-model," \
+                "marot2d-motion, marot2d-json or notification-payload)" >&2
             exit 2
             ;;
     esac

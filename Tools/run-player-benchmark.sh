@@ -1,96 +1,143 @@
 #!/usr/bin/env bash
-# Start-up and frame cost of the player on the sample data, which draws its
-# textured quad every frame: the player's own figures (each start-up phase; the
-# time and heap allocations of a frame, from one display-link tick to the next,
-# shell and every thread included; the main thread's processor time per frame)
-# beside the whole process's times from /usr/bin/time, then the same run with the
-# sample's camera disabled (nothing drawn), the two side by side, and the frame
-# figures beside the baseline below. Arguments: the number of frames (default
-# 600), then further player arguments. Frames free-run; pin the run to a core for
-# steady figures:
-#   taskset -c 3 Tools/run-player-benchmark.sh
+# The player's frame beside the same pictures drawn the plainest way, in one run:
+# the sample with its line of text (sky, quad, text) drawn by the player headless
+# and with --window (on Xvfb when there is no display), and by roved-plain-frame
+# (nothing but OpenGL ES on the player's EGL set-up and screen) free-running as
+# the headless player and paced by the display's clock as the window is, in
+# interleaved rounds; the processor time of a steady frame of each (median of the
+# rounds), llvmpipe held to the calling thread (LP_NUM_THREADS=0) so that the
+# figures count the pixels' work once. A frame that waits for the display's
+# refresh starts with cold caches: paced frames are compared with paced ones. Then where a steady frame's pixels go, each start-up
+# phase and the heap use of the player's frames, and the same player with the
+# sample's camera disabled (nothing drawn). On a busy machine single runs differ
+# by a fifth and more: many short rounds, interleaved, follow the machine's load
+# best. Arguments: the number of frames (default 300), the number of rounds
+# (default 9), then further player arguments.
+#   Tools/run-player-benchmark.sh 600 5
 set -euo pipefail
 
-# ---- Baseline ----
-# The tree before the steady frame was made quiet (the shell's run loop copied
-# three lists every turn, the input manager recombined the joysticks every frame),
-# measured the same way on 2026-12-17 on a busy machine, on the sample without its
-# camera and quad: the median of three sessions, each the median of 15 to 21 runs
-# of 600 frames on one core interleaved with runs of the quiet tree (which took
-# 67-68% of the processor time and 51-57% of the wall time of these runs). The
-# heap was used in every frame.
-readonly BASELINE_DATE="2026-12-17"
-readonly BASELINE_CPU_US=2.10      # processor time per frame, mean, the whole process
-readonly BASELINE_WALL_US=1.37     # wall time per frame, median
-readonly BASELINE_ALLOCATIONS=6.37 # heap allocations per frame, mean
+readonly GOAL_RATIO=1.3
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/Tools/build.sh" RovedPlayer roved-sample-data >/dev/null
-frames=600
+"$root/Tools/build.sh" RovedPlayer roved-sample-data roved-plain-frame >/dev/null
+frames=300
+rounds=9
 if [ $# -gt 0 ] && [[ "$1" =~ ^[0-9]+$ ]]; then
     frames="$1"
     shift
 fi
+if [ $# -gt 0 ] && [[ "$1" =~ ^[0-9]+$ ]]; then
+    rounds="$1"
+    shift
+fi
+export LP_NUM_THREADS=0
 bundle="$root/build/SampleBundle"
-"$root/build/Tools/SampleData/roved-sample-data" "$bundle"
+"$root/build/Tools/SampleData/roved-sample-data" --text "$bundle"
 unlit="$root/build/SampleBundleCameraOff"
 "$root/build/Tools/SampleData/roved-sample-data" --camera-off "$unlit"
-output="$(mktemp)"
-unlitOutput="$(mktemp)"
-trap 'rm -f "$output" "$unlitOutput"' EXIT
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
 
-# One headless run of a bundle with the frame figures, into a file and on screen.
+# ---- Runs ----
+player=("$root/build/Classes/RovedPlayer" --frames "$frames" --timings)
+plain=("$root/build/Tools/PlainFrame/roved-plain-frame" --frames "$frames")
+# A window needs a display: the one there is, or a virtual one.
+window=()
+if [ -n "${DISPLAY:-}" ]; then
+    window=(env)
+elif command -v xvfb-run >/dev/null; then
+    window=(xvfb-run -a -s "-screen 0 1600x900x24")
+fi
+
+# One run into a file, with the whole process's times and peak memory.
 run()
 {
-    local bundleFolder="$1" into="$2"
-    shift 2
-    /usr/bin/time -f "Whole process: %e s wall, %U s user, %S s system, %M KB peak resident" \
-        "$root/build/Classes/RovedPlayer" --bundle "$bundleFolder" --headless --frames "$frames" --timings "$@" \
-        >"$into" 2>&1
-    grep -A12 "^Start-up to the first frame" "$into"
+    local into="$1"
+    shift
+    /usr/bin/time -f "Whole process: %e s wall, %U s user, %S s system, %M KB peak resident" "$@" >"$into" 2>&1
 }
-echo "The sample, its quad drawn every frame:"
-run "$bundle" "$output" "$@"
-echo
-echo "The same with its camera disabled:"
-run "$unlit" "$unlitOutput" "$@"
 
-# ---- Side by side ----
-# The figure after the label in the player's --timings lines of a run.
+for round in $(seq "$rounds"); do
+    echo "round $round of $rounds" >&2
+    run "$work/headless-$round" "${player[@]}" --bundle "$bundle" --headless "$@"
+    if [ ${#window[@]} -gt 0 ]; then
+        run "$work/window-$round" "${window[@]}" "${player[@]}" --bundle "$bundle" --window "$@"
+    fi
+    run "$work/plain-$round" "${plain[@]}"
+    run "$work/paced-$round" "${plain[@]}" --pacing clock
+done
+run "$work/unlit" "${player[@]}" --bundle "$unlit" --headless "$@"
+
+# ---- Figures ----
+# The figure after the label in a --timings line (its fifth word).
 figure()
 {
     awk -v label="$1" 'index($0, label) { print $5; exit }' "$2"
 }
+# A figure over the rounds of one kind of run, sorted.
+rounds_of()
+{
+    local label="$1" kind="$2" round
+    for round in $(seq "$rounds"); do
+        [ -f "$work/$kind-$round" ] && figure "$label" "$work/$kind-$round"
+    done | grep -v '^$' | sort -g
+}
+median() { rounds_of "$@" | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)] }'; }
+least() { rounds_of "$@" | head -1; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a != "" && b > 0) printf "%.2f", a / b; else print "-" }'; }
 peak() { sed -n 's/.* \([0-9]*\) KB peak resident.*/\1/p' "$1"; }
-frames_with_heap() { sed -n 's/.*the heap was used in \([0-9]*\) of the \([0-9]*\) frames.*/\1 of \2/p' "$1"; }
-mainThread="$(figure "main-thread time per frame" "$output")"
-unlitMainThread="$(figure "main-thread time per frame" "$unlitOutput")"
-cpu="$(figure "processor time per frame" "$unlitOutput")"
-wall="$(figure "wall time per frame" "$unlitOutput")"
-allocations="$(figure "heap allocations per frame" "$unlitOutput")"
-used="$(frames_with_heap "$unlitOutput")"
-if [ -z "$mainThread" ] || [ -z "$unlitMainThread" ] || [ -z "$wall" ] || [ -z "$used" ]; then
-    echo "Too few frames for the frame figures." >&2
+heapFrames() { sed -n 's/.*the heap was used in \([0-9]*\) of the \([0-9]*\) frames.*/\1 of \2/p' "$1"; }
+quietHeapFrames() { sed -n 's/.*, in \([0-9]*\) of the \([0-9]*\) that logged nothing.*/\1 of \2/p' "$1"; }
+
+readonly CPU="processor time per frame"
+plainCpu="$(median "$CPU" plain)"
+pacedCpu="$(median "$CPU" paced)"
+headlessCpu="$(median "$CPU" headless)"
+windowCpu="$(median "$CPU" window)"
+if [ -z "$plainCpu" ] || [ -z "$headlessCpu" ]; then
+    echo "Too few frames for the frame figures:" >&2
+    cat "$work/headless-1" "$work/plain-1" >&2
     exit 1
 fi
-echo
-printf '  %-36s %16s %18s\n' "" "quad drawn" "camera disabled"
-printf '  %-36s %13s us %15s us\n' "main-thread processor time per frame" "$mainThread" "$unlitMainThread"
-printf '  %-36s %13s us %15s us\n' "whole-process processor time/frame" "$(figure "processor time per frame" "$output")" "$cpu"
-printf '  %-36s %13s KB %15s KB\n' "peak memory (resident)" "$(peak "$output")" "$(peak "$unlitOutput")"
-printf '  %-36s %16s %18s\n' "heap allocations per frame, mean" "$(figure "heap allocations per frame" "$output")" \
-    "$allocations"
-printf '  %-36s %16s %18s\n' "frames that used the heap" "$(frames_with_heap "$output")" "$used"
-echo "goals: under 2000 us of main-thread processor time per rendered frame; no heap use in a steady frame"
-echo "       (the sample's script logs a line in every 60th)"
 
-# ---- Beside the baseline ----
-share() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.0f%%", 100 * a / b }'; }
+echo "The sample's frame (sky, quad, line of text), $frames frames, LP_NUM_THREADS=0, $rounds rounds:"
+printf '  %-36s %16s %16s\n' "processor time per frame" "free-running" "paced, 60 a second"
+printf '  %-36s %13s us %13s us\n' "the player (headless, --window)" "$headlessCpu" "${windowCpu:--}"
+printf '  %-36s %13s us %13s us\n' "the plain OpenGL ES program" "$plainCpu" "$pacedCpu"
+printf '  %-36s %16s %16s\n' "the player, times the plain program" "$(ratio "$headlessCpu" "$plainCpu")" \
+    "$(ratio "$windowCpu" "$pacedCpu")"
+printf '  %-36s %16s %16s\n' "the same of the least of the rounds" \
+    "$(ratio "$(least "$CPU" headless)" "$(least "$CPU" plain)")" \
+    "$(ratio "$(least "$CPU" window)" "$(least "$CPU" paced)")"
+echo "  (the medians of the rounds, then the least)"
+[ ${#window[@]} -eq 0 ] && echo "  (no display and no xvfb-run: no run with --window)"
+echo "goal: the player's frame at most $GOAL_RATIO times the plain program's, headless and with --window"
+
 echo
-echo "The run without drawing beside the baseline of $BASELINE_DATE (the tree before the quiet frame):"
-printf '  %-34s %9s us   baseline %5s us   %s of it\n' "processor time per frame, mean" "$cpu" \
-    "$BASELINE_CPU_US" "$(share "$cpu" "$BASELINE_CPU_US")"
-printf '  %-34s %9s us   baseline %5s us   %s of it\n' "wall time per frame, median" "$wall" \
-    "$BASELINE_WALL_US" "$(share "$wall" "$BASELINE_WALL_US")"
-printf '  %-34s %12s   baseline every frame\n' "frames that used the heap" "$used"
-printf '  %-34s %9s      baseline %5s\n' "heap allocations per frame, mean" "$allocations" "$BASELINE_ALLOCATIONS"
+echo "Where a steady frame's pixels go:"
+sed -n '/^Frame [0-9]*, where its pixels went:/,/the frame:/p' "$work/headless-1" | sed 's/^/  /'
+echo "  the plain program's: $(grep -o 'the frame:.*' "$work/plain-1")"
+
+echo
+echo "The player headless, round 1:"
+grep -A10 "^Start-up to the first frame" "$work/headless-1" | sed 's/^/  /'
+grep "^Whole process" "$work/headless-1" | sed 's/^/  /'
+
+echo
+printf '  %-34s %16s %16s %16s\n' "" "headless" "--window" "camera disabled"
+printf '  %-34s %13s us %13s us %13s us\n' "main-thread time per frame" \
+    "$(figure "main-thread time per frame" "$work/headless-1")" \
+    "$( [ -f "$work/window-1" ] && figure "main-thread time per frame" "$work/window-1")" \
+    "$(figure "main-thread time per frame" "$work/unlit")"
+printf '  %-34s %13s KB %13s KB %13s KB\n' "peak memory (resident)" "$(peak "$work/headless-1")" \
+    "$( [ -f "$work/window-1" ] && peak "$work/window-1")" "$(peak "$work/unlit")"
+printf '  %-34s %16s %16s %16s\n' "heap allocations per frame, mean" \
+    "$(figure "heap allocations per frame" "$work/headless-1")" \
+    "$( [ -f "$work/window-1" ] && figure "heap allocations per frame" "$work/window-1")" \
+    "$(figure "heap allocations per frame" "$work/unlit")"
+printf '  %-34s %16s %16s %16s\n' "frames that used the heap" "$(heapFrames "$work/headless-1")" \
+    "$( [ -f "$work/window-1" ] && heapFrames "$work/window-1")" "$(heapFrames "$work/unlit")"
+printf '  %-34s %16s %16s %16s\n' "of the frames that logged nothing" "$(quietHeapFrames "$work/headless-1")" \
+    "$( [ -f "$work/window-1" ] && quietHeapFrames "$work/window-1")" "$(quietHeapFrames "$work/unlit")"
+echo "goal: no heap use in a steady frame that logs nothing (the sample's script logs a line at every 60th"
+echo "      update, late update and fixed step; a logged line takes heap blocks for its texts)"

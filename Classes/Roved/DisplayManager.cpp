@@ -9,6 +9,7 @@
 #include "Runtime/GfxDeviceGLES/DisplayGlueGLES.h"
 #include "Runtime/iPhone/DisplayEntryPoints.h"
 #include "Runtime/iPhone/DisplayList.h"
+#include "Runtime/iPhone/EngineEntryPoints.h"
 
 #include <algorithm>
 #include <cmath>
@@ -347,6 +348,7 @@ void EnsureDisplaySurface(DisplayConnection& connection)
     if (!surface || surface->systemFramebuffer == 0)
     {
         RenderingSurfaceParams params;
+        params.disableDepthAndStencil = GetDisableDepthAndStencilSetting();
         connection.RecreateSurface(params);
         if (DisplayConnection* main = DisplayManager::Instance().MainDisplay())
             if (auto* mainSurface = main->SurfaceGLES())

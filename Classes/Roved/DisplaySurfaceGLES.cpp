@@ -3,6 +3,7 @@
 #include "Classes/RovedAppController.h"
 #include "External/OpenGLES/EAGLContext.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/FramePixels.h"
 #include "Runtime/GfxDeviceGLES/DisplayGlueGLES.h"
 #include "Runtime/GfxDeviceGLES/TranslationTablesGLES.h"
 #include "Runtime/iPhone/DisplayEntryPoints.h"
@@ -339,6 +340,7 @@ void PreparePresentGLES(RovedDisplaySurfaceGLES& surface)
         else if (gl.glResolveMultisampleFramebufferAPPLE)
             gl.glResolveMultisampleFramebufferAPPLE();
         CHECK_GLES_ERROR();
+        FramePixels::Copied("multisample resolve", int32_t(surface.targetWidth), int32_t(surface.targetHeight));
     }
     if (surface.screenshotEnabled && IsScreenshotRequested())
     {

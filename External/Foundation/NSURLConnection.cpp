@@ -599,3 +599,26 @@ void NSOperationQueue::ThreadMain()
         lock.lock();
     }
 }
+
+namespace
+{
+class SynchronousCollector : public NSURLConnectionDelegate
+{
+public:
+    NSURLSynchronousResponse response;
+    bool WillSendRequest(NSURLRequest&, const NSURLResponse&) override { return false; }
+    void DidReceiveResponse(const NSURLResponse& head) override { response.statusCode = head.statusCode; }
+    void DidReceiveData(const char* bytes, size_t length) override { response.body.append(bytes, length); }
+    void DidSendBodyData(uint64_t, uint64_t) override {}
+    void DidFail(int32_t, const std::string& description) override { response.failure = description; }
+    void DidFinishLoading() override {}
+};
+} // namespace
+
+NSURLSynchronousResponse NSURLConnectionSendSynchronousRequest(const NSURLRequest& request)
+{
+    SynchronousCollector collector;
+    NSURLConnection connection(request, collector);
+    connection.Run();
+    return std::move(collector.response);
+}

@@ -131,6 +131,16 @@ private:
     int m_RedirectsFollowed;
 };
 
+// A whole exchange run on the calling thread, redirects not followed: the
+// status and the body, or why the transfer failed.
+struct NSURLSynchronousResponse
+{
+    int64_t statusCode = 0;
+    std::string body;
+    std::string failure;
+};
+NSURLSynchronousResponse NSURLConnectionSendSynchronousRequest(const NSURLRequest& request);
+
 // A queue of operations run in submission order by at most a given number of
 // threads at once. Threads are started on demand and stay for the process.
 class NSOperationQueue

@@ -43,21 +43,6 @@ std::string JoinEscaped(const std::vector<std::string>& identifiers)
     return joined;
 }
 
-// One request's whole answer.
-class Exchange : public NSURLConnectionDelegate
-{
-public:
-    std::string body;
-    int64_t status = 0;
-    std::string failure;
-    bool WillSendRequest(NSURLRequest&, const NSURLResponse&) override { return false; }
-    void DidReceiveResponse(const NSURLResponse& response) override { status = response.statusCode; }
-    void DidReceiveData(const char* bytes, size_t length) override { body.append(bytes, length); }
-    void DidSendBodyData(uint64_t, uint64_t) override {}
-    void DidFail(int32_t, const std::string& description) override { failure = description; }
-    void DidFinishLoading() override {}
-};
-
 // Runs the request on the calling thread: the body of a 2xx answer, or an error.
 NSErrorRef Request(const std::string& method, const std::string& path, const std::string& json, std::string& body)
 {
@@ -70,15 +55,13 @@ NSErrorRef Request(const std::string& method, const std::string& path, const std
     request.body = json;
     if (!json.empty())
         request.headers.emplace_back("Content-Type", "application/json");
-    Exchange exchange;
-    NSURLConnection connection(request, exchange);
-    connection.Run();
+    NSURLSynchronousResponse exchange = NSURLConnectionSendSynchronousRequest(request);
     if (!exchange.failure.empty())
         return MakeNSError(GKErrorDomain, kGKErrorCommunicationsFailure, exchange.failure);
-    if (exchange.status < 200 || exchange.status > 299)
-        return MakeNSError(GKErrorDomain, exchange.status == 401 ? kGKErrorNotAuthenticated
+    if (exchange.statusCode < 200 || exchange.statusCode > 299)
+        return MakeNSError(GKErrorDomain, exchange.statusCode == 401 ? kGKErrorNotAuthenticated
                                                                   : kGKErrorCommunicationsFailure,
-                           "The game service answered " + std::to_string(exchange.status) + ".");
+                           "The game service answered " + std::to_string(exchange.statusCode) + ".");
     body = std::move(exchange.body);
     return nullptr;
 }

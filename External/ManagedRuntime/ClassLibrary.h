@@ -255,6 +255,32 @@ struct DateTime
     static void Describe(ri2var::ClassBuilder<DateTime>& c);
 };
 
+// The class library's pseudo-random generator (Knuth's subtractive method, the
+// class library's seeding): the same seed gives the same sequence everywhere.
+struct Random : Object
+{
+    ri2var::Array<int32_t>* _seedArray; // 56 entries, the first unused
+    int32_t _inext;
+    int32_t _inextp;
+
+    // Seeded from the system's millisecond tick count.
+    void Ctor();
+    void Ctor(int32_t seed);
+    // 0 to 2^31 - 2.
+    int32_t Next();
+    // 0 up to but excluding maxValue; a negative maxValue raises ArgumentOutOfRangeException.
+    int32_t Next(int32_t maxValue);
+    // minValue up to but excluding maxValue (minValue when they are equal).
+    int32_t Next(int32_t minValue, int32_t maxValue);
+    // Uniform in [0, 1).
+    double NextDouble() { return Sample(); }
+    static void Describe(ri2var::ClassBuilder<Random>& c);
+
+private:
+    double Sample() { return InternalSample() * (1.0 / 2147483647.0); }
+    int32_t InternalSample();
+};
+
 // The collector as managed code sees it (a static class).
 struct GC : Object
 {

@@ -408,6 +408,16 @@ template <typename E> inline Array<E>* NewArray(uintptr_t length)
     return static_cast<Array<E>*>(ArrayNew(ElementClassOf<E>(), length));
 }
 
+// A new array holding a copy of plain elements (numbers, bytes).
+template <typename E> inline Array<E>* NewArrayCopy(const E* elements, uintptr_t length)
+{
+    static_assert(std::is_trivially_copyable_v<E>, "plain elements only");
+    Array<E>* array = NewArray<E>(length);
+    if (length != 0)
+        std::memcpy(static_cast<void*>(array->Data()), elements, length * sizeof(E));
+    return array;
+}
+
 // Raises a new exception of class T with the message.
 template <typename T> [[noreturn]] inline void Throw(const char* message = nullptr)
 {

@@ -1,5 +1,7 @@
 #include "External/ManagedRuntime/Diagnostics.h"
 
+#include <chrono>
+
 using namespace ri2var;
 
 namespace System::Reflection
@@ -123,5 +125,65 @@ void StackTrace::Describe(ClassBuilder<StackTrace>& c)
         .Constructor<Overload<StackTrace, void()>(&StackTrace::Ctor)>()
         .RI2VAR_METHOD(get_FrameCount)
         .RI2VAR_METHOD(GetFrame);
+}
+
+// ---- Stopwatch ----
+
+namespace
+{
+int64_t MonotonicNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+} // namespace
+
+Stopwatch* Stopwatch::StartNew()
+{
+    Stopwatch* stopwatch = New<Stopwatch>();
+    stopwatch->Start();
+    return stopwatch;
+}
+
+void Stopwatch::Start()
+{
+    if (_isRunning)
+        return;
+    _startNanoseconds = MonotonicNanoseconds();
+    _isRunning = true;
+}
+
+void Stopwatch::Stop()
+{
+    if (!_isRunning)
+        return;
+    _elapsedNanoseconds += MonotonicNanoseconds() - _startNanoseconds;
+    _isRunning = false;
+}
+
+void Stopwatch::Reset()
+{
+    _elapsedNanoseconds = 0;
+    _isRunning = false;
+}
+
+int64_t Stopwatch::ElapsedNanoseconds()
+{
+    return _elapsedNanoseconds + (_isRunning ? MonotonicNanoseconds() - _startNanoseconds : 0);
+}
+
+void Stopwatch::Describe(ClassBuilder<Stopwatch>& c)
+{
+    using Self = Stopwatch;
+    c.Name("System.Diagnostics", "Stopwatch")
+        .RI2VAR_FIELD(_elapsedNanoseconds, kFieldPrivate)
+        .RI2VAR_FIELD(_startNanoseconds, kFieldPrivate)
+        .RI2VAR_FIELD(_isRunning, kFieldPrivate)
+        .RI2VAR_METHOD(StartNew)
+        .RI2VAR_METHOD(Start)
+        .RI2VAR_METHOD(Stop)
+        .RI2VAR_METHOD(Reset)
+        .RI2VAR_METHOD(get_IsRunning)
+        .RI2VAR_METHOD(get_ElapsedMilliseconds);
 }
 } // namespace System::Diagnostics

@@ -4,7 +4,8 @@
 // (System.Diagnostics.StackTrace and StackFrame) and the reflection records a
 // frame or a delegate names (System.Reflection.MethodBase, MethodInfo and
 // ParameterInfo). The frames are the
-// methods the runtime dispatched (Runtime.h, "Managed frames").
+// methods the runtime dispatched (Runtime.h, "Managed frames"). Beside them the
+// interval timer System.Diagnostics.Stopwatch, on the monotonic clock.
 
 #include "External/ManagedRuntime/ClassLibrary.h"
 
@@ -65,5 +66,24 @@ struct StackTrace : Object
     int32_t get_FrameCount() { return _frames != nullptr ? _frames->get_Length() : 0; }
     StackFrame* GetFrame(int32_t index);
     static void Describe(ri2var::ClassBuilder<StackTrace>& c);
+};
+
+// Measures elapsed time on the monotonic clock: the intervals while running, summed.
+struct Stopwatch : Object
+{
+    int64_t _elapsedNanoseconds; // of the intervals already stopped
+    int64_t _startNanoseconds;   // of the running interval
+    bool _isRunning;
+
+    static Stopwatch* StartNew();
+    void Start();
+    void Stop();
+    void Reset();
+    bool get_IsRunning() { return _isRunning; }
+    int64_t get_ElapsedMilliseconds() { return ElapsedNanoseconds() / 1'000'000; }
+    static void Describe(ri2var::ClassBuilder<Stopwatch>& c);
+
+private:
+    int64_t ElapsedNanoseconds();
 };
 } // namespace System::Diagnostics

@@ -24,20 +24,6 @@ NSOperationQueue& AdQueue()
     return queue;
 }
 
-class Download : public NSURLConnectionDelegate
-{
-public:
-    std::string body;
-    int64_t status = 0;
-    std::string failure;
-    bool WillSendRequest(NSURLRequest&, const NSURLResponse&) override { return false; }
-    void DidReceiveResponse(const NSURLResponse& response) override { status = response.statusCode; }
-    void DidReceiveData(const char* bytes, size_t length) override { body.append(bytes, length); }
-    void DidSendBodyData(uint64_t, uint64_t) override {}
-    void DidFail(int32_t, const std::string& description) override { failure = description; }
-    void DidFinishLoading() override {}
-};
-
 // Fetches an ad's picture on the kit's thread and reports on the main run loop:
 // null error for a PNG, else why there is no ad.
 void FetchAd(const std::string& path, std::function<void(NSErrorRef)> done)
@@ -51,15 +37,13 @@ void FetchAd(const std::string& path, std::function<void(NSErrorRef)> done)
                 error = MakeNSError(ADErrorDomain, kADErrorInventoryUnavailable, "No ad service is available.");
             else
             {
-                Download download;
-                NSURLConnection connection(
-                    NSURLRequest{"GET", base + (base.back() == '/' ? "" : "/") + path, {}, {}, {}, {}}, download);
-                connection.Run();
+                const NSURLSynchronousResponse download = NSURLConnectionSendSynchronousRequest(
+                    NSURLRequest{"GET", base + (base.back() == '/' ? "" : "/") + path, {}, {}, {}, {}});
                 if (!download.failure.empty())
                     error = MakeNSError(ADErrorDomain, kADErrorServerFailure, download.failure);
-                else if (download.status != 200 || download.body.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0)
+                else if (download.statusCode != 200 || download.body.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0)
                     error = MakeNSError(ADErrorDomain, kADErrorInventoryUnavailable,
-                                        "The ad service has no ad (" + std::to_string(download.status) + ").");
+                                        "The ad service has no ad (" + std::to_string(download.statusCode) + ").");
             }
             NSRunLoop::Main().PerformBlock([done, error] { done(error); });
         });

@@ -9,7 +9,17 @@ namespace RovedEngine
 void Texture::Describe(ClassBuilder<Texture>& c)
 {
     using Self = Texture;
-    c.Name("RovedEngine", "Texture").Parent<Object>().RI2VAR_METHOD(get_width).RI2VAR_METHOD(get_height);
+    c.Name("RovedEngine", "Texture")
+        .Parent<Object>()
+        .RI2VAR_METHOD(get_width)
+        .RI2VAR_METHOD(get_height)
+        .RI2VAR_METHOD(set_filterMode)
+        .RI2VAR_METHOD(set_anisoLevel);
+}
+
+void Describe(ClassBuilder<FilterMode>& c)
+{
+    c.Name("RovedEngine", "FilterMode");
 }
 
 void Describe(ClassBuilder<TextureFormat>& c)

@@ -3,6 +3,7 @@
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/CommandLine/CommandLine.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/FramePixels.h"
 #include "Runtime/GfxDeviceGLES/BufferGLES.h"
 #include "Runtime/GfxDeviceGLES/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDeviceGLES/TextureUploadGLES.h"
@@ -339,6 +340,8 @@ void GfxDeviceGLES::Clear(uint32_t clearFlags, const float color[4], float depth
         bits |= GL_STENCIL_BUFFER_BIT;
     }
     m_GL->Clear(bits, color, false, stencil, depth);
+    if (FramePixels::Recording())
+        RecordInspectedClear(bits);
 }
 
 // ---- Render targets ----
@@ -483,6 +486,8 @@ void GfxDeviceGLES::ApplyPendingTarget()
     m_State->SetViewport(m_Viewport);
     if (m_State->scissorEnabled)
         m_State->SetScissor(m_Scissor);
+    if (FramePixels::Recording())
+        BeginInspectedPass();
 }
 
 RenderSurfaceBase* GfxDeviceGLES::GetActiveRenderColorSurface(int32_t index)
@@ -507,6 +512,7 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceBase* source, RenderSurface
     m_GL->BindFramebuffer(0, draw);
     m_GL->glBlitFramebuffer(0, 0, source->width, source->height, 0, 0, destination->width, destination->height,
                             GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    FramePixels::Copied("render texture resolve", destination->width, destination->height);
     m_GL->BindFramebuffer(1, previousRead);
     m_GL->BindFramebuffer(0, previousDraw);
 }
@@ -724,6 +730,7 @@ void GfxDeviceGLES::CopyTexture(TextureID source, TextureID destination)
     const int32_t elements = volume ? 1 : std::max(from->depth, 1);
     m_GL->CopyTextureImage(from->glName, from->dimension, 0, 0, 0, 0, 0, to->glName, to->dimension, 0, 0, 0, 0, 0,
                            elements, std::max(from->mipCount, 1), from->width, from->height, volume ? from->depth : 1);
+    FramePixels::Copied("texture copy", from->width, from->height);
 }
 
 void GfxDeviceGLES::CopyTextureElement(TextureID source, int32_t sourceElement, int32_t sourceMip,
@@ -736,6 +743,7 @@ void GfxDeviceGLES::CopyTextureElement(TextureID source, int32_t sourceElement, 
     m_GL->CopyTextureImage(from->glName, from->dimension, sourceElement, sourceMip, 0, 0, 0, to->glName, to->dimension,
                            destinationElement, destinationMip, 0, 0, 0, 1, 1, std::max(1, from->width >> sourceMip),
                            std::max(1, from->height >> sourceMip), 1);
+    FramePixels::Copied("texture copy", std::max(1, from->width >> sourceMip), std::max(1, from->height >> sourceMip));
 }
 
 void GfxDeviceGLES::CopyTextureRegion(TextureID source, int32_t sourceElement, int32_t sourceMip, int32_t sourceX,
@@ -750,6 +758,7 @@ void GfxDeviceGLES::CopyTextureRegion(TextureID source, int32_t sourceElement, i
     m_GL->CopyTextureImage(from->glName, from->dimension, sourceElement, sourceMip, sourceX, sourceY, 0, to->glName,
                            to->dimension, destinationElement, destinationMip, destinationX, destinationY, 0, 1, 1,
                            width, height, 1);
+    FramePixels::Copied("texture copy", width, height);
 }
 
 // ---- Programs ----
@@ -829,6 +838,7 @@ bool GfxDeviceGLES::BlitTexture(TextureID source)
     ApplyPendingTarget();
     BlitProgramGLES::Target target{*m_GL, *m_State, *m_Textures};
     m_BlitProgram.Blit(target, source);
+    FramePixels::Copied("texture blit", m_Viewport.width, m_Viewport.height);
     return true;
 }
 
@@ -838,6 +848,7 @@ void GfxDeviceGLES::BeginFrame()
     m_InsideFrame = true;
     if (m_Requested.color[0] != &m_BackColor || m_Requested.depth != &m_BackDepth || m_Requested.colorCount != 1)
         SetRenderTargets(BackBufferSetup());
+    BeginInspectedFrame();
 }
 
 void GfxDeviceGLES::EndFrame()
@@ -881,6 +892,7 @@ bool GfxDeviceGLES::CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32
     m_GL->BindFramebuffer(1, m_GL->GetFramebufferBinding(0));
     m_GL->glPixelStorei(GL_PACK_ALIGNMENT, 1);
     m_GL->glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, destination);
+    FramePixels::Copied("read into memory", width, height);
     return m_GL->glGetError() == GL_NO_ERROR;
 }
 
@@ -1139,6 +1151,9 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource
     const bool switchPointSize = IsDesktopLevel(m_Level);
     constexpr int32_t kCapProgramPointSize = 26;
     int64_t lastBaseVertex = -1;
+    if (FramePixels::Recording())
+        for (int32_t i = 0; i < rangeCount; ++i)
+            RecordInspectedDraw(indexBuffer, streams, streamCount, ranges[i], layout.layout);
     for (int32_t i = 0; i < rangeCount; ++i)
     {
         const DrawBuffersRange& range = ranges[i];
@@ -1197,6 +1212,7 @@ void GfxDeviceGLES::DrawNullGeometry(int32_t topology, int32_t vertexCount, int3
 {
     BeforeDrawCall();
     m_GL->DrawArrays(topology, 0, vertexCount, std::max(instanceCount, 1));
+    FramePixels::DrewUncounted();
 }
 
 void GfxDeviceGLES::DrawNullGeometryIndirect(int32_t topology, ComputeBufferID buffer, uint32_t offset)
@@ -1217,6 +1233,7 @@ void GfxDeviceGLES::DrawNullGeometryIndirect(int32_t topology, ComputeBufferID b
         m_GL->BindVertexArray(m_IndirectVertexArray);
     }
     m_GL->DrawArraysIndirect(topology, offset);
+    FramePixels::DrewUncounted();
     if (ownArray)
         m_GL->BindVertexArray(0);
 }

@@ -260,6 +260,17 @@ private:
     // every draw.
     void FlushComputeStateBeforeDraw();
 
+    // ---- Frame inspection (FramePixels) ----
+    // Starts the inspected frame's record, or a new pass of it, at the bound target.
+    void BeginInspectedFrame();
+    void BeginInspectedPass();
+    // A draw of the range with the pixels its triangles cover on the target,
+    // read back from the buffers.
+    void RecordInspectedDraw(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
+                             const DrawBuffersRange& range, const VertexChannelsLayout& layout);
+    void RecordInspectedClear(uint32_t glBits);
+    bool InspectedDrawBlends() const;
+
     GraphicsCaps m_Caps;
     bool FinishInit();
 
@@ -297,6 +308,8 @@ private:
     std::unique_ptr<ConstantBufferCacheGLES> m_ConstantBuffers;
     GlslGpuProgramGLES* m_CurrentProgram = nullptr;
     bool m_DrewThisFrame = false;
+    // Whether the target of the inspected pass has a depth attachment.
+    bool m_InspectedPassHasDepth = false;
     // The next draw reads its arguments from a buffer: its barrier flush also
     // covers commands.
     bool m_NextDrawIndirect = false;

@@ -1,5 +1,5 @@
-// Internal calls of RovedEngine.Texture and RovedEngine.Texture2D: the size of a
-// texture, textures made from script and image bytes loaded into them.
+// Internal calls of RovedEngine.Texture and RovedEngine.Texture2D: the size and
+// sampling of a texture, textures made from script and image bytes loaded into them.
 
 #include "Managed/Engine/Texture2D.h"
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -30,6 +30,16 @@ int32_t Texture_Internal_GetWidth(ScriptingObjectPtr texture)
 int32_t Texture_Internal_GetHeight(ScriptingObjectPtr texture)
 {
     return TextureArgument(texture).GetDataHeight();
+}
+
+void Texture_set_filterMode(ScriptingObjectPtr self, RovedEngine::FilterMode mode)
+{
+    static_cast<Texture*>(ScriptingWrapperGetNativeSelf(self))->SetFilterMode(int32_t(mode));
+}
+
+void Texture_set_anisoLevel(ScriptingObjectPtr self, int32_t level)
+{
+    static_cast<Texture*>(ScriptingWrapperGetNativeSelf(self))->SetAnisoLevel(level);
 }
 
 // The engine object is made, given its storage and bound to the new managed
@@ -66,6 +76,8 @@ void RegisterTextureInternalCalls()
 {
     RegisterInternalCall(RovedEngine::TextureCalls::Internal_GetWidth, &Texture_Internal_GetWidth);
     RegisterInternalCall(RovedEngine::TextureCalls::Internal_GetHeight, &Texture_Internal_GetHeight);
+    RegisterInternalCall(RovedEngine::TextureCalls::set_filterMode, &Texture_set_filterMode);
+    RegisterInternalCall(RovedEngine::TextureCalls::set_anisoLevel, &Texture_set_anisoLevel);
     RegisterInternalCall(RovedEngine::Texture2DCalls::Internal_Create, &Texture2D_Internal_Create);
     RegisterInternalCall(RovedEngine::Texture2DCalls::LoadImage, &Texture2D_LoadImage);
 }

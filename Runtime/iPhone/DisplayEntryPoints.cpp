@@ -4,6 +4,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/GfxDevice/FramePixels.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDeviceGLES/DisplayGlueGLES.h"
 #include "Runtime/GfxDeviceGLES/TranslationTablesGLES.h"
@@ -178,6 +179,7 @@ void BlitToSystemBuffers(RenderSurfaceGLES* sourceColor, RenderSurfaceGLES* syst
     gl.BindFramebuffer(0, glue->FramebufferOf(systemColor, systemDepth));
     gl.glBlitFramebuffer(0, 0, sourceColor->width, sourceColor->height, 0, 0, systemColor->width, systemColor->height,
                          GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    FramePixels::Copied("rendering target to the screen", systemColor->width, systemColor->height);
     uint32_t replacement = 0;
     gl.DeleteFramebuffer(source, replacement);
 }
@@ -272,6 +274,7 @@ void CaptureScreenshot()
         gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
         gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image->pixels);
         read = gl.glGetError() == GL_NO_ERROR;
+        FramePixels::Copied("screenshot read into memory", width, height);
     }
     if (gScreenshotHandler)
     {

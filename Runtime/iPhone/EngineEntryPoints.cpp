@@ -295,3 +295,9 @@ int32_t GetAppInBackgroundBehavior()
     PlayerSettings* settings = GetPlayerSettings();
     return settings != nullptr ? settings->m_IOSAppInBackgroundBehavior : 0;
 }
+
+int32_t GetDisableDepthAndStencilSetting()
+{
+    PlayerSettings* settings = GetPlayerSettings();
+    return settings != nullptr && settings->m_DisableDepthAndStencilBuffers ? 1 : 0;
+}

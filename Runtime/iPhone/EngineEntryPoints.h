@@ -80,6 +80,9 @@ int32_t GetTargetFrameRateForDisplayLink();
 int32_t DisplayLinkFramesPerSecond(int32_t targetFrameRate);
 // The player setting "iosAppInBackgroundBehavior" (0 when no settings exist).
 int32_t GetAppInBackgroundBehavior();
+// The player setting "disableDepthAndStencilBuffers": the display surfaces are
+// built without a depth and stencil buffer (0 when no settings exist).
+int32_t GetDisableDepthAndStencilSetting();
 
 // How the managed runtime is started; tests replace it to see a failed start.
 using ScriptingRuntimeStarter = bool (*)(const char* configDirectory, const char* dataDirectory, int argc,

@@ -2,10 +2,14 @@
 
 #include "Tests/Support/TemporaryFolder.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -43,9 +47,40 @@ std::vector<std::string> PlayerRun::LinesWith(const std::string& text) const
     return lines;
 }
 
+namespace
+{
+PlayerRun Spawn(const char* executable, const std::vector<std::string>& arguments,
+                const std::function<void(const std::string&)>& watch, int limitSeconds);
+
+// Runs the player with its log in a temporary file, read into the run.
+PlayerRun SpawnPlayerWithLog(std::vector<std::string> arguments, const std::function<void(const std::string&)>& watch,
+                             int limitSeconds)
+{
+    TemporaryFolder logFolder;
+    const std::string logFile = logFolder / "Player.log";
+    // In front: a test's last option may be one missing its value.
+    if (std::find(arguments.begin(), arguments.end(), "--log-file") == arguments.end())
+        arguments.insert(arguments.begin(), {"--log-file", logFile});
+    PlayerRun run = Spawn(PlayerExecutablePath(), arguments, watch, limitSeconds);
+    std::ifstream in(logFile, std::ios::binary);
+    run.log.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return run;
+}
+} // namespace
+
 PlayerRun RunPlayer(const std::vector<std::string>& arguments)
 {
-    return RunProcess(PlayerExecutablePath(), arguments);
+    return SpawnPlayerWithLog(arguments, nullptr, 0);
+}
+
+bool ReadHeapUse(const PlayerRun& run, HeapUse& use)
+{
+    const std::vector<std::string> lines = run.LinesWith("heap allocations per frame");
+    if (lines.size() != 1 || lines[0].find("the heap was used in") == std::string::npos)
+        return false;
+    return std::sscanf(lines[0].substr(lines[0].find("the heap was used in")).c_str(),
+                       "the heap was used in %u of the %u frames, in %u of the %u that logged nothing", &use.used,
+                       &use.frames, &use.quietUsed, &use.quiet) == 4;
 }
 
 PlayerRun WriteSampleBundleWithTool(const std::string& bundleFolder, std::vector<std::string> options)
@@ -54,16 +89,10 @@ PlayerRun WriteSampleBundleWithTool(const std::string& bundleFolder, std::vector
     return RunProcess(ROVED_SAMPLE_DATA_EXECUTABLE, options);
 }
 
-namespace
-{
-PlayerRun Spawn(const char* executable, const std::vector<std::string>& arguments,
-                const std::function<void(const std::string&)>& watch, int limitSeconds);
-}
-
 PlayerRun RunPlayerWatching(const std::vector<std::string>& arguments,
                             const std::function<void(const std::string& output)>& watch, int limitSeconds)
 {
-    return Spawn(PlayerExecutablePath(), arguments, watch, limitSeconds);
+    return SpawnPlayerWithLog(arguments, watch, limitSeconds);
 }
 
 PlayerRun RunProcess(const char* executable, const std::vector<std::string>& arguments)

@@ -11,13 +11,18 @@ struct PlayerRun
 {
     int exitStatus = -1; // -1 when it did not exit normally (a signal)
     std::string output;
+    // The player's log file: the whole console in the engine's format.
+    std::string log;
 
     bool Printed(const std::string& text) const { return output.find(text) != std::string::npos; }
+    bool Logged(const std::string& text) const { return log.find(text) != std::string::npos; }
     size_t CountPrinted(const std::string& text) const;
     // The lines that contain the text, in order.
     std::vector<std::string> LinesWith(const std::string& text) const;
 };
 
+// The player's log goes to a temporary file (unless the arguments name one) and
+// is read into the run's log.
 PlayerRun RunPlayer(const std::vector<std::string>& arguments);
 // The same, calling watch with the output so far whenever more arrives (on the
 // calling thread); the player is killed when it runs longer than the limit.
@@ -28,6 +33,17 @@ PlayerRun RunProcess(const char* executable, const std::vector<std::string>& arg
 // Writes the sample bundle into the folder with the built roved-sample-data.
 // Options (e.g. "--graphics-apis", "16") go before the folder.
 PlayerRun WriteSampleBundleWithTool(const std::string& bundleFolder, std::vector<std::string> options = {});
+
+// The heap use --timings reports: frames that used the heap, of the steady ones,
+// and the same of the frames that logged nothing. False without the line.
+struct HeapUse
+{
+    unsigned used = 0;
+    unsigned frames = 0;
+    unsigned quietUsed = 0;
+    unsigned quiet = 0;
+};
+bool ReadHeapUse(const PlayerRun& run, HeapUse& use);
 
 // The built player's path.
 const char* PlayerExecutablePath();

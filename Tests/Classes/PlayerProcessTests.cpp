@@ -73,7 +73,8 @@ TEST(PlayerProcess, HostOptionsAreListedAndUnknownOnesRefused)
     PlayerRun help = RunPlayer({"--help"});
     EXPECT_EQ(0, help.exitStatus);
     for (const char* option : {"--bundle DIR", "--frames N", "--pacing MODE", "--input SCRIPT", "--screen WxH",
-                               "--timings", "--headless", "-batchmode", "-debugallocator"})
+                               "--timings", "--headless", "--log-file FILE", "--verbose", "-batchmode",
+                               "-debugallocator"})
         EXPECT_TRUE(help.Printed(option)) << option;
 
     PlayerRun unknown = RunPlayer({"--frobnicate"});
@@ -82,6 +83,9 @@ TEST(PlayerProcess, HostOptionsAreListedAndUnknownOnesRefused)
     PlayerRun badFrames = RunPlayer({"--frames", "many"});
     EXPECT_EQ(2, badFrames.exitStatus);
     EXPECT_TRUE(badFrames.Printed("--frames needs a whole number of frames, not 'many'")) << badFrames.output;
+    PlayerRun noLogFile = RunProcess(PlayerExecutablePath(), {"--frames", "3", "--log-file"});
+    EXPECT_EQ(2, noLogFile.exitStatus);
+    EXPECT_TRUE(noLogFile.Printed("--log-file needs a file")) << noLogFile.output;
 }
 
 namespace
@@ -90,6 +94,12 @@ namespace
 size_t Where(const PlayerRun& run, const std::string& text)
 {
     return run.output.find(text);
+}
+
+// The same in the log file, which also keeps the shell's life-cycle lines.
+size_t WhereLogged(const PlayerRun& run, const std::string& text)
+{
+    return run.log.find(text);
 }
 } // namespace
 
@@ -111,7 +121,8 @@ TEST(PlayerProcess, TheSampleRunsItsFramesHeadlessAndQuitsCleanly)
     EXPECT_LT(update60, update120) << run.output;
     EXPECT_EQ(std::string::npos, Where(run, "SampleBehaviour: Update 180")) << run.output;
     EXPECT_EQ(1u, run.CountPrinted("SampleBehaviour: Start\n"));
-    EXPECT_LT(update120, Where(run, "-> applicationWillTerminate()")) << run.output;
+    EXPECT_LT(WhereLogged(run, "SampleBehaviour: Update 120\n"), WhereLogged(run, "-> applicationWillTerminate()"))
+        << run.log;
 }
 
 TEST(PlayerProcess, TheSamplePausesOnResignActiveAndResumesOnBecomeActive)
@@ -131,7 +142,7 @@ TEST(PlayerProcess, TheSamplePausesOnResignActiveAndResumesOnBecomeActive)
     // until the app is active again, and the resume arrives in the next frame.
     auto countIn = [](const std::string& line) { return std::stoi(line.substr(line.find("after ") + 6)); };
     EXPECT_EQ(countIn(paused[0]) + 1, countIn(resumed[0])) << run.output;
-    EXPECT_LT(Where(run, "-> applicationWillResignActive()"), Where(run, "SampleBehaviour: paused after"));
+    EXPECT_LT(WhereLogged(run, "-> applicationWillResignActive()"), WhereLogged(run, "SampleBehaviour: paused after"));
     EXPECT_LT(Where(run, "SampleBehaviour: paused after"), Where(run, "SampleBehaviour: resumed after"));
 }
 
@@ -185,17 +196,37 @@ TEST(PlayerProcess, SteadyFramesOfTheWholeProcessLeaveTheHeapAlone)
 
     PlayerRun run = RunPlayer({"--bundle", bundle.Path(), "--headless", "--frames", "130", "--timings"});
     EXPECT_EQ(0, run.exitStatus) << run.output;
-    const std::vector<std::string> heap = run.LinesWith("heap allocations per frame");
-    ASSERT_EQ(1u, heap.size()) << run.output;
-    unsigned usedIn = 0, steady = 0;
-    ASSERT_EQ(2, std::sscanf(heap[0].substr(heap[0].find("the heap was used in")).c_str(),
-                             "the heap was used in %u of the %u frames", &usedIn, &steady))
-        << heap[0];
-    EXPECT_EQ(119u, steady) << "130 ticks, the first ten warm-up frames, the last tick ends none";
+    HeapUse heap;
+    ASSERT_TRUE(ReadHeapUse(run, heap)) << run.output;
+    EXPECT_EQ(119u, heap.frames) << "130 ticks, the first ten warm-up frames, the last tick ends none";
     // Only the frames in which the sample's script logs its lines may: updates 60
     // and 120, and fixed updates 60 and 120, which a slow frame (the quad is drawn
     // on a software renderer) can move into frames of their own.
-    EXPECT_LE(usedIn, 4u) << heap[0];
+    EXPECT_LE(heap.used, 4u) << run.output;
+    EXPECT_EQ(0u, heap.quietUsed) << run.output;
+    EXPECT_GE(heap.quiet, heap.frames - 4) << run.output;
+}
+
+// Frame 60 of the sample as --timings shows it: one pass into the screen, which
+// has no depth buffer, cleared once; the 16:9 sky covers all of the screen but
+// two thirds of a column (1,000,000 pixels), the quad 600 x 600 pixels over it,
+// nothing blended and nothing copied.
+TEST(PlayerProcess, TimingsShowWhereTheSteadyFramesPixelsGo)
+{
+    TemporaryFolder bundle;
+    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path()).exitStatus);
+
+    PlayerRun run = RunPlayer({"--bundle", bundle.Path(), "--headless", "--frames", "70", "--timings"});
+    EXPECT_EQ(0, run.exitStatus) << run.output;
+    if (run.Printed("No OpenGL ES context"))
+        GTEST_SKIP() << "no OpenGL ES context here";
+    const size_t frame = Where(run, "Frame 60, where its pixels went:\n"
+                                    "  render pass 1 into the screen, 1334 x 750, 1 sample: 2 draw calls\n"
+                                    "    cleared 1,000,500 pixels of colour, 0 of depth and stencil\n"
+                                    "    drawn 1,360,000 pixels, 1.36 times the target, 0 of them blended\n"
+                                    "  the frame: 1 render pass, 2 draw calls, 1,000,500 pixels cleared, 1,360,000 "
+                                    "drawn, 0 copied\n");
+    EXPECT_NE(std::string::npos, frame) << run.output;
 }
 
 TEST(PlayerProcess, TheSampleReadsItsStoredScriptFieldsWithOrWithoutTypeTrees)

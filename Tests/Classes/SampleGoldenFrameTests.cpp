@@ -1,60 +1,23 @@
 // The default sample's frame 60, drawn headless on Mesa, against the stored golden image:
 // the sprite background, drawn by a SpriteRenderer, behind the scripted quad.
 
-#include "Runtime/Textures/Image.h"
-#include "Runtime/Textures/ImageDecoding.h"
-#include "Runtime/Textures/TextureFormat.h"
 #include "Tests/Classes/PlayerProcess.h"
+#include "Tests/Support/GoldenImage.h"
 #include "Tests/Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace
 {
-struct Picture
-{
-    int32_t width = 0;
-    int32_t height = 0;
-    std::vector<uint8_t> rgba;
-};
+using Picture = GoldenPicture;
 
 bool ReadPicture(const std::string& path, Picture& picture)
 {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    Image image;
-    if (bytes.empty() || !DecodeImageBytes(bytes.data(), bytes.size(), kTexFormatRGBA32, image))
-        return false;
-    picture.width = image.width;
-    picture.height = image.height;
-    picture.rgba.clear();
-    for (int32_t y = 0; y < image.height; ++y)
-        picture.rgba.insert(picture.rgba.end(), image.GetRow(y), image.GetRow(y) + image.width * 4);
-    return true;
-}
-
-// Equal when no more than 0.1 % of the pixels have a channel more than 2 apart.
-bool MatchesGolden(const Picture& frame, const Picture& golden)
-{
-    if (frame.width != golden.width || frame.height != golden.height)
-        return false;
-    size_t beyond = 0;
-    for (size_t p = 0; p < frame.rgba.size(); p += 4)
-        for (size_t c = 0; c < 4; ++c)
-            if (std::abs(int(frame.rgba[p + c]) - int(golden.rgba[p + c])) > 2)
-            {
-                ++beyond;
-                break;
-            }
-    const size_t pixels = frame.rgba.size() / 4;
-    return beyond * 1000 <= pixels;
+    return ReadGoldenPicture(path, picture);
 }
 
 Picture Mirrored(const Picture& picture)
@@ -126,4 +89,64 @@ TEST(SampleGoldenFrame, TextLineFrame60MatchesItsGoldenImage)
     EXPECT_TRUE(MatchesGolden(frame, golden));
     EXPECT_FALSE(MatchesGolden(quadOnly, golden));
     EXPECT_FALSE(MatchesGolden(Mirrored(frame), golden));
+}
+
+namespace
+{
+// A PPM picture (binary, 8 bits, top row first) as RGBA rows, bottom first as
+// the decoded PNGs here.
+bool ReadPPM(const std::string& path, Picture& picture)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int maximum = 0;
+    if (!(in >> magic >> picture.width >> picture.height >> maximum) || magic != "P6" || maximum != 255)
+        return false;
+    in.get();
+    std::vector<char> rgb(size_t(picture.width) * size_t(picture.height) * 3);
+    if (!in.read(rgb.data(), std::streamsize(rgb.size())))
+        return false;
+    picture.rgba.clear();
+    for (int32_t row = picture.height - 1; row >= 0; --row)
+        for (size_t at = size_t(row) * size_t(picture.width) * 3; at < size_t(row + 1) * size_t(picture.width) * 3;
+             at += 3)
+            picture.rgba.insert(picture.rgba.end(),
+                                {uint8_t(rgb[at]), uint8_t(rgb[at + 1]), uint8_t(rgb[at + 2]), 255});
+    return true;
+}
+
+// The picture without the rows from `from` to `to` (bottom first).
+Picture WithoutRows(const Picture& picture, int32_t from, int32_t to)
+{
+    Picture kept = picture;
+    kept.height = picture.height - (to - from);
+    kept.rgba.erase(kept.rgba.begin() + ptrdiff_t(from) * picture.width * 4,
+                    kept.rgba.begin() + ptrdiff_t(to) * picture.width * 4);
+    return kept;
+}
+} // namespace
+
+// The benchmark's baseline draws what the player draws: the plain OpenGL ES
+// program's frame is the sample's golden frame but for the band of the line of
+// text, which it lays out on its own, and for the quad's texels whose edges fall
+// on pixel centres, which its own vertices may round to the neighbouring texel
+// (one step of the quad's gradient, 4).
+TEST(SampleGoldenFrame, ThePlainProgramDrawsTheSamplesPictureButItsTextLine)
+{
+    TemporaryFolder out;
+    const std::string shot = out / "plain.ppm";
+    const PlayerRun run =
+        RunProcess(ROVED_PLAIN_FRAME_EXECUTABLE, {"--frames", "11", "--screen", "320x180@1", "--ppm", shot});
+    if (run.Printed("no OpenGL ES 3 context"))
+        GTEST_SKIP() << "no OpenGL ES context here";
+    ASSERT_EQ(0, run.exitStatus) << run.output;
+    EXPECT_TRUE(run.Printed("processor time per frame")) << run.output;
+    Picture frame, golden;
+    ASSERT_TRUE(ReadPPM(shot, frame));
+    ASSERT_TRUE(ReadPicture(std::string(ROVED_GOLDEN_DIR) + "/sample-text-frame60.png", golden));
+    // The text is centred 50 pixels above the middle: within rows 108 to 170 of
+    // 180 from the bottom.
+    constexpr int kOneTexelStep = 4;
+    EXPECT_TRUE(MatchesGolden(WithoutRows(frame, 108, 170), WithoutRows(golden, 108, 170), kOneTexelStep));
+    EXPECT_FALSE(MatchesGolden(WithoutRows(Mirrored(frame), 108, 170), WithoutRows(golden, 108, 170), kOneTexelStep));
 }

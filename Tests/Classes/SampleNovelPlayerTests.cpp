@@ -1,7 +1,8 @@
 // The sample novel played by the built player as a process of its own: the
 // story's lines (texts, choices, the director's save and load, the presentation
-// requests) compared with the transcript kept in Tests/Data, and a run that lets
-// the choice time out.
+// requests) on the terminal compared with the transcript kept in Tests/Data, the
+// whole log in the log file beside the bundle's data, and a run that lets the
+// choice time out.
 
 #include "Tests/Classes/PlayerProcess.h"
 #include "Tests/Support/TemporaryFolder.h"
@@ -9,6 +10,7 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -38,6 +40,23 @@ std::vector<std::string> KeptTranscript()
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     return lines;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+size_t CountLinesStartingWith(const std::string& text, const std::string& start)
+{
+    size_t count = 0;
+    for (const std::string& line : Lines(text))
+        count += line.starts_with(start) ? 1 : 0;
+    return count;
 }
 
 std::string Joined(const std::vector<std::string>& lines)
@@ -72,12 +91,31 @@ TEST_F(SampleNovelPlayerTest, TheSampleInputPlaysTheStoryAsTheKeptTranscriptAndT
     {
         SCOPED_TRACE(bundle);
         // Far more frames than the story needs: the director's quit ends the run.
-        PlayerRun played = RunPlayer({"--bundle", bundle, "--headless", "--frames", "3000", "--input-file",
-                                      m_Bundle.Path() + "/" + kSampleNovelInputFile});
+        // The log file is the player's own, beside the bundle's data.
+        PlayerRun played =
+            RunProcess(PlayerExecutablePath(), {"--bundle", bundle, "--headless", "--frames", "3000", "--input-file",
+                                                m_Bundle.Path() + "/" + kSampleNovelInputFile});
+        std::ifstream logFile(bundle + "/Player.log", std::ios::binary);
+        played.log.assign(std::istreambuf_iterator<char>(logFile), std::istreambuf_iterator<char>());
         EXPECT_EQ(0, played.exitStatus) << played.output;
         EXPECT_EQ(Joined(expected), Joined(StoryLines(played.output)));
-        EXPECT_FALSE(played.Printed("SampleBehaviour: Update 3000")) << "the frames ran out before the quit";
-        EXPECT_FALSE(played.Printed("Unable to find type [Zurad.dll]")) << played.output;
+
+        // The terminal: where the log is, then the story without the engine's
+        // stack traces, source files and extension list, and the quit.
+        const std::vector<std::string> terminal = Lines(played.output);
+        ASSERT_FALSE(terminal.empty());
+        EXPECT_EQ(terminal.front(), "Log file: " + bundle + "/Player.log");
+        EXPECT_EQ(terminal.back(), "The player quit with status 0.");
+        EXPECT_TRUE(played.Printed("Initialize engine version: 5.4.1f1 (649f48bbbf0f)\n")) << played.output;
+        for (const char* kept : {"(Filename: ", "Sample.NovelDirector:", "GL_EXT_", "-> applicationDidBecomeActive()"})
+        {
+            EXPECT_FALSE(played.Printed(kept)) << kept << "\n" << played.output;
+            EXPECT_TRUE(played.Logged(kept)) << kept;
+        }
+        const size_t unableToFind = CountLinesStartingWith(played.log, "Unable to find ");
+        EXPECT_TRUE(played.Printed(std::to_string(unableToFind) + " lines \"Unable to find ...\"")) << played.output;
+        EXPECT_FALSE(played.Logged("Unable to find type [Zurad.dll]"));
+        EXPECT_FALSE(played.Logged("-> applicationWillTerminate()")) << "the frames ran out before the quit";
         EXPECT_FALSE(played.Printed("could not be loaded")) << played.output;
         EXPECT_FALSE(played.Printed("is corrupted")) << played.output;
     }

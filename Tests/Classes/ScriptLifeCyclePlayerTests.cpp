@@ -1,7 +1,9 @@
 #include "Tests/Classes/PlayerProcess.h"
 #include "Tests/Support/TemporaryFolder.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +22,9 @@ protected:
         ASSERT_EQ(0, written.exitStatus) << written.output;
         s_Run = new PlayerRun(
             RunProcess(ROVED_SCRIPT_PLAYER_EXECUTABLE, {"--bundle", s_Bundle->Path(), "--headless", "--frames", "12"}));
+        // The player keeps its whole log beside the bundle's data.
+        std::ifstream log(*s_Bundle / "Player.log", std::ios::binary);
+        s_Run->log.assign(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>());
     }
     static void TearDownTestSuite()
     {
@@ -102,7 +107,6 @@ TEST_F(ScriptLifeCyclePlayer, TheThrowingAwakeIsLoggedOnce)
 {
     ASSERT_NE(s_Run, nullptr);
     EXPECT_EQ(1u, s_Run->CountPrinted("InvalidOperationException: Awake fails on purpose")) << s_Run->output;
-    // The trace under it names the script method that threw.
-    EXPECT_EQ(1u, s_Run->CountPrinted("Awake fails on purpose\n  at LifeCycle.ThrowingAwake:Awake()\n"))
-        << s_Run->output;
+    // The trace under it, in the log file, names the script method that threw.
+    EXPECT_TRUE(s_Run->Logged("Awake fails on purpose\n  at LifeCycle.ThrowingAwake:Awake()\n")) << s_Run->log;
 }

@@ -120,8 +120,8 @@ TEST(WindowPlayer, WindowHasTheScreenSizeTakesAClickAndClosingQuits)
             // take a while over, may come before the window takes input.
             if (!clicked && output.find("SampleBehaviour: Update 60") != std::string::npos)
             {
-                window = std::strtoul(
-                    Output(xdotool + "search --onlyvisible --name '^RovedPlayer$' | head -1").c_str(), nullptr, 10);
+                window = std::strtoul(Output(xdotool + "search --onlyvisible --name '^RovedPlayer$' | head -1").c_str(),
+                                      nullptr, 10);
                 if (window == 0)
                     return;
                 geometry = Output(xdotool + "getwindowgeometry " + std::to_string(window));
@@ -141,6 +141,27 @@ TEST(WindowPlayer, WindowHasTheScreenSizeTakesAClickAndClosingQuits)
     EXPECT_TRUE(run.Printed("SampleBehaviour: touch 0 began at (100, 250)")) << run.output;
     EXPECT_TRUE(run.Printed("SampleBehaviour: touch 0 ended")) << run.output;
     EXPECT_TRUE(closed);
-    EXPECT_TRUE(run.Printed("-> applicationWillTerminate()")) << run.output;
+    EXPECT_TRUE(run.Logged("-> applicationWillTerminate()")) << run.log;
     EXPECT_EQ(0, run.exitStatus) << run.output;
+}
+
+// Frames in a window that log nothing leave the heap alone, as headless ones do:
+// the heap blocks of windowed frames are those of the sample's log lines.
+TEST(WindowPlayer, SteadyWindowFramesThatLogNothingLeaveTheHeapAlone)
+{
+    if (!HasProgram("Xvfb"))
+        GTEST_SKIP() << "Xvfb is needed";
+    VirtualDisplay display;
+    if (display.Name().empty())
+        GTEST_SKIP() << "no virtual X server could start";
+    TemporaryFolder bundle;
+    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path()).exitStatus);
+    setenv("DISPLAY", display.Name().c_str(), 1);
+    PlayerRun run = RunPlayer({"--bundle", bundle.Path(), "--window", "--frames", "150", "--timings"});
+    unsetenv("DISPLAY");
+    EXPECT_EQ(0, run.exitStatus) << run.output;
+    HeapUse heap;
+    ASSERT_TRUE(ReadHeapUse(run, heap)) << run.output;
+    EXPECT_EQ(0u, heap.quietUsed) << run.output;
+    EXPECT_GE(heap.quiet, heap.frames / 2) << run.output;
 }

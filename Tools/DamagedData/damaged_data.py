@@ -327,7 +327,10 @@ def messages(output):
 
 def run_player(player, bundle, frames, time_limit):
     """(exit status or None on time-out, output)."""
-    command = [player, "--bundle", bundle, "--headless", "--frames", str(frames)]
+    # The whole log on the terminal and no log file: every line is compared with
+    # the undamaged run's, and the first line stays the same for every case.
+    command = [player, "--bundle", bundle, "--headless", "--frames", str(frames), "--log-file", os.devnull,
+               "--verbose"]
     process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, start_new_session=True)
     try:
         output, _ = process.communicate(timeout=time_limit)

@@ -6,6 +6,7 @@
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
+#include "Tools/SampleData/SamplePictures.h"
 #include "Tools/SerializedFile/FixtureFileBuilder.h"
 
 #include <fstream>
@@ -119,7 +120,6 @@ constexpr int64_t kFontLocalID = 10102;
 constexpr int64_t kFontTextureLocalID = 10103;
 constexpr int64_t kTextMaterialLocalID = 10104;
 constexpr int32_t kDefaultFontSize = 16;
-const char* const kDejaVuSansFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // Text: the vertex colour, its alpha times the glyph coverage in the font
 // texture's alpha, blended over what is drawn.
@@ -206,7 +206,7 @@ TextRenderingPrivate::Font* AddDejaVuSansFont(FixtureFileBuilder& file, const Dy
                                               int32_t fontSize)
 {
     using namespace SampleBuiltinResources;
-    std::ifstream input(kDejaVuSansFile, std::ios::binary);
+    std::ifstream input(kSampleFontFile, std::ios::binary);
     if (!input)
         return nullptr;
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());

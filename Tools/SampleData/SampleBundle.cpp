@@ -25,10 +25,10 @@
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/TextAsset.h"
-#include "Runtime/Shaders/assets/ScriptMapper.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Settings/ResourceManager.h"
 #include "Runtime/Settings/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/Shaders/assets/ScriptMapper.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/StringUtility.h"
 #include "Tools/SerializedFile/FixtureFileBuilder.h"
@@ -85,18 +85,35 @@ template <class T> T* AddManager(FixtureFileBuilder& file, int32_t slot)
     return file.Add<T>(int64_t(slot) + 1);
 }
 
+// The default current level, "Fantastic", forces anisotropic filtering of nine
+// samples and more onto every filtered texture and asks for multisampling: a flat
+// picture of magnified textures facing the camera gains nothing from either, and
+// on a software rasteriser the forced filtering alone triples the cost of each
+// drawn pixel. "Good" filters each texture as the texture asks.
+void SelectSampleQualityLevel(QualitySettings& quality)
+{
+    for (size_t level = 0; level < quality.m_QualitySettings.size(); ++level)
+        if (quality.m_QualitySettings[level].name == "Good")
+            quality.m_CurrentQuality = int32_t(level);
+}
+
 bool WriteManagers(const std::string& dataFolder, const std::vector<EngineString>& assemblyNames,
                    const std::vector<MonoScript*>& scripts, const std::vector<TextAsset*>& resourceTexts)
 {
     FixtureFileBuilder managers;
-    AddManager<PlayerSettings>(managers, kPlayerSettingsSlot)->m_ProductName = "Sample";
+    auto* player = AddManager<PlayerSettings>(managers, kPlayerSettingsSlot);
+    player->m_ProductName = "Sample";
+    // The sample's picture is flat: nothing in it is depth-tested against
+    // anything drawn before it, so the screen needs no depth or stencil buffer
+    // to clear and keep each frame.
+    player->m_DisableDepthAndStencilBuffers = true;
     AddManager<InputManager>(managers, kInputManagerSlot);
     AddManager<TagManager>(managers, kTagManagerSlot);
     AddManager<ScriptMapper>(managers, kScriptMapperSlot);
     AddManager<GraphicsSettings>(managers, kGraphicsSettingsSlot);
     AddManager<TimeManager>(managers, kTimeManagerSlot);
     AddManager<DelayedCallManager>(managers, kDelayedCallManagerSlot);
-    AddManager<QualitySettings>(managers, kQualitySettingsSlot);
+    SelectSampleQualityLevel(*AddManager<QualitySettings>(managers, kQualitySettingsSlot));
     auto* resources = AddManager<ResourceManager>(managers, kResourceManagerSlot);
     for (size_t i = 0; i < resourceTexts.size(); ++i)
         resources->GetContainer().emplace(ToLower((*gResourceTexts)[i].first), PPtr<Object>(resourceTexts[i]));
@@ -159,6 +176,7 @@ void SetSampleFields(GameObject& gameObject, MonoBehaviour& behaviour)
     listener->m_Method = ri2var::StringNew("OnStartedListener");
     listener->m_ArgumentKind = RovedEngine::ListenerArgumentKind::NoArguments;
     sample->m_OnStarted->m_SerializedListeners->m_Entries->Add(listener);
+    sample->m_Quiet = gSampleNovel;
 }
 
 // The sample scene: the game object "Sample" with its transform and the behaviour.

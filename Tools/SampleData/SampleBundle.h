@@ -8,7 +8,7 @@
 
 class FixtureFileBuilder;
 class Texture2D;
-struct ColorRGBA8;
+struct SamplePicture;
 class MonoScript;
 
 // The sample application the main command runs: a bundle folder with the app's
@@ -67,8 +67,8 @@ void SetSceneTypeTrees(bool typeTrees);
 void AddSampleQuadScene(FixtureFileBuilder& level, MonoScript& quadDrawerScript);
 // A texture made in code, clamped, its pixels given row 0 at the bottom; null when
 // it cannot be made.
-Texture2D* AddPixelTexture(FixtureFileBuilder& level, int64_t id, const char* name, int32_t width, int32_t height,
-                           const std::vector<ColorRGBA8>& pixels, int32_t filterMode);
+Texture2D* AddPixelTexture(FixtureFileBuilder& level, int64_t id, const char* name, const SamplePicture& picture,
+                           int32_t filterMode);
 // The sample's background behind that scene: a sprite drawn by a SpriteRenderer.
 void AddSampleSpriteBackground(FixtureFileBuilder& level);
 // Whether the sample is written with that scene (on by default), and whether its

@@ -7,8 +7,9 @@
 // the sprite background and the textured quad its script draws (--quad, the
 // default now, is still accepted); --type-trees stores its scene with type trees,
 // --text adds the line of rich text drawn over the quad, --novel the sample's
-// visual novel, --camera-off writes the camera disabled (the benchmark's run
-// without drawing). Run the player with --bundle <bundle folder>.
+// visual novel (the sample script then logs nothing of frames and touches, so
+// that the terminal reads like the story), --camera-off writes the camera
+// disabled (the benchmark's run without drawing). Run the player with --bundle <bundle folder>.
 int main(int argc, char** argv)
 {
     int first = 1;

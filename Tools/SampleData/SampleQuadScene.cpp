@@ -2,6 +2,7 @@
 // Sample.QuadDrawer with a material whose texture is made here, in code.
 
 #include "Tools/SampleData/SampleBundle.h"
+#include "Tools/SampleData/SamplePictures.h"
 
 #include "Game/Sample/QuadDrawer.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -20,7 +21,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 namespace sample_quad_scene
 {
@@ -33,7 +33,6 @@ constexpr int64_t kQuadDrawerID = 22;
 constexpr int64_t kTextureID = 30;
 constexpr int64_t kShaderID = 31;
 constexpr int64_t kMaterialID = 32;
-constexpr int32_t kTextureSize = 64;
 
 // Unlit: the texture as it is, for ES 3 and ES 2 devices.
 const char kUnlitTextureShader[] = R"shader(Shader "Sample/Unlit Texture" {
@@ -78,27 +77,9 @@ Fallback Off
 }
 )shader";
 
-// A blue-to-green gradient with a red square in its upper left corner and a
-// white bar along its bottom: any flip or mirror of it shows.
-std::vector<ColorRGBA8> MarkedPixels()
-{
-    std::vector<ColorRGBA8> pixels(size_t(kTextureSize) * kTextureSize);
-    for (int32_t y = 0; y < kTextureSize; ++y)
-        for (int32_t x = 0; x < kTextureSize; ++x)
-        {
-            ColorRGBA8 colour{0, uint8_t(y * 4), uint8_t(255 - x * 4), 255};
-            if (x < 16 && y >= kTextureSize - 16)
-                colour = ColorRGBA8{255, 0, 0, 255};
-            else if (y < 6 && x < 48)
-                colour = ColorRGBA8{255, 255, 255, 255};
-            pixels[size_t(y) * kTextureSize + size_t(x)] = colour;
-        }
-    return pixels;
-}
-
 Material* AddQuadMaterial(FixtureFileBuilder& level)
 {
-    Texture2D* texture = AddPixelTexture(level, kTextureID, "Sample Marker", kTextureSize, kTextureSize, MarkedPixels(), 0);
+    Texture2D* texture = AddPixelTexture(level, kTextureID, "Sample Marker", SampleMarkerPicture(), 0);
     if (texture == nullptr)
         return nullptr;
 
@@ -126,7 +107,7 @@ void AddCamera(FixtureFileBuilder& level)
     gameObject->AttachComponentNoAwake(transform);
     auto* camera = level.Add<Camera>(kCameraID);
     camera->SetOrthographic(true);
-    camera->SetOrthographicSize(1.0f);
+    camera->SetOrthographicSize(kSampleCameraOrthographicSize);
     camera->SetClearFlags(Camera::kClearSolidColor);
     camera->SetBackgroundColor(ColorRGBAf{0.1f, 0.1f, 0.15f, 1.0f});
     camera->SetEnabled(!gCameraDisabled);
@@ -137,16 +118,16 @@ void AddCamera(FixtureFileBuilder& level)
 }
 } // namespace sample_quad_scene
 
-Texture2D* AddPixelTexture(FixtureFileBuilder& level, int64_t id, const char* name, int32_t width, int32_t height,
-                           const std::vector<ColorRGBA8>& pixels, int32_t filterMode)
+Texture2D* AddPixelTexture(FixtureFileBuilder& level, int64_t id, const char* name, const SamplePicture& picture,
+                           int32_t filterMode)
 {
     auto* texture = level.Add<Texture2D>(id);
     texture->SetName(name);
-    if (!texture->InitTexture(width, height, kTexFormatRGBA32, 0, 1, 1))
+    if (!texture->InitTexture(picture.width, picture.height, kTexFormatRGBA32, 0, 1, 1))
         return nullptr;
     // Stored as they are: there is no device to write them through.
     auto* data = const_cast<SharedTextureData*>(texture->GetTextureData());
-    std::memcpy(data->GetPixels(), pixels.data(), std::min<size_t>(data->GetImageSize(), pixels.size() * 4));
+    std::memcpy(data->GetPixels(), picture.rgba.data(), std::min<size_t>(data->GetImageSize(), picture.rgba.size()));
     texture->SetFilterMode(filterMode);
     texture->SetWrapMode(1);
     return texture;
@@ -182,5 +163,5 @@ void AddSampleQuadScene(FixtureFileBuilder& level, MonoScript& quadDrawerScript)
     if (drawer == nullptr)
         return;
     drawer->m_Material = reinterpret_cast<RovedEngine::Material*>(GetOrCreateScriptingWrapper(material));
-    drawer->m_HalfSize = 0.8f;
+    drawer->m_HalfSize = kSampleQuadHalfSize;
 }

@@ -4,6 +4,7 @@
 
 #include "Tools/SampleData/BuiltinResources.h"
 #include "Tools/SampleData/SampleBundle.h"
+#include "Tools/SampleData/SamplePictures.h"
 
 #include "Game/Sample/TextDrawer.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -20,14 +21,12 @@ constexpr int64_t kTextObjectID = 70;
 constexpr int64_t kTextTransformID = 71;
 constexpr int64_t kTextDrawerID = 72;
 constexpr DynamicFontIDs kFontIDs{73, 74, 75, 76};
-constexpr int32_t kFontSize = 20;
-const char kLine[] = "<b>Bold</b>, <color=#ff8000>orange</color> and <size=40>big</size>";
 } // namespace sample_text_line
 
 bool AddSampleTextLine(FixtureFileBuilder& level, MonoScript& textDrawerScript)
 {
     using namespace sample_text_line;
-    TextRenderingPrivate::Font* font = AddDejaVuSansFont(level, kFontIDs, "Sample Text", kFontSize);
+    TextRenderingPrivate::Font* font = AddDejaVuSansFont(level, kFontIDs, "Sample Text", kSampleFontSize);
     if (font == nullptr)
         return false;
 
@@ -46,9 +45,9 @@ bool AddSampleTextLine(FixtureFileBuilder& level, MonoScript& textDrawerScript)
     if (drawer == nullptr)
         return false;
     drawer->m_Font = reinterpret_cast<RovedEngine::Font*>(GetOrCreateScriptingWrapper(font));
-    drawer->m_Text = ri2var::StringNew(kLine);
-    drawer->m_FontSize = kFontSize;
+    drawer->m_Text = ri2var::StringNew(SampleTextMarkup().c_str());
+    drawer->m_FontSize = kSampleFontSize;
     drawer->m_Extents = RovedEngine::Vector2{300.0f, 60.0f};
-    drawer->m_PixelOffset = RovedEngine::Vector2{0.0f, 50.0f};
+    drawer->m_PixelOffset = RovedEngine::Vector2{0.0f, kSampleTextRaise};
     return true;
 }

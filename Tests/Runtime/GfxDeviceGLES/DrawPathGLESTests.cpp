@@ -1,4 +1,5 @@
 #include "External/OpenGLES/EAGLContext.h"
+#include "Runtime/GfxDevice/FramePixels.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDeviceGLES/GlslGpuProgramGLES.h"
 #include "Runtime/Meshes/GenericDynamicVBO.h"
@@ -770,4 +771,53 @@ void main() { color = shown; }
     for (int i = 0; i < 3; ++i)
         EXPECT_LE(std::abs(int(pixel[size_t(i)]) - expected[size_t(i)]), 1) << "channel " << i;
     EXPECT_EQ(device->GL().glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// What an inspected frame records is what the rasteriser did: the pixels the
+// draws are said to cover are the pixels they light, the scissor narrows them,
+// and the screen read at the end is a copy.
+TEST_F(DrawPathGLESTest, AnInspectedFrameCountsThePixelsItsDrawsLight)
+{
+    BuildProgram();
+    MakeTriangle();
+    SetShaders(ValueBuffer({{ValueIndex("_Tint"), kWhite}, {ValueIndex("_Count"), {1.0f}}}));
+    Matrix4x4f halfSize;
+    halfSize.SetOrtho(-2, 2, -2, 2, -1, 1);
+    device->SetProjectionMatrix(halfSize);
+    device->SetViewMatrix(Matrix4x4f());
+
+    FramePixels::InspectNextFrame();
+    device->BeginFrame();
+    const float black[4] = {0, 0, 0, 0};
+    device->Clear(1 | 2 | 4, black, 1.0f, 0);
+    Draw();
+    std::vector<uint8_t> pixels(kDrawScreen * kDrawScreen * 4);
+    ASSERT_TRUE(device->CaptureScreenshot(0, 0, kDrawScreen, kDrawScreen, pixels.data()));
+    device->SetScissorRect(RectInt{0, 0, kDrawScreen / 2, kDrawScreen});
+    Draw();
+    device->DisableScissor();
+    device->PresentFrame();
+    FramePixels::FrameEnds();
+
+    ASSERT_TRUE(FramePixels::Done());
+    const FramePixels& frame = FramePixels::Inspected();
+    ASSERT_EQ(frame.passCount, 1);
+    const FramePass& pass = frame.passes[0];
+    EXPECT_STREQ(pass.target, "the screen");
+    EXPECT_EQ(pass.Area(), uint64_t(kDrawScreen * kDrawScreen));
+    EXPECT_EQ(pass.clearedColour, uint64_t(kDrawScreen * kDrawScreen));
+    EXPECT_EQ(pass.clearedDepth, 0u) << "the screen here has no depth buffer";
+    EXPECT_EQ(pass.drawCalls, 2);
+    EXPECT_EQ(pass.blended, 0u);
+    int lit = 0;
+    for (size_t at = 0; at < pixels.size(); at += 4)
+        lit += pixels[at] != 0 ? 1 : 0;
+    // The first draw covers 112 pixels of the screen (a square of 12 with a
+    // corner of 32 cut away; the 4 pixels centred on the cut go to one side),
+    // the scissored one the 4 columns of 12 left of the middle.
+    EXPECT_NEAR(lit, 112, 4);
+    EXPECT_NEAR(double(pass.drawn), 112.0 + 48.0, 1.0);
+    ASSERT_EQ(frame.copyCount, 1);
+    EXPECT_STREQ(frame.copies[0].what, "read into memory");
+    EXPECT_EQ(frame.copiedPixels, uint64_t(kDrawScreen * kDrawScreen));
 }

@@ -5,6 +5,7 @@
 #include "External/ManagedRuntime/ClassLibrary.h"
 #include "External/ManagedRuntime/InternalCall.h"
 #include "Game/App/AppAssembly.h"
+#include "Game/Marot2D/Core/Marot2DAssembly.h"
 #include "Managed/Engine/Object.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Tests/Support/ScriptingTestSupport.h"
@@ -17,13 +18,15 @@
 
 namespace
 {
-// The images of the assemblies the player registers: the engine's and the app's.
+// The images of the assemblies the player registers: the engine's, the app's and
+// the character runtime's.
 std::vector<const ri2var::Image*> PlayerImages()
 {
     StartScriptingRuntimeForTests();
     ri2var::RegisterAssembly(App::kAppAssembly);
+    ri2var::RegisterAssembly(Marot2D::kMarot2DAssembly);
     std::vector<const ri2var::Image*> images;
-    for (const char* fileName : {"RovedEngine.dll", App::kAppAssemblyName})
+    for (const char* fileName : {"RovedEngine.dll", App::kAppAssemblyName, Marot2D::kMarot2DAssemblyName})
     {
         const ri2var::Image* image = ScriptingGetImageByFileName(fileName);
         EXPECT_NE(image, nullptr) << fileName;

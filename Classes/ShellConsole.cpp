@@ -1,0 +1,251 @@
+#include "Classes/ShellConsole.h"
+
+#include "Classes/ShellRuntime.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogDispatch.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <string_view>
+
+namespace
+{
+// ---- State ----
+// The record the engine is dispatching on this thread: its listeners hear the
+// message and type first, then its console text reaches the hook.
+struct DispatchedRecord
+{
+    bool pending = false;
+    std::string message;
+    LogType type = kLogTypeLog;
+};
+thread_local DispatchedRecord tDispatched;
+
+constexpr int kPlainConsoleLevel = 5;
+constexpr std::string_view kUnableToFind = "Unable to find ";
+
+struct View
+{
+    std::mutex mutex;
+    bool started = false;
+    bool verbose = false;
+    bool copyToSystemLog = false;
+    bool quitReported = false;
+    FILE* log = nullptr;
+    // Warnings and errors already on the terminal.
+    std::set<std::string> shownProblems;
+    uint64_t unableToFind = 0;
+    uint64_t unableToFindCounted = 0;
+    std::atomic<uint64_t> texts{0};
+};
+View gView;
+
+// ---- Writing ----
+void WriteTerminal(std::string_view text)
+{
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+void WriteLog(std::string_view text)
+{
+    if (!gView.log)
+        return;
+    std::fwrite(text.data(), 1, text.size(), gView.log);
+    std::fflush(gView.log);
+}
+
+std::string_view WithoutTrailingBreaks(std::string_view text)
+{
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.remove_suffix(1);
+    return text;
+}
+
+// One line on the terminal; the lines "Unable to find ..." that went to the log
+// file since the last terminal line are counted first.
+void ShowLine(std::string_view line)
+{
+    if (gView.unableToFind > gView.unableToFindCounted)
+    {
+        WriteTerminal(std::to_string(gView.unableToFind - gView.unableToFindCounted) +
+                      " lines \"Unable to find ...\" (managed classes and methods not built yet) are in the log "
+                      "file\n");
+        gView.unableToFindCounted = gView.unableToFind;
+    }
+    std::string text(line);
+    text += '\n';
+    WriteTerminal(text);
+}
+
+// ---- What the terminal shows ----
+// A line of the OpenGL extension list the graphics device prints: names
+// "GL_...", the first one possibly cut where the list was split into lines.
+bool IsExtensionNameList(std::string_view line)
+{
+    size_t words = 0, names = 0;
+    bool firstIsName = false;
+    for (size_t at = 0; at < line.size();)
+    {
+        const size_t end = std::min(line.find(' ', at), line.size());
+        if (end > at)
+        {
+            const bool name = line.substr(at, end - at).starts_with("GL_");
+            firstIsName = words == 0 ? name : firstIsName;
+            ++words;
+            names += name ? 1 : 0;
+        }
+        at = end + 1;
+    }
+    return names > 0 && (names == words || (names == words - 1 && !firstIsName));
+}
+
+void ShowRecord(const DispatchedRecord& record)
+{
+    if (std::string_view(record.message).starts_with(kUnableToFind))
+    {
+        ++gView.unableToFind;
+        return;
+    }
+    if (record.type != kLogTypeLog && !gView.shownProblems.insert(record.message).second)
+        return;
+    ShowLine(WithoutTrailingBreaks(record.message));
+}
+
+void ShowPlainText(std::string_view text)
+{
+    while (!text.empty())
+    {
+        const size_t end = std::min(text.find('\n'), text.size());
+        const std::string_view line = WithoutTrailingBreaks(text.substr(0, end));
+        if (!line.empty() && !IsExtensionNameList(line))
+            ShowLine(line);
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+}
+
+// ---- Engine hooks ----
+void HearRecord(const std::string& message, const std::string&, LogType type, bool)
+{
+    tDispatched.pending = true;
+    tDispatched.message = message;
+    tDispatched.type = type;
+}
+
+bool TakeConsoleText(int level, const char* format, va_list args)
+{
+    va_list forSystemLog;
+    va_copy(forSystemLog, args);
+    const std::string text = FormatVA(format, args);
+    const bool fromRecord = tDispatched.pending && level != kPlainConsoleLevel;
+    tDispatched.pending = false;
+    gView.texts.fetch_add(1, std::memory_order_relaxed);
+    {
+        std::lock_guard<std::mutex> lock(gView.mutex);
+        WriteLog(text);
+        if (gView.verbose)
+            WriteTerminal(text);
+        else if (fromRecord)
+            ShowRecord(tDispatched);
+        else
+            ShowPlainText(text);
+        if (gView.copyToSystemLog)
+            LogToSystemLog(level, format, forSystemLog);
+    }
+    va_end(forSystemLog);
+    return false;
+}
+} // namespace
+
+// ---- Interface ----
+namespace ShellConsole
+{
+std::string DefaultLogFilePath(const std::string& bundlePath)
+{
+    return (bundlePath.empty() ? std::string(".") : bundlePath) + "/Player.log";
+}
+
+std::string Start(const ShellConsoleOptions& options)
+{
+    std::lock_guard<std::mutex> lock(gView.mutex);
+    gView.verbose = options.verbose;
+    std::string firstLine = "Log file: " + options.logFilePath;
+    gView.log = options.logFilePath.empty() ? nullptr : std::fopen(options.logFilePath.c_str(), "w");
+    if (!gView.log)
+    {
+        firstLine = options.logFilePath.empty() ? "No log file: the terminal shows the whole log"
+                                                : "Log file: cannot write " + options.logFilePath + " (" +
+                                                      std::strerror(errno) + "): the terminal shows the whole log";
+        gView.verbose = true;
+    }
+    GetGlobalCallbacks().logMessage.Register(&HearRecord);
+    SetConsoleOutputHook(&TakeConsoleText);
+    gView.started = true;
+    return firstLine;
+}
+
+void CopyToSystemLog(bool copy)
+{
+    std::lock_guard<std::mutex> lock(gView.mutex);
+    gView.copyToSystemLog = copy;
+}
+
+bool IsStarted()
+{
+    std::lock_guard<std::mutex> lock(gView.mutex);
+    return gView.started;
+}
+
+void Report(const std::string& line)
+{
+    std::lock_guard<std::mutex> lock(gView.mutex);
+    const std::string_view text = WithoutTrailingBreaks(line);
+    WriteLog(std::string(text) + "\n");
+    ShowLine(text);
+}
+
+void Trace(const std::string& line)
+{
+    std::lock_guard<std::mutex> lock(gView.mutex);
+    const std::string text = std::string(WithoutTrailingBreaks(line)) + "\n";
+    WriteLog(text);
+    if (gView.verbose)
+        WriteTerminal(text);
+}
+
+void ReportQuit(int status)
+{
+    {
+        std::lock_guard<std::mutex> lock(gView.mutex);
+        if (!gView.started || gView.quitReported)
+            return;
+        gView.quitReported = true;
+    }
+    Report("The player quit with status " + std::to_string(status) + ".");
+}
+
+uint64_t TextCount()
+{
+    return gView.texts.load(std::memory_order_relaxed);
+}
+
+void Stop()
+{
+    std::lock_guard<std::mutex> lock(gView.mutex);
+    if (!gView.started)
+        return;
+    SetConsoleOutputHook(nullptr);
+    GetGlobalCallbacks().logMessage.Unregister(&HearRecord);
+    if (gView.log)
+        std::fclose(gView.log);
+    gView.log = nullptr;
+    gView.started = gView.verbose = gView.copyToSystemLog = gView.quitReported = false;
+    gView.shownProblems.clear();
+    gView.unableToFind = gView.unableToFindCounted = 0;
+}
+} // namespace ShellConsole

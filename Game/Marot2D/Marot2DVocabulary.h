@@ -1,0 +1,166 @@
+#pragma once
+
+// Every fixed text of the Marot2D runtime in one place: log lines and error
+// messages, the shader and shader-property names the drawing and the shaders
+// share, the words of motion files and the text form of JSON values. Format
+// texts take composite-format items ({0}, {1}); the runtime, the shaders under
+// Core/Shaders, the tools and the tests all take their texts from here.
+
+#include <array>
+#include <string_view>
+
+namespace Marot2D::Vocabulary
+{
+// ---- Library ----
+
+inline constexpr const char* kVersion = "1.0.0";
+// Written once by Marot2DLibrary::Init with the product name, the version and an empty text.
+inline constexpr const char* kBannerFormat = "{0} version {1} {2}";
+inline constexpr const char* kProductName = "Marot2D";
+// Appended to the format by Marot2DLog::PrintLine.
+inline constexpr const char* kLineEnd = "\n";
+
+// ---- Model file ----
+
+inline constexpr const char* kWrongMagic = "Marot2D model: not a model file (the magic is not \"moc\")";
+inline constexpr const char* kNumberTooLong = "Marot2D model: a variable-length number runs past four bytes";
+inline constexpr const char* kBadBackReference = "Marot2D model: a back reference names no value read before it";
+inline constexpr const char* kRefusedClass = "Marot2D model: class number {0} is not a value of the format";
+inline constexpr const char* kRefusedReservedClass = "Marot2D model: class number 23 is reserved";
+inline constexpr const char* kRefusedClassRange = "Marot2D model: class number {0} lies in the reserved range 29-47";
+inline constexpr const char* kUnknownClass = "Marot2D model: unknown class number {0}, read as null";
+inline constexpr const char* kVersionTooNew = "Marot2D model: format version {1} is newer than the supported {0}";
+inline constexpr const char* kEndMarkerMissing = "Marot2D model: the end marker is missing; the model is not loaded";
+// What the reader refuses beyond the format itself: sizes the data cannot hold,
+// nesting that would exhaust the stack, and graphs whose indices or keyforms do
+// not fit together.
+inline constexpr const char* kLengthPastEnd = "Marot2D model: a length of {0} runs past the {1} bytes left";
+inline constexpr const char* kNestingTooDeep = "Marot2D model: values nested deeper than {0}";
+inline constexpr const char* kIndexPastPoints = "Marot2D model: mesh {0} has a triangle index outside its {1} points";
+inline constexpr const char* kKeyformsShort = "Marot2D model: {0} has fewer keyform values than its pivots need";
+inline constexpr const char* kBadPivots = "Marot2D model: parameter {0} has a pivot count its values cannot hold";
+inline constexpr const char* kBadGrid = "Marot2D model: warp deformer {0} has a negative or oversized grid";
+inline constexpr const char* kDrawOrderOutOfRange = "Marot2D model: draw order {0} lies outside -{1}..{1}";
+// The name of the extra mesh option in a mesh's option dictionary.
+inline constexpr const char* kExtraOptionKey = "option";
+// Clip lists name several drawables separated by this text.
+inline constexpr const char* kClipSeparator = ",";
+// The deformer identifier that stands for the model canvas.
+inline constexpr const char* kRootDeformerName = "Marot2D.CanvasRoot";
+
+// ---- Interpolation and deformation ----
+
+inline constexpr const char* kTooManyCombinationsRule = "Marot2D: ---- too many interpolated parameters ----";
+inline constexpr const char* kTooManyCombinations = "Marot2D: {0} pivot combinations, at most 64";
+inline constexpr const char* kTooManyCombinationsSkip = "Marot2D: the object keeps its last shape this frame";
+inline constexpr const char* kWarpOutsidePoint = "Marot2D: warp point ({0}, {1}) falls outside a grid without cells";
+inline constexpr const char* kMissingTargetDeformer = "Marot2D: drawable target deformer {0} not found";
+inline constexpr const char* kDrawDataFailed = "Marot2D: setting up the drawable failed";
+
+// ---- Model ----
+
+inline constexpr const char* kDeformerUpdateFailed = "Marot2D: a deformer failed to update: {0}";
+inline constexpr const char* kDrawableUpdateFailed = "Marot2D: a drawable failed to update: {0}";
+inline constexpr const char* kDrawOrderOutsideBuckets =
+    "Marot2D: draw order {0} of {1} lies outside the draw-order range";
+inline constexpr const char* kDrawBeforeUpdate = "Marot2D: the model is drawn before its first update";
+inline constexpr const char* kDuplicateDrawable = "Marot2D: drawable identifier {0} is used twice; renamed";
+inline constexpr const char* kDuplicateDeformer = "Marot2D: deformer identifier {0} is used twice";
+// Prepended to a repeated drawable identifier until it is unique.
+inline constexpr const char* kUniquePrefix = "_";
+inline constexpr const char* kDrawParamsDropped = "Marot2D: drawing parameters dropped for a new draw mode";
+inline constexpr const char* kUnknownDrawMode = "Marot2D: unknown draw mode {0}; the mode stays {1}";
+inline constexpr const char* kLayerNeedsMeshMode = "Marot2D: SetLayer needs draw mode 1 (mesh drawing)";
+
+// ---- Drawing ----
+
+// The drawing shaders by material slot: group (normal 0, additive 4, multiplied 8,
+// option matrix 12, option texture 16) plus variant (1: the shader-variant flag,
+// premultiplied alpha; 2: clipped by a mask).
+inline constexpr std::array<const char*, 20> kShaderNames{{
+    "Marot2D/Normal",
+    "Marot2D/Normal Premultiplied",
+    "Marot2D/Normal Clipped",
+    "Marot2D/Normal Premultiplied Clipped",
+    "Marot2D/Additive",
+    "Marot2D/Additive Premultiplied",
+    "Marot2D/Additive Clipped",
+    "Marot2D/Additive Premultiplied Clipped",
+    "Marot2D/Multiplied",
+    "Marot2D/Multiplied Premultiplied",
+    "Marot2D/Multiplied Clipped",
+    "Marot2D/Multiplied Premultiplied Clipped",
+    "Marot2D/Option Matrix",
+    "Marot2D/Option Matrix Premultiplied",
+    "Marot2D/Option Matrix Clipped",
+    "Marot2D/Option Matrix Premultiplied Clipped",
+    "Marot2D/Option Texture",
+    "Marot2D/Option Texture Premultiplied",
+    "Marot2D/Option Texture Clipped",
+    "Marot2D/Option Texture Premultiplied Clipped",
+}};
+inline constexpr const char* kMaskShaderName = "Marot2D/Mask";
+
+inline constexpr const char* kMainTextureProperty = "_MainTex";
+inline constexpr const char* kMaskTextureProperty = "_ClipTex";
+inline constexpr const char* kClipMatrixProperty = "_ClipMatrix";
+inline constexpr const char* kChannelColorProperty = "_ChannelColor";
+inline constexpr const char* kMaskMatrixProperty = "_MaskMatrix";
+inline constexpr const char* kMaskRectProperty = "_MaskRect";
+inline constexpr const char* kOptionTextureProperty = "_OptionTex";
+inline constexpr const char* kOptionMatrixProperty = "_OptionMatrix";
+inline constexpr const char* kOptionFloat1Property = "_OptionFloat1";
+inline constexpr const char* kOptionFloat2Property = "_OptionFloat2";
+
+// Immediate drawing belongs inside one of these callbacks of a behaviour.
+inline constexpr std::array<const char*, 2> kImmediateDrawMethods{{"OnRenderObject", "OnPostRender"}};
+inline constexpr const char* kImmediateDrawOutsideRendering =
+    "Marot2D: immediate drawing (draw mode 0) must run from OnRenderObject or OnPostRender";
+inline constexpr const char* kShaderNotFound = "Marot2D: shader {0} is not in the build; its drawables are not drawn";
+inline constexpr const char* kMaskLayoutFull = "Marot2D: {0} clip groups on one mask channel, at most 9";
+inline constexpr const char* kRenderTexturesUnsupported =
+    "Marot2D: render textures are not supported; clipping masks are not drawn";
+
+// ---- Motions ----
+
+// A track whose key starts with the visibility prefix sets its parameter without
+// weight; one with the layout prefix is one of the six layout values.
+inline constexpr const char* kVisibilityPrefix = "VISIBLE:";
+inline constexpr const char* kLayoutPrefix = "LAYOUT:";
+static_assert(std::string_view("LAYOUT:").size() == 7);
+// Tested in this order; the first four give kinds 102 to 105, the last two 100 and 101.
+inline constexpr std::array<const char*, 6> kLayoutNames{{"ANCHOR_X", "ANCHOR_Y", "SCALE_X", "SCALE_Y", "X", "Y"}};
+inline constexpr const char* kFpsKey = "fps";
+inline constexpr const char* kFadeInKey = "fadein";
+inline constexpr const char* kFadeOutKey = "fadeout";
+inline constexpr const char* kMotionValueNotANumber = "Marot2D motion: track {0} has a value that is not a number";
+inline constexpr const char* kMotionTrackEmpty = "Marot2D motion: track {0} has no values and is left out";
+inline constexpr const char* kMotionStepFailed = "Marot2D motion: {0}";
+inline constexpr const char* kMotionFadeOutLog = "Marot2D motion: fade out of {1} ({0} playing)";
+inline constexpr const char* kMotionStartLog = "Marot2D motion: start {0}";
+inline constexpr const char* kMotionRemoveLog = "Marot2D motion: end {0}";
+
+// ---- JSON ----
+
+inline constexpr const char* kJsonCommaForValue = "a comma where a value is expected";
+inline constexpr const char* kJsonLiteralCut = "a literal is cut short";
+inline constexpr const char* kJsonUnicodeEscape = "\\u escapes are not supported";
+inline constexpr const char* kJsonBackslashAtEnd = "a backslash ends the text";
+inline constexpr const char* kJsonStringNotClosed = "a string is not closed";
+inline constexpr const char* kJsonArrayNotClosed = "an array is not closed";
+inline constexpr const char* kJsonColonBeforeKey = "a ':' comes before a key";
+inline constexpr const char* kJsonKeyWithoutColon = "a key has no ':'";
+inline constexpr const char* kJsonObjectNotClosed = "an object is not closed";
+inline constexpr const char* kJsonTooDeep = "values are nested deeper than 256";
+// The wrapping message: prefix, the line count, separator, the caught message.
+inline constexpr const char* kJsonErrorPrefix = "Marot2D JSON: line ";
+inline constexpr const char* kJsonErrorSeparator = ": ";
+// The text form of lists and maps.
+inline constexpr const char* kJsonListOpen = "[";
+inline constexpr const char* kJsonListClose = "]";
+inline constexpr const char* kJsonMapOpen = "{";
+inline constexpr const char* kJsonMapClose = "}";
+inline constexpr const char* kJsonIndentStep = "  ";
+inline constexpr const char* kJsonKeySeparator = " : ";
+inline constexpr const char* kJsonLineEnd = "\n";
+} // namespace Marot2D::Vocabulary

@@ -1,0 +1,143 @@
+// The shell's view of the engine's console, in this process: what reaches the
+// terminal (standard output, redirected to a file here) and what only the log
+// file keeps.
+
+#include "Classes/ShellConsole.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Tests/Support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Standard output goes to a file while it lives.
+class TerminalCapture
+{
+public:
+    explicit TerminalCapture(const std::string& path) : m_Path(path)
+    {
+        std::fflush(stdout);
+        m_Saved = dup(STDOUT_FILENO);
+        const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(file, STDOUT_FILENO);
+        close(file);
+    }
+    ~TerminalCapture() { Restore(); }
+    std::string Text()
+    {
+        Restore();
+        return ReadFile(m_Path);
+    }
+
+private:
+    void Restore()
+    {
+        if (m_Saved < 0)
+            return;
+        std::fflush(stdout);
+        dup2(m_Saved, STDOUT_FILENO);
+        close(m_Saved);
+        m_Saved = -1;
+    }
+    std::string m_Path;
+    int m_Saved = -1;
+};
+
+// What the engine and the shell print in one run, a bit of each kind.
+void PrintOneOfEach()
+{
+    PrintConsole("Renderer: %s\n", "a software rasteriser");
+    PrintConsole("%s\n", "GL_EXT_one GL_EXT_two GL_OES_three GL_OES_fo");
+    PrintConsole("%s\n", "ur GL_KHR_five");
+    ShellConsole::Trace("-> applicationDidBecomeActive()");
+    for (const char* type : {"A", "B", "C"})
+        ErrorString(std::string("Unable to find type [RovedEngine.dll]RovedEngine.") + type);
+    LogString("[Start 0] Student: Good morning.");
+    ErrorString("The file is damaged");
+    ErrorString("The file is damaged");
+    WarningString("A warning\n");
+    WarningString("A warning\n");
+    LogString("[gfx] clear");
+    LogString("[gfx] clear");
+    ShellConsole::Report("The first scene could not be loaded.\n");
+    ShellConsole::ReportQuit(1);
+    ShellConsole::ReportQuit(1);
+}
+} // namespace
+
+TEST(ShellConsole, TheTerminalReadsLikeTheStoryAndTheLogFileKeepsEverything)
+{
+    TemporaryFolder folder;
+    const std::string logFile = folder / "Player.log";
+    EXPECT_EQ(ShellConsole::DefaultLogFilePath(folder.Path()), logFile);
+    TerminalCapture terminal(folder / "terminal.txt");
+    EXPECT_EQ(ShellConsole::Start(ShellConsoleOptions{logFile, false}), "Log file: " + logFile);
+    PrintOneOfEach();
+    ShellConsole::Stop();
+
+    // Each line once but what scripts log; the lines "Unable to find ..." counted
+    // before the next line; no extension names, life-cycle lines or stack parts.
+    EXPECT_EQ(terminal.Text(), "Renderer: a software rasteriser\n"
+                               "3 lines \"Unable to find ...\" (managed classes and methods not built yet) are in "
+                               "the log file\n"
+                               "[Start 0] Student: Good morning.\n"
+                               "The file is damaged\n"
+                               "A warning\n"
+                               "[gfx] clear\n"
+                               "[gfx] clear\n"
+                               "The first scene could not be loaded.\n"
+                               "The player quit with status 1.\n");
+    const std::string log = ReadFile(logFile);
+    for (const char* kept :
+         {"GL_EXT_one GL_EXT_two", "-> applicationDidBecomeActive()\n",
+          "Unable to find type [RovedEngine.dll]RovedEngine.B", "The first scene could not be loaded.\n"})
+        EXPECT_NE(log.find(kept), std::string::npos) << kept << "\n" << log;
+    // The engine's console format: errors and warnings with their source file.
+    EXPECT_NE(log.find("The file is damaged\n \n(Filename: "), std::string::npos) << log;
+    size_t damaged = 0;
+    for (size_t at = log.find("The file is damaged"); at != std::string::npos;
+         at = log.find("The file is damaged", at + 1))
+        ++damaged;
+    EXPECT_EQ(damaged, 2u);
+}
+
+TEST(ShellConsole, VerboseOrWithoutAWritableLogTheTerminalShowsTheWholeLog)
+{
+    TemporaryFolder folder;
+    {
+        const std::string logFile = folder / "Player.log";
+        TerminalCapture terminal(folder / "verbose.txt");
+        EXPECT_EQ(ShellConsole::Start(ShellConsoleOptions{logFile, true}), "Log file: " + logFile);
+        PrintOneOfEach();
+        ShellConsole::Stop();
+        const std::string shown = terminal.Text();
+        // Everything the log keeps, and the shell's reports once.
+        EXPECT_EQ(shown, ReadFile(logFile));
+        EXPECT_NE(shown.find("GL_KHR_five"), std::string::npos) << shown;
+    }
+    {
+        const std::string unwritable = folder / "missing/folder/Player.log";
+        TerminalCapture terminal(folder / "fallback.txt");
+        const std::string first = ShellConsole::Start(ShellConsoleOptions{unwritable, false});
+        EXPECT_EQ(first.rfind("Log file: cannot write " + unwritable + " (", 0), 0u) << first;
+        EXPECT_NE(first.find("): the terminal shows the whole log"), std::string::npos) << first;
+        PrintOneOfEach();
+        ShellConsole::Stop();
+        const std::string shown = terminal.Text();
+        EXPECT_NE(shown.find("Unable to find type [RovedEngine.dll]RovedEngine.C"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("-> applicationDidBecomeActive()"), std::string::npos) << shown;
+    }
+}

@@ -1,0 +1,299 @@
+// Drawing a model through the engine on the recording device: batches and draws,
+// what is skipped, depths of submitted meshes, vertex colours, and the clipping
+// masks (groups, layout, matrices and the texture pool over frames).
+
+#include "Game/Marot2D/Core/ClipManager.h"
+#include "Managed/Engine/RenderTexture.h"
+#include "Managed/Engine/Shader.h"
+#include "Managed/Engine/Texture2D.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/TimeManager.h"
+#include "Runtime/Camera/CameraRenderTargets.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Tests/Game/Marot2D/Core/Marot2DTestSupport.h"
+#include "Tests/Runtime/BaseClasses/ObjectModelTestSupport.h"
+#include "Tests/Runtime/Shaders/ShaderTestDevice.h"
+#include "Tools/Marot2D/Marot2DShaders.h"
+
+#include <memory>
+
+using namespace Marot2D;
+using namespace Marot2DTests;
+
+namespace
+{
+// The recording device, the engine's classes with their managed classes, the
+// Marot2D shaders in a shader table of the test's own, and a time manager for
+// the frames; the runtime's process-wide drawing state starts afresh.
+class DrawingTest : public Marot2DTest
+{
+protected:
+    void SetUp() override
+    {
+        Marot2DTest::SetUp();
+        m_Context = std::make_unique<ScopedManagerContext>();
+        m_Caps = GetGraphicsCapabilities();
+        GraphicsCaps& caps = GetGraphicsCapabilities();
+        caps.supportsRenderTextures = true;
+        caps.npotRenderTextureSupport = 2;
+        for (bool& supported : caps.supportsRenderTextureFormat)
+            supported = true;
+        InstallCameraRenderTargetHooks(); // the temporary pool
+        const std::pair<int32_t, ri2var::Class*> classes[] = {
+            {ClassID::Shader, ri2var::ClassOf<RovedEngine::Shader>()},
+            {ClassID::Material, ri2var::ClassOf<RovedEngine::Material>()},
+            {ClassID::Mesh, ri2var::ClassOf<RovedEngine::Mesh>()},
+            {ClassID::Texture2D, ri2var::ClassOf<RovedEngine::Texture2D>()},
+            {ClassID::RenderTexture, ri2var::ClassOf<RovedEngine::RenderTexture>()},
+        };
+        for (const auto& [classID, klass] : classes)
+            SetScriptingClassForClassID(classID, klass);
+        m_Time = static_cast<TimeManager*>(
+            Object::CreateByClassID(ClassID::TimeManager, 0, kMemBaseObject, kCreateObjectDefault));
+        SetManagerBySlot(kTimeManagerSlot, m_Time);
+        std::string error;
+        ASSERT_TRUE(InstallMarot2DShaders(error)) << error;
+        Marot2DMaterialManager::s_Instance = nullptr;
+        ClipManager::s_Pool = nullptr;
+        ClipManager::s_LastFrame = -1;
+        ClipManager::s_TexturesInUse = 0;
+        ClipManager::s_CheckRenderTextureSupport = true;
+    }
+
+    void TearDown() override
+    {
+        ClearScriptingClassesForClassIDs();
+        RemoveCameraRenderTargetHooks();
+        m_Context.reset();
+        GetGraphicsCapabilities() = m_Caps;
+        Marot2DTest::TearDown();
+    }
+
+    // Two 4 x 4 textures, numbers 0 and 1.
+    static void GiveTextures(Marot2DRovedModel* model)
+    {
+        for (int32_t number = 0; number < 2; ++number)
+            model->SetTexture(number, ri2var::New<RovedEngine::Texture2D>(4, 4));
+    }
+
+    // Loads, updates and draws one frame; the model.
+    Marot2DRovedModel* DrawFrame(const marot2d::ModelSpec& spec, int32_t drawMode = 0)
+    {
+        Marot2DRovedModel* model = Load(spec);
+        model->SetDrawMode(drawMode);
+        GiveTextures(model);
+        model->Update();
+        model->Draw();
+        return model;
+    }
+
+    void NextFrame() { m_Time->Update(); }
+
+    static std::vector<std::string> BatchContents(RovedDrawParam* param)
+    {
+        std::vector<std::string> batches;
+        for (DrawBatch* batch : *param->_batches)
+        {
+            if (batch->_entries->get_Count() == 0)
+                continue;
+            batches.push_back("texture " + std::to_string(batch->_textureNo) + " meshes " +
+                              std::to_string(batch->_entries->get_Count()));
+        }
+        return batches;
+    }
+
+    ShaderTestDevice m_Device;
+    std::unique_ptr<ScopedManagerContext> m_Context;
+    GraphicsCaps m_Caps;
+    TimeManager* m_Time = nullptr;
+};
+
+marot2d::MeshSpec Clipped(const std::string& id, const std::string& clip, float x)
+{
+    marot2d::MeshSpec mesh = Square(id, x, 0, 10);
+    mesh.clip = clip;
+    return mesh;
+}
+} // namespace
+
+TEST_F(DrawingTest, ConsecutiveDrawablesOfOneMaterialStateShareABatchAndADraw)
+{
+    struct Case
+    {
+        std::vector<int32_t> textures;
+        std::vector<std::string> batches;
+    };
+    const Case cases[] = {
+        {{0, 0}, {"texture 0 meshes 2"}},
+        {{0, 0, 1}, {"texture 0 meshes 2", "texture 1 meshes 1"}},
+        {{0, 1, 0}, {"texture 0 meshes 1", "texture 1 meshes 1", "texture 0 meshes 1"}},
+        {{-1, 0}, {"texture 0 meshes 2"}}, // texture -1 draws with texture 0
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<marot2d::MeshSpec> meshes;
+        for (size_t i = 0; i < c.textures.size(); ++i)
+            meshes.push_back(Square("M" + std::to_string(i), float(i) * 20, 0, 10, c.textures[i]));
+        m_Device.draws.clear();
+        Marot2DRovedModel* model = DrawFrame(OnePart(meshes));
+        EXPECT_EQ(BatchContents(model->GetDrawParam()), c.batches);
+        EXPECT_EQ(m_Device.draws.size(), c.batches.size()) << "one draw per batch";
+    }
+}
+
+TEST_F(DrawingTest, NearlyTransparentDrawablesAreSkippedButStillClip)
+{
+    marot2d::MeshSpec faint = Square("Faint", 0, 0, 10);
+    faint.opacities = {0.005f};
+    Marot2DRovedModel* model = DrawFrame(OnePart({faint, Clipped("Shown", "Faint", 0)}));
+    EXPECT_EQ(BatchContents(model->GetDrawParam()), std::vector<std::string>{"texture 0 meshes 1"});
+    ClipManager* clips = model->get_ModelContext()->_clipManager;
+    EXPECT_EQ(BatchContents(clips->_drawParam), std::vector<std::string>{"texture 0 meshes 1"})
+        << "the faint shape is in the mask";
+    EXPECT_EQ(ClipManager::s_TexturesInUse, 1);
+}
+
+TEST_F(DrawingTest, SubmittedMeshesStepTheirDepthInDrawOrder)
+{
+    Marot2DRovedModel* model = DrawFrame(OnePart({Square("Near", 0, 0, 1, 0, 510), Square("Far", 0, 0, 1, 0, 500)}), 1);
+    RovedDrawParam* param = model->GetDrawParam();
+    MeshCacheEntry* far = nullptr;
+    MeshCacheEntry* nearer = nullptr;
+    ASSERT_TRUE(param->_meshCache->TryGetValue(S("Far"), far));
+    ASSERT_TRUE(param->_meshCache->TryGetValue(S("Near"), nearer));
+    EXPECT_EQ(far->_vertices->Data()[0].z, 0.0f) << "drawn first";
+    EXPECT_EQ(nearer->_vertices->Data()[0].z, 0.01f);
+    model->Draw();
+    EXPECT_EQ(far->_vertices->Data()[0].z, 0.0f) << "every frame starts at 0";
+}
+
+TEST_F(DrawingTest, VertexColoursComeFromTheBaseAndTextureColourAndAreWrittenOnlyWhenTheyChange)
+{
+    Marot2DRovedModel* model = Load(OnePart({Square("M", 0, 0, 1)}));
+    GiveTextures(model);
+    model->GetDrawParam()->SetBaseColor(0.5f, 0.25f, 0.75f, 1.0f);
+    model->GetDrawParam()->GetTextureColor(0)->Data()[1] = 0.5f;
+    model->Update();
+    model->Draw();
+    MeshCacheEntry* entry = nullptr;
+    ASSERT_TRUE(model->GetDrawParam()->_meshCache->TryGetValue(S("M"), entry));
+    const RovedEngine::Color first = entry->_colors->Data()[0];
+    EXPECT_EQ(first.r, 0.25f) << "red, not alpha";
+    EXPECT_EQ(first.g, 0.375f) << "times the texture colour";
+    EXPECT_EQ(first.b, 1.0f);
+    EXPECT_EQ(first.a, 0.5f);
+
+    // The colour change is still pending for the next update of a mesh, which
+    // rewrites and clears it; after that a mark in the array stays while the
+    // colour does not change.
+    model->Draw();
+    entry->_colors->Data()[0].r = 9.0f;
+    model->Draw();
+    EXPECT_EQ(entry->_colors->Data()[0].r, 9.0f);
+    model->GetDrawParam()->SetBaseColor(0.5f, 1.0f, 0.75f, 1.0f);
+    model->Draw();
+    EXPECT_EQ(entry->_colors->Data()[0].r, 1.0f);
+}
+
+TEST_F(DrawingTest, DrawablesWithTheSameClipsInAnyOrderShareAGroup)
+{
+    Marot2DRovedModel* model = Load(OnePart({Square("A", 0, 0, 10), Square("B", 0, 0, 10), Clipped("X", "A,B", 0),
+                                             Clipped("Y", "B,A", 5), Clipped("Z", "A", 10)}));
+    List<ClipContext*>* groups = model->get_ModelContext()->_clipManager->_clipContexts;
+    ASSERT_EQ(groups->get_Count(), 2);
+    EXPECT_EQ(groups->get_Item(0)->_clippedDrawData->get_Count(), 2);
+    EXPECT_EQ(groups->get_Item(1)->_clippedDrawData->get_Count(), 1);
+}
+
+TEST_F(DrawingTest, GroupsSpreadOverTheFourChannelsThenSplitThem)
+{
+    auto layout = [](int32_t count)
+    {
+        auto* groups = ri2var::New<List<ClipContext*>>();
+        for (int32_t i = 0; i < count; ++i)
+        {
+            auto* group = ri2var::New<ClipContext>();
+            group->_inUse = 1;
+            groups->Add(group);
+        }
+        ClipManager::Layout(groups, count);
+        std::vector<std::vector<float>> cells;
+        for (ClipContext* group : *groups)
+            cells.push_back({float(group->_layoutChannel), group->_layoutX, group->_layoutY, group->_layoutWidth,
+                             group->_layoutHeight});
+        return cells;
+    };
+    EXPECT_EQ(layout(3), (std::vector<std::vector<float>>{{0, 0, 0, 1, 1}, {1, 0, 0, 1, 1}, {2, 0, 0, 1, 1}}));
+    EXPECT_EQ(layout(5),
+              (std::vector<std::vector<float>>{
+                  {0, 0, 0, 0.5f, 1}, {0, 0.5f, 0, 0.5f, 1}, {1, 0, 0, 1, 1}, {2, 0, 0, 1, 1}, {3, 0, 0, 1, 1}}));
+    const std::vector<std::vector<float>> thirds = layout(36);
+    EXPECT_EQ(thirds[4], (std::vector<float>{0, 1.0f / 3, 1.0f / 3, 1.0f / 3, 1.0f / 3}));
+    layout(37);
+    EXPECT_EQ(Logged("10 clip groups on one mask channel, at most 9"), 1u);
+}
+
+TEST_F(DrawingTest, TheMatricesPlaceTheGrownBoundsInTheCell)
+{
+    auto* group = ri2var::New<ClipContext>();
+    group->_matrixForMask = ri2var::NewArray<float>(16);
+    group->_matrixForDraw = ri2var::NewArray<float>(16);
+    group->_boundsWidth = 100;
+    group->_boundsHeight = 50;
+    group->_layoutX = 0.5f;
+    group->_layoutWidth = 0.5f;
+    group->_layoutHeight = 1.0f;
+    group->CalcMatrices();
+    auto* draw = ri2var::New<Marot2DMatrix44>();
+    draw->CopyFrom(group->_matrixForDraw);
+    // The bounds grow 5 % each side: (-5, -2.5, 110, 55) fills the cell.
+    EXPECT_NEAR(draw->TransformX(-5, -2.5f), 0.5f, 1e-6f);
+    EXPECT_NEAR(draw->TransformY(-5, -2.5f), 0.0f, 1e-6f);
+    EXPECT_NEAR(draw->TransformX(105, 52.5f), 1.0f, 1e-6f);
+    EXPECT_NEAR(draw->TransformY(105, 52.5f), 1.0f, 1e-6f);
+    auto* mask = ri2var::New<Marot2DMatrix44>();
+    mask->CopyFrom(group->_matrixForMask);
+    EXPECT_NEAR(mask->TransformX(-5, -2.5f), 0.0f, 1e-6f) << "the same cell in clip space";
+    EXPECT_NEAR(mask->TransformY(105, 52.5f), 1.0f, 1e-6f);
+}
+
+TEST_F(DrawingTest, MaskTexturesAreKeptOneFrameAndReleasedAtTheNextUse)
+{
+    for (int32_t frame = 0; frame < 10; ++frame)
+        NextFrame();
+    RovedEngine::RenderTexture* tenth = ClipManager::TakeMaskTexture();
+    ASSERT_TRUE(RovedEngine::Object::op_Implicit(tenth));
+    NextFrame(); // 11: not taken
+    NextFrame(); // 12
+    RovedEngine::RenderTexture* twelfth = ClipManager::TakeMaskTexture();
+    EXPECT_EQ(ClipManager::s_TexturesInUse, 1) << "frame 10's texture went back at the first use in 12";
+    NextFrame(); // 13: reused from 12
+    EXPECT_EQ(ClipManager::TakeMaskTexture(), twelfth);
+    for (int32_t frame = 14; frame <= 15; ++frame)
+        NextFrame();
+    ClipManager::TakeMaskTexture();
+    EXPECT_EQ(ClipManager::s_TexturesInUse, 1);
+    EXPECT_EQ(ClipManager::s_Pool->get_Count(), 1) << "released entries are taken again";
+}
+
+TEST_F(DrawingTest, AFrameWithoutAvailableClippedDrawablesDrawsNoMask)
+{
+    // The clipped drawable lies outside its only pivot: it is not drawn, nor is a mask.
+    marot2d::MeshSpec away = Clipped("Away", "A", 0);
+    away.pivots = {{"P", {1}}};
+    DrawFrame(OnePart({Square("A", 0, 0, 10), away}));
+    EXPECT_EQ(ClipManager::s_TexturesInUse, 0);
+    EXPECT_TRUE(m_Device.CallsStartingWith("Clear").empty());
+}
+
+TEST_F(DrawingTest, MissingRenderTextureSupportIsReportedOnceAndDrawingGoesOn)
+{
+    GetGraphicsCapabilities().supportsRenderTextures = false;
+    Marot2DRovedModel* model = DrawFrame(OnePart({Square("A", 0, 0, 10), Clipped("B", "A", 0)}));
+    EXPECT_EQ(Logged("render textures are not supported"), 1u);
+    EXPECT_EQ(BatchContents(model->GetDrawParam()),
+              std::vector<std::string>({"texture 0 meshes 1", "texture 0 meshes 1"}));
+    DrawFrame(OnePart({Square("A", 0, 0, 10), Clipped("B", "A", 0)}));
+    EXPECT_EQ(Logged("render textures are not supported"), 1u) << "once a process";
+}

@@ -1,0 +1,112 @@
+// roved-marot2d run as a user would: the sample character written, read back by
+// dump, and drawn headless at rest and with the mouth open against the golden
+// images.
+
+#include "Tests/Support/GoldenImage.h"
+#include "Tests/Support/ProgramRun.h"
+#include "Tests/Support/TemporaryFolder.h"
+#include "Tools/Marot2D/SampleCharacter.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+ProgramRun RunTool(const std::string& arguments)
+{
+    return RunProgram(ROVED_MAROT2D_TOOL, arguments);
+}
+
+class Marot2DToolTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const ProgramRun written = RunTool("write-sample " + m_Folder.Path());
+        ASSERT_EQ(written.exitCode, 0) << written.output;
+        for (const char* role : {"model ", "texture0 ", "texture1 ", "motion0 ", "motion1 "})
+            EXPECT_TRUE(written.Printed(role)) << role << written.output;
+    }
+
+    // The frame at 256 x 256 with the parameters ("ID=V" each); false when
+    // there is no OpenGL ES here.
+    bool Render(const std::vector<std::string>& params, const std::string& out, ProgramRun& run)
+    {
+        std::string arguments = "render " + (m_Folder / "character.moc") +
+                                " --texture 0=" + (m_Folder / "texture0.png") +
+                                " --texture 1=" + (m_Folder / "texture1.png") + " --size 256x256 --out " + out;
+        for (const std::string& param : params)
+            arguments += " --param " + param;
+        run = RunTool(arguments);
+        return !run.Printed("no OpenGL ES 3 device");
+    }
+
+    TemporaryFolder m_Folder;
+};
+} // namespace
+
+TEST_F(Marot2DToolTest, HelpNamesEveryCommand)
+{
+    const ProgramRun help = RunTool("--help");
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* command : {"write-sample <folder>", "dump <model>", "render <model>", "--motion <file>"})
+        EXPECT_TRUE(help.Printed(command)) << command;
+    EXPECT_EQ(RunTool("bogus").exitCode, 2);
+}
+
+TEST_F(Marot2DToolTest, DumpPrintsTheParametersAndTheGraph)
+{
+    const ProgramRun dump = RunTool("dump " + (m_Folder / "character.moc"));
+    ASSERT_EQ(dump.exitCode, 0) << dump.output;
+    for (const char* line : {"format version 11\n", "canvas 512 x 512\n", "param MouthOpen 0 1 0\n",
+                             "param HeadTurn -30 30 0\n", "deformer rotation HeadRotation -> BodyWarp",
+                             "mesh PupilL -> HeadRotation texture 1", "clipped by EyeWhiteL"})
+        EXPECT_TRUE(dump.Printed(line)) << line << dump.output;
+    const ProgramRun damaged = RunTool("dump " + (m_Folder / "texture0.png"));
+    EXPECT_EQ(damaged.exitCode, 1);
+    EXPECT_TRUE(damaged.Printed("not a model file")) << damaged.output;
+}
+
+TEST_F(Marot2DToolTest, TheSampleAtRestAndWithTheMouthOpenMatchTheirGoldenImages)
+{
+    struct Case
+    {
+        std::vector<std::string> params;
+        const char* golden;
+    };
+    const Case cases[] = {
+        {{}, "marot2d-sample-rest.png"},
+        {{std::string(marot2d::kSampleMouthParam) + "=1"}, "marot2d-sample-mouth-open.png"},
+    };
+    std::vector<GoldenPicture> frames;
+    for (const Case& c : cases)
+    {
+        ProgramRun run;
+        const std::string out = m_Folder / c.golden;
+        if (!Render(c.params, out, run))
+            GTEST_SKIP() << "no OpenGL ES context here";
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_TRUE(run.Printed("drawable PupilL order 530")) << run.output;
+        EXPECT_TRUE(run.Printed("clipped meshes 1")) << run.output;
+        GoldenPicture frame, golden;
+        ASSERT_TRUE(ReadGoldenPicture(out, frame));
+        ASSERT_TRUE(ReadGoldenPicture(std::string(ROVED_GOLDEN_DIR) + "/" + c.golden, golden)) << c.golden;
+        EXPECT_TRUE(MatchesGolden(frame, golden))
+            << c.golden << ": " << GoldenPixelsApart(frame, golden) << " pixels apart";
+        frames.push_back(frame);
+    }
+    // The open mouth is a visible change, not a rounding difference.
+    EXPECT_GT(GoldenPixelsApart(frames[0], frames[1]), 100u);
+}
+
+TEST_F(Marot2DToolTest, RenderSaysWhatAMisspeltParameterOrAMissingTextureLeavesOut)
+{
+    const ProgramRun run =
+        RunTool("render " + (m_Folder / "character.moc") + " --texture 0=" + (m_Folder / "texture0.png") +
+                " --param mouthopen=1 --size 64x64 --out " + (m_Folder / "frame.png"));
+    if (run.Printed("no OpenGL ES 3 device"))
+        GTEST_SKIP() << "no OpenGL ES context here";
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(run.Printed("the model has no parameter mouthopen")) << run.output;
+    EXPECT_TRUE(run.Printed("drawable PupilL order 530 opacity 1.000 (no texture 1)\n")) << run.output;
+    EXPECT_TRUE(run.Printed("drawable Face order 500 opacity 1.000\n")) << run.output;
+}

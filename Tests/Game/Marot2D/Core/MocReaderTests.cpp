@@ -1,0 +1,240 @@
+// The model file's container and encodings as the reader takes them, and what it
+// refuses: lengths past the data, short reads, deep nesting, shapes whose
+// indices or keyforms do not fit, and draw orders beyond the accepted range.
+
+#include "Game/Marot2D/Core/DrawData.h"
+#include "Game/Marot2D/Marot2DVocabulary.h"
+#include "Tests/Game/Marot2D/Core/Marot2DTestSupport.h"
+#include "Tests/Support/ManagedTestSupport.h"
+
+using namespace Marot2D;
+using namespace Marot2DTests;
+
+namespace
+{
+class MocReaderTest : public Marot2DTest
+{
+protected:
+    static MocReader* ReaderOver(const std::vector<uint8_t>& bytes)
+    {
+        return ri2var::New<MocReader>(ri2var::New<System::IO::MemoryStream>(Bytes(bytes)));
+    }
+    static std::vector<uint8_t> Body(const marot2d::MocWriter& writer)
+    {
+        return std::vector<uint8_t>(writer.Bytes().begin() + 4, writer.Bytes().end());
+    }
+};
+
+marot2d::ModelSpec TwoSquares()
+{
+    return OnePart({Square("A", 0, 0, 10), Square("B", 20, 0, 10)});
+}
+} // namespace
+
+TEST_F(MocReaderTest, TheEndMarkerCountsFromVersion8AndNewerVersionsAreRefusedUnread)
+{
+    struct Case
+    {
+        int32_t version;
+        std::vector<uint8_t> afterRoot;
+        int32_t errorFlags;
+    };
+    const Case cases[] = {
+        {7, {1, 2, 3, 4, 5}, 0}, // nothing is checked after the root
+        {8, {0x88, 0x88, 0x88, 0x88}, 0},
+        {8, {0x88, 0x88, 0x88, 0x89}, Marot2DModelBase::kErrorEndMarkerMissing},
+        {11, {0x88, 0x88, 0x88, 0x88, 7}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        m_Log.Clear();
+        marot2d::ModelWriteOptions options;
+        options.version = c.version;
+        options.afterRoot = c.afterRoot;
+        Marot2DRovedModel* model = Load(marot2d::WriteModel(TwoSquares(), options));
+        EXPECT_EQ(model->get_ErrorFlags(), c.errorFlags) << "version " << c.version;
+        EXPECT_EQ(model->get_ModelRoot() != nullptr, c.errorFlags == 0) << "version " << c.version;
+        EXPECT_EQ(Logged("end marker is missing"), c.errorFlags != 0 ? 1u : 0u);
+    }
+
+    // Version 12: flag 2, one log line with both versions, and the bytes after
+    // the version byte (not a model at all) are never read.
+    Marot2DRovedModel* model = Load(std::vector<uint8_t>{'m', 'o', 'c', 12, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+    EXPECT_EQ(model->get_ErrorFlags(), Marot2DModelBase::kErrorVersionTooNew);
+    EXPECT_EQ(model->get_ModelRoot(), nullptr);
+    EXPECT_EQ(model->get_CanvasWidth(), 0.0f);
+    EXPECT_EQ(Logged("format version 12 is newer than the supported 11"), 1u);
+    model->Update(); // a model without data changes nothing
+    EXPECT_EQ(LoadFailure({'m', 'o', 'x', 7}), "System.Exception: " + std::string(Vocabulary::kWrongMagic));
+}
+
+TEST_F(MocReaderTest, VariableLengthNumbersTakeOneToFourBytes)
+{
+    struct Case
+    {
+        std::vector<uint8_t> bytes;
+        int32_t value; // -1: the format error
+    };
+    const Case cases[] = {
+        {{0x7F}, 127},
+        {{0x81, 0x00}, 128},
+        {{0x82, 0x80, 0x01}, 32769},
+        {{0xFF, 0xFF, 0xFF, 0x7F}, 268435455},
+        {{0xFF, 0xFF, 0xFF, 0xFF, 0x00}, -1},
+    };
+    for (const Case& c : cases)
+    {
+        MocReader* reader = ReaderOver(c.bytes);
+        if (c.value >= 0)
+            EXPECT_EQ(reader->ReadNum(), c.value);
+        else
+            EXPECT_EQ(ManagedExceptionOf([&] { reader->ReadNum(); }),
+                      "System.Exception: " + std::string(Vocabulary::kNumberTooLong));
+    }
+}
+
+TEST_F(MocReaderTest, BackReferencesNameCompletedValuesOnly)
+{
+    marot2d::MocWriter writer(11);
+    writer.Null();
+    writer.String("text");
+    writer.BackReference(1);
+    writer.BackReference(0);
+    writer.BackReference(2); // the table holds two values
+    MocReader* reader = ReaderOver(Body(writer));
+    EXPECT_EQ(reader->ReadObject(), nullptr);
+    System::Object* text = reader->ReadObject();
+    EXPECT_EQ(reader->ReadObject(), text) << "the same object, not a copy";
+    EXPECT_EQ(reader->ReadObject(), nullptr) << "index 0 is the null read first";
+    EXPECT_EQ(ManagedExceptionOf([&] { reader->ReadObject(); }),
+              "System.Exception: " + std::string(Vocabulary::kBadBackReference));
+}
+
+TEST_F(MocReaderTest, UnknownAndRefusedClassNumbers)
+{
+    // An unknown class logs once and reads as null; the reader goes on at the next byte.
+    MocReader* reader = ReaderOver({71, 0x01, 0x01, 'x'});
+    EXPECT_EQ(reader->ReadObject(), nullptr);
+    EXPECT_EQ(Logged("unknown class number 71"), 1u);
+    EXPECT_EQ(Utf8(ri2var::Cast<System::String>(reader->ReadObject())), "x");
+    for (uint8_t refused : {2, 9, 18, 20, 23, 24, 28, 29, 40, 47})
+        EXPECT_NE(ManagedExceptionOf([&] { ReaderOver({refused})->ReadObject(); }).find("System.Exception"),
+                  std::string::npos)
+            << int(refused);
+}
+
+TEST_F(MocReaderTest, IdentifiersAreOneObjectPerTextAcrossFiles)
+{
+    Marot2DRovedModel* first = Load(TwoSquares());
+    Marot2DRovedModel* second = Load(TwoSquares());
+    ParamDef* a = first->get_ModelRoot()->_paramDefSet->_paramDefs->Data()[0];
+    ParamDef* b = second->get_ModelRoot()->_paramDefSet->_paramDefs->Data()[0];
+    EXPECT_EQ(a->_paramId, b->_paramId);
+    EXPECT_EQ(a->_paramId, ParamID::GetInstance(S("P")));
+    EXPECT_NE(reinterpret_cast<System::Object*>(ParamID::GetInstance(S("P"))),
+              reinterpret_cast<System::Object*>(PartsID::GetInstance(S("P"))))
+        << "each kind has its own table";
+}
+
+TEST_F(MocReaderTest, BitsComeMostSignificantFirstAndOtherReadsStartAFreshByte)
+{
+    // 1010 0000, then 1.0f.
+    MocReader* reader = ReaderOver({0xA0, 0x3F, 0x80, 0x00, 0x00, 0xFF});
+    EXPECT_TRUE(reader->ReadBit());
+    EXPECT_FALSE(reader->ReadBit());
+    EXPECT_TRUE(reader->ReadBit());
+    EXPECT_EQ(reader->ReadFloat(), 1.0f);
+    for (int32_t bit = 0; bit < 8; ++bit)
+        EXPECT_TRUE(reader->ReadBit());
+    EXPECT_NE(ManagedExceptionOf([&] { reader->ReadBit(); }).find("EndOfStreamException"), std::string::npos);
+}
+
+TEST_F(MocReaderTest, LengthsAreCheckedAgainstTheBytesLeftAndShortReadsEndTheData)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {"a string longer than the data", {1, 0x8F, 0xFF, 'a', 'b'}, "runs past"},
+        {"a float array of 2^28 - 1 elements", {27, 0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0}, "runs past"},
+        {"a list of 2^28 - 1 values", {15, 0xFF, 0xFF, 0xFF, 0x7F, 0}, "runs past"},
+        {"an int32 cut short", {10, 0x00, 0x01}, "EndOfStreamException"},
+        {"a double cut short", {13, 0x3F, 0xF0, 0, 0}, "EndOfStreamException"},
+    };
+    for (const Case& c : cases)
+        EXPECT_NE(ManagedExceptionOf([&] { ReaderOver(c.bytes)->ReadObject(); }).find(c.failure), std::string::npos)
+            << c.what;
+}
+
+TEST_F(MocReaderTest, DeepNestingIsAFormatErrorNotAStackOverflow)
+{
+    std::vector<uint8_t> bytes;
+    for (int32_t depth = 0; depth < 100000; ++depth)
+        bytes.insert(bytes.end(), {15, 1});
+    bytes.push_back(0);
+    EXPECT_EQ(ManagedExceptionOf([&] { ReaderOver(bytes)->ReadObject(); }),
+              "System.Exception: Marot2D model: values nested deeper than 256");
+}
+
+TEST_F(MocReaderTest, ShapesWhoseIndicesOrKeyformsDoNotFitFailTheLoad)
+{
+    struct Case
+    {
+        const char* what;
+        void (*damage)(marot2d::MeshSpec&);
+        const char* failure;
+    };
+    const Case cases[] = {
+        {"an index equal to the point count", [](marot2d::MeshSpec& m) { m.indices[5] = 4; }, "outside its 4 points"},
+        {"a negative index", [](marot2d::MeshSpec& m) { m.indices[0] = -1; }, "outside its 4 points"},
+        {"fewer keyforms than pivot combinations",
+         [](marot2d::MeshSpec& m)
+         {
+             m.pivots = {{"P", {-1, 1}}};
+             m.drawOrders = {500, 500};
+             m.opacities = {1, 1};
+         },
+         "fewer keyform values"},
+        {"a keyform shorter than the points", [](marot2d::MeshSpec& m) { m.keyforms[0].resize(6); },
+         "fewer keyform values"},
+        {"a pivot count beyond its values",
+         [](marot2d::MeshSpec& m) {
+             m.pivots = {{"P", {}}};
+         },
+         "pivot count its values cannot hold"},
+    };
+    for (const Case& c : cases)
+    {
+        marot2d::MeshSpec mesh = Square("M", 0, 0, 1);
+        c.damage(mesh);
+        const std::string failure = LoadFailure(marot2d::WriteModel(OnePart({mesh})));
+        EXPECT_NE(failure.find(c.failure), std::string::npos) << c.what << ": " << failure;
+    }
+}
+
+TEST_F(MocReaderTest, ANullParameterDeformerOrDrawableInTheListsFailsTheLoad)
+{
+    marot2d::ModelSpec nullDeformer = OnePart({Square("M", 0, 0, 1)}, {marot2d::DeformerSpec{}});
+    marot2d::ModelSpec nullMesh = OnePart({Square("M", 0, 0, 1), marot2d::MeshSpec{}});
+    marot2d::ModelSpec nullParam = OnePart({Square("M", 0, 0, 1)});
+    nullParam.params.push_back(marot2d::ParamSpec{});
+    for (const marot2d::ModelSpec* model : {&nullDeformer, &nullMesh, &nullParam})
+        EXPECT_NE(LoadFailure(marot2d::WriteModel(*model)).find("NullReference"), std::string::npos);
+}
+
+TEST_F(MocReaderTest, DrawOrdersBeyondTheLimitFailAndOnlyLoadedModelsWidenTheRange)
+{
+    marot2d::MeshSpec far = Square("Far", 0, 0, 1, 0, 100001);
+    EXPECT_NE(LoadFailure(marot2d::WriteModel(OnePart({far}))).find("lies outside -100000..100000"), std::string::npos);
+
+    // A model refused for its end marker leaves the range alone.
+    marot2d::ModelWriteOptions missingMarker;
+    missingMarker.afterRoot = std::vector<uint8_t>{0, 0, 0, 0};
+    Load(marot2d::WriteModel(OnePart({Square("Low", 0, 0, 1, 0, -100000)}), missingMarker));
+    EXPECT_EQ(DrawDataBase::GetTotalMinOrder(), 500);
+    Load(OnePart({Square("Low", 0, 0, 1, 0, -100000)}));
+    EXPECT_EQ(DrawDataBase::GetTotalMinOrder(), -100000);
+}

@@ -1,0 +1,141 @@
+#include "Tools/Marot2D/Marot2DEngine.h"
+
+#include "External/OpenGLES/EAGLContext.h"
+#include "Game/Marot2D/Core/Marot2DAssembly.h"
+#include "Game/Marot2D/Core/Model.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/TimeManager.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Core/Logging/LogDispatch.h"
+#include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Loading/PersistentManager.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Textures/RenderTargetUtilities.h"
+#include "Runtime/Textures/RenderTexture.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+bool SilenceConsole(int, const char*, va_list)
+{
+    return false;
+}
+
+void PrintLogRecord(void*, const std::string& message, const std::string&, LogType type, bool)
+{
+    const bool error = type == kLogTypeError || type == kLogTypeAssert || type == kLogTypeException;
+    if (message.rfind("Marot2D", 0) == 0 || (error && message.rfind("Unable to find ", 0) != 0))
+        std::fprintf(stderr, "%s\n", message.c_str());
+}
+} // namespace
+
+void StartMarot2DEngine(const char* name, bool printLog)
+{
+    static const char* arguments[] = {nullptr, "-batchmode"};
+    arguments[0] = name;
+    RuntimeInitialize(2, arguments);
+    SetConsoleOutputHook(&SilenceConsole);
+    ri2var::RegisterAssembly(Marot2D::kMarot2DAssembly);
+    CreatePathNamePersistentManager();
+    if (!StartScriptingRuntime("Managed", "Managed", 1, arguments) || !InitializeEngineNoGraphics())
+    {
+        std::fprintf(stderr, "%s: the engine did not start\n", name);
+        std::exit(1);
+    }
+    // After the start-up, which reports what a process without a screen has not.
+    if (printLog)
+        GetGlobalCallbacks().logMessage.Register(&PrintLogRecord, nullptr);
+    auto* scripts = static_cast<MonoManager*>(
+        Object::CreateByClassID(ClassID::MonoManager, 0, kMemBaseObject, kCreateObjectDefault));
+    SetManagerBySlot(kMonoManagerSlot, scripts);
+    scripts->SetAssemblyNames({EngineString(Marot2D::kMarot2DAssemblyName)});
+    scripts->AwakeAfterLoad(kAwakeFromCode);
+}
+
+// ---- Drawing ----
+
+Marot2DRenderDevice::Marot2DRenderDevice() = default;
+
+bool Marot2DRenderDevice::Start()
+{
+    m_Context = EAGLContext::InitWithAPI(kEAGLRenderingAPIOpenGLES3);
+    if (!m_Context || !EAGLContext::SetCurrentContext(m_Context.get()))
+        return false;
+    m_Device = std::make_unique<GfxDeviceGLES>();
+    if (!m_Device->Init(kGfxLevelES3))
+        return false;
+    GetGraphicsCapabilities() = m_Device->Caps();
+    SetRealGfxDevice(m_Device.get());
+    SetGfxDevice(m_Device.get());
+    m_Device->InvalidateState();
+    SetManagerBySlot(kTimeManagerSlot, static_cast<TimeManager*>(Object::CreateByClassID(
+                                           ClassID::TimeManager, 0, kMemBaseObject, kCreateObjectDefault)));
+    return true;
+}
+
+Marot2DRenderDevice::~Marot2DRenderDevice()
+{
+    SetGfxDevice(nullptr);
+    SetRealGfxDevice(nullptr);
+    m_Device.reset();
+    EAGLContext::SetCurrentContext(nullptr);
+}
+
+RenderTexture* MakeMarot2DTarget(int32_t width, int32_t height)
+{
+    auto* target = static_cast<RenderTexture*>(
+        Object::CreateByClassID(ClassID::RenderTexture, 0, kMemBaseObject, kCreateObjectDefault));
+    target->ResetToDefaults();
+    target->AwakeAfterLoad(kAwakeFromCode);
+    target->SetWidth(width);
+    target->SetHeight(height);
+    return target;
+}
+
+namespace
+{
+// Draws the model as a behaviour's OnRenderObject does: the runtime dispatches
+// the call, so immediate drawing finds itself inside the rendering callback.
+struct FrameRenderer : System::Object
+{
+    Marot2D::Marot2DRovedModel* _model;
+
+    void OnRenderObject() { _model->Draw(); }
+    static void Describe(ri2var::ClassBuilder<FrameRenderer>& c)
+    {
+        using Self = FrameRenderer;
+        c.Name("RovedTools", "Marot2DFrameRenderer").RI2VAR_FIELD(_model).RI2VAR_METHOD(OnRenderObject);
+    }
+};
+} // namespace
+
+bool DrawMarot2DFrame(Marot2D::Marot2DRovedModel* model, RenderTexture* target)
+{
+    if (!RenderTexture::SetActive(target))
+        return false;
+    GfxDevice& device = GetGfxDevice();
+    const float background[4] = {0.92f, 0.94f, 0.97f, 1.0f};
+    device.Clear(kClearAll, background, 1.0f, 0);
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    device.SetViewMatrix(identity);
+    device.SetWorldMatrix(identity);
+    Matrix4x4f projection;
+    projection.SetOrtho(0.0f, model->get_CanvasWidth(), model->get_CanvasHeight(), 0.0f, -1.0f, 1.0f);
+    device.SetProjectionMatrix(projection);
+    static FrameRenderer* renderer = ri2var::New<FrameRenderer>(); // static storage: seen by the collector
+    renderer->_model = model;
+    System::Object* exception = nullptr;
+    ri2var::RuntimeInvoke(ri2var::MethodOf<&FrameRenderer::OnRenderObject>(), renderer, nullptr, &exception);
+    if (exception != nullptr)
+        ri2var::Raise(reinterpret_cast<System::Exception*>(exception));
+    return true;
+}

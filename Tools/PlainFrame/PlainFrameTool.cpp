@@ -1,0 +1,446 @@
+// roved-plain-frame [--frames N] [--screen WxH[@S]] [--pacing clock|free] [--ppm FILE]: the sample's
+// frame drawn the plainest way OpenGL ES allows, on the player's EGL set-up and
+// screen: the sky, the quad and the text's glyph quads from one vertex buffer
+// made once, one clear and one present a frame. Prints the processor time of a
+// steady frame in the player's --timings words, so the player's frame can be
+// measured against what the same pictures cost without an engine.
+
+#include "External/OpenGLES/EAGLContext.h"
+#include "External/UIKit/UIKitBackend.h"
+#include "External/UIKit/UIScreen.h"
+#include "Tools/SampleData/SamplePictures.h"
+
+#include <GLES3/gl3.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SYNTHESIS_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+const char* const kUsage =
+    "Usage: roved-plain-frame [--frames N] [--screen WxH[@S]] [--pacing clock|free] [--ppm FILE]\n"
+    "Draws the sample's frame (its sky, its quad and its line of text) with nothing but\n"
+    "OpenGL ES on the player's EGL set-up, N frames (default 600), and prints the\n"
+    "processor time of a frame after 10 warm-up frames, as the player's --timings does.\n"
+    "\n"
+    "  --frames N          frames to draw (more than 10)\n"
+    "  --screen WxH[@S]    the screen in points and its scale, as the player's (default 667x375@2)\n"
+    "  --pacing clock      one frame per refresh of the screen (60 a second), as a window shows\n"
+    "                      them; free (the default): each frame as soon as the last is done\n"
+    "  --ppm FILE          write the last frame as a PPM picture\n"
+    "  --help              this text\n";
+
+constexpr uint64_t kWarmUpFrames = 10;
+
+int Fail(const std::string& message)
+{
+    std::fprintf(stderr, "roved-plain-frame: %s\n", message.c_str());
+    return 1;
+}
+
+double ProcessCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Sleeps until the display's next refresh after the frame: frame n + 1 of a
+// clock that began at the first frame.
+void WaitForRefresh(const timespec& start, uint64_t frame, double refreshRate)
+{
+    const double at = double(start.tv_sec) + double(start.tv_nsec) * 1e-9 + double(frame + 1) / refreshRate;
+    timespec due{};
+    due.tv_sec = time_t(at);
+    due.tv_nsec = long((at - double(due.tv_sec)) * 1e9);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr) != 0)
+    {
+    }
+}
+
+// ---- Geometry ----
+// One vertex: position in clip space, texture coordinate, colour.
+struct Vertex
+{
+    float x, y, u, v, r, g, b, a;
+};
+
+// A rectangle in pixels from the screen's middle, y up.
+struct PixelRect
+{
+    float left, bottom, right, top;
+};
+
+void AddQuad(std::vector<Vertex>& vertices, const PixelRect& at, const PixelRect& uv, uint32_t rgb, float halfWidth,
+             float halfHeight)
+{
+    const float r = float((rgb >> 16) & 0xFF) / 255.0f, g = float((rgb >> 8) & 0xFF) / 255.0f,
+                b = float(rgb & 0xFF) / 255.0f;
+    auto corner = [&](float x, float y, float u, float v) {
+        vertices.push_back(Vertex{x / halfWidth, y / halfHeight, u, v, r, g, b, 1.0f});
+    };
+    corner(at.left, at.bottom, uv.left, uv.bottom);
+    corner(at.right, at.bottom, uv.right, uv.bottom);
+    corner(at.right, at.top, uv.right, uv.top);
+    corner(at.left, at.bottom, uv.left, uv.bottom);
+    corner(at.right, at.top, uv.right, uv.top);
+    corner(at.left, at.top, uv.left, uv.top);
+}
+
+// The pixels of the rectangle on a screen of that half size.
+double OnScreen(const PixelRect& at, float halfWidth, float halfHeight)
+{
+    const double width = std::min(at.right, halfWidth) - std::max(at.left, -halfWidth);
+    const double height = std::min(at.top, halfHeight) - std::max(at.bottom, -halfHeight);
+    return width > 0 && height > 0 ? width * height : 0.0;
+}
+
+// ---- Text ----
+// The line's glyphs rendered by FreeType into one alpha picture, and their quads.
+struct TextLine
+{
+    int32_t atlasWidth = 256;
+    int32_t atlasHeight = 0;
+    std::vector<uint8_t> atlas;
+    std::vector<Vertex> quads;
+    double pixels = 0;
+};
+
+struct Glyph
+{
+    int32_t left, top, width, height, advance;
+    std::vector<uint8_t> coverage; // top row first
+    uint32_t rgb;
+};
+
+bool LayOutText(float halfWidth, float halfHeight, TextLine& line, std::string& error)
+{
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, kSampleFontFile, 0, &face) != 0)
+    {
+        error = std::string("cannot read the font ") + kSampleFontFile;
+        if (library)
+            FT_Done_FreeType(library);
+        return false;
+    }
+    std::vector<Glyph> glyphs;
+    int32_t width = 0, ascent = 0;
+    for (const SampleTextRun& run : SampleTextRuns())
+    {
+        FT_Set_Pixel_Sizes(face, 0, FT_UInt(run.size != 0 ? run.size : kSampleFontSize));
+        ascent = std::max(ascent, int32_t(face->size->metrics.ascender >> 6));
+        for (const char* c = run.text; *c != '\0'; ++c)
+        {
+            if (FT_Load_Char(face, FT_ULong(uint8_t(*c)), FT_LOAD_DEFAULT) != 0)
+                continue;
+            if (run.bold)
+                FT_GlyphSlot_Embolden(face->glyph);
+            FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL);
+            const FT_Bitmap& bitmap = face->glyph->bitmap;
+            Glyph glyph{face->glyph->bitmap_left,
+                        face->glyph->bitmap_top,
+                        int32_t(bitmap.width),
+                        int32_t(bitmap.rows),
+                        int32_t(face->glyph->advance.x >> 6),
+                        {},
+                        run.rgb};
+            for (uint32_t row = 0; row < bitmap.rows; ++row)
+                glyph.coverage.insert(glyph.coverage.end(), bitmap.buffer + ptrdiff_t(row) * bitmap.pitch,
+                                      bitmap.buffer + ptrdiff_t(row) * bitmap.pitch + bitmap.width);
+            width += glyph.advance;
+            glyphs.push_back(std::move(glyph));
+        }
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+
+    // Shelves of glyphs, one pixel apart, in a picture 256 wide.
+    int32_t x = 0, y = 0, shelf = 0;
+    std::vector<std::pair<int32_t, int32_t>> places;
+    for (const Glyph& glyph : glyphs)
+    {
+        if (x + glyph.width + 1 > line.atlasWidth)
+        {
+            x = 0;
+            y += shelf + 1;
+            shelf = 0;
+        }
+        places.emplace_back(x, y);
+        x += glyph.width + 1;
+        shelf = std::max(shelf, glyph.height);
+    }
+    line.atlasHeight = y + shelf + 1;
+    line.atlas.assign(size_t(line.atlasWidth) * size_t(line.atlasHeight), 0);
+
+    // The line centred on the raised middle, its baseline half an ascent below.
+    float penX = -float(width) / 2.0f;
+    const float baseline = kSampleTextRaise - float(ascent) / 2.0f;
+    for (size_t i = 0; i < glyphs.size(); ++i)
+    {
+        const Glyph& glyph = glyphs[i];
+        const auto [atX, atY] = places[i];
+        for (int32_t row = 0; row < glyph.height; ++row)
+            std::memcpy(&line.atlas[size_t(atY + row) * size_t(line.atlasWidth) + size_t(atX)],
+                        &glyph.coverage[size_t(row) * size_t(glyph.width)], size_t(glyph.width));
+        if (glyph.width > 0 && glyph.height > 0)
+        {
+            const PixelRect at{penX + float(glyph.left), baseline + float(glyph.top - glyph.height),
+                               penX + float(glyph.left + glyph.width), baseline + float(glyph.top)};
+            const float w = float(line.atlasWidth), h = float(line.atlasHeight);
+            // Rows were copied top first: v grows downwards in the picture.
+            const PixelRect uv{float(atX) / w, float(atY + glyph.height) / h, float(atX + glyph.width) / w,
+                               float(atY) / h};
+            AddQuad(line.quads, at, uv, glyph.rgb, halfWidth, halfHeight);
+            line.pixels += OnScreen(at, halfWidth, halfHeight);
+        }
+        penX += float(glyph.advance);
+    }
+    return true;
+}
+
+// ---- GL ----
+GLuint CompileProgram(const char* fragment)
+{
+    static const char* const kVertex =
+        "#version 300 es\n"
+        "in highp vec2 position;\n"
+        "in highp vec2 uv;\n"
+        "in lowp vec4 colour;\n"
+        "out highp vec2 texel;\n"
+        "out lowp vec4 tint;\n"
+        "void main() { gl_Position = vec4(position, 0.0, 1.0); texel = uv; tint = colour; }\n";
+    auto shader = [](GLenum kind, const char* source)
+    {
+        const GLuint name = glCreateShader(kind);
+        glShaderSource(name, 1, &source, nullptr);
+        glCompileShader(name);
+        return name;
+    };
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, shader(GL_VERTEX_SHADER, kVertex));
+    glAttachShader(program, shader(GL_FRAGMENT_SHADER, fragment));
+    glBindAttribLocation(program, 0, "position");
+    glBindAttribLocation(program, 1, "uv");
+    glBindAttribLocation(program, 2, "colour");
+    glLinkProgram(program);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    return linked == GL_TRUE ? program : 0;
+}
+
+GLuint MakeTexture(GLenum format, int32_t width, int32_t height, const void* pixels, GLint filter)
+{
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return name;
+}
+
+bool WritePPM(const std::string& path, int32_t width, int32_t height)
+{
+    std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    std::fprintf(file, "P6\n%d %d\n255\n", width, height);
+    for (int32_t row = height - 1; row >= 0; --row)
+        for (int32_t column = 0; column < width; ++column)
+            std::fwrite(&rgba[(size_t(row) * size_t(width) + size_t(column)) * 4], 1, 3, file);
+    return std::fclose(file) == 0;
+}
+
+struct Options
+{
+    uint64_t frames = 600;
+    UIScreenConfiguration screen;
+    std::string ppm;
+    bool pacedByClock = false;
+    bool help = false;
+};
+
+bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string argument = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (argument == "--help")
+            options.help = true;
+        else if (argument == "--frames" && hasValue)
+        {
+            char* end = nullptr;
+            options.frames = std::strtoull(argv[++i], &end, 10);
+            if (*end != '\0' || options.frames <= kWarmUpFrames)
+            {
+                error = "--frames needs a number above 10";
+                return false;
+            }
+        }
+        else if (argument == "--screen" && hasValue)
+        {
+            if (!ParseScreenConfiguration(argv[++i], options.screen))
+            {
+                error = std::string("--screen needs WIDTHxHEIGHT or WIDTHxHEIGHT@SCALE, not '") + argv[i] + "'";
+                return false;
+            }
+        }
+        else if (argument == "--ppm" && hasValue)
+            options.ppm = argv[++i];
+        else if (argument == "--pacing")
+        {
+            const std::string pacing = hasValue ? argv[++i] : "";
+            if (pacing != "clock" && pacing != "free")
+            {
+                error = "--pacing needs clock or free";
+                return false;
+            }
+            options.pacedByClock = pacing == "clock";
+        }
+        else
+        {
+            error = "unknown option " + argument + " (see --help)";
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    std::string error;
+    if (!ParseOptions(argc, argv, options, error))
+        return Fail(error);
+    if (options.help)
+    {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+
+    // The player's screen: its points times its scale, a renderbuffer that a
+    // layer of that size stores, on a context of the same kit.
+    CAEAGLLayer layer;
+    layer.pixelWidth = uint32_t(options.screen.width * options.screen.scale);
+    layer.pixelHeight = uint32_t(options.screen.height * options.screen.scale);
+    std::shared_ptr<EAGLContext> context = EAGLContext::InitWithAPI(kEAGLRenderingAPIOpenGLES3);
+    if (!context || !EAGLContext::SetCurrentContext(context.get()))
+        return Fail("no OpenGL ES 3 context");
+    GLuint colour = 0, framebuffer = 0;
+    glGenRenderbuffers(1, &colour);
+    glBindRenderbuffer(GL_RENDERBUFFER, colour);
+    if (!context->RenderbufferStorageFromDrawable(GL_RENDERBUFFER, &layer))
+        return Fail("no screen renderbuffer");
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    const int32_t width = int32_t(layer.pixelWidth), height = int32_t(layer.pixelHeight);
+    glViewport(0, 0, width, height);
+
+    // The camera's view in pixels from the middle; a unit is this many pixels.
+    const float halfWidth = float(width) / 2.0f, halfHeight = float(height) / 2.0f;
+    const float pixelsPerUnit = halfHeight / kSampleCameraOrthographicSize;
+    const SamplePicture sky = SampleSkyPicture();
+    const SamplePicture marker = SampleMarkerPicture();
+    const float skyHalfWidth = float(sky.width) / 2.0f / kSampleSkyPixelsPerUnit * pixelsPerUnit;
+    const float skyHalfHeight = float(sky.height) / 2.0f / kSampleSkyPixelsPerUnit * pixelsPerUnit;
+    const float quadHalf = kSampleQuadHalfSize * pixelsPerUnit;
+    const PixelRect skyRect{-skyHalfWidth, -skyHalfHeight, skyHalfWidth, skyHalfHeight};
+    const PixelRect quadRect{-quadHalf, -quadHalf, quadHalf, quadHalf};
+    const PixelRect wholeTexture{0, 0, 1, 1};
+    TextLine text;
+    if (!LayOutText(halfWidth, halfHeight, text, error))
+        return Fail(error);
+
+    std::vector<Vertex> vertices;
+    AddQuad(vertices, skyRect, wholeTexture, 0xFFFFFF, halfWidth, halfHeight);
+    AddQuad(vertices, quadRect, wholeTexture, 0xFFFFFF, halfWidth, halfHeight);
+    vertices.insert(vertices.end(), text.quads.begin(), text.quads.end());
+    GLuint buffer = 0, array = 0;
+    glGenVertexArrays(1, &array);
+    glBindVertexArray(array);
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(Vertex)), vertices.data(), GL_STATIC_DRAW);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, x)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, r)));
+    for (GLuint attribute = 0; attribute < 3; ++attribute)
+        glEnableVertexAttribArray(attribute);
+
+    const GLuint textured = CompileProgram("#version 300 es\n"
+                                           "uniform lowp sampler2D picture;\n"
+                                           "in highp vec2 texel;\n"
+                                           "out lowp vec4 colour;\n"
+                                           "void main() { colour = texture(picture, texel); }\n");
+    const GLuint glyphs =
+        CompileProgram("#version 300 es\n"
+                       "uniform lowp sampler2D picture;\n"
+                       "in highp vec2 texel;\n"
+                       "in lowp vec4 tint;\n"
+                       "out lowp vec4 colour;\n"
+                       "void main() { colour = vec4(tint.rgb, tint.a * texture(picture, texel).a); }\n");
+    if (textured == 0 || glyphs == 0)
+        return Fail("the programs do not build");
+    const GLuint skyTexture = MakeTexture(GL_RGBA, sky.width, sky.height, sky.rgba.data(), GL_LINEAR);
+    const GLuint markerTexture = MakeTexture(GL_RGBA, marker.width, marker.height, marker.rgba.data(), GL_NEAREST);
+    const GLuint glyphTexture = MakeTexture(GL_ALPHA, text.atlasWidth, text.atlasHeight, text.atlas.data(), GL_LINEAR);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glClearColor(0.1f, 0.1f, 0.15f, 1.0f);
+
+    double steadyStart = 0;
+    timespec clockStart{};
+    clock_gettime(CLOCK_MONOTONIC, &clockStart);
+    for (uint64_t frame = 0; frame < options.frames; ++frame)
+    {
+        if (frame == kWarmUpFrames)
+            steadyStart = ProcessCpuSeconds();
+        glClear(GL_COLOR_BUFFER_BIT);
+        glUseProgram(textured);
+        glBindTexture(GL_TEXTURE_2D, skyTexture);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        glBindTexture(GL_TEXTURE_2D, markerTexture);
+        glDrawArrays(GL_TRIANGLES, 6, 6);
+        glUseProgram(glyphs);
+        glBindTexture(GL_TEXTURE_2D, glyphTexture);
+        glEnable(GL_BLEND);
+        glDrawArrays(GL_TRIANGLES, 12, GLsizei(text.quads.size()));
+        glDisable(GL_BLEND);
+        if (!options.ppm.empty() && frame + 1 == options.frames && !WritePPM(options.ppm, width, height))
+            return Fail("cannot write " + options.ppm);
+        context->PresentRenderbuffer(GL_RENDERBUFFER);
+        if (options.pacedByClock)
+            WaitForRefresh(clockStart, frame, options.screen.refreshRate);
+    }
+    const uint64_t steadyFrames = options.frames - kWarmUpFrames;
+    const double perFrame = (ProcessCpuSeconds() - steadyStart) / double(steadyFrames);
+
+    const double drawn =
+        OnScreen(skyRect, halfWidth, halfHeight) + OnScreen(quadRect, halfWidth, halfHeight) + text.pixels;
+    std::printf("Frames: %llu drawn, %llu after %llu warm-up frames, %d x %d pixels\n",
+                static_cast<unsigned long long>(options.frames), static_cast<unsigned long long>(steadyFrames),
+                static_cast<unsigned long long>(kWarmUpFrames), width, height);
+    std::printf("  processor time per frame    %9.3f us mean of %llu frames, the whole process\n", perFrame * 1e6,
+                static_cast<unsigned long long>(steadyFrames));
+    std::printf("  the frame: 1 render pass, 3 draw calls, %lld pixels cleared, %lld drawn, 0 copied\n",
+                static_cast<long long>(width) * height, static_cast<long long>(std::llround(drawn)));
+    return 0;
+}
