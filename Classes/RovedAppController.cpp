@@ -12,6 +12,7 @@
 #include "External/UIKit/UIDevice.h"
 #include "External/UIKit/UIScreen.h"
 #include "External/UIKit/UIView.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/iPhone/DeferredNotifications.h"
 #include "Runtime/iPhone/EngineEntryPoints.h"
 #include "Runtime/iPhone/Notifications.h"
@@ -107,13 +108,7 @@ void RovedAppController::CreateWindowAndGameView()
 
 void RovedAppController::StartRoved(UIApplication&)
 {
-    if (engineReady)
-    {
-        std::fputs("Classes/RovedAppController:115: [RovedAppController startRoved:] called after Roved has been "
-                   "initialized\n",
-                   stderr);
-        return;
-    }
+    ROVED_CHECK_VOID(!engineReady, "[RovedAppController startRoved:] called after Roved has been initialized");
     {
         ShellTimings::Phase phase(ShellTimings::kGraphicsAndManagers);
         InitEngineGraphics();

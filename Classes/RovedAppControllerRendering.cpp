@@ -12,11 +12,11 @@
 #include "External/UIKit/NSRunLoop.h"
 #include "External/UIKit/UIScreen.h"
 #include "External/UIKit/UIView.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/iPhone/DisplayEntryPoints.h"
 #include "Runtime/iPhone/EngineEntryPoints.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 
 namespace
@@ -102,12 +102,8 @@ bool TryCreateMetal()
 
 void RovedAppController::SelectRenderingAPI()
 {
-    if (GetSelectedRenderingAPI() != kRenderingAPINone)
-    {
-        std::fputs("Classes/RovedAppController+Rendering:100: [RovedAppController selectRenderingApi] called twice\n",
-                   stderr);
-        return;
-    }
+    ROVED_CHECK_VOID(GetSelectedRenderingAPI() == kRenderingAPINone,
+                     "[RovedAppController selectRenderingApi] called twice");
     int32_t allowed[3];
     const int32_t count = GetAllowedRenderingAPIs(3, allowed);
     for (int32_t i = 0; i < count; ++i)
@@ -135,10 +131,8 @@ void RovedAppController::SelectRenderingAPI()
 int32_t RovedAppController::RenderingAPI() const
 {
     const int32_t api = GetSelectedRenderingAPI();
-    if (api == kRenderingAPINone)
-        std::fputs("Classes/RovedAppController+Rendering:106: [RovedAppController renderingAPI] called before "
-                   "[RovedAppController selectRenderingApi]\n",
-                   stderr);
+    ROVED_CHECK(api != kRenderingAPINone, api,
+                "[RovedAppController renderingAPI] called before [RovedAppController selectRenderingApi]");
     return api;
 }
 

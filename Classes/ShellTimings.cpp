@@ -2,6 +2,7 @@
 
 #include "Classes/ShellConsole.h"
 #include "External/Platform/PlatformTime.h"
+#include "External/Platform/SystemInfo.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/FramePixels.h"
 
@@ -22,6 +23,9 @@ constexpr size_t kMedianFrames = 65536;
 // whole frame: the process's clock is read every this many frames, and the
 // frames' own times come from the monotonic clock.
 constexpr uint64_t kCpuReadInterval = 64;
+// The frame whose resident memory is compared with the last frame's: start-up
+// and first-use growth is over by then, so what follows is what frames keep.
+constexpr uint64_t kResidentMemoryFrame = 1000;
 // The frame whose passes, clears, draws and copies are shown: a second into the
 // run, past the start-up frames.
 constexpr uint64_t kInspectedFrame = 60;
@@ -52,6 +56,13 @@ double gCpuLatestSeconds = 0;
 double gMainThreadCpuStartSeconds = 0;
 double gMainThreadCpuLatestSeconds = 0;
 uint64_t gCpuFrames = 0;
+
+// The process's resident memory at kResidentMemoryFrame, and the latest reading
+// (taken with the processor clocks; the quit tears the engine down before the
+// report, so the report's own reading would not be a frame's).
+uint64_t gResidentKBAtFrame = 0;
+uint64_t gResidentKBLatest = 0;
+uint64_t gResidentLatestFrame = 0;
 
 const char* const kPhaseNames[ShellTimings::kPhaseCount] = {
     "runtime",
@@ -88,6 +99,19 @@ void ReadProcessCpu(uint64_t tick)
     gCpuLatestSeconds = cpu;
     gMainThreadCpuLatestSeconds = mainThreadCpu;
     gCpuFrames = steadyTicks;
+    gResidentKBLatest = GetResidentMemoryKB();
+    gResidentLatestFrame = tick;
+}
+
+void ReportResidentMemory()
+{
+    if (gResidentLatestFrame <= kResidentMemoryFrame)
+        return;
+    std::printf("  resident memory             %9llu KB at frame %llu, %llu KB at frame %llu (%+lld KB)\n",
+                static_cast<unsigned long long>(gResidentKBAtFrame), static_cast<unsigned long long>(kResidentMemoryFrame),
+                static_cast<unsigned long long>(gResidentKBLatest),
+                static_cast<unsigned long long>(gResidentLatestFrame),
+                static_cast<long long>(gResidentKBLatest) - static_cast<long long>(gResidentKBAtFrame));
 }
 
 // "1,234,567".
@@ -174,6 +198,9 @@ void ShellTimings::FrameTick()
                          consoleTexts == gFrameStartConsoleTexts);
     if (tick >= kWarmUpFrames)
         ReadProcessCpu(tick);
+    // The tick that ends frame kResidentMemoryFrame.
+    if (tick == kResidentMemoryFrame)
+        gResidentKBAtFrame = GetResidentMemoryKB();
     gFrameStartAllocations = allocations;
     gFrameStartConsoleTexts = consoleTexts;
     // Read last, so that the measuring itself stays out of the next frame's time.
@@ -226,6 +253,7 @@ void ShellTimings::Report()
                     static_cast<unsigned long long>(gAllocatingQuietFrames),
                     static_cast<unsigned long long>(gQuietFrames));
     }
+    ReportResidentMemory();
     ReportInspectedFrame();
     std::fflush(stdout);
 }

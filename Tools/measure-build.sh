@@ -14,7 +14,11 @@ disabled) in a fresh build folder and prints, beside the baseline figures:
   - the rebuild after touching one source of Runtime/Loading;
   - the rebuild after touching Runtime/Core/Allocator/Memory.h;
   - the developer's loop: touch that Runtime/Loading source, build the test binary
-    holding the Runtime/Loading tests and run those tests through ctest.
+    holding the Runtime/Loading tests and run those tests through ctest;
+  - every test, as Tools/run-tests.sh runs them (ctest -j with as many jobs as
+    processors), and the cold build and that run together: the README's test
+    command from a fresh clone;
+  - the slowest tests again, each alone.
 
   --source DIR     the tree to measure (default: this checkout)
   --build-dir DIR  the build folder, removed first (default: DIR/build-measure)
@@ -40,6 +44,20 @@ readonly BASELINE_HEADER_CPU=569.2
 readonly BASELINE_HEADER_WALL=357.0
 readonly BASELINE_LOOP_CPU=3.2
 readonly BASELINE_LOOP_WALL=4.7
+
+# Every test as Tools/run-tests.sh runs them (ctest -j2 pinned to two processors),
+# on the tree before the test suites were made lighter, on 2026-12-18: one run
+# beside a run of the lighter tree on two other processors of a busy machine,
+# which took 178 s CPU and 561 s wall (its wall time the more stretched: its
+# player suites count two processors and run alone).
+readonly BASELINE_TESTS_DATE="2026-12-18"
+readonly BASELINE_TESTS_CPU=288.0
+readonly BASELINE_TESTS_WALL=493.8
+# The goals: the cold build and every test within 12 minutes, no test over 20 s alone.
+readonly GOAL_FRESH_CLONE_WALL=720
+readonly GOAL_TEST_ALONE_WALL=20
+# How many of the slowest tests run again alone.
+readonly SLOWEST_RUN_ALONE=6
 
 # ---- Arguments ----
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -81,14 +99,19 @@ measure()
     wall="$(echo "$times" | awk '{printf "%.1f", $3}')"
 }
 
-# Prints the figure just measured beside its baseline, and the goal it answers to.
+# Prints the figure just measured beside its baseline (of the date given), and the
+# goal it answers to. A baseline of 0 is one not measured yet.
 report()
 {
-    local name="$1" baseline_cpu="$2" baseline_wall="$3" goal="${4:-}"
-    local share
-    share="$(awk -v a="$cpu" -v b="$baseline_cpu" 'BEGIN {printf "%.0f", 100 * a / b}')"
-    printf '%-56s %7s s CPU %7s s wall   (baseline of %s: %s s CPU, %s s wall; CPU now %s%% of it)\n' \
-        "$name" "$cpu" "$wall" "$BASELINE_DATE" "$baseline_cpu" "$baseline_wall" "$share"
+    local name="$1" baseline_cpu="$2" baseline_wall="$3" baseline_date="$4" goal="${5:-}"
+    local against
+    if awk -v b="$baseline_cpu" 'BEGIN {exit !(b > 0)}'; then
+        against="$(awk -v a="$cpu" -v b="$baseline_cpu" -v w="$baseline_wall" -v d="$baseline_date" \
+                   'BEGIN {printf "baseline of %s: %s s CPU, %s s wall; CPU now %.0f%% of it", d, b, w, 100 * a / b}')"
+    else
+        against="no baseline measured"
+    fi
+    printf '%-56s %7s s CPU %7s s wall   (%s)\n' "$name" "$cpu" "$wall" "$against"
     if [ -n "$goal" ]; then
         printf '%-56s goal: %s\n' "" "$goal"
     fi
@@ -121,21 +144,51 @@ rm -rf "$build_dir"
 cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >>"$log" 2>&1
 
 measure ninja -C "$build_dir" -j2
-report "cold build" "$BASELINE_COLD_CPU" "$BASELINE_COLD_WALL" "processor time at most 60% of the baseline"
+report "cold build" "$BASELINE_COLD_CPU" "$BASELINE_COLD_WALL" "$BASELINE_DATE" "processor time at most 60% of the baseline"
+cold_wall="$wall"
 # Test discovery runs once here so that the loop below only lists the binary it rebuilt.
 (cd "$build_dir" && ctest -N >>"$log")
 
 touch "$source_dir/$touched_source"
 measure ninja -C "$build_dir" -j2
-report "rebuild after touching $touched_source" "$BASELINE_SOURCE_CPU" "$BASELINE_SOURCE_WALL"
+report "rebuild after touching $touched_source" "$BASELINE_SOURCE_CPU" "$BASELINE_SOURCE_WALL" "$BASELINE_DATE"
 
 touch "$source_dir/$touched_header"
 measure ninja -C "$build_dir" -j2
-report "rebuild after touching $touched_header" "$BASELINE_HEADER_CPU" "$BASELINE_HEADER_WALL"
+report "rebuild after touching $touched_header" "$BASELINE_HEADER_CPU" "$BASELINE_HEADER_WALL" "$BASELINE_DATE"
 
 target="$(module_test_target)"
 pattern="$(module_test_pattern)"
 touch "$source_dir/$touched_source"
 measure bash -c "ninja -C '$build_dir' -j2 '$target' && cd '$build_dir' && ctest -j2 --timeout 600 -R '$pattern'"
-report "touch it, build $target, run the Loading tests" "$BASELINE_LOOP_CPU" "$BASELINE_LOOP_WALL" \
+report "touch it, build $target, run the Loading tests" "$BASELINE_LOOP_CPU" "$BASELINE_LOOP_WALL" "$BASELINE_DATE" \
     "under 60 s of wall time on two cores"
+
+# ---- Every test ----
+# The jobs are the processors the run may use, as Tools/run-tests.sh asks nproc.
+jobs="$(taskset -c "$cpus" nproc)"
+tests_log="$log.tests"
+trap 'rm -f "$log" "$tests_log"' EXIT
+# A failed test is listed but ends nothing: its time counts like the others'.
+measure bash -c "cd '$build_dir' && { ctest -j$jobs --timeout 600 >'$tests_log' 2>&1 || true; }"
+report "every test (ctest -j$jobs)" "$BASELINE_TESTS_CPU" "$BASELINE_TESTS_WALL" "$BASELINE_TESTS_DATE"
+grep -E '^[[:space:]]*[0-9]+ - .* \((Failed|Timeout|Not Run|Skipped)\)' "$tests_log" | sed 's/^[[:space:]]*/  not passed: /' || true
+fresh_wall="$(awk -v a="$cold_wall" -v b="$wall" 'BEGIN {printf "%.1f", a + b}')"
+printf '%-56s %7s s wall (%s s building, %s s testing)\n' "the README's test command from a fresh clone" \
+    "$fresh_wall" "$cold_wall" "$wall"
+printf '%-56s goal: within %s s of wall time on two cores\n' "" "$GOAL_FRESH_CLONE_WALL"
+
+# The slowest tests of that run, each again alone on the measuring processors.
+# CTest's lines read "  n/N Test #k: <name> ......   Passed   12.34 sec".
+echo "The slowest tests, alone (goal: none over $GOAL_TEST_ALONE_WALL s):"
+grep -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: ' "$tests_log" |
+    awk '{for (i = NF; i > 0; --i) if ($i == "sec") {print $(i - 1), $4; break}}' |
+    sort -rn | head -n "$SLOWEST_RUN_ALONE" |
+    while read -r shared name; do
+        measure bash -c "cd '$build_dir' && { ctest --timeout 600 -R '^${name//./\\.}\$' || true; }"
+        verdict=""
+        if awk -v a="$wall" -v b="$GOAL_TEST_ALONE_WALL" 'BEGIN {exit !(a > b)}'; then
+            verdict="  over the goal"
+        fi
+        printf '  %-60s %7s s alone (%s s CPU; %s s beside the others)%s\n' "$name" "$wall" "$cpu" "$shared" "$verdict"
+    done

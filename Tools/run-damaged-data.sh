@@ -11,10 +11,12 @@ Usage: Tools/run-damaged-data.sh [count] [options]
 
 Writes the sample bundle, makes `count` damaged copies of it (default 2000:
 truncations, flipped bytes, zeroed ranges, odd values in header fields and data
-words, swapped, removed, emptied files and folders in their place) and runs the
-player headless on each under AddressSanitizer with a time limit. Case i of a seed
-is always the same damage, so a run is repeatable and a failed case can be run on
-its own again with --first i and count 1.
+words, swapped, removed, emptied files and folders in their place; with
+--kinds mutations flipped bits, runs of 0x00 or 0xFF, length words set huge and
+duplicated blocks instead, --kinds all both) and runs the player headless on each
+under AddressSanitizer and UndefinedBehaviorSanitizer with a time limit. Case i of
+a seed and kinds is always the same damage, so a run is repeatable and a failed
+case can be run on its own again with --first i and count 1.
 
 Each run ends as one of: clean (nothing logged beyond what the undamaged sample
 logs), clear message (the damage was reported), silent failure (a non-zero exit
@@ -28,6 +30,9 @@ Options:
   --frames N         frames each run plays (default 20)
   --time-limit S     seconds before a run counts as a hang (default 30)
   --keep DIR         keep the bundles and logs of failed runs in DIR
+  --kinds KINDS      classic (the default), mutations or all
+  --novel            the sample with its visual novel (the framework's managers
+                     in the scene's files are damaged too)
   --help             this text
 
 Needs python3. The default run takes a few minutes; give a larger count for a
@@ -37,13 +42,18 @@ EOF
 
 count=2000
 options=()
+sample_options=()
 while [ $# -gt 0 ]; do
     case "$1" in
         --help | -h)
             usage
             exit 0
             ;;
-        --seed | --first | --jobs | --frames | --time-limit | --keep)
+        --novel)
+            sample_options+=(--novel)
+            shift
+            ;;
+        --seed | --first | --jobs | --frames | --time-limit | --keep | --kinds)
             if [ $# -lt 2 ]; then
                 echo "$1 needs a value (see --help)" >&2
                 exit 2
@@ -79,7 +89,7 @@ if ! { cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -
     cat "$log" >&2
     exit 1
 fi
-"$build/Tools/SampleData/roved-sample-data" "$sample"
+"$build/Tools/SampleData/roved-sample-data" "${sample_options[@]}" "$sample"
 
 # The engine's labelled allocators keep some blocks for the life of the process;
 # leaks are the tests' concern. Sanitizer reports come with their stacks.

@@ -41,6 +41,11 @@
 #   sprite-file      sprites in serialized files (plain, other byte order, the
 #                    first stored vertex form), their awake and collider paths, and
 #                    alpha images traced and triangulated; seeds from roved-sprite
+#   audio-file       sound files through every decoder of the sound-system kit (WAV,
+#                    AIFF, Ogg Vorbis, MPEG audio, tracker modules) as streams,
+#                    samples and compressed samples, each played for a few blocks
+#                    (the first byte picks the suggested type and the options);
+#                    seeds from roved-audio-seeds
 #   marot2d-model    Marot2D model files read and deformed at two parameter settings;
 #                    seeds: the sample character in format versions 7 to 11
 #   marot2d-motion   Marot2D motion files read and played into a model over frames
@@ -51,6 +56,9 @@
 #   notification-payload push payloads as JSON: read, written and read again, parsed
 #                    into the remote-notification record, user information converted
 #                    to managed dictionaries and back
+#   ui-canvas        canvas, canvas group and canvas renderer components read from a
+#                    serialized file, awoken and drawn through two frames; seeds of
+#                    its own and the sample's scene (its message-bar canvas)
 # Tools/run-fuzz.sh [seconds] [target...] runs only the targets named. Each target
 # keeps its corpus in build-fuzz/corpus/<target>. Any crash or sanitizer report
 # stops the run and leaves the input in build-fuzz/artifacts/.
@@ -59,7 +67,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings shader-text shader-asset web-text image-decode texture2d-reader block-decoder mesh-file texture-kinds-reader text-layout sprite-file anim-clip marot2d-model marot2d-motion marot2d-json notification-payload)
+[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings shader-text shader-asset web-text image-decode texture2d-reader block-decoder mesh-file texture-kinds-reader text-layout sprite-file audio-file anim-clip marot2d-model marot2d-motion marot2d-json ui-canvas notification-payload)
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for the fuzzing targets (apt-get install clang)." >&2
     exit 1
@@ -90,10 +98,12 @@ for target in "${targets[@]}"; do
         texture-kinds-reader) binaries+=(TextureKindsReaderFuzzer) ;;
         text-layout) binaries+=(TextLayoutFuzzer) ;;
         sprite-file) binaries+=(SpriteFileFuzzer) tools+=(roved-sprite) ;;
+        audio-file) binaries+=(AudioFileFuzzer) tools+=(roved-audio-seeds) ;;
         marot2d-model) binaries+=(Marot2DModelFuzzer) tools+=(roved-marot2d) ;;
         marot2d-motion) binaries+=(Marot2DMotionFuzzer) tools+=(roved-marot2d) ;;
         marot2d-json) binaries+=(Marot2DJsonFuzzer) ;;
         anim-clip) binaries+=(AnimationClipFuzzer) tools+=(roved-anim) ;;
+        ui-canvas) binaries+=(UICanvasFuzzer) tools+=(roved-sample-data) ;;
         notification-payload) binaries+=(NotificationPayloadFuzzer) ;;
     esac
 done
@@ -217,6 +227,15 @@ seed_sprite_file() {
     printf 'ALPH\x06\x05\xff\xff\xff\xff\xff\xff\xff\x00\x00\x00\x00\xff\xff\x00\x00\x00\x00\xff\xff\x00\x00\x00\x00\xff\xff\xff\xff\xff\xff\xff' >"$1/alpha"
 }
 
+seed_audio_file() {
+    local tones
+    tones="$(mktemp -d)"
+    "$root/build/Tools/Audio/roved-audio-seeds" "$tones" 0.1
+    for file in "$tones"/*; do
+        { printf '\x00'; cat "$file"; } >"$1/$(basename "$file")"
+    done
+    rm -rf "$tones"
+}
 seed_marot2d_model() {
     local sample
     sample="$(mktemp -d)"
@@ -254,6 +273,15 @@ seed_anim_clip() {
         { printf "$prefix"; cat "$work/$name-sampled.bin"; } >"$1/$name-sampled"
     done
     rm -rf "$work"
+}
+
+seed_ui_canvas() {
+    ROVED_UI_CANVAS_SEEDS="$1" "$build/Tools/Fuzz/UICanvasFuzzer"
+    local sample
+    sample="$(mktemp -d)"
+    "$root/build/Tools/SampleData/roved-sample-data" --text --novel "$sample"
+    cp "$sample/Data/level0" "$1/sample-level0"
+    rm -rf "$sample"
 }
 
 seed_web_text() {
@@ -300,11 +328,13 @@ for target in "${targets[@]}"; do
         marot2d-json) binary=Marot2DJsonFuzzer max_len=8192 ;;
         anim-clip) binary=AnimationClipFuzzer max_len=16384 ;;
         notification-payload) binary=NotificationPayloadFuzzer max_len=8192 ;;
+        ui-canvas) binary=UICanvasFuzzer max_len=16384 ;;
+        audio-file) binary=AudioFileFuzzer max_len=65536 ;;
         *)
             echo "unknown target $target (serialized-file, damaged-bundle, input-text, bundle-stream, adv-data, adv-scenario," \
                 "adv-settings, shader-text, shader-asset, web-text, image-decode, texture2d-reader, block-decoder," \
-                "mesh-file, texture-kinds-reader, text-layout, sprite-file, anim-clip, marot2d-model," \
-                "marot2d-motion, marot2d-json or notification-payload)" >&2
+                "mesh-file, texture-kinds-reader, text-layout, sprite-file, audio-file, anim-clip, marot2d-model," \
+                "marot2d-motion, marot2d-json, ui-canvas or notification-payload)" >&2
             exit 2
             ;;
     esac

@@ -88,6 +88,8 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a != "" && b > 0) printf "%.2f", 
 peak() { sed -n 's/.* \([0-9]*\) KB peak resident.*/\1/p' "$1"; }
 heapFrames() { sed -n 's/.*the heap was used in \([0-9]*\) of the \([0-9]*\) frames.*/\1 of \2/p' "$1"; }
 quietHeapFrames() { sed -n 's/.*, in \([0-9]*\) of the \([0-9]*\) that logged nothing.*/\1 of \2/p' "$1"; }
+# "KB at frame 1000 -> KB at the last frame" (runs of more than 1000 frames).
+resident() { sed -n 's/.*resident memory *\([0-9]*\) KB at frame 1000, \([0-9]*\) KB at frame [0-9]* (\(.*\) KB).*/\1 -> \2 (\3)/p' "$1"; }
 
 readonly CPU="processor time per frame"
 plainCpu="$(median "$CPU" plain)"
@@ -131,6 +133,8 @@ printf '  %-34s %13s us %13s us %13s us\n' "main-thread time per frame" \
     "$(figure "main-thread time per frame" "$work/unlit")"
 printf '  %-34s %13s KB %13s KB %13s KB\n' "peak memory (resident)" "$(peak "$work/headless-1")" \
     "$( [ -f "$work/window-1" ] && peak "$work/window-1")" "$(peak "$work/unlit")"
+printf '  %-34s %16s %16s %16s\n' "resident KB, frame 1000 -> last" "$(resident "$work/headless-1")" \
+    "$( [ -f "$work/window-1" ] && resident "$work/window-1")" "$(resident "$work/unlit")"
 printf '  %-34s %16s %16s %16s\n' "heap allocations per frame, mean" \
     "$(figure "heap allocations per frame" "$work/headless-1")" \
     "$( [ -f "$work/window-1" ] && figure "heap allocations per frame" "$work/window-1")" \

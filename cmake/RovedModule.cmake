@@ -86,9 +86,19 @@ function(roved_test_suites target)
 set(ROVED_TEST_NAME [==[${target}]==])
 set(ROVED_TEST_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==])
 set(ROVED_TEST_SUITES_FILE [==[${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake]==])
+set(ROVED_TEST_PROCESSORS [==[$<TARGET_PROPERTY:${target},ROVED_TEST_PROCESSORS>]==])
 include([==[${PROJECT_SOURCE_DIR}/cmake/RovedTestSuites.cmake]==])
 ")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
+endfunction()
+
+# The suites of a test binary that keep more than one processor busy (they run a
+# built program beside the test, or threads of their own): CTest counts the
+# processors for each, so that ctest -j<processors of the machine> never runs more
+# at once than the machine has.
+#   roved_test_processors(<test binary target> <processors> <suite regex>)
+function(roved_test_processors target processors regex)
+    set_property(TARGET ${target} APPEND PROPERTY ROVED_TEST_PROCESSORS "${processors}=${regex}")
 endfunction()
 
 # What every target of test code shares: the precompiled standard and GoogleTest

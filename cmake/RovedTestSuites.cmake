@@ -4,8 +4,18 @@
 # The binary lists its suites again only when it is newer than the last listing.
 #
 # Set by the including file: ROVED_TEST_BINARY, ROVED_TEST_NAME (the binary's
-# target, also the tests' label), ROVED_TEST_DIRECTORY (where the tests run) and
-# ROVED_TEST_SUITES_FILE (the listing, as CTest commands).
+# target, also the tests' label), ROVED_TEST_DIRECTORY (where the tests run),
+# ROVED_TEST_SUITES_FILE (the listing: the suite names) and ROVED_TEST_PROCESSORS
+# (entries "<processors>=<suite regex>", see roved_test_processors).
+
+# A suite with a skipped test and no failure ends with this status (Tests/Support/
+# TestMain.cpp), which CTest shows as skipped. (A skip expression matched against
+# the output would mark a suite skipped even when another of its tests failed.)
+set(ROVED_SKIPPED_STATUS 77)
+# Every test draws with llvmpipe's rasteriser on the test's own thread: the
+# frames of tests are small, and its default of a thread per processor in every
+# drawing process at once would oversubscribe the machine.
+set(ROVED_TEST_ENVIRONMENT "ROVED_TEST_SKIPPED_STATUS=${ROVED_SKIPPED_STATUS}" "LP_NUM_THREADS=0")
 
 if(NOT EXISTS "${ROVED_TEST_BINARY}")
     # Fails as a test that cannot start, so that a run never passes without it.
@@ -26,21 +36,31 @@ if(NOT EXISTS "${ROVED_TEST_SUITES_FILE}" OR
     # its tests follow, indented. Semicolons would split the lines as a list.
     string(REPLACE ";" "," listing "${listing}")
     string(REPLACE "\n" ";" lines "${listing}")
-    set(commands "")
+    set(suites "")
     foreach(line IN LISTS lines)
-        if(NOT line MATCHES "^([^ ]+)\\.( |$)")
-            continue()
-        endif()
-        set(suite "${CMAKE_MATCH_1}")
-        set(name "${ROVED_TEST_NAME}.${suite}")
-        string(APPEND commands
-               "add_test([==[${name}]==] [==[${ROVED_TEST_BINARY}]==] [==[--gtest_filter=${suite}.*]==])\n"
-               "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${ROVED_TEST_DIRECTORY}]==] "
-               "LABELS [==[${ROVED_TEST_NAME}]==] TIMEOUT 300)\n")
-        if(suite MATCHES "(^|/)DISABLED_")
-            string(APPEND commands "set_tests_properties([==[${name}]==] PROPERTIES DISABLED TRUE)\n")
+        if(line MATCHES "^([^ ]+)\\.( |$)")
+            list(APPEND suites "${CMAKE_MATCH_1}")
         endif()
     endforeach()
-    file(WRITE "${ROVED_TEST_SUITES_FILE}" "${commands}")
+    file(WRITE "${ROVED_TEST_SUITES_FILE}" "set(suites [==[${suites}]==])\n")
 endif()
 include("${ROVED_TEST_SUITES_FILE}")
+
+foreach(suite IN LISTS suites)
+    set(name "${ROVED_TEST_NAME}.${suite}")
+    add_test("${name}" "${ROVED_TEST_BINARY}" "--gtest_filter=${suite}.*")
+    set_tests_properties("${name}" PROPERTIES WORKING_DIRECTORY "${ROVED_TEST_DIRECTORY}"
+                         LABELS "${ROVED_TEST_NAME}" TIMEOUT 300 SKIP_RETURN_CODE ${ROVED_SKIPPED_STATUS}
+                         ENVIRONMENT "${ROVED_TEST_ENVIRONMENT}")
+    foreach(entry IN LISTS ROVED_TEST_PROCESSORS)
+        if(entry MATCHES "^([0-9]+)=(.*)$")
+            set(processors "${CMAKE_MATCH_1}")
+            if(suite MATCHES "${CMAKE_MATCH_2}")
+                set_tests_properties("${name}" PROPERTIES PROCESSORS ${processors})
+            endif()
+        endif()
+    endforeach()
+    if(suite MATCHES "(^|/)DISABLED_")
+        set_tests_properties("${name}" PROPERTIES DISABLED TRUE)
+    endif()
+endforeach()

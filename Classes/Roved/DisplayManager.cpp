@@ -6,6 +6,7 @@
 #include "External/OpenGLES/EAGLContext.h"
 #include "External/UIKit/UIScreen.h"
 #include "External/UIKit/UIView.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDeviceGLES/DisplayGlueGLES.h"
 #include "Runtime/iPhone/DisplayEntryPoints.h"
 #include "Runtime/iPhone/DisplayList.h"
@@ -13,17 +14,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace
 {
 std::unique_ptr<DisplayManager> gDisplayManager;
-
-void ReportAssertion(const char* message)
-{
-    std::fprintf(stderr, "%s\n", message);
-}
 
 // The screen notifications carry the screen as their object.
 UIScreen* ScreenOf(const NSNotification& notification)
@@ -77,11 +71,8 @@ void DisplayConnection::CreateWithWindowAndView(std::shared_ptr<UIWindow> window
 
 void DisplayConnection::CreateView(bool rendering, bool showRightAway)
 {
-    if (m_Screen == &UIScreen::MainScreen())
-    {
-        ReportAssertion("DisplayConnection for mainScreen should be created with createWithWindow:andView:");
-        return;
-    }
+    ROVED_CHECK_VOID(m_Screen != &UIScreen::MainScreen(),
+                     "DisplayConnection for mainScreen should be created with createWithWindow:andView:");
     if (m_View)
         return;
     (void)rendering; // every view renders through the connection's layer
@@ -107,11 +98,7 @@ void DisplayConnection::ShouldShowWindow(bool show)
 
 RovedDisplaySurfaceGLES* DisplayConnection::SurfaceGLES() const
 {
-    if (m_Surface && m_Surface->api == kRenderingAPIMetal)
-    {
-        std::fprintf(stderr, "_surface->api != apiMetal\n");
-        std::abort();
-    }
+    ROVED_VERIFY(!m_Surface || m_Surface->api != kRenderingAPIMetal, "_surface->api != apiMetal");
     return static_cast<RovedDisplaySurfaceGLES*>(m_Surface);
 }
 
@@ -239,11 +226,7 @@ DisplayManager::~DisplayManager()
 
 void DisplayManager::Initialize()
 {
-    if (gDisplayManager)
-    {
-        ReportAssertion("[DisplayManager Initialize] called after creating handler");
-        return;
-    }
+    ROVED_CHECK_VOID(!gDisplayManager, "[DisplayManager Initialize] called after creating handler");
     gDisplayManager.reset(new DisplayManager());
 }
 

@@ -8,12 +8,8 @@
 #include "Runtime/GfxDeviceGLES/TranslationTablesGLES.h"
 #include "Runtime/iPhone/DisplayEntryPoints.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <initializer_list>
 #include <vector>
-
-#define CHECK_GLES_ERROR() CheckGLESError(__FILE__, __LINE__)
 
 namespace
 {
@@ -42,7 +38,7 @@ void MultisampledStorage(RovedDisplaySurfaceGLES& surface, uint32_t format)
     if ((IsES3(surface) || gRenderingFlags.discardSupported) && gl.glRenderbufferStorageMultisample)
         gl.glRenderbufferStorageMultisample(GL_RENDERBUFFER, surface.sampleCount, format, GLsizei(surface.targetWidth),
                                             GLsizei(surface.targetHeight));
-    CHECK_GLES_ERROR();
+    CheckGLESError();
 }
 
 void Discard(GLenum target, std::initializer_list<GLenum> attachments)
@@ -50,7 +46,7 @@ void Discard(GLenum target, std::initializer_list<GLenum> attachments)
     GLApiTable& gl = GL();
     if (gl.glInvalidateFramebuffer)
         gl.glInvalidateFramebuffer(target, GLsizei(attachments.size()), attachments.begin());
-    CHECK_GLES_ERROR();
+    CheckGLESError();
 }
 
 GLenum DrawTarget()
@@ -68,11 +64,8 @@ const RenderingFlagsGLES& GetRenderingFlagsGLES()
 void InitRenderingGLES()
 {
     const int32_t api = GetSelectedRenderingAPI();
-    if (api != kRenderingAPIOpenGLES2 && api != kRenderingAPIOpenGLES3)
-    {
-        std::fprintf(stderr, "api == apiOpenGLES2 || api == apiOpenGLES3\n");
-        std::abort();
-    }
+    ROVED_VERIFY(api == kRenderingAPIOpenGLES2 || api == kRenderingAPIOpenGLES3,
+                 "api == apiOpenGLES2 || api == apiOpenGLES3");
     if (api == kRenderingAPIOpenGLES3)
         gRenderingFlags = RenderingFlagsGLES{true, true, true};
     else
@@ -110,13 +103,13 @@ ScopedCurrentContext::~ScopedCurrentContext()
         EAGLContext::SetCurrentContext(m_Previous);
 }
 
-void CheckGLESError(const char* file, int line)
+void CheckGLESError(SourceLocation where)
 {
     DisplayGlueGLES* glue = DisplayGlueGLES::Get();
     if (!glue || !glue->GL().glGetError)
         return;
     if (const GLenum error = glue->GL().glGetError(); error != GL_NO_ERROR)
-        PrintConsole("OpenGLES error 0x%04X in %s:%i\n", error, file, line);
+        PrintConsole("OpenGLES error 0x%04X in %s:%i\n", error, where.file, where.line);
 }
 
 // ---- Screen buffers ----
@@ -131,11 +124,11 @@ void BuildScreenBuffersGLES(RovedDisplaySurfaceGLES& surface)
     gl.glGenRenderbuffers(1, &surface.systemColorRenderbuffer);
     gl.glBindRenderbuffer(GL_RENDERBUFFER, surface.systemColorRenderbuffer);
     surface.context->RenderbufferStorageFromDrawable(GL_RENDERBUFFER, surface.layer);
-    CHECK_GLES_ERROR();
+    CheckGLESError();
     gl.glGenFramebuffers(1, &surface.systemFramebuffer);
     BindFramebufferGLES(0, surface.systemFramebuffer);
     gl.glFramebufferRenderbuffer(DrawTarget(), GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, surface.systemColorRenderbuffer);
-    CHECK_GLES_ERROR();
+    CheckGLESError();
 }
 
 void FreeScreenBuffersGLES(RovedDisplaySurfaceGLES& surface)
@@ -164,7 +157,7 @@ void FreeScreenBuffersGLES(RovedDisplaySurfaceGLES& surface)
         gl.DeleteFramebuffer(surface.systemFramebuffer, replacement);
         surface.systemFramebuffer = 0;
     }
-    CHECK_GLES_ERROR();
+    CheckGLESError();
 }
 
 // ---- Target buffers ----
@@ -191,7 +184,7 @@ void BuildTargetBuffersGLES(RovedDisplaySurfaceGLES& surface)
         BindFramebufferGLES(0, surface.targetFramebuffer);
         gl.glFramebufferTexture2D(DrawTarget(), GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, surface.targetColorTexture, 0);
         gl.BindTexture(previous, kTextureTarget2D);
-        CHECK_GLES_ERROR();
+        CheckGLESError();
     }
     if (UsesMSAA(surface))
     {
@@ -202,7 +195,7 @@ void BuildTargetBuffersGLES(RovedDisplaySurfaceGLES& surface)
         MultisampledStorage(surface, surface.colorFormat);
         gl.glFramebufferRenderbuffer(DrawTarget(), GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
                                      surface.msaaColorRenderbuffer);
-        CHECK_GLES_ERROR();
+        CheckGLESError();
     }
 }
 
@@ -226,7 +219,7 @@ void FreeTargetBuffersGLES(RovedDisplaySurfaceGLES& surface)
     if (surface.msaaFramebuffer)
         gl.DeleteFramebuffer(surface.msaaFramebuffer, replacement);
     surface.msaaFramebuffer = 0;
-    CHECK_GLES_ERROR();
+    CheckGLESError();
 }
 
 // ---- Depth ----
@@ -252,7 +245,7 @@ void BuildDepthBufferGLES(RovedDisplaySurfaceGLES& surface)
     gl.glFramebufferRenderbuffer(DrawTarget(), GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, surface.depthRenderbuffer);
     if (gRenderingFlags.packedDepthStencilSupported)
         gl.glFramebufferRenderbuffer(DrawTarget(), GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, surface.depthRenderbuffer);
-    CHECK_GLES_ERROR();
+    CheckGLESError();
 }
 
 void FreeDepthBufferGLES(RovedDisplaySurfaceGLES& surface)
@@ -261,7 +254,7 @@ void FreeDepthBufferGLES(RovedDisplaySurfaceGLES& surface)
     if (surface.depthRenderbuffer)
         GL().glDeleteRenderbuffers(1, &surface.depthRenderbuffer);
     surface.depthRenderbuffer = 0;
-    CHECK_GLES_ERROR();
+    CheckGLESError();
 }
 
 // ---- Engine buffers ----
@@ -339,7 +332,7 @@ void PreparePresentGLES(RovedDisplaySurfaceGLES& surface)
                                  GL_NEAREST);
         else if (gl.glResolveMultisampleFramebufferAPPLE)
             gl.glResolveMultisampleFramebufferAPPLE();
-        CHECK_GLES_ERROR();
+        CheckGLESError();
         FramePixels::Copied("multisample resolve", int32_t(surface.targetWidth), int32_t(surface.targetHeight));
     }
     if (surface.screenshotEnabled && IsScreenshotRequested())
@@ -352,11 +345,8 @@ void PreparePresentGLES(RovedDisplaySurfaceGLES& surface)
             delegate->OnFrameResolved();
     if (surface.targetColorTexture)
     {
-        if (!surface.systemColorBuffer || !surface.systemDepthBuffer)
-        {
-            std::fprintf(stderr, "surface->systemColorBuffer != 0 && surface->systemDepthBuffer != 0\n");
-            std::abort();
-        }
+        ROVED_VERIFY(surface.systemColorBuffer && surface.systemDepthBuffer,
+                     "surface->systemColorBuffer != 0 && surface->systemDepthBuffer != 0");
         BlitToSystemBuffers(surface.targetResolveBuffer ? surface.targetResolveBuffer : surface.engineColorBuffer,
                             surface.systemColorBuffer, surface.systemDepthBuffer);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Classes/Roved/DisplayManager.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 
 #include <cstdint>
 #include <memory>
@@ -52,8 +53,9 @@ private:
     bool m_Changed = false;
 };
 
-// Prints "OpenGLES error 0x%04X in %s:%i" when GL has an error, and goes on.
-void CheckGLESError(const char* file, int line);
+// Prints "OpenGLES error 0x%04X in %s:%i" with the caller's file and line when GL
+// has an error, and goes on.
+void CheckGLESError(SourceLocation where = SourceLocation::Current());
 
 void BuildScreenBuffersGLES(RovedDisplaySurfaceGLES& surface);
 void FreeScreenBuffersGLES(RovedDisplaySurfaceGLES& surface);

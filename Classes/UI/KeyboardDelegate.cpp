@@ -1,8 +1,8 @@
 #include "Classes/UI/KeyboardDelegate.h"
 
-#include "Classes/ShellRuntime.h"
 #include "External/Foundation/NSNotificationCenter.h"
 #include "External/UIKit/UIView.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/iPhone/DeviceInfo.h"
 #include "Runtime/iPhone/EngineEntryPoints.h"
 #include "Runtime/iPhone/TouchInput.h"
@@ -187,11 +187,7 @@ bool ContainsEmoji(std::string_view utf8)
 
 void KeyboardDelegate::Initialize()
 {
-    if (gKeyboard)
-    {
-        ShellLog("Classes/UI/Keyboard: [KeyboardDelegate Initialize] called after creating keyboard\n");
-        return;
-    }
+    ROVED_CHECK_VOID(!gKeyboard, "[KeyboardDelegate Initialize] called after creating keyboard");
     gKeyboard.reset(new KeyboardDelegate());
 }
 

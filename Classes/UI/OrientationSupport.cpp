@@ -1,6 +1,6 @@
 #include "Classes/UI/OrientationSupport.h"
 
-#include "Classes/ShellRuntime.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 
 #include <cmath>
 #include <cstdio>
@@ -69,12 +69,8 @@ int32_t OrientationAfterTransform(int32_t orientation, const CGAffineTransform& 
                            : degrees == -90                    ? kQuarterTurnBack
                            : degrees == 180 || degrees == -180 ? kHalfTurn
                                                                : nullptr;
-    if (table == nullptr)
-    {
-        ShellLog("Classes/UI/OrientationSupport:78: assertion failed: rotDeg == 0 || rotDeg == 90 || rotDeg == -90 || "
-                 "rotDeg == 180 || rotDeg == -180\n");
-        return orientation;
-    }
+    ROVED_CHECK(table != nullptr, orientation,
+                "assertion failed: rotDeg == 0 || rotDeg == 90 || rotDeg == -90 || rotDeg == 180 || rotDeg == -180");
     if (orientation < 1 || orientation > 4)
     {
         std::printf("rotation unhandled: %d\n", degrees);

@@ -10,11 +10,11 @@
 #include "External/UIKit/UIScreen.h"
 #include "External/UIKit/UIView.h"
 #include "External/UIKit/UIViewController.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/iPhone/EngineEntryPoints.h"
 #include "Runtime/iPhone/ScreenManagerIPhone.h"
 #include "Runtime/iPhone/TouchInput.h"
 
-#include <cstdio>
 #include <utility>
 
 namespace
@@ -27,11 +27,6 @@ int32_t RequestedInterfaceOrientation()
         return requested;
     UIApplication* application = UIApplication::SharedApplication();
     return application != nullptr ? application->StatusBarOrientation() : UIInterfaceOrientationPortrait;
-}
-
-void ReportMissing(const char* what, int line)
-{
-    std::fprintf(stderr, "Classes/UI/RovedAppController+ViewHandling:%d: %s\n", line, what);
 }
 } // namespace
 
@@ -60,18 +55,14 @@ std::shared_ptr<UIViewController> RovedAppController::CreateRovedViewControllerF
     case 4:
         return std::make_shared<RovedLandscapeLeftOnlyViewController>();
     default:
-        ReportMissing("bad UIInterfaceOrientation provided", 62);
+        ErrorString("bad UIInterfaceOrientation provided");
         return nullptr;
     }
 }
 
 std::shared_ptr<UIViewController> RovedAppController::CreateRootViewControllerForOrientation(int32_t orientation)
 {
-    if (orientation <= 0 || orientation > 4)
-    {
-        ReportMissing("Bad UIInterfaceOrientation provided", 68);
-        return nullptr;
-    }
+    ROVED_CHECK(orientation > 0 && orientation <= 4, nullptr, "Bad UIInterfaceOrientation provided");
     std::shared_ptr<UIViewController>& controller = m_ViewControllerForOrientation[orientation];
     if (!controller)
         controller = CreateRovedViewControllerForOrientation(orientation);
@@ -210,15 +201,15 @@ UIViewController* RovedAppController::TopMostController() const
 void RovedAppController::CreateUI()
 {
     if (!m_RovedView)
-        ReportMissing("_rovedView should be inited at this point", 157);
+        ErrorString("_rovedView should be inited at this point");
     if (!m_Window)
-        ReportMissing("_window should be inited at this point", 158);
+        ErrorString("_window should be inited at this point");
     m_RootController = CreateRootViewController();
     WillStartWithViewController(m_RootController);
     if (!m_RootView)
-        ReportMissing("_rootView  should be inited at this point", 164);
+        ErrorString("_rootView  should be inited at this point");
     if (!m_RootController)
-        ReportMissing("_rootController should be inited at this point", 165);
+        ErrorString("_rootController should be inited at this point");
     m_Window->MakeKeyAndVisible();
     ShowSplashScreen(*m_Window);
     const PropertyValue* style =

@@ -7,6 +7,7 @@
 #include "External/Foundation/NSBundle.h"
 #include "External/Foundation/NSNotificationCenter.h"
 #include "External/UIKit/UIView.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/iPhone/ScreenManagerIPhone.h"
 
 #include <optional>
@@ -128,8 +129,7 @@ void RovedViewControllerBase::ViewWillTransitionToSize(CGSize, UIViewControllerT
 uint32_t RovedDefaultViewController::SupportedInterfaceOrientations() const
 {
     if (!IsAutorotationRequested())
-        ShellLog("Classes/UI/RovedViewControllerBaseiOS:112: RovedDefaultViewController should be used only if roved "
-                 "is set to autorotate\n");
+        ErrorString("RovedDefaultViewController should be used only if roved is set to autorotate");
     uint32_t mask = 0;
     for (int32_t orientation = 1; orientation <= 4; ++orientation)
         if (IsOrientationAllowed(orientation))

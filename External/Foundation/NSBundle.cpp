@@ -35,6 +35,11 @@ NSBundle::NSBundle(std::string path) : m_Path(std::move(path))
         if (!ParsePropertyText(text, m_Info, error))
             ErrorString("The bundle's info file \"" + infoPath + "\" is not valid property text (" + error +
                         "); it is ignored.");
+        // An emptied file, or one cut down to a comment, would otherwise lose the
+        // bundle id, orientations and status bar without a word.
+        else if (m_Info.empty())
+            WarningString("The bundle's info file \"" + infoPath +
+                          "\" holds no properties; the defaults are used for every one.");
         break;
     }
 }

@@ -5,6 +5,7 @@
 #include "External/ManagedRuntime/Coroutine.h"
 #include "External/ManagedRuntime/Delegates.h"
 #include "External/ManagedRuntime/Diagnostics.h"
+#include "External/ManagedRuntime/Process.h"
 #include "External/ManagedRuntime/Stack.h"
 #include "External/ManagedRuntime/Encoding.h"
 #include "External/ManagedRuntime/Regex.h"
@@ -1361,6 +1362,7 @@ void DescribeCorlib(AssemblyBuilder& assembly)
         .Add<Reflection::MethodInfo>()
         .Add<Diagnostics::StackFrame>()
         .Add<Diagnostics::StackTrace>()
+        .Add<Diagnostics::Process>()
         .Add<EventArgs>()
         .Add<UnhandledExceptionEventArgs>()
         .Add<UnhandledExceptionEventHandler>()

@@ -130,6 +130,53 @@ struct VoidType
 {
 };
 
+// ---- Checked references -------------------------------------------------------------
+
+// A managed reference to T whose members are reached through a null check: a
+// member access through a null one raises NullReferenceException, as a call on a
+// missing object does in managed code, instead of calling through null. Lookups
+// whose answer may be missing (GetComponent, finds, the game object of a
+// component) return one, and fields that data fills (serialized references) are
+// declared as one; the check is then made wherever they are used. It is one
+// pointer, laid out as the plain T* field it stands for (the engine writes
+// serialized references into it as into one), and converts to and from T*.
+template <typename T> class Ref
+{
+public:
+    using ManagedType = T;
+
+    Ref() = default;
+    Ref(T* object) : m_Object(object) {}
+    template <typename U>
+        requires std::is_convertible_v<U*, T*>
+    Ref(Ref<U> other) : m_Object(other.Get())
+    {
+    }
+
+    operator T*() const { return m_Object; }
+    T* Get() const { return m_Object; }
+    T* operator->() const { return Checked(); }
+    T& operator*() const { return *Checked(); }
+    System::Object* ToManaged() const { return reinterpret_cast<System::Object*>(m_Object); }
+
+private:
+    T* Checked() const
+    {
+        if (m_Object == nullptr) [[unlikely]]
+            RaiseNullReference();
+        return m_Object;
+    }
+
+    T* m_Object = nullptr;
+};
+
+template <typename T> struct IsRef : std::false_type
+{
+};
+template <typename T> struct IsRef<Ref<T>> : std::true_type
+{
+};
+
 // ---- Class handles ----------------------------------------------------------------
 
 // The metadata lock: held while a class is described; recursive.
@@ -250,6 +297,8 @@ template <typename A> inline decltype(auto) ArgumentFrom(void* pointer)
 {
     if constexpr (kIsManagedPointer<A>)
         return static_cast<A>(pointer);
+    else if constexpr (IsRef<std::remove_cvref_t<A>>::value)
+        return std::remove_cvref_t<A>(static_cast<typename std::remove_cvref_t<A>::ManagedType*>(pointer));
     else if constexpr (std::is_lvalue_reference_v<A>)
         return *static_cast<std::remove_reference_t<A>*>(pointer);
     else
@@ -346,6 +395,11 @@ inline typename FunctionTraits<decltype(Fn)>::Result CallVirtual(Self* self, Arg
     if (implementation == nullptr || implementation->thunk == nullptr) [[unlikely]]
         RaiseMissingImplementation(object, declared);
     return reinterpret_cast<typename Traits::Thunk>(implementation->thunk)(object, std::forward<Args>(arguments)...);
+}
+template <auto Fn, typename Self, typename... Args>
+inline typename FunctionTraits<decltype(Fn)>::Result CallVirtual(Ref<Self> self, Args&&... arguments)
+{
+    return CallVirtual<Fn>(self.Get(), std::forward<Args>(arguments)...);
 }
 
 // ---- Objects ----------------------------------------------------------------------

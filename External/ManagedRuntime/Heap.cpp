@@ -145,18 +145,32 @@ std::atomic<System::Object*>* HandleSlot(uint32_t handle)
 
 // ---- Start-up -----------------------------------------------------------------
 
+namespace
+{
+// Managed references live on the heap, on thread stacks and in this program's own
+// statics; the shared libraries' data (the graphics driver's and its compiler's
+// are tens of megabytes) holds none. Scanning it made every collection slow and,
+// as the collector waits for a third of what it scans to be allocated before it
+// collects, let frames fill fresh pages with garbage for minutes on end. The
+// collector's own data stays a root.
+int IsDataSegmentARoot(const char* objectName, void*, size_t)
+{
+    const bool program = objectName == nullptr || objectName[0] == '\0';
+    return program || std::strstr(objectName, "libgc") != nullptr;
+}
+} // namespace
+
+// The heap starts small and grows as collections find it too full: a heap made
+// large up front is used up before the first collection, every page of it
+// touched by garbage.
 void InitializeHeap()
 {
+    GC_register_has_static_roots_callback(&IsDataSegmentARoot);
     GC_set_all_interior_pointers(1);
     GC_set_finalize_on_demand(1);
     GC_set_finalizer_notifier(&NotifyFinalizers);
     GC_INIT();
     GC_allow_register_threads();
-    // Growing from the collector's tiny default heap would collect again and again
-    // while a game's first objects are made: start with room for them.
-    constexpr size_t kInitialHeapBytes = size_t(16) << 20;
-    if (GC_get_heap_size() < kInitialHeapBytes)
-        GC_expand_hp(kInitialHeapBytes - GC_get_heap_size());
 }
 
 bool RegisterCurrentThreadWithCollector()

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace ri2var;
 
@@ -424,6 +426,37 @@ void File::Move(String* source, String* destination, bool overwrite)
         RaiseIOError("Could not move to", to, EEXIST);
     if (::rename(from.c_str(), to.c_str()) != 0)
         RaiseIOError("Could not move", from, errno);
+}
+
+DateTime File::GetLastWriteTime(String* path)
+{
+    constexpr int64_t kSecondsFrom1601To1970 = 11'644'473'600;
+    struct stat info;
+    if (path == nullptr || ::stat(StringToUTF8(path).c_str(), &info) != 0)
+        return System::LocalDateTimeFromUnix(-kSecondsFrom1601To1970, 0);
+    return System::LocalDateTimeFromUnix(int64_t(info.st_mtim.tv_sec), int64_t(info.st_mtim.tv_nsec));
+}
+
+ri2var::Array<String*>* Directory::GetFiles(String* path)
+{
+    const std::string folder = PathText(path);
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr)
+        RaiseIOError("Could not list", folder, errno);
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(listing))
+    {
+        struct stat info;
+        const std::string name = folder + "/" + entry->d_name;
+        if (::stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            names.push_back(name);
+    }
+    ::closedir(listing);
+    std::sort(names.begin(), names.end());
+    auto* files = NewArray<String*>(names.size());
+    for (size_t i = 0; i < names.size(); ++i)
+        files->Data()[i] = StringNew(names[i].c_str());
+    return files;
 }
 
 bool Directory::Exists(String* path)

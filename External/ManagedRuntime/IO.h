@@ -6,6 +6,13 @@
 
 #include "External/ManagedRuntime/ClassLibrary.h"
 
+namespace System
+{
+// A moment of the system clock (seconds and nanoseconds since 1970) as a local
+// time, the kind DateTime.Now gives.
+DateTime LocalDateTimeFromUnix(int64_t seconds, int64_t nanoseconds);
+} // namespace System
+
 namespace System::IO
 {
 #define ROVED_DECLARE_IO_EXCEPTION(Name, Base)                                                                          \
@@ -134,6 +141,8 @@ struct File : Object
     // Renames source to destination; an existing destination is replaced in one
     // step when overwrite is set, else it is an error.
     static void Move(String* source, String* destination, bool overwrite);
+    // Local time; 1601-01-01 (as a local time) when there is no such file.
+    static DateTime GetLastWriteTime(String* path);
     static void Describe(ri2var::ClassBuilder<File>& c);
 };
 
@@ -142,6 +151,8 @@ struct Directory : Object
     static bool Exists(String* path);
     // With any missing parents.
     static void CreateDirectory(String* path);
+    // The paths (the folder's path, '/', the name) of the folder's files, by name.
+    static ri2var::Array<String*>* GetFiles(String* path);
     static void Describe(ri2var::ClassBuilder<Directory>& c);
 };
 

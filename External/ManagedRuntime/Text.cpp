@@ -1,4 +1,5 @@
 #include "External/ManagedRuntime/Text.h"
+#include "External/ManagedRuntime/IO.h"
 
 #include <algorithm>
 #include <array>
@@ -405,19 +406,84 @@ String* Uri::get_AbsoluteUri()
     return StringNew(escaped.c_str());
 }
 
+String* Uri::GetComponents(UriComponents components, UriFormat format)
+{
+    if (!_isAbsolute)
+        Throw<InvalidOperationException>("This operation is not supported for a relative URI.");
+    if (format != UriFormat::UriEscaped)
+        Throw<NotSupportedException>("Only escaped URI components are supported.");
+    const std::string text = StringToUTF8(get_AbsoluteUri());
+    const std::string_view uri = text;
+    auto wanted = [components](UriComponents part) { return (int32_t(components) & int32_t(part)) != 0; };
+
+    // scheme ":" ["//" [userinfo "@"] host [":" port]] path ["?" query] ["#" fragment]
+    const size_t colon = uri.find(':');
+    const std::string_view scheme = uri.substr(0, colon);
+    std::string_view rest = uri.substr(colon + 1);
+    const size_t fragmentStart = std::min(rest.find('#'), rest.size());
+    const std::string_view fragment = rest.substr(std::min(fragmentStart + 1, rest.size()));
+    const bool hasFragment = fragmentStart < rest.size();
+    rest = rest.substr(0, fragmentStart);
+    const size_t queryStart = std::min(rest.find('?'), rest.size());
+    const std::string_view query = rest.substr(std::min(queryStart + 1, rest.size()));
+    const bool hasQuery = queryStart < rest.size();
+    rest = rest.substr(0, queryStart);
+    std::string_view userInfo, host, port;
+    const bool hasAuthority = rest.starts_with("//");
+    if (hasAuthority)
+    {
+        const size_t end = std::min(rest.find('/', 2), rest.size());
+        std::string_view authority = rest.substr(2, end - 2);
+        rest = rest.substr(end);
+        const size_t at = authority.rfind('@');
+        if (at != std::string_view::npos)
+        {
+            userInfo = authority.substr(0, at);
+            authority = authority.substr(at + 1);
+        }
+        const size_t portColon = authority.rfind(':');
+        const bool hasPort = portColon != std::string_view::npos && authority.find(']', portColon) == std::string_view::npos;
+        host = hasPort ? authority.substr(0, portColon) : authority;
+        port = hasPort ? authority.substr(portColon + 1) : std::string_view();
+    }
+
+    const bool server = hasAuthority && (wanted(UriComponents::UserInfo) || wanted(UriComponents::Host));
+    std::string result;
+    if (wanted(UriComponents::Scheme))
+        result.append(scheme).append(server ? "://" : (components == UriComponents::Scheme ? "" : ":"));
+    if (wanted(UriComponents::UserInfo) && !userInfo.empty())
+        result.append(userInfo).append(wanted(UriComponents::Host) ? "@" : "");
+    if (wanted(UriComponents::Host))
+        result.append(host);
+    if (wanted(UriComponents::Port) && !port.empty())
+        result.append(wanted(UriComponents::Host) ? ":" : "").append(port);
+    if (wanted(UriComponents::Path))
+        result.append(result.empty() && rest.starts_with('/') ? rest.substr(1) : rest);
+    if (wanted(UriComponents::Query) && hasQuery)
+        result.append(result.empty() ? "" : "?").append(query);
+    if (wanted(UriComponents::Fragment) && hasFragment)
+        result.append(result.empty() ? "" : "#").append(fragment);
+    return StringNew(result.c_str());
+}
+
 // ---- Local time ----
 
-DateTime DateTime::get_Now()
+DateTime LocalDateTimeFromUnix(int64_t seconds, int64_t nanoseconds)
 {
     constexpr int64_t kTicksPerSecond = 10'000'000;
     constexpr int64_t kUnixEpochTicks = 621'355'968'000'000'000;
+    struct tm local;
+    const auto moment = time_t(seconds);
+    ::localtime_r(&moment, &local);
+    const int64_t localSeconds = seconds + local.tm_gmtoff;
+    return DateTime::FromTicks(kUnixEpochTicks + localSeconds * kTicksPerSecond + nanoseconds / 100);
+}
+
+DateTime DateTime::get_Now()
+{
     struct timeval now;
     ::gettimeofday(&now, nullptr);
-    struct tm local;
-    time_t seconds = now.tv_sec;
-    ::localtime_r(&seconds, &local);
-    int64_t localSeconds = int64_t(now.tv_sec) + local.tm_gmtoff;
-    return FromTicks(kUnixEpochTicks + localSeconds * kTicksPerSecond + int64_t(now.tv_usec) * 10);
+    return LocalDateTimeFromUnix(int64_t(now.tv_sec), int64_t(now.tv_usec) * 1000);
 }
 
 DateTime DateTime::get_UtcNow()
@@ -443,6 +509,14 @@ void Globalization::Describe(ClassBuilder<Globalization::NumberStyles>& c)
 void Describe(ClassBuilder<UriKind>& c)
 {
     c.Name("System", "UriKind");
+}
+void Describe(ClassBuilder<UriComponents>& c)
+{
+    c.Name("System", "UriComponents");
+}
+void Describe(ClassBuilder<UriFormat>& c)
+{
+    c.Name("System", "UriFormat");
 }
 void Uri::Describe(ClassBuilder<Uri>& c)
 {

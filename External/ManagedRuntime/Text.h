@@ -119,6 +119,31 @@ enum class UriKind : int32_t
 };
 void Describe(ri2var::ClassBuilder<UriKind>& c);
 
+// The parts of a URI, as flags (GetComponents).
+enum class UriComponents : int32_t
+{
+    Scheme = 1,
+    UserInfo = 2,
+    Host = 4,
+    Port = 8,
+    Path = 16,
+    Query = 32,
+    Fragment = 64,
+    SchemeAndServer = Scheme | Host | Port,
+};
+constexpr UriComponents operator|(UriComponents a, UriComponents b)
+{
+    return UriComponents(int32_t(a) | int32_t(b));
+}
+void Describe(ri2var::ClassBuilder<UriComponents>& c);
+enum class UriFormat : int32_t
+{
+    UriEscaped = 1,
+    Unescaped = 2,
+    SafeUnescaped = 3,
+};
+void Describe(ri2var::ClassBuilder<UriFormat>& c);
+
 // Absolute URIs are "scheme:" followed by the rest, the scheme a letter followed
 // by letters, digits, '+', '-' or '.', at least two characters long (so a drive
 // letter is not a scheme).
@@ -132,6 +157,11 @@ struct Uri : Object
     // The text with characters outside the URI character set percent-escaped (UTF-8).
     String* get_AbsoluteUri();
     String* get_OriginalString() { return _source; }
+    // The chosen parts of an absolute URI, escaped, with the separators between
+    // them ("scheme://", "user@", ":port", "?", "#"); SchemeAndServer | Path is the
+    // address without user information, query and fragment, as logs show it. Only
+    // UriFormat::UriEscaped is supported.
+    String* GetComponents(UriComponents components, UriFormat format);
     static void Describe(ri2var::ClassBuilder<Uri>& c);
 };
 } // namespace System

@@ -1,5 +1,7 @@
 #include "External/Platform/SystemInfo.h"
 
+#include <cstdio>
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/sysinfo.h>
 #include <unistd.h>
@@ -36,4 +38,22 @@ int32_t GetPhysicalMemoryMB()
         return int32_t(uint64_t(info.totalram) * info.mem_unit / (1024 * 1024));
     }();
     return megabytes;
+}
+
+uint64_t GetResidentMemoryKB()
+{
+    // "size resident shared text lib data dt", in pages.
+    const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    char text[128];
+    const ssize_t length = ::read(fd, text, sizeof(text) - 1);
+    ::close(fd);
+    if (length <= 0)
+        return 0;
+    text[length] = '\0';
+    unsigned long long size = 0, resident = 0;
+    if (std::sscanf(text, "%llu %llu", &size, &resident) != 2)
+        return 0;
+    return uint64_t(resident) * uint64_t(sysconf(_SC_PAGESIZE)) / 1024;
 }

@@ -14,3 +14,7 @@ int GetCPUCount();
 
 // Physical memory in MB, 0 when unknown; queried once.
 int32_t GetPhysicalMemoryMB();
+
+// The process's resident memory in KB, read from the kernel without touching
+// the heap (so a frame may ask); 0 when it cannot be read.
+uint64_t GetResidentMemoryKB();

@@ -1,5 +1,6 @@
 #include "Game/App/AppAssembly.h"
 
+#include "Game/Sample/MessageBar.h"
 #include "Game/Sample/NovelDirector.h"
 #include "Game/Sample/QuadDrawer.h"
 #include "Game/Sample/SampleScripts.h"
@@ -15,6 +16,7 @@ void DescribeAppAssembly(ri2var::AssemblyBuilder& assembly)
     assembly.Add<Sample::QuadDrawer>();
     assembly.Add<Sample::NovelDirector>();
     assembly.Add<Sample::TextDrawer>();
+    assembly.Add<Sample::MessageBar>();
 }
 } // namespace
 

@@ -37,7 +37,7 @@ void NovelDirector::Start()
     }
     m_Engine->get_SaveManager()->get_CustomSaveDataList()->Add(
         ri2var::As<Zurad::IAdvSaveData>(m_Engine->get_MessageWindowManager()));
-    Zurad::AdvScenarioPlayer* player = m_Engine->get_ScenarioPlayer();
+    auto player = m_Engine->get_ScenarioPlayer();
     player->set_SendMessageTarget(get_gameObject());
     player->get_OnEndScenario()->AddListener(
         MakeDelegate<NovelDirectorDetail::PlayerCallback, &NovelDirector::OnEndScenario>(this));

@@ -13,10 +13,7 @@ void Describe(ClassBuilder<SendMessageOptions>& c)
 
 GameObject* Component::RequireGameObject()
 {
-    GameObject* gameObject = get_gameObject();
-    if (gameObject == nullptr)
-        RaiseNullReference();
-    return gameObject;
+    return &*get_gameObject();
 }
 
 Component* Component::GetComponent(System::Type* type)

@@ -65,8 +65,9 @@ struct Component : Object
 {
     void Ctor() {}
 
-    Transform* get_transform() { return ComponentCalls::get_transform(this); }
-    GameObject* get_gameObject() { return ComponentCalls::get_gameObject(this); }
+    // Lookups of the engine's objects: null (checked on use) once the component is gone.
+    ri2var::Ref<Transform> get_transform() { return ComponentCalls::get_transform(this); }
+    ri2var::Ref<GameObject> get_gameObject() { return ComponentCalls::get_gameObject(this); }
 
     Component* GetComponent(System::Type* type);
     Component* GetComponent(System::String* type) { return ComponentCalls::GetComponent(this, type); }
@@ -76,8 +77,8 @@ struct Component : Object
     {
         ComponentCalls::GetComponentFastPath(this, type, oneFurtherThanResultValue);
     }
-    // The first component of T on the game object, or null; no cast is made.
-    template <typename T> T* GetComponent()
+    // The first component of T on the game object, or null (checked on use); no cast is made.
+    template <typename T> ri2var::Ref<T> GetComponent()
     {
         void* holder[2] = {nullptr, nullptr};
         GetComponentFastPath(TypeOf<T>(), &holder[1]);
@@ -96,9 +97,9 @@ struct Component : Object
     ri2var::Array<Component*>* GetComponents(System::Type* type);
 
     // ---- Generic lookups (defined in GameObject.h: they go through the game object) ----
-    template <typename T> T* GetComponentInChildren(bool includeInactive);
-    template <typename T> T* GetComponentInChildren() { return GetComponentInChildren<T>(false); }
-    template <typename T> T* GetComponentInParent();
+    template <typename T> ri2var::Ref<T> GetComponentInChildren(bool includeInactive);
+    template <typename T> ri2var::Ref<T> GetComponentInChildren() { return GetComponentInChildren<T>(false); }
+    template <typename T> ri2var::Ref<T> GetComponentInParent();
     template <typename T> ri2var::Array<T*>* GetComponents();
     template <typename T> void GetComponentsIntoList(System::Collections::Generic::List<T*>* results)
     {

@@ -71,7 +71,8 @@ struct GameObject : Object
     {
         GameObjectCalls::GetComponentFastPath(this, type, oneFurtherThanResultValue);
     }
-    template <typename T> T* GetComponent()
+    // The first component of T, or null (checked on use).
+    template <typename T> ri2var::Ref<T> GetComponent()
     {
         void* holder[2] = {nullptr, nullptr};
         GetComponentFastPath(TypeOf<T>(), &holder[1]);
@@ -92,12 +93,12 @@ struct GameObject : Object
     ri2var::Array<Component*>* GetComponentsInParent(System::Type* type, bool includeInactive);
     ri2var::Array<Component*>* GetComponentsInParent(System::Type* type) { return GetComponentsInParent(type, false); }
     // ---- Generic lookups: the untyped result cast to T (InvalidCastException otherwise) ----
-    template <typename T> T* GetComponentInChildren(bool includeInactive)
+    template <typename T> ri2var::Ref<T> GetComponentInChildren(bool includeInactive)
     {
         return ri2var::Cast<T>(reinterpret_cast<System::Object*>(GetComponentInChildren(TypeOf<T>(), includeInactive)));
     }
-    template <typename T> T* GetComponentInChildren() { return GetComponentInChildren<T>(false); }
-    template <typename T> T* GetComponentInParent()
+    template <typename T> ri2var::Ref<T> GetComponentInChildren() { return GetComponentInChildren<T>(false); }
+    template <typename T> ri2var::Ref<T> GetComponentInParent()
     {
         return ri2var::Cast<T>(reinterpret_cast<System::Object*>(GetComponentInParent(TypeOf<T>())));
     }
@@ -181,11 +182,11 @@ private:
 };
 
 // ---- Component's generic lookups, through its game object ----
-template <typename T> T* Component::GetComponentInChildren(bool includeInactive)
+template <typename T> ri2var::Ref<T> Component::GetComponentInChildren(bool includeInactive)
 {
     return ri2var::Cast<T>(reinterpret_cast<System::Object*>(GetComponentInChildren(TypeOf<T>(), includeInactive)));
 }
-template <typename T> T* Component::GetComponentInParent()
+template <typename T> ri2var::Ref<T> Component::GetComponentInParent()
 {
     return ri2var::Cast<T>(reinterpret_cast<System::Object*>(GetComponentInParent(TypeOf<T>())));
 }

@@ -141,8 +141,8 @@ struct Object : System::Object
     {
         return ri2var::Cast<T>(reinterpret_cast<System::Object*>(Instantiate(static_cast<Object*>(original))));
     }
-    // The first loaded T, or null.
-    template <typename T> static T* FindObjectOfType()
+    // The first loaded T, or null (checked on use).
+    template <typename T> static ri2var::Ref<T> FindObjectOfType()
     {
         return ri2var::Cast<T>(reinterpret_cast<System::Object*>(FindObjectOfType(SystemTypeOf<T>())));
     }

@@ -2,6 +2,7 @@
 
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/Component.h"
+#include "Managed/Engine/Debug.h"
 #include "Managed/Engine/DelegateCompat.h"
 #include "Managed/Engine/GameObject.h"
 #include "Managed/Engine/MonoBehaviour.h"
@@ -162,7 +163,10 @@ EventCallBase* SerializedListener::CreateRuntimeCall(PersistentEventBase* event)
         return nullptr;
     MethodInfo* method = event->FindMethod(this);
     if (method == nullptr)
+    {
+        ReportMissingMethod();
         return nullptr;
+    }
     switch (m_ArgumentKind)
     {
     case ListenerArgumentKind::UseEventArguments:
@@ -182,6 +186,19 @@ EventCallBase* SerializedListener::CreateRuntimeCall(PersistentEventBase* event)
     default:
         return nullptr;
     }
+}
+
+// A stored method name that matches no method (renamed since, or damaged data)
+// leaves the listener doing nothing: said once per listener, not at every build
+// of the event's calls.
+void SerializedListener::ReportMissingMethod()
+{
+    if (m_MissingMethodReported)
+        return;
+    m_MissingMethodReported = true;
+    const std::string text = "The persistent listener's method " + ClassGetFullName(ObjectGetClass(m_TargetObject)) +
+                             "." + StringToUTF8(m_Method) + " does not exist for its arguments; the listener is skipped.";
+    Debug::LogErrorWithContext(reinterpret_cast<System::Object*>(StringNew(text.c_str())), m_TargetObject);
 }
 
 EventCallBase* SerializedListener::CreateObjectArgumentCall(RovedEngine::Object* target, MethodInfo* method,

@@ -103,6 +103,7 @@ struct SerializedListener : System::Object
     ListenerArgumentKind m_ArgumentKind;
     ListenerArguments* m_ListenerArguments;
     ListenerCallState m_State;
+    bool m_MissingMethodReported; // not serialized
 
     void Ctor();
     RovedEngine::Object* get_target() { return m_TargetObject; }
@@ -111,6 +112,7 @@ struct SerializedListener : System::Object
     ListenerArguments* get_arguments() { return m_ListenerArguments; }
     bool IsUsable();
     EventCallBase* CreateRuntimeCall(PersistentEventBase* event);
+    void ReportMissingMethod();
     static EventCallBase* CreateObjectArgumentCall(RovedEngine::Object* target, System::Reflection::MethodInfo* method,
                                                    ListenerArguments* arguments);
     static void Describe(ri2var::ClassBuilder<SerializedListener>& c);

@@ -1,5 +1,7 @@
 #include "Managed/Engine/RectTransform.h"
 
+#include "Managed/Engine/Debug.h"
+
 using namespace ri2var;
 
 namespace RovedEngine
@@ -32,6 +34,79 @@ void RectTransform::SetSizeWithCurrentAnchors(int32_t axis, float size)
     float stretch = get_anchorMax().get_Item(axis) - get_anchorMin().get_Item(axis);
     sizeDelta.set_Item(axis, size - parentSize.get_Item(axis) * stretch);
     set_sizeDelta(sizeDelta);
+}
+
+void RectTransform::set_offsetMin(Vector2 value)
+{
+    const Vector2 anchored = get_anchoredPosition();
+    const Vector2 size = get_sizeDelta();
+    const Vector2 pivot = get_pivot();
+    const Vector2 current{anchored.x - size.x * pivot.x, anchored.y - size.y * pivot.y};
+    const Vector2 change{value.x - current.x, value.y - current.y};
+    set_sizeDelta(Vector2{size.x - change.x, size.y - change.y});
+    set_anchoredPosition(
+        Vector2{anchored.x + change.x * (1.0f - pivot.x), anchored.y + change.y * (1.0f - pivot.y)});
+}
+
+void RectTransform::set_offsetMax(Vector2 value)
+{
+    const Vector2 anchored = get_anchoredPosition();
+    const Vector2 size = get_sizeDelta();
+    const Vector2 pivot = get_pivot();
+    const Vector2 current{anchored.x + size.x * (1.0f - pivot.x), anchored.y + size.y * (1.0f - pivot.y)};
+    const Vector2 change{value.x - current.x, value.y - current.y};
+    set_sizeDelta(Vector2{size.x + change.x, size.y + change.y});
+    set_anchoredPosition(Vector2{anchored.x + change.x * pivot.x, anchored.y + change.y * pivot.y});
+}
+
+void RectTransform::GetLocalCorners(Array<Vector3>* corners)
+{
+    if (corners == nullptr || corners->get_Length() < 4)
+    {
+        Debug::LogError(reinterpret_cast<System::Object*>(
+            StringNew("Calling GetLocalCorners with an array that is null or has less than 4 elements.")));
+        return;
+    }
+    const Rect r = get_rect();
+    Vector3* data = corners->Data();
+    data[0] = Vector3{r.x, r.y, 0.0f};
+    data[1] = Vector3{r.x, r.y + r.height, 0.0f};
+    data[2] = Vector3{r.x + r.width, r.y + r.height, 0.0f};
+    data[3] = Vector3{r.x + r.width, r.y, 0.0f};
+}
+
+void RectTransform::GetWorldCorners(Array<Vector3>* corners)
+{
+    if (corners == nullptr || corners->get_Length() < 4)
+    {
+        Debug::LogError(reinterpret_cast<System::Object*>(
+            StringNew("Calling GetWorldCorners with an array that is null or has less than 4 elements.")));
+        return;
+    }
+    GetLocalCorners(corners);
+    Vector3* data = corners->Data();
+    for (int32_t i = 0; i < 4; ++i)
+        data[i] = TransformPoint(data[i]);
+}
+
+void RectTransform::SetInsetAndSizeFromParentEdge(int32_t edge, float inset, float size)
+{
+    const int32_t axis = edge == 2 || edge == 3 ? 1 : 0;
+    const bool farEdge = edge == 1 || edge == 2;
+    const float anchor = farEdge ? 1.0f : 0.0f;
+    Vector2 anchorMin = get_anchorMin();
+    anchorMin.set_Item(axis, anchor);
+    set_anchorMin(anchorMin);
+    Vector2 anchorMax = get_anchorMax();
+    anchorMax.set_Item(axis, anchor);
+    set_anchorMax(anchorMax);
+    Vector2 sizeDelta = get_sizeDelta();
+    sizeDelta.set_Item(axis, size);
+    set_sizeDelta(sizeDelta);
+    Vector2 anchored = get_anchoredPosition();
+    const float pivot = get_pivot().get_Item(axis);
+    anchored.set_Item(axis, farEdge ? -inset - (1.0f - pivot) * size : inset + pivot * size);
+    set_anchoredPosition(anchored);
 }
 
 Vector2 RectTransform::GetParentRectSize()
@@ -83,9 +158,20 @@ void RectTransform::Describe(ClassBuilder<RectTransform>& c)
         .RI2VAR_METHOD(get_anchoredPositionWithDepth)
         .RI2VAR_METHOD(set_anchoredPositionWithDepth)
         .RI2VAR_METHOD(SetSizeWithCurrentAnchors)
+        .RI2VAR_METHOD(set_offsetMin)
+        .RI2VAR_METHOD(set_offsetMax)
+        .RI2VAR_METHOD(GetLocalCorners)
+        .RI2VAR_METHOD(GetWorldCorners)
+        .RI2VAR_METHOD(SetInsetAndSizeFromParentEdge)
         .RI2VAR_METHOD(GetParentRectSize, kMethodPrivate)
         .RI2VAR_METHOD(add_reapplyDrivenPropertiesRequested)
         .RI2VAR_METHOD(remove_reapplyDrivenPropertiesRequested)
         .RI2VAR_METHOD(SendReapplyDrivenProperties);
+}
+
+void RectTransformDriveTracker::Describe(ClassBuilder<RectTransformDriveTracker>& c)
+{
+    using Self = RectTransformDriveTracker;
+    c.Name("RovedEngine", "RectTransformDriveTracker").RI2VAR_METHOD(Add).RI2VAR_METHOD(Clear);
 }
 } // namespace RovedEngine

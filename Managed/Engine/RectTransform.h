@@ -84,6 +84,18 @@ struct RectTransform : Transform
     // Sizes one axis (0 horizontal, 1 vertical) to the given size whatever the
     // anchors stretch over: only the size delta changes.
     void SetSizeWithCurrentAnchors(int32_t axis, float size);
+    // Moves the lower-left (min) or upper-right (max) corner to the offset from its
+    // anchor; the other corner stays where it is.
+    void set_offsetMin(Vector2 value);
+    void set_offsetMax(Vector2 value);
+    // The rectangle's corners clockwise from the minimum: (x, y), (x, y + h),
+    // (x + w, y + h), (x + w, y), in local or in world space. An array of fewer than
+    // four logs an error and stays as it is.
+    void GetLocalCorners(ri2var::Array<Vector3>* corners);
+    void GetWorldCorners(ri2var::Array<Vector3>* corners);
+    // Anchors one axis to an edge of the parent (0 left, 1 right, 2 top, 3 bottom)
+    // at the inset from it, with the size; the other axis stays as it is.
+    void SetInsetAndSizeFromParentEdge(int32_t edge, float inset, float size);
 
     // ---- Driven properties ----
     // Static storage: seen by the collector.
@@ -104,5 +116,14 @@ private:
         Call(this, &value);
         return value;
     }
+};
+
+// What a layout component drives on a rect transform. Nothing records it in a player.
+struct RectTransformDriveTracker
+{
+    static void Add(Object*, RectTransform*, int32_t) {}
+    static void Clear() {}
+
+    static void Describe(ri2var::ClassBuilder<RectTransformDriveTracker>& c);
 };
 } // namespace RovedEngine

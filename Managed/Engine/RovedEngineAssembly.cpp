@@ -5,8 +5,11 @@
 #include "Managed/Engine/AssetBundle.h"
 #include "Managed/Engine/AsyncOperation.h"
 #include "Managed/Engine/AttributeHelperEngine.h"
+#include "Managed/Engine/AudioClip.h"
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/Behaviour.h"
+#include "Managed/Engine/Light.h"
+#include "Managed/Engine/Canvas.h"
 #include "Managed/Engine/Bounds.h"
 #include "Managed/Engine/Camera.h"
 #include "Managed/Engine/Color.h"
@@ -43,6 +46,7 @@
 #include "Managed/Engine/Rect.h"
 #include "Managed/Engine/RectOffset.h"
 #include "Managed/Engine/RectTransform.h"
+#include "Managed/Engine/RectTransformUtility.h"
 #include "Managed/Engine/RenderTexture.h"
 #include "Managed/Engine/Renderer.h"
 #include "Managed/Engine/Resources.h"
@@ -127,6 +131,7 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<WebCodec>()
         .Add<WebForm>()
         .Add<AudioType>()
+        .Add<AudioClip>()
         .Add<Networking::DownloadHandler>()
         .Add<Networking::DownloadHandlerBuffer>()
         .Add<Networking::DownloadHandlerTexture>()
@@ -246,18 +251,25 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<Gradient>()
         .Add<RectOffset>()
         .Add<RectTransform>()
+        .Add<RectTransformDriveTracker>()
+        .Add<RectTransformUtility>()
         .Add<CombineInstance>()
         .Add<Mesh>()
         .Add<QueryTriggerInteraction>()
         .Add<CameraEventCallback>()
         .Add<Camera>()
+        .Add<Light>()
         .Add<Renderer>()
         .Add<CullingGroupEvent>()
         .Add<CullingGroup>()
         .Add<Sprite>()
         .Add<Sprites::DataUtility>()
         .Add<SpriteRenderer>()
-        .Add<SortingLayer>();
+        .Add<SortingLayer>()
+        .Add<IRaycastLocationFilter>()
+        .Add<Canvas>()
+        .Add<CanvasGroup>()
+        .Add<CanvasRenderer>();
 }
 } // namespace
 

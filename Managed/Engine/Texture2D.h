@@ -29,6 +29,7 @@ inline constexpr InternalCall<"RovedEngine.Texture2D::Internal_Create(RovedEngin
 inline constexpr InternalCall<"RovedEngine.Texture2D::LoadImage(System.Byte[],System.Boolean)",
                               bool(Texture2D*, ri2var::Array<uint8_t>*, bool)>
     LoadImage;
+inline constexpr InternalCall<"RovedEngine.Texture2D::get_whiteTexture()", Texture2D*()> get_whiteTexture;
 } // namespace Texture2DCalls
 
 struct Texture2D : Texture
@@ -48,6 +49,9 @@ struct Texture2D : Texture
     {
         return Texture2DCalls::LoadImage(this, data, markNonReadable);
     }
+
+    // The engine's shared opaque white texture.
+    static Texture2D* get_whiteTexture() { return Texture2DCalls::get_whiteTexture(); }
 
     static void Describe(ri2var::ClassBuilder<Texture2D>& c);
 };

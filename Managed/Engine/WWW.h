@@ -4,6 +4,7 @@
 // RovedEngine.WebCodec, the byte-level URL and Q escaping behind it.
 
 #include "Managed/Engine/AssetBundle.h"
+#include "Managed/Engine/AudioClip.h"
 #include "Managed/Engine/HandleHolder.h"
 #include "Managed/Engine/Hash128.h"
 #include "External/ManagedRuntime/Collections.h"
@@ -43,6 +44,10 @@ inline constexpr InternalCall<"RovedEngine.WWW::get_bytes()", Array<uint8_t>*(WW
 inline constexpr InternalCall<"RovedEngine.WWW::get_responseHeadersString()", String*(WWW*)>
     get_responseHeadersString;
 inline constexpr InternalCall<"RovedEngine.WWW::get_assetBundle()", AssetBundle*(WWW*)> get_assetBundle;
+inline constexpr InternalCall<"RovedEngine.WWW::GetAudioClipInternal(System.Boolean,System.Boolean,System.Boolean,"
+                              "RovedEngine.AudioType)",
+                              AudioClip*(WWW*, bool, bool, bool, AudioType)>
+    GetAudioClipInternal;
 inline constexpr InternalCall<"RovedEngine.WWW::set_threadPriority(RovedEngine.ThreadPriority)",
                               void(WWW*, ThreadPriority)>
     set_threadPriority;
@@ -72,6 +77,12 @@ struct WWW : System::Object
     ri2var::Array<uint8_t>* get_bytes() { return WWWCalls::get_bytes(this); }
     System::String* get_responseHeadersString() { return WWWCalls::get_responseHeadersString(this); }
     AssetBundle* get_assetBundle() { return WWWCalls::get_assetBundle(this); }
+    // A clip that plays from the download (while it arrives when streamed); null
+    // without an audio module or for a cached download.
+    AudioClip* GetAudioClip(bool threeD, bool stream, AudioType type)
+    {
+        return WWWCalls::GetAudioClipInternal(this, threeD, stream, false, type);
+    }
     void set_threadPriority(ThreadPriority priority) { WWWCalls::set_threadPriority(this, priority); }
 
     // The header text as a dictionary: the status line under "STATUS", every

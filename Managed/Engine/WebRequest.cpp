@@ -4,14 +4,6 @@
 
 using namespace ri2var;
 
-namespace RovedEngine
-{
-void Describe(ClassBuilder<AudioType>& c)
-{
-    c.Name("RovedEngine", "AudioType");
-}
-} // namespace RovedEngine
-
 namespace RovedEngine::Networking
 {
 namespace

@@ -9,15 +9,6 @@
 #include "Managed/Engine/Hash128.h"
 #include "Managed/Engine/WWW.h"
 
-namespace RovedEngine
-{
-// The kinds of audio file a download can hold.
-enum class AudioType : int32_t
-{
-};
-void Describe(ri2var::ClassBuilder<AudioType>& c);
-} // namespace RovedEngine
-
 namespace RovedEngine::Networking
 {
 struct RovedWebRequest;

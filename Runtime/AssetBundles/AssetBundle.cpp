@@ -241,11 +241,7 @@ void UnloadAssetBundle(AssetBundle& bundle, bool unloadAllLoadedObjects)
 {
     GetAssetBundleManager().UnregisterAssetBundle(bundle);
     ArchiveStorageReader* reader = bundle.GetArchiveReader();
-    if (reader == nullptr)
-    {
-        ErrorString("Resource file has already been unloaded.");
-        return;
-    }
+    ROVED_CHECK_VOID(reader != nullptr, "Resource file has already been unloaded.");
     const std::string storageFolder = bundle.GetStorageFolder();
     const bool storageIsCached = bundle.IsStorageFolderCached();
     const std::vector<ArchiveNode>& nodes = reader->GetNodes();

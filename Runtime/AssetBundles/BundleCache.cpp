@@ -165,11 +165,7 @@ std::string Cache::CreateTempFolder() const
         std::lock_guard<std::mutex> lock(CacheFolderCreationMutex());
         ready = IsPathDirectory(temp.c_str()) || CreateDirectoryRecursive(temp);
     }
-    if (!ready)
-    {
-        ErrorString("Failed to get Caching Temp directory!");
-        return std::string();
-    }
+    ROVED_CHECK(ready, std::string(), "Failed to get Caching Temp directory!");
     return CreateTemporaryCacheDirectory(temp + "/", 100);
 }
 
@@ -267,19 +263,13 @@ std::vector<Cache::Entry> Cache::GetIndex()
 
 bool Cache::MoveCacheFolder(const std::string& from, const std::string& to)
 {
-    if (PathExists(to.c_str()))
-    {
-        ErrorString(Format("Unable to move cache folder '%s' to '%s': destination exists", from.c_str(), to.c_str()));
-        return false;
-    }
+    ROVED_CHECK(!PathExists(to.c_str()), false, "Unable to move cache folder '%s' to '%s': destination exists",
+                from.c_str(), to.c_str());
     FileSystemEntry source(from.c_str());
     FileSystemEntry destination(to.c_str());
-    if (!FileSystemEntry::Move(source, destination, 0))
-    {
-        ErrorString(Format("Unable to move cache folder '%s' to '%s': error code - %d", from.c_str(), to.c_str(),
-                           int(source.ErrorCode())));
-        return false;
-    }
+    ROVED_CHECK(FileSystemEntry::Move(source, destination, 0), false,
+                "Unable to move cache folder '%s' to '%s': error code - %d", from.c_str(), to.c_str(),
+                int(source.ErrorCode()));
     return true;
 }
 

@@ -1,29 +1,16 @@
 #pragma once
 
+#include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 #include <cstdint>
 
 // ---- Lights of one camera render -------------------------------------------------------------
-
-enum LightType : int32_t
-{
-    kLightSpot = 0,
-    kLightDirectional = 1,
-    kLightPoint = 2,
-    kLightArea = 3,
-};
-
-enum LightRenderMode : int32_t
-{
-    kLightRenderAuto = 0,
-    kLightRenderImportant = 1,
-    kLightRenderNotImportant = 2,
-};
 
 enum LightBakeState : int32_t
 {
@@ -32,32 +19,47 @@ enum LightBakeState : int32_t
     kLightBakeMixedOrArea = 2,
 };
 
-// The render copy of a light: what the loops and their jobs read of it.
-struct SharedLightData
+// What a light's cookie binds: the device texture (0: no cookie, the rest unset),
+// its dimension, texel size (texel width, height, then width, height) and HDR
+// decode values.
+struct CookieTextureInfo
 {
-    int32_t type = kLightPoint;
-    Vector3f position{0.0f, 0.0f, 0.0f};
-    float range = 10.0f;
-    float areaSize = 1.0f; // area lights reach this far instead of their range
-    // The spot cone's perspective focal factor (cotangent of half its angle).
-    float spotCotangent = 1.0f;
-    // World to the light's space, whose +z is where the light shines.
-    Matrix4x4f worldToLight = Matrix4x4f().SetIdentity();
-    int32_t shadowType = 0; // 0 none, 1 hard, 2 soft
-    int32_t instanceID = 0;
+    uint32_t textureID = 0;
+    int32_t dimension = 0;
+    Vector4f texelSize;
+    Vector4f hdrDecode;
 };
 
 // One light that reaches a camera's view this frame.
 struct ActiveLight
 {
-    const SharedLightData* light = nullptr; // kept alive by whoever filled the list
+    // Culling takes a reference (ReleaseActiveLights gives it back); records
+    // filled by hand may point at data they do not hold.
+    const SharedLightData* light = nullptr;
+    int32_t shadowIndex = -1;
+    bool shadowsVisible = false;
+    bool visible = true;
     int32_t bakeState = kLightBakeRealtimeOnly;
     uint32_t cullingMask = 0xFFFFFFFFu;
+    bool touchesNear = false;
+    bool touchesFar = false;
     AABB boundingBox;
+    // Per eye, in viewport units.
+    Rectf screenRects[2];
+    bool twoEyes = false;
+    bool hasCookie = false;
+    CookieTextureInfo cookie;
+    int32_t renderMode = kLightRenderAuto;
+    int32_t type = kLightPoint;
+    int32_t sphereIndex = -1;
+    Vector3f position{0.0f, 0.0f, 0.0f};
+    float range = 0.0f;
+    float luminance = 0.0f; // intensity × (0.3 r + 0.59 g + 0.11 b)
+    bool offScreen = false;
+    float fade = 1.0f;
     Vector3f sphereCentre{0.0f, 0.0f, 0.0f};
     float sphereRadius = 0.0f;
-    int32_t renderMode = kLightRenderAuto;
-    float luminance = 0.0f; // intensity × (0.3 r + 0.59 g + 0.11 b)
+    bool holdsReference = false;
 };
 
 // The lights come grouped by category, in this order, each group counted.
@@ -75,6 +77,11 @@ struct ActiveLights
 {
     dynamic_array<ActiveLight> lights{kMemTempJobAlloc};
     int32_t counts[kActiveLightCategoryCount] = {};
+    // The first record is the main directional light.
+    bool hasMainLight = false;
+    bool directionalShadows = false;
+    // The camera's local lights' spheres (x, y, z, radius) in local-light order.
+    dynamic_array<Vector4f> spheres{kMemTempJobAlloc};
 };
 
 // ---- Per-node forward light lists ---------------------------------------------------------------

@@ -154,11 +154,8 @@ const char* CubemapRefusal(Texture* target)
 
 bool Camera::RenderToCubemap(Texture* target, int32_t faceMask)
 {
-    if (const char* refusal = CubemapRefusal(target))
-    {
-        ErrorString(refusal, GetInstanceID());
-        return false;
-    }
+    const char* refusal = CubemapRefusal(target);
+    ROVED_CHECK_OBJECT(refusal == nullptr, GetInstanceID(), false, "%s", refusal);
     if (!GetGraphicsCapabilities().supportsRenderTextures)
         return false;
     if (target->IsDerivedFrom(ClassID::RenderTexture))
@@ -178,11 +175,8 @@ bool Camera::RenderToCubemap(Texture* target, int32_t faceMask)
     RenderTexturePool& pool = GetRenderTexturePool();
     const int32_t temporaryID = pool.GetTemporary(size, size, kDepthFormat24, kRTFormatARGB32, 0, 0, 0, 1);
     RenderTexture* temporary = PPtr<RenderTexture>::Dereference(temporaryID);
-    if (temporary == nullptr)
-    {
-        ErrorString("Error while rendering to cubemap - failed to get temporary render texture", GetInstanceID());
-        return false;
-    }
+    ROVED_CHECK_OBJECT(temporary != nullptr, GetInstanceID(), false,
+                       "Error while rendering to cubemap - failed to get temporary render texture");
     Camera* previousCamera = manager.GetCurrentCamera();
     RenderTexture* previousActive = RenderTexture::GetActive();
     manager.SetCurrentCamera(this);

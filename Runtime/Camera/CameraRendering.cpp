@@ -8,6 +8,7 @@
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/BuiltinValuesByName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Shaders/BuiltinShaderParamNames.h"
@@ -27,20 +28,6 @@ void SendCameraMessage(Camera& camera, const MessageIdentifier& message)
         MessageData data;
         gameObject->SendMessage(message, data);
     }
-}
-
-void SetBuiltinVector(GfxDevice& device, const char* name, const Vector4f& value)
-{
-    int32_t index = -1;
-    if (IsBuiltinVectorParam(name, &index))
-        device.GetBuiltinValues().vectors[index] = value;
-}
-
-void SetBuiltinMatrix(GfxDevice& device, const char* name, const Matrix4x4f& value)
-{
-    int32_t index = -1;
-    if (IsBuiltinMatrixParam(name, &index))
-        device.GetBuiltinValues().matrices[index] = value;
 }
 
 // The per-camera constants shaders read.

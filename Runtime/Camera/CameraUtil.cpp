@@ -5,6 +5,7 @@
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Shaders/BuiltinShaderParamNames.h"
 
+#include <algorithm>
 #include <cmath>
 
 // ---- Projections -----------------------------------------------------------------
@@ -215,4 +216,64 @@ void DrawFullScreenQuadAtDepth(GfxDevice& device, const Camera& camera, const Ch
         device.ImmediateVertex(corner[0], corner[1], 0.0f);
     }
     device.ImmediateEnd();
+}
+
+// ---- Light volumes on screen -------------------------------------------------------
+
+namespace
+{
+// A convex polygon has at most one more point after one clip.
+constexpr int32_t kMaxClippedPoints = 16;
+
+void ProjectInto(const Vector3f& point, const Matrix4x4f& m, float bounds[4])
+{
+    const float x = m.Get(0, 0) * point.x + m.Get(0, 1) * point.y + m.Get(0, 2) * point.z + m.Get(0, 3);
+    const float y = m.Get(1, 0) * point.x + m.Get(1, 1) * point.y + m.Get(1, 2) * point.z + m.Get(1, 3);
+    const float w = m.Get(3, 0) * point.x + m.Get(3, 1) * point.y + m.Get(3, 2) * point.z + m.Get(3, 3);
+    if (w <= 0.0f)
+        return;
+    bounds[0] = std::min(bounds[0], x / w);
+    bounds[1] = std::min(bounds[1], y / w);
+    bounds[2] = std::max(bounds[2], x / w);
+    bounds[3] = std::max(bounds[3], y / w);
+}
+} // namespace
+
+void ClipAndProjectPolygons(const Vector3f* points, const int32_t* vertexCounts, int32_t polygonCount,
+                            const Plane& clipPlane, const Matrix4x4f& viewProjection, float bounds[4])
+{
+    for (int32_t polygon = 0; polygon < polygonCount; ++polygon)
+    {
+        const int32_t count = std::min(vertexCounts[polygon], kMaxClippedPoints - 1);
+        Vector3f kept[kMaxClippedPoints];
+        int32_t keptCount = 0;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const Vector3f& a = points[i];
+            const Vector3f& b = points[(i + 1) % count];
+            const float da = clipPlane.GetDistanceToPoint(a);
+            const float db = clipPlane.GetDistanceToPoint(b);
+            if (da >= 0.0f && keptCount < kMaxClippedPoints)
+                kept[keptCount++] = a;
+            if ((da >= 0.0f) != (db >= 0.0f) && keptCount < kMaxClippedPoints)
+                kept[keptCount++] = a + (b - a) * (da / (da - db));
+        }
+        for (int32_t i = 0; i < keptCount; ++i)
+            ProjectInto(kept[i], viewProjection, bounds);
+        points += vertexCounts[polygon];
+    }
+}
+
+void CalculateSpotLightCorners(const Matrix4x4f& localToWorld, Vector3f points[5], float range, float spotCotangent)
+{
+    const Vector3f position = localToWorld.GetPosition();
+    const Vector3f forward = localToWorld.GetAxisZ();
+    const Vector3f right = localToWorld.GetAxisX() * (range / spotCotangent);
+    const Vector3f up = localToWorld.GetAxisY() * (range / spotCotangent);
+    const Vector3f far = position + forward * range;
+    points[0] = position;
+    points[1] = far - right - up;
+    points[2] = far + right - up;
+    points[3] = far + right + up;
+    points[4] = far - right + up;
 }

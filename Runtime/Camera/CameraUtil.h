@@ -79,3 +79,14 @@ bool ScreenToWorldPointWithMatrices(const Vector3f& screen, const Matrix4x4f& ca
 // deferred passes read. Drawn with the applied pass's channels.
 void DrawFullScreenQuadAtDepth(GfxDevice& device, const Camera& camera, const ChannelAssigns* appliedPass,
                                const Rectf& viewport, float depth);
+
+// ---- Light volumes on screen -------------------------------------------------------
+// Clips convex polygons (vertexCounts[i] points each, back to back) against the
+// kept side of the plane, projects what is kept and widens the bounds (min x, min y,
+// max x, max y in normalized device coordinates, to be started at +inf, +inf, -inf,
+// -inf) by it.
+void ClipAndProjectPolygons(const Vector3f* points, const int32_t* vertexCounts, int32_t polygonCount,
+                            const Plane& clipPlane, const Matrix4x4f& viewProjection, float bounds[4]);
+// The apex (the light's position) and the four far corners of a spot light's
+// pyramid: 5 points.
+void CalculateSpotLightCorners(const Matrix4x4f& localToWorld, Vector3f points[5], float range, float spotCotangent);

@@ -80,11 +80,8 @@ void RenderTexturePool::ReleaseTemporary(int32_t instanceID)
     if (instanceID == 0)
         return;
     auto taken = m_Taken.find(instanceID);
-    if (taken == m_Taken.end())
-    {
-        ErrorString("Attempting to release RenderTexture that were not gotten as a temp buffer", instanceID);
-        return;
-    }
+    ROVED_CHECK_OBJECT_VOID(taken != m_Taken.end(), instanceID,
+                            "Attempting to release RenderTexture that were not gotten as a temp buffer");
     m_Free.push_back(FreeEntry{m_FrameCounter, instanceID, taken->second});
     m_Taken.erase(taken);
 }

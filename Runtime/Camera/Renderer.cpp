@@ -458,13 +458,10 @@ void Renderer::SetSortingLayerID(int32_t uniqueID)
         return;
     const TagManager* tags = GetTagManager();
     const bool known = uniqueID == 0 || (tags != nullptr && tags->IsSortingLayerUniqueIDValid(uint32_t(uniqueID)));
-    if (!known)
-    {
-        ErrorString("Invalid layer id. Please use the unique id of the layer (which is not the same as its index in "
-                    "the list).",
-                    GetInstanceID());
-        return;
-    }
+    ROVED_CHECK_OBJECT_VOID(
+        known, GetInstanceID(),
+        "Invalid layer id. Please use the unique id of the layer (which is not the same as its index in "
+        "the list).");
     m_SortingLayerID = uniqueID;
     RefreshSortingLayerValue();
     RecomputeSortKey();

@@ -60,11 +60,7 @@ SceneHandle RendererScene::AddRenderer(BaseRenderer& renderer)
 
 BaseRenderer* RendererScene::RemoveRenderer(SceneHandle handle)
 {
-    if (handle < 0 || handle >= GetRendererCount())
-    {
-        ErrorString("Invalid SceneHandle");
-        return nullptr;
-    }
+    ROVED_CHECK(handle >= 0 && handle < GetRendererCount(), nullptr, "Invalid SceneHandle");
     BaseRenderer* renderer = m_Nodes[size_t(handle)].renderer;
     if (m_BlockCounter > 0)
     {

@@ -301,11 +301,7 @@ void Camera::Cull(CullResults& results, bool stereo)
 
 void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& results)
 {
-    if (m_IsCulling)
-    {
-        ErrorString("Recursive culling with the same camera is not possible.", GetInstanceID());
-        return;
-    }
+    ROVED_CHECK_OBJECT_VOID(!m_IsCulling, GetInstanceID(), "Recursive culling with the same camera is not possible.");
     if (!IsValidToRender())
         return;
     GameObject* gameObject = GetGameObjectPtr();

@@ -304,9 +304,11 @@ uint8_t* RingBufferMemoryFileData::DestinationFor(uint64_t position)
     m_Mutex.Lock();
     if (!m_NonBlocking && m_Held > m_HeldLimit)
     {
+        m_WriterWaiting.store(true, std::memory_order_release);
         m_Mutex.Unlock();
         if (!m_NonBlocking)
             m_Space->Wait();
+        m_WriterWaiting.store(false, std::memory_order_release);
         m_Mutex.Lock();
     }
     if (position < m_Base)

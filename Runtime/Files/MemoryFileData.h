@@ -117,6 +117,8 @@ public:
     // chunks), for a reader that needs more than that in one piece.
     void SetHeldLimit(uint64_t bytes);
     uint64_t GetChunkSize() const { return m_ChunkSize; }
+    // True while the writer waits for the reader to release chunks.
+    bool HasWaitingWriter() const { return m_WriterWaiting.load(std::memory_order_acquire); }
 
 private:
     uint8_t* DestinationFor(uint64_t position);
@@ -130,5 +132,6 @@ private:
     Mutex m_Mutex;
     bool m_Closed;
     std::atomic<bool> m_NonBlocking;
+    std::atomic<bool> m_WriterWaiting{false};
     Semaphore* m_Space;
 };

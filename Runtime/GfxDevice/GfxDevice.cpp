@@ -2,6 +2,7 @@
 
 #include "External/Platform/PlatformTime.h"
 #include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Threads/ThreadSharedObject.h"
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
@@ -96,6 +97,7 @@ void ReloadGfxResources(uint32_t flags)
         ErrorString("Cannot reload shaders on this platform");
     if ((flags & kReloadRenderTextures) != 0 && gReloadRenderTextures != nullptr)
         gReloadRenderTextures();
+    GetGlobalCallbacks().gfxResourcesReloaded.Invoke();
 }
 
 void SetGfxThreadingMode(int32_t mode)
@@ -420,7 +422,8 @@ uint32_t GfxDevice::AllocateGeometryJobHandle()
     else
     {
         slot = uint32_t(m_GeometryJobGenerations.size());
-        m_GeometryJobGenerations.push_back(0);
+        // Generation 0 never occurs, so no handle is 0: callers keep 0 for "none".
+        m_GeometryJobGenerations.push_back(1);
     }
     return slot | (uint32_t(m_GeometryJobGenerations[slot]) << 24);
 }
@@ -576,7 +579,8 @@ void GfxDevice::EndGeometryJob(uint32_t fence)
     const uint8_t generation = uint8_t(fence >> 24);
     if (slot >= m_GeometryJobGenerations.size() || m_GeometryJobGenerations[slot] != generation)
         return;
-    ++m_GeometryJobGenerations[slot];
+    if (++m_GeometryJobGenerations[slot] == 0)
+        m_GeometryJobGenerations[slot] = 1;
     m_FreeGeometryJobSlots.push_back(slot);
     if (slot < m_GeometryJobs.size())
         FinishGeometryJob(m_GeometryJobs[slot]);

@@ -210,13 +210,10 @@ void ComputeResourcesGLES::SetUniform(ComputeProgramHandle program, const Comput
     const int32_t arraySize = std::max(uniform.arraySize, 1);
     const int32_t expected = uniform.rows * uniform.columns * arraySize;
     const int32_t given = int32_t(byteSize / 4);
-    if (given < expected)
-    {
-        ErrorString(Format("ComputeShader: Trying to set uniform with %i elements whereas %i were expected. Could "
-                           "not set uniform.",
-                           given, expected));
-        return;
-    }
+    ROVED_CHECK_VOID(given >= expected,
+                     "ComputeShader: Trying to set uniform with %i elements whereas %i were expected. Could "
+                     "not set uniform.",
+                     given, expected);
     if (given > expected)
         WarningString(Format("ComputeShader: Trying to set uniform with %i elements whereas only %i were expected. "
                              "The excess data is being discarded.",

@@ -695,28 +695,19 @@ bool GfxDeviceGLES::FindCopyRecords(TextureID source, TextureID destination, con
 {
     from = static_cast<const TextureRecordGLES*>(m_Textures->Find(source.id));
     to = static_cast<const TextureRecordGLES*>(m_Textures->Find(destination.id));
-    if (!from || from->glName == 0)
-    {
-        ErrorString("Graphics.CopyTexture could not find source GL texture object. Maybe it is a RenderTexture that "
-                    "is not created yet?");
-        return false;
-    }
-    if (!to || to->glName == 0)
-    {
-        ErrorString("Graphics.CopyTexture could not find destination GL texture object. Maybe it is a RenderTexture "
-                    "that is not created yet?");
-        return false;
-    }
+    ROVED_CHECK(from && from->glName != 0, false,
+                "Graphics.CopyTexture could not find source GL texture object. Maybe it is a RenderTexture that "
+                "is not created yet?");
+    ROVED_CHECK(to && to->glName != 0, false,
+                "Graphics.CopyTexture could not find destination GL texture object. Maybe it is a RenderTexture "
+                "that is not created yet?");
     const FormatDescGLES& fromFormat = m_GL->Translation().Format(from->format);
     const FormatDescGLES& toFormat = m_GL->Translation().Format(to->format);
-    if (fromFormat.blockSize != toFormat.blockSize)
-    {
-        ErrorString(Format("Graphics.CopyTexture can only copy between same texture format groups (OpenGL internal "
-                           "formats: src=%i, blockSize=%i ; dst=%i, blockSize=%i)",
-                           int(fromFormat.internalFormat), int(fromFormat.blockSize), int(toFormat.internalFormat),
-                           int(toFormat.blockSize)));
-        return false;
-    }
+    ROVED_CHECK(fromFormat.blockSize == toFormat.blockSize, false,
+                "Graphics.CopyTexture can only copy between same texture format groups (OpenGL internal "
+                "formats: src=%i, blockSize=%i ; dst=%i, blockSize=%i)",
+                int(fromFormat.internalFormat), int(fromFormat.blockSize), int(toFormat.internalFormat),
+                int(toFormat.blockSize));
     return true;
 }
 

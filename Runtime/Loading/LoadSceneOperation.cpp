@@ -192,6 +192,9 @@ void LoadSceneOperation::Perform()
     std::string error = manager.DescribeLoadError(levelPath);
     if (error.empty() && !manager.IsStreamOpen(levelPath))
         error = Format("The level file '%s' is missing or is not a file.", levelPath);
+    // A level may have no shared assets file, but one that is there and cannot be
+    // read leaves the scene without what it refers to: said once, with its name.
+    const std::string assetError = m_AssetPath.empty() ? std::string() : manager.DescribeLoadError(assetPath);
     {
         std::vector<int64_t> localIDs;
         std::vector<int32_t> classIDs;
@@ -217,6 +220,8 @@ void LoadSceneOperation::Perform()
         error = Format("The level file '%s' holds no game objects, components or level managers.", levelPath);
     if (!error.empty())
         ErrorString(error);
+    if (!assetError.empty())
+        ErrorString(assetError);
     m_LevelFileFailed = !error.empty();
 
     LoadProgress progress;

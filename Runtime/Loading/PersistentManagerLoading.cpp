@@ -502,17 +502,10 @@ bool PersistentManager::ReloadFromDisk(Object& object)
     MutexLock lock(m_ManagerMutex);
     const int32_t instanceID = object.GetInstanceID();
     GlobalObjectKey key;
-    if (!m_Identifiers->InstanceIDToKey(instanceID, key))
-    {
-        ErrorString("Trying to reload asset from disk that is not stored on disk", instanceID);
-        return false;
-    }
+    ROVED_CHECK_OBJECT(m_Identifiers->InstanceIDToKey(instanceID, key), instanceID, false,
+                       "Trying to reload asset from disk that is not stored on disk");
     SerializedFile* holder = FindStreamHoldingObject(key.serializedFileIndex, key.localIdentifierInFile);
-    if (holder == nullptr)
-    {
-        ErrorString("Trying to reload asset but can't find object on disk", instanceID);
-        return false;
-    }
+    ROVED_CHECK_OBJECT(holder != nullptr, instanceID, false, "Trying to reload asset but can't find object on disk");
     const TypeTree* storedType = nullptr;
     bool converted = false;
     m_ReadingFileIndex = key.serializedFileIndex;

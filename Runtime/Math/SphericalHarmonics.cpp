@@ -44,3 +44,17 @@ void AddDirectionalLightSH(SphericalHarmonicsL2& sh, const Vector3f& d, const Co
         for (int i = 0; i < SphericalHarmonicsL2::kCoefficientCount; ++i)
             sh.GetCoefficient(channel, i) += channels[channel] * basis[i];
 }
+
+SHShaderConstants PackSHShaderConstants(const SphericalHarmonicsL2& sh)
+{
+    SHShaderConstants packed;
+    for (int channel = 0; channel < 3; ++channel)
+    {
+        const auto k = [&](int i) { return sh.GetCoefficient(channel, i); };
+        // The constant term absorbs the "−1" of 3z² − 1, leaving z² alone for b.z.
+        packed.a[channel] = Vector4f{k(3), k(1), k(2), k(0) - k(6)};
+        packed.b[channel] = Vector4f{k(4), k(5), 3.0f * k(6), k(7)};
+    }
+    packed.c = Vector4f{sh.GetCoefficient(0, 8), sh.GetCoefficient(1, 8), sh.GetCoefficient(2, 8), 1.0f};
+    return packed;
+}

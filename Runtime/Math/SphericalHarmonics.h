@@ -2,6 +2,7 @@
 
 #include "Runtime/Math/ColorRGBAf.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Math/Vector4.h"
 
 #include <type_traits>
 
@@ -30,3 +31,14 @@ static_assert(std::is_trivially_copyable_v<SphericalHarmonicsL2> && sizeof(Spher
 
 // Adds a directional light shining from the unit direction with the given colour.
 void AddDirectionalLightSH(SphericalHarmonicsL2& sh, const Vector3f& direction, const ColorRGBAf& color);
+
+// The coefficients as shaders read them ("roved_SHAr", "roved_SHAg", "roved_SHAb",
+// "roved_SHBr", "roved_SHBg", "roved_SHBb", "roved_SHC"): for channel c and unit n,
+// dot(a[c], (n, 1)) + dot(b[c], (xy, yz, z², xz)) + c[c] · (x² − y²) is the lighting.
+struct SHShaderConstants
+{
+    Vector4f a[3];
+    Vector4f b[3];
+    Vector4f c;
+};
+SHShaderConstants PackSHShaderConstants(const SphericalHarmonicsL2& sh);

@@ -324,7 +324,9 @@ void CompressMesh(CompressedMesh& out, const Mesh& mesh, const MeshCompressionBi
         std::vector<uint32_t> signBits;
         for (uint32_t i = 0; i < n; ++i)
         {
-            const float* v = reinterpret_cast<const float*>(reinterpret_cast<const uint8_t*>(source) + uint64_t(i) * stride);
+            // Copied out: a stream's stride and offset need not be multiples of 4.
+            float v[4] = {};
+            std::memcpy(v, reinterpret_cast<const uint8_t*>(source) + uint64_t(i) * stride, withW ? 16 : 12);
             pairs[i * 2] = v[0];
             pairs[i * 2 + 1] = v[1];
             signBits.push_back(v[2] > 0.0f ? 1 : 0);

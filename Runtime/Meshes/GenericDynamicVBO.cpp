@@ -1,6 +1,7 @@
 #include "Runtime/Meshes/GenericDynamicVBO.h"
 
 #include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Meshes/MeshVertexFormat.h"
 
@@ -20,6 +21,20 @@ uint32_t NextPowerOfTwo(uint32_t value)
 bool DrawsQuadsAsTriangles(int32_t topology)
 {
     return topology == kPrimitiveQuads && !GetGraphicsCapabilities().hasNativeQuads;
+}
+
+// Pool buffers and the offsets into them are 32-bit: a chunk whose vertex or index
+// bytes (the triangle indices that replace quads among them) would not fit is
+// refused rather than given the wrapped, far smaller size.
+bool ChunkFitsBuffers(uint32_t stride, uint32_t vertexCount, uint32_t indexCount, bool quadsAsTriangles)
+{
+    const uint64_t vertexBytes = uint64_t(stride) * vertexCount;
+    const uint64_t quads = uint64_t(indexCount != 0 ? indexCount : vertexCount) / 4;
+    const uint64_t indexBytes = quadsAsTriangles ? quads * 12 : uint64_t(indexCount) * 2;
+    ROVED_CHECK(vertexBytes <= UINT32_MAX && indexBytes <= UINT32_MAX, false,
+                "A dynamic chunk of %u vertices of %u bytes and %u indices is larger than a buffer can be",
+                vertexCount, stride, indexCount);
+    return true;
 }
 } // namespace dynamicvbo_detail
 
@@ -218,8 +233,8 @@ bool GenericDynamicVBO::GetChunk(uint32_t stride, uint32_t vertexCount, uint32_t
     void* vertexPointer = nullptr;
     void* indexPointer = nullptr;
     uint32_t indexBytes = 2 * indexCount;
-    bool ok = true;
-    if (DrawsQuadsAsTriangles(topology))
+    bool ok = ChunkFitsBuffers(stride, vertexCount, indexCount, DrawsQuadsAsTriangles(topology));
+    if (ok && DrawsQuadsAsTriangles(topology))
     {
         m_QuadScratch.resize_uninitialized(indexCount);
         indexPointer = indexCount != 0 ? m_QuadScratch.data() : nullptr;
@@ -238,7 +253,10 @@ bool GenericDynamicVBO::GetChunk(uint32_t stride, uint32_t vertexCount, uint32_t
     }
     if (!ok)
     {
+        // A chunk that got no storage draws nothing and releases nothing.
         UnmapChunkStorage(&record, 0, 0);
+        record.vertexCount = record.indexCount = 0;
+        chunk->vertexCount = chunk->indexCount = 0;
         vertexPointer = indexPointer = nullptr;
     }
     *vertices = vertexPointer;

@@ -224,24 +224,17 @@ void Mesh::RemoveChannel(int32_t channel)
 
 void Mesh::SetVertices(const Vector3f* vertices, uint64_t count)
 {
-    if (count > kMaxVertexCount)
-    {
-        ErrorString("Mesh.vertices is too large. A mesh may not have more than 65000 vertices.", GetInstanceID());
-        return;
-    }
+    ROVED_CHECK_OBJECT_VOID(count <= kMaxVertexCount, GetInstanceID(),
+                            "Mesh.vertices is too large. A mesh may not have more than 65000 vertices.");
     const uint32_t oldCount = GetVertexCount();
     if (count < oldCount)
     {
         const uint16_t* indices = m_SharedGeometry->GetIndices();
         for (uint32_t i = 0; i < m_SharedGeometry->GetIndexCount(); ++i)
         {
-            if (indices[i] >= count)
-            {
-                ErrorString("Mesh.vertices is too small. The supplied vertex array has less vertices than are "
-                            "referenced by the triangles array.",
-                            GetInstanceID());
-                return;
-            }
+            ROVED_CHECK_OBJECT_VOID(indices[i] < count, GetInstanceID(),
+                                    "Mesh.vertices is too small. The supplied vertex array has less vertices than are "
+                                    "referenced by the triangles array.");
         }
     }
     UnshareMeshData();
@@ -369,34 +362,20 @@ void Mesh::GetUV(uint32_t set, float* out, uint32_t dimension) const
 bool Mesh::SetIndices(const void* indices, uint32_t count, uint32_t subMesh, int32_t topology, uint32_t flags)
 {
     const int32_t id = GetInstanceID();
-    if (indices == nullptr && count > 0)
-    {
-        ErrorString("failed setting triangles. triangles is NULL", id);
-        return false;
-    }
-    if (subMesh >= GetSubMeshCount())
-    {
-        ErrorString("Failed setting triangles. Submesh index is out of bounds.", id);
-        return false;
-    }
-    if (topology == kMeshTopologyTriangles && count % 3 != 0)
-    {
-        ErrorString("Failed setting triangles. The number of supplied triangle indices must be a multiple of 3.", id);
-        return false;
-    }
+    ROVED_CHECK_OBJECT(indices != nullptr || count <= 0, id, false, "failed setting triangles. triangles is NULL");
+    ROVED_CHECK_OBJECT(subMesh < GetSubMeshCount(), id, false,
+                       "Failed setting triangles. Submesh index is out of bounds.");
+    ROVED_CHECK_OBJECT(topology != kMeshTopologyTriangles || count % 3 == 0, id, false,
+                       "Failed setting triangles. The number of supplied triangle indices must be a multiple of 3.");
     const bool source16 = (flags & kIndicesAre16Bit) != 0;
     const uint32_t vertexCount = GetVertexCount();
     for (uint32_t i = 0; i < count; ++i)
     {
         const uint32_t index = source16 ? static_cast<const uint16_t*>(indices)[i] : static_cast<const uint32_t*>(indices)[i];
-        if (index >= vertexCount)
-        {
-            ErrorString(Format("Failed setting triangles. Some indices are referencing out of bounds vertices. "
-                               "IndexCount: %d, VertexCount: %d",
-                               int(count), int(vertexCount)),
-                        id);
-            return false;
-        }
+        ROVED_CHECK_OBJECT(index < vertexCount, id, false,
+                           "Failed setting triangles. Some indices are referencing out of bounds vertices. "
+                           "IndexCount: %d, VertexCount: %d",
+                           int(count), int(vertexCount));
     }
     UnshareMeshData();
     StoreSubMeshIndices(indices, count, subMesh, topology, source16);
@@ -450,11 +429,8 @@ const uint16_t* Mesh::GetSubMeshIndices(uint32_t subMesh) const
 void Mesh::GetIndices(dynamic_array<uint32_t>& out, uint32_t subMesh) const
 {
     out.clear();
-    if (subMesh >= GetSubMeshCount())
-    {
-        ErrorString("Failed getting indices. Submesh index is out of bounds.", GetInstanceID());
-        return;
-    }
+    ROVED_CHECK_OBJECT_VOID(subMesh < GetSubMeshCount(), GetInstanceID(),
+                            "Failed getting indices. Submesh index is out of bounds.");
     const SubMesh& sub = GetSubMesh(subMesh);
     const uint16_t* indices = GetSubMeshIndices(subMesh);
     if (indices == nullptr || uint64_t(sub.firstByte) + 2ull * sub.indexCount > m_SharedGeometry->indexBuffer.size())
@@ -464,11 +440,8 @@ void Mesh::GetIndices(dynamic_array<uint32_t>& out, uint32_t subMesh) const
 
 void Mesh::GetTriangles(dynamic_array<uint32_t>& out, uint32_t subMesh) const
 {
-    if (subMesh >= GetSubMeshCount())
-    {
-        ErrorString("Failed getting triangles. Submesh index is out of bounds.", GetInstanceID());
-        return;
-    }
+    ROVED_CHECK_OBJECT_VOID(subMesh < GetSubMeshCount(), GetInstanceID(),
+                            "Failed getting triangles. Submesh index is out of bounds.");
     const SubMesh& sub = GetSubMesh(subMesh);
     const uint16_t* indices = GetSubMeshIndices(subMesh);
     const bool inRange = indices != nullptr &&

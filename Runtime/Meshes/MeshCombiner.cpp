@@ -291,12 +291,8 @@ using namespace meshcombiner_detail;
 
 void CombineMeshes(const std::vector<CombineInstance>& instances, Mesh& target, bool merge, bool applyTransforms)
 {
-    if (!target.IsReadable())
-    {
-        ErrorString(Format("Cannot combine into mesh that does not allow access: %s", target.GetName()),
-                    target.GetInstanceID());
-        return;
-    }
+    ROVED_CHECK_OBJECT_VOID(target.IsReadable(), target.GetInstanceID(),
+                            "Cannot combine into mesh that does not allow access: %s", target.GetName());
     std::vector<CombineInstance> valid;
     uint64_t totalVertices = 0;
     for (size_t i = 0; i < instances.size(); ++i)
@@ -308,13 +304,9 @@ void CombineMeshes(const std::vector<CombineInstance>& instances, Mesh& target, 
             WarningString(Format("Combine mesh instance %zu is null.", i));
             continue;
         }
-        if (mesh == &target)
-        {
-            ErrorString(Format("Cannot combine into a mesh that is also in the CombineInstances input: %s",
-                               target.GetName()),
-                        target.GetInstanceID());
-            return;
-        }
+        ROVED_CHECK_OBJECT_VOID(mesh != &target, target.GetInstanceID(),
+                                "Cannot combine into a mesh that is also in the CombineInstances input: %s",
+                                target.GetName());
         if (instance.subMeshIndex < 0 || uint32_t(instance.subMeshIndex) >= mesh->GetSubMeshCount())
         {
             WarningString(Format("Submesh index %d is invalid for mesh %s.", instance.subMeshIndex, mesh->GetName()));
@@ -336,13 +328,9 @@ void CombineMeshes(const std::vector<CombineInstance>& instances, Mesh& target, 
         totalVertices += mesh->GetVertexCount();
     }
     // Indices are 16-bit: a larger combination would wrap them onto the wrong vertices.
-    if (totalVertices > Mesh::kMaxVertexCount)
-    {
-        ErrorString(Format("Cannot combine meshes into %s: %llu vertices are more than a mesh may have (%u)",
-                           target.GetName(), static_cast<unsigned long long>(totalVertices), Mesh::kMaxVertexCount),
-                    target.GetInstanceID());
-        return;
-    }
+    ROVED_CHECK_OBJECT_VOID(totalVertices <= Mesh::kMaxVertexCount, target.GetInstanceID(),
+                            "Cannot combine meshes into %s: %llu vertices are more than a mesh may have (%u)",
+                            target.GetName(), static_cast<unsigned long long>(totalVertices), Mesh::kMaxVertexCount);
     const CombinedLayout layout = ComputeLayout(valid);
     CombineVertices(valid, layout, target, applyTransforms);
     CombineIndices(valid, target, merge);

@@ -15,11 +15,7 @@ void Polygon2D::SetPath(int32_t index, const Path& points)
 {
     if (index == 0 && m_Paths.empty())
         m_Paths.resize(1);
-    if (index < 0 || size_t(index) >= m_Paths.size())
-    {
-        ErrorString("Failed setting path. Index is out of bounds.");
-        return;
-    }
+    ROVED_CHECK_VOID(index >= 0 && size_t(index) < m_Paths.size(), "Failed setting path. Index is out of bounds.");
     if (&m_Paths[size_t(index)] != &points)
         m_Paths[size_t(index)] = points;
 }

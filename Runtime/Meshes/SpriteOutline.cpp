@@ -668,12 +668,10 @@ SpriteOutlineResult GenerateSpriteOutlineAndMesh(int32_t textureInstanceID, cons
         *outputs.uvTransform = Vector4f{pixelsToUnits, pivotX + rect.x, pixelsToUnits, pivotY + rect.y};
 
     std::vector<ColorRGBA8> full(size_t(textureWidth) * size_t(textureHeight));
-    if (full.empty() || !texture->IsReadable() || !texture->GetPixels32(0, full.data(), full.size()))
-    {
-        ErrorString("Sprite outline generation failed - could not read texture pixel data. Did you forget to make "
-                    "the texture readable?");
-        return SpriteOutlineResult::kUnreadable;
-    }
+    ROVED_CHECK(!full.empty() && texture->IsReadable() && texture->GetPixels32(0, full.data(), full.size()),
+                SpriteOutlineResult::kUnreadable,
+                "Sprite outline generation failed - could not read texture pixel data. Did you forget to make "
+                "the texture readable?");
     std::vector<ColorRGBA8> region(size_t(width) * size_t(height));
     for (int32_t y = 0; y < height; ++y)
         std::memcpy(&region[size_t(y) * width], &full[size_t(y + y0) * textureWidth + x0], size_t(width) * 4);

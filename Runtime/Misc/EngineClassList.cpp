@@ -1,13 +1,16 @@
 #include "Runtime/Misc/EngineClassList.h"
 
 #include "Runtime/AssetBundles/RegisterAssetBundleClasses.h"
+#include "Runtime/Audio/RegisterAudioClasses.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
 #include "Runtime/Camera/RegisterCameraClasses.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Lighting/RegisterLightingClasses.h"
 #include "Runtime/Loading/RegisterLoadingClasses.h"
 #include "Runtime/Meshes/RegisterMeshesClasses.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Mono/RegisterMonoClasses.h"
 #include "Runtime/Rendering/RenderLoop.h"
 #include "Runtime/Settings/RegisterSettingsClasses.h"
@@ -16,6 +19,8 @@
 #include "Runtime/TextRendering/RegisterTextRenderingClasses.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Transform/RegisterTransformClasses.h"
+#include "Runtime/UI/CanvasManager.h"
+#include "Runtime/UI/RegisterUIClasses.h"
 
 void RegisterRuntimeMiscClasses()
 {
@@ -37,8 +42,24 @@ void RegisterAllClasses()
     RegisterRuntimeTexturesClasses();
     RegisterRuntimeTextRenderingClasses();
     RegisterShaderAssetClasses();
+    RegisterRuntimeLightingClasses();
     RegisterRuntimeSpritesClasses();
+    RegisterRuntimeUIClasses();
+    RegisterRuntimeAudioClasses();
     RegisterRuntimeMiscClasses();
     // Cameras draw their culled renderers through the forward loop.
     InstallStandardRenderLoop();
+    InstallCanvasHooks();
+}
+
+void InstallCanvasHooks()
+{
+    // The canvas module lies below the player loop, so its frame passes are set here.
+    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    hooks.canvasFrameUpdate = &UI::CanvasUpdateRectTransformsHook;
+    hooks.canvasWillRender = &UI::CanvasAlignCameraCanvasesHook;
+    hooks.canvasSendWillRender = &UI::CanvasWillRenderHook;
+    hooks.canvasBeginFrame = &UI::CanvasAddWorldCanvasesHook;
+    hooks.canvasEndFrame = &UI::CanvasAddCameraCanvasesHook;
+    hooks.canvasRenderDisplay = &UI::CanvasRenderOverlaysHook;
 }

@@ -6,3 +6,7 @@ void RegisterAllClasses();
 
 // This module's classes.
 void RegisterRuntimeMiscClasses();
+
+// The canvas module's passes in the player loop's hook table (RegisterAllClasses
+// installs them).
+void InstallCanvasHooks();

@@ -381,6 +381,7 @@ bool PlayerCleanup(bool forceQuit)
         return false;
     }
     GetGlobalCallbacks().beforePlayerQuit.Invoke();
+    GetGlobalCallbacks().exitPlayMode.Invoke();
     DestroyPreloadManager();
     SynchronizeUserDefaults();
     CleanupEngine();

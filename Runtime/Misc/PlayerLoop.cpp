@@ -147,8 +147,9 @@ void RenderFrameStep(bool renderThisFrame)
         return;
     }
     renderManager.RenderOffscreenCameras();
-    // One display on this platform.
+    // One display on this platform; its overlay canvases go over its cameras.
     renderManager.RenderCameras(0);
+    CallCanvasRenderDisplay(0);
     CallImguiRenderDisplay(0);
     renderManager.ClearIntermediateRenderers();
 }

@@ -1,6 +1,7 @@
 #include "Runtime/Mono/CoreScriptingClasses.h"
 
 #include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Utility/CoreStringUtility.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingLookup.h"
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,23 @@ std::vector<Entry> EntriesInLookupOrder()
 
 std::atomic<CoreScriptingClasses*> gCurrent{nullptr};
 bool gCallbacksRegistered;
+
+// Readers keep the record they were handed for as long as they work with it: the
+// preload thread builds a script's transfer programs from it while the main
+// thread awakes a script manager, whose awake rebuilds the record. A record that
+// a rebuild replaces is therefore kept, not freed, until the class caches are
+// cleared (the assemblies go; no script data is read then). A rebuild that finds
+// what the record already holds changes nothing.
+Mutex gRetiredMutex;
+std::vector<CoreScriptingClasses*> gRetired;
+
+void Retire(CoreScriptingClasses* record)
+{
+    if (record == nullptr)
+        return;
+    MutexLock lock(gRetiredMutex);
+    gRetired.push_back(record);
+}
 } // namespace
 
 const CoreScriptingClasses& GetCoreScriptingClasses()
@@ -99,13 +118,22 @@ void BuildCoreScriptingClasses()
             *reinterpret_cast<ScriptingClassPtr*>(base + entry.offset) = klass;
         }
     }
-    CoreScriptingClasses* previous = gCurrent.exchange(record, std::memory_order_acq_rel);
-    DeleteWithLabel(previous, kMemScriptManager);
+    const CoreScriptingClasses* current = gCurrent.load(std::memory_order_acquire);
+    if (current != nullptr && std::memcmp(current, record, sizeof(CoreScriptingClasses)) == 0)
+    {
+        DeleteWithLabel(record, kMemScriptManager);
+        return;
+    }
+    Retire(gCurrent.exchange(record, std::memory_order_acq_rel));
 }
 
 void FreeCoreScriptingClasses()
 {
     DeleteWithLabel(gCurrent.exchange(nullptr, std::memory_order_acq_rel), kMemScriptManager);
+    MutexLock lock(gRetiredMutex);
+    for (CoreScriptingClasses* record : gRetired)
+        DeleteWithLabel(record, kMemScriptManager);
+    gRetired.clear();
 }
 
 void BuildCommonScriptingClasses(CommonScriptingClasses& record)

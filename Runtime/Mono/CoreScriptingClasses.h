@@ -173,9 +173,11 @@ struct CoreScriptingClasses
 const CoreScriptingClasses& GetCoreScriptingClasses();
 // The current record, or null when none is built.
 const CoreScriptingClasses* GetCoreScriptingClassesIfBuilt();
-// The rebuild function: a new record, filled in lookup order, made current.
+// The rebuild function: a new record, filled in lookup order, made current unless
+// the current one holds the same; a replaced record stays readable (other threads
+// may hold it) until the clear.
 void BuildCoreScriptingClasses();
-// The clear function: frees the current record.
+// The clear function: frees the current record and those replaced before it.
 void FreeCoreScriptingClasses();
 
 // The class library's classes the engine uses (kept by the script manager).

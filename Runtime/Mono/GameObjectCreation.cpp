@@ -52,13 +52,9 @@ ScriptingObjectPtr AddComponentWithType(GameObject& gameObject, ScriptingSystemT
     }
     const CoreScriptingClasses* classes = GetCoreScriptingClassesIfBuilt();
     ScriptingClassPtr monoBehaviour = classes != nullptr ? classes->monoBehaviour : nullptr;
-    if (monoBehaviour != nullptr && klass == monoBehaviour)
-    {
-        ErrorString("AddComponent with MonoBehaviour is not allowed. Create a class that derives from MonoBehaviour "
-                    "and add it instead.",
-                    gameObjectID);
-        return nullptr;
-    }
+    ROVED_CHECK_OBJECT(monoBehaviour == nullptr || klass != monoBehaviour, gameObjectID, nullptr,
+                       "AddComponent with MonoBehaviour is not allowed. Create a class that derives from MonoBehaviour "
+                       "and add it instead.");
 
     int32_t classID = ClassID::MonoBehaviour;
     ScriptingClassPtr scriptClass = nullptr;

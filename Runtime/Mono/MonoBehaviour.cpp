@@ -622,12 +622,9 @@ bool MonoBehaviour::CallOnDisableBeforeUnload()
 
 void MonoBehaviour::WillDestroyComponent()
 {
-    if (m_IsDestroying)
-    {
-        ErrorString("DestroyImmediate should not be called on the same game object when destroying a MonoBehaviour",
-                    GetInstanceID());
-        return;
-    }
+    ROVED_CHECK_OBJECT_VOID(
+        !m_IsDestroying, GetInstanceID(),
+        "DestroyImmediate should not be called on the same game object when destroying a MonoBehaviour");
     m_IsDestroying = true;
     Super::WillDestroyComponent();
     if (!HasInstance() || !m_DidAwake)

@@ -385,30 +385,18 @@ bool MonoBehaviour::IsInvokingAny() const
 
 Coroutine* MonoBehaviour::StartCoroutineByName(const char* methodName, ScriptingObjectPtr value)
 {
-    if (!IsActiveInHierarchy())
-    {
-        ErrorString(Format("Coroutine '%s' couldn't be started because the the game object '%s' is inactive!",
-                           methodName, GetName()),
-                    GetInstanceID());
-        return nullptr;
-    }
+    ROVED_CHECK_OBJECT(IsActiveInHierarchy(), GetInstanceID(), nullptr,
+                       "Coroutine '%s' couldn't be started because the the game object '%s' is inactive!", methodName,
+                       GetName());
     ScriptingMethodPtr method = FindMethodInHierarchy(GetScriptClass(), methodName, kScriptingMethodInstanceOnly);
-    if (method == nullptr)
-    {
-        ErrorString(Format("Coroutine '%s' couldn't be started!", methodName), GetInstanceID());
-        return nullptr;
-    }
+    ROVED_CHECK_OBJECT(method != nullptr, GetInstanceID(), nullptr, "Coroutine '%s' couldn't be started!", methodName);
     return InvokeMethodOrCoroutineChecked(method, value);
 }
 
 ScriptingObjectPtr MonoBehaviour::StartCoroutineFromEnumerator(ScriptingObjectPtr enumerator)
 {
-    if (!IsActiveInHierarchy())
-    {
-        ErrorString(Format("Coroutine couldn't be started because the the game object '%s' is inactive!", GetName()),
-                    GetInstanceID());
-        return nullptr;
-    }
+    ROVED_CHECK_OBJECT(IsActiveInHierarchy(), GetInstanceID(), nullptr,
+                       "Coroutine couldn't be started because the the game object '%s' is inactive!", GetName());
     return Coroutine::CreateManagedCoroutine(Coroutine::CreateAndRun(this, enumerator, nullptr));
 }
 

@@ -136,31 +136,16 @@ void UnloadAssetChecked(Object* object)
     if (object == nullptr)
         return;
     const int32_t instanceID = object->GetInstanceID();
-    if (!object->IsPersistent())
-    {
-        ErrorString("UnloadAsset can only be used on assets;", instanceID);
-        return;
-    }
-    const char* refused = "UnloadAsset may only be used on individual assets and can not be used on GameObject's / "
-                          "Components or AssetBundles";
+    ROVED_CHECK_OBJECT_VOID(object->IsPersistent(), instanceID, "UnloadAsset can only be used on assets;");
+    // Game objects, components and bundles are no assets of their own; a scriptable object is.
     const int32_t classID = object->GetClassIDFromFlags();
-    if (classID == ClassID::GameObject || classID == ClassID::AssetBundle)
-    {
-        ErrorString(refused, instanceID);
-        return;
-    }
-    if (object->IsDerivedFrom(ClassID::MonoBehaviour))
-    {
-        if (static_cast<MonoBehaviour*>(object)->GetScriptType() != kScriptTypeScriptableObject)
-        {
-            ErrorString(refused, instanceID);
-            return;
-        }
-    }
-    else if (object->IsDerivedFrom(ClassID::Component))
-    {
-        ErrorString(refused, instanceID);
-        return;
-    }
+    const bool individualAsset =
+        classID != ClassID::GameObject && classID != ClassID::AssetBundle &&
+        (object->IsDerivedFrom(ClassID::MonoBehaviour)
+             ? static_cast<MonoBehaviour*>(object)->GetScriptType() == kScriptTypeScriptableObject
+             : !object->IsDerivedFrom(ClassID::Component));
+    ROVED_CHECK_OBJECT_VOID(individualAsset, instanceID,
+                            "UnloadAsset may only be used on individual assets and can not be used on GameObject's / "
+                            "Components or AssetBundles");
     UnloadPersistentObject(instanceID);
 }

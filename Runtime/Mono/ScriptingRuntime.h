@@ -16,7 +16,8 @@ void StopScriptingRuntime();
 bool IsScriptingRuntimeRunning();
 
 // The generated lists: every internal-call registration and every managed assembly
-// of this build. A later issue adds its line to each list (ScriptingRegistration.cpp).
+// of this build. A module that adds calls or an assembly adds its line to each list
+// (ScriptingRegistration.cpp).
 void RegisterAllInternalCalls();
 // Modules above the scripting layer add the registration of their internal calls
 // here during static initialisation; RegisterAllInternalCalls runs them last.

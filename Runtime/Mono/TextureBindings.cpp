@@ -1,5 +1,6 @@
 // Internal calls of RovedEngine.Texture and RovedEngine.Texture2D: the size and
-// sampling of a texture, textures made from script and image bytes loaded into them.
+// sampling of a texture, textures made from script and image bytes loaded into them,
+// the shared white texture.
 
 #include "Managed/Engine/Texture2D.h"
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -10,6 +11,7 @@
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Texture2D.h"
 
 namespace
@@ -70,6 +72,12 @@ bool Texture2D_LoadImage(ScriptingObjectPtr self, ScriptingArrayPtr data, bool m
     return LoadImageData(texture, length > 0 ? ScriptingArrayElementPtr(data, 0, 1) : nullptr, size_t(length), false,
                          markNonReadable);
 }
+// The engine's shared white texture (null before the built-in textures exist).
+ScriptingObjectPtr Texture2D_get_whiteTexture()
+{
+    Texture2D* texture = GetWhiteTexture();
+    return texture != nullptr ? GetOrCreateScriptingWrapper(texture) : nullptr;
+}
 } // namespace
 
 void RegisterTextureInternalCalls()
@@ -80,4 +88,5 @@ void RegisterTextureInternalCalls()
     RegisterInternalCall(RovedEngine::TextureCalls::set_anisoLevel, &Texture_set_anisoLevel);
     RegisterInternalCall(RovedEngine::Texture2DCalls::Internal_Create, &Texture2D_Internal_Create);
     RegisterInternalCall(RovedEngine::Texture2DCalls::LoadImage, &Texture2D_LoadImage);
+    RegisterInternalCall(RovedEngine::Texture2DCalls::get_whiteTexture, &Texture2D_get_whiteTexture);
 }

@@ -117,9 +117,9 @@ void SpotFrustumPlanes(const SharedLightData& light, Plane planes[6])
     Matrix4x4f lookDownNegativeZ;
     lookDownNegativeZ.SetScale(Vector3f{1.0f, 1.0f, -1.0f});
     Matrix4x4f view;
-    MultiplyMatrices4x4(lookDownNegativeZ, light.worldToLight, view);
+    MultiplyMatrices4x4(lookDownNegativeZ, light.m_WorldToLocal, view);
     Matrix4x4f projection;
-    projection.SetPerspectiveCotan(light.spotCotangent, light.range * 0.0001f, light.range);
+    projection.SetPerspectiveCotan(light.m_SpotCotangent, light.m_Range * 0.0001f, light.m_Range);
     Matrix4x4f viewProjection;
     MultiplyMatrices4x4(projection, view, viewProjection);
     ExtractFrustumPlanes(viewProjection, planes);
@@ -176,15 +176,15 @@ float Importance(const ActiveLight& active, const AABB& bounds)
 {
     const SharedLightData& light = *active.light;
     float importance = active.luminance;
-    if (light.type == kLightDirectional)
+    if (light.m_Type == kLightDirectional)
     {
-        if (light.shadowType != 0)
+        if (light.m_Shadows.m_Type != 0)
             importance *= kShadowedDirectionalFactor;
     }
     else
     {
-        const float reach = light.type == kLightArea ? light.areaSize : light.range;
-        const Vector3f d = bounds.m_Center - light.position;
+        const float reach = light.GetReach();
+        const Vector3f d = bounds.m_Center - light.GetWorldPosition();
         const float distanceSquared = Dot(d, d);
         const float reachSquared = reach * reach;
         importance *= reachSquared > 0.0f ? 1.0f / (1.0f + kAttenuationScale * distanceSquared / reachSquared)

@@ -63,7 +63,7 @@ void BuildForwardObjectLights(const ForwardNodeLights& nodeLights, const ActiveL
         if ((nodeLights.hasOffscreenLights && index >= firstOffscreen) || index == out.mainLight)
             continue;
         const ActiveLight& light = lights.lights[size_t(index)];
-        if (out.mainLight < 0 && light.light->type == kLightDirectional &&
+        if (out.mainLight < 0 && light.light->m_Type == kLightDirectional &&
             light.renderMode != kLightRenderNotImportant && !IsBakedInto(light, node))
         {
             out.mainLight = index;

@@ -54,11 +54,7 @@ void DrawMeshMatrix(RovedEngine::Internal_DrawMeshMatrixArguments* arguments, Sc
 void DrawMeshNow2(ScriptingObjectPtr mesh, const Matrix4x4f* matrix, int32_t subMeshIndex)
 {
     const ChannelAssigns* channels = GetSetPassChannels();
-    if (channels == nullptr)
-    {
-        ErrorString("DrawMesh requires material.SetPass before!");
-        return;
-    }
+    ROVED_CHECK_VOID(channels != nullptr, "DrawMesh requires material.SetPass before!");
     if (mesh == nullptr)
         RaiseNullReferenceForNullPointer();
     auto* nativeMesh = static_cast<Mesh*>(ScriptingWrapperGetNativeSelf(mesh));

@@ -115,11 +115,7 @@ Material* GetBlitCopyMaterial()
         return cached;
     const ScriptMapper* mapper = GetScriptMapper();
     Shader* shader = mapper != nullptr ? mapper->FindShader(kBlitCopyShaderName) : nullptr;
-    if (shader == nullptr)
-    {
-        ErrorString("Unable to use Blit. Shader is not yet initialized!");
-        return nullptr;
-    }
+    ROVED_CHECK(shader != nullptr, nullptr, "Unable to use Blit. Shader is not yet initialized!");
     Material* material = Material::CreateMaterial(shader, kBlitCopyHideFlags);
     gBlitCopyMaterialID = material != nullptr ? material->GetInstanceID() : 0;
     return material;

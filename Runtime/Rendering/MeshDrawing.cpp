@@ -89,27 +89,16 @@ void DrawMeshNodeBatch(RenderNodeQueue& queue, const int32_t* nodeIndices, int32
 
 void DrawProcedural(GfxDevice& device, int32_t topology, int32_t vertexCount, int32_t instanceCount)
 {
-    if (instanceCount >= 2 && !GetGraphicsCapabilities().hasInstancing)
-    {
-        ErrorString("Can't do instanced Graphics.DrawProcedural");
-        return;
-    }
+    ROVED_CHECK_VOID(instanceCount < 2 || GetGraphicsCapabilities().hasInstancing,
+                     "Can't do instanced Graphics.DrawProcedural");
     device.DrawNullGeometry(topology, vertexCount, instanceCount);
 }
 
 void DrawProceduralIndirect(GfxDevice& device, int32_t topology, ComputeBufferID buffer, uint32_t argumentOffset)
 {
     const GraphicsCaps& caps = GetGraphicsCapabilities();
-    if (!caps.hasInstancing || !caps.gles.hasDrawIndirect)
-    {
-        ErrorString("Can't do indirect Graphics.DrawProcedural");
-        return;
-    }
-    if (buffer == 0)
-    {
-        ErrorString("Graphics.DrawProcedural with invalid buffer");
-        return;
-    }
+    ROVED_CHECK_VOID(caps.hasInstancing && caps.gles.hasDrawIndirect, "Can't do indirect Graphics.DrawProcedural");
+    ROVED_CHECK_VOID(buffer != 0, "Graphics.DrawProcedural with invalid buffer");
     device.DrawNullGeometryIndirect(topology, buffer, argumentOffset);
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "Runtime/Files/StreamedResource.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/ColorRGBAf.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Math/SphericalHarmonics.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
@@ -26,6 +28,21 @@ template <> struct SerializeTraits<GUID>
         transfer.Transfer(data.data[1], "data[1]");
         transfer.Transfer(data.data[2], "data[2]");
         transfer.Transfer(data.data[3], "data[3]");
+    }
+};
+
+// "StreamedResource": where an asset's bulk data lies, "m_Source", "m_Offset" and "m_Size".
+template <> struct SerializeTraits<StreamedResource>
+{
+    static constexpr bool kIsBasicType = false;
+    static constexpr bool kMayHoldReferences = false;
+    static constexpr uint64_t kMinimumSerializedSize = 20;
+    static const char* GetTypeString() { return "StreamedResource"; }
+    template <class TransferFunction> static void Transfer(StreamedResource& data, TransferFunction& transfer)
+    {
+        transfer.Transfer(data.m_Source, "m_Source");
+        transfer.Transfer(data.m_Offset, "m_Offset");
+        transfer.Transfer(data.m_Size, "m_Size");
     }
 };
 
@@ -147,5 +164,21 @@ template <> struct SerializeTraits<AABB> : MathValueSerializeTraits<24>
     {
         transfer.Transfer(data.m_Center, "m_Center");
         transfer.Transfer(data.m_Extent, "m_Extent");
+    }
+};
+
+// "SphericalHarmonicsL2": 27 "float" named "sh[ 0]" to "sh[26]" (single digits
+// padded with a blank), in coefficient order: 108 bytes, no alignment.
+template <> struct SerializeTraits<SphericalHarmonicsL2> : MathValueSerializeTraits<108>
+{
+    static const char* GetTypeString() { return "SphericalHarmonicsL2"; }
+    template <class TransferFunction> static void Transfer(SphericalHarmonicsL2& data, TransferFunction& transfer)
+    {
+        static constexpr const char* kNames[SphericalHarmonicsL2::kFloatCount] = {
+            "sh[ 0]", "sh[ 1]", "sh[ 2]", "sh[ 3]", "sh[ 4]", "sh[ 5]", "sh[ 6]", "sh[ 7]", "sh[ 8]",
+            "sh[ 9]", "sh[10]", "sh[11]", "sh[12]", "sh[13]", "sh[14]", "sh[15]", "sh[16]", "sh[17]",
+            "sh[18]", "sh[19]", "sh[20]", "sh[21]", "sh[22]", "sh[23]", "sh[24]", "sh[25]", "sh[26]"};
+        for (int i = 0; i < SphericalHarmonicsL2::kFloatCount; ++i)
+            transfer.Transfer(data.sh[i], kNames[i]);
     }
 };

@@ -142,6 +142,7 @@ void BuiltinResourceManager::UnloadAll()
             DeleteObject(loaded);
     }
     m_Entries.clear();
+    m_Registered = false;
 }
 
 BuiltinResourceManager& GetBuiltinResourceManager()

@@ -29,7 +29,8 @@ public:
     // The object, loaded when needed; null (logged) when it cannot be had or has
     // another class.
     Object* GetResource(int32_t classID, const char* name) const;
-    // Deletes the loaded resources and empties the table.
+    // Deletes the loaded resources and empties the table; until registered again
+    // nothing is looked up.
     void UnloadAll();
 
     const std::vector<Entry>& GetEntries() const { return m_Entries; }

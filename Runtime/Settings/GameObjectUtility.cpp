@@ -468,11 +468,7 @@ bool IsBeingActivatedOrDeactivated(GameObject& gameObject)
 // objects to delete (game objects and components).
 int32_t MarkHierarchyForDestruction(GameObject& gameObject)
 {
-    if (gameObject.IsActivating())
-    {
-        ErrorString(kDestroyWhileActivating, gameObject.GetInstanceID());
-        return 0;
-    }
+    ROVED_CHECK_OBJECT(!gameObject.IsActivating(), gameObject.GetInstanceID(), 0, "%s", kDestroyWhileActivating);
     gameObject.WillDestroyGameObject();
     int32_t count = int32_t(gameObject.GetComponentCount()) + 1;
     if (Transform* transform = gameObject.GetTransform())
@@ -521,11 +517,7 @@ void CollectHierarchyForDeletion(GameObject& gameObject, DeletionBatches& batche
                 CollectHierarchyForDeletion(*child->GetGameObjectPtr(), batches);
         }
     }
-    if (gameObject.IsActivating())
-    {
-        ErrorString(kDestroyWhileActivating, gameObject.GetInstanceID());
-        return;
-    }
+    ROVED_CHECK_OBJECT_VOID(!gameObject.IsActivating(), gameObject.GetInstanceID(), "%s", kDestroyWhileActivating);
     for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
         batches.Add(gameObject.GetComponentAtIndex(i));
     batches.Add(gameObject);
@@ -543,36 +535,20 @@ void DestroyComponentWithChecks(Roved::Component& component, bool force)
         DeleteObject(&component);
         return;
     }
-    if (GetDisallowImmediateDestroy())
-    {
-        ErrorString("Destroying components immediately is not permitted during physics trigger/contact, animation "
-                    "event callbacks or OnValidate. You must use Destroy instead.",
-                    instanceID);
-        return;
-    }
+    ROVED_CHECK_OBJECT_VOID(
+        !GetDisallowImmediateDestroy(), instanceID,
+        "Destroying components immediately is not permitted during physics trigger/contact, animation "
+        "event callbacks or OnValidate. You must use Destroy instead.");
     ROVED_CHECK_VOID(!gameObject->IsDestroying(), "%s", kDestroyedTwice);
-    if (gameObject->IsActivating())
-    {
-        ErrorString("Cannot destroy Component while GameObject is being activated or deactivated.",
-                    gameObject->GetInstanceID());
-        return;
-    }
+    ROVED_CHECK_OBJECT_VOID(!gameObject->IsActivating(), gameObject->GetInstanceID(),
+                            "Cannot destroy Component while GameObject is being activated or deactivated.");
     std::string error;
-    if (!force && !CanRemoveComponent(component, &error))
-    {
-        ErrorString(error, instanceID);
-        return;
-    }
+    ROVED_CHECK_OBJECT_VOID(force || CanRemoveComponent(component, &error), instanceID, "%s", error.c_str());
     const int32_t classID = component.GetClassIDFromFlags();
-    if (classID == ClassID::Transform || classID == ClassID::RectTransform)
-    {
-        const std::string className = ClassName(classID);
-        ErrorString(Format("Can't destroy %s component of '%s'. If you want to destroy the game object, please call "
-                           "'Destroy' on the game object instead. Destroying the %s component is not allowed.",
-                           className.c_str(), gameObject->GetName(), className.c_str()),
-                    instanceID);
-        return;
-    }
+    ROVED_CHECK_OBJECT_VOID(classID != ClassID::Transform && classID != ClassID::RectTransform, instanceID,
+                            "Can't destroy %s component of '%s'. If you want to destroy the game object, please call "
+                            "'Destroy' on the game object instead. Destroying the %s component is not allowed.",
+                            ClassName(classID).c_str(), gameObject->GetName(), ClassName(classID).c_str());
     // Each notification may run code that destroys the component itself.
     if (gameObject->IsActiveInHierarchy())
     {
@@ -593,19 +569,13 @@ void DestroyComponentWithChecks(Roved::Component& component, bool force)
 
 void DestroyGameObjectWithChecks(GameObject& gameObject)
 {
-    if (GetDisallowImmediateDestroy())
-    {
-        ErrorString("Destroying GameObjects immediately is not permitted during physics trigger/contact, animation "
-                    "event callbacks or OnValidate. You must use Destroy instead.",
-                    gameObject.GetInstanceID());
-        return;
-    }
+    ROVED_CHECK_OBJECT_VOID(
+        !GetDisallowImmediateDestroy(), gameObject.GetInstanceID(),
+        "Destroying GameObjects immediately is not permitted during physics trigger/contact, animation "
+        "event callbacks or OnValidate. You must use Destroy instead.");
     ROVED_CHECK_VOID(!gameObject.IsDestroying(), "%s", kDestroyedTwice);
-    if (IsBeingActivatedOrDeactivated(gameObject))
-    {
-        ErrorString(kDestroyWhileActivating, gameObject.GetInstanceID());
-        return;
-    }
+    ROVED_CHECK_OBJECT_VOID(!IsBeingActivatedOrDeactivated(gameObject), gameObject.GetInstanceID(), "%s",
+                            kDestroyWhileActivating);
     DestroyGameObjectHierarchy(gameObject);
 }
 } // namespace
@@ -788,13 +758,10 @@ void DestroyObjectWithChecks(Object* object, bool force)
         DestroyGameObjectWithChecks(*static_cast<GameObject*>(object));
         return;
     }
-    if (object->GetClassIDFromFlags() == ClassID::AssetBundle)
-    {
-        ErrorString("Destroying AssetBundle directly is not permitted.\nUse AssetBundle.UnloadBundle to destroy an "
-                    "AssetBundle.",
-                    object->GetInstanceID());
-        return;
-    }
+    ROVED_CHECK_OBJECT_VOID(
+        object->GetClassIDFromFlags() != ClassID::AssetBundle, object->GetInstanceID(),
+        "Destroying AssetBundle directly is not permitted.\nUse AssetBundle.UnloadBundle to destroy an "
+        "AssetBundle.");
     DeleteObject(object);
 }
 

@@ -82,11 +82,7 @@ FT_Error InitFreeTypeLibrary(FT_Library* library, FT_Memory* memoryOut, const FT
 {
     auto* memory =
         static_cast<FT_MemoryRec_*>(AllocateAligned(sizeof(FT_MemoryRec_), kMemFont, 16, __FILE__, __LINE__));
-    if (memory == nullptr)
-    {
-        ErrorString("FT_Init_FreeType: cannot allocate memory manager");
-        return FT_Err_Out_Of_Memory;
-    }
+    ROVED_CHECK(memory != nullptr, FT_Err_Out_Of_Memory, "FT_Init_FreeType: cannot allocate memory manager");
     *memory = memoryTemplate;
     const FT_Error error = FT_New_Library(memory, library);
     if (error != 0)

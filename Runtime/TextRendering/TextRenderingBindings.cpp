@@ -11,6 +11,7 @@
 #include "Runtime/Mono/ScriptingHandleRecords.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingLists.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Shaders/assets/Material.h"
@@ -174,8 +175,7 @@ int32_t TextGenerator_get_lineCount(ScriptingObjectPtr self)
     return generator.IsPopulated() ? int32_t(generator.GetLines().size()) : 0;
 }
 
-// Copies records into a caller's generic list: a new backing array of exactly
-// the needed length when the old one is shorter, then size and version.
+// Copies records into a caller's generic list.
 template <typename Managed, typename Native>
 void CopyIntoList(ScriptingObjectPtr listObject, const std::vector<Native>& records)
 {
@@ -183,12 +183,9 @@ void CopyIntoList(ScriptingObjectPtr listObject, const std::vector<Native>& reco
     if (listObject == nullptr)
         RaiseArgumentException("The results list cannot be null");
     auto* list = reinterpret_cast<System::Collections::Generic::List<Managed>*>(listObject);
-    if (list->_items == nullptr || list->_items->Length() < records.size())
-        list->_items = ri2var::NewArray<Managed>(records.size());
+    Managed* items = ResizeScriptingList(*list, records.size());
     if (!records.empty())
-        std::memcpy(&(*list->_items)[0], records.data(), records.size() * sizeof(Native));
-    list->_size = int32_t(records.size());
-    ++list->_version;
+        std::memcpy(static_cast<void*>(items), records.data(), records.size() * sizeof(Native));
 }
 
 void TextGenerator_GetVerticesInternal(ScriptingObjectPtr self, ScriptingObjectPtr list)

@@ -186,18 +186,9 @@ void FillHalo(uint8_t* texel, int32_t x, int32_t y, int32_t width, int32_t heigh
     *texel = d > 1.0f ? 0 : static_cast<uint8_t>(Q8(1.0f - d));
 }
 
-float AttenuationAt(float t)
-{
-    constexpr float kFadeStart = 0.64000005f;
-    float a = 1.0f / (1.0f + 25.0f * t);
-    if (t >= kFadeStart)
-        a = t > 1.0f ? 0.0f : a * ((t - kFadeStart) / -0.35999995f + 1.0f);
-    return a;
-}
-
 void FillAttenuation(uint8_t* texel, int32_t x, int32_t, int32_t width, int32_t)
 {
-    WriteFormulaTexel(texel, AttenuationAt(static_cast<float>(x) / static_cast<float>(width)));
+    WriteFormulaTexel(texel, LightAttenuationCurve(static_cast<float>(x) / static_cast<float>(width)));
 }
 
 float EncodeSRGB(float v)
@@ -571,4 +562,14 @@ Texture* FindBuiltinTexture(const char* name)
         if (texture != nullptr && name != nullptr && std::string_view(texture->GetName()) == name)
             return texture;
     return nullptr;
+}
+
+float LightAttenuationCurve(float x)
+{
+    // Falls as 1 / (1 + 25x), then from x = 0.64 linearly down to 0 at the range.
+    constexpr float kFadeStart = 0.64000005f;
+    float a = 1.0f / (1.0f + 25.0f * x);
+    if (x >= kFadeStart)
+        a = x > 1.0f ? 0.0f : a * ((x - kFadeStart) / -0.35999995f + 1.0f);
+    return a;
 }

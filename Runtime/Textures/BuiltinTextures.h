@@ -30,6 +30,9 @@ TextureID GetBlackCubeTextureID();
 TextureID GetDefaultTextureID(int32_t dimension);
 // The default texture property entry of a dimension (0-6).
 const ShaderTextureEntry& GetDefaultTexEnv(int32_t dimension);
+// A light's brightness at a squared distance over its squared range (what the
+// "RovedAttenuation" texture holds).
+float LightAttenuationCurve(float squaredDistanceOverRange);
 // Any built-in texture by its name ("RovedWhite" ...), null when unknown or not made.
 class Texture* FindBuiltinTexture(const char* name);
 

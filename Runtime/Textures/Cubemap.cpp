@@ -33,16 +33,9 @@ Cubemap::~Cubemap() = default;
 bool Cubemap::InitTexture(int32_t width, int32_t height, int32_t format, int32_t options, int32_t, int32_t mipCount,
                           void* nativeTexture)
 {
-    if (!IsPowerOfTwoFace(width) || !IsPowerOfTwoFace(height))
-    {
-        ErrorString("Texture has non-power of two size", GetInstanceID());
-        return false;
-    }
-    if (width != height)
-    {
-        ErrorString("Cubemap faces must be square", GetInstanceID());
-        return false;
-    }
+    ROVED_CHECK_OBJECT(IsPowerOfTwoFace(width) && IsPowerOfTwoFace(height), GetInstanceID(), false,
+                       "Texture has non-power of two size");
+    ROVED_CHECK_OBJECT(width == height, GetInstanceID(), false, "Cubemap faces must be square");
     return Texture2D::InitTexture(width, width, format, options, kFaceCount, mipCount, nativeTexture);
 }
 
@@ -78,16 +71,10 @@ void Cubemap::RebuildMipMap()
 {
     if (!HasMipMaps())
         return;
-    if (IsCompressedTextureFormat(GetEffectiveFormat()))
-    {
-        ErrorString("Rebuilding mipmaps of compressed textures is not supported", GetInstanceID());
-        return;
-    }
-    if (m_TexData == nullptr || m_TexData->GetImageCount() != kFaceCount)
-    {
-        ErrorString("Cubemap must have 6 faces", GetInstanceID());
-        return;
-    }
+    ROVED_CHECK_OBJECT_VOID(!IsCompressedTextureFormat(GetEffectiveFormat()), GetInstanceID(),
+                            "Rebuilding mipmaps of compressed textures is not supported");
+    ROVED_CHECK_OBJECT_VOID(m_TexData != nullptr && m_TexData->GetImageCount() == kFaceCount, GetInstanceID(),
+                            "Cubemap must have 6 faces");
     UnshareTextureData();
     if (!m_TexData->HasPixels() || m_TexData->GetMipCount() < CalculateMipMapCount(m_TexData->GetWidth(), 1, 1))
         return;

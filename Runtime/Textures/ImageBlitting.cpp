@@ -307,12 +307,6 @@ void BytesToFloats(float* out, const uint8_t* in, int32_t count)
         out[i] = static_cast<float>(in[i]) * kByteToFloat;
 }
 
-inline uint8_t FloatToByte(float value)
-{
-    value = std::min(std::max(value, 0.0f), 1.0f);
-    return static_cast<uint8_t>(value * 255.0f + 0.5f);
-}
-
 void FloatsToBytes(uint8_t* out, const float* in, int32_t count)
 {
     for (int32_t i = 0; i < count * 4; ++i)
@@ -643,11 +637,8 @@ void ScaleIntegerImage(const ImageReference& dst, const ImageReference& src, int
 
 void ScaleFloatImage(const ImageReference& dst, const ImageReference& src)
 {
-    if (src.format != dst.format)
-    {
-        ErrorString("Bilinear floating-point blitter is not supported for different pixel formats");
-        return;
-    }
+    ROVED_CHECK_VOID(src.format == dst.format,
+                     "Bilinear floating-point blitter is not supported for different pixel formats");
     const PixelFormatDescriptor& d = GetPixelFormatDescriptor(src.format);
     const bool half = d.kind == kPixelKindHalf;
     const int32_t elements = static_cast<int32_t>(d.bytesPerPixel / (half ? 2 : 4));
@@ -940,11 +931,8 @@ void ClearImage(const ImageReference& image, uint32_t color, uint32_t flags)
 {
     if (image.pixels == nullptr)
         return;
-    if (IsHalfFormat(image.format) || IsFloatFormat(image.format))
-    {
-        ErrorString("Clearing float images not supported in player");
-        return;
-    }
+    ROVED_CHECK_VOID(!IsHalfFormat(image.format) && !IsFloatFormat(image.format),
+                     "Clearing float images not supported in player");
     const PixelFormatDescriptor& d = GetPixelFormatDescriptor(image.format);
     const int32_t bytesPerPixel = GetBytesFromTextureFormat(image.format);
     if (bytesPerPixel < 1 || bytesPerPixel > 4)

@@ -30,5 +30,15 @@ void ClearImage(const ImageReference& image, uint32_t color, uint32_t flags);
 // HalfToFloat).
 uint16_t FloatToHalfRounded(float value);
 
+// A [0, 1] float to a byte, rounded; below 0 gives 0, above 1 gives 255 and NaN
+// gives 0 (it fails the first comparison; a clamp by min and max would pass it on
+// to the conversion, whose result is then undefined).
+inline uint8_t FloatToByte(float value)
+{
+    if (!(value > 0.0f))
+        return 0;
+    return static_cast<uint8_t>((value < 1.0f ? value : 1.0f) * 255.0f + 0.5f);
+}
+
 // Luminance of 8-bit R, G, B by the engine's integer weights (white gives 254).
 uint32_t LuminanceOf(uint8_t r, uint8_t g, uint8_t b);

@@ -20,11 +20,6 @@ const char* const kReadMessage = "Unsupported texture format - needs to be ARGB3
 const char* const kWriteMessage =
     "Unsupported texture format - needs to be ARGB32, RGBA32, RGB24, Alpha8 or one of float formats";
 
-inline uint8_t ToByte(float value)
-{
-    value = std::min(std::max(value, 0.0f), 1.0f);
-    return static_cast<uint8_t>(value * 255.0f + 0.5f);
-}
 inline float FromByte(uint8_t value)
 {
     return static_cast<float>(value) * kByteToFloat;
@@ -184,7 +179,7 @@ bool WritePixelFloat(int32_t format, uint8_t* p, const ColorRGBAf& c)
     switch (format)
     {
     case kTexFormatAlpha8:
-        p[0] = ToByte(c.a);
+        p[0] = FloatToByte(c.a);
         return true;
     case kTexFormatARGB4444:
         Write16(p, static_cast<uint16_t>((nibble(c.a) << 12) | (nibble(c.r) << 8) | (nibble(c.g) << 4) | nibble(c.b)));
@@ -193,38 +188,38 @@ bool WritePixelFloat(int32_t format, uint8_t* p, const ColorRGBAf& c)
         Write16(p, static_cast<uint16_t>((nibble(c.r) << 12) | (nibble(c.g) << 8) | (nibble(c.b) << 4) | nibble(c.a)));
         return true;
     case kTexFormatRGB24:
-        p[0] = ToByte(c.r);
-        p[1] = ToByte(c.g);
-        p[2] = ToByte(c.b);
+        p[0] = FloatToByte(c.r);
+        p[1] = FloatToByte(c.g);
+        p[2] = FloatToByte(c.b);
         return true;
     case kTexFormatBGR24:
-        p[0] = ToByte(c.b);
-        p[1] = ToByte(c.g);
-        p[2] = ToByte(c.r);
+        p[0] = FloatToByte(c.b);
+        p[1] = FloatToByte(c.g);
+        p[2] = FloatToByte(c.r);
         return true;
     case kTexFormatRGBA32:
-        p[0] = ToByte(c.r);
-        p[1] = ToByte(c.g);
-        p[2] = ToByte(c.b);
-        p[3] = ToByte(c.a);
+        p[0] = FloatToByte(c.r);
+        p[1] = FloatToByte(c.g);
+        p[2] = FloatToByte(c.b);
+        p[3] = FloatToByte(c.a);
         return true;
     case kTexFormatARGB32:
-        p[0] = ToByte(c.a);
-        p[1] = ToByte(c.r);
-        p[2] = ToByte(c.g);
-        p[3] = ToByte(c.b);
+        p[0] = FloatToByte(c.a);
+        p[1] = FloatToByte(c.r);
+        p[2] = FloatToByte(c.g);
+        p[3] = FloatToByte(c.b);
         return true;
     case kTexFormatBGRA32:
-        p[0] = ToByte(c.b);
-        p[1] = ToByte(c.g);
-        p[2] = ToByte(c.r);
-        p[3] = ToByte(c.a);
+        p[0] = FloatToByte(c.b);
+        p[1] = FloatToByte(c.g);
+        p[2] = FloatToByte(c.r);
+        p[3] = FloatToByte(c.a);
         return true;
     case kTexFormatABGR32:
-        p[0] = ToByte(c.a);
-        p[1] = ToByte(c.b);
-        p[2] = ToByte(c.g);
-        p[3] = ToByte(c.r);
+        p[0] = FloatToByte(c.a);
+        p[1] = FloatToByte(c.b);
+        p[2] = FloatToByte(c.g);
+        p[3] = FloatToByte(c.r);
         return true;
     case kTexFormatRGB565:
     {
@@ -288,11 +283,7 @@ const uint8_t* PixelAddress(const ImagePixels& image, int32_t x, int32_t y)
 
 bool CheckRectangle(const ImagePixels& image, int32_t x, int32_t y, int32_t w, int32_t h)
 {
-    if (w <= 0 || h <= 0)
-    {
-        ErrorString("Width and height must be positive");
-        return false;
-    }
+    ROVED_CHECK(w > 0 && h > 0, false, "Width and height must be positive");
     const int64_t right = static_cast<int64_t>(x) + w, top = static_cast<int64_t>(y) + h;
     if (x < 0 || y < 0 || right > image.width || top > image.height)
     {
@@ -333,7 +324,7 @@ using namespace pixel_access;
 
 ColorRGBA8 ConvertColorToRGBA8(const ColorRGBAf& color)
 {
-    return {ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a)};
+    return {FloatToByte(color.r), FloatToByte(color.g), FloatToByte(color.b), FloatToByte(color.a)};
 }
 
 ColorRGBAf GetImagePixel(const ImagePixels& image, bool clamp, int32_t x, int32_t y)
@@ -345,22 +336,14 @@ ColorRGBAf GetImagePixel(const ImagePixels& image, bool clamp, int32_t x, int32_
     y = WrapCoordinate(y, image.height, clamp);
     if (IsCompressedTextureFormat(image.format))
     {
-        if (!IsDecompressable(image.format))
-        {
-            ErrorString(kReadMessage);
-            return white;
-        }
+        ROVED_CHECK(IsDecompressable(image.format), white, "%s", kReadMessage);
         ColorRGBA8 pixel;
         if (!ReadCompressedRectangle(image, x, y, 1, 1, &pixel))
             return white;
         return {FromByte(pixel.r), FromByte(pixel.g), FromByte(pixel.b), FromByte(pixel.a)};
     }
     ColorRGBAf color;
-    if (!ReadPixelFloat(image.format, PixelAddress(image, x, y), color))
-    {
-        ErrorString(kReadMessage);
-        return white;
-    }
+    ROVED_CHECK(ReadPixelFloat(image.format, PixelAddress(image, x, y), color), white, "%s", kReadMessage);
     return color;
 }
 
@@ -370,11 +353,7 @@ ColorRGBAf GetImagePixelBilinear(const ImagePixels& image, bool clamp, float u, 
     const float fx = static_cast<float>(image.width) * u, fy = static_cast<float>(image.height) * v;
     const int32_t x0 = static_cast<int32_t>(fx < 0 ? fx - 0.99999994f : fx);
     const int32_t y0 = static_cast<int32_t>(fy < 0 ? fy - 0.99999994f : fy);
-    if (IsCompressedTextureFormat(image.format) && !IsDecompressable(image.format))
-    {
-        ErrorString(kReadMessage);
-        return white;
-    }
+    ROVED_CHECK(!IsCompressedTextureFormat(image.format) || IsDecompressable(image.format), white, "%s", kReadMessage);
     ColorRGBAf c[2][2];
     if (IsDecompressable(image.format) && x0 >= 0 && y0 >= 0 && x0 + 2 <= image.width && y0 + 2 <= image.height)
     {
@@ -401,11 +380,7 @@ bool GetImagePixels32(const ImagePixels& image, int32_t x, int32_t y, int32_t w,
     if (IsCompressedTextureFormat(format))
     {
         const bool whole = x == 0 && y == 0 && w == image.width && h == image.height;
-        if (!(IsDecompressable(format) || (IsPVRTCFormat(format) && whole)))
-        {
-            ErrorString(kReadMessage);
-            return false;
-        }
+        ROVED_CHECK(IsDecompressable(format) || (IsPVRTCFormat(format) && whole), false, "%s", kReadMessage);
         return ReadCompressedRectangle(image, x, y, w, h, out);
     }
     switch (format)
@@ -467,26 +442,13 @@ bool GetImagePixels(const ImagePixels& image, int32_t x, int32_t y, int32_t w, i
 bool SetImagePixels(const ImagePixels& image, int32_t x, int32_t y, int32_t w, int32_t h, const ColorRGBAf* colors,
                     size_t colorCount)
 {
-    if (IsCompressedTextureFormat(image.format))
-    {
-        ErrorString(kWriteMessage);
-        return false;
-    }
-    if (w <= 0 || h <= 0)
-    {
-        ErrorString("Width and height must be positive");
-        return false;
-    }
-    if (colorCount < static_cast<size_t>(w) * static_cast<size_t>(h))
-    {
-        ErrorString("Array size must be at least width*height");
-        return false;
-    }
-    if (x < 0 || y < 0 || static_cast<int64_t>(x) + w > image.width || static_cast<int64_t>(y) + h > image.height)
-    {
-        ErrorString("Texture rectangle is out of bounds");
-        return false;
-    }
+    ROVED_CHECK(!IsCompressedTextureFormat(image.format), false, "%s", kWriteMessage);
+    ROVED_CHECK(w > 0 && h > 0, false, "Width and height must be positive");
+    ROVED_CHECK(colorCount >= static_cast<size_t>(w) * static_cast<size_t>(h), false,
+                "Array size must be at least width*height");
+    ROVED_CHECK(x >= 0 && y >= 0 && static_cast<int64_t>(x) + w <= image.width &&
+                    static_cast<int64_t>(y) + h <= image.height,
+                false, "Texture rectangle is out of bounds");
     switch (image.format)
     {
     case kTexFormatAlpha8:
@@ -711,11 +673,8 @@ TextureDecodeValues DecodeTextureValue(int32_t usageMode, bool linear, float val
 
 bool DecodeNormalMapPixels(uint8_t* pixels, size_t count, int32_t format)
 {
-    if (format != kTexFormatRGBA32 && format != kTexFormatARGB32 && format != kTexFormatBGRA32)
-    {
-        ErrorString("Normal maps can only be decoded from four-byte pixel formats");
-        return false;
-    }
+    ROVED_CHECK(format == kTexFormatRGBA32 || format == kTexFormatARGB32 || format == kTexFormatBGRA32, false,
+                "Normal maps can only be decoded from four-byte pixel formats");
     for (size_t i = 0; i < count; ++i, pixels += 4)
     {
         const uint8_t xByte = pixels[3], yByte = pixels[1];

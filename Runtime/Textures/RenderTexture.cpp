@@ -148,9 +148,13 @@ private:
         RenderTexture* value;
     };
 
+    // The product's low bits depend only on the key's low bits, which are zero in
+    // aligned surface addresses: the high half is folded in so that every bit of
+    // the address picks the bucket.
     size_t Hash(uintptr_t key) const
     {
-        return static_cast<size_t>(static_cast<uint64_t>(key) * 0x106689D45497FDB5ull) & m_Mask;
+        const uint64_t product = static_cast<uint64_t>(key) * 0x106689D45497FDB5ull;
+        return static_cast<size_t>(product ^ (product >> 32)) & m_Mask;
     }
 
     Bucket* Lookup(uintptr_t key)
@@ -420,57 +424,38 @@ bool RenderTexture::IsMipmapAllowed(bool mipmapped) const
 
 void RenderTexture::SetWidth(int32_t width)
 {
-    if (IsCreated())
-    {
-        ErrorString("Setting width of already created render texture is not supported!", GetInstanceID());
-        return;
-    }
+    ROVED_CHECK_OBJECT_VOID(!IsCreated(), GetInstanceID(),
+                            "Setting width of already created render texture is not supported!");
     m_Width = width;
     UpdateTexelSizeAndMipCount(m_MipMap);
 }
 
 void RenderTexture::SetHeight(int32_t height)
 {
-    if (IsCreated())
-    {
-        ErrorString("Setting height of already created render texture is not supported!", GetInstanceID());
-        return;
-    }
+    ROVED_CHECK_OBJECT_VOID(!IsCreated(), GetInstanceID(),
+                            "Setting height of already created render texture is not supported!");
     m_Height = height;
     UpdateTexelSizeAndMipCount(m_MipMap);
 }
 
 void RenderTexture::SetAntiAliasing(int32_t samples)
 {
-    if (samples != 1 && samples != 2 && samples != 4 && samples != 8)
-    {
-        ErrorString("Invalid antiAliasing value (must be 1, 2, 4 or 8)", GetInstanceID());
-        return;
-    }
+    ROVED_CHECK_OBJECT_VOID(samples == 1 || samples == 2 || samples == 4 || samples == 8, GetInstanceID(),
+                            "Invalid antiAliasing value (must be 1, 2, 4 or 8)");
     if (samples == m_AntiAliasing)
         return;
-    if (IsCreated())
-    {
-        ErrorString("Setting anti-aliasing of already created render texture is not supported!", GetInstanceID());
-        return;
-    }
+    ROVED_CHECK_OBJECT_VOID(!IsCreated(), GetInstanceID(),
+                            "Setting anti-aliasing of already created render texture is not supported!");
     m_AntiAliasing = samples;
 }
 
 void RenderTexture::SetDepthFormat(int32_t format)
 {
-    if (format < kDepthFormatNone || format > kDepthFormat24)
-    {
-        ErrorString("Invalid DepthBufferFormat!");
-        return;
-    }
+    ROVED_CHECK_VOID(format >= kDepthFormatNone && format <= kDepthFormat24, "Invalid DepthBufferFormat!");
     if (format == m_DepthFormat)
         return;
-    if (IsCreated())
-    {
-        ErrorString("Setting depth format of already created render texture is not supported!", GetInstanceID());
-        return;
-    }
+    ROVED_CHECK_OBJECT_VOID(!IsCreated(), GetInstanceID(),
+                            "Setting depth format of already created render texture is not supported!");
     m_DepthFormat = format;
 }
 
@@ -479,16 +464,9 @@ void RenderTexture::SetColorFormat(int32_t format)
     if (format == kRTFormatDefault)
         if (GfxDevice* device = FindGfxDevice())
             format = device->GetDefaultRTFormat();
-    if (format < 0 || format >= kRTFormatCount)
-    {
-        ErrorString("Invalid RenderTextureFormat!");
-        return;
-    }
-    if (IsCreated())
-    {
-        ErrorString("Setting color format of already created render texture is not supported!", GetInstanceID());
-        return;
-    }
+    ROVED_CHECK_VOID(format >= 0 && format < kRTFormatCount, "Invalid RenderTextureFormat!");
+    ROVED_CHECK_OBJECT_VOID(!IsCreated(), GetInstanceID(),
+                            "Setting color format of already created render texture is not supported!");
     m_ColorFormat = format;
     if (IsDepthRenderFormat(format) || m_VRUsage != 0)
         m_TextureSettings.m_Aniso = 0;
@@ -496,30 +474,20 @@ void RenderTexture::SetColorFormat(int32_t format)
 
 void RenderTexture::SetDimension(int32_t dimension)
 {
-    if (dimension < kTexDim2D || dimension > kTexDim2DArray)
-    {
-        ErrorString(Format("Setting unsupported RenderTexture dimension %d (only 2D, Cube, 3D, 2DArray are supported)",
-                           dimension),
-                    GetInstanceID());
-        return;
-    }
+    ROVED_CHECK_OBJECT_VOID(dimension >= kTexDim2D && dimension <= kTexDim2DArray, GetInstanceID(),
+                            "Setting unsupported RenderTexture dimension %d (only 2D, Cube, 3D, 2DArray are supported)",
+                            dimension);
     if (dimension == m_Dimension)
         return;
-    if (IsCreated())
-    {
-        ErrorString("Setting dimension of already created render texture is not supported!", GetInstanceID());
-        return;
-    }
+    ROVED_CHECK_OBJECT_VOID(!IsCreated(), GetInstanceID(),
+                            "Setting dimension of already created render texture is not supported!");
     m_Dimension = dimension;
 }
 
 void RenderTexture::SetMipMap(bool mipmapped)
 {
-    if (IsCreated())
-    {
-        ErrorString("Setting mipmap mode of already created render texture is not supported!", GetInstanceID());
-        return;
-    }
+    ROVED_CHECK_OBJECT_VOID(!IsCreated(), GetInstanceID(),
+                            "Setting mipmap mode of already created render texture is not supported!");
     m_MipMap = IsMipmapAllowed(mipmapped);
     UpdateTexelSizeAndMipCount(m_MipMap);
 }
@@ -533,12 +501,8 @@ void RenderTexture::SetGenerateMips(bool generate)
     }
     if (generate == m_GenerateMips)
         return;
-    if (IsCreated())
-    {
-        ErrorString("Setting mipmap generation of already created render texture is not supported!",
-                    GetInstanceID());
-        return;
-    }
+    ROVED_CHECK_OBJECT_VOID(!IsCreated(), GetInstanceID(),
+                            "Setting mipmap generation of already created render texture is not supported!");
     m_GenerateMips = generate;
 }
 
@@ -549,11 +513,8 @@ void RenderTexture::SetSRGBReadWrite(bool srgb)
     srgb = srgb && GetActiveColorSpace() == 1 && m_ColorFormat != defaultHDR;
     if (srgb == m_SRGB)
         return;
-    if (IsCreated())
-    {
-        ErrorString("Setting sRGB mode of already created render texture is not supported!", GetInstanceID());
-        return;
-    }
+    ROVED_CHECK_OBJECT_VOID(!IsCreated(), GetInstanceID(),
+                            "Setting sRGB mode of already created render texture is not supported!");
     m_SRGB = srgb;
 }
 
@@ -561,11 +522,8 @@ void RenderTexture::SetVRUsage(int32_t usage)
 {
     if (usage == m_VRUsage)
         return;
-    if (IsCreated())
-    {
-        ErrorString("Setting VR usage of already created render texture is not supported!", GetInstanceID());
-        return;
-    }
+    ROVED_CHECK_OBJECT_VOID(!IsCreated(), GetInstanceID(),
+                            "Setting VR usage of already created render texture is not supported!");
     m_VRUsage = usage;
 }
 
@@ -598,76 +556,44 @@ bool RenderTexture::PassesCreationChecks()
     const GraphicsCaps& caps = GetGraphicsCapabilities();
     GfxDevice& device = GetGfxDevice();
     const int32_t instanceID = GetInstanceID();
-    if (m_Width < 1 || m_Height < 1)
-    {
-        ErrorString("RenderTexture.Create failed: width & height must be larger than 0", instanceID);
-        return false;
-    }
-    if (m_Dimension == kTexDimCube && (!IsPowerOfTwoTarget(m_Width) || !IsPowerOfTwoTarget(m_Height) || m_Width != m_Height))
-    {
-        ErrorString("RenderTexture.Create failed: cube maps must be power of two and width must match height",
-                    instanceID);
-        return false;
-    }
+    ROVED_CHECK_OBJECT(m_Width >= 1 && m_Height >= 1, instanceID, false,
+                       "RenderTexture.Create failed: width & height must be larger than 0");
+    ROVED_CHECK_OBJECT(m_Dimension != kTexDimCube ||
+                           (IsPowerOfTwoTarget(m_Width) && IsPowerOfTwoTarget(m_Height) && m_Width == m_Height),
+                       instanceID, false,
+                       "RenderTexture.Create failed: cube maps must be power of two and width must match height");
     if (!device.IsRenderTargetConfigValid(m_Width, m_Height, m_ColorFormat, m_DepthFormat))
     {
-        if (!IsPowerOfTwoTarget(m_Width) || !IsPowerOfTwoTarget(m_Height))
-        {
-            ErrorString("RenderTexture.Create failed: requested size is too large.", instanceID);
-            return false;
-        }
-        if (caps.maxRenderBufferSize <= 3)
-        {
-            ErrorString(Format("RenderTexture.Create failed: maxRenderTextureSize(%d) is too small",
-                               caps.maxRenderBufferSize),
-                        instanceID);
-            return false;
-        }
+        ROVED_CHECK_OBJECT(IsPowerOfTwoTarget(m_Width) && IsPowerOfTwoTarget(m_Height), instanceID, false,
+                           "RenderTexture.Create failed: requested size is too large.");
+        ROVED_CHECK_OBJECT(caps.maxRenderBufferSize > 3, instanceID, false,
+                           "RenderTexture.Create failed: maxRenderTextureSize(%d) is too small",
+                           caps.maxRenderBufferSize);
         while (!device.IsRenderTargetConfigValid(m_Width, m_Height, m_ColorFormat, m_DepthFormat))
         {
             // A device that refuses even the smallest size is refused like a tiny maximum.
-            if (m_Width == 4 && m_Height == 4)
-            {
-                ErrorString(Format("RenderTexture.Create failed: maxRenderTextureSize(%d) is too small",
-                                   caps.maxRenderBufferSize),
-                            instanceID);
-                return false;
-            }
+            ROVED_CHECK_OBJECT(m_Width != 4 || m_Height != 4, instanceID, false,
+                               "RenderTexture.Create failed: maxRenderTextureSize(%d) is too small",
+                               caps.maxRenderBufferSize);
             m_Width = std::max(m_Width / 2, 4);
             m_Height = std::max(m_Height / 2, 4);
         }
     }
-    if (m_ColorFormat < 0 || m_ColorFormat >= kRTFormatCount || !caps.supportsRenderTextureFormat[m_ColorFormat])
-    {
-        ErrorString(Format("RenderTexture.Create failed: format unsupported - %d.", m_ColorFormat), instanceID);
-        return false;
-    }
-    if (IsOpenGLFamily(device.GetRenderer()) && m_RandomWrite && !caps.supportsRandomWriteFormat[m_ColorFormat])
-    {
-        ErrorString(Format("RenderTexture.Create failed: format unsupported for random writes - %d.", m_ColorFormat),
-                    instanceID);
-        return false;
-    }
-    if ((!IsPowerOfTwoTarget(m_Width) || !IsPowerOfTwoTarget(m_Height)) && caps.npotRenderTextureSupport == 0)
-    {
-        ErrorString("RenderTexture.Create failed: non-power-of-two sizes not supported.", instanceID);
-        return false;
-    }
-    if (m_Dimension == kTexDimCube && (!caps.hasRenderToCubemap || IsDepthRenderFormat(m_ColorFormat)))
-    {
-        ErrorString("RenderTexture.Create failed: cubemap not supported.", instanceID);
-        return false;
-    }
-    if (m_Dimension == kTexDim3D && (!caps.has3DTextures || !caps.hasRenderTo3DTexture))
-    {
-        ErrorString("RenderTexture.Create failed: volume texture not supported.", instanceID);
-        return false;
-    }
-    if (m_Dimension == kTexDim2DArray && !caps.has2DArrayTextures)
-    {
-        ErrorString("RenderTexture.Create failed: 2DArray textures are not supported.", instanceID);
-        return false;
-    }
+    ROVED_CHECK_OBJECT(m_ColorFormat >= 0 && m_ColorFormat < kRTFormatCount &&
+                           caps.supportsRenderTextureFormat[m_ColorFormat],
+                       instanceID, false, "RenderTexture.Create failed: format unsupported - %d.", m_ColorFormat);
+    ROVED_CHECK_OBJECT(
+        !IsOpenGLFamily(device.GetRenderer()) || !m_RandomWrite || caps.supportsRandomWriteFormat[m_ColorFormat],
+        instanceID, false, "RenderTexture.Create failed: format unsupported for random writes - %d.", m_ColorFormat);
+    ROVED_CHECK_OBJECT((IsPowerOfTwoTarget(m_Width) && IsPowerOfTwoTarget(m_Height)) ||
+                           caps.npotRenderTextureSupport != 0,
+                       instanceID, false, "RenderTexture.Create failed: non-power-of-two sizes not supported.");
+    ROVED_CHECK_OBJECT(m_Dimension != kTexDimCube || (caps.hasRenderToCubemap && !IsDepthRenderFormat(m_ColorFormat)),
+                       instanceID, false, "RenderTexture.Create failed: cubemap not supported.");
+    ROVED_CHECK_OBJECT(m_Dimension != kTexDim3D || (caps.has3DTextures && caps.hasRenderTo3DTexture), instanceID, false,
+                       "RenderTexture.Create failed: volume texture not supported.");
+    ROVED_CHECK_OBJECT(m_Dimension != kTexDim2DArray || caps.has2DArrayTextures, instanceID, false,
+                       "RenderTexture.Create failed: 2DArray textures are not supported.");
     return true;
 }
 

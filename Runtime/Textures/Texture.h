@@ -10,6 +10,7 @@
 class GfxDevice;
 class SharedTextureData;
 struct ImageReference;
+struct ShaderTextureSource;
 
 // Sampler settings of a texture, stored as "GLTextureSettings".
 struct GLTextureSettings
@@ -146,6 +147,13 @@ bool UploadTexture2DData(const TextureUploadInfo& info);
 int32_t GetGLTextureSize(int32_t size, bool mipmapped, int32_t format);
 // The first mip level of a width × height source not larger than the target.
 int32_t ChooseSourceMipForSize(int32_t width, int32_t height, int32_t targetWidth, int32_t targetHeight);
+
+// What a texture property bound to the texture with this instance ID takes
+// (the texture is loaded when it is not yet); false when there is no texture.
+namespace texture_globals
+{
+bool ResolveTextureForSheet(int32_t instanceID, ShaderTextureSource& source);
+}
 
 // Registers Texture, Texture2D and the other texture kinds with the class registry.
 void RegisterRuntimeTexturesClasses();

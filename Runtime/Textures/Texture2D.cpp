@@ -307,11 +307,7 @@ void Texture2D::UploadToGfxDevice()
 
 bool Texture2D::ExtractImage(const ImageReference& destination, int32_t blitMode, bool chooseMip, int32_t image)
 {
-    if (m_TexData == nullptr)
-    {
-        ErrorString("Texture is not accessible.", GetInstanceID());
-        return false;
-    }
+    ROVED_CHECK_OBJECT(m_TexData != nullptr, GetInstanceID(), false, "Texture is not accessible.");
     return m_TexData->ExtractImage(destination, blitMode, chooseMip, image);
 }
 
@@ -354,17 +350,10 @@ bool Texture2D::GetWriteImageReference(ImageReference& image, int32_t imageIndex
 bool Texture2D::InitTexture(int32_t width, int32_t height, int32_t format, int32_t options, int32_t imageCount,
                             int32_t mipCount, void* nativeTexture)
 {
-    if (static_cast<uint32_t>(width) > static_cast<uint32_t>(kMaxTextureEdge) ||
-        static_cast<uint32_t>(height) > static_cast<uint32_t>(kMaxTextureEdge))
-    {
-        ErrorString("Texture has out of range width / height", GetInstanceID());
-        return false;
-    }
-    if (!IsValidTextureFormat(format))
-    {
-        ErrorString("TextureFormat is invalid!", GetInstanceID());
-        return false;
-    }
+    ROVED_CHECK_OBJECT(static_cast<uint32_t>(width) <= static_cast<uint32_t>(kMaxTextureEdge) &&
+                           static_cast<uint32_t>(height) <= static_cast<uint32_t>(kMaxTextureEdge),
+                       GetInstanceID(), false, "Texture has out of range width / height");
+    ROVED_CHECK_OBJECT(IsValidTextureFormat(format), GetInstanceID(), false, "TextureFormat is invalid!");
     const bool mipmaps = (options & kTextureCreateMipmaps) != 0;
     uint32_t imageSize;
     if (mipCount == -1)
@@ -469,11 +458,7 @@ void Texture2D::PrepareUploadData(SharedTextureData*& main, SharedTextureData*& 
 
 void Texture2D::UploadTexture(bool force)
 {
-    if (m_TexData == nullptr)
-    {
-        ErrorString("No texture data available to upload", GetInstanceID());
-        return;
-    }
+    ROVED_CHECK_OBJECT_VOID(m_TexData != nullptr, GetInstanceID(), "No texture data available to upload");
     // Without a device (the headless player) nothing can be uploaded.
     GfxDevice* devicePointer = FindGfxDevice();
     if (m_TexData->GetWidth() == 0 || m_TexData->GetHeight() == 0 || !m_TexData->HasPixels() ||
@@ -540,11 +525,8 @@ void Texture2D::RebuildMipMap()
         return;
     if (m_TexData == nullptr)
         return;
-    if (IsCompressedTextureFormat(GetEffectiveFormat()))
-    {
-        ErrorString("Rebuilding mipmaps of compressed textures is not supported", GetInstanceID());
-        return;
-    }
+    ROVED_CHECK_OBJECT_VOID(!IsCompressedTextureFormat(GetEffectiveFormat()), GetInstanceID(),
+                            "Rebuilding mipmaps of compressed textures is not supported");
     UnshareTextureData();
     if (!m_TexData->HasPixels() || m_TexData->GetWidth() <= 0 || m_TexData->GetHeight() <= 0)
         return;

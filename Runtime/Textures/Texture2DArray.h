@@ -1,59 +1,27 @@
 #pragma once
 
-#include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/LayeredTexture.h"
 
 #include <cstdint>
 
 // An array of equally sized 2D slices sampled as one device texture. Its pixels
 // are one block owned by the object: the slices one after the other, each with
 // its mip chain.
-class Texture2DArray : public Texture
+class Texture2DArray : public LayeredTexture
 {
-    ROVED_DECLARE_OBJECT_CLASS(Texture2DArray, Texture, ClassID::Texture2DArray)
+    ROVED_DECLARE_OBJECT_CLASS(Texture2DArray, LayeredTexture, ClassID::Texture2DArray)
     ROVED_DECLARE_TRANSFER()
 public:
-    Texture2DArray(MemoryLabel label, ObjectCreationMode mode);
-    ~Texture2DArray() override;
+    Texture2DArray(MemoryLabel label, ObjectCreationMode mode) : LayeredTexture(label, mode) {}
 
-    // ---- Object ----
-    void CleanupBeforeDelete() override;
-    void AwakeAfterLoad(int32_t awakeMode) override;
-    void ResetToDefaults() override;
-    int GetMemorySize() const override { return static_cast<int>(m_DataSize); }
-
-    // ---- Texture ----
-    int32_t GetDataWidth() const override { return m_Width; }
-    int32_t GetDataHeight() const override { return m_Height; }
-    int32_t GetImageCount() const override { return m_Depth; }
     int32_t GetDimension() const override { return kTexDim2DArray; }
-    void UnloadFromGfxDevice(bool force) override;
-    void UploadToGfxDevice() override;
-    bool ExtractImage(const ImageReference& destination, int32_t blitMode, bool chooseMip, int32_t image) override;
 
     bool InitTexture(int32_t width, int32_t height, int32_t depth, int32_t format, bool mipChain);
-    void UploadTexture(bool force);
-    void Apply(bool updateMipmaps);
-    void RebuildMipMap();
+    void UploadTexture(bool force) override;
+    void RebuildMipMap() override;
 
-    int32_t GetFormat() const { return m_Format; }
-    uint8_t* GetPixels() { return m_Pixels; }
-    const uint8_t* GetPixels() const { return m_Pixels; }
-    uint32_t GetDataSize() const { return m_DataSize; }
     uint32_t GetSliceSize() const { return m_SliceSize; }
-    bool IsUploaded() const { return m_Uploaded; }
-    void SetIsReadable(bool readable) { m_IsReadable = readable; }
 
 private:
-    void FreePixels();
-    void DeleteGpuTexture();
-
-    int32_t m_Width = 0;
-    int32_t m_Height = 0;
-    int32_t m_Depth = 0;
-    int32_t m_Format = 5;
-    uint8_t* m_Pixels = nullptr;
-    uint32_t m_DataSize = 0;
     uint32_t m_SliceSize = 0;
-    bool m_Uploaded = false;
-    bool m_IsReadable = true;
 };

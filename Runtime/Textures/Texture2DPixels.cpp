@@ -51,18 +51,10 @@ bool Texture2D::GetPixels(int32_t x, int32_t y, int32_t width, int32_t height, i
         return true;
     if (!CheckReadable())
         return false;
-    if (mip < 0 || mip >= m_MipCount)
-    {
-        ErrorString("Invalid mip level", GetInstanceID());
-        return false;
-    }
-    if (image < 0 || image >= m_TexData->GetImageCount())
-    {
-        ErrorString(
-            Format("GetPixels called on an undefined image (valid values are 0 - %d", m_TexData->GetImageCount() - 1),
-            GetInstanceID());
-        return false;
-    }
+    ROVED_CHECK_OBJECT(mip >= 0 && mip < m_MipCount, GetInstanceID(), false, "Invalid mip level");
+    ROVED_CHECK_OBJECT(image >= 0 && image < m_TexData->GetImageCount(), GetInstanceID(), false,
+                       "GetPixels called on an undefined image (valid values are 0 - %d",
+                       m_TexData->GetImageCount() - 1);
     return GetImagePixels32(LevelPixels(*m_TexData, image, mip), x, y, width, height, colors);
 }
 
@@ -71,18 +63,10 @@ void Texture2D::SetPixels(int32_t x, int32_t y, int32_t width, int32_t height, s
 {
     if (width == 0 || height == 0 || !CheckReadable())
         return;
-    if (mip < 0 || mip >= m_MipCount)
-    {
-        ErrorString("Invalid mip level", GetInstanceID());
-        return;
-    }
-    if (image < 0 || image >= m_TexData->GetImageCount())
-    {
-        ErrorString(
-            Format("SetPixels called on an undefined image (valid values are 0 - %d", m_TexData->GetImageCount() - 1),
-            GetInstanceID());
-        return;
-    }
+    ROVED_CHECK_OBJECT_VOID(mip >= 0 && mip < m_MipCount, GetInstanceID(), "Invalid mip level");
+    ROVED_CHECK_OBJECT_VOID(image >= 0 && image < m_TexData->GetImageCount(), GetInstanceID(),
+                            "SetPixels called on an undefined image (valid values are 0 - %d",
+                            m_TexData->GetImageCount() - 1);
     UnshareTextureData();
     SetImagePixels(LevelPixels(*m_TexData, image, mip), x, y, width, height, colors, colorCount);
 }
@@ -92,13 +76,9 @@ ColorRGBAf Texture2D::GetPixelBilinear(int32_t image, float u, float v)
     const ColorRGBAf white{1, 1, 1, 1};
     if (!CheckReadable())
         return white;
-    if (image < 0 || image >= m_TexData->GetImageCount())
-    {
-        ErrorString(Format("GetPixelBilinear called on an undefined image (valid values are 0 - %d",
-                           m_TexData->GetImageCount() - 1),
-                    GetInstanceID());
-        return white;
-    }
+    ROVED_CHECK_OBJECT(image >= 0 && image < m_TexData->GetImageCount(), GetInstanceID(), white,
+                       "GetPixelBilinear called on an undefined image (valid values are 0 - %d",
+                       m_TexData->GetImageCount() - 1);
     return GetImagePixelBilinear(LevelPixels(*m_TexData, image, 0), m_TextureSettings.m_WrapMode == 1, u, v);
 }
 
@@ -106,41 +86,27 @@ bool Texture2D::GetPixels32(int32_t mip, ColorRGBA8* colors, size_t capacity)
 {
     if (m_TexData == nullptr || !m_TexData->HasPixels())
         return false;
-    if (m_Width == 0 || m_Height == 0)
-    {
-        ErrorString(Format("GetPixels32 called on a degenerate image (dimensions %dx%d)", m_Width, m_Height),
-                    GetInstanceID());
-        return false;
-    }
-    if (mip < 0 || mip >= m_MipCount)
-    {
-        ErrorString("Invalid mip level", GetInstanceID());
-        return false;
-    }
+    ROVED_CHECK_OBJECT(m_Width != 0 && m_Height != 0, GetInstanceID(), false,
+                       "GetPixels32 called on a degenerate image (dimensions %dx%d)", m_Width, m_Height);
+    ROVED_CHECK_OBJECT(mip >= 0 && mip < m_MipCount, GetInstanceID(), false, "Invalid mip level");
     const int32_t format = m_TexData->GetFormat();
     const size_t offset = m_TexData->GetLevelOffset(0, mip);
     if (!IsCompressedTextureFormat(format))
     {
         ImageReference level;
         m_TexData->GetImageReference(level, 0, mip);
-        if (capacity < static_cast<size_t>(level.width) * level.height)
-        {
-            ErrorString(Format("GetPixels32 failed: insufficent pixel buffer size (%d), must be at least %d x %d",
-                               static_cast<int32_t>(capacity), level.width, level.height));
-            return false;
-        }
+        ROVED_CHECK(capacity >= static_cast<size_t>(level.width) * level.height, false,
+                    "GetPixels32 failed: insufficent pixel buffer size (%d), must be at least %d x %d",
+                    static_cast<int32_t>(capacity), level.width, level.height);
         BlitImage(ImageReference(level.width, level.height, level.width * 4, kTexFormatRGBA32, colors), level,
                   kBlitModeCopy);
         return true;
     }
     const int32_t minimum = GetTextureFormatMinimumMipSize(format);
     const int32_t width = std::max(m_Width >> mip, minimum), height = std::max(m_Height >> mip, minimum);
-    if (capacity < static_cast<size_t>(width) * height)
-    {
-        ErrorString(Format("GetPixels32 failed: insufficent pixel buffer size (%d), must be at least %d x %d",
-                           static_cast<int32_t>(capacity), width, height));
-        return false;
-    }
+    ROVED_CHECK(capacity >= static_cast<size_t>(width) * height, false,
+                "GetPixels32 failed: insufficent pixel buffer size (%d), must be at least %d x %d",
+                static_cast<int32_t>(capacity), width, height);
     const size_t available = m_TexData->GetDataSize() - std::min(offset, m_TexData->GetDataSize());
     const uint8_t* source = m_TexData->GetPixels() + offset;
     if (width % minimum == 0 && height % minimum == 0)
@@ -170,16 +136,9 @@ void Texture2D::SetPixels32(int32_t mip, const ColorRGBA8* colors, size_t count)
 void Texture2D::ReadPixels(int32_t image, int32_t x, int32_t y, int32_t width, int32_t height, int32_t destX,
                            int32_t destY, bool flip, bool recalculateMipMaps)
 {
-    if (destX < 0 || destY < 0 || destX >= m_Width || destY >= m_Height)
-    {
-        ErrorString("Trying to read pixels out of bounds", GetInstanceID());
-        return;
-    }
-    if (width < 0 || height < 0)
-    {
-        ErrorString("Negative read pixels rectangle width|height", GetInstanceID());
-        return;
-    }
+    ROVED_CHECK_OBJECT_VOID(destX >= 0 && destY >= 0 && destX < m_Width && destY < m_Height, GetInstanceID(),
+                            "Trying to read pixels out of bounds");
+    ROVED_CHECK_OBJECT_VOID(width >= 0 && height >= 0, GetInstanceID(), "Negative read pixels rectangle width|height");
     GfxDevice* devicePointer = FindGfxDevice();
     if (devicePointer == nullptr)
         return;
@@ -189,28 +148,20 @@ void Texture2D::ReadPixels(int32_t image, int32_t x, int32_t y, int32_t width, i
         ErrorString("ReadPixels was called to read pixels from system frame buffer, while not inside drawing frame.",
                     GetInstanceID());
     const int32_t imageCount = m_TexData != nullptr ? m_TexData->GetImageCount() : 0;
-    if (image < 0 || image >= imageCount)
-    {
-        ErrorString(Format("ReadPixels called on undefined image %d (valid values are 0 - %d", image, imageCount - 1),
-                    GetInstanceID());
-        return;
-    }
+    ROVED_CHECK_OBJECT_VOID(image >= 0 && image < imageCount, GetInstanceID(),
+                            "ReadPixels called on undefined image %d (valid values are 0 - %d", image, imageCount - 1);
     const int32_t format = GetEffectiveFormat();
     const int32_t renderer = device.GetRenderer();
     const bool alphaAllowed = renderer == 8 || renderer == 11 || renderer == 16;
-    if (format != kTexFormatRGB24 && format != kTexFormatARGB32 && format != kTexFormatARGBFloat &&
-        format != kTexFormatRGBAHalf && format != kTexFormatRGBAFloat && !(format == kTexFormatAlpha8 && alphaAllowed))
-    {
-        ErrorString("Unsupported texture format for ReadPixels - needs to be ARGB32, RGB24, RGBAFloat or RGBAHalf",
-                    GetInstanceID());
-        return;
-    }
+    ROVED_CHECK_OBJECT_VOID(
+        format == kTexFormatRGB24 || format == kTexFormatARGB32 || format == kTexFormatARGBFloat ||
+            format == kTexFormatRGBAHalf || format == kTexFormatRGBAFloat ||
+            (format == kTexFormatAlpha8 && alphaAllowed),
+        GetInstanceID(),
+        "Unsupported texture format for ReadPixels - needs to be ARGB32, RGB24, RGBAFloat or RGBAHalf");
     ImageReference target;
-    if (!GetWriteImageReference(target, image, 0))
-    {
-        ErrorString("Unable to retrieve image reference", GetInstanceID());
-        return;
-    }
+    ROVED_CHECK_OBJECT_VOID(GetWriteImageReference(target, image, 0), GetInstanceID(),
+                            "Unable to retrieve image reference");
     if (x < 0)
     {
         width += x;
@@ -234,18 +185,12 @@ void Texture2D::ReadPixels(int32_t image, int32_t x, int32_t y, int32_t width, i
 
 bool Texture2D::EncodeTo(dynamic_array<uint8_t>& output, int32_t kind, int32_t quality)
 {
-    if (IsCompressedTextureFormat(GetEffectiveFormat()))
-    {
-        ErrorString("Unsupported texture format - needs to be ARGB32, RGBA32, RGB24, Alpha8 or one of float formats",
-                    GetInstanceID());
-        return false;
-    }
+    ROVED_CHECK_OBJECT(
+        !IsCompressedTextureFormat(GetEffectiveFormat()), GetInstanceID(), false,
+        "Unsupported texture format - needs to be ARGB32, RGBA32, RGB24, Alpha8 or one of float formats");
     ImageReference image;
-    if (!GetWriteImageReference(image, 0, 0))
-    {
-        ErrorString("Unable to retrieve image reference", GetInstanceID());
-        return false;
-    }
+    ROVED_CHECK_OBJECT(GetWriteImageReference(image, 0, 0), GetInstanceID(), false,
+                       "Unable to retrieve image reference");
     const bool encoded = kind == 0 ? EncodeImageToPNG(image, output) : EncodeImageToJPG(image, output, quality);
     if (!encoded)
         ErrorString(Format("Failed to encode to %s", kind == 0 ? "PNG" : "JPG"));

@@ -1,16 +1,49 @@
 #include "Runtime/Utilities/EngineString.h"
 
 #include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 namespace
 {
+// A string fails the way the engine's allocation does: the failure is reported,
+// then the standard exception is thrown (a length error where std::string throws
+// one, std::bad_alloc where new would); built without exceptions, the process
+// ends after the report.
+template <class Exception> [[noreturn, gnu::cold, gnu::noinline]] void Fail(const char* message)
+{
+    ErrorString(message);
+#if defined(__cpp_exceptions)
+    throw Exception(message);
+#else
+    std::abort();
+#endif
+}
+
 [[noreturn]] void ThrowLengthError()
 {
-    throw std::length_error("engine string too long");
+    Fail<std::length_error>("engine string too long");
+}
+
+// The heap block of a string's text. The allocator has reported a failure
+// already; the string then fails as new does.
+char* AllocateText(size_t bytes, MemoryLabel label)
+{
+    void* block = AllocateWithOptions(bytes, 16, label, 0, "", __LINE__);
+    if (block == nullptr) [[unlikely]]
+    {
+#if defined(__cpp_exceptions)
+        throw std::bad_alloc();
+#else
+        std::abort();
+#endif
+    }
+    return static_cast<char*>(block);
 }
 
 size_t RoundedAllocationSize(size_t characters)
@@ -31,7 +64,7 @@ BasicEngineString<Label>::BasicEngineString(const char* text, size_t length)
         return;
     }
     size_t bytes = RoundedAllocationSize(length);
-    char* heap = static_cast<char*>(AllocateWithOptions(bytes, 16, Label, 0, "", __LINE__));
+    char* heap = AllocateText(bytes, Label);
     std::memcpy(heap, text, length);
     heap[length] = '\0';
     m_Long = Long{heap, length, bytes | kLongFlag};
@@ -111,7 +144,7 @@ void BasicEngineString<Label>::Grow(size_t newSize, size_t keepPrefix, const cha
 {
     const size_t current = capacity();
     size_t bytes = GrownAllocationSize(current, newSize - current);
-    char* heap = static_cast<char*>(AllocateWithOptions(bytes, 16, Label, 0, "", __LINE__));
+    char* heap = AllocateText(bytes, Label);
     const char* old = data();
     const size_t oldSize = size();
     std::memcpy(heap, old, keepPrefix);
@@ -241,7 +274,7 @@ void BasicEngineString<Label>::reserve(size_t requested)
         FreeWithLabel(heap, Label);
         return;
     }
-    char* heap = static_cast<char*>(AllocateWithOptions(newCapacity + 1, 16, Label, 0, "", __LINE__));
+    char* heap = AllocateText(newCapacity + 1, Label);
     std::memcpy(heap, data(), length + 1);
     ReleaseHeap();
     m_Long = Long{heap, length, (newCapacity + 1) | kLongFlag};
@@ -252,7 +285,7 @@ BasicEngineString<Label> BasicEngineString<Label>::substr(size_t position, size_
 {
     std::string_view whole = view();
     if (position > whole.size())
-        throw std::out_of_range("engine string substr");
+        Fail<std::out_of_range>("engine string substr");
     std::string_view part = whole.substr(position, count);
     return BasicEngineString(part.data(), part.size());
 }

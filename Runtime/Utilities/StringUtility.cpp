@@ -174,6 +174,15 @@ std::string Concat(const char* a, const char* b)
     return result;
 }
 
+std::string Concat(const char* a, const std::string& b)
+{
+    std::string result;
+    const size_t lengthA = std::strlen(a);
+    result.reserve(lengthA + b.size());
+    result.append(a, lengthA).append(b);
+    return result;
+}
+
 std::string Concat(const std::string& a, const char* b)
 {
     std::string result;

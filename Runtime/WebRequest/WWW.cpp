@@ -226,7 +226,11 @@ void iPhoneWWWDownloadBuffer::OnReceiveContentLength(uint64_t length)
 size_t iPhoneWWWDownloadBuffer::OnReceiveData(const void* bytes, size_t length)
 {
     m_Owner.m_DataArrived.store(true);
-    const size_t accepted = DownloadHandlerBuffer::OnReceiveData(bytes, length);
+    size_t accepted = 0;
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_Owner.m_PartialDataMutex);
+        accepted = DownloadHandlerBuffer::OnReceiveData(bytes, length);
+    }
     m_Owner.OnDataArrived();
     m_Owner.FeedStream(false);
     return accepted;
@@ -402,13 +406,10 @@ std::string WWWCached::GetError()
 bool WWWCached::IsDownloadComplete()
 {
     const std::string error = GetError();
-    if (!error.empty())
-    {
-        ErrorString(Format("You are trying to load data from a www stream which had the following error when "
-                           "downloading.\n%s",
-                           error.c_str()));
-        return false;
-    }
+    ROVED_CHECK(error.empty(), false,
+                "You are trying to load data from a www stream which had the following error when "
+                "downloading.\n%s",
+                error.c_str());
     return m_Download != nullptr ? m_Download->IsDownloadComplete() : true;
 }
 

@@ -142,8 +142,10 @@ public:
     size_t GetSize() override { return size_t(m_Buffer->GetDataSize()); }
     size_t GetPartialSize() override { return size_t(m_Buffer->GetDataSize()); }
     double GetETA() override { return m_Buffer->IsDone() ? 0.0 : m_EstimatedTime.load(); }
-    void LockPartialData() override {}
-    void UnlockPartialData() override {}
+    // Holds the body where it is while a reader copies from it (the delivery
+    // thread appends, and may move it, under the same lock).
+    void LockPartialData() override { m_PartialDataMutex.lock(); }
+    void UnlockPartialData() override { m_PartialDataMutex.unlock(); }
     void Cancel() override { m_Transport.Abort(); }
     float GetProgress() override { return m_Buffer->GetProgress(); }
     float GetUploadProgress() override;
@@ -175,6 +177,7 @@ private:
     std::atomic<double> m_EstimatedTime{0.0};
     std::atomic<double> m_UploadProgress{0.0};
     std::atomic<bool> m_DataArrived{false};
+    std::recursive_mutex m_PartialDataMutex;
 };
 
 // A bundle from the download cache, downloaded (and written into the cache) on a

@@ -3,6 +3,7 @@
 
 #include "Managed/Engine/WWW.h"
 #include "Runtime/AssetBundles/AssetBundle.h"
+#include "Runtime/Core/Callbacks/EngineModules.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
@@ -86,11 +87,8 @@ ScriptingStringPtr WWW_get_error(ScriptingObjectPtr self)
 ScriptingArrayPtr WWW_get_bytes(ScriptingObjectPtr self)
 {
     WWW& download = DownloadOf(self);
-    if (download.GetType() == WWW::kCachedDownload)
-    {
-        ErrorString("WWWCached data can only be accessed using the assetBundle property!");
-        return nullptr;
-    }
+    ROVED_CHECK(download.GetType() != WWW::kCachedDownload, nullptr,
+                "WWWCached data can only be accessed using the assetBundle property!");
     if (download.GetSecurityPolicy() != 1)
         RaiseSecurityException("No valid crossdomain policy available to allow access");
     if (!download.IsDownloadComplete())
@@ -114,6 +112,22 @@ ScriptingObjectPtr WWW_get_assetBundle(ScriptingObjectPtr self)
     return bundle != nullptr ? GetOrCreateScriptingWrapper(bundle) : nullptr;
 }
 
+ScriptingObjectPtr WWW_GetAudioClipInternal(ScriptingObjectPtr self, bool, bool stream, bool compressed,
+                                            int32_t audioType)
+{
+    WWW& download = DownloadOf(self);
+    IAudio* audio = GetIAudio();
+    if (audio == nullptr)
+        return nullptr;
+    if (download.GetType() == WWW::kCachedDownload)
+    {
+        ErrorString("WWWCached data can only be accessed using the assetBundle property!");
+        return nullptr;
+    }
+    // The 3D flag has no say here: a source's spatial blend decides.
+    return GetOrCreateScriptingWrapper(audio->CreateAudioClipFromWWW(download, stream, compressed, audioType));
+}
+
 void WWW_set_threadPriority(ScriptingObjectPtr self, int32_t priority)
 {
     DownloadOf(self).SetThreadPriority(priority);
@@ -132,5 +146,6 @@ void RegisterWWWInternalCalls()
     RegisterInternalCall(Calls::get_bytes, &WWW_get_bytes);
     RegisterInternalCall(Calls::get_responseHeadersString, &WWW_get_responseHeadersString);
     RegisterInternalCall(Calls::get_assetBundle, &WWW_get_assetBundle);
+    RegisterInternalCall(Calls::GetAudioClipInternal, &WWW_GetAudioClipInternal);
     RegisterInternalCall(Calls::set_threadPriority, &WWW_set_threadPriority);
 }

@@ -2,6 +2,8 @@
 
 #include "Runtime/AssetBundles/AssetBundleLoadOperation.h"
 #include "Runtime/AssetBundles/BundleCache.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Core/Callbacks/EngineModules.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Utilities/URLForLog.h"
 
@@ -106,6 +108,19 @@ void DownloadHandlerTexture::OnCompleteContent()
     if (m_Texture != nullptr || GetDataSize() == 0)
         return;
     SetDone();
+}
+
+Object* DownloadHandlerAudioClip::GetAudioClip()
+{
+    if (m_ClipAttempted)
+        return DereferenceInstanceID(m_ClipInstanceID);
+    IAudio* audio = GetIAudio();
+    if (!IsDone() || audio == nullptr)
+        return nullptr;
+    m_ClipAttempted = true;
+    Object* clip = audio->CreateAudioClipFromDownloadHandler(*this);
+    m_ClipInstanceID = clip != nullptr ? clip->GetInstanceID() : 0;
+    return clip;
 }
 
 // ---- Asset bundles ----

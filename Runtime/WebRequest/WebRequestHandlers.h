@@ -9,6 +9,7 @@
 #include <vector>
 
 class AssetBundleLoadFromStreamAsyncOperation;
+class Object;
 class Texture2D;
 
 // ---- Upload handlers: what a request sends as its body ----
@@ -163,17 +164,23 @@ private:
     bool m_MarkNonReadable;
 };
 
-// Keeps the bytes of an audio file; the clip appears once an audio module exists.
+// Keeps the bytes of an audio file; once they are all there the audio module
+// makes a clip of them, on the first main-thread request.
 class DownloadHandlerAudioClip : public DownloadHandlerBuffer
 {
 public:
     DownloadHandlerAudioClip(std::string url, int32_t audioType) : m_URL(std::move(url)), m_AudioType(audioType) {}
     const std::string& GetURL() const { return m_URL; }
     int32_t GetAudioType() const { return m_AudioType; }
+    // Main thread: the clip of the body (made once), null before the download is
+    // done, without an audio module or when the bytes are no sound.
+    Object* GetAudioClip();
 
 private:
     std::string m_URL;
     int32_t m_AudioType;
+    int32_t m_ClipInstanceID = 0;
+    bool m_ClipAttempted = false;
 };
 
 // Streams the body into a bundle load, written into the download cache when it

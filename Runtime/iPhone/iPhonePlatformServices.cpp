@@ -55,13 +55,10 @@ public:
     // Nothing here hands a URL to a program: it is checked, recorded and logged.
     void OpenURLInSystem(const std::string& url) override
     {
-        if (!IsURLAllowedToOpen(url))
-        {
-            ErrorString("OpenURL refused: only http, https and mailto links without control or shell characters "
-                        "open (\"" +
-                        url + "\")");
-            return;
-        }
+        ROVED_CHECK_VOID(IsURLAllowedToOpen(url),
+                         "OpenURL refused: only http, https and mailto links without control or shell characters "
+                         "open (\"%s\")",
+                         url.c_str());
         RecordPlatformRequest("OpenURL " + url);
     }
 

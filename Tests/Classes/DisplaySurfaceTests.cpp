@@ -13,6 +13,7 @@
 #include "Runtime/iPhone/EngineEntryPoints.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ScriptingTestSupport.h"
+#include "Tests/Support/TestRequirements.h"
 
 #include <gtest/gtest.h>
 
@@ -28,12 +29,13 @@ namespace
 class DisplaySurfaceTest : public testing::Test
 {
 protected:
-    // With the logger, an OpenGL ES 2 selection reports the given extensions.
+    // With the logger, an OpenGL ES 2 selection reports the given extensions. A
+    // helper's skip or failure ends only the helper: callers stop after it too.
     void Start(bool logged, int32_t api = kRenderingAPIOpenGLES3, std::vector<std::string> extensions = {})
     {
         std::shared_ptr<EAGLContext> context = EAGLContext::InitWithAPI(api);
         if (!context)
-            GTEST_SKIP() << "no OpenGL ES context here";
+            ROVED_SKIP_WITHOUT(kRequiresGLES) << "no OpenGL ES context here";
         SetSelectedRenderingAPI(api);
         SetMainEAGLContext(context);
         DisplayManager::Initialize();
@@ -77,7 +79,9 @@ protected:
 
 TEST_F(DisplaySurfaceTest, ScreenSizedSurfaceRendersStraightIntoTheScreen)
 {
-    Start(true);
+    ASSERT_NO_FATAL_FAILURE(Start(true));
+    if (IsSkipped())
+        return;
     main->RecreateSurface(RenderingSurfaceParams{});
     const RovedDisplaySurfaceGLES& s = Surface();
     EXPECT_EQ(s.systemWidth, 320u);
@@ -92,7 +96,9 @@ TEST_F(DisplaySurfaceTest, ScreenSizedSurfaceRendersStraightIntoTheScreen)
 
 TEST_F(DisplaySurfaceTest, RecreateRebuildsOnlyTheStagesThatChanged)
 {
-    Start(true);
+    ASSERT_NO_FATAL_FAILURE(Start(true));
+    if (IsSkipped())
+        return;
     main->RecreateSurface(RenderingSurfaceParams{});
     const uint32_t systemFramebuffer = Surface().systemFramebuffer;
     RenderSurfaceGLES* const engineColor = Surface().engineColorBuffer;
@@ -128,7 +134,9 @@ TEST_F(DisplaySurfaceTest, RecreateRebuildsOnlyTheStagesThatChanged)
 
 TEST_F(DisplaySurfaceTest, RequestedResolutionTakesEffectAfterPresentAndKeepsTheSettings)
 {
-    Start(true);
+    ASSERT_NO_FATAL_FAILURE(Start(true));
+    if (IsSkipped())
+        return;
     RenderingSurfaceParams params;
     params.sampleCount = 2;
     params.disableDepthAndStencil = true;
@@ -145,7 +153,9 @@ TEST_F(DisplaySurfaceTest, RequestedResolutionTakesEffectAfterPresentAndKeepsThe
 
 TEST_F(DisplaySurfaceTest, MultisampledSurfaceResolvesIntoTheScreenAndKeepsItsColour)
 {
-    Start(false);
+    ASSERT_NO_FATAL_FAILURE(Start(false));
+    if (IsSkipped())
+        return;
     RenderingSurfaceParams params;
     params.sampleCount = 4;
     main->RecreateSurface(params);
@@ -189,13 +199,17 @@ TEST_F(DisplaySurfaceTest, MultisampledSurfaceResolvesIntoTheScreenAndKeepsItsCo
 
 TEST(DisplayManagerTests, SecondInitializeIsReportedAndKeepsTheInstance)
 {
-    testing::internal::CaptureStderr();
+    ConsoleCapture console;
+    LogCapture log;
     DisplayManager::Initialize();
     DisplayManager* first = &DisplayManager::Instance();
     DisplayManager::Initialize();
     EXPECT_EQ(&DisplayManager::Instance(), first);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("[DisplayManager Initialize] called after creating handler"),
-              std::string::npos);
+    ASSERT_EQ(log.Count(), 1u);
+    EXPECT_EQ(log.Entries()[0].message, "[DisplayManager Initialize] called after creating handler");
+    EXPECT_EQ(log.Entries()[0].type, kLogTypeError);
+    EXPECT_NE(console.Text().find("(Filename: Classes/Roved/DisplayManager.cpp Line: "), std::string::npos)
+        << console.Text();
     EXPECT_EQ(DisplayManager::Instance().DisplayCount(), 1u);
     EXPECT_TRUE(DisplayManager::Instance().DisplayAvailable(&UIScreen::MainScreen()));
     DisplayManager::Shutdown();
@@ -203,7 +217,9 @@ TEST(DisplayManagerTests, SecondInitializeIsReportedAndKeepsTheInstance)
 
 TEST_F(DisplaySurfaceTest, ColourIsDiscardedOnlyFromTheMultisampledFramebuffer)
 {
-    Start(true);
+    ASSERT_NO_FATAL_FAILURE(Start(true));
+    if (IsSkipped())
+        return;
     RenderingSurfaceParams params;
     params.sampleCount = 4;
     main->RecreateSurface(params);
@@ -238,7 +254,9 @@ TEST_F(DisplaySurfaceTest, ColourIsDiscardedOnlyFromTheMultisampledFramebuffer)
 
 TEST_F(DisplaySurfaceTest, SmallerTargetIsCopiedOntoTheWholeScreen)
 {
-    Start(false);
+    ASSERT_NO_FATAL_FAILURE(Start(false));
+    if (IsSkipped())
+        return;
     RenderingSurfaceParams params;
     params.renderWidth = 80;
     params.renderHeight = 45;
@@ -269,7 +287,9 @@ TEST_F(DisplaySurfaceTest, SmallerTargetIsCopiedOntoTheWholeScreen)
 
 TEST_F(DisplaySurfaceTest, OpenGLES2WithoutPackedDepthStencilGetsDepthOnly)
 {
-    Start(true, kRenderingAPIOpenGLES2, {"GL_EXT_discard_framebuffer", "GL_APPLE_framebuffer_multisample"});
+    ASSERT_NO_FATAL_FAILURE(Start(true, kRenderingAPIOpenGLES2, {"GL_EXT_discard_framebuffer", "GL_APPLE_framebuffer_multisample"}));
+    if (IsSkipped())
+        return;
     const RenderingFlagsGLES& flags = GetRenderingFlagsGLES();
     EXPECT_TRUE(flags.discardSupported);
     EXPECT_TRUE(flags.msaaSupported);
@@ -318,7 +338,7 @@ protected:
         callbacks.isDisplayAvailable = &IsDisplayAvailable;
         SetShellCallbacks(callbacks);
         Start(true);
-        if (IsSkipped())
+        if (IsSkipped() || HasFatalFailure())
             return;
         main->RecreateSurface(RenderingSurfaceParams{});
         external.width = 400;

@@ -1,5 +1,11 @@
+// The built player as a process of its own: its start-up, options, input and quit.
+// Most of these never look at a frame, so the sample's camera is off in their
+// bundles; the steady-frame and timings tests draw, since they count what drawing
+// does (as do the golden-frame, screenshot and window tests).
+
 #include "Tests/Classes/PlayerProcess.h"
 #include "Tests/Support/TemporaryFolder.h"
+#include "Tests/Support/TestRequirements.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -27,7 +33,7 @@ TEST(PlayerProcess, WithoutGlobalGameManagersThePlayerPrintsWhyAndExitsWith1)
 TEST(PlayerProcess, AFirstSceneThatCannotLoadIsReportedAndEndsTheHeadlessRunWith1)
 {
     TemporaryFolder bundle;
-    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path()).exitStatus);
+    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path(), {"--camera-off"}).exitStatus);
     const std::filesystem::path level = bundle / "Data/level0";
     std::vector<char> stored(std::filesystem::file_size(level));
     std::ifstream(level, std::ios::binary).read(stored.data(), std::streamsize(stored.size()));
@@ -106,7 +112,7 @@ size_t WhereLogged(const PlayerRun& run, const std::string& text)
 TEST(PlayerProcess, TheSampleRunsItsFramesHeadlessAndQuitsCleanly)
 {
     TemporaryFolder bundle;
-    const PlayerRun written = WriteSampleBundleWithTool(bundle.Path());
+    const PlayerRun written = WriteSampleBundleWithTool(bundle.Path(), {"--camera-off"});
     ASSERT_EQ(0, written.exitStatus) << written.output;
 
     PlayerRun run = RunPlayer({"--bundle", bundle.Path(), "--headless", "--frames", "130"});
@@ -128,7 +134,7 @@ TEST(PlayerProcess, TheSampleRunsItsFramesHeadlessAndQuitsCleanly)
 TEST(PlayerProcess, TheSamplePausesOnResignActiveAndResumesOnBecomeActive)
 {
     TemporaryFolder bundle;
-    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path()).exitStatus);
+    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path(), {"--camera-off"}).exitStatus);
 
     // A bundle given relative to the current folder is found as well.
     const std::string relative = std::filesystem::relative(bundle.Path()).string();
@@ -149,7 +155,7 @@ TEST(PlayerProcess, TheSamplePausesOnResignActiveAndResumesOnBecomeActive)
 TEST(PlayerProcess, AScriptedTapAndTypedTextReachTheSampleScript)
 {
     TemporaryFolder bundle;
-    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path()).exitStatus);
+    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path(), {"--camera-off"}).exitStatus);
 
     // The tap opens the keyboard; the emoji is refused, the rest typed; then a
     // second keyboard is cancelled; the device turns and a touch follows it.
@@ -171,7 +177,7 @@ TEST(PlayerProcess, AScriptedTapAndTypedTextReachTheSampleScript)
 TEST(PlayerProcess, ScreensPluggedInAndOutReachTheScriptsListenerInTheNextFrame)
 {
     TemporaryFolder bundle;
-    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path()).exitStatus);
+    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path(), {"--camera-off"}).exitStatus);
 
     PlayerRun run = RunPlayer({"--bundle", bundle.Path(), "--headless", "--frames", "60", "--input",
                                "20 screen-connect 1024x768@2; 30 screen-connect 640x480; 40 screen-disconnect; "
@@ -199,12 +205,37 @@ TEST(PlayerProcess, SteadyFramesOfTheWholeProcessLeaveTheHeapAlone)
     HeapUse heap;
     ASSERT_TRUE(ReadHeapUse(run, heap)) << run.output;
     EXPECT_EQ(119u, heap.frames) << "130 ticks, the first ten warm-up frames, the last tick ends none";
-    // Only the frames in which the sample's script logs its lines may: updates 60
-    // and 120, and fixed updates 60 and 120, which a slow frame (the quad is drawn
-    // on a software renderer) can move into frames of their own.
-    EXPECT_LE(heap.used, 4u) << run.output;
+    // Only the frames in which the sample's script logs may: its every 60th
+    // update, late update and fixed update. How many frames that is depends on
+    // the machine: fixed updates follow game time, so a slow frame (the quad is
+    // drawn on a software renderer; more so on a loaded machine) runs several of
+    // them, and their lines come sooner in frames.
     EXPECT_EQ(0u, heap.quietUsed) << run.output;
-    EXPECT_GE(heap.quiet, heap.frames - 4) << run.output;
+    const size_t loggedLines = run.LinesWith("SampleBehaviour: FixedUpdate ").size() +
+                               run.LinesWith("SampleBehaviour: Update ").size() +
+                               run.LinesWith("SampleBehaviour: LateUpdate ").size();
+    EXPECT_LE(heap.frames - heap.quiet, loggedLines) << run.output;
+}
+
+// Drawn frames keep nothing: what the process holds at frame 1000 it still holds,
+// within a megabyte, 20,000 frames later. Minutes long, so outside the ordinary
+// suite: Tools/run-stress.sh runs it.
+TEST(PlayerProcess, DISABLED_LongRunOfDrawnFramesKeepsItsResidentMemory)
+{
+    TemporaryFolder bundle;
+    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path()).exitStatus);
+
+    PlayerRun run = RunPlayer({"--bundle", bundle.Path(), "--headless", "--frames", "21000", "--timings"});
+    EXPECT_EQ(0, run.exitStatus) << run.output;
+    const std::vector<std::string> resident = run.LinesWith("resident memory");
+    ASSERT_EQ(1u, resident.size()) << run.output;
+    unsigned long long atStart = 0, atEnd = 0, startFrame = 0, endFrame = 0;
+    ASSERT_EQ(4, std::sscanf(resident[0].c_str(), " resident memory %llu KB at frame %llu, %llu KB at frame %llu",
+                             &atStart, &startFrame, &atEnd, &endFrame))
+        << resident[0];
+    EXPECT_EQ(1000u, startFrame);
+    EXPECT_GE(endFrame, 20900u);
+    EXPECT_LE(atEnd, atStart + 1024) << resident[0];
 }
 
 // Frame 60 of the sample as --timings shows it: one pass into the screen, which
@@ -219,7 +250,7 @@ TEST(PlayerProcess, TimingsShowWhereTheSteadyFramesPixelsGo)
     PlayerRun run = RunPlayer({"--bundle", bundle.Path(), "--headless", "--frames", "70", "--timings"});
     EXPECT_EQ(0, run.exitStatus) << run.output;
     if (run.Printed("No OpenGL ES context"))
-        GTEST_SKIP() << "no OpenGL ES context here";
+        ROVED_SKIP_WITHOUT(kRequiresGLES) << "no OpenGL ES context here";
     const size_t frame = Where(run, "Frame 60, where its pixels went:\n"
                                     "  render pass 1 into the screen, 1334 x 750, 1 sample: 2 draw calls\n"
                                     "    cleared 1,000,500 pixels of colour, 0 of depth and stencil\n"
@@ -236,7 +267,8 @@ TEST(PlayerProcess, TheSampleReadsItsStoredScriptFieldsWithOrWithoutTypeTrees)
         SCOPED_TRACE(typeTrees ? "with type trees" : "without type trees");
         TemporaryFolder bundle;
         const PlayerRun written = WriteSampleBundleWithTool(
-            bundle.Path(), typeTrees ? std::vector<std::string>{"--type-trees"} : std::vector<std::string>{});
+            bundle.Path(), typeTrees ? std::vector<std::string>{"--type-trees", "--camera-off"}
+                                     : std::vector<std::string>{"--camera-off"});
         ASSERT_EQ(0, written.exitStatus) << written.output;
 
         PlayerRun run = RunPlayer({"--bundle", bundle.Path(), "--headless", "--frames", "3"});
@@ -255,7 +287,7 @@ TEST(PlayerProcess, TheSampleReadsItsStoredScriptFieldsWithOrWithoutTypeTrees)
 TEST(PlayerProcess, ABuildThatAllowsOnlyMetalSaysSoAndExitsWith1)
 {
     TemporaryFolder bundle;
-    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path(), {"--graphics-apis", "16"}).exitStatus);
+    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path(), {"--camera-off", "--graphics-apis", "16"}).exitStatus);
     PlayerRun run = RunPlayer({"--bundle", bundle.Path(), "--headless", "--frames", "3"});
     EXPECT_EQ(1, run.exitStatus) << run.output;
     EXPECT_TRUE(run.Printed("No rendering API could be created")) << run.output;

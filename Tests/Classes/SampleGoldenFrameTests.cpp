@@ -1,9 +1,11 @@
 // The default sample's frame 60, drawn headless on Mesa, against the stored golden image:
-// the sprite background, drawn by a SpriteRenderer, behind the scripted quad.
+// the sprite background, drawn by a SpriteRenderer, behind the scripted quad; with
+// the novel, the overlay canvas's band darkens the bottom quarter over everything.
 
 #include "Tests/Classes/PlayerProcess.h"
 #include "Tests/Support/GoldenImage.h"
 #include "Tests/Support/TemporaryFolder.h"
+#include "Tests/Support/TestRequirements.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +44,7 @@ TEST(SampleGoldenFrame, Frame60MatchesTheGoldenImageAndAMirroredCopyDoesNot)
                                "60", "--screen", "320x180@1"});
     ASSERT_EQ(0, run.exitStatus) << run.output;
     if (run.Printed("No OpenGL ES context"))
-        GTEST_SKIP() << "no OpenGL ES context here";
+        ROVED_SKIP_WITHOUT(kRequiresGLES) << "no OpenGL ES context here";
 
     Picture frame, golden;
     ASSERT_TRUE(ReadPicture(shot, frame)) << run.output;
@@ -82,13 +84,29 @@ TEST(SampleGoldenFrame, TextLineFrame60MatchesItsGoldenImage)
     bool noContext = false;
     ASSERT_TRUE(SampleFrame60({"--text"}, frame, noContext));
     if (noContext)
-        GTEST_SKIP() << "no OpenGL ES context here";
+        ROVED_SKIP_WITHOUT(kRequiresGLES) << "no OpenGL ES context here";
     Picture golden, quadOnly;
     ASSERT_TRUE(ReadPicture(std::string(ROVED_GOLDEN_DIR) + "/sample-text-frame60.png", golden));
     ASSERT_TRUE(ReadPicture(std::string(ROVED_GOLDEN_DIR) + "/sample-sprite-frame60.png", quadOnly));
     EXPECT_TRUE(MatchesGolden(frame, golden));
     EXPECT_FALSE(MatchesGolden(quadOnly, golden));
     EXPECT_FALSE(MatchesGolden(Mirrored(frame), golden));
+}
+
+// The novel's overlay canvas: a half-transparent black band over the bottom quarter,
+// drawn after the camera (the text line's frame without it does not match).
+TEST(SampleGoldenFrame, NovelFrame60ShowsTheOverlayCanvasBand)
+{
+    Picture frame;
+    bool noContext = false;
+    ASSERT_TRUE(SampleFrame60({"--text", "--novel"}, frame, noContext));
+    if (noContext)
+        GTEST_SKIP() << "no OpenGL ES context here";
+    Picture golden, withoutBand;
+    ASSERT_TRUE(ReadPicture(std::string(ROVED_GOLDEN_DIR) + "/sample-novel-frame60.png", golden));
+    ASSERT_TRUE(ReadPicture(std::string(ROVED_GOLDEN_DIR) + "/sample-text-frame60.png", withoutBand));
+    EXPECT_TRUE(MatchesGolden(frame, golden));
+    EXPECT_FALSE(MatchesGolden(withoutBand, golden));
 }
 
 namespace
@@ -138,7 +156,7 @@ TEST(SampleGoldenFrame, ThePlainProgramDrawsTheSamplesPictureButItsTextLine)
     const PlayerRun run =
         RunProcess(ROVED_PLAIN_FRAME_EXECUTABLE, {"--frames", "11", "--screen", "320x180@1", "--ppm", shot});
     if (run.Printed("no OpenGL ES 3 context"))
-        GTEST_SKIP() << "no OpenGL ES context here";
+        ROVED_SKIP_WITHOUT(kRequiresGLES) << "no OpenGL ES context here";
     ASSERT_EQ(0, run.exitStatus) << run.output;
     EXPECT_TRUE(run.Printed("processor time per frame")) << run.output;
     Picture frame, golden;

@@ -67,22 +67,30 @@ std::string Joined(const std::vector<std::string>& lines)
     return text;
 }
 
+// The story needs no frames drawn: its bundle's camera is off, which leaves the
+// drawing to the golden-frame and screenshot tests.
 class SampleNovelPlayerTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        const PlayerRun written = WriteSampleBundleWithTool(m_Bundle.Path(), {"--novel"});
+        const PlayerRun written = WriteSampleBundleWithTool(m_Bundle.Path(), {"--novel", "--camera-off"});
         ASSERT_EQ(0, written.exitStatus) << written.output;
     }
     TemporaryFolder m_Bundle;
+};
+
+// A suite of its own: its run waits out the ten seconds at the display's pace.
+class SampleNovelTimeLimitTest : public SampleNovelPlayerTest
+{
 };
 
 TEST_F(SampleNovelPlayerTest, TheSampleInputPlaysTheStoryAsTheKeptTranscriptAndTheDirectorQuits)
 {
     // The scene's behaviours of many scripts read alike from a scene with type trees.
     TemporaryFolder withTypeTrees;
-    const PlayerRun written = WriteSampleBundleWithTool(withTypeTrees.Path(), {"--type-trees", "--novel"});
+    const PlayerRun written =
+        WriteSampleBundleWithTool(withTypeTrees.Path(), {"--type-trees", "--novel", "--camera-off"});
     ASSERT_EQ(0, written.exitStatus) << written.output;
     const std::vector<std::string> expected = KeptTranscript();
     ASSERT_FALSE(expected.empty());
@@ -121,16 +129,17 @@ TEST_F(SampleNovelPlayerTest, TheSampleInputPlaysTheStoryAsTheKeptTranscriptAndT
     }
 }
 
-TEST_F(SampleNovelPlayerTest, AChoiceNotTappedWithinTenSecondsTakesTheFirst)
+TEST_F(SampleNovelTimeLimitTest, AChoiceNotTappedWithinTenSecondsTakesTheFirst)
 {
     // Frames at the display's rate (free-running frames last only as long as they
     // take), so that the limit's ten seconds pass: the first tap ends the greeting,
-    // the next comes well after the limit (frame 800: at least 13 s) and ends the
-    // page the first choice leads to.
+    // the next comes well after the limit (frame 400 at the 30 frames a second of
+    // a player that sets no frame rate: at least 13 s) and ends the page the first
+    // choice leads to.
     PlayerRun played =
         RunPlayer({"--bundle", m_Bundle.Path(), "--headless", "--pacing", "clock", "--frames", "1500", "--input",
                    "30 began 1 333 300; 31 ended 1 333 300; "
-                   "800 began 1 333 300; 801 ended 1 333 300"});
+                   "400 began 1 333 300; 401 ended 1 333 300"});
     EXPECT_EQ(0, played.exitStatus) << played.output;
     const std::vector<std::string> lines = StoryLines(played.output);
     const std::vector<std::string> expected{

@@ -3,6 +3,7 @@
 
 #include "Tests/Classes/PlayerProcess.h"
 #include "Tests/Support/TemporaryFolder.h"
+#include "Tests/Support/TestRequirements.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ TEST(ScreenshotPlayer, EveryListedFrameIsWrittenAndTheLastFrameByDefault)
                                "--screenshot-frames", "2,3,5", "--screen", "40x30@1"});
     ASSERT_EQ(0, run.exitStatus) << run.output;
     if (run.Printed("No OpenGL ES context"))
-        GTEST_SKIP() << "no OpenGL ES context here";
+        ROVED_SKIP_WITHOUT(kRequiresGLES) << "no OpenGL ES context here";
     EXPECT_TRUE(run.Printed("OPENGL LOG: Creating OpenGL ES")) << run.output;
     for (const char* name : {"frame-2.png", "frame-3.png", "frame-5.png"})
     {

@@ -1,5 +1,6 @@
 #include "Tests/Classes/PlayerProcess.h"
 #include "Tests/Support/TemporaryFolder.h"
+#include "Tests/Support/TestRequirements.h"
 
 #include <X11/Xlib.h>
 #include <gtest/gtest.h>
@@ -99,10 +100,10 @@ void CloseWindow(const std::string& display, unsigned long window)
 TEST(WindowPlayer, WindowHasTheScreenSizeTakesAClickAndClosingQuits)
 {
     if (!HasProgram("Xvfb") || !HasProgram("xdotool"))
-        GTEST_SKIP() << "Xvfb and xdotool are needed";
+        ROVED_SKIP_WITHOUT(kRequiresWindow) << "Xvfb and xdotool are needed";
     VirtualDisplay display;
     if (display.Name().empty())
-        GTEST_SKIP() << "no virtual X server could start";
+        ROVED_SKIP_WITHOUT(kRequiresWindow) << "no virtual X server could start";
     TemporaryFolder bundle;
     ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path()).exitStatus);
     setenv("DISPLAY", display.Name().c_str(), 1);
@@ -150,10 +151,10 @@ TEST(WindowPlayer, WindowHasTheScreenSizeTakesAClickAndClosingQuits)
 TEST(WindowPlayer, SteadyWindowFramesThatLogNothingLeaveTheHeapAlone)
 {
     if (!HasProgram("Xvfb"))
-        GTEST_SKIP() << "Xvfb is needed";
+        ROVED_SKIP_WITHOUT(kRequiresWindow) << "Xvfb is needed";
     VirtualDisplay display;
     if (display.Name().empty())
-        GTEST_SKIP() << "no virtual X server could start";
+        ROVED_SKIP_WITHOUT(kRequiresWindow) << "no virtual X server could start";
     TemporaryFolder bundle;
     ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path()).exitStatus);
     setenv("DISPLAY", display.Name().c_str(), 1);

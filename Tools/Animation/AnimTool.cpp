@@ -1,9 +1,6 @@
 #include "Runtime/Animation/vuzezuz/clip/ClipCompiler.h"
 #include "Runtime/Animation/vuzezuz/motion/RootMotion.h"
-#include "Runtime/Core/Allocator/MemoryManager.h"
-#include "Runtime/Core/Callbacks/StaticInitialization.h"
-#include "Runtime/Core/CommandLine/CommandLine.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/Utilities/Hash/CRC32.h"
 
 #include <cmath>
@@ -319,11 +316,7 @@ int RunHash(int argc, char** argv)
 
 void StartEngine()
 {
-    SetCurrentThreadAsMainThread();
-    static const char* const kArguments[] = {"roved-anim"};
-    SetCommandLine(1, kArguments);
-    MemoryManager::SetupMainThreadTempAllocator();
-    ExecuteInitializations();
+    StartEngineForTool("roved-anim");
 }
 } // namespace
 

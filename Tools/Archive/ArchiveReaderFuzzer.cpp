@@ -6,11 +6,8 @@
 // the reader maps), and both must read the same.
 // Built and run by Tools/Archive/fuzz-archive-reader.sh.
 
-#include "Runtime/Core/Allocator/MemoryManager.h"
-#include "Runtime/Core/Callbacks/StaticInitialization.h"
-#include "Runtime/Core/CommandLine/CommandLine.h"
 #include "Runtime/Core/Logging/LogDispatch.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/MemoryFile.h"
@@ -92,11 +89,7 @@ std::string gLocalPath;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    SetCurrentThreadAsMainThread();
-    static const char* const kArguments[] = {"archive-reader-fuzzer"};
-    SetCommandLine(1, kArguments);
-    MemoryManager::SetupMainThreadTempAllocator();
-    ExecuteInitializations();
+    StartEngineForTool("archive-reader-fuzzer");
     CreateFileSystem();
     SetConsoleOutputHook(&DropConsoleOutput);
     gLocalPath =

@@ -7,10 +7,7 @@
 //
 // Exit status 0 on success, 1 on a failure (reported on stderr), 2 on wrong usage.
 
-#include "Runtime/Core/Allocator/MemoryManager.h"
-#include "Runtime/Core/Callbacks/StaticInitialization.h"
-#include "Runtime/Core/CommandLine/CommandLine.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
 #include "Runtime/Files/Archive/ArchiveStorageWriter.h"
 #include "Runtime/Files/Archive/LegacyArchive.h"
@@ -207,11 +204,7 @@ int Pack(const char* folder, const char* archivePath, uint32_t blockSize, bool s
 
 int main(int argc, char** argv)
 {
-    SetCurrentThreadAsMainThread();
-    static const char* const kArguments[] = {"roved-archive"};
-    SetCommandLine(1, kArguments);
-    MemoryManager::SetupMainThreadTempAllocator();
-    ExecuteInitializations();
+    StartEngineForTool("roved-archive");
     CreateFileSystem();
     FileSystem::SetCurrentDirectory(std::filesystem::current_path().c_str());
 

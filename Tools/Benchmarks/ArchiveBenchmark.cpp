@@ -7,10 +7,7 @@
 // the page cache (it is read once before it is measured); it is deleted before the
 // next size is written, and the temporary folder is removed at the end.
 
-#include "Runtime/Core/Allocator/MemoryManager.h"
-#include "Runtime/Core/Callbacks/StaticInitialization.h"
-#include "Runtime/Core/CommandLine/CommandLine.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/Files/Archive/ArchiveFileSystem.h"
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
 #include "Runtime/Files/Archive/ArchiveStorageWriter.h"
@@ -193,11 +190,7 @@ double MegabytesPerSecond(uint64_t bytes, double seconds)
 
 int main(int argc, char** argv)
 {
-    SetCurrentThreadAsMainThread();
-    static const char* const kArguments[] = {"ArchiveBenchmark"};
-    SetCommandLine(1, kArguments);
-    MemoryManager::SetupMainThreadTempAllocator();
-    ExecuteInitializations();
+    StartEngineForTool("ArchiveBenchmark");
     CreateFileSystem();
     benchmark::Initialize(&argc, argv);
 

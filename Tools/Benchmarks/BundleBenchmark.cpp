@@ -10,11 +10,8 @@
 #include "Runtime/AssetBundles/AssetBundleLoadOperation.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
-#include "Runtime/Core/Allocator/MemoryManager.h"
-#include "Runtime/Core/Callbacks/StaticInitialization.h"
-#include "Runtime/Core/CommandLine/CommandLine.h"
 #include "Runtime/Core/Logging/LogDispatch.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/Files/Archive/ArchiveStorageConverter.h"
 #include "Runtime/Files/AsyncReadManager.h"
 #include "Runtime/Files/Compression.h"
@@ -148,11 +145,7 @@ double MegabytesPerSecond(double seconds)
 
 int main(int argc, char** argv)
 {
-    SetCurrentThreadAsMainThread();
-    static const char* kArguments[] = {"BundleBenchmark"};
-    SetCommandLine(1, kArguments);
-    MemoryManager::SetupMainThreadTempAllocator();
-    ExecuteInitializations();
+    StartEngineForTool("BundleBenchmark");
     CreateFileSystem();
     CreateAsyncReadManager();
     CreatePathNamePersistentManager();

@@ -1,7 +1,6 @@
 #include "Runtime/Core/Allocator/MemoryManager.h"
-#include "Runtime/Core/Callbacks/StaticInitialization.h"
-#include "Runtime/Core/CommandLine/CommandLine.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/Meshes/GenericDynamicVBO.h"
 #include "Tests/Support/RecordingGfxDevice.h"
 #include "Tools/Benchmarks/Support/BaselineReporter.h"
@@ -109,11 +108,7 @@ uint64_t AllocationsAfterFirstFrame()
 
 int main(int argc, char** argv)
 {
-    SetCurrentThreadAsMainThread();
-    static const char* const kArguments[] = {"DynamicVBOBenchmark"};
-    SetCommandLine(1, kArguments);
-    MemoryManager::SetupMainThreadTempAllocator();
-    ExecuteInitializations();
+    StartEngineForTool("DynamicVBOBenchmark");
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -1,7 +1,6 @@
 #include "External/OpenGLES/EAGLContext.h"
-#include "Runtime/Core/Callbacks/StaticInitialization.h"
-#include "Runtime/Core/CommandLine/CommandLine.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDeviceGLES/GlslGpuProgramGLES.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -220,10 +219,7 @@ double CallsPerDraw(void (Scene::*draw)(int))
 
 int main(int argc, char** argv)
 {
-    SetCurrentThreadAsMainThread();
-    static const char* const kArguments[] = {"GLESDrawBenchmark"};
-    SetCommandLine(1, kArguments);
-    ExecuteInitializations();
+    StartEngineForTool("GLESDrawBenchmark");
 
     Scene scene;
     if (!scene.Create())

@@ -1,8 +1,7 @@
 #include "Runtime/Core/Allocator/MemoryManager.h"
-#include "Runtime/Core/Callbacks/StaticInitialization.h"
-#include "Runtime/Core/CommandLine/CommandLine.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/GfxDevice/ImmediateMode.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
@@ -229,11 +228,7 @@ BENCHMARK(BM_ImmediateModeQuads);
 
 int main(int argc, char** argv)
 {
-    SetCurrentThreadAsMainThread();
-    static const char* const kArguments[] = {"GfxDeviceBenchmark"};
-    SetCommandLine(1, kArguments);
-    MemoryManager::SetupMainThreadTempAllocator();
-    ExecuteInitializations();
+    StartEngineForTool("GfxDeviceBenchmark");
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -6,9 +6,8 @@
 
 #include "External/Platform/SystemInfo.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
-#include "Runtime/Core/Callbacks/StaticInitialization.h"
-#include "Runtime/Core/CommandLine/CommandLine.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/Jobs/JobBatchQueue.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Tools/Benchmarks/Support/BaselineReporter.h"
@@ -243,11 +242,7 @@ void PrintSummary(const BaselineReporter& reporter)
 
 int main(int argc, char** argv)
 {
-    SetCurrentThreadAsMainThread();
-    static const char* const kArguments[] = {"JobsBenchmark"};
-    SetCommandLine(1, kArguments);
-    MemoryManager::SetupMainThreadTempAllocator();
-    ExecuteInitializations();
+    StartEngineForTool("JobsBenchmark");
     CreateJobSystem();
 
     benchmark::Initialize(&argc, argv);

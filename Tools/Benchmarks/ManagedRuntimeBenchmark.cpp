@@ -6,8 +6,7 @@
 
 #include "External/ManagedRuntime/ClassLibrary.h"
 #include "External/ManagedRuntime/InternalCall.h"
-#include "Runtime/Core/Allocator/MemoryManager.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
@@ -119,8 +118,7 @@ BENCHMARK(BM_ManagedAllocateMillionAndCollect)->Unit(benchmark::kMillisecond)->U
 
 int main(int argc, char** argv)
 {
-    SetCurrentThreadAsMainThread();
-    MemoryManager::SetupMainThreadTempAllocator();
+    StartEngineForTool("ManagedRuntimeBenchmark");
     static const char* const kArguments[] = {"benchmark"};
     StartScriptingRuntime("Managed", "Managed", 1, kArguments);
     RegisterInternalCall(kAddOneCall, &AddOne);

@@ -2,6 +2,7 @@
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Core/Allocator/StackAllocator.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utility/ToolStartup.h"
 #include "Tools/Benchmarks/Support/BaselineReporter.h"
 
 #include <cstdlib>
@@ -78,8 +79,7 @@ BENCHMARK(BM_StackAllocator)->Arg(16)->Arg(64)->Arg(256)->Arg(4096);
 
 int main(int argc, char** argv)
 {
-    SetCurrentThreadAsMainThread();
-    MemoryManager::SetupMainThreadTempAllocator();
+    StartEngineForTool("MemoryBenchmark");
     // A running player holds thousands of live blocks; measure against such a heap
     // rather than an empty one, where every block would build its own registry path.
     std::vector<void*> liveBlocks;

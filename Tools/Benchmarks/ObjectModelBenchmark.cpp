@@ -10,9 +10,7 @@
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
-#include "Runtime/Core/Allocator/MemoryManager.h"
-#include "Runtime/Core/Callbacks/StaticInitialization.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utility/ToolStartup.h"
 #include "Tools/Benchmarks/Support/BaselineReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -118,9 +116,7 @@ void ConstructEmptyHashTableOf131072Buckets(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    SetCurrentThreadAsMainThread();
-    MemoryManager::SetupMainThreadTempAllocator();
-    ExecuteInitializations();
+    StartEngineForTool("ObjectModelBenchmark");
     RegisterRuntimeBaseClasses();
     RunClassRegistrations();
     benchmark::Initialize(&argc, argv);

@@ -1,5 +1,6 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Tests/Support/RecordingGfxDevice.h"
@@ -86,6 +87,7 @@ BENCHMARK(BM_UnorderedMapLookup);
 
 int main(int argc, char** argv)
 {
+    StartEngineForTool("RenderTextureBenchmark");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return EXIT_FAILURE;

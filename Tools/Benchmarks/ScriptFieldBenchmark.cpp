@@ -14,6 +14,7 @@
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptTransferProgram.h"
@@ -177,8 +178,7 @@ BENCHMARK(BM_ReadScriptComponents)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 void Setup()
 {
-    SetCurrentThreadAsMainThread();
-    MemoryManager::SetupMainThreadTempAllocator();
+    StartEngineForTool("ScriptFieldBenchmark");
     RegisterAllClasses();
     RunClassRegistrations();
     GetClassRegistry().BuildTypeIndexTable();

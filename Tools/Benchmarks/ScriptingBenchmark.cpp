@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
@@ -147,8 +148,7 @@ bool ReportAllocations()
 
 void StartEngineAndScripting()
 {
-    SetCurrentThreadAsMainThread();
-    MemoryManager::SetupMainThreadTempAllocator();
+    StartEngineForTool("ScriptingBenchmark");
     RegisterAllClasses();
     RunClassRegistrations();
     GetClassRegistry().BuildTypeIndexTable();

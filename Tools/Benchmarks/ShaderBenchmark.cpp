@@ -1,7 +1,5 @@
-#include "Runtime/Core/Allocator/MemoryManager.h"
-#include "Runtime/Core/Callbacks/StaticInitialization.h"
-#include "Runtime/Core/CommandLine/CommandLine.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/runtime/ProgramData.h"
 #include "Runtime/Shaders/runtime/ShaderObjects.h"
@@ -157,11 +155,7 @@ BENCHMARK(BM_HashLookup);
 
 int main(int argc, char** argv)
 {
-    SetCurrentThreadAsMainThread();
-    static const char* const kArguments[] = {"ShaderBenchmark"};
-    SetCommandLine(1, kArguments);
-    MemoryManager::SetupMainThreadTempAllocator();
-    ExecuteInitializations();
+    StartEngineForTool("ShaderBenchmark");
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

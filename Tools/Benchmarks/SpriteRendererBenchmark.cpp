@@ -1,9 +1,8 @@
 #include "External/Platform/SystemInfo.h"
 #include "Runtime/Camera/RenderNode.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
-#include "Runtime/Core/Callbacks/StaticInitialization.h"
-#include "Runtime/Core/CommandLine/CommandLine.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Meshes/GenericDynamicVBO.h"
 #include "Runtime/Sprites/SpriteDrawing.h"
@@ -168,11 +167,7 @@ uint64_t AllocationsAfterFirstFrames()
 
 int main(int argc, char** argv)
 {
-    SetCurrentThreadAsMainThread();
-    static const char* const kArguments[] = {"SpriteRendererBenchmark"};
-    SetCommandLine(1, kArguments);
-    MemoryManager::SetupMainThreadTempAllocator();
-    ExecuteInitializations();
+    StartEngineForTool("SpriteRendererBenchmark");
     CreateJobSystem();
 
     benchmark::Initialize(&argc, argv);

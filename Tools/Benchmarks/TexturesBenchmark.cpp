@@ -1,5 +1,6 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/Textures/ImageBlitting.h"
 #include "Runtime/Textures/ImageDecoding.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -204,6 +205,7 @@ BENCHMARK(BM_Blit<kTexFormatRGB565, kTexFormatRGBA32>)->Name("BM_BlitRGB565ToRGB
 
 int main(int argc, char** argv)
 {
+    StartEngineForTool("TexturesBenchmark");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return EXIT_FAILURE;

@@ -4,8 +4,8 @@
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
 #include "Runtime/Core/Allocator/BaseAllocator.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
-#include "Runtime/Core/Callbacks/StaticInitialization.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/RegisterTransformClasses.h"
@@ -209,9 +209,7 @@ HeapFigures ReadHeapFigures()
 
 int main(int argc, char** argv)
 {
-    SetCurrentThreadAsMainThread();
-    MemoryManager::SetupMainThreadTempAllocator();
-    ExecuteInitializations();
+    StartEngineForTool("TransformBenchmark");
     Scene& scene = GetScene();
 
     // Both forms must agree before their times mean anything.

@@ -1,10 +1,8 @@
 // 64 MB served from memory on 127.0.0.1, fetched three ways in one run: through
 // the engine's download object, through a web request, and with plain libcurl
 // into memory, the baseline both are measured against.
-#include "Runtime/Core/Allocator/MemoryManager.h"
-#include "Runtime/Core/Callbacks/StaticInitialization.h"
-#include "Runtime/Core/CommandLine/CommandLine.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/WebRequest/RovedWebRequest.h"
 #include "Runtime/WebRequest/WWW.h"
 #include "Runtime/WebRequest/WebRequestHandlers.h"
@@ -106,11 +104,7 @@ BENCHMARK(BM_WebRequest)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(
 
 int main(int argc, char** argv)
 {
-    SetCurrentThreadAsMainThread();
-    static const char* const kArguments[] = {"bench"};
-    SetCommandLine(1, kArguments);
-    MemoryManager::SetupMainThreadTempAllocator();
-    ExecuteInitializations();
+    StartEngineForTool("bench");
     curl_global_init(CURL_GLOBAL_DEFAULT);
     InitializeWebRequestModule();
     CreateWebRequestJobQueue();

@@ -14,8 +14,8 @@
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Core/Callbacks/StaticInitialization.h"
-#include "Runtime/Core/CommandLine/CommandLine.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/Files/AsyncReadManager.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Loading/PersistentManager.h"
@@ -54,11 +54,7 @@ int Usage(FILE* out, int status)
 
 void StartEngine(char* program)
 {
-    static char* arguments[] = {program};
-    SetCommandLine(1, arguments);
-    SetCurrentThreadAsMainThread();
-    MemoryManager::SetupMainThreadTempAllocator();
-    ExecuteInitializations();
+    StartEngineForTool(program);
     CreateFileSystem();
     CreateAsyncReadManager();
     CreatePathNamePersistentManager();

@@ -4,9 +4,10 @@ outcome. Tools/run-damaged-data.sh builds the player with AddressSanitizer and
 calls this script; run that one.
 
 Case i of a seed is always the same damage, whatever the count: its kind comes
-round in turn (truncation, flipped bytes, zeroed range, odd header field, odd data
-word, swapped files) and its details are drawn from a generator seeded with the
-seed and i. The header fields and object ranges are found by reading the files
+round in turn among the kinds chosen (by default truncation, flipped bytes, zeroed
+range, odd header field, odd data word, swapped files; the mutations add flipped
+bits, runs of 0x00 or 0xFF, length words set huge and duplicated blocks) and its
+details are drawn from a generator seeded with the seed and i. The header fields and object ranges are found by reading the files
 as the serialized-file format lays them out (format 17, as the sample writer
 writes them).
 
@@ -38,7 +39,9 @@ import sys
 import tempfile
 
 DATA_FILES = ["globalgamemanagers", "globalgamemanagers.assets", "level0", "sharedassets0.assets"]
-KINDS = ["truncation", "flipped bytes", "zeroed range", "header field", "data word", "swapped files"]
+CLASSIC_KINDS = ["truncation", "flipped bytes", "zeroed range", "header field", "data word", "swapped files"]
+MUTATION_KINDS = ["flipped bits", "byte run", "huge length", "duplicated block"]
+KIND_GROUPS = {"classic": CLASSIC_KINDS, "mutations": MUTATION_KINDS, "all": CLASSIC_KINDS + MUTATION_KINDS}
 OUTCOMES = ["clean", "clear message", "silent failure", "crash", "sanitizer", "hang"]
 FAILURES = OUTCOMES[2:]
 SCENE_STARTED = "SampleBehaviour: Start"  # the undamaged sample must get there
@@ -252,6 +255,73 @@ def odd_data_word(files, rng):
     return f"{name}: object {local_id} word at +{offset - start} {original:#x} -> {value:#x}"
 
 
+def flip_bits(files, rng):
+    name = pick_file(files, rng)
+    data = files[name]
+    spots = []
+    for _ in range(rng.randint(1, 8)):
+        offset = rng.randrange(len(data))
+        bit = rng.randrange(8)
+        data[offset] ^= 1 << bit
+        spots.append(f"{offset}.{bit}")
+    return f"{name}: bits flipped at {', '.join(spots)}"
+
+
+def byte_run(files, rng):
+    name = pick_file(files, rng)
+    data = files[name]
+    value = rng.choice([0x00, 0xFF])
+    offset = rng.randrange(len(data))
+    length = min(rng.choice([2, 3, 4, 8, 16, 64, 256]), len(data) - offset)
+    data[offset:offset + length] = bytes([value]) * length
+    return f"{name}: {length} bytes of {value:#04x} at {offset}"
+
+
+HUGE_WORDS = [0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0x40000000, 0x10000000, 0xFFFFFFF0]
+
+
+def huge_length(files, rng):
+    """A word that reads as a length or count (a small positive number inside an
+    object) set huge."""
+    name = pick_file(files, rng)
+    data = files[name]
+    layout = read_layout(bytes(data))
+    if layout is None:
+        return byte_run(files, rng)
+    words = [offset for _, start, size in layout.objects for offset in range(start, start + size - 3, 4)
+             if 0 < read_int(data, offset, 4, False) <= size]
+    if not words:
+        return odd_data_word(files, rng)
+    offset = rng.choice(words)
+    original = read_int(data, offset, 4, False)
+    value = rng.choice(HUGE_WORDS)
+    write_int(data, offset, 4, False, value)
+    return f"{name}: length word at {offset} {original:#x} -> {value:#x}"
+
+
+def duplicate_block(files, rng):
+    """A block of bytes twice: repeated in place (the rest of the file moves up),
+    one object's bytes written over another's, or a run copied elsewhere."""
+    name = pick_file(files, rng)
+    data = files[name]
+    layout = read_layout(bytes(data))
+    objects = layout.objects if layout is not None else []
+    how = rng.choice(["repeated", "object", "copied"])
+    if how == "object" and len(objects) >= 2:
+        (from_id, source, source_size), (to_id, target, target_size) = rng.sample(objects, 2)
+        length = min(source_size, target_size)
+        data[target:target + length] = data[source:source + length]
+        return f"{name}: object {from_id} copied over object {to_id} ({length} bytes)"
+    length = min(rng.choice([4, 16, 64, 256, 1024]), len(data) // 2)
+    source = rng.randrange(len(data) - length + 1)
+    if how == "repeated":
+        data[source + length:source + length] = data[source:source + length]
+        return f"{name}: {length} bytes at {source} repeated after themselves"
+    target = rng.randrange(len(data) - length + 1)
+    data[target:target + length] = data[source:source + length]
+    return f"{name}: {length} bytes at {source} copied to {target}"
+
+
 def swap_files(files, rng):
     first, second = rng.sample(DATA_FILES, 2)
     how = rng.choice(["exchanged", "copied over", "removed", "emptied", "made a folder"])
@@ -277,14 +347,18 @@ DAMAGE = {
     "header field": odd_header_field,
     "data word": odd_data_word,
     "swapped files": swap_files,
+    "flipped bits": flip_bits,
+    "byte run": byte_run,
+    "huge length": huge_length,
+    "duplicated block": duplicate_block,
 }
 
 
-def make_case(sample, folder, seed, index):
+def make_case(sample, folder, seed, index, kinds):
     """Copies the sample into the folder with the damage of case index; returns
     its description."""
     rng = random.Random(f"{seed}:{index}")
-    kind = KINDS[index % len(KINDS)]
+    kind = kinds[index % len(kinds)]
     files = {name: bytearray(open(os.path.join(sample, "Data", name), "rb").read()) for name in DATA_FILES}
     description = DAMAGE[kind](files, rng)
     data_folder = os.path.join(folder, "Data")
@@ -364,7 +438,10 @@ def main():
     parser.add_argument("--frames", type=int, default=20)
     parser.add_argument("--time-limit", type=float, default=30)
     parser.add_argument("--keep", help="a folder for the bundles and logs of failed runs")
+    parser.add_argument("--kinds", default="classic", choices=sorted(KIND_GROUPS),
+                        help="the kinds of damage: classic (the default), mutations or all")
     arguments = parser.parse_args()
+    kinds = KIND_GROUPS[arguments.kinds]
 
     status, output = run_player(arguments.player, arguments.sample, arguments.frames, arguments.time_limit)
     if status != 0 or SCENE_STARTED not in output:
@@ -376,7 +453,7 @@ def main():
 
     def run_case(index):
         folder = os.path.join(work, f"case-{index}")
-        description = make_case(arguments.sample, folder, arguments.seed, index)
+        description = make_case(arguments.sample, folder, arguments.seed, index, kinds)
         status, output = run_player(arguments.player, folder, arguments.frames, arguments.time_limit)
         outcome = classify(status, output, baseline)
         if outcome in FAILURES and arguments.keep:
@@ -402,7 +479,8 @@ def main():
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
-    print(f"{arguments.count} damaged bundles (seed {arguments.seed}, cases {cases.start} to {cases.stop - 1}):")
+    print(f"{arguments.count} damaged bundles (seed {arguments.seed}, {arguments.kinds} kinds, "
+          f"cases {cases.start} to {cases.stop - 1}):")
     for outcome in OUTCOMES:
         print(f"  {outcome:<15} {counts[outcome]}")
     print(f"  (clean runs in which the sample's script never ran: {idle})")

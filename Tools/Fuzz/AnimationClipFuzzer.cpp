@@ -1,8 +1,6 @@
 #include "Runtime/Animation/vuzezuz/clip/ClipConstant.h"
 #include "Runtime/Animation/vuzezuz/motion/HumanClip.h"
-#include "Runtime/Core/Allocator/MemoryManager.h"
-#include "Runtime/Core/Callbacks/StaticInitialization.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utility/ToolStartup.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -40,9 +38,7 @@ void StartOnce()
 {
     static const bool started = []
     {
-        SetCurrentThreadAsMainThread();
-        MemoryManager::SetupMainThreadTempAllocator();
-        ExecuteInitializations();
+        StartEngineForTool("AnimationClipFuzzer");
         return true;
     }();
     (void)started;

@@ -2,11 +2,8 @@
 #include "Runtime/AssetBundles/AssetBundleLoadOperation.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
-#include "Runtime/Core/Allocator/MemoryManager.h"
-#include "Runtime/Core/Callbacks/StaticInitialization.h"
-#include "Runtime/Core/CommandLine/CommandLine.h"
 #include "Runtime/Core/Logging/LogDispatch.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/Files/AsyncReadManager.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Loading/PersistentManager.h"
@@ -31,10 +28,7 @@ bool SwallowConsole(int, const char*, va_list)
 
 extern "C" int LLVMFuzzerInitialize(int*, char*** argv)
 {
-    SetCommandLine(1, const_cast<const char**>(*argv));
-    SetCurrentThreadAsMainThread();
-    MemoryManager::SetupMainThreadTempAllocator();
-    ExecuteInitializations();
+    StartEngineForTool(1, const_cast<const char**>(*argv));
     CreateFileSystem();
     CreateAsyncReadManager();
     CreatePathNamePersistentManager();

@@ -1,6 +1,6 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/Mono/RegisterMonoClasses.h"
 #include "Runtime/Serialize/BinaryTransfer.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         // The object registry frees the map blocks it replaces at once only for
         // the main thread: each input makes and deletes a shader.
-        SetCurrentThreadAsMainThread();
+        StartEngineForTool("ShaderAssetReaderFuzzer");
         RegisterRuntimeMonoClasses();
         RegisterShaderAssetClasses();
         RunClassRegistrations();

@@ -1,7 +1,5 @@
-#include "Runtime/Core/Allocator/MemoryManager.h"
-#include "Runtime/Core/Callbacks/StaticInitialization.h"
 #include "Runtime/Core/Logging/LogDispatch.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/Shaders/parser/ShaderParse.h"
 #include "Runtime/Shaders/runtime/ProgramData.h"
 
@@ -23,9 +21,7 @@ bool SwallowConsole(int, const char*, va_list)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    SetCurrentThreadAsMainThread();
-    MemoryManager::SetupMainThreadTempAllocator();
-    ExecuteInitializations();
+    StartEngineForTool("ShaderTextFuzzer");
     SetConsoleOutputHook(&SwallowConsole);
     return 0;
 }

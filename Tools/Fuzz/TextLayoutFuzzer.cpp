@@ -1,8 +1,6 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
-#include "Runtime/Core/Allocator/MemoryManager.h"
-#include "Runtime/Core/Callbacks/StaticInitialization.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/TextRendering/RegisterTextRenderingClasses.h"
 #include "Runtime/TextRendering/TextLayout.h"
@@ -22,9 +20,7 @@ TextRenderingPrivate::Font& FuzzFont()
 {
     static TextRenderingPrivate::Font* font = []
     {
-        SetCurrentThreadAsMainThread();
-        MemoryManager::SetupMainThreadTempAllocator();
-        ExecuteInitializations();
+        StartEngineForTool("TextLayoutFuzzer");
         RegisterRuntimeTextRenderingClasses();
         RunClassRegistrations();
         auto* created = static_cast<TextRenderingPrivate::Font*>(

@@ -6,8 +6,8 @@
 #include "External/OpenGLES/EAGLContext.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Core/Callbacks/StaticInitialization.h"
-#include "Runtime/Core/CommandLine/CommandLine.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/GfxDeviceGLES/ApiGLES.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 
@@ -136,10 +136,7 @@ int main(int argc, char** argv)
     if (level == 0)
         level = api == 3 ? kGfxLevelES31AEP : kGfxLevelES2;
 
-    SetCommandLine(argc, argv);
-    SetCurrentThreadAsMainThread();
-    MemoryManager::SetupMainThreadTempAllocator();
-    ExecuteInitializations();
+    StartEngineForTool(argc, argv);
 
     std::shared_ptr<EAGLContext> context = EAGLContext::InitWithAPI(api);
     if (!context || !EAGLContext::SetCurrentContext(context.get()))

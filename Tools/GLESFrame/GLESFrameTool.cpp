@@ -4,10 +4,7 @@
 // captures the screen and writes it as a PNG file (default frame.png).
 
 #include "External/OpenGLES/EAGLContext.h"
-#include "Runtime/Core/Allocator/MemoryManager.h"
-#include "Runtime/Core/Callbacks/StaticInitialization.h"
-#include "Runtime/Core/CommandLine/CommandLine.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/ImageDecoding.h"
@@ -69,10 +66,7 @@ int main(int argc, char** argv)
             output = argv[i];
     }
 
-    SetCommandLine(argc, argv);
-    SetCurrentThreadAsMainThread();
-    MemoryManager::SetupMainThreadTempAllocator();
-    ExecuteInitializations();
+    StartEngineForTool(argc, argv);
 
     std::shared_ptr<EAGLContext> context = EAGLContext::InitWithAPI(kEAGLRenderingAPIOpenGLES3);
     if (!context || !EAGLContext::SetCurrentContext(context.get()))

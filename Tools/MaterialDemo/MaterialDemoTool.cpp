@@ -4,11 +4,8 @@
 
 #include "External/OpenGLES/EAGLContext.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/Core/Allocator/MemoryManager.h"
-#include "Runtime/Core/Callbacks/StaticInitialization.h"
-#include "Runtime/Core/CommandLine/CommandLine.h"
 #include "Runtime/Core/Logging/LogDispatch.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Shaders/assets/RegisterShaderAssetClasses.h"
@@ -171,10 +168,7 @@ int main(int argc, char** argv)
     if (options.input.empty() ? !MakeDefaultImage(image) : !ReadFile(options.input, image))
         return Fail(options.input.empty() ? "the built-in image could not be made" : "cannot read " + options.input);
 
-    SetCommandLine(argc, argv);
-    SetCurrentThreadAsMainThread();
-    MemoryManager::SetupMainThreadTempAllocator();
-    ExecuteInitializations();
+    StartEngineForTool(argc, argv);
     gShowEngineLog = options.verbose;
     SetConsoleOutputHook(&KeepEngineLog);
     RegisterRuntimeTexturesClasses();

@@ -1,7 +1,9 @@
 #include "Tools/SampleData/BuiltinResources.h"
 
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Loading/PersistentManager.h"
 #include "Runtime/Shaders/assets/Material.h"
+#include "Runtime/Shaders/assets/ScriptMapper.h"
 #include "Runtime/Shaders/assets/Shader.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -102,6 +104,96 @@ std::string ClearShaderText()
         text += "\n    " + programs + "\n  }\n";
     }
     return text + "}\nFallback Off\n}\n";
+}
+
+// ---- The UI shaders ----
+
+constexpr int64_t kLocalIDOfUIDefaultShader = 10770;
+constexpr int64_t kLocalIDOfUIDefaultETC1Shader = 10771;
+
+// One GLSL text of the canvas program; es3 picks GLSL ES 3.0 over 1.0.
+std::string UIProgramText(bool separateAlpha, bool es3)
+{
+    const char* in = es3 ? "in" : "attribute";
+    const char* out = es3 ? "out" : "varying";
+    const char* varyingIn = es3 ? "in" : "varying";
+    const std::string texture = es3 ? "texture" : "texture2D";
+    const std::string sample = separateAlpha
+                                   ? "vec4(" + texture + "(_MainTex, uv).rgb, " + texture + "(_AlphaTex, uv).r)"
+                                   : texture + "(_MainTex, uv)";
+    return std::string(es3 ? "#version 300 es\n" : "") +
+           "#ifdef VERTEX\n" + in + " highp vec4 _glesVertex;\n" + in + " lowp vec4 _glesColor;\n" + in +
+           " highp vec4 _glesMultiTexCoord0;\n"
+           "uniform highp mat4 glstate_matrix_mvp;\n"
+           "uniform lowp vec4 _Color;\n" +
+           out + " lowp vec4 color;\n" + out + " highp vec2 uv;\n" + out +
+           " highp vec2 canvasPosition;\n"
+           "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; color = _glesColor * _Color; "
+           "uv = _glesMultiTexCoord0.xy; canvasPosition = _glesVertex.xy; }\n"
+           "#endif\n"
+           "#ifdef FRAGMENT\n"
+           "uniform lowp sampler2D _MainTex;\n" +
+           (separateAlpha ? "uniform lowp sampler2D _AlphaTex;\n" : "") +
+           "uniform lowp vec4 _TextureSampleAdd;\n"
+           "uniform highp vec4 _ClipRect;\n"
+           "uniform highp float _UseClipRect;\n"
+           "uniform highp float _UseAlphaClip;\n" +
+           varyingIn + " lowp vec4 color;\n" + varyingIn + " highp vec2 uv;\n" + varyingIn +
+           " highp vec2 canvasPosition;\n" + (es3 ? "out lowp vec4 fragmentColor;\n" : "") +
+           "void main() {\n"
+           "  lowp vec4 c = (" +
+           sample +
+           " + _TextureSampleAdd) * color;\n"
+           "  if (_UseClipRect > 0.5) {\n"
+           "    highp vec2 inside = step(_ClipRect.xy, canvasPosition) * step(canvasPosition, _ClipRect.zw);\n"
+           "    c.a *= inside.x * inside.y;\n"
+           "  }\n"
+           "  if (_UseAlphaClip > 0.5 && c.a < 0.001) discard;\n  " +
+           (es3 ? "fragmentColor" : "gl_FragColor") +
+           " = c;\n"
+           "}\n"
+           "#endif\n";
+}
+
+// Canvas elements: texture (plus "_TextureSampleAdd", white for alpha-only textures)
+// times the vertex colour times "_Color", cut to "_ClipRect" when "_UseClipRect" is
+// set and dropped below alpha 0.001 with "_UseAlphaClip", blended over what is
+// drawn. The depth test follows "roved_GUIZTestMode" (always for overlays); stencil
+// and colour mask come from the material, as masks set them. With separateAlpha the
+// alpha comes from "_AlphaTex" (ETC1 textures keep it apart).
+std::string UIShaderText(const char* name, bool separateAlpha)
+{
+    const std::string binds = "Bind \"vertex\" Vertex Bind \"color\" Color Bind \"texcoord\" TexCoord0 ";
+    return std::string("Shader \"") + name +
+           "\" {\n"
+           "Properties {\n"
+           "  _MainTex (\"Sprite Texture\", 2D) = \"white\" {}\n" +
+           (separateAlpha ? "  _AlphaTex (\"Alpha Texture\", 2D) = \"white\" {}\n" : "") +
+           "  _Color (\"Tint\", Color) = (1, 1, 1, 1)\n"
+           "  _StencilComp (\"Stencil Comparison\", Float) = 8\n"
+           "  _Stencil (\"Stencil ID\", Float) = 0\n"
+           "  _StencilOp (\"Stencil Operation\", Float) = 0\n"
+           "  _StencilWriteMask (\"Stencil Write Mask\", Float) = 255\n"
+           "  _StencilReadMask (\"Stencil Read Mask\", Float) = 255\n"
+           "  _ColorMask (\"Color Mask\", Float) = 15\n"
+           "  _UseAlphaClip (\"Use Alpha Clip\", Float) = 0\n"
+           "}\n"
+           "SubShader {\n"
+           "  Tags { \"Queue\"=\"Transparent\" \"IgnoreProjector\"=\"True\" \"RenderType\"=\"Transparent\" }\n"
+           "  Pass {\n"
+           "    Stencil { Ref [_Stencil] Comp [_StencilComp] Pass [_StencilOp] ReadMask [_StencilReadMask] "
+           "WriteMask [_StencilWriteMask] }\n"
+           "    Cull Off Lighting Off ZWrite Off ZTest [roved_GUIZTestMode]\n"
+           "    Blend SrcAlpha OneMinusSrcAlpha\n"
+           "    ColorMask [_ColorMask]\n"
+           "    Program \"vp\" { SubProgram \"gles3 \" { " +
+           binds + "\"" + UIProgramText(separateAlpha, true) + "\" } SubProgram \"gles \" { " + binds + "\"" +
+           UIProgramText(separateAlpha, false) +
+           "\" } }\n    Program \"fp\" { SubProgram \"gles3 \" { \"\" } SubProgram \"gles \" { \"\" } }\n"
+           "  }\n"
+           "}\n"
+           "Fallback Off\n"
+           "}\n";
 }
 
 Shader* AddShader(FixtureFileBuilder& file, int64_t localID, const char* storedName, const std::string& text)
@@ -238,7 +330,20 @@ bool WriteBuiltinResources(const std::string& dataFolder)
     FixtureFileBuilder resources;
     AddShader(resources, kLocalIDOfErrorShader, "Internal-ErrorShader", ErrorShaderText());
     AddShader(resources, kLocalIDOfClearShader, "Internal-Clear", ClearShaderText());
+    AddShader(resources, kLocalIDOfUIDefaultShader, "UI/Default", UIShaderText("UI/Default", false));
+    AddShader(resources, kLocalIDOfUIDefaultETC1Shader, "UI/DefaultETC1", UIShaderText("UI/DefaultETC1", true));
     if (!AddDefaultFont(resources))
         return false;
     return resources.Write(dataFolder + "/roved default resources");
+}
+
+void AddBuiltinShadersToTable(FixtureFileBuilder& managers, ScriptMapper& shaders)
+{
+    using namespace SampleBuiltinResources;
+    const int32_t resources = managers.AddExternal(kDefaultResourcesPath);
+    for (const auto& [localID, name] : {std::pair{kLocalIDOfUIDefaultShader, "UI/Default"},
+                                         std::pair{kLocalIDOfUIDefaultETC1Shader, "UI/DefaultETC1"}})
+        shaders.GetShaders().m_ObjectToName.emplace(PPtr<Shader>(managers.ExternalReference(resources, localID)),
+                                                    name);
+    shaders.GetShaders().RebuildNameIndex();
 }

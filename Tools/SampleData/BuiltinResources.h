@@ -4,15 +4,26 @@
 #include <string>
 
 class FixtureFileBuilder;
+class ScriptMapper;
 namespace TextRenderingPrivate
 {
 class Font;
 }
 
 // Writes the engine's built-in resources, "roved default resources" (the error and
-// the clear shader, with GLSL programs for the "gles3 " and "gles " platforms), into the data
+// the clear shader, with GLSL programs for the "gles3 " and "gles " platforms, and the
+// canvas shaders "UI/Default" and "UI/DefaultETC1" for both), into the data
 // folder. The engine's classes must be registered. False when it cannot be written.
 bool WriteBuiltinResources(const std::string& dataFolder);
+// Lists the built-in shaders found by name ("UI/Default", "UI/DefaultETC1") in the
+// shader table stored in the managers file.
+void AddBuiltinShadersToTable(FixtureFileBuilder& managers, ScriptMapper& shaders);
+namespace SampleBuiltinResources
+{
+// The text of the built-in canvas shader of the name; with separateAlpha the alpha
+// comes from "_AlphaTex" ("UI/DefaultETC1").
+std::string UIShaderText(const char* name, bool separateAlpha);
+} // namespace SampleBuiltinResources
 
 // A dynamic font holding DejaVu Sans (fonts-dejavu-core) at a default size, with
 // its glyph texture, text shader and the material drawing with both, stored in a

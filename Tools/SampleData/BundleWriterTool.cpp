@@ -1,9 +1,9 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Core/Callbacks/StaticInitialization.h"
-#include "Runtime/Core/CommandLine/CommandLine.h"
 #include "Runtime/Core/Logging/LogDispatch.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/Misc/EngineClassList.h"
 #include "Tools/SampleData/SampleBundle.h"
 
@@ -43,10 +43,7 @@ int RunBundleWriterTool(int argc, char** argv, BundleWriter write)
                      argv[0]);
         return 2;
     }
-    SetCommandLine(1, argv);
-    SetCurrentThreadAsMainThread();
-    MemoryManager::SetupMainThreadTempAllocator();
-    ExecuteInitializations();
+    StartEngineForTool(1, argv);
     RegisterAllClasses();
     RunClassRegistrations();
     // The objects live here only to be written: the scripts they name are not

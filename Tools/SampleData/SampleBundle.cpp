@@ -109,7 +109,7 @@ bool WriteManagers(const std::string& dataFolder, const std::vector<EngineString
     player->m_DisableDepthAndStencilBuffers = true;
     AddManager<InputManager>(managers, kInputManagerSlot);
     AddManager<TagManager>(managers, kTagManagerSlot);
-    AddManager<ScriptMapper>(managers, kScriptMapperSlot);
+    AddBuiltinShadersToTable(managers, *AddManager<ScriptMapper>(managers, kScriptMapperSlot));
     AddManager<GraphicsSettings>(managers, kGraphicsSettingsSlot);
     AddManager<TimeManager>(managers, kTimeManagerSlot);
     AddManager<DelayedCallManager>(managers, kDelayedCallManagerSlot);

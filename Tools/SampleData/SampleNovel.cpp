@@ -10,11 +10,15 @@
 #include "Game/ADV/Save/AdvConfig.h"
 #include "Game/ADV/Scenario/AdvDataManager.h"
 #include "Game/App/AppAssembly.h"
+#include "Game/Sample/MessageBar.h"
 #include "Game/Sample/NovelDirector.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasRenderer.h"
 #include "Tools/SerializedFile/FixtureFileBuilder.h"
 
 #include <fstream>
@@ -133,11 +137,12 @@ public:
     {
     }
 
-    GameObject& AddObject(const char* name, Transform* parent = nullptr)
+    // With rect, the object's transform is a rect transform (a UI element's).
+    GameObject& AddObject(const char* name, Transform* parent = nullptr, bool rect = false)
     {
         auto* gameObject = m_Level.Add<GameObject>(m_NextID++);
         gameObject->SetName(name);
-        auto* transform = m_Level.Add<Transform>(m_NextID++);
+        Transform* transform = rect ? m_Level.Add<UI::RectTransform>(m_NextID++) : m_Level.Add<Transform>(m_NextID++);
         gameObject->AttachComponentNoAwake(transform);
         if (parent != nullptr)
         {
@@ -146,6 +151,13 @@ public:
         }
         m_Objects.push_back(gameObject);
         return *gameObject;
+    }
+
+    template <class T> T* AddComponent(GameObject& gameObject)
+    {
+        auto* component = m_Level.Add<T>(m_NextID++);
+        gameObject.AttachComponentNoAwake(component);
+        return component;
     }
 
     // The behaviour of the script of class T on the object, its managed instance
@@ -208,6 +220,17 @@ void AddEngineObject(NovelSceneWriter& scene)
     scene.AddBehaviour<AdvHeadlessMessageWindow>(window, "AdvHeadlessMessageWindow");
 }
 
+// The band under the story's text: an overlay canvas whose one element, drawn by
+// Sample.MessageBar, darkens the bottom quarter of the screen.
+void AddMessageBar(NovelSceneWriter& scene)
+{
+    GameObject& canvasObject = scene.AddObject("MessageCanvas", nullptr, true);
+    scene.AddComponent<UI::Canvas>(canvasObject)->SetRenderMode(UI::Canvas::kScreenOverlay);
+    GameObject& bar = scene.AddObject("MessageBar", canvasObject.GetTransform(), true);
+    scene.AddComponent<UI::CanvasRenderer>(bar);
+    scene.AddBehaviour<Sample::MessageBar>(bar, Sample::kMessageBarClassName);
+}
+
 void AddLauncher(NovelSceneWriter& scene)
 {
     GameObject& object = scene.AddObject("AdvEngineLauncher");
@@ -237,6 +260,7 @@ const std::vector<BundleScript>& SampleNovelScripts()
               "SoundManager", "AdvEngineLauncher"})
             list.push_back({"Zurad", className, 0, Zurad::kAdvAssemblyName});
         list.push_back({Sample::kSampleNamespace, Sample::kNovelDirectorClassName, 0, App::kAppAssemblyName});
+        list.push_back({Sample::kSampleNamespace, Sample::kMessageBarClassName, 0, App::kAppAssemblyName});
         return list;
     }();
     return scripts;
@@ -264,6 +288,7 @@ void AddSampleNovelScene(FixtureFileBuilder& level, const std::vector<MonoScript
     GameObject& sound = scene.AddObject("SoundManager");
     scene.AddBehaviour<Zurad::SoundManager>(sound, "SoundManager");
     AddLauncher(scene);
+    AddMessageBar(scene);
     GameObject& director = scene.AddObject("NovelDirector");
     scene.AddBehaviour<Sample::NovelDirector>(director, Sample::kNovelDirectorClassName);
     scene.ActivateAll();

@@ -4,8 +4,8 @@
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Core/Callbacks/StaticInitialization.h"
-#include "Runtime/Core/CommandLine/CommandLine.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/Files/AsyncReadManager.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Tools/SerializedFile/SerializeFixtures.h"
@@ -13,12 +13,7 @@
 void StartSerializedFileTool(const char* name, bool withFileLayer)
 {
     // Held for the life of the process: the command line keeps the pointers.
-    static const char* arguments[] = {name};
-    arguments[0] = name;
-    SetCommandLine(1, arguments);
-    SetCurrentThreadAsMainThread();
-    MemoryManager::SetupMainThreadTempAllocator();
-    ExecuteInitializations();
+    StartEngineForTool(name);
     if (withFileLayer)
     {
         CreateFileSystem();

@@ -7,10 +7,7 @@
 // Exit status 0 when a runtime shader was built, 1 when the text had errors, 2 on
 // wrong usage or an unreadable file.
 
-#include "Runtime/Core/Allocator/MemoryManager.h"
-#include "Runtime/Core/Callbacks/StaticInitialization.h"
-#include "Runtime/Core/CommandLine/CommandLine.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/Shaders/parser/ShaderParse.h"
 #include "Runtime/Shaders/runtime/ProgramData.h"
 
@@ -166,11 +163,7 @@ int Dump(const char* path)
 
 int main(int argc, char** argv)
 {
-    SetCurrentThreadAsMainThread();
-    static const char* const kArguments[] = {"roved-shader"};
-    SetCommandLine(1, kArguments);
-    MemoryManager::SetupMainThreadTempAllocator();
-    ExecuteInitializations();
+    StartEngineForTool("roved-shader");
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
         return Usage(stdout, 0);
     if (argc != 3 || std::strcmp(argv[1], "dump") != 0)

@@ -1,8 +1,5 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/Core/Allocator/MemoryManager.h"
-#include "Runtime/Core/Callbacks/StaticInitialization.h"
-#include "Runtime/Core/CommandLine/CommandLine.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/TextRendering/NativeTextGenerator.h"
 #include "Runtime/TextRendering/RegisterTextRenderingClasses.h"
@@ -46,11 +43,7 @@ int Fail(const std::string& message)
 
 void StartEngine()
 {
-    SetCurrentThreadAsMainThread();
-    static const char* const kArguments[] = {"roved-textdemo"};
-    SetCommandLine(1, kArguments);
-    MemoryManager::SetupMainThreadTempAllocator();
-    ExecuteInitializations();
+    StartEngineForTool("roved-textdemo");
     RegisterRuntimeTexturesClasses();
     RegisterRuntimeTextRenderingClasses();
     RunClassRegistrations();

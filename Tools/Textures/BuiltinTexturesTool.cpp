@@ -1,4 +1,5 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Cubemap.h"
@@ -108,6 +109,7 @@ int main(int argc, char** argv)
                      error.message().c_str());
         return 1;
     }
+    StartEngineForTool(argc, argv);
     RegisterRuntimeTexturesClasses();
     RunClassRegistrations();
     GraphicsCaps& caps = GetGraphicsCapabilities();

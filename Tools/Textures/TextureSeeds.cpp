@@ -1,5 +1,6 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/Serialize/BinaryTransfer.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Textures/ImageDecoding.h"
@@ -106,6 +107,7 @@ int main(int argc, char** argv)
         std::fputs("usage: roved-texture-seeds <folder> images|texture2d|blocks\n", stderr);
         return 2;
     }
+    StartEngineForTool(argc, argv);
     const std::string folder = argv[1], kind = argv[2];
     if (kind == "images")
         WriteImages(folder);

@@ -1,6 +1,6 @@
 #pragma once
 
-// Small pieces of the framework without a larger home: a value moving linearly
+// Small parts of the framework without a larger home: a value moving linearly
 // over time, the metrics of one rendered glyph, and the inspector attribute
 // naming the enumeration values for which a field is shown.
 

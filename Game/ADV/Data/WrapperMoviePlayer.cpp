@@ -37,7 +37,7 @@ void WrapperMoviePlayer::SetTarget(RovedEngine::GameObject* target)
 
 RovedEngine::GameObject* WrapperMoviePlayer::get_Target()
 {
-    return RovedEngine::Object::op_Implicit(_target) ? _target : get_gameObject();
+    return RovedEngine::Object::op_Implicit(_target) ? _target : get_gameObject().Get();
 }
 
 void WrapperMoviePlayer::PlayMovie(String* path)

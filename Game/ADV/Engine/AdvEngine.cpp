@@ -39,14 +39,14 @@ String* WithoutLabelMark(String* label)
 }
 
 // The lazy getters share this: a GetComponent on the engine's object, kept.
-template <typename T> T* CachedComponent(AdvEngine* engine, T*& cache)
+template <typename T> ri2var::Ref<T> CachedComponent(AdvEngine* engine, T*& cache)
 {
     if (cache == nullptr)
         cache = engine->GetComponent<T>();
     return cache;
 }
 
-template <typename T> T* CachedSceneObject(T*& cache)
+template <typename T> ri2var::Ref<T> CachedSceneObject(T*& cache)
 {
     if (cache == nullptr)
         cache = RovedEngine::Object::FindObjectOfType<T>();
@@ -87,12 +87,12 @@ ByteArray* AdvEngineSaveParts::ToSaveBuffer(AdvSaveBuffer buffer)
         return _engine->get_GraphicManager()->ToSaveBuffer();
     case AdvSaveBuffer::Sound:
     {
-        SoundManager* sound = _engine->get_SoundManager();
+        auto sound = _engine->get_SoundManager();
         return RovedEngine::Object::op_Implicit(sound) ? sound->ToSaveBuffer() : nullptr;
     }
     case AdvSaveBuffer::Selection:
     {
-        AdvSelectionManager* selection = _engine->get_SelectionManager();
+        auto selection = _engine->get_SelectionManager();
         return selection != nullptr ? selection->ToSaveBuffer() : nullptr;
     }
     case AdvSaveBuffer::IfState:
@@ -221,35 +221,35 @@ void AdvEngine::Ctor()
     _systemRecords = New<AdvEngineSystemRecords>(this);
 }
 
-AdvDataManager* AdvEngine::get_DataManager()
+ri2var::Ref<AdvDataManager> AdvEngine::get_DataManager()
 {
     return CachedComponent(this, _dataManager);
 }
-AdvScenarioPlayer* AdvEngine::get_ScenarioPlayer()
+ri2var::Ref<AdvScenarioPlayer> AdvEngine::get_ScenarioPlayer()
 {
     return CachedComponent(this, _scenarioPlayer);
 }
-AdvPageController* AdvEngine::get_PageController()
+ri2var::Ref<AdvPageController> AdvEngine::get_PageController()
 {
     return CachedComponent(this, _pageController);
 }
-AdvSelectionManager* AdvEngine::get_SelectionManager()
+ri2var::Ref<AdvSelectionManager> AdvEngine::get_SelectionManager()
 {
     return CachedComponent(this, _selectionManager);
 }
-AdvBacklogManager* AdvEngine::get_BacklogManager()
+ri2var::Ref<AdvBacklogManager> AdvEngine::get_BacklogManager()
 {
     return CachedComponent(this, _backlogManager);
 }
-AdvConfig* AdvEngine::get_Config()
+ri2var::Ref<AdvConfig> AdvEngine::get_Config()
 {
     return CachedComponent(this, _config);
 }
-AdvSystemSaveData* AdvEngine::get_SystemSaveData()
+ri2var::Ref<AdvSystemSaveData> AdvEngine::get_SystemSaveData()
 {
     return CachedComponent(this, _systemSaveData);
 }
-AdvSaveManager* AdvEngine::get_SaveManager()
+ri2var::Ref<AdvSaveManager> AdvEngine::get_SaveManager()
 {
     return CachedComponent(this, _saveManager);
 }
@@ -279,15 +279,15 @@ AdvEffectManager* AdvEngine::get_EffectManager()
     return _effectManager;
 }
 
-AdvTransitionManager* AdvEngine::get_TransitionManager()
+ri2var::Ref<AdvTransitionManager> AdvEngine::get_TransitionManager()
 {
     return CachedSceneObject(_transitionManager);
 }
-AdvUiManager* AdvEngine::get_UiManager()
+ri2var::Ref<AdvUiManager> AdvEngine::get_UiManager()
 {
     return CachedSceneObject(_uiManager);
 }
-SoundManager* AdvEngine::get_SoundManager()
+ri2var::Ref<SoundManager> AdvEngine::get_SoundManager()
 {
     return CachedSceneObject(_soundManager);
 }
@@ -338,8 +338,40 @@ void AdvEngine::BeginBoot()
     _onPreInit->Invoke();
 }
 
+bool AdvEngine::CheckBootComponents()
+{
+    // The components a boot and play use without asking: a scene whose data lost
+    // one (damaged or hand-edited) gets this error once instead of a null
+    // reference somewhere in the boot.
+    using RovedEngine::Object;
+    const struct
+    {
+        const char* name;
+        bool present;
+    } parts[] = {
+        {"game object", Object::op_Implicit(get_gameObject())},
+        {"AdvDataManager", Object::op_Implicit(get_DataManager())},
+        {"AdvScenarioPlayer", Object::op_Implicit(get_ScenarioPlayer())},
+        {"AdvPageController", Object::op_Implicit(get_PageController())},
+        {"AdvSelectionManager", Object::op_Implicit(get_SelectionManager())},
+        {"AdvConfig", Object::op_Implicit(get_Config())},
+        {"AdvSaveManager", Object::op_Implicit(get_SaveManager())},
+    };
+    std::string missing;
+    for (const auto& part : parts)
+        if (!part.present)
+            missing += (missing.empty() ? "" : ", ") + std::string(part.name);
+    if (missing.empty())
+        return true;
+    RovedEngine::Debug::LogError(Str("The ADV engine cannot boot: its " + missing + " is missing."));
+    EndBoot(false);
+    return false;
+}
+
 void AdvEngine::BootFromProjectAsset(AdvScenarioBooksAsset* asset, String* rootResourceDir)
 {
+    if (!CheckBootComponents())
+        return;
     get_gameObject()->SetActive(true);
     StopAllCoroutines();
     StartCoroutine(CoBootFromProjectAsset(asset, rootResourceDir));
@@ -354,6 +386,8 @@ void AdvEngine::BootFromChapterUrl(String* url, String* rootResourceDir, int32_t
 
 void AdvEngine::BootFromChapterUrls(StringList* urls, String* rootResourceDir, int32_t version)
 {
+    if (!CheckBootComponents())
+        return;
     get_gameObject()->SetActive(true);
     StopAllCoroutines();
     BeginBoot();
@@ -362,6 +396,8 @@ void AdvEngine::BootFromChapterUrls(StringList* urls, String* rootResourceDir, i
 
 void AdvEngine::BootFromSettings(String* name, String* rootResourceDir)
 {
+    if (!CheckBootComponents())
+        return;
     get_gameObject()->SetActive(true);
     StopAllCoroutines();
     BeginBoot();
@@ -408,7 +444,7 @@ ri2var::Coroutine AdvEngine::CoBootSimple(String* name, String* rootResourceDir)
 ri2var::Coroutine AdvEngine::CoLoadChapter(String* url, int32_t version)
 {
     co_yield StartCoroutine(get_DataManager()->LoadChapter(url, version));
-    AdvDataManager* data = get_DataManager();
+    auto data = get_DataManager();
     data->BootInitChapter(url);
     get_GraphicManager()->RemakeLayers(data->get_SettingDataManager()->get_LayerSetting());
     _param->InitDefaultAll(data->get_SettingDataManager()->get_DefaultParam());
@@ -419,7 +455,7 @@ void AdvEngine::BootInit(String* rootResourceDir)
     try
     {
         BootInitCustomCommand();
-        AdvDataManager* data = get_DataManager();
+        auto data = get_DataManager();
         data->BootInit(rootResourceDir);
         AdvSettingDataManager* settings = data->get_SettingDataManager();
         get_GraphicManager()->BootInit(this, settings->get_LayerSetting());
@@ -427,7 +463,7 @@ void AdvEngine::BootInit(String* rootResourceDir)
         InstallHooks();
         if (LanguageManager* language = LanguageManager::get_Instance())
             language->set_OnChangeLanguage(MakeDelegate<System::Action<>, &AdvEngine::OnChangeLanguage>(this));
-        AdvSystemSaveData* systemSave = get_SystemSaveData();
+        auto systemSave = get_SystemSaveData();
         if (systemSave != nullptr)
         {
             systemSave->Init(get_Config(), ri2var::As<IAdvSystemSaveRecords>(_systemRecords));
@@ -500,7 +536,7 @@ void AdvEngine::JumpScenario(String* label)
 {
     if (!CheckBootForPlay(label))
         return;
-    AdvScenarioPlayer* player = get_ScenarioPlayer();
+    auto player = get_ScenarioPlayer();
     if (!player->get_IsPlaying())
         StartCoroutine(CoJumpScenario(label, 0));
     else if (player->get_IsPausing())
@@ -520,7 +556,7 @@ void AdvEngine::JumpScenarioPage(String* label, int32_t pageNo)
 
 bool AdvEngine::ResumeScenario()
 {
-    AdvScenarioPlayer* player = get_ScenarioPlayer();
+    auto player = get_ScenarioPlayer();
     if (!player->get_IsPausing())
         return false;
     player->Resume();
@@ -588,7 +624,7 @@ void AdvEngine::LoadSaveData(AdvSaveData* saveData)
 
 void AdvEngine::WriteSaveData(AdvSaveData* saveData)
 {
-    AdvSaveManager* saveManager = get_SaveManager();
+    auto saveManager = get_SaveManager();
     saveManager->UpdateAutoSave(get_SaveEngine());
     saveManager->Save(saveData);
 }
@@ -634,7 +670,7 @@ void AdvEngine::ClearSub(bool isResetSound)
     for (AdvCustomCommandManager* manager : *get_CustomCommandComponents())
         CallVirtual<&AdvCustomCommandManager::OnClear>(manager);
     get_ScenarioPlayer()->Clear();
-    SoundManager* sound = get_SoundManager();
+    auto sound = get_SoundManager();
     if (isResetSound && RovedEngine::Object::op_Implicit(sound))
     {
         sound->StopBgm();

@@ -99,21 +99,23 @@ struct AdvEngine : RovedEngine::MonoBehaviour
     void Ctor();
 
     // ---- Managers ----
-    AdvDataManager* get_DataManager();
+    // The managers are components looked up on the engine's object or in the scene
+    // and kept: a missing one is null, checked wherever it is used.
+    ri2var::Ref<AdvDataManager> get_DataManager();
     void set_DataManager(AdvDataManager* manager) { _dataManager = manager; }
-    AdvScenarioPlayer* get_ScenarioPlayer();
-    AdvPageController* get_PageController();
-    AdvSelectionManager* get_SelectionManager();
+    ri2var::Ref<AdvScenarioPlayer> get_ScenarioPlayer();
+    ri2var::Ref<AdvPageController> get_PageController();
+    ri2var::Ref<AdvSelectionManager> get_SelectionManager();
     AdvMessageWindowManager* get_MessageWindowManager();
-    AdvBacklogManager* get_BacklogManager();
-    AdvConfig* get_Config();
-    AdvSystemSaveData* get_SystemSaveData();
-    AdvSaveManager* get_SaveManager();
+    ri2var::Ref<AdvBacklogManager> get_BacklogManager();
+    ri2var::Ref<AdvConfig> get_Config();
+    ri2var::Ref<AdvSystemSaveData> get_SystemSaveData();
+    ri2var::Ref<AdvSaveManager> get_SaveManager();
     AdvGraphicManager* get_GraphicManager();
     AdvEffectManager* get_EffectManager();
-    AdvTransitionManager* get_TransitionManager();
-    AdvUiManager* get_UiManager();
-    SoundManager* get_SoundManager();
+    ri2var::Ref<AdvTransitionManager> get_TransitionManager();
+    ri2var::Ref<AdvUiManager> get_UiManager();
+    ri2var::Ref<SoundManager> get_SoundManager();
     AdvParamManager* get_Param() { return _param; }
     AdvCustomCommandManagerList* get_CustomCommandComponents();
     IAdvSaveEngine* get_SaveEngine() { return ri2var::As<IAdvSaveEngine>(_saveParts); }
@@ -188,6 +190,8 @@ struct AdvEngine : RovedEngine::MonoBehaviour
     static void Describe(ri2var::ClassBuilder<AdvEngine>& c);
 
 private:
+    // False (logged once) when a component the engine cannot go without is missing.
+    bool CheckBootComponents();
     void BeginBoot();
     void BootInitCustomCommand();
     void InstallHooks();

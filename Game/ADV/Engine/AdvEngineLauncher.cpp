@@ -16,6 +16,7 @@ namespace
 {
 constexpr const char* kProjectAssetMissing = "The launcher has no scenario project asset to boot from.";
 constexpr const char* kResourceDirMissing = "The launcher has no resource directory to boot from.";
+constexpr const char* kEngineMissing = "The launcher finds no AdvEngine to boot.";
 constexpr const char* kChapterUrlMissing = "The launcher has no chapter URL to boot from.";
 
 System::Object* LauncherWaitFrame()
@@ -47,7 +48,7 @@ void AdvEngineLauncher::Ctor()
     _serverLoadType = 3;
 }
 
-AdvEngine* AdvEngineLauncher::get_Engine()
+ri2var::Ref<AdvEngine> AdvEngineLauncher::get_Engine()
 {
     if (_engine == nullptr)
         _engine = RovedEngine::Object::FindObjectOfType<AdvEngine>();
@@ -93,7 +94,12 @@ void AdvEngineLauncher::Boot(int32_t version)
         AssetFileManager::SetResourceLoadType(
             AssetFileLoadType(_resourceLocation == 1 ? _serverLoadType : _localLoadType));
     AssetFileManager::InitManifests(MakeManifestList(), version);
-    AdvEngine* engine = get_Engine();
+    ri2var::Ref<AdvEngine> engine = get_Engine();
+    if (!RovedEngine::Object::op_Implicit(engine))
+    {
+        RovedEngine::Debug::LogErrorWithContext(Str(kEngineMissing), this);
+        return;
+    }
     if (!String::IsNullOrEmpty(_startScenario))
         engine->set_StartLabel(_startScenario);
     String* root = get_RootResourceDir();
@@ -198,7 +204,7 @@ void AdvEngineAppLauncher::Ctor()
     _resourceDir = Str(kDefaultResourceDir);
 }
 
-AdvEngine* AdvEngineAppLauncher::get_Engine()
+ri2var::Ref<AdvEngine> AdvEngineAppLauncher::get_Engine()
 {
     if (_engine == nullptr)
         _engine = RovedEngine::Object::FindObjectOfType<AdvEngine>();
@@ -213,7 +219,12 @@ void AdvEngineAppLauncher::Start()
 
 void AdvEngineAppLauncher::Boot()
 {
-    AdvEngine* engine = get_Engine();
+    ri2var::Ref<AdvEngine> engine = get_Engine();
+    if (!RovedEngine::Object::op_Implicit(engine))
+    {
+        RovedEngine::Debug::LogErrorWithContext(Str(kEngineMissing), this);
+        return;
+    }
     if (!String::IsNullOrEmpty(_startScenario))
         engine->set_StartLabel(_startScenario);
     AssetFileManager::InitManifests(New<StringList>(), 0);

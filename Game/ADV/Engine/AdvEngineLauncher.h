@@ -17,7 +17,7 @@ struct AdvEngineLauncher : RovedEngine::MonoBehaviour
     bool _isAutomaticBoot;
     bool _isAutomaticStartGame;
     String* _startScenario;
-    AdvEngine* _engine;
+    ri2var::Ref<AdvEngine> _engine; // serialized: set in the scene, or found
     int32_t _scenarioDataLoadType; // 0 project asset, 1 chapter URL, other: no boot
     String* _chapterUrl;
     int32_t _chapterVersion;
@@ -37,7 +37,7 @@ struct AdvEngineLauncher : RovedEngine::MonoBehaviour
     static constexpr const char* kManifestSuffix = ".manifest";
 
     void Ctor();
-    AdvEngine* get_Engine();
+    ri2var::Ref<AdvEngine> get_Engine();
     void Start();
     void Boot() { Boot(_chapterVersion); }
     void Boot(int32_t version);
@@ -85,13 +85,13 @@ struct AdvEngineAppLauncher : RovedEngine::MonoBehaviour
     bool _isAutomaticBoot;
     bool _isAutomaticStartGame;
     String* _startScenario;
-    AdvEngine* _engine;
+    ri2var::Ref<AdvEngine> _engine; // serialized: set in the scene, or found
     String* _resourceDir;
 
     static constexpr const char* kDefaultResourceDir = "Resources";
 
     void Ctor();
-    AdvEngine* get_Engine();
+    ri2var::Ref<AdvEngine> get_Engine();
     void Start();
     void Boot();
     void StartWaitBootAndGame();

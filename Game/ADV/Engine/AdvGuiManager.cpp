@@ -65,7 +65,7 @@ void AdvGuiBase::SetActive(bool isActive)
 void AdvGuiBase::SetPosition(System::Nullable<float> x, System::Nullable<float> y)
 {
     _hasChanged = true;
-    RovedEngine::Transform* transform = _target->get_transform();
+    auto transform = _target->get_transform();
     RectTransform* canvas = get_CanvasRectTransform();
     Vector3 local = canvas->InverseTransformPoint(transform->get_position());
     if (x.hasValue)

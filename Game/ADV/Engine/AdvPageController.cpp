@@ -91,7 +91,7 @@ void AdvPageController::BeginPage(AdvScenarioPageData* page)
     UpdateStatus();
     _onBeginPage->Invoke(this);
     AdvEngine* engine = get_Engine();
-    AdvUiManager* ui = engine->get_UiManager();
+    auto ui = engine->get_UiManager();
     if (RovedEngine::Object::op_Implicit(ui))
         ui->ClearPageTextActive();
     engine->get_MessageWindowManager()->ChangeCurrentWindow(page->get_MessageWindowName());
@@ -113,7 +113,7 @@ void AdvPageController::EndPage()
     AdvEngine* engine = get_Engine();
     engine->get_ReadHistory()->AddReadPage(get_ScenarioLabel(), get_CurrentPageNo());
     UpdateAutoSave();
-    AdvUiManager* ui = engine->get_UiManager();
+    auto ui = engine->get_UiManager();
     if (RovedEngine::Object::op_Implicit(ui))
         ui->ClearPageTextActive();
     _onEndPage->Invoke(this);
@@ -126,7 +126,7 @@ void AdvPageController::EndPage()
 void AdvPageController::UpdateAutoSave()
 {
     AdvEngine* engine = get_Engine();
-    AdvSaveManager* saveManager = engine->get_SaveManager();
+    auto saveManager = engine->get_SaveManager();
     if (saveManager != nullptr)
         saveManager->UpdateAutoSave(engine->get_SaveEngine());
 }
@@ -149,7 +149,7 @@ void AdvPageController::SetTextCommand(AdvScenarioTextDataInPage* record)
         return;
     }
     ShowText();
-    AdvUiManager* ui = engine->get_UiManager();
+    auto ui = engine->get_UiManager();
     if (RovedEngine::Object::op_Implicit(ui))
         ui->SetPageTextActive();
     if (engine->get_BacklogManager() != nullptr)
@@ -198,7 +198,7 @@ void AdvPageController::RefreshText()
 
 bool AdvPageController::IsWaitPage()
 {
-    AdvSelectionManager* selection = get_Engine()->get_SelectionManager();
+    auto selection = get_Engine()->get_SelectionManager();
     if (selection != nullptr && selection->get_IsWaitInput())
         return true;
     switch (_status)
@@ -311,7 +311,7 @@ void AdvPageController::EndSendChar()
     _onEndSendChar->Invoke(this);
     _currentTextLength = _currentTextLengthMax;
     AdvEngine* engine = get_Engine();
-    AdvSelectionManager* selection = engine->get_SelectionManager();
+    auto selection = engine->get_SelectionManager();
     if (IsCurrentRecordPageEnd() && selection != nullptr && selection->TryStartWaitInputIfShowing())
     {
         NextText();
@@ -339,10 +339,10 @@ void AdvPageController::UpdateWaitEffect()
 void AdvPageController::UpdateAutoPage()
 {
     AdvEngine* engine = get_Engine();
-    AdvConfig* config = engine->get_Config();
+    auto config = engine->get_Config();
     if (config->get_IsAutoBrPage())
     {
-        SoundManager* sound = engine->get_SoundManager();
+        auto sound = engine->get_SoundManager();
         bool isVoicePlaying = RovedEngine::Object::op_Implicit(sound) && sound->IsPlayingVoice();
         if (!isVoicePlaying && _autoPageTimer >= config->get_AutoPageWaitTime())
         {
@@ -376,7 +376,7 @@ void AdvPageController::StopVoiceIfConfigured()
     AdvEngine* engine = get_Engine();
     if (engine->get_Config()->get_VoiceStopType() != 1)
         return;
-    SoundManager* sound = engine->get_SoundManager();
+    auto sound = engine->get_SoundManager();
     if (RovedEngine::Object::op_Implicit(sound))
         sound->StopVoice();
 }
@@ -414,13 +414,13 @@ int32_t AdvPageController::get_CurrentPageNo()
 
 bool AdvPageController::get_IsTextActive()
 {
-    AdvUiManager* ui = get_Engine()->get_UiManager();
+    auto ui = get_Engine()->get_UiManager();
     return RovedEngine::Object::op_Implicit(ui) && ui->get_IsPageTextActive();
 }
 
 bool AdvPageController::get_IsTextActiveOrSelection()
 {
-    AdvSelectionManager* selection = get_Engine()->get_SelectionManager();
+    auto selection = get_Engine()->get_SelectionManager();
     return get_IsTextActive() || (selection != nullptr && selection->get_IsWaitInput());
 }
 

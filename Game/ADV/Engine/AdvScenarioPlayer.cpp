@@ -92,7 +92,7 @@ void AdvScenarioPlayer::StartFromSaveData(AdvSaveData* saveData)
     ByteArray* jumpBuffer = saveData->get_Buffer(AdvSaveBuffer::IfState);
     if (jumpBuffer != nullptr)
         BinaryBufferUtil::ReadBuffer(jumpBuffer, [this](BinaryReader* reader) { ReadJumpManagerBuffer(reader); });
-    AdvSaveManager* saveManager = get_Engine()->get_SaveManager();
+    auto saveManager = get_Engine()->get_SaveManager();
     if (saveManager != nullptr)
     {
         saveData->get_CustomSaveDataA()->ReadCustomData(saveManager->GetCustomSaveDataObjects());
@@ -177,7 +177,7 @@ void AdvScenarioPlayer::UpdateSceneGallery(String* label, AdvEngine* engine)
 
 bool AdvScenarioPlayer::IsLabelLoaded(String* label)
 {
-    AdvDataManager* data = get_Engine()->get_DataManager();
+    auto data = get_Engine()->get_DataManager();
     if (label != nullptr && _reportedMissingLabel != nullptr && TextEquals(label, _reportedMissingLabel))
         return data->FindScenarioData(label) != nullptr;
     if (data->IsLoadEndScenarioLabel(label))
@@ -241,7 +241,7 @@ ri2var::Coroutine AdvScenarioPlayer::RunScenario(String* label, int32_t pageNo, 
     else if (pageNo > 0)
         _ifManager->set_IsMidLabelStart(true);
 
-    AdvDataManager* data = get_Engine()->get_DataManager();
+    auto data = get_Engine()->get_DataManager();
     AdvScenarioLabelData* labelData = data->FindScenarioLabelData(label);
     while (true)
     {
@@ -346,7 +346,7 @@ ri2var::Coroutine AdvScenarioPlayer::RunPageCommands(AdvScenarioLabelData* label
         if (IsDebug(AdvScenarioPlayerDebug::CommandEnd))
             LogCommand("end", command, page);
         _onEndCommand->Invoke(command);
-        AdvUiManager* ui = get_Engine()->get_UiManager();
+        auto ui = get_Engine()->get_UiManager();
         if (RovedEngine::Object::op_Implicit(ui))
         {
             ui->ClearInput();

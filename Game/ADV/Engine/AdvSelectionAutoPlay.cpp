@@ -63,7 +63,7 @@ AdvEngine* FindEngine(AdvEngine*& cache)
 }
 
 // Both helpers follow the selection wait: its start and each of its frames.
-template <class Listener> void ListenToSelectionWait(AdvSelectionManager* selection, Listener* listener)
+template <class Listener> void ListenToSelectionWait(ri2var::Ref<AdvSelectionManager> selection, Listener* listener)
 {
     selection->get_OnBeginWaitInput()->AddListener(
         MakeDelegate<SelectionCallback, &Listener::OnBeginWaitingSelection>(listener));
@@ -114,7 +114,7 @@ void AdvSelectionAutomatic::Start()
     if (engine == nullptr)
         return;
     ListenToSelectionWait(engine->get_SelectionManager(), this);
-    AdvScenarioPlayer* player = engine->get_ScenarioPlayer();
+    auto player = engine->get_ScenarioPlayer();
     player->get_OnBeginCommand()->AddListener(
         MakeDelegate<CommandCallback, &AdvSelectionAutomatic::OnBeginCommand>(this));
     player->get_OnUpdatePreWaitingCommand()->AddListener(
@@ -190,7 +190,7 @@ void AdvSelectionAutomatic::ReleaseCommand(AdvCommand* command)
     int32_t index = command->get_CommandIndex();
     if (index == kWaitInputIndex || index == kMovieIndex)
     {
-        AdvUiManager* ui = engine->get_UiManager();
+        auto ui = engine->get_UiManager();
         if (RovedEngine::Object::op_Implicit(ui))
             ui->set_IsInputPressed(true);
     }

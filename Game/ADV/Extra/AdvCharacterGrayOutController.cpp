@@ -55,7 +55,7 @@ void AdvCharacterGrayOutController::Start()
     AdvEngine* engine = get_Engine();
     if (engine == nullptr)
         return;
-    AdvPageController* page = engine->get_PageController();
+    auto page = engine->get_PageController();
     page->get_OnBeginPage()->AddListener(MakeDelegate<PageCallback, &AdvCharacterGrayOutController::OnBeginPage>(this));
     page->get_OnShowText()->AddListener(MakeDelegate<PageCallback, &AdvCharacterGrayOutController::OnShowText>(this));
 }

@@ -31,6 +31,12 @@ ByteArray* BinaryUtil::ReadBuffer(BinaryReader* reader)
     return bytes;
 }
 
+int32_t BinaryUtil::RemainingBytes(BinaryReader* reader)
+{
+    System::IO::MemoryStream* stream = reader->get_BaseStream();
+    return stream->get_Length() - stream->get_Position();
+}
+
 void BinaryUtil::WriteVector2(BinaryWriter* writer, RovedEngine::Vector2 v)
 {
     writer->Write(v.x);

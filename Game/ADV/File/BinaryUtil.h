@@ -87,6 +87,9 @@ struct BinaryUtil : System::Object
     // EndOfStreamException on reading.
     static void WriteBuffer(BinaryWriter* writer, ByteArray* bytes);
     static ByteArray* ReadBuffer(BinaryReader* reader);
+    // The bytes left in the reader's stream: a count or length read from a record
+    // is checked against them before anything is made from it.
+    static int32_t RemainingBytes(BinaryReader* reader);
     static void WriteVector2(BinaryWriter* writer, RovedEngine::Vector2 v);
     static RovedEngine::Vector2 ReadVector2(BinaryReader* reader);
     static void WriteVector3(BinaryWriter* writer, RovedEngine::Vector3 v);

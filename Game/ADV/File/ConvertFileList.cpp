@@ -29,8 +29,10 @@ void CheckConvertFileFormatVersion(int32_t version)
 StringArray* ReadNames(BinaryReader* reader)
 {
     int32_t count = reader->ReadInt32();
-    if (count < 0)
-        ri2var::Throw<System::IO::IOException>("A convert-file list has a negative name count.");
+    // Each name takes at least its length byte: a count beyond the bytes left is
+    // damage, not a list to make room for.
+    if (count < 0 || count > BinaryUtil::RemainingBytes(reader))
+        ri2var::Throw<System::IO::IOException>("A convert-file list has a name count its data cannot hold.");
     auto* names = ri2var::NewArray<String*>(count);
     for (int32_t i = 0; i < count; ++i)
         names->Data()[i] = reader->ReadString();

@@ -13,7 +13,7 @@ CustomProjectSetting* CustomProjectSetting::GetInstance()
 {
     if (RovedEngine::Object::op_Implicit(s_Instance))
         return s_Instance;
-    auto* boot = RovedEngine::Object::FindObjectOfType<BootCustomProjectSetting>();
+    auto boot = RovedEngine::Object::FindObjectOfType<BootCustomProjectSetting>();
     if (RovedEngine::Object::op_Implicit(boot))
         s_Instance = boot->get_CustomProjectSetting();
     return s_Instance;

@@ -1,5 +1,6 @@
 #include "Game/ADV/File/FileIOManager.h"
 
+#include "External/ManagedRuntime/Process.h"
 #include "External/ManagedRuntime/IO.h"
 #include "Game/ADV/File/AdvPlatform.h"
 #include "Game/ADV/File/FilePathUtil.h"
@@ -7,10 +8,11 @@
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/Debug.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string>
-#include <unistd.h>
+#include <string_view>
 
 using namespace ri2var;
 using System::IO::File;
@@ -25,12 +27,33 @@ String* FailureText(System::Exception* exception)
     return exception == nullptr ? StringEmpty() : exception->ToString();
 }
 
-// A name in the target's folder that no other writer uses.
+constexpr std::u16string_view kTemporaryMark = u".tmp";
+
+// A name in the target's folder that no other writer uses: the target's name,
+// ".tmp", the process id, '-' and a count.
 String* TemporaryPathFor(String* path)
 {
     static std::atomic<uint64_t> counter{0};
-    std::string suffix = ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
+    const int32_t process = System::Diagnostics::Process::GetCurrentProcess()->get_Id();
+    std::string suffix = ".tmp" + std::to_string(process) + "-" + std::to_string(counter.fetch_add(1));
     return Concat({path, Str(suffix)});
+}
+
+bool IsAllDigits(std::u16string_view text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
+}
+
+// Whether the file name is one TemporaryPathFor makes.
+bool IsTemporaryName(std::u16string_view name)
+{
+    const size_t mark = name.rfind(kTemporaryMark);
+    if (mark == std::u16string_view::npos || mark == 0)
+        return false;
+    const std::u16string_view numbers = name.substr(mark + kTemporaryMark.size());
+    const size_t dash = numbers.find(u'-');
+    return dash != std::u16string_view::npos && IsAllDigits(numbers.substr(0, dash)) &&
+           IsAllDigits(numbers.substr(dash + 1));
 }
 } // namespace
 
@@ -326,6 +349,36 @@ void FileIOManager::LogWriteFailure(String* path, System::Exception* exception)
 {
     RovedEngine::Debug::LogError(
         LanguageErrorMessages::Format(LanguageErrorMessage::FileWriteFailed, {OrEmpty(path), FailureText(exception)}));
+}
+
+int32_t FileIOManager::RemoveLeftoverTemporaryFiles(String* folder)
+{
+    if (String::IsNullOrEmpty(folder) || !System::IO::Directory::Exists(folder))
+        return 0;
+    const int64_t processStart = System::Diagnostics::Process::GetCurrentProcess()->get_StartTime().get_Ticks();
+    int32_t removed = 0;
+    try
+    {
+        auto* files = System::IO::Directory::GetFiles(folder);
+        for (uintptr_t i = 0; i < files->Length(); ++i)
+        {
+            String* file = files->Data()[i];
+            // Written by a process that ended before this one began, mid-write:
+            // a live writer's file (this process's or another's) is newer.
+            String* name = System::IO::Path::GetFileName(file);
+            if (IsTemporaryName(std::u16string_view(name->Chars(), size_t(name->get_Length()))) &&
+                File::GetLastWriteTime(file).get_Ticks() < processStart)
+            {
+                File::Delete(file);
+                ++removed;
+            }
+        }
+    }
+    catch (const Ri2VarExceptionWrapper& failure)
+    {
+        RovedEngine::Debug::LogWarning(FailureText(failure.GetException()));
+    }
+    return removed;
 }
 
 void FileIOManager::CreateDirectory(String* path)

@@ -150,6 +150,10 @@ struct FileIOManager : FileIOManagerBase
     bool WriteSound(String* path, IAdvAudioClip* clip);
     // The folder that contains the path (a folder path ends with a separator).
     void CreateDirectory(String* path);
+    // Removes the folder's temporary files of writes that a process ending
+    // mid-write left (named as the writes name them, older than this process);
+    // returns how many. Failures are warned of.
+    int32_t RemoveLeftoverTemporaryFiles(String* folder);
     bool Exists(String* path);
     void Delete(String* path);
 

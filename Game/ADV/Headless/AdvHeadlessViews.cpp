@@ -65,10 +65,10 @@ void AdvHeadlessUiManager::GiveTapToPage()
     AdvEngine* engine = get_Engine();
     if (_pendingTaps->get_Count() == 0 || engine == nullptr)
         return;
-    AdvSelectionManager* selection = engine->get_SelectionManager();
+    auto selection = engine->get_SelectionManager();
     if (selection != nullptr && selection->get_IsWaitInput())
         return;
-    AdvPageController* page = engine->get_PageController();
+    auto page = engine->get_PageController();
     if (!page->get_IsWaitInputInPage() && !page->get_IsWaitInputPageEnd())
         return;
     float y = 0;
@@ -108,7 +108,7 @@ void AdvHeadlessMessageWindow::OnTextChanged(AdvMessageWindow* window)
     std::string plain = Utf8(text->get_NoneMetaString());
     if (plain.empty())
         return;
-    AdvPageController* page = _manager->get_Engine()->get_PageController();
+    auto page = _manager->get_Engine()->get_PageController();
     std::string speaker = Utf8(window->get_NameText());
     String* line = Str("[" + Utf8(page->get_ScenarioLabel()) + " " + std::to_string(page->get_CurrentPageNo()) + "] " +
                        (speaker.empty() ? "" : speaker + ": ") + plain);
@@ -158,7 +158,7 @@ void AdvHeadlessSelectionView::Start()
         RovedEngine::Debug::LogError(Str("The headless selection view finds no engine to show choices of."));
         return;
     }
-    AdvSelectionManager* selection = engine->get_SelectionManager();
+    auto selection = engine->get_SelectionManager();
     selection->get_OnBeginWaitInput()->AddListener(
         MakeDelegate<HeadlessDetail::SelectionCallback, &AdvHeadlessSelectionView::OnBeginWaitInput>(this));
     selection->get_OnSelected()->AddListener(
@@ -184,7 +184,7 @@ void AdvHeadlessSelectionView::OnBeginWaitInput(AdvSelectionManager* manager)
 {
     AdvHeadlessUiManager* ui = FindUi();
     const float height = ui != nullptr ? ui->get_ScreenHeight() : float(RovedEngine::Screen::get_height());
-    AdvSelectionTimeLimit* limit = RovedEngine::Object::FindObjectOfType<AdvSelectionTimeLimit>();
+    auto limit = RovedEngine::Object::FindObjectOfType<AdvSelectionTimeLimit>();
     std::string line = "choices";
     if (RovedEngine::Object::op_Implicit(limit))
         line += " (" + AdvPresentation::FormatNumber(limit->get_LimitTime()) + " s)";
@@ -209,7 +209,7 @@ void AdvHeadlessSelectionView::Update()
     AdvHeadlessUiManager* ui = FindUi();
     if (engine == nullptr || ui == nullptr)
         return;
-    AdvSelectionManager* selection = engine->get_SelectionManager();
+    auto selection = engine->get_SelectionManager();
     const int32_t count = selection->get_Selections()->get_Count();
     float y = 0;
     if (!selection->get_IsWaitInput() || count == 0 || !ui->TryTakeTap(y))

@@ -33,12 +33,6 @@ ByteArray* OrEmptyBytes(ByteArray* bytes)
 {
     return bytes != nullptr ? bytes : EmptyBytes();
 }
-
-int32_t RemainingBytes(BinaryReader* reader)
-{
-    System::IO::MemoryStream* stream = reader->get_BaseStream();
-    return stream->get_Length() - stream->get_Position();
-}
 } // namespace
 
 std::span<const System::EnumMember> EnumMembers(AdvSaveDataType)
@@ -351,7 +345,7 @@ void AdvSaveData::Read(BinaryReader* reader)
     String* sceneGalleryLabel = _fileVersion > 1 ? reader->ReadString() : StringEmpty();
     int32_t thumbnailLength = reader->ReadInt32();
     // The length comes from the file: it must fit what is left of the record.
-    if (thumbnailLength < 0 || thumbnailLength > RemainingBytes(reader))
+    if (thumbnailLength < 0 || thumbnailLength > BinaryUtil::RemainingBytes(reader))
         Throw<System::IO::IOException>("The thumbnail length does not fit the save record.");
     ByteArray* thumbnail = thumbnailLength > 0 ? reader->ReadBytes(thumbnailLength) : nullptr;
     ByteArray* param = BinaryUtil::ReadBuffer(reader);
@@ -435,6 +429,7 @@ void AdvSaveManager::Init()
     if (_fileIOManager == nullptr)
         _fileIOManager = New<FileIOManager>();
     _fileIOManager->CreateDirectory(get_DirectoryPath()); // ends with a separator: the folder itself
+    _fileIOManager->RemoveLeftoverTemporaryFiles(get_DirectoryPath());
     String* autoPath = ToFilePath(Str(kAutoSaveSuffix));
     _autoSaveData = New<AdvSaveData>(AdvSaveDataType::Auto, autoPath);
     _currentAutoSaveData = New<AdvSaveData>(AdvSaveDataType::Auto, autoPath);

@@ -53,6 +53,7 @@ bool AdvSystemSaveData::TryReadSystemData()
         _fileIOManager = New<FileIOManager>();
     String* folder = FilePathUtil::Combine({FileIOManagerBase::get_SdkPersistentDataPath(), _directoryName});
     _fileIOManager->CreateDirectory(Concat({folder, Str("/")}));
+    _fileIOManager->RemoveLeftoverTemporaryFiles(folder);
     _path = FilePathUtil::Combine({folder, _fileName});
     if (!_fileIOManager->Exists(_path))
         return false;

@@ -121,14 +121,17 @@ String* FormatMessageText(String* format, std::span<String* const> arguments)
     return Str(std::u16string_view(out));
 }
 
-template <typename Id> String* LanguageMessageTable<Id>::GetText(Id id)
+template <typename Id> String* LanguageMessageTable<Id>::GetText(Id id, size_t argumentCount)
 {
     String* key = System::EnumToString(id);
     LanguageManager* manager = LanguageManager::get_Instance();
     if (manager == nullptr)
     {
         RovedEngine::Debug::LogWarning(Str("No language manager: messages are shown by their keys"));
-        return key;
+        std::string items;
+        for (size_t i = 0; i < argumentCount; ++i)
+            items += ": {" + std::to_string(i) + "}";
+        return Concat({key, Str(items)});
     }
     return manager->LocalizeText(Str(MessageTableDataName(id)), key);
 }

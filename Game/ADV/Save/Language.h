@@ -179,11 +179,14 @@ const char* MessageTableDataName(LanguageSystemText);
 
 template <typename Id> struct LanguageMessageTable
 {
-    // The id's text, or its member name (after a warning) without a manager.
-    static String* GetText(Id id);
+    // The id's text, or its member name (after a warning) without a manager,
+    // followed by the items of the arguments a message is formatted with, so
+    // that a message without its table still names what it is about.
+    static String* GetText(Id id, size_t argumentCount = 0);
     static String* Format(Id id, std::initializer_list<String*> arguments)
     {
-        return FormatMessageText(GetText(id), std::span<String* const>(arguments.begin(), arguments.size()));
+        return FormatMessageText(GetText(id, arguments.size()),
+                                 std::span<String* const>(arguments.begin(), arguments.size()));
     }
 };
 

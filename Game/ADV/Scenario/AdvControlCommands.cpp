@@ -21,7 +21,7 @@ namespace ControlCommandParts
 // The UI manager is optional in a scene: without one the flags have no reader.
 AdvUiManager* UiManagerOf(AdvEngine* engine)
 {
-    AdvUiManager* ui = engine->get_UiManager();
+    auto ui = engine->get_UiManager();
     return RovedEngine::Object::op_Implicit(ui) ? ui : nullptr;
 }
 
@@ -106,7 +106,7 @@ bool AdvCommandWaitInput::Wait(AdvEngine* engine)
         return _time > 0 ? ControlCommandParts::IsBefore(_waitEndTime) : true;
     if (engine->get_Config()->get_VoiceStopType() == 1)
     {
-        SoundManager* sound = engine->get_SoundManager();
+        auto sound = engine->get_SoundManager();
         if (RovedEngine::Object::op_Implicit(sound))
             sound->StopVoice();
     }
@@ -202,7 +202,7 @@ void AdvCommandPauseScenario::Describe(ClassBuilder<AdvCommandPauseScenario>& c)
 
 void AdvCommandEndSceneGallery::DoCommand(AdvEngine* engine)
 {
-    AdvScenarioPlayer* player = engine->get_ScenarioPlayer();
+    auto player = engine->get_ScenarioPlayer();
     player->MarkSceneGallery(engine);
     if (engine->get_IsSceneGallery())
         player->ReserveEndScenario();

@@ -30,7 +30,7 @@ void LogRowError(AdvCommand* command, String* message)
 template <typename F>
 void ForNamedObjects(AdvCommand* command, AdvEngine* engine, String* name, EmptyName empty, F&& action)
 {
-    AdvUiManager* ui = engine->get_UiManager();
+    auto ui = engine->get_UiManager();
     if (!RovedEngine::Object::op_Implicit(ui))
     {
         LogRowError(command, Str("There is no UI manager, so no GUI object can be changed."));
@@ -65,7 +65,7 @@ bool IsSameOrUnder(RovedEngine::Transform* transform, RovedEngine::GameObject* r
 {
     if (!RovedEngine::Object::op_Implicit(root))
         return false;
-    RovedEngine::Transform* rootTransform = root->get_transform();
+    auto rootTransform = root->get_transform();
     for (; RovedEngine::Object::op_Implicit(transform); transform = transform->get_parent())
         if (RovedEngine::Object::op_Equality(transform, rootTransform))
             return true;

@@ -127,7 +127,7 @@ float SkipScaledTime(AdvEngine* engine, float time)
 
 bool IsTransitionWaiting(AdvEngine* engine)
 {
-    AdvTransitionManager* transition = engine->get_TransitionManager();
+    auto transition = engine->get_TransitionManager();
     return RovedEngine::Object::op_Implicit(transition) && transition->get_IsWait();
 }
 
@@ -141,7 +141,7 @@ void ReportFade(const char* direction, float time, RovedEngine::Color color)
 
 SoundManager* SoundOf(AdvEngine* engine)
 {
-    SoundManager* sound = engine->get_SoundManager();
+    auto sound = engine->get_SoundManager();
     return RovedEngine::Object::op_Implicit(sound) ? sound : nullptr;
 }
 
@@ -509,7 +509,7 @@ void AdvCommandMovie::DoCommand(AdvEngine*)
 
 bool AdvCommandMovie::Wait(AdvEngine* engine)
 {
-    AdvUiManager* ui = engine->get_UiManager();
+    auto ui = engine->get_UiManager();
     if (RovedEngine::Object::op_Implicit(ui) && ui->get_IsInputPressed())
         AdvMoviePlayer::Cancel();
     bool isPlaying = AdvMoviePlayer::get_IsPlaying();
@@ -596,7 +596,7 @@ void AdvCommandFadeIn::DoCommand(AdvEngine* engine)
 {
     float time = PresentationCells::SkipScaledTime(engine, _time);
     PresentationCells::ReportFade("in", time, _color);
-    AdvTransitionManager* transition = engine->get_TransitionManager();
+    auto transition = engine->get_TransitionManager();
     if (RovedEngine::Object::op_Implicit(transition))
         transition->FadeIn(time, _color);
 }
@@ -628,7 +628,7 @@ void AdvCommandFadeOut::DoCommand(AdvEngine* engine)
 {
     float time = PresentationCells::SkipScaledTime(engine, _time);
     PresentationCells::ReportFade("out", time, _color);
-    AdvTransitionManager* transition = engine->get_TransitionManager();
+    auto transition = engine->get_TransitionManager();
     if (RovedEngine::Object::op_Implicit(transition))
         transition->FadeOut(time, _color);
 }

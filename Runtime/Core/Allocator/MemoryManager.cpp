@@ -578,15 +578,38 @@ extern "C" const char* __tsan_default_suppressions()
 #endif
 
 #if ROVED_ROUTE_NEW_DELETE
-// The whole process's new and delete go through label 8. They never throw: a
-// failure returns null after the out-of-memory report.
+// The whole process's new and delete go through label 8. A failed allocation is
+// reported (the out-of-memory report, or the overflow error for an impossible
+// size); then the throwing forms throw std::bad_alloc, as every caller of new
+// (the standard containers among them) counts on, and only the nothrow forms
+// return null. Built without exceptions, the process ends after the report.
+namespace
+{
+[[noreturn, gnu::cold, gnu::noinline]] void FailAllocation()
+{
+#if defined(__cpp_exceptions)
+    throw std::bad_alloc();
+#else
+    std::abort();
+#endif
+}
+
+inline void* AllocateForNew(size_t size, int alignment, const char* where)
+{
+    void* block = AllocateWithOptions(size == 0 ? 4 : size, alignment, kMemNewDelete, 0, where, 0);
+    if (block == nullptr) [[unlikely]]
+        FailAllocation();
+    return block;
+}
+} // namespace
+
 void* operator new(size_t size)
 {
-    return AllocateWithOptions(size == 0 ? 4 : size, 16, kMemNewDelete, 0, "Overloaded New", 0);
+    return AllocateForNew(size, 16, "Overloaded New");
 }
 void* operator new[](size_t size)
 {
-    return AllocateWithOptions(size == 0 ? 4 : size, 16, kMemNewDelete, 0, "Overloaded New[]", 0);
+    return AllocateForNew(size, 16, "Overloaded New[]");
 }
 void* operator new(size_t size, const std::nothrow_t&) noexcept
 {
@@ -598,11 +621,19 @@ void* operator new[](size_t size, const std::nothrow_t&) noexcept
 }
 void* operator new(size_t size, std::align_val_t alignment)
 {
-    return AllocateWithOptions(size == 0 ? 4 : size, int(alignment), kMemNewDelete, 0, "Overloaded New", 0);
+    return AllocateForNew(size, int(alignment), "Overloaded New");
 }
 void* operator new[](size_t size, std::align_val_t alignment)
 {
-    return AllocateWithOptions(size == 0 ? 4 : size, int(alignment), kMemNewDelete, 0, "Overloaded New[]", 0);
+    return AllocateForNew(size, int(alignment), "Overloaded New[]");
+}
+void* operator new(size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+    return AllocateWithOptions(size, int(alignment), kMemNewDelete, 0, "Overloaded New", 0);
+}
+void* operator new[](size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+    return AllocateWithOptions(size, int(alignment), kMemNewDelete, 0, "Overloaded New[]", 0);
 }
 void operator delete(void* pointer) noexcept
 {

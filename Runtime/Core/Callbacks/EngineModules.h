@@ -14,6 +14,9 @@
 // yet: nothing provides them, so the core can only test them for presence (a
 // behaviour with OnGUI warns when there is no IIMGUI). Each gains the operations
 // its callers need when its module lands.
+class Object;
+class WWW;
+class DownloadHandlerAudioClip;
 class IAudio
 {
 public:
@@ -23,6 +26,14 @@ public:
     virtual void Update() = 0;
     virtual void ShutdownAudioObjects() = 0;
     virtual void UpdateAudioObjects() = 0;
+    // A clip that plays from the download (while it arrives when streamed); null
+    // when none can be made.
+    virtual Object* CreateAudioClipFromWWW(WWW&, bool /*stream*/, bool /*compressed*/, int32_t /*audioType*/)
+    {
+        return nullptr;
+    }
+    // A clip of a finished web request's audio body; null when none can be made.
+    virtual Object* CreateAudioClipFromDownloadHandler(DownloadHandlerAudioClip&) { return nullptr; }
 };
 
 class IPhysics

@@ -25,6 +25,8 @@ struct GlobalCallbacks
     FixedCallbackList<> beforeFirstLevelLoad;
     FixedCallbackList<bool> playerPauseChanged; // true when the new pause state is 2
     FixedCallbackList<> beforePlayerQuit;
+    // The player leaves play mode (at quit): clips whose data scripts changed are restored.
+    FixedCallbackList<> exitPlayMode;
     FixedCallbackList<> beforeCleanupAllObjects;
     FixedCallbackList<> cleanupAfterFirstDeletePass;
     FixedCallbackList<> levelWasLoadedCleanup;
@@ -45,6 +47,9 @@ struct GlobalCallbacks
     // Every texture was uploaded again: all textures reloaded, or the master
     // texture limit changed with reloading.
     FixedCallbackList<> texturesReuploaded;
+    // The device's resources were made again after a lost context: device buffers
+    // their owners filled before hold nothing now.
+    FixedCallbackList<> gfxResourcesReloaded;
 
     // Scenes. A scene load's objects are registered and about to be awoken, then
     // awoken: (scene handle, the loaded objects, load mode).
@@ -68,6 +73,9 @@ struct GlobalCallbacks
     // (visible renderers of that type, count, camera, camera's world-to-camera matrix).
     static constexpr int kRendererTypeListCount = 10;
     FixedCallbackList<BaseRenderer* const*, int32_t, Camera&, const Matrix4x4f&> rendererTypeVisible[kRendererTypeListCount];
+
+    // Audio: the output configuration changed (a restart, another device).
+    FixedCallbackList<> audioConfigurationChanged;
 
     // Log listeners: (message, stack trace, log type, called on the main thread).
     FixedCallbackList<const std::string&, const std::string&, LogType, bool> logMessage;

@@ -178,14 +178,27 @@ void ReportCheckFailure(const char* file, int32_t line, const char* format, ...)
     LogMessage(message.c_str(), 0, file, line, kLogModeError);
 }
 
-void ReportAssertionFailure(const char* condition, const char* file, int32_t line)
+void ReportObjectCheckFailure(int32_t instanceID, const char* file, int32_t line, const char* format, ...)
 {
-    const std::string message = Format("Assertion failed: %s", condition);
-    LogMessage(message.c_str(), 0, file, line, kLogModeAssert);
+    va_list args;
+    va_start(args, format);
+    const std::string message = FormatVA(format, args);
+    va_end(args);
+    LogMessage(message.c_str(), 0, file, line, kLogModeError, instanceID);
+}
+
+void ReportVerifyFailure(const char* message, const char* file, int32_t line)
+{
+    LogMessage(message, 0, file, line, kLogModeAssert);
     // abort() drops what the console stream still buffers: the reason also goes to
     // unbuffered stderr, where a crash report or a death test finds it.
-    std::fprintf(stderr, "%s (%s:%d)\n", message.c_str(), file, line);
+    std::fprintf(stderr, "%s (%s:%d)\n", message, file, line);
     std::abort();
+}
+
+void ReportAssertionFailure(const char* condition, const char* file, int32_t line)
+{
+    ReportVerifyFailure(Format("Assertion failed: %s", condition).c_str(), file, line);
 }
 
 void LogMessageOnce(const std::string& message, uint32_t mode, int32_t instanceID, SourceLocation where)

@@ -96,11 +96,23 @@ std::string FormatVA(const char* format, va_list args);
 //     ROVED_CHECK(index < count, false, "Index %d is out of range", index);
 //     ROVED_CHECK_VOID(object != nullptr, "The object is missing");
 //
+// The object forms carry the instance ID of the object the error is about, which
+// the log shows with the record (a listener can select the object):
+//
+//     ROVED_CHECK_OBJECT(width > 0, GetInstanceID(), false, "Width must be positive");
+//     ROVED_CHECK_OBJECT_VOID(!IsCreated(), GetInstanceID(), "Already created");
+//
 // ROVED_ASSERT is for what only a programming error can break: in debug builds it
-// reports the condition and aborts; release builds compile it away.
+// reports the condition and aborts; release builds compile it away. ROVED_VERIFY
+// is for the programming errors that must stop the process in every build (where
+// going on would corrupt what the process holds): it reports the message as an
+// assertion with the file and line, then aborts.
 
 void ReportCheckFailure(const char* file, int32_t line, const char* format, ...) __attribute__((format(printf, 3, 4)));
+void ReportObjectCheckFailure(int32_t instanceID, const char* file, int32_t line, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
 [[noreturn]] void ReportAssertionFailure(const char* condition, const char* file, int32_t line);
+[[noreturn]] void ReportVerifyFailure(const char* message, const char* file, int32_t line);
 
 #define ROVED_CHECK(condition, result, ...)                                                                          \
     do                                                                                                               \
@@ -121,6 +133,28 @@ void ReportCheckFailure(const char* file, int32_t line, const char* format, ...)
             return;                                                                                                  \
         }                                                                                                            \
     } while (false)
+
+#define ROVED_CHECK_OBJECT(condition, instanceID, result, ...)                                                         \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        if (!(condition)) [[unlikely]]                                                                                 \
+        {                                                                                                              \
+            ReportObjectCheckFailure((instanceID), __FILE__, __LINE__, __VA_ARGS__);                                   \
+            return result;                                                                                             \
+        }                                                                                                              \
+    } while (false)
+
+#define ROVED_CHECK_OBJECT_VOID(condition, instanceID, ...)                                                            \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        if (!(condition)) [[unlikely]]                                                                                 \
+        {                                                                                                              \
+            ReportObjectCheckFailure((instanceID), __FILE__, __LINE__, __VA_ARGS__);                                   \
+            return;                                                                                                    \
+        }                                                                                                              \
+    } while (false)
+
+#define ROVED_VERIFY(condition, message) ((condition) ? (void)0 : ReportVerifyFailure((message), __FILE__, __LINE__))
 
 #ifdef NDEBUG
 #define ROVED_ASSERT(condition) ((void)0)

@@ -24,6 +24,16 @@ uint64_t Writers(uint64_t state)
 }
 } // namespace
 
+uint64_t ReadWriteLock::WriterCount() const
+{
+    return Writers(m_State.load(std::memory_order_acquire));
+}
+
+uint64_t ReadWriteLock::WaitingReaderCount() const
+{
+    return WaitingReaders(m_State.load(std::memory_order_acquire));
+}
+
 void ReadWriteLock::ReadLock()
 {
     uint64_t old = m_State.load(std::memory_order_relaxed);

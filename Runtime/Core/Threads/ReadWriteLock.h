@@ -24,6 +24,12 @@ public:
     void WriteLock();
     void WriteUnlock();
 
+    // What the lock word says at this moment, for diagnostics and for tests that
+    // wait until a thread has queued: writers holding or waiting, and readers
+    // waiting for the writers to leave.
+    uint64_t WriterCount() const;
+    uint64_t WaitingReaderCount() const;
+
 private:
     std::atomic<uint64_t> m_State{0};
     Semaphore m_ReadSemaphore;

@@ -78,11 +78,7 @@ void Thread::Join(bool signal)
         ErrorString(Format("***Thread '%s' tried to join itself!***", m_Name != nullptr ? m_Name : ""));
     // A thread cannot join itself (the system would answer EDEADLK). The handle
     // stays, so that another thread can still join this one and free it.
-    if (joinsItself)
-    {
-        ErrorString(Format("Error joining threads: %d", EDEADLK));
-        return;
-    }
+    ROVED_CHECK_VOID(!joinsItself, "Error joining threads: %d", EDEADLK);
     int error = pthread_join(m_Thread, nullptr);
     if (error != 0)
         ErrorString(Format("Error joining threads: %d", error));

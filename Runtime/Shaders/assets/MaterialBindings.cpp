@@ -118,12 +118,9 @@ bool SetPass(ScriptingObjectPtr self, int32_t pass)
 {
     Material& material = SelfMaterial(self);
     const int32_t passCount = material.GetPassCount();
-    if (pass < 0 || pass >= passCount)
-    {
-        ErrorString(Format("Trying to access pass %d, but material '%s' subshader (0) has only %d valid passes.", pass,
-                           material.GetName(), passCount));
-        return false;
-    }
+    ROVED_CHECK(pass >= 0 && pass < passCount, false,
+                "Trying to access pass %d, but material '%s' subshader (0) has only %d valid passes.", pass,
+                material.GetName(), passCount);
     Shader* shader = material.GetShader();
     gSetPass.shaderInstanceID = shader != nullptr ? shader->GetInstanceID() : 0;
     gSetPass.channels = material.SetPass(pass, GetDefaultPassContext(), 0);

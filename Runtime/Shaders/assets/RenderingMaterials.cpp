@@ -53,13 +53,8 @@ void CreateMaterialIfNeeded(const BuiltinShaderSettings& settings, Material*& ma
     if (shader == nullptr)
         return;
     const int32_t passes = RenderingMaterials::ActiveSubShaderPassCount(*shader);
-    if (passes < requiredPasses)
-    {
-        ErrorString("This custom render path shader needs to have at least " + std::to_string(requiredPasses) +
-                        " passes.",
-                    shader->GetInstanceID());
-        return;
-    }
+    ROVED_CHECK_OBJECT_VOID(passes >= requiredPasses, shader->GetInstanceID(),
+                            "This custom render path shader needs to have at least %d passes.", int(requiredPasses));
     if (material == nullptr)
         material = Material::CreateMaterial(shader, hideFlags);
     else if (material->GetShader() != shader)

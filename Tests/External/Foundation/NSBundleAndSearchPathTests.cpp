@@ -73,12 +73,31 @@ TEST_F(BundleFixture, InfoDictionaryAndResourcesComeFromTheBundleFolder)
     EXPECT_TRUE(NSBundle::MainBundle().InfoDictionary().empty());
 }
 
-TEST_F(BundleFixture, DamagedInfoFileIsReportedAndIgnored)
+TEST_F(BundleFixture, DamagedOrEmptiedInfoFileIsReportedOnceAndIgnored)
 {
-    LogCapture log;
-    WriteInfo("\"CFBundleIdentifier\" = string \"com.example.novel\n");
-    EXPECT_TRUE(log.Contains("is not valid property text (line 1: unterminated quoted string)"));
-    EXPECT_TRUE(NSBundle::MainBundle().InfoDictionary().empty());
+    const struct
+    {
+        const char* text;
+        const char* report;
+    } cases[] = {
+        {"\"CFBundleIdentifier\" = string \"com.example.novel\n",
+         "is not valid property text (line 1: unterminated quoted string)"},
+        {"# identifier\n\"CFBundleIdentifier\" = string \"com.example.novel\"\n\"UIStatusBarHidden\" = boolean\n",
+         "is not valid property text (line 3: "},
+        {"", "holds no properties; the defaults are used for every one."},
+        {"# the bundle's properties\n", "holds no properties; the defaults are used for every one."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        LogCapture log;
+        WriteInfo(c.text);
+        NSBundle::MainBundle();
+        EXPECT_EQ(1u, log.CountContaining(c.report)) << "once, however often the bundle is asked";
+        EXPECT_EQ(1u, log.CountContaining(m_Folder / "bundle/Info.txt")) << "with the file's name";
+        EXPECT_TRUE(NSBundle::MainBundle().InfoDictionary().empty());
+        NSBundle::SetMainBundlePath(m_OriginalBundle); // the next case reads its file anew
+    }
 }
 
 TEST_F(BundleFixture, SearchPathsAreThePlatformFoldersAndExistOnceAsked)

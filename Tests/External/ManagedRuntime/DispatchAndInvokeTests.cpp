@@ -126,6 +126,30 @@ TEST_F(DispatchTest, ExceptionsComeBackThroughTheExceptionSlot)
                  Ri2VarExceptionWrapper);
 }
 
+TEST_F(DispatchTest, ACheckedReferenceRaisesNullReferenceOnUseAndStandsForItsPointer)
+{
+    static_assert(sizeof(Ref<Animal>) == sizeof(Animal*), "laid out as the pointer field it stands for");
+    Ref<Animal> missing;
+    try
+    {
+        missing->Speak();
+        ADD_FAILURE() << "called through null";
+    }
+    catch (const Ri2VarExceptionWrapper& failure)
+    {
+        EXPECT_TRUE(IsInstance<System::NullReferenceException>(failure.GetException()));
+    }
+    EXPECT_TRUE(missing == nullptr);
+
+    Dog* dog = New<Dog>(StringNew("Rex"), 4);
+    Ref<Animal> rex = dog;
+    EXPECT_EQ(StringToUTF8(rex->Speak()), "...");
+    Animal* plain = rex;
+    EXPECT_EQ(plain, dog);
+    // Fields and results declared as one are of the managed class.
+    EXPECT_EQ(TypeOf<Ref<Animal>>(), TypeOf<Animal*>());
+}
+
 TEST_F(DispatchTest, ConvertingInvokeUnboxesValueArguments)
 {
     Animal* animal = New<Animal>(StringNew("Rex"), 4);

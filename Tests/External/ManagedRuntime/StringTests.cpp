@@ -1,4 +1,5 @@
 #include "Tests/External/ManagedRuntime/TestClasses.h"
+#include "External/ManagedRuntime/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -168,4 +169,33 @@ TEST_F(ManagedStringTest, ReplacingCharactersChangesEveryOneAndKeepsAnUntouchedS
     EXPECT_EQ(plain->Replace(u'\\', u'/'), plain);
     System::String* empty = StringNew("");
     EXPECT_EQ(empty->Replace(u'x', u'y'), empty);
+}
+
+TEST_F(ManagedStringTest, UriComponentsPickTheirPartsWithTheirSeparators)
+{
+    using System::UriComponents;
+    const char* const full = "https://reader:pw@example.test:8443/a/b%20c.txt?token=t#top";
+    const struct
+    {
+        const char* uri;
+        UriComponents components;
+        const char* expected;
+    } cases[] = {
+        {full, UriComponents::SchemeAndServer | UriComponents::Path, "https://example.test:8443/a/b%20c.txt"},
+        {full, UriComponents::Scheme, "https"},
+        {full, UriComponents::UserInfo, "reader:pw"},
+        {full, UriComponents::Host | UriComponents::Port, "example.test:8443"},
+        {full, UriComponents::Path, "a/b%20c.txt"},
+        {full, UriComponents::Path | UriComponents::Query | UriComponents::Fragment, "a/b%20c.txt?token=t#top"},
+        {"http://user@host/x y", UriComponents::SchemeAndServer | UriComponents::Path, "http://host/x%20y"},
+        {"http://[::1]:80/", UriComponents::Host, "[::1]"},
+        {"file:///tmp/a.txt?x", UriComponents::SchemeAndServer | UriComponents::Path, "file:///tmp/a.txt"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.uri);
+        System::Uri* uri = nullptr;
+        ASSERT_TRUE(System::Uri::TryCreate(StringNew(c.uri), System::UriKind::Absolute, uri));
+        EXPECT_EQ(StringToUTF8(uri->GetComponents(c.components, System::UriFormat::UriEscaped)), c.expected);
+    }
 }

@@ -4,6 +4,7 @@
 #include "External/UIKit/UIView.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -187,6 +188,45 @@ TEST(NSRunLoop, SteadyTurnsAllocateNothing)
     EXPECT_EQ(allocationsAtTicks[5], allocationsAtTicks.back());
 }
 
+namespace
+{
+// The headless backend, telling a waiting thread when the run loop has gone into
+// its wait for the display: the deadline of that wait is fixed by then, so only
+// a wake can end it early.
+class WaitReportingBackend final : public UIKitBackend
+{
+public:
+    explicit WaitReportingBackend(HeadlessConfiguration configuration) : m_Headless(std::move(configuration)) {}
+
+    UIScreenConfiguration MainScreenConfiguration() const override { return m_Headless.MainScreenConfiguration(); }
+    double MediaTime() const override { return m_Headless.MediaTime(); }
+    bool WaitForRefresh(double deadline, double& refreshTime) override
+    {
+        m_Waits.fetch_add(1);
+        m_Waits.notify_all();
+        return m_Headless.WaitForRefresh(deadline, refreshTime);
+    }
+    void Wake() override { m_Headless.Wake(); }
+    void DeliverEvents(uint64_t frame, UIApplication& application) override
+    {
+        m_Headless.DeliverEvents(frame, application);
+    }
+    bool OpenURL(const std::string& url) override { return m_Headless.OpenURL(url); }
+
+    uint64_t WaitCount() const { return m_Waits.load(); }
+    // Returns once the run loop has entered a wait after the given count of waits.
+    void AwaitWaitAfter(uint64_t count) const
+    {
+        for (uint64_t now = m_Waits.load(); now == count; now = m_Waits.load())
+            m_Waits.wait(now);
+    }
+
+private:
+    HeadlessBackend m_Headless;
+    std::atomic<uint64_t> m_Waits{0};
+};
+} // namespace
+
 // A block posted from another thread wakes a run loop that is waiting for a
 // slow display, and runs on the main thread.
 TEST(NSRunLoop, BlockFromAnotherThreadWakesTheWaitingLoop)
@@ -195,13 +235,18 @@ TEST(NSRunLoop, BlockFromAnotherThreadWakesTheWaitingLoop)
     bool ranOnMain = false;
     auto posted = std::chrono::steady_clock::now();
     auto ran = posted;
+    HeadlessConfiguration configuration;
+    configuration.screen.refreshRate = 0.2; // a refresh every five seconds
+    auto backend = std::make_unique<WaitReportingBackend>(std::move(configuration));
+    WaitReportingBackend* waits = backend.get();
     RecordingDelegate::Hooks hooks;
     hooks.didFinishLaunching = [&](UIApplication&)
     {
+        const uint64_t waitsBefore = waits->WaitCount();
         poster = std::thread(
-            [&]
+            [&, waitsBefore]
             {
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                waits->AwaitWaitAfter(waitsBefore);
                 posted = std::chrono::steady_clock::now();
                 NSRunLoop::Main().PerformBlock(
                     [&]
@@ -212,10 +257,9 @@ TEST(NSRunLoop, BlockFromAnotherThreadWakesTheWaitingLoop)
                     });
             });
     };
-    HeadlessConfiguration configuration;
-    configuration.screen.refreshRate = 0.2; // a refresh every five seconds
-    RunApplication(hooks, std::make_unique<HeadlessBackend>(std::move(configuration)));
+    RunApplication(hooks, std::move(backend));
     poster.join();
     EXPECT_TRUE(ranOnMain);
-    EXPECT_LT(std::chrono::duration<double>(ran - posted).count(), 1.0);
+    // Woken at once, not at the next refresh five seconds on.
+    EXPECT_LT(std::chrono::duration<double>(ran - posted).count(), 2.5);
 }

@@ -87,8 +87,49 @@ TEST_F(AdvToolTest, SaveDecodePrintsTheSlotWithTheRightKeyOnly)
 
     ToolRun wrongKey = RunTool("save decode " + (m_Folder / "save1") + " --key other");
     EXPECT_EQ(wrongKey.exitCode, 2) << wrongKey.output;
-    EXPECT_NE(wrongKey.output.find("FileReadFailed"), std::string::npos) << wrongKey.output;
+    EXPECT_NE(wrongKey.output.find("FileReadFailed: " + (m_Folder / "save1") + ": "), std::string::npos)
+        << "the file is named\n" << wrongKey.output;
     EXPECT_EQ(wrongKey.output.find("other"), std::string::npos) << "the key must not be printed";
+}
+
+TEST_F(AdvToolTest, SaveDecodeSaysWhichFileAndWhatWasWrong)
+{
+    auto* files = ri2var::New<FileIOManager>();
+    files->InitCryptKeyBytes();
+    auto write = [&](const char* name, auto&& fill) {
+        EXPECT_TRUE(files->WriteEncode(Str(m_Folder / name), fill));
+    };
+    write("magic", [](BinaryWriter* w) { w->Write(int32_t(0x12345678)); });
+    write("version", [](BinaryWriter* w) {
+        w->Write(AdvSaveData::get_MagicID());
+        w->Write(int32_t(-3));
+    });
+    write("short", [](BinaryWriter* w) {
+        w->Write(AdvSaveData::get_MagicID());
+        w->Write(int32_t(6));
+        w->Write(Str("page"));
+    });
+    {
+        std::ofstream(m_Folder / "undecodable", std::ios::binary) << "not an encoded file at all";
+    }
+    const struct
+    {
+        const char* file;
+        const char* reason;
+    } cases[] = {
+        {"magic", "unknown magic id"},
+        {"version", "-3"},
+        {"short", "EndOfStreamException"},
+        {"undecodable", "Compressed data"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        ToolRun run = RunTool("save decode " + (m_Folder / c.file));
+        EXPECT_EQ(run.exitCode, 2) << run.output;
+        EXPECT_NE(run.output.find("FileReadFailed: " + (m_Folder / c.file) + ": "), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(c.reason), std::string::npos) << run.output;
+    }
 }
 
 size_t Occurrences(const std::string& text, const std::string& what)

@@ -265,13 +265,19 @@ TEST_F(AssetFileLoadingTest, StreamingAssetsAreReadThroughFileAddresses)
     EXPECT_EQ(Utf8(table->get_Csv()->get_SheetName()), "chars");
 }
 
-TEST_F(AssetFileLoadingTest, AMissingFileIsTriedSixTimesThenReportedOnce)
+TEST_F(AssetFileLoadingTest, AMissingFileIsTriedSixTimesThenReportedOnceWithoutTheAddressesSecrets)
 {
-    AssetFile* missing = LoadUntilDone(m_Server.URL("/s/missing.txt"), 400);
+    const std::string address = m_Server.URL("/s/missing.txt");
+    const std::string withSecrets = "http://reader:hunter2@" + address.substr(7) + "?token=s3cret&as=.txt"; // the file type still reads as text
+    AssetFile* missing = LoadUntilDone(withSecrets, 400);
     EXPECT_EQ(m_Errors->_calls, 1);
     EXPECT_EQ(m_Server.GetRequestCount(), 6u);
     EXPECT_TRUE(missing->get_IsLoadError());
     EXPECT_FALSE(missing->get_IsLoadEnd());
+    const std::string error = Utf8(missing->get_LoadErrorMsg());
+    EXPECT_NE(error.find(address), std::string::npos) << error;
+    for (const char* secret : {"hunter2", "s3cret"})
+        EXPECT_EQ(error.find(secret), std::string::npos) << error;
 }
 
 TEST_F(AssetFileLoadingTest, AFileKeepsTheLowestPriorityAskedAndSettlesItsVersionBeforeLoading)

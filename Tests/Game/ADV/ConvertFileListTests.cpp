@@ -5,6 +5,9 @@
 #include "Game/ADV/File/ConvertFileList.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
 
+#include <fstream>
+#include <iterator>
+
 using namespace Zurad;
 using namespace AdvTests;
 
@@ -118,6 +121,27 @@ TEST_F(ConvertFileListTest, BrokenListsAreRefusedAndNotKept)
         EXPECT_ANY_THROW(manager->ReadList(Str("l"), Bytes(bytes)));
     EXPECT_EQ(manager->get_Lists()->get_Count(), 0);
     EXPECT_FALSE(manager->get_IsLoadEnd());
+}
+
+TEST_F(ConvertFileListTest, ANameCountBeyondTheDataIsRefusedBeforeAnythingIsMadeFromIt)
+{
+    // 39 bytes whose dependency count says 2^31 - 1 names.
+    std::ifstream file(std::string(ROVED_SOURCE_DIR) + "/Tests/Data/ADV/convert-list-huge-name-count.cnfl",
+                       std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 39u);
+    ConvertFileListManager* manager = ri2var::New<ConvertFileListManager>();
+    try
+    {
+        manager->ReadList(Str("l"), Bytes(bytes));
+        ADD_FAILURE() << "the list was read";
+    }
+    catch (const ri2var::Ri2VarExceptionWrapper& failure)
+    {
+        EXPECT_EQ(Utf8(failure.GetException()->get_Message()),
+                  "A convert-file list has a name count its data cannot hold.");
+    }
+    EXPECT_EQ(manager->get_Lists()->get_Count(), 0);
 }
 
 TEST_F(ConvertFileListTest, PathsSplitIntoAddressesAndLocalListsSkippingEmptyOnes)

@@ -216,6 +216,38 @@ TEST_F(EngineTest, ABootThatFailsEndsTheBootAndStartsReportInsteadOfWaiting)
     EXPECT_EQ(ErrorsContaining("the engine's boot failed"), 2u);
 }
 
+TEST_F(EngineTest, AnEngineThatLostAComponentItNeedsRefusesToBootWithOneError)
+{
+    // Damaged scene data: the page controller is gone.
+    RovedEngine::Object::DestroyImmediate(m_Page);
+    Launcher({{"Param", kEngineParams}, {"Main", kEngineScenario}})->Boot();
+    EXPECT_EQ(ErrorsContaining("The ADV engine cannot boot: its AdvPageController is missing."), 1u);
+    EXPECT_TRUE(m_Engine->get_IsBootFailed());
+    Frame();
+    m_Engine->StartGame();
+    EXPECT_EQ(ErrorsContaining("the engine's boot failed"), 1u);
+    // What needs the missing component raises NullReferenceException, as managed
+    // code does, instead of calling through null.
+    try
+    {
+        m_Engine->Clear();
+        ADD_FAILURE() << "cleared without a page controller";
+    }
+    catch (const ri2var::Ri2VarExceptionWrapper& failure)
+    {
+        EXPECT_EQ(ri2var::ClassGetFullName(ri2var::ObjectGetClass(failure.GetException())),
+                  "System.NullReferenceException");
+    }
+}
+
+TEST_F(EngineTest, ALauncherThatFindsNoEngineSaysSoAndBootsNothing)
+{
+    AdvEngineLauncher* launcher = Launcher({{"Param", kEngineParams}, {"Main", kEngineScenario}});
+    RovedEngine::Object::DestroyImmediate(m_EngineObject);
+    launcher->Boot();
+    EXPECT_EQ(ErrorsContaining("The launcher finds no AdvEngine to boot."), 1u);
+}
+
 TEST_F(EngineTest, EachBootReplacesTheTextHookInsteadOfAddingToIt)
 {
     BootFixture();

@@ -194,10 +194,15 @@ TEST_F(FileIOManagerTest, PathHelpers)
     android->_platform = 11;
     AdvPlatform::Install(android);
     EXPECT_EQ(Utf8(EngineApiWrapper::GetStreamingAssetsUrl(Str("b.png"))), m_Folder / "StreamingAssets/b.png");
+    // The stamp is the time of the call (in 100 ns since 1601), between the clock's
+    // readings before and after it.
+    const time_t before = ::time(nullptr);
     std::string stamped = Utf8(FilePathUtil::AddTimeStamp(Str("http://h/list.csv")));
+    const time_t after = ::time(nullptr);
     ASSERT_EQ(stamped.rfind("http://h/list.csv?datetime=", 0), 0u) << stamped;
     int64_t fileTime = std::stoll(stamped.substr(stamped.find('=') + 1));
     int64_t unixSeconds = fileTime / 10'000'000 - 11'644'473'600;
-    EXPECT_NEAR(double(unixSeconds), double(::time(nullptr)), 5.0);
+    EXPECT_GE(unixSeconds, int64_t(before));
+    EXPECT_LE(unixSeconds, int64_t(after));
 }
 } // namespace

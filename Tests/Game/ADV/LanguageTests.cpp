@@ -62,11 +62,12 @@ TEST_F(LanguageTest, SheetRulesSkipCommentsAndKeepTheFirstOfTwinColumns)
     EXPECT_EQ(Utf8(text), ""); // a short row gives empty texts
 }
 
-TEST_F(LanguageTest, MessagesWithoutAManagerAreTheirKeys)
+TEST_F(LanguageTest, MessagesWithoutAManagerAreTheirKeysWithTheirArguments)
 {
     String* text = LanguageErrorMessages::Format(LanguageErrorMessage::FileWriteFailed, {Str("p"), Str("why")});
-    EXPECT_EQ(Utf8(text), "FileWriteFailed");
+    EXPECT_EQ(Utf8(text), "FileWriteFailed: p: why");
     EXPECT_EQ(m_Log.CountContaining("No language manager"), 1u);
+    EXPECT_EQ(Utf8(LanguageErrorMessages::GetText(LanguageErrorMessage::FileWriteFailed)), "FileWriteFailed");
 }
 
 TEST_F(LanguageTest, MessageTextsAreFormattedSafely)

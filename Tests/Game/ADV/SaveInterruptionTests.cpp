@@ -1,24 +1,21 @@
 // A save interrupted at any instant leaves the previous save readable: a child
 // process saves into one slot in a loop and is killed at random moments; after
 // every kill the slot must read back whole, as one of the saves the child made.
+// The regular run kills a few dozen times; Tools/run-stress.sh runs the long form.
 
 #include "Game/ADV/Save/AdvSaveData.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
 #include "Tests/Game/ADV/SaveFakes.h"
+#include "Tests/Support/TestChild.h"
 
 #include <algorithm>
 #include <chrono>
-#include <fcntl.h>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
-
-extern char** environ;
 
 using namespace Zurad;
 using namespace AdvTests;
@@ -26,6 +23,7 @@ using namespace AdvTests;
 namespace
 {
 constexpr const char* kLoopFolderVariable = "ROVED_ADV_SAVE_LOOP_FOLDER";
+constexpr const char* kLoopStartVariable = "ROVED_ADV_SAVE_LOOP_START";
 
 // Saves large enough that a kill often lands inside a write.
 AdvSaveManager* MakeLoopManager(const std::string& folder)
@@ -37,26 +35,11 @@ AdvSaveManager* MakeLoopManager(const std::string& folder)
     return manager;
 }
 
-void SaveGeneration(AdvSaveManager* manager, int32_t generation)
+bool SaveGeneration(AdvSaveManager* manager, int32_t generation)
 {
     auto* engine = ri2var::New<FakeSaveEngine>(Str("*loop"), generation);
     manager->UpdateAutoSave(engine);
-    ASSERT_TRUE(manager->Save(manager->get_SaveDataList()->get_Item(0)));
-}
-
-// The child: runs only when the parent starts this binary with the folder set.
-TEST(SaveInterruptionChild, SavesInALoopUntilKilled)
-{
-    const char* folder = std::getenv(kLoopFolderVariable);
-    if (folder == nullptr)
-        GTEST_SKIP() << "run by SaveInterruption.KilledSavesLeaveAWholeSlot";
-    StartAdvRuntime();
-    AdvSaveManager* manager = MakeLoopManager(folder);
-    int32_t generation = std::atoi(std::getenv("ROVED_ADV_SAVE_LOOP_START"));
-    SaveGeneration(manager, generation);
-    std::filesystem::create_directories(std::string(folder) + "/ready");
-    for (;;)
-        SaveGeneration(manager, ++generation);
+    return manager->Save(manager->get_SaveDataList()->get_Item(0));
 }
 
 // How long one of the child's saves takes on this machine and build: the save
@@ -89,30 +72,43 @@ std::chrono::microseconds MeasureSavePeriod(const std::string& saveFolder)
     return changes == 0 ? elapsed : elapsed * 2 / changes;
 }
 
-pid_t StartChild(const std::string& folder, int32_t generation)
+// The kills of one run: the regular run kills until a few kills have hit a write;
+// Tools/run-stress.sh asks for the long form (ROVED_SAVE_INTERRUPTION_KILLS=200).
+struct KillPlan
 {
-    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::string filter = "--gtest_filter=SaveInterruptionChild.SavesInALoopUntilKilled";
-    std::vector<std::string> environment;
-    for (char** e = environ; *e != nullptr; ++e)
-        environment.emplace_back(*e);
-    environment.push_back(std::string(kLoopFolderVariable) + "=" + folder);
-    environment.push_back("ROVED_ADV_SAVE_LOOP_START=" + std::to_string(generation));
-    std::vector<char*> envp;
-    for (std::string& e : environment)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    char* argv[] = {self.data(), filter.data(), nullptr};
-    pid_t pid = 0;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    int result = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return result == 0 ? pid : -1;
+    int minimumKills;
+    int writesToHit;
+};
+
+KillPlan PlannedKills()
+{
+    if (const char* kills = std::getenv("ROVED_SAVE_INTERRUPTION_KILLS"))
+        return {std::max(1, std::atoi(kills)), 11};
+    return {20, 3};
+}
+} // namespace
+
+// The child: saves in a loop until the test kills it, after telling it (with the
+// folder "ready") that its first save is done.
+ROVED_TEST_CHILD(SaveLoop)
+{
+    const char* folder = std::getenv(kLoopFolderVariable);
+    const char* start = std::getenv(kLoopStartVariable);
+    if (folder == nullptr || start == nullptr)
+        return 2;
+    StartAdvRuntime();
+    AdvSaveManager* manager = MakeLoopManager(folder);
+    int32_t generation = std::atoi(start);
+    if (!SaveGeneration(manager, generation))
+        return 1;
+    std::filesystem::create_directories(std::string(folder) + "/ready");
+    for (;;)
+        if (!SaveGeneration(manager, ++generation))
+            return 1;
 }
 
+namespace
+{
 class SaveInterruption : public AdvFileTest
 {
 };
@@ -130,13 +126,18 @@ TEST_F(SaveInterruption, KilledSavesLeaveAWholeSlot)
     int32_t lastSeen = 0;
     int killsDuringWrites = 0;
     int64_t killWindow = 0;
-    // At least 200 kills; more (up to 600) where writes take a small share of a
-    // save, as in the sanitizer builds, until enough kills have hit a write.
-    for (int kill = 0; kill < 600 && (kill < 200 || killsDuringWrites <= 10); ++kill)
+    // At least the planned kills; more (up to three times as many) where writes
+    // take a small share of a save, as in the sanitizer builds, until enough kills
+    // have hit a write.
+    const KillPlan plan = PlannedKills();
+    for (int kill = 0;
+         kill < 3 * plan.minimumKills && (kill < plan.minimumKills || killsDuringWrites < plan.writesToHit); ++kill)
     {
         SCOPED_TRACE(kill);
         std::filesystem::remove(folder + "/ready");
-        pid_t child = StartChild(folder, lastSeen + 1000);
+        pid_t child =
+            StartTestChild("SaveLoop", {std::string(kLoopFolderVariable) + "=" + folder,
+                                        std::string(kLoopStartVariable) + "=" + std::to_string(lastSeen + 1000)});
         ASSERT_GT(child, 0);
         // Wait for the child's first save, then kill it at a random moment.
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -170,7 +171,7 @@ TEST_F(SaveInterruption, KilledSavesLeaveAWholeSlot)
     }
     EXPECT_EQ(m_Log.Count(), 0u);
     // The kills must have hit writes in progress for the check to mean anything.
-    EXPECT_GT(killsDuringWrites, 10);
+    EXPECT_GE(killsDuringWrites, plan.writesToHit);
     RecordProperty("killsDuringWrites", killsDuringWrites);
 }
 } // namespace

@@ -8,7 +8,9 @@
 #include "Tests/Game/ADV/AdvTestSupport.h"
 #include "Tests/Game/ADV/SaveFakes.h"
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <random>
 
 using namespace Zurad;
@@ -175,6 +177,45 @@ TEST_F(SaveTest, DamagedRecordsNeverCrashAndNeverLeaveAHalfReadSlot)
     }
 }
 
+// A process killed mid-write leaves its temporary file beside the slot; the next
+// start removes such files, and only those a process that ended left.
+TEST_F(SaveTest, StartUpRemovesTemporaryFilesThatEndedWritersLeft)
+{
+    const std::filesystem::path folder = Utf8(m_Manager->get_DirectoryPath());
+    const struct
+    {
+        const char* name;
+        bool old;
+        bool removed;
+    } cases[] = {
+        {"save1.tmp4242-0", true, true},
+        {"system.tmp17-12", true, true},
+        {"save1.tmp4242-1", false, false}, // a live writer's, newer than this process
+        {"save1", true, false},
+        {"save1.tmp", true, false},
+        {"save1.tmp42", true, false},
+        {"save1.tmpabc-1", true, false},
+        {"save1.tmp4-2-3", true, false},
+        {".tmp4242-0", true, false},
+        {"notes.tmp", true, false},
+    };
+    const auto hourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const auto& c : cases)
+    {
+        std::ofstream(folder / c.name) << "x";
+        if (c.old)
+            std::filesystem::last_write_time(folder / c.name, hourAgo);
+    }
+    std::filesystem::create_directory(folder / "old.tmp1-1"); // a folder is no file of a write
+
+    auto* restarted = ri2var::New<AdvSaveManager>();
+    restarted->Init();
+    for (const auto& c : cases)
+        EXPECT_EQ(std::filesystem::exists(folder / c.name), !c.removed) << c.name;
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "old.tmp1-1"));
+    EXPECT_EQ(Files()->RemoveLeftoverTemporaryFiles(Str(m_Folder / "no such folder")), 0);
+}
+
 TEST_F(SaveTest, SavingNeedsASnapshotAndTheSaveTypeAllowsIt)
 {
     EXPECT_FALSE(m_Manager->QuickSave());
@@ -270,8 +311,10 @@ TEST_F(SystemSaveTest, OlderVersionsReadTheirRecordsAndUnknownOnesFallBack)
     auto* refused = ri2var::New<AdvConfig>();
     refused->set_MessageSpeed(0.7f);
     Start(refused, ri2var::New<FakeSystemRecords>(0));
-    EXPECT_EQ(ErrorsContaining("UnknownVersion"), 1u);
-    EXPECT_EQ(ErrorsContaining("FileReadFailed"), 1u);
+    // The version's own error, then the read failure naming the file and why.
+    EXPECT_EQ(ErrorsContaining("UnknownVersion: 4"), 2u);
+    EXPECT_EQ(ErrorsContaining("FileReadFailed: "), 1u);
+    EXPECT_EQ(ErrorsContaining("system: "), 1u);
     EXPECT_EQ(refused->get_MessageSpeed(), 0.5f); // the default configuration applied
 }
 

@@ -75,7 +75,7 @@ TEST_F(ToolKitComponentTest, AddedChildrenTakeTheGivenLocalValues)
 TEST_F(ToolKitComponentTest, ComponentsAsTypeSkipInactiveObjects)
 {
     GameObject& holder = MakeObject("Holder");
-    auto* managed = TransformOf(holder)->get_gameObject();
+    auto managed = TransformOf(holder)->get_gameObject();
     auto* script = managed->AddComponent<DerivedScript>();
     EXPECT_EQ(ToolKit::GetComponentAsType<BaseScript>(managed), script);
     EXPECT_EQ(ToolKit::GetComponentsAsType<RovedEngine::MonoBehaviour>(managed)->Length(), 1u);
@@ -142,7 +142,7 @@ protected:
 
 TEST_F(WrapperMoviePlayerTest, PlayingLastsUntilTwoFramesAfterTheMovie)
 {
-    auto* managed = reinterpret_cast<ManagedTransform*>(
+    RovedEngine::GameObject* managed = reinterpret_cast<ManagedTransform*>(
                         ToManaged(GetOrCreateScriptingWrapper(MakeObject("Movies").GetTransform())))
                         ->get_gameObject();
     auto* player = managed->AddComponent<Zurad::WrapperMoviePlayer>();
@@ -161,10 +161,10 @@ TEST_F(WrapperMoviePlayerTest, PlayingLastsUntilTwoFramesAfterTheMovie)
 
 TEST_F(WrapperMoviePlayerTest, ASecondPlayerRemovesItsOwnObject)
 {
-    auto* first = reinterpret_cast<ManagedTransform*>(ToManaged(GetOrCreateScriptingWrapper(MakeObject("A").GetTransform())))
+    RovedEngine::GameObject* first = reinterpret_cast<ManagedTransform*>(ToManaged(GetOrCreateScriptingWrapper(MakeObject("A").GetTransform())))
                       ->get_gameObject();
     auto* kept = first->AddComponent<Zurad::WrapperMoviePlayer>();
-    auto* second = reinterpret_cast<ManagedTransform*>(ToManaged(GetOrCreateScriptingWrapper(MakeObject("B").GetTransform())))
+    RovedEngine::GameObject* second = reinterpret_cast<ManagedTransform*>(ToManaged(GetOrCreateScriptingWrapper(MakeObject("B").GetTransform())))
                        ->get_gameObject();
     second->AddComponent<Zurad::WrapperMoviePlayer>();
     RunFrame(); // destruction takes effect at the end of the frame

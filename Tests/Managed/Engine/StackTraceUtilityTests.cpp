@@ -59,7 +59,7 @@ struct TraceProbe : System::Object
 
 namespace
 {
-struct FrameSpec
+struct FrameShape
 {
     const ri2var::Method* method; // null: a frame the runtime could not name
     const char* file;             // null: no file information
@@ -73,21 +73,21 @@ protected:
     void SetUp() override { StackTraceUtility::SetProjectFolder(ri2var::StringNew("/proj/")); }
     void TearDown() override { StackTraceUtility::SetProjectFolder(ri2var::StringNew("RI2VARTOBEIMPLEMENTED")); }
 
-    static System::Diagnostics::StackTrace* MakeStackTrace(const std::vector<FrameSpec>& specs)
+    static System::Diagnostics::StackTrace* MakeStackTrace(const std::vector<FrameShape>& shapes)
     {
         auto* stackTrace = ri2var::New<System::Diagnostics::StackTrace>();
-        stackTrace->_frames = ri2var::NewArray<System::Diagnostics::StackFrame*>(specs.size());
-        for (size_t i = 0; i < specs.size(); ++i)
+        stackTrace->_frames = ri2var::NewArray<System::Diagnostics::StackFrame*>(shapes.size());
+        for (size_t i = 0; i < shapes.size(); ++i)
         {
             auto* frame = ri2var::New<System::Diagnostics::StackFrame>();
-            if (specs[i].method != nullptr)
+            if (shapes[i].method != nullptr)
             {
                 frame->_method = ri2var::New<System::Reflection::MethodBase>();
-                frame->_method->_method = const_cast<ri2var::Method*>(specs[i].method);
+                frame->_method->_method = const_cast<ri2var::Method*>(shapes[i].method);
             }
-            if (specs[i].file != nullptr)
-                frame->_fileName = ri2var::StringNew(specs[i].file);
-            frame->_lineNumber = specs[i].line;
+            if (shapes[i].file != nullptr)
+                frame->_fileName = ri2var::StringNew(shapes[i].file);
+            frame->_lineNumber = shapes[i].line;
             stackTrace->_frames->Data()[i] = frame;
         }
         return stackTrace;
@@ -114,7 +114,7 @@ TEST_F(StackTraceUtilityTest, FramesShowMethodParametersAndLocationWithoutThePro
     const ri2var::Method* debugLog = ri2var::MethodOf<&RovedEngine::Debug::Log>();
     struct Case
     {
-        FrameSpec frame;
+        FrameShape frame;
         const char* expected;
     };
     const Case cases[] = {
@@ -127,7 +127,7 @@ TEST_F(StackTraceUtilityTest, FramesShowMethodParametersAndLocationWithoutThePro
         {{nullptr, "/proj/Gone.cs", 1}, ""},
     };
     std::string all;
-    std::vector<FrameSpec> frames;
+    std::vector<FrameShape> frames;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.expected);

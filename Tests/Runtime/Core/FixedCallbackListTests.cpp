@@ -96,12 +96,26 @@ TEST_F(FixedCallbackListTest, UnregisterRemovesOnlyTheFirstOfTwoRegistrations)
     EXPECT_EQ((std::vector<int>{2, 1}), gCalls);
 }
 
+TEST_F(FixedCallbackListTest, UnregisteringTheMiddleOfThreeKeepsTheOthersInOrder)
+{
+    FixedCallbackList<> list;
+    list.Register(&Record<1>);
+    list.Register(&Record<2>);
+    list.Register(&Record<3>);
+    list.Unregister(&Record<2>);
+    EXPECT_EQ(2u, list.GetCount());
+    list.Invoke();
+    EXPECT_EQ((std::vector<int>{1, 3}), gCalls);
+}
+
 TEST_F(FixedCallbackListTest, InvokeWithPassesTheArgumentAndUserData)
 {
     FixedCallbackList<int> list;
     int seven = 7;
+    int eight = 8;
     list.Register(&RecordArgument);
     list.Register(&RecordWithUserData, &seven);
+    list.Register(nullptr, &RecordWithUserData, &eight); // no plain function: the user-data one
     list.Invoke(5);
-    EXPECT_EQ((std::vector<int>{5, 7005}), gCalls);
+    EXPECT_EQ((std::vector<int>{5, 7005, 8005}), gCalls);
 }

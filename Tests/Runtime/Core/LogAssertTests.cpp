@@ -127,16 +127,23 @@ TEST(LogAssertTest, StressLogOnceFromManyThreadsLogsEachKeyOnce)
 TEST(LogAssertTest, StressConsoleCapturesComeAndGoWhileAnotherThreadPrints)
 {
     // A loading thread reports what it closes while the main thread's tests
-    // install and remove their console captures.
+    // install and remove their console captures: each capture still holds exactly
+    // what its own test printed, however the other thread's prints interleave.
     std::atomic<bool> done{false};
     std::thread printer([&] {
         while (!done.load())
             PrintConsole("%s", "");
     });
+    int wrongCaptures = 0;
     for (int round = 0; round < 2000; ++round)
+    {
         ConsoleCapture capture;
+        PrintConsole("round %d\n", round);
+        wrongCaptures += capture.Text() != "round " + std::to_string(round) + "\n" ? 1 : 0;
+    }
     done.store(true);
     printer.join();
+    EXPECT_EQ(0, wrongCaptures);
 }
 
 TEST(LogAssertTest, FormatCutsAtTenThousandTwoHundredThirtyNine)
@@ -208,6 +215,51 @@ TEST(LogAssertTest, AFailedCheckReportsWithItsFileAndLineAndReturnsTheGivenValue
     EXPECT_NE(std::string::npos, console.Text().find("Filename: Tests/Runtime/Core/LogAssertTests.cpp Line: "));
 }
 
+namespace
+{
+int32_t gReportedInstanceID;
+
+// Stands in for the scripting layer's stack-trace provider, which hears each
+// record's instance ID.
+void RecordInstanceID(const std::string&, std::string&, std::string&, int32_t, std::string&, int32_t*, uint32_t,
+                      int32_t instanceID)
+{
+    gReportedInstanceID = instanceID;
+}
+
+bool CheckedResize(int32_t instanceID, int width)
+{
+    ROVED_CHECK_OBJECT(width > 0, instanceID, false, "Width %d must be positive", width);
+    return true;
+}
+
+void CheckedCreate(int32_t instanceID, bool created)
+{
+    ROVED_CHECK_OBJECT_VOID(!created, instanceID, "Object %d is created already", instanceID);
+}
+} // namespace
+
+TEST(LogAssertTest, AFailedObjectCheckNamesItsObjectInTheRecord)
+{
+    ConsoleCapture console;
+    LogCapture log;
+    gReportedInstanceID = 0;
+    SetStackTraceProvider(&RecordInstanceID);
+    EXPECT_TRUE(CheckedResize(42, 3));
+    EXPECT_EQ(0u, log.Count());
+    EXPECT_FALSE(CheckedResize(42, -3));
+    const int32_t afterResize = gReportedInstanceID;
+    CheckedCreate(-7, true);
+    SetStackTraceProvider(nullptr);
+    EXPECT_EQ(42, afterResize);
+    EXPECT_EQ(-7, gReportedInstanceID);
+    ASSERT_EQ(2u, log.Count());
+    EXPECT_EQ("Width -3 must be positive", log.Entries()[0].message);
+    EXPECT_EQ(kLogTypeError, log.Entries()[0].type);
+    EXPECT_EQ("Object -7 is created already", log.Entries()[1].message);
+    EXPECT_NE(std::string::npos, console.Text().find("Filename: Tests/Runtime/Core/LogAssertTests.cpp Line: "));
+}
+
 TEST(LogAssertTest, TheShortFormsCarryTheCallersFileAndLine)
 {
     ConsoleCapture console;
@@ -215,6 +267,12 @@ TEST(LogAssertTest, TheShortFormsCarryTheCallersFileAndLine)
     ErrorString("short");
     EXPECT_EQ("short\n \n(Filename: Tests/Runtime/Core/LogAssertTests.cpp Line: " + std::to_string(line) + ")\n\n",
               console.Text());
+}
+
+TEST(LogAssertDeathTest, AFailedVerifyStopsTheProcessInEveryBuild)
+{
+    ROVED_VERIFY(2 + 2 == 4, "never reported");
+    EXPECT_DEATH(ROVED_VERIFY(1 + 1 == 3, "surface->buffer != 0"), "surface->buffer != 0 \\(Tests/Runtime/Core/");
 }
 
 #ifndef NDEBUG

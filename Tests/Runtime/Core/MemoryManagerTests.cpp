@@ -120,6 +120,27 @@ TEST(MemoryManagerTest, OutOfMemoryReportNamesTheLabelAndAllocators)
     EXPECT_EQ(0u, log.Count());
 }
 
+TEST(MemoryManagerTest, FailedNewIsReportedAndThrownWhileNothrowNewReturnsNull)
+{
+    const size_t impossible = size_t(1) << 62;
+    ConsoleCapture console;
+    LogCapture log;
+    // A container that cannot grow throws instead of writing through null.
+    std::vector<char> bytes;
+    EXPECT_THROW(bytes.reserve(impossible), std::bad_alloc);
+    EXPECT_THROW((void)::operator new[](impossible), std::bad_alloc);
+    EXPECT_THROW((void)::operator new(impossible, std::align_val_t(64)), std::bad_alloc);
+    EXPECT_THROW((void)::operator new(~size_t(0) - 8), std::bad_alloc); // a size no allocator can take
+    EXPECT_EQ(3u, log.CountContaining("Could not allocate memory: System out of memory!"));
+    EXPECT_EQ(1u, log.CountContaining("Overflow in memory allocator."));
+
+    log.Clear();
+    EXPECT_EQ(nullptr, ::operator new(impossible, std::nothrow));
+    EXPECT_EQ(nullptr, ::operator new[](impossible, std::nothrow));
+    EXPECT_EQ(nullptr, ::operator new(impossible, std::align_val_t(64), std::nothrow));
+    EXPECT_EQ(3u, log.CountContaining("Could not allocate memory"));
+}
+
 TEST(MemoryManagerTest, BlockFreedWithTheWrongLabelIsFoundByItsOwner)
 {
     const uint64_t before = Used(kMemDefault);

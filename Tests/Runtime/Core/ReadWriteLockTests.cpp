@@ -6,6 +6,16 @@
 #include <thread>
 #include <vector>
 
+namespace
+{
+// Waits until the condition holds: the state a thread shows once it has queued.
+template <class Condition> void WaitUntil(Condition condition)
+{
+    while (!condition())
+        std::this_thread::yield();
+}
+} // namespace
+
 TEST(ReadWriteLockTest, ReadersShareTheLockAndAWriterWaitsForThem)
 {
     ReadWriteLock lock;
@@ -20,10 +30,10 @@ TEST(ReadWriteLockTest, ReadersShareTheLockAndAWriterWaitsForThem)
             writerIn = true;
             lock.WriteUnlock();
         });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Once the writer has counted itself in, only the last reader's unlock lets it on.
+    WaitUntil([&] { return lock.WriterCount() == 1; });
     EXPECT_FALSE(writerIn);
     lock.ReadUnlock();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(writerIn);
     lock.ReadUnlock();
     writer.join();
@@ -44,7 +54,7 @@ TEST(ReadWriteLockTest, AWaitingWriterHoldsNewReadersBack)
             writerTurn = ++order;
             lock.WriteUnlock();
         });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    WaitUntil([&] { return lock.WriterCount() == 1; });
     std::thread lateReader(
         [&]
         {
@@ -52,7 +62,8 @@ TEST(ReadWriteLockTest, AWaitingWriterHoldsNewReadersBack)
             readerTurn = ++order;
             lock.ReadUnlock();
         });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    WaitUntil([&] { return lock.WaitingReaderCount() == 1; });
+    EXPECT_EQ(0, order);
     lock.ReadUnlock();
     writer.join();
     lateReader.join();

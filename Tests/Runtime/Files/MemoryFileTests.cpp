@@ -239,8 +239,9 @@ TEST(RingBufferMemoryFileDataStress, WriterWaitsAboveSevenChunksUntilTheReaderRe
             }
         });
     // The writer stops once more than seven chunks are held.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    uint64_t stalled = written.load();
+    while (!ring->HasWaitingWriter())
+        std::this_thread::yield();
+    uint64_t stalled = ring->GetSize();
     EXPECT_GT(stalled, 7u * 65536);
     EXPECT_LT(stalled, data.size());
 
@@ -248,10 +249,11 @@ TEST(RingBufferMemoryFileDataStress, WriterWaitsAboveSevenChunksUntilTheReaderRe
     char buffer[16];
     EXPECT_EQ(ring->Read(1000, 16, buffer), 0u); // the first chunk is gone
     EXPECT_EQ(ring->Read(65536, 16, buffer), 16u);
-    for (uint64_t release = 140000; written.load() < data.size(); release += 65536)
+    // The reader keeps up: everything held is released until the writer is through.
+    while (written.load() < data.size())
     {
-        ring->ReleaseBefore(release);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ring->ReleaseBefore(ring->GetSize());
+        std::this_thread::yield();
     }
     writer.join();
     EXPECT_EQ(ring->GetSize(), data.size());
@@ -264,7 +266,8 @@ TEST(RingBufferMemoryFileDataStress, SwitchingToNonBlockingWakesAWaitingWriter)
     ring->SetBlocking(true);
     std::string data(2000000, 'n');
     std::thread writer([&] { EXPECT_EQ(ring->Write(0, data.size(), data.data()), data.size()); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    while (!ring->HasWaitingWriter())
+        std::this_thread::yield();
     ring->SetBlocking(false);
     writer.join();
     ring->Release(kMemFile);

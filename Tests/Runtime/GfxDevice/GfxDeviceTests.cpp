@@ -2,6 +2,7 @@
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
+#include "Runtime/GfxDevice/SharedGfxBuffer.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Graphics/PluginEvents.h"
@@ -425,6 +426,48 @@ TEST_F(GfxDeviceGeometryJobs, DynamicVBOJobsShareTheLeastCommonMultipleStride)
     EXPECT_EQ(static_cast<uint8_t*>(outputs[0].vertexData)[59], 0xAB) << "the job ran before the chunk was released";
     device.EndGeometryJob(jobs[0].handle); // a finished handle is ignored
     EXPECT_EQ(releases.size(), 1u);
+}
+
+TEST_F(GfxDeviceGeometryJobs, NoHandleIsZeroSoZeroCanMeanNone)
+{
+    RecordingGfxDevice device;
+    // Slot 0 handed out and ended through every generation, twice round.
+    for (int i = 0; i < 600; ++i)
+    {
+        const uint32_t handle = device.AllocateGeometryJobHandle();
+        ASSERT_NE(handle, 0u) << i;
+        ASSERT_EQ(handle & 0xFFFFFFu, 0u);
+        device.EndGeometryJob(handle);
+    }
+}
+
+TEST(SharedGfxBuffer, WritingWhileAnotherHolderDrawsGivesTheWriterAFreshBuffer)
+{
+    RecordingGfxDevice device;
+    SharedGfxBuffer* owner = SharedGfxBuffer::Create(device, kGfxBufferKindVertex);
+    owner->Reserve(64);
+    owner->Reserve(16); // never shrinks
+    EXPECT_EQ(owner->GetSize(), 64u);
+    EXPECT_EQ(owner->MakeWritable(), owner) << "the only holder writes in place";
+
+    // A drawer of the last frame still holds it: the owner moves on to a new buffer,
+    // empty and of the same kind, and the drawer keeps what it holds.
+    SharedGfxBuffer* drawn = owner;
+    drawn->AddRef();
+    owner = owner->MakeWritable();
+    ASSERT_NE(owner, drawn);
+    EXPECT_NE(owner->GetBuffer(), drawn->GetBuffer());
+    EXPECT_EQ(owner->GetKind(), kGfxBufferKindVertex);
+    EXPECT_EQ(owner->GetSize(), 0u);
+    EXPECT_EQ(drawn->GetRefCount(), 1);
+    EXPECT_EQ(drawn->GetSize(), 64u);
+    EXPECT_EQ(device.GetLiveBufferCount(), 2u);
+
+    // The last release of each deletes its device buffer.
+    drawn->Release();
+    EXPECT_EQ(device.GetLiveBufferCount(), 1u);
+    owner->Release();
+    EXPECT_EQ(device.GetLiveBufferCount(), 0u);
 }
 
 TEST_F(GfxDeviceGeometryJobs, BufferJobsWriteIntoMappedBuffersUntilEnded)

@@ -5,6 +5,7 @@
 #include "Runtime/GfxDeviceGLES/DeviceStateGLES.h"
 #include "Runtime/GfxDeviceGLES/RenderSurfacesGLES.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
+#include "Tests/Runtime/GfxDeviceGLES/MesaFixtures.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -17,29 +18,22 @@
 // The built-in copy program on Mesa's software rasteriser, without a window.
 namespace
 {
-class BlitProgramGLESTest : public testing::Test
+class BlitProgramGLESTest : public MesaGLTableTest
 {
 protected:
     void SetUp() override
     {
-        context = EAGLContext::InitWithAPI(kEAGLRenderingAPIOpenGLES3);
-        if (!context)
-            GTEST_SKIP() << "no OpenGL ES 3 context here";
-        ASSERT_TRUE(EAGLContext::SetCurrentContext(context.get()));
-        gl = std::make_unique<GLApiTable>();
-        level = kGfxLevelES3;
-        gl->Init(caps, level);
+        MesaGLTableTest::SetUp();
+        if (!Ready())
+            return;
         state.emplace(*gl);
         state->ResetToDefaults();
         state->InitSpecialStates();
     }
     void TearDown() override
     {
-        if (!gl)
-            return;
         state.reset();
-        gl.reset();
-        EAGLContext::SetCurrentContext(nullptr);
+        MesaGLTableTest::TearDown();
     }
 
     // An RGBA8 texture of the size with a framebuffer drawing into it.
@@ -71,12 +65,8 @@ protected:
     }
 
     ConsoleCapture console;
-    std::shared_ptr<EAGLContext> context;
-    GraphicsCaps caps;
-    std::unique_ptr<GLApiTable> gl;
     std::optional<DeviceStateGLES> state;
     TextureIdMap textures;
-    GfxDeviceLevelGL level = 0;
     uint32_t lastID = 100;
 };
 

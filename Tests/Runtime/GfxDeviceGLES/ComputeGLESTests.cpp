@@ -7,7 +7,7 @@
 #include "Runtime/GfxDeviceGLES/GlslGpuProgramGLES.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Tests/Runtime/GfxDeviceGLES/LoggedGL.h"
-#include "Tests/Runtime/GfxDeviceGLES/OffscreenScreen.h"
+#include "Tests/Runtime/GfxDeviceGLES/MesaFixtures.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -213,27 +213,17 @@ TEST(ComputeWithoutSupportTest, NothingIsMadeOnAContextWithoutCompute)
 // ---- On Mesa: dispatches that really write ----
 namespace
 {
-class ComputeMesaTest : public testing::Test
+class ComputeMesaTest : public MesaDeviceTest
 {
 protected:
+    ComputeMesaTest() : MesaDeviceTest({.level = kGfxLevelES31}) {}
+
     void SetUp() override
     {
-        context = EAGLContext::InitWithAPI(kEAGLRenderingAPIOpenGLES3);
-        if (!context)
-            GTEST_SKIP() << "no OpenGL ES 3 context here";
-        ASSERT_TRUE(EAGLContext::SetCurrentContext(context.get()));
-        device = std::make_unique<GfxDeviceGLES>();
-        ASSERT_TRUE(device->Init(kGfxLevelES31));
-        if (!device->Compute().IsComputeCapable())
-            GTEST_SKIP() << "no compute shaders on this context";
-        device->InvalidateState();
-    }
-    void TearDown() override
-    {
-        if (!device)
-            return;
-        device.reset();
-        EAGLContext::SetCurrentContext(nullptr);
+        MesaDeviceTest::SetUp();
+        // Mesa's contexts compute: only another driver may lack it.
+        if (Ready() && !device->Compute().IsComputeCapable())
+            ROVED_SKIP_WITHOUT(kRequiresGLES) << "no compute shaders on this context";
     }
     ComputeProgramHandle Program(const std::string& source)
     {
@@ -247,8 +237,6 @@ protected:
     }
 
     ConsoleCapture console;
-    std::shared_ptr<EAGLContext> context;
-    std::unique_ptr<GfxDeviceGLES> device;
 };
 } // namespace
 

@@ -5,7 +5,7 @@
 #include "Runtime/Meshes/GenericDynamicVBO.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Tests/Runtime/GfxDeviceGLES/OffscreenScreen.h"
+#include "Tests/Runtime/GfxDeviceGLES/MesaFixtures.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -93,18 +93,16 @@ void main() { color = _Tint * float(_Count); }
 #endif
 )";
 
-class DrawPathGLESTest : public testing::Test
+class DrawPathGLESTest : public MesaDeviceTest
 {
 protected:
+    DrawPathGLESTest() : MesaDeviceTest({.screenSize = kDrawScreen}) {}
+
     void SetUp() override
     {
-        context = EAGLContext::InitWithAPI(kEAGLRenderingAPIOpenGLES3);
-        if (!context)
-            GTEST_SKIP() << "no OpenGL ES 3 context here";
-        ASSERT_TRUE(EAGLContext::SetCurrentContext(context.get()));
-        device = std::make_unique<GfxDeviceGLES>();
-        ASSERT_TRUE(device->Init(kGfxLevelES3));
-        offscreen.Make(*device, kDrawScreen, kDrawScreen);
+        MesaDeviceTest::SetUp();
+        if (!Ready())
+            return;
         GLApiTable& gl = device->GL();
         device->SetViewport(RectInt{0, 0, kDrawScreen, kDrawScreen});
 
@@ -117,12 +115,10 @@ protected:
     }
     void TearDown() override
     {
-        if (!device)
-            return;
         program.reset();
-        device.reset();
-        SetDynamicVBOFactory(nullptr);
-        EAGLContext::SetCurrentContext(nullptr);
+        if (device)
+            SetDynamicVBOFactory(nullptr);
+        MesaDeviceTest::TearDown();
     }
 
     GraphicsCapsGLES& MutableCaps() { return const_cast<GraphicsCaps&>(device->Caps()).gles; }
@@ -202,9 +198,6 @@ protected:
     }
 
     ConsoleCapture console;
-    std::shared_ptr<EAGLContext> context;
-    std::unique_ptr<GfxDeviceGLES> device;
-    OffscreenScreen offscreen;
     GpuProgramParameters parameters;
     std::unique_ptr<GlslGpuProgramGLES> program;
     GfxBuffer* vertexBuffer = nullptr;

@@ -4,7 +4,7 @@
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/TextureDecompression.h"
 #include "Runtime/Textures/TextureFormat.h"
-#include "Tests/Runtime/GfxDeviceGLES/OffscreenScreen.h"
+#include "Tests/Runtime/GfxDeviceGLES/MesaFixtures.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -20,26 +20,10 @@ namespace
 {
 constexpr int32_t kScreen = 32;
 
-class GfxDeviceGLESTest : public testing::Test
+class GfxDeviceGLESTest : public MesaDeviceTest
 {
 protected:
-    void SetUp() override
-    {
-        context = EAGLContext::InitWithAPI(kEAGLRenderingAPIOpenGLES3);
-        if (!context)
-            GTEST_SKIP() << "no OpenGL ES 3 context here";
-        ASSERT_TRUE(EAGLContext::SetCurrentContext(context.get()));
-        device = std::make_unique<GfxDeviceGLES>();
-        ASSERT_TRUE(device->Init(kGfxLevelES3));
-        offscreen.Make(*device, kScreen, kScreen);
-    }
-    void TearDown() override
-    {
-        if (!device)
-            return;
-        device.reset();
-        EAGLContext::SetCurrentContext(nullptr);
-    }
+    GfxDeviceGLESTest() : MesaDeviceTest({.screenSize = kScreen}) {}
 
     RenderSurfaceBase* MakeRenderTexture(int32_t size)
     {
@@ -61,9 +45,6 @@ protected:
     }
 
     ConsoleCapture console;
-    std::shared_ptr<EAGLContext> context;
-    std::unique_ptr<GfxDeviceGLES> device;
-    OffscreenScreen offscreen;
     uint32_t lastTexture = 500;
 };
 

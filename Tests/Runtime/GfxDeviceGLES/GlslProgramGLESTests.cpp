@@ -3,6 +3,7 @@
 #include "Runtime/GfxDeviceGLES/GlslProgramGLES.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Tests/Runtime/GfxDeviceGLES/LoggedGL.h"
+#include "Tests/Runtime/GfxDeviceGLES/MesaFixtures.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -75,36 +76,31 @@ TEST(GlslSourcePatchingTest, VertexAttributesBindToTheirLocationsUpToTheLimit)
     EXPECT_EQ(gl.log.CallsOf("glBindAttribLocation").back().Int(1), 7);
 }
 
-TEST(GlslProgramMesaTest, StageBlocksCompileAndLink)
+namespace
 {
-    std::shared_ptr<EAGLContext> context = EAGLContext::InitWithAPI(kEAGLRenderingAPIOpenGLES3);
-    if (!context)
-        GTEST_SKIP() << "no OpenGL ES 3 context here";
-    ASSERT_TRUE(EAGLContext::SetCurrentContext(context.get()));
-    {
-        GraphicsCaps caps;
-        GLApiTable gl;
-        GfxDeviceLevelGL level = kGfxLevelES3;
-        gl.Init(caps, level);
-        const std::string source = "#version 300 es\n"
-                                   "#ifdef VERTEX\n"
-                                   "in vec4 in_POSITION0;\n"
-                                   "void main() { gl_Position = in_POSITION0; }\n"
-                                   "#endif\n"
-                                   "#ifdef FRAGMENT\n"
-                                   "out vec4 colour;\n"
-                                   "void main() { colour = vec4(1.0); }\n"
-                                   "#endif\n";
-        ChannelAssigns assigns;
-        GlslProgramBuildGLES build;
-        EXPECT_TRUE(BuildGlslProgramGLES(gl, source, assigns, build));
-        EXPECT_NE(build.program, 0u);
-        EXPECT_EQ(build.stages[1], 1);
-        EXPECT_EQ(build.stages[2], 1);
-        EXPECT_EQ(gl.glGetAttribLocation(build.program, "in_POSITION0"), 0);
-        EXPECT_EQ(assigns.channels[0], 0);
-        DestroyGlslProgramGLES(gl, build);
-        SetCurrentGLApiTable(nullptr);
-    }
-    EAGLContext::SetCurrentContext(nullptr);
+class GlslProgramMesaTest : public MesaGLTableTest
+{
+};
+} // namespace
+
+TEST_F(GlslProgramMesaTest, StageBlocksCompileAndLink)
+{
+    const std::string source = "#version 300 es\n"
+                               "#ifdef VERTEX\n"
+                               "in vec4 in_POSITION0;\n"
+                               "void main() { gl_Position = in_POSITION0; }\n"
+                               "#endif\n"
+                               "#ifdef FRAGMENT\n"
+                               "out vec4 colour;\n"
+                               "void main() { colour = vec4(1.0); }\n"
+                               "#endif\n";
+    ChannelAssigns assigns;
+    GlslProgramBuildGLES build;
+    EXPECT_TRUE(BuildGlslProgramGLES(*gl, source, assigns, build));
+    EXPECT_NE(build.program, 0u);
+    EXPECT_EQ(build.stages[1], 1);
+    EXPECT_EQ(build.stages[2], 1);
+    EXPECT_EQ(gl->glGetAttribLocation(build.program, "in_POSITION0"), 0);
+    EXPECT_EQ(assigns.channels[0], 0);
+    DestroyGlslProgramGLES(*gl, build);
 }

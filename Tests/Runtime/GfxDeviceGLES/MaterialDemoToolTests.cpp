@@ -6,9 +6,10 @@
 #include "Runtime/Textures/ImageDecoding.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Tests/Support/TemporaryFolder.h"
+#include "Tests/Support/TestRequirements.h"
+#include "Tests/Support/ToolRun.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,19 +20,9 @@
 
 namespace
 {
-// The command's exit status and what it printed on either stream.
 int RunMaterialDemo(const std::string& arguments, std::string& output)
 {
-    output.clear();
-    FILE* pipe = ::popen((std::string(ROVED_MATERIAL_DEMO_TOOL) + " " + arguments + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-        return -1;
-    char buffer[4096];
-    size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        output.append(buffer, count);
-    const int status = ::pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return RunToolCommand(ROVED_MATERIAL_DEMO_TOOL, arguments, output);
 }
 
 bool HasGLESContext()
@@ -43,7 +34,7 @@ bool HasGLESContext()
 TEST(MaterialDemoTool, WritesTheInputTimesTheColourAsAPngFile)
 {
     if (!HasGLESContext())
-        GTEST_SKIP() << "no OpenGL ES 3 context here";
+        ROVED_SKIP_WITHOUT(kRequiresGLES) << "no OpenGL ES 3 context here";
     TemporaryFolder folder;
     // Four texels of distinct colours, written as the user's PNG file.
     Image input(2, 2, kTexFormatRGBA32);

@@ -7,6 +7,7 @@
 #include "Runtime/Textures/ImageDecoding.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Textures/TextureFormat.h"
+#include "Tests/Runtime/GfxDeviceGLES/MesaFixtures.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tools/MaterialDemo/TintedTextureScene.h"
 
@@ -44,15 +45,11 @@ int Tinted(uint8_t texel, float factor)
     return int(texel * factor + 0.5f);
 }
 
-class MaterialDrawGLESTest : public testing::Test
+class MaterialDrawGLESTest : public MesaDeviceTest
 {
 protected:
-    void SetUp() override
+    MaterialDrawGLESTest() : MesaDeviceTest({.installed = true})
     {
-        context = EAGLContext::InitWithAPI(kEAGLRenderingAPIOpenGLES3);
-        if (!context)
-            GTEST_SKIP() << "no OpenGL ES 3 context here";
-        ASSERT_TRUE(EAGLContext::SetCurrentContext(context.get()));
         static const bool registered = []
         {
             RegisterRuntimeTexturesClasses();
@@ -61,31 +58,9 @@ protected:
             return true;
         }();
         (void)registered;
-        device = std::make_unique<GfxDeviceGLES>();
-        ASSERT_TRUE(device->Init(kGfxLevelES3));
-        m_SavedCaps = GetGraphicsCapabilities();
-        GetGraphicsCapabilities() = device->Caps();
-        m_Previous = FindGfxDevice();
-        SetGfxDevice(device.get());
-        device->InvalidateState();
-    }
-    void TearDown() override
-    {
-        if (!device)
-            return;
-        SetGfxDevice(m_Previous);
-        GetGraphicsCapabilities() = m_SavedCaps;
-        device.reset();
-        EAGLContext::SetCurrentContext(nullptr);
     }
 
     ConsoleCapture console;
-    std::shared_ptr<EAGLContext> context;
-    std::unique_ptr<GfxDeviceGLES> device;
-
-private:
-    GraphicsCaps m_SavedCaps;
-    GfxDevice* m_Previous = nullptr;
 };
 } // namespace
 

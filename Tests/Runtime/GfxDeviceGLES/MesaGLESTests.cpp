@@ -2,6 +2,7 @@
 #include "Runtime/GfxDeviceGLES/ApiGLES.h"
 #include "Runtime/GfxDeviceGLES/BufferGLES.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
+#include "Tests/Runtime/GfxDeviceGLES/MesaFixtures.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -12,31 +13,19 @@
 // without a window. A machine without an EGL display skips these.
 namespace
 {
-class MesaGLESTest : public testing::Test
+class MesaGLESTest : public MesaGLTableTest
 {
 protected:
+    MesaGLESTest() : MesaGLTableTest(kGfxLevelES31) {}
+
     void SetUp() override
     {
-        context = EAGLContext::InitWithAPI(kEAGLRenderingAPIOpenGLES3);
-        if (!context)
-            GTEST_SKIP() << "no OpenGL ES 3 context here";
-        ASSERT_TRUE(EAGLContext::SetCurrentContext(context.get()));
-        gl = std::make_unique<GLApiTable>();
-        level = kGfxLevelES31;
-        gl->Init(caps, level);
-        gl->ResetState();
-    }
-    void TearDown() override
-    {
-        gl.reset();
-        EAGLContext::SetCurrentContext(nullptr);
+        MesaGLTableTest::SetUp();
+        if (Ready())
+            gl->ResetState();
     }
 
     ConsoleCapture console;
-    std::shared_ptr<EAGLContext> context;
-    GraphicsCaps caps;
-    std::unique_ptr<GLApiTable> gl;
-    GfxDeviceLevelGL level = 0;
 };
 } // namespace
 

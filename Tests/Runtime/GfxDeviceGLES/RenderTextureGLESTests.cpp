@@ -8,6 +8,7 @@
 #include "Runtime/Textures/RenderTargetUtilities.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TextureFormat.h"
+#include "Tests/Runtime/GfxDeviceGLES/MesaFixtures.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -19,15 +20,11 @@
 // made the current target, cleared and read back.
 namespace
 {
-class RenderTextureGLESTest : public testing::Test
+class RenderTextureGLESTest : public MesaDeviceTest
 {
 protected:
-    void SetUp() override
+    RenderTextureGLESTest() : MesaDeviceTest({.installed = true})
     {
-        context = EAGLContext::InitWithAPI(kEAGLRenderingAPIOpenGLES3);
-        if (!context)
-            GTEST_SKIP() << "no OpenGL ES 3 context here";
-        ASSERT_TRUE(EAGLContext::SetCurrentContext(context.get()));
         static const bool registered = []
         {
             RegisterRuntimeTexturesClasses();
@@ -35,24 +32,12 @@ protected:
             return true;
         }();
         (void)registered;
-        device = std::make_unique<GfxDeviceGLES>();
-        ASSERT_TRUE(device->Init(kGfxLevelES3));
-        m_SavedCaps = GetGraphicsCapabilities();
-        GetGraphicsCapabilities() = device->Caps();
-        m_Previous = FindGfxDevice();
-        SetGfxDevice(device.get());
-        device->InvalidateState();
     }
     void TearDown() override
     {
-        if (!device)
-            return;
         if (texture != nullptr)
             DeleteObject(texture);
-        SetGfxDevice(m_Previous);
-        GetGraphicsCapabilities() = m_SavedCaps;
-        device.reset();
-        EAGLContext::SetCurrentContext(nullptr);
+        MesaDeviceTest::TearDown();
     }
 
     RenderTexture& NewRenderTexture(int32_t width, int32_t height)
@@ -67,13 +52,7 @@ protected:
     }
 
     ConsoleCapture console;
-    std::shared_ptr<EAGLContext> context;
-    std::unique_ptr<GfxDeviceGLES> device;
     RenderTexture* texture = nullptr;
-
-private:
-    GraphicsCaps m_SavedCaps;
-    GfxDevice* m_Previous = nullptr;
 };
 
 TEST_F(RenderTextureGLESTest, ActiveTextureIsClearedThroughTheClearEntryAndReadsBack)
@@ -109,7 +88,7 @@ TEST_F(RenderTextureGLESTest, ActiveTextureIsClearedThroughTheClearEntryAndReads
 TEST_F(RenderTextureGLESTest, MultisampledTextureResolvesWhenLeft)
 {
     if (!GetGraphicsCapabilities().hasMultisampledRenderBuffers || device->Caps().gles.maxSamples < 4)
-        GTEST_SKIP() << "no 4-sample render buffers here";
+        ROVED_SKIP_WITHOUT(kRequiresGLES) << "no 4-sample render buffers here";
     RenderTexture& target = NewRenderTexture(8, 8);
     target.SetAntiAliasing(4);
     device->BeginFrame();

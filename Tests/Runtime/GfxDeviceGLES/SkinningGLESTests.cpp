@@ -4,7 +4,7 @@
 #include "Runtime/GfxDeviceGLES/SkinningGLES.h"
 #include "Runtime/Meshes/SkinJob.h"
 #include "Tests/Runtime/GfxDeviceGLES/LoggedGL.h"
-#include "Tests/Runtime/GfxDeviceGLES/OffscreenScreen.h"
+#include "Tests/Runtime/GfxDeviceGLES/MesaFixtures.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -97,21 +97,18 @@ struct SkinFixture
     }
 };
 
-class SkinningMesaTest : public testing::Test
+// Draws need a complete framebuffer even with rasterisation off: the screen is a
+// small renderbuffer here.
+class SkinningMesaTest : public MesaDeviceTest
 {
 protected:
+    SkinningMesaTest() : MesaDeviceTest({.level = kGfxLevelES31, .screenSize = 4}) {}
+
     void SetUp() override
     {
-        context = EAGLContext::InitWithAPI(kEAGLRenderingAPIOpenGLES3);
-        if (!context)
-            GTEST_SKIP() << "no OpenGL ES 3 context here";
-        ASSERT_TRUE(EAGLContext::SetCurrentContext(context.get()));
-        device = std::make_unique<GfxDeviceGLES>();
-        ASSERT_TRUE(device->Init(kGfxLevelES31));
-        // Draws need a complete framebuffer even with rasterisation off: the
-        // screen is a small renderbuffer here.
-        offscreen.Make(*device, 4, 4);
-        device->ApplyPendingTarget();
+        MesaDeviceTest::SetUp();
+        if (Ready())
+            device->ApplyPendingTarget();
     }
     void TearDown() override
     {
@@ -119,10 +116,7 @@ protected:
             buffer->Release();
         if (device)
             device->GL().glDeleteRenderbuffers(1, &offscreen.color);
-        if (!device)
-            return;
-        device.reset();
-        EAGLContext::SetCurrentContext(nullptr);
+        MesaDeviceTest::TearDown();
     }
     DataBufferGLES* Buffer(const void* data, size_t size)
     {
@@ -156,10 +150,7 @@ protected:
     }
 
     ConsoleCapture console;
-    std::shared_ptr<EAGLContext> context;
-    std::unique_ptr<GfxDeviceGLES> device;
     std::vector<DataBufferGLES*> buffers;
-    OffscreenScreen offscreen;
 };
 
 void ExpectNear(const std::vector<float>& actual, const std::vector<float>& expected, const char* what)

@@ -7,6 +7,7 @@
 #include "Runtime/Textures/TextureDecompression.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Tests/Runtime/GfxDeviceGLES/LoggedGL.h"
+#include "Tests/Runtime/GfxDeviceGLES/MesaFixtures.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -23,26 +24,9 @@ namespace
 {
 using Texel = std::array<uint8_t, 4>;
 
-class TextureUploadGLESTest : public testing::Test
+class TextureUploadGLESTest : public MesaDeviceTest
 {
 protected:
-    void SetUp() override
-    {
-        context = EAGLContext::InitWithAPI(kEAGLRenderingAPIOpenGLES3);
-        if (!context)
-            GTEST_SKIP() << "no OpenGL ES 3 context here";
-        ASSERT_TRUE(EAGLContext::SetCurrentContext(context.get()));
-        device = std::make_unique<GfxDeviceGLES>();
-        ASSERT_TRUE(device->Init(kGfxLevelES3));
-        device->InvalidateState();
-    }
-    void TearDown() override
-    {
-        if (!device)
-            return;
-        device.reset();
-        EAGLContext::SetCurrentContext(nullptr);
-    }
 
     const TextureRecordGLES* Record(uint32_t id)
     {
@@ -74,8 +58,6 @@ protected:
     }
 
     ConsoleCapture console;
-    std::shared_ptr<EAGLContext> context;
-    std::unique_ptr<GfxDeviceGLES> device;
 };
 
 // A face-major chain of ARGB32 images: every texel of image i is (255, i, 2i, 3i)

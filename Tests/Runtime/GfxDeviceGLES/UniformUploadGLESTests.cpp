@@ -3,6 +3,7 @@
 #include "Runtime/GfxDeviceGLES/UniformUploadGLES.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Tests/Runtime/GfxDeviceGLES/LoggedGL.h"
+#include "Tests/Runtime/GfxDeviceGLES/MesaFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -37,48 +38,43 @@ TEST(UniformUploadGLESTest, UnchangedValuesSendNothingButMatricesAlwaysGo)
 }
 
 // On Mesa, reading back what GL holds.
-TEST(UniformUploadGLESTest, IntegersAreTruncatedTowardZero)
+namespace
 {
-    std::shared_ptr<EAGLContext> context = EAGLContext::InitWithAPI(kEAGLRenderingAPIOpenGLES3);
-    if (!context)
-        GTEST_SKIP() << "no OpenGL ES 3 context here";
-    ASSERT_TRUE(EAGLContext::SetCurrentContext(context.get()));
+class UniformUploadMesaTest : public MesaGLTableTest
+{
+};
+} // namespace
+
+TEST_F(UniformUploadMesaTest, IntegersAreTruncatedTowardZero)
+{
+    const std::string source = "#version 300 es\n"
+                               "uniform highp int n;\n"
+                               "#ifdef VERTEX\n"
+                               "void main() { gl_Position = vec4(float(n)); }\n"
+                               "#endif\n"
+                               "#ifdef FRAGMENT\n"
+                               "out vec4 colour;\n"
+                               "void main() { colour = vec4(float(n)); }\n"
+                               "#endif\n";
+    ChannelAssigns assigns;
+    GlslProgramBuildGLES build;
+    ASSERT_TRUE(BuildGlslProgramGLES(*gl, source, assigns, build));
+    gl->UseProgram(build.program, false);
+    const UniformDescGLES desc{gl->glGetUniformLocation(build.program, "n"), 0, 1, 1, 1, 0};
+    struct Case
     {
-        GraphicsCaps caps;
-        GLApiTable gl;
-        GfxDeviceLevelGL level = kGfxLevelES3;
-        gl.Init(caps, level);
-        const std::string source = "#version 300 es\n"
-                                   "uniform highp int n;\n"
-                                   "#ifdef VERTEX\n"
-                                   "void main() { gl_Position = vec4(float(n)); }\n"
-                                   "#endif\n"
-                                   "#ifdef FRAGMENT\n"
-                                   "out vec4 colour;\n"
-                                   "void main() { colour = vec4(float(n)); }\n"
-                                   "#endif\n";
-        ChannelAssigns assigns;
-        GlslProgramBuildGLES build;
-        ASSERT_TRUE(BuildGlslProgramGLES(gl, source, assigns, build));
-        gl.UseProgram(build.program, false);
-        const UniformDescGLES desc{gl.glGetUniformLocation(build.program, "n"), 0, 1, 1, 1, 0};
-        struct Case
-        {
-            float given;
-            GLint held;
-        };
-        for (const Case& c : {Case{-2.7f, -2}, Case{2.7f, 2}, Case{-0.5f, 0}})
-        {
-            UniformValueCacheGLES cache(8);
-            UploadScalarValue(gl, cache, desc, &c.given, 1);
-            GLint held = 99;
-            gl.glGetUniformiv(build.program, desc.location, &held);
-            EXPECT_EQ(held, c.held) << c.given;
-        }
-        DestroyGlslProgramGLES(gl, build);
-        SetCurrentGLApiTable(nullptr);
+        float given;
+        GLint held;
+    };
+    for (const Case& c : {Case{-2.7f, -2}, Case{2.7f, 2}, Case{-0.5f, 0}})
+    {
+        UniformValueCacheGLES cache(8);
+        UploadScalarValue(*gl, cache, desc, &c.given, 1);
+        GLint held = 99;
+        gl->glGetUniformiv(build.program, desc.location, &held);
+        EXPECT_EQ(held, c.held) << c.given;
     }
-    EAGLContext::SetCurrentContext(nullptr);
+    DestroyGlslProgramGLES(*gl, build);
 }
 
 TEST(UniformUploadGLESTest, NarrowVectorsArePackedFromSixteenByteElements)

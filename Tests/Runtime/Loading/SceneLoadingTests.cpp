@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 
 namespace
 {
@@ -322,6 +323,30 @@ TEST_F(SceneLoadingTest, AMissingLevelFileStillActivatesAnEmptyScene)
     EXPECT_NE(nullptr, Texture(m_Shared, 2)) << "the shared assets load anyway";
     EXPECT_TRUE(scene->LevelFileFailed());
     EXPECT_TRUE(log.Contains("The level file '" + paths.levelFilePath + "' is missing or is not a file."));
+}
+
+TEST_F(SceneLoadingTest, AnUnreadableSharedAssetsFileIsReportedOnceWithItsNameAndAMissingOneIsNot)
+{
+    SceneLoadPaths paths = Paths();
+    paths.sharedAssetsPath = m_Folder / "sharedassets-damaged.assets";
+    {
+        // The first bytes of a serialized file: its header promises what is not there.
+        std::ifstream shared(m_Shared, std::ios::binary);
+        std::vector<char> head(24);
+        shared.read(head.data(), std::streamsize(head.size()));
+        std::ofstream(paths.sharedAssetsPath, std::ios::binary).write(head.data(), std::streamsize(head.size()));
+    }
+    LogCapture log;
+    RuntimeScene* scene = Scenes().LoadSceneImmediately(paths, kSceneLoadAdditive);
+    ASSERT_NE(nullptr, scene);
+    EXPECT_NE(nullptr, FindGameObject("Root")) << "the level itself loads";
+    EXPECT_FALSE(scene->LevelFileFailed());
+    EXPECT_EQ(1u, log.CountContaining("Unknown error occurred while loading '" + paths.sharedAssetsPath + "'."));
+
+    log.Clear();
+    paths.sharedAssetsPath = m_Folder / "sharedassets-none.assets";
+    ASSERT_NE(nullptr, Scenes().LoadSceneImmediately(paths, kSceneLoadAdditive));
+    EXPECT_FALSE(log.Contains("sharedassets-none"));
 }
 
 TEST_F(SceneLoadingTest, ALevelFileWithoutAnythingOfASceneLoadsEmptyAndSaysSo)

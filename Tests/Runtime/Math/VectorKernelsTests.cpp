@@ -1,5 +1,6 @@
 #include "Runtime/Math/simd/VectorKernels.h"
 #include "Tests/Runtime/Math/VectorKernelsReference.h"
+#include "Tests/Support/TestRequirements.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,7 @@ protected:
         m_Saved = GetVectorKernelsISA();
         SetVectorKernelsISA(GetParam());
         if (GetVectorKernelsISA() != GetParam())
-            GTEST_SKIP() << "this processor has no AVX2";
+            ROVED_SKIP_WITHOUT(kRequiresAVX2) << "this processor has no AVX2";
     }
     void TearDown() override { SetVectorKernelsISA(m_Saved); }
 

@@ -3,6 +3,7 @@
 
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Meshes/GenericDynamicVBO.h"
+#include "Tests/Support/LogCapture.h"
 #include "Tests/Support/RecordingGfxDevice.h"
 
 #include <gtest/gtest.h>
@@ -170,6 +171,37 @@ TEST_F(GenericDynamicVBOTest, ChunkRangesDrawFromTheirOffsets)
     EXPECT_EQ(device.draws[0].ranges[0].baseVertex, 3u);
     EXPECT_EQ(device.draws[0].ranges[1].baseVertex, 7u);
     EXPECT_EQ(device.draws[0].ranges[1].firstIndexByte, 12u);
+}
+
+TEST_F(GenericDynamicVBOTest, ChunksLargerThanABufferCanBeAreRefused)
+{
+    GenericDynamicVBO vbo(device, 2, 0x1000, 0x1000);
+    const struct
+    {
+        uint32_t stride, vertexCount, indexCount;
+        int32_t topology;
+    } cases[] = {
+        {0x10000, 0x10001, 0, kPrimitiveTriangles},     // 2^32 + 64 KiB of vertices, 64 KiB in 32 bits
+        {16, 4, 0x80000004u, kPrimitiveTriangles},      // 2^32 + 8 bytes of indices
+        {1, 0x80000000u, 0, kPrimitiveQuads},           // 2 GiB of vertices, 6 GiB of triangle indices
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.vertexCount);
+        LogCapture log;
+        DynamicVBOChunkHandle chunk;
+        void* vertices = &chunk;
+        void* indices = &chunk;
+        EXPECT_FALSE(vbo.GetChunk(c.stride, c.vertexCount, c.indexCount, c.topology, &chunk, &vertices, &indices));
+        EXPECT_EQ(vertices, nullptr);
+        EXPECT_EQ(indices, nullptr);
+        EXPECT_TRUE(log.Contains("larger than a buffer can be"));
+        vbo.ReleaseChunk(chunk, c.vertexCount, c.indexCount); // nothing to release
+    }
+    // Nothing was taken from the pools: the next chunk starts at their beginning.
+    const DynamicVBOChunkHandle next = WriteChunk(vbo, 16, 4);
+    EXPECT_EQ(vbo.GetChunkRecord(next, false)->vertexByteOffset, 0u);
+    EXPECT_EQ(vbo.GetChunkRecord(next, false)->vertexBuffer, vbo.GetVertexPoolBuffer(0));
 }
 
 TEST_F(GenericDynamicVBOTest, DevicesHandOutTheseBuffersOnceTheFactoryIsInstalled)

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -222,6 +224,45 @@ TEST_F(MeshTransferTest, DamagedCompressedMeshesChangeNothing)
         EXPECT_EQ(Triangles(*target, 0), (std::vector<uint32_t>{0, 1, 2, 0, 2, 3}));
         EXPECT_TRUE(target->GetSkin().empty());
     }
+}
+
+TEST_F(MeshTransferTest, UnitVectorsOffTheFourByteGridCompressLikeAlignedOnes)
+{
+    // Half-float positions put the normals at byte 6 and the tangents at byte 18 of
+    // a 34-byte vertex.
+    ChannelFormats formats;
+    std::copy(std::begin(kDefaultChannelFormats), std::end(kDefaultChannelFormats), std::begin(formats));
+    formats[kShaderChannelVertex] = {kChannelFormatFloat16, 3};
+    const uint32_t channels =
+        (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal) | (1u << kShaderChannelTangent);
+    Mesh* mesh = NewMesh();
+    mesh->ResizeVertices(2, channels, channels, formats);
+    VertexData& data = mesh->GetWritableVertexData();
+    ASSERT_EQ(data.GetChannelStride(kShaderChannelNormal), 34u);
+    const float normals[2][3] = {{0, 0, 1}, {0.6f, 0, -0.8f}};
+    const float tangents[2][4] = {{0, 1, 0, -1}, {0.8f, 0, 0.6f, 1}};
+    for (int i = 0; i < 2; ++i)
+    {
+        std::memcpy(data.GetChannelPointer(kShaderChannelNormal) + 34 * i, normals[i], 12);
+        std::memcpy(data.GetChannelPointer(kShaderChannelTangent) + 34 * i, tangents[i], 16);
+    }
+    CompressedMesh compressed;
+    CompressMesh(compressed, *mesh, GetMeshCompressionBitSizes(1));
+    // Each unit vector keeps its x and y and the sign of its z.
+    ASSERT_EQ(compressed.m_Normals.m_NumItems, 4u);
+    float pairs[4] = {};
+    compressed.m_Normals.UnpackFloats(pairs, 2, 8, 0, -1);
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_NEAR(pairs[2 * i], normals[i][0], 1e-3f) << i;
+        EXPECT_NEAR(pairs[2 * i + 1], normals[i][1], 1e-3f) << i;
+    }
+    std::vector<uint32_t> normalSigns(compressed.m_NormalSigns.m_NumItems);
+    compressed.m_NormalSigns.UnpackInts(normalSigns.data());
+    EXPECT_EQ(normalSigns, (std::vector<uint32_t>{1, 0}));
+    std::vector<uint32_t> tangentSigns(compressed.m_TangentSigns.m_NumItems);
+    compressed.m_TangentSigns.UnpackInts(tangentSigns.data());
+    EXPECT_EQ(tangentSigns, (std::vector<uint32_t>{0, 0, 1, 1}));
 }
 
 TEST_F(MeshTransferTest, PackedFloatsKeepTheirRangeAndBitSizes)

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace
 {
 class CoreScriptingClassesTest : public testing::Test
@@ -65,6 +68,34 @@ TEST_F(CoreScriptingClassesTest, TheRecordIsBuiltOnceAndFollowsTheRebuildAndClea
     EXPECT_EQ(GetCoreScriptingClassesIfBuilt(), nullptr);
     GetCoreScriptingClasses();
     EXPECT_EQ(callbacks.rebuild.GetCount(), rebuildCount);
+}
+
+TEST_F(CoreScriptingClassesTest, ARebuildLeavesTheRecordAReaderHoldsReadableStress)
+{
+    // The preload thread reads the record while the main thread awakes a script
+    // manager, whose awake rebuilds it (a damaged bundle can hold a second one).
+    LogCapture capture;
+    const CoreScriptingClasses& held = GetCoreScriptingClasses();
+    const ScriptingClassPtr object = held.object;
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0};
+    std::thread reader(
+        [&]
+        {
+            while (!done.load())
+            {
+                const CoreScriptingClasses& core = GetCoreScriptingClasses();
+                EXPECT_EQ(core.object, object);
+                EXPECT_EQ(core.component, held.component);
+                reads.fetch_add(1);
+            }
+        });
+    for (int i = 0; i < 200 || reads.load() < 200; ++i)
+        RunScriptingClassCacheRebuildCallbacks();
+    done = true;
+    reader.join();
+    EXPECT_EQ(held.object, object);
+    EXPECT_EQ(&GetCoreScriptingClasses(), &held); // the same lookups change nothing
 }
 
 TEST_F(CoreScriptingClassesTest, CommonClassesComeFromTheClassLibrary)

@@ -6,6 +6,7 @@
 #include "Managed/Engine/RectOffset.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Tests/Support/ManagedTestSupport.h"
+#include "Tests/Support/MemoryTestSupport.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -191,7 +192,11 @@ TEST_F(HandleHolderBindingsTest, AnOffsetBoundToAStyleLeavesTheStylesBlock)
 TEST_F(HandleHolderBindingsTest, CollectingUnreachableHoldersRunsTheirFinalizersSafely)
 {
     // The finalizers run on the finalizer thread; under the address sanitizer this
-    // also shows each record freed exactly once.
+    // also shows each record freed exactly once. The holders are made on a thread
+    // that ends, so that no stack word of this one keeps them reachable.
+    ScriptingGCCollect();
+    ri2var::WaitForPendingFinalizers();
+    const uint64_t before = LiveBytes(kMemScriptingNativeRuntime);
     RunOnAttachedThread(
         []
         {
@@ -202,8 +207,13 @@ TEST_F(HandleHolderBindingsTest, CollectingUnreachableHoldersRunsTheirFinalizers
                 ri2var::New<RectOffset>();
             }
         });
+    const uint64_t held = LiveBytes(kMemScriptingNativeRuntime);
+    ASSERT_GT(held, before);
     ScriptingGCCollect();
     ri2var::WaitForPendingFinalizers();
+    // The collector is conservative: a stray word may keep a holder or two alive,
+    // never most of them.
+    EXPECT_LT(LiveBytes(kMemScriptingNativeRuntime) - before, (held - before) / 4);
 }
 
 // ---- RectOffset ----

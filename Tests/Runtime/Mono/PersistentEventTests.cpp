@@ -6,6 +6,7 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
 #include "Tests/Runtime/Mono/ScriptFieldTestClasses.h"
+#include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,22 @@ TEST_F(PersistentEventTest, StoredListenersRunInOrderBeforeRuntimeOnesAndDestroy
     twice.insert(twice.end(), once.begin(), once.end());
     EXPECT_EQ(CallbackLog(), twice);
     EXPECT_EQ(event->GetSerializedListenerCount(), 4);
+}
+
+TEST_F(PersistentEventTest, AListenerWhoseMethodIsGoneIsSkippedAndReportedOnce)
+{
+    ListenerScript* target = Listener("target");
+    auto* event = ri2var::New<PersistentEvent>();
+    AddStored(event, target, "OnPing", ListenerArgumentKind::NoArguments);
+    AddStored(event, target, "OnPinf", ListenerArgumentKind::NoArguments); // one bit of the name flipped
+    LogCapture log;
+    event->Invoke();
+    event->OnAfterDeserialize(); // the calls are built again, as after every load
+    event->Invoke();
+    EXPECT_EQ(CallbackLog(), (std::vector<std::string>{"ping target", "ping target"}));
+    EXPECT_EQ(log.CountContaining("The persistent listener's method ScriptFieldTests.ListenerScript.OnPinf does not "
+                                  "exist for its arguments; the listener is skipped."),
+              1u);
 }
 
 TEST_F(PersistentEventTest, StoredArgumentsReachTheirListenersAndObjectsOfTheWrongTypeArriveAsNull)

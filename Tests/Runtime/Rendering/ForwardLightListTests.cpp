@@ -52,16 +52,16 @@ public:
     {
         SharedLightData& light = m_LightData.emplace_back();
         const bool spot = fixture.category == kActiveLightOnscreenSpot || fixture.category == kActiveLightOffscreenSpot;
-        light.type = fixture.category == kActiveLightDirectional ? kLightDirectional : spot ? kLightSpot : kLightPoint;
-        light.position = fixture.position;
-        light.range = fixture.range;
-        light.shadowType = fixture.shadowType;
-        light.spotCotangent = 1.0f; // a 90 degree cone
+        light.m_Type = fixture.category == kActiveLightDirectional ? kLightDirectional : spot ? kLightSpot : kLightPoint;
+        light.m_LocalToWorld.SetTranslate(fixture.position);
+        light.m_Range = fixture.range;
+        light.m_Shadows.m_Type = fixture.shadowType;
+        light.m_SpotCotangent = 1.0f; // a 90 degree cone
         Matrix4x4f toOrigin;
         toOrigin.SetTranslate(Vector3f{-fixture.position.x, -fixture.position.y, -fixture.position.z});
         Matrix4x4f turn;
         turn.SetScale(fixture.shinesAlongNegativeZ ? Vector3f{-1.0f, 1.0f, -1.0f} : Vector3f{1.0f, 1.0f, 1.0f});
-        MultiplyMatrices4x4(turn, toOrigin, light.worldToLight);
+        MultiplyMatrices4x4(turn, toOrigin, light.m_WorldToLocal);
 
         ActiveLight active;
         active.light = fixture.withoutData ? nullptr : &light;
@@ -472,19 +472,19 @@ TEST_F(ForwardLightLoopTest, ACameraRenderListsTheCulledLightsOfEveryVisibleNode
     camera.Cull(results);
 
     SharedLightData sun;
-    sun.type = kLightDirectional;
+    sun.m_Type = kLightDirectional;
     SharedLightData lamp;
-    lamp.position = Vector3f{0.0f, 0.0f, 5.0f};
-    lamp.range = 3.0f;
+    lamp.m_LocalToWorld.SetTranslate(Vector3f{0.0f, 0.0f, 5.0f});
+    lamp.m_Range = 3.0f;
     ActiveLight sunLight;
     sunLight.light = &sun;
     sunLight.luminance = 1.0f;
     ActiveLight lampLight;
     lampLight.light = &lamp;
     lampLight.luminance = 2.0f;
-    lampLight.boundingBox = AABB{lamp.position, Vector3f{3.0f, 3.0f, 3.0f}};
-    lampLight.sphereCentre = lamp.position;
-    lampLight.sphereRadius = lamp.range;
+    lampLight.boundingBox = AABB{lamp.GetWorldPosition(), Vector3f{3.0f, 3.0f, 3.0f}};
+    lampLight.sphereCentre = lamp.GetWorldPosition();
+    lampLight.sphereRadius = lamp.m_Range;
     results.activeLights.lights.push_back(sunLight);
     results.activeLights.lights.push_back(lampLight);
     results.activeLights.counts[kActiveLightDirectional] = 1;

@@ -2,17 +2,17 @@
 
 #include <numeric>
 
-RenderNode& HandMadeNodes::AddNode(const NodeSpec& spec)
+RenderNode& HandMadeNodes::AddNode(const NodeShape& shape)
 {
     RenderNode node{};
-    node.worldBounds = AABB{spec.centre, Vector3f{0.5f, 0.5f, 0.5f}};
+    node.worldBounds = AABB{shape.centre, Vector3f{0.5f, 0.5f, 0.5f}};
     node.worldMatrix.SetIdentity();
-    node.flags = spec.flags;
+    node.flags = shape.flags;
     node.lightmapIndex = 0xFFFF;
     node.realtimeLightmapIndex = 0xFFFF;
     auto& materials = m_Materials.emplace_back();
-    auto& subsets = m_Subsets.emplace_back(spec.customQueues.size());
-    for (int32_t queue : spec.customQueues)
+    auto& subsets = m_Subsets.emplace_back(shape.customQueues.size());
+    for (int32_t queue : shape.customQueues)
         materials.push_back(RenderNodeMaterial{nullptr, queue});
     std::iota(subsets.begin(), subsets.end(), 0);
     node.materials = materials.data();

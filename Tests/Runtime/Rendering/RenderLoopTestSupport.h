@@ -14,14 +14,14 @@
 class HandMadeNodes
 {
 public:
-    struct NodeSpec
+    struct NodeShape
     {
         Vector3f centre{0.0f, 0.0f, 0.0f};
         std::vector<int32_t> customQueues{-1};
         uint32_t flags = 0;
     };
 
-    RenderNode& AddNode(const NodeSpec& spec);
+    RenderNode& AddNode(const NodeShape& shape);
     RenderNode& AddExtraNode(int32_t renderQueue, RenderNode::RenderCallback draw);
     // Sizes the queue and copies the nodes in: prepared nodes first, then extras.
     RenderNodeQueue& Build();

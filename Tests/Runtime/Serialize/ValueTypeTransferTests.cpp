@@ -136,3 +136,62 @@ TEST_F(ValueTypeTransferTest, ValuesRoundTripInBothByteOrdersAndThroughTheConver
         ExpectSameValues(written, converted);
     }
 }
+
+namespace
+{
+struct ProbeValue
+{
+    SphericalHarmonicsL2 sh;
+    template <class T> void Transfer(T& transfer) { transfer.Transfer(sh, "sh"); }
+};
+
+// A stored layout that lost the last coefficients: the converting read keeps them.
+struct FirstCoefficientOnly
+{
+    float first = 2.5f;
+    static const char* GetTypeString() { return "SphericalHarmonicsL2"; }
+    template <class T> void Transfer(T& transfer) { transfer.Transfer(first, "sh[ 0]"); }
+};
+struct ShortProbeValue
+{
+    FirstCoefficientOnly sh;
+    template <class T> void Transfer(T& transfer) { transfer.Transfer(sh, "sh"); }
+};
+} // namespace
+
+TEST_F(ValueTypeTransferTest, SphericalHarmonicsAreTwentySevenNamedFloats)
+{
+    ProbeValue written;
+    for (int i = 0; i < SphericalHarmonicsL2::kFloatCount; ++i)
+        written.sh.sh[i] = float(i) + 0.5f;
+    const TypeTree tree = StructTypeTree(written, "ProbeValue");
+    const TypeTreeIterator node = FindTypeTreeNodeByPath(tree.Root(), "sh");
+    ASSERT_TRUE(node);
+    EXPECT_STREQ("SphericalHarmonicsL2", node.GetType());
+    EXPECT_EQ(108, node.GetNode().m_ByteSize);
+    const std::string names = TypeTreeChildNames(node);
+    EXPECT_EQ(0u, names.find("sh[ 0] sh[ 1] sh[ 2]"));
+    EXPECT_NE(std::string::npos, names.find("sh[ 9] sh[10]"));
+    EXPECT_EQ(names.size() - 6, names.rfind("sh[26]"));
+    EXPECT_STREQ("float", FindTypeTreeNodeByPath(tree.Root(), "sh.sh[26]").GetType());
+
+    const std::vector<uint8_t> bytes = WriteStructBytes(written);
+    ASSERT_EQ(108u, bytes.size());
+    ProbeValue native;
+    EXPECT_TRUE(ReadStructBytes<BinaryReadTransfer>(bytes, native));
+    EXPECT_EQ(written.sh, native.sh);
+    std::vector<uint8_t> swapped = bytes;
+    ASSERT_TRUE(SwapObjectBytes(tree, swapped));
+    ProbeValue fromSwapped;
+    EXPECT_TRUE(ReadStructBytes<SwappedBinaryReadTransfer>(swapped, fromSwapped));
+    EXPECT_EQ(written.sh, fromSwapped.sh);
+    ProbeValue converted;
+    ConvertStructBytes(bytes, tree, converted, "ProbeValue");
+    EXPECT_EQ(written.sh, converted.sh);
+
+    ShortProbeValue shortValue;
+    ProbeValue partial = written;
+    ConvertStructBytes(WriteStructBytes(shortValue), StructTypeTree(shortValue, "ProbeValue"), partial, "ProbeValue");
+    EXPECT_EQ(2.5f, partial.sh.sh[0]);
+    EXPECT_EQ(written.sh.sh[26], partial.sh.sh[26]) << "absent coefficients keep their value";
+}

@@ -116,6 +116,9 @@ TEST_F(ResourceManagerTest, BuiltinResourcesAreFoundByExactNameAndClass)
     builtins.UnloadAll();
     EXPECT_TRUE(builtins.GetEntries().empty());
     EXPECT_EQ(nullptr, GetInstanceIDMap().Find(id(10001)));
+    log.Clear();
+    EXPECT_EQ(nullptr, builtins.GetResource(ClassID::Shader, "Internal-ErrorShader.shader"));
+    EXPECT_EQ(0u, log.Count()) << "unloaded, the table is not registered any more";
 }
 
 TEST(PlatformIdentity, TheLinuxPlayerIsTheIPhonePlayer)

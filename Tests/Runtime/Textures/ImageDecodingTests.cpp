@@ -16,7 +16,7 @@
 namespace
 {
 // Writes a PNG of the given kind with libpng directly, rows top first.
-struct PngSpec
+struct PngShape
 {
     int width, height, colorType, bitDepth;
     bool interlaced = false;
@@ -31,7 +31,7 @@ void AppendPng(png_structp png, png_bytep data, size_t count)
     out->insert(out->end(), data, data + count);
 }
 
-std::vector<uint8_t> WritePng(const PngSpec& spec, const std::vector<std::vector<uint8_t>>& rows)
+std::vector<uint8_t> WritePng(const PngShape& shape, const std::vector<std::vector<uint8_t>>& rows)
 {
     std::vector<uint8_t> out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -42,15 +42,15 @@ std::vector<uint8_t> WritePng(const PngSpec& spec, const std::vector<std::vector
         return {};
     }
     png_set_write_fn(png, &out, AppendPng, nullptr);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, shape.width, shape.height, shape.bitDepth, shape.colorType,
+                 shape.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty())
-        png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
-    if (!spec.transparency.empty())
-        png_set_tRNS(png, info, spec.transparency.data(), static_cast<int>(spec.transparency.size()), nullptr);
-    if (spec.gamma > 0)
-        png_set_gAMA(png, info, spec.gamma);
+    if (!shape.palette.empty())
+        png_set_PLTE(png, info, shape.palette.data(), static_cast<int>(shape.palette.size()));
+    if (!shape.transparency.empty())
+        png_set_tRNS(png, info, shape.transparency.data(), static_cast<int>(shape.transparency.size()), nullptr);
+    if (shape.gamma > 0)
+        png_set_gAMA(png, info, shape.gamma);
     png_write_info(png, info);
     std::vector<png_bytep> pointers;
     for (const auto& row : rows)
@@ -73,7 +73,7 @@ TEST(ImageDecodingTests, EveryPngKindArrivesAsFourEightBitChannels)
     struct Case
     {
         const char* what;
-        PngSpec spec;
+        PngShape shape;
         std::vector<std::vector<uint8_t>> rows;
         std::vector<uint8_t> topLeft, topRight; // ARGB
     };
@@ -99,7 +99,7 @@ TEST(ImageDecodingTests, EveryPngKindArrivesAsFourEightBitChannels)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        const std::vector<uint8_t> bytes = WritePng(c.spec, c.rows);
+        const std::vector<uint8_t> bytes = WritePng(c.shape, c.rows);
         ASSERT_FALSE(bytes.empty());
         Image image;
         ASSERT_TRUE(DecodeImageBytes(bytes.data(), bytes.size(), kTexFormatARGB32, image));
@@ -130,7 +130,7 @@ TEST(ImageDecodingTests, ChannelOrdersOfThePngDecoder)
 TEST(ImageDecodingTests, GammaIsCorrectedOnlyWhenTheFileSaysSo)
 {
     const std::vector<uint8_t> plain = WritePng({1, 1, PNG_COLOR_TYPE_RGB, 8}, {{128, 128, 128}});
-    PngSpec withGamma{1, 1, PNG_COLOR_TYPE_RGB, 8};
+    PngShape withGamma{1, 1, PNG_COLOR_TYPE_RGB, 8};
     withGamma.gamma = 1.0;
     const std::vector<uint8_t> corrected = WritePng(withGamma, {{128, 128, 128}});
     Image a, b;

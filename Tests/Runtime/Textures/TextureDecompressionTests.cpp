@@ -6,6 +6,7 @@
 #include "Tests/Runtime/Files/FileTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/TemporaryFolder.h"
+#include "Tests/Support/TestRequirements.h"
 
 #include <gtest/gtest.h>
 
@@ -105,7 +106,7 @@ TEST(TextureDecompressionTests, PvrtcModulationBlendsAndPunchesThrough)
 TEST(TextureDecompressionTests, AstcMatchesTheReferenceTool)
 {
     if (std::system("command -v astcenc > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "the astcenc tool is not installed (Tools/install-deps.sh)";
+        ROVED_SKIP_WITHOUT(kRequiresAstcenc) << "the astcenc tool is not installed (Tools/install-deps.sh)";
     EnsureFileLayer();
     TemporaryFolder folder;
     Image picture(100, 100, kTexFormatRGBA32);

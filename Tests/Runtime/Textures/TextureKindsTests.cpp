@@ -1,4 +1,5 @@
 #include "Runtime/Textures/Cubemap.h"
+#include "Runtime/Textures/ImageBlitting.h"
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Texture2DArray.h"
 #include "Runtime/Textures/Texture3D.h"
@@ -9,6 +10,8 @@
 #include "Tests/Support/LogCapture.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -211,6 +214,32 @@ TEST_F(TextureKindsTest, ArrayRoundTripsAndRefusesSizesThatDisagree)
         EXPECT_EQ(bad.GetSliceSize(), 0u) << c.what;
         bad.Apply(true); // nothing to rebuild or upload, and nothing read out of bounds
     }
+}
+
+TEST_F(TextureKindsTest, FloatTexelsReadAsBytesClampAndGiveZeroForNaN)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float texels[16] = {std::nanf(""), -std::nanf(""), inf, -inf, -1, 0, 0.5f, 2,
+                              1, 0.25f, 1e30f, -1e30f, 0.75f, 0.1f, std::nanf(""), 1};
+    const std::vector<uint8_t> expected = {0, 0, 255, 0, 0, 0, 128, 255, 255, 64, 255, 0, 191, 26, 0, 255};
+
+    Texture2D& texture = NewTexture();
+    ASSERT_TRUE(texture.InitTexture(2, 2, kTexFormatRGBAFloat, 0, 1, -1));
+    ImageReference pixels;
+    ASSERT_TRUE(texture.GetWriteImageReference(pixels, 0, 0));
+    std::memcpy(pixels.pixels, texels, sizeof(texels));
+    ColorRGBA8 colors[4];
+    ASSERT_TRUE(texture.GetPixels32(0, colors, 4));
+    std::vector<uint8_t> read(16);
+    std::memcpy(read.data(), colors, 16);
+    EXPECT_EQ(read, expected);
+
+    Texture2DArray& array = New<Texture2DArray>();
+    ASSERT_TRUE(array.InitTexture(2, 2, 1, kTexFormatRGBAFloat, false));
+    std::memcpy(array.GetPixels(), texels, sizeof(texels));
+    Image extracted(2, 2, kTexFormatRGBA32);
+    ASSERT_TRUE(array.ExtractImage(extracted, kBlitModeCopy, false, 0));
+    EXPECT_EQ(std::vector<uint8_t>(extracted.pixels, extracted.pixels + 16), expected);
 }
 
 // ---- Texture3D ----

@@ -109,9 +109,16 @@ void EnsureSceneObjectClassesReady()
     if (table.IsSupported(MessageRecorder::kClassID, kOnTransformChanged.messageID) &&
         table.IsSupported(ClassID::RectTransform, kOnTransformChanged.messageID))
         return;
+    RebuildSceneMessageDispatchTable(nullptr);
+}
+
+void RebuildSceneMessageDispatchTable(void (*moreHandlers)())
+{
     CreateMessageDispatchTable();
     InitializeRectTransformClass();
     RegisterTestHandlers();
+    if (moreHandlers != nullptr)
+        moreHandlers();
     BuildMessageDispatchTable();
 }
 

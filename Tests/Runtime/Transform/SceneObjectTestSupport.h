@@ -61,6 +61,10 @@ private:
 // The engine classes, the test classes and a built dispatch table (rebuilt when
 // another test replaced it).
 void EnsureSceneObjectClassesReady();
+// A new dispatch table with the rect transform's and the test classes' handlers and
+// those moreHandlers (may be null) registers: for tests of classes with handlers of
+// their own.
+void RebuildSceneMessageDispatchTable(void (*moreHandlers)());
 
 // Creates game objects with transforms and destroys everything it made.
 class SceneObjectTest : public testing::Test

@@ -1,10 +1,12 @@
 #include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/Utilities/EngineString.h"
 #include "Runtime/Utilities/LabeledString.h"
+#include "Tests/Support/LogCapture.h"
 #include "Tests/Support/MemoryTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 TEST(EngineStringTest, InlineUpToTwentyTwoThenExactFitHeap)
@@ -69,11 +71,17 @@ TEST(EngineStringTest, AppendingItsOwnTextWhileGrowingKeepsTheText)
     EXPECT_EQ("abcdefghijabcdefghijabcdefghijabcdefghij", s);
 }
 
-TEST(EngineStringTest, LengthBeyondTheMaximumIsALengthError)
+TEST(EngineStringTest, LengthBeyondTheMaximumIsAReportedLengthError)
 {
-    EngineString s;
+    EngineString s("kept");
+    ConsoleCapture console;
+    LogCapture log;
     EXPECT_THROW(s.reserve(0x7FFFFFF0), std::length_error);
     EXPECT_THROW(s.Append("x", EngineString::kMaxLength + 1), std::length_error);
+    EXPECT_THROW(s.substr(5), std::out_of_range);
+    EXPECT_EQ(log.CountContaining("engine string too long"), 2u);
+    EXPECT_EQ(log.CountContaining("engine string substr"), 1u);
+    EXPECT_EQ("kept", s);
 }
 
 TEST(LabeledStringTest, SevenCharactersInlineEightOnTheHeapWithItsLabel)

@@ -1,7 +1,9 @@
+#include "External/Platform/SystemInfo.h"
 #include "Tests/Runtime/WebRequest/WebRequestTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/TemporaryFolder.h"
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <thread>
@@ -165,8 +167,11 @@ TEST_F(WebRequestTest, AbortWhileWaitingEndsTheRequestAtOnce)
     EXPECT_FALSE(answered.load());
 }
 
+// Sixteen request jobs run at once; the platform's transfers of them run five to
+// a processor, so a machine of fewer than four processors holds fewer at the server.
 TEST_F(WebRequestTest, SixteenRequestsRunAtOnceAndTheRestWait)
 {
+    const int atOnce = std::min(16, 5 * GetCPUCount());
     std::atomic<bool> release{false};
     std::atomic<int> arrivedBeforeRelease{0};
     m_Server.Route("/gate", [&](HttpExchange& exchange)
@@ -179,10 +184,11 @@ TEST_F(WebRequestTest, SixteenRequestsRunAtOnceAndTheRestWait)
     std::vector<WebRequestPtr> requests;
     for (int i = 0; i < 17; ++i)
         requests.push_back(Begin(m_Server.URL("/gate")));
-    // Sixteen jobs hold every worker at the gate while the seventeenth stays queued.
+    // Sixteen jobs hold the workers while the seventeenth stays queued.
     JobSystemQueue* jobs = GetWebRequestJobQueue();
-    ASSERT_TRUE(WaitFor([&] { return m_Server.GetActiveHandlers() == 16 && jobs->GetPendingJobCount() == 1; }));
-    EXPECT_EQ(m_Server.GetRequestCount(), 16u);
+    ASSERT_TRUE(WaitFor([&] { return m_Server.GetActiveHandlers() == atOnce && jobs->GetPendingJobCount() == 1; }))
+        << m_Server.GetActiveHandlers() << " at the gate, " << jobs->GetPendingJobCount() << " queued";
+    EXPECT_EQ(m_Server.GetRequestCount(), size_t(atOnce));
     release = true;
     for (WebRequestPtr& request : requests)
     {
@@ -190,8 +196,8 @@ TEST_F(WebRequestTest, SixteenRequestsRunAtOnceAndTheRestWait)
         EXPECT_EQ(BodyOf(*request), "open");
     }
     EXPECT_EQ(m_Server.GetRequestCount(), 17u);
-    EXPECT_EQ(m_Server.GetMostActiveHandlers(), 16);
-    EXPECT_EQ(arrivedBeforeRelease.load(), 16);
+    EXPECT_EQ(m_Server.GetMostActiveHandlers(), atOnce);
+    EXPECT_EQ(arrivedBeforeRelease.load(), atOnce);
 }
 
 TEST_F(WebRequestTest, AStallingServerTimesOut)

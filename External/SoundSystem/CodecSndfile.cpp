@@ -1,0 +1,178 @@
+// WAV and AIFF through libsndfile, reading the kit's file.
+
+#include "External/SoundSystem/Codec.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace SoundSystem::Kit
+{
+namespace
+{
+sf_count_t SndfileLength(void* user)
+{
+    const uint64_t size = static_cast<KitFile*>(user)->Size();
+    // An unknown size reads as a large one: the header's chunk sizes then decide.
+    return size == KitFile::kUnknownSize ? sf_count_t(INT32_MAX) : sf_count_t(size);
+}
+
+sf_count_t SndfileSeek(sf_count_t offset, int whence, void* user)
+{
+    // An unknown size ends where SndfileLength says.
+    auto* file = static_cast<KitFile*>(user);
+    if (whence == SEEK_END && file->Size() == KitFile::kUnknownSize)
+        return file->SeekFrom(SndfileLength(user) + offset, SEEK_SET);
+    return file->SeekFrom(offset, whence);
+}
+
+sf_count_t SndfileRead(void* buffer, sf_count_t count, void* user)
+{
+    if (count <= 0)
+        return 0;
+    uint32_t got = 0;
+    static_cast<KitFile*>(user)->Read(buffer, uint32_t(std::min<sf_count_t>(count, INT32_MAX)), &got);
+    return got;
+}
+
+sf_count_t SndfileWrite(const void*, sf_count_t, void*)
+{
+    return 0;
+}
+
+sf_count_t SndfileTell(void* user)
+{
+    return sf_count_t(static_cast<KitFile*>(user)->Tell());
+}
+
+class SndfileDecoder final : public Decoder
+{
+public:
+    explicit SndfileDecoder(SNDFILE* handle, const SF_INFO& info) : m_Handle(handle)
+    {
+        const int major = info.format & SF_FORMAT_TYPEMASK;
+        m_Format.type = major == SF_FORMAT_AIFF ? kSoundTypeAIFF : kSoundTypeWAV;
+        switch (info.format & SF_FORMAT_SUBMASK)
+        {
+        case SF_FORMAT_PCM_S8:
+        case SF_FORMAT_PCM_U8:
+            m_Format.nativeFormat = kSoundFormatPCM8;
+            break;
+        case SF_FORMAT_PCM_24:
+            m_Format.nativeFormat = kSoundFormatPCM24;
+            break;
+        case SF_FORMAT_PCM_32:
+        case SF_FORMAT_FLOAT:
+        case SF_FORMAT_DOUBLE:
+            m_Format.nativeFormat = kSoundFormatPCMFloat;
+            break;
+        default:
+            m_Format.nativeFormat = kSoundFormatPCM16;
+            break;
+        }
+        m_Format.channels = info.channels;
+        m_Format.rate = info.samplerate;
+        m_Format.frames = uint64_t(std::max<sf_count_t>(info.frames, 0));
+        m_Format.framesKnown = true;
+    }
+    ~SndfileDecoder() override { sf_close(m_Handle); }
+
+    uint32_t ReadFloat(float* out, uint32_t frames, Result* result) override
+    {
+        return Finish(sf_readf_float(m_Handle, out, frames), result);
+    }
+
+    uint32_t ReadNative(void* out, uint32_t frames, Result* result) override
+    {
+        const size_t channels = size_t(m_Format.channels);
+        switch (m_Format.nativeFormat)
+        {
+        case kSoundFormatPCM16:
+            return Finish(sf_readf_short(m_Handle, static_cast<short*>(out), frames), result);
+        case kSoundFormatPCMFloat:
+            return ReadFloat(static_cast<float*>(out), frames, result);
+        case kSoundFormatPCM8:
+        case kSoundFormatPCM24:
+            break;
+        default:
+            return Decoder::ReadNative(out, frames, result);
+        }
+        // Narrower than the library's shorts and ints: read wide, keep the top bytes.
+        auto* bytes = static_cast<uint8_t*>(out);
+        const int width = BytesPerSample(m_Format.nativeFormat);
+        int32_t wide[1024];
+        const uint32_t chunk = uint32_t(1024 / channels);
+        uint32_t total = 0;
+        while (total < frames)
+        {
+            const uint32_t got = Finish(sf_readf_int(m_Handle, wide, std::min(chunk, frames - total)), result);
+            if (got == 0)
+                break;
+            for (size_t i = 0; i < size_t(got) * channels; ++i)
+            {
+                uint8_t* sample = bytes + (size_t(total) * channels + i) * size_t(width);
+                if (width == 1)
+                    sample[0] = uint8_t(wide[i] >> 24);
+                else
+                {
+                    const int32_t value = wide[i] >> 8;
+                    sample[0] = uint8_t(value);
+                    sample[1] = uint8_t(value >> 8);
+                    sample[2] = uint8_t(value >> 16);
+                }
+            }
+            total += got;
+        }
+        return total;
+    }
+
+    Result SeekFrame(uint64_t frame) override
+    {
+        return sf_seek(m_Handle, sf_count_t(frame), SEEK_SET) < 0 ? kErrFileCouldNotSeek : kOK;
+    }
+
+private:
+    uint32_t Finish(sf_count_t got, Result* result)
+    {
+        if (got < 0)
+        {
+            *result = kErrFileBad;
+            return 0;
+        }
+        if (sf_error(m_Handle) != SF_ERR_NO_ERROR)
+            *result = kErrFileBad;
+        return uint32_t(got);
+    }
+
+    SNDFILE* m_Handle;
+};
+} // namespace
+
+Result OpenSndfileDecoder(KitFile& file, Decoder** decoder)
+{
+    *decoder = nullptr;
+    static SF_VIRTUAL_IO io = {&SndfileLength, &SndfileSeek, &SndfileRead, &SndfileWrite, &SndfileTell};
+    SF_INFO info;
+    std::memset(&info, 0, sizeof(info));
+    SNDFILE* handle = sf_open_virtual(&io, SFM_READ, &info, &file);
+    if (handle == nullptr)
+        return kErrFormat;
+    const int major = info.format & SF_FORMAT_TYPEMASK;
+    const bool known = major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX || major == SF_FORMAT_RF64 ||
+                       major == SF_FORMAT_AIFF;
+    if (!known || info.channels < 1 || info.channels > 8 || info.samplerate < 1 || info.samplerate > 384000)
+    {
+        sf_close(handle);
+        return kErrFormat;
+    }
+    *decoder = New<SndfileDecoder>(kMemoryNormal, handle, info);
+    if (*decoder == nullptr)
+    {
+        sf_close(handle);
+        return kErrMemory;
+    }
+    return kOK;
+}
+} // namespace SoundSystem::Kit

@@ -1,0 +1,12 @@
+#include "Runtime/Audio/RegisterAudioClasses.h"
+
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+
+void RegisterRuntimeAudioClasses()
+{
+    RegisterClassCallback(AudioManager::kClassID, &AudioManager::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallback(SampleClip::kClassID, &SampleClip::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallback(AudioClip::kClassID, &AudioClip::RegisterClass, nullptr, nullptr, nullptr);
+}

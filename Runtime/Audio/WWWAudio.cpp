@@ -1,0 +1,116 @@
+#include "Runtime/Audio/WWWAudio.h"
+
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/WebRequest/WWW.h"
+#include "Runtime/WebRequest/WebRequestHandlers.h"
+
+namespace
+{
+// A finished request's body as a stream that is already whole (holds a reference
+// on the handler).
+class DownloadedBody final : public IWWWStream
+{
+public:
+    explicit DownloadedBody(DownloadHandlerAudioClip& handler) : m_Handler(handler) { m_Handler.Retain(); }
+    ~DownloadedBody() override { m_Handler.Release(); }
+
+    bool IsDone() override { return m_Handler.IsDone(); }
+    void LockPartialData() override {}
+    void UnlockPartialData() override {}
+    uint64_t GetEstimatedSize() override { return m_Handler.GetDataSize(); }
+    const uint8_t* GetPartialData() override { return m_Handler.GetData(); }
+    size_t GetPartialSize() override { return size_t(m_Handler.GetDataSize()); }
+
+private:
+    DownloadHandlerAudioClip& m_Handler;
+};
+
+// A new clip reading the stream (owned by the clip on success), or null.
+AudioClip* MakeClip(IWWWStream* stream, const std::string& url, bool streamed, bool compressed, int32_t type)
+{
+    auto* clip = static_cast<AudioClip*>(
+        Object::CreateByClassID(ClassID::AudioClip, 0, kMemBaseObject, kCreateObjectDefault));
+    clip->EnsureLegacyData();
+    clip->ResetToDefaults();
+    if (!clip->InitFromStream(stream, url, streamed, compressed, type))
+    {
+        DeleteWithLabel(stream, kMemAudio);
+        DeleteObject(clip);
+        return nullptr;
+    }
+    return clip;
+}
+} // namespace
+
+WWWAudio::WWWAudio(WWW& download) : m_Download(download)
+{
+    m_Download.Retain();
+}
+
+WWWAudio::~WWWAudio()
+{
+    m_Download.SetAudioClip(nullptr);
+    m_Download.Release();
+}
+
+bool WWWAudio::IsDone()
+{
+    return m_Download.IsDone();
+}
+
+void WWWAudio::LockPartialData()
+{
+    m_Download.LockPartialData();
+}
+
+void WWWAudio::UnlockPartialData()
+{
+    m_Download.UnlockPartialData();
+}
+
+uint64_t WWWAudio::GetEstimatedSize()
+{
+    const size_t received = m_Download.GetPartialSize();
+    const float progress = m_Download.GetProgress();
+    // No progress yet says nothing about the size, bytes or not.
+    if (!(progress > 0.0f))
+        return 0;
+    const float estimate = float(received) / progress;
+    return estimate < 1.8e19f ? uint64_t(estimate) : 0;
+}
+
+const uint8_t* WWWAudio::GetPartialData()
+{
+    return m_Download.GetPartialData();
+}
+
+size_t WWWAudio::GetPartialSize()
+{
+    return m_Download.GetPartialSize();
+}
+
+AudioClip* CreateAudioClipFromWWW(WWW& download, bool stream, bool compressed, int32_t audioType)
+{
+    // A download its security policy keeps from scripts yields no clip.
+    if (download.GetSecurityPolicy() != 1)
+    {
+        ErrorString("No valid crossdomain policy available to allow access");
+        return nullptr;
+    }
+    auto* adapter = NewWithLabel<WWWAudio>(kMemAudio, download);
+    AudioClip* clip = MakeClip(adapter, download.GetURL(), stream, compressed, audioType);
+    if (clip != nullptr)
+        download.SetAudioClip(clip);
+    return clip;
+}
+
+AudioClip* CreateAudioClipFromDownloadHandler(DownloadHandlerAudioClip& handler)
+{
+    if (!handler.IsDone())
+        return nullptr;
+    return MakeClip(NewWithLabel<DownloadedBody>(kMemAudio, handler), handler.GetURL(), false, false,
+                    handler.GetAudioType());
+}

@@ -1,0 +1,90 @@
+#include "Runtime/Camera/HaloAndFlareRecords.h"
+
+// ---- Halos -------------------------------------------------------------------------------
+
+HaloManager::Halo* HaloManager::Find(uint32_t handle)
+{
+    for (Halo& halo : m_Halos)
+        if (halo.handle == handle)
+            return &halo;
+    return nullptr;
+}
+
+uint32_t HaloManager::AddHalo()
+{
+    Halo halo;
+    halo.handle = m_Halos.empty() ? 1u : m_Halos.back().handle + 1u;
+    m_Halos.push_back(halo);
+    return halo.handle;
+}
+
+void HaloManager::UpdateHalo(uint32_t handle, const Vector3f& position, const ColorRGBA8& color, uint32_t layerMask,
+                             const Object* owner, float size)
+{
+    if (Halo* halo = Find(handle))
+    {
+        halo->position = position;
+        halo->color = color;
+        halo->layerMask = layerMask;
+        halo->owner = owner;
+        halo->size = size;
+    }
+}
+
+void HaloManager::DeleteHalo(uint32_t handle, const Object* /*owner*/)
+{
+    for (size_t i = 0; i < m_Halos.size(); ++i)
+    {
+        if (m_Halos[i].handle == handle)
+        {
+            m_Halos.erase(m_Halos.begin() + i);
+            return;
+        }
+    }
+}
+
+HaloManager& GetHaloManager()
+{
+    static HaloManager manager;
+    return manager;
+}
+
+// ---- Flares ------------------------------------------------------------------------------
+
+int32_t FlareManager::AddFlare()
+{
+    for (size_t i = 0; i < m_Flares.size(); ++i)
+    {
+        if (!m_Flares[i].used)
+        {
+            m_Flares[i] = Flare();
+            m_Flares[i].used = true;
+            return int32_t(i);
+        }
+    }
+    m_Flares.push_back(Flare());
+    m_Flares.back().used = true;
+    return int32_t(m_Flares.size() - 1);
+}
+
+void FlareManager::UpdateFlare(int32_t index, int32_t flareID, const Vector3f& position, bool directional,
+                               const ColorRGBAf& color, uint32_t layerMask, uint32_t ignoredLayers, float brightness,
+                               float fadeSpeed)
+{
+    if (index < 0 || size_t(index) >= m_Flares.size() || !m_Flares[size_t(index)].used)
+        return;
+    m_Flares[size_t(index)] = Flare{true,       flareID,       position,   directional, color,
+                                    layerMask, ignoredLayers, brightness, fadeSpeed};
+}
+
+void FlareManager::DeleteFlare(int32_t index)
+{
+    if (index >= 0 && size_t(index) < m_Flares.size())
+        m_Flares[size_t(index)].used = false;
+}
+
+FlareManager& GetFlareManager()
+{
+    static FlareManager manager;
+    return manager;
+}

@@ -1,0 +1,44 @@
+#include "Runtime/GfxDevice/SharedGfxBuffer.h"
+
+#include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+
+namespace
+{
+// Buffers refilled whole every time they are written: dynamic usage, grown in place.
+constexpr int32_t kDynamicUsage = 1;
+constexpr int32_t kResizeMode = 1;
+} // namespace
+
+SharedGfxBuffer* SharedGfxBuffer::Create(GfxDevice& device, GfxBufferKind kind)
+{
+    GfxBuffer* buffer = kind == kGfxBufferKindIndex ? device.CreateIndexBuffer() : device.CreateVertexBuffer();
+    return NewWithLabel<SharedGfxBuffer>(kLabel, device, kind, buffer);
+}
+
+SharedGfxBuffer::SharedGfxBuffer(GfxDevice& device, GfxBufferKind kind, GfxBuffer* buffer)
+    : m_Device(device), m_Kind(kind), m_Buffer(buffer)
+{
+}
+
+SharedGfxBuffer::~SharedGfxBuffer()
+{
+    m_Device.DeleteBuffer(m_Buffer);
+}
+
+SharedGfxBuffer* SharedGfxBuffer::MakeWritable()
+{
+    if (GetRefCount() == 1)
+        return this;
+    SharedGfxBuffer* fresh = Create(m_Device, m_Kind);
+    Release();
+    return fresh;
+}
+
+void SharedGfxBuffer::Reserve(size_t size)
+{
+    if (size <= m_Size || m_Buffer == nullptr)
+        return;
+    m_Device.UpdateBuffer(m_Buffer, kDynamicUsage, kResizeMode, size, nullptr, 0);
+    m_Size = size;
+}

@@ -1,0 +1,339 @@
+#include "Runtime/Lighting/ForwardLights.h"
+
+#include "Runtime/Camera/RenderNode.h"
+#include "Runtime/GfxDevice/BuiltinValuesByName.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Lighting/LightShaderValues.h"
+#include "Runtime/Lighting/ReflectionProbes.h"
+#include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/runtime/PassState.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+namespace
+{
+constexpr int32_t kMaxVertexLights = 4;
+constexpr int32_t kMaxVertexLitLights = 8;
+constexpr int32_t kVertexLightKeyword = 21;
+constexpr float kAttenuationScale = 25.0f;
+// Lights whose weights differ by this much never cross-fade: the gap is a
+// render-mode bias, not brightness.
+constexpr float kFadeGapLimit = 1000.0f;
+
+const ActiveLight& LightOf(const ActiveLights& active, const ForwardLightEntry& entry)
+{
+    return active.lights[size_t(entry.lightIndex)];
+}
+
+float CrossFade(const ForwardLightEntry* list, int32_t at)
+{
+    const float before = list[at - 1].importance, here = list[at].importance, after = list[at + 1].importance;
+    return std::clamp((here - after) / (before - after + 0.001f), 0.0f, 1.0f);
+}
+
+bool CanCrossFade(const ForwardLightEntry* list, int32_t at, int32_t count)
+{
+    return at > 0 && at < count - 1 && list[at - 1].importance - list[at + 1].importance < kFadeGapLimit;
+}
+
+Vector4f ScaledColor(const ColorRGBAf& c, float f)
+{
+    return Vector4f{c.r * f, c.g * f, c.b * f, c.a * f};
+}
+} // namespace
+
+void LightProbeContext::Init(const RenderSettings* settings)
+{
+    ambientSH = settings != nullptr ? settings->GetAmbientProbeInUse() : SphericalHarmonicsL2();
+    indirectOutputScale = 1.0f;
+}
+
+// ---- Assignment ----------------------------------------------------------------------------
+
+void AddLightToSH(const AABB& rendererBounds, const ActiveLight& active, ForwardLightsBlock& block, float weight)
+{
+    const SharedLightData& light = *active.light;
+    Vector3f direction;
+    ColorRGBAf color = light.m_LinearColor;
+    if (light.m_Type == kLightDirectional)
+    {
+        direction = light.GetForward() * -1.0f;
+    }
+    else
+    {
+        const float reach = light.GetReach();
+        const float t = reach * reach;
+        const Vector3f toLight = light.GetWorldPosition() - rendererBounds.m_Center;
+        const float distanceSquared = Dot(toLight, toLight);
+        direction = distanceSquared > 0.00001f ? toLight * (1.0f / std::sqrt(distanceSquared)) : Vector3f{};
+        // Big renderers take the light as spread over their volume.
+        const float d = Dot(rendererBounds.m_Extent, rendererBounds.m_Extent);
+        float a = 1.0f / (std::max(distanceSquared, d) * kAttenuationScale / t + 1.0f);
+        if (t < d)
+            a *= t / d;
+        color = ColorRGBAf{color.r * a, color.g * a, color.b * a, color.a * a};
+    }
+    AddDirectionalLightSH(block.sh, direction,
+                          ColorRGBAf{color.r * weight, color.g * weight, color.b * weight, color.a * weight});
+}
+
+size_t ComputeForwardLights(dynamic_array<uint8_t>& buffer, const ForwardLightEntry* lights, int32_t count,
+                            const ActiveLights& active, const RenderNode& node, bool dropOffscreenLights,
+                            uint64_t passSettings, const LightProbeContext& probes)
+{
+    const uint32_t flags = uint32_t(passSettings & 0xFFu);
+    const int32_t maxPixelLights = int32_t(passSettings >> 32);
+    const bool vertexLit = (flags & kForwardVertexLit) != 0;
+    const uint32_t layerBit = 1u << node.layer;
+    const bool usesProbes =
+        RendererUsesLightProbes(node, (flags & kForwardProbeUsage) != 0, (flags & kForwardProbeSampling) != 0);
+
+    // Scratch lists are made only when needed: most renderers need none.
+    std::optional<dynamic_array<ForwardLightEntry>> filtered;
+    if (!vertexLit && dropOffscreenLights)
+    {
+        filtered.emplace(kMemTempAlloc);
+        for (int32_t i = 0; i < count; ++i)
+            if (!LightOf(active, lights[i]).offScreen)
+                filtered->push_back(lights[i]);
+        lights = filtered->data();
+        count = int32_t(filtered->size());
+    }
+
+    ForwardLightsBlock block;
+    // Important lights may all be per-pixel, so the pixel list can be as long as
+    // the light list; short lists (the usual case) stay on the stack.
+    constexpr int32_t kInlinePixelLights = 32;
+    const ActiveLight* inlinePixel[kInlinePixelLights];
+    std::optional<dynamic_array<const ActiveLight*>> longPixel;
+    if (count > kInlinePixelLights)
+        longPixel.emplace(size_t(count), static_cast<const ActiveLight*>(nullptr), kMemTempAlloc);
+    const ActiveLight** pixel = longPixel ? longPixel->data() : inlinePixel;
+    int32_t pixelCount = 0;
+    const ActiveLight* vertex[kMaxVertexLitLights + 1];
+    int32_t vertexCount = 0;
+
+    if (vertexLit)
+    {
+        vertexCount = std::min(count, kMaxVertexLitLights);
+        for (int32_t i = 0; i < vertexCount; ++i)
+            vertex[i] = &LightOf(active, lights[i]);
+    }
+    else
+    {
+        const ActiveLight* first = active.lights.empty() ? nullptr : &active.lights[0];
+        if (active.hasMainLight && first != nullptr && (first->cullingMask & layerBit) != 0 && !first->hasCookie)
+            block.mainLight = first;
+        if (!usesProbes)
+            block.sh = probes.ambientSH;
+
+        int32_t lastPixel = -1;
+        if ((flags & kForwardNoLights) == 0)
+        {
+            for (int32_t i = 0; i < count; ++i)
+            {
+                const ActiveLight& light = LightOf(active, lights[i]);
+                const int32_t mode = light.renderMode;
+                const bool realtimeOnly =
+                    (flags & kForwardRealtimeOnlyLights) != 0 && light.bakeState == kLightBakeRealtimeOnly;
+                if (&light == first && block.mainLight != nullptr && !realtimeOnly)
+                    continue;
+                if (block.mainLight == nullptr && light.type == kLightDirectional && mode != kLightRenderNotImportant &&
+                    !realtimeOnly && !light.hasCookie)
+                {
+                    block.mainLight = &light;
+                    continue;
+                }
+                const bool noPixel = (flags & kForwardNoPixelLights) != 0;
+                const bool perPixel = mode == kLightRenderImportant
+                                          ? !noPixel
+                                          : mode == kLightRenderAuto && pixelCount < maxPixelLights && !noPixel;
+                if (perPixel)
+                {
+                    pixel[pixelCount++] = &light;
+                    if (pixelCount == maxPixelLights && mode != kLightRenderImportant)
+                        lastPixel = i;
+                }
+                else if ((flags & kForwardRealtimeOnlyLights) == 0)
+                {
+                    if (light.type == kLightDirectional || vertexCount == kMaxVertexLights)
+                        AddLightToSH(node.worldBounds, light, block, 1.0f);
+                    else
+                        vertex[vertexCount++] = &light;
+                }
+            }
+
+            const int32_t pixelBefore = pixelCount, vertexBefore = vertexCount;
+            bool insertedIntoFull = false;
+            if (CanCrossFade(lights, lastPixel, count))
+            {
+                block.pixelFade = CrossFade(lights, lastPixel);
+                if ((flags & kForwardRealtimeOnlyLights) == 0)
+                {
+                    const ActiveLight& faded = LightOf(active, lights[lastPixel]);
+                    if (faded.type == kLightDirectional)
+                    {
+                        AddLightToSH(node.worldBounds, faded, block, 1.0f - block.pixelFade);
+                    }
+                    else
+                    {
+                        // The fading pixel light also shines per vertex, as the first vertex light.
+                        insertedIntoFull = vertexCount == kMaxVertexLights;
+                        std::memmove(vertex + 1, vertex, sizeof(vertex[0]) * size_t(vertexCount));
+                        vertex[0] = pixel[pixelCount - 1];
+                        vertexCount = std::min(vertexCount + 1, kMaxVertexLights);
+                    }
+                }
+            }
+            if (vertexCount > 0)
+            {
+                const int32_t v = pixelBefore + vertexBefore - 1 - (insertedIntoFull ? 1 : 0);
+                if (CanCrossFade(lights, v, count))
+                    block.vertexFade = CrossFade(lights, v);
+            }
+        }
+        // Light probes would add their interpolated term here; scenes carry none yet.
+    }
+
+    block.pixelCount = pixelCount;
+    block.vertexCount = vertexCount;
+    const size_t offset = buffer.size();
+    const size_t pointers = size_t(pixelCount + vertexCount);
+    buffer.resize_uninitialized(offset + sizeof(ForwardLightsBlock) + pointers * sizeof(const ActiveLight*));
+    std::memcpy(buffer.data() + offset, &block, sizeof(block));
+    const ActiveLight** out = reinterpret_cast<const ActiveLight**>(buffer.data() + offset + sizeof(block));
+    for (int32_t i = 0; i < pixelCount; ++i)
+        *out++ = pixel[i];
+    for (int32_t i = 0; i < vertexCount; ++i)
+        *out++ = vertex[i];
+    return offset;
+}
+
+// ---- Pass set-up ---------------------------------------------------------------------------
+
+void SetupBasePassLights(const ForwardLightsBlock& block, ShaderPassContext& context,
+                         const CookieTextureInfo& defaultSpot, const CookieTextureInfo& defaultPoint)
+{
+    GfxDevice& device = GetGfxDevice();
+    const ActiveLight* const* vertexLights = block.GetLights() + block.pixelCount;
+    float x[4] = {}, y[4] = {}, z[4] = {}, attenuation[4] = {1, 1, 1, 1};
+    Vector4f colors[4];
+    const int32_t count = std::min(block.vertexCount, kMaxVertexLights);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const SharedLightData& light = *vertexLights[i]->light;
+        float fade = 1.0f;
+        if (i == 0 && block.pixelFade != 1.0f)
+            fade = 1.0f - block.pixelFade;
+        else if (i == count - 1)
+            fade = block.vertexFade;
+        const Vector3f position = light.GetWorldPosition();
+        x[i] = position.x;
+        y[i] = position.y;
+        z[i] = position.z;
+        const float reach = light.GetReach();
+        attenuation[i] = kAttenuationScale / (reach * reach);
+        colors[i] = ScaledColor(light.m_ShaderParams.color, fade);
+    }
+    if (count > 0)
+    {
+        SetBuiltinVector(device, "roved_4LightPosX0", Vector4f{x[0], x[1], x[2], x[3]});
+        SetBuiltinVector(device, "roved_4LightPosY0", Vector4f{y[0], y[1], y[2], y[3]});
+        SetBuiltinVector(device, "roved_4LightPosZ0", Vector4f{z[0], z[1], z[2], z[3]});
+        SetBuiltinVector(device, "roved_4LightAtten0",
+                         Vector4f{attenuation[0], attenuation[1], attenuation[2], attenuation[3]});
+        static const char* const kColorNames[4] = {"roved_LightColor0", "roved_LightColor1", "roved_LightColor2",
+                                                   "roved_LightColor3"};
+        for (int32_t i = 0; i < 4; ++i)
+            SetBuiltinVector(device, kColorNames[i], colors[i]);
+        context.keywords.Enable(kVertexLightKeyword);
+    }
+    else
+    {
+        context.keywords.Disable(kVertexLightKeyword);
+    }
+
+    if (block.mainLight == nullptr)
+    {
+        SetBuiltinVector(device, "_WorldSpaceLightPos0", Vector4f{});
+        SetBuiltinVector(device, "_LightColor0", Vector4f{});
+        return;
+    }
+    const ActiveLight& main = *block.mainLight;
+    const SharedLightData& light = *main.light;
+    const Vector3f forward = light.GetForward();
+    SetBuiltinVector(device, "_WorldSpaceLightPos0", Vector4f{-forward.x, -forward.y, -forward.z, 0.0f});
+    Matrix4x4f worldToLight = GetBuiltinMatrix(device, "roved_WorldToLight");
+    ComputeLightMatrix(light, worldToLight);
+    SetBuiltinMatrix(device, "roved_WorldToLight", worldToLight);
+    SetLightKeywords(light, context);
+    SetupLightColorAndCookie(light, context, main.cookie, defaultSpot, defaultPoint, block.mainLightOcclusion);
+}
+
+void SetupVertexLightsFromActiveLights(int32_t count, const ActiveLight* const* lights, ShaderPassContext& context)
+{
+    GfxDevice& device = GetGfxDevice();
+    const Matrix4x4f view = GetBuiltinMatrix(device, "roved_MatrixV");
+    const int32_t n = std::clamp(count, 0, kMaxVertexLitLights);
+    bool spotSeen = false, localSeen = false;
+    char name[32];
+    for (int32_t i = 0; i < kMaxVertexLitLights; ++i)
+    {
+        if (i >= n)
+        {
+            std::snprintf(name, sizeof(name), "roved_LightColor%d", i);
+            SetBuiltinVector(device, name, Vector4f{});
+            std::snprintf(name, sizeof(name), "roved_LightPosition%d", i);
+            SetBuiltinVector(device, name, Vector4f{0.0f, 0.0f, 1.0f, 0.0f});
+            continue;
+        }
+        const ActiveLight& active = *lights[i];
+        const LightShaderParams& params = active.light->m_ShaderParams;
+        std::snprintf(name, sizeof(name), "roved_LightColor%d", i);
+        SetBuiltinVector(device, name,
+                         Vector4f{params.color.r * active.fade, params.color.g * active.fade,
+                                  params.color.b * active.fade, 1.0f});
+        const Vector3f where{params.position.x, params.position.y, params.position.z};
+        std::snprintf(name, sizeof(name), "roved_LightPosition%d", i);
+        if (params.type == kLightDirectional)
+        {
+            const Vector3f v = view.MultiplyVector3(where);
+            SetBuiltinVector(device, name, Vector4f{-v.x, -v.y, -v.z, 0.0f});
+        }
+        else
+        {
+            const Vector3f v = view.MultiplyPoint3(where);
+            SetBuiltinVector(device, name, Vector4f{v.x, v.y, v.z, 1.0f});
+            localSeen = true;
+        }
+        float cone = -1.0f, coneScale = 1.0f;
+        Vector4f spotDirection{0.0f, 0.0f, 1.0f, 0.0f};
+        if (params.spotAngle > 0.0f)
+        {
+            const Vector3f d = view.MultiplyVector3(
+                Vector3f{params.spotDirection.x, params.spotDirection.y, params.spotDirection.z});
+            spotDirection = Vector4f{-d.x, -d.y, -d.z, 0.0f};
+            const float angle = params.spotAngle * 3.1415927f / 180.0f;
+            cone = std::cos(angle * 0.5f);
+            const float gap = std::cos(angle * 0.25f) - cone;
+            coneScale = gap != 0.0f ? 1.0f / gap : 1.0f;
+            spotSeen = true;
+        }
+        std::snprintf(name, sizeof(name), "roved_SpotDirection%d", i);
+        SetBuiltinVector(device, name, spotDirection);
+        std::snprintf(name, sizeof(name), "roved_LightAtten%d", i);
+        SetBuiltinVector(device, name, Vector4f{cone, coneScale, params.attenuation, params.range * params.range});
+    }
+    SetBuiltinVector(device, "roved_VertexLightParams", Vector4f{float(n), 0.0f, 1.0f, 0.0f});
+    for (int32_t keyword = 0; keyword < 5; ++keyword)
+        context.keywords.Disable(keyword);
+    if (spotSeen)
+        context.keywords.Enable(kKeywordSpot);
+    else if (localSeen)
+        context.keywords.Enable(3); // "POINT"
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "Runtime/Camera/ActiveLights.h"
+#include "Runtime/Math/SphericalHarmonics.h"
+#include "Runtime/Utilities/DynamicArray.h"
+
+#include <cstdint>
+
+struct RenderNode;
+struct ShaderPassContext;
+class RenderSettings;
+
+// The frame's snapshot for probe lighting: the scene's ambient probe and the
+// realtime scale. No light probes exist in this build's scenes yet, so renderers
+// that use probes get no probe term.
+struct LightProbeContext
+{
+    SphericalHarmonicsL2 ambientSH;
+    float indirectOutputScale = 1.0f;
+
+    void Init(const RenderSettings* settings);
+};
+
+// Flag word of a pass group (the low byte); the per-pixel limit is the upper 32 bits.
+enum ForwardLightFlags : uint64_t
+{
+    kForwardRealtimeOnlyLights = 1u << 0,
+    kForwardVertexLit = 1u << 1,
+    kForwardNoPixelLights = 1u << 2,
+    kForwardNoLights = 1u << 3,
+    // The two light-probe flags of the pass group (RendererUsesLightProbes).
+    kForwardProbeUsage = 1u << 4,
+    kForwardProbeSampling = 1u << 5,
+};
+
+inline uint64_t MakeForwardLightSettings(uint32_t flags, uint32_t maxPixelLights)
+{
+    return uint64_t(flags) | (uint64_t(maxPixelLights) << 32);
+}
+
+// One renderer's lights, followed in the buffer by the per-pixel then per-vertex
+// light pointers.
+struct ForwardLightsBlock
+{
+    SphericalHarmonicsL2 sh;
+    const ActiveLight* mainLight = nullptr;
+    int32_t pixelCount = 0;
+    int32_t vertexCount = 0;
+    float pixelFade = 1.0f;
+    float vertexFade = 1.0f;
+    float mainLightOcclusion = 1.0f;
+
+    const ActiveLight* const* GetLights() const { return reinterpret_cast<const ActiveLight* const*>(this + 1); }
+};
+static_assert(sizeof(ForwardLightsBlock) == 144);
+
+// Splits a renderer's importance-sorted lights into the main light, per-pixel,
+// per-vertex and SH lights and appends the block; returns its offset in the buffer.
+size_t ComputeForwardLights(dynamic_array<uint8_t>& buffer, const ForwardLightEntry* lights, int32_t count,
+                            const ActiveLights& activeLights, const RenderNode& node, bool dropOffscreenLights,
+                            uint64_t passSettings, const LightProbeContext& probes);
+void AddLightToSH(const AABB& rendererBounds, const ActiveLight& light, ForwardLightsBlock& block, float weight);
+// The four vertex lights and the main light of a forward base pass.
+void SetupBasePassLights(const ForwardLightsBlock& block, ShaderPassContext& context,
+                         const CookieTextureInfo& defaultSpot, const CookieTextureInfo& defaultPoint);
+// Vertex-lit passes: up to eight lights in view space; 0 clears them.
+void SetupVertexLightsFromActiveLights(int32_t count, const ActiveLight* const* lights, ShaderPassContext& context);

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Serialize/SerializeTraits.h"
+
+#include <cstdint>
+
+class Light;
+class Transform;
+
+// A link of the light list; the list's head is a node without a light.
+struct LightListNode
+{
+    LightListNode* previous = nullptr;
+    LightListNode* next = nullptr;
+    Light* light = nullptr;
+};
+
+inline constexpr char kFlareReferenceTypeName[] = "PPtr<Flare>";
+
+// A lens-flare asset; no flare class is registered in this build, so the
+// reference keeps its stored ID.
+struct FlareReference
+{
+    int32_t instanceID = 0;
+};
+
+template <> struct SerializeTraits<FlareReference>
+{
+    static constexpr bool kIsBasicType = false;
+    static constexpr bool kMayHoldReferences = true;
+    static constexpr uint64_t kMinimumSerializedSize = 12;
+    static const char* GetTypeString() { return kFlareReferenceTypeName; }
+    template <class TransferFunction> static void Transfer(FlareReference& data, TransferFunction& transfer)
+    {
+        transfer.TransferPPtrInstanceID(data.instanceID);
+    }
+};
+
+// The component that makes a game object emit light. Its state lives in a
+// shared render record that render jobs may hold while the main thread changes
+// the light: every change first makes the light's copy private.
+class Light : public Behaviour
+{
+    ROVED_DECLARE_OBJECT_CLASS(Light, Behaviour, ClassID::Light)
+    ROVED_DECLARE_TRANSFER()
+public:
+    Light(MemoryLabel label, ObjectCreationMode mode);
+    ~Light() override;
+
+    void CleanupBeforeDelete() override;
+    void AwakeAfterLoad(int32_t awakeMode) override;
+    void CheckConsistency() override;
+    void ResetToDefaults() override;
+    void AddToManagers() override;
+    void RemoveFromManagers() override;
+
+    // The render record, shared with whoever holds it.
+    const SharedLightData& GetLightData() const { return *m_LightData; }
+    // Takes a reference for a holder that outlives the current call.
+    SharedLightData* AcquireLightData() const;
+
+    void SetColor(const ColorRGBAf& color);
+    const ColorRGBAf& GetColor() const { return m_LightData->m_Color; }
+    // Clamped to 0..8.
+    void SetIntensity(float intensity);
+    float GetBounceIntensity() const { return m_BounceIntensity; }
+    // Writable fields for changes through the animation binding and tools; each
+    // call makes the record private first, and RefreshRenderData recomputes.
+    SharedLightData& GetWritableLightData();
+    void RefreshRenderData();
+    void OnTransformChanged();
+
+    void UpdateHalo();
+    void UpdateFlare();
+    uint32_t GetHaloHandle() const { return m_HaloHandle; }
+    int32_t GetFlareHandle() const { return m_FlareHandle; }
+
+    // The light list's links: both null while the light is not listed.
+    LightListNode m_ListNode;
+
+private:
+    void UnshareLightData();
+    void SetTransformFromGameObject();
+    template <class TransferFunction> void TransferShared(TransferFunction& transfer);
+
+    SharedLightData* m_LightData = nullptr;
+    FlareReference m_Flare;
+    float m_BounceIntensity = 1.0f;
+    uint32_t m_HaloHandle = 0;
+    int32_t m_FlareHandle = -1;
+};
+
+// The lights that are enabled in active game objects, in the order they were
+// added: a circular list through a head node.
+namespace LightManager
+{
+void Create();
+void Destroy();
+// Null before Create.
+LightListNode* GetHead();
+// Moves the light to the end of the list (nothing before Create).
+void AddLight(Light& light);
+void RemoveLight(Light& light);
+// Calls the function for each listed light, in order.
+template <class Function> void ForEachLight(Function&& function)
+{
+    LightListNode* head = GetHead();
+    if (head == nullptr)
+        return;
+    for (LightListNode* node = head->next; node != head;)
+    {
+        LightListNode* next = node->next;
+        function(*node->light);
+        node = next;
+    }
+}
+} // namespace LightManager
+
+void InitializeLightClass();
+void CleanupLightClass();

@@ -1,0 +1,22 @@
+#include "Runtime/Lighting/RegisterLightingClasses.h"
+
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
+
+void RegisterLightInternalCalls();
+
+namespace LightingClasses
+{
+// Joins the scripting layer's lists when the program starts (this file is always
+// linked: the class list calls it).
+[[maybe_unused]] const bool gInternalCallsAdded = (AddModuleInternalCalls(&RegisterLightInternalCalls), true);
+} // namespace LightingClasses
+
+void RegisterRuntimeLightingClasses()
+{
+    RegisterClassCallback(Light::kClassID, &Light::RegisterClass, &InitializeLightClass, nullptr, &CleanupLightClass);
+    RegisterClassCallback(RenderSettings::kClassID, &RenderSettings::RegisterClass, &InitializeRenderSettingsClass,
+                          nullptr, &CleanupRenderSettingsClass);
+}

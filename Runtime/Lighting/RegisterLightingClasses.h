@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers Light and RenderSettings with the class registry.
+void RegisterRuntimeLightingClasses();

@@ -1,0 +1,112 @@
+#include "Runtime/Rendering/CanvasBatchIntermediateRenderer.h"
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/SharedGfxBuffer.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Utilities/Containers/FixedBlockPool.h"
+
+#include <new>
+
+void DrawCanvasCall(GfxDevice& device, GfxBuffer* indexBuffer, GfxBuffer* vertexBuffer, uint32_t stride,
+                    VertexDeclaration* declaration, const CanvasDrawCall& call, const ChannelAssigns& channels)
+{
+    if (indexBuffer == nullptr || vertexBuffer == nullptr)
+        return;
+    if (call.properties != nullptr)
+        device.SetShaderPropertiesCopied(*call.properties);
+    const VertexStreamSource stream{vertexBuffer, stride};
+    device.DrawBuffers(indexBuffer, &stream, 1, &call.range, 1, declaration, channels);
+}
+
+namespace canvas_batch_renderer
+{
+constexpr int32_t kPoolAllocationSize = 64 * 1024;
+
+FixedBlockPool& RendererPool()
+{
+    static FixedBlockPool* pool = [] {
+        auto* created = NewWithLabel<FixedBlockPool>(kMemPoolAlloc, 0, "CanvasBatchIntermediateRenderer",
+                                                     int32_t(sizeof(CanvasBatchIntermediateRenderer)),
+                                                     kPoolAllocationSize, kMemPoolAlloc);
+        FixedBlockPool::Register(created);
+        return created;
+    }();
+    return *pool;
+}
+} // namespace canvas_batch_renderer
+
+CanvasBatchIntermediateRenderer* CanvasBatchIntermediateRenderer::Create(
+    CanvasList& canvasRenderers, SharedGfxBuffer* vertexBuffer, VertexDeclaration* declaration, uint32_t vertexStride,
+    SharedGfxBuffer* indexBuffer, const Matrix4x4f& matrix, uint16_t batchCounter, const AABB& bounds,
+    int32_t materialInstanceID, int32_t layer, Camera* camera)
+{
+    void* block = canvas_batch_renderer::RendererPool().Allocate();
+    if (block == nullptr)
+        return nullptr;
+    auto* renderer = new (block) CanvasBatchIntermediateRenderer();
+    renderer->Initialize(matrix, bounds, materialInstanceID, layer, 0, false);
+    renderer->m_VertexBuffer = vertexBuffer;
+    renderer->m_IndexBuffer = indexBuffer;
+    if (vertexBuffer != nullptr)
+        vertexBuffer->AddRef();
+    if (indexBuffer != nullptr)
+        indexBuffer->AddRef();
+    renderer->m_Declaration = declaration;
+    renderer->m_VertexStride = vertexStride;
+    renderer->m_BatchCounter = batchCounter;
+    canvasRenderers.InsertBefore(renderer->m_CanvasNode);
+    (camera != nullptr ? camera->GetIntermediateRenderers() : GetSceneIntermediateRenderers()).Add(*renderer);
+    return renderer;
+}
+
+CanvasBatchIntermediateRenderer::~CanvasBatchIntermediateRenderer()
+{
+    for (CanvasDrawCall& call : m_DrawCalls)
+        if (call.properties != nullptr)
+            call.properties->Release(kMemShader);
+    if (m_VertexBuffer != nullptr)
+        m_VertexBuffer->Release();
+    if (m_IndexBuffer != nullptr)
+        m_IndexBuffer->Release();
+}
+
+void CanvasBatchIntermediateRenderer::Destroy()
+{
+    this->~CanvasBatchIntermediateRenderer();
+    canvas_batch_renderer::RendererPool().Deallocate(this);
+}
+
+void CanvasBatchIntermediateRenderer::AddDrawCall(const DrawBuffersRange& range, ShaderPropertySheet* properties)
+{
+    if (properties != nullptr)
+        properties->AddRef();
+    m_DrawCalls.push_back(CanvasDrawCall{range, properties});
+}
+
+int32_t CanvasBatchIntermediateRenderer::PrepareRenderNode(RenderNode* nodes, const RenderNodePreparationEntry& entry)
+{
+    const int32_t index = IntermediateRenderer::PrepareRenderNode(nodes, entry);
+    RenderNode& node = nodes[index];
+    // Batches of one pass are told apart by the order the canvas handed them out.
+    node.canvasOrder = m_BatchCounter;
+    node.customData = this;
+    node.renderCallback = &DrawNode;
+    return index;
+}
+
+// The renderer outlives the frame's nodes: the cameras' draw requests are cleared
+// only after every camera has drawn.
+void CanvasBatchIntermediateRenderer::DrawNode(RenderNodeQueue& queue, int32_t nodeIndex, void* passState, int32_t)
+{
+    GfxDevice* device = FindGfxDevice();
+    const auto* renderer = static_cast<const CanvasBatchIntermediateRenderer*>(queue.GetNode(nodeIndex).customData);
+    if (device == nullptr || renderer == nullptr || passState == nullptr || renderer->m_VertexBuffer == nullptr ||
+        renderer->m_IndexBuffer == nullptr)
+        return;
+    const auto& channels = *static_cast<const ChannelAssigns*>(passState);
+    for (const CanvasDrawCall& call : renderer->m_DrawCalls)
+        DrawCanvasCall(*device, renderer->m_IndexBuffer->GetBuffer(), renderer->m_VertexBuffer->GetBuffer(),
+                       renderer->m_VertexStride, renderer->m_Declaration, call, channels);
+}

@@ -1,0 +1,526 @@
+#include "Runtime/UI/CanvasBatching.h"
+
+#include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/SharedGfxBuffer.h"
+#include "Runtime/Math/ColorSpace.h"
+#include "Runtime/Meshes/VertexData.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/assets/Material.h"
+#include "Runtime/Shaders/assets/ScriptMapper.h"
+#include "Runtime/Shaders/assets/Shader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace UI
+{
+// ---- Shader property names ----------------------------------------------------------------------
+
+namespace
+{
+// Static storage: the names are queued until the property-name registry exists.
+UIShaderPropertyNames gNames;
+bool gNamesRequested = false;
+} // namespace
+
+void InitUIShaderPropertyNames()
+{
+    if (gNamesRequested)
+        return;
+    gNamesRequested = true;
+    gNames.mainTex.Init("_MainTex");
+    gNames.alphaTex.Init("_AlphaTex");
+    gNames.mainTexTexelSize.Init("_MainTex_TexelSize");
+    gNames.textureSampleAdd.Init("_TextureSampleAdd");
+    gNames.useClipRect.Init("_UseClipRect");
+    gNames.clipRect.Init("_ClipRect");
+    gNames.guiZTestMode.Init("roved_GUIZTestMode");
+}
+
+const UIShaderPropertyNames& GetUIShaderPropertyNames()
+{
+    return gNames;
+}
+
+[[maybe_unused]] const bool gUIShaderPropertyNamesQueued = (InitUIShaderPropertyNames(), true);
+
+// ---- Overlap helpers ----------------------------------------------------------------------------
+
+OverlapVectors MakeOverlapVectors(const MinMaxAABB& bounds)
+{
+    return OverlapVectors{Vector4f{bounds.m_Min.x, bounds.m_Min.y, -bounds.m_Max.x, -bounds.m_Max.y},
+                          Vector4f{bounds.m_Max.x, bounds.m_Max.y, -bounds.m_Min.x, -bounds.m_Min.y}};
+}
+
+bool IsFlat(const MinMaxAABB& bounds)
+{
+    return std::fabs(bounds.m_Min.z) <= 0.001f && std::fabs(bounds.m_Max.z) <= 0.001f;
+}
+
+void RenderEntry::ReleaseVertexData()
+{
+    if (vertexData != nullptr)
+        vertexData->Release(kMemVertexData);
+    vertexData = nullptr;
+}
+
+bool IsSameBatchKey(const DrawRecord& a, const DrawRecord& b)
+{
+    if (a.material != b.material || a.clipEnabled != b.clipEnabled || a.mainTexture != b.mainTexture ||
+        a.alphaOnly != b.alphaOnly)
+        return false;
+    if (a.clipEnabled == 0)
+        return true;
+    return std::fabs(a.clipRect.x - b.clipRect.x) <= 1e-6f && std::fabs(a.clipRect.y - b.clipRect.y) <= 1e-6f &&
+           std::fabs(a.clipRect.width - b.clipRect.width) <= 1e-6f &&
+           std::fabs(a.clipRect.height - b.clipRect.height) <= 1e-6f;
+}
+
+// ---- Depth pass ---------------------------------------------------------------------------------
+
+namespace
+{
+// The grid spans at most this many cells per axis: a record is appended to every
+// cell it covers, so tiny cells over a large canvas would cost without end. Since two
+// records overlap only where they share a cell, larger cells change no depth.
+constexpr int32_t kMaxCellsPerAxis = 64;
+
+bool IsFiniteRect(const MinMaxAABB& bounds)
+{
+    return std::isfinite(bounds.m_Min.x) && std::isfinite(bounds.m_Min.y) && std::isfinite(bounds.m_Max.x) &&
+           std::isfinite(bounds.m_Max.y);
+}
+
+bool IsPlacedInGrid(const DrawRecord& record)
+{
+    return record.flat != 0 && record.nestedCanvas == 0;
+}
+
+struct CellSpan
+{
+    int32_t x0, x1, y0, y1; // [x0, x1) x [y0, y1), relative to the grid's origin
+};
+
+// The dense grid over the placed records' bounds. Each cell keeps its records in a
+// chain of chunks, so that a cell's records lie together in memory however the
+// placements of other cells interleave with them. A cell's chain is valid only
+// while its stamp equals the current generation, so emptying the grid is one step.
+class DepthGrid
+{
+public:
+    DepthGrid(const DrawRecord* records, int32_t count, int32_t cellSize)
+        : m_Records(records), m_Heads(kMemTempAlloc), m_Stamps(kMemTempAlloc), m_Chunks(kMemTempAlloc)
+    {
+        MinMaxAABB area;
+        for (int32_t i = 0; i < count; ++i)
+            if (IsPlacedInGrid(records[i]) && IsFiniteRect(records[i].bounds))
+            {
+                area.Encapsulate(records[i].bounds.m_Min);
+                area.Encapsulate(records[i].bounds.m_Max);
+            }
+        m_CellSize = double(std::max(cellSize, 1));
+        if (!(area.m_Min.x <= area.m_Max.x))
+            return;
+        const double extent = std::max(double(area.m_Max.x) - area.m_Min.x, double(area.m_Max.y) - area.m_Min.y);
+        m_CellSize = std::max(m_CellSize, std::ceil(extent / double(kMaxCellsPerAxis - 2)));
+        m_OriginX = std::floor(double(area.m_Min.x) / m_CellSize);
+        m_OriginY = std::floor(double(area.m_Min.y) / m_CellSize);
+        m_Width = int32_t(std::ceil(double(area.m_Max.x) / m_CellSize) - m_OriginX) + 1;
+        m_Height = int32_t(std::ceil(double(area.m_Max.y) / m_CellSize) - m_OriginY) + 1;
+        m_Width = std::clamp(m_Width, 1, kMaxCellsPerAxis);
+        m_Height = std::clamp(m_Height, 1, kMaxCellsPerAxis);
+        m_Heads.resize_uninitialized(size_t(m_Width) * size_t(m_Height));
+        m_Stamps.resize(size_t(m_Width) * size_t(m_Height), 0u);
+        m_Chunks.reserve(size_t(count) * 2 / kChunkSize + m_Heads.size());
+    }
+
+    void Empty() { ++m_Generation; }
+
+    // Places the record and returns its depth in the grid (0 when it covers no cell).
+    int32_t Place(int32_t recordIndex)
+    {
+        const DrawRecord& record = m_Records[recordIndex];
+        const CellSpan span = Span(record.bounds);
+        int32_t depth = 0;
+        for (int32_t x = span.x0; x < span.x1; ++x)
+            for (int32_t y = span.y0; y < span.y1; ++y)
+                depth = std::max(depth, DepthInCell(CellIndex(x, y), record));
+        for (int32_t x = span.x0; x < span.x1; ++x)
+            for (int32_t y = span.y0; y < span.y1; ++y)
+            {
+                const int32_t cell = CellIndex(x, y);
+                int32_t head = Head(cell);
+                if (head < 0 || m_Chunks[size_t(head)].count == kChunkSize)
+                {
+                    m_Chunks.emplace_back();
+                    m_Chunks.back().count = 0;
+                    m_Chunks.back().next = head;
+                    head = int32_t(m_Chunks.size()) - 1;
+                    m_Heads[size_t(cell)] = head;
+                }
+                Chunk& chunk = m_Chunks[size_t(head)];
+                chunk.entries[chunk.count++] = Entry{record.overlap.first, depth, recordIndex};
+            }
+        return depth;
+    }
+
+private:
+    struct Entry
+    {
+        Vector4f first;
+        int32_t depth;
+        int32_t record;
+    };
+    static constexpr int32_t kChunkSize = 32;
+    struct Chunk
+    {
+        Entry entries[kChunkSize];
+        int32_t count;
+        int32_t next;
+    };
+
+    int32_t CellIndex(int32_t x, int32_t y) const { return y * m_Width + x; }
+
+    int32_t Head(int32_t cell)
+    {
+        if (m_Stamps[size_t(cell)] != m_Generation)
+        {
+            m_Stamps[size_t(cell)] = m_Generation;
+            m_Heads[size_t(cell)] = -1;
+        }
+        return m_Heads[size_t(cell)];
+    }
+
+    // Cells from floor(min / s) up to, not including, ceil(max / s) on each axis.
+    CellSpan Span(const MinMaxAABB& bounds) const
+    {
+        if (m_Heads.empty() || !IsFiniteRect(bounds))
+            return CellSpan{0, 0, 0, 0};
+        auto cell = [this](float value, double origin, int32_t size, bool up)
+        {
+            const double scaled = double(value) / m_CellSize;
+            const double index = (up ? std::ceil(scaled) : std::floor(scaled)) - origin;
+            return int32_t(std::clamp(index, 0.0, double(size)));
+        };
+        return CellSpan{cell(bounds.m_Min.x, m_OriginX, m_Width, false), cell(bounds.m_Max.x, m_OriginX, m_Width, true),
+                        cell(bounds.m_Min.y, m_OriginY, m_Height, false),
+                        cell(bounds.m_Max.y, m_OriginY, m_Height, true)};
+    }
+
+    // The depth the record takes in one cell: 0 over nothing; over the highest
+    // overlapped depth t, t when every record there shares its batch key, else t + 1.
+    int32_t DepthInCell(int32_t cell, const DrawRecord& record)
+    {
+        int32_t top = -1;
+        bool allSameKey = true;
+        const Vector4f second = record.overlap.second;
+        for (int32_t c = Head(cell); c >= 0; c = m_Chunks[size_t(c)].next)
+        {
+            const Chunk& chunk = m_Chunks[size_t(c)];
+            for (int32_t i = 0; i < chunk.count; ++i)
+            {
+                const Entry& entry = chunk.entries[i];
+                if (entry.depth < top || !Overlaps(entry.first, second))
+                    continue;
+                const bool same = IsSameBatchKey(m_Records[entry.record], record);
+                if (entry.depth > top)
+                {
+                    top = entry.depth;
+                    allSameKey = same;
+                }
+                else
+                    allSameKey = allSameKey && same;
+            }
+        }
+        if (top < 0)
+            return 0;
+        return allSameKey ? top : top + 1;
+    }
+
+    const DrawRecord* m_Records;
+    double m_CellSize = 1.0;
+    double m_OriginX = 0.0;
+    double m_OriginY = 0.0;
+    int32_t m_Width = 0;
+    int32_t m_Height = 0;
+    uint32_t m_Generation = 1;
+    dynamic_array<int32_t> m_Heads;
+    dynamic_array<uint32_t> m_Stamps;
+    dynamic_array<Chunk> m_Chunks;
+};
+
+// Depth, material (both signed), main texture (unsigned), own index (signed), as two
+// words compared unsigned.
+struct DepthSortKey
+{
+    uint64_t high;
+    uint64_t low;
+    int32_t position;
+
+    bool operator<(const DepthSortKey& other) const
+    {
+        return high != other.high ? high < other.high : low < other.low;
+    }
+};
+
+constexpr uint32_t Biased(int32_t value)
+{
+    return uint32_t(value) ^ 0x80000000u;
+}
+} // namespace
+
+void ComputeDrawRecordDepths(const DrawRecord* records, int32_t count, DrawRecord* output, int32_t cellSize)
+{
+    if (count <= 0)
+        return;
+    DepthGrid grid(records, count, cellSize);
+    dynamic_array<DepthSortKey> keys(kMemTempAlloc);
+    keys.resize_uninitialized(size_t(count));
+    int32_t base = 0;
+    int32_t highest = 0;
+    bool inRun = false;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const DrawRecord& record = records[i];
+        int32_t depth;
+        if (IsPlacedInGrid(record))
+        {
+            // A run of records that are not flat (or markers) ended: everything
+            // from here lies above it.
+            if (inRun)
+            {
+                grid.Empty();
+                base = highest + 1;
+                inRun = false;
+            }
+            depth = base + grid.Place(i);
+            highest = std::max(highest, depth);
+        }
+        else
+        {
+            depth = ++highest;
+            inRun = true;
+        }
+        keys[size_t(i)] = DepthSortKey{uint64_t(Biased(depth)) << 32 | Biased(record.material),
+                                       uint64_t(uint32_t(record.mainTexture)) << 32 | Biased(record.ownIndex), i};
+    }
+    std::sort(keys.begin(), keys.end());
+    for (int32_t i = 0; i < count; ++i)
+        output[i] = records[keys[size_t(i)].position];
+}
+
+// ---- Batch pass ---------------------------------------------------------------------------------
+
+float GammaToLinear(float value)
+{
+    return GammaToLinearSpace(value);
+}
+
+ShaderPropertySheet* AcquirePropertySheet(CanvasBatchData& batchData)
+{
+    for (ShaderPropertySheet* sheet : batchData.sheetPool)
+        if (sheet->GetRefCount() < 2)
+            return sheet;
+    auto* sheet = NewWithLabel<ShaderPropertySheet>(kMemShader, kMemShader);
+    batchData.sheetPool.push_back(sheet);
+    return sheet;
+}
+
+namespace
+{
+float ToByteAndBack(float value)
+{
+    return float(FloatToUNorm8(value)) / 255.0f;
+}
+
+void FillDrawCallProperties(ShaderPropertySheet& sheet, const DrawRecord& record)
+{
+    const UIShaderPropertyNames& names = GetUIShaderPropertyNames();
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    sheet.Clear(true);
+    sheet.ReservePropertyCount(6);
+    sheet.SetTextureID(names.mainTex, record.mainTexture, kTexDim2D);
+    sheet.SetTextureID(names.alphaTex, record.alphaTexture, kTexDim2D);
+    sheet.SetVector(names.mainTexTexelSize, record.texelSize, kShaderPropertyFlagNone);
+    const float add = record.alphaOnly != 0 ? 1.0f : 0.0f;
+    sheet.SetVector(names.textureSampleAdd, Vector4f{add, add, add, 0.0f}, kShaderPropertyFlagNone);
+    sheet.SetFloat(names.useClipRect, kShaderPropertyFlagNone, record.clipEnabled != 0 ? 1.0f : 0.0f);
+    const Rectf& clip = record.clipRect;
+    sheet.SetVector(names.clipRect,
+                    record.clipEnabled != 0
+                        ? Vector4f{clip.x, clip.y, clip.x + clip.width, clip.y + clip.height}
+                        : Vector4f{-kInfinity, -kInfinity, kInfinity, kInfinity},
+                    kShaderPropertyFlagNone);
+}
+
+// Whether q continues the draw call p started (the vertex limit aside).
+bool ContinuesDrawCall(const DrawRecord& p, const DrawRecord& q)
+{
+    return q.nestedCanvas == 0 && IsSameBatchKey(p, q);
+}
+
+ColorRGBAf FinalColor(const ColorRGBAf& tint, const DrawRecord& record, bool linear)
+{
+    ColorRGBAf t = tint;
+    ColorRGBAf c = record.color;
+    if (linear)
+    {
+        t = GammaToLinearSpace(t);
+        c = GammaToLinearSpace(c);
+    }
+    return ColorRGBAf{t.r * c.r, t.g * c.g, t.b * c.b, t.a * c.a * record.groupAlpha};
+}
+} // namespace
+
+void BuildBatches(CanvasBatchData& batchData, DrawRecord* sortedRecords, VertexTransfer* transfers, int32_t count,
+                  const ColorRGBAf& tint)
+{
+    const bool linear = GetActiveColorSpace() == kLinearColorSpace;
+    const ColorRGBAf t{ToByteAndBack(tint.r), ToByteAndBack(tint.g), ToByteAndBack(tint.b), ToByteAndBack(tint.a)};
+    MinMaxAABB bounds;
+    int32_t vertexTotal = 0;
+    int32_t indexTotal = 0;
+    int32_t i = 0;
+    while (i < count)
+    {
+        DrawRecord& p = sortedRecords[i];
+        if (p.nestedCanvas != 0)
+        {
+            batchData.batches.push_back(Batch{1, 0, 0, 0});
+            transfers[i].valid = 0;
+            ++i;
+            continue;
+        }
+        batchData.batches.push_back(Batch{0, p.material, batchData.drawCallCount, 0});
+        Batch& batch = batchData.batches.back();
+        while (i < count && sortedRecords[i].nestedCanvas == 0 && sortedRecords[i].material == batch.material)
+        {
+            const int32_t start = i;
+            const DrawRecord& first = sortedRecords[start];
+            ShaderPropertySheet* sheet = AcquirePropertySheet(batchData);
+            sheet->AddRef();
+            FillDrawCallProperties(*sheet, first);
+            if (size_t(batchData.drawCallCount) == batchData.drawCalls.size())
+                batchData.drawCalls.push_back(DrawCall{});
+            DrawCall& call = batchData.drawCalls[size_t(batchData.drawCallCount)];
+            call = DrawCall{sheet, indexTotal * 2, 0, vertexTotal, 0, {0, 0}};
+            int32_t q = start;
+            for (; q < count; ++q)
+            {
+                DrawRecord& record = sortedRecords[q];
+                if (q != start && !ContinuesDrawCall(first, record))
+                    break;
+                VertexTransfer& transfer = transfers[q];
+                if (record.valid == 0)
+                {
+                    transfer.valid = 0;
+                    continue;
+                }
+                if (q != start && uint32_t(vertexTotal - call.firstVertex + record.vertexCount) >
+                                      kMaxVerticesPerDrawCall)
+                    break;
+                transfer = VertexTransfer{record.vertexData, record.firstVertex, record.vertexCount,
+                                          record.firstIndex,  record.indexCount,  record.matrix,
+                                          FinalColor(t, record, linear), call.firstVertex, 1};
+                record.vertexData = nullptr; // the transfer holds the reference now
+                vertexTotal += record.vertexCount;
+                indexTotal += record.indexCount;
+                bounds.Encapsulate(record.bounds.m_Min);
+                bounds.Encapsulate(record.bounds.m_Max);
+            }
+            i = q;
+            call.vertexCount = vertexTotal - call.firstVertex;
+            call.indexCount = indexTotal - call.firstIndex / 2;
+            ++batchData.drawCallCount;
+            ++batch.drawCallCount;
+        }
+    }
+    batchData.bounds = bounds;
+}
+
+// ---- Batch data -------------------------------------------------------------------------------------
+
+namespace
+{
+template <typename T> void FreeArray(dynamic_array<T>& array)
+{
+    dynamic_array<T> empty(kMemRenderer);
+    array.swap(empty);
+}
+} // namespace
+
+void ResetBatchData(CanvasBatchData& batchData)
+{
+    WaitForJobGroupFence(batchData.fence);
+    if (batchData.deviceHandle != 0)
+    {
+        if (GfxDevice* device = FindGfxDevice())
+            device->EndGeometryJob(batchData.deviceHandle);
+        batchData.deviceHandle = 0;
+    }
+    for (int32_t i = 0; i < batchData.drawCallCount; ++i)
+        batchData.drawCalls[size_t(i)].properties->Release(kMemShader);
+    for (ShaderPropertySheet* sheet : batchData.sheetPool)
+        sheet->Release(kMemShader);
+    if (batchData.vertexBuffer != nullptr)
+        batchData.vertexBuffer->Release();
+    if (batchData.indexBuffer != nullptr)
+        batchData.indexBuffer->Release();
+    FreeArray(batchData.batches);
+    FreeArray(batchData.drawCalls);
+    FreeArray(batchData.sheetPool);
+    FreeArray(batchData.records);
+    FreeArray(batchData.sortedRecords);
+    FreeArray(batchData.transfers);
+    batchData.drawCallCount = 0;
+    batchData.bounds = MinMaxAABB();
+    batchData.vertexBuffer = nullptr;
+    batchData.indexBuffer = nullptr;
+}
+
+// ---- Default materials ------------------------------------------------------------------------------
+
+namespace
+{
+Material* gDefaultMaterial = nullptr;
+Material* gETC1Material = nullptr;
+constexpr uint32_t kDefaultMaterialHideFlags = 61;
+
+Material* CreateCanvasMaterial(const char* shaderName, const char* materialName)
+{
+    ScriptMapper* mapper = GetScriptMapper();
+    Shader* shader = mapper != nullptr ? mapper->FindShader(shaderName) : nullptr;
+    if (shader == nullptr)
+        shader = Shader::GetErrorShader();
+    if (shader == nullptr)
+        return nullptr;
+    Material* material = Material::CreateMaterial(shader, kDefaultMaterialHideFlags);
+    if (material != nullptr)
+        material->SetName(materialName);
+    return material;
+}
+} // namespace
+
+Material* GetDefaultCanvasMaterial()
+{
+    if (gDefaultMaterial == nullptr)
+        gDefaultMaterial = CreateCanvasMaterial("UI/Default", "Default UI Material");
+    return gDefaultMaterial;
+}
+
+Material* GetETC1SupportedCanvasMaterial()
+{
+    if (gETC1Material == nullptr)
+        gETC1Material = CreateCanvasMaterial("UI/DefaultETC1", "ETC1 Supported UI Material");
+    return gETC1Material;
+}
+
+void ForgetDefaultCanvasMaterials()
+{
+    gDefaultMaterial = nullptr;
+    gETC1Material = nullptr;
+}
+} // namespace UI

@@ -1,0 +1,156 @@
+// roved-ui-demo as a person runs it: a layout file in, the canvases' batches
+// printed and the frame drawn by the OpenGL ES device on Mesa written as a PNG
+// file, and clear refusals of layouts it cannot read.
+
+#include "External/OpenGLES/EAGLContext.h"
+#include "Runtime/Textures/Image.h"
+#include "Runtime/Textures/ImageDecoding.h"
+#include "Runtime/Textures/TextureFormat.h"
+#include "Tests/Support/TemporaryFolder.h"
+#include "Tests/Support/ToolRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace
+{
+int RunUIDemo(const std::string& arguments, std::string& output)
+{
+    return RunToolCommand(ROVED_UI_DEMO_TOOL, arguments, output);
+}
+
+bool HasGLESContext()
+{
+    return EAGLContext::InitWithAPI(kEAGLRenderingAPIOpenGLES3) != nullptr;
+}
+
+class UIDemoToolTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!HasGLESContext())
+            GTEST_SKIP() << "no OpenGL ES 3 context here";
+    }
+    // Writes the layout, runs the tool on it with the options, and decodes the picture.
+    std::string Run(const std::string& layout, const std::string& options)
+    {
+        std::ofstream(m_Folder / "layout.txt") << layout;
+        std::string output;
+        EXPECT_EQ(RunUIDemo(options + " --png " + (m_Folder / "frame.png") + " " + (m_Folder / "layout.txt"), output), 0)
+            << output;
+        std::ifstream file(m_Folder / "frame.png", std::ios::binary);
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        EXPECT_TRUE(DecodeImageBytes(bytes.data(), bytes.size(), kTexFormatRGBA32, m_Picture));
+        return output;
+    }
+    // The picture's colour at (x, y) from the lower-left corner.
+    std::vector<int> At(int32_t x, int32_t y) const
+    {
+        const uint8_t* texel = m_Picture.GetRow(y) + x * 4;
+        return {texel[0], texel[1], texel[2]};
+    }
+
+    TemporaryFolder m_Folder;
+    Image m_Picture;
+};
+
+constexpr int kBackground[3] = {46, 51, 61};
+
+// Channel by channel, colour over the background at alpha (rounding aside).
+std::vector<int> Over(const std::vector<int>& under, const std::vector<int>& colour, float alpha)
+{
+    std::vector<int> result;
+    for (size_t c = 0; c < 3; ++c)
+        result.push_back(int(colour[c] * alpha + under[c] * (1.0f - alpha) + 0.5f));
+    return result;
+}
+
+void ExpectNear(const std::vector<int>& actual, const std::vector<int>& expected, const char* where)
+{
+    for (size_t c = 0; c < 3; ++c)
+        EXPECT_LE(std::abs(actual[c] - expected[c]), 2) << where << " channel " << c;
+}
+} // namespace
+
+TEST_F(UIDemoToolTest, TheExampleBatchesByMaterialAndDrawsItsGroupAtHalfAlpha)
+{
+    std::string example;
+    ASSERT_EQ(RunUIDemo("--example", example), 0);
+    const std::string output = Run(example, "--batches");
+    EXPECT_NE(output.find("canvas HUD: 2 batches, 2 draw calls, 12 vertices\n"
+                          "  batch 0: material Default UI Material, 1 draw calls, 4 vertices\n"
+                          "  batch 1: material Button, 1 draw calls, 8 vertices\n"
+                          "canvas Badge: 1 batches, 1 draw calls, 4 vertices\n"),
+              std::string::npos)
+        << output;
+    ASSERT_EQ(m_Picture.width, 320);
+    ASSERT_EQ(m_Picture.height, 180);
+
+    const std::vector<int> background{kBackground[0], kBackground[1], kBackground[2]};
+    const std::vector<int> bar = Over(background, {0, 0, 0}, 0xA0 / 255.0f);
+    ExpectNear(At(160, 100), background, "above the bar");
+    ExpectNear(At(200, 20), bar, "the bar");
+    ExpectNear(At(40, 20), Over(bar, {0x30, 0x80, 0xE0}, 0.5f), "Play, in the half-faded group");
+    ExpectNear(At(110, 20), Over(bar, {0xE0, 0x40, 0x30}, 0.5f), "Stop");
+    ExpectNear(At(295, 155), {0xFF, 0xD0, 0x20}, "the badge");
+}
+
+TEST_F(UIDemoToolTest, CameraAndWorldCanvasesDrawUnderTheOverlays)
+{
+    const std::string layout = "canvas World world\n"
+                               "quad W 0 0 100 180 #FF0000FF\n"
+                               "canvas Cam camera scale 2\n"
+                               "quad C 60 0 50 90 #00FF00FF\n"
+                               "canvas Over overlay\n"
+                               "quad O 80 60 60 60 #0000FFFF\n"
+                               "canvas Nested overlay in Over\n"
+                               "quad N 0 150 40 30 #FFFFFFFF\n";
+    Run(layout, "");
+    ExpectNear(At(50, 30), {255, 0, 0}, "the world canvas");
+    ExpectNear(At(110, 30), {kBackground[0], kBackground[1], kBackground[2]}, "between them");
+    ExpectNear(At(200, 30), {0, 255, 0}, "the camera canvas at scale 2");
+    ExpectNear(At(90, 90), {0, 0, 255}, "the overlay over the world canvas");
+    ExpectNear(At(130, 90), {0, 0, 255}, "the overlay over the camera canvas");
+    ExpectNear(At(10, 170), {255, 255, 255}, "the nested overlay");
+}
+
+TEST(UIDemoTool, RefusesLayoutsItCannotReadWithTheLine)
+{
+    TemporaryFolder folder;
+    struct Case
+    {
+        const char* layout;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"quad Q 0 0 10 10 #FFFFFFFF\n", "line 1: Q has no canvas above it to go in"},
+        {"canvas C overlay\nquad Q 0 0 10 10 #FFFFFFF\n", "line 2: quad NAME X Y W H #RRGGBBAA"},
+        {"canvas C overlay\n\n# a comment\nbutton B\n", "line 4: unknown element 'button'"},
+        {"canvas C sideways\n", "line 1: canvas NAME overlay|camera|world"},
+        {"canvas C overlay\ngroup G 0.5 in X\n", "line 2: 'in X': no element of that name above"},
+        {"canvas C overlay scale 0\n", "line 1: scale is a number above 0"},
+        {"canvas C overlay\ncanvas C world\n", "line 2: there is already an element named C"},
+        {"# nothing\n", "the layout has no elements"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.layout);
+        std::ofstream(folder / "layout.txt") << c.layout;
+        std::string output;
+        EXPECT_EQ(RunUIDemo(folder / "layout.txt", output), 1);
+        EXPECT_NE(output.find(c.said), std::string::npos) << output;
+    }
+
+    std::string output;
+    EXPECT_EQ(RunUIDemo("", output), 2);
+    EXPECT_NE(output.find("no layout given"), std::string::npos) << output;
+    EXPECT_EQ(RunUIDemo("--help", output), 0);
+    EXPECT_EQ(output.rfind("Usage: roved-ui-demo", 0), 0u) << output;
+}

@@ -1,0 +1,238 @@
+// Batch building over hand-made draw records: the depth order, the cut into
+// batches and draw calls, the property sheets; and the default UI materials.
+
+#include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/Loading/PersistentManager.h"
+#include "Runtime/Settings/BuiltinResourceManager.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/assets/Material.h"
+#include "Runtime/Shaders/assets/Shader.h"
+#include "Runtime/Shaders/runtime/ShaderRuntime.h"
+#include "Runtime/UI/CanvasBatching.h"
+#include "Tests/Runtime/BaseClasses/ObjectModelTestSupport.h"
+#include "Tests/Runtime/Loading/LoadingTestSupport.h"
+#include "Tests/Support/RecordingGfxDevice.h"
+#include "Tests/Support/TemporaryFolder.h"
+#include "Tools/SampleData/BuiltinResources.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct RecordSpec
+{
+    int32_t material;
+    Rectf rect;
+    int32_t vertices = 4;
+    bool marker = false;
+    bool clip = false;
+    Rectf clipRect{};
+};
+
+UI::DrawRecord MakeRecord(const RecordSpec& spec, int32_t index)
+{
+    UI::DrawRecord record{};
+    record.material = spec.marker ? 0 : spec.material;
+    record.ownIndex = index;
+    record.vertexCount = spec.vertices;
+    record.indexCount = spec.vertices / 4 * 6;
+    record.matrix.SetIdentity();
+    record.bounds.m_Min = Vector3f{spec.rect.x, spec.rect.y, 0.0f};
+    record.bounds.m_Max = Vector3f{spec.rect.x + spec.rect.width, spec.rect.y + spec.rect.height, 0.0f};
+    record.overlap = UI::MakeOverlapVectors(record.bounds);
+    record.color = ColorRGBAf{1, 1, 1, 1};
+    record.groupAlpha = 1.0f;
+    record.clipEnabled = spec.clip ? 1 : 0;
+    record.clipRect = spec.clipRect;
+    record.nestedCanvas = spec.marker ? 1 : 0;
+    record.flat = 1;
+    record.valid = 1;
+    return record;
+}
+
+struct Built
+{
+    std::vector<int32_t> order;             // own indices in draw order
+    std::vector<int32_t> batchMaterials;    // -1 for a nested-canvas marker
+    std::vector<int32_t> drawCallVertices;  // per draw call
+};
+
+Built Build(const std::vector<RecordSpec>& specs, int32_t cellSize = 10)
+{
+    std::vector<UI::DrawRecord> records;
+    for (size_t i = 0; i < specs.size(); ++i)
+        records.push_back(MakeRecord(specs[i], int32_t(i)));
+    std::vector<UI::DrawRecord> sorted(records.size());
+    UI::ComputeDrawRecordDepths(records.data(), int32_t(records.size()), sorted.data(), cellSize);
+    std::vector<UI::VertexTransfer> transfers(records.size());
+    UI::CanvasBatchData data;
+    UI::BuildBatches(data, sorted.data(), transfers.data(), int32_t(sorted.size()), ColorRGBAf{1, 1, 1, 1});
+    Built built;
+    for (const UI::DrawRecord& record : sorted)
+        built.order.push_back(record.ownIndex);
+    for (const UI::Batch& batch : data.batches)
+        built.batchMaterials.push_back(batch.nestedCanvas != 0 ? -1 : batch.material);
+    for (int32_t i = 0; i < data.drawCallCount; ++i)
+        built.drawCallVertices.push_back(data.drawCalls[size_t(i)].vertexCount);
+    UI::ResetBatchData(data);
+    return built;
+}
+
+Vector4f VectorOf(const ShaderPropertySheet& sheet, FastPropertyName name)
+{
+    return sheet.GetVector(sheet.FindPropertyIndex(name, kShaderPropertyVector));
+}
+
+float FloatOf(const ShaderPropertySheet& sheet, FastPropertyName name)
+{
+    return sheet.GetFloat(sheet.FindPropertyIndex(name, kShaderPropertyFloat));
+}
+} // namespace
+
+TEST(CanvasBatching, DepthOrderBatchesAndDrawCalls)
+{
+    const Rectf at0{0, 0, 10, 10};
+    const Rectf at20{20, 0, 10, 10};
+    const Rectf at40{40, 0, 10, 10};
+    struct Case
+    {
+        const char* what;
+        std::vector<RecordSpec> records;
+        Built expected;
+    };
+    const Case cases[] = {
+        {"overlapping A, B, A keep their order: three depths",
+         {{1, at0}, {2, at0}, {1, at0}},
+         {{0, 1, 2}, {1, 2, 1}, {4, 4, 4}}},
+        {"apart A, B, A: one depth, grouped by material",
+         {{1, at0}, {2, at20}, {1, at40}},
+         {{0, 2, 1}, {1, 2}, {8, 4}}},
+        {"overlapping with the same key share a depth and a call",
+         {{1, at0}, {1, Rectf{5, 5, 10, 10}}},
+         {{0, 1}, {1}, {8}}},
+        {"70,000 vertices under one material: cut at 65,535",
+         {{1, at0, 35000}, {1, at20, 35000}},
+         {{0, 1}, {1}, {35000, 35000}}},
+        {"clip rectangles 1e-7 apart share a call",
+         {{1, at0, 4, false, true, Rectf{0, 0, 5, 5}}, {1, at20, 4, false, true, Rectf{1e-7f, 0, 5, 5}}},
+         {{0, 1}, {1}, {8}}},
+        {"clip rectangles 1e-5 apart do not",
+         {{1, at0, 4, false, true, Rectf{0, 0, 5, 5}}, {1, at20, 4, false, true, Rectf{1e-5f, 0, 5, 5}}},
+         {{0, 1}, {1}, {4, 4}}},
+        {"a nested-canvas marker splits records of one key",
+         {{1, at0}, {0, at0, 0, true}, {1, at20}},
+         {{0, 1, 2}, {1, -1, 1}, {4, 4}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const Built built = Build(c.records);
+        EXPECT_EQ(built.order, c.expected.order);
+        EXPECT_EQ(built.batchMaterials, c.expected.batchMaterials);
+        EXPECT_EQ(built.drawCallVertices, c.expected.drawCallVertices);
+    }
+}
+
+TEST(CanvasBatching, DrawCallSheetsHoldTheRecordsTexturesAndClippingAndArePooled)
+{
+    std::vector<UI::DrawRecord> records{MakeRecord({1, Rectf{0, 0, 10, 10}}, 0),
+                                        MakeRecord({1, Rectf{20, 0, 10, 10}, 4, false, true, Rectf{1, 2, 3, 4}}, 1)};
+    records[0].mainTexture = 7;
+    records[0].alphaOnly = 1;
+    std::vector<UI::DrawRecord> sorted(2);
+    UI::ComputeDrawRecordDepths(records.data(), 2, sorted.data(), 10);
+    std::vector<UI::VertexTransfer> transfers(2);
+    UI::CanvasBatchData data;
+    UI::BuildBatches(data, sorted.data(), transfers.data(), 2, ColorRGBAf{1, 1, 1, 0.5f});
+    ASSERT_EQ(data.drawCallCount, 2);
+    const UI::UIShaderPropertyNames& names = UI::GetUIShaderPropertyNames();
+    // Sorted by texture: the unclipped record with texture 7 comes last.
+    const ShaderPropertySheet& clipped = *data.drawCalls[0].properties;
+    EXPECT_EQ(VectorOf(clipped, names.clipRect), (Vector4f{1, 2, 4, 6}));
+    EXPECT_EQ(FloatOf(clipped, names.useClipRect), 1.0f);
+    const ShaderPropertySheet& textured = *data.drawCalls[1].properties;
+    EXPECT_EQ(VectorOf(textured, names.textureSampleAdd), (Vector4f{1, 1, 1, 0}));
+    EXPECT_EQ(VectorOf(textured, names.clipRect).x, -std::numeric_limits<float>::infinity());
+    // The tint is rounded to bytes: alpha 128/255.
+    EXPECT_EQ(transfers[0].color.a, 128.0f / 255.0f);
+    EXPECT_EQ(data.sheetPool.size(), 2u);
+
+    // Built again after the calls let go of their sheets: the pool's are reused.
+    for (int32_t i = 0; i < data.drawCallCount; ++i)
+        data.drawCalls[size_t(i)].properties->Release(kMemShader);
+    data.drawCallCount = 0;
+    data.batches.clear();
+    UI::BuildBatches(data, sorted.data(), transfers.data(), 2, ColorRGBAf{1, 1, 1, 1});
+    EXPECT_EQ(data.sheetPool.size(), 2u);
+    UI::ResetBatchData(data);
+}
+
+TEST(CanvasBatching, ARecordCoveringNoCellTakesTheBaseDepth)
+{
+    // A zero-width record on a cell border covers no cell: it sorts with depth 0
+    // among the others, not above the record it touches.
+    const Built built = Build({{2, Rectf{0, 0, 10, 10}}, {1, Rectf{10, 0, 0, 10}}});
+    EXPECT_EQ(built.order, (std::vector<int32_t>{1, 0}));
+}
+
+TEST(CanvasBatching, GammaToLinearFollowsTheSRGBCurve)
+{
+    EXPECT_EQ(UI::GammaToLinear(0.04045f), 0.04045f / 12.92f);
+    EXPECT_NEAR(UI::GammaToLinear(188.0f / 255.0f), 0.503f, 0.001f);
+    EXPECT_EQ(UI::GammaToLinear(1.0f), 1.0f);
+    EXPECT_NEAR(UI::GammaToLinear(2.0f), std::pow(2.0f, 2.2f), 1e-5f);
+}
+
+namespace
+{
+// The built-in resources the player reads, without a shader table: "UI/Default"
+// cannot be found.
+class DefaultCanvasMaterialTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureLoadingTestSetup();
+        SetGfxDevice(&m_Device);
+        SetRealGfxDevice(&m_Device);
+        ASSERT_TRUE(WriteBuiltinResources(m_Folder.Path()));
+        const std::string file = m_Folder / "roved default resources";
+        m_Manager->SetPathRemap(kDefaultResourcesPath, file.c_str());
+        InitializeBuiltinResources();
+    }
+    void TearDown() override
+    {
+        for (Material* material : {UI::GetDefaultCanvasMaterial(), UI::GetETC1SupportedCanvasMaterial()})
+            if (material != nullptr)
+                DeleteObject(material);
+        UI::ForgetDefaultCanvasMaterials();
+        CleanupBuiltinResources();
+        Shader::CleanupAtShutdown();
+        Shading::InitializeShaderRuntime();
+        Shader::InstallRepairQueue();
+        SetRealGfxDevice(nullptr);
+        SetGfxDevice(nullptr);
+    }
+
+    RecordingGfxDevice m_Device;
+    ScopedPersistentManager m_Manager;
+    TemporaryFolder m_Folder;
+    ScopedManagerContext m_Context;
+};
+} // namespace
+
+TEST_F(DefaultCanvasMaterialTest, WithoutItsShaderTheDefaultMaterialDrawsWithTheErrorShader)
+{
+    Material* material = UI::GetDefaultCanvasMaterial();
+    ASSERT_NE(material, nullptr);
+    EXPECT_STREQ(material->GetName(), "Default UI Material");
+    EXPECT_EQ(material->GetShader(), Shader::GetErrorShader());
+    EXPECT_EQ(material->GetHideFlags(), 61u);
+    EXPECT_EQ(UI::GetDefaultCanvasMaterial(), material) << "made once";
+    EXPECT_STREQ(UI::GetETC1SupportedCanvasMaterial()->GetName(), "ETC1 Supported UI Material");
+}

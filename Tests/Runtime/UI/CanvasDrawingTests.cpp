@@ -1,0 +1,115 @@
+// Canvas drawing: the sort key of batches handed to cameras, the hand-off of
+// camera and world canvases, and overlays on the device.
+
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/SharedGfxBuffer.h"
+#include "Runtime/Rendering/CanvasBatchIntermediateRenderer.h"
+#include "Tests/Runtime/UI/CanvasTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class CanvasDrawingTest : public CanvasTest
+{
+protected:
+    std::vector<CanvasBatchIntermediateRenderer*> HandedTo(Camera& camera)
+    {
+        std::vector<CanvasBatchIntermediateRenderer*> renderers;
+        const IntermediateRenderers& list = camera.GetIntermediateRenderers();
+        for (int32_t i = 0; i < list.GetCount(); ++i)
+            renderers.push_back(static_cast<CanvasBatchIntermediateRenderer*>(list.GetNodes()[i].renderer));
+        return renderers;
+    }
+};
+} // namespace
+
+TEST_F(CanvasDrawingTest, SortKeyOrdersByLayerValueThenByOrder)
+{
+    UI::Canvas& canvas = MakeCanvas("Canvas", UI::Canvas::kWorld);
+    EXPECT_EQ(canvas.GetSortKey(), 0x80008000u);
+    canvas.SetSortingOrder(-1);
+    EXPECT_EQ(canvas.GetSortKey(), 0x80007FFFu);
+    canvas.SetSortingOrder(32767);
+    EXPECT_EQ(canvas.GetSortKey(), 0x8000FFFFu);
+    EXPECT_LT(0x80007FFFu, 0x80008000u) << "unsigned comparison keeps -1 below 0";
+}
+
+TEST_F(CanvasDrawingTest, WorldCanvasesGoToEveryCameraWithOneCounterAndTheirBuffers)
+{
+    Camera& first = MakeCamera("First", 0.0f);
+    Camera& second = MakeCamera("Second", 1.0f);
+    Material& material = MakeMaterial();
+    UI::Canvas& canvas = MakeCanvas("World", UI::Canvas::kWorld);
+    MakeQuadElement("A", &T(G(canvas)), Rectf{0, 0, 10, 10}, &material);
+    Material& other = MakeMaterial();
+    MakeQuadElement("B", &T(G(canvas)), Rectf{20, 0, 10, 10}, &other);
+    UpdateCanvases();
+    ASSERT_EQ(canvas.GetBatchData().batches.size(), 2u);
+
+    Manager().AddWorldCanvasesToCameras();
+    const auto firstBatches = HandedTo(first);
+    const auto secondBatches = HandedTo(second);
+    ASSERT_EQ(firstBatches.size(), 2u);
+    ASSERT_EQ(secondBatches.size(), 2u);
+    EXPECT_EQ(firstBatches[0]->GetBatchCounter(), 1);
+    EXPECT_EQ(firstBatches[1]->GetBatchCounter(), 2);
+    EXPECT_EQ(secondBatches[0]->GetBatchCounter(), 3) << "one counter across the cameras";
+    EXPECT_EQ(firstBatches[0]->GetSortKey(), 0x80008000u);
+    EXPECT_EQ(firstBatches[0]->GetDrawCallCount(), 1);
+    // The canvas's bounds, in the canvas's space, placed by its transform.
+    EXPECT_EQ(firstBatches[0]->GetWorldBounds().GetMin(), (Vector3f{0, 0, 0}));
+    EXPECT_EQ(firstBatches[0]->GetWorldBounds().GetMax(), (Vector3f{30, 10, 0}));
+
+    // The drawers hold the buffers: the canvas builds its next geometry into new ones.
+    SharedGfxBuffer* handedBuffer = canvas.GetBatchData().vertexBuffer;
+    canvas.SetFlags(UI::kCanvasRebuildBatches);
+    UpdateCanvases();
+    EXPECT_NE(canvas.GetBatchData().vertexBuffer, handedBuffer);
+    EXPECT_TRUE(firstBatches[0]->IsLinkedToCanvas());
+
+    // A canvas that goes away lets its drawers keep drawing what they hold.
+    DestroyObject(G(canvas));
+    EXPECT_FALSE(firstBatches[0]->IsLinkedToCanvas());
+    GetRenderManager().ClearIntermediateRenderers();
+}
+
+TEST_F(CanvasDrawingTest, ACameraCanvasGoesToItsCameraOnlyAndNothingWithoutBounds)
+{
+    Camera& camera = MakeCamera("Camera");
+    Camera& bystander = MakeCamera("Bystander");
+    Material& material = MakeMaterial();
+    UI::Canvas& canvas = MakeCanvas("Camera UI", UI::Canvas::kScreenCamera);
+    canvas.SetCamera(&camera);
+    MakeQuadElement("A", &T(G(canvas)), Rectf{0, 0, 10, 10}, &material);
+    UpdateCanvases();
+    Manager().AddCameraCanvases();
+    EXPECT_EQ(HandedTo(camera).size(), 1u);
+    EXPECT_TRUE(HandedTo(bystander).empty());
+    GetRenderManager().ClearIntermediateRenderers();
+
+    // A scripted render of the camera forces the hand-off even when it is disabled.
+    camera.SetEnabled(false);
+    Manager().AddCameraCanvases();
+    EXPECT_TRUE(HandedTo(camera).empty());
+    Manager().AddCanvasesForCamera(camera);
+    EXPECT_EQ(HandedTo(camera).size(), 1u);
+    camera.ClearIntermediateRenderers();
+}
+
+TEST_F(CanvasDrawingTest, OverlaysSetTheScreenAndDrawEachRootOfTheirDisplay)
+{
+    Material& material = MakeMaterial();
+    UI::Canvas& shown = MakeCanvas("Shown", UI::Canvas::kScreenOverlay);
+    MakeQuadElement("A", &T(G(shown)), Rectf{0, 0, 10, 10}, &material);
+    UI::Canvas& elsewhere = MakeCanvas("Elsewhere", UI::Canvas::kScreenOverlay);
+    elsewhere.SetTargetDisplay(1);
+    MakeQuadElement("B", &T(G(elsewhere)), Rectf{0, 0, 10, 10}, &material);
+    UpdateCanvases();
+    m_Device->calls.clear();
+    Manager().RenderOverlays(0);
+    EXPECT_EQ(m_Device->GetViewport(), (RectInt{0, 0, 1000, 500}));
+    // Materials without a usable pass draw nothing, but every root of the display is visited.
+    EXPECT_TRUE(m_Device->CallsStartingWith("DrawBuffers").empty());
+    EXPECT_EQ(m_Device->CallsStartingWith("SetSRGBWrite").size(), 2u) << "on and off for the one root shown";
+}

@@ -1,0 +1,268 @@
+// The geometry jobs: which entries become draw records, the canvas's colour in
+// the vertices, ranges that add up to one, and the fill running on a thread of
+// its own (the device's, when it is threaded).
+
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/GfxDevice/SharedGfxBuffer.h"
+#include "Runtime/UI/CanvasGeometryJobs.h"
+#include "Tests/Runtime/UI/CanvasTestSupport.h"
+#include "Tests/Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <thread>
+#include <vector>
+
+namespace
+{
+class CanvasGeometryTest : public CanvasTest
+{
+protected:
+    const std::vector<uint8_t>& VertexBytes(UI::Canvas& canvas)
+    {
+        return static_cast<RecordingGfxDevice::HostBuffer*>(canvas.GetBatchData().vertexBuffer->GetBuffer())->bytes;
+    }
+    const std::vector<uint8_t>& IndexBytes(UI::Canvas& canvas)
+    {
+        return static_cast<RecordingGfxDevice::HostBuffer*>(canvas.GetBatchData().indexBuffer->GetBuffer())->bytes;
+    }
+
+    // An entry drawing a quad of the mesh with a loaded material.
+    UI::RenderEntry QuadEntry(Mesh& mesh, Material& material, const MinMaxAABB& bounds)
+    {
+        UI::RenderEntry entry;
+        entry.materials[0] = material.GetInstanceID();
+        entry.subMeshes[0] = mesh.GetSubMesh(0);
+        entry.usedSubMeshCount = 1;
+        entry.vertexData = mesh.AcquireSharedMeshData();
+        entry.canvasBounds = bounds;
+        entry.overlap = UI::MakeOverlapVectors(bounds);
+        return entry;
+    }
+};
+
+MinMaxAABB Box(float x0, float y0, float x1, float y1)
+{
+    MinMaxAABB box;
+    box.m_Min = Vector3f{x0, y0, 0.0f};
+    box.m_Max = Vector3f{x1, y1, 0.0f};
+    return box;
+}
+} // namespace
+
+TEST_F(CanvasGeometryTest, TheCanvasGroupAlphaBecomesTheVerticesAlpha)
+{
+    Material& material = MakeMaterial();
+    UI::Canvas& canvas = MakeCanvas("Canvas", UI::Canvas::kScreenOverlay);
+    AddGroup(G(canvas), 0.5f);
+    MakeQuadElement("Quad", &T(G(canvas)), Rectf{0, 0, 10, 10}, &material, ColorRGBAf{1, 0.5f, 0, 1});
+    UpdateCanvases();
+    const std::vector<uint8_t>& bytes = VertexBytes(canvas);
+    ASSERT_GE(bytes.size(), size_t(UI::kCanvasVertexSize) * 4);
+    // The colour of the first vertex, after position and normal.
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 24, bytes.begin() + 28), (std::vector<uint8_t>{255, 128, 0, 128}));
+    // Position through the element's matrix, indices relative to the draw call.
+    float position[3];
+    std::memcpy(position, bytes.data(), sizeof(position));
+    EXPECT_EQ(std::vector<float>(position, position + 3), (std::vector<float>{0, 0, 0}));
+    std::vector<uint16_t> indices(6);
+    std::memcpy(indices.data(), IndexBytes(canvas).data(), 12);
+    EXPECT_EQ(indices, (std::vector<uint16_t>{0, 1, 2, 2, 3, 0}));
+}
+
+TEST_F(CanvasGeometryTest, EmptyRectanglesAreDroppedOnScreenAndKeptInTheWorld)
+{
+    Material& material = MakeMaterial();
+    Mesh& mesh = MakeQuadMesh({Rectf{0, 0, 10, 10}});
+    struct Case
+    {
+        const char* what;
+        MinMaxAABB bounds;
+        bool notWorldSpace;
+        bool drawn;
+        bool nonFinite;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {"area on screen", Box(0, 0, 10, 10), true, true, false},
+        {"zero width on screen", Box(5, 0, 5, 10), true, false, false},
+        {"zero height on screen", Box(0, 5, 10, 5), true, false, false},
+        {"zero width in the world", Box(5, 0, 5, 10), false, true, false},
+        {"not a number", Box(nan, 0, 10, 10), false, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        UI::RenderEntry entry = QuadEntry(mesh, material, c.bounds);
+        UI::DrawRecord record{};
+        UI::LoadedMaterialCache materials;
+        bool nonFinite = false;
+        EXPECT_EQ(UI::MakeDrawRecord(record, entry, 0, c.notWorldSpace, materials, nonFinite), c.drawn);
+        EXPECT_EQ(nonFinite, c.nonFinite);
+        // A drawn record holds its own reference; a dropped one holds none.
+        EXPECT_EQ(entry.vertexData->GetRefCount(), c.drawn ? 3 : 2) << "mesh, entry and record";
+        if (record.valid != 0)
+            record.vertexData->Release(kMemVertexData);
+        entry.ReleaseVertexData();
+    }
+
+    // An unloaded material, culling and zero alpha drop the record too.
+    UI::RenderEntry entry = QuadEntry(mesh, material, Box(0, 0, 10, 10));
+    UI::LoadedMaterialCache materials;
+    bool nonFinite = false;
+    UI::DrawRecord record{};
+    entry.cull = 1;
+    EXPECT_FALSE(UI::MakeDrawRecord(record, entry, 0, true, materials, nonFinite));
+    entry.cull = 0;
+    entry.groupAlpha = 0.0f;
+    EXPECT_FALSE(UI::MakeDrawRecord(record, entry, 0, true, materials, nonFinite));
+    entry.groupAlpha = 1.0f;
+    entry.materials[0] = 0;
+    EXPECT_FALSE(UI::MakeDrawRecord(record, entry, 0, true, materials, nonFinite));
+    entry.ReleaseVertexData();
+}
+
+TEST_F(CanvasGeometryTest, AnElementWithBoundsThatAreNotNumbersIsLeftOutAndReportedOnce)
+{
+    Material& material = MakeMaterial();
+    UI::Canvas& canvas = MakeCanvas("Canvas", UI::Canvas::kWorld);
+    MakeQuadElement("Fine", &T(G(canvas)), Rectf{0, 0, 10, 10}, &material);
+    UI::CanvasRenderer& broken = MakeQuadElement("Broken", &T(G(canvas)), Rectf{0, 0, 10, 10}, &material);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    broken.SetMesh(&MakeQuadMesh({Rectf{nan, 0, 10, 10}}));
+    LogCapture log;
+    UpdateCanvases();
+    broken.SetColor(ColorRGBAf{1, 1, 1, 0.5f});
+    UpdateCanvases();
+    EXPECT_EQ(log.CountContaining("bounds that are not finite"), 1u);
+    ASSERT_EQ(canvas.GetBatchData().drawCallCount, 1);
+    EXPECT_EQ(canvas.GetBatchData().drawCalls[0].vertexCount, 4) << "only the fine element";
+}
+
+TEST_F(CanvasGeometryTest, EntriesSplitIntoRangesGiveWhatOneRangeGives)
+{
+    Material& first = MakeMaterial();
+    Material& second = MakeMaterial();
+    UI::Canvas& canvas = MakeCanvas("Canvas", UI::Canvas::kScreenOverlay);
+    std::vector<UI::CanvasRenderer*> elements;
+    for (int32_t i = 0; i < 3000; ++i)
+    {
+        const Rectf quad{float(i % 60) * 8.0f, float(i / 60) * 8.0f, 6.0f + float(i % 3), 6.0f};
+        UI::CanvasRenderer& element =
+            MakeQuadElement("Element", &T(G(canvas)), quad, i % 7 == 0 ? &second : &first);
+        // Some draw nothing: the ranges keep only what draws.
+        if (i % 11 == 0)
+            element.SetCull(true);
+        elements.push_back(&element);
+    }
+
+    struct Result
+    {
+        std::vector<uint8_t> vertices, indices;
+        int32_t drawCalls;
+        MinMaxAABB bounds;
+    };
+    auto build = [&](int32_t workers)
+    {
+        DestroyJobSystem();
+        CreateJobSystem(workers);
+        canvas.SetFlags(UI::kCanvasRebuildBatches);
+        UpdateCanvases();
+        return Result{VertexBytes(canvas), IndexBytes(canvas), canvas.GetBatchData().drawCallCount,
+                      canvas.GetBatchData().bounds};
+    };
+    const Result ranges = build(3);
+    const Result one = build(0);
+    EXPECT_EQ(ranges.vertices, one.vertices);
+    EXPECT_EQ(ranges.indices, one.indices);
+    EXPECT_EQ(ranges.drawCalls, one.drawCalls);
+    EXPECT_EQ(ranges.bounds, one.bounds);
+    EXPECT_EQ(ranges.drawCalls, 2) << "two materials, nothing overlapping";
+}
+
+namespace
+{
+// A device that runs each fill on a thread of its own once the fill's dependency is
+// done, as a threaded device's render thread would, and joins it when the fill is ended.
+class FillThreadDevice : public RecordingGfxDevice
+{
+public:
+    void ScheduleGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* instructions,
+                              int32_t count) override
+    {
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const GeometryJobInstruction& job = instructions[i];
+            Pending& pending = m_Pending.emplace_back();
+            pending.handle = job.handle;
+            pending.vertexBuffer = job.vertexBuffer;
+            pending.indexBuffer = job.indexBuffer;
+            job.output->vertexData = BeginBufferWrite(job.vertexBuffer, job.vertexOffset, job.vertexSize);
+            job.output->indexData = BeginBufferWrite(job.indexBuffer, job.indexOffset, job.indexSize);
+            pending.thread = std::thread(
+                [function, output = job.output, dependency = job.dependency]
+                {
+                    WaitForJobGroup(dependency);
+                    function(output);
+                });
+        }
+    }
+    void EndGeometryJob(uint32_t handle) override
+    {
+        for (auto it = m_Pending.begin(); it != m_Pending.end(); ++it)
+            if (it->handle == handle)
+            {
+                it->thread.join();
+                EndBufferWrite(it->vertexBuffer, 0);
+                EndBufferWrite(it->indexBuffer, 0);
+                m_Pending.erase(it);
+                ++ended;
+                return;
+            }
+    }
+    int32_t ended = 0;
+
+private:
+    struct Pending
+    {
+        uint32_t handle;
+        GfxBuffer* vertexBuffer;
+        GfxBuffer* indexBuffer;
+        std::thread thread;
+    };
+    std::vector<Pending> m_Pending;
+};
+} // namespace
+
+TEST_F(CanvasGeometryTest, StressTheFillOnAThreadOfItsOwnWhileTheCanvasChanges)
+{
+    FillThreadDevice device;
+    SetGfxDevice(&device);
+    Material& material = MakeMaterial();
+    UI::Canvas& canvas = MakeCanvas("Canvas", UI::Canvas::kScreenOverlay);
+    std::vector<UI::CanvasRenderer*> elements;
+    for (int32_t i = 0; i < 1500; ++i)
+        elements.push_back(
+            &MakeQuadElement("Element", &T(G(canvas)), Rectf{float(i % 40) * 4.0f, float(i / 40) * 4.0f, 3, 3}, &material));
+    for (int32_t frame = 0; frame < 40; ++frame)
+    {
+        // Changes reach the entries while last frame's fill may still run.
+        for (size_t i = size_t(frame) % 3; i < elements.size(); i += 3)
+            elements[i]->SetColor(ColorRGBAf{float(frame % 5) / 5.0f, 1, 1, 1});
+        if (frame % 10 == 9)
+            elements[size_t(frame)]->SetMesh(&MakeQuadMesh({Rectf{0, 0, 2, 2}}));
+        Manager().UpdateCanvases();
+    }
+    canvas.WaitForGeometry();
+    EXPECT_EQ(device.ended, 40);
+    const auto& bytes =
+        static_cast<RecordingGfxDevice::HostBuffer*>(canvas.GetBatchData().vertexBuffer->GetBuffer())->bytes;
+    ASSERT_GE(bytes.size(), size_t(UI::kCanvasVertexSize));
+    EXPECT_EQ(bytes[24], 204) << "the first element has its last colour, 0.8";
+    // The buffers go back to the device that made them before it goes.
+    canvas.RequestRebuild();
+    SetGfxDevice(m_Device.get());
+}

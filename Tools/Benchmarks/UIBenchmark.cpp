@@ -1,0 +1,379 @@
+#include "External/Platform/PlatformTime.h"
+#include "External/Platform/SystemInfo.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/Core/Callbacks/StaticInitialization.h"
+#include "Runtime/Core/CommandLine/CommandLine.h"
+#include "Runtime/Core/Logging/LogDispatch.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasManager.h"
+#include "Runtime/UI/CanvasRenderer.h"
+#include "Runtime/UI/CanvasTypes.h"
+#include "Tests/Support/RecordingGfxDevice.h"
+#include "Tools/Benchmarks/Support/BaselineReporter.h"
+#include "Tools/UI/UIDemoScene.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+// One overlay canvas of 10,000 quads in four materials, every quad recoloured each
+// frame, rebuilt (entries, draw records on the job system, depth grid, sort,
+// batches, vertex fill) and drawn on a recording device that keeps nothing; beside
+// one plain loop on one thread doing the same job on the same records: the depth
+// grid of the canvas's cell size in a std::map of record lists, std::sort by key, batch cuts, vertices transformed into a
+// buffer. Both are timed by the processor time of every thread of the process.
+// Goal: the canvas frame costs at most 1.5x the loop; an unchanged canvas rebuilds
+// nothing and allocates nothing.
+
+namespace
+{
+constexpr int32_t kQuads = 10000;
+constexpr int32_t kColumns = 100;
+constexpr float kCellWidth = 19.2f, kCellHeight = 10.8f;
+constexpr float kQuadWidth = 16.0f, kQuadHeight = 8.0f;
+constexpr int32_t kMaterials = 4;
+
+// The recording device keeping no record of what the frame sets (its records are
+// texts, made on the heap): the fills and draws are counted.
+class QuietDevice : public RecordingGfxDevice
+{
+public:
+    void SetBlendState(const DeviceBlendState*) override {}
+    void SetRasterState(const DeviceRasterState*) override {}
+    void SetDepthState(const DeviceDepthState*) override {}
+    void SetStencilState(const DeviceStencilState*, int32_t) override {}
+    void SetViewport(const RectInt&) override {}
+    void SetShaderPropertiesCopied(const ShaderPropertySheet&) override {}
+    void SetShadersMainThread(const Shading::SubProgram* const*, const ShaderPropertySheet*,
+                              const ShaderPropertySheet*) override
+    {
+    }
+    void DrawBuffers(GfxBuffer*, const VertexStreamSource*, int32_t, const DrawBuffersRange* ranges, int32_t,
+                     VertexDeclaration*, const ChannelAssigns&) override
+    {
+        drawnVertices += uint64_t(ranges[0].vertexCount);
+    }
+    void ScheduleGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* instructions,
+                              int32_t count) override
+    {
+        fills += uint64_t(count);
+        RecordingGfxDevice::ScheduleGeometryJobs(function, instructions, count);
+        calls.clear();
+    }
+    uint64_t drawnVertices = 0;
+    uint64_t fills = 0;
+};
+
+QuietDevice* gDevice = nullptr;
+UIDemoScene* gScene = nullptr;
+std::vector<UI::CanvasRenderer*> gRenderers;
+
+ColorRGBAf ColourOf(int32_t quad, uint32_t frame)
+{
+    const float t = float((quad + frame) % 256) / 255.0f;
+    return ColorRGBAf{t, 1.0f - t, 0.5f, 1.0f};
+}
+
+std::vector<UIDemoElement> Layout()
+{
+    std::vector<UIDemoElement> elements(1);
+    elements[0].kind = UIDemoElement::kCanvas;
+    elements[0].name = "Bench";
+    for (int32_t i = 0; i < kQuads; ++i)
+    {
+        UIDemoElement quad;
+        quad.kind = UIDemoElement::kQuad;
+        quad.name = "Q" + std::to_string(i);
+        quad.parent = "Bench";
+        quad.x = float(i % kColumns) * kCellWidth;
+        quad.y = float(i / kColumns) * kCellHeight;
+        quad.width = kQuadWidth;
+        quad.height = kQuadHeight;
+        quad.material = "M" + std::to_string(i % kMaterials);
+        elements.push_back(quad);
+    }
+    return elements;
+}
+
+void DrawCanvasFrame(uint32_t frame, bool recolour)
+{
+    if (recolour)
+        for (size_t i = 0; i < gRenderers.size(); ++i)
+            gRenderers[i]->SetColor(ColourOf(int32_t(i), frame));
+    gScene->Update();
+    UI::CanvasRenderOverlaysHook(0);
+    gDevice->calls.clear();
+}
+
+void BM_CanvasFrame(benchmark::State& state)
+{
+    uint32_t frame = 0;
+    for (auto _ : state)
+    {
+        const double start = GetProcessCpuSeconds();
+        DrawCanvasFrame(frame++, true);
+        state.SetIterationTime(GetProcessCpuSeconds() - start);
+    }
+    benchmark::DoNotOptimize(gDevice->drawnVertices);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kQuads);
+}
+
+// ---- The plain loop ----
+
+// A quad as the loop sees it: its place, material and colour, and the vertices of
+// its own mesh (the canvas's elements each have one).
+struct PlainRecord
+{
+    Matrix4x4f matrix;
+    float minX, minY, maxX, maxY; // screen bounds
+    int32_t material;
+    ColorRGBAf color;
+    const uint8_t* positions;
+    const uint8_t* colors;
+    const uint8_t* uvs;
+    uint32_t positionStride, colorStride, uvStride;
+};
+
+std::vector<const VertexData*> gQuadVertices; // of each quad's mesh
+
+struct PlainVertex
+{
+    Vector3f position;
+    Vector3f normal;
+    ColorRGBA8 color;
+    Vector2f uv0;
+    Vector2f uv1;
+    Vector4f tangent;
+};
+static_assert(sizeof(PlainVertex) == UI::kCanvasVertexSize);
+
+struct PlainBatch
+{
+    int32_t material;
+    int32_t firstVertex;
+    int32_t vertexCount;
+};
+
+struct PlainFrame
+{
+    PlainFrame()
+    {
+        for (int32_t i = 0; i < kQuads; ++i)
+        {
+            PlainRecord record;
+            record.matrix.SetIdentity();
+            const float x = float(i % kColumns) * kCellWidth - 960.0f;
+            const float y = float(i / kColumns) * kCellHeight - 540.0f;
+            record.matrix.Get(0, 3) = x;
+            record.matrix.Get(1, 3) = y;
+            record.minX = x;
+            record.minY = y;
+            record.maxX = x + kQuadWidth;
+            record.maxY = y + kQuadHeight;
+            record.material = i % kMaterials;
+            const VertexData& data = *gQuadVertices[size_t(i)];
+            record.positions = data.GetChannelPointer(kShaderChannelVertex);
+            record.positionStride = data.GetChannelStride(kShaderChannelVertex);
+            record.colors = data.GetChannelPointer(kShaderChannelColor);
+            record.colorStride = data.GetChannelStride(kShaderChannelColor);
+            record.uvs = data.GetChannelPointer(kShaderChannelTexCoord0);
+            record.uvStride = data.GetChannelStride(kShaderChannelTexCoord0);
+            records.push_back(record);
+        }
+        vertices.resize(size_t(kQuads) * 4);
+        indices.resize(size_t(kQuads) * 6);
+    }
+
+    std::vector<PlainRecord> records;
+    std::vector<uint64_t> keys;
+    std::vector<PlainBatch> batches;
+    std::vector<PlainVertex> vertices;
+    std::vector<uint16_t> indices;
+};
+
+// The canvas's cell: a tenth of its larger side.
+constexpr float kGridCell = 192.0f;
+
+uint8_t ToByte(float value)
+{
+    return uint8_t(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+struct Placed
+{
+    float minX, minY, maxX, maxY;
+    int32_t depth;
+    int32_t material;
+};
+
+void RunPlainFrame(PlainFrame& frame, uint32_t frameIndex)
+{
+    // Recolour, then the depth of each record from the records placed before it in
+    // its grid cells: over nothing 0; over the highest overlapped depth t, t when
+    // all of those share its material, else t + 1.
+    std::map<int64_t, std::vector<Placed>> grid;
+    frame.keys.clear();
+    for (size_t i = 0; i < frame.records.size(); ++i)
+    {
+        PlainRecord& record = frame.records[i];
+        record.color = ColourOf(int32_t(i), frameIndex);
+        const int64_t x0 = int64_t(std::floor(record.minX / kGridCell)), x1 = int64_t(std::ceil(record.maxX / kGridCell));
+        const int64_t y0 = int64_t(std::floor(record.minY / kGridCell)), y1 = int64_t(std::ceil(record.maxY / kGridCell));
+        int32_t depth = 0;
+        for (int64_t y = y0; y < y1; ++y)
+            for (int64_t x = x0; x < x1; ++x)
+            {
+                int32_t top = -1;
+                bool allSame = true;
+                for (const Placed& placed : grid[y * 4096 + x])
+                {
+                    if (placed.depth < top || !(placed.minX < record.maxX && record.minX < placed.maxX &&
+                                                placed.minY < record.maxY && record.minY < placed.maxY))
+                        continue;
+                    const bool same = placed.material == record.material;
+                    allSame = placed.depth > top ? same : allSame && same;
+                    top = std::max(top, placed.depth);
+                }
+                if (top >= 0)
+                    depth = std::max(depth, allSame ? top : top + 1);
+            }
+        for (int64_t y = y0; y < y1; ++y)
+            for (int64_t x = x0; x < x1; ++x)
+                grid[y * 4096 + x].push_back(
+                    Placed{record.minX, record.minY, record.maxX, record.maxY, depth, record.material});
+        frame.keys.push_back(uint64_t(depth) << 48 | uint64_t(record.material) << 32 | uint64_t(i));
+    }
+    std::sort(frame.keys.begin(), frame.keys.end());
+
+    // Batch cuts where the material changes or the vertices reach 65,535, and the
+    // vertices transformed into the buffer.
+    frame.batches.clear();
+    int32_t written = 0;
+    for (uint64_t key : frame.keys)
+    {
+        const PlainRecord& record = frame.records[size_t(key & 0xFFFFFFFFu)];
+        if (frame.batches.empty() || frame.batches.back().material != record.material ||
+            frame.batches.back().vertexCount + 4 > 65535)
+            frame.batches.push_back(PlainBatch{record.material, written, 0});
+        PlainBatch& batch = frame.batches.back();
+        for (int32_t v = 0; v < 4; ++v)
+        {
+            PlainVertex& out = frame.vertices[size_t(written + v)];
+            Vector3f position;
+            std::memcpy(&position, record.positions + v * record.positionStride, sizeof(position));
+            out.position = record.matrix.MultiplyPoint3(position);
+            out.normal = record.matrix.MultiplyVector3(Vector3f{0, 0, -1});
+            const Vector3f tangent = record.matrix.MultiplyVector3(Vector3f{1, 0, 0});
+            out.tangent = Vector4f{tangent.x, tangent.y, tangent.z, -1.0f};
+            const uint8_t* c = record.colors + v * record.colorStride;
+            out.color = ColorRGBA8(ToByte(c[0] / 255.0f * record.color.r), ToByte(c[1] / 255.0f * record.color.g),
+                                   ToByte(c[2] / 255.0f * record.color.b), ToByte(c[3] / 255.0f * record.color.a));
+            std::memcpy(&out.uv0, record.uvs + v * record.uvStride, sizeof(out.uv0));
+            out.uv1 = Vector2f{0, 0};
+        }
+        uint16_t* index = frame.indices.data() + size_t(written / 4) * 6;
+        const uint16_t base = uint16_t(batch.vertexCount);
+        for (uint16_t corner : {0, 1, 2, 2, 3, 0})
+            *index++ = uint16_t(base + corner);
+        batch.vertexCount += 4;
+        written += 4;
+    }
+}
+
+void BM_OneThreadCanvasLoop(benchmark::State& state)
+{
+    PlainFrame frame;
+    uint32_t index = 0;
+    for (auto _ : state)
+    {
+        const double start = GetProcessCpuSeconds();
+        RunPlainFrame(frame, index++);
+        benchmark::ClobberMemory();
+        state.SetIterationTime(GetProcessCpuSeconds() - start);
+    }
+    benchmark::DoNotOptimize(frame.batches.data());
+    state.SetItemsProcessed(int64_t(state.iterations()) * kQuads);
+}
+
+BENCHMARK(BM_CanvasFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneThreadCanvasLoop)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+bool Quiet(int, const char*, va_list)
+{
+    return false;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    SetCurrentThreadAsMainThread();
+    static const char* const kArguments[] = {"UIBenchmark"};
+    SetCommandLine(1, kArguments);
+    MemoryManager::SetupMainThreadTempAllocator();
+    ExecuteInitializations();
+    SetConsoleOutputHook(&Quiet);
+    PrepareUIDemoEngine(1920, 1080);
+    QuietDevice device;
+    gDevice = &device;
+    SetGfxDevice(&device);
+    StartUIDemoGraphics();
+
+    UIDemoScene scene;
+    gScene = &scene;
+    std::string error;
+    if (!scene.Build(Layout(), error))
+    {
+        std::fprintf(stderr, "UIBenchmark: %s\n", error.c_str());
+        return EXIT_FAILURE;
+    }
+    dynamic_array<Object*> renderers(kMemTempAlloc);
+    Object::CollectObjectsOfClass(ClassID::CanvasRenderer, renderers, false);
+    for (Object* renderer : renderers)
+        gRenderers.push_back(static_cast<UI::CanvasRenderer*>(renderer));
+    // The quads' meshes carry the quads' names.
+    dynamic_array<Object*> meshes(kMemTempAlloc);
+    Object::CollectObjectsOfClass(ClassID::Mesh, meshes, false);
+    std::map<std::string, const VertexData*> byName;
+    for (Object* mesh : meshes)
+        byName[mesh->GetName()] = &static_cast<Mesh*>(mesh)->GetVertexData();
+    for (int32_t i = 0; i < kQuads; ++i)
+        gQuadVertices.push_back(byName.at("Q" + std::to_string(i)));
+    DrawCanvasFrame(0, true);
+    std::printf("%zu quads in %zu batches\n", gRenderers.size(),
+                UI::GetCanvasManagerPtr()->GetRoots().front()->GetBatchData().batches.size());
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return EXIT_FAILURE;
+    BaselineReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n%d cores\n", GetCPUCount());
+    reporter.PrintComparisons({{"BM_CanvasFrame/manual_time", "BM_OneThreadCanvasLoop/manual_time"}},
+                              "a canvas frame costs at most 1.5x the one-thread loop in processor time");
+
+    // An unchanged canvas: after a few frames that settle the pools, nothing is
+    // rebuilt and nothing allocated while it is drawn.
+    for (uint32_t frame = 0; frame < 20; ++frame)
+        DrawCanvasFrame(frame, false);
+    const uint64_t fills = device.fills;
+    const uint64_t before = MemoryManager::GetProcessAllocationCount();
+    for (uint32_t frame = 0; frame < 100; ++frame)
+        DrawCanvasFrame(frame, false);
+    const uint64_t allocations = MemoryManager::GetProcessAllocationCount() - before;
+    std::printf("an unchanged canvas over 100 frames: %llu rebuilds, %llu heap allocations, every thread (goal: 0 and 0)\n",
+                static_cast<unsigned long long>(device.fills - fills), static_cast<unsigned long long>(allocations));
+    benchmark::Shutdown();
+    return EXIT_SUCCESS;
+}

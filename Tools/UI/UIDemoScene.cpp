@@ -1,0 +1,537 @@
+#include "Tools/UI/UIDemoScene.h"
+
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Misc/EngineClassList.h"
+#include "Runtime/Settings/GameObjectUtility.h"
+#include "Runtime/Shaders/assets/Material.h"
+#include "Runtime/Shaders/assets/ScriptMapper.h"
+#include "Runtime/Shaders/assets/Shader.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/ImageDecoding.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Transform/RectTransform.h"
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasBatching.h"
+#include "Runtime/UI/CanvasGroup.h"
+#include "Runtime/UI/CanvasManager.h"
+#include "Runtime/UI/CanvasRenderer.h"
+#include "Tools/SampleData/BuiltinResources.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <numbers>
+#include <sstream>
+
+namespace
+{
+// ---- Reading the layout ----
+
+bool ReadFloat(const std::string& token, float& value)
+{
+    char* end = nullptr;
+    value = std::strtof(token.c_str(), &end);
+    return !token.empty() && end == token.c_str() + token.size() && std::isfinite(value);
+}
+
+bool ReadInt(const std::string& token, int32_t& value)
+{
+    char* end = nullptr;
+    const long read = std::strtol(token.c_str(), &end, 10);
+    value = int32_t(read);
+    return !token.empty() && end == token.c_str() + token.size() && read >= -32768 && read <= 32767;
+}
+
+// #RRGGBBAA, or #RRGGBB for an opaque colour.
+bool ReadColor(const std::string& token, ColorRGBA8& color)
+{
+    if (token.size() != 9 && token.size() != 7)
+        return false;
+    if (token[0] != '#' || token.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
+        return false;
+    const unsigned long value = std::strtoul(token.c_str() + 1, nullptr, 16);
+    const unsigned long rgba = token.size() == 9 ? value : (value << 8) | 0xFF;
+    color = ColorRGBA8(uint8_t(rgba >> 24), uint8_t(rgba >> 16), uint8_t(rgba >> 8), uint8_t(rgba));
+    return true;
+}
+
+bool Refuse(std::string& error, int32_t line, const std::string& reason)
+{
+    error = "line " + std::to_string(line) + ": " + reason;
+    return false;
+}
+
+// The options after the fixed fields: pairs of keyword and value.
+bool ReadOptions(const std::vector<std::string>& tokens, size_t first, UIDemoElement& element, std::string& error)
+{
+    for (size_t i = first; i < tokens.size(); i += 2)
+    {
+        const std::string& key = tokens[i];
+        if (i + 1 == tokens.size())
+            return Refuse(error, element.line, "'" + key + "' needs a value");
+        const std::string& value = tokens[i + 1];
+        const bool canvas = element.kind == UIDemoElement::kCanvas;
+        if (key == "in")
+            element.parent = value;
+        else if (key == "scale" && canvas)
+        {
+            if (!ReadFloat(value, element.scale) || element.scale <= 0.0f)
+                return Refuse(error, element.line, "scale is a number above 0, not '" + value + "'");
+        }
+        else if (key == "order" && canvas)
+        {
+            if (!ReadInt(value, element.order))
+                return Refuse(error, element.line, "order is a whole number from -32768 to 32767, not '" + value + "'");
+            element.hasOrder = true;
+        }
+        else if (key == "material" && element.kind == UIDemoElement::kQuad)
+            element.material = value;
+        else
+            return Refuse(error, element.line, "unknown option '" + key + "' for " + tokens[0]);
+    }
+    return true;
+}
+
+bool ReadElement(const std::vector<std::string>& tokens, UIDemoElement& element, std::string& error)
+{
+    const std::string& kind = tokens[0];
+    if (tokens.size() < 2)
+        return Refuse(error, element.line, kind + " needs a name");
+    element.name = tokens[1];
+    if (kind == "canvas")
+    {
+        element.kind = UIDemoElement::kCanvas;
+        static const char* const kModes[] = {"overlay", "camera", "world"};
+        element.renderMode = -1;
+        for (int32_t mode = 0; mode < 3; ++mode)
+            if (tokens.size() > 2 && tokens[2] == kModes[mode])
+                element.renderMode = mode;
+        if (element.renderMode < 0)
+            return Refuse(error, element.line, "canvas NAME overlay|camera|world [scale S] [order N] [in PARENT]");
+        return ReadOptions(tokens, 3, element, error);
+    }
+    if (kind == "group")
+    {
+        element.kind = UIDemoElement::kGroup;
+        if (tokens.size() < 3 || !ReadFloat(tokens[2], element.alpha))
+            return Refuse(error, element.line, "group NAME ALPHA [in PARENT], ALPHA a number from 0 to 1");
+        return ReadOptions(tokens, 3, element, error);
+    }
+    if (kind == "quad")
+    {
+        element.kind = UIDemoElement::kQuad;
+        if (tokens.size() < 7 || !ReadFloat(tokens[2], element.x) || !ReadFloat(tokens[3], element.y) ||
+            !ReadFloat(tokens[4], element.width) || !ReadFloat(tokens[5], element.height) ||
+            !ReadColor(tokens[6], element.color) || element.width < 0.0f || element.height < 0.0f)
+            return Refuse(error, element.line, "quad NAME X Y W H #RRGGBBAA [material M] [in PARENT]");
+        return ReadOptions(tokens, 7, element, error);
+    }
+    return Refuse(error, element.line, "unknown element '" + kind + "' (canvas, group or quad)");
+}
+
+// ---- The engine around the scene ----
+
+int32_t gScreenWidth = 320;
+int32_t gScreenHeight = 180;
+
+class DemoScreen : public ScreenManager
+{
+public:
+    int32_t GetWidth() const override { return gScreenWidth; }
+    int32_t GetHeight() const override { return gScreenHeight; }
+    float GetDPI() const override { return 96.0f; }
+    bool IsFullscreen() const override { return true; }
+};
+
+ScreenManager* MakeDemoScreen(MemoryLabel label)
+{
+    return NewWithLabel<DemoScreen>(label);
+}
+
+// The canvas shaders, found by name through the shader table (made once, with
+// the device that is current then).
+void InstallCanvasShaders()
+{
+    if (GetScriptMapper() != nullptr)
+        return;
+    auto* mapper = static_cast<ScriptMapper*>(
+        Object::CreateByClassID(ClassID::ScriptMapper, 0, kMemBaseObject, kCreateObjectDefault));
+    mapper->ResetToDefaults();
+    for (const auto& [name, separateAlpha] : {std::pair{"UI/Default", false}, std::pair{"UI/DefaultETC1", true}})
+    {
+        auto* shader = static_cast<Shader*>(Object::CreateByClassID(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
+        shader->SetScriptTextDefault(SampleBuiltinResources::UIShaderText(name, separateAlpha).c_str());
+        mapper->GetShaders().Add(shader, name);
+    }
+    SetManagerBySlot(kScriptMapperSlot, mapper);
+}
+
+const char* NameOf(const Object* object)
+{
+    return object != nullptr ? object->GetName() : "none";
+}
+} // namespace
+
+bool ParseUIDemoLayout(const std::string& text, std::vector<UIDemoElement>& elements, std::string& error)
+{
+    elements.clear();
+    std::istringstream lines(text);
+    std::string line;
+    std::map<std::string, UIDemoElement::Kind> known;
+    std::string lastCanvas;
+    for (int32_t number = 1; std::getline(lines, line); ++number)
+    {
+        std::istringstream words(line);
+        std::vector<std::string> tokens;
+        for (std::string word; words >> word;)
+            tokens.push_back(word);
+        if (tokens.empty() || tokens[0][0] == '#')
+            continue;
+        UIDemoElement element;
+        element.line = number;
+        if (!ReadElement(tokens, element, error))
+            return false;
+        if (known.count(element.name) != 0)
+            return Refuse(error, number, "there is already an element named " + element.name);
+        if (!element.parent.empty() && known.count(element.parent) == 0)
+            return Refuse(error, number, "'in " + element.parent + "': no element of that name above");
+        if (element.parent.empty() && element.kind != UIDemoElement::kCanvas)
+        {
+            if (lastCanvas.empty())
+                return Refuse(error, number, element.name + " has no canvas above it to go in");
+            element.parent = lastCanvas;
+        }
+        known[element.name] = element.kind;
+        if (element.kind == UIDemoElement::kCanvas)
+            lastCanvas = element.name;
+        elements.push_back(element);
+    }
+    if (elements.empty())
+        error = "the layout has no elements";
+    return !elements.empty();
+}
+
+void PrepareUIDemoEngine(int32_t screenWidth, int32_t screenHeight)
+{
+    RegisterAllClasses();
+    RunClassRegistrations();
+    CreateMessageDispatchTable();
+    InitializeManagerContextClassIDs();
+    RunClassInitializers();
+    gScreenWidth = screenWidth;
+    gScreenHeight = screenHeight;
+    ReleaseScreenManager();
+    SetScreenManagerFactory(&MakeDemoScreen);
+    CreateScreenManager();
+}
+
+void StartUIDemoGraphics()
+{
+    CreateJobSystem();
+    // The built-in textures among them, made on the device.
+    RunClassPostInitializers();
+    BuildMessageDispatchTable();
+}
+
+// ---- The scene ----
+
+struct UIDemoScene::Objects
+{
+    std::vector<GameObject*> roots;
+    std::vector<Object*> assets; // meshes, material copies, the target
+    std::map<std::string, Transform*> transforms;
+    std::map<std::string, Material*> materials;
+    GameObject* cameraObject = nullptr;
+    Camera* camera = nullptr;
+
+    ~Objects()
+    {
+        RenderTexture::SetActive(nullptr);
+        for (GameObject* root : roots)
+            DestroyGameObjectHierarchy(*root);
+        if (cameraObject != nullptr)
+            DestroyGameObjectHierarchy(*cameraObject);
+        for (auto it = assets.rbegin(); it != assets.rend(); ++it)
+            DeleteObject(*it);
+    }
+
+    template <class T> T* Keep(T* object)
+    {
+        assets.push_back(object);
+        return object;
+    }
+};
+
+UIDemoScene::UIDemoScene() : m_Objects(std::make_unique<Objects>()) {}
+
+UIDemoScene::~UIDemoScene() = default;
+
+namespace
+{
+// The element fills its parent, its origin at the parent's lower-left corner.
+void StretchOverParent(UI::RectTransform& rect)
+{
+    rect.SetAnchorMin(Vector2f{0.0f, 0.0f});
+    rect.SetAnchorMax(Vector2f{1.0f, 1.0f});
+    rect.SetPivot(Vector2f{0.0f, 0.0f});
+    rect.SetSizeDelta(Vector2f{0.0f, 0.0f});
+    rect.SetAnchoredPosition(Vector2f{0.0f, 0.0f});
+}
+
+Mesh* MakeQuadMesh(const UIDemoElement& quad)
+{
+    auto* mesh = static_cast<Mesh*>(Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
+    mesh->ResetToDefaults();
+    mesh->SetName(quad.name.c_str());
+    const float x0 = quad.x, y0 = quad.y, x1 = quad.x + quad.width, y1 = quad.y + quad.height;
+    const Vector3f positions[] = {{x0, y0, 0.0f}, {x0, y1, 0.0f}, {x1, y1, 0.0f}, {x1, y0, 0.0f}};
+    const ColorRGBA8 colors[4] = {ColorRGBA8(255, 255, 255, 255), ColorRGBA8(255, 255, 255, 255),
+                                  ColorRGBA8(255, 255, 255, 255), ColorRGBA8(255, 255, 255, 255)};
+    const float uv[] = {0, 0, 0, 1, 1, 1, 1, 0};
+    const uint16_t indices[] = {0, 1, 2, 2, 3, 0};
+    mesh->SetVertices(positions, 4);
+    mesh->SetColors(colors, 4);
+    mesh->SetUV(0, uv, 2, 4);
+    mesh->SetSubMeshCount(1, false);
+    mesh->SetIndices(indices, 6, 0, kMeshTopologyTriangles, Mesh::kIndicesAre16Bit);
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+// Before its first frame a world canvas stands where a camera canvas of the same
+// scale would: one canvas unit is S pixels of the picture.
+void PlaceWorldCanvas(UI::RectTransform& rect, float scale, float planeDistance)
+{
+    const float width = float(gScreenWidth), height = float(gScreenHeight);
+    const float unitsPerPixel = float(2.0 * planeDistance * std::tan(std::numbers::pi / 6.0) / height);
+    rect.SetAnchorMin(Vector2f{0.0f, 0.0f});
+    rect.SetAnchorMax(Vector2f{0.0f, 0.0f});
+    rect.SetPivot(Vector2f{0.5f, 0.5f});
+    rect.SetSizeDelta(Vector2f{width / scale, height / scale});
+    rect.SetLocalPosition(Vector3f{0.0f, 0.0f, planeDistance});
+    const float s = unitsPerPixel * scale;
+    rect.SetLocalScale(Vector3f{s, s, s});
+}
+} // namespace
+
+bool UIDemoScene::Build(const std::vector<UIDemoElement>& elements, std::string& error)
+{
+    Objects& objects = *m_Objects;
+    InstallCanvasShaders();
+    Material* defaultMaterial = UI::GetDefaultCanvasMaterial();
+    if (defaultMaterial == nullptr)
+    {
+        error = "the default UI material could not be made";
+        return false;
+    }
+
+    const char* cameraComponents[] = {"Transform", "Camera", nullptr};
+    objects.cameraObject = CreateGameObjectWithHideFlags("Demo Camera", true, 0, cameraComponents);
+    objects.camera = static_cast<Camera*>(objects.cameraObject->QueryComponentExactClassID(ClassID::Camera));
+    objects.camera->SetFieldOfView(60.0f);
+    objects.camera->SetClearFlags(Camera::kClearSolidColor);
+    objects.camera->SetBackgroundColor(ColorRGBAf{0.18f, 0.2f, 0.24f, 1.0f});
+
+    for (const UIDemoElement& element : elements)
+    {
+        static const char* const kCanvas[] = {"RectTransform", "Canvas", nullptr};
+        static const char* const kGroup[] = {"RectTransform", "CanvasGroup", nullptr};
+        static const char* const kQuad[] = {"RectTransform", "CanvasRenderer", nullptr};
+        const char* const* components = element.kind == UIDemoElement::kCanvas  ? kCanvas
+                                        : element.kind == UIDemoElement::kGroup ? kGroup
+                                                                                : kQuad;
+        GameObject* gameObject = CreateGameObjectWithHideFlags(element.name.c_str(), false, 0, components);
+        auto& rect = *static_cast<UI::RectTransform*>(gameObject->GetTransform());
+        Transform* parent = element.parent.empty() ? nullptr : objects.transforms.at(element.parent);
+        if (parent != nullptr)
+        {
+            rect.SetParent(parent, Transform::kLocalPositionStays);
+            StretchOverParent(rect);
+        }
+        else
+            objects.roots.push_back(gameObject);
+        objects.transforms[element.name] = &rect;
+
+        switch (element.kind)
+        {
+            case UIDemoElement::kCanvas:
+            {
+                auto& canvas = *static_cast<UI::Canvas*>(gameObject->QueryComponentExactClassID(ClassID::Canvas));
+                canvas.SetRenderMode(element.renderMode);
+                if (element.renderMode == UI::Canvas::kScreenCamera)
+                    canvas.SetCamera(objects.camera);
+                if (parent == nullptr && element.renderMode == UI::Canvas::kWorld)
+                    PlaceWorldCanvas(rect, element.scale, canvas.GetPlaneDistance());
+                gameObject->Activate();
+                if (parent == nullptr)
+                    canvas.SetScaleFactor(element.scale);
+                if (element.hasOrder)
+                {
+                    if (parent != nullptr)
+                        canvas.SetOverrideSorting(true);
+                    canvas.SetSortingOrder(int16_t(element.order));
+                }
+                break;
+            }
+            case UIDemoElement::kGroup:
+                gameObject->Activate();
+                static_cast<UI::CanvasGroup*>(gameObject->QueryComponentExactClassID(ClassID::CanvasGroup))
+                    ->SetAlpha(element.alpha);
+                break;
+            case UIDemoElement::kQuad:
+            {
+                Material* material = defaultMaterial;
+                if (!element.material.empty())
+                {
+                    Material*& copy = objects.materials[element.material];
+                    if (copy == nullptr)
+                    {
+                        copy = objects.Keep(Material::CreateMaterialCopy(*defaultMaterial, 0));
+                        copy->SetName(element.material.c_str());
+                    }
+                    material = copy;
+                }
+                gameObject->Activate();
+                auto& renderer =
+                    *static_cast<UI::CanvasRenderer*>(gameObject->QueryComponentExactClassID(ClassID::CanvasRenderer));
+                renderer.SetMesh(objects.Keep(MakeQuadMesh(element)));
+                renderer.SetMaterialCount(1);
+                renderer.SetMaterial(material, 0);
+                renderer.SetTexture(GetWhiteTexture());
+                const ColorRGBA8& c = element.color;
+                renderer.SetColor(ColorRGBAf{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f});
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+void UIDemoScene::Update()
+{
+    UI::CanvasUpdateRectTransformsHook();
+    UI::CanvasAlignCameraCanvasesHook();
+    UI::CanvasWillRenderHook();
+    if (UI::CanvasManager* manager = UI::GetCanvasManagerPtr())
+        for (UI::Canvas* root : manager->GetRoots())
+            root->WaitForGeometry();
+}
+
+namespace
+{
+void DescribeCanvas(const UI::Canvas& canvas, std::ostringstream& out)
+{
+    const UI::CanvasBatchData& data = canvas.GetBatchData();
+    auto verticesOf = [&](int32_t first, int32_t count)
+    {
+        int32_t vertices = 0;
+        for (int32_t i = first; i < first + count && i < data.drawCallCount; ++i)
+            vertices += data.drawCalls[i].vertexCount;
+        return vertices;
+    };
+    out << "canvas " << NameOf(canvas.GetGameObjectPtr()) << ": " << data.batches.size() << " batches, "
+        << data.drawCallCount << " draw calls, " << verticesOf(0, data.drawCallCount) << " vertices\n";
+    for (size_t i = 0; i < data.batches.size(); ++i)
+    {
+        const UI::Batch& batch = data.batches[i];
+        out << "  batch " << i << ": ";
+        if (batch.nestedCanvas != 0)
+            out << "nested canvas\n";
+        else
+            out << "material " << NameOf(DereferenceInstanceID(batch.material)) << ", " << batch.drawCallCount
+                << " draw calls, " << verticesOf(batch.firstDrawCall, batch.drawCallCount) << " vertices\n";
+    }
+    for (const UI::Canvas* nested : canvas.GetNestedCanvases())
+        DescribeCanvas(*nested, out);
+}
+} // namespace
+
+std::string UIDemoScene::DescribeBatches() const
+{
+    std::ostringstream out;
+    if (UI::CanvasManager* manager = UI::GetCanvasManagerPtr())
+        for (const UI::Canvas* root : manager->GetRoots())
+            DescribeCanvas(*root, out);
+    return out.str();
+}
+
+bool UIDemoScene::Draw(UIDemoFrame& frame, std::string& error)
+{
+    Objects& objects = *m_Objects;
+    const int32_t width = gScreenWidth, height = gScreenHeight;
+    auto* target = objects.Keep(
+        static_cast<RenderTexture*>(Object::CreateByClassID(ClassID::RenderTexture, 0, kMemBaseObject, kCreateObjectDefault)));
+    target->ResetToDefaults();
+    target->SetWidth(width);
+    target->SetHeight(height);
+    target->AwakeAfterLoad(kAwakeFromCode);
+    objects.camera->SetTargetTexture(target->GetInstanceID());
+
+    GfxDevice& device = GetGfxDevice();
+    device.BeginFrame();
+    Update();
+    UI::CanvasAddWorldCanvasesHook();
+    UI::CanvasAddCameraCanvasesHook();
+    RenderManager& cameras = GetRenderManager();
+    cameras.PrepareSceneForRendering();
+    GetRendererScene().EndFrameVisibility();
+    cameras.RenderOffscreenCameras();
+    if (!RenderTexture::SetActive(target))
+    {
+        device.EndFrame();
+        error = "the render texture could not be made";
+        return false;
+    }
+    UI::CanvasRenderOverlaysHook(0);
+
+    auto* readBack = objects.Keep(
+        static_cast<Texture2D*>(Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault)));
+    readBack->ResetToDefaults();
+    readBack->AwakeAfterLoad(kAwakeFromCode);
+    const bool readable = readBack->InitTexture(width, height, kTexFormatARGB32, 0, 1, 1);
+    if (readable)
+        readBack->ReadPixels(0, 0, 0, width, height, 0, 0, false, false);
+    device.EndFrame();
+    if (!readable)
+    {
+        error = "the frame does not fit in a texture";
+        return false;
+    }
+    frame.width = width;
+    frame.height = height;
+    frame.pixels.resize(size_t(width) * size_t(height));
+    if (!readBack->GetPixels32(0, frame.pixels.data(), frame.pixels.size()))
+    {
+        error = "the frame could not be read back";
+        return false;
+    }
+    // The screen keeps no alpha: the picture is written as RGB.
+    std::vector<uint8_t> rgb(frame.pixels.size() * 3);
+    for (size_t i = 0; i < frame.pixels.size(); ++i)
+    {
+        rgb[i * 3] = frame.pixels[i].r;
+        rgb[i * 3 + 1] = frame.pixels[i].g;
+        rgb[i * 3 + 2] = frame.pixels[i].b;
+    }
+    frame.png.clear();
+    if (!EncodePNG(rgb.data(), width, height, width * 3, kTexFormatRGB24, frame.png))
+    {
+        error = "the frame could not be encoded as PNG";
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+// A canvas layout written one element per line, built as game objects with
+// canvases, canvas groups and canvas renderers, rebuilt by the canvas module, and
+// described batch by batch or drawn into a picture. The tool and its tests share it.
+//
+//     canvas NAME overlay|camera|world [scale S] [order N] [in PARENT]
+//     group NAME ALPHA [in PARENT]
+//     quad NAME X Y W H #RRGGBBAA [material M] [in PARENT]
+//
+// Quads are in canvas units from the lower-left corner of their canvas; each
+// material name is a copy of the default UI material. An element without "in"
+// goes under the last canvas above it; a canvas without "in" is a root.
+
+#include "Runtime/Utilities/DynamicArray.h"
+#include "Runtime/Utilities/Math/Color.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct UIDemoElement
+{
+    enum Kind
+    {
+        kCanvas,
+        kGroup,
+        kQuad
+    };
+    Kind kind = kQuad;
+    std::string name;
+    std::string parent; // empty: the last canvas (or none, for a canvas)
+    int32_t line = 0;
+    // Canvas
+    int32_t renderMode = 0; // 0 overlay, 1 camera, 2 world
+    float scale = 1.0f;
+    int32_t order = 0;
+    bool hasOrder = false;
+    // Group
+    float alpha = 1.0f;
+    // Quad
+    float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
+    ColorRGBA8 color{255, 255, 255, 255};
+    std::string material; // empty: the default UI material
+};
+
+// False with "line N: reason" in error for a line that does not read.
+bool ParseUIDemoLayout(const std::string& text, std::vector<UIDemoElement>& elements, std::string& error);
+
+// The engine as the scene needs it, in the player's order: every class and a
+// screen of the size first; then, once the caller has made a device current, the
+// job system, the class post-initializers (the built-in textures) and the
+// message table. Once per process each.
+void PrepareUIDemoEngine(int32_t screenWidth, int32_t screenHeight);
+void StartUIDemoGraphics();
+
+struct UIDemoFrame
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<ColorRGBA8> pixels; // rows bottom first, as read back (alpha as blended)
+    dynamic_array<uint8_t> png;     // RGB: the screen keeps no alpha
+};
+
+class UIDemoScene
+{
+public:
+    UIDemoScene();
+    ~UIDemoScene();
+    UIDemoScene(const UIDemoScene&) = delete;
+    UIDemoScene& operator=(const UIDemoScene&) = delete;
+
+    // False with the reason when a parent or material cannot be had.
+    bool Build(const std::vector<UIDemoElement>& elements, std::string& error);
+    // The frame's canvas passes up to the finished geometry.
+    void Update();
+    // "canvas NAME: B batches, D draw calls, V vertices" for every canvas (roots in
+    // drawing order, each followed by its nested canvases), then its batches.
+    std::string DescribeBatches() const;
+    // The frame through a camera into a render texture of the screen's size (camera
+    // and world canvases) with the overlays on top, read back. Needs a real device.
+    bool Draw(UIDemoFrame& frame, std::string& error);
+
+private:
+    struct Objects;
+    std::unique_ptr<Objects> m_Objects;
+};

@@ -1,0 +1,238 @@
+// roved-ui-demo [--batches] [--png FILE] [--size WxH] [--verbose] LAYOUT|-|--example:
+// builds canvases from a layout of one element per line, prints how they are
+// batched and draws them with the OpenGL ES device without a window.
+
+#include "External/OpenGLES/EAGLContext.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/Core/Callbacks/StaticInitialization.h"
+#include "Runtime/Core/CommandLine/CommandLine.h"
+#include "Runtime/Core/Logging/LogDispatch.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
+#include "Tools/UI/UIDemoScene.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace
+{
+const char* const kUsage =
+    "Usage: roved-ui-demo [--batches] [--png FILE] [--size WxH] [--verbose] LAYOUT\n"
+    "Builds canvases from LAYOUT (a file, or - for standard input), one element per line:\n"
+    "\n"
+    "  canvas NAME overlay|camera|world [scale S] [order N] [in PARENT]\n"
+    "  group NAME ALPHA [in PARENT]\n"
+    "  quad NAME X Y W H #RRGGBBAA [material M] [in PARENT]\n"
+    "\n"
+    "Quads are in canvas units from the lower-left corner of their canvas (a unit is S\n"
+    "pixels); each material name is a copy of the default UI material, and elements of\n"
+    "one material batch together. An element without \"in\" goes in the last canvas\n"
+    "above it. A canvas in another is nested: with an order it sorts on its own.\n"
+    "Camera and world canvases are drawn by a camera looking at the middle of the\n"
+    "screen; overlays on top of them. Lines starting with # are comments.\n"
+    "\n"
+    "  --batches      print, for each canvas, \"canvas NAME: B batches, D draw calls,\n"
+    "                 V vertices\" and its batches (the default without --png)\n"
+    "  --png FILE     draw the frame into a PNG file\n"
+    "  --size WxH     the screen (default 320x180)\n"
+    "  --example      print an example layout and stop\n"
+    "  --verbose      show the engine's log as it goes (otherwise only on failure)\n"
+    "  --help         this text\n"
+    "\n"
+    "Try: roved-ui-demo --example > hud.txt && roved-ui-demo --batches --png hud.png hud.txt\n";
+
+const char* const kExample =
+    "# A bar along the bottom, two buttons sharing a material in a half-faded group,\n"
+    "# and a badge on a nested canvas of its own order.\n"
+    "canvas HUD overlay\n"
+    "quad Bar 0 0 320 40 #000000A0\n"
+    "group Buttons 0.5\n"
+    "quad Play 10 8 60 24 #3080E0FF material Button in Buttons\n"
+    "quad Stop 80 8 60 24 #E04030FF material Button in Buttons\n"
+    "canvas Badge overlay order 10 in HUD\n"
+    "quad Dot 280 140 30 30 #FFD020FF\n";
+
+int Fail(const std::string& message)
+{
+    std::fprintf(stderr, "roved-ui-demo: %s\n", message.c_str());
+    return 1;
+}
+
+struct Options
+{
+    std::string layout;
+    std::string png;
+    bool batches = false;
+    int width = 320;
+    int height = 180;
+    bool verbose = false;
+};
+
+// 0: go on; otherwise the exit status (1 bad value, 2 unknown option, -1 done).
+int ParseOptions(int argc, char** argv, Options& options)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        const bool hasValue = i + 1 < argc;
+        if (std::strcmp(argv[i], "--help") == 0)
+        {
+            std::fputs(kUsage, stdout);
+            return -1;
+        }
+        if (std::strcmp(argv[i], "--example") == 0)
+        {
+            std::fputs(kExample, stdout);
+            return -1;
+        }
+        if (std::strcmp(argv[i], "--verbose") == 0)
+            options.verbose = true;
+        else if (std::strcmp(argv[i], "--batches") == 0)
+            options.batches = true;
+        else if (std::strcmp(argv[i], "--png") == 0 && hasValue)
+            options.png = argv[++i];
+        else if (std::strcmp(argv[i], "--size") == 0 && hasValue)
+        {
+            if (std::sscanf(argv[++i], "%dx%d", &options.width, &options.height) != 2 || options.width <= 0 ||
+                options.height <= 0 || options.width > 8192 || options.height > 8192)
+                return Fail("--size is WxH, each 1-8192");
+        }
+        else if (std::strncmp(argv[i], "--", 2) == 0)
+        {
+            std::fprintf(stderr, "roved-ui-demo: unknown option or missing value: %s\n%s", argv[i], kUsage);
+            return 2;
+        }
+        else if (!options.layout.empty())
+            return Fail("one layout only (" + options.layout + " and " + argv[i] + ")");
+        else
+            options.layout = argv[i];
+    }
+    if (options.layout.empty())
+    {
+        std::fprintf(stderr, "roved-ui-demo: no layout given (a file, or - for standard input)\n%s", kUsage);
+        return 2;
+    }
+    if (options.png.empty())
+        options.batches = true;
+    return 0;
+}
+
+// The engine's log: kept for a failure's report unless it is shown as it goes.
+std::string gEngineLog;
+bool gShowEngineLog = false;
+
+bool KeepEngineLog(int, const char* format, va_list arguments)
+{
+    char line[4096];
+    std::vsnprintf(line, sizeof(line), format, arguments);
+    if (gShowEngineLog)
+        std::fputs(line, stderr);
+    else
+        gEngineLog += line;
+    return false;
+}
+
+bool ReadLayout(const std::string& path, std::string& text)
+{
+    if (path == "-")
+    {
+        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+        return true;
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return !file.bad();
+}
+
+bool WriteFile(const std::string& path, const dynamic_array<uint8_t>& bytes)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    written &= std::fclose(file) == 0;
+    return written;
+}
+
+// The scene's work between the device's start and end; the status to exit with.
+int Run(const Options& options, const std::vector<UIDemoElement>& elements)
+{
+    UIDemoScene scene;
+    std::string error;
+    if (!scene.Build(elements, error))
+        return Fail(error);
+    UIDemoFrame frame;
+    if (!options.png.empty())
+    {
+        if (!scene.Draw(frame, error))
+        {
+            std::fputs(gEngineLog.c_str(), stderr);
+            return Fail(error);
+        }
+    }
+    else
+        scene.Update();
+    if (options.batches)
+        std::fputs(scene.DescribeBatches().c_str(), stdout);
+    if (!options.png.empty())
+    {
+        if (!WriteFile(options.png, frame.png))
+            return Fail("cannot write " + options.png);
+        std::printf("wrote %s (%dx%d)\n", options.png.c_str(), frame.width, frame.height);
+    }
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (const int status = ParseOptions(argc, argv, options); status != 0)
+        return status < 0 ? 0 : status;
+    std::string text;
+    if (!ReadLayout(options.layout, text))
+        return Fail("cannot read " + options.layout);
+    std::vector<UIDemoElement> elements;
+    std::string error;
+    if (!ParseUIDemoLayout(text, elements, error))
+        return Fail(options.layout + ": " + error);
+
+    SetCommandLine(argc, argv);
+    SetCurrentThreadAsMainThread();
+    MemoryManager::SetupMainThreadTempAllocator();
+    ExecuteInitializations();
+    gShowEngineLog = options.verbose;
+    SetConsoleOutputHook(&KeepEngineLog);
+    PrepareUIDemoEngine(options.width, options.height);
+
+    std::shared_ptr<EAGLContext> context = EAGLContext::InitWithAPI(kEAGLRenderingAPIOpenGLES3);
+    if (!context || !EAGLContext::SetCurrentContext(context.get()))
+        return Fail("no OpenGL ES 3 context could be made (is Mesa's EGL installed?)");
+    auto device = std::make_unique<GfxDeviceGLES>();
+    if (!device->Init(kGfxLevelES3))
+    {
+        std::fputs(gEngineLog.c_str(), stderr);
+        return Fail("the OpenGL ES device did not start");
+    }
+    GetGraphicsCapabilities() = device->Caps();
+    SetRealGfxDevice(device.get());
+    SetGfxDevice(device.get());
+    device->InvalidateState();
+    StartUIDemoGraphics();
+
+    const int status = Run(options, elements);
+    SetGfxDevice(nullptr);
+    SetRealGfxDevice(nullptr);
+    device.reset();
+    EAGLContext::SetCurrentContext(nullptr);
+    return status;
+}
