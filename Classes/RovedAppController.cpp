@@ -1,6 +1,7 @@
 #include "Classes/RovedAppController.h"
 
 #include "Classes/Roved/DisplayManager.h"
+#include "Classes/Roved/FullScreenVideoPlayer.h"
 #include "Classes/ShellConsole.h"
 #include "Classes/ShellRuntime.h"
 #include "Classes/ShellTimings.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/iPhone/DeferredNotifications.h"
 #include "Runtime/iPhone/EngineEntryPoints.h"
+#include "Runtime/iPhone/Notifications.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +47,9 @@ RovedAppController::RovedAppController()
     callbacks.notifyShellQuit = &NotifyShellQuit;
     InstallKeyboardEntries(callbacks);
     callbacks.isDisplayAvailable = &IsDisplayAvailable;
+    callbacks.playFullScreenMovie = [](const char* path, const float colour[4], int32_t control, int32_t scaling)
+    { PlayFullScreenMovieInShell(path, {colour[0], colour[1], colour[2], colour[3]}, control, scaling); };
+    callbacks.isFullScreenMoviePlaying = &IsFullScreenMoviePlaying;
     SetShellCallbacks(callbacks);
 }
 
@@ -61,9 +66,15 @@ bool RovedAppController::ApplicationWillFinishLaunchingWithOptions(UIApplication
     return true;
 }
 
-bool RovedAppController::ApplicationDidFinishLaunchingWithOptions(UIApplication&, const NSUserInfo&)
+bool RovedAppController::ApplicationDidFinishLaunchingWithOptions(UIApplication&, const NSUserInfo& launchOptions)
 {
     ShellTrace("-> applicationDidFinishLaunching()");
+    if (auto local = launchOptions.find(UIApplicationLaunchOptionsLocalNotificationKey); local != launchOptions.end())
+        if (const auto* notification = std::any_cast<UILocalNotification>(&local->second))
+            StoreReceivedLocalNotification(*notification);
+    if (auto remote = launchOptions.find(UIApplicationLaunchOptionsRemoteNotificationKey); remote != launchOptions.end())
+        if (const auto* payload = std::any_cast<PropertyDictionary>(&remote->second))
+            StoreReceivedRemoteNotification(*payload);
     UIDevice& device = UIDevice::CurrentDevice();
     if (!device.IsGeneratingDeviceOrientationNotifications())
         device.BeginGeneratingDeviceOrientationNotifications();
@@ -211,6 +222,18 @@ bool RovedAppController::ApplicationOpenURL(UIApplication&, const std::string& u
         userInfo["annotation"] = annotation;
     PostAppNotification(kRovedOnOpenURL, std::move(userInfo));
     return true;
+}
+
+void RovedAppController::ApplicationDidReceiveLocalNotification(UIApplication&,
+                                                               const UILocalNotification& notification)
+{
+    PostAppNotification(kRovedDidReceiveLocalNotification, {{"notification", notification}});
+    StoreReceivedLocalNotification(notification);
+}
+
+void RovedAppController::ApplicationDidReceiveRemoteNotification(UIApplication&, const PropertyDictionary& payload)
+{
+    StoreReceivedRemoteNotification(payload);
 }
 
 void RovedAppController::RemoveSnapshotView()

@@ -39,6 +39,10 @@ public:
     void ApplicationWillTerminate(UIApplication&) override;
     bool ApplicationOpenURL(UIApplication&, const std::string& url, const std::string& sourceApplication,
                             const std::any& annotation) override;
+    // Posts "kRovedDidReceiveLocalNotification" (user info "notification": the
+    // notification), then hands the notification to the engine.
+    void ApplicationDidReceiveLocalNotification(UIApplication&, const UILocalNotification& notification) override;
+    void ApplicationDidReceiveRemoteNotification(UIApplication&, const PropertyDictionary& payload) override;
 
     // Engine bring-up on the first activation.
     void StartRoved(UIApplication& application);

@@ -13,6 +13,7 @@ packages=(
     bison re2c
     libpcre2-dev
     libglu1-mesa-dev
+    libavformat-dev libavcodec-dev libswscale-dev libv4l-dev rapidjson-dev
     libvorbis-dev libogg-dev libmpg123-dev libopenmpt-dev libsndfile1-dev libmp3lame-dev
 )
 

@@ -53,6 +53,9 @@
 #   anim-clip        clip constants as read from a file: their checks, then evaluation at
 #                    fuzzed times, root motion and the humanoid evaluation of what they
 #                    accept; seeds compiled by roved-anim
+#   notification-payload push payloads as JSON: read, written and read again, parsed
+#                    into the remote-notification record, user information converted
+#                    to managed dictionaries and back
 #   ui-canvas        canvas, canvas group and canvas renderer components read from a
 #                    serialized file, awoken and drawn through two frames; seeds of
 #                    its own and the sample's scene (its message-bar canvas)
@@ -64,7 +67,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings shader-text shader-asset web-text image-decode texture2d-reader block-decoder mesh-file texture-kinds-reader text-layout sprite-file audio-file anim-clip marot2d-model marot2d-motion marot2d-json ui-canvas)
+[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings shader-text shader-asset web-text image-decode texture2d-reader block-decoder mesh-file texture-kinds-reader text-layout sprite-file audio-file anim-clip marot2d-model marot2d-motion marot2d-json ui-canvas notification-payload)
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for the fuzzing targets (apt-get install clang)." >&2
     exit 1
@@ -101,6 +104,7 @@ for target in "${targets[@]}"; do
         marot2d-json) binaries+=(Marot2DJsonFuzzer) ;;
         anim-clip) binaries+=(AnimationClipFuzzer) tools+=(roved-anim) ;;
         ui-canvas) binaries+=(UICanvasFuzzer) tools+=(roved-sample-data) ;;
+        notification-payload) binaries+=(NotificationPayloadFuzzer) ;;
     esac
 done
 [ ${#binaries[@]} -eq 0 ] || cmake --build "$build" --target "${binaries[@]}"
@@ -291,6 +295,11 @@ seed_web_text() {
     printf 'HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nX-A:b\r\nContent-Len' >"$1/raw-cut"
 }
 
+seed_notification_payload() {
+    printf '{"aps":{"alert":{"body":"Hi","show-view":false},"badge":3,"sound":"bell.caf"},"level":[1,2.5,true,"x"]}' >"$1/dictionary-alert"
+    printf '{"aps":{"alert":"text","badge":1},"deep":{"a":{"b":{"c":[{"d":{}}]}}},"big":9223372036854775807}' >"$1/text-alert"
+}
+
 # The engine's labelled allocators serve new/delete and keep some blocks for the
 # life of the process; leaks are the tests' concern.
 export ASAN_OPTIONS="detect_leaks=0:allocator_may_return_null=1"
@@ -318,13 +327,14 @@ for target in "${targets[@]}"; do
         marot2d-motion) binary=Marot2DMotionFuzzer max_len=8192 ;;
         marot2d-json) binary=Marot2DJsonFuzzer max_len=8192 ;;
         anim-clip) binary=AnimationClipFuzzer max_len=16384 ;;
+        notification-payload) binary=NotificationPayloadFuzzer max_len=8192 ;;
         ui-canvas) binary=UICanvasFuzzer max_len=16384 ;;
         audio-file) binary=AudioFileFuzzer max_len=65536 ;;
         *)
             echo "unknown target $target (serialized-file, damaged-bundle, input-text, bundle-stream, adv-data, adv-scenario," \
                 "adv-settings, shader-text, shader-asset, web-text, image-decode, texture2d-reader, block-decoder," \
                 "mesh-file, texture-kinds-reader, text-layout, sprite-file, audio-file, anim-clip, marot2d-model," \
-                "marot2d-motion, marot2d-json or ui-canvas)" >&2
+                "marot2d-motion, marot2d-json, ui-canvas or notification-payload)" >&2
             exit 2
             ;;
     esac

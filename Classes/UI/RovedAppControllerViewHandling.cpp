@@ -192,8 +192,10 @@ void RovedAppController::OrientInterface(int32_t orientation)
 
 UIViewController* RovedAppController::TopMostController() const
 {
-    // The stand-in presents no controllers over the root one.
-    return m_Window ? m_Window->RootViewController() : nullptr;
+    UIViewController* top = m_Window ? m_Window->RootViewController() : nullptr;
+    while (top != nullptr && top->PresentedViewController() != nullptr)
+        top = top->PresentedViewController();
+    return top;
 }
 
 void RovedAppController::CreateUI()

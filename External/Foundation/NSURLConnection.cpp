@@ -317,6 +317,30 @@ std::string NSURLRedirectRefusal(const std::string& from, const std::string& to)
     return std::string();
 }
 
+std::string NSURLFilePath(const std::string& fileURL)
+{
+    return NSURLIsFileURL(fileURL) ? DecodeFilePath(fileURL) : std::string();
+}
+
+std::string NSURLFileURLWithPath(const std::string& path)
+{
+    char* escaped = curl_easy_escape(nullptr, path.c_str(), int(path.size()));
+    std::string url = "file://";
+    // Escaped as a whole, then the separators given back.
+    for (const char* c = escaped; c != nullptr && *c != '\0'; ++c)
+    {
+        if (std::strncmp(c, "%2F", 3) == 0)
+        {
+            url += '/';
+            c += 2;
+        }
+        else
+            url += *c;
+    }
+    curl_free(escaped);
+    return url;
+}
+
 bool NSURLIsFileURL(const std::string& url)
 {
     return url.size() >= 7 && EqualsIgnoringCase(url.substr(0, 7), "file://");
@@ -574,4 +598,27 @@ void NSOperationQueue::ThreadMain()
         operation();
         lock.lock();
     }
+}
+
+namespace
+{
+class SynchronousCollector : public NSURLConnectionDelegate
+{
+public:
+    NSURLSynchronousResponse response;
+    bool WillSendRequest(NSURLRequest&, const NSURLResponse&) override { return false; }
+    void DidReceiveResponse(const NSURLResponse& head) override { response.statusCode = head.statusCode; }
+    void DidReceiveData(const char* bytes, size_t length) override { response.body.append(bytes, length); }
+    void DidSendBodyData(uint64_t, uint64_t) override {}
+    void DidFail(int32_t, const std::string& description) override { response.failure = description; }
+    void DidFinishLoading() override {}
+};
+} // namespace
+
+NSURLSynchronousResponse NSURLConnectionSendSynchronousRequest(const NSURLRequest& request)
+{
+    SynchronousCollector collector;
+    NSURLConnection connection(request, collector);
+    connection.Run();
+    return std::move(collector.response);
 }

@@ -98,6 +98,9 @@ std::string NSURLResolve(const std::string& base, const std::string& reference);
 // The host of a URL, lower-cased; empty when it has none or cannot be parsed.
 std::string NSURLHost(const std::string& url);
 bool NSURLIsFileURL(const std::string& url);
+// The path a file URL names (percent escapes decoded), and the file URL of a path.
+std::string NSURLFilePath(const std::string& fileURL);
+std::string NSURLFileURLWithPath(const std::string& path);
 // Why a redirect from one URL to another is not followed; empty when it is. A
 // redirect goes only to http and https (never to a file or any other scheme,
 // which would hand a local resource to whoever controls the server) and never
@@ -127,6 +130,16 @@ private:
     std::atomic<bool> m_Cancelled;
     int m_RedirectsFollowed;
 };
+
+// A whole exchange run on the calling thread, redirects not followed: the
+// status and the body, or why the transfer failed.
+struct NSURLSynchronousResponse
+{
+    int64_t statusCode = 0;
+    std::string body;
+    std::string failure;
+};
+NSURLSynchronousResponse NSURLConnectionSendSynchronousRequest(const NSURLRequest& request);
 
 // A queue of operations run in submission order by at most a given number of
 // threads at once. Threads are started on demand and stay for the process.

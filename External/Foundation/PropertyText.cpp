@@ -5,7 +5,7 @@
 
 namespace
 {
-const int kMaxArrayDepth = 64;
+const int kMaxNestingDepth = 64;
 
 void AppendQuoted(std::string& out, std::string_view text)
 {
@@ -85,6 +85,55 @@ void AppendValue(std::string& out, const PropertyValue& value)
         out += ']';
         break;
     }
+    case PropertyValue::Kind::Dictionary:
+    {
+        out += "dictionary {";
+        bool first = true;
+        for (const auto& [key, item] : value.DictionaryValue())
+        {
+            if (!first)
+                out += ", ";
+            first = false;
+            AppendQuoted(out, key);
+            out += " = ";
+            AppendValue(out, item);
+        }
+        out += '}';
+        break;
+    }
+    case PropertyValue::Kind::Data:
+    {
+        static const char kHex[] = "0123456789abcdef";
+        out += "data <";
+        for (uint8_t byte : value.DataValue())
+        {
+            out += kHex[byte >> 4];
+            out += kHex[byte & 15];
+        }
+        out += '>';
+        break;
+    }
+    case PropertyValue::Kind::Date:
+    {
+        auto result = std::to_chars(number, number + sizeof(number), value.DateValue());
+        out += "date ";
+        out.append(number, result.ptr);
+        break;
+    }
+    case PropertyValue::Kind::Integer32:
+    {
+        auto result = std::to_chars(number, number + sizeof(number), value.IntValue());
+        out += "integer32 ";
+        out.append(number, result.ptr);
+        break;
+    }
+    case PropertyValue::Kind::Real32:
+    {
+        auto result = std::to_chars(number, number + sizeof(number), float(value.DoubleValue()));
+        out += "real32 ";
+        out.append(number, result.ptr);
+        break;
+    }
     }
 }
 
@@ -154,8 +203,7 @@ private:
         SkipSpaces();
         size_t start = m_Position;
         while (m_Position < m_Line.size() && m_Line[m_Position] != ' ' && m_Line[m_Position] != '\t' &&
-               m_Line[m_Position] != ',' && m_Line[m_Position] != ']' && m_Line[m_Position] != '[' &&
-               m_Line[m_Position] != '"')
+               std::string_view(",[]{}<>=\"").find(m_Line[m_Position]) == std::string_view::npos)
             ++m_Position;
         return m_Line.substr(start, m_Position - start);
     }
@@ -225,24 +273,38 @@ private:
         }
         if (type == "integer")
         {
-            std::string_view digits = Word();
             int64_t number = 0;
-            auto result = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-            if (digits.empty() || result.ec != std::errc() || result.ptr != digits.data() + digits.size())
+            if (!ReadNumber(number))
                 return Fail("not a 64-bit integer");
             value = PropertyValue::Integer(number);
             return true;
         }
-        if (type == "real")
+        if (type == "integer32")
         {
-            std::string_view digits = Word();
-            double number = 0;
-            auto result = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-            if (digits.empty() || result.ec != std::errc() || result.ptr != digits.data() + digits.size())
-                return Fail("not a real number");
-            value = PropertyValue::Real(number);
+            int32_t number = 0;
+            if (!ReadNumber(number))
+                return Fail("not a 32-bit integer");
+            value = PropertyValue::Integer32(number);
             return true;
         }
+        if (type == "real" || type == "date")
+        {
+            double number = 0;
+            if (!ReadNumber(number))
+                return Fail(type == "real" ? "not a real number" : "a date is seconds since 2001-01-01");
+            value = type == "real" ? PropertyValue::Real(number) : PropertyValue::Date(number);
+            return true;
+        }
+        if (type == "real32")
+        {
+            float number = 0;
+            if (!ReadNumber(number))
+                return Fail("not a 32-bit real number");
+            value = PropertyValue::Real32(number);
+            return true;
+        }
+        if (type == "data")
+            return ParseData(value);
         if (type == "boolean")
         {
             std::string_view word = Word();
@@ -253,13 +315,77 @@ private:
         }
         if (type == "array")
             return ParseArray(value, depth);
-        return Fail("unknown value type (string, integer, real, boolean or array)");
+        if (type == "dictionary")
+            return ParseDictionary(value, depth);
+        return Fail("unknown value type (string, integer, integer32, real, real32, boolean, date, data, array or "
+                    "dictionary)");
+    }
+
+    template <typename Number> bool ReadNumber(Number& number)
+    {
+        std::string_view digits = Word();
+        auto result = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+        return !digits.empty() && result.ec == std::errc() && result.ptr == digits.data() + digits.size();
+    }
+
+    bool ParseData(PropertyValue& value)
+    {
+        if (!Expect('<'))
+            return false;
+        std::vector<uint8_t> bytes;
+        while (m_Position + 1 < m_Line.size() && m_Line[m_Position] != '>')
+        {
+            int high = HexDigit(m_Line[m_Position]), low = HexDigit(m_Line[m_Position + 1]);
+            if (high < 0 || low < 0)
+                return Fail("data is pairs of hex digits between '<' and '>'");
+            bytes.push_back(uint8_t(high * 16 + low));
+            m_Position += 2;
+        }
+        if (!Expect('>'))
+            return false;
+        value = PropertyValue::Data(std::move(bytes));
+        return true;
+    }
+
+    bool ParseDictionary(PropertyValue& value, int depth)
+    {
+        if (depth >= kMaxNestingDepth)
+            return Fail("values nested too deeply");
+        if (!Expect('{'))
+            return false;
+        PropertyDictionary entries;
+        SkipSpaces();
+        if (m_Position < m_Line.size() && m_Line[m_Position] == '}')
+        {
+            ++m_Position;
+            value = PropertyValue::Dictionary(std::move(entries));
+            return true;
+        }
+        for (;;)
+        {
+            std::string key;
+            PropertyValue item;
+            if (!ParseQuoted(key) || !Expect('=') || !ParseValue(item, depth + 1))
+                return false;
+            if (!entries.emplace(std::move(key), std::move(item)).second)
+                return Fail("a key appears twice in a dictionary");
+            SkipSpaces();
+            if (m_Position < m_Line.size() && m_Line[m_Position] == ',')
+            {
+                ++m_Position;
+                continue;
+            }
+            if (!Expect('}'))
+                return false;
+            value = PropertyValue::Dictionary(std::move(entries));
+            return true;
+        }
     }
 
     bool ParseArray(PropertyValue& value, int depth)
     {
-        if (depth >= kMaxArrayDepth)
-            return Fail("arrays nested too deeply");
+        if (depth >= kMaxNestingDepth)
+            return Fail("values nested too deeply");
         if (!Expect('['))
             return false;
         std::vector<PropertyValue> items;
@@ -344,4 +470,19 @@ bool ParsePropertyText(std::string_view text, PropertyDictionary& dictionary, st
     }
     error.clear();
     return true;
+}
+
+bool ParsePropertyList(std::string_view text, PropertyDictionary& dictionary, std::string& error)
+{
+    dictionary.clear();
+    const size_t open = text.find("<plist");
+    const size_t tagEnd = open == std::string_view::npos ? open : text.find('>', open);
+    const size_t close = tagEnd == std::string_view::npos ? tagEnd : text.find("</plist>", tagEnd);
+    if (open == std::string_view::npos || text.find_first_not_of(" \t\r\n") != open ||
+        close == std::string_view::npos)
+    {
+        error = "a property list is framed by \"<plist ...>\" and \"</plist>\"";
+        return false;
+    }
+    return ParsePropertyText(text.substr(tagEnd + 1, close - tagEnd - 1), dictionary, error);
 }

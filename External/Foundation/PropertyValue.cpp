@@ -4,28 +4,63 @@
 
 PropertyValue PropertyValue::Integer(int64_t value)
 {
-    return PropertyValue(Storage(std::in_place_index<1>, value));
+    return PropertyValue(Storage(std::in_place_index<size_t(Kind::Integer)>, value));
 }
 
 PropertyValue PropertyValue::Real(double value)
 {
-    return PropertyValue(Storage(std::in_place_index<2>, value));
+    return PropertyValue(Storage(std::in_place_index<size_t(Kind::Real)>, value));
 }
 
 PropertyValue PropertyValue::Boolean(bool value)
 {
-    return PropertyValue(Storage(std::in_place_index<3>, value));
+    return PropertyValue(Storage(std::in_place_index<size_t(Kind::Boolean)>, value));
 }
 
 PropertyValue PropertyValue::Array(std::vector<PropertyValue> items)
 {
-    return PropertyValue(Storage(std::in_place_index<4>, std::move(items)));
+    return PropertyValue(Storage(std::in_place_index<size_t(Kind::Array)>, std::move(items)));
+}
+
+PropertyValue PropertyValue::Dictionary(PropertyDictionary entries)
+{
+    return PropertyValue(Storage(std::in_place_index<size_t(Kind::Dictionary)>,
+                                 std::make_shared<const PropertyDictionary>(std::move(entries))));
+}
+
+PropertyValue PropertyValue::Data(std::vector<uint8_t> bytes)
+{
+    return PropertyValue(Storage(std::in_place_index<size_t(Kind::Data)>, std::move(bytes)));
+}
+
+PropertyValue PropertyValue::Date(double secondsSinceReferenceDate)
+{
+    return PropertyValue(Storage(std::in_place_index<size_t(Kind::Date)>, DateStorage{secondsSinceReferenceDate}));
+}
+
+PropertyValue PropertyValue::Integer32(int32_t value)
+{
+    return PropertyValue(Storage(std::in_place_index<size_t(Kind::Integer32)>, value));
+}
+
+PropertyValue PropertyValue::Real32(float value)
+{
+    return PropertyValue(Storage(std::in_place_index<size_t(Kind::Real32)>, value));
 }
 
 bool PropertyValue::IsNumber() const
 {
-    Kind kind = GetKind();
-    return kind == Kind::Integer || kind == Kind::Real || kind == Kind::Boolean;
+    switch (GetKind())
+    {
+    case Kind::Integer:
+    case Kind::Real:
+    case Kind::Boolean:
+    case Kind::Integer32:
+    case Kind::Real32:
+        return true;
+    default:
+        return false;
+    }
 }
 
 const std::string& PropertyValue::StringValue() const
@@ -35,24 +70,33 @@ const std::string& PropertyValue::StringValue() const
     return text ? *text : kEmpty;
 }
 
+namespace
+{
+// Out-of-range and NaN reals would be undefined behaviour in a plain cast.
+int64_t TruncateToInt64(double value)
+{
+    if (!(value > -9223372036854775808.0))
+        return value != value ? 0 : INT64_MIN;
+    if (!(value < 9223372036854775808.0))
+        return INT64_MAX;
+    return static_cast<int64_t>(value);
+}
+} // namespace
+
 int64_t PropertyValue::IntegerValue() const
 {
     switch (GetKind())
     {
     case Kind::Integer:
         return std::get<int64_t>(m_Value);
+    case Kind::Integer32:
+        return std::get<int32_t>(m_Value);
     case Kind::Boolean:
         return std::get<bool>(m_Value) ? 1 : 0;
     case Kind::Real:
-    {
-        // Out-of-range and NaN reals would be undefined behaviour in a plain cast.
-        double value = std::get<double>(m_Value);
-        if (!(value > -9223372036854775808.0))
-            return value != value ? 0 : INT64_MIN;
-        if (!(value < 9223372036854775808.0))
-            return INT64_MAX;
-        return static_cast<int64_t>(value);
-    }
+        return TruncateToInt64(std::get<double>(m_Value));
+    case Kind::Real32:
+        return TruncateToInt64(std::get<float>(m_Value));
     default:
         return 0;
     }
@@ -64,8 +108,12 @@ double PropertyValue::DoubleValue() const
     {
     case Kind::Real:
         return std::get<double>(m_Value);
+    case Kind::Real32:
+        return std::get<float>(m_Value);
     case Kind::Integer:
         return static_cast<double>(std::get<int64_t>(m_Value));
+    case Kind::Integer32:
+        return std::get<int32_t>(m_Value);
     case Kind::Boolean:
         return std::get<bool>(m_Value) ? 1.0 : 0.0;
     default:
@@ -80,6 +128,26 @@ const std::vector<PropertyValue>& PropertyValue::ArrayValue() const
     return items ? *items : kEmpty;
 }
 
+const PropertyDictionary& PropertyValue::DictionaryValue() const
+{
+    static const PropertyDictionary kEmpty;
+    const auto* entries = std::get_if<std::shared_ptr<const PropertyDictionary>>(&m_Value);
+    return entries ? **entries : kEmpty;
+}
+
+const std::vector<uint8_t>& PropertyValue::DataValue() const
+{
+    static const std::vector<uint8_t> kEmpty;
+    const std::vector<uint8_t>* bytes = std::get_if<std::vector<uint8_t>>(&m_Value);
+    return bytes ? *bytes : kEmpty;
+}
+
+double PropertyValue::DateValue() const
+{
+    const DateStorage* date = std::get_if<DateStorage>(&m_Value);
+    return date ? date->seconds : 0.0;
+}
+
 char PropertyValue::NumberTypeCode() const
 {
     switch (GetKind())
@@ -88,8 +156,12 @@ char PropertyValue::NumberTypeCode() const
         return 'c';
     case Kind::Integer:
         return 'q';
+    case Kind::Integer32:
+        return 'i';
     case Kind::Real:
         return 'd';
+    case Kind::Real32:
+        return 'f';
     default:
         return 0;
     }
@@ -99,10 +171,20 @@ bool PropertyValue::operator==(const PropertyValue& other) const
 {
     if (GetKind() != other.GetKind())
         return false;
-    if (GetKind() == Kind::Real)
+    switch (GetKind())
     {
-        double a = std::get<double>(m_Value), b = std::get<double>(other.m_Value);
+    case Kind::Real:
+    case Kind::Real32:
+    case Kind::Date:
+    {
+        double a = DoubleValue(), b = other.DoubleValue();
+        if (GetKind() == Kind::Date)
+            a = DateValue(), b = other.DateValue();
         return std::memcmp(&a, &b, sizeof(double)) == 0;
     }
-    return m_Value == other.m_Value;
+    case Kind::Dictionary:
+        return DictionaryValue() == other.DictionaryValue();
+    default:
+        return m_Value == other.m_Value;
+    }
 }

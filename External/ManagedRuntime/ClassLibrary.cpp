@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -648,33 +649,378 @@ void IEnumerable::Describe(ClassBuilder<IEnumerable>& c)
     c.Name("System.Collections", "IEnumerable").Interface().RI2VAR_METHOD(GetEnumerator);
 }
 
+int32_t IList::get_Count()
+{
+    return CallVirtual<&IList::get_Count>(this);
+}
+
+Object* IList::get_Item(int32_t index)
+{
+    return CallVirtual<&IList::get_Item>(this, index);
+}
+
 void IList::Describe(ClassBuilder<IList>& c)
 {
-    c.Name("System.Collections", "IList").Interface().Implements<IEnumerable>();
+    using Self = IList;
+    c.Name("System.Collections", "IList")
+        .Interface()
+        .Implements<IEnumerable>()
+        .RI2VAR_METHOD(get_Count)
+        .RI2VAR_METHOD(get_Item);
+}
+
+void DictionaryEntry::Describe(ClassBuilder<DictionaryEntry>& c)
+{
+    using Self = DictionaryEntry;
+    c.Name("System.Collections", "DictionaryEntry")
+        .Serializable()
+        .RI2VAR_FIELD(_key, kFieldPrivate)
+        .RI2VAR_FIELD(_value, kFieldPrivate)
+        .RI2VAR_METHOD(get_Key)
+        .RI2VAR_METHOD(get_Value);
+}
+
+Object* IDictionaryEnumerator::get_Key()
+{
+    return CallVirtual<&IDictionaryEnumerator::get_Key>(this);
+}
+
+Object* IDictionaryEnumerator::get_Value()
+{
+    return CallVirtual<&IDictionaryEnumerator::get_Value>(this);
+}
+
+DictionaryEntry IDictionaryEnumerator::get_Entry()
+{
+    return CallVirtual<&IDictionaryEnumerator::get_Entry>(this);
+}
+
+void IDictionaryEnumerator::Describe(ClassBuilder<IDictionaryEnumerator>& c)
+{
+    using Self = IDictionaryEnumerator;
+    c.Name("System.Collections", "IDictionaryEnumerator")
+        .Interface()
+        .Implements<IEnumerator>()
+        .RI2VAR_METHOD(get_Key)
+        .RI2VAR_METHOD(get_Value)
+        .RI2VAR_METHOD(get_Entry);
+}
+
+int32_t IDictionary::get_Count()
+{
+    return CallVirtual<&IDictionary::get_Count>(this);
+}
+
+Object* IDictionary::get_Item(Object* key)
+{
+    return CallVirtual<&IDictionary::get_Item>(this, key);
+}
+
+void IDictionary::Add(Object* key, Object* value)
+{
+    CallVirtual<&IDictionary::Add>(this, key, value);
+}
+
+IDictionaryEnumerator* IDictionary::GetEnumerator()
+{
+    return CallVirtual<&IDictionary::GetEnumerator>(this);
 }
 
 void IDictionary::Describe(ClassBuilder<IDictionary>& c)
 {
-    c.Name("System.Collections", "IDictionary").Interface().Implements<IEnumerable>();
+    using Self = IDictionary;
+    c.Name("System.Collections", "IDictionary")
+        .Interface()
+        .Implements<IEnumerable>()
+        .RI2VAR_METHOD(get_Count)
+        .RI2VAR_METHOD(get_Item)
+        .RI2VAR_METHOD(Add)
+        .RI2VAR_METHOD(GetEnumerator);
+}
+
+namespace
+{
+// Walks a list by index; a change to the list during the walk raises
+// InvalidOperationException, as the class library's enumerators do.
+struct ArrayListEnumerator : Object
+{
+    ArrayList* _list;
+    int32_t _index;
+    int32_t _version;
+    Object* _current;
+
+    void Ctor(ArrayList* list)
+    {
+        _list = list;
+        _index = -1;
+        _version = list->_version;
+    }
+    bool MoveNext()
+    {
+        if (_version != _list->_version)
+            Throw<InvalidOperationException>("Collection was modified; enumeration operation may not execute.");
+        if (_index + 1 >= _list->_size)
+        {
+            _index = _list->_size;
+            _current = nullptr;
+            return false;
+        }
+        _current = _list->_items->Data()[++_index];
+        return true;
+    }
+    Object* get_Current() { return _current; }
+    void Reset()
+    {
+        _index = -1;
+        _current = nullptr;
+    }
+
+    static void Describe(ClassBuilder<ArrayListEnumerator>& c)
+    {
+        using Self = ArrayListEnumerator;
+        c.Name("System.Collections", "ArrayListEnumeratorSimple")
+            .Sealed()
+            .Implements<IEnumerator>()
+            .RI2VAR_FIELD(_list, kFieldPrivate)
+            .RI2VAR_FIELD(_index, kFieldPrivate)
+            .RI2VAR_FIELD(_version, kFieldPrivate)
+            .RI2VAR_FIELD(_current, kFieldPrivate)
+            .RI2VAR_METHOD(MoveNext)
+            .RI2VAR_METHOD(get_Current)
+            .RI2VAR_METHOD(Reset);
+    }
+};
+
+using ObjectTable = Generic::Dictionary<Object*, Object*>;
+
+// Walks a snapshot of the table's entries taken when the walk began.
+struct HashtableEnumerator : Object
+{
+    ri2var::Array<Object*>* _keys;
+    ri2var::Array<Object*>* _values;
+    int32_t _index;
+
+    void Ctor(ObjectTable* table)
+    {
+        const int32_t count = table->get_Count();
+        _keys = NewArray<Object*>(uintptr_t(count));
+        _values = NewArray<Object*>(uintptr_t(count));
+        int32_t i = 0;
+        table->ForEach(
+            [&](Object* key, Object* value)
+            {
+                _keys->Data()[i] = key;
+                _values->Data()[i++] = value;
+            });
+        _index = -1;
+    }
+    bool MoveNext()
+    {
+        if (_index + 1 >= int32_t(_keys->Length()))
+        {
+            _index = int32_t(_keys->Length());
+            return false;
+        }
+        ++_index;
+        return true;
+    }
+    void Reset() { _index = -1; }
+    void CheckPosition()
+    {
+        if (_index < 0 || _index >= int32_t(_keys->Length()))
+            Throw<InvalidOperationException>("Enumeration has either not started or has already finished.");
+    }
+    Object* get_Key()
+    {
+        CheckPosition();
+        return _keys->Data()[_index];
+    }
+    Object* get_Value()
+    {
+        CheckPosition();
+        return _values->Data()[_index];
+    }
+    DictionaryEntry get_Entry() { return DictionaryEntry{get_Key(), get_Value()}; }
+    Object* get_Current() { return Box(get_Entry()); }
+
+    static void Describe(ClassBuilder<HashtableEnumerator>& c)
+    {
+        using Self = HashtableEnumerator;
+        c.Name("System.Collections", "HashtableEnumerator")
+            .Sealed()
+            .Implements<IDictionaryEnumerator>()
+            .RI2VAR_FIELD(_keys, kFieldPrivate)
+            .RI2VAR_FIELD(_values, kFieldPrivate)
+            .RI2VAR_FIELD(_index, kFieldPrivate)
+            .RI2VAR_METHOD(MoveNext)
+            .RI2VAR_METHOD(get_Current)
+            .RI2VAR_METHOD(Reset)
+            .RI2VAR_METHOD(get_Key)
+            .RI2VAR_METHOD(get_Value)
+            .RI2VAR_METHOD(get_Entry);
+    }
+};
+
+ObjectTable* TableOf(Hashtable* hashtable)
+{
+    return reinterpret_cast<ObjectTable*>(hashtable->_table);
+}
+} // namespace
+
+void ArrayList::Ctor()
+{
+    _items = NewArray<Object*>(0);
+}
+
+Object* ArrayList::get_Item(int32_t index)
+{
+    if (uint32_t(index) >= uint32_t(_size))
+        RaiseArgumentOutOfRange("index");
+    return _items->Data()[index];
+}
+
+void ArrayList::set_Item(int32_t index, Object* value)
+{
+    if (uint32_t(index) >= uint32_t(_size))
+        RaiseArgumentOutOfRange("index");
+    _items->Data()[index] = value;
+    ++_version;
+}
+
+int32_t ArrayList::Add(Object* value)
+{
+    if (_size == int32_t(_items->Length()))
+    {
+        auto* grown = NewArray<Object*>(uintptr_t(_size == 0 ? 4 : _size * 2));
+        std::copy(_items->Data(), _items->Data() + _size, grown->Data());
+        _items = grown;
+    }
+    _items->Data()[_size] = value;
+    ++_version;
+    return _size++;
+}
+
+void ArrayList::Clear()
+{
+    std::fill(_items->Data(), _items->Data() + _size, nullptr);
+    _size = 0;
+    ++_version;
+}
+
+IEnumerator* ArrayList::GetEnumerator()
+{
+    return reinterpret_cast<IEnumerator*>(New<ArrayListEnumerator>(this));
 }
 
 void ArrayList::Describe(ClassBuilder<ArrayList>& c)
 {
-    c.Name("System.Collections", "ArrayList").Serializable().Implements<IList>();
+    using Self = ArrayList;
+    c.Name("System.Collections", "ArrayList")
+        .Serializable()
+        .Implements<IList>()
+        .RI2VAR_FIELD(_items, kFieldPrivate)
+        .RI2VAR_FIELD(_size, kFieldPrivate)
+        .RI2VAR_FIELD(_version, kFieldPrivate)
+        .Constructor<&Self::Ctor>()
+        .RI2VAR_METHOD(get_Count)
+        .RI2VAR_METHOD(get_Item)
+        .RI2VAR_METHOD(set_Item)
+        .RI2VAR_METHOD(Add)
+        .RI2VAR_METHOD(Clear)
+        .RI2VAR_METHOD(GetEnumerator);
+}
+
+void Hashtable::Ctor()
+{
+    _table = New<ObjectTable>();
+}
+
+int32_t Hashtable::get_Count()
+{
+    return TableOf(this)->get_Count();
+}
+
+Object* Hashtable::get_Item(Object* key)
+{
+    Object* value = nullptr;
+    TableOf(this)->TryGetValue(key, value);
+    return value;
+}
+
+void Hashtable::set_Item(Object* key, Object* value)
+{
+    TableOf(this)->set_Item(key, value);
+}
+
+void Hashtable::Add(Object* key, Object* value)
+{
+    if (!TableOf(this)->TryAdd(key, value))
+        Throw<ArgumentException>("Item has already been added.");
+}
+
+bool Hashtable::ContainsKey(Object* key)
+{
+    return TableOf(this)->ContainsKey(key);
+}
+
+void Hashtable::Remove(Object* key)
+{
+    TableOf(this)->Remove(key);
+}
+
+IDictionaryEnumerator* Hashtable::GetEnumerator()
+{
+    return reinterpret_cast<IDictionaryEnumerator*>(New<HashtableEnumerator>(TableOf(this)));
 }
 
 void Hashtable::Describe(ClassBuilder<Hashtable>& c)
 {
-    c.Name("System.Collections", "Hashtable").Serializable().Implements<IDictionary>();
+    using Self = Hashtable;
+    c.Name("System.Collections", "Hashtable")
+        .Serializable()
+        .Implements<IDictionary>()
+        .RI2VAR_FIELD(_table, kFieldPrivate)
+        .Constructor<&Self::Ctor>()
+        .RI2VAR_METHOD(get_Count)
+        .RI2VAR_METHOD(get_Item)
+        .RI2VAR_METHOD(set_Item)
+        .RI2VAR_METHOD(Add)
+        .RI2VAR_METHOD(ContainsKey)
+        .RI2VAR_METHOD(Remove)
+        .RI2VAR_METHOD(GetEnumerator);
 }
 } // namespace Collections
 
 // ---- Date-time and the collector ----------------------------------------------------
 
+DateTime DateTime::ToUniversalTime() const
+{
+    if (get_Kind() == 1)
+        return *this;
+    constexpr int64_t kTicksPerSecond = 10'000'000;
+    constexpr int64_t kUnixEpochTicks = 621'355'968'000'000'000;
+    const int64_t localSeconds = (get_Ticks() - kUnixEpochTicks) / kTicksPerSecond;
+    // The zone's offset at the moment itself: guessed from the local reading, then
+    // taken again at the universal moment that guess gives (right across a change).
+    auto offsetAt = [](int64_t seconds)
+    {
+        time_t moment = time_t(seconds);
+        struct tm local;
+        return ::localtime_r(&moment, &local) != nullptr ? int64_t(local.tm_gmtoff) : 0;
+    };
+    const int64_t offset = offsetAt(localSeconds - offsetAt(localSeconds));
+    return FromTicksUtc(get_Ticks() - offset * kTicksPerSecond);
+}
+
 void DateTime::Describe(ClassBuilder<DateTime>& c)
 {
     using Self = DateTime;
-    c.Name("System", "DateTime").Serializable().RI2VAR_FIELD(dateData, kFieldPrivate).RI2VAR_METHOD(get_Ticks);
+    c.Name("System", "DateTime")
+        .Serializable()
+        .RI2VAR_FIELD(dateData, kFieldPrivate)
+        .RI2VAR_METHOD(get_Ticks)
+        .RI2VAR_METHOD(get_Kind)
+        .RI2VAR_METHOD(ToUniversalTime);
 }
 
 void GC::Collect()
@@ -997,6 +1343,8 @@ void DescribeCorlib(AssemblyBuilder& assembly)
         .Add<Collections::IDictionary>()
         .Add<Collections::ArrayList>()
         .Add<Collections::Hashtable>()
+        .Add<Collections::DictionaryEntry>()
+        .Add<Collections::IDictionaryEnumerator>()
         .Add<Collections::Stack>()
         .Add<Delegate>()
         .Add<MulticastDelegate>()

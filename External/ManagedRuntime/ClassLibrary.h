@@ -157,22 +157,77 @@ struct IEnumerable : Object
     static void Describe(ri2var::ClassBuilder<IEnumerable>& c);
 };
 
-// Named for the engine's table of common classes; their members come with the
-// code that needs them.
+// The non-generic collections: a list and a dictionary of objects, as the
+// class library has them.
 struct IList : Object
 {
+    int32_t get_Count();
+    Object* get_Item(int32_t index);
     static void Describe(ri2var::ClassBuilder<IList>& c);
 };
+
+// One key and its value, as a dictionary enumerates them.
+struct DictionaryEntry
+{
+    Object* _key;
+    Object* _value;
+
+    Object* get_Key() { return _key; }
+    Object* get_Value() { return _value; }
+    static void Describe(ri2var::ClassBuilder<DictionaryEntry>& c);
+};
+
+struct IDictionaryEnumerator : IEnumerator
+{
+    Object* get_Key();
+    Object* get_Value();
+    DictionaryEntry get_Entry();
+    static void Describe(ri2var::ClassBuilder<IDictionaryEnumerator>& c);
+};
+
 struct IDictionary : Object
 {
+    int32_t get_Count();
+    Object* get_Item(Object* key);
+    void Add(Object* key, Object* value);
+    // Also the IEnumerable one: a dictionary enumerates its entries.
+    IDictionaryEnumerator* GetEnumerator();
     static void Describe(ri2var::ClassBuilder<IDictionary>& c);
 };
+
+// A growable list of objects; an index outside it raises ArgumentOutOfRangeException.
 struct ArrayList : Object
 {
+    ri2var::Array<Object*>* _items;
+    int32_t _size;
+    int32_t _version;
+
+    void Ctor();
+    int32_t get_Count() { return _size; }
+    Object* get_Item(int32_t index);
+    void set_Item(int32_t index, Object* value);
+    // The index the item went to.
+    int32_t Add(Object* value);
+    void Clear();
+    IEnumerator* GetEnumerator();
     static void Describe(ri2var::ClassBuilder<ArrayList>& c);
 };
+
+// Objects by key (keys compare with Equals and GetHashCode): a null key raises
+// ArgumentNullException, adding a key twice ArgumentException, and a missing
+// key reads as null. Enumerates its entries in the order they were added.
 struct Hashtable : Object
 {
+    Object* _table; // Dictionary<object, object>
+
+    void Ctor();
+    int32_t get_Count();
+    Object* get_Item(Object* key);
+    void set_Item(Object* key, Object* value);
+    void Add(Object* key, Object* value);
+    bool ContainsKey(Object* key);
+    void Remove(Object* key);
+    IDictionaryEnumerator* GetEnumerator();
     static void Describe(ri2var::ClassBuilder<Hashtable>& c);
 };
 } // namespace Collections
@@ -191,6 +246,12 @@ struct DateTime
     static DateTime get_UtcNow();
     // 100-nanosecond intervals since 1601-01-01, of a date in universal time.
     int64_t ToFileTimeUtc() const { return get_Ticks() - 504'911'232'000'000'000; }
+    // 0 unspecified, 1 universal, 2 local.
+    int32_t get_Kind() const { return int32_t(dateData >> 62) == 0 ? 0 : int32_t(dateData >> 62) == 1 ? 1 : 2; }
+    static DateTime FromTicksUtc(int64_t ticks) { return DateTime{FromTicks(ticks).dateData | (1ull << 62)}; }
+    // The same moment in universal time: a local date moves by the zone's offset
+    // at that moment; an unspecified one counts as local, as the class library does.
+    DateTime ToUniversalTime() const;
     static void Describe(ri2var::ClassBuilder<DateTime>& c);
 };
 

@@ -1,10 +1,13 @@
 #include "External/UIKit/UIApplication.h"
 
+#include "External/Foundation/NSCalendar.h"
+#include "External/Foundation/NSJSONSerialization.h"
 #include "External/UIKit/UIKeyboard.h"
 #include "External/UIKit/UIScreen.h"
 #include "External/UIKit/UIViewController.h"
 
 #include <cstdlib>
+#include <ctime>
 #include <utility>
 
 #include "External/Foundation/NSUserDefaults.h"
@@ -17,6 +20,8 @@
 
 #include <cmath>
 
+const char* const UIApplicationLaunchOptionsLocalNotificationKey = "UIApplicationLaunchOptionsLocalNotificationKey";
+const char* const UIApplicationLaunchOptionsRemoteNotificationKey = "UIApplicationLaunchOptionsRemoteNotificationKey";
 const char* const UIApplicationDidFinishLaunchingNotification = "UIApplicationDidFinishLaunchingNotification";
 const char* const UIApplicationDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
 const char* const UIApplicationWillResignActiveNotification = "UIApplicationWillResignActiveNotification";
@@ -186,6 +191,22 @@ void UIApplication::HandleSystemEvent(UISystemEvent event, const std::string& ar
         if (UIScreen* screen = UIScreen::LastExternalScreen())
             UIScreen::Disconnect(screen);
         break;
+    case UISystemEvent::LocalNotification:
+    {
+        UILocalNotification notification;
+        notification.alertBody = argument;
+        notification.fireDate = double(std::time(nullptr)) - kNSTimeIntervalSince1970;
+        m_Delegate->ApplicationDidReceiveLocalNotification(*this, notification);
+        break;
+    }
+    case UISystemEvent::RemoteNotification:
+    {
+        PropertyValue payload;
+        std::string error;
+        if (JSONObjectWithData(argument, payload, error))
+            m_Delegate->ApplicationDidReceiveRemoteNotification(*this, payload.DictionaryValue());
+        break;
+    }
     }
 }
 

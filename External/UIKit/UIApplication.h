@@ -2,6 +2,7 @@
 
 #include "External/Foundation/NSNotificationCenter.h"
 #include "External/UIKit/UIKitBackend.h"
+#include "External/UIKit/UILocalNotification.h"
 #include "External/UIKit/UIViewController.h"
 
 #include <functional>
@@ -29,6 +30,11 @@ extern const char* const UIApplicationDidEnterBackgroundNotification;
 extern const char* const UIApplicationWillEnterForegroundNotification;
 extern const char* const UIApplicationDidReceiveMemoryWarningNotification;
 extern const char* const UIApplicationWillTerminateNotification;
+
+// Launch options that hand over the notification the app was launched from: a
+// UILocalNotification, or a push payload as a PropertyDictionary.
+extern const char* const UIApplicationLaunchOptionsLocalNotificationKey;
+extern const char* const UIApplicationLaunchOptionsRemoteNotificationKey;
 
 class UIApplication;
 
@@ -58,6 +64,10 @@ public:
     {
         return false;
     }
+    // A local notification fired while the app runs.
+    virtual void ApplicationDidReceiveLocalNotification(UIApplication&, const UILocalNotification& /*notification*/) {}
+    // A push notification arrived: its payload dictionary.
+    virtual void ApplicationDidReceiveRemoteNotification(UIApplication&, const PropertyDictionary& /*payload*/) {}
 };
 
 // The running application: its state, its windows and its delegate. Exists
@@ -101,8 +111,9 @@ public:
     // event (a touch appears at most once per batch). Touches begin only while
     // the application is active; resigning cancels the fingers that are down.
     void HandleTouches(std::span<const UITouchReport> reports);
-    // For backends: a change of the application's state, a memory warning or
-    // a URL to open (`argument` holds the URL).
+    // For backends: a change of the application's state, a memory warning, a
+    // URL to open or a notification (`argument` holds the URL, the alert text or
+    // the payload's JSON).
     void HandleSystemEvent(UISystemEvent event, const std::string& argument = std::string());
     // The device turned: the root view controller of the key window turns the
     // interface with it when it autorotates and supports the orientation.

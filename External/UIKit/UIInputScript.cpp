@@ -1,5 +1,6 @@
 #include "External/UIKit/UIInputScript.h"
 
+#include "External/Foundation/NSJSONSerialization.h"
 #include "External/UIKit/UIScreen.h"
 
 #include <algorithm>
@@ -77,6 +78,8 @@ const Command kCommands[] = {
     {"orient", false, UITouchPhaseBegan, UISystemEvent::Orient},
     {"screen-connect", false, UITouchPhaseBegan, UISystemEvent::ScreenConnect},
     {"screen-disconnect", false, UITouchPhaseBegan, UISystemEvent::ScreenDisconnect},
+    {"local-notification", false, UITouchPhaseBegan, UISystemEvent::LocalNotification},
+    {"remote-notification", false, UITouchPhaseBegan, UISystemEvent::RemoteNotification},
 };
 
 // "%3B" stands for ';', which would end the statement.
@@ -139,14 +142,21 @@ bool ParseStatement(std::string_view statement, int line, UIInputScript::Event& 
         event.url = std::string(words[2]);
         return true;
     }
-    if (command->system == UISystemEvent::KeyboardType)
+    if (command->system == UISystemEvent::KeyboardType || command->system == UISystemEvent::LocalNotification ||
+        command->system == UISystemEvent::RemoteNotification)
     {
         // The text is everything after the command word, spaces included.
         const size_t start = size_t(words[1].data() + words[1].size() - statement.data());
         std::string_view text = Trim(statement.substr(start));
         if (text.empty())
-            return fail("type needs the text to type");
+            return fail(std::string(command->name) + " needs its text");
         event.url = DecodeSemicolons(text);
+        PropertyValue payload;
+        std::string jsonError;
+        if (command->system == UISystemEvent::RemoteNotification &&
+            (!JSONObjectWithData(event.url, payload, jsonError) || !payload.IsDictionary()))
+            return fail("remote-notification needs one JSON object" +
+                        (jsonError.empty() ? std::string() : " (" + jsonError + ")"));
         return true;
     }
     if (command->system == UISystemEvent::Orient)

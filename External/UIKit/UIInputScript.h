@@ -32,6 +32,10 @@
 //   FRAME screen-connect WxH[@S]  an external screen of W x H points (scale S,
 //                             default 1) is plugged in
 //   FRAME screen-disconnect   the external screen plugged in last is unplugged
+//   FRAME local-notification TEXT   a local notification with the alert TEXT
+//                             fires while the app runs (';' written %3B)
+//   FRAME remote-notification JSON  a push notification with the payload JSON
+//                             (one JSON object; ';' written %3B) arrives
 //
 // An event at frame F arrives once F display-link frames have run (frame 0:
 // on the first turn of the run loop). Events of one frame arrive in the order

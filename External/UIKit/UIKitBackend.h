@@ -56,6 +56,10 @@ enum class UISystemEvent
     // the one plugged in last is unplugged.
     ScreenConnect,
     ScreenDisconnect,
+    // A local notification fires (the argument: its alert text), or a remote
+    // notification arrives (the argument: its payload as a JSON object).
+    LocalNotification,
+    RemoteNotification,
 };
 
 // The platform under the application: its screen, its display clock and the

@@ -19,6 +19,45 @@ void UIViewController::SetView(std::shared_ptr<UIView> view)
         m_View->m_ViewController = this;
 }
 
+void UIViewController::PresentViewController(const std::shared_ptr<UIViewController>& controller, bool animated,
+                                             std::function<void()> completion)
+{
+    if (!controller || m_Presented || controller->m_Presenting != nullptr)
+        return;
+    UIWindow* window = m_View ? m_View->Window() : nullptr;
+    m_Presented = controller;
+    controller->m_Presenting = this;
+    ViewWillDisappear(animated);
+    controller->ViewWillAppear(animated);
+    if (window != nullptr && controller->View())
+    {
+        controller->View()->SetFrame(window->Bounds());
+        window->AddSubview(controller->View());
+    }
+    ViewDidDisappear(animated);
+    controller->ViewDidAppear(animated);
+    if (completion)
+        completion();
+}
+
+void UIViewController::DismissViewController(bool animated, std::function<void()> completion)
+{
+    UIViewController* presenter = m_Presented ? this : m_Presenting;
+    if (presenter == nullptr)
+        return;
+    // Kept alive through the notifications: the presenter drops its reference first.
+    std::shared_ptr<UIViewController> presented = std::move(presenter->m_Presented);
+    presented->m_Presenting = nullptr;
+    presented->ViewWillDisappear(animated);
+    presenter->ViewWillAppear(animated);
+    if (presented->View())
+        presented->View()->RemoveFromSuperview();
+    presented->ViewDidDisappear(animated);
+    presenter->ViewDidAppear(animated);
+    if (completion)
+        completion();
+}
+
 UIInterfaceOrientation UIViewController::InterfaceOrientation() const
 {
     if (UIApplication* application = UIApplication::SharedApplication())

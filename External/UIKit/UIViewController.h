@@ -91,6 +91,23 @@ public:
     // keeps its orientation.
     static void AttemptRotationToDeviceOrientation() {}
 
+    // Shows the controller's view over this one's window, full size; this
+    // controller's view hears it disappear, the presented one's that it
+    // appears, and the completion runs last. Presentation is immediate. One at a
+    // time: presenting while a controller is presented does nothing.
+    void PresentViewController(const std::shared_ptr<UIViewController>& controller, bool animated,
+                               std::function<void()> completion = {});
+    // Called on the presenting or the presented controller: takes the presented
+    // one away again, in the reverse order of the notifications.
+    void DismissViewController(bool animated, std::function<void()> completion = {});
+    UIViewController* PresentedViewController() const { return m_Presented.get(); }
+    UIViewController* PresentingViewController() const { return m_Presenting; }
+    // Always false: presenting and dismissing complete at once here.
+    bool IsBeingPresented() const { return false; }
+    bool IsBeingDismissed() const { return false; }
+
 private:
     std::shared_ptr<UIView> m_View;
+    std::shared_ptr<UIViewController> m_Presented;
+    UIViewController* m_Presenting = nullptr;
 };

@@ -8,10 +8,10 @@
 #include "Managed/Engine/AudioClip.h"
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/Behaviour.h"
-#include "Managed/Engine/Camera.h"
 #include "Managed/Engine/Light.h"
 #include "Managed/Engine/Canvas.h"
 #include "Managed/Engine/Bounds.h"
+#include "Managed/Engine/Camera.h"
 #include "Managed/Engine/Color.h"
 #include "Managed/Engine/Component.h"
 #include "Managed/Engine/ComponentAttributes.h"
@@ -24,34 +24,36 @@
 #include "Managed/Engine/Display.h"
 #include "Managed/Engine/FloatLimits.h"
 #include "Managed/Engine/Font.h"
+#include "Managed/Engine/GameCenterRecords.h"
 #include "Managed/Engine/GameObject.h"
 #include "Managed/Engine/Gradient.h"
+#include "Managed/Engine/Graphics.h"
 #include "Managed/Engine/Hash128.h"
 #include "Managed/Engine/HostData.h"
 #include "Managed/Engine/Input.h"
 #include "Managed/Engine/Keyframe.h"
 #include "Managed/Engine/LayerMask.h"
 #include "Managed/Engine/Mathf.h"
-#include "Managed/Engine/Mesh.h"
 #include "Managed/Engine/Matrix4x4.h"
+#include "Managed/Engine/Mesh.h"
 #include "Managed/Engine/MonoBehaviour.h"
 #include "Managed/Engine/NativeRefBase.h"
 #include "Managed/Engine/Object.h"
-#include "Managed/Engine/PersistentEvent.h"
 #include "Managed/Engine/ObjectStack.h"
+#include "Managed/Engine/PersistentEvent.h"
 #include "Managed/Engine/Random.h"
 #include "Managed/Engine/Ray.h"
-#include "Managed/Engine/RenderTexture.h"
-#include "Managed/Engine/Renderer.h"
 #include "Managed/Engine/Rect.h"
 #include "Managed/Engine/RectOffset.h"
 #include "Managed/Engine/RectTransform.h"
 #include "Managed/Engine/RectTransformUtility.h"
+#include "Managed/Engine/RenderTexture.h"
+#include "Managed/Engine/Renderer.h"
 #include "Managed/Engine/Resources.h"
 #include "Managed/Engine/SceneManager.h"
 #include "Managed/Engine/Screen.h"
-#include "Managed/Engine/SerializationCallbackReceiver.h"
 #include "Managed/Engine/ScriptableObject.h"
+#include "Managed/Engine/SerializationCallbackReceiver.h"
 #include "Managed/Engine/SetupCoroutine.h"
 #include "Managed/Engine/Shader.h"
 #include "Managed/Engine/Sprite.h"
@@ -60,7 +62,6 @@
 #include "Managed/Engine/StateMachineBehaviour.h"
 #include "Managed/Engine/SystemInfo.h"
 #include "Managed/Engine/TextAsset.h"
-#include "Managed/Engine/Graphics.h"
 #include "Managed/Engine/TextGenerator.h"
 #include "Managed/Engine/Texture.h"
 #include "Managed/Engine/Texture2D.h"
@@ -239,6 +240,10 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<RenderTexture>()
         .Add<QualitySettings>()
         .Add<HostData>()
+        .Add<SocialPlatforms::GameCenter::GcUserProfileData>()
+        .Add<SocialPlatforms::GameCenter::GcAchievementDescriptionData>()
+        .Add<SocialPlatforms::GameCenter::GcAchievementData>()
+        .Add<SocialPlatforms::GameCenter::GcScoreData>()
         .Add<HumanBoneLimit>()
         .Add<HumanBone>()
         .Add<Keyframe>()

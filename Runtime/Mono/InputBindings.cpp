@@ -14,6 +14,7 @@
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingValueLayouts.h"
+#include "Runtime/Utilities/ConfinedPath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -210,20 +211,22 @@ ColorRGBA8 MovieBackgroundToRGBA8(const RovedEngine::Color& colour)
     return {ChannelToByte(colour.r), ChannelToByte(colour.g), ChannelToByte(colour.b), ChannelToByte(colour.a)};
 }
 
-// Movie paths come from scripts: they name a file inside the data folder, given
-// relative to it or as an absolute path below it; anything that climbs out is refused.
+// Movie paths come from scripts: a name below the streaming folder "Raw" of the
+// data folder, or an absolute path inside the data folder; anything that climbs
+// out is refused. Web URLs go to the platform as they are.
 std::optional<std::string> ResolveMoviePath(const std::string& path)
 {
-    namespace fs = std::filesystem;
-    if (GetFileSystem() == nullptr)
+    if (path.rfind("http://", 0) == 0 || path.rfind("https://", 0) == 0)
+        return path;
+    if (GetFileSystem() == nullptr || path.empty() || path.find("://") != std::string::npos)
         return std::nullopt;
-    const fs::path dataFolder = fs::path(GetPlayerDataFolder()).lexically_normal();
-    const fs::path requested(path);
-    const fs::path resolved = (requested.is_absolute() ? requested : dataFolder / requested).lexically_normal();
-    const fs::path inside = resolved.lexically_relative(dataFolder);
-    if (path.empty() || inside.empty() || *inside.begin() == ".." || inside == ".")
+    const std::string dataFolder = GetPlayerDataFolder();
+    const bool absolute = path.front() == '/';
+    const std::optional<std::string> resolved =
+        ConfinePath(absolute ? dataFolder : dataFolder + "/Raw", path);
+    if (!resolved || *resolved == dataFolder || *resolved == dataFolder + "/Raw")
         return std::nullopt;
-    return resolved.string();
+    return resolved;
 }
 
 bool Handheld_INTERNAL_CALL_PlayFullScreenMovie(ScriptingStringPtr path, RovedEngine::Color* colour,
@@ -231,7 +234,8 @@ bool Handheld_INTERNAL_CALL_PlayFullScreenMovie(ScriptingStringPtr path, RovedEn
 {
     const std::string requested = ScriptingStringToUTF8(path);
     const std::optional<std::string> moviePath = ResolveMoviePath(requested);
-    ROVED_CHECK(moviePath.has_value(), false, "Movie path '%s' is not a file inside the data folder",
+    ROVED_CHECK(moviePath.has_value(), false,
+                "Movie path '%s' is not a file below the data folder's Raw folder or inside the data folder",
                 requested.c_str());
     return GetPlatformServices().PlayFullScreenMovie(*moviePath, MovieBackgroundToRGBA8(*colour), controlMode,
                                                      scalingMode);

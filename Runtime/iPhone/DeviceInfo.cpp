@@ -1,12 +1,16 @@
 #include "Runtime/iPhone/DeviceInfo.h"
 
+#include "External/Foundation/NSBundle.h"
 #include "External/Foundation/NSUserDefaults.h"
+#include "External/Foundation/PropertyText.h"
 #include "External/Platform/PlatformFont.h"
 #include "External/Platform/Uuid.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <openssl/evp.h>
@@ -154,6 +158,11 @@ int32_t GetDeviceGeneration()
     if (cache.generation == 0)
         cache.generation = DeviceGenerationForModel(GetDeviceModel());
     return cache.generation;
+}
+
+bool IsPhoneDevice()
+{
+    return GetDeviceModel().starts_with("iPhone");
 }
 
 float ScreenDPIForGeneration(int32_t generation)
@@ -347,6 +356,28 @@ std::string Sha1HexDigest(const void* bytes, size_t length)
     if (!Digest(EVP_sha1(), bytes, length, digest, &outLength))
         return std::string();
     return HexDigits(digest, outLength);
+}
+
+std::optional<PropertyDictionary> ReadProvisioningProfile()
+{
+    const std::string path = NSBundle::MainBundle().PathForResource("embedded", "mobileprovision");
+    if (path.empty())
+        return std::nullopt;
+    std::ifstream file(path, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    if (!file.good() && !file.eof())
+        return std::nullopt;
+    // The signed profile wraps its property list in binary data: only the part
+    // from "<plist" up to "</plist>" is the list.
+    const size_t start = text.find("<plist");
+    const size_t end = start == std::string::npos ? start : text.find("</plist>", start);
+    if (end == std::string::npos)
+        return std::nullopt;
+    PropertyDictionary profile;
+    std::string error;
+    if (!ParsePropertyList(std::string_view(text).substr(start, end - start + 8), profile, error))
+        return std::nullopt;
+    return profile;
 }
 
 void ResetDeviceInfoCaches()

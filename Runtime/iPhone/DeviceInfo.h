@@ -1,7 +1,10 @@
 #pragma once
 
+#include "External/Foundation/PropertyValue.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // What the engine asks of the device: its model and generation, screen density,
@@ -16,6 +19,8 @@ int32_t GetDeviceGeneration();
 // Dots per inch of a generation's screen; 0 when unknown.
 float ScreenDPIForGeneration(int32_t generation);
 bool IsStylusCapableDevice();
+// Whether the model is a phone ("iPhone..."); never on this machine.
+bool IsPhoneDevice();
 
 // A UUID made once and kept in the standard user defaults, so that it stays the
 // same across runs. The device identifier is the same text: no hardware address
@@ -59,6 +64,12 @@ struct SystemFontInfo
 SystemFontInfo FindSystemFont(const char* familyName, bool bold, bool italic);
 // The fallback font names of the dynamic fonts, null-terminated.
 const char* const* GetDefaultFontNames();
+
+// The bundle's embedded provisioning profile ("embedded.mobileprovision"): the
+// property list between "<plist" and "</plist>" in its text, read byte for byte
+// (the platform reads it as ISO Latin 1). Nothing without the file, without the
+// markers, or when the list does not parse.
+std::optional<PropertyDictionary> ReadProvisioningProfile();
 
 // Digests of the bytes: MD5 into 16 bytes, SHA-1 as 40 lowercase hex digits.
 bool ComputeMD5(const void* bytes, size_t length, uint8_t digest[16]);

@@ -22,6 +22,7 @@
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/iPhone/AssetCatalogFileSystem.h"
 #include "Runtime/iPhone/DeferredNotifications.h"
+#include "Runtime/iPhone/GameCenter.h"
 #include "Runtime/iPhone/DisplayEntryPoints.h"
 #include "Runtime/iPhone/NativeMessageQueue.h"
 #include "Runtime/iPhone/PlayerPrefs.h"
@@ -116,6 +117,7 @@ void InstallPlatformFunctions()
     PlayerPlatformFunctions functions;
     functions.deliverPlatformNotifications = &DispatchPendingShellEvents;
     functions.deliverSendMessageQueue = [] { DeliverQueuedMessages(GetNativeMessageQueue()); };
+    functions.deliverQueuedManagedCall = &DrainGameCenterCallbacks;
     functions.synchronizeUserDefaults = &PlayerPrefs::Sync;
     SetPlayerPlatformFunctions(functions);
 }

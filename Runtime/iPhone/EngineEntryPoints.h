@@ -33,6 +33,12 @@ struct ShellCallbacks
 
     // The shell has a connection for the screen (absent: no screen is listed).
     bool (*isDisplayAvailable)(UIScreen* screen) = nullptr;
+
+    // A full-screen movie over the game view: the path or URL, the background
+    // colour (RGBA, 0-1), the control and the scaling mode; and whether one plays.
+    void (*playFullScreenMovie)(const char* path, const float colour[4], int32_t controlMode,
+                                int32_t scalingMode) = nullptr;
+    bool (*isFullScreenMoviePlaying)() = nullptr;
 };
 const ShellCallbacks& GetShellCallbacks();
 void SetShellCallbacks(const ShellCallbacks& callbacks);

@@ -1,5 +1,6 @@
 #include "Runtime/iPhone/PlatformUtilities.h"
 
+#include "External/AVFoundation/AVCapture.h"
 #include "External/UIKit/UIApplication.h"
 
 namespace
@@ -23,5 +24,18 @@ void SetIdleTimerEnabled(bool enabled)
 
 int32_t GetCaptureAuthorizationStatus(int32_t kind)
 {
-    return kind == 1 || kind == 2 ? 1 : 2;
+    constexpr int32_t kCamera = 1, kMicrophone = 2;
+    if (kind == kMicrophone)
+        return 1;
+    if (kind != kCamera)
+        return 2;
+    switch (AVCaptureDevice::AuthorizationStatusForVideo())
+    {
+    case AVAuthorizationStatusNotDetermined:
+        return 0;
+    case AVAuthorizationStatusAuthorized:
+        return 1;
+    default:
+        return 2;
+    }
 }

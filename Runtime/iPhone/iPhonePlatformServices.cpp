@@ -62,6 +62,21 @@ public:
         RecordPlatformRequest("OpenURL " + url);
     }
 
+    // An empty path, or a movie already playing, is ignored (and answered as played).
+    bool PlayFullScreenMovie(const std::string& path, ColorRGBA8 background, int32_t controlMode,
+                             int32_t scalingMode) override
+    {
+        const ShellCallbacks& shell = GetShellCallbacks();
+        if (path.empty() || shell.playFullScreenMovie == nullptr || Ask(shell.isFullScreenMoviePlaying))
+            return true;
+        if (shell.keyboardHide != nullptr)
+            shell.keyboardHide();
+        const float colour[4] = {background.r / 255.0f, background.g / 255.0f, background.b / 255.0f,
+                                 background.a / 255.0f};
+        shell.playFullScreenMovie(path.c_str(), colour, controlMode, scalingMode);
+        return true;
+    }
+
     int32_t GetSystemLanguage() override { return ::GetSystemLanguage(); }
     int32_t GetInternetReachability() override { return ::GetInternetReachability(); }
     void Vibrate() override { RecordPlatformRequest("Vibrate"); }

@@ -1,5 +1,7 @@
 #include "Tools/SampleData/SampleBundle.h"
+
 #include "Tools/SampleData/BuiltinResources.h"
+#include "Tools/SampleData/SampleMovie.h"
 
 #include "External/Foundation/PropertyText.h"
 #include "Game/App/AppAssembly.h"
@@ -319,6 +321,6 @@ bool WriteSampleBundle(const std::string& bundleFolder, std::string& error)
     bool written = WriteScriptBundle(bundleFolder, App::kAppAssemblyName, scripts, &BuildSampleLevel, error);
     gResourceTexts = nullptr;
     return written && WriteSampleAssetBundles(bundleFolder + "/Data", error) &&
-           WriteSampleAdvAssets(bundleFolder + "/Data", error) &&
+           WriteSampleAdvAssets(bundleFolder + "/Data", error) && WriteSampleMovie(bundleFolder + "/Data", error) &&
            (!gSampleNovel || WriteSampleNovelInput(bundleFolder, error));
 }

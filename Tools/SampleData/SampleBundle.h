@@ -27,6 +27,7 @@ class MonoScript;
 //                              (and the sample novel's objects, when asked)
 //   sharedassets0.assets       the scene's (empty) preload data
 //   roved default resources    the engine's built-in shaders
+//   Raw/sample-movie.mkv       a short movie (SampleMovie.h)
 //
 // The engine's classes must be registered. Existing files are replaced. False
 // with the reason in error when a file cannot be written.

@@ -34,6 +34,14 @@ PropertyDictionary TrickyDictionary()
         {"nested", PropertyValue::Array({"a, b]", PropertyValue::Integer(-3),
                                          PropertyValue::Array({PropertyValue::Boolean(true), PropertyValue::Array({})}),
                                          PropertyValue::Real(2.5)})},
+        {"int32", PropertyValue::Integer32(std::numeric_limits<int32_t>::min())},
+        {"real32", PropertyValue::Real32(0.1f)},
+        {"date", PropertyValue::Date(-978307200.25)},
+        {"data", PropertyValue::Data({0x00, 0xFF, 0x7A, '>'})},
+        {"no data", PropertyValue::Data({})},
+        {"dictionary", PropertyValue::Dictionary({{"a, b} = c", PropertyValue::Integer32(1)},
+                                                  {"inner", PropertyValue::Dictionary({})},
+                                                  {"list", PropertyValue::Array({PropertyValue::Date(0)})}})},
     };
 }
 } // namespace
@@ -85,7 +93,7 @@ TEST(PropertyText, BadInputIsRefusedWithTheLineAndTheReason)
 {
     std::string deep = "\"deep\" = ";
     for (int i = 0; i < 65; ++i)
-        deep += "array [";
+        deep += i % 2 ? "array [" : "dictionary {\"k\" = ";
     struct Case
     {
         std::string text;
@@ -104,7 +112,12 @@ TEST(PropertyText, BadInputIsRefusedWithTheLineAndTheReason)
         {"\"a\" = string \"\\q\"", "line 1: unknown escape"},
         {"\"a\" = string \"\\x4\"", "line 1: \\x needs two hex digits"},
         {"\"a\" = array [integer 1 integer 2]", "line 1: expected ']'"},
-        {deep, "line 1: arrays nested too deeply"},
+        {deep, "line 1: values nested too deeply"},
+        {"\"a\" = integer32 2147483648", "line 1: not a 32-bit integer"},
+        {"\"a\" = data <0g>", "line 1: data is pairs of hex digits"},
+        {"\"a\" = data <0>", "line 1: data is pairs of hex digits"},
+        {"\"a\" = dictionary {\"k\" = integer 1, \"k\" = integer 2}", "line 1: a key appears twice"},
+        {"\"a\" = dictionary {\"k\" integer 1}", "line 1: expected '='"},
     };
     for (const Case& c : cases)
     {
@@ -114,6 +127,16 @@ TEST(PropertyText, BadInputIsRefusedWithTheLineAndTheReason)
         EXPECT_NE(error.find(c.expected), std::string::npos) << c.text << " gave: " << error;
         EXPECT_TRUE(parsed.empty());
     }
+}
+
+TEST(PropertyText, APropertyListNeedsItsFraming)
+{
+    PropertyDictionary parsed;
+    std::string error;
+    ASSERT_TRUE(ParsePropertyList("<plist version=\"1.0\">\n\"a\" = integer 1\n</plist>", parsed, error)) << error;
+    EXPECT_EQ(parsed.at("a"), PropertyValue::Integer(1));
+    for (const char* text : {"\"a\" = integer 1\n</plist>", "<plist>\n\"a\" = integer 1\n", "junk <plist></plist>"})
+        EXPECT_FALSE(ParsePropertyList(text, parsed, error)) << text;
 }
 
 TEST(PropertyValue, NumbersConvertAndReportTheirTypeCode)
@@ -133,6 +156,9 @@ TEST(PropertyValue, NumbersConvertAndReportTheirTypeCode)
         {PropertyValue::Real(1e300), 'd', std::numeric_limits<int64_t>::max(), true},
         {PropertyValue::Real(-1e300), 'd', std::numeric_limits<int64_t>::min(), true},
         {PropertyValue::Real(std::numeric_limits<double>::quiet_NaN()), 'd', 0, true},
+        {PropertyValue::Integer32(-5), 'i', -5, true},
+        {PropertyValue::Real32(-1.5f), 'f', -1, true},
+        {PropertyValue::Date(3.0), 0, 0, false},
         {PropertyValue("12"), 0, 0, false},
         {PropertyValue::Array({PropertyValue::Integer(1)}), 0, 0, false},
     };

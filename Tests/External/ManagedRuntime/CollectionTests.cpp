@@ -201,3 +201,76 @@ TEST_F(CollectionTest, StackTakesBackLastInFirstAcrossGrowthAndRefusesWhenEmpty)
     stack->Clear();
     EXPECT_EQ(stack->get_Count(), 0);
 }
+
+TEST_F(CollectionTest, ArrayListAndHashtableWalkThroughTheirInterfaces)
+{
+    using namespace System::Collections;
+    auto* list = New<ArrayList>();
+    for (int32_t i = 0; i < 5; ++i)
+        EXPECT_EQ(list->Add(Box(i)), i);
+    auto* asList = Cast<IList>(reinterpret_cast<System::Object*>(list));
+    EXPECT_EQ(asList->get_Count(), 5);
+    EXPECT_EQ(Unbox<int32_t>(asList->get_Item(4)), 4);
+    std::vector<int32_t> walked;
+    IEnumerator* items = Cast<IEnumerable>(reinterpret_cast<System::Object*>(list))->GetEnumerator();
+    while (items->MoveNext())
+        walked.push_back(Unbox<int32_t>(items->get_Current()));
+    EXPECT_EQ(walked, (std::vector<int32_t>{0, 1, 2, 3, 4}));
+
+    auto* table = New<Hashtable>();
+    table->Add(StringNew("one"), Box(1));
+    table->set_Item(StringNew("two"), Box(2));
+    EXPECT_EQ(table->get_Item(StringNew("missing")), nullptr);
+    EXPECT_EQ(Unbox<int32_t>(table->get_Item(StringNew("one"))), 1);
+    auto* asDictionary = Cast<IDictionary>(reinterpret_cast<System::Object*>(table));
+    EXPECT_EQ(asDictionary->get_Count(), 2);
+    std::vector<std::string> entries;
+    IDictionaryEnumerator* walk = asDictionary->GetEnumerator();
+    while (walk->MoveNext())
+        entries.push_back(StringToUTF8(reinterpret_cast<System::String*>(walk->get_Key())) + "=" +
+                          std::to_string(Unbox<int32_t>(walk->get_Value())));
+    EXPECT_EQ(entries, (std::vector<std::string>{"one=1", "two=2"}));
+}
+
+TEST_F(CollectionTest, NonGenericCollectionsRaiseAsTheClassLibraryDoes)
+{
+    using namespace System::Collections;
+    auto raises = [](auto action, Class* exceptionClass)
+    {
+        try
+        {
+            action();
+        }
+        catch (const Ri2VarExceptionWrapper& wrapper)
+        {
+            return ObjectIsInstanceOf(reinterpret_cast<System::Object*>(wrapper.GetException()), exceptionClass);
+        }
+        return false;
+    };
+    auto* list = New<ArrayList>();
+    list->Add(nullptr);
+    IEnumerator* items = list->GetEnumerator();
+    list->Add(nullptr);
+    auto* table = New<Hashtable>();
+    table->Add(StringNew("k"), nullptr);
+    EXPECT_TRUE(raises([&] { list->get_Item(2); }, ClassOf<System::ArgumentOutOfRangeException>()));
+    EXPECT_TRUE(raises([&] { items->MoveNext(); }, ClassOf<System::InvalidOperationException>()));
+    EXPECT_TRUE(raises([&] { table->Add(StringNew("k"), nullptr); }, ClassOf<System::ArgumentException>()));
+    EXPECT_TRUE(raises([&] { table->Add(nullptr, nullptr); }, ClassOf<System::ArgumentNullException>()));
+    EXPECT_TRUE(raises([&] { table->GetEnumerator()->get_Key(); }, ClassOf<System::InvalidOperationException>()));
+}
+
+TEST_F(CollectionTest, DatesTurnToUniversalTimeByTheirKind)
+{
+    setenv("TZ", "Asia/Tokyo", 1);
+    tzset();
+    constexpr int64_t kTicks2001 = 631139040000000000;
+    constexpr int64_t kHour = 36000000000;
+    EXPECT_EQ(System::DateTime::FromTicksUtc(kTicks2001).ToUniversalTime().get_Ticks(), kTicks2001);
+    const System::DateTime local{uint64_t(kTicks2001) | (2ull << 62)};
+    EXPECT_EQ(local.ToUniversalTime().get_Ticks(), kTicks2001 - 9 * kHour);
+    EXPECT_EQ(local.ToUniversalTime().get_Kind(), 1);
+    EXPECT_EQ(System::DateTime::FromTicks(kTicks2001).ToUniversalTime().get_Ticks(), kTicks2001 - 9 * kHour);
+    unsetenv("TZ");
+    tzset();
+}

@@ -2,6 +2,8 @@
 
 #include "External/Foundation/NSNotificationCenter.h"
 
+#include <algorithm>
+
 namespace
 {
 const char* const kApplicationNotifications[] = {
@@ -81,6 +83,21 @@ TEST(UIApplicationLifecycle, LaunchActivationChangesAndQuitArriveInPlatformOrder
     };
     EXPECT_EQ(log, expected);
     EXPECT_EQ(UIApplication::SharedApplication(), nullptr);
+}
+
+TEST(UIApplicationLifecycle, ScriptedNotificationsReachTheDelegate)
+{
+    std::vector<std::string> log;
+    RecordingDelegate::Hooks hooks;
+    hooks.log = &log;
+    hooks.didFinishLaunching = [](UIApplication&) { StartDisplayLink(1, [](CADisplayLink&) {}); };
+    EXPECT_EQ(RunApplication(hooks, FreeRunningBackend("2 local-notification Time to read %3B chapter 2\n"
+                                                       "3 remote-notification {\"aps\": {\"alert\": \"hi\"}, "
+                                                       "\"story\": \"ch2\"}\n"
+                                                       "4 quit")),
+              0);
+    EXPECT_NE(std::find(log.begin(), log.end(), "LocalNotification Time to read ; chapter 2@2 state=0"), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "RemoteNotification aps story@3 state=0"), log.end());
 }
 
 // The shell starts its engine on the first activation through a perform on the

@@ -77,6 +77,18 @@ struct RecordingDelegate : UIApplicationDelegate
         Record(application, ("OpenURL " + url).c_str());
         return true;
     }
+    void ApplicationDidReceiveLocalNotification(UIApplication& application,
+                                                const UILocalNotification& notification) override
+    {
+        Record(application, ("LocalNotification " + notification.alertBody.value_or("(none)")).c_str());
+    }
+    void ApplicationDidReceiveRemoteNotification(UIApplication& application, const PropertyDictionary& payload) override
+    {
+        std::string keys;
+        for (const auto& [key, value] : payload)
+            keys += " " + key;
+        Record(application, ("RemoteNotification" + keys).c_str());
+    }
 
     Hooks m_Hooks;
 };

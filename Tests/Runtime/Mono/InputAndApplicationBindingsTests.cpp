@@ -280,21 +280,23 @@ TEST(PlatformServicesTest, NeutralTerminationFlushesAndExitsWithFailure)
 
 // ---- Handheld ----
 
-TEST_F(InputAndApplicationBindingsTest, MoviesPlayOnlyFromInsideTheDataFolder)
+TEST_F(InputAndApplicationBindingsTest, MoviesPlayFromTheRawFolderOrInsideTheDataFolder)
 {
     const std::string data = GetPlayerDataFolder();
     const RE::Color grey{0.5f, 0.0f, 1.0f, 2.0f};
-    EXPECT_TRUE(RE::Handheld::PlayFullScreenMovie(ri2var::StringNew("Raw/intro.mp4"), grey));
+    EXPECT_TRUE(RE::Handheld::PlayFullScreenMovie(ri2var::StringNew("intro.mp4"), grey));
     EXPECT_TRUE(RE::Handheld::PlayFullScreenMovie(ri2var::StringNew((data + "/Raw/./b.mp4").c_str()), grey, 2));
+    EXPECT_TRUE(RE::Handheld::PlayFullScreenMovie(ri2var::StringNew("https://example.com/c.mp4"), grey, 3));
     EXPECT_EQ(m_Platform.calls, (std::vector<std::string>{"movie " + data + "/Raw/intro.mp4 128,0,255,255 0 1",
-                                                          "movie " + data + "/Raw/b.mp4 128,0,255,255 2 1"}));
+                                                          "movie " + data + "/Raw/b.mp4 128,0,255,255 2 1",
+                                                          "movie https://example.com/c.mp4 128,0,255,255 3 1"}));
 
     m_Platform.calls.clear();
     LogCapture log;
-    for (const char* path : {"../secret.mp4", "Raw/../../x.mp4", "/etc/passwd", "", "."})
+    for (const char* path : {"../secret.mp4", "Sub/../../../x.mp4", "/etc/passwd", "", ".", "ftp://host/m.mp4"})
         EXPECT_FALSE(RE::Handheld::PlayFullScreenMovie(ri2var::StringNew(path), grey)) << path;
     EXPECT_TRUE(m_Platform.calls.empty());
-    EXPECT_TRUE(log.Contains("is not a file inside the data folder"));
+    EXPECT_TRUE(log.Contains("is not a file below the data folder's Raw folder"));
 }
 
 // ---- Random and device queries ----

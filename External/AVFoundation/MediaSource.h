@@ -1,0 +1,77 @@
+#pragma once
+
+#include "External/AVFoundation/CoreMedia.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct AVFormatContext;
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
+struct SwsContext;
+struct AVIOContext;
+
+// A media file opened with FFmpeg's demuxers and decoders: its tracks, its
+// duration and, for one video track, its frames converted to BGRA. The stand-in's
+// assets, readers and capture all read through it. Not thread-safe.
+class MediaSource
+{
+public:
+    struct Track
+    {
+        int32_t trackID = 0; // 1-based, in stream order
+        int32_t streamIndex = 0;
+        bool isVideo = false;
+        bool isAudio = false;
+        int32_t width = 0;
+        int32_t height = 0;
+        double nominalFrameRate = 0;
+    };
+
+    // A file on disk, or bytes already in memory (a download). Null with a
+    // message when the data is no media FFmpeg can read.
+    static std::unique_ptr<MediaSource> OpenFile(const std::string& path, std::string& error);
+    static std::unique_ptr<MediaSource> OpenBytes(std::shared_ptr<const std::string> bytes, std::string& error);
+    ~MediaSource();
+    MediaSource(const MediaSource&) = delete;
+    MediaSource& operator=(const MediaSource&) = delete;
+
+    const std::vector<Track>& Tracks() const { return m_Tracks; }
+    // Invalid when the container does not tell.
+    CMTime Duration() const { return m_Duration; }
+
+    // Prepares decoding of one video track from the start; false with a message
+    // when its codec cannot be opened.
+    bool StartVideo(int32_t trackID, std::string& error);
+    // The next frame of the started track as BGRA pixels into the buffer, with
+    // its presentation time; false at the end of the track or on a decoding error
+    // (then `error` says which).
+    bool ReadVideoFrame(CVPixelBuffer& pixels, CMTime& presentationTime, std::string& error);
+
+private:
+    MediaSource() = default;
+    bool Open(const std::string& url, std::string& error);
+    bool ReceiveFrame(std::string& error, bool& gotFrame);
+    bool ConvertFrame(CVPixelBuffer& pixels, CMTime& presentationTime, std::string& error);
+
+    AVFormatContext* m_Format = nullptr;
+    AVIOContext* m_MemoryIO = nullptr;
+    std::shared_ptr<const std::string> m_Bytes;
+    size_t m_BytesPosition = 0;
+    std::vector<Track> m_Tracks;
+    CMTime m_Duration = kCMTimeInvalid;
+
+    AVCodecContext* m_Decoder = nullptr;
+    int32_t m_VideoStream = -1;
+    AVFrame* m_Frame = nullptr;
+    AVPacket* m_Packet = nullptr;
+    SwsContext* m_Scaler = nullptr;
+    bool m_DemuxerDone = false;
+
+    friend struct MediaSourceMemoryIO;
+};
+
+// FFmpeg's text for one of its error numbers.
+std::string FFmpegErrorText(int error);

@@ -1,0 +1,3 @@
+#include "External/UIKit/UILocalNotification.h"
+
+const char* const UILocalNotificationDefaultSoundName = "UILocalNotificationDefaultSoundName";

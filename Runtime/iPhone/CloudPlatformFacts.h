@@ -1,0 +1,43 @@
+#pragma once
+
+#include "External/Foundation/PropertyValue.h"
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+// The facts about the installed app that the cloud services report: bundle
+// identifier and version, the jailbreak result, how the app was provisioned and
+// the store it came from. Each field is filled on first use and kept; the
+// record's lock makes the fill and every read safe from any thread.
+struct CloudPlatformRecord
+{
+    std::string bundleIdentifier;
+    std::string bundleVersion;
+    std::string storeName;
+    // 0 not yet probed, 1 jailbroken, 2 not jailbroken.
+    int32_t jailbreakResult = 0;
+    // 0 none (or no profile), 1 store, 2 development, 3 ad hoc, 4 enterprise.
+    int32_t provisioningKind = 0;
+    std::mutex mutex;
+};
+
+// "CFBundleIdentifier" of the main bundle's info.
+std::string GetBundleIdentifier(CloudPlatformRecord& record);
+// "CFBundleShortVersionString", or "CFBundleVersion" when the bundle has no short version.
+std::string GetBundleVersion(CloudPlatformRecord& record);
+// 2: a desktop system has the files a phone's probe looks for ("/bin/bash"),
+// so no probe runs and the app is never taken for a jailbroken phone.
+int32_t DetectJailbreak(CloudPlatformRecord& record);
+// The kind of the bundle's provisioning profile, read once per process.
+int32_t GetProvisioningKind(CloudPlatformRecord& record);
+// "Apple Store" for a store-provisioned app while no store name is set.
+std::string GetInstallStore(CloudPlatformRecord& record);
+
+// The kind a profile gives: 1 with a profile, 4 when it provisions all devices,
+// else 2 or 3 when it lists devices (by the "get-task-allow" entitlement).
+int32_t ProvisioningKindOfProfile(const PropertyDictionary* profile);
+
+// The forwarders the engine's device queries and hardware statistics read.
+int32_t GetSystemLanguageForCloud();
+bool IsPhoneDeviceForCloud();

@@ -1,0 +1,75 @@
+// Ad banners over the game view: where a layout code puts a banner and a
+// medium rectangle, and what hiding and failed loads do.
+
+#include "Classes/Roved/RovedAds.h"
+#include "Tests/Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+CGPoint Center(const UIView& view)
+{
+    const CGRect frame = view.Frame();
+    return CGPoint{frame.origin.x + frame.size.width / 2, frame.origin.y + frame.size.height / 2};
+}
+
+class AdBannerTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ADSetServiceURL("");
+        parent = std::make_shared<UIView>(CGRect{{0, 0}, {667, 375}});
+    }
+    std::shared_ptr<UIView> parent;
+};
+} // namespace
+
+TEST_F(AdBannerTest, LayoutCodesPlaceTheBannerAndTheMediumRectangle)
+{
+    const struct
+    {
+        const char* what;
+        ADAdType type;
+        int32_t layout;
+        CGPoint center;
+    } cases[] = {
+        {"rectangle bottom-right", ADAdTypeMediumRectangle, 5, {667 - 150, 375 - 125}},
+        {"banner bottom, always centred", ADAdTypeBanner, 5, {333.5, 375 - 25}},
+        {"rectangle top-left", ADAdTypeMediumRectangle, 0, {150, 125}},
+        {"rectangle centred", ADAdTypeMediumRectangle, 2 | 8, {333.5, 187.5}},
+        {"banner top: only bit 0 counts", ADAdTypeBanner, 2, {333.5, 25}},
+        {"rectangle at the manual point", ADAdTypeMediumRectangle, RovedADBanner::kLayoutManual, {100, 90}},
+        {"banner at the manual y, centred", ADAdTypeBanner, RovedADBanner::kLayoutManual, {333.5, 90}},
+        {"rectangle's manual x, bottom", ADAdTypeMediumRectangle, 1 | 12, {100, 375 - 125}},
+    };
+    for (const auto& c : cases)
+    {
+        RovedADBanner banner(*parent, c.layout, c.type);
+        banner.PositionForUserLayout(CGPoint{100, 90});
+        banner.ShowBanner(true);
+        const CGPoint center = Center(*banner.View());
+        EXPECT_DOUBLE_EQ(center.x, c.center.x) << c.what;
+        EXPECT_DOUBLE_EQ(center.y, c.center.y) << c.what;
+        EXPECT_TRUE(banner.AdVisible());
+    }
+}
+
+TEST_F(AdBannerTest, AHiddenBannerStaysUnhiddenBelowTheScreenAndAFailedLoadHidesIt)
+{
+    RovedADBanner banner(*parent, 1, ADAdTypeBanner);
+    EXPECT_FALSE(banner.AdVisible());
+    EXPECT_GE(banner.View()->Frame().origin.y, 375) << "below the screen until shown";
+    banner.ShowBanner(true);
+    banner.ShowBanner(false);
+    EXPECT_FALSE(banner.View()->IsHidden());
+    EXPECT_GE(banner.View()->Frame().origin.y, 375);
+
+    banner.ShowBanner(true);
+    ConsoleCapture console;
+    banner.BannerViewDidFailToReceiveAd(*banner.View(), MakeNSError(ADErrorDomain, 3, "No ad service is available."));
+    EXPECT_EQ(console.Text(), "ADBannerView error: No ad service is available.\n");
+    EXPECT_FALSE(banner.AdVisible());
+    EXPECT_GE(banner.View()->Frame().origin.y, 375);
+}

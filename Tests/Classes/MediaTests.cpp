@@ -1,0 +1,355 @@
+// Movies and camera frames as textures: the video player's texture path timed
+// by the player's clock, full-screen movies over the game view, and camera
+// capture's choices and frame hand-off. Everything runs inside a headless
+// application, whose run loop delivers the asynchronous steps.
+
+#include "Classes/Roved/CameraCapture.h"
+#include "Classes/Roved/FullScreenVideoPlayer.h"
+#include "Classes/Roved/VideoPlayer.h"
+#include "External/AVFoundation/AVPlayerViewController.h"
+#include "External/Foundation/NSBundle.h"
+#include "External/Foundation/NSURLConnection.h"
+#include "External/OpenGLES/EAGLContext.h"
+#include "Runtime/iPhone/CameraFrames.h"
+#include "Runtime/iPhone/EngineEntryPoints.h"
+#include "Tests/External/UIKit/UIKitTestSupport.h"
+#include "Tests/Support/LogCapture.h"
+#include "Tests/Support/TestHttpServer.h"
+#include "Tools/SampleData/SampleMovie.h"
+
+#include <GLES3/gl3.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace
+{
+std::string SampleMovieFolder()
+{
+    static const std::string folder = []
+    {
+        const std::string made = (std::filesystem::temp_directory_path() / "roved-media-tests").string();
+        std::filesystem::create_directories(made + "/Data/Raw");
+        std::string error;
+        EXPECT_TRUE(WriteSampleMovie(made + "/Data", error)) << error;
+        return made;
+    }();
+    return folder;
+}
+
+std::string SampleMoviePath()
+{
+    return SampleMovieFolder() + "/Data/Raw/" + kSampleMovieFile;
+}
+
+// The grey of a texture's first pixel, read through a framebuffer.
+int ReadGrey(uintptr_t texture)
+{
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, GLuint(texture), 0);
+    uint8_t pixel[4] = {};
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
+    return pixel[0];
+}
+
+// Ends the application's run after this turn of the run loop.
+void Finish()
+{
+    NSRunLoop::Main().Stop();
+}
+
+// Runs `body` once the application has launched with a current OpenGL ES
+// context and a key window; the run ends with Finish, or the script's quit
+// when something never happens.
+void RunInApplication(std::function<void()> body, const std::string& script = "600 quit")
+{
+    std::shared_ptr<EAGLContext> context;
+    std::shared_ptr<UIWindow> window;
+    RecordingDelegate::Hooks hooks;
+    hooks.didFinishLaunching = [&](UIApplication&)
+    {
+        context = EAGLContext::InitWithAPI(3);
+        ASSERT_TRUE(context) << "no OpenGL ES context";
+        EAGLContext::SetCurrentContext(context.get());
+        window = std::make_shared<UIWindow>(UIScreen::MainScreen().Bounds());
+        auto root = std::make_shared<UIViewController>();
+        root->SetView(std::make_shared<UIView>(UIScreen::MainScreen().Bounds()));
+        window->SetRootViewController(root);
+        window->MakeKeyAndVisible();
+        // Frames (and so the script) count display-link ticks.
+        StartDisplayLink(1, [](CADisplayLink&) {});
+        body();
+    };
+    // Paced by the clock: loading and capture run on their own threads meanwhile.
+    HeadlessConfiguration configuration;
+    configuration.pacing = HeadlessPacing::Clock;
+    // The sample movie's aspect (4:3).
+    configuration.screen.width = 1024;
+    configuration.screen.height = 768;
+    std::string error;
+    ASSERT_TRUE(configuration.script.Add(script, error)) << error;
+    RunApplication(hooks, std::make_unique<HeadlessBackend>(std::move(configuration)));
+    EAGLContext::SetCurrentContext(nullptr);
+}
+
+struct RecordingPlayerDelegate : VideoPlayerDelegate
+{
+    std::function<void()> onReady;
+    int errors = 0;
+    bool nullError = false;
+    void OnPlayerReady() override
+    {
+        if (onReady)
+            onReady();
+    }
+    void OnPlayerDidFinishPlayingVideo() override {}
+    void OnPlayerError(const NSErrorRef& error) override
+    {
+        ++errors;
+        nullError = error == nullptr;
+    }
+};
+
+CMTime Seconds(double seconds)
+{
+    return CMTimeMake(int64_t(std::llround(seconds * 1000)), 1000);
+}
+} // namespace
+
+// ---- The texture path ----
+
+TEST(VideoPlayer, FramesReachTexturesInStepWithThePlayersClock)
+{
+    std::shared_ptr<VideoPlayer> player = VideoPlayer::Create();
+    RecordingPlayerDelegate delegate;
+    std::vector<int> greys;
+    bool checked = false;
+    delegate.onReady = [&]
+    {
+        ASSERT_TRUE(player->PlayToTexture());
+        player->Player()->Pause();
+
+        // A second call without the clock moving reads nothing: the same texture,
+        // and the frame after a later seek is the one that seek reaches.
+        player->Player()->SeekToTime(Seconds(2.5 / kSampleMovieFramesPerSecond));
+        const uintptr_t texture = player->CurFrameTexture();
+        EXPECT_NEAR(ReadGrey(texture), 8 * 3, 1);
+        EXPECT_EQ(player->CurFrameTexture(), texture);
+        EXPECT_NEAR(ReadGrey(texture), 8 * 3, 1);
+        // A clock that lags by several frames reads until ahead and keeps the last.
+        player->Player()->SeekToTime(Seconds(6.5 / kSampleMovieFramesPerSecond));
+        EXPECT_NEAR(ReadGrey(player->CurFrameTexture()), 8 * 7, 1);
+
+        // From the start again: half a frame before frame k, the frame read last
+        // is the first one ahead of the clock, frame k.
+        ASSERT_TRUE(player->PlayToTexture());
+        player->Player()->Pause();
+        for (int k = 1; k < kSampleMovieFrames; ++k)
+        {
+            player->Player()->SeekToTime(Seconds((k - 0.5) / kSampleMovieFramesPerSecond));
+            greys.push_back(ReadGrey(player->CurFrameTexture()));
+        }
+        EXPECT_EQ(player->VideoSize().width, kSampleMovieWidth);
+        player->UnloadPlayer();
+        checked = true;
+        Finish();
+    };
+    RunInApplication(
+        [&]
+        {
+            player->SetDelegate(&delegate);
+            ASSERT_TRUE(player->LoadVideo(NSURLFileURLWithPath(SampleMoviePath())));
+        });
+    ASSERT_TRUE(checked);
+    EXPECT_EQ(delegate.errors, 0);
+    ASSERT_EQ(greys.size(), size_t(kSampleMovieFrames - 1));
+    for (int k = 1; k < kSampleMovieFrames; ++k)
+        EXPECT_NEAR(greys[size_t(k - 1)], 8 * k, 1) << "frame " << k;
+}
+
+TEST(VideoPlayer, ANetworkMoviePlaysButRefusesTheTexturePath)
+{
+    std::ifstream file(SampleMoviePath(), std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    TestHttpServer server;
+    server.RouteBytes("/movie.mkv", bytes.str(), "video/x-matroska");
+
+    std::shared_ptr<VideoPlayer> player = VideoPlayer::Create();
+    RecordingPlayerDelegate delegate;
+    ConsoleCapture console;
+    bool checked = false;
+    delegate.onReady = [&]
+    {
+        EXPECT_FALSE(player->PlayToTexture());
+        EXPECT_EQ(player->CurFrameTexture(), 0u);
+        EXPECT_TRUE(player->PlayVideoPlayer());
+        checked = true;
+        Finish();
+    };
+    RunInApplication(
+        [&]
+        {
+            player->SetDelegate(&delegate);
+            ASSERT_TRUE(player->LoadVideo(server.URL("/movie.mkv")));
+        });
+    player->UnloadPlayer();
+    ASSERT_TRUE(checked);
+    EXPECT_EQ(delegate.errors, 1);
+    EXPECT_TRUE(delegate.nullError);
+    EXPECT_NE(console.Text().find("[prepareReader]Error: non-file url. no video to texture."), std::string::npos)
+        << console.Text();
+}
+
+TEST(VideoPlayer, FillIsChosenOnlyWhenTheAspectsMatchWithinAPixel)
+{
+    EXPECT_TRUE(VideoPlayer::CheckScalingModeAspectFill({1280, 720}, {667, 375}));
+    EXPECT_TRUE(VideoPlayer::CheckScalingModeAspectFill({64, 48}, {1024, 768}));
+    EXPECT_FALSE(VideoPlayer::CheckScalingModeAspectFill({64, 48}, {667, 375}));
+    EXPECT_TRUE(VideoPlayer::CanPlayToTexture("file:///movie.mkv"));
+    EXPECT_FALSE(VideoPlayer::CanPlayToTexture("http://127.0.0.1/movie.mkv"));
+}
+
+// ---- Full-screen movies ----
+
+TEST(FullScreenMovie, PathsAreURLsAbsoluteOrBelowTheBundlesRawData)
+{
+    EXPECT_EQ(MovieURLForPath("http://127.0.0.1/a.mkv"), "http://127.0.0.1/a.mkv");
+    EXPECT_EQ(MovieURLForPath("/tmp/a.mkv"), NSURLFileURLWithPath("/tmp/a.mkv"));
+    EXPECT_EQ(MovieURLForPath("intro/a.mkv"),
+              NSURLFileURLWithPath(NSBundle::MainBundle().BundlePath() + "/Data/Raw/intro/a.mkv"));
+    EXPECT_STREQ(VideoGravityForScalingMode(0), AVLayerVideoGravityResizeAspectFill);
+    EXPECT_STREQ(VideoGravityForScalingMode(1), AVLayerVideoGravityResizeAspect);
+    EXPECT_STREQ(VideoGravityForScalingMode(3), AVLayerVideoGravityResize);
+}
+
+TEST(FullScreenMovie, AMovieWhosePlayerCannotBeMadeEndsAtOnce)
+{
+    bool playingAtStart = false;
+    RunInApplication(
+        [&]
+        {
+            PlayFullScreenMovieInShell("ftp://127.0.0.1/movie.mkv", {0, 0, 0, 1}, 0, 1);
+            playingAtStart = IsFullScreenMoviePlaying();
+            NSRunLoop::Main().PerformAfterDelay(0.2, &Finish);
+        });
+    EXPECT_TRUE(playingAtStart);
+    EXPECT_FALSE(IsFullScreenMoviePlaying());
+}
+
+TEST(FullScreenMovie, CancelOnInputShowsNoControlsAndEndsAtTheFirstTouch)
+{
+    bool presented = false;
+    bool controls = true;
+    std::string gravity;
+    RunInApplication(
+        [&]
+        {
+            // 64 x 48 on a 1024 x 768 screen: equal aspects, so aspect fit becomes fill.
+            PlayFullScreenMovieInShell(SampleMoviePath().c_str(), {0, 0, 0, 1}, 2, 1);
+            NSRunLoop::Main().PerformAfterDelay(
+                0.5,
+                [&]
+                {
+                    AVPlayerViewController* controller = FullScreenMovieController();
+                    ASSERT_NE(controller, nullptr);
+                    presented = controller->PresentingViewController() != nullptr;
+                    controls = controller->ShowsPlaybackControls();
+                    gravity = controller->VideoGravity();
+                    ASSERT_FALSE(controller->View()->Subviews().empty());
+                    auto* cancel = dynamic_cast<CancelOnTouchView*>(controller->View()->Subviews().back().get());
+                    ASSERT_NE(cancel, nullptr);
+                    cancel->TouchesEnded({}, UIEvent(0, {}));
+                    Finish();
+                });
+        });
+    EXPECT_TRUE(presented);
+    EXPECT_FALSE(controls);
+    EXPECT_EQ(gravity, AVLayerVideoGravityResizeAspectFill);
+    EXPECT_FALSE(IsFullScreenMoviePlaying());
+}
+
+// ---- Camera capture ----
+
+class CameraCaptureTest : public testing::Test
+{
+protected:
+    void SetUp() override { AVCaptureDevice::SetTestPatternCameraEnabled(true); }
+    void TearDown() override
+    {
+        AVCaptureDevice::SetTestPatternCameraEnabled(false);
+        AVCaptureDevice::SetAuthorizationStatusForVideo(AVAuthorizationStatusAuthorized);
+    }
+};
+
+TEST_F(CameraCaptureTest, ThePresetNearestTheWidthAndTheRangeNearestTheRateAreChosen)
+{
+    std::shared_ptr<CameraCaptureController> capture = CameraCaptureController::Create();
+    ASSERT_TRUE(capture->InitCapture(AVCaptureDevice::DefaultVideoDevice(), 1000, 700, 120));
+    const struct
+    {
+        int32_t width;
+        const char* preset;
+    } widths[] = {{800, AVCaptureSessionPreset640x480},
+                  {1000, AVCaptureSessionPreset1280x720},
+                  {100, AVCaptureSessionPreset352x288},
+                  {5000, AVCaptureSessionPreset1920x1080}};
+    for (const auto& c : widths)
+        EXPECT_EQ(capture->PickPresetFromWidth(c.width, 0), c.preset) << c.width;
+    const struct
+    {
+        float rate;
+        double min, max;
+    } rates[] = {{120, 1, 60}, {24, 1, 30}, {0.5f, 1, 30}};
+    for (const auto& c : rates)
+    {
+        std::optional<AVFrameRateRange> range = capture->PickFrameRateRange(c.rate);
+        ASSERT_TRUE(range) << c.rate;
+        EXPECT_EQ(range->minFrameRate, c.min) << c.rate;
+        EXPECT_EQ(range->maxFrameRate, c.max) << c.rate;
+    }
+    EXPECT_EQ(capture->CaptureSession()->SessionPreset(), AVCaptureSessionPreset1280x720);
+}
+
+TEST_F(CameraCaptureTest, ARefusedCameraMakesNothing)
+{
+    AVCaptureDevice::SetAuthorizationStatusForVideo(AVAuthorizationStatusDenied);
+    std::shared_ptr<CameraCaptureController> capture = CameraCaptureController::Create();
+    EXPECT_FALSE(capture->InitCapture(AVCaptureDevice::DefaultVideoDevice(), 640, 480, 30));
+    EXPECT_EQ(capture->CaptureSession(), nullptr);
+    EXPECT_EQ(capture->CaptureOutput(), nullptr);
+    EXPECT_EQ(capture->CaptureDevice(), nullptr);
+}
+
+TEST_F(CameraCaptureTest, FramesReachTheEngineAsTexturesWithTheCapturesRecord)
+{
+    CameraTextureRecord record;
+    std::shared_ptr<CameraCaptureController> capture;
+    uint64_t width = 0;
+    RunInApplication(
+        [&]
+        {
+            capture = CameraCaptureController::Create();
+            ASSERT_TRUE(capture->InitCapture(AVCaptureDevice::DefaultVideoDevice(), 352, 288, 30));
+            capture->SetUserData(&record);
+            capture->Start();
+            NSRunLoop::Main().PerformAfterDelay(1.0,
+                                                [&]
+                                                {
+                                                    width = capture->Width();
+                                                    capture->Stop();
+                                                    Finish();
+                                                });
+        });
+    EXPECT_GT(record.frameCount, 0u);
+    EXPECT_NE(record.nativeTexture, 0u);
+    EXPECT_TRUE(record.newFrame);
+    EXPECT_EQ(width, 352u);
+}

@@ -1,0 +1,59 @@
+#include "External/Foundation/NSJSONSerialization.h"
+
+#include <gtest/gtest.h>
+
+TEST(NSJSONSerialization, ValuesTakeTheirPlatformKindsAndNullsAreLeftOut)
+{
+    PropertyValue value;
+    std::string error;
+    ASSERT_TRUE(JSONObjectWithData(R"({"aps": {"alert": "hi", "badge": 3, "sound": null},
+        "n": [1.5, -9223372036854775808, 18446744073709551615, true, null, "\u00e9"], "k": "a", "k": "b"})",
+                                   value, error))
+        << error;
+    const PropertyDictionary& top = value.DictionaryValue();
+    const PropertyDictionary& aps = top.at("aps").DictionaryValue();
+    EXPECT_EQ(aps.at("alert"), PropertyValue("hi"));
+    EXPECT_EQ(aps.at("badge").NumberTypeCode(), 'q');
+    EXPECT_EQ(aps.count("sound"), 0u);
+    const std::vector<PropertyValue>& numbers = top.at("n").ArrayValue();
+    ASSERT_EQ(numbers.size(), 5u);
+    EXPECT_EQ(numbers[0], PropertyValue::Real(1.5));
+    EXPECT_EQ(numbers[1], PropertyValue::Integer(INT64_MIN));
+    EXPECT_EQ(numbers[2].NumberTypeCode(), 'd');
+    EXPECT_EQ(numbers[3], PropertyValue::Boolean(true));
+    EXPECT_EQ(numbers[4], PropertyValue("\xC3\xA9"));
+    EXPECT_EQ(top.at("k"), PropertyValue("b"));
+
+    EXPECT_EQ(JSONDataWithObject(top.at("aps")), R"({"alert":"hi","badge":3})");
+}
+
+TEST(NSJSONSerialization, BadAndTooDeepTextIsRefusedWithoutExhaustingTheStack)
+{
+    std::string atLimit, beyond, huge;
+    for (int i = 0; i < kMaxJSONDepth; ++i)
+        atLimit += '[';
+    atLimit += std::string(kMaxJSONDepth, ']');
+    beyond = "[" + atLimit + "]";
+    huge = std::string(1000000, '[') + std::string(1000000, ']');
+
+    PropertyValue value;
+    std::string error;
+    EXPECT_TRUE(JSONObjectWithData(atLimit, value, error)) << error;
+    struct Case
+    {
+        std::string text;
+        const char* expected;
+    } cases[] = {
+        {beyond, "nested more than 64 deep"},
+        {huge, "nested more than 64 deep"},
+        {"{\"a\": 1", "JSON error at byte 7"},
+        {"\"\xFF\"", "Invalid encoding"},
+        {"null", "null is no value"},
+        {"", "JSON error at byte 0"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_FALSE(JSONObjectWithData(c.text, value, error)) << c.text.substr(0, 20);
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    }
+}

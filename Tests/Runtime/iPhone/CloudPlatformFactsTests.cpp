@@ -1,0 +1,115 @@
+#include "External/Foundation/AtomicFile.h"
+#include "External/Foundation/NSBundle.h"
+#include "External/Platform/PlatformFolders.h"
+#include "Runtime/iPhone/CloudPlatformFacts.h"
+#include "Runtime/iPhone/DeviceInfo.h"
+#include "Tests/Support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace
+{
+class CloudPlatformFactsTest : public testing::Test
+{
+protected:
+    void TearDown() override { NSBundle::SetMainBundlePath(m_OriginalBundle); }
+
+    void WriteBundle(const std::string& info, const std::string* profile = nullptr)
+    {
+        std::string error;
+        ASSERT_TRUE(WriteFileAtomically(m_Folder / "bundle/Info.txt", info, error)) << error;
+        if (profile != nullptr)
+            ASSERT_TRUE(WriteFileAtomically(m_Folder / "bundle/embedded.mobileprovision", *profile, error)) << error;
+        NSBundle::SetMainBundlePath(m_Folder / "bundle");
+    }
+
+    // A profile as signed: binary bytes around the property list.
+    static std::string SignedProfile(const std::string& entries, const char* close = "</plist>")
+    {
+        return std::string("0\x82\x1f\xa3\x06\t*\x86H\x86\xf7\r\x01\x07\x02\xa0", 17) +
+               "<?xml version=\"1.0\"?>\n<plist version=\"1.0\">\n" + entries + close +
+               std::string("\n\xa0\x82\r\x00", 5);
+    }
+
+    std::string m_OriginalBundle = GetMainBundlePath();
+    TemporaryFolder m_Folder;
+};
+} // namespace
+
+TEST_F(CloudPlatformFactsTest, ProfilesGiveTheirProvisioningKind)
+{
+    struct Case
+    {
+        const char* name;
+        std::optional<std::string> profile;
+        int32_t kind;
+    } cases[] = {
+        {"no profile", std::nullopt, 0},
+        {"store", SignedProfile("\"Name\" = string \"Novel Store\"\n"), 1},
+        {"enterprise",
+         SignedProfile("\"ProvisionsAllDevices\" = boolean true\n\"ProvisionedDevices\" = array [string \"a\"]\n"), 4},
+        {"ad hoc",
+         SignedProfile("\"ProvisionedDevices\" = array [string \"a\"]\n"
+                       "\"Entitlements\" = dictionary {\"get-task-allow\" = boolean false}\n"),
+         3},
+        {"development",
+         SignedProfile("\"ProvisionedDevices\" = array [string \"a\", string \"b\"]\n"
+                       "\"Entitlements\" = dictionary {\"get-task-allow\" = boolean true}\n"),
+         2},
+        {"empty device list", SignedProfile("\"ProvisionedDevices\" = array []\n"), 1},
+        {"unterminated", SignedProfile("\"ProvisionsAllDevices\" = boolean true\n", "</plis"), 0},
+        {"unparsable", SignedProfile("ProvisionsAllDevices = yes\n"), 0},
+    };
+    for (const Case& c : cases)
+    {
+        std::filesystem::remove(m_Folder / "bundle/embedded.mobileprovision");
+        WriteBundle("", c.profile ? &*c.profile : nullptr);
+        const std::optional<PropertyDictionary> profile = ReadProvisioningProfile();
+        EXPECT_EQ(ProvisioningKindOfProfile(profile ? &*profile : nullptr), c.kind) << c.name;
+    }
+}
+
+TEST_F(CloudPlatformFactsTest, OnlyAStoreProfileNamesTheStore)
+{
+    for (int32_t kind : {1, 2, 3, 4})
+    {
+        CloudPlatformRecord record;
+        record.provisioningKind = kind;
+        EXPECT_EQ(GetInstallStore(record), kind == 1 ? "Apple Store" : "") << kind;
+    }
+    CloudPlatformRecord named;
+    named.provisioningKind = 1;
+    named.storeName = "Elsewhere";
+    EXPECT_EQ(GetInstallStore(named), "Elsewhere");
+}
+
+TEST_F(CloudPlatformFactsTest, BundleFactsAndTheJailbreakAnswer)
+{
+    WriteBundle("\"CFBundleIdentifier\" = string \"com.example.novel\"\n"
+                "\"CFBundleVersion\" = string \"112\"\n");
+    CloudPlatformRecord record;
+    // Several threads ask at once: the fields are filled once and read whole.
+    std::vector<std::thread> threads;
+    std::vector<std::string> versions(8);
+    for (size_t i = 0; i < versions.size(); ++i)
+        threads.emplace_back([&, i] { versions[i] = GetBundleVersion(record) + "/" + GetBundleIdentifier(record); });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const std::string& version : versions)
+        EXPECT_EQ(version, "112/com.example.novel");
+
+    WriteBundle("\"CFBundleVersion\" = string \"112\"\n\"CFBundleShortVersionString\" = string \"1.2\"\n");
+    CloudPlatformRecord second;
+    EXPECT_EQ(GetBundleVersion(second), "1.2");
+    // Kept once filled.
+    WriteBundle("\"CFBundleShortVersionString\" = string \"9.9\"\n");
+    EXPECT_EQ(GetBundleVersion(second), "1.2");
+
+    // "/bin/bash" is on every Linux machine: the answer is "not jailbroken" all the same.
+    ASSERT_TRUE(std::filesystem::exists("/bin/bash"));
+    EXPECT_EQ(DetectJailbreak(second), 2);
+    EXPECT_FALSE(IsPhoneDeviceForCloud());
+}

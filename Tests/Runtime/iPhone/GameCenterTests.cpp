@@ -1,0 +1,313 @@
+// The Game Center layer against a game service on 127.0.0.1: the managed
+// callbacks it makes at once from the kit's threads, the deferred ones the
+// frame drains one at a time, and what it does without a service.
+
+#include "External/GameKit/GameKit.h"
+#include "External/ManagedRuntime/Declare.h"
+#include "Managed/Engine/GameCenterRecords.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingManagedCast.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Textures/ImageDecoding.h"
+#include "Runtime/Textures/Texture.h"
+#include "Runtime/iPhone/GameCenter.h"
+#include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ScriptingTestSupport.h"
+#include "Tests/Support/TestHttpServer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace GC = RovedEngine::SocialPlatforms::GameCenter;
+
+namespace
+{
+std::mutex gHeardMutex;
+std::vector<std::string> gHeard;
+
+void Heard(std::string what)
+{
+    std::lock_guard lock(gHeardMutex);
+    gHeard.push_back(std::move(what));
+}
+
+std::string Text(System::String* text)
+{
+    return text != nullptr ? ri2var::StringToUTF8(text) : "(null)";
+}
+
+} // namespace
+
+// The managed platform class as the layer finds it by name: every callback is written down.
+namespace RovedEngine::SocialPlatforms::GameCenter
+{
+struct GameCenterPlatform : System::Object
+{
+    static void AuthenticateCallbackWrapper(int32_t result) { Heard("Authenticate " + std::to_string(result)); }
+    static void FriendsCallbackWrapper(int32_t result) { Heard("Friends " + std::to_string(result)); }
+    static void ClearFriends(int32_t count) { Heard("ClearFriends " + std::to_string(count)); }
+    static void ClearUsers(int32_t count) { Heard("ClearUsers " + std::to_string(count)); }
+    static void SetFriends(GcUserProfileData profile, int32_t index)
+    {
+        Heard("SetFriends " + std::to_string(index) + " " + Text(profile.userName) + " " + Text(profile.userID) +
+              " friend=" + std::to_string(profile.isFriend) + (profile.image != nullptr ? " image" : " none"));
+    }
+    static void SetUser(GcUserProfileData profile, int32_t index)
+    {
+        Heard("SetUser " + std::to_string(index) + " " + Text(profile.userID) +
+              " friend=" + std::to_string(profile.isFriend));
+    }
+    static void SetFriendImage(Texture2D* image, int32_t index)
+    {
+        Heard("SetFriendImage " + std::to_string(index) + (image != nullptr ? " image" : " none"));
+    }
+    static void SetUserImage(Texture2D* image, int32_t index)
+    {
+        Heard("SetUserImage " + std::to_string(index) + (image != nullptr ? " image" : " none"));
+    }
+    static void TriggerFriendsCallbackWrapper(int32_t result) { Heard("TriggerFriends " + std::to_string(result)); }
+    static void TriggerUsersCallbackWrapper() { Heard("TriggerUsers"); }
+    static void AchievementCallbackWrapper(ri2var::Array<GcAchievementData>* achievements)
+    {
+        std::string what = "Achievements";
+        for (const GcAchievementData& achievement : *achievements)
+            what += " " + Text(achievement.m_Identifier) + "=" + std::to_string(int(achievement.m_PercentCompleted));
+        Heard(what);
+    }
+    static void ProgressCallbackWrapper(int32_t result) { Heard("Progress " + std::to_string(result)); }
+    static void ScoreCallbackWrapper(int32_t result) { Heard("Score " + std::to_string(result)); }
+
+    static void Describe(ri2var::ClassBuilder<GameCenterPlatform>& c)
+    {
+        using Self = GameCenterPlatform;
+        c.Name("RovedEngine.SocialPlatforms.GameCenter", "GameCenterPlatform")
+            .RI2VAR_METHOD(AuthenticateCallbackWrapper)
+            .RI2VAR_METHOD(FriendsCallbackWrapper)
+            .RI2VAR_METHOD(ClearFriends)
+            .RI2VAR_METHOD(ClearUsers)
+            .RI2VAR_METHOD(SetFriends)
+            .RI2VAR_METHOD(SetUser)
+            .RI2VAR_METHOD(SetFriendImage)
+            .RI2VAR_METHOD(SetUserImage)
+            .RI2VAR_METHOD(TriggerFriendsCallbackWrapper)
+            .RI2VAR_METHOD(TriggerUsersCallbackWrapper)
+            .RI2VAR_METHOD(AchievementCallbackWrapper)
+            .RI2VAR_METHOD(ProgressCallbackWrapper)
+            .RI2VAR_METHOD(ScoreCallbackWrapper);
+    }
+};
+} // namespace RovedEngine::SocialPlatforms::GameCenter
+
+namespace
+{
+void DescribeGameCenterTestAssembly(ri2var::AssemblyBuilder& assembly)
+{
+    assembly.Add<GC::GameCenterPlatform>();
+}
+const ri2var::AssemblyDefinition kGameCenterTestAssembly{"GameCenterTests.dll", &DescribeGameCenterTestAssembly};
+
+std::string PNG(int32_t width, int32_t height)
+{
+    std::vector<uint8_t> pixels(size_t(width * height * 4), 0x80);
+    dynamic_array<uint8_t> encoded;
+    EXPECT_TRUE(EncodePNG(pixels.data(), width, height, width * 4, kTexFormatRGBA32, encoded));
+    return std::string(encoded.begin(), encoded.end());
+}
+
+// A player, two friends and three achievements (50, 100 and 10 percent).
+class GameService
+{
+public:
+    GameService()
+    {
+        m_Server.RouteBytes("/authenticate", R"({"playerID":"G:1","alias":"Me","underage":false})",
+                            "application/json");
+        m_Server.RouteBytes("/friends",
+                            R"({"players":[{"playerID":"G:2","alias":"Ann"},{"playerID":"G:3","alias":"Bo"}]})",
+                            "application/json");
+        for (const char* player : {"/players/G:1/photo", "/players/G:2/photo", "/players/G:3/photo"})
+            m_Server.RouteBytes(player, PNG(4, 2), "image/png");
+        m_Server.RouteBytes("/achievements",
+                            R"({"achievements":[{"identifier":"half","percentComplete":50},)"
+                            R"({"identifier":"done","percentComplete":100,"completed":true},)"
+                            R"({"identifier":"started","percentComplete":10}]})",
+                            "application/json");
+        m_Server.RouteBytes("/scores", "{}", "application/json");
+    }
+    std::string URL() { return m_Server.URL("/"); }
+    size_t Requests(const std::string& path)
+    {
+        size_t count = 0;
+        for (const HttpRequestRecord& request : m_Server.GetRequests())
+            count += request.Path() == path;
+        return count;
+    }
+
+private:
+    TestHttpServer m_Server;
+};
+
+class GameCenterTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        StartScriptingRuntimeForTests();
+        // Photos become textures.
+        if (Object::GetRTTIByClassID(ClassID::Texture2D) == nullptr)
+        {
+            RegisterRuntimeTexturesClasses();
+            RunClassRegistrations();
+        }
+        SetScriptingClassForClassID(ClassID::Texture2D, ri2var::ClassOf<RovedEngine::Texture2D>());
+        static const bool registered = (ri2var::RegisterAssembly(kGameCenterTestAssembly), true);
+        (void)registered;
+    }
+    void SetUp() override { UseService(m_Service.URL()); }
+    void TearDown() override { UseService(""); }
+
+    static void UseService(const std::string& url)
+    {
+        GKSetGameServiceURL(url);
+        GKLocalPlayer::LocalPlayer().SignOut();
+        ResetGameCenterState();
+        std::lock_guard lock(gHeardMutex);
+        gHeard.clear();
+    }
+
+    // What was heard so far, emptied.
+    static std::vector<std::string> Take()
+    {
+        std::lock_guard lock(gHeardMutex);
+        return std::exchange(gHeard, {});
+    }
+
+    // Waits (the kit answers on its threads) until `count` callbacks are queued.
+    static void WaitForQueued(size_t count)
+    {
+        for (int i = 0; i < 1000 && GetQueuedGameCenterCallbackCount() < count; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_EQ(GetQueuedGameCenterCallbackCount(), count);
+    }
+    static void WaitForHeard(size_t count)
+    {
+        for (int i = 0; i < 1000; ++i)
+        {
+            {
+                std::lock_guard lock(gHeardMutex);
+                if (gHeard.size() >= count)
+                    return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        FAIL() << "waited for " << count << " callbacks";
+    }
+    // One frame's drain: what it delivered.
+    static std::vector<std::string> Frame()
+    {
+        DrainGameCenterCallbacks();
+        return Take();
+    }
+
+    void SignIn()
+    {
+        GameCenter_Authenticate();
+        WaitForQueued(1);
+        ASSERT_EQ(Frame(), (std::vector<std::string>{"Authenticate 1"}));
+    }
+
+    GameService m_Service;
+};
+} // namespace
+
+TEST_F(GameCenterTest, SigningInAnswersInALaterFrameAndOnceSignedInAtOnceWithoutAnotherRequest)
+{
+    GameCenter_Authenticate();
+    EXPECT_TRUE(Take().empty());
+    WaitForQueued(1);
+    EXPECT_TRUE(Take().empty()) << "the answer waits for the frame";
+    EXPECT_EQ(Frame(), (std::vector<std::string>{"Authenticate 1"}));
+    EXPECT_TRUE(GameCenter_Authenticated());
+    EXPECT_EQ(ScriptingStringToUTF8(GameCenter_UserName()), "Me");
+    EXPECT_EQ(ScriptingStringToUTF8(GameCenter_UserID()), "G:1");
+
+    GameCenter_Authenticate();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Authenticate 1"}));
+    EXPECT_EQ(GetQueuedGameCenterCallbackCount(), 0u);
+    EXPECT_EQ(m_Service.Requests("/authenticate"), 1u);
+}
+
+TEST_F(GameCenterTest, WithoutAServiceTheKitIsAbsentAndSigningInAnswersNoAtOnce)
+{
+    UseService("");
+    GameCenter_Authenticate();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Authenticate 0"}));
+    EXPECT_FALSE(GameCenter_Authenticated());
+    EXPECT_EQ(ScriptingStringToUTF8(GameCenter_UserName()), "");
+    EXPECT_NE(GameCenter_UserImage(), nullptr) << "a placeholder";
+    GameCenter_LoadFriends();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Friends 0"}));
+}
+
+TEST_F(GameCenterTest, FriendsArriveWithTheirPhotosThenTheListIsDoneInTheNextFrame)
+{
+    SignIn();
+    GameCenter_LoadFriends();
+    WaitForQueued(1);
+    std::vector<std::string> heard = Take();
+    ASSERT_EQ(heard.size(), 5u);
+    EXPECT_EQ(heard[0], "ClearFriends 2");
+    EXPECT_EQ(heard[1], "SetFriends 0 Ann G:2 friend=1 image");
+    EXPECT_EQ(heard[2], "SetFriends 1 Bo G:3 friend=1 image");
+    std::vector<std::string> images(heard.begin() + 3, heard.end());
+    std::sort(images.begin(), images.end());
+    EXPECT_EQ(images, (std::vector<std::string>{"SetFriendImage 0 image", "SetFriendImage 1 image"}));
+    EXPECT_EQ(Frame(), (std::vector<std::string>{"TriggerFriends 1"}));
+}
+
+TEST_F(GameCenterTest, NoUserIdentifiersOnlyAnswersThatTheListIsDone)
+{
+    GameCenter_LoadUsers(ToScriptingArray(ri2var::NewArray<System::String*>(0)));
+    WaitForQueued(1);
+    EXPECT_TRUE(Take().empty()) << "no ClearUsers";
+    EXPECT_EQ(Frame(), (std::vector<std::string>{"TriggerUsers"}));
+}
+
+TEST_F(GameCenterTest, ProgressNotAboveTheCachedOneIsSkippedAndAnswersComeOneAFrameInOrder)
+{
+    SignIn();
+    GameCenter_LoadAchievements();
+    WaitForHeard(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Achievements half=50 done=100 started=10"}));
+
+    GameCenter_ReportProgress(ScriptingStringNew("half"), 50);
+    GameCenter_ReportProgress(ScriptingStringNew("done"), 50);
+    EXPECT_EQ(GetQueuedGameCenterCallbackCount(), 2u);
+    EXPECT_EQ(m_Service.Requests("/achievements"), 1u) << "nothing was reported";
+    GameCenter_ReportProgress(ScriptingStringNew("started"), 60);
+    WaitForQueued(3);
+    EXPECT_EQ(m_Service.Requests("/achievements"), 2u);
+
+    EXPECT_EQ(Frame(), (std::vector<std::string>{"Progress 0"}));
+    EXPECT_EQ(Frame(), (std::vector<std::string>{"Progress 0"}));
+    EXPECT_EQ(Frame(), (std::vector<std::string>{"Progress 1"}));
+    EXPECT_TRUE(Frame().empty());
+}
+
+TEST_F(GameCenterTest, AServiceThatIsDownGivesAnEmptyListAndTheReason)
+{
+    UseService("http://127.0.0.1:" + std::to_string(ClosedLocalPort()) + "/");
+    LogCapture capture;
+    GameCenter_LoadAchievements();
+    WaitForHeard(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Achievements"}));
+    EXPECT_TRUE(capture.Contains("Failed to load achievements ")) << capture.Count();
+}
