@@ -10,13 +10,6 @@
 
 #include <cstdio>
 
-#define ROVED_GLES_CHECK(call)                                                                                         \
-    do                                                                                                                 \
-    {                                                                                                                  \
-        call;                                                                                                          \
-        CheckGLESError(__FILE__, __LINE__);                                                                            \
-    } while (0)
-
 CVOpenGLESTextureCacheRef NewTextureCache()
 {
     EAGLContext* context = GetMainDisplayGLESContext();
@@ -103,13 +96,20 @@ uintptr_t VideoSamplingSample(CMVideoSampling& sampling, const CMSampleBufferRef
     if (handle == 0)
         return 0;
     GLint bound = 0;
-    ROVED_GLES_CHECK(glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound));
-    ROVED_GLES_CHECK(glBindTexture(GL_TEXTURE_2D, GLuint(handle)));
-    ROVED_GLES_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR));
-    ROVED_GLES_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR));
-    ROVED_GLES_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE));
-    ROVED_GLES_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE));
-    ROVED_GLES_CHECK(glBindTexture(GL_TEXTURE_2D, GLuint(bound)));
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    CheckGLESError();
+    glBindTexture(GL_TEXTURE_2D, GLuint(handle));
+    CheckGLESError();
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    CheckGLESError();
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    CheckGLESError();
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    CheckGLESError();
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    CheckGLESError();
+    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+    CheckGLESError();
     return handle;
 }
 
