@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 
@@ -19,4 +20,5 @@ void RegisterRuntimeLightingClasses()
     RegisterClassCallback(Light::kClassID, &Light::RegisterClass, &InitializeLightClass, nullptr, &CleanupLightClass);
     RegisterClassCallback(RenderSettings::kClassID, &RenderSettings::RegisterClass, &InitializeRenderSettingsClass,
                           nullptr, &CleanupRenderSettingsClass);
+    RegisterClassCallback(LightmapSettings::kClassID, &LightmapSettings::RegisterClass, nullptr, nullptr, nullptr);
 }
