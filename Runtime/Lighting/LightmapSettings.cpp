@@ -30,6 +30,12 @@ const GISettings& GetGISettings()
     return GetLightmapSettings().GetGISettings();
 }
 
+LightProbes* GetLightProbes()
+{
+    LightmapSettings* settings = GetLightmapSettingsPtr();
+    return settings != nullptr ? settings->GetLightProbes() : nullptr;
+}
+
 TextureID GetTextureIDOrBlack(const Texture2D* texture)
 {
     return texture != nullptr ? texture->GetTextureID() : GetBlackTextureID();
@@ -176,6 +182,20 @@ void LightmapSettings::SetRealtimeLightmapTextureIDs(const SharedLightmapSetting
         data.realtimeLightmapTextureIDs.clear();
     else
         data.realtimeLightmapTextureIDs.assign(triples, triples + count);
+}
+
+// ---- Queries -----------------------------------------------------------------------------
+
+bool LightmapSettings::HasLightProbes() const
+{
+    const LightProbes* probes = GetLightProbes();
+    return probes != nullptr && probes->GetProbeCount() > 0;
+}
+
+bool LightmapSettings::HasLightProbeTetrahedra() const
+{
+    const LightProbes* probes = GetLightProbes();
+    return probes != nullptr && !probes->m_Data.m_Tetrahedralization.m_Tetrahedra.empty();
 }
 
 // ---- Decode values -----------------------------------------------------------------------

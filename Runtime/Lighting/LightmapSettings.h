@@ -3,7 +3,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Lighting/EnlightenSceneMapping.h"
-#include "Runtime/Lighting/StoredReference.h"
+#include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Shaders/assets/RendererShaderInputs.h"
 #include "Runtime/Textures/ImageOperations.h"
 #include "Runtime/Utilities/DynamicArray.h"
@@ -11,10 +11,6 @@
 #include <cstdint>
 
 class Texture2D;
-
-inline constexpr char kLightProbesReferenceTypeName[] = "PPtr<LightProbes>";
-// The scene's baked light-probe asset.
-using LightProbesReference = StoredReference<kLightProbesReferenceTypeName>;
 
 // The settings of the realtime GI solver and which kinds of lightmap are in use.
 struct GISettings
@@ -74,11 +70,14 @@ public:
     const EnlightenSceneMapping& GetEnlightenSceneMapping() const { return m_EnlightenSceneMapping; }
     EnlightenSceneMapping& GetEnlightenSceneMapping() { return m_EnlightenSceneMapping; }
     const GISettings& GetGISettings() const { return m_GISettings; }
+    LightProbes* GetLightProbes() const { return m_LightProbes.Get(); }
+    bool HasLightProbes() const;
+    bool HasLightProbeTetrahedra() const;
     TextureDecodeValues GetLightmapDecodeValues() const;
     static TextureDecodeValues GetDynamicLightmapDecodeValues();
 
     // ---- Serialized ----
-    LightProbesReference m_LightProbes;
+    PPtr<LightProbes> m_LightProbes;
     dynamic_array<LightmapData> m_Lightmaps;
     // Not serialized: which part of m_Lightmaps came from which loaded scene.
     dynamic_array<SceneRange> sceneLightmapRanges;
@@ -95,5 +94,7 @@ private:
 LightmapSettings& GetLightmapSettings();
 LightmapSettings* GetLightmapSettingsPtr();
 const GISettings& GetGISettings();
+// The active scene's light probes, null without settings or probes.
+LightProbes* GetLightProbes();
 // The texture's ID, or the black texture's when there is no texture.
 TextureID GetTextureIDOrBlack(const Texture2D* texture);

@@ -68,6 +68,9 @@ struct GlobalCallbacks
     // (visible renderers of that type, count, camera, camera's world-to-camera matrix).
     static constexpr int kRendererTypeListCount = 10;
     FixedCallbackList<BaseRenderer* const*, int32_t, Camera&, const Matrix4x4f&> rendererTypeVisible[kRendererTypeListCount];
+    // A light-probe asset was loaded, saved, cloned or remapped, or its realtime
+    // lighting was attached or detached.
+    FixedCallbackList<> lightProbesUpdated;
 
     // Log listeners: (message, stack trace, log type, called on the main thread).
     FixedCallbackList<const std::string&, const std::string&, LogType, bool> logMessage;

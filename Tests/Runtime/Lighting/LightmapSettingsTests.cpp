@@ -78,7 +78,6 @@ TEST_F(LightmapSettingsTest, TheStoredLayoutAndEveryReadKind)
     FillMapping(written.m_EnlightenSceneMapping);
     written.m_EnlightenSceneMapping.m_Renderers[0].renderer = PPtr<Object>(lightmap.GetInstanceID());
     written.m_EnlightenSceneMapping.m_Renderers[1].systemId = 0;
-    written.m_LightProbes.instanceID = 0;
     written.m_Lightmaps.push_back(LightmapData{PPtr<Texture2D>(&lightmap), PPtr<Texture2D>()});
     written.GetSharedData().lightmapsMode = 2;
     written.m_GISettings.m_AlbedoBoost = 2.5f;
