@@ -1,4 +1,5 @@
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Lighting/ForwardLights.h"
 #include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Serialize/SerializeTraitsValueTypes.h"
 #include "Tests/Runtime/Lighting/LightingTestSupport.h"
@@ -295,4 +296,43 @@ TEST_F(LightProbesTest, RealtimeLightingIsAttachedOnlyWithOneEntryPerProbe)
     probes.SetRealtimeCoefficients(nullptr);
     EXPECT_EQ(nullptr, probes.GetRealtimeCoefficients());
     EXPECT_EQ(2, gUpdates);
+}
+
+// ---- Probe lighting for renderers --------------------------------------------------------
+
+TEST_F(LightProbesTest, RenderersBlendTheProbesOfTheirCell)
+{
+    LightProbeContext context;
+    LightProbeCoordinates coordinates;
+    EXPECT_FALSE(context.LocateProbe(Vector3f{0, 0, 0}, 0, coordinates));
+    EXPECT_EQ(-1, coordinates.cellIndex);
+
+    LightProbes& probes = NewObject<LightProbes>(ClassID::LightProbes);
+    probes.m_Data = CornerFixture();
+    probes.m_BakedCoefficients.resize(4);
+    for (int i = 0; i < 4; ++i)
+        probes.m_BakedCoefficients[size_t(i)].sh[0] = float(i);
+    probes.m_BakedLightOcclusion.resize(4);
+    probes.m_BakedLightOcclusion[1].m_BakedLightIndex.value = 5;
+    probes.m_BakedLightOcclusion[1].m_Occlusion.value = 0.0f;
+    context.probes = &probes;
+
+    SphericalHarmonicsL2 sh;
+    ASSERT_TRUE(context.LocateProbe(Vector3f{0.25f, 0.25f, 0.25f}, -1, coordinates));
+    EXPECT_EQ(0, coordinates.cellIndex);
+    context.InterpolateSH(coordinates, sh);
+    EXPECT_NEAR(1.5f, sh.sh[0], 1e-5f);
+    EXPECT_NEAR(0.75f, context.GetOcclusion(coordinates, 5), 1e-5f);
+    EXPECT_EQ(1.0f, context.GetOcclusion(coordinates, 6));
+
+    // Below the hull only the triangle's three probes take part.
+    ASSERT_TRUE(context.LocateProbe(Vector3f{0.5f, 0.25f, -2.0f}, 0, coordinates));
+    EXPECT_EQ(1, coordinates.cellIndex);
+    context.InterpolateSH(coordinates, sh);
+    EXPECT_NEAR(0.5f * 1 + 0.25f * 2, sh.sh[0], 1e-5f);
+
+    coordinates.cellIndex = 9;
+    context.InterpolateSH(coordinates, sh);
+    EXPECT_EQ(0.0f, sh.sh[0]);
+    EXPECT_EQ(1.0f, context.GetOcclusion(coordinates, 5));
 }
