@@ -13,6 +13,7 @@ packages=(
     bison re2c
     libpcre2-dev
     libglu1-mesa-dev
+    libqhull-dev
 )
 
 # Every run of the tools starts here, so this is one query for all of them: the

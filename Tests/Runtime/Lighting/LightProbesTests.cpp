@@ -3,6 +3,9 @@
 #include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Serialize/SerializeTraitsValueTypes.h"
 #include "Tests/Runtime/Lighting/LightingTestSupport.h"
+#include "Tools/Lighting/ProbeTetrahedralization.h"
+
+#include <cmath>
 
 namespace
 {
@@ -335,4 +338,118 @@ TEST_F(LightProbesTest, RenderersBlendTheProbesOfTheirCell)
     context.InterpolateSH(coordinates, sh);
     EXPECT_EQ(0.0f, sh.sh[0]);
     EXPECT_EQ(1.0f, context.GetOcclusion(coordinates, 5));
+}
+
+// ---- Tetrahedralized probe grids ---------------------------------------------------------
+
+namespace
+{
+// Three layers of 4 x 4 probes. The floor is an exact lattice, so its inner
+// probes' hull rays point straight down (parallel sweeps, quadratic cells); the
+// upper layers are moved off their lattice by a fixed pattern, as placed probes
+// are (an exact lattice has many equally valid cuttings).
+LightProbeData ProbeLayers()
+{
+    LightProbeData data;
+    std::vector<Vector3f> positions;
+    for (int z = 0; z < 3; ++z)
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+            {
+                const float i = float(positions.size());
+                const float jitter = z == 0 ? 0.0f : 0.15f;
+                positions.push_back(Vector3f{x + jitter * std::sin(i * 1.7f), y + jitter * std::sin(i * 2.3f + 1.0f),
+                                             z + jitter * std::sin(i * 3.1f + 2.0f)});
+            }
+    for (const Vector3f& p : positions)
+        data.m_Positions.push_back(p);
+    std::string error;
+    EXPECT_TRUE(BuildProbeTetrahedralization(positions, data.m_Tetrahedralization, error)) << error;
+    return data;
+}
+
+// The point the weights stand for: the cell's probes blended, or in an outer
+// cell the swept triangle's corners.
+Vector3f Reconstruct(const LightProbeData& data, int32_t cellIndex, const float weights[4], float t)
+{
+    const Tetrahedron& cell = data.m_Tetrahedralization.m_Tetrahedra[size_t(cellIndex)];
+    Vector3f p{0, 0, 0};
+    for (int k = 0; k < (cell.IsOuter() ? 3 : 4); ++k)
+    {
+        Vector3f corner = data.m_Positions[size_t(cell.indices[k])];
+        if (cell.IsOuter())
+            corner += t * data.m_Tetrahedralization.m_HullRays[size_t(cell.indices[k])];
+        p += weights[k] * corner;
+    }
+    return p;
+}
+} // namespace
+
+TEST(ProbeTetrahedralizationTest, EveryPositionFindsTheCellThatBlendsBackToIt)
+{
+    const LightProbeData data = ProbeLayers();
+    const auto& cells = data.m_Tetrahedralization.m_Tetrahedra;
+    ASSERT_FALSE(cells.empty());
+    // Outer cells under the flat floor sweep in parallel (quadratic), the others
+    // fan out (cubic); the points below reach both kinds.
+    bool cubicHit = false;
+    bool quadraticHit = false;
+
+    const Vector3f points[] = {{1, 1, 1},           {0.3f, 1.6f, 0.2f},  {2.9f, 0.1f, 1.2f}, {1.5f, 1.5f, -2.0f},
+                               {1.4f, 1.7f, -0.5f}, {-2.0f, -1.5f, 4.0f}, {1.2f, 5.0f, 0.7f}, {6, 6, 6},
+                               {-0.5f, 1.0f, 1.0f}};
+    for (const Vector3f& p : points)
+    {
+        int32_t hint = 0;
+        float weights[4] = {};
+        float t = 0.0f;
+        LightProbeData::LocateTetrahedron(data, p, hint, weights, t);
+        ASSERT_GE(hint, 0);
+        const bool outer = cells[size_t(hint)].IsOuter();
+        cubicHit |= outer && cells[size_t(hint)].indices[3] == -1;
+        quadraticHit |= outer && cells[size_t(hint)].indices[3] < -1;
+        for (int k = 0; k < 4; ++k)
+            EXPECT_GE(weights[k], -1e-4f) << p.x << " " << p.y << " " << p.z;
+        EXPECT_NEAR(1.0f, weights[0] + weights[1] + weights[2] + weights[3], 1e-4f);
+        const Vector3f back = Reconstruct(data, hint, weights, t);
+        EXPECT_NEAR(p.x, back.x, 1e-3f) << p.x << " " << p.y << " " << p.z;
+        EXPECT_NEAR(p.y, back.y, 1e-3f);
+        EXPECT_NEAR(p.z, back.z, 1e-3f);
+    }
+    EXPECT_TRUE(cubicHit);
+    EXPECT_TRUE(quadraticHit);
+}
+
+TEST(ProbeTetrahedralizationTest, AtAProbeAndAtACellCentroid)
+{
+    const LightProbeData data = ProbeLayers();
+    const Tetrahedron& cell = data.m_Tetrahedralization.m_Tetrahedra[0];
+    Vector3f centroid{0, 0, 0};
+    for (int k = 0; k < 4; ++k)
+        centroid += 0.25f * data.m_Positions[size_t(cell.indices[k])];
+    int32_t hint = 0;
+    float weights[4] = {};
+    float t = 0.0f;
+    LightProbeData::LocateTetrahedron(data, centroid, hint, weights, t);
+    EXPECT_EQ(0, hint);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_NEAR(0.25f, weights[k], 1e-5f);
+
+    // A probe belongs to several cells: whichever the walk ends in weighs it 1.
+    const int32_t probe = cell.indices[2];
+    LightProbeData::LocateTetrahedron(data, data.m_Positions[size_t(probe)], hint, weights, t);
+    ASSERT_GE(hint, 0);
+    const Tetrahedron& found = data.m_Tetrahedralization.m_Tetrahedra[size_t(hint)];
+    for (int k = 0; k < 4; ++k)
+        EXPECT_NEAR(found.indices[k] == probe ? 1.0f : 0.0f, weights[k], 1e-5f) << k;
+}
+
+TEST(ProbeTetrahedralizationTest, PositionsWithoutVolumeAreRefused)
+{
+    ProbeSetTetrahedralization result;
+    std::string error;
+    EXPECT_FALSE(BuildProbeTetrahedralization({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, result, error));
+    EXPECT_EQ("at least four probe positions are needed", error);
+    EXPECT_FALSE(BuildProbeTetrahedralization({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 2, 0}}, result, error));
+    EXPECT_TRUE(result.m_Tetrahedra.empty());
 }
