@@ -54,7 +54,7 @@ void LightProbeContext::Init(const LightmapSettings* lightmapSettings, const Ren
     ambientSH = settings != nullptr ? settings->GetAmbientProbeInUse() : SphericalHarmonicsL2();
     indirectOutputScale = lightmapSettings != nullptr ? lightmapSettings->GetGISettings().m_IndirectOutputScale : 1.0f;
     probes = lightmapSettings != nullptr && lightmapSettings->HasLightProbes() ? lightmapSettings->GetLightProbes()
-                                                                              : nullptr;
+                                                                               : nullptr;
 }
 
 namespace
@@ -358,9 +358,9 @@ void SetupVertexLightsFromActiveLights(int32_t count, const ActiveLight* const* 
         const ActiveLight& active = *lights[i];
         const LightShaderParams& params = active.light->m_ShaderParams;
         std::snprintf(name, sizeof(name), "roved_LightColor%d", i);
-        SetBuiltinVector(device, name,
-                         Vector4f{params.color.r * active.fade, params.color.g * active.fade,
-                                  params.color.b * active.fade, 1.0f});
+        SetBuiltinVector(
+            device, name,
+            Vector4f{params.color.r * active.fade, params.color.g * active.fade, params.color.b * active.fade, 1.0f});
         const Vector3f where{params.position.x, params.position.y, params.position.z};
         std::snprintf(name, sizeof(name), "roved_LightPosition%d", i);
         if (params.type == kLightDirectional)
@@ -378,8 +378,8 @@ void SetupVertexLightsFromActiveLights(int32_t count, const ActiveLight* const* 
         Vector4f spotDirection{0.0f, 0.0f, 1.0f, 0.0f};
         if (params.spotAngle > 0.0f)
         {
-            const Vector3f d = view.MultiplyVector3(
-                Vector3f{params.spotDirection.x, params.spotDirection.y, params.spotDirection.z});
+            const Vector3f d =
+                view.MultiplyVector3(Vector3f{params.spotDirection.x, params.spotDirection.y, params.spotDirection.z});
             spotDirection = Vector4f{-d.x, -d.y, -d.z, 0.0f};
             const float angle = params.spotAngle * 3.1415927f / 180.0f;
             cone = std::cos(angle * 0.5f);

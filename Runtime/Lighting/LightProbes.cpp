@@ -151,10 +151,10 @@ void TriangleBarycentric(const Vector3f& q0, const Vector3f& q1, const Vector3f&
         u = 0;
         v = ny >= nz ? 2 : 1;
     }
-    const auto coordinate = [](const Vector3f& point, int axis) {
-        return axis == 0 ? point.x : (axis == 1 ? point.y : point.z);
-    };
-    const auto area = [&](const Vector3f& a, const Vector3f& b, const Vector3f& c) {
+    const auto coordinate = [](const Vector3f& point, int axis)
+    { return axis == 0 ? point.x : (axis == 1 ? point.y : point.z); };
+    const auto area = [&](const Vector3f& a, const Vector3f& b, const Vector3f& c)
+    {
         return (coordinate(b, u) - coordinate(a, u)) * (coordinate(c, v) - coordinate(a, v)) -
                (coordinate(c, u) - coordinate(a, u)) * (coordinate(b, v) - coordinate(a, v));
     };
@@ -245,8 +245,8 @@ void LightProbeData::GetOuterCellWeights(const Vector3f vertices[3], const dynam
     weights[3] = 0.0f;
 }
 
-void LightProbeData::LocateTetrahedron(const LightProbeData& data, const Vector3f& p, int32_t& hint,
-                                       float weights[4], float& t)
+void LightProbeData::LocateTetrahedron(const LightProbeData& data, const Vector3f& p, int32_t& hint, float weights[4],
+                                       float& t)
 {
     const dynamic_array<Tetrahedron>& cells = data.m_Tetrahedralization.m_Tetrahedra;
     const int32_t count = static_cast<int32_t>(cells.size());
@@ -273,8 +273,8 @@ void LightProbeData::LocateTetrahedron(const LightProbeData& data, const Vector3
         {
             const Vector3f d = p - vertices[3];
             for (int row = 0; row < 3; ++row)
-                weights[row] = cell.matrix.Get(row, 0) * d.x + cell.matrix.Get(row, 1) * d.y +
-                               cell.matrix.Get(row, 2) * d.z;
+                weights[row] =
+                    cell.matrix.Get(row, 0) * d.x + cell.matrix.Get(row, 1) * d.y + cell.matrix.Get(row, 2) * d.z;
             weights[3] = 1.0f - weights[0] - weights[1] - weights[2];
         }
         // Written as "not below zero" so that a NaN weight counts as negative.

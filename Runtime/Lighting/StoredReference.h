@@ -17,8 +17,7 @@ template <const char* kTypeName> struct SerializeTraits<StoredReference<kTypeNam
     static constexpr bool kMayHoldReferences = true;
     static constexpr uint64_t kMinimumSerializedSize = 12;
     static const char* GetTypeString() { return kTypeName; }
-    template <class TransferFunction>
-    static void Transfer(StoredReference<kTypeName>& data, TransferFunction& transfer)
+    template <class TransferFunction> static void Transfer(StoredReference<kTypeName>& data, TransferFunction& transfer)
     {
         transfer.TransferPPtrInstanceID(data.instanceID);
     }

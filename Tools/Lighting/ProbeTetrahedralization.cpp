@@ -29,8 +29,8 @@ bool DelaunayCells(const std::vector<Vector3f>& positions, dynamic_array<Tetrahe
     qh_zero(qh, stderr);
     char flags[] = "qhull d QJ Qbb";
     FILE* quiet = std::fopen("/dev/null", "w");
-    const int exitCode = qh_new_qhull(qh, 3, static_cast<int>(positions.size()), points.data(), False, flags,
-                                      nullptr, quiet != nullptr ? quiet : stderr);
+    const int exitCode = qh_new_qhull(qh, 3, static_cast<int>(positions.size()), points.data(), False, flags, nullptr,
+                                      quiet != nullptr ? quiet : stderr);
     if (exitCode == 0)
     {
         facetT* facet;
@@ -61,24 +61,6 @@ bool DelaunayCells(const std::vector<Vector3f>& positions, dynamic_array<Tetrahe
 }
 
 // ---- Cell geometry -------------------------------------------------------------------------
-
-// Maps (p - v3) to the first three barycentric weights.
-Matrix3x4f InnerCellMatrix(const Vector3f& v0, const Vector3f& v1, const Vector3f& v2, const Vector3f& v3)
-{
-    const Vector3f a = v0 - v3;
-    const Vector3f b = v1 - v3;
-    const Vector3f c = v2 - v3;
-    const float inverse = 1.0f / Dot(a, Cross(b, c));
-    const Vector3f rows[3] = {Cross(b, c) * inverse, Cross(c, a) * inverse, Cross(a, b) * inverse};
-    Matrix3x4f m;
-    for (int r = 0; r < 3; ++r)
-    {
-        m.Get(r, 0) = rows[r].x;
-        m.Get(r, 1) = rows[r].y;
-        m.Get(r, 2) = rows[r].z;
-    }
-    return m;
-}
 
 Vector3f OutwardNormal(const Vector3f& v0, const Vector3f& v1, const Vector3f& v2)
 {
@@ -144,8 +126,9 @@ void RemoveFlatCells(const std::vector<Vector3f>& positions, dynamic_array<Tetra
     for (const Tetrahedron& cell : cells)
     {
         const Vector3f& v3 = positions[size_t(cell.indices[3])];
-        const float volume = Dot(positions[size_t(cell.indices[0])] - v3,
-                                 Cross(positions[size_t(cell.indices[1])] - v3, positions[size_t(cell.indices[2])] - v3));
+        const float volume =
+            Dot(positions[size_t(cell.indices[0])] - v3,
+                Cross(positions[size_t(cell.indices[1])] - v3, positions[size_t(cell.indices[2])] - v3));
         if (std::fabs(volume) > minimumVolume)
             kept.push_back(cell);
     }
@@ -157,7 +140,8 @@ void RemoveFlatCells(const std::vector<Vector3f>& positions, dynamic_array<Tetra
 void MatchInnerFaces(dynamic_array<Tetrahedron>& cells)
 {
     std::map<std::array<int32_t, 3>, std::vector<std::pair<int32_t, int>>> faces;
-    const auto faceKey = [](const Tetrahedron& cell, int k) {
+    const auto faceKey = [](const Tetrahedron& cell, int k)
+    {
         std::array<int32_t, 3> key{};
         int n = 0;
         for (int j = 0; j < 4; ++j)
@@ -201,8 +185,8 @@ void AddOuterCells(const std::vector<Vector3f>& positions, dynamic_array<Tetrahe
                     outer.indices[n++] = cells[i].indices[j];
             const Vector3f& inside = positions[size_t(cells[i].indices[k])];
             const Vector3f& v0 = positions[size_t(outer.indices[0])];
-            if (Dot(inside - v0, Cross(positions[size_t(outer.indices[2])] - v0,
-                                        positions[size_t(outer.indices[1])] - v0)) > 0.0f)
+            if (Dot(inside - v0,
+                    Cross(positions[size_t(outer.indices[2])] - v0, positions[size_t(outer.indices[1])] - v0)) > 0.0f)
                 std::swap(outer.indices[1], outer.indices[2]);
             outer.neighbors[3] = static_cast<int32_t>(i);
             cells[i].neighbors[k] = static_cast<int32_t>(cells.size());
@@ -295,4 +279,21 @@ bool BuildProbeTetrahedralization(const std::vector<Vector3f>& positions, ProbeS
         SetOuterCellCoefficients(cells[o], v, r);
     }
     return true;
+}
+
+Matrix3x4f InnerCellMatrix(const Vector3f& v0, const Vector3f& v1, const Vector3f& v2, const Vector3f& v3)
+{
+    const Vector3f a = v0 - v3;
+    const Vector3f b = v1 - v3;
+    const Vector3f c = v2 - v3;
+    const float inverse = 1.0f / Dot(a, Cross(b, c));
+    const Vector3f rows[3] = {Cross(b, c) * inverse, Cross(c, a) * inverse, Cross(a, b) * inverse};
+    Matrix3x4f m;
+    for (int r = 0; r < 3; ++r)
+    {
+        m.Get(r, 0) = rows[r].x;
+        m.Get(r, 1) = rows[r].y;
+        m.Get(r, 2) = rows[r].z;
+    }
+    return m;
 }

@@ -125,9 +125,9 @@ void SetupLightmapTextures(const SharedLightmapSettingsData& data, RendererLight
     SelectKeyword(keywords, kLightmapOff, kLightmapOn, !noStatic);
     if (!noStatic)
     {
-        const SharedLightmapSettingsData::StaticLightmap lightmap =
-            indices.staticIndex < data.lightmapTextureIDs.size() ? data.lightmapTextureIDs[indices.staticIndex]
-                                                        : SharedLightmapSettingsData::StaticLightmap{};
+        const SharedLightmapSettingsData::StaticLightmap lightmap = indices.staticIndex < data.lightmapTextureIDs.size()
+                                                                        ? data.lightmapTextureIDs[indices.staticIndex]
+                                                                        : SharedLightmapSettingsData::StaticLightmap{};
         AssignBuiltinTexture(kSlotLightmap, lightmap.lightmap);
         AssignBuiltinTexture(kSlotLightmapIndirect, lightmap.indirect);
     }
@@ -138,7 +138,7 @@ void SetupLightmapTextures(const SharedLightmapSettingsData& data, RendererLight
         const SharedLightmapSettingsData::DynamicLightmap lightmap =
             indices.dynamicIndex < data.realtimeLightmapTextureIDs.size()
                 ? data.realtimeLightmapTextureIDs[indices.dynamicIndex]
-                                                                : SharedLightmapSettingsData::DynamicLightmap{};
+                : SharedLightmapSettingsData::DynamicLightmap{};
         AssignBuiltinTexture(kSlotDynamicLightmap, lightmap.lightmap);
         if (data.m_LightmapsMode != 0)
             AssignBuiltinTexture(kSlotDynamicDirectionality, lightmap.directionality);

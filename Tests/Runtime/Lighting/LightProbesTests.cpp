@@ -28,25 +28,6 @@ struct ScopedUpdateCounter
     ~ScopedUpdateCounter() { GetGlobalCallbacks().lightProbesUpdated.Unregister(&CountUpdate); }
 };
 
-// The matrix taking (p - v3) to the first three barycentric weights: the inverse
-// of the matrix whose columns are v0 - v3, v1 - v3, v2 - v3.
-Matrix3x4f InnerCellMatrix(const Vector3f v[4])
-{
-    const Vector3f a = v[0] - v[3];
-    const Vector3f b = v[1] - v[3];
-    const Vector3f c = v[2] - v[3];
-    const float det = Dot(a, Cross(b, c));
-    const Vector3f rows[3] = {Cross(b, c) * (1.0f / det), Cross(c, a) * (1.0f / det), Cross(a, b) * (1.0f / det)};
-    Matrix3x4f m;
-    for (int r = 0; r < 3; ++r)
-    {
-        m.Get(r, 0) = rows[r].x;
-        m.Get(r, 1) = rows[r].y;
-        m.Get(r, 2) = rows[r].z;
-    }
-    return m;
-}
-
 // One inner cell on the corner of the unit cube and the outer cell below its
 // z = 0 face, swept straight down: a plane sweep, so the outer cell's polynomial
 // is linear (a quadratic cell with leading coefficient 0).
@@ -61,7 +42,7 @@ LightProbeData CornerFixture()
         inner.indices[k] = k;
     inner.neighbors[0] = inner.neighbors[1] = inner.neighbors[2] = 0;
     inner.neighbors[3] = 1;
-    inner.matrix = InnerCellMatrix(data.m_Positions.data());
+    inner.matrix = InnerCellMatrix(data.m_Positions[0], data.m_Positions[1], data.m_Positions[2], data.m_Positions[3]);
     Tetrahedron outer;
     outer.indices[0] = 0;
     outer.indices[1] = 1;
@@ -188,9 +169,9 @@ TEST_F(LightProbesTest, TheStoredLayoutAndEveryReadKind)
     GenerateTypeTree(written, tree, 0);
     const TypeTreeIterator root = tree.Root();
     EXPECT_EQ("m_Name m_Data m_BakedCoefficients m_BakedLightOcclusion", TypeTreeChildNames(root));
-    EXPECT_EQ("e00 e01 e02 e03 e10 e11 e12 e13 e20 e21 e22 e23",
-              TypeTreeChildNames(FindTypeTreeNodeByPath(
-                  root, "m_Data.m_Tetrahedralization.m_Tetrahedra.Array.data.matrix")));
+    EXPECT_EQ(
+        "e00 e01 e02 e03 e10 e11 e12 e13 e20 e21 e22 e23",
+        TypeTreeChildNames(FindTypeTreeNodeByPath(root, "m_Data.m_Tetrahedralization.m_Tetrahedra.Array.data.matrix")));
     EXPECT_STREQ("staticvector",
                  FindTypeTreeNodeByPath(root, "m_BakedLightOcclusion.Array.data.m_Occlusion").GetType());
     EXPECT_STREQ("map", FindTypeTreeNodeByPath(root, "m_Data.m_NonTetrahedralizedProbeSetIndexMap").GetType());
@@ -395,9 +376,9 @@ TEST(ProbeTetrahedralizationTest, EveryPositionFindsTheCellThatBlendsBackToIt)
     bool cubicHit = false;
     bool quadraticHit = false;
 
-    const Vector3f points[] = {{1, 1, 1},           {0.3f, 1.6f, 0.2f},  {2.9f, 0.1f, 1.2f}, {1.5f, 1.5f, -2.0f},
-                               {1.4f, 1.7f, -0.5f}, {-2.0f, -1.5f, 4.0f}, {1.2f, 5.0f, 0.7f}, {6, 6, 6},
-                               {-0.5f, 1.0f, 1.0f}};
+    const Vector3f points[] = {{1, 1, 1},           {0.3f, 1.6f, 0.2f},  {2.9f, 0.1f, 1.2f},
+                               {1.5f, 1.5f, -2.0f}, {1.4f, 1.7f, -0.5f}, {-2.0f, -1.5f, 4.0f},
+                               {1.2f, 5.0f, 0.7f},  {6, 6, 6},           {-0.5f, 1.0f, 1.0f}};
     for (const Vector3f& p : points)
     {
         int32_t hint = 0;

@@ -61,8 +61,8 @@ TEST_F(LightmapSettingsTest, TheStoredLayoutAndEveryReadKind)
     EXPECT_EQ("m_BounceScale m_IndirectOutputScale m_AlbedoBoost m_TemporalCoherenceThreshold "
               "m_EnvironmentLightingMode m_EnableBakedLightmaps m_EnableRealtimeLightmaps",
               TypeTreeChildNames(gi));
-    const TypeTreeIterator st = FindTypeTreeNodeByPath(
-        root, "m_EnlightenSceneMapping.m_Renderers.Array.data.dynamicLightmapSTInSystem");
+    const TypeTreeIterator st =
+        FindTypeTreeNodeByPath(root, "m_EnlightenSceneMapping.m_Renderers.Array.data.dynamicLightmapSTInSystem");
     EXPECT_NE(0u, st.GetNode().m_MetaFlag & 0x200000u);
     EXPECT_EQ("bytes[0] bytes[1] bytes[2] bytes[3] bytes[4] bytes[5] bytes[6] bytes[7] bytes[8] bytes[9] bytes[10] "
               "bytes[11] bytes[12] bytes[13] bytes[14] bytes[15]",
@@ -164,7 +164,8 @@ struct OldLightmapSettings
 
 TEST_F(LightmapSettingsTest, OlderLayoutsAreUpgradedOnRead)
 {
-    const auto read = [&](OldLightmapSettings old) -> LightmapSettings& {
+    const auto read = [&](OldLightmapSettings old) -> LightmapSettings&
+    {
         LightmapSettings& settings = NewObject<LightmapSettings>(ClassID::LightmapSettings);
         ConvertStructBytes(WriteStructBytes(old), StructTypeTree(old, "LightmapSettings"), settings,
                            "LightmapSettings");
