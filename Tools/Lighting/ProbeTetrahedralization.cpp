@@ -27,7 +27,7 @@ bool DelaunayCells(const std::vector<Vector3f>& positions, dynamic_array<Tetrahe
     qhT context;
     qhT* qh = &context;
     qh_zero(qh, stderr);
-    char flags[] = "qhull d QJ Qbb";
+    char flags[] = "qhull d Qbb Qz Qt";
     FILE* quiet = std::fopen("/dev/null", "w");
     const int exitCode = qh_new_qhull(qh, 3, static_cast<int>(positions.size()), points.data(), False, flags, nullptr,
                                       quiet != nullptr ? quiet : stderr);
@@ -117,8 +117,8 @@ void SetOuterCellCoefficients(Tetrahedron& cell, const Vector3f v[3], const Vect
     }
 }
 
-// Joggling the input to keep qhull's cells simplicial leaves flat cells where
-// probes lie in one plane (a grid's faces): they enclose nothing and go.
+// Triangulating the cells qhull merges where probes lie on one sphere leaves
+// flat cells (four probes in one plane): they enclose nothing and go.
 void RemoveFlatCells(const std::vector<Vector3f>& positions, dynamic_array<Tetrahedron>& cells, float extent)
 {
     const float minimumVolume = 1e-6f * extent * extent * extent;
@@ -161,6 +161,72 @@ void MatchInnerFaces(dynamic_array<Tetrahedron>& cells)
             for (const auto& [other, face] : faces[faceKey(cells[i], k)])
                 if (other != int32_t(i))
                     cells[i].neighbors[k] = other;
+        }
+    }
+}
+
+// Where probes lie on one sphere qhull's cells can meet face to face without
+// sharing the face (two cuttings of one square), and dropped flat cells leave
+// gaps: a face that is not on the hull then leads to the cell just across it.
+bool OnHull(const std::vector<Vector3f>& positions, const Vector3f face[3], float tolerance)
+{
+    const Vector3f normal = Cross(face[1] - face[0], face[2] - face[0]);
+    bool above = false;
+    bool below = false;
+    for (const Vector3f& p : positions)
+    {
+        const float side = Dot(p - face[0], normal);
+        above |= side > tolerance;
+        below |= side < -tolerance;
+    }
+    return !(above && below);
+}
+
+int32_t FindInnerCell(const std::vector<Vector3f>& positions, const dynamic_array<Tetrahedron>& cells,
+                      const Vector3f& p, int32_t except)
+{
+    for (size_t i = 0; i < cells.size(); ++i)
+    {
+        if (int32_t(i) == except)
+            continue;
+        const Tetrahedron& cell = cells[i];
+        const Vector3f d = p - positions[size_t(cell.indices[3])];
+        float last = 1.0f;
+        bool inside = true;
+        for (int r = 0; r < 3 && inside; ++r)
+        {
+            const float w = cell.matrix.Get(r, 0) * d.x + cell.matrix.Get(r, 1) * d.y + cell.matrix.Get(r, 2) * d.z;
+            inside = w >= -1e-5f;
+            last -= w;
+        }
+        if (inside && last >= -1e-5f)
+            return int32_t(i);
+    }
+    return kNoNeighbor;
+}
+
+void LinkAcrossGaps(const std::vector<Vector3f>& positions, dynamic_array<Tetrahedron>& cells, float extent)
+{
+    for (size_t i = 0; i < cells.size(); ++i)
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            if (cells[i].neighbors[k] != kNoNeighbor)
+                continue;
+            Vector3f face[3];
+            int n = 0;
+            for (int j = 0; j < 4; ++j)
+                if (j != k)
+                    face[n++] = positions[size_t(cells[i].indices[j])];
+            if (OnHull(positions, face, 1e-5f * extent * extent * extent))
+                continue;
+            Vector3f normal = Cross(face[1] - face[0], face[2] - face[0]);
+            if (Dot(positions[size_t(cells[i].indices[k])] - face[0], normal) > 0.0f)
+                normal = -normal;
+            const Vector3f centre = (face[0] + face[1] + face[2]) * (1.0f / 3.0f);
+            const float length = std::sqrt(Dot(normal, normal));
+            const Vector3f across = centre + normal * (1e-3f * extent / length);
+            cells[i].neighbors[k] = FindInnerCell(positions, cells, across, int32_t(i));
         }
     }
 }
@@ -250,6 +316,7 @@ bool BuildProbeTetrahedralization(const std::vector<Vector3f>& positions, ProbeS
         cells[i].matrix = InnerCellMatrix(positions[size_t(v[0])], positions[size_t(v[1])], positions[size_t(v[2])],
                                           positions[size_t(v[3])]);
     }
+    LinkAcrossGaps(positions, cells, std::max(size.x, std::max(size.y, size.z)));
     AddOuterCells(positions, cells);
 
     result.m_HullRays.resize(positions.size());

@@ -327,9 +327,10 @@ namespace
 {
 // Three layers of 4 x 4 probes. The floor is an exact lattice, so its inner
 // probes' hull rays point straight down (parallel sweeps, quadratic cells); the
-// upper layers are moved off their lattice by a fixed pattern, as placed probes
-// are (an exact lattice has many equally valid cuttings).
-LightProbeData ProbeLayers()
+// upper layers are moved off their lattice by a fixed pattern of the given size,
+// as placed probes are. With 0 all is one lattice, whose cells can be cut in
+// many equally valid ways.
+LightProbeData ProbeLayers(float upperJitter = 0.15f)
 {
     LightProbeData data;
     std::vector<Vector3f> positions;
@@ -338,7 +339,7 @@ LightProbeData ProbeLayers()
             for (int x = 0; x < 4; ++x)
             {
                 const float i = float(positions.size());
-                const float jitter = z == 0 ? 0.0f : 0.15f;
+                const float jitter = z == 0 ? 0.0f : upperJitter;
                 positions.push_back(Vector3f{x + jitter * std::sin(i * 1.7f), y + jitter * std::sin(i * 2.3f + 1.0f),
                                              z + jitter * std::sin(i * 3.1f + 2.0f)});
             }
@@ -368,37 +369,41 @@ Vector3f Reconstruct(const LightProbeData& data, int32_t cellIndex, const float 
 
 TEST(ProbeTetrahedralizationTest, EveryPositionFindsTheCellThatBlendsBackToIt)
 {
-    const LightProbeData data = ProbeLayers();
-    const auto& cells = data.m_Tetrahedralization.m_Tetrahedra;
-    ASSERT_FALSE(cells.empty());
-    // Outer cells under the flat floor sweep in parallel (quadratic), the others
-    // fan out (cubic); the points below reach both kinds.
-    bool cubicHit = false;
-    bool quadraticHit = false;
-
-    const Vector3f points[] = {{1, 1, 1},           {0.3f, 1.6f, 0.2f},  {2.9f, 0.1f, 1.2f},
-                               {1.5f, 1.5f, -2.0f}, {1.4f, 1.7f, -0.5f}, {-2.0f, -1.5f, 4.0f},
-                               {1.2f, 5.0f, 0.7f},  {6, 6, 6},           {-0.5f, 1.0f, 1.0f}};
-    for (const Vector3f& p : points)
+    for (float jitter : {0.15f, 0.0f})
     {
-        int32_t hint = 0;
-        float weights[4] = {};
-        float t = 0.0f;
-        LightProbeData::LocateTetrahedron(data, p, hint, weights, t);
-        ASSERT_GE(hint, 0);
-        const bool outer = cells[size_t(hint)].IsOuter();
-        cubicHit |= outer && cells[size_t(hint)].indices[3] == -1;
-        quadraticHit |= outer && cells[size_t(hint)].indices[3] < -1;
-        for (int k = 0; k < 4; ++k)
-            EXPECT_GE(weights[k], -1e-4f) << p.x << " " << p.y << " " << p.z;
-        EXPECT_NEAR(1.0f, weights[0] + weights[1] + weights[2] + weights[3], 1e-4f);
-        const Vector3f back = Reconstruct(data, hint, weights, t);
-        EXPECT_NEAR(p.x, back.x, 1e-3f) << p.x << " " << p.y << " " << p.z;
-        EXPECT_NEAR(p.y, back.y, 1e-3f);
-        EXPECT_NEAR(p.z, back.z, 1e-3f);
+        SCOPED_TRACE(jitter);
+        const LightProbeData data = ProbeLayers(jitter);
+        const auto& cells = data.m_Tetrahedralization.m_Tetrahedra;
+        ASSERT_FALSE(cells.empty());
+        // Outer cells under the flat floor sweep in parallel (quadratic), the others
+        // fan out (cubic); the points below reach both kinds.
+        bool cubicHit = false;
+        bool quadraticHit = false;
+
+        const Vector3f points[] = {{1, 1, 1},           {0.3f, 1.6f, 0.2f},  {2.9f, 0.1f, 1.2f},
+                                   {1.5f, 1.5f, -2.0f}, {1.4f, 1.7f, -0.5f}, {-2.0f, -1.5f, 4.0f},
+                                   {1.2f, 5.0f, 0.7f},  {6, 6, 6},           {-0.5f, 1.0f, 1.0f}};
+        for (const Vector3f& p : points)
+        {
+            int32_t hint = 0;
+            float weights[4] = {};
+            float t = 0.0f;
+            LightProbeData::LocateTetrahedron(data, p, hint, weights, t);
+            ASSERT_GE(hint, 0);
+            const bool outer = cells[size_t(hint)].IsOuter();
+            cubicHit |= outer && cells[size_t(hint)].indices[3] == -1;
+            quadraticHit |= outer && cells[size_t(hint)].indices[3] < -1;
+            for (int k = 0; k < 4; ++k)
+                EXPECT_GE(weights[k], -1e-4f) << p.x << " " << p.y << " " << p.z;
+            EXPECT_NEAR(1.0f, weights[0] + weights[1] + weights[2] + weights[3], 1e-4f);
+            const Vector3f back = Reconstruct(data, hint, weights, t);
+            EXPECT_NEAR(p.x, back.x, 1e-3f) << p.x << " " << p.y << " " << p.z;
+            EXPECT_NEAR(p.y, back.y, 1e-3f);
+            EXPECT_NEAR(p.z, back.z, 1e-3f);
+        }
+        EXPECT_TRUE(cubicHit);
+        EXPECT_TRUE(quadraticHit);
     }
-    EXPECT_TRUE(cubicHit);
-    EXPECT_TRUE(quadraticHit);
 }
 
 TEST(ProbeTetrahedralizationTest, AtAProbeAndAtACellCentroid)
