@@ -1,3 +1,4 @@
+#include "Runtime/Lighting/ForwardLights.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Serialize/SerializeTraitsValueTypes.h"
 #include "Runtime/Textures/BuiltinTextures.h"
@@ -306,4 +307,26 @@ TEST_F(LightmapSettingsTest, DecodeValues)
     const TextureDecodeValues dynamic = LightmapSettings::GetDynamicLightmapDecodeValues();
     EXPECT_EQ(5.0f, dynamic.x);
     EXPECT_EQ(1.0f, dynamic.y);
+}
+
+TEST_F(LightmapSettingsTest, ProbesCountOnlyWithPositionsAndCellsOnlyWithTetrahedra)
+{
+    LightmapSettings& settings = NewObject<LightmapSettings>(ClassID::LightmapSettings);
+    EXPECT_FALSE(settings.HasLightProbes());
+    LightProbes& probes = NewObject<LightProbes>(ClassID::LightProbes);
+    settings.m_LightProbes = PPtr<LightProbes>(&probes);
+    settings.m_GISettings.m_IndirectOutputScale = 3.0f;
+    LightProbeContext context;
+    context.Init(&settings, nullptr);
+    EXPECT_FALSE(settings.HasLightProbes());
+    EXPECT_EQ(nullptr, context.probes) << "an asset without probes is ignored";
+    EXPECT_EQ(3.0f, context.indirectOutputScale);
+
+    probes.m_Data.m_Positions.push_back(Vector3f{0, 0, 0});
+    context.Init(&settings, nullptr);
+    EXPECT_TRUE(settings.HasLightProbes());
+    EXPECT_FALSE(settings.HasLightProbeTetrahedra());
+    EXPECT_EQ(&probes, context.probes);
+    probes.m_Data.m_Tetrahedralization.m_Tetrahedra.push_back(Tetrahedron{});
+    EXPECT_TRUE(settings.HasLightProbeTetrahedra());
 }
