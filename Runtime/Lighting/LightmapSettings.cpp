@@ -27,7 +27,10 @@ LightmapSettings* GetLightmapSettingsPtr()
 
 const GISettings& GetGISettings()
 {
-    return GetLightmapSettings().GetGISettings();
+    // Before any scene is loaded there are no settings: the defaults stand in.
+    static const GISettings kDefaults;
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    return settings != nullptr ? settings->GetGISettings() : kDefaults;
 }
 
 LightProbes* GetLightProbes()

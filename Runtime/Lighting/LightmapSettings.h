@@ -93,6 +93,7 @@ private:
 // null while none are installed.
 LightmapSettings& GetLightmapSettings();
 LightmapSettings* GetLightmapSettingsPtr();
+// The installed settings' GI settings, the defaults while none are installed.
 const GISettings& GetGISettings();
 // The active scene's light probes, null without settings or probes.
 LightProbes* GetLightProbes();

@@ -271,6 +271,9 @@ TEST_F(LightmapSettingsTest, ResettingKeepsTheLightmapsAndTheMapping)
 
 TEST(GISettingsTest, EnvironmentIsRealtimeOnlyWithRealtimeLightmaps)
 {
+    ASSERT_EQ(nullptr, GetLightmapSettingsPtr());
+    EXPECT_TRUE(GetGISettings().IsEnvironmentRealtime()) << "the defaults stand in without settings";
+
     struct Case
     {
         bool realtime;
