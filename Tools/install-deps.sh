@@ -15,6 +15,7 @@ packages=(
     libglu1-mesa-dev
     libavformat-dev libavcodec-dev libswscale-dev libv4l-dev rapidjson-dev
     libvorbis-dev libogg-dev libmpg123-dev libopenmpt-dev libsndfile1-dev libmp3lame-dev
+    libqhull-dev
 )
 
 # Every run of the tools starts here, so this is one query for all of them: the

@@ -3,7 +3,9 @@
 #include "Runtime/Camera/RenderNode.h"
 #include "Runtime/GfxDevice/BuiltinValuesByName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Lighting/LightShaderValues.h"
+#include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -47,10 +49,71 @@ Vector4f ScaledColor(const ColorRGBAf& c, float f)
 }
 } // namespace
 
-void LightProbeContext::Init(const RenderSettings* settings)
+void LightProbeContext::Init(const LightmapSettings* lightmapSettings, const RenderSettings* settings)
 {
     ambientSH = settings != nullptr ? settings->GetAmbientProbeInUse() : SphericalHarmonicsL2();
-    indirectOutputScale = 1.0f;
+    indirectOutputScale = lightmapSettings != nullptr ? lightmapSettings->GetGISettings().m_IndirectOutputScale : 1.0f;
+    probes = lightmapSettings != nullptr && lightmapSettings->HasLightProbes() ? lightmapSettings->GetLightProbes()
+                                                                               : nullptr;
+}
+
+namespace
+{
+// The cell of valid coordinates, null otherwise.
+const Tetrahedron* CoordinatesCell(const LightProbes* probes, const LightProbeCoordinates& coordinates)
+{
+    if (probes == nullptr || coordinates.cellIndex < 0)
+        return nullptr;
+    const auto& cells = probes->m_Data.m_Tetrahedralization.m_Tetrahedra;
+    return static_cast<size_t>(coordinates.cellIndex) < cells.size() ? &cells[size_t(coordinates.cellIndex)] : nullptr;
+}
+} // namespace
+
+bool LightProbeContext::LocateProbe(const Vector3f& position, int32_t hint, LightProbeCoordinates& coordinates) const
+{
+    if (probes == nullptr || probes->m_Data.m_Tetrahedralization.m_Tetrahedra.empty())
+    {
+        coordinates.cellIndex = -1;
+        return false;
+    }
+    LightProbeData::LocateTetrahedron(probes->m_Data, position, hint, coordinates.weights, coordinates.t);
+    coordinates.cellIndex = hint;
+    return true;
+}
+
+void LightProbeContext::InterpolateSH(const LightProbeCoordinates& coordinates, SphericalHarmonicsL2& result) const
+{
+    result.Clear();
+    const Tetrahedron* cell = CoordinatesCell(probes, coordinates);
+    if (cell == nullptr)
+        return;
+    SphericalHarmonicsL2 probe;
+    for (int k = 0; k < (cell->IsOuter() ? 3 : 4); ++k)
+    {
+        probes->GetProbeLighting(cell->indices[k], indirectOutputScale, probe);
+        result.AddWeightedSH(probe, coordinates.weights[k]);
+    }
+}
+
+float LightProbeContext::GetOcclusion(const LightProbeCoordinates& coordinates, int32_t bakedLightIndex) const
+{
+    const Tetrahedron* cell = CoordinatesCell(probes, coordinates);
+    if (cell == nullptr || probes->m_BakedLightOcclusion.empty())
+        return 1.0f;
+    float occlusion = 0.0f;
+    for (int k = 0; k < (cell->IsOuter() ? 3 : 4); ++k)
+    {
+        const int32_t probe = cell->indices[k];
+        float value = 1.0f;
+        if (probe >= 0 && static_cast<size_t>(probe) < probes->m_BakedLightOcclusion.size())
+        {
+            const LightProbeOcclusion& entry = probes->m_BakedLightOcclusion[static_cast<size_t>(probe)];
+            if (entry.m_BakedLightIndex.value == bakedLightIndex)
+                value = entry.m_Occlusion.value;
+        }
+        occlusion += coordinates.weights[k] * value;
+    }
+    return occlusion;
 }
 
 // ---- Assignment ----------------------------------------------------------------------------
@@ -295,9 +358,9 @@ void SetupVertexLightsFromActiveLights(int32_t count, const ActiveLight* const* 
         const ActiveLight& active = *lights[i];
         const LightShaderParams& params = active.light->m_ShaderParams;
         std::snprintf(name, sizeof(name), "roved_LightColor%d", i);
-        SetBuiltinVector(device, name,
-                         Vector4f{params.color.r * active.fade, params.color.g * active.fade,
-                                  params.color.b * active.fade, 1.0f});
+        SetBuiltinVector(
+            device, name,
+            Vector4f{params.color.r * active.fade, params.color.g * active.fade, params.color.b * active.fade, 1.0f});
         const Vector3f where{params.position.x, params.position.y, params.position.z};
         std::snprintf(name, sizeof(name), "roved_LightPosition%d", i);
         if (params.type == kLightDirectional)
@@ -315,8 +378,8 @@ void SetupVertexLightsFromActiveLights(int32_t count, const ActiveLight* const* 
         Vector4f spotDirection{0.0f, 0.0f, 1.0f, 0.0f};
         if (params.spotAngle > 0.0f)
         {
-            const Vector3f d = view.MultiplyVector3(
-                Vector3f{params.spotDirection.x, params.spotDirection.y, params.spotDirection.z});
+            const Vector3f d =
+                view.MultiplyVector3(Vector3f{params.spotDirection.x, params.spotDirection.y, params.spotDirection.z});
             spotDirection = Vector4f{-d.x, -d.y, -d.z, 0.0f};
             const float angle = params.spotAngle * 3.1415927f / 180.0f;
             cone = std::cos(angle * 0.5f);

@@ -8,17 +8,29 @@
 
 struct RenderNode;
 struct ShaderPassContext;
+class LightmapSettings;
+class LightProbes;
 class RenderSettings;
+struct LightProbeCoordinates;
+struct Vector3f;
 
-// The frame's snapshot for probe lighting: the scene's ambient probe and the
-// realtime scale. No light probes exist in this build's scenes yet, so renderers
-// that use probes get no probe term.
+// The frame's snapshot for probe lighting: the scene's ambient probe, the
+// realtime scale and, when the scene has light probes, the probe asset.
 struct LightProbeContext
 {
     SphericalHarmonicsL2 ambientSH;
     float indirectOutputScale = 1.0f;
+    const LightProbes* probes = nullptr;
 
-    void Init(const RenderSettings* settings);
+    void Init(const LightmapSettings* lightmapSettings, const RenderSettings* settings);
+    // Finds the cell holding the position, walking from the hint; false (cell -1)
+    // without probes or cells.
+    bool LocateProbe(const Vector3f& position, int32_t hint, LightProbeCoordinates& coordinates) const;
+    // The weighted sum of the cell's probe lighting; zero without a valid cell.
+    void InterpolateSH(const LightProbeCoordinates& coordinates, SphericalHarmonicsL2& result) const;
+    // 1 without occlusion data or a valid cell; else the weighted occlusion of
+    // the light with the given baked index.
+    float GetOcclusion(const LightProbeCoordinates& coordinates, int32_t bakedLightIndex) const;
 };
 
 // Flag word of a pass group (the low byte); the per-pixel limit is the upper 32 bits.

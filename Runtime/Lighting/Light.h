@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Lighting/StoredReference.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 
 #include <cstdint>
@@ -18,25 +19,8 @@ struct LightListNode
 };
 
 inline constexpr char kFlareReferenceTypeName[] = "PPtr<Flare>";
-
-// A lens-flare asset; no flare class is registered in this build, so the
-// reference keeps its stored ID.
-struct FlareReference
-{
-    int32_t instanceID = 0;
-};
-
-template <> struct SerializeTraits<FlareReference>
-{
-    static constexpr bool kIsBasicType = false;
-    static constexpr bool kMayHoldReferences = true;
-    static constexpr uint64_t kMinimumSerializedSize = 12;
-    static const char* GetTypeString() { return kFlareReferenceTypeName; }
-    template <class TransferFunction> static void Transfer(FlareReference& data, TransferFunction& transfer)
-    {
-        transfer.TransferPPtrInstanceID(data.instanceID);
-    }
-};
+// A lens-flare asset.
+using FlareReference = StoredReference<kFlareReferenceTypeName>;
 
 // The component that makes a game object emit light. Its state lives in a
 // shared render record that render jobs may hold while the main thread changes

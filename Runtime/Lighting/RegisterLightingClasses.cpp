@@ -2,6 +2,8 @@
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightProbes.h"
+#include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 
@@ -19,4 +21,6 @@ void RegisterRuntimeLightingClasses()
     RegisterClassCallback(Light::kClassID, &Light::RegisterClass, &InitializeLightClass, nullptr, &CleanupLightClass);
     RegisterClassCallback(RenderSettings::kClassID, &RenderSettings::RegisterClass, &InitializeRenderSettingsClass,
                           nullptr, &CleanupRenderSettingsClass);
+    RegisterClassCallback(LightProbes::kClassID, &LightProbes::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallback(LightmapSettings::kClassID, &LightmapSettings::RegisterClass, nullptr, nullptr, nullptr);
 }

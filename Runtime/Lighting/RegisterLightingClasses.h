@@ -1,4 +1,5 @@
 #pragma once
 
-// Registers Light and RenderSettings with the class registry.
+// Registers Light, RenderSettings, LightProbes and LightmapSettings with the
+// class registry.
 void RegisterRuntimeLightingClasses();

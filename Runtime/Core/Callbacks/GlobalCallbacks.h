@@ -73,6 +73,9 @@ struct GlobalCallbacks
     // (visible renderers of that type, count, camera, camera's world-to-camera matrix).
     static constexpr int kRendererTypeListCount = 10;
     FixedCallbackList<BaseRenderer* const*, int32_t, Camera&, const Matrix4x4f&> rendererTypeVisible[kRendererTypeListCount];
+    // A light-probe asset was loaded, saved, cloned or remapped, or its realtime
+    // lighting was attached or detached.
+    FixedCallbackList<> lightProbesUpdated;
 
     // Audio: the output configuration changed (a restart, another device).
     FixedCallbackList<> audioConfigurationChanged;

@@ -114,7 +114,7 @@ void SetupLightmapTextures(const SharedLightmapSettingsData& data, RendererLight
 
     keywords.Disable(kDirLightmapCombined);
     keywords.Disable(kDirLightmapSeparate);
-    if (!(noStatic && noDynamic) && data.modeWord != 2)
+    if (!(noStatic && noDynamic) && data.lightmapsMode != 2)
     {
         if (data.m_LightmapsMode == 1)
             keywords.Enable(kDirLightmapCombined);
@@ -125,9 +125,9 @@ void SetupLightmapTextures(const SharedLightmapSettingsData& data, RendererLight
     SelectKeyword(keywords, kLightmapOff, kLightmapOn, !noStatic);
     if (!noStatic)
     {
-        const SharedLightmapSettingsData::StaticLightmap lightmap =
-            indices.staticIndex < data.lightmaps.size() ? data.lightmaps[indices.staticIndex]
-                                                        : SharedLightmapSettingsData::StaticLightmap{};
+        const SharedLightmapSettingsData::StaticLightmap lightmap = indices.staticIndex < data.lightmapTextureIDs.size()
+                                                                        ? data.lightmapTextureIDs[indices.staticIndex]
+                                                                        : SharedLightmapSettingsData::StaticLightmap{};
         AssignBuiltinTexture(kSlotLightmap, lightmap.lightmap);
         AssignBuiltinTexture(kSlotLightmapIndirect, lightmap.indirect);
     }
@@ -136,8 +136,9 @@ void SetupLightmapTextures(const SharedLightmapSettingsData& data, RendererLight
     if (!noDynamic)
     {
         const SharedLightmapSettingsData::DynamicLightmap lightmap =
-            indices.dynamicIndex < data.dynamicLightmaps.size() ? data.dynamicLightmaps[indices.dynamicIndex]
-                                                                : SharedLightmapSettingsData::DynamicLightmap{};
+            indices.dynamicIndex < data.realtimeLightmapTextureIDs.size()
+                ? data.realtimeLightmapTextureIDs[indices.dynamicIndex]
+                : SharedLightmapSettingsData::DynamicLightmap{};
         AssignBuiltinTexture(kSlotDynamicLightmap, lightmap.lightmap);
         if (data.m_LightmapsMode != 0)
             AssignBuiltinTexture(kSlotDynamicDirectionality, lightmap.directionality);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Core/Threads/ThreadSharedObject.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
@@ -16,9 +17,13 @@ struct ShaderPassContext;
 // world matrix, the lightmaps with their keywords and decode values, the
 // subshader under a replacement shader, and whether a pass may be used.
 
-// The lightmaps of the scene, as the lighting code shares them.
-struct SharedLightmapSettingsData
+// The render copy of the scene's lightmap settings: the lightmaps mode and the
+// texture IDs of the baked lightmaps and of the realtime atlases. Render loops
+// hold a reference while they draw; the main thread changes only a copy nobody
+// else holds, so a frame in flight keeps a consistent snapshot without locks.
+class SharedLightmapSettingsData : public ThreadSharedObject
 {
+public:
     struct StaticLightmap
     {
         TextureID lightmap;
@@ -30,10 +35,22 @@ struct SharedLightmapSettingsData
         TextureID directionality;
         TextureID normal;
     };
-    int32_t modeWord = 0;
-    int32_t m_LightmapsMode = 0; // 0 non-directional, 1 combined directional, 2 separate directional
-    std::vector<StaticLightmap> lightmaps;
-    std::vector<DynamicLightmap> dynamicLightmaps;
+
+    SharedLightmapSettingsData() = default;
+    SharedLightmapSettingsData(const SharedLightmapSettingsData& source)
+        : ThreadSharedObject(), lightmapsMode(source.lightmapsMode), m_LightmapsMode(source.m_LightmapsMode),
+          lightmapTextureIDs(source.lightmapTextureIDs), realtimeLightmapTextureIDs(source.realtimeLightmapTextureIDs)
+    {
+    }
+    SharedLightmapSettingsData& operator=(const SharedLightmapSettingsData&) = delete;
+
+    // The stored lightmaps mode; data stored with 2 by older versions reads as 1.
+    int32_t lightmapsMode = 1;
+    // The directional keyword selection: 0 non-directional, 1 combined, 2 separate.
+    int32_t m_LightmapsMode = 0;
+    // One pair per baked lightmap, one triple per realtime atlas.
+    std::vector<StaticLightmap> lightmapTextureIDs;
+    std::vector<DynamicLightmap> realtimeLightmapTextureIDs;
 };
 
 // 0xFFFF means none; a static index of 0xFFFE binds no static lightmap either.

@@ -21,8 +21,8 @@ SharedLightmapSettingsData TwoLightmapsOfEachKind(int32_t mode)
 {
     SharedLightmapSettingsData data;
     data.m_LightmapsMode = mode;
-    data.lightmaps = {{TextureID{101}, TextureID{102}}, {TextureID{103}, TextureID{104}}};
-    data.dynamicLightmaps = {{TextureID{201}, TextureID{202}, TextureID{203}},
+    data.lightmapTextureIDs = {{TextureID{101}, TextureID{102}}, {TextureID{103}, TextureID{104}}};
+    data.realtimeLightmapTextureIDs = {{TextureID{201}, TextureID{202}, TextureID{203}},
                              {TextureID{204}, TextureID{205}, TextureID{206}}};
     return data;
 }
