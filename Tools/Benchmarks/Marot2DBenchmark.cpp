@@ -49,11 +49,11 @@ struct Combination
 };
 
 // The keyforms around the values and their weights (product of t or 1 - t).
-Combination Combine(const std::vector<marot2d::PivotSpec>& pivots, const std::map<std::string, float>& values)
+Combination Combine(const std::vector<marot2d::PivotShape>& pivots, const std::map<std::string, float>& values)
 {
     Combination combination{{0}, {1.0f}};
     int32_t stride = 1;
-    for (const marot2d::PivotSpec& pivot : pivots)
+    for (const marot2d::PivotShape& pivot : pivots)
     {
         const auto found = values.find(pivot.param);
         const float v = found != values.end() ? found->second : 0.0f;
@@ -94,7 +94,7 @@ void Blend(const Combination& combination, const std::vector<std::vector<float>>
 
 struct PlainDeformer
 {
-    const marot2d::DeformerSpec* spec = nullptr;
+    const marot2d::DeformerShape* shape = nullptr;
     int32_t target = -1;
     bool rotation = false;
     std::vector<std::vector<float>> keyforms; // grids, or forms as five floats
@@ -104,7 +104,7 @@ struct PlainDeformer
 
 struct PlainMesh
 {
-    const marot2d::MeshSpec* spec = nullptr;
+    const marot2d::MeshShape* shape = nullptr;
     int32_t target = -1;
     std::vector<float> blended, placed;
 };
@@ -113,7 +113,7 @@ struct PlainMesh
 // belong to the last cell).
 void MapGrid(const PlainDeformer& warp, const float* in, float* out, size_t points)
 {
-    const int32_t columns = warp.spec->columns, rows = warp.spec->rows;
+    const int32_t columns = warp.shape->columns, rows = warp.shape->rows;
     const float* g = warp.placed.data();
     for (size_t p = 0; p < points; ++p)
     {
@@ -146,11 +146,11 @@ void Rotate(const PlainDeformer& rotation, const float* in, float* out, size_t p
 class HandWrittenModel
 {
 public:
-    explicit HandWrittenModel(const marot2d::ModelSpec& model)
+    explicit HandWrittenModel(const marot2d::ModelShape& model)
     {
-        std::vector<const marot2d::DeformerSpec*> pending;
-        for (const marot2d::PartSpec& part : model.parts)
-            for (const marot2d::DeformerSpec& deformer : part.deformers)
+        std::vector<const marot2d::DeformerShape*> pending;
+        for (const marot2d::PartShape& part : model.parts)
+            for (const marot2d::DeformerShape& deformer : part.deformers)
                 pending.push_back(&deformer);
         // Targets first, as the runtime orders them.
         while (!pending.empty())
@@ -161,11 +161,11 @@ public:
                     pending.erase(it);
                     break;
                 }
-        for (const marot2d::PartSpec& part : model.parts)
-            for (const marot2d::MeshSpec& mesh : part.meshes)
+        for (const marot2d::PartShape& part : model.parts)
+            for (const marot2d::MeshShape& mesh : part.meshes)
             {
                 PlainMesh plain;
-                plain.spec = &mesh;
+                plain.shape = &mesh;
                 plain.target = Find(mesh.target);
                 plain.blended.resize(size_t(mesh.pointCount) * 2);
                 plain.placed.resize(plain.blended.size());
@@ -183,9 +183,9 @@ public:
             values[marot2d::kSampleMouthParam] = Mouth(frame);
             std::vector<Combination> combinations;
             for (const PlainDeformer& deformer : m_Deformers)
-                combinations.push_back(Combine(deformer.spec->pivots, values));
+                combinations.push_back(Combine(deformer.shape->pivots, values));
             for (const PlainMesh& mesh : m_Meshes)
-                combinations.push_back(Combine(mesh.spec->pivots, values));
+                combinations.push_back(Combine(mesh.shape->pivots, values));
             m_Frames.push_back(combinations);
         }
     }
@@ -201,7 +201,7 @@ public:
         }
         for (PlainMesh& mesh : m_Meshes)
         {
-            Blend(combinations[object++], mesh.spec->keyforms, mesh.blended);
+            Blend(combinations[object++], mesh.shape->keyforms, mesh.blended);
             Transform(mesh.target, mesh.blended.data(), mesh.placed.data(), mesh.blended.size() / 2);
         }
     }
@@ -212,22 +212,22 @@ private:
     int32_t Find(const std::string& id) const
     {
         for (size_t i = 0; i < m_Deformers.size(); ++i)
-            if (m_Deformers[i].spec->id == id)
+            if (m_Deformers[i].shape->id == id)
                 return int32_t(i);
         return -1;
     }
 
-    void Add(const marot2d::DeformerSpec& spec)
+    void Add(const marot2d::DeformerShape& shape)
     {
         PlainDeformer deformer;
-        deformer.spec = &spec;
-        deformer.target = Find(spec.target);
-        deformer.rotation = !spec.forms.empty();
+        deformer.shape = &shape;
+        deformer.target = Find(shape.target);
+        deformer.rotation = !shape.forms.empty();
         if (deformer.rotation)
-            for (const marot2d::FormSpec& form : spec.forms)
+            for (const marot2d::FormShape& form : shape.forms)
                 deformer.keyforms.push_back({form.originX, form.originY, form.scaleX, form.scaleY, form.angle});
         else
-            deformer.keyforms = spec.grids;
+            deformer.keyforms = shape.grids;
         deformer.blended.resize(deformer.keyforms.front().size());
         deformer.placed.resize(deformer.rotation ? 4 : deformer.blended.size());
         m_Deformers.push_back(deformer);
@@ -409,10 +409,10 @@ int main(int argc, char** argv)
     if (drawing && !InstallMarot2DShaders(error))
         std::printf("shaders: %s\n", error.c_str());
     gModel = LoadSample();
-    const marot2d::ModelSpec spec = marot2d::SampleCharacterModel();
-    HandWrittenModel handWritten(spec);
+    const marot2d::ModelShape shape = marot2d::SampleCharacterModel();
+    HandWrittenModel handWritten(shape);
     std::map<std::string, float> rest;
-    for (const marot2d::ParamSpec& param : spec.params)
+    for (const marot2d::ParamShape& param : shape.params)
         rest[param.id] = param.defaultValue;
     handWritten.Prepare(rest, kFrames);
     gHandWritten = &handWritten;

@@ -245,10 +245,10 @@ int32_t MocWriter::EndObject()
 
 // ---- Graphs ----
 
-size_t KeyformCount(const std::vector<PivotSpec>& pivots)
+size_t KeyformCount(const std::vector<PivotShape>& pivots)
 {
     size_t count = 1;
-    for (const PivotSpec& pivot : pivots)
+    for (const PivotShape& pivot : pivots)
         count *= pivot.values.size();
     return count;
 }
@@ -260,12 +260,12 @@ class GraphWriter
 public:
     explicit GraphWriter(MocWriter& writer) : m_Out(writer) {}
 
-    void Model(const ModelSpec& model)
+    void Model(const ModelShape& model)
     {
         m_Out.BeginObject(kModelRoot);
         m_Out.BeginObject(kParamDefSet);
         m_Out.BeginList(uint32_t(model.params.size()));
-        for (const ParamSpec& param : model.params)
+        for (const ParamShape& param : model.params)
         {
             if (param.id.empty())
             {
@@ -282,7 +282,7 @@ public:
         m_Out.EndList();
         m_Out.EndObject();
         m_Out.BeginList(uint32_t(model.parts.size()));
-        for (const PartSpec& part : model.parts)
+        for (const PartShape& part : model.parts)
             Part(part);
         m_Out.EndList();
         m_Out.Int32(model.canvasWidth);
@@ -291,7 +291,7 @@ public:
     }
 
 private:
-    void Part(const PartSpec& part)
+    void Part(const PartShape& part)
     {
         m_Out.BeginObject(part.alternate ? kPartsAlternate : kParts);
         if (!part.alternate)
@@ -300,7 +300,7 @@ private:
         if (part.alternate)
             Meshes(part.meshes);
         m_Out.BeginList(uint32_t(part.deformers.size()));
-        for (const DeformerSpec& deformer : part.deformers)
+        for (const DeformerShape& deformer : part.deformers)
         {
             if (deformer.id.empty())
                 m_Out.Null();
@@ -313,10 +313,10 @@ private:
         m_Out.EndObject();
     }
 
-    void Meshes(const std::vector<MeshSpec>& meshes)
+    void Meshes(const std::vector<MeshShape>& meshes)
     {
         m_Out.BeginList(uint32_t(meshes.size()));
-        for (const MeshSpec& mesh : meshes)
+        for (const MeshShape& mesh : meshes)
         {
             if (mesh.id.empty())
                 m_Out.Null();
@@ -334,11 +334,11 @@ private:
             m_Out.Id(IdKind::Deformer, target);
     }
 
-    void Pivots(const std::vector<PivotSpec>& pivots)
+    void Pivots(const std::vector<PivotShape>& pivots)
     {
         m_Out.BeginObject(kPivotManager);
         m_Out.BeginList(uint32_t(pivots.size()));
-        for (const PivotSpec& pivot : pivots)
+        for (const PivotShape& pivot : pivots)
         {
             m_Out.BeginObject(kParamPivots);
             m_Out.Id(IdKind::Param, pivot.param);
@@ -356,7 +356,7 @@ private:
             m_Out.FloatArrayPayload(opacities.empty() ? std::vector<float>(keyforms, 1.0f) : opacities);
     }
 
-    void Deformer(const DeformerSpec& deformer)
+    void Deformer(const DeformerShape& deformer)
     {
         const bool warp = deformer.forms.empty();
         m_Out.BeginObject(warp ? kWarpDeformer : kRotationDeformer);
@@ -378,7 +378,7 @@ private:
         else
         {
             m_Out.BeginList(uint32_t(deformer.forms.size()));
-            for (const FormSpec& form : deformer.forms)
+            for (const FormShape& form : deformer.forms)
                 Form(form);
             m_Out.EndList();
         }
@@ -386,7 +386,7 @@ private:
         m_Out.EndObject();
     }
 
-    void Form(const FormSpec& form)
+    void Form(const FormShape& form)
     {
         m_Out.BeginObject(kAffineForm);
         for (float value : {form.originX, form.originY, form.scaleX, form.scaleY, form.angle})
@@ -399,7 +399,7 @@ private:
         m_Out.EndObject();
     }
 
-    void Mesh(const MeshSpec& mesh)
+    void Mesh(const MeshShape& mesh)
     {
         const size_t keyforms = KeyformCount(mesh.pivots);
         m_Out.BeginObject(kMesh);
@@ -443,7 +443,7 @@ private:
 };
 } // namespace
 
-std::vector<uint8_t> WriteModel(const ModelSpec& model, const ModelWriteOptions& options)
+std::vector<uint8_t> WriteModel(const ModelShape& model, const ModelWriteOptions& options)
 {
     MocWriter writer(options.version);
     writer.SetBackReferencesForIds(options.idBackReferences);

@@ -6,7 +6,7 @@
 // MocWriter is the container and its encodings: every value class of the
 // format, class objects opened and closed around their fields, and back
 // references to values already complete (the object table counts values in the
-// order they complete, children before their container). ModelSpec describes a
+// order they complete, children before their container). ModelShape describes a
 // whole graph (parameters, parts, warp and rotation deformers, meshes) and
 // WriteModel encodes it, fields in the order the reader reads them.
 
@@ -93,13 +93,13 @@ private:
 // ---- Graphs ----
 
 // The pivots of one parameter on a keyed object.
-struct PivotSpec
+struct PivotShape
 {
     std::string param;
     std::vector<float> values;
 };
 
-struct FormSpec
+struct FormShape
 {
     float originX = 0, originY = 0, scaleX = 1, scaleY = 1, angle = 0;
     bool reflectX = false, reflectY = false;
@@ -108,23 +108,23 @@ struct FormSpec
 // A deformer: warp when forms is empty (grids of (columns + 1) x (rows + 1)
 // points), rotation otherwise. An empty target attaches it to the canvas; an
 // empty id writes a null in the part's list instead.
-struct DeformerSpec
+struct DeformerShape
 {
     std::string id;
     std::string target;
-    std::vector<PivotSpec> pivots;
+    std::vector<PivotShape> pivots;
     int32_t rows = 0;
     int32_t columns = 0;
     std::vector<std::vector<float>> grids; // one per pivot combination
-    std::vector<FormSpec> forms;           // one per pivot combination
+    std::vector<FormShape> forms;           // one per pivot combination
     std::vector<float> opacities;          // one per combination (version 10 and later); empty: all 1
 };
 
-struct MeshSpec
+struct MeshShape
 {
     std::string id; // empty: a null in the part's list instead
     std::string target;
-    std::vector<PivotSpec> pivots;
+    std::vector<PivotShape> pivots;
     std::vector<int32_t> drawOrders; // one per combination
     std::vector<float> opacities;    // one per combination
     std::string clip;                // clip drawables, ","-separated (version 11)
@@ -137,26 +137,26 @@ struct MeshSpec
     int32_t optionValue = -1;                 // written when bit 1 of the flags is set
 };
 
-struct PartSpec
+struct PartShape
 {
     std::string id;
     bool locked = false;
     bool visible = true;
     bool alternate = false; // the flagless part record (class 142)
-    std::vector<DeformerSpec> deformers;
-    std::vector<MeshSpec> meshes;
+    std::vector<DeformerShape> deformers;
+    std::vector<MeshShape> meshes;
 };
 
-struct ParamSpec
+struct ParamShape
 {
     std::string id; // empty: a null in the model's list instead
     float minimum = 0, maximum = 1, defaultValue = 0;
 };
 
-struct ModelSpec
+struct ModelShape
 {
-    std::vector<ParamSpec> params;
-    std::vector<PartSpec> parts;
+    std::vector<ParamShape> params;
+    std::vector<PartShape> parts;
     int32_t canvasWidth = 400;
     int32_t canvasHeight = 400;
 };
@@ -169,8 +169,8 @@ struct ModelWriteOptions
     std::optional<std::vector<uint8_t>> afterRoot;
 };
 
-std::vector<uint8_t> WriteModel(const ModelSpec& model, const ModelWriteOptions& options = {});
+std::vector<uint8_t> WriteModel(const ModelShape& model, const ModelWriteOptions& options = {});
 
 // The number of keyforms the pivots need (the product of their counts).
-size_t KeyformCount(const std::vector<PivotSpec>& pivots);
+size_t KeyformCount(const std::vector<PivotShape>& pivots);
 } // namespace marot2d

@@ -75,10 +75,10 @@ struct Grid
     }
 };
 
-MeshSpec GridMesh(const std::string& id, const std::string& target, const Grid& grid, int32_t texture, const Rect& cell,
+MeshShape GridMesh(const std::string& id, const std::string& target, const Grid& grid, int32_t texture, const Rect& cell,
                   int32_t drawOrder)
 {
-    MeshSpec mesh;
+    MeshShape mesh;
     mesh.id = id;
     mesh.target = target;
     mesh.texture = texture;
@@ -91,7 +91,7 @@ MeshSpec GridMesh(const std::string& id, const std::string& target, const Grid& 
 
 // Keyforms over every pivot combination (parameter 0 fastest): the shape of
 // each combination from its pivot values.
-void AddKeyforms(MeshSpec& mesh, const Grid& grid, const std::function<Rect(const std::vector<float>&)>& shape)
+void AddKeyforms(MeshShape& mesh, const Grid& grid, const std::function<Rect(const std::vector<float>&)>& shape)
 {
     std::vector<size_t> at(mesh.pivots.size(), 0);
     const size_t count = KeyformCount(mesh.pivots);
@@ -100,7 +100,7 @@ void AddKeyforms(MeshSpec& mesh, const Grid& grid, const std::function<Rect(cons
     {
         std::vector<float> values;
         size_t rest = k;
-        for (const PivotSpec& pivot : mesh.pivots)
+        for (const PivotShape& pivot : mesh.pivots)
         {
             values.push_back(pivot.values[rest % pivot.values.size()]);
             rest /= pivot.values.size();
@@ -117,9 +117,9 @@ const std::vector<float> kSway{-1, 0, 1};
 
 // ---- Deformers ----
 
-DeformerSpec BodyWarp()
+DeformerShape BodyWarp()
 {
-    DeformerSpec warp;
+    DeformerShape warp;
     warp.id = "BodyWarp";
     warp.rows = 2;
     warp.columns = 2;
@@ -141,21 +141,21 @@ DeformerSpec BodyWarp()
     return warp;
 }
 
-DeformerSpec HeadRotation()
+DeformerShape HeadRotation()
 {
-    DeformerSpec rotation;
+    DeformerShape rotation;
     rotation.id = "HeadRotation";
     rotation.target = "BodyWarp";
     rotation.pivots = {{"HeadTilt", kTurn}, {"HeadNod", kSway}};
     for (float nod : kSway)
         for (float tilt : kTurn)
-            rotation.forms.push_back(FormSpec{BodyU(kNeckX), BodyV(kNeckY + nod * 10.0f), 1, 1, tilt * 0.4f});
+            rotation.forms.push_back(FormShape{BodyU(kNeckX), BodyV(kNeckY + nod * 10.0f), 1, 1, tilt * 0.4f});
     return rotation;
 }
 
-DeformerSpec HairWarp(const std::string& id, const Rect& area, float swing)
+DeformerShape HairWarp(const std::string& id, const Rect& area, float swing)
 {
-    DeformerSpec warp;
+    DeformerShape warp;
     warp.id = id;
     warp.target = "HeadRotation";
     warp.rows = 2;
@@ -177,28 +177,28 @@ DeformerSpec HairWarp(const std::string& id, const Rect& area, float swing)
 
 // ---- Meshes (head meshes in the head's space: pixels from the neck) ----
 
-MeshSpec Body()
+MeshShape Body()
 {
     const Grid grid{2, 2};
-    MeshSpec mesh = GridMesh("Body", "BodyWarp", grid, 0, Cell(1, 0), 480);
+    MeshShape mesh = GridMesh("Body", "BodyWarp", grid, 0, Cell(1, 0), 480);
     mesh.keyforms = {grid.Points(Rect{BodyU(150), BodyV(318), BodyU(362), BodyV(520)})};
     mesh.opacities = {1.0f};
     return mesh;
 }
 
-MeshSpec Face()
+MeshShape Face()
 {
     const Grid grid{4, 4};
-    MeshSpec mesh = GridMesh("Face", "HeadRotation", grid, 0, Cell(0, 0), 500);
+    MeshShape mesh = GridMesh("Face", "HeadRotation", grid, 0, Cell(0, 0), 500);
     mesh.pivots = {{"HeadTurn", kTurn}};
     AddKeyforms(mesh, grid, [](const std::vector<float>& v) { return Centred(v[0] * 0.1f, -120, 184, 204); });
     return mesh;
 }
 
-MeshSpec Mouth()
+MeshShape Mouth()
 {
     const Grid grid{2, 2};
-    MeshSpec mesh = GridMesh("Mouth", "HeadRotation", grid, 0, Cell(0, 1), 520);
+    MeshShape mesh = GridMesh("Mouth", "HeadRotation", grid, 0, Cell(0, 1), 520);
     mesh.pivots = {{kSampleMouthParam, kOpening}, {"HeadTurn", kTurn}};
     AddKeyforms(mesh, grid,
                 [](const std::vector<float>& v)
@@ -206,30 +206,30 @@ MeshSpec Mouth()
     return mesh;
 }
 
-MeshSpec EyeWhite(const std::string& id, const std::string& openParam, float x)
+MeshShape EyeWhite(const std::string& id, const std::string& openParam, float x)
 {
     const Grid grid{2, 2};
-    MeshSpec mesh = GridMesh(id, "HeadRotation", grid, 1, Cell(0, 1), 520);
+    MeshShape mesh = GridMesh(id, "HeadRotation", grid, 1, Cell(0, 1), 520);
     mesh.pivots = {{openParam, kOpening}, {"HeadTurn", kTurn}};
     AddKeyforms(mesh, grid,
                 [x](const std::vector<float>& v) { return Centred(x + v[1] * 0.27f, -122, 46, 3 + v[0] * 27.0f); });
     return mesh;
 }
 
-MeshSpec Pupil(const std::string& id, const std::string& eyeWhite, float x)
+MeshShape Pupil(const std::string& id, const std::string& eyeWhite, float x)
 {
     const Grid grid{2, 2};
-    MeshSpec mesh = GridMesh(id, "HeadRotation", grid, 1, Cell(1, 1), 530);
+    MeshShape mesh = GridMesh(id, "HeadRotation", grid, 1, Cell(1, 1), 530);
     mesh.pivots = {{"HeadTurn", kTurn}};
     mesh.clip = eyeWhite;
     AddKeyforms(mesh, grid, [x](const std::vector<float>& v) { return Centred(x + v[0] * 0.4f, -122, 28, 28); });
     return mesh;
 }
 
-MeshSpec UnitMesh(const std::string& id, const std::string& warp, const Rect& cell, int32_t drawOrder)
+MeshShape UnitMesh(const std::string& id, const std::string& warp, const Rect& cell, int32_t drawOrder)
 {
     const Grid grid{4, 4};
-    MeshSpec mesh = GridMesh(id, warp, grid, 1, cell, drawOrder);
+    MeshShape mesh = GridMesh(id, warp, grid, 1, cell, drawOrder);
     mesh.keyforms = {grid.Points(Rect{0, 0, 1, 1})};
     mesh.opacities = {1.0f};
     return mesh;
@@ -380,28 +380,28 @@ std::string Track(const char* id, int32_t frames, const std::function<float(floa
 }
 } // namespace
 
-ModelSpec SampleCharacterModel()
+ModelShape SampleCharacterModel()
 {
-    ModelSpec model;
+    ModelShape model;
     model.canvasWidth = kCanvas;
     model.canvasHeight = kCanvas;
     model.params = {
         {"HeadTurn", -30, 30, 0}, {"HeadTilt", -30, 30, 0},     {"HeadNod", -1, 1, 0},  {"EyeOpenL", 0, 1, 1},
         {"EyeOpenR", 0, 1, 1},    {kSampleMouthParam, 0, 1, 0}, {"HairSway", -1, 1, 0}, {"Breath", 0, 1, 0},
     };
-    PartSpec body{"PartBody"};
+    PartShape body{"PartBody"};
     body.deformers = {BodyWarp()};
     body.meshes = {Body()};
     // The hair comes before the head it hangs on: its warps wait for the head rotation.
-    PartSpec hair{"PartHair"};
+    PartShape hair{"PartHair"};
     hair.deformers = {HairWarp("HairBackWarp", Rect{-110, -240, 110, -30}, 8),
                       HairWarp("HairFrontWarp", Rect{-104, -244, 104, -130}, 10)};
     hair.meshes = {UnitMesh("HairBack", "HairBackWarp", Cell(0, 0), 450),
                    UnitMesh("HairFront", "HairFrontWarp", Cell(1, 0), 560)};
-    PartSpec head{"PartHead"};
+    PartShape head{"PartHead"};
     head.deformers = {HeadRotation()};
     head.meshes = {Face(), Mouth()};
-    PartSpec eyes{"PartEyes"};
+    PartShape eyes{"PartEyes"};
     eyes.meshes = {EyeWhite("EyeWhiteL", "EyeOpenL", -40), EyeWhite("EyeWhiteR", "EyeOpenR", 40),
                    Pupil("PupilL", "EyeWhiteL", -40), Pupil("PupilR", "EyeWhiteR", 40)};
     model.parts = {body, hair, head, eyes};

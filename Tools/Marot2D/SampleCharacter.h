@@ -30,7 +30,7 @@ struct SampleMotion
 // hair sway and breath.
 inline constexpr const char* kSampleMouthParam = "MouthOpen";
 
-ModelSpec SampleCharacterModel();
+ModelShape SampleCharacterModel();
 // Texture 0 holds the face, the body and the mouth; texture 1 the hair, the eye
 // white and the pupil.
 std::vector<SampleTexture> SampleCharacterTextures();

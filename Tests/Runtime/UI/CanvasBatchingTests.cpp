@@ -24,7 +24,7 @@
 
 namespace
 {
-struct RecordSpec
+struct RecordShape
 {
     int32_t material;
     Rectf rect;
@@ -34,22 +34,22 @@ struct RecordSpec
     Rectf clipRect{};
 };
 
-UI::DrawRecord MakeRecord(const RecordSpec& spec, int32_t index)
+UI::DrawRecord MakeRecord(const RecordShape& shape, int32_t index)
 {
     UI::DrawRecord record{};
-    record.material = spec.marker ? 0 : spec.material;
+    record.material = shape.marker ? 0 : shape.material;
     record.ownIndex = index;
-    record.vertexCount = spec.vertices;
-    record.indexCount = spec.vertices / 4 * 6;
+    record.vertexCount = shape.vertices;
+    record.indexCount = shape.vertices / 4 * 6;
     record.matrix.SetIdentity();
-    record.bounds.m_Min = Vector3f{spec.rect.x, spec.rect.y, 0.0f};
-    record.bounds.m_Max = Vector3f{spec.rect.x + spec.rect.width, spec.rect.y + spec.rect.height, 0.0f};
+    record.bounds.m_Min = Vector3f{shape.rect.x, shape.rect.y, 0.0f};
+    record.bounds.m_Max = Vector3f{shape.rect.x + shape.rect.width, shape.rect.y + shape.rect.height, 0.0f};
     record.overlap = UI::MakeOverlapVectors(record.bounds);
     record.color = ColorRGBAf{1, 1, 1, 1};
     record.groupAlpha = 1.0f;
-    record.clipEnabled = spec.clip ? 1 : 0;
-    record.clipRect = spec.clipRect;
-    record.nestedCanvas = spec.marker ? 1 : 0;
+    record.clipEnabled = shape.clip ? 1 : 0;
+    record.clipRect = shape.clipRect;
+    record.nestedCanvas = shape.marker ? 1 : 0;
     record.flat = 1;
     record.valid = 1;
     return record;
@@ -62,7 +62,7 @@ struct Built
     std::vector<int32_t> drawCallVertices;  // per draw call
 };
 
-Built Build(const std::vector<RecordSpec>& specs, int32_t cellSize = 10)
+Built Build(const std::vector<RecordShape>& specs, int32_t cellSize = 10)
 {
     std::vector<UI::DrawRecord> records;
     for (size_t i = 0; i < specs.size(); ++i)
@@ -102,7 +102,7 @@ TEST(CanvasBatching, DepthOrderBatchesAndDrawCalls)
     struct Case
     {
         const char* what;
-        std::vector<RecordSpec> records;
+        std::vector<RecordShape> records;
         Built expected;
     };
     const Case cases[] = {

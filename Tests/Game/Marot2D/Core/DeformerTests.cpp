@@ -17,9 +17,9 @@ protected:
     // The mesh "M" with the points (x, y pairs) attached to the target, drawn by
     // a model with the deformers; its points after one update.
     std::vector<float> Transformed(const std::vector<float>& points, const std::string& target,
-                                   std::vector<marot2d::DeformerSpec> deformers)
+                                   std::vector<marot2d::DeformerShape> deformers)
     {
-        marot2d::MeshSpec mesh;
+        marot2d::MeshShape mesh;
         mesh.id = "M";
         mesh.target = target;
         mesh.pointCount = int32_t(points.size() / 2);
@@ -35,9 +35,9 @@ protected:
         return std::vector<float>(out->begin(), out->end());
     }
 
-    static marot2d::DeformerSpec Rotation(const char* id, const char* target, marot2d::FormSpec form)
+    static marot2d::DeformerShape Rotation(const char* id, const char* target, marot2d::FormShape form)
     {
-        marot2d::DeformerSpec rotation;
+        marot2d::DeformerShape rotation;
         rotation.id = id;
         rotation.target = target;
         rotation.forms = {form};
@@ -87,10 +87,10 @@ TEST_F(DeformerTest, AWarpGridMapsInsideOnItsBandsAndFarOutside)
 
 TEST_F(DeformerTest, RotationsTurnScaleAndReflectAboutTheirOrigin)
 {
-    marot2d::FormSpec turned{1, 1, 2, 2, 90};
+    marot2d::FormShape turned{1, 1, 2, 2, 90};
     ExpectPoints(Transformed({1, 0, 0, 0, 1, 1}, "R", {Rotation("R", "", turned)}), {1, 3, 1, 1, -1, 3},
                  "angle 90, scale 2, origin (1, 1)");
-    marot2d::FormSpec mirrored{0, 0, 1, 1, 0, true, false};
+    marot2d::FormShape mirrored{0, 0, 1, 1, 0, true, false};
     ExpectPoints(Transformed({1, 0, 0, 1, 2, 2}, "R", {Rotation("R", "", mirrored)}), {-1, 0, 0, 1, -2, 2},
                  "reflect x");
 }
@@ -98,13 +98,13 @@ TEST_F(DeformerTest, RotationsTurnScaleAndReflectAboutTheirOrigin)
 TEST_F(DeformerTest, ARotationOnAWarpTakesTheWarpsDirectionAndPlace)
 {
     // The warp turns the unit square a quarter: u runs along +y, v along -x.
-    marot2d::DeformerSpec warp;
+    marot2d::DeformerShape warp;
     warp.id = "W";
     warp.rows = 1;
     warp.columns = 1;
     warp.grids = {{0, 0, 0, 10, -10, 0, -10, 10}};
     // The rotation's origin is the middle of the square, in the warp's space.
-    marot2d::FormSpec form{0.5f, 0.5f, 1, 1, 0};
+    marot2d::FormShape form{0.5f, 0.5f, 1, 1, 0};
     // Its x axis now points along +y: (1, 0) lands one unit below the middle (-5, 5).
     ExpectPoints(Transformed({1, 0, 0, 0, 0, 1}, "R", {warp, Rotation("R", "W", form)}), {-5, 6, -5, 5, -6, 5},
                  "rotation through the warp");
@@ -115,12 +115,12 @@ TEST_F(DeformerTest, MissingTargetsLeaveDeformersOutAndDrawablesUntransformed)
     // A deformer on an unknown target stays out of the model, which still loads;
     // a mesh on it keeps its points at 0 and logs at every update.
     Marot2DRovedModel* model =
-        Load(OnePart({Square("M", 0, 0, 1)}, {Rotation("Lost", "Nowhere", marot2d::FormSpec{})}));
+        Load(OnePart({Square("M", 0, 0, 1)}, {Rotation("Lost", "Nowhere", marot2d::FormShape{})}));
     EXPECT_EQ(model->get_ModelContext()->_deformers->get_Count(), 0);
 
-    marot2d::MeshSpec mesh = Square("M", 3, 3, 1);
+    marot2d::MeshShape mesh = Square("M", 3, 3, 1);
     mesh.target = "Lost";
-    model = Load(OnePart({mesh}, {Rotation("Lost", "Nowhere", marot2d::FormSpec{})}));
+    model = Load(OnePart({mesh}, {Rotation("Lost", "Nowhere", marot2d::FormShape{})}));
     model->Update();
     model->SetParameter(S("P"), 0.5f);
     model->Update();

@@ -78,9 +78,9 @@ protected:
     }
 
     // Loads, updates and draws one frame; the model.
-    Marot2DRovedModel* DrawFrame(const marot2d::ModelSpec& spec, int32_t drawMode = 0)
+    Marot2DRovedModel* DrawFrame(const marot2d::ModelShape& shape, int32_t drawMode = 0)
     {
-        Marot2DRovedModel* model = Load(spec);
+        Marot2DRovedModel* model = Load(shape);
         model->SetDrawMode(drawMode);
         GiveTextures(model);
         model->Update();
@@ -109,9 +109,9 @@ protected:
     TimeManager* m_Time = nullptr;
 };
 
-marot2d::MeshSpec Clipped(const std::string& id, const std::string& clip, float x)
+marot2d::MeshShape Clipped(const std::string& id, const std::string& clip, float x)
 {
-    marot2d::MeshSpec mesh = Square(id, x, 0, 10);
+    marot2d::MeshShape mesh = Square(id, x, 0, 10);
     mesh.clip = clip;
     return mesh;
 }
@@ -132,7 +132,7 @@ TEST_F(DrawingTest, ConsecutiveDrawablesOfOneMaterialStateShareABatchAndADraw)
     };
     for (const Case& c : cases)
     {
-        std::vector<marot2d::MeshSpec> meshes;
+        std::vector<marot2d::MeshShape> meshes;
         for (size_t i = 0; i < c.textures.size(); ++i)
             meshes.push_back(Square("M" + std::to_string(i), float(i) * 20, 0, 10, c.textures[i]));
         m_Device.draws.clear();
@@ -144,7 +144,7 @@ TEST_F(DrawingTest, ConsecutiveDrawablesOfOneMaterialStateShareABatchAndADraw)
 
 TEST_F(DrawingTest, NearlyTransparentDrawablesAreSkippedButStillClip)
 {
-    marot2d::MeshSpec faint = Square("Faint", 0, 0, 10);
+    marot2d::MeshShape faint = Square("Faint", 0, 0, 10);
     faint.opacities = {0.005f};
     Marot2DRovedModel* model = DrawFrame(OnePart({faint, Clipped("Shown", "Faint", 0)}));
     EXPECT_EQ(BatchContents(model->GetDrawParam()), std::vector<std::string>{"texture 0 meshes 1"});
@@ -280,7 +280,7 @@ TEST_F(DrawingTest, MaskTexturesAreKeptOneFrameAndReleasedAtTheNextUse)
 TEST_F(DrawingTest, AFrameWithoutAvailableClippedDrawablesDrawsNoMask)
 {
     // The clipped drawable lies outside its only pivot: it is not drawn, nor is a mask.
-    marot2d::MeshSpec away = Clipped("Away", "A", 0);
+    marot2d::MeshShape away = Clipped("Away", "A", 0);
     away.pivots = {{"P", {1}}};
     DrawFrame(OnePart({Square("A", 0, 0, 10), away}));
     EXPECT_EQ(ClipManager::s_TexturesInUse, 0);

@@ -193,9 +193,9 @@ TEST_F(InterpolatorTest, WithNothingBetweenPivotsTheAllLowerKeyformIsCopied)
 TEST_F(InterpolatorTest, SevenParametersBetweenPivotsLogAndKeepTheLastShape)
 {
     // A mesh keyed on seven parameters: 128 combinations of one point.
-    marot2d::MeshSpec mesh = Square("M", 0, 0, 1);
+    marot2d::MeshShape mesh = Square("M", 0, 0, 1);
     mesh.pivots.clear();
-    marot2d::ModelSpec model = OnePart({});
+    marot2d::ModelShape model = OnePart({});
     for (int32_t j = 0; j < 7; ++j)
     {
         const std::string id = "Q" + std::to_string(j);

@@ -38,11 +38,11 @@ Marot2D::Marot2DRovedModel* Load(const std::vector<uint8_t>& bytes)
     return Marot2D::Marot2DRovedModel::LoadModel(Bytes(bytes));
 }
 
-Marot2D::Marot2DRovedModel* Load(const marot2d::ModelSpec& spec, int32_t version)
+Marot2D::Marot2DRovedModel* Load(const marot2d::ModelShape& shape, int32_t version)
 {
     marot2d::ModelWriteOptions options;
     options.version = version;
-    return Load(marot2d::WriteModel(spec, options));
+    return Load(marot2d::WriteModel(shape, options));
 }
 
 std::string LoadFailure(const std::vector<uint8_t>& bytes)
@@ -51,9 +51,9 @@ std::string LoadFailure(const std::vector<uint8_t>& bytes)
     return failure == "no exception" ? "loaded" : failure;
 }
 
-marot2d::MeshSpec Square(const std::string& id, float x, float y, float size, int32_t texture, int32_t drawOrder)
+marot2d::MeshShape Square(const std::string& id, float x, float y, float size, int32_t texture, int32_t drawOrder)
 {
-    marot2d::MeshSpec mesh;
+    marot2d::MeshShape mesh;
     mesh.id = id;
     mesh.texture = texture;
     mesh.pointCount = 4;
@@ -65,11 +65,11 @@ marot2d::MeshSpec Square(const std::string& id, float x, float y, float size, in
     return mesh;
 }
 
-marot2d::ModelSpec OnePart(std::vector<marot2d::MeshSpec> meshes, std::vector<marot2d::DeformerSpec> deformers)
+marot2d::ModelShape OnePart(std::vector<marot2d::MeshShape> meshes, std::vector<marot2d::DeformerShape> deformers)
 {
-    marot2d::ModelSpec model;
+    marot2d::ModelShape model;
     model.params = {{"P", -1, 1, 0}};
-    marot2d::PartSpec part;
+    marot2d::PartShape part;
     part.id = "Part";
     part.meshes = std::move(meshes);
     part.deformers = std::move(deformers);

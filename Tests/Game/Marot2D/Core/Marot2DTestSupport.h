@@ -26,15 +26,15 @@ System::String* S(const char* text);
 
 // The model read from the bytes (the reader's exceptions pass through).
 Marot2D::Marot2DRovedModel* Load(const std::vector<uint8_t>& bytes);
-Marot2D::Marot2DRovedModel* Load(const marot2d::ModelSpec& spec, int32_t version = 11);
+Marot2D::Marot2DRovedModel* Load(const marot2d::ModelShape& shape, int32_t version = 11);
 // "Full.ClassName: message" of the managed exception the load raises, or "loaded".
 std::string LoadFailure(const std::vector<uint8_t>& bytes);
 
 // A square mesh of four points and two triangles at (x, y), size, with one keyform.
-marot2d::MeshSpec Square(const std::string& id, float x, float y, float size, int32_t texture = 0,
+marot2d::MeshShape Square(const std::string& id, float x, float y, float size, int32_t texture = 0,
                          int32_t drawOrder = 500);
 // One part holding the meshes (and deformers), a parameter "P" of range -1..1.
-marot2d::ModelSpec OnePart(std::vector<marot2d::MeshSpec> meshes, std::vector<marot2d::DeformerSpec> deformers = {});
+marot2d::ModelShape OnePart(std::vector<marot2d::MeshShape> meshes, std::vector<marot2d::DeformerShape> deformers = {});
 
 // The Marot2D clock reads this while a test runs.
 extern int64_t gClockMSec;

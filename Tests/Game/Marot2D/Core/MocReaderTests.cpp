@@ -25,7 +25,7 @@ protected:
     }
 };
 
-marot2d::ModelSpec TwoSquares()
+marot2d::ModelShape TwoSquares()
 {
     return OnePart({Square("A", 0, 0, 10), Square("B", 20, 0, 10)});
 }
@@ -184,31 +184,31 @@ TEST_F(MocReaderTest, ShapesWhoseIndicesOrKeyformsDoNotFitFailTheLoad)
     struct Case
     {
         const char* what;
-        void (*damage)(marot2d::MeshSpec&);
+        void (*damage)(marot2d::MeshShape&);
         const char* failure;
     };
     const Case cases[] = {
-        {"an index equal to the point count", [](marot2d::MeshSpec& m) { m.indices[5] = 4; }, "outside its 4 points"},
-        {"a negative index", [](marot2d::MeshSpec& m) { m.indices[0] = -1; }, "outside its 4 points"},
+        {"an index equal to the point count", [](marot2d::MeshShape& m) { m.indices[5] = 4; }, "outside its 4 points"},
+        {"a negative index", [](marot2d::MeshShape& m) { m.indices[0] = -1; }, "outside its 4 points"},
         {"fewer keyforms than pivot combinations",
-         [](marot2d::MeshSpec& m)
+         [](marot2d::MeshShape& m)
          {
              m.pivots = {{"P", {-1, 1}}};
              m.drawOrders = {500, 500};
              m.opacities = {1, 1};
          },
          "fewer keyform values"},
-        {"a keyform shorter than the points", [](marot2d::MeshSpec& m) { m.keyforms[0].resize(6); },
+        {"a keyform shorter than the points", [](marot2d::MeshShape& m) { m.keyforms[0].resize(6); },
          "fewer keyform values"},
         {"a pivot count beyond its values",
-         [](marot2d::MeshSpec& m) {
+         [](marot2d::MeshShape& m) {
              m.pivots = {{"P", {}}};
          },
          "pivot count its values cannot hold"},
     };
     for (const Case& c : cases)
     {
-        marot2d::MeshSpec mesh = Square("M", 0, 0, 1);
+        marot2d::MeshShape mesh = Square("M", 0, 0, 1);
         c.damage(mesh);
         const std::string failure = LoadFailure(marot2d::WriteModel(OnePart({mesh})));
         EXPECT_NE(failure.find(c.failure), std::string::npos) << c.what << ": " << failure;
@@ -217,17 +217,17 @@ TEST_F(MocReaderTest, ShapesWhoseIndicesOrKeyformsDoNotFitFailTheLoad)
 
 TEST_F(MocReaderTest, ANullParameterDeformerOrDrawableInTheListsFailsTheLoad)
 {
-    marot2d::ModelSpec nullDeformer = OnePart({Square("M", 0, 0, 1)}, {marot2d::DeformerSpec{}});
-    marot2d::ModelSpec nullMesh = OnePart({Square("M", 0, 0, 1), marot2d::MeshSpec{}});
-    marot2d::ModelSpec nullParam = OnePart({Square("M", 0, 0, 1)});
-    nullParam.params.push_back(marot2d::ParamSpec{});
-    for (const marot2d::ModelSpec* model : {&nullDeformer, &nullMesh, &nullParam})
+    marot2d::ModelShape nullDeformer = OnePart({Square("M", 0, 0, 1)}, {marot2d::DeformerShape{}});
+    marot2d::ModelShape nullMesh = OnePart({Square("M", 0, 0, 1), marot2d::MeshShape{}});
+    marot2d::ModelShape nullParam = OnePart({Square("M", 0, 0, 1)});
+    nullParam.params.push_back(marot2d::ParamShape{});
+    for (const marot2d::ModelShape* model : {&nullDeformer, &nullMesh, &nullParam})
         EXPECT_NE(LoadFailure(marot2d::WriteModel(*model)).find("NullReference"), std::string::npos);
 }
 
 TEST_F(MocReaderTest, DrawOrdersBeyondTheLimitFailAndOnlyLoadedModelsWidenTheRange)
 {
-    marot2d::MeshSpec far = Square("Far", 0, 0, 1, 0, 100001);
+    marot2d::MeshShape far = Square("Far", 0, 0, 1, 0, 100001);
     EXPECT_NE(LoadFailure(marot2d::WriteModel(OnePart({far}))).find("lies outside -100000..100000"), std::string::npos);
 
     // A model refused for its end marker leaves the range alone.

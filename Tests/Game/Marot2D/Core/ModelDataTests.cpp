@@ -39,7 +39,7 @@ TEST_F(ModelDataTest, MeshOptionsDependOnTheVersionAndTheFlags)
     };
     for (const Case& c : cases)
     {
-        marot2d::MeshSpec mesh = Square("M", 0, 0, 1);
+        marot2d::MeshShape mesh = Square("M", 0, 0, 1);
         mesh.optionFlags = c.flags;
         mesh.optionValue = 77;
         MeshDrawData* read = FirstMesh(Load(OnePart({mesh, Square("After", 5, 5, 1)}), c.version));
@@ -52,9 +52,9 @@ TEST_F(ModelDataTest, MeshOptionsDependOnTheVersionAndTheFlags)
 
 TEST_F(ModelDataTest, ClipListsSplitAtCommas)
 {
-    marot2d::MeshSpec two = Square("Two", 0, 0, 1);
+    marot2d::MeshShape two = Square("Two", 0, 0, 1);
     two.clip = "A,B";
-    marot2d::MeshSpec one = Square("One", 0, 0, 1);
+    marot2d::MeshShape one = Square("One", 0, 0, 1);
     one.clip = "A";
     Marot2DRovedModel* model = Load(OnePart({Square("A", 0, 0, 1), Square("B", 0, 0, 1), two, one}));
     ri2var::Array<DrawDataID*>* pair = FirstMesh(model, 2)->_clipIds;
@@ -84,7 +84,7 @@ TEST_F(ModelDataTest, TheDrawOrderRangeOnlyWidensAndAlwaysHolds500)
 
 TEST_F(ModelDataTest, WarpGridsHoldColumnsPlusOneByRowsPlusOnePoints)
 {
-    marot2d::DeformerSpec warp;
+    marot2d::DeformerShape warp;
     warp.id = "W";
     warp.rows = 2;
     warp.columns = 3;
@@ -106,10 +106,10 @@ TEST_F(ModelDataTest, WarpGridsHoldColumnsPlusOneByRowsPlusOnePoints)
 
 TEST_F(ModelDataTest, RotationKeyformsOfVersion9HaveNoReflections)
 {
-    marot2d::DeformerSpec rotation;
+    marot2d::DeformerShape rotation;
     rotation.id = "R";
-    rotation.forms = {marot2d::FormSpec{1, 2, 3, 4, 5, true, true}};
-    marot2d::MeshSpec mesh = Square("M", 0, 0, 1);
+    rotation.forms = {marot2d::FormShape{1, 2, 3, 4, 5, true, true}};
+    marot2d::MeshShape mesh = Square("M", 0, 0, 1);
     mesh.target = "R";
     for (int32_t version : {9, 10})
     {

@@ -113,10 +113,10 @@ TEST_F(ModelTest, DeformersComeAfterTheirTargetsWhateverTheFileOrder)
 TEST_F(ModelTest, AFailingDrawableSetsTheErrorCodeOnceAndTheOthersStillUpdate)
 {
     // A warp without cells: a point below it reaches for a grid column that does not exist.
-    marot2d::DeformerSpec flat;
+    marot2d::DeformerShape flat;
     flat.id = "Flat";
     flat.grids = {{0, 0}};
-    marot2d::MeshSpec failing = Square("Failing", 0.5f, -1.5f, 0.25f);
+    marot2d::MeshShape failing = Square("Failing", 0.5f, -1.5f, 0.25f);
     failing.target = "Flat";
     Marot2DRovedModel* model = Load(OnePart({failing, Square("Fine", 1, 1, 1)}, {flat}));
     model->Update();
