@@ -130,7 +130,9 @@ TEST(MemoryManagerTest, FailedNewIsReportedAndThrownWhileNothrowNewReturnsNull)
     EXPECT_THROW(bytes.reserve(impossible), std::bad_alloc);
     EXPECT_THROW((void)::operator new[](impossible), std::bad_alloc);
     EXPECT_THROW((void)::operator new(impossible, std::align_val_t(64)), std::bad_alloc);
-    EXPECT_THROW((void)::operator new(~size_t(0) - 8), std::bad_alloc); // a size no allocator can take
+    // A size no allocator can take, read at run time so the compiler does not refuse it.
+    volatile size_t overflowing = ~size_t(0) - 8;
+    EXPECT_THROW((void)::operator new(overflowing), std::bad_alloc);
     EXPECT_EQ(3u, log.CountContaining("Could not allocate memory: System out of memory!"));
     EXPECT_EQ(1u, log.CountContaining("Overflow in memory allocator."));
 
