@@ -182,9 +182,16 @@ String* FilePathUtil::ToFileUrl(String* path)
     return Concat({Str(kFileScheme), rooted});
 }
 
+String* FilePathUtil::PathUnder(String* root, String* path)
+{
+    static String* s_FileSystemRoot = Str("/"); // static storage: seen by the collector
+    return ri2var::ConfinePath(View(path).starts_with(u'/') ? s_FileSystemRoot : root, path);
+}
+
 String* FilePathUtil::ToStreamingAssetsPath(String* path)
 {
-    return ToFileUrl(Combine({AdvPlatform::get_streamingAssetsPath(), path}));
+    String* confined = PathUnder(AdvPlatform::get_streamingAssetsPath(), path);
+    return confined != nullptr ? ToFileUrl(confined) : nullptr;
 }
 
 bool FilePathUtil::TryRemoveDirectory(String* path, String* root, String*& result)

@@ -238,6 +238,11 @@ ri2var::Coroutine LoadableAssetFile::LoadRoutine(float timeOutSeconds)
     _loadError = false;
     _errorText = StringEmpty();
     _loadPath = _info->get_LoadPath();
+    if (_loadPath == nullptr)
+    {
+        SetLoadError(Str("The file's path leads outside its folder"));
+        co_return;
+    }
     if (_info->get_Source() == AssetFileSource::Resources)
     {
         LoadResources(_loadPath);
