@@ -42,7 +42,7 @@ constexpr int32_t kLoadPriorityCount = 4; // Default, Lookahead, Background, Pre
 
 String* FileVersionText(AssetFile* file)
 {
-    return Concat({file->get_FileName(), Str(" version "), ToText(file->get_Version())});
+    return Concat({FilePathUtil::ForLog(file->get_FileName()), Str(" version "), ToText(file->get_Version())});
 }
 } // namespace
 

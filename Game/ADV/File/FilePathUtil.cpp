@@ -182,6 +182,15 @@ String* FilePathUtil::ToFileUrl(String* path)
     return Concat({Str(kFileScheme), rooted});
 }
 
+String* FilePathUtil::ForLog(String* path)
+{
+    System::Uri* uri = nullptr;
+    if (!System::Uri::TryCreate(path, System::UriKind::Absolute, uri))
+        return OrEmpty(path);
+    return uri->GetComponents(System::UriComponents::SchemeAndServer | System::UriComponents::Path,
+                              System::UriFormat::UriEscaped);
+}
+
 String* FilePathUtil::PathUnder(String* root, String* path)
 {
     static String* s_FileSystemRoot = Str("/"); // static storage: seen by the collector

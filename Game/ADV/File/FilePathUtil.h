@@ -44,6 +44,9 @@ struct FilePathUtil : System::Object
     static String* AddTimeStamp(String* url);
     static String* NormalizeUrl(String* text);
     static String* ToFileUrl(String* path);
+    // A path or address as logs and error texts show it: an address loses its user
+    // information (a password) and its query (tokens); anything else stays whole.
+    static String* ForLog(String* path);
     // A path the application joined from one of its folders, read under `root`:
     // an absolute path names a folder the application was set up with and stays
     // where it is (normalised); a relative one is kept inside `root`. Null (logged)
