@@ -32,12 +32,6 @@ inline std::u16string_view View(String* text)
 {
     return text == nullptr ? std::u16string_view() : std::u16string_view(text->Chars(), size_t(text->get_Length()));
 }
-// Whether the path holds a step up out of its folder ("/../"); read in place,
-// for every path registered.
-inline bool ClimbsOut(String* path)
-{
-    return View(path).find(u"/../") != std::u16string_view::npos;
-}
 // The pieces joined; null pieces count as empty.
 String* Concat(std::initializer_list<String*> pieces);
 // A string that is never null.

@@ -4,6 +4,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/PathUtility.h"
+#include "Runtime/Utilities/ConfinedPath.h"
 
 #include <algorithm>
 #include <cstring>
@@ -21,23 +22,13 @@ enum SeekOrigin : int32_t
     kSeekBackFromEnd = 3,
 };
 
-// Every part of the name is a plain file or folder name inside the assets folder.
+// Every part of the name is a plain file or folder name inside the assets folder:
+// the name is its own normal form inside the folder ("a//b", "a/./b", "a/../b" and
+// backslashes are other names, not these).
 bool StaysInsideAssets(const std::string& name)
 {
-    if (name.empty() || name.find('\\') != std::string::npos || name.find('\0') != std::string::npos)
-        return false;
-    size_t start = 0;
-    while (start <= name.size())
-    {
-        size_t end = name.find('/', start);
-        if (end == std::string::npos)
-            end = name.size();
-        const std::string part = name.substr(start, end - start);
-        if (part.empty() || part == "." || part == "..")
-            return false;
-        start = end + 1;
-    }
-    return true;
+    const std::optional<std::string> normal = NormalizeInsideRoot(name);
+    return !name.empty() && normal && *normal == name;
 }
 } // namespace
 

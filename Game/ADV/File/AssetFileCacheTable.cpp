@@ -53,8 +53,14 @@ void AssetFileCacheTable::Read(BinaryReader* reader, AssetFileManagerSettings* s
     _cacheNumber = reader->ReadInt32();
     int32_t count = reader->ReadInt32();
     for (int32_t i = 0; i < count; ++i)
-        Add(version == kVersion ? ri2var::New<AssetFileInfo>(reader, settings, convertFiles)
-                                : AssetFileInfo::ReadOld(reader, settings, convertFiles));
+    {
+        AssetFileInfo* info = version == kVersion ? ri2var::New<AssetFileInfo>(reader, settings, convertFiles)
+                                                  : AssetFileInfo::ReadOld(reader, settings, convertFiles);
+        // The table is a file like any other: a copy it places outside the cache
+        // folder is neither read nor deleted.
+        if (info->ConfineCachePath(_cacheFolder))
+            Add(info);
+    }
 }
 
 void AssetFileCacheTable::Write(BinaryWriter* writer)

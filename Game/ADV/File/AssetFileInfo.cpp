@@ -226,30 +226,37 @@ bool AssetFileInfo::get_IsNeedDownload()
 
 String* AssetFileInfo::get_LoadPath()
 {
-    String* path = nullptr;
     if (get_UseCache())
-        path = FilePathUtil::ToFileUrl(_cachePath);
-    else if (_source == AssetFileSource::Resources)
-        path = _fileName;
-    else if (get_IsAssetBundle() && _convertFileInfo != nullptr)
-        path = FilePathUtil::EncodeUrl(FilePathUtil::AddTimeStamp(_convertFileInfo->get_FilePath()));
-    else
+        return FilePathUtil::ToFileUrl(_cachePath);
+    if (_source == AssetFileSource::Resources)
+        return FilePathUtil::PathUnder(nullptr, _fileName);
+    if (get_IsAssetBundle() && _convertFileInfo != nullptr)
     {
-        path = _fileName;
-        if (get_Conversion() == AssetFileConversion::Converted)
-            path = FilePathUtil::AddExtensionIfMissing(path, Str(AssetFileNames::kConvertedSuffix));
-        if (get_IsServer())
-        {
-            if (get_FileType() != AssetFileType::Sound)
-                path = FilePathUtil::AddTimeStamp(path);
-        }
-        else if (_source == AssetFileSource::StreamingAssets)
-            path = FilePathUtil::ToStreamingAssetsPath(path);
-        path = FilePathUtil::EncodeUrl(path);
+        String* bundlePath = _convertFileInfo->get_FilePath();
+        return bundlePath != nullptr ? FilePathUtil::EncodeUrl(FilePathUtil::AddTimeStamp(bundlePath)) : nullptr;
     }
-    if (ClimbsOut(path))
-        RovedEngine::Debug::LogError(Concat({_fileName, Str(" has a load path that climbs out of its folder")}));
-    return path;
+    String* path = _fileName;
+    if (get_Conversion() == AssetFileConversion::Converted)
+        path = FilePathUtil::AddExtensionIfMissing(path, Str(AssetFileNames::kConvertedSuffix));
+    if (get_IsServer())
+    {
+        if (get_FileType() != AssetFileType::Sound)
+            path = FilePathUtil::AddTimeStamp(path);
+    }
+    else if ((path = FilePathUtil::ToStreamingAssetsPath(path)) == nullptr)
+        return nullptr;
+    return FilePathUtil::EncodeUrl(path);
+}
+
+bool AssetFileInfo::ConfineCachePath(String* cacheFolder)
+{
+    if (View(_cachePath).empty())
+        return true;
+    String* confined = ri2var::ConfinePath(cacheFolder, _cachePath);
+    if (confined == nullptr)
+        return false;
+    _cachePath = confined;
+    return true;
 }
 
 // ---- AssetFileInfo: the cached copy ----

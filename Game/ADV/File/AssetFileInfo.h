@@ -105,7 +105,12 @@ struct AssetFileInfo : SerializableDictionaryKeyValue
     bool get_UseCache();
     bool get_IsNeedCacheWrite();
     bool get_IsNeedDownload();
+    // Where the file is read from; null (logged) when its path leads outside its
+    // folder (the streaming assets, the resources, the bundle list's folder).
     String* get_LoadPath();
+    // Keeps a cache path read from the table inside the cache folder; false when
+    // it leads outside (the record is not to be used).
+    bool ConfineCachePath(String* cacheFolder);
 
     // The copy's path is always inside the cache folder: readable names keep the
     // address's host and path with '.', '..' and unsafe characters taken out.

@@ -42,7 +42,7 @@ constexpr int32_t kLoadPriorityCount = 4; // Default, Lookahead, Background, Pre
 
 String* FileVersionText(AssetFile* file)
 {
-    return Concat({file->get_FileName(), Str(" version "), ToText(file->get_Version())});
+    return Concat({FilePathUtil::ForLog(file->get_FileName()), Str(" version "), ToText(file->get_Version())});
 }
 } // namespace
 
@@ -191,11 +191,7 @@ AssetFileAction* AssetFileManager::get_LoadErrorCallback()
 AssetFile* AssetFileManager::GetFileCreateIfMissing(String* path, StringGridRow* settingData)
 {
     if (s_IsEditorErrorCheck)
-    {
-        if (ClimbsOut(path))
-            RovedEngine::Debug::LogWarning(Concat({Str("The asset path "), path, Str(" climbs out of its folder")}));
         return nullptr;
-    }
     return GetInstance()->FindOrCreateFile(path, settingData);
 }
 
@@ -224,8 +220,6 @@ AssetFile* AssetFileManager::FindOrCreateFile(String* path, StringGridRow* setti
     AssetFile* file = nullptr;
     if (path != nullptr && _fileTable->TryGetValue(path, file))
         return file;
-    if (ClimbsOut(path))
-        RovedEngine::Debug::LogWarning(Concat({Str("The asset path "), path, Str(" climbs out of its folder")}));
     if (StaticAssetFile* found = get_StaticAssetManager()->FindAssetFile(path, _settings, settingData))
         return AddFile(path, found);
     AssetFileInfo* info = get_CacheTable()->GetInfoCreateIfMissing(path, _settings, get_ConvertFileListManager());

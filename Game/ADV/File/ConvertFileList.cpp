@@ -83,7 +83,8 @@ void ConvertFileInfo::Ctor(BinaryReader* reader, ConvertFileInfoDictionary* owne
 
 String* ConvertFileInfo::get_FilePath()
 {
-    return FilePathUtil::Combine({_owner == nullptr ? nullptr : _owner->get_DirectoryPath(), _name});
+    String* folder = _owner == nullptr ? StringEmpty() : _owner->get_DirectoryPath();
+    return ri2var::ConfinePath(folder, _name, FilePathUtil::IsUri(folder));
 }
 
 bool ConvertFileInfo::UpdateHash(RovedEngine::Hash128 hash, StringArray* allDependencies,
@@ -341,7 +342,8 @@ bool ConvertFileListManager::IsLoading()
 ri2var::Coroutine ConvertFileListManager::LoadAsync(int32_t version, System::Action<>* onLoaded)
 {
     for (String* path : *_localList)
-        _loadingFiles->Add(AssetFileManager::LoadByPath(FilePathUtil::ToStreamingAssetsPath(path), this));
+        if (String* url = FilePathUtil::ToStreamingAssetsPath(path))
+            _loadingFiles->Add(AssetFileManager::LoadByPath(url, this));
     for (String* url : *_urlList)
         _loadingFiles->Add(AssetFileManager::LoadByPathAndVersion(url, version, this));
     while (IsLoading())

@@ -182,9 +182,25 @@ String* FilePathUtil::ToFileUrl(String* path)
     return Concat({Str(kFileScheme), rooted});
 }
 
+String* FilePathUtil::ForLog(String* path)
+{
+    System::Uri* uri = nullptr;
+    if (!System::Uri::TryCreate(path, System::UriKind::Absolute, uri))
+        return OrEmpty(path);
+    return uri->GetComponents(System::UriComponents::SchemeAndServer | System::UriComponents::Path,
+                              System::UriFormat::UriEscaped);
+}
+
+String* FilePathUtil::PathUnder(String* root, String* path)
+{
+    static String* s_FileSystemRoot = Str("/"); // static storage: seen by the collector
+    return ri2var::ConfinePath(View(path).starts_with(u'/') ? s_FileSystemRoot : root, path);
+}
+
 String* FilePathUtil::ToStreamingAssetsPath(String* path)
 {
-    return ToFileUrl(Combine({AdvPlatform::get_streamingAssetsPath(), path}));
+    String* confined = PathUnder(AdvPlatform::get_streamingAssetsPath(), path);
+    return confined != nullptr ? ToFileUrl(confined) : nullptr;
 }
 
 bool FilePathUtil::TryRemoveDirectory(String* path, String* root, String*& result)

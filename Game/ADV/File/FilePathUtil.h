@@ -1,7 +1,9 @@
 #pragma once
 
-// Path and URL helpers. Normalised means every backslash turned into '/'.
+// Path and URL helpers. Normalised means every backslash turned into '/'. Paths
+// made from data are confined to their folder by ri2var::ConfinePath.
 
+#include "External/ManagedRuntime/IO.h"
 #include "Game/ADV/AdvText.h"
 
 #include <initializer_list>
@@ -42,7 +44,17 @@ struct FilePathUtil : System::Object
     static String* AddTimeStamp(String* url);
     static String* NormalizeUrl(String* text);
     static String* ToFileUrl(String* path);
-    // The file address of a path under the application's streaming-assets folder.
+    // A path or address as logs and error texts show it: an address loses its user
+    // information (a password) and its query (tokens); anything else stays whole.
+    static String* ForLog(String* path);
+    // A path the application joined from one of its folders, read under `root`:
+    // an absolute path names a folder the application was set up with and stays
+    // where it is (normalised); a relative one is kept inside `root`. Null (logged)
+    // when the path leads outside. Names read from data are confined to their own
+    // folder where they are read, with ri2var::ConfinePath.
+    static String* PathUnder(String* root, String* path);
+    // The file address of a path under the application's streaming-assets folder
+    // (read as PathUnder reads it); null (logged) when it leads outside.
     static String* ToStreamingAssetsPath(String* path);
     static bool TryRemoveDirectory(String* path, String* root, String*& result);
     static String* RemoveDirectory(String* path, String* root);

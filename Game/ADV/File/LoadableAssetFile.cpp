@@ -196,23 +196,12 @@ void LoadableAssetFile::CheckLoaded()
 {
     if (_loadState != kInUse)
         RovedEngine::Debug::LogError(
-            Concat({LanguageErrorMessages::Format(LanguageErrorMessage::AssetLoadFailed, {}), _fileName}));
-}
-
-// The load path as messages show it: an address may carry a user's password and
-// tokens in its query, which stay out of logs and error texts.
-String* LoadableAssetFile::LoadPathForLog()
-{
-    System::Uri* uri = nullptr;
-    if (!System::Uri::TryCreate(_loadPath, System::UriKind::Absolute, uri))
-        return OrEmpty(_loadPath);
-    return uri->GetComponents(System::UriComponents::SchemeAndServer | System::UriComponents::Path,
-                              System::UriFormat::UriEscaped);
+            Concat({LanguageErrorMessages::Format(LanguageErrorMessage::AssetLoadFailed, {}), FilePathUtil::ForLog(_fileName)}));
 }
 
 void LoadableAssetFile::SetLoadError(String* text)
 {
-    _errorText = Concat({text, Str(kLoadErrorSeparator), LoadPathForLog()});
+    _errorText = Concat({text, Str(kLoadErrorSeparator), FilePathUtil::ForLog(_loadPath)});
     _loadError = true;
 }
 
@@ -238,6 +227,11 @@ ri2var::Coroutine LoadableAssetFile::LoadRoutine(float timeOutSeconds)
     _loadError = false;
     _errorText = StringEmpty();
     _loadPath = _info->get_LoadPath();
+    if (_loadPath == nullptr)
+    {
+        SetLoadError(Str("The file's path leads outside its folder"));
+        co_return;
+    }
     if (_info->get_Source() == AssetFileSource::Resources)
     {
         LoadResources(_loadPath);
@@ -258,7 +252,7 @@ ri2var::Coroutine LoadableAssetFile::LoadRoutine(float timeOutSeconds)
     if (!IsEmpty(download->get_error()))
     {
         String* localPath = View(_loadPath).starts_with(u"file://") ? Str(View(_loadPath).substr(7)) : _loadPath;
-        RovedEngine::Debug::Log(Concat({LoadPathForLog(), Str(" failed; a file exists there: "),
+        RovedEngine::Debug::Log(Concat({FilePathUtil::ForLog(_loadPath), Str(" failed; a file exists there: "),
                                         Str(System::IO::File::Exists(localPath) ? "True" : "False")}));
         SetLoadError(download->get_error());
         download->Dispose();

@@ -152,7 +152,6 @@ struct LoadableAssetFile : AssetFile
                   RovedEngine::Object* object);
     void CheckLoaded();
     void SetLoadError(String* text);
-    String* LoadPathForLog();
     bool IsTimeOut(RovedEngine::WWW* download, float timeOutSeconds);
 
     static void Describe(ri2var::ClassBuilder<LoadableAssetFile>& c);

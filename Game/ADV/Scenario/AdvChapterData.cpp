@@ -105,13 +105,8 @@ AdvScenarioDataList* AdvChapterData::get_ScenarioDataList()
 
 AssetFile* AdvChapterData::LoadListedFile(String* folder, String* name, int32_t version)
 {
-    if (!AdvBootSetting::StaysInside(name))
-    {
-        RovedEngine::Debug::LogError(
-            Concat({_name, Str(": the listed file "), name, Str(" leads out of the chapter's folder.")}));
-        return nullptr;
-    }
-    return AssetFileManager::LoadByPathAndVersion(FilePathUtil::Combine({folder, name}), version, this);
+    String* path = ri2var::ConfinePath(folder, name, FilePathUtil::IsUri(folder));
+    return path != nullptr ? AssetFileManager::LoadByPathAndVersion(path, version, this) : nullptr;
 }
 
 ri2var::Coroutine AdvChapterData::LoadAsync(String* path, int32_t version)

@@ -20,17 +20,18 @@ String* AdvBootSetting::DefaultDirInfo::FileNameToPath(String* fileName, String*
     String* path = fileName;
     if (!FilePathUtil::IsUri(fileName))
     {
-        // The sub-folder text joins the folder's own name, so it may hold no path step.
-        std::u16string_view sub = View(subFolder);
-        if (!StaysInside(fileName) || sub.find_first_of(u"/\\") != std::u16string_view::npos || sub == u"..")
+        // The sub-folder text joins the folder's own name ("Voice" and the
+        // language), so it is a name, never a path step.
+        if (View(subFolder).find_first_of(u"/\\") != std::u16string_view::npos)
         {
-            RovedEngine::Debug::LogError(
-                Concat({fileName, Str(": a file name may not lead out of its resource folder.")}));
+            RovedEngine::Debug::LogError(Concat({subFolder, Str(": a sub-folder name may hold no separator.")}));
             return StringEmpty();
         }
-        static String* s_Separator = Str("/"); // static storage: seen by the collector
-        String* extension = FilePathUtil::ExtensionView(fileName).empty() ? _defaultExt : nullptr;
-        path = Concat({_defaultDir, subFolder, s_Separator, fileName, extension});
+        path = ri2var::ConfinePath(Concat({_defaultDir, subFolder}), fileName);
+        if (path == nullptr)
+            return StringEmpty();
+        if (FilePathUtil::ExtensionView(path).empty())
+            path = Concat({path, _defaultExt});
     }
     return ExtensionUtil::ChangeSoundExtension(path);
 }
@@ -71,31 +72,6 @@ String* AdvBootSetting::GetLocalizeVoiceFilePath(String* fileName)
     if (language == nullptr || language->get_IgnoreLanguageSoundPath())
         return _voiceDirInfo->FileNameToPath(fileName);
     return _voiceDirInfo->FileNameToPath(fileName, language->get_CurrentLanguage());
-}
-
-bool AdvBootSetting::StaysInside(String* relativePath)
-{
-    std::u16string_view path = View(relativePath);
-    if (!path.empty() && (path[0] == u'\\' || (path.size() > 1 && path[1] == u':')))
-        return false;
-    int depth = 0;
-    size_t start = 0;
-    while (start <= path.size())
-    {
-        size_t end = path.find_first_of(u"/\\", start);
-        if (end == std::u16string_view::npos)
-            end = path.size();
-        std::u16string_view step = path.substr(start, end - start);
-        if (step == u"..")
-        {
-            if (--depth < 0)
-                return false;
-        }
-        else if (!step.empty() && step != u".")
-            ++depth;
-        start = end + 1;
-    }
-    return true;
 }
 
 void AdvBootSetting::Describe(ClassBuilder<AdvBootSetting>& c)

@@ -73,10 +73,6 @@ struct AdvBootSetting : System::Object
     // not localised).
     String* GetLocalizeVoiceFilePath(String* fileName);
 
-    // True when the relative name, with its sub-folder, stays inside its folder
-    // (no ".." step climbs above it, no absolute path).
-    static bool StaysInside(String* relativePath);
-
     static void Describe(ri2var::ClassBuilder<AdvBootSetting>& c);
 };
 } // namespace Zurad

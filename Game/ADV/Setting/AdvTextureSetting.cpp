@@ -17,17 +17,20 @@ namespace TextureSettingDetail
 {
 constexpr std::array<System::EnumMember, 3> kTextureTypes{{{u"Bg", 0}, {u"Event", 1}, {u"Sprite", 2}}};
 
-// The resource root joined with the parts; "" (logged) when a part written in a
-// sheet would lead out of the root.
+// The resource root joined with the parts, each kept inside what comes before it;
+// "" (logged) when a part written in a sheet would lead out.
 String* UnderResourceRoot(AdvBootSetting* bootSetting, String* directory, String* fileName)
 {
+    String* path = bootSetting->get_ResourceDir();
     for (String* part : {directory, fileName})
-        if (!String::IsNullOrEmpty(part) && !FilePathUtil::IsUri(part) && !AdvBootSetting::StaysInside(part))
-        {
-            RovedEngine::Debug::LogError(Concat({part, Str(": a file name may not lead out of its resource folder.")}));
+    {
+        if (String::IsNullOrEmpty(part))
+            continue;
+        path = FilePathUtil::IsUri(part) ? FilePathUtil::Combine({path, part}) : ri2var::ConfinePath(path, part);
+        if (path == nullptr)
             return StringEmpty();
-        }
-    return FilePathUtil::Combine({bootSetting->get_ResourceDir(), directory, fileName});
+    }
+    return path;
 }
 
 bool IsGalleryPicture(AdvTextureSettingData* data)

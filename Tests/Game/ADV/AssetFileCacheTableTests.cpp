@@ -6,6 +6,7 @@
 #include "Tests/Game/ADV/AdvTestSupport.h"
 
 #include <filesystem>
+#include <fstream>
 
 using namespace Zurad;
 using namespace AdvTests;
@@ -100,8 +101,10 @@ TEST_F(AssetFileCacheTableTest, DeferredWriteSavesWaitForTheOwnerButDeletionsSav
 
 TEST_F(AssetFileCacheTableTest, AnOldFormTableIsReadAndSavedBackInTheCurrentForm)
 {
+    AssetFileCacheTable* table = MakeTable();
+    const std::string copy = Utf8(table->get_CacheFolder()) + "/5";
     ByteArray* old = BinaryBufferUtil::ToBuffer(
-        [](BinaryWriter* writer)
+        [&](BinaryWriter* writer)
         {
             writer->Write(AssetFileCacheTable::get_MagicID());
             writer->Write(int32_t(1));
@@ -110,10 +113,9 @@ TEST_F(AssetFileCacheTableTest, AnOldFormTableIsReadAndSavedBackInTheCurrentForm
             writer->Write(Str("http://example.test/x.png"));
             writer->Write(int32_t(-7));
             writer->Write(int32_t(3));
-            writer->Write(Str("/tmp/c/5"));
+            writer->Write(Str(copy));
             writer->Write(int32_t(-8));
         });
-    AssetFileCacheTable* table = MakeTable();
     std::filesystem::create_directories(std::filesystem::path(Utf8(table->get_TablePath())).parent_path());
     ASSERT_TRUE(m_FileIO->WriteEncode(table->get_TablePath(), old));
 
@@ -121,7 +123,7 @@ TEST_F(AssetFileCacheTableTest, AnOldFormTableIsReadAndSavedBackInTheCurrentForm
     AssetFileInfo* info = table->FindInfo(Str("http://example.test/x.png"));
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->get_CacheVersion(), 3);
-    EXPECT_EQ(Utf8(info->get_CachePath()), "/tmp/c/5");
+    EXPECT_EQ(Utf8(info->get_CachePath()), copy);
     table->Save();
     std::vector<uint8_t> saved = ToVector(m_FileIO->Decode(FileIOManager::ReadAllBytes(table->get_TablePath())));
     EXPECT_EQ(saved, Payload(table));
@@ -143,6 +145,41 @@ TEST_F(AssetFileCacheTableTest, AnUnreadableTableLeavesTheCacheEmpty)
     payload.resize(payload.size() - 2); // a record cut short after the first was read
     ASSERT_TRUE(m_FileIO->WriteEncode(table->get_TablePath(), Bytes(payload)));
     EXPECT_EQ(MakeTable()->get_Count(), 0);
+}
+
+TEST_F(AssetFileCacheTableTest, ARecordWhoseCopyLiesOutsideTheCacheFolderIsDropped)
+{
+    AssetFileCacheTable* table = MakeTable();
+    const std::string folder = Utf8(table->get_CacheFolder());
+    const std::string outside = m_Folder / "precious.txt";
+    std::ofstream(outside) << "keep me";
+    ByteArray* payload = BinaryBufferUtil::ToBuffer(
+        [&](BinaryWriter* writer)
+        {
+            writer->Write(AssetFileCacheTable::get_MagicID());
+            writer->Write(int32_t(2));
+            writer->Write(int32_t(3)); // cache number
+            writer->Write(int32_t(3));
+            int index = 0;
+            for (const std::string& copy : {outside, folder + "/../../precious.txt", folder + "/x/../2"})
+            {
+                writer->Write(Str("http://example.test/" + std::to_string(index++) + ".txt"));
+                writer->Write(int32_t(1));
+                writer->Write(Str(copy));
+            }
+        });
+    std::filesystem::create_directories(std::filesystem::path(Utf8(table->get_TablePath())).parent_path());
+    ASSERT_TRUE(m_FileIO->WriteEncode(table->get_TablePath(), payload));
+    m_Log.Clear();
+
+    table = MakeTable();
+    ASSERT_EQ(table->get_Count(), 1);
+    EXPECT_EQ(ErrorsContaining("leads outside"), 2u);
+    AssetFileInfo* kept = table->FindInfo(Str("http://example.test/2.txt"));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(Utf8(kept->get_CachePath()), folder + "/2");
+    table->DeleteCacheAll();
+    EXPECT_TRUE(std::filesystem::exists(outside));
 }
 
 TEST_F(AssetFileCacheTableTest, SkippingTheTableWritesNoCacheFileButDeletionsStillSave)

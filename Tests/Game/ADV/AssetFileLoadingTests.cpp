@@ -154,6 +154,7 @@ protected:
     AssetFileManager* m_Manager = nullptr;
     ErrorRecorder* m_Errors = nullptr;
     System::Object* m_User = nullptr;
+    LogCapture m_Log;
 };
 
 TEST_F(AssetFileLoadingTest, ServerFilesAreCachedAndASecondRunTakesThemFromTheCache)
@@ -276,8 +277,12 @@ TEST_F(AssetFileLoadingTest, AMissingFileIsTriedSixTimesThenReportedOnceWithoutT
     EXPECT_FALSE(missing->get_IsLoadEnd());
     const std::string error = Utf8(missing->get_LoadErrorMsg());
     EXPECT_NE(error.find(address), std::string::npos) << error;
+    EXPECT_TRUE(m_Log.Contains("Load failed " + address + " version ")); // each try is logged
     for (const char* secret : {"hunter2", "s3cret"})
+    {
         EXPECT_EQ(error.find(secret), std::string::npos) << error;
+        EXPECT_FALSE(m_Log.Contains(secret));
+    }
 }
 
 TEST_F(AssetFileLoadingTest, AFileKeepsTheLowestPriorityAskedAndSettlesItsVersionBeforeLoading)

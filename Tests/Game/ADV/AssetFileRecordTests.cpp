@@ -159,6 +159,43 @@ TEST_F(AssetFileRecordTest, LoadPathsBySourceConversionAndCache)
     EXPECT_TRUE(text->get_IsNeedCacheWrite());
 }
 
+TEST_F(AssetFileRecordTest, LoadPathsThatLeadOutOfTheirFolderAreRefusedBeforeAnyRead)
+{
+    const std::string streaming = "file://" + m_Folder.Path() + "/StreamingAssets/";
+    const struct
+    {
+        const char* path;
+        AssetFileLoadType loadType;
+        std::string loadPath; // empty: refused
+    } cases[] = {
+        {"bg/../room.png", AssetFileLoadType::LocalCompressed, streaming + "room.png.zrdc"},
+        {"bg\\.\\room.png", AssetFileLoadType::LocalCompressed, streaming + "bg/room.png.zrdc"},
+        {"../../etc/passwd.png", AssetFileLoadType::LocalCompressed, ""},
+        {"bg/../../../x.png", AssetFileLoadType::LocalCompressed, ""},
+        // An absolute path was joined from a folder the application was set up
+        // with: it stays where it is, but may not climb out of the file system.
+        {"/res/bg/room.png", AssetFileLoadType::LocalCompressed, "file:///res/bg/room.png.zrdc"},
+        {"/res/../../etc/passwd.png", AssetFileLoadType::LocalCompressed, ""},
+        {"scenario/../a.txt", AssetFileLoadType::Local, "a.txt"},
+        {"../scenario/a.txt", AssetFileLoadType::Local, ""},
+        {"/res/scenario/./a.txt", AssetFileLoadType::Local, "/res/scenario/a.txt"},
+        {"/../res/a.txt", AssetFileLoadType::Local, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        m_Log.Clear();
+        String* loadPath = MakeInfo(c.path, c.loadType)->get_LoadPath();
+        if (c.loadPath.empty())
+        {
+            EXPECT_EQ(loadPath, nullptr) << Utf8(loadPath);
+            EXPECT_EQ(ErrorsContaining("leads outside"), 1u);
+        }
+        else
+            EXPECT_EQ(Utf8(loadPath), c.loadPath);
+    }
+}
+
 TEST_F(AssetFileRecordTest, ReadableCacheNamesStayInsideTheCacheFolder)
 {
     const struct

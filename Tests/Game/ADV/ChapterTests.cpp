@@ -109,7 +109,7 @@ TEST_F(ChapterLoadingTest, BooksLoadInOrderThenTheFilesOfAListBook)
     ASSERT_TRUE(RunToEnd(Enumerator(chapter->LoadAsync(Str("chapters/ch1.tsv"), 0)), [this] { Frame(); }));
     EXPECT_EQ(SheetNames(chapter->get_DataGridList()),
               (std::vector<std::string>{"book1", "book3", "listed1", "listed2"}));
-    EXPECT_EQ(m_Log.CountContaining("leads out of the chapter's folder"), 1u);
+    EXPECT_EQ(m_Log.CountContaining("The path \"../outside.tsv\" leads outside"), 1u);
 
     chapter->MakeGridList();
     chapter->MakeGridList();

@@ -42,7 +42,10 @@ TEST_F(ResourcePathTest, FileNamesBecomePathsUnderTheirFolder)
         {"sub/a.jpg", "Res/Game/Texture/Character/sub/a.jpg"},
         {"http://host/x.png", "http://host/x.png"},
         {"", ""},
-        {"up/../a", "Res/Game/Texture/Character/up/../a.png"},
+        {"up/../a", "Res/Game/Texture/Character/a.png"},
+        {"./sub//b", "Res/Game/Texture/Character/sub/b.png"},
+        {"/etc/passwd", ""},
+        {"..\\..\\secret", ""},
         {"../../secret", ""},
         {"a/../../b", ""},
     };
@@ -51,7 +54,7 @@ TEST_F(ResourcePathTest, FileNamesBecomePathsUnderTheirFolder)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Utf8(m_Boot->get_CharacterDirInfo()->FileNameToPath(Str(c.name))), c.path);
     }
-    EXPECT_EQ(ErrorsContaining("may not lead out"), 2u);
+    EXPECT_EQ(ErrorsContaining("leads outside"), 4u);
     EXPECT_EQ(Utf8(m_Boot->get_BgDirInfo()->FileNameToPath(Str("room"))), "Res/Game/Texture/BG/room.jpg");
 }
 

@@ -341,7 +341,7 @@ TEST_F(SettingsTest, AFileNameLeadingOutOfTheResourceFolderGetsNoPath)
 {
     AdvTextureSetting* textures = Textures({"up\tBg\t../../etc/passwd\t\t\t\t\t\tmodel\n"});
     EXPECT_EQ(PathOf(textures, "up"), "");
-    EXPECT_EQ(Errors("may not lead out"), 1u);
+    EXPECT_EQ(Errors("leads outside"), 1u);
 }
 
 TEST_F(SettingsTest, FileTypeHooksAttachTheirCallbackOncePerFile)
