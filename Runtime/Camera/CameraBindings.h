@@ -2,10 +2,8 @@
 
 #include <cstdint>
 
-// Registers the internal calls of RovedEngine.Camera, RovedEngine.Renderer and
-// RovedEngine.RenderTexture.
+// Registers the internal calls of RovedEngine.Camera and RovedEngine.RenderTexture.
 void RegisterCameraInternalCalls();
-void RegisterRendererInternalCalls();
 void RegisterRenderTextureInternalCalls();
 
 // The depth format of a depth buffer of that many bits: none for 0 or less, 16-bit

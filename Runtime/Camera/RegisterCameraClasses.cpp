@@ -13,7 +13,6 @@ namespace CameraClasses
 // Joins the scripting layer's lists when the program starts (this file is always
 // linked: the class list calls it).
 [[maybe_unused]] const bool gInternalCallsAdded = (AddModuleInternalCalls(&RegisterCameraInternalCalls),
-                                                   AddModuleInternalCalls(&RegisterRendererInternalCalls),
                                                    AddModuleInternalCalls(&RegisterRenderTextureInternalCalls), true);
 } // namespace CameraClasses
 

@@ -27,3 +27,5 @@ const ShaderPropertySheet* GetMaterialPropertyBlockSheet(ScriptingObjectPtr bloc
 
 void RegisterMaterialInternalCalls();
 void RegisterMaterialPropertyBlockInternalCalls();
+// RovedEngine.Renderer's: its own materials and its sorting.
+void RegisterRendererInternalCalls();

@@ -17,7 +17,8 @@ namespace ShaderAssetClasses
 // linked: the class list calls it).
 [[maybe_unused]] const bool gInternalCallsAdded = (AddModuleInternalCalls(&RegisterShaderAssetInternalCalls),
                                                    AddModuleInternalCalls(&RegisterMaterialInternalCalls),
-                                                   AddModuleInternalCalls(&RegisterMaterialPropertyBlockInternalCalls), true);
+                                                   AddModuleInternalCalls(&RegisterMaterialPropertyBlockInternalCalls),
+                                                   AddModuleInternalCalls(&RegisterRendererInternalCalls), true);
 
 // Graphics start-up: the error shader becomes the default runtime shader, and
 // renderers get the material of empty slots.

@@ -1,5 +1,7 @@
-// Internal calls of RovedEngine.Renderer: its own materials and its sorting.
-#include "Runtime/Camera/CameraBindings.h"
+// Internal calls of RovedEngine.Renderer: its own materials and its sorting. They
+// live with the materials, which build on renderers, so that each module only calls
+// into the ones it builds on.
+#include "Runtime/Shaders/assets/MaterialBindings.h"
 
 #include "Managed/Engine/Renderer.h"
 #include "Runtime/BaseClasses/PPtr.h"
