@@ -97,18 +97,13 @@ uintptr_t VideoSamplingSample(CMVideoSampling& sampling, const CMSampleBufferRef
         return 0;
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    CheckGLESError();
     glBindTexture(GL_TEXTURE_2D, GLuint(handle));
-    CheckGLESError();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    CheckGLESError();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    CheckGLESError();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    CheckGLESError();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    CheckGLESError();
     glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+    // GL errors stay set until read: one check after the set-up sees any of them.
     CheckGLESError();
     return handle;
 }
