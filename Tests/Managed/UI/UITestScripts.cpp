@@ -1,0 +1,77 @@
+#include "Tests/Managed/UI/UITestScripts.h"
+
+#include "Managed/UI/Core/UIText.h"
+
+namespace UITests
+{
+using namespace ri2var;
+using RovedEngine::UI::CanvasUpdatePhase;
+using RovedEngine::UI::Utf8;
+
+std::vector<std::string>& Journal()
+{
+    static std::vector<std::string> journal;
+    return journal;
+}
+
+namespace
+{
+void Note(RovedEngine::Object* who, const std::string& what)
+{
+    // A destroyed element is still told it is done.
+    const std::string name = RovedEngine::UI::Alive(who) ? Utf8(who->get_name()) : "gone";
+    Journal().push_back(name + ":" + what);
+}
+} // namespace
+
+void RebuildRecorder::Rebuild(CanvasUpdatePhase phase)
+{
+    Note(this, std::to_string(int32_t(phase)));
+    if (int32_t(phase) == m_ThrowInPhase)
+        Throw<System::InvalidOperationException>("rebuild failed");
+    if (phase == CanvasUpdatePhase::BeforeRender && m_QueueInRender != nullptr)
+    {
+        const bool queued = RovedEngine::UI::CanvasUpdateRegistry::TryQueueGraphicRebuild(m_QueueInRender);
+        Note(this, queued ? "queued true" : "queued false");
+    }
+}
+
+void RebuildRecorder::OnLayoutRebuildDone()
+{
+    Note(this, "layoutDone");
+    if (m_ThrowWhenLayoutDone)
+        Throw<System::InvalidOperationException>("done failed");
+}
+
+void RebuildRecorder::OnGraphicRebuildDone()
+{
+    Note(this, "graphicDone");
+}
+
+void RebuildRecorder::Describe(ClassBuilder<RebuildRecorder>& c)
+{
+    using Self = RebuildRecorder;
+    c.Name("UITests", "RebuildRecorder")
+        .Parent<RovedEngine::UI::UIBehaviour>()
+        .Implements<RovedEngine::UI::ICanvasRebuildTarget>()
+        .RI2VAR_FIELD(m_ThrowInPhase)
+        .RI2VAR_FIELD(m_ThrowWhenLayoutDone)
+        .RI2VAR_FIELD(m_QueueInRender)
+        .Constructor<&Self::Ctor>()
+        .RI2VAR_METHOD(Rebuild)
+        .RI2VAR_METHOD(get_transform)
+        .RI2VAR_METHOD(OnLayoutRebuildDone)
+        .RI2VAR_METHOD(OnGraphicRebuildDone)
+        .RI2VAR_METHOD(IsDestroyed);
+}
+
+namespace
+{
+void DescribeAssembly(AssemblyBuilder& assembly)
+{
+    assembly.Add<RebuildRecorder>();
+}
+} // namespace
+
+const AssemblyDefinition kUITestAssembly{"ManagedUITests.dll", &DescribeAssembly};
+} // namespace UITests

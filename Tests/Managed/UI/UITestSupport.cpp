@@ -1,0 +1,68 @@
+#include "Tests/Managed/UI/UITestSupport.h"
+
+#include "Managed/Engine/Canvas.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Transform/RectTransform.h"
+#include "Tests/Runtime/BaseClasses/ObjectModelTestSupport.h"
+#include "Tests/Managed/UI/UITestScripts.h"
+
+UITest::UITest()
+{
+    m_ExtraAssemblies.push_back(RovedEngine::UI::kUIAssemblyName);
+}
+
+void UITest::SetUp()
+{
+    EnsureEngineClassesRegistered();
+    EnsureCanvasClassesReady();
+    ScriptTest::SetUp();
+    UITests::Journal().clear();
+    static const bool registered = (ri2var::RegisterAssembly(RovedEngine::UI::kUIAssembly),
+                                    ri2var::RegisterAssembly(UITests::kUITestAssembly), true);
+    (void)registered;
+    SetGfxDevice(&m_Device);
+    CreateJobSystem(2);
+    UseCanvasTestScreen();
+}
+
+void UITest::TearDown()
+{
+    ScriptTest::TearDown();
+    DestroyJobSystem();
+    SetGfxDevice(nullptr);
+    ReleaseScreenManager();
+    SetScreenManagerFactory(nullptr);
+}
+
+GameObject& UITest::MakeCanvasObject(const char* name)
+{
+    GameObject& gameObject = MakeInactiveObject(name, nullptr, true);
+    AddComponent<UI::Canvas>(gameObject);
+    gameObject.SetActive(true);
+    return gameObject;
+}
+
+GameObject& UITest::MakeRectObject(const char* name, GameObject& parent, float x, float y, float width, float height,
+                                   bool canvasRenderer)
+{
+    GameObject& gameObject = MakeInactiveObject(name, parent.GetTransform(), true);
+    auto& rect = *static_cast<UI::RectTransform*>(gameObject.GetTransform());
+    rect.SetAnchorMin(Vector2f(0, 0));
+    rect.SetAnchorMax(Vector2f(0, 0));
+    rect.SetPivot(Vector2f(0, 0));
+    rect.SetAnchoredPosition(Vector2f(x, y));
+    rect.SetSizeDelta(Vector2f(width, height));
+    if (canvasRenderer)
+        AddComponent<UI::CanvasRenderer>(gameObject);
+    gameObject.SetActive(true);
+    return gameObject;
+}
+
+void UITest::RenderCanvases()
+{
+    RovedEngine::Canvas::SendWillRenderCanvases();
+    UI::GetCanvasManagerPtr()->UpdateCanvases();
+    for (UI::Canvas* root : UI::GetCanvasManagerPtr()->GetRoots())
+        root->WaitForGeometry();
+}
