@@ -3,6 +3,8 @@
 #include "Managed/UI/UIAssembly.h"
 
 #include "Managed/UI/Core/CanvasUpdateRegistry.h"
+#include "Managed/UI/Core/Graphic.h"
+#include "Managed/UI/Graphics/RawImage.h"
 #include "Managed/UI/EventSystems/UIBehaviour.h"
 
 namespace RovedEngine::UI
@@ -16,6 +18,12 @@ void DescribeUIAssembly(ri2var::AssemblyBuilder& assembly)
     assembly.Add<CanvasUpdateRegistry>();
     assembly.Add<SetPropertyUtility>();
     assembly.Add<UIBehaviour>();
+    assembly.Add<VertexHelper>();
+    assembly.Add<IMeshModifier>();
+    assembly.Add<IMaterialModifier>();
+    assembly.Add<Graphic>();
+    assembly.Add<GraphicRegistry>();
+    assembly.Add<RawImage>();
 }
 } // namespace
 

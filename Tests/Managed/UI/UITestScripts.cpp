@@ -65,11 +65,38 @@ void RebuildRecorder::Describe(ClassBuilder<RebuildRecorder>& c)
         .RI2VAR_METHOD(IsDestroyed);
 }
 
+void ExtraVertexModifier::ModifyMesh(RovedEngine::UI::VertexHelper* vh)
+{
+    const RovedEngine::Color32 white{255, 255, 255, 255};
+    for (int32_t i = 0; i < m_ExtraQuads; ++i)
+    {
+        const int32_t start = vh->get_currentVertCount();
+        const float x = float(i);
+        vh->AddVert(RovedEngine::Vector3{x, 0, 0}, white, RovedEngine::Vector2{0, 0});
+        vh->AddVert(RovedEngine::Vector3{x, 1, 0}, white, RovedEngine::Vector2{0, 1});
+        vh->AddVert(RovedEngine::Vector3{x + 1, 1, 0}, white, RovedEngine::Vector2{1, 1});
+        vh->AddVert(RovedEngine::Vector3{x + 1, 0, 0}, white, RovedEngine::Vector2{1, 0});
+        vh->AddTriangle(start, start + 1, start + 2);
+        vh->AddTriangle(start + 2, start + 3, start);
+    }
+}
+
+void ExtraVertexModifier::Describe(ClassBuilder<ExtraVertexModifier>& c)
+{
+    using Self = ExtraVertexModifier;
+    c.Name("UITests", "ExtraVertexModifier")
+        .Parent<RovedEngine::UI::UIBehaviour>()
+        .Implements<RovedEngine::UI::IMeshModifier>()
+        .RI2VAR_FIELD(m_ExtraQuads)
+        .RI2VAR_METHOD(ModifyMesh);
+}
+
 namespace
 {
 void DescribeAssembly(AssemblyBuilder& assembly)
 {
     assembly.Add<RebuildRecorder>();
+    assembly.Add<ExtraVertexModifier>();
 }
 } // namespace
 

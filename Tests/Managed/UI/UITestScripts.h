@@ -4,6 +4,7 @@
 // records its phases, and a handler of every pointer role that records its events.
 
 #include "Managed/UI/Core/CanvasUpdateRegistry.h"
+#include "Managed/UI/Core/Graphic.h"
 #include "Managed/UI/EventSystems/UIBehaviour.h"
 
 #include <string>
@@ -33,6 +34,14 @@ struct RebuildRecorder : RovedEngine::UI::UIBehaviour
     void OnGraphicRebuildDone();
     bool IsDestroyed() { return UIBehaviour::IsDestroyed(); }
     static void Describe(ri2var::ClassBuilder<RebuildRecorder>& c);
+};
+
+// Adds m_ExtraQuads quads to every mesh of its object's graphic.
+struct ExtraVertexModifier : RovedEngine::UI::UIBehaviour
+{
+    int32_t m_ExtraQuads;
+    void ModifyMesh(RovedEngine::UI::VertexHelper* vh);
+    static void Describe(ri2var::ClassBuilder<ExtraVertexModifier>& c);
 };
 
 extern const ri2var::AssemblyDefinition kUITestAssembly;

@@ -46,7 +46,7 @@ GameObject& UITest::MakeCanvasObject(const char* name)
 GameObject& UITest::MakeRectObject(const char* name, GameObject& parent, float x, float y, float width, float height,
                                    bool canvasRenderer)
 {
-    GameObject& gameObject = MakeInactiveObject(name, parent.GetTransform(), true);
+    GameObject& gameObject = MakeObject(name, parent.GetTransform(), true);
     auto& rect = *static_cast<UI::RectTransform*>(gameObject.GetTransform());
     rect.SetAnchorMin(Vector2f(0, 0));
     rect.SetAnchorMax(Vector2f(0, 0));
@@ -55,7 +55,6 @@ GameObject& UITest::MakeRectObject(const char* name, GameObject& parent, float x
     rect.SetSizeDelta(Vector2f(width, height));
     if (canvasRenderer)
         AddComponent<UI::CanvasRenderer>(gameObject);
-    gameObject.SetActive(true);
     return gameObject;
 }
 

@@ -1,0 +1,184 @@
+#include "Managed/UI/Core/VertexHelper.h"
+
+#include "Managed/Engine/Canvas.h"
+
+namespace RovedEngine::UI
+{
+using namespace ri2var;
+
+void VertexHelper::Ctor()
+{
+    m_Positions = ListPool<Vector3>::Get();
+    m_Colors = ListPool<Color32>::Get();
+    m_Uv0S = ListPool<Vector2>::Get();
+    m_Uv1S = ListPool<Vector2>::Get();
+    m_Normals = ListPool<Vector3>::Get();
+    m_Tangents = ListPool<Vector4>::Get();
+    m_Indices = ListPool<int32_t>::Get();
+}
+
+void VertexHelper::Clear()
+{
+    if (m_Positions == nullptr)
+        RaiseNullReference();
+    m_Positions->Clear();
+    m_Colors->Clear();
+    m_Uv0S->Clear();
+    m_Uv1S->Clear();
+    m_Normals->Clear();
+    m_Tangents->Clear();
+    m_Indices->Clear();
+}
+
+void VertexHelper::PopulateUIVertex(UIVertex& vertex, int32_t i)
+{
+    vertex.position = m_Positions->get_Item(i);
+    vertex.color = m_Colors->get_Item(i);
+    vertex.texCoord0 = m_Uv0S->get_Item(i);
+    vertex.texCoord1 = m_Uv1S->get_Item(i);
+    vertex.normal = m_Normals->get_Item(i);
+    vertex.tangent = m_Tangents->get_Item(i);
+}
+
+void VertexHelper::SetUIVertex(UIVertex vertex, int32_t i)
+{
+    m_Positions->set_Item(i, vertex.position);
+    m_Colors->set_Item(i, vertex.color);
+    m_Uv0S->set_Item(i, vertex.texCoord0);
+    m_Uv1S->set_Item(i, vertex.texCoord1);
+    m_Normals->set_Item(i, vertex.normal);
+    m_Tangents->set_Item(i, vertex.tangent);
+}
+
+void VertexHelper::FillMesh(Mesh* mesh)
+{
+    if (mesh == nullptr || m_Positions == nullptr)
+        RaiseNullReference();
+    mesh->Clear();
+    if (m_Positions->get_Count() >= kVertexLimit)
+        Throw<System::ArgumentException>("A UI mesh holds fewer than 65000 vertices.");
+    mesh->SetVertices(m_Positions);
+    mesh->SetColors(m_Colors);
+    mesh->SetUVs(0, m_Uv0S);
+    mesh->SetUVs(1, m_Uv1S);
+    mesh->SetNormals(m_Normals);
+    mesh->SetTangents(m_Tangents);
+    mesh->SetTriangles(m_Indices, 0);
+    mesh->RecalculateBounds();
+}
+
+void VertexHelper::Dispose()
+{
+    ListPool<Vector3>::Release(m_Positions);
+    ListPool<Color32>::Release(m_Colors);
+    ListPool<Vector2>::Release(m_Uv0S);
+    ListPool<Vector2>::Release(m_Uv1S);
+    ListPool<Vector3>::Release(m_Normals);
+    ListPool<Vector4>::Release(m_Tangents);
+    ListPool<int32_t>::Release(m_Indices);
+    m_Positions = nullptr;
+    m_Colors = nullptr;
+    m_Uv0S = nullptr;
+    m_Uv1S = nullptr;
+    m_Normals = nullptr;
+    m_Tangents = nullptr;
+    m_Indices = nullptr;
+}
+
+void VertexHelper::AddVert(Vector3 position, Color32 color, Vector2 uv0, Vector2 uv1, Vector3 normal, Vector4 tangent)
+{
+    if (m_Positions == nullptr)
+        RaiseNullReference();
+    m_Positions->Add(position);
+    m_Colors->Add(color);
+    m_Uv0S->Add(uv0);
+    m_Uv1S->Add(uv1);
+    m_Normals->Add(normal);
+    m_Tangents->Add(tangent);
+}
+
+void VertexHelper::AddTriangle(int32_t i0, int32_t i1, int32_t i2)
+{
+    if (m_Indices == nullptr)
+        RaiseNullReference();
+    m_Indices->Add(i0);
+    m_Indices->Add(i1);
+    m_Indices->Add(i2);
+}
+
+void VertexHelper::AddUIVertexQuad(Array<UIVertex>* vertices)
+{
+    if (vertices == nullptr)
+        RaiseNullReference();
+    const int32_t start = get_currentVertCount();
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        if (i >= vertices->get_Length())
+            Throw<System::IndexOutOfRangeException>("Index was outside the bounds of the array.");
+        AddVert(vertices->Data()[i]);
+    }
+    AddTriangle(start, start + 1, start + 2);
+    AddTriangle(start + 2, start + 3, start);
+}
+
+void VertexHelper::SplitIntoStreams(List<UIVertex>* vertices)
+{
+    CanvasRenderer::SplitUIVertexStreamsNoIndices(vertices, m_Positions, m_Colors, m_Uv0S, m_Uv1S, m_Normals,
+                                                  m_Tangents);
+}
+
+void VertexHelper::AddUIVertexStream(List<UIVertex>* vertices, List<int32_t>* indices)
+{
+    if (vertices != nullptr)
+        SplitIntoStreams(vertices);
+    if (indices != nullptr)
+        for (int32_t index : *indices)
+            m_Indices->Add(index);
+}
+
+void VertexHelper::AddUIVertexTriangleStream(List<UIVertex>* vertices)
+{
+    if (vertices == nullptr)
+        return;
+    CanvasRenderer::SplitUIVertexStreams(vertices, m_Positions, m_Colors, m_Uv0S, m_Uv1S, m_Normals, m_Tangents,
+                                         m_Indices);
+}
+
+void VertexHelper::GetUIVertexStream(List<UIVertex>* stream)
+{
+    if (stream == nullptr)
+        return;
+    CanvasRenderer::CreateUIVertexStream(stream, m_Positions, m_Colors, m_Uv0S, m_Uv1S, m_Normals, m_Tangents,
+                                         m_Indices);
+}
+
+void VertexHelper::Describe(ClassBuilder<VertexHelper>& c)
+{
+    using Self = VertexHelper;
+    c.Name("RovedEngine.UI", "VertexHelper")
+        .Sealed()
+        .RI2VAR_FIELD(m_Positions, kFieldPrivate)
+        .RI2VAR_FIELD(m_Colors, kFieldPrivate)
+        .RI2VAR_FIELD(m_Uv0S, kFieldPrivate)
+        .RI2VAR_FIELD(m_Uv1S, kFieldPrivate)
+        .RI2VAR_FIELD(m_Normals, kFieldPrivate)
+        .RI2VAR_FIELD(m_Tangents, kFieldPrivate)
+        .RI2VAR_FIELD(m_Indices, kFieldPrivate)
+        .Constructor<&Self::Ctor>()
+        .RI2VAR_METHOD(Clear)
+        .RI2VAR_METHOD(get_currentVertCount)
+        .RI2VAR_METHOD(get_currentIndexCount)
+        .RI2VAR_METHOD(PopulateUIVertex)
+        .RI2VAR_METHOD(SetUIVertex)
+        .RI2VAR_METHOD(FillMesh)
+        .RI2VAR_METHOD(Dispose)
+        .RI2VAR_OVERLOAD(AddVert, void(Vector3, Color32, Vector2, Vector2, Vector3, Vector4))
+        .RI2VAR_OVERLOAD(AddVert, void(Vector3, Color32, Vector2))
+        .RI2VAR_OVERLOAD(AddVert, void(UIVertex))
+        .RI2VAR_METHOD(AddTriangle)
+        .RI2VAR_METHOD(AddUIVertexQuad)
+        .RI2VAR_METHOD(AddUIVertexStream)
+        .RI2VAR_METHOD(AddUIVertexTriangleStream)
+        .RI2VAR_METHOD(GetUIVertexStream);
+}
+} // namespace RovedEngine::UI

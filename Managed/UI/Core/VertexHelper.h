@@ -1,0 +1,61 @@
+#pragma once
+
+// The UI's mesh builder: seven parallel streams in pooled lists that a graphic
+// fills, mesh modifiers rewrite, and FillMesh writes into an engine mesh.
+
+#include "Managed/Engine/Mesh.h"
+#include "Managed/Engine/UIRecords.h"
+#include "Managed/Engine/Vector2.h"
+#include "Managed/Engine/Vector3.h"
+#include "Managed/Engine/Vector4.h"
+#include "Managed/UI/Core/Pools.h"
+
+namespace RovedEngine::UI
+{
+struct VertexHelper : System::Object
+{
+    List<Vector3>* m_Positions;
+    List<Color32>* m_Colors;
+    List<Vector2>* m_Uv0S;
+    List<Vector2>* m_Uv1S;
+    List<Vector3>* m_Normals;
+    List<Vector4>* m_Tangents;
+    List<int32_t>* m_Indices;
+
+    // A mesh may hold at most this many vertices less one.
+    static constexpr int32_t kVertexLimit = 65000;
+
+    void Ctor();
+    void Clear();
+    int32_t get_currentVertCount() { return m_Positions->get_Count(); }
+    int32_t get_currentIndexCount() { return m_Indices->get_Count(); }
+    void PopulateUIVertex(UIVertex& vertex, int32_t i);
+    void SetUIVertex(UIVertex vertex, int32_t i);
+    // Raises ArgumentException for 65,000 vertices or more, after the mesh was emptied.
+    void FillMesh(Mesh* mesh);
+    void Dispose();
+
+    void AddVert(Vector3 position, Color32 color, Vector2 uv0, Vector2 uv1, Vector3 normal, Vector4 tangent);
+    void AddVert(Vector3 position, Color32 color, Vector2 uv0)
+    {
+        AddVert(position, color, uv0, Vector2{0, 0}, kDefaultNormal, kDefaultTangent);
+    }
+    void AddVert(UIVertex vertex)
+    {
+        AddVert(vertex.position, vertex.color, vertex.texCoord0, vertex.texCoord1, vertex.normal, vertex.tangent);
+    }
+    void AddTriangle(int32_t i0, int32_t i1, int32_t i2);
+    void AddUIVertexQuad(ri2var::Array<UIVertex>* vertices);
+    void AddUIVertexStream(List<UIVertex>* vertices, List<int32_t>* indices);
+    void AddUIVertexTriangleStream(List<UIVertex>* vertices);
+    void GetUIVertexStream(List<UIVertex>* stream);
+
+    static constexpr Vector3 kDefaultNormal{0, 0, -1};
+    static constexpr Vector4 kDefaultTangent{1, 0, 0, -1};
+
+    static void Describe(ri2var::ClassBuilder<VertexHelper>& c);
+
+private:
+    void SplitIntoStreams(List<UIVertex>* vertices);
+};
+} // namespace RovedEngine::UI

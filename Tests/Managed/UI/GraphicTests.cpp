@@ -1,0 +1,173 @@
+// The vertex builder, graphics' dirty protocol and mesh generation, and raw images,
+// down to what their canvas renderers receive.
+
+#include "Managed/UI/Core/Graphic.h"
+#include "Managed/UI/Core/VertexHelper.h"
+#include "Managed/UI/Graphics/RawImage.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Transform/RectTransform.h"
+#include "Tests/Managed/UI/UITestScripts.h"
+#include "Tests/Managed/UI/UITestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace RovedEngine::UI;
+using RovedEngine::Color32;
+using RovedEngine::UIVertex;
+using RovedEngine::Vector2;
+using RovedEngine::Vector3;
+
+namespace
+{
+class UIGraphicTest : public UITest
+{
+protected:
+    void SetUp() override
+    {
+        UITest::SetUp();
+        m_Canvas = &MakeCanvasObject("Canvas");
+    }
+    RawImage* MakeImage(const char* name, float width, float height)
+    {
+        GameObject& gameObject = MakeRectObject(name, *m_Canvas, 10, 20, width, height);
+        auto* image = Add<RawImage>(gameObject);
+        // The test engine has no built-in white texture.
+        image->set_texture(ri2var::New<RovedEngine::Texture2D>(4, 4));
+        return image;
+    }
+    static UI::CanvasRenderer& NativeRenderer(Graphic* graphic)
+    {
+        return *static_cast<UI::CanvasRenderer*>(ScriptingWrapperGetNativeSelf(
+            reinterpret_cast<ScriptingObjectPtr>(graphic->get_canvasRenderer())));
+    }
+    static ICanvasRebuildTarget* Target(Graphic* graphic) { return reinterpret_cast<ICanvasRebuildTarget*>(graphic); }
+
+    GameObject* m_Canvas = nullptr;
+};
+
+TEST_F(UIGraphicTest, VertexHelperFillsMeshesBelowTheLimitOnly)
+{
+    auto* vh = ri2var::New<VertexHelper>();
+    auto* mesh = ri2var::New<RovedEngine::Mesh>();
+    for (int32_t i = 0; i < 64999; ++i)
+        vh->AddVert(Vector3{float(i), 0, 0}, Color32{1, 2, 3, 4}, Vector2{0, 0});
+    vh->FillMesh(mesh);
+    EXPECT_EQ(mesh->get_vertices()->get_Length(), 64999);
+
+    vh->AddVert(Vector3{0, 0, 0}, Color32{1, 2, 3, 4}, Vector2{0, 0});
+    EXPECT_THROW(vh->FillMesh(mesh), ri2var::Ri2VarExceptionWrapper);
+    EXPECT_EQ(mesh->get_vertices()->get_Length(), 0);
+    vh->Dispose();
+    EXPECT_THROW(vh->Clear(), ri2var::Ri2VarExceptionWrapper);
+}
+
+TEST_F(UIGraphicTest, VertexHelperQuadsExpandToTriangleStreams)
+{
+    auto* vh = ri2var::New<VertexHelper>();
+    auto* quad = ri2var::NewArray<UIVertex>(4);
+    for (int32_t i = 0; i < 4; ++i)
+        quad->Data()[i].position = Vector3{float(i), 0, 0};
+    vh->AddUIVertexQuad(quad);
+
+    auto* stream = ri2var::New<List<UIVertex>>();
+    vh->GetUIVertexStream(stream);
+    std::vector<float> order;
+    for (const UIVertex& vertex : *stream)
+        order.push_back(vertex.position.x);
+    EXPECT_EQ(order, (std::vector<float>{0, 1, 2, 2, 3, 0}));
+
+    vh->AddUIVertexTriangleStream(stream);
+    EXPECT_EQ(vh->get_currentVertCount(), 6);
+    EXPECT_EQ(vh->get_currentIndexCount(), 6);
+
+    // The short form fills in the default second coordinates, normal and tangent.
+    vh->Clear();
+    vh->AddVert(Vector3{1, 2, 3}, Color32{1, 2, 3, 4}, Vector2{5, 6});
+    UIVertex vertex{};
+    vh->PopulateUIVertex(vertex, 0);
+    EXPECT_EQ(vertex.texCoord1.x, 0.0f);
+    EXPECT_EQ(vertex.normal.z, -1.0f);
+    EXPECT_EQ(vertex.tangent.x, 1.0f);
+    EXPECT_EQ(vertex.tangent.w, -1.0f);
+    vh->Dispose();
+}
+
+TEST_F(UIGraphicTest, AColourChangeQueuesTheGraphicOnceAndReachesItsMesh)
+{
+    RawImage* image = MakeImage("image", 30, 40);
+    RenderCanvases();
+    EXPECT_EQ(NativeRenderer(image).GetCountedVertices(), 4);
+
+    image->set_color(RovedEngine::Color{1, 0, 0, 1});
+    image->set_color(RovedEngine::Color{0, 1, 0, 1});
+    EXPECT_FALSE(CanvasUpdateRegistry::TryQueueGraphicRebuild(Target(image))); // already queued
+    RenderCanvases();
+    EXPECT_TRUE(CanvasUpdateRegistry::TryQueueGraphicRebuild(Target(image))); // the pass emptied the queue
+    CanvasUpdateRegistry::UnqueueRebuild(Target(image));
+
+    // The same colour again marks nothing.
+    image->set_color(RovedEngine::Color{0, 1, 0, 1});
+    EXPECT_TRUE(CanvasUpdateRegistry::TryQueueGraphicRebuild(Target(image)));
+}
+
+TEST_F(UIGraphicTest, ANegativeSizeDrawsNothingAndZeroStillDrawsAQuad)
+{
+    struct Case
+    {
+        float width;
+        int32_t vertices;
+    };
+    for (const Case& c : {Case{-5, 0}, Case{0, 4}, Case{12, 4}})
+    {
+        RawImage* image = MakeImage("image", c.width, 10);
+        RenderCanvases();
+        EXPECT_EQ(NativeRenderer(image).GetCountedVertices(), c.vertices) << "width " << c.width;
+    }
+}
+
+TEST_F(UIGraphicTest, ModifiedMeshesReachTheRendererAndOversizedOnesKeepTheOldMesh)
+{
+    RawImage* image = MakeImage("image", 30, 40);
+    GameObject& gameObject = *static_cast<GameObject*>(
+        ScriptingWrapperGetNativeSelf(reinterpret_cast<ScriptingObjectPtr>(image->get_gameObject().Get())));
+    auto* modifier = Add<UITests::ExtraVertexModifier>(gameObject);
+    modifier->m_ExtraQuads = 1;
+    image->SetVerticesDirty();
+    RenderCanvases();
+    EXPECT_EQ(NativeRenderer(image).GetCountedVertices(), 8);
+
+    modifier->m_ExtraQuads = 65000 / 4;
+    image->SetVerticesDirty();
+    LogCapture log;
+    RenderCanvases();
+    EXPECT_EQ(log.CountContaining("fewer than 65000 vertices"), 1u);
+    EXPECT_EQ(NativeRenderer(image).GetCountedVertices(), 8);
+    EXPECT_TRUE(image->m_VerticesDirty);
+}
+
+TEST_F(UIGraphicTest, RawImagesMapTheirUVRectangle)
+{
+    RawImage* image = MakeImage("image", 30, 40);
+    auto* texture = ri2var::New<RovedEngine::Texture2D>(16, 8);
+    image->set_texture(texture);
+    image->set_uvRect(RovedEngine::Rect{0, 0, 2, 2});
+    image->SetNativeSize();
+    const RovedEngine::Rect rect = image->get_rectTransform()->get_rect();
+    EXPECT_EQ(rect.width, 32.0f);
+    EXPECT_EQ(rect.height, 16.0f);
+
+    auto* vh = ri2var::New<VertexHelper>();
+    image->OnPopulateMesh(vh);
+    UIVertex corner{};
+    vh->PopulateUIVertex(corner, 2);
+    EXPECT_EQ(corner.texCoord0.x, 2.0f);
+    EXPECT_EQ(corner.texCoord0.y, 2.0f);
+    EXPECT_EQ(corner.position.x, 32.0f);
+    vh->Dispose();
+
+    // Setting the same texture again marks nothing.
+    RenderCanvases();
+    image->set_texture(texture);
+    EXPECT_TRUE(CanvasUpdateRegistry::TryQueueGraphicRebuild(Target(image)));
+}
+} // namespace
