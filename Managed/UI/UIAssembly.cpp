@@ -5,6 +5,10 @@
 #include "Managed/UI/Core/CanvasUpdateRegistry.h"
 #include "Managed/UI/Core/Graphic.h"
 #include "Managed/UI/Graphics/RawImage.h"
+#include "Managed/UI/EventSystems/EventHandlers.h"
+#include "Managed/UI/EventSystems/EventSystem.h"
+#include "Managed/UI/EventSystems/InputModules.h"
+#include "Managed/UI/EventSystems/Raycasters.h"
 #include "Managed/UI/EventSystems/UIBehaviour.h"
 
 namespace RovedEngine::UI
@@ -24,6 +28,44 @@ void DescribeUIAssembly(ri2var::AssemblyBuilder& assembly)
     assembly.Add<Graphic>();
     assembly.Add<GraphicRegistry>();
     assembly.Add<RawImage>();
+    assembly.Add<MoveDirection>();
+    assembly.Add<RaycastResult>();
+    assembly.Add<AbstractEventData>();
+    assembly.Add<BaseEventData>();
+    assembly.Add<AxisEventData>();
+    assembly.Add<PointerEventData>();
+    assembly.Add<PointerEventData::InputButton>();
+    assembly.Add<PointerEventData::FramePressState>();
+    assembly.Add<IEventSystemHandler>();
+    assembly.Add<IPointerEnterHandler>();
+    assembly.Add<IPointerExitHandler>();
+    assembly.Add<IPointerDownHandler>();
+    assembly.Add<IPointerUpHandler>();
+    assembly.Add<IPointerClickHandler>();
+    assembly.Add<IInitializePotentialDragHandler>();
+    assembly.Add<IBeginDragHandler>();
+    assembly.Add<IDragHandler>();
+    assembly.Add<IEndDragHandler>();
+    assembly.Add<IDropHandler>();
+    assembly.Add<IScrollHandler>();
+    assembly.Add<IUpdateSelectedHandler>();
+    assembly.Add<ISelectHandler>();
+    assembly.Add<IDeselectHandler>();
+    assembly.Add<IMoveHandler>();
+    assembly.Add<ISubmitHandler>();
+    assembly.Add<ICancelHandler>();
+    assembly.Add<ExecuteEvents>();
+    assembly.Add<EventSystem>();
+    assembly.Add<BaseRaycaster>();
+    assembly.Add<RaycasterManager>();
+    assembly.Add<GraphicRaycaster>();
+    assembly.Add<GraphicRaycaster::BlockingObjects>();
+    assembly.Add<BaseInputModule>();
+    assembly.Add<PointerInputModule>();
+    assembly.Add<PointerInputModule::MouseButtonEventData>();
+    assembly.Add<PointerInputModule::ButtonState>();
+    assembly.Add<PointerInputModule::MouseState>();
+    assembly.Add<StandaloneInputModule>();
 }
 } // namespace
 

@@ -91,10 +91,144 @@ void ExtraVertexModifier::Describe(ClassBuilder<ExtraVertexModifier>& c)
         .RI2VAR_METHOD(ModifyMesh);
 }
 
+// ---- Event handlers ----
+
+namespace
+{
+using RovedEngine::UI::AxisEventData;
+using RovedEngine::UI::BaseEventData;
+using RovedEngine::UI::PointerEventData;
+
+void Heard(RovedEngine::Object* who, const char* role, System::String* throwOn = nullptr)
+{
+    Note(who, role);
+    if (throwOn != nullptr && Utf8(throwOn) == role)
+        Throw<System::InvalidOperationException>((std::string(role) + " failed").c_str());
+}
+} // namespace
+
+void ClickLogger::OnPointerEnter(PointerEventData*)
+{
+    Heard(this, "enter", m_ThrowOn);
+}
+void ClickLogger::OnPointerExit(PointerEventData*)
+{
+    Heard(this, "exit", m_ThrowOn);
+}
+void ClickLogger::OnPointerDown(PointerEventData*)
+{
+    Heard(this, "down", m_ThrowOn);
+}
+void ClickLogger::OnPointerUp(PointerEventData*)
+{
+    Heard(this, "up", m_ThrowOn);
+}
+void ClickLogger::OnPointerClick(PointerEventData* eventData)
+{
+    Note(this, "click " + std::to_string(eventData->clickCount));
+}
+
+void ClickLogger::Describe(ClassBuilder<ClickLogger>& c)
+{
+    using Self = ClickLogger;
+    using namespace RovedEngine::UI;
+    c.Name("UITests", "ClickLogger")
+        .Parent<UIBehaviour>()
+        .Implements<IPointerEnterHandler>()
+        .Implements<IPointerExitHandler>()
+        .Implements<IPointerDownHandler>()
+        .Implements<IPointerUpHandler>()
+        .Implements<IPointerClickHandler>()
+        .RI2VAR_FIELD(m_ThrowOn)
+        .RI2VAR_METHOD(OnPointerEnter)
+        .RI2VAR_METHOD(OnPointerExit)
+        .RI2VAR_METHOD(OnPointerDown)
+        .RI2VAR_METHOD(OnPointerUp)
+        .RI2VAR_METHOD(OnPointerClick);
+}
+
+void DragLogger::OnInitializePotentialDrag(PointerEventData*)
+{
+    Heard(this, "initializePotentialDrag");
+}
+void DragLogger::OnBeginDrag(PointerEventData*)
+{
+    Heard(this, "beginDrag");
+}
+void DragLogger::OnDrag(PointerEventData*)
+{
+    Heard(this, "drag");
+}
+void DragLogger::OnEndDrag(PointerEventData*)
+{
+    Heard(this, "endDrag");
+}
+void DragLogger::OnDrop(PointerEventData*)
+{
+    Heard(this, "drop");
+}
+
+void DragLogger::Describe(ClassBuilder<DragLogger>& c)
+{
+    using Self = DragLogger;
+    using namespace RovedEngine::UI;
+    c.Name("UITests", "DragLogger")
+        .Parent<UIBehaviour>()
+        .Implements<IInitializePotentialDragHandler>()
+        .Implements<IBeginDragHandler>()
+        .Implements<IDragHandler>()
+        .Implements<IEndDragHandler>()
+        .Implements<IDropHandler>()
+        .RI2VAR_METHOD(OnInitializePotentialDrag)
+        .RI2VAR_METHOD(OnBeginDrag)
+        .RI2VAR_METHOD(OnDrag)
+        .RI2VAR_METHOD(OnEndDrag)
+        .RI2VAR_METHOD(OnDrop);
+}
+
+void SelectLogger::OnSelect(BaseEventData*)
+{
+    Heard(this, "select");
+}
+void SelectLogger::OnDeselect(BaseEventData* eventData)
+{
+    Heard(this, "deselect");
+    if (m_SelectOnDeselect != nullptr)
+        eventData->set_selectedObject(m_SelectOnDeselect);
+}
+void SelectLogger::OnUpdateSelected(BaseEventData*)
+{
+    Heard(this, "updateSelected");
+}
+void SelectLogger::OnMove(AxisEventData* eventData)
+{
+    Note(this, "move " + std::to_string(int32_t(eventData->get_moveDir())));
+}
+
+void SelectLogger::Describe(ClassBuilder<SelectLogger>& c)
+{
+    using Self = SelectLogger;
+    using namespace RovedEngine::UI;
+    c.Name("UITests", "SelectLogger")
+        .Parent<UIBehaviour>()
+        .Implements<ISelectHandler>()
+        .Implements<IDeselectHandler>()
+        .Implements<IUpdateSelectedHandler>()
+        .Implements<IMoveHandler>()
+        .RI2VAR_FIELD(m_SelectOnDeselect)
+        .RI2VAR_METHOD(OnSelect)
+        .RI2VAR_METHOD(OnDeselect)
+        .RI2VAR_METHOD(OnUpdateSelected)
+        .RI2VAR_METHOD(OnMove);
+}
+
 namespace
 {
 void DescribeAssembly(AssemblyBuilder& assembly)
 {
+    assembly.Add<ClickLogger>();
+    assembly.Add<DragLogger>();
+    assembly.Add<SelectLogger>();
     assembly.Add<RebuildRecorder>();
     assembly.Add<ExtraVertexModifier>();
 }

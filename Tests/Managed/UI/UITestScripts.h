@@ -5,6 +5,7 @@
 
 #include "Managed/UI/Core/CanvasUpdateRegistry.h"
 #include "Managed/UI/Core/Graphic.h"
+#include "Managed/UI/EventSystems/EventHandlers.h"
 #include "Managed/UI/EventSystems/UIBehaviour.h"
 
 #include <string>
@@ -42,6 +43,42 @@ struct ExtraVertexModifier : RovedEngine::UI::UIBehaviour
     int32_t m_ExtraQuads;
     void ModifyMesh(RovedEngine::UI::VertexHelper* vh);
     static void Describe(ri2var::ClassBuilder<ExtraVertexModifier>& c);
+};
+
+// Pointer handlers that journal each event as "name:role" (the click with its count).
+struct ClickLogger : RovedEngine::UI::UIBehaviour
+{
+    // The role whose handler throws after journaling (empty: none).
+    System::String* m_ThrowOn;
+    void OnPointerEnter(RovedEngine::UI::PointerEventData* eventData);
+    void OnPointerExit(RovedEngine::UI::PointerEventData* eventData);
+    void OnPointerDown(RovedEngine::UI::PointerEventData* eventData);
+    void OnPointerUp(RovedEngine::UI::PointerEventData* eventData);
+    void OnPointerClick(RovedEngine::UI::PointerEventData* eventData);
+    static void Describe(ri2var::ClassBuilder<ClickLogger>& c);
+};
+
+// Drag handlers that journal each event.
+struct DragLogger : RovedEngine::UI::UIBehaviour
+{
+    void OnInitializePotentialDrag(RovedEngine::UI::PointerEventData* eventData);
+    void OnBeginDrag(RovedEngine::UI::PointerEventData* eventData);
+    void OnDrag(RovedEngine::UI::PointerEventData* eventData);
+    void OnEndDrag(RovedEngine::UI::PointerEventData* eventData);
+    void OnDrop(RovedEngine::UI::PointerEventData* eventData);
+    static void Describe(ri2var::ClassBuilder<DragLogger>& c);
+};
+
+// Selection and navigation handlers that journal each event; a deselect may try
+// to select another object.
+struct SelectLogger : RovedEngine::UI::UIBehaviour
+{
+    RovedEngine::GameObject* m_SelectOnDeselect;
+    void OnSelect(RovedEngine::UI::BaseEventData* eventData);
+    void OnDeselect(RovedEngine::UI::BaseEventData* eventData);
+    void OnUpdateSelected(RovedEngine::UI::BaseEventData* eventData);
+    void OnMove(RovedEngine::UI::AxisEventData* eventData);
+    static void Describe(ri2var::ClassBuilder<SelectLogger>& c);
 };
 
 extern const ri2var::AssemblyDefinition kUITestAssembly;

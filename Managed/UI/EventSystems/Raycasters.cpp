@@ -1,0 +1,284 @@
+#include "Managed/UI/EventSystems/Raycasters.h"
+
+#include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/RectTransformUtility.h"
+#include "Managed/Engine/Screen.h"
+#include "Managed/UI/Core/UIText.h"
+
+#include <algorithm>
+#include <cfloat>
+
+namespace RovedEngine::UI
+{
+using namespace ri2var;
+
+// ---- BaseRaycaster ----
+
+void BaseRaycaster::Raycast(PointerEventData*, List<RaycastResult>*)
+{
+    RaiseMissingImplementation(this, MethodOf<&BaseRaycaster::Raycast>());
+}
+
+Camera* BaseRaycaster::get_eventCamera()
+{
+    RaiseMissingImplementation(this, MethodOf<&BaseRaycaster::get_eventCamera>());
+}
+
+void BaseRaycaster::OnEnable()
+{
+    UIBehaviour::OnEnable();
+    RaycasterManager::AddRaycaster(this);
+}
+
+void BaseRaycaster::OnDisable()
+{
+    RaycasterManager::RemoveRaycaster(this);
+    UIBehaviour::OnDisable();
+}
+
+System::String* BaseRaycaster::ToString()
+{
+    return Str("Name: " + DescribeObject(get_gameObject()) + "\neventCamera: " + DescribeObject(CallEventCamera()) +
+               "\nsortOrderPriority: " + std::to_string(CallSortOrderPriority()) +
+               "\nrenderOrderPriority: " + std::to_string(CallRenderOrderPriority()));
+}
+
+void BaseRaycaster::CallRaycast(PointerEventData* eventData, List<RaycastResult>* results)
+{
+    CallVirtual<&BaseRaycaster::Raycast>(this, eventData, results);
+}
+Camera* BaseRaycaster::CallEventCamera()
+{
+    return CallVirtual<&BaseRaycaster::get_eventCamera>(this);
+}
+int32_t BaseRaycaster::CallSortOrderPriority()
+{
+    return CallVirtual<&BaseRaycaster::get_sortOrderPriority>(this);
+}
+int32_t BaseRaycaster::CallRenderOrderPriority()
+{
+    return CallVirtual<&BaseRaycaster::get_renderOrderPriority>(this);
+}
+
+void BaseRaycaster::Describe(ClassBuilder<BaseRaycaster>& c)
+{
+    using Self = BaseRaycaster;
+    c.Name("RovedEngine.UI", "BaseRaycaster")
+        .Parent<UIBehaviour>()
+        .Abstract()
+        .RI2VAR_VIRTUAL(Raycast)
+        .RI2VAR_VIRTUAL(get_eventCamera)
+        .RI2VAR_VIRTUAL(get_priority)
+        .RI2VAR_VIRTUAL(get_sortOrderPriority)
+        .RI2VAR_VIRTUAL(get_renderOrderPriority)
+        .RI2VAR_OVERRIDE(OnEnable, kMethodFamily)
+        .RI2VAR_OVERRIDE(OnDisable, kMethodFamily)
+        .RI2VAR_OVERRIDE(ToString);
+}
+
+// ---- RaycasterManager ----
+
+List<BaseRaycaster*>* RaycasterManager::GetRaycasters()
+{
+    if (s_Raycasters == nullptr)
+        s_Raycasters = New<List<BaseRaycaster*>>();
+    return s_Raycasters;
+}
+
+void RaycasterManager::AddRaycaster(BaseRaycaster* raycaster)
+{
+    if (!GetRaycasters()->Contains(raycaster))
+        s_Raycasters->Add(raycaster);
+}
+
+void RaycasterManager::RemoveRaycaster(BaseRaycaster* raycaster)
+{
+    GetRaycasters()->Remove(raycaster);
+}
+
+void RaycasterManager::Describe(ClassBuilder<RaycasterManager>& c)
+{
+    using Self = RaycasterManager;
+    c.Name("RovedEngine.UI", "RaycasterManager")
+        .Sealed()
+        .RI2VAR_STATIC_FIELD(s_Raycasters, kFieldPrivate)
+        .RI2VAR_METHOD(AddRaycaster)
+        .RI2VAR_METHOD(RemoveRaycaster)
+        .RI2VAR_METHOD(GetRaycasters);
+}
+
+// ---- GraphicRaycaster ----
+
+namespace
+{
+constexpr int32_t kOverlay = 0;
+constexpr int32_t kCameraSpace = 1;
+const Vector3 kForward{0, 0, 1};
+
+float Dot(Vector3 a, Vector3 b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+Vector3 Minus(Vector3 a, Vector3 b)
+{
+    return Vector3{a.x - b.x, a.y - b.y, a.z - b.z};
+}
+} // namespace
+
+void Describe(ClassBuilder<GraphicRaycaster::BlockingObjects>& c)
+{
+    c.Name("RovedEngine.UI", "GraphicRaycaster/BlockingObjects");
+}
+
+void GraphicRaycaster::Ctor()
+{
+    m_IgnoreReversedGraphics = true;
+    m_BlockingMask = -1;
+    m_RaycastResults = New<List<Graphic*>>();
+    BaseRaycaster::Ctor();
+}
+
+int32_t GraphicRaycaster::get_sortOrderPriority()
+{
+    Canvas* canvas = get_canvas();
+    return canvas->get_renderMode() == kOverlay ? canvas->get_sortingOrder() : INT32_MIN;
+}
+
+int32_t GraphicRaycaster::get_renderOrderPriority()
+{
+    Canvas* canvas = get_canvas();
+    return canvas->get_renderMode() == kOverlay ? canvas->get_renderOrder() : INT32_MIN;
+}
+
+Canvas* GraphicRaycaster::get_canvas()
+{
+    if (!Alive(m_Canvas))
+        m_Canvas = GetComponent<Canvas>();
+    return m_Canvas;
+}
+
+Camera* GraphicRaycaster::get_eventCamera()
+{
+    Canvas* canvas = get_canvas();
+    const int32_t mode = canvas->get_renderMode();
+    if (mode == kOverlay)
+        return nullptr;
+    Camera* camera = canvas->get_worldCamera();
+    if (mode == kCameraSpace && camera == nullptr)
+        return nullptr;
+    return camera != nullptr ? camera : Camera::get_main();
+}
+
+void GraphicRaycaster::RaycastGraphics(Canvas* canvas, Camera* eventCamera, Vector2 pointerPosition,
+                                       List<Graphic*>* results)
+{
+    if (s_SortedGraphics == nullptr)
+        s_SortedGraphics = New<List<Graphic*>>();
+    IndexedSet<Graphic*>* graphics = GraphicRegistry::GetGraphicsForCanvas(canvas);
+    for (int32_t i = 0; i < graphics->get_Count(); ++i)
+    {
+        Graphic* graphic = graphics->get_Item(i);
+        if (graphic->get_depth() == -1 || !CallVirtual<&Graphic::get_raycastTarget>(graphic))
+            continue;
+        if (!RectTransformUtility::RectangleContainsScreenPoint(graphic->get_rectTransform(), pointerPosition,
+                                                                eventCamera))
+            continue;
+        if (CallVirtual<&Graphic::Raycast>(graphic, pointerPosition, eventCamera))
+            s_SortedGraphics->Add(graphic);
+    }
+    std::sort(s_SortedGraphics->begin(), s_SortedGraphics->end(),
+              [](Graphic* a, Graphic* b) { return a->get_depth() > b->get_depth(); });
+    for (Graphic* graphic : *s_SortedGraphics)
+        results->Add(graphic);
+    s_SortedGraphics->Clear();
+}
+
+void GraphicRaycaster::Raycast(PointerEventData* eventData, List<RaycastResult>* resultAppendList)
+{
+    Canvas* canvas = get_canvas();
+    if (!Alive(canvas))
+        return;
+    Camera* camera = CallEventCamera();
+    const Vector2 position = eventData->position;
+    Vector2 viewport;
+    if (camera == nullptr)
+        viewport = Vector2{position.x / float(Screen::get_width()), position.y / float(Screen::get_height())};
+    else
+    {
+        const Vector3 point = camera->ScreenToViewportPoint(Vector3{position.x, position.y, 0});
+        viewport = Vector2{point.x, point.y};
+    }
+    if (viewport.x < 0 || viewport.x > 1 || viewport.y < 0 || viewport.y > 1)
+        return;
+
+    // Physics colliders in front of the canvas would shorten this; the player has no
+    // physics queries yet, so nothing blocks.
+    const float blocking = FLT_MAX;
+    const Ray ray = camera != nullptr ? camera->ScreenPointToRay(Vector3{position.x, position.y, 0}) : Ray{};
+    const bool overlay = canvas->get_renderMode() == kOverlay;
+
+    m_RaycastResults->Clear();
+    RaycastGraphics(canvas, camera, position, m_RaycastResults);
+    for (Graphic* graphic : *m_RaycastResults)
+    {
+        Transform* transform = graphic->get_transform();
+        const Vector3 facing = Quaternion::op_Multiply(transform->get_rotation(), kForward);
+        if (m_IgnoreReversedGraphics)
+        {
+            const Vector3 viewing =
+                camera == nullptr ? kForward
+                                  : Quaternion::op_Multiply(camera->get_transform()->get_rotation(), kForward);
+            if (Dot(viewing, facing) <= 0)
+                continue;
+        }
+        float distance = 0;
+        if (camera != nullptr && !overlay)
+        {
+            distance = Dot(facing, Minus(transform->get_position(), ray.origin)) / Dot(facing, ray.direction);
+            if (distance < 0)
+                continue;
+        }
+        if (distance >= blocking)
+            continue;
+        RaycastResult result{};
+        result.m_GameObject = graphic->get_gameObject();
+        result.module = this;
+        result.distance = distance;
+        result.index = float(resultAppendList->get_Count());
+        result.depth = graphic->get_depth();
+        result.sortingLayer = canvas->get_sortingLayerID();
+        result.sortingOrder = canvas->get_sortingOrder();
+        result.screenPosition = position;
+        resultAppendList->Add(result);
+    }
+}
+
+void GraphicRaycaster::Describe(ClassBuilder<GraphicRaycaster>& c)
+{
+    using Self = GraphicRaycaster;
+    c.Name("RovedEngine.UI", "GraphicRaycaster")
+        .Parent<BaseRaycaster>()
+        .RI2VAR_FIELD(m_IgnoreReversedGraphics, kFieldPrivate)
+        .Attribute<SerializeField>()
+        .Attribute<Serialization::FormerlySerializedAsAttribute>("ignoreReversedGraphics")
+        .RI2VAR_FIELD(m_BlockingObjects, kFieldPrivate)
+        .Attribute<SerializeField>()
+        .Attribute<Serialization::FormerlySerializedAsAttribute>("blockingObjects")
+        .RI2VAR_FIELD(m_BlockingMask, kFieldFamily)
+        .Attribute<SerializeField>()
+        .RI2VAR_FIELD(m_Canvas, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(m_RaycastResults, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_STATIC_FIELD(s_SortedGraphics, kFieldPrivate)
+        .Constructor<&Self::Ctor>()
+        .RI2VAR_OVERRIDE(get_sortOrderPriority)
+        .RI2VAR_OVERRIDE(get_renderOrderPriority)
+        .RI2VAR_METHOD(get_ignoreReversedGraphics)
+        .RI2VAR_METHOD(set_ignoreReversedGraphics)
+        .RI2VAR_METHOD(get_blockingObjects)
+        .RI2VAR_METHOD(set_blockingObjects)
+        .RI2VAR_METHOD(get_canvas)
+        .RI2VAR_OVERRIDE(get_eventCamera)
+        .RI2VAR_OVERRIDE(Raycast)
+        .RI2VAR_METHOD(RaycastGraphics);
+}
+} // namespace RovedEngine::UI

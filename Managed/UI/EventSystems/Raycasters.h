@@ -1,0 +1,80 @@
+#pragma once
+
+// Raycasters find the objects under a pointer: the common base, the registry of
+// enabled raycasters the event system walks, and the graphic raycaster of a canvas.
+
+#include "Managed/Engine/Canvas.h"
+#include "Managed/UI/Core/Graphic.h"
+#include "Managed/UI/EventSystems/EventData.h"
+
+namespace RovedEngine::UI
+{
+struct BaseRaycaster : UIBehaviour
+{
+    void Ctor() { UIBehaviour::Ctor(); }
+
+    void Raycast(PointerEventData* eventData, List<RaycastResult>* resultAppendList);
+    Camera* get_eventCamera();
+    int32_t get_priority() { return 0; }
+    int32_t get_sortOrderPriority() { return INT32_MIN; }
+    int32_t get_renderOrderPriority() { return INT32_MIN; }
+    void OnEnable();
+    void OnDisable();
+    System::String* ToString();
+
+    // Virtual calls from C++.
+    void CallRaycast(PointerEventData* eventData, List<RaycastResult>* results);
+    Camera* CallEventCamera();
+    int32_t CallSortOrderPriority();
+    int32_t CallRenderOrderPriority();
+
+    static void Describe(ri2var::ClassBuilder<BaseRaycaster>& c);
+};
+
+// The enabled raycasters, in the order they were enabled.
+struct RaycasterManager : System::Object
+{
+    static inline List<BaseRaycaster*>* s_Raycasters; // static storage: seen by the collector
+
+    static void AddRaycaster(BaseRaycaster* raycaster);
+    static void RemoveRaycaster(BaseRaycaster* raycaster);
+    static List<BaseRaycaster*>* GetRaycasters();
+    static void Describe(ri2var::ClassBuilder<RaycasterManager>& c);
+};
+
+struct GraphicRaycaster : BaseRaycaster
+{
+    enum class BlockingObjects : int32_t
+    {
+        None = 0,
+        Objects2D = 1,
+        Objects3D = 2,
+        All = 3,
+    };
+
+    bool m_IgnoreReversedGraphics;
+    BlockingObjects m_BlockingObjects;
+    int32_t m_BlockingMask;
+    Canvas* m_Canvas;
+    List<Graphic*>* m_RaycastResults;
+
+    static inline List<Graphic*>* s_SortedGraphics; // static storage: seen by the collector
+
+    void Ctor();
+    int32_t get_sortOrderPriority();
+    int32_t get_renderOrderPriority();
+    bool get_ignoreReversedGraphics() { return m_IgnoreReversedGraphics; }
+    void set_ignoreReversedGraphics(bool value) { m_IgnoreReversedGraphics = value; }
+    BlockingObjects get_blockingObjects() { return m_BlockingObjects; }
+    void set_blockingObjects(BlockingObjects value) { m_BlockingObjects = value; }
+    Canvas* get_canvas();
+    Camera* get_eventCamera();
+    void Raycast(PointerEventData* eventData, List<RaycastResult>* resultAppendList);
+    // The canvas's drawn graphics under the point, front-most (highest depth) first.
+    static void RaycastGraphics(Canvas* canvas, Camera* eventCamera, Vector2 pointerPosition, List<Graphic*>* results);
+
+    static void Describe(ri2var::ClassBuilder<GraphicRaycaster>& c);
+};
+void Describe(ri2var::ClassBuilder<GraphicRaycaster::BlockingObjects>& c);
+
+} // namespace RovedEngine::UI

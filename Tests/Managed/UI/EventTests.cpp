@@ -1,0 +1,411 @@
+// The event system, dispatch and the standalone module's touch, mouse and
+// navigation paths, driven frame by frame through a fake platform's touches and a
+// fake mouse and axes.
+
+#include "Managed/Engine/Input.h"
+#include "Managed/UI/Core/UIText.h"
+#include "Managed/UI/EventSystems/EventHandlers.h"
+#include "Managed/UI/EventSystems/EventSystem.h"
+#include "Managed/UI/EventSystems/InputModules.h"
+#include "Managed/UI/EventSystems/Raycasters.h"
+#include "Managed/UI/Graphics/RawImage.h"
+#include "Runtime/Mono/PlatformServices.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Tests/Managed/UI/UITestScripts.h"
+#include "Tests/Managed/UI/UITestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace RovedEngine::UI;
+using UITests::ClickLogger;
+using UITests::DragLogger;
+using UITests::Journal;
+using UITests::SelectLogger;
+using Strings = std::vector<std::string>;
+
+namespace
+{
+constexpr int32_t kBegan = 0;
+constexpr int32_t kMoved = 1;
+constexpr int32_t kEnded = 3;
+
+// The touches of the current frame, as the shell's touch table would hold them.
+class FakeTouches : public IPlatformServices
+{
+public:
+    std::vector<RovedEngine::Touch> touches;
+    int32_t GetTouchCount() override { return int32_t(touches.size()); }
+    bool GetTouchRecord(int32_t index, PlatformTouchRecord& record) override
+    {
+        if (index < 0 || index >= GetTouchCount())
+            return false;
+        std::memcpy(&record, &touches[size_t(index)], sizeof record);
+        return true;
+    }
+};
+
+// The mouse and the navigation input of the current frame.
+struct FakeMouse
+{
+    bool present = false;
+    RovedEngine::Vector3 position{0, 0, 0};
+    bool down = false;
+    bool up = false;
+    float horizontal = 0;
+    bool horizontalDown = false;
+};
+FakeMouse gMouse;
+
+bool MousePresent()
+{
+    return gMouse.present;
+}
+bool MouseDown(int32_t button)
+{
+    return button == 0 && gMouse.down;
+}
+bool MouseUp(int32_t button)
+{
+    return button == 0 && gMouse.up;
+}
+void MousePosition(RovedEngine::Vector3* position)
+{
+    *position = gMouse.position;
+}
+void NoScroll(RovedEngine::Vector2* delta)
+{
+    *delta = RovedEngine::Vector2{0, 0};
+}
+float AxisRaw(System::String* name)
+{
+    return Utf8(name) == "Horizontal" ? gMouse.horizontal : 0.0f;
+}
+bool ButtonDown(System::String* name)
+{
+    return Utf8(name) == "Horizontal" && gMouse.horizontalDown;
+}
+
+class UIEventTest : public UITest
+{
+protected:
+    void SetUp() override
+    {
+        UITest::SetUp();
+        gMouse = FakeMouse{};
+        SetPlatformServices(&m_Touches);
+        namespace Calls = RovedEngine::InputCalls;
+        Calls::get_mousePresent.cell = &MousePresent;
+        Calls::GetMouseButtonDown.cell = &MouseDown;
+        Calls::GetMouseButtonUp.cell = &MouseUp;
+        Calls::INTERNAL_get_mousePosition.cell = &MousePosition;
+        Calls::INTERNAL_get_mouseScrollDelta.cell = &NoScroll;
+        Calls::GetAxisRaw.cell = &AxisRaw;
+        Calls::GetButtonDown.cell = &ButtonDown;
+
+        m_Canvas = &MakeCanvasObject("Canvas");
+        Add<GraphicRaycaster>(*m_Canvas);
+        m_EventObject = &MakeObject("EventSystem");
+        m_EventSystem = Add<EventSystem>(*m_EventObject);
+        m_Module = Add<StandaloneInputModule>(*m_EventObject);
+    }
+    void TearDown() override
+    {
+        namespace Calls = RovedEngine::InputCalls;
+        // Unresolved again: the next call finds the engine's own implementation.
+        Calls::get_mousePresent.cell = nullptr;
+        Calls::GetMouseButtonDown.cell = nullptr;
+        Calls::GetMouseButtonUp.cell = nullptr;
+        Calls::INTERNAL_get_mousePosition.cell = nullptr;
+        Calls::INTERNAL_get_mouseScrollDelta.cell = nullptr;
+        Calls::GetAxisRaw.cell = nullptr;
+        Calls::GetButtonDown.cell = nullptr;
+        SetPlatformServices(nullptr);
+        EventSystem::set_current(nullptr);
+        UITest::TearDown();
+    }
+
+    // A drawn element (raw image, raycast target) at the rectangle, in canvas pixels.
+    GameObject& Element(const char* name, GameObject& parent, float x, float y, float width, float height)
+    {
+        GameObject& gameObject = MakeRectObject(name, parent, x, y, width, height);
+        auto* image = Add<RawImage>(gameObject);
+        image->set_texture(ri2var::New<RovedEngine::Texture2D>(4, 4));
+        return gameObject;
+    }
+    template <typename T> T* With(GameObject& gameObject) { return Add<T>(gameObject); }
+    static RovedEngine::GameObject* Managed(GameObject& gameObject)
+    {
+        return reinterpret_cast<RovedEngine::GameObject*>(GetOrCreateScriptingWrapper(&gameObject));
+    }
+    // The canvases drawn (depths assigned), then a frame with these touches.
+    void Frame(std::vector<RovedEngine::Touch> touches = {}, double seconds = 0.1)
+    {
+        RenderCanvases();
+        m_Touches.touches = std::move(touches);
+        RunFrame(seconds);
+    }
+    static RovedEngine::Touch Finger(float x, float y, int32_t phase, int32_t id = 0)
+    {
+        RovedEngine::Touch touch{};
+        touch.m_TouchId = id;
+        touch.m_Position = RovedEngine::Vector2{x, y};
+        touch.m_Phase = phase;
+        return touch;
+    }
+    // The idle frame on which the module is activated (it processes from the next).
+    void Activate()
+    {
+        Frame();
+        Journal().clear();
+    }
+
+    FakeTouches m_Touches;
+    GameObject* m_Canvas = nullptr;
+    GameObject* m_EventObject = nullptr;
+    EventSystem* m_EventSystem = nullptr;
+    StandaloneInputModule* m_Module = nullptr;
+};
+
+// ---- Dispatch ----
+
+TEST_F(UIEventTest, AThrowingHandlerIsLoggedAndTheNextStillRuns)
+{
+    GameObject& target = MakeObject("target");
+    With<ClickLogger>(target)->m_ThrowOn = ri2var::StringNew("down");
+    With<ClickLogger>(target);
+    auto* data = ri2var::New<PointerEventData>(m_EventSystem);
+    LogCapture log;
+    EXPECT_TRUE(ExecuteEvents::Execute<IPointerDownHandler>(Managed(target), data));
+    EXPECT_EQ(Journal(), (Strings{"target:down", "target:down"}));
+    EXPECT_EQ(log.CountContaining("down failed"), 1u);
+
+    // Wrong event data is refused before any handler sees it.
+    EXPECT_THROW(ExecuteEvents::ValidateEventData<PointerEventData>(ri2var::New<BaseEventData>(m_EventSystem)),
+                 ri2var::Ri2VarExceptionWrapper);
+}
+
+TEST_F(UIEventTest, HierarchyDispatchStopsAtTheNearestLevelWithHandlers)
+{
+    GameObject& grandparent = MakeObject("grandparent");
+    GameObject& parent = MakeObject("parent", grandparent.GetTransform());
+    GameObject& child = MakeObject("child", parent.GetTransform());
+    With<ClickLogger>(grandparent);
+    With<ClickLogger>(parent);
+    auto* data = ri2var::New<PointerEventData>(m_EventSystem);
+    EXPECT_EQ(ExecuteEvents::ExecuteHierarchy<IPointerClickHandler>(Managed(child), data), Managed(parent));
+    EXPECT_EQ(Journal(), Strings{"parent:click 0"});
+    EXPECT_EQ(ExecuteEvents::GetEventHandler<IPointerClickHandler>(nullptr), nullptr);
+}
+
+TEST_F(UIEventTest, SelectionChangesFromSelectionHandlersAreRefused)
+{
+    GameObject& first = MakeObject("first");
+    GameObject& second = MakeObject("second");
+    GameObject& third = MakeObject("third");
+    SelectLogger* firstLogger = With<SelectLogger>(first);
+    With<SelectLogger>(second);
+    With<SelectLogger>(third);
+    m_EventSystem->SetSelectedGameObject(Managed(first));
+    firstLogger->m_SelectOnDeselect = Managed(third);
+    Journal().clear();
+    LogCapture log;
+
+    m_EventSystem->SetSelectedGameObject(Managed(second));
+    EXPECT_EQ(Journal(), (Strings{"first:deselect", "second:select"}));
+    EXPECT_EQ(m_EventSystem->get_currentSelectedGameObject(), Managed(second));
+    EXPECT_EQ(log.CountContaining("third"), 1u);
+
+    // The same object again sends nothing.
+    Journal().clear();
+    m_EventSystem->SetSelectedGameObject(Managed(second));
+    EXPECT_TRUE(Journal().empty());
+}
+
+TEST_F(UIEventTest, OnlyTheFirstEventSystemRunsAndActivationRunsNoProcess)
+{
+    GameObject& otherObject = MakeObject("OtherEventSystem");
+    auto* other = With<EventSystem>(otherObject);
+    With<StandaloneInputModule>(otherObject);
+    EXPECT_EQ(EventSystem::get_current(), m_EventSystem);
+
+    GameObject& selected = MakeObject("selected");
+    With<SelectLogger>(selected);
+    m_EventSystem->SetSelectedGameObject(Managed(selected));
+    Journal().clear();
+    Frame(); // activation: no Process
+    EXPECT_TRUE(Journal().empty());
+    EXPECT_EQ(other->get_currentInputModule(), nullptr);
+    Frame();
+    EXPECT_EQ(Journal(), Strings{"selected:updateSelected"});
+}
+
+// ---- Sorting ----
+
+TEST_F(UIEventTest, HitsOfOneRaycasterSortByDepthThenDistanceThenIndex)
+{
+    auto* raycaster = reinterpret_cast<BaseRaycaster*>(RaycasterManager::GetRaycasters()->get_Item(0));
+    auto hit = [&](int32_t depth, float distance, float index) {
+        RaycastResult result{};
+        result.module = raycaster;
+        result.depth = depth;
+        result.distance = distance;
+        result.index = index;
+        return result;
+    };
+    EXPECT_LT(EventSystem::RaycastComparer(hit(2, 9, 5), hit(1, 0, 0)), 0);
+    EXPECT_LT(EventSystem::RaycastComparer(hit(1, 1, 5), hit(1, 2, 0)), 0);
+    EXPECT_LT(EventSystem::RaycastComparer(hit(1, 1, 0), hit(1, 1, 1)), 0);
+    EXPECT_GT(EventSystem::RaycastComparer(hit(1, 1, 1), hit(1, 1, 0)), 0);
+}
+
+TEST_F(UIEventTest, TheGraphicRaycasterReturnsDrawnTargetsFrontMostFirst)
+{
+    Element("back", *m_Canvas, 0, 0, 400, 400);
+    Element("middle", *m_Canvas, 0, 0, 400, 400);
+    Element("front", *m_Canvas, 0, 0, 400, 400);
+    GameObject& off = Element("off", *m_Canvas, 0, 0, 400, 400);
+    RovedEngine::Component* offImage = Managed(off)->GetComponent<RawImage>().Get();
+    reinterpret_cast<RawImage*>(offImage)->set_raycastTarget(false);
+    GameObject& hidden = Element("hidden", *m_Canvas, 0, 0, 400, 400);
+    RenderCanvases();
+    hidden.SetActive(false); // not drawn any more: depth -1
+
+    auto* data = ri2var::New<PointerEventData>(m_EventSystem);
+    data->position = RovedEngine::Vector2{100, 100};
+    auto* results = ri2var::New<List<RaycastResult>>();
+    m_EventSystem->RaycastAll(data, results);
+    Strings names;
+    std::vector<float> indices;
+    for (RaycastResult& result : *results)
+    {
+        names.push_back(Utf8(result.m_GameObject->get_name()));
+        indices.push_back(result.index);
+    }
+    EXPECT_EQ(names, (Strings{"front", "middle", "back"}));
+    EXPECT_EQ(indices, (std::vector<float>{0, 1, 2}));
+
+    // Outside the screen nothing is hit.
+    data->position = RovedEngine::Vector2{-5, 100};
+    m_EventSystem->RaycastAll(data, results);
+    EXPECT_EQ(results->get_Count(), 0);
+}
+
+// ---- Touches ----
+
+TEST_F(UIEventTest, ATapSendsEnterDownUpClickExitAndEachTapCountsOne)
+{
+    GameObject& panel = Element("panel", *m_Canvas, 0, 0, 500, 500);
+    With<DragLogger>(panel);
+    GameObject& button = Element("button", panel, 100, 100, 200, 100);
+    With<ClickLogger>(button);
+    Activate();
+
+    Frame({Finger(150, 150, kBegan)});
+    Frame({Finger(150, 150, kEnded)});
+    EXPECT_EQ(Journal(), (Strings{"button:enter", "button:down", "panel:initializePotentialDrag", "button:up",
+                                  "button:click 1", "button:exit"}));
+
+    Journal().clear();
+    Frame({Finger(150, 150, kBegan)}, 0.05);
+    Frame({Finger(150, 150, kEnded)}, 0.05);
+    EXPECT_EQ(Journal().at(4), "button:click 1");
+}
+
+TEST_F(UIEventTest, ATouchThatBeginsAndEndsInOneFrameStillClicks)
+{
+    GameObject& button = Element("button", *m_Canvas, 100, 100, 200, 100);
+    With<ClickLogger>(button);
+    Activate();
+    Frame({Finger(150, 150, kEnded)}); // new to the module: pressed and released at once
+    EXPECT_EQ(Journal(), (Strings{"button:enter", "button:down", "button:up", "button:click 1", "button:exit"}));
+}
+
+TEST_F(UIEventTest, MovingPastTheDragThresholdTurnsThePressIntoADrag)
+{
+    struct Case
+    {
+        float distance;
+        Strings expected;
+    };
+    const Case cases[] = {
+        {4, {}},
+        {5, {"panel:beginDrag", "button:up", "panel:drag"}},
+        {10, {"panel:beginDrag", "button:up", "panel:drag"}},
+    };
+    GameObject& panel = Element("panel", *m_Canvas, 0, 0, 500, 500);
+    With<DragLogger>(panel);
+    GameObject& button = Element("button", panel, 100, 100, 200, 100);
+    With<ClickLogger>(button);
+    Activate();
+    int32_t finger = 0;
+    for (const Case& c : cases)
+    {
+        ++finger;
+        Frame({Finger(150, 150, kBegan, finger)});
+        Journal().clear();
+        Frame({Finger(150 + c.distance, 150, kMoved, finger)});
+        EXPECT_EQ(Journal(), c.expected) << c.distance << " pixels";
+        Journal().clear();
+        Frame({Finger(150 + c.distance, 150, kEnded, finger)});
+        const Strings& release = Journal();
+        const bool clicked = std::find(release.begin(), release.end(), "button:click 1") != release.end();
+        EXPECT_EQ(clicked, c.expected.empty()) << c.distance << " pixels";
+    }
+}
+
+// ---- Mouse and navigation ----
+
+TEST_F(UIEventTest, MouseClicksInTheMultiClickWindowCountUp)
+{
+    gMouse.present = true;
+    gMouse.position = RovedEngine::Vector3{150, 150, 0};
+    GameObject& button = Element("button", *m_Canvas, 100, 100, 200, 100);
+    With<ClickLogger>(button);
+    Activate();
+    auto click = [&](double secondsBefore) {
+        gMouse.down = gMouse.up = true;
+        Frame({}, secondsBefore);
+        gMouse.down = gMouse.up = false;
+    };
+    click(0.1);
+    click(0.2);
+    click(0.35);
+    Strings clicks;
+    for (const std::string& entry : Journal())
+        if (entry.rfind("button:click", 0) == 0)
+            clicks.push_back(entry);
+    EXPECT_EQ(clicks, (Strings{"button:click 1", "button:click 2", "button:click 1"}));
+}
+
+TEST_F(UIEventTest, AHeldAxisMovesAtOnceAfterTheDelayAndThenAtTheRate)
+{
+    EXPECT_EQ(BaseInputModule::DetermineMoveDirection(0.5f, 0.5f), MoveDirection::Up);
+    EXPECT_EQ(BaseInputModule::DetermineMoveDirection(0.4f, 0.4f), MoveDirection::None);
+    EXPECT_EQ(BaseInputModule::DetermineMoveDirection(-0.7f, 0.2f), MoveDirection::Left);
+
+    GameObject& selected = MakeObject("selected");
+    With<SelectLogger>(selected);
+    m_EventSystem->SetSelectedGameObject(Managed(selected));
+    Activate();
+
+    // Seconds since the press of each frame; the axis goes down on the first.
+    const double times[] = {0, 0.3, 0.51, 0.55, 0.62, 0.65};
+    std::vector<double> moves;
+    gMouse.horizontal = 1;
+    double previous = 0;
+    for (double time : times)
+    {
+        gMouse.horizontalDown = time == 0;
+        Journal().clear();
+        Frame({}, time == 0 ? 0.1 : time - previous);
+        previous = time;
+        for (const std::string& entry : Journal())
+            if (entry == "selected:move 2")
+                moves.push_back(time);
+    }
+    // At once, after the repeat delay (0.5 s), then at the repeat rate (0.1 s).
+    EXPECT_EQ(moves, (std::vector<double>{0, 0.51, 0.62}));
+}
+} // namespace
