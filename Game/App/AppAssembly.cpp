@@ -1,9 +1,9 @@
 #include "Game/App/AppAssembly.h"
 
-#include "Game/Sample/MessageBar.h"
 #include "Game/Sample/NovelDirector.h"
 #include "Game/Sample/QuadDrawer.h"
 #include "Game/Sample/SampleScripts.h"
+#include "Game/Sample/TapArea.h"
 #include "Game/Sample/TextDrawer.h"
 
 namespace App
@@ -16,7 +16,7 @@ void DescribeAppAssembly(ri2var::AssemblyBuilder& assembly)
     assembly.Add<Sample::QuadDrawer>();
     assembly.Add<Sample::NovelDirector>();
     assembly.Add<Sample::TextDrawer>();
-    assembly.Add<Sample::MessageBar>();
+    assembly.Add<Sample::TapArea>();
 }
 } // namespace
 

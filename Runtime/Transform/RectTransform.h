@@ -68,8 +68,14 @@ public:
     void SetAnchoredPosition(const Vector2f& value);
     void SetSizeDelta(const Vector2f& value);
     void SetPivot(const Vector2f& value);
-    // Stores without any update.
+    // Store without any update (for objects written to data, never awake).
     void SetAnchoredPositionRaw(const Vector2f& value) { m_AnchoredPosition = value; }
+    void SetAnchorsRaw(const Vector2f& min, const Vector2f& max)
+    {
+        m_AnchorMin = min;
+        m_AnchorMax = max;
+    }
+    void SetSizeDeltaRaw(const Vector2f& value) { m_SizeDelta = value; }
 
     // The element's rectangle in the parent's space (a parent that is not a rect
     // transform counts as an empty rectangle at the origin).

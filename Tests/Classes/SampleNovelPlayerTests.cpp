@@ -18,12 +18,12 @@
 
 namespace
 {
-// The story's own lines: texts ("[<label> <page>] ..."), presentation requests,
+// The story's own lines: texts ("[<label> <page>] ..."), presentation requests, the UI's clicks,
 // choices, the director's; the engine's start-up and the sample script's lines are
 // left out.
 std::vector<std::string> StoryLines(const std::string& output)
 {
-    static const std::regex kStoryLine(R"(^(\[\w+ \d+\] |\[(gfx|fx|sound|movie)\] |choices|chosen |saved slot |)"
+    static const std::regex kStoryLine(R"(^(\[\w+ \d+\] |\[(gfx|fx|sound|movie|ui)\] |choices|chosen |saved slot |)"
                                        R"(loaded slot |end of scenario|Chapter ))");
     std::vector<std::string> lines;
     std::istringstream in(output);
@@ -143,9 +143,11 @@ TEST_F(SampleNovelTimeLimitTest, AChoiceNotTappedWithinTenSecondsTakesTheFirst)
     EXPECT_EQ(0, played.exitStatus) << played.output;
     const std::vector<std::string> lines = StoryLines(played.output);
     const std::vector<std::string> expected{
+        "[ui] click TapArea at 333,300",
         "choices (10 s): 1 \"Wait for my friend\" [y 0-187] | 2 \"Go alone\" [y 188-375]",
         "chosen 1 (time limit) -> *Wait",
         "[Wait 0] Friend: There you are. Let us go together.",
+        "[ui] click TapArea at 333,300",
         "end of scenario",
     };
     std::vector<std::string> story;

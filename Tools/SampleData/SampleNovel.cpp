@@ -10,8 +10,13 @@
 #include "Game/ADV/Save/AdvConfig.h"
 #include "Game/ADV/Scenario/AdvDataManager.h"
 #include "Game/App/AppAssembly.h"
-#include "Game/Sample/MessageBar.h"
 #include "Game/Sample/NovelDirector.h"
+#include "Game/Sample/TapArea.h"
+#include "Managed/UI/EventSystems/EventSystem.h"
+#include "Managed/UI/EventSystems/InputModules.h"
+#include "Managed/UI/EventSystems/Raycasters.h"
+#include "Managed/UI/Graphics/RawImage.h"
+#include "Managed/UI/UIAssembly.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -220,15 +225,40 @@ void AddEngineObject(NovelSceneWriter& scene)
     scene.AddBehaviour<AdvHeadlessMessageWindow>(window, "AdvHeadlessMessageWindow");
 }
 
-// The band under the story's text: an overlay canvas whose one element, drawn by
-// Sample.MessageBar, darkens the bottom quarter of the screen.
-void AddMessageBar(NovelSceneWriter& scene)
+// A raw image stretched between the anchors of its canvas (fractions of its size).
+GameObject& AddRawImage(NovelSceneWriter& scene, const char* name, GameObject& canvasObject, Vector2f anchorMax,
+                        RovedEngine::Color color, bool raycastTarget)
+{
+    GameObject& element = scene.AddObject(name, canvasObject.GetTransform(), true);
+    auto* rect = static_cast<UI::RectTransform*>(element.GetTransform());
+    rect->SetAnchorsRaw(Vector2f(0.0f, 0.0f), anchorMax);
+    rect->SetSizeDeltaRaw(Vector2f(0.0f, 0.0f));
+    scene.AddComponent<UI::CanvasRenderer>(element);
+    auto* image = scene.AddBehaviour<RovedEngine::UI::RawImage>(element, "RawImage");
+    if (image != nullptr)
+    {
+        image->m_Color = color;
+        image->m_RaycastTarget = raycastTarget;
+    }
+    return element;
+}
+
+// The story's canvas: an overlay whose band darkens the bottom quarter of the
+// screen under the text, and a transparent element over the whole screen that
+// takes the taps the event system (on an object of its own) delivers.
+void AddStoryCanvas(NovelSceneWriter& scene)
 {
     GameObject& canvasObject = scene.AddObject("MessageCanvas", nullptr, true);
     scene.AddComponent<UI::Canvas>(canvasObject)->SetRenderMode(UI::Canvas::kScreenOverlay);
-    GameObject& bar = scene.AddObject("MessageBar", canvasObject.GetTransform(), true);
-    scene.AddComponent<UI::CanvasRenderer>(bar);
-    scene.AddBehaviour<Sample::MessageBar>(bar, Sample::kMessageBarClassName);
+    scene.AddBehaviour<RovedEngine::UI::GraphicRaycaster>(canvasObject, "GraphicRaycaster");
+    AddRawImage(scene, "MessageBar", canvasObject, Vector2f(1.0f, 0.25f), RovedEngine::Color{0, 0, 0, 0.5f}, false);
+    GameObject& tapArea =
+        AddRawImage(scene, "TapArea", canvasObject, Vector2f(1.0f, 1.0f), RovedEngine::Color{1, 1, 1, 0}, true);
+    scene.AddBehaviour<Sample::TapArea>(tapArea, Sample::kTapAreaClassName);
+
+    GameObject& events = scene.AddObject("EventSystem");
+    scene.AddBehaviour<RovedEngine::UI::EventSystem>(events, "EventSystem");
+    scene.AddBehaviour<RovedEngine::UI::StandaloneInputModule>(events, "StandaloneInputModule");
 }
 
 void AddLauncher(NovelSceneWriter& scene)
@@ -260,7 +290,9 @@ const std::vector<BundleScript>& SampleNovelScripts()
               "SoundManager", "AdvEngineLauncher"})
             list.push_back({"Zurad", className, 0, Zurad::kAdvAssemblyName});
         list.push_back({Sample::kSampleNamespace, Sample::kNovelDirectorClassName, 0, App::kAppAssemblyName});
-        list.push_back({Sample::kSampleNamespace, Sample::kMessageBarClassName, 0, App::kAppAssemblyName});
+        list.push_back({Sample::kSampleNamespace, Sample::kTapAreaClassName, 0, App::kAppAssemblyName});
+        for (const char* className : {"RawImage", "GraphicRaycaster", "EventSystem", "StandaloneInputModule"})
+            list.push_back({"RovedEngine.UI", className, 0, RovedEngine::UI::kUIAssemblyName});
         return list;
     }();
     return scripts;
@@ -281,6 +313,7 @@ void AddSampleNovelScene(FixtureFileBuilder& level, const std::vector<MonoScript
 {
     // The framework's classes join the scripting runtime the sample's fields started.
     ri2var::RegisterAssembly(Zurad::kAdvAssembly);
+    ri2var::RegisterAssembly(RovedEngine::UI::kUIAssembly);
     NovelSceneWriter scene(level, scripts);
     AddEngineObject(scene);
     GameObject& ui = scene.AddObject("AdvUi");
@@ -288,7 +321,7 @@ void AddSampleNovelScene(FixtureFileBuilder& level, const std::vector<MonoScript
     GameObject& sound = scene.AddObject("SoundManager");
     scene.AddBehaviour<Zurad::SoundManager>(sound, "SoundManager");
     AddLauncher(scene);
-    AddMessageBar(scene);
+    AddStoryCanvas(scene);
     GameObject& director = scene.AddObject("NovelDirector");
     scene.AddBehaviour<Sample::NovelDirector>(director, Sample::kNovelDirectorClassName);
     scene.ActivateAll();

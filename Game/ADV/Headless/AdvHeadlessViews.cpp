@@ -7,6 +7,7 @@
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/Input.h"
 #include "Managed/Engine/Screen.h"
+#include "Managed/UI/EventSystems/EventSystem.h"
 
 #include <cmath>
 #include <string>
@@ -50,6 +51,8 @@ float AdvHeadlessUiManager::get_ScreenHeight()
 
 void AdvHeadlessUiManager::KeepLiftedTouches()
 {
+    if (RovedEngine::UI::EventSystem::get_current() != nullptr)
+        return;
     for (int32_t i = 0; i < RovedEngine::Input::get_touchCount(); ++i)
     {
         RovedEngine::Touch touch = RovedEngine::Input::GetTouch(i);
@@ -94,7 +97,8 @@ void AdvHeadlessUiManager::Describe(ClassBuilder<AdvHeadlessUiManager>& c)
         .RI2VAR_FIELD(_pixelsPerPoint, kFieldPrivate)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(Update, kMethodPrivate)
-        .RI2VAR_METHOD(get_ScreenHeight);
+        .RI2VAR_METHOD(get_ScreenHeight)
+        .RI2VAR_METHOD(AddTap);
 }
 
 // ---- Message window ----

@@ -11,9 +11,11 @@
 
 namespace Zurad
 {
-// Taps (touches that lift) wait in order until something waits for one: the
-// page's wait for input takes it here, the choices take it in the selection view.
-// Kept taps make scripted input independent of how many frames loading takes.
+// Taps wait in order until something waits for one: the page's wait for input
+// takes it here, the choices take it in the selection view. Kept taps make
+// scripted input independent of how many frames loading takes. With an event
+// system in the scene the taps are the clicks its UI hands over (AddTap);
+// without one, the touches that lift.
 struct AdvHeadlessUiManager : AdvUiManager
 {
     // Heights of the taps kept, in points from the top of the screen.
@@ -30,6 +32,8 @@ struct AdvHeadlessUiManager : AdvUiManager
     float get_ScreenHeight();
     // The oldest kept tap's height; false when none is kept.
     bool TryTakeTap(float& y);
+    // Keeps a tap at the height, in points from the top of the screen.
+    void AddTap(float y) { _pendingTaps->Add(y); }
     static void Describe(ri2var::ClassBuilder<AdvHeadlessUiManager>& c);
 
 private:
