@@ -23,6 +23,9 @@ void DescribeUIAssembly(ri2var::AssemblyBuilder& assembly)
     assembly.Add<SetPropertyUtility>();
     assembly.Add<UIBehaviour>();
     assembly.Add<VertexHelper>();
+    assembly.Add<ColorTween>();
+    assembly.Add<ColorTween::ColorTweenMode>();
+    assembly.Add<FloatTween>();
     assembly.Add<IMeshModifier>();
     assembly.Add<IMaterialModifier>();
     assembly.Add<Graphic>();

@@ -98,6 +98,11 @@ void Graphic::Ctor()
     m_Color = Color{1, 1, 1, 1};
     m_RaycastTarget = true;
     UIBehaviour::Ctor();
+    if (m_ColorTweenRunner == nullptr)
+    {
+        m_ColorTweenRunner = New<TweenRunner<ColorTween>>();
+        m_ColorTweenRunner->Init(this);
+    }
     if (s_SharedVertexHelper == nullptr)
         s_SharedVertexHelper = New<VertexHelper>();
 }
@@ -268,6 +273,30 @@ bool Graphic::Raycast(Vector2 screenPoint, Camera* eventCamera)
     return true;
 }
 
+void Graphic::CrossFadeColor(Color targetColor, float duration, bool ignoreTimeScale, bool useAlpha, bool useRGB)
+{
+    CanvasRenderer* renderer = get_canvasRenderer();
+    if (!Alive(renderer) || (!useRGB && !useAlpha))
+        return;
+    const Color current = renderer->GetColor();
+    if (current.r == targetColor.r && current.g == targetColor.g && current.b == targetColor.b &&
+        current.a == targetColor.a)
+    {
+        m_ColorTweenRunner->StopTween();
+        return;
+    }
+    ColorTween tween{};
+    tween.m_StartColor = current;
+    tween.m_TargetColor = targetColor;
+    tween.m_Duration = duration;
+    tween.m_IgnoreTimeScale = ignoreTimeScale;
+    tween.m_TweenMode = useRGB && useAlpha ? ColorTween::ColorTweenMode::All
+                        : useRGB          ? ColorTween::ColorTweenMode::RGB
+                                          : ColorTween::ColorTweenMode::Alpha;
+    tween.AddOnChangedCallback(MakeDelegate<EventCallbackN<Color>, &CanvasRenderer::SetColor>(renderer));
+    m_ColorTweenRunner->StartTween(tween);
+}
+
 // ---- Lifecycle ----
 
 void Graphic::FindCanvas()
@@ -431,6 +460,7 @@ void Graphic::Describe(ClassBuilder<Graphic>& c)
         .RI2VAR_FIELD(m_OnDirtyLayoutCallback, kFieldFamily | kFieldNotSerialized)
         .RI2VAR_FIELD(m_OnDirtyVerticesCallback, kFieldFamily | kFieldNotSerialized)
         .RI2VAR_FIELD(m_OnDirtyMaterialCallback, kFieldFamily | kFieldNotSerialized)
+        .RI2VAR_FIELD(m_ColorTweenRunner, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_STATIC_FIELD(s_DefaultUIMaterial, kFieldFamily)
         .RI2VAR_STATIC_FIELD(s_WhiteTexture, kFieldFamily)
         .RI2VAR_STATIC_FIELD(s_SharedMesh, kFieldPrivate)
@@ -457,6 +487,9 @@ void Graphic::Describe(ClassBuilder<Graphic>& c)
         .Virtual<Overload<Self, void(VertexHelper*)>(&Self::OnPopulateMesh)>("OnPopulateMesh", kMethodFamily)
         .RI2VAR_VIRTUAL(SetNativeSize)
         .RI2VAR_VIRTUAL(Raycast)
+        .Virtual<Overload<Self, void(Color, float, bool, bool)>(&Self::CrossFadeColor)>("CrossFadeColor")
+        .Virtual<Overload<Self, void(Color, float, bool, bool, bool)>(&Self::CrossFadeColor)>("CrossFadeColor")
+        .RI2VAR_VIRTUAL(CrossFadeAlpha)
         .RI2VAR_OVERRIDE(OnEnable, kMethodFamily)
         .RI2VAR_OVERRIDE(OnDisable, kMethodFamily)
         .RI2VAR_OVERRIDE(OnRectTransformDimensionsChange, kMethodFamily)

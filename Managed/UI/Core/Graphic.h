@@ -10,6 +10,7 @@
 #include "Managed/Engine/RectTransform.h"
 #include "Managed/Engine/Texture2D.h"
 #include "Managed/UI/Core/CanvasUpdateRegistry.h"
+#include "Managed/UI/Core/Tweens.h"
 #include "Managed/UI/Core/VertexHelper.h"
 #include "Managed/UI/EventSystems/UIBehaviour.h"
 
@@ -42,6 +43,7 @@ struct Graphic : UIBehaviour
     EventCallback* m_OnDirtyLayoutCallback;
     EventCallback* m_OnDirtyVerticesCallback;
     EventCallback* m_OnDirtyMaterialCallback;
+    TweenRunner<ColorTween>* m_ColorTweenRunner;
 
     // Static storage: seen by the collector.
     static inline Material* s_DefaultUIMaterial;
@@ -73,6 +75,16 @@ struct Graphic : UIBehaviour
     void OnPopulateMesh(VertexHelper* vh);
     void SetNativeSize() {}
     bool Raycast(Vector2 screenPoint, Camera* eventCamera);
+    void CrossFadeColor(Color targetColor, float duration, bool ignoreTimeScale, bool useAlpha)
+    {
+        CrossFadeColor(targetColor, duration, ignoreTimeScale, useAlpha, true);
+    }
+    // Fades the canvas renderer's colour (never m_Color); the current colour again stops a running fade.
+    void CrossFadeColor(Color targetColor, float duration, bool ignoreTimeScale, bool useAlpha, bool useRGB);
+    void CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale)
+    {
+        CrossFadeColor(ColorFromAlpha(alpha), duration, ignoreTimeScale, true, false);
+    }
 
     // ---- Lifecycle ----
     void OnEnable();

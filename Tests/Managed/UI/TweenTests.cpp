@@ -1,0 +1,94 @@
+// Colour tweens and the cross-fades graphics run with them on their canvas renderers.
+
+#include "Managed/UI/Core/Tweens.h"
+#include "Managed/UI/Graphics/RawImage.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Tests/Managed/UI/UITestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace RovedEngine::UI;
+using RovedEngine::Color;
+
+namespace
+{
+std::vector<Color> gHeard;
+void Hear(Color color)
+{
+    gHeard.push_back(color);
+}
+
+class UITweenTest : public UITest
+{
+protected:
+    RawImage* MakeImage(const char* name)
+    {
+        GameObject& canvas = MakeCanvasObject("Canvas");
+        m_Object = &MakeRectObject(name, canvas, 0, 0, 10, 10);
+        return Add<RawImage>(*m_Object);
+    }
+    ColorRGBAf RendererColor() const
+    {
+        return static_cast<UI::CanvasRenderer*>(m_Object->QueryComponentExactClassID(ClassID::CanvasRenderer))
+            ->GetColor();
+    }
+    GameObject* m_Object = nullptr;
+};
+
+TEST_F(UITweenTest, AnAlphaTweenChangesOnlyAlpha)
+{
+    gHeard.clear();
+    ColorTween tween{};
+    tween.m_StartColor = Color{1, 0, 0, 0};
+    tween.m_TargetColor = Color{0, 1, 0, 1};
+    tween.m_TweenMode = ColorTween::ColorTweenMode::Alpha;
+    tween.TweenValue(0.5f); // no listener yet: nothing
+    tween.AddOnChangedCallback(ri2var::MakeDelegate<RovedEngine::EventCallbackN<Color>, &Hear>());
+    for (float p : {0.0f, 0.5f, 1.0f, 2.0f})
+        tween.TweenValue(p);
+    ASSERT_EQ(gHeard.size(), 4u);
+    for (const Color& color : gHeard)
+    {
+        EXPECT_EQ(color.r, 1.0f);
+        EXPECT_EQ(color.g, 0.0f);
+        EXPECT_EQ(color.b, 0.0f);
+    }
+    EXPECT_EQ(gHeard[1].a, 0.5f);
+    EXPECT_EQ(gHeard[3].a, 1.0f); // clamped
+}
+
+TEST_F(UITweenTest, ASecondFadeStopsTheFirstAndOnlyUnscaledFadesRunAtTimeScaleZero)
+{
+    RawImage* image = MakeImage("image");
+    image->CrossFadeColor(Color{0, 0, 0, 1}, 1.0f, true, true);
+    RunFrame(0.25);
+    const float afterFirst = RendererColor().r;
+    EXPECT_LT(afterFirst, 1.0f);
+    EXPECT_GT(afterFirst, 0.0f);
+
+    // The second fade stops the first; on scaled time that stands still it never ends.
+    m_Time->SetTimeScale(0.0f);
+    image->CrossFadeColor(Color{1, 1, 1, 1}, 1.0f, false, true);
+    for (int i = 0; i < 10; ++i)
+        RunFrame(0.25);
+    EXPECT_GE(RendererColor().r, afterFirst);
+    EXPECT_LT(RendererColor().r, 1.0f);
+
+    // On unscaled time a fade ends.
+    image->CrossFadeColor(Color{0, 0, 1, 1}, 0.5f, true, true);
+    for (int i = 0; i < 5; ++i)
+        RunFrame(0.25);
+    EXPECT_EQ(RendererColor().b, 1.0f);
+    EXPECT_EQ(RendererColor().r, 0.0f);
+    m_Time->SetTimeScale(1.0f);
+}
+
+TEST_F(UITweenTest, AnInactiveObjectTakesTheTargetAtOnce)
+{
+    RawImage* image = MakeImage("image");
+    m_Object->SetActive(false);
+    image->CrossFadeAlpha(0.25f, 1.0f, true);
+    EXPECT_EQ(RendererColor().a, 0.25f);
+    EXPECT_EQ(RendererColor().r, 1.0f); // alpha only
+}
+} // namespace
