@@ -5,6 +5,7 @@
 #include "Managed/UI/Core/CanvasUpdateRegistry.h"
 #include "Managed/UI/Core/Graphic.h"
 #include "Managed/UI/Graphics/RawImage.h"
+#include "Managed/UI/Layout/LayoutRebuilder.h"
 #include "Managed/UI/EventSystems/EventHandlers.h"
 #include "Managed/UI/EventSystems/EventSystem.h"
 #include "Managed/UI/EventSystems/InputModules.h"
@@ -69,6 +70,13 @@ void DescribeUIAssembly(ri2var::AssemblyBuilder& assembly)
     assembly.Add<PointerInputModule::ButtonState>();
     assembly.Add<PointerInputModule::MouseState>();
     assembly.Add<StandaloneInputModule>();
+    assembly.Add<ILayoutElement>();
+    assembly.Add<ILayoutController>();
+    assembly.Add<ILayoutGroup>();
+    assembly.Add<ILayoutSelfController>();
+    assembly.Add<ILayoutIgnorer>();
+    assembly.Add<LayoutRebuilder>();
+    assembly.Add<LayoutUtility>();
 }
 } // namespace
 

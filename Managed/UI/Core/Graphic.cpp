@@ -3,6 +3,7 @@
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/GameObject.h"
 #include "Managed/Engine/RectTransformUtility.h"
+#include "Managed/UI/Layout/LayoutRebuilder.h"
 
 namespace RovedEngine::UI
 {
@@ -124,6 +125,7 @@ void Graphic::SetLayoutDirty()
 {
     if (!Virtual().IsActive())
         return;
+    LayoutRebuilder::MarkLayoutForRebuild(get_rectTransform());
     if (m_OnDirtyLayoutCallback != nullptr)
         m_OnDirtyLayoutCallback->Invoke();
 }
@@ -331,6 +333,7 @@ void Graphic::OnDisable()
     CanvasUpdateRegistry::UnqueueRebuild(AsTarget(this));
     if (Alive(m_CanvasRenderer))
         m_CanvasRenderer->Clear();
+    LayoutRebuilder::MarkLayoutForRebuild(get_rectTransform());
 }
 
 void Graphic::OnRectTransformDimensionsChange()
@@ -345,6 +348,7 @@ void Graphic::OnRectTransformDimensionsChange()
 void Graphic::OnBeforeTransformParentChanged()
 {
     GraphicRegistry::RemoveGraphic(m_Canvas, this);
+    LayoutRebuilder::MarkLayoutForRebuild(get_rectTransform());
 }
 
 void Graphic::OnTransformParentChanged()

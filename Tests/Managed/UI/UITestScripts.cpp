@@ -1,6 +1,7 @@
 #include "Tests/Managed/UI/UITestScripts.h"
 
 #include "Managed/UI/Core/UIText.h"
+#include "Managed/UI/Layout/LayoutRebuilder.h"
 
 namespace UITests
 {
@@ -222,10 +223,54 @@ void SelectLogger::Describe(ClassBuilder<SelectLogger>& c)
         .RI2VAR_METHOD(OnMove);
 }
 
+// ---- Layout ----
+
+void LayoutProbe::Describe(ClassBuilder<LayoutProbe>& c)
+{
+    using Self = LayoutProbe;
+    c.Name("UITests", "LayoutProbe")
+        .Parent<RovedEngine::UI::UIBehaviour>()
+        .Implements<RovedEngine::UI::ILayoutElement>()
+        .RI2VAR_FIELD(m_MinWidth)
+        .RI2VAR_FIELD(m_PreferredWidth)
+        .RI2VAR_FIELD(m_Priority)
+        .RI2VAR_METHOD(CalculateLayoutInputHorizontal)
+        .RI2VAR_METHOD(CalculateLayoutInputVertical)
+        .RI2VAR_METHOD(get_minWidth)
+        .RI2VAR_METHOD(get_preferredWidth)
+        .RI2VAR_METHOD(get_flexibleWidth)
+        .RI2VAR_METHOD(get_minHeight)
+        .RI2VAR_METHOD(get_preferredHeight)
+        .RI2VAR_METHOD(get_flexibleHeight)
+        .RI2VAR_METHOD(get_layoutPriority);
+}
+
+void LayoutGroupProbe::SetLayoutHorizontal()
+{
+    Note(this, "setH");
+}
+void LayoutGroupProbe::SetLayoutVertical()
+{
+    Note(this, "setV");
+}
+
+void LayoutGroupProbe::Describe(ClassBuilder<LayoutGroupProbe>& c)
+{
+    using Self = LayoutGroupProbe;
+    c.Name("UITests", "LayoutGroupProbe")
+        .Parent<LayoutProbe>()
+        .Implements<RovedEngine::UI::ILayoutController>()
+        .Implements<RovedEngine::UI::ILayoutGroup>()
+        .RI2VAR_METHOD(SetLayoutHorizontal)
+        .RI2VAR_METHOD(SetLayoutVertical);
+}
+
 namespace
 {
 void DescribeAssembly(AssemblyBuilder& assembly)
 {
+    assembly.Add<LayoutProbe>();
+    assembly.Add<LayoutGroupProbe>();
     assembly.Add<ClickLogger>();
     assembly.Add<DragLogger>();
     assembly.Add<SelectLogger>();

@@ -81,5 +81,32 @@ struct SelectLogger : RovedEngine::UI::UIBehaviour
     static void Describe(ri2var::ClassBuilder<SelectLogger>& c);
 };
 
+// A size-reporting component with the sizes and priority its fields give; as a
+// group it also journals the control passes ("name:setH", "name:setV").
+struct LayoutProbe : RovedEngine::UI::UIBehaviour
+{
+    float m_MinWidth;
+    float m_PreferredWidth;
+    int32_t m_Priority;
+
+    void CalculateLayoutInputHorizontal() {}
+    void CalculateLayoutInputVertical() {}
+    float get_minWidth() { return m_MinWidth; }
+    float get_preferredWidth() { return m_PreferredWidth; }
+    float get_flexibleWidth() { return -1; }
+    float get_minHeight() { return -1; }
+    float get_preferredHeight() { return -1; }
+    float get_flexibleHeight() { return -1; }
+    int32_t get_layoutPriority() { return m_Priority; }
+    static void Describe(ri2var::ClassBuilder<LayoutProbe>& c);
+};
+
+struct LayoutGroupProbe : LayoutProbe
+{
+    void SetLayoutHorizontal();
+    void SetLayoutVertical();
+    static void Describe(ri2var::ClassBuilder<LayoutGroupProbe>& c);
+};
+
 extern const ri2var::AssemblyDefinition kUITestAssembly;
 } // namespace UITests
