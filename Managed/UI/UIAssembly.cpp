@@ -31,6 +31,12 @@ void DescribeUIAssembly(ri2var::AssemblyBuilder& assembly)
     assembly.Add<IMaterialModifier>();
     assembly.Add<Graphic>();
     assembly.Add<GraphicRegistry>();
+    assembly.Add<IStencilTarget>();
+    assembly.Add<StencilMaterial>();
+    assembly.Add<StencilMaterial::Entry>();
+    assembly.Add<MaskUtilities>();
+    assembly.Add<Mask>();
+    assembly.Add<MaskableGraphic>();
     assembly.Add<RawImage>();
     assembly.Add<MoveDirection>();
     assembly.Add<RaycastResult>();

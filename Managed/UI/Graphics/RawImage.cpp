@@ -10,7 +10,7 @@ using namespace ri2var;
 void RawImage::Ctor()
 {
     m_UVRect = Rect{0, 0, 1, 1};
-    Graphic::Ctor();
+    MaskableGraphic::Ctor();
 }
 
 void RawImage::set_texture(Texture* value)
@@ -77,7 +77,7 @@ void RawImage::Describe(ClassBuilder<RawImage>& c)
 {
     using Self = RawImage;
     c.Name("RovedEngine.UI", "RawImage")
-        .Parent<Graphic>()
+        .Parent<MaskableGraphic>()
         .RI2VAR_FIELD(m_Texture, kFieldPrivate)
         .Attribute<SerializeField>()
         .Attribute<Serialization::FormerlySerializedAsAttribute>("m_Tex")

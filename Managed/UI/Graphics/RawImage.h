@@ -3,11 +3,11 @@
 // A texture (or the part of it a UV rectangle picks) drawn as one quad filling the
 // element's rectangle.
 
-#include "Managed/UI/Core/Graphic.h"
+#include "Managed/UI/Graphics/Masking.h"
 
 namespace RovedEngine::UI
 {
-struct RawImage : Graphic
+struct RawImage : MaskableGraphic
 {
     Texture* m_Texture;
     Rect m_UVRect;
