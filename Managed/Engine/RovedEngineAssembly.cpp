@@ -36,6 +36,7 @@
 #include "Managed/Engine/Mathf.h"
 #include "Managed/Engine/Matrix4x4.h"
 #include "Managed/Engine/Mesh.h"
+#include "Managed/Engine/Physics.h"
 #include "Managed/Engine/MonoBehaviour.h"
 #include "Managed/Engine/NativeRefBase.h"
 #include "Managed/Engine/Object.h"
@@ -106,6 +107,8 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<MonoBehaviour>()
         .Add<GameObject>()
         .Add<Collider>()
+        .Add<RaycastHit>()
+        .Add<Physics>()
         .Add<Rigidbody>()
         .Add<CharacterController>()
         .Add<ControllerColliderHit>()

@@ -70,6 +70,7 @@ void DescribeUIAssembly(ri2var::AssemblyBuilder& assembly)
     assembly.Add<RaycasterManager>();
     assembly.Add<GraphicRaycaster>();
     assembly.Add<GraphicRaycaster::BlockingObjects>();
+    assembly.Add<PhysicsRaycaster>();
     assembly.Add<BaseInputModule>();
     assembly.Add<PointerInputModule>();
     assembly.Add<PointerInputModule::MouseButtonEventData>();

@@ -1,6 +1,7 @@
 #include "Managed/UI/EventSystems/Raycasters.h"
 
 #include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/Physics.h"
 #include "Managed/Engine/RectTransformUtility.h"
 #include "Managed/Engine/Screen.h"
 #include "Managed/UI/Core/UIText.h"
@@ -211,11 +212,17 @@ void GraphicRaycaster::Raycast(PointerEventData* eventData, List<RaycastResult>*
     if (viewport.x < 0 || viewport.x > 1 || viewport.y < 0 || viewport.y > 1)
         return;
 
-    // Physics colliders in front of the canvas would shorten this; the player has no
-    // physics queries yet, so nothing blocks.
-    const float blocking = FLT_MAX;
+    // A 3D collider in front of the canvas hides what lies behind it.
+    float blocking = FLT_MAX;
     const Ray ray = camera != nullptr ? camera->ScreenPointToRay(Vector3{position.x, position.y, 0}) : Ray{};
     const bool overlay = canvas->get_renderMode() == kOverlay;
+    if (!overlay && (m_BlockingObjects == BlockingObjects::Objects3D || m_BlockingObjects == BlockingObjects::All))
+    {
+        const float limit = camera != nullptr ? camera->get_farClipPlane() - camera->get_nearClipPlane() : 100.0f;
+        RaycastHit hit{};
+        if (Physics::Raycast(ray, hit, limit, m_BlockingMask))
+            blocking = hit.distance;
+    }
 
     m_RaycastResults->Clear();
     RaycastGraphics(canvas, camera, position, m_RaycastResults);
@@ -251,6 +258,77 @@ void GraphicRaycaster::Raycast(PointerEventData* eventData, List<RaycastResult>*
         result.screenPosition = position;
         resultAppendList->Add(result);
     }
+}
+
+// ---- PhysicsRaycaster ----
+
+void PhysicsRaycaster::Ctor()
+{
+    m_EventMask = -1;
+    BaseRaycaster::Ctor();
+}
+
+Camera* PhysicsRaycaster::get_eventCamera()
+{
+    if (!Alive(m_EventCamera))
+        m_EventCamera = GetComponent<Camera>();
+    return Alive(m_EventCamera) ? m_EventCamera : Camera::get_main();
+}
+
+int32_t PhysicsRaycaster::get_depth()
+{
+    Camera* camera = CallEventCamera();
+    return camera != nullptr ? int32_t(camera->get_depth()) : kNoEventCameraDepth;
+}
+
+int32_t PhysicsRaycaster::get_finalEventMask()
+{
+    Camera* camera = CallEventCamera();
+    return camera != nullptr ? camera->get_cullingMask() & m_EventMask : -1;
+}
+
+void PhysicsRaycaster::Raycast(PointerEventData* eventData, List<RaycastResult>* resultAppendList)
+{
+    Camera* camera = CallEventCamera();
+    if (camera == nullptr)
+        return;
+    const Ray ray = camera->ScreenPointToRay(Vector3{eventData->position.x, eventData->position.y, 0});
+    const float distance = camera->get_farClipPlane() - camera->get_nearClipPlane();
+    Array<RaycastHit>* hits = Physics::RaycastAll(ray, distance, get_finalEventMask());
+    if (hits == nullptr)
+        return;
+    RaycastHit* begin = hits->Data();
+    RaycastHit* end = begin + hits->get_Length();
+    std::sort(begin, end, [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    for (RaycastHit* hit = begin; hit != end; ++hit)
+    {
+        RaycastResult result{};
+        result.m_GameObject = hit->m_Collider->get_gameObject();
+        result.module = this;
+        result.distance = hit->distance;
+        result.worldPosition = hit->point;
+        result.worldNormal = hit->normal;
+        result.screenPosition = eventData->position;
+        result.index = float(resultAppendList->get_Count());
+        resultAppendList->Add(result);
+    }
+}
+
+void PhysicsRaycaster::Describe(ClassBuilder<PhysicsRaycaster>& c)
+{
+    using Self = PhysicsRaycaster;
+    c.Name("RovedEngine.UI", "PhysicsRaycaster")
+        .Parent<BaseRaycaster>()
+        .RI2VAR_FIELD(m_EventCamera, kFieldFamily | kFieldNotSerialized)
+        .RI2VAR_FIELD(m_EventMask, kFieldFamily)
+        .Attribute<SerializeField>()
+        .Constructor<&Self::Ctor>()
+        .RI2VAR_OVERRIDE(get_eventCamera)
+        .RI2VAR_VIRTUAL(get_depth)
+        .RI2VAR_VIRTUAL(get_finalEventMask)
+        .RI2VAR_METHOD(get_eventMask)
+        .RI2VAR_METHOD(set_eventMask)
+        .RI2VAR_OVERRIDE(Raycast);
 }
 
 void GraphicRaycaster::Describe(ClassBuilder<GraphicRaycaster>& c)

@@ -1,7 +1,8 @@
 #pragma once
 
 // Raycasters find the objects under a pointer: the common base, the registry of
-// enabled raycasters the event system walks, and the graphic raycaster of a canvas.
+// enabled raycasters the event system walks, the graphic raycaster of a canvas and
+// the raycaster over 3D physics colliders.
 
 #include "Managed/Engine/Canvas.h"
 #include "Managed/UI/Core/Graphic.h"
@@ -76,5 +77,25 @@ struct GraphicRaycaster : BaseRaycaster
     static void Describe(ri2var::ClassBuilder<GraphicRaycaster>& c);
 };
 void Describe(ri2var::ClassBuilder<GraphicRaycaster::BlockingObjects>& c);
+
+struct PhysicsRaycaster : BaseRaycaster
+{
+    // The event camera when nothing else gives a depth.
+    static constexpr int32_t kNoEventCameraDepth = 0xFFFFFF;
+
+    Camera* m_EventCamera;
+    int32_t m_EventMask;
+
+    void Ctor();
+    Camera* get_eventCamera();
+    int32_t get_depth();
+    int32_t get_finalEventMask();
+    int32_t get_eventMask() { return m_EventMask; }
+    void set_eventMask(int32_t value) { m_EventMask = value; }
+    // The colliders along the camera's ray through the pointer, nearest first.
+    void Raycast(PointerEventData* eventData, List<RaycastResult>* resultAppendList);
+
+    static void Describe(ri2var::ClassBuilder<PhysicsRaycaster>& c);
+};
 
 } // namespace RovedEngine::UI

@@ -3,12 +3,14 @@
 // fake mouse and axes.
 
 #include "Managed/Engine/Input.h"
+#include "Managed/Engine/Physics.h"
 #include "Managed/UI/Core/UIText.h"
 #include "Managed/UI/EventSystems/EventHandlers.h"
 #include "Managed/UI/EventSystems/EventSystem.h"
 #include "Managed/UI/EventSystems/InputModules.h"
 #include "Managed/UI/EventSystems/Raycasters.h"
 #include "Managed/UI/Graphics/RawImage.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Mono/PlatformServices.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Tests/Managed/UI/UITestScripts.h"
@@ -289,6 +291,50 @@ TEST_F(UIEventTest, TheGraphicRaycasterReturnsDrawnTargetsFrontMostFirst)
     // Outside the screen nothing is hit.
     data->position = RovedEngine::Vector2{-5, 100};
     m_EventSystem->RaycastAll(data, results);
+    EXPECT_EQ(results->get_Count(), 0);
+}
+
+// Two colliders the fake physics reports, far first.
+std::vector<RovedEngine::Collider*> gColliders;
+ri2var::Array<RovedEngine::RaycastHit>* TwoHits(RovedEngine::Vector3*, RovedEngine::Vector3*, float, int32_t,
+                                                RovedEngine::QueryTriggerInteraction)
+{
+    auto* hits = ri2var::NewArray<RovedEngine::RaycastHit>(2);
+    const float distances[] = {5, 2};
+    for (int i = 0; i < 2; ++i)
+    {
+        hits->Data()[i].distance = distances[i];
+        hits->Data()[i].m_Collider = gColliders[size_t(i)];
+    }
+    return hits;
+}
+
+TEST_F(UIEventTest, PhysicsHitsComeNearestFirst)
+{
+    GameObject& cameraObject = MakeObject("Camera");
+    AddComponent<Camera>(cameraObject);
+    auto* raycaster = Add<PhysicsRaycaster>(cameraObject);
+    // Any component stands for a collider: the raycaster reads only its game object.
+    gColliders.clear();
+    for (const char* name : {"far", "near"})
+        gColliders.push_back(
+            reinterpret_cast<RovedEngine::Collider*>(GetOrCreateScriptingWrapper(MakeObject(name).GetTransform())));
+    RovedEngine::PhysicsCalls::INTERNAL_CALL_RaycastAll.cell = &TwoHits;
+    auto* data = ri2var::New<PointerEventData>(m_EventSystem);
+    data->position = RovedEngine::Vector2{100, 100};
+    auto* results = ri2var::New<List<RaycastResult>>();
+    raycaster->Raycast(data, results);
+    RovedEngine::PhysicsCalls::INTERNAL_CALL_RaycastAll.cell = nullptr;
+    ASSERT_EQ(results->get_Count(), 2);
+    EXPECT_EQ(Utf8(results->get_Item(0).m_GameObject->get_name()), "near");
+    EXPECT_EQ(results->get_Item(0).distance, 2.0f);
+    EXPECT_EQ(results->get_Item(0).index, 0.0f);
+    EXPECT_EQ(Utf8(results->get_Item(1).m_GameObject->get_name()), "far");
+    EXPECT_EQ(results->get_Item(1).index, 1.0f);
+
+    // Without a physics module the engine's answer is no hit.
+    results->Clear();
+    raycaster->Raycast(data, results);
     EXPECT_EQ(results->get_Count(), 0);
 }
 

@@ -1,0 +1,35 @@
+#include "Managed/Engine/Physics.h"
+
+namespace RovedEngine
+{
+using namespace ri2var;
+
+void RaycastHit::Describe(ClassBuilder<RaycastHit>& c)
+{
+    using Self = RaycastHit;
+    c.Name("RovedEngine", "RaycastHit")
+        .RI2VAR_FIELD(point, kFieldPrivate)
+        .RI2VAR_FIELD(normal, kFieldPrivate)
+        .RI2VAR_FIELD(faceIndex, kFieldPrivate)
+        .RI2VAR_FIELD(distance, kFieldPrivate)
+        .RI2VAR_FIELD(triangleCoordinates, kFieldPrivate)
+        .RI2VAR_FIELD(m_Collider, kFieldPrivate)
+        .RI2VAR_METHOD(get_point)
+        .RI2VAR_METHOD(get_normal)
+        .RI2VAR_METHOD(get_distance)
+        .RI2VAR_METHOD(get_collider);
+}
+
+void Physics::Describe(ClassBuilder<Physics>& c)
+{
+    using Self = Physics;
+    c.Name("RovedEngine", "Physics")
+        .Sealed()
+        .RI2VAR_OVERLOAD(Raycast, bool(Vector3, Vector3, RaycastHit&, float, int32_t, QueryTriggerInteraction))
+        .RI2VAR_OVERLOAD(Raycast, bool(Ray, RaycastHit&, float, int32_t, QueryTriggerInteraction))
+        .RI2VAR_OVERLOAD(Raycast, bool(Ray, RaycastHit&, float, int32_t))
+        .RI2VAR_OVERLOAD(RaycastAll, Array<RaycastHit>*(Vector3, Vector3, float, int32_t, QueryTriggerInteraction))
+        .RI2VAR_OVERLOAD(RaycastAll, Array<RaycastHit>*(Ray, float, int32_t, QueryTriggerInteraction))
+        .RI2VAR_OVERLOAD(RaycastAll, Array<RaycastHit>*(Ray, float, int32_t));
+}
+} // namespace RovedEngine

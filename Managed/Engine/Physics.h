@@ -1,0 +1,81 @@
+#pragma once
+
+// The managed side of the 3D physics queries: ray casts that find colliders (the
+// UI's physics raycasters and blocking objects use them) and their hit records.
+// Everything forwards to internal calls; until a physics module registers its own,
+// the engine's answer is "no hit".
+
+#include "Managed/Engine/Camera.h"
+#include "Managed/Engine/Collider.h"
+#include "Managed/Engine/Ray.h"
+#include "Managed/Engine/Vector2.h"
+#include "Managed/Engine/Vector3.h"
+
+namespace RovedEngine
+{
+struct RaycastHit
+{
+    Vector3 point;
+    Vector3 normal;
+    uint32_t faceIndex;
+    float distance;
+    Vector2 triangleCoordinates;
+    Collider* m_Collider; // null when nothing was hit
+
+    Vector3 get_point() { return point; }
+    Vector3 get_normal() { return normal; }
+    float get_distance() { return distance; }
+    Collider* get_collider() { return m_Collider; }
+    static void Describe(ri2var::ClassBuilder<RaycastHit>& c);
+};
+
+namespace PhysicsCalls
+{
+using ri2var::InternalCall;
+inline constexpr InternalCall<"RovedEngine.Physics::INTERNAL_CALL_Internal_Raycast(RovedEngine.Vector3&,"
+                              "RovedEngine.Vector3&,RovedEngine.RaycastHit&,System.Single,System.Int32,"
+                              "RovedEngine.QueryTriggerInteraction)",
+                              bool(Vector3*, Vector3*, RaycastHit*, float, int32_t, QueryTriggerInteraction)>
+    INTERNAL_CALL_Internal_Raycast;
+inline constexpr InternalCall<"RovedEngine.Physics::INTERNAL_CALL_RaycastAll(RovedEngine.Vector3&,"
+                              "RovedEngine.Vector3&,System.Single,System.Int32,RovedEngine.QueryTriggerInteraction)",
+                              ri2var::Array<RaycastHit>*(Vector3*, Vector3*, float, int32_t, QueryTriggerInteraction)>
+    INTERNAL_CALL_RaycastAll;
+} // namespace PhysicsCalls
+
+struct Physics : System::Object
+{
+    static bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hitInfo, float maxDistance, int32_t layerMask,
+                        QueryTriggerInteraction queryTriggerInteraction)
+    {
+        return PhysicsCalls::INTERNAL_CALL_Internal_Raycast(&origin, &direction, &hitInfo, maxDistance, layerMask,
+                                                            queryTriggerInteraction);
+    }
+    static bool Raycast(Ray ray, RaycastHit& hitInfo, float maxDistance, int32_t layerMask,
+                        QueryTriggerInteraction queryTriggerInteraction)
+    {
+        return Raycast(ray.origin, ray.direction, hitInfo, maxDistance, layerMask, queryTriggerInteraction);
+    }
+    static bool Raycast(Ray ray, RaycastHit& hitInfo, float maxDistance, int32_t layerMask)
+    {
+        return Raycast(ray, hitInfo, maxDistance, layerMask, QueryTriggerInteraction::UseGlobal);
+    }
+    static ri2var::Array<RaycastHit>* RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,
+                                                 int32_t layerMask, QueryTriggerInteraction queryTriggerInteraction)
+    {
+        return PhysicsCalls::INTERNAL_CALL_RaycastAll(&origin, &direction, maxDistance, layerMask,
+                                                      queryTriggerInteraction);
+    }
+    static ri2var::Array<RaycastHit>* RaycastAll(Ray ray, float maxDistance, int32_t layerMask,
+                                                 QueryTriggerInteraction queryTriggerInteraction)
+    {
+        return RaycastAll(ray.origin, ray.direction, maxDistance, layerMask, queryTriggerInteraction);
+    }
+    static ri2var::Array<RaycastHit>* RaycastAll(Ray ray, float maxDistance, int32_t layerMask)
+    {
+        return RaycastAll(ray, maxDistance, layerMask, QueryTriggerInteraction::UseGlobal);
+    }
+
+    static void Describe(ri2var::ClassBuilder<Physics>& c);
+};
+} // namespace RovedEngine
