@@ -4,6 +4,7 @@
 #include "Game/Sample/NovelDirector.h"
 #include "Game/Sample/QuadDrawer.h"
 #include "Game/Sample/SampleScripts.h"
+#include "Game/Sample/GuiOverlay.h"
 #include "Game/Sample/TextDrawer.h"
 
 namespace App
@@ -16,6 +17,7 @@ void DescribeAppAssembly(ri2var::AssemblyBuilder& assembly)
     assembly.Add<Sample::QuadDrawer>();
     assembly.Add<Sample::NovelDirector>();
     assembly.Add<Sample::TextDrawer>();
+    assembly.Add<Sample::GuiOverlay>();
     assembly.Add<Sample::MessageBar>();
 }
 } // namespace

@@ -175,6 +175,8 @@ Object* GetDefaultGUISkin()
     BuiltinResourceManager& resources = GetBuiltinResourceManager();
     if (!resources.IsRegistered())
         return nullptr;
+    // The skin's script first: a behaviour cannot load its script while it loads.
+    resources.GetResource(ClassID::MonoScript, "GameSkin/GUISkin.cs");
     Object* skin = resources.GetResource(ClassID::MonoBehaviour, "GameSkin/GameSkin.guiskin");
     gResources.defaultSkin = skin != nullptr ? skin->GetInstanceID() : 0;
     return skin;
