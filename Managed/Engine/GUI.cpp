@@ -13,7 +13,6 @@ void GUIExitException::Describe(ClassBuilder<GUIExitException>& c)
 {
     c.Name("RovedEngine", "GUIExitException")
         .Parent<System::Exception>()
-        .Sealed()
         .Constructor<&GUIExitException::Ctor>();
 }
 

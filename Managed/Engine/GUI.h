@@ -13,7 +13,8 @@
 
 namespace RovedEngine
 {
-// Thrown by GUI code to leave the pass at once; the pass then ends silently.
+// Thrown by GUI code to leave the pass at once; the pass then ends silently (only
+// for this exact class, not for subclasses).
 struct GUIExitException : System::Exception
 {
     void Ctor() { System::Exception::Ctor(nullptr, nullptr); }
