@@ -6,6 +6,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/BuiltinValuesByName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Loading/PersistentManager.h"
 #include "Runtime/Meshes/MeshVertexFormat.h"
 #include "Runtime/Meshes/VertexData.h"
 #include "Runtime/Settings/BuiltinResourceManager.h"
@@ -48,6 +49,9 @@ VertexDeclaration* GUIVertexDeclaration()
     BuildDefaultChannelLayout(kGUIChannelMask, kDefaultChannelFormats, layout.channels);
     return GetMeshVertexFormatManager().GetVertexFormat(layout)->GetVertexDeclaration(kGUIChannelMask, nullptr);
 }
+
+// The local ID of the default skin's script in the built-in resources file.
+constexpr int64_t kGUISkinScriptLocalID = 11100;
 
 // Internal materials are neither saved nor shown (hide and don't save).
 constexpr uint32_t kInternalHideFlags = 61;
@@ -176,7 +180,9 @@ Object* GetDefaultGUISkin()
     if (!resources.IsRegistered())
         return nullptr;
     // The skin's script first: a behaviour cannot load its script while it loads.
-    resources.GetResource(ClassID::MonoScript, "GameSkin/GUISkin.cs");
+    const int32_t script =
+        GetPersistentManager().GetInstanceIDForPath(BuiltinResourceManager::kResourcePath, kGUISkinScriptLocalID);
+    PPtr<Object>(script).Get();
     Object* skin = resources.GetResource(ClassID::MonoBehaviour, "GameSkin/GameSkin.guiskin");
     gResources.defaultSkin = skin != nullptr ? skin->GetInstanceID() : 0;
     return skin;

@@ -46,7 +46,6 @@ constexpr TableRow kBuiltinResources[] = {
     {10402, "EscToExit_text.png", ClassID::Texture2D},
     {10411, "WarningSign.psd", ClassID::Texture2D},
     {11000, "GameSkin/GameSkin.guiskin", ClassID::MonoBehaviour},
-    {11100, "GameSkin/GUISkin.cs", ClassID::MonoScript},
     {11001, "GameSkin/box.png", ClassID::Texture2D},
     {11002, "GameSkin/button active.png", ClassID::Texture2D},
     {11003, "GameSkin/button hover.png", ClassID::Texture2D},

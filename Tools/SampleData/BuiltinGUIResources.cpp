@@ -285,7 +285,7 @@ bool AddBuiltinGUISkin(FixtureFileBuilder& file)
     }
     auto* script = file.Add<MonoScript>(kSkinScriptLocalID);
     script->Init(EngineString(), "GUISkin", "RovedEngine", "RovedEngine.dll", false);
-    script->SetName("GameSkin/GUISkin.cs");
+    script->SetName("GUISkin");
     auto* skin = file.Add<MonoBehaviour>(kSkinLocalID);
     skin->SetName("GameSkin");
     skin->SetScript(PPtr<MonoScript>(script));

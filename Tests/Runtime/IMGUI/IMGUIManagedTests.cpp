@@ -10,6 +10,7 @@
 #include "Runtime/IMGUI/IMGUIBindings.h"
 #include "Runtime/IMGUI/IMGUIModule.h"
 #include "Runtime/Input/GUIEventManager.h"
+#include "Runtime/Utilities/MainThreadMessageQueue.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
 #include "Tests/Support/ManagedTestSupport.h"
 
@@ -171,6 +172,28 @@ TEST_F(IMGUIManagedTest, EventHashesEqualityAndCleanup)
     GUIEventRecord foreign(0);
     EXPECT_EQ(ManagedExceptionOf([&] { RovedEngine::Event::Internal_SetNativeEvent(&foreign); }),
               "System.NullReferenceException: GetRef");
+}
+
+TEST_F(IMGUIManagedTest, StylePointersFromManagedCodeMustBeLiveStyles)
+{
+    const std::string getRef = "System.NullReferenceException: GetRef";
+    EXPECT_EQ(ManagedExceptionOf([] { RovedEngine::GUIStyleCalls::Internal_GetLineHeight(nullptr); }), getRef);
+    ::GUIStyle foreign;
+    EXPECT_EQ(ManagedExceptionOf([&] { RovedEngine::GUIStyleCalls::Internal_GetLineHeight(&foreign); }), getRef);
+    auto* style = ri2var::New<RovedEngine::GUIStyle>();
+    EXPECT_EQ(ManagedExceptionOf([&] { RovedEngine::GUIStyleCalls::Internal_GetLineHeight(style->m_Ptr); }),
+              "no exception");
+}
+
+TEST_F(IMGUIManagedTest, RecordsReleasedOffTheMainThreadAreFreedByTheMainThread)
+{
+    auto* style = ri2var::New<RovedEngine::GUIStyle>();
+    auto* record = static_cast<::GUIStyle*>(style->m_Ptr);
+    RunOnAttachedThread([&] { RovedEngine::GUIStyleCalls::Cleanup(style); });
+    EXPECT_EQ(style->m_Ptr, nullptr);
+    EXPECT_TRUE(IsLiveGUIStyle(record));
+    DrainMessageQueue();
+    EXPECT_FALSE(IsLiveGUIStyle(record));
 }
 
 // ---- Pass and skin ----
