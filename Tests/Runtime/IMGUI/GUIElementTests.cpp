@@ -3,6 +3,7 @@
 
 #include "Runtime/Core/Callbacks/EngineModules.h"
 #include "Runtime/IMGUI/GUIElement.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/GUIText.h"
 #include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/TextRendering/Font.h"
@@ -128,4 +129,31 @@ TEST_F(GUITextTest, APixelCorrectTextAnchoredInTheMiddleCentresOnItsPosition)
     EXPECT_EQ(moved.x - rect.x, 10.0f);
     EXPECT_EQ(moved.y - rect.y, -5.0f);
     DeleteObject(material);
+}
+
+TEST_F(GUITextTest, StylesMeasureSizesAbove500As500AndWrapToAtMost32)
+{
+    GUIDisplayState state(0);
+    GUIStyle style;
+    style.font = m_Font->GetInstanceID();
+    style.fontSize = 800;
+    const float atLimit = 500.0f * m_Font->m_LineSpacing / float(m_Font->m_FontSize);
+    EXPECT_FLOAT_EQ(style.GetLineHeight(), atLimit);
+    style.fontSize = 0;
+    EXPECT_FLOAT_EQ(style.GetLineHeight(), m_Font->m_LineSpacing);
+
+    const std::u16string text = u"A rather long line of text that wraps";
+    GUIContent content;
+    content.text = reinterpret_cast<const uint16_t*>(text.data());
+    content.textLength = int32_t(text.size());
+    style.padding = RectOffset{2, 3, 0, 0};
+    style.wordWrap = true;
+    float minimum = 0.0f, maximum = 0.0f;
+    style.CalcMinMaxWidth(state, content, minimum, maximum);
+    EXPECT_EQ(minimum, 32.0f + 5.0f);
+    EXPECT_GT(maximum, 100.0f);
+    // Both fixed sizes answer without laying anything out.
+    style.fixedWidth = 40.0f;
+    style.fixedHeight = 12.0f;
+    EXPECT_EQ(style.CalcSize(state, content), (Vector2f{40.0f, 12.0f}));
 }
