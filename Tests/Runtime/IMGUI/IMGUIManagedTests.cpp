@@ -6,6 +6,7 @@
 #include "Managed/Engine/GUI.h"
 #include "Managed/Engine/GUILayout.h"
 #include "Managed/Engine/GUISkin.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/IMGUIBindings.h"
 #include "Runtime/IMGUI/IMGUIModule.h"
@@ -343,6 +344,41 @@ TEST_F(IMGUIManagedTest, AScrollStripNarrowerThanItsContentGetsTheHorizontalBar)
     EXPECT_TRUE(strip->needsHorizontalBar);
     EXPECT_EQ(strip->rect.width, 200.0f);
     EXPECT_EQ(strip->clientWidth, 300.0f);
+}
+
+namespace
+{
+class SizedScreen : public ScreenManager
+{
+public:
+    int32_t GetWidth() const override { return 1136; }
+    int32_t GetHeight() const override { return 640; }
+    float GetDPI() const override { return 326.0f; }
+    bool IsFullscreen() const override { return true; }
+};
+ScreenManager* MakeSizedScreen(MemoryLabel label)
+{
+    return NewWithLabel<SizedScreen>(label);
+}
+} // namespace
+
+TEST_F(IMGUIManagedTest, TheTopLevelLayoutFitsTheScreenInPoints)
+{
+    ReleaseScreenManager();
+    SetScreenManagerFactory(&MakeSizedScreen);
+    CreateScreenManager();
+    GetCurrentGUIState().pixelsPerPoint = 2.0f;
+    RovedEngine::GUILayoutState* current = RovedEngine::GUILayoutUtility::get_current();
+    current->topLevel = ri2var::New<RovedEngine::GUILayoutStrip>();
+    current->topLevel->Add(Cell(10, 5000, 1));
+    RovedEngine::GUILayoutUtility::PerformLayout();
+    EXPECT_EQ(current->topLevel->rect.width, 568.0f);
+    EXPECT_EQ(current->topLevel->rect.height, 10.0f); // the strip's maximum is below the screen's 320
+    RovedEngine::GUILayoutUtility::PerformFullScreenLayout();
+    EXPECT_EQ(current->topLevel->rect.width, 568.0f);
+    EXPECT_EQ(current->topLevel->rect.height, 320.0f);
+    GetCurrentGUIState().pixelsPerPoint = 1.0f;
+    ReleaseScreenManager();
 }
 
 // ---- Dispatch ----
