@@ -30,6 +30,13 @@ std::vector<std::string>& Calls()
     return calls;
 }
 
+// The mouse position of the last event an OnGUI saw.
+Vector2f& LastMouse()
+{
+    static Vector2f position;
+    return position;
+}
+
 // Records each OnGUI call with the type its event has; a button over everything
 // takes mouse presses (it uses them).
 struct RecordingGUI : RovedEngine::MonoBehaviour
@@ -42,6 +49,8 @@ struct RecordingGUI : RovedEngine::MonoBehaviour
     {
         RovedEngine::Event* event = RovedEngine::Event::get_current();
         Calls().push_back(ri2var::StringToUTF8(m_Name) + ":" + std::to_string(event->get_rawType()));
+        const RovedEngine::Vector2 mouse = event->get_mousePosition();
+        LastMouse() = Vector2f{mouse.x, mouse.y};
         // The tests have no built-in resources: a skin of their own.
         if (s_Skin == nullptr)
             s_Skin = ri2var::New<RovedEngine::GUISkin>();
@@ -351,6 +360,8 @@ namespace
 class SizedScreen : public ScreenManager
 {
 public:
+    int32_t GetCursorLockState() const override { return s_LockState; }
+    static inline int32_t s_LockState = 0;
     int32_t GetWidth() const override { return 1136; }
     int32_t GetHeight() const override { return 640; }
     float GetDPI() const override { return 326.0f; }
@@ -401,6 +412,23 @@ TEST_F(IMGUIManagedTest, TheFirstUserEndsTheWalkAndUsedEventsLeaveTheQueue)
     Calls().clear();
     IMGUIRepaintHook(0);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"front:7", "back:7"}));
+}
+
+TEST_F(IMGUIManagedTest, ALockedCursorPutsTheMouseFarOutside)
+{
+    ReleaseScreenManager();
+    SetScreenManagerFactory(&MakeSizedScreen);
+    CreateScreenManager();
+    SizedScreen::s_LockState = 1;
+    AddGUI("watcher", false, false);
+    GetGUIEventManager().QueueEvent(Queued(kGUIEventPointerDown, Vector2f{40.0f, 30.0f}));
+    IMGUIEventPumpHook();
+    EXPECT_EQ(LastMouse(), (Vector2f{-10000.0f, -10000.0f}));
+    SizedScreen::s_LockState = 0;
+    GetGUIEventManager().QueueEvent(Queued(kGUIEventPointerDown, Vector2f{40.0f, 30.0f}));
+    IMGUIEventPumpHook();
+    EXPECT_EQ(LastMouse(), (Vector2f{40.0f, 30.0f}));
+    ReleaseScreenManager();
 }
 
 TEST_F(IMGUIManagedTest, LayoutBehavioursGetALayoutPassBeforeTheEvent)
