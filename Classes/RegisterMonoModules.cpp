@@ -4,6 +4,7 @@
 #include "Game/Marot2D/Core/Marot2DAssembly.h"
 #include "Managed/UI/UIAssembly.h"
 #include "Runtime/Audio/AudioModule.h"
+#include "Runtime/IMGUI/IMGUIModule.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/TextRendering/TextMeshGenerator.h"
 #include "Runtime/TextRendering/TextRenderingModule.h"
@@ -22,5 +23,6 @@ void RegisterMonoModules()
     // Text generators not asked for during a few frames are let go early in each
     // frame; the hook table lives above the module, so it is set here.
     RegisterTextRenderingModule();
+    RegisterIMGUIModule();
     GetPlayerLoopHooks().textRenderingFrameUpdate = &ReleaseUnusedTextMeshGenerators;
 }

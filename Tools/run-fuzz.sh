@@ -3,7 +3,8 @@
 # UndefinedBehaviorSanitizer into build-fuzz/ and runs each for a while (default
 # 300 seconds each; Tools/run-fuzz.sh 60 for one minute each):
 #   serialized-file  the serialized-file reader, from files of every readable format
-#                    and the sample's scene (a script component with stored fields)
+#                    and the sample's scenes (a script component with stored fields,
+#                    the GUI elements GUITexture and GUIText)
 #   damaged-bundle   the player's loading of a bundle: the global managers, the
 #                    first scene with the awake of its objects, a few frames; from
 #                    the sample's data files (an input's first byte chooses the file
@@ -124,6 +125,11 @@ seed_serialized_file() {
     "$root/build/Tools/SampleData/roved-sample-data" --type-trees "$sample/trees"
     cp "$sample/plain/Data/level0" "$1/script-component-level0"
     cp "$sample/trees/Data/level0" "$1/script-component-level0-type-trees"
+    # The legacy GUI elements' stored forms (a GUITexture and a GUIText), with and without type trees.
+    "$root/build/Tools/SampleData/roved-sample-data" --gui "$sample/gui"
+    "$root/build/Tools/SampleData/roved-sample-data" --gui --type-trees "$sample/gui-trees"
+    cp "$sample/gui/Data/level0" "$1/gui-elements-level0"
+    cp "$sample/gui-trees/Data/level0" "$1/gui-elements-level0-type-trees"
     # The shader table among the managers, and the built-in shaders.
     cp "$sample/plain/Data/globalgamemanagers" "$1/sample-globalgamemanagers"
     cp "$sample/plain/Data/roved default resources" "$1/sample-default-resources"

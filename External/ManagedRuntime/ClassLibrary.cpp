@@ -598,6 +598,14 @@ ROVED_DESCRIBE_EXCEPTION(Collections::Generic::KeyNotFoundException, "System.Col
 
 #undef ROVED_DESCRIBE_EXCEPTION
 
+void Reflection::TargetInvocationException::Describe(ri2var::ClassBuilder<TargetInvocationException>& c)
+{
+    c.Name("System.Reflection", "TargetInvocationException")
+        .Parent<Exception>()
+        .Sealed()
+        .Constructor<&TargetInvocationException::Ctor>();
+}
+
 // ---- Interfaces ---------------------------------------------------------------------
 
 void IDisposable::Dispose()
@@ -1336,6 +1344,7 @@ void DescribeCorlib(AssemblyBuilder& assembly)
         .Add<Security::SecurityException>()
         .Add<Runtime::InteropServices::MarshalDirectiveException>()
         .Add<Collections::Generic::KeyNotFoundException>()
+        .Add<Reflection::TargetInvocationException>()
         .Add<IDisposable>()
         .Add<Collections::IEnumerator>()
         .Add<Collections::IEnumerable>()

@@ -132,6 +132,15 @@ namespace Collections::Generic
 {
 ROVED_DECLARE_EXCEPTION(KeyNotFoundException, SystemException);
 }
+namespace Reflection
+{
+// Wraps the exception a method raised when it was called through reflection.
+struct TargetInvocationException : Exception
+{
+    void Ctor(Exception* inner) { Exception::Ctor(nullptr, inner); }
+    static void Describe(ri2var::ClassBuilder<TargetInvocationException>& c);
+};
+} // namespace Reflection
 
 #undef ROVED_DECLARE_EXCEPTION
 

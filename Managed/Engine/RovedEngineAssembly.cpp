@@ -23,7 +23,13 @@
 #include "Managed/Engine/DeviceQueries.h"
 #include "Managed/Engine/Display.h"
 #include "Managed/Engine/FloatLimits.h"
+#include "Managed/Engine/Event.h"
 #include "Managed/Engine/Font.h"
+#include "Managed/Engine/GUI.h"
+#include "Managed/Engine/GUIElement.h"
+#include "Managed/Engine/GUILayout.h"
+#include "Managed/Engine/GUISkin.h"
+#include "Managed/Engine/GUIStyle.h"
 #include "Managed/Engine/GameCenterRecords.h"
 #include "Managed/Engine/GameObject.h"
 #include "Managed/Engine/Gradient.h"
@@ -253,6 +259,33 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<AnimationCurve>()
         .Add<Gradient>()
         .Add<RectOffset>()
+        .Add<EventType>()
+        .Add<Event>()
+        .Add<ImagePosition>()
+        .Add<TextClipping>()
+        .Add<GUIContent>()
+        .Add<Internal_DrawArguments>()
+        .Add<Internal_DrawWithTextSelectionArguments>()
+        .Add<GUIStyleState>()
+        .Add<GUIStyle>()
+        .Add<GUISettings>()
+        .Add<GUISkin>()
+        .Add<GUIExitException>()
+        .Add<GUITargetAttribute>()
+        .Add<SliderState>()
+        .Add<GUIUtility>()
+        .Add<GUI>()
+        .Add<GUIClip>()
+        .Add<GUILayoutConstraint>()
+        .Add<GUILayoutCell>()
+        .Add<GUILayoutStrip>()
+        .Add<GUIScrollStrip>()
+        .Add<GUILayoutState>()
+        .Add<GUILayoutUtility>()
+        .Add<GUIElement>()
+        .Add<GUIText>()
+        .Add<GUITexture>()
+        .Add<GUILayer>()
         .Add<RectTransform>()
         .Add<RectTransformDriveTracker>()
         .Add<RectTransformUtility>()

@@ -279,6 +279,9 @@ void FireManagedCameraEvent(ManagedCameraEvent event, Camera& camera);
 // render loop installs itself the camera clears by its clear flags.
 using CameraRenderLoopHook = void (*)(Camera& camera, CullResults& results);
 void SetCameraRenderLoopHook(CameraRenderLoopHook hook);
+// The GUI module's drawing of the camera's GUI layer, after the camera's frame.
+using CameraGUILayerHook = void (*)(Camera& camera);
+void SetCameraGUILayerHook(CameraGUILayerHook hook);
 // Frees a camera's render-loop holder; the module that makes holders installs it.
 using CameraRenderLoopHolderDeleter = void (*)(CameraRenderLoopHolder* holder);
 void SetCameraRenderLoopHolderDeleter(CameraRenderLoopHolderDeleter deleter);

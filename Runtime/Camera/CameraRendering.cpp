@@ -19,6 +19,7 @@
 namespace
 {
 CameraRenderLoopHook gCameraRenderLoopHook = nullptr;
+CameraGUILayerHook gCameraGUILayerHook = nullptr;
 CameraRenderLoopHolderDeleter gCameraRenderLoopHolderDeleter = nullptr;
 
 void SendCameraMessage(Camera& camera, const MessageIdentifier& message)
@@ -93,6 +94,11 @@ void FireManagedCameraEvent(ManagedCameraEvent event, Camera& camera)
     invocation.arguments.AddObject(wrapper);
     ScriptingExceptionPtr exception = nullptr;
     invocation.Invoke(&exception);
+}
+
+void SetCameraGUILayerHook(CameraGUILayerHook hook)
+{
+    gCameraGUILayerHook = hook;
 }
 
 void SetCameraRenderLoopHook(CameraRenderLoopHook hook)
@@ -188,6 +194,8 @@ void Camera::Render(CullResults& results, int32_t renderFlags)
     }
 
     const bool explicitRender = (renderFlags & kRenderFlagExplicitRender) != 0;
+    if ((explicitRender || GetEnabled()) && !standalone && gCameraGUILayerHook != nullptr)
+        gCameraGUILayerHook(*this);
     if ((explicitRender || GetEnabled()) && results.replacementShader == nullptr)
         GetRenderManager().InvokeOnRenderObject();
     m_IsRendering = false;

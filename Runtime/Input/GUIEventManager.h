@@ -12,7 +12,11 @@ enum GUIEventType : int64_t
     kGUIEventPointerUp = 1,
     kGUIEventPointerMove = 2, // moved with no button held
     kGUIEventPointerDrag = 3, // moved with a button held
-    kGUIEventRepaint = 7,     // made by the GUI module itself
+    kGUIEventKeyDown = 4,
+    kGUIEventKeyUp = 5,
+    kGUIEventScrollWheel = 6,
+    kGUIEventRepaint = 7, // made by the GUI module itself
+    kGUIEventLayout = 8,  // the layout pass of the GUI module
     kGUIEventIgnore = 11,     // a newly constructed record
     kGUIEventUsed = 12,       // consumed by GUI code
     kGUIEventNeverQueued = 16,

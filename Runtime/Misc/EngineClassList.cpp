@@ -5,6 +5,8 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
 #include "Runtime/Camera/RegisterCameraClasses.h"
+#include "Runtime/IMGUI/IMGUIModule.h"
+#include "Runtime/IMGUI/RegisterIMGUIClasses.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Lighting/RegisterLightingClasses.h"
 #include "Runtime/Loading/RegisterLoadingClasses.h"
@@ -45,6 +47,7 @@ void RegisterAllClasses()
     RegisterRuntimeLightingClasses();
     RegisterRuntimeSpritesClasses();
     RegisterRuntimeUIClasses();
+    RegisterRuntimeIMGUIClasses();
     RegisterRuntimeAudioClasses();
     RegisterRuntimeMiscClasses();
     // Cameras draw their culled renderers through the forward loop.
@@ -62,4 +65,8 @@ void InstallCanvasHooks()
     hooks.canvasBeginFrame = &UI::CanvasAddWorldCanvasesHook;
     hooks.canvasEndFrame = &UI::CanvasAddCameraCanvasesHook;
     hooks.canvasRenderDisplay = &UI::CanvasRenderOverlaysHook;
+    // The GUI module lies below the player loop too; both hooks do nothing
+    // while the module does not exist.
+    hooks.imguiBeginFrame = &IMGUIEventPumpHook;
+    hooks.imguiRenderDisplay = &IMGUIRepaintHook;
 }

@@ -266,6 +266,14 @@ void CallCanvasFrameHooks()
 
 void CallImguiRenderDisplay(int32_t display)
 {
-    if (gHooks.imguiRenderDisplay != nullptr)
-        gHooks.imguiRenderDisplay(display);
+    if (gHooks.imguiRenderDisplay == nullptr)
+        return;
+    // GUI colours are drawn as given: no conversion on write.
+    GfxDevice* device = FindGfxDevice();
+    const bool sRGB = device != nullptr && device->GetSRGBWrite();
+    if (device != nullptr)
+        device->SetSRGBWrite(false);
+    gHooks.imguiRenderDisplay(display);
+    if (device != nullptr)
+        device->SetSRGBWrite(sRGB);
 }

@@ -413,8 +413,17 @@ void MonoBehaviour::AddToManagers()
         GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order);
     // OnRenderObject and OnGUI lists belong to the render manager and the IMGUI
     // module; without them only the missing-module notice applies.
-    if (GetMethod(kMethodOnGUI) != nullptr && GetIIMGUI() == nullptr)
-        PrintConsole("OnGUI function detected on MonoBehaviour, but not called, because IMGUI module is stripped.\n");
+    if (GetMethod(kMethodOnGUI) != nullptr)
+    {
+        if (IIMGUI* imgui = GetIIMGUI())
+        {
+            m_GUITargetDisplayMask = imgui->GetTargetDisplayMask(GetScriptClass());
+            imgui->RegisterGUIBehaviour(m_GUINode);
+        }
+        else
+            PrintConsole(
+                "OnGUI function detected on MonoBehaviour, but not called, because IMGUI module is stripped.\n");
+    }
 
     if (!m_DidAwake)
     {
@@ -642,6 +651,22 @@ void MonoBehaviour::WillDestroyComponent()
     }
     if (HasInstance())
         CallMethod(GetMethod(kMethodOnDestroy));
+}
+
+ControlIDList& MonoBehaviour::GetControlIDList()
+{
+    if (m_ControlIDs == nullptr)
+        m_ControlIDs = std::make_unique<ControlIDList>();
+    return *m_ControlIDs;
+}
+
+bool MonoBehaviour::CallOnGUI(int32_t layoutFlag, int32_t skinMode, int32_t display)
+{
+    IIMGUI* imgui = GetIIMGUI();
+    ScriptingMethodPtr method = GetMethod(kMethodOnGUI);
+    if (imgui == nullptr || method == nullptr || GetInstance() == nullptr)
+        return false;
+    return imgui->CallOnGUI(display, GetControlIDList(), layoutFlag, skinMode, method, GetInstanceID());
 }
 
 void MonoBehaviour::OnGameObjectDeactivated(int32_t deactivationMode)

@@ -15,9 +15,11 @@
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/ScriptingTypes.h"
+#include "Runtime/Mono/ControlIDList.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Utilities/EngineString.h"
 
+#include <memory>
 #include <string>
 
 class MonoScript;
@@ -86,6 +88,13 @@ public:
     bool IsDestroying() const { return m_IsDestroying; }
     bool GetUseGUILayout() const { return m_UseGUILayout; }
     void SetUseGUILayout(bool value) { m_UseGUILayout = value; }
+    // The displays (bit mask) whose GUI events the script's OnGUI receives.
+    int32_t GetGUITargetDisplayMask() const { return m_GUITargetDisplayMask; }
+    // The control IDs of the script's OnGUI, made on first use.
+    ControlIDList& GetControlIDList();
+    // Runs OnGUI through the GUI module for the current event of the display; true
+    // when the event ended as used. False without instance, OnGUI or module.
+    bool CallOnGUI(int32_t layoutFlag, int32_t skinMode, int32_t display);
     // A state-machine behaviour stored in a controller asset: a template that gets no calls.
     bool IsNonSharedStateMachineAsset() const;
     // The types the class requires beside it (AttributeHelperEngine.GetRequiredComponents),
@@ -167,7 +176,8 @@ private:
     BehaviourListNode m_GUINode{this};
     BehaviourListNode m_RenderObjectNode{this};
     ScriptAudioFilter* m_AudioFilter = nullptr;
-    int32_t m_GUIMethodMode = 1;
+    std::unique_ptr<ControlIDList> m_ControlIDs;
+    int32_t m_GUITargetDisplayMask = 1;
     bool m_DidAwake = false;
     bool m_DidStart = false;
     bool m_UseGUILayout = true;

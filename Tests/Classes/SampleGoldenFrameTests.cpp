@@ -109,6 +109,30 @@ TEST(SampleGoldenFrame, NovelFrame60ShowsTheOverlayCanvasBand)
     EXPECT_FALSE(MatchesGolden(withoutBand, golden));
 }
 
+// The sample's GUI: the OnGUI label and button in the default skin, the GUI
+// layer's band and text; one tap on the button logs exactly one press.
+TEST(SampleGoldenFrame, GuiFrame60MatchesItsGoldenImageAndLogsOnePress)
+{
+    TemporaryFolder bundle;
+    const PlayerRun written = WriteSampleBundleWithTool(bundle.Path(), {"--gui"});
+    ASSERT_EQ(0, written.exitStatus) << written.output;
+    TemporaryFolder out;
+    const std::string shot = out / "gui.png";
+    PlayerRun run = RunPlayer({"--bundle", bundle.Path(), "--headless", "--frames", "60", "--screen", "320x180@1",
+                               "--input", "20 began 1 160 90; 22 ended 1 160 90", "--screenshot", shot});
+    ASSERT_EQ(0, run.exitStatus) << run.output;
+    if (run.Printed("No OpenGL ES context"))
+        GTEST_SKIP() << "no OpenGL ES context here";
+    EXPECT_TRUE(run.Printed("GUI: button pressed 1")) << run.output;
+    EXPECT_FALSE(run.Printed("GUI: button pressed 2")) << run.output;
+    Picture frame, golden, withoutGui;
+    ASSERT_TRUE(ReadPicture(shot, frame)) << run.output;
+    ASSERT_TRUE(ReadPicture(std::string(ROVED_GOLDEN_DIR) + "/sample-gui-frame60.png", golden));
+    ASSERT_TRUE(ReadPicture(std::string(ROVED_GOLDEN_DIR) + "/sample-sprite-frame60.png", withoutGui));
+    EXPECT_TRUE(MatchesGolden(frame, golden));
+    EXPECT_FALSE(MatchesGolden(withoutGui, golden));
+}
+
 namespace
 {
 // A PPM picture (binary, 8 bits, top row first) as RGBA rows, bottom first as

@@ -332,7 +332,8 @@ bool WriteBuiltinResources(const std::string& dataFolder)
     AddShader(resources, kLocalIDOfClearShader, "Internal-Clear", ClearShaderText());
     AddShader(resources, kLocalIDOfUIDefaultShader, "UI/Default", UIShaderText("UI/Default", false));
     AddShader(resources, kLocalIDOfUIDefaultETC1Shader, "UI/DefaultETC1", UIShaderText("UI/DefaultETC1", true));
-    if (!AddDefaultFont(resources))
+    AddBuiltinGUIShaders(resources);
+    if (!AddDefaultFont(resources) || !AddBuiltinGUISkin(resources))
         return false;
     return resources.Write(dataFolder + "/roved default resources");
 }
@@ -341,8 +342,11 @@ void AddBuiltinShadersToTable(FixtureFileBuilder& managers, ScriptMapper& shader
 {
     using namespace SampleBuiltinResources;
     const int32_t resources = managers.AddExternal(kDefaultResourcesPath);
-    for (const auto& [localID, name] : {std::pair{kLocalIDOfUIDefaultShader, "UI/Default"},
-                                         std::pair{kLocalIDOfUIDefaultETC1Shader, "UI/DefaultETC1"}})
+    std::vector<std::pair<int64_t, const char*>> listed{{kLocalIDOfUIDefaultShader, "UI/Default"},
+                                                        {kLocalIDOfUIDefaultETC1Shader, "UI/DefaultETC1"}};
+    const std::vector<std::pair<int64_t, const char*>> gui = BuiltinGUIShaderNames();
+    listed.insert(listed.end(), gui.begin(), gui.end());
+    for (const auto& [localID, name] : listed)
         shaders.GetShaders().m_ObjectToName.emplace(PPtr<Shader>(managers.ExternalReference(resources, localID)),
                                                     name);
     shaders.GetShaders().RebuildNameIndex();

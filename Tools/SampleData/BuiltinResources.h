@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 class FixtureFileBuilder;
 class ScriptMapper;
@@ -18,8 +20,15 @@ bool WriteBuiltinResources(const std::string& dataFolder);
 // Lists the built-in shaders found by name ("UI/Default", "UI/DefaultETC1") in the
 // shader table stored in the managers file.
 void AddBuiltinShadersToTable(FixtureFileBuilder& managers, ScriptMapper& shaders);
+class Shader;
 namespace SampleBuiltinResources
 {
+Shader* AddShader(FixtureFileBuilder& file, int64_t localID, const char* storedName, const std::string& text);
+// The GUI's three shaders, their names as the shader table lists them, and the
+// default skin (written only while the managed runtime runs; true when skipped).
+void AddBuiltinGUIShaders(FixtureFileBuilder& file);
+std::vector<std::pair<int64_t, const char*>> BuiltinGUIShaderNames();
+bool AddBuiltinGUISkin(FixtureFileBuilder& file);
 // The text of the built-in canvas shader of the name; with separateAlpha the alpha
 // comes from "_AlphaTex" ("UI/DefaultETC1").
 std::string UIShaderText(const char* name, bool separateAlpha);

@@ -7,6 +7,7 @@
 #include "Game/App/AppAssembly.h"
 #include "Game/Sample/QuadDrawer.h"
 #include "Game/Sample/SampleScripts.h"
+#include "Game/Sample/GuiOverlay.h"
 #include "Game/Sample/TextDrawer.h"
 #include "Runtime/BaseClasses/DelayedCallManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -195,8 +196,12 @@ void BuildSampleLevel(FixtureFileBuilder& level, const std::vector<MonoScript*>&
     if (gSampleNovel)
         AddSampleNovelScene(level, scripts);
     for (MonoScript* script : scripts)
+    {
         if (script->GetScriptClassName() == Sample::kTextDrawerClassName)
             AddSampleTextLine(level, *script);
+        if (script->GetScriptClassName() == Sample::kGuiOverlayClassName)
+            AddSampleGuiOverlay(level, *script);
+    }
 }
 
 bool WriteInfo(const std::string& bundleFolder)
@@ -318,6 +323,8 @@ bool WriteSampleBundle(const std::string& bundleFolder, std::string& error)
         scripts.insert(scripts.end(), SampleNovelScripts().begin(), SampleNovelScripts().end());
     if (gSampleQuadScene && gSampleTextLine)
         scripts.push_back({Sample::kSampleNamespace, Sample::kTextDrawerClassName});
+    if (gSampleQuadScene && SampleGuiOverlayWanted())
+        scripts.push_back({Sample::kSampleNamespace, Sample::kGuiOverlayClassName});
     bool written = WriteScriptBundle(bundleFolder, App::kAppAssemblyName, scripts, &BuildSampleLevel, error);
     gResourceTexts = nullptr;
     return written && WriteSampleAssetBundles(bundleFolder + "/Data", error) &&

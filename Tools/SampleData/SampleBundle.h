@@ -81,6 +81,13 @@ bool AddSampleTextLine(FixtureFileBuilder& level, MonoScript& textDrawerScript);
 // Whether the sample's scene with the camera also shows that line (off by default).
 void SetSampleTextLine(bool withText);
 
+// The sample's GUI (SampleGuiOverlay.cpp), over the quad scene when asked: the
+// OnGUI script Sample.GuiOverlay, and the camera's GUI layer showing a dark band
+// (a GUITexture) and a GUIText.
+void SetSampleGuiOverlay(bool withGui);
+bool SampleGuiOverlayWanted();
+void AddSampleGuiOverlay(FixtureFileBuilder& level, MonoScript& guiOverlayScript);
+
 // The sample's visual novel (SampleNovel.cpp), written when asked (the main
 // command asks): the scripts its scene uses, its sheets among the resource texts,
 // its objects in level0 (local IDs from 700), and the input file of the taps that

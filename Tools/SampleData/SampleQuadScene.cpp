@@ -7,6 +7,7 @@
 #include "Game/Sample/QuadDrawer.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/IMGUI/GUIElement.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -27,6 +28,7 @@ namespace sample_quad_scene
 constexpr int64_t kCameraObjectID = 10;
 constexpr int64_t kCameraTransformID = 11;
 constexpr int64_t kCameraID = 12;
+constexpr int64_t kCameraGUILayerID = 13;
 constexpr int64_t kQuadObjectID = 20;
 constexpr int64_t kQuadTransformID = 21;
 constexpr int64_t kQuadDrawerID = 22;
@@ -112,26 +114,15 @@ void AddCamera(FixtureFileBuilder& level)
     camera->SetBackgroundColor(ColorRGBAf{0.1f, 0.1f, 0.15f, 1.0f});
     camera->SetEnabled(!gCameraDisabled);
     gameObject->AttachComponentNoAwake(camera);
+    // The legacy GUI elements of the GUI sample are drawn by the camera's layer.
+    if (SampleGuiOverlayWanted())
+        gameObject->AttachComponentNoAwake(level.Add<GUILayer>(kCameraGUILayerID));
     gameObject->Activate();
     // The transform joins its hierarchy when its game object activates.
     transform->SetLocalPosition(Vector3f{0.0f, 0.0f, -10.0f});
 }
 } // namespace sample_quad_scene
 
-Texture2D* AddPixelTexture(FixtureFileBuilder& level, int64_t id, const char* name, const SamplePicture& picture,
-                           int32_t filterMode)
-{
-    auto* texture = level.Add<Texture2D>(id);
-    texture->SetName(name);
-    if (!texture->InitTexture(picture.width, picture.height, kTexFormatRGBA32, 0, 1, 1))
-        return nullptr;
-    // Stored as they are: there is no device to write them through.
-    auto* data = const_cast<SharedTextureData*>(texture->GetTextureData());
-    std::memcpy(data->GetPixels(), picture.rgba.data(), std::min<size_t>(data->GetImageSize(), picture.rgba.size()));
-    texture->SetFilterMode(filterMode);
-    texture->SetWrapMode(1);
-    return texture;
-}
 
 void SetSampleCameraDisabled(bool disabled)
 {

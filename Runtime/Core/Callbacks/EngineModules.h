@@ -97,14 +97,41 @@ public:
 namespace ri2var
 {
 struct Class;
+struct Method;
 }
+class Behaviour;
+template <typename T> struct ListNode;
+struct ControlIDList;
+// The immediate-mode GUI module as script behaviours reach it. Its operations in
+// their fixed order; the module object lives from engine start to shutdown and is
+// never deleted through this interface.
 class IIMGUI
 {
 public:
-    virtual ~IIMGUI() = default;
+    IIMGUI() = default;
+    IIMGUI(const IIMGUI&) = delete;
+    IIMGUI& operator=(const IIMGUI&) = delete;
+
+    // Runs the behaviour's OnGUI for the current event of the display: true when
+    // the event ended as used.
+    virtual bool CallOnGUI(int32_t /*display*/, ControlIDList& /*ids*/, int32_t /*layoutFlag*/, int32_t /*skinMode*/,
+                           const ri2var::Method* /*onGUIMethod*/, int32_t /*instanceID*/)
+    {
+        return false;
+    }
+    // Links the behaviour's GUI node at the end of the module's list of GUI behaviours.
+    virtual void RegisterGUIBehaviour(ListNode<Behaviour>& /*node*/) {}
     // The managed "GUIStyle" class whose objects wrap a native GUIStyle (script
     // fields of that class store the style); null when there is none.
     virtual ri2var::Class* GetGUIStyleClass() { return nullptr; }
+    virtual void ReservedHookA() {}
+    virtual void ReservedHookB() {}
+    virtual bool ReservedQuery() { return false; }
+    // The displays (bit mask) whose events the OnGUI of the script class receives.
+    virtual int32_t GetTargetDisplayMask(ri2var::Class* /*scriptClass*/) { return 1; }
+
+protected:
+    ~IIMGUI() = default;
 };
 class IEnlighten
 {

@@ -1,0 +1,159 @@
+// The legacy GUI elements: the registry's queued changes, the GUI layer's hit
+// test, and the stored forms of GUITexture and GUIText.
+
+#include "Runtime/Core/Callbacks/EngineModules.h"
+#include "Runtime/IMGUI/GUIElement.h"
+#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/IMGUI/GUIText.h"
+#include "Runtime/Shaders/assets/Material.h"
+#include "Runtime/TextRendering/Font.h"
+#include "Runtime/TextRendering/TextRenderingModule.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tests/Runtime/Camera/RenderingTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace
+{
+class GUIElementTest : public RenderingTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderingTest::SetUp();
+        ApplyGUIElementChanges();
+    }
+
+    // A texture element over the whole screen (scale 1 around the centre) at z.
+    GUITexture& MakeElement(const char* name, float z, uint32_t layer = 0)
+    {
+        GameObject& object = MakeObject(name);
+        object.SetLayer(layer);
+        object.GetTransform()->SetLocalPosition(Vector3f{0.5f, 0.5f, z});
+        return AddComponent<GUITexture>(object);
+    }
+};
+} // namespace
+
+TEST_F(GUIElementTest, AnElementEnabledAndDisabledInOneFrameIsNeverListed)
+{
+    const size_t before = GetGUIElementCount();
+    GUITexture& element = MakeElement("flicker", 0.0f);
+    element.SetEnabled(false);
+    ApplyGUIElementChanges();
+    EXPECT_EQ(GetGUIElementCount(), before);
+    element.SetEnabled(true);
+    ApplyGUIElementChanges();
+    EXPECT_EQ(GetGUIElementCount(), before + 1);
+}
+
+TEST_F(GUIElementTest, TheHitTestTakesTheGreatestZAndNeverLayerTwo)
+{
+    Camera& camera = MakeCamera("camera");
+    auto& layer = AddComponent<GUILayer>(camera.GetGameObject());
+    GUITexture& first = MakeElement("first", 1.0f);
+    GUITexture& second = MakeElement("second", 1.0f);
+    MakeElement("ignored", 5.0f, 2);
+    ApplyGUIElementChanges();
+    // Equal z: the smaller instance ID.
+    GUITexture& expected = first.GetInstanceID() < second.GetInstanceID() ? first : second;
+    EXPECT_EQ(layer.HitTest(Vector2f{100.0f, 100.0f}), &expected);
+    GUITexture& top = MakeElement("top", 2.0f);
+    ApplyGUIElementChanges();
+    EXPECT_EQ(layer.HitTest(Vector2f{100.0f, 100.0f}), &top);
+    // Outside the camera's pixel rectangle nothing is hit.
+    EXPECT_EQ(layer.HitTest(Vector2f{-5.0f, 100.0f}), nullptr);
+}
+
+TEST_F(GUIElementTest, ATextureElementSpansItsScaleAroundItsPositionPlusTheInset)
+{
+    GUITexture& element = MakeElement("band", 0.0f);
+    element.GetGameObject().GetTransform()->SetLocalPosition(Vector3f{0.5f, 0.25f, 0.0f});
+    element.GetGameObject().GetTransform()->SetLocalScale(Vector3f{1.0f, 0.5f, 1.0f});
+    element.SetPixelInset(Rectf{2.0f, 3.0f, -4.0f, 10.0f});
+    EXPECT_EQ(element.GetScreenRect(Rectf{0.0f, 0.0f, 100.0f, 80.0f}), (Rectf{2.0f, 3.0f, 96.0f, 50.0f}));
+}
+
+namespace
+{
+// A GUI text needs the text-rendering module and a font.
+class GUITextTest : public GUIElementTest
+{
+protected:
+    void SetUp() override
+    {
+        GUIElementTest::SetUp();
+        TextRenderingPrivate::InitializeFreeType();
+        RegisterTextRenderingModule();
+        InitializeEngineModules(m_Modules);
+        m_Modules.moduleCreate.Invoke();
+        std::ifstream file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        m_Font = TextRenderingPrivate::CreateDynamicFont(bytes, 16, {"DejaVu Sans"});
+    }
+    void TearDown() override
+    {
+        m_Modules.moduleShutdown.Invoke();
+        TextRenderingPrivate::DestroyDynamicFont(m_Font);
+        GUIElementTest::TearDown();
+    }
+
+    EngineModuleCallbacks m_Modules;
+    TextRenderingPrivate::Font* m_Font = nullptr;
+};
+} // namespace
+
+TEST_F(GUITextTest, APixelCorrectTextAnchoredInTheMiddleCentresOnItsPosition)
+{
+    GameObject& object = MakeObject("text");
+    object.GetTransform()->SetLocalPosition(Vector3f{0.5f, 0.5f, 0.0f});
+    auto& text = AddComponent<TextRenderingPrivate::GUIText>(object);
+    text.SetText("Centred");
+    text.SetFont(m_Font);
+    auto* material =
+        static_cast<Material*>(Object::CreateByClassID(ClassID::Material, 0, kMemBaseObject, kCreateObjectDefault));
+    text.SetMaterial(material);
+    text.SetAnchor(4);
+    // The test screen is 1000 x 500.
+    const Rectf rect = text.GetScreenRect(Rectf{0.0f, 0.0f, 1000.0f, 500.0f});
+    EXPECT_GT(rect.width, 0.0f);
+    EXPECT_NEAR(rect.x + rect.width / 2.0f, 500.0f, 1.0f);
+    EXPECT_NEAR(rect.y + rect.height / 2.0f, 250.0f, 1.0f);
+    // A pixel offset moves it by whole pixels.
+    text.SetPixelOffset(Vector2f{10.0f, -5.0f});
+    const Rectf moved = text.GetScreenRect(Rectf{0.0f, 0.0f, 1000.0f, 500.0f});
+    EXPECT_EQ(moved.x - rect.x, 10.0f);
+    EXPECT_EQ(moved.y - rect.y, -5.0f);
+    DeleteObject(material);
+}
+
+TEST_F(GUITextTest, StylesMeasureSizesAbove500As500AndWrapToAtMost32)
+{
+    GUIDisplayState state(0);
+    GUIStyle style;
+    style.font = m_Font->GetInstanceID();
+    style.fontSize = 800;
+    const float atLimit = 500.0f * m_Font->m_LineSpacing / float(m_Font->m_FontSize);
+    EXPECT_FLOAT_EQ(style.GetLineHeight(), atLimit);
+    style.fontSize = 0;
+    EXPECT_FLOAT_EQ(style.GetLineHeight(), m_Font->m_LineSpacing);
+
+    const std::u16string text = u"A rather long line of text that wraps";
+    GUIContent content;
+    content.text = reinterpret_cast<const uint16_t*>(text.data());
+    content.textLength = int32_t(text.size());
+    style.padding = RectOffset{2, 3, 0, 0};
+    style.wordWrap = true;
+    float minimum = 0.0f, maximum = 0.0f;
+    style.CalcMinMaxWidth(state, content, minimum, maximum);
+    EXPECT_EQ(minimum, 32.0f + 5.0f);
+    EXPECT_GT(maximum, 100.0f);
+    // Both fixed sizes answer without laying anything out.
+    style.fixedWidth = 40.0f;
+    style.fixedHeight = 12.0f;
+    EXPECT_EQ(style.CalcSize(state, content), (Vector2f{40.0f, 12.0f}));
+}

@@ -1,0 +1,463 @@
+// The managed immediate-mode RovedEngine::GUI over the engine's module: events, the pass and
+// its exception path, skins, the layout engine, and the dispatch of queued events
+// and repaints to behaviours with OnGUI.
+
+#include "Managed/Engine/Event.h"
+#include "Managed/Engine/GUI.h"
+#include "Managed/Engine/GUILayout.h"
+#include "Managed/Engine/GUISkin.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/IMGUIBindings.h"
+#include "Runtime/IMGUI/IMGUIModule.h"
+#include "Runtime/Input/GUIEventManager.h"
+#include "Runtime/Utilities/MainThreadMessageQueue.h"
+#include "Tests/Runtime/Mono/BehaviourTestSupport.h"
+#include "Tests/Support/ManagedTestSupport.h"
+
+#include "External/ManagedRuntime/Declare.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace IMGUITests
+{
+std::vector<std::string>& Calls()
+{
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+// The mouse position of the last event an OnGUI saw.
+Vector2f& LastMouse()
+{
+    static Vector2f position;
+    return position;
+}
+
+// Records each OnGUI call with the type its event has; a button over everything
+// takes mouse presses (it uses them).
+struct RecordingGUI : RovedEngine::MonoBehaviour
+{
+    System::String* m_Name;
+    bool m_Takes;
+    static inline RovedEngine::GUISkin* s_Skin;
+
+    void OnGUI()
+    {
+        RovedEngine::Event* event = RovedEngine::Event::get_current();
+        Calls().push_back(ri2var::StringToUTF8(m_Name) + ":" + std::to_string(event->get_rawType()));
+        const RovedEngine::Vector2 mouse = event->get_mousePosition();
+        LastMouse() = Vector2f{mouse.x, mouse.y};
+        // The tests have no built-in resources: a skin of their own.
+        if (s_Skin == nullptr)
+            s_Skin = ri2var::New<RovedEngine::GUISkin>();
+        RovedEngine::GUI::SetSkin(s_Skin);
+        if (m_Takes)
+            RovedEngine::GUI::DrawButton(RovedEngine::Rect{0.0f, 0.0f, 10000.0f, 10000.0f}, ri2var::StringNew("all"));
+    }
+    static void Describe(ri2var::ClassBuilder<RecordingGUI>& c)
+    {
+        using Self = RecordingGUI;
+        c.Name("IMGUITests", "RecordingGUI")
+            .Parent<RovedEngine::MonoBehaviour>()
+            .RI2VAR_FIELD(m_Name)
+            .RI2VAR_FIELD(m_Takes)
+            .RI2VAR_STATIC_FIELD(s_Skin, ri2var::kFieldPrivate)
+            .RI2VAR_METHOD(OnGUI, ri2var::kMethodPrivate);
+    }
+};
+
+// Pushes a clip area and raises before popping it.
+struct ThrowingGUI : RovedEngine::MonoBehaviour
+{
+    void OnGUI()
+    {
+        GUIDisplayState& state = GetCurrentGUIState();
+        Vector2f scroll{};
+        state.clipStack.Push(state.Event(), Rectf{0.0f, 0.0f, 10.0f, 10.0f}, scroll, Vector2f{}, false);
+        ri2var::Throw<System::InvalidOperationException>("broken GUI");
+    }
+    static void Describe(ri2var::ClassBuilder<ThrowingGUI>& c)
+    {
+        using Self = ThrowingGUI;
+        c.Name("IMGUITests", "ThrowingGUI").Parent<RovedEngine::MonoBehaviour>().RI2VAR_METHOD(OnGUI, ri2var::kMethodPrivate);
+    }
+};
+
+struct DerivedExit : RovedEngine::GUIExitException
+{
+    void Ctor() { GUIExitException::Ctor(); }
+    static void Describe(ri2var::ClassBuilder<DerivedExit>& c)
+    {
+        c.Name("IMGUITests", "DerivedExit").Parent<RovedEngine::GUIExitException>().Constructor<&DerivedExit::Ctor>();
+    }
+};
+
+void DescribeAssembly(ri2var::AssemblyBuilder& assembly)
+{
+    assembly.Add<RecordingGUI>().Add<ThrowingGUI>().Add<DerivedExit>();
+}
+const ri2var::AssemblyDefinition kAssembly{"IMGUITests.dll", &DescribeAssembly};
+} // namespace IMGUITests
+
+namespace
+{
+using namespace IMGUITests;
+
+class IMGUIManagedTest : public ScriptTest, public ManagedObjectsInMembers
+{
+protected:
+    void SetUp() override
+    {
+        ScriptTest::SetUp();
+        static const bool registered = (ri2var::RegisterAssembly(kAssembly), true);
+        (void)registered;
+        RegisterIMGUIInternalCalls();
+        CreateIMGUIModule();
+        GetSharedControlIDs() = SharedControlIDs{};
+        GetGUIEventManager().Clear();
+        Calls().clear();
+    }
+    void TearDown() override
+    {
+        GetGUIEventManager().Clear();
+        ScriptTest::TearDown();
+        DestroyIMGUIModule();
+    }
+
+    MonoBehaviour& AddGUI(const char* name, bool takes, bool layout)
+    {
+        GameObject& object = MakeObject(name);
+        MonoBehaviour& behaviour = AddScript<RecordingGUI>(object);
+        auto* script = reinterpret_cast<RecordingGUI*>(behaviour.GetInstance());
+        script->m_Name = ri2var::StringNew(name);
+        script->m_Takes = takes;
+        behaviour.SetUseGUILayout(layout);
+        return behaviour;
+    }
+
+    static GUIEventRecord Queued(int64_t type, Vector2f position = {5.0f, 5.0f})
+    {
+        GUIEventRecord event(0);
+        event.type = type;
+        event.position = position;
+        event.clickCount = 1;
+        return event;
+    }
+};
+} // namespace
+
+// ---- Events ----
+
+TEST_F(IMGUIManagedTest, EventHashesEqualityAndCleanup)
+{
+    auto* key = ri2var::New<RovedEngine::Event>();
+    auto* record = static_cast<GUIEventRecord*>(key->m_Ptr);
+    record->type = kGUIEventKeyDown;
+    record->keyCode = 97;
+    record->modifiers = 2;
+    EXPECT_EQ(key->GetHashCode(), 3591);
+    auto* other = ri2var::New<RovedEngine::Event>();
+    *static_cast<GUIEventRecord*>(other->m_Ptr) = *record;
+    static_cast<GUIEventRecord*>(other->m_Ptr)->modifiers = 2 | 32;
+    EXPECT_TRUE(key->Equals(other));
+    EXPECT_NE(key->GetHashCode(), other->GetHashCode());
+
+    auto* repaint = ri2var::New<RovedEngine::Event>();
+    static_cast<GUIEventRecord*>(repaint->m_Ptr)->type = kGUIEventRepaint;
+    EXPECT_EQ(repaint->GetHashCode(), 37);
+    auto* repaint2 = ri2var::New<RovedEngine::Event>();
+    static_cast<GUIEventRecord*>(repaint2->m_Ptr)->type = kGUIEventRepaint;
+    EXPECT_FALSE(repaint->Equals(repaint2));
+    EXPECT_TRUE(repaint->Equals(repaint));
+
+    RovedEngine::EventCalls::Cleanup(key);
+    EXPECT_EQ(ManagedExceptionOf([&] { key->get_rawType(); }), "System.NullReferenceException: GetRef");
+    // Raw records from managed code must be live ones the module made.
+    EXPECT_EQ(ManagedExceptionOf([] { RovedEngine::Event::Internal_SetNativeEvent(nullptr); }),
+              "System.NullReferenceException: GetRef");
+    GUIEventRecord foreign(0);
+    EXPECT_EQ(ManagedExceptionOf([&] { RovedEngine::Event::Internal_SetNativeEvent(&foreign); }),
+              "System.NullReferenceException: GetRef");
+}
+
+TEST_F(IMGUIManagedTest, StylePointersFromManagedCodeMustBeLiveStyles)
+{
+    const std::string getRef = "System.NullReferenceException: GetRef";
+    EXPECT_EQ(ManagedExceptionOf([] { RovedEngine::GUIStyleCalls::Internal_GetLineHeight(nullptr); }), getRef);
+    ::GUIStyle foreign;
+    EXPECT_EQ(ManagedExceptionOf([&] { RovedEngine::GUIStyleCalls::Internal_GetLineHeight(&foreign); }), getRef);
+    auto* style = ri2var::New<RovedEngine::GUIStyle>();
+    EXPECT_EQ(ManagedExceptionOf([&] { RovedEngine::GUIStyleCalls::Internal_GetLineHeight(style->m_Ptr); }),
+              "no exception");
+}
+
+TEST_F(IMGUIManagedTest, RecordsReleasedOffTheMainThreadAreFreedByTheMainThread)
+{
+    auto* style = ri2var::New<RovedEngine::GUIStyle>();
+    auto* record = static_cast<::GUIStyle*>(style->m_Ptr);
+    RunOnAttachedThread([&] { RovedEngine::GUIStyleCalls::Cleanup(style); });
+    EXPECT_EQ(style->m_Ptr, nullptr);
+    EXPECT_TRUE(IsLiveGUIStyle(record));
+    DrainMessageQueue();
+    EXPECT_FALSE(IsLiveGUIStyle(record));
+}
+
+// ---- Pass and skin ----
+
+TEST_F(IMGUIManagedTest, OnlyTheExactExitExceptionEndsAPassSilently)
+{
+    using System::Reflection::TargetInvocationException;
+    auto* exit = ri2var::New<RovedEngine::GUIExitException>();
+    auto* wrapped = ri2var::New<TargetInvocationException>(
+        static_cast<System::Exception*>(ri2var::New<TargetInvocationException>(static_cast<System::Exception*>(exit))));
+    EXPECT_TRUE(RovedEngine::GUIUtility::EndGUIFromException(wrapped));
+    EXPECT_FALSE(RovedEngine::GUIUtility::EndGUIFromException(ri2var::New<DerivedExit>()));
+    EXPECT_FALSE(RovedEngine::GUIUtility::EndGUIFromException(ri2var::New<TargetInvocationException>(nullptr)));
+    EXPECT_FALSE(RovedEngine::GUIUtility::EndGUIFromException(nullptr));
+}
+
+TEST_F(IMGUIManagedTest, ControlsOutsideAPassRaiseTheArgumentException)
+{
+    EXPECT_EQ(ManagedExceptionOf([] { RovedEngine::GUI::DrawButton(RovedEngine::Rect{0, 0, 10, 10}, ri2var::StringNew("x")); }),
+              "System.ArgumentException: You can only call GUI functions from inside OnGUI.");
+}
+
+TEST_F(IMGUIManagedTest, SkinsFindStylesIgnoringCaseAndReturnTheErrorStyleForUnknownOnes)
+{
+    auto* skin = ri2var::New<RovedEngine::GUISkin>();
+    auto* custom = ri2var::New<RovedEngine::GUIStyle>();
+    custom->set_name(ri2var::StringNew("BUTTON"));
+    auto* customs = ri2var::NewArray<RovedEngine::GUIStyle*>(1);
+    (*customs)[0] = custom;
+    skin->set_customStyles(customs);
+    EXPECT_EQ(skin->LookUpStyle(ri2var::StringNew("button")), custom);
+    EXPECT_NE(skin->get_button(), custom);
+    RovedEngine::GUIStyle* missing = skin->StyleByName(ri2var::StringNew("nothing"));
+    EXPECT_EQ(missing, RovedEngine::GUISkin::get_errorStyle());
+    EXPECT_TRUE(missing->get_stretchHeight());
+    const auto* native = static_cast<const ::GUIStyle*>(missing->m_Ptr);
+    EXPECT_EQ(native->states[0].textColor, (ColorRGBAf{1, 0, 0, 1}));
+}
+
+TEST_F(IMGUIManagedTest, PaddedSizesRoundUpUnlessFixed)
+{
+    auto* style = ri2var::New<RovedEngine::GUIStyle>();
+    RovedEngine::RectOffset* padding = style->get_padding();
+    padding->set_left(2);
+    padding->set_right(3);
+    padding->set_top(1);
+    padding->set_bottom(1);
+    const RovedEngine::Vector2 padded = style->CalcPaddedSize(RovedEngine::Vector2{10.2f, 5.0f});
+    EXPECT_EQ(padded.x, 16.0f);
+    EXPECT_EQ(padded.y, 7.0f);
+    style->set_fixedWidth(40.0f);
+    EXPECT_EQ(style->CalcPaddedSize(RovedEngine::Vector2{10.2f, 5.0f}).x, 40.0f);
+}
+
+// ---- Layout ----
+
+namespace
+{
+RovedEngine::GUILayoutCell* Cell(float minWidth, float maxWidth, int32_t stretch = 0)
+{
+    auto* cell = ri2var::New<RovedEngine::GUILayoutCell>(minWidth, maxWidth, 10.0f, 10.0f, static_cast<RovedEngine::GUIStyle*>(nullptr));
+    cell->stretchWidth = stretch;
+    return cell;
+}
+
+RovedEngine::GUILayoutStrip* Row(std::initializer_list<RovedEngine::GUILayoutCell*> cells)
+{
+    auto* row = ri2var::New<RovedEngine::GUILayoutStrip>();
+    row->vertical = false;
+    for (RovedEngine::GUILayoutCell* cell : cells)
+        row->Add(cell);
+    return row;
+}
+} // namespace
+
+TEST_F(IMGUIManagedTest, ARowSharesItsWidthBetweenMinimaMaximaAndStretch)
+{
+    struct Case
+    {
+        float width;
+        int32_t lastStretch;
+        float x[3], w[3];
+    };
+    const Case cases[] = {{90.0f, 0, {0, 30, 60}, {30, 30, 30}}, {200.0f, 1, {0, 50, 100}, {50, 50, 100}}};
+    for (const Case& c : cases)
+    {
+        RovedEngine::GUILayoutCell* cells[3] = {Cell(10, 50), Cell(10, 50), Cell(10, 50, c.lastStretch)};
+        RovedEngine::GUILayoutStrip* row = Row({cells[0], cells[1], cells[2]});
+        row->MeasureWidth();
+        row->PlaceHorizontally(0.0f, c.width);
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ(cells[i]->rect.x, c.x[i]) << c.width << " cell " << i;
+            EXPECT_EQ(cells[i]->rect.width, c.w[i]) << c.width << " cell " << i;
+        }
+    }
+}
+
+TEST_F(IMGUIManagedTest, NeighbouringMarginsCollapseToTheLarger)
+{
+    auto* left = ri2var::New<RovedEngine::GUIStyle>();
+    left->get_margin()->set_right(4);
+    auto* right = ri2var::New<RovedEngine::GUIStyle>();
+    right->get_margin()->set_left(6);
+    auto* a = ri2var::New<RovedEngine::GUILayoutCell>(10.0f, 10.0f, 10.0f, 10.0f, left);
+    auto* b = ri2var::New<RovedEngine::GUILayoutCell>(10.0f, 10.0f, 10.0f, 10.0f, right);
+    RovedEngine::GUILayoutStrip* row = Row({a, b});
+    row->MeasureWidth();
+    row->PlaceHorizontally(0.0f, 100.0f);
+    EXPECT_EQ(b->rect.x - (a->rect.x + a->rect.width), 6.0f);
+}
+
+TEST_F(IMGUIManagedTest, ConstraintOrderDecidesConflictingLimits)
+{
+    const auto constraints = [](int32_t firstKind, float first, int32_t secondKind, float second)
+    {
+        auto* array = ri2var::NewArray<RovedEngine::GUILayoutConstraint*>(2);
+        (*array)[0] = ri2var::New<RovedEngine::GUILayoutConstraint>(firstKind, ri2var::Box(first));
+        (*array)[1] = ri2var::New<RovedEngine::GUILayoutConstraint>(secondKind, ri2var::Box(second));
+        return array;
+    };
+    RovedEngine::GUILayoutCell* cell = Cell(0, 0);
+    cell->TakeConstraints(constraints(RovedEngine::GUILayoutConstraint::MinWidth, 20, RovedEngine::GUILayoutConstraint::MaxWidth, 10));
+    EXPECT_EQ(cell->minWidth, 10.0f);
+    EXPECT_EQ(cell->maxWidth, 10.0f);
+    cell = Cell(0, 0);
+    cell->TakeConstraints(constraints(RovedEngine::GUILayoutConstraint::MaxWidth, 10, RovedEngine::GUILayoutConstraint::MinWidth, 20));
+    EXPECT_EQ(cell->minWidth, 20.0f);
+    EXPECT_EQ(cell->maxWidth, 20.0f);
+    // A value of the wrong kind raises and leaves the earlier ones applied.
+    auto* wrong = ri2var::NewArray<RovedEngine::GUILayoutConstraint*>(1);
+    (*wrong)[0] = ri2var::New<RovedEngine::GUILayoutConstraint>(int32_t(RovedEngine::GUILayoutConstraint::StretchWidth), ri2var::Box(1.0f));
+    EXPECT_NE(ManagedExceptionOf([&] { cell->TakeConstraints(wrong); }).find("InvalidCastException"),
+              std::string::npos);
+}
+
+TEST_F(IMGUIManagedTest, AScrollStripNarrowerThanItsContentGetsTheHorizontalBar)
+{
+    auto* strip = ri2var::New<RovedEngine::GUIScrollStrip>();
+    strip->vertical = false;
+    strip->horizontalBarStyle = ri2var::New<RovedEngine::GUIStyle>();
+    strip->verticalBarStyle = ri2var::New<RovedEngine::GUIStyle>();
+    strip->Add(Cell(300, 300));
+    strip->MeasureWidth();
+    EXPECT_EQ(strip->minWidth, 32.0f);
+    strip->PlaceHorizontally(0.0f, 200.0f);
+    EXPECT_TRUE(strip->needsHorizontalBar);
+    EXPECT_EQ(strip->rect.width, 200.0f);
+    EXPECT_EQ(strip->clientWidth, 300.0f);
+}
+
+namespace
+{
+class SizedScreen : public ScreenManager
+{
+public:
+    int32_t GetCursorLockState() const override { return s_LockState; }
+    static inline int32_t s_LockState = 0;
+    int32_t GetWidth() const override { return 1136; }
+    int32_t GetHeight() const override { return 640; }
+    float GetDPI() const override { return 326.0f; }
+    bool IsFullscreen() const override { return true; }
+};
+ScreenManager* MakeSizedScreen(MemoryLabel label)
+{
+    return NewWithLabel<SizedScreen>(label);
+}
+} // namespace
+
+TEST_F(IMGUIManagedTest, TheTopLevelLayoutFitsTheScreenInPoints)
+{
+    ReleaseScreenManager();
+    SetScreenManagerFactory(&MakeSizedScreen);
+    CreateScreenManager();
+    GetCurrentGUIState().pixelsPerPoint = 2.0f;
+    RovedEngine::GUILayoutState* current = RovedEngine::GUILayoutUtility::get_current();
+    current->topLevel = ri2var::New<RovedEngine::GUILayoutStrip>();
+    current->topLevel->Add(Cell(10, 5000, 1));
+    RovedEngine::GUILayoutUtility::PerformLayout();
+    EXPECT_EQ(current->topLevel->rect.width, 568.0f);
+    EXPECT_EQ(current->topLevel->rect.height, 10.0f); // the strip's maximum is below the screen's 320
+    RovedEngine::GUILayoutUtility::PerformFullScreenLayout();
+    EXPECT_EQ(current->topLevel->rect.width, 568.0f);
+    EXPECT_EQ(current->topLevel->rect.height, 320.0f);
+    GetCurrentGUIState().pixelsPerPoint = 1.0f;
+    ReleaseScreenManager();
+}
+
+// ---- Dispatch ----
+
+TEST_F(IMGUIManagedTest, TheFirstUserEndsTheWalkAndUsedEventsLeaveTheQueue)
+{
+    AddGUI("front", true, false);
+    AddGUI("back", true, false);
+    GUIEventManager& queue = GetGUIEventManager();
+    queue.QueueEvent(Queued(kGUIEventPointerMove));
+    queue.QueueEvent(Queued(kGUIEventPointerDown));
+    queue.QueueEvent(Queued(kGUIEventKeyUp));
+    IMGUIEventPumpHook();
+    // The move is neither offered nor removed; the press is taken by the first.
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"front:0", "front:5", "back:5"}));
+    ASSERT_EQ(queue.GetEventCount(), 2);
+    EXPECT_EQ(queue.GetEventAt(0)->type, kGUIEventPointerMove);
+    EXPECT_EQ(queue.GetEventAt(1)->type, kGUIEventKeyUp);
+    // A repaint reaches everyone.
+    Calls().clear();
+    IMGUIRepaintHook(0);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"front:7", "back:7"}));
+}
+
+TEST_F(IMGUIManagedTest, ALockedCursorPutsTheMouseFarOutside)
+{
+    ReleaseScreenManager();
+    SetScreenManagerFactory(&MakeSizedScreen);
+    CreateScreenManager();
+    SizedScreen::s_LockState = 1;
+    AddGUI("watcher", false, false);
+    GetGUIEventManager().QueueEvent(Queued(kGUIEventPointerDown, Vector2f{40.0f, 30.0f}));
+    IMGUIEventPumpHook();
+    EXPECT_EQ(LastMouse(), (Vector2f{-10000.0f, -10000.0f}));
+    SizedScreen::s_LockState = 0;
+    GetGUIEventManager().QueueEvent(Queued(kGUIEventPointerDown, Vector2f{40.0f, 30.0f}));
+    IMGUIEventPumpHook();
+    EXPECT_EQ(LastMouse(), (Vector2f{40.0f, 30.0f}));
+    ReleaseScreenManager();
+}
+
+TEST_F(IMGUIManagedTest, LayoutBehavioursGetALayoutPassBeforeTheEvent)
+{
+    AddGUI("laid", false, true);
+    IMGUIRepaintHook(0);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"laid:8", "laid:7"}));
+}
+
+TEST_F(IMGUIManagedTest, AThrowingOnGUILeavesTheClipStackEmptyAndTheDepthBalanced)
+{
+    GameObject& object = MakeObject("thrower");
+    AddScript<ThrowingGUI>(object);
+    LogCapture log;
+    IMGUIRepaintHook(0);
+    EXPECT_TRUE(log.Contains("broken GUI"));
+    EXPECT_EQ(GetGUIState(0).clipStack.GetCount(), 0u);
+    EXPECT_EQ(GetGUIState(0).nestingDepth, 0);
+}
+
+TEST_F(IMGUIManagedTest, TheDisplayStackRefusesPushesBeyondItsSize)
+{
+    LogCapture log;
+    int32_t pushed = 0;
+    while (pushed <= kGUIDisplayStackSize && PushGUIDisplay(1))
+        ++pushed;
+    EXPECT_EQ(pushed, kGUIDisplayStackSize);
+    EXPECT_TRUE(log.Contains("GUI display stack"));
+    for (int32_t i = 0; i < pushed; ++i)
+        PopGUIDisplay();
+    EXPECT_EQ(GetCurrentGUIDisplay(), 0);
+}
