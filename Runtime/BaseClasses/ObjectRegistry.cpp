@@ -299,13 +299,20 @@ void DeleteObjectLocked(Object* object)
     Object::DeleteRegistered(object);
 }
 
+void DetachDeletedObjectFromFile(Object& object)
+{
+    // Positive IDs are those of file objects: a placeholder queued before its
+    // read is not persistent yet, but it is in the queue all the same.
+    IPersistentObjectStore* store = GetPersistentObjectStore();
+    if (store != nullptr && (object.IsPersistent() || object.GetInstanceID() > 0))
+        store->DetachObjectFromFile(object.GetInstanceID(), 1);
+}
+
 void DeleteObject(Object* object)
 {
     if (object == nullptr)
         return;
-    IPersistentObjectStore* store = GetPersistentObjectStore();
-    if (object->IsPersistent() && store != nullptr)
-        store->DetachObjectFromFile(object->GetInstanceID(), 1);
+    DetachDeletedObjectFromFile(*object);
     DeleteObjectLocked(object);
 }
 

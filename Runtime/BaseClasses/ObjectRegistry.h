@@ -93,6 +93,10 @@ void ClearLoadedInstanceIDs(int32_t* instanceIDs, int count);
 // Immediate deletion of one object (null is ignored): a persistent object is first
 // dropped from its file, then it is unregistered, destructed and freed under the lock.
 void DeleteObject(Object* object);
+// The first step of every deletion: an object of a file leaves it, and one still
+// waiting in the loading queue (read or not) leaves the queue, so that nothing
+// integrates it after it is freed. Not under the registry lock.
+void DetachDeletedObjectFromFile(Object& object);
 // Object::DeleteRegistered under the lock; null is ignored.
 void DeleteObjectLocked(Object* object);
 // Drops a file object's binding, then deletes it when it is loaded.

@@ -535,6 +535,18 @@ void PersistentManager::DetachObjectFromFile(int32_t instanceID, int32_t mode)
     m_Identifiers->RemoveInstanceID(instanceID);
     if (live != nullptr)
         live->SetPersistentFlag(false);
+    else if (mode == 1)
+        ForgetQueuedObject(instanceID);
+}
+
+void PersistentManager::ForgetQueuedObject(int32_t instanceID)
+{
+    // Called for an object about to be deleted: a load-time check may delete an
+    // object it links to (a surplus transform) while that one still waits here.
+    // Reads hold the manager mutex, which the caller holds: none is under way.
+    MutexLock integration(m_IntegrationMutex);
+    if (PendingObject* entry = m_Pending.Find(instanceID))
+        m_Pending.Erase(*entry);
 }
 
 bool PersistentManager::ForgetFileInstanceIDs(const char* path)

@@ -174,6 +174,7 @@ public:
     std::string RemapPath(const char* path);
 
     // ---- Objects leaving files ----
+    // Mode 1 (a deletion) also takes an object not yet integrated out of the pending table.
     void DetachObjectFromFile(int32_t instanceID, int32_t mode) override;
     bool ForgetFileInstanceIDs(const char* path);
     void CollectLoadedObjectsOfFile(const char* path, std::set<int32_t>& instanceIDs);
@@ -235,6 +236,8 @@ private:
     // The pending object of a stored ID (produced when absent), with where it is
     // stored; null when the ID names no stored object. The caller holds the manager mutex.
     Object* QueueStoredObject(int32_t instanceID, bool readRequested, StoredLocation& location);
+    // Takes a deleted object's entry out of the pending table; the caller holds the manager mutex.
+    void ForgetQueuedObject(int32_t instanceID);
     // GetObjectNoRead's answer under a single hold of the integration mutex: the
     // pending object, the live one, or a placeholder queued for an object of an
     // open file. False when the object may lie in a file not open yet: the caller

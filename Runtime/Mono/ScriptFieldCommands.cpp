@@ -846,6 +846,32 @@ void InvokeSerializationCallback(const ScriptTransferClosure& closure, ScriptTra
 
 // ---- Tables ------------------------------------------------------------------------------------
 
+// Stored booleans are bytes, and damaged data can hold any byte: whatever is
+// not 0 reads as true, so a managed bool never holds another value.
+template <class K> void TransferBoolField(const ScriptTransferClosure& closure, ScriptTransferContext& context)
+{
+    TransferValueField<K, uint8_t, true>(closure, context);
+    if constexpr (K::kIsReading)
+    {
+        if (uint8_t* address = FieldAddress<uint8_t>(closure, context))
+            *address = *address != 0 ? 1 : 0;
+    }
+}
+
+template <class K> void TransferBoolArray(const ScriptTransferClosure& closure, ScriptTransferContext& context)
+{
+    TransferValueArray<K, ScriptElementVector<uint8_t>, true, true>(closure, context);
+    if constexpr (K::kIsReading)
+    {
+        const ScriptingArrayView& view = *context.arrayView;
+        if (view.array == nullptr)
+            return;
+        auto* elements = static_cast<uint8_t*>(ScriptingArrayElementPtr(view.array, 0, 1));
+        for (int32_t i = 0; i < view.count; ++i)
+            elements[i] = elements[i] != 0 ? 1 : 0;
+    }
+}
+
 template <class K, class T, bool kAlign> constexpr void SetValue(ScriptTransferCommandTable& table, int32_t kind)
 {
     table.field[kind] = &TransferValueField<K, T, kAlign>;
@@ -872,8 +898,8 @@ template <class K> ScriptTransferCommandTable MakeCommandTable()
     if constexpr (K::kIsRemapping)
         return table;
 
-    SetValue<K, uint8_t, true>(table, kScriptValueBool);
-    table.arrayElement[kScriptValueBool] = &TransferValueArray<K, ScriptElementVector<uint8_t>, true, true>;
+    table.field[kScriptValueBool] = &TransferBoolField<K>;
+    table.arrayElement[kScriptValueBool] = &TransferBoolArray<K>;
     SetValue<K, uint16_t, true>(table, kScriptValueChar);
     SetValue<K, int8_t, true>(table, kScriptValueSByte);
     SetValue<K, uint8_t, true>(table, kScriptValueByte);

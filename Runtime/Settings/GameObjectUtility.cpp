@@ -11,7 +11,6 @@
 #include "Runtime/Core/Callbacks/StaticInitialization.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Loading/BatchDelete.h"
-#include "Runtime/Loading/PersistentManager.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -490,11 +489,7 @@ public:
 
     void Add(Object& object)
     {
-        if (object.IsPersistent())
-        {
-            if (PersistentManager* manager = GetPersistentManagerPtr())
-                manager->DetachObjectFromFile(object.GetInstanceID(), 1);
-        }
+        DetachDeletedObjectFromFile(object);
         if (m_Batch.filledCount == m_Batch.reservedCount)
         {
             BatchDelete::Commit(m_Batch);

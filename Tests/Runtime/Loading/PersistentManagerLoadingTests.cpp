@@ -191,6 +191,30 @@ TEST_F(PersistentManagerLoadingTest, EveryLoadingPathRunsTheLoadTimeCheckBeforeT
     EXPECT_EQ(checkedThenAwoken, first->lifeCycle);
 }
 
+// A load-time check may delete an object it links to while that one still waits
+// for integration (a surplus transform of a game object integrated on its own):
+// the deleted object leaves the queue, read or not, and is never integrated.
+TEST_F(PersistentManagerLoadingTest, AnObjectDeletedWhileItWaitsForIntegrationLeavesTheQueue)
+{
+    const int32_t readID = IDOf(4);
+    LoadProgress progress;
+    m_Manager->LoadObjectsThreaded(&readID, 1, progress);
+    Object* read = m_Manager->FindReadObjectInQueue(readID);
+    ASSERT_NE(nullptr, read);
+    const int32_t placeholderID = IDOf(2);
+    Object* placeholder = m_Manager->GetObjectNoRead(placeholderID);
+    ASSERT_NE(nullptr, placeholder);
+    ASSERT_EQ(nullptr, m_Manager->FindReadObjectInQueue(placeholderID)) << "queued, not read";
+    ASSERT_EQ(2u, m_Manager->GetPendingCount());
+
+    DeleteObject(read);
+    DeleteObject(placeholder);
+    EXPECT_EQ(0u, m_Manager->GetPendingCount());
+    m_Manager->IntegrateAllQueuedObjects();
+    EXPECT_EQ(nullptr, DereferenceInstanceID(readID));
+    EXPECT_EQ(nullptr, DereferenceInstanceID(placeholderID));
+}
+
 TEST_F(PersistentManagerLoadingTest, BulkReadsSkipLiveAndPendingObjectsAndReportProgress)
 {
     DereferenceInstanceID(IDOf(4)); // live

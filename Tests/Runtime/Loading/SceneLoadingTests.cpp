@@ -1,6 +1,7 @@
 // Loading a scene from its level file and shared assets through the preload
 // thread, and its activation on the main thread.
 
+#include "Runtime/BaseClasses/AwakeOrderQueue.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -431,6 +432,44 @@ TEST_F(SceneLoadingTest, ATransformThatIsItsOwnAncestorBecomesARoot)
     EXPECT_EQ(std::vector<Transform*>{second},
               std::vector<Transform*>(first->GetChildrenInternal().begin(), first->GetChildrenInternal().end()));
     EXPECT_EQ(0u, second->GetChildrenInternal().size());
+}
+
+// A scene's game object integrated on its own, before the rest of the scene (a
+// reference followed while the scene's objects wait in the queue), whose
+// component list holds a second transform: its load-time check merges and deletes
+// the surplus one, which was read but still waits for integration.
+TEST_F(SceneLoadingTest, ASurplusTransformDeletedBeforeItIntegratesIsNeverIntegrated)
+{
+    FixtureFileBuilder level;
+    auto* gameObject = level.Add<GameObject>(1);
+    gameObject->SetName("Twice");
+    auto* kept = level.Add<Transform>(2);
+    auto* surplus = level.Add<Transform>(3);
+    for (Transform* transform : {kept, surplus})
+    {
+        gameObject->GetComponentListInternal().push_back(GameObject::ComponentPair{ClassID::Transform, transform});
+        transform->SetGameObjectInternal(gameObject);
+    }
+    ASSERT_TRUE(level.Write(m_Level));
+
+    PersistentManager& files = GetPersistentManager();
+    const int64_t localIDs[] = {1, 2, 3};
+    int32_t ids[3] = {};
+    LoadProgress progress;
+    ASSERT_EQ(0, files.LoadFileContentsThreaded(m_Level.c_str(), localIDs, ids, 3, true, progress));
+    LogCapture log;
+    auto* loaded = static_cast<GameObject*>(files.LoadObject(ids[0]));
+    ASSERT_NE(nullptr, loaded);
+    EXPECT_TRUE(log.Contains("GameObject has multiple Transform components! Merged into single one."));
+    EXPECT_EQ(1u, files.GetPendingCount()) << "only the kept transform waits";
+
+    AwakeOrderQueue rest(kMemTempAlloc);
+    files.TakeQueuedObjects(ids, 3, rest);
+    rest.RegisterAll();
+    rest.AwakeAllLoaded();
+    ASSERT_EQ(1u, loaded->GetComponentCount());
+    EXPECT_EQ(ids[1], loaded->GetTransform()->GetInstanceID());
+    EXPECT_EQ(nullptr, GetInstanceIDMap().Find(ids[2]));
 }
 
 TEST_F(SceneLoadingTest, TheFirstSceneAwakesThePhysicsManagerAgainAndSendsNoLevelMessage)

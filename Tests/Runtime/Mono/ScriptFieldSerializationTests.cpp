@@ -15,6 +15,7 @@
 #include "Tests/Runtime/Mono/ScriptFieldTestClasses.h"
 #include "Tools/SerializedFile/SerializedFileWriter.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -818,6 +819,61 @@ TEST_F(ScriptFieldTest, ACorruptStoredCountIsRejectedWithoutAllocatingFromIt)
         EXPECT_LE(ri2var::ThreadManagedAllocationCount() - allocations, reportCost + 1);
         EXPECT_EQ(target->values, nullptr);
         EXPECT_TRUE(capture.Contains("is corrupted!"));
+    }
+}
+
+// A managed bool holding a byte other than 0 or 1 is undefined behaviour the
+// moment a script tests it; damaged data must not put one there.
+TEST_F(ScriptFieldTest, StoredBooleanBytesOtherThanZeroAndOneReadAsTrue)
+{
+    auto rawByte = [](const bool& value)
+    {
+        uint8_t raw = 0;
+        memcpy(&raw, &value, 1);
+        return raw;
+    };
+    {
+        SCOPED_TRACE("a bool field");
+        auto* source = NewInstance<FirstCase>();
+        source->b = true;
+        source->s = Managed("hi!");
+        source->floats = NewArray<float>({2.5f});
+        std::vector<uint8_t> bytes = WriteFields(source);
+        ASSERT_EQ(bytes[4], 1); // the bool follows the int
+        bytes[4] = 82;
+        auto* copy = NewInstance<FirstCase>();
+        EXPECT_TRUE(ReadFields<BinaryReadTransfer>(bytes, copy));
+        EXPECT_EQ(rawByte(copy->b), 1);
+    }
+
+    GameObject& target = MakeObject("Target");
+    EveryKindStored* source = FilledSource(target);
+    std::vector<uint8_t> bytes = WriteFields(source);
+    const TypeTree stored = DescribeFields(source);
+    const std::vector<uint8_t> flags = {5, 0, 0, 0, 1, 0, 1, 1, 0}; // count, then {1, 0, 1, 1, 0}
+    const auto at = std::search(bytes.begin(), bytes.end(), flags.begin(), flags.end());
+    ASSERT_NE(at, bytes.end());
+    const std::vector<uint8_t> damagedFlags = {5, 0, 0, 0, 82, 0, 7, 255, 0};
+    std::copy(damagedFlags.begin(), damagedFlags.end(), at);
+    auto expectNormalised = [&](const EveryKindBase& copy)
+    {
+        ASSERT_NE(copy.flags, nullptr);
+        std::vector<uint8_t> raw;
+        for (int32_t i = 0; i < int32_t(copy.flags->Length()); ++i)
+            raw.push_back(rawByte(copy.flags->Data()[i]));
+        EXPECT_EQ(raw, (std::vector<uint8_t>{1, 0, 1, 1, 0}));
+    };
+    {
+        SCOPED_TRACE("a bool array, binary read");
+        auto* copy = NewInstance<EveryKindStored>();
+        EXPECT_TRUE(ReadFields<BinaryReadTransfer>(bytes, copy));
+        expectNormalised(*copy);
+    }
+    {
+        SCOPED_TRACE("a bool array, converting read");
+        auto* copy = NewInstance<EveryKind>();
+        ConvertFields(bytes, stored, copy);
+        expectNormalised(*copy);
     }
 }
 
