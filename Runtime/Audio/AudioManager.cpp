@@ -7,6 +7,7 @@
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/ScriptAudioFilter.h"
+#include "Runtime/Audio/mixer/AudioMixerRuntime.h"
 #include "Runtime/Audio/AudioTypes.h"
 #include "Runtime/Audio/IWWWStream.h"
 #include "Runtime/Audio/sound/SoundManager.h"
@@ -85,7 +86,7 @@ AudioManager& GetAudioManager()
 // ---- Object ------------------------------------------------------------------------------------
 
 AudioManager::AudioManager(MemoryLabel label, ObjectCreationMode mode)
-    : GlobalGameManager(label, mode), m_EffectDefinitions(kMemDynamicArray)
+    : GlobalGameManager(label, mode), m_Mixers(kMemAudio), m_EffectDefinitions(kMemDynamicArray)
 {
     gAudioManager = this;
     m_PlayingSources.MakeEmptyHead();
@@ -625,6 +626,14 @@ void AudioManager::FrameUpdate()
 {
     if (m_FMODSystem == nullptr)
         return;
+    if (!m_Mixers.empty())
+    {
+        TimeManager* time = GetTimeManager();
+        const float scaled = time != nullptr ? time->GetDeltaTime() : 0.0f;
+        const float unscaled = time != nullptr ? float(time->GetUnscaledDeltaTime()) : 0.0f;
+        for (AudioMixer* mixer : m_Mixers)
+            mixer->FrameUpdate(scaled, unscaled);
+    }
     StartDueSources();
     // Each walk takes the next node first: an element may leave its list in its call.
     for (ListNode<AudioListener>* node = m_Listeners.next; node != &m_Listeners;)
@@ -775,6 +784,17 @@ void AudioManager::RerouteSourcesOfMixerGroup(const void* mixer)
         return;
     for (ListNode<AudioSource>* node = m_PlayingSources.next; node != &m_PlayingSources; node = node->next)
         node->owner->RouteGroups();
+}
+
+void AudioManager::AddMixer(AudioMixer& mixer)
+{
+    if (std::find(m_Mixers.begin(), m_Mixers.end(), &mixer) == m_Mixers.end())
+        m_Mixers.push_back(&mixer);
+}
+
+void AudioManager::RemoveMixer(AudioMixer& mixer)
+{
+    m_Mixers.erase(std::remove(m_Mixers.begin(), m_Mixers.end(), &mixer), m_Mixers.end());
 }
 
 ScriptAudioBuffers& AudioManager::GetScriptBuffers()

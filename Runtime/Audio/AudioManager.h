@@ -14,6 +14,7 @@
 #include <string>
 
 class AudioListener;
+class AudioMixer;
 class AudioSource;
 class IWWWStream;
 class SampleClip;
@@ -115,6 +116,9 @@ public:
     AudioListener* GetActiveListener() const;
     // Sources whose output mixer group belongs to the mixer (all with null) route again.
     void RerouteSourcesOfMixerGroup(const void* mixer);
+    // Mixers updated every frame (none in this system unless built by hand).
+    void AddMixer(AudioMixer& mixer);
+    void RemoveMixer(AudioMixer& mixer);
     // The reusable managed sample arrays of script filters and PCM readers.
     ScriptAudioBuffers& GetScriptBuffers();
     // Scripts hear of configuration changes through this hook (null: nobody listens).
@@ -183,6 +187,7 @@ private:
     ListNode<AudioSource> m_QueuedSources;
     ListNode<AudioListener> m_Listeners;
     ScriptAudioBuffers* m_ScriptBuffers = nullptr;
+    dynamic_array<AudioMixer*> m_Mixers;
 
     dynamic_array<EffectDefinitionRef*> m_EffectDefinitions;
     uint8_t m_StoredDriverGUID[16] = {};
