@@ -2,23 +2,56 @@
 // the rolloff and spatial values the channels get, the frame update's queued and
 // scheduled starts across pauses, and which listener drives the kit.
 
+#include "Runtime/Audio/AudioEffects.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TimeManager.h"
+#include "Runtime/Core/Plugins/NativePluginRegistry.h"
+#include "Runtime/Serialize/ConvertingReadTransfer.h"
+#include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/Serialize/TypeTreeTransfer.h"
 #include "Runtime/Settings/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/Audio/AudioTestSupport.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tools/SerializedFile/SerializedFileWriter.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using namespace SoundSystem;
 
 namespace
 {
+int32_t PassThrough(AudioEffectState*, float* in, float* out, uint32_t length, int32_t inChannels, int32_t)
+{
+    std::memcpy(out, in, size_t(length) * size_t(inChannels) * sizeof(float));
+    return 0;
+}
+
+AudioEffectDefinition MakeSpatializer()
+{
+    AudioEffectDefinition definition{};
+    definition.structSize = sizeof(AudioEffectDefinition);
+    definition.paramStructSize = sizeof(AudioEffectParameterDefinition);
+    definition.flags = AudioEffectDefinition::kFlagSpatializer;
+    std::strncpy(definition.name, "Binaural", sizeof(definition.name) - 1);
+    definition.process = &PassThrough;
+    return definition;
+}
+
+AudioEffectDefinition gSpatializer = MakeSpatializer();
+AudioEffectDefinition* gSpatializerPlugin[] = {&gSpatializer};
+
+int32_t SpatializerPlugin(AudioEffectDefinition*** definitions)
+{
+    *definitions = gSpatializerPlugin;
+    return 1;
+}
+
 class AudioSourceTest : public AudioTest
 {
 protected:
@@ -240,6 +273,67 @@ TEST_F(AudioSourceTest, TheKitsRolloffReadsTheGainOfTheLastSpatialUpdate)
     EXPECT_NEAR(0.25f, source.GetRolloffGain(), 1e-6f); // until the next update publishes
     Frame();
     EXPECT_NEAR(0.5f, source.GetRolloffGain(), 1e-6f);
+}
+
+TEST_F(AudioSourceTest, ASpatializedSourceLeavesPanningToItsSpatializer)
+{
+    NativePluginRegistry::Register(&SpatializerPlugin);
+    StartAudio([](AudioManager::Settings& s) { s.spatializerPlugin = "Binaural"; });
+    int32_t effectCount = 0;
+    Manager().RefreshEffectDefinitions(effectCount);
+    AudioSource& source = Source(&OneSecondClip());
+    source.SetSpatialBlend(0.3f);
+    source.GetSettings().pan2D = -0.5f;
+    source.SetSpatialize(true);
+    source.Play();
+    Frame();
+    Channel* channel = source.GetMainChannel()->GetFMODChannel();
+    ASSERT_NE(nullptr, channel);
+    float panLevel = 0.0f, spread = 0.0f, pan = 1.0f;
+    channel->get3DPanLevel(&panLevel);
+    channel->get3DSpread(&spread);
+    channel->getPan(&pan);
+    EXPECT_EQ(1.0f, panLevel);
+    EXPECT_EQ(180.0f, spread);
+    EXPECT_EQ(0.0f, pan);
+    EXPECT_TRUE(source.HasSpatializer());
+
+    source.SetSpatialize(false);
+    source.Play();
+    Frame();
+    channel = source.GetMainChannel()->GetFMODChannel();
+    ASSERT_NE(nullptr, channel);
+    channel->get3DPanLevel(&panLevel);
+    channel->getPan(&pan);
+    EXPECT_FLOAT_EQ(0.3f, panLevel);
+    EXPECT_EQ(-0.5f, pan);
+    source.Stop(true);
+    NativePluginRegistry::Unregister(&SpatializerPlugin);
+}
+
+TEST_F(AudioSourceTest, VersionTwoCurvesAreRescaledToTheMaxDistance)
+{
+    StartAudio();
+    AudioSource& written = Source(nullptr);
+    written.GetSettings().maxDistance = 50.0f;
+    const Keyframe keys[] = {Keyframe(0.0f, 1.0f), Keyframe(25.0f, 0.5f), Keyframe(50.0f, 0.0f)};
+    written.GetSettings().rolloffCustomCurve.Assign(keys, keys + 3);
+    TypeTree tree;
+    GenerateTypeTree(written, tree, 0);
+    ASSERT_EQ(4, tree.GetNode(0).m_Version);
+    tree.GetNode(0).m_Version = 2;
+    const std::vector<uint8_t> bytes = WriteObjectBytes(written, 0);
+
+    AudioSource& read = Source(nullptr);
+    MemoryCacheReader input(bytes.data(), bytes.size(), 64);
+    ConvertingReadTransfer transfer;
+    transfer.SetupRead(tree.Root(), 0, bytes.size(), 0, kMemBaseObject).Init(input, 0, bytes.size());
+    read.TransferConvertingRead(transfer);
+    const AnimationCurve& curve = read.GetSettings().rolloffCustomCurve;
+    ASSERT_EQ(3, curve.GetKeyCount());
+    EXPECT_FLOAT_EQ(0.5f, curve.GetKey(1).time);
+    EXPECT_FLOAT_EQ(1.0f, curve.GetKey(2).time);
+    EXPECT_EQ(50.0f, read.GetSettings().maxDistance);
 }
 
 // ---- Frame update and pauses -------------------------------------------------------------------------
