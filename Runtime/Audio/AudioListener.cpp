@@ -21,7 +21,7 @@ Vector3 KitVector(const Vector3f& v)
 
 Vector3f NormalizedOrZero(const Vector3f& v)
 {
-    return Magnitude(v) > 0.00001f ? Normalize(v) : Vector3f(0.0f, 0.0f, 0.0f);
+    return Magnitude(v) > 0.00001f ? Normalize(v) : Vector3f{0.0f, 0.0f, 0.0f};
 }
 
 template <class Function> void ForEachScriptFilter(GameObject& gameObject, Function function)
@@ -92,8 +92,8 @@ void AudioListener::UpdateAttributes()
     TimeManager* time = GetTimeManager();
     const float step = time != nullptr ? time->GetDeltaTime() : 0.0f;
     m_Velocity = (position - m_LastPosition) * (step > 0.00001f ? 1.0f / step : 1.0f);
-    const Vector3f up = NormalizedOrZero(transform.TransformDirection(Vector3f(0.0f, 1.0f, 0.0f)));
-    const Vector3f forward = NormalizedOrZero(transform.TransformDirection(Vector3f(0.0f, 0.0f, 1.0f)));
+    const Vector3f up = NormalizedOrZero(transform.TransformDirection(Vector3f{0.0f, 1.0f, 0.0f}));
+    const Vector3f forward = NormalizedOrZero(transform.TransformDirection(Vector3f{0.0f, 0.0f, 1.0f}));
     if (AudioManager* manager = FindAudioManager())
         manager->SetListenerAttributes(KitVector(position), KitVector(m_Velocity), KitVector(forward), KitVector(up));
     m_LastPosition = position;

@@ -64,7 +64,7 @@ protected:
     }
 
     // An active game object at the position with a component of the class.
-    template <typename T> T& Add(const char* name, const Vector3f& position = Vector3f(0, 0, 0))
+    template <typename T> T& Add(const char* name, const Vector3f& position = Vector3f{0, 0, 0})
     {
         const char* const components[] = {"Transform", nullptr};
         GameObject* object = CreateGameObjectWithHideFlags(name, false, 0, components);
@@ -77,7 +77,7 @@ protected:
         return *component;
     }
 
-    AudioSource& Source(AudioClip* clip, const Vector3f& position = Vector3f(0, 0, 0))
+    AudioSource& Source(AudioClip* clip, const Vector3f& position = Vector3f{0, 0, 0})
     {
         AudioSource& source = Add<AudioSource>("Source", position);
         source.SetClip(clip);
@@ -265,11 +265,11 @@ TEST_F(AudioSourceTest, TheKitsRolloffReadsTheGainOfTheLastSpatialUpdate)
     StartAudio();
     AudioListener& listener = Add<AudioListener>("Ear");
     (void)listener;
-    AudioSource& source = Source(&OneSecondClip(), Vector3f(4, 0, 0));
+    AudioSource& source = Source(&OneSecondClip(), Vector3f{4, 0, 0});
     source.Play();
     Frame();
     EXPECT_NEAR(0.25f, source.GetRolloffGain(), 1e-6f);
-    source.GetGameObject().GetTransform()->SetPosition(Vector3f(2, 0, 0));
+    source.GetGameObject().GetTransform()->SetPosition(Vector3f{2, 0, 0});
     EXPECT_NEAR(0.25f, source.GetRolloffGain(), 1e-6f); // until the next update publishes
     Frame();
     EXPECT_NEAR(0.5f, source.GetRolloffGain(), 1e-6f);
@@ -401,8 +401,8 @@ TEST_F(AudioSourceTest, SettingThePauseFlagToItsValueChangesNothing)
 TEST_F(AudioSourceTest, TheListenerEnabledLastDrivesTheKitAndDisablingItHandsOver)
 {
     StartAudio();
-    AudioListener& first = Add<AudioListener>("First", Vector3f(1, 0, 0));
-    AudioListener& second = Add<AudioListener>("Second", Vector3f(7, 0, 0));
+    AudioListener& first = Add<AudioListener>("First", Vector3f{1, 0, 0});
+    AudioListener& second = Add<AudioListener>("Second", Vector3f{7, 0, 0});
     EXPECT_EQ(&second, Manager().GetActiveListener());
     Frame();
     Vector3 position{};
@@ -436,7 +436,7 @@ TEST_F(AudioSourceTest, AListenerMovedHalfAUnitInATenthOfASecondReportsFiveUnits
     AudioListener& listener = Add<AudioListener>("Ear");
     Frame();
     EXPECT_EQ(0.0f, Magnitude(listener.GetVelocity()));
-    listener.GetGameObject().GetTransform()->SetPosition(Vector3f(0, 0, 0.5f));
+    listener.GetGameObject().GetTransform()->SetPosition(Vector3f{0, 0, 0.5f});
     Frame();
     EXPECT_NEAR(5.0f, listener.GetVelocity().z, 1e-4f);
     EXPECT_NEAR(0.0f, listener.GetVelocity().x, 1e-6f);
