@@ -444,3 +444,44 @@ TEST_F(AudioSourceTest, AListenerMovedHalfAUnitInATenthOfASecondReportsFiveUnits
     SetManagerBySlot(kTimeManagerSlot, previous);
     DeleteObject(time);
 }
+
+// ---- Under the kit's threads -------------------------------------------------------------------------
+
+// Sources move, change their distances and rolloff, play, stop and go while the
+// mixer thread asks for their rolloff frame after frame: it reads only what each
+// spatial update published.
+TEST_F(AudioSourceTest, StressSourcesChangeWhileTheMixerReadsTheirRolloff)
+{
+    StartAudio();
+    AudioClip& clip = *MakeClip(WriteWav("loop.wav", StereoRamp(4800), 2));
+    AudioListener& listener = Add<AudioListener>("Ear");
+    std::vector<AudioSource*> sources;
+    for (int i = 0; i < 8; ++i)
+    {
+        AudioSource& source = Source(&clip, Vector3f{float(i), 0, 2});
+        source.SetLoop(true);
+        source.GetSettings().rolloffMode = i % 3;
+        source.Play();
+        sources.push_back(&source);
+    }
+    for (int frame = 0; frame < 240; ++frame)
+    {
+        listener.GetGameObject().GetTransform()->SetPosition(Vector3f{float(frame % 13), 0, 0});
+        for (size_t i = 0; i < sources.size(); ++i)
+        {
+            AudioSource& source = *sources[i];
+            source.SetMinDistance(float((frame + i) % 4));
+            source.SetMaxDistance(10.0f + float(frame % 7));
+            Keyframe keys[] = {Keyframe(0.0f, 1.0f), Keyframe(float(frame % 3) * 0.3f + 0.1f, 0.2f)};
+            source.GetSettings().rolloffCustomCurve.Assign(keys, keys + 2);
+            if ((frame + int(i)) % 37 == 0)
+                source.Stop(true);
+            else if ((frame + int(i)) % 41 == 0)
+                source.Play();
+        }
+        Frame();
+    }
+    for (AudioSource* source : sources)
+        source->Stop(true);
+    Frames(2);
+}
