@@ -3,6 +3,8 @@
 // streams), sample access by frames, and the one-shot player's null clip.
 
 #include "External/ManagedRuntime/Delegates.h"
+#include "Game/ADV/AdvAssembly.h"
+#include "Game/ADV/File/AdvAudio.h"
 #include "Managed/Engine/AudioClip.h"
 #include "Managed/Engine/AudioSource.h"
 #include "Runtime/Audio/AudioScriptCalls.h"
@@ -57,6 +59,8 @@ protected:
     static void SetUpTestSuite()
     {
         StartScriptingRuntimeForTests();
+        static const bool registered = (ri2var::RegisterAssembly(Zurad::kAdvAssembly), true);
+        (void)registered;
         RegisterAudioInternalCalls();
     }
     void SetUp() override
@@ -209,4 +213,26 @@ TEST_F(ManagedAudioTest, PlayingANullClipAtAPositionLeavesNoObjectBehind)
                       RovedEngine::AudioSource::PlayClipAtPosition(nullptr, RovedEngine::Vector3{1, 2, 3});
                   }).find("NullReferenceException"));
     EXPECT_EQ(before, CountOf(ClassID::GameObject));
+}
+
+TEST_F(ManagedAudioTest, TheFrameworksClipFactoryMakesEngineClipsBehindItsInterface)
+{
+    StartAudio();
+    auto* factory = ri2var::New<Zurad::EngineAudioClipFactory>();
+    Zurad::IAdvAudioClip* clip = factory->Create(ri2var::StringNew("voice"), 100, 2, 22050, false);
+    auto* engineClip = ri2var::As<Zurad::EngineAudioClip>(reinterpret_cast<System::Object*>(clip));
+    ASSERT_NE(nullptr, engineClip);
+    m_Made.push_back(ScriptingWrapperGetNativeSelf(reinterpret_cast<ScriptingObjectPtr>(engineClip->get_Clip())));
+    EXPECT_EQ("voice", ri2var::StringToUTF8(clip->get_name()));
+    EXPECT_EQ(100, clip->get_samples());
+    EXPECT_EQ(2, clip->get_channels());
+    EXPECT_EQ(22050, clip->get_frequency());
+    auto* written = ri2var::NewArray<float>(4);
+    for (int32_t i = 0; i < 4; ++i)
+        written->Data()[i] = 0.25f * float(i);
+    EXPECT_TRUE(clip->SetData(written, 10));
+    auto* read = ri2var::NewArray<float>(4);
+    EXPECT_TRUE(clip->GetData(read, 10));
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(written->Data()[i], read->Data()[i]) << i;
 }
