@@ -4,6 +4,7 @@
 #include "Game/Marot2D/Core/Marot2DAssembly.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/TextRendering/TextMeshGenerator.h"
 #include "Runtime/TextRendering/TextRenderingModule.h"
 #include "Runtime/WebRequest/RovedWebRequest.h"
@@ -17,6 +18,7 @@ void RegisterMonoModules()
     ri2var::RegisterAssembly(Marot2D::kMarot2DAssembly);
     RegisterWebRequestModule();
     RegisterAudioModule();
+    RegisterPhysicsModule();
     // Text generators not asked for during a few frames are let go early in each
     // frame; the hook table lives above the module, so it is set here.
     RegisterTextRenderingModule();

@@ -42,6 +42,7 @@
 #include "Managed/Engine/ObjectStack.h"
 #include "Managed/Engine/PersistentEvent.h"
 #include "Managed/Engine/Random.h"
+#include "Managed/Engine/Physics.h"
 #include "Managed/Engine/Ray.h"
 #include "Managed/Engine/Rect.h"
 #include "Managed/Engine/RectOffset.h"
@@ -109,6 +110,10 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<Rigidbody>()
         .Add<CharacterController>()
         .Add<ControllerColliderHit>()
+        .Add<ContactPoint>()
+        .Add<Collision>()
+        .Add<RaycastHit>()
+        .Add<Physics>()
         .Add<SingleInstanceComponentAttribute>()
         .Add<RunsInEditModeAttribute>()
         .Add<ScriptableObject>()

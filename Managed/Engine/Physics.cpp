@@ -1,0 +1,47 @@
+#include "Managed/Engine/Physics.h"
+
+using namespace ri2var;
+
+namespace RovedEngine
+{
+void ContactPoint::Describe(ClassBuilder<ContactPoint>& c)
+{
+    using Self = ContactPoint;
+    c.Name("RovedEngine", "ContactPoint")
+        .RI2VAR_FIELD(m_Point, kFieldPrivate)
+        .RI2VAR_FIELD(m_Normal, kFieldPrivate)
+        .RI2VAR_FIELD(m_ThisColliderInstanceID, kFieldPrivate)
+        .RI2VAR_FIELD(m_OtherColliderInstanceID, kFieldPrivate)
+        .RI2VAR_FIELD(m_Separation, kFieldPrivate);
+}
+
+void Collision::Describe(ClassBuilder<Collision>& c)
+{
+    using Self = Collision;
+    c.Name("RovedEngine", "Collision")
+        .Constructor<&Self::Ctor>()
+        .RI2VAR_FIELD(m_Impulse, kFieldPrivate)
+        .RI2VAR_FIELD(m_RelativeVelocity, kFieldPrivate)
+        .RI2VAR_FIELD(m_Rigidbody, kFieldPrivate)
+        .RI2VAR_FIELD(m_Collider, kFieldPrivate)
+        .RI2VAR_FIELD(m_Contacts, kFieldPrivate);
+}
+
+void RaycastHit::Describe(ClassBuilder<RaycastHit>& c)
+{
+    using Self = RaycastHit;
+    c.Name("RovedEngine", "RaycastHit")
+        .RI2VAR_FIELD(m_Point, kFieldPrivate)
+        .RI2VAR_FIELD(m_Normal, kFieldPrivate)
+        .RI2VAR_FIELD(m_FaceID, kFieldPrivate)
+        .RI2VAR_FIELD(m_Distance, kFieldPrivate)
+        .RI2VAR_FIELD(m_UV, kFieldPrivate)
+        .RI2VAR_FIELD(m_Collider, kFieldPrivate);
+}
+
+void Physics::Describe(ClassBuilder<Physics>& c)
+{
+    using Self = Physics;
+    c.Name("RovedEngine", "Physics").Abstract().Sealed().RI2VAR_METHOD(Internal_Raycast).RI2VAR_METHOD(RaycastAll);
+}
+} // namespace RovedEngine
