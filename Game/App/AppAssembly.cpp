@@ -1,5 +1,6 @@
 #include "Game/App/AppAssembly.h"
 
+#include "Game/Sample/Die.h"
 #include "Game/Sample/MessageBar.h"
 #include "Game/Sample/NovelDirector.h"
 #include "Game/Sample/QuadDrawer.h"
@@ -17,6 +18,7 @@ void DescribeAppAssembly(ri2var::AssemblyBuilder& assembly)
     assembly.Add<Sample::NovelDirector>();
     assembly.Add<Sample::TextDrawer>();
     assembly.Add<Sample::MessageBar>();
+    assembly.Add<Sample::Die>();
 }
 } // namespace
 

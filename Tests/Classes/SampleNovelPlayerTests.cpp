@@ -24,7 +24,7 @@ namespace
 std::vector<std::string> StoryLines(const std::string& output)
 {
     static const std::regex kStoryLine(R"(^(\[\w+ \d+\] |\[(gfx|fx|sound|movie)\] |choices|chosen |saved slot |)"
-                                       R"(loaded slot |end of scenario|Chapter ))");
+                                       R"(loaded slot |end of scenario|Chapter |Die: ))");
     std::vector<std::string> lines;
     std::istringstream in(output);
     for (std::string line; std::getline(in, line);)

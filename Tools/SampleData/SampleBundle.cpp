@@ -5,6 +5,7 @@
 
 #include "External/Foundation/PropertyText.h"
 #include "Game/App/AppAssembly.h"
+#include "Game/Sample/Die.h"
 #include "Game/Sample/QuadDrawer.h"
 #include "Game/Sample/SampleScripts.h"
 #include "Game/Sample/TextDrawer.h"
@@ -25,6 +26,7 @@
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Settings/ResourceManager.h"
 #include "Runtime/Settings/RuntimeInitializeOnLoadManager.h"
@@ -118,6 +120,7 @@ bool WriteManagers(const std::string& dataFolder, const std::vector<EngineString
     for (size_t i = 0; i < resourceTexts.size(); ++i)
         resources->GetContainer().emplace(ToLower((*gResourceTexts)[i].first), PPtr<Object>(resourceTexts[i]));
     AddManager<RuntimeInitializeOnLoadManager>(managers, kRuntimeInitializeOnLoadManagerSlot);
+    AddManager<PhysicsManager>(managers, kPhysicsManagerSlot);
 
     auto* build = AddManager<BuildSettings>(managers, kBuildSettingsSlot);
     build->scenes = {kSampleScenePath};
@@ -195,8 +198,12 @@ void BuildSampleLevel(FixtureFileBuilder& level, const std::vector<MonoScript*>&
     if (gSampleNovel)
         AddSampleNovelScene(level, scripts);
     for (MonoScript* script : scripts)
+    {
         if (script->GetScriptClassName() == Sample::kTextDrawerClassName)
             AddSampleTextLine(level, *script);
+        if (script->GetScriptClassName() == Sample::kDieClassName)
+            AddSampleDieScene(level, *script);
+    }
 }
 
 bool WriteInfo(const std::string& bundleFolder)
@@ -318,6 +325,7 @@ bool WriteSampleBundle(const std::string& bundleFolder, std::string& error)
         scripts.insert(scripts.end(), SampleNovelScripts().begin(), SampleNovelScripts().end());
     if (gSampleQuadScene && gSampleTextLine)
         scripts.push_back({Sample::kSampleNamespace, Sample::kTextDrawerClassName});
+    scripts.push_back({Sample::kSampleNamespace, Sample::kDieClassName});
     bool written = WriteScriptBundle(bundleFolder, App::kAppAssemblyName, scripts, &BuildSampleLevel, error);
     gResourceTexts = nullptr;
     return written && WriteSampleAssetBundles(bundleFolder + "/Data", error) &&
