@@ -15,28 +15,33 @@ namespace
 constexpr int64_t kFloorID = 600;
 constexpr int64_t kDieID = 610;
 
-GameObject& AddBoxObject(FixtureFileBuilder& level, int64_t id, const char* name, const Vector3f& position,
-                         const Vector3f& size)
+// The game object with its transform and box; the caller adds the rest, then
+// places it (the transform joins its hierarchy when its game object activates).
+GameObject& AddBoxObject(FixtureFileBuilder& level, int64_t id, const char* name, const Vector3f& size)
 {
     auto* gameObject = level.Add<GameObject>(id);
     gameObject->SetName(name);
-    auto* transform = level.Add<Transform>(id + 1);
-    transform->SetLocalPosition(position);
-    gameObject->AttachComponentNoAwake(transform);
+    gameObject->AttachComponentNoAwake(level.Add<Transform>(id + 1));
     auto* box = level.Add<BoxCollider>(id + 2);
     box->SetSize(size);
     gameObject->AttachComponentNoAwake(box);
     return *gameObject;
 }
+
+void Place(GameObject& gameObject, const Vector3f& position)
+{
+    gameObject.Activate();
+    gameObject.GetTransform()->SetLocalPosition(position);
+}
 } // namespace
 
 void AddSampleDieScene(FixtureFileBuilder& level, MonoScript& dieScript)
 {
-    AddBoxObject(level, kFloorID, "Floor", Vector3f{0.0f, -0.5f, 0.0f}, Vector3f{10.0f, 1.0f, 10.0f}).Activate();
-    GameObject& die = AddBoxObject(level, kDieID, "Die", Vector3f{0.0f, 3.0f, 0.0f}, Vector3f{0.2f, 0.2f, 0.2f});
+    Place(AddBoxObject(level, kFloorID, "Floor", Vector3f{10.0f, 1.0f, 10.0f}), Vector3f{0.0f, -0.5f, 0.0f});
+    GameObject& die = AddBoxObject(level, kDieID, "Die", Vector3f{0.2f, 0.2f, 0.2f});
     die.AttachComponentNoAwake(level.Add<Rigidbody>(kDieID + 3));
     auto* behaviour = level.Add<MonoBehaviour>(kDieID + 4);
     behaviour->SetScript(PPtr<MonoScript>(&dieScript));
     die.AttachComponentNoAwake(behaviour);
-    die.Activate();
+    Place(die, Vector3f{0.0f, 3.0f, 0.0f});
 }

@@ -74,10 +74,12 @@ TEST_F(CollisionMeshTest, UnusableMeshesAreRefusedWithTheirMessage)
         DeleteObject(m_Mesh);
         m_Mesh = nullptr;
     }
-    Mesh& lines = MakeMesh(Square(4), {{{0, 1, 2}, kMeshTopologyTriangles}, {{0, 1}, 3}});
-    LogCapture log;
-    EXPECT_FALSE(ExtractCollisionMesh(lines, m_Vertices, m_Triangles, m_Remap));
-    EXPECT_EQ(1u, log.CountContaining("Submesh 1 uses unsupported primitive type \"Lines\""));
+    {
+        Mesh& lines = MakeMesh(Square(4), {{{0, 1, 2}, kMeshTopologyTriangles}, {{0, 1}, 3}});
+        LogCapture log;
+        EXPECT_FALSE(ExtractCollisionMesh(lines, m_Vertices, m_Triangles, m_Remap));
+        EXPECT_EQ(1u, log.CountContaining("Submesh 1 uses unsupported primitive type \"Lines\""));
+    }
 }
 
 TEST(MemoryStreamTest, GrowsInSteadyStepsAndReadsOnlyWhatWasWritten)

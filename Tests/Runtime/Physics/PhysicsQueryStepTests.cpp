@@ -46,7 +46,9 @@ TEST_F(PhysicsTest, TriggerRulesAndLayerMasksDecideWhatARayHits)
         const bool found = Manager().Raycast(Vector3f{0, 0, 0}, Vector3f{0, 0, 1}, hit, c.mask, c.rule, 100.0f);
         ASSERT_EQ(c.expected != nullptr, found) << c.rule << " " << c.mask;
         if (found)
+        {
             EXPECT_STREQ(c.expected, hit.collider->GetGameObject().GetName());
+        }
     }
 }
 
