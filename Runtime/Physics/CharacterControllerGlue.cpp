@@ -44,7 +44,10 @@ PhysicsKit::ControllerManager* GetControllerManager()
 bool ControllerFilter(Roved::Component& controllerA, const Collider* shapeColliderA, Roved::Component& controllerB,
                       const Collider* shapeColliderB)
 {
-    PhysicsManager& manager = GetPhysicsManager();
+    PhysicsManager* found = GetPhysicsManagerIfExists();
+    if (found == nullptr)
+        return true;
+    PhysicsManager& manager = *found;
     if (manager.GetIgnoreLayerCollision(int32_t(controllerA.GetGameObject().GetLayer()),
                                         int32_t(controllerB.GetGameObject().GetLayer())))
         return false;

@@ -43,12 +43,16 @@ bool IsUnitQuaternion(const Quaternionf& q)
 
 PhysicsManager& GetPhysicsManager()
 {
-    return *static_cast<PhysicsManager*>(GetManagerPtrBySlot(kPhysicsManagerSlot));
+    return *GetPhysicsManagerIfExists();
 }
 
+// The slot holds whatever the global managers stored there: only a physics manager counts.
 PhysicsManager* GetPhysicsManagerIfExists()
 {
-    return static_cast<PhysicsManager*>(GetManagerPtrBySlot(kPhysicsManagerSlot));
+    GameManager* manager = GetManagerPtrBySlot(kPhysicsManagerSlot);
+    return manager != nullptr && manager->GetDynamicClassID() == ClassID::PhysicsManager
+               ? static_cast<PhysicsManager*>(manager)
+               : nullptr;
 }
 
 // ---- Object ------------------------------------------------------------------------

@@ -117,10 +117,11 @@ void Rigidbody::Create(bool addToScene)
     if (m_Actor != nullptr && m_InScene == addToScene)
         return;
     RigidActor* actor = physics->createRigidDynamic(Pose());
-    PhysicsManager& manager = GetPhysicsManager();
-    actor->setSolverIterationCounts(uint32_t(manager.GetSolverIterationCount()),
-                                    uint32_t(manager.GetSolverVelocityIterations()));
-    actor->setSleepThreshold(manager.GetSleepThreshold());
+    // Without the manager (data that stores none) new bodies take its defaults.
+    const PhysicsManager* manager = GetPhysicsManagerIfExists();
+    actor->setSolverIterationCounts(uint32_t(manager != nullptr ? manager->GetSolverIterationCount() : 6),
+                                    uint32_t(manager != nullptr ? manager->GetSolverVelocityIterations() : 1));
+    actor->setSleepThreshold(manager != nullptr ? manager->GetSleepThreshold() : 0.005f);
     actor->userData = this;
 
     if (RigidActor* old = m_Actor)
@@ -506,12 +507,25 @@ void Rigidbody::SetCenterOfMass(const Vector3f& centre)
     UpdateMassDistribution();
 }
 
-void Rigidbody::SetPosition(const Vector3f& position)
+namespace
+{
+void ReplaceParts(Pose& pose, const Vector3f* position, const Quaternionf* rotation)
+{
+    if (position != nullptr)
+        pose.p = ToKit(*position);
+    if (rotation != nullptr)
+        pose.q = ToKit(*rotation);
+}
+} // namespace
+
+// The pose with the given parts replaced (autowake); a kinematic body also takes it
+// as its target, a dynamic one is not interpolated from its stored pose.
+void Rigidbody::SetPoseParts(const Vector3f* position, const Quaternionf* rotation)
 {
     if (m_Actor == nullptr)
         return;
     Pose pose = m_Actor->getGlobalPose();
-    pose.p = ToKit(position);
+    ReplaceParts(pose, position, rotation);
     m_Actor->setGlobalPose(pose, true);
     if (m_IsKinematic)
     {
@@ -521,6 +535,34 @@ void Rigidbody::SetPosition(const Vector3f& position)
     }
     else if (m_Interpolation != nullptr)
         m_Interpolation->reset = 1;
+}
+
+// A kinematic body's next target (from the current target, or the pose without
+// one); a dynamic body is placed at once.
+void Rigidbody::MovePoseParts(const Vector3f* position, const Quaternionf* rotation)
+{
+    if (m_Actor == nullptr)
+        return;
+    if (!m_IsKinematic)
+    {
+        Pose pose = m_Actor->getGlobalPose();
+        ReplaceParts(pose, position, rotation);
+        m_Actor->setGlobalPose(pose, true);
+        return;
+    }
+    if (!m_InScene)
+        return;
+    Pose target;
+    if (!m_Actor->getKinematicTarget(target))
+        target = m_Actor->getGlobalPose();
+    ReplaceParts(target, position, rotation);
+    m_Actor->setKinematicTarget(target);
+    m_PendingFlags &= ~kTargetFromTransform;
+}
+
+void Rigidbody::SetPosition(const Vector3f& position)
+{
+    SetPoseParts(&position, nullptr);
 }
 
 void Rigidbody::SetRotation(const Quaternionf& rotation)
@@ -530,40 +572,12 @@ void Rigidbody::SetRotation(const Quaternionf& rotation)
         ErrorString(kNotUnitQuaternion);
         return;
     }
-    if (m_Actor == nullptr)
-        return;
-    Pose pose = m_Actor->getGlobalPose();
-    pose.q = ToKit(rotation);
-    m_Actor->setGlobalPose(pose, true);
-    if (m_IsKinematic)
-    {
-        if (m_InScene)
-            m_Actor->setKinematicTarget(pose);
-        m_PendingFlags &= ~kTargetFromTransform;
-    }
-    else if (m_Interpolation != nullptr)
-        m_Interpolation->reset = 1;
+    SetPoseParts(nullptr, &rotation);
 }
 
 void Rigidbody::MovePosition(const Vector3f& position)
 {
-    if (m_Actor == nullptr)
-        return;
-    if (m_IsKinematic)
-    {
-        if (!m_InScene)
-            return;
-        Pose target;
-        if (!m_Actor->getKinematicTarget(target))
-            target = m_Actor->getGlobalPose();
-        target.p = ToKit(position);
-        m_Actor->setKinematicTarget(target);
-        m_PendingFlags &= ~kTargetFromTransform;
-        return;
-    }
-    Pose pose = m_Actor->getGlobalPose();
-    pose.p = ToKit(position);
-    m_Actor->setGlobalPose(pose, true);
+    MovePoseParts(&position, nullptr);
 }
 
 void Rigidbody::MoveRotation(const Quaternionf& rotation)
@@ -573,23 +587,7 @@ void Rigidbody::MoveRotation(const Quaternionf& rotation)
         ErrorString(kNotUnitQuaternion);
         return;
     }
-    if (m_Actor == nullptr)
-        return;
-    if (m_IsKinematic)
-    {
-        if (!m_InScene)
-            return;
-        Pose target;
-        if (!m_Actor->getKinematicTarget(target))
-            target = m_Actor->getGlobalPose();
-        target.q = ToKit(rotation);
-        m_Actor->setKinematicTarget(target);
-        m_PendingFlags &= ~kTargetFromTransform;
-        return;
-    }
-    Pose pose = m_Actor->getGlobalPose();
-    pose.q = ToKit(rotation);
-    m_Actor->setGlobalPose(pose, true);
+    MovePoseParts(nullptr, &rotation);
 }
 
 void Rigidbody::AddForce(const Vector3f& force, int32_t mode)

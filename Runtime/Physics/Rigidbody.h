@@ -93,6 +93,8 @@ private:
     void RecreateAttachedColliders();
     void ApplyAllSettings();
     void SetSolverCounts(uint32_t position, uint32_t velocity);
+    void SetPoseParts(const Vector3f* position, const Quaternionf* rotation);
+    void MovePoseParts(const Vector3f* position, const Quaternionf* rotation);
 
     ListNode<Rigidbody> m_DepthNode{this};
     PhysicsKit::RigidActor* m_Actor = nullptr;
