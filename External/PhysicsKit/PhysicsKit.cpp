@@ -3,6 +3,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btGjkConvexCast.h>
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 #include <LinearMath/btConvexHullComputer.h>
+#include <LinearMath/btQuickprof.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -41,6 +42,11 @@ void BulletFree(void* pointer)
 {
     KitFree(pointer);
 }
+
+// Bullet's own profiler grows a tree of samples per thread that runs a step: the
+// step moves between job workers, so it would keep allocating. It is switched off.
+void EnterNoProfileZone(const char*) {}
+void LeaveNoProfileZone() {}
 
 template <class T, class... Args> T* KitNew(Args&&... args)
 {
@@ -572,6 +578,14 @@ int32_t Task::getReference() const
 {
     return __atomic_load_n(&mRefCount, __ATOMIC_ACQUIRE);
 }
+void Task::removeReferenceAndRunWhenReady()
+{
+    if (__atomic_sub_fetch(&mRefCount, 1, __ATOMIC_ACQ_REL) != 0)
+        return;
+    run();
+    release();
+}
+
 void Task::release()
 {
     if (mContinuation != nullptr)
@@ -606,8 +620,10 @@ void StepTask::run()
     Task* completion = scene->completion;
     scene->completion = nullptr;
     scene->stepping.store(false, std::memory_order_release);
+    // The completion is light: it runs here when this was its last reference,
+    // rather than as a job queued from the worker.
     if (completion != nullptr)
-        completion->removeReference();
+        completion->removeReferenceAndRunWhenReady();
 }
 
 // ---- Foundation and physics ------------------------------------------------------
@@ -638,6 +654,8 @@ Foundation* CreateFoundation(uint32_t version, AllocatorCallback& allocator, Err
     gFoundation->mErrors = &errors;
     btAlignedAllocSetCustom(&KitAllocate, &KitFree);
     btAlignedAllocSetCustomAligned(&BulletAllocate, &BulletFree);
+    btSetCustomEnterProfileZoneFunc(&EnterNoProfileZone);
+    btSetCustomLeaveProfileZoneFunc(&LeaveNoProfileZone);
     return gFoundation;
 }
 

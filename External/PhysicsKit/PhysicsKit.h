@@ -88,6 +88,8 @@ public:
     virtual int32_t getReference() const;
     virtual void release();
 
+    // As removeReference, but a task left without references runs on this thread.
+    void removeReferenceAndRunWhenReady();
     void setContinuation(TaskManager* manager, Task* continuation);
     TaskManager* getTaskManager() const { return mTaskManager; }
     void setReferenceCount(int32_t count);

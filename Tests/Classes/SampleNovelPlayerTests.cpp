@@ -8,6 +8,7 @@
 #include "Tests/Support/TemporaryFolder.h"
 #include "Tools/SampleData/SampleBundle.h"
 
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -30,6 +31,9 @@ std::vector<std::string> StoryLines(const std::string& output)
     for (std::string line; std::getline(in, line);)
         if (std::regex_search(line, kStoryLine))
             lines.push_back(line);
+    // The die lands in the same fixed step every run, but which story line that
+    // step's frame follows depends on how long frames take: its line is kept last.
+    std::stable_partition(lines.begin(), lines.end(), [](const std::string& line) { return !line.starts_with("Die: "); });
     return lines;
 }
 
@@ -151,7 +155,7 @@ TEST_F(SampleNovelTimeLimitTest, AChoiceNotTappedWithinTenSecondsTakesTheFirst)
     std::vector<std::string> story;
     for (const std::string& line : lines)
         if (!line.starts_with("[gfx]") && !line.starts_with("[sound]") && !line.starts_with("Chapter ") &&
-            !line.starts_with("[Start"))
+            !line.starts_with("[Start") && !line.starts_with("Die: "))
             story.push_back(line);
     EXPECT_EQ(Joined(expected), Joined(story)) << played.output;
 }

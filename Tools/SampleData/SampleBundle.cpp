@@ -325,7 +325,8 @@ bool WriteSampleBundle(const std::string& bundleFolder, std::string& error)
         scripts.insert(scripts.end(), SampleNovelScripts().begin(), SampleNovelScripts().end());
     if (gSampleQuadScene && gSampleTextLine)
         scripts.push_back({Sample::kSampleNamespace, Sample::kTextDrawerClassName});
-    scripts.push_back({Sample::kSampleNamespace, Sample::kDieClassName});
+    if (gSampleNovel)
+        scripts.push_back({Sample::kSampleNamespace, Sample::kDieClassName});
     bool written = WriteScriptBundle(bundleFolder, App::kAppAssemblyName, scripts, &BuildSampleLevel, error);
     gResourceTexts = nullptr;
     return written && WriteSampleAssetBundles(bundleFolder + "/Data", error) &&

@@ -24,8 +24,8 @@ class MonoScript;
 //                              (SampleResourceTexts)
 //   level0                     the scene: the game object "Sample" with its
 //                              transform and the behaviour running that script
-//                              (and the sample novel's objects, when asked), and
-//                              a die that falls onto a floor (Sample.Die)
+//                              (and, with the sample novel's objects when asked,
+//                              a die that falls onto a floor: Sample.Die)
 //   sharedassets0.assets       the scene's (empty) preload data
 //   roved default resources    the engine's built-in shaders
 //   Raw/sample-movie.mkv       a short movie (SampleMovie.h)
