@@ -6,6 +6,7 @@
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/IMGUI/IMGUIModule.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/TextRendering/TextMeshGenerator.h"
 #include "Runtime/TextRendering/TextRenderingModule.h"
 #include "Runtime/WebRequest/RovedWebRequest.h"
@@ -20,6 +21,7 @@ void RegisterMonoModules()
     ri2var::RegisterAssembly(RovedEngine::UI::kUIAssembly);
     RegisterWebRequestModule();
     RegisterAudioModule();
+    RegisterPhysicsModule();
     // Text generators not asked for during a few frames are let go early in each
     // frame; the hook table lives above the module, so it is set here.
     RegisterTextRenderingModule();

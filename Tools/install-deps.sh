@@ -16,6 +16,7 @@ packages=(
     libavformat-dev libavcodec-dev libswscale-dev libv4l-dev rapidjson-dev
     libvorbis-dev libogg-dev libmpg123-dev libopenmpt-dev libsndfile1-dev libmp3lame-dev
     libqhull-dev
+    libbullet-dev
 )
 
 # Every run of the tools starts here, so this is one query for all of them: the

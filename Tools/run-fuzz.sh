@@ -38,6 +38,10 @@
 #   mesh-file        meshes in serialized files (plain, other byte order, older
 #                    layouts through the converting read, compressed or raw) and
 #                    what is done with a read mesh; seeds from roved-mesh-dump
+#   physics-data     the 3D physics data: the kit's cooked triangle and convex meshes
+#                    (loaded and queried), the physics manager's settings and the
+#                    collider and rigid-body components in serialized files (the
+#                    first byte chooses); seeds from roved-physics seeds
 #   text-layout      rich-text markup and text layout over arbitrary text and settings
 #   sprite-file      sprites in serialized files (plain, other byte order, the
 #                    first stored vertex form), their awake and collider paths, and
@@ -71,7 +75,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings shader-text shader-asset web-text image-decode texture2d-reader block-decoder mesh-file texture-kinds-reader text-layout sprite-file audio-file audio-objects anim-clip marot2d-model marot2d-motion marot2d-json ui-canvas notification-payload)
+[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings shader-text shader-asset web-text image-decode texture2d-reader block-decoder mesh-file texture-kinds-reader physics-data text-layout sprite-file audio-file audio-objects anim-clip marot2d-model marot2d-motion marot2d-json ui-canvas notification-payload)
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for the fuzzing targets (apt-get install clang)." >&2
     exit 1
@@ -99,6 +103,7 @@ for target in "${targets[@]}"; do
         texture2d-reader) binaries+=(Texture2DReaderFuzzer) tools+=(roved-texture-seeds) ;;
         block-decoder) binaries+=(BlockDecoderFuzzer) tools+=(roved-texture-seeds) ;;
         mesh-file) binaries+=(MeshFileFuzzer) tools+=(roved-mesh-dump) ;;
+        physics-data) binaries+=(PhysicsDataFuzzer) tools+=(roved-physics) ;;
         texture-kinds-reader) binaries+=(TextureKindsReaderFuzzer) ;;
         text-layout) binaries+=(TextLayoutFuzzer) ;;
         sprite-file) binaries+=(SpriteFileFuzzer) tools+=(roved-sprite) ;;
@@ -138,6 +143,9 @@ seed_serialized_file() {
     cp "$sample/plain/Data/globalgamemanagers" "$1/sample-globalgamemanagers"
     cp "$sample/plain/Data/roved default resources" "$1/sample-default-resources"
     rm -rf "$sample"
+}
+seed_physics_data() {
+    "$root/build/Tools/Physics/roved-physics" seeds "$1" >/dev/null
 }
 seed_input_text() {
     printf '20 began 1 100 100; 21 ended 1 100 100; 40 type hello %%3B world; 45 keyboard-done; 60 orient 3\n' >"$1/script"
@@ -334,6 +342,7 @@ for target in "${targets[@]}"; do
         texture2d-reader) binary=Texture2DReaderFuzzer max_len=16384 ;;
         block-decoder) binary=BlockDecoderFuzzer max_len=16384 ;;
         mesh-file) binary=MeshFileFuzzer max_len=16384 ;;
+        physics-data) binary=PhysicsDataFuzzer max_len=16384 ;;
         texture-kinds-reader) binary=TextureKindsReaderFuzzer max_len=16384 ;;
         text-layout) binary=TextLayoutFuzzer max_len=8192 ;;
         sprite-file) binary=SpriteFileFuzzer max_len=16384 ;;
@@ -348,7 +357,7 @@ for target in "${targets[@]}"; do
         *)
             echo "unknown target $target (serialized-file, damaged-bundle, input-text, bundle-stream, adv-data, adv-scenario," \
                 "adv-settings, shader-text, shader-asset, web-text, image-decode, texture2d-reader, block-decoder," \
-                "mesh-file, texture-kinds-reader, text-layout, sprite-file, audio-file, audio-objects, anim-clip, marot2d-model," \
+                "mesh-file, texture-kinds-reader, physics-data, text-layout, sprite-file, audio-file, audio-objects, anim-clip, marot2d-model," \
                 "marot2d-motion, marot2d-json, ui-canvas or notification-payload)" >&2
             exit 2
             ;;

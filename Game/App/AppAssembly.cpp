@@ -1,5 +1,6 @@
 #include "Game/App/AppAssembly.h"
 
+#include "Game/Sample/Die.h"
 #include "Game/Sample/GuiOverlay.h"
 #include "Game/Sample/NovelDirector.h"
 #include "Game/Sample/QuadDrawer.h"
@@ -19,6 +20,7 @@ void DescribeAppAssembly(ri2var::AssemblyBuilder& assembly)
     assembly.Add<Sample::TextDrawer>();
     assembly.Add<Sample::TapArea>();
     assembly.Add<Sample::GuiOverlay>();
+    assembly.Add<Sample::Die>();
 }
 } // namespace
 

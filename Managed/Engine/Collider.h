@@ -5,6 +5,8 @@
 // body and the character controller. Their engine side is the physics module's.
 
 #include "Managed/Engine/Component.h"
+#include "Managed/Engine/Quaternion.h"
+#include "Managed/Engine/Vector3.h"
 
 namespace RovedEngine
 {
@@ -17,6 +19,18 @@ inline constexpr ri2var::InternalCall<"RovedEngine.Collider::get_attachedRigidbo
     get_attachedRigidbody;
 } // namespace ColliderCalls
 
+namespace RigidbodyCalls
+{
+inline constexpr ri2var::InternalCall<
+    "RovedEngine.Rigidbody::INTERNAL_CALL_MovePosition(RovedEngine.Rigidbody,RovedEngine.Vector3&)",
+    void(Rigidbody*, Vector3*)>
+    INTERNAL_CALL_MovePosition;
+inline constexpr ri2var::InternalCall<
+    "RovedEngine.Rigidbody::INTERNAL_CALL_MoveRotation(RovedEngine.Rigidbody,RovedEngine.Quaternion&)",
+    void(Rigidbody*, Quaternion*)>
+    INTERNAL_CALL_MoveRotation;
+} // namespace RigidbodyCalls
+
 struct Collider : Component
 {
     // The rigid body the collider belongs to, or null.
@@ -27,6 +41,10 @@ struct Collider : Component
 
 struct Rigidbody : Component
 {
+    // Kinematic bodies get a target for the next step; others are placed at once.
+    void MovePosition(Vector3 position) { RigidbodyCalls::INTERNAL_CALL_MovePosition(this, &position); }
+    void MoveRotation(Quaternion rotation) { RigidbodyCalls::INTERNAL_CALL_MoveRotation(this, &rotation); }
+
     static void Describe(ri2var::ClassBuilder<Rigidbody>& c);
 };
 

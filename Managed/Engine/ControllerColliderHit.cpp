@@ -12,7 +12,9 @@ void Collider::Describe(ClassBuilder<Collider>& c)
 
 void Rigidbody::Describe(ClassBuilder<Rigidbody>& c)
 {
-    c.Name("RovedEngine", "Rigidbody").Parent<Component>().Sealed();
+    using Self = Rigidbody;
+    c.Name("RovedEngine", "Rigidbody").Parent<Component>().Sealed().RI2VAR_METHOD(MovePosition).RI2VAR_METHOD(
+        MoveRotation);
 }
 
 void CharacterController::Describe(ClassBuilder<CharacterController>& c)

@@ -1,8 +1,31 @@
 #include "Managed/Engine/Physics.h"
 
+using namespace ri2var;
+
 namespace RovedEngine
 {
-using namespace ri2var;
+void ContactPoint::Describe(ClassBuilder<ContactPoint>& c)
+{
+    using Self = ContactPoint;
+    c.Name("RovedEngine", "ContactPoint")
+        .RI2VAR_FIELD(m_Point, kFieldPrivate)
+        .RI2VAR_FIELD(m_Normal, kFieldPrivate)
+        .RI2VAR_FIELD(m_ThisColliderInstanceID, kFieldPrivate)
+        .RI2VAR_FIELD(m_OtherColliderInstanceID, kFieldPrivate)
+        .RI2VAR_FIELD(m_Separation, kFieldPrivate);
+}
+
+void Collision::Describe(ClassBuilder<Collision>& c)
+{
+    using Self = Collision;
+    c.Name("RovedEngine", "Collision")
+        .Constructor<&Self::Ctor>()
+        .RI2VAR_FIELD(m_Impulse, kFieldPrivate)
+        .RI2VAR_FIELD(m_RelativeVelocity, kFieldPrivate)
+        .RI2VAR_FIELD(m_Rigidbody, kFieldPrivate)
+        .RI2VAR_FIELD(m_Collider, kFieldPrivate)
+        .RI2VAR_FIELD(m_Contacts, kFieldPrivate);
+}
 
 void RaycastHit::Describe(ClassBuilder<RaycastHit>& c)
 {
@@ -24,6 +47,7 @@ void Physics::Describe(ClassBuilder<Physics>& c)
 {
     using Self = Physics;
     c.Name("RovedEngine", "Physics")
+        .Abstract()
         .Sealed()
         .RI2VAR_OVERLOAD(Raycast, bool(Vector3, Vector3, RaycastHit&, float, int32_t, QueryTriggerInteraction))
         .RI2VAR_OVERLOAD(Raycast, bool(Ray, RaycastHit&, float, int32_t, QueryTriggerInteraction))

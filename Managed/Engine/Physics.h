@@ -1,9 +1,9 @@
 #pragma once
 
-// The managed side of the 3D physics queries: ray casts that find colliders (the
-// UI's physics raycasters and blocking objects use them) and their hit records.
-// Everything forwards to internal calls; until a physics module registers its own,
-// the engine's answer is "no hit".
+// The managed records of 3D physics that the engine fills: a collision as the
+// collision messages receive it, its contact points, and a ray hit; and the
+// static Physics class whose ray casts reach the engine (until a physics module
+// registers its calls, the engine's answer is "no hit").
 
 #include "Managed/Engine/Camera.h"
 #include "Managed/Engine/Collider.h"
@@ -13,6 +13,31 @@
 
 namespace RovedEngine
 {
+struct ContactPoint
+{
+    Vector3 m_Point;
+    Vector3 m_Normal;
+    int32_t m_ThisColliderInstanceID;
+    int32_t m_OtherColliderInstanceID;
+    float m_Separation;
+
+    static void Describe(ri2var::ClassBuilder<ContactPoint>& c);
+};
+static_assert(sizeof(ContactPoint) == 36);
+
+struct Collision : System::Object
+{
+    Vector3 m_Impulse;
+    Vector3 m_RelativeVelocity;
+    Rigidbody* m_Rigidbody;
+    Collider* m_Collider;
+    ri2var::Array<ContactPoint>* m_Contacts;
+
+    void Ctor() {}
+
+    static void Describe(ri2var::ClassBuilder<Collision>& c);
+};
+
 struct RaycastHit
 {
     Vector3 point;
@@ -28,6 +53,7 @@ struct RaycastHit
     Collider* get_collider() { return m_Collider; }
     static void Describe(ri2var::ClassBuilder<RaycastHit>& c);
 };
+static_assert(sizeof(RaycastHit) == 48);
 
 namespace PhysicsCalls
 {

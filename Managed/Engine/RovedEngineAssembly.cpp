@@ -50,6 +50,7 @@
 #include "Managed/Engine/ObjectStack.h"
 #include "Managed/Engine/PersistentEvent.h"
 #include "Managed/Engine/Random.h"
+#include "Managed/Engine/Physics.h"
 #include "Managed/Engine/Ray.h"
 #include "Managed/Engine/Rect.h"
 #include "Managed/Engine/RectOffset.h"
@@ -119,6 +120,10 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<Rigidbody>()
         .Add<CharacterController>()
         .Add<ControllerColliderHit>()
+        .Add<ContactPoint>()
+        .Add<Collision>()
+        .Add<RaycastHit>()
+        .Add<Physics>()
         .Add<SingleInstanceComponentAttribute>()
         .Add<RunsInEditModeAttribute>()
         .Add<ScriptableObject>()

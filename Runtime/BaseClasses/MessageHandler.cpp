@@ -225,3 +225,21 @@ void SendMessageToObject(Object* receiver, const MessageIdentifier& message, Mes
     if (gDispatchTable != nullptr)
         gDispatchTable->SendToObject(receiver, message, data);
 }
+
+void MessageDispatchTable::SetSupported(int32_t classID, int32_t messageIndex, bool supported)
+{
+    if (uint32_t(classID) >= uint32_t(m_ClassCount) || uint32_t(messageIndex) >= m_Messages.size())
+        return;
+    if (supported && !HandlesMessage(m_Classes[classID], messageIndex))
+        return;
+    const uint32_t bit = uint32_t(messageIndex) * uint32_t(m_ClassCount) + uint32_t(classID);
+    if (supported)
+        m_SupportedBits[bit / 32] |= 1u << (bit % 32);
+    else
+        m_SupportedBits[bit / 32] &= ~(1u << (bit % 32));
+}
+
+void SetClassMessageSupported(int32_t classID, const MessageIdentifier& message, bool supported)
+{
+    GetMessageDispatchTable().SetSupported(classID, message.messageID, supported);
+}

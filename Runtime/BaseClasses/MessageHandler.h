@@ -86,6 +86,9 @@ public:
         return (m_SupportedBits[bit / 32] & (1u << (bit % 32))) != 0;
     }
     const ClassHandlers& GetClassHandlers(int32_t classID) const { return m_Classes[classID]; }
+    // Switches one (class, message) bit of the built table; a class without a
+    // handler for the message stays unsupported. Main thread only.
+    void SetSupported(int32_t classID, int32_t messageIndex, bool supported);
 
     // Calls the class's own handler for the index, else its default handler.
     void Dispatch(const ClassHandlers& handlers, Object* receiver, int32_t messageIndex, MessageData& data) const;
@@ -151,3 +154,5 @@ void SetClassDefaultMessageHandler(int32_t classID, MessageHandlerFunction handl
 void BuildMessageDispatchTable();
 void DestroyMessageDispatchTable();
 void SendMessageToObject(Object* receiver, const MessageIdentifier& message, MessageData& data);
+// Switches delivery of the message to the class on or off (see SetSupported).
+void SetClassMessageSupported(int32_t classID, const MessageIdentifier& message, bool supported);

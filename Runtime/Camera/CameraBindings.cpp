@@ -2,11 +2,14 @@
 #include "Runtime/Camera/CameraBindings.h"
 
 #include "Managed/Engine/Camera.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullingGroup.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/Core/Callbacks/EngineModules.h"
+#include "Runtime/Geometry/RaycastHit.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingHandleRecords.h"
@@ -118,12 +121,22 @@ int32_t GetAllCameras(ScriptingArrayPtr cameras)
         *ScriptingArrayRefAddress(cameras, slot) = nullptr;
     return int32_t(written);
 }
-// Casts go through the physics module's raycast interface, which this player
-// does not have: every cast misses. A destroyed camera still raises.
-ScriptingObjectPtr RaycastTry(ScriptingObjectPtr self, CameraRay*, float, int32_t, RovedEngine::QueryTriggerInteraction)
+// Casts go through the physics module's raycast interface (every cast misses
+// without it) against the layers the camera both draws and sends events to, less
+// layer 2; the hit's body (or collider) game object answers. A destroyed camera
+// still raises.
+ScriptingObjectPtr RaycastTry(ScriptingObjectPtr self, CameraRay* ray, float distance, int32_t layerMask,
+                              RovedEngine::QueryTriggerInteraction rule)
 {
-    SelfCamera(self);
-    return nullptr;
+    Camera& camera = SelfCamera(self);
+    IRaycast* raycast = GetIRaycast();
+    if (raycast == nullptr)
+        return nullptr;
+    const uint32_t mask = uint32_t(layerMask) & camera.GetCullingMask() & camera.GetEventMask() & ~4u;
+    RaycastHit hit;
+    if (!raycast->Raycast(ray->origin, ray->direction, hit, mask, int32_t(rule), distance))
+        return nullptr;
+    return GetOrCreateScriptingWrapper(raycast->GetHitGameObject(hit));
 }
 
 ScriptingObjectPtr RaycastTry2D(ScriptingObjectPtr self, CameraRay*, float, int32_t)

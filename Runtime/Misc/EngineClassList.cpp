@@ -14,6 +14,8 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Mono/RegisterMonoClasses.h"
+#include "Runtime/Physics/PhysicsStartup.h"
+#include "Runtime/Physics/RegisterPhysicsClasses.h"
 #include "Runtime/Rendering/RenderLoop.h"
 #include "Runtime/Settings/RegisterSettingsClasses.h"
 #include "Runtime/Shaders/assets/RegisterShaderAssetClasses.h"
@@ -49,10 +51,21 @@ void RegisterAllClasses()
     RegisterRuntimeUIClasses();
     RegisterRuntimeIMGUIClasses();
     RegisterRuntimeAudioClasses();
+    RegisterRuntimePhysicsClasses();
     RegisterRuntimeMiscClasses();
     // Cameras draw their culled renderers through the forward loop.
     InstallStandardRenderLoop();
     InstallCanvasHooks();
+    InstallPhysicsHooks();
+}
+
+void InstallPhysicsHooks()
+{
+    // Physics lies below the player loop as well.
+    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    hooks.physicsFirstFixedStep = &PhysicsFirstFixedStepHook;
+    hooks.physicsSimulate = &PhysicsFixedStepHook;
+    hooks.physicsAfterFixedSteps = &PhysicsAfterFixedStepsHook;
 }
 
 void InstallCanvasHooks()

@@ -10,3 +10,6 @@ void RegisterRuntimeMiscClasses();
 // The canvas module's passes in the player loop's hook table (RegisterAllClasses
 // installs them).
 void InstallCanvasHooks();
+
+// The physics module's hooks in the player loop (RegisterAllClasses installs them).
+void InstallPhysicsHooks();

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/Core/Callbacks/EngineModules.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -294,9 +295,19 @@ void MonoBehaviour::HandleNotifyMessage(Object* receiver, int32_t messageIndex, 
             break;
         }
         case kScriptingParameterCollision:
+        {
+            // The physics module turns its contact report into the managed
+            // collision; without it the method receives null.
+            IPhysics* physics = GetIPhysics();
+            call.arguments.AddObject(
+                physics != nullptr
+                    ? reinterpret_cast<ScriptingObjectPtr>(
+                          physics->CreateScriptCollision(*reinterpret_cast<ContactReport*>(data.GetObject())))
+                    : nullptr);
+            break;
+        }
         case kScriptingParameterCollision2D:
-            // The physics modules turn their records into managed ones; without
-            // them the method receives null.
+            // No 2D physics module makes collision records in this player.
             call.arguments.AddObject(nullptr);
             break;
         default:

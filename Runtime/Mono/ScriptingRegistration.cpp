@@ -36,7 +36,6 @@ void RegisterAllInternalCalls()
     RegisterGameObjectCreationInternalCalls();
     RegisterComponentInternalCalls();
     RegisterTransformInternalCalls();
-    RegisterColliderInternalCalls();
     RegisterMonoBehaviourInternalCalls();
     RegisterDebugInternalCalls();
     RegisterAnimationCurveInternalCalls();

@@ -38,7 +38,6 @@ void RegisterInstantiateInternalCalls();
 void RegisterGameObjectCreationInternalCalls();
 void RegisterComponentInternalCalls();
 void RegisterTransformInternalCalls();
-void RegisterColliderInternalCalls();
 void RegisterMonoBehaviourInternalCalls();
 void RegisterDebugInternalCalls();
 void RegisterAnimationCurveInternalCalls();

@@ -8,6 +8,7 @@
 #include "Tests/Support/TemporaryFolder.h"
 #include "Tools/SampleData/SampleBundle.h"
 
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -24,12 +25,15 @@ namespace
 std::vector<std::string> StoryLines(const std::string& output)
 {
     static const std::regex kStoryLine(R"(^(\[\w+ \d+\] |\[(gfx|fx|sound|movie|ui)\] |choices|chosen |saved slot |)"
-                                       R"(loaded slot |end of scenario|Chapter ))");
+                                       R"(loaded slot |end of scenario|Chapter |Die: ))");
     std::vector<std::string> lines;
     std::istringstream in(output);
     for (std::string line; std::getline(in, line);)
         if (std::regex_search(line, kStoryLine))
             lines.push_back(line);
+    // The die lands in the same fixed step every run, but which story line that
+    // step's frame follows depends on how long frames take: its line is kept last.
+    std::stable_partition(lines.begin(), lines.end(), [](const std::string& line) { return !line.starts_with("Die: "); });
     return lines;
 }
 
@@ -153,7 +157,7 @@ TEST_F(SampleNovelTimeLimitTest, AChoiceNotTappedWithinTenSecondsTakesTheFirst)
     std::vector<std::string> story;
     for (const std::string& line : lines)
         if (!line.starts_with("[gfx]") && !line.starts_with("[sound]") && !line.starts_with("Chapter ") &&
-            !line.starts_with("[Start"))
+            !line.starts_with("[Start") && !line.starts_with("Die: "))
             story.push_back(line);
     EXPECT_EQ(Joined(expected), Joined(story)) << played.output;
 }

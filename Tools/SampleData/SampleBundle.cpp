@@ -5,6 +5,7 @@
 
 #include "External/Foundation/PropertyText.h"
 #include "Game/App/AppAssembly.h"
+#include "Game/Sample/Die.h"
 #include "Game/Sample/QuadDrawer.h"
 #include "Game/Sample/SampleScripts.h"
 #include "Game/Sample/GuiOverlay.h"
@@ -27,6 +28,7 @@
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Settings/ResourceManager.h"
 #include "Runtime/Settings/RuntimeInitializeOnLoadManager.h"
@@ -121,6 +123,7 @@ bool WriteManagers(const std::string& dataFolder, const std::vector<EngineString
     for (size_t i = 0; i < resourceTexts.size(); ++i)
         resources->GetContainer().emplace(ToLower((*gResourceTexts)[i].first), PPtr<Object>(resourceTexts[i]));
     AddManager<RuntimeInitializeOnLoadManager>(managers, kRuntimeInitializeOnLoadManagerSlot);
+    AddManager<PhysicsManager>(managers, kPhysicsManagerSlot);
 
     auto* build = AddManager<BuildSettings>(managers, kBuildSettingsSlot);
     build->scenes = {kSampleScenePath};
@@ -203,6 +206,8 @@ void BuildSampleLevel(FixtureFileBuilder& level, const std::vector<MonoScript*>&
             AddSampleTextLine(level, *script);
         if (script->GetScriptClassName() == Sample::kGuiOverlayClassName)
             AddSampleGuiOverlay(level, *script);
+        if (script->GetScriptClassName() == Sample::kDieClassName)
+            AddSampleDieScene(level, *script);
     }
 }
 
@@ -327,6 +332,8 @@ bool WriteSampleBundle(const std::string& bundleFolder, std::string& error)
         scripts.push_back({Sample::kSampleNamespace, Sample::kTextDrawerClassName});
     if (gSampleQuadScene && SampleGuiOverlayWanted())
         scripts.push_back({Sample::kSampleNamespace, Sample::kGuiOverlayClassName});
+    if (gSampleNovel)
+        scripts.push_back({Sample::kSampleNamespace, Sample::kDieClassName});
     bool written = WriteScriptBundle(bundleFolder, App::kAppAssemblyName, scripts, &BuildSampleLevel, error);
     gResourceTexts = nullptr;
     return written && WriteSampleAssetBundles(bundleFolder + "/Data", error) &&

@@ -17,14 +17,15 @@ class MonoScript;
 //   globalgamemanagers         the global managers the player loads at start-up
 //                              (player, build, graphics, quality and time
 //                              settings, input, tags, delayed calls, resources,
-//                              start-up methods, the script manager listing the
-//                              sample script)
+//                              start-up methods, the 3D physics settings, the
+//                              script manager listing the sample script)
 //   globalgamemanagers.assets  its preload data, the script asset of
 //                              Sample.SampleBehaviour and the resource texts
 //                              (SampleResourceTexts)
 //   level0                     the scene: the game object "Sample" with its
 //                              transform and the behaviour running that script
-//                              (and the sample novel's objects, when asked)
+//                              (and, with the sample novel's objects when asked,
+//                              a die that falls onto a floor: Sample.Die)
 //   sharedassets0.assets       the scene's (empty) preload data
 //   roved default resources    the engine's built-in shaders
 //   Raw/sample-movie.mkv       a short movie (SampleMovie.h)
@@ -87,6 +88,9 @@ void SetSampleTextLine(bool withText);
 void SetSampleGuiOverlay(bool withGui);
 bool SampleGuiOverlayWanted();
 void AddSampleGuiOverlay(FixtureFileBuilder& level, MonoScript& guiOverlayScript);
+// The sample's dropped die and its floor (SampleDie.cpp; local IDs from 600), with
+// the Sample.Die script.
+void AddSampleDieScene(FixtureFileBuilder& level, MonoScript& dieScript);
 
 // The sample's visual novel (SampleNovel.cpp), written when asked (the main
 // command asks): the scripts its scene uses, its sheets among the resource texts,

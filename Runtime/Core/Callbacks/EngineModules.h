@@ -58,22 +58,81 @@ public:
     virtual int32_t GetNumOutputDrivers() { return 0; }
 };
 
-namespace Roved
-{
-class Component;
-}
+class Mesh;
+class Collider;
+class GameObject;
+struct RaycastHit;
+struct ContactReport;
+struct Matrix4x4f;
 struct Vector3f;
+template <typename T> class dynamic_array;
+namespace ri2var
+{
+struct Object;
+}
+// A rigid body's pose and velocities, packed: position, rotation (x, y, z, w),
+// linear velocity, angular velocity.
+struct RigidbodyState
+{
+    float position[3];
+    float rotation[4];
+    float velocity[3];
+    float angularVelocity[3];
+};
 class IPhysics
 {
 public:
     virtual ~IPhysics() = default;
-    // The velocity of a rigid body component (world units per second).
-    virtual Vector3f GetRigidbodyVelocity(Roved::Component& rigidbody) = 0;
+    virtual void SetRigidbodyState(Object& rigidbody, const RigidbodyState& state) = 0;
+    virtual void GetRigidbodyState(Object& rigidbody, RigidbodyState& state) = 0;
+    virtual Vector3f GetRigidbodyVelocity(Object& rigidbody) = 0;
+    virtual Vector3f GetGravity() = 0;
+    virtual void SetCapsuleHeight(Object& collider, int32_t geometryOption, float height) = 0;
+    // The managed collision object of a buffered contact report (null without one).
+    virtual ri2var::Object* CreateScriptCollision(ContactReport& report) = 0;
+    virtual int32_t GetColliderMaterialID(Object& collider) = 0;
+    virtual int32_t GetMeshColliderMeshID(Object& meshCollider) = 0;
+    virtual void* ExtractCollisionMesh(Mesh& mesh, bool convex, const Matrix4x4f& transform, uint32_t options) = 0;
+    virtual void ExtractCollisionMeshScaled(Mesh& mesh, bool convex, int32_t targetPlatform,
+                                            dynamic_array<uint8_t>& bytes) = 0;
+    virtual void UpdateClothFromSkinning(Object& cloth, const Vector3f* positions, const Vector3f* normals,
+                                         int32_t stride, bool writeBack) = 0;
+    virtual void ReleasePhysXObject(void* kitObject) = 0;
+    virtual void* CreateHeightField(uint32_t rows, uint32_t columns) = 0;
+    virtual void ReleaseConvexMesh(void* kitMesh) = 0;
+    virtual void ReleaseTriangleMesh(void* kitMesh) = 0;
+    virtual void* CreateMeshFromCookedData(bool convex, const uint8_t* bytes, uint32_t size) = 0;
+    virtual void FreeCookedData(void* data) = 0;
+};
+// One segment of a batch cast: from start to end, swept by a sphere of the radius.
+struct RaycastSegment
+{
+    float start[3];
+    float end[3];
+    float radius;
+};
+struct RaycastBatchHit
+{
+    int32_t segmentIndex;
+    float point[3];
+    float normal[3];
+    int32_t colliderInstanceID;
+    int32_t bodyOrColliderInstanceID;
 };
 class IRaycast
 {
 public:
     virtual ~IRaycast() = default;
+    virtual int32_t RaycastBatch(const RaycastSegment* segments, int32_t count, dynamic_array<RaycastBatchHit>& hits,
+                                 uint32_t layerMask, bool includeDynamic, int32_t candidateCapacity,
+                                 int32_t triggerRule, bool acceptInitialOverlap) = 0;
+    virtual void RaycastSorted(const RaycastSegment* segments, uint8_t* hitBytes, int32_t count,
+                               Collider* const* colliders, int32_t colliderCount) = 0;
+    virtual bool Raycast(const Vector3f& origin, const Vector3f& unitDirection, RaycastHit& hit, uint32_t layerMask,
+                         int32_t triggerRule, float maxDistance) = 0;
+    virtual void RaycastAll(const Vector3f& origin, const Vector3f& unitDirection, uint32_t layerMask,
+                            int32_t triggerRule, float maxDistance, dynamic_array<RaycastHit>& hits) = 0;
+    virtual GameObject* GetHitGameObject(const RaycastHit& hit) = 0;
 };
 class IPhysics2D
 {

@@ -1,0 +1,199 @@
+// The physics module as code outside physics reaches it: a thin façade over the
+// components, the collision builder and the kit's meshes.
+
+#include "Runtime/Physics/PhysicsModule.h"
+
+#include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/Core/Callbacks/EngineModules.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Physics/Collider.h"
+#include "Runtime/Physics/CollisionMesh.h"
+#include "Runtime/Physics/PhysicsBindings.h"
+#include "Runtime/Physics/PhysicsStartup.h"
+#include "Runtime/Physics/Rigidbody.h"
+
+using namespace PhysicsKit;
+
+namespace
+{
+constexpr uint32_t kFlipNormalsOption = 4;
+constexpr uint16_t kConvexVertexLimit = 256;
+
+Rigidbody& BodyOf(Object& object)
+{
+    return static_cast<Rigidbody&>(object);
+}
+
+// Cooks the positions (and triangles) into the stream; false when cooking fails.
+bool Cook(MemoryStream& stream, bool convex, const dynamic_array<Vector3f>& vertices,
+          const dynamic_array<uint16_t>& triangles, uint32_t options)
+{
+    Cooking* cooking = GetCooking();
+    if (cooking == nullptr)
+        return false;
+    if (convex)
+    {
+        ConvexMeshDesc desc;
+        desc.points = BoundedData{vertices.data(), sizeof(Vector3f), uint32_t(vertices.size())};
+        desc.flags = kConvexComputeHull;
+        desc.vertexLimit = kConvexVertexLimit;
+        return cooking->cookConvexMesh(desc, stream);
+    }
+    TriangleMeshDesc desc;
+    desc.points = BoundedData{vertices.data(), sizeof(Vector3f), uint32_t(vertices.size())};
+    desc.triangles = BoundedData{triangles.data(), 6, uint32_t(triangles.size() / 3)};
+    desc.flags = kMesh16BitIndices | ((options & kFlipNormalsOption) ? kMeshFlipNormals : 0u);
+    return cooking->cookTriangleMesh(desc, stream);
+}
+
+void* MeshFromStream(bool convex, MemoryStream& stream)
+{
+    Physics* physics = GetPhysicsSDK();
+    if (physics == nullptr)
+        return nullptr;
+    if (convex)
+        return physics->createConvexMesh(stream);
+    return physics->createTriangleMesh(stream);
+}
+
+class PhysicsModule final : public IPhysics
+{
+public:
+    void SetRigidbodyState(Object& object, const RigidbodyState& state) override
+    {
+        Rigidbody& body = BodyOf(object);
+        body.SetPosition(Vector3f{state.position[0], state.position[1], state.position[2]});
+        body.SetRotation(Quaternionf{state.rotation[0], state.rotation[1], state.rotation[2], state.rotation[3]});
+        body.SetVelocity(Vector3f{state.velocity[0], state.velocity[1], state.velocity[2]});
+        body.SetAngularVelocity(
+            Vector3f{state.angularVelocity[0], state.angularVelocity[1], state.angularVelocity[2]});
+    }
+    void GetRigidbodyState(Object& object, RigidbodyState& state) override
+    {
+        const Rigidbody& body = BodyOf(object);
+        const Vector3f position = body.GetPosition(), velocity = body.GetVelocity(),
+                       angular = body.GetAngularVelocity();
+        const Quaternionf rotation = body.GetRotation();
+        state = RigidbodyState{{position.x, position.y, position.z},
+                               {rotation.x, rotation.y, rotation.z, rotation.w},
+                               {velocity.x, velocity.y, velocity.z},
+                               {angular.x, angular.y, angular.z}};
+    }
+    Vector3f GetRigidbodyVelocity(Object& object) override { return BodyOf(object).GetVelocity(); }
+    Vector3f GetGravity() override
+    {
+        PhysicsManager* manager = GetPhysicsManagerIfExists();
+        return manager != nullptr ? manager->GetGravity() : Vector3f{0.0f, -9.81f, 0.0f};
+    }
+    // No capsule collider class is registered in this player: nothing carries a
+    // capsule shape to resize.
+    void SetCapsuleHeight(Object&, int32_t, float) override {}
+    ri2var::Object* CreateScriptCollision(ContactReport& report) override
+    {
+        return reinterpret_cast<ri2var::Object*>(::CreateScriptCollision(report));
+    }
+    int32_t GetColliderMaterialID(Object& collider) override
+    {
+        return static_cast<Collider&>(collider).GetMaterialReference();
+    }
+    // No mesh collider class is registered in this player.
+    int32_t GetMeshColliderMeshID(Object&) override { return 0; }
+    void* ExtractCollisionMesh(Mesh& mesh, bool convex, const Matrix4x4f& transform, uint32_t options) override
+    {
+        dynamic_array<Vector3f> vertices(kMemTempAlloc);
+        dynamic_array<uint16_t> triangles(kMemTempAlloc), remap(kMemTempAlloc);
+        if (!::ExtractCollisionMesh(mesh, vertices, triangles, remap))
+            return nullptr;
+        if (options != 0)
+        {
+            for (Vector3f& v : vertices)
+                v = transform.MultiplyPoint3(v);
+        }
+        MemoryStream stream(nullptr, 0);
+        if (!Cook(stream, convex, vertices, triangles, options))
+            return nullptr;
+        return MeshFromStream(convex, stream);
+    }
+    void ExtractCollisionMeshScaled(Mesh& mesh, bool convex, int32_t targetPlatform,
+                                    dynamic_array<uint8_t>& bytes) override
+    {
+        bytes.clear();
+        Cooking* cooking = GetCooking();
+        dynamic_array<Vector3f> vertices(kMemTempAlloc);
+        dynamic_array<uint16_t> triangles(kMemTempAlloc), remap(kMemTempAlloc);
+        if (cooking == nullptr || !::ExtractCollisionMesh(mesh, vertices, triangles, remap))
+            return;
+        const CookingParams saved = cooking->getParams();
+        CookingParams params = saved;
+        params.targetPlatform = targetPlatform;
+        cooking->setParams(params);
+        MemoryStream stream(nullptr, 0);
+        if (Cook(stream, convex, vertices, triangles, 0))
+            bytes.assign(stream.GetData(), stream.GetData() + stream.GetLength());
+        cooking->setParams(saved);
+    }
+    // No cloth component is registered in this player.
+    void UpdateClothFromSkinning(Object&, const Vector3f*, const Vector3f*, int32_t, bool) override {}
+    void ReleasePhysXObject(void* kitObject) override
+    {
+        if (kitObject != nullptr)
+            static_cast<HeightField*>(kitObject)->release();
+    }
+    void* CreateHeightField(uint32_t rows, uint32_t columns) override
+    {
+        Physics* physics = GetPhysicsSDK();
+        HeightFieldDesc desc;
+        desc.rows = rows;
+        desc.columns = columns;
+        return physics != nullptr ? physics->createHeightField(desc) : nullptr;
+    }
+    void ReleaseConvexMesh(void* kitMesh) override
+    {
+        if (kitMesh != nullptr)
+            static_cast<ConvexMesh*>(kitMesh)->release();
+    }
+    void ReleaseTriangleMesh(void* kitMesh) override
+    {
+        if (kitMesh != nullptr)
+            static_cast<TriangleMesh*>(kitMesh)->release();
+    }
+    void* CreateMeshFromCookedData(bool convex, const uint8_t* bytes, uint32_t size) override
+    {
+        if (bytes == nullptr || size == 0)
+            return nullptr;
+        MemoryStream stream(bytes, size);
+        return MeshFromStream(convex, stream);
+    }
+    void FreeCookedData(void* data) override
+    {
+        if (data != nullptr)
+            FreeWithLabel(data, kMemNewDelete);
+    }
+};
+
+PhysicsModule* gModule = nullptr;
+
+void CreatePhysicsModule()
+{
+    gModule = NewWithLabel<PhysicsModule>(kMemPhysics);
+    SetIPhysics(gModule);
+}
+
+void DestroyPhysicsModule()
+{
+    SetIPhysics(nullptr);
+    DeleteWithLabel(gModule, kMemPhysics);
+    gModule = nullptr;
+}
+
+void RegisterPhysicsCallbacks(EngineModuleCallbacks& block)
+{
+    block.moduleCreate.Register(&CreatePhysicsModule);
+    block.moduleShutdown.Register(&DestroyPhysicsModule);
+}
+} // namespace
+
+void RegisterPhysicsModule()
+{
+    SetEngineModuleRegistration(EngineModule::Physics, &RegisterPhysicsCallbacks);
+}

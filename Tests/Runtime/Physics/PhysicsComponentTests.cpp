@@ -1,0 +1,135 @@
+#include "Runtime/Core/Callbacks/EngineModules.h"
+#include "Runtime/Physics/ClothGlue.h"
+#include "Runtime/Physics/PhysicsModule.h"
+#include "Tests/Runtime/Physics/PhysicsTestSupport.h"
+#include "Tests/Support/LogCapture.h"
+
+#include <cmath>
+
+TEST_F(PhysicsTest, MassAndVelocityKeepTheirBoundsAndFrozenAxes)
+{
+    GameObject& die = MakeBox("Die", Vector3f{0, 3, 0});
+    Rigidbody& body = AddBody(die);
+    for (auto [given, stored] : {std::pair{0.0f, 1e-7f}, {1e12f, 1e9f}, {2.5f, 2.5f}})
+    {
+        body.SetMass(given);
+        EXPECT_EQ(stored, body.GetMass()) << given;
+    }
+    body.SetConstraints(Rigidbody::kFreezePositionY);
+    body.SetVelocity(Vector3f{3, 4, 5});
+    const Vector3f velocity = body.GetVelocity();
+    EXPECT_EQ(3.0f, velocity.x);
+    EXPECT_EQ(0.0f, velocity.y);
+    EXPECT_EQ(5.0f, velocity.z);
+}
+
+TEST_F(PhysicsTest, RotationsMustBeUnitQuaternions)
+{
+    GameObject& die = MakeBox("Die", Vector3f{0, 3, 0});
+    Rigidbody& body = AddBody(die);
+    LogCapture log;
+    body.MoveRotation(Quaternionf{0, 0, 0, 2});
+    EXPECT_EQ(1u, log.CountContaining("Rotation quaternions must be unit length."));
+    EXPECT_EQ(1.0f, body.GetRotation().w);
+    log.Clear();
+    body.MoveRotation(Quaternionf{0.0998f, 0, 0, 1.0f});
+    EXPECT_EQ(0u, log.Count()) << "a length within 0.01 of 1 is taken";
+    EXPECT_NEAR(0.0995f, body.GetRotation().x, 1e-3f);
+}
+
+TEST_F(PhysicsTest, BoxExtentsStayPositiveAndNegativeScaleWarnsOncePerStepWithThePath)
+{
+    GameObject& flat = MakeBox("Flat", Vector3f{0, 0, 0}, Vector3f{0, 0, 0});
+    const Vector3f tiny = FromKit(static_cast<BoxCollider*>(flat.QueryComponentExactClassID(ClassID::BoxCollider))
+                                      ->GetShape()
+                                      ->getGeometry()
+                                      .halfExtents);
+    EXPECT_EQ(1.1920929e-7f, tiny.x);
+    EXPECT_EQ(1.1920929e-7f, tiny.z);
+
+    GameObject& parent = MakeObject("Shelf");
+    GameObject& mirrored = MakeObject("Mirrored", &T(parent));
+    T(mirrored).SetLocalScale(Vector3f{-1, 1, 1});
+    BoxCollider& box = AddBox(mirrored, Vector3f{2, 2, 2});
+    EXPECT_EQ(1.0f, box.GetShape()->getGeometry().halfExtents.x);
+    AddBody(MakeBox("Faller", Vector3f{10, 10, 10}));
+    LogCapture log;
+    Step(2);
+    EXPECT_EQ(1u, log.CountContaining("BoxColliders does not support negative scale or size."));
+    EXPECT_EQ(1u, log.CountContaining("Scene hierarchy path \"Shelf/Mirrored\""));
+}
+
+TEST_F(PhysicsTest, ACollidersShapeHangsOnItsNearestAncestorsBody)
+{
+    GameObject& root = MakeObject("Cart");
+    Rigidbody& body = AddBody(root);
+    GameObject& middle = MakeObject("Frame", &T(root));
+    GameObject& wheel = MakeObject("Wheel", &T(middle));
+    BoxCollider& box = AddBox(wheel);
+    EXPECT_EQ(&body, box.GetAttachedRigidbody());
+    EXPECT_TRUE(box.GetShape()->getActor()->isDynamic());
+    // While the body lets its actor go, the collider becomes static.
+    body.ReleaseActor(true);
+    EXPECT_EQ(nullptr, box.GetAttachedRigidbody());
+    ASSERT_NE(nullptr, box.GetShape());
+    EXPECT_FALSE(box.GetShape()->getActor()->isDynamic());
+}
+
+TEST_F(PhysicsTest, TheModuleSetsAndReadsBackABodysStateWithFrozenAxesZeroed)
+{
+    RegisterPhysicsModule();
+    EngineModuleCallbacks block;
+    InitializeEngineModules(block);
+    block.moduleCreate.Invoke();
+    IPhysics* physics = GetIPhysics();
+    ASSERT_NE(nullptr, physics);
+    GameObject& die = MakeBox("Die", Vector3f{0, 3, 0});
+    Rigidbody& body = AddBody(die);
+    body.SetConstraints(Rigidbody::kFreezePositionX | Rigidbody::kFreezeRotationZ);
+    const RigidbodyState set{{1, 2, 3}, {0, 0, 0, 1}, {4, 5, 6}, {7, 8, 9}};
+    physics->SetRigidbodyState(body, set);
+    RigidbodyState got{};
+    physics->GetRigidbodyState(body, got);
+    EXPECT_EQ(1.0f, got.position[0]);
+    EXPECT_EQ(3.0f, got.position[2]);
+    EXPECT_EQ(0.0f, got.velocity[0]);
+    EXPECT_EQ(5.0f, got.velocity[1]);
+    EXPECT_EQ(0.0f, got.angularVelocity[2]);
+    EXPECT_EQ(8.0f, got.angularVelocity[1]);
+    physics->FreeCookedData(nullptr);
+    block.moduleShutdown.Invoke();
+    EXPECT_EQ(nullptr, GetIPhysics());
+}
+
+TEST(ClothSettingsTest, OutOfRangeValuesAreLoggedAndReplacedByTheirBound)
+{
+    struct Case
+    {
+        void (ClothSettings::*set)(float);
+        float (ClothSettings::*get)() const;
+        float given, stored;
+        const char* message;
+    };
+    const Case cases[] = {
+        {&ClothSettings::SetStretchingStiffness, &ClothSettings::GetStretchingStiffness, 0.0f, 0.0f,
+         "value must be greater than 0"},
+        {&ClothSettings::SetStretchingStiffness, &ClothSettings::GetStretchingStiffness, 1.5f, 1.0f,
+         "value must be smaller than or equal to 1"},
+        {&ClothSettings::SetBendingStiffness, &ClothSettings::GetBendingStiffness, -1.0f, 0.0f,
+         "value must be greater than or equal to 0"},
+        {&ClothSettings::SetSolverFrequency, &ClothSettings::GetSolverFrequency, 0.5f, 1.0f,
+         "value must be greater than or equal to 1"},
+        {&ClothSettings::SetDamping, &ClothSettings::GetDamping, 0.5f, 0.5f, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        ClothSettings settings;
+        LogCapture log;
+        (settings.*c.set)(c.given);
+        EXPECT_EQ(c.stored, (settings.*c.get)()) << c.given;
+        if (c.message != nullptr)
+            EXPECT_EQ(1u, log.CountContaining(c.message)) << c.message;
+        else
+            EXPECT_EQ(0u, log.Count());
+    }
+}
