@@ -36,9 +36,12 @@ int32_t IndexOf(const ActiveLights& lights, const ActiveLight* light)
 
 void InitForwardLightingFrame(ForwardLightingFrame& frame, int32_t pixelLightLimit, bool vertexLitMode)
 {
-    const uint32_t flags = kForwardProbeUsage | (vertexLitMode ? kForwardVertexLit : 0u);
+    // Renderers take probe lighting only when the scene has probes; else the ambient.
+    const LightmapSettings* lightmapSettings = GetLightmapSettingsPtr();
+    const bool sceneHasProbes = lightmapSettings != nullptr && lightmapSettings->HasLightProbes();
+    const uint32_t flags = (sceneHasProbes ? kForwardProbeUsage : 0u) | (vertexLitMode ? kForwardVertexLit : 0u);
     frame.passSettings = MakeForwardLightSettings(flags, uint32_t(std::max(pixelLightLimit, 0)));
-    frame.probes.Init(GetLightmapSettingsPtr(), GetRenderSettings());
+    frame.probes.Init(lightmapSettings, GetRenderSettings());
 }
 
 void AssignForwardObjectLights(const ForwardLightLists& lists, const ActiveLights& lights,

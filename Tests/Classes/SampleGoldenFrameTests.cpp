@@ -109,6 +109,23 @@ TEST(SampleGoldenFrame, NovelFrame60ShowsTheOverlayCanvasBand)
     EXPECT_FALSE(MatchesGolden(withoutBand, golden));
 }
 
+// The quad lit by a sun, a point light and three-colour ambient light through its
+// forward base and additive passes: its own golden image, which the unlit
+// quad's frame does not match.
+TEST(SampleGoldenFrame, LitFrame60MatchesItsGoldenImage)
+{
+    Picture frame;
+    bool noContext = false;
+    ASSERT_TRUE(SampleFrame60({"--lit"}, frame, noContext));
+    if (noContext)
+        ROVED_SKIP_WITHOUT(kRequiresGLES) << "no OpenGL ES context here";
+    Picture golden, unlit;
+    ASSERT_TRUE(ReadPicture(std::string(ROVED_GOLDEN_DIR) + "/sample-lit-frame60.png", golden));
+    ASSERT_TRUE(ReadPicture(std::string(ROVED_GOLDEN_DIR) + "/sample-sprite-frame60.png", unlit));
+    EXPECT_TRUE(MatchesGolden(frame, golden));
+    EXPECT_FALSE(MatchesGolden(unlit, golden));
+}
+
 namespace
 {
 // A PPM picture (binary, 8 bits, top row first) as RGBA rows, bottom first as
