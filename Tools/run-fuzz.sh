@@ -67,6 +67,11 @@
 #   ui-canvas        canvas, canvas group and canvas renderer components read from a
 #                    serialized file, awoken and drawn through two frames; seeds of
 #                    its own and the sample's scene (its message-bar canvas)
+#   lighting-objects Light, RenderSettings, LightProbes and LightmapSettings read from
+#                    serialized files (plain and with type trees), checked, awoken
+#                    and used: render data, the settings applied, probe cells located
+#                    and blended, the GI mapping's lookups and a scene merged and cut
+#                    out; seeds of its own
 # Tools/run-fuzz.sh [seconds] [target...] runs only the targets named. Each target
 # keeps its corpus in build-fuzz/corpus/<target>. Any crash or sanitizer report
 # stops the run and leaves the input in build-fuzz/artifacts/.
@@ -75,7 +80,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings shader-text shader-asset web-text image-decode texture2d-reader block-decoder mesh-file texture-kinds-reader physics-data text-layout sprite-file audio-file audio-objects anim-clip marot2d-model marot2d-motion marot2d-json ui-canvas notification-payload)
+[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings shader-text shader-asset web-text image-decode texture2d-reader block-decoder mesh-file texture-kinds-reader physics-data text-layout sprite-file audio-file audio-objects anim-clip marot2d-model marot2d-motion marot2d-json ui-canvas notification-payload lighting-objects)
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for the fuzzing targets (apt-get install clang)." >&2
     exit 1
@@ -115,6 +120,7 @@ for target in "${targets[@]}"; do
         anim-clip) binaries+=(AnimationClipFuzzer) tools+=(roved-anim) ;;
         ui-canvas) binaries+=(UICanvasFuzzer) tools+=(roved-sample-data) ;;
         notification-payload) binaries+=(NotificationPayloadFuzzer) ;;
+        lighting-objects) binaries+=(LightingObjectsFuzzer) ;;
     esac
 done
 [ ${#binaries[@]} -eq 0 ] || cmake --build "$build" --target "${binaries[@]}"
@@ -306,6 +312,10 @@ seed_audio_objects() {
     ROVED_AUDIO_OBJECTS_SEEDS="$1" "$build/Tools/Fuzz/AudioObjectsFuzzer"
 }
 
+seed_lighting_objects() {
+    ROVED_LIGHTING_SEEDS="$1" "$build/Tools/Fuzz/LightingObjectsFuzzer"
+}
+
 seed_web_text() {
     printf 'Status: HTTP/1.1 200 no error\nContent-Type: text/plain; charset="utf-8"\nX-Empty:   \nbroken line\n' >"$1/head"
     printf 'a b%%41+c%%G1%%4\r\n\tfolded: "quoted \\" value"\r\n' >"$1/codec"
@@ -354,11 +364,12 @@ for target in "${targets[@]}"; do
         ui-canvas) binary=UICanvasFuzzer max_len=16384 ;;
         audio-file) binary=AudioFileFuzzer max_len=65536 ;;
         audio-objects) binary=AudioObjectsFuzzer max_len=16384 ;;
+        lighting-objects) binary=LightingObjectsFuzzer max_len=16384 ;;
         *)
             echo "unknown target $target (serialized-file, damaged-bundle, input-text, bundle-stream, adv-data, adv-scenario," \
                 "adv-settings, shader-text, shader-asset, web-text, image-decode, texture2d-reader, block-decoder," \
-                "mesh-file, texture-kinds-reader, physics-data, text-layout, sprite-file, audio-file, audio-objects, anim-clip, marot2d-model," \
-                "marot2d-motion, marot2d-json, ui-canvas or notification-payload)" >&2
+                "mesh-file, texture-kinds-reader, physics-data, text-layout, sprite-file, audio-file, audio-objects, anim-clip," \
+                "marot2d-model, marot2d-motion, marot2d-json, ui-canvas, notification-payload or lighting-objects)" >&2
             exit 2
             ;;
     esac

@@ -84,6 +84,9 @@ struct ActiveLights
     dynamic_array<Vector4f> spheres{kMemTempJobAlloc};
 };
 
+// Gives back the light references the records hold (culling takes them).
+void ReleaseActiveLights(ActiveLights& lights);
+
 // ---- Per-node forward light lists ---------------------------------------------------------------
 
 struct ForwardLightEntry

@@ -98,6 +98,13 @@ public:
 
     ShaderPropertySheet* GetCustomProperties() const { return m_CustomProperties; }
 
+    // Indices into the baked lightmaps and the realtime atlases; 0xFFFF is none
+    // and 0xFFFE is reserved.
+    uint16_t GetLightmapIndex() const { return m_LightmapIndex; }
+    void SetLightmapIndex(uint16_t index) { m_LightmapIndex = index; }
+    uint16_t GetDynamicLightmapIndex() const { return m_DynamicLightmapIndex; }
+    void SetDynamicLightmapIndex(uint16_t index) { m_DynamicLightmapIndex = index; }
+
 protected:
     RendererTransformInfo m_TransformInfo;
     uint32_t m_SortKey = ComputeRendererSortKey(0, 0);

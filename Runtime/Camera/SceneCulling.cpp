@@ -54,6 +54,7 @@ void CullResults::Destroy()
     for (auto& list : perTypeVisible)
         list.clear();
     lodData.clear();
+    ReleaseActiveLights(activeLights);
     activeLights = ActiveLights();
 }
 
@@ -64,9 +65,37 @@ SharedRendererScene& CullResults::GetSharedRendererScene()
         sharedScene = NewWithLabel<SharedRendererScene>(kMemTempJobAlloc);
         if (culled)
             PrepareRenderNodes(sharedScene->queue, sceneParameters, visible, kPrepareRenderNodeSources);
+        // The snapshot outlives these results while render jobs hold it: it takes
+        // references of its own.
         sharedScene->activeLights = activeLights;
+        for (ActiveLight& record : sharedScene->activeLights.lights)
+            if (record.holdsReference && record.light != nullptr)
+                const_cast<SharedLightData*>(record.light)->AddRef();
     }
     return *sharedScene;
+}
+
+// ---- Lights --------------------------------------------------------------------------------------
+
+namespace
+{
+CameraLightCuller gCameraLightCuller = nullptr;
+}
+
+void SetCameraLightCuller(CameraLightCuller culler)
+{
+    gCameraLightCuller = culler;
+}
+
+void ReleaseActiveLights(ActiveLights& lights)
+{
+    for (ActiveLight& record : lights.lights)
+    {
+        if (record.holdsReference && record.light != nullptr)
+            const_cast<SharedLightData*>(record.light)->Release(kMemVertexData);
+        record.light = nullptr;
+        record.holdsReference = false;
+    }
 }
 
 // ---- Parameters -------------------------------------------------------------------------------------
@@ -358,6 +387,12 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
     results.replacementTag = parameters.replacementTag;
 
     CullScene(scene, results);
+    if (scene.cullLights && gCameraLightCuller != nullptr)
+    {
+        ReleaseActiveLights(results.activeLights);
+        results.activeLights = ActiveLights();
+        gCameraLightCuller(*this, scene, results.activeLights);
+    }
 
     GetGlobalCallbacks().renderersCulled.Invoke(results, scene);
 

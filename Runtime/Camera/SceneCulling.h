@@ -108,7 +108,11 @@ class SharedRendererScene : public ThreadSharedObject
 public:
     SharedRendererScene() : queue(kMemTempJobAlloc) {}
     // The light-list jobs read the nodes and lights until their fence.
-    ~SharedRendererScene() override { WaitForJobGroupFence(forwardLightLists.fence); }
+    ~SharedRendererScene() override
+    {
+        WaitForJobGroupFence(forwardLightLists.fence);
+        ReleaseActiveLights(activeLights);
+    }
     RenderNodeQueue queue;
     ActiveLights activeLights;
     ForwardLightLists forwardLightLists;
@@ -147,6 +151,12 @@ struct CullResults
 
 // Fills the parameters from a camera: planes, mask, layer distances, LOD values.
 void CalculateCullingParameters(const Camera& camera, CullingParameters& out);
+// Culls the lights that reach a camera's view into its results. The lighting
+// module installs it; without one cameras see no lights.
+using CameraLightCuller = void (*)(const Camera& camera, const SceneCullingParameters& parameters,
+                                   ActiveLights& out);
+void SetCameraLightCuller(CameraLightCuller culler);
+
 // Tests the groups' renderers in jobs and fills the visible lists; waits for them.
 void CullScene(SceneCullingParameters& parameters, CullResults& results);
 // The same boxes against six planes in one plain loop: the baseline of the benchmark.

@@ -355,6 +355,23 @@ struct FoundValue
     int32_t sheetIndex = -1;
 };
 
+// Built-in values (light, ambient, SH, ...) live on the device, which the render
+// loops write before they apply a pass; no sheet holds them.
+FoundValue FindBuiltinValue(int32_t name, int run)
+{
+    GfxDevice* device = FindGfxDevice();
+    const uint32_t kind = FastPropertyName(name).GetBuiltinKindBits();
+    const uint32_t index = uint32_t(name) & kFastPropertyIndexMask;
+    if (device == nullptr)
+        return FoundValue{};
+    BuiltinShaderValues& values = device->GetBuiltinValues();
+    if (run == kRunVector && kind == kFastPropertyBuiltinVectorBits && index < uint32_t(kBuiltinVectorParamCount))
+        return FoundValue{reinterpret_cast<const uint8_t*>(&values.vectors[index]), 1, -1};
+    if (run == kRunMatrix && kind == kFastPropertyBuiltinMatrixBits && index < uint32_t(kBuiltinMatrixParamCount))
+        return FoundValue{reinterpret_cast<const uint8_t*>(values.matrices[index].m_Data), 1, -1};
+    return FoundValue{};
+}
+
 FoundValue FindValue(const ShaderPropertySheet* const* sheets, int32_t sheetCount, int32_t name, int run)
 {
     for (int32_t s = 0; s < sheetCount; ++s)
@@ -369,7 +386,7 @@ FoundValue FindValue(const ShaderPropertySheet* const* sheets, int32_t sheetCoun
         return FoundValue{sheet->GetValueData() + GetShaderPropertyOffset(descriptor),
                           std::max(GetShaderPropertyArrayCount(descriptor), 1), s};
     }
-    return FoundValue{};
+    return FindBuiltinValue(name, run);
 }
 
 void WriteValueList(StreamWriter& writer, const GpuValueList& list, const ShaderPropertySheet* const* sheets,
@@ -388,7 +405,7 @@ void WriteValueList(StreamWriter& writer, const GpuValueList& list, const Shader
         const uint32_t elementBytes = kRunElementBytes[run];
         writer.U32((elements << 16) | uint32_t(value.index & 0xFFFF));
         const uint32_t copied = std::min(elements, uint32_t(found.elementCount));
-        if (found.data != nullptr && patches != nullptr)
+        if (found.data != nullptr && found.sheetIndex >= 0 && patches != nullptr)
         {
             const int32_t source = found.sheetIndex == globalIndex ? -1 : found.sheetIndex;
             patches->patches.push_back(GpuParameterPatch{source, value.name, writer.Position(), uint16_t(copied)});

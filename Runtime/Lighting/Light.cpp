@@ -3,6 +3,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Camera/HaloAndFlareRecords.h"
+#include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Serialize/ConvertingReadTransfer.h"
@@ -386,6 +388,10 @@ void InitializeLightClass()
 {
     RegisterFieldRename("Light", "m_IndirectIntensity", "m_BounceIntensity");
     AddClassMessageHandler(ClassID::Light, kOnTransformChanged, &HandleTransformChanged, MessageData::kInt);
+    SetCameraLightCuller(&CullLightsForCamera);
 }
 
-void CleanupLightClass() {}
+void CleanupLightClass()
+{
+    SetCameraLightCuller(nullptr);
+}

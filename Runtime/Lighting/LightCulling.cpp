@@ -1,6 +1,9 @@
 #include "Runtime/Lighting/LightCulling.h"
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/QualitySettings.h"
+#include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Jobs/JobBatchQueue.h"
 #include "Runtime/Jobs/JobSystem.h"
@@ -442,15 +445,31 @@ void CullCameraLights(const LightCullingCamera& camera, ActiveLights& out, int32
     BuildLocalActiveLights(camera, local.data(), out.spheres.data(), lists, out);
 }
 
-void ReleaseActiveLights(ActiveLights& lights)
+void MakeLightCullingCamera(const Camera& camera, const SceneCullingParameters& parameters,
+                            LightCullingCamera& out)
 {
-    for (ActiveLight& record : lights.lights)
-    {
-        if (record.holdsReference && record.light != nullptr)
-            const_cast<SharedLightData*>(record.light)->Release(kMemVertexData);
-        record.light = nullptr;
-        record.holdsReference = false;
-    }
+    const CullingParameters& culling = parameters.culling;
+    out.cullingPlanes = culling.planes;
+    out.planeCount = culling.planeCount;
+    out.position = culling.position;
+    const Vector3f forward = camera.GetForward();
+    const float length = Magnitude(forward);
+    out.forward = length >= 1e-5f ? forward * (1.0f / length) : Vector3f{0.0f, 0.0f, 1.0f};
+    out.nearClip = camera.GetNear();
+    out.farClip = camera.GetFar();
+    out.viewProjection[0] = culling.worldToClip;
+    out.viewProjection[1] = culling.worldToClip;
+    out.stereo = parameters.stereo;
+    out.cullingMask = culling.cullingMask;
+    const QualitySettings* quality = GetQualitySettings();
+    out.shadowDistance = quality != nullptr ? std::min(quality->GetShadowDistance(), camera.GetFar()) : 0.0f;
+}
+
+void CullLightsForCamera(const Camera& camera, const SceneCullingParameters& parameters, ActiveLights& out)
+{
+    LightCullingCamera lightCamera;
+    MakeLightCullingCamera(camera, parameters, lightCamera);
+    CullCameraLights(lightCamera, out);
 }
 
 // ---- Screen rectangles ---------------------------------------------------------------------

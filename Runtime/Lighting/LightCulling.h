@@ -6,7 +6,9 @@
 
 #include <cstdint>
 
+class Camera;
 class Light;
+struct SceneCullingParameters;
 
 // ---- Light list queries ----------------------------------------------------------------
 
@@ -79,8 +81,11 @@ void BuildLocalActiveLights(const LightCullingCamera& camera, const SharedLightD
                             const Vector4f* spheres, LightCullingLists& lists, ActiveLights& out);
 // The whole culling of one camera, waiting for its jobs.
 void CullCameraLights(const LightCullingCamera& camera, ActiveLights& out, int32_t forcedRangeCount = 0);
-// Gives back the references the records took.
-void ReleaseActiveLights(ActiveLights& lights);
+// What light culling reads of a camera being culled with these parameters.
+void MakeLightCullingCamera(const Camera& camera, const SceneCullingParameters& parameters,
+                            LightCullingCamera& out);
+// The camera culling's light step (installed with SetCameraLightCuller).
+void CullLightsForCamera(const Camera& camera, const SceneCullingParameters& parameters, ActiveLights& out);
 // The light's rectangle per eye on the camera's screen (spot and point lights).
 void ComputeLightScreenRects(const LightCullingCamera& camera, const SharedLightData& light, int32_t eyeCount,
                              LightScreenRect rects[2]);

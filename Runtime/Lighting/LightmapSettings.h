@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+class AwakeOrderQueue;
 class Texture2D;
 
 // The settings of the realtime GI solver and which kinds of lightmap are in use.
@@ -66,6 +67,26 @@ public:
     void UpdateLightmapTextureIDs();
     void SetRealtimeLightmapTextureIDs(const SharedLightmapSettingsData::DynamicLightmap* triples, size_t count);
 
+    // ---- Loaded scenes ----
+    // The hooks keep the active settings valid for every loaded scene: an added
+    // scene's lightmaps and GI mapping are appended (its renderers' indices moved
+    // past the active ones), an unloaded scene's are cut out again.
+    static void RegisterSceneCallbacks();
+    static void UnregisterSceneCallbacks();
+    static void OnSceneLoaded(int32_t sceneHandle, AwakeOrderQueue& loadedObjects, int32_t loadMode);
+    static void OnSceneUnloaded(int32_t sceneHandle);
+    static void OnActiveSceneChanged(int32_t previousScene, int32_t newScene);
+
+    // At most this many lightmaps in total.
+    static constexpr int32_t kMaxLightmapCount = 65533;
+    // False (and the error logged) when the total would pass the limit.
+    bool AppendLightmaps(int32_t sceneHandle, const dynamic_array<LightmapData>& lightmaps);
+    PackedIndexShift RemoveSceneLightmaps(int32_t sceneHandle);
+    void ResetSceneRanges(int32_t sceneHandle);
+    void MergeAdditiveScene(int32_t sceneHandle, AwakeOrderQueue& loadedObjects);
+    // Takes over the merged state of the previously active settings.
+    void TakeOverLoadedScenes(LightmapSettings& previous);
+
     // ---- Queries ----
     const EnlightenSceneMapping& GetEnlightenSceneMapping() const { return m_EnlightenSceneMapping; }
     EnlightenSceneMapping& GetEnlightenSceneMapping() { return m_EnlightenSceneMapping; }
@@ -97,5 +118,7 @@ LightmapSettings* GetLightmapSettingsPtr();
 const GISettings& GetGISettings();
 // The active scene's light probes, null without settings or probes.
 LightProbes* GetLightProbes();
+// The first loaded manager deriving from LightmapSettings, or null.
+LightmapSettings* FindLightmapSettingsInLoadedObjects(const AwakeOrderQueue& loadedObjects);
 // The texture's ID, or the black texture's when there is no texture.
 TextureID GetTextureIDOrBlack(const Texture2D* texture);

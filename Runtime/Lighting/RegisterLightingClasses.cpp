@@ -22,5 +22,6 @@ void RegisterRuntimeLightingClasses()
     RegisterClassCallback(RenderSettings::kClassID, &RenderSettings::RegisterClass, &InitializeRenderSettingsClass,
                           nullptr, &CleanupRenderSettingsClass);
     RegisterClassCallback(LightProbes::kClassID, &LightProbes::RegisterClass, nullptr, nullptr, nullptr);
-    RegisterClassCallback(LightmapSettings::kClassID, &LightmapSettings::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallback(LightmapSettings::kClassID, &LightmapSettings::RegisterClass,
+                          &LightmapSettings::RegisterSceneCallbacks, nullptr, &LightmapSettings::UnregisterSceneCallbacks);
 }

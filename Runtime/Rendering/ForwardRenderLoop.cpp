@@ -4,7 +4,11 @@
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/BuiltinValuesByName.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Lighting/LightShaderValues.h"
+#include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Rendering/PerObjectShaderData.h"
 #include "Runtime/Rendering/RenderLoopSort.h"
 #include "Runtime/Rendering/RenderNodeBatcher.h"
@@ -12,6 +16,7 @@
 #include "Runtime/Shaders/assets/Shader.h"
 #include "Runtime/Shaders/runtime/PassState.h"
 #include "Runtime/Shaders/runtime/ShaderObjects.h"
+#include "Runtime/Textures/Texture2D.h"
 
 #include <algorithm>
 #include <bit>
@@ -23,60 +28,54 @@ namespace forward_loop
 {
 constexpr uint16_t kFirstUnsetLightmapIndex = 0xFFFE;
 
-// A lightmapped node already has the baked part of mixed and baked lights.
-bool IsBakedInto(const ActiveLight& light, const RenderNode& node)
+int32_t IndexOf(const ActiveLights& lights, const ActiveLight* light)
 {
-    return node.lightmapIndex < kFirstUnsetLightmapIndex && light.bakeState != kLightBakeRealtimeOnly;
-}
-
-int32_t FirstOffscreenLight(const ActiveLights& lights)
-{
-    return lights.counts[kActiveLightDirectional] + lights.counts[kActiveLightOnscreenSpot] +
-           lights.counts[kActiveLightOnscreenPoint];
-}
-
-bool ListHolds(const ForwardNodeLights& nodeLights, int32_t lightIndex)
-{
-    for (int32_t i = 0; i < nodeLights.count; ++i)
-        if (nodeLights.entries[i].lightIndex == lightIndex)
-            return true;
-    return false;
+    return light != nullptr ? int32_t(light - lights.lights.data()) : -1;
 }
 } // namespace forward_loop
 
-void BuildForwardObjectLights(const ForwardNodeLights& nodeLights, const ActiveLights& lights, const RenderNode& node,
-                              int32_t pixelLightLimit, bool vertexLitMode, dynamic_array<int32_t>& additionalLights,
-                              ForwardObjectLights& out)
+void InitForwardLightingFrame(ForwardLightingFrame& frame, int32_t pixelLightLimit, bool vertexLitMode)
+{
+    // Renderers take probe lighting only when the scene has probes; else the ambient.
+    const LightmapSettings* lightmapSettings = GetLightmapSettingsPtr();
+    const bool sceneHasProbes = lightmapSettings != nullptr && lightmapSettings->HasLightProbes();
+    const uint32_t flags = (sceneHasProbes ? kForwardProbeUsage : 0u) | (vertexLitMode ? kForwardVertexLit : 0u);
+    frame.passSettings = MakeForwardLightSettings(flags, uint32_t(std::max(pixelLightLimit, 0)));
+    frame.probes.Init(lightmapSettings, GetRenderSettings());
+}
+
+void AssignForwardObjectLights(const ForwardLightLists& lists, const ActiveLights& lights,
+                               const RenderNodeQueue& queue, const RenderObjectEntry* objects, size_t objectCount,
+                               const ForwardLightingFrame& frame, dynamic_array<uint8_t>& blocks,
+                               dynamic_array<int32_t>& additionalLights, ForwardObjectLights* out)
 {
     using namespace forward_loop;
-    out = ForwardObjectLights{};
-    out.firstAdditional = uint32_t(additionalLights.size());
-    if (vertexLitMode)
-        return;
-    if (lights.counts[kActiveLightDirectional] > 0 && ListHolds(nodeLights, 0) && !IsBakedInto(lights.lights[0], node))
-        out.mainLight = 0;
-    const int32_t firstOffscreen = FirstOffscreenLight(lights);
-    int32_t pixelLights = 0;
-    for (int32_t i = 0; i < nodeLights.count; ++i)
+    blocks.clear();
+    // Offsets first: the buffer moves while it grows.
+    dynamic_array<size_t> offsets(objectCount, size_t(0), kMemTempAlloc);
+    for (size_t i = 0; i < objectCount; ++i)
     {
-        const int32_t index = nodeLights.entries[i].lightIndex;
-        if ((nodeLights.hasOffscreenLights && index >= firstOffscreen) || index == out.mainLight)
-            continue;
-        const ActiveLight& light = lights.lights[size_t(index)];
-        if (out.mainLight < 0 && light.light->m_Type == kLightDirectional &&
-            light.renderMode != kLightRenderNotImportant && !IsBakedInto(light, node))
-        {
-            out.mainLight = index;
-            continue;
-        }
-        const bool perPixel = light.renderMode == kLightRenderImportant ||
-                              (light.renderMode == kLightRenderAuto && pixelLights < pixelLightLimit);
-        if (!perPixel)
-            continue;
-        additionalLights.push_back(index);
-        ++pixelLights;
+        const int32_t nodeIndex = int32_t(objects[i].nodeIndex);
+        const RenderNode& node = queue.GetNode(nodeIndex);
+        const ForwardNodeLights nodeLights = GetForwardNodeLights(lists, nodeIndex);
+        uint64_t settings = frame.passSettings;
+        if (node.lightmapIndex < kFirstUnsetLightmapIndex)
+            settings |= kForwardRealtimeOnlyLights;
+        offsets[i] = ComputeForwardLights(blocks, nodeLights.entries, nodeLights.count, lights, node,
+                                          nodeLights.hasOffscreenLights, settings, frame.probes);
     }
-    out.additionalCount = uint32_t(additionalLights.size()) - out.firstAdditional;
+    for (size_t i = 0; i < objectCount; ++i)
+    {
+        const auto* block = reinterpret_cast<const ForwardLightsBlock*>(blocks.data() + offsets[i]);
+        ForwardObjectLights& object = out[i];
+        object = ForwardObjectLights{};
+        object.block = block;
+        object.mainLight = IndexOf(lights, block->mainLight);
+        object.firstAdditional = uint32_t(additionalLights.size());
+        for (int32_t k = 0; k < block->pixelCount; ++k)
+            additionalLights.push_back(IndexOf(lights, block->GetLights()[k]));
+        object.additionalCount = uint32_t(block->pixelCount);
+    }
 }
 
 // ---- Pass list ---------------------------------------------------------------------------------
@@ -336,14 +335,36 @@ ForwardObjectLights LightsOf(const ForwardDrawList& list, int32_t objectIndex)
 }
 
 // Light blocks are equal when they draw the same lights.
+size_t BlockSize(const ForwardLightsBlock& block)
+{
+    return sizeof(block) + size_t(block.pixelCount + block.vertexCount) * sizeof(const ActiveLight*);
+}
+
 bool SameLights(const ForwardDrawList& list, const ForwardObjectLights& a, const ForwardObjectLights& b)
 {
     if (a.mainLight != b.mainLight || a.additionalCount != b.additionalCount)
+        return false;
+    // Objects share a batch only with the same vertex lights and SH as well.
+    if ((a.block == nullptr) != (b.block == nullptr))
+        return false;
+    if (a.block != nullptr && a.block != b.block &&
+        (BlockSize(*a.block) != BlockSize(*b.block) || std::memcmp(a.block, b.block, BlockSize(*a.block)) != 0))
         return false;
     for (uint32_t i = 0; i < a.additionalCount; ++i)
         if (list.additionalLights[a.firstAdditional + i] != list.additionalLights[b.firstAdditional + i])
             return false;
     return true;
+}
+
+// The ambient values, and for a lit object its main and vertex lights and SH.
+void SetupBasePass(const ForwardDrawList& list, const ForwardObjectLights& lights, ShaderPassContext& context)
+{
+    if (const RenderSettings* settings = GetRenderSettings())
+        settings->SetupAmbient();
+    if (lights.block == nullptr)
+        return;
+    SetupBasePassLights(*lights.block, context, list.defaultSpotCookie, list.defaultPointCookie);
+    SetSHState(GetGfxDevice(), lights.block->sh);
 }
 
 // The additive pass adds one light at a time: the object is drawn alone once per
@@ -354,6 +375,13 @@ void DrawAdditiveLights(RenderNodeBatcher& batcher, const ForwardDrawList& list,
 {
     for (uint32_t k = 0; k < lights.additionalCount; ++k)
     {
+        if (list.activeLights != nullptr && lights.block != nullptr)
+        {
+            const ActiveLight& light = list.activeLights->lights[size_t(list.additionalLights[lights.firstAdditional + k])];
+            const float fade = k + 1 == lights.additionalCount ? lights.block->pixelFade : 1.0f;
+            SetupAddPassLight(*light.light, context, light.cookie, list.defaultSpotCookie, list.defaultPointCookie,
+                              fade);
+        }
         if (list.applyPass(batcher, node, object, pass, context) == nullptr)
             return;
         batcher.Add(object.nodeIndex, object.subsetIndex);
@@ -444,6 +472,7 @@ void DrawForwardSlice(GfxDevice& device, RenderNodeQueue& queue, const ForwardDr
         if (applyPass)
         {
             batcher.Flush();
+            SetupBasePass(list, lights, context);
             havePass = list.applyPass(batcher, node, object, pass, context) != nullptr;
         }
         batcher.Add(object.nodeIndex, object.subsetIndex);
@@ -482,19 +511,16 @@ void RenderForwardList(RenderLoopContext& context, dynamic_array<RenderObjectEnt
     RenderNodeQueue& queue = *context.nodeQueue;
     dynamic_array<ForwardObjectLights> objectLights(kMemTempAlloc);
     dynamic_array<int32_t> additionalLights(kMemTempAlloc);
+    dynamic_array<uint8_t> lightBlocks(kMemTempAlloc);
     if (scene.activeLights.lights.size() != 0)
     {
         const QualitySettings* quality = GetQualitySettings();
-        const int32_t pixelLightLimit = quality != nullptr ? quality->GetCurrent().pixelLightCount : 0;
-        const bool vertexLitMode = context.camera->GetRenderingPath() == kRenderPathVertexLit;
+        ForwardLightingFrame frame;
+        InitForwardLightingFrame(frame, quality != nullptr ? quality->GetCurrent().pixelLightCount : 0,
+                                 context.camera->GetRenderingPath() == kRenderPathVertexLit);
         objectLights.resize(list.size());
-        for (size_t i = 0; i < list.size(); ++i)
-        {
-            const int32_t nodeIndex = int32_t(list[i].nodeIndex);
-            BuildForwardObjectLights(GetForwardNodeLights(scene.forwardLightLists, nodeIndex), scene.activeLights,
-                                     queue.GetNode(nodeIndex), pixelLightLimit, vertexLitMode, additionalLights,
-                                     objectLights[i]);
-        }
+        AssignForwardObjectLights(scene.forwardLightLists, scene.activeLights, queue, list.data(), list.size(), frame,
+                                  lightBlocks, additionalLights, objectLights.data());
     }
     const ForwardObjectLights* lit = objectLights.size() != 0 ? objectLights.data() : nullptr;
 
@@ -517,6 +543,9 @@ void RenderForwardList(RenderLoopContext& context, dynamic_array<RenderObjectEnt
     drawList.dynamicBatching = !passContext.jobifiedRendering;
     drawList.objectLights = lit;
     drawList.additionalLights = additionalLights.data();
+    drawList.activeLights = &scene.activeLights;
+    if (const RenderSettings* settings = GetRenderSettings())
+        SetupCookieTextureInfo(drawList.defaultSpotCookie, settings->GetSpotCookie(), true);
     AssignExtraNodeCursors(queue, list.data(), passes.data(), slices, sliceCount, drawList.startQueue);
     // The device runs the slices in order on this thread.
     for (int32_t s = 0; s < sliceCount; ++s)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Lighting/ForwardLights.h"
 #include "Runtime/Rendering/ForwardLightLists.h"
 #include "Runtime/Rendering/RenderLoop.h"
 #include "Runtime/Utilities/DynamicArray.h"
@@ -45,24 +46,34 @@ struct ForwardPassEntry
 // ---- Per-object lights ----------------------------------------------------------------------------
 // The lights the forward passes give one object: its main light (an active-light
 // index, -1 for none) and its additional per-pixel lights, which the additive pass
-// draws one at a time. The additional lights of all objects share one buffer.
+// draws one at a time, as the forward light assignment split them; its block holds
+// the whole split (main, vertex and SH lights) the base pass sets up. The
+// additional lights of all objects share one buffer.
 struct ForwardObjectLights
 {
     int32_t mainLight = -1;
     uint32_t firstAdditional = 0;
     uint32_t additionalCount = 0;
+    const ForwardLightsBlock* block = nullptr;
 };
 
-// Picks an object's lights from its node's list, most important first: off-screen
-// spot and point lights are dropped when the list has them; the first active light
-// starts as the main light when the node's list holds it, else the first
-// directional light that is not "not important"; of the others, "important" lights
-// are drawn per pixel, automatic ones while fewer than the limit are. In vertex-lit
-// mode nothing is drawn per pixel. Lights baked into a lightmapped node are never
-// its main light.
-void BuildForwardObjectLights(const ForwardNodeLights& nodeLights, const ActiveLights& lights, const RenderNode& node,
-                              int32_t pixelLightLimit, bool vertexLitMode, dynamic_array<int32_t>& additionalLights,
-                              ForwardObjectLights& out);
+// What the assignment needs of the frame: the light settings of the pass group
+// and the probe lighting.
+struct ForwardLightingFrame
+{
+    uint64_t passSettings = 0;
+    LightProbeContext probes;
+};
+void InitForwardLightingFrame(ForwardLightingFrame& frame, int32_t pixelLightLimit, bool vertexLitMode);
+
+// Splits each object's node list (most important first) into main, per-pixel,
+// per-vertex and SH lights; off-screen spot and point lights are dropped when the
+// list has them, and lightmapped nodes take only the realtime part of their lights.
+// The blocks go into the buffer, the per-pixel lights into additionalLights.
+void AssignForwardObjectLights(const ForwardLightLists& lists, const ActiveLights& lights,
+                               const RenderNodeQueue& queue, const RenderObjectEntry* objects, size_t objectCount,
+                               const ForwardLightingFrame& frame, dynamic_array<uint8_t>& blocks,
+                               dynamic_array<int32_t>& additionalLights, ForwardObjectLights* out);
 
 // Appends the usable passes of every object's chosen subshader (written back into
 // the object); objects without a shader or usable pass add none. Additive passes
@@ -141,6 +152,10 @@ struct ForwardDrawList
     // Per object, and the additional lights they index; null: no object is lit.
     const ForwardObjectLights* objectLights = nullptr;
     const int32_t* additionalLights = nullptr;
+    const ActiveLights* activeLights = nullptr;
+    // The cookies of spot and point lights that have none.
+    CookieTextureInfo defaultSpotCookie;
+    CookieTextureInfo defaultPointCookie;
 };
 
 // Draws one slice through a batcher of its own, with the extra nodes of the

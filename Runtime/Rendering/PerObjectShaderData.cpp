@@ -127,14 +127,30 @@ bool SetLODFade(LODFadeState& state, RenderNodeBatcher& batcher, float fade)
     return true;
 }
 
-void ResetSHState(GfxDevice& device)
+namespace per_object_data
+{
+void WriteSHVectors(GfxDevice& device, const Vector4f (&values)[7])
 {
     static const char* const kNames[] = {"roved_SHAr", "roved_SHAg", "roved_SHAb", "roved_SHBr",
                                          "roved_SHBg", "roved_SHBb", "roved_SHC"};
-    for (const char* name : kNames)
+    for (int32_t i = 0; i < 7; ++i)
     {
         int32_t index = -1;
-        if (IsBuiltinVectorParam(name, &index))
-            device.GetBuiltinValues().vectors[index] = Vector4f{0.0f, 0.0f, 0.0f, 0.0f};
+        if (IsBuiltinVectorParam(kNames[i], &index))
+            device.GetBuiltinValues().vectors[index] = values[i];
     }
+}
+} // namespace per_object_data
+
+void ResetSHState(GfxDevice& device)
+{
+    const Vector4f zero[7] = {};
+    per_object_data::WriteSHVectors(device, zero);
+}
+
+void SetSHState(GfxDevice& device, const SphericalHarmonicsL2& sh)
+{
+    const SHShaderConstants packed = PackSHShaderConstants(sh);
+    const Vector4f values[7] = {packed.a[0], packed.a[1], packed.a[2], packed.b[0], packed.b[1], packed.b[2], packed.c};
+    per_object_data::WriteSHVectors(device, values);
 }

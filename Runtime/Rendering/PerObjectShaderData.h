@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Runtime/Math/SphericalHarmonics.h"
+
 #include <cstdint>
 
 class GfxDevice;
@@ -32,3 +34,5 @@ bool SetLODFade(LODFadeState& state, RenderNodeBatcher& batcher, float fade);
 
 // Zeroes the seven spherical-harmonics vectors on the device.
 void ResetSHState(GfxDevice& device);
+// Writes the coefficients into the seven vectors as shaders read them.
+void SetSHState(GfxDevice& device, const SphericalHarmonicsL2& sh);

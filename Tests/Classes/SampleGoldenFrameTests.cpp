@@ -133,6 +133,43 @@ TEST(SampleGoldenFrame, GuiFrame60MatchesItsGoldenImageAndLogsOnePress)
     EXPECT_FALSE(MatchesGolden(withoutGui, golden));
 }
 
+// The quad lit by a sun, a point light and three-colour ambient light through its
+// forward base and additive passes: its own golden image, which the unlit
+// quad's frame does not match.
+TEST(SampleGoldenFrame, LitFrame60MatchesItsGoldenImage)
+{
+    Picture frame;
+    bool noContext = false;
+    ASSERT_TRUE(SampleFrame60({"--lit"}, frame, noContext));
+    if (noContext)
+        ROVED_SKIP_WITHOUT(kRequiresGLES) << "no OpenGL ES context here";
+    Picture golden, unlit;
+    ASSERT_TRUE(ReadPicture(std::string(ROVED_GOLDEN_DIR) + "/sample-lit-frame60.png", golden));
+    ASSERT_TRUE(ReadPicture(std::string(ROVED_GOLDEN_DIR) + "/sample-sprite-frame60.png", unlit));
+    EXPECT_TRUE(MatchesGolden(frame, golden));
+    EXPECT_FALSE(MatchesGolden(unlit, golden));
+}
+
+// The lighting tool reads the lit sample's scene as written: its ambient light,
+// what applying it gives shaders, and both lights.
+TEST(SampleGoldenFrame, TheLightingToolShowsTheLitScene)
+{
+    TemporaryFolder bundle;
+    const PlayerRun written = WriteSampleBundleWithTool(bundle.Path(), {"--lit"});
+    ASSERT_EQ(0, written.exitStatus) << written.output;
+    const PlayerRun shown = RunProcess(ROVED_LIGHTING_TOOL, {"scene", bundle / "Data/level0"});
+    ASSERT_EQ(0, shown.exitStatus) << shown.output;
+    for (const char* line : {"ambient mode trilight", "ambient sky (0.3, 0.34, 0.45, 1)",
+                             "roved_SHAr (0.000000, 0.029749, 0.000000, 0.040886)", "fog keyword none",
+                             "Light \"Sun\": directional", "Light \"Lamp\": point", "intensity 1.2, range 1,"})
+        EXPECT_TRUE(shown.Printed(line)) << line << "\n" << shown.output;
+    EXPECT_FALSE(shown.Printed("could not be loaded")) << shown.output;
+
+    const PlayerRun missing = RunProcess(ROVED_LIGHTING_TOOL, {"scene", bundle / "Data/nothing"});
+    EXPECT_EQ(1, missing.exitStatus);
+    EXPECT_TRUE(missing.Printed("not a serialized file with objects")) << missing.output;
+}
+
 namespace
 {
 // A PPM picture (binary, 8 bits, top row first) as RGBA rows, bottom first as

@@ -76,6 +76,12 @@ void AddSampleSpriteBackground(FixtureFileBuilder& level);
 // camera starts disabled (off by default; the benchmark's run without drawing).
 void SetSampleQuadScene(bool withQuad);
 void SetSampleCameraDisabled(bool disabled);
+// Whether the quad is lit (off by default): its material then takes the lit
+// shader, and the scene gets a sun, a point light and three-colour ambient light.
+void SetSampleLit(bool lit);
+bool IsSampleLit();
+const char* SampleLitShaderText();
+void AddSampleLights(FixtureFileBuilder& level);
 // The sample's line of rich text in a dynamic font of its own, laid out and drawn
 // by its TextDrawer script; false when the font file is missing.
 bool AddSampleTextLine(FixtureFileBuilder& level, MonoScript& textDrawerScript);

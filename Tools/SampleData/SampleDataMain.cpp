@@ -2,13 +2,14 @@
 
 #include <cstring>
 
-// roved-sample-data [--type-trees] [--quad] [--text] [--gui] [--novel] [--camera-off] <bundle folder>:
+// roved-sample-data [--type-trees] [--quad] [--text] [--gui] [--lit] [--novel] [--camera-off] <bundle folder>:
 // writes the sample application the player runs (see SampleBundle.h): its camera,
 // the sprite background and the textured quad its script draws (--quad, the
 // default now, is still accepted); --type-trees stores its scene with type trees,
 // --text adds the line of rich text drawn over the quad, --gui the sample's
 // immediate-mode GUI (a label and a button that logs its presses) and the camera's
-// GUI layer with a dark band and a GUIText, --novel the sample's
+// GUI layer with a dark band and a GUIText, --lit lights the quad (a sun, a point
+// light and three-colour ambient light), --novel the sample's
 // visual novel (the sample script then logs nothing of frames and touches, so
 // that the terminal reads like the story), --camera-off writes the camera
 // disabled (the benchmark's run without drawing). Run the player with --bundle <bundle folder>.
@@ -28,6 +29,11 @@ int main(int argc, char** argv)
         {
             SetSampleQuadScene(true);
             SetSampleGuiOverlay(true);
+        }
+        else if (std::strcmp(argv[first], "--lit") == 0)
+        {
+            SetSampleQuadScene(true);
+            SetSampleLit(true);
         }
         else if (std::strcmp(argv[first], "--type-trees") == 0)
             SetSceneTypeTrees(true);

@@ -86,8 +86,8 @@ Material* AddQuadMaterial(FixtureFileBuilder& level)
         return nullptr;
 
     auto* shader = level.Add<Shader>(kShaderID);
-    shader->SetName("Sample/Unlit Texture");
-    shader->SetScriptText(kUnlitTextureShader);
+    shader->SetName(IsSampleLit() ? "Sample/Lit Texture" : "Sample/Unlit Texture");
+    shader->SetScriptText(IsSampleLit() ? SampleLitShaderText() : kUnlitTextureShader);
 
     auto* material = level.Add<Material>(kMaterialID);
     material->SetName("Sample Quad");
@@ -134,6 +134,8 @@ void AddSampleQuadScene(FixtureFileBuilder& level, MonoScript& quadDrawerScript)
     using namespace sample_quad_scene;
     AddCamera(level);
     AddSampleSpriteBackground(level);
+    if (IsSampleLit())
+        AddSampleLights(level);
     Material* material = AddQuadMaterial(level);
     if (material == nullptr)
         return;

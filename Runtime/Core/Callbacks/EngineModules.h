@@ -225,6 +225,11 @@ class IEnlighten
 {
 public:
     virtual ~IEnlighten() = default;
+    // A scene finished loading: its GI systems and probe sets are loaded.
+    virtual void LoadSystems(int32_t /*sceneHandle*/) {}
+    // Loads the systems' data from the folder; with an empty path only drops the
+    // systems and probe sets the scene mapping no longer lists.
+    virtual void AddSystemData(const char* /*folderPath*/) {}
 };
 class ITerrainModule;
 class IOcclusionCulling;

@@ -205,6 +205,43 @@ TEST_F(GpuParameterStream, WritesTheFixtureByteForByte)
     EXPECT_EQ(words[words.size() - 4], 0u) << "no textures";
 }
 
+// Light, ambient and SH values the render loops write on the device reach the
+// programs that declare them; a sheet's value of the same name still wins.
+TEST(GpuProgramHelpers, BuiltinValuesComeFromTheDeviceUnlessASheetHasThem)
+{
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    GpuProgramParameters parameters;
+    parameters.AddVectorParam("_LightColor0", 1, 0, 0, 4, -1, nullptr);
+    parameters.AddVectorParam("roved_SHAr", 2, 0, 0, 4, -1, nullptr);
+    parameters.AddMatrixParam("roved_WorldToLight", 3, 0, 0, 4, 4, -1, nullptr);
+    parameters.FinishParameters();
+    device.GetBuiltinValues().vectors[FastPropertyName::GetID("_LightColor0").index & kFastPropertyIndexMask] =
+        Vector4f{0.5f, 0.25f, 1.0f, 1.0f};
+    Matrix4x4f toLight;
+    toLight.SetScale(Vector3f{2.0f, 2.0f, 2.0f});
+    device.GetBuiltinValues().matrices[FastPropertyName::GetID("roved_WorldToLight").index & kFastPropertyIndexMask] =
+        toLight;
+    ShaderPropertySheet sheet{kMemShader};
+    sheet.SetVector(FastPropertyName::GetID("roved_SHAr"), Vector4f{9, 9, 9, 9}, 0);
+    GpuPropertySources sources;
+    sources.sheets[0] = &sheet;
+    sources.count = 1;
+    GpuParameterPatchList patches;
+    dynamic_array<uint8_t> stream;
+    WriteParameterValues(parameters, sources, &patches, stream);
+    SetGfxDevice(nullptr);
+
+    const std::vector<uint32_t> words = Words(stream);
+    ASSERT_GE(words.size(), 28u);
+    EXPECT_EQ((std::vector<uint32_t>(words.begin(), words.begin() + 10)),
+              (std::vector<uint32_t>{(1u << 16) | 1, Bits(0.5f), Bits(0.25f), Bits(1.0f), Bits(1.0f), (1u << 16) | 2,
+                                     Bits(9), Bits(9), Bits(9), Bits(9)}));
+    EXPECT_EQ(words[10], (1u << 16) | 3);
+    EXPECT_EQ(words[11], Bits(2.0f));
+    EXPECT_EQ(patches.patches.size(), 1u) << "only sheet values are patched on replay";
+}
+
 TEST(GpuProgramHelpers, PerDrawMatricesTakeTheirSlotByNameOrAlias)
 {
     GpuBuiltinMatrixSlot slots[6];

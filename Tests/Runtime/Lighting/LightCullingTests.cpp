@@ -1,4 +1,6 @@
+#include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Lighting/LightCulling.h"
+#include "Tests/Runtime/Camera/RenderingTestSupport.h"
 #include "Tests/Runtime/Lighting/LightingTestSupport.h"
 
 namespace
@@ -153,4 +155,72 @@ TEST_F(LightCullingTest, BakedLightsAndRangeSplitsGiveTheSameRecords)
         EXPECT_EQ(one[i].fade, lights.lights[i].fade) << i;
         EXPECT_EQ(one[i].screenRects[0], lights.lights[i].screenRects[0]) << i;
     }
+}
+
+// ---- Camera culling ------------------------------------------------------------------------
+
+namespace
+{
+// Cameras culled as a frame culls them, with the lighting's light step installed.
+class CameraLightCullingTest : public RenderingTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderingTest::SetUp();
+        EnsureSerializeTestSetup();
+        if (LightManager::GetHead() == nullptr)
+            LightManager::Create();
+        SetCameraLightCuller(&CullLightsForCamera);
+    }
+    void TearDown() override
+    {
+        SetCameraLightCuller(nullptr);
+        RenderingTest::TearDown();
+    }
+
+    Light& PointLightAt(const char* name, const Vector3f& position, float range)
+    {
+        GameObject& gameObject = MakeObject(name);
+        T(gameObject).SetPosition(position);
+        Light& light = AddComponent<Light>(gameObject);
+        light.GetWritableLightData().m_Type = kLightPoint;
+        light.GetWritableLightData().m_Range = range;
+        light.AwakeAfterLoad(0);
+        return light;
+    }
+};
+} // namespace
+
+TEST_F(CameraLightCullingTest, ACameraCullsTheLightsInItsViewAndTheSnapshotKeepsThemAlive)
+{
+    Camera& camera = MakeCamera("Camera");
+    camera.AwakeAfterLoad(0);
+    Light& ahead = PointLightAt("Ahead", Vector3f{0.0f, 0.0f, 10.0f}, 2.0f);
+    PointLightAt("Behind", Vector3f{0.0f, 0.0f, -10.0f}, 2.0f);
+    const SharedLightData& data = ahead.GetLightData();
+    const int32_t before = data.GetRefCount();
+
+    CullResults results;
+    camera.Cull(results, false);
+    ASSERT_EQ(1u, results.activeLights.lights.size());
+    EXPECT_EQ(&data, results.activeLights.lights[0].light);
+    EXPECT_EQ(1, results.activeLights.counts[kActiveLightOnscreenPoint]);
+    EXPECT_EQ(before + 1, data.GetRefCount());
+
+    SharedRendererScene& scene = results.GetSharedRendererScene();
+    scene.AddRef();
+    ASSERT_EQ(1u, scene.activeLights.lights.size());
+    EXPECT_EQ(before + 2, data.GetRefCount()) << "the snapshot holds a reference of its own";
+    results.Destroy();
+    EXPECT_EQ(before + 1, data.GetRefCount()) << "a render job may still read the snapshot";
+    scene.Release(kMemTempJobAlloc);
+    EXPECT_EQ(before, data.GetRefCount());
+
+    // A culling without lighting leaves the lights out.
+    CameraCullingParameters parameters;
+    parameters.camera = &camera;
+    CullResults unlit;
+    camera.CustomCull(parameters, unlit);
+    EXPECT_TRUE(unlit.activeLights.lights.empty());
 }

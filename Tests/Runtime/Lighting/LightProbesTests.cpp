@@ -92,7 +92,9 @@ TEST(LightProbeWalkTest, FindsTheCellAndItsWeights)
         for (int k = 0; k < 4; ++k)
             EXPECT_NEAR(c.weights[k], weights[k], 1e-5f) << c.what << " weight " << k;
         if (c.cell == 1)
+        {
             EXPECT_NEAR(c.t, t, 1e-5f) << c.what;
+        }
     }
 }
 

@@ -5,7 +5,9 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Tests/Runtime/Lighting/LightingTestSupport.h"
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 namespace
 {
@@ -247,6 +249,37 @@ TEST_F(LightmapSettingsTest, ARenderLoopKeepsItsSnapshotWhileTheMainThreadChange
     EXPECT_EQ(0, settings.GetSharedData().lightmapsMode);
     EXPECT_EQ(1, heldAgain->GetRefCount());
     heldAgain->ReleaseSelfDeleting();
+    EXPECT_EQ(1, held->GetRefCount());
+    held->ReleaseSelfDeleting();
+}
+
+TEST_F(LightmapSettingsTest, AReadingJobSeesItsRecordUnchangedWhileScenesComeAndGo)
+{
+    LightmapSettings& settings = NewObject<LightmapSettings>(ClassID::LightmapSettings);
+    const SharedLightmapSettingsData::DynamicLightmap atlas{TextureID{1}, TextureID{2}, TextureID{3}};
+    settings.SetRealtimeLightmapTextureIDs(&atlas, 1);
+    SharedLightmapSettingsData* held = settings.AcquireSharedData();
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> changedReads{0};
+    std::thread job([&] {
+        while (!stop.load())
+            if (!held->lightmapTextureIDs.empty() || held->realtimeLightmapTextureIDs.size() != 1 ||
+                held->realtimeLightmapTextureIDs[0].normal != TextureID{3})
+                changedReads.fetch_add(1);
+    });
+    dynamic_array<LightmapData> scene(kMemTempAlloc);
+    scene.resize(3);
+    for (int i = 0; i < 100; ++i)
+    {
+        settings.AppendLightmaps(i + 1, scene);
+        settings.SetRealtimeLightmapTextureIDs(nullptr, 0);
+        settings.RemoveSceneLightmaps(i + 1);
+    }
+    stop = true;
+    job.join();
+
+    EXPECT_EQ(0, changedReads.load());
     EXPECT_EQ(1, held->GetRefCount());
     held->ReleaseSelfDeleting();
 }

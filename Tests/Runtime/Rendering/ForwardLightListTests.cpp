@@ -72,6 +72,13 @@ public:
         active.sphereRadius = fixture.range;
         active.renderMode = fixture.renderMode;
         active.luminance = fixture.luminance;
+        active.type = light.m_Type;
+        active.offScreen =
+            fixture.category == kActiveLightOffscreenSpot || fixture.category == kActiveLightOffscreenPoint;
+        // Culling puts the main light first: the first directional light that may be one.
+        if (m_Lights.lights.empty() && light.m_Type == kLightDirectional &&
+            fixture.renderMode != kLightRenderNotImportant)
+            m_Lights.hasMainLight = true;
         m_Lights.lights.push_back(active);
         ++m_Lights.counts[fixture.category];
         m_Names.push_back(fixture.name);
@@ -327,11 +334,11 @@ TEST(ForwardObjectLightsTest, TheMainLightAndThePerPixelLightsComeFromTheList)
          4,
          "bright",
          {}},
-        {"a light baked into a lightmapped node is not its main light",
+        {"a mixed light keeps its realtime part on a lightmapped node: still its main light",
          {{.name = "mixed", .luminance = 3.0f, .bakeState = kLightBakeMixedOrArea}, {.name = "live"}},
          4,
-         "live",
-         {"mixed"},
+         "mixed",
+         {"live"},
          3},
         {"lists with off-screen lights drop them",
          {{.name = "on", .category = kPoint, .position = {0, 0, 1}},
@@ -360,8 +367,13 @@ TEST(ForwardObjectLightsTest, TheMainLightAndThePerPixelLightsComeFromTheList)
         dynamic_array<int32_t> additional(kMemTempAlloc);
         additional.push_back(-1); // lights of an earlier object
         ForwardObjectLights lights;
-        BuildForwardObjectLights(GetForwardNodeLights(lists, 0), scene.Lights(), scene.Nodes().Build().GetNode(0),
-                                 c.pixelLightLimit, c.vertexLit, additional, lights);
+        ForwardLightingFrame frame;
+        InitForwardLightingFrame(frame, c.pixelLightLimit, c.vertexLit);
+        RenderObjectEntry object;
+        object.nodeIndex = 0;
+        dynamic_array<uint8_t> blocks(kMemTempAlloc);
+        AssignForwardObjectLights(lists, scene.Lights(), scene.Nodes().Build(), &object, 1, frame, blocks, additional,
+                                  &lights);
         EXPECT_EQ(lights.mainLight < 0 ? std::string() : scene.NameOf(lights.mainLight), c.mainLight) << c.what;
         EXPECT_EQ(lights.firstAdditional, 1u) << c.what;
         Names perPixel;
