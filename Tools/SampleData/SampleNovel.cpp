@@ -11,6 +11,7 @@
 #include "Game/ADV/Scenario/AdvDataManager.h"
 #include "Game/App/AppAssembly.h"
 #include "Game/Sample/NovelDirector.h"
+#include "Game/Sample/SampleScripts.h"
 #include "Game/Sample/TapArea.h"
 #include "Managed/UI/EventSystems/EventSystem.h"
 #include "Managed/UI/EventSystems/InputModules.h"
