@@ -2,6 +2,7 @@
 #include "Game/ADV/AdvAssembly.h"
 #include "Game/App/AppAssembly.h"
 #include "Game/Marot2D/Core/Marot2DAssembly.h"
+#include "Game/Tween/TweenAssembly.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/TextRendering/TextMeshGenerator.h"
@@ -15,6 +16,7 @@ void RegisterMonoModules()
     ri2var::RegisterAssembly(Zurad::kAdvAssembly);
     ri2var::RegisterAssembly(App::kAppAssembly);
     ri2var::RegisterAssembly(Marot2D::kMarot2DAssembly);
+    ri2var::RegisterAssembly(Zurad::kTweenAssembly);
     RegisterWebRequestModule();
     RegisterAudioModule();
     // Text generators not asked for during a few frames are let go early in each

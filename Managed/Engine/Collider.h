@@ -5,6 +5,8 @@
 // body and the character controller. Their engine side is the physics module's.
 
 #include "Managed/Engine/Component.h"
+#include "Managed/Engine/Quaternion.h"
+#include "Managed/Engine/Vector3.h"
 
 namespace RovedEngine
 {
@@ -27,6 +29,10 @@ struct Collider : Component
 
 struct Rigidbody : Component
 {
+    // Until the physics module moves bodies, a move sets the pose at once.
+    void MovePosition(Vector3 position);
+    void MoveRotation(Quaternion rotation);
+
     static void Describe(ri2var::ClassBuilder<Rigidbody>& c);
 };
 

@@ -1,5 +1,7 @@
 #include "Managed/Engine/ControllerColliderHit.h"
 
+#include "Managed/Engine/Transform.h"
+
 using namespace ri2var;
 
 namespace RovedEngine
@@ -10,9 +12,24 @@ void Collider::Describe(ClassBuilder<Collider>& c)
     c.Name("RovedEngine", "Collider").Parent<Component>().RI2VAR_METHOD(get_attachedRigidbody);
 }
 
+void Rigidbody::MovePosition(Vector3 position)
+{
+    get_transform()->set_position(position);
+}
+
+void Rigidbody::MoveRotation(Quaternion rotation)
+{
+    get_transform()->set_rotation(rotation);
+}
+
 void Rigidbody::Describe(ClassBuilder<Rigidbody>& c)
 {
-    c.Name("RovedEngine", "Rigidbody").Parent<Component>().Sealed();
+    using Self = Rigidbody;
+    c.Name("RovedEngine", "Rigidbody")
+        .Parent<Component>()
+        .Sealed()
+        .RI2VAR_METHOD(MovePosition)
+        .RI2VAR_METHOD(MoveRotation);
 }
 
 void CharacterController::Describe(ClassBuilder<CharacterController>& c)

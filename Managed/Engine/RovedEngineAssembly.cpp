@@ -8,6 +8,7 @@
 #include "Managed/Engine/AudioClip.h"
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/Behaviour.h"
+#include "Managed/Engine/GUITexture.h"
 #include "Managed/Engine/Light.h"
 #include "Managed/Engine/Canvas.h"
 #include "Managed/Engine/Bounds.h"
@@ -259,6 +260,8 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<CameraEventCallback>()
         .Add<Camera>()
         .Add<Light>()
+        .Add<GUITexture>()
+        .Add<GUIText>()
         .Add<Renderer>()
         .Add<CullingGroupEvent>()
         .Add<CullingGroup>()
