@@ -16,7 +16,19 @@ using RovedEngine::Time;
 void Tweener::Awake()
 {
     cachedTransform = get_transform().Get();
-    ReadArguments();
+    try
+    {
+        ReadArguments();
+    }
+    catch (...)
+    {
+        // A key of the wrong type: the tween never starts, and its table goes.
+        if (args != nullptr)
+            Registry()->Remove(args);
+        args = nullptr;
+        RovedEngine::Object::Destroy(this);
+        throw;
+    }
     prevRealClock = Time::get_realtimeSinceStartup();
 }
 

@@ -60,6 +60,17 @@ TEST_F(TweenTableTest, KeysThatMeetInLowerCaseFailAndLaunchNothing)
     EXPECT_EQ(Tweener::Tally(target), 0);
 }
 
+TEST_F(TweenTableTest, AValueOfTheWrongTypeStartsNothing)
+{
+    ManagedObject* target = Make("Target");
+    Tweener::TravelToward(target, Tweener::Hash(kSeconds, "long", kLocation, Vector3{1, 0, 0}));
+    EXPECT_EQ(m_Log.CountContaining("InvalidCastException"), 1u);
+    EXPECT_EQ(Tweener::Tally(), 0);
+    RunFrame(0.1);
+    EXPECT_EQ(Tweener::Tally(target), 0);
+    EXPECT_TRUE(Near(Position(target), Vector3{0, 0, 0}));
+}
+
 TEST_F(TweenTableTest, NormalisingConvertsTheCallersNumbersAndLowerCasesKeys)
 {
     ArgTable* caller = Tweener::Hash("Time", 2, "Delay", 0.5);
