@@ -2,22 +2,10 @@
 // tweened property frame by frame as CSV.
 
 #include "Game/Tween/TweenArgs.h"
-#include "Game/Tween/TweenAssembly.h"
 #include "Managed/Engine/GUITexture.h"
 #include "Managed/Engine/Time.h"
-#include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/BaseClasses/DelayedCallManager.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/TimeManager.h"
-#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
-#include "Runtime/Core/Logging/LogDispatch.h"
-#include "Runtime/Loading/PersistentManager.h"
-#include "Runtime/Misc/Player.h"
-#include "Runtime/Misc/PlayerLoop.h"
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/ScriptingRuntime.h"
+#include "Tools/Tween/TweenToolEngine.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -103,64 +91,6 @@ const std::map<std::string, Entry>& Entries()
         {"SweepValue", {&Tweener::SweepValue, Watch::Payload}},
     };
     return entries;
-}
-
-// ---- The engine, headless, on a clock of fixed frames ----
-
-double gClock = 0.0;
-
-double ToolClock()
-{
-    return gClock;
-}
-
-bool SilenceConsole(int, const char*, va_list)
-{
-    return false;
-}
-
-// Errors and warnings the run logs go to stderr (not the start-up's report of
-// engine members without a class).
-void PrintLogRecord(void*, const std::string& message, const std::string&, LogType type, bool)
-{
-    if (type != kLogTypeLog && message.rfind("Unable to find ", 0) != 0)
-        std::fprintf(stderr, "%s\n", message.c_str());
-}
-
-template <class T> T* CreateManager(int32_t classID, int slot)
-{
-    auto* manager = static_cast<T*>(Object::CreateByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault));
-    SetManagerBySlot(slot, manager);
-    return manager;
-}
-
-void StartEngine(const char* name)
-{
-    static const char* arguments[] = {nullptr, "-batchmode"};
-    arguments[0] = name;
-    RuntimeInitialize(2, arguments);
-    SetConsoleOutputHook(&SilenceConsole);
-    ri2var::RegisterAssembly(kTweenAssembly);
-    CreatePathNamePersistentManager();
-    if (!StartScriptingRuntime("Managed", "Managed", 1, arguments) || !InitializeEngineNoGraphics())
-    {
-        std::fprintf(stderr, "%s: the engine did not start\n", name);
-        std::exit(1);
-    }
-    GetGlobalCallbacks().logMessage.Register(&PrintLogRecord, nullptr);
-    auto* time = CreateManager<TimeManager>(ClassID::TimeManager, kTimeManagerSlot);
-    time->SetMonotonicClock(&ToolClock);
-    time->ResetTime(true);
-    CreateManager<DelayedCallManager>(ClassID::DelayedCallManager, kDelayedCallManagerSlot);
-    auto* scripts = CreateManager<MonoManager>(ClassID::MonoManager, kMonoManagerSlot);
-    scripts->SetAssemblyNames({EngineString(kTweenAssemblyName)});
-    scripts->AwakeAfterLoad(kAwakeFromCode);
-}
-
-void RunFrame(double seconds)
-{
-    gClock += seconds;
-    PlayerLoop(false);
 }
 
 // ---- Arguments ----
@@ -299,10 +229,7 @@ int main(int argc, char** argv)
         pairs.emplace_back(argument.substr(0, equals), argument.substr(equals + 1));
     }
 
-    StartEngine(argv[0]);
-    // The clock's first frames measure no frame time: the run begins after them.
-    RunFrame(1.0 / fps);
-    RunFrame(1.0 / fps);
+    StartTweenEngine(argv[0], 1.0 / fps);
 
     auto* target = ri2var::New<RovedEngine::GameObject>(ri2var::StringNew("Tweened"));
     target->AddComponent<RovedEngine::GUITexture>()->set_color(Color{1.0f, 1.0f, 1.0f, 1.0f});
@@ -335,7 +262,7 @@ int main(int argc, char** argv)
     constexpr int kMaximumFrames = 1000000;
     for (int frame = 1; frame <= kMaximumFrames && Tweener::Tally(target) > 0; ++frame)
     {
-        RunFrame(1.0 / fps);
+        RunTweenFrame();
         PrintRow(frame, RovedEngine::Time::get_time() - startTime, Reading(target, watch, running));
     }
     return 0;
