@@ -94,6 +94,13 @@ struct Tweener : RovedEngine::MonoBehaviour
     float prevRealClock;
     bool useUnscaledClock;
     RovedEngine::Transform* cachedTransform;
+    // Looked up once per step otherwise: which callbacks the table names (read at
+    // wake-up; the library adds none later) and whether it holds a look target
+    // (set when the preparation or a path step stores one).
+    bool hasBeginCallback;
+    bool hasStepCallback;
+    bool hasEndCallback;
+    bool hasAimTarget;
 
     static inline TweenRegistry* registry = nullptr; // static storage: seen by the collector
     static inline GameObject* overlay = nullptr;
@@ -347,6 +354,7 @@ private:
     Color EaseColor(Color start, Color end) const;
     void WriteTint(int32_t column);
     void WritePosition(Vector3 position);
+    void NotePoseBefore(bool rotation);
     void HandOffPosition();
     void HandOffRotation();
     Vector3 JoltOffsets(Vector3 amplitude, Vector3 current) const;

@@ -37,13 +37,21 @@ void Tweener::WritePosition(Vector3 position)
         cachedTransform->set_position(position);
 }
 
+// The pose before a step, kept for the rigid body's hand-off (only a tween with a
+// body needs it).
+void Tweener::NotePoseBefore(bool rotation)
+{
+    if (usePhysics)
+        beforeStep = rotation ? cachedTransform->get_eulerAngles() : cachedTransform->get_position();
+}
+
 // With a rigid body the body carries out the move: the transform goes back to
 // where it was. A body removed after wake-up leaves the move on the transform.
 void Tweener::HandOffPosition()
 {
-    afterStep = cachedTransform->get_position();
     if (!usePhysics)
         return;
+    afterStep = cachedTransform->get_position();
     auto body = get_gameObject()->GetComponent<RovedEngine::Rigidbody>();
     if (body.Get() == nullptr)
         return;
@@ -53,9 +61,9 @@ void Tweener::HandOffPosition()
 
 void Tweener::HandOffRotation()
 {
-    afterStep = cachedTransform->get_eulerAngles();
     if (!usePhysics)
         return;
+    afterStep = cachedTransform->get_eulerAngles();
     auto body = get_gameObject()->GetComponent<RovedEngine::Rigidbody>();
     if (body.Get() == nullptr)
         return;
@@ -153,7 +161,7 @@ void Tweener::WriteTint(int32_t column)
 
 void Tweener::StepPathTravel()
 {
-    beforeStep = cachedTransform->get_position();
+    NotePoseBefore(false);
     float t = std::clamp(easeProc(0.0f, 1.0f, progress), 0.0f, 1.0f);
     WritePosition(spline->PointAt(t));
     if (Has(args, Key<TweenKeys::kFaceAlong>()) && Read<bool>(args, Key<TweenKeys::kFaceAlong>()))
@@ -162,13 +170,14 @@ void Tweener::StepPathTravel()
                                                              : TweenerDefaults::aimAhead;
         float t2 = std::clamp(easeProc(0.0f, 1.0f, std::min(1.0f, progress + ahead)), 0.0f, 1.0f);
         Write(args, Key<TweenKeys::kAimAt>(), spline->PointAt(t2));
+        hasAimTarget = true;
     }
     HandOffPosition();
 }
 
 void Tweener::StepTravelToward()
 {
-    beforeStep = cachedTransform->get_position();
+    NotePoseBefore(false);
     Vector3* slots = vec3Slots->Data();
     slots[2] = EaseVector(slots[0], slots[1]);
     WritePosition(slots[2]);
@@ -179,9 +188,9 @@ void Tweener::StepTravelToward()
 
 void Tweener::StepTravelRelative()
 {
-    beforeStep = cachedTransform->get_position();
+    NotePoseBefore(false);
     Vector3* slots = vec3Slots->Data();
-    bool aiming = Has(args, Key<TweenKeys::kAimAt>());
+    bool aiming = hasAimTarget;
     Vector3 ownAngles{};
     if (aiming)
     {
@@ -219,7 +228,7 @@ void Tweener::StepAim()
 
 void Tweener::StepSpinToward()
 {
-    beforeStep = cachedTransform->get_eulerAngles();
+    NotePoseBefore(true);
     Vector3* slots = vec3Slots->Data();
     slots[2] = EaseVector(slots[0], slots[1]);
     auto turn = [&](Vector3 angles) {
@@ -236,7 +245,7 @@ void Tweener::StepSpinToward()
 
 void Tweener::StepSpinRelative()
 {
-    beforeStep = cachedTransform->get_eulerAngles();
+    NotePoseBefore(true);
     Vector3* slots = vec3Slots->Data();
     slots[2] = EaseVector(slots[0], slots[1]);
     cachedTransform->Rotate(slots[2] - slots[3], coordSpace);
@@ -260,9 +269,9 @@ Vector3 Tweener::JoltOffsets(Vector3 amplitude, Vector3 current) const
 
 void Tweener::StepJoltLocation()
 {
-    beforeStep = cachedTransform->get_position();
+    NotePoseBefore(false);
     Vector3* slots = vec3Slots->Data();
-    bool aiming = Has(args, Key<TweenKeys::kAimAt>());
+    bool aiming = hasAimTarget;
     Vector3 ownAngles{};
     if (aiming)
     {
@@ -279,7 +288,7 @@ void Tweener::StepJoltLocation()
 
 void Tweener::StepJoltAngles()
 {
-    beforeStep = cachedTransform->get_eulerAngles();
+    NotePoseBefore(true);
     Vector3* slots = vec3Slots->Data();
     slots[2] = JoltOffsets(slots[1], slots[2]);
     cachedTransform->Rotate(slots[2] - slots[3], coordSpace);
@@ -307,9 +316,9 @@ Vector3 Tweener::TremorOffsets(Vector3 range) const
 
 void Tweener::StepTremorLocation()
 {
-    beforeStep = cachedTransform->get_position();
+    NotePoseBefore(false);
     Vector3* slots = vec3Slots->Data();
-    bool aiming = Has(args, Key<TweenKeys::kAimAt>());
+    bool aiming = hasAimTarget;
     Vector3 ownAngles{};
     if (aiming)
     {
@@ -326,7 +335,7 @@ void Tweener::StepTremorLocation()
 
 void Tweener::StepTremorAngles()
 {
-    beforeStep = cachedTransform->get_eulerAngles();
+    NotePoseBefore(true);
     Vector3* slots = vec3Slots->Data();
     cachedTransform->set_eulerAngles(slots[0]);
     slots[2] = TremorOffsets(slots[1]);

@@ -82,6 +82,7 @@ void Tweener::BeginTween()
     {
         ResolveConflicts();
         PrepareTargets();
+        hasAimTarget = args != nullptr && Has(args, Key<TweenKeys::kAimAt>());
     }
     running = true;
 }
@@ -165,7 +166,7 @@ void Tweener::RepeatTween()
 
 void Tweener::LateUpdate()
 {
-    if (!running || args == nullptr || !Has(args, Key<TweenKeys::kAimAt>()))
+    if (!running || !hasAimTarget)
         return;
     if (String::op_Equality(kind, Key<TweenKeys::kKindTravel>()) ||
         String::op_Equality(kind, Key<TweenKeys::kKindTremor>()) ||
@@ -226,7 +227,10 @@ CallbackKeys KeysOf(String* callbackKey)
 
 void Tweener::FireCallback(String* callbackKey)
 {
-    if (args == nullptr || !Has(args, callbackKey) || Has(args, Key<TweenKeys::kChildCopy>()))
+    const bool named = callbackKey == Key<TweenKeys::kOnBegin>()  ? hasBeginCallback
+                       : callbackKey == Key<TweenKeys::kOnStep>() ? hasStepCallback
+                                                                  : hasEndCallback;
+    if (!named || args == nullptr)
         return;
     TweenerRuntimeDetail::CallbackKeys keys = TweenerRuntimeDetail::KeysOf(callbackKey);
     GameObject* receiver = Has(args, keys.subject) ? Cast<GameObject>(Get(args, keys.subject)) : get_gameObject().Get();

@@ -284,6 +284,10 @@ void Tweener::ReadArguments()
                                                       : TweenerDefaults::useLocal;
     useUnscaledClock = Has(args, Key<TweenKeys::kUnscaledClock>()) ? Read<bool>(args, Key<TweenKeys::kUnscaledClock>())
                                                                   : TweenerDefaults::useUnscaledClock;
+    const bool copied = Has(args, Key<TweenKeys::kChildCopy>());
+    hasBeginCallback = !copied && Has(args, Key<TweenKeys::kOnBegin>());
+    hasStepCallback = !copied && Has(args, Key<TweenKeys::kOnStep>());
+    hasEndCallback = !copied && Has(args, Key<TweenKeys::kOnEnd>());
     SelectEase();
 }
 
