@@ -7,6 +7,7 @@
 #include "Managed/Engine/GUITexture.h"
 #include "Managed/Engine/Mathf.h"
 #include "Managed/Engine/Random.h"
+#include "Managed/Engine/Texture2D.h"
 #include "Tests/Game/Tween/TweenTestSupport.h"
 #include "Tests/Support/ManagedTestSupport.h"
 
@@ -510,5 +511,42 @@ TEST_F(TweenFollowTest, FollowSmoothingComesFromTheSeconds)
     float velocity = 0.0f;
     float expected = RovedEngine::Mathf::SmoothDampAngle(0.0f, 90.0f, velocity, 0.0075f);
     EXPECT_NEAR(target->get_transform()->get_eulerAngles().y, expected, 1e-2f);
+}
+} // namespace
+
+namespace
+{
+// ---- The overlay ----
+
+using TweenOverlayTest = TweenTest;
+
+TEST_F(TweenOverlayTest, AnOverlayIsMadeOnceAndStartsInvisible)
+{
+    auto* texture = ri2var::New<RovedEngine::Texture2D>(4, 4);
+    ManagedObject* overlay = Tweener::CreateOverlay(texture);
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_TRUE(Near(Position(overlay), Vector3{0.5f, 0.5f, 999999.0f}));
+    auto* element = overlay->GetComponent<RovedEngine::GUITexture>().Get();
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->get_texture(), texture);
+    EXPECT_EQ(element->get_color().a, 0.0f);
+    EXPECT_EQ(Tweener::CreateOverlay(), nullptr);
+    Tweener::SetOverlayDepth(7);
+    EXPECT_TRUE(Near(Position(overlay), Vector3{0.5f, 0.5f, 7.0f}));
+
+    Tweener::OverlayFadeToward(1.0f, 0.2f);
+    RunUntilDone(overlay, 0.1);
+    EXPECT_EQ(element->get_color().a, 1.0f);
+
+    // Removed: absent once the engine has destroyed it, then made anew.
+    Tweener::RemoveOverlay();
+    EXPECT_EQ(Tweener::CreateOverlay(texture), nullptr);
+    RunFrame(0.1);
+    ManagedObject* again = Tweener::CreateOverlay(texture);
+    EXPECT_NE(again, nullptr);
+    Tweener::RemoveOverlay();
+    RunFrame(0.1);
+    Tweener::OverlayFadeToward(1.0f, 0.2f);
+    EXPECT_EQ(m_Log.CountContaining("no overlay fade object"), 1u);
 }
 } // namespace
