@@ -355,6 +355,9 @@ private:
     void WriteTint(int32_t column);
     void WritePosition(Vector3 position);
     void NotePoseBefore(bool rotation);
+    Vector3 HoldAngles(Vector3 held);
+    void ReleaseAngles(Vector3 own);
+    void TranslateByIncrement(Vector3 heldAngles);
     void HandOffPosition();
     void HandOffRotation();
     Vector3 JoltOffsets(Vector3 amplitude, Vector3 current) const;

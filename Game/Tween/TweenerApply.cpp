@@ -71,6 +71,33 @@ void Tweener::HandOffRotation()
     body->MoveRotation(Quaternion::Euler(afterStep));
 }
 
+// While a look target is set, moves happen along the angles held at preparation;
+// the object's own angles come back after the move.
+Vector3 Tweener::HoldAngles(Vector3 held)
+{
+    if (!hasAimTarget)
+        return Vector3{};
+    Vector3 own = cachedTransform->get_eulerAngles();
+    cachedTransform->set_eulerAngles(held);
+    return own;
+}
+
+void Tweener::ReleaseAngles(Vector3 own)
+{
+    if (hasAimTarget)
+        cachedTransform->set_eulerAngles(own);
+}
+
+// Moves by this step's increment ([2] - [3]) in the tween's space.
+void Tweener::TranslateByIncrement(Vector3 heldAngles)
+{
+    Vector3* slots = vec3Slots->Data();
+    Vector3 own = HoldAngles(heldAngles);
+    cachedTransform->Translate(slots[2] - slots[3], coordSpace);
+    slots[3] = slots[2];
+    ReleaseAngles(own);
+}
+
 // ---- Values: seen only through the step callback ----
 
 void Tweener::StepFloatValue()
@@ -190,18 +217,8 @@ void Tweener::StepTravelRelative()
 {
     NotePoseBefore(false);
     Vector3* slots = vec3Slots->Data();
-    bool aiming = hasAimTarget;
-    Vector3 ownAngles{};
-    if (aiming)
-    {
-        ownAngles = cachedTransform->get_eulerAngles();
-        cachedTransform->set_eulerAngles(slots[4]);
-    }
     slots[2] = EaseVector(slots[0], slots[1]);
-    cachedTransform->Translate(slots[2] - slots[3], coordSpace);
-    slots[3] = slots[2];
-    if (aiming)
-        cachedTransform->set_eulerAngles(ownAngles);
+    TranslateByIncrement(slots[4]);
     HandOffPosition();
 }
 
@@ -271,18 +288,8 @@ void Tweener::StepJoltLocation()
 {
     NotePoseBefore(false);
     Vector3* slots = vec3Slots->Data();
-    bool aiming = hasAimTarget;
-    Vector3 ownAngles{};
-    if (aiming)
-    {
-        ownAngles = cachedTransform->get_eulerAngles();
-        cachedTransform->set_eulerAngles(slots[4]);
-    }
     slots[2] = JoltOffsets(slots[1], slots[2]);
-    cachedTransform->Translate(slots[2] - slots[3], coordSpace);
-    slots[3] = slots[2];
-    if (aiming)
-        cachedTransform->set_eulerAngles(ownAngles);
+    TranslateByIncrement(slots[4]);
     HandOffPosition();
 }
 
@@ -318,18 +325,11 @@ void Tweener::StepTremorLocation()
 {
     NotePoseBefore(false);
     Vector3* slots = vec3Slots->Data();
-    bool aiming = hasAimTarget;
-    Vector3 ownAngles{};
-    if (aiming)
-    {
-        ownAngles = cachedTransform->get_eulerAngles();
-        cachedTransform->set_eulerAngles(slots[3]);
-    }
+    Vector3 ownAngles = HoldAngles(slots[3]);
     WritePosition(slots[0]);
     slots[2] = TremorOffsets(slots[1]);
     WritePosition((useLocal ? cachedTransform->get_localPosition() : cachedTransform->get_position()) + slots[2]);
-    if (aiming)
-        cachedTransform->set_eulerAngles(ownAngles);
+    ReleaseAngles(ownAngles);
     HandOffPosition();
 }
 
