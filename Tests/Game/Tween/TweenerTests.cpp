@@ -499,6 +499,29 @@ TEST_F(TweenControlTest, StopsSelectByObjectKindAndLabel)
 
 using TweenFollowTest = TweenTest;
 
+TEST_F(TweenFollowTest, FollowsStepFromRestTowardTheTarget)
+{
+    ManagedObject* target = Make("Target");
+    target->get_transform()->set_eulerAngles(Vector3{0, 350, 0});
+    RunFrame(0.02);
+    Tweener::SpinFollow(target, Vector3{0, 10, 0}, 1.0f);
+    float yaw = target->get_transform()->get_eulerAngles().y;
+    // Through 0, not back through 180.
+    EXPECT_TRUE(yaw > 350.0f || yaw < 10.0f) << yaw;
+
+    ManagedObject* parent = Make("Parent");
+    ManagedObject* child = Make("Child", parent);
+    auto* parentTexture = parent->AddComponent<RovedEngine::GUITexture>();
+    auto* childTexture = child->AddComponent<RovedEngine::GUITexture>();
+    parentTexture->set_color(Color{1, 1, 1, 1});
+    childTexture->set_color(Color{1, 1, 1, 1});
+    Tweener::FadeFollow(parent, Tweener::Hash(kOpacity, 0.0f, kSeconds, 1.0f, kWithChildren, false));
+    EXPECT_LT(parentTexture->get_color().a, 1.0f);
+    EXPECT_EQ(childTexture->get_color().a, 1.0f);
+    Tweener::FadeFollow(parent, Tweener::Hash(kOpacity, 0.0f, kSeconds, 1.0f));
+    EXPECT_LT(childTexture->get_color().a, 1.0f);
+}
+
 TEST_F(TweenFollowTest, FollowSmoothingComesFromTheSeconds)
 {
     EXPECT_FLOAT_EQ(Tweener::FollowSmoothing(Tweener::Hash(kSeconds, 1.0f)), 0.05f);
