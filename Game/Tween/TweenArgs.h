@@ -71,6 +71,10 @@ Vector3 PointOr(System::Object* value, Vector3 fallback);
 // The tween library's log records.
 void LogError(const std::string& text);
 void LogWarning(const std::string& text);
+// Stores the kind and mode (over the caller's; no mode for a null one) and launches.
+void LaunchAs(GameObject* target, ArgTable* table, String* kind, String* mode);
+// The soft ease of colour, sound and value tweens, unless the table names one.
+void AddSoftEase(ArgTable* table);
 // The table's local flag, or the default setting.
 bool LocalMode(ArgTable* table);
 // A table of one value and a duration, as the short forms build it.

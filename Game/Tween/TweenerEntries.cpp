@@ -15,15 +15,6 @@ using RovedEngine::Transform;
 
 namespace TweenerEntriesDetail
 {
-// Stores the kind and mode (over the caller's) and launches.
-void LaunchAs(GameObject* target, ArgTable* table, String* kind, String* mode)
-{
-    Set(table, Key<TweenKeys::kKind>(), reinterpret_cast<System::Object*>(kind));
-    if (mode != nullptr)
-        Set(table, Key<TweenKeys::kMode>(), reinterpret_cast<System::Object*>(mode));
-    Tweener::Launch(target, table);
-}
-
 // The toward forms take a snapshot of an object named as their target value.
 void Snapshot(ArgTable* table, String* valueKey, bool withScale)
 {
@@ -50,12 +41,6 @@ Vector3 BackStart(ArgTable* table, String* valueKey, Vector3 current, Vector3 (*
     if (Transform* other = AsTransform(value))
         return ofTransform(other);
     return IsBoxed<Vector3>(value) ? Unbox<Vector3>(value) : current;
-}
-
-void AddSoftEase(ArgTable* table)
-{
-    if (!Has(table, Key<TweenKeys::kEasing>()))
-        Write(table, Key<TweenKeys::kEasing>(), TweenEase(kSoftEase));
 }
 
 // Colour tweens run on every child first (a copy of the table each), unless the

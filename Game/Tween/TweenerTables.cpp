@@ -81,6 +81,21 @@ void LogWarning(const std::string& text)
     RovedEngine::Debug::LogWarning(reinterpret_cast<System::Object*>(StringNew(text.c_str())));
 }
 
+// Stores the kind and mode (over the caller's) and launches.
+void LaunchAs(GameObject* target, ArgTable* table, String* kind, String* mode)
+{
+    Set(table, Key<TweenKeys::kKind>(), reinterpret_cast<System::Object*>(kind));
+    if (mode != nullptr)
+        Set(table, Key<TweenKeys::kMode>(), reinterpret_cast<System::Object*>(mode));
+    Tweener::Launch(target, table);
+}
+
+void AddSoftEase(ArgTable* table)
+{
+    if (!Has(table, Key<TweenKeys::kEasing>()))
+        Write(table, Key<TweenKeys::kEasing>(), TweenEase(kSoftEase));
+}
+
 bool LocalMode(ArgTable* table)
 {
     return Has(table, Key<TweenKeys::kUseLocal>()) ? Read<bool>(table, Key<TweenKeys::kUseLocal>())
