@@ -8,6 +8,8 @@
 #include "Managed/Engine/Mathf.h"
 #include "Managed/Engine/Random.h"
 #include "Managed/Engine/Texture2D.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Tests/Game/Tween/TweenTestSupport.h"
 #include "Tests/Support/ManagedTestSupport.h"
 
@@ -542,6 +544,44 @@ namespace
 // ---- The overlay ----
 
 using TweenOverlayTest = TweenTest;
+
+// The phone's screen, in landscape.
+class PhoneScreen : public ScreenManager
+{
+public:
+    int32_t GetWidth() const override { return 1136; }
+    int32_t GetHeight() const override { return 640; }
+};
+
+ScreenManager* MakePhoneScreen(MemoryLabel label)
+{
+    return NewWithLabel<PhoneScreen>(label);
+}
+
+TEST_F(TweenOverlayTest, TheDefaultOverlayIsABlackScreenSizedTexture)
+{
+    SetScreenManagerFactory(&MakePhoneScreen);
+    CreateScreenManager();
+    ManagedObject* overlay = Tweener::CreateOverlay();
+    ReleaseScreenManager();
+    SetScreenManagerFactory(nullptr);
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_TRUE(Near(Position(overlay), Vector3{0.5f, 0.5f, 999999.0f}));
+    auto* element = overlay->GetComponent<RovedEngine::GUITexture>().Get();
+    EXPECT_EQ(element->get_color().a, 0.0f);
+    auto* texture = ri2var::Cast<RovedEngine::Texture2D>(reinterpret_cast<System::Object*>(element->get_texture()));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->get_width(), 1136);
+    EXPECT_EQ(texture->get_height(), 640);
+    auto& native = *static_cast<::Texture2D*>(texture->GetNativePtr());
+    ColorRGBA8 corner[1];
+    ASSERT_TRUE(native.GetPixels(1135, 639, 1, 1, 0, corner));
+    EXPECT_EQ(int(corner[0].r) + int(corner[0].g) + int(corner[0].b), 0);
+    EXPECT_EQ(int(corner[0].a), 255);
+    EXPECT_EQ(Tweener::CreateOverlay(), nullptr);
+    Tweener::RemoveOverlay();
+    RunFrame(0.1);
+}
 
 TEST_F(TweenOverlayTest, AnOverlayIsMadeOnceAndStartsInvisible)
 {
