@@ -49,6 +49,9 @@
 #                    samples and compressed samples, each played for a few blocks
 #                    (the first byte picks the suggested type and the options);
 #                    seeds from roved-audio-seeds
+#   audio-objects    audio sources, listeners and clips read from a serialized file
+#                    with type trees (older stored versions through the converting
+#                    read), awoken, played and mixed for a few frames; seeds of its own
 #   marot2d-model    Marot2D model files read and deformed at two parameter settings;
 #                    seeds: the sample character in format versions 7 to 11
 #   marot2d-motion   Marot2D motion files read and played into a model over frames
@@ -70,7 +73,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings tween-args shader-text shader-asset web-text image-decode texture2d-reader block-decoder mesh-file texture-kinds-reader text-layout sprite-file audio-file anim-clip marot2d-model marot2d-motion marot2d-json ui-canvas notification-payload)
+[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings tween-args shader-text shader-asset web-text image-decode texture2d-reader block-decoder mesh-file texture-kinds-reader text-layout sprite-file audio-file audio-objects anim-clip marot2d-model marot2d-motion marot2d-json ui-canvas notification-payload)
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for the fuzzing targets (apt-get install clang)." >&2
     exit 1
@@ -103,6 +106,7 @@ for target in "${targets[@]}"; do
         text-layout) binaries+=(TextLayoutFuzzer) ;;
         sprite-file) binaries+=(SpriteFileFuzzer) tools+=(roved-sprite) ;;
         audio-file) binaries+=(AudioFileFuzzer) tools+=(roved-audio-seeds) ;;
+        audio-objects) binaries+=(AudioObjectsFuzzer) ;;
         marot2d-model) binaries+=(Marot2DModelFuzzer) tools+=(roved-marot2d) ;;
         marot2d-motion) binaries+=(Marot2DMotionFuzzer) tools+=(roved-marot2d) ;;
         marot2d-json) binaries+=(Marot2DJsonFuzzer) ;;
@@ -295,6 +299,10 @@ seed_ui_canvas() {
     rm -rf "$sample"
 }
 
+seed_audio_objects() {
+    ROVED_AUDIO_OBJECTS_SEEDS="$1" "$build/Tools/Fuzz/AudioObjectsFuzzer"
+}
+
 seed_web_text() {
     printf 'Status: HTTP/1.1 200 no error\nContent-Type: text/plain; charset="utf-8"\nX-Empty:   \nbroken line\n' >"$1/head"
     printf 'a b%%41+c%%G1%%4\r\n\tfolded: "quoted \\" value"\r\n' >"$1/codec"
@@ -342,10 +350,11 @@ for target in "${targets[@]}"; do
         notification-payload) binary=NotificationPayloadFuzzer max_len=8192 ;;
         ui-canvas) binary=UICanvasFuzzer max_len=16384 ;;
         audio-file) binary=AudioFileFuzzer max_len=65536 ;;
+        audio-objects) binary=AudioObjectsFuzzer max_len=16384 ;;
         *)
             echo "unknown target $target (serialized-file, damaged-bundle, input-text, bundle-stream, adv-data, adv-scenario," \
                 "adv-settings, tween-args, shader-text, shader-asset, web-text, image-decode, texture2d-reader, block-decoder," \
-                "mesh-file, texture-kinds-reader, text-layout, sprite-file, audio-file, anim-clip, marot2d-model," \
+                "mesh-file, texture-kinds-reader, text-layout, sprite-file, audio-file, audio-objects, anim-clip, marot2d-model," \
                 "marot2d-motion, marot2d-json, ui-canvas or notification-payload)" >&2
             exit 2
             ;;

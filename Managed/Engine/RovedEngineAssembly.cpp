@@ -6,6 +6,7 @@
 #include "Managed/Engine/AsyncOperation.h"
 #include "Managed/Engine/AttributeHelperEngine.h"
 #include "Managed/Engine/AudioClip.h"
+#include "Managed/Engine/AudioSource.h"
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/Behaviour.h"
 #include "Managed/Engine/GUITexture.h"
@@ -133,6 +134,8 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<WebForm>()
         .Add<AudioType>()
         .Add<AudioClip>()
+        .Add<AudioSettings>()
+        .Add<AudioSource>()
         .Add<Networking::DownloadHandler>()
         .Add<Networking::DownloadHandlerBuffer>()
         .Add<Networking::DownloadHandlerTexture>()

@@ -1,6 +1,7 @@
 #include "Runtime/Audio/AudioClip.h"
 
 #include "Runtime/Audio/AudioKitCheck.h"
+#include "Runtime/Audio/AudioScriptCalls.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioTypes.h"
 #include "Runtime/Audio/IWWWStream.h"
@@ -372,7 +373,7 @@ bool AudioClip::InitFromStream(IWWWStream* stream, const std::string& url, bool 
     return true;
 }
 
-Result AudioClip::ScriptPCMReadCallback(Sound* sound, void*, uint32_t)
+Result AudioClip::ScriptPCMReadCallback(Sound* sound, void* data, uint32_t length)
 {
     void* userData = nullptr;
     sound->getUserData(&userData);
@@ -386,11 +387,12 @@ Result AudioClip::ScriptPCMReadCallback(Sound* sound, void*, uint32_t)
                            "AudioClip::ScriptPCMReadCallback(FMOD_SOUND*, void*, unsigned int)"));
         return kErrFileEOF;
     }
-    // The managed reader fills the block; without one the kit's silence stays.
+    // The managed reader fills the block; after an exception the kit's buffer stays.
+    InvokeScriptPCMReader(*clip, static_cast<float*>(data), length / sizeof(float));
     return kOK;
 }
 
-Result AudioClip::ScriptPCMSetPositionCallback(Sound* sound, int32_t, uint32_t, TimeUnit)
+Result AudioClip::ScriptPCMSetPositionCallback(Sound* sound, int32_t, uint32_t position, TimeUnit)
 {
     void* userData = nullptr;
     sound->getUserData(&userData);
@@ -404,6 +406,7 @@ Result AudioClip::ScriptPCMSetPositionCallback(Sound* sound, int32_t, uint32_t, 
                            "AudioClip::ScriptPCMSetPositionCallback(FMOD_SOUND*, int, unsigned int, unsigned int)"));
         return kErrFileCouldNotSeek;
     }
+    InvokeScriptPCMSetPosition(*clip, position);
     return kOK;
 }
 

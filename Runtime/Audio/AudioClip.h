@@ -53,6 +53,8 @@ public:
     float GetStoredLength() const { return m_Stored.length; }
     int32_t GetStoredFrequency() const { return m_Stored.frequency; }
     bool GetPreloadAudioData() const { return m_Stored.preloadAudioData; }
+    int32_t GetLoadType() const { return m_Stored.loadType; }
+    bool GetLegacy3D() const { return m_Stored.legacy3D; }
 
     // The stored settings, as the data sets them.
     struct Settings

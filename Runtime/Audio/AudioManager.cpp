@@ -4,6 +4,10 @@
 #include "Runtime/Audio/AudioEffects.h"
 #include "Runtime/Audio/AudioKitCheck.h"
 #include "Runtime/Audio/AudioKitHooks.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/ScriptAudioFilter.h"
+#include "Runtime/Audio/mixer/AudioMixerRuntime.h"
 #include "Runtime/Audio/AudioTypes.h"
 #include "Runtime/Audio/IWWWStream.h"
 #include "Runtime/Audio/sound/SoundManager.h"
@@ -12,6 +16,7 @@
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/CommandLine/CommandLine.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Files/FileAccessor.h"
 #include "Runtime/Loading/PersistentManager.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -29,6 +34,7 @@ ROVED_IMPLEMENT_OBJECT_CLASS(AudioManager, "AudioManager", false)
 namespace
 {
 AudioManager* gAudioManager = nullptr;
+void (*gConfigurationChangedScriptHook)(bool) = nullptr;
 
 constexpr int32_t kStreamBufferBytes = 64000;
 constexpr int32_t kMaxInputChannels = 8;
@@ -80,15 +86,30 @@ AudioManager& GetAudioManager()
 // ---- Object ------------------------------------------------------------------------------------
 
 AudioManager::AudioManager(MemoryLabel label, ObjectCreationMode mode)
-    : GlobalGameManager(label, mode), m_EffectDefinitions(kMemDynamicArray)
+    : GlobalGameManager(label, mode), m_Mixers(kMemAudio), m_EffectDefinitions(kMemDynamicArray)
 {
     gAudioManager = this;
+    m_PlayingSources.MakeEmptyHead();
+    m_QueuedSources.MakeEmptyHead();
+    m_Listeners.MakeEmptyHead();
 }
 
 AudioManager::~AudioManager()
 {
+    // Sources and listeners outliving the manager keep no link into its lists.
+    while (!m_PlayingSources.IsEmptyHead())
+        m_PlayingSources.next->RemoveFromList();
+    while (!m_QueuedSources.IsEmptyHead())
+        m_QueuedSources.next->RemoveFromList();
+    while (!m_Listeners.IsEmptyHead())
+        m_Listeners.next->RemoveFromList();
     if (gAudioManager == this)
         gAudioManager = nullptr;
+}
+
+void AudioManager::SetConfigurationChangedScriptHook(void (*hook)(bool))
+{
+    gConfigurationChangedScriptHook = hook;
 }
 
 template <class TransferFunction> void AudioManager::Transfer(TransferFunction& transfer)
@@ -145,6 +166,9 @@ void AudioManager::CleanupBeforeDelete()
         m_FMODSystem = nullptr;
     }
     ReleaseEffectDefinitions();
+    if (m_ScriptBuffers != nullptr)
+        DeleteWithLabel(m_ScriptBuffers, kMemAudio);
+    m_ScriptBuffers = nullptr;
     GlobalGameManager::CleanupBeforeDelete();
 }
 
@@ -409,6 +433,7 @@ void AudioManager::StopSoundSystem()
 {
     if (m_FMODSystem == nullptr)
         return;
+    ReleaseSceneAudioObjects();
     ChannelGroup** const groups[] = {&m_ChannelGroup_FX_IgnoreVol, &m_ChannelGroup_NoFX_IgnoreVol,
                                      &m_ChannelGroup_FX_UseVol, &m_ChannelGroup_NoFX_UseVol};
     for (ChannelGroup** group : groups)
@@ -441,6 +466,10 @@ void AudioManager::RestartSoundSystem()
         return;
     StopSoundSystem();
     StartSoundSystem();
+    dynamic_array<Object*> listeners(kMemTempAlloc);
+    Object::CollectObjectsOfClass(ClassID::AudioListener, listeners, false);
+    for (Object* listener : listeners)
+        static_cast<AudioListener*>(listener)->AttachFilters();
     dynamic_array<Object*> clips(kMemTempAlloc);
     Object::CollectObjectsOfClass(ClassID::AudioClip, clips, false);
     for (Object* clip : clips)
@@ -463,7 +492,8 @@ void AudioManager::NotifyConfigurationChanged()
     if (m_ChangeNoticeDepth <= 2)
     {
         GetGlobalCallbacks().audioConfigurationChanged.Invoke();
-        (void)deviceWasChanged; // the scripts' notice joins with the managed audio settings
+        if (gConfigurationChangedScriptHook != nullptr)
+            gConfigurationChangedScriptHook(deviceWasChanged);
     }
     else
         ErrorString("It appears that OnAudioConfigurationChanged is being called recursively and therefore the calls "
@@ -596,11 +626,37 @@ void AudioManager::FrameUpdate()
 {
     if (m_FMODSystem == nullptr)
         return;
+    if (!m_Mixers.empty())
+    {
+        TimeManager* time = GetTimeManager();
+        const float scaled = time != nullptr ? time->GetDeltaTime() : 0.0f;
+        const float unscaled = time != nullptr ? float(time->GetUnscaledDeltaTime()) : 0.0f;
+        for (AudioMixer* mixer : m_Mixers)
+            mixer->FrameUpdate(scaled, unscaled);
+    }
+    StartDueSources();
+    // Each walk takes the next node first: an element may leave its list in its call.
+    for (ListNode<AudioListener>* node = m_Listeners.next; node != &m_Listeners;)
+    {
+        AudioListener* listener = node->owner;
+        node = node->next;
+        listener->Update();
+    }
+    for (ListNode<AudioSource>* node = m_PlayingSources.next; node != &m_PlayingSources;)
+    {
+        AudioSource* source = node->owner;
+        node = node->next;
+        source->Update();
+    }
     AudioHostState& host = GetAudioHostState();
     int32_t rate = 0;
     m_FMODSystem->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
     host.sampleRate = uint32_t(rate);
     host.flags.fetch_or(AudioHostState::kFlagRunning);
+    if (m_ApplicationPaused)
+        host.flags.fetch_or(AudioHostState::kFlagPaused);
+    else
+        host.flags.fetch_and(~uint32_t(AudioHostState::kFlagPaused));
     m_FMODSystem->update();
     if (m_RestartRequested)
     {
@@ -608,6 +664,158 @@ void AudioManager::FrameUpdate()
         RestartSoundSystem();
     }
     NotifyConfigurationChanged();
+}
+
+void AudioManager::FixedStepUpdate()
+{
+    if (m_FMODSystem == nullptr)
+        return;
+    for (ListNode<AudioListener>* node = m_Listeners.next; node != &m_Listeners;)
+    {
+        AudioListener* listener = node->owner;
+        node = node->next;
+        listener->FixedUpdate();
+    }
+    for (ListNode<AudioSource>* node = m_PlayingSources.next; node != &m_PlayingSources;)
+    {
+        AudioSource* source = node->owner;
+        node = node->next;
+        source->FixedUpdate();
+    }
+}
+
+// ---- Pause and scheduled starts ----------------------------------------------------------------
+
+void AudioManager::SetScriptPaused(bool paused)
+{
+    if (m_ScriptPaused == paused)
+        return;
+    m_ScriptPaused = paused;
+    RefreshPause();
+}
+
+void AudioManager::SetApplicationPaused(bool paused)
+{
+    if (m_ApplicationPaused == paused)
+        return;
+    m_ApplicationPaused = paused;
+    RefreshPause();
+}
+
+void AudioManager::RefreshPause()
+{
+    if (m_FMODSystem == nullptr)
+        return;
+    const uint64_t now = ReadKitClock();
+    const bool paused = m_ScriptPaused || m_ApplicationPaused;
+    if (paused && m_PauseStartTick == 0)
+        m_PauseStartTick = now;
+    else if (!paused && m_PauseStartTick != 0)
+    {
+        m_TotalPausedTicks += now - m_PauseStartTick;
+        m_PauseStartTick = 0;
+    }
+    for (ListNode<AudioSource>* node = m_PlayingSources.next; node != &m_PlayingSources;)
+    {
+        AudioSource* source = node->owner;
+        node = node->next;
+        source->ApplyPauseState();
+    }
+}
+
+void AudioManager::StartDueSources()
+{
+    const uint64_t now = ReadKitClock();
+    int32_t rate = 0;
+    m_FMODSystem->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
+    while (!m_QueuedSources.IsEmptyHead())
+    {
+        AudioSource* source = m_QueuedSources.next->owner;
+        m_QueuedSources.next->RemoveFromList();
+        m_PlayingSources.InsertBefore(source->m_PlayingNode);
+        source->StartQueued(source->m_QueuedTime, now, m_TotalPausedTicks, rate);
+    }
+}
+
+// ---- Source and listener lists -----------------------------------------------------------------
+
+void AudioManager::QueueSourceStart(AudioSource& source, double time)
+{
+    source.m_QueuedTime = time;
+    m_QueuedSources.InsertBefore(source.m_QueuedNode);
+}
+
+void AudioManager::AddPlayingSource(AudioSource& source)
+{
+    m_PlayingSources.InsertBefore(source.m_PlayingNode);
+}
+
+void AudioManager::RemoveSource(AudioSource& source)
+{
+    source.m_PlayingNode.RemoveFromList();
+    source.m_QueuedNode.RemoveFromList();
+}
+
+void AudioManager::RemoveQueuedSource(AudioSource& source)
+{
+    source.m_QueuedNode.RemoveFromList();
+}
+
+void AudioManager::AddListener(AudioListener& listener)
+{
+    m_Listeners.InsertBefore(listener.m_ListenerNode);
+}
+
+void AudioManager::RemoveListener(AudioListener& listener)
+{
+    listener.m_ListenerNode.RemoveFromList();
+}
+
+AudioListener* AudioManager::GetActiveListener() const
+{
+    return m_Listeners.IsEmptyHead() ? nullptr : m_Listeners.prev->owner;
+}
+
+void AudioManager::RerouteSourcesOfMixerGroup(const void* mixer)
+{
+    // No mixer asset class exists: a source's output group never resolves, so
+    // only the call for every source routes anything.
+    if (mixer != nullptr)
+        return;
+    for (ListNode<AudioSource>* node = m_PlayingSources.next; node != &m_PlayingSources; node = node->next)
+        node->owner->RouteGroups();
+}
+
+void AudioManager::AddMixer(AudioMixer& mixer)
+{
+    if (std::find(m_Mixers.begin(), m_Mixers.end(), &mixer) == m_Mixers.end())
+        m_Mixers.push_back(&mixer);
+}
+
+void AudioManager::RemoveMixer(AudioMixer& mixer)
+{
+    m_Mixers.erase(std::remove(m_Mixers.begin(), m_Mixers.end(), &mixer), m_Mixers.end());
+}
+
+ScriptAudioBuffers& AudioManager::GetScriptBuffers()
+{
+    if (m_ScriptBuffers == nullptr)
+        m_ScriptBuffers = NewWithLabel<ScriptAudioBuffers>(kMemAudio);
+    return *m_ScriptBuffers;
+}
+
+// Sources and listeners let go of their groups and filters before the kit's
+// objects go.
+void AudioManager::ReleaseSceneAudioObjects()
+{
+    dynamic_array<Object*> objects(kMemTempAlloc);
+    Object::CollectObjectsOfClass(ClassID::AudioSource, objects, false);
+    for (Object* source : objects)
+        static_cast<AudioSource*>(source)->RemoveFromManagers();
+    objects.clear();
+    Object::CollectObjectsOfClass(ClassID::AudioListener, objects, false);
+    for (Object* listener : objects)
+        static_cast<AudioListener*>(listener)->ReleaseFilters();
 }
 
 // ---- Effects -----------------------------------------------------------------------------------
@@ -619,6 +827,12 @@ EffectDefinitionRef** AudioManager::RefreshEffectDefinitions(int32_t& count)
 
 const AudioEffectDefinition* AudioManager::FindSpatializerDefinition()
 {
+    EffectDefinitionRef* ref = FindSpatializerEffect();
+    return ref != nullptr ? &ref->effect->definition : nullptr;
+}
+
+EffectDefinitionRef* AudioManager::FindSpatializerEffect()
+{
     if (m_Settings.spatializerPlugin.empty())
         return nullptr;
     dynamic_array<EffectDefinitionRef*> spatializers(kMemTempAlloc);
@@ -626,7 +840,7 @@ const AudioEffectDefinition* AudioManager::FindSpatializerDefinition()
     for (EffectDefinitionRef* ref : spatializers)
     {
         if (m_Settings.spatializerPlugin == ref->effect->definition.name)
-            return &ref->effect->definition;
+            return ref;
     }
     return nullptr;
 }

@@ -7,13 +7,18 @@
 #include "External/SoundSystem/SoundSystem.h"
 #include "Runtime/Audio/sound/SoundHandle.h"
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Utilities/Containers/ListNode.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 #include <cstdint>
 #include <string>
 
+class AudioListener;
+class AudioMixer;
+class AudioSource;
 class IWWWStream;
 class SampleClip;
+class ScriptAudioBuffers;
 class SoundManager;
 struct AudioEffectDefinition;
 struct EffectDefinitionRef;
@@ -86,10 +91,43 @@ public:
     // asked for by the kit, and the configuration notice.
     void FrameUpdate();
     void RequestRestart() { m_RestartRequested = true; }
+    // Every listener's, then every playing source's fixed step.
+    void FixedStepUpdate();
+
+    // ---- Pause and scheduled starts
+    void SetScriptPaused(bool paused);
+    void SetApplicationPaused(bool paused);
+    bool IsPausedFor(bool ignoresListenerPause) const
+    {
+        return m_ApplicationPaused || (m_ScriptPaused && !ignoresListenerPause);
+    }
+    // Starts every queued source (in queue order) at its time.
+    void StartDueSources();
+    uint64_t GetTotalPausedTicks() const { return m_TotalPausedTicks; }
+
+    // ---- Source and listener lists
+    void QueueSourceStart(AudioSource& source, double time);
+    void AddPlayingSource(AudioSource& source);
+    void RemoveSource(AudioSource& source);
+    void RemoveQueuedSource(AudioSource& source);
+    void AddListener(AudioListener& listener);
+    void RemoveListener(AudioListener& listener);
+    // The listener added last, or null.
+    AudioListener* GetActiveListener() const;
+    // Sources whose output mixer group belongs to the mixer (all with null) route again.
+    void RerouteSourcesOfMixerGroup(const void* mixer);
+    // Mixers updated every frame (none in this system unless built by hand).
+    void AddMixer(AudioMixer& mixer);
+    void RemoveMixer(AudioMixer& mixer);
+    // The reusable managed sample arrays of script filters and PCM readers.
+    ScriptAudioBuffers& GetScriptBuffers();
+    // Scripts hear of configuration changes through this hook (null: nobody listens).
+    static void SetConfigurationChangedScriptHook(void (*hook)(bool deviceWasChanged));
 
     // Effect definitions of the native plug-ins.
     EffectDefinitionRef** RefreshEffectDefinitions(int32_t& count);
     const AudioEffectDefinition* FindSpatializerDefinition();
+    EffectDefinitionRef* FindSpatializerEffect();
     bool HasSpatializerSetting() const { return !m_Settings.spatializerPlugin.empty(); }
 
     SoundSystem::System* GetFMODSystem() const { return m_FMODSystem; }
@@ -114,6 +152,8 @@ private:
     bool CreateGroups();
     bool BuildMasterUnit();
     void ReleaseEffectDefinitions();
+    void RefreshPause();
+    void ReleaseSceneAudioObjects();
 
     Settings m_Settings;
     ActiveConfiguration m_Active;
@@ -138,6 +178,16 @@ private:
     bool m_DeviceWasChanged = false;
     bool m_RestartRequested = false;
     int32_t m_ChangeNoticeDepth = 0;
+
+    bool m_ScriptPaused = false;
+    bool m_ApplicationPaused = false;
+    uint64_t m_TotalPausedTicks = 0;
+    uint64_t m_PauseStartTick = 0;
+    ListNode<AudioSource> m_PlayingSources;
+    ListNode<AudioSource> m_QueuedSources;
+    ListNode<AudioListener> m_Listeners;
+    ScriptAudioBuffers* m_ScriptBuffers = nullptr;
+    dynamic_array<AudioMixer*> m_Mixers;
 
     dynamic_array<EffectDefinitionRef*> m_EffectDefinitions;
     uint8_t m_StoredDriverGUID[16] = {};

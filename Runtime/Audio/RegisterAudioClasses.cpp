@@ -1,7 +1,9 @@
 #include "Runtime/Audio/RegisterAudioClasses.h"
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 
 void RegisterRuntimeAudioClasses()
@@ -9,4 +11,7 @@ void RegisterRuntimeAudioClasses()
     RegisterClassCallback(AudioManager::kClassID, &AudioManager::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallback(SampleClip::kClassID, &SampleClip::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallback(AudioClip::kClassID, &AudioClip::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallback(AudioBehaviour::kClassID, &AudioBehaviour::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallback(AudioSource::kClassID, &AudioSource::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallback(AudioListener::kClassID, &AudioListener::RegisterClass, nullptr, nullptr, nullptr);
 }

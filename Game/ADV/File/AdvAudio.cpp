@@ -52,4 +52,32 @@ void IAdvAudioClipFactory::Describe(ClassBuilder<IAdvAudioClipFactory>& c)
     c.Name("Zurad", "IAdvAudioClipFactory").Interface().RI2VAR_METHOD(Create);
 }
 
+void EngineAudioClip::Describe(ClassBuilder<EngineAudioClip>& c)
+{
+    using Self = EngineAudioClip;
+    c.Name("Zurad", "EngineAudioClip")
+        .Implements<IAdvAudioClip>()
+        .Constructor<&Self::Ctor>()
+        .RI2VAR_FIELD(_clip, kFieldPrivate)
+        .RI2VAR_METHOD(get_Clip)
+        .RI2VAR_METHOD(get_name)
+        .RI2VAR_METHOD(get_samples)
+        .RI2VAR_METHOD(get_channels)
+        .RI2VAR_METHOD(get_frequency)
+        .RI2VAR_METHOD(GetData)
+        .RI2VAR_METHOD(SetData);
+}
+
+IAdvAudioClip* EngineAudioClipFactory::Create(String* name, int32_t frames, int32_t channels, int32_t frequency,
+                                              bool stream)
+{
+    RovedEngine::AudioClip* clip = RovedEngine::AudioClip::Create(name, frames, channels, frequency, stream);
+    return New<EngineAudioClip>(clip);
+}
+
+void EngineAudioClipFactory::Describe(ClassBuilder<EngineAudioClipFactory>& c)
+{
+    using Self = EngineAudioClipFactory;
+    c.Name("Zurad", "EngineAudioClipFactory").Implements<IAdvAudioClipFactory>().RI2VAR_METHOD(Create);
+}
 } // namespace Zurad

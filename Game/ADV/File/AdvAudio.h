@@ -6,6 +6,7 @@
 // install their own).
 
 #include "Game/ADV/AdvText.h"
+#include "Managed/Engine/AudioClip.h"
 
 namespace Zurad
 {
@@ -30,4 +31,26 @@ struct IAdvAudioClipFactory : System::Object
     static void Describe(ri2var::ClassBuilder<IAdvAudioClipFactory>& c);
 };
 
+// The engine's audio clip behind the framework's clip interface.
+struct EngineAudioClip : IAdvAudioClip
+{
+    RovedEngine::AudioClip* _clip;
+
+    void Ctor(RovedEngine::AudioClip* clip) { _clip = clip; }
+    RovedEngine::AudioClip* get_Clip() { return _clip; }
+    String* get_name() { return _clip->get_name(); }
+    int32_t get_samples() { return _clip->get_samples(); }
+    int32_t get_channels() { return _clip->get_channels(); }
+    int32_t get_frequency() { return _clip->get_frequency(); }
+    bool GetData(FloatArray* data, int32_t offsetFrames) { return _clip->GetData(data, offsetFrames); }
+    bool SetData(FloatArray* data, int32_t offsetFrames) { return _clip->SetData(data, offsetFrames); }
+    static void Describe(ri2var::ClassBuilder<EngineAudioClip>& c);
+};
+
+// Clips made by the engine's clip factory (silent until their samples are set).
+struct EngineAudioClipFactory : IAdvAudioClipFactory
+{
+    IAdvAudioClip* Create(String* name, int32_t frames, int32_t channels, int32_t frequency, bool stream);
+    static void Describe(ri2var::ClassBuilder<EngineAudioClipFactory>& c);
+};
 } // namespace Zurad

@@ -17,15 +17,25 @@
 class Object;
 class WWW;
 class DownloadHandlerAudioClip;
+class MonoBehaviour;
+class ScriptAudioFilter;
+namespace SoundSystem
+{
+class DSP;
+}
 class IAudio
 {
 public:
     virtual ~IAudio() = default;
+    virtual void SetScriptPause(bool /*paused*/) {}
     virtual void SetApplicationPause(bool paused) = 0;
     virtual void FixedUpdate() = 0;
     virtual void Update() = 0;
     virtual void ShutdownAudioObjects() = 0;
     virtual void UpdateAudioObjects() = 0;
+    virtual void PauseAudioObjects() {}
+    virtual void ResumeAudioObjects() {}
+    virtual void StopAudioObjects() {}
     // A clip that plays from the download (while it arrives when streamed); null
     // when none can be made.
     virtual Object* CreateAudioClipFromWWW(WWW&, bool /*stream*/, bool /*compressed*/, int32_t /*audioType*/)
@@ -34,12 +44,31 @@ public:
     }
     // A clip of a finished web request's audio body; null when none can be made.
     virtual Object* CreateAudioClipFromDownloadHandler(DownloadHandlerAudioClip&) { return nullptr; }
+    virtual bool IsSupportedAudioFile(const char* /*path*/) { return false; }
+    // Script filters: the unit of a filter (made when missing by Init, not by Get).
+    virtual SoundSystem::DSP* InitCustomFilterDSP(ScriptAudioFilter*) { return nullptr; }
+    virtual ScriptAudioFilter* CreateAudioCustomFilter(MonoBehaviour&) { return nullptr; }
+    virtual void DestroyAudioCustomFilter(ScriptAudioFilter*) {}
+    virtual SoundSystem::DSP* GetCustomFilterDSP(ScriptAudioFilter*) { return nullptr; }
+    virtual void SetCustomFilterBypass(SoundSystem::DSP*, bool /*bypass*/) {}
+    virtual void AwakeAudioManager(int32_t /*awakeMode*/) {}
+    // Output drivers; 0 without an audio manager.
+    virtual int32_t SelectOutputDriver(const uint8_t* /*driverGUID*/) { return 0; }
+    virtual int32_t SetOutputDriverGUID(const uint8_t* /*driverGUID*/) { return 0; }
+    virtual int32_t GetNumOutputDrivers() { return 0; }
 };
 
+namespace Roved
+{
+class Component;
+}
+struct Vector3f;
 class IPhysics
 {
 public:
     virtual ~IPhysics() = default;
+    // The velocity of a rigid body component (world units per second).
+    virtual Vector3f GetRigidbodyVelocity(Roved::Component& rigidbody) = 0;
 };
 class IRaycast
 {

@@ -9,13 +9,6 @@ using namespace SoundSystem;
 
 namespace
 {
-std::string NameOf(ChannelGroup* group)
-{
-    char name[64] = {};
-    group->getName(name, sizeof(name));
-    return name;
-}
-
 ChannelGroup* ParentOf(ChannelGroup* group)
 {
     ChannelGroup* parent = nullptr;

@@ -143,3 +143,11 @@ std::vector<std::string> AudioTest::StopTrace()
     SetTraceCallback(nullptr, nullptr);
     return m_Trace;
 }
+
+std::string NameOf(ChannelGroup* group)
+{
+    char name[64] = {};
+    if (group != nullptr)
+        group->getName(name, sizeof(name));
+    return name;
+}

@@ -64,3 +64,6 @@ private:
 };
 
 using SoundFiles::StereoRamp;
+
+// A channel group's name ("" for none).
+std::string NameOf(SoundSystem::ChannelGroup* group);

@@ -7,6 +7,7 @@
 #include "Game/App/AppAssembly.h"
 #include "Game/Marot2D/Core/Marot2DAssembly.h"
 #include "Managed/Engine/Object.h"
+#include "Runtime/Audio/AudioScriptCalls.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 
@@ -23,6 +24,8 @@ namespace
 std::vector<const ri2var::Image*> PlayerImages()
 {
     StartScriptingRuntimeForTests();
+    // Modules the player links add their calls as it starts.
+    RegisterAudioInternalCalls();
     ri2var::RegisterAssembly(App::kAppAssembly);
     ri2var::RegisterAssembly(Marot2D::kMarot2DAssembly);
     std::vector<const ri2var::Image*> images;

@@ -1,0 +1,138 @@
+// The mixer runtime over descriptions built by hand (no mixer assets exist): the
+// snapshot curves, decibels to gain, muted groups, the output routing fallback,
+// built-in effects the kit lacks, and group volumes moving with a transition.
+
+#include "Runtime/Audio/mixer/AudioMixerRuntime.h"
+#include "Tests/Runtime/Audio/AudioTestSupport.h"
+#include "Tests/Support/LogCapture.h"
+
+#include <cmath>
+
+using namespace SoundSystem;
+
+namespace
+{
+// Master (group 0, volume value 0) with two children; the second is muted.
+AudioMixerConstant TwoGroupMixer()
+{
+    AudioMixerConstant constant;
+    constant.valueCount = 2;
+    AudioMixerConstant::Group master;
+    master.guid[0] = 1;
+    master.name = "Master";
+    master.volumeValue = 0;
+    AudioMixerConstant::Group music;
+    music.guid[0] = 2;
+    music.parent = 0;
+    music.name = "Music";
+    music.volumeValue = 1;
+    AudioMixerConstant::Group muted = music;
+    muted.guid[0] = 3;
+    muted.name = "Muted";
+    muted.mute = true;
+    muted.volumeValue = -1;
+    constant.groups = {master, music, muted};
+    constant.snapshots = {{{0.0f, 0.0f}, {0, 0}}, {{-6.0f, -80.0f}, {0, 2}}};
+    return constant;
+}
+} // namespace
+
+TEST(AudioMixerCurves, SnapshotCurvesAndDecibelsToGain)
+{
+    EXPECT_FLOAT_EQ(0.5f, MixerInterpolate(AudioMixerConstant::kCurveLinear, 0.5f));
+    EXPECT_FLOAT_EQ(0.5f, MixerInterpolate(AudioMixerConstant::kCurveSmoothStep, 0.5f));
+    EXPECT_FLOAT_EQ(0.25f, MixerInterpolate(AudioMixerConstant::kCurveSquared, 0.5f));
+    EXPECT_FLOAT_EQ(std::sqrt(0.5f), MixerInterpolate(AudioMixerConstant::kCurveSquareRoot, 0.5f));
+    EXPECT_EQ(1.0f, MixerInterpolate(AudioMixerConstant::kCurveBrickwallStart, 1e-6f));
+    EXPECT_EQ(0.0f, MixerInterpolate(AudioMixerConstant::kCurveBrickwallEnd, 0.99f));
+    EXPECT_EQ(0.0f, MixerInterpolate(17, 0.5f));
+
+    EXPECT_EQ(0.0f, MixerDecibelsToGain(-80.0f));
+    EXPECT_EQ(0.0f, MixerDecibelsToGain(-120.0f));
+    EXPECT_NEAR(1.0f, MixerDecibelsToGain(0.0f), 1e-6f);
+    EXPECT_NEAR(0.5012f, MixerDecibelsToGain(-6.0f), 2e-3f);
+    EXPECT_NEAR(2.0f, MixerDecibelsToGain(6.0206f), 5e-3f);
+    EXPECT_EQ(1.0f, MixerMeterCoefficient(0.5f, 0.0f));
+}
+
+TEST_F(AudioTest, AMutedGroupAnswersTheMuteGroupAndOthersTheirOwn)
+{
+    StartAudio();
+    const AudioMixerConstant constant = TwoGroupMixer();
+    AudioMixerSettings settings;
+    settings.name = "Mix";
+    settings.constant = &constant;
+    AudioMixer mixer(settings);
+    const uint32_t music[4] = {2, 0, 0, 0};
+    const uint32_t muted[4] = {3, 0, 0, 0};
+    const uint32_t unknown[4] = {9, 0, 0, 0};
+    EXPECT_EQ("Music", NameOf(mixer.FindGroup(music)));
+    EXPECT_EQ("MuteGroup", NameOf(mixer.FindGroup(muted)));
+    EXPECT_EQ(nullptr, mixer.FindGroup(unknown));
+    // Without an output mixer the master goes under the manager's group.
+    ChannelGroup* parent = nullptr;
+    mixer.GetGroupChannelGroup(0)->getParentGroup(&parent);
+    EXPECT_EQ(Manager().GetChannelGroup_FX_UseVolume(), parent);
+}
+
+TEST_F(AudioTest, AnUnknownOutputGroupIsLoggedAndTheMasterRoutesToTheManagersGroup)
+{
+    StartAudio();
+    const AudioMixerConstant constant = TwoGroupMixer();
+    AudioMixerSettings outputSettings;
+    outputSettings.name = "Output";
+    outputSettings.constant = &constant;
+    AudioMixer output(outputSettings);
+    AudioMixerSettings settings;
+    settings.name = "Voices";
+    settings.constant = &constant;
+    settings.outputMixer = &output;
+    settings.outputGroupGuid[0] = 42;
+    AudioMixer mixer(settings);
+    LogCapture log;
+    ASSERT_TRUE(mixer.EnsureInitialized());
+    EXPECT_TRUE(log.Contains("Invalid AudioMixerGroup output for mixer: Voices, routing directly to device output."));
+    ChannelGroup* parent = nullptr;
+    mixer.GetGroupChannelGroup(0)->getParentGroup(&parent);
+    EXPECT_EQ(Manager().GetChannelGroup_FX_UseVolume(), parent);
+}
+
+TEST_F(AudioTest, ATransitionMovesGroupGainsByEachValuesCurve)
+{
+    StartAudio();
+    const AudioMixerConstant constant = TwoGroupMixer();
+    AudioMixerSettings settings;
+    settings.name = "Mix";
+    settings.constant = &constant;
+    AudioMixer mixer(settings);
+    ASSERT_TRUE(mixer.EnsureInitialized());
+    EXPECT_NEAR(1.0f, mixer.GetGroupGain(1), 1e-6f);
+    mixer.TransitionToSnapshot(1, 1.0f);
+    mixer.Update(0.5f, 0.0f);
+    EXPECT_NEAR(-3.0f, mixer.GetCurrentValue(0), 1e-5f);  // linear
+    EXPECT_NEAR(-20.0f, mixer.GetCurrentValue(1), 1e-5f); // squared: a quarter of the way
+    mixer.Update(0.5f, 0.0f);
+    EXPECT_EQ(0.0f, mixer.GetGroupGain(1)); // −80 dB is silence
+    float volume = 1.0f;
+    mixer.GetGroupChannelGroup(1)->getVolume(&volume);
+    EXPECT_EQ(0.0f, volume);
+}
+
+TEST_F(AudioTest, BuiltInEffectTypesTheKitLacksLogBothErrors)
+{
+    StartAudio();
+    AudioMixerConstant constant = TwoGroupMixer();
+    AudioMixerConstant::Effect lowpass;
+    lowpass.kind = 7;
+    constant.effects = {lowpass};
+    AudioMixerSettings settings;
+    settings.name = "Mix";
+    settings.constant = &constant;
+    AudioMixer mixer(settings);
+    LogCapture log;
+    ASSERT_TRUE(mixer.EnsureInitialized());
+    EXPECT_TRUE(log.Contains("Could not initialise internal audio effect"));
+    EXPECT_TRUE(log.Contains("AudioMixer: Instantiation of DSP effect of type 7 failed. The target platform does not "
+                             "seem to support it."));
+    EXPECT_EQ(nullptr, mixer.GetEffectDSP(0));
+}
