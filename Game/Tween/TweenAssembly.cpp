@@ -1,6 +1,7 @@
 #include "Game/Tween/TweenAssembly.h"
 
 #include "Game/Tween/Tweener.h"
+#include "Managed/Engine/AudioSource.h"
 
 using namespace ri2var;
 
@@ -31,6 +32,7 @@ void Tweener::Describe(ClassBuilder<Tweener>& c)
         .RI2VAR_FIELD(usePhysics)
         .RI2VAR_FIELD(args)
         .RI2VAR_FIELD(coordSpace)
+        .RI2VAR_FIELD(soundSource)
         .RI2VAR_FIELD(vec3Slots)
         .RI2VAR_FIELD(vec2Slots)
         .RI2VAR_FIELD(colorSlots)

@@ -203,6 +203,12 @@ struct Tweener : RovedEngine::MonoBehaviour
     static void OverlayFadeToward(ArgTable* table);
     static void OverlayFadeToward(float alpha, float seconds);
     static void SweepValue(GameObject* target, ArgTable* table);
+    static void SoundBack(GameObject* target, ArgTable* table);
+    static void SoundBack(GameObject* target, float volume, float pitch, float seconds);
+    static void SoundToward(GameObject* target, ArgTable* table);
+    static void SoundToward(GameObject* target, float volume, float pitch, float seconds);
+    static void PlayClipShot(GameObject* target, ArgTable* table);
+    static void PlayClipShot(GameObject* target, RovedEngine::AudioClip* clip, float delay);
 
     // ---- Paths ----
     static ri2var::Array<Vector3>* BuildControlPoints(ri2var::Array<Vector3>* path);
@@ -256,6 +262,8 @@ struct Tweener : RovedEngine::MonoBehaviour
     static void ResizeFollow(GameObject* target, Vector3 scale, float seconds);
     static void TravelFollow(GameObject* target, ArgTable* table);
     static void TravelFollow(GameObject* target, Vector3 position, float seconds);
+    static void SoundFollow(GameObject* target, ArgTable* table);
+    static void SoundFollow(GameObject* target, float volume, float pitch, float seconds);
     static void AimFollow(GameObject* target, ArgTable* table);
     static void AimFollow(GameObject* target, Vector3 point, float seconds);
     static float FloatFollowStep(float current, float target, float speed);
@@ -306,6 +314,8 @@ private:
     void PrepareColorValue();
     void PrepareRectValue();
     void PrepareTint();
+    void PrepareSoundLevel();
+    void PrepareClipShot();
     void PrepareTravelToward();
     void PreparePathTravel();
     void PrepareTravelRelative();
@@ -337,6 +347,10 @@ private:
     void StepColorValue();
     void StepRectValue();
     void StepTint();
+    void StepSoundLevel();
+    void StepClipShot() {}
+    // The begin step of a clip shot: its source plays the clip once.
+    void PlayClipShotSound();
     void StepPathTravel();
     void StepTravelToward();
     void StepTravelRelative();

@@ -47,6 +47,13 @@ float Tweener::WrapAngleLerp(float start, float end, float t)
 void Tweener::PrepareTargets()
 {
     using namespace TweenKeys;
+    if (kind != nullptr && Is(kind, Key<kKindClipShot>()))
+    {
+        // A clip shot has no mode.
+        PrepareClipShot();
+        applyProc = &Tweener::StepClipShot;
+        return;
+    }
     if (kind == nullptr || mode == nullptr)
         return;
     struct Entry
@@ -63,6 +70,7 @@ void Tweener::PrepareTargets()
         {Key<kKindAnyValue>(), Key<kModeTint>(), &Tweener::PrepareColorValue, &Tweener::StepColorValue},
         {Key<kKindAnyValue>(), Key<kModeRectValue>(), &Tweener::PrepareRectValue, &Tweener::StepRectValue},
         {Key<kKindTint>(), Key<kModeToward>(), &Tweener::PrepareTint, &Tweener::StepTint},
+        {Key<kKindSoundLevel>(), Key<kModeToward>(), &Tweener::PrepareSoundLevel, &Tweener::StepSoundLevel},
         {Key<kKindTravel>(), Key<kModeRelative>(), &Tweener::PrepareTravelRelative, &Tweener::StepTravelRelative},
         {Key<kKindTravel>(), Key<kModeOffset>(), &Tweener::PrepareTravelRelative, &Tweener::StepTravelRelative},
         {Key<kKindScaling>(), Key<kModeToward>(), &Tweener::PrepareResizeToward, &Tweener::StepResize},

@@ -84,6 +84,8 @@ void Tweener::BeginTween()
         PrepareTargets();
         hasAimTarget = args != nullptr && Has(args, Key<TweenKeys::kAimAt>());
     }
+    if (kind != nullptr && String::op_Equality(kind, Key<TweenKeys::kKindClipShot>()))
+        PlayClipShotSound();
     running = true;
 }
 
