@@ -54,6 +54,15 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             }
             options.logFilePath = argv[++i];
         }
+        else if (argument == "--audio-out")
+        {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0')
+            {
+                error = "--audio-out needs a file";
+                return false;
+            }
+            options.audioOutPath = argv[++i];
+        }
         else if (argument == "--bundle")
         {
             if (i + 1 >= argc || argv[i + 1][0] == '\0')
@@ -107,6 +116,11 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
     }
     if (!ParseHeadlessArguments(argc, argv, options.headless, error))
         return false;
+    if (options.window && !options.audioOutPath.empty())
+    {
+        error = "--audio-out keeps a headless run's mix; with --window the sound plays aloud";
+        return false;
+    }
     if (!options.screenshotFrames.empty() && options.screenshotPath.empty())
     {
         error = "--screenshot-frames needs --screenshot FILE";
@@ -144,6 +158,8 @@ std::string HostOptionsHelp(const char* programName)
            "  --screenshot-frames N,M,...\n"
            "                      the presented frames (from 1) to write; with several, FILE gets\n"
            "                      \"-N\" before its extension\n"
+           "  --audio-out FILE    keep the headless run's mixed audio in FILE (a float WAV; the\n"
+           "                      display clock paces the mix); with --window sound plays aloud\n"
            "  --log-file FILE     the whole log goes to FILE (default: Player.log in the bundle folder)\n"
            "  --verbose           the terminal shows the whole log as well\n"
            "  --timings           print at quit the start-up phases, the cost of a frame and where\n"

@@ -28,6 +28,8 @@ struct HostOptions
     std::string logFilePath;
     // The terminal shows the whole log too.
     bool verbose = false;
+    // Where a headless run keeps the mixed audio (a float WAV); empty: not kept.
+    std::string audioOutPath;
 };
 
 // False with the reason in error when an option or its value is wrong.

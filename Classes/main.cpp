@@ -4,6 +4,8 @@
 #include "Classes/ShellRuntime.h"
 #include "Classes/ShellTimings.h"
 #include "External/Foundation/NSBundle.h"
+#include "External/SoundSystem/SoundSystem.h"
+#include "External/UIKit/CADisplayLink.h"
 #include "External/UIKit/SDLWindowBackend.h"
 #include "External/UIKit/UIApplication.h"
 #include "Runtime/iPhone/EngineEntryPoints.h"
@@ -68,6 +70,13 @@ int main(int argc, char** argv)
     else
         backend = std::make_unique<HeadlessBackend>(options.headless);
     runsHeadless = !options.window;
+    // A windowed run plays aloud; a headless one mixes by the display clock, so
+    // that its audio, like its frames, is the same each run.
+    if (options.window)
+        SoundSystem::EnableDeviceOutput(true);
+    else
+        SoundSystem::ConfigureNoSoundOutput([](void*) { return CACurrentMediaTime(); }, nullptr,
+                                            options.audioOutPath.empty() ? nullptr : options.audioOutPath.c_str());
     SetScreenshotFrames(options.screenshotPath, options.screenshotFrames);
     RegisterMonoModules();
     ShellTrace("-> registered mono modules %p\n", static_cast<const void*>(&kRegisteredModulesMarker));

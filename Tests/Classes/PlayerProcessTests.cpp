@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <string_view>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -79,7 +81,8 @@ TEST(PlayerProcess, HostOptionsAreListedAndUnknownOnesRefused)
     PlayerRun help = RunPlayer({"--help"});
     EXPECT_EQ(0, help.exitStatus);
     for (const char* option : {"--bundle DIR", "--frames N", "--pacing MODE", "--input SCRIPT", "--screen WxH",
-                               "--timings", "--headless", "--log-file FILE", "--verbose", "-batchmode",
+                               "--timings", "--headless", "--log-file FILE", "--audio-out FILE", "--verbose",
+                               "-batchmode",
                                "-debugallocator"})
         EXPECT_TRUE(help.Printed(option)) << option;
 
@@ -92,6 +95,37 @@ TEST(PlayerProcess, HostOptionsAreListedAndUnknownOnesRefused)
     PlayerRun noLogFile = RunProcess(PlayerExecutablePath(), {"--frames", "3", "--log-file"});
     EXPECT_EQ(2, noLogFile.exitStatus);
     EXPECT_TRUE(noLogFile.Printed("--log-file needs a file")) << noLogFile.output;
+    PlayerRun aloudAndKept = RunPlayer({"--window", "--audio-out", "mix.wav"});
+    EXPECT_EQ(2, aloudAndKept.exitStatus);
+    EXPECT_TRUE(aloudAndKept.Printed("--audio-out keeps a headless run's mix")) << aloudAndKept.output;
+}
+
+// The headless mix is paced by the display clock: the same frames give the same
+// recording, whose length follows the frames' time.
+TEST(PlayerProcess, AudioOutKeepsTheHeadlessMixTheSameEachRun)
+{
+    TemporaryFolder bundle;
+    const PlayerRun written = WriteSampleBundleWithTool(bundle.Path(), {"--camera-off"});
+    ASSERT_EQ(0, written.exitStatus) << written.output;
+    std::vector<std::vector<char>> mixes;
+    for (const char* name : {"first.wav", "second.wav"})
+    {
+        const std::string path = bundle.Path() + "/" + name;
+        PlayerRun run = RunPlayer({"--bundle", bundle.Path(), "--headless", "--frames", "60", "--audio-out", path});
+        ASSERT_EQ(0, run.exitStatus) << run.output;
+        std::ifstream file(path, std::ios::binary);
+        mixes.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        ASSERT_GT(mixes.back().size(), 44u) << name;
+        EXPECT_EQ("RIFF", std::string(mixes.back().data(), 4));
+    }
+    // The samples from the "data" chunk on (the header's peak chunk carries a time stamp).
+    auto samples = [](const std::vector<char>& mix) {
+        const std::string_view bytes(mix.data(), mix.size());
+        const size_t data = bytes.find("data");
+        return data == std::string_view::npos ? std::string() : std::string(bytes.substr(data));
+    };
+    ASSERT_FALSE(samples(mixes[0]).empty());
+    EXPECT_TRUE(samples(mixes[0]) == samples(mixes[1]));
 }
 
 namespace

@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/QualitySettings.h"
@@ -111,6 +112,7 @@ bool WriteManagers(const std::string& dataFolder, const std::vector<EngineString
     AddManager<TagManager>(managers, kTagManagerSlot);
     AddBuiltinShadersToTable(managers, *AddManager<ScriptMapper>(managers, kScriptMapperSlot));
     AddManager<GraphicsSettings>(managers, kGraphicsSettingsSlot);
+    AddManager<AudioManager>(managers, kAudioManagerSlot);
     AddManager<TimeManager>(managers, kTimeManagerSlot);
     AddManager<DelayedCallManager>(managers, kDelayedCallManagerSlot);
     SelectSampleQualityLevel(*AddManager<QualitySettings>(managers, kQualitySettingsSlot));

@@ -35,6 +35,21 @@ AudioMixerConstant TwoGroupMixer()
     constant.snapshots = {{{0.0f, 0.0f}, {0, 0}}, {{-6.0f, -80.0f}, {0, 2}}};
     return constant;
 }
+
+AudioMixerSettings SettingsOf(const char* name, const AudioMixerConstant& constant)
+{
+    AudioMixerSettings settings;
+    settings.name = name;
+    settings.constant = &constant;
+    return settings;
+}
+
+ChannelGroup* ParentOfMaster(AudioMixer& mixer)
+{
+    ChannelGroup* parent = nullptr;
+    mixer.GetGroupChannelGroup(0)->getParentGroup(&parent);
+    return parent;
+}
 } // namespace
 
 TEST(AudioMixerCurves, SnapshotCurvesAndDecibelsToGain)
@@ -59,10 +74,7 @@ TEST_F(AudioTest, AMutedGroupAnswersTheMuteGroupAndOthersTheirOwn)
 {
     StartAudio();
     const AudioMixerConstant constant = TwoGroupMixer();
-    AudioMixerSettings settings;
-    settings.name = "Mix";
-    settings.constant = &constant;
-    AudioMixer mixer(settings);
+    AudioMixer mixer(SettingsOf("Mix", constant));
     const uint32_t music[4] = {2, 0, 0, 0};
     const uint32_t muted[4] = {3, 0, 0, 0};
     const uint32_t unknown[4] = {9, 0, 0, 0};
@@ -70,41 +82,29 @@ TEST_F(AudioTest, AMutedGroupAnswersTheMuteGroupAndOthersTheirOwn)
     EXPECT_EQ("MuteGroup", NameOf(mixer.FindGroup(muted)));
     EXPECT_EQ(nullptr, mixer.FindGroup(unknown));
     // Without an output mixer the master goes under the manager's group.
-    ChannelGroup* parent = nullptr;
-    mixer.GetGroupChannelGroup(0)->getParentGroup(&parent);
-    EXPECT_EQ(Manager().GetChannelGroup_FX_UseVolume(), parent);
+    EXPECT_EQ(Manager().GetChannelGroup_FX_UseVolume(), ParentOfMaster(mixer));
 }
 
 TEST_F(AudioTest, AnUnknownOutputGroupIsLoggedAndTheMasterRoutesToTheManagersGroup)
 {
     StartAudio();
     const AudioMixerConstant constant = TwoGroupMixer();
-    AudioMixerSettings outputSettings;
-    outputSettings.name = "Output";
-    outputSettings.constant = &constant;
-    AudioMixer output(outputSettings);
-    AudioMixerSettings settings;
-    settings.name = "Voices";
-    settings.constant = &constant;
+    AudioMixer output(SettingsOf("Output", constant));
+    AudioMixerSettings settings = SettingsOf("Voices", constant);
     settings.outputMixer = &output;
     settings.outputGroupGuid[0] = 42;
     AudioMixer mixer(settings);
     LogCapture log;
     ASSERT_TRUE(mixer.EnsureInitialized());
     EXPECT_TRUE(log.Contains("Invalid AudioMixerGroup output for mixer: Voices, routing directly to device output."));
-    ChannelGroup* parent = nullptr;
-    mixer.GetGroupChannelGroup(0)->getParentGroup(&parent);
-    EXPECT_EQ(Manager().GetChannelGroup_FX_UseVolume(), parent);
+    EXPECT_EQ(Manager().GetChannelGroup_FX_UseVolume(), ParentOfMaster(mixer));
 }
 
 TEST_F(AudioTest, ATransitionMovesGroupGainsByEachValuesCurve)
 {
     StartAudio();
     const AudioMixerConstant constant = TwoGroupMixer();
-    AudioMixerSettings settings;
-    settings.name = "Mix";
-    settings.constant = &constant;
-    AudioMixer mixer(settings);
+    AudioMixer mixer(SettingsOf("Mix", constant));
     ASSERT_TRUE(mixer.EnsureInitialized());
     EXPECT_NEAR(1.0f, mixer.GetGroupGain(1), 1e-6f);
     mixer.TransitionToSnapshot(1, 1.0f);
@@ -125,10 +125,7 @@ TEST_F(AudioTest, BuiltInEffectTypesTheKitLacksLogBothErrors)
     AudioMixerConstant::Effect lowpass;
     lowpass.kind = 7;
     constant.effects = {lowpass};
-    AudioMixerSettings settings;
-    settings.name = "Mix";
-    settings.constant = &constant;
-    AudioMixer mixer(settings);
+    AudioMixer mixer(SettingsOf("Mix", constant));
     LogCapture log;
     ASSERT_TRUE(mixer.EnsureInitialized());
     EXPECT_TRUE(log.Contains("Could not initialise internal audio effect"));

@@ -46,7 +46,7 @@ TEST_F(CoreScriptingClassesTest, MissingRequiredEntriesAreReportedAndOptionalOne
         }
         return capture.Count();
     };
-    EXPECT_LT(position("RovedEngine.AudioSettings"), position("RovedEngine.BitStream"));
+    EXPECT_LT(position("RovedEngine.BitStream"), position("RovedEngine.iOS.ADBannerView"));
     ASSERT_LT(position("RovedEngine.SocialPlatforms.GameCenter.GameCenterPlatform"), capture.Count());
     EXPECT_LT(position("RovedEngine.iOS.ADBannerView"), position("RovedEngine.SocialPlatforms.GameCenter.GameCenterPlatform"));
     EXPECT_FALSE(capture.Contains("ISerializationCallbackReceiver"));
