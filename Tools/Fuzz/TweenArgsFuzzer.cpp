@@ -33,8 +33,10 @@ RovedEngine::GameObject* gTarget = nullptr; // static storage: seen by the colle
 
 void RunRequest(String* text)
 {
-    StringArray* cells = text->Split(u'\n');
-    auto cell = [&](int32_t index) { return index < cells->get_Length() ? (*cells)[index] : ri2var::StringEmpty(); };
+    ri2var::Array<String*>* cells = text->Split(u'\n');
+    auto cell = [&](uintptr_t index) -> String* {
+        return index < cells->Length() ? cells->Data()[index] : ri2var::StringNew("");
+    };
     auto* request = ri2var::New<TweenerData>(cell(0), cell(1), cell(2), cell(3));
     if (!String::IsNullOrEmpty(request->get_ErrorMsg()))
         return;
