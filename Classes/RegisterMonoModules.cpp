@@ -2,6 +2,7 @@
 #include "Game/ADV/AdvAssembly.h"
 #include "Game/App/AppAssembly.h"
 #include "Game/Marot2D/Core/Marot2DAssembly.h"
+#include "Game/Tween/TweenAssembly.h"
 #include "Managed/UI/UIAssembly.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/IMGUI/IMGUIModule.h"
@@ -19,6 +20,7 @@ void RegisterMonoModules()
     ri2var::RegisterAssembly(App::kAppAssembly);
     ri2var::RegisterAssembly(Marot2D::kMarot2DAssembly);
     ri2var::RegisterAssembly(RovedEngine::UI::kUIAssembly);
+    ri2var::RegisterAssembly(Zurad::kTweenAssembly);
     RegisterWebRequestModule();
     RegisterAudioModule();
     RegisterPhysicsModule();

@@ -22,6 +22,9 @@
 #                    buffers and the gallery record (the first byte chooses)
 #   adv-settings     the setting tables: a chapter's setting sheets booted through the
 #                    setting data manager, and tween requests (the first byte chooses)
+#   tween-args       scenario tween cells parsed as tween requests, their argument
+#                    tables run through the tween library's entry points for a few
+#                    frames on an object with a colour
 #   shader-text      the shader-text scanner and grammar and the build of the
 #                    runtime shader, and the compiled program blob reader, from
 #                    shader texts that use every construct
@@ -80,7 +83,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings shader-text shader-asset web-text image-decode texture2d-reader block-decoder mesh-file texture-kinds-reader physics-data text-layout sprite-file audio-file audio-objects anim-clip marot2d-model marot2d-motion marot2d-json ui-canvas notification-payload lighting-objects)
+[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings tween-args shader-text shader-asset web-text image-decode texture2d-reader block-decoder mesh-file texture-kinds-reader physics-data text-layout sprite-file audio-file audio-objects anim-clip marot2d-model marot2d-motion marot2d-json ui-canvas notification-payload lighting-objects)
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for the fuzzing targets (apt-get install clang)." >&2
     exit 1
@@ -101,6 +104,7 @@ for target in "${targets[@]}"; do
         adv-data) binaries+=(AdvDataFuzzer) ;;
         adv-scenario) binaries+=(AdvScenarioFuzzer) ;;
         adv-settings) binaries+=(AdvSettingsFuzzer) ;;
+        tween-args) binaries+=(TweenArgsFuzzer) ;;
         shader-text) binaries+=(ShaderTextFuzzer) ;;
         shader-asset) binaries+=(ShaderAssetReaderFuzzer) ;;
         web-text) binaries+=(WebTextFuzzer) ;;
@@ -200,6 +204,13 @@ seed_adv_settings() {
     printf '\x00Label\tType\tFileName\tPivot\tScale\tConditional\tThumbnail\tCgCategory\tFileType\tScenarioLabel\n'\
 'bg\tBg\ta\tBottom\t2\t\tt1\tA\t\t*s\n\t\tb\t(0.1,0.2)\t\tn>1\n//c\nev\t1\t../x\t\t\t\tt1\t\tmodel\t**local\n' >"$1/sheets"
     printf '\x01MoveTo\nx = 1  y=2 local true\nlinear\nPingPong=3' >"$1/tween"
+}
+seed_tween_args() {
+    printf 'MoveTo\nx=1 y=2 time=0.2 local true\nSineInOut\n' >"$1/move"
+    printf 'PunchPosition\ny 0.3 time 0.5\n\n' >"$1/punch"
+    printf 'ColorTo\ncolor=red a=0.5 time=0.1\n99\nPingPong 2' >"$1/color"
+    printf 'ShakeRotation\nx=10 speed=0\nnope\n' >"$1/shake"
+    printf 'Stop\n\n\n' >"$1/stop"
 }
 seed_adv_data() {
     printf '\x00Name,Age,Name\n//c,1\nAlice, 30 ,#ff000080\n' >"$1/sheet"
@@ -345,6 +356,7 @@ for target in "${targets[@]}"; do
         adv-data) binary=AdvDataFuzzer max_len=16384 ;;
         adv-scenario) binary=AdvScenarioFuzzer max_len=8192 ;;
         adv-settings) binary=AdvSettingsFuzzer max_len=8192 ;;
+        tween-args) binary=TweenArgsFuzzer max_len=1024 ;;
         shader-text) binary=ShaderTextFuzzer max_len=8192 ;;
         shader-asset) binary=ShaderAssetReaderFuzzer max_len=8192 ;;
         web-text) binary=WebTextFuzzer max_len=8192 ;;
@@ -367,7 +379,7 @@ for target in "${targets[@]}"; do
         lighting-objects) binary=LightingObjectsFuzzer max_len=16384 ;;
         *)
             echo "unknown target $target (serialized-file, damaged-bundle, input-text, bundle-stream, adv-data, adv-scenario," \
-                "adv-settings, shader-text, shader-asset, web-text, image-decode, texture2d-reader, block-decoder," \
+                "adv-settings, tween-args, shader-text, shader-asset, web-text, image-decode, texture2d-reader, block-decoder," \
                 "mesh-file, texture-kinds-reader, physics-data, text-layout, sprite-file, audio-file, audio-objects, anim-clip," \
                 "marot2d-model, marot2d-motion, marot2d-json, ui-canvas, notification-payload or lighting-objects)" >&2
             exit 2

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -196,13 +197,31 @@ String* Object::ToString()
     return StringNew(ClassGetFullName(klass).c_str());
 }
 
+// A boxed value equals another box of its type holding the same bytes, as the
+// class library's ValueType.Equals does for values without references; any other
+// object only itself.
 bool Object::Equals(Object* other)
 {
-    return this == other;
+    if (this == other)
+        return true;
+    const ri2var::Class* klass = ObjectGetClass(this);
+    if (other == nullptr || !klass->isValueType || ObjectGetClass(other) != klass)
+        return false;
+    return std::memcmp(ri2var::ValueUnbox(this), ri2var::ValueUnbox(other), size_t(klass->valueSize)) == 0;
 }
 
 int32_t Object::GetHashCode()
 {
+    const ri2var::Class* klass = ObjectGetClass(this);
+    if (klass->isValueType)
+    {
+        // Equal boxes hash alike: FNV-1a over the value's bytes.
+        uint32_t hash = 2166136261u;
+        const auto* bytes = static_cast<const uint8_t*>(ri2var::ValueUnbox(this));
+        for (int32_t i = 0; i < klass->valueSize; ++i)
+            hash = (hash ^ bytes[i]) * 16777619u;
+        return int32_t(hash);
+    }
     // Objects never move, so the address gives a stable identity hash.
     auto address = uint64_t(reinterpret_cast<uintptr_t>(this));
     return int32_t(uint32_t((address >> 4) * 2654435761u));

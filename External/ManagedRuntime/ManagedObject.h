@@ -98,6 +98,9 @@ struct String : Object
     String* Replace(char16_t oldChar, char16_t newChar);
     // White space removed from both ends.
     String* Trim();
+    // Letters in lower case (the process's character classification; the text
+    // itself when nothing changes).
+    String* ToLower();
     // The pieces between separators, empty ones kept.
     ri2var::Array<String*>* Split(char16_t separator);
 

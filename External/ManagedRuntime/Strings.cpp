@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 #include <cstring>
+#include <cwctype>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -318,6 +319,15 @@ String* String::Trim()
     while (!text.empty() && IsStringWhiteSpace(text.back()))
         text.remove_suffix(1);
     return text.size() == size_t(get_Length()) ? this : StringFromView(text);
+}
+
+String* String::ToLower()
+{
+    const std::u16string_view view = StringView(this);
+    std::u16string text(view);
+    for (char16_t& unit : text)
+        unit = char16_t(std::towlower(wint_t(unit)));
+    return text == view ? this : StringFromView(text);
 }
 
 ri2var::Array<String*>* String::Split(char16_t separator)

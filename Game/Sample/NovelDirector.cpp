@@ -6,9 +6,12 @@
 #include "Game/ADV/Engine/AdvMessageWindowManager.h"
 #include "Game/ADV/Engine/AdvScenarioPlayer.h"
 #include "Game/ADV/Scenario/AdvGuiCommands.h"
+#include "Game/Tween/Tweener.h"
 #include "Managed/Engine/Application.h"
 #include "Managed/Engine/Debug.h"
 
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 using namespace ri2var;
@@ -48,6 +51,13 @@ void NovelDirector::OnDoCommand(Zurad::AdvCommandSendMessage* command)
     const std::string name = Zurad::Utf8(command->get_Name());
     if (name == kSaveMessage)
         SaveSlot();
+    else if (name == kShakeMessage)
+    {
+        // The story waits for the punch: its end comes before the next line.
+        command->set_IsWait(true);
+        m_PendingShake = command;
+        Shake();
+    }
     else if (name == kLoadMessage && !m_HasLoaded)
     {
         // Loading replaces the scenario this command runs in: it waits for the update.
@@ -101,6 +111,43 @@ void NovelDirector::LoadSlot()
     NovelDirectorDetail::Log("loaded " + DescribeSlot());
 }
 
+void NovelDirector::Shake()
+{
+    using namespace Zurad::TweenKeys;
+    RovedEngine::GameObject* quad = RovedEngine::GameObject::Find(StringNew(kShakenObject));
+    if (quad == nullptr)
+    {
+        RovedEngine::Debug::LogWarning(StringNew("NovelDirector: there is no quad to shake."));
+        m_PendingShake->set_IsWait(false);
+        m_PendingShake = nullptr;
+        return;
+    }
+    RovedEngine::GameObject* self = get_gameObject().Get();
+    Zurad::Tweener::JoltLocation(quad, Zurad::Tweener::Hash(kYPart, kShakeHeight, kSeconds, kShakeSeconds, kOnBegin,
+                                                            "OnJoltBegin", kOnBeginSubject, self, kOnEnd, "OnJoltEnd",
+                                                            kOnEndSubject, self));
+}
+
+void NovelDirector::OnJoltBegin()
+{
+    NovelDirectorDetail::Log(std::string("jolt ") + kShakenObject + ": begin");
+}
+
+void NovelDirector::OnJoltEnd()
+{
+    RovedEngine::GameObject* quad = RovedEngine::GameObject::Find(StringNew(kShakenObject));
+    RovedEngine::Vector3 at = quad != nullptr ? quad->get_transform()->get_position() : RovedEngine::Vector3{};
+    // Rounded to hundredths, so a rest a rounding error below zero reads as zero.
+    auto hundredths = [](float value) { return std::round(double(value) * 100.0) / 100.0 + 0.0; };
+    char text[96];
+    std::snprintf(text, sizeof text, "jolt %s: end at (%.2f, %.2f, %.2f)", kShakenObject, hundredths(at.x),
+                  hundredths(at.y), hundredths(at.z));
+    NovelDirectorDetail::Log(text);
+    if (m_PendingShake != nullptr)
+        m_PendingShake->set_IsWait(false);
+    m_PendingShake = nullptr;
+}
+
 void NovelDirector::OnEndScenario(Zurad::AdvScenarioPlayer*)
 {
     NovelDirectorDetail::Log("end of scenario");
@@ -115,9 +162,12 @@ void NovelDirector::Describe(ClassBuilder<NovelDirector>& c)
         .RI2VAR_FIELD(m_Engine, kFieldPrivate)
         .RI2VAR_FIELD(m_HasLoaded, kFieldPrivate)
         .RI2VAR_FIELD(m_PendingLoad, kFieldPrivate)
+        .RI2VAR_FIELD(m_PendingShake, kFieldPrivate)
         .RI2VAR_METHOD(Start, kMethodPrivate)
         .RI2VAR_METHOD(Update, kMethodPrivate)
         .RI2VAR_METHOD(OnDoCommand)
-        .RI2VAR_METHOD(OnEndScenario);
+        .RI2VAR_METHOD(OnEndScenario)
+        .RI2VAR_METHOD(OnJoltBegin)
+        .RI2VAR_METHOD(OnJoltEnd);
 }
 } // namespace Sample

@@ -4,7 +4,8 @@
 // story and the target of its SendMessage rows. "Save" saves slot 1 at once;
 // "Load" holds the story until the next update, which loads slot 1 (once; a later
 // "Load" goes on at once). When the scenario ends it says so and quits the
-// application. It also makes the message windows part of the save slots, as a
+// application. "Shake" punches the quad up and back, holding the story until it
+// ends; the punch's begin and end say so. It also makes the message windows part of the save slots, as a
 // scene does.
 
 #include "Managed/Engine/MonoBehaviour.h"
@@ -26,22 +27,33 @@ struct NovelDirector : RovedEngine::MonoBehaviour
     bool m_HasLoaded;
     // The "Load" message waiting for the next update.
     Zurad::AdvCommandSendMessage* m_PendingLoad;
+    // The "Shake" message waiting for the punch to end.
+    Zurad::AdvCommandSendMessage* m_PendingShake;
 
     static constexpr int32_t kSlotNumber = 1;
     static constexpr const char* kSaveMessage = "Save";
     static constexpr const char* kLoadMessage = "Load";
+    static constexpr const char* kShakeMessage = "Shake";
+    // The object the shake moves, and how.
+    static constexpr const char* kShakenObject = "Quad";
+    static constexpr float kShakeHeight = 0.3f;
+    static constexpr float kShakeSeconds = 0.5f;
 
     void Start();
     void Update();
     // The scenario's SendMessage rows.
     void OnDoCommand(Zurad::AdvCommandSendMessage* command);
     void OnEndScenario(Zurad::AdvScenarioPlayer* player);
+    // The shake's callbacks.
+    void OnJoltBegin();
+    void OnJoltEnd();
 
     static void Describe(ri2var::ClassBuilder<NovelDirector>& c);
 
 private:
     void SaveSlot();
     void LoadSlot();
+    void Shake();
     // "slot 1 at *<label> <page>: courage <n>".
     std::string DescribeSlot();
 };

@@ -4,6 +4,7 @@
 #include "Game/Sample/SampleScripts.h"
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/Matrix4x4.h"
+#include "Managed/Engine/Transform.h"
 #include "Managed/Engine/Vector2.h"
 #include "Managed/Engine/Vector3.h"
 
@@ -37,7 +38,7 @@ void QuadDrawer::Start()
 void QuadDrawer::Update()
 {
     if (m_Quad != nullptr && m_Material != nullptr)
-        RovedEngine::Graphics::DrawMesh(m_Quad, RovedEngine::Matrix4x4::get_identity(), m_Material, 0);
+        RovedEngine::Graphics::DrawMesh(m_Quad, get_transform()->get_localToWorldMatrix(), m_Material, 0);
 }
 
 void QuadDrawer::Describe(ClassBuilder<QuadDrawer>& c)

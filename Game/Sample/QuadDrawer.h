@@ -1,7 +1,7 @@
 #pragma once
 
 // Sample.QuadDrawer: draws the sample's textured quad with its material through
-// Graphics.DrawMesh every frame.
+// Graphics.DrawMesh every frame, where its transform puts it.
 
 #include "Managed/Engine/Graphics.h"
 #include "Managed/Engine/Mesh.h"

@@ -1,5 +1,7 @@
 #include "Managed/Engine/ControllerColliderHit.h"
 
+#include "Managed/Engine/Transform.h"
+
 using namespace ri2var;
 
 namespace RovedEngine
@@ -13,8 +15,11 @@ void Collider::Describe(ClassBuilder<Collider>& c)
 void Rigidbody::Describe(ClassBuilder<Rigidbody>& c)
 {
     using Self = Rigidbody;
-    c.Name("RovedEngine", "Rigidbody").Parent<Component>().Sealed().RI2VAR_METHOD(MovePosition).RI2VAR_METHOD(
-        MoveRotation);
+    c.Name("RovedEngine", "Rigidbody")
+        .Parent<Component>()
+        .Sealed()
+        .RI2VAR_METHOD(MovePosition)
+        .RI2VAR_METHOD(MoveRotation);
 }
 
 void CharacterController::Describe(ClassBuilder<CharacterController>& c)

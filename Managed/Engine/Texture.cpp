@@ -2,6 +2,8 @@
 
 #include "Managed/Engine/Texture2D.h"
 
+#include <algorithm>
+
 using namespace ri2var;
 
 namespace RovedEngine
@@ -25,6 +27,13 @@ void Describe(ClassBuilder<FilterMode>& c)
 void Describe(ClassBuilder<TextureFormat>& c)
 {
     c.Name("RovedEngine", "TextureFormat");
+}
+
+void Texture2D::SetPixels(ri2var::Array<Color>* colors, int32_t miplevel)
+{
+    const int32_t width = std::max(get_width() >> miplevel, 1);
+    const int32_t height = std::max(get_height() >> miplevel, 1);
+    Texture2DCalls::SetPixels(this, 0, 0, width, height, colors, miplevel);
 }
 
 void Texture2D::Describe(ClassBuilder<Texture2D>& c)

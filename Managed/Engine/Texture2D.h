@@ -3,6 +3,7 @@
 // RovedEngine.Texture2D: a 2D texture made from script and filled from PNG or
 // JPEG bytes.
 
+#include "Managed/Engine/Color.h"
 #include "Managed/Engine/Texture.h"
 
 namespace RovedEngine
@@ -30,6 +31,12 @@ inline constexpr InternalCall<"RovedEngine.Texture2D::LoadImage(System.Byte[],Sy
                               bool(Texture2D*, ri2var::Array<uint8_t>*, bool)>
     LoadImage;
 inline constexpr InternalCall<"RovedEngine.Texture2D::get_whiteTexture()", Texture2D*()> get_whiteTexture;
+inline constexpr InternalCall<"RovedEngine.Texture2D::SetPixels(System.Int32,System.Int32,System.Int32,System.Int32,"
+                              "RovedEngine.Color[],System.Int32)",
+                              void(Texture2D*, int32_t, int32_t, int32_t, int32_t, ri2var::Array<Color>*, int32_t)>
+    SetPixels;
+inline constexpr InternalCall<"RovedEngine.Texture2D::Apply(System.Boolean,System.Boolean)", void(Texture2D*, bool, bool)>
+    Apply;
 } // namespace Texture2DCalls
 
 struct Texture2D : Texture
@@ -48,6 +55,16 @@ struct Texture2D : Texture
     bool LoadImage(ri2var::Array<uint8_t>* data, bool markNonReadable)
     {
         return Texture2DCalls::LoadImage(this, data, markNonReadable);
+    }
+
+    // The colours, row by row from the bottom, into the whole of mip level 0.
+    void SetPixels(ri2var::Array<Color>* colors) { SetPixels(colors, 0); }
+    void SetPixels(ri2var::Array<Color>* colors, int32_t miplevel);
+    // Uploads the pixels set since the last upload.
+    void Apply() { Apply(true, false); }
+    void Apply(bool updateMipmaps, bool makeNoLongerReadable)
+    {
+        Texture2DCalls::Apply(this, updateMipmaps, makeNoLongerReadable);
     }
 
     // The engine's shared opaque white texture.

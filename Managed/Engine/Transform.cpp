@@ -21,6 +21,12 @@ bool IsExactlyRectTransform(Transform* transform)
 }
 } // namespace
 
+std::span<const System::EnumMember> EnumMembers(Space)
+{
+    static constexpr System::EnumMember kMembers[] = {{u"World", 0}, {u"Self", 1}};
+    return kMembers;
+}
+
 void Describe(ClassBuilder<Space>& c)
 {
     c.Name("RovedEngine", "Space");

@@ -4,6 +4,7 @@
 // internal call; value types cross by address on the caller's stack, so reading
 // or writing a position allocates nothing.
 
+#include "External/ManagedRuntime/Text.h"
 #include "Managed/Engine/Component.h"
 #include "Managed/Engine/Matrix4x4.h"
 #include "Managed/Engine/Quaternion.h"
@@ -17,6 +18,7 @@ enum class Space : int32_t
     Self = 1,
 };
 void Describe(ri2var::ClassBuilder<Space>& c);
+std::span<const System::EnumMember> EnumMembers(Space);
 
 namespace TransformCalls
 {

@@ -72,6 +72,28 @@ bool Texture2D_LoadImage(ScriptingObjectPtr self, ScriptingArrayPtr data, bool m
     return LoadImageData(texture, length > 0 ? ScriptingArrayElementPtr(data, 0, 1) : nullptr, size_t(length), false,
                          markNonReadable);
 }
+// Colours into a block of a mip level: a null array, or one shorter than the
+// block, raises ArgumentException (the texture checks the rest).
+void Texture2D_SetPixels(ScriptingObjectPtr self, int32_t x, int32_t y, int32_t width, int32_t height,
+                         ScriptingArrayPtr colors, int32_t mip)
+{
+    auto& texture = *static_cast<Texture2D*>(ScriptingWrapperGetNativeSelf(self));
+    if (colors == nullptr)
+        RaiseArgumentNullException("colors");
+    const uintptr_t count = ScriptingArrayLength(colors);
+    if (width < 0 || height < 0 || count < uintptr_t(width) * uintptr_t(height))
+        RaiseArgumentException("Array size must be at least width*height");
+    texture.SetPixels(x, y, width, height, size_t(count),
+                      count > 0 ? static_cast<const ColorRGBAf*>(ScriptingArrayElementPtr(colors, 0, sizeof(ColorRGBAf)))
+                                : nullptr,
+                      mip);
+}
+
+void Texture2D_Apply(ScriptingObjectPtr self, bool updateMipmaps, bool makeNoLongerReadable)
+{
+    static_cast<Texture2D*>(ScriptingWrapperGetNativeSelf(self))->Apply(updateMipmaps, makeNoLongerReadable);
+}
+
 // The engine's shared white texture (null before the built-in textures exist).
 ScriptingObjectPtr Texture2D_get_whiteTexture()
 {
@@ -89,4 +111,6 @@ void RegisterTextureInternalCalls()
     RegisterInternalCall(RovedEngine::Texture2DCalls::Internal_Create, &Texture2D_Internal_Create);
     RegisterInternalCall(RovedEngine::Texture2DCalls::LoadImage, &Texture2D_LoadImage);
     RegisterInternalCall(RovedEngine::Texture2DCalls::get_whiteTexture, &Texture2D_get_whiteTexture);
+    RegisterInternalCall(RovedEngine::Texture2DCalls::SetPixels, &Texture2D_SetPixels);
+    RegisterInternalCall(RovedEngine::Texture2DCalls::Apply, &Texture2D_Apply);
 }

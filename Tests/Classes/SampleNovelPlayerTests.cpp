@@ -1,6 +1,6 @@
 // The sample novel played by the built player as a process of its own: the
 // story's lines (texts, choices, the director's save and load, the presentation
-// requests) on the terminal compared with the transcript kept in Tests/Data, the
+// requests, the quad's shake) on the terminal compared with the transcript kept in Tests/Data, the
 // whole log in the log file beside the bundle's data, and a run that lets the
 // choice time out.
 
@@ -25,7 +25,7 @@ namespace
 std::vector<std::string> StoryLines(const std::string& output)
 {
     static const std::regex kStoryLine(R"(^(\[\w+ \d+\] |\[(gfx|fx|sound|movie|ui)\] |choices|chosen |saved slot |)"
-                                       R"(loaded slot |end of scenario|Chapter |Die: ))");
+                                       R"(loaded slot |end of scenario|Chapter |Die: |jolt ))");
     std::vector<std::string> lines;
     std::istringstream in(output);
     for (std::string line; std::getline(in, line);)

@@ -108,6 +108,7 @@ const std::vector<NovelSheet>& NovelSheets()
                      Row("EndScenario", {}),
                      Row("*Alone", {}),
                      Row("Vibrate", {}),
+                     Row("SendMessage", {"Shake"}),
                      Row("JumpSubroutine", {"*Diary"}),
                      Row("If", {"courage>=1"}),
                      Says("Friend", "You came. Courage is &courage."),

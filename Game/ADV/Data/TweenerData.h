@@ -9,6 +9,7 @@
 
 #include "Game/ADV/Data/ColorUtil.h"
 #include "Game/ADV/File/BinaryUtil.h"
+#include "Game/Tween/TweenKeys.h"
 
 #include <array>
 #include <span>
@@ -81,24 +82,24 @@ struct TweenerData : System::Object
         const char* text;
         ArgKind kind;
     };
-    // The thirteen argument keys of the scenario's tween cells.
-    static constexpr ArgKey kTime{"time", ArgKind::Float};
-    static constexpr ArgKey kDelay{"delay", ArgKind::Float};
-    static constexpr ArgKey kX{"x", ArgKind::Float};
-    static constexpr ArgKey kY{"y", ArgKind::Float};
-    static constexpr ArgKey kZ{"z", ArgKind::Float};
-    static constexpr ArgKey kSpeed{"speed", ArgKind::Float};
-    static constexpr ArgKey kLocal{"local", ArgKind::Bool};
-    static constexpr ArgKey kColor{"color", ArgKind::Color};
-    static constexpr ArgKey kRed{"r", ArgKind::Float};
-    static constexpr ArgKey kGreen{"g", ArgKind::Float};
-    static constexpr ArgKey kBlue{"b", ArgKind::Float};
-    static constexpr ArgKey kAlpha{"a", ArgKind::Float};
-    static constexpr ArgKey kAmount{"amount", ArgKind::Float};
+    // The thirteen argument keys of the scenario's tween cells: the tween library's texts.
+    static constexpr ArgKey kTime{TweenKeys::kSeconds, ArgKind::Float};
+    static constexpr ArgKey kDelay{TweenKeys::kStartDelay, ArgKind::Float};
+    static constexpr ArgKey kX{TweenKeys::kXPart, ArgKind::Float};
+    static constexpr ArgKey kY{TweenKeys::kYPart, ArgKind::Float};
+    static constexpr ArgKey kZ{TweenKeys::kZPart, ArgKind::Float};
+    static constexpr ArgKey kSpeed{TweenKeys::kUnitsPerSec, ArgKind::Float};
+    static constexpr ArgKey kLocal{TweenKeys::kUseLocal, ArgKind::Bool};
+    static constexpr ArgKey kColor{TweenKeys::kTint, ArgKind::Color};
+    static constexpr ArgKey kRed{TweenKeys::kRedPart, ArgKind::Float};
+    static constexpr ArgKey kGreen{TweenKeys::kGreenPart, ArgKind::Float};
+    static constexpr ArgKey kBlue{TweenKeys::kBluePart, ArgKind::Float};
+    static constexpr ArgKey kAlpha{TweenKeys::kAlphaPart, ArgKind::Float};
+    static constexpr ArgKey kAmount{TweenKeys::kDelta, ArgKind::Float};
     static constexpr std::array<ArgKey, 13> kArgKeys{kTime,  kDelay, kX,   kY,     kZ,    kSpeed, kLocal,
                                                      kColor, kRed,   kGreen, kBlue, kAlpha, kAmount};
     // Appended to the argument list with the ease text and the loop type.
-    static constexpr const char* kEaseKey = "ease";
+    static constexpr const char* kEaseKey = TweenKeys::kEasing;
     static constexpr const char* kLoopTypeKey = "loop";
     static constexpr const char* kArgErrorText = " : the tween arguments are not key and value pairs";
     static constexpr const char* kLoopErrorText = " : the loop is not a loop type and a count";
