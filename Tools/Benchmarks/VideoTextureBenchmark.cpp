@@ -149,20 +149,6 @@ void BM_FFmpegAloneToBGRA(benchmark::State& state)
 
 // ---- The texture path ----
 
-class DemoDelegate : public UIApplicationDelegate
-{
-public:
-    explicit DemoDelegate(std::function<void()> launched) : m_Launched(std::move(launched)) {}
-    bool ApplicationDidFinishLaunchingWithOptions(UIApplication&, const NSUserInfo&) override
-    {
-        m_Launched();
-        return true;
-    }
-
-private:
-    std::function<void()> m_Launched;
-};
-
 // Plays the movie to textures, reading once per display tick, and measures from
 // the first tick after the player is ready to the movie's end.
 class TexturePlayback : public VideoPlayerDelegate
@@ -225,8 +211,7 @@ public:
         std::string error;
         // Far more ticks than the movie's 600 at 60 a second: loading runs meanwhile.
         configuration.script.Add("1000000 quit", error);
-        UIApplicationMain([&] { return std::make_unique<DemoDelegate>(launch); },
-                          std::make_unique<HeadlessBackend>(std::move(configuration)));
+        UIApplicationMainWithLaunch(launch, std::make_unique<HeadlessBackend>(std::move(configuration)));
         if (m_Player)
             m_Player->UnloadPlayer();
         m_Player.reset();

@@ -146,20 +146,6 @@ bool ReadPair(const std::string& text, char separator, double& first, double& se
 
 // ---- Headless application ----
 
-class DemoDelegate : public UIApplicationDelegate
-{
-public:
-    explicit DemoDelegate(std::function<void()> launched) : m_Launched(std::move(launched)) {}
-    bool ApplicationDidFinishLaunchingWithOptions(UIApplication&, const NSUserInfo&) override
-    {
-        m_Launched();
-        return true;
-    }
-
-private:
-    std::function<void()> m_Launched;
-};
-
 // Runs `body` once a headless application has launched with a current OpenGL
 // ES context and a key window over the screen; `tick` runs on every display
 // tick after that. The run ends with NSRunLoop::Main().Stop(), or after
@@ -199,8 +185,7 @@ bool RunHeadless(const std::function<void()>& body, const std::function<void()>&
     std::string error;
     configuration.script.Add(std::to_string(limitTicks) + " quit", error);
     const uint64_t startFrame = NSRunLoop::Main().FrameCount();
-    UIApplicationMain([&] { return std::make_unique<DemoDelegate>(launch); },
-                      std::make_unique<HeadlessBackend>(std::move(configuration)));
+    UIApplicationMainWithLaunch(launch, std::make_unique<HeadlessBackend>(std::move(configuration)));
     const bool stoppedInTime = NSRunLoop::Main().FrameCount() - startFrame < limitTicks;
     link.reset();
     window.reset();
@@ -254,6 +239,18 @@ std::string BundleOfRawFile(const std::string& path)
     return raw.parent_path().parent_path().string();
 }
 
+// The movie frames a player's clock has gone through: all of them once it
+// reached the end (its clock stops at the duration).
+int64_t FramesPlayed(const AVPlayerRef& player)
+{
+    if (!player || !player->CurrentItem())
+        return 0;
+    const double fps = FramesPerSecond(player->CurrentItem()->Asset());
+    const double duration = CMTimeGetSeconds(player->CurrentItem()->Duration());
+    const double seconds = CMTimeGetSeconds(player->CurrentTime());
+    return seconds >= duration ? int64_t(std::llround(duration * fps)) : int64_t(std::floor(seconds * fps)) + 1;
+}
+
 int RunMovie(int argc, char** argv, const Options& options)
 {
     const std::string path = options.Positional({"--bundle"});
@@ -274,8 +271,7 @@ int RunMovie(int argc, char** argv, const Options& options)
     int engineFrames = 0;
     int engineFramesDuringMovie = 0;
     bool wasPaused = false;
-    int movieFrames = 0;
-    int64_t shownIndex = -1;
+    AVPlayerRef moviePlayer;
     const std::string url = path.find("://") != std::string::npos ? path : AbsolutePath(path);
     auto tick = [&]
     {
@@ -291,23 +287,12 @@ int RunMovie(int argc, char** argv, const Options& options)
                 // Hidden controls, aspect fit: what the engine's call reaches.
                 PlayFullScreenMovieInShell(url.c_str(), {0, 0, 0, 1}, 3, 1);
         }
-        // The movie frame the player's clock shows now.
+        // The movie's player, kept: where its clock stopped tells the frames played.
         if (AVPlayerViewController* controller = FullScreenMovieController(); controller && controller->Player())
-        {
-            const AVPlayerRef& player = controller->Player();
-            const double fps = FramesPerSecond(player->CurrentItem()->Asset());
-            const double duration = CMTimeGetSeconds(player->CurrentItem()->Duration());
-            const double seconds = std::min(CMTimeGetSeconds(player->CurrentTime()), duration - 0.5 / fps);
-            const int64_t index = int64_t(std::floor(seconds * fps));
-            if (index != shownIndex)
-            {
-                shownIndex = index;
-                ++movieFrames;
-            }
-        }
+            moviePlayer = controller->Player();
         if (!paused && wasPaused)
         {
-            std::printf("finished after %d frames\n", movieFrames);
+            std::printf("finished after %lld frames\n", static_cast<long long>(FramesPlayed(moviePlayer)));
             std::printf("engine resumed\n");
             std::printf("engine frames while the movie played: %d\n", engineFramesDuringMovie);
             NSRunLoop::Main().Stop();
