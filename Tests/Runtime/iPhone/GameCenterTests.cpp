@@ -147,9 +147,13 @@ TEST_F(GameCenterTest, FriendsArriveWithTheirPhotosThenTheListIsDoneInTheNextFra
     std::vector<std::string> heard = Take();
     ASSERT_EQ(heard.size(), 5u);
     EXPECT_EQ(heard[0], "ClearFriends 2");
-    EXPECT_EQ(heard[1], "SetFriends 0 Ann G:2 friend=1 image");
-    EXPECT_EQ(heard[2], "SetFriends 1 Bo G:3 friend=1 image");
-    std::vector<std::string> images(heard.begin() + 3, heard.end());
+    // Each friend's photo loads as soon as the friend is set: the photos come in
+    // any order, between or after the friends, who come in order.
+    std::vector<std::string> friends, images;
+    for (auto line = heard.begin() + 1; line != heard.end(); ++line)
+        (line->rfind("SetFriendImage", 0) == 0 ? images : friends).push_back(*line);
+    EXPECT_EQ(friends, (std::vector<std::string>{"SetFriends 0 Ann G:2 friend=1 image",
+                                                 "SetFriends 1 Bo G:3 friend=1 image"}));
     std::sort(images.begin(), images.end());
     EXPECT_EQ(images, (std::vector<std::string>{"SetFriendImage 0 image", "SetFriendImage 1 image"}));
     EXPECT_EQ(Frame(), (std::vector<std::string>{"TriggerFriends 1"}));
