@@ -9,6 +9,57 @@ namespace
 constexpr unsigned kParseFlags =
     rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseFullPrecisionFlag;
 
+// The reader's full-precision path normalises the significand of a number
+// whose digits are all zero but whose exponent is large ("0E221") with a
+// count of leading zero bits of 0, which is undefined. Such a number is 0 at
+// any exponent: its exponent digits are written as zeros (same length, so
+// error offsets stay) before the parse. The text is copied only when needed.
+std::string_view WithZeroSignificandExponentsCleared(std::string_view text, std::string& storage)
+{
+    bool inString = false;
+    for (size_t at = 0; at < text.size(); ++at)
+    {
+        const char c = text[at];
+        if (inString)
+        {
+            if (c == '\\')
+                ++at;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"')
+        {
+            inString = true;
+            continue;
+        }
+        if (c != '-' && (c < '0' || c > '9'))
+            continue;
+        // A number token: digits, point, exponent.
+        bool nonZeroDigit = false;
+        size_t end = at;
+        size_t exponent = std::string_view::npos;
+        for (; end < text.size() && std::string_view("0123456789.eE+-").find(text[end]) != std::string_view::npos;
+             ++end)
+        {
+            if (text[end] == 'e' || text[end] == 'E')
+                exponent = exponent == std::string_view::npos ? end : exponent;
+            else if (exponent == std::string_view::npos && text[end] >= '1' && text[end] <= '9')
+                nonZeroDigit = true;
+        }
+        if (!nonZeroDigit && exponent != std::string_view::npos)
+        {
+            if (storage.empty())
+                storage.assign(text);
+            for (size_t digit = exponent + 1; digit < end; ++digit)
+                if (storage[digit] >= '1' && storage[digit] <= '9')
+                    storage[digit] = '0';
+        }
+        at = end - 1;
+    }
+    return storage.empty() ? text : std::string_view(storage);
+}
+
 bool ConvertFromJSON(const rapidjson::Value& json, PropertyValue& value, int depth, std::string& error)
 {
     if (depth > kMaxJSONDepth)
@@ -116,8 +167,10 @@ bool WriteJSON(const PropertyValue& value, rapidjson::Writer<rapidjson::StringBu
 
 bool JSONObjectWithData(std::string_view text, PropertyValue& value, std::string& error)
 {
+    std::string cleared;
+    const std::string_view parsed = WithZeroSignificandExponentsCleared(text, cleared);
     rapidjson::Document document;
-    document.Parse<kParseFlags>(text.data(), text.size());
+    document.Parse<kParseFlags>(parsed.data(), parsed.size());
     if (document.HasParseError())
     {
         error = "JSON error at byte " + std::to_string(document.GetErrorOffset()) + ": " +

@@ -57,3 +57,22 @@ TEST(NSJSONSerialization, BadAndTooDeepTextIsRefusedWithoutExhaustingTheStack)
         EXPECT_NE(error.find(c.expected), std::string::npos) << error;
     }
 }
+
+// Zero with any exponent is zero; the exponent of a non-zero number, and
+// digits inside strings, are read as written.
+TEST(NSJSONSerialization, ZeroWithAHugeExponentReadsAsZeroAndOtherNumbersAsWritten)
+{
+    PropertyValue value;
+    std::string error;
+    ASSERT_TRUE(JSONObjectWithData(R"([0E221, -0.000e-400, 1.5e2, 0.5E1, "0E221", "\"0e9"])", value, error)) << error;
+    const auto& items = value.ArrayValue();
+    ASSERT_EQ(items.size(), 6u);
+    EXPECT_EQ(items[0].DoubleValue(), 0.0);
+    EXPECT_EQ(items[1].DoubleValue(), 0.0);
+    EXPECT_EQ(items[2].DoubleValue(), 150.0);
+    EXPECT_EQ(items[3].DoubleValue(), 5.0);
+    EXPECT_EQ(items[4].StringValue(), "0E221");
+    EXPECT_EQ(items[5].StringValue(), "\"0e9");
+    EXPECT_FALSE(JSONObjectWithData("[0E221,", value, error));
+    EXPECT_NE(error.find("JSON error at byte 7"), std::string::npos) << error;
+}
