@@ -1,5 +1,7 @@
 #include "External/Foundation/NSJSONSerialization.h"
 
+#include <algorithm>
+
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 #include <rapidjson/writer.h>
@@ -9,12 +11,40 @@ namespace
 constexpr unsigned kParseFlags =
     rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseFullPrecisionFlag;
 
-// The reader's full-precision path normalises the significand of a number
-// whose digits are all zero but whose exponent is large ("0E221") with a
-// count of leading zero bits of 0, which is undefined. Such a number is 0 at
-// any exponent: its exponent digits are written as zeros (same length, so
-// error offsets stay) before the parse. The text is copied only when needed.
-std::string_view WithZeroSignificandExponentsCleared(std::string_view text, std::string& storage)
+// Whether the token is a JSON number whose digits are all zero:
+// -?0(.0+)?([eE][+-]?[0-9]+)?
+bool IsZeroNumberToken(std::string_view token)
+{
+    size_t at = token.size() > 0 && token[0] == '-' ? 1 : 0;
+    if (at >= token.size() || token[at++] != '0')
+        return false;
+    if (at < token.size() && token[at] == '.')
+    {
+        const size_t first = ++at;
+        while (at < token.size() && token[at] == '0')
+            ++at;
+        if (at == first)
+            return false;
+    }
+    if (at < token.size() && (token[at] == 'e' || token[at] == 'E'))
+    {
+        if (++at < token.size() && (token[at] == '+' || token[at] == '-'))
+            ++at;
+        const size_t first = at;
+        while (at < token.size() && token[at] >= '0' && token[at] <= '9')
+            ++at;
+        if (at == first)
+            return false;
+    }
+    return at == token.size();
+}
+
+// The reader's full-precision path normalises an all-zero significand (a zero
+// with a fraction or an exponent it cannot take quickly, "0E221", "0.000...")
+// with a count of leading zero bits of 0, which is undefined. Such a number is
+// zero: it is written as "0" (keeping its sign) padded with spaces, the same
+// length, so that error offsets stay. The text is copied only when needed.
+std::string_view WithZeroNumbersPlain(std::string_view text, std::string& storage)
 {
     bool inString = false;
     for (size_t at = 0; at < text.size(); ++at)
@@ -35,25 +65,16 @@ std::string_view WithZeroSignificandExponentsCleared(std::string_view text, std:
         }
         if (c != '-' && (c < '0' || c > '9'))
             continue;
-        // A number token: digits, point, exponent.
-        bool nonZeroDigit = false;
         size_t end = at;
-        size_t exponent = std::string_view::npos;
-        for (; end < text.size() && std::string_view("0123456789.eE+-").find(text[end]) != std::string_view::npos;
-             ++end)
-        {
-            if (text[end] == 'e' || text[end] == 'E')
-                exponent = exponent == std::string_view::npos ? end : exponent;
-            else if (exponent == std::string_view::npos && text[end] >= '1' && text[end] <= '9')
-                nonZeroDigit = true;
-        }
-        if (!nonZeroDigit && exponent != std::string_view::npos)
+        while (end < text.size() && std::string_view("0123456789.eE+-").find(text[end]) != std::string_view::npos)
+            ++end;
+        const std::string_view token = text.substr(at, end - at);
+        const size_t zero = token[0] == '-' ? 1 : 0;
+        if (token.size() > zero + 1 && IsZeroNumberToken(token))
         {
             if (storage.empty())
                 storage.assign(text);
-            for (size_t digit = exponent + 1; digit < end; ++digit)
-                if (storage[digit] >= '1' && storage[digit] <= '9')
-                    storage[digit] = '0';
+            std::fill(storage.begin() + std::ptrdiff_t(at + zero + 1), storage.begin() + std::ptrdiff_t(end), ' ');
         }
         at = end - 1;
     }
@@ -168,7 +189,7 @@ bool WriteJSON(const PropertyValue& value, rapidjson::Writer<rapidjson::StringBu
 bool JSONObjectWithData(std::string_view text, PropertyValue& value, std::string& error)
 {
     std::string cleared;
-    const std::string_view parsed = WithZeroSignificandExponentsCleared(text, cleared);
+    const std::string_view parsed = WithZeroNumbersPlain(text, cleared);
     rapidjson::Document document;
     document.Parse<kParseFlags>(parsed.data(), parsed.size());
     if (document.HasParseError())

@@ -58,15 +58,21 @@ TEST(NSJSONSerialization, BadAndTooDeepTextIsRefusedWithoutExhaustingTheStack)
     }
 }
 
-// Zero with any exponent is zero; the exponent of a non-zero number, and
-// digits inside strings, are read as written.
+// Zero with any exponent or any number of fraction zeros is zero; other
+// numbers, and digits inside strings, are read as written; a malformed zero
+// stays an error.
 TEST(NSJSONSerialization, ZeroWithAHugeExponentReadsAsZeroAndOtherNumbersAsWritten)
 {
     PropertyValue value;
     std::string error;
-    ASSERT_TRUE(JSONObjectWithData(R"([0E221, -0.000e-400, 1.5e2, 0.5E1, "0E221", "\"0e9"])", value, error)) << error;
+    const std::string manyZeros = "0." + std::string(400, '0');
+    ASSERT_TRUE(JSONObjectWithData(R"([0E221, -0.000e-400, 1.5e2, 0.5E1, "0E221", "\"0e9", )" + manyZeros + "]", value,
+                                   error))
+        << error;
     const auto& items = value.ArrayValue();
-    ASSERT_EQ(items.size(), 6u);
+    ASSERT_EQ(items.size(), 7u);
+    EXPECT_EQ(items[6].DoubleValue(), 0.0);
+    EXPECT_FALSE(JSONObjectWithData("[0.e5]", value, error));
     EXPECT_EQ(items[0].DoubleValue(), 0.0);
     EXPECT_EQ(items[1].DoubleValue(), 0.0);
     EXPECT_EQ(items[2].DoubleValue(), 150.0);
