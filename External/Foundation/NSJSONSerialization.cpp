@@ -42,8 +42,9 @@ bool IsZeroNumberToken(std::string_view token)
 // The reader's full-precision path normalises an all-zero significand (a zero
 // with a fraction or an exponent it cannot take quickly, "0E221", "0.000...")
 // with a count of leading zero bits of 0, which is undefined. Such a number is
-// zero: it is written as "0" (keeping its sign) padded with spaces, the same
-// length, so that error offsets stay. The text is copied only when needed.
+// zero: it is written as "0.0" (keeping its sign, a real as before) padded
+// with spaces, the same length, so that error offsets stay. The text is copied
+// only when needed.
 std::string_view WithZeroNumbersPlain(std::string_view text, std::string& storage)
 {
     bool inString = false;
@@ -74,7 +75,10 @@ std::string_view WithZeroNumbersPlain(std::string_view text, std::string& storag
         {
             if (storage.empty())
                 storage.assign(text);
-            std::fill(storage.begin() + std::ptrdiff_t(at + zero + 1), storage.begin() + std::ptrdiff_t(end), ' ');
+            // "0.0" keeps it a real; every such token is at least that long.
+            storage[at + zero + 1] = '.';
+            storage[at + zero + 2] = '0';
+            std::fill(storage.begin() + std::ptrdiff_t(at + zero + 3), storage.begin() + std::ptrdiff_t(end), ' ');
         }
         at = end - 1;
     }

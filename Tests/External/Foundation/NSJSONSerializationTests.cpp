@@ -72,6 +72,13 @@ TEST(NSJSONSerialization, ZeroWithAHugeExponentReadsAsZeroAndOtherNumbersAsWritt
     const auto& items = value.ArrayValue();
     ASSERT_EQ(items.size(), 7u);
     EXPECT_EQ(items[6].DoubleValue(), 0.0);
+    for (size_t zero : {0, 1, 6})
+        EXPECT_TRUE(items[zero].IsNumber() && items[zero].GetKind() == PropertyValue::Kind::Real) << zero;
+    // A tiny number that reads as negative zero reads back the same.
+    PropertyValue tiny, again;
+    ASSERT_TRUE(JSONObjectWithData("[-62254775e-7522]", tiny, error)) << error;
+    ASSERT_TRUE(JSONObjectWithData(JSONDataWithObject(tiny), again, error)) << error;
+    EXPECT_TRUE(again == tiny) << JSONDataWithObject(tiny);
     EXPECT_FALSE(JSONObjectWithData("[0.e5]", value, error));
     EXPECT_EQ(items[0].DoubleValue(), 0.0);
     EXPECT_EQ(items[1].DoubleValue(), 0.0);
