@@ -11,32 +11,37 @@ namespace
 constexpr unsigned kParseFlags =
     rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseFullPrecisionFlag;
 
-// Whether the token is a JSON number whose digits are all zero:
-// -?0(.0+)?([eE][+-]?[0-9]+)?
-bool IsZeroNumberToken(std::string_view token)
+// The length of the number the reader takes from the start of the token when
+// that number is a zero written with a fraction or an exponent,
+// -?0(.0+)?([eE][+-]?[0-9]+)?, longer than "0"; else 0. The reader converts
+// such a prefix before it looks at what follows.
+size_t ZeroNumberPrefix(std::string_view token)
 {
-    size_t at = token.size() > 0 && token[0] == '-' ? 1 : 0;
+    const size_t sign = !token.empty() && token[0] == '-' ? 1 : 0;
+    size_t at = sign;
     if (at >= token.size() || token[at++] != '0')
-        return false;
+        return 0;
+    auto digits = [&](bool zerosOnly)
+    {
+        const size_t first = at;
+        while (at < token.size() && token[at] >= '0' && token[at] <= (zerosOnly ? '0' : '9'))
+            ++at;
+        return at > first;
+    };
     if (at < token.size() && token[at] == '.')
     {
-        const size_t first = ++at;
-        while (at < token.size() && token[at] == '0')
-            ++at;
-        if (at == first)
-            return false;
+        ++at;
+        if (!digits(true) || (at < token.size() && token[at] >= '1' && token[at] <= '9'))
+            return 0;
     }
     if (at < token.size() && (token[at] == 'e' || token[at] == 'E'))
     {
         if (++at < token.size() && (token[at] == '+' || token[at] == '-'))
             ++at;
-        const size_t first = at;
-        while (at < token.size() && token[at] >= '0' && token[at] <= '9')
-            ++at;
-        if (at == first)
-            return false;
+        if (!digits(false))
+            return 0;
     }
-    return at == token.size();
+    return at > sign + 1 ? at : 0;
 }
 
 // The reader's full-precision path normalises an all-zero significand (a zero
@@ -69,16 +74,16 @@ std::string_view WithZeroNumbersPlain(std::string_view text, std::string& storag
         size_t end = at;
         while (end < text.size() && std::string_view("0123456789.eE+-").find(text[end]) != std::string_view::npos)
             ++end;
-        const std::string_view token = text.substr(at, end - at);
-        const size_t zero = token[0] == '-' ? 1 : 0;
-        if (token.size() > zero + 1 && IsZeroNumberToken(token))
+        const size_t zero = text[at] == '-' ? 1 : 0;
+        if (const size_t length = ZeroNumberPrefix(text.substr(at, end - at)); length != 0)
         {
             if (storage.empty())
                 storage.assign(text);
-            // "0.0" keeps it a real; every such token is at least that long.
+            // "0.0" keeps it a real; every such number is at least that long.
             storage[at + zero + 1] = '.';
             storage[at + zero + 2] = '0';
-            std::fill(storage.begin() + std::ptrdiff_t(at + zero + 3), storage.begin() + std::ptrdiff_t(end), ' ');
+            std::fill(storage.begin() + std::ptrdiff_t(at + zero + 3), storage.begin() + std::ptrdiff_t(at + length),
+                      ' ');
         }
         at = end - 1;
     }

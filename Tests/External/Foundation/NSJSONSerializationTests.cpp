@@ -79,13 +79,15 @@ TEST(NSJSONSerialization, ZeroWithAHugeExponentReadsAsZeroAndOtherNumbersAsWritt
     ASSERT_TRUE(JSONObjectWithData("[-62254775e-7522]", tiny, error)) << error;
     ASSERT_TRUE(JSONObjectWithData(JSONDataWithObject(tiny), again, error)) << error;
     EXPECT_TRUE(again == tiny) << JSONDataWithObject(tiny);
-    EXPECT_FALSE(JSONObjectWithData("[0.e5]", value, error));
     EXPECT_EQ(items[0].DoubleValue(), 0.0);
     EXPECT_EQ(items[1].DoubleValue(), 0.0);
     EXPECT_EQ(items[2].DoubleValue(), 150.0);
     EXPECT_EQ(items[3].DoubleValue(), 5.0);
     EXPECT_EQ(items[4].StringValue(), "0E221");
     EXPECT_EQ(items[5].StringValue(), "\"0e9");
+    EXPECT_FALSE(JSONObjectWithData("[0.e5]", value, error));
+    // The reader takes the zero before the second point, then stops there.
+    EXPECT_FALSE(JSONObjectWithData("[" + manyZeros + ".0]", value, error));
     EXPECT_FALSE(JSONObjectWithData("[0E221,", value, error));
     EXPECT_NE(error.find("JSON error at byte 7"), std::string::npos) << error;
 }
