@@ -79,11 +79,17 @@ std::string_view WithZeroNumbersPlain(std::string_view text, std::string& storag
         {
             if (storage.empty())
                 storage.assign(text);
-            // "0.0" keeps it a real; every such number is at least that long.
-            storage[at + zero + 1] = '.';
-            storage[at + zero + 2] = '0';
-            std::fill(storage.begin() + std::ptrdiff_t(at + zero + 3), storage.begin() + std::ptrdiff_t(at + length),
-                      ' ');
+            // "0.0" keeps it a real (every such number is at least that long);
+            // followed by more number characters the text is wrong anyway, and
+            // a plain "0" cannot run into them.
+            const bool wrongAfter = at + length < end;
+            const size_t blankFrom = at + zero + (wrongAfter ? 1 : 3);
+            if (!wrongAfter)
+            {
+                storage[at + zero + 1] = '.';
+                storage[at + zero + 2] = '0';
+            }
+            std::fill(storage.begin() + std::ptrdiff_t(blankFrom), storage.begin() + std::ptrdiff_t(at + length), ' ');
         }
         at = end - 1;
     }

@@ -88,6 +88,7 @@ TEST(NSJSONSerialization, ZeroWithAHugeExponentReadsAsZeroAndOtherNumbersAsWritt
     EXPECT_FALSE(JSONObjectWithData("[0.e5]", value, error));
     // The reader takes the zero before the second point, then stops there.
     EXPECT_FALSE(JSONObjectWithData("[" + manyZeros + ".0]", value, error));
+    EXPECT_FALSE(JSONObjectWithData("[0e6E66]", value, error));
     EXPECT_FALSE(JSONObjectWithData("[0E221,", value, error));
     EXPECT_NE(error.find("JSON error at byte 7"), std::string::npos) << error;
 }
