@@ -2,6 +2,7 @@
 
 #include "Classes/Roved/DisplayManager.h"
 #include "Classes/Roved/FullScreenVideoPlayer.h"
+#include "Classes/Roved/RovedAds.h"
 #include "Classes/ShellConsole.h"
 #include "Classes/ShellRuntime.h"
 #include "Classes/ShellTimings.h"
@@ -50,6 +51,8 @@ RovedAppController::RovedAppController()
     callbacks.playFullScreenMovie = [](const char* path, const float colour[4], int32_t control, int32_t scaling)
     { PlayFullScreenMovieInShell(path, {colour[0], colour[1], colour[2], colour[3]}, control, scaling); };
     callbacks.isFullScreenMoviePlaying = &IsFullScreenMoviePlaying;
+    callbacks.destroyAdBanner = [](void* banner) { DestroyBanner(static_cast<RovedADBanner*>(banner)); };
+    callbacks.destroyInterstitialAd = [](void* ad) { DestroyInterstitial(static_cast<RovedInterstitialAd*>(ad)); };
     SetShellCallbacks(callbacks);
 }
 

@@ -7,12 +7,15 @@
 #include "Runtime/iPhone/EngineEntryPoints.h"
 #include "Runtime/iPhone/TouchInput.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace
 {
 // Flexible width and flexible height.
 constexpr uint32_t kFlexibleSize = 18;
+// Reloads after failures in a row wait at most 2^6 = 64 seconds.
+constexpr int kMaxRetryDoublings = 6;
 
 enum Place : int32_t
 {
@@ -254,13 +257,28 @@ bool RovedInterstitialAd::InterstitialAdActionShouldBegin(ADInterstitialAd&, boo
 
 void RovedInterstitialAd::InterstitialAdDidLoad(ADInterstitialAd&)
 {
+    m_FailedLoads = 0;
     NotifyInterstitialLoaded();
 }
 
 void RovedInterstitialAd::InterstitialAdDidFail(ADInterstitialAd&, const NSErrorRef& error)
 {
     PrintConsole("ADInterstitialAd error: %s\n", error ? error->localizedDescription.c_str() : "");
-    ReloadAD();
+    const int failuresBefore = m_FailedLoads++;
+    if (failuresBefore == 0)
+    {
+        ReloadAD();
+        return;
+    }
+    // Nothing to show until the reload: the failed ad goes now.
+    UnloadAD();
+    const double delay = double(1 << std::min(failuresBefore - 1, kMaxRetryDoublings));
+    NSRunLoop::Main().PerformAfterDelay(delay,
+                                        [this, alive = m_Alive]
+                                        {
+                                            if (*alive && !m_Interstitial)
+                                                LoadAD();
+                                        });
 }
 
 void RovedInterstitialAd::InterstitialAdDidUnload(ADInterstitialAd&)

@@ -53,7 +53,9 @@ private:
 };
 
 // A full-screen ad: loaded when made, presented by the stored controller,
-// loaded again after use, after an unload (with auto reload) or a failure.
+// loaded again after use, after an unload (with auto reload) or a failure. A
+// failure reloads at once; further failures in a row wait 1, 2, 4 ... up to 64
+// seconds first, so that an absent ad service is not asked on every turn.
 class RovedInterstitialAd : public ADInterstitialAdDelegate
 {
 public:
@@ -85,6 +87,8 @@ private:
     bool m_AutoReload;
     bool m_DidShowAd = false;
     bool m_Listening = false;
+    // Failures since the last ad that loaded: after the first, reloads wait.
+    int m_FailedLoads = 0;
     // Posted reloads outlive nothing: they check this flag first.
     std::shared_ptr<bool> m_Alive = std::make_shared<bool>(true);
     RovedViewControllerListener m_Listener;

@@ -160,3 +160,26 @@ template <typename Delegate> int UIApplicationMain(std::unique_ptr<UIKitBackend>
 {
     return UIApplicationMain([] { return std::unique_ptr<UIApplicationDelegate>(new Delegate()); }, std::move(backend));
 }
+
+// Runs the application with a delegate that only runs `launched` once it has
+// finished launching (tools and benchmarks that drive the run loop themselves).
+inline int UIApplicationMainWithLaunch(std::function<void()> launched, std::unique_ptr<UIKitBackend> backend)
+{
+    struct LaunchDelegate : UIApplicationDelegate
+    {
+        std::function<void()> launched;
+        bool ApplicationDidFinishLaunchingWithOptions(UIApplication&, const NSUserInfo&) override
+        {
+            launched();
+            return true;
+        }
+    };
+    return UIApplicationMain(
+        [launched = std::move(launched)]
+        {
+            auto delegate = std::make_unique<LaunchDelegate>();
+            delegate->launched = launched;
+            return std::unique_ptr<UIApplicationDelegate>(std::move(delegate));
+        },
+        std::move(backend));
+}

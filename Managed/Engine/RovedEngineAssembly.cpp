@@ -1,5 +1,6 @@
 // The classes of the engine assembly, "RovedEngine.dll", in declaration order.
 
+#include "Managed/Engine/AdTypes.h"
 #include "Managed/Engine/AnimationCurve.h"
 #include "Managed/Engine/Application.h"
 #include "Managed/Engine/AssetBundle.h"
@@ -168,6 +169,9 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<Screen>()
         .Add<DisplaysUpdatedCallback>()
         .Add<Display>()
+        .Add<iOS::AdEventHandler>()
+        .Add<iOS::ADBannerView>()
+        .Add<iOS::ADInterstitialAd>()
         .Add<Profiler>()
         .Add<PlayerPrefs>()
         .Add<SetupCoroutine>()

@@ -2,6 +2,7 @@
 // the input manager's state, the platform's touches, the time manager's clock and
 // the device's movie player, vibration and activity indicator.
 
+#include "Managed/Engine/AdTypes.h"
 #include "Managed/Engine/Input.h"
 #include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -260,6 +261,16 @@ void Handheld_StopActivityIndicator()
 {
     GetPlatformServices().StopActivityIndicator();
 }
+
+void ADBannerView_Native_DestroyBanner(void* banner)
+{
+    GetPlatformServices().DestroyAdBanner(banner);
+}
+
+void ADInterstitialAd_Native_DestroyInterstitial(void* ad)
+{
+    GetPlatformServices().DestroyInterstitialAd(ad);
+}
 } // namespace
 
 void RegisterInputInternalCalls()
@@ -305,4 +316,7 @@ void RegisterHandheldInternalCalls()
     RegisterInternalCall(SetActivityIndicatorStyleImpl, &Handheld_SetActivityIndicatorStyleImpl);
     RegisterInternalCall(StartActivityIndicator, &Handheld_StartActivityIndicator);
     RegisterInternalCall(StopActivityIndicator, &Handheld_StopActivityIndicator);
+    RegisterInternalCall(RovedEngine::iOS::AdCalls::Native_DestroyBanner, &ADBannerView_Native_DestroyBanner);
+    RegisterInternalCall(RovedEngine::iOS::AdCalls::Native_DestroyInterstitial,
+                         &ADInterstitialAd_Native_DestroyInterstitial);
 }

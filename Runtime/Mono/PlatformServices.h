@@ -53,6 +53,9 @@ public:
         return true;
     }
     virtual void Vibrate() {}
+    // Releases the platform ad a collected managed ad object held (null: nothing).
+    virtual void DestroyAdBanner(void* /*banner*/) {}
+    virtual void DestroyInterstitialAd(void* /*ad*/) {}
     virtual void SetActivityIndicatorStyle(int32_t /*style*/) {}
     virtual void StartActivityIndicator() {}
     virtual void StopActivityIndicator() {}

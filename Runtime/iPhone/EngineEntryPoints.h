@@ -39,6 +39,10 @@ struct ShellCallbacks
     void (*playFullScreenMovie)(const char* path, const float colour[4], int32_t controlMode,
                                 int32_t scalingMode) = nullptr;
     bool (*isFullScreenMoviePlaying)() = nullptr;
+
+    // Release of the shell's ad objects that managed ad objects held.
+    void (*destroyAdBanner)(void* banner) = nullptr;
+    void (*destroyInterstitialAd)(void* ad) = nullptr;
 };
 const ShellCallbacks& GetShellCallbacks();
 void SetShellCallbacks(const ShellCallbacks& callbacks);

@@ -80,6 +80,16 @@ public:
     int32_t GetSystemLanguage() override { return ::GetSystemLanguage(); }
     int32_t GetInternetReachability() override { return ::GetInternetReachability(); }
     void Vibrate() override { RecordPlatformRequest("Vibrate"); }
+    void DestroyAdBanner(void* banner) override
+    {
+        if (banner != nullptr && GetShellCallbacks().destroyAdBanner != nullptr)
+            GetShellCallbacks().destroyAdBanner(banner);
+    }
+    void DestroyInterstitialAd(void* ad) override
+    {
+        if (ad != nullptr && GetShellCallbacks().destroyInterstitialAd != nullptr)
+            GetShellCallbacks().destroyInterstitialAd(ad);
+    }
     void StartActivityIndicator() override { RecordPlatformRequest("StartActivityIndicator"); }
     void StopActivityIndicator() override { RecordPlatformRequest("StopActivityIndicator"); }
     void DeleteAllUserDefaults() override { PlayerPrefs::DeleteAll(); }

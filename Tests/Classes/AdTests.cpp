@@ -1,7 +1,9 @@
-// Ad banners over the game view: where a layout code puts a banner and a
-// medium rectangle, and what hiding and failed loads do.
+// Ads over the game view: where a layout code puts a banner and a medium
+// rectangle, what hiding and failed loads do, and how an interstitial that
+// cannot load tries again.
 
 #include "Classes/Roved/RovedAds.h"
+#include "Tests/External/UIKit/UIKitTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -72,4 +74,38 @@ TEST_F(AdBannerTest, AHiddenBannerStaysUnhiddenBelowTheScreenAndAFailedLoadHides
     EXPECT_EQ(console.Text(), "ADBannerView error: No ad service is available.\n");
     EXPECT_FALSE(banner.AdVisible());
     EXPECT_GE(banner.View()->Frame().origin.y, 375);
+}
+
+TEST(AdInterstitialTest, AFailedLoadReloadsAtOnceThenBacksOffWhileTheServiceStaysAway)
+{
+    ADSetServiceURL("");
+    ConsoleCapture console;
+    std::unique_ptr<RovedInterstitialAd> ad;
+    std::shared_ptr<UIViewController> controller;
+    RecordingDelegate::Hooks hooks;
+    hooks.didFinishLaunching = [&](UIApplication&)
+    {
+        controller = std::make_shared<UIViewController>();
+        controller->SetView(std::make_shared<UIView>());
+        ad = std::make_unique<RovedInterstitialAd>(*controller, false);
+        // The script counts display-link ticks.
+        StartDisplayLink(1, [](CADisplayLink&) {});
+    };
+    HeadlessConfiguration configuration;
+    // Paced by the clock: the kit answers from a thread of its own.
+    configuration.pacing = HeadlessPacing::Clock;
+    std::string error;
+    ASSERT_TRUE(configuration.script.Add("200 quit", error)) << error;
+    RunApplication(hooks, std::make_unique<HeadlessBackend>(std::move(configuration)));
+
+    size_t failures = 0;
+    for (size_t at = console.Text().find("ADInterstitialAd error: No ad service is available.\n");
+         at != std::string::npos; at = console.Text().find("ADInterstitialAd error:", at + 1))
+        ++failures;
+    // Each failure is a load of its own. In 3.3 seconds: failing at once, again
+    // at once, then after 1 and 2 more seconds; a reload without pause would
+    // fail on nearly every turn.
+    EXPECT_GE(failures, 3u);
+    EXPECT_LE(failures, 5u);
+    ad.reset();
 }

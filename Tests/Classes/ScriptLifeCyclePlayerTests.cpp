@@ -1,6 +1,7 @@
 #include "Tests/Classes/PlayerProcess.h"
 #include "Tests/Support/TemporaryFolder.h"
 
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -109,4 +110,42 @@ TEST_F(ScriptLifeCyclePlayer, TheThrowingAwakeIsLoggedOnce)
     EXPECT_EQ(1u, s_Run->CountPrinted("InvalidOperationException: Awake fails on purpose")) << s_Run->output;
     // The trace under it, in the log file, names the script method that threw.
     EXPECT_TRUE(s_Run->Logged("Awake fails on purpose\n  at LifeCycle.ThrowingAwake:Awake()\n")) << s_Run->log;
+}
+
+// A full-screen movie started from a script's update: the player pauses at once,
+// runs no frame while the movie plays, and resumes when it has played through.
+TEST(ScriptPlayerMovie, NoFrameRunsWhileAFullScreenMoviePlaysAndThePlayerResumesAfterIt)
+{
+    TemporaryFolder bundle;
+    const PlayerRun written = RunProcess(ROVED_LIFECYCLE_BUNDLE_EXECUTABLE, {"--movie", bundle.Path()});
+    ASSERT_EQ(0, written.exitStatus) << written.output;
+    // Paced by the clock: the movie loads on a thread of its own, which a
+    // free-running player would race past. 32 movie frames at 30 a second take
+    // about a second of the three that 90 ticks last.
+    const PlayerRun run = RunProcess(ROVED_SCRIPT_PLAYER_EXECUTABLE, {"--bundle", bundle.Path(), "--headless",
+                                                                      "--pacing", "clock", "--frames", "90"});
+    EXPECT_EQ(0, run.exitStatus) << run.output;
+    std::vector<std::string> log;
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (line.rfind("frame ", 0) == 0 || line.rfind("[", 0) == 0)
+            log.push_back(line);
+    }
+    const std::vector<std::string> expected = {
+        "frame 1",
+        "[1] Movie.MovieStarter.Update",
+        "frame 2",
+        "[2] Movie.MovieStarter.Update",
+        "[2] Movie.MovieStarter.OnApplicationPause True",
+        "[2] Movie.MovieStarter.PlayFullScreenMovie returned",
+        "[2] Movie.MovieStarter.OnApplicationPause False after the movie",
+        "frame 3",
+        "[3] Movie.MovieStarter.Update",
+        "frame 4",
+        "[4] Movie.MovieStarter.Update",
+    };
+    // The quit pauses the player again in whichever frame it comes.
+    log.resize(std::min(log.size(), expected.size()));
+    EXPECT_EQ(expected, log) << run.output;
 }

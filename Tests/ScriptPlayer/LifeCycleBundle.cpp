@@ -6,6 +6,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Tests/ScriptPlayer/LifeCycleScripts.h"
 #include "Tools/SampleData/SampleBundle.h"
+#include "Tools/SampleData/SampleMovie.h"
 #include "Tools/SerializedFile/FixtureFileBuilder.h"
 
 #include <vector>
@@ -23,6 +24,7 @@ enum ScriptIndex
     kDestroyer,
     kWatcher,
     kWaiter,
+    kMovieStarter,
 };
 
 std::vector<BundleScript> LifeCycleScripts()
@@ -30,7 +32,7 @@ std::vector<BundleScript> LifeCycleScripts()
     using namespace LifeCycle;
     return {{kNamespace, "Clock", -100},   {kNamespace, "Life"},           {kNamespace, "ThrowingAwake"},
             {kNamespace, "FirstReceiver"}, {kNamespace, "SecondReceiver"}, {kNamespace, "Destroyer"},
-            {kNamespace, "Watcher"},       {kNamespace, "Waiter"}};
+            {kNamespace, "Watcher"},       {kNamespace, "Waiter"},         {kNamespace, "MovieStarter"}};
 }
 
 // Adds objects to the level with consecutive local IDs.
@@ -97,9 +99,23 @@ void BuildLifeCycleLevel(FixtureFileBuilder& level, const std::vector<MonoScript
     scene.AddScript(scene.AddGameObject("Waiter"), kWaiter);
     scene.ActivateAll();
 }
+
+void BuildMovieLevel(FixtureFileBuilder& level, const std::vector<MonoScript*>& scripts)
+{
+    SceneBuilder scene(level, scripts);
+    scene.AddScript(scene.AddGameObject("Clock"), kClock);
+    scene.AddScript(scene.AddGameObject("Movie"), kMovieStarter);
+    scene.ActivateAll();
+}
 } // namespace
 
 bool WriteLifeCycleBundle(const std::string& bundleFolder, std::string& error)
 {
     return WriteScriptBundle(bundleFolder, LifeCycle::kAssemblyName, LifeCycleScripts(), &BuildLifeCycleLevel, error);
+}
+
+bool WriteMovieBundle(const std::string& bundleFolder, std::string& error)
+{
+    return WriteScriptBundle(bundleFolder, LifeCycle::kAssemblyName, LifeCycleScripts(), &BuildMovieLevel, error) &&
+           WriteSampleMovie(bundleFolder + "/Data", error);
 }

@@ -16,3 +16,7 @@
 // The engine's classes must be registered. False with the reason in error when a
 // file cannot be written.
 bool WriteLifeCycleBundle(const std::string& bundleFolder, std::string& error);
+
+// The movie fixture scene: Clock and Movie (MovieStarter), with the sample movie
+// in Data/Raw.
+bool WriteMovieBundle(const std::string& bundleFolder, std::string& error);

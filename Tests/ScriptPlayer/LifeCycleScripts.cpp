@@ -3,6 +3,9 @@
 #include "Managed/Engine/Coroutine.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/GameObject.h"
+#include "Managed/Engine/Input.h"
+#include "Managed/Engine/Time.h"
+#include "Tools/SampleData/SampleMovie.h"
 
 #include <string>
 
@@ -218,6 +221,45 @@ void Waiter::Describe(ClassBuilder<Waiter>& c)
         .RI2VAR_METHOD(Nested, kMethodPrivate);
 }
 
+// ---- MovieStarter ----
+
+void MovieStarter::Update()
+{
+    if (InLoggedFrames())
+        Record(this, "Update");
+    if (Clock::s_Frame != kMovieFrame)
+        return;
+    RovedEngine::Color black;
+    black.Ctor(0, 0, 0, 1);
+    // Hidden controls, aspect fit.
+    const bool started = RovedEngine::Handheld::PlayFullScreenMovie(StringNew(kMovieName), black, 3, 1);
+    Record(this, started ? "PlayFullScreenMovie returned" : "PlayFullScreenMovie refused");
+}
+
+void MovieStarter::OnApplicationPause(bool paused)
+{
+    const float now = RovedEngine::Time::get_realtimeSinceStartup();
+    if (paused)
+    {
+        m_PausedAt = now;
+        Record(this, "OnApplicationPause True");
+        return;
+    }
+    const float movieSeconds = float(kSampleMovieFrames) / float(kSampleMovieFramesPerSecond);
+    Record(this, now - m_PausedAt >= movieSeconds ? "OnApplicationPause False after the movie"
+                                                  : "OnApplicationPause False before the movie ended");
+}
+
+void MovieStarter::Describe(ClassBuilder<MovieStarter>& c)
+{
+    using Self = MovieStarter;
+    c.Name(kNamespace, "MovieStarter")
+        .Parent<RovedEngine::MonoBehaviour>()
+        .RI2VAR_FIELD(m_PausedAt, kFieldPrivate)
+        .RI2VAR_METHOD(Update, kMethodPrivate)
+        .RI2VAR_METHOD(OnApplicationPause, kMethodPrivate);
+}
+
 // ---- Assembly ----
 
 namespace
@@ -232,7 +274,8 @@ void DescribeAssembly(AssemblyBuilder& assembly)
         .Add<SecondReceiver>()
         .Add<Destroyer>()
         .Add<Watcher>()
-        .Add<Waiter>();
+        .Add<Waiter>()
+        .Add<MovieStarter>();
 }
 } // namespace
 

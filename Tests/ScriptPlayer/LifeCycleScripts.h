@@ -85,6 +85,20 @@ struct Waiter : RovedEngine::MonoBehaviour
     static void Describe(ri2var::ClassBuilder<Waiter>& c);
 };
 
+// Plays the bundle's movie from its update in frame kMovieFrame and logs its
+// updates and the pause messages around the movie, with whether the resume came
+// at least the movie's length of display time after the pause.
+struct MovieStarter : RovedEngine::MonoBehaviour
+{
+    float m_PausedAt;
+    void Update();
+    void OnApplicationPause(bool paused);
+    static void Describe(ri2var::ClassBuilder<MovieStarter>& c);
+};
+// The movie (Data/Raw, the sample movie) and the frame whose update starts it.
+constexpr const char kMovieName[] = "sample-movie.mkv";
+constexpr int32_t kMovieFrame = 2;
+
 // What the Waiter waits for in seconds: longer than one frame of the
 // free-running script player (1/30 s on its display clock), shorter than two.
 constexpr float kWaitSeconds = 0.04f;

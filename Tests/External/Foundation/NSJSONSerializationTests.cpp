@@ -57,3 +57,38 @@ TEST(NSJSONSerialization, BadAndTooDeepTextIsRefusedWithoutExhaustingTheStack)
         EXPECT_NE(error.find(c.expected), std::string::npos) << error;
     }
 }
+
+// Zero with any exponent or any number of fraction zeros is zero; other
+// numbers, and digits inside strings, are read as written; a malformed zero
+// stays an error.
+TEST(NSJSONSerialization, ZeroWithAHugeExponentReadsAsZeroAndOtherNumbersAsWritten)
+{
+    PropertyValue value;
+    std::string error;
+    const std::string manyZeros = "0." + std::string(400, '0');
+    ASSERT_TRUE(JSONObjectWithData(R"([0E221, -0.000e-400, 1.5e2, 0.5E1, "0E221", "\"0e9", )" + manyZeros + "]", value,
+                                   error))
+        << error;
+    const auto& items = value.ArrayValue();
+    ASSERT_EQ(items.size(), 7u);
+    EXPECT_EQ(items[6].DoubleValue(), 0.0);
+    for (size_t zero : {0, 1, 6})
+        EXPECT_TRUE(items[zero].IsNumber() && items[zero].GetKind() == PropertyValue::Kind::Real) << zero;
+    // A tiny number that reads as negative zero reads back the same.
+    PropertyValue tiny, again;
+    ASSERT_TRUE(JSONObjectWithData("[-62254775e-7522]", tiny, error)) << error;
+    ASSERT_TRUE(JSONObjectWithData(JSONDataWithObject(tiny), again, error)) << error;
+    EXPECT_TRUE(again == tiny) << JSONDataWithObject(tiny);
+    EXPECT_EQ(items[0].DoubleValue(), 0.0);
+    EXPECT_EQ(items[1].DoubleValue(), 0.0);
+    EXPECT_EQ(items[2].DoubleValue(), 150.0);
+    EXPECT_EQ(items[3].DoubleValue(), 5.0);
+    EXPECT_EQ(items[4].StringValue(), "0E221");
+    EXPECT_EQ(items[5].StringValue(), "\"0e9");
+    EXPECT_FALSE(JSONObjectWithData("[0.e5]", value, error));
+    // The reader takes the zero before the second point, then stops there.
+    EXPECT_FALSE(JSONObjectWithData("[" + manyZeros + ".0]", value, error));
+    EXPECT_FALSE(JSONObjectWithData("[0e6E66]", value, error));
+    EXPECT_FALSE(JSONObjectWithData("[0E221,", value, error));
+    EXPECT_NE(error.find("JSON error at byte 7"), std::string::npos) << error;
+}

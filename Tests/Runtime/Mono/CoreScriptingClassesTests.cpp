@@ -36,7 +36,7 @@ TEST_F(CoreScriptingClassesTest, MissingRequiredEntriesAreReportedAndOptionalOne
     EXPECT_FALSE(capture.Contains("StateMachineBehaviour"));
     EXPECT_FALSE(capture.Contains("OnAfterDeserialize"));
     // Lookups run in name order ignoring case, the namespace below RovedEngine
-    // counting: "iOS.ADBannerView" comes before "SocialPlatforms.GameCenter.GameCenterPlatform".
+    // counting: "iOS.LocalNotification" comes before "SocialPlatforms.GameCenter.GameCenterPlatform".
     auto position = [&](const char* text)
     {
         for (size_t i = 0; i < capture.Count(); ++i)
@@ -48,7 +48,7 @@ TEST_F(CoreScriptingClassesTest, MissingRequiredEntriesAreReportedAndOptionalOne
     };
     EXPECT_LT(position("RovedEngine.BitStream"), position("RovedEngine.iOS.ADBannerView"));
     ASSERT_LT(position("RovedEngine.SocialPlatforms.GameCenter.GameCenterPlatform"), capture.Count());
-    EXPECT_LT(position("RovedEngine.iOS.ADBannerView"), position("RovedEngine.SocialPlatforms.GameCenter.GameCenterPlatform"));
+    EXPECT_LT(position("RovedEngine.iOS.LocalNotification"), position("RovedEngine.SocialPlatforms.GameCenter.GameCenterPlatform"));
     EXPECT_FALSE(capture.Contains("ISerializationCallbackReceiver"));
 }
 

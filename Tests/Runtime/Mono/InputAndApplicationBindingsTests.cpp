@@ -2,6 +2,7 @@
 // checks with their managed exceptions, touches copied whole from the platform,
 // the clock's float conversions, and what reaches the platform layer.
 
+#include "Managed/Engine/AdTypes.h"
 #include "Managed/Engine/Application.h"
 #include "Managed/Engine/Coroutine.h"
 #include "Managed/Engine/Debug.h"
@@ -64,6 +65,8 @@ public:
     }
     void TerminateProcessNow() override { ++terminations; }
     void DeleteAllUserDefaults() override { calls.push_back("delete all"); }
+    void DestroyAdBanner(void* banner) override { calls.push_back("banner " + std::to_string(uintptr_t(banner))); }
+    void DestroyInterstitialAd(void* ad) override { calls.push_back("interstitial " + std::to_string(uintptr_t(ad))); }
 };
 
 // A touch whose 17 words all differ, so that any word lost or moved shows.
@@ -297,6 +300,25 @@ TEST_F(InputAndApplicationBindingsTest, MoviesPlayFromTheRawFolderOrInsideTheDat
         EXPECT_FALSE(RE::Handheld::PlayFullScreenMovie(ri2var::StringNew(path), grey)) << path;
     EXPECT_TRUE(m_Platform.calls.empty());
     EXPECT_TRUE(log.Contains("is not a file below the data folder's Raw folder"));
+}
+
+// A collected managed ad releases the platform's ad it points at; the static
+// events reach the handlers scripts put in their slots.
+TEST_F(InputAndApplicationBindingsTest, ManagedAdsReleaseTheirPlatformAdsAndFireTheirEvents)
+{
+    auto* banner = ri2var::New<RE::iOS::ADBannerView>();
+    banner->m_Ptr = reinterpret_cast<void*>(uintptr_t(0x1234));
+    banner->Finalize();
+    auto* interstitial = ri2var::New<RE::iOS::ADInterstitialAd>();
+    interstitial->m_Ptr = reinterpret_cast<void*>(uintptr_t(0x5678));
+    interstitial->Finalize();
+    EXPECT_EQ(m_Platform.calls, (std::vector<std::string>{"banner 4660", "interstitial 22136"}));
+
+    // No handler: nothing happens.
+    RE::iOS::ADBannerView::FireBannerWasLoaded();
+    RE::iOS::ADInterstitialAd::FireInterstitialWasViewed();
+    EXPECT_NE(ri2var::LookupInternalCall(RE::iOS::AdCalls::Native_DestroyBanner.Text()), nullptr);
+    EXPECT_NE(ri2var::LookupInternalCall(RE::iOS::AdCalls::Native_DestroyInterstitial.Text()), nullptr);
 }
 
 // ---- Random and device queries ----

@@ -3,8 +3,7 @@
 // frame drains one at a time, and what it does without a service.
 
 #include "External/GameKit/GameKit.h"
-#include "External/ManagedRuntime/Declare.h"
-#include "Managed/Engine/GameCenterRecords.h"
+#include "Managed/Engine/Texture2D.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Mono/ScriptingApi.h"
@@ -16,6 +15,7 @@
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 #include "Tests/Support/TestHttpServer.h"
+#include "Tools/Platform/DemoGameService.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +25,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-namespace GC = RovedEngine::SocialPlatforms::GameCenter;
 
 namespace
 {
@@ -38,122 +36,6 @@ void Heard(std::string what)
     std::lock_guard lock(gHeardMutex);
     gHeard.push_back(std::move(what));
 }
-
-std::string Text(System::String* text)
-{
-    return text != nullptr ? ri2var::StringToUTF8(text) : "(null)";
-}
-
-} // namespace
-
-// The managed platform class as the layer finds it by name: every callback is written down.
-namespace RovedEngine::SocialPlatforms::GameCenter
-{
-struct GameCenterPlatform : System::Object
-{
-    static void AuthenticateCallbackWrapper(int32_t result) { Heard("Authenticate " + std::to_string(result)); }
-    static void FriendsCallbackWrapper(int32_t result) { Heard("Friends " + std::to_string(result)); }
-    static void ClearFriends(int32_t count) { Heard("ClearFriends " + std::to_string(count)); }
-    static void ClearUsers(int32_t count) { Heard("ClearUsers " + std::to_string(count)); }
-    static void SetFriends(GcUserProfileData profile, int32_t index)
-    {
-        Heard("SetFriends " + std::to_string(index) + " " + Text(profile.userName) + " " + Text(profile.userID) +
-              " friend=" + std::to_string(profile.isFriend) + (profile.image != nullptr ? " image" : " none"));
-    }
-    static void SetUser(GcUserProfileData profile, int32_t index)
-    {
-        Heard("SetUser " + std::to_string(index) + " " + Text(profile.userID) +
-              " friend=" + std::to_string(profile.isFriend));
-    }
-    static void SetFriendImage(Texture2D* image, int32_t index)
-    {
-        Heard("SetFriendImage " + std::to_string(index) + (image != nullptr ? " image" : " none"));
-    }
-    static void SetUserImage(Texture2D* image, int32_t index)
-    {
-        Heard("SetUserImage " + std::to_string(index) + (image != nullptr ? " image" : " none"));
-    }
-    static void TriggerFriendsCallbackWrapper(int32_t result) { Heard("TriggerFriends " + std::to_string(result)); }
-    static void TriggerUsersCallbackWrapper() { Heard("TriggerUsers"); }
-    static void AchievementCallbackWrapper(ri2var::Array<GcAchievementData>* achievements)
-    {
-        std::string what = "Achievements";
-        for (const GcAchievementData& achievement : *achievements)
-            what += " " + Text(achievement.m_Identifier) + "=" + std::to_string(int(achievement.m_PercentCompleted));
-        Heard(what);
-    }
-    static void ProgressCallbackWrapper(int32_t result) { Heard("Progress " + std::to_string(result)); }
-    static void ScoreCallbackWrapper(int32_t result) { Heard("Score " + std::to_string(result)); }
-
-    static void Describe(ri2var::ClassBuilder<GameCenterPlatform>& c)
-    {
-        using Self = GameCenterPlatform;
-        c.Name("RovedEngine.SocialPlatforms.GameCenter", "GameCenterPlatform")
-            .RI2VAR_METHOD(AuthenticateCallbackWrapper)
-            .RI2VAR_METHOD(FriendsCallbackWrapper)
-            .RI2VAR_METHOD(ClearFriends)
-            .RI2VAR_METHOD(ClearUsers)
-            .RI2VAR_METHOD(SetFriends)
-            .RI2VAR_METHOD(SetUser)
-            .RI2VAR_METHOD(SetFriendImage)
-            .RI2VAR_METHOD(SetUserImage)
-            .RI2VAR_METHOD(TriggerFriendsCallbackWrapper)
-            .RI2VAR_METHOD(TriggerUsersCallbackWrapper)
-            .RI2VAR_METHOD(AchievementCallbackWrapper)
-            .RI2VAR_METHOD(ProgressCallbackWrapper)
-            .RI2VAR_METHOD(ScoreCallbackWrapper);
-    }
-};
-} // namespace RovedEngine::SocialPlatforms::GameCenter
-
-namespace
-{
-void DescribeGameCenterTestAssembly(ri2var::AssemblyBuilder& assembly)
-{
-    assembly.Add<GC::GameCenterPlatform>();
-}
-const ri2var::AssemblyDefinition kGameCenterTestAssembly{"GameCenterTests.dll", &DescribeGameCenterTestAssembly};
-
-std::string PNG(int32_t width, int32_t height)
-{
-    std::vector<uint8_t> pixels(size_t(width * height * 4), 0x80);
-    dynamic_array<uint8_t> encoded;
-    EXPECT_TRUE(EncodePNG(pixels.data(), width, height, width * 4, kTexFormatRGBA32, encoded));
-    return std::string(encoded.begin(), encoded.end());
-}
-
-// A player, two friends and three achievements (50, 100 and 10 percent).
-class GameService
-{
-public:
-    GameService()
-    {
-        m_Server.RouteBytes("/authenticate", R"({"playerID":"G:1","alias":"Me","underage":false})",
-                            "application/json");
-        m_Server.RouteBytes("/friends",
-                            R"({"players":[{"playerID":"G:2","alias":"Ann"},{"playerID":"G:3","alias":"Bo"}]})",
-                            "application/json");
-        for (const char* player : {"/players/G:1/photo", "/players/G:2/photo", "/players/G:3/photo"})
-            m_Server.RouteBytes(player, PNG(4, 2), "image/png");
-        m_Server.RouteBytes("/achievements",
-                            R"({"achievements":[{"identifier":"half","percentComplete":50},)"
-                            R"({"identifier":"done","percentComplete":100,"completed":true},)"
-                            R"({"identifier":"started","percentComplete":10}]})",
-                            "application/json");
-        m_Server.RouteBytes("/scores", "{}", "application/json");
-    }
-    std::string URL() { return m_Server.URL("/"); }
-    size_t Requests(const std::string& path)
-    {
-        size_t count = 0;
-        for (const HttpRequestRecord& request : m_Server.GetRequests())
-            count += request.Path() == path;
-        return count;
-    }
-
-private:
-    TestHttpServer m_Server;
-};
 
 class GameCenterTest : public testing::Test
 {
@@ -168,9 +50,9 @@ protected:
             RunClassRegistrations();
         }
         SetScriptingClassForClassID(ClassID::Texture2D, ri2var::ClassOf<RovedEngine::Texture2D>());
-        static const bool registered = (ri2var::RegisterAssembly(kGameCenterTestAssembly), true);
-        (void)registered;
+        InstallRecordingGameCenterPlatform(&Heard);
     }
+    static void TearDownTestSuite() { InstallRecordingGameCenterPlatform(nullptr); }
     void SetUp() override { UseService(m_Service.URL()); }
     void TearDown() override { UseService(""); }
 
@@ -224,7 +106,7 @@ protected:
         ASSERT_EQ(Frame(), (std::vector<std::string>{"Authenticate 1"}));
     }
 
-    GameService m_Service;
+    DemoGameService m_Service;
 };
 } // namespace
 
@@ -265,9 +147,13 @@ TEST_F(GameCenterTest, FriendsArriveWithTheirPhotosThenTheListIsDoneInTheNextFra
     std::vector<std::string> heard = Take();
     ASSERT_EQ(heard.size(), 5u);
     EXPECT_EQ(heard[0], "ClearFriends 2");
-    EXPECT_EQ(heard[1], "SetFriends 0 Ann G:2 friend=1 image");
-    EXPECT_EQ(heard[2], "SetFriends 1 Bo G:3 friend=1 image");
-    std::vector<std::string> images(heard.begin() + 3, heard.end());
+    // Each friend's photo loads as soon as the friend is set: the photos come in
+    // any order, between or after the friends, who come in order.
+    std::vector<std::string> friends, images;
+    for (auto line = heard.begin() + 1; line != heard.end(); ++line)
+        (line->rfind("SetFriendImage", 0) == 0 ? images : friends).push_back(*line);
+    EXPECT_EQ(friends, (std::vector<std::string>{"SetFriends 0 Ann G:2 friend=1 image",
+                                                 "SetFriends 1 Bo G:3 friend=1 image"}));
     std::sort(images.begin(), images.end());
     EXPECT_EQ(images, (std::vector<std::string>{"SetFriendImage 0 image", "SetFriendImage 1 image"}));
     EXPECT_EQ(Frame(), (std::vector<std::string>{"TriggerFriends 1"}));
