@@ -6,6 +6,7 @@
 #include "Runtime/Mono/ScriptingManagedCast.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Managed/Engine/Collider.h"
+#include "Managed/Engine/Transform.h"
 
 #include <cmath>
 #include <sstream>
@@ -25,6 +26,18 @@ public:
     StandInBody(MemoryLabel label, ObjectCreationMode mode) : Roved::Component(label, mode) {}
 };
 RTTI StandInBody::s_RTTI;
+
+// Without a physics module the stand-in body moves at once, so what the tween
+// hands the body shows on the transform.
+void StandInMovePosition(RovedEngine::Rigidbody* body, RovedEngine::Vector3* position)
+{
+    body->get_transform()->set_position(*position);
+}
+
+void StandInMoveRotation(RovedEngine::Rigidbody* body, RovedEngine::Quaternion* rotation)
+{
+    body->get_transform()->set_rotation(*rotation);
+}
 
 void DescribeTweenTestAssembly(ri2var::AssemblyBuilder& assembly)
 {
@@ -84,6 +97,8 @@ void TweenTest::SetUp()
 void TweenTest::TearDown()
 {
     Tweener::Registry()->Clear();
+    RovedEngine::RigidbodyCalls::INTERNAL_CALL_MovePosition.cell = nullptr;
+    RovedEngine::RigidbodyCalls::INTERNAL_CALL_MoveRotation.cell = nullptr;
     ScriptTest::TearDown();
 }
 
@@ -96,6 +111,8 @@ RovedEngine::GameObject* TweenTest::Make(const char* name, RovedEngine::GameObje
 
 Roved::Component& TweenTest::AddBody(RovedEngine::GameObject* target)
 {
+    RovedEngine::RigidbodyCalls::INTERNAL_CALL_MovePosition.cell = &StandInMovePosition;
+    RovedEngine::RigidbodyCalls::INTERNAL_CALL_MoveRotation.cell = &StandInMoveRotation;
     return AddComponent<StandInBody>(*static_cast<GameObject*>(target->GetNativePtr()));
 }
 
