@@ -10,6 +10,7 @@
 #include "Runtime/TextRendering/TextRenderingModule.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/Camera/RenderingTestSupport.h"
+#include "Tests/Runtime/Serialize/SerializeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -156,4 +157,51 @@ TEST_F(GUITextTest, StylesMeasureSizesAbove500As500AndWrapToAtMost32)
     style.fixedWidth = 40.0f;
     style.fixedHeight = 12.0f;
     EXPECT_EQ(style.CalcSize(state, content), (Vector2f{40.0f, 12.0f}));
+}
+
+// ---- Stored forms ----
+
+namespace
+{
+// Written, read back through the plain and the type-tree reader into elements of
+// the same game object, and written again: the same bytes, so no field is lost,
+// moved or misread by either form.
+template <class Element>
+void ExpectBothStoredFormsRoundTrip(Element& written, Element& plain, Element& converted, const char* typeName)
+{
+    const std::vector<uint8_t> bytes = WriteStructBytes(written);
+    TypeTree tree;
+    GenerateTypeTree(written, tree, 0);
+    ASSERT_TRUE(ReadStructBytes<BinaryReadTransfer>(bytes, plain));
+    ConvertStructBytes(bytes, tree, converted, typeName);
+    EXPECT_EQ(WriteStructBytes(plain), bytes);
+    EXPECT_EQ(WriteStructBytes(converted), bytes);
+}
+} // namespace
+
+TEST_F(GUIElementTest, BothElementsRoundTripThroughThePlainAndTheTypeTreeForm)
+{
+    {
+        SCOPED_TRACE("GUITexture");
+        GUITexture& written = MakeElement("band", 0.0f);
+        written.SetColor(ColorRGBAf{0.1f, 0.2f, 0.3f, 0.4f});
+        written.SetPixelInset(Rectf{1.0f, 2.0f, -3.0f, 4.0f});
+        GameObject& owner = written.GetGameObject();
+        ExpectBothStoredFormsRoundTrip(written, AddComponent<GUITexture>(owner), AddComponent<GUITexture>(owner),
+                                       "GUITexture");
+    }
+    {
+        SCOPED_TRACE("GUIText");
+        GameObject& owner = MakeObject("label");
+        auto& written = AddComponent<TextRenderingPrivate::GUIText>(owner);
+        written.SetText("GUIText");
+        written.SetAnchor(4);
+        written.SetAlignment(1);
+        written.SetPixelOffset(Vector2f{5.0f, -6.0f});
+        written.SetPixelCorrect(false);
+        written.SetFontSize(17);
+        written.SetColor(ColorRGBA8{10, 20, 30, 40});
+        ExpectBothStoredFormsRoundTrip(written, AddComponent<TextRenderingPrivate::GUIText>(owner),
+                                       AddComponent<TextRenderingPrivate::GUIText>(owner), "GUIText");
+    }
 }
