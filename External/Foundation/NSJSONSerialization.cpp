@@ -1,100 +1,78 @@
 #include "External/Foundation/NSJSONSerialization.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
 
 #include <rapidjson/document.h>
+#include <rapidjson/encodedstream.h>
 #include <rapidjson/error/en.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
 #include <rapidjson/writer.h>
 
 namespace
 {
+// Numbers arrive as their own text and are converted here: the reader's own
+// full-precision conversion has undefined corners (zeros with an exponent,
+// long fractions with leading zeros) and its normal one is not exact, while
+// strtod rounds correctly, so what the writer prints reads back the same.
 constexpr unsigned kParseFlags =
-    rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseFullPrecisionFlag;
+    rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag;
 
-// The length of the number the reader takes from the start of the token when
-// that number is a zero written with a fraction or an exponent,
-// -?0(.0+)?([eE][+-]?[0-9]+)?, longer than "0"; else 0. The reader converts
-// such a prefix before it looks at what follows.
-size_t ZeroNumberPrefix(std::string_view token)
+// Builds the document from the reader's events, turning each number's text
+// into an integer when it is written as one and fits 64 bits, else a real.
+class ExactNumbers
 {
-    const size_t sign = !token.empty() && token[0] == '-' ? 1 : 0;
-    size_t at = sign;
-    if (at >= token.size() || token[at++] != '0')
-        return 0;
-    auto digits = [&](bool zerosOnly)
-    {
-        const size_t first = at;
-        while (at < token.size() && token[at] >= '0' && token[at] <= (zerosOnly ? '0' : '9'))
-            ++at;
-        return at > first;
-    };
-    if (at < token.size() && token[at] == '.')
-    {
-        ++at;
-        if (!digits(true) || (at < token.size() && token[at] >= '1' && token[at] <= '9'))
-            return 0;
-    }
-    if (at < token.size() && (token[at] == 'e' || token[at] == 'E'))
-    {
-        if (++at < token.size() && (token[at] == '+' || token[at] == '-'))
-            ++at;
-        if (!digits(false))
-            return 0;
-    }
-    return at > sign + 1 ? at : 0;
-}
+public:
+    explicit ExactNumbers(rapidjson::Document& document) : document_(document) {}
 
-// The reader's full-precision path normalises an all-zero significand (a zero
-// with a fraction or an exponent it cannot take quickly, "0E221", "0.000...")
-// with a count of leading zero bits of 0, which is undefined. Such a number is
-// zero: it is written as "0.0" (keeping its sign, a real as before) padded
-// with spaces, the same length, so that error offsets stay. The text is copied
-// only when needed.
-std::string_view WithZeroNumbersPlain(std::string_view text, std::string& storage)
-{
-    bool inString = false;
-    for (size_t at = 0; at < text.size(); ++at)
+    bool RawNumber(const char* text, rapidjson::SizeType length, bool)
     {
-        const char c = text[at];
-        if (inString)
+        const char* const end = text + length;
+        if (std::find_if(text, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) == end)
         {
-            if (c == '\\')
-                ++at;
-            else if (c == '"')
-                inString = false;
-            continue;
+            int64_t integer = 0;
+            if (const auto [stop, failure] = std::from_chars(text, end, integer); failure == std::errc() && stop == end)
+                return document_.Int64(integer);
         }
-        if (c == '"')
+        // The reader hands over a terminated copy; too small a number
+        // becomes a (signed) zero, too large a one is refused.
+        const double real = std::strtod(std::string(text, length).c_str(), nullptr);
+        if (std::isinf(real))
         {
-            inString = true;
-            continue;
+            tooBig_ = true;
+            return false;
         }
-        if (c != '-' && (c < '0' || c > '9'))
-            continue;
-        size_t end = at;
-        while (end < text.size() && std::string_view("0123456789.eE+-").find(text[end]) != std::string_view::npos)
-            ++end;
-        const size_t zero = text[at] == '-' ? 1 : 0;
-        if (const size_t length = ZeroNumberPrefix(text.substr(at, end - at)); length != 0)
-        {
-            if (storage.empty())
-                storage.assign(text);
-            // "0.0" keeps it a real (every such number is at least that long);
-            // followed by more number characters the text is wrong anyway, and
-            // a plain "0" cannot run into them.
-            const bool wrongAfter = at + length < end;
-            const size_t blankFrom = at + zero + (wrongAfter ? 1 : 3);
-            if (!wrongAfter)
-            {
-                storage[at + zero + 1] = '.';
-                storage[at + zero + 2] = '0';
-            }
-            std::fill(storage.begin() + std::ptrdiff_t(blankFrom), storage.begin() + std::ptrdiff_t(at + length), ' ');
-        }
-        at = end - 1;
+        return document_.Double(real);
     }
-    return storage.empty() ? text : std::string_view(storage);
-}
+
+    bool TooBig() const { return tooBig_; }
+
+    bool Null() { return document_.Null(); }
+    bool Bool(bool b) { return document_.Bool(b); }
+    bool Int(int i) { return document_.Int(i); }
+    bool Uint(unsigned i) { return document_.Uint(i); }
+    bool Int64(int64_t i) { return document_.Int64(i); }
+    bool Uint64(uint64_t i) { return document_.Uint64(i); }
+    bool Double(double d) { return document_.Double(d); }
+    bool String(const char* text, rapidjson::SizeType length, bool copy)
+    {
+        return document_.String(text, length, copy);
+    }
+    bool StartObject() { return document_.StartObject(); }
+    bool Key(const char* text, rapidjson::SizeType length, bool copy) { return document_.Key(text, length, copy); }
+    bool EndObject(rapidjson::SizeType members) { return document_.EndObject(members); }
+    bool StartArray() { return document_.StartArray(); }
+    bool EndArray(rapidjson::SizeType elements) { return document_.EndArray(elements); }
+
+private:
+    rapidjson::Document& document_;
+    bool tooBig_ = false;
+};
 
 bool ConvertFromJSON(const rapidjson::Value& json, PropertyValue& value, int depth, std::string& error)
 {
@@ -203,14 +181,24 @@ bool WriteJSON(const PropertyValue& value, rapidjson::Writer<rapidjson::StringBu
 
 bool JSONObjectWithData(std::string_view text, PropertyValue& value, std::string& error)
 {
-    std::string cleared;
-    const std::string_view parsed = WithZeroNumbersPlain(text, cleared);
     rapidjson::Document document;
-    document.Parse<kParseFlags>(parsed.data(), parsed.size());
-    if (document.HasParseError())
+    rapidjson::ParseResult result;
+    auto read = [&](rapidjson::Document& target)
     {
-        error = "JSON error at byte " + std::to_string(document.GetErrorOffset()) + ": " +
-                rapidjson::GetParseError_En(document.GetParseError());
+        ExactNumbers numbers(target);
+        rapidjson::Reader reader;
+        rapidjson::MemoryStream bytes(text.data(), text.size());
+        rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> input(bytes);
+        result = reader.Parse<kParseFlags>(input, numbers);
+        if (numbers.TooBig())
+            result.Set(rapidjson::kParseErrorNumberTooBig, result.Offset());
+        return !result.IsError();
+    };
+    document.Populate(read);
+    if (result.IsError())
+    {
+        error = "JSON error at byte " + std::to_string(result.Offset()) + ": " +
+                rapidjson::GetParseError_En(result.Code());
         return false;
     }
     if (document.IsNull())

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 TEST(NSJSONSerialization, ValuesTakeTheirPlatformKindsAndNullsAreLeftOut)
 {
     PropertyValue value;
@@ -58,37 +60,72 @@ TEST(NSJSONSerialization, BadAndTooDeepTextIsRefusedWithoutExhaustingTheStack)
     }
 }
 
-// Zero with any exponent or any number of fraction zeros is zero; other
-// numbers, and digits inside strings, are read as written; a malformed zero
-// stays an error.
-TEST(NSJSONSerialization, ZeroWithAHugeExponentReadsAsZeroAndOtherNumbersAsWritten)
+// Every real reads as the nearest double, whatever its spelling (zeros with
+// an exponent, long fractions with leading zeros, halfway cases, underflow to
+// a signed zero), stays a real, and what the writer prints for it reads back
+// the same.
+TEST(NSJSONSerialization, RealsReadAsTheNearestDoubleAndReadBackTheSame)
 {
-    PropertyValue value;
-    std::string error;
     const std::string manyZeros = "0." + std::string(400, '0');
-    ASSERT_TRUE(JSONObjectWithData(R"([0E221, -0.000e-400, 1.5e2, 0.5E1, "0E221", "\"0e9", )" + manyZeros + "]", value,
-                                   error))
-        << error;
-    const auto& items = value.ArrayValue();
-    ASSERT_EQ(items.size(), 7u);
-    EXPECT_EQ(items[6].DoubleValue(), 0.0);
-    for (size_t zero : {0, 1, 6})
-        EXPECT_TRUE(items[zero].IsNumber() && items[zero].GetKind() == PropertyValue::Kind::Real) << zero;
-    // A tiny number that reads as negative zero reads back the same.
-    PropertyValue tiny, again;
-    ASSERT_TRUE(JSONObjectWithData("[-62254775e-7522]", tiny, error)) << error;
-    ASSERT_TRUE(JSONObjectWithData(JSONDataWithObject(tiny), again, error)) << error;
-    EXPECT_TRUE(again == tiny) << JSONDataWithObject(tiny);
-    EXPECT_EQ(items[0].DoubleValue(), 0.0);
-    EXPECT_EQ(items[1].DoubleValue(), 0.0);
-    EXPECT_EQ(items[2].DoubleValue(), 150.0);
-    EXPECT_EQ(items[3].DoubleValue(), 5.0);
-    EXPECT_EQ(items[4].StringValue(), "0E221");
-    EXPECT_EQ(items[5].StringValue(), "\"0e9");
-    EXPECT_FALSE(JSONObjectWithData("[0.e5]", value, error));
-    // The reader takes the zero before the second point, then stops there.
-    EXPECT_FALSE(JSONObjectWithData("[" + manyZeros + ".0]", value, error));
-    EXPECT_FALSE(JSONObjectWithData("[0e6E66]", value, error));
-    EXPECT_FALSE(JSONObjectWithData("[0E221,", value, error));
-    EXPECT_NE(error.find("JSON error at byte 7"), std::string::npos) << error;
+    struct Case
+    {
+        std::string text;
+        double expected;
+    } cases[] = {
+        {"0E221", 0.0},
+        {"-0.000e-400", -0.0},
+        {manyZeros, 0.0},
+        {"1.5e2", 150.0},
+        {"0.5E1", 5.0},
+        {"0.0000000000000000018446744073709551615", 0.0000000000000000018446744073709551615},
+        {"0.000000000000000000000000000000001844674407370955161566", 1.844674407370955161566e-33},
+        {"1.00000000000000011102230246251565404236316680908203125", 1.0},
+        {"2.2250738585072011e-308", 2.2250738585072011e-308},
+        {"18446744073709551616", 18446744073709551616.0},
+        {"-62254775e-7522", -0.0},
+    };
+    for (const Case& c : cases)
+    {
+        PropertyValue value, again;
+        std::string error;
+        ASSERT_TRUE(JSONObjectWithData("[" + c.text + "]", value, error)) << c.text << ": " << error;
+        const PropertyValue& item = value.ArrayValue().at(0);
+        EXPECT_EQ(item.GetKind(), PropertyValue::Kind::Real) << c.text;
+        EXPECT_EQ(item.DoubleValue(), c.expected) << c.text;
+        EXPECT_EQ(std::signbit(item.DoubleValue()), std::signbit(c.expected)) << c.text;
+        ASSERT_TRUE(JSONObjectWithData(JSONDataWithObject(value), again, error)) << c.text << ": " << error;
+        EXPECT_TRUE(again == value) << c.text << " wrote " << JSONDataWithObject(value);
+    }
+
+    PropertyValue strings;
+    std::string error;
+    ASSERT_TRUE(JSONObjectWithData(R"(["0E221", "\"0e9", -0, 7])", strings, error)) << error;
+    EXPECT_EQ(strings, PropertyValue::Array({PropertyValue("0E221"), PropertyValue("\"0e9"), PropertyValue::Integer(0),
+                                             PropertyValue::Integer(7)}));
+}
+
+TEST(NSJSONSerialization, MalformedAndTooLargeNumbersAreRefusedWhereTheyStand)
+{
+    const std::string manyZeros = "0." + std::string(400, '0');
+    struct Case
+    {
+        std::string text;
+        const char* expected;
+    } cases[] = {
+        {"[0.e5]", "at byte 3"},
+        // The reader takes the zero before the second point, then stops there.
+        {"[" + manyZeros + ".0]", "at byte 403"},
+        {"[0e6E66]", "at byte 4"},
+        {"[0E221,", "at byte 7"},
+        {"[0.0000000000000000&00000006]", "at byte 19"},
+        {"[1, 1e309]", "at byte 4: Number too big"},
+        {"[1, -1.8e308]", "at byte 4: Number too big"},
+    };
+    for (const Case& c : cases)
+    {
+        PropertyValue value;
+        std::string error;
+        EXPECT_FALSE(JSONObjectWithData(c.text, value, error)) << c.text;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << c.text << ": " << error;
+    }
 }
