@@ -3,6 +3,11 @@
 // cannot load tries again.
 
 #include "Classes/Roved/RovedAds.h"
+#include "External/ManagedRuntime/Declare.h"
+#include "Managed/Engine/AdTypes.h"
+#include "Runtime/Mono/CoreScriptingClasses.h"
+#include "Runtime/iPhone/DeferredNotifications.h"
+#include "Tests/Support/ScriptingTestSupport.h"
 #include "Tests/External/UIKit/UIKitTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -58,6 +63,21 @@ TEST_F(AdBannerTest, LayoutCodesPlaceTheBannerAndTheMediumRectangle)
     }
 }
 
+namespace
+{
+int gBannerFailures = 0;
+
+struct BannerListener : System::Object
+{
+    static void Failed() { ++gBannerFailures; }
+    static void Describe(ri2var::ClassBuilder<BannerListener>& c)
+    {
+        using Self = BannerListener;
+        c.Name("AdTests", "BannerListener").RI2VAR_METHOD(Failed);
+    }
+};
+} // namespace
+
 TEST_F(AdBannerTest, AHiddenBannerStaysUnhiddenBelowTheScreenAndAFailedLoadHidesIt)
 {
     RovedADBanner banner(*parent, 1, ADAdTypeBanner);
@@ -69,11 +89,24 @@ TEST_F(AdBannerTest, AHiddenBannerStaysUnhiddenBelowTheScreenAndAFailedLoadHides
     EXPECT_GE(banner.View()->Frame().origin.y, 375);
 
     banner.ShowBanner(true);
+    StartScriptingRuntimeForTests();
+    GetCoreScriptingClasses();
+    DispatchPendingShellEvents();
+    gBannerFailures = 0;
+    RovedEngine::iOS::ADBannerView::onBannerFailedToLoad =
+        ri2var::MakeDelegate<RovedEngine::iOS::AdEventHandler, &BannerListener::Failed>();
     ConsoleCapture console;
     banner.BannerViewDidFailToReceiveAd(*banner.View(), MakeNSError(ADErrorDomain, 3, "No ad service is available."));
     EXPECT_EQ(console.Text(), "ADBannerView error: No ad service is available.\n");
     EXPECT_FALSE(banner.AdVisible());
     EXPECT_GE(banner.View()->Frame().origin.y, 375);
+    // Inside the ad's callback the failure only raises its flag; the frame fires
+    // the scripts' event once.
+    EXPECT_EQ(gBannerFailures, 0);
+    DispatchPendingShellEvents();
+    DispatchPendingShellEvents();
+    EXPECT_EQ(gBannerFailures, 1);
+    RovedEngine::iOS::ADBannerView::onBannerFailedToLoad = nullptr;
 }
 
 TEST(AdInterstitialTest, AFailedLoadReloadsAtOnceThenBacksOffWhileTheServiceStaysAway)
