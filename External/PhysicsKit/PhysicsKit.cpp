@@ -1592,10 +1592,9 @@ void CollectTouches(BulletScene& record)
             if (Suppressed(decision))
                 continue;
             const uint64_t key = PairKey(*a, *b);
-            Touch* touch = nullptr;
-            for (auto it = record.current.rbegin(); it != record.current.rend() && touch == nullptr; ++it)
-                if (it->key == key && it->firstPoint + it->pointCount == record.currentPoints.size())
-                    touch = &*it;
+            // Points join the touch made last: it alone ends where the point list ends.
+            Touch* touch = record.current.empty() || record.current.back().key != key ? nullptr
+                                                                                      : &record.current.back();
             if (touch == nullptr)
             {
                 record.current.push_back(Touch{key, {a, b}, uint32_t(record.currentPoints.size()), 0,
