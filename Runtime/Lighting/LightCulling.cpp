@@ -122,6 +122,7 @@ void FillCommon(const SharedLightData& light, ActiveLight& record)
     record.renderMode = light.m_RenderMode;
     record.type = light.m_Type;
     record.luminance = light.m_Intensity * Luminance(light.m_Color);
+    CopyAssignmentValues(light, record);
 }
 
 void SetupDirectionalActiveLight(const SharedLightData& light, ActiveLight& record)
@@ -238,8 +239,6 @@ void SetupLocalActiveLight(const CameraAxis& axis, const LightCullingCamera& cam
     record.fade = fade;
     record.sphereIndex = index;
     record.offScreen = !visible;
-    record.position = light.GetWorldPosition();
-    record.range = light.GetReach();
     const Vector3f centre{sphere.x, sphere.y, sphere.z};
     const float r = sphere.w;
     record.sphereCentre = centre;
