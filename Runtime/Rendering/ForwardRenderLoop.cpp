@@ -374,7 +374,7 @@ void DrawAdditiveLights(RenderNodeBatcher& batcher, const ForwardDrawList& list,
                         const RenderObjectEntry& object, const ForwardPassEntry& pass,
                         const ForwardObjectLights& lights, ShaderPassContext& context)
 {
-    GfxDevice& device = GetGfxDevice();
+    GfxDevice& device = batcher.GetDevice();
     for (uint32_t k = 0; k < lights.additionalCount; ++k)
     {
         const ActiveLight* light = nullptr;
