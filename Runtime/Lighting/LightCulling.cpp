@@ -210,7 +210,7 @@ void CombineRanges(void* userData)
             lists.fading.push_back(job->fading[at]);
             lists.fades.push_back(job->fades[at]);
         }
-    delete job;
+    DeleteWithLabel(job, kMemTempJobAlloc);
 }
 
 struct CameraAxis
@@ -362,7 +362,9 @@ void ScheduleLightCullingJobs(LightCullingLists& lists, const JobGroupFence& dep
     lists.rects.resize(size_t(std::max(count, 0)) * 2, LightScreenRect());
     if (count <= 0)
         return;
-    CullingJob* job = new CullingJob();
+    // The job's record lives in the job-temp allocator, as the frame's other
+    // culling data: culling a camera's lights takes nothing from the heap.
+    auto* job = NewWithLabel<CullingJob>(kMemTempJobAlloc);
     job->camera = &camera;
     job->lights = lights;
     job->spheres = spheres;
