@@ -60,6 +60,19 @@ LightProbeData CornerFixture()
         data.m_Tetrahedralization.m_HullRays.push_back(Vector3f{0, 0, -1});
     return data;
 }
+
+// The corner cells with probe i lighting sh[0] = i, and probe 1 fully occluding
+// the light of baked index 5.
+void FillCornerProbes(LightProbes& probes)
+{
+    probes.m_Data = CornerFixture();
+    probes.m_BakedCoefficients.resize(4);
+    for (int i = 0; i < 4; ++i)
+        probes.m_BakedCoefficients[size_t(i)].sh[0] = float(i);
+    probes.m_BakedLightOcclusion.resize(4);
+    probes.m_BakedLightOcclusion[1].m_BakedLightIndex.value = 5;
+    probes.m_BakedLightOcclusion[1].m_Occlusion.value = 0.0f;
+}
 } // namespace
 
 // ---- Tetrahedron walk --------------------------------------------------------------------
@@ -295,13 +308,7 @@ TEST_F(LightProbesTest, RenderersBlendTheProbesOfTheirCell)
     EXPECT_EQ(-1, coordinates.cellIndex);
 
     LightProbes& probes = NewObject<LightProbes>(ClassID::LightProbes);
-    probes.m_Data = CornerFixture();
-    probes.m_BakedCoefficients.resize(4);
-    for (int i = 0; i < 4; ++i)
-        probes.m_BakedCoefficients[size_t(i)].sh[0] = float(i);
-    probes.m_BakedLightOcclusion.resize(4);
-    probes.m_BakedLightOcclusion[1].m_BakedLightIndex.value = 5;
-    probes.m_BakedLightOcclusion[1].m_Occlusion.value = 0.0f;
+    FillCornerProbes(probes);
     context.probes = &probes;
 
     SphericalHarmonicsL2 sh;
@@ -327,13 +334,7 @@ TEST_F(LightProbesTest, RenderersBlendTheProbesOfTheirCell)
 TEST_F(LightProbesTest, ForwardLightsAddTheProbeTermOfRenderersThatBlendProbes)
 {
     LightProbes& probes = NewObject<LightProbes>(ClassID::LightProbes);
-    probes.m_Data = CornerFixture();
-    probes.m_BakedCoefficients.resize(4);
-    for (int i = 0; i < 4; ++i)
-        probes.m_BakedCoefficients[size_t(i)].sh[0] = float(i);
-    probes.m_BakedLightOcclusion.resize(4);
-    probes.m_BakedLightOcclusion[1].m_BakedLightIndex.value = 5;
-    probes.m_BakedLightOcclusion[1].m_Occlusion.value = 0.0f;
+    FillCornerProbes(probes);
     LightProbeContext context;
     context.probes = &probes;
     context.ambientSH.sh[0] = 100.0f;

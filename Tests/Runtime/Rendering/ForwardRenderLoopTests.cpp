@@ -98,7 +98,7 @@ protected:
 
     // Draws the opaque list's passes in the given order, the objects lit as given.
     void DrawLit(const std::vector<ForwardPassEntry>& order, const std::vector<ForwardObjectLights>& lights,
-                 const std::vector<int32_t>& additionalLights)
+                 const std::vector<int32_t>& additionalLights, const ActiveLights* activeLights = nullptr)
     {
         ForwardDrawList drawList;
         drawList.objects = m_Opaque.data();
@@ -108,6 +108,7 @@ protected:
         drawList.applyPass = &ApplyAnyPass;
         drawList.objectLights = lights.data();
         drawList.additionalLights = additionalLights.data();
+        drawList.activeLights = activeLights;
         ForwardPassSlice slice;
         slice.end = int32_t(order.size());
         slice.last = true;
@@ -266,21 +267,7 @@ TEST_F(ForwardDrawTest, AdditivePassesOfLocalLightsAreCutToTheLightsScreenRectan
         else
             m_Device.DisableScissor();
         m_Device.calls.clear();
-        ForwardDrawList drawList;
-        drawList.objects = m_Opaque.data();
-        drawList.passes = order.data();
-        drawList.startQueue = 0;
-        drawList.endQueue = 2501;
-        drawList.applyPass = &ApplyAnyPass;
-        drawList.objectLights = &lights;
-        drawList.additionalLights = additional.data();
-        drawList.activeLights = &active;
-        ForwardPassSlice slice;
-        slice.end = 1;
-        slice.last = true;
-        slice.extraCursor = uint32_t(m_Queue->GetPreparedCount());
-        ShaderPassContext context;
-        DrawForwardSlice(m_Device, *m_Queue, drawList, slice, context);
+        DrawLit(order, {lights}, additional, &active);
 
         std::vector<std::string> scissors;
         for (const std::string& call : m_Device.calls)
