@@ -312,6 +312,7 @@ struct UIDemoScene::Objects
     std::map<std::string, Transform*> transforms;
     std::map<std::string, Material*> materials;
     std::vector<GameObject*> managedElements; // raw images
+    std::vector<RovedEngine::UI::RawImage*> rawImages; // kept alive by their behaviours
     GameObject* eventSystem = nullptr;
     RovedEngine::UI::StandaloneInputModule* inputModule = nullptr; // kept alive by its behaviour
     GameObject* cameraObject = nullptr;
@@ -486,6 +487,7 @@ struct UIDemoScene::Builder
         image->set_color(RovedEngine::Color{color.r, color.g, color.b, color.a});
         image->set_raycastTarget(element.raycastTarget);
         objects.managedElements.push_back(gameObject);
+        objects.rawImages.push_back(image);
         return true;
     }
 
@@ -576,6 +578,16 @@ void UIDemoScene::RunTouchFrame(std::vector<RovedEngine::Touch> touches, double 
     Update();
     SetUIDemoTouches(std::move(touches));
     RunUIDemoScriptFrame(seconds);
+}
+
+const std::vector<GameObject*>& UIDemoScene::RawImageObjects() const
+{
+    return m_Objects->managedElements;
+}
+
+const std::vector<RovedEngine::UI::RawImage*>& UIDemoScene::RawImages() const
+{
+    return m_Objects->rawImages;
 }
 
 int32_t UIDemoScene::TrackedPointerCount() const

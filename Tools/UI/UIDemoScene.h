@@ -25,6 +25,12 @@
 #include <string>
 #include <vector>
 
+class GameObject;
+namespace RovedEngine::UI
+{
+struct RawImage;
+}
+
 struct UIDemoElement
 {
     enum Kind
@@ -98,6 +104,9 @@ public:
     void RunTouchFrame(std::vector<RovedEngine::Touch> touches, double seconds = 1.0 / 60.0);
     // The pointers the input module keeps data for.
     int32_t TrackedPointerCount() const;
+    // The raw images' objects and managed components, in the layout's order.
+    const std::vector<GameObject*>& RawImageObjects() const;
+    const std::vector<RovedEngine::UI::RawImage*>& RawImages() const;
     // A tap at the point through the event system (started when it is not): the
     // touch's began frame and its ended frame. What the loggers heard, in order
     // ("enter|down|up|click|exit NAME").
