@@ -12,7 +12,7 @@
 // Quads are in canvas units from the lower-left corner of their canvas; each
 // material name is a copy of the default UI material. Raw images are the managed
 // UI's RawImage components (white texture), their rectangle in canvas units from
-// the lower-left corner of their parent; "mask" adds a Mask that clips their
+// the lower-left corner of their parent; "mask" adds a Mask (stencil) for their
 // children. An element without "in" goes under the last canvas above it; a
 // canvas without "in" is a root.
 

@@ -126,8 +126,8 @@ TEST_F(UIDemoToolTest, CameraAndWorldCanvasesDrawUnderTheOverlays)
 
 TEST_F(UIDemoToolTest, TapsReachTheRawImageUnderTheFingerThroughTheEventSystem)
 {
-    // A masking panel with a child reaching past it, and a transparent pane over
-    // everything that lets taps through.
+    // A masking panel with a child reaching past it (taps outside the panel miss
+    // it), and a transparent pane over everything that lets taps through.
     const std::string layout = "canvas C overlay\n"
                                "rawimage Panel 10 10 100 100 #0000FFFF mask\n"
                                "rawimage Child 50 50 100 20 #FF0000FF in Panel\n"
