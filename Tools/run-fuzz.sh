@@ -70,6 +70,10 @@
 #   ui-canvas        canvas, canvas group and canvas renderer components read from a
 #                    serialized file, awoken and drawn through two frames; seeds of
 #                    its own and the sample's scene (its message-bar canvas)
+#   ui-input         touch sequences (any finger ID, phase and kind; NaN and huge
+#                    positions) through the event system's standalone input module
+#                    over a small canvas of managed raw images; once every finger is
+#                    lifted no pointer may stay tracked; seeds of its own
 #   lighting-objects Light, RenderSettings, LightProbes and LightmapSettings read from
 #                    serialized files (plain and with type trees), checked, awoken
 #                    and used: render data, the settings applied, probe cells located
@@ -83,7 +87,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings tween-args shader-text shader-asset web-text image-decode texture2d-reader block-decoder mesh-file texture-kinds-reader physics-data text-layout sprite-file audio-file audio-objects anim-clip marot2d-model marot2d-motion marot2d-json ui-canvas notification-payload lighting-objects)
+[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings tween-args shader-text shader-asset web-text image-decode texture2d-reader block-decoder mesh-file texture-kinds-reader physics-data text-layout sprite-file audio-file audio-objects anim-clip marot2d-model marot2d-motion marot2d-json ui-canvas ui-input notification-payload lighting-objects)
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for the fuzzing targets (apt-get install clang)." >&2
     exit 1
@@ -123,6 +127,7 @@ for target in "${targets[@]}"; do
         marot2d-json) binaries+=(Marot2DJsonFuzzer) ;;
         anim-clip) binaries+=(AnimationClipFuzzer) tools+=(roved-anim) ;;
         ui-canvas) binaries+=(UICanvasFuzzer) tools+=(roved-sample-data) ;;
+        ui-input) binaries+=(UIInputFuzzer) ;;
         notification-payload) binaries+=(NotificationPayloadFuzzer) ;;
         lighting-objects) binaries+=(LightingObjectsFuzzer) ;;
     esac
@@ -319,6 +324,10 @@ seed_ui_canvas() {
     rm -rf "$sample"
 }
 
+seed_ui_input() {
+    ROVED_UI_INPUT_SEEDS="$1" "$build/Tools/Fuzz/UIInputFuzzer"
+}
+
 seed_audio_objects() {
     ROVED_AUDIO_OBJECTS_SEEDS="$1" "$build/Tools/Fuzz/AudioObjectsFuzzer"
 }
@@ -374,6 +383,7 @@ for target in "${targets[@]}"; do
         anim-clip) binary=AnimationClipFuzzer max_len=16384 ;;
         notification-payload) binary=NotificationPayloadFuzzer max_len=8192 ;;
         ui-canvas) binary=UICanvasFuzzer max_len=16384 ;;
+        ui-input) binary=UIInputFuzzer max_len=4096 ;;
         audio-file) binary=AudioFileFuzzer max_len=65536 ;;
         audio-objects) binary=AudioObjectsFuzzer max_len=16384 ;;
         lighting-objects) binary=LightingObjectsFuzzer max_len=16384 ;;
@@ -381,7 +391,7 @@ for target in "${targets[@]}"; do
             echo "unknown target $target (serialized-file, damaged-bundle, input-text, bundle-stream, adv-data, adv-scenario," \
                 "adv-settings, tween-args, shader-text, shader-asset, web-text, image-decode, texture2d-reader, block-decoder," \
                 "mesh-file, texture-kinds-reader, physics-data, text-layout, sprite-file, audio-file, audio-objects, anim-clip," \
-                "marot2d-model, marot2d-motion, marot2d-json, ui-canvas, notification-payload or lighting-objects)" >&2
+                "marot2d-model, marot2d-motion, marot2d-json, ui-canvas, ui-input, notification-payload or lighting-objects)" >&2
             exit 2
             ;;
     esac
