@@ -12,6 +12,8 @@
 #include "Managed/UI/Graphics/RawImage.h"
 #include "Managed/UI/Graphics/Text.h"
 #include "Managed/UI/Layout/CanvasScaler.h"
+#include "Managed/UI/Layout/LayoutFitters.h"
+#include "Managed/UI/Layout/LayoutGroups.h"
 #include "Managed/UI/Layout/LayoutRebuilder.h"
 #include "Managed/UI/EventSystems/EventHandlers.h"
 #include "Managed/UI/EventSystems/EventSystem.h"
@@ -102,6 +104,19 @@ void DescribeUIAssembly(ri2var::AssemblyBuilder& assembly)
     assembly.Add<LayoutRebuilder>();
     assembly.Add<LayoutUtility>();
     assembly.Add<CanvasScaler>();
+    assembly.Add<LayoutGroup>();
+    assembly.Add<HorizontalOrVerticalLayoutGroup>();
+    assembly.Add<HorizontalLayoutGroup>();
+    assembly.Add<VerticalLayoutGroup>();
+    assembly.Add<GridLayoutGroup>();
+    assembly.Add<GridLayoutGroup::Corner>();
+    assembly.Add<GridLayoutGroup::Axis>();
+    assembly.Add<GridLayoutGroup::Constraint>();
+    assembly.Add<LayoutElement>();
+    assembly.Add<ContentSizeFitter>();
+    assembly.Add<ContentSizeFitter::FitMode>();
+    assembly.Add<AspectRatioFitter>();
+    assembly.Add<AspectRatioFitter::AspectMode>();
     assembly.Add<Navigation>();
     assembly.Add<Navigation::Mode>();
     assembly.Add<ColorBlock>();
