@@ -10,6 +10,7 @@
 #include "Managed/UI/Core/MeshEffects.h"
 #include "Managed/UI/Graphics/Image.h"
 #include "Managed/UI/Graphics/RawImage.h"
+#include "Managed/UI/Graphics/RectClipping.h"
 #include "Managed/UI/Graphics/Text.h"
 #include "Managed/UI/Layout/CanvasScaler.h"
 #include "Managed/UI/Layout/LayoutFitters.h"
@@ -50,6 +51,13 @@ void DescribeUIAssembly(ri2var::AssemblyBuilder& assembly)
     assembly.Add<MaskUtilities>();
     assembly.Add<Mask>();
     assembly.Add<MaskableGraphic>();
+    assembly.Add<MaskableGraphic::CullStateChangedEvent>();
+    assembly.Add<IClipTarget>();
+    assembly.Add<IClipper>();
+    assembly.Add<ClipperRegistry>();
+    assembly.Add<Clipping>();
+    assembly.Add<RectangularVertexClipper>();
+    assembly.Add<RectMask2D>();
     assembly.Add<RawImage>();
     assembly.Add<Image>();
     assembly.Add<Image::Type>();
