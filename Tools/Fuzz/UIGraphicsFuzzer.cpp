@@ -89,7 +89,7 @@ void Populate(Reader& in)
         std::abort();
     }
     if (sprite != nullptr)
-        Object::DestroyImmediate(sprite);
+        RovedEngine::Object::DestroyImmediate(sprite);
 }
 } // namespace
 

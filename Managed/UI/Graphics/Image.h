@@ -47,8 +47,9 @@ struct Image : MaskableGraphic
     static inline ri2var::Array<Vector3>* s_QuadPositions;
     static inline ri2var::Array<Vector3>* s_QuadUVs;
     static inline Material* s_Etc1DefaultMaterial;
-    // A tiled mesh stops growing once it would pass this many vertices.
-    static constexpr int32_t kTiledVertexBudget = 64996;
+    // A tiled mesh stops tiling at this many vertices: one more strip step (8) and the
+    // four corners (16) still keep it under the 65,000 a mesh may hold.
+    static constexpr int32_t kTiledVertexBudget = 65000 - 1 - 8 - 16;
 
     void Ctor();
 
