@@ -86,14 +86,21 @@ TEST_F(UIImageTest, TiledRowsCutTheirLastTileWithAnInterpolatedUV)
     EXPECT_EQ(m_Helper->get_currentVertCount(), 0); // no border and no centre
 }
 
-TEST_F(UIImageTest, ATinyTileStopsAtTheVertexBudgetAndWarnsOnce)
+TEST_F(UIImageTest, ATinyTileStopsBelowTheVertexLimitAndWarnsOnce)
 {
-    Image* image = MakeImage(100000, 100000, MakeSprite(4, 4, RE::Vector4{0, 0, 0, 0}, 1000000), Image::Type::Tiled);
-    LogCapture log;
-    Populate(image);
-    Populate(image);
-    EXPECT_LE(m_Helper->get_currentVertCount(), VertexHelper::kVertexLimit);
-    EXPECT_EQ(log.CountContaining("too small"), 1u);
+    // Tiles of a millionth of a unit: the centre, or without it the border strips, would
+    // never end; the corners still come after the cut.
+    for (bool fillCenter : {true, false})
+    {
+        Image* image = MakeImage(100000, 100000, MakeSprite(4, 4, RE::Vector4{1, 1, 1, 1}, 1000000),
+                                 Image::Type::Tiled);
+        image->set_fillCenter(fillCenter);
+        LogCapture log;
+        Populate(image);
+        Populate(image);
+        EXPECT_LT(m_Helper->get_currentVertCount(), VertexHelper::kVertexLimit) << "centre " << fillCenter;
+        EXPECT_EQ(log.CountContaining("too small"), 1u);
+    }
 }
 
 TEST_F(UIImageTest, PropertyRulesAndNativeSize)
