@@ -110,6 +110,26 @@ TEST_F(UITextTest, ADynamicFontIsScaledByTheCanvas)
     EXPECT_GT(text->get_preferredWidth(), 0);
 }
 
+TEST_F(UITextTest, APixelPerfectCanvasShiftsTheWholeTextByOneOffset)
+{
+    m_NativeCanvas->SetPixelPerfect(true);
+    Text* text = MakeText(StaticFont(), "ab");
+    text->set_fontSize(32);
+    text->set_alignment(RE::TextAnchor::UpperRight);
+    text->get_rectTransform()->set_anchoredPosition(RE::Vector2{10.3f, 20.6f});
+    text->OnPopulateMesh(m_Helper);
+    auto* generated = text->get_generator()->get_vertices();
+    ASSERT_EQ(m_Helper->get_currentVertCount(), 8);
+    const float dx = m_Helper->m_Positions->get_Item(0).x - generated->get_Item(0).position.x;
+    const float dy = m_Helper->m_Positions->get_Item(0).y - generated->get_Item(0).position.y;
+    EXPECT_NE(dx, 0) << "the upper-right corner is snapped";
+    for (int32_t i = 1; i < 8; ++i)
+    {
+        EXPECT_FLOAT_EQ(m_Helper->m_Positions->get_Item(i).x - generated->get_Item(i).position.x, dx) << i;
+        EXPECT_FLOAT_EQ(m_Helper->m_Positions->get_Item(i).y - generated->get_Item(i).position.y, dy) << i;
+    }
+}
+
 TEST_F(UITextTest, AnEmptyGeneratorResultDrawsNothing)
 {
     Text* text = MakeText(StaticFont(), "");
