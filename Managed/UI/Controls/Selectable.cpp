@@ -23,7 +23,7 @@ void Describe(ClassBuilder<Selectable::SelectionState>& c)
 }
 void Describe(ClassBuilder<Selectable::TransitionMode>& c)
 {
-    c.Name("RovedEngine.UI", "Selectable/Transition");
+    c.Name("RovedEngine.UI", "Selectable/TransitionMode");
 }
 
 namespace
