@@ -422,20 +422,8 @@ void GfxDeviceClient::SetShadersMainThread(const Shading::SubProgram* const prog
     const GpuProgramParameters* parameters[6];
     const uint8_t* values[6];
     GraphicsHelper::ResolveShaders(buffer, gpuPrograms, parameters, values, programs, local, global);
-    for (int kind = 0; kind < 6; ++kind)
-        m_ActivePrograms[kind] = gpuPrograms[kind] != nullptr;
-    if (!m_Serializing)
-        return m_Real->SetShadersThreadable(gpuPrograms, parameters, values);
-    struct Programs
-    {
-        GpuProgram* programs[6];
-        const GpuProgramParameters* parameters[6];
-    } block;
-    std::memcpy(block.programs, gpuPrograms, sizeof(block.programs));
-    std::memcpy(block.parameters, parameters, sizeof(block.parameters));
-    Write(kGfxCmdSetShaders);
-    m_Writer.WriteAlignedValue(block);
     // Each present kind's values run to the next present kind's, or to the end.
+    uint32_t sizes[6] = {};
     for (int kind = 0; kind < 6; ++kind)
     {
         if (gpuPrograms[kind] == nullptr)
@@ -447,9 +435,33 @@ void GfxDeviceClient::SetShadersMainThread(const Shading::SubProgram* const prog
                 end = values[next];
                 break;
             }
-        const uint32_t size = uint32_t(end - values[kind]);
-        m_Writer.WriteU32(size);
-        m_Writer.WriteBlock(values[kind], size);
+        sizes[kind] = uint32_t(end - values[kind]);
+    }
+    SetResolvedShaders(gpuPrograms, parameters, values, sizes);
+}
+
+void GfxDeviceClient::SetResolvedShaders(GpuProgram* const programs[6], const GpuProgramParameters* const parameters[6],
+                                         const uint8_t* const values[6], const uint32_t sizes[6])
+{
+    for (int kind = 0; kind < 6; ++kind)
+        m_ActivePrograms[kind] = programs[kind] != nullptr;
+    if (!m_Serializing)
+        return m_Real->SetShadersThreadable(programs, parameters, values);
+    struct Programs
+    {
+        GpuProgram* programs[6];
+        const GpuProgramParameters* parameters[6];
+    } block;
+    std::memcpy(block.programs, programs, sizeof(block.programs));
+    std::memcpy(block.parameters, parameters, sizeof(block.parameters));
+    Write(kGfxCmdSetShaders);
+    m_Writer.WriteAlignedValue(block);
+    for (int kind = 0; kind < 6; ++kind)
+    {
+        if (programs[kind] == nullptr)
+            continue;
+        m_Writer.WriteU32(sizes[kind]);
+        m_Writer.WriteBlock(values[kind], sizes[kind]);
     }
 }
 

@@ -73,6 +73,10 @@ public:
                                  CreateGpuProgramOutput& output) override;
     void SetShadersMainThread(const Shading::SubProgram* const programs[6], const ShaderPropertySheet* local,
                               const ShaderPropertySheet* global) override;
+    // The programs of a pass with their values already written out, per kind
+    // (null where a kind has none); sizes give each kind's value bytes.
+    void SetResolvedShaders(GpuProgram* const programs[6], const GpuProgramParameters* const parameters[6],
+                            const uint8_t* const values[6], const uint32_t sizes[6]);
     bool IsShaderActive(int32_t programKind) override;
     void DestroySubProgram(Shading::SubProgram* subProgram) override;
     void DestroyGpuProgramParameters(GpuProgramParameters* parameters) override;

@@ -425,7 +425,11 @@ TEST_F(GfxDeviceClientTests, DynamicChunksSendOnlyWhatWasWritten)
 
 TEST_F(GfxDeviceClientTests, UnknownCommandStopsTheWorkerAndReleasesTheClient)
 {
-    for (uint32_t id : {10000u, 10177u, 10002u, 10161u})
+    std::vector<uint32_t> ids = {10000u, 10177u};
+    for (uint32_t id = kGfxCommandFirst; id < kGfxCommandFirst + kGfxCommandCount; ++id)
+        if (IsUnusedGfxCommand(id))
+            ids.push_back(id);
+    for (uint32_t id : ids)
     {
         GfxDeviceClient& client = MakeClient(true);
         client.SetViewport({0, 0, 1, 1});
