@@ -342,6 +342,10 @@ void DrainGpu()
 {
     Gpu& gpu = TheGpu();
     std::unique_lock<std::mutex> lock(gpu.mutex);
+    // Waiting for the GPU makes it finish now rather than after its delay.
+    for (CommandBuffer* buffer : gpu.pending)
+        buffer->m_DueTime = 0;
+    gpu.wake.notify_all();
     gpu.drained.wait(lock, [&] { return gpu.pending.empty() && gpu.running == 0; });
 }
 
@@ -408,6 +412,14 @@ void CommandBuffer::Commit()
 void CommandBuffer::WaitUntilCompleted()
 {
     Log("%s waitUntilCompleted", Name().c_str());
+    {
+        // Everything committed before finishes first, as on a queue.
+        Gpu& gpu = TheGpu();
+        std::lock_guard<std::mutex> lock(gpu.mutex);
+        for (CommandBuffer* buffer : gpu.pending)
+            buffer->m_DueTime = 0;
+        gpu.wake.notify_all();
+    }
     while (!IsCompleted())
         std::this_thread::sleep_for(std::chrono::microseconds(100));
 }

@@ -32,7 +32,7 @@ void FailLibrariesContaining(const std::string& text);
 void FailPipelinesLabelled(const std::string& text);
 // Completion handlers run this long after the commit (milliseconds).
 void SetCompletionDelay(int milliseconds);
-// Waits until every committed command buffer has completed.
+// Completes every committed command buffer now, and waits until they have.
 void DrainGpu();
 
 enum class PixelFormat : uint32_t
@@ -390,6 +390,7 @@ public:
 private:
     friend class CommandQueue;
     friend void RunCompletions();
+    friend void DrainGpu();
     void Recycle() override;
     void Complete();
     std::vector<std::function<void()>> m_Handlers;

@@ -242,6 +242,11 @@ std::vector<std::string> RunMetalFrames(MetalFrameMode mode, int32_t frames, int
     metal::TakeLog();
     metal::ResetSerials();
     metal::SetLogEnabled(log);
+    // Whether the GPU has finished a frame decides when buffers are renewed: a
+    // logged run keeps every frame in flight so that its log does not depend on
+    // timing.
+    if (log)
+        metal::SetCompletionDelay(60000);
     std::vector<std::string> lines;
     {
         MetalDisplay display(320, 240);
@@ -268,6 +273,7 @@ std::vector<std::string> RunMetalFrames(MetalFrameMode mode, int32_t frames, int
         SetRealGfxDeviceFactory(nullptr);
     }
     metal::SetLogEnabled(false);
+    metal::SetCompletionDelay(0);
     lines = metal::TakeLog();
     return lines;
 }

@@ -306,8 +306,8 @@ TEST_F(GfxDeviceMetalTests, ThreadedClientsLogTheDirectRunsCalls)
 // stand-in GPU's completion thread and the main thread over many frames.
 TEST(GfxDeviceMetalStress, ThreadedFramesMatchDirectOnes)
 {
-    metal::SetCompletionDelay(1);
     const std::vector<std::string> direct = RunMetalFrames(MetalFrameMode::Direct, 30, 40, true);
     EXPECT_EQ(RunMetalFrames(MetalFrameMode::MultiThreaded, 30, 40, true), direct);
-    metal::SetCompletionDelay(0);
+    // Unlogged, completions land while frames are drawn.
+    EXPECT_TRUE(RunMetalFrames(MetalFrameMode::MultiThreaded, 30, 40, false).empty());
 }
