@@ -237,6 +237,32 @@ void DeleteDevice(GfxDevice* device)
 }
 } // namespace
 
+MetalFrameSession::MetalFrameSession(MetalFrameMode mode) : m_Display(std::make_unique<MetalDisplay>(320, 240))
+{
+    SetMetalDisplay(m_Display.get());
+    SetRealGfxDeviceFactory(&MakeMetalDevice);
+    if (mode == MetalFrameMode::Direct)
+    {
+        m_Device = CreateRealGfxDevice(kGfxRendererMetal, 0);
+        SetRealGfxDevice(m_Device);
+    }
+    else
+        m_Device = GfxDeviceClient::Create(kGfxRendererMetal, mode == MetalFrameMode::MultiThreaded);
+    m_Ready = m_Device != nullptr && m_Scene.Create(*m_Device);
+}
+
+MetalFrameSession::~MetalFrameSession()
+{
+    if (m_Device != nullptr)
+    {
+        m_Scene.Destroy(*m_Device);
+        DeleteDevice(m_Device);
+    }
+    metal::DrainGpu();
+    SetRealGfxDeviceFactory(nullptr);
+    SetMetalDisplay(nullptr);
+}
+
 std::vector<std::string> RunMetalFrames(MetalFrameMode mode, int32_t frames, int32_t quadDraws, bool log)
 {
     metal::TakeLog();
@@ -247,33 +273,12 @@ std::vector<std::string> RunMetalFrames(MetalFrameMode mode, int32_t frames, int
     // timing.
     if (log)
         metal::SetCompletionDelay(60000);
-    std::vector<std::string> lines;
     {
-        MetalDisplay display(320, 240);
-        SetMetalDisplay(&display);
-        SetRealGfxDeviceFactory(&MakeMetalDevice);
-        GfxDevice* device = nullptr;
-        if (mode == MetalFrameMode::Direct)
-        {
-            device = CreateRealGfxDevice(kGfxRendererMetal, 0);
-            SetRealGfxDevice(device);
-        }
-        else
-            device = GfxDeviceClient::Create(kGfxRendererMetal, mode == MetalFrameMode::MultiThreaded);
-        if (device != nullptr)
-        {
-            MetalFrameScene scene;
-            if (scene.Create(*device))
-                for (int32_t frame = 0; frame < frames; ++frame)
-                    scene.DrawFrame(*device, frame, quadDraws);
-            scene.Destroy(*device);
-            DeleteDevice(device);
-        }
-        metal::DrainGpu();
-        SetRealGfxDeviceFactory(nullptr);
+        MetalFrameSession session(mode);
+        for (int32_t frame = 0; session.GetDevice() != nullptr && frame < frames; ++frame)
+            session.DrawFrame(frame, quadDraws);
     }
     metal::SetLogEnabled(false);
     metal::SetCompletionDelay(0);
-    lines = metal::TakeLog();
-    return lines;
+    return metal::TakeLog();
 }

@@ -43,6 +43,24 @@ enum class MetalFrameMode
 };
 const char* MetalFrameModeName(MetalFrameMode mode);
 
+// A Metal device over a fresh stand-in display, reached in one of the modes,
+// with the scene created on it.
+class MetalFrameSession
+{
+public:
+    explicit MetalFrameSession(MetalFrameMode mode);
+    ~MetalFrameSession();
+    // Null when the device or the scene could not be made.
+    GfxDevice* GetDevice() const { return m_Ready ? m_Device : nullptr; }
+    void DrawFrame(int32_t frame, int32_t quadDraws) { m_Scene.DrawFrame(*m_Device, frame, quadDraws); }
+
+private:
+    std::unique_ptr<class MetalDisplay> m_Display;
+    GfxDevice* m_Device = nullptr;
+    MetalFrameScene m_Scene;
+    bool m_Ready = false;
+};
+
 // Draws the frames on a fresh Metal device over a fresh stand-in and answers
 // the Metal call log (empty when logging is off).
 std::vector<std::string> RunMetalFrames(MetalFrameMode mode, int32_t frames, int32_t quadDraws, bool log);

@@ -567,7 +567,7 @@ MetalPipelineKey GfxDeviceMetal::MakePipelineKey(const VertexDeclarationMetal* d
                                                  const ChannelAssigns& channels)
 {
     MetalPipelineKey key;
-    std::memset(&key, 0, sizeof(key));
+    std::memset(static_cast<void*>(&key), 0, sizeof(key));
     key.vertexProgram = m_Programs[kVertexStage];
     key.fragmentProgram = m_Programs[kFragmentStage];
     key.declaration = declaration;
@@ -773,8 +773,8 @@ void GfxDeviceMetal::ClearWithQuad(uint32_t clearFlags, const float color[4])
     const bool wireframe = m_Wireframe;
     GpuProgramMetal* programs[6];
     const GpuProgramParameters* parameters[6];
-    std::copy(std::begin(m_Programs), std::end(m_Programs), programs);
-    std::copy(std::begin(m_Parameters), std::end(m_Parameters), parameters);
+    std::memcpy(programs, m_Programs, sizeof(programs));
+    std::memcpy(parameters, m_Parameters, sizeof(parameters));
     const Matrix4x4f world = m_WorldMatrix;
     const Matrix4x4f view = m_BuiltinValues.matrices[kBuiltinMatrixView];
     const Matrix4x4f projection = m_ProjectionMatrix;
@@ -822,8 +822,8 @@ void GfxDeviceMetal::ClearWithQuad(uint32_t clearFlags, const float color[4])
     DrawBuffers(nullptr, &stream, 1, &range, 1, GetVertexDeclaration(layout), channels);
 
     SetWireframe(wireframe);
-    std::copy(std::begin(programs), std::end(programs), m_Programs);
-    std::copy(std::begin(parameters), std::end(parameters), m_Parameters);
+    std::memcpy(m_Programs, programs, sizeof(programs));
+    std::memcpy(m_Parameters, parameters, sizeof(parameters));
     SetBlendState(blend);
     SetDepthState(depth);
     SetStencilState(stencil, stencilRef);
