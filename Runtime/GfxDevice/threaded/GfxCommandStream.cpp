@@ -61,7 +61,8 @@ void* GfxCommandWriter::ReserveBlock(size_t size)
 {
     const size_t padded = PaddedTo4(size);
     auto* destination = static_cast<uint8_t*>(Reserve(padded, 4));
-    std::memset(destination + size, 0, padded - size);
+    if (padded != size)
+        std::memset(destination + size, 0, padded - size);
     return destination;
 }
 
@@ -75,7 +76,8 @@ void GfxCommandWriter::WriteAlignedBlock(const void* bytes, size_t size)
     const size_t padded = PaddedTo4(size);
     auto* destination = static_cast<uint8_t*>(Reserve(padded, 8));
     std::memcpy(destination, bytes, size);
-    std::memset(destination + size, 0, padded - size);
+    if (padded != size)
+        std::memset(destination + size, 0, padded - size);
 }
 
 void GfxCommandWriter::WriteText(const char* text)

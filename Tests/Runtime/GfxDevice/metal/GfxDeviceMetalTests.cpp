@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalDisplay.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tools/MetalFrame/MetalFrameScene.h"
@@ -288,6 +289,26 @@ TEST_F(GfxDeviceMetalTests, ScreenshotsReadTheClearedBackBuffer)
     EXPECT_EQ(pixels[1], 128);
     EXPECT_EQ(pixels[2], 0);
     EXPECT_EQ(pixels[3], 255);
+}
+
+TEST_F(GfxDeviceMetalTests, ReadbackOfAFormatWithoutAnImageFormIsRefused)
+{
+    RenderSurfaceBase* half = m_Device->AllocRenderSurface(true);
+    half->width = half->height = 4;
+    half->depth = 1;
+    half->dimension = 2;
+    m_Device->CreateColorSurfacePlatform(half, 2); // RGBA16Float
+    RenderTargetSetup setup;
+    setup.color[0] = half;
+    setup.colorCount = 1;
+    m_Device->SetRenderTargets(setup);
+    Draw();
+    uint8_t pixels[4 * 4 * 4] = {};
+    ImageReference image(4, 4, 16, kTexFormatRGBA32, pixels);
+    LogCapture log;
+    EXPECT_FALSE(m_Device->ReadbackImage(image, 0, 0, 4, 4, 0, 0));
+    EXPECT_TRUE(log.Contains("RGBA16Float"));
+    m_Device->DestroyRenderSurface(half);
 }
 
 // ---- Through the threaded client ----
