@@ -290,18 +290,23 @@ template <typename T> struct Pool
 {
     std::mutex mutex;
     std::vector<T*> free;
+    // A recycled object, numbered and referenced as a new one, or a new one.
     T* Take()
     {
+        T* object = nullptr;
         {
             std::lock_guard<std::mutex> lock(mutex);
             if (!free.empty())
             {
-                T* object = free.back();
+                object = free.back();
                 free.pop_back();
-                return object;
             }
         }
-        return nullptr;
+        if (object == nullptr)
+            return new T();
+        object->Renumber();
+        object->ResetReferences();
+        return object;
     }
     void Give(T* object)
     {
@@ -366,13 +371,6 @@ void CommandBuffer::Recycle()
 CommandBuffer* CommandQueue::NewCommandBuffer()
 {
     CommandBuffer* buffer = gCommandBuffers.Take();
-    if (buffer == nullptr)
-        buffer = new CommandBuffer();
-    else
-    {
-        buffer->Renumber();
-        buffer->ResetReferences();
-    }
     buffer->m_Completed.store(false);
     Log("%s commandBuffer -> %s", Name().c_str(), buffer->Name().c_str());
     return buffer;
@@ -475,13 +473,6 @@ void ClearAttachment(const RenderPassAttachment& attachment, bool color, bool st
 RenderCommandEncoder* CommandBuffer::RenderCommandEncoderWithDescriptor(const RenderPassDescriptor& descriptor)
 {
     RenderCommandEncoder* encoder = gRenderEncoders.Take();
-    if (encoder == nullptr)
-        encoder = new RenderCommandEncoder();
-    else
-    {
-        encoder->Renumber();
-        encoder->ResetReferences();
-    }
     encoder->Begin(*this, descriptor);
     return encoder;
 }
@@ -632,13 +623,6 @@ void RenderCommandEncoder::EndEncoding()
 BlitCommandEncoder* CommandBuffer::NewBlitCommandEncoder()
 {
     BlitCommandEncoder* encoder = gBlitEncoders.Take();
-    if (encoder == nullptr)
-        encoder = new BlitCommandEncoder();
-    else
-    {
-        encoder->Renumber();
-        encoder->ResetReferences();
-    }
     Log("%s blitCommandEncoder -> %s", Name().c_str(), encoder->Name().c_str());
     return encoder;
 }
