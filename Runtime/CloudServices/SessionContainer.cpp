@@ -19,15 +19,13 @@ namespace RovedEngine::CloudWebService
 namespace
 {
 constexpr uint64_t kFolderHashSeed = 0x12345678;
-// Files of the archive are kept out of device backups.
-constexpr uint32_t kBackupExclusionFlags = 10;
 std::atomic<uint16_t> gSessionSequence{0};
 
 bool WriteArchiveFile(const std::string& path, const std::string& content)
 {
     if (!WritePathBytes(content.data(), content.size(), path.c_str()))
         return false;
-    SetPathAttributes(path.c_str(), kBackupExclusionFlags, kBackupExclusionFlags);
+    SetPathAttributes(path.c_str(), kExcludeFromBackupFlags, kExcludeFromBackupFlags);
     return true;
 }
 
@@ -138,7 +136,11 @@ bool SessionContainer::Save()
         for (const DataEvent* event : m_Events)
         {
             if (event->flags != 0)
-                lines += "(" + std::to_string(event->flags) + ")";
+            {
+                lines += '(';
+                lines += std::to_string(event->flags);
+                lines += ')';
+            }
             lines += event->text;
             lines += '\n';
         }

@@ -9,6 +9,9 @@ namespace RovedEngine::CloudWebService
 {
 class DataProducer;
 
+// File flags (mask and value) that keep the services' files out of device backups.
+inline constexpr uint32_t kExcludeFromBackupFlags = 10;
+
 // One serialized event, shared by reference count between the queued job and the
 // containers that list it.
 class DataEvent
