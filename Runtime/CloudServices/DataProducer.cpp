@@ -12,11 +12,6 @@ uint64_t TimerIdentity(const SessionContainer& container)
     return (uint64_t(container.slotIndex) << 32) | container.creationTime;
 }
 
-struct EventJob
-{
-    DataProducer* producer;
-    DataEvent* event;
-};
 } // namespace
 
 struct DataProducer::FlushJob
@@ -110,19 +105,38 @@ bool DataProducer::AddEvent(DataEvent* event)
     m_Pending.fetch_add(1);
     event->owner = this;
     event->Retain();
-    m_Scheduler->Schedule(ProcessEventJob, new EventJob{this, event});
+    bool first;
+    {
+        std::lock_guard<std::mutex> lock(m_QueueMutex);
+        first = m_Queued.empty();
+        m_Queued.push_back(event);
+    }
+    if (first)
+        m_Scheduler->Schedule(DrainEventsJob, this);
     return true;
 }
 
 // ---- Scheduler thread ----
 
-void DataProducer::ProcessEventJob(void* data)
+void DataProducer::DrainEventsJob(void* data)
 {
-    EventJob* job = static_cast<EventJob*>(data);
-    job->producer->ProcessEvent(*job->event);
-    job->event->Release();
-    job->producer->m_Pending.fetch_sub(1);
-    delete job;
+    DataProducer* producer = static_cast<DataProducer*>(data);
+    for (;;)
+    {
+        {
+            std::lock_guard<std::mutex> lock(producer->m_QueueMutex);
+            producer->m_Draining.swap(producer->m_Queued);
+        }
+        if (producer->m_Draining.empty())
+            return;
+        for (DataEvent* event : producer->m_Draining)
+        {
+            producer->ProcessEvent(*event);
+            event->Release();
+            producer->m_Pending.fetch_sub(1);
+        }
+        producer->m_Draining.clear();
+    }
 }
 
 void DataProducer::FinishCurrentJob(void* data)

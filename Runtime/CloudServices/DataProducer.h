@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <vector>
 #include <string>
 
 namespace RovedEngine::CloudWebService
@@ -61,7 +63,7 @@ public:
 
 private:
     struct FlushJob;
-    static void ProcessEventJob(void* data);
+    static void DrainEventsJob(void* data);
     static void FinishCurrentJob(void* data);
     static void FlushTimerJob(void* data);
 
@@ -79,6 +81,11 @@ private:
     SessionContainer m_Containers[kSlotCount];
     std::atomic<uint32_t> m_Current{kNoSlot};
     std::atomic<uint32_t> m_Pending{0};
+    // Events waiting for the scheduler's thread, in arrival order. One job drains
+    // them all: a job per event would cost more than the event's own work.
+    std::mutex m_QueueMutex;
+    std::vector<DataEvent*> m_Queued;
+    std::vector<DataEvent*> m_Draining;
     std::atomic<uint32_t> m_TimerFlag{0};
     // (slot index << 32) | creation time of the armed container.
     std::atomic<uint64_t> m_TimerIdentity{0};

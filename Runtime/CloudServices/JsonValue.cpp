@@ -27,7 +27,8 @@ bool AddMember(JsonValueRef& object, const char* name, JsonValueRef::Value& valu
 }
 } // namespace
 
-JsonDocumentHolder::JsonDocumentHolder() : m_Allocator(kPoolChunkSize), m_Document(&m_Allocator, kParseStackCapacity)
+JsonDocumentHolder::JsonDocumentHolder()
+    : m_Allocator(m_InlineChunk, kInlineChunkSize, kPoolChunkSize), m_Document(&m_Allocator, kParseStackCapacity)
 {
 }
 

@@ -24,6 +24,9 @@ public:
     bool HasParseError() const { return m_Document.HasParseError(); }
 
 private:
+    // A small event fits in this first chunk and needs no heap block for its tree.
+    static constexpr size_t kInlineChunkSize = 1024;
+    alignas(8) char m_InlineChunk[kInlineChunkSize];
     Allocator m_Allocator;
     Document m_Document;
 };
