@@ -1,6 +1,10 @@
 #include "Runtime/CloudServices/ConnectService.h"
 
 #include "Runtime/CloudServices/CloudClock.h"
+#include "Runtime/CloudServices/HardwareStats.h"
+#include "Runtime/Core/CommandLine/CommandLine.h"
+#include "Runtime/Settings/PlayerSettings.h"
+#include "Runtime/WebRequest/WWW.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Utilities/PlayerPreferences.h"
@@ -13,6 +17,8 @@ namespace
 {
 // More than 30 minutes away from the app starts a new session.
 constexpr int64_t kNewSessionAfterMs = 1800000;
+// Coming back after this many seconds sends the device update report.
+constexpr int64_t kStatsUpdateAfterSeconds = 1801;
 
 uint64_t ReadPreference(const char* key)
 {
@@ -31,6 +37,54 @@ void WritePreference(const char* key, uint64_t value)
     SetPrefString(key, text);
 }
 } // namespace
+
+bool IsHardwareStatsAllowed()
+{
+    PlayerSettings* settings = GetPlayerSettings();
+    return settings != nullptr && settings->GetSubmitAnalytics() && IsInteractiveSession();
+}
+
+RovedConnectService::RovedConnectService() : m_StatsAllowed(IsHardwareStatsAllowed), m_StatsFacts(GatherHardwareStatsFacts)
+{
+}
+
+RovedConnectService::~RovedConnectService()
+{
+    UnregisterCallbacks();
+    if (m_UpdateRequest != nullptr)
+        m_UpdateRequest->Release();
+}
+
+void RovedConnectService::SetHardwareStatsSources(bool (*allowed)(), HardwareStatsFacts (*facts)())
+{
+    m_StatsAllowed = allowed;
+    m_StatsFacts = facts;
+}
+
+void RovedConnectService::OnAdsIdReceived(const std::string& identifier, bool trackingEnabled)
+{
+    m_AdvertisingId = identifier;
+    m_AdTrackingEnabled = trackingEnabled;
+}
+
+void RovedConnectService::CheckHardwareStatsUpdate(bool pausing)
+{
+    if (!m_StatsAllowed())
+        return;
+    const int64_t now = GetCloudClock().WallSeconds();
+    if (pausing)
+    {
+        m_StatsPauseTime = now;
+        return;
+    }
+    if (now - m_StatsPauseTime < kStatsUpdateAfterSeconds)
+        return;
+    m_StatsPauseTime = 0;
+    WWW* request = SendHardwareStatsUpdate(m_StatsFacts(), m_AdvertisingId, m_AdTrackingEnabled);
+    if (m_UpdateRequest != nullptr)
+        m_UpdateRequest->Release();
+    m_UpdateRequest = request;
+}
 
 uint64_t RovedConnectService::GenerateSessionId()
 {
@@ -96,6 +150,8 @@ void RovedConnectService::ChangeSessionState(SessionState state)
     m_State = state;
     if (state == kSessionStart || state == kSessionResume)
     {
+        if (state == kSessionResume)
+            CheckHardwareStatsUpdate(false);
         if (state == kSessionStart)
         {
             m_SessionId = ReadPreference(kSessionIdKey);
@@ -121,6 +177,7 @@ void RovedConnectService::ChangeSessionState(SessionState state)
         }
         WritePreference(kSessionElapsedKey, m_ElapsedMs);
         WritePreference(kSessionBackgroundKey, m_BackgroundTimeMs);
+        CheckHardwareStatsUpdate(true);
     }
     GetGlobalCallbacks().sessionStateChanged.Invoke(int32_t(m_State), m_SessionId, m_ElapsedMs);
 }

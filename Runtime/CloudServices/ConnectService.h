@@ -1,6 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+class WWW;
+struct HardwareStatsFacts;
 
 // The application session of the cloud services, shared by the analytics events
 // and the crash reports.
@@ -19,8 +23,8 @@ enum SessionState : int32_t
 class RovedConnectService
 {
 public:
-    RovedConnectService() = default;
-    ~RovedConnectService() { UnregisterCallbacks(); }
+    RovedConnectService();
+    ~RovedConnectService();
     RovedConnectService(const RovedConnectService&) = delete;
     RovedConnectService& operator=(const RovedConnectService&) = delete;
 
@@ -33,6 +37,13 @@ public:
     uint64_t GetSessionId() const { return m_SessionId; }
     uint64_t GetElapsedMs() const { return m_ElapsedMs; }
 
+    // The advertising identifier for the update report.
+    void OnAdsIdReceived(const std::string& identifier, bool trackingEnabled);
+    // Whether device reports may go out, and what they say (the player's settings
+    // and this device by default; tests give their own).
+    void SetHardwareStatsSources(bool (*allowed)(), HardwareStatsFacts (*facts)());
+    WWW* GetUpdateRequest() const { return m_UpdateRequest; }
+
     // One step of the engine's xorshift generator seeded from the monotonic clock;
     // positive as a signed number, its two halves repeating the same 31 bits.
     static uint64_t GenerateSessionId();
@@ -40,6 +51,8 @@ public:
 private:
     static void OnPauseChanged(void* self, bool paused);
     static void OnStop(void* self);
+    // Pausing notes the time; coming back after more than 30 minutes sends the update report.
+    void CheckHardwareStatsUpdate(bool pausing);
     static void OnSceneAwoken(void* self, int32_t scene, class AwakeOrderQueue& objects, int32_t loadMode);
 
     bool m_Registered = false;
@@ -48,7 +61,16 @@ private:
     uint64_t m_ElapsedMs = 0;
     uint64_t m_ResumeTimeMs = 0;
     uint64_t m_BackgroundTimeMs = 0;
+    std::string m_AdvertisingId;
+    bool m_AdTrackingEnabled = false;
+    int64_t m_StatsPauseTime = 0;
+    WWW* m_UpdateRequest = nullptr;
+    bool (*m_StatsAllowed)() = nullptr;
+    HardwareStatsFacts (*m_StatsFacts)() = nullptr;
 };
+
+// Device reports go out only from an interactive session whose player settings allow them.
+bool IsHardwareStatsAllowed();
 
 // The preference keys the session lives in.
 inline constexpr const char* kSessionIdKey = "roved.player_sessionid";
