@@ -1,5 +1,6 @@
 #include "Runtime/CloudServices/CrashReporter.h"
 
+#include "Runtime/CloudServices/HardwareStats.h"
 #include "Runtime/CloudServices/JSONTransferWriter.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
@@ -9,7 +10,6 @@
 #include "Runtime/WebRequest/RovedWebRequest.h"
 #include "Runtime/WebRequest/WebRequestHandlers.h"
 
-#include <sys/utsname.h>
 
 namespace
 {
@@ -67,14 +67,7 @@ CrashReportFacts GatherCrashReportFacts()
     CrashReportFacts facts;
     if (PlayerSettings* settings = GetPlayerSettings())
         facts.version = settings->m_BundleVersion.c_str();
-    utsname system{};
-    if (uname(&system) == 0)
-    {
-        facts.os = std::string(system.sysname) + " " + system.release;
-        facts.cpu = system.machine;
-    }
-    if (facts.cpu.empty())
-        facts.cpu = "UNKNOWN";
+    GetSystemAndProcessor(facts.os, facts.cpu);
     facts.gfx = GetGraphicsCapabilities().rendererName.c_str();
     return facts;
 }

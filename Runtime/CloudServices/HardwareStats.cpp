@@ -36,17 +36,22 @@ HardwareStatsSettings& GetHardwareStatsSettings()
     return settings;
 }
 
-HardwareStatsFacts GatherHardwareStatsFacts()
+void GetSystemAndProcessor(std::string& os, std::string& cpu)
 {
-    HardwareStatsFacts facts;
     utsname system{};
     if (uname(&system) == 0)
     {
-        facts.os = std::string(system.sysname) + " " + system.release;
-        facts.cpu = system.machine;
+        os = std::string(system.sysname) + " " + system.release;
+        cpu = system.machine;
     }
-    if (facts.cpu.empty())
-        facts.cpu = "UNKNOWN";
+    if (cpu.empty())
+        cpu = "UNKNOWN";
+}
+
+HardwareStatsFacts GatherHardwareStatsFacts()
+{
+    HardwareStatsFacts facts;
+    GetSystemAndProcessor(facts.os, facts.cpu);
     facts.cpuCount = int32_t(sysconf(_SC_NPROCESSORS_ONLN));
     struct sysinfo memory{};
     if (sysinfo(&memory) == 0)

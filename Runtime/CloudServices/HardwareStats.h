@@ -50,6 +50,10 @@ struct HardwareStatsFacts
     std::string cloudUserId; // empty without connect settings
 };
 
+// The system's name and version ("Linux 6.1.0"), and the processor architecture
+// ("x86_64", "UNKNOWN" when the system gives none).
+void GetSystemAndProcessor(std::string& os, std::string& cpu);
+
 // The facts this process can tell without a graphics device or screen.
 HardwareStatsFacts GatherHardwareStatsFacts();
 
