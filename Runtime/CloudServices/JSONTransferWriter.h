@@ -44,6 +44,7 @@ public:
     // Compact text, or indented by four spaces when flags has kIndented.
     void OutputToString(std::string& out, int32_t flags) const;
     const std::string& GetName() const { return m_Name; }
+    int32_t GetFlags() const { return m_Flags; }
 
 private:
     using Document = rapidjson::Document;
