@@ -7,6 +7,7 @@
 #include "Game/ADV/Save/AdvHistorySaveData.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
+#include "Game/ADV/File/AssetFileManager.h"
 #include "Tests/Game/ADV/EngineHarness.h"
 
 using namespace Zurad;
@@ -125,6 +126,11 @@ protected:
     // The picture choices' objects stand in the sprite layer.
     void BootFixture()
     {
+        // The picture choices' sprites reach the headless scene only as downloads:
+        // a failed load takes the manager's dummy, so that their rows end loading.
+        AssetFileDummySettings* dummies = AssetFileManager::GetInstance()->get_DummySettings();
+        dummies->_isUseDummy = true;
+        dummies->_isOutPutErrorLog = false;
         Boot({{"Param", kSelectionParams}, {"Layer", "LayerName\tType\tOrder\nSky\tSprite\t200\n"}, {"Main", kSelectionScenario}});
         m_Events->_events->Clear();
         ShowClickObjects();
@@ -201,7 +207,7 @@ TEST_F(SelectionTest, ARunOfChoicesIsClosedByAnEndAndAPageControlUnlessItsLastRo
     // Say has no factory index (-1); 30 choice, 31 selection end, 57 page control, 32 clickable.
     EXPECT_EQ(CommandIndices("Start"), "-1  | 30 30 30 31 57  | -1 ");
     EXPECT_EQ(CommandIndices("InPage"), "30 31 -1 ");
-    EXPECT_EQ(CommandIndices("Clickable"), "32 32 31 57  | -1 ");
+    EXPECT_EQ(CommandIndices("Clickable"), "7 7 32 32 31 57  | -1 ");
     EXPECT_EQ(CommandIndices("Loop"), "30 30 30 31 57 ");
 }
 
