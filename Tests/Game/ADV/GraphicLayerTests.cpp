@@ -43,11 +43,7 @@ protected:
     void SetUp() override
     {
         AdvEngineScene::SetUp();
-        // Pictures reach the headless scene only as downloads: a failed load takes
-        // the manager's dummy, so that every draw's files end loading.
-        AssetFileDummySettings* dummies = AssetFileManager::GetInstance()->get_DummySettings();
-        dummies->_isUseDummy = true;
-        dummies->_isOutPutErrorLog = false;
+        UseDownloadDummies();
         Boot({{"Texture", kTextures}, {"Layer", kLayers}, {"Main", kScenario}});
         m_Graphics = m_Engine->get_GraphicManager();
     }

@@ -126,11 +126,7 @@ protected:
     // The picture choices' objects stand in the sprite layer.
     void BootFixture()
     {
-        // The picture choices' sprites reach the headless scene only as downloads:
-        // a failed load takes the manager's dummy, so that their rows end loading.
-        AssetFileDummySettings* dummies = AssetFileManager::GetInstance()->get_DummySettings();
-        dummies->_isUseDummy = true;
-        dummies->_isOutPutErrorLog = false;
+        UseDownloadDummies();
         Boot({{"Param", kSelectionParams}, {"Layer", "LayerName\tType\tOrder\nSky\tSprite\t200\n"}, {"Main", kSelectionScenario}});
         m_Events->_events->Clear();
         ShowClickObjects();
