@@ -226,6 +226,9 @@ void PlayerLoop(bool renderThisFrame)
     CallHook(gHooks.canvasSendWillRender);
     if (IAudio* audio = GetIAudio())
         audio->Update();
+    // Graphs that feed what the cameras draw run last, only on frames that draw.
+    if (renderThisFrame)
+        CallHook(gHooks.directorStage6);
     CallHook(gHooks.globalIlluminationUpdate);
     DeliverSendMessageQueue();
     GetUpdateManager().Update();
