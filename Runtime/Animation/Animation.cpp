@@ -85,10 +85,12 @@ Quaternionf FirstKeyRotation(const void* curve, int32_t kind)
 // Blend weights of the member states (in sorted order): layers from the top take
 // what they need, lower layers share the rest, and the result adds up to 1.
 void ComputeBlendWeights(const std::vector<AnimationState*>& sorted, const std::vector<AnimationState*>& members,
-                         std::vector<float>& weights)
+                         std::vector<float>& weights, Animation::BlendScratch& scratch)
 {
-    std::vector<int32_t> groupOfMember(members.size(), 0);
-    std::vector<float> groupSums;
+    std::vector<int32_t>& groupOfMember = scratch.groupOfMember;
+    std::vector<float>& groupSums = scratch.groupSums;
+    groupOfMember.assign(members.size(), 0);
+    groupSums.clear();
     int32_t group = -1;
     const AnimationState* previous = nullptr;
     for (AnimationState* state : sorted)
@@ -106,7 +108,8 @@ void ComputeBlendWeights(const std::vector<AnimationState*>& sorted, const std::
         }
         previous = state;
     }
-    std::vector<float> factors(groupSums.size(), 0.0f);
+    std::vector<float>& factors = scratch.factors;
+    factors.assign(groupSums.size(), 0.0f);
     float remaining = 1.0f;
     for (size_t g = 0; g < groupSums.size(); ++g)
     {
@@ -490,7 +493,8 @@ bool Animation::ProcessQueue()
 void Animation::UpdateAnimation(double time)
 {
     bool sample = false;
-    std::vector<AnimationState*> ended;
+    std::vector<AnimationState*>& ended = m_Scratch.ended;
+    ended.clear();
     for (size_t i = 0; i < m_States.size();)
     {
         AnimationState* state = m_States[i];
@@ -658,7 +662,8 @@ void Animation::Sample()
         SortStates();
     if (m_Targets.empty())
         return;
-    std::vector<AnimationState*> blend;
+    std::vector<AnimationState*>& blend = m_Scratch.blend;
+    blend.clear();
     bool general = false;
     CollectBlendStates(blend, general);
     if (!blend.empty())
@@ -671,8 +676,9 @@ void Animation::Sample()
 
 void Animation::SampleBlend(const std::vector<AnimationState*>& blend, bool general)
 {
-    std::vector<AnimationState*> members;
-    std::vector<float> weights;
+    std::vector<AnimationState*>& members = m_Scratch.members;
+    std::vector<float>& weights = m_Scratch.weights;
+    members.clear();
     uint32_t previousMask = 0;
     for (size_t t = 0; t < m_Targets.size(); ++t)
     {
@@ -690,7 +696,7 @@ void Animation::SampleBlend(const std::vector<AnimationState*>& blend, bool gene
             }
             if (members.empty())
                 continue;
-            ComputeBlendWeights(m_States, members, weights);
+            ComputeBlendWeights(m_States, members, weights, m_Scratch);
         }
         else
         {
@@ -705,7 +711,7 @@ void Animation::SampleBlend(const std::vector<AnimationState*>& blend, bool gene
                     if ((mask & (1u << s)) != 0)
                         members.push_back(blend[s]);
                 }
-                ComputeBlendWeights(m_States, members, weights);
+                ComputeBlendWeights(m_States, members, weights, m_Scratch);
                 previousMask = mask;
             }
         }
@@ -750,7 +756,8 @@ void Animation::SampleBlend(const std::vector<AnimationState*>& blend, bool gene
 
 void Animation::SampleAdditive()
 {
-    std::vector<AnimationState*> additive;
+    std::vector<AnimationState*>& additive = m_Scratch.additive;
+    additive.clear();
     for (AnimationState* state : m_States)
     {
         if (state->GetBlendMode() == 1 && IsBlendCandidate(*state))

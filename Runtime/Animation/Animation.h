@@ -80,6 +80,20 @@ public:
     int32_t GetChannelMask() const { return m_ChannelMask; }
     const std::vector<LegacyCurveTarget>& GetTargets() const { return m_Targets; }
 
+    // Lists the update and the sampling refill every frame; kept so that a steady
+    // frame allocates nothing.
+    struct BlendScratch
+    {
+        std::vector<AnimationState*> ended;
+        std::vector<AnimationState*> blend;
+        std::vector<AnimationState*> members;
+        std::vector<AnimationState*> additive;
+        std::vector<float> weights;
+        std::vector<float> groupSums;
+        std::vector<float> factors;
+        std::vector<int32_t> groupOfMember;
+    };
+
 private:
     struct QueuedAnimation
     {
@@ -130,6 +144,7 @@ private:
     std::vector<QueuedAnimation> m_Queue;
     // Per target: which of the active blend states drive it.
     std::vector<uint32_t> m_TargetMasks;
+    BlendScratch m_Scratch;
 };
 
 // Class initialisation and clean-up: the clip notification, the update lists, the

@@ -149,7 +149,8 @@ public:
     }
     // Makes the binding claim curves of the class (and its subclasses) at the index.
     virtual void RegisterAnimationBinding(int32_t classID, int32_t registryIndex, IAnimationBinding* binding) = 0;
-    virtual const void* GetAvatarData(Object& /*animator*/) { return nullptr; }
+    // The fence of the animator's evaluation jobs that skinning waits for (none without an Animator runtime).
+    virtual const void* GetJobFence(Object& /*animator*/) { return nullptr; }
     virtual ~IAnimation() = default;
 };
 class Animation;

@@ -7,6 +7,7 @@
 #include "Runtime/Director/DirectorManager.h"
 #include "Runtime/Director/DirectorPlayer.h"
 #include "Runtime/Director/Playable.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -302,4 +303,52 @@ TEST_F(DirectorTest, AChangedTopologyIsReportedToThePlayerOnce)
     EXPECT_EQ(1, player.topologyChanges);
     player.Stop();
     GetDirectorManager().RunPhase(2);
+}
+
+// ---- Job fan-out ----
+
+TEST_F(DirectorTest, StressJobSafeGraphsAdvanceAndPrepareOnWorkersEveryFrame)
+{
+    const bool ownJobSystem = GetJobSystemQueue() == nullptr;
+    if (ownJobSystem)
+        CreateJobSystem(3);
+    constexpr int kPlayers = 64;
+    constexpr int kFrames = 200;
+    GameObject& object = MakeObject("Players");
+    std::vector<TestDirectorPlayer*> players;
+    std::vector<CountingPlayable*> leaves;
+    for (int p = 0; p < kPlayers; ++p)
+    {
+        TestDirectorPlayer& player = AddPlayer(object);
+        CountingPlayable& root = Make();
+        for (int i = 0; i < 4; ++i)
+        {
+            CountingPlayable& leaf = Make();
+            ConnectPlayables(&leaf, &root, 0, -1);
+            leaves.push_back(&leaf);
+        }
+        player.Play(&root, nullptr);
+        players.push_back(&player);
+    }
+    for (int frame = 0; frame < kFrames; ++frame)
+    {
+        RunFrame(0.02);
+        GetDirectorManager().FrameTimeUpdate();
+        GetDirectorManager().RunPhase(2);
+    }
+    for (TestDirectorPlayer* player : players)
+    {
+        EXPECT_EQ(kFrames, player->GetRunner()->frame.frameID);
+        EXPECT_EQ(0, player->topologyChanges);
+        player->Stop();
+    }
+    for (CountingPlayable* leaf : leaves)
+    {
+        // Prepared once by the binding and once a frame; processed once a frame.
+        EXPECT_EQ(kFrames + 1, leaf->prepared);
+        EXPECT_EQ(kFrames, leaf->processed);
+    }
+    GetDirectorManager().RunPhase(2);
+    if (ownJobSystem)
+        DestroyJobSystem();
 }
