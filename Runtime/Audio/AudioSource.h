@@ -25,6 +25,13 @@ int32_t ComputeVelocityUpdateMode(GameObject& gameObject);
 
 inline constexpr char kAudioMixerGroupTypeName[] = "PPtr<AudioMixerGroup>";
 
+// When on, every source's clip logs a line as it starts, ends by itself or is
+// stopped: "[audio] play "<clip>" (<coding>, <rate> Hz, <n> ch[, loop]) at <t> s",
+// "[audio] end ..." and "[audio] stop ...", t the output clock in seconds. The
+// player turns it on, so a run's transcript shows when its sounds were heard.
+void SetAudioPlaybackTrace(bool on);
+bool IsAudioPlaybackTraced();
+
 class AudioBehaviour : public Behaviour
 {
     ROVED_DECLARE_OBJECT_CLASS(AudioBehaviour, Behaviour, ClassID::AudioBehaviour)
@@ -161,6 +168,8 @@ private:
     float CurveLookup(AnimationCurve& curve, float distance) const;
     float ListenerDistance(const Vector3f& position) const;
     void PublishRolloffGain(float distance);
+    // One line of the playback trace for the main channel's clip.
+    void TracePlayback(const char* event, uint64_t tick, bool withFormat);
     void ShiftScheduledDelays(uint64_t ticks);
     template <class Function> void ForEachLiveChannel(Function function);
     void ResetCurvesWhenEmpty();

@@ -86,8 +86,16 @@ void SoundPlayer::Ctor()
 
 void SoundPlayer::Awake()
 {
-    _audioSource = get_gameObject()->AddComponent<RovedEngine::AudioSource>();
-    _audioSource->set_playOnAwake(false);
+    _audioSource = ToolKit::GetComponentCreateIfMissing<RovedEngine::AudioSource>(get_gameObject());
+}
+
+RovedEngine::GameObject* SoundPlayer::AddSoundObject(RovedEngine::Transform* parent, String* name)
+{
+    RovedEngine::GameObject* child = ToolKit::AddChildGameObject(parent, name);
+    child->SetActive(false);
+    child->AddComponent<RovedEngine::AudioSource>()->set_playOnAwake(false);
+    child->SetActive(true);
+    return child;
 }
 
 void SoundPlayer::Setup(IAdvAudioClip* clip, bool loop, bool isStreaming, SoundVolumeGetter* volumeGetter,
@@ -262,7 +270,7 @@ SoundPlayer* SoundGroup::MakePlayer(IAdvAudioClip* clip, bool loop, bool isStrea
                                     System::Action<>* onEnd, float fadeInTime, float volume)
 {
     String* name = clip != nullptr ? clip->get_name() : StringEmpty();
-    auto* player = ToolKit::AddChildGameObjectComponent<SoundPlayer>(get_transform(), name);
+    auto* player = SoundPlayer::AddSoundObject(get_transform(), name)->AddComponent<SoundPlayer>();
     player->Setup(clip, loop, isStreaming, volumeGetter, onEnd, fadeInTime, volume);
     return player;
 }

@@ -65,8 +65,12 @@ struct SoundPlayer : RovedEngine::MonoBehaviour
     AssetFile* _file; // the file the clip came from, kept loaded while the player lives
 
     void Ctor();
-    // The source joins the player's object as soon as the player does.
+    // The player keeps its object's audio source (adding one when it has none).
     void Awake();
+    // A child object for a sound: it carries an audio source that does not play
+    // on waking (a source added to an active object would play at once, and
+    // without a clip only warn).
+    static RovedEngine::GameObject* AddSoundObject(RovedEngine::Transform* parent, String* name);
 
     // Made by a group: set up and waiting to begin.
     void Setup(IAdvAudioClip* clip, bool loop, bool isStreaming, SoundVolumeGetter* volumeGetter,

@@ -43,7 +43,7 @@ void Describe(ClassBuilder<SePlayMode>& c)
 
 void SePlayer::Init(IAdvAudioClip* clip, float volume)
 {
-    _audioSource = get_gameObject()->AddComponent<RovedEngine::AudioSource>();
+    _audioSource = ToolKit::GetComponentCreateIfMissing<RovedEngine::AudioSource>(get_gameObject());
     auto* engineClip = As<EngineAudioClip>(clip);
     _audioSource->set_clip(engineClip != nullptr ? engineClip->get_Clip() : nullptr);
     _volume = volume;
@@ -303,7 +303,7 @@ SePlayer* DefaultSoundSystem::PlaySe(IAdvAudioClip* clip, String* label, SePlayM
     }
     else if (mode == SePlayMode::SkipIfPlaying && IsPlayingSe(label))
         return nullptr;
-    auto* se = ToolKit::AddChildGameObjectComponent<SePlayer>(_root, label);
+    auto* se = SoundPlayer::AddSoundObject(_root, label)->AddComponent<SePlayer>();
     se->Init(clip, volume);
     _seBegunThisFrame->Add(se);
     _sePlayers->Add(se);
