@@ -36,8 +36,16 @@ struct FakeAudioClipFactory : Zurad::IAdvAudioClipFactory
 struct FakeSoundSystem : Zurad::SoundSystem
 {
     bool _voicePlaying;
+    // What the manager handed over: Init's arguments and the count of volume pushes.
+    Zurad::SoundManager* _initManager;
+    Zurad::StringList* _initNames;
+    int32_t _volumePushes;
 
-    void Init(Zurad::SoundManager*, Zurad::StringList*) {}
+    void Init(Zurad::SoundManager* manager, Zurad::StringList* saveGroupNames)
+    {
+        _initManager = manager;
+        _initNames = saveGroupNames;
+    }
     Zurad::SoundPlayer* PlayFile(Zurad::String*, Zurad::AssetFile*, bool, bool, Zurad::SoundVolumeGetter*, float,
                                  float, float)
     {
@@ -59,7 +67,7 @@ struct FakeSoundSystem : Zurad::SoundSystem
     void WriteSaveData(Zurad::BinaryWriter* writer) { writer->Write(int32_t(1)); writer->Write(int32_t(0)); }
     void ReadSaveData(Zurad::BinaryReader*) {}
     bool IsLoading() { return false; }
-    void SetGroupVolume(Zurad::String*, float) {}
+    void SetGroupVolume(Zurad::String*, float) { ++_volumePushes; }
     static void Describe(ri2var::ClassBuilder<FakeSoundSystem>& c);
 };
 } // namespace AdvTests
