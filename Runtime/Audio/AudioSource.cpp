@@ -6,6 +6,7 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/ScriptAudioFilter.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Callbacks/EngineModules.h"
@@ -440,6 +441,19 @@ void AudioSource::ReleaseGroups()
         CheckKitCall(m_WetGroup->release(), "m_wetGroup->release()");
     m_DryGroup = nullptr;
     m_WetGroup = nullptr;
+}
+
+namespace
+{
+void HandleSourceComponentAdded(Object* receiver, int32_t, MessageData&)
+{
+    static_cast<AudioSource*>(receiver)->AttachFiltersToWetGroup();
+}
+} // namespace
+
+void AudioSource::InitializeClass()
+{
+    AddClassMessageHandler(ClassID::AudioSource, kOnDidAddComponent, &HandleSourceComponentAdded, ClassID::Component);
 }
 
 void AudioSource::AttachFiltersToWetGroup()

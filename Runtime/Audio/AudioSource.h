@@ -81,6 +81,8 @@ public:
     ~AudioSource() override;
 
     // ---- Object and behaviour steps
+    // A component added to the object may be a script filter: the source takes it up.
+    static void InitializeClass();
     void AwakeAfterLoad(int32_t awakeMode) override;
     void CheckConsistency() override;
     void ResetToDefaults() override;
@@ -102,6 +104,8 @@ public:
     // The manager starts a queued source: its start tick, when scheduled, then pause.
     void StartQueued(double time, uint64_t now, uint64_t pausedTicks, int32_t sampleRate);
     void RouteGroups();
+    // Script filters of the object (not the one playing in place of a clip) join the wet group.
+    void AttachFiltersToWetGroup();
     // Stops everything and lets go of the groups, filter units and spatializer.
     void ReleaseGroups();
 
@@ -160,7 +164,6 @@ private:
 
     void PrepareGroups();
     void ApplyAllParameters();
-    void AttachFiltersToWetGroup();
     bool PlayFilter();
     void UpdateChannelSpatial(SoundChannelInstance& channel);
     void ApplySpatialBlendSpreadPan(SoundChannelInstance& channel, float distance);
