@@ -71,8 +71,6 @@ template <class T> struct KitAllocator
     template <class U> bool operator==(const KitAllocator<U>&) const { return true; }
 };
 template <class T> using KitVector = std::vector<T, KitAllocator<T>>;
-template <class K, class V>
-using KitMap = std::unordered_map<K, V, std::hash<K>, std::equal_to<K>, KitAllocator<std::pair<const K, V>>>;
 
 void Report(int32_t code, const char* message, int line)
 {
@@ -154,6 +152,121 @@ struct PairDecision
     uint32_t pairFlags = 0;
 };
 
+// The filter decisions of shape pairs by pair key, in one array with linear
+// probing: deciding a new pair allocates only when the table doubles, where a
+// node map allocates for every pair. Erased entries leave tombstones until the
+// next rehash.
+class PairDecisionTable
+{
+public:
+    PairDecisionTable() = default;
+    PairDecisionTable(const PairDecisionTable&) = delete;
+    PairDecisionTable& operator=(const PairDecisionTable&) = delete;
+    ~PairDecisionTable() { KitFree(mSlots); }
+
+    PairDecision* find(uint64_t key)
+    {
+        if (mCapacity == 0)
+            return nullptr;
+        for (size_t i = Home(key);; i = (i + 1) & (mCapacity - 1))
+        {
+            if (mSlots[i].key == key)
+                return &mSlots[i].value;
+            if (mSlots[i].key == kEmpty)
+                return nullptr;
+        }
+    }
+    // The key must be absent.
+    PairDecision& insert(uint64_t key, const PairDecision& value)
+    {
+        if ((mUsed + 1) * 2 > mCapacity)
+            Rehash(mLive + 1);
+        size_t i = Home(key);
+        while (mSlots[i].key != kEmpty && mSlots[i].key != kTombstone)
+            i = (i + 1) & (mCapacity - 1);
+        if (mSlots[i].key == kEmpty)
+            ++mUsed;
+        ++mLive;
+        mSlots[i] = Slot{key, value};
+        return mSlots[i].value;
+    }
+    template <class Predicate> void eraseIf(Predicate erase)
+    {
+        for (size_t i = 0; i < mCapacity; ++i)
+        {
+            if (mSlots[i].key != kEmpty && mSlots[i].key != kTombstone && erase(mSlots[i].key))
+            {
+                mSlots[i].key = kTombstone;
+                --mLive;
+            }
+        }
+    }
+    // Room for this many entries without growing.
+    void reserve(size_t count)
+    {
+        if (count * 2 > mCapacity)
+            Rehash(count);
+    }
+
+private:
+    static constexpr uint64_t kEmpty = ~0ull, kTombstone = ~0ull - 1;
+    struct Slot
+    {
+        uint64_t key;
+        PairDecision value;
+    };
+    size_t Home(uint64_t key) const
+    {
+        key ^= key >> 33;
+        key *= 0xff51afd7ed558ccdull;
+        key ^= key >> 33;
+        return size_t(key) & (mCapacity - 1);
+    }
+    // At least twice the live count in slots, a power of two, without tombstones.
+    void Rehash(size_t count)
+    {
+        size_t capacity = 16;
+        while (capacity < std::max(count, mLive) * 2)
+            capacity *= 2;
+        capacity = std::max(capacity, mCapacity);
+        Slot* old = mSlots;
+        const size_t oldCapacity = mCapacity;
+        mSlots = static_cast<Slot*>(KitAllocate(capacity * sizeof(Slot)));
+        mCapacity = capacity;
+        mUsed = mLive = 0;
+        for (size_t i = 0; i < capacity; ++i)
+            mSlots[i].key = kEmpty;
+        for (size_t i = 0; i < oldCapacity; ++i)
+            if (old[i].key != kEmpty && old[i].key != kTombstone)
+                insert(old[i].key, old[i].value);
+        KitFree(old);
+    }
+
+    Slot* mSlots = nullptr;
+    size_t mCapacity = 0;
+    size_t mUsed = 0; // live entries and tombstones
+    size_t mLive = 0;
+};
+
+// The solver's scratch arrays grow to the size of each step's largest island
+// batch, one exact reservation at a time; the scene sizes them for its bodies
+// up front, so that steady steps do not allocate.
+class KitSolver final : public btSequentialImpulseConstraintSolver
+{
+public:
+    void reserveForBodies(int bodies)
+    {
+        m_tmpSolverBodyPool.reserve(bodies + 1);
+        // Contacts: a few points per touching neighbour, two friction rows each.
+        const int contacts = bodies * kContactsPerBody;
+        m_orderTmpConstraintPool.reserve(contacts * 2);
+        m_orderFrictionConstraintPool.reserve(contacts * 2);
+    }
+
+private:
+    static constexpr int kContactsPerBody = 16;
+};
+
 struct Touch
 {
     uint64_t key;
@@ -184,7 +297,8 @@ struct BulletScene
     btDefaultCollisionConfiguration* configuration = nullptr;
     btCollisionDispatcher* dispatcher = nullptr;
     btDbvtBroadphase* broadphase = nullptr;
-    btSequentialImpulseConstraintSolver* solver = nullptr;
+    KitSolver* solver = nullptr;
+    size_t reservedBodies = 0;
     btDiscreteDynamicsWorld* world = nullptr;
     FilterCallback filter;
     StepTask stepTask;
@@ -195,7 +309,7 @@ struct BulletScene
 
     KitVector<RigidActor*> actors;
     KitVector<RigidActor*> refilter;
-    KitMap<uint64_t, PairDecision> decisions;
+    PairDecisionTable decisions;
     KitVector<Touch> previous, current;
     KitVector<ContactPairPoint> previousPoints, currentPoints;
     KitVector<TriggerPair> triggerEvents;
@@ -326,13 +440,7 @@ void MarkRefilter(RigidActor& actor)
 void ForgetShapeInScene(BulletScene& scene, Shape& shape)
 {
     const uint64_t serial = KitAccess::Serial(shape);
-    for (auto it = scene.decisions.begin(); it != scene.decisions.end();)
-    {
-        if ((it->first >> 32) == serial || (it->first & 0xFFFFFFFFu) == serial)
-            it = scene.decisions.erase(it);
-        else
-            ++it;
-    }
+    scene.decisions.eraseIf([serial](uint64_t key) { return (key >> 32) == serial || (key & 0xFFFFFFFFu) == serial; });
     auto last = std::remove_if(scene.previous.begin(), scene.previous.end(),
                                [&](const Touch& touch)
                                {
@@ -371,6 +479,37 @@ void UpdateBodyMassProperties(RigidActor& actor)
     record.body->updateInertiaTensor();
 }
 
+void AddToWorld(BulletScene& scene, RigidActor& actor);
+
+// A body of one solid shape sitting at its centre of mass collides through that
+// shape itself: a pair of compounds costs a child pair cache per touching pair,
+// made and freed as pairs come and go, and a slower narrow phase. The compound
+// stays the record of the children either way.
+void SelectCollisionShape(RigidActor& actor)
+{
+    BulletActor& record = KitAccess::Of(actor);
+    btCollisionShape* wanted = record.compound;
+    if (record.compound->getNumChildShapes() == 1)
+    {
+        const btTransform& child = record.compound->getChildTransform(0);
+        if (child.getOrigin().isZero() && child.getBasis() == btMatrix3x3::getIdentity())
+            wanted = record.compound->getChildShape(0);
+    }
+    if (record.body->getCollisionShape() == wanted)
+        return;
+    // Pairs cache an algorithm per shape kind: the body leaves the world while
+    // its shape kind changes.
+    BulletScene* scene = record.bodyInWorld ? SceneOf(actor) : nullptr;
+    if (scene != nullptr)
+    {
+        scene->world->removeRigidBody(record.body);
+        record.bodyInWorld = false;
+    }
+    record.body->setCollisionShape(wanted);
+    if (scene != nullptr)
+        AddToWorld(*scene, actor);
+}
+
 // Bullet keeps the body at its centre of mass: the compound's children sit
 // relative to it.
 void RebuildCompound(RigidActor& actor)
@@ -389,6 +528,7 @@ void RebuildCompound(RigidActor& actor)
         bullet.childIndex = record.compound->getNumChildShapes();
         record.compound->addChildShape(toMass * ToBt(shape->getLocalPose()), bullet.shape);
     }
+    SelectCollisionShape(actor);
     // The body's friction and bounce are those of its first solid shape.
     for (Shape* shape : record.shapes)
     {
@@ -491,12 +631,11 @@ uint32_t AttributesOf(const Shape& shape)
 
 // The shader decides each new pair of shapes once; the decision stays until one
 // of the shapes changes its filter data or leaves.
-const PairDecision& Decide(BulletScene& scene, Shape& a, Shape& b)
+PairDecision Decide(BulletScene& scene, Shape& a, Shape& b)
 {
     const uint64_t key = PairKey(a, b);
-    auto found = scene.decisions.find(key);
-    if (found != scene.decisions.end())
-        return found->second;
+    if (const PairDecision* found = scene.decisions.find(key))
+        return *found;
     PairDecision decision;
     if (FilterShader shader = KitAccess::Shader(*scene.owner))
         decision.filterFlags = shader(AttributesOf(a), a.getSimulationFilterData(), AttributesOf(b),
@@ -505,7 +644,7 @@ const PairDecision& Decide(BulletScene& scene, Shape& a, Shape& b)
         decision.pairFlags = a.isTrigger() || b.isTrigger()
                                  ? kPairNotifyTouchFound | kPairNotifyTouchLost
                                  : kPairSolveContact | kPairDetectDiscreteContact;
-    return scene.decisions.emplace(key, decision).first->second;
+    return scene.decisions.insert(key, decision);
 }
 
 bool Suppressed(const PairDecision& decision)
@@ -1210,13 +1349,8 @@ void Shape::setSimulationFilterData(const FilterData& data)
     if (BulletScene* scene = mActor != nullptr ? SceneOf(*mActor) : nullptr)
     {
         const uint64_t serial = mSerial;
-        for (auto it = scene->decisions.begin(); it != scene->decisions.end();)
-        {
-            if ((it->first >> 32) == serial || (it->first & 0xFFFFFFFFu) == serial)
-                it = scene->decisions.erase(it);
-            else
-                ++it;
-        }
+        scene->decisions.eraseIf([serial](uint64_t key)
+                                 { return (key >> 32) == serial || (key & 0xFFFFFFFFu) == serial; });
         MarkRefilter(*mActor);
     }
 }
@@ -1230,6 +1364,7 @@ void Shape::setLocalPose(const Pose& pose)
     {
         record.compound->updateChildTransform(bullet.childIndex,
                                               ToBt(mActor->getCMassLocalPose()).inverse() * ToBt(pose), true);
+        SelectCollisionShape(*mActor);
         if (BulletScene* scene = SceneOf(*mActor); scene != nullptr && record.bodyInWorld)
             scene->world->updateSingleAabb(record.body);
     }
@@ -1277,6 +1412,12 @@ void Shape::setMaterial(Material* material)
 
 // ---- Scenes ----------------------------------------------------------------------
 
+namespace
+{
+// Shape pairs a body meets over a scene's life, for the decision table's room.
+constexpr size_t kDecisionsPerBody = 8;
+} // namespace
+
 Scene* Physics::createScene(const SceneDesc& desc)
 {
     Scene* scene = KitAccess::NewScene(desc.cpuDispatcher);
@@ -1285,7 +1426,7 @@ Scene* Physics::createScene(const SceneDesc& desc)
     record->configuration = new btDefaultCollisionConfiguration();
     record->dispatcher = new btCollisionDispatcher(record->configuration);
     record->broadphase = new btDbvtBroadphase();
-    record->solver = new btSequentialImpulseConstraintSolver();
+    record->solver = new KitSolver();
     record->world =
         new btDiscreteDynamicsWorld(record->dispatcher, record->broadphase, record->solver, record->configuration);
     record->filter.scene = record;
@@ -1323,6 +1464,13 @@ void Scene::addActor(RigidActor& actor)
     KitAccess::SetScene(actor, this);
     record.actors.push_back(&actor);
     AddToWorld(record, actor);
+    // Room grows by doubling, so that adding actors one by one reserves rarely.
+    if (record.actors.size() > record.reservedBodies)
+    {
+        record.reservedBodies = std::max<size_t>(64, record.actors.size() * 2);
+        record.solver->reserveForBodies(int(record.reservedBodies));
+        record.decisions.reserve(record.reservedBodies * kDecisionsPerBody);
+    }
 }
 
 void Scene::removeActor(RigidActor& actor, bool /*wakeOnLostTouch*/)
@@ -1440,14 +1588,13 @@ void CollectTouches(BulletScene& record)
                 continue;
             if (a->isTrigger() && b->isTrigger())
                 continue;
-            const PairDecision& decision = Decide(record, *a, *b);
+            const PairDecision decision = Decide(record, *a, *b);
             if (Suppressed(decision))
                 continue;
             const uint64_t key = PairKey(*a, *b);
-            Touch* touch = nullptr;
-            for (auto it = record.current.rbegin(); it != record.current.rend() && touch == nullptr; ++it)
-                if (it->key == key && it->firstPoint + it->pointCount == record.currentPoints.size())
-                    touch = &*it;
+            // Points join the touch made last: it alone ends where the point list ends.
+            Touch* touch = record.current.empty() || record.current.back().key != key ? nullptr
+                                                                                      : &record.current.back();
             if (touch == nullptr)
             {
                 record.current.push_back(Touch{key, {a, b}, uint32_t(record.currentPoints.size()), 0,
@@ -1467,8 +1614,10 @@ void CollectTouches(BulletScene& record)
         }
     }
     // A pair touching through more than one manifold keeps one entry.
-    std::stable_sort(record.current.begin(), record.current.end(),
-                     [](const Touch& x, const Touch& y) { return x.key < y.key; });
+    // Equal keys stay in manifold order through their first points; std::sort
+    // needs no scratch buffer, unlike a stable sort.
+    std::sort(record.current.begin(), record.current.end(), [](const Touch& x, const Touch& y)
+              { return x.key != y.key ? x.key < y.key : x.firstPoint < y.firstPoint; });
     size_t write = 0;
     for (size_t read = 0; read < record.current.size(); ++read)
     {
@@ -1482,7 +1631,7 @@ void CollectTouches(BulletScene& record)
 void ReportContact(BulletScene& record, const Touch& touch, uint32_t event, const ContactPairPoint* points)
 {
     SimulationEventCallback* callback = record.owner->getSimulationEventCallback();
-    const PairDecision& decision = Decide(record, *touch.shapes[0], *touch.shapes[1]);
+    const PairDecision decision = Decide(record, *touch.shapes[0], *touch.shapes[1]);
     if (callback == nullptr || (decision.pairFlags & event) == 0)
         return;
     ContactPairHeader header{{touch.shapes[0]->getActor(), touch.shapes[1]->getActor()}, 0};
@@ -1499,7 +1648,7 @@ void ReportContact(BulletScene& record, const Touch& touch, uint32_t event, cons
 
 void QueueTrigger(BulletScene& record, const Touch& touch, uint32_t status)
 {
-    const PairDecision& decision = Decide(record, *touch.shapes[0], *touch.shapes[1]);
+    const PairDecision decision = Decide(record, *touch.shapes[0], *touch.shapes[1]);
     if ((decision.pairFlags & status) == 0)
         return;
     const bool firstIsTrigger = touch.shapes[0]->isTrigger();

@@ -52,8 +52,12 @@ struct ActiveLight
     int32_t renderMode = kLightRenderAuto;
     int32_t type = kLightPoint;
     int32_t sphereIndex = -1;
+    // Copies of the light's world position, reach (range, or the area range) and
+    // linear colour: the per-renderer assignment reads them from this record
+    // instead of following the pointer to the shared data.
     Vector3f position{0.0f, 0.0f, 0.0f};
     float range = 0.0f;
+    ColorRGBAf linearColor{1.0f, 1.0f, 1.0f, 1.0f};
     float luminance = 0.0f; // intensity × (0.3 r + 0.59 g + 0.11 b)
     bool offScreen = false;
     float fade = 1.0f;
@@ -61,6 +65,14 @@ struct ActiveLight
     float sphereRadius = 0.0f;
     bool holdsReference = false;
 };
+
+// Copies the light values that the per-renderer assignment reads into the record.
+inline void CopyAssignmentValues(const SharedLightData& light, ActiveLight& record)
+{
+    record.position = light.GetWorldPosition();
+    record.range = light.GetReach();
+    record.linearColor = light.m_LinearColor;
+}
 
 // The lights come grouped by category, in this order, each group counted.
 enum ActiveLightCategory : int32_t

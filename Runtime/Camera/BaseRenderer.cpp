@@ -74,14 +74,16 @@ int32_t BaseRenderer::PrepareRenderNode(RenderNode* nodes, const RenderNodePrepa
     node.rendererInstanceID = GetRendererType() < kRendererTypeIntermediate ? GetRendererInstanceID() : 0;
     node.renderer = this;
 
-    // Probes: there are no reflection probes, light probes or proxy volumes in this
-    // program, so the lookup box is the bounds and usage 2 falls back to 1.
+    // Probes: there are no reflection probe anchors or proxy volumes in this
+    // program, so the lookup box is the bounds and usage 2 falls back to 1; the
+    // light-probe coordinates are located when the lights are assigned.
     node.reflectionProbeLookupBox = m_TransformInfo.worldBounds;
     if (GetLightProbeUsage() == 2)
         node.flags = (node.flags & ~kRendererLightProbeUsageMask) | (1u << kRendererLightProbeUsageShift);
     std::fill(node.lightProbeWeights, node.lightProbeWeights + 4, 0.0f);
     node.lightProbeExtra = 0.0f;
-    node.lightProbeTetrahedron = 0;
+    node.lightProbeTetrahedron = -1;
+    node.lightProbeIndex = -1;
 
     FillMaterials(node, entry);
 

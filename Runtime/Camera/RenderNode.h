@@ -104,9 +104,12 @@ struct RenderNode
     uint16_t canvasOrder = 0;
     int16_t reflectionProbeIndices[2] = {};
     AABB reflectionProbeLookupBox{};
+    // Light-probe coordinates: the cell (-1: not located yet), its weights and
+    // the outer cells' t; or a single probe, used instead when not -1.
     float lightProbeWeights[4] = {};
     float lightProbeExtra = 0.0f;
-    int32_t lightProbeTetrahedron = 0;
+    int32_t lightProbeTetrahedron = -1;
+    int32_t lightProbeIndex = -1;
     RenderNodeMaterial* materials = nullptr;
     int32_t* subsetIndices = nullptr;
     void* customData = nullptr;

@@ -11,6 +11,8 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Transform/Transform.h"
 
+#include <cmath>
+
 ROVED_IMPLEMENT_OBJECT_CLASS(Renderer, "Renderer", true)
 
 namespace
@@ -495,6 +497,20 @@ void RendererLayersChanged(Object* receiver, int32_t, MessageData&)
     static_cast<Renderer*>(receiver)->LayersChanged();
 }
 } // namespace
+
+bool GetRendererLocalBounds(const GameObject& gameObject, AABB& bounds)
+{
+    auto* renderer = static_cast<Renderer*>(gameObject.QueryComponentDerivedFrom(ClassID::Renderer));
+    if (renderer == nullptr)
+        return false;
+    renderer->UpdateLocalBounds();
+    bounds = renderer->GetTransformInfo().localBounds;
+    const Vector3f& extent = bounds.m_Extent;
+    const bool finite = std::isfinite(extent.x) && std::isfinite(extent.y) && std::isfinite(extent.z) &&
+                        std::isfinite(bounds.m_Center.x) && std::isfinite(bounds.m_Center.y) &&
+                        std::isfinite(bounds.m_Center.z);
+    return finite && (extent.x != 0.0f || extent.y != 0.0f || extent.z != 0.0f);
+}
 
 void InitializeRendererClass()
 {

@@ -119,3 +119,8 @@ private:
 };
 
 void InitializeRendererClass();
+
+// The bounds of the game object's first renderer in the game object's own space:
+// false when it has no renderer or the renderer bounds nothing (zero or
+// non-finite extents).
+bool GetRendererLocalBounds(const GameObject& gameObject, AABB& bounds);

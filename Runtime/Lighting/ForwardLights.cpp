@@ -15,7 +15,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 
 namespace
 {
@@ -81,6 +80,14 @@ bool LightProbeContext::LocateProbe(const Vector3f& position, int32_t hint, Ligh
     return true;
 }
 
+void LightProbeContext::GetProbeSH(int32_t probe, SphericalHarmonicsL2& result) const
+{
+    if (probes == nullptr)
+        result.Clear();
+    else
+        probes->GetProbeLighting(probe, indirectOutputScale, result);
+}
+
 void LightProbeContext::InterpolateSH(const LightProbeCoordinates& coordinates, SphericalHarmonicsL2& result) const
 {
     result.Clear();
@@ -90,9 +97,17 @@ void LightProbeContext::InterpolateSH(const LightProbeCoordinates& coordinates, 
     SphericalHarmonicsL2 probe;
     for (int k = 0; k < (cell->IsOuter() ? 3 : 4); ++k)
     {
-        probes->GetProbeLighting(cell->indices[k], indirectOutputScale, probe);
+        GetProbeSH(cell->indices[k], probe);
         result.AddWeightedSH(probe, coordinates.weights[k]);
     }
+}
+
+float LightProbeContext::GetProbeOcclusion(int32_t probe, int32_t bakedLightIndex) const
+{
+    if (probes == nullptr || probe < 0 || static_cast<size_t>(probe) >= probes->m_BakedLightOcclusion.size())
+        return 1.0f;
+    const LightProbeOcclusion& entry = probes->m_BakedLightOcclusion[static_cast<size_t>(probe)];
+    return entry.m_BakedLightIndex.value == bakedLightIndex ? entry.m_Occlusion.value : 1.0f;
 }
 
 float LightProbeContext::GetOcclusion(const LightProbeCoordinates& coordinates, int32_t bakedLightIndex) const
@@ -102,36 +117,28 @@ float LightProbeContext::GetOcclusion(const LightProbeCoordinates& coordinates, 
         return 1.0f;
     float occlusion = 0.0f;
     for (int k = 0; k < (cell->IsOuter() ? 3 : 4); ++k)
-    {
-        const int32_t probe = cell->indices[k];
-        float value = 1.0f;
-        if (probe >= 0 && static_cast<size_t>(probe) < probes->m_BakedLightOcclusion.size())
-        {
-            const LightProbeOcclusion& entry = probes->m_BakedLightOcclusion[static_cast<size_t>(probe)];
-            if (entry.m_BakedLightIndex.value == bakedLightIndex)
-                value = entry.m_Occlusion.value;
-        }
-        occlusion += coordinates.weights[k] * value;
-    }
+        occlusion += coordinates.weights[k] * GetProbeOcclusion(cell->indices[k], bakedLightIndex);
     return occlusion;
 }
 
 // ---- Assignment ----------------------------------------------------------------------------
 
-void AddLightToSH(const AABB& rendererBounds, const ActiveLight& active, ForwardLightsBlock& block, float weight)
+namespace
 {
-    const SharedLightData& light = *active.light;
+// Inlined into the split, where it runs for most lights of a long list.
+[[gnu::always_inline]] inline void AddLightToBlockSH(const AABB& rendererBounds, const ActiveLight& light,
+                                                     ForwardLightsBlock& block, float weight)
+{
     Vector3f direction;
-    ColorRGBAf color = light.m_LinearColor;
-    if (light.m_Type == kLightDirectional)
+    ColorRGBAf color = light.linearColor;
+    if (light.type == kLightDirectional)
     {
-        direction = light.GetForward() * -1.0f;
+        direction = light.light->GetForward() * -1.0f;
     }
     else
     {
-        const float reach = light.GetReach();
-        const float t = reach * reach;
-        const Vector3f toLight = light.GetWorldPosition() - rendererBounds.m_Center;
+        const float t = light.range * light.range;
+        const Vector3f toLight = light.position - rendererBounds.m_Center;
         const float distanceSquared = Dot(toLight, toLight);
         direction = distanceSquared > 0.00001f ? toLight * (1.0f / std::sqrt(distanceSquared)) : Vector3f{};
         // Big renderers take the light as spread over their volume.
@@ -145,6 +152,138 @@ void AddLightToSH(const AABB& rendererBounds, const ActiveLight& active, Forward
                           ColorRGBAf{color.r * weight, color.g * weight, color.b * weight, color.a * weight});
 }
 
+} // namespace
+
+void AddLightToSH(const AABB& rendererBounds, const ActiveLight& light, ForwardLightsBlock& block, float weight)
+{
+    AddLightToBlockSH(rendererBounds, light, block, weight);
+}
+
+namespace
+{
+// The split of one renderer's lights, written straight into its block: the
+// per-pixel pointers follow the header at once; the per-vertex ones (at most
+// four, and one the fade moves in) wait on the stack and follow them.
+struct LightSplit
+{
+    ForwardLightsBlock& block;
+    const ActiveLight** pixel;
+    const ActiveLight* vertex[kMaxVertexLights];
+};
+
+// Step 9 of the split: the probe term of renderers that blend probes, at the
+// renderer's single probe or else at its coordinates (located from its hint at
+// the bounds' centre when the node carries none).
+void AddProbeLighting(const RenderNode& node, const LightProbeContext& probes, ForwardLightsBlock& block)
+{
+    const uint32_t usage = (node.flags & kRendererLightProbeUsageMask) >> kRendererLightProbeUsageShift;
+    if (usage != 1 || probes.probes == nullptr)
+        return;
+    const int32_t bakedIndex = block.mainLight != nullptr ? block.mainLight->light->m_BakedIndex : -1;
+    SphericalHarmonicsL2 probe;
+    if (node.lightProbeIndex >= 0)
+    {
+        probes.GetProbeSH(node.lightProbeIndex, probe);
+        block.mainLightOcclusion = probes.GetProbeOcclusion(node.lightProbeIndex, bakedIndex);
+    }
+    else
+    {
+        LightProbeCoordinates coordinates;
+        if (node.lightProbeTetrahedron >= 0)
+        {
+            std::copy(node.lightProbeWeights, node.lightProbeWeights + 4, coordinates.weights);
+            coordinates.t = node.lightProbeExtra;
+            coordinates.cellIndex = node.lightProbeTetrahedron;
+        }
+        else
+            probes.LocateProbe(node.worldBounds.m_Center, node.lightProbeHint, coordinates);
+        probes.InterpolateSH(coordinates, probe);
+        block.mainLightOcclusion = probes.GetOcclusion(coordinates, bakedIndex);
+    }
+    block.sh.AddWeightedSH(probe, 1.0f);
+}
+
+// Steps 5 to 8: main light, per-pixel, per-vertex and SH lights, then the fades.
+int32_t SplitLights(const ForwardLightEntry* lights, int32_t count, const ActiveLights& active,
+                    const RenderNode& node, uint32_t flags, int32_t maxPixelLights, LightSplit& split)
+{
+    ForwardLightsBlock& block = split.block;
+    const uint32_t layerBit = 1u << node.layer;
+    const ActiveLight* first = active.lights.empty() ? nullptr : &active.lights[0];
+    if (active.hasMainLight && first != nullptr && (first->cullingMask & layerBit) != 0 && !first->hasCookie)
+        block.mainLight = first;
+    if ((flags & kForwardNoLights) != 0)
+        return 0;
+    const bool noPixel = (flags & kForwardNoPixelLights) != 0;
+    const bool realtimeFlag = (flags & kForwardRealtimeOnlyLights) != 0;
+    int32_t pixelCount = 0, vertexCount = 0, lastPixel = -1;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const ActiveLight& light = LightOf(active, lights[i]);
+        const int32_t mode = light.renderMode;
+        const bool realtimeOnly = realtimeFlag && light.bakeState == kLightBakeRealtimeOnly;
+        if (&light == first && block.mainLight != nullptr && !realtimeOnly)
+            continue;
+        if (block.mainLight == nullptr && light.type == kLightDirectional && mode != kLightRenderNotImportant &&
+            !realtimeOnly && !light.hasCookie)
+        {
+            block.mainLight = &light;
+            continue;
+        }
+        const bool perPixel = mode == kLightRenderImportant
+                                  ? !noPixel
+                                  : mode == kLightRenderAuto && pixelCount < maxPixelLights && !noPixel;
+        if (perPixel)
+        {
+            split.pixel[pixelCount++] = &light;
+            if (pixelCount == maxPixelLights && mode != kLightRenderImportant)
+                lastPixel = i;
+        }
+        else if (!realtimeFlag)
+        {
+            if (light.type == kLightDirectional || vertexCount == kMaxVertexLights)
+                AddLightToBlockSH(node.worldBounds, light, block, 1.0f);
+            else
+                split.vertex[vertexCount++] = &light;
+        }
+    }
+
+    const int32_t pixelBefore = pixelCount, vertexBefore = vertexCount;
+    bool insertedIntoFull = false;
+    if (CanCrossFade(lights, lastPixel, count))
+    {
+        block.pixelFade = CrossFade(lights, lastPixel);
+        if (!realtimeFlag)
+        {
+            const ActiveLight& faded = LightOf(active, lights[lastPixel]);
+            if (faded.type == kLightDirectional)
+            {
+                AddLightToBlockSH(node.worldBounds, faded, block, 1.0f - block.pixelFade);
+            }
+            else
+            {
+                // The fading pixel light also shines per vertex, as the first vertex
+                // light; a full list drops its last.
+                insertedIntoFull = vertexCount == kMaxVertexLights;
+                vertexCount = std::min(vertexCount + 1, kMaxVertexLights);
+                for (int32_t k = vertexCount - 1; k > 0; --k)
+                    split.vertex[k] = split.vertex[k - 1];
+                split.vertex[0] = split.pixel[pixelCount - 1];
+            }
+        }
+    }
+    if (vertexCount > 0)
+    {
+        const int32_t v = pixelBefore + vertexBefore - 1 - (insertedIntoFull ? 1 : 0);
+        if (CanCrossFade(lights, v, count))
+            block.vertexFade = CrossFade(lights, v);
+    }
+    block.pixelCount = pixelCount;
+    block.vertexCount = vertexCount;
+    return vertexCount;
+}
+} // namespace
+
 size_t ComputeForwardLights(dynamic_array<uint8_t>& buffer, const ForwardLightEntry* lights, int32_t count,
                             const ActiveLights& active, const RenderNode& node, bool dropOffscreenLights,
                             uint64_t passSettings, const LightProbeContext& probes)
@@ -152,128 +291,52 @@ size_t ComputeForwardLights(dynamic_array<uint8_t>& buffer, const ForwardLightEn
     const uint32_t flags = uint32_t(passSettings & 0xFFu);
     const int32_t maxPixelLights = int32_t(passSettings >> 32);
     const bool vertexLit = (flags & kForwardVertexLit) != 0;
-    const uint32_t layerBit = 1u << node.layer;
-    const bool usesProbes =
-        RendererUsesLightProbes(node, (flags & kForwardProbeUsage) != 0, (flags & kForwardProbeSampling) != 0);
 
-    // Scratch lists are made only when needed: most renderers need none.
-    std::optional<dynamic_array<ForwardLightEntry>> filtered;
+    // Off-screen lights are dropped into a temporary copy only when the
+    // renderer's list holds any.
+    dynamic_array<ForwardLightEntry> filtered(kMemTempAlloc);
     if (!vertexLit && dropOffscreenLights)
     {
-        filtered.emplace(kMemTempAlloc);
+        filtered.reserve(size_t(count));
         for (int32_t i = 0; i < count; ++i)
             if (!LightOf(active, lights[i]).offScreen)
-                filtered->push_back(lights[i]);
-        lights = filtered->data();
-        count = int32_t(filtered->size());
+                filtered.push_back(lights[i]);
+        lights = filtered.data();
+        count = int32_t(filtered.size());
     }
 
-    ForwardLightsBlock block;
-    // Important lights may all be per-pixel, so the pixel list can be as long as
-    // the light list; short lists (the usual case) stay on the stack.
-    constexpr int32_t kInlinePixelLights = 32;
-    const ActiveLight* inlinePixel[kInlinePixelLights];
-    std::optional<dynamic_array<const ActiveLight*>> longPixel;
-    if (count > kInlinePixelLights)
-        longPixel.emplace(size_t(count), static_cast<const ActiveLight*>(nullptr), kMemTempAlloc);
-    const ActiveLight** pixel = longPixel ? longPixel->data() : inlinePixel;
-    int32_t pixelCount = 0;
-    const ActiveLight* vertex[kMaxVertexLitLights + 1];
-    int32_t vertexCount = 0;
+    // Room for the header and every light of the list as a per-pixel pointer
+    // (important lights may all be per-pixel); the unused tail is cut off.
+    const size_t offset = buffer.size();
+    buffer.resize_uninitialized(offset + sizeof(ForwardLightsBlock) +
+                                size_t(std::max(count, 0) + kMaxVertexLitLights) * sizeof(const ActiveLight*));
+    // The ambient term is copied in as the block is made, not cleared first.
+    const bool usesProbes =
+        !vertexLit &&
+        RendererUsesLightProbes(node, (flags & kForwardProbeUsage) != 0, (flags & kForwardProbeSampling) != 0);
+    auto* block = vertexLit || usesProbes ? new (buffer.data() + offset) ForwardLightsBlock{}
+                                          : new (buffer.data() + offset) ForwardLightsBlock{probes.ambientSH};
+    auto** pointers = reinterpret_cast<const ActiveLight**>(buffer.data() + offset + sizeof(ForwardLightsBlock));
 
+    int32_t vertexCount = 0;
     if (vertexLit)
     {
         vertexCount = std::min(count, kMaxVertexLitLights);
         for (int32_t i = 0; i < vertexCount; ++i)
-            vertex[i] = &LightOf(active, lights[i]);
+            pointers[i] = &LightOf(active, lights[i]);
+        block->vertexCount = vertexCount;
     }
     else
     {
-        const ActiveLight* first = active.lights.empty() ? nullptr : &active.lights[0];
-        if (active.hasMainLight && first != nullptr && (first->cullingMask & layerBit) != 0 && !first->hasCookie)
-            block.mainLight = first;
-        if (!usesProbes)
-            block.sh = probes.ambientSH;
-
-        int32_t lastPixel = -1;
-        if ((flags & kForwardNoLights) == 0)
-        {
-            for (int32_t i = 0; i < count; ++i)
-            {
-                const ActiveLight& light = LightOf(active, lights[i]);
-                const int32_t mode = light.renderMode;
-                const bool realtimeOnly =
-                    (flags & kForwardRealtimeOnlyLights) != 0 && light.bakeState == kLightBakeRealtimeOnly;
-                if (&light == first && block.mainLight != nullptr && !realtimeOnly)
-                    continue;
-                if (block.mainLight == nullptr && light.type == kLightDirectional && mode != kLightRenderNotImportant &&
-                    !realtimeOnly && !light.hasCookie)
-                {
-                    block.mainLight = &light;
-                    continue;
-                }
-                const bool noPixel = (flags & kForwardNoPixelLights) != 0;
-                const bool perPixel = mode == kLightRenderImportant
-                                          ? !noPixel
-                                          : mode == kLightRenderAuto && pixelCount < maxPixelLights && !noPixel;
-                if (perPixel)
-                {
-                    pixel[pixelCount++] = &light;
-                    if (pixelCount == maxPixelLights && mode != kLightRenderImportant)
-                        lastPixel = i;
-                }
-                else if ((flags & kForwardRealtimeOnlyLights) == 0)
-                {
-                    if (light.type == kLightDirectional || vertexCount == kMaxVertexLights)
-                        AddLightToSH(node.worldBounds, light, block, 1.0f);
-                    else
-                        vertex[vertexCount++] = &light;
-                }
-            }
-
-            const int32_t pixelBefore = pixelCount, vertexBefore = vertexCount;
-            bool insertedIntoFull = false;
-            if (CanCrossFade(lights, lastPixel, count))
-            {
-                block.pixelFade = CrossFade(lights, lastPixel);
-                if ((flags & kForwardRealtimeOnlyLights) == 0)
-                {
-                    const ActiveLight& faded = LightOf(active, lights[lastPixel]);
-                    if (faded.type == kLightDirectional)
-                    {
-                        AddLightToSH(node.worldBounds, faded, block, 1.0f - block.pixelFade);
-                    }
-                    else
-                    {
-                        // The fading pixel light also shines per vertex, as the first vertex light.
-                        insertedIntoFull = vertexCount == kMaxVertexLights;
-                        std::memmove(vertex + 1, vertex, sizeof(vertex[0]) * size_t(vertexCount));
-                        vertex[0] = pixel[pixelCount - 1];
-                        vertexCount = std::min(vertexCount + 1, kMaxVertexLights);
-                    }
-                }
-            }
-            if (vertexCount > 0)
-            {
-                const int32_t v = pixelBefore + vertexBefore - 1 - (insertedIntoFull ? 1 : 0);
-                if (CanCrossFade(lights, v, count))
-                    block.vertexFade = CrossFade(lights, v);
-            }
-        }
-        // Light probes would add their interpolated term here; scenes carry none yet.
+        LightSplit split{*block, pointers};
+        vertexCount = SplitLights(lights, count, active, node, flags, maxPixelLights, split);
+        for (int32_t k = 0; k < vertexCount; ++k)
+            pointers[block->pixelCount + k] = split.vertex[k];
+        if (usesProbes)
+            AddProbeLighting(node, probes, *block);
     }
-
-    block.pixelCount = pixelCount;
-    block.vertexCount = vertexCount;
-    const size_t offset = buffer.size();
-    const size_t pointers = size_t(pixelCount + vertexCount);
-    buffer.resize_uninitialized(offset + sizeof(ForwardLightsBlock) + pointers * sizeof(const ActiveLight*));
-    std::memcpy(buffer.data() + offset, &block, sizeof(block));
-    const ActiveLight** out = reinterpret_cast<const ActiveLight**>(buffer.data() + offset + sizeof(block));
-    for (int32_t i = 0; i < pixelCount; ++i)
-        *out++ = pixel[i];
-    for (int32_t i = 0; i < vertexCount; ++i)
-        *out++ = vertex[i];
+    buffer.resize_uninitialized(offset + sizeof(ForwardLightsBlock) +
+                                size_t(block->pixelCount + block->vertexCount) * sizeof(const ActiveLight*));
     return offset;
 }
 

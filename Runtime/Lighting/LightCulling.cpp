@@ -122,6 +122,7 @@ void FillCommon(const SharedLightData& light, ActiveLight& record)
     record.renderMode = light.m_RenderMode;
     record.type = light.m_Type;
     record.luminance = light.m_Intensity * Luminance(light.m_Color);
+    CopyAssignmentValues(light, record);
 }
 
 void SetupDirectionalActiveLight(const SharedLightData& light, ActiveLight& record)
@@ -209,7 +210,7 @@ void CombineRanges(void* userData)
             lists.fading.push_back(job->fading[at]);
             lists.fades.push_back(job->fades[at]);
         }
-    delete job;
+    DeleteWithLabel(job, kMemTempJobAlloc);
 }
 
 struct CameraAxis
@@ -238,8 +239,6 @@ void SetupLocalActiveLight(const CameraAxis& axis, const LightCullingCamera& cam
     record.fade = fade;
     record.sphereIndex = index;
     record.offScreen = !visible;
-    record.position = light.GetWorldPosition();
-    record.range = light.GetReach();
     const Vector3f centre{sphere.x, sphere.y, sphere.z};
     const float r = sphere.w;
     record.sphereCentre = centre;
@@ -363,7 +362,9 @@ void ScheduleLightCullingJobs(LightCullingLists& lists, const JobGroupFence& dep
     lists.rects.resize(size_t(std::max(count, 0)) * 2, LightScreenRect());
     if (count <= 0)
         return;
-    CullingJob* job = new CullingJob();
+    // The job's record lives in the job-temp allocator, as the frame's other
+    // culling data: culling a camera's lights takes nothing from the heap.
+    auto* job = NewWithLabel<CullingJob>(kMemTempJobAlloc);
     job->camera = &camera;
     job->lights = lights;
     job->spheres = spheres;

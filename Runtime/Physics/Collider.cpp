@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Camera/Renderer.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Physics/PhysicsStartup.h"
 #include "Runtime/Physics/Rigidbody.h"
@@ -31,6 +32,10 @@ constexpr const char* kNegativeSizeText =
     "BoxColliders does not support negative scale or size.\nThe effective box size has been forced positive and is "
     "likely to give unexpected collision geometry.\nIf you absolutely need to use negative scaling you can use the "
     "convex MeshCollider.";
+constexpr const char* kStaticBatchText =
+    "BoxColliders created at Runtime does not work well with Statically Combined meshes.\nStatically Combined "
+    "meshes cannot be expected to have the same size as the original Mesh.\nPlease either add the BoxColliders in "
+    "the Editor or avoid setting the GameObject to Static.";
 
 uint32_t BodyKindWord(const Rigidbody* body)
 {
@@ -454,7 +459,9 @@ BoxCollider::BoxCollider(MemoryLabel label, ObjectCreationMode mode) : Collider(
     m_NegativeSizeWarning.message = kNegativeSizeText;
     m_NegativeSizeWarning.context = this;
     m_NegativeSizeWarning.isWarning = true;
+    m_StaticBatchWarning.message = kStaticBatchText;
     m_StaticBatchWarning.context = this;
+    m_StaticBatchWarning.isWarning = true;
 }
 
 BoxCollider::~BoxCollider()
@@ -486,9 +493,34 @@ ROVED_IMPLEMENT_TRANSFER(BoxCollider)
 void BoxCollider::ResetToDefaults()
 {
     Super::ResetToDefaults();
-    // No renderer bounds are consulted here: the box takes its unit defaults.
     SetSize(Vector3f{1.0f, 1.0f, 1.0f});
     SetCenter(Vector3f{0.0f, 0.0f, 0.0f});
+}
+
+// A box added to a drawn object wraps what the object draws.
+void BoxCollider::ResetFromContext()
+{
+    Super::ResetFromContext();
+    AABB bounds;
+    if (GetRendererLocalBounds(GetGameObject(), bounds))
+    {
+        SetSize(bounds.m_Extent * 2.0f);
+        SetCenter(bounds.m_Center);
+    }
+    else
+    {
+        SetSize(Vector3f{1.0f, 1.0f, 1.0f});
+        SetCenter(Vector3f{0.0f, 0.0f, 0.0f});
+    }
+    // Static batches replace the drawn mesh by a combined one whose bounds say
+    // nothing of the original object.
+    const auto* renderer = static_cast<const Renderer*>(GetGameObject().QueryComponentDerivedFrom(ClassID::Renderer));
+    if (renderer != nullptr && renderer->GetStaticBatchIndex() != 0 && m_Shape != nullptr)
+    {
+        m_StaticBatchWarning.node.RemoveFromList();
+        if (PhysicsManager* manager = GetPhysicsManagerIfExists())
+            manager->QueueWarning(m_StaticBatchWarning);
+    }
 }
 
 void BoxCollider::AwakeAfterLoad(int32_t awakeMode)

@@ -92,6 +92,7 @@ public:
 
     void AwakeAfterLoad(int32_t awakeMode) override;
     void ResetToDefaults() override;
+    void ResetFromContext() override;
 
     void Create(const Rigidbody* ignore) override;
     void ScaleChanged() override;

@@ -129,7 +129,12 @@ void PhysicsManager::OnContactPairs(const ContactPairHeader& header, const Conta
             m_SpareReports.pop_back();
         }
         else
+        {
+            // Sized once for the most points a pair reports, so that a report
+            // taken again from the spares never grows.
             report = NewWithLabel<ContactReport>(kMemPhysics);
+            report->points.reserve(kMaxContactPoints);
+        }
         report->events = pair.events;
         report->side = 0;
         report->rigidbodyA = static_cast<Rigidbody*>(header.actors[0]->userData);

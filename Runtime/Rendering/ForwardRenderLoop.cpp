@@ -368,24 +368,40 @@ void SetupBasePass(const ForwardDrawList& list, const ForwardObjectLights& light
 }
 
 // The additive pass adds one light at a time: the object is drawn alone once per
-// additional light.
+// additional light. A local light's draw is cut to the light's screen rectangle,
+// outside which it adds nothing; the scissor in force before is restored after.
 void DrawAdditiveLights(RenderNodeBatcher& batcher, const ForwardDrawList& list, const RenderNode& node,
                         const RenderObjectEntry& object, const ForwardPassEntry& pass,
                         const ForwardObjectLights& lights, ShaderPassContext& context)
 {
+    GfxDevice& device = batcher.GetDevice();
     for (uint32_t k = 0; k < lights.additionalCount; ++k)
     {
+        const ActiveLight* light = nullptr;
         if (list.activeLights != nullptr && lights.block != nullptr)
         {
-            const ActiveLight& light = list.activeLights->lights[size_t(list.additionalLights[lights.firstAdditional + k])];
+            light = &list.activeLights->lights[size_t(list.additionalLights[lights.firstAdditional + k])];
             const float fade = k + 1 == lights.additionalCount ? lights.block->pixelFade : 1.0f;
-            SetupAddPassLight(*light.light, context, light.cookie, list.defaultSpotCookie, list.defaultPointCookie,
+            SetupAddPassLight(*light->light, context, light->cookie, list.defaultSpotCookie, list.defaultPointCookie,
                               fade);
         }
         if (list.applyPass(batcher, node, object, pass, context) == nullptr)
             return;
+        const bool scissored = light != nullptr && light->type != kLightDirectional;
+        const bool hadScissor = scissored && device.IsScissorEnabled();
+        const RectInt previous = hadScissor ? device.GetScissorRect() : RectInt{};
+        if (scissored)
+        {
+            const RectInt viewport = device.GetViewport();
+            SetLightScissorRect(light->screenRects[0],
+                                Rectf{float(viewport.x), float(viewport.y), float(viewport.width),
+                                      float(viewport.height)},
+                                0, device);
+        }
         batcher.Add(object.nodeIndex, object.subsetIndex);
         batcher.Flush();
+        if (scissored)
+            ClearLightScissorRect(hadScissor, previous, device);
     }
 }
 

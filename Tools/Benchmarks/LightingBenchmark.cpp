@@ -39,6 +39,7 @@ struct LightingScene
             light.Precalc();
             ActiveLight& record = active.lights.emplace_back();
             record.light = &light;
+            CopyAssignmentValues(light, record);
             record.type = kLightPoint;
             list.push_back(ForwardLightEntry{i, float(100 - i * 5)});
         }

@@ -20,6 +20,7 @@ protected:
         data.Precalc();
         ActiveLight& record = m_Active.lights.emplace_back();
         record.light = &data;
+        CopyAssignmentValues(data, record);
         record.type = type;
         record.renderMode = renderMode;
         m_List.push_back(ForwardLightEntry{int32_t(m_Active.lights.size() - 1), importance});

@@ -1,3 +1,4 @@
+#include "Runtime/Camera/RenderNode.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Lighting/ForwardLights.h"
 #include "Runtime/Lighting/LightProbes.h"
@@ -58,6 +59,19 @@ LightProbeData CornerFixture()
     for (int k = 0; k < 4; ++k)
         data.m_Tetrahedralization.m_HullRays.push_back(Vector3f{0, 0, -1});
     return data;
+}
+
+// The corner cells with probe i lighting sh[0] = i, and probe 1 fully occluding
+// the light of baked index 5.
+void FillCornerProbes(LightProbes& probes)
+{
+    probes.m_Data = CornerFixture();
+    probes.m_BakedCoefficients.resize(4);
+    for (int i = 0; i < 4; ++i)
+        probes.m_BakedCoefficients[size_t(i)].sh[0] = float(i);
+    probes.m_BakedLightOcclusion.resize(4);
+    probes.m_BakedLightOcclusion[1].m_BakedLightIndex.value = 5;
+    probes.m_BakedLightOcclusion[1].m_Occlusion.value = 0.0f;
 }
 } // namespace
 
@@ -294,13 +308,7 @@ TEST_F(LightProbesTest, RenderersBlendTheProbesOfTheirCell)
     EXPECT_EQ(-1, coordinates.cellIndex);
 
     LightProbes& probes = NewObject<LightProbes>(ClassID::LightProbes);
-    probes.m_Data = CornerFixture();
-    probes.m_BakedCoefficients.resize(4);
-    for (int i = 0; i < 4; ++i)
-        probes.m_BakedCoefficients[size_t(i)].sh[0] = float(i);
-    probes.m_BakedLightOcclusion.resize(4);
-    probes.m_BakedLightOcclusion[1].m_BakedLightIndex.value = 5;
-    probes.m_BakedLightOcclusion[1].m_Occlusion.value = 0.0f;
+    FillCornerProbes(probes);
     context.probes = &probes;
 
     SphericalHarmonicsL2 sh;
@@ -321,6 +329,64 @@ TEST_F(LightProbesTest, RenderersBlendTheProbesOfTheirCell)
     context.InterpolateSH(coordinates, sh);
     EXPECT_EQ(0.0f, sh.sh[0]);
     EXPECT_EQ(1.0f, context.GetOcclusion(coordinates, 5));
+}
+
+TEST_F(LightProbesTest, ForwardLightsAddTheProbeTermOfRenderersThatBlendProbes)
+{
+    LightProbes& probes = NewObject<LightProbes>(ClassID::LightProbes);
+    FillCornerProbes(probes);
+    LightProbeContext context;
+    context.probes = &probes;
+    context.ambientSH.sh[0] = 100.0f;
+
+    // A main light of baked index 5, which probe 1 fully occludes.
+    SharedLightData sun;
+    sun.m_Type = kLightDirectional;
+    sun.m_BakedIndex = 5;
+    ActiveLights active;
+    ActiveLight& main = active.lights.emplace_back();
+    main.light = &sun;
+    CopyAssignmentValues(sun, main);
+    main.type = kLightDirectional;
+    active.hasMainLight = true;
+
+    struct Case
+    {
+        const char* name;
+        uint32_t usage;
+        int32_t cell;
+        int32_t probe;
+        float sh0, occlusion;
+    };
+    const Case cases[] = {
+        {"located at the bounds' centre", 1, -1, -1, 1.5f, 0.75f},
+        // The outer cell 1 holds probes 0, 1 and 2, weighted 0.5, 0.25, 0.25.
+        {"the node's own coordinates", 1, 1, -1, 0.25f * 1 + 0.25f * 2, 0.5f + 0.25f},
+        {"a single probe", 1, -1, 1, 1.0f, 0.0f},
+        {"probes not blended", 2, -1, -1, 0.0f, 1.0f},
+        {"no probe usage: the ambient term", 0, -1, -1, 100.0f, 1.0f},
+    };
+    dynamic_array<uint8_t> buffer(kMemTempAlloc);
+    for (const Case& c : cases)
+    {
+        RenderNode node;
+        node.lightmapIndex = node.realtimeLightmapIndex = 0xFFFF;
+        node.flags = c.usage << kRendererLightProbeUsageShift;
+        node.worldBounds = AABB{Vector3f{0.25f, 0.25f, 0.25f}, Vector3f{0.1f, 0.1f, 0.1f}};
+        node.lightProbeTetrahedron = c.cell;
+        node.lightProbeWeights[0] = 0.5f;
+        node.lightProbeWeights[1] = node.lightProbeWeights[2] = 0.25f;
+        node.lightProbeIndex = c.probe;
+        buffer.clear();
+        const size_t offset = ComputeForwardLights(buffer, nullptr, 0, active, node, false,
+                                                   MakeForwardLightSettings(kForwardProbeUsage, 4), context);
+        const auto& block = *reinterpret_cast<const ForwardLightsBlock*>(buffer.data() + offset);
+        EXPECT_EQ(&active.lights[0], block.mainLight) << c.name;
+        EXPECT_NEAR(c.sh0, block.sh.sh[0], 1e-5f) << c.name;
+        EXPECT_NEAR(c.occlusion, block.mainLightOcclusion, 1e-5f) << c.name;
+    }
+    EXPECT_EQ(2.0f, [&] { SphericalHarmonicsL2 sh; context.GetProbeSH(2, sh); return sh.sh[0]; }());
+    EXPECT_EQ(1.0f, context.GetProbeOcclusion(7, 5)) << "past the end";
 }
 
 // ---- Tetrahedralized probe grids ---------------------------------------------------------

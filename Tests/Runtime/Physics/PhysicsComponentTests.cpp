@@ -1,6 +1,9 @@
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/Camera/RegisterCameraClasses.h"
 #include "Runtime/Core/Callbacks/EngineModules.h"
 #include "Runtime/Physics/ClothGlue.h"
 #include "Runtime/Physics/PhysicsModule.h"
+#include "Tests/Runtime/Camera/RenderingTestSupport.h"
 #include "Tests/Runtime/Physics/PhysicsTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -57,6 +60,43 @@ TEST_F(PhysicsTest, BoxExtentsStayPositiveAndNegativeScaleWarnsOncePerStepWithTh
     Step(2);
     EXPECT_EQ(1u, log.CountContaining("BoxColliders does not support negative scale or size."));
     EXPECT_EQ(1u, log.CountContaining("Scene hierarchy path \"Shelf/Mirrored\""));
+}
+
+TEST_F(PhysicsTest, ABoxResetOnADrawnObjectWrapsTheRenderersLocalBounds)
+{
+    if (Object::GetRTTIByClassID(TestRenderer::kClassID) == nullptr)
+    {
+        if (Object::GetRTTIByClassID(ClassID::Camera) == nullptr)
+            RegisterRuntimeCameraClasses();
+        RegisterClassCallback(TestRenderer::kClassID, &TestRenderer::RegisterClass, nullptr, nullptr, nullptr);
+        RunClassRegistrations();
+    }
+    struct Case
+    {
+        const char* name;
+        bool withRenderer;
+        AABB bounds;
+        Vector3f size, centre;
+    };
+    const Case cases[] = {
+        {"drawn", true, AABB{Vector3f{1, 2, 3}, Vector3f{0.5f, 1, 2}}, Vector3f{1, 2, 4}, Vector3f{1, 2, 3}},
+        {"drawing nothing", true, AABB{Vector3f{1, 2, 3}, Vector3f{0, 0, 0}}, Vector3f{1, 1, 1}, Vector3f{0, 0, 0}},
+        {"bounds not finite", true, AABB{Vector3f{0, 0, 0}, Vector3f{NAN, 1, 1}}, Vector3f{1, 1, 1}, Vector3f{0, 0, 0}},
+        {"no renderer", false, AABB{}, Vector3f{1, 1, 1}, Vector3f{0, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        GameObject& object = MakeObject(c.name);
+        if (c.withRenderer)
+            AddComponent<TestRenderer>(object).localBounds = c.bounds;
+        BoxCollider& box = AddBox(object, Vector3f{7, 7, 7});
+        box.SetCenter(Vector3f{5, 5, 5});
+        box.ResetFromContext();
+        EXPECT_EQ(c.size, box.GetSize()) << c.name;
+        EXPECT_EQ(c.centre, box.GetCenter()) << c.name;
+        if (c.withRenderer)
+            EXPECT_EQ(c.size.y * 0.5f, box.GetShape()->getGeometry().halfExtents.y) << c.name << ": the live shape follows";
+    }
 }
 
 TEST_F(PhysicsTest, ACollidersShapeHangsOnItsNearestAncestorsBody)

@@ -490,9 +490,11 @@ TEST_F(ForwardLightLoopTest, ACameraRenderListsTheCulledLightsOfEveryVisibleNode
     lamp.m_Range = 3.0f;
     ActiveLight sunLight;
     sunLight.light = &sun;
+    CopyAssignmentValues(sun, sunLight);
     sunLight.luminance = 1.0f;
     ActiveLight lampLight;
     lampLight.light = &lamp;
+    CopyAssignmentValues(lamp, lampLight);
     lampLight.luminance = 2.0f;
     lampLight.boundingBox = AABB{lamp.GetWorldPosition(), Vector3f{3.0f, 3.0f, 3.0f}};
     lampLight.sphereCentre = lamp.GetWorldPosition();

@@ -1,3 +1,4 @@
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Rendering/ForwardRenderLoop.h"
 #include "Runtime/Rendering/RenderLoopSort.h"
@@ -97,7 +98,7 @@ protected:
 
     // Draws the opaque list's passes in the given order, the objects lit as given.
     void DrawLit(const std::vector<ForwardPassEntry>& order, const std::vector<ForwardObjectLights>& lights,
-                 const std::vector<int32_t>& additionalLights)
+                 const std::vector<int32_t>& additionalLights, const ActiveLights* activeLights = nullptr)
     {
         ForwardDrawList drawList;
         drawList.objects = m_Opaque.data();
@@ -107,6 +108,7 @@ protected:
         drawList.applyPass = &ApplyAnyPass;
         drawList.objectLights = lights.data();
         drawList.additionalLights = additionalLights.data();
+        drawList.activeLights = activeLights;
         ForwardPassSlice slice;
         slice.end = int32_t(order.size());
         slice.last = true;
@@ -223,6 +225,58 @@ TEST_F(ForwardDrawTest, AnAdditivePassDrawsItsObjectAloneOncePerAdditionalLight)
     const std::vector<ForwardObjectLights> otherMain = {{0, 0, 3}, {1, 3, 0}, {2, 3, 0}};
     DrawLit(order, otherMain, additional);
     EXPECT_EQ(gApplied, 6) << "a different main light applies the pass again";
+}
+
+TEST_F(ForwardDrawTest, AdditivePassesOfLocalLightsAreCutToTheLightsScreenRectangle)
+{
+    AddObject({0.0f, 0.0f, 10.0f}, 2000);
+    Prepare();
+    GfxDevice* saved = FindGfxDevice();
+    SetGfxDevice(&m_Device);
+    SharedLightData sun, lamp;
+    sun.m_Type = kLightDirectional;
+    lamp.m_Type = kLightPoint;
+    ActiveLights active;
+    for (SharedLightData* data : {&sun, &lamp})
+    {
+        data->Precalc();
+        ActiveLight& record = active.lights.emplace_back();
+        record.light = data;
+        record.type = data->m_Type;
+        record.screenRects[0] = Rectf{0.25f, 0.5f, 0.5f, 0.25f};
+    }
+    const ForwardLightsBlock block;
+    constexpr uint32_t kAdd = uint32_t(kLightModeForwardAdd) << kForwardPassLightModeShift;
+    const std::vector<ForwardPassEntry> order = {{nullptr, 0, kAdd | kForwardPassFirst}};
+    const std::vector<int32_t> additional = {1, 0};
+    ForwardObjectLights lights{0, 0, 2};
+    lights.block = &block;
+
+    struct Case
+    {
+        const char* name;
+        bool scissorBefore;
+        const char* restore;
+    };
+    for (const Case& c : {Case{"no scissor before", false, "DisableScissor"},
+                          Case{"a scissor before", true, "SetScissorRect(1, 2, 3, 4)"}})
+    {
+        m_Device.SetViewport(RectInt{0, 0, 800, 600});
+        if (c.scissorBefore)
+            m_Device.SetScissorRect(RectInt{1, 2, 3, 4});
+        else
+            m_Device.DisableScissor();
+        m_Device.calls.clear();
+        DrawLit(order, {lights}, additional, &active);
+
+        std::vector<std::string> scissors;
+        for (const std::string& call : m_Device.calls)
+            if (call.find("Scissor") != std::string::npos)
+                scissors.push_back(call);
+        EXPECT_EQ(scissors, (std::vector<std::string>{"SetScissorRect(200, 300, 400, 150)", c.restore}))
+            << c.name << ": the lamp's pass only; the sun's is not cut";
+    }
+    SetGfxDevice(saved);
 }
 
 TEST(ForwardPassSlicesTest, SlicesHoldAtLeast128Passes)
