@@ -13,40 +13,6 @@ using namespace ri2var;
 
 namespace Zurad
 {
-// ---- Linear ramp ----
-
-void FloatLerpTimer::Init(float duration, float from, float to)
-{
-    _duration = duration;
-    _elapsed = 0;
-    _from = from;
-    _to = to;
-    _current = from;
-}
-
-void FloatLerpTimer::Update()
-{
-    if (IsEnd())
-        return;
-    _elapsed = std::min(_elapsed + RovedEngine::Time::get_deltaTime(), _duration);
-    _current = _from + (_to - _from) * std::clamp(_elapsed / _duration, 0.0f, 1.0f);
-}
-
-void FloatLerpTimer::Describe(ClassBuilder<FloatLerpTimer>& c)
-{
-    using Self = FloatLerpTimer;
-    c.Name("Zurad", "FloatLerpTimer")
-        .RI2VAR_FIELD(_duration, kFieldPrivate)
-        .RI2VAR_FIELD(_elapsed, kFieldPrivate)
-        .RI2VAR_FIELD(_from, kFieldPrivate)
-        .RI2VAR_FIELD(_to, kFieldPrivate)
-        .RI2VAR_FIELD(_current, kFieldPrivate)
-        .RI2VAR_METHOD(Init)
-        .RI2VAR_METHOD(Update)
-        .RI2VAR_METHOD(IsEnd)
-        .RI2VAR_METHOD(get_Current);
-}
-
 // ---- Player ----
 
 namespace
@@ -79,8 +45,8 @@ void Describe(ClassBuilder<SoundPlayerState>& c)
 void SoundPlayer::Ctor()
 {
     RovedEngine::MonoBehaviour::Ctor();
-    _fadeInTimer = New<FloatLerpTimer>();
-    _fadeOutTimer = New<FloatLerpTimer>();
+    _fadeInTimer = New<LinearValue>();
+    _fadeOutTimer = New<LinearValue>();
     _samples = NewArray<float>(kSampleCount);
 }
 
@@ -149,14 +115,14 @@ void SoundPlayer::UpdatePlayer()
         break;
     case SoundPlayerState::FadingIn:
         _fadeInTimer->Update();
-        ApplyVolume(_fadeInTimer->get_Current());
-        if (_fadeInTimer->IsEnd())
+        ApplyVolume(_fadeInTimer->get_Value());
+        if (_fadeInTimer->get_IsEnd())
             _state = SoundPlayerState::Playing;
         break;
     case SoundPlayerState::FadingOut:
         _fadeOutTimer->Update();
-        ApplyVolume(_fadeOutTimer->get_Current());
-        if (_fadeOutTimer->IsEnd())
+        ApplyVolume(_fadeOutTimer->get_Value());
+        if (_fadeOutTimer->get_IsEnd())
             End();
         break;
     default:
@@ -175,9 +141,9 @@ void SoundPlayer::FadeOut(float fadeTime)
     // the sound never jumps up before it falls.
     float start = 1.0f;
     if (_state == SoundPlayerState::FadingIn)
-        start = _fadeInTimer->get_Current();
+        start = _fadeInTimer->get_Value();
     else if (_state == SoundPlayerState::FadingOut)
-        start = _fadeOutTimer->get_Current();
+        start = _fadeOutTimer->get_Value();
     _state = SoundPlayerState::FadingOut;
     _fadeOutTimer->Init(fadeTime, start, 0);
 }

@@ -9,6 +9,7 @@
 
 #include "External/ManagedRuntime/Coroutine.h"
 #include "Game/ADV/File/AssetFile.h"
+#include "Game/ADV/Data/AdvSmallComponents.h"
 #include "Game/ADV/File/BinaryUtil.h"
 #include "Managed/Engine/AudioSource.h"
 #include "Managed/Engine/MonoBehaviour.h"
@@ -17,23 +18,6 @@ namespace Zurad
 {
 // The volume a player asks for every frame: the group's effective volume.
 using SoundVolumeGetter = System::Func<float>;
-
-// A linear ramp over frame time, from one value to another.
-struct FloatLerpTimer : System::Object
-{
-    float _duration;
-    float _elapsed;
-    float _from;
-    float _to;
-    float _current;
-
-    void Init(float duration, float from, float to);
-    // Advances by the frame's time; nothing once the ramp has ended.
-    void Update();
-    bool IsEnd() { return _duration <= _elapsed; }
-    float get_Current() { return _current; }
-    static void Describe(ri2var::ClassBuilder<FloatLerpTimer>& c);
-};
 
 enum class SoundPlayerState : int32_t
 {
@@ -57,8 +41,8 @@ struct SoundPlayer : RovedEngine::MonoBehaviour
     bool _isLoop;
     bool _isStreaming;
     float _fadeInTime;
-    FloatLerpTimer* _fadeInTimer;
-    FloatLerpTimer* _fadeOutTimer;
+    LinearValue* _fadeInTimer;
+    LinearValue* _fadeOutTimer;
     System::Action<>* _onEnd;
     SoundVolumeGetter* _volumeGetter;
     ri2var::Array<float>* _samples;

@@ -63,14 +63,14 @@ void SePlayer::Update()
     if (_fadeTimer != nullptr)
     {
         _fadeTimer->Update();
-        _audioSource->set_volume(_fadeTimer->get_Current());
+        _audioSource->set_volume(_fadeTimer->get_Value());
     }
 }
 
 void SePlayer::FadeOut(float fadeTime)
 {
     if (_fadeTimer == nullptr)
-        _fadeTimer = New<FloatLerpTimer>();
+        _fadeTimer = New<LinearValue>();
     _fadeTimer->Init(fadeTime, _audioSource != nullptr ? _audioSource->get_volume() : 0.0f, 0.0f);
 }
 

@@ -42,7 +42,7 @@ using StringList = System::Collections::Generic::List<String*>;
 struct SePlayer : RovedEngine::MonoBehaviour
 {
     RovedEngine::AudioSource* _audioSource;
-    FloatLerpTimer* _fadeTimer; // set while the effect fades out
+    LinearValue* _fadeTimer; // set while the effect fades out
     float _volume;
 
     void Init(IAdvAudioClip* clip, float volume);
