@@ -144,6 +144,18 @@ bool GfxDeviceClient::Start(int32_t renderer)
 
 GfxDeviceClient::~GfxDeviceClient()
 {
+    // Recordings never ended: what they called is let go and the live stream
+    // takes the last commands.
+    while (!m_RecordingLevels.empty())
+    {
+        RecordingLevel& level = *m_RecordingLevels.back();
+        for (ThreadedDisplayList* called : level.calledLists)
+            called->Release();
+        m_Writer.SetStream(level.previousStream, level.previousRecording);
+        m_Serializing = level.previousSerializing;
+        level.stream.Reset();
+        m_RecordingLevels.pop_back();
+    }
     ReleaseBaseResources();
     if (m_Worker != nullptr)
     {
