@@ -64,6 +64,8 @@ ThreadedDisplayList* GfxDeviceClient::EndRecordingDisplayList()
     m_RecordingLevels.pop_back();
     ThreadedDisplayList* list =
         ThreadedDisplayList::Create(level->stream.GetBuffer(), size_t(level->stream.GetDataSize()));
+    if (level->setShaders)
+        list->SetShaderState(m_ActivePrograms);
     for (ThreadedDisplayList* inner : level->calledLists)
     {
         list->KeepInnerList(inner);
@@ -80,6 +82,9 @@ void GfxDeviceClient::CallDisplayList(ThreadedDisplayList* list)
 {
     if (list == nullptr)
         return;
+    // Getters answer as after the list's commands.
+    if (list->HasShaderState())
+        std::memcpy(m_ActivePrograms, list->GetActivePrograms(), sizeof(m_ActivePrograms));
     if (!m_Serializing)
     {
         m_Worker->CallImmediate(list);
@@ -518,6 +523,8 @@ void GfxDeviceClient::SetResolvedShaders(GpuProgram* const programs[6], const Gp
 {
     for (int kind = 0; kind < 6; ++kind)
         m_ActivePrograms[kind] = programs[kind] != nullptr;
+    if (!m_RecordingLevels.empty())
+        m_RecordingLevels.back()->setShaders = true;
     if (!m_Serializing)
         return m_Real->SetShadersThreadable(programs, parameters, values);
     struct Programs

@@ -268,6 +268,7 @@ private:
         StreamRingBuffer* previousStream = nullptr;
         bool previousRecording = false;
         bool previousSerializing = false;
+        bool setShaders = false;
     };
     std::vector<std::unique_ptr<RecordingLevel>> m_RecordingLevels;
 

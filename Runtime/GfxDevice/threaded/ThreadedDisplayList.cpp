@@ -31,3 +31,9 @@ void ThreadedDisplayList::KeepInnerList(ThreadedDisplayList* inner)
     inner->Retain();
     m_InnerLists.push_back(inner);
 }
+
+void ThreadedDisplayList::SetShaderState(const bool active[6])
+{
+    m_HasShaderState = true;
+    std::memcpy(m_ActivePrograms, active, sizeof(m_ActivePrograms));
+}

@@ -22,6 +22,12 @@ public:
     const uint8_t* GetBytes() const { return m_Bytes.data(); }
     size_t GetSize() const { return m_Bytes.size(); }
 
+    // What IsShaderActive answers after the list's commands, when the list set
+    // shaders at all.
+    void SetShaderState(const bool active[6]);
+    bool HasShaderState() const { return m_HasShaderState; }
+    const bool* GetActivePrograms() const { return m_ActivePrograms; }
+
     // A list whose call was recorded into this one: it lives as long as this
     // list can be played.
     void KeepInnerList(ThreadedDisplayList* inner);
@@ -32,4 +38,6 @@ public:
 private:
     std::vector<uint8_t> m_Bytes;
     std::vector<ThreadedDisplayList*> m_InnerLists;
+    bool m_HasShaderState = false;
+    bool m_ActivePrograms[6] = {};
 };

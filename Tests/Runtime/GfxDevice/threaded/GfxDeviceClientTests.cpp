@@ -543,3 +543,35 @@ TEST_F(GfxDeviceClientTests, DisplayListsNestAtMostFourLevels)
     for (ThreadedDisplayList* list : lists)
         list->Release();
 }
+
+// After a list is called, the client answers which programs are active as the
+// list's last shaders left them; a list that sets no shaders changes nothing.
+TEST_F(GfxDeviceClientTests, CalledListsLeaveTheirShadersActive)
+{
+    for (bool threaded : {false, true})
+    {
+        GfxDeviceClient& client = MakeClient(threaded);
+        GpuProgram* const none[6] = {};
+        const GpuProgramParameters* const noParameters[6] = {};
+        const uint8_t* const noValues[6] = {};
+        const uint32_t noSizes[6] = {};
+        GpuProgram* const vertexOnly[6] = {reinterpret_cast<GpuProgram*>(uintptr_t(16))};
+
+        ASSERT_TRUE(client.BeginRecordingDisplayList());
+        client.SetResolvedShaders(vertexOnly, noParameters, noValues, noSizes);
+        ThreadedDisplayList* shading = client.EndRecordingDisplayList();
+        ASSERT_TRUE(client.BeginRecordingDisplayList());
+        client.SetViewport({0, 0, 2, 2});
+        ThreadedDisplayList* plain = client.EndRecordingDisplayList();
+
+        client.SetResolvedShaders(none, noParameters, noValues, noSizes);
+        client.CallDisplayList(plain);
+        EXPECT_FALSE(client.IsShaderActive(0));
+        client.CallDisplayList(shading);
+        EXPECT_TRUE(client.IsShaderActive(0));
+        EXPECT_FALSE(client.IsShaderActive(1));
+        client.FinishRendering();
+        shading->Release();
+        plain->Release();
+    }
+}
