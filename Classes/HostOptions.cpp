@@ -63,6 +63,17 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             }
             options.audioOutPath = argv[++i];
         }
+        else if (argument == "--metal-standin")
+            options.metalStandIn = true;
+        else if (argument == "--metal-log")
+        {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0')
+            {
+                error = "--metal-log needs a file";
+                return false;
+            }
+            options.metalLogPath = argv[++i];
+        }
         else if (argument == "--bundle")
         {
             if (i + 1 >= argc || argv[i + 1][0] == '\0')
@@ -121,6 +132,11 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
         error = "--audio-out keeps a headless run's mix; with --window the sound plays aloud";
         return false;
     }
+    if (!options.metalLogPath.empty() && !options.metalStandIn)
+    {
+        error = "--metal-log writes the Metal stand-in's calls: it needs --metal-standin";
+        return false;
+    }
     if (!options.screenshotFrames.empty() && options.screenshotPath.empty())
     {
         error = "--screenshot-frames needs --screenshot FILE";
@@ -160,6 +176,10 @@ std::string HostOptionsHelp(const char* programName)
            "                      \"-N\" before its extension\n"
            "  --audio-out FILE    keep the headless run's mixed audio in FILE (a float WAV; the\n"
            "                      display clock paces the mix); with --window sound plays aloud\n"
+           "  --metal-standin     render with the Metal device over the recording stand-in in place\n"
+           "                      of OpenGL ES (draws are logged, not drawn)\n"
+           "  --metal-log FILE    write the stand-in's call log to FILE (passes, states, draws, commits,\n"
+           "                      presents); needs --metal-standin\n"
            "  --log-file FILE     the whole log goes to FILE (default: Player.log in the bundle folder)\n"
            "  --verbose           the terminal shows the whole log as well\n"
            "  --timings           print at quit the start-up phases, the cost of a frame and where\n"

@@ -30,6 +30,10 @@ struct HostOptions
     bool verbose = false;
     // Where a headless run keeps the mixed audio (a float WAV); empty: not kept.
     std::string audioOutPath;
+    // Metal over the recording stand-in in place of OpenGL ES, and where its
+    // call log goes (empty: not written).
+    bool metalStandIn = false;
+    std::string metalLogPath;
 };
 
 // False with the reason in error when an option or its value is wrong.

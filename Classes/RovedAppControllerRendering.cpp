@@ -4,6 +4,7 @@
 #include "Classes/Roved/DisplayManager.h"
 #include "Classes/Roved/DisplaySurfaceGLES.h"
 #include "Classes/Roved/GLESContextGlue.h"
+#include "Classes/Roved/MetalStandInDisplay.h"
 #include "Classes/ShellRuntime.h"
 #include "Classes/ShellTimings.h"
 #include "External/OpenGLES/EAGLContext.h"
@@ -104,6 +105,12 @@ void RovedAppController::SelectRenderingAPI()
 {
     ROVED_CHECK_VOID(GetSelectedRenderingAPI() == kRenderingAPINone,
                      "[RovedAppController selectRenderingApi] called twice");
+    // The recording stand-in is asked for by the host: it is taken whatever the build lists.
+    if (IsMetalStandInEnabled())
+    {
+        SetSelectedRenderingAPI(kRenderingAPIMetal);
+        return;
+    }
     int32_t allowed[3];
     const int32_t count = GetAllowedRenderingAPIs(3, allowed);
     for (int32_t i = 0; i < count; ++i)
@@ -143,6 +150,11 @@ void RovedAppController::StartDisplayRendering()
     if (!main || !m_RovedView)
         return;
     main->CreateWithWindowAndView(m_Window, m_RovedView);
+    if (GetSelectedRenderingAPI() == kRenderingAPIMetal)
+    {
+        MetalRenderingInit(unsigned(main->ScreenSize().width), unsigned(main->ScreenSize().height));
+        return;
+    }
     if (!GLESContextInit())
         return;
     InitRenderingGLES();

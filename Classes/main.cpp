@@ -1,4 +1,5 @@
 #include "Classes/HostOptions.h"
+#include "Classes/Roved/MetalStandInDisplay.h"
 #include "Classes/RovedAppController.h"
 #include "Classes/ShellConsole.h"
 #include "Classes/ShellRuntime.h"
@@ -46,6 +47,11 @@ int main(int argc, char** argv)
         NSBundle::SetMainBundlePath(options.bundlePath);
     if (options.timings)
         ShellTimings::Enable();
+    if (options.metalStandIn && !EnableMetalStandIn(options.metalLogPath, error))
+    {
+        std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
+        return 1;
+    }
 
     ShellConsoleOptions console;
     console.logFilePath = !options.logFilePath.empty()

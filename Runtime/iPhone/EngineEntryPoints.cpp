@@ -6,6 +6,7 @@
 #include "Runtime/Files/PathUtility.h"
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDeviceGLES/DisplayGlueGLES.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/Graphics/GfxDeviceState.h"
@@ -22,8 +23,8 @@
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/iPhone/AssetCatalogFileSystem.h"
 #include "Runtime/iPhone/DeferredNotifications.h"
-#include "Runtime/iPhone/GameCenter.h"
 #include "Runtime/iPhone/DisplayEntryPoints.h"
+#include "Runtime/iPhone/GameCenter.h"
 #include "Runtime/iPhone/NativeMessageQueue.h"
 #include "Runtime/iPhone/PlayerPrefs.h"
 #include "Runtime/iPhone/ScreenManagerIPhone.h"
@@ -87,7 +88,29 @@ void InstallGLESDevice()
     SetGfxDevice(device);
 }
 
-void DestroyGLESDevice()
+// The Metal device over the display the shell brought up for Metal; without
+// one the null device stays.
+void InstallMetalDevice()
+{
+    GfxDevice* device = CreateGfxDeviceMetal();
+    if (!device)
+    {
+        PrintConsole("No Metal display: the player draws nothing (null device).\n");
+        return;
+    }
+    SetRealGfxDevice(device);
+    SetGfxDevice(device);
+}
+
+void InstallShellDevice()
+{
+    if (GetSelectedRenderingAPI() == kRenderingAPIMetal)
+        InstallMetalDevice();
+    else
+        InstallGLESDevice();
+}
+
+void DestroyShellDevice()
 {
     if (!FindRealGfxDevice())
         return;
@@ -179,7 +202,7 @@ void InitEngineGraphics()
     InstallAsyncUploadManagerForLoading();
     if (gShell.notifyGfxInited != nullptr)
         gShell.notifyGfxInited();
-    InstallGLESDevice();
+    InstallShellDevice();
     if (ScreenManager* screen = GetScreenManager())
         screen->GetLowerResBlitTexture();
     if (!PlayerInitEngineGraphics())
@@ -224,7 +247,7 @@ void QuitEngine()
     // player's clean-up takes the logging hooks and the scripting runtime away.
     WaitForScreenshotWriter();
     PlayerCleanup(true);
-    DestroyGLESDevice();
+    DestroyShellDevice();
     UnmountAssetCatalog();
     RuntimeCleanup();
 }

@@ -11,9 +11,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
-#include <string_view>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string_view>
 #include <vector>
 
 TEST(PlayerProcess, WithoutGlobalGameManagersThePlayerPrintsWhyAndExitsWith1)
@@ -82,8 +85,7 @@ TEST(PlayerProcess, HostOptionsAreListedAndUnknownOnesRefused)
     EXPECT_EQ(0, help.exitStatus);
     for (const char* option : {"--bundle DIR", "--frames N", "--pacing MODE", "--input SCRIPT", "--screen WxH",
                                "--timings", "--headless", "--log-file FILE", "--audio-out FILE", "--verbose",
-                               "-batchmode",
-                               "-debugallocator"})
+                               "--metal-standin", "--metal-log FILE", "-batchmode", "-debugallocator"})
         EXPECT_TRUE(help.Printed(option)) << option;
 
     PlayerRun unknown = RunPlayer({"--frobnicate"});
@@ -98,6 +100,15 @@ TEST(PlayerProcess, HostOptionsAreListedAndUnknownOnesRefused)
     PlayerRun aloudAndKept = RunPlayer({"--window", "--audio-out", "mix.wav"});
     EXPECT_EQ(2, aloudAndKept.exitStatus);
     EXPECT_TRUE(aloudAndKept.Printed("--audio-out keeps a headless run's mix")) << aloudAndKept.output;
+    PlayerRun logWithoutMetal = RunPlayer({"--frames", "3", "--metal-log", "metal.log"});
+    EXPECT_EQ(2, logWithoutMetal.exitStatus);
+    EXPECT_TRUE(logWithoutMetal.Printed("--metal-log writes the Metal stand-in's calls: it needs --metal-standin"))
+        << logWithoutMetal.output;
+    PlayerRun unwritableLog =
+        RunPlayer({"--frames", "3", "--metal-standin", "--metal-log", "/nonexistent-folder/metal.log"});
+    EXPECT_EQ(1, unwritableLog.exitStatus);
+    EXPECT_TRUE(unwritableLog.Printed("--metal-log: cannot write /nonexistent-folder/metal.log"))
+        << unwritableLog.output;
 }
 
 // The headless mix is paced by the display clock: the same frames give the same
@@ -119,7 +130,8 @@ TEST(PlayerProcess, AudioOutKeepsTheHeadlessMixTheSameEachRun)
         EXPECT_EQ("RIFF", std::string(mixes.back().data(), 4));
     }
     // The samples from the "data" chunk on (the header's peak chunk carries a time stamp).
-    auto samples = [](const std::vector<char>& mix) {
+    auto samples = [](const std::vector<char>& mix)
+    {
         const std::string_view bytes(mix.data(), mix.size());
         const size_t data = bytes.find("data");
         return data == std::string_view::npos ? std::string() : std::string(bytes.substr(data));
@@ -326,4 +338,53 @@ TEST(PlayerProcess, ABuildThatAllowsOnlyMetalSaysSoAndExitsWith1)
     EXPECT_EQ(1, run.exitStatus) << run.output;
     EXPECT_TRUE(run.Printed("No rendering API could be created")) << run.output;
     EXPECT_FALSE(run.Printed("Renderer: ")) << run.output;
+}
+
+// With the Metal stand-in the sample's frames go through the Metal device: each
+// presented drawable was first rendered to by a pass that clears it, on the
+// command buffer that presents it, which is then committed.
+TEST(PlayerProcess, TheMetalStandInLogsEachFramesPassAndPresent)
+{
+    TemporaryFolder bundle;
+    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path()).exitStatus);
+    const std::string logPath = bundle.Path() + "/metal.log";
+    PlayerRun run = RunPlayer(
+        {"--bundle", bundle.Path(), "--headless", "--frames", "5", "--metal-standin", "--metal-log", logPath});
+    ASSERT_EQ(0, run.exitStatus) << run.output;
+    EXPECT_FALSE(run.Printed("No rendering API could be created")) << run.output;
+
+    std::ifstream file(logPath);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);)
+        lines.push_back(line);
+    ASSERT_FALSE(lines.empty());
+
+    // "layer#3 nextDrawable -> drawable#29 texture texture#4", "  color0 texture#4 level 0 slice 0 load clear ..."
+    std::map<std::string, std::string> textureOfDrawable;
+    std::map<std::string, std::string> bufferOfEncoder;
+    std::map<std::string, std::set<std::string>> clearedTexturesOfBuffer;
+    std::set<std::string> presentingBuffers;
+    std::string lastEncoderBuffer;
+    size_t presents = 0;
+    for (const std::string& line : lines)
+    {
+        std::istringstream words(line);
+        std::vector<std::string> w{std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+        if (w.size() == 6 && w[1] == "nextDrawable")
+            textureOfDrawable[w[3]] = w[5];
+        else if (w.size() == 4 && w[1] == "renderCommandEncoder")
+            lastEncoderBuffer = w[0];
+        else if (w.size() > 7 && w[0] == "color0" && w[6] == "load" && w[7] == "clear")
+            clearedTexturesOfBuffer[lastEncoderBuffer].insert(w[1]);
+        else if (w.size() == 3 && w[1] == "presentDrawable")
+        {
+            ++presents;
+            presentingBuffers.insert(w[0]);
+            EXPECT_EQ(1u, clearedTexturesOfBuffer[w[0]].count(textureOfDrawable[w[2]])) << line;
+        }
+        else if (w.size() == 2 && w[1] == "commit")
+            presentingBuffers.erase(w[0]);
+    }
+    EXPECT_GE(presents, 5u);
+    EXPECT_TRUE(presentingBuffers.empty()) << "presented but never committed: " << *presentingBuffers.begin();
 }

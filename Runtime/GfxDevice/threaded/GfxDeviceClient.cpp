@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -35,6 +36,71 @@ void InitBackBufferRecord(ClientRenderSurface& record, bool color)
 GfxDevice* CreateGfxDeviceClient(int32_t renderer, uint32_t flags)
 {
     return GfxDeviceClient::Create(renderer, (flags & kGfxCreateThreaded) != 0);
+}
+
+// ---- Display lists ----
+
+bool GfxDeviceClient::BeginRecordingDisplayList()
+{
+    // Playback has one reader per level: a deeper recording could never be played.
+    ROVED_CHECK(int32_t(m_RecordingLevels.size()) < kMaxDisplayListDepth, false,
+                "Display lists nest at most %d levels deep", kMaxDisplayListDepth);
+    auto level = std::make_unique<RecordingLevel>();
+    level->stream.Create(StreamRingBuffer::kModeGrowable, 0);
+    level->previousStream = m_Writer.GetStream();
+    level->previousRecording = m_Writer.IsRecording();
+    level->previousSerializing = m_Serializing;
+    m_Writer.SetStream(&level->stream, true);
+    m_Serializing = true;
+    m_RecordingLevels.push_back(std::move(level));
+    return true;
+}
+
+ThreadedDisplayList* GfxDeviceClient::EndRecordingDisplayList()
+{
+    ROVED_CHECK(!m_RecordingLevels.empty(), nullptr, "EndRecordingDisplayList without BeginRecordingDisplayList");
+    Write(kGfxCmdEndDisplayList);
+    std::unique_ptr<RecordingLevel> level = std::move(m_RecordingLevels.back());
+    m_RecordingLevels.pop_back();
+    ThreadedDisplayList* list =
+        ThreadedDisplayList::Create(level->stream.GetBuffer(), size_t(level->stream.GetDataSize()));
+    if (level->setShaders)
+        list->SetShaderState(m_ActivePrograms);
+    for (ThreadedDisplayList* inner : level->calledLists)
+    {
+        list->KeepInnerList(inner);
+        inner->Release();
+    }
+    m_Writer.SetStream(level->previousStream, level->previousRecording);
+    m_Serializing = level->previousSerializing;
+    level->stream.Reset();
+    CallDisplayList(list);
+    return list;
+}
+
+void GfxDeviceClient::CallDisplayList(ThreadedDisplayList* list)
+{
+    if (list == nullptr)
+        return;
+    // Getters answer as after the list's commands.
+    if (list->HasShaderState())
+        std::memcpy(m_ActivePrograms, list->GetActivePrograms(), sizeof(m_ActivePrograms));
+    if (!m_Serializing)
+    {
+        m_Worker->CallImmediate(list);
+        return;
+    }
+    const bool recorded = !m_RecordingLevels.empty();
+    // A call into the live stream carries its own reference to the worker; one
+    // recorded into a list is held by that list, and each playback takes its own.
+    list->Retain();
+    if (recorded)
+        m_RecordingLevels.back()->calledLists.push_back(list);
+    Write(kGfxCmdCallDisplayList);
+    m_Writer.WritePointer(list);
+    m_Writer.WriteBool(!recorded);
+    if (!recorded)
+        m_Writer.Publish();
 }
 
 // ---- Life cycle ----
@@ -83,6 +149,18 @@ bool GfxDeviceClient::Start(int32_t renderer)
 
 GfxDeviceClient::~GfxDeviceClient()
 {
+    // Recordings never ended: what they called is let go and the live stream
+    // takes the last commands.
+    while (!m_RecordingLevels.empty())
+    {
+        RecordingLevel& level = *m_RecordingLevels.back();
+        for (ThreadedDisplayList* called : level.calledLists)
+            called->Release();
+        m_Writer.SetStream(level.previousStream, level.previousRecording);
+        m_Serializing = level.previousSerializing;
+        level.stream.Reset();
+        m_RecordingLevels.pop_back();
+    }
     ReleaseBaseResources();
     if (m_Worker != nullptr)
     {
@@ -381,8 +459,8 @@ void GfxDeviceClient::SetTextureParams(TextureID texture, int32_t dimension, int
         return m_Real->SetTextureParams(texture, dimension, filterMode, wrapMode, anisoLevel, hasMipMap, colorSpace,
                                         mipBias, usageMode);
     Write(kGfxCmdSetTextureParams);
-    const TextureParamsPayload payload{texture,  dimension, filterMode, wrapMode, anisoLevel,
-                                       mipBias,  hasMipMap ? 1u : 0u,   colorSpace, usageMode};
+    const TextureParamsPayload payload{texture, dimension,           filterMode, wrapMode, anisoLevel,
+                                       mipBias, hasMipMap ? 1u : 0u, colorSpace, usageMode};
     m_Writer.WriteValue(payload);
     m_Writer.Publish();
 }
@@ -445,6 +523,8 @@ void GfxDeviceClient::SetResolvedShaders(GpuProgram* const programs[6], const Gp
 {
     for (int kind = 0; kind < 6; ++kind)
         m_ActivePrograms[kind] = programs[kind] != nullptr;
+    if (!m_RecordingLevels.empty())
+        m_RecordingLevels.back()->setShaders = true;
     if (!m_Serializing)
         return m_Real->SetShadersThreadable(programs, parameters, values);
     struct Programs
@@ -674,8 +754,9 @@ void GfxDeviceClient::SetRenderTargets(const RenderTargetSetup& setup)
         RenderTargetSetup real = setup;
         for (int32_t i = 0; i < std::max(setup.colorCount, 1) && i < kMaxColorRenderTargets; ++i)
             real.color[i] = RealSurface(setup.color[i]) != nullptr ? RealSurface(setup.color[i])
-                                                                     : m_Real->GetBackBufferColorSurface();
-        real.depth = RealSurface(setup.depth) != nullptr ? RealSurface(setup.depth) : m_Real->GetBackBufferDepthSurface();
+                                                                   : m_Real->GetBackBufferColorSurface();
+        real.depth =
+            RealSurface(setup.depth) != nullptr ? RealSurface(setup.depth) : m_Real->GetBackBufferDepthSurface();
         return m_Real->SetRenderTargets(real);
     }
     Write(kGfxCmdSetRenderTargets);
@@ -732,7 +813,8 @@ int32_t GfxDeviceClient::GetCurrentTargetHeight()
 void GfxDeviceClient::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
     OnRealDevice([&](GfxDevice& real) { real.SetBackBufferColorDepthSurface(color, depth); });
-    for (auto [record, source] : {std::pair{&m_BackBufferColorRecord, color}, std::pair{&m_BackBufferDepthRecord, depth}})
+    for (auto [record, source] :
+         {std::pair{&m_BackBufferColorRecord, color}, std::pair{&m_BackBufferDepthRecord, depth}})
     {
         if (source == nullptr)
             continue;
@@ -830,8 +912,7 @@ void GfxDeviceClient::AliasSurfaceTexture(RenderSurfaceBase* surface, TextureID 
     OnRealDevice([&](GfxDevice& real) { real.AliasSurfaceTexture(RealSurface(surface), texture); });
 }
 
-bool GfxDeviceClient::IsRenderTargetConfigValid(int32_t width, int32_t height, int32_t colorFormat,
-                                                int32_t depthFormat)
+bool GfxDeviceClient::IsRenderTargetConfigValid(int32_t width, int32_t height, int32_t colorFormat, int32_t depthFormat)
 {
     return m_Real->IsRenderTargetConfigValid(width, height, colorFormat, depthFormat);
 }
@@ -897,17 +978,18 @@ void GfxDeviceClient::UploadTextureCube(TextureID texture, const void* data, siz
                                         int32_t edgeSize, int32_t format, int32_t mipCount, uint32_t uploadFlags,
                                         int32_t colorSpace)
 {
-    OnRealDevice([&](GfxDevice& real) {
-        real.UploadTextureCube(texture, data, size, faceDataSize, edgeSize, format, mipCount, uploadFlags, colorSpace);
-    });
+    OnRealDevice(
+        [&](GfxDevice& real) {
+            real.UploadTextureCube(texture, data, size, faceDataSize, edgeSize, format, mipCount, uploadFlags,
+                                   colorSpace);
+        });
 }
 
 void GfxDeviceClient::UploadTexture3D(TextureID texture, const void* data, size_t size, int32_t width, int32_t height,
                                       int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags)
 {
-    OnRealDevice([&](GfxDevice& real) {
-        real.UploadTexture3D(texture, data, size, width, height, depth, format, mipCount, uploadFlags);
-    });
+    OnRealDevice([&](GfxDevice& real)
+                 { real.UploadTexture3D(texture, data, size, width, height, depth, format, mipCount, uploadFlags); });
 }
 
 void GfxDeviceClient::DeleteTexture(TextureID texture)
@@ -923,10 +1005,12 @@ void GfxDeviceClient::UploadTexture2DArray(TextureID texture, const void* data, 
                                            int32_t height, int32_t depth, int32_t format, int32_t mipCount,
                                            uint32_t uploadFlags, int32_t colorSpace)
 {
-    OnRealDevice([&](GfxDevice& real) {
-        real.UploadTexture2DArray(texture, data, sliceSize, width, height, depth, format, mipCount, uploadFlags,
-                                  colorSpace);
-    });
+    OnRealDevice(
+        [&](GfxDevice& real)
+        {
+            real.UploadTexture2DArray(texture, data, sliceSize, width, height, depth, format, mipCount, uploadFlags,
+                                      colorSpace);
+        });
 }
 
 void GfxDeviceClient::CopyTexture(TextureID source, TextureID destination)
@@ -941,9 +1025,10 @@ void GfxDeviceClient::CopyTexture(TextureID source, TextureID destination)
 void GfxDeviceClient::CopyTextureElement(TextureID source, int32_t sourceElement, int32_t sourceMip,
                                          TextureID destination, int32_t destinationElement, int32_t destinationMip)
 {
-    OnRealDevice([&](GfxDevice& real) {
-        real.CopyTextureElement(source, sourceElement, sourceMip, destination, destinationElement, destinationMip);
-    });
+    OnRealDevice(
+        [&](GfxDevice& real) {
+            real.CopyTextureElement(source, sourceElement, sourceMip, destination, destinationElement, destinationMip);
+        });
 }
 
 void GfxDeviceClient::CopyTextureRegion(TextureID source, int32_t sourceElement, int32_t sourceMip, int32_t sourceX,
@@ -951,24 +1036,26 @@ void GfxDeviceClient::CopyTextureRegion(TextureID source, int32_t sourceElement,
                                         int32_t destinationElement, int32_t destinationMip, int32_t destinationX,
                                         int32_t destinationY)
 {
-    OnRealDevice([&](GfxDevice& real) {
-        real.CopyTextureRegion(source, sourceElement, sourceMip, sourceX, sourceY, width, height, destination,
-                               destinationElement, destinationMip, destinationX, destinationY);
-    });
+    OnRealDevice(
+        [&](GfxDevice& real)
+        {
+            real.CopyTextureRegion(source, sourceElement, sourceMip, sourceX, sourceY, width, height, destination,
+                                   destinationElement, destinationMip, destinationX, destinationY);
+        });
 }
 
-SparseTextureInfo GfxDeviceClient::CreateSparseTexture(TextureID texture, int32_t width, int32_t height,
-                                                       int32_t format, int32_t mipCount)
+SparseTextureInfo GfxDeviceClient::CreateSparseTexture(TextureID texture, int32_t width, int32_t height, int32_t format,
+                                                       int32_t mipCount)
 {
-    return OnRealDevice(
-        [&](GfxDevice& real) { return real.CreateSparseTexture(texture, width, height, format, mipCount); });
+    return OnRealDevice([&](GfxDevice& real)
+                        { return real.CreateSparseTexture(texture, width, height, format, mipCount); });
 }
 
 void GfxDeviceClient::UploadSparseTextureTile(TextureID texture, int32_t tileX, int32_t tileY, int32_t mip,
                                               const void* data, size_t size, int32_t rowPitch)
 {
-    OnRealDevice(
-        [&](GfxDevice& real) { real.UploadSparseTextureTile(texture, tileX, tileY, mip, data, size, rowPitch); });
+    OnRealDevice([&](GfxDevice& real)
+                 { real.UploadSparseTextureTile(texture, tileX, tileY, mip, data, size, rowPitch); });
 }
 
 // ---- Frames ----
@@ -1161,9 +1248,8 @@ bool GfxDeviceClient::ReadbackImage(ImageReference& destination, int32_t left, i
 void GfxDeviceClient::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y,
                                             int32_t width, int32_t height)
 {
-    OnRealDevice([&](GfxDevice& real) {
-        real.GrabIntoRenderTexture(RealSurface(color), RealSurface(depth), x, y, width, height);
-    });
+    OnRealDevice([&](GfxDevice& real)
+                 { real.GrabIntoRenderTexture(RealSurface(color), RealSurface(depth), x, y, width, height); });
 }
 
 void GfxDeviceClient::SetActiveContext(void* context)

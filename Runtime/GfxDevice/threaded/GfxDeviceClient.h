@@ -7,8 +7,10 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <vector>
 
 class GfxDeviceWorker;
+class ThreadedDisplayList;
 
 // The device the engine talks to when the real device may run on a render
 // thread. Threaded, it writes every call as a command for the worker and keeps
@@ -27,6 +29,17 @@ public:
     GfxThreadableDevice* GetRealDevice() const { return m_Real; }
     GfxDeviceWorker* GetWorker() const { return m_Worker; }
     GfxCommandWriter& GetWriter() { return m_Writer; }
+
+    // ---- Display lists ----
+    // From Begin to End every call is recorded into a list instead of being
+    // performed (levels nest); End plays the new list once and hands it out
+    // with one reference (null when nothing is being recorded).
+    bool BeginRecordingDisplayList();
+    ThreadedDisplayList* EndRecordingDisplayList();
+    bool IsRecordingDisplayList() const { return !m_RecordingLevels.empty(); }
+    // Plays the list: through the worker when serializing (recorded into the
+    // list being recorded, if any), else at once on this thread.
+    void CallDisplayList(ThreadedDisplayList* list);
 
     // ---- State ----
     void InvalidateState() override;
@@ -131,8 +144,8 @@ public:
                                 int32_t y, int32_t width, int32_t height, int32_t format, int32_t colorSpace) override;
     void UploadTextureCube(TextureID texture, const void* data, size_t size, int32_t faceDataSize, int32_t edgeSize,
                            int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t colorSpace) override;
-    void UploadTexture3D(TextureID texture, const void* data, size_t size, int32_t width, int32_t height,
-                         int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags) override;
+    void UploadTexture3D(TextureID texture, const void* data, size_t size, int32_t width, int32_t height, int32_t depth,
+                         int32_t format, int32_t mipCount, uint32_t uploadFlags) override;
     void DeleteTexture(TextureID texture) override;
     void UploadTexture2DArray(TextureID texture, const void* data, size_t sliceSize, int32_t width, int32_t height,
                               int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags,
@@ -140,10 +153,9 @@ public:
     void CopyTexture(TextureID source, TextureID destination) override;
     void CopyTextureElement(TextureID source, int32_t sourceElement, int32_t sourceMip, TextureID destination,
                             int32_t destinationElement, int32_t destinationMip) override;
-    void CopyTextureRegion(TextureID source, int32_t sourceElement, int32_t sourceMip, int32_t sourceX,
-                           int32_t sourceY, int32_t width, int32_t height, TextureID destination,
-                           int32_t destinationElement, int32_t destinationMip, int32_t destinationX,
-                           int32_t destinationY) override;
+    void CopyTextureRegion(TextureID source, int32_t sourceElement, int32_t sourceMip, int32_t sourceX, int32_t sourceY,
+                           int32_t width, int32_t height, TextureID destination, int32_t destinationElement,
+                           int32_t destinationMip, int32_t destinationX, int32_t destinationY) override;
     SparseTextureInfo CreateSparseTexture(TextureID texture, int32_t width, int32_t height, int32_t format,
                                           int32_t mipCount) override;
     void UploadSparseTextureTile(TextureID texture, int32_t tileX, int32_t tileY, int32_t mip, const void* data,
@@ -170,8 +182,8 @@ public:
     bool CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, void* destination) override;
     bool ReadbackImage(ImageReference& destination, int32_t left, int32_t bottom, int32_t width, int32_t height,
                        int32_t destinationX, int32_t destinationY) override;
-    void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y,
-                               int32_t width, int32_t height) override;
+    void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y, int32_t width,
+                               int32_t height) override;
     void BeforeDrawCall() override {}
     void SetActiveContext(void* context) override;
 
@@ -243,8 +255,22 @@ private:
     void WriteAndWait(GfxCommand id);
     void WaitForWorker();
     VertexDeclaration* RealDeclaration(VertexDeclaration* declaration);
-    template <typename State> const State* CreateState(std::map<std::string, std::unique_ptr<ClientStateRecord<State>>>& map,
-                                                       const State& state, GfxCommand command);
+    template <typename State>
+    const State* CreateState(std::map<std::string, std::unique_ptr<ClientStateRecord<State>>>& map, const State& state,
+                             GfxCommand command);
+
+    // One recording level: its stream, the lists called from it, and what the
+    // writer wrote to before it began.
+    struct RecordingLevel
+    {
+        StreamRingBuffer stream;
+        std::vector<ThreadedDisplayList*> calledLists;
+        StreamRingBuffer* previousStream = nullptr;
+        bool previousRecording = false;
+        bool previousSerializing = false;
+        bool setShaders = false;
+    };
+    std::vector<std::unique_ptr<RecordingLevel>> m_RecordingLevels;
 
     bool m_Threaded;
     bool m_Serializing;

@@ -4,6 +4,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/threaded/ThreadedProxies.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
@@ -41,7 +42,8 @@ struct ImageReadback
 } // namespace
 
 GfxDeviceWorker::GfxDeviceWorker(int32_t maxDepth, StreamRingBuffer* mainStream)
-    : m_MainStream(mainStream), m_MaxDepth(maxDepth)
+    : m_MainStream(mainStream), m_MaxDepth(maxDepth), m_Current(mainStream), m_ListStack(size_t(maxDepth), nullptr),
+      m_ListReaders(size_t(maxDepth))
 {
 }
 
@@ -113,6 +115,12 @@ void GfxDeviceWorker::Run()
             DrainLostStream();
             return;
         }
+        // A list's bytes are read in place: the ring waits until it ends.
+        if (m_Current != &stream)
+        {
+            RunCommand(*m_Current);
+            continue;
+        }
         // Between commands nothing of the ring is in use: hand it back before
         // sleeping for more, and now and then while busy.
         const int32_t position = ReaderPosition(stream);
@@ -174,6 +182,59 @@ void GfxDeviceWorker::MarkStreamCorrupt(uint32_t)
     m_ReplySemaphore.Signal();
     m_PresentSemaphore.Signal();
     m_FenceSemaphore.Signal();
+}
+
+// ---- Display lists ----
+
+void GfxDeviceWorker::EnterList(ThreadedDisplayList* list, bool referenceGiven)
+{
+    // Each level has one reader: a deeper call has nowhere to go. Its playback
+    // is refused whole rather than run with a reader still in use.
+    if (m_Depth >= m_MaxDepth)
+    {
+        ErrorString(Format("Display list nested deeper than %d levels: the call is skipped", m_MaxDepth));
+        if (referenceGiven)
+            list->Release();
+        return;
+    }
+    // The reference of this playback, dropped at the list's end: a list called
+    // from a recorded one is held by each playback, not once per recording.
+    if (!referenceGiven)
+        list->Retain();
+    m_ListStack[size_t(m_Depth)] = list;
+    StreamRingBuffer& reader = m_ListReaders[size_t(m_Depth)];
+    reader.CreateReadOnly(list->GetBytes(), int32_t(list->GetSize()));
+    m_Current = &reader;
+    ++m_Depth;
+}
+
+bool GfxDeviceWorker::LeaveList()
+{
+    // A list end outside any list is not a command of a sound stream.
+    if (m_Depth == 0)
+        return false;
+    --m_Depth;
+    ThreadedDisplayList*& list = m_ListStack[size_t(m_Depth)];
+    list->Release();
+    list = nullptr;
+    m_Current = m_Depth >= 1 ? &m_ListReaders[size_t(m_Depth - 1)] : m_MainStream;
+    return true;
+}
+
+void GfxDeviceWorker::CallImmediate(ThreadedDisplayList* list)
+{
+    const int32_t base = m_Depth;
+    StreamRingBuffer* const caller = m_Current;
+    EnterList(list, false);
+    while (m_Depth > base && !IsDeviceLost())
+    {
+        RunCommand(*m_Current);
+        // A list cut short (no end command) must not leave the worker inside it.
+        if (m_Current->GetReaderOffset() >= m_Current->GetReaderLimit() && m_Depth > base)
+            while (m_Depth > base)
+                LeaveList();
+    }
+    m_Current = caller;
 }
 
 // ---- Waits of the main thread ----
@@ -297,7 +358,8 @@ bool GfxDeviceWorker::HandleStateCommand(uint32_t id, GfxCommandReader& reader)
     case kGfxCmdSetDeviceParameter:
         device.SetDeviceParameter(reader.ReadI32());
         return true;
-    case kGfxCmdClear: {
+    case kGfxCmdClear:
+    {
         const uint32_t flags = reader.ReadU32();
         const auto* color = static_cast<const float*>(reader.ReadBlock(16));
         const float depth = reader.ReadF32();
@@ -318,25 +380,29 @@ bool GfxDeviceWorker::HandleStateCommand(uint32_t id, GfxCommandReader& reader)
     case kGfxCmdBlendBarrier:
         device.BlendBarrier();
         return true;
-    case kGfxCmdCreateBlendState: {
+    case kGfxCmdCreateBlendState:
+    {
         auto* record = reader.ReadPointer<ClientBlendState>();
         record->real = device.CreateBlendState(record->description);
         reader.Release();
         return true;
     }
-    case kGfxCmdCreateDepthState: {
+    case kGfxCmdCreateDepthState:
+    {
         auto* record = reader.ReadPointer<ClientDepthState>();
         record->real = device.CreateDepthState(record->description);
         reader.Release();
         return true;
     }
-    case kGfxCmdCreateStencilState: {
+    case kGfxCmdCreateStencilState:
+    {
         auto* record = reader.ReadPointer<ClientStencilState>();
         record->real = device.CreateStencilState(record->description);
         reader.Release();
         return true;
     }
-    case kGfxCmdCreateRasterState: {
+    case kGfxCmdCreateRasterState:
+    {
         auto* record = reader.ReadPointer<ClientRasterState>();
         record->real = device.CreateRasterState(record->description);
         reader.Release();
@@ -348,7 +414,8 @@ bool GfxDeviceWorker::HandleStateCommand(uint32_t id, GfxCommandReader& reader)
     case kGfxCmdSetDepthState:
         device.SetDepthState(RealState(reader.ReadPointer<const DeviceDepthState>()));
         return true;
-    case kGfxCmdSetStencilState: {
+    case kGfxCmdSetStencilState:
+    {
         const auto* state = reader.ReadPointer<const DeviceStencilState>();
         device.SetStencilState(RealState(state), reader.ReadI32());
         return true;
@@ -383,21 +450,24 @@ bool GfxDeviceWorker::HandleStateCommand(uint32_t id, GfxCommandReader& reader)
     case kGfxCmdDisableScissor:
         device.DisableScissor();
         return true;
-    case kGfxCmdSetTextures: {
+    case kGfxCmdSetTextures:
+    {
         const int32_t shaderType = reader.ReadI32();
         const int32_t count = reader.ReadI32();
         const auto* bindings = static_cast<const TextureBinding*>(reader.ReadBlock(sizeof(TextureBinding) * count));
         device.SetTextures(shaderType, count, bindings);
         return true;
     }
-    case kGfxCmdSetTextureParams: {
+    case kGfxCmdSetTextureParams:
+    {
         const TextureParamsPayload p = reader.ReadValue<TextureParamsPayload>();
-        device.SetTextureParams(p.texture, p.dimension, p.filterMode, p.wrapMode, p.anisoLevel, (p.hasMipMap & 0xFF) != 0,
-                                p.colorSpace, p.mipBias, p.usageMode);
+        device.SetTextureParams(p.texture, p.dimension, p.filterMode, p.wrapMode, p.anisoLevel,
+                                (p.hasMipMap & 0xFF) != 0, p.colorSpace, p.mipBias, p.usageMode);
         reader.Release();
         return true;
     }
-    case kGfxCmdSetShaders: {
+    case kGfxCmdSetShaders:
+    {
         struct Programs
         {
             GpuProgram* programs[6];
@@ -418,7 +488,8 @@ bool GfxDeviceWorker::HandleStateCommand(uint32_t id, GfxCommandReader& reader)
     case kGfxCmdSetWireframe:
         device.SetWireframe(reader.ReadBool());
         return true;
-    case kGfxCmdSetDepthBias: {
+    case kGfxCmdSetDepthBias:
+    {
         const float bias = reader.ReadF32();
         device.SetDepthBias(bias, reader.ReadF32());
         return true;
@@ -459,13 +530,15 @@ bool GfxDeviceWorker::HandleResourceCommand(uint32_t id, GfxCommandReader& reade
     switch (id)
     {
     case kGfxCmdCreateIndexBuffer:
-    case kGfxCmdCreateVertexBuffer: {
+    case kGfxCmdCreateVertexBuffer:
+    {
         auto* proxy = reader.ReadPointer<ThreadedBuffer>();
         proxy->real = id == kGfxCmdCreateIndexBuffer ? device.CreateIndexBuffer() : device.CreateVertexBuffer();
         reader.Release();
         return true;
     }
-    case kGfxCmdDeleteBuffer: {
+    case kGfxCmdDeleteBuffer:
+    {
         auto* proxy = reader.ReadPointer<ThreadedBuffer>();
         if (proxy->real != nullptr)
             device.DeleteBuffer(proxy->real);
@@ -473,7 +546,8 @@ bool GfxDeviceWorker::HandleResourceCommand(uint32_t id, GfxCommandReader& reade
         reader.Release();
         return true;
     }
-    case kGfxCmdUpdateBuffer: {
+    case kGfxCmdUpdateBuffer:
+    {
         struct Update
         {
             ThreadedBuffer* buffer;
@@ -492,7 +566,8 @@ bool GfxDeviceWorker::HandleResourceCommand(uint32_t id, GfxCommandReader& reade
     case kGfxCmdWriteBufferRange:
         WriteBufferRange(reader);
         return true;
-    case kGfxCmdDrawBuffers: {
+    case kGfxCmdDrawBuffers:
+    {
         struct Head
         {
             ThreadedBuffer* indexBuffer;
@@ -524,13 +599,15 @@ bool GfxDeviceWorker::HandleResourceCommand(uint32_t id, GfxCommandReader& reade
         reader.Release();
         return true;
     }
-    case kGfxCmdAllocRenderSurface: {
+    case kGfxCmdAllocRenderSurface:
+    {
         auto* record = reader.ReadPointer<ClientRenderSurface>();
         record->real = device.AllocRenderSurface(reader.ReadBool());
         return true;
     }
     case kGfxCmdCreateColorSurfacePlatform:
-    case kGfxCmdCreateDepthSurfacePlatform: {
+    case kGfxCmdCreateDepthSurfacePlatform:
+    {
         auto* record = reader.ReadPointer<ClientRenderSurface>();
         const int32_t format = reader.ReadI32();
         RenderSurfaceBase* real = record->real;
@@ -552,7 +629,8 @@ bool GfxDeviceWorker::HandleResourceCommand(uint32_t id, GfxCommandReader& reade
         device.DestroyRenderSurfacePlatform(RealSurface(reader.ReadPointer<RenderSurfaceBase>()));
         reader.Release();
         return true;
-    case kGfxCmdDeallocRenderSurface: {
+    case kGfxCmdDeallocRenderSurface:
+    {
         auto* record = reader.ReadPointer<ClientRenderSurface>();
         if (record->real != nullptr)
             device.DeallocRenderSurface(record->real);
@@ -560,29 +638,34 @@ bool GfxDeviceWorker::HandleResourceCommand(uint32_t id, GfxCommandReader& reade
         reader.Release();
         return true;
     }
-    case kGfxCmdDiscardContents: {
+    case kGfxCmdDiscardContents:
+    {
         RenderSurfaceBase* real = RealSurface(reader.ReadPointer<RenderSurfaceBase>());
         device.DiscardContents(real);
         reader.Release();
         return true;
     }
-    case kGfxCmdResolveColorSurface: {
+    case kGfxCmdResolveColorSurface:
+    {
         RenderSurfaceBase* source = RealSurface(reader.ReadPointer<RenderSurfaceBase>());
         device.ResolveColorSurface(source, RealSurface(reader.ReadPointer<RenderSurfaceBase>()));
         reader.Release();
         return true;
     }
-    case kGfxCmdSetRenderTargets: {
+    case kGfxCmdSetRenderTargets:
+    {
         RenderTargetSetup setup = reader.ReadAlignedValue<RenderTargetSetup>();
         for (RenderSurfaceBase*& color : setup.color)
             if (color != nullptr || &color == &setup.color[0])
                 color = RealSurface(color) != nullptr ? RealSurface(color) : device.GetBackBufferColorSurface();
-        setup.depth = RealSurface(setup.depth) != nullptr ? RealSurface(setup.depth) : device.GetBackBufferDepthSurface();
+        setup.depth =
+            RealSurface(setup.depth) != nullptr ? RealSurface(setup.depth) : device.GetBackBufferDepthSurface();
         device.SetRenderTargets(setup);
         reader.Release();
         return true;
     }
-    case kGfxCmdUploadTexture2D: {
+    case kGfxCmdUploadTexture2D:
+    {
         struct Upload
         {
             TextureID texture;
@@ -594,13 +677,14 @@ bool GfxDeviceWorker::HandleResourceCommand(uint32_t id, GfxCommandReader& reade
         };
         const Upload u = reader.ReadValue<Upload>();
         const void* data = reader.ReadBulk(u.size, (u.flags & 1) != 0, m_Depth > 0, m_Temporary);
-        device.UploadTexture2D(u.texture, u.dimension, data, u.size, u.width, u.height, u.format, u.mips,
-                               u.flags & ~1u, u.usage, u.colorSpace);
+        device.UploadTexture2D(u.texture, u.dimension, data, u.size, u.width, u.height, u.format, u.mips, u.flags & ~1u,
+                               u.usage, u.colorSpace);
         std::vector<uint8_t>().swap(m_Temporary);
         reader.Release();
         return true;
     }
-    case kGfxCmdUploadTextureSubData2D: {
+    case kGfxCmdUploadTextureSubData2D:
+    {
         struct Upload
         {
             TextureID texture;
@@ -618,13 +702,15 @@ bool GfxDeviceWorker::HandleResourceCommand(uint32_t id, GfxCommandReader& reade
     case kGfxCmdDeleteTexture:
         device.DeleteTexture(reader.ReadValue<TextureID>());
         return true;
-    case kGfxCmdCopyTexture: {
+    case kGfxCmdCopyTexture:
+    {
         const TextureID source = reader.ReadValue<TextureID>();
         device.CopyTexture(source, reader.ReadValue<TextureID>());
         reader.Release();
         return true;
     }
-    case kGfxCmdSetTextureName: {
+    case kGfxCmdSetTextureName:
+    {
         const TextureID texture = reader.ReadValue<TextureID>();
         device.SetTextureName(texture, reader.ReadText());
         return true;
@@ -640,7 +726,8 @@ bool GfxDeviceWorker::HandleResourceCommand(uint32_t id, GfxCommandReader& reade
         m_Chunks.clear();
         reader.Release();
         return true;
-    case kGfxCmdSetShaderPropertiesCopied: {
+    case kGfxCmdSetShaderPropertiesCopied:
+    {
         const uint64_t size = reader.ReadA64();
         // The flat form is read in place; the sheet is a view of it.
         auto* flat = const_cast<uint8_t*>(static_cast<const uint8_t*>(reader.ReadBlock(size)));
@@ -649,7 +736,8 @@ bool GfxDeviceWorker::HandleResourceCommand(uint32_t id, GfxCommandReader& reade
         device.SetShaderPropertiesCopied(sheet);
         return true;
     }
-    case kGfxCmdDrawNullGeometry: {
+    case kGfxCmdDrawNullGeometry:
+    {
         const int32_t topology = reader.ReadI32();
         const int32_t vertices = reader.ReadI32();
         device.DrawNullGeometry(topology, vertices, reader.ReadI32());
@@ -668,10 +756,19 @@ bool GfxDeviceWorker::HandleFrameCommand(uint32_t id, GfxCommandReader& reader)
     case kGfxCmdBeginFrame:
         device.BeginFrame();
         return true;
+    case kGfxCmdCallDisplayList:
+    {
+        ThreadedDisplayList* list = reader.ReadPointer<ThreadedDisplayList>();
+        EnterList(list, reader.ReadBool());
+        return true;
+    }
+    case kGfxCmdEndDisplayList:
+        return LeaveList();
     case kGfxCmdEndFrame:
         device.EndFrame();
         return true;
-    case kGfxCmdPresentFrame: {
+    case kGfxCmdPresentFrame:
+    {
         const PresentHeader header = reader.ReadValue<PresentHeader>();
         if ((header.hasSurface & 1) != 0)
             device.PresentFrameWithSurface(static_cast<const PresentSurface*>(reader.ReadBlock(36)));
@@ -690,14 +787,16 @@ bool GfxDeviceWorker::HandleFrameCommand(uint32_t id, GfxCommandReader& reader)
         device.FinishRendering();
         Reply();
         return true;
-    case kGfxCmdCPUFence: {
+    case kGfxCmdCPUFence:
+    {
         reader.Release();
         m_CompletedFences.store(NextCPUFence(m_CompletedFences.load(std::memory_order_relaxed)),
                                 std::memory_order_release);
         m_FenceSemaphore.Signal();
         return true;
     }
-    case kGfxCmdCaptureScreenshot: {
+    case kGfxCmdCaptureScreenshot:
+    {
         struct Capture
         {
             int32_t x, y, width, height;
@@ -710,7 +809,8 @@ bool GfxDeviceWorker::HandleFrameCommand(uint32_t id, GfxCommandReader& reader)
         Reply();
         return true;
     }
-    case kGfxCmdReadbackImage: {
+    case kGfxCmdReadbackImage:
+    {
         const ImageReadback r = reader.ReadAlignedValue<ImageReadback>();
         *r.result = device.ReadbackImage(*r.image, r.left, r.bottom, r.width, r.height, r.destinationX, r.destinationY);
         Reply();
@@ -731,7 +831,8 @@ bool GfxDeviceWorker::HandleFrameCommand(uint32_t id, GfxCommandReader& reader)
     case kGfxCmdRestoreStats:
         device.RestoreStats();
         return true;
-    case kGfxCmdSynchronizeStats: {
+    case kGfxCmdSynchronizeStats:
+    {
         MutexLock lock(m_StatsMutex);
         m_StatsSnapshot.CopyCountersFrom(device.GetFrameStats());
         return true;

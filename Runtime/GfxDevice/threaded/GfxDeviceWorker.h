@@ -13,6 +13,7 @@
 #include <vector>
 
 class GfxThreadableDevice;
+class ThreadedDisplayList;
 struct GpuProgramSource;
 struct CreateGpuProgramOutput;
 class GpuProgram;
@@ -46,6 +47,10 @@ public:
 
     // Performs exactly one command of the stream.
     void RunCommand(StreamRingBuffer& stream);
+    // Plays a list at once on the calling thread (the client does not
+    // serialize, so nothing else runs commands).
+    void CallImmediate(ThreadedDisplayList* list);
+    int32_t GetListDepth() const { return m_Depth; }
 
     // Waits of the main thread; they return at once once the stream was corrupt.
     void WaitForSignal();
@@ -90,6 +95,12 @@ private:
     void ProcessGpuProgramRequests();
     void ReadDynamicChunk(GfxCommandReader& reader);
     void DrawDynamicChunk(GfxCommandReader& reader);
+    // The list-call and list-end commands: playback moves into the list's
+    // bytes one level deeper, and back.
+    // A call from the live stream hands its reference over; one played from a
+    // list takes its own.
+    void EnterList(ThreadedDisplayList* list, bool referenceGiven);
+    bool LeaveList();
 
     std::vector<uint8_t> m_Temporary;
     Semaphore m_PresentSemaphore;
@@ -102,6 +113,11 @@ private:
     StreamRingBuffer* m_MainStream;
     int32_t m_MaxDepth;
     int32_t m_Depth = 0;
+    // What the worker reads next: the main stream, or a list being played.
+    StreamRingBuffer* m_Current;
+    // Per nesting level: the list played there and the reader over its bytes.
+    std::vector<ThreadedDisplayList*> m_ListStack;
+    std::vector<StreamRingBuffer> m_ListReaders;
     std::atomic<uint32_t> m_CompletedFences{0};
     std::atomic<bool> m_Quit{false};
     std::atomic<bool> m_Lost{false};

@@ -2,12 +2,15 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Tests/Runtime/GfxDevice/threaded/ThreadableRecordingDevice.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <numeric>
 #include <thread>
 
@@ -248,10 +251,8 @@ TEST_F(GfxDeviceClientTests, ThreadingSwitchesChooseTheClient)
         bool threaded;
     };
     const Case cases[] = {
-        {kGfxThreadingRequestMultiThreaded, 1, true, true},
-        {kGfxThreadingRequestSingleThreaded, 8, true, false},
-        {kGfxThreadingRequestAutomatic, 1, true, false},
-        {kGfxThreadingRequestAutomatic, 4, true, true},
+        {kGfxThreadingRequestMultiThreaded, 1, true, true}, {kGfxThreadingRequestSingleThreaded, 8, true, false},
+        {kGfxThreadingRequestAutomatic, 1, true, false},    {kGfxThreadingRequestAutomatic, 4, true, true},
         {kGfxThreadingRequestDirect, 8, false, false},
     };
     for (const Case& c : cases)
@@ -315,11 +316,13 @@ TEST_F(GfxDeviceClientTests, TwoPresentsSignalOnceAndTheNextFrameWaits)
     client.EndFrame();
     client.PresentFrame(); // held at the gate
     std::atomic<bool> opened{false};
-    std::thread opener([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        opened = true;
-        real.presentGate = -1;
-    });
+    std::thread opener(
+        [&]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            opened = true;
+            real.presentGate = -1;
+        });
     client.BeginFrame();
     EXPECT_TRUE(opened.load()) << "the frame began before its previous present";
     opener.join();
@@ -459,4 +462,116 @@ TEST_F(GfxDeviceClientTests, RingFullOfUnpublishedCommandsDoesNotStall)
     for (int i = 0; i < 9 * 1024 * 1024 / 20; ++i)
         client.SetViewport({i, 0, 1, 1});
     EXPECT_EQ(Calls().back(), "SetViewport(" + std::to_string(9 * 1024 * 1024 / 20 - 1) + " 0 1 1)");
+}
+
+// A recorded list replays its calls where it is called, once at the end of its
+// recording and again at each call, threaded or not; a list called while
+// another is recorded plays inside it and returns to the outer list's next call.
+TEST_F(GfxDeviceClientTests, DisplayListsReplayTheirCallsNestedWhereTheyAreCalled)
+{
+    for (bool threaded : {false, true})
+    {
+        GfxDeviceClient& client = MakeClient(threaded);
+        ASSERT_TRUE(client.BeginRecordingDisplayList());
+        client.SetViewport({1, 0, 1, 1});
+        ThreadedDisplayList* inner = client.EndRecordingDisplayList();
+        ASSERT_NE(inner, nullptr);
+
+        ASSERT_TRUE(client.BeginRecordingDisplayList());
+        client.SetViewport({2, 0, 1, 1});
+        client.CallDisplayList(inner);
+        client.SetViewport({3, 0, 1, 1});
+        ThreadedDisplayList* outer = client.EndRecordingDisplayList();
+        // The outer list keeps what it calls: the caller may let it go. (Each
+        // playback's own reference is gone once the worker has caught up.)
+        client.FinishRendering();
+        EXPECT_EQ(inner->GetRefCount(), 2);
+        EXPECT_EQ(outer->GetRefCount(), 1);
+        inner->Release();
+        client.SetViewport({4, 0, 1, 1});
+        client.CallDisplayList(outer);
+        client.CallDisplayList(outer);
+        outer->Release();
+
+        const std::vector<std::string> expected = {
+            "SetViewport(1 0 1 1)",                                                 // inner, once recorded
+            "SetViewport(2 0 1 1)", "SetViewport(1 0 1 1)", "SetViewport(3 0 1 1)", // outer, once recorded
+            "SetViewport(4 0 1 1)", "SetViewport(2 0 1 1)", "SetViewport(1 0 1 1)", "SetViewport(3 0 1 1)",
+            "SetViewport(2 0 1 1)", "SetViewport(1 0 1 1)", "SetViewport(3 0 1 1)"};
+        EXPECT_EQ(Calls(), expected) << (threaded ? "threaded" : "not threaded");
+        EXPECT_EQ(client.GetWorker()->GetListDepth(), 0);
+    }
+}
+
+// Playback has one reader per nesting level: recording a fifth level is refused
+// at once, and a stream calling lists deeper than four levels skips the call.
+TEST_F(GfxDeviceClientTests, DisplayListsNestAtMostFourLevels)
+{
+    GfxDeviceClient& client = MakeClient(true);
+    LogCapture log;
+    for (int level = 0; level < 4; ++level)
+        ASSERT_TRUE(client.BeginRecordingDisplayList());
+    EXPECT_FALSE(client.BeginRecordingDisplayList());
+    EXPECT_EQ(log.CountContaining("Display lists nest at most 4 levels deep"), 1u);
+    std::vector<ThreadedDisplayList*> lists;
+    for (int level = 0; level < 4; ++level)
+        lists.push_back(client.EndRecordingDisplayList());
+
+    // A list that calls itself would go on for ever: the worker stops at depth 4.
+    StreamRingBuffer bytes;
+    bytes.Create(StreamRingBuffer::kModeGrowable, 0);
+    GfxCommandWriter writer;
+    writer.SetStream(&bytes, true);
+    writer.WriteCommand(kGfxCmdSetViewport);
+    writer.WriteValue(RectInt{7, 0, 1, 1});
+    writer.WriteCommand(kGfxCmdCallDisplayList);
+    writer.WritePointer(nullptr); // its own address, known once the list exists
+    const size_t pointerOffset = size_t(bytes.GetDataSize()) - 8;
+    writer.WriteBool(false);
+    writer.WriteCommand(kGfxCmdEndDisplayList);
+    ThreadedDisplayList* looping = ThreadedDisplayList::Create(bytes.GetBuffer(), size_t(bytes.GetDataSize()));
+    bytes.Reset();
+    std::memcpy(const_cast<uint8_t*>(looping->GetBytes()) + pointerOffset, &looping, 8);
+    client.CallDisplayList(looping);
+    const std::vector<std::string> calls = Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "SetViewport(7 0 1 1)"), 4);
+    EXPECT_EQ(log.CountContaining("Display list nested deeper than 4 levels: the call is skipped"), 1u);
+    EXPECT_EQ(client.GetWorker()->GetListDepth(), 0);
+    EXPECT_TRUE(client.IsValidState());
+    EXPECT_EQ(looping->GetRefCount(), 1);
+    looping->Release();
+    for (ThreadedDisplayList* list : lists)
+        list->Release();
+}
+
+// After a list is called, the client answers which programs are active as the
+// list's last shaders left them; a list that sets no shaders changes nothing.
+TEST_F(GfxDeviceClientTests, CalledListsLeaveTheirShadersActive)
+{
+    for (bool threaded : {false, true})
+    {
+        GfxDeviceClient& client = MakeClient(threaded);
+        GpuProgram* const none[6] = {};
+        const GpuProgramParameters* const noParameters[6] = {};
+        const uint8_t* const noValues[6] = {};
+        const uint32_t noSizes[6] = {};
+        GpuProgram* const vertexOnly[6] = {reinterpret_cast<GpuProgram*>(uintptr_t(16))};
+
+        ASSERT_TRUE(client.BeginRecordingDisplayList());
+        client.SetResolvedShaders(vertexOnly, noParameters, noValues, noSizes);
+        ThreadedDisplayList* shading = client.EndRecordingDisplayList();
+        ASSERT_TRUE(client.BeginRecordingDisplayList());
+        client.SetViewport({0, 0, 2, 2});
+        ThreadedDisplayList* plain = client.EndRecordingDisplayList();
+
+        client.SetResolvedShaders(none, noParameters, noValues, noSizes);
+        client.CallDisplayList(plain);
+        EXPECT_FALSE(client.IsShaderActive(0));
+        client.CallDisplayList(shading);
+        EXPECT_TRUE(client.IsShaderActive(0));
+        EXPECT_FALSE(client.IsShaderActive(1));
+        client.FinishRendering();
+        shading->Release();
+        plain->Release();
+    }
 }
