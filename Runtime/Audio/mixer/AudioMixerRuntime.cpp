@@ -142,10 +142,46 @@ Result SendRead(DSPState* state, float* in, float* out, uint32_t length, int32_t
     return kOK;
 }
 
+Result DuckRead(DSPState* state, float* in, float* out, uint32_t length, int32_t inChannels, int32_t)
+{
+    void* userData = nullptr;
+    state->instance->getUserData(&userData);
+    auto* duck = static_cast<DuckVolume*>(userData);
+    if (duck != nullptr)
+        duck->Process(in, out, length, inChannels);
+    return kOK;
+}
+
+Result DuckSetParameter(DSPState* state, int32_t index, float value)
+{
+    void* userData = nullptr;
+    state->instance->getUserData(&userData);
+    auto* duck = static_cast<DuckVolume*>(userData);
+    return duck != nullptr && duck->SetParameter(index, value) ? kOK : kErrInvalidParam;
+}
+
+Result DuckGetParameter(DSPState* state, int32_t index, float* value, char*)
+{
+    void* userData = nullptr;
+    state->instance->getUserData(&userData);
+    const auto* duck = static_cast<const DuckVolume*>(userData);
+    if (duck == nullptr || index < 0 || index >= DuckVolume::kParameterCount)
+        return kErrInvalidParam;
+    *value = duck->GetParameter(index);
+    return kOK;
+}
+
 Result PassThroughRead(DSPState*, float* in, float* out, uint32_t length, int32_t inChannels, int32_t)
 {
     std::memcpy(out, in, size_t(length) * size_t(inChannels) * sizeof(float));
     return kOK;
+}
+
+DSP* CreateUnit(DSPDescription& description)
+{
+    DSP* dsp = nullptr;
+    MIXER_KIT(GetAudioManager().GetFMODSystem()->createDSP(&description, &dsp));
+    return dsp;
 }
 
 DSP* CreateUnit(const char* name, DSPReadCallback read, void* userData)
@@ -154,9 +190,21 @@ DSP* CreateUnit(const char* name, DSPReadCallback read, void* userData)
     std::strncpy(description.name, name, sizeof(description.name) - 1);
     description.read = read;
     description.userData = userData;
-    DSP* dsp = nullptr;
-    MIXER_KIT(GetAudioManager().GetFMODSystem()->createDSP(&description, &dsp));
-    return dsp;
+    return CreateUnit(description);
+}
+
+// The duck's parameters are the kit's, so the mixer's changed values reach it by index.
+DSP* CreateDuckUnit(DuckVolume& duck)
+{
+    DSPDescription description{};
+    std::strncpy(description.name, "Duck Volume", sizeof(description.name) - 1);
+    description.read = &DuckRead;
+    description.numParameters = DuckVolume::kParameterCount;
+    description.paramDesc = const_cast<DSPParameterDesc*>(DuckVolume::ParameterDescriptions());
+    description.setParameter = &DuckSetParameter;
+    description.getParameter = &DuckGetParameter;
+    description.userData = &duck;
+    return CreateUnit(description);
 }
 
 EffectDefinitionRef* FindPluginEffect(const std::string& name, dynamic_array<EffectDefinitionRef*>& refs)
@@ -322,9 +370,10 @@ DSP* AudioMixer::CreateEffectDSP(int32_t index)
     switch (effect.kind)
     {
     case AudioMixerConstant::kReceive:
+        return CreateUnit("Receive", &ReceiveRead, state.sendBuffer);
     case AudioMixerConstant::kDuckVolume:
-        return CreateUnit(effect.kind == AudioMixerConstant::kReceive ? "Receive" : "Duck Volume", &ReceiveRead,
-                          state.sendBuffer);
+        state.duck = std::make_unique<DuckVolume>(m_SampleRate, state.sendBuffer);
+        return CreateDuckUnit(*state.duck);
     case AudioMixerConstant::kSend:
         if (effect.sendTarget < 0 || m_Effects[size_t(effect.sendTarget)].sendBuffer == nullptr)
             return nullptr;

@@ -8,9 +8,11 @@
 // behaves as a mixer asset would need, including the routing fallback.
 
 #include "External/SoundSystem/SoundSystem.h"
+#include "Runtime/Audio/mixer/DuckVolume.h"
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -149,6 +151,7 @@ private:
         SoundSystem::DSP* dsp = nullptr;
         float* sendBuffer = nullptr;
         SendTarget send;
+        std::unique_ptr<DuckVolume> duck;
         float gain = 1.0f;
         bool bypassed = false;
     };

@@ -7,6 +7,7 @@
 #include "Tests/Support/LogCapture.h"
 
 #include <cmath>
+#include <vector>
 
 using namespace SoundSystem;
 
@@ -132,4 +133,95 @@ TEST_F(AudioTest, BuiltInEffectTypesTheKitLacksLogBothErrors)
     EXPECT_TRUE(log.Contains("AudioMixer: Instantiation of DSP effect of type 7 failed. The target platform does not "
                              "seem to support it."));
     EXPECT_EQ(nullptr, mixer.GetEffectDSP(0));
+}
+
+// ---- The duck volume ----
+
+namespace
+{
+// Runs one block of a constant input and side chain through a fresh compressor.
+struct DuckCase
+{
+    const char* name;
+    float threshold;
+    float ratio;
+    float knee;
+    float makeUp;
+    float sidechain;
+    float expectedGain;
+};
+
+float DuckGainOf(const DuckCase& c)
+{
+    std::vector<float> sidechain(8, c.sidechain);
+    DuckVolume duck(48000, sidechain.data());
+    duck.SetParameter(DuckVolume::kThreshold, c.threshold);
+    duck.SetParameter(DuckVolume::kRatio, c.ratio);
+    duck.SetParameter(DuckVolume::kKnee, c.knee);
+    duck.SetParameter(DuckVolume::kMakeUpGain, c.makeUp);
+    duck.SetParameter(DuckVolume::kAttackTime, 0.0f); // the envelope follows at once
+    const std::vector<float> in(8, 0.5f);
+    std::vector<float> out(8, 0.0f);
+    duck.Process(in.data(), out.data(), 4, 2);
+    for (float left : sidechain)
+        EXPECT_EQ(0.0f, left) << c.name << ": the side chain is emptied";
+    EXPECT_NEAR(20.0f * std::log10(out.back() / 0.5f), duck.GainDecibels(), 1e-3f) << c.name;
+    return out.back() / 0.5f;
+}
+} // namespace
+
+TEST(DuckVolume, TheGainFollowsTheSideChainThroughTheKnee)
+{
+    const DuckCase cases[] = {
+        // A silent side chain leaves only the make-up gain.
+        {"quiet", -10.0f, 2.0f, 10.0f, 6.0f, 0.0f, std::pow(10.0f, 6.0f / 20.0f)},
+        // Full-scale side chain 10 dB over the threshold sits on the knee's top:
+        // the full ratio, 10^((1/2 − 1) / 2 · 1).
+        {"above the knee", -10.0f, 2.0f, 10.0f, 0.0f, 1.0f, std::pow(10.0f, -0.25f)},
+        // At the threshold, in the middle of a 10 dB knee: x' = 10.
+        {"in the knee", 0.0f, 2.0f, 10.0f, 0.0f, 1.0f, std::pow(10.0f, 100.0f * -0.5f * 0.0125f / 10.0f)},
+        // Ratio 1 never reduces.
+        {"ratio 1", -40.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f},
+    };
+    for (const DuckCase& c : cases)
+        EXPECT_NEAR(c.expectedGain, DuckGainOf(c), 1e-4f) << c.name;
+}
+
+TEST(DuckVolume, ParametersAreClampedAndUnknownOnesRefused)
+{
+    DuckVolume duck(48000, nullptr);
+    EXPECT_EQ(-10.0f, duck.GetParameter(DuckVolume::kThreshold)); // the default
+    EXPECT_TRUE(duck.SetParameter(DuckVolume::kRatio, 100.0f));
+    EXPECT_EQ(10.0f, duck.GetParameter(DuckVolume::kRatio));
+    EXPECT_FALSE(duck.SetParameter(DuckVolume::kKnee, std::nanf("")));
+    EXPECT_EQ(10.0f, duck.GetParameter(DuckVolume::kKnee));
+    EXPECT_FALSE(duck.SetParameter(DuckVolume::kParameterCount, 1.0f));
+    // The release is slower than the attack: after a loud block, silence keeps
+    // the envelope up for a while.
+    std::vector<float> loud(96, 1.0f), silent(96, 0.0f), out(96);
+    duck.SetParameter(DuckVolume::kSidechainMix, 0.0f); // the input itself drives it
+    duck.Process(loud.data(), out.data(), 48, 2);
+    const float afterLoud = duck.EnvelopeDecibels();
+    duck.Process(silent.data(), out.data(), 48, 2);
+    EXPECT_GT(duck.EnvelopeDecibels(), afterLoud - 1.0f);
+}
+
+TEST_F(AudioTest, ADuckEffectTakesItsParametersFromTheSnapshot)
+{
+    StartAudio();
+    AudioMixerConstant constant = TwoGroupMixer();
+    constant.valueCount = 3;
+    constant.snapshots = {{{0.0f, 0.0f, -30.0f}, {0, 0, 0}}};
+    AudioMixerConstant::Effect duck;
+    duck.kind = AudioMixerConstant::kDuckVolume;
+    duck.group = 1;
+    duck.parameterValues = {2}; // the threshold
+    constant.effects = {duck};
+    AudioMixer mixer(SettingsOf("Mix", constant));
+    ASSERT_TRUE(mixer.EnsureInitialized());
+    DSP* unit = mixer.GetEffectDSP(0);
+    ASSERT_NE(nullptr, unit);
+    float threshold = 0.0f;
+    ASSERT_EQ(kOK, unit->getParameter(DuckVolume::kThreshold, &threshold, nullptr, 0));
+    EXPECT_EQ(-30.0f, threshold);
 }
