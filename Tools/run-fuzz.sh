@@ -74,6 +74,13 @@
 #   ui-canvas        canvas, canvas group and canvas renderer components read from a
 #                    serialized file, awoken and drawn through two frames; seeds of
 #                    its own and the sample's scene (its message-bar canvas)
+#   ui-input         touch sequences (any finger ID, phase and kind; NaN and huge
+#                    positions) through the event system's standalone input module
+#                    over a small canvas of managed raw images; once every finger is
+#                    lifted no pointer may stay tracked; seeds of its own
+#   ui-graphics      image mesh population: random sprite rectangles, borders, pixels
+#                    per unit, image types, fills and rect sizes; no endless tiling
+#                    and no mesh of 65,000 vertices or more
 #   lighting-objects Light, RenderSettings, LightProbes and LightmapSettings read from
 #                    serialized files (plain and with type trees), checked, awoken
 #                    and used: render data, the settings applied, probe cells located
@@ -87,7 +94,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings tween-args shader-text shader-asset web-text image-decode texture2d-reader block-decoder mesh-file texture-kinds-reader physics-data text-layout sprite-file audio-file audio-objects anim-clip marot2d-model marot2d-motion marot2d-json ui-canvas notification-payload lighting-objects cloud-data)
+[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings tween-args shader-text shader-asset web-text image-decode texture2d-reader block-decoder mesh-file texture-kinds-reader physics-data text-layout sprite-file audio-file audio-objects anim-clip marot2d-model marot2d-motion marot2d-json ui-canvas ui-input ui-graphics notification-payload lighting-objects cloud-data)
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for the fuzzing targets (apt-get install clang)." >&2
     exit 1
@@ -127,6 +134,8 @@ for target in "${targets[@]}"; do
         marot2d-json) binaries+=(Marot2DJsonFuzzer) ;;
         anim-clip) binaries+=(AnimationClipFuzzer) tools+=(roved-anim) ;;
         ui-canvas) binaries+=(UICanvasFuzzer) tools+=(roved-sample-data) ;;
+        ui-input) binaries+=(UIInputFuzzer) ;;
+        ui-graphics) binaries+=(UIGraphicsFuzzer) ;;
         notification-payload) binaries+=(NotificationPayloadFuzzer) ;;
         lighting-objects) binaries+=(LightingObjectsFuzzer) ;;
         cloud-data) binaries+=(CloudDataFuzzer) ;;
@@ -324,6 +333,20 @@ seed_ui_canvas() {
     rm -rf "$sample"
 }
 
+seed_ui_input() {
+    ROVED_UI_INPUT_SEEDS="$1" "$build/Tools/Fuzz/UIInputFuzzer"
+}
+
+# Seeds in the reader's form: a flag byte under 200 then a small value, per field.
+seed_ui_graphics() {
+    # Sliced 32 x 32 with 8-pixel borders at 100 per unit in a 10 x 40 rect.
+    printf '\x00\x00\x00\x00\x00\x80\x00\x80\x00\x20\x00\x20\x00\x20\x00\x20\x00\x40\x01\x00\x00\x00\x01\x01\x00\x00\x0a\x00\x28' >"$1/sliced"
+    # Tiled with a tiny tile in a large rect.
+    printf '\x00\x00\x00\x00\x00\x01\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\xff\x02\x00\x00\x00\x01\x01\x00\x00\xff\x00\xff' >"$1/tiled"
+    # Radial 360 fill, origin 9, amount 0.6.
+    printf '\x00\x00\x00\x00\x00\x80\x00\x80\x00\x00\x00\x00\x00\x00\x00\x00\x00\x40\x03\x04\x00\x60\x09\x01\x01\x00\x00\x40\x00\x40' >"$1/radial"
+}
+
 seed_audio_objects() {
     ROVED_AUDIO_OBJECTS_SEEDS="$1" "$build/Tools/Fuzz/AudioObjectsFuzzer"
 }
@@ -386,6 +409,8 @@ for target in "${targets[@]}"; do
         anim-clip) binary=AnimationClipFuzzer max_len=16384 ;;
         notification-payload) binary=NotificationPayloadFuzzer max_len=8192 ;;
         ui-canvas) binary=UICanvasFuzzer max_len=16384 ;;
+        ui-input) binary=UIInputFuzzer max_len=4096 ;;
+        ui-graphics) binary=UIGraphicsFuzzer max_len=256 ;;
         audio-file) binary=AudioFileFuzzer max_len=65536 ;;
         audio-objects) binary=AudioObjectsFuzzer max_len=16384 ;;
         lighting-objects) binary=LightingObjectsFuzzer max_len=16384 ;;
@@ -394,7 +419,7 @@ for target in "${targets[@]}"; do
             echo "unknown target $target (serialized-file, damaged-bundle, input-text, bundle-stream, adv-data, adv-scenario," \
                 "adv-settings, tween-args, shader-text, shader-asset, web-text, image-decode, texture2d-reader, block-decoder," \
                 "mesh-file, texture-kinds-reader, physics-data, text-layout, sprite-file, audio-file, audio-objects, anim-clip," \
-                "marot2d-model, marot2d-motion, marot2d-json, ui-canvas, notification-payload, lighting-objects or cloud-data)" >&2
+                "marot2d-model, marot2d-motion, marot2d-json, ui-canvas, ui-input, ui-graphics, notification-payload, lighting-objects or cloud-data)" >&2
             exit 2
             ;;
     esac

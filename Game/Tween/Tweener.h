@@ -224,6 +224,24 @@ struct Tweener : RovedEngine::MonoBehaviour
                             float fraction);
     static ri2var::Array<Vector3>* PositionsOf(ri2var::Array<RovedEngine::Transform*>* path);
 
+    // ---- Drawing paths as gizmo lines (shown in an editor's scene view only) ----
+    // Straight segments between the points, or the spline through them, in the
+    // colour (white by default); nothing for an empty array. The Gizmos forms are
+    // the same calls; the Handles forms draw nothing and log an error per segment.
+    using TransformPath = ri2var::Array<RovedEngine::Transform*>;
+    static void DrawPolyline(ri2var::Array<Vector3>* points, Color color = TweenerDefaults::drawColor);
+    static void DrawPolyline(TransformPath* points, Color color = TweenerDefaults::drawColor);
+    static void DrawPolylineGizmos(ri2var::Array<Vector3>* points, Color color = TweenerDefaults::drawColor);
+    static void DrawPolylineGizmos(TransformPath* points, Color color = TweenerDefaults::drawColor);
+    static void DrawPolylineHandles(ri2var::Array<Vector3>* points, Color color = TweenerDefaults::drawColor);
+    static void DrawPolylineHandles(TransformPath* points, Color color = TweenerDefaults::drawColor);
+    static void DrawSplinePath(ri2var::Array<Vector3>* path, Color color = TweenerDefaults::drawColor);
+    static void DrawSplinePath(TransformPath* path, Color color = TweenerDefaults::drawColor);
+    static void DrawSplinePathGizmos(ri2var::Array<Vector3>* path, Color color = TweenerDefaults::drawColor);
+    static void DrawSplinePathGizmos(TransformPath* path, Color color = TweenerDefaults::drawColor);
+    static void DrawSplinePathHandles(ri2var::Array<Vector3>* path, Color color = TweenerDefaults::drawColor);
+    static void DrawSplinePathHandles(TransformPath* path, Color color = TweenerDefaults::drawColor);
+
     // ---- Control calls ----
     static void Stop();
     static void Stop(GameObject* target);

@@ -1,4 +1,6 @@
 #include "Game/Tween/TweenArgs.h"
+#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/Graphics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -116,5 +118,102 @@ Array<Vector3>* Tweener::PositionsOf(Array<Transform*>* path)
     for (uintptr_t i = 0; i < path->Length(); ++i)
         points->Data()[i] = path->Data()[i]->get_position();
     return points;
+}
+// ---- Drawing ----
+
+namespace
+{
+// A segment from one point to the next: a gizmo line, or the handles' error.
+using SegmentDrawer = void (*)(Vector3 from, Vector3 to);
+
+void GizmoSegment(Vector3 from, Vector3 to)
+{
+    RovedEngine::Gizmos::DrawLine(from, to);
+}
+
+void HandlesSegment(Vector3, Vector3)
+{
+    RovedEngine::Debug::LogError(reinterpret_cast<System::Object*>(
+        StringNew("Tweener: drawing with editor handles is disabled in the player; the segment is not drawn.")));
+}
+
+void DrawPolylineWith(Array<Vector3>* points, RovedEngine::Color color, SegmentDrawer draw)
+{
+    if (points->Length() == 0)
+        return;
+    RovedEngine::Gizmos::set_color(color);
+    for (uintptr_t k = 0; k + 1 < points->Length(); ++k)
+        draw(points->Data()[k], points->Data()[k + 1]);
+}
+
+void DrawSplineWith(Array<Vector3>* path, RovedEngine::Color color, SegmentDrawer draw)
+{
+    if (path->Length() == 0)
+        return;
+    Array<Vector3>* control = Tweener::BuildControlPoints(path);
+    RovedEngine::Gizmos::set_color(color);
+    const int32_t steps = int32_t(path->Length()) * 20;
+    Vector3 previous = Tweener::SplinePoint(control, 0.0f);
+    for (int32_t k = 1; k <= steps; ++k)
+    {
+        Vector3 current = Tweener::SplinePoint(control, float(k) / float(steps));
+        draw(current, previous);
+        previous = current;
+    }
+}
+
+Array<Vector3>* PositionsOrEmpty(Tweener::TransformPath* path)
+{
+    return Tweener::PositionsOf(path);
+}
+} // namespace
+
+void Tweener::DrawPolyline(Array<Vector3>* points, Color color)
+{
+    DrawPolylineWith(points, color, &GizmoSegment);
+}
+void Tweener::DrawPolyline(TransformPath* points, Color color)
+{
+    DrawPolylineWith(PositionsOf(points), color, &GizmoSegment);
+}
+void Tweener::DrawPolylineGizmos(Array<Vector3>* points, Color color)
+{
+    DrawPolylineWith(points, color, &GizmoSegment);
+}
+void Tweener::DrawPolylineGizmos(TransformPath* points, Color color)
+{
+    DrawPolylineWith(PositionsOf(points), color, &GizmoSegment);
+}
+void Tweener::DrawPolylineHandles(Array<Vector3>* points, Color color)
+{
+    DrawPolylineWith(points, color, &HandlesSegment);
+}
+void Tweener::DrawPolylineHandles(TransformPath* points, Color color)
+{
+    DrawPolylineWith(PositionsOf(points), color, &HandlesSegment);
+}
+void Tweener::DrawSplinePath(Array<Vector3>* path, Color color)
+{
+    DrawSplineWith(path, color, &GizmoSegment);
+}
+void Tweener::DrawSplinePath(TransformPath* path, Color color)
+{
+    DrawSplineWith(PositionsOf(path), color, &GizmoSegment);
+}
+void Tweener::DrawSplinePathGizmos(Array<Vector3>* path, Color color)
+{
+    DrawSplineWith(path, color, &GizmoSegment);
+}
+void Tweener::DrawSplinePathGizmos(TransformPath* path, Color color)
+{
+    DrawSplineWith(PositionsOf(path), color, &GizmoSegment);
+}
+void Tweener::DrawSplinePathHandles(Array<Vector3>* path, Color color)
+{
+    DrawSplineWith(path, color, &HandlesSegment);
+}
+void Tweener::DrawSplinePathHandles(TransformPath* path, Color color)
+{
+    DrawSplineWith(PositionsOf(path), color, &HandlesSegment);
 }
 } // namespace Zurad

@@ -45,6 +45,7 @@ void Texture2D::Describe(ClassBuilder<Texture2D>& c)
         .Constructor<Overload<Self, void(int32_t, int32_t, TextureFormat, bool)>(&Self::Ctor)>()
         .RI2VAR_OVERLOAD(LoadImage, bool(ri2var::Array<uint8_t>*))
         .RI2VAR_OVERLOAD(LoadImage, bool(ri2var::Array<uint8_t>*, bool))
-        .RI2VAR_METHOD(get_whiteTexture);
+        .RI2VAR_METHOD(get_whiteTexture)
+        .RI2VAR_METHOD(GetPixelBilinear);
 }
 } // namespace RovedEngine

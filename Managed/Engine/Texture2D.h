@@ -37,6 +37,10 @@ inline constexpr InternalCall<"RovedEngine.Texture2D::SetPixels(System.Int32,Sys
     SetPixels;
 inline constexpr InternalCall<"RovedEngine.Texture2D::Apply(System.Boolean,System.Boolean)", void(Texture2D*, bool, bool)>
     Apply;
+inline constexpr InternalCall<"RovedEngine.Texture2D::INTERNAL_CALL_GetPixelBilinear(RovedEngine.Texture2D,"
+                              "System.Single,System.Single,RovedEngine.Color&)",
+                              void(Texture2D*, float, float, Color*)>
+    INTERNAL_CALL_GetPixelBilinear;
 } // namespace Texture2DCalls
 
 struct Texture2D : Texture
@@ -65,6 +69,15 @@ struct Texture2D : Texture
     void Apply(bool updateMipmaps, bool makeNoLongerReadable)
     {
         Texture2DCalls::Apply(this, updateMipmaps, makeNoLongerReadable);
+    }
+
+    // The filtered colour at normalised coordinates; RovedException for a texture
+    // whose pixels are not kept for scripts.
+    Color GetPixelBilinear(float u, float v)
+    {
+        Color color{};
+        Texture2DCalls::INTERNAL_CALL_GetPixelBilinear(this, u, v, &color);
+        return color;
     }
 
     // The engine's shared opaque white texture.

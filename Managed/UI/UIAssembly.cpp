@@ -2,9 +2,19 @@
 
 #include "Managed/UI/UIAssembly.h"
 
+#include "Managed/UI/Controls/Button.h"
+#include "Managed/UI/Controls/Selectable.h"
+#include "Managed/UI/Controls/Toggle.h"
 #include "Managed/UI/Core/CanvasUpdateRegistry.h"
 #include "Managed/UI/Core/Graphic.h"
+#include "Managed/UI/Core/MeshEffects.h"
+#include "Managed/UI/Graphics/Image.h"
 #include "Managed/UI/Graphics/RawImage.h"
+#include "Managed/UI/Graphics/RectClipping.h"
+#include "Managed/UI/Graphics/Text.h"
+#include "Managed/UI/Layout/CanvasScaler.h"
+#include "Managed/UI/Layout/LayoutFitters.h"
+#include "Managed/UI/Layout/LayoutGroups.h"
 #include "Managed/UI/Layout/LayoutRebuilder.h"
 #include "Managed/UI/EventSystems/EventHandlers.h"
 #include "Managed/UI/EventSystems/EventSystem.h"
@@ -31,13 +41,30 @@ void DescribeUIAssembly(ri2var::AssemblyBuilder& assembly)
     assembly.Add<IMaterialModifier>();
     assembly.Add<Graphic>();
     assembly.Add<GraphicRegistry>();
+    assembly.Add<BaseMeshEffect>();
+    assembly.Add<Shadow>();
+    assembly.Add<Outline>();
+    assembly.Add<PositionAsUV1>();
     assembly.Add<IStencilTarget>();
     assembly.Add<StencilMaterial>();
     assembly.Add<StencilMaterial::Entry>();
     assembly.Add<MaskUtilities>();
     assembly.Add<Mask>();
     assembly.Add<MaskableGraphic>();
+    assembly.Add<MaskableGraphic::CullStateChangedEvent>();
+    assembly.Add<IClipTarget>();
+    assembly.Add<IClipper>();
+    assembly.Add<ClipperRegistry>();
+    assembly.Add<Clipping>();
+    assembly.Add<RectangularVertexClipper>();
+    assembly.Add<RectMask2D>();
     assembly.Add<RawImage>();
+    assembly.Add<Image>();
+    assembly.Add<Image::Type>();
+    assembly.Add<Image::FillMethod>();
+    assembly.Add<FontData>();
+    assembly.Add<FontUpdateTracker>();
+    assembly.Add<Text>();
     assembly.Add<MoveDirection>();
     assembly.Add<RaycastResult>();
     assembly.Add<AbstractEventData>();
@@ -84,6 +111,38 @@ void DescribeUIAssembly(ri2var::AssemblyBuilder& assembly)
     assembly.Add<ILayoutIgnorer>();
     assembly.Add<LayoutRebuilder>();
     assembly.Add<LayoutUtility>();
+    assembly.Add<CanvasScaler>();
+    assembly.Add<LayoutGroup>();
+    assembly.Add<HorizontalOrVerticalLayoutGroup>();
+    assembly.Add<HorizontalLayoutGroup>();
+    assembly.Add<VerticalLayoutGroup>();
+    assembly.Add<GridLayoutGroup>();
+    assembly.Add<GridLayoutGroup::Corner>();
+    assembly.Add<GridLayoutGroup::Axis>();
+    assembly.Add<GridLayoutGroup::Constraint>();
+    assembly.Add<LayoutElement>();
+    assembly.Add<ContentSizeFitter>();
+    assembly.Add<ContentSizeFitter::FitMode>();
+    assembly.Add<AspectRatioFitter>();
+    assembly.Add<AspectRatioFitter::AspectMode>();
+    assembly.Add<Navigation>();
+    assembly.Add<Navigation::Mode>();
+    assembly.Add<ColorBlock>();
+    assembly.Add<SpriteState>();
+    assembly.Add<AnimationTriggers>();
+    assembly.Add<IAnimationTriggerTarget>();
+    assembly.Add<Selectable>();
+    assembly.Add<Selectable::SelectionState>();
+    assembly.Add<Selectable::TransitionMode>();
+    assembly.Add<Button>();
+    assembly.Add<Button::ClickEvent>();
+    assembly.Add<Toggle>();
+    assembly.Add<Toggle::ToggleTransition>();
+    assembly.Add<Toggle::ToggleEvent>();
+    assembly.Add<ToggleGroup>();
+    assembly.Add<CanvasScaler::ScaleMode>();
+    assembly.Add<CanvasScaler::ScreenMatchMode>();
+    assembly.Add<CanvasScaler::Unit>();
 }
 } // namespace
 

@@ -499,16 +499,21 @@ void MonoBehaviour::CallUpdateMethod(int32_t entry)
 {
     if (IsNonSharedStateMachineAsset() || !HasInstance())
         return;
-    const int32_t instanceID = GetInstanceID();
-    const MonoBehaviourLifeCheck life(*this);
-    CallStart();
-    if (!life.Alive())
-        return;
+    // Start runs before the first update; only then can a script destroy this
+    // behaviour before its update is called. Once started, the per-frame call
+    // skips the life check and its two instance-table lookups.
+    if (!m_DidStart)
+    {
+        const MonoBehaviourLifeCheck life(*this);
+        CallStart();
+        if (!life.Alive())
+            return;
+    }
     ScriptingMethodPtr method = GetMethod(entry);
     if (method == nullptr || !IsActiveInHierarchy())
         return;
     ScriptingInvocationNoArgs call(GetInstance(), method);
-    call.contextInstanceID = instanceID;
+    call.contextInstanceID = GetInstanceID();
     call.InvokeUnchecked();
 }
 

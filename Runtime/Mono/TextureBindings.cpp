@@ -12,6 +12,7 @@
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Texture2D.h"
 
 namespace
@@ -94,6 +95,18 @@ void Texture2D_Apply(ScriptingObjectPtr self, bool updateMipmaps, bool makeNoLon
     static_cast<Texture2D*>(ScriptingWrapperGetNativeSelf(self))->Apply(updateMipmaps, makeNoLongerReadable);
 }
 
+// A texture without CPU pixels raises instead of sampling (scripts rely on the exception).
+void Texture2D_GetPixelBilinear(ScriptingObjectPtr self, float u, float v, RovedEngine::Color* color)
+{
+    auto& texture = *static_cast<Texture2D*>(ScriptingWrapperGetNativeSelf(self));
+    if (!texture.IsReadable() || texture.GetTextureData() == nullptr || !texture.GetTextureData()->HasPixels())
+        RaiseRovedException("Texture '%s' is not readable, the texture memory can not be accessed from scripts. You "
+                            "can make the texture readable in the Texture Import Settings.",
+                            texture.GetName());
+    const ColorRGBAf sample = texture.GetPixelBilinear(0, u, v);
+    *color = RovedEngine::Color{sample.r, sample.g, sample.b, sample.a};
+}
+
 // The engine's shared white texture (null before the built-in textures exist).
 ScriptingObjectPtr Texture2D_get_whiteTexture()
 {
@@ -113,4 +126,5 @@ void RegisterTextureInternalCalls()
     RegisterInternalCall(RovedEngine::Texture2DCalls::get_whiteTexture, &Texture2D_get_whiteTexture);
     RegisterInternalCall(RovedEngine::Texture2DCalls::SetPixels, &Texture2D_SetPixels);
     RegisterInternalCall(RovedEngine::Texture2DCalls::Apply, &Texture2D_Apply);
+    RegisterInternalCall(RovedEngine::Texture2DCalls::INTERNAL_CALL_GetPixelBilinear, &Texture2D_GetPixelBilinear);
 }

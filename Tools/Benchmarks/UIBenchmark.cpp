@@ -1,6 +1,7 @@
 #include "External/Platform/PlatformTime.h"
 #include "External/Platform/SystemInfo.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Core/Callbacks/StaticInitialization.h"
 #include "Runtime/Core/CommandLine/CommandLine.h"
@@ -15,7 +16,10 @@
 #include "Runtime/UI/CanvasTypes.h"
 #include "Tests/Support/RecordingGfxDevice.h"
 #include "Tools/Benchmarks/Support/BaselineReporter.h"
+#include "Managed/UI/EventSystems/EventSystem.h"
+#include "Managed/UI/Graphics/RawImage.h"
 #include "Tools/UI/UIDemoScene.h"
+#include "Tools/UI/UIDemoScripts.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,6 +40,14 @@
 // buffer. Both are timed by the processor time of every thread of the process.
 // Goal: the canvas frame costs at most 1.5x the loop; an unchanged canvas rebuilds
 // nothing and allocates nothing.
+//
+// Then one overlay canvas of 1,000 managed raw images, every one recoloured each
+// frame (the update registry rebuilds their meshes into their canvas renderers)
+// and one tap raycast through the event system over them; beside a native loop
+// writing the same quads through the mesh setters into the same canvas renderers
+// and testing the same rectangles, the canvas drawn the same way. Main-thread
+// processor time. Goal: at most 2x; an idle frame (the event system ticking,
+// nothing dirty) allocates nothing, on the engine's heap or the managed one.
 
 namespace
 {
@@ -310,6 +322,186 @@ void BM_OneThreadCanvasLoop(benchmark::State& state)
 BENCHMARK(BM_CanvasFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneThreadCanvasLoop)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// ---- Raw images ----
+
+constexpr int32_t kImages = 1000;
+constexpr int32_t kImageColumns = 40;
+constexpr float kImageCellWidth = 48.0f, kImageCellHeight = 43.2f;
+constexpr float kImageWidth = 40.0f, kImageHeight = 36.0f;
+const RovedEngine::Vector2 kTapPoint{970.0f, 530.0f};
+
+UIDemoScene* gImageScene = nullptr;
+UI::Canvas* gQuadCanvas = nullptr;
+UI::Canvas* gImageCanvas = nullptr;
+std::vector<UI::CanvasRenderer*> gImageRenderers;
+RovedEngine::UI::PointerEventData* gTapData = nullptr;
+RovedEngine::UI::List<RovedEngine::UI::RaycastResult>* gTapHits = nullptr;
+
+std::vector<UIDemoElement> ImageLayout()
+{
+    std::vector<UIDemoElement> elements(1);
+    elements[0].kind = UIDemoElement::kCanvas;
+    elements[0].name = "Images";
+    for (int32_t i = 0; i < kImages; ++i)
+    {
+        UIDemoElement image;
+        image.kind = UIDemoElement::kRawImage;
+        image.name = "R" + std::to_string(i);
+        image.parent = "Images";
+        image.x = float(i % kImageColumns) * kImageCellWidth;
+        image.y = float(i / kImageColumns) * kImageCellHeight;
+        image.width = kImageWidth;
+        image.height = kImageHeight;
+        elements.push_back(image);
+    }
+    return elements;
+}
+
+// Only the canvas being measured is drawn.
+void DrawOnly(UI::Canvas* canvas)
+{
+    gQuadCanvas->SetEnabled(canvas == gQuadCanvas);
+    gImageCanvas->SetEnabled(canvas == gImageCanvas);
+}
+
+void DrawImageCanvas()
+{
+    gImageScene->Update();
+    UI::CanvasRenderOverlaysHook(0);
+    gDevice->calls.clear();
+}
+
+int32_t gTapHitCount = 0;
+
+void RunRawImageFrame(uint32_t frame)
+{
+    const std::vector<RovedEngine::UI::RawImage*>& images = gImageScene->RawImages();
+    for (size_t i = 0; i < images.size(); ++i)
+    {
+        const ColorRGBAf c = ColourOf(int32_t(i), frame);
+        images[i]->set_color(RovedEngine::Color{c.r, c.g, c.b, c.a});
+    }
+    DrawImageCanvas();
+    gTapData->position = kTapPoint;
+    gTapHits->Clear();
+    RovedEngine::UI::EventSystem::get_current()->RaycastAll(gTapData, gTapHits);
+    gTapHitCount = gTapHits->get_Count();
+}
+
+void BM_RawImageFrame(benchmark::State& state)
+{
+    DrawOnly(gImageCanvas);
+    uint32_t frame = 0;
+    for (auto _ : state)
+    {
+        const double start = GetThreadCpuSeconds();
+        RunRawImageFrame(frame++);
+        state.SetIterationTime(GetThreadCpuSeconds() - start);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kImages);
+}
+
+// The native loop's own quad meshes, one per canvas renderer of the raw images.
+std::vector<Mesh*> gNativeMeshes;
+
+void WriteNativeQuad(Mesh& mesh, int32_t index, uint32_t frame)
+{
+    const Vector3f positions[] = {{0, 0, 0}, {0, kImageHeight, 0}, {kImageWidth, kImageHeight, 0}, {kImageWidth, 0, 0}};
+    const ColorRGBAf c = ColourOf(index, frame);
+    const ColorRGBA8 color(ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a));
+    const ColorRGBA8 colors[4] = {color, color, color, color};
+    static const float kUV[] = {0, 0, 0, 1, 1, 1, 1, 0};
+    static const uint16_t kIndices[] = {0, 1, 2, 2, 3, 0};
+    mesh.SetVertices(positions, 4);
+    mesh.SetColors(colors, 4);
+    mesh.SetUV(0, kUV, 2, 4);
+    mesh.SetIndices(kIndices, 6, 0, kMeshTopologyTriangles, Mesh::kIndicesAre16Bit);
+}
+
+// The front-most of the rectangles under the point (the last drawn), or -1.
+int32_t HitRectangles(float x, float y)
+{
+    int32_t hit = -1;
+    for (int32_t i = 0; i < kImages; ++i)
+    {
+        const float x0 = float(i % kImageColumns) * kImageCellWidth;
+        const float y0 = float(i / kImageColumns) * kImageCellHeight;
+        if (x >= x0 && x <= x0 + kImageWidth && y >= y0 && y <= y0 + kImageHeight)
+            hit = i;
+    }
+    return hit;
+}
+
+void BM_NativeRawImageLoop(benchmark::State& state)
+{
+    DrawOnly(gImageCanvas);
+    uint32_t frame = 0;
+    for (auto _ : state)
+    {
+        const double start = GetThreadCpuSeconds();
+        for (int32_t i = 0; i < kImages; ++i)
+        {
+            WriteNativeQuad(*gNativeMeshes[size_t(i)], i, frame);
+            gImageRenderers[size_t(i)]->SetMesh(gNativeMeshes[size_t(i)]);
+        }
+        DrawImageCanvas();
+        benchmark::DoNotOptimize(HitRectangles(kTapPoint.x, kTapPoint.y));
+        ++frame;
+        state.SetIterationTime(GetThreadCpuSeconds() - start);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kImages);
+}
+
+// Engine and managed heap blocks of the main thread in an idle frame: the event
+// system ticking, nothing dirty.
+int64_t BlocksPerIdleFrame()
+{
+    DrawOnly(gImageCanvas);
+    for (int32_t frame = 0; frame < 5; ++frame)
+        gImageScene->RunTouchFrame({});
+    const uint64_t engineBefore = MemoryManager::GetThreadAllocationCount();
+    const int64_t managedBefore = ri2var::ThreadManagedAllocationCount();
+    gImageScene->RunTouchFrame({});
+    return int64_t(MemoryManager::GetThreadAllocationCount() - engineBefore) +
+           (ri2var::ThreadManagedAllocationCount() - managedBefore);
+}
+
+bool BuildImageScene(UIDemoScene& scene)
+{
+    StartUIDemoScripts();
+    std::string error;
+    if (!scene.Build(ImageLayout(), error))
+    {
+        std::fprintf(stderr, "UIBenchmark: %s\n", error.c_str());
+        return false;
+    }
+    gImageScene = &scene;
+    for (UI::Canvas* root : UI::GetCanvasManagerPtr()->GetRoots())
+        (std::string(root->GetGameObjectPtr()->GetName()) == "Images" ? gImageCanvas : gQuadCanvas) = root;
+    for (GameObject* image : scene.RawImageObjects())
+    {
+        gImageRenderers.push_back(
+            static_cast<UI::CanvasRenderer*>(image->QueryComponentExactClassID(ClassID::CanvasRenderer)));
+        auto* mesh = static_cast<Mesh*>(Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
+        mesh->ResetToDefaults();
+        mesh->SetSubMeshCount(1, false);
+        gNativeMeshes.push_back(mesh);
+    }
+    scene.StartEventSystem();
+    static auto* keep = ri2var::NewArray<System::Object*>(2); // static storage: seen by the collector
+    gTapData = ri2var::New<RovedEngine::UI::PointerEventData>(RovedEngine::UI::EventSystem::get_current());
+    gTapHits = ri2var::New<RovedEngine::UI::List<RovedEngine::UI::RaycastResult>>();
+    keep->Data()[0] = gTapData;
+    keep->Data()[1] = gTapHits;
+    DrawOnly(gImageCanvas);
+    RunRawImageFrame(0);
+    std::printf("%zu raw images; the tap raycast hits %d\n", scene.RawImages().size(), gTapHitCount);
+    return true;
+}
+
+BENCHMARK(BM_RawImageFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NativeRawImageLoop)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
 bool Quiet(int, const char*, va_list)
 {
     return false;
@@ -353,6 +545,10 @@ int main(int argc, char** argv)
     DrawCanvasFrame(0, true);
     std::printf("%zu quads in %zu batches\n", gRenderers.size(),
                 UI::GetCanvasManagerPtr()->GetRoots().front()->GetBatchData().batches.size());
+    UIDemoScene imageScene;
+    if (!BuildImageScene(imageScene))
+        return EXIT_FAILURE;
+    DrawOnly(gQuadCanvas);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
@@ -363,8 +559,16 @@ int main(int argc, char** argv)
     reporter.PrintComparisons({{"BM_CanvasFrame/manual_time", "BM_OneThreadCanvasLoop/manual_time"}},
                               "a canvas frame costs at most 1.5x the one-thread loop in processor time");
 
+    reporter.PrintComparisons({{"BM_RawImageFrame/manual_time", "BM_NativeRawImageLoop/manual_time"}},
+                              "1,000 recoloured raw images and a tap raycast within 2x of the native loop, main thread");
+    const int64_t idleBlocks = BlocksPerIdleFrame();
+    std::printf("an idle frame of the raw images (event system ticking, nothing dirty): %lld heap blocks, engine and "
+                "managed (goal: 0)\n",
+                static_cast<long long>(idleBlocks));
+
     // An unchanged canvas: after a few frames that settle the pools, nothing is
     // rebuilt and nothing allocated while it is drawn.
+    DrawOnly(gQuadCanvas);
     for (uint32_t frame = 0; frame < 20; ++frame)
         DrawCanvasFrame(frame, false);
     const uint64_t fills = device.fills;

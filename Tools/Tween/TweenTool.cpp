@@ -2,6 +2,7 @@
 // tweened property frame by frame as CSV.
 
 #include "Game/Tween/TweenArgs.h"
+#include "Managed/Engine/AudioSource.h"
 #include "Managed/Engine/GUIElement.h"
 #include "Managed/Engine/Time.h"
 #include "Tools/Tween/TweenToolEngine.h"
@@ -23,14 +24,15 @@ constexpr const char kUsage[] =
     "usage: roved-tween ENTRYPOINT key=value... [--fps N]\n"
     "\n"
     "Runs one tween headless on an object at the origin (looking along +z, scale 1,\n"
-    "white) and prints CSV: a header, then one row per frame until the tween ends.\n"
+    "white; with an audio source at volume 1, pitch 1 for sound tweens) and prints\n"
+    "CSV: a header, then one row per frame until the tween ends.\n"
     "Row 0 is the object right after the launch.\n"
     "\n"
     "ENTRYPOINT: TravelToward TravelBack TravelOffset TravelRelative ResizeToward\n"
     "  ResizeBack ResizeOffset ResizeRelative SpinToward SpinBack SpinOffset\n"
     "  SpinRelative AimToward AimBack JoltLocation JoltAngles JoltScaling\n"
     "  TremorLocation TremorAngles TremorScaling TintToward TintBack FadeToward\n"
-    "  FadeBack SweepValue\n"
+    "  FadeBack SweepValue SoundToward SoundBack\n"
     "key=value: the tween's arguments (the keys of the scenario author's reference\n"
     "  in README.md). A value of 2, 3 or 4 numbers separated by commas is a\n"
     "  vector2, a vector3 or a colour; a number is a float; true and false are\n"
@@ -39,7 +41,8 @@ constexpr const char kUsage[] =
     "\n"
     "Columns: frame,time,x,y,z of the position (moves, position punches and\n"
     "shakes), the Euler angles (turns, looks) or the scale (resizes); r,g,b,a of\n"
-    "the colour for tints and fades; the step payload for SweepValue.\n"
+    "the colour for tints and fades; the step payload for SweepValue; volume,pitch\n"
+    "of the audio source for sound tweens.\n"
     "\n"
     "example: roved-tween TravelToward position=0,5,0 time=1 ease=SineInOut --fps 10\n";
 
@@ -53,6 +56,7 @@ enum class Watch
     Scale,
     Colour,
     Payload,
+    Sound,
 };
 
 struct Entry
@@ -89,6 +93,8 @@ const std::map<std::string, Entry>& Entries()
         {"FadeToward", {&Tweener::FadeToward, Watch::Colour}},
         {"FadeBack", {&Tweener::FadeBack, Watch::Colour}},
         {"SweepValue", {&Tweener::SweepValue, Watch::Payload}},
+        {"SoundToward", {&Tweener::SoundToward, Watch::Sound}},
+        {"SoundBack", {&Tweener::SoundBack, Watch::Sound}},
     };
     return entries;
 }
@@ -146,6 +152,11 @@ std::vector<float> Reading(RovedEngine::GameObject* target, Watch watch, ArgTabl
         Color c = target->GetComponent<RovedEngine::GUITexture>()->get_color();
         return {c.r, c.g, c.b, c.a};
     }
+    case Watch::Sound:
+    {
+        RovedEngine::AudioSource* source = target->GetComponent<RovedEngine::AudioSource>().Get();
+        return {source->get_volume(), source->get_pitch()};
+    }
     case Watch::Payload:
     default:
     {
@@ -173,6 +184,8 @@ std::string Header(Watch watch, ArgTable* table)
 {
     if (watch == Watch::Colour)
         return "frame,time,r,g,b,a";
+    if (watch == Watch::Sound)
+        return "frame,time,volume,pitch";
     if (watch != Watch::Payload)
         return "frame,time,x,y,z";
     System::Object* from = TweenArgs::Get(table, Key<TweenKeys::kOutset>());
@@ -233,10 +246,16 @@ int main(int argc, char** argv)
 
     auto* target = ri2var::New<RovedEngine::GameObject>(ri2var::StringNew("Tweened"));
     target->AddComponent<RovedEngine::GUITexture>()->set_color(Color{1.0f, 1.0f, 1.0f, 1.0f});
+    const Watch watch = entry->second.watch;
+    if (watch == Watch::Sound)
+    {
+        auto* source = target->AddComponent<RovedEngine::AudioSource>();
+        source->set_volume(1.0f);
+        source->set_pitch(1.0f);
+    }
     ArgTable* table = ri2var::New<ArgTable>();
     for (const auto& [key, value] : pairs)
         TweenArgs::Set(table, ri2var::StringNew(key.c_str()), ParseValue(value));
-    const Watch watch = entry->second.watch;
     if (watch == Watch::Payload && !TweenArgs::Has(table, Key<TweenKeys::kOnStep>()))
         TweenArgs::Set(table, Key<TweenKeys::kOnStep>(), reinterpret_cast<System::Object*>(ri2var::StringNew("OnTweenStep")));
 

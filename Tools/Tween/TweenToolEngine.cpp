@@ -1,6 +1,7 @@
 #include "Tools/Tween/TweenToolEngine.h"
 
 #include "Game/Tween/TweenAssembly.h"
+#include "Runtime/Audio/AudioScriptCalls.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/DelayedCallManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -62,6 +63,8 @@ void StartTweenEngine(const char* name, double frameSeconds)
         std::fprintf(stderr, "%s: the engine did not start\n", name);
         std::exit(1);
     }
+    // Sound tweens drive audio sources.
+    RegisterAudioInternalCalls();
     GetGlobalCallbacks().logMessage.Register(&PrintLogRecord, nullptr);
     auto* time = CreateManager<TimeManager>(ClassID::TimeManager, kTimeManagerSlot);
     time->SetMonotonicClock(&ToolClock);

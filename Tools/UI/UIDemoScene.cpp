@@ -29,7 +29,12 @@
 #include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/CanvasManager.h"
 #include "Runtime/UI/CanvasRenderer.h"
+#include "Managed/UI/EventSystems/EventSystem.h"
+#include "Managed/UI/EventSystems/InputModules.h"
+#include "Managed/UI/EventSystems/Raycasters.h"
+#include "Managed/UI/Graphics/RawImage.h"
 #include "Tools/SampleData/BuiltinResources.h"
+#include "Tools/UI/UIDemoScripts.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -75,16 +80,23 @@ bool Refuse(std::string& error, int32_t line, const std::string& reason)
     return false;
 }
 
-// The options after the fixed fields: pairs of keyword and value.
+// The options after the fixed fields: pairs of keyword and value, and flags.
 bool ReadOptions(const std::vector<std::string>& tokens, size_t first, UIDemoElement& element, std::string& error)
 {
     for (size_t i = first; i < tokens.size(); i += 2)
     {
         const std::string& key = tokens[i];
+        const bool canvas = element.kind == UIDemoElement::kCanvas;
+        const bool rawImage = element.kind == UIDemoElement::kRawImage;
+        if (key == "mask" && rawImage)
+        {
+            element.mask = true;
+            --i; // a flag: no value follows
+            continue;
+        }
         if (i + 1 == tokens.size())
             return Refuse(error, element.line, "'" + key + "' needs a value");
         const std::string& value = tokens[i + 1];
-        const bool canvas = element.kind == UIDemoElement::kCanvas;
         if (key == "in")
             element.parent = value;
         else if (key == "scale" && canvas)
@@ -100,11 +112,74 @@ bool ReadOptions(const std::vector<std::string>& tokens, size_t first, UIDemoEle
         }
         else if (key == "material" && element.kind == UIDemoElement::kQuad)
             element.material = value;
+        else if (key == "raycast" && rawImage)
+        {
+            if (value != "on" && value != "off")
+                return Refuse(error, element.line, "raycast is on or off, not '" + value + "'");
+            element.raycastTarget = value == "on";
+        }
         else
             return Refuse(error, element.line, "unknown option '" + key + "' for " + tokens[0]);
     }
     return true;
 }
+
+// X Y W H #RRGGBBAA from the third token on.
+bool ReadRectangle(const std::vector<std::string>& tokens, UIDemoElement& element)
+{
+    return tokens.size() >= 7 && ReadFloat(tokens[2], element.x) && ReadFloat(tokens[3], element.y) &&
+           ReadFloat(tokens[4], element.width) && ReadFloat(tokens[5], element.height) &&
+           ReadColor(tokens[6], element.color) && element.width >= 0.0f && element.height >= 0.0f;
+}
+
+// ---- One reader per element kind ----
+
+bool ReadCanvas(const std::vector<std::string>& tokens, UIDemoElement& element, std::string& error)
+{
+    static const char* const kModes[] = {"overlay", "camera", "world"};
+    element.renderMode = -1;
+    for (int32_t mode = 0; mode < 3; ++mode)
+        if (tokens.size() > 2 && tokens[2] == kModes[mode])
+            element.renderMode = mode;
+    if (element.renderMode < 0)
+        return Refuse(error, element.line, "canvas NAME overlay|camera|world [scale S] [order N] [in PARENT]");
+    return ReadOptions(tokens, 3, element, error);
+}
+
+bool ReadGroup(const std::vector<std::string>& tokens, UIDemoElement& element, std::string& error)
+{
+    if (tokens.size() < 3 || !ReadFloat(tokens[2], element.alpha))
+        return Refuse(error, element.line, "group NAME ALPHA [in PARENT], ALPHA a number from 0 to 1");
+    return ReadOptions(tokens, 3, element, error);
+}
+
+bool ReadQuad(const std::vector<std::string>& tokens, UIDemoElement& element, std::string& error)
+{
+    if (!ReadRectangle(tokens, element))
+        return Refuse(error, element.line, "quad NAME X Y W H #RRGGBBAA [material M] [in PARENT]");
+    return ReadOptions(tokens, 7, element, error);
+}
+
+bool ReadRawImage(const std::vector<std::string>& tokens, UIDemoElement& element, std::string& error)
+{
+    if (!ReadRectangle(tokens, element))
+        return Refuse(error, element.line, "rawimage NAME X Y W H #RRGGBBAA [raycast off] [mask] [in PARENT]");
+    return ReadOptions(tokens, 7, element, error);
+}
+
+struct ElementReader
+{
+    const char* keyword;
+    UIDemoElement::Kind kind;
+    bool (*read)(const std::vector<std::string>&, UIDemoElement&, std::string&);
+};
+
+const ElementReader kReaders[] = {
+    {"canvas", UIDemoElement::kCanvas, &ReadCanvas},
+    {"group", UIDemoElement::kGroup, &ReadGroup},
+    {"quad", UIDemoElement::kQuad, &ReadQuad},
+    {"rawimage", UIDemoElement::kRawImage, &ReadRawImage},
+};
 
 bool ReadElement(const std::vector<std::string>& tokens, UIDemoElement& element, std::string& error)
 {
@@ -112,35 +187,16 @@ bool ReadElement(const std::vector<std::string>& tokens, UIDemoElement& element,
     if (tokens.size() < 2)
         return Refuse(error, element.line, kind + " needs a name");
     element.name = tokens[1];
-    if (kind == "canvas")
-    {
-        element.kind = UIDemoElement::kCanvas;
-        static const char* const kModes[] = {"overlay", "camera", "world"};
-        element.renderMode = -1;
-        for (int32_t mode = 0; mode < 3; ++mode)
-            if (tokens.size() > 2 && tokens[2] == kModes[mode])
-                element.renderMode = mode;
-        if (element.renderMode < 0)
-            return Refuse(error, element.line, "canvas NAME overlay|camera|world [scale S] [order N] [in PARENT]");
-        return ReadOptions(tokens, 3, element, error);
-    }
-    if (kind == "group")
-    {
-        element.kind = UIDemoElement::kGroup;
-        if (tokens.size() < 3 || !ReadFloat(tokens[2], element.alpha))
-            return Refuse(error, element.line, "group NAME ALPHA [in PARENT], ALPHA a number from 0 to 1");
-        return ReadOptions(tokens, 3, element, error);
-    }
-    if (kind == "quad")
-    {
-        element.kind = UIDemoElement::kQuad;
-        if (tokens.size() < 7 || !ReadFloat(tokens[2], element.x) || !ReadFloat(tokens[3], element.y) ||
-            !ReadFloat(tokens[4], element.width) || !ReadFloat(tokens[5], element.height) ||
-            !ReadColor(tokens[6], element.color) || element.width < 0.0f || element.height < 0.0f)
-            return Refuse(error, element.line, "quad NAME X Y W H #RRGGBBAA [material M] [in PARENT]");
-        return ReadOptions(tokens, 7, element, error);
-    }
-    return Refuse(error, element.line, "unknown element '" + kind + "' (canvas, group or quad)");
+    for (const ElementReader& reader : kReaders)
+        if (kind == reader.keyword)
+        {
+            element.kind = reader.kind;
+            return reader.read(tokens, element, error);
+        }
+    std::string known;
+    for (const ElementReader& reader : kReaders)
+        known += (known.empty() ? "" : ", ") + std::string(reader.keyword);
+    return Refuse(error, element.line, "unknown element '" + kind + "' (" + known + ")");
 }
 
 // ---- The engine around the scene ----
@@ -255,6 +311,10 @@ struct UIDemoScene::Objects
     std::vector<Object*> assets; // meshes, material copies, the target
     std::map<std::string, Transform*> transforms;
     std::map<std::string, Material*> materials;
+    std::vector<GameObject*> managedElements; // raw images
+    std::vector<RovedEngine::UI::RawImage*> rawImages; // kept alive by their behaviours
+    GameObject* eventSystem = nullptr;
+    RovedEngine::UI::StandaloneInputModule* inputModule = nullptr; // kept alive by its behaviour
     GameObject* cameraObject = nullptr;
     Camera* camera = nullptr;
 
@@ -265,6 +325,8 @@ struct UIDemoScene::Objects
             DestroyGameObjectHierarchy(*root);
         if (cameraObject != nullptr)
             DestroyGameObjectHierarchy(*cameraObject);
+        if (eventSystem != nullptr)
+            DestroyGameObjectHierarchy(*eventSystem);
         for (auto it = assets.rbegin(); it != assets.rend(); ++it)
             DeleteObject(*it);
     }
@@ -312,6 +374,24 @@ Mesh* MakeQuadMesh(const UIDemoElement& quad)
     return mesh;
 }
 
+ColorRGBAf ToColor(const ColorRGBA8& c)
+{
+    return ColorRGBAf{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
+}
+
+// The element's rectangle in its parent's space, from the parent's lower-left corner.
+void PlaceInParent(UI::RectTransform& rect, const UIDemoElement& element)
+{
+    rect.SetAnchorMin(Vector2f{0.0f, 0.0f});
+    rect.SetAnchorMax(Vector2f{0.0f, 0.0f});
+    rect.SetPivot(Vector2f{0.0f, 0.0f});
+    rect.SetAnchoredPosition(Vector2f{element.x, element.y});
+    rect.SetSizeDelta(Vector2f{element.width, element.height});
+}
+
+constexpr int32_t kTouchBegan = 0;
+constexpr int32_t kTouchEnded = 3;
+
 // Before its first frame a world canvas stands where a camera canvas of the same
 // scale would: one canvas unit is S pixels of the picture.
 void PlaceWorldCanvas(UI::RectTransform& rect, float scale, float planeDistance)
@@ -327,6 +407,114 @@ void PlaceWorldCanvas(UI::RectTransform& rect, float scale, float planeDistance)
     rect.SetLocalScale(Vector3f{s, s, s});
 }
 } // namespace
+
+// ---- One builder per element kind ----
+
+struct UIDemoScene::Builder
+{
+    Objects& objects;
+    Material* defaultMaterial;
+    GameObject* gameObject;
+    UI::RectTransform& rect;
+    Transform* parent;
+    std::string& error;
+
+    template <class T> T& Native(int32_t classID) { return *static_cast<T*>(gameObject->QueryComponentExactClassID(classID)); }
+
+    bool Canvas(const UIDemoElement& element)
+    {
+        auto& canvas = Native<UI::Canvas>(ClassID::Canvas);
+        canvas.SetRenderMode(element.renderMode);
+        if (element.renderMode == UI::Canvas::kScreenCamera)
+            canvas.SetCamera(objects.camera);
+        if (parent == nullptr && element.renderMode == UI::Canvas::kWorld)
+            PlaceWorldCanvas(rect, element.scale, canvas.GetPlaneDistance());
+        gameObject->Activate();
+        if (parent == nullptr)
+            canvas.SetScaleFactor(element.scale);
+        if (element.hasOrder)
+        {
+            if (parent != nullptr)
+                canvas.SetOverrideSorting(true);
+            canvas.SetSortingOrder(int16_t(element.order));
+        }
+        return true;
+    }
+
+    bool Group(const UIDemoElement& element)
+    {
+        gameObject->Activate();
+        Native<UI::CanvasGroup>(ClassID::CanvasGroup).SetAlpha(element.alpha);
+        return true;
+    }
+
+    bool Quad(const UIDemoElement& element)
+    {
+        Material* material = defaultMaterial;
+        if (!element.material.empty())
+        {
+            Material*& copy = objects.materials[element.material];
+            if (copy == nullptr)
+            {
+                copy = objects.Keep(Material::CreateMaterialCopy(*defaultMaterial, 0));
+                copy->SetName(element.material.c_str());
+            }
+            material = copy;
+        }
+        gameObject->Activate();
+        auto& renderer = Native<UI::CanvasRenderer>(ClassID::CanvasRenderer);
+        renderer.SetMesh(objects.Keep(MakeQuadMesh(element)));
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterial(material, 0);
+        renderer.SetTexture(GetWhiteTexture());
+        renderer.SetColor(ToColor(element.color));
+        return true;
+    }
+
+    bool RawImage(const UIDemoElement& element)
+    {
+        if (!UIDemoScriptsStarted())
+        {
+            error = "line " + std::to_string(element.line) + ": raw images need the managed UI (not started)";
+            return false;
+        }
+        PlaceInParent(rect, element);
+        auto* image = AddUIDemoComponent<RovedEngine::UI::RawImage>(*gameObject);
+        if (element.mask)
+            AddUIDemoComponent<RovedEngine::UI::Mask>(*gameObject);
+        gameObject->Activate();
+        const ColorRGBAf color = ToColor(element.color);
+        image->set_color(RovedEngine::Color{color.r, color.g, color.b, color.a});
+        image->set_raycastTarget(element.raycastTarget);
+        objects.managedElements.push_back(gameObject);
+        objects.rawImages.push_back(image);
+        return true;
+    }
+
+    bool Build(const UIDemoElement& element)
+    {
+        switch (element.kind)
+        {
+            case UIDemoElement::kCanvas:
+                return Canvas(element);
+            case UIDemoElement::kGroup:
+                return Group(element);
+            case UIDemoElement::kQuad:
+                return Quad(element);
+            case UIDemoElement::kRawImage:
+                return RawImage(element);
+        }
+        return false;
+    }
+
+    static const char* const* ComponentsOf(UIDemoElement::Kind kind)
+    {
+        static const char* const kCanvas[] = {"RectTransform", "Canvas", nullptr};
+        static const char* const kGroup[] = {"RectTransform", "CanvasGroup", nullptr};
+        static const char* const kDrawn[] = {"RectTransform", "CanvasRenderer", nullptr};
+        return kind == UIDemoElement::kCanvas ? kCanvas : kind == UIDemoElement::kGroup ? kGroup : kDrawn;
+    }
+};
 
 bool UIDemoScene::Build(const std::vector<UIDemoElement>& elements, std::string& error)
 {
@@ -348,13 +536,8 @@ bool UIDemoScene::Build(const std::vector<UIDemoElement>& elements, std::string&
 
     for (const UIDemoElement& element : elements)
     {
-        static const char* const kCanvas[] = {"RectTransform", "Canvas", nullptr};
-        static const char* const kGroup[] = {"RectTransform", "CanvasGroup", nullptr};
-        static const char* const kQuad[] = {"RectTransform", "CanvasRenderer", nullptr};
-        const char* const* components = element.kind == UIDemoElement::kCanvas  ? kCanvas
-                                        : element.kind == UIDemoElement::kGroup ? kGroup
-                                                                                : kQuad;
-        GameObject* gameObject = CreateGameObjectWithHideFlags(element.name.c_str(), false, 0, components);
+        GameObject* gameObject =
+            CreateGameObjectWithHideFlags(element.name.c_str(), false, 0, Builder::ComponentsOf(element.kind));
         auto& rect = *static_cast<UI::RectTransform*>(gameObject->GetTransform());
         Transform* parent = element.parent.empty() ? nullptr : objects.transforms.at(element.parent);
         if (parent != nullptr)
@@ -365,60 +548,62 @@ bool UIDemoScene::Build(const std::vector<UIDemoElement>& elements, std::string&
         else
             objects.roots.push_back(gameObject);
         objects.transforms[element.name] = &rect;
-
-        switch (element.kind)
-        {
-            case UIDemoElement::kCanvas:
-            {
-                auto& canvas = *static_cast<UI::Canvas*>(gameObject->QueryComponentExactClassID(ClassID::Canvas));
-                canvas.SetRenderMode(element.renderMode);
-                if (element.renderMode == UI::Canvas::kScreenCamera)
-                    canvas.SetCamera(objects.camera);
-                if (parent == nullptr && element.renderMode == UI::Canvas::kWorld)
-                    PlaceWorldCanvas(rect, element.scale, canvas.GetPlaneDistance());
-                gameObject->Activate();
-                if (parent == nullptr)
-                    canvas.SetScaleFactor(element.scale);
-                if (element.hasOrder)
-                {
-                    if (parent != nullptr)
-                        canvas.SetOverrideSorting(true);
-                    canvas.SetSortingOrder(int16_t(element.order));
-                }
-                break;
-            }
-            case UIDemoElement::kGroup:
-                gameObject->Activate();
-                static_cast<UI::CanvasGroup*>(gameObject->QueryComponentExactClassID(ClassID::CanvasGroup))
-                    ->SetAlpha(element.alpha);
-                break;
-            case UIDemoElement::kQuad:
-            {
-                Material* material = defaultMaterial;
-                if (!element.material.empty())
-                {
-                    Material*& copy = objects.materials[element.material];
-                    if (copy == nullptr)
-                    {
-                        copy = objects.Keep(Material::CreateMaterialCopy(*defaultMaterial, 0));
-                        copy->SetName(element.material.c_str());
-                    }
-                    material = copy;
-                }
-                gameObject->Activate();
-                auto& renderer =
-                    *static_cast<UI::CanvasRenderer*>(gameObject->QueryComponentExactClassID(ClassID::CanvasRenderer));
-                renderer.SetMesh(objects.Keep(MakeQuadMesh(element)));
-                renderer.SetMaterialCount(1);
-                renderer.SetMaterial(material, 0);
-                renderer.SetTexture(GetWhiteTexture());
-                const ColorRGBA8& c = element.color;
-                renderer.SetColor(ColorRGBAf{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f});
-                break;
-            }
-        }
+        Builder builder{objects, defaultMaterial, gameObject, rect, parent, error};
+        if (!builder.Build(element))
+            return false;
     }
     return true;
+}
+
+void UIDemoScene::StartEventSystem()
+{
+    Objects& objects = *m_Objects;
+    if (objects.eventSystem != nullptr)
+        return;
+    const char* components[] = {"Transform", nullptr};
+    objects.eventSystem = CreateGameObjectWithHideFlags("EventSystem", true, 0, components);
+    AddUIDemoComponent<RovedEngine::UI::EventSystem>(*objects.eventSystem);
+    objects.inputModule = AddUIDemoComponent<RovedEngine::UI::StandaloneInputModule>(*objects.eventSystem);
+    for (GameObject* root : objects.roots)
+        if (root->QueryComponentExactClassID(ClassID::Canvas) != nullptr)
+            AddUIDemoComponent<RovedEngine::UI::GraphicRaycaster>(*root);
+    for (GameObject* element : objects.managedElements)
+        AddUIDemoEventLogger(*element);
+    // The module is chosen on this frame and processes from the next.
+    RunTouchFrame({});
+}
+
+void UIDemoScene::RunTouchFrame(std::vector<RovedEngine::Touch> touches, double seconds)
+{
+    Update();
+    SetUIDemoTouches(std::move(touches));
+    RunUIDemoScriptFrame(seconds);
+}
+
+const std::vector<GameObject*>& UIDemoScene::RawImageObjects() const
+{
+    return m_Objects->managedElements;
+}
+
+const std::vector<RovedEngine::UI::RawImage*>& UIDemoScene::RawImages() const
+{
+    return m_Objects->rawImages;
+}
+
+int32_t UIDemoScene::TrackedPointerCount() const
+{
+    const auto* module = m_Objects->inputModule;
+    return module != nullptr ? module->m_PointerData->get_Count() : 0;
+}
+
+std::vector<std::string> UIDemoScene::Tap(float x, float y)
+{
+    StartEventSystem();
+    UIDemoEventLog().clear();
+    RunTouchFrame({UIDemoTouch(0, x, y, kTouchBegan)});
+    RunTouchFrame({UIDemoTouch(0, x, y, kTouchEnded)});
+    SetUIDemoTouches({});
+    return UIDemoEventLog();
 }
 
 void UIDemoScene::Update()

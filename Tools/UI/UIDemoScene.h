@@ -7,11 +7,16 @@
 //     canvas NAME overlay|camera|world [scale S] [order N] [in PARENT]
 //     group NAME ALPHA [in PARENT]
 //     quad NAME X Y W H #RRGGBBAA [material M] [in PARENT]
+//     rawimage NAME X Y W H #RRGGBBAA [raycast off] [mask] [in PARENT]
 //
 // Quads are in canvas units from the lower-left corner of their canvas; each
-// material name is a copy of the default UI material. An element without "in"
-// goes under the last canvas above it; a canvas without "in" is a root.
+// material name is a copy of the default UI material. Raw images are the managed
+// UI's RawImage components (white texture), their rectangle in canvas units from
+// the lower-left corner of their parent; "mask" adds a Mask (stencil) for their
+// children. An element without "in" goes under the last canvas above it; a
+// canvas without "in" is a root.
 
+#include "Managed/Engine/Input.h"
 #include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/Utilities/Math/Color.h"
 
@@ -20,13 +25,20 @@
 #include <string>
 #include <vector>
 
+class GameObject;
+namespace RovedEngine::UI
+{
+struct RawImage;
+}
+
 struct UIDemoElement
 {
     enum Kind
     {
         kCanvas,
         kGroup,
-        kQuad
+        kQuad,
+        kRawImage
     };
     Kind kind = kQuad;
     std::string name;
@@ -39,10 +51,13 @@ struct UIDemoElement
     bool hasOrder = false;
     // Group
     float alpha = 1.0f;
-    // Quad
+    // Quad and raw image
     float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
     ColorRGBA8 color{255, 255, 255, 255};
     std::string material; // empty: the default UI material
+    // Raw image
+    bool raycastTarget = true;
+    bool mask = false;
 };
 
 // False with "line N: reason" in error for a line that does not read.
@@ -54,6 +69,8 @@ bool ParseUIDemoLayout(const std::string& text, std::vector<UIDemoElement>& elem
 // message table. Once per process each.
 void PrepareUIDemoEngine(int32_t screenWidth, int32_t screenHeight);
 void StartUIDemoGraphics();
+// Raw images and taps need the managed UI layer too: StartUIDemoScripts
+// (Tools/UI/UIDemoScripts.h), after StartUIDemoGraphics.
 
 struct UIDemoFrame
 {
@@ -78,11 +95,28 @@ public:
     // "canvas NAME: B batches, D draw calls, V vertices" for every canvas (roots in
     // drawing order, each followed by its nested canvases), then its batches.
     std::string DescribeBatches() const;
+    // Once: an event system with the standalone input module, a graphic raycaster
+    // on each root canvas and a logger on each raw image (see UIDemoEventLog), and
+    // the frame that activates the module.
+    void StartEventSystem();
+    // One frame: the canvases' passes, then the scripts' frame with these touches
+    // (pixels from the lower-left corner).
+    void RunTouchFrame(std::vector<RovedEngine::Touch> touches, double seconds = 1.0 / 60.0);
+    // The pointers the input module keeps data for.
+    int32_t TrackedPointerCount() const;
+    // The raw images' objects and managed components, in the layout's order.
+    const std::vector<GameObject*>& RawImageObjects() const;
+    const std::vector<RovedEngine::UI::RawImage*>& RawImages() const;
+    // A tap at the point through the event system (started when it is not): the
+    // touch's began frame and its ended frame. What the loggers heard, in order
+    // ("enter|down|up|click|exit NAME").
+    std::vector<std::string> Tap(float x, float y);
     // The frame through a camera into a render texture of the screen's size (camera
     // and world canvases) with the overlays on top, read back. Needs a real device.
     bool Draw(UIDemoFrame& frame, std::string& error);
 
 private:
     struct Objects;
+    struct Builder;
     std::unique_ptr<Objects> m_Objects;
 };

@@ -1,6 +1,7 @@
-// roved-ui-demo [--batches] [--png FILE] [--size WxH] [--verbose] LAYOUT|-|--example:
+// roved-ui-demo [--batches] [--png FILE] [--size WxH] [--tap X,Y]... [--verbose] LAYOUT|-|--example:
 // builds canvases from a layout of one element per line, prints how they are
-// batched and draws them with the OpenGL ES device without a window.
+// batched, draws them with the OpenGL ES device without a window and prints what
+// the managed UI's event system delivers for taps.
 
 #include "External/OpenGLES/EAGLContext.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
@@ -11,7 +12,9 @@
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Tools/UI/UIDemoScene.h"
+#include "Tools/UI/UIDemoScripts.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -21,21 +24,29 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
 const char* const kUsage =
-    "Usage: roved-ui-demo [--batches] [--png FILE] [--size WxH] [--verbose] LAYOUT\n"
+    "Usage: roved-ui-demo [--batches] [--png FILE] [--size WxH] [--tap X,Y]... [--verbose] LAYOUT\n"
     "Builds canvases from LAYOUT (a file, or - for standard input), one element per line:\n"
     "\n"
     "  canvas NAME overlay|camera|world [scale S] [order N] [in PARENT]\n"
     "  group NAME ALPHA [in PARENT]\n"
     "  quad NAME X Y W H #RRGGBBAA [material M] [in PARENT]\n"
+    "  rawimage NAME X Y W H #RRGGBBAA [raycast off] [mask] [in PARENT]\n"
     "\n"
     "Quads are in canvas units from the lower-left corner of their canvas (a unit is S\n"
     "pixels); each material name is a copy of the default UI material, and elements of\n"
     "one material batch together. An element without \"in\" goes in the last canvas\n"
     "above it. A canvas in another is nested: with an order it sorts on its own.\n"
+    "Raw images are the managed UI's RawImage components, their rectangle from the\n"
+    "lower-left corner of their parent; \"raycast off\" lets taps through, \"mask\"\n"
+    "adds a stencil Mask: taps reach their children only inside them (the PNG's\n"
+    "render texture has no stencil buffer on this device, so it draws the children\n"
+    "unclipped).\n"
     "Camera and world canvases are drawn by a camera looking at the middle of the\n"
     "screen; overlays on top of them. Lines starting with # are comments.\n"
     "\n"
@@ -43,11 +54,16 @@ const char* const kUsage =
     "                 V vertices\" and its batches (the default without --png)\n"
     "  --png FILE     draw the frame into a PNG file\n"
     "  --size WxH     the screen (default 320x180)\n"
+    "  --tap X,Y      tap at the point (pixels from the lower-left corner; the touch\n"
+    "                 begins one frame and ends the next) through an event system\n"
+    "                 with the standalone input module and a graphic raycaster on\n"
+    "                 each root canvas; prints \"tap X,Y\" and then \"enter|down|up|\n"
+    "                 click|exit NAME\" for each event a raw image receives\n"
     "  --example      print an example layout and stop\n"
     "  --verbose      show the engine's log as it goes (otherwise only on failure)\n"
     "  --help         this text\n"
     "\n"
-    "Try: roved-ui-demo --example > hud.txt && roved-ui-demo --batches --png hud.png hud.txt\n";
+    "Try: roved-ui-demo --example > hud.txt && roved-ui-demo --batches --png hud.png --tap 40,20 hud.txt\n";
 
 const char* const kExample =
     "# A bar along the bottom, two buttons sharing a material in a half-faded group,\n"
@@ -58,7 +74,11 @@ const char* const kExample =
     "quad Play 10 8 60 24 #3080E0FF material Button in Buttons\n"
     "quad Stop 80 8 60 24 #E04030FF material Button in Buttons\n"
     "canvas Badge overlay order 10 in HUD\n"
-    "quad Dot 280 140 30 30 #FFD020FF\n";
+    "quad Dot 280 140 30 30 #FFD020FF\n"
+    "# Raw images take taps: a panel masking its button, and a label that lets taps through.\n"
+    "rawimage Panel 10 50 140 80 #202840FF mask in HUD\n"
+    "rawimage Button 20 10 80 30 #40C060FF in Panel\n"
+    "rawimage Label 20 10 150 10 #FFFFFF80 raycast off in Button\n";
 
 int Fail(const std::string& message)
 {
@@ -73,8 +93,21 @@ struct Options
     bool batches = false;
     int width = 320;
     int height = 180;
+    std::vector<std::pair<float, float>> taps;
     bool verbose = false;
 };
+
+// X,Y: two finite numbers.
+bool ReadTap(const char* text, std::pair<float, float>& tap)
+{
+    char* end = nullptr;
+    tap.first = std::strtof(text, &end);
+    if (end == text || *end != ',')
+        return false;
+    const char* second = end + 1;
+    tap.second = std::strtof(second, &end);
+    return end != second && *end == '\0' && std::isfinite(tap.first) && std::isfinite(tap.second);
+}
 
 // 0: go on; otherwise the exit status (1 bad value, 2 unknown option, -1 done).
 int ParseOptions(int argc, char** argv, Options& options)
@@ -104,6 +137,13 @@ int ParseOptions(int argc, char** argv, Options& options)
                 options.height <= 0 || options.width > 8192 || options.height > 8192)
                 return Fail("--size is WxH, each 1-8192");
         }
+        else if (std::strcmp(argv[i], "--tap") == 0 && hasValue)
+        {
+            std::pair<float, float> tap;
+            if (!ReadTap(argv[++i], tap))
+                return Fail(std::string("--tap is X,Y in pixels, not ") + argv[i]);
+            options.taps.push_back(tap);
+        }
         else if (std::strncmp(argv[i], "--", 2) == 0)
         {
             std::fprintf(stderr, "roved-ui-demo: unknown option or missing value: %s\n%s", argv[i], kUsage);
@@ -119,7 +159,7 @@ int ParseOptions(int argc, char** argv, Options& options)
         std::fprintf(stderr, "roved-ui-demo: no layout given (a file, or - for standard input)\n%s", kUsage);
         return 2;
     }
-    if (options.png.empty())
+    if (options.png.empty() && options.taps.empty())
         options.batches = true;
     return 0;
 }
@@ -189,6 +229,12 @@ int Run(const Options& options, const std::vector<UIDemoElement>& elements)
             return Fail("cannot write " + options.png);
         std::printf("wrote %s (%dx%d)\n", options.png.c_str(), frame.width, frame.height);
     }
+    for (const auto& [x, y] : options.taps)
+    {
+        std::printf("tap %g,%g\n", x, y);
+        for (const std::string& line : scene.Tap(x, y))
+            std::printf("%s\n", line.c_str());
+    }
     return 0;
 }
 } // namespace
@@ -228,6 +274,7 @@ int main(int argc, char** argv)
     SetGfxDevice(device.get());
     device->InvalidateState();
     StartUIDemoGraphics();
+    StartUIDemoScripts();
 
     const int status = Run(options, elements);
     SetGfxDevice(nullptr);

@@ -1,5 +1,7 @@
 #include "Managed/UI/Core/CanvasUpdateRegistry.h"
 
+#include "Managed/UI/Graphics/RectClipping.h"
+
 #include "Managed/Engine/Canvas.h"
 #include "Managed/UI/Core/UIText.h"
 #include "Managed/UI/EventSystems/UIBehaviour.h"
@@ -208,6 +210,8 @@ void CanvasUpdateRegistry::RunRebuildPass()
     NotifyDone(m_LayoutRebuildQueue, true);
     m_LayoutRebuildQueue->Clear();
     m_RunningLayoutPass = false;
+
+    ClipperRegistry::get_instance()->ApplyAllClippers();
 
     m_RunningGraphicPass = true;
     RunPhases(m_GraphicRebuildQueue, CanvasUpdatePhase::BeforeRender, CanvasUpdatePhase::LateBeforeRender);

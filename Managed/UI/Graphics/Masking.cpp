@@ -1,5 +1,7 @@
 #include "Managed/UI/Graphics/Masking.h"
 
+#include "Managed/UI/Graphics/RectClipping.h"
+
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/RectTransformUtility.h"
 #include "Managed/UI/Core/UIText.h"
@@ -174,6 +176,16 @@ Transform* MaskUtilities::FindSortingRootCanvas(Transform* start)
     return outermost != nullptr ? outermost->get_transform().Get() : nullptr;
 }
 
+bool MaskUtilities::IsSelfOrDescendant(Transform* ancestor, Transform* transform)
+{
+    if (ancestor == nullptr || transform == nullptr)
+        return false;
+    for (Transform* level = transform; level != nullptr; level = level->get_parent())
+        if (level == ancestor)
+            return true;
+    return false;
+}
+
 int32_t MaskUtilities::ComputeStencilDepth(Transform* transform, Transform* stop)
 {
     if (transform == stop)
@@ -205,7 +217,11 @@ void MaskUtilities::Describe(ClassBuilder<MaskUtilities>& c)
         .Sealed()
         .RI2VAR_METHOD(NotifyStencilTargetsInChildren)
         .RI2VAR_METHOD(FindSortingRootCanvas)
-        .RI2VAR_METHOD(ComputeStencilDepth);
+        .RI2VAR_METHOD(ComputeStencilDepth)
+        .RI2VAR_METHOD(IsSelfOrDescendant)
+        .RI2VAR_METHOD(NotifyClipTargetsInChildren)
+        .RI2VAR_METHOD(FindClipParent)
+        .RI2VAR_METHOD(CollectEnclosingRectMasks);
 }
 
 // ---- Mask ----
@@ -346,10 +362,16 @@ void Mask::Describe(ClassBuilder<Mask>& c)
 
 // ---- MaskableGraphic ----
 
+void MaskableGraphic::CullStateChangedEvent::Describe(ClassBuilder<CullStateChangedEvent>& c)
+{
+    c.Name("RovedEngine.UI", "MaskableGraphic/CullStateChangedEvent").Parent<PersistentEvent1<bool>>().Serializable();
+}
+
 void MaskableGraphic::Ctor()
 {
     m_StencilDirty = true;
     m_Maskable = true;
+    m_OnCullChanged = New<CullStateChangedEvent>();
     Graphic::Ctor();
 }
 
@@ -391,6 +413,7 @@ void MaskableGraphic::OnEnable()
 {
     Graphic::OnEnable();
     m_StencilDirty = true;
+    RefreshClipParent();
     Virtual().SetMaterialDirty();
     NotifyChildrenWhenMask();
 }
@@ -400,6 +423,7 @@ void MaskableGraphic::OnDisable()
     Graphic::OnDisable();
     m_StencilDirty = true;
     Virtual().SetMaterialDirty();
+    RefreshClipParent();
     StencilMaterial::Remove(m_MaskedMaterial);
     m_MaskedMaterial = nullptr;
     NotifyChildrenWhenMask();
@@ -411,6 +435,7 @@ void MaskableGraphic::OnTransformParentChanged()
     if (!get_isActiveAndEnabled())
         return;
     m_StencilDirty = true;
+    RefreshClipParent();
     Virtual().SetMaterialDirty();
 }
 
@@ -420,6 +445,7 @@ void MaskableGraphic::OnCanvasHierarchyChanged()
     if (!get_isActiveAndEnabled())
         return;
     m_StencilDirty = true;
+    RefreshClipParent();
     Virtual().SetMaterialDirty();
 }
 
@@ -437,11 +463,16 @@ void MaskableGraphic::Describe(ClassBuilder<MaskableGraphic>& c)
         .Abstract()
         .Implements<IMaterialModifier>()
         .Implements<IStencilTarget>()
+        .Implements<IClipTarget>()
         .RI2VAR_FIELD(m_StencilDirty, kFieldFamily | kFieldNotSerialized)
         .RI2VAR_FIELD(m_MaskedMaterial, kFieldFamily | kFieldNotSerialized)
+        .RI2VAR_FIELD(m_ClipParent, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(m_Maskable, kFieldPrivate)
         .Attribute<SerializeField>()
         .RI2VAR_FIELD(m_StencilDepth, kFieldFamily | kFieldNotSerialized)
+        .RI2VAR_FIELD(m_OnCullChanged, kFieldPrivate)
+        .Attribute<SerializeField>()
+        .RI2VAR_STATIC_FIELD(s_Corners, kFieldPrivate)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(get_maskable)
         .RI2VAR_METHOD(set_maskable)
@@ -450,6 +481,14 @@ void MaskableGraphic::Describe(ClassBuilder<MaskableGraphic>& c)
         .RI2VAR_OVERRIDE(OnDisable, kMethodFamily)
         .RI2VAR_OVERRIDE(OnTransformParentChanged, kMethodFamily)
         .RI2VAR_OVERRIDE(OnCanvasHierarchyChanged, kMethodFamily)
-        .RI2VAR_VIRTUAL(OnStencilParentsChanged);
+        .RI2VAR_VIRTUAL(OnStencilParentsChanged)
+        .RI2VAR_METHOD(get_onCullChanged)
+        .RI2VAR_METHOD(set_onCullChanged)
+        .RI2VAR_VIRTUAL(CullAgainst)
+        .RI2VAR_VIRTUAL(SetCulled)
+        .RI2VAR_VIRTUAL(ApplyClipRect)
+        .RI2VAR_METHOD(GetRectInRootCanvas, kMethodPrivate)
+        .RI2VAR_VIRTUAL(RefreshClipParent)
+        .RI2VAR_VIRTUAL(OnClipParentsChanged);
 }
 } // namespace RovedEngine::UI

@@ -17,6 +17,17 @@ struct IStencilTarget : System::Object
     static void Describe(ri2var::ClassBuilder<IStencilTarget>& c);
 };
 
+struct RectMask2D;
+
+// A graphic a rect mask clips: it takes the clip rectangle and is culled by it.
+struct IClipTarget : System::Object
+{
+    void OnClipParentsChanged();
+    void CullAgainst(Rect clipRect, bool validRect);
+    void ApplyClipRect(Rect clipRect, bool validRect);
+    static void Describe(ri2var::ClassBuilder<IClipTarget>& c);
+};
+
 // Stencil codes of the graphics device.
 namespace Stencil
 {
@@ -70,6 +81,11 @@ struct MaskUtilities : System::Object
     static void NotifyStencilTargetsInChildren(Component* component);
     static Transform* FindSortingRootCanvas(Transform* start);
     static int32_t ComputeStencilDepth(Transform* transform, Transform* stop);
+    static bool IsSelfOrDescendant(Transform* ancestor, Transform* transform);
+    // Rect clipping: defined beside the rect masks.
+    static void NotifyClipTargetsInChildren(Component* component);
+    static RectMask2D* FindClipParent(IClipTarget* target);
+    static void CollectEnclosingRectMasks(RectMask2D* rectMask, List<RectMask2D*>* masks);
     static void Describe(ri2var::ClassBuilder<MaskUtilities>& c);
 };
 
@@ -97,10 +113,21 @@ struct Mask : UIBehaviour
 
 struct MaskableGraphic : Graphic
 {
+    // Raised with the new cull state when a rect mask culls or uncovers the graphic.
+    struct CullStateChangedEvent : PersistentEvent1<bool>
+    {
+        void Ctor() { PersistentEvent1<bool>::Ctor(); }
+        static void Describe(ri2var::ClassBuilder<CullStateChangedEvent>& c);
+    };
+
     bool m_StencilDirty;
     Material* m_MaskedMaterial;
+    RectMask2D* m_ClipParent;
     bool m_Maskable;
     int32_t m_StencilDepth;
+    CullStateChangedEvent* m_OnCullChanged;
+
+    static inline ri2var::Array<Vector3>* s_Corners; // static storage: seen by the collector
 
     void Ctor();
     bool get_maskable() { return m_Maskable; }
@@ -111,6 +138,16 @@ struct MaskableGraphic : Graphic
     void OnTransformParentChanged();
     void OnCanvasHierarchyChanged();
     void OnStencilParentsChanged();
+
+    // ---- Clip target ----
+    CullStateChangedEvent* get_onCullChanged() { return m_OnCullChanged; }
+    void set_onCullChanged(CullStateChangedEvent* value) { m_OnCullChanged = value; }
+    void CullAgainst(Rect clipRect, bool validRect);
+    void SetCulled(bool culled);
+    void ApplyClipRect(Rect clipRect, bool validRect);
+    Rect GetRectInRootCanvas();
+    void RefreshClipParent();
+    void OnClipParentsChanged() { RefreshClipParent(); }
 
     static void Describe(ri2var::ClassBuilder<MaskableGraphic>& c);
 

@@ -2,6 +2,7 @@
 // the punch curve, angle wrapping and the spline paths.
 
 #include "Game/Tween/Tweener.h"
+#include "Managed/Engine/Graphics.h"
 #include "Tests/Game/Tween/TweenTestSupport.h"
 #include "Tests/Support/ManagedTestSupport.h"
 
@@ -9,6 +10,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 using namespace TweenTests;
 using Zurad::EaseByNumber;
@@ -151,6 +153,106 @@ TEST_F(TweenPathTest, AClosedPathWrapsItsControlPoints)
     auto* control = Tweener::BuildControlPoints(loop);
     EXPECT_TRUE(Near(control->Data()[0], Vector3{10, 10, 0}));
     EXPECT_TRUE(Near(control->Data()[5], Vector3{10, 0, 0}));
+}
+
+// ---- Drawing ----
+
+// What the gizmo calls were asked to draw, as the engine's internal calls see them.
+struct GizmoLine
+{
+    Vector3 from, to;
+    RovedEngine::Color color;
+};
+std::vector<GizmoLine> gGizmoLines;
+std::vector<RovedEngine::Color> gGizmoColors;
+
+void RecordGizmoLine(Vector3* from, Vector3* to)
+{
+    gGizmoLines.push_back({*from, *to, gGizmoColors.empty() ? RovedEngine::Color{} : gGizmoColors.back()});
+}
+void RecordGizmoColor(RovedEngine::Color* color)
+{
+    gGizmoColors.push_back(*color);
+}
+
+class TweenDrawTest : public TweenPathTest
+{
+protected:
+    void SetUp() override
+    {
+        TweenPathTest::SetUp();
+        gGizmoLines.clear();
+        gGizmoColors.clear();
+        RovedEngine::GizmosCalls::INTERNAL_CALL_DrawLine.cell = &RecordGizmoLine;
+        RovedEngine::GizmosCalls::INTERNAL_set_color.cell = &RecordGizmoColor;
+    }
+    void TearDown() override
+    {
+        // Unresolved again: the next call finds the engine's own implementation.
+        RovedEngine::GizmosCalls::INTERNAL_CALL_DrawLine.cell = nullptr;
+        RovedEngine::GizmosCalls::INTERNAL_set_color.cell = nullptr;
+        TweenPathTest::TearDown();
+    }
+};
+
+TEST_F(TweenDrawTest, APolylineDrawsOneLinePerSegmentInItsColour)
+{
+    const RovedEngine::Color red{1, 0, 0, 1};
+    Tweener::DrawPolylineGizmos(Points({{0, 0, 0}, {1, 0, 0}, {1, 2, 0}}), red);
+    ASSERT_EQ(gGizmoLines.size(), 2u);
+    EXPECT_TRUE(Near(gGizmoLines[0].from, Vector3{0, 0, 0}));
+    EXPECT_TRUE(Near(gGizmoLines[0].to, Vector3{1, 0, 0}));
+    EXPECT_TRUE(Near(gGizmoLines[1].from, Vector3{1, 0, 0}));
+    EXPECT_TRUE(Near(gGizmoLines[1].to, Vector3{1, 2, 0}));
+    ASSERT_EQ(gGizmoColors.size(), 1u); // set once, before the lines
+    EXPECT_EQ(gGizmoLines[1].color.r, 1.0f);
+    EXPECT_EQ(gGizmoLines[1].color.g, 0.0f);
+}
+
+TEST_F(TweenDrawTest, ASplinePathDrawsTwentyLinesPerPointBackwardAlongTheCurve)
+{
+    auto* path = Points({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}});
+    Tweener::DrawSplinePath(path);
+    ASSERT_EQ(gGizmoLines.size(), 60u);
+    EXPECT_TRUE(Near(gGizmoLines[0].to, Vector3{0, 0, 0}));
+    EXPECT_TRUE(Near(gGizmoLines[0].from, Tweener::PathPoint(path, 1.0f / 60.0f)));
+    EXPECT_TRUE(Near(gGizmoLines[29].from, Vector3{10, 0, 0}));
+    EXPECT_TRUE(Near(gGizmoLines[59].from, Vector3{10, 10, 0}));
+    for (size_t k = 1; k < gGizmoLines.size(); ++k)
+        EXPECT_TRUE(Near(gGizmoLines[k].to, gGizmoLines[k - 1].from)) << "line " << k;
+    float drawn = 0.0f;
+    for (const GizmoLine& line : gGizmoLines)
+        drawn += Vector3::Distance(line.from, line.to);
+    EXPECT_NEAR(drawn, Tweener::PathLength(path), 1e-3f);
+    ASSERT_EQ(gGizmoColors.size(), 1u);
+    EXPECT_EQ(gGizmoColors[0].b, 1.0f); // white by default
+    EXPECT_EQ(gGizmoColors[0].a, 1.0f);
+}
+
+TEST_F(TweenDrawTest, TransformPathsDrawTheirWorldPositions)
+{
+    RovedEngine::GameObject* a = Make("A");
+    RovedEngine::GameObject* b = Make("B", a);
+    a->get_transform()->set_position(Vector3{0, 1, 0});
+    b->get_transform()->set_localPosition(Vector3{2, 0, 0});
+    auto* path = ri2var::NewArray<RovedEngine::Transform*>(2);
+    path->Data()[0] = a->get_transform();
+    path->Data()[1] = b->get_transform();
+    Tweener::DrawPolyline(path);
+    ASSERT_EQ(gGizmoLines.size(), 1u);
+    EXPECT_TRUE(Near(gGizmoLines[0].to, Vector3{2, 1, 0}));
+}
+
+TEST_F(TweenDrawTest, EmptyArraysDrawNothingAndHandlesOnlyLogPerSegment)
+{
+    Tweener::DrawPolyline(Points({}));
+    Tweener::DrawSplinePathGizmos(Points({}));
+    EXPECT_TRUE(gGizmoColors.empty());
+
+    Tweener::DrawPolylineHandles(Points({{0, 0, 0}, {1, 0, 0}, {1, 2, 0}}));
+    Tweener::DrawSplinePathHandles(Points({{0, 0, 0}, {1, 0, 0}}));
+    EXPECT_TRUE(gGizmoLines.empty());
+    EXPECT_EQ(m_Log.CountContaining("drawing with editor handles is disabled"), 2u + 40u);
 }
 
 TEST_F(TweenPathTest, AOnePointPathFails)

@@ -47,6 +47,13 @@ TEST(TweenTool, ValuesAndColoursHaveTheirOwnColumns)
     ASSERT_EQ(RunToolCommand(ROVED_TWEEN_TOOL, "FadeToward alpha=0 time=0.2 --fps 10", output), 0);
     EXPECT_EQ(output.rfind("frame,time,r,g,b,a\n", 0), 0u) << output;
     EXPECT_EQ(LastLine(output), "3,0.3000,1.0000,1.0000,1.0000,0.0000");
+    // Sound tweens on the object's audio source: toward, and back from the given level to its own.
+    ASSERT_EQ(RunToolCommand(ROVED_TWEEN_TOOL, "SoundToward volume=0 pitch=2 time=0.2 --fps 10", output), 0) << output;
+    EXPECT_EQ(output.rfind("frame,time,volume,pitch\n0,0.0000,1.0000,1.0000\n", 0), 0u) << output;
+    EXPECT_EQ(LastLine(output), "3,0.3000,0.0000,2.0000");
+    ASSERT_EQ(RunToolCommand(ROVED_TWEEN_TOOL, "SoundBack volume=0 time=0.2 ease=Linear --fps 10", output), 0) << output;
+    EXPECT_EQ(output, "frame,time,volume,pitch\n0,0.0000,0.0000,1.0000\n1,0.1000,0.0000,1.0000\n"
+                      "2,0.2000,0.5000,1.0000\n3,0.3000,1.0000,1.0000\n");
 }
 
 TEST(TweenTool, BadInputIsExplained)

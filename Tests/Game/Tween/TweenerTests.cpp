@@ -10,6 +10,8 @@
 #include "Managed/Engine/Texture2D.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/IMGUI/GUIElement.h"
+#include "Runtime/Shaders/assets/Material.h"
+#include "Runtime/Sprites/SpriteRenderer.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tests/Game/Tween/TweenTestSupport.h"
 #include "Tests/Support/ManagedTestSupport.h"
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace TweenTests;
 using namespace Zurad::TweenKeys;
@@ -26,6 +29,15 @@ using Zurad::Key;
 using Zurad::TweenArgs::Get;
 using Zurad::TweenArgs::Has;
 using Zurad::TweenArgs::Read;
+
+namespace
+{
+ColorRGBAf MaterialColor(::Renderer& renderer, int32_t index)
+{
+    auto* material = PPtr<::Material>::Dereference(renderer.GetMaterial(index));
+    return material->GetColor(FastPropertyName::GetID("_Color"));
+}
+} // namespace
 
 namespace
 {
@@ -345,6 +357,79 @@ TEST_F(TweenApplyTest, ATintWritesTheGuiTextureAndReachesTheEnd)
     Color now = texture->get_color();
     EXPECT_EQ(now.g, 0.0f);
     EXPECT_EQ(now.a, 0.5f);
+}
+
+class TweenTintTest : public TweenTest
+{
+protected:
+    // A sprite renderer on the object with one material of each colour.
+    ::SpriteRenderer& AddRendererWithColors(ManagedObject* target, std::initializer_list<ColorRGBAf> colors)
+    {
+        auto& gameObject = *static_cast<::GameObject*>(target->GetNativePtr());
+        ::SpriteRenderer& renderer = AddComponent<::SpriteRenderer>(gameObject);
+        renderer.SetMaterialCount(int32_t(colors.size()));
+        int32_t index = 0;
+        for (const ColorRGBAf& color : colors)
+        {
+            auto* material = static_cast<::Material*>(
+                Object::CreateByClassID(ClassID::Material, 0, kMemBaseObject, kCreateObjectDefault));
+            material->ResetToDefaults();
+            material->SetColor(FastPropertyName::GetID("_Color"), color);
+            m_Materials.push_back(material);
+            renderer.SetMaterial(index++, material->GetInstanceID());
+        }
+        return renderer;
+    }
+    void TearDown() override
+    {
+        TweenTest::TearDown();
+        for (::Material* material : m_Materials)
+            DeleteObject(material);
+    }
+    std::vector<::Material*> m_Materials;
+};
+
+TEST_F(TweenTintTest, ATintOverARenderersMaterialsTintsEachFromItsOwnColour)
+{
+    ManagedObject* target = Make("Target");
+    ::SpriteRenderer& renderer = AddRendererWithColors(target, {{1, 1, 1, 1}, {0, 0, 0, 1}, {0, 0, 1, 0.5f}});
+    Tweener::TintToward(target, Tweener::Hash(kTint, Color{1, 0, 0, 1}, kSeconds, 1.0f, kEasing, "Linear"));
+    RunFrame(0.1);
+    Tweener* tween = TweenOn(target);
+    ASSERT_EQ(tween->colorSlots->Length(), 9u); // a row of start, end and current per material
+    EXPECT_EQ(tween->colorSlots->Data()[3].g, 0.0f);
+    EXPECT_EQ(tween->colorSlots->Data()[6].b, 1.0f);
+    RunFrame(0.1);
+    // On the way each material moves from its own start: white's green falls as
+    // black's red rises, blue's blue as white's green.
+    const float fallen = MaterialColor(renderer, 0).g;
+    EXPECT_GT(fallen, 0.0f);
+    EXPECT_LT(fallen, 1.0f);
+    EXPECT_NEAR(MaterialColor(renderer, 1).r, 1.0f - fallen, 1e-5f);
+    EXPECT_NEAR(MaterialColor(renderer, 2).b, fallen, 1e-5f);
+    EXPECT_NEAR(MaterialColor(renderer, 2).a, 0.5f + 0.5f * (1.0f - fallen), 1e-5f);
+    RunUntilDone(target, 0.1);
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        const ColorRGBAf end = MaterialColor(renderer, i);
+        EXPECT_EQ(end.r, 1.0f) << i;
+        EXPECT_EQ(end.g, 0.0f) << i;
+        EXPECT_EQ(end.b, 0.0f) << i;
+        EXPECT_EQ(end.a, 1.0f) << i;
+    }
+}
+
+TEST_F(TweenTintTest, ATintOnAGuiTextureBesideARendererChangesOnlyTheGuiTexture)
+{
+    ManagedObject* target = Make("Target");
+    auto* texture = target->AddComponent<RovedEngine::GUITexture>();
+    texture->set_color(Color{1, 1, 1, 1});
+    ::SpriteRenderer& renderer = AddRendererWithColors(target, {{0, 1, 0, 1}});
+    Tweener::TintToward(target, Tweener::Hash(kTint, Color{1, 0, 0, 1}, kSeconds, 0.5f));
+    RunUntilDone(target, 0.1);
+    EXPECT_EQ(texture->get_color().g, 0.0f);
+    EXPECT_EQ(MaterialColor(renderer, 0).g, 1.0f);
+    EXPECT_EQ(MaterialColor(renderer, 0).r, 0.0f);
 }
 
 TEST_F(TweenApplyTest, ARigidBodyTakesTheMoveAndTheTransformKeepsItsPose)

@@ -3,6 +3,7 @@
 // Managed components the UI tests put on their objects: a rebuild target that
 // records its phases, and a handler of every pointer role that records its events.
 
+#include "Managed/UI/Controls/Selectable.h"
 #include "Managed/UI/Core/CanvasUpdateRegistry.h"
 #include "Managed/UI/Core/Graphic.h"
 #include "Managed/UI/EventSystems/EventHandlers.h"
@@ -79,6 +80,14 @@ struct SelectLogger : RovedEngine::UI::UIBehaviour
     void OnUpdateSelected(RovedEngine::UI::BaseEventData* eventData);
     void OnMove(RovedEngine::UI::AxisEventData* eventData);
     static void Describe(ri2var::ClassBuilder<SelectLogger>& c);
+};
+
+// Stands where an animator would: journals the trigger calls as "reset:Name" and "set:Name".
+struct TriggerRecorder : RovedEngine::UI::UIBehaviour
+{
+    void ResetTrigger(System::String* name);
+    void SetTrigger(System::String* name);
+    static void Describe(ri2var::ClassBuilder<TriggerRecorder>& c);
 };
 
 // A size-reporting component with the sizes and priority its fields give; as a

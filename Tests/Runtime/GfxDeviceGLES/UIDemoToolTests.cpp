@@ -84,12 +84,15 @@ TEST_F(UIDemoToolTest, TheExampleBatchesByMaterialAndDrawsItsGroupAtHalfAlpha)
     std::string example;
     ASSERT_EQ(RunUIDemo("--example", example), 0);
     const std::string output = Run(example, "--batches");
-    EXPECT_NE(output.find("canvas HUD: 2 batches, 2 draw calls, 12 vertices\n"
-                          "  batch 0: material Default UI Material, 1 draw calls, 4 vertices\n"
-                          "  batch 1: material Button, 1 draw calls, 8 vertices\n"
-                          "canvas Badge: 1 batches, 1 draw calls, 4 vertices\n"),
+    // The masking panel's stencil write, its clear, and its children drawn through the stencil.
+    EXPECT_NE(output.find("canvas HUD: 5 batches, 5 draw calls, 28 vertices\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("  batch 1: material Default UI Material, 1 draw calls, 4 vertices\n"
+                          "  batch 2: material Stencil ref 1 op 0 comp 3 write 0 read 1 colour 15 clip 0 of Default UI "
+                          "Material, 1 draw calls, 8 vertices\n"
+                          "  batch 3: material Button, 1 draw calls, 8 vertices\n"),
               std::string::npos)
         << output;
+    EXPECT_NE(output.find("canvas Badge: 1 batches, 1 draw calls, 4 vertices\n"), std::string::npos) << output;
     ASSERT_EQ(m_Picture.width, 320);
     ASSERT_EQ(m_Picture.height, 180);
 
@@ -121,6 +124,25 @@ TEST_F(UIDemoToolTest, CameraAndWorldCanvasesDrawUnderTheOverlays)
     ExpectNear(At(10, 170), {255, 255, 255}, "the nested overlay");
 }
 
+TEST_F(UIDemoToolTest, TapsReachTheRawImageUnderTheFingerThroughTheEventSystem)
+{
+    // A masking panel with a child reaching past it (taps outside the panel miss
+    // it), and a transparent pane over everything that lets taps through.
+    const std::string layout = "canvas C overlay\n"
+                               "rawimage Panel 10 10 100 100 #0000FFFF mask\n"
+                               "rawimage Child 50 50 100 20 #FF0000FF in Panel\n"
+                               "rawimage Pane 0 0 320 180 #00000000 raycast off\n";
+    const std::string output = Run(layout, "--tap 70,70 --tap 130,70 --tap 20,20 --tap 200,150");
+    EXPECT_EQ(output.substr(output.find("tap ")), "tap 70,70\n"
+                                                   "enter Child\nenter Panel\ndown Child\nup Child\nclick Child\nexit Child\n"
+                                                   "tap 130,70\n" // the child, outside its mask
+                                                   "tap 20,20\n"
+                                                   "enter Panel\ndown Panel\nup Panel\nclick Panel\nexit Panel\n"
+                                                   "tap 200,150\n");
+    ExpectNear(At(20, 20), {0, 0, 255}, "the panel");
+    ExpectNear(At(70, 70), {255, 0, 0}, "the child");
+}
+
 TEST(UIDemoTool, RefusesLayoutsItCannotReadWithTheLine)
 {
     TemporaryFolder folder;
@@ -136,6 +158,8 @@ TEST(UIDemoTool, RefusesLayoutsItCannotReadWithTheLine)
         {"canvas C sideways\n", "line 1: canvas NAME overlay|camera|world"},
         {"canvas C overlay\ngroup G 0.5 in X\n", "line 2: 'in X': no element of that name above"},
         {"canvas C overlay scale 0\n", "line 1: scale is a number above 0"},
+        {"canvas C overlay\nrawimage R 0 0 10 10 #FFFFFFFF raycast maybe\n", "line 2: raycast is on or off"},
+        {"canvas C overlay\nrawimage R 0 0 10 10 #FFFFFFFF mask material M\n", "line 2: unknown option 'material'"},
         {"canvas C overlay\ncanvas C world\n", "line 2: there is already an element named C"},
         {"# nothing\n", "the layout has no elements"},
     };
@@ -151,6 +175,8 @@ TEST(UIDemoTool, RefusesLayoutsItCannotReadWithTheLine)
     std::string output;
     EXPECT_EQ(RunUIDemo("", output), 2);
     EXPECT_NE(output.find("no layout given"), std::string::npos) << output;
+    EXPECT_EQ(RunUIDemo("--tap 3 " + (folder / "layout.txt"), output), 1);
+    EXPECT_NE(output.find("--tap is X,Y in pixels"), std::string::npos) << output;
     EXPECT_EQ(RunUIDemo("--help", output), 0);
     EXPECT_EQ(output.rfind("Usage: roved-ui-demo", 0), 0u) << output;
 }

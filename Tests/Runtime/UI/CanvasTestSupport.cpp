@@ -21,13 +21,14 @@ void AddCanvasMessageHandlers()
 
 int32_t gScreenWidth = 1000;
 int32_t gScreenHeight = 500;
+float gScreenDpi = 160.0f;
 
 class SizedScreenManager : public ScreenManager
 {
 public:
     int32_t GetWidth() const override { return gScreenWidth; }
     int32_t GetHeight() const override { return gScreenHeight; }
-    float GetDPI() const override { return 160.0f; }
+    float GetDPI() const override { return gScreenDpi; }
     bool IsFullscreen() const override { return true; }
 };
 
@@ -79,10 +80,11 @@ void CanvasTest::SetScreenSize(int32_t width, int32_t height)
     UseCanvasTestScreen(width, height);
 }
 
-void UseCanvasTestScreen(int32_t width, int32_t height)
+void UseCanvasTestScreen(int32_t width, int32_t height, float dpi)
 {
     gScreenWidth = width;
     gScreenHeight = height;
+    gScreenDpi = dpi;
     ReleaseScreenManager();
     SetScreenManagerFactory(&MakeSizedScreenManager);
     CreateScreenManager();

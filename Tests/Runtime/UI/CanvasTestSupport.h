@@ -18,7 +18,7 @@
 // The UI classes registered, their handlers in the dispatch table and the registry made.
 void EnsureCanvasClassesReady();
 // A screen manager of the size (1000 x 500 in every test unless it resizes it).
-void UseCanvasTestScreen(int32_t width = 1000, int32_t height = 500);
+void UseCanvasTestScreen(int32_t width = 1000, int32_t height = 500, float dpi = 160.0f);
 
 class CanvasTest : public RenderingTest
 {

@@ -1,0 +1,187 @@
+#include "Tools/UI/UIDemoScripts.h"
+
+#include "Managed/Engine/GameObject.h"
+#include "Managed/UI/EventSystems/EventHandlers.h"
+#include "Managed/UI/EventSystems/UIBehaviour.h"
+#include "Managed/UI/UIAssembly.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/DelayedCallManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/TimeManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/PlatformServices.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
+
+#include <cstring>
+
+namespace
+{
+// ---- The demo's assembly: a logging pointer handler ----
+
+struct EventLogger : RovedEngine::UI::UIBehaviour
+{
+    void Note(const char* what)
+    {
+        UIDemoEventLog().push_back(std::string(what) + " " + ri2var::StringToUTF8(get_gameObject()->get_name()));
+    }
+    void OnPointerEnter(RovedEngine::UI::PointerEventData*) { Note("enter"); }
+    void OnPointerDown(RovedEngine::UI::PointerEventData*) { Note("down"); }
+    void OnPointerUp(RovedEngine::UI::PointerEventData*) { Note("up"); }
+    void OnPointerClick(RovedEngine::UI::PointerEventData*) { Note("click"); }
+    void OnPointerExit(RovedEngine::UI::PointerEventData*) { Note("exit"); }
+
+    static void Describe(ri2var::ClassBuilder<EventLogger>& c)
+    {
+        using Self = EventLogger;
+        using namespace RovedEngine::UI;
+        c.Name("RovedUIDemo", "EventLogger")
+            .Parent<UIBehaviour>()
+            .Implements<IPointerEnterHandler>()
+            .Implements<IPointerDownHandler>()
+            .Implements<IPointerUpHandler>()
+            .Implements<IPointerClickHandler>()
+            .Implements<IPointerExitHandler>()
+            .RI2VAR_METHOD(OnPointerEnter)
+            .RI2VAR_METHOD(OnPointerDown)
+            .RI2VAR_METHOD(OnPointerUp)
+            .RI2VAR_METHOD(OnPointerClick)
+            .RI2VAR_METHOD(OnPointerExit);
+    }
+};
+
+void DescribeDemoAssembly(ri2var::AssemblyBuilder& assembly)
+{
+    assembly.Add<EventLogger>();
+}
+
+constexpr const char kDemoAssemblyName[] = "RovedUIDemo.dll";
+const ri2var::AssemblyDefinition kDemoAssembly{kDemoAssemblyName, &DescribeDemoAssembly};
+
+// ---- The touch table and the clock ----
+
+class DemoTouches : public IPlatformServices
+{
+public:
+    std::vector<RovedEngine::Touch> touches;
+    int32_t GetTouchCount() override { return int32_t(touches.size()); }
+    bool GetTouchRecord(int32_t index, PlatformTouchRecord& record) override
+    {
+        if (index < 0 || index >= GetTouchCount())
+            return false;
+        static_assert(sizeof(RovedEngine::Touch) == sizeof(PlatformTouchRecord));
+        std::memcpy(&record, &touches[size_t(index)], sizeof record);
+        return true;
+    }
+};
+
+DemoTouches gTouches;
+double gClock = 100.0;
+TimeManager* gTime = nullptr;
+DelayedCallManager* gCalls = nullptr;
+
+double DemoClock()
+{
+    return gClock;
+}
+
+template <class T> T* CreateManager(int32_t classID, int slot)
+{
+    auto* manager = static_cast<T*>(Object::CreateByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault));
+    SetManagerBySlot(slot, manager);
+    return manager;
+}
+} // namespace
+
+void StartUIDemoScripts()
+{
+    if (gTime != nullptr)
+        return;
+    static const char* const kArguments[] = {"roved-ui-demo"};
+    StartScriptingRuntime("Managed", "Managed", 1, kArguments);
+    ri2var::RegisterAssembly(RovedEngine::UI::kUIAssembly);
+    ri2var::RegisterAssembly(kDemoAssembly);
+    // Script components answer the engine's messages (the class initializers
+    // usually set that up already: the table is only rebuilt when they did not).
+    MessageDispatchTable& table = GetMessageDispatchTable();
+    if (table.GetClassCount() <= ClassID::MonoBehaviour ||
+        table.GetClassHandlers(ClassID::MonoBehaviour).defaultHandler != &MonoBehaviour::HandleNotifyMessage)
+    {
+        InitializeMonoBehaviourClass();
+        BuildMessageDispatchTable();
+    }
+
+    gTime = CreateManager<TimeManager>(ClassID::TimeManager, kTimeManagerSlot);
+    gTime->SetMonotonicClock(&DemoClock);
+    gTime->ResetTime(true);
+    gCalls = CreateManager<DelayedCallManager>(ClassID::DelayedCallManager, kDelayedCallManagerSlot);
+    auto* scripts = CreateManager<MonoManager>(ClassID::MonoManager, kMonoManagerSlot);
+    scripts->SetAssemblyNames({EngineString(RovedEngine::UI::kUIAssemblyName), EngineString(kDemoAssemblyName)});
+    scripts->AwakeAfterLoad(kAwakeFromCode);
+    SetPlatformServices(&gTouches);
+}
+
+bool UIDemoScriptsStarted()
+{
+    return gTime != nullptr;
+}
+
+MonoBehaviour* AddUIDemoScript(GameObject& gameObject, ri2var::Class* klass)
+{
+    auto* behaviour = static_cast<MonoBehaviour*>(
+        Object::CreateByClassID(ClassID::MonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
+    behaviour->SetScriptClass(klass);
+    gameObject.AddComponentInternal(behaviour);
+    return behaviour;
+}
+
+void* UIDemoScriptInstance(MonoBehaviour& behaviour)
+{
+    return behaviour.GetInstance();
+}
+
+void AddUIDemoEventLogger(GameObject& gameObject)
+{
+    AddUIDemoScript(gameObject, ri2var::ClassOf<EventLogger>());
+}
+
+std::vector<std::string>& UIDemoEventLog()
+{
+    static std::vector<std::string> log;
+    return log;
+}
+
+void SetUIDemoTouches(std::vector<RovedEngine::Touch> touches)
+{
+    gTouches.touches = std::move(touches);
+}
+
+RovedEngine::Touch UIDemoTouch(int32_t id, float x, float y, int32_t phase)
+{
+    RovedEngine::Touch touch{};
+    touch.m_TouchId = id;
+    touch.m_Position = RovedEngine::Vector2{x, y};
+    touch.m_RawPosition = touch.m_Position;
+    touch.m_Phase = phase;
+    touch.m_TapCount = 1;
+    return touch;
+}
+
+void RunUIDemoScriptFrame(double seconds)
+{
+    gClock += seconds;
+    gTime->Update();
+    gCalls->Update(kDelayedCallEarlyPass);
+    while (gTime->StepFixedTime())
+    {
+        GetFixedBehaviourManager().Update();
+        gCalls->Update(kDelayedCallFixedStepPass);
+    }
+    GetBehaviourManager().Update();
+    gCalls->Update(kDelayedCallUpdatePass);
+    GetLateBehaviourManager().Update();
+    gCalls->Update(kDelayedCallUpdatePass);
+    gCalls->Update(kDelayedCallEndOfFramePass);
+}

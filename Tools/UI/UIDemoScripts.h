@@ -1,0 +1,43 @@
+#pragma once
+
+// The managed UI layer outside the tests: the scripting runtime with the UI
+// assembly and the demo's own (a logging pointer handler), the time, delayed-call
+// and script managers on a clock that moves only when a frame says so, the
+// touches the frames hand to Input.GetTouch, and managed components added to
+// native game objects. The demo tool, the UI benchmark and the touch fuzzer share it.
+
+#include "External/ManagedRuntime/Declare.h"
+#include "Managed/Engine/Input.h"
+
+#include <string>
+#include <vector>
+
+class GameObject;
+class MonoBehaviour;
+
+// Once per process, after the engine's classes and before the first managed
+// component: the runtime, the assemblies, the managers and the touch table.
+void StartUIDemoScripts();
+bool UIDemoScriptsStarted();
+
+// A behaviour bound to the managed class, added to the game object (awoken and
+// enabled when the object is active), and its managed instance.
+MonoBehaviour* AddUIDemoScript(GameObject& gameObject, ri2var::Class* klass);
+void* UIDemoScriptInstance(MonoBehaviour& behaviour);
+template <typename T> T* AddUIDemoComponent(GameObject& gameObject)
+{
+    return reinterpret_cast<T*>(UIDemoScriptInstance(*AddUIDemoScript(gameObject, ri2var::ClassOf<T>())));
+}
+
+// Adds the demo's logger to the object: each pointer event the event system
+// delivers to it is noted as "enter|down|up|click|exit NAME".
+void AddUIDemoEventLogger(GameObject& gameObject);
+std::vector<std::string>& UIDemoEventLog();
+
+// The touches the next frames report (pixels from the lower-left corner).
+void SetUIDemoTouches(std::vector<RovedEngine::Touch> touches);
+RovedEngine::Touch UIDemoTouch(int32_t id, float x, float y, int32_t phase);
+
+// One frame of the scripts: the clock moves by the seconds, then the fixed steps,
+// Update, LateUpdate and the delayed calls of each pass.
+void RunUIDemoScriptFrame(double seconds);
