@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
 #include "Runtime/Camera/RegisterCameraClasses.h"
+#include "Runtime/CloudServices/CloudWebServicesManager.h"
 #include "Runtime/IMGUI/IMGUIModule.h"
 #include "Runtime/IMGUI/RegisterIMGUIClasses.h"
 #include "Runtime/Input/InputManager.h"
@@ -52,11 +53,14 @@ void RegisterAllClasses()
     RegisterRuntimeIMGUIClasses();
     RegisterRuntimeAudioClasses();
     RegisterRuntimePhysicsClasses();
+    RegisterRuntimeCloudServicesClasses();
     RegisterRuntimeMiscClasses();
     // Cameras draw their culled renderers through the forward loop.
     InstallStandardRenderLoop();
     InstallCanvasHooks();
     InstallPhysicsHooks();
+    // The cloud services send and store between frames, before the web requests' update.
+    GetPlayerLoopHooks().cloudServicesUpdate = &CloudWebServicesUpdateHook;
 }
 
 void InstallPhysicsHooks()
