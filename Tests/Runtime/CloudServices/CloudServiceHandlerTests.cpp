@@ -5,10 +5,15 @@
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/CloudServices/CloudServiceHandler.h"
 #include "Runtime/CloudServices/CloudWebServicesManager.h"
+#include "Runtime/CloudServices/ConnectClient.h"
+#include "Runtime/CloudServices/ConnectService.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/CloudServices/SessionContainer.h"
 #include "Tests/Runtime/CloudServices/CloudTestSupport.h"
 
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -224,5 +229,175 @@ TEST_F(CloudServiceHandlerTest, EventsReachTheCollectorThroughThePerFrameHook)
     EXPECT_NE(std::string::npos, body.find("appStart"));
     EXPECT_NE(std::string::npos, body.find("appStop"));
     EXPECT_EQ("true", server.GetRequests().back().Header("debug_device"));
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The analytics client end to end
+
+namespace
+{
+using namespace RovedEngine::Connect;
+
+ConnectClientSources gSources;
+ConnectClientSources TestSources()
+{
+    return gSources;
+}
+
+class ConnectClientTest : public CloudServiceHandlerTest
+{
+protected:
+    void SetUp() override
+    {
+        CloudServiceHandlerTest::SetUp();
+        gSources = ConnectClientSources();
+        gSources.projectId = "proj";
+        gSources.userId = "0123456789abcdef0123456789abcdef";
+        gSources.testMode = true;
+        gSources.testConfigUrl = server.URL("/config");
+        gSources.testEventUrl = server.URL("/v1/events");
+        gSources.facts.os = "iOS 9.3";
+        gSources.facts.appVersion = "1.0";
+        gSources.facts.engineVersion = "5.4.1f1";
+        server.Route("/config/proj.json", [this](HttpExchange& exchange) {
+            if (exchange.request.Header("If-None-Match") == "\"e1\"")
+                exchange.Respond(304, "", {{"ETag", "\"e1\""}});
+            else
+                exchange.Respond(200, configText, {{"ETag", "\"e1\""}});
+        });
+        server.Route("/v1/events", [](HttpExchange& exchange) { exchange.Respond(200, ""); });
+    }
+    void ClientFrame()
+    {
+        Frame();
+        GetBackgroundJobQueue().ExecuteMainThreadCallbacks();
+    }
+    static void Session(SessionState state, uint64_t id, uint64_t elapsedMs)
+    {
+        GetGlobalCallbacks().sessionStateChanged.Invoke(int32_t(state), id, elapsedMs);
+    }
+    bool RunUntilState(RovedConnectClient& client, ClientState state)
+    {
+        return PumpUntil([&] { return client.GetState() == state; }, [&] { ClientFrame(); });
+    }
+    // The event types the collector received, in order, and the config requests.
+    std::string EventTypes()
+    {
+        std::string types;
+        const auto requests = server.GetRequests();
+        for (size_t index = firstRequest; index < requests.size(); ++index)
+        {
+            const auto& request = requests[index];
+            for (size_t at = request.body.find("\"type\":\""); at != std::string::npos;
+                 at = request.body.find("\"type\":\"", at + 1))
+            {
+                // Envelope types only; the body repeats the bare event name.
+                const size_t start = at + 8;
+                const std::string type = request.body.substr(start, request.body.find('"', start) - start);
+                if (type.rfind("analytics.", 0) == 0)
+                    types += type.substr(10) + " ";
+            }
+        }
+        return types;
+    }
+    std::vector<HttpRequestRecord> ConfigRequests()
+    {
+        std::vector<HttpRequestRecord> found;
+        const auto requests = server.GetRequests();
+        for (size_t index = firstRequest; index < requests.size(); ++index)
+            if (requests[index].target == "/config/proj.json")
+                found.push_back(requests[index]);
+        return found;
+    }
+
+    // Requests before this one belong to an earlier run.
+    size_t firstRequest = 0;
+    std::string configText = R"({"connect":{"protocol_version":1,"session":{"grouping":{"max_num_in_group":30}}}})";
+};
+
+TEST_F(ConnectClientTest, SessionsSendTheBuiltInEventsAndKeepValuesBetweenRuns)
+{
+    {
+        RovedConnectClient client;
+        client.SetSourcesProvider(&TestSources);
+        client.Subscribe();
+        Session(kSessionStart, 42, 0);
+        ASSERT_TRUE(RunUntilState(client, kClientRunning));
+        // A pause in the same session, then a short resume: appRunning, no new appStart.
+        Session(kSessionPause, 42, 90500);
+        EXPECT_EQ(kClientPaused, client.GetState());
+        Session(kSessionResume, 42, 90500);
+        EXPECT_EQ(kClientRunning, client.GetState());
+        ASSERT_TRUE(PumpUntil([&] { return EventTypes().find("appInstall") != std::string::npos; },
+                              [&] { ClientFrame(); }));
+        // The stop finishes the last container; with the dispatcher stopped it
+        // stays in the archive for the next run.
+        Session(kSessionStop, 42, 91000);
+        EXPECT_EQ(kClientStopped, client.GetState());
+        EXPECT_EQ("appStart.v1 appInstall.v1 ", EventTypes());
+        EXPECT_TRUE(client.GetValues().appInstalled);
+        EXPECT_EQ("\"e1\"", client.GetValues().configEtag);
+    }
+    auto first = ConfigRequests();
+    ASSERT_EQ(1u, first.size());
+    EXPECT_FALSE(first[0].HasHeader("If-None-Match"));
+    EXPECT_EQ("iPhonePlayer", first[0].Header("platform"));
+    EXPECT_EQ(gSources.userId, first[0].Header("userid"));
+
+    // The next run: the stored ETag goes along, no second appInstall, no deviceInfo
+    // for unchanged facts.
+    firstRequest = server.GetRequests().size();
+    RovedConnectClient again;
+    again.SetSourcesProvider(&TestSources);
+    again.Subscribe();
+    Session(kSessionStart, 43, 0);
+    ASSERT_TRUE(RunUntilState(again, kClientRunning));
+    // The archived rest of the first run goes too (the stop paused first: a
+    // second appRunning).
+    const auto both = [&] {
+        const std::string types = EventTypes();
+        return types.find("appStop") != std::string::npos && types.find("appStart") != std::string::npos;
+    };
+    ASSERT_TRUE(PumpUntil(both, [&] { ClientFrame(); })) << EventTypes();
+    std::string sent = EventTypes();
+    for (const char* type : {"deviceInfo.v1 ", "appRunning.v1 ", "appRunning.v1 ", "appStop.v1 ", "appStart.v1 "})
+    {
+        const size_t at = sent.find(type);
+        ASSERT_NE(std::string::npos, at) << type << " in " << EventTypes();
+        sent.erase(at, strlen(type));
+    }
+    EXPECT_EQ("", sent) << "no second appInstall, no deviceInfo for unchanged facts";
+    bool durationSeen = false;
+    for (const auto& request : server.GetRequests())
+        durationSeen |= request.body.find("\"duration\":90") != std::string::npos;
+    EXPECT_TRUE(durationSeen);
+    ASSERT_EQ(1u, ConfigRequests().size());
+    EXPECT_EQ("\"e1\"", ConfigRequests()[0].Header("If-None-Match"));
+}
+
+TEST_F(ConnectClientTest, NothingLeavesWithoutProjectIdOrWithConnectDisabled)
+{
+    gSources.projectId.clear();
+    {
+        RovedConnectClient client;
+        client.SetSourcesProvider(&TestSources);
+        client.Subscribe();
+        Session(kSessionStart, 1, 0);
+        for (int frame = 0; frame < 20; ++frame)
+            ClientFrame();
+        EXPECT_EQ(kClientNone, client.GetState());
+    }
+    EXPECT_TRUE(server.GetRequests().empty());
+
+    gSources.projectId = "proj";
+    configText = R"({"connect":{"enabled":false}})";
+    RovedConnectClient client;
+    client.SetSourcesProvider(&TestSources);
+    client.Subscribe();
+    Session(kSessionStart, 2, 0);
+    ASSERT_TRUE(RunUntilState(client, kClientPaused));
+    EXPECT_EQ(0u, client.GetPendingCount());
+    EXPECT_EQ("", EventTypes());
 }
 } // namespace
