@@ -34,10 +34,13 @@ ConnectClientSources GetPlayerConnectClientSources()
 // ---------------------------------------------------------------------------
 // States
 
-BaseRovedConnectClient::BaseRovedConnectClient() = default;
+BaseRovedConnectClient::BaseRovedConnectClient() : m_Self(std::make_shared<BaseRovedConnectClient*>(this)) {}
 
 BaseRovedConnectClient::~BaseRovedConnectClient()
 {
+    *m_Self = nullptr;
+    if (m_Handler != nullptr)
+        m_Handler->SetListener(nullptr);
     std::lock_guard<std::mutex> lock(m_QueueLock);
     for (DataEvent* event : m_PendingEvents)
         event->Release();
@@ -311,7 +314,8 @@ void BaseRovedConnectClient::OnFileLoaded(const CloudWebService::FileLoadRequest
     }
     if (m_CachedConfigRead)
     {
-        GetBackgroundJobQueue().ScheduleMainThreadCallback(&ApplyConfigCallback, this);
+        GetBackgroundJobQueue().ScheduleMainThreadCallback(&ApplyConfigCallback,
+                                                           new std::shared_ptr<BaseRovedConnectClient*>(m_Self));
         return;
     }
     m_CachedConfigRead = true;
@@ -319,9 +323,12 @@ void BaseRovedConnectClient::OnFileLoaded(const CloudWebService::FileLoadRequest
     DownloadConfig();
 }
 
-void BaseRovedConnectClient::ApplyConfigCallback(void* self)
+void BaseRovedConnectClient::ApplyConfigCallback(void* data)
 {
-    static_cast<BaseRovedConnectClient*>(self)->ApplyConfig();
+    std::unique_ptr<std::shared_ptr<BaseRovedConnectClient*>> self(
+        static_cast<std::shared_ptr<BaseRovedConnectClient*>*>(data));
+    if (BaseRovedConnectClient* client = **self)
+        client->ApplyConfig();
 }
 
 void BaseRovedConnectClient::ApplyConfig()

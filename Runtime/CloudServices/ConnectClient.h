@@ -5,6 +5,7 @@
 #include "Runtime/CloudServices/CloudServiceHandler.h"
 
 #include <atomic>
+#include <memory>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -116,6 +117,9 @@ private:
     std::mutex m_ConfigLock;
     AnalyticsConfig m_Config;
     std::vector<CloudWebService::DataEvent*> m_PendingEvents;
+    // Main-thread callbacks reach the client through this; the destructor clears it,
+    // so a callback still queued at destruction does nothing.
+    std::shared_ptr<BaseRovedConnectClient*> m_Self;
 };
 
 // The client of the analytics service: its persistent values and the session subscription.

@@ -43,8 +43,8 @@ void ReadJson(const std::string& text)
     PersistentValues values;
     values.FromText(text);
     // What the store keeps reads back to the same values.
-    PersistentValues reread;
-    if (!reread.FromText(values.ToText()) || reread.ToText() != values.ToText())
+    PersistentValues stored;
+    if (!stored.FromText(values.ToText()) || stored.ToText() != values.ToText())
         std::abort();
 
     JsonDocumentHolder holder;
