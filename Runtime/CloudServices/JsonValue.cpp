@@ -27,6 +27,12 @@ bool AddMember(JsonValueRef& object, const char* name, JsonValueRef::Value& valu
     object.Get().AddMember(key, value, allocator);
     return true;
 }
+
+template <typename Scalar> bool AddScalar(JsonValueRef& object, const char* name, Scalar scalar)
+{
+    JsonValueRef::Value value(scalar);
+    return AddMember(object, name, value);
+}
 } // namespace
 
 JsonDocumentHolder::JsonDocumentHolder()
@@ -55,26 +61,22 @@ bool AddString(JsonValueRef& object, const char* name, const std::string& text)
 
 bool AddUInt64(JsonValueRef& object, const char* name, uint64_t number)
 {
-    JsonValueRef::Value value(number);
-    return AddMember(object, name, value);
+    return AddScalar(object, name, number);
 }
 
 bool AddBool(JsonValueRef& object, const char* name, bool flag)
 {
-    JsonValueRef::Value value(flag);
-    return AddMember(object, name, value);
+    return AddScalar(object, name, flag);
 }
 
 bool AddInt(JsonValueRef& object, const char* name, int32_t number)
 {
-    JsonValueRef::Value value(number);
-    return AddMember(object, name, value);
+    return AddScalar(object, name, number);
 }
 
 bool AddUInt(JsonValueRef& object, const char* name, uint32_t number)
 {
-    JsonValueRef::Value value(number);
-    return AddMember(object, name, value);
+    return AddScalar(object, name, number);
 }
 
 bool AppendString(JsonValueRef& array, const std::string& text)
