@@ -326,4 +326,10 @@ size_t AdvEngineScene::ErrorsContaining(const std::string& text) const
             ++count;
     return count;
 }
+void AdvEngineScene::UseDownloadDummies()
+{
+    Zurad::AssetFileDummySettings* dummies = Zurad::AssetFileManager::GetInstance()->get_DummySettings();
+    dummies->_isUseDummy = true;
+    dummies->_isOutPutErrorLog = false;
+}
 } // namespace EngineHarness

@@ -143,6 +143,9 @@ protected:
     // The player's debug lines (scenario starts, commands run and skipped), in order.
     std::vector<std::string> Transcript() const;
     size_t ErrorsContaining(const std::string& text) const;
+    // Pictures reach the headless scene only as downloads: a failed load takes the
+    // file manager's dummy (quietly), so that every draw's files end loading.
+    static void UseDownloadDummies();
 
     Zurad::AdvEngine* m_Engine = nullptr;
     Zurad::AdvScenarioPlayer* m_Player = nullptr;
