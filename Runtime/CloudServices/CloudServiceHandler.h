@@ -84,6 +84,7 @@ public:
     bool LoadFile(const std::string& name, std::string& content);
     bool LoadFileAsync(const std::string& name);
     size_t GetQueuedDownloads() const { return m_Downloads.size(); }
+    const DataDispatcher& GetDispatcher() const { return m_Dispatcher; }
 
     // Per-frame work; true when the handler wants no more frames.
     bool Update();
