@@ -72,6 +72,7 @@
 #include "Game/ADV/Presentation/AdvTweenPlayer.h"
 #include "Game/ADV/File/AssetFileReference.h"
 #include "Game/ADV/Presentation/AdvMoviePlayer.h"
+#include "Game/ADV/Presentation/SoundSystem.h"
 #include "Game/ADV/Scenario/AdvPresentationCommands.h"
 
 namespace Zurad
@@ -298,6 +299,14 @@ void DescribeAdvAssembly(ri2var::AssemblyBuilder& assembly)
         .Add<AdvTransitionManager>()
         .Add<AdvUiManager>()
         .Add<SoundManager>()
+        .Add<SoundPlayerState>()
+        .Add<SoundPlayer>()
+        .Add<SoundGroup>()
+        .Add<SePlayMode>()
+        .Add<SePlayer>()
+        .Add<SoundGroupVolume>()
+        .Add<SoundSystem>()
+        .Add<DefaultSoundSystem>()
         // Selections, their commands, automatic play and the time limit.
         .Add<AdvSelection>()
         .Add<AdvSelectionManagerEvent>()

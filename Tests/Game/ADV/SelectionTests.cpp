@@ -552,7 +552,7 @@ TEST_F(SelectionTest, AutomaticPlayReleasesTheCommandsItIsMeantTo)
         auto* command = ri2var::New<NoteCommand>(nullptr);
         command->set_CommandIndex(AdvCommandParser::FindCommandIndex(Str(c.keyword)));
         automatic->set_SkipFlags(c.skipFlags);
-        m_Sound->set_IsPlayingVoice(c.voicePlaying);
+        m_SoundSystem->_voicePlaying = c.voicePlaying;
         m_Ui->set_IsInputPressed(false);
         m_Page->_isInputRequested = false;
         receiver->_received = 0;
