@@ -3,7 +3,9 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace
 {
@@ -24,6 +26,12 @@ bool AddMember(JsonValueRef& object, const char* name, JsonValueRef::Value& valu
     JsonValueRef::Value key(name, allocator);
     object.Get().AddMember(key, value, allocator);
     return true;
+}
+
+template <typename Scalar> bool AddScalar(JsonValueRef& object, const char* name, Scalar scalar)
+{
+    JsonValueRef::Value value(scalar);
+    return AddMember(object, name, value);
 }
 } // namespace
 
@@ -53,8 +61,136 @@ bool AddString(JsonValueRef& object, const char* name, const std::string& text)
 
 bool AddUInt64(JsonValueRef& object, const char* name, uint64_t number)
 {
-    JsonValueRef::Value value(number);
-    return AddMember(object, name, value);
+    return AddScalar(object, name, number);
+}
+
+bool AddBool(JsonValueRef& object, const char* name, bool flag)
+{
+    return AddScalar(object, name, flag);
+}
+
+bool AddInt(JsonValueRef& object, const char* name, int32_t number)
+{
+    return AddScalar(object, name, number);
+}
+
+bool AddUInt(JsonValueRef& object, const char* name, uint32_t number)
+{
+    return AddScalar(object, name, number);
+}
+
+bool AppendString(JsonValueRef& array, const std::string& text)
+{
+    if (!array.Get().IsArray())
+        return false;
+    auto& allocator = array.GetHolder().GetAllocator();
+    JsonValueRef::Value value(text.data(), rapidjson::SizeType(text.size()), allocator);
+    array.Get().PushBack(value, allocator);
+    return true;
+}
+
+namespace
+{
+const JsonValueRef::Value* FindMember(const JsonValueRef& object, const char* name)
+{
+    if (!object.Get().IsObject())
+        return nullptr;
+    const auto member = object.Get().FindMember(name);
+    return member == object.Get().MemberEnd() ? nullptr : &member->value;
+}
+
+// The number's integer value when it lies in [low, high]; doubles are cut toward
+// zero (NaN and out-of-range values are refused rather than converted).
+template <typename Int>
+bool ReadInteger(const JsonValueRef::Value* value, Int& out)
+{
+    if (value == nullptr || !value->IsNumber())
+        return false;
+    if (value->IsInt64() || value->IsUint64())
+    {
+        if (value->IsUint64())
+        {
+            const uint64_t number = value->GetUint64();
+            if (number > uint64_t(std::numeric_limits<Int>::max()))
+                return false;
+            out = Int(number);
+            return true;
+        }
+        const int64_t number = value->GetInt64();
+        if (number < int64_t(std::numeric_limits<Int>::min()))
+            return false;
+        out = Int(number);
+        return true;
+    }
+    const double number = std::trunc(value->GetDouble());
+    if (!(number >= double(std::numeric_limits<Int>::min()) && number < double(std::numeric_limits<Int>::max()) + 1.0))
+        return false;
+    out = Int(number);
+    return true;
+}
+} // namespace
+
+bool ReadString(const JsonValueRef& object, const char* name, std::string& out)
+{
+    const auto* value = FindMember(object, name);
+    if (value == nullptr || !value->IsString())
+        return false;
+    out.assign(value->GetString(), value->GetStringLength());
+    return true;
+}
+
+bool ReadBool(const JsonValueRef& object, const char* name, bool& out)
+{
+    const auto* value = FindMember(object, name);
+    if (value == nullptr || !value->IsBool())
+        return false;
+    out = value->GetBool();
+    return true;
+}
+
+bool ReadInt(const JsonValueRef& object, const char* name, int32_t& out)
+{
+    return ReadInteger(FindMember(object, name), out);
+}
+
+bool ReadUInt(const JsonValueRef& object, const char* name, uint32_t& out)
+{
+    return ReadInteger(FindMember(object, name), out);
+}
+
+bool ReadUInt64(const JsonValueRef& object, const char* name, uint64_t& out)
+{
+    return ReadInteger(FindMember(object, name), out);
+}
+
+bool ReadArrayInt(const JsonValueRef& array, uint32_t index, int32_t& out)
+{
+    if (!IsValidIndex(array, index))
+        return false;
+    return ReadInteger(&array.Get()[index], out);
+}
+
+namespace
+{
+bool GetMemberOfType(const JsonValueRef& object, const char* name, rapidjson::Type type, JsonValueRef& out)
+{
+    // The handle names a value of a document the caller may change through it.
+    auto* value = const_cast<JsonValueRef::Value*>(FindMember(object, name));
+    if (value == nullptr || value->GetType() != type)
+        return false;
+    out = JsonValueRef(object.GetHolder(), *value);
+    return true;
+}
+} // namespace
+
+bool GetObjectMember(const JsonValueRef& object, const char* name, JsonValueRef& out)
+{
+    return GetMemberOfType(object, name, rapidjson::kObjectType, out);
+}
+
+bool GetArrayMember(const JsonValueRef& object, const char* name, JsonValueRef& out)
+{
+    return GetMemberOfType(object, name, rapidjson::kArrayType, out);
 }
 
 bool AddValue(JsonValueRef& object, const char* name, JsonValueRef& other)

@@ -61,6 +61,25 @@ private:
 // return true; an existing member stays as it was and false is returned.
 bool AddString(JsonValueRef& object, const char* name, const std::string& text);
 bool AddUInt64(JsonValueRef& object, const char* name, uint64_t value);
+bool AddBool(JsonValueRef& object, const char* name, bool value);
+bool AddInt(JsonValueRef& object, const char* name, int32_t value);
+// Unsigned 32-bit: its text is the unsigned decimal even above INT32_MAX.
+bool AddUInt(JsonValueRef& object, const char* name, uint32_t value);
+// Appends a copy of the text when the handle's value is an array.
+bool AppendString(JsonValueRef& array, const std::string& text);
+// Reading operations return true when they took the stored value; otherwise out
+// keeps what the caller put there (its default). Numbers are read as integers: a
+// fraction is cut off, a value outside the target range is refused.
+bool ReadString(const JsonValueRef& object, const char* name, std::string& out);
+bool ReadBool(const JsonValueRef& object, const char* name, bool& out);
+bool ReadInt(const JsonValueRef& object, const char* name, int32_t& out);
+bool ReadUInt(const JsonValueRef& object, const char* name, uint32_t& out);
+bool ReadUInt64(const JsonValueRef& object, const char* name, uint64_t& out);
+bool ReadArrayInt(const JsonValueRef& array, uint32_t index, int32_t& out);
+// The member when it is present and an object or an array (a handle on the same
+// document).
+bool GetObjectMember(const JsonValueRef& object, const char* name, JsonValueRef& out);
+bool GetArrayMember(const JsonValueRef& object, const char* name, JsonValueRef& out);
 // Moves the other handle's value in under a copied name; the other value is left null.
 bool AddValue(JsonValueRef& object, const char* name, JsonValueRef& other);
 // Moves the member's value into out's embedded value (the member becomes null).

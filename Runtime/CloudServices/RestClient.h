@@ -89,6 +89,7 @@ public:
     virtual uint32_t GetStatusCode() = 0;
     virtual void SetDownloader(RestDownloader* downloader) { m_Downloader = downloader; }
     virtual void SetRequestHeader(const std::string& name, const std::string& value) { m_RequestHeaders[name] = value; }
+    void ReplaceRequestHeaders(const WWWRestHeaderMap& headers) { m_RequestHeaders = headers; }
     const std::string* GetRequestHeader(const std::string& name) const;
     // The value for the name as given or in upper case; null when absent.
     const std::string* GetResponseHeader(const std::string& name);

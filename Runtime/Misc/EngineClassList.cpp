@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
 #include "Runtime/Camera/RegisterCameraClasses.h"
+#include "Runtime/CloudServices/CloudWebServicesManager.h"
 #include "Runtime/IMGUI/IMGUIModule.h"
 #include "Runtime/IMGUI/RegisterIMGUIClasses.h"
 #include "Runtime/Input/InputManager.h"
@@ -58,6 +59,7 @@ void RegisterAllClasses()
     RegisterRuntimeAnimationClasses();
     RegisterRuntimeDirectorClasses();
     RegisterRuntimePhysicsClasses();
+    RegisterRuntimeCloudServicesClasses();
     RegisterRuntimeMiscClasses();
     // Cameras draw their culled renderers through the forward loop.
     InstallStandardRenderLoop();
@@ -65,6 +67,8 @@ void RegisterAllClasses()
     InstallPhysicsHooks();
     InstallAnimationHooks();
     InstallDirectorHooks();
+    // The cloud services send and store between frames, before the web requests' update.
+    GetPlayerLoopHooks().cloudServicesUpdate = &CloudWebServicesUpdateHook;
 }
 
 void InstallAnimationHooks()

@@ -14,20 +14,27 @@
 // Exit status 0 on success, 1 when the collector could not start, 2 on wrong usage.
 #include "External/Foundation/NSURLConnection.h"
 #include "Runtime/CloudServices/CloudClock.h"
-#include "Runtime/CloudServices/CloudJobScheduler.h"
+#include "External/Platform/PlatformFolders.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/BaseClasses/RegisterBaseClasses.h"
+#include "Runtime/CloudServices/CloudServiceHandler.h"
+#include "Runtime/CloudServices/CloudWebServicesManager.h"
+#include "Runtime/CloudServices/ConnectClient.h"
 #include "Runtime/CloudServices/ConnectService.h"
-#include "Runtime/CloudServices/DataDispatcher.h"
-#include "Runtime/CloudServices/JsonValue.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/Folders.h"
+#include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Utilities/PlayerPreferences.h"
 #include "Runtime/WebRequest/RovedWebRequest.h"
 #include "Tests/Support/TestHttpServer.h"
 
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -39,10 +46,29 @@
 #include <thread>
 
 using namespace RovedEngine::CloudWebService;
+using namespace RovedEngine::Connect;
 
 namespace
 {
 const char* const kProjectId = "0f1e2d3c-demo-project";
+// The configuration the collector serves: the current protocol, small batches.
+const char* const kConfigText = R"({"connect":{"enabled":true,"protocol_version":1,)"
+                                R"("session":{"grouping":{"max_num_in_group":30}}}})";
+std::string gCollectorRoot;
+
+ConnectClientSources DemoSources()
+{
+    ConnectClientSources sources;
+    sources.projectId = kProjectId;
+    sources.userId = "00112233445566778899aabbccddeeff";
+    sources.testMode = true;
+    sources.testConfigUrl = gCollectorRoot + "/config";
+    sources.testEventUrl = gCollectorRoot + "/events";
+    sources.facts.os = "iOS 9.3";
+    sources.facts.appVersion = "1.0";
+    sources.facts.engineVersion = "5.4.1f1";
+    return sources;
+}
 
 int Usage(FILE* out, int status)
 {
@@ -63,21 +89,32 @@ int Usage(FILE* out, int status)
     return status;
 }
 
-// The event types of a batch body: {"header":...,"events":[{"type":...},...]}.
+// The event types of a batch body: one object {"header":...,"events":[...]} or,
+// in the current protocol, lines: {"common":...} and then one event per line.
 std::string EventTypes(const std::string& body)
 {
-    rapidjson::Document document;
-    if (document.Parse(body.c_str()).HasParseError() || !document.IsObject() || !document.HasMember("events"))
-        return "?";
     std::string types;
-    for (const auto& event : document["events"].GetArray())
+    const auto add = [&types](const rapidjson::Value& event) {
+        if (!event.IsObject() || !event.HasMember("type"))
+            return;
+        types += (types.empty() ? "" : ",") +
+                 std::string(event["type"].IsString() ? event["type"].GetString() : "?");
+    };
+    size_t start = 0;
+    while (start < body.size())
     {
-        if (!types.empty())
-            types += ",";
-        types += event.IsObject() && event.HasMember("type") && event["type"].IsString() ? event["type"].GetString()
-                                                                                          : "?";
+        const size_t end = std::min(body.find('\n', start), body.size());
+        rapidjson::Document document;
+        if (!document.Parse(body.substr(start, end - start).c_str()).HasParseError() && document.IsObject())
+        {
+            if (document.HasMember("events") && document["events"].IsArray())
+                for (const auto& event : document["events"].GetArray())
+                    add(event);
+            add(document);
+        }
+        start = end + 1;
     }
-    return types;
+    return types.empty() ? "?" : types;
 }
 
 // Player preferences kept in a file of the demo folder, one "key=value" a line.
@@ -134,32 +171,44 @@ public:
         SetURLLoadingSettings(settings);
         SetCloudClock(&m_Clock);
         m_Server.Route("/events", [this](HttpExchange& exchange) { Collect(exchange); });
+        m_Server.RouteBytes(std::string("/config/") + kProjectId + ".json", kConfigText, "application/json");
+        gCollectorRoot = m_Server.URL("");
+
+        // The manager the player loads with its global managers, and the client
+        // the connect settings hold.
+        if (Object::GetRTTIByClassID(ClassID::CloudWebServicesManager) == nullptr)
+        {
+            RegisterRuntimeBaseClasses();
+            RegisterRuntimeCloudServicesClasses();
+            RunClassRegistrations();
+        }
+        m_Manager = static_cast<CloudWebServicesManager*>(
+            Object::CreateByClassID(ClassID::CloudWebServicesManager, 0, kMemBaseObject, kCreateObjectDefault));
+        SetManagerBySlot(kCloudWebServicesManagerSlot, m_Manager);
+        SetDocumentsFolderPath(m_Folder);
 
         const std::string archive = m_Folder + "/Roved/" + kProjectId + "/Analytics/ArchivedEvents";
         CreateDirectoryRecursive(archive);
         std::printf("collector: %s\narchive:   %s\n", m_Server.URL("/events").c_str(), archive.c_str());
         PrintArchive(archive, "archived from earlier runs");
+        {
+            RovedConnectClient client;
+            client.SetSourcesProvider(&DemoSources);
+            client.Subscribe();
+            m_Client = &client;
 
-        m_Config.eventsURL = m_Server.URL("/events");
-        m_Config.maxEventsPerRequest = 30;
-        m_Config.retrySchedule = {1, 2, 30, 60, 120, 300};
-        m_Scheduler.Start();
-        m_Producer.Initialize(archive, &m_Scheduler);
-        m_Producer.SetListener(&m_Dispatcher);
-        m_Dispatcher.Initialize(archive, &m_Scheduler, &m_Client);
-        GetGlobalCallbacks().sessionStateChanged.Register(OnSession, this);
-
-        Step("start", kSessionStart);
-        Frames(2);
-        Step("pause after 90 s", kSessionPause, 90);
-        Frames(2);
-        Step("resume after 10 min", kSessionResume, 600);
-        Frames(2);
-        Step("quit after 45 s", kSessionStop, 45);
-
-        GetGlobalCallbacks().sessionStateChanged.Unregister(OnSession);
-        m_Dispatcher.Stop();
-        m_Scheduler.Stop();
+            Step("start", kSessionStart);
+            Frames(2);
+            Step("pause after 90 s", kSessionPause, 90);
+            Frames(2);
+            Step("resume after 10 min", kSessionResume, 600);
+            Frames(2);
+            Step("quit after 45 s", kSessionStop, 45);
+            Frames(2);
+            m_Client = nullptr;
+        }
+        SetManagerBySlot(kCloudWebServicesManagerSlot, nullptr);
+        DeleteObject(m_Manager);
         PrintArchive(archive, "left in the archive");
         SetCloudClock(nullptr);
         m_Server.Stop();
@@ -182,56 +231,6 @@ private:
         exchange.Respond(status, "");
     }
 
-    static void OnSession(void* self, int32_t state, uint64_t sessionId, uint64_t elapsedMs)
-    {
-        static_cast<Demo*>(self)->OnSession(SessionState(state), sessionId, elapsedMs);
-    }
-
-    // What an analytics client does with a session change: starts the producer
-    // and dispatcher with the session header, queues the event, pauses or stops.
-    void OnSession(SessionState state, uint64_t sessionId, uint64_t elapsedMs)
-    {
-        const uint64_t now = GetCloudClock().WallMilliseconds();
-        if (state == kSessionStart || state == kSessionResume)
-        {
-            m_Producer.Start("{\"appid\":\"" + std::string(kProjectId) + "\",\"sessionid\":" +
-                                 std::to_string(sessionId) + "}",
-                             300, 60);
-            m_Dispatcher.Start(&m_Config);
-            m_Dispatcher.ResetRetry();
-        }
-        switch (state)
-        {
-        case kSessionStart:
-            Queue("appStart", DataEvent::kFinishContainer, now, elapsedMs);
-            break;
-        case kSessionResume:
-            Queue("appResume", 0, now, elapsedMs);
-            break;
-        case kSessionPause:
-            Queue("appRunning", DataEvent::kSaveContainer, now, elapsedMs);
-            m_Producer.Pause(true);
-            break;
-        case kSessionStop:
-            Queue("appStop", DataEvent::kFinishContainer, now, elapsedMs);
-            Frames(3);
-            m_Producer.Stop();
-            break;
-        }
-    }
-
-    void Queue(const char* name, uint32_t flags, uint64_t now, uint64_t elapsedMs)
-    {
-        CloudServiceEvent event(name, flags);
-        event.SetTimestamp(now);
-        AddUInt64(event.GetBody(), "duration", elapsedMs / 1000);
-        std::string text;
-        event.Serialize(text, 0, nullptr);
-        DataEvent* data = new DataEvent(text, "", flags);
-        m_Producer.AddEvent(data);
-        data->Release();
-    }
-
     void Step(const char* what, SessionState state, uint64_t secondsBefore = 0)
     {
         m_Clock.AdvanceSeconds(secondsBefore);
@@ -239,8 +238,9 @@ private:
         std::fflush(stdout);
         RovedConnectService& service = m_Service;
         service.ChangeSessionState(state);
-        std::printf("   session %llu, %llu ms played\n", static_cast<unsigned long long>(service.GetSessionId()),
-                    static_cast<unsigned long long>(service.GetElapsedMs()));
+        std::printf("   session %llu, %llu ms played, client state %d\n",
+                    static_cast<unsigned long long>(service.GetSessionId()),
+                    static_cast<unsigned long long>(service.GetElapsedMs()), int(m_Client->GetState()));
     }
 
     // Runs frames until the dispatcher rests; a retry wait passes on the demo's clock.
@@ -250,16 +250,20 @@ private:
         const auto start = std::chrono::steady_clock::now();
         while (quiet < quietFrames && std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
         {
-            m_Producer.Update();
-            m_Dispatcher.Update();
-            if (const uint32_t wait = m_Dispatcher.GetWait(); wait != 0 && m_RetriesShown < 3)
+            CloudWebServicesUpdateHook();
+            GetBackgroundJobQueue().ExecuteMainThreadCallbacks();
+            const DataDispatcher& dispatcher = m_Manager->GetServiceHandler(kServiceAnalytics)->GetDispatcher();
+            if (const uint32_t wait = dispatcher.GetWait(); wait != 0 && m_RetriesShown < 3)
             {
                 std::printf("   (delivery failed: waiting %u s)\n", wait);
                 m_Clock.AdvanceSeconds(wait);
                 ++m_RetriesShown;
             }
-            const bool resting = m_Dispatcher.IsIdle() || m_RetriesShown >= 3;
-            quiet = resting && !m_Client.NeedsPolling() ? quiet + 1 : 0;
+            // The client is still reading or downloading its configuration.
+            const bool fetching = m_Client->GetState() == kClientInitialized ||
+                                  m_Client->GetState() == kClientFetchingConfig;
+            const bool resting = !fetching && (dispatcher.IsIdle() || m_RetriesShown >= 3);
+            quiet = resting ? quiet + 1 : 0;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
@@ -285,11 +289,8 @@ private:
     ManualCloudClock m_Clock{uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
                                           std::chrono::system_clock::now().time_since_epoch())
                                           .count())};
-    DispatchConfig m_Config;
-    CloudJobScheduler m_Scheduler;
-    DataProducer m_Producer;
-    WWWRestClient m_Client;
-    DataDispatcher m_Dispatcher;
+    CloudWebServicesManager* m_Manager = nullptr;
+    RovedConnectClient* m_Client = nullptr;
     RovedConnectService m_Service;
 };
 } // namespace

@@ -1,3 +1,4 @@
+#include "Runtime/CloudServices/AnalyticsConfig.h"
 #include "Runtime/CloudServices/ConnectSettingsObjects.h"
 #include "Runtime/CloudServices/JsonValue.h"
 #include "Runtime/CloudServices/RestClient.h"
@@ -35,6 +36,17 @@ namespace
 {
 void ReadJson(const std::string& text)
 {
+    AnalyticsConfig config;
+    config.Parse(text);
+    if (config.dispatchRetryInSec.empty() || config.dispatchRetryInSec.size() > 20)
+        std::abort();
+    PersistentValues values;
+    values.FromText(text);
+    // What the store keeps reads back to the same values.
+    PersistentValues stored;
+    if (!stored.FromText(values.ToText()) || stored.ToText() != values.ToText())
+        std::abort();
+
     JsonDocumentHolder holder;
     if (!Parse(holder, text.c_str()))
         return;
