@@ -53,8 +53,8 @@ Quaternionf NormalizedOrIdentity(const Quaternionf& q)
 {
     const float length = std::sqrt(Dot(q, q));
     if (length < 0.00001f)
-        return Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
-    return Quaternionf(q.x / length, q.y / length, q.z / length, q.w / length);
+        return Quaternionf{0.0f, 0.0f, 0.0f, 1.0f};
+    return Quaternionf{q.x / length, q.y / length, q.z / length, q.w / length};
 }
 
 // The value one state's curve gives a transform target.
@@ -717,7 +717,7 @@ void Animation::SampleBlend(const std::vector<AnimationState*>& blend, bool gene
         }
         if (kind == kBindTransformPosition || kind == kBindTransformScale)
         {
-            Vector3f sum(0.0f, 0.0f, 0.0f);
+            Vector3f sum{0.0f, 0.0f, 0.0f};
             for (size_t m = 0; m < members.size(); ++m)
                 sum = sum + SampleVector(members[m]->GetCurveTargets()[t], members[m]->GetWrappedTime()) * weights[m];
             auto* transform = static_cast<Transform*>(target.target.targetObject);
@@ -729,12 +729,12 @@ void Animation::SampleBlend(const std::vector<AnimationState*>& blend, bool gene
         }
         if (kind == kBindTransformRotation || kind == kBindTransformEuler)
         {
-            Quaternionf sum(0.0f, 0.0f, 0.0f, 0.0f);
+            Quaternionf sum{0.0f, 0.0f, 0.0f, 0.0f};
             for (size_t m = 0; m < members.size(); ++m)
             {
                 Quaternionf q = SampleRotation(members[m]->GetCurveTargets()[t], kind, members[m]->GetWrappedTime());
                 const float w = Dot(q, sum) < 0.0f ? -weights[m] : weights[m];
-                sum = Quaternionf(sum.x + q.x * w, sum.y + q.y * w, sum.z + q.z * w, sum.w + q.w * w);
+                sum = Quaternionf{sum.x + q.x * w, sum.y + q.y * w, sum.z + q.z * w, sum.w + q.w * w};
             }
             static_cast<Transform*>(target.target.targetObject)->SetLocalRotationNoNotify(NormalizedOrIdentity(sum));
             continue;
@@ -789,11 +789,11 @@ void Animation::SampleAdditive()
             }
             const Quaternionf first = FirstKeyRotation(curve, kind);
             const Quaternionf sample = SampleRotation(curve, kind, state->GetWrappedTime());
-            Quaternionf d = Quaternionf(-first.x, -first.y, -first.z, first.w) * sample;
+            Quaternionf d = Quaternionf{-first.x, -first.y, -first.z, first.w} * sample;
             if (d.w < 0.0f)
-                d = Quaternionf(-d.x, -d.y, -d.z, -d.w);
+                d = Quaternionf{-d.x, -d.y, -d.z, -d.w};
             const Quaternionf blended = NormalizedOrIdentity(
-                Quaternionf(w * d.x, w * d.y, w * d.z, (1.0f - w) + w * d.w));
+                Quaternionf{w * d.x, w * d.y, w * d.z, (1.0f - w) + w * d.w});
             rotation = rotation * blended;
         }
         if (!touched)

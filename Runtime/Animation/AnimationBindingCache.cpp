@@ -4,6 +4,7 @@
 #include "Runtime/Animation/vuzezuz/clip/ClipConstant.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Core/Callbacks/StaticInitialization.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Mono/ComponentQueries.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"

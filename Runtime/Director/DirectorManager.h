@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/ScriptingTypes.h"
 #include "Runtime/Core/Threads/LockFree.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
