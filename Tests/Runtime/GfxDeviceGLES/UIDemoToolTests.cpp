@@ -146,7 +146,9 @@ TEST_F(UIDemoToolTest, TapsReachTheRawImageUnderTheFingerThroughTheEventSystem)
 TEST_F(UIDemoToolTest, ButtonsAndTogglesReportTapsInsideTheirLayoutAndMasks)
 {
     // A row laying out a button and a toggle (90 wide each), a rect mask cutting a
-    // wide image, a caption, and a canvas scaled twice over by its scaler.
+    // wide image, a caption, a grid of 20-unit cells (two columns fit in 45 of its 50
+    // with the spacing: the third cell starts a second row), and a canvas scaled twice
+    // over by its scaler.
     const std::string layout = "canvas C overlay\n"
                                "hgroup Row 10 10 200 40 spacing 20\n"
                                "button Go 0 0 0 0 \"Go\" #4080FFFF in Row\n"
@@ -154,6 +156,10 @@ TEST_F(UIDemoToolTest, ButtonsAndTogglesReportTapsInsideTheirLayoutAndMasks)
                                "rectmask Clip 230 10 40 40\n"
                                "image Wide 0 0 80 40 #FF0000FF in Clip\n"
                                "text Title 10 120 200 40 \"Title\" size 24 #FFFFFFFF\n"
+                               "grid Cells 220 60 50 50 20 20 spacing 5\n"
+                               "image G1 0 0 1 1 #FFFF00FF in Cells\n"
+                               "image G2 0 0 1 1 #FFFF00FF in Cells\n"
+                               "image G3 0 0 1 1 #FFFF00FF in Cells\n"
                                "canvas S overlay order 5\n"
                                "scaler S 160 90\n"
                                "image Corner 0 0 10 10 #00FF00FF\n";
@@ -172,6 +178,9 @@ TEST_F(UIDemoToolTest, ButtonsAndTogglesReportTapsInsideTheirLayoutAndMasks)
     ExpectNear(At(165, 30), {48, 48, 48}, "the toggle's check, on");
     ExpectNear(At(250, 30), {255, 0, 0}, "the image inside the rect mask");
     ExpectNear(At(290, 30), background, "the image clipped by the rect mask");
+    ExpectNear(At(250, 100), {255, 255, 0}, "the grid's second cell, on its top row");
+    ExpectNear(At(250, 75), background, "no second cell on the grid's second row");
+    ExpectNear(At(225, 75), {255, 255, 0}, "the grid's third cell, starting its second row");
     int bright = 0;
     for (int32_t y = 120; y < 160; ++y)
         for (int32_t x = 10; x < 210; ++x)
