@@ -211,6 +211,15 @@ bool SplitLine(const std::string& line, std::vector<std::string>& tokens)
 
 // ---- One reader per element kind ----
 
+// The fixed fields read (or the line's form as the reason), then the options from the first.
+bool ReadFields(bool read, const std::string& form, const std::vector<std::string>& tokens, size_t first,
+                UIDemoElement& element, std::string& error)
+{
+    if (!read)
+        return Refuse(error, element.line, form);
+    return ReadOptions(tokens, first, element, error);
+}
+
 bool ReadCanvas(const std::vector<std::string>& tokens, UIDemoElement& element, std::string& error)
 {
     static const char* const kModes[] = {"overlay", "camera", "world"};
@@ -218,80 +227,68 @@ bool ReadCanvas(const std::vector<std::string>& tokens, UIDemoElement& element, 
     for (int32_t mode = 0; mode < 3; ++mode)
         if (tokens.size() > 2 && tokens[2] == kModes[mode])
             element.renderMode = mode;
-    if (element.renderMode < 0)
-        return Refuse(error, element.line, "canvas NAME overlay|camera|world [scale S] [order N] [in PARENT]");
-    return ReadOptions(tokens, 3, element, error);
+    return ReadFields(element.renderMode >= 0, "canvas NAME overlay|camera|world [scale S] [order N] [in PARENT]",
+                      tokens, 3, element, error);
 }
 
 bool ReadGroup(const std::vector<std::string>& tokens, UIDemoElement& element, std::string& error)
 {
-    if (tokens.size() < 3 || !ReadFloat(tokens[2], element.alpha))
-        return Refuse(error, element.line, "group NAME ALPHA [in PARENT], ALPHA a number from 0 to 1");
-    return ReadOptions(tokens, 3, element, error);
+    return ReadFields(tokens.size() >= 3 && ReadFloat(tokens[2], element.alpha),
+                      "group NAME ALPHA [in PARENT], ALPHA a number from 0 to 1", tokens, 3, element, error);
 }
 
 bool ReadQuad(const std::vector<std::string>& tokens, UIDemoElement& element, std::string& error)
 {
-    if (!ReadRectangle(tokens, element))
-        return Refuse(error, element.line, "quad NAME X Y W H #RRGGBBAA [material M] [in PARENT]");
-    return ReadOptions(tokens, 7, element, error);
+    return ReadFields(ReadRectangle(tokens, element), "quad NAME X Y W H #RRGGBBAA [material M] [in PARENT]", tokens,
+                      7, element, error);
 }
 
 bool ReadRawImage(const std::vector<std::string>& tokens, UIDemoElement& element, std::string& error)
 {
-    if (!ReadRectangle(tokens, element))
-        return Refuse(error, element.line, "rawimage NAME X Y W H #RRGGBBAA [raycast off] [mask] [in PARENT]");
-    return ReadOptions(tokens, 7, element, error);
+    return ReadFields(ReadRectangle(tokens, element),
+                      "rawimage NAME X Y W H #RRGGBBAA [raycast off] [mask] [in PARENT]", tokens, 7, element, error);
 }
 
 bool ReadImage(const std::vector<std::string>& tokens, UIDemoElement& element, std::string& error)
 {
-    if (!ReadRectangle(tokens, element))
-        return Refuse(error, element.line, "image NAME X Y W H #RRGGBBAA [raycast off] [mask] [in PARENT]");
-    return ReadOptions(tokens, 7, element, error);
+    return ReadFields(ReadRectangle(tokens, element), "image NAME X Y W H #RRGGBBAA [raycast off] [mask] [in PARENT]",
+                      tokens, 7, element, error);
 }
 
 bool ReadText(const std::vector<std::string>& tokens, UIDemoElement& element, std::string& error)
 {
-    if (!ReadPlace(tokens, element) || !ReadQuoted(tokens, 6, element.text))
-        return Refuse(error, element.line, "text NAME X Y W H \"TEXT\" [size N] [#RRGGBBAA] [in PARENT]");
-    return ReadOptions(tokens, 7, element, error);
+    return ReadFields(ReadPlace(tokens, element) && ReadQuoted(tokens, 6, element.text),
+                      "text NAME X Y W H \"TEXT\" [size N] [#RRGGBBAA] [in PARENT]", tokens, 7, element, error);
 }
 
 bool ReadButton(const std::vector<std::string>& tokens, UIDemoElement& element, std::string& error)
 {
-    if (!ReadPlace(tokens, element) || !ReadQuoted(tokens, 6, element.text))
-        return Refuse(error, element.line, "button NAME X Y W H \"LABEL\" [#RRGGBBAA] [in PARENT]");
-    return ReadOptions(tokens, 7, element, error);
+    return ReadFields(ReadPlace(tokens, element) && ReadQuoted(tokens, 6, element.text),
+                      "button NAME X Y W H \"LABEL\" [#RRGGBBAA] [in PARENT]", tokens, 7, element, error);
 }
 
 bool ReadToggle(const std::vector<std::string>& tokens, UIDemoElement& element, std::string& error)
 {
-    if (!ReadPlace(tokens, element))
-        return Refuse(error, element.line, "toggle NAME X Y W H [on] [in PARENT]");
-    return ReadOptions(tokens, 6, element, error);
+    return ReadFields(ReadPlace(tokens, element), "toggle NAME X Y W H [on] [in PARENT]", tokens, 6, element, error);
 }
 
 bool ReadLineGroup(const std::vector<std::string>& tokens, UIDemoElement& element, std::string& error)
 {
-    if (!ReadPlace(tokens, element))
-        return Refuse(error, element.line, tokens[0] + " NAME X Y W H [spacing S] [in PARENT]");
-    return ReadOptions(tokens, 6, element, error);
+    return ReadFields(ReadPlace(tokens, element), tokens[0] + " NAME X Y W H [spacing S] [in PARENT]", tokens, 6,
+                      element, error);
 }
 
 bool ReadGrid(const std::vector<std::string>& tokens, UIDemoElement& element, std::string& error)
 {
-    if (!ReadPlace(tokens, element) || tokens.size() < 8 || !ReadFloat(tokens[6], element.cellWidth) ||
-        !ReadFloat(tokens[7], element.cellHeight) || element.cellWidth <= 0.0f || element.cellHeight <= 0.0f)
-        return Refuse(error, element.line, "grid NAME X Y W H CELLW CELLH [spacing S] [in PARENT], cells above 0");
-    return ReadOptions(tokens, 8, element, error);
+    const bool read = ReadPlace(tokens, element) && tokens.size() >= 8 && ReadFloat(tokens[6], element.cellWidth) &&
+                      ReadFloat(tokens[7], element.cellHeight) && element.cellWidth > 0.0f && element.cellHeight > 0.0f;
+    return ReadFields(read, "grid NAME X Y W H CELLW CELLH [spacing S] [in PARENT], cells above 0", tokens, 8, element,
+                      error);
 }
 
 bool ReadRectMask(const std::vector<std::string>& tokens, UIDemoElement& element, std::string& error)
 {
-    if (!ReadPlace(tokens, element))
-        return Refuse(error, element.line, "rectmask NAME X Y W H [in PARENT]");
-    return ReadOptions(tokens, 6, element, error);
+    return ReadFields(ReadPlace(tokens, element), "rectmask NAME X Y W H [in PARENT]", tokens, 6, element, error);
 }
 
 // The scaler's second word names its canvas; the element is named after it.
@@ -299,11 +296,10 @@ bool ReadScaler(const std::vector<std::string>& tokens, UIDemoElement& element, 
 {
     element.parent = tokens[1];
     element.name = tokens[1] + " scaler";
-    if (tokens.size() < 4 || !ReadFloat(tokens[2], element.referenceWidth) ||
-        !ReadFloat(tokens[3], element.referenceHeight) || element.referenceWidth <= 0.0f ||
-        element.referenceHeight <= 0.0f)
-        return Refuse(error, element.line, "scaler CANVAS REFW REFH [match M], the sizes above 0");
-    return ReadOptions(tokens, 4, element, error);
+    const bool read = tokens.size() >= 4 && ReadFloat(tokens[2], element.referenceWidth) &&
+                      ReadFloat(tokens[3], element.referenceHeight) && element.referenceWidth > 0.0f &&
+                      element.referenceHeight > 0.0f;
+    return ReadFields(read, "scaler CANVAS REFW REFH [match M], the sizes above 0", tokens, 4, element, error);
 }
 
 struct ElementReader
