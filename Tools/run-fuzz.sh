@@ -33,6 +33,10 @@
 #   web-text         raw response heads (as the platform's transfer judges them),
 #                    response header text (as the transport and as scripts read it),
 #                    the header checks and the URL and Q codec
+#   cloud-data       the cloud services' readers: configuration and stored-value
+#                    JSON, archived event files through pieces of several sizes,
+#                    response heads with error texts, legacy user-id files (the
+#                    first byte chooses)
 #   image-decode     PNG and JPEG decoding into each output format
 #   texture2d-reader the Texture2D reader in either byte order, then its pixel reads
 #   block-decoder    the ETC, ETC2, PVRTC and ASTC software decoders
@@ -93,7 +97,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings tween-args shader-text shader-asset web-text image-decode texture2d-reader block-decoder mesh-file texture-kinds-reader physics-data text-layout sprite-file audio-file audio-objects anim-clip marot2d-model marot2d-motion marot2d-json ui-canvas ui-input ui-graphics ui-layout notification-payload lighting-objects)
+[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings tween-args shader-text shader-asset web-text image-decode texture2d-reader block-decoder mesh-file texture-kinds-reader physics-data text-layout sprite-file audio-file audio-objects anim-clip marot2d-model marot2d-motion marot2d-json ui-canvas ui-input ui-graphics ui-layout notification-payload lighting-objects cloud-data)
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for the fuzzing targets (apt-get install clang)." >&2
     exit 1
@@ -138,6 +142,7 @@ for target in "${targets[@]}"; do
         ui-layout) binaries+=(UILayoutFuzzer) tools+=(roved-ui-demo) ;;
         notification-payload) binaries+=(NotificationPayloadFuzzer) ;;
         lighting-objects) binaries+=(LightingObjectsFuzzer) ;;
+        cloud-data) binaries+=(CloudDataFuzzer) ;;
     esac
 done
 [ ${#binaries[@]} -eq 0 ] || cmake --build "$build" --target "${binaries[@]}"
@@ -357,6 +362,13 @@ seed_lighting_objects() {
     ROVED_LIGHTING_SEEDS="$1" "$build/Tools/Fuzz/LightingObjectsFuzzer"
 }
 
+seed_cloud_data() {
+    printf '\000{"analytics":{"enabled":true,"max_num_in_group":30},"userid":"a\\u0041"}' >"$1/json"
+    printf '\001(1){"type":"appStart"}\n{"ts":1}\n(x)plain\n(7)\n(2)cut' >"$1/archive"
+    printf '\002HTTP/1.1 100 Continue\n\nHTTP/1.1 200 OK\nETag: "v1"\nbroken\n\000404 Not Found' >"$1/head"
+    printf '\003{"userid":"first","userid":"second"}' >"$1/legacy"
+}
+
 seed_web_text() {
     printf 'Status: HTTP/1.1 200 no error\nContent-Type: text/plain; charset="utf-8"\nX-Empty:   \nbroken line\n' >"$1/head"
     printf 'a b%%41+c%%G1%%4\r\n\tfolded: "quoted \\" value"\r\n' >"$1/codec"
@@ -410,11 +422,12 @@ for target in "${targets[@]}"; do
         audio-file) binary=AudioFileFuzzer max_len=65536 ;;
         audio-objects) binary=AudioObjectsFuzzer max_len=16384 ;;
         lighting-objects) binary=LightingObjectsFuzzer max_len=16384 ;;
+        cloud-data) binary=CloudDataFuzzer max_len=8192 ;;
         *)
             echo "unknown target $target (serialized-file, damaged-bundle, input-text, bundle-stream, adv-data, adv-scenario," \
                 "adv-settings, tween-args, shader-text, shader-asset, web-text, image-decode, texture2d-reader, block-decoder," \
                 "mesh-file, texture-kinds-reader, physics-data, text-layout, sprite-file, audio-file, audio-objects, anim-clip," \
-                "marot2d-model, marot2d-motion, marot2d-json, ui-canvas, ui-input, ui-graphics, ui-layout, notification-payload or lighting-objects)" >&2
+                "marot2d-model, marot2d-motion, marot2d-json, ui-canvas, ui-input, ui-graphics, ui-layout, notification-payload, lighting-objects or cloud-data)" >&2
             exit 2
             ;;
     esac

@@ -23,7 +23,8 @@ namespace
 {
 GfxDevice* gCurrentDevice;
 GfxDevice* gRealDevice;
-pthread_t gRealDeviceThread;
+// Handed between the main and the render thread.
+std::atomic<pthread_t> gRealDeviceThread;
 std::atomic<int32_t> gThreadingMode{kGfxThreadingModeDirect};
 std::atomic<uint32_t> gTextureIdCounter{10};
 std::atomic<uint32_t> gComputeBufferIdCounter{0};
@@ -68,7 +69,7 @@ void SetRealGfxDeviceThread()
 
 bool IsRealGfxDeviceThread()
 {
-    return gRealDevice == nullptr || pthread_equal(gRealDeviceThread, pthread_self()) != 0;
+    return gRealDevice == nullptr || pthread_equal(gRealDeviceThread.load(), pthread_self()) != 0;
 }
 
 void DestroyRealGfxDevice()

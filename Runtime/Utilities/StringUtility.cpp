@@ -212,6 +212,17 @@ std::string ToLower(std::string_view text)
     return lowered;
 }
 
+std::string ToUpper(std::string_view text)
+{
+    std::string raised(text);
+    for (char& c : raised)
+    {
+        if (c >= 'a' && c <= 'z')
+            c = char(c - ('a' - 'A'));
+    }
+    return raised;
+}
+
 std::string Trim(std::string_view text, std::string_view characters)
 {
     const size_t first = text.find_first_not_of(characters);

@@ -54,6 +54,8 @@ std::string Concat(const char* a, const std::string& b);
 TempEngineString JoinWithSeparator(std::string_view a, std::string_view separator, std::string_view b);
 // A copy with ASCII 'A'-'Z' turned into 'a'-'z'.
 std::string ToLower(std::string_view text);
+// A copy with ASCII 'a'-'z' turned into 'A'-'Z'.
+std::string ToUpper(std::string_view text);
 // The text without leading and trailing characters from the set.
 std::string Trim(std::string_view text, std::string_view characters);
 // Appends the non-empty pieces between separators. With maxParts >= 2 the text

@@ -80,6 +80,10 @@ struct GlobalCallbacks
     // Audio: the output configuration changed (a restart, another device).
     FixedCallbackList<> audioConfigurationChanged;
 
+    // The cloud services' application session changed: (state 0 stop, 1 start,
+    // 2 pause, 3 resume; session id; milliseconds played in the session).
+    FixedCallbackList<int32_t, uint64_t, uint64_t> sessionStateChanged;
+
     // Log listeners: (message, stack trace, log type, called on the main thread).
     FixedCallbackList<const std::string&, const std::string&, LogType, bool> logMessage;
 };

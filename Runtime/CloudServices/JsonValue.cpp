@@ -1,0 +1,144 @@
+#include "Runtime/CloudServices/JsonValue.h"
+
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <cstdio>
+
+namespace
+{
+constexpr size_t kPoolChunkSize = 64 * 1024;
+constexpr size_t kParseStackCapacity = 1024;
+
+bool HasMember(const JsonValueRef& object, const char* name)
+{
+    return object.Get().IsObject() && object.Get().FindMember(name) != object.Get().MemberEnd();
+}
+
+// Adds a member under a copied name when the object lacks it; the value is moved in.
+bool AddMember(JsonValueRef& object, const char* name, JsonValueRef::Value& value)
+{
+    if (!object.Get().IsObject() || HasMember(object, name))
+        return false;
+    auto& allocator = object.GetHolder().GetAllocator();
+    JsonValueRef::Value key(name, allocator);
+    object.Get().AddMember(key, value, allocator);
+    return true;
+}
+} // namespace
+
+JsonDocumentHolder::JsonDocumentHolder()
+    : m_Allocator(m_InlineChunk, kInlineChunkSize, kPoolChunkSize), m_Document(&m_Allocator, kParseStackCapacity)
+{
+}
+
+JsonValueRef::JsonValueRef(JsonDocumentHolder& holder, rapidjson::Type kind)
+    : m_Holder(&holder), m_Embedded(std::make_unique<Value>(kind)), m_Value(m_Embedded.get())
+{
+}
+
+void JsonValueRef::UseEmbedded()
+{
+    if (!m_Embedded)
+        m_Embedded = std::make_unique<Value>();
+    m_Embedded->SetNull();
+    m_Value = m_Embedded.get();
+}
+
+bool AddString(JsonValueRef& object, const char* name, const std::string& text)
+{
+    JsonValueRef::Value value(text.data(), rapidjson::SizeType(text.size()), object.GetHolder().GetAllocator());
+    return AddMember(object, name, value);
+}
+
+bool AddUInt64(JsonValueRef& object, const char* name, uint64_t number)
+{
+    JsonValueRef::Value value(number);
+    return AddMember(object, name, value);
+}
+
+bool AddValue(JsonValueRef& object, const char* name, JsonValueRef& other)
+{
+    if (!object.Get().IsObject() || HasMember(object, name))
+        return false;
+    // AddMember moves the value and leaves the source null.
+    return AddMember(object, name, other.Get());
+}
+
+bool TakeMember(JsonValueRef& object, const char* name, JsonValueRef& out)
+{
+    if (!object.Get().IsObject())
+        return false;
+    auto member = object.Get().FindMember(name);
+    if (member == object.Get().MemberEnd())
+        return false;
+    out.UseEmbedded();
+    out.Get() = member->value; // a move: the member becomes null
+    return true;
+}
+
+uint32_t ArraySize(const JsonValueRef& value)
+{
+    return value.Get().IsArray() ? value.Get().Size() : 0;
+}
+
+bool IsValidIndex(const JsonValueRef& value, uint32_t index)
+{
+    return value.Get().IsArray() && index < value.Get().Size();
+}
+
+bool IsEmpty(const JsonValueRef& value)
+{
+    if (value.Get().IsObject())
+        return value.Get().MemberCount() == 0;
+    if (value.Get().IsArray())
+        return value.Get().Empty();
+    return true;
+}
+
+void ToString(const JsonValueRef& value, std::string& out)
+{
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    value.Get().Accept(writer);
+    out.assign(buffer.GetString(), buffer.GetSize());
+}
+
+bool Parse(JsonDocumentHolder& holder, const char* text)
+{
+    holder.GetDocument().Parse(text);
+    return !holder.HasParseError();
+}
+
+// ---- Events ----
+
+CloudServiceEvent::CloudServiceEvent(const char* name, uint32_t flags)
+    : m_Name(name), m_Flags(flags), m_Root(m_Document), m_Body(m_Document, rapidjson::kObjectType)
+{
+    m_Document.GetDocument().SetObject();
+    AddString(m_Body, "type", m_Name);
+}
+
+void CloudServiceEvent::SetTimestamp(uint64_t milliseconds)
+{
+    AddUInt64(m_Body, "ts", milliseconds);
+}
+
+void CloudServiceEvent::Serialize(std::string& out, uint32_t version, const char* prefix)
+{
+    AddFields();
+    if (version == 0)
+    {
+        ToString(m_Body, out);
+        return;
+    }
+    char type[256];
+    if (prefix != nullptr && prefix[0] != '\0')
+        snprintf(type, sizeof(type), "%s.%s.v%u", prefix, m_Name.c_str(), version);
+    else
+        snprintf(type, sizeof(type), "%s.v%u", m_Name.c_str(), version);
+    AddString(m_Root, "type", type);
+    AddFields();
+    AddValue(m_Root, "msg", m_Body);
+    ToString(m_Root, out);
+}

@@ -1,0 +1,486 @@
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+
+#include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/metal/MetalDisplay.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Textures/Image.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+// ---- Creation and caps ----
+
+GfxDevice* CreateGfxDeviceMetal()
+{
+    return GfxDeviceMetal::Create(GetMetalDisplay());
+}
+
+GfxDeviceMetal* GfxDeviceMetal::Create(MetalDisplay* display)
+{
+    if (display == nullptr)
+        return nullptr;
+    PrintConsole("Init: screen size %ux%u\n", display->GetWidth(), display->GetHeight());
+    FillMetalCaps(display->GetDevice());
+    return NewWithLabel<GfxDeviceMetal>(kMemGfxDevice, *display);
+}
+
+void FillMetalCaps(metal::Device& device)
+{
+    PrintConsole("Initializing Metal device caps: %s\n", device.name.c_str());
+    GraphicsCaps& caps = GetGraphicsCapabilities();
+    caps.rendererName = device.name.c_str();
+    caps.vendorName = "Apple";
+    caps.apiVersionText = "Metal";
+    caps.versionText = "Metal";
+    caps.driverText = "Metal";
+    caps.programLevel = 30;
+    caps.requiredVertexChannels = 0x86;
+    caps.maxAnisotropy = 16;
+    caps.hasAnisotropicFiltering = true;
+    caps.maxTextureUnits = caps.maxTextureImageUnits = caps.maxTextureBindings = 16;
+    caps.maxTextureSize = caps.maxCubeMapSize = caps.maxRenderBufferSize = 4096;
+    caps.maxTextureArraySlices = 2048;
+    caps.maxMRTs = 4;
+    caps.npotTextureSupport = caps.npotRenderTextureSupport = 2;
+    caps.has3DTextures = caps.has2DArrayTextures = true;
+    caps.hasMipLevelBias = caps.hasMipMaxLevel = caps.hasRenderTextureMips = true;
+    caps.hasSeparateAlphaBlend = caps.hasBlendSubtract = caps.hasBlendMinMax = true;
+    caps.hasMultisampledRenderBuffers = true;
+    caps.hasDepthTexture = caps.hasDepthCubemap = caps.hasDepthStencilTexture = true;
+    caps.supportsLinearColorSpace = true;
+    caps.hasPartialTargetClear = false;
+    caps.reportsOpenGLFeatures = true;
+    caps.hasTimerQuery = false;
+    caps.hardwareTier = 1;
+    caps.usesOpenGLClipSpace = false;
+    for (int format : {14, 15, 16, 17, 18, 19, 20, 30, 31, 32, 33, 41, 42, 43, 44, 45, 46, 47})
+        caps.supportsTextureFormat[format] = true;
+    for (int format : {9, 10, 11, 12})
+        caps.supportsTextureFormat[format] = false;
+    // A7 GPUs cannot sample ASTC.
+    std::string name = device.name;
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    const bool astc = name.find("A7") == std::string::npos && device.SupportsFeatureSet(1);
+    for (int format = 48; format <= 59; ++format)
+        caps.supportsTextureFormat[format] = astc;
+    for (int format : {0, 1, 2, 3, 4, 5, 6, 8, 11, 12, 13, 14, 15, 16, 17, 18, 19, 22})
+        caps.supportsRenderTextureFormat[format] = true;
+}
+
+namespace
+{
+// Program types 23 (vertex) and 24 (fragment) are Metal shading-language text
+// with the entry point "xlatMtlMain".
+GpuProgram* CreateMetalProgram(int32_t type, const GpuProgramSource& source, CreateGpuProgramOutput&)
+{
+    auto* device = dynamic_cast<GfxDeviceMetal*>(FindRealGfxDevice());
+    if (device == nullptr)
+        return nullptr;
+    return device->CompileProgram(type == kGpuProgramMetalVS ? 1 : 2, source.text, "xlatMtlMain");
+}
+} // namespace
+
+GfxDeviceMetal::GfxDeviceMetal(MetalDisplay& display) : m_Display(display), m_Device(display.GetDevice())
+{
+    SetGpuProgramCreator(kGpuProgramFamilyMetal, &CreateMetalProgram);
+    m_Threadable = true;
+    m_Renderer = 16;
+    for (MetalRenderSurface* surface : {&m_BackColor, &m_BackDepth})
+    {
+        surface->samples = 1;
+        surface->dimension = 2;
+        surface->isBackBuffer = 1;
+        surface->depth = 1;
+    }
+    m_BackColor.isColor = 1;
+    m_BackBufferColor = nullptr;
+    m_Targets.color[0] = &m_BackColor;
+    m_Targets.depth = &m_BackDepth;
+    m_Targets.colorCount = 1;
+    m_Constants.NextFrame(m_Device, m_FrameCounter.load(), GetLastCompletedFrame());
+    InvalidateState();
+    ResetFrameStats();
+    m_DepthBias = m_SlopeDepthBias = 0.0f;
+    m_ForceCullMode = -1;
+    const float white[4] = {1, 1, 1, 1};
+    m_DefaultColor = metal::MetalRef<metal::Buffer>::Adopt(m_Device.NewBufferWithBytes(white, sizeof(white)));
+}
+
+GfxDeviceMetal::~GfxDeviceMetal()
+{
+    EndRenderPass();
+    if (m_CommandBuffer)
+    {
+        m_CommandBuffer->Commit();
+        m_CommandBuffer = {};
+    }
+    ReleaseBaseResources();
+    // The completion handlers write into this device.
+    metal::DrainGpu();
+}
+
+RenderSurfaceBase* GfxDeviceMetal::GetActiveRenderColorSurface(int32_t index)
+{
+    return index >= 0 && index < kMaxColorRenderTargets ? m_Targets.color[index] : nullptr;
+}
+
+// ---- Frames ----
+
+void GfxDeviceMetal::RefreshBackBuffer()
+{
+    m_Display.StartFrame();
+    m_BackColor.texture = metal::MetalRef<metal::Texture>();
+    if (metal::Texture* color = m_Display.GetColorTexture())
+    {
+        color->Retain();
+        m_BackColor.texture = metal::MetalRef<metal::Texture>::Adopt(color);
+    }
+    metal::Texture* depth = m_Display.GetDepthTexture();
+    if (depth != nullptr)
+        depth->Retain();
+    m_BackDepth.texture = metal::MetalRef<metal::Texture>::Adopt(depth);
+    for (MetalRenderSurface* surface : {&m_BackColor, &m_BackDepth})
+    {
+        surface->width = int32_t(m_Display.GetWidth());
+        surface->height = int32_t(m_Display.GetHeight());
+    }
+    if (!m_Encoder && m_Targets.color[0] == &m_BackColor)
+        m_Viewport = m_Scissor = RectInt{0, 0, m_BackColor.width, m_BackColor.height};
+}
+
+void GfxDeviceMetal::EnsureCommandBuffer()
+{
+    if (m_CommandBuffer)
+        return;
+    m_CommandBuffer = metal::MetalRef<metal::CommandBuffer>::Adopt(m_Display.GetQueue().NewCommandBuffer());
+    m_CommandBuffer->Enqueue();
+}
+
+void GfxDeviceMetal::BeginFrame()
+{
+    if (int32_t(m_FrameCounter.load()) != m_LastSeenFrame)
+    {
+        RefreshBackBuffer();
+        m_LastSeenFrame = int32_t(m_FrameCounter.load());
+    }
+    m_InsideFrame = true;
+    EnsureCommandBuffer();
+}
+
+void GfxDeviceMetal::PresentFrame()
+{
+    EndRenderPass();
+    InvalidateState();
+    EnsureCommandBuffer();
+    m_Display.EndFrame(*m_CommandBuffer);
+    // Completion handlers run on the GPU's thread: the counter is atomic.
+    const int32_t frame = int32_t(m_FrameCounter.load());
+    std::atomic<int32_t>* lastCompleted = &m_LastCompletedFrame;
+    m_CommandBuffer->AddCompletedHandler([lastCompleted, frame] {
+        int32_t seen = lastCompleted->load(std::memory_order_relaxed);
+        while (seen < frame && !lastCompleted->compare_exchange_weak(seen, frame, std::memory_order_release))
+        {
+        }
+    });
+    m_CommandBuffer->Commit();
+    m_CommandBuffer = {};
+    m_FrameCounter.fetch_add(1);
+    EnsureCommandBuffer();
+    RefreshBackBuffer();
+    m_LastSeenFrame = int32_t(m_FrameCounter.load());
+    m_BackColor.loadAction = m_BackDepth.loadAction = 1;
+    RenderTargetSetup setup;
+    setup.color[0] = &m_BackColor;
+    setup.depth = &m_BackDepth;
+    setup.colorCount = 1;
+    setup.cubemapFace = -1;
+    SwitchTargets(setup);
+    m_Constants.NextFrame(m_Device, m_FrameCounter.load(), GetLastCompletedFrame());
+}
+
+// ---- Render targets and passes ----
+
+void GfxDeviceMetal::SetRenderTargets(const RenderTargetSetup& setup)
+{
+    // Actions and flags alone keep the pass.
+    const bool same = std::equal(std::begin(setup.color), std::end(setup.color), std::begin(m_Targets.color)) &&
+                      setup.depth == m_Targets.depth && setup.colorCount == m_Targets.colorCount &&
+                      setup.mipLevel == m_Targets.mipLevel && setup.cubemapFace == m_Targets.cubemapFace &&
+                      setup.depthSlice == m_Targets.depthSlice;
+    if (same)
+        return;
+    ++m_Stats.renderTargetChanges;
+    InvalidateState();
+    SwitchTargets(setup);
+}
+
+void GfxDeviceMetal::SwitchTargets(const RenderTargetSetup& setup)
+{
+    EndRenderPass();
+    m_Targets = setup;
+    if (m_Targets.color[0] == nullptr)
+        m_Targets.color[0] = &m_BackColor;
+    if (m_Targets.depth == nullptr)
+        m_Targets.depth = &m_BackDepth;
+    const RenderSurfaceBase* color = m_Targets.color[0];
+    const RectInt full{0, 0, color->width >> setup.mipLevel, color->height >> setup.mipLevel};
+    m_Viewport = m_Scissor = full;
+}
+
+void GfxDeviceMetal::EnsurePass()
+{
+    if (m_Encoder)
+        return;
+    const float black[4] = {0, 0, 0, 0};
+    BeginRenderPass(0, black, 1.0f, 0);
+}
+
+void GfxDeviceMetal::BeginRenderPass(uint32_t clearFlags, const float color[4], float depth, int32_t stencil)
+{
+    EnsureCommandBuffer();
+    auto* first = static_cast<MetalRenderSurface*>(m_Targets.color[0]);
+    uint32_t slice;
+    if (first->dimension == 3 || first->dimension == 5)
+        slice = uint32_t(std::max(0, m_Targets.depthSlice));
+    else
+        slice = uint32_t(std::clamp(m_Targets.cubemapFace, 0, 5));
+
+    metal::RenderPassDescriptor pass;
+    for (int32_t i = 0; i < std::min(m_Targets.colorCount, kMaxColorRenderTargets); ++i)
+    {
+        auto* surface = static_cast<MetalRenderSurface*>(m_Targets.color[i]);
+        if (surface == nullptr || !surface->texture)
+            continue;
+        metal::RenderPassAttachment& a = pass.colorAttachments[i];
+        a.texture = surface->texture.Get();
+        a.slice = slice;
+        a.level = uint32_t(m_Targets.mipLevel);
+        for (int c = 0; c < 4; ++c)
+            a.clearColor[c] = color[c];
+        a.loadAction = (clearFlags & 1) != 0               ? metal::LoadAction::Clear
+                       : m_Targets.colorLoadAction[i] == 2 ? metal::LoadAction::DontCare
+                                                           : metal::LoadAction::Load;
+        if (surface->samples >= 2)
+        {
+            a.storeAction = metal::StoreAction::MultisampleResolve;
+            a.resolveTexture = surface->second.Get();
+        }
+        else
+            a.storeAction = m_Targets.colorStoreAction[i] == 1 ? metal::StoreAction::DontCare : metal::StoreAction::Store;
+    }
+    auto* depthSurface = static_cast<MetalRenderSurface*>(m_Targets.depth);
+    auto depthActions = [&](metal::RenderPassAttachment& a, uint32_t clearBit) {
+        a.slice = slice;
+        a.level = uint32_t(m_Targets.mipLevel);
+        a.loadAction = (clearFlags & clearBit) != 0 || m_Targets.depthLoadAction == 1 ? metal::LoadAction::Clear
+                       : m_Targets.depthLoadAction == 2                              ? metal::LoadAction::DontCare
+                                                                                     : metal::LoadAction::Load;
+        a.storeAction = m_Targets.depthStoreAction == 1 || depthSurface->samples >= 2 ? metal::StoreAction::DontCare
+                                                                                        : metal::StoreAction::Store;
+    };
+    if (depthSurface != nullptr && depthSurface->texture)
+    {
+        pass.depthAttachment.texture = depthSurface->texture.Get();
+        pass.depthAttachment.clearDepth = depth;
+        depthActions(pass.depthAttachment, 2);
+    }
+    if (depthSurface != nullptr && depthSurface->second)
+    {
+        pass.stencilAttachment.texture = depthSurface->second.Get();
+        pass.stencilAttachment.clearStencil = uint32_t(stencil);
+        depthActions(pass.stencilAttachment, 4);
+    }
+    m_Encoder = metal::MetalRef<metal::RenderCommandEncoder>::Adopt(
+        m_CommandBuffer->RenderCommandEncoderWithDescriptor(pass));
+    ApplyViewportAndScissor();
+}
+
+void GfxDeviceMetal::EndRenderPass()
+{
+    if (!m_Encoder)
+        return;
+    m_Encoder->EndEncoding();
+    m_Encoder = {};
+    auto* color = static_cast<MetalRenderSurface*>(m_Targets.color[0]);
+    if (color != nullptr && color->texture && (color->flags & 0x82) == 0x82)
+    {
+        metal::BlitCommandEncoder* blit = m_CommandBuffer->NewBlitCommandEncoder();
+        blit->GenerateMipmaps(color->texture.Get());
+        blit->EndEncoding();
+        blit->Release();
+    }
+    RebindBackBuffer();
+}
+
+void GfxDeviceMetal::RebindBackBuffer()
+{
+    m_Targets.depth = &m_BackDepth;
+    m_Targets.color[0] = &m_BackColor;
+    m_Targets.mipLevel = 0;
+    m_Viewport = m_Scissor = RectInt{0, 0, m_BackColor.width, m_BackColor.height};
+}
+
+// ---- Viewport and scissor ----
+
+namespace
+{
+// Metal's origin is the top left; the back buffer's rectangles come bottom-up.
+RectInt FlipForBackBuffer(const RectInt& rect, const RenderSurfaceBase* surface)
+{
+    if (surface == nullptr || surface->isBackBuffer == 0)
+        return rect;
+    const int32_t height = surface->height;
+    const int32_t top = std::max(0, std::min(height - rect.y - rect.height, height - rect.y));
+    const int32_t bottom = std::max(0, std::max(height - rect.y - rect.height, height - rect.y) - top);
+    return RectInt{rect.x, top, rect.width, bottom};
+}
+} // namespace
+
+void GfxDeviceMetal::ApplyViewportAndScissor()
+{
+    if (!m_Encoder)
+        return;
+    m_Encoder->SetViewport({double(m_Viewport.x), double(m_Viewport.y), double(m_Viewport.width),
+                            double(m_Viewport.height), 0.0, 1.0});
+    m_Encoder->SetScissorRect({uint32_t(std::max(0, m_Scissor.x)), uint32_t(std::max(0, m_Scissor.y)),
+                               uint32_t(std::max(0, m_Scissor.width)), uint32_t(std::max(0, m_Scissor.height))});
+}
+
+void GfxDeviceMetal::SetViewport(const RectInt& rect)
+{
+    m_RequestedViewport = rect;
+    m_Viewport = FlipForBackBuffer(rect, m_Targets.color[0]);
+    if (m_Encoder)
+        m_Encoder->SetViewport({double(m_Viewport.x), double(m_Viewport.y), double(m_Viewport.width),
+                                double(m_Viewport.height), 0.0, 1.0});
+}
+
+void GfxDeviceMetal::SetScissorRect(const RectInt& rect)
+{
+    m_RequestedScissor = rect;
+    m_Scissor = FlipForBackBuffer(rect, m_Targets.color[0]);
+    if (m_Encoder)
+        ApplyViewportAndScissor();
+}
+
+void GfxDeviceMetal::DisableScissor()
+{
+    const RenderSurfaceBase* color = m_Targets.color[0];
+    m_Scissor = RectInt{0, 0, color->width, color->height};
+    if (m_Encoder)
+        ApplyViewportAndScissor();
+}
+
+// ---- Clears ----
+
+void GfxDeviceMetal::Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil)
+{
+    if (!m_Encoder)
+    {
+        // Folded into the load actions of the pass it begins.
+        BeginRenderPass(clearFlags, color, depth, stencil);
+        return;
+    }
+    ClearWithQuad(clearFlags, color);
+}
+
+// ---- Readback and copies ----
+
+bool GfxDeviceMetal::ReadPixels(MetalRenderSurface* surface, int32_t x, int32_t y, int32_t width, int32_t height,
+                                std::vector<uint8_t>& pixels)
+{
+    surface->loadAction = 0;
+    m_Targets.colorLoadAction[0] = 0;
+    m_Targets.depthLoadAction = 0;
+    if (m_Targets.depth != nullptr)
+        m_Targets.depth->loadAction = 0;
+    EndRenderPass();
+    metal::Texture* texture = surface->second ? surface->second.Get() : surface->texture.Get();
+    if (texture == nullptr)
+        return false;
+    EnsureCommandBuffer();
+    m_CommandBuffer->Commit();
+    m_CommandBuffer->WaitUntilCompleted();
+    m_CommandBuffer = {};
+    // Rows are sized by the texture's own pixels; a format without a mapping is refused.
+    const uint32_t bpp = metal::BytesPerPixel(texture->Format());
+    const bool mapped = texture->Format() == metal::PixelFormat::RGBA8Unorm ||
+                        texture->Format() == metal::PixelFormat::RGBA8Unorm_sRGB ||
+                        texture->Format() == metal::PixelFormat::BGRA8Unorm ||
+                        texture->Format() == metal::PixelFormat::BGRA8Unorm_sRGB;
+    ROVED_CHECK(mapped, false, "Reading back pixels of format %s is not supported",
+                metal::PixelFormatName(texture->Format()));
+    x = std::clamp(x, 0, int32_t(texture->Width()));
+    y = std::clamp(y, 0, int32_t(texture->Height()));
+    width = std::clamp(width, 0, int32_t(texture->Width()) - x);
+    height = std::clamp(height, 0, int32_t(texture->Height()) - y);
+    pixels.assign(size_t(width) * height * bpp, 0);
+    const uint32_t top = uint32_t(surface->height - y - height);
+    texture->GetBytes(pixels.data(), size_t(width) * bpp, {uint32_t(x), top, 0, uint32_t(width), uint32_t(height), 1},
+                      0);
+    // Bottom row first, as images keep them, and RGBA order.
+    const bool bgra =
+        texture->Format() == metal::PixelFormat::BGRA8Unorm || texture->Format() == metal::PixelFormat::BGRA8Unorm_sRGB;
+    std::vector<uint8_t> flipped(pixels.size());
+    for (int32_t row = 0; row < height; ++row)
+        std::memcpy(flipped.data() + size_t(row) * width * 4, pixels.data() + size_t(height - 1 - row) * width * 4,
+                    size_t(width) * 4);
+    if (bgra)
+        for (size_t i = 0; i + 3 < flipped.size(); i += 4)
+            std::swap(flipped[i], flipped[i + 2]);
+    pixels.swap(flipped);
+    return true;
+}
+
+bool GfxDeviceMetal::CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, void* destination)
+{
+    std::vector<uint8_t> pixels;
+    const bool read = ReadPixels(&m_BackColor, x, y, width, height, pixels);
+    if (read)
+        std::memcpy(destination, pixels.data(), std::min(pixels.size(), size_t(width) * height * 4));
+    EnsureCommandBuffer();
+    return read;
+}
+
+bool GfxDeviceMetal::ReadbackImage(ImageReference& destination, int32_t left, int32_t bottom, int32_t width,
+                                   int32_t height, int32_t destinationX, int32_t destinationY)
+{
+    ROVED_CHECK(destination.format == kTexFormatRGBA32, false, "Reading back into an image of format %d is not supported",
+                destination.format);
+    auto* surface = static_cast<MetalRenderSurface*>(m_Targets.color[0]);
+    std::vector<uint8_t> pixels;
+    const bool read = ReadPixels(surface, left, bottom, width, height, pixels);
+    if (read)
+    {
+        const ImageReference target = destination.GetSubImage(destinationX, destinationY, width, height);
+        for (int32_t row = 0; row < target.height && row < height; ++row)
+            std::memcpy(target.GetRow(row), pixels.data() + size_t(row) * width * 4,
+                        size_t(std::min(target.width, width)) * 4);
+    }
+    EnsureCommandBuffer();
+    InvalidateState();
+    return read;
+}
+
+void GfxDeviceMetal::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase*, int32_t x, int32_t y,
+                                           int32_t width, int32_t height)
+{
+    if (!m_Encoder || color == nullptr)
+        return;
+    auto* source = static_cast<MetalRenderSurface*>(m_Targets.color[0]);
+    auto* target = static_cast<MetalRenderSurface*>(color);
+    metal::Texture* from = source->second ? source->second.Get() : source->texture.Get();
+    if (from == nullptr || !target->texture)
+        return;
+    source->loadAction = 0;
+    m_Targets.colorLoadAction[0] = 0;
+    EndRenderPass();
+    metal::BlitCommandEncoder* blit = m_CommandBuffer->NewBlitCommandEncoder();
+    blit->CopyFromTexture(from, 0, 0, {uint32_t(x), uint32_t(y), 0, uint32_t(width), uint32_t(height), 1},
+                          target->texture.Get(), 0, 0, 0, 0);
+    blit->EndEncoding();
+    blit->Release();
+    InvalidateState();
+}

@@ -1,0 +1,390 @@
+#pragma once
+
+#include "External/Metal/MetalStandIn.h"
+#include "Runtime/GfxDevice/GfxThreadableDevice.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/VertexDeclarationCache.h"
+
+#include <atomic>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class MetalDisplay;
+
+// ---- Records ----
+
+// A render surface on Metal: the shared description, then the texture and a
+// second texture (the resolve texture of a multisampled colour surface, the
+// stencil texture of a depth surface).
+struct MetalRenderSurface : RenderSurfaceBase
+{
+    metal::MetalRef<metal::Texture> texture;
+    metal::MetalRef<metal::Texture> second;
+};
+
+// Eight sampler bytes: four zero bytes, filter, wrap, anisotropy, flags (bit 0 mips).
+struct MetalSamplerKey
+{
+    uint8_t zero[4] = {};
+    uint8_t filter = 0;
+    uint8_t wrap = 0;
+    uint8_t anisotropy = 0;
+    uint8_t flags = 0;
+    bool operator<(const MetalSamplerKey& other) const { return std::memcmp(this, &other, sizeof(*this)) < 0; }
+};
+
+struct MetalTextureRecord
+{
+    metal::MetalRef<metal::Texture> texture;
+    MetalSamplerKey sampler;
+};
+
+class GpuProgramMetal : public GpuProgram
+{
+public:
+    GpuProgramMetal(int32_t stage, metal::MetalRef<metal::Function> function)
+        : m_Stage(stage), m_Function(std::move(function))
+    {
+        m_NotSupported = !m_Function;
+    }
+    int32_t GetStage() const { return m_Stage; }
+    metal::Function* GetFunction() const { return m_Function.Get(); }
+    const std::string& GetName() const { return m_Name; }
+    void SetName(const char* name) { m_Name = name != nullptr ? name : ""; }
+
+private:
+    int32_t m_Stage;
+    metal::MetalRef<metal::Function> m_Function;
+    std::string m_Name;
+};
+
+class VertexDeclarationMetal : public VertexDeclaration
+{
+public:
+    explicit VertexDeclarationMetal(const VertexChannelsLayout& layout) : layout(layout) {}
+    VertexChannelsLayout layout;
+};
+
+class VertexDeclarationCacheMetal : public VertexDeclarationCache
+{
+public:
+    ~VertexDeclarationCacheMetal() override { ClearDeclarations(); }
+
+protected:
+    VertexDeclaration* CreateVertexDeclaration(const VertexChannelsLayout& layout) override;
+    void DeleteVertexDeclaration(VertexDeclaration* declaration) override;
+};
+
+// A vertex or index buffer: up to four versions, so a dynamic buffer can be
+// rewritten while the GPU still reads an older one.
+class BufferMetal : public GfxBuffer
+{
+public:
+    using GfxBuffer::GfxBuffer;
+    struct Version
+    {
+        metal::MetalRef<metal::Buffer> buffer;
+        int64_t lockedOffset = -1;
+        int64_t lockedSize = -1;
+        int32_t frame = -1;
+    };
+    metal::Buffer* Current() const { return versions[current].buffer.Get(); }
+
+    Version versions[4];
+    int32_t usage = -1;
+    int32_t mode = 0;
+    bool dynamic = false;
+    int32_t current = 0;
+    int32_t lastLockFrame = -1;
+};
+
+// Compared as raw bytes: zeroed before it is filled, so padding compares equal.
+struct MetalPipelineKey
+{
+    const void* vertexProgram;
+    const void* fragmentProgram;
+    const void* declaration;
+    const void* blend;
+    ChannelAssigns channels;
+    uint8_t strides[4];
+    uint64_t colorFormats[8];
+    uint64_t depthFormat;
+    uint64_t stencilFormat;
+    int32_t samples;
+    uint8_t depthWrite;
+    uint8_t hasStencil;
+    uint8_t defaultColor;
+    uint8_t pad;
+    bool operator<(const MetalPipelineKey& other) const { return std::memcmp(this, &other, sizeof(*this)) < 0; }
+};
+
+struct MetalDepthStencilKey
+{
+    const void* depth;
+    const void* stencil;
+    uint8_t invertProjection;
+    uint8_t hasDepth;
+    uint8_t hasStencil;
+    uint8_t pad[5];
+    bool operator<(const MetalDepthStencilKey& other) const { return std::memcmp(this, &other, sizeof(*this)) < 0; }
+};
+
+// ---- The constant-buffer ring ----
+class MetalConstantBufferRing
+{
+public:
+    static constexpr int32_t kBufferLength = 524288;
+    static constexpr int32_t kSlots = 4;
+
+    void NextFrame(metal::Device& device, uint32_t frame, int32_t lastCompleted);
+    void BeginBlock();
+    void AddStage(int32_t stage, int32_t size);
+    void EndBlock(metal::Device& device, uint32_t frame, int32_t lastCompleted);
+    // Where the stage's constants of the current block live.
+    uint8_t* StageData(int32_t stage) { return m_Contents + m_Used + m_StageOffsets[stage]; }
+    void Bind(int32_t stage, metal::RenderCommandEncoder& encoder);
+    // After a draw the next block starts past this one, from a copy of it.
+    void Advance(metal::Device& device, uint32_t frame, int32_t lastCompleted);
+    metal::Buffer* CurrentBuffer() const { return m_Buffers[m_Slot].Get(); }
+
+private:
+    void Acquire(metal::Device& device, uint32_t frame, int32_t lastCompleted);
+
+    int32_t m_Used = 0;
+    int32_t m_StageOffsets[6] = {};
+    int32_t m_BlockSize = 0;
+    metal::MetalRef<metal::Buffer> m_Buffers[kSlots];
+    int32_t m_SlotFrames[kSlots] = {-1, -1, -1, -1};
+    uint8_t* m_Contents = nullptr;
+    int32_t m_Slot = 0;
+};
+
+// ---- The device ----
+class GfxDeviceMetal : public GfxThreadableDevice
+{
+public:
+    // Null when the display has no Metal device.
+    static GfxDeviceMetal* Create(MetalDisplay* display);
+    explicit GfxDeviceMetal(MetalDisplay& display);
+    ~GfxDeviceMetal() override;
+
+    // ---- State ----
+    void InvalidateState() override;
+    void Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil) override;
+    void SetInvertProjectionMatrix(bool enable) override;
+    const DeviceBlendState* CreateBlendState(const DeviceBlendState& state) override;
+    const DeviceDepthState* CreateDepthState(const DeviceDepthState& state) override;
+    const DeviceStencilState* CreateStencilState(const DeviceStencilState& state) override;
+    const DeviceRasterState* CreateRasterState(const DeviceRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state) override { m_Blend = state; }
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int32_t stencilRef) override;
+    void SetSRGBWrite(bool enable) override { m_SRGBWrite = enable; }
+    bool GetSRGBWrite() override { return m_SRGBWrite; }
+    void SetUserBackfaceMode(bool enable) override;
+    void SetForceCullMode(int32_t cullMode) override;
+    void SetWireframe(bool enable) override;
+    bool GetWireframe() override { return m_Wireframe; }
+    void SetMirroredWinding(bool flipped) override;
+    void SetDepthBias(float bias, float slopeBias) override;
+    void SetViewport(const RectInt& rect) override;
+    RectInt GetViewport() override { return m_RequestedViewport; }
+    void SetScissorRect(const RectInt& rect) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() override { return false; }
+    RectInt GetScissorRect() override { return m_RequestedScissor; }
+
+    // ---- Textures and programs ----
+    void SetTextures(int32_t shaderType, int32_t count, const TextureBinding* bindings) override;
+    void SetTextureParams(TextureID texture, int32_t dimension, int32_t filterMode, int32_t wrapMode,
+                          int32_t anisoLevel, bool hasMipMap, int32_t colorSpace, float mipBias,
+                          int32_t usageMode) override;
+    void SetShaderPropertiesCopied(const ShaderPropertySheet& sheet) override;
+    void SetShadersThreadable(GpuProgram* const programs[6], const GpuProgramParameters* const parameters[6],
+                              const uint8_t* const values[6]) override;
+    bool IsShaderActive(int32_t stage) override { return stage >= 0 && stage < 6 && m_Programs[stage] != nullptr; }
+    void DestroySubProgram(Shading::SubProgram* subProgram) override;
+    void DestroyGpuProgramParameters(GpuProgramParameters* parameters) override;
+    void SetGpuProgramName(GpuProgram* program, const char* name) override;
+
+    // ---- Buffers and draws ----
+    GfxBuffer* CreateIndexBuffer() override;
+    GfxBuffer* CreateVertexBuffer() override;
+    void UpdateBuffer(GfxBuffer* buffer, int32_t usage, int32_t mode, size_t size, const void* data,
+                      uint32_t flags) override;
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    void SetBufferName(GfxBuffer* buffer, const char* name) override;
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& layout) override;
+    void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
+                     const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
+                     const ChannelAssigns& channels) override;
+    void BeforeDrawCall() override;
+    DynamicVBO* CreateDynamicVBO() override;
+
+    // ---- Render targets ----
+    void SetRenderTargets(const RenderTargetSetup& setup) override;
+    void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
+    void ResolveDepthIntoTexture(RenderSurfaceBase*, RenderSurfaceBase*) override {}
+    void DiscardContents(RenderSurfaceBase*& surface) override;
+    RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) override;
+    RenderSurfaceBase* GetActiveRenderDepthSurface() override { return m_Targets.depth; }
+    int32_t GetActiveRenderTargetCount() override { return m_Targets.colorCount; }
+    size_t RenderSurfaceStructSize(bool) override { return sizeof(MetalRenderSurface); }
+    RenderSurfaceBase* GetBackBufferColorSurface() override { return &m_BackColor; }
+    RenderSurfaceBase* GetBackBufferDepthSurface() override { return &m_BackDepth; }
+    bool CreateColorSurfacePlatform(RenderSurfaceBase* surface, int32_t colorFormat) override;
+    bool CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int32_t depthFormat) override;
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
+    void AliasRenderSurfacePlatform(RenderSurfaceBase* destination, RenderSurfaceBase* source) override;
+    void SetSurfaceFlags(RenderSurfaceBase*, uint32_t, uint32_t) override {}
+    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
+
+    // ---- Texture data ----
+    void RegisterNativeTexture(TextureID texture, void* nativeTexture, int32_t dimension) override;
+    void UnregisterNativeTexture(TextureID texture) override;
+    void UploadTexture2D(TextureID texture, int32_t dimension, const void* data, size_t size, int32_t width,
+                         int32_t height, int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t usageMode,
+                         int32_t colorSpace) override;
+    void UploadTextureSubData2D(TextureID texture, const void* data, size_t size, int32_t mipLevel, int32_t x,
+                                int32_t y, int32_t width, int32_t height, int32_t format, int32_t colorSpace) override;
+    void UploadTextureCube(TextureID texture, const void* data, size_t size, int32_t faceDataSize, int32_t edgeSize,
+                           int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t colorSpace) override;
+    void UploadTexture3D(TextureID texture, const void* data, size_t size, int32_t width, int32_t height,
+                         int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags) override;
+    void UploadTexture2DArray(TextureID texture, const void* data, size_t sliceSize, int32_t width, int32_t height,
+                              int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags,
+                              int32_t colorSpace) override;
+    void DeleteTexture(TextureID texture) override;
+    void CopyTexture(TextureID source, TextureID destination) override;
+    void SetTextureName(TextureID texture, const char* name) override;
+    void* GetNativeTexturePointer(TextureID texture) override;
+
+    // ---- Frames ----
+    bool ResetsStatsAtFrameEnd() override { return true; }
+    void BeginFrame() override;
+    void EndFrame() override { m_InsideFrame = false; }
+    void PresentFrame() override;
+    bool IsValidState() override { return true; }
+    void FinishRendering() override {}
+    void ReleaseTransientResources() override {}
+
+    // ---- Readback ----
+    bool CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, void* destination) override;
+    bool ReadbackImage(ImageReference& destination, int32_t left, int32_t bottom, int32_t width, int32_t height,
+                       int32_t destinationX, int32_t destinationY) override;
+    void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y,
+                               int32_t width, int32_t height) override;
+    void* GetNativeGfxDevice() override { return &m_Device; }
+    void ReloadResources() override {}
+
+    // ---- For the shell, tools and tests ----
+    // Ends the open render pass, if any.
+    void EndRenderPass();
+    bool IsPassOpen() const { return bool(m_Encoder); }
+    uint32_t GetFrameCounter() const { return m_FrameCounter.load(); }
+    int32_t GetLastCompletedFrame() const { return m_LastCompletedFrame.load(std::memory_order_acquire); }
+    metal::Device& GetMetalDevice() { return m_Device; }
+    metal::Buffer* GetCurrentConstantBuffer() const { return m_Constants.CurrentBuffer(); }
+    MetalTextureRecord* FindTexture(TextureID texture);
+    // A GPU program compiled from Metal shading-language source (null on failure).
+    GpuProgramMetal* CompileProgram(int32_t stage, const std::string& source, const char* entryPoint);
+
+private:
+    // ---- Frames and passes ----
+    void EnsureCommandBuffer();
+    void BeginRenderPass(uint32_t clearFlags, const float color[4], float depth, int32_t stencil);
+    void EnsurePass();
+    void SwitchTargets(const RenderTargetSetup& setup);
+    void RebindBackBuffer();
+    void RefreshBackBuffer();
+    void ApplyViewportAndScissor();
+    void ClearWithQuad(uint32_t clearFlags, const float color[4]);
+    // Pixels of a surface's colour texture (rows top-down, 4 bytes each), after the GPU is done.
+    bool ReadPixels(MetalRenderSurface* surface, int32_t x, int32_t y, int32_t width, int32_t height,
+                    std::vector<uint8_t>& pixels);
+
+    // ---- The draw path ----
+    metal::RenderPipelineState* GetPipeline(const MetalPipelineKey& key, const VertexDeclarationMetal* declaration);
+    metal::DepthStencilState* GetDepthStencil(const MetalDepthStencilKey& key);
+    metal::SamplerState* GetSampler(const MetalSamplerKey& key);
+    void WriteStageValues(int32_t stage, const uint8_t* values);
+    bool BindTexture(int32_t stage, int32_t unit, int32_t samplerUnit, TextureID texture);
+    void ApplyRasterState();
+    void ApplyDepthStencilState(bool hasDepth, bool hasStencil);
+    MetalPipelineKey MakePipelineKey(const VertexDeclarationMetal* declaration, const VertexStreamSource* streams,
+                                     int32_t streamCount, const ChannelAssigns& channels);
+
+    // ---- Resources ----
+    void UploadTexture(TextureID id, int32_t kind, int32_t format, const uint8_t* data, size_t imageSize,
+                       int32_t width, int32_t height, int32_t depth, int32_t mipCount, int32_t colorSpace);
+    void FillBufferVersion(BufferMetal::Version& version, size_t size, const void* data, bool recreate);
+
+    MetalDisplay& m_Display;
+    metal::Device& m_Device;
+    metal::MetalRef<metal::CommandBuffer> m_CommandBuffer;
+    metal::MetalRef<metal::RenderCommandEncoder> m_Encoder;
+    MetalConstantBufferRing m_Constants;
+
+    // Canonical state records: equal descriptions give one pointer.
+    std::deque<DeviceBlendState> m_BlendStates;
+    std::deque<DeviceDepthState> m_DepthStates;
+    std::deque<DeviceStencilState> m_StencilStates;
+    std::deque<DeviceRasterState> m_RasterStates;
+    std::map<MetalPipelineKey, metal::MetalRef<metal::RenderPipelineState>> m_Pipelines;
+    std::map<MetalDepthStencilKey, metal::MetalRef<metal::DepthStencilState>> m_DepthStencils;
+    std::map<MetalSamplerKey, metal::MetalRef<metal::SamplerState>> m_Samplers;
+    VertexDeclarationCacheMetal m_Declarations;
+    std::unordered_map<uint32_t, std::unique_ptr<MetalTextureRecord>> m_Textures;
+
+    GpuProgramMetal* m_Programs[6] = {};
+    const GpuProgramParameters* m_Parameters[6] = {};
+    const DeviceBlendState* m_Blend = nullptr;
+    const DeviceRasterState* m_Raster = nullptr;
+    const DeviceDepthState* m_Depth = nullptr;
+    const DeviceStencilState* m_Stencil = nullptr;
+    int32_t m_StencilRef = -1;
+    bool m_RasterDirty = true;
+    bool m_DepthStencilDirty = true;
+    bool m_TexturesDirty = true;
+    struct BoundVertexBuffer
+    {
+        metal::Buffer* buffer = nullptr;
+        int64_t offset = -1;
+    } m_VertexBuffers[4];
+    metal::RenderPipelineState* m_LastPipeline = nullptr;
+    bool m_PipelineSet = false;
+    int32_t m_BoundTextures[6][32] = {};
+
+    RectInt m_RequestedViewport;
+    RectInt m_RequestedScissor;
+    RectInt m_Viewport;
+    RectInt m_Scissor;
+    bool m_MirroredWinding = false;
+    bool m_Wireframe = false;
+    bool m_SRGBWrite = false;
+    metal::MetalRef<metal::Buffer> m_DefaultColor;
+
+    RenderTargetSetup m_Targets;
+    MetalRenderSurface m_BackColor;
+    MetalRenderSurface m_BackDepth;
+    int32_t m_LastSeenFrame = -1;
+    std::atomic<uint32_t> m_FrameCounter{0};
+    // Written by completion handlers on the GPU's thread.
+    std::atomic<int32_t> m_LastCompletedFrame{-1};
+
+    std::unique_ptr<GpuProgramMetal> m_ClearPrograms[2];
+    GpuProgramParameters m_ClearParameters[2];
+};
+
+// The real-device factory entry for renderer 16 over the installed display.
+GfxDevice* CreateGfxDeviceMetal();
+// Answers the Metal texture format caps for a device name ("A7" GPUs have no ASTC).
+void FillMetalCaps(metal::Device& device);

@@ -1,0 +1,1381 @@
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+
+#include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/runtime/GraphicsHelper.h"
+
+#include <algorithm>
+#include <cstring>
+#include <type_traits>
+
+namespace
+{
+// The worker plays display lists up to this depth.
+constexpr int32_t kMaxDisplayListDepth = 4;
+
+template <typename State> std::string StateKey(const State& state)
+{
+    return std::string(reinterpret_cast<const char*>(&state), sizeof(State));
+}
+
+void InitBackBufferRecord(ClientRenderSurface& record, bool color)
+{
+    record = ClientRenderSurface();
+    record.samples = 1;
+    record.dimension = 2;
+    record.isBackBuffer = 1;
+    record.isColor = color ? 1 : 0;
+}
+} // namespace
+
+GfxDevice* CreateGfxDeviceClient(int32_t renderer, uint32_t flags)
+{
+    return GfxDeviceClient::Create(renderer, (flags & kGfxCreateThreaded) != 0);
+}
+
+// ---- Life cycle ----
+
+GfxDeviceClient::GfxDeviceClient(bool threaded) : m_Threaded(threaded), m_Serializing(threaded)
+{
+    m_Targets.colorCount = 1;
+    InitBackBufferRecord(m_BackBufferColorRecord, true);
+    InitBackBufferRecord(m_BackBufferDepthRecord, false);
+    m_Targets.color[0] = &m_BackBufferColorRecord;
+    m_Targets.depth = &m_BackBufferDepthRecord;
+    m_MatrixChanges = kWorldMatrixChanged | kViewMatrixChanged | kProjectionMatrixChanged;
+    if (threaded)
+        m_LiveStream.Create(StreamRingBuffer::kModeThreaded, kGfxLiveRingSize);
+    m_Writer.SetStream(&m_LiveStream, false);
+}
+
+GfxDeviceClient* GfxDeviceClient::Create(int32_t renderer, bool threaded)
+{
+    auto* client = NewWithLabel<GfxDeviceClient>(kMemGfxDevice, threaded);
+    if (!client->Start(renderer))
+    {
+        SetGfxThreadingMode(kGfxThreadingModeDirect);
+        DeleteWithLabel(client, kMemGfxDevice);
+        return nullptr;
+    }
+    return client;
+}
+
+bool GfxDeviceClient::Start(int32_t renderer)
+{
+    m_Worker = NewWithLabel<GfxDeviceWorker>(kMemGfxThread, kMaxDisplayListDepth, &m_LiveStream);
+    m_Real = m_Worker->Startup(renderer, m_Threaded);
+    if (m_Real == nullptr)
+        return false;
+    m_Renderer = m_Real->GetRenderer();
+    m_DeviceParameter = m_Real->GetDeviceParameter();
+    m_PresentedFrames = uint32_t(m_Real->GetPresentFrameCount());
+    m_BackBufferColorRecord.real = m_Real->GetBackBufferColorSurface();
+    m_BackBufferDepthRecord.real = m_Real->GetBackBufferDepthSurface();
+    AcquireThreadOwnership();
+    m_Real->OnDeviceCreated(false);
+    ReleaseThreadOwnership();
+    return true;
+}
+
+GfxDeviceClient::~GfxDeviceClient()
+{
+    ReleaseBaseResources();
+    if (m_Worker != nullptr)
+    {
+        if (m_Threaded && m_Real != nullptr)
+        {
+            if (m_Worker->IsDeviceLost())
+            {
+                // The worker only drains: stop it, and wake it with a word to read.
+                m_Worker->StopDraining();
+                m_Writer.WriteU32(0);
+                m_Writer.Publish();
+            }
+            else
+                WriteAndWait(kGfxCmdQuit);
+        }
+        DeleteWithLabel(m_Worker, kMemGfxThread);
+    }
+    m_LiveStream.Reset();
+}
+
+void GfxDeviceClient::WaitForWorker()
+{
+    m_Worker->WaitForSignal();
+}
+
+void GfxDeviceClient::WriteAndWait(GfxCommand id)
+{
+    Write(id);
+    m_Writer.Publish();
+    WaitForWorker();
+}
+
+// ---- State ----
+
+void GfxDeviceClient::InvalidateState()
+{
+    GfxDevice::InvalidateState();
+    m_MatrixChanges = kWorldMatrixChanged | kViewMatrixChanged | kProjectionMatrixChanged;
+    if (!m_Serializing)
+        return m_Real->InvalidateState();
+    Write(kGfxCmdInvalidateState);
+}
+
+void* GfxDeviceClient::GetNativeContext()
+{
+    return m_Real != nullptr ? m_Real->GetNativeContext() : nullptr;
+}
+
+void GfxDeviceClient::SetDeviceParameter(int32_t value)
+{
+    m_DeviceParameter = value;
+    if (!m_Serializing)
+        return m_Real->SetDeviceParameter(value);
+    Write(kGfxCmdSetDeviceParameter);
+    m_Writer.WriteI32(value);
+}
+
+void GfxDeviceClient::Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil)
+{
+    if (!m_Serializing)
+        return m_Real->Clear(clearFlags, color, depth, stencil);
+    Write(kGfxCmdClear);
+    m_Writer.WriteU32(clearFlags);
+    m_Writer.WriteBlock(color, 16);
+    m_Writer.WriteF32(depth);
+    m_Writer.WriteI32(stencil);
+    m_Writer.Publish();
+}
+
+void GfxDeviceClient::SetInvertProjectionMatrix(bool enable)
+{
+    if (m_InvertProjectionMatrix == enable)
+        return;
+    GfxDevice::SetInvertProjectionMatrix(enable);
+    if (!m_Serializing)
+        return m_Real->SetInvertProjectionMatrix(enable);
+    Write(kGfxCmdSetInvertProjectionMatrix);
+    m_Writer.WriteBool(enable);
+}
+
+void GfxDeviceClient::BlendBarrier()
+{
+    if (!m_Serializing)
+        return m_Real->BlendBarrier();
+    Write(kGfxCmdBlendBarrier);
+}
+
+template <typename State>
+const State* GfxDeviceClient::CreateState(std::map<std::string, std::unique_ptr<ClientStateRecord<State>>>& map,
+                                          const State& state, GfxCommand command)
+{
+    std::unique_ptr<ClientStateRecord<State>>& record = map[StateKey(state)];
+    if (record != nullptr)
+        return &record->description;
+    record = std::make_unique<ClientStateRecord<State>>();
+    record->description = state;
+    if (m_Serializing)
+    {
+        Write(command);
+        m_Writer.WritePointer(record.get());
+        m_Writer.Publish();
+    }
+    else
+    {
+        GfxDevice& real = *m_Real;
+        if constexpr (std::is_same_v<State, DeviceBlendState>)
+            record->real = real.CreateBlendState(state);
+        else if constexpr (std::is_same_v<State, DeviceDepthState>)
+            record->real = real.CreateDepthState(state);
+        else if constexpr (std::is_same_v<State, DeviceStencilState>)
+            record->real = real.CreateStencilState(state);
+        else
+            record->real = real.CreateRasterState(state);
+    }
+    return &record->description;
+}
+
+const DeviceBlendState* GfxDeviceClient::CreateBlendState(const DeviceBlendState& state)
+{
+    return CreateState(m_BlendStates, state, kGfxCmdCreateBlendState);
+}
+
+const DeviceDepthState* GfxDeviceClient::CreateDepthState(const DeviceDepthState& state)
+{
+    return CreateState(m_DepthStates, state, kGfxCmdCreateDepthState);
+}
+
+const DeviceStencilState* GfxDeviceClient::CreateStencilState(const DeviceStencilState& state)
+{
+    return CreateState(m_StencilStates, state, kGfxCmdCreateStencilState);
+}
+
+const DeviceRasterState* GfxDeviceClient::CreateRasterState(const DeviceRasterState& state)
+{
+    return CreateState(m_RasterStates, state, kGfxCmdCreateRasterState);
+}
+
+void GfxDeviceClient::SetBlendState(const DeviceBlendState* state)
+{
+    if (!m_Serializing)
+        return m_Real->SetBlendState(RealState(state));
+    Write(kGfxCmdSetBlendState);
+    m_Writer.WritePointer(state);
+}
+
+void GfxDeviceClient::SetRasterState(const DeviceRasterState* state)
+{
+    if (!m_Serializing)
+        return m_Real->SetRasterState(RealState(state));
+    Write(kGfxCmdSetRasterState);
+    m_Writer.WritePointer(state);
+}
+
+void GfxDeviceClient::SetDepthState(const DeviceDepthState* state)
+{
+    if (!m_Serializing)
+        return m_Real->SetDepthState(RealState(state));
+    Write(kGfxCmdSetDepthState);
+    m_Writer.WritePointer(state);
+}
+
+void GfxDeviceClient::SetStencilState(const DeviceStencilState* state, int32_t stencilRef)
+{
+    if (!m_Serializing)
+        return m_Real->SetStencilState(RealState(state), stencilRef);
+    Write(kGfxCmdSetStencilState);
+    m_Writer.WritePointer(state);
+    m_Writer.WriteI32(stencilRef);
+}
+
+void GfxDeviceClient::SetSRGBWrite(bool enable)
+{
+    m_SRGBWrite = enable;
+    if (!m_Serializing)
+        return m_Real->SetSRGBWrite(enable);
+    Write(kGfxCmdSetSRGBWrite);
+    m_Writer.WriteBool(enable);
+}
+
+void GfxDeviceClient::SetUserBackfaceMode(bool enable)
+{
+    m_UserBackfaceMode = enable;
+    if (!m_Serializing)
+        return m_Real->SetUserBackfaceMode(enable);
+    Write(kGfxCmdSetUserBackfaceMode);
+    m_Writer.WriteBool(enable);
+}
+
+void GfxDeviceClient::SetForceCullMode(int32_t cullMode)
+{
+    m_ForceCullMode = cullMode;
+    if (!m_Serializing)
+        return m_Real->SetForceCullMode(cullMode);
+    Write(kGfxCmdSetForceCullMode);
+    m_Writer.WriteI32(cullMode);
+}
+
+void GfxDeviceClient::SetWireframe(bool enable)
+{
+    m_Wireframe = enable;
+    if (!m_Serializing)
+        return m_Real->SetWireframe(enable);
+    Write(kGfxCmdSetWireframe);
+    m_Writer.WriteBool(enable);
+}
+
+// ---- Matrices ----
+
+void GfxDeviceClient::SetWorldMatrix(const Matrix4x4f& matrix)
+{
+    GfxDevice::SetWorldMatrix(matrix);
+    if (!m_Serializing)
+        return m_Real->SetWorldMatrix(matrix);
+    Write(kGfxCmdSetWorldMatrix);
+    m_Writer.WriteValue(matrix);
+}
+
+void GfxDeviceClient::SetViewMatrix(const Matrix4x4f& matrix)
+{
+    GfxDevice::SetViewMatrix(matrix);
+    if (!m_Serializing)
+        return m_Real->SetViewMatrix(matrix);
+    Write(kGfxCmdSetViewMatrix);
+    m_Writer.WriteValue(matrix);
+}
+
+void GfxDeviceClient::SetProjectionMatrix(const Matrix4x4f& matrix)
+{
+    GfxDevice::SetProjectionMatrix(matrix);
+    if (!m_Serializing)
+        return m_Real->SetProjectionMatrix(matrix);
+    Write(kGfxCmdSetProjectionMatrix);
+    m_Writer.WriteValue(matrix);
+}
+
+void GfxDeviceClient::UpdateViewProjectionMatrix()
+{
+    GfxDevice::UpdateViewProjectionMatrix();
+    if (!m_Serializing)
+        return m_Real->UpdateViewProjectionMatrix();
+    Write(kGfxCmdUpdateViewProjectionMatrix);
+}
+
+void GfxDeviceClient::SetMirroredWinding(bool flipped)
+{
+    if (!m_Serializing)
+        return m_Real->SetMirroredWinding(flipped);
+    Write(kGfxCmdSetMirroredWinding);
+    m_Writer.WriteBool(flipped);
+}
+
+void GfxDeviceClient::SetViewport(const RectInt& rect)
+{
+    m_Viewport = rect;
+    if (!m_Serializing)
+        return m_Real->SetViewport(rect);
+    Write(kGfxCmdSetViewport);
+    m_Writer.WriteValue(rect);
+}
+
+void GfxDeviceClient::SetScissorRect(const RectInt& rect)
+{
+    m_Scissor = rect;
+    m_ScissorState = 1;
+    if (!m_Serializing)
+        return m_Real->SetScissorRect(rect);
+    Write(kGfxCmdSetScissorRect);
+    m_Writer.WriteValue(rect);
+}
+
+void GfxDeviceClient::DisableScissor()
+{
+    m_ScissorState = 0;
+    if (!m_Serializing)
+        return m_Real->DisableScissor();
+    Write(kGfxCmdDisableScissor);
+}
+
+// ---- Textures and programs ----
+
+void GfxDeviceClient::SetTextures(int32_t shaderType, int32_t count, const TextureBinding* bindings)
+{
+    if (!m_Serializing)
+        return m_Real->SetTextures(shaderType, count, bindings);
+    Write(kGfxCmdSetTextures);
+    m_Writer.WriteI32(shaderType);
+    m_Writer.WriteI32(count);
+    m_Writer.WriteBlock(bindings, sizeof(TextureBinding) * size_t(count));
+}
+
+void GfxDeviceClient::SetTextureParams(TextureID texture, int32_t dimension, int32_t filterMode, int32_t wrapMode,
+                                       int32_t anisoLevel, bool hasMipMap, int32_t colorSpace, float mipBias,
+                                       int32_t usageMode)
+{
+    if (!m_Serializing)
+        return m_Real->SetTextureParams(texture, dimension, filterMode, wrapMode, anisoLevel, hasMipMap, colorSpace,
+                                        mipBias, usageMode);
+    Write(kGfxCmdSetTextureParams);
+    const TextureParamsPayload payload{texture,  dimension, filterMode, wrapMode, anisoLevel,
+                                       mipBias,  hasMipMap ? 1u : 0u,   colorSpace, usageMode};
+    m_Writer.WriteValue(payload);
+    m_Writer.Publish();
+}
+
+void GfxDeviceClient::SetShaderPropertiesCopied(const ShaderPropertySheet& sheet)
+{
+    if (!m_Serializing)
+        return m_Real->SetShaderPropertiesCopied(sheet);
+    const size_t size = sheet.GetFlatSize();
+    Write(kGfxCmdSetShaderPropertiesCopied);
+    m_Writer.WriteA64(size);
+    sheet.WriteFlat(static_cast<uint8_t*>(m_Writer.ReserveBlock(size)));
+}
+
+GpuProgram* GfxDeviceClient::CreateGpuProgram(int32_t programType, const GpuProgramSource& source,
+                                              CreateGpuProgramOutput& output)
+{
+    if (!m_Serializing || IsRealGfxDeviceThread())
+        return m_Real->CreateGpuProgram(programType, source, output);
+    GfxDeviceWorker::GpuProgramRequest request;
+    request.programType = programType;
+    request.source = &source;
+    request.output = &output;
+    m_Worker->QueueGpuProgramRequest(&request);
+    Write(kGfxCmdProcessGpuProgramRequests);
+    m_Writer.Publish();
+    if (!m_Worker->IsDeviceLost())
+        request.done.Wait();
+    return request.result;
+}
+
+void GfxDeviceClient::SetShadersMainThread(const Shading::SubProgram* const programs[6],
+                                           const ShaderPropertySheet* local, const ShaderPropertySheet* global)
+{
+    dynamic_array<uint8_t> buffer(kMemTempAlloc);
+    GpuProgram* gpuPrograms[6];
+    const GpuProgramParameters* parameters[6];
+    const uint8_t* values[6];
+    GraphicsHelper::ResolveShaders(buffer, gpuPrograms, parameters, values, programs, local, global);
+    // Each present kind's values run to the next present kind's, or to the end.
+    uint32_t sizes[6] = {};
+    for (int kind = 0; kind < 6; ++kind)
+    {
+        if (gpuPrograms[kind] == nullptr)
+            continue;
+        const uint8_t* end = buffer.data() + buffer.size();
+        for (int next = kind + 1; next < 6; ++next)
+            if (values[next] != nullptr)
+            {
+                end = values[next];
+                break;
+            }
+        sizes[kind] = uint32_t(end - values[kind]);
+    }
+    SetResolvedShaders(gpuPrograms, parameters, values, sizes);
+}
+
+void GfxDeviceClient::SetResolvedShaders(GpuProgram* const programs[6], const GpuProgramParameters* const parameters[6],
+                                         const uint8_t* const values[6], const uint32_t sizes[6])
+{
+    for (int kind = 0; kind < 6; ++kind)
+        m_ActivePrograms[kind] = programs[kind] != nullptr;
+    if (!m_Serializing)
+        return m_Real->SetShadersThreadable(programs, parameters, values);
+    struct Programs
+    {
+        GpuProgram* programs[6];
+        const GpuProgramParameters* parameters[6];
+    } block;
+    std::memcpy(block.programs, programs, sizeof(block.programs));
+    std::memcpy(block.parameters, parameters, sizeof(block.parameters));
+    Write(kGfxCmdSetShaders);
+    m_Writer.WriteAlignedValue(block);
+    for (int kind = 0; kind < 6; ++kind)
+    {
+        if (programs[kind] == nullptr)
+            continue;
+        m_Writer.WriteU32(sizes[kind]);
+        m_Writer.WriteBlock(values[kind], sizes[kind]);
+    }
+}
+
+bool GfxDeviceClient::IsShaderActive(int32_t programKind)
+{
+    return programKind >= 0 && programKind < 6 && m_ActivePrograms[programKind];
+}
+
+void GfxDeviceClient::DestroySubProgram(Shading::SubProgram* subProgram)
+{
+    OnRealDevice([&](GfxDevice& real) { real.DestroySubProgram(subProgram); });
+}
+
+void GfxDeviceClient::DestroyGpuProgramParameters(GpuProgramParameters* parameters)
+{
+    OnRealDevice([&](GfxDevice& real) { real.DestroyGpuProgramParameters(parameters); });
+}
+
+void GfxDeviceClient::UpdateConstantBuffer(int32_t id, size_t size, const void* data)
+{
+    OnRealDevice([&](GfxDevice& real) { real.UpdateConstantBuffer(id, size, data); });
+}
+
+// ---- Buffers and draws ----
+
+GfxBuffer* GfxDeviceClient::CreateIndexBuffer()
+{
+    auto* proxy = NewWithLabel<ThreadedBuffer>(kMemGfxThread, kGfxBufferKindIndex);
+    LinkBuffer(proxy);
+    if (!m_Serializing)
+    {
+        proxy->real = m_Real->CreateIndexBuffer();
+        return proxy;
+    }
+    Write(kGfxCmdCreateIndexBuffer);
+    m_Writer.WritePointer(proxy);
+    m_Writer.Publish();
+    return proxy;
+}
+
+GfxBuffer* GfxDeviceClient::CreateVertexBuffer()
+{
+    auto* proxy = NewWithLabel<ThreadedBuffer>(kMemGfxThread, kGfxBufferKindVertex);
+    LinkBuffer(proxy);
+    if (!m_Serializing)
+    {
+        proxy->real = m_Real->CreateVertexBuffer();
+        return proxy;
+    }
+    Write(kGfxCmdCreateVertexBuffer);
+    m_Writer.WritePointer(proxy);
+    m_Writer.Publish();
+    return proxy;
+}
+
+void GfxDeviceClient::UpdateBuffer(GfxBuffer* buffer, int32_t usage, int32_t mode, size_t size, const void* data,
+                                   uint32_t flags)
+{
+    auto* proxy = static_cast<ThreadedBuffer*>(buffer);
+    proxy->usage = usage;
+    proxy->mode = mode;
+    proxy->SetSize(size);
+    if (!m_Serializing)
+        return m_Real->UpdateBuffer(proxy->real, usage, mode, size, data, flags);
+    struct Update
+    {
+        ThreadedBuffer* buffer;
+        int32_t usage, mode;
+        uint64_t size;
+        uint32_t flags, hasData;
+    } update{proxy, usage, mode, size, flags, data != nullptr ? 1u : 0u};
+    Write(kGfxCmdUpdateBuffer);
+    m_Writer.WriteAlignedValue(update);
+    if (data != nullptr)
+        m_Writer.WriteBulk(data, size, (flags & 1) != 0);
+    m_Writer.Publish();
+}
+
+void* GfxDeviceClient::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size)
+{
+    auto* proxy = static_cast<ThreadedBuffer*>(buffer);
+    if (!m_Serializing)
+        return m_Real->BeginBufferWrite(proxy->real, offset, size);
+    if (offset == 0 && size == 0)
+        size = proxy->GetSize();
+    proxy->pendingWrite = ROVED_MALLOC_ALIGNED(kMemGfxThread, size, 32);
+    proxy->pendingOffset = offset;
+    proxy->pendingSize = size;
+    return proxy->pendingWrite;
+}
+
+void GfxDeviceClient::EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten)
+{
+    auto* proxy = static_cast<ThreadedBuffer*>(buffer);
+    if (!m_Serializing || proxy->pendingWrite == nullptr)
+        return m_Real->EndBufferWrite(proxy->real, bytesWritten);
+    if (bytesWritten > 0)
+    {
+        struct Range
+        {
+            ThreadedBuffer* buffer;
+            uint64_t offset;
+            uint64_t size;
+        } range{proxy, proxy->pendingOffset, bytesWritten};
+        Write(kGfxCmdWriteBufferRange);
+        m_Writer.WriteAlignedValue(range);
+        m_Writer.WriteBulk(proxy->pendingWrite, bytesWritten, false);
+        m_Writer.Publish();
+    }
+    ROVED_FREE(kMemGfxThread, proxy->pendingWrite);
+    proxy->pendingWrite = nullptr;
+    proxy->pendingOffset = 0;
+    proxy->pendingSize = 0;
+}
+
+void GfxDeviceClient::DeleteBuffer(GfxBuffer* buffer)
+{
+    auto* proxy = static_cast<ThreadedBuffer*>(buffer);
+    UnlinkBuffer(proxy);
+    if (!m_Serializing)
+    {
+        if (proxy->real != nullptr)
+            m_Real->DeleteBuffer(proxy->real);
+        DeleteWithLabel(proxy, kMemGfxThread);
+        return;
+    }
+    Write(kGfxCmdDeleteBuffer);
+    m_Writer.WritePointer(proxy);
+    m_Writer.Publish();
+}
+
+VertexDeclaration* GfxDeviceClient::GetVertexDeclaration(const VertexChannelsLayout& layout)
+{
+    std::unique_ptr<ThreadedVertexDeclaration>& proxy = m_Declarations[layout];
+    if (proxy == nullptr)
+        proxy = std::make_unique<ThreadedVertexDeclaration>(layout);
+    return proxy.get();
+}
+
+VertexDeclaration* GfxDeviceClient::RealDeclaration(VertexDeclaration* declaration)
+{
+    if (declaration == nullptr)
+        return nullptr;
+    auto* proxy = static_cast<ThreadedVertexDeclaration*>(declaration);
+    if (proxy->real == nullptr)
+        proxy->real = m_Real->GetVertexDeclaration(proxy->layout);
+    return proxy->real;
+}
+
+void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
+                                  const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
+                                  const ChannelAssigns& channels)
+{
+    streamCount = std::min(streamCount, kMaxVertexStreams);
+    if (!m_Serializing)
+    {
+        VertexStreamSource real[kMaxVertexStreams];
+        for (int32_t i = 0; i < streamCount; ++i)
+            real[i] = {RealBuffer(streams[i].buffer), streams[i].stride};
+        return m_Real->DrawBuffers(RealBuffer(indexBuffer), real, streamCount, ranges, rangeCount,
+                                   RealDeclaration(declaration), channels);
+    }
+    struct Head
+    {
+        GfxBuffer* indexBuffer;
+        uint32_t streamCount, rangeCount;
+        VertexDeclaration* declaration;
+        ChannelAssigns channels;
+    } head{indexBuffer, uint32_t(streamCount), uint32_t(rangeCount), declaration, channels};
+    struct Stream
+    {
+        GfxBuffer* buffer;
+        uint32_t stride, padding;
+    } table[kMaxVertexStreams] = {};
+    for (int32_t i = 0; i < streamCount; ++i)
+        table[i] = {streams[i].buffer, streams[i].stride, 0};
+    Write(kGfxCmdDrawBuffers);
+    m_Writer.WriteAlignedValue(head);
+    m_Writer.WriteAlignedBlock(table, sizeof(Stream) * size_t(streamCount));
+    m_Writer.WriteBlock(ranges, sizeof(DrawBuffersRange) * size_t(rangeCount));
+    m_Writer.Publish();
+}
+
+GPUSkinPoseBuffer* GfxDeviceClient::CreateGPUSkinPoseBuffer()
+{
+    return OnRealDevice([](GfxDevice& real) { return real.CreateGPUSkinPoseBuffer(); });
+}
+
+void GfxDeviceClient::DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer)
+{
+    OnRealDevice([&](GfxDevice& real) { real.DeleteGPUSkinPoseBuffer(buffer); });
+}
+
+void GfxDeviceClient::UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Matrix4x4f* poses, int32_t boneCount)
+{
+    OnRealDevice([&](GfxDevice& real) { real.UpdateSkinPoseBuffer(buffer, poses, boneCount); });
+}
+
+// ---- Render targets ----
+
+void GfxDeviceClient::SetRenderTargets(const RenderTargetSetup& setup)
+{
+    const RenderSurfaceBase* color = setup.color[0];
+    if (color != nullptr && color->isBackBuffer == 0 && setup.depth != nullptr &&
+        (color->width != setup.depth->width || color->height != setup.depth->height))
+        ErrorString("Dimensions of color surface does not match dimensions of depth surface");
+    m_Targets = setup;
+    if (!m_Serializing)
+    {
+        RenderTargetSetup real = setup;
+        for (int32_t i = 0; i < std::max(setup.colorCount, 1) && i < kMaxColorRenderTargets; ++i)
+            real.color[i] = RealSurface(setup.color[i]) != nullptr ? RealSurface(setup.color[i])
+                                                                     : m_Real->GetBackBufferColorSurface();
+        real.depth = RealSurface(setup.depth) != nullptr ? RealSurface(setup.depth) : m_Real->GetBackBufferDepthSurface();
+        return m_Real->SetRenderTargets(real);
+    }
+    Write(kGfxCmdSetRenderTargets);
+    m_Writer.WriteAlignedValue(setup);
+    m_Writer.Publish();
+}
+
+void GfxDeviceClient::ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination)
+{
+    if (!m_Serializing)
+        return m_Real->ResolveColorSurface(RealSurface(source), RealSurface(destination));
+    Write(kGfxCmdResolveColorSurface);
+    m_Writer.WritePointer(source);
+    m_Writer.WritePointer(destination);
+}
+
+void GfxDeviceClient::ResolveDepthIntoTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    OnRealDevice([&](GfxDevice& real) { real.ResolveDepthIntoTexture(RealSurface(color), RealSurface(depth)); });
+}
+
+void GfxDeviceClient::DiscardContents(RenderSurfaceBase*& surface)
+{
+    if (!m_Serializing)
+    {
+        RenderSurfaceBase* real = RealSurface(surface);
+        return m_Real->DiscardContents(real);
+    }
+    Write(kGfxCmdDiscardContents);
+    m_Writer.WritePointer(surface);
+}
+
+RenderSurfaceBase* GfxDeviceClient::GetActiveRenderColorSurface(int32_t index)
+{
+    return index >= 0 && index < kMaxColorRenderTargets ? m_Targets.color[index] : nullptr;
+}
+
+int32_t GfxDeviceClient::GetCurrentTargetWidth()
+{
+    RenderSurfaceBase* surface = m_Targets.color[0];
+    if (surface == nullptr)
+        return 0;
+    return surface->width != 0 || RealSurface(surface) == nullptr ? surface->width : RealSurface(surface)->width;
+}
+
+int32_t GfxDeviceClient::GetCurrentTargetHeight()
+{
+    RenderSurfaceBase* surface = m_Targets.color[0];
+    if (surface == nullptr)
+        return 0;
+    return surface->height != 0 || RealSurface(surface) == nullptr ? surface->height : RealSurface(surface)->height;
+}
+
+void GfxDeviceClient::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    OnRealDevice([&](GfxDevice& real) { real.SetBackBufferColorDepthSurface(color, depth); });
+    for (auto [record, source] : {std::pair{&m_BackBufferColorRecord, color}, std::pair{&m_BackBufferDepthRecord, depth}})
+    {
+        if (source == nullptr)
+            continue;
+        RenderSurfaceBase* real = record->real;
+        static_cast<RenderSurfaceBase&>(*record) = *source;
+        record->real = real;
+        record->isBackBuffer = 1;
+    }
+}
+
+RenderSurfaceBase* GfxDeviceClient::AllocRenderSurface(bool color)
+{
+    auto* record = NewWithLabel<ClientRenderSurface>(kMemGfxThread);
+    record->samples = 1;
+    record->dimension = 2;
+    record->isColor = color ? 1 : 0;
+    if (!m_Serializing)
+    {
+        record->real = m_Real->AllocRenderSurface(color);
+        return record;
+    }
+    Write(kGfxCmdAllocRenderSurface);
+    m_Writer.WritePointer(record);
+    m_Writer.WriteBool(color);
+    return record;
+}
+
+void GfxDeviceClient::DeallocRenderSurface(RenderSurfaceBase* surface)
+{
+    auto* record = static_cast<ClientRenderSurface*>(surface);
+    if (!m_Serializing)
+    {
+        if (record->real != nullptr)
+            m_Real->DeallocRenderSurface(record->real);
+        DeleteWithLabel(record, kMemGfxThread);
+        return;
+    }
+    Write(kGfxCmdDeallocRenderSurface);
+    m_Writer.WritePointer(record);
+}
+
+bool GfxDeviceClient::CreateColorSurfacePlatform(RenderSurfaceBase* surface, int32_t colorFormat)
+{
+    if (!m_Serializing)
+    {
+        RenderSurfaceBase* real = RealSurface(surface);
+        const uint8_t load = real->loadAction, store = real->storeAction;
+        *real = *surface;
+        real->loadAction = load;
+        real->storeAction = store;
+        return m_Real->CreateColorSurfacePlatform(real, colorFormat);
+    }
+    Write(kGfxCmdCreateColorSurfacePlatform);
+    m_Writer.WritePointer(surface);
+    m_Writer.WriteI32(colorFormat);
+    return true;
+}
+
+bool GfxDeviceClient::CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int32_t depthFormat)
+{
+    if (!m_Serializing)
+    {
+        RenderSurfaceBase* real = RealSurface(surface);
+        const uint8_t load = real->loadAction, store = real->storeAction;
+        *real = *surface;
+        real->loadAction = load;
+        real->storeAction = store;
+        return m_Real->CreateDepthSurfacePlatform(real, depthFormat);
+    }
+    Write(kGfxCmdCreateDepthSurfacePlatform);
+    m_Writer.WritePointer(surface);
+    m_Writer.WriteI32(depthFormat);
+    return true;
+}
+
+void GfxDeviceClient::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
+{
+    if (!m_Serializing)
+        return m_Real->DestroyRenderSurfacePlatform(RealSurface(surface));
+    Write(kGfxCmdDestroyRenderSurfacePlatform);
+    m_Writer.WritePointer(surface);
+}
+
+void GfxDeviceClient::AliasRenderSurfacePlatform(RenderSurfaceBase* destination, RenderSurfaceBase* source)
+{
+    auto* record = static_cast<ClientRenderSurface*>(destination);
+    RenderSurfaceBase* real = record->real;
+    static_cast<RenderSurfaceBase&>(*record) = *source;
+    record->real = real;
+    OnRealDevice([&](GfxDevice& device) { device.AliasRenderSurfacePlatform(real, RealSurface(source)); });
+}
+
+void GfxDeviceClient::AliasSurfaceTexture(RenderSurfaceBase* surface, TextureID texture)
+{
+    OnRealDevice([&](GfxDevice& real) { real.AliasSurfaceTexture(RealSurface(surface), texture); });
+}
+
+bool GfxDeviceClient::IsRenderTargetConfigValid(int32_t width, int32_t height, int32_t colorFormat,
+                                                int32_t depthFormat)
+{
+    return m_Real->IsRenderTargetConfigValid(width, height, colorFormat, depthFormat);
+}
+
+void GfxDeviceClient::SetSurfaceFlags(RenderSurfaceBase* surface, uint32_t flags, uint32_t keepMask)
+{
+    OnRealDevice([&](GfxDevice& real) { real.SetSurfaceFlags(RealSurface(surface), flags, keepMask); });
+}
+
+// ---- Texture data ----
+
+void GfxDeviceClient::RegisterNativeTexture(TextureID texture, void* nativeTexture, int32_t dimension)
+{
+    OnRealDevice([&](GfxDevice& real) { real.RegisterNativeTexture(texture, nativeTexture, dimension); });
+}
+
+void GfxDeviceClient::UnregisterNativeTexture(TextureID texture)
+{
+    OnRealDevice([&](GfxDevice& real) { real.UnregisterNativeTexture(texture); });
+}
+
+void GfxDeviceClient::UploadTexture2D(TextureID texture, int32_t dimension, const void* data, size_t size,
+                                      int32_t width, int32_t height, int32_t format, int32_t mipCount,
+                                      uint32_t uploadFlags, int32_t usageMode, int32_t colorSpace)
+{
+    if (!m_Serializing)
+        return m_Real->UploadTexture2D(texture, dimension, data, size, width, height, format, mipCount, uploadFlags,
+                                       usageMode, colorSpace);
+    const struct
+    {
+        TextureID texture;
+        int32_t dimension;
+        uint32_t size;
+        int32_t width, height, format, mips;
+        uint32_t flags;
+        int32_t usage, colorSpace;
+    } upload{texture, dimension, uint32_t(size), width, height, format, mipCount, uploadFlags, usageMode, colorSpace};
+    Write(kGfxCmdUploadTexture2D);
+    m_Writer.WriteValue(upload);
+    m_Writer.WriteBulk(data, size, (uploadFlags & 1) != 0);
+    m_Writer.Publish();
+}
+
+void GfxDeviceClient::UploadTextureSubData2D(TextureID texture, const void* data, size_t size, int32_t mipLevel,
+                                             int32_t x, int32_t y, int32_t width, int32_t height, int32_t format,
+                                             int32_t colorSpace)
+{
+    if (!m_Serializing)
+        return m_Real->UploadTextureSubData2D(texture, data, size, mipLevel, x, y, width, height, format, colorSpace);
+    const struct
+    {
+        TextureID texture;
+        uint32_t size;
+        int32_t mip, x, y, width, height, format, colorSpace;
+    } upload{texture, uint32_t(size), mipLevel, x, y, width, height, format, colorSpace};
+    Write(kGfxCmdUploadTextureSubData2D);
+    m_Writer.WriteValue(upload);
+    m_Writer.WriteBulk(data, size, false);
+    m_Writer.Publish();
+}
+
+void GfxDeviceClient::UploadTextureCube(TextureID texture, const void* data, size_t size, int32_t faceDataSize,
+                                        int32_t edgeSize, int32_t format, int32_t mipCount, uint32_t uploadFlags,
+                                        int32_t colorSpace)
+{
+    OnRealDevice([&](GfxDevice& real) {
+        real.UploadTextureCube(texture, data, size, faceDataSize, edgeSize, format, mipCount, uploadFlags, colorSpace);
+    });
+}
+
+void GfxDeviceClient::UploadTexture3D(TextureID texture, const void* data, size_t size, int32_t width, int32_t height,
+                                      int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags)
+{
+    OnRealDevice([&](GfxDevice& real) {
+        real.UploadTexture3D(texture, data, size, width, height, depth, format, mipCount, uploadFlags);
+    });
+}
+
+void GfxDeviceClient::DeleteTexture(TextureID texture)
+{
+    SyncAsyncJobs();
+    if (!m_Serializing)
+        return m_Real->DeleteTexture(texture);
+    Write(kGfxCmdDeleteTexture);
+    m_Writer.WriteValue(texture);
+}
+
+void GfxDeviceClient::UploadTexture2DArray(TextureID texture, const void* data, size_t sliceSize, int32_t width,
+                                           int32_t height, int32_t depth, int32_t format, int32_t mipCount,
+                                           uint32_t uploadFlags, int32_t colorSpace)
+{
+    OnRealDevice([&](GfxDevice& real) {
+        real.UploadTexture2DArray(texture, data, sliceSize, width, height, depth, format, mipCount, uploadFlags,
+                                  colorSpace);
+    });
+}
+
+void GfxDeviceClient::CopyTexture(TextureID source, TextureID destination)
+{
+    if (!m_Serializing)
+        return m_Real->CopyTexture(source, destination);
+    Write(kGfxCmdCopyTexture);
+    m_Writer.WriteValue(source);
+    m_Writer.WriteValue(destination);
+}
+
+void GfxDeviceClient::CopyTextureElement(TextureID source, int32_t sourceElement, int32_t sourceMip,
+                                         TextureID destination, int32_t destinationElement, int32_t destinationMip)
+{
+    OnRealDevice([&](GfxDevice& real) {
+        real.CopyTextureElement(source, sourceElement, sourceMip, destination, destinationElement, destinationMip);
+    });
+}
+
+void GfxDeviceClient::CopyTextureRegion(TextureID source, int32_t sourceElement, int32_t sourceMip, int32_t sourceX,
+                                        int32_t sourceY, int32_t width, int32_t height, TextureID destination,
+                                        int32_t destinationElement, int32_t destinationMip, int32_t destinationX,
+                                        int32_t destinationY)
+{
+    OnRealDevice([&](GfxDevice& real) {
+        real.CopyTextureRegion(source, sourceElement, sourceMip, sourceX, sourceY, width, height, destination,
+                               destinationElement, destinationMip, destinationX, destinationY);
+    });
+}
+
+SparseTextureInfo GfxDeviceClient::CreateSparseTexture(TextureID texture, int32_t width, int32_t height,
+                                                       int32_t format, int32_t mipCount)
+{
+    return OnRealDevice(
+        [&](GfxDevice& real) { return real.CreateSparseTexture(texture, width, height, format, mipCount); });
+}
+
+void GfxDeviceClient::UploadSparseTextureTile(TextureID texture, int32_t tileX, int32_t tileY, int32_t mip,
+                                              const void* data, size_t size, int32_t rowPitch)
+{
+    OnRealDevice(
+        [&](GfxDevice& real) { real.UploadSparseTextureTile(texture, tileX, tileY, mip, data, size, rowPitch); });
+}
+
+// ---- Frames ----
+
+bool GfxDeviceClient::ResetsStatsAtFrameEnd()
+{
+    return m_Threaded || m_Real->ResetsStatsAtFrameEnd();
+}
+
+void GfxDeviceClient::BeginFrame()
+{
+    m_InsideFrame = true;
+    if (m_Serializing)
+    {
+        // The main thread runs at most one frame ahead of the render thread.
+        if (m_PresentPending)
+        {
+            m_Worker->WaitForPresent();
+            m_PresentPending = false;
+        }
+        Write(kGfxCmdBeginFrame);
+    }
+    else
+        m_Real->BeginFrame();
+}
+
+void GfxDeviceClient::EndFrame()
+{
+    if (!m_InsideFrame)
+        return;
+    m_InsideFrame = false;
+    if (!m_Serializing)
+        return m_Real->EndFrame();
+    Write(kGfxCmdEndFrame);
+}
+
+void GfxDeviceClient::PresentFrameWithSurface(const PresentSurface* surface)
+{
+    if (!m_Serializing)
+        return m_Real->PresentFrameWithSurface(surface);
+    struct
+    {
+        uint8_t signal;
+        uint8_t hasSurface;
+        uint8_t padding[2];
+        uint32_t frame;
+    } header{uint8_t(m_PresentPending ? 0 : 1), uint8_t(surface != nullptr ? 1 : 0), {}, m_PresentedFrames};
+    m_PresentPending = true;
+    ++m_PresentedFrames;
+    Write(kGfxCmdPresentFrame);
+    m_Writer.WriteValue(header);
+    if (surface != nullptr)
+        m_Writer.WriteBlock(surface, 36);
+    m_Writer.Publish();
+}
+
+void GfxDeviceClient::AdvanceDynamicVBOFrame(uint32_t frameIndex)
+{
+    if (!m_Serializing)
+        return m_Real->AdvanceDynamicVBOFrame(frameIndex);
+    Write(kGfxCmdAdvanceDynamicVBOFrame);
+    m_Writer.WriteU32(frameIndex);
+    m_Writer.Publish();
+}
+
+bool GfxDeviceClient::IsValidState()
+{
+    if (m_Worker->IsDeviceLost())
+        return false;
+    return m_Real == nullptr || m_Real->IsValidState();
+}
+
+bool GfxDeviceClient::HandleInvalidState()
+{
+    if (IsValidState())
+        return true;
+    if (m_Worker->IsDeviceLost())
+        return false;
+    const bool wasInsideFrame = m_InsideFrame;
+    if (wasInsideFrame)
+        EndFrame();
+    const bool recovered = OnRealDevice([](GfxDevice& real) { return real.HandleInvalidState(); });
+    if (wasInsideFrame && recovered)
+        BeginFrame();
+    return recovered;
+}
+
+void GfxDeviceClient::FlushCommands()
+{
+    if (!m_Serializing)
+        return m_Real->FlushCommands();
+    Write(kGfxCmdFlushCommands);
+    m_Writer.Publish();
+}
+
+void GfxDeviceClient::FinishRendering()
+{
+    if (!m_Serializing)
+        return m_Real->FinishRendering();
+    WriteAndWait(kGfxCmdFinishRendering);
+}
+
+uint32_t GfxDeviceClient::GetNextCPUFence()
+{
+    if (!m_Threaded)
+        return 0;
+    return NextCPUFence(m_LastFence);
+}
+
+uint32_t GfxDeviceClient::InsertCPUFence()
+{
+    if (!m_Threaded)
+        return 0;
+    Write(kGfxCmdCPUFence);
+    m_Writer.Publish();
+    m_LastFence = GetNextCPUFence();
+    return m_LastFence;
+}
+
+void GfxDeviceClient::WaitOnCPUFence(uint32_t fence)
+{
+    if (!m_Threaded)
+        return;
+    if (int32_t(fence - m_LastFence) > 0)
+    {
+        ErrorString("CPU fence is invalid or very old!");
+        return;
+    }
+    m_Worker->WaitOnCPUFence(fence);
+}
+
+void GfxDeviceClient::AcquireThreadOwnership()
+{
+    if (!m_Threaded || ++m_OwnershipDepth > 1)
+        return;
+    WriteAndWait(kGfxCmdReleaseThreadOwnership);
+    m_Real->AcquireThreadOwnership();
+    SetRealGfxDeviceThread();
+    m_Serializing = false;
+}
+
+void GfxDeviceClient::ReleaseThreadOwnership()
+{
+    if (!m_Threaded || --m_OwnershipDepth > 0)
+        return;
+    m_Real->ReleaseThreadOwnership();
+    m_Serializing = true;
+    WriteAndWait(kGfxCmdAcquireThreadOwnership);
+}
+
+// ---- Readback ----
+
+bool GfxDeviceClient::CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, void* destination)
+{
+    if (!m_Serializing)
+        return m_Real->CaptureScreenshot(x, y, width, height, destination);
+    bool result = false;
+    const struct
+    {
+        int32_t x, y, width, height;
+        void* destination;
+        bool* result;
+    } capture{x, y, width, height, destination, &result};
+    Write(kGfxCmdCaptureScreenshot);
+    m_Writer.WriteAlignedValue(capture);
+    m_Writer.Publish();
+    WaitForWorker();
+    return result;
+}
+
+bool GfxDeviceClient::ReadbackImage(ImageReference& destination, int32_t left, int32_t bottom, int32_t width,
+                                    int32_t height, int32_t destinationX, int32_t destinationY)
+{
+    if (!m_Serializing)
+        return m_Real->ReadbackImage(destination, left, bottom, width, height, destinationX, destinationY);
+    bool result = false;
+    const struct
+    {
+        ImageReference* image;
+        int32_t left, bottom, width, height, destinationX, destinationY;
+        bool* result;
+    } readback{&destination, left, bottom, width, height, destinationX, destinationY, &result};
+    Write(kGfxCmdReadbackImage);
+    m_Writer.WriteAlignedValue(readback);
+    m_Writer.Publish();
+    WaitForWorker();
+    return result;
+}
+
+void GfxDeviceClient::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y,
+                                            int32_t width, int32_t height)
+{
+    OnRealDevice([&](GfxDevice& real) {
+        real.GrabIntoRenderTexture(RealSurface(color), RealSurface(depth), x, y, width, height);
+    });
+}
+
+void GfxDeviceClient::SetActiveContext(void* context)
+{
+    OnRealDevice([&](GfxDevice& real) { real.SetActiveContext(context); });
+    m_BackBufferColorRecord.real = m_Real->GetBackBufferColorSurface();
+    m_BackBufferDepthRecord.real = m_Real->GetBackBufferDepthSurface();
+}
+
+// ---- Statistics ----
+
+void GfxDeviceClient::ResetFrameStats()
+{
+    GfxDevice::ResetFrameStats();
+    if (!m_Serializing)
+        return m_Real->ResetFrameStats();
+    Write(kGfxCmdResetFrameStats);
+}
+
+void GfxDeviceClient::BeginFrameStats()
+{
+    GfxDevice::BeginFrameStats();
+    if (!m_Serializing)
+        return m_Real->BeginFrameStats();
+    Write(kGfxCmdBeginFrameStats);
+}
+
+void GfxDeviceClient::EndFrameStats()
+{
+    GfxDevice::EndFrameStats();
+    if (!m_Serializing)
+        return m_Real->EndFrameStats();
+    Write(kGfxCmdEndFrameStats);
+}
+
+void GfxDeviceClient::SaveStats()
+{
+    GfxDevice::SaveStats();
+    if (!m_Serializing)
+        return m_Real->SaveStats();
+    Write(kGfxCmdSaveStats);
+}
+
+void GfxDeviceClient::RestoreStats()
+{
+    GfxDevice::RestoreStats();
+    if (!m_Serializing)
+        return m_Real->RestoreStats();
+    Write(kGfxCmdRestoreStats);
+}
+
+void GfxDeviceClient::SynchronizeStats()
+{
+    if (!m_Threaded)
+        return m_Stats.CopyCountersFrom(m_Real->GetFrameStats());
+    // The figures are one synchronization behind: the worker takes a new
+    // snapshot when it reaches the command.
+    m_Worker->GetLastFrameStats(m_Stats);
+    Write(kGfxCmdSynchronizeStats);
+}
+
+void GfxDeviceClient::SetDepthBias(float bias, float slopeBias)
+{
+    GfxDevice::SetDepthBias(bias, slopeBias);
+    if (!m_Serializing)
+        return m_Real->SetDepthBias(bias, slopeBias);
+    Write(kGfxCmdSetDepthBias);
+    m_Writer.WriteF32(bias);
+    m_Writer.WriteF32(slopeBias);
+}
+
+// ---- Labels and the rest ----
+
+void GfxDeviceClient::SetTextureName(TextureID texture, const char* name)
+{
+    if (!m_Serializing)
+        return m_Real->SetTextureName(texture, name);
+    Write(kGfxCmdSetTextureName);
+    m_Writer.WriteValue(texture);
+    m_Writer.WriteText(name);
+}
+
+void GfxDeviceClient::SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name)
+{
+    OnRealDevice([&](GfxDevice& real) { real.SetRenderSurfaceName(RealSurface(surface), name); });
+}
+
+void GfxDeviceClient::SetBufferName(GfxBuffer* buffer, const char* name)
+{
+    OnRealDevice([&](GfxDevice& real) { real.SetBufferName(RealBuffer(buffer), name); });
+}
+
+void GfxDeviceClient::SetGpuProgramName(GpuProgram* program, const char* name)
+{
+    OnRealDevice([&](GfxDevice& real) { real.SetGpuProgramName(program, name); });
+}
+
+void GfxDeviceClient::KickRenderThread()
+{
+    if (m_Threaded)
+        m_Writer.Publish();
+}
+
+int32_t GfxDeviceClient::GetDefaultRTFormat()
+{
+    return m_Real->GetDefaultRTFormat();
+}
+
+int32_t GfxDeviceClient::GetDefaultHDRRTFormat()
+{
+    return m_Real->GetDefaultHDRRTFormat();
+}
+
+void* GfxDeviceClient::GetNativeGfxDevice()
+{
+    return OnRealDevice([](GfxDevice& real) { return real.GetNativeGfxDevice(); });
+}
+
+void* GfxDeviceClient::GetNativeTexturePointer(TextureID texture)
+{
+    return OnRealDevice([&](GfxDevice& real) { return real.GetNativeTexturePointer(texture); });
+}
+
+void GfxDeviceClient::InvokePluginRenderEvent(int32_t eventId)
+{
+    OnRealDevice([&](GfxDevice& real) { real.InvokePluginRenderEvent(eventId); });
+}
+
+void GfxDeviceClient::InvokePluginCallback(void (*function)(int32_t), int32_t eventId)
+{
+    OnRealDevice([&](GfxDevice& real) { real.InvokePluginCallback(function, eventId); });
+}
+
+void GfxDeviceClient::DrawNullGeometry(int32_t topology, int32_t vertexCount, int32_t instanceCount)
+{
+    if (!m_Serializing)
+        return m_Real->DrawNullGeometry(topology, vertexCount, instanceCount);
+    Write(kGfxCmdDrawNullGeometry);
+    m_Writer.WriteI32(topology);
+    m_Writer.WriteI32(vertexCount);
+    m_Writer.WriteI32(instanceCount);
+}
+
+void GfxDeviceClient::DrawNullGeometryIndirect(int32_t topology, ComputeBufferID buffer, uint32_t offset)
+{
+    OnRealDevice([&](GfxDevice& real) { real.DrawNullGeometryIndirect(topology, buffer, offset); });
+}
+
+void GfxDeviceClient::SetStereoActiveEye(int32_t eye)
+{
+    if (eye == m_StereoEye)
+        return;
+    m_StereoEye = eye;
+    if (!m_Serializing)
+        return m_Real->SetStereoActiveEye(eye);
+    Write(kGfxCmdSetStereoActiveEye);
+    m_Writer.WriteI32(eye);
+}
+
+bool GfxDeviceClient::IsVRDeviceReady()
+{
+    return m_Real->IsVRDeviceReady();
+}
+
+bool GfxDeviceClient::SetActiveDisplay(int32_t displayIndex)
+{
+    return OnRealDevice([&](GfxDevice& real) { return real.SetActiveDisplay(displayIndex); });
+}
+
+DynamicVBO* GfxDeviceClient::CreateDynamicVBO()
+{
+    return NewWithLabel<ThreadedDynamicVBO>(kMemGfxDevice, *this);
+}
+
+int32_t GfxDeviceClient::GetContextLevel()
+{
+    return m_Real->GetContextLevel();
+}
+
+void GfxDeviceClient::ReloadResources()
+{
+    OnRealDevice([](GfxDevice& real) { real.ReloadResources(); });
+}
+
+bool GfxDeviceClient::UsesOpenGLClipSpace() const
+{
+    return m_Real->UsesOpenGLClipSpace();
+}
+
+// ---- Dynamic geometry ----
+
+void GfxDeviceClient::WriteDynamicChunk(const DynamicVBOChunkHandle& chunk, const void* vertices, const void* indices)
+{
+    Write(kGfxCmdDynamicVBOData);
+    m_Writer.WriteAlignedValue(chunk);
+    m_Writer.WriteStreamed(vertices, chunk.stride * chunk.vertexCount);
+    if (chunk.indexCount != 0)
+        m_Writer.WriteStreamed(indices, chunk.indexCount * 2);
+    m_Writer.Publish();
+}
+
+void GfxDeviceClient::WriteDynamicDraw(const DynamicVBOChunkHandle& chunk, const ChannelAssigns& channels,
+                                       uint32_t channelMask, VertexDeclaration* declaration)
+{
+    const struct
+    {
+        ChannelAssigns channels;
+        uint32_t channelMask;
+        VertexDeclaration* declaration;
+        DynamicVBOChunkHandle chunk;
+    } draw{channels, channelMask, declaration, chunk};
+    Write(kGfxCmdDynamicVBODraw);
+    m_Writer.WriteAlignedValue(draw);
+    m_Writer.Publish();
+}

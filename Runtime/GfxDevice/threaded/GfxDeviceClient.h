@@ -1,0 +1,279 @@
+#pragma once
+
+#include "Runtime/GfxDevice/GfxThreadableDevice.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
+#include "Runtime/GfxDevice/threaded/ThreadedProxies.h"
+
+#include <cstring>
+#include <map>
+#include <memory>
+
+class GfxDeviceWorker;
+
+// The device the engine talks to when the real device may run on a render
+// thread. Threaded, it writes every call as a command for the worker and keeps
+// on the main thread all state that callers read back, so getters never wait;
+// unthreaded, it calls the real device at once. Operations that have no command
+// run on the real device while the client borrows it from the render thread.
+class GfxDeviceClient : public GfxDevice
+{
+public:
+    // Null when the real device cannot be made.
+    static GfxDeviceClient* Create(int32_t renderer, bool threaded);
+    ~GfxDeviceClient() override;
+
+    bool IsThreaded() const { return m_Threaded; }
+    bool IsSerializing() const { return m_Serializing; }
+    GfxThreadableDevice* GetRealDevice() const { return m_Real; }
+    GfxDeviceWorker* GetWorker() const { return m_Worker; }
+    GfxCommandWriter& GetWriter() { return m_Writer; }
+
+    // ---- State ----
+    void InvalidateState() override;
+    void* GetNativeContext() override;
+    void SetDeviceParameter(int32_t value) override;
+    void Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil) override;
+    void SetInvertProjectionMatrix(bool enable) override;
+    void BlendBarrier() override;
+    const DeviceBlendState* CreateBlendState(const DeviceBlendState& state) override;
+    const DeviceDepthState* CreateDepthState(const DeviceDepthState& state) override;
+    const DeviceStencilState* CreateStencilState(const DeviceStencilState& state) override;
+    const DeviceRasterState* CreateRasterState(const DeviceRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int32_t stencilRef) override;
+    void SetSRGBWrite(bool enable) override;
+    bool GetSRGBWrite() override { return m_SRGBWrite; }
+    void SetUserBackfaceMode(bool enable) override;
+    void SetForceCullMode(int32_t cullMode) override;
+    void SetWireframe(bool enable) override;
+    bool GetWireframe() override { return m_Wireframe; }
+
+    // ---- Matrices ----
+    void SetWorldMatrix(const Matrix4x4f& matrix) override;
+    void SetViewMatrix(const Matrix4x4f& matrix) override;
+    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+    void UpdateViewProjectionMatrix() override;
+    void SetMirroredWinding(bool flipped) override;
+    void SetViewport(const RectInt& rect) override;
+    RectInt GetViewport() override { return m_Viewport; }
+    void SetScissorRect(const RectInt& rect) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() override { return m_ScissorState == 1; }
+    RectInt GetScissorRect() override { return m_Scissor; }
+
+    // ---- Textures and programs ----
+    void SetTextures(int32_t shaderType, int32_t count, const TextureBinding* bindings) override;
+    void SetTextureParams(TextureID texture, int32_t dimension, int32_t filterMode, int32_t wrapMode,
+                          int32_t anisoLevel, bool hasMipMap, int32_t colorSpace, float mipBias,
+                          int32_t usageMode) override;
+    void SetShaderPropertiesCopied(const ShaderPropertySheet& sheet) override;
+    GpuProgram* CreateGpuProgram(int32_t programType, const GpuProgramSource& source,
+                                 CreateGpuProgramOutput& output) override;
+    void SetShadersMainThread(const Shading::SubProgram* const programs[6], const ShaderPropertySheet* local,
+                              const ShaderPropertySheet* global) override;
+    // The programs of a pass with their values already written out, per kind
+    // (null where a kind has none); sizes give each kind's value bytes.
+    void SetResolvedShaders(GpuProgram* const programs[6], const GpuProgramParameters* const parameters[6],
+                            const uint8_t* const values[6], const uint32_t sizes[6]);
+    bool IsShaderActive(int32_t programKind) override;
+    void DestroySubProgram(Shading::SubProgram* subProgram) override;
+    void DestroyGpuProgramParameters(GpuProgramParameters* parameters) override;
+    void UpdateConstantBuffer(int32_t id, size_t size, const void* data) override;
+
+    // ---- Buffers and draws ----
+    GfxBuffer* CreateIndexBuffer() override;
+    GfxBuffer* CreateVertexBuffer() override;
+    void UpdateBuffer(GfxBuffer* buffer, int32_t usage, int32_t mode, size_t size, const void* data,
+                      uint32_t flags) override;
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& layout) override;
+    void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
+                     const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
+                     const ChannelAssigns& channels) override;
+    GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override;
+    void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer) override;
+    void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Matrix4x4f* poses, int32_t boneCount) override;
+
+    // ---- Render targets ----
+    void SetRenderTargets(const RenderTargetSetup& setup) override;
+    void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
+    void ResolveDepthIntoTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
+    void DiscardContents(RenderSurfaceBase*& surface) override;
+    RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) override;
+    RenderSurfaceBase* GetActiveRenderDepthSurface() override { return m_Targets.depth; }
+    int32_t GetActiveRenderTargetCount() override { return m_Targets.colorCount; }
+    int32_t GetCurrentTargetWidth() override;
+    int32_t GetCurrentTargetHeight() override;
+    void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
+    size_t RenderSurfaceStructSize(bool) override { return sizeof(ClientRenderSurface); }
+    RenderSurfaceBase* AllocRenderSurface(bool color) override;
+    void DeallocRenderSurface(RenderSurfaceBase* surface) override;
+    bool CreateColorSurfacePlatform(RenderSurfaceBase* surface, int32_t colorFormat) override;
+    bool CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int32_t depthFormat) override;
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
+    void AliasRenderSurfacePlatform(RenderSurfaceBase* destination, RenderSurfaceBase* source) override;
+    void AliasSurfaceTexture(RenderSurfaceBase* surface, TextureID texture) override;
+    bool IsRenderTargetConfigValid(int32_t width, int32_t height, int32_t colorFormat, int32_t depthFormat) override;
+    void SetSurfaceFlags(RenderSurfaceBase* surface, uint32_t flags, uint32_t keepMask) override;
+    RenderSurfaceBase* GetRealRenderSurface(RenderSurfaceBase* surface) override { return RealSurface(surface); }
+
+    // ---- Texture data ----
+    void RegisterNativeTexture(TextureID texture, void* nativeTexture, int32_t dimension) override;
+    void UnregisterNativeTexture(TextureID texture) override;
+    void UploadTexture2D(TextureID texture, int32_t dimension, const void* data, size_t size, int32_t width,
+                         int32_t height, int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t usageMode,
+                         int32_t colorSpace) override;
+    void UploadTextureSubData2D(TextureID texture, const void* data, size_t size, int32_t mipLevel, int32_t x,
+                                int32_t y, int32_t width, int32_t height, int32_t format, int32_t colorSpace) override;
+    void UploadTextureCube(TextureID texture, const void* data, size_t size, int32_t faceDataSize, int32_t edgeSize,
+                           int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t colorSpace) override;
+    void UploadTexture3D(TextureID texture, const void* data, size_t size, int32_t width, int32_t height,
+                         int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags) override;
+    void DeleteTexture(TextureID texture) override;
+    void UploadTexture2DArray(TextureID texture, const void* data, size_t sliceSize, int32_t width, int32_t height,
+                              int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags,
+                              int32_t colorSpace) override;
+    void CopyTexture(TextureID source, TextureID destination) override;
+    void CopyTextureElement(TextureID source, int32_t sourceElement, int32_t sourceMip, TextureID destination,
+                            int32_t destinationElement, int32_t destinationMip) override;
+    void CopyTextureRegion(TextureID source, int32_t sourceElement, int32_t sourceMip, int32_t sourceX,
+                           int32_t sourceY, int32_t width, int32_t height, TextureID destination,
+                           int32_t destinationElement, int32_t destinationMip, int32_t destinationX,
+                           int32_t destinationY) override;
+    SparseTextureInfo CreateSparseTexture(TextureID texture, int32_t width, int32_t height, int32_t format,
+                                          int32_t mipCount) override;
+    void UploadSparseTextureTile(TextureID texture, int32_t tileX, int32_t tileY, int32_t mip, const void* data,
+                                 size_t size, int32_t rowPitch) override;
+
+    // ---- Frames ----
+    bool ResetsStatsAtFrameEnd() override;
+    void BeginFrame() override;
+    void EndFrame() override;
+    void PresentFrame() override { PresentFrameWithSurface(nullptr); }
+    void PresentFrameWithSurface(const PresentSurface* surface) override;
+    void AdvanceDynamicVBOFrame(uint32_t frameIndex) override;
+    bool IsValidState() override;
+    bool HandleInvalidState() override;
+    void FlushCommands() override;
+    void FinishRendering() override;
+    uint32_t InsertCPUFence() override;
+    uint32_t GetNextCPUFence() override;
+    void WaitOnCPUFence(uint32_t fence) override;
+    void AcquireThreadOwnership() override;
+    void ReleaseThreadOwnership() override;
+
+    // ---- Readback ----
+    bool CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, void* destination) override;
+    bool ReadbackImage(ImageReference& destination, int32_t left, int32_t bottom, int32_t width, int32_t height,
+                       int32_t destinationX, int32_t destinationY) override;
+    void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y,
+                               int32_t width, int32_t height) override;
+    void BeforeDrawCall() override {}
+    void SetActiveContext(void* context) override;
+
+    // ---- Statistics ----
+    void ResetFrameStats() override;
+    void BeginFrameStats() override;
+    void EndFrameStats() override;
+    void SaveStats() override;
+    void RestoreStats() override;
+    void SynchronizeStats() override;
+    void SetDepthBias(float bias, float slopeBias) override;
+
+    // ---- Labels and the rest ----
+    void SetTextureName(TextureID texture, const char* name) override;
+    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
+    void SetBufferName(GfxBuffer* buffer, const char* name) override;
+    void SetGpuProgramName(GpuProgram* program, const char* name) override;
+    void BeginPluginRendering() override {}
+    void EndPluginRendering() override {}
+    void ReleaseTransientResources() override {}
+    void KickRenderThread() override;
+    int32_t GetDefaultRTFormat() override;
+    int32_t GetDefaultHDRRTFormat() override;
+    void* GetNativeGfxDevice() override;
+    void* GetNativeTexturePointer(TextureID texture) override;
+    void InvokePluginRenderEvent(int32_t eventId) override;
+    void InvokePluginCallback(void (*function)(int32_t), int32_t eventId) override;
+    void DrawNullGeometry(int32_t topology, int32_t vertexCount, int32_t instanceCount) override;
+    void DrawNullGeometryIndirect(int32_t topology, ComputeBufferID buffer, uint32_t offset) override;
+    void SetStereoActiveEye(int32_t eye) override;
+    bool IsVRDeviceReady() override;
+    int32_t GetPresentFrameCount() override { return int32_t(m_PresentedFrames); }
+    bool SetActiveDisplay(int32_t displayIndex) override;
+    DynamicVBO* CreateDynamicVBO() override;
+    int32_t GetContextLevel() override;
+    void ReloadResources() override;
+    bool UsesOpenGLClipSpace() const override;
+
+    // The staging DynamicVBO's way into the stream.
+    void WriteDynamicChunk(const DynamicVBOChunkHandle& chunk, const void* vertices, const void* indices);
+    void WriteDynamicDraw(const DynamicVBOChunkHandle& chunk, const ChannelAssigns& channels, uint32_t channelMask,
+                          VertexDeclaration* declaration);
+
+    // Use Create: a client is usable only once its real device exists.
+    explicit GfxDeviceClient(bool threaded);
+
+private:
+    bool Start(int32_t renderer);
+
+    // Runs an operation that has no command on the real device, borrowing it
+    // from the render thread while serializing.
+    template <typename Function> auto OnRealDevice(Function&& function)
+    {
+        struct Borrow
+        {
+            GfxDeviceClient& client;
+            bool borrowed;
+            ~Borrow()
+            {
+                if (borrowed)
+                    client.ReleaseThreadOwnership();
+            }
+        } borrow{*this, m_Threaded};
+        if (borrow.borrowed)
+            AcquireThreadOwnership();
+        return function(static_cast<GfxDevice&>(*m_Real));
+    }
+    void Write(GfxCommand id) { m_Writer.WriteCommand(id); }
+    void WriteAndWait(GfxCommand id);
+    void WaitForWorker();
+    VertexDeclaration* RealDeclaration(VertexDeclaration* declaration);
+    template <typename State> const State* CreateState(std::map<std::string, std::unique_ptr<ClientStateRecord<State>>>& map,
+                                                       const State& state, GfxCommand command);
+
+    bool m_Threaded;
+    bool m_Serializing;
+    GfxThreadableDevice* m_Real = nullptr;
+    GfxDeviceWorker* m_Worker = nullptr;
+    StreamRingBuffer m_LiveStream;
+    GfxCommandWriter m_Writer;
+
+    std::map<std::string, std::unique_ptr<ClientBlendState>> m_BlendStates;
+    std::map<std::string, std::unique_ptr<ClientDepthState>> m_DepthStates;
+    std::map<std::string, std::unique_ptr<ClientStencilState>> m_StencilStates;
+    std::map<std::string, std::unique_ptr<ClientRasterState>> m_RasterStates;
+    std::map<VertexChannelsLayout, std::unique_ptr<ThreadedVertexDeclaration>> m_Declarations;
+
+    RectInt m_Viewport;
+    RectInt m_Scissor;
+    int32_t m_ScissorState = -1;
+    RenderTargetSetup m_Targets;
+    ClientRenderSurface m_BackBufferColorRecord;
+    ClientRenderSurface m_BackBufferDepthRecord;
+    bool m_Wireframe = false;
+    bool m_SRGBWrite = false;
+    int32_t m_StereoEye = 0;
+    bool m_ActivePrograms[6] = {};
+    int32_t m_OwnershipDepth = 0;
+    uint32_t m_LastFence = 0;
+    bool m_PresentPending = false;
+    uint32_t m_PresentedFrames = 0;
+};
+
+// The client factory device creation installs.
+GfxDevice* CreateGfxDeviceClient(int32_t renderer, uint32_t flags);

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "External/Platform/Semaphore.h"
+#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceStats.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+class GfxThreadableDevice;
+struct GpuProgramSource;
+struct CreateGpuProgramOutput;
+class GpuProgram;
+
+// CPU fences count from 1 and skip 0 when they wrap, so 0 never names a fence.
+inline uint32_t NextCPUFence(uint32_t last)
+{
+    return last + 1 != 0 ? last + 1 : 1;
+}
+
+// The render-thread half of the threaded device: it owns the real device, reads
+// the client's commands in order and performs them, answers synchronous commands
+// through the semaphores below, counts CPU fences and signals presents.
+//
+// A stream holding an id this worker does not know is corrupt: the payload
+// cannot be skipped, so the worker logs once, stops interpreting, reports the
+// device lost and from then on only drains the ring and releases every waiter.
+class GfxDeviceWorker
+{
+public:
+    GfxDeviceWorker(int32_t maxDepth, StreamRingBuffer* mainStream);
+    virtual ~GfxDeviceWorker();
+    GfxDeviceWorker(const GfxDeviceWorker&) = delete;
+    GfxDeviceWorker& operator=(const GfxDeviceWorker&) = delete;
+
+    // Creates and registers the real device; threaded, starts the render thread,
+    // which takes the device's ownership. Null when the device cannot be made.
+    GfxThreadableDevice* Startup(int32_t renderer, bool threaded);
+    GfxThreadableDevice* GetRealDevice() const { return m_Device; }
+    bool IsThreaded() const { return m_Thread != nullptr; }
+
+    // Performs exactly one command of the stream.
+    void RunCommand(StreamRingBuffer& stream);
+
+    // Waits of the main thread; they return at once once the stream was corrupt.
+    void WaitForSignal();
+    void WaitForPresent();
+    void WaitOnCPUFence(uint32_t fence);
+    uint32_t GetCompletedFences() const { return m_CompletedFences.load(std::memory_order_acquire); }
+    bool IsDeviceLost() const { return m_Lost.load(std::memory_order_acquire); }
+    void GetLastFrameStats(GfxDeviceStats& out);
+
+    // CreateGpuProgram off the render thread: queued, then performed by the
+    // ProcessGpuProgramRequests command; the caller waits on the request's semaphore.
+    struct GpuProgramRequest
+    {
+        int32_t programType = 0;
+        const GpuProgramSource* source = nullptr;
+        CreateGpuProgramOutput* output = nullptr;
+        GpuProgram* result = nullptr;
+        Semaphore done;
+    };
+    void QueueGpuProgramRequest(GpuProgramRequest* request);
+
+    // Stops a lost worker's draining loop (the client is going away).
+    void StopDraining();
+
+    // The id of the command any worker performed last.
+    static uint32_t GetLastCommand();
+
+protected:
+    virtual void OnCommandNotHandled(uint32_t lastCommand, uint32_t command);
+
+private:
+    static void* ThreadEntry(void* self);
+    void Run();
+    void DrainLostStream();
+    void MarkStreamCorrupt(uint32_t command);
+    void Reply() { m_ReplySemaphore.Signal(); }
+    bool HandleCommand(uint32_t id, GfxCommandReader& reader);
+    bool HandleStateCommand(uint32_t id, GfxCommandReader& reader);
+    bool HandleResourceCommand(uint32_t id, GfxCommandReader& reader);
+    bool HandleFrameCommand(uint32_t id, GfxCommandReader& reader);
+    void WriteBufferRange(GfxCommandReader& reader);
+    void ProcessGpuProgramRequests();
+    void ReadDynamicChunk(GfxCommandReader& reader);
+    void DrawDynamicChunk(GfxCommandReader& reader);
+
+    std::vector<uint8_t> m_Temporary;
+    Semaphore m_PresentSemaphore;
+    Semaphore m_FenceSemaphore;
+    Semaphore m_ReplySemaphore;
+    Mutex m_StatsMutex;
+    GfxDeviceStats m_StatsSnapshot;
+    GfxThreadableDevice* m_Device = nullptr;
+    Thread* m_Thread = nullptr;
+    StreamRingBuffer* m_MainStream;
+    int32_t m_MaxDepth;
+    int32_t m_Depth = 0;
+    std::atomic<uint32_t> m_CompletedFences{0};
+    std::atomic<bool> m_Quit{false};
+    std::atomic<bool> m_Lost{false};
+    Mutex m_RequestMutex;
+    std::deque<GpuProgramRequest*> m_Requests;
+    // The real chunk behind each chunk id the main thread handed out this frame.
+    std::vector<std::pair<uint32_t, DynamicVBOChunkHandle>> m_Chunks;
+};

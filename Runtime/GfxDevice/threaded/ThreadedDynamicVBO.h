@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+
+#include <cstdint>
+#include <vector>
+
+class GfxDeviceClient;
+
+// The client's DynamicVBO. While the client serializes, chunks are written into
+// main-thread staging memory; a released chunk's bytes travel through the
+// command stream and the render thread copies them into a chunk of the real
+// device's DynamicVBO, which it draws when told to. Otherwise every call goes to
+// the real device's DynamicVBO.
+class ThreadedDynamicVBO : public DynamicVBO
+{
+public:
+    explicit ThreadedDynamicVBO(GfxDeviceClient& client) : m_Client(client) {}
+
+    bool GetChunk(uint32_t stride, uint32_t maxVertices, uint32_t maxIndices, int32_t topology,
+                  DynamicVBOChunkHandle* chunk, void** vertices, void** indices) override;
+    void ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t vertexCount, uint32_t indexCount) override;
+    void DrawChunk(const DynamicVBOChunkHandle& chunk, const ChannelAssigns& channels, uint32_t channelMask,
+                   VertexDeclaration* declaration) override;
+    void AdvanceFrame(uint32_t frameIndex) override;
+
+private:
+    DynamicVBO& Real();
+    void FreeStaging();
+
+    GfxDeviceClient& m_Client;
+    std::vector<uint8_t> m_Vertices;
+    std::vector<uint16_t> m_Indices;
+    uint32_t m_ReleasedVertices = 0;
+    uint32_t m_ReleasedIndices = 0;
+    uint32_t m_NextId = 1;
+};

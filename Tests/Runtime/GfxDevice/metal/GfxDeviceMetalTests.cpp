@@ -1,0 +1,334 @@
+#include "External/Metal/MetalStandIn.h"
+#include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/metal/MetalDisplay.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Textures/Image.h"
+#include "Runtime/Textures/TextureFormat.h"
+#include "Tests/Support/LogCapture.h"
+#include "Tools/MetalFrame/MetalFrameScene.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace
+{
+const char kSource[] = "vertex xlatMtlMain fragment xlatMtlMain";
+
+class GfxDeviceMetalTests : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        metal::TakeLog();
+        metal::SetLogEnabled(true);
+        m_Display = std::make_unique<MetalDisplay>(64, 32);
+        m_Device.reset(GfxDeviceMetal::Create(m_Display.get()));
+        SetRealGfxDevice(m_Device.get());
+        m_Device->BeginFrame();
+        m_Vertex.reset(m_Device->CompileProgram(1, kSource, "xlatMtlMain"));
+        m_Fragment.reset(m_Device->CompileProgram(2, kSource, "xlatMtlMain"));
+        m_VertexParameters.AddConstantBuffer("Constants", 0, 64);
+        m_VertexParameters.AddMatrixParam("glstate_matrix_mvp", 0, 0, 0, 4, 4, 0, nullptr);
+        m_VertexParameters.FinishParameters();
+        m_FragmentParameters.FinishParameters();
+        m_Buffer = m_Device->CreateVertexBuffer();
+        const float positions[12] = {};
+        m_Device->UpdateBuffer(m_Buffer, 0, 0, sizeof(positions), positions, 0);
+        VertexChannelsLayout layout{};
+        layout.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 4};
+        m_Declaration = m_Device->GetVertexDeclaration(layout);
+        m_Channels.targetMask = 1;
+        m_Channels.channels[0] = kShaderChannelVertex;
+        m_Device->SetViewMatrix(Matrix4x4f());
+        m_Device->SetProjectionMatrix(Matrix4x4f());
+        metal::TakeLog();
+    }
+    void TearDown() override
+    {
+        m_Device->DeleteBuffer(m_Buffer);
+        SetRealGfxDevice(nullptr);
+        m_Device.reset();
+        metal::SetLogEnabled(false);
+        metal::SetCompletionDelay(0);
+        metal::FailPipelinesLabelled("");
+        metal::TakeLog();
+    }
+
+    void BindPrograms()
+    {
+        GpuProgram* programs[6] = {nullptr, m_Vertex.get(), m_Fragment.get()};
+        const GpuProgramParameters* parameters[6] = {nullptr, &m_VertexParameters, &m_FragmentParameters};
+        m_Device->SetShadersThreadable(programs, parameters, nullptr);
+    }
+    void Draw()
+    {
+        BindPrograms();
+        const VertexStreamSource stream{m_Buffer, 16};
+        const DrawBuffersRange range{kPrimitiveTriangles, 0, 0, 0, 0, 3, 0};
+        m_Device->DrawBuffers(nullptr, &stream, 1, &range, 1, m_Declaration, m_Channels);
+    }
+    static size_t Count(const std::vector<std::string>& log, const std::string& text)
+    {
+        return size_t(std::count_if(log.begin(), log.end(),
+                                    [&](const std::string& line) { return line.find(text) != std::string::npos; }));
+    }
+    static std::string Find(const std::vector<std::string>& log, const std::string& text)
+    {
+        for (const std::string& line : log)
+            if (line.find(text) != std::string::npos)
+                return line;
+        return "";
+    }
+    RenderSurfaceBase* MakeColorSurface(int32_t dimension, int32_t width)
+    {
+        RenderSurfaceBase* surface = m_Device->AllocRenderSurface(true);
+        surface->width = surface->height = width;
+        surface->depth = 1;
+        surface->dimension = dimension;
+        m_Device->CreateColorSurfacePlatform(surface, 7);
+        return surface;
+    }
+
+    struct DeviceDeleter
+    {
+        void operator()(GfxDeviceMetal* device) const { DeleteWithLabel(device, kMemGfxDevice); }
+    };
+    std::unique_ptr<MetalDisplay> m_Display;
+    std::unique_ptr<GfxDeviceMetal, DeviceDeleter> m_Device;
+    std::unique_ptr<GpuProgramMetal> m_Vertex;
+    std::unique_ptr<GpuProgramMetal> m_Fragment;
+    GpuProgramParameters m_VertexParameters;
+    GpuProgramParameters m_FragmentParameters;
+    GfxBuffer* m_Buffer = nullptr;
+    VertexDeclaration* m_Declaration = nullptr;
+    ChannelAssigns m_Channels;
+};
+} // namespace
+
+// ---- Passes and clears ----
+
+TEST_F(GfxDeviceMetalTests, ClearBeforeADrawIsALoadActionAfterADrawAQuad)
+{
+    const float red[4] = {1, 0, 0, 1};
+    m_Device->Clear(7, red, 1.0f, 5);
+    std::vector<std::string> log = metal::TakeLog();
+    EXPECT_EQ(Count(log, "load clear"), 2u) << testing::PrintToString(log);
+    EXPECT_EQ(Count(log, "draw"), 0u);
+    Draw();
+    metal::TakeLog();
+    m_Device->Clear(7, red, 1.0f, 5);
+    log = metal::TakeLog();
+    EXPECT_EQ(Count(log, "renderCommandEncoder"), 0u);
+    EXPECT_EQ(Count(log, "drawPrimitives trianglestrip start 0 count 4"), 1u) << testing::PrintToString(log);
+    // The quad clears stencil to 0 whatever was asked.
+    EXPECT_EQ(Count(log, "setStencilReferenceValue 0"), 1u);
+}
+
+TEST_F(GfxDeviceMetalTests, ASetupDifferingOnlyInActionsKeepsThePass)
+{
+    RenderTargetSetup setup;
+    setup.color[0] = m_Device->GetBackBufferColorSurface();
+    setup.depth = m_Device->GetBackBufferDepthSurface();
+    setup.colorCount = 1;
+    setup.cubemapFace = -1;
+    m_Device->SetRenderTargets(setup);
+    Draw();
+    metal::TakeLog();
+    setup.colorLoadAction[0] = 2;
+    setup.depthStoreAction = 1;
+    m_Device->SetRenderTargets(setup);
+    Draw();
+    EXPECT_EQ(Count(metal::TakeLog(), "endEncoding"), 0u);
+    RenderSurfaceBase* texture = MakeColorSurface(2, 16);
+    setup.color[0] = texture;
+    m_Device->SetRenderTargets(setup);
+    EXPECT_EQ(Count(metal::TakeLog(), "endEncoding"), 1u);
+    m_Device->DestroyRenderSurface(texture);
+}
+
+TEST_F(GfxDeviceMetalTests, CubeFacesAndSlicesClampToTheTexture)
+{
+    RenderSurfaceBase* cube = MakeColorSurface(4, 16);
+    struct Case
+    {
+        int32_t face;
+        const char* slice;
+    };
+    for (const Case& c : {Case{7, "slice 5"}, Case{-1, "slice 0"}, Case{3, "slice 3"}})
+    {
+        RenderTargetSetup setup;
+        setup.color[0] = cube;
+        setup.colorCount = 1;
+        setup.cubemapFace = c.face;
+        m_Device->SetRenderTargets(setup);
+        metal::TakeLog();
+        Draw();
+        EXPECT_NE(Find(metal::TakeLog(), "color0").find(c.slice), std::string::npos) << c.face;
+        m_Device->EndRenderPass();
+    }
+    m_Device->DestroyRenderSurface(cube);
+}
+
+// ---- State caches ----
+
+TEST_F(GfxDeviceMetalTests, SamplerAnisotropyIsClampedTo16)
+{
+    const uint8_t pixels[4 * 4 * 4] = {};
+    m_Device->UploadTexture2D({50}, 2, pixels, sizeof(pixels), 4, 4, 4, 1, 0, 0, 0);
+    m_Device->SetTextureParams({50}, 2, 2, 0, 32, true, 0, 0.0f, 0);
+    const TextureBinding binding{0, 0, {50}};
+    m_Device->SetTextures(2, 1, &binding);
+    EXPECT_NE(Find(metal::TakeLog(), "newSamplerState").find("anisotropy 16"), std::string::npos);
+}
+
+TEST_F(GfxDeviceMetalTests, AnA7DeviceReportsNoAstc)
+{
+    for (const char* name : {"Apple A7 GPU", "apple a7", "Apple A8 GPU"})
+    {
+        metal::Device device(name);
+        FillMetalCaps(device);
+        EXPECT_EQ(GetGraphicsCapabilities().supportsTextureFormat[48], std::string(name).find("8") != std::string::npos)
+            << name;
+    }
+}
+
+TEST_F(GfxDeviceMetalTests, AFailedPipelineDrawsNothing)
+{
+    m_Fragment->SetName("Broken/Shader");
+    metal::FailPipelinesLabelled("Broken");
+    Draw();
+    Draw();
+    const std::vector<std::string> log = metal::TakeLog();
+    EXPECT_EQ(Count(log, "newRenderPipelineState"), 1u); // the failure is cached
+    EXPECT_EQ(Count(log, "draw"), 0u);
+}
+
+// ---- Constants ----
+
+TEST_F(GfxDeviceMetalTests, DrawsDifferingInTheWorldMatrixKeepTheirOwnConstants)
+{
+    BindPrograms();
+    const VertexStreamSource stream{m_Buffer, 16};
+    const DrawBuffersRange range{kPrimitiveTriangles, 0, 0, 0, 0, 3, 0};
+    for (float x : {1.0f, 2.0f})
+    {
+        Matrix4x4f world;
+        world.SetTranslate(Vector3f{x, 0, 0});
+        m_Device->SetWorldMatrix(world);
+        m_Device->DrawBuffers(nullptr, &stream, 1, &range, 1, m_Declaration, m_Channels);
+    }
+    std::vector<size_t> offsets;
+    for (const std::string& line : metal::TakeLog())
+        if (line.find("setVertexBuffer buffer") != std::string::npos && line.find("index 0") != std::string::npos)
+            offsets.push_back(std::stoul(line.substr(line.find("offset ") + 7)));
+    ASSERT_EQ(offsets.size(), 2u);
+    const uint8_t* contents = m_Device->GetCurrentConstantBuffer()->Contents();
+    float first, second;
+    std::memcpy(&first, contents + offsets[0] + 12 * 4, 4);
+    std::memcpy(&second, contents + offsets[1] + 12 * 4, 4);
+    EXPECT_EQ(first, 1.0f);
+    EXPECT_EQ(second, 2.0f);
+}
+
+TEST_F(GfxDeviceMetalTests, AFrameOver512KiBOfConstantsMovesOnWithoutWaiting)
+{
+    metal::SetCompletionDelay(2000);
+    m_Device->PresentFrame(); // a frame still in flight
+    metal::TakeLog();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 3000; ++i) // 3,000 draws taking two 256-byte blocks each
+        Draw();
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(Count(metal::TakeLog(), "newBufferWithLength 524288"), 2u);
+    EXPECT_LT(elapsed, std::chrono::milliseconds(1500));
+}
+
+TEST_F(GfxDeviceMetalTests, ADynamicBufferInFlightIsReplacedByACopy)
+{
+    metal::SetCompletionDelay(2000);
+    GfxBuffer* dynamic = m_Device->CreateVertexBuffer();
+    m_Device->UpdateBuffer(dynamic, 1, 0, 64, nullptr, 0);
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        metal::TakeLog();
+        std::memset(m_Device->BeginBufferWrite(dynamic, 0, 64), frame, 64);
+        m_Device->EndBufferWrite(dynamic, 64);
+        std::memset(m_Device->BeginBufferWrite(dynamic, 0, 64), frame, 64); // same frame: same version
+        m_Device->EndBufferWrite(dynamic, 64);
+        const size_t copies = Count(metal::TakeLog(), "newBufferWithBytes 64");
+        // Versions come round after four frames, still read by the GPU.
+        EXPECT_EQ(copies, frame == 4 ? 1u : 0u) << frame;
+        m_Device->PresentFrame();
+    }
+    m_Device->DeleteBuffer(dynamic);
+}
+
+// ---- Textures and readback ----
+
+TEST_F(GfxDeviceMetalTests, Rgb24UploadsAreConvertedWholeAndInPart)
+{
+    const uint8_t rgb[2 * 2 * 3] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    m_Device->UploadTexture2D({60}, 2, rgb, sizeof(rgb), 2, 2, kTexFormatRGB24, 1, 0, 0, 0);
+    const uint8_t patch[3] = {20, 21, 22};
+    m_Device->UploadTextureSubData2D({60}, patch, sizeof(patch), 0, 1, 1, 1, 1, kTexFormatRGB24, 0);
+    const std::vector<uint8_t>& pixels = m_Device->FindTexture({60})->texture->Level(0);
+    const std::vector<uint8_t> expected = {1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255, 20, 21, 22, 255};
+    EXPECT_EQ(pixels, expected);
+}
+
+TEST_F(GfxDeviceMetalTests, ScreenshotsReadTheClearedBackBuffer)
+{
+    const float color[4] = {1, 0.5f, 0, 1};
+    m_Device->Clear(1, color, 1.0f, 0);
+    uint8_t pixels[2 * 2 * 4] = {};
+    ASSERT_TRUE(m_Device->CaptureScreenshot(0, 0, 2, 2, pixels));
+    EXPECT_EQ(pixels[0], 255);
+    EXPECT_EQ(pixels[1], 128);
+    EXPECT_EQ(pixels[2], 0);
+    EXPECT_EQ(pixels[3], 255);
+}
+
+TEST_F(GfxDeviceMetalTests, ReadbackOfAFormatWithoutAnImageFormIsRefused)
+{
+    RenderSurfaceBase* half = m_Device->AllocRenderSurface(true);
+    half->width = half->height = 4;
+    half->depth = 1;
+    half->dimension = 2;
+    m_Device->CreateColorSurfacePlatform(half, 2); // RGBA16Float
+    RenderTargetSetup setup;
+    setup.color[0] = half;
+    setup.colorCount = 1;
+    m_Device->SetRenderTargets(setup);
+    Draw();
+    uint8_t pixels[4 * 4 * 4] = {};
+    ImageReference image(4, 4, 16, kTexFormatRGBA32, pixels);
+    LogCapture log;
+    EXPECT_FALSE(m_Device->ReadbackImage(image, 0, 0, 4, 4, 0, 0));
+    EXPECT_TRUE(log.Contains("RGBA16Float"));
+    m_Device->DestroyRenderSurface(half);
+}
+
+// ---- Through the threaded client ----
+
+TEST_F(GfxDeviceMetalTests, ThreadedClientsLogTheDirectRunsCalls)
+{
+    TearDown();
+    const std::vector<std::string> direct = RunMetalFrames(MetalFrameMode::Direct, 3, 6, true);
+    EXPECT_GT(direct.size(), 100u);
+    EXPECT_EQ(RunMetalFrames(MetalFrameMode::SingleThreaded, 3, 6, true), direct);
+    EXPECT_EQ(RunMetalFrames(MetalFrameMode::MultiThreaded, 3, 6, true), direct);
+    SetUp();
+}
+
+// Run under the thread sanitizer by Tools/run-stress.sh: the render thread, the
+// stand-in GPU's completion thread and the main thread over many frames.
+TEST(GfxDeviceMetalStress, ThreadedFramesMatchDirectOnes)
+{
+    const std::vector<std::string> direct = RunMetalFrames(MetalFrameMode::Direct, 30, 40, true);
+    EXPECT_EQ(RunMetalFrames(MetalFrameMode::MultiThreaded, 30, 40, true), direct);
+    // Unlogged, completions land while frames are drawn.
+    EXPECT_TRUE(RunMetalFrames(MetalFrameMode::MultiThreaded, 30, 40, false).empty());
+}

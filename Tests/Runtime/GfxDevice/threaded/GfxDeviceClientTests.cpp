@@ -1,0 +1,462 @@
+#include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Tests/Runtime/GfxDevice/threaded/ThreadableRecordingDevice.h"
+#include "Tests/Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <numeric>
+#include <thread>
+
+namespace
+{
+GfxDevice* MakeRecordingDevice(int32_t renderer, uint32_t)
+{
+    return renderer == kGfxRendererMetal ? NewWithLabel<ThreadableRecordingDevice>(kMemGfxDevice) : nullptr;
+}
+
+class GfxDeviceClientTests : public testing::Test
+{
+protected:
+    void SetUp() override { SetRealGfxDeviceFactory(&MakeRecordingDevice); }
+    void TearDown() override
+    {
+        m_Client.reset();
+        SetRealGfxDeviceFactory(nullptr);
+        SetClientGfxDeviceFactory(nullptr);
+    }
+
+    GfxDeviceClient& MakeClient(bool threaded)
+    {
+        m_Client.reset();
+        m_Client.reset(GfxDeviceClient::Create(kGfxRendererMetal, threaded));
+        return *m_Client;
+    }
+    ThreadableRecordingDevice& Real() { return *static_cast<ThreadableRecordingDevice*>(m_Client->GetRealDevice()); }
+    // The device's log once the worker has caught up, without the synchronising calls.
+    std::vector<std::string> Calls()
+    {
+        m_Client->FinishRendering();
+        std::vector<std::string> calls = Real().calls;
+        std::erase(calls, "FinishRendering()");
+        return calls;
+    }
+
+    struct Deleter
+    {
+        void operator()(GfxDeviceClient* client) const { DeleteWithLabel(client, kMemGfxDevice); }
+    };
+    std::unique_ptr<GfxDeviceClient, Deleter> m_Client;
+};
+
+Matrix4x4f Translated(float x)
+{
+    Matrix4x4f matrix;
+    matrix.SetIdentity();
+    matrix.m_Data[12] = x;
+    return matrix;
+}
+
+// One frame touching every command the client writes: state, matrices,
+// buffers with staged writes, surfaces, uploads, dynamic geometry, readback.
+void DrawScene(GfxDevice& device, uint32_t seed)
+{
+    device.BeginFrame();
+    device.InvalidateState();
+    device.SetDeviceParameter(7);
+    const float color[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    device.Clear(7, color, 1.0f, 3);
+    device.SetInvertProjectionMatrix(true);
+    device.SetUserBackfaceMode(true);
+    device.SetForceCullMode(1);
+    device.SetWireframe(true);
+    device.SetSRGBWrite(true);
+    device.SetMirroredWinding(true);
+    device.BlendBarrier();
+    DeviceBlendState blend;
+    blend.srcBlend = 5;
+    blend.dstBlend = 10;
+    device.SetBlendState(device.CreateBlendState(blend));
+    DeviceDepthState depth;
+    depth.depthFunc = 2;
+    device.SetDepthState(device.CreateDepthState(depth));
+    DeviceStencilState stencil;
+    stencil.enabled = 1;
+    device.SetStencilState(device.CreateStencilState(stencil), 9);
+    DeviceRasterState raster;
+    raster.cullMode = 0;
+    device.SetRasterState(device.CreateRasterState(raster));
+    device.SetViewMatrix(Translated(2.0f));
+    device.SetProjectionMatrix(Translated(0.0f));
+    device.UpdateViewProjectionMatrix();
+    device.SetViewport({1, 2, 30, 40});
+    device.SetScissorRect({3, 4, 5, 6});
+    device.DisableScissor();
+    const TextureBinding bindings[2] = {{0, 0, {11}}, {1, 1, {12}}};
+    device.SetTextures(1, 2, bindings);
+    device.SetTextures(0, 0, nullptr);
+    device.SetTextureParams({11}, 2, 1, 0, 4, true, 1, -0.5f, 0);
+    device.SetDepthBias(1.5f, 2.5f);
+
+    std::vector<uint8_t> bytes(1000);
+    std::iota(bytes.begin(), bytes.end(), uint8_t(seed));
+    GfxBuffer* vertices = device.CreateVertexBuffer();
+    device.UpdateBuffer(vertices, 1, 0, bytes.size(), bytes.data(), 0);
+    GfxBuffer* indices = device.CreateIndexBuffer();
+    device.UpdateBuffer(indices, 0, 0, 96, nullptr, 0);
+    auto* staged = static_cast<uint8_t*>(device.BeginBufferWrite(indices, 0, 96));
+    std::fill(staged, staged + 96, uint8_t(seed * 3));
+    device.EndBufferWrite(indices, 96);
+    VertexChannelsLayout layout{};
+    layout.channels[0].dimension = 3;
+    VertexDeclaration* declaration = device.GetVertexDeclaration(layout);
+    const VertexStreamSource streams[1] = {{vertices, 12}};
+    DrawBuffersRange range;
+    range.indexCount = 6;
+    range.vertexCount = 4;
+    ChannelAssigns channels;
+    channels.targetMask = 5;
+    for (float x : {1.0f, -1.0f})
+    {
+        device.SetWorldMatrix(Translated(x));
+        device.DrawBuffers(indices, streams, 1, &range, 1, declaration, channels);
+    }
+    device.DrawNullGeometry(0, 3, 1);
+
+    RenderSurfaceBase* target = device.CreateRenderColorSurface({20}, 128, 64, 1, 1, 2, 0, 0);
+    RenderSurfaceBase* targetDepth = device.CreateRenderDepthSurface({20}, 128, 64, 1, 2, 2, 0);
+    RenderTargetSetup setup;
+    setup.color[0] = target;
+    setup.depth = targetDepth;
+    setup.colorCount = 1;
+    device.SetRenderTargets(setup);
+    device.DiscardContents(target);
+    device.ResolveColorSurface(target, target);
+    device.SetRenderTargets(RenderTargetSetup{});
+
+    std::vector<uint8_t> pixels(16 * 16 * 4, uint8_t(seed));
+    device.UploadTexture2D({21}, 2, pixels.data(), pixels.size(), 16, 16, 4, 1, 0, 0, 0);
+    device.UploadTextureSubData2D({21}, pixels.data(), 64, 0, 1, 1, 4, 4, 4, 0);
+    device.SetTextureName({21}, "");
+    device.SetTextureName({21}, "sprite atlas");
+    device.CopyTexture({21}, {22});
+    device.DeleteTexture({22});
+
+    DynamicVBO& dynamic = device.GetDynamicVBO();
+    DynamicVBOChunkHandle chunk;
+    void* chunkVertices = nullptr;
+    void* chunkIndices = nullptr;
+    ASSERT_TRUE(dynamic.GetChunk(16, 8, 12, kPrimitiveTriangles, &chunk, &chunkVertices, &chunkIndices));
+    std::memset(chunkVertices, int(seed), 16 * 4);
+    std::memset(chunkIndices, 2, 6 * 2);
+    dynamic.ReleaseChunk(chunk, 4, 6);
+    dynamic.DrawChunk(chunk, channels, 3, declaration);
+    device.AdvanceDynamicVBOFrame(seed);
+
+    uint8_t screenshot[4 * 4 * 4] = {};
+    EXPECT_TRUE(device.CaptureScreenshot(0, 0, 4, 4, screenshot));
+    EXPECT_EQ(screenshot[17], 0x5A);
+
+    device.DestroyRenderSurface(target);
+    device.DestroyRenderSurface(targetDepth);
+    device.DeleteBuffer(vertices);
+    device.DeleteBuffer(indices);
+    device.EndFrame();
+    device.PresentFrame();
+}
+} // namespace
+
+// ---- Direct and threaded runs agree ----
+
+TEST_F(GfxDeviceClientTests, ThreadedRunGivesTheDeviceTheDirectRunsCalls)
+{
+    MakeClient(false);
+    EXPECT_FALSE(m_Client->IsThreaded());
+    for (uint32_t frame = 1; frame <= 2; ++frame)
+        DrawScene(*m_Client, frame);
+    const std::vector<std::string> direct = Calls();
+
+    MakeClient(true);
+    EXPECT_TRUE(m_Client->IsThreaded());
+    for (uint32_t frame = 1; frame <= 2; ++frame)
+        DrawScene(*m_Client, frame);
+    const std::vector<std::string> threaded = Calls();
+
+    EXPECT_EQ(threaded, direct);
+    EXPECT_GT(direct.size(), 60u);
+    EXPECT_EQ(Real().wrongThreadCalls, 0);
+}
+
+TEST_F(GfxDeviceClientTests, GettersAnswerFromTheMainThreadCopy)
+{
+    GfxDeviceClient& client = MakeClient(true);
+    client.SetViewport({1, 2, 3, 4});
+    client.SetScissorRect({5, 6, 7, 8});
+    client.SetWireframe(true);
+    EXPECT_EQ(client.GetViewport(), (RectInt{1, 2, 3, 4}));
+    EXPECT_TRUE(client.IsScissorEnabled());
+    client.DisableScissor();
+    EXPECT_FALSE(client.IsScissorEnabled());
+    EXPECT_TRUE(client.GetWireframe());
+    EXPECT_EQ(client.GetCurrentTargetWidth(), 64);
+    RenderSurfaceBase* big = client.CreateRenderColorSurface({30}, 512, 512, 1, 1, 2, 0, 0);
+    RenderSurfaceBase* small = client.CreateRenderDepthSurface({30}, 256, 256, 1, 2, 2, 0);
+    RenderTargetSetup setup;
+    setup.color[0] = big;
+    setup.depth = small;
+    setup.colorCount = 1;
+    LogCapture log;
+    client.SetRenderTargets(setup);
+    EXPECT_TRUE(log.Contains("Dimensions of color surface does not match dimensions of depth surface"));
+    EXPECT_EQ(client.GetCurrentTargetWidth(), 512);
+    log.Clear();
+    setup.color[0] = client.GetBackBufferColorSurface();
+    client.SetRenderTargets(setup);
+    EXPECT_FALSE(log.Contains("Dimensions"));
+    client.DestroyRenderSurface(big);
+    client.DestroyRenderSurface(small);
+}
+
+TEST_F(GfxDeviceClientTests, EqualStateDescriptionsShareOneRecordAndOneCommand)
+{
+    GfxDeviceClient& client = MakeClient(true);
+    DeviceBlendState blend;
+    blend.srcBlend = 5;
+    const DeviceBlendState* first = client.CreateBlendState(blend);
+    EXPECT_EQ(client.CreateBlendState(blend), first);
+    blend.dstBlend = 1;
+    EXPECT_NE(client.CreateBlendState(blend), first);
+    const std::vector<std::string> calls = Calls();
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                            [](const std::string& call) { return call.rfind("CreateBlendState", 0) == 0; }),
+              2);
+}
+
+// ---- Client kinds ----
+
+TEST_F(GfxDeviceClientTests, ThreadingSwitchesChooseTheClient)
+{
+    SetClientGfxDeviceFactory(&CreateGfxDeviceClient);
+    struct Case
+    {
+        int32_t request;
+        int32_t cpus;
+        bool client;
+        bool threaded;
+    };
+    const Case cases[] = {
+        {kGfxThreadingRequestMultiThreaded, 1, true, true},
+        {kGfxThreadingRequestSingleThreaded, 8, true, false},
+        {kGfxThreadingRequestAutomatic, 1, true, false},
+        {kGfxThreadingRequestAutomatic, 4, true, true},
+        {kGfxThreadingRequestDirect, 8, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        GfxDeviceCreationInputs inputs;
+        inputs.renderingAPI = 4;
+        inputs.cpuCount = c.cpus;
+        inputs.threadingRequest = c.request;
+        const GfxDeviceCreationChoice choice = ChooseGfxDeviceCreation(inputs, 0);
+        GfxDevice* device = CreateClientGfxDevice(choice.renderer, choice.flags);
+        ASSERT_NE(device, nullptr);
+        auto* client = dynamic_cast<GfxDeviceClient*>(device);
+        EXPECT_EQ(client != nullptr, c.client) << c.request;
+        if (client != nullptr)
+        {
+            EXPECT_EQ(client->IsThreaded(), c.threaded) << c.request;
+            EXPECT_EQ(GetGfxThreadingMode(), c.threaded ? 1 : 2);
+            EXPECT_EQ(client->InsertCPUFence(), c.threaded ? 1u : 0u);
+            DeleteWithLabel(client, kMemGfxDevice);
+        }
+        else
+            DeleteWithLabel(device, kMemGfxDevice);
+    }
+}
+
+TEST_F(GfxDeviceClientTests, ClientIsNullWhenTheRealDeviceCannotBeMade)
+{
+    SetRealGfxDeviceFactory([](int32_t, uint32_t) -> GfxDevice* { return nullptr; });
+    SetClientGfxDeviceFactory(&CreateGfxDeviceClient);
+    EXPECT_EQ(CreateClientGfxDevice(kGfxRendererMetal, kGfxCreateThreaded), nullptr);
+    EXPECT_EQ(GetGfxThreadingMode(), kGfxThreadingModeDirect);
+}
+
+// ---- Fences, presents, ownership ----
+
+TEST_F(GfxDeviceClientTests, CpuFencesCountFromOneAndWaitForTheWorker)
+{
+    EXPECT_EQ(NextCPUFence(0xFFFFFFFFu), 1u);
+    EXPECT_EQ(NextCPUFence(0), 1u);
+    GfxDeviceClient& client = MakeClient(true);
+    EXPECT_EQ(client.GetNextCPUFence(), 1u);
+    const uint32_t fence = client.InsertCPUFence();
+    EXPECT_EQ(fence, 1u);
+    client.WaitOnCPUFence(fence);
+    EXPECT_GE(client.GetWorker()->GetCompletedFences(), fence);
+    LogCapture log;
+    client.WaitOnCPUFence(fence + 1);
+    EXPECT_TRUE(log.Contains("CPU fence is invalid or very old!"));
+}
+
+TEST_F(GfxDeviceClientTests, TwoPresentsSignalOnceAndTheNextFrameWaits)
+{
+    GfxDeviceClient& client = MakeClient(true);
+    ThreadableRecordingDevice& real = Real();
+    real.presentGate = 2;
+    client.BeginFrame();
+    client.EndFrame();
+    client.PresentFrame();
+    client.PresentFrame();
+    client.BeginFrame(); // waits for the first present only
+    client.EndFrame();
+    client.PresentFrame(); // held at the gate
+    std::atomic<bool> opened{false};
+    std::thread opener([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        opened = true;
+        real.presentGate = -1;
+    });
+    client.BeginFrame();
+    EXPECT_TRUE(opened.load()) << "the frame began before its previous present";
+    opener.join();
+    client.EndFrame();
+    EXPECT_EQ(client.GetPresentFrameCount(), 3);
+}
+
+TEST_F(GfxDeviceClientTests, BorrowedDeviceIsCalledDirectlyAndNestedOwnershipTalksOnce)
+{
+    GfxDeviceClient& client = MakeClient(true);
+    client.AcquireThreadOwnership();
+    client.AcquireThreadOwnership();
+    EXPECT_FALSE(client.IsSerializing());
+    client.SetViewport({0, 0, 9, 9});
+    EXPECT_EQ(Real().calls.back(), "SetViewport(0 0 9 9)");
+    client.ReleaseThreadOwnership();
+    EXPECT_FALSE(client.IsSerializing());
+    client.ReleaseThreadOwnership();
+    EXPECT_TRUE(client.IsSerializing());
+    client.SetViewport({0, 0, 8, 8});
+    EXPECT_EQ(Calls().back(), "SetViewport(0 0 8 8)");
+    EXPECT_EQ(Real().wrongThreadCalls, 0);
+}
+
+// ---- Buffers, uploads and dynamic geometry ----
+
+TEST_F(GfxDeviceClientTests, BufferWritesStopAtTheBufferEnd)
+{
+    GfxDeviceClient& client = MakeClient(true);
+    GfxBuffer* buffer = client.CreateVertexBuffer();
+    client.UpdateBuffer(buffer, 0, 0, 64, nullptr, 0);
+    LogCapture log;
+    std::memset(client.BeginBufferWrite(buffer, 60, 4), 1, 4);
+    client.EndBufferWrite(buffer, 4);
+    client.FinishRendering();
+    EXPECT_FALSE(log.Contains("Illegal offset/size in BeginBufferWrite()"));
+    std::memset(client.BeginBufferWrite(buffer, 61, 4), 1, 4);
+    client.EndBufferWrite(buffer, 4);
+    client.BeginBufferWrite(buffer, 0, 8);
+    client.EndBufferWrite(buffer, 0); // nothing written: nothing sent
+    const std::vector<std::string> calls = Calls();
+    EXPECT_EQ(log.CountContaining("Illegal offset/size in BeginBufferWrite()"), 1u);
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                            [](const std::string& call) { return call.rfind("EndBufferWrite", 0) == 0; }),
+              1);
+    client.DeleteBuffer(buffer);
+}
+
+TEST_F(GfxDeviceClientTests, UploadsLargerThanTheRingArriveWhole)
+{
+    GfxDeviceClient& client = MakeClient(true);
+    std::vector<uint8_t> pixels(10485760);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = uint8_t(i * 7 + (i >> 12));
+    client.UploadTextureSubData2D({40}, pixels.data(), pixels.size(), 0, 0, 0, 1024, 2560, 4, 0);
+    const std::vector<std::string> threaded = Calls();
+    MakeClient(false);
+    m_Client->UploadTextureSubData2D({40}, pixels.data(), pixels.size(), 0, 0, 0, 1024, 2560, 4, 0);
+    EXPECT_EQ(threaded, Calls());
+}
+
+TEST_F(GfxDeviceClientTests, DynamicChunksSendOnlyWhatWasWritten)
+{
+    GfxDeviceClient& client = MakeClient(true);
+    DynamicVBO& dynamic = client.GetDynamicVBO();
+    ChannelAssigns channels;
+    DynamicVBOChunkHandle chunk;
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    // Indices asked for and none released: dropped, and so is its draw.
+    ASSERT_TRUE(dynamic.GetChunk(12, 4, 6, kPrimitiveTriangles, &chunk, &vertices, &indices));
+    dynamic.ReleaseChunk(chunk, 4, 0);
+    dynamic.DrawChunk(chunk, channels, 1, nullptr);
+    EXPECT_TRUE(Calls().empty());
+    // No indices asked for: no index pointer, and the chunk goes without them.
+    ASSERT_TRUE(dynamic.GetChunk(12, 4, 0, kPrimitiveTriangles, &chunk, &vertices, &indices));
+    EXPECT_EQ(indices, nullptr);
+    std::memset(vertices, 3, 48);
+    dynamic.ReleaseChunk(chunk, 4, 0);
+    dynamic.DrawChunk(chunk, channels, 1, nullptr);
+    const std::vector<std::string> calls = Calls();
+    ASSERT_EQ(calls.size(), 1u) << testing::PrintToString(calls);
+    // 10 MB of vertices pass through the 8 MiB ring.
+    const uint32_t count = 10 * 1024 * 1024 / 16;
+    ASSERT_TRUE(dynamic.GetChunk(16, count, 0, kPrimitiveTriangles, &chunk, &vertices, &indices));
+    for (uint32_t i = 0; i < count * 16; ++i)
+        static_cast<uint8_t*>(vertices)[i] = uint8_t(i * 13);
+    dynamic.ReleaseChunk(chunk, count, 0);
+    dynamic.DrawChunk(chunk, channels, 1, nullptr);
+    const std::string threaded = Calls().back();
+
+    MakeClient(false);
+    DynamicVBO& direct = m_Client->GetDynamicVBO();
+    ASSERT_TRUE(direct.GetChunk(16, count, 0, kPrimitiveTriangles, &chunk, &vertices, &indices));
+    for (uint32_t i = 0; i < count * 16; ++i)
+        static_cast<uint8_t*>(vertices)[i] = uint8_t(i * 13);
+    direct.ReleaseChunk(chunk, count, 0);
+    direct.DrawChunk(chunk, channels, 1, nullptr);
+    EXPECT_EQ(threaded, Calls().back());
+}
+
+// ---- A stream the worker cannot read ----
+
+TEST_F(GfxDeviceClientTests, UnknownCommandStopsTheWorkerAndReleasesTheClient)
+{
+    std::vector<uint32_t> ids = {10000u, 10177u};
+    for (uint32_t id = kGfxCommandFirst; id < kGfxCommandFirst + kGfxCommandCount; ++id)
+        if (IsUnusedGfxCommand(id))
+            ids.push_back(id);
+    for (uint32_t id : ids)
+    {
+        GfxDeviceClient& client = MakeClient(true);
+        client.SetViewport({0, 0, 1, 1});
+        LogCapture log;
+        client.GetWriter().WriteU32(id);
+        // Payload-looking bytes after the id must not be run as commands.
+        client.GetWriter().WriteU32(kGfxCmdInvalidateState);
+        client.GetWriter().Publish();
+        client.FinishRendering(); // returns although nothing performs it
+        client.PresentFrame();
+        client.PresentFrame();
+        client.BeginFrame();
+        client.WaitOnCPUFence(client.InsertCPUFence());
+        EXPECT_FALSE(client.IsValidState());
+        EXPECT_EQ(log.CountContaining("Gfx command not handled: " + std::to_string(int32_t(id)) +
+                                      " (Last command: " + std::to_string(kGfxCmdSetViewport) + ")"),
+                  1u);
+        EXPECT_EQ(Real().calls.back(), "SetViewport(0 0 1 1)");
+        EXPECT_EQ(GfxDeviceWorker::GetLastCommand(), id);
+    }
+}
+
+TEST_F(GfxDeviceClientTests, RingFullOfUnpublishedCommandsDoesNotStall)
+{
+    GfxDeviceClient& client = MakeClient(true);
+    // 9 MB of state setters that publish nothing on their own.
+    for (int i = 0; i < 9 * 1024 * 1024 / 20; ++i)
+        client.SetViewport({i, 0, 1, 1});
+    EXPECT_EQ(Calls().back(), "SetViewport(" + std::to_string(9 * 1024 * 1024 / 20 - 1) + " 0 1 1)");
+}

@@ -1,0 +1,515 @@
+#include "Tests/Runtime/GfxDevice/threaded/ThreadableRecordingDevice.h"
+
+#include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace
+{
+// A short fingerprint of bytes, so that logs show what arrived.
+uint32_t Checksum(const void* data, size_t size)
+{
+    uint32_t hash = 2166136261u;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; data != nullptr && i < size; ++i)
+        hash = (hash ^ bytes[i]) * 16777619u;
+    return hash;
+}
+
+std::string Rect(const RectInt& rect)
+{
+    return std::to_string(rect.x) + " " + std::to_string(rect.y) + " " + std::to_string(rect.width) + " " +
+           std::to_string(rect.height);
+}
+
+std::string Translation(const Matrix4x4f& matrix)
+{
+    std::ostringstream text;
+    text << matrix.m_Data[12] << " " << matrix.m_Data[13] << " " << matrix.m_Data[14];
+    return text.str();
+}
+
+int32_t BufferId(const GfxBuffer* buffer)
+{
+    return buffer != nullptr ? static_cast<const ThreadableRecordingDevice::HostBuffer*>(buffer)->id : 0;
+}
+} // namespace
+
+ThreadableRecordingDevice::ThreadableRecordingDevice() : m_Owner(pthread_self())
+{
+    m_Renderer = 16;
+    for (HostSurface* surface : {&m_BackColor, &m_BackDepth})
+    {
+        surface->width = 64;
+        surface->height = 32;
+        surface->isBackBuffer = 1;
+    }
+    m_BackColor.isColor = 1;
+    m_Bound.color[0] = &m_BackColor;
+    m_Bound.depth = &m_BackDepth;
+    m_Bound.colorCount = 1;
+}
+
+ThreadableRecordingDevice::~ThreadableRecordingDevice()
+{
+    ReleaseBaseResources();
+}
+
+void ThreadableRecordingDevice::CheckThread()
+{
+    if (!m_Owned || pthread_equal(m_Owner, pthread_self()) == 0)
+        ++wrongThreadCalls;
+}
+
+void ThreadableRecordingDevice::AcquireThreadOwnership()
+{
+    m_Owner = pthread_self();
+    m_Owned = true;
+}
+
+void ThreadableRecordingDevice::ReleaseThreadOwnership()
+{
+    CheckThread();
+    m_Owned = false;
+}
+
+std::string ThreadableRecordingDevice::Describe(const RenderSurfaceBase* surface) const
+{
+    if (surface == nullptr)
+        return "none";
+    if (surface->isBackBuffer)
+        return surface->isColor ? "back-color" : "back-depth";
+    return "surface" + std::to_string(static_cast<const HostSurface*>(surface)->serial) + ":" +
+           std::to_string(surface->width) + "x" + std::to_string(surface->height);
+}
+
+// ---- DynamicVBO ----
+
+DynamicVBO* ThreadableRecordingDevice::CreateDynamicVBO()
+{
+    return NewWithLabel<HostDynamicVBO>(kMemGfxDevice, *this);
+}
+
+bool ThreadableRecordingDevice::HostDynamicVBO::GetChunk(uint32_t stride, uint32_t maxVertices, uint32_t maxIndices,
+                                                         int32_t topology, DynamicVBOChunkHandle* chunk,
+                                                         void** vertices, void** indices)
+{
+    m_Vertices.assign(size_t(stride) * maxVertices, 0);
+    m_Indices.assign(maxIndices, 0);
+    *chunk = DynamicVBOChunkHandle{m_NextId++, stride, 0, 0, topology};
+    *vertices = m_Vertices.empty() ? nullptr : m_Vertices.data();
+    if (indices != nullptr)
+        *indices = m_Indices.empty() ? nullptr : m_Indices.data();
+    return true;
+}
+
+void ThreadableRecordingDevice::HostDynamicVBO::ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t vertexCount,
+                                                             uint32_t indexCount)
+{
+    chunk.vertexCount = vertexCount;
+    chunk.indexCount = indexCount;
+}
+
+void ThreadableRecordingDevice::HostDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& chunk, const ChannelAssigns&,
+                                                          uint32_t channelMask, VertexDeclaration*)
+{
+    // Only the chunk's written part counts: the direct run's staging is bigger.
+    m_Device.Log("DrawChunk", chunk.stride, chunk.vertexCount, chunk.indexCount, channelMask,
+                 Checksum(m_Vertices.data(), size_t(chunk.stride) * chunk.vertexCount),
+                 Checksum(m_Indices.data(), size_t(chunk.indexCount) * 2));
+}
+
+void ThreadableRecordingDevice::HostDynamicVBO::AdvanceFrame(uint32_t frameIndex)
+{
+    m_Device.Log("AdvanceFrame", frameIndex);
+}
+
+// ---- State ----
+
+void ThreadableRecordingDevice::InvalidateState()
+{
+    Log("InvalidateState");
+}
+
+void ThreadableRecordingDevice::SetDeviceParameter(int32_t value)
+{
+    Log("SetDeviceParameter", value);
+}
+
+void ThreadableRecordingDevice::Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil)
+{
+    Log("Clear", clearFlags, color[0], color[1], color[2], color[3], depth, stencil);
+}
+
+void ThreadableRecordingDevice::SetInvertProjectionMatrix(bool enable)
+{
+    GfxDevice::SetInvertProjectionMatrix(enable);
+    Log("SetInvertProjectionMatrix", enable);
+}
+
+namespace
+{
+template <typename T> const T* Intern(std::deque<T>& cache, const T& state)
+{
+    for (const T& existing : cache)
+        if (existing == state)
+            return &existing;
+    cache.push_back(state);
+    return &cache.back();
+}
+} // namespace
+
+const DeviceBlendState* ThreadableRecordingDevice::CreateBlendState(const DeviceBlendState& state)
+{
+    Log("CreateBlendState", int(state.srcBlend), int(state.dstBlend));
+    return Intern(m_BlendStates, state);
+}
+
+const DeviceDepthState* ThreadableRecordingDevice::CreateDepthState(const DeviceDepthState& state)
+{
+    Log("CreateDepthState", int(state.depthWrite), int(state.depthFunc));
+    return Intern(m_DepthStates, state);
+}
+
+const DeviceStencilState* ThreadableRecordingDevice::CreateStencilState(const DeviceStencilState& state)
+{
+    Log("CreateStencilState", int(state.enabled), int(state.readMask));
+    return Intern(m_StencilStates, state);
+}
+
+const DeviceRasterState* ThreadableRecordingDevice::CreateRasterState(const DeviceRasterState& state)
+{
+    Log("CreateRasterState", state.cullMode, state.depthBias);
+    return Intern(m_RasterStates, state);
+}
+
+void ThreadableRecordingDevice::SetBlendState(const DeviceBlendState* state)
+{
+    Log("SetBlendState", state != nullptr ? int(state->srcBlend) : -1, state != nullptr ? int(state->dstBlend) : -1);
+}
+
+void ThreadableRecordingDevice::SetRasterState(const DeviceRasterState* state)
+{
+    Log("SetRasterState", state != nullptr ? state->cullMode : -1);
+}
+
+void ThreadableRecordingDevice::SetDepthState(const DeviceDepthState* state)
+{
+    Log("SetDepthState", state != nullptr ? int(state->depthFunc) : -1);
+}
+
+void ThreadableRecordingDevice::SetStencilState(const DeviceStencilState* state, int32_t stencilRef)
+{
+    Log("SetStencilState", state != nullptr ? int(state->enabled) : -1, stencilRef);
+}
+
+void ThreadableRecordingDevice::SetSRGBWrite(bool enable)
+{
+    Log("SetSRGBWrite", enable);
+}
+
+void ThreadableRecordingDevice::SetUserBackfaceMode(bool enable)
+{
+    Log("SetUserBackfaceMode", enable);
+}
+
+void ThreadableRecordingDevice::SetForceCullMode(int32_t cullMode)
+{
+    Log("SetForceCullMode", cullMode);
+}
+
+void ThreadableRecordingDevice::SetWireframe(bool enable)
+{
+    Log("SetWireframe", enable);
+}
+
+void ThreadableRecordingDevice::SetWorldMatrix(const Matrix4x4f& matrix)
+{
+    GfxDevice::SetWorldMatrix(matrix);
+    Log("SetWorldMatrix", Translation(matrix));
+}
+
+void ThreadableRecordingDevice::SetViewMatrix(const Matrix4x4f& matrix)
+{
+    GfxDevice::SetViewMatrix(matrix);
+    Log("SetViewMatrix", Translation(matrix));
+}
+
+void ThreadableRecordingDevice::SetProjectionMatrix(const Matrix4x4f& matrix)
+{
+    GfxDevice::SetProjectionMatrix(matrix);
+    Log("SetProjectionMatrix", matrix.m_Data[0], matrix.m_Data[5]);
+}
+
+void ThreadableRecordingDevice::SetMirroredWinding(bool flipped)
+{
+    Log("SetMirroredWinding", flipped);
+}
+
+void ThreadableRecordingDevice::SetViewport(const RectInt& rect)
+{
+    Log("SetViewport", Rect(rect));
+}
+
+void ThreadableRecordingDevice::SetScissorRect(const RectInt& rect)
+{
+    Log("SetScissorRect", Rect(rect));
+}
+
+void ThreadableRecordingDevice::DisableScissor()
+{
+    Log("DisableScissor");
+}
+
+void ThreadableRecordingDevice::SetTextures(int32_t shaderType, int32_t count, const TextureBinding* bindings)
+{
+    std::string text;
+    for (int32_t i = 0; i < count; ++i)
+        text += " " + std::to_string(bindings[i].textureUnit) + ":" + std::to_string(bindings[i].texture.id);
+    Log("SetTextures", shaderType, count, text);
+}
+
+void ThreadableRecordingDevice::SetTextureParams(TextureID texture, int32_t dimension, int32_t filterMode,
+                                                 int32_t wrapMode, int32_t anisoLevel, bool hasMipMap,
+                                                 int32_t colorSpace, float mipBias, int32_t usageMode)
+{
+    Log("SetTextureParams", texture.id, dimension, filterMode, wrapMode, anisoLevel, hasMipMap, colorSpace, mipBias,
+        usageMode);
+}
+
+void ThreadableRecordingDevice::SetShaderPropertiesCopied(const ShaderPropertySheet& sheet)
+{
+    Log("SetShaderPropertiesCopied", sheet.GetFlatSize());
+}
+
+void ThreadableRecordingDevice::SetShadersThreadable(GpuProgram* const programs[6], const GpuProgramParameters* const*,
+                                                     const uint8_t* const values[6])
+{
+    std::string text;
+    for (int kind = 0; kind < 6; ++kind)
+        text += programs[kind] != nullptr && values[kind] != nullptr ? "1" : "0";
+    Log("SetShadersThreadable", text);
+}
+
+// ---- Buffers and draws ----
+
+GfxBuffer* ThreadableRecordingDevice::CreateIndexBuffer()
+{
+    auto* buffer = new HostBuffer(kGfxBufferKindIndex, m_NextBuffer++);
+    Log("CreateIndexBuffer", buffer->id);
+    return buffer;
+}
+
+GfxBuffer* ThreadableRecordingDevice::CreateVertexBuffer()
+{
+    auto* buffer = new HostBuffer(kGfxBufferKindVertex, m_NextBuffer++);
+    Log("CreateVertexBuffer", buffer->id);
+    return buffer;
+}
+
+void ThreadableRecordingDevice::UpdateBuffer(GfxBuffer* buffer, int32_t usage, int32_t mode, size_t size,
+                                             const void* data, uint32_t flags)
+{
+    auto* host = static_cast<HostBuffer*>(buffer);
+    host->bytes.assign(size, 0);
+    if (data != nullptr)
+        std::memcpy(host->bytes.data(), data, size);
+    host->SetSize(size);
+    Log("UpdateBuffer", host->id, usage, mode, size, Checksum(data, size), flags);
+}
+
+void* ThreadableRecordingDevice::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size)
+{
+    auto* host = static_cast<HostBuffer*>(buffer);
+    Log("BeginBufferWrite", host->id, offset, size);
+    return host->bytes.data() + offset;
+}
+
+void ThreadableRecordingDevice::EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten)
+{
+    auto* host = static_cast<HostBuffer*>(buffer);
+    Log("EndBufferWrite", host->id, bytesWritten, Checksum(host->bytes.data(), host->bytes.size()));
+}
+
+void ThreadableRecordingDevice::DeleteBuffer(GfxBuffer* buffer)
+{
+    Log("DeleteBuffer", BufferId(buffer));
+    delete static_cast<HostBuffer*>(buffer);
+}
+
+VertexDeclaration* ThreadableRecordingDevice::GetVertexDeclaration(const VertexChannelsLayout& layout)
+{
+    for (const auto& declaration : m_Declarations)
+        if (declaration->layout == layout)
+            return declaration.get();
+    Log("GetVertexDeclaration", int(layout.channels[0].dimension));
+    m_Declarations.push_back(std::make_unique<HostDeclaration>(layout));
+    return m_Declarations.back().get();
+}
+
+void ThreadableRecordingDevice::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams,
+                                            int32_t streamCount, const DrawBuffersRange* ranges, int32_t rangeCount,
+                                            VertexDeclaration* declaration, const ChannelAssigns& channels)
+{
+    std::string text;
+    for (int32_t i = 0; i < streamCount; ++i)
+        text += " " + std::to_string(BufferId(streams[i].buffer)) + "/" + std::to_string(streams[i].stride);
+    for (int32_t i = 0; i < rangeCount; ++i)
+        text += " [" + std::to_string(ranges[i].indexCount) + " " + std::to_string(ranges[i].vertexCount) + "]";
+    Log("DrawBuffers", BufferId(indexBuffer), text, declaration != nullptr, channels.targetMask,
+        GetWorldMatrix().m_Data[12]);
+}
+
+void ThreadableRecordingDevice::DrawNullGeometry(int32_t topology, int32_t vertexCount, int32_t instanceCount)
+{
+    Log("DrawNullGeometry", topology, vertexCount, instanceCount);
+}
+
+// ---- Render targets ----
+
+void ThreadableRecordingDevice::SetRenderTargets(const RenderTargetSetup& setup)
+{
+    m_Bound = setup;
+    Log("SetRenderTargets", setup.colorCount, Describe(setup.color[0]), Describe(setup.depth), setup.mipLevel,
+        setup.cubemapFace);
+}
+
+void ThreadableRecordingDevice::ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination)
+{
+    Log("ResolveColorSurface", Describe(source), Describe(destination));
+}
+
+void ThreadableRecordingDevice::DiscardContents(RenderSurfaceBase*& surface)
+{
+    Log("DiscardContents", Describe(surface));
+}
+
+RenderSurfaceBase* ThreadableRecordingDevice::GetActiveRenderColorSurface(int32_t index)
+{
+    return index >= 0 && index < kMaxColorRenderTargets ? m_Bound.color[index] : nullptr;
+}
+
+RenderSurfaceBase* ThreadableRecordingDevice::AllocRenderSurface(bool color)
+{
+    RenderSurfaceBase* surface = GfxDevice::AllocRenderSurface(color);
+    static_cast<HostSurface*>(surface)->serial = m_NextSurface++;
+    Log("AllocRenderSurface", color);
+    return surface;
+}
+
+bool ThreadableRecordingDevice::CreateColorSurfacePlatform(RenderSurfaceBase* surface, int32_t colorFormat)
+{
+    Log("CreateColorSurfacePlatform", Describe(surface), colorFormat);
+    return colorFormat >= 0;
+}
+
+bool ThreadableRecordingDevice::CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int32_t depthFormat)
+{
+    Log("CreateDepthSurfacePlatform", Describe(surface), depthFormat);
+    return depthFormat >= 0;
+}
+
+void ThreadableRecordingDevice::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
+{
+    Log("DestroyRenderSurfacePlatform", Describe(surface));
+}
+
+// ---- Textures ----
+
+void ThreadableRecordingDevice::UploadTexture2D(TextureID texture, int32_t dimension, const void* data, size_t size,
+                                                int32_t width, int32_t height, int32_t format, int32_t mipCount,
+                                                uint32_t uploadFlags, int32_t usageMode, int32_t colorSpace)
+{
+    Log("UploadTexture2D", texture.id, dimension, size, Checksum(data, size), width, height, format, mipCount,
+        uploadFlags, usageMode, colorSpace);
+}
+
+void ThreadableRecordingDevice::UploadTextureSubData2D(TextureID texture, const void* data, size_t size,
+                                                       int32_t mipLevel, int32_t x, int32_t y, int32_t width,
+                                                       int32_t height, int32_t format, int32_t colorSpace)
+{
+    Log("UploadTextureSubData2D", texture.id, size, Checksum(data, size), mipLevel, x, y, width, height, format,
+        colorSpace);
+}
+
+void ThreadableRecordingDevice::UploadTextureCube(TextureID texture, const void* data, size_t size,
+                                                  int32_t faceDataSize, int32_t edgeSize, int32_t format,
+                                                  int32_t mipCount, uint32_t uploadFlags, int32_t colorSpace)
+{
+    Log("UploadTextureCube", texture.id, size, Checksum(data, size), faceDataSize, edgeSize, format, mipCount,
+        uploadFlags, colorSpace);
+}
+
+void ThreadableRecordingDevice::UploadTexture3D(TextureID texture, const void* data, size_t size, int32_t width,
+                                                int32_t height, int32_t depth, int32_t format, int32_t mipCount,
+                                                uint32_t uploadFlags)
+{
+    Log("UploadTexture3D", texture.id, size, Checksum(data, size), width, height, depth, format, mipCount,
+        uploadFlags);
+}
+
+void ThreadableRecordingDevice::DeleteTexture(TextureID texture)
+{
+    Log("DeleteTexture", texture.id);
+}
+
+void ThreadableRecordingDevice::CopyTexture(TextureID source, TextureID destination)
+{
+    Log("CopyTexture", source.id, destination.id);
+}
+
+void ThreadableRecordingDevice::SetTextureName(TextureID texture, const char* name)
+{
+    Log("SetTextureName", texture.id, name);
+}
+
+// ---- Frames ----
+
+void ThreadableRecordingDevice::BeginFrame()
+{
+    m_InsideFrame = true;
+    Log("BeginFrame");
+}
+
+void ThreadableRecordingDevice::EndFrame()
+{
+    m_InsideFrame = false;
+    Log("EndFrame");
+}
+
+void ThreadableRecordingDevice::PresentFrame()
+{
+    Log("PresentFrame");
+    while (presentGate.load() >= 0 && presents.load() >= presentGate.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    presents.fetch_add(1);
+}
+
+void ThreadableRecordingDevice::FinishRendering()
+{
+    Log("FinishRendering");
+}
+
+bool ThreadableRecordingDevice::CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height,
+                                                  void* destination)
+{
+    Log("CaptureScreenshot", x, y, width, height);
+    std::memset(destination, 0x5A, size_t(width) * size_t(height) * 4);
+    return true;
+}
+
+bool ThreadableRecordingDevice::ReadbackImage(ImageReference&, int32_t left, int32_t bottom, int32_t width,
+                                              int32_t height, int32_t, int32_t)
+{
+    Log("ReadbackImage", left, bottom, width, height);
+    return false;
+}
+
+void ThreadableRecordingDevice::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x,
+                                                      int32_t y, int32_t width, int32_t height)
+{
+    Log("GrabIntoRenderTexture", Describe(color), Describe(depth), x, y, width, height);
+}

@@ -1,0 +1,183 @@
+#pragma once
+
+#include "Runtime/GfxDevice/GfxThreadableDevice.h"
+
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <pthread.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// A threadable device for tests: every call is logged as text with its
+// arguments (objects by a stable description, never by address), so the log of
+// a run through the threaded client can be compared with a direct run's. It
+// also notes any call made from a thread that does not own it.
+class ThreadableRecordingDevice : public GfxThreadableDevice
+{
+public:
+    class HostBuffer : public GfxBuffer
+    {
+    public:
+        HostBuffer(GfxBufferKind kind, int32_t id) : GfxBuffer(kind), id(id) {}
+        int32_t id;
+        std::vector<uint8_t> bytes;
+    };
+    struct HostSurface : RenderSurfaceBase
+    {
+        int32_t serial = 0;
+    };
+    class HostDeclaration : public VertexDeclaration
+    {
+    public:
+        explicit HostDeclaration(const VertexChannelsLayout& layout) : layout(layout) {}
+        VertexChannelsLayout layout;
+    };
+    class HostDynamicVBO : public DynamicVBO
+    {
+    public:
+        explicit HostDynamicVBO(ThreadableRecordingDevice& device) : m_Device(device) {}
+        bool GetChunk(uint32_t stride, uint32_t maxVertices, uint32_t maxIndices, int32_t topology,
+                      DynamicVBOChunkHandle* chunk, void** vertices, void** indices) override;
+        void ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t vertexCount, uint32_t indexCount) override;
+        void DrawChunk(const DynamicVBOChunkHandle& chunk, const ChannelAssigns& channels, uint32_t channelMask,
+                       VertexDeclaration* declaration) override;
+        void AdvanceFrame(uint32_t frameIndex) override;
+
+    private:
+        ThreadableRecordingDevice& m_Device;
+        std::vector<uint8_t> m_Vertices;
+        std::vector<uint16_t> m_Indices;
+        uint32_t m_NextId = 1;
+    };
+
+    ThreadableRecordingDevice();
+    ~ThreadableRecordingDevice() override;
+
+    // ---- What a test reads (after the worker has been synchronised) ----
+    std::vector<std::string> calls;
+    int32_t wrongThreadCalls = 0;
+    // Each present waits until this many presents are allowed (-1: no limit).
+    std::atomic<int32_t> presentGate{-1};
+    std::atomic<int32_t> presents{0};
+
+    // ---- Operations ----
+    void InvalidateState() override;
+    void SetDeviceParameter(int32_t value) override;
+    void Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil) override;
+    void SetInvertProjectionMatrix(bool enable) override;
+    const DeviceBlendState* CreateBlendState(const DeviceBlendState& state) override;
+    const DeviceDepthState* CreateDepthState(const DeviceDepthState& state) override;
+    const DeviceStencilState* CreateStencilState(const DeviceStencilState& state) override;
+    const DeviceRasterState* CreateRasterState(const DeviceRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int32_t stencilRef) override;
+    void SetSRGBWrite(bool enable) override;
+    bool GetSRGBWrite() override { return false; }
+    void SetUserBackfaceMode(bool enable) override;
+    void SetForceCullMode(int32_t cullMode) override;
+    void SetWireframe(bool enable) override;
+    bool GetWireframe() override { return false; }
+    void SetWorldMatrix(const Matrix4x4f& matrix) override;
+    void SetViewMatrix(const Matrix4x4f& matrix) override;
+    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+    void SetMirroredWinding(bool flipped) override;
+    void SetViewport(const RectInt& rect) override;
+    RectInt GetViewport() override { return {}; }
+    void SetScissorRect(const RectInt& rect) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() override { return false; }
+    RectInt GetScissorRect() override { return {}; }
+    void SetTextures(int32_t shaderType, int32_t count, const TextureBinding* bindings) override;
+    void SetTextureParams(TextureID texture, int32_t dimension, int32_t filterMode, int32_t wrapMode,
+                          int32_t anisoLevel, bool hasMipMap, int32_t colorSpace, float mipBias,
+                          int32_t usageMode) override;
+    void SetShaderPropertiesCopied(const ShaderPropertySheet& sheet) override;
+    void SetShadersThreadable(GpuProgram* const programs[6], const GpuProgramParameters* const parameters[6],
+                              const uint8_t* const values[6]) override;
+    bool IsShaderActive(int32_t) override { return false; }
+    void DestroySubProgram(Shading::SubProgram*) override {}
+    GfxBuffer* CreateIndexBuffer() override;
+    GfxBuffer* CreateVertexBuffer() override;
+    void UpdateBuffer(GfxBuffer* buffer, int32_t usage, int32_t mode, size_t size, const void* data,
+                      uint32_t flags) override;
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& layout) override;
+    void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
+                     const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
+                     const ChannelAssigns& channels) override;
+    void DrawNullGeometry(int32_t topology, int32_t vertexCount, int32_t instanceCount) override;
+    void SetRenderTargets(const RenderTargetSetup& setup) override;
+    void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
+    void DiscardContents(RenderSurfaceBase*& surface) override;
+    RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) override;
+    RenderSurfaceBase* GetActiveRenderDepthSurface() override { return m_Bound.depth; }
+    int32_t GetActiveRenderTargetCount() override { return m_Bound.colorCount; }
+    RenderSurfaceBase* GetBackBufferColorSurface() override { return &m_BackColor; }
+    RenderSurfaceBase* GetBackBufferDepthSurface() override { return &m_BackDepth; }
+    size_t RenderSurfaceStructSize(bool) override { return sizeof(HostSurface); }
+    RenderSurfaceBase* AllocRenderSurface(bool color) override;
+    bool CreateColorSurfacePlatform(RenderSurfaceBase* surface, int32_t colorFormat) override;
+    bool CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int32_t depthFormat) override;
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
+    void SetSurfaceFlags(RenderSurfaceBase*, uint32_t, uint32_t) override {}
+    void UploadTexture2D(TextureID texture, int32_t dimension, const void* data, size_t size, int32_t width,
+                         int32_t height, int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t usageMode,
+                         int32_t colorSpace) override;
+    void UploadTextureSubData2D(TextureID texture, const void* data, size_t size, int32_t mipLevel, int32_t x,
+                                int32_t y, int32_t width, int32_t height, int32_t format, int32_t colorSpace) override;
+    void UploadTextureCube(TextureID texture, const void* data, size_t size, int32_t faceDataSize, int32_t edgeSize,
+                           int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t colorSpace) override;
+    void UploadTexture3D(TextureID texture, const void* data, size_t size, int32_t width, int32_t height,
+                         int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags) override;
+    void DeleteTexture(TextureID texture) override;
+    void CopyTexture(TextureID source, TextureID destination) override;
+    void SetTextureName(TextureID texture, const char* name) override;
+    void BeginFrame() override;
+    void EndFrame() override;
+    void PresentFrame() override;
+    bool IsValidState() override { return true; }
+    void FinishRendering() override;
+    bool CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, void* destination) override;
+    bool ReadbackImage(ImageReference&, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override;
+    void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y,
+                               int32_t width, int32_t height) override;
+    void BeforeDrawCall() override {}
+    void AcquireThreadOwnership() override;
+    void ReleaseThreadOwnership() override;
+    DynamicVBO* CreateDynamicVBO() override;
+    void ReloadResources() override {}
+
+    template <typename... Args> void Log(const char* name, const Args&... args)
+    {
+        CheckThread();
+        std::ostringstream text;
+        text << name << "(";
+        bool first = true;
+        ((text << (first ? "" : ", ") << args, first = false), ...);
+        text << ")";
+        calls.push_back(text.str());
+    }
+
+private:
+    void CheckThread();
+    std::string Describe(const RenderSurfaceBase* surface) const;
+
+    std::deque<DeviceBlendState> m_BlendStates;
+    std::deque<DeviceDepthState> m_DepthStates;
+    std::deque<DeviceStencilState> m_StencilStates;
+    std::deque<DeviceRasterState> m_RasterStates;
+    std::vector<std::unique_ptr<HostDeclaration>> m_Declarations;
+    HostSurface m_BackColor;
+    HostSurface m_BackDepth;
+    RenderTargetSetup m_Bound;
+    int32_t m_NextBuffer = 1;
+    int32_t m_NextSurface = 1;
+    pthread_t m_Owner;
+    bool m_Owned = true;
+};

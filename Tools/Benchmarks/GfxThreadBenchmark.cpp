@@ -1,0 +1,67 @@
+#include "External/Metal/MetalStandIn.h"
+#include "Runtime/Core/Utility/ToolStartup.h"
+#include "Tools/Benchmarks/Support/BaselineReporter.h"
+#include "Tools/MetalFrame/MetalFrameScene.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+// The main thread's cost of a frame of 2,000 draws alternating two materials
+// on the Metal device over the stand-in (its log off), called directly and
+// through the threaded client ("-force-gfx-mt"), whose render thread does the
+// device's work. Goal: the threaded main thread takes at most 0.6 of the
+// direct one's processor time per frame.
+
+namespace
+{
+constexpr int32_t kDraws = 2000;
+
+void RunFrames(benchmark::State& state, MetalFrameMode mode)
+{
+    MetalFrameSession session(mode);
+    if (session.GetDevice() == nullptr)
+    {
+        state.SkipWithError("no Metal device");
+        return;
+    }
+    int32_t frame = 0;
+    // Steady state first: caches filled, buffers made.
+    for (; frame < 8; ++frame)
+        session.DrawFrame(frame, kDraws);
+    for (auto _ : state)
+        session.DrawFrame(frame++, kDraws);
+    session.GetDevice()->FinishRendering();
+    state.SetItemsProcessed(int64_t(state.iterations()) * kDraws);
+}
+
+void BM_DirectMetalFrame(benchmark::State& state)
+{
+    RunFrames(state, MetalFrameMode::Direct);
+}
+
+void BM_ThreadedMetalFrame(benchmark::State& state)
+{
+    RunFrames(state, MetalFrameMode::MultiThreaded);
+}
+
+// Processor time of the calling (main) thread.
+BENCHMARK(BM_DirectMetalFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThreadedMetalFrame)->Unit(benchmark::kMillisecond);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    StartEngineForTool("GfxThreadBenchmark");
+    metal::SetLogEnabled(false);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return EXIT_FAILURE;
+    BaselineReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintComparisons({{"BM_ThreadedMetalFrame", "BM_DirectMetalFrame"}},
+                              "main-thread processor time per threaded frame at most 0.6 of the direct frame's");
+    benchmark::Shutdown();
+    return EXIT_SUCCESS;
+}
