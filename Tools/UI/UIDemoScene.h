@@ -100,8 +100,9 @@ bool ParseUIDemoLayout(const std::string& text, std::vector<UIDemoElement>& elem
 // message table. Once per process each.
 void PrepareUIDemoEngine(int32_t screenWidth, int32_t screenHeight);
 void StartUIDemoGraphics();
-// Raw images and taps need the managed UI layer too: StartUIDemoScripts
-// (Tools/UI/UIDemoScripts.h), after StartUIDemoGraphics.
+// The managed UI's elements (all but canvases, groups and quads) and taps need the
+// managed UI layer too: StartUIDemoScripts (Tools/UI/UIDemoScripts.h), after
+// StartUIDemoGraphics.
 
 struct UIDemoFrame
 {
