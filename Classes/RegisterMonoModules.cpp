@@ -4,6 +4,7 @@
 #include "Game/Marot2D/Core/Marot2DAssembly.h"
 #include "Game/Tween/TweenAssembly.h"
 #include "Managed/UI/UIAssembly.h"
+#include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/IMGUI/IMGUIModule.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -23,6 +24,7 @@ void RegisterMonoModules()
     ri2var::RegisterAssembly(Zurad::kTweenAssembly);
     RegisterWebRequestModule();
     RegisterAudioModule();
+    RegisterAnimationModule();
     RegisterPhysicsModule();
     // Text generators not asked for during a few frames are let go early in each
     // frame; the hook table lives above the module, so it is set here.

@@ -8,6 +8,7 @@
 #include "External/UIKit/CADisplayLink.h"
 #include "External/UIKit/SDLWindowBackend.h"
 #include "External/UIKit/UIApplication.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/iPhone/EngineEntryPoints.h"
 
 #include <csignal>
@@ -72,6 +73,8 @@ int main(int argc, char** argv)
     runsHeadless = !options.window;
     // A windowed run plays aloud; a headless one mixes by the display clock, so
     // that its audio, like its frames, is the same each run.
+    // The terminal shows when each clip was heard, like the story's lines.
+    SetAudioPlaybackTrace(true);
     if (options.window)
         SoundSystem::EnableDeviceOutput(true);
     else

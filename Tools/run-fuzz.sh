@@ -65,6 +65,8 @@
 #                    seeds: the sample character in format versions 7 to 11
 #   marot2d-motion   Marot2D motion files read and played into a model over frames
 #   marot2d-json     the Marot2D JSON reader, its accessors and its text form
+#   legacy-anim      stored legacy clips (either byte order) played in every wrap
+#                    mode, and peers' network records of animation states
 #   anim-clip        clip constants as read from a file: their checks, then evaluation at
 #                    fuzzed times, root motion and the humanoid evaluation of what they
 #                    accept; seeds compiled by roved-anim
@@ -97,7 +99,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings tween-args shader-text shader-asset web-text image-decode texture2d-reader block-decoder mesh-file texture-kinds-reader physics-data text-layout sprite-file audio-file audio-objects anim-clip marot2d-model marot2d-motion marot2d-json ui-canvas ui-input ui-graphics ui-layout notification-payload lighting-objects cloud-data)
+[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings tween-args shader-text shader-asset web-text image-decode texture2d-reader block-decoder mesh-file texture-kinds-reader physics-data text-layout sprite-file audio-file audio-objects anim-clip legacy-anim marot2d-model marot2d-motion marot2d-json ui-canvas ui-input ui-graphics ui-layout notification-payload lighting-objects cloud-data)
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for the fuzzing targets (apt-get install clang)." >&2
     exit 1
@@ -136,6 +138,7 @@ for target in "${targets[@]}"; do
         marot2d-motion) binaries+=(Marot2DMotionFuzzer) tools+=(roved-marot2d) ;;
         marot2d-json) binaries+=(Marot2DJsonFuzzer) ;;
         anim-clip) binaries+=(AnimationClipFuzzer) tools+=(roved-anim) ;;
+        legacy-anim) binaries+=(LegacyAnimationFuzzer) ;;
         ui-canvas) binaries+=(UICanvasFuzzer) tools+=(roved-sample-data) ;;
         ui-input) binaries+=(UIInputFuzzer) ;;
         ui-graphics) binaries+=(UIGraphicsFuzzer) ;;
@@ -414,6 +417,7 @@ for target in "${targets[@]}"; do
         marot2d-motion) binary=Marot2DMotionFuzzer max_len=8192 ;;
         marot2d-json) binary=Marot2DJsonFuzzer max_len=8192 ;;
         anim-clip) binary=AnimationClipFuzzer max_len=16384 ;;
+        legacy-anim) binary=LegacyAnimationFuzzer max_len=8192 ;;
         notification-payload) binary=NotificationPayloadFuzzer max_len=8192 ;;
         ui-canvas) binary=UICanvasFuzzer max_len=16384 ;;
         ui-input) binary=UIInputFuzzer max_len=4096 ;;
@@ -426,7 +430,7 @@ for target in "${targets[@]}"; do
         *)
             echo "unknown target $target (serialized-file, damaged-bundle, input-text, bundle-stream, adv-data, adv-scenario," \
                 "adv-settings, tween-args, shader-text, shader-asset, web-text, image-decode, texture2d-reader, block-decoder," \
-                "mesh-file, texture-kinds-reader, physics-data, text-layout, sprite-file, audio-file, audio-objects, anim-clip," \
+                "mesh-file, texture-kinds-reader, physics-data, text-layout, sprite-file, audio-file, audio-objects, anim-clip, legacy-anim," \
                 "marot2d-model, marot2d-motion, marot2d-json, ui-canvas, ui-input, ui-graphics, ui-layout, notification-payload, lighting-objects or cloud-data)" >&2
             exit 2
             ;;

@@ -68,7 +68,11 @@
 #include "Game/ADV/Data/AdvTransitionManager.h"
 #include "Game/ADV/Engine/AdvPageController.h"
 #include "Game/ADV/Presentation/Node2D.h"
+#include "Game/ADV/Presentation/Sprite2D.h"
+#include "Game/ADV/Presentation/AdvTweenPlayer.h"
+#include "Game/ADV/File/AssetFileReference.h"
 #include "Game/ADV/Presentation/AdvMoviePlayer.h"
+#include "Game/ADV/Presentation/SoundSystem.h"
 #include "Game/ADV/Scenario/AdvPresentationCommands.h"
 
 namespace Zurad
@@ -244,13 +248,20 @@ void DescribeAdvAssembly(ri2var::AssemblyBuilder& assembly)
         .Add<AdvCommandInitMessageWindows>()
         .Add<AdvCommandPageControl>()
         // Presentation: the graphic, effect and movie requests and the commands that make them.
-        .Add<AdvGraphicOperationArg>()
+        .Add<MotionPlayType>()
+        .Add<AdvGraphicDrawArg>()
+        .Add<AdvGraphicResolver>()
+        .Add<AdvGraphicKindCallback>()
+        .Add<IAdvStateCrossFade>()
         .Add<AdvGraphicObject>()
-        .Add<AdvGraphicGroup>()
+        .Add<AdvGraphicObject2DSprite>()
+        .Add<AdvGraphicObject3DModel>()
+        .Add<AdvGraphicLayer>()
+        .Add<AdvGraphicLayerManager>()
+        .Add<AdvTweenPlayer>()
         .Add<AdvEffectTargetType>()
         .Add<AdvEffectWaitType>()
         .Add<AdvEffectData>()
-        .Add<AdvRunningEffect>()
         .Add<AdvMoviePlayer>()
         .Add<AdvCommandCharacter>()
         .Add<AdvCommandText>()
@@ -288,6 +299,14 @@ void DescribeAdvAssembly(ri2var::AssemblyBuilder& assembly)
         .Add<AdvTransitionManager>()
         .Add<AdvUiManager>()
         .Add<SoundManager>()
+        .Add<SoundPlayerState>()
+        .Add<SoundPlayer>()
+        .Add<SoundGroup>()
+        .Add<SePlayMode>()
+        .Add<SePlayer>()
+        .Add<SoundGroupVolume>()
+        .Add<SoundSystem>()
+        .Add<DefaultSoundSystem>()
         // Selections, their commands, automatic play and the time limit.
         .Add<AdvSelection>()
         .Add<AdvSelectionManagerEvent>()
@@ -355,6 +374,8 @@ void DescribeAdvAssembly(ri2var::AssemblyBuilder& assembly)
         .Add<GlyphRenderInfo>()
         .Add<EnumNameListAttribute>()
         .Add<Node2D>()
+        .Add<Sprite2D>()
+        .Add<AssetFileReference>()
         .Add<AdvTextSoundPlayType>()
         .Add<AdvTextSoundInfo>()
         .Add<AdvTextSound>();

@@ -1,6 +1,7 @@
 // The classes of the engine assembly, "RovedEngine.dll", in declaration order.
 
 #include "Managed/Engine/AdTypes.h"
+#include "Managed/Engine/Animation.h"
 #include "Managed/Engine/AnimationCurve.h"
 #include "Managed/Engine/Application.h"
 #include "Managed/Engine/AssetBundle.h"
@@ -45,6 +46,7 @@
 #include "Managed/Engine/Matrix4x4.h"
 #include "Managed/Engine/Mesh.h"
 #include "Managed/Engine/Physics.h"
+#include "Managed/Engine/Playable.h"
 #include "Managed/Engine/MonoBehaviour.h"
 #include "Managed/Engine/NativeRefBase.h"
 #include "Managed/Engine/Object.h"
@@ -313,6 +315,15 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<Sprite>()
         .Add<Sprites::DataUtility>()
         .Add<SpriteRenderer>()
+        .Add<PlayMode>()
+        .Add<AnimationState>()
+        .Add<AnimatorStateInfo>()
+        .Add<AnimatorClipInfo>()
+        .Add<AnimationEvent>()
+        .Add<Animation>()
+        .Add<Experimental::Director::Playable>()
+        .Add<Experimental::Director::ScriptPlayable>()
+        .Add<Experimental::Director::GenericMixerPlayable>()
         .Add<SortingLayer>()
         .Add<IRaycastLocationFilter>()
         .Add<Canvas>()

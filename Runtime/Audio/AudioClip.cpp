@@ -7,6 +7,8 @@
 #include "Runtime/Audio/IWWWStream.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/Files/Folders.h"
+#include "Runtime/Files/PathUtility.h"
 #include "Runtime/Loading/PersistentManager.h"
 #include "Runtime/Serialize/SerializeTraitsValueTypes.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -80,12 +82,24 @@ uint32_t SampleClip::GetSharingKind() const
     return 0;
 }
 
+StreamedResource SampleClip::GetOpenedResource() const
+{
+    // A bare file name is one of the player's data files, as the build stores
+    // the resource files beside the serialized files that refer to them.
+    StreamedResource resource = m_Stored.resource;
+    const std::string& source = resource.m_Source;
+    if (!source.empty() && source.find('/') == std::string::npos && source.find(':') == std::string::npos)
+        resource.m_Source = JoinPath(GetPlayerDataFolder(), source);
+    return resource;
+}
+
 void SampleClip::RequestSound()
 {
     if (m_Stored.resource.m_Source.empty())
         return;
     if (SoundManager* manager = RunningSoundManager())
-        m_Sound = manager->GetHandle(m_Stored.resource, m_Stored.subsoundIndex, ComputeKitMode(), GetSharingKind(), this, false);
+        m_Sound = manager->GetHandle(GetOpenedResource(), m_Stored.subsoundIndex, ComputeKitMode(), GetSharingKind(), this,
+                                     false);
 }
 
 void SampleClip::LoadIfNeeded()
@@ -198,8 +212,9 @@ void AudioClip::PrepareAfterRead()
     SoundManager* sounds = manager != nullptr ? manager->GetSoundManager() : nullptr;
     if (sounds == nullptr)
         return;
-    sounds->OpenInstanceAnyThread(&m_PendingSound, m_Stored.resource.m_Source.c_str(), ComputeKitMode(), this,
-                                  uint32_t(m_Stored.resource.m_Size), uint32_t(m_Stored.resource.m_Offset));
+    const StreamedResource resource = GetOpenedResource();
+    sounds->OpenInstanceAnyThread(&m_PendingSound, resource.m_Source.c_str(), ComputeKitMode(), this,
+                                  uint32_t(resource.m_Size), uint32_t(resource.m_Offset));
 }
 
 void AudioClip::AwakeAfterLoad(int32_t awakeMode)
@@ -211,7 +226,7 @@ void AudioClip::AwakeAfterLoad(int32_t awakeMode)
         SoundHandle::Instance* pending = m_PendingSound;
         m_PendingSound = nullptr;
         if (manager != nullptr)
-            m_Sound = manager->IntegrateFMODSound(pending, m_Stored.resource, GetSharingKind(), m_Stored.subsoundIndex,
+            m_Sound = manager->IntegrateFMODSound(pending, GetOpenedResource(), GetSharingKind(), m_Stored.subsoundIndex,
                                                   SoundHandle::kLoadStateOpeningContainer);
         else
             DeleteWithLabel(pending, kMemAudio);

@@ -49,6 +49,9 @@ public:
 
     const SoundHandle& GetSoundHandle() const { return m_Sound; }
     const StreamedResource& GetResource() const { return m_Stored.resource; }
+    // The resource as the sound is opened from it: a stored bare file name lies
+    // in the player's data folder.
+    StreamedResource GetOpenedResource() const;
     int32_t GetCompressionFormat() const { return m_Stored.compressionFormat; }
     float GetStoredLength() const { return m_Stored.length; }
     int32_t GetStoredFrequency() const { return m_Stored.frequency; }

@@ -1,5 +1,7 @@
 #include "Runtime/Audio/AudioListener.h"
 
+#include "Runtime/BaseClasses/MessageHandler.h"
+
 #include "Runtime/Audio/AudioKitCheck.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/ScriptAudioFilter.h"
@@ -97,6 +99,20 @@ void AudioListener::UpdateAttributes()
     if (AudioManager* manager = FindAudioManager())
         manager->SetListenerAttributes(KitVector(position), KitVector(m_Velocity), KitVector(forward), KitVector(up));
     m_LastPosition = position;
+}
+
+namespace
+{
+void HandleListenerComponentAdded(Object* receiver, int32_t, MessageData&)
+{
+    static_cast<AudioListener*>(receiver)->AttachFilters();
+}
+} // namespace
+
+void AudioListener::InitializeClass()
+{
+    AddClassMessageHandler(ClassID::AudioListener, kOnDidAddComponent, &HandleListenerComponentAdded,
+                           ClassID::Component);
 }
 
 void AudioListener::AttachFilters()

@@ -13,6 +13,8 @@ class AudioListener final : public AudioBehaviour
 public:
     AudioListener(MemoryLabel label, ObjectCreationMode mode);
     ~AudioListener() override;
+    // A component added to the object may be a script filter: the listener takes it up.
+    static void InitializeClass();
 
     void AddToManagers() override;
     void RemoveFromManagers() override;

@@ -6,6 +6,7 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/ScriptAudioFilter.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Callbacks/EngineModules.h"
@@ -36,6 +37,34 @@ AudioManager* RunningAudioManager()
     AudioManager* manager = FindAudioManager();
     return manager != nullptr && manager->GetFMODSystem() != nullptr && !manager->IsAudioDisabled() ? manager
                                                                                                       : nullptr;
+}
+
+std::atomic<bool> gPlaybackTrace{false};
+
+// The coding of the clip's sound as the trace names it.
+const char* SoundCodingName(AudioClip& clip)
+{
+    SoundHandle::Instance* instance = clip.GetSoundHandle().GetInstance();
+    SoundType type = kSoundTypeUnknown;
+    if (instance == nullptr || instance->m_Sound == nullptr ||
+        instance->m_Sound->getFormat(&type, nullptr, nullptr, nullptr) != kOK)
+        return "PCM";
+    switch (type)
+    {
+    case kSoundTypeOggVorbis:
+        return "Vorbis";
+    case kSoundTypeMPEG:
+        return "MPEG";
+    case kSoundTypeWAV:
+        return "WAV";
+    case kSoundTypeIT:
+    case kSoundTypeMOD:
+    case kSoundTypeS3M:
+    case kSoundTypeXM:
+        return "module";
+    default:
+        return "PCM";
+    }
 }
 
 bool HasComponentOfClass(GameObject& gameObject, int32_t classID)
@@ -414,6 +443,19 @@ void AudioSource::ReleaseGroups()
     m_WetGroup = nullptr;
 }
 
+namespace
+{
+void HandleSourceComponentAdded(Object* receiver, int32_t, MessageData&)
+{
+    static_cast<AudioSource*>(receiver)->AttachFiltersToWetGroup();
+}
+} // namespace
+
+void AudioSource::InitializeClass()
+{
+    AddClassMessageHandler(ClassID::AudioSource, kOnDidAddComponent, &HandleSourceComponentAdded, ClassID::Component);
+}
+
 void AudioSource::AttachFiltersToWetGroup()
 {
     if (m_WetGroup == nullptr || GetGameObjectPtr() == nullptr)
@@ -719,6 +761,9 @@ void AudioSource::Stop(bool all)
     m_EndDelaySet = false;
     if (SoundChannelInstance* channel = m_Channel.Get())
     {
+        if (m_PlayingNode.IsInList())
+            if (AudioManager* manager = FindAudioManager(); manager != nullptr && manager->GetFMODSystem() != nullptr)
+                TracePlayback("stop", manager->ReadKitClock(), false);
         // The stopped channel's end concerns this source no more.
         channel->m_Owner = nullptr;
         channel->Stop();
@@ -773,6 +818,8 @@ void AudioSource::SoundChannelDestroyed(SoundChannelInstance& channel)
 {
     if (m_Channel.Get() == &channel)
     {
+        if (AudioManager* manager = FindAudioManager(); manager != nullptr && manager->GetFMODSystem() != nullptr)
+            TracePlayback("end", manager->ReadKitClock(), false);
         m_Channel.Release();
         m_StartDelaySet = false;
         m_EndDelaySet = false;
@@ -827,15 +874,43 @@ void AudioSource::GetOutputData(float* samples, int32_t count, int32_t channelOf
 void AudioSource::StartQueued(double time, uint64_t now, uint64_t pausedTicks, int32_t sampleRate)
 {
     SoundChannelInstance* channel = m_Channel.Get();
+    uint64_t start = now;
     if (channel != nullptr && time != 0.0)
     {
-        const uint64_t start = time > 0.0 ? uint64_t(time * sampleRate) + pausedTicks
-                                          : uint64_t(-time * sampleRate) + now;
+        start = time > 0.0 ? uint64_t(time * sampleRate) + pausedTicks : uint64_t(-time * sampleRate) + now;
         channel->setDelay(kDelayDSPClockStart, uint32_t(start >> 32), uint32_t(start));
         m_StartDelaySet = true;
     }
+    if (channel != nullptr)
+        TracePlayback("play", start, true);
     UpdateSpatial();
     ApplyPauseState();
+}
+
+void SetAudioPlaybackTrace(bool on)
+{
+    gPlaybackTrace.store(on, std::memory_order_relaxed);
+}
+
+bool IsAudioPlaybackTraced()
+{
+    return gPlaybackTrace.load(std::memory_order_relaxed);
+}
+
+void AudioSource::TracePlayback(const char* event, uint64_t tick, bool withFormat)
+{
+    AudioClip* clip = m_Settings.clip;
+    AudioManager* manager = FindAudioManager();
+    if (!IsAudioPlaybackTraced() || clip == nullptr || manager == nullptr || manager->GetFMODSystem() == nullptr)
+        return;
+    int32_t rate = 0;
+    manager->GetFMODSystem()->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
+    const double seconds = rate > 0 ? double(tick) / rate : 0.0;
+    std::string line = Format("[audio] %s \"%s\"", event, clip->GetName());
+    if (withFormat)
+        line += Format(" (%s, %d Hz, %d ch%s)", SoundCodingName(*clip), clip->GetFrequency(), clip->GetChannelCount(),
+                       m_Settings.loop ? ", loop" : "");
+    LogString(line + Format(" at %.3f s", seconds), GetInstanceID());
 }
 
 void AudioSource::ApplyPauseState()

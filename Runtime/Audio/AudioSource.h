@@ -25,6 +25,13 @@ int32_t ComputeVelocityUpdateMode(GameObject& gameObject);
 
 inline constexpr char kAudioMixerGroupTypeName[] = "PPtr<AudioMixerGroup>";
 
+// When on, every source's clip logs a line as it starts, ends by itself or is
+// stopped: "[audio] play "<clip>" (<coding>, <rate> Hz, <n> ch[, loop]) at <t> s",
+// "[audio] end ..." and "[audio] stop ...", t the output clock in seconds. The
+// player turns it on, so a run's transcript shows when its sounds were heard.
+void SetAudioPlaybackTrace(bool on);
+bool IsAudioPlaybackTraced();
+
 class AudioBehaviour : public Behaviour
 {
     ROVED_DECLARE_OBJECT_CLASS(AudioBehaviour, Behaviour, ClassID::AudioBehaviour)
@@ -74,6 +81,8 @@ public:
     ~AudioSource() override;
 
     // ---- Object and behaviour steps
+    // A component added to the object may be a script filter: the source takes it up.
+    static void InitializeClass();
     void AwakeAfterLoad(int32_t awakeMode) override;
     void CheckConsistency() override;
     void ResetToDefaults() override;
@@ -95,6 +104,8 @@ public:
     // The manager starts a queued source: its start tick, when scheduled, then pause.
     void StartQueued(double time, uint64_t now, uint64_t pausedTicks, int32_t sampleRate);
     void RouteGroups();
+    // Script filters of the object (not the one playing in place of a clip) join the wet group.
+    void AttachFiltersToWetGroup();
     // Stops everything and lets go of the groups, filter units and spatializer.
     void ReleaseGroups();
 
@@ -153,7 +164,6 @@ private:
 
     void PrepareGroups();
     void ApplyAllParameters();
-    void AttachFiltersToWetGroup();
     bool PlayFilter();
     void UpdateChannelSpatial(SoundChannelInstance& channel);
     void ApplySpatialBlendSpreadPan(SoundChannelInstance& channel, float distance);
@@ -161,6 +171,8 @@ private:
     float CurveLookup(AnimationCurve& curve, float distance) const;
     float ListenerDistance(const Vector3f& position) const;
     void PublishRolloffGain(float distance);
+    // One line of the playback trace for the main channel's clip.
+    void TracePlayback(const char* event, uint64_t tick, bool withFormat);
     void ShiftScheduledDelays(uint64_t ticks);
     template <class Function> void ForEachLiveChannel(Function function);
     void ResetCurvesWhenEmpty();

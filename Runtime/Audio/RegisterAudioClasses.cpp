@@ -12,6 +12,8 @@ void RegisterRuntimeAudioClasses()
     RegisterClassCallback(SampleClip::kClassID, &SampleClip::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallback(AudioClip::kClassID, &AudioClip::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallback(AudioBehaviour::kClassID, &AudioBehaviour::RegisterClass, nullptr, nullptr, nullptr);
-    RegisterClassCallback(AudioSource::kClassID, &AudioSource::RegisterClass, nullptr, nullptr, nullptr);
-    RegisterClassCallback(AudioListener::kClassID, &AudioListener::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallback(AudioSource::kClassID, &AudioSource::RegisterClass, &AudioSource::InitializeClass, nullptr,
+                          nullptr);
+    RegisterClassCallback(AudioListener::kClassID, &AudioListener::RegisterClass, &AudioListener::InitializeClass,
+                          nullptr, nullptr);
 }

@@ -5,9 +5,11 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/LODGroupManager.h"
+#include "Runtime/Core/Callbacks/EngineModules.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Serialize/SerializeTraitsValueTypes.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Settings/GenericPropertyBinding.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -498,6 +500,33 @@ void RendererLayersChanged(Object* receiver, int32_t, MessageData&)
 }
 } // namespace
 
+namespace
+{
+constexpr int32_t kRendererGenericBindingIndex = 26;
+
+float GetReceiveShadows(Object& renderer)
+{
+    return (static_cast<Renderer&>(renderer).GetFlags() & kRendererReceiveShadows) != 0 ? 1.0f : 0.0f;
+}
+
+void SetReceiveShadows(Object& renderer, float value)
+{
+    const bool receive = value > 0.001f || value < -0.001f;
+    static_cast<Renderer&>(renderer).SetFlagField(kRendererReceiveShadows, 8, receive ? 1 : 0);
+}
+
+// The renderer's plain properties that curves may drive; registered once the
+// animation module exists (after the engine's modules were created).
+void RegisterRendererAnimationBindings()
+{
+    static GenericPropertyBinding binding;
+    if (binding.GetCount() == 0)
+        binding.RegisterProperty("m_ReceiveShadows", kAnimationBindingBool, &GetReceiveShadows, &SetReceiveShadows);
+    if (IAnimation* animation = GetIAnimation())
+        animation->RegisterAnimationBinding(ClassID::Renderer, kRendererGenericBindingIndex, &binding);
+}
+} // namespace
+
 bool GetRendererLocalBounds(const GameObject& gameObject, AABB& bounds)
 {
     auto* renderer = static_cast<Renderer*>(gameObject.QueryComponentDerivedFrom(ClassID::Renderer));
@@ -514,6 +543,7 @@ bool GetRendererLocalBounds(const GameObject& gameObject, AABB& bounds)
 
 void InitializeRendererClass()
 {
+    RegisterRendererAnimationBindings();
     AddClassMessageHandler(ClassID::Renderer, kOnTransformChanged, &RendererTransformChanged, MessageData::kInt);
     AddClassMessageHandler(ClassID::Renderer, kOnLayersChanged, &RendererLayersChanged, 0);
 }

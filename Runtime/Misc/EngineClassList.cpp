@@ -1,6 +1,10 @@
 #include "Runtime/Misc/EngineClassList.h"
 
+#include "Runtime/Animation/AnimationModule.h"
+#include "Runtime/Animation/AnimationState.h"
 #include "Runtime/AssetBundles/RegisterAssetBundleClasses.h"
+#include "Runtime/Director/DirectorManager.h"
+#include "Runtime/Director/DirectorPlayer.h"
 #include "Runtime/Audio/RegisterAudioClasses.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
@@ -51,12 +55,41 @@ void RegisterAllClasses()
     RegisterRuntimeUIClasses();
     RegisterRuntimeIMGUIClasses();
     RegisterRuntimeAudioClasses();
+    RegisterRuntimeAnimationClasses();
+    RegisterRuntimeDirectorClasses();
     RegisterRuntimePhysicsClasses();
     RegisterRuntimeMiscClasses();
     // Cameras draw their culled renderers through the forward loop.
     InstallStandardRenderLoop();
     InstallCanvasHooks();
     InstallPhysicsHooks();
+    InstallAnimationHooks();
+    InstallDirectorHooks();
+}
+
+void InstallAnimationHooks()
+{
+    // Legacy animation runs after the behaviours' fixed updates and after their
+    // updates and coroutines; one update serves both, choosing by the time step.
+    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    hooks.animationFixedUpdate = &UpdateLegacyAnimations;
+    hooks.animationUpdate = &UpdateLegacyAnimations;
+}
+
+void InstallDirectorHooks()
+{
+    // Graph clocks advance before the fixed steps and at the start of each; the
+    // seven phases follow the behaviours' fixed updates, updates and late updates.
+    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    hooks.directorPrepareFrame = &DirectorFrameTimeHook;
+    hooks.directorPrepareFixedStep = &DirectorFixedTimeHook;
+    hooks.directorFixedStage0 = &DirectorPhase0Hook;
+    hooks.directorFixedStage1 = &DirectorPhase1Hook;
+    hooks.directorStage2 = &DirectorPhase2Hook;
+    hooks.directorStage3 = &DirectorPhase3Hook;
+    hooks.directorStage4 = &DirectorPhase4Hook;
+    hooks.directorStage5 = &DirectorPhase5Hook;
+    hooks.directorStage6 = &DirectorPhase6Hook;
 }
 
 void InstallPhysicsHooks()

@@ -13,3 +13,8 @@ void InstallCanvasHooks();
 
 // The physics module's hooks in the player loop (RegisterAllClasses installs them).
 void InstallPhysicsHooks();
+
+// The legacy animation update in the player loop (RegisterAllClasses installs it).
+void InstallAnimationHooks();
+// The director's clock and phase hooks in the player loop (RegisterAllClasses installs them).
+void InstallDirectorHooks();

@@ -226,6 +226,10 @@ void PlayerLoop(bool renderThisFrame)
     CallHook(gHooks.canvasSendWillRender);
     if (IAudio* audio = GetIAudio())
         audio->Update();
+    // Graphs that feed what the cameras draw run last, only while there is a
+    // graphics device to draw with.
+    if (FindGfxDevice() != nullptr)
+        CallHook(gHooks.directorStage6);
     CallHook(gHooks.globalIlluminationUpdate);
     DeliverSendMessageQueue();
     GetUpdateManager().Update();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Runtime/Core/Callbacks/IAnimationBinding.h"
+
 #include <cstdint>
 
 class Object;
@@ -7,8 +9,10 @@ class Object;
 // The plain properties of engine components that animation curves read and
 // write through one binding: a fixed table of at most 16 entries, each the
 // CRC-32 of the property's name, its getter, its setter and its type code. The
-// animation side registers its properties at set-up and looks them up by key.
-class GenericPropertyBinding
+// owner fills it at set-up and registers it with the animation module, which asks
+// it to claim float curves by the CRC-32 of their attribute and to read and write
+// the values (the target's address word holds the property's index).
+class GenericPropertyBinding final : public IAnimationBinding
 {
 public:
     static constexpr int32_t kMaxProperties = 16;
@@ -25,7 +29,18 @@ public:
     Setter GetSetter(int32_t index) const { return m_Setters[index]; }
     int32_t GetTypeCode(int32_t index) const { return m_TypeCodes[index]; }
 
+    // ---- IAnimationBinding ----
+    float GetFloatValue(const CurveTarget& target) const override;
+    void SetFloatValue(const CurveTarget& target, float value) const override;
+    void SetObjectReference(const CurveTarget&, int32_t) const override {}
+    int32_t GetObjectReference(const CurveTarget&) const override { return 0; }
+    // Claims float curves whose attribute is one of the properties.
+    bool GenerateBinding(const char* attribute, bool isObjectReference, CurveBindingKey& key) const override;
+    int32_t GetBindingType(Object& targetObject, const CurveBindingKey& key, CurveTarget& target) const override;
+
 private:
+    int32_t FindKey(uint32_t key) const;
+
     uint32_t m_Keys[kMaxProperties] = {};
     Getter m_Getters[kMaxProperties] = {};
     Setter m_Setters[kMaxProperties] = {};

@@ -1,14 +1,17 @@
 // The sample novel played by the built player as a process of its own: the
 // story's lines (texts, choices, the director's save and load, the presentation
-// requests, the quad's shake) on the terminal compared with the transcript kept in Tests/Data, the
-// whole log in the log file beside the bundle's data, and a run that lets the
-// choice time out.
+// requests, the sounds heard, the quad's shake) on the terminal compared with the
+// transcript kept in Tests/Data, the whole log in the log file beside the bundle's
+// data, the voice heard in the kept mix when the terminal says it began, and a run
+// that lets the choice time out.
 
 #include "Tests/Classes/PlayerProcess.h"
 #include "Tests/Support/TemporaryFolder.h"
 #include "Tools/SampleData/SampleBundle.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -24,7 +27,7 @@ namespace
 // left out.
 std::vector<std::string> StoryLines(const std::string& output)
 {
-    static const std::regex kStoryLine(R"(^(\[\w+ \d+\] |\[(gfx|fx|sound|movie|ui)\] |choices|chosen |saved slot |)"
+    static const std::regex kStoryLine(R"(^(\[\w+ \d+\] |\[(gfx|fx|sound|audio|movie|ui)\] |choices|chosen |saved slot |)"
                                        R"(loaded slot |end of scenario|Chapter |Die: |jolt ))");
     std::vector<std::string> lines;
     std::istringstream in(output);
@@ -133,6 +136,85 @@ TEST_F(SampleNovelPlayerTest, TheSampleInputPlaysTheStoryAsTheKeptTranscriptAndT
     }
 }
 
+// The mix as the player keeps it: float samples, interleaved, at its rate.
+struct Recording
+{
+    int32_t channels = 0;
+    int32_t rate = 0;
+    std::vector<float> samples;
+};
+
+Recording ReadFloatWav(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    Recording recording;
+    auto read32 = [&](size_t at) { uint32_t value = 0; std::memcpy(&value, bytes.data() + at, 4); return value; };
+    auto read16 = [&](size_t at) { uint16_t value = 0; std::memcpy(&value, bytes.data() + at, 2); return value; };
+    for (size_t at = 12; at + 8 <= bytes.size();)
+    {
+        const std::string chunk = bytes.substr(at, 4);
+        const size_t size = read32(at + 4);
+        if (chunk == "fmt ")
+        {
+            recording.channels = read16(at + 10);
+            recording.rate = int32_t(read32(at + 12));
+        }
+        else if (chunk == "data" && at + 8 + size <= bytes.size())
+        {
+            recording.samples.resize(size / sizeof(float));
+            std::memcpy(recording.samples.data(), bytes.data() + at + 8, recording.samples.size() * sizeof(float));
+        }
+        at += 8 + size + (size & 1);
+    }
+    return recording;
+}
+
+// The seconds of the trace line that starts with the text ("... at <t> s"); -1 without one.
+double LoggedSeconds(const std::string& output, const std::string& start)
+{
+    for (const std::string& line : Lines(output))
+        if (line.starts_with(start))
+            return std::stod(line.substr(line.rfind(" at ") + 4));
+    return -1.0;
+}
+
+TEST_F(SampleNovelPlayerTest, TheVoiceIsHeardInTheKeptMixWithinOneBlockOfItsLoggedStart)
+{
+    const std::string mix = m_Bundle.Path() + "/mix.wav";
+    const PlayerRun played =
+        RunProcess(PlayerExecutablePath(), {"--bundle", m_Bundle.Path(), "--headless", "--frames", "3000",
+                                            "--input-file", m_Bundle.Path() + "/" + kSampleNovelInputFile,
+                                            "--audio-out", mix});
+    ASSERT_EQ(0, played.exitStatus) << played.output;
+    const double musicStart = LoggedSeconds(played.output, "[audio] play \"morning\"");
+    const double voiceStart = LoggedSeconds(played.output, "[audio] play \"student_0001\"");
+    ASSERT_GE(musicStart, 0.0) << played.output;
+    ASSERT_GT(voiceStart, musicStart) << played.output;
+
+    const Recording recording = ReadFloatWav(mix);
+    ASSERT_GT(recording.channels, 0);
+    ASSERT_GT(recording.rate, 0);
+    // The music swells from silence, far below the greeting's first syllable: the
+    // first loud sample is the voice's.
+    constexpr float kVoiceLevel = 0.08f;
+    size_t onset = recording.samples.size();
+    for (size_t i = 0; i < recording.samples.size(); ++i)
+        if (std::fabs(recording.samples[i]) > kVoiceLevel)
+        {
+            onset = i / size_t(recording.channels);
+            break;
+        }
+    ASSERT_LT(onset, recording.samples.size());
+    constexpr double kBlockFrames = 1024.0;
+    const double onsetSeconds = double(onset) / recording.rate;
+    EXPECT_NEAR(voiceStart, onsetSeconds, kBlockFrames / recording.rate) << played.output;
+    // Silence before the music's logged start.
+    const size_t musicFrame = size_t(musicStart * recording.rate);
+    for (size_t i = 0; i + 1 < musicFrame && i * size_t(recording.channels) < recording.samples.size(); ++i)
+        ASSERT_EQ(0.0f, recording.samples[i * size_t(recording.channels)]) << "frame " << i;
+}
+
 TEST_F(SampleNovelTimeLimitTest, AChoiceNotTappedWithinTenSecondsTakesTheFirst)
 {
     // Frames at the display's rate (free-running frames last only as long as they
@@ -156,7 +238,8 @@ TEST_F(SampleNovelTimeLimitTest, AChoiceNotTappedWithinTenSecondsTakesTheFirst)
     };
     std::vector<std::string> story;
     for (const std::string& line : lines)
-        if (!line.starts_with("[gfx]") && !line.starts_with("[sound]") && !line.starts_with("Chapter ") &&
+        if (!line.starts_with("[gfx]") && !line.starts_with("[sound]") && !line.starts_with("[audio]") &&
+            !line.starts_with("Chapter ") &&
             !line.starts_with("[Start") && !line.starts_with("Die: "))
             story.push_back(line);
     EXPECT_EQ(Joined(expected), Joined(story)) << played.output;

@@ -9,6 +9,7 @@
 #include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/File/FileIOManager.h"
 #include "Game/ADV/File/FilePathUtil.h"
+#include "Game/ADV/Presentation/AdvGraphicSaveDump.h"
 #include "Game/ADV/Save/AdvSaveData.h"
 #include "Game/ADV/Save/AdvSystemSaveData.h"
 #include "Tools/Adv/AdvAssetsCommand.h"
@@ -34,7 +35,8 @@ constexpr const char kCommandHelp[] =
     "             cells, the header's columns and every error logged while reading it.\n"
     "save decode  reads a save slot or the system save data (LZ-compressed and scrambled\n"
     "             with the key; the application's default key when none is given) and\n"
-    "             prints its fields.\n";
+    "             prints its fields; of a slot also its graphic buffer object by object\n"
+    "             (layer, graphic, transform, colours, endless tweens).\n";
 
 void PrintUsage(FILE* out)
 {
@@ -129,6 +131,14 @@ void PrintSlot(AdvSaveData* slot)
     {
         ByteArray* bytes = slot->get_Buffer(buffer);
         std::printf("%s: %zu bytes\n", name, bytes != nullptr ? size_t(bytes->Length()) : size_t(0));
+    }
+    std::string graphics = AdvGraphicSaveDump::Describe(slot->get_Buffer(AdvSaveBuffer::Graphic));
+    std::printf("graphic buffer:\n");
+    for (size_t start = 0; start < graphics.size();)
+    {
+        size_t end = graphics.find('\n', start);
+        std::printf("  %s\n", graphics.substr(start, end - start).c_str());
+        start = end + 1;
     }
     const std::pair<const char*, AdvCustomSaveData*> customs[] = {{"custom A", slot->get_CustomSaveDataA()},
                                                                    {"custom B", slot->get_CustomSaveDataB()}};

@@ -2,8 +2,6 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
-#include "Runtime/Core/Allocator/BaseAllocator.h"
-#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -11,6 +9,7 @@
 #include "Runtime/Transform/RegisterTransformClasses.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tools/Benchmarks/Support/BaselineReporter.h"
+#include "Tools/Benchmarks/Support/HeapFigures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -179,32 +178,6 @@ void BM_FlatMatrices(benchmark::State& state)
 
 BENCHMARK(BM_FlatMatrices)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TransformHierarchy)->Unit(benchmark::kMicrosecond);
-
-// Heap statistics of every allocator but the per-thread temporary stacks, whose
-// bump allocations are the dispatch's only scratch memory.
-struct HeapFigures
-{
-    uint64_t bytes = 0;
-    uint64_t peak = 0;
-    int64_t count = 0;
-    bool operator==(const HeapFigures&) const = default;
-};
-
-HeapFigures ReadHeapFigures()
-{
-    MemoryManager& manager = GetMemoryManager();
-    HeapFigures figures;
-    for (int i = 0; i < manager.GetRegisteredAllocatorCount(); ++i)
-    {
-        BaseAllocator* allocator = manager.GetRegisteredAllocator(i);
-        if (allocator == manager.GetThreadTempAllocator())
-            continue;
-        figures.bytes += allocator->GetAllocatedMemorySize();
-        figures.peak += allocator->GetPeakAllocatedMemorySize();
-        figures.count += allocator->GetNumberOfAllocations();
-    }
-    return figures;
-}
 } // namespace
 
 int main(int argc, char** argv)

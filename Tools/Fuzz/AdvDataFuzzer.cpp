@@ -3,6 +3,7 @@
 #include "Game/ADV/File/ConvertFileList.h"
 #include "Game/ADV/File/FileIOManager.h"
 #include "Game/ADV/File/LzCodec.h"
+#include "Game/ADV/Presentation/AdvGraphicSaveDump.h"
 #include "Game/ADV/Save/AdvConfig.h"
 #include "Game/ADV/Save/AdvSaveData.h"
 #include "Game/ADV/Save/Language.h"
@@ -16,7 +17,8 @@
 // first byte chooses the reader, the rest is its input:
 //   0 a sheet (csv) with typed reads of its cells, 1 a language sheet,
 //   2 the LZ decoder, 3 a save slot record, 4 a scrambled and compressed file,
-//   5 an asset cache table's payload, 6 a convert-file list.
+//   5 an asset cache table's payload, 6 a convert-file list, 7 a graphic save buffer
+//   read as text.
 // Every reader must fail cleanly (a managed exception or a false result).
 
 using namespace Zurad;
@@ -74,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ByteArray* bytes = ToBytes(data + 1, size - 1);
     try
     {
-        switch (data[0] % 7)
+        switch (data[0] % 8)
         {
         case 0:
             ReadSheet(bytes);
@@ -101,6 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 static_cast<AssetFileInfo*>(entry)->get_LoadPath();
             break;
         }
+        case 7:
+            AdvGraphicSaveDump::Describe(bytes);
+            break;
         case 6:
         {
             auto* list = ri2var::New<ConvertFileList>(Str("fuzz/list.bytes"));

@@ -2,6 +2,7 @@
 
 #include "Tools/SampleData/BuiltinResources.h"
 #include "Tools/SampleData/SampleMovie.h"
+#include "Tools/SampleData/SampleSounds.h"
 
 #include "External/Foundation/PropertyText.h"
 #include "Game/App/AppAssembly.h"
@@ -14,6 +15,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Camera/GraphicsSettings.h"
@@ -71,7 +73,19 @@ bool gSampleNovel = false;
 // Texts the resource folders hold (path without extension, text), stored in the
 // manager assets after the scripts; only the sample has them.
 const std::vector<std::pair<std::string, std::string>>* gResourceTexts = nullptr;
+// Sounds the resource folders hold, stored after the texts; their Ogg bytes lie
+// one after another in the resource file beside the manager assets.
+const std::vector<SampleSound>* gResourceSounds = nullptr;
 constexpr int64_t kFirstResourceLocalID = 1000;
+constexpr const char kSoundResourceFile[] = "resources.resource";
+constexpr int32_t kVorbisCompression = 1;
+
+// A resource object with the path the resource folders list it under.
+struct BundleResource
+{
+    std::string path;
+    Object* object;
+};
 
 // The other files refer to the scripts in the manager assets; the file's index
 // of the manager assets.
@@ -102,7 +116,7 @@ void SelectSampleQualityLevel(QualitySettings& quality)
 }
 
 bool WriteManagers(const std::string& dataFolder, const std::vector<EngineString>& assemblyNames,
-                   const std::vector<MonoScript*>& scripts, const std::vector<TextAsset*>& resourceTexts)
+                   const std::vector<MonoScript*>& scripts, const std::vector<BundleResource>& resources)
 {
     FixtureFileBuilder managers;
     auto* player = AddManager<PlayerSettings>(managers, kPlayerSettingsSlot);
@@ -119,9 +133,9 @@ bool WriteManagers(const std::string& dataFolder, const std::vector<EngineString
     AddManager<TimeManager>(managers, kTimeManagerSlot);
     AddManager<DelayedCallManager>(managers, kDelayedCallManagerSlot);
     SelectSampleQualityLevel(*AddManager<QualitySettings>(managers, kQualitySettingsSlot));
-    auto* resources = AddManager<ResourceManager>(managers, kResourceManagerSlot);
-    for (size_t i = 0; i < resourceTexts.size(); ++i)
-        resources->GetContainer().emplace(ToLower((*gResourceTexts)[i].first), PPtr<Object>(resourceTexts[i]));
+    auto* resourceManager = AddManager<ResourceManager>(managers, kResourceManagerSlot);
+    for (const BundleResource& resource : resources)
+        resourceManager->GetContainer().emplace(ToLower(resource.path), PPtr<Object>(resource.object));
     AddManager<RuntimeInitializeOnLoadManager>(managers, kRuntimeInitializeOnLoadManagerSlot);
     AddManager<PhysicsManager>(managers, kPhysicsManagerSlot);
 
@@ -133,8 +147,8 @@ bool WriteManagers(const std::string& dataFolder, const std::vector<EngineString
     auto* manager = AddManager<MonoManager>(managers, kMonoManagerSlot);
     manager->SetAssemblyNames(assemblyNames);
     const int32_t managerAssets = ReferenceScripts(managers, scripts);
-    for (size_t i = 0; i < resourceTexts.size(); ++i)
-        managers.ReferenceAsExternal(*resourceTexts[i], managerAssets, kFirstResourceLocalID + int64_t(i));
+    for (size_t i = 0; i < resources.size(); ++i)
+        managers.ReferenceAsExternal(*resources[i].object, managerAssets, kFirstResourceLocalID + int64_t(i));
     for (MonoScript* script : scripts)
         manager->RegisterScript(script);
     return managers.Write(dataFolder + "/" + kManagersFile);
@@ -211,6 +225,13 @@ void BuildSampleLevel(FixtureFileBuilder& level, const std::vector<MonoScript*>&
     }
 }
 
+bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return bool(out.flush());
+}
+
 bool WriteInfo(const std::string& bundleFolder)
 {
     PropertyDictionary info;
@@ -256,18 +277,37 @@ bool WriteScriptBundle(const std::string& bundleFolder, const char* assemblyName
         scripts.push_back(script);
     }
 
-    std::vector<TextAsset*> resourceTexts;
+    std::vector<BundleResource> resources;
     for (size_t i = 0; gResourceTexts != nullptr && i < gResourceTexts->size(); ++i)
     {
-        auto* text = managerAssets.Add<TextAsset>(kFirstResourceLocalID + int64_t(i));
+        auto* text = managerAssets.Add<TextAsset>(kFirstResourceLocalID + int64_t(resources.size()));
         text->SetName((*gResourceTexts)[i].first.substr((*gResourceTexts)[i].first.rfind('/') + 1).c_str());
         text->SetScriptText((*gResourceTexts)[i].second.c_str());
-        resourceTexts.push_back(text);
+        resources.push_back({(*gResourceTexts)[i].first, text});
+    }
+    std::vector<uint8_t> soundBytes;
+    for (size_t i = 0; gResourceSounds != nullptr && i < gResourceSounds->size(); ++i)
+    {
+        const SampleSound& sound = (*gResourceSounds)[i];
+        auto* clip = managerAssets.Add<AudioClip>(kFirstResourceLocalID + int64_t(resources.size()));
+        clip->SetName(sound.name.c_str());
+        SampleClip::Settings settings;
+        settings.channels = sound.channels;
+        settings.frequency = sound.frequency;
+        settings.bitsPerSample = 16;
+        settings.length = float(sound.frames) / float(sound.frequency);
+        settings.resource = StreamedResource{kSoundResourceFile, soundBytes.size(), sound.ogg.size()};
+        settings.compressionFormat = kVorbisCompression;
+        clip->SetSettings(settings);
+        soundBytes.insert(soundBytes.end(), sound.ogg.begin(), sound.ogg.end());
+        resources.push_back({sound.resourcePath, clip});
     }
 
     const char* failed = nullptr;
-    if (!WriteManagers(dataFolder, assemblyNames, scripts, resourceTexts))
+    if (!WriteManagers(dataFolder, assemblyNames, scripts, resources))
         failed = kManagersFile;
+    else if (!soundBytes.empty() && !WriteBytes(dataFolder + "/" + kSoundResourceFile, soundBytes))
+        failed = kSoundResourceFile;
     else if (!WriteLevel(dataFolder, scripts, buildLevel))
         failed = "level0";
     else if (!managerAssets.Write(dataFolder + "/" + kManagerAssetsFile))
@@ -310,6 +350,7 @@ void SetSampleQuadScene(bool withQuad)
 void SetSampleNovel(bool withNovel)
 {
     gSampleNovel = withNovel;
+    SetSampleCameraListener(withNovel);
 }
 
 void SetSampleTextLine(bool withText)
@@ -323,6 +364,10 @@ bool WriteSampleBundle(const std::string& bundleFolder, std::string& error)
     if (gSampleNovel)
         AddSampleNovelTexts(resourceTexts);
     gResourceTexts = &resourceTexts;
+    std::vector<SampleSound> resourceSounds;
+    if (gSampleNovel && !AddSampleNovelSounds(resourceSounds, error))
+        return false;
+    gResourceSounds = &resourceSounds;
     std::vector<BundleScript> scripts{{Sample::kSampleNamespace, Sample::kSampleBehaviourClassName}};
     if (gSampleQuadScene)
         scripts.push_back({Sample::kSampleNamespace, Sample::kQuadDrawerClassName});
@@ -336,6 +381,7 @@ bool WriteSampleBundle(const std::string& bundleFolder, std::string& error)
         scripts.push_back({Sample::kSampleNamespace, Sample::kDieClassName});
     bool written = WriteScriptBundle(bundleFolder, App::kAppAssemblyName, scripts, &BuildSampleLevel, error);
     gResourceTexts = nullptr;
+    gResourceSounds = nullptr;
     return written && WriteSampleAssetBundles(bundleFolder + "/Data", error) &&
            WriteSampleAdvAssets(bundleFolder + "/Data", error) && WriteSampleMovie(bundleFolder + "/Data", error) &&
            (!gSampleNovel || WriteSampleNovelInput(bundleFolder, error));

@@ -9,6 +9,7 @@
 class FixtureFileBuilder;
 class Texture2D;
 struct SamplePicture;
+struct SampleSound;
 class MonoScript;
 
 // The sample application the main command runs: a bundle folder with the app's
@@ -26,6 +27,8 @@ class MonoScript;
 //                              transform and the behaviour running that script
 //                              (and, with the sample novel's objects when asked,
 //                              a die that falls onto a floor: Sample.Die)
+//   resources.resource         the Ogg Vorbis bytes of the resource sounds (the
+//                              novel's music and voice)
 //   sharedassets0.assets       the scene's (empty) preload data
 //   roved default resources    the engine's built-in shaders
 //   Raw/sample-movie.mkv       a short movie (SampleMovie.h)
@@ -76,6 +79,8 @@ void AddSampleSpriteBackground(FixtureFileBuilder& level);
 // camera starts disabled (off by default; the benchmark's run without drawing).
 void SetSampleQuadScene(bool withQuad);
 void SetSampleCameraDisabled(bool disabled);
+// Whether the camera carries the scene's audio listener (the novel's sounds need one).
+void SetSampleCameraListener(bool listens);
 // Whether the quad is lit (off by default): its material then takes the lit
 // shader, and the scene gets a sun, a point light and three-colour ambient light.
 void SetSampleLit(bool lit);
@@ -105,6 +110,8 @@ void AddSampleDieScene(FixtureFileBuilder& level, MonoScript& dieScript);
 void SetSampleNovel(bool withNovel);
 const std::vector<BundleScript>& SampleNovelScripts();
 void AddSampleNovelTexts(std::vector<std::pair<std::string, std::string>>& texts);
+// Its music and voice, among the resource sounds; false with the reason on failure.
+bool AddSampleNovelSounds(std::vector<SampleSound>& sounds, std::string& error);
 void AddSampleNovelScene(FixtureFileBuilder& level, const std::vector<MonoScript*>& scripts);
 bool WriteSampleNovelInput(const std::string& bundleFolder, std::string& error);
 inline constexpr const char kSampleNovelInputFile[] = "NovelInput.txt";

@@ -1,4 +1,5 @@
 #include "Tools/SampleData/SampleBundle.h"
+#include "Tools/SampleData/SampleSounds.h"
 
 #include "Game/ADV/AdvAssembly.h"
 #include "Game/ADV/Engine/AdvEngine.h"
@@ -34,22 +35,24 @@
 // holds the engine object with its managers, the launcher, the headless screens
 // and the director. The story:
 //
-//   *Start   the student greets (courage shown through an entity), then two
-//            choices with a 10 s time limit; "Go alone" adds 1 to courage
-//   *Wait    the friend comes along; the end
+//   *Start   the morning's music begins; the student greets, voiced (courage
+//            shown through an entity), then two choices with a 10 s time
+//            limit; "Go alone" adds 1 to courage
+//   *Wait    the friend comes along; the music fades out; the end
 //   *Alone   the device vibrates; a subroutine call to *Diary; the friend's
 //            line if courage >= 1; a message to the director, which saves
 //            slot 1; courage set to 5; a second message, at which the
 //            director loads slot 1. The loaded page jumps to the end, since
 //            "loaded" (kept for the installation, not in the slot) is then true.
-//   *End     the end
+//   *End     the music fades out (0.5 s); the end
 
 namespace
 {
 constexpr char kNovelFolder[] = "adv/novel";
 constexpr char kChapterName[] = "novel";
 
-constexpr char kScenarioHeader[] = "Command\tArg1\tArg2\tArg3\tArg4\tArg5\tArg6\tWindowType\tPageCtrl\tText\n";
+constexpr char kScenarioHeader[] =
+    "Command\tArg1\tArg2\tArg3\tArg4\tArg5\tArg6\tWindowType\tPageCtrl\tText\tVoice\n";
 
 struct NovelSheet
 {
@@ -57,8 +60,9 @@ struct NovelSheet
     std::string text;
 };
 
-// A scenario row: the command, its arguments (Arg1 on) and the text.
-std::string Row(const char* command, std::initializer_list<const char*> arguments, const char* text = "")
+// A scenario row: the command, its arguments (Arg1 on), the text and its voice.
+std::string Row(const char* command, std::initializer_list<const char*> arguments, const char* text = "",
+                const char* voice = "")
 {
     std::string row = command;
     size_t written = 0;
@@ -69,13 +73,19 @@ std::string Row(const char* command, std::initializer_list<const char*> argument
     }
     for (; written < 6 + 2; ++written) // Arg1-Arg6, WindowType, PageCtrl
         row += "\t";
-    return row + "\t" + text + "\n";
+    return row + "\t" + text + "\t" + voice + "\n";
 }
 
-// A character row: who speaks and what.
-std::string Says(const char* character, const char* text)
+// A character row: who speaks and what (voiced by the file when one is named).
+std::string Says(const char* character, const char* text, const char* voice = "")
 {
-    return Row("", {character}, text);
+    return Row("", {character}, text, voice);
+}
+
+// Stops the music, fading it out over the Arg6 seconds.
+std::string StopMusic()
+{
+    return Row("StopBgm", {"", "", "", "", "", "0.5"});
 }
 
 // A scenario sheet: the header, then the rows.
@@ -98,13 +108,17 @@ const std::vector<NovelSheet>& NovelSheets()
                       "Friend\t\tFriend\t\n"},
         {"Layer", "LayerName\tType\tOrder\n"
                   "Front\tCharacter\t100\n"},
+        {"Sound", "Label\tType\tFileName\n"
+                  "morning\tBgm\tmorning\n"},
         {"Main", Scenario({
                      Row("*Start", {}),
-                     Says("Student", "Good morning. Courage is &courage."),
+                     Row("Bgm", {"morning"}),
+                     Says("Student", "Good morning. Courage is &courage.", "student_0001"),
                      Row("Selection", {"*Wait"}, "Wait for my friend"),
                      Row("Selection", {"*Alone", "", "courage+=1"}, "Go alone"),
                      Row("*Wait", {}),
                      Says("Friend", "There you are. Let us go together."),
+                     StopMusic(),
                      Row("EndScenario", {}),
                      Row("*Alone", {}),
                      Row("Vibrate", {}),
@@ -120,6 +134,7 @@ const std::vector<NovelSheet>& NovelSheets()
                      Row("Param", {"loaded=true"}),
                      Row("SendMessage", {"Load"}),
                      Row("*End", {}),
+                     StopMusic(),
                      Row("EndScenario", {}),
                  })},
         // A sheet's first label is the sheet's name: the subroutine's sheet is named otherwise.
@@ -309,6 +324,11 @@ void AddSampleNovelTexts(std::vector<std::pair<std::string, std::string>>& texts
         chapter += std::string(sheet.name) + ".tsv\t0\n";
     }
     texts.emplace_back(std::string(kNovelFolder) + "/" + kChapterName, chapter);
+}
+
+bool AddSampleNovelSounds(std::vector<SampleSound>& sounds, std::string& error)
+{
+    return SampleNovelSounds(kNovelFolder, sounds, error);
 }
 
 void AddSampleNovelScene(FixtureFileBuilder& level, const std::vector<MonoScript*>& scripts)

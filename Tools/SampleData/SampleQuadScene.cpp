@@ -6,6 +6,7 @@
 
 #include "Game/Sample/QuadDrawer.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/IMGUI/GUIElement.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -29,6 +30,7 @@ constexpr int64_t kCameraObjectID = 10;
 constexpr int64_t kCameraTransformID = 11;
 constexpr int64_t kCameraID = 12;
 constexpr int64_t kCameraGUILayerID = 13;
+constexpr int64_t kCameraAudioListenerID = 14;
 constexpr int64_t kQuadObjectID = 20;
 constexpr int64_t kQuadTransformID = 21;
 constexpr int64_t kQuadDrawerID = 22;
@@ -100,6 +102,7 @@ Material* AddQuadMaterial(FixtureFileBuilder& level)
 }
 
 bool gCameraDisabled = false;
+bool gCameraListens = false;
 
 void AddCamera(FixtureFileBuilder& level)
 {
@@ -117,6 +120,9 @@ void AddCamera(FixtureFileBuilder& level)
     // The legacy GUI elements of the GUI sample are drawn by the camera's layer.
     if (SampleGuiOverlayWanted())
         gameObject->AttachComponentNoAwake(level.Add<GUILayer>(kCameraGUILayerID));
+    // The sounds of the scene are heard where the camera looks from.
+    if (gCameraListens)
+        gameObject->AttachComponentNoAwake(level.Add<AudioListener>(kCameraAudioListenerID));
     gameObject->Activate();
     // The transform joins its hierarchy when its game object activates.
     transform->SetLocalPosition(Vector3f{0.0f, 0.0f, -10.0f});
@@ -127,6 +133,11 @@ void AddCamera(FixtureFileBuilder& level)
 void SetSampleCameraDisabled(bool disabled)
 {
     sample_quad_scene::gCameraDisabled = disabled;
+}
+
+void SetSampleCameraListener(bool listens)
+{
+    sample_quad_scene::gCameraListens = listens;
 }
 
 void AddSampleQuadScene(FixtureFileBuilder& level, MonoScript& quadDrawerScript)

@@ -446,7 +446,7 @@ ri2var::Coroutine AdvEngine::CoLoadChapter(String* url, int32_t version)
     co_yield StartCoroutine(get_DataManager()->LoadChapter(url, version));
     auto data = get_DataManager();
     data->BootInitChapter(url);
-    get_GraphicManager()->RemakeLayers(data->get_SettingDataManager()->get_LayerSetting());
+    get_GraphicManager()->Remake(data->get_SettingDataManager()->get_LayerSetting());
     _param->InitDefaultAll(data->get_SettingDataManager()->get_DefaultParam());
 }
 
@@ -458,7 +458,7 @@ void AdvEngine::BootInit(String* rootResourceDir)
         auto data = get_DataManager();
         data->BootInit(rootResourceDir);
         AdvSettingDataManager* settings = data->get_SettingDataManager();
-        get_GraphicManager()->BootInit(this, settings->get_LayerSetting());
+        get_GraphicManager()->Init(this, settings->get_LayerSetting());
         _param->InitDefaultAll(settings->get_DefaultParam());
         InstallHooks();
         if (LanguageManager* language = LanguageManager::get_Instance())

@@ -2,6 +2,7 @@
 
 #include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/File/AdvSystemDialog.h"
+#include "Game/ADV/File/EngineApiWrapper.h"
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/File/LoadableAssetFile.h"
 #include "Game/ADV/File/StaticAssets.h"
@@ -87,6 +88,10 @@ void AssetFileManager::Awake()
 {
     if (!RovedEngine::Object::op_Implicit(s_Instance))
         s_Instance = this;
+    // Sounds read by the framework become engine clips unless a factory of the
+    // application's own was installed first.
+    if (EngineApiWrapper::s_ClipFactory == nullptr)
+        EngineApiWrapper::InstallClipFactory(ri2var::New<EngineAudioClipFactory>());
     Boot();
 }
 

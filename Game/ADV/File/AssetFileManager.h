@@ -140,6 +140,12 @@ struct AssetFileManager : RovedEngine::MonoBehaviour
     static void Preload(String* path);
     static bool IsLoadEndForeground() { return GetInstance()->IsLoadEnd(1); }
     static bool IsLoadEndAll() { return GetInstance()->IsLoadEnd(3); }
+    // The file failed more often than the automatic retries: only a retry after a
+    // delay (or the player's answer to the error dialog) may still bring it in.
+    static bool IsLoadGivenUp(AssetFile* file)
+    {
+        return file->get_IsLoadError() && file->get_RetryCount() > GetInstance()->_autoRetryCountOnDonwloadError;
+    }
     static int32_t CountLoadingForeground() { return GetInstance()->CountLoading(1); }
     static int32_t CountLoadingAll() { return GetInstance()->CountLoading(3); }
     static int32_t GetMaxMemorySize();

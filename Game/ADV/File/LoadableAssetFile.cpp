@@ -325,9 +325,7 @@ void LoadableAssetFile::LoadWWW(RovedEngine::WWW* download)
             SetLoadError(Concat({Str("Not an image: "), _fileName}));
         break;
     case AssetFileType::Sound:
-        // Plain sounds need the engine's clip decoding; the framework's own
-        // sound form comes through the decoded road.
-        SetLoadError(Concat({Str("No audio clip can be made from the download of "), _fileName}));
+        LoadWWWSound(download);
         break;
     case AssetFileType::Csv:
         _csv = ri2var::New<StringGrid>(_fileName, GridType(), download->get_text());
@@ -337,6 +335,20 @@ void LoadableAssetFile::LoadWWW(RovedEngine::WWW* download)
             Concat({Str("Engine objects come from resources or bundles, not downloads: "), _fileName}));
         break;
     }
+}
+
+// The engine decodes the download itself (its type taken from the address's
+// extension: WAV and MP3 play from downloads).
+void LoadableAssetFile::LoadWWWSound(RovedEngine::WWW* download)
+{
+    RovedEngine::AudioClip* clip =
+        download->GetAudioClip(_info->get_IsSound3D(), _info->get_IsStreaming(), RovedEngine::AudioType(0));
+    if (!RovedEngine::Object::op_Implicit(clip))
+    {
+        SetLoadError(Concat({Str("No audio clip can be made from the download of "), _fileName}));
+        return;
+    }
+    _sound = ri2var::New<EngineAudioClip>(clip);
 }
 
 void LoadableAssetFile::LoadWWWDecode(RovedEngine::WWW* download)
@@ -393,9 +405,20 @@ void LoadableAssetFile::LoadResources(String* path)
         RovedEngine::Resources::UnloadAsset(asset);
         return;
     }
+    if (type == AssetFileType::Sound)
+    {
+        auto* clip = ri2var::As<RovedEngine::AudioClip>(reinterpret_cast<System::Object*>(RovedEngine::Resources::Load(
+            resourcePath,
+            reinterpret_cast<System::Type*>(ri2var::ClassGetSystemType(ri2var::ClassOf<RovedEngine::AudioClip>())))));
+        if (clip == nullptr)
+            SetLoadError(Str("No such resource"));
+        else
+            _sound = ri2var::New<EngineAudioClip>(clip);
+        return;
+    }
     if (type == AssetFileType::RovedObject)
         _object = RovedEngine::Resources::Load(resourcePath);
-    if (_object == nullptr) // textures and sounds reach the framework only as downloads
+    if (_object == nullptr) // textures reach the framework only as downloads
         SetLoadError(Str("No such resource"));
 }
 

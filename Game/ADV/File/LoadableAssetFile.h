@@ -161,6 +161,7 @@ private:
     void BuildFromDownload(RovedEngine::WWW* download);
     void LoadResources(String* path);
     void LoadWWW(RovedEngine::WWW* download);
+    void LoadWWWSound(RovedEngine::WWW* download);
     void LoadWWWDecode(RovedEngine::WWW* download);
     void LoadAssetBundle(RovedEngine::WWW* download);
     void ComputeMemorySize();

@@ -1,7 +1,16 @@
 #include "Game/ADV/Presentation/AdvEffectManager.h"
 
+#include "Game/ADV/Data/ToolKit.h"
+#include "Game/ADV/Engine/AdvEngine.h"
+#include "Game/ADV/Engine/AdvMessageWindowManager.h"
+#include "Game/ADV/Engine/AdvPageController.h"
+#include "Game/ADV/Presentation/AdvGraphicManager.h"
 #include "Game/ADV/Presentation/AdvPresentationSink.h"
-#include "Managed/Engine/Time.h"
+#include "Game/ADV/Presentation/AdvTweenPlayer.h"
+#include "Game/ADV/Save/AdvConfig.h"
+#include "Game/ADV/Save/Language.h"
+#include "Managed/Engine/Camera.h"
+#include "Managed/Engine/Debug.h"
 
 #include <string>
 
@@ -37,20 +46,6 @@ namespace
 {
 namespace EffectReport
 {
-// The float argument of the tween request under the key, or the fallback.
-float TweenArgument(TweenerData* tween, const char* key, float fallback)
-{
-    ObjectList* pairs = tween->get_HashObjects();
-    for (int32_t i = 0; i + 1 < pairs->get_Count(); i += 2)
-    {
-        auto* name = As<String>(pairs->get_Item(i));
-        System::Object* value = pairs->get_Item(i + 1);
-        if (name != nullptr && Utf8(name) == key && value != nullptr && ObjectGetClass(value) == ClassOf<float>())
-            return Unbox<float>(value);
-    }
-    return fallback;
-}
-
 std::string TargetText(AdvEffectData* data)
 {
     switch (data->get_TargetType())
@@ -64,6 +59,16 @@ std::string TargetText(AdvEffectData* data)
     default:
         return std::string(AdvPresentation::FormatText(Utf8(data->get_TargetName())));
     }
+}
+
+void Report(AdvEffectData* data)
+{
+    TweenerData* tween = data->get_TweenData();
+    AdvPresentation::Report(
+        "fx", "tween " + TargetText(data) + " " +
+                  std::string(AdvPresentation::FormatText(tween != nullptr ? Utf8(tween->_strType) : "")) + " args " +
+                  std::string(AdvPresentation::FormatText(tween != nullptr ? Utf8(tween->_strArg) : "")) + " wait " +
+                  std::to_string(int32_t(data->get_WaitType())));
 }
 } // namespace EffectReport
 } // namespace
@@ -79,16 +84,67 @@ void AdvEffectData::Ctor(AdvEffectTargetType targetType, String* targetName, Adv
     _tweenData = tweenData;
 }
 
-float AdvEffectData::get_Duration()
+bool AdvEffectData::IsCommandWaiting()
 {
-    if (_tweenData == nullptr || _tweenData->get_Type() == TweenType::Stop)
-        return 0.0f;
-    if (_tweenData->get_IsEndlessLoop())
-        return -1.0f;
-    float time = EffectReport::TweenArgument(_tweenData, TweenerData::kTime.text, kDefaultTweenTime);
-    float delay = EffectReport::TweenArgument(_tweenData, TweenerData::kDelay.text, 0.0f);
-    int32_t rounds = _tweenData->get_LoopType() == TweenLoopType::None ? 1 : _tweenData->get_LoopCount();
-    return delay + time * float(rounds < 1 ? 1 : rounds);
+    return _isPlaying && !_isHoldFree && _waitType != AdvEffectWaitType::NoWait;
+}
+
+bool AdvEffectData::IsPageWaiting()
+{
+    return _isPlaying && !_isHoldFree && _waitType != AdvEffectWaitType::Wait;
+}
+
+void AdvEffectData::Start(AdvEffectManager* manager)
+{
+    _manager = manager;
+    _isHoldFree = false;
+    if (_tweenData == nullptr)
+    {
+        Complete();
+        return;
+    }
+    if (!String::IsNullOrEmpty(_tweenData->get_ErrorMsg()))
+    {
+        RovedEngine::Debug::LogError(_tweenData->get_ErrorMsg());
+        Complete();
+        return;
+    }
+    RovedEngine::GameObject* target = manager->FindTarget(this);
+    if (target == nullptr)
+    {
+        RovedEngine::Debug::LogError(
+            LanguageAdvMessages::Format(LanguageAdvMessage::EffectTargetMissing, {_targetName}));
+        Complete();
+        return;
+    }
+    _isPlaying = true;
+    auto* player = target->AddComponent<AdvTweenPlayer>();
+    float skipSpeed = 0.0f;
+    AdvEngine* engine = manager->get_Engine();
+    if (engine != nullptr && engine->get_PageController()->CheckSkip())
+        skipSpeed = engine->get_Config()->get_SkipSpeed();
+    float pixelsToUnits = engine != nullptr ? engine->get_GraphicManager()->get_PixelsToUnits() : 100.0f;
+    player->Init(_tweenData, MakeDelegate<AdvTweenPlayerCallback, &AdvEffectData::OnTweenComplete>(this),
+                 pixelsToUnits, skipSpeed);
+    player->Play();
+    // Nothing ends these of itself: they play on, holding neither command nor page.
+    if (player->IsEndlessLoop() || _tweenData->get_Type() == TweenType::Stop)
+    {
+        _waitType = AdvEffectWaitType::PageWait;
+        _isHoldFree = true;
+    }
+}
+
+void AdvEffectData::Complete()
+{
+    if (_manager != nullptr)
+        _manager->OnEffectComplete(this);
+    _isPlaying = false;
+}
+
+void AdvEffectData::OnTweenComplete(AdvTweenPlayer*)
+{
+    Complete();
 }
 
 void AdvEffectData::Describe(ClassBuilder<AdvEffectData>& c)
@@ -99,24 +155,14 @@ void AdvEffectData::Describe(ClassBuilder<AdvEffectData>& c)
         .RI2VAR_FIELD(_targetName, kFieldPrivate)
         .RI2VAR_FIELD(_waitType, kFieldPrivate)
         .RI2VAR_FIELD(_tweenData, kFieldPrivate)
+        .RI2VAR_FIELD(_isPlaying, kFieldPrivate)
+        .RI2VAR_FIELD(_isHoldFree, kFieldPrivate)
+        .RI2VAR_FIELD(_manager, kFieldPrivate)
         .RI2VAR_METHOD(get_TargetType)
         .RI2VAR_METHOD(get_TargetName)
         .RI2VAR_METHOD(get_WaitType)
-        .RI2VAR_METHOD(get_TweenData);
-}
-
-// ---- AdvRunningEffect ----
-
-bool AdvRunningEffect::get_IsEnd()
-{
-    float duration = _data->get_Duration();
-    return duration >= 0.0f && _elapsed >= duration;
-}
-
-void AdvRunningEffect::Describe(ClassBuilder<AdvRunningEffect>& c)
-{
-    using Self = AdvRunningEffect;
-    c.Name("Zurad", "AdvRunningEffect").RI2VAR_FIELD(_data, kFieldPrivate).RI2VAR_FIELD(_elapsed, kFieldPrivate);
+        .RI2VAR_METHOD(get_TweenData)
+        .RI2VAR_METHOD(OnTweenComplete);
 }
 
 // ---- AdvEffectManager ----
@@ -124,57 +170,117 @@ void AdvRunningEffect::Describe(ClassBuilder<AdvRunningEffect>& c)
 void AdvEffectManager::Ctor()
 {
     RovedEngine::MonoBehaviour::Ctor();
-    _runningEffects = New<AdvRunningEffectList>();
+    _runningEffects = New<AdvEffectDataList>();
+}
+
+AdvEngine* AdvEffectManager::get_Engine()
+{
+    if (!ToolKit::Exists(_engine))
+    {
+        AdvEngine* engine = GetComponentInParent<AdvEngine>();
+        _engine = ToolKit::Exists(engine) ? engine : nullptr;
+    }
+    return _engine;
 }
 
 void AdvEffectManager::Play(AdvEffectData* data)
 {
-    TweenerData* tween = data->get_TweenData();
-    std::string line = "tween " + EffectReport::TargetText(data) + " " +
-                       std::string(AdvPresentation::FormatText(tween != nullptr ? Utf8(tween->_strType) : "")) +
-                       " args " +
-                       std::string(AdvPresentation::FormatText(tween != nullptr ? Utf8(tween->_strArg) : "")) +
-                       " wait " + std::to_string(int32_t(data->get_WaitType()));
-    AdvPresentation::Report("fx", line);
-    auto* running = New<AdvRunningEffect>(data);
-    // A request that takes no time is over as soon as it is made.
-    if (!running->get_IsEnd())
-        _runningEffects->Add(running);
+    EffectReport::Report(data);
+    _runningEffects->Add(data);
+    data->Start(this);
+}
+
+void AdvEffectManager::OnEffectComplete(AdvEffectData* data)
+{
+    _runningEffects->Remove(data);
 }
 
 bool AdvEffectManager::IsWaiting(AdvEffectData* data)
 {
     if (data->get_WaitType() != AdvEffectWaitType::Wait)
         return false;
-    for (AdvRunningEffect* running : *_runningEffects)
-        if (running->get_Data()->get_WaitType() == AdvEffectWaitType::Wait && running->get_Data()->get_Duration() >= 0)
+    for (AdvEffectData* running : *_runningEffects)
+        if (running->IsCommandWaiting())
             return true;
     return false;
 }
 
 bool AdvEffectManager::IsPageWaiting()
 {
-    for (AdvRunningEffect* running : *_runningEffects)
-        if (running->get_Data()->get_WaitType() == AdvEffectWaitType::PageWait &&
-            running->get_Data()->get_Duration() >= 0)
+    for (AdvEffectData* running : *_runningEffects)
+        if (running->IsPageWaiting())
             return true;
     return false;
 }
 
-void AdvEffectManager::Update()
+RovedEngine::GameObject* AdvEffectManager::FindCameraRoot()
 {
-    Step(RovedEngine::Time::get_deltaTime());
+    // The scene camera's parent stands for the letter-box camera's root.
+    RovedEngine::Camera* camera = RovedEngine::Camera::get_main();
+    if (!ToolKit::Exists(camera))
+        return _cameraRoot;
+    RovedEngine::Transform* parent = camera->get_transform()->get_parent();
+    if (!ToolKit::Exists(parent))
+    {
+        RovedEngine::Debug::LogError(Str("Camera effect: the camera has no parent to move"));
+        return nullptr;
+    }
+    _cameraRoot = parent->get_gameObject();
+    return _cameraRoot;
 }
 
-void AdvEffectManager::Step(float deltaTime)
+RovedEngine::GameObject* AdvEffectManager::FindTarget(AdvEffectData* data)
 {
-    for (int32_t i = _runningEffects->get_Count() - 1; i >= 0; --i)
+    AdvEngine* engine = get_Engine();
+    switch (data->get_TargetType())
     {
-        AdvRunningEffect* running = _runningEffects->get_Item(i);
-        running->_elapsed += deltaTime;
-        if (running->get_IsEnd())
-            _runningEffects->RemoveAt(i);
+    case AdvEffectTargetType::Camera:
+        return FindCameraRoot();
+    case AdvEffectTargetType::Graphics:
+    {
+        AdvGraphicManager* graphics = engine != nullptr ? engine->get_GraphicManager() : nullptr;
+        if (!ToolKit::Exists(graphics))
+        {
+            RovedEngine::Debug::LogError(Str("Graphics effect: there is no graphic manager"));
+            return nullptr;
+        }
+        return graphics->get_gameObject();
     }
+    case AdvEffectTargetType::MessageWindow:
+    {
+        // The message windows' manager is the fixed special target.
+        AdvMessageWindowManager* windows = engine != nullptr ? engine->get_MessageWindowManager() : nullptr;
+        if (!ToolKit::Exists(windows))
+        {
+            RovedEngine::Debug::LogError(Str("Message window effect: there is no message window manager"));
+            return nullptr;
+        }
+        return windows->get_gameObject();
+    }
+    default:
+        return FindByName(data->get_TargetName());
+    }
+}
+
+RovedEngine::GameObject* AdvEffectManager::FindByName(String* name)
+{
+    AdvEngine* engine = get_Engine();
+    if (engine == nullptr)
+        return nullptr;
+    AdvGraphicManager* graphics = engine->get_GraphicManager();
+    AdvGraphicObject* object = graphics->FindObject(name);
+    if (object != nullptr && ToolKit::Exists(object->get_gameObject()))
+        return object->get_gameObject();
+    if (AdvGraphicLayer* layer = graphics->FindLayer(name))
+        return layer->get_gameObject();
+    auto ui = engine->get_UiManager();
+    if (!ToolKit::Exists(ui.Get()))
+        return nullptr;
+    RovedEngine::Transform* uiTransform = ui->get_transform();
+    for (int32_t i = 0; i < uiTransform->get_childCount(); ++i)
+        if (TextEquals(uiTransform->GetChild(i)->get_name(), name))
+            return uiTransform->GetChild(i)->get_gameObject();
+    return nullptr;
 }
 
 void AdvEffectManager::Describe(ClassBuilder<AdvEffectManager>& c)
@@ -182,12 +288,14 @@ void AdvEffectManager::Describe(ClassBuilder<AdvEffectManager>& c)
     using Self = AdvEffectManager;
     c.Name("Zurad", "AdvEffectManager")
         .Parent<RovedEngine::MonoBehaviour>()
+        .RI2VAR_FIELD(_engine, kFieldPrivate)
+        .RI2VAR_FIELD(_cameraRoot, kFieldPrivate)
         .RI2VAR_FIELD(_runningEffects, kFieldPrivate)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(Play)
+        .RI2VAR_METHOD(OnEffectComplete)
         .RI2VAR_METHOD(IsWaiting)
         .RI2VAR_METHOD(IsPageWaiting)
-        .RI2VAR_METHOD(Update, kMethodPrivate)
-        .RI2VAR_METHOD(Clear);
+        .RI2VAR_METHOD(FindTarget);
 }
 } // namespace Zurad

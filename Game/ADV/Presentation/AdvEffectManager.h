@@ -1,21 +1,25 @@
 #pragma once
 
-// The tweens the scenario plays on scene objects. A command's effect data names
-// its target (by kind and name), the tween request and how the scenario waits
-// for it: wait kind 0 holds the command, 2 holds the page, others hold nothing.
-// The manager keeps every running effect until it completes. Animating stands
-// behind the presentation sink: a played effect is reported there and runs for
-// its tween's delay and time (a second when the request names no time; an
-// endless loop until the page clears it).
+// The timed effects scenario commands play on the scene: a tween of a graphic
+// object, a layer, a part of the UI or the camera. A command hands its effect
+// request to the manager, which resolves the target, adds a tween player to it
+// and keeps the request until the player is gone. The request's wait mode says
+// what it holds while it plays: 0 its command, 1 the page end, 2 both. An
+// endless tween and a stop request keep playing (a save slot keeps the endless
+// ones) but hold nothing: nothing would ever release them.
 
 #include "Game/ADV/Data/TweenerData.h"
 #include "Managed/Engine/MonoBehaviour.h"
 
 namespace Zurad
 {
+struct AdvEffectManager;
+struct AdvEngine;
+struct AdvTweenPlayer;
+
 enum class AdvEffectTargetType : int32_t
 {
-    // A graphic object of that name, else a child of that name under the UI manager.
+    // A graphic object of that name, else a layer, else a child of the UI manager.
     Default = 0,
     Camera = 1,
     Graphics = 2,
@@ -24,6 +28,7 @@ enum class AdvEffectTargetType : int32_t
 std::span<const System::EnumMember> EnumMembers(AdvEffectTargetType);
 void Describe(ri2var::ClassBuilder<AdvEffectTargetType>& c);
 
+// 0 holds the command, 1 holds the page end (the command goes on), 2 holds both.
 enum class AdvEffectWaitType : int32_t
 {
     Wait = 0,
@@ -33,14 +38,18 @@ enum class AdvEffectWaitType : int32_t
 std::span<const System::EnumMember> EnumMembers(AdvEffectWaitType);
 void Describe(ri2var::ClassBuilder<AdvEffectWaitType>& c);
 
+// One tween effect request: its target, wait mode and tween, and while it plays
+// the manager it reports its end to.
 struct AdvEffectData : System::Object
 {
     AdvEffectTargetType _targetType;
     String* _targetName;
     AdvEffectWaitType _waitType;
     TweenerData* _tweenData;
-
-    static constexpr float kDefaultTweenTime = 1.0f;
+    bool _isPlaying;
+    // An endless tween or a stop request: it plays on but holds nothing.
+    bool _isHoldFree;
+    AdvEffectManager* _manager;
 
     void Ctor(AdvEffectTargetType targetType, String* targetName, AdvEffectWaitType waitType, TweenerData* tweenData);
     AdvEffectTargetType get_TargetType() { return _targetType; }
@@ -48,47 +57,45 @@ struct AdvEffectData : System::Object
     AdvEffectWaitType get_WaitType() { return _waitType; }
     void set_WaitType(AdvEffectWaitType type) { _waitType = type; }
     TweenerData* get_TweenData() { return _tweenData; }
-    // Seconds from the start to the end of the tween; negative for an endless loop.
-    float get_Duration();
+    bool get_IsPlaying() { return _isPlaying; }
+    bool IsCommandWaiting();
+    bool IsPageWaiting();
+
+    void Start(AdvEffectManager* manager);
+    void Complete();
+    // The tween player's completion callback.
+    void OnTweenComplete(AdvTweenPlayer* player);
 
     static void Describe(ri2var::ClassBuilder<AdvEffectData>& c);
 };
 
-// One effect being played and the time it has run.
-struct AdvRunningEffect : System::Object
-{
-    AdvEffectData* _data;
-    float _elapsed;
-
-    void Ctor(AdvEffectData* data) { _data = data; }
-    AdvEffectData* get_Data() { return _data; }
-    bool get_IsEnd();
-    static void Describe(ri2var::ClassBuilder<AdvRunningEffect>& c);
-};
-
-using AdvRunningEffectList = System::Collections::Generic::List<AdvRunningEffect*>;
+using AdvEffectDataList = System::Collections::Generic::List<AdvEffectData*>;
 
 struct AdvEffectManager : RovedEngine::MonoBehaviour
 {
-    AdvRunningEffectList* _runningEffects;
+    AdvEngine* _engine;
+    RovedEngine::GameObject* _cameraRoot;
+    AdvEffectDataList* _runningEffects;
 
     void Ctor();
-    // Reports the effect and keeps it running until its time is up.
     void Play(AdvEffectData* data);
-    // False for an effect that does not hold its command; else true while a
-    // running effect still holds the scenario.
+    void OnEffectComplete(AdvEffectData* data);
+    // False for a request that does not hold its command; else true while a
+    // running request holds commands.
     bool IsWaiting(AdvEffectData* data);
-    // True while an effect that holds the page runs.
     bool IsPageWaiting();
     int32_t get_RunningCount() { return _runningEffects->get_Count(); }
-    // Advances the running effects by the frame's time and drops finished ones.
-    void Update();
-    // Stops every effect at once.
+    AdvEffectDataList* get_RunningEffects() { return _runningEffects; }
+    RovedEngine::GameObject* FindTarget(AdvEffectData* data);
+    AdvEngine* get_Engine();
+    RovedEngine::GameObject* get_CameraRoot() { return _cameraRoot; }
+    // Forgets every running request (their players play on with their objects).
     void Clear() { _runningEffects->Clear(); }
 
     static void Describe(ri2var::ClassBuilder<AdvEffectManager>& c);
 
 private:
-    void Step(float deltaTime);
+    RovedEngine::GameObject* FindByName(String* name);
+    RovedEngine::GameObject* FindCameraRoot();
 };
 } // namespace Zurad

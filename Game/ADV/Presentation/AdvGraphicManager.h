@@ -1,159 +1,164 @@
 #pragma once
 
-// The graphic layers as the scenario commands drive them: three layer groups
-// (backgrounds, characters, sprites) that draw and fade out named objects, and
-// the event mode in which an event picture stands in for the background and the
-// characters stay off. Drawing itself stands behind the presentation sink: each
-// request is reported there (Game/ADV/Presentation/AdvPresentationSink.h), while
-// the groups keep which object shows on which layer.
+// The pictures the story shows: three layer groups (backgrounds, characters,
+// sprites), one per layer type, each a set of named layers made from the layer
+// settings as child objects of the manager; each layer holds graphic objects by
+// name. The manager turns "show this graphic under this name in this layer with
+// this fade" into the life of one graphic object: which layer it goes to, which
+// object a layer counts as current, and when an older object fades out. Each
+// request is also reported to the presentation sink as one trace line.
 
 #include "Game/ADV/File/BinaryUtil.h"
+#include "Game/ADV/Presentation/AdvGraphicObject.h"
 #include "Game/ADV/Setting/AdvLayerSetting.h"
 #include "Managed/Engine/MonoBehaviour.h"
 #include "Managed/Engine/PersistentEvent.h"
 
 namespace Zurad
 {
-struct AdvCommand;
 struct AdvEngine;
-struct GraphicInfoList;
-struct StringGridRow;
-
-// What a command asks a layer group to draw: the graphic, a flag, the fade time,
-// and the row's argument cells 2 to 5 (4 and 5 also as an optional x and y).
-struct AdvGraphicOperationArg : System::Object
-{
-    StringGridRow* _rowData;
-    GraphicInfoList* _graphic;
-    int32_t _flag;
-    float _fadeTime;
-    String* _arg2;
-    String* _arg3;
-    String* _arg4;
-    String* _arg5;
-    bool _hasX;
-    float _x;
-    bool _hasY;
-    float _y;
-
-    void Ctor(AdvCommand* command, GraphicInfoList* graphic, int32_t flag, float fadeTime);
-    StringGridRow* get_RowData() { return _rowData; }
-    GraphicInfoList* get_Graphic() { return _graphic; }
-    int32_t get_Flag() { return _flag; }
-    float get_FadeTime() { return _fadeTime; }
-    String* get_Arg2() { return _arg2; }
-    String* get_Arg3() { return _arg3; }
-    String* get_Arg4() { return _arg4; }
-    String* get_Arg5() { return _arg5; }
-    bool get_HasX() { return _hasX; }
-    float get_X() { return _x; }
-    bool get_HasY() { return _hasY; }
-    float get_Y() { return _y; }
-
-    static void Describe(ri2var::ClassBuilder<AdvGraphicOperationArg>& c);
-};
-
-// One displayed object: its name, the layer it shows on, and its effect colour
-// (the colour multiplier of its slots). Drawing the object again keeps it, and
-// its colour, while it stays on its layer.
-struct AdvGraphicObject : System::Object
-{
-    String* _name;
-    String* _layerName;
-    EffectColor* _effectColor;
-
-    void Ctor(String* name, String* layerName);
-    String* get_Name() { return _name; }
-    String* get_LayerName() { return _layerName; }
-    EffectColor* get_EffectColor() { return _effectColor; }
-
-    static void Describe(ri2var::ClassBuilder<AdvGraphicObject>& c);
-};
+struct AdvGraphicManager;
 
 using AdvGraphicObjectList = System::Collections::Generic::List<AdvGraphicObject*>;
+using AdvGraphicObjectTable = System::Collections::Generic::Dictionary<String*, AdvGraphicObject*>;
 
-// The layers of one kind and the objects they show, in the order first drawn.
-struct AdvGraphicGroup : System::Object
+// One layer: its place from its settings row, its objects by name and the one
+// drawn last through Draw.
+struct AdvGraphicLayer : RovedEngine::MonoBehaviour
 {
-    AdvLayerType _type;
-    AdvLayerSetting* _layerSetting;
-    AdvGraphicObjectList* _objects;
+    AdvGraphicManager* _manager;
+    AdvLayerSettingData* _setting;
+    AdvGraphicObject* _currentObject;
+    AdvGraphicObjectTable* _objects;
 
-    void Ctor(AdvLayerType type);
-    AdvLayerType get_Type() { return _type; }
-    void set_LayerSetting(AdvLayerSetting* setting) { _layerSetting = setting; }
-    // The objects shown, first drawn first, in a new list: later drawing leaves it as it is.
-    AdvGraphicObjectList* GetAllObjects();
-    // The object of that name shown on one of the layers, or null.
-    AdvGraphicObject* FindObject(String* objectName);
-    bool IsShowing(String* objectName) { return IndexOf(objectName) >= 0; }
-    // The layer showing the object, or null.
-    String* FindLayerOf(String* objectName);
-    String* get_DefaultLayerName();
+    void Ctor();
+    void Init(AdvGraphicManager* manager, AdvLayerSettingData* setting);
+    AdvGraphicManager* get_Manager() { return _manager; }
+    AdvLayerSettingData* get_Setting() { return _setting; }
+    String* get_Name() { return _setting->get_Name(); }
+    AdvGraphicObject* get_CurrentObject() { return _currentObject; }
+    AdvGraphicObjectTable* get_Objects() { return _objects; }
 
-    void FadeOut(String* objectName, float fadeTime);
-    void FadeOutAll(float fadeTime);
-    // As the background object (or another single object) on the default layer.
-    void DrawToDefault(String* objectName, AdvGraphicOperationArg* arg);
-    // A sprite on the named layer (the default one for an empty name).
-    void DrawSprite(String* layerName, String* objectName, AdvGraphicOperationArg* arg);
-    // On the named layer, else where the character shows already, else on the
-    // default layer; a character moving to another layer leaves its old one first.
-    void DrawCharacter(String* layerName, String* label, AdvGraphicOperationArg* arg);
-    // Forgets every object without a fade.
+    // Fades the current object out when another name is drawn, then draws the name.
+    AdvGraphicObject* Draw(String* name, AdvGraphicDrawArg* arg);
+    // The object of the name; one of another file type is faded out and replaced.
+    AdvGraphicObject* GetObjectCreateIfMissing(String* name, AdvGraphicDrawArg* arg);
+    AdvGraphicObject* CreateObject(String* name, GraphicInfoList* graphic, bool makeCurrent);
+    void FadeOut(String* name, float time);
+    void FadeOutAll(float time);
     void Clear();
+    bool Contains(String* name) { return name != nullptr && _objects->ContainsKey(name); }
+    AdvGraphicObject* FindObject(String* name);
+    void AddObjectsTo(AdvGraphicObjectList* list);
+    // The objects in the table's order, in a new list.
+    AdvGraphicObjectList* ObjectList();
+    void ChangeCurrentObject(String* name);
+    bool IsCurrentObject(String* name);
+    bool get_IsLoading();
+    // A layer of the oldest save layouts: its objects as 2D sprites.
+    void ReadOldFormat(BinaryReader* reader);
 
-    static void Describe(ri2var::ClassBuilder<AdvGraphicGroup>& c);
-
-private:
-    int32_t IndexOf(String* objectName);
-    void Draw(String* layerName, String* objectName, AdvGraphicOperationArg* arg);
-    const char* GroupWord();
+    static void Describe(ri2var::ClassBuilder<AdvGraphicLayer>& c);
 };
 
-using AdvClickEventTable = System::Collections::Generic::Dictionary<String*, RovedEngine::EventCallback*>;
+using AdvGraphicLayerList = System::Collections::Generic::List<AdvGraphicLayer*>;
+
+// The layers of one type, in settings order, and the default one.
+struct AdvGraphicLayerManager : System::Object
+{
+    AdvLayerType _type;
+    AdvGraphicLayerList* _layers;
+    AdvGraphicLayer* _defaultLayer;
+    AdvGraphicManager* _manager;
+
+    void Ctor(AdvLayerType type, AdvLayerSetting* layerSetting, AdvGraphicManager* manager);
+    AdvLayerType get_Type() { return _type; }
+    AdvGraphicLayerList* get_Layers() { return _layers; }
+    AdvGraphicLayer* get_DefaultLayer() { return _defaultLayer; }
+
+    // ---- Overridable (through CallVirtual) ----
+    void Clear();
+    void FadeOut(String* name, float time);
+    void FadeOutAll(float time);
+    bool IsCurrentObject(String* name);
+
+    void DestroyAll();
+    void DrawToDefault(String* name, AdvGraphicDrawArg* arg);
+    // Into the named layer, else where the name shows as current, else the
+    // default layer; a name moving to another layer fades out of the old one.
+    void DrawToLayer(String* layerName, String* name, AdvGraphicDrawArg* arg);
+    // Into the named layer (else the default one) without changing what the layer
+    // counts as current or fading anything else out.
+    void DrawToLayerOrDefault(String* layerName, String* name, AdvGraphicDrawArg* arg);
+    AdvGraphicLayer* FindLayer(String* layerName);
+    AdvGraphicLayer* FindLayerOrDefault(String* layerName);
+    AdvGraphicObject* FindObject(String* name);
+    AdvGraphicObjectList* GetAllObjects();
+    void AddAllObjectsTo(AdvGraphicObjectList* list);
+    bool get_IsLoading();
+
+    static void Describe(ri2var::ClassBuilder<AdvGraphicLayerManager>& c);
+
+private:
+    const char* GroupWord();
+    void Report(const std::string& text);
+    // A draw into a missing layer with no default layer to stand in: logged, skipped.
+    bool CheckTarget(AdvGraphicLayer* target, String* name);
+};
+
+using AdvGraphicLayerManagerList = System::Collections::Generic::List<AdvGraphicLayerManager*>;
 
 struct AdvGraphicManager : RovedEngine::MonoBehaviour
 {
-    AdvLayerSetting* _layerSetting;
-    bool _isLoading;
-    int32_t _clearCount;
+    float _pixelsToUnits;
+    float _sortOrderToZUnits;
+    String* _bgSpriteName;
     bool _isEventMode;
-    AdvGraphicGroup* _bgManager;
-    AdvGraphicGroup* _characterManager;
-    AdvGraphicGroup* _spriteManager;
-    AdvClickEventTable* _clickEvents;
+    AdvGraphicLayerManagerList* _managers;
+    AdvEngine* _engine;
 
-    // The name the background (and an event picture) is drawn as.
-    static constexpr const char* kBackgroundObjectName = "Background";
+    static constexpr const char* kBgSpriteName = "Background";
+    static constexpr int32_t kSaveVersion = 2;
 
     void Ctor();
-    void BootInit(AdvEngine*, AdvLayerSetting* setting) { RemakeLayers(setting); }
-    void RemakeLayers(AdvLayerSetting* setting);
+    void Init(AdvEngine* engine, AdvLayerSetting* layerSetting);
+    void Remake(AdvLayerSetting* layerSetting);
     // Takes every object off at once.
     void Clear();
-    bool get_IsLoading() { return _isLoading; }
-    void set_IsLoading(bool value) { _isLoading = value; }
-    AdvLayerSetting* get_LayerSetting() { return _layerSetting; }
-    int32_t get_ClearCount() { return _clearCount; }
-    AdvGraphicGroup* get_BgManager() { return _bgManager; }
-    AdvGraphicGroup* get_CharacterManager() { return _characterManager; }
-    AdvGraphicGroup* get_SpriteManager() { return _spriteManager; }
+
+    float get_PixelsToUnits() { return _pixelsToUnits; }
+    void set_PixelsToUnits(float value) { _pixelsToUnits = value; }
+    float get_SortOrderToZUnits() { return _sortOrderToZUnits; }
+    String* get_BgSpriteName() { return _bgSpriteName; }
     bool get_IsEventMode() { return _isEventMode; }
     void set_IsEventMode(bool value) { _isEventMode = value; }
-    static String* get_BackgroundObjectName();
-    // Clickable objects: a click on the named object runs its callback (the
-    // polygon flag asks for a hit test on the object's shape). Until objects are
-    // drawn every name counts as displayed.
+    AdvEngine* get_Engine() { return _engine; }
+    AdvGraphicLayerManagerList* get_Managers() { return _managers; }
+    AdvGraphicLayerManager* get_BgManager() { return GroupAt(AdvLayerType::Bg); }
+    AdvGraphicLayerManager* get_CharacterManager() { return GroupAt(AdvLayerType::Character); }
+    AdvGraphicLayerManager* get_SpriteManager() { return GroupAt(AdvLayerType::Sprite); }
+    AdvGraphicLayer* FindLayer(String* layerName);
+    AdvGraphicObject* FindObject(String* name);
+    AdvGraphicObjectList* GetAllObjects();
+    bool get_IsLoading();
+
+    // Picture choices: a click on the named object runs the callback.
     void AddClickEvent(String* name, bool isPolygon, StringGridRow* row, RovedEngine::EventCallback* callback);
     void RemoveClickEvent(String* name);
-    bool IsClickable(String* name);
-    // A click on the named object: false when it takes no clicks.
+    // A click on the named object (the pointer seam): false when it takes no clicks.
     bool ClickObject(String* name);
-    // The event-mode flag in a versioned record.
+
     ByteArray* ToSaveBuffer();
     void ReadSaveBuffer(ByteArray* buffer);
 
     static void Describe(ri2var::ClassBuilder<AdvGraphicManager>& c);
+
+private:
+    AdvGraphicLayerManager* GroupAt(AdvLayerType type);
+    void BuildGroups(AdvLayerSetting* layerSetting);
+    void WriteBuffer(BinaryWriter* writer);
+    void ReadBuffer(BinaryReader* reader);
+    void ReadOldBuffer(int32_t version, BinaryReader* reader);
+    void ReadEntry(BinaryReader* reader);
 };
 } // namespace Zurad

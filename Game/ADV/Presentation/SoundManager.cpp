@@ -1,6 +1,7 @@
 #include "Game/ADV/Presentation/SoundManager.h"
 
 #include "Game/ADV/Presentation/AdvPresentationSink.h"
+#include "Managed/Engine/Mathf.h"
 
 #include <string>
 
@@ -40,10 +41,169 @@ SoundManager* SoundManager::GetInstance()
     return RovedEngine::Object::op_Implicit(s_Instance) ? s_Instance : nullptr;
 }
 
-void SoundManager::PlaySe(IAdvAudioClip* clip, String*, int32_t)
+void SoundManager::Ctor()
+{
+    RovedEngine::MonoBehaviour::Ctor();
+    _masterVolume = 1.0f;
+    _bgmVolume = 1.0f;
+    _ambienceVolume = 1.0f;
+    _voiceVolume = 1.0f;
+    _seVolume = 1.0f;
+    _bgmVolumeDuringVoice = 0.5f;
+    _defaultFadeTime = 0.2f;
+    _defaultVoiceFadeTime = 0.05f;
+    _defaultPlayVolume = 1.0f;
+    _createSystemEvent = nullptr;
+}
+
+// ---- Group names ----
+
+namespace
+{
+enum GroupIndex : int32_t
+{
+    kBgm = 0,
+    kAmbience = 1,
+    kVoice = 2,
+    kSe = 3,
+};
+
+String* GroupName(GroupIndex index)
+{
+    if (SoundManager::s_GroupNames == nullptr)
+    {
+        auto* names = ri2var::New<StringList>(4);
+        for (const char* name : {"Bgm", "Ambience", "Voice", "Se"})
+            names->Add(Str(name));
+        SoundManager::s_GroupNames = names;
+    }
+    return SoundManager::s_GroupNames->get_Item(index);
+}
+
+int32_t GroupIndexOf(String* groupName)
+{
+    for (int32_t index = kBgm; index <= kSe; ++index)
+        if (TextEquals(GroupName(GroupIndex(index)), groupName))
+            return index;
+    return -1;
+}
+} // namespace
+
+String* SoundManager::BgmGroupName()
+{
+    return GroupName(kBgm);
+}
+String* SoundManager::AmbienceGroupName()
+{
+    return GroupName(kAmbience);
+}
+String* SoundManager::VoiceGroupName()
+{
+    return GroupName(kVoice);
+}
+String* SoundManager::SeGroupName()
+{
+    return GroupName(kSe);
+}
+
+// ---- System ----
+
+SoundSystem* SoundManager::get_System()
+{
+    if (_system != nullptr)
+        return _system;
+    if (_createSystemEvent != nullptr)
+        _createSystemEvent->Invoke(this);
+    if (_system == nullptr)
+        _system = New<DefaultSoundSystem>();
+    auto* saved = New<StringList>();
+    saved->Add(BgmGroupName());
+    saved->Add(AmbienceGroupName());
+    _system->Init(this, saved);
+    return _system;
+}
+
+void SoundManager::Update()
+{
+    get_System()->Update();
+}
+
+// ---- Volumes ----
+
+bool SoundManager::SetVolumeValue(float& field, float value)
+{
+    if (RovedEngine::Mathf::Approximately(field, value))
+        return false;
+    field = value;
+    return true;
+}
+
+void SoundManager::PushGroupVolume(String* groupName)
+{
+    get_System()->SetGroupVolume(groupName, GetGroupVolume(groupName));
+}
+
+void SoundManager::set_MasterVolume(float value)
+{
+    SetVolumeValue(_masterVolume, value);
+    for (String* name : {BgmGroupName(), AmbienceGroupName(), VoiceGroupName(), SeGroupName()})
+        PushGroupVolume(name);
+}
+void SoundManager::set_BgmVolume(float value)
+{
+    SetVolumeValue(_bgmVolume, value);
+    PushGroupVolume(BgmGroupName());
+}
+void SoundManager::set_AmbienceVolume(float value)
+{
+    SetVolumeValue(_ambienceVolume, value);
+    PushGroupVolume(AmbienceGroupName());
+}
+void SoundManager::set_VoiceVolume(float value)
+{
+    SetVolumeValue(_voiceVolume, value);
+    PushGroupVolume(VoiceGroupName());
+}
+void SoundManager::set_SeVolume(float value)
+{
+    SetVolumeValue(_seVolume, value);
+    PushGroupVolume(SeGroupName());
+}
+
+float SoundManager::GetGroupVolume(String* groupName)
+{
+    if (groupName == nullptr)
+        return _masterVolume;
+    switch (GroupIndexOf(groupName))
+    {
+    case kBgm:
+    {
+        const float volume = _masterVolume * _bgmVolume;
+        return get_System()->IsPlaying(VoiceGroupName()) ? volume * _bgmVolumeDuringVoice : volume;
+    }
+    case kAmbience:
+        return _masterVolume * _ambienceVolume;
+    case kVoice:
+        return _masterVolume * _voiceVolume;
+    case kSe:
+        return _masterVolume * _seVolume;
+    default:
+        return _masterVolume;
+    }
+}
+
+SoundVolumeGetter* SoundManager::VolumeGetter(String* groupName)
+{
+    return MakeDelegate<SoundVolumeGetter, &SoundGroupVolume::Get>(New<SoundGroupVolume>(this, groupName));
+}
+
+// ---- Sound effects ----
+
+void SoundManager::PlaySe(IAdvAudioClip* clip, String* label, int32_t playMode)
 {
     ++_sePlayCount;
     _lastSe = clip;
+    get_System()->PlaySe(clip, label, SePlayMode(playMode), GetGroupVolume(SeGroupName()) * _defaultPlayVolume);
 }
 
 void SoundManager::PlaySe(AssetFile* file, String* label)
@@ -53,13 +213,17 @@ void SoundManager::PlaySe(AssetFile* file, String* label)
     ++_sePlayCount;
     SoundReport::Report("se " + std::string(AdvPresentation::FormatText(Utf8(label))) + " file " +
                         SoundReport::FileText(file));
+    get_System()->PlaySe(file, label, SePlayMode::Overlap, GetGroupVolume(SeGroupName()) * _defaultPlayVolume);
 }
 
 void SoundManager::StopSe(String* label, float fadeTime)
 {
     SoundReport::Report("stop se " + std::string(AdvPresentation::FormatText(Utf8(label))) +
                         SoundReport::Seconds("fade", fadeTime));
+    get_System()->StopSe(label, fadeTime);
 }
+
+// ---- Music and ambience ----
 
 void SoundManager::PlayBgm(AssetFile* file, float fadeInTime, float fadeOutTime)
 {
@@ -67,6 +231,8 @@ void SoundManager::PlayBgm(AssetFile* file, float fadeInTime, float fadeOutTime)
         return;
     SoundReport::Report("bgm " + SoundReport::FileText(file) + " loop" + SoundReport::Seconds("fadein", fadeInTime) +
                         SoundReport::Seconds("fadeout", fadeOutTime));
+    get_System()->Play(BgmGroupName(), file, true, false, VolumeGetter(BgmGroupName()), _defaultPlayVolume,
+                       fadeInTime, fadeOutTime);
 }
 
 void SoundManager::StopBgm(float fadeTime)
@@ -74,6 +240,7 @@ void SoundManager::StopBgm(float fadeTime)
     ++_stopBgmCount;
     _lastStopFadeTime = fadeTime;
     SoundReport::Report("stop bgm" + SoundReport::Seconds("fade", fadeTime));
+    get_System()->Stop(BgmGroupName(), fadeTime);
 }
 
 void SoundManager::PlayAmbience(AssetFile* file, bool isLoop, float fadeInTime, float fadeOutTime)
@@ -82,6 +249,8 @@ void SoundManager::PlayAmbience(AssetFile* file, bool isLoop, float fadeInTime, 
         return;
     SoundReport::Report("ambience " + SoundReport::FileText(file) + (isLoop ? " loop" : " once") +
                         SoundReport::Seconds("fadein", fadeInTime) + SoundReport::Seconds("fadeout", fadeOutTime));
+    get_System()->Play(AmbienceGroupName(), file, isLoop, false, VolumeGetter(AmbienceGroupName()),
+                       _defaultPlayVolume, fadeInTime, fadeOutTime);
 }
 
 void SoundManager::StopAmbience(float fadeTime)
@@ -89,27 +258,72 @@ void SoundManager::StopAmbience(float fadeTime)
     ++_stopAmbienceCount;
     _lastStopFadeTime = fadeTime;
     SoundReport::Report("stop ambience" + SoundReport::Seconds("fade", fadeTime));
+    get_System()->Stop(AmbienceGroupName(), fadeTime);
 }
+
+void SoundManager::StopAll(float fadeTime)
+{
+    get_System()->StopAll(fadeTime);
+}
+
+// ---- Voices ----
 
 void SoundManager::PlayVoice(String* characterLabel, AssetFile* file)
 {
+    PlayVoiceWithFade(characterLabel, file, 0, _defaultVoiceFadeTime);
+}
+
+void SoundManager::PlayVoiceWithFade(String* characterLabel, AssetFile* file, float fadeInTime, float fadeOutTime)
+{
     if (file == nullptr)
         return;
+    _voiceCharacterLabel = characterLabel;
     SoundReport::Report("voice " + std::string(AdvPresentation::FormatText(Utf8(characterLabel))) + " file " +
                         SoundReport::FileText(file));
+    get_System()->Play(VoiceGroupName(), file, false, true, VolumeGetter(VoiceGroupName()), _defaultPlayVolume,
+                       fadeInTime, fadeOutTime);
 }
 
 void SoundManager::StopVoice(float fadeTime)
 {
     ++_stopVoiceCount;
-    _isPlayingVoice = false;
     SoundReport::Report("stop voice" + SoundReport::Seconds("fade", fadeTime));
+    get_System()->Stop(VoiceGroupName(), fadeTime);
 }
+
+bool SoundManager::IsPlayingVoice()
+{
+    return get_System()->IsPlaying(VoiceGroupName());
+}
+
+bool SoundManager::IsPlayingVoice(String* characterLabel)
+{
+    return TextEquals(_voiceCharacterLabel, characterLabel) && IsPlayingVoice();
+}
+
+float SoundManager::GetVoiceSamplesVolume()
+{
+    return get_System()->GetSamplesVolume(VoiceGroupName());
+}
+
+bool SoundManager::IsLoading()
+{
+    return get_System()->IsLoading();
+}
+
+// ---- Save data ----
 
 ByteArray* SoundManager::ToSaveBuffer()
 {
-    // No playing state to keep yet: an empty versioned record.
-    return BinaryBufferUtil::ToBuffer([](BinaryWriter* writer) { writer->Write(int32_t(0)); });
+    SoundSystem* system = get_System();
+    return BinaryBufferUtil::ToBuffer([system](BinaryWriter* writer) { system->WriteSaveData(writer); });
+}
+
+void SoundManager::ReadSaveBuffer(ByteArray* bytes)
+{
+    StopAll(0.1f);
+    SoundSystem* system = get_System();
+    BinaryBufferUtil::ReadBuffer(bytes, [system](BinaryReader* reader) { system->ReadSaveData(reader); });
 }
 
 void SoundManager::Describe(ClassBuilder<SoundManager>& c)
@@ -117,19 +331,42 @@ void SoundManager::Describe(ClassBuilder<SoundManager>& c)
     using Self = SoundManager;
     c.Name("Zurad", "SoundManager")
         .Parent<RovedEngine::MonoBehaviour>()
+        .RI2VAR_FIELD(_masterVolume, kFieldPrivate)
+        .RI2VAR_FIELD(_bgmVolume, kFieldPrivate)
+        .RI2VAR_FIELD(_ambienceVolume, kFieldPrivate)
+        .RI2VAR_FIELD(_voiceVolume, kFieldPrivate)
+        .RI2VAR_FIELD(_seVolume, kFieldPrivate)
+        .RI2VAR_FIELD(_bgmVolumeDuringVoice, kFieldPrivate)
         .RI2VAR_FIELD(_defaultFadeTime, kFieldPrivate)
         .RI2VAR_FIELD(_defaultVoiceFadeTime, kFieldPrivate)
-        .RI2VAR_FIELD(_isPlayingVoice, kFieldPrivate)
-        .RI2VAR_FIELD(_isLoading, kFieldPrivate)
-        .RI2VAR_FIELD(_stopBgmCount, kFieldPrivate)
-        .RI2VAR_FIELD(_stopAmbienceCount, kFieldPrivate)
-        .RI2VAR_FIELD(_stopVoiceCount, kFieldPrivate)
-        .RI2VAR_FIELD(_lastStopFadeTime, kFieldPrivate)
-        .RI2VAR_FIELD(_sePlayCount, kFieldPrivate)
-        .RI2VAR_FIELD(_lastSe, kFieldPrivate)
+        .RI2VAR_FIELD(_defaultPlayVolume, kFieldPrivate)
+        .RI2VAR_FIELD(_createSystemEvent, kFieldPrivate)
+        .RI2VAR_FIELD(_system, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(_voiceCharacterLabel, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(_stopBgmCount, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(_stopAmbienceCount, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(_stopVoiceCount, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(_lastStopFadeTime, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(_sePlayCount, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(_lastSe, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_STATIC_FIELD(s_Instance, kFieldPrivate)
+        .RI2VAR_STATIC_FIELD(s_GroupNames, kFieldPrivate)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(GetInstance)
+        .RI2VAR_METHOD(get_System)
+        .RI2VAR_METHOD(set_System)
+        .RI2VAR_METHOD(Update, kMethodPrivate)
+        .RI2VAR_METHOD(get_MasterVolume)
+        .RI2VAR_METHOD(set_MasterVolume)
+        .RI2VAR_METHOD(get_BgmVolume)
+        .RI2VAR_METHOD(set_BgmVolume)
+        .RI2VAR_METHOD(get_AmbienceVolume)
+        .RI2VAR_METHOD(set_AmbienceVolume)
+        .RI2VAR_METHOD(get_VoiceVolume)
+        .RI2VAR_METHOD(set_VoiceVolume)
+        .RI2VAR_METHOD(get_SeVolume)
+        .RI2VAR_METHOD(set_SeVolume)
+        .RI2VAR_METHOD(GetGroupVolume)
         .RI2VAR_OVERLOAD(PlaySe, void(IAdvAudioClip*, String*, int32_t))
         .RI2VAR_OVERLOAD(PlaySe, void(AssetFile*, String*))
         .RI2VAR_METHOD(StopSe)
@@ -138,9 +375,15 @@ void SoundManager::Describe(ClassBuilder<SoundManager>& c)
         .RI2VAR_OVERLOAD(StopBgm, void(float))
         .RI2VAR_METHOD(PlayAmbience)
         .RI2VAR_OVERLOAD(StopAmbience, void(float))
+        .RI2VAR_METHOD(StopAll)
         .RI2VAR_METHOD(PlayVoice)
+        .RI2VAR_METHOD(PlayVoiceWithFade)
         .RI2VAR_OVERLOAD(StopVoice, void(float))
-        .RI2VAR_METHOD(IsPlayingVoice)
-        .RI2VAR_METHOD(IsLoading);
+        .RI2VAR_OVERLOAD(IsPlayingVoice, bool())
+        .RI2VAR_OVERLOAD(IsPlayingVoice, bool(String*))
+        .RI2VAR_METHOD(GetVoiceSamplesVolume)
+        .RI2VAR_METHOD(IsLoading)
+        .RI2VAR_METHOD(ToSaveBuffer)
+        .RI2VAR_METHOD(ReadSaveBuffer);
 }
 } // namespace Zurad

@@ -1,45 +1,93 @@
 #pragma once
 
-// The sound groups the scenario plays into: music (always looping), ambience,
-// sound effects and voices. Playback stands behind the presentation sink: each
-// play or stop request is reported there and counted; the groups keep no
-// playing state beyond the voice flag, so a voice never holds the page.
+// The scene's sound manager: everything the application plays (music, ambience,
+// voices, sound effects) goes through it. It keeps the user's volumes and the
+// fade defaults, turns each request into one call on its replaceable sound
+// system (made on first use: the default system unless a listener of the
+// creation event installs another), answers whether a character's voice plays,
+// and packs the sound state into a save slot's record. Each request is also
+// reported to the presentation sink as a trace.
 
-#include "Game/ADV/File/AdvAudio.h"
-#include "Game/ADV/File/AssetFile.h"
-#include "Game/ADV/File/BinaryUtil.h"
-#include "Managed/Engine/MonoBehaviour.h"
+#include "Game/ADV/Presentation/SoundSystem.h"
 
 namespace Zurad
 {
+struct SoundManager;
+
+// Invoked with the manager when its system is first needed.
+using SoundManagerEvent = System::Action<SoundManager*>;
+
 struct SoundManager : RovedEngine::MonoBehaviour
 {
-    static inline SoundManager* s_Instance = nullptr; // static storage: seen by the collector
+    static inline SoundManager* s_Instance = nullptr;      // static storage: seen by the collector
+    static inline StringList* s_GroupNames = nullptr;      // the four group names, in index order
 
+    float _masterVolume;
+    float _bgmVolume;
+    float _ambienceVolume;
+    float _voiceVolume;
+    float _seVolume;
+    float _bgmVolumeDuringVoice;
     float _defaultFadeTime;
     float _defaultVoiceFadeTime;
+    float _defaultPlayVolume;
+    SoundManagerEvent* _createSystemEvent;
+    SoundSystem* _system;
+    String* _voiceCharacterLabel;
+    // Counted requests, read by whoever traces the manager.
     int32_t _sePlayCount;
     IAdvAudioClip* _lastSe;
-    bool _isPlayingVoice;
-    bool _isLoading;
     int32_t _stopBgmCount;
     int32_t _stopAmbienceCount;
     int32_t _stopVoiceCount;
     float _lastStopFadeTime;
 
-    void Ctor()
-    {
-        RovedEngine::MonoBehaviour::Ctor();
-        _defaultFadeTime = 0.2f;
-        _defaultVoiceFadeTime = 0.1f;
-    }
-    float get_DefaultFadeTime() { return _defaultFadeTime; }
-    float get_DefaultVoiceFadeTime() { return _defaultVoiceFadeTime; }
+    void Ctor();
     // The scene's sound manager (looked up while the kept one is gone), or null.
     static SoundManager* GetInstance();
 
+    // ---- Group names ----
+    static String* BgmGroupName();
+    static String* AmbienceGroupName();
+    static String* VoiceGroupName();
+    static String* SeGroupName();
+
+    // ---- System ----
+    // Made on first use: the creation event's listeners may set one, else the default.
+    SoundSystem* get_System();
+    void set_System(SoundSystem* system) { _system = system; }
+    SoundManagerEvent* get_CreateSystemEvent() { return _createSystemEvent; }
+    void set_CreateSystemEvent(SoundManagerEvent* value) { _createSystemEvent = value; }
+    void Update();
+
+    // ---- Volumes ----
+    float get_MasterVolume() { return _masterVolume; }
+    void set_MasterVolume(float value);
+    float get_BgmVolume() { return _bgmVolume; }
+    void set_BgmVolume(float value);
+    float get_AmbienceVolume() { return _ambienceVolume; }
+    void set_AmbienceVolume(float value);
+    float get_VoiceVolume() { return _voiceVolume; }
+    void set_VoiceVolume(float value);
+    float get_SeVolume() { return _seVolume; }
+    void set_SeVolume(float value);
+    float get_BgmVolumeDuringVoice() { return _bgmVolumeDuringVoice; }
+    void set_BgmVolumeDuringVoice(float value) { SetVolumeValue(_bgmVolumeDuringVoice, value); }
+    float get_DefaultFadeTime() { return _defaultFadeTime; }
+    void set_DefaultFadeTime(float value) { SetVolumeValue(_defaultFadeTime, value); }
+    float get_DefaultVoiceFadeTime() { return _defaultVoiceFadeTime; }
+    void set_DefaultVoiceFadeTime(float value) { SetVolumeValue(_defaultVoiceFadeTime, value); }
+    float get_DefaultPlayVolume() { return _defaultPlayVolume; }
+    void set_DefaultPlayVolume(float value) { SetVolumeValue(_defaultPlayVolume, value); }
+    String* get_VoiceCharacterLabel() { return _voiceCharacterLabel; }
+    void set_VoiceCharacterLabel(String* label) { _voiceCharacterLabel = label; }
+    // False (the field kept) when the value is approximately the field's.
+    static bool SetVolumeValue(float& field, float value);
+    // A group's effective volume: the master volume times the group's; music is
+    // lowered while a voice plays. Unknown and null names give the master volume.
+    float GetGroupVolume(String* groupName);
+
     // ---- Sound effects ----
-    // A clip made in memory (the typing sound): counted and kept as the last one.
     void PlaySe(IAdvAudioClip* clip, String* label, int32_t playMode);
     // A scenario's sound effect; a null file plays nothing.
     void PlaySe(AssetFile* file, String* label);
@@ -56,22 +104,30 @@ struct SoundManager : RovedEngine::MonoBehaviour
     void PlayAmbience(AssetFile* file, bool isLoop, float fadeInTime, float fadeOutTime);
     void StopAmbience() { StopAmbience(_defaultFadeTime); }
     void StopAmbience(float fadeTime);
+    // Fades every group out; sound effects go on.
+    void StopAll(float fadeTime);
 
     // ---- Voices ----
     void PlayVoice(String* characterLabel, AssetFile* file);
+    void PlayVoiceWithFade(String* characterLabel, AssetFile* file, float fadeInTime, float fadeOutTime);
     void StopVoice() { StopVoice(_defaultVoiceFadeTime); }
     void StopVoice(float fadeTime);
-    bool IsPlayingVoice() { return _isPlayingVoice; }
-    void set_IsPlayingVoice(bool value) { _isPlayingVoice = value; }
+    bool IsPlayingVoice();
+    bool IsPlayingVoice(String* characterLabel);
+    float GetVoiceSamplesVolume();
 
-    bool IsLoading() { return _isLoading; }
-    void set_IsLoading(bool value) { _isLoading = value; }
+    bool IsLoading();
     int32_t get_StopBgmCount() { return _stopBgmCount; }
     int32_t get_StopAmbienceCount() { return _stopAmbienceCount; }
     int32_t get_StopVoiceCount() { return _stopVoiceCount; }
     float get_LastStopFadeTime() { return _lastStopFadeTime; }
     ByteArray* ToSaveBuffer();
-    void ReadSaveBuffer(ByteArray*) {}
+    // Fades the groups out first, also when the buffer turns out unreadable.
+    void ReadSaveBuffer(ByteArray* bytes);
     static void Describe(ri2var::ClassBuilder<SoundManager>& c);
+
+private:
+    SoundVolumeGetter* VolumeGetter(String* groupName);
+    void PushGroupVolume(String* groupName);
 };
 } // namespace Zurad

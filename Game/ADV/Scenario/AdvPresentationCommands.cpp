@@ -202,8 +202,7 @@ void AdvCommandCharacter::Ctor(StringGridRow* row, AdvSettingDataManager* settin
         PresentationCells::LogRowError(this, _characterInfo->get_ErrorMsg());
     AddLoadGraphic(_characterInfo->get_Graphic());
     _layerName = PresentationCells::LayerCell(this, settingData, AdvLayerType::Character);
-    _graphicOperationArg = New<AdvGraphicOperationArg>(this, _characterInfo->get_Graphic(),
-                                                       int32_t(_characterInfo->get_IsDefaultPattern()),
+    _drawArg = New<AdvGraphicDrawArg>(this, _characterInfo->get_Graphic(), _characterInfo->get_IsDefaultPattern(),
                                                        PresentationCells::FadeTimeCell(this));
     _voiceFile = PresentationCells::VersionedVoiceFile(this, settingData);
 }
@@ -229,10 +228,10 @@ void AdvCommandCharacter::DoCommand(AdvEngine* engine)
         GraphicInfoList* graphic = _characterInfo->get_Graphic();
         if (_characterInfo->get_IsHide())
             graphics->get_CharacterManager()->FadeOut(_characterInfo->get_Label(),
-                                                      _graphicOperationArg->get_FadeTime());
+                                                      _drawArg->get_FadeTime());
         else if (graphic != nullptr && graphic->get_Main() != nullptr)
-            graphics->get_CharacterManager()->DrawCharacter(_layerName, _characterInfo->get_Label(),
-                                                            _graphicOperationArg);
+            graphics->get_CharacterManager()->DrawToLayer(_layerName, _characterInfo->get_Label(),
+                                                            _drawArg);
     }
     if (_voiceFile != nullptr)
         if (SoundManager* sound = PresentationCells::SoundOf(engine))
@@ -255,7 +254,7 @@ void AdvCommandCharacter::Describe(ClassBuilder<AdvCommandCharacter>& c)
     using Self = AdvCommandCharacter;
     c.Name("Zurad", "AdvCommandCharacter")
         .Parent<AdvCommand>()
-        .RI2VAR_FIELD(_graphicOperationArg, kFieldPrivate)
+        .RI2VAR_FIELD(_drawArg, kFieldPrivate)
         .RI2VAR_FIELD(_characterInfo, kFieldPrivate)
         .RI2VAR_FIELD(_layerName, kFieldPrivate)
         .RI2VAR_FIELD(_voiceFile, kFieldPrivate)
@@ -328,7 +327,7 @@ void AdvCommandCharacterOff::Ctor(StringGridRow* row)
 
 void AdvCommandCharacterOff::DoCommand(AdvEngine* engine)
 {
-    AdvGraphicGroup* characters = engine->get_GraphicManager()->get_CharacterManager();
+    AdvGraphicLayerManager* characters = engine->get_GraphicManager()->get_CharacterManager();
     if (String::IsNullOrEmpty(_label))
         characters->FadeOutAll(_fadeTime);
     else
@@ -349,14 +348,14 @@ void AdvCommandBackground::Ctor(StringGridRow* row, AdvSettingDataManager* setti
 {
     AdvCommand::Ctor(row);
     _graphic = PresentationCells::TextureGraphic(this, settingData, ParseCell<String*>(AdvColumnName::Arg1));
-    _graphicOperationArg = New<AdvGraphicOperationArg>(this, _graphic, 0, PresentationCells::FadeTimeCell(this));
+    _drawArg = New<AdvGraphicDrawArg>(this, _graphic, false, PresentationCells::FadeTimeCell(this));
 }
 
 void AdvCommandBackground::DoCommand(AdvEngine* engine)
 {
     AdvGraphicManager* graphics = engine->get_GraphicManager();
     graphics->set_IsEventMode(false);
-    graphics->get_BgManager()->DrawToDefault(AdvGraphicManager::get_BackgroundObjectName(), _graphicOperationArg);
+    graphics->get_BgManager()->DrawToDefault(graphics->get_BgSpriteName(), _drawArg);
 }
 
 void AdvCommandBackground::Describe(ClassBuilder<AdvCommandBackground>& c)
@@ -365,7 +364,7 @@ void AdvCommandBackground::Describe(ClassBuilder<AdvCommandBackground>& c)
     c.Name("Zurad", "AdvCommandBackground")
         .Parent<AdvCommand>()
         .RI2VAR_FIELD(_graphic, kFieldPrivate)
-        .RI2VAR_FIELD(_graphicOperationArg, kFieldPrivate)
+        .RI2VAR_FIELD(_drawArg, kFieldPrivate)
         .RI2VAR_OVERRIDE(DoCommand);
 }
 
@@ -394,7 +393,7 @@ void AdvCommandEventGraphic::Ctor(StringGridRow* row, AdvSettingDataManager* set
     AdvCommand::Ctor(row);
     _label = ParseCell<String*>(AdvColumnName::Arg1);
     _graphic = PresentationCells::TextureGraphic(this, settingData, _label);
-    _graphicOperationArg = New<AdvGraphicOperationArg>(this, _graphic, 0, PresentationCells::FadeTimeCell(this));
+    _drawArg = New<AdvGraphicDrawArg>(this, _graphic, false, PresentationCells::FadeTimeCell(this));
 }
 
 void AdvCommandEventGraphic::DoCommand(AdvEngine* engine)
@@ -402,8 +401,8 @@ void AdvCommandEventGraphic::DoCommand(AdvEngine* engine)
     engine->get_GalleryData()->AddCgLabel(_label);
     AdvGraphicManager* graphics = engine->get_GraphicManager();
     graphics->set_IsEventMode(true);
-    graphics->get_CharacterManager()->FadeOutAll(_graphicOperationArg->get_FadeTime());
-    graphics->get_BgManager()->DrawToDefault(AdvGraphicManager::get_BackgroundObjectName(), _graphicOperationArg);
+    graphics->get_CharacterManager()->FadeOutAll(_drawArg->get_FadeTime());
+    graphics->get_BgManager()->DrawToDefault(graphics->get_BgSpriteName(), _drawArg);
 }
 
 void AdvCommandEventGraphic::Describe(ClassBuilder<AdvCommandEventGraphic>& c)
@@ -413,7 +412,7 @@ void AdvCommandEventGraphic::Describe(ClassBuilder<AdvCommandEventGraphic>& c)
         .Parent<AdvCommand>()
         .RI2VAR_FIELD(_label, kFieldPrivate)
         .RI2VAR_FIELD(_graphic, kFieldPrivate)
-        .RI2VAR_FIELD(_graphicOperationArg, kFieldPrivate)
+        .RI2VAR_FIELD(_drawArg, kFieldPrivate)
         .RI2VAR_OVERRIDE(DoCommand);
 }
 
@@ -445,12 +444,12 @@ void AdvCommandSprite::Ctor(StringGridRow* row, AdvSettingDataManager* settingDa
     _graphic = PresentationCells::TextureGraphic(this, settingData,
                                                  ParseCellOptional<String*>(AdvColumnName::Arg2, _spriteName));
     _layerName = PresentationCells::LayerCell(this, settingData, AdvLayerType::Sprite);
-    _graphicOperationArg = New<AdvGraphicOperationArg>(this, _graphic, 0, PresentationCells::FadeTimeCell(this));
+    _drawArg = New<AdvGraphicDrawArg>(this, _graphic, false, PresentationCells::FadeTimeCell(this));
 }
 
 void AdvCommandSprite::DoCommand(AdvEngine* engine)
 {
-    engine->get_GraphicManager()->get_SpriteManager()->DrawSprite(_layerName, _spriteName, _graphicOperationArg);
+    engine->get_GraphicManager()->get_SpriteManager()->DrawToLayerOrDefault(_layerName, _spriteName, _drawArg);
 }
 
 void AdvCommandSprite::Describe(ClassBuilder<AdvCommandSprite>& c)
@@ -461,7 +460,7 @@ void AdvCommandSprite::Describe(ClassBuilder<AdvCommandSprite>& c)
         .RI2VAR_FIELD(_graphic, kFieldPrivate)
         .RI2VAR_FIELD(_layerName, kFieldPrivate)
         .RI2VAR_FIELD(_spriteName, kFieldPrivate)
-        .RI2VAR_FIELD(_graphicOperationArg, kFieldPrivate)
+        .RI2VAR_FIELD(_drawArg, kFieldPrivate)
         .RI2VAR_OVERRIDE(DoCommand);
 }
 
@@ -474,7 +473,7 @@ void AdvCommandSpriteOff::Ctor(StringGridRow* row)
 
 void AdvCommandSpriteOff::DoCommand(AdvEngine* engine)
 {
-    AdvGraphicGroup* sprites = engine->get_GraphicManager()->get_SpriteManager();
+    AdvGraphicLayerManager* sprites = engine->get_GraphicManager()->get_SpriteManager();
     if (String::IsNullOrEmpty(_name))
         sprites->FadeOutAll(_fadeTime);
     else

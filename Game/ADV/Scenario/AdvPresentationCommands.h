@@ -20,7 +20,7 @@ namespace Zurad
 // A character (drawn unless an event picture stands in) and the text it says.
 struct AdvCommandCharacter : AdvCommand
 {
-    AdvGraphicOperationArg* _graphicOperationArg;
+    AdvGraphicDrawArg* _drawArg;
     AdvCharacterInfo* _characterInfo;
     String* _layerName;
     AssetFile* _voiceFile;
@@ -64,7 +64,7 @@ struct AdvCommandCharacterOff : AdvCommand
 struct AdvCommandBackground : AdvCommand
 {
     GraphicInfoList* _graphic;
-    AdvGraphicOperationArg* _graphicOperationArg;
+    AdvGraphicDrawArg* _drawArg;
 
     void Ctor(StringGridRow* row, AdvSettingDataManager* settingData);
     void DoCommand(AdvEngine* engine);
@@ -86,7 +86,7 @@ struct AdvCommandEventGraphic : AdvCommand
 {
     String* _label;
     GraphicInfoList* _graphic;
-    AdvGraphicOperationArg* _graphicOperationArg;
+    AdvGraphicDrawArg* _drawArg;
 
     void Ctor(StringGridRow* row, AdvSettingDataManager* settingData);
     void DoCommand(AdvEngine* engine);
@@ -107,7 +107,7 @@ struct AdvCommandSprite : AdvCommand
     GraphicInfoList* _graphic;
     String* _layerName;
     String* _spriteName;
-    AdvGraphicOperationArg* _graphicOperationArg;
+    AdvGraphicDrawArg* _drawArg;
 
     void Ctor(StringGridRow* row, AdvSettingDataManager* settingData);
     void DoCommand(AdvEngine* engine);

@@ -2,6 +2,7 @@
 
 #include "Game/ADV/Data/AdvColumnName.h"
 #include "Game/ADV/Setting/AdvBootSetting.h"
+#include "Managed/Engine/Mathf.h"
 
 #include <array>
 #include <limits>
@@ -26,6 +27,13 @@ void Describe(ClassBuilder<AdvLayerType>& c)
 }
 
 // ---- AdvLayerSettingData ----
+
+float AdvLayerSettingData::GetZ(float sortOrderToZUnits)
+{
+    if (RovedEngine::Mathf::Approximately(_z, std::numeric_limits<float>::lowest()))
+        return -float(_order) / sortOrderToZUnits;
+    return _z;
+}
 
 bool AdvLayerSettingData::ReadRow(StringGridRow* row, AdvBootSetting*)
 {

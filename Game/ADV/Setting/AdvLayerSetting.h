@@ -37,6 +37,9 @@ struct AdvLayerSettingData : AdvSettingDictionaryItem
     String* get_LayerMask() { return _layerMask; }
     float get_Z() { return _z; }
     bool get_IsDefault() { return _isDefault; }
+    // The explicit depth, or the order turned into one (-order / units) when the
+    // row leaves it unset (the lowest float).
+    float GetZ(float sortOrderToZUnits);
     void set_IsDefault(bool value) { _isDefault = value; }
 
     bool ReadRow(StringGridRow* row, AdvBootSetting* bootSetting);

@@ -238,7 +238,7 @@ void SoundManager::RegisterModifiedClip(SampleClip& clip)
 
 void SoundManager::UnloadClip(SampleClip& clip)
 {
-    const StreamedResource& resource = clip.GetResource();
+    const StreamedResource resource = clip.GetOpenedResource();
     for (ListNode<SoundHandle::Instance>* head : {&m_Loading, &m_Live})
     {
         for (ListNode<SoundHandle::Instance>* node = head->next; node != head;)

@@ -139,14 +139,29 @@ class IPhysics2D
 public:
     virtual ~IPhysics2D() = default;
 };
+class IAnimationBinding;
 class IAnimation
 {
 public:
+    virtual void BindSkeletonBones(Object& /*animator*/, const int32_t* /*boneIndices*/, int32_t /*count*/,
+                                   void* /*out*/)
+    {
+    }
+    // Makes the binding claim curves of the class (and its subclasses) at the index.
+    virtual void RegisterAnimationBinding(int32_t classID, int32_t registryIndex, IAnimationBinding* binding) = 0;
+    // The fence of the animator's evaluation jobs that skinning waits for (none without an Animator runtime).
+    virtual const void* GetJobFence(Object& /*animator*/) { return nullptr; }
     virtual ~IAnimation() = default;
 };
+class Animation;
+// The legacy networking's access to the states of an Animation component: a
+// record of 12 bytes per state (enabled byte, three unused, weight, time).
 class IAnimationStateNetworkProvider
 {
 public:
+    virtual int32_t GetNetworkStateCount(Animation& animation) = 0;
+    virtual void WriteStates(Animation& animation, uint8_t* buffer, int32_t count) = 0;
+    virtual void ReadStates(Animation& animation, const uint8_t* buffer, int32_t count) = 0;
     virtual ~IAnimationStateNetworkProvider() = default;
 };
 struct Vector2f;

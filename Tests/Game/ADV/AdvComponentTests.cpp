@@ -6,8 +6,8 @@
 #include "Game/ADV/Data/AdvTransitionManager.h"
 #include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/Engine/AdvEngineParts.h"
-#include "Tests/Game/ADV/AudioFakes.h"
 #include "Managed/Engine/Time.h"
+#include "Tests/Game/ADV/AudioFakes.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
 
 #include <cmath>
@@ -119,6 +119,7 @@ protected:
         engineObject->AddComponent<AdvEngine>();
         m_Page = engineObject->AddComponent<AdvPageController>();
         m_Sounds = ri2var::New<RovedEngine::GameObject>(Str("Sound"))->AddComponent<SoundManager>();
+        m_Sounds->set_System(ri2var::New<AdvTests::FakeSoundSystem>()); // counted, not played
         m_Sound = ri2var::New<RovedEngine::GameObject>(Str("TextSound"))->AddComponent<AdvTextSound>();
         m_Click = ri2var::New<AdvTests::FakeAudioClip>(Str("click"), 10, 1, 44100);
         m_Sound->set_DefaultSound(m_Click);

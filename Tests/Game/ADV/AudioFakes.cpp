@@ -1,5 +1,7 @@
 #include "Tests/Game/ADV/AudioFakes.h"
 
+#include "Game/ADV/Presentation/SoundManager.h"
+
 #include <cstring>
 
 namespace AdvTests
@@ -59,5 +61,42 @@ void FakeAudioClipFactory::Describe(ri2var::ClassBuilder<FakeAudioClipFactory>& 
 {
     using Self = FakeAudioClipFactory;
     c.Name("AdvTests", "FakeAudioClipFactory").Implements<Zurad::IAdvAudioClipFactory>().RI2VAR_METHOD(Create);
+}
+
+void FakeSoundSystem::Stop(Zurad::String* groupName, float)
+{
+    if (Zurad::TextEquals(groupName, Zurad::SoundManager::VoiceGroupName()))
+        _voicePlaying = false;
+}
+
+bool FakeSoundSystem::IsPlaying(Zurad::String* groupName)
+{
+    return _voicePlaying && Zurad::TextEquals(groupName, Zurad::SoundManager::VoiceGroupName());
+}
+
+void FakeSoundSystem::Describe(ri2var::ClassBuilder<FakeSoundSystem>& c)
+{
+    using Self = FakeSoundSystem;
+    c.Name("AdvTests", "FakeSoundSystem")
+        .Implements<Zurad::SoundSystem>()
+        .RI2VAR_FIELD(_voicePlaying, ri2var::kFieldPrivate)
+        .RI2VAR_FIELD(_initManager, ri2var::kFieldPrivate)
+        .RI2VAR_FIELD(_initNames, ri2var::kFieldPrivate)
+        .RI2VAR_FIELD(_volumePushes, ri2var::kFieldPrivate)
+        .RI2VAR_METHOD(Init)
+        .Method<&Self::PlayFile>("Play")
+        .Method<&Self::PlayClip>("Play")
+        .RI2VAR_METHOD(Stop)
+        .RI2VAR_METHOD(IsPlaying)
+        .RI2VAR_METHOD(GetSamplesVolume)
+        .RI2VAR_METHOD(StopAll)
+        .Method<&Self::PlaySeClip>("PlaySe")
+        .Method<&Self::PlaySeFile>("PlaySe")
+        .RI2VAR_METHOD(StopSe)
+        .RI2VAR_METHOD(Update)
+        .RI2VAR_METHOD(WriteSaveData)
+        .RI2VAR_METHOD(ReadSaveData)
+        .RI2VAR_METHOD(IsLoading)
+        .RI2VAR_METHOD(SetGroupVolume);
 }
 } // namespace AdvTests

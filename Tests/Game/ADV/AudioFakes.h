@@ -1,8 +1,10 @@
 #pragma once
 
-// An audio clip held in memory, and the factory that makes such clips.
+// An audio clip held in memory, the factory that makes such clips, and a sound
+// system that plays nothing but can be told that a voice sounds.
 
 #include "Game/ADV/File/AdvAudio.h"
+#include "Game/ADV/Presentation/SoundSystem.h"
 
 namespace AdvTests
 {
@@ -28,5 +30,44 @@ struct FakeAudioClipFactory : Zurad::IAdvAudioClipFactory
 {
     Zurad::IAdvAudioClip* Create(Zurad::String* name, int32_t frames, int32_t channels, int32_t frequency, bool stream);
     static void Describe(ri2var::ClassBuilder<FakeAudioClipFactory>& c);
+};
+// Answers IsPlaying for the voice group as told; a voice stop ends it. Every
+// other call does nothing.
+struct FakeSoundSystem : Zurad::SoundSystem
+{
+    bool _voicePlaying;
+    // What the manager handed over: Init's arguments and the count of volume pushes.
+    Zurad::SoundManager* _initManager;
+    Zurad::StringList* _initNames;
+    int32_t _volumePushes;
+
+    void Init(Zurad::SoundManager* manager, Zurad::StringList* saveGroupNames)
+    {
+        _initManager = manager;
+        _initNames = saveGroupNames;
+    }
+    Zurad::SoundPlayer* PlayFile(Zurad::String*, Zurad::AssetFile*, bool, bool, Zurad::SoundVolumeGetter*, float,
+                                 float, float)
+    {
+        return nullptr;
+    }
+    Zurad::SoundPlayer* PlayClip(Zurad::String*, Zurad::IAdvAudioClip*, bool, bool, bool, Zurad::SoundVolumeGetter*,
+                                 float, float, float)
+    {
+        return nullptr;
+    }
+    void Stop(Zurad::String* groupName, float);
+    bool IsPlaying(Zurad::String* groupName);
+    float GetSamplesVolume(Zurad::String*) { return 0; }
+    void StopAll(float) { _voicePlaying = false; }
+    Zurad::SePlayer* PlaySeClip(Zurad::IAdvAudioClip*, Zurad::String*, Zurad::SePlayMode, float) { return nullptr; }
+    Zurad::SePlayer* PlaySeFile(Zurad::AssetFile*, Zurad::String*, Zurad::SePlayMode, float) { return nullptr; }
+    void StopSe(Zurad::String*, float) {}
+    void Update() {}
+    void WriteSaveData(Zurad::BinaryWriter* writer) { writer->Write(int32_t(1)); writer->Write(int32_t(0)); }
+    void ReadSaveData(Zurad::BinaryReader*) {}
+    bool IsLoading() { return false; }
+    void SetGroupVolume(Zurad::String*, float) { ++_volumePushes; }
+    static void Describe(ri2var::ClassBuilder<FakeSoundSystem>& c);
 };
 } // namespace AdvTests

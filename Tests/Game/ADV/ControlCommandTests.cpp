@@ -215,7 +215,7 @@ TEST_P(TapWaitTest, WaitsForATapWithoutLimitAndStopsTheVoiceWhenConfigured)
     for (int frame = 0; frame < 100; ++frame)
         Frame();
     EXPECT_EQ(Current(), "AdvCommandWaitInput"); // 5 s and still waiting
-    m_Sound->set_IsPlayingVoice(true);
+    m_SoundSystem->_voicePlaying = true;
     m_Ui->OnTapMessageArea();
     Frame();
     EXPECT_EQ(Current(), "AdvCommandWaitUiSignal");

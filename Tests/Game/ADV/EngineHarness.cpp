@@ -197,6 +197,8 @@ void AdvEngineScene::SetUp()
     m_SaveManager->get_CustomSaveDataList()->Add(ri2var::As<IAdvSaveData>(m_Engine->get_BacklogManager()));
     m_Ui = ri2var::New<RovedEngine::GameObject>(Str("Ui"))->AddComponent<AdvUiManager>();
     m_Sound = ri2var::New<RovedEngine::GameObject>(Str("Sound"))->AddComponent<SoundManager>();
+    m_SoundSystem = ri2var::New<AdvTests::FakeSoundSystem>();
+    m_Sound->set_System(m_SoundSystem);
     auto* commands = ri2var::New<RovedEngine::GameObject>(Str("Commands"));
     commands->get_transform()->SetParent(m_EngineObject->get_transform());
     m_Commands = commands->AddComponent<TestCommandManager>();
@@ -325,5 +327,11 @@ size_t AdvEngineScene::ErrorsContaining(const std::string& text) const
             entry.message.find(text) != std::string::npos)
             ++count;
     return count;
+}
+void AdvEngineScene::UseDownloadDummies()
+{
+    Zurad::AssetFileDummySettings* dummies = Zurad::AssetFileManager::GetInstance()->get_DummySettings();
+    dummies->_isUseDummy = true;
+    dummies->_isOutPutErrorLog = false;
 }
 } // namespace EngineHarness

@@ -14,6 +14,7 @@
 #include "Game/ADV/Scenario/AdvChapterData.h"
 #include "Game/ADV/Scenario/AdvCommand.h"
 #include "Game/ADV/Scenario/AdvDataManager.h"
+#include "Tests/Game/ADV/AudioFakes.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
 #include "Tests/Support/TemporaryFolder.h"
 
@@ -143,6 +144,9 @@ protected:
     // The player's debug lines (scenario starts, commands run and skipped), in order.
     std::vector<std::string> Transcript() const;
     size_t ErrorsContaining(const std::string& text) const;
+    // Pictures reach the headless scene only as downloads: a failed load takes the
+    // file manager's dummy (quietly), so that every draw's files end loading.
+    static void UseDownloadDummies();
 
     Zurad::AdvEngine* m_Engine = nullptr;
     Zurad::AdvScenarioPlayer* m_Player = nullptr;
@@ -151,6 +155,8 @@ protected:
     Zurad::AdvConfig* m_Config = nullptr;
     Zurad::AdvUiManager* m_Ui = nullptr;
     Zurad::SoundManager* m_Sound = nullptr;
+    // The sound manager's system: nothing sounds; tests say when a voice does.
+    AdvTests::FakeSoundSystem* m_SoundSystem = nullptr;
     Zurad::AdvSaveManager* m_SaveManager = nullptr;
     TestCommandManager* m_Commands = nullptr;
     RecordingWindow* m_Window = nullptr;

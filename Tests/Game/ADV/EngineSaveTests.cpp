@@ -185,7 +185,9 @@ protected:
     void SetUp() override
     {
         AdvEngineScene::SetUp();
-        Boot({{"Param", "Label\tType\tValue\tFileType\nn\tInt\t2\t\n"}, {"Main", kSaveScenario}});
+        Boot({{"Param", "Label\tType\tValue\tFileType\nn\tInt\t2\t\n"},
+              {"Layer", "LayerName\tType\tOrder\nStage\tBg\t0\n"},
+              {"Main", kSaveScenario}});
     }
     AdvSaveData* NewSlot()
     {
@@ -199,6 +201,11 @@ TEST_F(EngineLoadTest, ASaveIsReadInOrderAndPlayResumesAtItsLabelAndPage)
     ASSERT_TRUE(PlayUntilStarted("Sub"));
     ASSERT_TRUE(RunUntil([this] { return m_Page->get_IsWaitInputPageEnd(); }));
     m_Engine->get_Param()->TrySetParameter(Str("n"), ExpressionValue::FromInt(5));
+    // A background whose file is missing: restoring it keeps the graphics loading
+    // through the file manager's retries, until the load gives up.
+    AdvGraphicLayer* layer = m_Engine->get_GraphicManager()->get_BgManager()->get_DefaultLayer();
+    AdvGraphicObject* pending = layer->CreateObject(Str("Pending"), ri2var::New<GraphicInfoList>(Str("pending")), true);
+    pending->_lastGraphic = ri2var::New<GraphicInfoList>(Str("pending"));
     AdvSaveData* slot = NewSlot();
     slot->SaveGameData(m_Engine->get_SaveEngine(), nullptr, m_SaveManager->GetCustomSaveDataObjects(),
                        m_SaveManager->get_CustomSaveDataList());
@@ -206,7 +213,6 @@ TEST_F(EngineLoadTest, ASaveIsReadInOrderAndPlayResumesAtItsLabelAndPage)
 
     m_Engine->EndScenario();
     m_Engine->get_Param()->TrySetParameter(Str("n"), ExpressionValue::FromInt(1));
-    m_Engine->get_GraphicManager()->set_IsLoading(true);
     m_Log.Clear();
     m_Engine->LoadSaveData(slot);
     // The parameters are back at once; the call stack only once the graphics have loaded.
@@ -216,8 +222,8 @@ TEST_F(EngineLoadTest, ASaveIsReadInOrderAndPlayResumesAtItsLabelAndPage)
     EXPECT_EQ(m_Player->get_JumpManager()->get_SubroutineDepth(), 0);
     EXPECT_FALSE(m_Player->get_IsPlaying());
 
-    m_Engine->get_GraphicManager()->set_IsLoading(false);
     ASSERT_TRUE(PlayUntilStarted("Sub"));
+    EXPECT_GE(ErrorsContaining("pending failed to load"), 1u);
     EXPECT_EQ(Transcript().front(), "start Sub page 0");
     EXPECT_EQ(m_Player->get_JumpManager()->get_SubroutineDepth(), 1);
     // The restored call returns to its label.

@@ -25,14 +25,19 @@ constexpr int32_t kSlot = AdvCharacterGrayOutController::kColorSlot;
 constexpr const char* kCharacters = "Character\tPattern\tNameText\tFileName\n"
                                     "Student\t\tThe student\tstudent\n"
                                     "Friend\t\tThe friend\tfriend\n";
+// A layer shows one character at a time: each one-letter character has its own.
 constexpr const char* kLayers = "LayerName\tType\tOrder\n"
-                                "Front\tCharacter\t100\n";
+                                "Front\tCharacter\t100\n"
+                                "LayerA\tCharacter\t101\n"
+                                "LayerB\tCharacter\t102\n"
+                                "LayerC\tCharacter\t103\n"
+                                "LayerD\tCharacter\t104\n";
 // Columns: Command Arg1 Arg2 Arg3 Arg4 Arg5 Arg6 WindowType PageCtrl Text; each row is a page.
 constexpr const char* kScenario = "Command\tArg1\tArg2\tArg3\tArg4\tArg5\tArg6\tWindowType\tPageCtrl\tText\n"
                                   "*Talk\n"
-                                  "\tStudent\t\t\t\t\t\t\t\tGood morning.\n"
-                                  "\tFriend\t\t\t\t\t\t\t\tMorning.\n"
-                                  "\tStudent\t\t\t\t\t\t\t\tShall we go?\n"
+                                  "\tStudent\t\tLayerA\t\t\t\t\t\tGood morning.\n"
+                                  "\tFriend\t\tLayerB\t\t\t\t\t\tMorning.\n"
+                                  "\tStudent\t\tLayerA\t\t\t\t\t\tShall we go?\n"
                                   "\t\t\t\t\t\t\t\t\tThey left.\n";
 
 // "white", "gray", or the channels of any other colour.
@@ -80,7 +85,10 @@ protected:
     void Show(const std::string& names)
     {
         for (char name : names)
-            m_Characters->DrawCharacter(nullptr, Str(std::string(1, name)), nullptr);
+            {
+            String* label = Str(std::string(1, name));
+            m_Characters->DrawToLayer(Str("Layer" + std::string(1, name)), label, ri2var::New<AdvGraphicDrawArg>(nullptr, ri2var::New<GraphicInfoList>(label), false, 0.0f));
+        }
     }
     void BeginPage() { m_Controller->OnBeginPage(m_Page); }
     // A text as the page controller announces it, spoken by the label ("" for none).
@@ -102,7 +110,7 @@ protected:
     }
 
     AdvCharacterGrayOutController* m_Controller = nullptr;
-    AdvGraphicGroup* m_Characters = nullptr;
+    AdvGraphicLayerManager* m_Characters = nullptr;
     AdvTests::RecordingPresentationSink m_Sink;
 };
 

@@ -100,12 +100,12 @@ TEST_F(PageControllerTest, AutoModeHoldsThePageWhileTheVoicePlays)
 {
     m_Config->set_MessageSpeed(1.0f);
     m_Config->set_IsAutoBrPage(true);
-    m_Sound->set_IsPlayingVoice(true);
+    m_SoundSystem->_voicePlaying = true;
     ShowText("Plain");
     for (int frame = 0; frame < 10; ++frame)
         Frame(0.5);
     EXPECT_EQ(Status(), AdvPageStatus::WaitInputPageEnd);
-    m_Sound->set_IsPlayingVoice(false);
+    m_SoundSystem->_voicePlaying = false;
     Frame(0.5);
     EXPECT_EQ(Status(), AdvPageStatus::None);
 }

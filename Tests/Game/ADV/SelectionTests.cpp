@@ -7,6 +7,7 @@
 #include "Game/ADV/Save/AdvHistorySaveData.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
+#include "Game/ADV/File/AssetFileManager.h"
 #include "Tests/Game/ADV/EngineHarness.h"
 
 using namespace Zurad;
@@ -97,6 +98,8 @@ constexpr const char* kSelectionScenario =
     "Selection\t*Wait\t\t\t\t\t\tInput\tStay\n"
     "Say\t\t\t\t\t\t\t\tAsked within the page\n"
     "*Clickable\n"
+    "Sprite\tDoor\n"
+    "Sprite\tWindow\n"
     "SelectionClick\t*Wait\t\t\tDoor\n"
     "SelectionClick\t*Alone\t\t\tWindow\tfalse\n"
     "Say\t\t\t\t\t\t\t\tNot reached\n"
@@ -120,10 +123,19 @@ protected:
     }
 
     // Boots the sheets; the event log starts after the boot's own clearing.
+    // The picture choices' objects stand in the sprite layer.
     void BootFixture()
     {
-        Boot({{"Param", kSelectionParams}, {"Main", kSelectionScenario}});
+        UseDownloadDummies();
+        Boot({{"Param", kSelectionParams}, {"Layer", "LayerName\tType\tOrder\nSky\tSprite\t200\n"}, {"Main", kSelectionScenario}});
         m_Events->_events->Clear();
+        ShowClickObjects();
+    }
+    void ShowClickObjects()
+    {
+        AdvGraphicLayer* layer = Graphics()->get_SpriteManager()->get_DefaultLayer();
+        for (const char* name : {"Door", "Window", "Obj"})
+            layer->CreateObject(Str(name), ri2var::New<GraphicInfoList>(Str(name)), false);
     }
     // Starts the label and plays until its choices wait for the player.
     bool PlayToChoices(const char* label)
@@ -173,6 +185,11 @@ protected:
         return false;
     }
     AdvGraphicManager* Graphics() { return m_Engine->get_GraphicManager(); }
+    bool IsClickable(const char* name)
+    {
+        AdvGraphicObject* object = Graphics()->FindObject(Str(name));
+        return object != nullptr && object->get_IsClickEnabled();
+    }
 
     AdvSelectionManager* m_Selection = nullptr;
     SelectionEventLog* m_Events = nullptr;
@@ -186,7 +203,7 @@ TEST_F(SelectionTest, ARunOfChoicesIsClosedByAnEndAndAPageControlUnlessItsLastRo
     // Say has no factory index (-1); 30 choice, 31 selection end, 57 page control, 32 clickable.
     EXPECT_EQ(CommandIndices("Start"), "-1  | 30 30 30 31 57  | -1 ");
     EXPECT_EQ(CommandIndices("InPage"), "30 31 -1 ");
-    EXPECT_EQ(CommandIndices("Clickable"), "32 32 31 57  | -1 ");
+    EXPECT_EQ(CommandIndices("Clickable"), "7 7 32 32 31 57  | -1 ");
     EXPECT_EQ(CommandIndices("Loop"), "30 30 30 31 57 ");
 }
 
@@ -302,13 +319,13 @@ TEST_F(SelectionTest, ClickableChoicesRegisterTheirObjectsAndAClickTakesTheChoic
     // No polygon cell: hit testing on the shape; "false" turns it off.
     EXPECT_TRUE(m_Selection->get_SpriteSelections()->get_Item(0)->get_ClickFlag());
     EXPECT_FALSE(m_Selection->get_SpriteSelections()->get_Item(1)->get_ClickFlag());
-    EXPECT_TRUE(Graphics()->IsClickable(Str("Door")));
+    EXPECT_TRUE(IsClickable("Door"));
 
     // Total indices count the text choices (none here) first.
     EXPECT_TRUE(Graphics()->ClickObject(Str("Window")));
     EXPECT_EQ(Utf8(m_Player->get_JumpManager()->get_Label()), "Alone");
     // Clearing took the click handling off both objects.
-    EXPECT_FALSE(Graphics()->IsClickable(Str("Door")));
+    EXPECT_FALSE(IsClickable("Door"));
     EXPECT_FALSE(Graphics()->ClickObject(Str("Window")));
 }
 
@@ -350,7 +367,7 @@ TEST_F(SelectionTest, PendingChoicesRoundTripThroughTheSaveRecordAndClicksAreReg
     EXPECT_EQ(AdvTests::ToVector(saved), expected);
 
     m_Selection->Clear();
-    EXPECT_FALSE(Graphics()->IsClickable(Str("Obj")));
+    EXPECT_FALSE(IsClickable("Obj"));
     m_Selection->ReadSaveBuffer(saved);
     ASSERT_EQ(m_Selection->get_TotalCount(), 2);
     EXPECT_FALSE(m_Selection->get_IsShowing());
@@ -535,7 +552,7 @@ TEST_F(SelectionTest, AutomaticPlayReleasesTheCommandsItIsMeantTo)
         auto* command = ri2var::New<NoteCommand>(nullptr);
         command->set_CommandIndex(AdvCommandParser::FindCommandIndex(Str(c.keyword)));
         automatic->set_SkipFlags(c.skipFlags);
-        m_Sound->set_IsPlayingVoice(c.voicePlaying);
+        m_SoundSystem->_voicePlaying = c.voicePlaying;
         m_Ui->set_IsInputPressed(false);
         m_Page->_isInputRequested = false;
         receiver->_received = 0;

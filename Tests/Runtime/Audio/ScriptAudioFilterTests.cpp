@@ -8,6 +8,7 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/ScriptAudioFilter.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Tests/Runtime/Loading/LoadingTestSupport.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
@@ -202,6 +203,40 @@ TEST_F(ScriptAudioFilterTest, AListenersFilterHalvingTheSamplesHalvesTheRecordin
     AudioFrames(20);
 
     std::vector<OutputEvent> events;
+    int32_t count = 0;
+    m_Audio->GetFMODSystem()->getOutputEventCount(&count);
+    OutputEvent start{};
+    ASSERT_GT(count, 0);
+    m_Audio->GetFMODSystem()->getOutputEvent(0, &start);
+    source.Stop(true);
+    DeleteObject(m_Audio);
+    m_Audio = nullptr;
+    const std::vector<float> mix = SoundFiles::ReadWav(m_Folder / "mix.wav");
+    const size_t first = size_t(start.sample) * 2;
+    ASSERT_GE(mix.size(), first + input.size());
+    for (size_t i = 0; i < input.size(); ++i)
+        ASSERT_EQ(input[i] * 0.5f, mix[first + i]) << "sample " << i;
+}
+
+TEST_F(ScriptAudioFilterTest, AFilterAddedToAPlayingSourcesObjectJoinsItsSound)
+{
+    // The scene's message table of these tests holds only their own handlers.
+    AudioSource::InitializeClass();
+    BuildMessageDispatchTable();
+    const std::vector<float> input = SoundFiles::StereoRamp(4800);
+    AudioClip& clip = Clip(input);
+    GameObject& ear = MakeObject("Ear");
+    AddComponent<AudioListener>(ear).AddToManagers();
+    GameObject& speaker = MakeObject("Speaker");
+    AudioSource& source = AddComponent<AudioSource>(speaker);
+    source.SetClip(&clip);
+    source.Play();
+    // Added after the play: the object's message of a new component brings it in.
+    MonoBehaviour& halver = AddScript<Halver>(speaker);
+    MessageData added = MessageData::ObjectOfClass(&halver, ClassID::Component);
+    speaker.SendMessage(kOnDidAddComponent, added);
+    AudioFrames(20);
+
     int32_t count = 0;
     m_Audio->GetFMODSystem()->getOutputEventCount(&count);
     OutputEvent start{};

@@ -1,0 +1,85 @@
+#pragma once
+
+// A 2D node that shows one sprite at a chosen size: the sprite's own size, a
+// custom size, or the game screen's height, width or both. The object's local
+// scale carries the size, so the sprite's mesh stays as its texture made it. The
+// sprite may come from an asset file described by a graphic info; the node then
+// counts as loading until the file is in.
+
+#include "Game/ADV/Presentation/Node2D.h"
+#include "Game/ADV/Setting/GraphicInfo.h"
+#include "Managed/Engine/Bounds.h"
+#include "Managed/Engine/Sprite.h"
+#include "Managed/Engine/Vector2.h"
+
+namespace Zurad
+{
+enum class Sprite2DSizeMode : int32_t
+{
+    Texture = 0,
+    Custom = 1,
+    ScreenHeight = 2,
+    ScreenWidth = 3,
+    Screen = 4,
+};
+
+struct Sprite2D : Node2D
+{
+    RovedEngine::Sprite* _sprite;
+    int32_t _sizeMode;
+    GraphicInfo* _graphicInfo;
+    AssetFile* _file;
+    RovedEngine::Vector2 _customSize;
+    RovedEngine::Vector2 _textureSize;
+    RovedEngine::Vector2 _scale;
+
+    // The game screen's size the size modes read; until one is set (no
+    // letter-box camera reports one yet) modes 2 to 4 keep the custom size.
+    static inline bool s_HasScreenSize = false;
+    static inline RovedEngine::Vector2 s_ScreenSize{0, 0};
+
+    void Ctor();
+
+    RovedEngine::Sprite* get_Sprite() { return _sprite; }
+    void set_Sprite(RovedEngine::Sprite* sprite);
+    int32_t get_SizeMode() { return _sizeMode; }
+    void set_SizeMode(int32_t mode);
+    RovedEngine::Vector2 get_CustomSize() { return _customSize; }
+    void SetSize(float width, float height);
+    void SetWidth(float width);
+    void SetHeight(float height);
+    GraphicInfo* get_GraphicInfo() { return _graphicInfo; }
+    void set_GraphicInfo(GraphicInfo* info);
+    AssetFile* get_File() { return _file; }
+    RovedEngine::Vector2 get_TextureSize() { return _textureSize; }
+    RovedEngine::Vector2 get_Scale() { return _scale; }
+
+    // The displayed size by the mode: the texture's for mode 0 (and unknown
+    // modes), the custom size for the others.
+    RovedEngine::Vector2 get_Size();
+    float get_Width() { return get_Size().x; }
+    float get_Height() { return get_Size().y; }
+    bool get_IsLoading();
+
+    // Loads the graphic's file and shows its texture as a sprite of the pixel density.
+    void SetTextureFile(GraphicInfo* info, float pixelsPerUnit);
+    void RefreshSize();
+    void OnRefresh() { RefreshSize(); }
+
+    // The box of every sprite on the object and below it, in the object's own
+    // space; it always holds the local origin.
+    static RovedEngine::Bounds GetLocalBounds(RovedEngine::GameObject* gameObject);
+    // The screen size the size modes 2 to 4 read (the letter-box camera's, when
+    // there is one); none makes them keep the custom size.
+    static void SetScreenSize(float width, float height);
+    static void ClearScreenSize() { s_HasScreenSize = false; }
+
+    static void Describe(ri2var::ClassBuilder<Sprite2D>& c);
+
+private:
+    void ClearTexture();
+    void FinishLoad(float pixelsPerUnit);
+    ri2var::Coroutine WaitLoad(float pixelsPerUnit);
+    void ApplyScreenSize();
+};
+} // namespace Zurad

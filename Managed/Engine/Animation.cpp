@@ -1,0 +1,94 @@
+#include "Managed/Engine/Animation.h"
+
+#include "External/ManagedRuntime/Declare.h"
+
+using namespace ri2var;
+
+namespace RovedEngine
+{
+void Describe(ClassBuilder<PlayMode>& c)
+{
+    c.Name("RovedEngine", "PlayMode");
+}
+
+void AnimationState::Describe(ClassBuilder<AnimationState>& c)
+{
+    using Self = AnimationState;
+    c.Name("RovedEngine", "AnimationState")
+        .Sealed()
+        .RI2VAR_FIELD(m_Ptr, kFieldPrivate)
+        .RI2VAR_METHOD(get_name)
+        .RI2VAR_METHOD(get_time)
+        .RI2VAR_METHOD(set_time)
+        .RI2VAR_METHOD(get_weight)
+        .RI2VAR_METHOD(get_enabled)
+        .RI2VAR_METHOD(get_speed)
+        .RI2VAR_METHOD(set_speed)
+        .RI2VAR_METHOD(get_length);
+}
+
+void AnimatorStateInfo::Describe(ClassBuilder<AnimatorStateInfo>& c)
+{
+    using Self = AnimatorStateInfo;
+    c.Name("RovedEngine", "AnimatorStateInfo")
+        .RI2VAR_FIELD(m_Name, kFieldPrivate)
+        .RI2VAR_FIELD(m_Path, kFieldPrivate)
+        .RI2VAR_FIELD(m_FullPath, kFieldPrivate)
+        .RI2VAR_FIELD(m_NormalizedTime, kFieldPrivate)
+        .RI2VAR_FIELD(m_Length, kFieldPrivate)
+        .RI2VAR_FIELD(m_Speed, kFieldPrivate)
+        .RI2VAR_FIELD(m_SpeedMultiplier, kFieldPrivate)
+        .RI2VAR_FIELD(m_Tag, kFieldPrivate)
+        .RI2VAR_FIELD(m_Loop, kFieldPrivate);
+}
+
+void AnimatorClipInfo::Describe(ClassBuilder<AnimatorClipInfo>& c)
+{
+    using Self = AnimatorClipInfo;
+    c.Name("RovedEngine", "AnimatorClipInfo")
+        .RI2VAR_FIELD(m_ClipInstanceID, kFieldPrivate)
+        .RI2VAR_FIELD(m_Weight, kFieldPrivate);
+}
+
+void AnimationEvent::Describe(ClassBuilder<AnimationEvent>& c)
+{
+    using Self = AnimationEvent;
+    c.Name("RovedEngine", "AnimationEvent")
+        .Sealed()
+        .Constructor<&Self::Ctor>()
+        .RI2VAR_FIELD(m_Time, kFieldPrivate)
+        .RI2VAR_FIELD(m_FunctionName, kFieldPrivate)
+        .RI2VAR_FIELD(m_StringParameter, kFieldPrivate)
+        .RI2VAR_FIELD(m_ObjectReferenceParameter, kFieldPrivate)
+        .RI2VAR_FIELD(m_FloatParameter, kFieldPrivate)
+        .RI2VAR_FIELD(m_IntParameter, kFieldPrivate)
+        .RI2VAR_FIELD(m_MessageOptions, kFieldPrivate)
+        .RI2VAR_FIELD(m_Source, kFieldPrivate)
+        .RI2VAR_FIELD(m_StateSender, kFieldPrivate)
+        .RI2VAR_FIELD(m_AnimatorStateInfo, kFieldPrivate)
+        .RI2VAR_FIELD(m_AnimatorClipInfo, kFieldPrivate)
+        .RI2VAR_METHOD(get_time)
+        .RI2VAR_METHOD(get_functionName)
+        .RI2VAR_METHOD(get_stringParameter)
+        .RI2VAR_METHOD(get_objectReferenceParameter)
+        .RI2VAR_METHOD(get_floatParameter)
+        .RI2VAR_METHOD(get_intParameter)
+        .RI2VAR_METHOD(get_animationState)
+        .RI2VAR_METHOD(get_isFiredByLegacy)
+        .RI2VAR_METHOD(get_isFiredByAnimator);
+}
+
+void Animation::Describe(ClassBuilder<Animation>& c)
+{
+    using Self = Animation;
+    c.Name("RovedEngine", "Animation")
+        .Parent<Behaviour>()
+        .Sealed()
+        .Constructor<&Self::Ctor>()
+        .RI2VAR_OVERLOAD(CrossFade, void(System::String*, float, PlayMode))
+        .RI2VAR_OVERLOAD(CrossFade, void(System::String*, float))
+        .RI2VAR_OVERLOAD(CrossFade, void(System::String*))
+        .RI2VAR_METHOD(GetStateCount)
+        .RI2VAR_METHOD(GetStateAtIndex);
+}
+} // namespace RovedEngine

@@ -1,0 +1,95 @@
+#pragma once
+
+// RovedEngine.AnimationState: a script's handle on one state of a legacy
+// Animation component. The engine owns the state; m_Ptr is cleared when it dies,
+// and the getters then raise NullReferenceException.
+
+#include "Managed/Engine/Object.h"
+
+namespace RovedEngine
+{
+struct AnimationState;
+namespace AnimationStateCalls
+{
+using ri2var::InternalCall;
+inline constexpr InternalCall<"RovedEngine.AnimationState::get_name()", System::String*(AnimationState*)> get_name;
+inline constexpr InternalCall<"RovedEngine.AnimationState::get_time()", float(AnimationState*)> get_time;
+inline constexpr InternalCall<"RovedEngine.AnimationState::set_time(System.Single)", void(AnimationState*, float)>
+    set_time;
+inline constexpr InternalCall<"RovedEngine.AnimationState::get_weight()", float(AnimationState*)> get_weight;
+inline constexpr InternalCall<"RovedEngine.AnimationState::get_enabled()", bool(AnimationState*)> get_enabled;
+inline constexpr InternalCall<"RovedEngine.AnimationState::get_speed()", float(AnimationState*)> get_speed;
+inline constexpr InternalCall<"RovedEngine.AnimationState::set_speed(System.Single)", void(AnimationState*, float)>
+    set_speed;
+inline constexpr InternalCall<"RovedEngine.AnimationState::get_length()", float(AnimationState*)> get_length;
+} // namespace AnimationStateCalls
+
+struct AnimationState : System::Object
+{
+    void* m_Ptr;
+
+    System::String* get_name() { return AnimationStateCalls::get_name(this); }
+    float get_time() { return AnimationStateCalls::get_time(this); }
+    void set_time(float value) { AnimationStateCalls::set_time(this, value); }
+    float get_weight() { return AnimationStateCalls::get_weight(this); }
+    bool get_enabled() { return AnimationStateCalls::get_enabled(this); }
+    float get_speed() { return AnimationStateCalls::get_speed(this); }
+    void set_speed(float value) { AnimationStateCalls::set_speed(this, value); }
+    float get_length() { return AnimationStateCalls::get_length(this); }
+
+    static void Describe(ri2var::ClassBuilder<AnimationState>& c);
+};
+
+// The Animator's records an event carries when the Animator fires it.
+struct AnimatorStateInfo
+{
+    int32_t m_Name;
+    int32_t m_Path;
+    int32_t m_FullPath;
+    float m_NormalizedTime;
+    float m_Length;
+    float m_Speed;
+    float m_SpeedMultiplier;
+    int32_t m_Tag;
+    int32_t m_Loop;
+
+    static void Describe(ri2var::ClassBuilder<AnimatorStateInfo>& c);
+};
+
+struct AnimatorClipInfo
+{
+    int32_t m_ClipInstanceID;
+    float m_Weight;
+
+    static void Describe(ri2var::ClassBuilder<AnimatorClipInfo>& c);
+};
+
+// RovedEngine.AnimationEvent: what a handler taking one event receives.
+struct AnimationEvent : System::Object
+{
+    float m_Time;
+    System::String* m_FunctionName;
+    System::String* m_StringParameter;
+    Object* m_ObjectReferenceParameter;
+    float m_FloatParameter;
+    int32_t m_IntParameter;
+    int32_t m_MessageOptions;
+    int32_t m_Source;
+    AnimationState* m_StateSender;
+    AnimatorStateInfo m_AnimatorStateInfo;
+    AnimatorClipInfo m_AnimatorClipInfo;
+
+    void Ctor() {}
+    float get_time() { return m_Time; }
+    System::String* get_functionName() { return m_FunctionName; }
+    System::String* get_stringParameter() { return m_StringParameter; }
+    Object* get_objectReferenceParameter() { return m_ObjectReferenceParameter; }
+    float get_floatParameter() { return m_FloatParameter; }
+    int32_t get_intParameter() { return m_IntParameter; }
+    AnimationState* get_animationState() { return m_StateSender; }
+    bool get_isFiredByLegacy() { return m_Source == 1; }
+    bool get_isFiredByAnimator() { return m_Source == 2; }
+
+    static void Describe(ri2var::ClassBuilder<AnimationEvent>& c);
+};
+} // namespace RovedEngine

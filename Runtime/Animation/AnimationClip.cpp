@@ -1,0 +1,335 @@
+#include "Runtime/Animation/AnimationClip.h"
+
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Serialize/SerializeTraitsValueTypes.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+ROVED_IMPLEMENT_OBJECT_CLASS(AnimationClip, "AnimationClip", false)
+
+namespace
+{
+ClipUsersCallback gClipUsersCallback = nullptr;
+
+// The stored form of one curve: its destination and its keys. The engine curve
+// is rebuilt from the keys on read (sorted, non-finite keys dropped).
+template <typename T> struct StoredCurve
+{
+    std::string path;
+    std::string attribute;
+    int32_t classID = 0;
+    PPtr<MonoScript> script;
+    std::vector<StoredKeyframe<T>> keys;
+
+    static const char* GetTypeString() { return "AnimationClipCurve"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(path, "path");
+        transfer.Transfer(attribute, "attribute");
+        transfer.Transfer(classID, "classID");
+        transfer.Transfer(script, "script");
+        transfer.Transfer(keys, "m_Curve");
+    }
+};
+
+struct StoredPPtrCurve
+{
+    std::string path;
+    std::string attribute;
+    int32_t classID = 0;
+    PPtr<MonoScript> script;
+    std::vector<PPtrKeyframe> keys;
+
+    static const char* GetTypeString() { return "PPtrCurve"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(path, "path");
+        transfer.Transfer(attribute, "attribute");
+        transfer.Transfer(classID, "classID");
+        transfer.Transfer(script, "script");
+        transfer.Transfer(keys, "curve");
+    }
+};
+
+void CopyDestination(const CurveDestination& from, CurveDestination& to)
+{
+    to.path = from.path;
+    to.attribute = from.attribute;
+    to.classID = from.classID;
+    to.script = from.script;
+    to.hash = 0;
+}
+
+template <typename T> void CopyDestinationToStored(const CurveDestination& from, StoredCurve<T>& to)
+{
+    to.path = from.path;
+    to.attribute = from.attribute;
+    to.classID = from.classID;
+    to.script = from.script;
+}
+
+template <typename T> void CurveToStored(const TypedCurve<T>& curve, StoredCurve<T>& stored)
+{
+    CopyDestinationToStored(curve, stored);
+    stored.keys.resize(size_t(curve.curve.GetKeyCount()));
+    for (int i = 0; i < curve.curve.GetKeyCount(); ++i)
+    {
+        const KeyframeTpl<T>& key = curve.curve.GetKey(i);
+        stored.keys[size_t(i)] = StoredKeyframe<T>{key.time, key.value, key.inSlope, key.outSlope};
+    }
+}
+
+template <typename T> void StoredToCurve(const StoredCurve<T>& stored, TypedCurve<T>& curve)
+{
+    CurveDestination destination;
+    destination.path = stored.path;
+    destination.attribute = stored.attribute;
+    destination.classID = stored.classID;
+    destination.script = stored.script;
+    CopyDestination(destination, curve);
+    dynamic_array<KeyframeTpl<T>> keys(kMemTempAlloc);
+    keys.reserve(stored.keys.size());
+    for (const StoredKeyframe<T>& key : stored.keys)
+    {
+        KeyframeTpl<T> copy(key.time, key.value);
+        copy.inSlope = key.inSlope;
+        copy.outSlope = key.outSlope;
+        keys.push_back(copy);
+    }
+    curve.curve.Assign(keys.begin(), keys.end());
+    curve.curve.DropNonFiniteKeys();
+    curve.curve.SortKeysByTime();
+}
+
+// Walks one curve list through its stored form.
+template <class TransferFunction, typename T>
+void TransferCurves(TransferFunction& transfer, std::vector<TypedCurve<T>>& curves, const char* name)
+{
+    std::vector<StoredCurve<T>> stored;
+    if constexpr (!TransferFunction::kIsReading)
+    {
+        stored.resize(curves.size());
+        for (size_t i = 0; i < curves.size(); ++i)
+            CurveToStored(curves[i], stored[i]);
+    }
+    if (!TransferReportingPresence(transfer, stored, name, 0))
+        return;
+    if constexpr (TransferFunction::kIsReading || TransferFunction::kIsRemapping)
+    {
+        curves.resize(stored.size());
+        for (size_t i = 0; i < stored.size(); ++i)
+            StoredToCurve(stored[i], curves[i]);
+    }
+}
+
+template <class TransferFunction>
+void TransferPPtrCurves(TransferFunction& transfer, std::vector<PPtrCurve>& curves, const char* name)
+{
+    std::vector<StoredPPtrCurve> stored;
+    if constexpr (!TransferFunction::kIsReading)
+    {
+        stored.resize(curves.size());
+        for (size_t i = 0; i < curves.size(); ++i)
+        {
+            stored[i].path = curves[i].path;
+            stored[i].attribute = curves[i].attribute;
+            stored[i].classID = curves[i].classID;
+            stored[i].script = curves[i].script;
+            stored[i].keys = curves[i].keys;
+        }
+    }
+    if (!TransferReportingPresence(transfer, stored, name, 0))
+        return;
+    if constexpr (TransferFunction::kIsReading || TransferFunction::kIsRemapping)
+    {
+        curves.resize(stored.size());
+        for (size_t i = 0; i < stored.size(); ++i)
+        {
+            CurveDestination destination;
+            destination.path = stored[i].path;
+            destination.attribute = stored[i].attribute;
+            destination.classID = stored[i].classID;
+            destination.script = stored[i].script;
+            CopyDestination(destination, curves[i]);
+            curves[i].keys = stored[i].keys;
+        }
+    }
+}
+} // namespace
+
+void SetClipUsersCallback(ClipUsersCallback callback)
+{
+    gClipUsersCallback = callback;
+}
+
+// ---- Stored forms ----
+
+template <class TransferFunction> void AnimationEvent::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(time, "time");
+    transfer.Transfer(functionName, "functionName");
+    transfer.Transfer(stringParameter, "data");
+    transfer.Transfer(objectReferenceParameter, "objectReferenceParameter");
+    transfer.Transfer(floatParameter, "floatParameter");
+    transfer.Transfer(intParameter, "intParameter");
+    transfer.Transfer(messageOptions, "messageOptions");
+}
+
+template <typename T> template <class TransferFunction> void StoredKeyframe<T>::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(time, "time");
+    transfer.Transfer(value, "value");
+    transfer.Transfer(inSlope, "inSlope");
+    transfer.Transfer(outSlope, "outSlope");
+}
+
+template <class TransferFunction> void PPtrKeyframe::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(time, "time");
+    transfer.Transfer(value, "value");
+}
+
+template <typename T> bool TypedCurve<T>::IsValid() const
+{
+    const int count = curve.GetKeyCount();
+    return count > 0 && std::isfinite(curve.GetKey(0).time) && std::isfinite(curve.GetKey(count - 1).time);
+}
+
+template struct TypedCurve<Quaternionf>;
+template struct TypedCurve<Vector3f>;
+template struct TypedCurve<float>;
+
+template <class TransferFunction> void AnimationClip::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Legacy, "m_Legacy");
+    transfer.Align();
+    transfer.Transfer(m_WrapMode, "m_WrapMode");
+    transfer.Transfer(m_SampleRate, "m_SampleRate");
+    TransferCurves(transfer, m_RotationCurves, "m_RotationCurves");
+    TransferCurves(transfer, m_EulerCurves, "m_EulerCurves");
+    TransferCurves(transfer, m_PositionCurves, "m_PositionCurves");
+    TransferCurves(transfer, m_ScaleCurves, "m_ScaleCurves");
+    TransferCurves(transfer, m_FloatCurves, "m_FloatCurves");
+    TransferPPtrCurves(transfer, m_PPtrCurves, "m_PPtrCurves");
+    transfer.Transfer(m_Events, "m_Events");
+    if constexpr (TransferFunction::kIsReading)
+    {
+        // Playback relies on the order, and bad data must not make the range NaN.
+        std::erase_if(m_Events, [](const AnimationEvent& event) { return !std::isfinite(event.time); });
+        std::stable_sort(m_Events.begin(), m_Events.end(),
+                         [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
+        if (!std::isfinite(m_SampleRate) || m_SampleRate <= 0.0f)
+            m_SampleRate = 60.0f;
+        m_CachedRange[0] = std::numeric_limits<float>::infinity();
+        m_CachedRange[1] = -std::numeric_limits<float>::infinity();
+    }
+}
+
+ROVED_IMPLEMENT_TRANSFER(AnimationClip)
+
+// ---- Life cycle ----
+
+AnimationClip::AnimationClip(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode)
+{
+    m_CachedRange[0] = std::numeric_limits<float>::infinity();
+    m_CachedRange[1] = -std::numeric_limits<float>::infinity();
+}
+
+AnimationClip::~AnimationClip()
+{
+    if (gClipUsersCallback != nullptr && !m_Users.empty())
+        gClipUsersCallback(nullptr, m_Users);
+}
+
+void AnimationClip::AwakeAfterLoad(int32_t awakeMode)
+{
+    Super::AwakeAfterLoad(awakeMode);
+    NotifyChanged();
+}
+
+void AnimationClip::CleanupBeforeDelete()
+{
+    if (gClipUsersCallback != nullptr && !m_Users.empty())
+        gClipUsersCallback(nullptr, m_Users);
+    m_Users.clear();
+    Super::CleanupBeforeDelete();
+}
+
+void AnimationClip::NotifyChanged()
+{
+    m_CachedRange[0] = std::numeric_limits<float>::infinity();
+    m_CachedRange[1] = -std::numeric_limits<float>::infinity();
+    if (gClipUsersCallback != nullptr && !m_Users.empty())
+        gClipUsersCallback(this, m_Users);
+}
+
+void AnimationClip::AddUser(AnimationState* state)
+{
+    if (std::find(m_Users.begin(), m_Users.end(), state) == m_Users.end())
+        m_Users.push_back(state);
+}
+
+void AnimationClip::RemoveUser(AnimationState* state)
+{
+    std::erase(m_Users, state);
+}
+
+// ---- Contents ----
+
+void AnimationClip::AddEvent(const AnimationEvent& event)
+{
+    auto at = std::upper_bound(m_Events.begin(), m_Events.end(), event.time,
+                               [](float time, const AnimationEvent& e) { return time < e.time; });
+    m_Events.insert(at, event);
+    NotifyChanged();
+}
+
+namespace
+{
+template <typename T>
+void AppendCurve(std::vector<TypedCurve<T>>& curves, const char* path, int32_t classID, const char* attribute,
+                 const AnimationCurveTpl<T>& curve, int32_t script)
+{
+    TypedCurve<T>& added = curves.emplace_back();
+    added.path = path;
+    added.attribute = attribute;
+    added.classID = classID;
+    added.script = PPtr<MonoScript>(script);
+    added.curve = curve;
+}
+} // namespace
+
+void AnimationClip::AddRotationCurve(const char* path, const AnimationCurveQuat& curve)
+{
+    AppendCurve(m_RotationCurves, path, ClassID::Transform, "m_LocalRotation", curve, 0);
+    NotifyChanged();
+}
+
+void AnimationClip::AddEulerCurve(const char* path, const AnimationCurveVec3& curve)
+{
+    AppendCurve(m_EulerCurves, path, ClassID::Transform, "m_LocalEuler", curve, 0);
+    NotifyChanged();
+}
+
+void AnimationClip::AddPositionCurve(const char* path, const AnimationCurveVec3& curve)
+{
+    AppendCurve(m_PositionCurves, path, ClassID::Transform, "m_LocalPosition", curve, 0);
+    NotifyChanged();
+}
+
+void AnimationClip::AddScaleCurve(const char* path, const AnimationCurveVec3& curve)
+{
+    AppendCurve(m_ScaleCurves, path, ClassID::Transform, "m_LocalScale", curve, 0);
+    NotifyChanged();
+}
+
+void AnimationClip::AddFloatCurve(const char* path, int32_t classID, const char* attribute,
+                                  const AnimationCurve& curve, int32_t scriptInstanceID)
+{
+    AppendCurve(m_FloatCurves, path, classID, attribute, curve, scriptInstanceID);
+    NotifyChanged();
+}

@@ -1,0 +1,504 @@
+#include "Runtime/Director/Playable.h"
+
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Director/DirectorManager.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+
+#include <atomic>
+#include <map>
+#include <vector>
+
+namespace
+{
+// ---- Port-node pool ----
+
+struct PortPool
+{
+    float growthFactor = 1.0f;
+    std::atomic<int32_t> grew{0};
+    std::atomic<int32_t> created[kPortSizeClassCount] = {};
+    std::atomic<int32_t> inUse[kPortSizeClassCount] = {};
+    LockFreeStack* free[kPortSizeClassCount] = {};
+};
+
+PortPool* gPortPool = nullptr;
+LockFreeStack* gHandleNodes = nullptr;
+
+constexpr int32_t kPooledHandleVersion = 11;
+constexpr int32_t kAllocatedHandleVersion = 10;
+
+size_t CapacityOf(int32_t sizeClass)
+{
+    return size_t(4) << sizeClass;
+}
+
+PlayablePortNode* NewPortNode(int32_t sizeClass)
+{
+    auto* node = new PlayablePortNode();
+    node->sizeClass = sizeClass;
+    node->inputs.reserve(CapacityOf(sizeClass));
+    node->outputs.reserve(CapacityOf(sizeClass));
+    return node;
+}
+
+PlayablePortNode* TakePortNode(int32_t sizeClass)
+{
+    if (gPortPool == nullptr)
+        CreatePlayablePools();
+    PortPool& pool = *gPortPool;
+    pool.inUse[sizeClass].fetch_add(1);
+    PlayablePortNode* node = reinterpret_cast<PlayablePortNode*>(LockFreeStackPop(pool.free[sizeClass]));
+    if (node == nullptr)
+    {
+        pool.created[sizeClass].fetch_add(1);
+        int32_t expected = 0;
+        pool.grew.compare_exchange_strong(expected, 1);
+        return NewPortNode(sizeClass);
+    }
+    node->inputs.clear();
+    node->outputs.clear();
+    return node;
+}
+
+void PutBackPortNode(PlayablePortNode* node)
+{
+    gPortPool->inUse[node->sizeClass].fetch_sub(1);
+    LockFreeStackPush(gPortPool->free[node->sizeClass], &node->link);
+}
+
+void FreeStack(LockFreeStack* stack, bool ports)
+{
+    while (LockFreeNode* node = LockFreeStackPop(stack))
+    {
+        if (ports)
+            delete reinterpret_cast<PlayablePortNode*>(node);
+        else
+            delete reinterpret_cast<PlayableHandleNode*>(node);
+    }
+    DestroyLockFreeStack(stack);
+}
+
+// ---- Script callbacks ----
+
+constexpr int32_t kPrepareFrame = 0;
+constexpr int32_t kProcessFrame = 1;
+constexpr int32_t kOnSetTime = 2;
+constexpr int32_t kOnSetPlayState = 3;
+constexpr int32_t kOnDestroy = 4;
+constexpr const char* kCallbackNames[5] = {"PrepareFrame", "ProcessFrame", "OnSetTime", "OnSetPlayState",
+                                           "OnDestroy"};
+
+struct ScriptCallbacks
+{
+    ScriptingMethodPtr methods[5] = {};
+};
+std::map<ScriptingClassPtr, int16_t> gCallbackCache;
+std::vector<ScriptCallbacks> gCallbackTable;
+
+ScriptingClassPtr PlayableScriptingClass()
+{
+    return ScriptingFindClassByName(kEngineAssembly, "RovedEngine.Experimental.Director", "Playable");
+}
+
+bool HoldsPlayable(const PlayablePort& port)
+{
+    return port.playable != nullptr && port.playable != kPlayerMarker;
+}
+} // namespace
+
+void CreatePlayablePools()
+{
+    if (gPortPool != nullptr)
+        return;
+    gPortPool = new PortPool();
+    for (LockFreeStack*& stack : gPortPool->free)
+        stack = CreateLockFreeStack();
+    gHandleNodes = CreateLockFreeStack();
+    for (int32_t i = 0; i < kInitialHandleNodes; ++i)
+    {
+        auto* node = new PlayableHandleNode();
+        node->version = kPooledHandleVersion;
+        LockFreeStackPush(gHandleNodes, &node->link);
+    }
+}
+
+void DestroyPlayablePools()
+{
+    if (gPortPool == nullptr)
+        return;
+    for (LockFreeStack* stack : gPortPool->free)
+        FreeStack(stack, true);
+    FreeStack(gHandleNodes, false);
+    delete gPortPool;
+    gPortPool = nullptr;
+    gHandleNodes = nullptr;
+}
+
+void TrimPlayablePortPool()
+{
+    if (gPortPool == nullptr || gPortPool->grew.load() == 0)
+        return;
+    for (int32_t c = 0; c < kPortSizeClassCount; ++c)
+    {
+        const int32_t created = gPortPool->created[c].load();
+        if (created == 0 || !LockFreeStackIsEmpty(gPortPool->free[c]))
+            continue;
+        const auto more = int32_t(float(created) * gPortPool->growthFactor);
+        for (int32_t i = 0; i < more; ++i)
+            LockFreeStackPush(gPortPool->free[c], &NewPortNode(c)->link);
+        gPortPool->created[c].fetch_add(more);
+    }
+    gPortPool->grew.store(0);
+}
+
+int32_t GetPortNodesCreated(int32_t sizeClass)
+{
+    return gPortPool != nullptr ? gPortPool->created[sizeClass].load() : 0;
+}
+
+// ---- Life cycle ----
+
+Playable::Playable(ScriptingClassPtr klass, ScriptingObjectPtr scriptObject, int32_t kind) : m_Kind(kind)
+{
+    m_Ports = TakePortNode(0);
+    m_Ports->outputs.push_back(PlayablePort{0.0f, nullptr});
+    if (scriptObject == nullptr && klass != nullptr)
+        scriptObject = ScriptingObjectNew(klass);
+    if (scriptObject != nullptr)
+    {
+        m_ScriptObject = scriptObject;
+        m_ScriptHandle = ScriptingGCHandleNew(scriptObject);
+        m_CallbackIndex = LookUpScriptCallbacks(ScriptingObjectGetClass(scriptObject));
+    }
+}
+
+Playable::~Playable()
+{
+    PutBackPortNode(m_Ports);
+    m_Ports = nullptr;
+}
+
+void Playable::ReleaseScriptObject()
+{
+    CallScript(kOnDestroy, nullptr, nullptr, 0, 0.0f);
+    if (m_ScriptHandle != 0)
+        ScriptingGCHandleFree(m_ScriptHandle);
+    m_ScriptHandle = 0;
+    m_ScriptObject = nullptr;
+}
+
+ScriptingClassPtr Playable::GetScriptClass() const
+{
+    return m_ScriptObject != nullptr ? ScriptingObjectGetClass(m_ScriptObject) : PlayableScriptingClass();
+}
+
+// ---- Script calls ----
+
+bool Playable::CallScript(int32_t method, const FrameData* frame, ScriptingObjectPtr playerData, int32_t intArgument,
+                          float floatArgument)
+{
+    if (m_CallbackIndex < 1 || m_ScriptObject == nullptr)
+        return false;
+    ScriptingMethodPtr target = gCallbackTable[size_t(m_CallbackIndex - 1)].methods[method];
+    if (target == nullptr)
+        return false;
+    ScriptingInvocation invocation(m_ScriptObject, target);
+    FrameData copy{};
+    if (frame != nullptr)
+    {
+        copy = *frame;
+        invocation.arguments.AddStruct(&copy);
+        if (method == kProcessFrame)
+            invocation.arguments.AddObject(playerData);
+    }
+    else if (method == kOnSetTime)
+        invocation.arguments.AddFloat(floatArgument);
+    else if (method == kOnSetPlayState)
+        invocation.arguments.AddEnum(intArgument);
+    invocation.AdjustArgumentCount();
+    invocation.Invoke(nullptr);
+    return true;
+}
+
+void Playable::PrepareFrame(const FrameData& frame)
+{
+    CallScript(kPrepareFrame, &frame, nullptr, 0, 0.0f);
+}
+
+void Playable::ProcessFrame(const FrameData& frame, ScriptingObjectPtr playerData)
+{
+    if (m_CallbackIndex == 0 && m_ScriptObject != nullptr)
+        m_CallbackIndex = LookUpScriptCallbacks(ScriptingObjectGetClass(m_ScriptObject));
+    CallScript(kProcessFrame, &frame, playerData, 0, 0.0f);
+}
+
+void Playable::SetTime(double time)
+{
+    CallScript(kOnSetTime, nullptr, nullptr, 0, float(time));
+    for (const PlayablePort& input : m_Ports->inputs)
+    {
+        if (HoldsPlayable(input))
+            input.playable->SetTime(time);
+    }
+}
+
+void Playable::SetPlayState(int32_t state)
+{
+    m_PlayState = state;
+    CallScript(kOnSetPlayState, nullptr, nullptr, state, 0.0f);
+    for (const PlayablePort& input : m_Ports->inputs)
+    {
+        if (HoldsPlayable(input))
+            input.playable->SetPlayState(state);
+    }
+}
+
+// ---- Ports ----
+
+void Playable::GrowInputs()
+{
+    if (m_Ports->sizeClass == kPortSizeClassCount - 1)
+    {
+        m_Ports->inputs.reserve(m_Ports->inputs.capacity() * 2);
+        m_Ports->outputs.reserve(m_Ports->outputs.capacity() * 2);
+        return;
+    }
+    PlayablePortNode* bigger = TakePortNode(m_Ports->sizeClass + 1);
+    bigger->inputs.assign(m_Ports->inputs.begin(), m_Ports->inputs.end());
+    bigger->outputs.assign(m_Ports->outputs.begin(), m_Ports->outputs.end());
+    PutBackPortNode(m_Ports);
+    m_Ports = bigger;
+}
+
+bool Playable::ConnectInput(Playable* playable, int32_t index)
+{
+    dynamic_array<PlayablePort>& inputs = m_Ports->inputs;
+    if (index == -1)
+    {
+        if (inputs.size() + 1 >= inputs.capacity())
+            GrowInputs();
+        m_Ports->inputs.push_back(PlayablePort{1.0f, playable});
+        return true;
+    }
+    if (index < 0 || index >= int32_t(inputs.size()) || inputs[size_t(index)].playable == kPlayerMarker)
+        return false;
+    inputs[size_t(index)].playable = playable;
+    return true;
+}
+
+bool Playable::ConnectOutput(Playable* playable, int32_t index)
+{
+    if (index == -1)
+        index = 0;
+    dynamic_array<PlayablePort>& outputs = m_Ports->outputs;
+    if (index < 0 || index >= int32_t(outputs.size()))
+    {
+        ErrorString("attempting to explicitely set an output connection to a non-existing port");
+        return false;
+    }
+    PlayablePort& port = outputs[size_t(index)];
+    // Clearing is always allowed: a failed connection undoes its output this way.
+    if (port.playable != nullptr && port.playable != kPlayerMarker && playable != nullptr)
+    {
+        ErrorString(Format("Cannot connect output %d, it is already connected, the tree topology will be invalid. "
+                           "Disconnect it first",
+                           index));
+        return false;
+    }
+    port.playable = playable;
+    return true;
+}
+
+void Playable::ClearFirstOutput()
+{
+    if (!m_Ports->outputs.empty())
+        m_Ports->outputs[0].playable = nullptr;
+}
+
+void Playable::SetInputWeight(int32_t index, float weight)
+{
+    if (weight < 0.0f || index < 0 || index >= GetInputCount())
+        return;
+    m_Ports->inputs[size_t(index)].weight = weight;
+}
+
+float Playable::GetInputWeight(int32_t index) const
+{
+    if (index < 0 || index >= GetInputCount())
+        return -1.0f;
+    return m_Ports->inputs[size_t(index)].weight;
+}
+
+// ---- Handles ----
+
+PlayableHandle Playable::GetHandle()
+{
+    if (m_HandleNode == nullptr)
+    {
+        if (gHandleNodes == nullptr)
+            CreatePlayablePools();
+        auto* node = reinterpret_cast<PlayableHandleNode*>(LockFreeStackPop(gHandleNodes));
+        if (node == nullptr)
+        {
+            node = new PlayableHandleNode();
+            node->version = kAllocatedHandleVersion;
+        }
+        node->playable = this;
+        m_HandleNode = node;
+    }
+    return PlayableHandle{m_HandleNode, m_HandleNode->version};
+}
+
+void Playable::InvalidateHandle()
+{
+    if (m_HandleNode != nullptr)
+        ++m_HandleNode->version;
+}
+
+ScriptingObjectPtr Playable::CastTo(ScriptingClassPtr klass)
+{
+    if (!IsCastableTo(klass))
+        return nullptr;
+    ScriptingObjectPtr object = ScriptingObjectNew(klass);
+    const PlayableHandle handle = GetHandle();
+    ScriptingMethodPtr setHandle = ScriptingClassFindMethod(klass, "SetHandle", 2, 0);
+    if (setHandle != nullptr)
+    {
+        ScriptingInvocation invocation(object, setHandle);
+        invocation.arguments.AddInt(handle.version);
+        invocation.arguments.AddIntPtr(intptr_t(handle.node));
+        invocation.Invoke(nullptr);
+    }
+    ScriptingMethodPtr constructor = ScriptingClassFindMethod(klass, ".ctor", 0, 0);
+    if (constructor != nullptr)
+        ScriptingInvocation(object, constructor).Invoke(nullptr);
+    return object;
+}
+
+// ---- Graph operations ----
+
+bool ConnectPlayables(Playable* source, Playable* target, int32_t sourceOutput, int32_t targetInput)
+{
+    if (target == nullptr || target == kPlayerMarker)
+        return true;
+    if (source != nullptr && !source->ConnectOutput(target, sourceOutput))
+        return false;
+    if (target->ConnectInput(source, targetInput))
+        return true;
+    if (source != nullptr)
+        source->ConnectOutput(nullptr, sourceOutput);
+    return false;
+}
+
+void DisconnectPlayableInput(Playable* target, int32_t input)
+{
+    if (target == nullptr)
+        return;
+    if (input < 0 || input >= target->GetInputCount())
+    {
+        ErrorString(Format("Attempt to disconnect invalid input (%d)", input));
+        return;
+    }
+    Playable* source = target->GetInput(input);
+    if (source != nullptr && source != kPlayerMarker)
+    {
+        source->ClearFirstOutput();
+        if ((source->GraphFlags() & Playable::kDestroyWhenDisconnected) != 0)
+            DestroyPlayable(source);
+    }
+    if (source != kPlayerMarker)
+        target->ConnectInput(nullptr, input);
+}
+
+void DestroyPlayable(Playable* playable)
+{
+    if (playable == nullptr || (playable->GraphFlags() & Playable::kVisitedByDestroy) != 0)
+        return;
+    playable->GraphFlags() |= Playable::kVisitedByDestroy;
+    for (int32_t i = 0; i < playable->GetInputCount(); ++i)
+    {
+        Playable* input = playable->GetInput(i);
+        if (input == nullptr || input == kPlayerMarker)
+            continue;
+        DisconnectPlayableInput(playable, i);
+        DestroyPlayable(input);
+    }
+    GetDirectorManager().QueueDestroy(playable);
+}
+
+// ---- Script callbacks ----
+
+int16_t LookUpScriptCallbacks(ScriptingClassPtr klass)
+{
+    if (klass == nullptr)
+        return -1;
+    if (auto cached = gCallbackCache.find(klass); cached != gCallbackCache.end())
+        return cached->second;
+    ScriptingClassPtr root = klass;
+    while (ScriptingClassGetParent(root) != nullptr)
+        root = ScriptingClassGetParent(root);
+    ScriptingClassPtr key = klass;
+    while (key != root && ScriptingClassIsGenericInstance(key))
+        key = ScriptingClassGetParent(key);
+    if (auto cached = gCallbackCache.find(key); cached != gCallbackCache.end())
+        return cached->second;
+    ScriptCallbacks callbacks;
+    bool any = false;
+    for (int32_t m = 0; m < 5; ++m)
+    {
+        for (ScriptingClassPtr c = key; c != nullptr && c != root; c = ScriptingClassGetParent(c))
+        {
+            // Flag 8: this class alone; the walk up does the bases.
+            callbacks.methods[m] = ScriptingClassFindMethod(c, kCallbackNames[m], -1, 8);
+            if (callbacks.methods[m] != nullptr)
+                break;
+        }
+        any = any || callbacks.methods[m] != nullptr;
+    }
+    if (!any)
+    {
+        gCallbackCache[key] = -1;
+        return -1;
+    }
+    gCallbackTable.push_back(callbacks);
+    const auto index = int16_t(gCallbackTable.size());
+    gCallbackCache[key] = index;
+    return index;
+}
+
+void ClearScriptCallbacks()
+{
+    gCallbackCache.clear();
+    gCallbackTable.clear();
+}
+
+// ---- Handle checks ----
+
+bool CheckPlayableHandle(const PlayableHandle& handle)
+{
+    if (handle.version == 0)
+        RaiseInvalidOperationException(
+            "This playable is invalid. To create a valid playable, please use the Create method for your playable type");
+    if (handle.node == nullptr)
+        RaiseNullReferenceException("This playable is null. Call IsValid() on playables to verify that they are valid "
+                                    "before calling methods on them.");
+    if (handle.node->version != handle.version)
+        RaiseInvalidOperationException("This playable is invalid. It may have been deleted.");
+    return true;
+}
+
+bool CheckPlayableArgument(const PlayableHandle& handle, bool nullAllowed)
+{
+    if (handle.version == 0)
+        RaiseArgumentException("The playable passed as an argument is invalid. To create a valid playable, please use "
+                               "the appropriate Create method");
+    if (handle.node != nullptr && handle.node->version != handle.version)
+        RaiseInvalidOperationException("The playable passed as an argument is invalid. It may have been deleted.");
+    if (handle.node == nullptr && !nullAllowed)
+        RaiseSystemException("System", "ArgumentNullException",
+                             "The playable passed as an argument is null. Call IsValid() on playables to verify that "
+                             "they are valid before you use them.");
+    return true;
+}

@@ -1,0 +1,152 @@
+#pragma once
+
+// A node of a playable graph: numbered input ports (each a playable and a
+// weight) and output ports naming the playables it feeds. A playable may be
+// backed by a managed script object whose frame callbacks run as the graph
+// plays. Managed code holds playables through versioned handles, so that a
+// deleted playable is detected instead of touched.
+
+#include "Runtime/BaseClasses/ScriptingTypes.h"
+#include "Runtime/Core/Threads/LockFree.h"
+#include "Runtime/Utilities/DynamicArray.h"
+
+#include <cstdint>
+
+class Playable;
+struct FrameData;
+
+// Stands for a binding to a player: never dereferenced, never replaced as an
+// input, and counted as free as an output.
+inline Playable* const kPlayerMarker = reinterpret_cast<Playable*>(uintptr_t(2));
+
+struct PlayablePort
+{
+    float weight = 1.0f;
+    Playable* playable = nullptr;
+};
+
+struct PlayablePortNode
+{
+    LockFreeNode link;
+    dynamic_array<PlayablePort> inputs{kMemDynamicArray};
+    dynamic_array<PlayablePort> outputs{kMemDynamicArray};
+    int32_t sizeClass = 0;
+};
+
+struct PlayableHandleNode
+{
+    LockFreeNode link;
+    int32_t version = 0;
+    Playable* playable = nullptr;
+};
+
+// What managed code holds: the node and the version it was handed out with.
+struct PlayableHandle
+{
+    PlayableHandleNode* node = nullptr;
+    int32_t version = 0;
+    bool IsValid() const { return node != nullptr && node->version == version; }
+};
+
+// ---- Pools ----
+
+inline constexpr int32_t kPortSizeClassCount = 5;
+inline constexpr int32_t kInitialHandleNodes = 128;
+
+void CreatePlayablePools();
+void DestroyPlayablePools();
+// Once per frame: a size class that ran dry during the frame is doubled.
+void TrimPlayablePortPool();
+int32_t GetPortNodesCreated(int32_t sizeClass);
+
+// ---- Playable ----
+
+class Playable
+{
+public:
+    enum Locks : uint32_t
+    {
+        kLockInputs = 1,
+        kLockInputWeights = 2,
+        kLockDestroy = 4,
+    };
+    enum GraphFlags : uint16_t
+    {
+        kVisitedByDestroy = 1,
+        kDestroyWhenDisconnected = 2,
+    };
+
+    // With a script object, or a managed class to instantiate, or neither.
+    Playable(ScriptingClassPtr klass, ScriptingObjectPtr scriptObject, int32_t kind);
+    virtual ~Playable();
+    Playable(const Playable&) = delete;
+    Playable& operator=(const Playable&) = delete;
+
+    virtual bool HasNoScriptCallbacks() const { return m_CallbackIndex == -1; }
+    virtual void PrepareFrame(const FrameData& frame);
+    virtual void SetDuration(double duration) { m_Duration = duration; }
+    virtual double GetDuration() const { return m_Duration; }
+    virtual void SetTime(double time);
+    virtual double GetTime() const { return 0.0; }
+    virtual void SetPlayState(int32_t state);
+    virtual int32_t GetPlayState() const { return m_PlayState; }
+    virtual void ProcessFrame(const FrameData& frame, ScriptingObjectPtr playerData);
+    virtual ScriptingClassPtr GetScriptClass() const;
+    virtual bool IsCastableTo(ScriptingClassPtr klass) const { return klass == GetScriptClass(); }
+    virtual void ReleaseScriptObject();
+    virtual bool ConnectInput(Playable* playable, int32_t index);
+    virtual bool ConnectOutput(Playable* playable, int32_t index);
+
+    int32_t GetInputCount() const { return int32_t(m_Ports->inputs.size()); }
+    int32_t GetOutputCount() const { return int32_t(m_Ports->outputs.size()); }
+    Playable* GetInput(int32_t index) const { return m_Ports->inputs[size_t(index)].playable; }
+    Playable* GetOutput(int32_t index) const { return m_Ports->outputs[size_t(index)].playable; }
+    int32_t GetInputCapacity() const { return int32_t(m_Ports->inputs.capacity()); }
+    void SetInputWeight(int32_t index, float weight);
+    float GetInputWeight(int32_t index) const;
+    void ClearFirstOutput();
+
+    PlayableHandle GetHandle();
+    // Makes every handle to the playable stale (destruction through managed code).
+    void InvalidateHandle();
+    // A new managed object of the class bound to this playable's handle, or null.
+    ScriptingObjectPtr CastTo(ScriptingClassPtr klass);
+
+    ScriptingObjectPtr GetScriptObject() const { return m_ScriptObject; }
+    int32_t GetKind() const { return m_Kind; }
+    uint32_t GetLocks() const { return m_Locks; }
+    void SetLocks(uint32_t locks) { m_Locks = locks; }
+    uint16_t& GraphFlags() { return m_GraphFlags; }
+    int16_t GetCallbackIndex() const { return m_CallbackIndex; }
+
+private:
+    void GrowInputs();
+    bool CallScript(int32_t method, const FrameData* frame, ScriptingObjectPtr playerData, int32_t intArgument,
+                    float floatArgument);
+
+    ScriptingObjectPtr m_ScriptObject = nullptr;
+    PlayablePortNode* m_Ports = nullptr;
+    int32_t m_PlayState = 1;
+    int32_t m_Kind = 0;
+    PlayableHandleNode* m_HandleNode = nullptr;
+    int16_t m_CallbackIndex = 0;
+    ScriptingGCHandle m_ScriptHandle = 0;
+    uint64_t m_Reserved = 0;
+    double m_Duration = 0.0;
+    uint32_t m_Locks = 0;
+    uint16_t m_GraphFlags = 0;
+};
+
+bool ConnectPlayables(Playable* source, Playable* target, int32_t sourceOutput, int32_t targetInput);
+void DisconnectPlayableInput(Playable* target, int32_t input);
+// Disconnects and destroys the playable and everything reachable through its
+// inputs, each once; they are deleted at the director's next phase.
+void DestroyPlayable(Playable* playable);
+
+// The five script callbacks, looked up once per managed class (-1: none).
+int16_t LookUpScriptCallbacks(ScriptingClassPtr klass);
+void ClearScriptCallbacks();
+
+// Handle checks of managed calls: raise the managed exception and return false.
+bool CheckPlayableHandle(const PlayableHandle& handle);
+bool CheckPlayableArgument(const PlayableHandle& handle, bool nullAllowed);

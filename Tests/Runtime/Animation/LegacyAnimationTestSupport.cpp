@@ -1,0 +1,247 @@
+#include "Tests/Runtime/Animation/LegacyAnimationTestSupport.h"
+
+#include "External/ManagedRuntime/Declare.h"
+#include "Managed/Engine/Transform.h"
+#include "Runtime/Animation/AnimationModule.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Camera/RegisterCameraClasses.h"
+#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Serialize/SerializeTraitsValueTypes.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Shaders/assets/RegisterShaderAssetClasses.h"
+
+ROVED_IMPLEMENT_OBJECT_CLASS(AnimatedFieldsComponent, "AnimatedFieldsComponent", false)
+
+// ---- The field component ----
+
+template <class TransferFunction> void AnimatedFieldsComponent::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(speed, "m_Speed");
+    transfer.Transfer(hidden, "m_Hidden", 0x800000);
+    transfer.Transfer(flag, "m_Flag", 0x100);
+    transfer.Transfer(on, "m_On");
+    transfer.Align();
+    transfer.Transfer(color, "m_Color");
+    transfer.Transfer(claimed, "m_Claimed");
+}
+
+ROVED_IMPLEMENT_TRANSFER(AnimatedFieldsComponent)
+
+void AnimatedFieldsComponent::AwakeAfterLoad(int32_t awakeMode)
+{
+    Super::AwakeAfterLoad(awakeMode);
+    Awakes().push_back(std::string(GetGameObject().GetName()) + ":" + std::to_string(awakeMode));
+}
+
+std::vector<std::string>& AnimatedFieldsComponent::Awakes()
+{
+    static std::vector<std::string> awakes;
+    return awakes;
+}
+
+// ---- Event scripts ----
+
+namespace LegacyAnimationTests
+{
+std::vector<std::string>& Received()
+{
+    static std::vector<std::string> received;
+    return received;
+}
+
+namespace
+{
+void Receive(const std::string& what)
+{
+    Received().push_back(what);
+}
+} // namespace
+
+void EventScript::Mark()
+{
+    Receive("Mark");
+}
+
+void EventScript::TakeFloat(float value)
+{
+    Receive("TakeFloat:" + std::to_string(value));
+}
+
+void EventScript::TakeInt(int32_t value)
+{
+    Receive("TakeInt:" + std::to_string(value));
+}
+
+void EventScript::TakeString(System::String* value)
+{
+    Receive("TakeString:" + (value != nullptr ? ri2var::StringToUTF8(value) : std::string("null")));
+}
+
+void EventScript::TakeMode(RovedEngine::PlayMode mode)
+{
+    Receive("TakeMode:" + std::to_string(int32_t(mode)));
+}
+
+void EventScript::TakeEvent(RovedEngine::AnimationEvent* event)
+{
+    const std::string state =
+        event->m_StateSender != nullptr ? ri2var::StringToUTF8(event->m_StateSender->get_name()) : "none";
+    Receive("TakeEvent:" + ri2var::StringToUTF8(event->m_FunctionName) + "/" + std::to_string(event->m_Source) + "/" +
+            state);
+}
+
+void EventScript::TakeTransform(RovedEngine::Transform* transform)
+{
+    Receive(std::string("TakeTransform:") + (transform != nullptr ? "set" : "null"));
+}
+
+void EventScript::TakeTwo(int32_t, int32_t)
+{
+    Receive("TakeTwo");
+}
+
+void EventScript::Restart()
+{
+    Receive("Restart");
+}
+
+void EventScript::Describe(ri2var::ClassBuilder<EventScript>& c)
+{
+    using Self = EventScript;
+    c.Name("LegacyAnimationTests", "EventScript")
+        .Parent<RovedEngine::MonoBehaviour>()
+        .RI2VAR_METHOD(Mark)
+        .RI2VAR_METHOD(TakeFloat)
+        .RI2VAR_METHOD(TakeInt)
+        .RI2VAR_METHOD(TakeString)
+        .RI2VAR_METHOD(TakeMode)
+        .RI2VAR_METHOD(TakeEvent)
+        .RI2VAR_METHOD(TakeTransform)
+        .RI2VAR_METHOD(TakeTwo)
+        .RI2VAR_METHOD(Restart);
+}
+
+namespace
+{
+void DescribeAssembly(ri2var::AssemblyBuilder& assembly)
+{
+    assembly.Add<EventScript>();
+}
+const ri2var::AssemblyDefinition kLegacyAnimationTestAssembly{"LegacyAnimationTests.dll", &DescribeAssembly};
+} // namespace
+} // namespace LegacyAnimationTests
+
+// ---- The fixture ----
+
+namespace
+{
+void EnsureLegacyAnimationClasses()
+{
+    static const bool ready = [] {
+        if (Object::GetRTTIByClassID(ClassID::Camera) == nullptr)
+            RegisterRuntimeCameraClasses();
+        if (Object::GetRTTIByClassID(ClassID::Material) == nullptr)
+            RegisterShaderAssetClasses();
+        if (Object::GetRTTIByClassID(TestRenderer::kClassID) == nullptr)
+            RegisterClassCallback(TestRenderer::kClassID, &TestRenderer::RegisterClass, nullptr, nullptr, nullptr);
+        RegisterClassCallback(AnimatedFieldsComponent::kClassID, &AnimatedFieldsComponent::RegisterClass, nullptr,
+                              nullptr, nullptr);
+        RegisterRuntimeAnimationClasses();
+        RunClassRegistrations();
+        InitializeAnimationClass();
+        return true;
+    }();
+    (void)ready;
+}
+} // namespace
+
+LegacyAnimationTest::LegacyAnimationTest()
+{
+    m_ExtraAssemblies.push_back("LegacyAnimationTests.dll");
+}
+
+void LegacyAnimationTest::SetUp()
+{
+    static const bool registered =
+        (ri2var::RegisterAssembly(LegacyAnimationTests::kLegacyAnimationTestAssembly), true);
+    (void)registered;
+    ScriptTest::SetUp();
+    EnsureLegacyAnimationClasses();
+    LegacyAnimationTests::Received().clear();
+    AnimatedFieldsComponent::Awakes().clear();
+}
+
+void LegacyAnimationTest::TearDown()
+{
+    for (GameObject* gameObject : m_Objects)
+        gameObject->SetActive(false);
+    Renderer::ApplyPendingSceneMembership(true);
+    ScriptTest::TearDown();
+    for (int32_t clip : m_Clips)
+    {
+        if (Object* object = DereferenceInstanceID(clip))
+            DeleteObject(object);
+    }
+    m_Clips.clear();
+}
+
+AnimationClip& LegacyAnimationTest::MakeClip(const char* name, int32_t wrapMode)
+{
+    auto* clip = static_cast<AnimationClip*>(
+        Object::CreateByClassID(ClassID::AnimationClip, 0, kMemBaseObject, kCreateObjectDefault));
+    clip->SetName(name);
+    clip->SetWrapMode(wrapMode);
+    m_Clips.push_back(clip->GetInstanceID());
+    return *clip;
+}
+
+AnimationCurve LegacyAnimationTest::Line(float start, float end, float from, float to)
+{
+    AnimationCurve curve;
+    Keyframe first(start, from);
+    Keyframe last(end, to);
+    first.outSlope = last.inSlope = (to - from) / (end - start);
+    curve.AddKey(first);
+    curve.AddKey(last);
+    return curve;
+}
+
+AnimationCurveVec3 LegacyAnimationTest::Vector(float start, float end, const Vector3f& from, const Vector3f& to)
+{
+    AnimationCurveVec3 curve;
+    KeyframeTpl<Vector3f> first(start, from);
+    KeyframeTpl<Vector3f> last(end, to);
+    first.outSlope = last.inSlope = (to - from) * (1.0f / (end - start));
+    curve.AddKey(first);
+    curve.AddKey(last);
+    return curve;
+}
+
+Animation& LegacyAnimationTest::AddAnimation(GameObject& gameObject, const std::vector<AnimationClip*>& clips)
+{
+    auto* animation =
+        static_cast<Animation*>(Object::CreateByClassID(ClassID::Animation, 0, kMemBaseObject, kCreateObjectDefault));
+    animation->ResetToDefaults();
+    animation->SetPlayAutomatically(false);
+    std::vector<PPtr<AnimationClip>> references;
+    for (AnimationClip* clip : clips)
+        references.emplace_back(clip);
+    animation->SetClips(references);
+    if (!clips.empty())
+        animation->SetClip(clips.front());
+    gameObject.AddComponentInternal(animation);
+    return *animation;
+}
+
+TestRenderer& LegacyAnimationTest::AddRenderer(GameObject& gameObject)
+{
+    return AddComponent<TestRenderer>(gameObject);
+}
+
+AnimatedFieldsComponent& LegacyAnimationTest::AddFields(GameObject& gameObject)
+{
+    return AddComponent<AnimatedFieldsComponent>(gameObject);
+}

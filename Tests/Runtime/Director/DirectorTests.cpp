@@ -1,0 +1,354 @@
+// Playables and the director: ports and their pooled growth, connecting and
+// destroying graphs, handles, script callbacks, the graph runner of a player and
+// the manager's clocks and phases.
+
+#include "Managed/Engine/Playable.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/Director/DirectorManager.h"
+#include "Runtime/Director/DirectorPlayer.h"
+#include "Runtime/Director/Playable.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Tests/Runtime/Mono/BehaviourTestSupport.h"
+#include "Tests/Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// Counts its frame calls and its deletion.
+class CountingPlayable : public Playable
+{
+public:
+    explicit CountingPlayable(int* deleted = nullptr) : Playable(nullptr, nullptr, 0), m_Deleted(deleted) {}
+    ~CountingPlayable() override
+    {
+        if (m_Deleted != nullptr)
+            ++*m_Deleted;
+    }
+    // Engine-made playables have no script callbacks.
+    bool HasNoScriptCallbacks() const override { return !scripted; }
+    void PrepareFrame(const FrameData&) override { ++prepared; }
+    void ProcessFrame(const FrameData&, ScriptingObjectPtr) override { ++processed; }
+
+    int prepared = 0;
+    int processed = 0;
+    bool scripted = false;
+
+private:
+    int* m_Deleted;
+};
+
+// The concrete player of these tests.
+class TestDirectorPlayer : public DirectorPlayer
+{
+    ROVED_DECLARE_OBJECT_CLASS(TestDirectorPlayer, DirectorPlayer, 263)
+public:
+    TestDirectorPlayer(MemoryLabel label, ObjectCreationMode mode) : DirectorPlayer(label, mode) {}
+    int32_t GetTimeUpdateMode() const override { return timeMode; }
+    void PrepareUpdate(const FrameData&, Playable*, int32_t) override { ++topologyChanges; }
+
+    int32_t timeMode = 1;
+    int topologyChanges = 0;
+};
+
+// A script playable with only an OnDestroy.
+struct DestroyOnlyPlayable : RovedEngine::Experimental::Director::ScriptPlayable
+{
+    void OnDestroy() {}
+    static void Describe(ri2var::ClassBuilder<DestroyOnlyPlayable>& c)
+    {
+        using Self = DestroyOnlyPlayable;
+        c.Name("DirectorTests", "DestroyOnlyPlayable")
+            .Parent<RovedEngine::Experimental::Director::ScriptPlayable>()
+            .RI2VAR_METHOD(OnDestroy);
+    }
+};
+struct SilentPlayable : RovedEngine::Experimental::Director::ScriptPlayable
+{
+    static void Describe(ri2var::ClassBuilder<SilentPlayable>& c)
+    {
+        c.Name("DirectorTests", "SilentPlayable").Parent<RovedEngine::Experimental::Director::ScriptPlayable>();
+    }
+};
+void DescribeAssembly(ri2var::AssemblyBuilder& assembly)
+{
+    assembly.Add<DestroyOnlyPlayable>().Add<SilentPlayable>();
+}
+const ri2var::AssemblyDefinition kDirectorTestAssembly{"DirectorTests.dll", &DescribeAssembly};
+
+class DirectorTest : public ScriptTest
+{
+protected:
+    DirectorTest() { m_ExtraAssemblies.push_back("DirectorTests.dll"); }
+    void SetUp() override
+    {
+        static const bool registered = (ri2var::RegisterAssembly(kDirectorTestAssembly), true);
+        (void)registered;
+        ScriptTest::SetUp();
+        static const bool ready = [] {
+            RegisterRuntimeDirectorClasses();
+            RegisterClassCallback(TestDirectorPlayer::kClassID, &TestDirectorPlayer::RegisterClass, nullptr, nullptr,
+                                  nullptr);
+            RunClassRegistrations();
+            return true;
+        }();
+        (void)ready;
+    }
+    void TearDown() override
+    {
+        for (Playable* playable : m_Playables)
+            DestroyPlayable(playable);
+        GetDirectorManager().RunPhase(2);
+        ScriptTest::TearDown();
+    }
+
+    CountingPlayable& Make(int* deleted = nullptr)
+    {
+        auto* playable = new CountingPlayable(deleted);
+        m_Playables.push_back(playable);
+        return *playable;
+    }
+    TestDirectorPlayer& AddPlayer(GameObject& gameObject) { return AddComponent<TestDirectorPlayer>(gameObject); }
+
+    std::vector<Playable*> m_Playables;
+};
+
+std::string ManagedExceptionOf(const std::function<void()>& call)
+{
+    try
+    {
+        call();
+    }
+    catch (const ri2var::Ri2VarExceptionWrapper& wrapper)
+    {
+        return ri2var::ExceptionGetMessage(wrapper.GetException());
+    }
+    return "";
+}
+} // namespace
+
+ROVED_IMPLEMENT_OBJECT_CLASS(TestDirectorPlayer, "TestDirectorPlayer", false)
+
+// ---- Ports ----
+
+TEST_F(DirectorTest, ANewPlayableHasOneFreeOutputAndInputsGrowThroughThePooledSizes)
+{
+    CountingPlayable& mixer = Make();
+    EXPECT_EQ(1, mixer.GetOutputCount());
+    EXPECT_EQ(0, mixer.GetInputCount());
+    EXPECT_EQ(-1.0f, mixer.GetInputWeight(0));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(ConnectPlayables(&Make(), &mixer, 0, -1));
+    EXPECT_EQ(4, mixer.GetInputCapacity());
+    ASSERT_TRUE(ConnectPlayables(&Make(), &mixer, 0, -1));
+    EXPECT_EQ(8, mixer.GetInputCapacity());
+    EXPECT_EQ(4, mixer.GetInputCount());
+    EXPECT_EQ(1.0f, mixer.GetInputWeight(3));
+    mixer.SetInputWeight(3, -0.5f);
+    EXPECT_EQ(1.0f, mixer.GetInputWeight(3));
+    mixer.SetInputWeight(3, 0.25f);
+    EXPECT_EQ(0.25f, mixer.GetInputWeight(3));
+}
+
+TEST_F(DirectorTest, AFailedConnectionLeavesTheSourceFreeAndAUsedOutputIsRefused)
+{
+    CountingPlayable& source = Make();
+    CountingPlayable& target = Make();
+    CountingPlayable& other = Make();
+    LogCapture capture;
+    EXPECT_FALSE(ConnectPlayables(&source, &target, 0, 5));
+    EXPECT_EQ(nullptr, source.GetOutput(0));
+    ASSERT_TRUE(ConnectPlayables(&source, &target, 0, -1));
+    EXPECT_FALSE(ConnectPlayables(&source, &other, 0, -1));
+    EXPECT_TRUE(capture.Contains("Cannot connect output 0, it is already connected"));
+    EXPECT_EQ(0, other.GetInputCount());
+    EXPECT_FALSE(ConnectPlayables(&source, &other, 3, -1));
+    EXPECT_TRUE(capture.Contains("attempting to explicitely set an output connection to a non-existing port"));
+}
+
+TEST_F(DirectorTest, DestroyingARootDestroysEveryReachablePlayableOnceAtTheNextPhase)
+{
+    int deleted = 0;
+    auto* root = new CountingPlayable(&deleted);
+    auto* left = new CountingPlayable(&deleted);
+    auto* right = new CountingPlayable(&deleted);
+    auto* shared = new CountingPlayable(&deleted);
+    ConnectPlayables(left, root, 0, -1);
+    ConnectPlayables(right, root, 0, -1);
+    ConnectPlayables(shared, left, 0, -1);
+    // A second consumer of the shared node: its output is taken, so link the input directly.
+    right->ConnectInput(shared, -1);
+    const PlayableHandle handle = root->GetHandle();
+    DestroyPlayable(root);
+    root->InvalidateHandle();
+    EXPECT_EQ(0, deleted);
+    EXPECT_EQ("This playable is invalid. It may have been deleted.",
+              ManagedExceptionOf([&] { CheckPlayableHandle(handle); }));
+    GetDirectorManager().RunPhase(0);
+    EXPECT_EQ(4, deleted);
+    EXPECT_EQ("This playable is invalid. To create a valid playable, please use the Create method for your playable "
+              "type",
+              ManagedExceptionOf([] { CheckPlayableHandle(PlayableHandle{}); }));
+}
+
+TEST_F(DirectorTest, ScriptClassesWithAnyCallbackAreNotJobSafe)
+{
+    EXPECT_GE(LookUpScriptCallbacks(ri2var::ClassOf<DestroyOnlyPlayable>()), 1);
+    EXPECT_EQ(-1, LookUpScriptCallbacks(ri2var::ClassOf<SilentPlayable>()));
+    Playable scripted(ri2var::ClassOf<DestroyOnlyPlayable>(), nullptr, 0);
+    Playable silent(ri2var::ClassOf<SilentPlayable>(), nullptr, 0);
+    EXPECT_FALSE(scripted.HasNoScriptCallbacks());
+    EXPECT_TRUE(silent.HasNoScriptCallbacks());
+    scripted.ReleaseScriptObject();
+    silent.ReleaseScriptObject();
+}
+
+// ---- Traversal ----
+
+TEST_F(DirectorTest, AWeightlessPausedInputIsHashedButNeverVisited)
+{
+    CountingPlayable& root = Make();
+    CountingPlayable& input = Make();
+    const uint64_t alone = PrepareGraph(&root, FrameData{}).hash;
+    ConnectPlayables(&input, &root, 0, -1);
+    root.SetInputWeight(0, 0.0f);
+    input.SetPlayState(0);
+    const GraphVisit visit = PrepareGraph(&root, FrameData{});
+    EXPECT_NE(alone, visit.hash);
+    ProcessGraph(&root, FrameData{}, nullptr);
+    EXPECT_EQ(0, input.prepared);
+    EXPECT_EQ(0, input.processed);
+    EXPECT_EQ(1, root.processed);
+    // Playing, the preparation walks through it to its own inputs, but a weight of
+    // 0 calls it for neither pass.
+    CountingPlayable& below = Make();
+    ConnectPlayables(&below, &input, 0, -1);
+    input.SetPlayState(1);
+    const uint64_t playing = PrepareGraph(&root, FrameData{}).hash;
+    input.SetPlayState(0);
+    EXPECT_NE(playing, PrepareGraph(&root, FrameData{}).hash);
+    ProcessGraph(&root, FrameData{}, nullptr);
+    EXPECT_EQ(0, input.prepared);
+    EXPECT_EQ(0, below.prepared);
+    EXPECT_EQ(0, input.processed);
+    EXPECT_TRUE(visit.jobSafe);
+    // A playable with script callbacks reached by the walk takes the graph off the jobs.
+    input.scripted = true;
+    EXPECT_TRUE(PrepareGraph(&root, FrameData{}).jobSafe);
+    input.SetPlayState(1);
+    EXPECT_FALSE(PrepareGraph(&root, FrameData{}).jobSafe);
+}
+
+// ---- Players and runners ----
+
+TEST_F(DirectorTest, PlayingAgainReplacesTheRunnerWhichLeavesAtTheNextPhase)
+{
+    GameObject& object = MakeObject("Player");
+    TestDirectorPlayer& player = AddPlayer(object);
+    CountingPlayable& first = Make();
+    CountingPlayable& second = Make();
+    player.Play(&first, nullptr);
+    PlayableGraphRunner* firstRunner = player.GetRunner();
+    EXPECT_TRUE(GetDirectorManager().IsRegistered(firstRunner));
+    player.Play(&second, nullptr);
+    EXPECT_NE(firstRunner, player.GetRunner());
+    EXPECT_EQ(2u, GetDirectorManager().GetFrameRunnerCount());
+    GetDirectorManager().RunPhase(2);
+    EXPECT_EQ(1u, GetDirectorManager().GetFrameRunnerCount());
+    EXPECT_EQ(1, second.processed);
+    EXPECT_EQ(0, first.processed);
+
+    // A manual runner never joins the manager.
+    player.timeMode = 3;
+    player.Play(&first, nullptr);
+    GetDirectorManager().RunPhase(2);
+    EXPECT_EQ(0u, GetDirectorManager().GetFrameRunnerCount());
+    player.Stop();
+    GetDirectorManager().RunPhase(2);
+}
+
+TEST_F(DirectorTest, UnscaledRunnersAdvanceWhileTimeStandsStill)
+{
+    GameObject& object = MakeObject("Player");
+    TestDirectorPlayer& scaled = AddPlayer(object);
+    TestDirectorPlayer& unscaled = AddPlayer(object);
+    unscaled.timeMode = 2;
+    scaled.Play(&Make(), nullptr);
+    unscaled.Play(&Make(), nullptr);
+    RunFrame(0.1);
+    m_Time->SetTimeScale(0.0f);
+    RunFrame(0.1);
+    GetDirectorManager().FrameTimeUpdate();
+    EXPECT_EQ(0.0, scaled.GetTime());
+    EXPECT_GT(unscaled.GetTime(), 0.0);
+    EXPECT_EQ(1, unscaled.GetRunner()->frame.frameID);
+    EXPECT_EQ(0.0f, unscaled.GetRunner()->frame.timeScale);
+    m_Time->SetTimeScale(1.0f);
+    scaled.Stop();
+    unscaled.Stop();
+    GetDirectorManager().RunPhase(2);
+}
+
+TEST_F(DirectorTest, AChangedTopologyIsReportedToThePlayerOnce)
+{
+    GameObject& object = MakeObject("Player");
+    TestDirectorPlayer& player = AddPlayer(object);
+    CountingPlayable& root = Make();
+    player.Play(&root, nullptr);
+    GetDirectorManager().RunPhase(2);
+    EXPECT_EQ(0, player.topologyChanges);
+    ConnectPlayables(&Make(), &root, 0, -1);
+    GetDirectorManager().RunPhase(2);
+    GetDirectorManager().RunPhase(2);
+    EXPECT_EQ(1, player.topologyChanges);
+    player.Stop();
+    GetDirectorManager().RunPhase(2);
+}
+
+// ---- Job fan-out ----
+
+TEST_F(DirectorTest, StressJobSafeGraphsAdvanceAndPrepareOnWorkersEveryFrame)
+{
+    const bool ownJobSystem = GetJobSystemQueue() == nullptr;
+    if (ownJobSystem)
+        CreateJobSystem(3);
+    constexpr int kPlayers = 64;
+    constexpr int kFrames = 200;
+    GameObject& object = MakeObject("Players");
+    std::vector<TestDirectorPlayer*> players;
+    std::vector<CountingPlayable*> leaves;
+    for (int p = 0; p < kPlayers; ++p)
+    {
+        TestDirectorPlayer& player = AddPlayer(object);
+        CountingPlayable& root = Make();
+        for (int i = 0; i < 4; ++i)
+        {
+            CountingPlayable& leaf = Make();
+            ConnectPlayables(&leaf, &root, 0, -1);
+            leaves.push_back(&leaf);
+        }
+        player.Play(&root, nullptr);
+        players.push_back(&player);
+    }
+    for (int frame = 0; frame < kFrames; ++frame)
+    {
+        RunFrame(0.02);
+        GetDirectorManager().FrameTimeUpdate();
+        GetDirectorManager().RunPhase(2);
+    }
+    for (TestDirectorPlayer* player : players)
+    {
+        EXPECT_EQ(kFrames, player->GetRunner()->frame.frameID);
+        EXPECT_EQ(0, player->topologyChanges);
+        player->Stop();
+    }
+    for (CountingPlayable* leaf : leaves)
+    {
+        // Prepared once by the binding and once a frame; processed once a frame.
+        EXPECT_EQ(kFrames + 1, leaf->prepared);
+        EXPECT_EQ(kFrames, leaf->processed);
+    }
+    GetDirectorManager().RunPhase(2);
+    if (ownJobSystem)
+        DestroyJobSystem();
+}
