@@ -83,6 +83,9 @@
 #   ui-graphics      image mesh population: random sprite rectangles, borders, pixels
 #                    per unit, image types, fills and rect sizes; no endless tiling
 #                    and no mesh of 65,000 vertices or more
+#   ui-layout        roved-ui-demo's layout reader over any text: what it accepts has
+#                    unique names, parents above, and scalers on canvases; seeds: the
+#                    tool's example
 #   lighting-objects Light, RenderSettings, LightProbes and LightmapSettings read from
 #                    serialized files (plain and with type trees), checked, awoken
 #                    and used: render data, the settings applied, probe cells located
@@ -96,7 +99,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings tween-args shader-text shader-asset web-text image-decode texture2d-reader block-decoder mesh-file texture-kinds-reader physics-data text-layout sprite-file audio-file audio-objects anim-clip legacy-anim marot2d-model marot2d-motion marot2d-json ui-canvas ui-input ui-graphics notification-payload lighting-objects cloud-data)
+[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings tween-args shader-text shader-asset web-text image-decode texture2d-reader block-decoder mesh-file texture-kinds-reader physics-data text-layout sprite-file audio-file audio-objects anim-clip legacy-anim marot2d-model marot2d-motion marot2d-json ui-canvas ui-input ui-graphics ui-layout notification-payload lighting-objects cloud-data)
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for the fuzzing targets (apt-get install clang)." >&2
     exit 1
@@ -139,6 +142,7 @@ for target in "${targets[@]}"; do
         ui-canvas) binaries+=(UICanvasFuzzer) tools+=(roved-sample-data) ;;
         ui-input) binaries+=(UIInputFuzzer) ;;
         ui-graphics) binaries+=(UIGraphicsFuzzer) ;;
+        ui-layout) binaries+=(UILayoutFuzzer) tools+=(roved-ui-demo) ;;
         notification-payload) binaries+=(NotificationPayloadFuzzer) ;;
         lighting-objects) binaries+=(LightingObjectsFuzzer) ;;
         cloud-data) binaries+=(CloudDataFuzzer) ;;
@@ -336,6 +340,9 @@ seed_ui_canvas() {
     rm -rf "$sample"
 }
 
+seed_ui_layout() {
+    "$root/build/Tools/UI/roved-ui-demo" --example >"$1/example"
+}
 seed_ui_input() {
     ROVED_UI_INPUT_SEEDS="$1" "$build/Tools/Fuzz/UIInputFuzzer"
 }
@@ -415,6 +422,7 @@ for target in "${targets[@]}"; do
         ui-canvas) binary=UICanvasFuzzer max_len=16384 ;;
         ui-input) binary=UIInputFuzzer max_len=4096 ;;
         ui-graphics) binary=UIGraphicsFuzzer max_len=256 ;;
+        ui-layout) binary=UILayoutFuzzer max_len=4096 ;;
         audio-file) binary=AudioFileFuzzer max_len=65536 ;;
         audio-objects) binary=AudioObjectsFuzzer max_len=16384 ;;
         lighting-objects) binary=LightingObjectsFuzzer max_len=16384 ;;
@@ -423,7 +431,7 @@ for target in "${targets[@]}"; do
             echo "unknown target $target (serialized-file, damaged-bundle, input-text, bundle-stream, adv-data, adv-scenario," \
                 "adv-settings, tween-args, shader-text, shader-asset, web-text, image-decode, texture2d-reader, block-decoder," \
                 "mesh-file, texture-kinds-reader, physics-data, text-layout, sprite-file, audio-file, audio-objects, anim-clip, legacy-anim," \
-                "marot2d-model, marot2d-motion, marot2d-json, ui-canvas, ui-input, ui-graphics, notification-payload, lighting-objects or cloud-data)" >&2
+                "marot2d-model, marot2d-motion, marot2d-json, ui-canvas, ui-input, ui-graphics, ui-layout, notification-payload, lighting-objects or cloud-data)" >&2
             exit 2
             ;;
     esac

@@ -32,12 +32,26 @@
 #include "Managed/UI/EventSystems/EventSystem.h"
 #include "Managed/UI/EventSystems/InputModules.h"
 #include "Managed/UI/EventSystems/Raycasters.h"
+#include "Managed/UI/Controls/Button.h"
+#include "Managed/UI/Controls/Toggle.h"
+#include "Managed/UI/Graphics/Image.h"
+#include "Managed/UI/Graphics/Masking.h"
 #include "Managed/UI/Graphics/RawImage.h"
+#include "Managed/UI/Graphics/RectClipping.h"
+#include "Managed/UI/Graphics/Text.h"
+#include "Managed/UI/Layout/CanvasScaler.h"
+#include "Managed/UI/Layout/LayoutGroups.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/TextRendering/Font.h"
+#include "Tools/SampleData/SamplePictures.h"
 #include "Tools/SampleData/BuiltinResources.h"
 #include "Tools/UI/UIDemoScripts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <numbers>
 #include <sstream>
@@ -87,17 +101,28 @@ bool ReadOptions(const std::vector<std::string>& tokens, size_t first, UIDemoEle
     {
         const std::string& key = tokens[i];
         const bool canvas = element.kind == UIDemoElement::kCanvas;
-        const bool rawImage = element.kind == UIDemoElement::kRawImage;
-        if (key == "mask" && rawImage)
+        const bool rawImage = element.kind == UIDemoElement::kRawImage || element.kind == UIDemoElement::kImage;
+        const bool group = element.kind == UIDemoElement::kHorizontalGroup ||
+                           element.kind == UIDemoElement::kVerticalGroup || element.kind == UIDemoElement::kGrid;
+        const bool coloured = element.kind == UIDemoElement::kText || element.kind == UIDemoElement::kButton;
+        // Flags: no value follows.
+        if ((key == "mask" && rawImage) || (key == "on" && element.kind == UIDemoElement::kToggle))
         {
-            element.mask = true;
-            --i; // a flag: no value follows
+            (key == "mask" ? element.mask : element.isOn) = true;
+            --i;
+            continue;
+        }
+        if (key[0] == '#' && coloured)
+        {
+            if (!ReadColor(key, element.color))
+                return Refuse(error, element.line, "a colour is #RRGGBBAA or #RRGGBB, not '" + key + "'");
+            --i;
             continue;
         }
         if (i + 1 == tokens.size())
             return Refuse(error, element.line, "'" + key + "' needs a value");
         const std::string& value = tokens[i + 1];
-        if (key == "in")
+        if (key == "in" && element.kind != UIDemoElement::kScaler)
             element.parent = value;
         else if (key == "scale" && canvas)
         {
@@ -109,6 +134,21 @@ bool ReadOptions(const std::vector<std::string>& tokens, size_t first, UIDemoEle
             if (!ReadInt(value, element.order))
                 return Refuse(error, element.line, "order is a whole number from -32768 to 32767, not '" + value + "'");
             element.hasOrder = true;
+        }
+        else if (key == "size" && element.kind == UIDemoElement::kText)
+        {
+            if (!ReadInt(value, element.fontSize) || element.fontSize < 1 || element.fontSize > 300)
+                return Refuse(error, element.line, "size is a whole number from 1 to 300, not '" + value + "'");
+        }
+        else if (key == "spacing" && group)
+        {
+            if (!ReadFloat(value, element.spacing))
+                return Refuse(error, element.line, "spacing is a number, not '" + value + "'");
+        }
+        else if (key == "match" && element.kind == UIDemoElement::kScaler)
+        {
+            if (!ReadFloat(value, element.match) || element.match < 0.0f || element.match > 1.0f)
+                return Refuse(error, element.line, "match is a number from 0 to 1, not '" + value + "'");
         }
         else if (key == "material" && element.kind == UIDemoElement::kQuad)
             element.material = value;
@@ -124,15 +164,61 @@ bool ReadOptions(const std::vector<std::string>& tokens, size_t first, UIDemoEle
     return true;
 }
 
+// X Y W H from the third token on.
+bool ReadPlace(const std::vector<std::string>& tokens, UIDemoElement& element)
+{
+    return tokens.size() >= 6 && ReadFloat(tokens[2], element.x) && ReadFloat(tokens[3], element.y) &&
+           ReadFloat(tokens[4], element.width) && ReadFloat(tokens[5], element.height) && element.width >= 0.0f &&
+           element.height >= 0.0f;
+}
+
 // X Y W H #RRGGBBAA from the third token on.
 bool ReadRectangle(const std::vector<std::string>& tokens, UIDemoElement& element)
 {
-    return tokens.size() >= 7 && ReadFloat(tokens[2], element.x) && ReadFloat(tokens[3], element.y) &&
-           ReadFloat(tokens[4], element.width) && ReadFloat(tokens[5], element.height) &&
-           ReadColor(tokens[6], element.color) && element.width >= 0.0f && element.height >= 0.0f;
+    return ReadPlace(tokens, element) && tokens.size() >= 7 && ReadColor(tokens[6], element.color);
+}
+
+// A token the line held in double quotes (kept with them by the line's reader).
+bool ReadQuoted(const std::vector<std::string>& tokens, size_t index, std::string& text)
+{
+    if (index >= tokens.size() || tokens[index].size() < 2 || tokens[index].front() != '"')
+        return false;
+    text = tokens[index].substr(1, tokens[index].size() - 2);
+    return true;
+}
+
+// The line's words; a double-quoted text is one token, quotes kept.
+bool SplitLine(const std::string& line, std::vector<std::string>& tokens)
+{
+    size_t at = 0;
+    while ((at = line.find_first_not_of(" \t\r", at)) != std::string::npos)
+    {
+        if (line[at] == '"')
+        {
+            const size_t close = line.find('"', at + 1);
+            if (close == std::string::npos)
+                return false;
+            tokens.push_back(line.substr(at, close + 1 - at));
+            at = close + 1;
+            continue;
+        }
+        const size_t end = std::min(line.find_first_of(" \t\r", at), line.size());
+        tokens.push_back(line.substr(at, end - at));
+        at = end;
+    }
+    return true;
 }
 
 // ---- One reader per element kind ----
+
+// The fixed fields read (or the line's form as the reason), then the options from the first.
+bool ReadFields(bool read, const std::string& form, const std::vector<std::string>& tokens, size_t first,
+                UIDemoElement& element, std::string& error)
+{
+    if (!read)
+        return Refuse(error, element.line, form);
+    return ReadOptions(tokens, first, element, error);
+}
 
 bool ReadCanvas(const std::vector<std::string>& tokens, UIDemoElement& element, std::string& error)
 {
@@ -141,30 +227,79 @@ bool ReadCanvas(const std::vector<std::string>& tokens, UIDemoElement& element, 
     for (int32_t mode = 0; mode < 3; ++mode)
         if (tokens.size() > 2 && tokens[2] == kModes[mode])
             element.renderMode = mode;
-    if (element.renderMode < 0)
-        return Refuse(error, element.line, "canvas NAME overlay|camera|world [scale S] [order N] [in PARENT]");
-    return ReadOptions(tokens, 3, element, error);
+    return ReadFields(element.renderMode >= 0, "canvas NAME overlay|camera|world [scale S] [order N] [in PARENT]",
+                      tokens, 3, element, error);
 }
 
 bool ReadGroup(const std::vector<std::string>& tokens, UIDemoElement& element, std::string& error)
 {
-    if (tokens.size() < 3 || !ReadFloat(tokens[2], element.alpha))
-        return Refuse(error, element.line, "group NAME ALPHA [in PARENT], ALPHA a number from 0 to 1");
-    return ReadOptions(tokens, 3, element, error);
+    return ReadFields(tokens.size() >= 3 && ReadFloat(tokens[2], element.alpha),
+                      "group NAME ALPHA [in PARENT], ALPHA a number from 0 to 1", tokens, 3, element, error);
 }
 
 bool ReadQuad(const std::vector<std::string>& tokens, UIDemoElement& element, std::string& error)
 {
-    if (!ReadRectangle(tokens, element))
-        return Refuse(error, element.line, "quad NAME X Y W H #RRGGBBAA [material M] [in PARENT]");
-    return ReadOptions(tokens, 7, element, error);
+    return ReadFields(ReadRectangle(tokens, element), "quad NAME X Y W H #RRGGBBAA [material M] [in PARENT]", tokens,
+                      7, element, error);
 }
 
 bool ReadRawImage(const std::vector<std::string>& tokens, UIDemoElement& element, std::string& error)
 {
-    if (!ReadRectangle(tokens, element))
-        return Refuse(error, element.line, "rawimage NAME X Y W H #RRGGBBAA [raycast off] [mask] [in PARENT]");
-    return ReadOptions(tokens, 7, element, error);
+    return ReadFields(ReadRectangle(tokens, element),
+                      "rawimage NAME X Y W H #RRGGBBAA [raycast off] [mask] [in PARENT]", tokens, 7, element, error);
+}
+
+bool ReadImage(const std::vector<std::string>& tokens, UIDemoElement& element, std::string& error)
+{
+    return ReadFields(ReadRectangle(tokens, element), "image NAME X Y W H #RRGGBBAA [raycast off] [mask] [in PARENT]",
+                      tokens, 7, element, error);
+}
+
+bool ReadText(const std::vector<std::string>& tokens, UIDemoElement& element, std::string& error)
+{
+    return ReadFields(ReadPlace(tokens, element) && ReadQuoted(tokens, 6, element.text),
+                      "text NAME X Y W H \"TEXT\" [size N] [#RRGGBBAA] [in PARENT]", tokens, 7, element, error);
+}
+
+bool ReadButton(const std::vector<std::string>& tokens, UIDemoElement& element, std::string& error)
+{
+    return ReadFields(ReadPlace(tokens, element) && ReadQuoted(tokens, 6, element.text),
+                      "button NAME X Y W H \"LABEL\" [#RRGGBBAA] [in PARENT]", tokens, 7, element, error);
+}
+
+bool ReadToggle(const std::vector<std::string>& tokens, UIDemoElement& element, std::string& error)
+{
+    return ReadFields(ReadPlace(tokens, element), "toggle NAME X Y W H [on] [in PARENT]", tokens, 6, element, error);
+}
+
+bool ReadLineGroup(const std::vector<std::string>& tokens, UIDemoElement& element, std::string& error)
+{
+    return ReadFields(ReadPlace(tokens, element), tokens[0] + " NAME X Y W H [spacing S] [in PARENT]", tokens, 6,
+                      element, error);
+}
+
+bool ReadGrid(const std::vector<std::string>& tokens, UIDemoElement& element, std::string& error)
+{
+    const bool read = ReadPlace(tokens, element) && tokens.size() >= 8 && ReadFloat(tokens[6], element.cellWidth) &&
+                      ReadFloat(tokens[7], element.cellHeight) && element.cellWidth > 0.0f && element.cellHeight > 0.0f;
+    return ReadFields(read, "grid NAME X Y W H CELLW CELLH [spacing S] [in PARENT], cells above 0", tokens, 8, element,
+                      error);
+}
+
+bool ReadRectMask(const std::vector<std::string>& tokens, UIDemoElement& element, std::string& error)
+{
+    return ReadFields(ReadPlace(tokens, element), "rectmask NAME X Y W H [in PARENT]", tokens, 6, element, error);
+}
+
+// The scaler's second word names its canvas; the element is named after it.
+bool ReadScaler(const std::vector<std::string>& tokens, UIDemoElement& element, std::string& error)
+{
+    element.parent = tokens[1];
+    element.name = tokens[1] + " scaler";
+    const bool read = tokens.size() >= 4 && ReadFloat(tokens[2], element.referenceWidth) &&
+                      ReadFloat(tokens[3], element.referenceHeight) && element.referenceWidth > 0.0f &&
+                      element.referenceHeight > 0.0f;
+    return ReadFields(read, "scaler CANVAS REFW REFH [match M], the sizes above 0", tokens, 4, element, error);
 }
 
 struct ElementReader
@@ -179,6 +314,15 @@ const ElementReader kReaders[] = {
     {"group", UIDemoElement::kGroup, &ReadGroup},
     {"quad", UIDemoElement::kQuad, &ReadQuad},
     {"rawimage", UIDemoElement::kRawImage, &ReadRawImage},
+    {"image", UIDemoElement::kImage, &ReadImage},
+    {"text", UIDemoElement::kText, &ReadText},
+    {"button", UIDemoElement::kButton, &ReadButton},
+    {"toggle", UIDemoElement::kToggle, &ReadToggle},
+    {"hgroup", UIDemoElement::kHorizontalGroup, &ReadLineGroup},
+    {"vgroup", UIDemoElement::kVerticalGroup, &ReadLineGroup},
+    {"grid", UIDemoElement::kGrid, &ReadGrid},
+    {"rectmask", UIDemoElement::kRectMask, &ReadRectMask},
+    {"scaler", UIDemoElement::kScaler, &ReadScaler},
 };
 
 bool ReadElement(const std::vector<std::string>& tokens, UIDemoElement& element, std::string& error)
@@ -251,20 +395,25 @@ bool ParseUIDemoLayout(const std::string& text, std::vector<UIDemoElement>& elem
     std::string lastCanvas;
     for (int32_t number = 1; std::getline(lines, line); ++number)
     {
-        std::istringstream words(line);
         std::vector<std::string> tokens;
-        for (std::string word; words >> word;)
-            tokens.push_back(word);
+        const bool split = SplitLine(line, tokens);
         if (tokens.empty() || tokens[0][0] == '#')
             continue;
+        if (!split)
+            return Refuse(error, number, "a quoted text is not closed");
         UIDemoElement element;
         element.line = number;
         if (!ReadElement(tokens, element, error))
             return false;
+        const bool scaler = element.kind == UIDemoElement::kScaler;
         if (known.count(element.name) != 0)
-            return Refuse(error, number, "there is already an element named " + element.name);
+            return Refuse(error, number,
+                          scaler ? element.parent + " has a scaler already"
+                                 : "there is already an element named " + element.name);
         if (!element.parent.empty() && known.count(element.parent) == 0)
             return Refuse(error, number, "'in " + element.parent + "': no element of that name above");
+        if (scaler && known[element.parent] != UIDemoElement::kCanvas)
+            return Refuse(error, number, element.parent + " is not a canvas: a scaler goes on a canvas");
         if (element.parent.empty() && element.kind != UIDemoElement::kCanvas)
         {
             if (lastCanvas.empty())
@@ -313,6 +462,8 @@ struct UIDemoScene::Objects
     std::map<std::string, Material*> materials;
     std::vector<GameObject*> managedElements; // raw images
     std::vector<RovedEngine::UI::RawImage*> rawImages; // kept alive by their behaviours
+    std::vector<GameObject*> loggedElements;           // raw images and images
+    TextRenderingPrivate::Font* font = nullptr;        // made for the first text
     GameObject* eventSystem = nullptr;
     RovedEngine::UI::StandaloneInputModule* inputModule = nullptr; // kept alive by its behaviour
     GameObject* cameraObject = nullptr;
@@ -329,6 +480,8 @@ struct UIDemoScene::Objects
             DestroyGameObjectHierarchy(*eventSystem);
         for (auto it = assets.rbegin(); it != assets.rend(); ++it)
             DeleteObject(*it);
+        if (font != nullptr)
+            TextRenderingPrivate::DestroyDynamicFont(font);
     }
 
     template <class T> T* Keep(T* object)
@@ -471,23 +624,199 @@ struct UIDemoScene::Builder
         return true;
     }
 
-    bool RawImage(const UIDemoElement& element)
+    bool NeedScripts(const UIDemoElement& element)
     {
-        if (!UIDemoScriptsStarted())
-        {
-            error = "line " + std::to_string(element.line) + ": raw images need the managed UI (not started)";
-            return false;
-        }
+        if (UIDemoScriptsStarted())
+            return true;
+        error = "line " + std::to_string(element.line) + ": " + element.name + " needs the managed UI (not started)";
+        return false;
+    }
+
+    // A managed component on the element's object, placed in its parent, the
+    // object active.
+    template <class T> T* PlacedComponent(const UIDemoElement& element)
+    {
         PlaceInParent(rect, element);
-        auto* image = AddUIDemoComponent<RovedEngine::UI::RawImage>(*gameObject);
+        auto* component = AddUIDemoComponent<T>(*gameObject);
+        gameObject->Activate();
+        return component;
+    }
+
+    // A child drawn over the element: the inset (a fraction of its size) left on each side.
+    GameObject& Child(const std::string& suffix, float inset)
+    {
+        const char* components[] = {"RectTransform", "CanvasRenderer", nullptr};
+        GameObject* child = CreateGameObjectWithHideFlags((std::string(gameObject->GetName()) + suffix).c_str(), false, 0, components);
+        auto& childRect = *static_cast<UI::RectTransform*>(child->GetTransform());
+        childRect.SetParent(&rect, Transform::kLocalPositionStays);
+        StretchOverParent(childRect);
+        childRect.SetAnchorMin(Vector2f{inset, inset});
+        childRect.SetAnchorMax(Vector2f{1.0f - inset, 1.0f - inset});
+        return *child;
+    }
+
+    template <class G> G* Graphic(GameObject& owner, const UIDemoElement& element)
+    {
+        auto* graphic = AddUIDemoComponent<G>(owner);
+        const ColorRGBAf color = ToColor(element.color);
+        graphic->set_color(RovedEngine::Color{color.r, color.g, color.b, color.a});
+        return graphic;
+    }
+
+    template <class G> G* MaskableImage(const UIDemoElement& element)
+    {
+        if (!NeedScripts(element))
+            return nullptr;
+        PlaceInParent(rect, element);
+        auto* image = Graphic<G>(*gameObject, element);
         if (element.mask)
             AddUIDemoComponent<RovedEngine::UI::Mask>(*gameObject);
         gameObject->Activate();
-        const ColorRGBAf color = ToColor(element.color);
-        image->set_color(RovedEngine::Color{color.r, color.g, color.b, color.a});
         image->set_raycastTarget(element.raycastTarget);
+        objects.loggedElements.push_back(gameObject);
+        return image;
+    }
+
+    bool RawImage(const UIDemoElement& element)
+    {
+        auto* image = MaskableImage<RovedEngine::UI::RawImage>(element);
+        if (image == nullptr)
+            return false;
         objects.managedElements.push_back(gameObject);
         objects.rawImages.push_back(image);
+        return true;
+    }
+
+    bool Image(const UIDemoElement& element) { return MaskableImage<RovedEngine::UI::Image>(element) != nullptr; }
+
+    RovedEngine::Font* DemoFont()
+    {
+        if (objects.font == nullptr)
+        {
+            std::ifstream file(kSampleFontFile, std::ios::binary);
+            std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+            if (bytes.empty())
+                return nullptr;
+            objects.font = TextRenderingPrivate::CreateDynamicFont(std::move(bytes), 14);
+            // Texts draw with the UI material; the font's material only lends them its glyph texture.
+            Material* material = objects.Keep(Material::CreateMaterialCopy(*defaultMaterial, 0));
+            material->SetName("Font Material");
+            material->SetTexture(FastPropertyName::GetID("_MainTex"), objects.font->m_Texture);
+            objects.font->m_DefaultMaterial = PPtr<Material>(material);
+        }
+        return reinterpret_cast<RovedEngine::Font*>(GetOrCreateScriptingWrapper(objects.font));
+    }
+
+    RovedEngine::UI::Text* Label(GameObject& owner, const UIDemoElement& element, RovedEngine::TextAnchor anchor)
+    {
+        RovedEngine::Font* font = DemoFont();
+        if (font == nullptr)
+        {
+            error = "line " + std::to_string(element.line) + ": the font " + kSampleFontFile + " cannot be read";
+            return nullptr;
+        }
+        auto* text = Graphic<RovedEngine::UI::Text>(owner, element);
+        text->set_font(font);
+        text->set_fontSize(element.fontSize);
+        text->set_alignment(anchor);
+        text->set_text(ri2var::StringNew(element.text.c_str()));
+        return text;
+    }
+
+    bool Text(const UIDemoElement& element)
+    {
+        if (!NeedScripts(element))
+            return false;
+        PlaceInParent(rect, element);
+        const bool made = Label(*gameObject, element, RovedEngine::TextAnchor::UpperLeft) != nullptr;
+        gameObject->Activate();
+        return made;
+    }
+
+    // A white background by default, its label dark and centred.
+    bool Button(const UIDemoElement& element)
+    {
+        if (!NeedScripts(element))
+            return false;
+        PlaceInParent(rect, element);
+        auto* background = Graphic<RovedEngine::UI::Image>(*gameObject, element);
+        auto* button = AddUIDemoComponent<RovedEngine::UI::Button>(*gameObject);
+        button->set_targetGraphic(background);
+        LogUIDemoClicks(*gameObject, *button);
+        GameObject& labelObject = Child(" Label", 0.0f);
+        UIDemoElement label = element;
+        label.color = ColorRGBA8(50, 50, 50, 255);
+        const bool made = Label(labelObject, label, RovedEngine::TextAnchor::MiddleCenter) != nullptr;
+        gameObject->Activate();
+        labelObject.Activate();
+        return made;
+    }
+
+    // A white box, and a dark check inside it shown while it is on.
+    bool Toggle(const UIDemoElement& element)
+    {
+        if (!NeedScripts(element))
+            return false;
+        PlaceInParent(rect, element);
+        UIDemoElement box = element;
+        box.color = ColorRGBA8(255, 255, 255, 255);
+        auto* background = Graphic<RovedEngine::UI::Image>(*gameObject, box);
+        auto* toggle = AddUIDemoComponent<RovedEngine::UI::Toggle>(*gameObject);
+        toggle->set_targetGraphic(background);
+        GameObject& checkObject = Child(" Check", 0.2f);
+        box.color = ColorRGBA8(48, 48, 48, 255);
+        toggle->graphic = Graphic<RovedEngine::UI::Image>(checkObject, box);
+        gameObject->Activate();
+        checkObject.Activate();
+        toggle->Set(element.isOn, false);
+        toggle->PlayEffect(true);
+        LogUIDemoToggles(*gameObject, *toggle);
+        return true;
+    }
+
+    bool HorizontalGroup(const UIDemoElement& element)
+    {
+        if (!NeedScripts(element))
+            return false;
+        PlacedComponent<RovedEngine::UI::HorizontalLayoutGroup>(element)->set_spacing(element.spacing);
+        return true;
+    }
+
+    bool VerticalGroup(const UIDemoElement& element)
+    {
+        if (!NeedScripts(element))
+            return false;
+        PlacedComponent<RovedEngine::UI::VerticalLayoutGroup>(element)->set_spacing(element.spacing);
+        return true;
+    }
+
+    bool Grid(const UIDemoElement& element)
+    {
+        if (!NeedScripts(element))
+            return false;
+        auto* grid = PlacedComponent<RovedEngine::UI::GridLayoutGroup>(element);
+        grid->set_cellSize(RovedEngine::Vector2{element.cellWidth, element.cellHeight});
+        grid->set_spacing(RovedEngine::Vector2{element.spacing, element.spacing});
+        return true;
+    }
+
+    bool RectMask(const UIDemoElement& element)
+    {
+        if (!NeedScripts(element))
+            return false;
+        PlacedComponent<RovedEngine::UI::RectMask2D>(element);
+        return true;
+    }
+
+    // On the canvas's own object: its scale follows the screen from the next frame.
+    bool Scaler(const UIDemoElement& element)
+    {
+        if (!NeedScripts(element))
+            return false;
+        auto* scaler = AddUIDemoComponent<RovedEngine::UI::CanvasScaler>(*gameObject);
+        scaler->set_uiScaleMode(RovedEngine::UI::CanvasScaler::ScaleMode::ScaleWithScreenSize);
+        scaler->set_referenceResolution(RovedEngine::Vector2{element.referenceWidth, element.referenceHeight});
+        scaler->set_matchWidthOrHeight(element.match);
         return true;
     }
 
@@ -503,6 +832,24 @@ struct UIDemoScene::Builder
                 return Quad(element);
             case UIDemoElement::kRawImage:
                 return RawImage(element);
+            case UIDemoElement::kImage:
+                return Image(element);
+            case UIDemoElement::kText:
+                return Text(element);
+            case UIDemoElement::kButton:
+                return Button(element);
+            case UIDemoElement::kToggle:
+                return Toggle(element);
+            case UIDemoElement::kHorizontalGroup:
+                return HorizontalGroup(element);
+            case UIDemoElement::kVerticalGroup:
+                return VerticalGroup(element);
+            case UIDemoElement::kGrid:
+                return Grid(element);
+            case UIDemoElement::kRectMask:
+                return RectMask(element);
+            case UIDemoElement::kScaler:
+                return Scaler(element);
         }
         return false;
     }
@@ -512,7 +859,21 @@ struct UIDemoScene::Builder
         static const char* const kCanvas[] = {"RectTransform", "Canvas", nullptr};
         static const char* const kGroup[] = {"RectTransform", "CanvasGroup", nullptr};
         static const char* const kDrawn[] = {"RectTransform", "CanvasRenderer", nullptr};
-        return kind == UIDemoElement::kCanvas ? kCanvas : kind == UIDemoElement::kGroup ? kGroup : kDrawn;
+        static const char* const kPlaced[] = {"RectTransform", nullptr};
+        switch (kind)
+        {
+            case UIDemoElement::kCanvas:
+                return kCanvas;
+            case UIDemoElement::kGroup:
+                return kGroup;
+            case UIDemoElement::kHorizontalGroup:
+            case UIDemoElement::kVerticalGroup:
+            case UIDemoElement::kGrid:
+            case UIDemoElement::kRectMask:
+                return kPlaced;
+            default:
+                return kDrawn;
+        }
     }
 };
 
@@ -536,10 +897,19 @@ bool UIDemoScene::Build(const std::vector<UIDemoElement>& elements, std::string&
 
     for (const UIDemoElement& element : elements)
     {
+        Transform* parent = element.parent.empty() ? nullptr : objects.transforms.at(element.parent);
+        if (element.kind == UIDemoElement::kScaler)
+        {
+            // No object of its own: it joins its canvas's.
+            GameObject* canvas = &parent->GetGameObject();
+            Builder builder{objects, defaultMaterial, canvas, *static_cast<UI::RectTransform*>(parent), parent, error};
+            if (!builder.Build(element))
+                return false;
+            continue;
+        }
         GameObject* gameObject =
             CreateGameObjectWithHideFlags(element.name.c_str(), false, 0, Builder::ComponentsOf(element.kind));
         auto& rect = *static_cast<UI::RectTransform*>(gameObject->GetTransform());
-        Transform* parent = element.parent.empty() ? nullptr : objects.transforms.at(element.parent);
         if (parent != nullptr)
         {
             rect.SetParent(parent, Transform::kLocalPositionStays);
@@ -567,7 +937,7 @@ void UIDemoScene::StartEventSystem()
     for (GameObject* root : objects.roots)
         if (root->QueryComponentExactClassID(ClassID::Canvas) != nullptr)
             AddUIDemoComponent<RovedEngine::UI::GraphicRaycaster>(*root);
-    for (GameObject* element : objects.managedElements)
+    for (GameObject* element : objects.loggedElements)
         AddUIDemoEventLogger(*element);
     // The module is chosen on this frame and processes from the next.
     RunTouchFrame({});

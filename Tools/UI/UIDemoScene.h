@@ -8,13 +8,24 @@
 //     group NAME ALPHA [in PARENT]
 //     quad NAME X Y W H #RRGGBBAA [material M] [in PARENT]
 //     rawimage NAME X Y W H #RRGGBBAA [raycast off] [mask] [in PARENT]
+//     image NAME X Y W H #RRGGBBAA [raycast off] [mask] [in PARENT]
+//     text NAME X Y W H "TEXT" [size N] [#RRGGBBAA] [in PARENT]
+//     button NAME X Y W H "LABEL" [#RRGGBBAA] [in PARENT]
+//     toggle NAME X Y W H [on] [in PARENT]
+//     hgroup|vgroup NAME X Y W H [spacing S] [in PARENT]
+//     grid NAME X Y W H CELLW CELLH [spacing S] [in PARENT]
+//     rectmask NAME X Y W H [in PARENT]
+//     scaler CANVAS REFW REFH [match M]
 //
 // Quads are in canvas units from the lower-left corner of their canvas; each
 // material name is a copy of the default UI material. Raw images are the managed
 // UI's RawImage components (white texture), their rectangle in canvas units from
 // the lower-left corner of their parent; "mask" adds a Mask (stencil) for their
-// children. An element without "in" goes under the last canvas above it; a
-// canvas without "in" is a root.
+// children. Images, texts (DejaVu Sans), buttons, toggles, layout groups and
+// rect masks are the managed UI's components, placed the same way; a layout
+// group places its children itself. A scaler scales its canvas with the screen
+// against the reference size. An element without "in" goes under the last
+// canvas above it; a canvas without "in" is a root.
 
 #include "Managed/Engine/Input.h"
 #include "Runtime/Utilities/DynamicArray.h"
@@ -38,7 +49,16 @@ struct UIDemoElement
         kCanvas,
         kGroup,
         kQuad,
-        kRawImage
+        kRawImage,
+        kImage,
+        kText,
+        kButton,
+        kToggle,
+        kHorizontalGroup,
+        kVerticalGroup,
+        kGrid,
+        kRectMask,
+        kScaler
     };
     Kind kind = kQuad;
     std::string name;
@@ -58,6 +78,17 @@ struct UIDemoElement
     // Raw image
     bool raycastTarget = true;
     bool mask = false;
+    // Text and button
+    std::string text;
+    int32_t fontSize = 14;
+    // Toggle
+    bool isOn = false;
+    // Layout groups
+    float spacing = 0.0f;
+    float cellWidth = 0.0f, cellHeight = 0.0f;
+    // Scaler (its canvas is the parent)
+    float referenceWidth = 0.0f, referenceHeight = 0.0f;
+    float match = 0.0f;
 };
 
 // False with "line N: reason" in error for a line that does not read.
@@ -69,8 +100,9 @@ bool ParseUIDemoLayout(const std::string& text, std::vector<UIDemoElement>& elem
 // message table. Once per process each.
 void PrepareUIDemoEngine(int32_t screenWidth, int32_t screenHeight);
 void StartUIDemoGraphics();
-// Raw images and taps need the managed UI layer too: StartUIDemoScripts
-// (Tools/UI/UIDemoScripts.h), after StartUIDemoGraphics.
+// The managed UI's elements (all but canvases, groups and quads) and taps need the
+// managed UI layer too: StartUIDemoScripts (Tools/UI/UIDemoScripts.h), after
+// StartUIDemoGraphics.
 
 struct UIDemoFrame
 {
@@ -109,7 +141,8 @@ public:
     const std::vector<RovedEngine::UI::RawImage*>& RawImages() const;
     // A tap at the point through the event system (started when it is not): the
     // touch's began frame and its ended frame. What the loggers heard, in order
-    // ("enter|down|up|click|exit NAME").
+    // ("enter|down|up|click|exit NAME", and "clicked NAME" or "toggle NAME on|off"
+    // from the buttons' and toggles' events).
     std::vector<std::string> Tap(float x, float y);
     // The frame through a camera into a render texture of the screen's size (camera
     // and world canvases) with the overlays on top, read back. Needs a real device.

@@ -1,6 +1,8 @@
 #include "Tools/UI/UIDemoScripts.h"
 
 #include "Managed/Engine/GameObject.h"
+#include "Managed/UI/Controls/Button.h"
+#include "Managed/UI/Controls/Toggle.h"
 #include "Managed/UI/EventSystems/EventHandlers.h"
 #include "Managed/UI/EventSystems/UIBehaviour.h"
 #include "Managed/UI/UIAssembly.h"
@@ -52,9 +54,30 @@ struct EventLogger : RovedEngine::UI::UIBehaviour
     }
 };
 
+// The listener of a button's or toggle's event, noting it under its object's name.
+struct ControlLogger : RovedEngine::UI::UIBehaviour
+{
+    void Note(const std::string& what, const char* after = "")
+    {
+        UIDemoEventLog().push_back(what + " " + ri2var::StringToUTF8(get_gameObject()->get_name()) + after);
+    }
+    void OnClicked() { Note("clicked"); }
+    void OnToggled(bool on) { Note("toggle", on ? " on" : " off"); }
+
+    static void Describe(ri2var::ClassBuilder<ControlLogger>& c)
+    {
+        using Self = ControlLogger;
+        c.Name("RovedUIDemo", "ControlLogger")
+            .Parent<RovedEngine::UI::UIBehaviour>()
+            .RI2VAR_METHOD(OnClicked)
+            .RI2VAR_METHOD(OnToggled);
+    }
+};
+
 void DescribeDemoAssembly(ri2var::AssemblyBuilder& assembly)
 {
     assembly.Add<EventLogger>();
+    assembly.Add<ControlLogger>();
 }
 
 constexpr const char kDemoAssemblyName[] = "RovedUIDemo.dll";
@@ -145,6 +168,19 @@ void* UIDemoScriptInstance(MonoBehaviour& behaviour)
 void AddUIDemoEventLogger(GameObject& gameObject)
 {
     AddUIDemoScript(gameObject, ri2var::ClassOf<EventLogger>());
+}
+
+void LogUIDemoClicks(GameObject& gameObject, RovedEngine::UI::Button& button)
+{
+    auto* logger = AddUIDemoComponent<ControlLogger>(gameObject);
+    button.get_onClick()->AddListener(ri2var::MakeDelegate<RovedEngine::EventCallback, &ControlLogger::OnClicked>(logger));
+}
+
+void LogUIDemoToggles(GameObject& gameObject, RovedEngine::UI::Toggle& toggle)
+{
+    auto* logger = AddUIDemoComponent<ControlLogger>(gameObject);
+    toggle.onValueChanged->AddListener(
+        ri2var::MakeDelegate<RovedEngine::EventCallbackN<bool>, &ControlLogger::OnToggled>(logger));
 }
 
 std::vector<std::string>& UIDemoEventLog()

@@ -14,6 +14,11 @@
 
 class GameObject;
 class MonoBehaviour;
+namespace RovedEngine::UI
+{
+struct Button;
+struct Toggle;
+}
 
 // Once per process, after the engine's classes and before the first managed
 // component: the runtime, the assemblies, the managers and the touch table.
@@ -32,6 +37,10 @@ template <typename T> T* AddUIDemoComponent(GameObject& gameObject)
 // Adds the demo's logger to the object: each pointer event the event system
 // delivers to it is noted as "enter|down|up|click|exit NAME".
 void AddUIDemoEventLogger(GameObject& gameObject);
+// Notes the button's clicks as "clicked NAME" and the toggle's changes as
+// "toggle NAME on|off" (NAME the control's game object).
+void LogUIDemoClicks(GameObject& gameObject, RovedEngine::UI::Button& button);
+void LogUIDemoToggles(GameObject& gameObject, RovedEngine::UI::Toggle& toggle);
 std::vector<std::string>& UIDemoEventLog();
 
 // The touches the next frames report (pixels from the lower-left corner).

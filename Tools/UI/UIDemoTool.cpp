@@ -37,6 +37,14 @@ const char* const kUsage =
     "  group NAME ALPHA [in PARENT]\n"
     "  quad NAME X Y W H #RRGGBBAA [material M] [in PARENT]\n"
     "  rawimage NAME X Y W H #RRGGBBAA [raycast off] [mask] [in PARENT]\n"
+    "  image NAME X Y W H #RRGGBBAA [raycast off] [mask] [in PARENT]\n"
+    "  text NAME X Y W H \"TEXT\" [size N] [#RRGGBBAA] [in PARENT]\n"
+    "  button NAME X Y W H \"LABEL\" [#RRGGBBAA] [in PARENT]\n"
+    "  toggle NAME X Y W H [on] [in PARENT]\n"
+    "  hgroup|vgroup NAME X Y W H [spacing S] [in PARENT]\n"
+    "  grid NAME X Y W H CELLW CELLH [spacing S] [in PARENT]\n"
+    "  rectmask NAME X Y W H [in PARENT]\n"
+    "  scaler CANVAS REFW REFH [match M]\n"
     "\n"
     "Quads are in canvas units from the lower-left corner of their canvas (a unit is S\n"
     "pixels); each material name is a copy of the default UI material, and elements of\n"
@@ -46,7 +54,12 @@ const char* const kUsage =
     "lower-left corner of their parent; \"raycast off\" lets taps through, \"mask\"\n"
     "adds a stencil Mask: taps reach their children only inside them (the PNG's\n"
     "render texture has no stencil buffer on this device, so it draws the children\n"
-    "unclipped).\n"
+    "unclipped). Images, texts (DejaVu Sans, white unless given a colour), buttons\n"
+    "(white unless given a colour, a dark centred label) and toggles (a box with a\n"
+    "check while on) are the managed UI's controls, placed like raw images; hgroup,\n"
+    "vgroup and grid are layout groups placing their children themselves; rectmask\n"
+    "clips its children to its rectangle; a scaler scales its canvas with the screen\n"
+    "against the reference size (match 0 follows the width, 1 the height).\n"
     "Camera and world canvases are drawn by a camera looking at the middle of the\n"
     "screen; overlays on top of them. Lines starting with # are comments.\n"
     "\n"
@@ -58,7 +71,9 @@ const char* const kUsage =
     "                 begins one frame and ends the next) through an event system\n"
     "                 with the standalone input module and a graphic raycaster on\n"
     "                 each root canvas; prints \"tap X,Y\" and then \"enter|down|up|\n"
-    "                 click|exit NAME\" for each event a raw image receives\n"
+    "                 click|exit NAME\" for each event a raw image or image receives,\n"
+    "                 \"clicked NAME\" for a button and \"toggle NAME on|off\" for a\n"
+    "                 toggle\n"
     "  --example      print an example layout and stop\n"
     "  --verbose      show the engine's log as it goes (otherwise only on failure)\n"
     "  --help         this text\n"
@@ -78,7 +93,14 @@ const char* const kExample =
     "# Raw images take taps: a panel masking its button, and a label that lets taps through.\n"
     "rawimage Panel 10 50 140 80 #202840FF mask in HUD\n"
     "rawimage Button 20 10 80 30 #40C060FF in Panel\n"
-    "rawimage Label 20 10 150 10 #FFFFFF80 raycast off in Button\n";
+    "rawimage Label 20 10 150 10 #FFFFFF80 raycast off in Button\n"
+    "# Controls: a row of a button and a toggle, and a caption.\n"
+    "canvas Controls overlay\n"
+    "scaler Controls 320 180 match 0.5\n"
+    "hgroup Row 170 50 140 30 spacing 10\n"
+    "button Go 0 0 80 30 \"Go\" #E0E0E0FF in Row\n"
+    "toggle Sound 0 0 30 30 on in Row\n"
+    "text Caption 170 90 140 20 \"Hello\" size 14 #FFFFFFFF\n";
 
 int Fail(const std::string& message)
 {
@@ -210,6 +232,8 @@ int Run(const Options& options, const std::vector<UIDemoElement>& elements)
     std::string error;
     if (!scene.Build(elements, error))
         return Fail(error);
+    // One frame of the scripts first: scalers scale their canvases and controls start.
+    scene.RunTouchFrame({});
     UIDemoFrame frame;
     if (!options.png.empty())
     {

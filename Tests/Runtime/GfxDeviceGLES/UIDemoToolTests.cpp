@@ -143,6 +143,51 @@ TEST_F(UIDemoToolTest, TapsReachTheRawImageUnderTheFingerThroughTheEventSystem)
     ExpectNear(At(70, 70), {255, 0, 0}, "the child");
 }
 
+TEST_F(UIDemoToolTest, ButtonsAndTogglesReportTapsInsideTheirLayoutAndMasks)
+{
+    // A row laying out a button and a toggle (90 wide each), a rect mask cutting a
+    // wide image, a caption, a grid of 20-unit cells (two columns fit in 45 of its 50
+    // with the spacing: the third cell starts a second row), and a canvas scaled twice
+    // over by its scaler.
+    const std::string layout = "canvas C overlay\n"
+                               "hgroup Row 10 10 200 40 spacing 20\n"
+                               "button Go 0 0 0 0 \"Go\" #4080FFFF in Row\n"
+                               "toggle Mute 0 0 0 0 on in Row\n"
+                               "rectmask Clip 230 10 40 40\n"
+                               "image Wide 0 0 80 40 #FF0000FF in Clip\n"
+                               "text Title 10 120 200 40 \"Title\" size 24 #FFFFFFFF\n"
+                               "grid Cells 220 60 50 50 20 20 spacing 5\n"
+                               "image G1 0 0 1 1 #FFFF00FF in Cells\n"
+                               "image G2 0 0 1 1 #FFFF00FF in Cells\n"
+                               "image G3 0 0 1 1 #FFFF00FF in Cells\n"
+                               "canvas S overlay order 5\n"
+                               "scaler S 160 90\n"
+                               "image Corner 0 0 10 10 #00FF00FF\n";
+    const std::string output = Run(layout, "--tap 50,30 --tap 160,30 --tap 160,30 --tap 250,30 --tap 290,30");
+    EXPECT_EQ(output.substr(output.find("tap ")), "tap 50,30\nclicked Go\n"
+                                                   "tap 160,30\ntoggle Mute off\n"
+                                                   "tap 160,30\ntoggle Mute on\n"
+                                                   "tap 250,30\n"
+                                                   "enter Wide\ndown Wide\nup Wide\nclick Wide\nexit Wide\n"
+                                                   "tap 290,30\n"); // the image, outside its rect mask
+
+    const std::vector<int> background{kBackground[0], kBackground[1], kBackground[2]};
+    ExpectNear(At(15, 15), {0, 255, 0}, "the scaled canvas's corner (20 pixels, not 10)");
+    ExpectNear(At(25, 45), {0x40, 0x80, 0xFF}, "the button, laid out from the row's left");
+    ExpectNear(At(125, 15), {255, 255, 255}, "the toggle's box");
+    ExpectNear(At(165, 30), {48, 48, 48}, "the toggle's check, on");
+    ExpectNear(At(250, 30), {255, 0, 0}, "the image inside the rect mask");
+    ExpectNear(At(290, 30), background, "the image clipped by the rect mask");
+    ExpectNear(At(250, 100), {255, 255, 0}, "the grid's second cell, on its top row");
+    ExpectNear(At(250, 75), background, "no second cell on the grid's second row");
+    ExpectNear(At(225, 75), {255, 255, 0}, "the grid's third cell, starting its second row");
+    int bright = 0;
+    for (int32_t y = 120; y < 160; ++y)
+        for (int32_t x = 10; x < 210; ++x)
+            bright += At(x, y)[0] > 200 ? 1 : 0;
+    EXPECT_GT(bright, 20) << "the caption's glyphs";
+}
+
 TEST(UIDemoTool, RefusesLayoutsItCannotReadWithTheLine)
 {
     TemporaryFolder folder;
@@ -154,7 +199,13 @@ TEST(UIDemoTool, RefusesLayoutsItCannotReadWithTheLine)
     const Case cases[] = {
         {"quad Q 0 0 10 10 #FFFFFFFF\n", "line 1: Q has no canvas above it to go in"},
         {"canvas C overlay\nquad Q 0 0 10 10 #FFFFFFF\n", "line 2: quad NAME X Y W H #RRGGBBAA"},
-        {"canvas C overlay\n\n# a comment\nbutton B\n", "line 4: unknown element 'button'"},
+        {"canvas C overlay\n\n# a comment\nslider B\n", "line 4: unknown element 'slider'"},
+        {"canvas C overlay\ntext T 0 0 10 10 \"open\n", "line 2: a quoted text is not closed"},
+        {"canvas C overlay\nbutton B 0 0 10 10 Go\n", "line 2: button NAME X Y W H \"LABEL\""},
+        {"canvas C overlay\ntext T 0 0 10 10 \"x\" size 0\n", "line 2: size is a whole number from 1 to 300"},
+        {"canvas C overlay\ngrid G 0 0 10 10 0 5\n", "line 2: grid NAME X Y W H CELLW CELLH"},
+        {"canvas C overlay\ngroup G 1\nscaler G 320 180\n", "line 3: G is not a canvas"},
+        {"canvas C overlay\nscaler C 320 180\nscaler C 160 90\n", "line 3: C has a scaler already"},
         {"canvas C sideways\n", "line 1: canvas NAME overlay|camera|world"},
         {"canvas C overlay\ngroup G 0.5 in X\n", "line 2: 'in X': no element of that name above"},
         {"canvas C overlay scale 0\n", "line 1: scale is a number above 0"},
