@@ -325,10 +325,14 @@ TEST_F(AudioSourceTest, VersionTwoCurvesAreRescaledToTheMaxDistance)
     const std::vector<uint8_t> bytes = WriteObjectBytes(written, 0);
 
     AudioSource& read = Source(nullptr);
+    GameObject* const readOwner = read.GetGameObjectPtr();
     MemoryCacheReader input(bytes.data(), bytes.size(), 64);
     ConvertingReadTransfer transfer;
     transfer.SetupRead(tree.Root(), 0, bytes.size(), 0, kMemBaseObject).Init(input, 0, bytes.size());
     read.TransferConvertingRead(transfer);
+    // The bytes name the written source's owner; the read one must stay on its own,
+    // or tearing down the written one first leaves it pointing at a freed object.
+    read.SetGameObjectInternal(readOwner);
     const AnimationCurve& curve = read.GetSettings().rolloffCustomCurve;
     ASSERT_EQ(3, curve.GetKeyCount());
     EXPECT_FLOAT_EQ(0.5f, curve.GetKey(1).time);
