@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/metal/MetalDisplay.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Textures/Image.h"
+#include "Runtime/Utilities/StringUtility.h"
 
 #include <algorithm>
 #include <cctype>
@@ -60,9 +61,7 @@ void FillMetalCaps(metal::Device& device)
     for (int format : {9, 10, 11, 12})
         caps.supportsTextureFormat[format] = false;
     // A7 GPUs cannot sample ASTC.
-    std::string name = device.name;
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::toupper(c)); });
-    const bool astc = name.find("A7") == std::string::npos && device.SupportsFeatureSet(1);
+    const bool astc = ToUpper(device.name).find("A7") == std::string::npos && device.SupportsFeatureSet(1);
     for (int format = 48; format <= 59; ++format)
         caps.supportsTextureFormat[format] = astc;
     for (int format : {0, 1, 2, 3, 4, 5, 6, 8, 11, 12, 13, 14, 15, 16, 17, 18, 19, 22})
