@@ -3,8 +3,8 @@
 // An on/off control that flips on a left click or a submit, fades its check
 // graphic and raises its value; a toggle group keeps its members exclusive.
 
-#include "Managed/Engine/PersistentEvent.h"
 #include "External/ManagedRuntime/Coroutine.h"
+#include "Managed/Engine/PersistentEvent.h"
 #include "Managed/UI/Controls/Selectable.h"
 
 namespace RovedEngine::UI
