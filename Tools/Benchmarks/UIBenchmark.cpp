@@ -101,24 +101,43 @@ ColorRGBAf ColourOf(int32_t quad, uint32_t frame)
     return ColorRGBAf{t, 1.0f - t, 0.5f, 1.0f};
 }
 
-std::vector<UIDemoElement> Layout()
+// A canvas and its elements of one kind in rows of a grid, named prefix + index,
+// each placed at the lower-left corner of its cell.
+struct GridSpec
+{
+    const char* canvas;
+    UIDemoElement::Kind kind;
+    const char* prefix;
+    int32_t count, columns;
+    float cellWidth, cellHeight, width, height;
+};
+
+std::vector<UIDemoElement> GridLayout(const GridSpec& grid)
 {
     std::vector<UIDemoElement> elements(1);
     elements[0].kind = UIDemoElement::kCanvas;
-    elements[0].name = "Bench";
-    for (int32_t i = 0; i < kQuads; ++i)
+    elements[0].name = grid.canvas;
+    for (int32_t i = 0; i < grid.count; ++i)
     {
-        UIDemoElement quad;
-        quad.kind = UIDemoElement::kQuad;
-        quad.name = "Q" + std::to_string(i);
-        quad.parent = "Bench";
-        quad.x = float(i % kColumns) * kCellWidth;
-        quad.y = float(i / kColumns) * kCellHeight;
-        quad.width = kQuadWidth;
-        quad.height = kQuadHeight;
-        quad.material = "M" + std::to_string(i % kMaterials);
-        elements.push_back(quad);
+        UIDemoElement element;
+        element.kind = grid.kind;
+        element.name = grid.prefix + std::to_string(i);
+        element.parent = grid.canvas;
+        element.x = float(i % grid.columns) * grid.cellWidth;
+        element.y = float(i / grid.columns) * grid.cellHeight;
+        element.width = grid.width;
+        element.height = grid.height;
+        elements.push_back(element);
     }
+    return elements;
+}
+
+std::vector<UIDemoElement> Layout()
+{
+    std::vector<UIDemoElement> elements = GridLayout(
+        {"Bench", UIDemoElement::kQuad, "Q", kQuads, kColumns, kCellWidth, kCellHeight, kQuadWidth, kQuadHeight});
+    for (int32_t i = 0; i < kQuads; ++i)
+        elements[size_t(i) + 1].material = "M" + std::to_string(i % kMaterials);
     return elements;
 }
 
@@ -342,22 +361,8 @@ RovedEngine::UI::List<RovedEngine::UI::RaycastResult>* gTapHits = nullptr;
 
 std::vector<UIDemoElement> ImageLayout()
 {
-    std::vector<UIDemoElement> elements(1);
-    elements[0].kind = UIDemoElement::kCanvas;
-    elements[0].name = "Images";
-    for (int32_t i = 0; i < kImages; ++i)
-    {
-        UIDemoElement image;
-        image.kind = UIDemoElement::kRawImage;
-        image.name = "R" + std::to_string(i);
-        image.parent = "Images";
-        image.x = float(i % kImageColumns) * kImageCellWidth;
-        image.y = float(i / kImageColumns) * kImageCellHeight;
-        image.width = kImageWidth;
-        image.height = kImageHeight;
-        elements.push_back(image);
-    }
-    return elements;
+    return GridLayout({"Images", UIDemoElement::kRawImage, "R", kImages, kImageColumns, kImageCellWidth,
+                       kImageCellHeight, kImageWidth, kImageHeight});
 }
 
 // Only the canvas being measured is drawn.
@@ -534,22 +539,10 @@ ri2var::Array<System::Object*>* gTextKeep = nullptr; // strings and generators, 
 
 std::vector<UIDemoElement> TextLayout()
 {
-    std::vector<UIDemoElement> elements(1);
-    elements[0].kind = UIDemoElement::kCanvas;
-    elements[0].name = "Texts";
-    for (int32_t i = 0; i < kTexts; ++i)
-    {
-        UIDemoElement text;
-        text.kind = UIDemoElement::kText;
-        text.name = "T" + std::to_string(i);
-        text.parent = "Texts";
-        text.x = float(i % kTextColumns) * kTextCellWidth;
-        text.y = float(i / kTextColumns) * kTextCellHeight;
-        text.width = kTextWidth;
-        text.height = kTextHeight;
-        text.fontSize = 14;
-        elements.push_back(text);
-    }
+    std::vector<UIDemoElement> elements = GridLayout({"Texts", UIDemoElement::kText, "T", kTexts, kTextColumns,
+                                                      kTextCellWidth, kTextCellHeight, kTextWidth, kTextHeight});
+    for (size_t i = 1; i < elements.size(); ++i)
+        elements[i].fontSize = 14;
     return elements;
 }
 
