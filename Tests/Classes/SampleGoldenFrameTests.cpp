@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -105,11 +106,16 @@ TEST(SampleGoldenFrame, NovelFrame60ShowsTheMessageWindowWithTheFirstPage)
     TemporaryFolder out;
     const std::string shot = out / "frame.png";
     PlayerRun run = RunPlayer({"--bundle", bundle.Path(), "--headless", "--frames", "60", "--input-file",
-                               bundle.Path() + "/" + kSampleNovelInputFile, "--screenshot", shot});
+                               bundle.Path() + "/" + kSampleNovelInputFile, "--screenshot", shot, "--timings"});
     ASSERT_EQ(0, run.exitStatus) << run.output;
     if (run.Printed("No OpenGL ES context"))
         GTEST_SKIP() << "no OpenGL ES context here";
     EXPECT_TRUE(run.Printed("[Start 0] Student: Good morning. Courage is 0.")) << run.output;
+    // The tap area over the whole screen is hit, never drawn: what blends is the
+    // panel and the texts, well under half of the screen's 1,000,500 pixels.
+    std::smatch blended;
+    ASSERT_TRUE(std::regex_search(run.output, blended, std::regex(R"(([0-9,]+) of them blended)"))) << run.output;
+    EXPECT_LT(std::stoll(std::regex_replace(blended[1].str(), std::regex(","), "")), 500000) << blended[0];
     Picture frame, golden;
     ASSERT_TRUE(ReadPicture(shot, frame)) << run.output;
     ASSERT_TRUE(ReadPicture(std::string(ROVED_GOLDEN_DIR) + "/sample-novel-frame60.png", golden));
