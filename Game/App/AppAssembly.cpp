@@ -2,6 +2,7 @@
 
 #include "Game/Sample/Die.h"
 #include "Game/Sample/GuiOverlay.h"
+#include "Game/Sample/Moon.h"
 #include "Game/Sample/NovelDirector.h"
 #include "Game/Sample/QuadDrawer.h"
 #include "Game/Sample/SampleScripts.h"
@@ -21,6 +22,7 @@ void DescribeAppAssembly(ri2var::AssemblyBuilder& assembly)
     assembly.Add<Sample::TapArea>();
     assembly.Add<Sample::GuiOverlay>();
     assembly.Add<Sample::Die>();
+    assembly.Add<Sample::Moon>();
 }
 } // namespace
 

@@ -53,6 +53,30 @@ TEST(SampleGoldenFrame, Frame60MatchesTheGoldenImageAndAMirroredCopyDoesNot)
     EXPECT_FALSE(MatchesGolden(Mirrored(frame), golden));
 }
 
+// The moon rises by its legacy clip, then glows: at frame 240 it stands higher
+// and dimmer than at frame 60, and the rise's end event reached the moon's script.
+TEST(SampleGoldenFrame, Frame240ShowsTheMoonRisenAndGlowing)
+{
+    TemporaryFolder bundle;
+    const PlayerRun written = WriteSampleBundleWithTool(bundle.Path());
+    ASSERT_EQ(0, written.exitStatus) << written.output;
+    TemporaryFolder out;
+    const std::string shot = out / "frame.png";
+    PlayerRun run = RunPlayer({"--bundle", bundle.Path(), "--frames", "240", "--screenshot", shot,
+                               "--screenshot-frames", "240", "--screen", "320x180@1"});
+    ASSERT_EQ(0, run.exitStatus) << run.output;
+    EXPECT_TRUE(run.Printed("moon risen: the evening sky glows\n")) << run.output;
+    if (run.Printed("No OpenGL ES context"))
+        ROVED_SKIP_WITHOUT(kRequiresGLES) << "no OpenGL ES context here";
+
+    Picture frame, golden, frame60;
+    ASSERT_TRUE(ReadPicture(shot, frame)) << run.output;
+    ASSERT_TRUE(ReadPicture(std::string(ROVED_GOLDEN_DIR) + "/sample-sprite-frame240.png", golden));
+    ASSERT_TRUE(ReadPicture(std::string(ROVED_GOLDEN_DIR) + "/sample-sprite-frame60.png", frame60));
+    EXPECT_TRUE(MatchesGolden(frame, golden));
+    EXPECT_FALSE(MatchesGolden(frame60, golden));
+}
+
 namespace
 {
 // Frame 60 of the sample written with the writer's flags, at 320 x 180; false
