@@ -6,6 +6,7 @@
 #include "Runtime/Animation/LegacyCurveBinder.h"
 #include "Runtime/Camera/RenderNode.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptTransferProgram.h"
 #include "Runtime/Settings/GenericPropertyBinding.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Tests/Runtime/Animation/LegacyAnimationTestSupport.h"
@@ -296,4 +297,54 @@ TEST_F(AnimationBindingTest, TransformCurvesMarkTheirTransformsAndOnlyTopmostOne
     EXPECT_EQ(roots, (std::vector<Transform*>{&T(a)}));
     EXPECT_EQ(1, mask);
     EXPECT_EQ(T(a).GetInstanceID(), targets[0].instanceID);
+}
+
+// Script fields resolve through one table per script class: every behaviour of
+// that class writes into its own instance, a derived class finds its own fields,
+// and the tables come back after the scripting layer dropped them.
+TEST_F(AnimationBindingTest, BehavioursOfOneScriptClassShareItsTableAndWriteTheirOwnFields)
+{
+    // The script fields' type trees come from the engine's managed field serializer.
+    InstallScriptFieldSerializer();
+    auto* script = static_cast<MonoScript*>(
+        Object::CreateByClassID(ClassID::MonoScript, 0, kMemBaseObject, kCreateObjectDefault));
+    script->InitFromClass(ri2var::ClassOf<LegacyAnimationTests::SpeedScript>());
+    script->RebindClass();
+    const int32_t scriptID = script->GetInstanceID();
+    auto speedOf = [](MonoBehaviour& behaviour) {
+        return reinterpret_cast<LegacyAnimationTests::SpeedScript*>(behaviour.GetInstance())->m_Speed;
+    };
+
+    GameObject& first = MakeObject("First");
+    GameObject& second = MakeObject("Second");
+    GameObject& boosted = MakeObject("Boosted");
+    MonoBehaviour& a = AddScript<LegacyAnimationTests::SpeedScript>(first);
+    MonoBehaviour& b = AddScript<LegacyAnimationTests::SpeedScript>(second);
+    MonoBehaviour& c = AddScript<LegacyAnimationTests::BoostedSpeedScript>(boosted);
+    for (bool cleared : {false, true})
+    {
+        SCOPED_TRACE(cleared ? "after the tables were dropped" : "first binding");
+        if (cleared)
+            Cache().ClearScriptTables();
+        CurveTarget targets[4];
+        ASSERT_EQ(kAnimationBindingFloat,
+                  BindFloat("", ClassID::MonoBehaviour, "m_Speed", T(first), targets[0], scriptID));
+        ASSERT_EQ(kAnimationBindingFloat,
+                  BindFloat("", ClassID::MonoBehaviour, "m_Speed", T(second), targets[1], scriptID));
+        ASSERT_EQ(kAnimationBindingFloat,
+                  BindFloat("", ClassID::MonoBehaviour, "m_Speed", T(boosted), targets[2], scriptID));
+        ASSERT_EQ(kAnimationBindingFloat,
+                  BindFloat("", ClassID::MonoBehaviour, "m_Boost", T(boosted), targets[3], scriptID));
+        EXPECT_EQ(-1, BindFloat("", ClassID::MonoBehaviour, "m_Boost", T(first), targets[0], scriptID));
+        BindFloat("", ClassID::MonoBehaviour, "m_Speed", T(first), targets[0], scriptID);
+        const float values[4] = {1.0f, 2.0f, 3.0f, 4.0f};
+        WriteFloatTargets(targets, 4, values);
+        EXPECT_EQ(1.0f, speedOf(a));
+        EXPECT_EQ(2.0f, speedOf(b));
+        EXPECT_EQ(3.0f, speedOf(c));
+        EXPECT_EQ(4.0f, reinterpret_cast<LegacyAnimationTests::BoostedSpeedScript*>(c.GetInstance())->m_Boost);
+        const float zeros[4] = {};
+        WriteFloatTargets(targets, 4, zeros);
+    }
+    DeleteObject(script);
 }
