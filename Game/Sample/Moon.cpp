@@ -13,7 +13,8 @@ namespace Sample
 {
 void Moon::OnMoonRisen(System::String* text)
 {
-    RovedEngine::Debug::Log(StringNew(("moon risen: " + (text != nullptr ? StringToUTF8(text) : std::string())).c_str()));
+    RovedEngine::Debug::Log(
+        StringNew(("moon risen: " + (text != nullptr ? StringToUTF8(text) : std::string())).c_str()));
     auto animation = GetComponent<RovedEngine::Animation>();
     if (animation.Get() != nullptr)
         animation->CrossFade(StringNew(kMoonGlowClipName), kMoonGlowFadeSeconds);

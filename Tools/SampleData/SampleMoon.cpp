@@ -71,7 +71,8 @@ std::string BlendedSpriteShaderText()
 {
     std::string text = SampleSpriteShaderText();
     const std::string opaque = "Tags { \"Queue\" = \"Background\" }\n  Cull Off ZWrite Off ZTest Always";
-    const std::string blended = "Tags { \"Queue\" = \"Transparent\" }\n  Cull Off ZWrite Off Blend SrcAlpha OneMinusSrcAlpha";
+    const std::string blended =
+        "Tags { \"Queue\" = \"Transparent\" }\n  Cull Off ZWrite Off Blend SrcAlpha OneMinusSrcAlpha";
     if (const size_t at = text.find(opaque); at != std::string::npos)
         text.replace(at, opaque.size(), blended);
     text.replace(text.find("Sample/Sprite"), 13, "Sample/Sprite Blended");
@@ -114,7 +115,8 @@ AnimationClip* AddRiseClip(FixtureFileBuilder& level)
     auto* rise = level.Add<AnimationClip>(kRiseClipID);
     rise->SetName(Sample::kMoonRiseClipName);
     rise->SetWrapMode(kWrapOnce);
-    rise->AddPositionCurve("", Ease(kRiseSeconds, Vector3f{kMoonX, kRiseFromY, 0.0f}, Vector3f{kMoonX, kRiseToY, 0.0f}));
+    rise->AddPositionCurve("",
+                           Ease(kRiseSeconds, Vector3f{kMoonX, kRiseFromY, 0.0f}, Vector3f{kMoonX, kRiseToY, 0.0f}));
     AnimationEvent risen;
     risen.time = kRiseSeconds;
     risen.functionName = "OnMoonRisen";
