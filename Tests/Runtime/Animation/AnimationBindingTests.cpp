@@ -9,6 +9,7 @@
 #include "Runtime/Mono/ScriptTransferProgram.h"
 #include "Runtime/Settings/GenericPropertyBinding.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/assets/Material.h"
 #include "Tests/Runtime/Animation/LegacyAnimationTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -347,4 +348,44 @@ TEST_F(AnimationBindingTest, BehavioursOfOneScriptClassShareItsTableAndWriteThei
         WriteFloatTargets(targets, 4, zeros);
     }
     DeleteObject(script);
+}
+
+// A material curve changes the renderer's own copy of its material: the shared
+// material, and another renderer using it, keep their values.
+TEST_F(AnimationBindingTest, MaterialCurvesWriteTheRenderersOwnCopyOfASharedMaterial)
+{
+    auto* shared =
+        static_cast<Material*>(Object::CreateByClassID(ClassID::Material, 0, kMemBaseObject, kCreateObjectDefault));
+    const FastPropertyName gloss = FastPropertyName::GetID("_Glossiness");
+    shared->SetFloat(gloss, 0.25f);
+    GameObject& animated = MakeObject("Animated");
+    GameObject& other = MakeObject("Other");
+    TestRenderer& renderer = AddRenderer(animated);
+    TestRenderer& neighbour = AddRenderer(other);
+    for (TestRenderer* r : {&renderer, &neighbour})
+    {
+        r->SetMaterialCount(1);
+        r->SetMaterial(0, shared->GetInstanceID());
+    }
+    LegacyCurveBinder binder;
+    CurveDestination curve;
+    binder.AddCurveKey(curve, ClassID::Material, "_Glossiness");
+    std::vector<LegacyCurveTarget> targets;
+    std::vector<Transform*> roots;
+    int32_t mask = 0;
+    binder.Bind(T(animated), targets, roots, mask);
+    ASSERT_EQ(1u, targets.size());
+
+    EXPECT_TRUE(SetLegacyTargetFloat(targets[0], 0.75f));
+    const int32_t own = renderer.GetMaterial(0);
+    EXPECT_NE(shared->GetInstanceID(), own);
+    EXPECT_EQ(0.75f, PPtr<Material>(own)->GetFloat(gloss));
+    EXPECT_EQ(0.25f, shared->GetFloat(gloss));
+    EXPECT_EQ(shared->GetInstanceID(), neighbour.GetMaterial(0));
+    // Later writes reuse the copy.
+    EXPECT_TRUE(SetLegacyTargetFloat(targets[0], 0.5f));
+    EXPECT_EQ(own, renderer.GetMaterial(0));
+    EXPECT_EQ(0.5f, PPtr<Material>(own)->GetFloat(gloss));
+    DeleteObject(PPtr<Material>(own).Get());
+    DeleteObject(shared);
 }
