@@ -44,6 +44,18 @@ protected:
         const CurveBindingKey key = Cache().CreateBindingKey(path, classID, script, attribute, false);
         return Cache().BindFloatCurve(key, node, target);
     }
+    // The legacy binder's target of one material curve below root.
+    static std::vector<LegacyCurveTarget> BindMaterialCurve(CurveDestination& curve, const char* attribute,
+                                                            Transform& root)
+    {
+        LegacyCurveBinder binder;
+        binder.AddCurveKey(curve, ClassID::Material, attribute);
+        std::vector<LegacyCurveTarget> targets;
+        std::vector<Transform*> roots;
+        int32_t mask = 0;
+        binder.Bind(root, targets, roots, mask);
+        return targets;
+    }
 };
 } // namespace
 
@@ -367,13 +379,8 @@ TEST_F(AnimationBindingTest, MaterialCurvesWriteTheRenderersOwnCopyOfASharedMate
         r->SetMaterialCount(1);
         r->SetMaterial(0, shared->GetInstanceID());
     }
-    LegacyCurveBinder binder;
     CurveDestination curve;
-    binder.AddCurveKey(curve, ClassID::Material, "_Glossiness");
-    std::vector<LegacyCurveTarget> targets;
-    std::vector<Transform*> roots;
-    int32_t mask = 0;
-    binder.Bind(T(animated), targets, roots, mask);
+    const std::vector<LegacyCurveTarget> targets = BindMaterialCurve(curve, "_Glossiness", T(animated));
     ASSERT_EQ(1u, targets.size());
 
     EXPECT_TRUE(SetLegacyTargetFloat(targets[0], 0.75f));
