@@ -2,6 +2,7 @@
 
 #include "Runtime/Animation/AnimationBindingCache.h"
 #include "Runtime/Animation/vuzezuz/clip/ClipConstant.h"
+#include "Runtime/Animation/vuzezuz/human/HumanPose.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
 #include <algorithm>
@@ -475,4 +476,48 @@ void DestroyAnimationSetBinding(AnimationSetBinding* binding, vuzezuz::memory::A
                         static_cast<void*>(binding->parameterMap)})
         allocator.Deallocate(array);
     allocator.Deallocate(binding);
+}
+
+// ---- Humanoid names ----
+
+namespace
+{
+std::vector<std::string> gMuscleNames;
+std::vector<std::string> gBoneNames;
+
+// "Left " or "Right ", the finger, " ", then the part that entry % parts names.
+void AddHandNames(std::vector<std::string>& names, int parts, const char* (*partName)(int))
+{
+    for (const char* side : {"Left ", "Right "})
+        for (int entry = 0; entry < vuzezuz::kHumanFingerCount * parts; ++entry)
+            names.push_back(std::string(side) + vuzezuz::HumanFingerName(entry / parts) + " " +
+                            partName(entry % parts));
+}
+} // namespace
+
+void BuildHumanNameLists()
+{
+    FreeHumanNameLists();
+    for (int i = 0; i < vuzezuz::kHumanMuscleCount; ++i)
+        gMuscleNames.emplace_back(vuzezuz::HumanMuscleName(i));
+    AddHandNames(gMuscleNames, vuzezuz::kHumanFingerDoFCount, &vuzezuz::HumanFingerDoFName);
+    for (int i = 0; i < vuzezuz::kHumanBoneCount; ++i)
+        gBoneNames.emplace_back(vuzezuz::HumanBoneName(i));
+    AddHandNames(gBoneNames, vuzezuz::kHumanPhalanxCount, &vuzezuz::HumanPhalanxName);
+}
+
+void FreeHumanNameLists()
+{
+    gMuscleNames = {};
+    gBoneNames = {};
+}
+
+const std::vector<std::string>& GetMuscleNames()
+{
+    return gMuscleNames;
+}
+
+const std::vector<std::string>& GetBoneNames()
+{
+    return gBoneNames;
 }

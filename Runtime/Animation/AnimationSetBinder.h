@@ -12,6 +12,8 @@
 #include "Runtime/Core/Callbacks/IAnimationBinding.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace vuzezuz
 {
@@ -109,3 +111,14 @@ AnimationSetBinding* CreateAnimationSetBinding(const AnimationSetClipSource* cli
                                                const uint32_t* parameterIDs, uint32_t parameterCount,
                                                vuzezuz::memory::Allocator& allocator);
 void DestroyAnimationSetBinding(AnimationSetBinding* binding, vuzezuz::memory::Allocator& allocator);
+
+// ---- Humanoid names ----
+
+// The 92 muscle names (the 52 body muscles, then each hand's 20 finger muscles,
+// "Left Thumb 1 Stretched" ...) and the 54 bone names (the 24 body bones, then
+// each hand's 15 phalanges, "Left Thumb Proximal" ...); empty until built at the
+// animation module's start-up.
+void BuildHumanNameLists();
+void FreeHumanNameLists();
+const std::vector<std::string>& GetMuscleNames();
+const std::vector<std::string>& GetBoneNames();

@@ -4,6 +4,7 @@
 
 #include "Runtime/Animation/AnimationBindingCache.h"
 #include "Runtime/Animation/AnimationSetBinder.h"
+#include "Runtime/Animation/vuzezuz/human/HumanPose.h"
 #include "Tests/Runtime/Animation/AnimationTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -189,4 +190,24 @@ TEST_F(AnimationSetBindingTest, AClipTooLongForSixteenBitOffsetsIsRefusedWithALo
     EXPECT_EQ(kSetNoOffset, set.clips[0].offsets[kSetPositions][0]);
     EXPECT_EQ(0, set.clips[1].offsets[kSetPositions][0]);
     EXPECT_EQ(3, set.clips[1].offsets[kSetFloats][0]);
+}
+
+TEST(HumanNameLists, BodyNamesComeFirstThenEachHandsFingersLeftBeforeRight)
+{
+    BuildHumanNameLists();
+    const std::vector<std::string>& muscles = GetMuscleNames();
+    const std::vector<std::string>& bones = GetBoneNames();
+    ASSERT_EQ(92u, muscles.size());
+    ASSERT_EQ(54u, bones.size());
+    EXPECT_EQ("Left Thumb 1 Stretched", muscles[52]);
+    EXPECT_EQ("Left Index Spread", muscles[57]);
+    EXPECT_EQ("Left Little 3 Stretched", muscles[71]);
+    EXPECT_EQ("Right Thumb 1 Stretched", muscles[72]);
+    EXPECT_EQ("Left Thumb Proximal", bones[24]);
+    EXPECT_EQ("Left Index Intermediate", bones[28]);
+    EXPECT_EQ("Right Little Distal", bones[53]);
+    for (size_t i = 0; i < 52; ++i)
+        EXPECT_EQ(vuzezuz::HumanMuscleName(int(i)), muscles[i]);
+    FreeHumanNameLists();
+    EXPECT_TRUE(GetMuscleNames().empty());
 }
