@@ -10,6 +10,8 @@
 #include "External/UIKit/SDLWindowBackend.h"
 #include "External/UIKit/UIApplication.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/BaseClasses/TimeManager.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/iPhone/EngineEntryPoints.h"
 
 #include <csignal>
@@ -24,7 +26,21 @@ void RegisterMonoModules();
 namespace
 {
 const int kRegisteredModulesMarker = 0;
+
+// Game time follows the display clock, which a free-running headless player
+// advances by one period per frame: animations, waits in seconds and fades then
+// reach the same point in the same frame on every run, however fast the frames
+// really run (with a window, or paced by the clock, it is the process clock).
+void UseDisplayClock()
+{
+    if (TimeManager* time = GetTimeManager())
+    {
+        time->SetMonotonicClock(&CACurrentMediaTime);
+        // Time so far was counted on the process clock.
+        time->ResetTime(GetPlayModeFlag());
+    }
 }
+} // namespace
 
 // Process entry: the shell and the engine runtime are prepared, then the
 // application loop runs with RovedAppController as the delegate until the app
@@ -88,6 +104,7 @@ int main(int argc, char** argv)
                                             options.audioOutPath.empty() ? nullptr : options.audioOutPath.c_str());
     SetScreenshotFrames(options.screenshotPath, options.screenshotFrames);
     RegisterMonoModules();
+    GetGlobalCallbacks().beforeFirstLevelLoad.Register(&UseDisplayClock);
     ShellTrace("-> registered mono modules %p\n", static_cast<const void*>(&kRegisteredModulesMarker));
     SetFeatureFlags();
     std::signal(SIGPIPE, SIG_IGN);

@@ -2,6 +2,7 @@
 
 #include "Game/Sample/Die.h"
 #include "Game/Sample/GuiOverlay.h"
+#include "Game/Sample/Moon.h"
 #include "Game/Sample/NovelDirector.h"
 #include "Game/Sample/QuadDrawer.h"
 #include "Game/Sample/SampleScripts.h"
@@ -26,6 +27,7 @@ void DescribeAppAssembly(ri2var::AssemblyBuilder& assembly)
     assembly.Add<Sample::UiMessageWindow>();
     assembly.Add<Sample::UiChoices>();
     assembly.Add<Sample::UiChoices::Click>();
+    assembly.Add<Sample::Moon>();
 }
 } // namespace
 

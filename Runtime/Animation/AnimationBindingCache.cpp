@@ -119,10 +119,28 @@ struct TableBuilder
     }
 };
 
+// The object's type tree with byte offsets; a script's fields get theirs inside
+// its managed instance (bit 31 set), which only a walk that knows the instance can
+// tell.
+void GenerateTreeWithOffsets(Object& object, bool forScript, ScriptingClassPtr scriptClass, TypeTree& tree)
+{
+    if (!forScript || scriptClass == nullptr)
+    {
+        GenerateTypeTree(object, tree, 0);
+        return;
+    }
+    tree.Reset();
+    const RTTI* type = Object::GetRTTIByClassID(object.GetDynamicClassID());
+    TypeTreeTransfer transfer(tree, 0, &object, type != nullptr ? type->size : 0,
+                              static_cast<MonoBehaviour&>(object).GetInstance(),
+                              ScriptingClassGetInstanceSize(scriptClass));
+    object.TransferTypeTree(transfer);
+}
+
 PropertyOffsetTable* BuildTable(Object& object, bool forScript, ScriptingClassPtr scriptClass)
 {
     TypeTree tree(kMemTypeTree);
-    GenerateTypeTree(object, tree, 0);
+    GenerateTreeWithOffsets(object, forScript, scriptClass, tree);
     auto* table = new PropertyOffsetTable();
     table->classID = object.GetDynamicClassID();
     table->scriptingClass = scriptClass;

@@ -5,6 +5,7 @@
 #include "Runtime/Animation/AnimationBindingCache.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationEvents.h"
+#include "Runtime/Animation/AnimationSetBinder.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Callbacks/EngineModules.h"
@@ -39,10 +40,12 @@ void CreateAnimationModule()
 {
     gAnimation = NewWithLabel<VuzezuzAnimation>(kMemAnimation);
     SetIAnimation(gAnimation);
+    BuildHumanNameLists();
 }
 
 void DestroyAnimationModule()
 {
+    FreeHumanNameLists();
     SetIAnimation(nullptr);
     if (gAnimation != nullptr)
         DeleteWithLabel(gAnimation, kMemAnimation);

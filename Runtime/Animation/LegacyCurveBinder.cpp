@@ -381,11 +381,10 @@ bool SetLegacyTargetFloat(const LegacyCurveTarget& entry, float value)
     const int32_t kind = target.kind & 0xF;
     if (target.kind < kBindMaterialFloat || target.customBinding != nullptr)
         return SetTargetFloat(target, value);
+    // The renderer's own copy: a curve on one renderer must not change every
+    // renderer that shares the material.
     auto* renderer = static_cast<Renderer*>(target.targetObject);
-    const auto materialIndex = int32_t(intptr_t(target.targetAddress));
-    if (materialIndex >= renderer->GetMaterialCount())
-        return false;
-    Material* material = PPtr<Material>(renderer->GetMaterial(materialIndex)).Get();
+    Material* material = GetInstantiatedMaterial(*renderer, int32_t(intptr_t(target.targetAddress)));
     if (material == nullptr)
         return false;
     const FastPropertyName property((target.kind >> 4) & 0xFFFFFF);

@@ -287,7 +287,7 @@ TEST(PlayerProcess, DISABLED_LongRunOfDrawnFramesKeepsItsResidentMemory)
 // Frame 60 of the sample as --timings shows it: one pass into the screen, which
 // has no depth buffer, cleared once; the 16:9 sky covers all of the screen but
 // two thirds of a column (1,000,000 pixels), the quad 600 x 600 pixels over it,
-// nothing blended and nothing copied.
+// the moon's 125 x 125 pixels blended over the sky, and nothing copied.
 TEST(PlayerProcess, TimingsShowWhereTheSteadyFramesPixelsGo)
 {
     TemporaryFolder bundle;
@@ -298,10 +298,10 @@ TEST(PlayerProcess, TimingsShowWhereTheSteadyFramesPixelsGo)
     if (run.Printed("No OpenGL ES context"))
         ROVED_SKIP_WITHOUT(kRequiresGLES) << "no OpenGL ES context here";
     const size_t frame = Where(run, "Frame 60, where its pixels went:\n"
-                                    "  render pass 1 into the screen, 1334 x 750, 1 sample: 2 draw calls\n"
+                                    "  render pass 1 into the screen, 1334 x 750, 1 sample: 3 draw calls\n"
                                     "    cleared 1,000,500 pixels of colour, 0 of depth and stencil\n"
-                                    "    drawn 1,360,000 pixels, 1.36 times the target, 0 of them blended\n"
-                                    "  the frame: 1 render pass, 2 draw calls, 1,000,500 pixels cleared, 1,360,000 "
+                                    "    drawn 1,375,625 pixels, 1.37 times the target, 15,625 of them blended\n"
+                                    "  the frame: 1 render pass, 3 draw calls, 1,000,500 pixels cleared, 1,375,625 "
                                     "drawn, 0 copied\n");
     EXPECT_NE(std::string::npos, frame) << run.output;
 }

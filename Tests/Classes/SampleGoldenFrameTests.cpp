@@ -57,9 +57,10 @@ TEST(SampleGoldenFrame, Frame60MatchesTheGoldenImageAndAMirroredCopyDoesNot)
 
 namespace
 {
-// Frame 60 of the sample written with the writer's flags, at 320 x 180; false
-// (with the reason) when no frame was drawn.
-::testing::AssertionResult SampleFrame60(const std::vector<std::string>& writerFlags, Picture& frame, bool& noContext)
+// A frame of the sample written with the writer's flags, at 320 x 180; false
+// (with the reason) when no frame was drawn. The run's output goes to printed.
+::testing::AssertionResult SampleFrame(const std::vector<std::string>& writerFlags, int32_t frameNumber,
+                                       Picture& frame, bool& noContext, std::string* printed = nullptr)
 {
     TemporaryFolder bundle;
     const PlayerRun written = WriteSampleBundleWithTool(bundle.Path(), writerFlags);
@@ -67,8 +68,11 @@ namespace
         return ::testing::AssertionFailure() << written.output;
     TemporaryFolder out;
     const std::string shot = out / "frame.png";
-    PlayerRun run = RunPlayer({"--bundle", bundle.Path(), "--frames", "60", "--screenshot", shot, "--screenshot-frames",
-                               "60", "--screen", "320x180@1"});
+    const std::string frames = std::to_string(frameNumber);
+    PlayerRun run = RunPlayer({"--bundle", bundle.Path(), "--frames", frames, "--screenshot", shot,
+                               "--screenshot-frames", frames, "--screen", "320x180@1"});
+    if (printed != nullptr)
+        *printed = run.output;
     if (run.exitStatus != 0)
         return ::testing::AssertionFailure() << run.output;
     noContext = run.Printed("No OpenGL ES context");
@@ -76,7 +80,31 @@ namespace
         return ::testing::AssertionFailure() << run.output;
     return ::testing::AssertionSuccess();
 }
+
+::testing::AssertionResult SampleFrame60(const std::vector<std::string>& writerFlags, Picture& frame,
+                                         bool& noContext)
+{
+    return SampleFrame(writerFlags, 60, frame, noContext);
+}
 } // namespace
+
+// The moon rises by its legacy clip, then glows: at frame 240 it stands higher
+// and dimmer than at frame 60, and the rise's end event reached the moon's script.
+TEST(SampleGoldenFrame, Frame240ShowsTheMoonRisenAndGlowing)
+{
+    Picture frame;
+    bool noContext = false;
+    std::string printed;
+    ASSERT_TRUE(SampleFrame({}, 240, frame, noContext, &printed));
+    EXPECT_NE(std::string::npos, printed.find("moon risen: the evening sky glows\n")) << printed;
+    if (noContext)
+        ROVED_SKIP_WITHOUT(kRequiresGLES) << "no OpenGL ES context here";
+    Picture golden, frame60;
+    ASSERT_TRUE(ReadPicture(std::string(ROVED_GOLDEN_DIR) + "/sample-sprite-frame240.png", golden));
+    ASSERT_TRUE(ReadPicture(std::string(ROVED_GOLDEN_DIR) + "/sample-sprite-frame60.png", frame60));
+    EXPECT_TRUE(MatchesGolden(frame, golden));
+    EXPECT_FALSE(MatchesGolden(frame60, golden));
+}
 
 // The line of rich text over the quad: its own golden image, which the quad's
 // frame without the text does not match.

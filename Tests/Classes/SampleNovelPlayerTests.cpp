@@ -23,12 +23,12 @@
 namespace
 {
 // The story's own lines: texts ("[<label> <page>] ..."), presentation requests, the UI's clicks,
-// choices, the director's; the engine's start-up and the sample script's lines are
+// choices, the director's, the sky's moon; the engine's start-up and the sample script's lines are
 // left out.
 std::vector<std::string> StoryLines(const std::string& output)
 {
     static const std::regex kStoryLine(R"(^(\[\w+ \d+\] |\[(gfx|fx|sound|audio|movie|ui)\] |choices|chosen |saved slot |)"
-                                       R"(loaded slot |end of scenario|Chapter |Die: |jolt ))");
+                                       R"(loaded slot |end of scenario|Chapter |Die: |jolt |moon risen: ))");
     std::vector<std::string> lines;
     std::istringstream in(output);
     for (std::string line; std::getline(in, line);)
@@ -240,7 +240,7 @@ TEST_F(SampleNovelTimeLimitTest, AChoiceNotTappedWithinTenSecondsTakesTheFirst)
     for (const std::string& line : lines)
         if (!line.starts_with("[gfx]") && !line.starts_with("[sound]") && !line.starts_with("[audio]") &&
             !line.starts_with("Chapter ") &&
-            !line.starts_with("[Start") && !line.starts_with("Die: "))
+            !line.starts_with("[Start") && !line.starts_with("Die: ") && !line.starts_with("moon risen: "))
             story.push_back(line);
     EXPECT_EQ(Joined(expected), Joined(story)) << played.output;
 }

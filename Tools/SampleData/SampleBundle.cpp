@@ -10,6 +10,7 @@
 #include "Game/Sample/QuadDrawer.h"
 #include "Game/Sample/SampleScripts.h"
 #include "Game/Sample/GuiOverlay.h"
+#include "Game/Sample/Moon.h"
 #include "Game/Sample/TextDrawer.h"
 #include "Runtime/BaseClasses/DelayedCallManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -222,6 +223,8 @@ void BuildSampleLevel(FixtureFileBuilder& level, const std::vector<MonoScript*>&
             AddSampleGuiOverlay(level, *script);
         if (script->GetScriptClassName() == Sample::kDieClassName)
             AddSampleDieScene(level, *script);
+        if (script->GetScriptClassName() == Sample::kMoonClassName)
+            AddSampleMoon(level, *script);
     }
 }
 
@@ -379,6 +382,8 @@ bool WriteSampleBundle(const std::string& bundleFolder, std::string& error)
         scripts.push_back({Sample::kSampleNamespace, Sample::kGuiOverlayClassName});
     if (gSampleNovel)
         scripts.push_back({Sample::kSampleNamespace, Sample::kDieClassName});
+    if (gSampleQuadScene)
+        scripts.push_back({Sample::kSampleNamespace, Sample::kMoonClassName});
     bool written = WriteScriptBundle(bundleFolder, App::kAppAssemblyName, scripts, &BuildSampleLevel, error);
     gResourceTexts = nullptr;
     gResourceSounds = nullptr;

@@ -75,6 +75,11 @@ Texture2D* AddPixelTexture(FixtureFileBuilder& level, int64_t id, const char* na
                            int32_t filterMode);
 // The sample's background behind that scene: a sprite drawn by a SpriteRenderer.
 void AddSampleSpriteBackground(FixtureFileBuilder& level);
+// Its shader "Sample/Sprite": the sprite's texture times its vertex colour, opaque.
+const char* SampleSpriteShaderText();
+// The moon in that sky (SampleMoon.cpp; local IDs from 1500): a sprite with a
+// legacy Animation that rises, calls Sample.Moon's OnMoonRisen and then glows.
+void AddSampleMoon(FixtureFileBuilder& level, MonoScript& moonScript);
 // Whether the sample is written with that scene (on by default), and whether its
 // camera starts disabled (off by default; the benchmark's run without drawing).
 void SetSampleQuadScene(bool withQuad);

@@ -23,19 +23,16 @@ void Put(SamplePicture& picture, int32_t x, int32_t y, uint8_t r, uint8_t g, uin
 }
 } // namespace
 
-// An evening sky over a dark ground line, with a pale moon on the left and a
-// row of windows on the right: any mirror or flip of it shows.
+// An evening sky over a dark ground line, with a row of windows on the right:
+// any mirror or flip of it shows. (The moon is a sprite of its own, animated.)
 SamplePicture SampleSkyPicture()
 {
     SamplePicture sky = MakePicture(128, 72);
     for (int32_t y = 0; y < sky.height; ++y)
         for (int32_t x = 0; x < sky.width; ++x)
         {
-            const int32_t dx = x - 20, dy = y - 54;
             if (y < 14)
                 Put(sky, x, y, 20, 24, 18);
-            else if (dx * dx + dy * dy <= 64)
-                Put(sky, x, y, 235, 230, 200);
             else if (y >= 18 && y < 22 && x >= 84 && x < 120 && (x / 4) % 2 == 0)
                 Put(sky, x, y, 250, 200, 90);
             else

@@ -97,6 +97,11 @@ Material* AddSpriteMaterial(FixtureFileBuilder& level)
 }
 } // namespace sample_sprite_background
 
+const char* SampleSpriteShaderText()
+{
+    return sample_sprite_background::kSpriteShader;
+}
+
 void AddSampleSpriteBackground(FixtureFileBuilder& level)
 {
     using namespace sample_sprite_background;

@@ -1,6 +1,8 @@
 #include "Runtime/Shaders/assets/Material.h"
 
 #include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/Renderer.h"
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Math/Vector2.h"
@@ -841,4 +843,15 @@ void Material::ClearProcessMaterials()
     MaterialState::gEmptySlotMaterial = nullptr;
     MaterialState::gDefaultMaterial = nullptr;
     MaterialState::gStencilWriteMaterial = nullptr;
+}
+
+Material* GetInstantiatedMaterial(Renderer& renderer, int32_t index)
+{
+    if (index < 0 || index >= renderer.GetMaterialCount())
+        return nullptr;
+    Material* shared = PPtr<Material>::Dereference(renderer.GetMaterial(index));
+    Material* own = Material::GetInstanceForRenderer(shared, renderer.GetInstanceID());
+    if (own != nullptr)
+        renderer.SetMaterial(index, own->GetInstanceID());
+    return own;
 }

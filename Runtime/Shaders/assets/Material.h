@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+class Renderer;
 class Shader;
 struct ChannelAssigns;
 struct ShaderPassContext;
@@ -169,3 +170,7 @@ private:
     uint32_t m_LightmapFlags = 5;
     SharedMaterialData* m_SharedData = nullptr;
 };
+
+// The renderer's material of that slot, made its own first (and put in the slot):
+// a change to it changes this renderer only. Null when it has no material there.
+Material* GetInstantiatedMaterial(Renderer& renderer, int32_t index);

@@ -18,23 +18,12 @@ Renderer& SelfRenderer(ScriptingObjectPtr self)
     return *static_cast<Renderer*>(ScriptingWrapperGetNativeSelf(self));
 }
 
-// The renderer's material of that slot, made its own first: a script changing it
-// changes this renderer only.
-Material* InstantiatedMaterial(Renderer& renderer, int32_t index)
-{
-    Material* shared = PPtr<Material>::Dereference(renderer.GetMaterial(index));
-    Material* own = Material::GetInstanceForRenderer(shared, renderer.GetInstanceID());
-    if (own != nullptr)
-        renderer.SetMaterial(index, own->GetInstanceID());
-    return own;
-}
-
 ScriptingObjectPtr GetMaterial(ScriptingObjectPtr self)
 {
     Renderer& renderer = SelfRenderer(self);
     if (renderer.GetMaterialCount() == 0)
         return nullptr;
-    return GetOrCreateScriptingWrapper(InstantiatedMaterial(renderer, 0));
+    return GetOrCreateScriptingWrapper(GetInstantiatedMaterial(renderer, 0));
 }
 
 ScriptingArrayPtr GetMaterials(ScriptingObjectPtr self)
@@ -43,7 +32,7 @@ ScriptingArrayPtr GetMaterials(ScriptingObjectPtr self)
     const int32_t count = renderer.GetMaterialCount();
     ScriptingArrayPtr materials = ScriptingArrayNew(GetScriptingClassForClassID(ClassID::Material), uintptr_t(count));
     for (int32_t i = 0; i < count; ++i)
-        *ScriptingArrayRefAddress(materials, uintptr_t(i)) = GetOrCreateScriptingWrapper(InstantiatedMaterial(renderer, i));
+        *ScriptingArrayRefAddress(materials, uintptr_t(i)) = GetOrCreateScriptingWrapper(GetInstantiatedMaterial(renderer, i));
     return materials;
 }
 

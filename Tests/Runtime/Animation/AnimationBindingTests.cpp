@@ -6,8 +6,10 @@
 #include "Runtime/Animation/LegacyCurveBinder.h"
 #include "Runtime/Camera/RenderNode.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptTransferProgram.h"
 #include "Runtime/Settings/GenericPropertyBinding.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/assets/Material.h"
 #include "Tests/Runtime/Animation/LegacyAnimationTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +43,18 @@ protected:
     {
         const CurveBindingKey key = Cache().CreateBindingKey(path, classID, script, attribute, false);
         return Cache().BindFloatCurve(key, node, target);
+    }
+    // The legacy binder's target of one material curve below root.
+    static std::vector<LegacyCurveTarget> BindMaterialCurve(CurveDestination& curve, const char* attribute,
+                                                            Transform& root)
+    {
+        LegacyCurveBinder binder;
+        binder.AddCurveKey(curve, ClassID::Material, attribute);
+        std::vector<LegacyCurveTarget> targets;
+        std::vector<Transform*> roots;
+        int32_t mask = 0;
+        binder.Bind(root, targets, roots, mask);
+        return targets;
     }
 };
 } // namespace
@@ -296,4 +310,89 @@ TEST_F(AnimationBindingTest, TransformCurvesMarkTheirTransformsAndOnlyTopmostOne
     EXPECT_EQ(roots, (std::vector<Transform*>{&T(a)}));
     EXPECT_EQ(1, mask);
     EXPECT_EQ(T(a).GetInstanceID(), targets[0].instanceID);
+}
+
+// Script fields resolve through one table per script class: every behaviour of
+// that class writes into its own instance, a derived class finds its own fields,
+// and the tables come back after the scripting layer dropped them.
+TEST_F(AnimationBindingTest, BehavioursOfOneScriptClassShareItsTableAndWriteTheirOwnFields)
+{
+    // The script fields' type trees come from the engine's managed field serializer.
+    InstallScriptFieldSerializer();
+    auto* script = static_cast<MonoScript*>(
+        Object::CreateByClassID(ClassID::MonoScript, 0, kMemBaseObject, kCreateObjectDefault));
+    script->InitFromClass(ri2var::ClassOf<LegacyAnimationTests::SpeedScript>());
+    script->RebindClass();
+    const int32_t scriptID = script->GetInstanceID();
+    auto speedOf = [](MonoBehaviour& behaviour) {
+        return reinterpret_cast<LegacyAnimationTests::SpeedScript*>(behaviour.GetInstance())->m_Speed;
+    };
+
+    GameObject& first = MakeObject("First");
+    GameObject& second = MakeObject("Second");
+    GameObject& boosted = MakeObject("Boosted");
+    MonoBehaviour& a = AddScript<LegacyAnimationTests::SpeedScript>(first);
+    MonoBehaviour& b = AddScript<LegacyAnimationTests::SpeedScript>(second);
+    MonoBehaviour& c = AddScript<LegacyAnimationTests::BoostedSpeedScript>(boosted);
+    for (bool cleared : {false, true})
+    {
+        SCOPED_TRACE(cleared ? "after the tables were dropped" : "first binding");
+        if (cleared)
+            Cache().ClearScriptTables();
+        CurveTarget targets[4];
+        ASSERT_EQ(kAnimationBindingFloat,
+                  BindFloat("", ClassID::MonoBehaviour, "m_Speed", T(first), targets[0], scriptID));
+        ASSERT_EQ(kAnimationBindingFloat,
+                  BindFloat("", ClassID::MonoBehaviour, "m_Speed", T(second), targets[1], scriptID));
+        ASSERT_EQ(kAnimationBindingFloat,
+                  BindFloat("", ClassID::MonoBehaviour, "m_Speed", T(boosted), targets[2], scriptID));
+        ASSERT_EQ(kAnimationBindingFloat,
+                  BindFloat("", ClassID::MonoBehaviour, "m_Boost", T(boosted), targets[3], scriptID));
+        EXPECT_EQ(-1, BindFloat("", ClassID::MonoBehaviour, "m_Boost", T(first), targets[0], scriptID));
+        BindFloat("", ClassID::MonoBehaviour, "m_Speed", T(first), targets[0], scriptID);
+        const float values[4] = {1.0f, 2.0f, 3.0f, 4.0f};
+        WriteFloatTargets(targets, 4, values);
+        EXPECT_EQ(1.0f, speedOf(a));
+        EXPECT_EQ(2.0f, speedOf(b));
+        EXPECT_EQ(3.0f, speedOf(c));
+        EXPECT_EQ(4.0f, reinterpret_cast<LegacyAnimationTests::BoostedSpeedScript*>(c.GetInstance())->m_Boost);
+        const float zeros[4] = {};
+        WriteFloatTargets(targets, 4, zeros);
+    }
+    DeleteObject(script);
+}
+
+// A material curve changes the renderer's own copy of its material: the shared
+// material, and another renderer using it, keep their values.
+TEST_F(AnimationBindingTest, MaterialCurvesWriteTheRenderersOwnCopyOfASharedMaterial)
+{
+    auto* shared =
+        static_cast<Material*>(Object::CreateByClassID(ClassID::Material, 0, kMemBaseObject, kCreateObjectDefault));
+    const FastPropertyName gloss = FastPropertyName::GetID("_Glossiness");
+    shared->SetFloat(gloss, 0.25f);
+    GameObject& animated = MakeObject("Animated");
+    GameObject& other = MakeObject("Other");
+    TestRenderer& renderer = AddRenderer(animated);
+    TestRenderer& neighbour = AddRenderer(other);
+    for (TestRenderer* r : {&renderer, &neighbour})
+    {
+        r->SetMaterialCount(1);
+        r->SetMaterial(0, shared->GetInstanceID());
+    }
+    CurveDestination curve;
+    const std::vector<LegacyCurveTarget> targets = BindMaterialCurve(curve, "_Glossiness", T(animated));
+    ASSERT_EQ(1u, targets.size());
+
+    EXPECT_TRUE(SetLegacyTargetFloat(targets[0], 0.75f));
+    const int32_t own = renderer.GetMaterial(0);
+    EXPECT_NE(shared->GetInstanceID(), own);
+    EXPECT_EQ(0.75f, PPtr<Material>(own)->GetFloat(gloss));
+    EXPECT_EQ(0.25f, shared->GetFloat(gloss));
+    EXPECT_EQ(shared->GetInstanceID(), neighbour.GetMaterial(0));
+    // Later writes reuse the copy.
+    EXPECT_TRUE(SetLegacyTargetFloat(targets[0], 0.5f));
+    EXPECT_EQ(own, renderer.GetMaterial(0));
+    EXPECT_EQ(0.5f, PPtr<Material>(own)->GetFloat(gloss));
+    DeleteObject(PPtr<Material>(own).Get());
+    DeleteObject(shared);
 }

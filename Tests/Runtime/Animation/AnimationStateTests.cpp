@@ -262,3 +262,55 @@ TEST_F(AnimationStateTest, PlayedIntervalsFireAcrossLoopsWithTheEndInclusive)
         EXPECT_EQ(Received(), c.fired) << c.from << " to " << c.to;
     }
 }
+
+TEST_F(AnimationStateTest, AnEnumeratorHandlerRunsAsACoroutineOfItsBehaviour)
+{
+    GameObject& object = MakeObject("Receiver");
+    AddScript<LegacyAnimationTests::EventScript>(object);
+    Animation& animation = AddAnimation(object, {});
+    LogCapture capture;
+
+    // Started as a coroutine, its first step runs at once and the rest a frame later;
+    // a handler that returns no enumerator is simply called.
+    AnimationEvent rising = MakeEvent(0.0f, "Rising");
+    AnimationEvent none = MakeEvent(0.0f, "NoRoutine");
+    DispatchAnimationEvent(rising, animation, nullptr, nullptr, nullptr);
+    DispatchAnimationEvent(none, animation, nullptr, nullptr, nullptr);
+    EXPECT_EQ(Received(), (Texts{"Rising:begin", "NoRoutine"}));
+    RunFrame();
+    EXPECT_EQ(Received(), (Texts{"Rising:begin", "NoRoutine", "Rising:end"}));
+    EXPECT_EQ(0u, capture.CountContaining("Failed to call AnimationEvent"));
+}
+
+TEST_F(AnimationStateTest, PingPongFiresAnEventAtTheBounceOncePerBounce)
+{
+    // Steps that land on the bounces exactly and steps that jump over them.
+    const struct
+    {
+        const char* name;
+        std::vector<double> times;
+    } cases[] = {
+        {"on the bounces", {0.5, 1.0, 1.5, 2.0, 2.5, 3.0, 3.5}},
+        {"over the bounces", {0.4, 0.9, 1.3, 2.2, 2.7, 3.1, 3.6}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GameObject& object = MakeObject("Receiver");
+        AddScript<LegacyAnimationTests::EventScript>(object);
+        AnimationClip& clip = MakeClip("Swing", kWrapPingPong);
+        clip.AddFloatCurve("", AnimatedFieldsComponent::kClassID, "m_Speed", Line(0.0f, 1.0f, 0.0f, 1.0f));
+        clip.AddEvent(MakeEvent(1.0f, "TakeString", 0, "far"));
+        clip.AddEvent(MakeEvent(0.5f, "TakeString", 0, "middle"));
+        Animation& animation = AddAnimation(object, {&clip});
+        AnimationState& state = *animation.GetState("Swing");
+        const double start = m_Time->GetCurTime();
+        state.SetEnabled(true);
+        Received().clear();
+        for (double t : c.times)
+            state.AdvanceTime(&animation, start + t);
+        // Out to the far end and back twice: the middle is passed four times.
+        EXPECT_EQ(Received(), (Texts{"TakeString:middle", "TakeString:far", "TakeString:middle", "TakeString:middle",
+                                     "TakeString:far", "TakeString:middle"}));
+    }
+}

@@ -108,6 +108,19 @@ void EventScript::Restart()
     Receive("Restart");
 }
 
+ri2var::Coroutine EventScript::Rising()
+{
+    Receive("Rising:begin");
+    co_yield nullptr;
+    Receive("Rising:end");
+}
+
+System::Collections::IEnumerator* EventScript::NoRoutine()
+{
+    Receive("NoRoutine");
+    return nullptr;
+}
+
 void EventScript::Describe(ri2var::ClassBuilder<EventScript>& c)
 {
     using Self = EventScript;
@@ -121,7 +134,21 @@ void EventScript::Describe(ri2var::ClassBuilder<EventScript>& c)
         .RI2VAR_METHOD(TakeEvent)
         .RI2VAR_METHOD(TakeTransform)
         .RI2VAR_METHOD(TakeTwo)
-        .RI2VAR_METHOD(Restart);
+        .RI2VAR_METHOD(Restart)
+        .RI2VAR_METHOD(Rising)
+        .RI2VAR_METHOD(NoRoutine);
+}
+
+void SpeedScript::Describe(ri2var::ClassBuilder<SpeedScript>& c)
+{
+    using Self = SpeedScript;
+    c.Name("LegacyAnimationTests", "SpeedScript").Parent<RovedEngine::MonoBehaviour>().RI2VAR_FIELD(m_Speed);
+}
+
+void BoostedSpeedScript::Describe(ri2var::ClassBuilder<BoostedSpeedScript>& c)
+{
+    using Self = BoostedSpeedScript;
+    c.Name("LegacyAnimationTests", "BoostedSpeedScript").Parent<SpeedScript>().RI2VAR_FIELD(m_Boost);
 }
 
 namespace
@@ -129,6 +156,8 @@ namespace
 void DescribeAssembly(ri2var::AssemblyBuilder& assembly)
 {
     assembly.Add<EventScript>();
+    assembly.Add<SpeedScript>();
+    assembly.Add<BoostedSpeedScript>();
 }
 const ri2var::AssemblyDefinition kLegacyAnimationTestAssembly{"LegacyAnimationTests.dll", &DescribeAssembly};
 } // namespace

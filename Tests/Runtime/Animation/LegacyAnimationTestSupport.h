@@ -52,8 +52,26 @@ struct EventScript : RovedEngine::MonoBehaviour
     void TakeTransform(RovedEngine::Transform* transform);
     void TakeTwo(int32_t, int32_t);
     void Restart();
+    // A coroutine handler: one step when it starts, one in the next frame.
+    ri2var::Coroutine Rising();
+    // An enumerator handler that returns none.
+    System::Collections::IEnumerator* NoRoutine();
 
     static void Describe(ri2var::ClassBuilder<EventScript>& c);
+};
+
+// Scripts with animatable fields: a derived class adds one of its own.
+struct SpeedScript : RovedEngine::MonoBehaviour
+{
+    float m_Speed;
+
+    static void Describe(ri2var::ClassBuilder<SpeedScript>& c);
+};
+struct BoostedSpeedScript : SpeedScript
+{
+    float m_Boost;
+
+    static void Describe(ri2var::ClassBuilder<BoostedSpeedScript>& c);
 };
 } // namespace LegacyAnimationTests
 

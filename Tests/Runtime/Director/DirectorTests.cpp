@@ -46,9 +46,21 @@ public:
     TestDirectorPlayer(MemoryLabel label, ObjectCreationMode mode) : DirectorPlayer(label, mode) {}
     int32_t GetTimeUpdateMode() const override { return timeMode; }
     void PrepareUpdate(const FrameData&, Playable*, int32_t) override { ++topologyChanges; }
+    // A player that animates physics runs its graph in the fixed step.
+    void CollectUpdateJobs(std::vector<DirectorUpdateJob>& jobs) override
+    {
+        jobs.push_back(DirectorUpdateJob{&DirectorPlayer::ProcessGraphs, inFixedStep ? 0 : 2});
+    }
+    void ApplyUpdateMode() override
+    {
+        DirectorPlayer::ApplyUpdateMode();
+        if (inFixedStep && GetRunner() != nullptr)
+            GetRunner()->SetUpdatePhase(0);
+    }
 
     int32_t timeMode = 1;
     int topologyChanges = 0;
+    bool inFixedStep = false;
 };
 
 // A script playable with only an OnDestroy.
@@ -286,6 +298,47 @@ TEST_F(DirectorTest, UnscaledRunnersAdvanceWhileTimeStandsStill)
     m_Time->SetTimeScale(1.0f);
     scaled.Stop();
     unscaled.Stop();
+    GetDirectorManager().RunPhase(2);
+}
+
+// A frame as the player loop runs the director's hooks: the frame's clock and
+// phase 2 once, and every fixed step the frame holds its fixed clock and phase 0.
+TEST_F(DirectorTest, AFixedStepRunnerRunsInPhaseZeroOncePerFixedStep)
+{
+    GameObject& object = MakeObject("Player");
+    TestDirectorPlayer& player = AddPlayer(object);
+    player.inFixedStep = true;
+    CountingPlayable& root = Make();
+    player.Play(&root, nullptr);
+    EXPECT_EQ(1u, GetDirectorManager().GetFixedRunnerCount());
+    EXPECT_EQ(0u, GetDirectorManager().GetFrameRunnerCount());
+    RunFrame(0.0);
+    const float fixedDelta = m_Time->GetFixedDeltaTime();
+    auto frame = [&](double seconds) {
+        s_Clock += seconds;
+        m_Time->Update();
+        GetDirectorManager().FrameTimeUpdate();
+        int steps = 0;
+        while (m_Time->StepFixedTime())
+        {
+            GetDirectorManager().FixedTimeUpdate();
+            GetDirectorManager().RunPhase(0);
+            ++steps;
+        }
+        GetDirectorManager().RunPhase(2);
+        return steps;
+    };
+    // Several steps in a long frame, none in a frame shorter than one step.
+    for (double seconds : {double(fixedDelta) * 3.5, double(fixedDelta) * 0.25, double(fixedDelta) * 0.25})
+    {
+        const int before = root.processed;
+        const double timeBefore = player.GetTime();
+        const int steps = frame(seconds);
+        EXPECT_EQ(steps, root.processed - before) << seconds;
+        EXPECT_NEAR(timeBefore + steps * double(fixedDelta), player.GetTime(), 1e-6) << seconds;
+    }
+    EXPECT_GT(root.processed, 0);
+    player.Stop();
     GetDirectorManager().RunPhase(2);
 }
 
