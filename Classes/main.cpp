@@ -10,6 +10,8 @@
 #include "External/UIKit/SDLWindowBackend.h"
 #include "External/UIKit/UIApplication.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/BaseClasses/TimeManager.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/iPhone/EngineEntryPoints.h"
 
 #include <csignal>
@@ -24,7 +26,20 @@ void RegisterMonoModules();
 namespace
 {
 const int kRegisteredModulesMarker = 0;
+
+// Game time follows the display clock, which a free-running headless player
+// advances by one period per frame: fades, waits and timers then end in the
+// same frame on every run, however fast the frames really run.
+void UseDisplayClock()
+{
+    if (TimeManager* time = GetTimeManager())
+    {
+        time->SetMonotonicClock(&CACurrentMediaTime);
+        // Time so far was counted on the process clock.
+        time->ResetTime(GetPlayModeFlag());
+    }
 }
+} // namespace
 
 // Process entry: the shell and the engine runtime are prepared, then the
 // application loop runs with RovedAppController as the delegate until the app
@@ -87,6 +102,7 @@ int main(int argc, char** argv)
         SoundSystem::ConfigureNoSoundOutput([](void*) { return CACurrentMediaTime(); }, nullptr,
                                             options.audioOutPath.empty() ? nullptr : options.audioOutPath.c_str());
     SetScreenshotFrames(options.screenshotPath, options.screenshotFrames);
+    GetGlobalCallbacks().beforeFirstLevelLoad.Register(&UseDisplayClock);
     RegisterMonoModules();
     ShellTrace("-> registered mono modules %p\n", static_cast<const void*>(&kRegisteredModulesMarker));
     SetFeatureFlags();
