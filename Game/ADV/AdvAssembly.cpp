@@ -67,6 +67,7 @@
 #include "Game/ADV/Data/AdvTextSound.h"
 #include "Game/ADV/Data/AdvTransitionManager.h"
 #include "Game/ADV/Engine/AdvPageController.h"
+#include "Game/ADV/Presentation/EffectComponents.h"
 #include "Game/ADV/Presentation/Node2D.h"
 #include "Game/ADV/Presentation/Sprite2D.h"
 #include "Game/ADV/Presentation/AdvTweenPlayer.h"
@@ -375,6 +376,10 @@ void DescribeAdvAssembly(ri2var::AssemblyBuilder& assembly)
         .Add<EnumNameListAttribute>()
         .Add<Node2D>()
         .Add<Sprite2D>()
+        .Add<CurveAnimationEvent>()
+        .Add<CurveAnimation>()
+        .Add<FadeInOut>()
+        .Add<LinkTransform>()
         .Add<AssetFileReference>()
         .Add<AdvTextSoundPlayType>()
         .Add<AdvTextSoundInfo>()

@@ -151,6 +151,37 @@ TEST(SampleGoldenFrame, NovelFrame60ShowsTheMessageWindowWithTheFirstPage)
     EXPECT_FALSE(MatchesGolden(Mirrored(frame), golden));
 }
 
+// The novel played through by its taps: at frame 60 the room is fading in
+// behind the student, at 200 the student is half-way through the cross-fade to
+// her second pattern, at 400 the friend has joined her. Each frame has its
+// golden image, and no two of them match each other.
+TEST(SampleGoldenFrame, NovelRoomFadesInAndItsPeopleCrossFade)
+{
+    TemporaryFolder bundle;
+    const PlayerRun written = WriteSampleBundleWithTool(bundle.Path(), {"--novel"});
+    ASSERT_EQ(0, written.exitStatus) << written.output;
+    TemporaryFolder out;
+    PlayerRun run =
+        RunPlayer({"--bundle", bundle.Path(), "--frames", "400", "--input-file", bundle / kSampleNovelInputFile,
+                   "--screenshot", out / "room.png", "--screenshot-frames", "60,200,400", "--screen", "667x375@1"});
+    ASSERT_EQ(0, run.exitStatus) << run.output;
+    if (run.Printed("No OpenGL ES context"))
+        ROVED_SKIP_WITHOUT(kRequiresGLES) << "no OpenGL ES context here";
+
+    std::vector<Picture> goldens;
+    for (const char* frameNumber : {"60", "200", "400"})
+    {
+        SCOPED_TRACE(frameNumber);
+        Picture frame, golden;
+        ASSERT_TRUE(ReadPicture(out / ("room-" + std::string(frameNumber) + ".png"), frame)) << run.output;
+        ASSERT_TRUE(ReadPicture(std::string(ROVED_GOLDEN_DIR) + "/sample-novel-room-" + frameNumber + ".png", golden));
+        EXPECT_TRUE(MatchesGolden(frame, golden));
+        for (const Picture& earlier : goldens)
+            EXPECT_FALSE(MatchesGolden(earlier, golden));
+        goldens.push_back(golden);
+    }
+}
+
 // The sample's GUI: the OnGUI label and button in the default skin, the GUI
 // layer's band and text; one tap on the button logs exactly one press.
 TEST(SampleGoldenFrame, GuiFrame60MatchesItsGoldenImageAndLogsOnePress)

@@ -204,6 +204,69 @@ Shader* AddShader(FixtureFileBuilder& file, int64_t localID, const char* storedN
     return shader;
 }
 
+// ---- The default sprite material ----
+
+constexpr int64_t kLocalIDOfSpritesDefaultShader = 10753;
+constexpr int64_t kLocalIDOfSpritesDefaultMaterial = 10754;
+
+// One GLSL text of the sprite program; es3 picks GLSL ES 3.0 over 1.0.
+std::string SpriteProgramText(bool es3)
+{
+    const char* in = es3 ? "in" : "attribute";
+    const char* out = es3 ? "out" : "varying";
+    const char* varyingIn = es3 ? "in" : "varying";
+    return std::string(es3 ? "#version 300 es\n" : "") + "#ifdef VERTEX\n" + in + " highp vec4 _glesVertex;\n" + in +
+           " lowp vec4 _glesColor;\n" + in +
+           " highp vec4 _glesMultiTexCoord0;\n"
+           "uniform highp mat4 glstate_matrix_mvp;\n"
+           "uniform lowp vec4 _Color;\n" +
+           out + " lowp vec4 color;\n" + out +
+           " highp vec2 uv;\n"
+           "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; color = _glesColor * _Color; "
+           "uv = _glesMultiTexCoord0.xy; }\n"
+           "#endif\n"
+           "#ifdef FRAGMENT\n"
+           "uniform lowp sampler2D _MainTex;\n" +
+           varyingIn + " lowp vec4 color;\n" + varyingIn + " highp vec2 uv;\n" +
+           (es3 ? "out lowp vec4 fragmentColor;\n" : "") + "void main() { " +
+           (es3 ? "fragmentColor = texture(_MainTex, uv) * color;"
+                : "gl_FragColor = texture2D(_MainTex, uv) * color;") +
+           " }\n"
+           "#endif\n";
+}
+
+// Sprites made at run time (renderers no material was given): the texture times
+// the renderer's colour, blended over what is drawn in the renderers' sorting
+// order, without depth.
+std::string SpriteShaderText()
+{
+    const std::string binds = "Bind \"vertex\" Vertex Bind \"color\" Color Bind \"texcoord\" TexCoord0 ";
+    return "Shader \"Sprites/Default\" {\n"
+           "Properties {\n"
+           "  _MainTex (\"Sprite Texture\", 2D) = \"white\" {}\n"
+           "  _Color (\"Tint\", Color) = (1, 1, 1, 1)\n"
+           "}\n"
+           "SubShader {\n"
+           "  Tags { \"Queue\"=\"Transparent\" \"IgnoreProjector\"=\"True\" \"RenderType\"=\"Transparent\" }\n"
+           "  Cull Off Lighting Off ZWrite Off\n"
+           "  Blend SrcAlpha OneMinusSrcAlpha\n"
+           "  Pass {\n    Program \"vp\" { SubProgram \"gles3 \" { " +
+           binds + "\"" + SpriteProgramText(true) + "\" } SubProgram \"gles \" { " + binds + "\"" +
+           SpriteProgramText(false) +
+           "\" } }\n    Program \"fp\" { SubProgram \"gles3 \" { \"\" } SubProgram \"gles \" { \"\" } }\n  }\n"
+           "}\n"
+           "Fallback Off\n"
+           "}\n";
+}
+
+void AddSpritesDefaultMaterial(FixtureFileBuilder& file)
+{
+    Shader* shader = AddShader(file, kLocalIDOfSpritesDefaultShader, "Sprites/Default", SpriteShaderText());
+    auto* material = file.Add<Material>(kLocalIDOfSpritesDefaultMaterial);
+    material->SetName("Sprites-Default");
+    material->SetShader(shader);
+}
+
 // ---- The default font ----
 
 constexpr int64_t kFontMaterialLocalID = 10100;
@@ -333,6 +396,7 @@ bool WriteBuiltinResources(const std::string& dataFolder)
     AddShader(resources, kLocalIDOfUIDefaultShader, "UI/Default", UIShaderText("UI/Default", false));
     AddShader(resources, kLocalIDOfUIDefaultETC1Shader, "UI/DefaultETC1", UIShaderText("UI/DefaultETC1", true));
     AddBuiltinGUIShaders(resources);
+    AddSpritesDefaultMaterial(resources);
     if (!AddDefaultFont(resources) || !AddBuiltinGUISkin(resources))
         return false;
     return resources.Write(dataFolder + "/roved default resources");
@@ -350,4 +414,10 @@ void AddBuiltinShadersToTable(FixtureFileBuilder& managers, ScriptMapper& shader
         shaders.GetShaders().m_ObjectToName.emplace(PPtr<Shader>(managers.ExternalReference(resources, localID)),
                                                     name);
     shaders.GetShaders().RebuildNameIndex();
+}
+
+int32_t ReferenceBuiltinSpriteMaterial(FixtureFileBuilder& file)
+{
+    using namespace SampleBuiltinResources;
+    return file.ExternalReference(file.AddExternal(kDefaultResourcesPath), kLocalIDOfSpritesDefaultMaterial);
 }

@@ -20,6 +20,10 @@ bool WriteBuiltinResources(const std::string& dataFolder);
 // Lists the built-in shaders found by name ("UI/Default", "UI/DefaultETC1") in the
 // shader table stored in the managers file.
 void AddBuiltinShadersToTable(FixtureFileBuilder& managers, ScriptMapper& shaders);
+// The built-in "Sprites-Default" material (shader "Sprites/Default") as a
+// reference from the file: sprite renderers made at run time draw with it, as
+// the graphics settings name it.
+int32_t ReferenceBuiltinSpriteMaterial(FixtureFileBuilder& file);
 class Shader;
 namespace SampleBuiltinResources
 {

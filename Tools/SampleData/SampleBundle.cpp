@@ -2,6 +2,7 @@
 
 #include "Tools/SampleData/BuiltinResources.h"
 #include "Tools/SampleData/SampleMovie.h"
+#include "Tools/SampleData/SamplePictures.h"
 #include "Tools/SampleData/SampleSounds.h"
 
 #include "External/Foundation/PropertyText.h"
@@ -36,6 +37,7 @@
 #include "Runtime/Settings/ResourceManager.h"
 #include "Runtime/Settings/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Shaders/assets/ScriptMapper.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/StringUtility.h"
 #include "Tools/SerializedFile/FixtureFileBuilder.h"
@@ -77,6 +79,9 @@ const std::vector<std::pair<std::string, std::string>>* gResourceTexts = nullptr
 // Sounds the resource folders hold, stored after the texts; their Ogg bytes lie
 // one after another in the resource file beside the manager assets.
 const std::vector<SampleSound>* gResourceSounds = nullptr;
+// Textures the resource folders hold (path without extension, picture), stored
+// after the sounds.
+const std::vector<std::pair<std::string, SamplePicture>>* gResourcePictures = nullptr;
 constexpr int64_t kFirstResourceLocalID = 1000;
 constexpr const char kSoundResourceFile[] = "resources.resource";
 constexpr int32_t kVorbisCompression = 1;
@@ -129,7 +134,8 @@ bool WriteManagers(const std::string& dataFolder, const std::vector<EngineString
     AddManager<InputManager>(managers, kInputManagerSlot);
     AddManager<TagManager>(managers, kTagManagerSlot);
     AddBuiltinShadersToTable(managers, *AddManager<ScriptMapper>(managers, kScriptMapperSlot));
-    AddManager<GraphicsSettings>(managers, kGraphicsSettingsSlot);
+    AddManager<GraphicsSettings>(managers, kGraphicsSettingsSlot)->m_SpritesDefaultMaterial.instanceID =
+        ReferenceBuiltinSpriteMaterial(managers);
     AddManager<AudioManager>(managers, kAudioManagerSlot);
     AddManager<TimeManager>(managers, kTimeManagerSlot);
     AddManager<DelayedCallManager>(managers, kDelayedCallManagerSlot);
@@ -306,6 +312,16 @@ bool WriteScriptBundle(const std::string& bundleFolder, const char* assemblyName
         resources.push_back({sound.resourcePath, clip});
     }
 
+    for (size_t i = 0; gResourcePictures != nullptr && i < gResourcePictures->size(); ++i)
+    {
+        const auto& [path, picture] = (*gResourcePictures)[i];
+        constexpr int32_t kBilinear = 1;
+        Texture2D* texture = AddPixelTexture(managerAssets, kFirstResourceLocalID + int64_t(resources.size()),
+                                             path.substr(path.rfind('/') + 1).c_str(), picture, kBilinear);
+        if (texture != nullptr)
+            resources.push_back({path, texture});
+    }
+
     const char* failed = nullptr;
     if (!WriteManagers(dataFolder, assemblyNames, scripts, resources))
         failed = kManagersFile;
@@ -371,6 +387,10 @@ bool WriteSampleBundle(const std::string& bundleFolder, std::string& error)
     if (gSampleNovel && !AddSampleNovelSounds(resourceSounds, error))
         return false;
     gResourceSounds = &resourceSounds;
+    std::vector<std::pair<std::string, SamplePicture>> resourcePictures;
+    if (gSampleNovel)
+        AddSampleNovelPictures(resourcePictures);
+    gResourcePictures = &resourcePictures;
     std::vector<BundleScript> scripts{{Sample::kSampleNamespace, Sample::kSampleBehaviourClassName}};
     if (gSampleQuadScene)
         scripts.push_back({Sample::kSampleNamespace, Sample::kQuadDrawerClassName});
@@ -387,6 +407,7 @@ bool WriteSampleBundle(const std::string& bundleFolder, std::string& error)
     bool written = WriteScriptBundle(bundleFolder, App::kAppAssemblyName, scripts, &BuildSampleLevel, error);
     gResourceTexts = nullptr;
     gResourceSounds = nullptr;
+    gResourcePictures = nullptr;
     return written && WriteSampleAssetBundles(bundleFolder + "/Data", error) &&
            WriteSampleAdvAssets(bundleFolder + "/Data", error) && WriteSampleMovie(bundleFolder + "/Data", error) &&
            (!gSampleNovel || WriteSampleNovelInput(bundleFolder, error));

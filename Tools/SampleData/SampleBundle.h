@@ -119,6 +119,8 @@ void AddSampleNovelTexts(std::vector<std::pair<std::string, std::string>>& texts
 bool AddSampleNovelSounds(std::vector<SampleSound>& sounds, std::string& error);
 void AddSampleNovelScene(FixtureFileBuilder& level, const std::vector<MonoScript*>& scripts);
 bool WriteSampleNovelInput(const std::string& bundleFolder, std::string& error);
+// Its pictures, among the resource textures (resource path, picture).
+void AddSampleNovelPictures(std::vector<std::pair<std::string, SamplePicture>>& pictures);
 inline constexpr const char kSampleNovelInputFile[] = "NovelInput.txt";
 
 // The sample scene as the build settings list it, and its game object's name.

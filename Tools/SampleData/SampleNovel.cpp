@@ -1,9 +1,11 @@
 #include "Tools/SampleData/BuiltinResources.h"
 #include "Tools/SampleData/SampleBundle.h"
+#include "Tools/SampleData/SampleNovelPictures.h"
 #include "Tools/SampleData/SamplePictures.h"
 #include "Tools/SampleData/SampleSounds.h"
 
 #include "Game/ADV/AdvAssembly.h"
+#include "Game/ADV/Data/AdvTransitionManager.h"
 #include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/Engine/AdvEngineLauncher.h"
 #include "Game/ADV/Engine/AdvPageController.h"
@@ -36,6 +38,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/TextRendering/Font.h"
+#include "Runtime/Sprites/SpriteRenderer.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
@@ -106,6 +109,65 @@ std::string StopMusic()
     return Row("StopBgm", {"", "", "", "", "", "0.5"});
 }
 
+// ---- The room and its people ----
+//
+// The room fades in at the start; the student stands on the left, the friend
+// joins on the right, shakes, and both change to their second pattern in a
+// cross-fade; the end fades to black. Pictures: SampleNovelPictures.h.
+
+// A layer holds one character: each stands in a layer of its own.
+constexpr const char* kStudentLayer = "Left";
+constexpr const char* kFriendLayer = "Right";
+constexpr const char* kStudentX = "-80";
+constexpr const char* kFriendX = "80";
+constexpr const char* kCrossFadeSeconds = "2";
+
+std::string CharacterSheet()
+{
+    return "Character\tPattern\tNameText\tFileName\n"
+           "Student\t\tStudent\tstudent\n"
+           "Student\tsmile\t\tstudent_smile\n"
+           "Friend\t\tFriend\tfriend\n"
+           "Friend\tsmile\t\tfriend_smile\n";
+}
+
+std::string LayerSheet()
+{
+    return "LayerName\tType\tOrder\n"
+           "Back\tBg\t0\n"
+           "Left\tCharacter\t100\n"
+           "Right\tCharacter\t110\n";
+}
+
+std::string TextureSheet()
+{
+    return "Label\tType\tFileName\n"
+           "room\tBg\troom.png\n";
+}
+
+std::string RoomFadesIn()
+{
+    return Row("Bg", {"room", "", "", "", "", "2"});
+}
+
+// A character drawn without a line: in its pattern, in the layer and at X
+// (pixels) when given, over the fade time when given.
+std::string Shows(const char* character, const char* pattern, const char* layer, const char* x,
+                  const char* fadeSeconds = "")
+{
+    return Row("", {character, pattern, layer, x, "", fadeSeconds});
+}
+
+std::string Shakes(const char* target)
+{
+    return Row("PresetTween", {target});
+}
+
+std::string FadesToBlack()
+{
+    return Row("FadeOut", {"black", "", "", "", "", "1"});
+}
+
 // A scenario sheet: the header, then the rows.
 std::string Scenario(std::initializer_list<std::string> rows)
 {
@@ -121,16 +183,16 @@ const std::vector<NovelSheet>& NovelSheets()
         {"Param", "Label\tType\tValue\tFileType\n"
                   "courage\tInt\t0\tDefault\n"
                   "loaded\tBool\tfalse\tSystem\n"},
-        {"Character", "Character\tPattern\tNameText\tFileName\n"
-                      "Student\t\tStudent\t\n"
-                      "Friend\t\tFriend\t\n"},
-        {"Layer", "LayerName\tType\tOrder\n"
-                  "Front\tCharacter\t100\n"},
+        {"Character", CharacterSheet()},
+        {"Layer", LayerSheet()},
+        {"Texture", TextureSheet()},
         {"Sound", "Label\tType\tFileName\n"
                   "morning\tBgm\tmorning\n"},
         {"Main", Scenario({
                      Row("*Start", {}),
                      Row("Bgm", {"morning"}),
+                     RoomFadesIn(),
+                     Shows("Student", "", kStudentLayer, kStudentX),
                      Says("Student", "Good morning. Courage is &courage.", "student_0001"),
                      Row("Selection", {"*Wait"}, "Wait for my friend"),
                      Row("Selection", {"*Alone", "", "courage+=1"}, "Go alone"),
@@ -139,11 +201,15 @@ const std::vector<NovelSheet>& NovelSheets()
                      StopMusic(),
                      Row("EndScenario", {}),
                      Row("*Alone", {}),
+                     Shows("Student", "smile", "", "", kCrossFadeSeconds),
                      Row("Vibrate", {}),
                      Row("SendMessage", {"Shake"}),
                      Row("JumpSubroutine", {"*Diary"}),
                      Row("If", {"courage>=1"}),
+                     Shows("Friend", "", kFriendLayer, kFriendX),
                      Says("Friend", "You came. Courage is &courage."),
+                     Shakes("Friend"),
+                     Shows("Friend", "smile", "", "", kCrossFadeSeconds),
                      Row("EndIf", {}),
                      Row("Jump", {"*End", "loaded"}),
                      Row("SendMessage", {"Save"}),
@@ -153,6 +219,7 @@ const std::vector<NovelSheet>& NovelSheets()
                      Row("SendMessage", {"Load"}),
                      Row("*End", {}),
                      StopMusic(),
+                     FadesToBlack(),
                      Row("EndScenario", {}),
                  })},
         // A sheet's first label is the sheet's name: the subroutine's sheet is named otherwise.
@@ -467,6 +534,33 @@ void AddStoryCanvas(NovelSceneWriter& scene, GameObject& window)
     scene.AddBehaviour<RovedEngine::UI::StandaloneInputModule>(events, "StandaloneInputModule");
 }
 
+// The screen fades of the story: a white square, larger than the view, in
+// front of the story's pictures; its 2D node takes the fade's colour and alpha.
+void AddScreenFader(NovelSceneWriter& scene)
+{
+    constexpr int32_t kSide = 4;
+    constexpr int32_t kFullRectMesh = 0;
+    constexpr int32_t kInFrontOfTheStory = 1000;
+    SamplePicture white{kSide, kSide, std::vector<uint8_t>(size_t(kSide * kSide * 4), 255)};
+    Texture2D* texture = AddPixelTexture(scene.Level(), scene.TakeID(), "Screen Fade", white, 0);
+    if (texture == nullptr)
+        return;
+    auto* sprite = scene.Level().Add<Sprite>(scene.TakeID());
+    sprite->SetName("Screen Fade");
+    // One pixel to a unit: four units square, over the whole view.
+    sprite->Initialize(texture, Rectf{0, 0, float(kSide), float(kSide)}, Vector2f{0.5f, 0.5f}, 0, kFullRectMesh,
+                       Vector4f{}, 1.0f, -1);
+    GameObject& fader = scene.AddObject("ScreenFader");
+    auto* renderer = scene.AddComponent<SpriteRenderer>(fader);
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterial(0, ReferenceBuiltinSpriteMaterial(scene.Level()));
+    renderer->SetSprite(sprite->GetInstanceID());
+    // The node hands its order to the renderer.
+    if (auto* node = scene.AddBehaviour<Zurad::Node2D>(fader, "Node2D"))
+        node->_localSortingOrder = kInFrontOfTheStory;
+    scene.AddBehaviour<Zurad::AdvTransitionManager>(fader, "AdvTransitionManager");
+}
+
 void AddLauncher(NovelSceneWriter& scene)
 {
     GameObject& object = scene.AddObject("AdvEngineLauncher");
@@ -493,7 +587,7 @@ const std::vector<BundleScript>& SampleNovelScripts()
              {"AdvEngine", "AdvDataManager", "AdvScenarioPlayer", "AdvPageController", "AdvConfig",
               "AdvSelectionManager", "AdvBacklogManager", "AdvSystemSaveData", "AdvSaveManager",
               "AdvSelectionTimeLimit", "AdvHeadlessSelectionView", "AdvHeadlessMessageWindow", "AdvHeadlessUiManager",
-              "SoundManager", "AdvEngineLauncher"})
+              "SoundManager", "AdvEngineLauncher", "Node2D", "AdvTransitionManager"})
             list.push_back({"Zurad", className, 0, Zurad::kAdvAssemblyName});
         list.push_back({Sample::kSampleNamespace, Sample::kNovelDirectorClassName, 0, App::kAppAssemblyName});
         for (const char* className :
@@ -535,10 +629,17 @@ void AddSampleNovelScene(FixtureFileBuilder& level, const std::vector<MonoScript
     GameObject& sound = scene.AddObject("SoundManager");
     scene.AddBehaviour<Zurad::SoundManager>(sound, "SoundManager");
     AddLauncher(scene);
+    AddScreenFader(scene);
     AddStoryCanvas(scene, window);
     GameObject& director = scene.AddObject("NovelDirector");
     scene.AddBehaviour<Sample::NovelDirector>(director, Sample::kNovelDirectorClassName);
     scene.ActivateAll();
+}
+
+void AddSampleNovelPictures(std::vector<std::pair<std::string, SamplePicture>>& pictures)
+{
+    for (auto& picture : SampleNovelPictures(kNovelFolder))
+        pictures.push_back(std::move(picture));
 }
 
 bool WriteSampleNovelInput(const std::string& bundleFolder, std::string& error)

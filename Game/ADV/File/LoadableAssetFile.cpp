@@ -416,9 +416,20 @@ void LoadableAssetFile::LoadResources(String* path)
             _sound = ri2var::New<EngineAudioClip>(clip);
         return;
     }
+    if (type == AssetFileType::Texture)
+    {
+        auto* texture = ri2var::As<RovedEngine::Texture2D>(reinterpret_cast<System::Object*>(RovedEngine::Resources::Load(
+            resourcePath,
+            reinterpret_cast<System::Type*>(ri2var::ClassGetSystemType(ri2var::ClassOf<RovedEngine::Texture2D>())))));
+        if (texture == nullptr)
+            SetLoadError(Str("No such resource"));
+        else
+            _texture = ri2var::New<AdvEngineTexture>(texture);
+        return;
+    }
     if (type == AssetFileType::RovedObject)
         _object = RovedEngine::Resources::Load(resourcePath);
-    if (_object == nullptr) // textures reach the framework only as downloads
+    if (_object == nullptr)
         SetLoadError(Str("No such resource"));
 }
 

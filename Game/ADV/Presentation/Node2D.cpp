@@ -122,13 +122,20 @@ void Node2D::Refresh()
     _isDirty = false;
     CallVirtual<&Node2D::OnRefresh>(this);
     _parentTransform = get_CachedTransform()->get_parent();
-    // A child may leave the list while it refreshes (destroyed or re-linked).
-    auto* children = New<Node2DList>(_children->get_Count());
+    // A child may leave the list while it refreshes (destroyed or re-linked):
+    // the children of this refresh are copied first, into a list kept for it.
+    Node2DList* children = _refreshingChildren;
+    _refreshingChildren = nullptr;
+    if (children == nullptr)
+        children = New<Node2DList>(_children->get_Count());
+    children->Clear();
     for (Node2D* child : *_children)
         children->Add(child);
     for (Node2D* child : *children)
         if (ToolKit::Exists(child))
             child->Refresh();
+    children->Clear();
+    _refreshingChildren = children;
 }
 
 Node2D* Node2D::FindParentNode()
@@ -166,9 +173,11 @@ void Node2D::RefreshColor()
 void Node2D::RefreshSorting()
 {
     SortingData* entry = nullptr;
-    SortingDataAsset* table = SortingDataAsset::get_Instance();
     bool hasKey = !String::IsNullOrEmpty(_sortingKey) && Utf8(_sortingKey) != kNoSortingKey;
-    if (hasKey && table != nullptr && table->get_Dictionary()->TryGetSortingData(_sortingKey, entry))
+    // The table is looked for only by nodes that name an entry: finding it
+    // searches the scene while the project has none.
+    SortingDataAsset* table = hasKey ? SortingDataAsset::get_Instance() : nullptr;
+    if (table != nullptr && table->get_Dictionary()->TryGetSortingData(_sortingKey, entry))
     {
         RovedEngine::Transform* transform = get_CachedTransform();
         RovedEngine::Vector3 position = transform->get_localPosition();
@@ -244,7 +253,10 @@ Coroutine Node2D::FadeRoutine(bool destroyAfter)
 
 void Node2D::Update()
 {
-    if (_isDirty || get_CachedTransform()->get_parent() != _parentTransform)
+    // A live component's transform lives as long as it does: no existence check
+    // for the one already cached, in the one call every node makes each frame.
+    RovedEngine::Transform* transform = _cachedTransform != nullptr ? _cachedTransform : get_CachedTransform();
+    if (_isDirty || transform->get_parent() != _parentTransform)
         Refresh();
 }
 
@@ -274,6 +286,7 @@ void Node2D::Describe(ClassBuilder<Node2D>& c)
         .RI2VAR_FIELD(_parentTransform, kFieldPrivate)
         .RI2VAR_FIELD(_parentNode, kFieldPrivate)
         .RI2VAR_FIELD(_children, kFieldPrivate)
+        .RI2VAR_FIELD(_refreshingChildren, kFieldPrivate)
         .RI2VAR_FIELD(_isDirty, kFieldPrivate)
         .RI2VAR_FIELD(_fadeTimer, kFieldPrivate)
         .RI2VAR_FIELD(_fadeRoutine, kFieldPrivate)

@@ -35,6 +35,7 @@ struct Node2D : RovedEngine::MonoBehaviour
     RovedEngine::Transform* _parentTransform;
     Node2D* _parentNode;
     Node2DList* _children;
+    Node2DList* _refreshingChildren; // reused by refreshes; taken while one runs
     bool _isDirty;
     LinearValue* _fadeTimer;
     System::Collections::IEnumerator* _fadeRoutine;

@@ -2,6 +2,8 @@
 
 #include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/Presentation/SoundManager.h"
+#include "Game/Tween/TweenKeys.h"
+#include "Game/Tween/Tweener.h"
 #include "Managed/Engine/Debug.h"
 
 using namespace ri2var;
@@ -56,22 +58,12 @@ void SePlayer::Update()
     if (_audioSource == nullptr)
         return;
     if (!_audioSource->get_isPlaying())
-    {
         RovedEngine::Object::Destroy(get_gameObject());
-        return;
-    }
-    if (_fadeTimer != nullptr)
-    {
-        _fadeTimer->Update();
-        _audioSource->set_volume(_fadeTimer->get_Value());
-    }
 }
 
 void SePlayer::FadeOut(float fadeTime)
 {
-    if (_fadeTimer == nullptr)
-        _fadeTimer = New<LinearValue>();
-    _fadeTimer->Init(fadeTime, _audioSource != nullptr ? _audioSource->get_volume() : 0.0f, 0.0f);
+    Tweener::SoundToward(get_gameObject(), Tweener::Hash(TweenKeys::kLoudness, 0.0f, TweenKeys::kSeconds, fadeTime));
 }
 
 bool SePlayer::IsPlaying(String* label)
@@ -86,7 +78,6 @@ void SePlayer::Describe(ClassBuilder<SePlayer>& c)
     c.Name("Zurad", "SePlayer")
         .Parent<RovedEngine::MonoBehaviour>()
         .RI2VAR_FIELD(_audioSource, kFieldPrivate)
-        .RI2VAR_FIELD(_fadeTimer, kFieldPrivate)
         .RI2VAR_FIELD(_volume, kFieldPrivate)
         .RI2VAR_METHOD(Init)
         .RI2VAR_METHOD(Update, kMethodPrivate)

@@ -42,12 +42,12 @@ using StringList = System::Collections::Generic::List<String*>;
 struct SePlayer : RovedEngine::MonoBehaviour
 {
     RovedEngine::AudioSource* _audioSource;
-    LinearValue* _fadeTimer; // set while the effect fades out
     float _volume;
 
     void Init(IAdvAudioClip* clip, float volume);
     void Update();
-    // Lowers the volume to 0 over the time; the effect runs on silently to its end.
+    // Lowers the volume to 0 over the time with the tween library's sound tween;
+    // the effect runs on silently to its end.
     void FadeOut(float fadeTime);
     bool IsPlaying(String* label);
     RovedEngine::AudioSource* get_AudioSource() { return _audioSource; }

@@ -15,6 +15,7 @@
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Settings/ResourceManager.h"
 #include "Runtime/Textures/ImageDecoding.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
@@ -220,9 +221,10 @@ TEST_F(AssetFileLoadingTest, AReleasedOrUnreferencedFileBecomesUnusedWhenALoadEn
     EXPECT_LT(b->get_UnloadOrder(), d->get_UnloadOrder());
 }
 
-TEST_F(AssetFileLoadingTest, TextsAndTablesComeFromTheResourceFolders)
+TEST_F(AssetFileLoadingTest, TextsTablesAndTexturesComeFromTheResourceFolders)
 {
     SetScriptingClassForClassID(ClassID::TextAsset, ri2var::ClassOf<RovedEngine::TextAsset>());
+    SetScriptingClassForClassID(ClassID::Texture2D, ri2var::ClassOf<RovedEngine::Texture2D>());
     auto* resources = static_cast<ResourceManager*>(
         Object::CreateByClassID(ClassID::ResourceManager, 0, kMemBaseObject, kCreateObjectDefault));
     auto* prologue =
@@ -233,12 +235,20 @@ TEST_F(AssetFileLoadingTest, TextsAndTablesComeFromTheResourceFolders)
     cast->SetScriptText("Name,Color\nAya,red");
     resources->GetContainer().emplace("adv/story/prologue", PPtr<Object>(prologue));
     resources->GetContainer().emplace("adv/tables/cast", PPtr<Object>(cast));
+    auto* room =
+        static_cast<Texture2D*>(Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_TRUE(room->InitTexture(4, 2, kTexFormatRGBA32, 0, 1, 1));
+    resources->GetContainer().emplace("adv/bg/room", PPtr<Object>(room));
     SetManagerBySlot(kResourceManagerSlot, resources);
 
     m_Manager = NewManager(AssetFileLoadType::Local);
     AssetFile* text = LoadUntilDone("adv/story/prologue.txt");
     AssetFile* table = LoadUntilDone("adv/tables/cast.csv");
+    AssetFile* picture = LoadUntilDone("adv/bg/room.png");
     AssetFile* missing = LoadUntilDone("adv/story/epilogue.txt", 20);
+    ASSERT_NE(picture->get_Texture(), nullptr) << Utf8(picture->get_LoadErrorMsg());
+    EXPECT_EQ(picture->get_Texture()->get_width(), 4);
+    EXPECT_EQ(picture->get_Texture()->get_height(), 2);
     EXPECT_EQ(Utf8(text->get_Text()), "The lanterns were lit.") << Utf8(text->get_LoadErrorMsg());
     ASSERT_NE(table->get_Csv(), nullptr) << Utf8(table->get_LoadErrorMsg());
     EXPECT_EQ(table->get_Csv()->get_Rows()->get_Count(), 2);
@@ -249,7 +259,7 @@ TEST_F(AssetFileLoadingTest, TextsAndTablesComeFromTheResourceFolders)
     EXPECT_EQ(m_Server.GetRequestCount(), 0u);
 
     SetManagerBySlot(kResourceManagerSlot, nullptr);
-    for (Object* object : std::initializer_list<Object*>{prologue, cast, resources})
+    for (Object* object : std::initializer_list<Object*>{prologue, cast, room, resources})
         DeleteObject(object);
 }
 

@@ -4,6 +4,7 @@
 // the save buffer of the screen.
 
 #include "Game/ADV/File/AssetFileManager.h"
+#include "Game/ADV/File/StaticAssets.h"
 #include "Game/ADV/Presentation/AdvEffectManager.h"
 #include "Game/ADV/Presentation/AdvGraphicManager.h"
 #include "Game/ADV/Presentation/AdvTweenPlayer.h"
@@ -37,6 +38,32 @@ constexpr const char* kScenario = "Command\tArg1\tArg2\tArg3\tArg4\tArg5\tArg6\t
                                   "*Main\n"
                                   "\t\t\t\t\t\t\t\tHello.\n";
 
+// An animation controller of a model: records the cross-fades it is asked for.
+struct StateCrossFadeRecorder : RovedEngine::MonoBehaviour
+{
+    int32_t _calls;
+    String* _state;
+    float _seconds;
+
+    void CrossFade(String* state, float seconds)
+    {
+        ++_calls;
+        _state = state;
+        _seconds = seconds;
+    }
+    static void Describe(ri2var::ClassBuilder<StateCrossFadeRecorder>& c)
+    {
+        using Self = StateCrossFadeRecorder;
+        c.Name("GraphicLayerTests", "StateCrossFadeRecorder")
+            .Parent<RovedEngine::MonoBehaviour>()
+            .Implements<IAdvStateCrossFade>()
+            .RI2VAR_FIELD(_calls)
+            .RI2VAR_FIELD(_state)
+            .RI2VAR_FIELD(_seconds)
+            .RI2VAR_METHOD(CrossFade);
+    }
+};
+
 class GraphicLayerTest : public AdvEngineScene
 {
 protected:
@@ -44,6 +71,12 @@ protected:
     {
         AdvEngineScene::SetUp();
         UseDownloadDummies();
+        // The 3D texture "model" is this prefab, whose child holds the controller.
+        auto* model = ri2var::New<RovedEngine::GameObject>(Str("model"));
+        auto* rig = ri2var::New<RovedEngine::GameObject>(Str("Rig"));
+        rig->get_transform()->SetParent(model->get_transform());
+        rig->AddComponent<StateCrossFadeRecorder>();
+        AssetFileManager::GetInstance()->get_StaticAssetManager()->get_Assets()->Add(ri2var::New<StaticAsset>(model));
         Boot({{"Texture", kTextures}, {"Layer", kLayers}, {"Main", kScenario}});
         m_Graphics = m_Engine->get_GraphicManager();
     }
@@ -125,6 +158,30 @@ TEST_F(GraphicLayerTest, CharactersMoveBetweenLayersAndSpritesShareALayer)
     sprites->DrawToLayerOrDefault(nullptr, Str("Two"), Arg("Moon"));
     EXPECT_EQ(Names(Layer("Sky")), (std::vector<std::string>{"One", "Two"}));
     EXPECT_EQ(Layer("Sky")->get_CurrentObject(), nullptr);
+}
+
+// ---- 3D model objects ----
+
+TEST_F(GraphicLayerTest, AModelCrossFadesItsInstanceToTheStateTheSecondCellNames)
+{
+    auto* object = ri2var::As<AdvGraphicObject3DModel>(Layer("Stage")->Draw(Str("Bg"), Arg("Model")));
+    ASSERT_NE(object, nullptr);
+    Settle();
+    ASSERT_TRUE(ToolKit::Exists(object->get_TargetObject()));
+    ri2var::Ref<StateCrossFadeRecorder> controller =
+        object->get_TargetObject()->GetComponentInChildren<StateCrossFadeRecorder>();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(controller->_calls, 0); // no state named
+
+    RovedEngine::GameObject* instance = object->get_TargetObject();
+    auto* arg = Arg("Model", 0.3f);
+    arg->set_Arg2(Str("Run"));
+    Layer("Stage")->Draw(Str("Bg"), arg);
+    // The same model keeps its instance and cross-fades it over the draw's fade time.
+    EXPECT_EQ(object->get_TargetObject(), instance);
+    EXPECT_EQ(controller->_calls, 1);
+    EXPECT_EQ(Utf8(controller->_state), "Run");
+    EXPECT_FLOAT_EQ(controller->_seconds, 0.3f);
 }
 
 // ---- 2D sprite objects ----
