@@ -18,6 +18,8 @@ inline constexpr InternalCall<"RovedEngine.Renderer::get_materials()", ri2var::A
     get_materials;
 inline constexpr InternalCall<"RovedEngine.Renderer::set_sortingLayerName(System.String)", void(Renderer*, String*)>
     set_sortingLayerName;
+inline constexpr InternalCall<"RovedEngine.Renderer::get_enabled()", bool(Renderer*)> get_enabled;
+inline constexpr InternalCall<"RovedEngine.Renderer::set_enabled(System.Boolean)", void(Renderer*, bool)> set_enabled;
 inline constexpr InternalCall<"RovedEngine.Renderer::get_sortingLayerID()", int32_t(Renderer*)> get_sortingLayerID;
 inline constexpr InternalCall<"RovedEngine.Renderer::get_sortingOrder()", int32_t(Renderer*)> get_sortingOrder;
 inline constexpr InternalCall<"RovedEngine.Renderer::set_sortingOrder(System.Int32)", void(Renderer*, int32_t)>
@@ -31,6 +33,8 @@ struct Renderer : Component
     // Material 0 (all materials) made this renderer's own the first time it is asked.
     Material* get_material() { return RendererCalls::get_material(this); }
     ri2var::Array<Material*>* get_materials() { return RendererCalls::get_materials(this); }
+    bool get_enabled() { return RendererCalls::get_enabled(this); }
+    void set_enabled(bool value) { RendererCalls::set_enabled(this, value); }
     void set_sortingLayerName(System::String* value) { RendererCalls::set_sortingLayerName(this, value); }
     int32_t get_sortingLayerID() { return RendererCalls::get_sortingLayerID(this); }
     // Kept as a 16-bit value: 70000 reads back as 4464.

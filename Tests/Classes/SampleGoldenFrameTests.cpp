@@ -139,11 +139,13 @@ TEST(SampleGoldenFrame, NovelFrame60ShowsTheMessageWindowWithTheFirstPage)
     if (run.Printed("No OpenGL ES context"))
         GTEST_SKIP() << "no OpenGL ES context here";
     EXPECT_TRUE(run.Printed("[Start 0] Student: Good morning. Courage is 0.")) << run.output;
-    // The tap area over the whole screen is hit, never drawn: what blends is the
-    // panel and the texts, well under half of the screen's 1,000,500 pixels.
+    // The tap area and the transparent screen fader over the whole screen are
+    // never drawn: what blends is the room fading in (the screen's 1,000,500
+    // pixels once), the student, the panel and the texts, about half a screen
+    // more. Either overlay drawn would add a whole screen.
     std::smatch blended;
     ASSERT_TRUE(std::regex_search(run.output, blended, std::regex(R"(([0-9,]+) of them blended)"))) << run.output;
-    EXPECT_LT(std::stoll(std::regex_replace(blended[1].str(), std::regex(","), "")), 500000) << blended[0];
+    EXPECT_LT(std::stoll(std::regex_replace(blended[1].str(), std::regex(","), "")), 2 * 1000500) << blended[0];
     Picture frame, golden;
     ASSERT_TRUE(ReadPicture(shot, frame)) << run.output;
     ASSERT_TRUE(ReadPicture(std::string(ROVED_GOLDEN_DIR) + "/sample-novel-frame60.png", golden));

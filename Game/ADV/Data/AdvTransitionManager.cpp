@@ -45,6 +45,15 @@ void AdvTransitionManager::Update()
     Node2D* fader = get_Fader();
     if (fader->get_Alpha() != _fade->get_Value())
         fader->set_Alpha(_fade->get_Value());
+    ShowOnlyWhileVisible(_fade->get_Value() > 0.0f);
+}
+
+// A transparent overlay over the whole screen would still be blended every frame.
+void AdvTransitionManager::ShowOnlyWhileVisible(bool visible)
+{
+    RovedEngine::Renderer* renderer = GetComponent<RovedEngine::Renderer>();
+    if (RovedEngine::Object::op_Implicit(renderer) && renderer->get_enabled() != visible)
+        renderer->set_enabled(visible);
 }
 
 void AdvTransitionManager::Describe(ClassBuilder<AdvTransitionManager>& c)

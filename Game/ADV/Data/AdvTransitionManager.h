@@ -6,6 +6,7 @@
 
 #include "Game/ADV/Data/AdvSmallComponents.h"
 #include "Game/ADV/Presentation/Node2D.h"
+#include "Managed/Engine/Renderer.h"
 
 namespace Zurad
 {
@@ -29,5 +30,6 @@ struct AdvTransitionManager : RovedEngine::MonoBehaviour
 
 private:
     void StartFade(float time, RovedEngine::Color color, float end);
+    void ShowOnlyWhileVisible(bool visible);
 };
 } // namespace Zurad

@@ -36,6 +36,16 @@ ScriptingArrayPtr GetMaterials(ScriptingObjectPtr self)
     return materials;
 }
 
+bool GetEnabled(ScriptingObjectPtr self)
+{
+    return SelfRenderer(self).GetEnabled();
+}
+
+void SetEnabled(ScriptingObjectPtr self, bool enabled)
+{
+    SelfRenderer(self).SetEnabled(enabled);
+}
+
 void SetSortingLayerName(ScriptingObjectPtr self, ScriptingStringPtr name)
 {
     SelfRenderer(self).SetSortingLayerName(ScriptingStringToUTF8(name));
@@ -64,6 +74,8 @@ void RegisterRendererInternalCalls()
     namespace Calls = RovedEngine::RendererCalls;
     RegisterInternalCall(Calls::get_material, &GetMaterial);
     RegisterInternalCall(Calls::get_materials, &GetMaterials);
+    RegisterInternalCall(Calls::get_enabled, &GetEnabled);
+    RegisterInternalCall(Calls::set_enabled, &SetEnabled);
     RegisterInternalCall(Calls::set_sortingLayerName, &SetSortingLayerName);
     RegisterInternalCall(Calls::get_sortingLayerID, &GetSortingLayerID);
     RegisterInternalCall(Calls::get_sortingOrder, &GetSortingOrder);
