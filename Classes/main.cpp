@@ -103,7 +103,6 @@ int main(int argc, char** argv)
         SoundSystem::ConfigureNoSoundOutput([](void*) { return CACurrentMediaTime(); }, nullptr,
                                             options.audioOutPath.empty() ? nullptr : options.audioOutPath.c_str());
     SetScreenshotFrames(options.screenshotPath, options.screenshotFrames);
-    GetGlobalCallbacks().beforeFirstLevelLoad.Register(&UseDisplayClock);
     RegisterMonoModules();
     GetGlobalCallbacks().beforeFirstLevelLoad.Register(&UseDisplayClock);
     ShellTrace("-> registered mono modules %p\n", static_cast<const void*>(&kRegisteredModulesMarker));
