@@ -5,7 +5,6 @@
 #include "External/OpenGLES/EAGLContext.h"
 #include "Game/ADV/AdvAssembly.h"
 #include "Game/ADV/NovelText/NovelTextEventTrigger.h"
-#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Core/Callbacks/StaticInitialization.h"
 #include "Runtime/Core/CommandLine/CommandLine.h"
@@ -13,11 +12,8 @@
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Mono/ScriptingWrappers.h"
-#include "Runtime/Settings/GameObjectUtility.h"
 #include "Runtime/TextRendering/Font.h"
-#include "Runtime/Transform/RectTransform.h"
-#include "Tools/UI/UIDemoScene.h"
+#include "Tools/NovelText/NovelTextScene.h"
 #include "Tools/UI/UIDemoScripts.h"
 
 #include <cstdarg>
@@ -262,22 +258,12 @@ int Run(const Options& options)
     if (font == nullptr)
         return Fail("not a font: " + options.font);
 
-    static const char* const kComponents[] = {"RectTransform", "CanvasRenderer", nullptr};
-    GameObject* object = CreateGameObjectWithHideFlags("NovelText", false, 0, kComponents);
-    auto& rect = *static_cast<UI::RectTransform*>(object->GetTransform());
-    rect.SetParent(scene.FindObject("main")->GetTransform(), Transform::kWorldPositionStays);
-    rect.SetAnchorMin(Vector2f{0, 0});
-    rect.SetAnchorMax(Vector2f{0, 0});
-    // The pivot at the top-left corner: positions read down from the top edge.
-    rect.SetPivot(Vector2f{0, 1});
-    rect.SetAnchoredPosition(Vector2f{float(margin), float(margin + options.height)});
-    rect.SetSizeDelta(Vector2f{float(options.width), float(options.height)});
-    object->Activate();
-    auto* generator = AddUIDemoComponent<Zurad::NovelTextGenerator>(*object);
-    auto* text = AddUIDemoComponent<Zurad::NovelText>(*object);
-    generator->set_LineBreakRules(RovedEngine::ScriptableObject::CreateInstance<Zurad::LineBreakRules>());
-    text->set_font(font);
-    text->set_fontSize(options.size);
+    NovelTextObjects made;
+    if (!MakeNovelTextObject(scene, "main", font, options.size, float(margin), float(margin), float(options.width),
+                             float(options.height), made, error))
+        return Fail(error);
+    Zurad::NovelText* text = made.text;
+    Zurad::NovelTextGenerator* generator = made.generator;
     text->set_text(ri2var::StringNew(options.text.c_str()));
 
     text->set_LengthOfView(-1);

@@ -39,6 +39,7 @@ bool IsUnicodeWhiteSpace(char16_t c)
 void NovelTextCharLayout::Ctor(TextCharData* charData, NovelTextGenerator* generator)
 {
     _effectColor = Color{1, 1, 1, 1};
+    _index = -1;
     const TextCharAttributes& attributes = charData->_attributes;
     if (attributes.isDash)
     {
@@ -69,6 +70,7 @@ void NovelTextCharLayout::Ctor(TextCharData* charData, Font* font, int32_t size,
                                FontStyle style)
 {
     _effectColor = Color{1, 1, 1, 1};
+    _index = -1;
     Init(charData, font, size, bmpFontSize, style, -1);
 }
 
@@ -140,12 +142,13 @@ void NovelTextCharLayout::MakeVertices(NovelTextGenerator* generator, Color defa
         return;
     const TextCharAttributes& attributes = Attributes();
     const Color base = attributes.isColor ? attributes.color : defaultColor;
+    const Color32 color = ToColor32(
+        Color{base.r * _effectColor.r, base.g * _effectColor.g, base.b * _effectColor.b, base.a * _effectColor.a});
     UIVertex quad[4];
     for (UIVertex& vertex : quad)
     {
         vertex = UIVertex::simpleVertex;
-        vertex.color = ToColor32(Color{base.r * _effectColor.r, base.g * _effectColor.g, base.b * _effectColor.b,
-                                       base.a * _effectColor.a});
+        vertex.color = color;
     }
     const bool dynamicFont = generator->IsDynamicFont();
     SetQuadFromCharInfo(dynamicFont, quad);
@@ -248,6 +251,7 @@ void NovelTextCharLayout::Describe(ClassBuilder<NovelTextCharLayout>& c)
         .RI2VAR_FIELD(_rubySpacing, kFieldPrivate)
         .RI2VAR_FIELD(_isVisible, kFieldPrivate)
         .RI2VAR_FIELD(_bitmapScale, kFieldPrivate)
+        .RI2VAR_FIELD(_index, kFieldPrivate)
         .Constructor<Overload<Self, void(TextCharData*, NovelTextGenerator*)>(&Self::Ctor)>()
         .Constructor<Overload<Self, void(TextCharData*, Font*, int32_t, int32_t, FontStyle)>(&Self::Ctor)>()
         .RI2VAR_METHOD(IsLineBreak)

@@ -39,6 +39,9 @@ struct NovelTextCharLayout : System::Object
     float _rubySpacing;
     bool _isVisible;
     float _bitmapScale;
+    // The record's place in its build's character list (-1 for ruby and dash
+    // characters): lines and strokes find their characters by it.
+    int32_t _index;
 
     // A parsed character (or a stroke's dash) with the generator's font and settings.
     void Ctor(TextCharData* charData, NovelTextGenerator* generator);

@@ -184,30 +184,25 @@ void NovelTextStroke::MakeDashChar(NovelTextGenerator* generator)
     _strokeChar = New<NovelTextCharLayout>(data, generator);
 }
 
+// The covered characters are consecutive records and so are a line's: each other
+// line takes the part of the run it holds.
 void NovelTextStroke::SplitByLines(NovelTextGenerator* generator, NovelTextStrokeList* newStrokes)
 {
     int32_t cut = _chars->get_Count();
+    const int32_t runFirst = _chars->get_Item(0)->_index;
+    const int32_t runLast = runFirst + _chars->get_Count() - 1;
     NovelTextLineList* lines = generator->get_Lines();
     RovedEngine::Font* font = generator->get_Font();
     for (int32_t l = 0; l < lines->get_Count(); ++l)
     {
         NovelTextLineLayout* line = lines->get_Item(l);
-        if (line == _line)
+        const int32_t first = std::max(runFirst, line->get_FirstIndex());
+        const int32_t last = std::min(runLast, line->get_LastIndex());
+        if (line == _line || line->get_FirstIndex() < 0 || first > last)
             continue;
-        int32_t first = -1, count = 0;
-        for (int32_t i = 0; i < _chars->get_Count(); ++i)
-        {
-            if (!line->_chars->Contains(_chars->get_Item(i)))
-                continue;
-            if (first < 0)
-                first = i;
-            ++count;
-        }
-        if (count == 0)
-            continue;
-        cut = std::min(cut, first);
-        auto* part = New<NovelTextStroke>(this, first, count, generator);
-        part->_line = generator->FindLine(part->_chars->get_Item(0));
+        cut = std::min(cut, first - runFirst);
+        auto* part = New<NovelTextStroke>(this, first - runFirst, last - first + 1, generator);
+        part->_line = line;
         if (!part->_strokeChar->TrySetCharacterInfo(font))
         {
             RovedEngine::Debug::LogError(Str("Novel text: no glyph for the stroke of a wrapped line"));

@@ -221,7 +221,11 @@ NovelTextCharList* NovelTextGenerator::CreateCharList(TextCharList* charList)
 {
     auto* records = New<NovelTextCharList>(charList->get_Count());
     for (int32_t i = 0; i < charList->get_Count(); ++i)
-        records->Add(New<NovelTextCharLayout>(charList->get_Item(i), this));
+    {
+        auto* record = New<NovelTextCharLayout>(charList->get_Item(i), this);
+        record->_index = i;
+        records->Add(record);
+    }
     return records;
 }
 

@@ -18,6 +18,9 @@ struct NovelTextLineLayout : System::Object
 
     void Ctor() { _chars = ri2var::New<NovelTextCharList>(); }
     NovelTextCharList* get_Chars() { return _chars; }
+    // The build-list index of the first character (-1 for an empty line).
+    int32_t get_FirstIndex() { return _chars->get_Count() > 0 ? _chars->get_Item(0)->_index : -1; }
+    int32_t get_LastIndex() { return _chars->get_Count() > 0 ? _chars->get_Item(_chars->get_Count() - 1)->_index : -1; }
     bool get_IsOver() { return _isOver; }
     void set_IsOver(bool value) { _isOver = value; }
     int32_t get_MaxFontSize() { return _maxFontSize; }

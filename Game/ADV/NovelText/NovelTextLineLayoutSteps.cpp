@@ -156,11 +156,23 @@ void NovelTextGenerator::ApplyPivotOffset(NovelTextLineList* lines)
         lines->get_Item(l)->Add(dx, dy);
 }
 
+// Lines hold consecutive records: the last line starting at or before the record.
 NovelTextLineLayout* NovelTextGenerator::FindLine(NovelTextCharLayout* c)
 {
-    for (int32_t l = 0; l < _lines->get_Count(); ++l)
-        if (_lines->get_Item(l)->_chars->Contains(c))
-            return _lines->get_Item(l);
-    return nullptr;
+    if (c->_index < 0)
+        return nullptr;
+    int32_t low = 0, high = _lines->get_Count() - 1, found = -1;
+    while (low <= high)
+    {
+        const int32_t middle = (low + high) / 2;
+        if (_lines->get_Item(middle)->get_FirstIndex() <= c->_index)
+        {
+            found = middle;
+            low = middle + 1;
+        }
+        else
+            high = middle - 1;
+    }
+    return found < 0 ? nullptr : _lines->get_Item(found);
 }
 } // namespace Zurad
