@@ -14,7 +14,6 @@ protected:
     NovelTextEventTrigger* MakeTrigger()
     {
         auto* trigger = Add<NovelTextEventTrigger>(*m_NovelObject);
-        RenderCanvases();
         s_Clicks().clear();
         trigger->get_OnClick()->AddListener(
             ri2var::MakeDelegate<RE::EventCallbackN<NovelTextClickArea*>, &NovelTextClickTest::OnClick>());
