@@ -2,7 +2,6 @@
 // lays a novel text out as the message windows do and prints what the layout
 // made; with --png, draws it in a canvas for each reveal length.
 
-#include "External/OpenGLES/EAGLContext.h"
 #include "Game/ADV/AdvAssembly.h"
 #include "Game/ADV/NovelText/NovelTextEventTrigger.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
@@ -10,10 +9,9 @@
 #include "Runtime/Core/CommandLine/CommandLine.h"
 #include "Runtime/Core/Logging/LogDispatch.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
-#include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
-#include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Tools/NovelText/NovelTextScene.h"
+#include "Tools/UI/UIDemoDevice.h"
 #include "Tools/UI/UIDemoScripts.h"
 
 #include <cstdarg>
@@ -314,26 +312,15 @@ int main(int argc, char** argv)
     SetConsoleOutputHook(&KeepEngineLog);
     PrepareUIDemoEngine(options.width + 2 * Margin(options), options.height + 2 * Margin(options));
 
-    std::shared_ptr<EAGLContext> context = EAGLContext::InitWithAPI(kEAGLRenderingAPIOpenGLES3);
-    if (!context || !EAGLContext::SetCurrentContext(context.get()))
-        return Fail("no OpenGL ES 3 context could be made (is Mesa's EGL installed?)");
-    auto device = std::make_unique<GfxDeviceGLES>();
-    if (!device->Init(kGfxLevelES3))
+    UIDemoGLESDevice device;
+    if (std::string error; !device.Start(error))
     {
         std::fputs(gEngineLog.c_str(), stderr);
-        return Fail("the OpenGL ES device did not start");
+        return Fail(error);
     }
-    GetGraphicsCapabilities() = device->Caps();
-    SetRealGfxDevice(device.get());
-    SetGfxDevice(device.get());
-    device->InvalidateState();
     StartUIDemoGraphics();
     StartUIDemoScripts({&Zurad::kAdvAssembly});
     TextRenderingPrivate::InitializeFreeType();
     const int status = Run(options);
-    SetGfxDevice(nullptr);
-    SetRealGfxDevice(nullptr);
-    device.reset();
-    EAGLContext::SetCurrentContext(nullptr);
     return status;
 }
