@@ -83,6 +83,9 @@
 #   ui-graphics      image mesh population: random sprite rectangles, borders, pixels
 #                    per unit, image types, fills and rect sizes; no endless tiling
 #                    and no mesh of 65,000 vertices or more
+#   novel-text       novel-text layout: tagged text, rectangle and font sizes, alignment,
+#                    line-break settings and reveal lengths through the generator and
+#                    the mesh fill, on a dynamic and a static font
 #   ui-layout        roved-ui-demo's layout reader over any text: what it accepts has
 #                    unique names, parents above, and scalers on canvases; seeds: the
 #                    tool's example
@@ -99,7 +102,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings tween-args shader-text shader-asset web-text image-decode texture2d-reader block-decoder mesh-file texture-kinds-reader physics-data text-layout sprite-file audio-file audio-objects anim-clip legacy-anim marot2d-model marot2d-motion marot2d-json ui-canvas ui-input ui-graphics ui-layout notification-payload lighting-objects cloud-data)
+[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings tween-args shader-text shader-asset web-text image-decode texture2d-reader block-decoder mesh-file texture-kinds-reader physics-data text-layout sprite-file audio-file audio-objects anim-clip legacy-anim marot2d-model marot2d-motion marot2d-json ui-canvas ui-input ui-graphics ui-layout novel-text notification-payload lighting-objects cloud-data)
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for the fuzzing targets (apt-get install clang)." >&2
     exit 1
@@ -142,6 +145,7 @@ for target in "${targets[@]}"; do
         ui-canvas) binaries+=(UICanvasFuzzer) tools+=(roved-sample-data) ;;
         ui-input) binaries+=(UIInputFuzzer) ;;
         ui-graphics) binaries+=(UIGraphicsFuzzer) ;;
+        novel-text) binaries+=(NovelTextFuzzer) ;;
         ui-layout) binaries+=(UILayoutFuzzer) tools+=(roved-ui-demo) ;;
         notification-payload) binaries+=(NotificationPayloadFuzzer) ;;
         lighting-objects) binaries+=(LightingObjectsFuzzer) ;;
@@ -422,6 +426,7 @@ for target in "${targets[@]}"; do
         ui-canvas) binary=UICanvasFuzzer max_len=16384 ;;
         ui-input) binary=UIInputFuzzer max_len=4096 ;;
         ui-graphics) binary=UIGraphicsFuzzer max_len=256 ;;
+        novel-text) binary=NovelTextFuzzer max_len=1024 ;;
         ui-layout) binary=UILayoutFuzzer max_len=4096 ;;
         audio-file) binary=AudioFileFuzzer max_len=65536 ;;
         audio-objects) binary=AudioObjectsFuzzer max_len=16384 ;;
@@ -431,7 +436,7 @@ for target in "${targets[@]}"; do
             echo "unknown target $target (serialized-file, damaged-bundle, input-text, bundle-stream, adv-data, adv-scenario," \
                 "adv-settings, tween-args, shader-text, shader-asset, web-text, image-decode, texture2d-reader, block-decoder," \
                 "mesh-file, texture-kinds-reader, physics-data, text-layout, sprite-file, audio-file, audio-objects, anim-clip, legacy-anim," \
-                "marot2d-model, marot2d-motion, marot2d-json, ui-canvas, ui-input, ui-graphics, ui-layout, notification-payload, lighting-objects or cloud-data)" >&2
+                "marot2d-model, marot2d-motion, marot2d-json, ui-canvas, ui-input, ui-graphics, ui-layout, novel-text, notification-payload, lighting-objects or cloud-data)" >&2
             exit 2
             ;;
     esac

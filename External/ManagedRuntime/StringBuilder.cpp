@@ -47,6 +47,12 @@ StringBuilder* StringBuilder::Append(int32_t value)
     return this;
 }
 
+StringBuilder* StringBuilder::Append(char16_t value)
+{
+    AppendCharacters(this, &value, 1);
+    return this;
+}
+
 String* StringBuilder::ToString()
 {
     return StringNewUTF16(_chars->Data(), _length);
@@ -63,6 +69,7 @@ void StringBuilder::Describe(ClassBuilder<StringBuilder>& c)
         .Constructor<Overload<StringBuilder, void(int32_t)>(&StringBuilder::Ctor)>()
         .RI2VAR_OVERLOAD(Append, StringBuilder*(String*))
         .RI2VAR_OVERLOAD(Append, StringBuilder*(int32_t))
+        .RI2VAR_OVERLOAD(Append, StringBuilder*(char16_t))
         .RI2VAR_METHOD(get_Length)
         .RI2VAR_OVERRIDE(ToString);
 }

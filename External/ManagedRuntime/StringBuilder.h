@@ -17,6 +17,7 @@ struct StringBuilder : Object
     void Ctor(int32_t capacity);
     StringBuilder* Append(String* value);
     StringBuilder* Append(int32_t value);
+    StringBuilder* Append(char16_t value);
     int32_t get_Length() { return _length; }
     String* ToString();
 

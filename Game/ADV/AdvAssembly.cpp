@@ -44,6 +44,8 @@
 #include "Game/ADV/Scenario/AdvFlowCommands.h"
 #include "Game/ADV/Scenario/AdvControlCommands.h"
 #include "Game/ADV/Text/TextData.h"
+#include "Game/ADV/NovelText/NovelTextEventTrigger.h"
+#include "Game/ADV/NovelText/RichOutline.h"
 #include "Game/ADV/File/ExtensionUtil.h"
 #include "Game/ADV/Param/AdvParamManager.h"
 #include "Game/ADV/Scenario/AdvChapterData.h"
@@ -222,6 +224,24 @@ void DescribeAdvAssembly(ri2var::AssemblyBuilder& assembly)
         .Add<TextCharData>()
         .Add<TextParser>()
         .Add<TextData>()
+        .Add<NovelTextCharLayout>()
+        .Add<GlyphRequest>()
+        .Add<LineBreakRules>()
+        .Add<NovelTextLineLayout>()
+        .Add<NovelTextRubyGroup>()
+        .Add<StrokeKind>()
+        .Add<NovelTextStroke>()
+        .Add<NovelTextExtras>()
+        .Add<InlineSpriteSet>()
+        .Add<GeneratorDirtyState>()
+        .Add<NovelTextSpriteObject>()
+        .Add<NovelTextGenerator>()
+        .Add<NovelText>()
+        .Add<NovelTextBrPageIcon>()
+        .Add<NovelTextClickArea>()
+        .Add<NovelTextClickEvent>()
+        .Add<NovelTextEventTrigger>()
+        .Add<RichOutline>()
         .Add<AdvCommandJump>()
         .Add<AdvCommandJumpRandom>()
         .Add<AdvCommandJumpRandomEnd>()

@@ -561,6 +561,33 @@ void PlaceWorldCanvas(UI::RectTransform& rect, float scale, float planeDistance)
 }
 } // namespace
 
+// The scene's font (made on first use from the file): texts draw with the UI
+// material; the font's material only lends them its glyph texture.
+RovedEngine::Font* LoadUIDemoFont(UIDemoScene::Objects& objects, const std::string& path)
+{
+    if (objects.font == nullptr)
+    {
+        Material* defaultMaterial = UI::GetDefaultCanvasMaterial();
+        std::ifstream file(path, std::ios::binary);
+        std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        if (bytes.empty() || defaultMaterial == nullptr)
+            return nullptr;
+        objects.font = TextRenderingPrivate::CreateDynamicFont(std::move(bytes), 14);
+        if (objects.font == nullptr)
+            return nullptr;
+        Material* material = objects.Keep(Material::CreateMaterialCopy(*defaultMaterial, 0));
+        material->SetName("Font Material");
+        material->SetTexture(FastPropertyName::GetID("_MainTex"), objects.font->m_Texture);
+        objects.font->m_DefaultMaterial = PPtr<Material>(material);
+    }
+    return reinterpret_cast<RovedEngine::Font*>(GetOrCreateScriptingWrapper(objects.font));
+}
+
+RovedEngine::Font* UIDemoScene::LoadFont(const std::string& path)
+{
+    return LoadUIDemoFont(*m_Objects, path);
+}
+
 // ---- One builder per element kind ----
 
 struct UIDemoScene::Builder
@@ -689,23 +716,7 @@ struct UIDemoScene::Builder
 
     bool Image(const UIDemoElement& element) { return MaskableImage<RovedEngine::UI::Image>(element) != nullptr; }
 
-    RovedEngine::Font* DemoFont()
-    {
-        if (objects.font == nullptr)
-        {
-            std::ifstream file(kSampleFontFile, std::ios::binary);
-            std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-            if (bytes.empty())
-                return nullptr;
-            objects.font = TextRenderingPrivate::CreateDynamicFont(std::move(bytes), 14);
-            // Texts draw with the UI material; the font's material only lends them its glyph texture.
-            Material* material = objects.Keep(Material::CreateMaterialCopy(*defaultMaterial, 0));
-            material->SetName("Font Material");
-            material->SetTexture(FastPropertyName::GetID("_MainTex"), objects.font->m_Texture);
-            objects.font->m_DefaultMaterial = PPtr<Material>(material);
-        }
-        return reinterpret_cast<RovedEngine::Font*>(GetOrCreateScriptingWrapper(objects.font));
-    }
+    RovedEngine::Font* DemoFont() { return LoadUIDemoFont(objects, kSampleFontFile); }
 
     RovedEngine::UI::Text* Label(GameObject& owner, const UIDemoElement& element, RovedEngine::TextAnchor anchor)
     {
@@ -948,6 +959,12 @@ void UIDemoScene::RunTouchFrame(std::vector<RovedEngine::Touch> touches, double 
     Update();
     SetUIDemoTouches(std::move(touches));
     RunUIDemoScriptFrame(seconds);
+}
+
+GameObject* UIDemoScene::FindObject(const std::string& name) const
+{
+    const auto found = m_Objects->transforms.find(name);
+    return found == m_Objects->transforms.end() ? nullptr : found->second->GetGameObjectPtr();
 }
 
 const std::vector<GameObject*>& UIDemoScene::RawImageObjects() const

@@ -37,10 +37,14 @@
 #include <vector>
 
 class GameObject;
-namespace RovedEngine::UI
+namespace RovedEngine
+{
+struct Font;
+namespace UI
 {
 struct RawImage;
 }
+} // namespace RovedEngine
 
 struct UIDemoElement
 {
@@ -136,6 +140,11 @@ public:
     void RunTouchFrame(std::vector<RovedEngine::Touch> touches, double seconds = 1.0 / 60.0);
     // The pointers the input module keeps data for.
     int32_t TrackedPointerCount() const;
+    // The font of the scene's texts, made from the font file when no text made it
+    // before (DejaVu Sans for those); null when the file is not a font.
+    RovedEngine::Font* LoadFont(const std::string& path);
+    // The object of the element (or canvas) of that name; null when there is none.
+    GameObject* FindObject(const std::string& name) const;
     // The raw images' objects and managed components, in the layout's order.
     const std::vector<GameObject*>& RawImageObjects() const;
     const std::vector<RovedEngine::UI::RawImage*>& RawImages() const;
@@ -148,8 +157,9 @@ public:
     // and world canvases) with the overlays on top, read back. Needs a real device.
     bool Draw(UIDemoFrame& frame, std::string& error);
 
-private:
     struct Objects;
+
+private:
     struct Builder;
     std::unique_ptr<Objects> m_Objects;
 };

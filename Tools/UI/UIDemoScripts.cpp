@@ -118,7 +118,7 @@ template <class T> T* CreateManager(int32_t classID, int slot)
 }
 } // namespace
 
-void StartUIDemoScripts()
+void StartUIDemoScripts(const std::vector<const ri2var::AssemblyDefinition*>& extraAssemblies)
 {
     if (gTime != nullptr)
         return;
@@ -126,6 +126,8 @@ void StartUIDemoScripts()
     StartScriptingRuntime("Managed", "Managed", 1, kArguments);
     ri2var::RegisterAssembly(RovedEngine::UI::kUIAssembly);
     ri2var::RegisterAssembly(kDemoAssembly);
+    for (const ri2var::AssemblyDefinition* assembly : extraAssemblies)
+        ri2var::RegisterAssembly(*assembly);
     // Script components answer the engine's messages (the class initializers
     // usually set that up already: the table is only rebuilt when they did not).
     MessageDispatchTable& table = GetMessageDispatchTable();
@@ -141,7 +143,10 @@ void StartUIDemoScripts()
     gTime->ResetTime(true);
     gCalls = CreateManager<DelayedCallManager>(ClassID::DelayedCallManager, kDelayedCallManagerSlot);
     auto* scripts = CreateManager<MonoManager>(ClassID::MonoManager, kMonoManagerSlot);
-    scripts->SetAssemblyNames({EngineString(RovedEngine::UI::kUIAssemblyName), EngineString(kDemoAssemblyName)});
+    std::vector<EngineString> names{EngineString(RovedEngine::UI::kUIAssemblyName), EngineString(kDemoAssemblyName)};
+    for (const ri2var::AssemblyDefinition* assembly : extraAssemblies)
+        names.emplace_back(assembly->fileName);
+    scripts->SetAssemblyNames(std::move(names));
     scripts->AwakeAfterLoad(kAwakeFromCode);
     SetPlatformServices(&gTouches);
 }

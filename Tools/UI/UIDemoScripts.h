@@ -21,8 +21,9 @@ struct Toggle;
 }
 
 // Once per process, after the engine's classes and before the first managed
-// component: the runtime, the assemblies, the managers and the touch table.
-void StartUIDemoScripts();
+// component: the runtime, the assemblies (the extra ones of the caller too), the
+// managers and the touch table.
+void StartUIDemoScripts(const std::vector<const ri2var::AssemblyDefinition*>& extraAssemblies = {});
 bool UIDemoScriptsStarted();
 
 // A behaviour bound to the managed class, added to the game object (awoken and

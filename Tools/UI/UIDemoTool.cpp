@@ -3,15 +3,13 @@
 // batched, draws them with the OpenGL ES device without a window and prints what
 // the managed UI's event system delivers for taps.
 
-#include "External/OpenGLES/EAGLContext.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Core/Callbacks/StaticInitialization.h"
 #include "Runtime/Core/CommandLine/CommandLine.h"
 #include "Runtime/Core/Logging/LogDispatch.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
-#include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
-#include "Runtime/Graphics/GraphicsCaps.h"
 #include "Tools/UI/UIDemoScene.h"
+#include "Tools/UI/UIDemoDevice.h"
 #include "Tools/UI/UIDemoScripts.h"
 
 #include <cmath>
@@ -284,26 +282,15 @@ int main(int argc, char** argv)
     SetConsoleOutputHook(&KeepEngineLog);
     PrepareUIDemoEngine(options.width, options.height);
 
-    std::shared_ptr<EAGLContext> context = EAGLContext::InitWithAPI(kEAGLRenderingAPIOpenGLES3);
-    if (!context || !EAGLContext::SetCurrentContext(context.get()))
-        return Fail("no OpenGL ES 3 context could be made (is Mesa's EGL installed?)");
-    auto device = std::make_unique<GfxDeviceGLES>();
-    if (!device->Init(kGfxLevelES3))
+    UIDemoGLESDevice device;
+    if (std::string error; !device.Start(error))
     {
         std::fputs(gEngineLog.c_str(), stderr);
-        return Fail("the OpenGL ES device did not start");
+        return Fail(error);
     }
-    GetGraphicsCapabilities() = device->Caps();
-    SetRealGfxDevice(device.get());
-    SetGfxDevice(device.get());
-    device->InvalidateState();
     StartUIDemoGraphics();
     StartUIDemoScripts();
 
     const int status = Run(options, elements);
-    SetGfxDevice(nullptr);
-    SetRealGfxDevice(nullptr);
-    device.reset();
-    EAGLContext::SetCurrentContext(nullptr);
     return status;
 }

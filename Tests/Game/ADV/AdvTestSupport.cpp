@@ -3,7 +3,10 @@
 #include "Game/ADV/Save/Language.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 
+#include <array>
+#include <cstdio>
 #include <cstring>
+#include <sys/wait.h>
 
 namespace AdvTests
 {
@@ -85,5 +88,21 @@ void AdvFileTest::TearDown()
 {
     Zurad::AdvPlatform::Install(nullptr);
     AdvTest::TearDown();
+}
+
+ToolRun RunProgram(const std::string& program, const std::string& arguments)
+{
+    std::string command = program + " " + arguments + " 2>&1";
+    ToolRun run{{}, -1};
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return run;
+    std::array<char, 4096> buffer{};
+    size_t n = 0;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        run.output.append(buffer.data(), n);
+    int status = ::pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
 }
 } // namespace AdvTests

@@ -71,4 +71,12 @@ protected:
 
     TemporaryFolder m_Folder;
 };
+
+// A tool run as a user runs it: its standard output and error together, its exit code.
+struct ToolRun
+{
+    std::string output;
+    int exitCode;
+};
+ToolRun RunProgram(const std::string& program, const std::string& arguments);
 } // namespace AdvTests

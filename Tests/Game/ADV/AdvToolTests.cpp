@@ -18,28 +18,6 @@ using namespace AdvTests;
 
 namespace
 {
-struct ToolRun
-{
-    std::string output;
-    int exitCode;
-};
-
-ToolRun RunProgram(const std::string& program, const std::string& arguments)
-{
-    std::string command = program + " " + arguments + " 2>&1";
-    ToolRun run{{}, -1};
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return run;
-    std::array<char, 4096> buffer{};
-    size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        run.output.append(buffer.data(), n);
-    int status = ::pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
 ToolRun RunTool(const std::string& arguments)
 {
     return RunProgram(ROVED_ADV_TOOL, arguments);

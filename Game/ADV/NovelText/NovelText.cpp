@@ -1,0 +1,159 @@
+#include "Game/ADV/NovelText/NovelText.h"
+
+#include "Game/ADV/AdvText.h"
+#include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/Mathf.h"
+#include "Managed/UI/Core/Pools.h"
+
+namespace Zurad
+{
+using namespace ri2var;
+using RovedEngine::UIVertex;
+using RovedEngine::Vector3;
+using RovedEngine::UI::VertexHelper;
+
+// ---- NovelText ----
+
+void NovelText::Ctor()
+{
+    _quad = NewArray<UIVertex>(4);
+    RovedEngine::UI::Text::Ctor();
+}
+
+void NovelText::set_LengthOfView(int32_t value)
+{
+    NovelTextGenerator* generator = get_TextGenerator();
+    if (generator->get_LengthOfView() == value)
+        return;
+    generator->set_LengthOfViewField(value);
+    generator->SetVerticesDirty();
+}
+
+// The generator is required beside the text: it is added when missing.
+NovelTextGenerator* NovelText::get_TextGenerator()
+{
+    if (_generatorCache == nullptr)
+    {
+        _generatorCache = GetComponent<NovelTextGenerator>();
+        if (_generatorCache == nullptr)
+            _generatorCache = get_gameObject()->AddComponent<NovelTextGenerator>();
+    }
+    return _generatorCache;
+}
+
+Vector3 NovelText::get_CurrentEndPosition()
+{
+    NovelTextGenerator* generator = get_TextGenerator();
+    generator->UpdateVisibility();
+    return generator->get_EndPosition();
+}
+
+// Single precision, rounded up: 25 x 1.2 is 30.0000019 and gives 31.
+int32_t NovelText::GetLineHeight(int32_t fontSize)
+{
+    const float height = float(fontSize) * (get_lineSpacing() + 0.2f);
+    return RovedEngine::Mathf::CeilToInt(height);
+}
+
+float NovelText::get_preferredHeight()
+{
+    return get_TextGenerator()->get_PreferredHeight();
+}
+
+void NovelText::OnPopulateMesh(VertexHelper* vh)
+{
+    if (!RovedEngine::Object::op_Implicit(get_font()))
+        return;
+    NovelTextGenerator* generator = get_TextGenerator();
+    // A font request can rebuild the font texture, whose handler fills the mesh
+    // again while the first fill still runs: that inner fill is ignored.
+    if (generator->get_IsRequestingCharacters())
+        return;
+    if (!_verticesDirtied)
+        generator->set_ForceRebuild(true);
+    UIVertexList* list = generator->CreateVertexList();
+    vh->Clear();
+    UIVertex* quad = _quad->Data();
+    for (int32_t i = 0; i < list->get_Count(); ++i)
+    {
+        quad[i & 3] = list->get_Item(i);
+        if ((i & 3) == 3)
+            vh->AddUIVertexQuad(_quad);
+    }
+    RovedEngine::UI::ListPool<UIVertex>::Release(list);
+    _verticesDirtied = false;
+}
+
+void NovelText::SetAllDirty()
+{
+    get_TextGenerator()->SetAllDirty();
+    RovedEngine::UI::Graphic::SetAllDirty();
+}
+
+void NovelText::Awake()
+{
+    RovedEngine::UI::Text::Awake();
+    if (_dirtyVerticesHandler == nullptr)
+        _dirtyVerticesHandler = MakeDelegate<RovedEngine::EventCallback, &NovelText::OnDirtyVertices>(this);
+    AddDirtyVerticesListener(_dirtyVerticesHandler);
+}
+
+void NovelText::OnDirtyVertices()
+{
+    get_TextGenerator()->SetAllDirty();
+    _verticesDirtied = true;
+}
+
+void NovelText::Describe(ClassBuilder<NovelText>& c)
+{
+    using Self = NovelText;
+    c.Name("Zurad", "NovelText")
+        .Parent<RovedEngine::UI::Text>()
+        .RI2VAR_FIELD(_generatorCache, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(_quad, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(_verticesDirtied, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(_dirtyVerticesHandler, kFieldPrivate | kFieldNotSerialized)
+        .Constructor<&Self::Ctor>()
+        .RI2VAR_METHOD(get_LengthOfView)
+        .RI2VAR_METHOD(set_LengthOfView)
+        .RI2VAR_METHOD(get_TextGenerator)
+        .RI2VAR_METHOD(get_EndPosition)
+        .RI2VAR_METHOD(get_CurrentEndPosition)
+        .RI2VAR_METHOD(GetLineHeight)
+        .RI2VAR_OVERRIDE(get_preferredHeight)
+        .Override<Overload<Self, void(VertexHelper*)>(&Self::OnPopulateMesh)>("OnPopulateMesh", kMethodFamily)
+        .RI2VAR_OVERRIDE(SetAllDirty)
+        .RI2VAR_OVERRIDE(Awake, kMethodFamily)
+        .RI2VAR_METHOD(OnDirtyVertices, kMethodPrivate);
+}
+
+// ---- NovelTextBrPageIcon ----
+
+void NovelTextBrPageIcon::LateUpdate()
+{
+    if (!RovedEngine::Object::op_Implicit(_novelText))
+    {
+        // A set-up fault: reported once, then the icon stays where it is.
+        if (!_missingReported)
+            RovedEngine::Debug::LogErrorWithContext(Str("NovelTextBrPageIcon: no NovelText to follow is set"), this);
+        _missingReported = true;
+        return;
+    }
+    const Vector3 end = _novelText->get_EndPosition();
+    get_transform()->set_localPosition(Vector3{end.x, end.y, 0});
+}
+
+void NovelTextBrPageIcon::Describe(ClassBuilder<NovelTextBrPageIcon>& c)
+{
+    using Self = NovelTextBrPageIcon;
+    c.Name("Zurad", "NovelTextBrPageIcon")
+        .Parent<RovedEngine::UI::Text>()
+        .RI2VAR_FIELD(_novelText, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
+        .RI2VAR_FIELD(_missingReported, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_METHOD(get_NovelText)
+        .RI2VAR_METHOD(set_NovelText)
+        .RI2VAR_METHOD(LateUpdate, kMethodPrivate);
+}
+} // namespace Zurad

@@ -1,0 +1,24 @@
+#pragma once
+
+// An outline of any number of shifted, tinted copies spread evenly around an
+// ellipse behind the graphic: rounder than the four diagonal copies of Outline.
+
+#include "Managed/Engine/Attributes.h"
+#include "Managed/UI/Core/MeshEffects.h"
+
+namespace Zurad
+{
+struct RichOutline : RovedEngine::UI::Outline
+{
+    static constexpr int32_t kDefaultCopyCount = 16;
+
+    int32_t _copyCount;
+
+    void Ctor();
+    int32_t get_CopyCount() { return _copyCount; }
+    void set_CopyCount(int32_t value) { _copyCount = value; }
+    void ModifyMesh(RovedEngine::UI::VertexHelper* vh);
+
+    static void Describe(ri2var::ClassBuilder<RichOutline>& c);
+};
+} // namespace Zurad

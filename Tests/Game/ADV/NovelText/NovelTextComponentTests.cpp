@@ -1,0 +1,146 @@
+// The novel text component and its generator: line heights, the reveal length
+// counting line breaks, the dirty protocol (a reveal never lays out again, a new
+// text, font, size or setting always does), the page icon and the mesh fill
+// refused during a font request.
+
+#include "Tests/Game/ADV/NovelText/NovelTextTestSupport.h"
+#include "Tests/Support/LogCapture.h"
+
+using namespace Zurad;
+namespace RE = RovedEngine;
+
+namespace
+{
+TEST_F(NovelTextTest, LineHeightsRoundUpInSinglePrecision)
+{
+    MakeNovel(DynamicFont(), u"a", 200, 100);
+    const std::pair<int32_t, int32_t> cases[] = {{30, 36}, {26, 32}, {25, 31}};
+    for (auto [size, height] : cases)
+        EXPECT_EQ(m_Novel->GetLineHeight(size), height) << size;
+}
+
+TEST_F(NovelTextTest, TheLengthOfViewCountsLineBreaks)
+{
+    MakeNovel(DynamicFont(), u"ab\ncd", 200, 100);
+    const std::pair<int32_t, int32_t> cases[] = {{3, 8}, {4, 12}, {5, 16}, {99, 16}, {-1, 16}, {1, 4}};
+    for (auto [length, vertices] : cases)
+    {
+        m_Novel->set_LengthOfView(length);
+        EXPECT_EQ(Fill(), vertices) << "length " << length;
+    }
+    m_Novel->set_LengthOfView(3);
+    Fill();
+    EXPECT_TRUE(Char(2)->get_IsVisible()) << "the line break counts";
+    EXPECT_FALSE(Char(3)->get_IsVisible());
+}
+
+TEST_F(NovelTextTest, ARevealNeverLaysOutAgainAndZeroKeepsTheEndPosition)
+{
+    MakeNovel(DynamicFont(), u"ab\ncd", 200, 100);
+    m_Novel->set_LengthOfView(4);
+    Fill();
+    const int32_t builds = m_Generator->get_BuildCount();
+    const RE::Vector3 end = m_Novel->get_EndPosition();
+    EXPECT_FLOAT_EQ(end.x, Char(3)->get_EndX());
+    EXPECT_FLOAT_EQ(end.y, Line(1)->get_Y());
+
+    m_Novel->set_LengthOfView(0);
+    EXPECT_EQ(Fill(), 0);
+    EXPECT_FLOAT_EQ(m_Novel->get_EndPosition().x, end.x) << "no visible character: the end stays";
+    m_Novel->set_LengthOfView(2);
+    Fill();
+    EXPECT_FLOAT_EQ(m_Novel->get_EndPosition().x, Char(1)->get_EndX());
+    EXPECT_EQ(m_Generator->get_BuildCount(), builds) << "reveal steps are vertex builds only";
+    EXPECT_EQ(m_Generator->get_Chars()->get_Item(0), Char(0)) << "the records of the build stay";
+
+    m_Novel->set_LengthOfView(4);
+    EXPECT_FLOAT_EQ(m_Novel->get_CurrentEndPosition().x, Char(3)->get_EndX()) << "without a mesh fill";
+}
+
+TEST_F(NovelTextTest, SettingTheCurrentLengthRedrawsNothing)
+{
+    MakeNovel(DynamicFont(), u"abc", 200, 100);
+    m_Novel->set_LengthOfView(2);
+    RenderCanvases();
+    ASSERT_FALSE(m_Novel->m_VerticesDirty);
+    m_Novel->set_LengthOfView(2);
+    EXPECT_FALSE(m_Novel->m_VerticesDirty);
+    EXPECT_EQ(m_Generator->get_DirtyState(), GeneratorDirtyState::None);
+    m_Novel->set_LengthOfView(3);
+    EXPECT_TRUE(m_Novel->m_VerticesDirty);
+    EXPECT_EQ(m_Generator->get_DirtyState(), GeneratorDirtyState::Vertices);
+}
+
+TEST_F(NovelTextTest, ANewTextFontSizeOrSettingLaysOutAgain)
+{
+    RE::Font* other = DynamicFont();
+    MakeNovel(DynamicFont(), u"abc", 200, 100);
+    Fill();
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"text", [&] { SetText(u"abcd"); }},
+        {"font", [&] { m_Novel->set_font(other); }},
+        {"rectangle size", [&] { m_Novel->get_rectTransform()->set_sizeDelta(RE::Vector2{150, 100}); }},
+        {"setter given its old value", [&] { m_Generator->set_LetterSpacing(m_Generator->get_LetterSpacing()); }},
+    };
+    for (const Case& c : cases)
+    {
+        const int32_t builds = m_Generator->get_BuildCount();
+        c.change();
+        Fill();
+        EXPECT_EQ(m_Generator->get_BuildCount(), builds + 1) << c.what;
+    }
+    EXPECT_FLOAT_EQ(m_Generator->get_Width(), 150) << "the size at build time";
+}
+
+TEST_F(NovelTextTest, AFillDuringAFontRequestLeavesTheHelperUntouched)
+{
+    MakeNovel(DynamicFont(), u"abc", 200, 100);
+    ASSERT_EQ(Fill(), 12);
+    m_Generator->_isRequestingCharacters = true;
+    SetText(u"a");
+    EXPECT_EQ(Fill(), 12);
+    m_Generator->_isRequestingCharacters = false;
+    EXPECT_EQ(Fill(), 4);
+}
+
+TEST_F(NovelTextTest, AFillWithoutANotificationIsForcedToLayOut)
+{
+    MakeNovel(DynamicFont(), u"abc", 200, 100);
+    Fill();
+    const int32_t builds = m_Generator->get_BuildCount();
+    Fill();
+    EXPECT_EQ(m_Generator->get_BuildCount(), builds + 1) << "say after a font texture change";
+    EXPECT_FALSE(m_Generator->get_ForceRebuild());
+}
+
+TEST_F(NovelTextTest, PreferredHeightIsTheTotalHeightOfAllLines)
+{
+    MakeNovel(DynamicFont(), u"a\nb\nc", 200, 40);
+    EXPECT_FLOAT_EQ(m_Novel->get_preferredHeight(), 30 + 36 + 36);
+}
+
+TEST_F(NovelTextTest, ThePageIconFollowsTheEndAndWithoutATextLogsOnce)
+{
+    MakeNovel(DynamicFont(), u"ab", 200, 100);
+    Fill();
+    GameObject& iconObject = MakeRectObject("Icon", *m_CanvasObject, 0, 0, 10, 10);
+    auto* icon = Add<NovelTextBrPageIcon>(iconObject);
+    LogCapture log;
+    RunFrame();
+    RunFrame();
+    EXPECT_EQ(log.CountContaining("NovelTextBrPageIcon"), 1u);
+
+    // The icon as a child of the text: its local space is the text's mesh space.
+    icon->get_transform()->SetParent(m_Novel->get_transform());
+    icon->set_NovelText(m_Novel);
+    RunFrame();
+    const RE::Vector3 position = icon->get_transform()->get_localPosition();
+    EXPECT_FLOAT_EQ(position.x, Char(1)->get_EndX());
+    EXPECT_FLOAT_EQ(position.y, Line(0)->get_Y());
+}
+} // namespace

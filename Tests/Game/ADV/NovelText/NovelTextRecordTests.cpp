@@ -1,0 +1,122 @@
+// Character records and the glyph supply: widths from the glyph advance (dashes,
+// fixed spaces, superscript and subscript sizes, styles), the batches asked of a
+// dynamic font, and characters a font cannot supply.
+
+#include "Tests/Game/ADV/NovelText/NovelTextTestSupport.h"
+
+using namespace Zurad;
+namespace RE = RovedEngine;
+
+namespace
+{
+TEST_F(NovelTextTest, ADashStretchesItsMiddleThird)
+{
+    MakeNovel(StaticFont(u"a\u2014"), u"", 400, 100);
+    m_Generator->set_BmpFontSize(30);
+    SetText(u"<dash=3>");
+    Fill();
+    NovelTextCharLayout* dash = Char(0);
+    EXPECT_FLOAT_EQ(dash->get_Width(), 60);
+    ASSERT_EQ(dash->get_Verts()->Length(), 12u);
+    const RE::UIVertex* v = dash->get_Verts()->Data();
+    const float glyphWidth = 18;
+    EXPECT_FLOAT_EQ(v[5].position.x - v[4].position.x, 60 - 2 * (glyphWidth / 3));
+    EXPECT_FLOAT_EQ(v[1].position.x - v[0].position.x, glyphWidth / 3) << "outer thirds keep their size";
+    EXPECT_FLOAT_EQ(v[9].position.x, v[0].position.x + 60);
+    // The uv thirds: A..B is 0..0.25 along x.
+    EXPECT_FLOAT_EQ(v[1].texCoord0.x, 0.25f / 3);
+    EXPECT_FLOAT_EQ(v[5].texCoord0.x, 0.25f * 2 / 3);
+    EXPECT_FLOAT_EQ(v[9].texCoord0.x, 0.25f);
+    EXPECT_FLOAT_EQ(v[4].texCoord0.x, v[1].texCoord0.x);
+}
+
+TEST_F(NovelTextTest, RecordsTakeSizeStyleAndWidthFromTheirAttributes)
+{
+    MakeNovel(DynamicFont(), u"<sup>a</sup><sub>a</sub><b><i>c</i></b> d", 400, 100);
+    m_Generator->set_SpaceWidth(10);
+    Fill();
+    NovelTextCharLayout* sup = Char(0);
+    NovelTextCharLayout* sub = Char(1);
+    EXPECT_EQ(sup->get_FontSize(), 15);
+    EXPECT_EQ(sub->get_FontSize(), 15);
+    EXPECT_EQ(sup->get_DefaultFontSize(), 30);
+    EXPECT_EQ(sub->get_DefaultFontSize(), 30);
+    EXPECT_FLOAT_EQ(sup->get_Verts()->Data()[0].position.y - sub->get_Verts()->Data()[0].position.y, 15)
+        << "a superscript is raised by half the default size, a subscript not at all";
+    EXPECT_EQ(Line(0)->get_MaxFontSize(), 30);
+    EXPECT_EQ(Char(2)->get_FontStyle(), RE::FontStyle::BoldAndItalic);
+    NovelTextCharLayout* space = Char(3);
+    EXPECT_TRUE(space->get_IsFixedSpace());
+    EXPECT_FLOAT_EQ(space->get_Width(), 10);
+    EXPECT_EQ(space->get_Verts(), nullptr) << "a fixed space is never drawn";
+    for (const Batch& batch : Batches())
+        EXPECT_EQ(batch.text.find(' '), std::string::npos);
+}
+
+TEST_F(NovelTextTest, AnAdvanceIsTruncatedBeforeScaling)
+{
+    MakeNovel(StaticFont(u"a", 12.9f), u"", 400, 100, 60);
+    m_Generator->set_BmpFontSize(30);
+    SetText(u"a");
+    Fill();
+    EXPECT_FLOAT_EQ(Char(0)->get_Width(), 24) << "12 x (60 / 30)";
+    EXPECT_FLOAT_EQ(Char(0)->get_BitmapScale(), 2);
+}
+
+TEST_F(NovelTextTest, GlyphsAreRequestedInBatchesOfOneSizeAndStyle)
+{
+    struct Case
+    {
+        const char16_t* text;
+        std::vector<Batch> batches;
+    };
+    const Case cases[] = {
+        {u"xy<ruby=pq>ab</ruby>", {{"xyab", 30, RE::FontStyle::Normal}, {"pq", 15, RE::FontStyle::Normal}}},
+        {u"ab<b>cd</b>e", {{"abe", 30, RE::FontStyle::Normal}, {"cd", 30, RE::FontStyle::Bold}}},
+        {u"a\n<space=8>b", {{"ab", 30, RE::FontStyle::Normal}}},
+    };
+    for (const Case& c : cases)
+    {
+        MakeNovel(DynamicFont(), c.text, 400, 100);
+        Batches().clear();
+        Fill();
+        ASSERT_EQ(Batches().size(), c.batches.size()) << ri2var::StringToUTF8(m_Novel->get_text());
+        for (size_t i = 0; i < c.batches.size(); ++i)
+        {
+            EXPECT_EQ(Batches()[i].text, c.batches[i].text);
+            EXPECT_EQ(Batches()[i].size, c.batches[i].size);
+            EXPECT_EQ(Batches()[i].style, c.batches[i].style);
+        }
+        Batches().clear();
+        SetText(std::u16string(c.text) + u"ba");
+        Fill();
+        EXPECT_TRUE(Batches().empty()) << "every glyph is in the texture already";
+    }
+}
+
+TEST_F(NovelTextTest, ACharacterTheFontLacksCostsFiveRequestsAndIsOneFontSizeWide)
+{
+    MakeNovel(StaticFont(u"ab"), u"", 400, 100);
+    m_Generator->set_BmpFontSize(30);
+    SetText(u"acb");
+    Fill();
+    EXPECT_EQ(Batches().size(), 5u);
+    EXPECT_TRUE(Char(1)->_isNoGlyph);
+    EXPECT_FLOAT_EQ(Char(1)->get_Width(), 30);
+    EXPECT_FALSE(Char(0)->_isNoGlyph);
+    EXPECT_FLOAT_EQ(Char(0)->get_Width(), 20);
+    EXPECT_FLOAT_EQ(Char(2)->get_X(), 20 + 1 + 30 + 1) << "laid out, one font size wide";
+    EXPECT_EQ(Fill(), 8) << "but not drawn";
+}
+
+TEST_F(NovelTextTest, RubyAndDashGlyphsThatStayMissingAreLeftOut)
+{
+    MakeNovel(StaticFont(u"ab"), u"", 400, 100);
+    m_Generator->set_BmpFontSize(30);
+    SetText(u"<ruby=z>a</ruby><u>b</u>");
+    EXPECT_EQ(Fill(), 8) << "the two characters alone: no ruby, no stroke";
+    EXPECT_FLOAT_EQ(Ruby(0)->get_RubyChars()->get_Item(0)->get_Width(), 0);
+    EXPECT_TRUE(Stroke(0)->get_StrokeChar()->NeedsNoGlyph());
+    EXPECT_FLOAT_EQ(Char(0)->_rubySpacing, 0) << "a missing ruby does not spread its base";
+}
+} // namespace
