@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <new>
+#include <vector>
 
 namespace
 {
@@ -45,33 +47,48 @@ void RemoveName(std::vector<std::string>& names, const std::string& path)
     names.erase(std::remove(names.begin(), names.end(), path), names.end());
 }
 
-// The file's image into a fresh buffer; false for any fault of the file.
+// The file's image into a fresh buffer; false for any fault of the file. The
+// whole file is read at once into a scratch buffer that each thread keeps (the
+// processing thread restores file after file: no allocation per file).
 bool ReadCachedImage(File& file, uint32_t compressedSize, SubstanceOutputImage& image)
 {
+    thread_local std::vector<uint8_t> scratch;
+    const size_t length = size_t(compressedSize) + kSubstanceCacheHeaderSize;
+    if (compressedSize == 0)
+        return false;
+    if (scratch.size() < length)
+    {
+        // Allowed to fail: a damaged or hostile length must not end the process.
+        try
+        {
+            scratch.resize(length);
+        }
+        catch (const std::bad_alloc&)
+        {
+            return false;
+        }
+    }
+    if (file.ReadAt(0, scratch.data(), length) != length)
+        return false;
     ImageHeader header{};
     uint32_t storedSize = 0;
-    if (!ReadValue(file, 4, header) || !ReadValue(file, 16, storedSize) || compressedSize == 0 || storedSize == 0)
-        return false;
+    std::memcpy(&header, scratch.data() + 4, sizeof(header));
+    std::memcpy(&storedSize, scratch.data() + 16, sizeof(storedSize));
     // The size is checked against the header: a file cannot make the reader allocate
     // or decompress more than its own image holds.
-    if (!IsKnownPixelFormat(header.pixelFormat) ||
+    if (storedSize == 0 || !IsKnownPixelFormat(header.pixelFormat) ||
         storedSize != GetSubstanceOutputChainSize(header.width, header.height, header.pixelFormat, header.mipCount))
         return false;
-    void* compressed = AllocateWithOptions(compressedSize, 16, kMemTempAlloc, kAllocateOptionMayFail, __FILE__, __LINE__);
-    if (!compressed)
+    void* pixels = SubstanceSystem::OnMalloc(storedSize, 16);
+    if (!pixels)
         return false;
-    bool ok = file.ReadAt(kSubstanceCacheHeaderSize, compressed, compressedSize) == compressedSize;
-    void* pixels = ok ? SubstanceSystem::OnMalloc(storedSize, 16) : nullptr;
-    if (pixels)
+    size_t consumed = compressedSize, produced = storedSize;
+    if (!Lz4Decompressor().Decompress(scratch.data() + kSubstanceCacheHeaderSize, &consumed, pixels, &produced) ||
+        produced != storedSize)
     {
-        size_t consumed = compressedSize, produced = storedSize;
-        ok = Lz4Decompressor().Decompress(compressed, &consumed, pixels, &produced) && produced == storedSize;
-        if (!ok)
-            ROVED_FREE(kMemSubstance, pixels);
-    }
-    ROVED_FREE(kMemTempAlloc, compressed);
-    if (!ok || !pixels)
+        ROVED_FREE(kMemSubstance, pixels);
         return false;
+    }
     image.data = pixels;
     image.width = header.width;
     image.height = header.height;
