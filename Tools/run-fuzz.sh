@@ -39,9 +39,10 @@
 #                    first byte chooses)
 #   image-decode     PNG and JPEG decoding into each output format
 #   texture2d-reader the Texture2D reader in either byte order, then its pixel reads
-#   procedural-data  procedural package texts (parsed, linked, evaluated small) and
-#                    output cache files (the first byte chooses); seeds from
-#                    roved-procedural
+#   procedural-data  procedural package texts (parsed, linked, evaluated small),
+#                    output cache files and the stored forms of procedural materials
+#                    and textures in either byte order (the first byte chooses);
+#                    seeds from roved-procedural
 #   block-decoder    the ETC, ETC2, PVRTC and ASTC software decoders
 #   texture-kinds-reader the array and volume texture readers in either byte order,
 #                    then mip rebuilds and blits of what was read

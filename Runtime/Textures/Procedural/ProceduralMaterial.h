@@ -16,6 +16,7 @@ struct EngineHandle;
 class ProceduralMaterial : public Material
 {
     ROVED_DECLARE_OBJECT_CLASS(ProceduralMaterial, Material, ClassID::ProceduralMaterial)
+    ROVED_DECLARE_TRANSFER()
 public:
     ProceduralMaterial(MemoryLabel label, ObjectCreationMode mode);
     ~ProceduralMaterial() override;

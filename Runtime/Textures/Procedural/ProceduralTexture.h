@@ -24,6 +24,7 @@ struct TextureParameters
 class ProceduralTexture : public Texture
 {
     ROVED_DECLARE_OBJECT_CLASS(ProceduralTexture, Texture, ClassID::ProceduralTexture)
+    ROVED_DECLARE_TRANSFER()
 public:
     static constexpr int32_t kNoFormat = 62;
 

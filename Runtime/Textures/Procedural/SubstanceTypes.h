@@ -125,12 +125,18 @@ struct SubstanceValue
 {
     float scalar[4] = {0, 0, 0, 0};
     int32_t texture = 0; // Texture2D instance ID
+
+    static const char* GetTypeString() { return "SubstanceValue"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
 struct SubstanceEnumItem
 {
     int32_t value = 0;
     std::string text;
+
+    static const char* GetTypeString() { return "SubstanceEnumItem"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
 struct SubstanceInput
@@ -155,6 +161,9 @@ struct SubstanceInput
 
     // "$outputsize" and "$randomseed": fixed as constants when the material asks.
     bool IsSizeOrSeed() const { return name == "$outputsize" || name == "$randomseed"; }
+
+    static const char* GetTypeString() { return "SubstanceInput"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
 // One image input: the texture it reads, the description handed to the engine and
