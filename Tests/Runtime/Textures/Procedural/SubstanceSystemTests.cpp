@@ -237,3 +237,53 @@ TEST(ProceduralTool, GeneratesThenRestoresFromTheCache)
     EXPECT_NE(RunToolCommand(tool, package + " --graph Nothing", output), 0);
     EXPECT_NE(output.find("no graph 'Nothing'"), std::string::npos) << output;
 }
+
+// Many rebuilds of materials with an image input while the processing thread
+// links, generates and asks the main thread for the input's pixels (run under
+// the thread sanitizer by Tools/run-stress.sh).
+TEST_F(SubstanceSystemTest, QueueStressWithTextureInputs)
+{
+    const char package[] = "graph Photo\ninput $outputsize int2 1 3 3\ninput Picture image 2\ninput Tint float4 3 1 1 1 1\n"
+                           "node picture image input=Picture\nnode tinted colourise source=picture tint=Tint\n"
+                           "output Out 1 tinted\nend\n";
+    SubstancePackageData* photo = CreateSubstancePackage(package);
+    RegisterSubstancePackage(4, photo);
+    Texture2D& input = NewTexture();
+    ASSERT_TRUE(input.InitTexture(4, 4, kTexFormatRGBA32, 0, 1, 1));
+    SubstanceSystem& system = StartSystem(true);
+    std::vector<ProceduralMaterial*> materials;
+    for (int i = 0; i < 4; ++i)
+    {
+        ProceduralMaterialSetup setup;
+        setup.packageID = 4;
+        setup.graph = "Photo";
+        setup.flags = kSubstanceReadable;
+        ProceduralMaterial* material = CreateProceduralMaterial(setup);
+        ASSERT_NE(material, nullptr);
+        material->FindInput("Picture")->value.texture = input.GetInstanceID();
+        material->ResolveReferences();
+        materials.push_back(material);
+        m_Materials.push_back(material);
+    }
+    for (int round = 0; round < 20; ++round)
+    {
+        for (ProceduralMaterial* material : materials)
+        {
+            const float tint[4] = {float(round % 2), 1, 1, 1};
+            material->SetInputByName("Tint", tint);
+            material->RebuildTextures();
+        }
+        system.Update(true);
+    }
+    system.WaitForQueue(nullptr);
+    for (ProceduralMaterial* material : materials)
+    {
+        EXPECT_FALSE(material->GetFlags() & kSubstanceFailed);
+        EXPECT_EQ(TextureOf(*material, 0)->GetOutputInfo().contentState, 4);
+    }
+    for (ProceduralMaterial* material : m_Materials)
+        DestroyProceduralMaterial(material);
+    m_Materials.clear();
+    RegisterSubstancePackage(4, nullptr);
+    photo->Release(kMemSubstance);
+}
