@@ -20,6 +20,8 @@
 
 namespace
 {
+constexpr int64_t kInfoTimeRefreshSeconds = 3600;
+
 bool IsKnownPixelFormat(int32_t code)
 {
     return code == 0 || code == 1 || code == 7 || code == 11 || code == 17;
@@ -228,8 +230,13 @@ bool LoadOutputsFromSubstanceCache(ProceduralMaterialState& state, std::set<uint
         DeletePath(folder.c_str());
         return false;
     }
-    cache.WriteEntryInfoNow(folder, names);
-    cache.UpdateEntryTime(folder, int64_t(std::time(nullptr)));
+    // The index learns of every use; the stored time, which only the expiry after
+    // months reads, is rewritten when the list changed or it is an hour old, so
+    // that restoring spends its time on the images rather than on the index file.
+    const int64_t now = int64_t(std::time(nullptr));
+    if (!all || now - time >= kInfoTimeRefreshSeconds)
+        cache.WriteEntryInfoNow(folder, names);
+    cache.UpdateEntryTime(folder, now);
     return all;
 }
 
