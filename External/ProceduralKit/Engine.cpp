@@ -2,6 +2,7 @@
 #include "External/ProceduralKit/ProceduralKit.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -30,6 +31,22 @@ struct InputSlot
 
 constexpr int32_t kMaxSizeLog2 = 12;
 constexpr int32_t kDefaultSizeLog2 = 8;
+// Every node of a graph keeps its picture during an evaluation: a graph may not
+// ask for more texels than this in all.
+constexpr int64_t kMaxGraphTexels = int64_t(1) << 26;
+
+// A value as an integer: truncated, saturated, and 0 for NaN (a float outside
+// the int32 range must not reach a plain conversion).
+int32_t ToInt(float value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483520.0f)
+        return INT32_MAX;
+    if (value <= -2147483648.0f)
+        return INT32_MIN;
+    return int32_t(value);
+}
 } // namespace
 
 struct EngineContext
@@ -79,13 +96,14 @@ public:
     {
         float size[4] = {kDefaultSizeLog2, kDefaultSizeLog2, 0, 0};
         InputValue("$outputsize", size);
-        m_Width = int32_t(size[0]);
-        m_Height = int32_t(size[1]);
+        m_Width = ToInt(size[0]);
+        m_Height = ToInt(size[1]);
     }
 
     bool SizeValid() const
     {
-        return m_Width >= 0 && m_Width <= kMaxSizeLog2 && m_Height >= 0 && m_Height <= kMaxSizeLog2;
+        return m_Width >= 0 && m_Width <= kMaxSizeLog2 && m_Height >= 0 && m_Height <= kMaxSizeLog2 &&
+               int64_t(m_Graph.nodes.size()) * Width() * Height() <= kMaxGraphTexels;
     }
     int32_t Width() const { return 1 << m_Width; }
     int32_t Height() const { return 1 << m_Height; }
@@ -227,10 +245,12 @@ private:
 
     int Noise(const NodeDef& node, Picture& out)
     {
-        uint32_t seed = uint32_t(int32_t(Scalar(node, "seed", 0)));
-        int32_t octaves = std::clamp(int32_t(Scalar(node, "octaves", 4)), 1, 8);
-        int32_t scale = std::clamp(int32_t(Scalar(node, "scale", 4)), 1, 256);
+        uint32_t seed = uint32_t(ToInt(Scalar(node, "seed", 0)));
+        int32_t octaves = std::clamp(ToInt(Scalar(node, "octaves", 4)), 1, 8);
+        int32_t scale = std::clamp(ToInt(Scalar(node, "scale", 4)), 1, 256);
+        // The lattice repeats every unit: only the fraction of the offset counts.
         float offset = Scalar(node, "offset", 0);
+        offset = std::isfinite(offset) ? offset - std::floor(offset) : 0.0f;
         ForEach(out, [&](int32_t x, int32_t y, float* t) {
             float u = (float(x) + 0.5f) / float(out.width) + offset, v = (float(y) + 0.5f) / float(out.height);
             float sum = 0, weight = 0.5f, total = 0;
@@ -265,7 +285,7 @@ private:
         float a[4], b[4];
         Colour(node, "a", 0, 0, 0, 1, a);
         Colour(node, "b", 1, 1, 1, 1, b);
-        int32_t cells = std::clamp(int32_t(Scalar(node, "cells", 8)), 1, 4096);
+        int32_t cells = std::clamp(ToInt(Scalar(node, "cells", 8)), 1, 4096);
         ForEach(out, [&](int32_t x, int32_t y, float* t) {
             int32_t cx = int32_t(int64_t(x) * cells / out.width), cy = int32_t(int64_t(y) * cells / out.height);
             const float* c = ((cx + cy) & 1) ? b : a;
@@ -393,7 +413,9 @@ private:
 
 uint8_t ToByte(float value)
 {
-    return uint8_t(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f);
+    if (!(value > 0.0f)) // NaN too
+        return 0;
+    return uint8_t(std::min(value, 1.0f) * 255.0f + 0.5f);
 }
 
 int32_t FullChain(int32_t width, int32_t height)

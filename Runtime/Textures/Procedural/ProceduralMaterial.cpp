@@ -367,7 +367,7 @@ void ProceduralMaterial::SetInputValue(SubstanceInput& input, const SubstanceVal
     {
         bool known = false;
         for (const SubstanceEnumItem& item : input.enumValues)
-            known = known || item.value == int32_t(v.scalar[0]);
+            known = known || item.value == SubstanceFloatToInt(v.scalar[0]);
         if (!known)
             v.scalar[0] = float(input.enumValues[0].value);
     }
@@ -379,9 +379,10 @@ void ProceduralMaterial::SetInputValue(SubstanceInput& input, const SubstanceVal
             float& f = v.scalar[i];
             if (integer)
             {
-                f = float(int32_t(f + 0.5f));
-                if (clamp)
-                    f = float(std::clamp(int32_t(f), int32_t(input.minimum), int32_t(input.maximum)));
+                f = float(SubstanceFloatToInt(f + 0.5f));
+                const int32_t low = SubstanceFloatToInt(input.minimum), high = SubstanceFloatToInt(input.maximum);
+                if (clamp && low <= high)
+                    f = float(std::clamp(SubstanceFloatToInt(f), low, high));
             }
             else if (clamp)
             {

@@ -80,7 +80,7 @@ void ProceduralTexture::AwakeAfterLoad(int32_t awakeMode)
     m_Output.instanceID = GetInstanceID();
     if (!(awakeMode & 2) && m_SubstanceMaterial != 0 && !m_Owner)
         m_Owner = dynamic_cast<ProceduralMaterial*>(DereferenceInstanceID(m_SubstanceMaterial));
-    if (m_BakedParameters.width != 0 && !m_BakedData.empty())
+    if (m_BakedParameters.width != 0 && !m_BakedData.empty() && BakedDataMatches())
     {
         if (m_Output.contentState == 0 || m_Output.contentState == 1)
             UploadBakedData();
@@ -182,9 +182,24 @@ void ProceduralTexture::UploadBakedData()
     m_BakedData.clear(); // the storage stays
 }
 
+// Baked pixels come from files: their description must hold them, or the upload
+// would read past them.
+bool ProceduralTexture::BakedDataMatches() const
+{
+    const TextureParameters& baked = m_BakedParameters;
+    const bool valid = baked.width > 0 && baked.height > 0 && baked.width <= 16384 && baked.height <= 16384 &&
+                       baked.mipLevels > 0 && baked.mipLevels <= CalculateMipMapCount(baked.width, baked.height, 1) &&
+                       IsValidTextureFormat(baked.textureFormat) &&
+                       m_BakedData.size() >= CalculateMipChainSize(baked.width, baked.height, baked.textureFormat,
+                                                                   baked.mipLevels);
+    ROVED_CHECK_OBJECT(valid, GetInstanceID(), false, "The baked data of %s does not match its size and format",
+                       GetName());
+    return true;
+}
+
 void ProceduralTexture::UploadToGfxDevice()
 {
-    if (m_BakedParameters.width == 0)
+    if (m_BakedParameters.width == 0 || (!m_BakedData.empty() && !BakedDataMatches()))
         return;
     if (m_BakedData.empty())
     {

@@ -69,6 +69,7 @@ public:
     void ForgetUploadedDescription();
 
 private:
+    bool BakedDataMatches() const;
     void ApplySamplerSettings(bool hasMips);
     void EnterUploaded(uint32_t width, uint32_t height, uint32_t mips, int32_t format);
 

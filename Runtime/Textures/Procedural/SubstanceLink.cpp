@@ -130,7 +130,7 @@ bool AddStateToLink(SubstanceSystem& system, LinkerHandle* handle, ProceduralMat
                 continue;
             int32_t value[4];
             for (int i = 0; i < 4; ++i)
-                value[i] = int32_t(input.value.scalar[i]);
+                value[i] = SubstanceFloatToInt(input.value.scalar[i]);
             if (LinkerHandleFixInput(handle, input.linkedIdentifier, value) != 0)
                 break;
         }
@@ -387,7 +387,7 @@ int PushValue(EngineHandle* engine, const SubstanceInput& input, const Procedura
     {
         int32_t values[4];
         for (int i = 0; i < 4; ++i)
-            values[i] = int32_t(input.value.scalar[i]);
+            values[i] = SubstanceFloatToInt(input.value.scalar[i]);
         return EnginePushInput(engine, 0, input.internalIndex, input.internalType, values, nullptr);
     }
     return EnginePushInput(engine, 0, input.internalIndex, input.internalType, input.value.scalar, nullptr);

@@ -73,6 +73,8 @@ SubstanceSystem::~SubstanceSystem()
         {
             DestroyState(message.state);
             FreeSubstanceOutputImage(message.image);
+            if (message.kind == kSubstanceMessageReleaseHandle)
+                EngineHandleRelease(message.engineHandle);
         }
     for (ProceduralMaterialState* state : m_LinkList)
         DestroyState(state);

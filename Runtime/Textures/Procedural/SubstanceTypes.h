@@ -4,6 +4,7 @@
 #include "Runtime/Utilities/Hash/Hash128.h"
 
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -63,6 +64,19 @@ enum SubstanceLoadingMode : int32_t
 inline bool IsSubstanceCachingMode(int32_t mode)
 {
     return mode == kSubstanceLoadCached || mode == kSubstanceLoadNothingCached;
+}
+
+// A stored value as an integer, truncated toward zero; saturated at the int32
+// range and 0 for NaN, since values come from files.
+inline int32_t SubstanceFloatToInt(float value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483520.0f)
+        return INT32_MAX;
+    if (value <= -2147483648.0f)
+        return INT32_MIN;
+    return int32_t(value);
 }
 
 // Public input types with a meaning here (others are carried unchanged).

@@ -2,6 +2,8 @@
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ManagedTestSupport.h"
 
+#include <cmath>
+
 namespace
 {
 SubstanceInput MakeInput(const char* name, int32_t internalType, uint32_t flags = 0, float minimum = -1e9f,
@@ -62,6 +64,7 @@ TEST_F(ProceduralMaterialTest, InputValuesFollowTheirTypeRules)
         {MakeInput("Count", 4, kSubstanceInputClamp, 0, 2), -0.4f, 0.0f},
         {MakeInput("Count", 4), 2.5f, 3.0f},
         {MakeInput("Count", 4), -2.7f, -2.0f},
+        {MakeInput("Count", 4), std::nanf(""), 0.0f}, // a value from a damaged file
         {MakeInput("Amount", 0, kSubstanceInputClamp, 0.25f, 0.5f), 0.9f, 0.5f},
         {MakeInput("Amount", 0), 0.9f, 0.9f},
     };

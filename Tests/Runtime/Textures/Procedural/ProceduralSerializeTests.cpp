@@ -2,6 +2,7 @@
 #include "Runtime/Textures/TextureFormat.h"
 #include "Tests/Runtime/Serialize/SerializeTestSupport.h"
 #include "Tests/Runtime/Textures/Procedural/ProceduralTestSupport.h"
+#include "Tests/Support/LogCapture.h"
 
 namespace
 {
@@ -169,4 +170,23 @@ TEST_F(ProceduralSerializeTest, TextureRoundTripsInBothByteOrdersAndFormatSevenR
         EXPECT_EQ(read->GetBakedParameters().textureFormat, kTexFormatRGBA32);
         DeleteObject(read);
     }
+}
+
+TEST_F(ProceduralSerializeTest, BakedDataShorterThanItsDescriptionIsNotUploaded)
+{
+    ProceduralTexture& texture = *TextureOf(Bricks(), 0);
+    texture.GetBakedData() = {1, 2, 3, 4, 5};
+    texture.GetBakedParameters() = {64, 64, 1, kTexFormatRGBA32};
+    const std::vector<uint8_t> bytes = WriteStructBytes(texture);
+    ProceduralTexture* read = ProceduralTexture::Create(0, kMemBaseObject);
+    read->Unload();
+    ASSERT_TRUE(ReadStructBytes<BinaryReadTransfer>(bytes, *read));
+    device.uploads.clear();
+    LogCapture log;
+    read->AwakeAfterLoad(0);
+    EXPECT_TRUE(log.Contains("does not match its size and format"));
+    ASSERT_EQ(device.uploads.size(), 1u);
+    EXPECT_EQ(device.uploads[0].width, 1) << "the placeholder instead";
+    EXPECT_EQ(read->GetOutputInfo().contentState, 1);
+    DeleteObject(read);
 }

@@ -31,17 +31,25 @@ protected:
     }
     void TearDown() override
     {
+        // The thread stops first, so that links the materials drop are released at once.
+        if (m_System)
+            m_System->StopProcessingThread();
         for (ProceduralMaterial* material : m_Materials)
             DestroyProceduralMaterial(material);
         m_Materials.clear();
         if (m_System)
         {
-            m_System->StopProcessingThread();
             SetSubstanceSystem(nullptr);
             m_System.reset();
         }
         RegisterSubstancePackage(1, nullptr);
         m_Package->Release(kMemSubstance);
+        for (const auto& [id, package] : m_ExtraPackages)
+        {
+            RegisterSubstancePackage(id, nullptr);
+            package->Release(kMemSubstance);
+        }
+        m_ExtraPackages.clear();
         DestroyCachingManager();
         SetLibraryDirectory(m_SavedLibrary);
         DestroyFileSystem();
@@ -63,6 +71,14 @@ protected:
         return *m_System;
     }
 
+    // Another package, registered under the ID until the test ends.
+    void AddPackage(int32_t packageID, const char* text)
+    {
+        SubstancePackageData* package = CreateSubstancePackage(text);
+        RegisterSubstancePackage(packageID, package);
+        m_ExtraPackages.emplace_back(packageID, package);
+    }
+
     ProceduralMaterial* MakeMaterial(ProceduralMaterialSetup setup)
     {
         ProceduralMaterial* material = CreateProceduralMaterial(setup);
@@ -81,4 +97,5 @@ protected:
     SubstancePackageData* m_Package = nullptr;
     std::unique_ptr<SubstanceSystem> m_System;
     std::vector<ProceduralMaterial*> m_Materials;
+    std::vector<std::pair<int32_t, SubstancePackageData*>> m_ExtraPackages;
 };

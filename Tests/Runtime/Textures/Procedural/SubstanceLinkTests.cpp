@@ -131,8 +131,7 @@ TEST_F(SubstanceLinkTest, IntegerInputsArePushedTruncated)
     const char package[] = "graph Cells\ninput $outputsize int2 1 3 0\ninput Count int1 2 1\ninput Seed int1 3 0\n"
                            "node squares checker cells=Count\nnode grain noise seed=Seed\n"
                            "node both blend mode=multiply a=squares b=grain\noutput Out 1 both\nend\n";
-    SubstancePackageData* cells = CreateSubstancePackage(package);
-    RegisterSubstancePackage(2, cells);
+    AddPackage(2, package);
     auto generate = [&](float count, float seed) {
         ProceduralMaterialSetup setup;
         setup.packageID = 2;
@@ -155,11 +154,6 @@ TEST_F(SubstanceLinkTest, IntegerInputsArePushedTruncated)
     EXPECT_EQ(generate(2.7f, -2.7f), generate(2.0f, -2.0f));
     EXPECT_NE(generate(2.7f, -2.7f), generate(3.0f, -2.0f));
     EXPECT_NE(generate(2.7f, -2.7f), generate(2.0f, -3.0f));
-    RegisterSubstancePackage(2, nullptr);
-    for (ProceduralMaterial* material : m_Materials)
-        DestroyProceduralMaterial(material);
-    m_Materials.clear();
-    cells->Release(kMemSubstance);
 }
 
 TEST_F(SubstanceLinkTest, PassWithoutChangesStartsNoComputation)
@@ -188,8 +182,7 @@ TEST_F(SubstanceLinkTest, ShuffleFollowsTheLightmapWordAndAlphaSource)
     // Recorded through a package whose output is one uniform colour.
     const char package[] = "graph Flat\ninput $outputsize int2 1 0 0\nnode c uniform colour=0.2,0.4,0.6,0.9\n"
                            "output Colour 1 c\nend\n";
-    SubstancePackageData* flat = CreateSubstancePackage(package);
-    RegisterSubstancePackage(3, flat);
+    AddPackage(3, package);
     struct Case
     {
         int32_t lightmap;
@@ -224,9 +217,4 @@ TEST_F(SubstanceLinkTest, ShuffleFollowsTheLightmapWordAndAlphaSource)
         FreeSubstanceOutputImage(image);
         system->GetGeneratedOutputs().clear();
     }
-    RegisterSubstancePackage(3, nullptr);
-    for (ProceduralMaterial* material : m_Materials)
-        DestroyProceduralMaterial(material);
-    m_Materials.clear();
-    flat->Release(kMemSubstance);
 }

@@ -246,8 +246,7 @@ TEST_F(SubstanceSystemTest, QueueStressWithTextureInputs)
     const char package[] = "graph Photo\ninput $outputsize int2 1 3 3\ninput Picture image 2\ninput Tint float4 3 1 1 1 1\n"
                            "node picture image input=Picture\nnode tinted colourise source=picture tint=Tint\n"
                            "output Out 1 tinted\nend\n";
-    SubstancePackageData* photo = CreateSubstancePackage(package);
-    RegisterSubstancePackage(4, photo);
+    AddPackage(4, package);
     Texture2D& input = NewTexture();
     ASSERT_TRUE(input.InitTexture(4, 4, kTexFormatRGBA32, 0, 1, 1));
     SubstanceSystem& system = StartSystem(true);
@@ -258,12 +257,11 @@ TEST_F(SubstanceSystemTest, QueueStressWithTextureInputs)
         setup.packageID = 4;
         setup.graph = "Photo";
         setup.flags = kSubstanceReadable;
-        ProceduralMaterial* material = CreateProceduralMaterial(setup);
+        ProceduralMaterial* material = MakeMaterial(setup);
         ASSERT_NE(material, nullptr);
         material->FindInput("Picture")->value.texture = input.GetInstanceID();
         material->ResolveReferences();
         materials.push_back(material);
-        m_Materials.push_back(material);
     }
     for (int round = 0; round < 20; ++round)
     {
@@ -281,9 +279,4 @@ TEST_F(SubstanceSystemTest, QueueStressWithTextureInputs)
         EXPECT_FALSE(material->GetFlags() & kSubstanceFailed);
         EXPECT_EQ(TextureOf(*material, 0)->GetOutputInfo().contentState, 4);
     }
-    for (ProceduralMaterial* material : m_Materials)
-        DestroyProceduralMaterial(material);
-    m_Materials.clear();
-    RegisterSubstancePackage(4, nullptr);
-    photo->Release(kMemSubstance);
 }
