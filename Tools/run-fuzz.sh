@@ -39,6 +39,10 @@
 #                    first byte chooses)
 #   image-decode     PNG and JPEG decoding into each output format
 #   texture2d-reader the Texture2D reader in either byte order, then its pixel reads
+#   procedural-data  procedural package texts (parsed, linked, evaluated small),
+#                    output cache files and the stored forms of procedural materials
+#                    and textures in either byte order (the first byte chooses);
+#                    seeds from roved-procedural
 #   block-decoder    the ETC, ETC2, PVRTC and ASTC software decoders
 #   texture-kinds-reader the array and volume texture readers in either byte order,
 #                    then mip rebuilds and blits of what was read
@@ -102,7 +106,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings tween-args shader-text shader-asset web-text image-decode texture2d-reader block-decoder mesh-file texture-kinds-reader physics-data text-layout sprite-file audio-file audio-objects anim-clip legacy-anim marot2d-model marot2d-motion marot2d-json ui-canvas ui-input ui-graphics ui-layout novel-text notification-payload lighting-objects cloud-data)
+[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings tween-args shader-text shader-asset web-text image-decode texture2d-reader procedural-data block-decoder mesh-file texture-kinds-reader physics-data text-layout sprite-file audio-file audio-objects anim-clip legacy-anim marot2d-model marot2d-motion marot2d-json ui-canvas ui-input ui-graphics ui-layout novel-text notification-payload lighting-objects cloud-data)
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for the fuzzing targets (apt-get install clang)." >&2
     exit 1
@@ -129,6 +133,7 @@ for target in "${targets[@]}"; do
         web-text) binaries+=(WebTextFuzzer) ;;
         image-decode) binaries+=(ImageDecodeFuzzer) tools+=(roved-texture-seeds) ;;
         texture2d-reader) binaries+=(Texture2DReaderFuzzer) tools+=(roved-texture-seeds) ;;
+        procedural-data) binaries+=(ProceduralDataFuzzer) tools+=(roved-procedural) ;;
         block-decoder) binaries+=(BlockDecoderFuzzer) tools+=(roved-texture-seeds) ;;
         mesh-file) binaries+=(MeshFileFuzzer) tools+=(roved-mesh-dump) ;;
         physics-data) binaries+=(PhysicsDataFuzzer) tools+=(roved-physics) ;;
@@ -191,6 +196,17 @@ seed_image_decode() {
 }
 seed_texture2d_reader() {
     "$root/build/Tools/Textures/roved-texture-seeds" "$1" texture2d
+}
+seed_procedural_data() {
+    local work
+    work="$(mktemp -d)"
+    "$root/build/Tools/Procedural/roved-procedural" --write-sample "$work/sample" >/dev/null
+    { printf '\x00'; cat "$work/sample"; } >"$1/package-sample"
+    "$root/build/Tools/Procedural/roved-procedural" "$work/sample" --graph Marble --size 16 --cache "$work" >/dev/null
+    local file
+    file="$(find "$work" -name '*.cache' | head -n 1)"
+    [ -z "$file" ] || { printf '\x01'; cat "$file"; } >"$1/cache-file"
+    rm -rf "$work"
 }
 seed_block_decoder() {
     "$root/build/Tools/Textures/roved-texture-seeds" "$1" blocks
@@ -411,6 +427,7 @@ for target in "${targets[@]}"; do
         web-text) binary=WebTextFuzzer max_len=8192 ;;
         image-decode) binary=ImageDecodeFuzzer max_len=65536 ;;
         texture2d-reader) binary=Texture2DReaderFuzzer max_len=16384 ;;
+        procedural-data) binary=ProceduralDataFuzzer max_len=8192 ;;
         block-decoder) binary=BlockDecoderFuzzer max_len=16384 ;;
         mesh-file) binary=MeshFileFuzzer max_len=16384 ;;
         physics-data) binary=PhysicsDataFuzzer max_len=16384 ;;
@@ -434,7 +451,7 @@ for target in "${targets[@]}"; do
         cloud-data) binary=CloudDataFuzzer max_len=8192 ;;
         *)
             echo "unknown target $target (serialized-file, damaged-bundle, input-text, bundle-stream, adv-data, adv-scenario," \
-                "adv-settings, tween-args, shader-text, shader-asset, web-text, image-decode, texture2d-reader, block-decoder," \
+                "adv-settings, tween-args, shader-text, shader-asset, web-text, image-decode, texture2d-reader, procedural-data, block-decoder," \
                 "mesh-file, texture-kinds-reader, physics-data, text-layout, sprite-file, audio-file, audio-objects, anim-clip, legacy-anim," \
                 "marot2d-model, marot2d-motion, marot2d-json, ui-canvas, ui-input, ui-graphics, ui-layout, novel-text, notification-payload, lighting-objects or cloud-data)" >&2
             exit 2

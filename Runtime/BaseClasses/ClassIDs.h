@@ -71,6 +71,9 @@ inline constexpr int32_t PreloadData = 150;
 inline constexpr int32_t MasterServerInterface = 155;
 inline constexpr int32_t LightmapSettings = 157;
 inline constexpr int32_t AudioBehaviour = 180;
+// Procedural materials and textures: compiled in, never registered in the player.
+inline constexpr int32_t ProceduralMaterial = 185;
+inline constexpr int32_t ProceduralTexture = 186;
 inline constexpr int32_t Texture2DArray = 187;
 inline constexpr int32_t SpriteRenderer = 212;
 inline constexpr int32_t Sprite = 213;
