@@ -155,6 +155,9 @@ void BaseRovedConnectClient::RequestStop()
 
 void BaseRovedConnectClient::OnInitialize()
 {
+    // The queue that hands work to the main thread is made on first use: here, on
+    // the main thread, before the handler's job thread schedules through it.
+    GetBackgroundJobQueue();
     m_State = kClientInitialized;
     m_ConfigApplied = false;
     m_Header.appid = m_ProjectId;
@@ -345,21 +348,27 @@ void BaseRovedConnectClient::OnFileLoaded(const CloudWebService::FileLoadRequest
     }
     if (m_CachedConfigRead)
     {
-        GetBackgroundJobQueue().ScheduleMainThreadCallback(&ApplyConfigCallback,
-                                                           new std::shared_ptr<BaseRovedConnectClient*>(m_Self));
+        ScheduleOnMainThread<&BaseRovedConnectClient::ApplyConfig>();
         return;
     }
     m_CachedConfigRead = true;
     LoadValues();
-    DownloadConfig();
+    // Downloads are started and polled by the handler on the main thread.
+    ScheduleOnMainThread<&BaseRovedConnectClient::DownloadConfig>();
 }
 
-void BaseRovedConnectClient::ApplyConfigCallback(void* data)
+template <void (BaseRovedConnectClient::*Step)()> void BaseRovedConnectClient::ScheduleOnMainThread()
+{
+    GetBackgroundJobQueue().ScheduleMainThreadCallback(&RunScheduledStep<Step>,
+                                                       new std::shared_ptr<BaseRovedConnectClient*>(m_Self));
+}
+
+template <void (BaseRovedConnectClient::*Step)()> void BaseRovedConnectClient::RunScheduledStep(void* data)
 {
     std::unique_ptr<std::shared_ptr<BaseRovedConnectClient*>> self(
         static_cast<std::shared_ptr<BaseRovedConnectClient*>*>(data));
     if (BaseRovedConnectClient* client = **self)
-        client->ApplyConfig();
+        (client->*Step)();
 }
 
 void BaseRovedConnectClient::ApplyConfig()
