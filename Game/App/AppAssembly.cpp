@@ -7,6 +7,8 @@
 #include "Game/Sample/SampleScripts.h"
 #include "Game/Sample/TapArea.h"
 #include "Game/Sample/TextDrawer.h"
+#include "Game/Sample/UiChoices.h"
+#include "Game/Sample/UiMessageWindow.h"
 
 namespace App
 {
@@ -21,6 +23,9 @@ void DescribeAppAssembly(ri2var::AssemblyBuilder& assembly)
     assembly.Add<Sample::TapArea>();
     assembly.Add<Sample::GuiOverlay>();
     assembly.Add<Sample::Die>();
+    assembly.Add<Sample::UiMessageWindow>();
+    assembly.Add<Sample::UiChoices>();
+    assembly.Add<Sample::UiChoices::Click>();
 }
 } // namespace
 
