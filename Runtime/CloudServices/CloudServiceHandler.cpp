@@ -123,6 +123,11 @@ bool CloudServiceHandler::QueueEvent(DataEvent* event)
 
 bool CloudServiceHandler::StartDispatcher(const DispatchConfig& config, const WWWRestHeaderMap& headers)
 {
+    // A running dispatcher keeps its configuration (its start changes nothing),
+    // and the scheduler's thread reads it meanwhile: it is replaced only while
+    // the dispatcher is stopped.
+    if (m_Dispatcher.IsRunning())
+        return true;
     m_DispatchConfig = config;
     m_Client.ReplaceRequestHeaders(headers);
     return m_Dispatcher.Start(&m_DispatchConfig);

@@ -3,6 +3,8 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/CloudServices/CloudServiceHandler.h"
+#include "Runtime/CloudServices/HardwareStats.h"
+#include "Runtime/CloudServices/RovedConnectSettings.h"
 
 #include <algorithm>
 
@@ -88,4 +90,7 @@ void RegisterRuntimeCloudServicesClasses()
 {
     RegisterClassCallback(CloudWebServicesManager::kClassID, &CloudWebServicesManager::RegisterClass, nullptr, nullptr,
                           nullptr);
+    // The connect settings' class sets up the device report of the player's start-up.
+    RegisterClassCallback(RovedConnectSettings::kClassID, &RovedConnectSettings::RegisterClass,
+                          &InitializeHardwareStatsReport, nullptr, &CleanupHardwareStatsReport);
 }

@@ -1,14 +1,18 @@
 #include "Runtime/CloudServices/ConnectClient.h"
 
 #include "Runtime/CloudServices/CloudClock.h"
+#include "Runtime/CloudServices/CloudDeviceFacts.h"
 #include "Runtime/CloudServices/CloudWebServicesManager.h"
 #include "Runtime/CloudServices/ConnectService.h"
 #include "Runtime/CloudServices/ConnectSettingsObjects.h"
+#include "Runtime/CloudServices/RovedConnectSettings.h"
 #include "Runtime/CloudServices/SessionContainer.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Files/Folders.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
+#include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Utilities/EngineVersion.h"
+#include "Runtime/Utilities/Hash/GUID.h"
 #include "Runtime/Utilities/PlayerPreferences.h"
 
 namespace RovedEngine::Connect
@@ -24,10 +28,37 @@ constexpr const char* kValuesFile = "values";
 ConnectClientSources GetPlayerConnectClientSources()
 {
     ConnectClientSources sources;
+    RovedConnectSettings* settings = GetRovedConnectSettings();
+    // Without the connect settings, or with either switch off, the project id stays
+    // empty and the client never starts: nothing is sent.
+    if (settings == nullptr || !settings->IsAnalyticsEnabled())
+        return sources;
     sources.projectId = GetCloudProjectIdFromPlayerSettings();
-    if (!sources.projectId.empty())
-        sources.userId = ObtainCloudUserId(GetPersistentDataPath(), sources.projectId);
-    sources.facts.engineVersion = kEngineVersionString;
+    if (sources.projectId.empty())
+        return sources;
+    sources.userId = settings->GetCloudUserId();
+    sources.testMode = settings->m_TestMode;
+    sources.testConfigUrl = settings->m_TestConfigUrl;
+    sources.testEventUrl = settings->m_TestEventUrl;
+    if (PlayerSettings* player = GetPlayerSettings())
+        sources.localProjectId = GUIDToString(player->m_ProductGUID);
+
+    const CloudDeviceFacts device = GetCloudDeviceFacts();
+    sources.deviceId = device.deviceId;
+    sources.debugBuild = device.debugBuild;
+    AnalyticsDeviceFacts& facts = sources.facts;
+    facts.os = device.os;
+    facts.appVersion = device.appVersion;
+    facts.engineVersion = kEngineVersionString;
+    facts.rooted = device.rooted;
+    facts.debugBuild = device.debugBuild;
+    facts.model = device.model;
+    facts.cpu = device.cpu;
+    facts.ramMB = uint64_t(device.ramMB);
+    facts.bundleIdentifier = device.bundleIdentifier;
+    facts.installKind = device.installKind;
+    facts.installStore = device.installStore;
+    facts.deviceId = device.deviceId;
     return sources;
 }
 
@@ -124,6 +155,9 @@ void BaseRovedConnectClient::RequestStop()
 
 void BaseRovedConnectClient::OnInitialize()
 {
+    // The queue that hands work to the main thread is made on first use: here, on
+    // the main thread, before the handler's job thread schedules through it.
+    GetBackgroundJobQueue();
     m_State = kClientInitialized;
     m_ConfigApplied = false;
     m_Header.appid = m_ProjectId;
@@ -314,21 +348,27 @@ void BaseRovedConnectClient::OnFileLoaded(const CloudWebService::FileLoadRequest
     }
     if (m_CachedConfigRead)
     {
-        GetBackgroundJobQueue().ScheduleMainThreadCallback(&ApplyConfigCallback,
-                                                           new std::shared_ptr<BaseRovedConnectClient*>(m_Self));
+        ScheduleOnMainThread<&BaseRovedConnectClient::ApplyConfig>();
         return;
     }
     m_CachedConfigRead = true;
     LoadValues();
-    DownloadConfig();
+    // Downloads are started and polled by the handler on the main thread.
+    ScheduleOnMainThread<&BaseRovedConnectClient::DownloadConfig>();
 }
 
-void BaseRovedConnectClient::ApplyConfigCallback(void* data)
+template <void (BaseRovedConnectClient::*Step)()> void BaseRovedConnectClient::ScheduleOnMainThread()
+{
+    GetBackgroundJobQueue().ScheduleMainThreadCallback(&RunScheduledStep<Step>,
+                                                       new std::shared_ptr<BaseRovedConnectClient*>(m_Self));
+}
+
+template <void (BaseRovedConnectClient::*Step)()> void BaseRovedConnectClient::RunScheduledStep(void* data)
 {
     std::unique_ptr<std::shared_ptr<BaseRovedConnectClient*>> self(
         static_cast<std::shared_ptr<BaseRovedConnectClient*>*>(data));
     if (BaseRovedConnectClient* client = **self)
-        client->ApplyConfig();
+        (client->*Step)();
 }
 
 void BaseRovedConnectClient::ApplyConfig()
@@ -382,7 +422,7 @@ RovedConnectClient::RovedConnectClient()
 RovedConnectClient::~RovedConnectClient()
 {
     if (m_Subscribed)
-        GetGlobalCallbacks().sessionStateChanged.Unregister(&OnSessionStateChanged);
+        GetGlobalCallbacks().sessionStateChanged.Unregister(&OnSessionStateChanged, this);
     RequestStop();
 }
 

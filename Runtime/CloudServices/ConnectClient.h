@@ -89,7 +89,9 @@ private:
     void LoadValues();
     void SaveValues();
     void ApplyConfig();
-    static void ApplyConfigCallback(void* self);
+    // Runs the step on the main thread, unless the client is gone by then.
+    template <void (BaseRovedConnectClient::*Step)()> void ScheduleOnMainThread();
+    template <void (BaseRovedConnectClient::*Step)()> static void RunScheduledStep(void* self);
     void StartSession();
     void StartDispatcher();
     void DeliverPending();

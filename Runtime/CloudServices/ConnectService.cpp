@@ -41,7 +41,7 @@ void WritePreference(const char* key, uint64_t value)
 bool IsHardwareStatsAllowed()
 {
     PlayerSettings* settings = GetPlayerSettings();
-    return settings != nullptr && settings->GetSubmitAnalytics() && IsInteractiveSession();
+    return (settings == nullptr || settings->GetSubmitAnalytics()) && IsInteractiveSession();
 }
 
 RovedConnectService::RovedConnectService() : m_StatsAllowed(IsHardwareStatsAllowed), m_StatsFacts(GatherHardwareStatsFacts)
@@ -117,10 +117,10 @@ void RovedConnectService::UnregisterCallbacks()
         return;
     m_Registered = false;
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
-    callbacks.playerPauseChanged.Unregister(OnPauseChanged);
-    callbacks.beforePlayerQuit.Unregister(OnStop);
-    callbacks.beforeCleanupAllObjects.Unregister(OnStop);
-    callbacks.sceneObjectsAwoken.Unregister(OnSceneAwoken);
+    callbacks.playerPauseChanged.Unregister(OnPauseChanged, this);
+    callbacks.beforePlayerQuit.Unregister(OnStop, this);
+    callbacks.beforeCleanupAllObjects.Unregister(OnStop, this);
+    callbacks.sceneObjectsAwoken.Unregister(OnSceneAwoken, this);
 }
 
 void RovedConnectService::OnPauseChanged(void* self, bool paused)

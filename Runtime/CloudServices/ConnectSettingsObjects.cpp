@@ -4,9 +4,40 @@
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/PathUtility.h"
+#include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Utilities/Hash/GUID.h"
 #include "Runtime/Utilities/PlayerPreferences.h"
+
+// ---- Stored fields ----
+// Each group of bools is padded to 4 bytes; strings pad themselves.
+
+template <class TransferFunction> void CrashReportingSettings::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(m_EventUrl, "m_EventUrl");
+    transfer.Transfer(m_Enabled, "m_Enabled");
+    transfer.Align();
+}
+ROVED_INSTANTIATE_TRANSFER(CrashReportingSettings)
+
+template <class TransferFunction> void RovedPurchasingSettings::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(m_Enabled, "m_Enabled");
+    transfer.Transfer(m_TestMode, "m_TestMode");
+    transfer.Align();
+}
+ROVED_INSTANTIATE_TRANSFER(RovedPurchasingSettings)
+
+template <class TransferFunction> void RovedAnalyticsSettings::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(m_Enabled, "m_Enabled");
+    transfer.Transfer(m_InitializeOnStartup, "m_InitializeOnStartup");
+    transfer.Transfer(m_TestMode, "m_TestMode");
+    transfer.Align();
+    transfer.Transfer(m_TestEventUrl, "m_TestEventUrl");
+    transfer.Transfer(m_TestConfigUrl, "m_TestConfigUrl");
+}
+ROVED_INSTANTIATE_TRANSFER(RovedAnalyticsSettings)
 
 // ---- Crash reporting ----
 
@@ -22,7 +53,7 @@ void CrashReportingSettings::Unregister()
 {
     if (m_Registered)
     {
-        GetGlobalCallbacks().sessionStateChanged.Unregister(SessionListener);
+        GetGlobalCallbacks().sessionStateChanged.Unregister(SessionListener, this);
         m_Registered = false;
     }
     m_Reporter.reset();

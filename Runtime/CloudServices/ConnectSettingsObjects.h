@@ -34,6 +34,9 @@ public:
     void OnSessionStateChanged(int32_t state);
     CrashReporter* GetReporter() const { return m_Reporter.get(); }
 
+    static const char* GetTypeString() { return "CrashReportingSettings"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
+
     std::string m_EventUrl;
     bool m_Enabled = false;
 
@@ -50,6 +53,9 @@ class RovedPurchasingSettings final : public BaseConnectSettings
 public:
     void Reset() override { m_Enabled = m_TestMode = false; }
 
+    static const char* GetTypeString() { return "RovedPurchasingSettings"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
+
     bool m_Enabled = false;
     bool m_TestMode = false;
 };
@@ -64,6 +70,9 @@ public:
         m_InitializeOnStartup = true;
         m_TestMode = false;
     }
+
+    static const char* GetTypeString() { return "RovedAnalyticsSettings"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
     bool m_Enabled = false;
     bool m_InitializeOnStartup = true;

@@ -1,5 +1,6 @@
 #include "Runtime/CloudServices/CrashReporter.h"
 
+#include "Runtime/CloudServices/CloudDeviceFacts.h"
 #include "Runtime/CloudServices/HardwareStats.h"
 #include "Runtime/CloudServices/JSONTransferWriter.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
@@ -67,7 +68,9 @@ CrashReportFacts GatherCrashReportFacts()
     CrashReportFacts facts;
     if (PlayerSettings* settings = GetPlayerSettings())
         facts.version = settings->m_BundleVersion.c_str();
-    GetSystemAndProcessor(facts.os, facts.cpu);
+    const CloudDeviceFacts device = GetCloudDeviceFacts();
+    facts.os = device.os;
+    facts.cpu = device.cpu;
     facts.gfx = GetGraphicsCapabilities().rendererName.c_str();
     return facts;
 }

@@ -59,6 +59,7 @@ public:
 
     bool IsIdle() const { return m_Idle.load(std::memory_order_acquire); }
     uint32_t GetWait() const { return m_Wait.load(std::memory_order_acquire); }
+    bool IsRunning() const { return m_State.load(std::memory_order_acquire) == kRunning; }
 
 private:
     enum State : uint32_t
@@ -68,7 +69,6 @@ private:
         kStopped = 3,
     };
 
-    bool IsRunning() const { return m_State.load(std::memory_order_acquire) == kRunning; }
     bool SendContainer(SessionContainer& container);
     size_t BuildBatch(SessionContainer& container);
     void SetBatchHeaders();

@@ -50,8 +50,11 @@ bool DataProducer::Start(const std::string& header, uint32_t maxEvents, uint32_t
         return false;
     if (state == kRunning)
         return true;
-    m_Header = header;
-    m_MaxEvents = maxEvents;
+    {
+        std::lock_guard<std::mutex> lock(m_HeaderLock);
+        m_Header = header;
+    }
+    m_MaxEvents.store(maxEvents, std::memory_order_relaxed);
     m_FlushTimeout = flushTimeoutSeconds;
     m_TimerFlag.store(0);
     m_TimerIdentity.store(0);
@@ -167,7 +170,10 @@ SessionContainer* DataProducer::OpenContainer()
         if (container.inUse)
             continue;
         container.inUse = true;
-        container.header = m_Header;
+        {
+            std::lock_guard<std::mutex> lock(m_HeaderLock);
+            container.header = m_Header;
+        }
         m_Current.store(container.slotIndex);
         return &container;
     }
@@ -193,7 +199,7 @@ void DataProducer::ProcessEvent(DataEvent& event)
         target->group = event.group;
     }
     target->AddEvent(&event);
-    bool full = target->GetEvents().size() >= m_MaxEvents;
+    bool full = target->GetEvents().size() >= m_MaxEvents.load(std::memory_order_relaxed);
     if (IsAccepting())
     {
         if ((event.flags & DataEvent::kFinishContainer) != 0)

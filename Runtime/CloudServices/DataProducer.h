@@ -73,8 +73,11 @@ private:
     bool IsAccepting() const;
 
     std::atomic<uint32_t> m_State{kNotInitialized};
-    uint32_t m_MaxEvents = 0;
+    // A session start on the main thread sets these while the scheduler's thread
+    // may still be filing events of the paused session.
+    std::atomic<uint32_t> m_MaxEvents{0};
     uint32_t m_FlushTimeout = 0;
+    std::mutex m_HeaderLock;
     std::string m_Header;
     ICloudJobScheduler* m_Scheduler = nullptr;
     IDataProducerListener* m_Listener = nullptr;

@@ -1,5 +1,14 @@
 #include "Runtime/CloudServices/HardwareStats.h"
 
+#include "Runtime/CloudServices/CloudDeviceFacts.h"
+#include "Runtime/CloudServices/ConnectService.h"
+#include "Runtime/CloudServices/RovedConnectSettings.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Settings/PlayerSettings.h"
+#include "Runtime/Utilities/Hash/GUID.h"
 #include "Runtime/Utilities/PlayerPreferences.h"
 #include "Runtime/WebRequest/WWW.h"
 
@@ -7,9 +16,8 @@
 
 #include <cstdio>
 #include <cstring>
-#include <sys/sysinfo.h>
-#include <sys/utsname.h>
-#include <unistd.h>
+#include <initializer_list>
+#include <iterator>
 
 namespace
 {
@@ -36,26 +44,78 @@ HardwareStatsSettings& GetHardwareStatsSettings()
     return settings;
 }
 
-void GetSystemAndProcessor(std::string& os, std::string& cpu)
+namespace
 {
-    utsname system{};
-    if (uname(&system) == 0)
-    {
-        os = std::string(system.sysname) + " " + system.release;
-        cpu = system.machine;
-    }
-    if (cpu.empty())
-        cpu = "UNKNOWN";
+// The capability bits of the full report, from the graphics capabilities.
+void AddGraphicsFacts(HardwareStatsFacts& facts)
+{
+    const GraphicsCaps& caps = GetGraphicsCapabilities();
+    facts.gfxName = caps.rendererName.c_str();
+    facts.gfxVendor = caps.vendorName.c_str();
+    facts.gfxVersion = caps.versionText.c_str();
+    facts.gfxDriver = caps.driverText.c_str();
+    facts.gfxShader = caps.programLevel;
+    facts.vramMB = int32_t(caps.graphicsMemorySizeMB);
+    if (const GfxDevice* device = FindGfxDevice())
+        facts.gfxApi = device->GetRenderer();
+
+    const auto bits = [](std::initializer_list<bool> present) {
+        uint32_t value = 1;
+        uint32_t bit = 2;
+        for (const bool has : present)
+        {
+            value |= has ? bit : 0;
+            bit <<= 1;
+        }
+        return value;
+    };
+    const auto texture = [&caps](int format) { return caps.supportsTextureFormat[format]; };
+    const auto target = [&caps](int format) { return caps.supportsRenderTextureFormat[format]; };
+    facts.gfxTex = bits({texture(12), texture(33), texture(34), texture(36), texture(47), texture(57), texture(20),
+                         texture(17), texture(18)});
+    facts.gfxRT = bits({target(1), target(3), target(2), target(11), target(8), target(14), target(13)});
+
+    uint32_t flags = caps.npotTextureSupport == 2 ? 3u : 1u;
+    const bool flagBits[] = {caps.hasComputeShaders, caps.hasInstancing, false, caps.hasShadowSamplers,
+                             caps.hasSparseTextures != 0, caps.hasHalfVertexFormat, false, false, false, false,
+                             caps.hasTimerQuery, caps.has3DTextures, caps.supportsRenderTargetStencil,
+                             GetGfxThreadingMode() == kGfxThreadingModeThreaded};
+    for (size_t i = 0; i < std::size(flagBits); ++i)
+        flags |= flagBits[i] ? 1u << (i + 2) : 0u;
+    facts.gfxFlags = flags;
+    facts.flags = 0xc0000840u | (caps.hasDepthTexture ? 1u << 24 : 0u) | (caps.hasNativeShadowMap ? 1u << 25 : 0u);
 }
+} // namespace
 
 HardwareStatsFacts GatherHardwareStatsFacts()
 {
     HardwareStatsFacts facts;
-    GetSystemAndProcessor(facts.os, facts.cpu);
-    facts.cpuCount = int32_t(sysconf(_SC_NPROCESSORS_ONLN));
-    struct sysinfo memory{};
-    if (sysinfo(&memory) == 0)
-        facts.ramMB = int32_t(uint64_t(memory.totalram) * memory.mem_unit / (1024 * 1024));
+    const CloudDeviceFacts device = GetCloudDeviceFacts();
+    facts.os = device.os;
+    facts.cpu = device.cpu;
+    facts.cpuCount = device.cpuCount;
+    facts.ramMB = device.ramMB;
+    facts.language = device.language;
+    facts.sensors = device.sensors;
+    facts.debugBuild = device.debugBuild;
+    facts.deviceId = device.deviceId;
+    facts.model = device.model;
+    facts.buildVersion = device.buildVersion;
+    AddGraphicsFacts(facts);
+    if (const ScreenManager* screen = GetScreenManager())
+    {
+        facts.screenWidth = uint32_t(screen->GetWidth());
+        facts.screenHeight = uint32_t(screen->GetHeight());
+        facts.dpi = int32_t(screen->GetDPI());
+    }
+    if (const PlayerSettings* player = GetPlayerSettings())
+    {
+        facts.appId = player->m_BundleIdentifier.c_str();
+        facts.projectId = player->m_CloudProjectId.c_str();
+        facts.localProjectId = GUIDToString(player->m_ProductGUID);
+    }
+    if (RovedConnectSettings* settings = GetRovedConnectSettings())
+        facts.cloudUserId = settings->GetCloudUserId();
     return facts;
 }
 
@@ -185,4 +245,31 @@ WWW* SendHardwareStats(const HardwareStatsFacts& facts, bool allowed)
 WWW* SendHardwareStatsUpdate(const HardwareStatsFacts& facts, const std::string& advertisingId, bool trackingEnabled)
 {
     return PostForm("/HWStatsUpdate.cgi", BuildHardwareUpdateReport(facts, advertisingId, trackingEnabled));
+}
+
+// ---- The full report at start-up ----
+
+namespace
+{
+// The full report's download, kept until shutdown.
+WWW* gFullReport = nullptr;
+
+void SendHardwareStatsAtStartup()
+{
+    if (gFullReport == nullptr)
+        gFullReport = SendHardwareStats(GatherHardwareStatsFacts(), IsHardwareStatsAllowed());
+}
+} // namespace
+
+void InitializeHardwareStatsReport()
+{
+    GetGlobalCallbacks().initializedPlayerGraphics.Register(&SendHardwareStatsAtStartup);
+}
+
+void CleanupHardwareStatsReport()
+{
+    GetGlobalCallbacks().initializedPlayerGraphics.Unregister(&SendHardwareStatsAtStartup);
+    if (gFullReport != nullptr)
+        gFullReport->Release();
+    gFullReport = nullptr;
 }

@@ -50,11 +50,8 @@ struct HardwareStatsFacts
     std::string cloudUserId; // empty without connect settings
 };
 
-// The system's name and version ("Linux 6.1.0"), and the processor architecture
-// ("x86_64", "UNKNOWN" when the system gives none).
-void GetSystemAndProcessor(std::string& os, std::string& cpu);
-
-// The facts this process can tell without a graphics device or screen.
+// The facts of this run: the platform's device facts, the graphics capabilities
+// and device, the screen, the player settings and the cloud user id.
 HardwareStatsFacts GatherHardwareStatsFacts();
 
 // Form escaping: " " to "+", control and non-ASCII bytes and @&;:<>=?"'/\!#%+ to "%xx".
@@ -75,3 +72,8 @@ std::string BuildHardwareUpdateReport(const HardwareStatsFacts& facts, const std
 WWW* SendHardwareStats(const HardwareStatsFacts& facts, bool allowed);
 // The short report after a long time away; null without a host.
 WWW* SendHardwareStatsUpdate(const HardwareStatsFacts& facts, const std::string& advertisingId, bool trackingEnabled);
+
+// The full report goes out once the player has loaded its global managers (its
+// graphics start-up); the cleanup releases its download.
+void InitializeHardwareStatsReport();
+void CleanupHardwareStatsReport();

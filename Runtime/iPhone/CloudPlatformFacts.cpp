@@ -1,7 +1,14 @@
 #include "Runtime/iPhone/CloudPlatformFacts.h"
 
 #include "External/Foundation/NSBundle.h"
+#include "External/UIKit/UIDevice.h"
+#include "Runtime/CloudServices/CloudDeviceFacts.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/iPhone/DeviceInfo.h"
+#include "Runtime/iPhone/Sensors.h"
+#include "Runtime/iPhone/TouchInput.h"
+
+#include <cctype>
 
 namespace
 {
@@ -92,4 +99,64 @@ int32_t GetSystemLanguageForCloud()
 bool IsPhoneDeviceForCloud()
 {
     return IsPhoneDevice();
+}
+
+// ---- The cloud services' device facts ----
+
+namespace
+{
+CloudPlatformRecord& AppRecord()
+{
+    static CloudPlatformRecord record;
+    return record;
+}
+
+// The two letters of the preferred language tag ("pt" of "pt-BR"), lower case.
+std::string TwoLetterLanguage()
+{
+    const std::string tag = GetPreferredLanguage();
+    if (tag.size() < 2 || !std::isalpha(static_cast<unsigned char>(tag[0])) ||
+        !std::isalpha(static_cast<unsigned char>(tag[1])))
+        return std::string();
+    return {char(std::tolower(static_cast<unsigned char>(tag[0]))), char(std::tolower(static_cast<unsigned char>(tag[1])))};
+}
+
+uint32_t SensorBits()
+{
+    uint32_t bits = 6; // bits 1 and 2 are always set on this platform
+    bits |= IsGyroAvailable() ? 1u : 0u;
+    bits |= IsHeadingAvailable() ? 1u << 3 : 0u;
+    bits |= IsMultipleTouchEnabled() ? 1u << 4 : 0u;
+    bits |= IsPhoneDevice() ? 1u << 5 : 0u;
+    return bits;
+}
+
+CloudDeviceFacts DeviceFacts()
+{
+    CloudDeviceFacts facts = GetProcessDeviceFacts();
+    const UIDevice& device = UIDevice::CurrentDevice();
+    facts.os = device.SystemName() + " " + device.SystemVersion();
+    facts.model = GetDeviceModel();
+    facts.deviceId = GetDeviceUniqueIdentifier();
+    facts.language = TwoLetterLanguage();
+    CloudPlatformRecord& record = AppRecord();
+    facts.bundleIdentifier = GetBundleIdentifier(record);
+    facts.appVersion = GetBundleVersion(record);
+    // Only a probe answer of 3 means rooted; this platform's probe never gives it.
+    facts.rooted = DetectJailbreak(record) == 3;
+    facts.installKind = GetProvisioningKind(record);
+    facts.installStore = GetInstallStore(record);
+    if (const BuildSettings* build = GetBuildSettings())
+    {
+        facts.debugBuild = build->isDebugBuild;
+        facts.buildVersion = build->m_Version;
+    }
+    facts.sensors = SensorBits();
+    return facts;
+}
+} // namespace
+
+void InstallCloudDeviceFacts()
+{
+    SetCloudDeviceFactsSource(&DeviceFacts);
 }

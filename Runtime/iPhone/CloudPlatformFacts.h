@@ -38,6 +38,10 @@ std::string GetInstallStore(CloudPlatformRecord& record);
 // else 2 or 3 when it lists devices (by the "get-task-allow" entitlement).
 int32_t ProvisioningKindOfProfile(const PropertyDictionary* profile);
 
+// Hands the cloud services this device's facts (os, model, identifiers, app facts,
+// sensors, the build's debug flag and version) in place of the process's own.
+void InstallCloudDeviceFacts();
+
 // The forwarders the engine's device queries and hardware statistics read.
 int32_t GetSystemLanguageForCloud();
 bool IsPhoneDeviceForCloud();

@@ -1,5 +1,7 @@
 #include "Runtime/iPhone/EngineEntryPoints.h"
 
+#include "Runtime/iPhone/CloudPlatformFacts.h"
+
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/CommandLine/CommandLine.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -22,6 +24,7 @@
 #include "Runtime/Mono/TouchScreenKeyboardRecords.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/iPhone/AssetCatalogFileSystem.h"
+#include "Runtime/iPhone/CloudPlatformFacts.h"
 #include "Runtime/iPhone/DeferredNotifications.h"
 #include "Runtime/iPhone/DisplayEntryPoints.h"
 #include "Runtime/iPhone/GameCenter.h"
@@ -176,6 +179,7 @@ void InitEngineRuntime(int argc, const char* const* argv)
     InstallPlayerPrefsStore();
     InstallPlatformFunctions();
     InstallIPhonePlatformServices();
+    InstallCloudDeviceFacts();
     InitTouchInput();
     StartSensors();
 }

@@ -1,4 +1,5 @@
 #include "External/Metal/MetalStandIn.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Core/Utility/ToolStartup.h"
 #include "Tools/Benchmarks/Support/BaselineReporter.h"
 #include "Tools/MetalFrame/MetalFrameScene.h"
@@ -7,12 +8,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 // The main thread's cost of a frame of 2,000 draws alternating two materials
 // on the Metal device over the stand-in (its log off), called directly and
 // through the threaded client ("-force-gfx-mt"), whose render thread does the
 // device's work. Goal: the threaded main thread takes at most 0.6 of the
-// direct one's processor time per frame.
+// direct one's processor time per frame. Then the heap blocks of 60 steady
+// frames, direct and threaded, every thread counted (goal: none).
 
 namespace
 {
@@ -46,6 +49,32 @@ void BM_ThreadedMetalFrame(benchmark::State& state)
     RunFrames(state, MetalFrameMode::MultiThreaded);
 }
 
+// Heap blocks taken by 60 frames after the warm-up, on every thread: the render
+// thread's share shows once the frames are finished.
+uint64_t SteadyFrameAllocations(MetalFrameMode mode)
+{
+    MetalFrameSession session(mode);
+    if (session.GetDevice() == nullptr)
+        return 0;
+    int32_t frame = 0;
+    for (; frame < 8; ++frame)
+        session.DrawFrame(frame, kDraws);
+    session.GetDevice()->FinishRendering();
+    const uint64_t before = MemoryManager::GetProcessAllocationCount();
+    for (const int32_t end = frame + 60; frame < end; ++frame)
+        session.DrawFrame(frame, kDraws);
+    session.GetDevice()->FinishRendering();
+    return MemoryManager::GetProcessAllocationCount() - before;
+}
+
+void PrintSteadyFrameAllocations()
+{
+    for (const auto& [mode, name] : {std::pair{MetalFrameMode::Direct, "direct"},
+                                     std::pair{MetalFrameMode::MultiThreaded, "threaded (both threads)"}})
+        std::printf("heap blocks in 60 steady %s Metal frames: %llu (goal: 0)\n", name,
+                    static_cast<unsigned long long>(SteadyFrameAllocations(mode)));
+}
+
 // Processor time of the calling (main) thread.
 BENCHMARK(BM_DirectMetalFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThreadedMetalFrame)->Unit(benchmark::kMillisecond);
@@ -62,6 +91,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintComparisons({{"BM_ThreadedMetalFrame", "BM_DirectMetalFrame"}},
                               "main-thread processor time per threaded frame at most 0.6 of the direct frame's");
+    PrintSteadyFrameAllocations();
     benchmark::Shutdown();
     return EXIT_SUCCESS;
 }

@@ -23,6 +23,7 @@
 #include "Runtime/CloudServices/CloudWebServicesManager.h"
 #include "Runtime/CloudServices/ConnectClient.h"
 #include "Runtime/CloudServices/ConnectService.h"
+#include "Runtime/CloudServices/RovedConnectSettings.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/Files/FileSystem.h"
@@ -174,8 +175,8 @@ public:
         m_Server.RouteBytes(std::string("/config/") + kProjectId + ".json", kConfigText, "application/json");
         gCollectorRoot = m_Server.URL("");
 
-        // The manager the player loads with its global managers, and the client
-        // the connect settings hold.
+        // The two managers the player loads with its global managers: the web
+        // services, and the connect settings holding the session service and the client.
         if (Object::GetRTTIByClassID(ClassID::CloudWebServicesManager) == nullptr)
         {
             RegisterRuntimeBaseClasses();
@@ -191,22 +192,22 @@ public:
         CreateDirectoryRecursive(archive);
         std::printf("collector: %s\narchive:   %s\n", m_Server.URL("/events").c_str(), archive.c_str());
         PrintArchive(archive, "archived from earlier runs");
-        {
-            RovedConnectClient client;
-            client.SetSourcesProvider(&DemoSources);
-            client.Subscribe();
-            m_Client = &client;
 
-            Step("start", kSessionStart);
-            Frames(2);
-            Step("pause after 90 s", kSessionPause, 90);
-            Frames(2);
-            Step("resume after 10 min", kSessionResume, 600);
-            Frames(2);
-            Step("quit after 45 s", kSessionStop, 45);
-            Frames(2);
-            m_Client = nullptr;
-        }
+        m_Settings = static_cast<RovedConnectSettings*>(
+            Object::CreateByClassID(ClassID::RovedConnectSettings, 0, kMemBaseObject, kCreateObjectDefault));
+        SetManagerBySlot(kRovedConnectSettingsSlot, m_Settings);
+        m_Settings->GetClient().SetSourcesProvider(&DemoSources);
+        Step("start", kSessionStart);
+        Frames(2);
+        Step("pause after 90 s", kSessionPause, 90);
+        Frames(2);
+        Step("resume after 10 min", kSessionResume, 600);
+        Frames(2);
+        Step("quit after 45 s", kSessionStop, 45);
+        Frames(2);
+        SetManagerBySlot(kRovedConnectSettingsSlot, nullptr);
+        DeleteObject(m_Settings);
+        m_Settings = nullptr;
         SetManagerBySlot(kCloudWebServicesManagerSlot, nullptr);
         DeleteObject(m_Manager);
         PrintArchive(archive, "left in the archive");
@@ -236,11 +237,11 @@ private:
         m_Clock.AdvanceSeconds(secondsBefore);
         std::printf("-- %s\n", what);
         std::fflush(stdout);
-        RovedConnectService& service = m_Service;
+        RovedConnectService& service = m_Settings->GetService();
         service.ChangeSessionState(state);
         std::printf("   session %llu, %llu ms played, client state %d\n",
                     static_cast<unsigned long long>(service.GetSessionId()),
-                    static_cast<unsigned long long>(service.GetElapsedMs()), int(m_Client->GetState()));
+                    static_cast<unsigned long long>(service.GetElapsedMs()), int(Client().GetState()));
     }
 
     // Runs frames until the dispatcher rests; a retry wait passes on the demo's clock.
@@ -260,8 +261,8 @@ private:
                 ++m_RetriesShown;
             }
             // The client is still reading or downloading its configuration.
-            const bool fetching = m_Client->GetState() == kClientInitialized ||
-                                  m_Client->GetState() == kClientFetchingConfig;
+            const bool fetching =
+                Client().GetState() == kClientInitialized || Client().GetState() == kClientFetchingConfig;
             const bool resting = !fetching && (dispatcher.IsIdle() || m_RetriesShown >= 3);
             quiet = resting ? quiet + 1 : 0;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -289,9 +290,10 @@ private:
     ManualCloudClock m_Clock{uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
                                           std::chrono::system_clock::now().time_since_epoch())
                                           .count())};
+    RovedConnectClient& Client() { return m_Settings->GetClient(); }
+
     CloudWebServicesManager* m_Manager = nullptr;
-    RovedConnectClient* m_Client = nullptr;
-    RovedConnectService m_Service;
+    RovedConnectSettings* m_Settings = nullptr;
 };
 } // namespace
 

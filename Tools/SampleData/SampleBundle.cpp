@@ -22,6 +22,8 @@
 #include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/QualitySettings.h"
+#include "Runtime/CloudServices/CloudWebServicesManager.h"
+#include "Runtime/CloudServices/RovedConnectSettings.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Loading/PreloadData.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -145,6 +147,10 @@ bool WriteManagers(const std::string& dataFolder, const std::vector<EngineString
         resourceManager->GetContainer().emplace(ToLower(resource.path), PPtr<Object>(resource.object));
     AddManager<RuntimeInitializeOnLoadManager>(managers, kRuntimeInitializeOnLoadManagerSlot);
     AddManager<PhysicsManager>(managers, kPhysicsManagerSlot);
+    AddManager<CloudWebServicesManager>(managers, kCloudWebServicesManagerSlot);
+    // The sample has no cloud project id and leaves the cloud services off: the
+    // player follows its session locally and sends nothing.
+    AddManager<RovedConnectSettings>(managers, kRovedConnectSettingsSlot);
 
     auto* build = AddManager<BuildSettings>(managers, kBuildSettingsSlot);
     build->scenes = {kSampleScenePath};

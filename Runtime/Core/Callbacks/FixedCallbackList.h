@@ -43,6 +43,14 @@ public:
     {
         RemoveFirst([&](const Entry& e) { return e.function == nullptr && e.functionWithUserData == function; });
     }
+    // The entry of this function registered with this user data: several objects
+    // may share one function, and each must remove only its own entry.
+    void Unregister(CallbackWithUserData function, void* userData)
+    {
+        RemoveFirst([&](const Entry& e) {
+            return e.function == nullptr && e.functionWithUserData == function && e.userData == userData;
+        });
+    }
 
     // Calls every entry in registration order. The count is re-read after each
     // call, so an entry registered during the walk is called in the same walk.

@@ -296,6 +296,12 @@ public:
     MetalTextureRecord* FindTexture(TextureID texture);
     // A GPU program compiled from Metal shading-language source (null on failure).
     GpuProgramMetal* CompileProgram(int32_t stage, const std::string& source, const char* entryPoint);
+    // The display's final blit, for a shell that renders into an offscreen surface:
+    // prepare it for the target surface (its texture's pixel format chooses the
+    // pipeline), then copy a texture onto the target with a full-screen quad.
+    // False when the blit's library or pipeline cannot be made.
+    bool PrepareFinalBlit(RenderSurfaceBase* target);
+    void DrawFinalBlit(TextureID source);
 
 private:
     // ---- Frames and passes ----
@@ -326,6 +332,17 @@ private:
     void UploadTexture(TextureID id, int32_t kind, int32_t format, const uint8_t* data, size_t imageSize,
                        int32_t width, int32_t height, int32_t depth, int32_t mipCount, int32_t colorSpace);
     void FillBufferVersion(BufferMetal::Version& version, size_t size, const void* data, bool recreate);
+
+    struct FinalBlit
+    {
+        metal::MetalRef<metal::Function> vertexFunction;
+        metal::MetalRef<metal::Function> fragmentFunction;
+        metal::MetalRef<metal::Buffer> vertices;
+        metal::MetalRef<metal::Buffer> indices;
+        metal::MetalRef<metal::RenderPipelineState> pipeline;
+        metal::PixelFormat pixelFormat = metal::PixelFormat::Invalid;
+        metal::MetalRef<metal::Texture> target;
+    };
 
     MetalDisplay& m_Display;
     metal::Device& m_Device;
@@ -374,6 +391,7 @@ private:
 
     RenderTargetSetup m_Targets;
     MetalRenderSurface m_BackColor;
+    FinalBlit m_FinalBlit;
     MetalRenderSurface m_BackDepth;
     int32_t m_LastSeenFrame = -1;
     std::atomic<uint32_t> m_FrameCounter{0};

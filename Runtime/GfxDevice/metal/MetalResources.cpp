@@ -1,6 +1,7 @@
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/Textures/TextureDecompression.h"
 #include "Runtime/Textures/TextureFormat.h"
 
 #include <algorithm>
@@ -253,9 +254,17 @@ MetalTextureRecord* GfxDeviceMetal::FindTexture(TextureID texture)
 void GfxDeviceMetal::UploadTexture(TextureID id, int32_t kind, int32_t format, const uint8_t* data, size_t imageSize,
                                    int32_t width, int32_t height, int32_t depth, int32_t mipCount, int32_t colorSpace)
 {
-    const PixelFormat pixelFormat = PixelFormatForTexture(format, colorSpace == 1);
+    // Compressed formats this GPU cannot sample (or Metal has no form of) are
+    // decoded in software into RGBA32, with the format family's warning.
+    const bool decode = IsCompressedTextureFormat(format) &&
+                        (IsCompressedFormatUnsupported(format) ||
+                         PixelFormatForTexture(format, false) == PixelFormat::Invalid);
+    const int32_t uploadFormat =
+        decode || NeedsRGBA32Conversion(format) ? int32_t(kTexFormatRGBA32) : format;
+    const PixelFormat pixelFormat = PixelFormatForTexture(uploadFormat, colorSpace == 1);
     ROVED_CHECK_VOID(pixelFormat != PixelFormat::Invalid, "Texture format %d has no Metal form", format);
-    const int32_t uploadFormat = NeedsRGBA32Conversion(format) ? int32_t(kTexFormatRGBA32) : format;
+    if (decode)
+        WarnDecompressingTexture(format);
     MetalTextureRecord* record = FindTexture(id);
     if (record == nullptr)
     {
@@ -289,19 +298,31 @@ void GfxDeviceMetal::UploadTexture(TextureID id, int32_t kind, int32_t format, c
             const uint32_t w = uint32_t(std::max(1, width >> level));
             const uint32_t h = uint32_t(std::max(1, height >> level));
             const uint32_t d = kind == 3 ? uint32_t(std::max(1, depth >> level)) : 1;
-            const size_t levelBytes = IsPVRTC(format) || sourceBpp == 0 ? imageSize : size_t(w) * h * sourceBpp;
+            const size_t levelBytes = decode ? CalculateImageSize(int32_t(w), int32_t(h), format)
+                                      : IsPVRTC(format) || sourceBpp == 0 ? imageSize
+                                                                          : size_t(w) * h * sourceBpp;
             for (uint32_t z = 0; z < d; ++z)
             {
                 const uint8_t* bytes = source;
                 size_t rowBytes = size_t(w) * sourceBpp;
-                if (uploadFormat != format)
+                if (decode)
+                {
+                    converted.assign(size_t(w) * h * 4, 0);
+                    const size_t available = size_t(data + imageSize * size_t(images) - source);
+                    // No decoder, or data cut short: transparent black rather than stray bytes.
+                    DecompressNativeTextureFormat(format, int32_t(w), int32_t(h), source, available, int32_t(w),
+                                                  int32_t(h), converted.data());
+                    bytes = converted.data();
+                    rowBytes = size_t(w) * 4;
+                }
+                else if (uploadFormat != format)
                 {
                     converted.resize(size_t(w) * h * 4);
                     ConvertToRGBA32(format, source, w * h, converted.data());
                     bytes = converted.data();
                     rowBytes = size_t(w) * 4;
                 }
-                if (IsPVRTC(format))
+                if (IsPVRTC(uploadFormat))
                     rowBytes = 0;
                 texture.ReplaceRegion({0, 0, z, w, h, 1}, uint32_t(level), uint32_t(kind == 3 ? 0 : image), bytes,
                                       rowBytes);

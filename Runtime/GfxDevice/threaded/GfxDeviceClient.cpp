@@ -66,6 +66,7 @@ ThreadedDisplayList* GfxDeviceClient::EndRecordingDisplayList()
         ThreadedDisplayList::Create(level->stream.GetBuffer(), size_t(level->stream.GetDataSize()));
     if (level->setShaders)
         list->SetShaderState(m_ActivePrograms);
+    list->SetStencilRefBits(level->stencilRefBits);
     for (ThreadedDisplayList* inner : level->calledLists)
     {
         list->KeepInnerList(inner);
@@ -85,6 +86,7 @@ void GfxDeviceClient::CallDisplayList(ThreadedDisplayList* list)
     // Getters answer as after the list's commands.
     if (list->HasShaderState())
         std::memcpy(m_ActivePrograms, list->GetActivePrograms(), sizeof(m_ActivePrograms));
+    SetStencilRefBits(list->GetStencilRefBits());
     if (!m_Serializing)
     {
         m_Worker->CallImmediate(list);
@@ -101,6 +103,13 @@ void GfxDeviceClient::CallDisplayList(ThreadedDisplayList* list)
     m_Writer.WriteBool(!recorded);
     if (!recorded)
         m_Writer.Publish();
+}
+
+void GfxDeviceClient::SetStencilRefBits(int32_t bits)
+{
+    GfxDevice::SetStencilRefBits(bits);
+    if (!m_RecordingLevels.empty())
+        m_RecordingLevels.back()->stencilRefBits = bits;
 }
 
 // ---- Life cycle ----

@@ -40,6 +40,8 @@ public:
     // Plays the list: through the worker when serializing (recorded into the
     // list being recorded, if any), else at once on this thread.
     void CallDisplayList(ThreadedDisplayList* list);
+    // Also noted by the list being recorded, which sets the value again when called.
+    void SetStencilRefBits(int32_t bits) override;
 
     // ---- State ----
     void InvalidateState() override;
@@ -269,6 +271,7 @@ private:
         bool previousRecording = false;
         bool previousSerializing = false;
         bool setShaders = false;
+        int32_t stencilRefBits = 0;
     };
     std::vector<std::unique_ptr<RecordingLevel>> m_RecordingLevels;
 

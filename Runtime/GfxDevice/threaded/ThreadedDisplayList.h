@@ -27,6 +27,10 @@ public:
     void SetShaderState(const bool active[6]);
     bool HasShaderState() const { return m_HasShaderState; }
     const bool* GetActivePrograms() const { return m_ActivePrograms; }
+    // The last stencil reference bits set while the list was recorded (0 when none
+    // were): a call leaves them set on the device, as the recorded commands did.
+    void SetStencilRefBits(int32_t bits) { m_StencilRefBits = bits; }
+    int32_t GetStencilRefBits() const { return m_StencilRefBits; }
 
     // A list whose call was recorded into this one: it lives as long as this
     // list can be played.
@@ -40,4 +44,5 @@ private:
     std::vector<ThreadedDisplayList*> m_InnerLists;
     bool m_HasShaderState = false;
     bool m_ActivePrograms[6] = {};
+    int32_t m_StencilRefBits = 0;
 };

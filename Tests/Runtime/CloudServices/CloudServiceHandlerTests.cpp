@@ -1,7 +1,5 @@
 #include "External/Platform/PlatformFolders.h"
-#include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/RegisterBaseClasses.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/CloudServices/CloudServiceHandler.h"
 #include "Runtime/CloudServices/CloudWebServicesManager.h"
@@ -10,6 +8,7 @@
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/CloudServices/SessionContainer.h"
+#include "Tests/Runtime/BaseClasses/ObjectModelTestSupport.h"
 #include "Tests/Runtime/CloudServices/CloudTestSupport.h"
 
 #include <atomic>
@@ -61,12 +60,7 @@ protected:
         CloudCollectorTest::SetUp();
         SetDocumentsFolderPath(folder / "Documents");
         SetCachesFolderPath(folder / "Caches");
-        if (Object::GetRTTIByClassID(ClassID::CloudWebServicesManager) == nullptr)
-        {
-            RegisterRuntimeBaseClasses();
-            RegisterRuntimeCloudServicesClasses();
-            RunClassRegistrations();
-        }
+        EnsureEngineClassesRegistered();
         manager = static_cast<CloudWebServicesManager*>(
             Object::CreateByClassID(ClassID::CloudWebServicesManager, 0, kMemBaseObject, kCreateObjectDefault));
         ASSERT_NE(nullptr, manager);

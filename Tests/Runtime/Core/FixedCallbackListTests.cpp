@@ -119,3 +119,16 @@ TEST_F(FixedCallbackListTest, InvokeWithPassesTheArgumentAndUserData)
     list.Invoke(5);
     EXPECT_EQ((std::vector<int>{5, 7005, 8005}), gCalls);
 }
+
+TEST_F(FixedCallbackListTest, UnregisterWithUserDataRemovesOnlyThatOwnersEntry)
+{
+    FixedCallbackList<int> list;
+    int first = 1;
+    int second = 2;
+    list.Register(&RecordWithUserData, &first);
+    list.Register(&RecordWithUserData, &second);
+    list.Unregister(&RecordWithUserData, &second);
+    list.Unregister(&RecordWithUserData, &second); // already gone: nothing happens
+    list.Invoke(3);
+    EXPECT_EQ((std::vector<int>{1003}), gCalls);
+}

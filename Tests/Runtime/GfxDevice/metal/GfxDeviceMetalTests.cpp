@@ -279,6 +279,58 @@ TEST_F(GfxDeviceMetalTests, Rgb24UploadsAreConvertedWholeAndInPart)
     EXPECT_EQ(pixels, expected);
 }
 
+TEST_F(GfxDeviceMetalTests, CompressedFormatsTheGpuLacksAreDecodedLevelByLevel)
+{
+    // ETC1 in individual mode: a 4x4 red level, then a 2x2 blue one (one 8-byte
+    // block each; every pixel takes the first modifier, +2).
+    const uint8_t blocks[16] = {0xff, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0, 0, 0, 0, 0};
+    m_Device->UploadTexture2D({61}, 2, blocks, sizeof(blocks), 4, 4, kTexFormatETC1_RGB, 2, 0, 0, 0);
+    metal::Texture& texture = *m_Device->FindTexture({61})->texture;
+    EXPECT_EQ(metal::PixelFormat::RGBA8Unorm, texture.Format());
+    const auto filled = [](size_t pixels, std::vector<uint8_t> rgba) {
+        std::vector<uint8_t> out;
+        for (size_t i = 0; i < pixels; ++i)
+            out.insert(out.end(), rgba.begin(), rgba.end());
+        return out;
+    };
+    EXPECT_EQ(filled(16, {255, 2, 2, 255}), texture.Level(0));
+    EXPECT_EQ(filled(4, {2, 2, 255, 255}), texture.Level(1));
+}
+
+TEST_F(GfxDeviceMetalTests, TheFinalBlitKeepsItsPipelineWhileTheTargetsFormatStays)
+{
+    const uint8_t pixel[4] = {1, 2, 3, 4};
+    m_Device->UploadTexture2D({62}, 2, pixel, sizeof(pixel), 1, 1, kTexFormatRGBA32, 1, 0, 0, 0);
+    RenderSurfaceBase* first = MakeColorSurface(2, 8);
+    RenderSurfaceBase* second = MakeColorSurface(2, 16);
+    metal::TakeLog();
+    ASSERT_TRUE(m_Device->PrepareFinalBlit(first));
+    m_Device->DrawFinalBlit({62});
+    ASSERT_TRUE(m_Device->PrepareFinalBlit(second));
+    m_Device->DrawFinalBlit({62});
+    std::vector<std::string> log = metal::TakeLog();
+    EXPECT_EQ(1u, Count(log, "newRenderPipelineState \"Final Blit\""));
+    EXPECT_EQ(2u, Count(log, "drawIndexedPrimitives triangle count 6 uint16"));
+    EXPECT_EQ(2u, Count(log, "load dontcare store store clear"));
+    EXPECT_EQ(2u, Count(log, "setCullMode none"));
+
+    // A failed pipeline is reported and nothing is drawn with it.
+    RenderSurfaceBase* half = m_Device->AllocRenderSurface(true);
+    half->width = half->height = 8;
+    half->depth = 1;
+    half->dimension = 2;
+    m_Device->CreateColorSurfacePlatform(half, 2);
+    metal::FailPipelinesLabelled("Final Blit");
+    LogCapture capture;
+    EXPECT_FALSE(m_Device->PrepareFinalBlit(half));
+    m_Device->DrawFinalBlit({62});
+    log = metal::TakeLog();
+    EXPECT_EQ(0u, Count(log, "drawIndexedPrimitives"));
+    EXPECT_EQ(1u, capture.CountContaining("DrawFinalBlit without a prepared final blit"));
+    for (RenderSurfaceBase* surface : {first, second, half})
+        m_Device->DestroyRenderSurface(surface);
+}
+
 TEST_F(GfxDeviceMetalTests, ScreenshotsReadTheClearedBackBuffer)
 {
     const float color[4] = {1, 0.5f, 0, 1};

@@ -575,3 +575,31 @@ TEST_F(GfxDeviceClientTests, CalledListsLeaveTheirShadersActive)
         plain->Release();
     }
 }
+
+TEST_F(GfxDeviceClientTests, CalledListsSetTheStencilBitsTheirRecordingLastSet)
+{
+    for (bool threaded : {false, true})
+    {
+        GfxDeviceClient& client = MakeClient(threaded);
+        ASSERT_TRUE(client.BeginRecordingDisplayList());
+        client.SetStencilRefBits(3);
+        client.SetStencilRefBits(5);
+        ThreadedDisplayList* stencilled = client.EndRecordingDisplayList();
+        EXPECT_EQ(5, client.GetStencilRefBits()) << "the list ran once as it was made";
+        ASSERT_TRUE(client.BeginRecordingDisplayList());
+        client.SetViewport({0, 0, 2, 2});
+        ThreadedDisplayList* plain = client.EndRecordingDisplayList();
+        EXPECT_EQ(0, client.GetStencilRefBits());
+
+        // An outer list notes what the inner list's call set.
+        ASSERT_TRUE(client.BeginRecordingDisplayList());
+        client.CallDisplayList(stencilled);
+        ThreadedDisplayList* outer = client.EndRecordingDisplayList();
+        client.SetStencilRefBits(9);
+        client.CallDisplayList(outer);
+        EXPECT_EQ(5, client.GetStencilRefBits());
+        client.FinishRendering();
+        for (ThreadedDisplayList* list : {stencilled, plain, outer})
+            list->Release();
+    }
+}
