@@ -1,6 +1,7 @@
 #include "Game/App/AppAssembly.h"
 
 #include "Game/Sample/Die.h"
+#include "Game/Sample/SkyTaps.h"
 #include "Game/Sample/GuiOverlay.h"
 #include "Game/Sample/NovelDirector.h"
 #include "Game/Sample/QuadDrawer.h"
@@ -21,6 +22,7 @@ void DescribeAppAssembly(ri2var::AssemblyBuilder& assembly)
     assembly.Add<Sample::TapArea>();
     assembly.Add<Sample::GuiOverlay>();
     assembly.Add<Sample::Die>();
+    assembly.Add<Sample::SkyTaps>();
 }
 } // namespace
 

@@ -2,7 +2,6 @@
 
 #include "External/ManagedRuntime/Declare.h"
 #include "Managed/Engine/HandleHolder.h"
-#include "Managed/Engine/RenderTexture.h"
 
 #include <cstring>
 
@@ -59,7 +58,6 @@ void Camera::Describe(ClassBuilder<Camera>& c)
         .RI2VAR_METHOD(get_cullingMask)
         .RI2VAR_METHOD(get_eventMask)
         .RI2VAR_METHOD(get_clearFlags)
-        .RI2VAR_METHOD(get_targetTexture)
         .RI2VAR_METHOD(set_rect)
         .RI2VAR_METHOD(get_pixelRect)
         .RI2VAR_METHOD(ScreenToViewportPoint)

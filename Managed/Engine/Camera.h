@@ -24,7 +24,6 @@ enum class QueryTriggerInteraction : int32_t
 void Describe(ri2var::ClassBuilder<QueryTriggerInteraction>& c);
 
 struct Camera;
-struct RenderTexture;
 namespace CameraCalls
 {
 using ri2var::InternalCall;
@@ -58,7 +57,6 @@ inline constexpr InternalCall<"RovedEngine.Camera::INTERNAL_CALL_RaycastTry(Rove
                               "System.Single,System.Int32,RovedEngine.QueryTriggerInteraction)",
                               GameObject*(Camera*, Ray*, float, int32_t, QueryTriggerInteraction)>
     INTERNAL_CALL_RaycastTry;
-inline constexpr InternalCall<"RovedEngine.Camera::get_targetTexture()", RenderTexture*(Camera*)> get_targetTexture;
 inline constexpr InternalCall<"RovedEngine.Camera::INTERNAL_CALL_RaycastTry2D(RovedEngine.Camera,RovedEngine.Ray&,"
                               "System.Single,System.Int32)",
                               GameObject*(Camera*, Ray*, float, int32_t)>
@@ -85,8 +83,6 @@ struct Camera : Behaviour
     int32_t get_cullingMask() { return CameraCalls::get_cullingMask(this); }
     int32_t get_eventMask() { return CameraCalls::get_eventMask(this); }
     int32_t get_clearFlags() { return CameraCalls::get_clearFlags(this); }
-    // The render texture the camera draws into, or null for the screen.
-    RenderTexture* get_targetTexture() { return CameraCalls::get_targetTexture(this); }
     void set_rect(Rect value) { CameraCalls::INTERNAL_set_rect(this, &value); }
     Rect get_pixelRect()
     {

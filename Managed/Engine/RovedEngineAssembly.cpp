@@ -48,6 +48,7 @@
 #include "Managed/Engine/Physics.h"
 #include "Managed/Engine/Physics2D.h"
 #include "Managed/Engine/SendMouseEvents.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Playable.h"
 #include "Managed/Engine/MonoBehaviour.h"
 #include "Managed/Engine/NativeRefBase.h"
@@ -138,6 +139,7 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<Physics2D>()
         .Add<HitInfo>()
         .Add<SendMouseEvents>()
+        .Add<ComponentMenuAttribute>()
         .Add<SingleInstanceComponentAttribute>()
         .Add<RunsInEditModeAttribute>()
         .Add<ScriptableObject>()

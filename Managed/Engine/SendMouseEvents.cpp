@@ -84,7 +84,7 @@ void SendMouseEvents::FindHits(const Vector3& mouse, bool skipRenderTextureCamer
     {
         if (!RovedEngine::Object::op_Implicit(camera))
             continue;
-        if (skipRenderTextureCameras && RovedEngine::Object::op_Inequality(camera->get_targetTexture(), nullptr))
+        if (skipRenderTextureCameras && RovedEngine::Object::op_Inequality(CameraCalls::get_targetTexture(camera), nullptr))
             continue;
         if (!Inside(camera->get_pixelRect(), mouse))
             continue;

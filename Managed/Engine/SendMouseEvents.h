@@ -10,6 +10,14 @@
 
 namespace RovedEngine
 {
+struct RenderTexture;
+namespace CameraCalls
+{
+// The render texture the camera draws into, or null for the screen.
+inline constexpr ri2var::InternalCall<"RovedEngine.Camera::get_targetTexture()", RenderTexture*(Camera*)>
+    get_targetTexture;
+} // namespace CameraCalls
+
 // The object a layer found under the mouse and the camera that found it.
 struct HitInfo
 {

@@ -3,6 +3,7 @@
 
 #include "Managed/Engine/Camera.h"
 #include "Managed/Engine/RenderTexture.h"
+#include "Managed/Engine/SendMouseEvents.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Camera.h"
