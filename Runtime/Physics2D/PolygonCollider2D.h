@@ -27,6 +27,8 @@ public:
     void SetPolygon(const Polygon2D& polygon) override;
 
     const Polygon2D& GetPathData() const { return m_Points; }
+    // The paths without rebuilding the shapes (readers and fuzzing).
+    Polygon2D& GetPathDataForWrite() { return m_Points; }
     // Replaces every path and rebuilds the shapes.
     void SetPaths(const Polygon2D& polygon);
 
