@@ -362,7 +362,7 @@ void Physics2DRaycaster::Describe(ClassBuilder<Physics2DRaycaster>& c)
     using Self = Physics2DRaycaster;
     c.Name("RovedEngine.UI", "Physics2DRaycaster")
         .Parent<PhysicsRaycaster>()
-        .Attribute<ComponentMenuAttribute>("Event/Physics 2D Raycaster")
+        .ClassAttribute<ComponentMenuAttribute>("Event/Physics 2D Raycaster")
         .Constructor<&Self::Ctor>()
         .RI2VAR_OVERRIDE(Raycast);
 }
