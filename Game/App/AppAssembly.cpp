@@ -1,13 +1,15 @@
 #include "Game/App/AppAssembly.h"
 
 #include "Game/Sample/Die.h"
-#include "Game/Sample/SkyTaps.h"
 #include "Game/Sample/GuiOverlay.h"
 #include "Game/Sample/NovelDirector.h"
 #include "Game/Sample/QuadDrawer.h"
 #include "Game/Sample/SampleScripts.h"
+#include "Game/Sample/SkyTaps.h"
 #include "Game/Sample/TapArea.h"
 #include "Game/Sample/TextDrawer.h"
+#include "Game/Sample/UiChoices.h"
+#include "Game/Sample/UiMessageWindow.h"
 
 namespace App
 {
@@ -23,6 +25,9 @@ void DescribeAppAssembly(ri2var::AssemblyBuilder& assembly)
     assembly.Add<Sample::GuiOverlay>();
     assembly.Add<Sample::Die>();
     assembly.Add<Sample::SkyTaps>();
+    assembly.Add<Sample::UiMessageWindow>();
+    assembly.Add<Sample::UiChoices>();
+    assembly.Add<Sample::UiChoices::Click>();
 }
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "Game/ADV/Headless/AdvHeadlessViews.h"
 #include "Game/Sample/SampleScripts.h"
 #include "Managed/Engine/Debug.h"
+#include "Managed/UI/Core/VertexHelper.h"
 
 #include <cmath>
 #include <string>
@@ -11,6 +12,11 @@ using namespace ri2var;
 
 namespace Sample
 {
+void TapArea::OnPopulateMesh(RovedEngine::UI::VertexHelper* vh)
+{
+    vh->Clear();
+}
+
 void TapArea::OnPointerClick(RovedEngine::UI::PointerEventData* eventData)
 {
     auto manager = RovedEngine::Object::FindObjectOfType<Zurad::AdvHeadlessUiManager>();
@@ -30,8 +36,10 @@ void TapArea::Describe(ClassBuilder<TapArea>& c)
 {
     using Self = TapArea;
     c.Name(kSampleNamespace, kTapAreaClassName)
-        .Parent<RovedEngine::UI::UIBehaviour>()
+        .Parent<RovedEngine::UI::Graphic>()
         .Implements<RovedEngine::UI::IPointerClickHandler>()
+        .Override<Overload<Self, void(RovedEngine::UI::VertexHelper*)>(&Self::OnPopulateMesh)>("OnPopulateMesh",
+                                                                                               kMethodFamily)
         .RI2VAR_METHOD(OnPointerClick);
 }
 } // namespace Sample

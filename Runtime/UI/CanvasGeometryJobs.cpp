@@ -431,9 +431,10 @@ bool MakeDrawRecord(DrawRecord& record, const RenderEntry& entry, uint32_t subMe
     const Vector4f& a = record.overlap.first;
     const Vector4f& b = record.overlap.second;
     const bool emptyRect = a.x >= b.x || a.y >= b.y || a.z >= b.z || a.w >= b.w;
-    nonFinite = !(std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z) && std::isfinite(a.w));
-    const bool drawn = !nonFinite && !(notWorldSpace && emptyRect) && record.vertexData != nullptr &&
-                       record.indexCount != 0 && record.vertexCount != 0 && record.cull == 0 &&
+    // An element without geometry (a cleared one has empty, infinite bounds) has nothing to misplace.
+    const bool hasGeometry = record.vertexData != nullptr && record.indexCount != 0 && record.vertexCount != 0;
+    nonFinite = hasGeometry && !(std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z) && std::isfinite(a.w));
+    const bool drawn = hasGeometry && !nonFinite && !(notWorldSpace && emptyRect) && record.cull == 0 &&
                        record.groupAlpha > 0.0f && record.color.a > 0.0f && materials.IsLoaded(record.material) &&
                        IsSubMeshInside(*record.vertexData, descriptor);
     if (!drawn)

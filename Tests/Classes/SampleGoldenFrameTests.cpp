@@ -1,15 +1,17 @@
 // The default sample's frame 60, drawn headless on Mesa, against the stored golden image:
 // the sprite background, drawn by a SpriteRenderer, behind the scripted quad; with
-// the novel, the overlay canvas's band darkens the bottom quarter over everything.
+// the novel, the message window drawn with UI over everything.
 
 #include "Tests/Classes/PlayerProcess.h"
 #include "Tests/Support/GoldenImage.h"
 #include "Tests/Support/TemporaryFolder.h"
 #include "Tests/Support/TestRequirements.h"
+#include "Tools/SampleData/SampleBundle.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -93,20 +95,32 @@ TEST(SampleGoldenFrame, TextLineFrame60MatchesItsGoldenImage)
     EXPECT_FALSE(MatchesGolden(Mirrored(frame), golden));
 }
 
-// The novel's overlay canvas: a half-transparent black band over the bottom quarter,
-// drawn after the camera (the text line's frame without it does not match).
-TEST(SampleGoldenFrame, NovelFrame60ShowsTheOverlayCanvasBand)
+// The novel's message window drawn with UI over the text line's frame, as
+// Tools/run-player.sh 60 --screenshot shows it (the default screen, the novel's
+// taps): the panel with "Student" and "Good morning. Courage is 0.".
+TEST(SampleGoldenFrame, NovelFrame60ShowsTheMessageWindowWithTheFirstPage)
 {
-    Picture frame;
-    bool noContext = false;
-    ASSERT_TRUE(SampleFrame60({"--text", "--novel"}, frame, noContext));
-    if (noContext)
+    TemporaryFolder bundle;
+    const PlayerRun written = WriteSampleBundleWithTool(bundle.Path(), {"--text", "--novel"});
+    ASSERT_EQ(0, written.exitStatus) << written.output;
+    TemporaryFolder out;
+    const std::string shot = out / "frame.png";
+    PlayerRun run = RunPlayer({"--bundle", bundle.Path(), "--headless", "--frames", "60", "--input-file",
+                               bundle.Path() + "/" + kSampleNovelInputFile, "--screenshot", shot, "--timings"});
+    ASSERT_EQ(0, run.exitStatus) << run.output;
+    if (run.Printed("No OpenGL ES context"))
         GTEST_SKIP() << "no OpenGL ES context here";
-    Picture golden, withoutBand;
+    EXPECT_TRUE(run.Printed("[Start 0] Student: Good morning. Courage is 0.")) << run.output;
+    // The tap area over the whole screen is hit, never drawn: what blends is the
+    // panel and the texts, well under half of the screen's 1,000,500 pixels.
+    std::smatch blended;
+    ASSERT_TRUE(std::regex_search(run.output, blended, std::regex(R"(([0-9,]+) of them blended)"))) << run.output;
+    EXPECT_LT(std::stoll(std::regex_replace(blended[1].str(), std::regex(","), "")), 500000) << blended[0];
+    Picture frame, golden;
+    ASSERT_TRUE(ReadPicture(shot, frame)) << run.output;
     ASSERT_TRUE(ReadPicture(std::string(ROVED_GOLDEN_DIR) + "/sample-novel-frame60.png", golden));
-    ASSERT_TRUE(ReadPicture(std::string(ROVED_GOLDEN_DIR) + "/sample-text-frame60.png", withoutBand));
     EXPECT_TRUE(MatchesGolden(frame, golden));
-    EXPECT_FALSE(MatchesGolden(withoutBand, golden));
+    EXPECT_FALSE(MatchesGolden(Mirrored(frame), golden));
 }
 
 // The sample's GUI: the OnGUI label and button in the default skin, the GUI

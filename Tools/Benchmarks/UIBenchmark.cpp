@@ -18,12 +18,15 @@
 #include "Tools/Benchmarks/Support/BaselineReporter.h"
 #include "Managed/UI/EventSystems/EventSystem.h"
 #include "Managed/UI/Graphics/RawImage.h"
+#include "Managed/UI/Graphics/Text.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Tools/UI/UIDemoScene.h"
 #include "Tools/UI/UIDemoScripts.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -98,24 +101,43 @@ ColorRGBAf ColourOf(int32_t quad, uint32_t frame)
     return ColorRGBAf{t, 1.0f - t, 0.5f, 1.0f};
 }
 
-std::vector<UIDemoElement> Layout()
+// A canvas and its elements of one kind in rows of a grid, named prefix + index,
+// each placed at the lower-left corner of its cell.
+struct GridSpec
+{
+    const char* canvas;
+    UIDemoElement::Kind kind;
+    const char* prefix;
+    int32_t count, columns;
+    float cellWidth, cellHeight, width, height;
+};
+
+std::vector<UIDemoElement> GridLayout(const GridSpec& grid)
 {
     std::vector<UIDemoElement> elements(1);
     elements[0].kind = UIDemoElement::kCanvas;
-    elements[0].name = "Bench";
-    for (int32_t i = 0; i < kQuads; ++i)
+    elements[0].name = grid.canvas;
+    for (int32_t i = 0; i < grid.count; ++i)
     {
-        UIDemoElement quad;
-        quad.kind = UIDemoElement::kQuad;
-        quad.name = "Q" + std::to_string(i);
-        quad.parent = "Bench";
-        quad.x = float(i % kColumns) * kCellWidth;
-        quad.y = float(i / kColumns) * kCellHeight;
-        quad.width = kQuadWidth;
-        quad.height = kQuadHeight;
-        quad.material = "M" + std::to_string(i % kMaterials);
-        elements.push_back(quad);
+        UIDemoElement element;
+        element.kind = grid.kind;
+        element.name = grid.prefix + std::to_string(i);
+        element.parent = grid.canvas;
+        element.x = float(i % grid.columns) * grid.cellWidth;
+        element.y = float(i / grid.columns) * grid.cellHeight;
+        element.width = grid.width;
+        element.height = grid.height;
+        elements.push_back(element);
     }
+    return elements;
+}
+
+std::vector<UIDemoElement> Layout()
+{
+    std::vector<UIDemoElement> elements = GridLayout(
+        {"Bench", UIDemoElement::kQuad, "Q", kQuads, kColumns, kCellWidth, kCellHeight, kQuadWidth, kQuadHeight});
+    for (int32_t i = 0; i < kQuads; ++i)
+        elements[size_t(i) + 1].material = "M" + std::to_string(i % kMaterials);
     return elements;
 }
 
@@ -339,29 +361,19 @@ RovedEngine::UI::List<RovedEngine::UI::RaycastResult>* gTapHits = nullptr;
 
 std::vector<UIDemoElement> ImageLayout()
 {
-    std::vector<UIDemoElement> elements(1);
-    elements[0].kind = UIDemoElement::kCanvas;
-    elements[0].name = "Images";
-    for (int32_t i = 0; i < kImages; ++i)
-    {
-        UIDemoElement image;
-        image.kind = UIDemoElement::kRawImage;
-        image.name = "R" + std::to_string(i);
-        image.parent = "Images";
-        image.x = float(i % kImageColumns) * kImageCellWidth;
-        image.y = float(i / kImageColumns) * kImageCellHeight;
-        image.width = kImageWidth;
-        image.height = kImageHeight;
-        elements.push_back(image);
-    }
-    return elements;
+    return GridLayout({"Images", UIDemoElement::kRawImage, "R", kImages, kImageColumns, kImageCellWidth,
+                       kImageCellHeight, kImageWidth, kImageHeight});
 }
 
 // Only the canvas being measured is drawn.
+UI::Canvas* gTextCanvas = nullptr;
+
 void DrawOnly(UI::Canvas* canvas)
 {
     gQuadCanvas->SetEnabled(canvas == gQuadCanvas);
     gImageCanvas->SetEnabled(canvas == gImageCanvas);
+    if (gTextCanvas != nullptr)
+        gTextCanvas->SetEnabled(canvas == gTextCanvas);
 }
 
 void DrawImageCanvas()
@@ -477,7 +489,8 @@ bool BuildImageScene(UIDemoScene& scene)
     }
     gImageScene = &scene;
     for (UI::Canvas* root : UI::GetCanvasManagerPtr()->GetRoots())
-        (std::string(root->GetGameObjectPtr()->GetName()) == "Images" ? gImageCanvas : gQuadCanvas) = root;
+        if (root != gTextCanvas)
+            (std::string(root->GetGameObjectPtr()->GetName()) == "Images" ? gImageCanvas : gQuadCanvas) = root;
     for (GameObject* image : scene.RawImageObjects())
     {
         gImageRenderers.push_back(
@@ -501,6 +514,215 @@ bool BuildImageScene(UIDemoScene& scene)
 
 BENCHMARK(BM_RawImageFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NativeRawImageLoop)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// ---- Texts ----
+//
+// One overlay canvas of 200 managed texts (DejaVu Sans, 14 px, rich text) whose
+// strings of 40 characters change every frame (the update registry regenerates
+// their meshes); beside a TextGenerator per text populating the same strings with
+// the texts' own settings and copying its vertices into native meshes set on the
+// same canvas renderers, the canvas drawn the same way. Main-thread processor
+// time. Goal: at most 1.5x; a frame of unchanged texts allocates nothing.
+
+constexpr int32_t kTexts = 200;
+constexpr int32_t kTextColumns = 4;
+constexpr float kTextWidth = 440.0f, kTextHeight = 20.0f;
+constexpr float kTextCellWidth = 480.0f, kTextCellHeight = 21.6f;
+// Distinct strings a text cycles through, made before timing.
+constexpr uint32_t kTextVariants = 8;
+
+UIDemoScene* gTextScene = nullptr;
+std::vector<RovedEngine::UI::Text*> gTexts;
+std::vector<UI::CanvasRenderer*> gTextRenderers;
+std::vector<Mesh*> gTextMeshes;
+ri2var::Array<System::Object*>* gTextKeep = nullptr; // strings and generators, seen by the collector
+
+std::vector<UIDemoElement> TextLayout()
+{
+    std::vector<UIDemoElement> elements = GridLayout({"Texts", UIDemoElement::kText, "T", kTexts, kTextColumns,
+                                                      kTextCellWidth, kTextCellHeight, kTextWidth, kTextHeight});
+    for (size_t i = 1; i < elements.size(); ++i)
+        elements[i].fontSize = 14;
+    return elements;
+}
+
+// 40 characters of rich text: a bold number and a coloured one.
+std::string TextLine(int32_t text, uint32_t variant)
+{
+    char line[64];
+    std::snprintf(line, sizeof line, "<b>%03d</b> <color=#%02x80ff>%u</color> text", text % 1000,
+                  unsigned((variant * 37u) & 0xFF), variant % 10);
+    return line;
+}
+
+System::String* TextString(int32_t text, uint32_t frame)
+{
+    return reinterpret_cast<System::String*>(gTextKeep->Data()[size_t(text) * kTextVariants + frame % kTextVariants]);
+}
+
+System::Object*& TextGeneratorSlot(int32_t text)
+{
+    return gTextKeep->Data()[size_t(kTexts) * kTextVariants + size_t(text)];
+}
+
+void DrawTextCanvas()
+{
+    gTextScene->Update();
+    UI::CanvasRenderOverlaysHook(0);
+    gDevice->calls.clear();
+}
+
+void BM_TextFrame(benchmark::State& state)
+{
+    DrawOnly(gTextCanvas);
+    uint32_t frame = 0;
+    for (auto _ : state)
+    {
+        const double start = GetThreadCpuSeconds();
+        for (int32_t i = 0; i < kTexts; ++i)
+            gTexts[size_t(i)]->set_text(TextString(i, frame));
+        DrawTextCanvas();
+        ++frame;
+        state.SetIterationTime(GetThreadCpuSeconds() - start);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kTexts);
+}
+
+// The generator's vertices, four a character, into the mesh as quads.
+void CopyGeneratorVertices(RovedEngine::TextGenerator& generator, Mesh& mesh)
+{
+    static std::vector<Vector3f> positions;
+    static std::vector<ColorRGBA8> colors;
+    static std::vector<float> uv;
+    static std::vector<uint16_t> indices;
+    auto* vertices = generator.get_vertices();
+    const int32_t count = vertices->get_Count() / 4 * 4;
+    positions.resize(size_t(count));
+    colors.resize(size_t(count));
+    uv.resize(size_t(count) * 2);
+    indices.resize(size_t(count) / 4 * 6);
+    for (int32_t v = 0; v < count; ++v)
+    {
+        const RovedEngine::UIVertex vertex = vertices->get_Item(v);
+        positions[size_t(v)] = Vector3f{vertex.position.x, vertex.position.y, vertex.position.z};
+        colors[size_t(v)] = ColorRGBA8(vertex.color.r, vertex.color.g, vertex.color.b, vertex.color.a);
+        uv[size_t(v) * 2] = vertex.texCoord0.x;
+        uv[size_t(v) * 2 + 1] = vertex.texCoord0.y;
+    }
+    static const uint16_t kQuad[] = {0, 1, 2, 2, 3, 0};
+    for (size_t q = 0; q < indices.size() / 6; ++q)
+        for (size_t k = 0; k < 6; ++k)
+            indices[q * 6 + k] = uint16_t(q * 4 + kQuad[k]);
+    mesh.SetVertices(positions.data(), positions.size());
+    mesh.SetColors(colors.data(), colors.size());
+    mesh.SetUV(0, uv.data(), 2, positions.size());
+    mesh.SetIndices(indices.data(), uint32_t(indices.size()), 0, kMeshTopologyTriangles, Mesh::kIndicesAre16Bit);
+}
+
+void BM_TextGeneratorLoop(benchmark::State& state)
+{
+    DrawOnly(gTextCanvas);
+    std::vector<RovedEngine::TextGenerationSettings> settings;
+    for (RovedEngine::UI::Text* text : gTexts)
+        settings.push_back(text->BuildGenerationSettings(RovedEngine::Vector2{kTextWidth, kTextHeight}));
+    uint32_t frame = 0;
+    for (auto _ : state)
+    {
+        const double start = GetThreadCpuSeconds();
+        for (int32_t i = 0; i < kTexts; ++i)
+        {
+            auto* generator = reinterpret_cast<RovedEngine::TextGenerator*>(TextGeneratorSlot(i));
+            generator->Populate(TextString(i, frame), settings[size_t(i)]);
+            CopyGeneratorVertices(*generator, *gTextMeshes[size_t(i)]);
+            gTextRenderers[size_t(i)]->SetMesh(gTextMeshes[size_t(i)]);
+        }
+        DrawTextCanvas();
+        ++frame;
+        state.SetIterationTime(GetThreadCpuSeconds() - start);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kTexts);
+}
+
+// Engine and managed heap blocks of the main thread in a frame of unchanged texts.
+int64_t BlocksPerSteadyTextFrame()
+{
+    DrawOnly(gTextCanvas);
+    for (int32_t i = 0; i < kTexts; ++i)
+        gTexts[size_t(i)]->set_text(TextString(i, 0));
+    for (int32_t frame = 0; frame < 5; ++frame)
+        DrawTextCanvas();
+    const uint64_t engineBefore = MemoryManager::GetThreadAllocationCount();
+    const int64_t managedBefore = ri2var::ThreadManagedAllocationCount();
+    DrawTextCanvas();
+    return int64_t(MemoryManager::GetThreadAllocationCount() - engineBefore) +
+           (ri2var::ThreadManagedAllocationCount() - managedBefore);
+}
+
+RovedEngine::UI::Text* TextOn(GameObject& gameObject)
+{
+    for (size_t c = 0; c < gameObject.GetComponentCount(); ++c)
+        if (auto* behaviour = dynamic_cast<MonoBehaviour*>(&gameObject.GetComponentAtIndex(c)))
+            if (auto* text = ri2var::As<RovedEngine::UI::Text>(
+                    reinterpret_cast<System::Object*>(behaviour->GetInstance())))
+                return text;
+    return nullptr;
+}
+
+bool BuildTextScene(UIDemoScene& scene)
+{
+    std::string error;
+    if (!scene.Build(TextLayout(), error))
+    {
+        std::fprintf(stderr, "UIBenchmark: %s\n", error.c_str());
+        return false;
+    }
+    gTextScene = &scene;
+    for (UI::Canvas* root : UI::GetCanvasManagerPtr()->GetRoots())
+        if (std::string(root->GetGameObjectPtr()->GetName()) == "Texts")
+            gTextCanvas = root;
+    dynamic_array<Object*> renderers(kMemTempAlloc);
+    Object::CollectObjectsOfClass(ClassID::CanvasRenderer, renderers, false);
+    std::map<int32_t, UI::CanvasRenderer*> byIndex;
+    for (Object* object : renderers)
+    {
+        auto* renderer = static_cast<UI::CanvasRenderer*>(object);
+        const std::string name = renderer->GetGameObject().GetName();
+        if (name.size() > 1 && name[0] == 'T' && std::isdigit(static_cast<unsigned char>(name[1])))
+            byIndex[std::stoi(name.substr(1))] = renderer;
+    }
+    static auto* keep = ri2var::NewArray<System::Object*>(size_t(kTexts) * (kTextVariants + 1)); // static: seen
+    gTextKeep = keep;
+    for (int32_t i = 0; i < kTexts; ++i)
+    {
+        UI::CanvasRenderer* renderer = byIndex.at(i);
+        RovedEngine::UI::Text* text = TextOn(renderer->GetGameObject());
+        if (text == nullptr)
+        {
+            std::fprintf(stderr, "UIBenchmark: T%d has no text\n", i);
+            return false;
+        }
+        text->set_richText(true);
+        gTexts.push_back(text);
+        gTextRenderers.push_back(renderer);
+        auto* mesh = static_cast<Mesh*>(Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
+        mesh->ResetToDefaults();
+        mesh->SetSubMeshCount(1, false);
+        gTextMeshes.push_back(mesh);
+        for (uint32_t variant = 0; variant < kTextVariants; ++variant)
+            keep->Data()[size_t(i) * kTextVariants + variant] = ri2var::StringNew(TextLine(i, variant).c_str());
+        TextGeneratorSlot(i) = ri2var::New<RovedEngine::TextGenerator>();
+    }
+    DrawOnly(gTextCanvas);
+    for (int32_t i = 0; i < kTexts; ++i)
+        gTexts[size_t(i)]->set_text(TextString(i, 0));
+    DrawTextCanvas();
+    std::printf("%d texts of %zu characters (\"%s\"), %d vertices in the first\n", kTexts, TextLine(0, 0).size(),
+                TextLine(0, 0).c_str(), gTexts[0]->get_generator()->get_vertexCount());
+    return true;
+}
+
+BENCHMARK(BM_TextFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TextGeneratorLoop)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 bool Quiet(int, const char*, va_list)
 {
@@ -548,6 +770,9 @@ int main(int argc, char** argv)
     UIDemoScene imageScene;
     if (!BuildImageScene(imageScene))
         return EXIT_FAILURE;
+    UIDemoScene textScene;
+    if (!BuildTextScene(textScene))
+        return EXIT_FAILURE;
     DrawOnly(gQuadCanvas);
 
     benchmark::Initialize(&argc, argv);
@@ -561,6 +786,10 @@ int main(int argc, char** argv)
 
     reporter.PrintComparisons({{"BM_RawImageFrame/manual_time", "BM_NativeRawImageLoop/manual_time"}},
                               "1,000 recoloured raw images and a tap raycast within 2x of the native loop, main thread");
+    reporter.PrintComparisons({{"BM_TextFrame/manual_time", "BM_TextGeneratorLoop/manual_time"}},
+                              "200 texts of changing rich text within 1.5x of the text generator alone, main thread");
+    std::printf("a frame of 200 unchanged texts: %lld heap blocks, engine and managed (goal: 0)\n",
+                static_cast<long long>(BlocksPerSteadyTextFrame()));
     const int64_t idleBlocks = BlocksPerIdleFrame();
     std::printf("an idle frame of the raw images (event system ticking, nothing dirty): %lld heap blocks, engine and "
                 "managed (goal: 0)\n",

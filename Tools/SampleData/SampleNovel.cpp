@@ -1,4 +1,6 @@
+#include "Tools/SampleData/BuiltinResources.h"
 #include "Tools/SampleData/SampleBundle.h"
+#include "Tools/SampleData/SamplePictures.h"
 #include "Tools/SampleData/SampleSounds.h"
 
 #include "Game/ADV/AdvAssembly.h"
@@ -14,21 +16,37 @@
 #include "Game/Sample/NovelDirector.h"
 #include "Game/Sample/SampleScripts.h"
 #include "Game/Sample/TapArea.h"
+#include "Game/Sample/UiChoices.h"
+#include "Game/Sample/UiMessageWindow.h"
+#include "Managed/Engine/Font.h"
+#include "Managed/Engine/Sprite.h"
+#include "Managed/UI/Controls/Button.h"
+#include "Managed/UI/Core/MeshEffects.h"
 #include "Managed/UI/EventSystems/EventSystem.h"
 #include "Managed/UI/EventSystems/InputModules.h"
 #include "Managed/UI/EventSystems/Raycasters.h"
-#include "Managed/UI/Graphics/RawImage.h"
+#include "Managed/UI/Graphics/Image.h"
+#include "Managed/UI/Graphics/Text.h"
+#include "Managed/UI/Layout/CanvasScaler.h"
+#include "Managed/UI/Layout/LayoutGroups.h"
 #include "Managed/UI/UIAssembly.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Meshes/Sprite.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/TextRendering/Font.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Tools/SerializedFile/FixtureFileBuilder.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <iterator>
 
 // The sample's visual novel: its sheets are texts of the resource folders (read
 // by the asset-file manager when the launcher boots the chapter), and level0
@@ -196,10 +214,18 @@ public:
         return reinterpret_cast<T*>(behaviour->GetInstance());
     }
 
+    // An asset's identifier, from the same run as the objects'.
+    int64_t TakeID() { return m_NextID++; }
+    FixtureFileBuilder& Level() { return m_Level; }
+
+    // The object stays inactive when the others are activated.
+    void LeaveInactive(GameObject& gameObject) { m_Inactive.push_back(&gameObject); }
+
     void ActivateAll()
     {
         for (GameObject* gameObject : m_Objects)
-            gameObject->Activate();
+            if (std::find(m_Inactive.begin(), m_Inactive.end(), gameObject) == m_Inactive.end())
+                gameObject->Activate();
     }
 
 private:
@@ -214,12 +240,13 @@ private:
     FixtureFileBuilder& m_Level;
     const std::vector<MonoScript*>& m_Scripts;
     std::vector<GameObject*> m_Objects;
+    std::vector<GameObject*> m_Inactive;
     int64_t m_NextID = kFirstNovelObjectID;
 };
 
 // The engine's object holds the managers it looks for on itself; the message
-// window is its child, where the window manager finds it.
-void AddEngineObject(NovelSceneWriter& scene)
+// window's object is its child, where the window manager finds it.
+GameObject& AddEngineObject(NovelSceneWriter& scene)
 {
     using namespace Zurad;
     GameObject& engine = scene.AddObject("AdvEngine");
@@ -238,40 +265,202 @@ void AddEngineObject(NovelSceneWriter& scene)
     scene.AddBehaviour<AdvSaveManager>(engine, "AdvSaveManager");
     scene.AddBehaviour<AdvSelectionTimeLimit>(engine, "AdvSelectionTimeLimit");
     scene.AddBehaviour<AdvHeadlessSelectionView>(engine, "AdvHeadlessSelectionView");
-    GameObject& window = scene.AddObject("MessageWindow", engine.GetTransform());
-    scene.AddBehaviour<AdvHeadlessMessageWindow>(window, "AdvHeadlessMessageWindow");
+    return scene.AddObject("MessageWindow", engine.GetTransform());
 }
 
-// A raw image stretched between the anchors of its canvas (fractions of its size).
-GameObject& AddRawImage(NovelSceneWriter& scene, const char* name, GameObject& canvasObject, Vector2f anchorMax,
-                        RovedEngine::Color color, bool raycastTarget)
+// ---- The message window drawn with UI ----
+
+constexpr int32_t kPanelSpriteSize = 32;
+constexpr float kPanelBorder = 8.0f;
+constexpr float kPanelPixelsPerUnit = 100.0f;
+constexpr int32_t kFullRectSprite = 0;
+
+// The panel's picture: a dark, slightly see-through fill inside a light frame
+// with rounded corners, all of them within the border that slicing keeps unstretched.
+SamplePicture PanelPicture()
 {
-    GameObject& element = scene.AddObject(name, canvasObject.GetTransform(), true);
+    SamplePicture picture{kPanelSpriteSize, kPanelSpriteSize, {}};
+    picture.rgba.resize(size_t(kPanelSpriteSize) * kPanelSpriteSize * 4);
+    const float half = kPanelSpriteSize / 2.0f;
+    constexpr float kCornerRadius = 6.0f;
+    constexpr float kFrameWidth = 2.0f;
+    for (int32_t y = 0; y < kPanelSpriteSize; ++y)
+        for (int32_t x = 0; x < kPanelSpriteSize; ++x)
+        {
+            // Distance inside the rounded outline, from the pixel's centre.
+            const float dx = std::max(std::fabs(x + 0.5f - half) - (half - kCornerRadius), 0.0f);
+            const float dy = std::max(std::fabs(y + 0.5f - half) - (half - kCornerRadius), 0.0f);
+            const float inside = kCornerRadius - std::sqrt(dx * dx + dy * dy);
+            uint8_t* pixel = &picture.rgba[(size_t(y) * kPanelSpriteSize + x) * 4];
+            const bool frame = inside < kFrameWidth;
+            const uint8_t rgba[4] = {uint8_t(frame ? 230 : 20), uint8_t(frame ? 230 : 28), uint8_t(frame ? 240 : 56),
+                                     uint8_t(std::clamp(inside, 0.0f, 1.0f) * (frame ? 240.0f : 200.0f))};
+            std::copy(std::begin(rgba), std::end(rgba), pixel);
+        }
+    return picture;
+}
+
+// The rect transform's edges: anchors as fractions of the parent, offsets from them in units.
+void Place(GameObject& element, Vector2f anchorMin, Vector2f anchorMax, Vector2f offsetMin, Vector2f offsetMax)
+{
     auto* rect = static_cast<UI::RectTransform*>(element.GetTransform());
-    rect->SetAnchorsRaw(Vector2f(0.0f, 0.0f), anchorMax);
-    rect->SetSizeDeltaRaw(Vector2f(0.0f, 0.0f));
+    rect->SetAnchorsRaw(anchorMin, anchorMax);
+    // The pivot is the middle: the position is the offsets' middle, the size their difference.
+    rect->SetAnchoredPositionRaw((offsetMin + offsetMax) * 0.5f);
+    rect->SetSizeDeltaRaw(offsetMax - offsetMin);
+}
+
+GameObject& AddElement(NovelSceneWriter& scene, const char* name, GameObject& parent)
+{
+    GameObject& element = scene.AddObject(name, parent.GetTransform(), true);
     scene.AddComponent<UI::CanvasRenderer>(element);
-    auto* image = scene.AddBehaviour<RovedEngine::UI::RawImage>(element, "RawImage");
-    if (image != nullptr)
-    {
-        image->m_Color = color;
-        image->m_RaycastTarget = raycastTarget;
-    }
     return element;
 }
 
-// The story's canvas: an overlay whose band darkens the bottom quarter of the
-// screen under the text, and a transparent element over the whole screen that
-// takes the taps the event system (on an object of its own) delivers.
-void AddStoryCanvas(NovelSceneWriter& scene)
+template <class T> T* ScriptingWrapper(Object* object)
+{
+    return reinterpret_cast<T*>(GetOrCreateScriptingWrapper(object));
+}
+
+// The assets the window draws with: the panel's sliced sprite and DejaVu Sans.
+struct MessageWindowAssets
+{
+    RovedEngine::Sprite* panel = nullptr;
+    RovedEngine::Font* font = nullptr;
+};
+
+bool AddMessageWindowAssets(NovelSceneWriter& scene, MessageWindowAssets& assets)
+{
+    Texture2D* texture = AddPixelTexture(scene.Level(), scene.TakeID(), "Message Panel", PanelPicture(), 1);
+    if (texture == nullptr)
+        return false;
+    auto* sprite = scene.Level().Add<Sprite>(scene.TakeID());
+    sprite->SetName("Message Panel");
+    sprite->Initialize(texture, Rectf{0, 0, float(kPanelSpriteSize), float(kPanelSpriteSize)}, Vector2f{0.5f, 0.5f}, 0,
+                       kFullRectSprite, Vector4f{kPanelBorder, kPanelBorder, kPanelBorder, kPanelBorder},
+                       kPanelPixelsPerUnit, -1);
+    const DynamicFontIDs fontIDs{scene.TakeID(), scene.TakeID(), scene.TakeID(), scene.TakeID()};
+    TextRenderingPrivate::Font* font = AddDejaVuSansFont(scene.Level(), fontIDs, "Message Font", kSampleFontSize);
+    if (font == nullptr)
+        return false;
+    SetScriptingClassForClassID(ClassID::Sprite, ri2var::ClassOf<RovedEngine::Sprite>());
+    SetScriptingClassForClassID(ClassID::Font, ri2var::ClassOf<RovedEngine::Font>());
+    SetScriptingClassForClassID(ClassID::GameObject, ri2var::ClassOf<RovedEngine::GameObject>());
+    assets.panel = ScriptingWrapper<RovedEngine::Sprite>(sprite);
+    assets.font = ScriptingWrapper<RovedEngine::Font>(font);
+    return true;
+}
+
+RovedEngine::UI::Image* AddPanelImage(NovelSceneWriter& scene, GameObject& element, const MessageWindowAssets& assets,
+                                      RovedEngine::Color color, bool raycastTarget)
+{
+    auto* image = scene.AddBehaviour<RovedEngine::UI::Image>(element, "Image");
+    if (image == nullptr)
+        return nullptr;
+    image->m_Sprite = assets.panel;
+    image->m_Type = RovedEngine::UI::Image::Type::Sliced;
+    image->m_Color = color;
+    image->m_RaycastTarget = raycastTarget;
+    return image;
+}
+
+// A text in DejaVu Sans with a dark outline; it takes no taps.
+RovedEngine::UI::Text* AddOutlinedText(NovelSceneWriter& scene, GameObject& element, const MessageWindowAssets& assets,
+                                       int32_t size, RovedEngine::TextAnchor alignment, RovedEngine::Color color)
+{
+    auto* text = scene.AddBehaviour<RovedEngine::UI::Text>(element, "Text");
+    if (text == nullptr)
+        return nullptr;
+    text->m_FontData->m_Font = assets.font;
+    text->m_FontData->m_FontSize = size;
+    text->m_FontData->m_Alignment = alignment;
+    text->m_Text = ri2var::StringNew("");
+    text->m_Color = color;
+    text->m_RaycastTarget = false;
+    if (auto* outline = scene.AddBehaviour<RovedEngine::UI::Outline>(element, "Outline"))
+        outline->m_EffectColor = RovedEngine::Color{0, 0, 0, 0.8f};
+    return text;
+}
+
+// The panel over the bottom of the screen, the speaker's name at its top and the
+// page's text below; the story's message window (below the engine's object, where
+// the window manager finds it) fills them and hands on to the headless printer.
+void AddMessagePanel(NovelSceneWriter& scene, GameObject& canvasObject, GameObject& window,
+                     const MessageWindowAssets& assets)
+{
+    GameObject& panel = AddElement(scene, "MessagePanel", canvasObject);
+    Place(panel, Vector2f(0, 0), Vector2f(1, 0), Vector2f(8, 8), Vector2f(-8, 112));
+    AddPanelImage(scene, panel, assets, RovedEngine::Color{1, 1, 1, 1}, false);
+    GameObject& speakerObject = AddElement(scene, "Speaker", panel);
+    Place(speakerObject, Vector2f(0, 1), Vector2f(1, 1), Vector2f(14, -32), Vector2f(-14, -6));
+    auto* speaker = AddOutlinedText(scene, speakerObject, assets, 18, RovedEngine::TextAnchor::MiddleLeft,
+                                    RovedEngine::Color{1.0f, 0.85f, 0.4f, 1.0f});
+    GameObject& pageObject = AddElement(scene, "Page", panel);
+    Place(pageObject, Vector2f(0, 0), Vector2f(1, 1), Vector2f(14, 8), Vector2f(-14, -34));
+    auto* page = AddOutlinedText(scene, pageObject, assets, 20, RovedEngine::TextAnchor::UpperLeft,
+                                 RovedEngine::Color{1, 1, 1, 1});
+
+    GameObject& printerObject = scene.AddObject("MessagePrinter");
+    auto* printer = scene.AddBehaviour<Zurad::AdvHeadlessMessageWindow>(printerObject, "AdvHeadlessMessageWindow");
+    if (auto* view = scene.AddBehaviour<Sample::UiMessageWindow>(window, Sample::kUiMessageWindowClassName))
+    {
+        view->m_Panel = ScriptingWrapper<RovedEngine::GameObject>(&panel);
+        view->m_Speaker = speaker;
+        view->m_Page = page;
+        view->m_Printer = printer;
+    }
+}
+
+// The choices: a list over the screen's height that stacks a button for each
+// choice, copied from an inactive template; both start inactive.
+void AddChoiceList(NovelSceneWriter& scene, GameObject& canvasObject, const MessageWindowAssets& assets)
+{
+    GameObject& list = scene.AddObject("Choices", canvasObject.GetTransform(), true);
+    Place(list, Vector2f(0, 0), Vector2f(1, 1), Vector2f(0, 0), Vector2f(0, 0));
+    scene.AddBehaviour<RovedEngine::UI::VerticalLayoutGroup>(list, "VerticalLayoutGroup");
+    scene.LeaveInactive(list);
+
+    GameObject& choice = AddElement(scene, "Choice", list);
+    scene.LeaveInactive(choice);
+    auto* background = AddPanelImage(scene, choice, assets, RovedEngine::Color{0.6f, 0.75f, 1.0f, 1.0f}, true);
+    auto* button = scene.AddBehaviour<RovedEngine::UI::Button>(choice, "Button");
+    if (button != nullptr)
+        button->m_TargetGraphic = background;
+    GameObject& label = AddElement(scene, "Label", choice);
+    Place(label, Vector2f(0, 0), Vector2f(1, 1), Vector2f(0, 0), Vector2f(0, 0));
+    AddOutlinedText(scene, label, assets, 22, RovedEngine::TextAnchor::MiddleCenter, RovedEngine::Color{1, 1, 1, 1});
+
+    if (auto* choices = scene.AddBehaviour<Sample::UiChoices>(canvasObject, Sample::kUiChoicesClassName))
+    {
+        choices->m_List = ScriptingWrapper<RovedEngine::GameObject>(&list);
+        choices->m_Template = button;
+    }
+}
+
+// The story's canvas: an overlay scaled to the screen against the player's
+// default screen in points, the tap area over all of it, the message panel, the
+// choices over both; the event system (on an object of its own) delivers the taps.
+void AddStoryCanvas(NovelSceneWriter& scene, GameObject& window)
 {
     GameObject& canvasObject = scene.AddObject("MessageCanvas", nullptr, true);
     scene.AddComponent<UI::Canvas>(canvasObject)->SetRenderMode(UI::Canvas::kScreenOverlay);
+    if (auto* scaler = scene.AddBehaviour<RovedEngine::UI::CanvasScaler>(canvasObject, "CanvasScaler"))
+    {
+        scaler->m_ScaleMode = RovedEngine::UI::CanvasScaler::ScaleMode::ScaleWithScreenSize;
+        scaler->m_ReferenceResolution = RovedEngine::Vector2{667, 375};
+        scaler->m_ScreenMatchMode = RovedEngine::UI::CanvasScaler::ScreenMatchMode::MatchWidthOrHeight;
+        scaler->m_MatchWidthOrHeight = 0.5f;
+    }
     scene.AddBehaviour<RovedEngine::UI::GraphicRaycaster>(canvasObject, "GraphicRaycaster");
-    AddRawImage(scene, "MessageBar", canvasObject, Vector2f(1.0f, 0.25f), RovedEngine::Color{0, 0, 0, 0.5f}, false);
-    GameObject& tapArea =
-        AddRawImage(scene, "TapArea", canvasObject, Vector2f(1.0f, 1.0f), RovedEngine::Color{1, 1, 1, 0}, true);
+    GameObject& tapArea = AddElement(scene, "TapArea", canvasObject);
+    Place(tapArea, Vector2f(0, 0), Vector2f(1, 1), Vector2f(0, 0), Vector2f(0, 0));
     scene.AddBehaviour<Sample::TapArea>(tapArea, Sample::kTapAreaClassName);
+    MessageWindowAssets assets;
+    if (AddMessageWindowAssets(scene, assets))
+    {
+        AddMessagePanel(scene, canvasObject, window, assets);
+        AddChoiceList(scene, canvasObject, assets);
+    }
 
     GameObject& events = scene.AddObject("EventSystem");
     scene.AddBehaviour<RovedEngine::UI::EventSystem>(events, "EventSystem");
@@ -307,8 +496,11 @@ const std::vector<BundleScript>& SampleNovelScripts()
               "SoundManager", "AdvEngineLauncher"})
             list.push_back({"Zurad", className, 0, Zurad::kAdvAssemblyName});
         list.push_back({Sample::kSampleNamespace, Sample::kNovelDirectorClassName, 0, App::kAppAssemblyName});
-        list.push_back({Sample::kSampleNamespace, Sample::kTapAreaClassName, 0, App::kAppAssemblyName});
-        for (const char* className : {"RawImage", "GraphicRaycaster", "EventSystem", "StandaloneInputModule"})
+        for (const char* className :
+             {Sample::kTapAreaClassName, Sample::kUiMessageWindowClassName, Sample::kUiChoicesClassName})
+            list.push_back({Sample::kSampleNamespace, className, 0, App::kAppAssemblyName});
+        for (const char* className : {"Image", "Text", "Outline", "Button", "VerticalLayoutGroup", "CanvasScaler",
+                                      "GraphicRaycaster", "EventSystem", "StandaloneInputModule"})
             list.push_back({"RovedEngine.UI", className, 0, RovedEngine::UI::kUIAssemblyName});
         return list;
     }();
@@ -337,13 +529,13 @@ void AddSampleNovelScene(FixtureFileBuilder& level, const std::vector<MonoScript
     ri2var::RegisterAssembly(Zurad::kAdvAssembly);
     ri2var::RegisterAssembly(RovedEngine::UI::kUIAssembly);
     NovelSceneWriter scene(level, scripts);
-    AddEngineObject(scene);
+    GameObject& window = AddEngineObject(scene);
     GameObject& ui = scene.AddObject("AdvUi");
     scene.AddBehaviour<Zurad::AdvHeadlessUiManager>(ui, "AdvHeadlessUiManager");
     GameObject& sound = scene.AddObject("SoundManager");
     scene.AddBehaviour<Zurad::SoundManager>(sound, "SoundManager");
     AddLauncher(scene);
-    AddStoryCanvas(scene);
+    AddStoryCanvas(scene, window);
     GameObject& director = scene.AddObject("NovelDirector");
     scene.AddBehaviour<Sample::NovelDirector>(director, Sample::kNovelDirectorClassName);
     scene.ActivateAll();
@@ -354,13 +546,16 @@ bool WriteSampleNovelInput(const std::string& bundleFolder, std::string& error)
     // Frames of the player's default screen (667x375 points, 60 frames a second):
     // a tap is a touch that lifts. The headless screens keep a tap until the story
     // waits for one, so taps may come early; the second one, low on the screen,
-    // takes the second choice.
+    // takes the second choice. The choice's shake then holds the story for half a
+    // second of real time: the third tap comes 1,000 frames later, so that its click
+    // is printed after the shake's end even when the frames of an undrawn scene
+    // free-run ten times as fast as the few milliseconds each they take here.
     static const char kInput[] = "# The sample novel's taps: <frame> began|ended <finger> <x> <y> (points)\n"
                                  "60 began 1 333 100\n61 ended 1 333 100\n"
                                  "180 began 1 333 300\n181 ended 1 333 300\n"
-                                 "300 began 1 333 100\n301 ended 1 333 100\n"
-                                 "420 began 1 333 100\n421 ended 1 333 100\n"
-                                 "540 began 1 333 100\n541 ended 1 333 100\n";
+                                 "1200 began 1 333 100\n1201 ended 1 333 100\n"
+                                 "1320 began 1 333 100\n1321 ended 1 333 100\n"
+                                 "1440 began 1 333 100\n1441 ended 1 333 100\n";
     const std::string path = bundleFolder + "/" + kSampleNovelInputFile;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << kInput;

@@ -218,8 +218,19 @@ void AdvHeadlessSelectionView::Update()
     float y = 0;
     if (!selection->get_IsWaitInput() || count == 0 || !ui->TryTakeTap(y))
         return;
+    TakeTappedChoice(ChoiceAt(y, count, ui->get_ScreenHeight()));
+}
+
+void AdvHeadlessSelectionView::TakeTappedChoice(int32_t index)
+{
+    AdvEngine* engine = get_Engine();
+    if (engine == nullptr)
+        return;
+    auto selection = engine->get_SelectionManager();
+    if (!selection->get_IsWaitInput() || index < 0 || index >= selection->get_Selections()->get_Count())
+        return;
     _isTakingTap = true;
-    selection->SelectByIndex(ChoiceAt(y, count, ui->get_ScreenHeight()));
+    selection->SelectByIndex(index);
     _isTakingTap = false;
 }
 
@@ -241,6 +252,7 @@ void AdvHeadlessSelectionView::Describe(ClassBuilder<AdvHeadlessSelectionView>& 
         .RI2VAR_METHOD(Start, kMethodPrivate)
         .RI2VAR_METHOD(Update, kMethodPrivate)
         .RI2VAR_METHOD(OnBeginWaitInput)
-        .RI2VAR_METHOD(OnSelected);
+        .RI2VAR_METHOD(OnSelected)
+        .RI2VAR_METHOD(TakeTappedChoice);
 }
 } // namespace Zurad

@@ -71,6 +71,8 @@ struct AdvHeadlessSelectionView : RovedEngine::MonoBehaviour
     void Update();
     void OnBeginWaitInput(AdvSelectionManager* manager);
     void OnSelected(AdvSelectionManager* manager);
+    // Takes the choice (0 for the first) as tapped, while the story waits for one.
+    void TakeTappedChoice(int32_t index);
     // The last point row (from the top) of the band of choice index among count.
     static int32_t BandEnd(int32_t index, int32_t count, float screenHeight);
     // The choice whose band holds the height.

@@ -204,6 +204,13 @@ bool ToggleGroup::AnyMemberOn()
     return false;
 }
 
+ri2var::Coroutine ToggleGroup::MembersOn()
+{
+    for (int32_t i = 0; i < m_Toggles->get_Count(); ++i)
+        if (Toggle* member = m_Toggles->get_Item(i); Alive(member) && member->m_IsOn)
+            co_yield member;
+}
+
 void ToggleGroup::TurnAllOff()
 {
     const bool allowSwitchOff = m_AllowSwitchOff;
@@ -228,6 +235,7 @@ void ToggleGroup::Describe(ClassBuilder<ToggleGroup>& c)
         .RI2VAR_METHOD(RemoveMember)
         .RI2VAR_METHOD(OnMemberTurnedOn)
         .RI2VAR_METHOD(AnyMemberOn)
+        .RI2VAR_METHOD(MembersOn)
         .RI2VAR_METHOD(TurnAllOff)
         .RI2VAR_METHOD(EnsureMember, kMethodPrivate);
 }

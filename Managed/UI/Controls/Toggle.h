@@ -3,6 +3,7 @@
 // An on/off control that flips on a left click or a submit, fades its check
 // graphic and raises its value; a toggle group keeps its members exclusive.
 
+#include "External/ManagedRuntime/Coroutine.h"
 #include "Managed/Engine/PersistentEvent.h"
 #include "Managed/UI/Controls/Selectable.h"
 
@@ -71,6 +72,9 @@ struct ToggleGroup : UIBehaviour
     void RemoveMember(Toggle* toggle);
     void OnMemberTurnedOn(Toggle* toggle);
     bool AnyMemberOn();
+    // The members that are on, in list order, each looked at only when the
+    // enumeration reaches it.
+    ri2var::Coroutine MembersOn();
     void TurnAllOff();
 
     static void Describe(ri2var::ClassBuilder<ToggleGroup>& c);

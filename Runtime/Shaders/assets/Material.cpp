@@ -285,6 +285,9 @@ Material* Material::CreateMaterial(Shader* shader, uint32_t hideFlags)
     material->m_ShaderInstanceID = shader->GetInstanceID();
     material->m_SharedData->shader = shader;
     material->m_SharedData->built = false;
+    // Made without a shader, it holds the error shader's values as its own: its
+    // shader's defaults must not lose to them (a tint would come out magenta).
+    material->m_SavedProperties = {};
     material->BuildPropertySheet();
     return material;
 }
@@ -295,7 +298,7 @@ Material* Material::CreateMaterialCopy(const Material& source, uint32_t hideFlag
     material->SetHideFlags(hideFlags);
     material->SetName(source.GetName());
     material->m_ShaderInstanceID = source.m_ShaderInstanceID;
-    material->m_SavedProperties.AddMissingProperties(source.m_SavedProperties);
+    material->m_SavedProperties = source.m_SavedProperties;
     material->m_SharedData->built = false;
     material->BuildPropertySheet();
     CopySettingsFrom(*material, source);

@@ -223,6 +223,13 @@ TEST_F(UIControlTest, ToggleGroupsKeepOneOnAndReportInOrder)
     EXPECT_TRUE(toggles[1]->get_isOn()) << "the last one on may not turn off";
     EXPECT_EQ(gEvents, (std::vector<std::string>{"B on"}));
 
+    // The members on are looked at when the enumeration reaches them, not when it is made.
+    ri2var::Coroutine on = group->MembersOn();
+    toggles[2]->set_isOn(true);
+    ASSERT_TRUE(on.Get()->MoveNext());
+    EXPECT_EQ(on.Get()->get_Current(), reinterpret_cast<System::Object*>(toggles[2])) << "B went off, C came on";
+    EXPECT_FALSE(on.Get()->MoveNext());
+
     group->TurnAllOff();
     EXPECT_FALSE(group->AnyMemberOn());
     EXPECT_FALSE(group->get_allowSwitchOff());

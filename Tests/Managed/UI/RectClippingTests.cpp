@@ -83,4 +83,32 @@ TEST_F(UIRectClippingTest, AnEmptyMaskSwitchesClippingOffAndCullsMovedTargets)
     EXPECT_EQ(sameObject->m_ClipParent, nullptr);
 }
 
+// A canvas that sorts on its own draws apart from what lies above it: a rect mask
+// above it clips neither the graphics below it nor the masks below it; one that
+// only nests (without sorting) changes nothing.
+TEST_F(UIRectClippingTest, AMaskAboveAnOverrideSortingCanvasDoesNotClipBelowIt)
+{
+    // Each case in a hierarchy of its own beside the other's.
+    for (const bool overrideSorting : {true, false})
+    {
+        SCOPED_TRACE(overrideSorting ? "override sorting" : "nested only");
+        RectMask2D* outer = MakeMask("Outer", *m_Canvas, 0, 0, 100, 100);
+        GameObject& outerObject = *m_Last;
+        GameObject& sortingObject = MakeRectObject("Sorting", outerObject, 0, 0, 100, 100, false);
+        // The canvas, added to an active object, is placed below its parent canvas here.
+        UI::Canvas& sorting = AddComponent<UI::Canvas>(sortingObject);
+        sorting.UpdateParentCanvas();
+        sorting.SetOverrideSorting(overrideSorting);
+        ASSERT_EQ(sorting.GetOverrideSorting(), overrideSorting);
+        RawImage* below = MakeGraphic(sortingObject, 0, 0);
+        RectMask2D* inner = MakeMask("Inner", sortingObject, 50, 50, 100, 100);
+        RawImage* deep = MakeGraphic(*m_Last, 0, 0);
+        RenderCanvases();
+        EXPECT_EQ(below->m_ClipParent, overrideSorting ? nullptr : outer);
+        EXPECT_EQ(deep->m_ClipParent, inner);
+        // The inner mask's chain leaves the outer one out: its rectangle is its own.
+        EXPECT_FLOAT_EQ(inner->m_LastClipRect.width, overrideSorting ? 100 : 50);
+    }
+}
+
 } // namespace

@@ -125,11 +125,13 @@ TEST_F(CanvasGeometryTest, EmptyRectanglesAreDroppedOnScreenAndKeptInTheWorld)
     entry.ReleaseVertexData();
 }
 
+// A cleared element (no mesh, so empty bounds) is left out without a report.
 TEST_F(CanvasGeometryTest, AnElementWithBoundsThatAreNotNumbersIsLeftOutAndReportedOnce)
 {
     Material& material = MakeMaterial();
     UI::Canvas& canvas = MakeCanvas("Canvas", UI::Canvas::kWorld);
     MakeQuadElement("Fine", &T(G(canvas)), Rectf{0, 0, 10, 10}, &material);
+    MakeQuadElement("Cleared", &T(G(canvas)), Rectf{0, 0, 10, 10}, &material).Clear();
     UI::CanvasRenderer& broken = MakeQuadElement("Broken", &T(G(canvas)), Rectf{0, 0, 10, 10}, &material);
     const float nan = std::numeric_limits<float>::quiet_NaN();
     broken.SetMesh(&MakeQuadMesh({Rectf{nan, 0, 10, 10}}));
@@ -137,7 +139,7 @@ TEST_F(CanvasGeometryTest, AnElementWithBoundsThatAreNotNumbersIsLeftOutAndRepor
     UpdateCanvases();
     broken.SetColor(ColorRGBAf{1, 1, 1, 0.5f});
     UpdateCanvases();
-    EXPECT_EQ(log.CountContaining("bounds that are not finite"), 1u);
+    EXPECT_EQ(log.CountContaining("bounds that are not finite (1 submeshes)"), 1u);
     ASSERT_EQ(canvas.GetBatchData().drawCallCount, 1);
     EXPECT_EQ(canvas.GetBatchData().drawCalls[0].vertexCount, 4) << "only the fine element";
 }

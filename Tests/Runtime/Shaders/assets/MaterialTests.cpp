@@ -6,6 +6,7 @@
 #include "Runtime/Shaders/runtime/ShaderObjects.h"
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -281,6 +282,21 @@ TEST_F(MaterialTest, ACopyTakesTheSourceValuesAndSettings)
     EXPECT_NE(copy->GetSharedData(), source->GetSharedData());
     copy->SetFloat(Name("_Base"), 1.0f);
     EXPECT_EQ(source->GetFloat(Name("_Base")), 6.0f);
+}
+
+// A material starts out on the error shader until it has its own; the error
+// shader's magenta must not stay behind as a value of the material or its copies.
+TEST_F(MaterialTest, NewMaterialsAndCopiesTakeTheirShaderDefaultsNotTheErrorShaders)
+{
+    ASSERT_NE(Shader::GetErrorShader(), nullptr);
+    Material* material = NewMaterial(NewShader(kLitShader));
+    const ColorRGBAf made = material->GetColor(Name("_Color"));
+    EXPECT_EQ((std::vector<float>{made.r, made.g, made.b, made.a}), (std::vector<float>{1, 1, 1, 1}));
+    Material* copy = Track(Material::CreateMaterialCopy(*material, 0));
+    EXPECT_EQ(copy->GetColor(Name("_Color")).g, 1.0f);
+    material->SetColor(Name("_Color"), ColorRGBAf{0.25f, 0.5f, 0.75f, 1.0f});
+    Material* tintedCopy = Track(Material::CreateMaterialCopy(*material, 0));
+    EXPECT_EQ(tintedCopy->GetColor(Name("_Color")).g, 0.5f);
 }
 
 TEST_F(MaterialTest, RepairsFoundWhileDrawingReachTheShaderAsset)
