@@ -9,6 +9,7 @@
 #include "Runtime/IMGUI/IMGUIModule.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Physics/PhysicsModule.h"
+#include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/TextRendering/TextMeshGenerator.h"
 #include "Runtime/TextRendering/TextRenderingModule.h"
 #include "Runtime/WebRequest/RovedWebRequest.h"
@@ -26,6 +27,7 @@ void RegisterMonoModules()
     RegisterAudioModule();
     RegisterAnimationModule();
     RegisterPhysicsModule();
+    RegisterPhysics2DModule();
     // Text generators not asked for during a few frames are let go early in each
     // frame; the hook table lives above the module, so it is set here.
     RegisterTextRenderingModule();

@@ -18,6 +18,7 @@ packages=(
     espeak-ng
     libqhull-dev
     libbullet-dev
+    libbox2d-dev
 )
 
 # Every run of the tools starts here, so this is one query for all of them: the

@@ -53,6 +53,10 @@
 #                    (loaded and queried), the physics manager's settings and the
 #                    collider and rigid-body components in serialized files (the
 #                    first byte chooses); seeds from roved-physics seeds
+#   physics2d-data   the 2D physics data: the 2D settings and the box and polygon
+#                    colliders in serialized files, and raw collider paths decomposed
+#                    into Box2D polygons (the first byte chooses); seeds from
+#                    roved-physics seeds2d
 #   text-layout      rich-text markup and text layout over arbitrary text and settings
 #   sprite-file      sprites in serialized files (plain, other byte order, the
 #                    first stored vertex form), their awake and collider paths, and
@@ -106,7 +110,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings tween-args shader-text shader-asset web-text image-decode texture2d-reader procedural-data block-decoder mesh-file texture-kinds-reader physics-data text-layout sprite-file audio-file audio-objects anim-clip legacy-anim marot2d-model marot2d-motion marot2d-json ui-canvas ui-input ui-graphics ui-layout novel-text notification-payload lighting-objects cloud-data)
+[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings tween-args shader-text shader-asset web-text image-decode texture2d-reader procedural-data block-decoder mesh-file texture-kinds-reader physics-data physics2d-data text-layout sprite-file audio-file audio-objects anim-clip legacy-anim marot2d-model marot2d-motion marot2d-json ui-canvas ui-input ui-graphics ui-layout novel-text notification-payload lighting-objects cloud-data)
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for the fuzzing targets (apt-get install clang)." >&2
     exit 1
@@ -137,6 +141,7 @@ for target in "${targets[@]}"; do
         block-decoder) binaries+=(BlockDecoderFuzzer) tools+=(roved-texture-seeds) ;;
         mesh-file) binaries+=(MeshFileFuzzer) tools+=(roved-mesh-dump) ;;
         physics-data) binaries+=(PhysicsDataFuzzer) tools+=(roved-physics) ;;
+        physics2d-data) binaries+=(Physics2DDataFuzzer) tools+=(roved-physics) ;;
         texture-kinds-reader) binaries+=(TextureKindsReaderFuzzer) ;;
         text-layout) binaries+=(TextLayoutFuzzer) ;;
         sprite-file) binaries+=(SpriteFileFuzzer) tools+=(roved-sprite) ;;
@@ -186,6 +191,9 @@ seed_serialized_file() {
 }
 seed_physics_data() {
     "$root/build/Tools/Physics/roved-physics" seeds "$1" >/dev/null
+}
+seed_physics2d_data() {
+    "$root/build/Tools/Physics/roved-physics" seeds2d "$1" >/dev/null
 }
 seed_input_text() {
     printf '20 began 1 100 100; 21 ended 1 100 100; 40 type hello %%3B world; 45 keyboard-done; 60 orient 3\n' >"$1/script"
@@ -431,6 +439,7 @@ for target in "${targets[@]}"; do
         block-decoder) binary=BlockDecoderFuzzer max_len=16384 ;;
         mesh-file) binary=MeshFileFuzzer max_len=16384 ;;
         physics-data) binary=PhysicsDataFuzzer max_len=16384 ;;
+        physics2d-data) binary=Physics2DDataFuzzer max_len=16384 ;;
         texture-kinds-reader) binary=TextureKindsReaderFuzzer max_len=16384 ;;
         text-layout) binary=TextLayoutFuzzer max_len=8192 ;;
         sprite-file) binary=SpriteFileFuzzer max_len=16384 ;;
@@ -452,7 +461,7 @@ for target in "${targets[@]}"; do
         *)
             echo "unknown target $target (serialized-file, damaged-bundle, input-text, bundle-stream, adv-data, adv-scenario," \
                 "adv-settings, tween-args, shader-text, shader-asset, web-text, image-decode, texture2d-reader, procedural-data, block-decoder," \
-                "mesh-file, texture-kinds-reader, physics-data, text-layout, sprite-file, audio-file, audio-objects, anim-clip, legacy-anim," \
+                "mesh-file, texture-kinds-reader, physics-data, physics2d-data, text-layout, sprite-file, audio-file, audio-objects, anim-clip, legacy-anim," \
                 "marot2d-model, marot2d-motion, marot2d-json, ui-canvas, ui-input, ui-graphics, ui-layout, novel-text, notification-payload, lighting-objects or cloud-data)" >&2
             exit 2
             ;;

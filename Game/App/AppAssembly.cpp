@@ -6,6 +6,7 @@
 #include "Game/Sample/NovelDirector.h"
 #include "Game/Sample/QuadDrawer.h"
 #include "Game/Sample/SampleScripts.h"
+#include "Game/Sample/SkyTaps.h"
 #include "Game/Sample/TapArea.h"
 #include "Game/Sample/TextDrawer.h"
 #include "Game/Sample/UiChoices.h"
@@ -24,6 +25,7 @@ void DescribeAppAssembly(ri2var::AssemblyBuilder& assembly)
     assembly.Add<Sample::TapArea>();
     assembly.Add<Sample::GuiOverlay>();
     assembly.Add<Sample::Die>();
+    assembly.Add<Sample::SkyTaps>();
     assembly.Add<Sample::UiMessageWindow>();
     assembly.Add<Sample::UiChoices>();
     assembly.Add<Sample::UiChoices::Click>();

@@ -1,5 +1,8 @@
 #include "Managed/Engine/Physics.h"
 
+#include "Managed/Engine/GameObject.h"
+#include "Managed/Engine/Transform.h"
+
 using namespace ri2var;
 
 namespace RovedEngine
@@ -15,6 +18,25 @@ void ContactPoint::Describe(ClassBuilder<ContactPoint>& c)
         .RI2VAR_FIELD(m_Separation, kFieldPrivate);
 }
 
+Component* LivingBodyOrCollider(Component* body, Component* collider)
+{
+    if (Object::op_Inequality(body, nullptr))
+        return body;
+    if (collider == nullptr)
+        RaiseNullReference();
+    return collider;
+}
+
+ri2var::Ref<Transform> Collision::get_transform()
+{
+    return LivingBodyOrCollider(m_Rigidbody, m_Collider)->get_transform();
+}
+
+ri2var::Ref<GameObject> Collision::get_gameObject()
+{
+    return LivingBodyOrCollider(m_Rigidbody, m_Collider)->get_gameObject();
+}
+
 void Collision::Describe(ClassBuilder<Collision>& c)
 {
     using Self = Collision;
@@ -24,7 +46,14 @@ void Collision::Describe(ClassBuilder<Collision>& c)
         .RI2VAR_FIELD(m_RelativeVelocity, kFieldPrivate)
         .RI2VAR_FIELD(m_Rigidbody, kFieldPrivate)
         .RI2VAR_FIELD(m_Collider, kFieldPrivate)
-        .RI2VAR_FIELD(m_Contacts, kFieldPrivate);
+        .RI2VAR_FIELD(m_Contacts, kFieldPrivate)
+        .RI2VAR_METHOD(get_impulse)
+        .RI2VAR_METHOD(get_relativeVelocity)
+        .RI2VAR_METHOD(get_rigidbody)
+        .RI2VAR_METHOD(get_collider)
+        .RI2VAR_METHOD(get_contacts)
+        .RI2VAR_METHOD(get_transform)
+        .RI2VAR_METHOD(get_gameObject);
 }
 
 void RaycastHit::Describe(ClassBuilder<RaycastHit>& c)

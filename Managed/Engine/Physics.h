@@ -25,6 +25,10 @@ struct ContactPoint
 };
 static_assert(sizeof(ContactPoint) == 36);
 
+// The party a collision record names: the body while it lives (a destroyed one
+// counts as absent), else the collider; a null collider raises.
+Component* LivingBodyOrCollider(Component* body, Component* collider);
+
 struct Collision : System::Object
 {
     Vector3 m_Impulse;
@@ -34,6 +38,14 @@ struct Collision : System::Object
     ri2var::Array<ContactPoint>* m_Contacts;
 
     void Ctor() {}
+    Vector3 get_impulse() { return m_Impulse; }
+    Vector3 get_relativeVelocity() { return m_RelativeVelocity; }
+    Rigidbody* get_rigidbody() { return m_Rigidbody; }
+    Collider* get_collider() { return m_Collider; }
+    ri2var::Array<ContactPoint>* get_contacts() { return m_Contacts; }
+    // The body's transform while the body lives, else the collider's.
+    ri2var::Ref<Transform> get_transform();
+    ri2var::Ref<GameObject> get_gameObject();
 
     static void Describe(ri2var::ClassBuilder<Collision>& c);
 };

@@ -46,6 +46,9 @@
 #include "Managed/Engine/Matrix4x4.h"
 #include "Managed/Engine/Mesh.h"
 #include "Managed/Engine/Physics.h"
+#include "Managed/Engine/Physics2D.h"
+#include "Managed/Engine/SendMouseEvents.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Playable.h"
 #include "Managed/Engine/MonoBehaviour.h"
 #include "Managed/Engine/NativeRefBase.h"
@@ -127,6 +130,16 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<Collision>()
         .Add<RaycastHit>()
         .Add<Physics>()
+        .Add<Rigidbody2D>()
+        .Add<Collider2D>()
+        .Add<BoxCollider2D>()
+        .Add<ContactPoint2D>()
+        .Add<Collision2D>()
+        .Add<RaycastHit2D>()
+        .Add<Physics2D>()
+        .Add<HitInfo>()
+        .Add<SendMouseEvents>()
+        .Add<ComponentMenuAttribute>()
         .Add<SingleInstanceComponentAttribute>()
         .Add<RunsInEditModeAttribute>()
         .Add<ScriptableObject>()

@@ -98,6 +98,7 @@ void DescribeUIAssembly(ri2var::AssemblyBuilder& assembly)
     assembly.Add<GraphicRaycaster>();
     assembly.Add<GraphicRaycaster::BlockingObjects>();
     assembly.Add<PhysicsRaycaster>();
+    assembly.Add<Physics2DRaycaster>();
     assembly.Add<BaseInputModule>();
     assembly.Add<PointerInputModule>();
     assembly.Add<PointerInputModule::MouseButtonEventData>();

@@ -2,6 +2,8 @@
 #include "Runtime/Camera/CameraBindings.h"
 
 #include "Managed/Engine/Camera.h"
+#include "Managed/Engine/RenderTexture.h"
+#include "Managed/Engine/SendMouseEvents.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Camera.h"
@@ -10,6 +12,7 @@
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Callbacks/EngineModules.h"
 #include "Runtime/Geometry/RaycastHit.h"
+#include "Runtime/Geometry/RaycastHit2D.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingHandleRecords.h"
@@ -17,6 +20,7 @@
 #include "Runtime/Mono/ScriptingValueLayouts.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Settings/GameObjectUtility.h"
+#include "Runtime/Textures/Texture.h"
 
 #include <cstddef>
 
@@ -139,10 +143,23 @@ ScriptingObjectPtr RaycastTry(ScriptingObjectPtr self, CameraRay* ray, float dis
     return GetOrCreateScriptingWrapper(raycast->GetHitGameObject(hit));
 }
 
-ScriptingObjectPtr RaycastTry2D(ScriptingObjectPtr self, CameraRay*, float, int32_t)
+ScriptingObjectPtr GetTargetTexture(ScriptingObjectPtr self)
 {
-    SelfCamera(self);
-    return nullptr;
+    return GetOrCreateScriptingWrapper(SelfCamera(self).GetTargetTexture());
+}
+
+// As RaycastTry, through the 2D physics module's ray intersection.
+ScriptingObjectPtr RaycastTry2D(ScriptingObjectPtr self, CameraRay* ray, float distance, int32_t layerMask)
+{
+    Camera& camera = SelfCamera(self);
+    IPhysics2D* physics = GetIPhysics2D();
+    if (physics == nullptr)
+        return nullptr;
+    const uint32_t mask = uint32_t(layerMask) & camera.GetCullingMask() & camera.GetEventMask() & ~4u;
+    RaycastHit2D hit;
+    if (!physics->RaycastTest(ray->origin, ray->direction, mask, hit, distance))
+        return nullptr;
+    return GetOrCreateScriptingWrapper(physics->GetColliderOwner(hit));
 }
 
 // Main thread: the group leaves culling at once.
@@ -178,6 +195,7 @@ void RegisterCameraInternalCalls()
     RegisterInternalCall(Calls::INTERNAL_CALL_ScreenPointToRay, &ScreenPointToRay);
     RegisterInternalCall(Calls::INTERNAL_CALL_RaycastTry, &RaycastTry);
     RegisterInternalCall(Calls::INTERNAL_CALL_RaycastTry2D, &RaycastTry2D);
+    RegisterInternalCall(Calls::get_targetTexture, &GetTargetTexture);
     RegisterInternalCall(Calls::get_main, &GetMain);
     RegisterInternalCall(Calls::get_allCamerasCount, &GetAllCamerasCount);
     RegisterInternalCall(Calls::GetAllCameras, &GetAllCameras);

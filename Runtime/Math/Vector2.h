@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 #include <type_traits>
 
 // Two floats x, y.
@@ -39,6 +41,11 @@ inline Vector2f operator*(const Vector2f& v, float s)
 inline float Dot(const Vector2f& a, const Vector2f& b)
 {
     return a.x * b.x + a.y * b.y;
+}
+
+inline float Magnitude(const Vector2f& v)
+{
+    return std::sqrt(Dot(v, v));
 }
 
 static_assert(std::is_trivially_copyable_v<Vector2f> && sizeof(Vector2f) == 8);

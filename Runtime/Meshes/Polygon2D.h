@@ -27,6 +27,7 @@ public:
     size_t GetPathCount() const { return m_Paths.size(); }
     const Path& GetPath(size_t index) const { return m_Paths[index]; }
     const std::vector<Path>& GetPaths() const { return m_Paths; }
+    std::vector<Path>& GetPaths() { return m_Paths; }
     void SetPathCount(size_t count) { m_Paths.resize(count); }
 
 private:

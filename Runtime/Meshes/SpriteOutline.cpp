@@ -2,10 +2,10 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Meshes/PolygonTessellation.h"
 #include "Runtime/Meshes/Sprite.h"
 #include "Runtime/Textures/Texture2D.h"
 
-#include <GL/glu.h>
 
 #include <algorithm>
 #include <cmath>
@@ -468,31 +468,6 @@ void SpriteOutlineBuilder::BuildContours(const ColorRGBA8* pixels, int32_t width
 // ---- Triangulation ----
 namespace spriteoutline_detail
 {
-struct TessellationState
-{
-    std::deque<std::array<GLdouble, 3>> coordinates; // stable addresses for the tessellator
-    std::vector<Vector2f> corners;                   // three per triangle
-    bool failed = false;
-};
-
-void GLAPIENTRY OnTessBegin(GLenum, void*) {}
-void GLAPIENTRY OnTessEdgeFlag(GLboolean, void*) {} // its presence asks for separate triangles only
-void GLAPIENTRY OnTessVertex(void* vertex, void* user)
-{
-    const auto* c = static_cast<const GLdouble*>(vertex);
-    static_cast<TessellationState*>(user)->corners.push_back(Vector2f{float(c[0]), float(c[1])});
-}
-void GLAPIENTRY OnTessCombine(GLdouble coords[3], void*[4], GLfloat[4], void** out, void* user)
-{
-    auto* state = static_cast<TessellationState*>(user);
-    state->coordinates.push_back({coords[0], coords[1], 0.0});
-    *out = state->coordinates.back().data();
-}
-void GLAPIENTRY OnTessError(GLenum, void* user)
-{
-    static_cast<TessellationState*>(user)->failed = true;
-}
-
 // Output vertices within 1e-5 of each other are one; buckets of that size with
 // their neighbours find the first such vertex without a search of the whole list.
 class VertexWelder
@@ -547,40 +522,22 @@ bool SpriteOutlineBuilder::Tessellate(std::vector<Vector2f>& vertices, std::vect
         return false;
     vertices.clear();
     indices.clear();
-    GLUtesselator* tess = gluNewTess();
-    if (tess == nullptr)
-        return false;
-    TessellationState state;
-    gluTessCallback(tess, GLU_TESS_BEGIN_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(&OnTessBegin));
-    gluTessCallback(tess, GLU_TESS_EDGE_FLAG_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(&OnTessEdgeFlag));
-    gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(&OnTessVertex));
-    gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(&OnTessCombine));
-    gluTessCallback(tess, GLU_TESS_ERROR_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(&OnTessError));
-    gluTessProperty(tess, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_NONZERO);
-    gluTessNormal(tess, 0.0, 0.0, 1.0); // 2D input in the z = 0 plane
-
-    gluTessBeginPolygon(tess, &state);
+    std::vector<std::vector<Vector2f>> contours;
+    contours.reserve(m_Contours.size());
     for (const OutlineContour& contour : m_Contours)
     {
         const std::vector<OutlinePoint> points = RemoveDegenerateVertices(contour.GetVertices());
-        if (points.empty())
-            continue;
-        gluTessBeginContour(tess);
+        contours.emplace_back();
         for (const OutlinePoint& p : points)
-        {
-            state.coordinates.push_back({p.x, p.y, 0.0});
-            gluTessVertex(tess, state.coordinates.back().data(), state.coordinates.back().data());
-        }
-        gluTessEndContour(tess);
+            contours.back().push_back(Vector2f{p.x, p.y});
     }
-    gluTessEndPolygon(tess);
-    gluDeleteTess(tess);
-    if (state.failed)
+    std::vector<Vector2f> corners;
+    if (!TessellateContours(contours, TessellationWinding::kNonZero, corners))
         return false;
 
     VertexWelder welder(vertices);
-    indices.reserve(state.corners.size());
-    for (const Vector2f& corner : state.corners)
+    indices.reserve(corners.size());
+    for (const Vector2f& corner : corners)
     {
         const int32_t index = welder.IndexOf(corner);
         if (index < 0)

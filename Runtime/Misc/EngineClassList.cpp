@@ -21,6 +21,8 @@
 #include "Runtime/Mono/RegisterMonoClasses.h"
 #include "Runtime/Physics/PhysicsStartup.h"
 #include "Runtime/Physics/RegisterPhysicsClasses.h"
+#include "Runtime/Physics2D/Physics2DWorld.h"
+#include "Runtime/Physics2D/RegisterPhysics2DClasses.h"
 #include "Runtime/Rendering/RenderLoop.h"
 #include "Runtime/Settings/RegisterSettingsClasses.h"
 #include "Runtime/Shaders/assets/RegisterShaderAssetClasses.h"
@@ -59,6 +61,7 @@ void RegisterAllClasses()
     RegisterRuntimeAnimationClasses();
     RegisterRuntimeDirectorClasses();
     RegisterRuntimePhysicsClasses();
+    RegisterRuntimePhysics2DClasses();
     RegisterRuntimeCloudServicesClasses();
     RegisterRuntimeMiscClasses();
     // Cameras draw their culled renderers through the forward loop.
@@ -103,6 +106,8 @@ void InstallPhysicsHooks()
     hooks.physicsFirstFixedStep = &PhysicsFirstFixedStepHook;
     hooks.physicsSimulate = &PhysicsFixedStepHook;
     hooks.physicsAfterFixedSteps = &PhysicsAfterFixedStepsHook;
+    hooks.physics2DSimulate = &Physics2DSimulateHook;
+    hooks.physics2DAfterFixedSteps = &Physics2DAfterFixedStepsHook;
 }
 
 void InstallCanvasHooks()

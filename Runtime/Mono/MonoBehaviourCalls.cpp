@@ -307,9 +307,17 @@ void MonoBehaviour::HandleNotifyMessage(Object* receiver, int32_t messageIndex, 
             break;
         }
         case kScriptingParameterCollision2D:
-            // No 2D physics module makes collision records in this player.
-            call.arguments.AddObject(nullptr);
+        {
+            // The 2D physics module turns its contact record into the managed
+            // collision; without it the method receives null.
+            IPhysics2D* physics = GetIPhysics2D();
+            call.arguments.AddObject(
+                physics != nullptr
+                    ? reinterpret_cast<ScriptingObjectPtr>(
+                          physics->GetCollisionObject(*reinterpret_cast<ContactRecord2D*>(data.GetObject())))
+                    : nullptr);
             break;
+        }
         default:
             call.arguments.AddObject(GetOrCreateScriptingWrapper(data.GetObject()));
             break;

@@ -16,6 +16,13 @@
 #include "Runtime/Physics/PhysicsStartup.h"
 #include "Runtime/Physics/RegisterPhysicsClasses.h"
 #include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/CollisionListener2D.h"
+#include "Runtime/Physics2D/Physics2DManager.h"
+#include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics2D/Physics2DWorld.h"
+#include "Runtime/Physics2D/PhysicsBody2D.h"
+#include "Runtime/Physics2D/RegisterPhysics2DClasses.h"
 #include "Runtime/Transform/RegisterTransformClasses.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -38,15 +45,35 @@ void Report(Object* receiver, int32_t messageIndex, MessageData& data)
 {
     if (!gListener)
         return;
-    const auto& report = *reinterpret_cast<const ContactReport*>(data.GetObject());
-    const Collider* other = report.side == 0 ? report.colliderB : report.colliderA;
+    const Roved::Component* other = nullptr;
+    if (data.type == 100007)
+    {
+        const auto& record = *reinterpret_cast<const ContactRecord2D*>(data.GetObject());
+        other = record.reversed != 0 ? record.colliderB : record.colliderA;
+    }
+    else
+    {
+        const auto& report = *reinterpret_cast<const ContactReport*>(data.GetObject());
+        other = report.side == 0 ? report.colliderB : report.colliderA;
+    }
     const MessageIdentifier& message = GetMessageDispatchTable().GetMessage(messageIndex);
     gListener(std::string(message.messageName) + ": " +
               static_cast<DropReporter*>(receiver)->GetGameObject().GetName() + " and " +
               other->GetGameObject().GetName());
 }
 
-GameObject& MakeObject(const std::string& name, const Vector3f& position, const Vector3f& size)
+Roved::Component& AddComponent(GameObject& gameObject, int32_t classID)
+{
+    auto* component =
+        static_cast<Roved::Component*>(Object::CreateByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault));
+    component->ResetToDefaults();
+    gameObject.AddComponentInternal(component);
+    return *component;
+}
+
+// A game object with the reporter and a box of the size (x and y only in 2D).
+GameObject& MakeObject(const std::string& name, const Vector3f& position, const Vector3f& size,
+                       DropScene::Dimensions dimensions)
 {
     auto* gameObject =
         static_cast<GameObject*>(Object::CreateByClassID(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault));
@@ -59,18 +86,16 @@ GameObject& MakeObject(const std::string& name, const Vector3f& position, const 
     gameObject->AddComponentInternal(transform);
     gameObject->Activate();
     transform->SetPosition(position);
-    auto add = [&](int32_t classID) -> Object&
-    {
-        auto* component =
-            static_cast<Roved::Component*>(Object::CreateByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault));
-        component->ResetToDefaults();
-        gameObject->AddComponentInternal(component);
-        return *component;
-    };
-    auto& reporter = static_cast<DropReporter&>(add(DropReporter::kClassID));
-    (void)reporter;
+    AddComponent(*gameObject, DropReporter::kClassID);
     gameObject->UpdateSupportedMessages();
-    auto& box = static_cast<BoxCollider&>(add(ClassID::BoxCollider));
+    if (dimensions == DropScene::Dimensions::k2D)
+    {
+        auto& box = static_cast<BoxCollider2D&>(AddComponent(*gameObject, ClassID::BoxCollider2D));
+        box.SetSize(Vector2f{size.x, size.y});
+        box.AwakeAfterLoad(kAwakeFromCode);
+        return *gameObject;
+    }
+    auto& box = static_cast<BoxCollider&>(AddComponent(*gameObject, ClassID::BoxCollider));
     box.SetSize(size);
     box.AwakeAfterLoad(kAwakeFromCode);
     return *gameObject;
@@ -90,6 +115,16 @@ void DestroyTree(GameObject& gameObject)
 
 ROVED_IMPLEMENT_OBJECT_CLASS(DropReporter, "DropReporter", false)
 
+GameObject& MakeDropSceneBox2D(const std::string& name, const Vector3f& position, const Vector2f& size)
+{
+    return MakeObject(name, position, Vector3f{size.x, size.y, 1.0f}, DropScene::Dimensions::k2D);
+}
+
+void DestroyDropSceneObject(GameObject& gameObject)
+{
+    DestroyTree(gameObject);
+}
+
 void StartDropEngine(bool kit)
 {
     static bool started = false;
@@ -104,12 +139,16 @@ void StartDropEngine(bool kit)
     RegisterRuntimeBaseClasses();
     RegisterRuntimeTransformClasses();
     RegisterRuntimePhysicsClasses();
+    RegisterRuntimePhysics2DClasses();
+    RegisterPhysicsBody2DClass();
     RegisterClassCallback(DropReporter::kClassID, &DropReporter::RegisterClass, nullptr, nullptr, nullptr);
     RunClassRegistrations();
     PhysicsKit::SetFoundationCreationFails(!kit);
     CreateMessageDispatchTable();
     RunClassInitializers();
-    for (const MessageIdentifier* message : {&kOnCollisionEnter, &kOnCollisionExit})
+    InitializePhysicsBody2DHandlers();
+    for (const MessageIdentifier* message :
+         {&kOnCollisionEnter, &kOnCollisionExit, &kOnCollisionEnter2D, &kOnCollisionExit2D})
         AddClassMessageHandler(DropReporter::kClassID, *message, &Report, 0);
     BuildMessageDispatchTable();
     auto* time = static_cast<TimeManager*>(
@@ -122,22 +161,29 @@ void StartDropEngine(bool kit)
     manager->ResetToDefaults();
     SetManagerBySlot(kPhysicsManagerSlot, manager);
     manager->AwakeAfterLoad(0);
+    CreatePhysics2DModule();
+    auto* settings = static_cast<Physics2DSettings*>(
+        Object::CreateByClassID(ClassID::Physics2DSettings, 0, kMemBaseObject, kCreateObjectDefault));
+    settings->ResetToDefaults();
+    SetManagerBySlot(kPhysics2DSettingsSlot, settings);
+    settings->AwakeAfterLoad(0);
 }
 
-DropScene::DropScene(int32_t boxes)
+DropScene::DropScene(int32_t boxes, Dimensions dimensions) : m_Dimensions(dimensions)
 {
-    m_Objects.push_back(&MakeObject("Floor", Vector3f{0.0f, -0.5f, 0.0f}, Vector3f{10.0f, 1.0f, 10.0f}));
+    const bool flat = dimensions == Dimensions::k2D;
+    m_Objects.push_back(&MakeObject("Floor", Vector3f{0.0f, -0.5f, 0.0f}, Vector3f{10.0f, 1.0f, 10.0f}, dimensions));
     for (int32_t i = 0; i < boxes; ++i)
     {
-        const Vector3f position = boxes == 1 ? Vector3f{0.0f, 3.0f, 0.0f}
-                                             : Vector3f{(float(i % 10) - 4.5f) * 0.5f, 3.0f + float(i / 100) * 0.5f,
-                                                        (float((i / 10) % 10) - 4.5f) * 0.5f};
-        GameObject& box = MakeObject("Box " + std::to_string(i), position, Vector3f{0.2f, 0.2f, 0.2f});
-        auto* body = static_cast<Rigidbody*>(
-            Object::CreateByClassID(ClassID::Rigidbody, 0, kMemBaseObject, kCreateObjectDefault));
-        body->ResetToDefaults();
-        box.AddComponentInternal(body);
-        body->AwakeAfterLoad(kAwakeFromCode);
+        const float column = (float(i % 10) - 4.5f) * 0.5f;
+        const float row = float((i / 10) % 10);
+        const Vector3f position =
+            boxes == 1 ? Vector3f{0.0f, 3.0f, 0.0f}
+            : flat     ? Vector3f{column, 3.0f + row * 0.3f + float(i / 100) * 3.0f, 0.0f}
+                       : Vector3f{column, 3.0f + float(i / 100) * 0.5f, (row - 4.5f) * 0.5f};
+        GameObject& box = MakeObject("Box " + std::to_string(i), position, Vector3f{0.2f, 0.2f, 0.2f}, dimensions);
+        auto& body = AddComponent(box, flat ? ClassID::PhysicsBody2D : ClassID::Rigidbody);
+        body.AwakeAfterLoad(kAwakeFromCode);
         m_Objects.push_back(&box);
     }
 }
@@ -147,12 +193,18 @@ DropScene::~DropScene()
     gListener = nullptr;
     for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
         DestroyTree(**it);
-    RecreateSceneIfEmpty();
+    if (m_Dimensions == Dimensions::k2D)
+        RecreateEmptyPhysics2DWorld(0);
+    else
+        RecreateSceneIfEmpty();
 }
 
 void DropScene::Step()
 {
-    GetManager().FixedUpdate();
+    if (m_Dimensions == Dimensions::k2D)
+        GetPhysics2DManager()->Simulate();
+    else
+        GetManager().FixedUpdate();
     for (size_t i = 1; i < m_Objects.size(); ++i)
     {
         const Transform& transform = *m_Objects[i]->GetTransform();

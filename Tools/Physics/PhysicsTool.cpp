@@ -1,6 +1,7 @@
-// roved-physics drop: drops boxes onto a floor in the engine's 3D physics and
-// prints box 0's height after every fixed step, each collision message with both
-// names, a ray cast down onto the floor and the trajectory hash of every pose.
+// roved-physics drop and drop2d: drop boxes onto a floor in the engine's 3D or 2D
+// physics and print box 0's height after every fixed step, each collision message
+// with both names, a ray cast down onto the floor and the trajectory hash of every
+// pose.
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
@@ -9,12 +10,17 @@
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsStartup.h"
 #include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Physics2DQueries.h"
+#include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Tools/Physics/DropScene.h"
 #include "Tools/SerializedFile/SerializedFileWriter.h"
 
 #include <fstream>
 
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,10 +39,18 @@ const char* const kUsage =
     "'OnCollisionEnter: <receiver> and <other>', 'ray hit Floor at distance D' (or\n"
     "'ray missed') for a ray down from (0, 10, 0), and 'trajectory hash H' over every\n"
     "pose of every step: two runs print the same hash.\n"
+    "       roved-physics drop2d [--boxes N] [--steps N]\n"
+    "The same in 2D physics: squares on test bodies fall onto a 10 x 1 floor; the\n"
+    "messages read 'OnCollisionEnter2D: <receiver> and <other>' and the ray's hits are\n"
+    "listed as 'ray hit <name> at distance D' (or 'ray missed').\n"
     "       roved-physics seeds FOLDER\n"
     "writes the physics-data fuzzer's seeds: a cooked triangle mesh, a cooked convex mesh\n"
     "and a serialized file of the physics manager, a box collider and a rigid body, each\n"
-    "after the byte that chooses its reader.\n";
+    "after the byte that chooses its reader.\n"
+    "       roved-physics seeds2d FOLDER\n"
+    "writes the 2D physics-data fuzzer's seeds: a serialized file of the 2D settings, a\n"
+    "box collider and a polygon collider with an L-shaped path, and raw paths (an\n"
+    "L-shape and a square hole in a square), each after the byte that chooses its reader.\n";
 
 bool ParseCount(const char* text, int32_t& value, int32_t minimum)
 {
@@ -87,6 +101,45 @@ int WriteSeeds(const std::string& folder)
     DeleteObject(body);
     return written ? 0 : 1;
 }
+template <class T> T& MadeForSeeds(int32_t classID)
+{
+    auto* object = static_cast<T*>(Object::CreateByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault));
+    object->ResetToDefaults();
+    return *object;
+}
+
+int WriteSeeds2D(const std::string& folder)
+{
+    StartDropEngine(true);
+    const Polygon2D::Path shapeL{{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}};
+    auto& settings = MadeForSeeds<Physics2DSettings>(ClassID::Physics2DSettings);
+    auto& box = MadeForSeeds<BoxCollider2D>(ClassID::BoxCollider2D);
+    auto& polygon = MadeForSeeds<PolygonCollider2D>(ClassID::PolygonCollider2D);
+    polygon.GetPathDataForWrite().SetPath(0, shapeL);
+    SerializedFileWriter writer{SerializedFileWriteSettings()};
+    writer.AddObject(1, settings);
+    writer.AddObject(2, box);
+    writer.AddObject(3, polygon);
+    const std::vector<uint8_t> objects = writer.Build();
+    // Raw paths: a count byte, then that many x, y float pairs, for each path.
+    std::vector<uint8_t> paths;
+    const auto addPath = [&](const Polygon2D::Path& path) {
+        paths.push_back(uint8_t(path.size()));
+        const auto* bytes = reinterpret_cast<const uint8_t*>(path.data());
+        paths.insert(paths.end(), bytes, bytes + path.size() * sizeof(Vector2f));
+    };
+    addPath(shapeL);
+    const std::vector<uint8_t> lPath = paths;
+    paths.clear();
+    addPath({{-2, -2}, {2, -2}, {2, 2}, {-2, 2}});
+    addPath({{-1, -1}, {1, -1}, {1, 1}, {-1, 1}});
+    const bool written = WriteSeed(folder + "/settings-and-colliders", 0, objects.data(), objects.size()) &&
+                         WriteSeed(folder + "/l-path", 1, lPath.data(), lPath.size()) &&
+                         WriteSeed(folder + "/ring-paths", 1, paths.data(), paths.size());
+    for (Object* object : std::initializer_list<Object*>{&settings, &box, &polygon})
+        DeleteObject(object);
+    return written ? 0 : 1;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -98,7 +151,10 @@ int main(int argc, char** argv)
     }
     if (argc == 3 && std::strcmp(argv[1], "seeds") == 0)
         return WriteSeeds(argv[2]);
-    if (argc < 2 || std::strcmp(argv[1], "drop") != 0)
+    if (argc == 3 && std::strcmp(argv[1], "seeds2d") == 0)
+        return WriteSeeds2D(argv[2]);
+    const bool flat = argc >= 2 && std::strcmp(argv[1], "drop2d") == 0;
+    if (argc < 2 || (std::strcmp(argv[1], "drop") != 0 && !flat))
     {
         std::fputs(kUsage, stderr);
         return 2;
@@ -112,7 +168,7 @@ int main(int argc, char** argv)
             ++i;
         else if (std::strcmp(argv[i], "--steps") == 0 && hasValue && ParseCount(argv[i + 1], steps, 0))
             ++i;
-        else if (std::strcmp(argv[i], "--no-kit") == 0)
+        else if (std::strcmp(argv[i], "--no-kit") == 0 && !flat)
             kit = false;
         else
         {
@@ -122,12 +178,26 @@ int main(int argc, char** argv)
         }
     }
     StartDropEngine(kit);
-    DropScene scene(boxes);
+    DropScene scene(boxes, flat ? DropScene::Dimensions::k2D : DropScene::Dimensions::k3D);
     scene.SetMessageListener([](const std::string& line) { std::printf("%s\n", line.c_str()); });
     for (int32_t step = 1; step <= steps; ++step)
     {
         scene.Step();
         std::printf("step %d: box 0 at y = %.4f\n", step, double(scene.GetBoxPosition(0).y));
+    }
+    if (flat)
+    {
+        RaycastHit2D hits[8];
+        const int32_t count = Physics2DQueries::Raycast(Vector2f{0.0f, 10.0f}, Vector2f{0.0f, -1.0f}, ~0u, nullptr,
+                                                        false, hits, 8, 100.0f, -INFINITY, INFINITY);
+        for (int32_t i = 0; i < count; ++i)
+            std::printf("ray hit %s at distance %.4f\n",
+                        static_cast<Roved::Component*>(hits[i].collider)->GetGameObject().GetName(),
+                        double(hits[i].distance));
+        if (count == 0)
+            std::printf("ray missed\n");
+        std::printf("trajectory hash %016" PRIx64 "\n", scene.GetTrajectoryHash());
+        return 0;
     }
     RaycastHit hit;
     if (scene.GetManager().Raycast(Vector3f{0.0f, 10.0f, 0.0f}, Vector3f{0.0f, -1.0f, 0.0f}, hit, ~0u & ~4u, 0,

@@ -8,6 +8,7 @@
 #include "External/Foundation/PropertyText.h"
 #include "Game/App/AppAssembly.h"
 #include "Game/Sample/Die.h"
+#include "Game/Sample/SkyTaps.h"
 #include "Game/Sample/QuadDrawer.h"
 #include "Game/Sample/SampleScripts.h"
 #include "Game/Sample/GuiOverlay.h"
@@ -35,6 +36,7 @@
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Settings/ResourceManager.h"
 #include "Runtime/Settings/RuntimeInitializeOnLoadManager.h"
@@ -151,11 +153,13 @@ bool WriteManagers(const std::string& dataFolder, const std::vector<EngineString
     // The sample has no cloud project id and leaves the cloud services off: the
     // player follows its session locally and sends nothing.
     AddManager<RovedConnectSettings>(managers, kRovedConnectSettingsSlot);
+    AddManager<Physics2DSettings>(managers, kPhysics2DSettingsSlot);
 
     auto* build = AddManager<BuildSettings>(managers, kBuildSettingsSlot);
     build->scenes = {kSampleScenePath};
     build->m_GraphicsAPIs.assign(BundleGraphicsAPIs().begin(), BundleGraphicsAPIs().end());
-    build->usesOnMouseEvents = false;
+    // The sky takes taps as mouse messages (Sample.SkyTaps).
+    build->usesOnMouseEvents = true;
 
     auto* manager = AddManager<MonoManager>(managers, kMonoManagerSlot);
     manager->SetAssemblyNames(assemblyNames);
@@ -223,8 +227,12 @@ void BuildSampleLevel(FixtureFileBuilder& level, const std::vector<MonoScript*>&
     gameObject->AttachComponentNoAwake(behaviour);
     gameObject->Activate();
     SetSampleFields(*gameObject, *behaviour);
+    MonoScript* skyTaps = nullptr;
+    for (MonoScript* script : scripts)
+        if (script->GetScriptClassName() == Sample::kSkyTapsClassName)
+            skyTaps = script;
     if (scripts.size() > 1 && scripts[1]->GetScriptClassName() == Sample::kQuadDrawerClassName)
-        AddSampleQuadScene(level, *scripts[1]);
+        AddSampleQuadScene(level, *scripts[1], skyTaps);
     if (gSampleNovel)
         AddSampleNovelScene(level, scripts);
     for (MonoScript* script : scripts)
@@ -410,6 +418,7 @@ bool WriteSampleBundle(const std::string& bundleFolder, std::string& error)
         scripts.push_back({Sample::kSampleNamespace, Sample::kDieClassName});
     if (gSampleQuadScene)
         scripts.push_back({Sample::kSampleNamespace, Sample::kMoonClassName});
+    scripts.push_back({Sample::kSampleNamespace, Sample::kSkyTapsClassName});
     bool written = WriteScriptBundle(bundleFolder, App::kAppAssemblyName, scripts, &BuildSampleLevel, error);
     gResourceTexts = nullptr;
     gResourceSounds = nullptr;

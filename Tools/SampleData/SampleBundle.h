@@ -18,8 +18,9 @@ class MonoScript;
 //   globalgamemanagers         the global managers the player loads at start-up
 //                              (player, build, graphics, quality and time
 //                              settings, input, tags, delayed calls, resources,
-//                              start-up methods, the 3D physics settings, the
-//                              script manager listing the sample script)
+//                              start-up methods, the 3D and 2D physics
+//                              settings, the script manager listing the sample
+//                              script)
 //   globalgamemanagers.assets  its preload data, the script asset of
 //                              Sample.SampleBehaviour and the resource texts
 //                              (SampleResourceTexts)
@@ -68,13 +69,13 @@ void SetSceneTypeTrees(bool typeTrees);
 
 // The sample's camera and the quad its QuadDrawer script draws every frame with a
 // material of a texture made in code.
-void AddSampleQuadScene(FixtureFileBuilder& level, MonoScript& quadDrawerScript);
+void AddSampleQuadScene(FixtureFileBuilder& level, MonoScript& quadDrawerScript, MonoScript* skyTapsScript);
 // A texture made in code, clamped, its pixels given row 0 at the bottom; null when
 // it cannot be made.
 Texture2D* AddPixelTexture(FixtureFileBuilder& level, int64_t id, const char* name, const SamplePicture& picture,
                            int32_t filterMode);
 // The sample's background behind that scene: a sprite drawn by a SpriteRenderer.
-void AddSampleSpriteBackground(FixtureFileBuilder& level);
+void AddSampleSpriteBackground(FixtureFileBuilder& level, MonoScript* skyTapsScript);
 // Its shader "Sample/Sprite": the sprite's texture times its vertex colour, opaque.
 const char* SampleSpriteShaderText();
 // The moon in that sky (SampleMoon.cpp; local IDs from 1500): a sprite with a

@@ -140,11 +140,11 @@ void SetSampleCameraListener(bool listens)
     sample_quad_scene::gCameraListens = listens;
 }
 
-void AddSampleQuadScene(FixtureFileBuilder& level, MonoScript& quadDrawerScript)
+void AddSampleQuadScene(FixtureFileBuilder& level, MonoScript& quadDrawerScript, MonoScript* skyTapsScript)
 {
     using namespace sample_quad_scene;
     AddCamera(level);
-    AddSampleSpriteBackground(level);
+    AddSampleSpriteBackground(level, skyTapsScript);
     if (IsSampleLit())
         AddSampleLights(level);
     Material* material = AddQuadMaterial(level);

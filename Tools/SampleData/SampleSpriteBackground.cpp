@@ -1,11 +1,14 @@
 // The sample's background: a sprite of a texture made here, in code, drawn by a
-// SpriteRenderer behind everything else and filling the camera's 16:9 view.
+// SpriteRenderer behind everything else and filling the camera's 16:9 view. A 2D
+// box fitted to the sprite takes taps for the sky's script (Sample.SkyTaps).
 
 #include "Tools/SampleData/SampleBundle.h"
 #include "Tools/SampleData/SamplePictures.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Meshes/Sprite.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/Shaders/assets/Shader.h"
 #include "Runtime/Sprites/SpriteRenderer.h"
@@ -25,6 +28,8 @@ constexpr int64_t kBackgroundTextureID = 43;
 constexpr int64_t kBackgroundSpriteID = 44;
 constexpr int64_t kSpriteShaderID = 45;
 constexpr int64_t kSpriteMaterialID = 46;
+constexpr int64_t kBackgroundColliderID = 47;
+constexpr int64_t kBackgroundTapsID = 48;
 constexpr int32_t kFullRectMesh = 0;
 
 // The sprite's texture times its vertex colour, drawn first and over whatever
@@ -102,7 +107,7 @@ const char* SampleSpriteShaderText()
     return sample_sprite_background::kSpriteShader;
 }
 
-void AddSampleSpriteBackground(FixtureFileBuilder& level)
+void AddSampleSpriteBackground(FixtureFileBuilder& level, MonoScript* skyTapsScript)
 {
     using namespace sample_sprite_background;
     Texture2D* texture = AddBackgroundTexture(level);
@@ -121,5 +126,15 @@ void AddSampleSpriteBackground(FixtureFileBuilder& level)
     renderer->SetMaterial(0, AddSpriteMaterial(level)->GetInstanceID());
     renderer->SetSprite(sprite->GetInstanceID());
     gameObject->AttachComponentNoAwake(renderer);
+    if (skyTapsScript != nullptr)
+    {
+        auto* box = level.Add<BoxCollider2D>(kBackgroundColliderID);
+        box->SetSize(Vector2f{float(texture->GetDataWidth()) / kSampleSkyPixelsPerUnit,
+                              float(texture->GetDataHeight()) / kSampleSkyPixelsPerUnit});
+        gameObject->AttachComponentNoAwake(box);
+        auto* taps = level.Add<MonoBehaviour>(kBackgroundTapsID);
+        taps->SetScript(PPtr<MonoScript>(skyTapsScript));
+        gameObject->AttachComponentNoAwake(taps);
+    }
     gameObject->Activate();
 }

@@ -1,7 +1,10 @@
 #include "Managed/UI/EventSystems/Raycasters.h"
 
 #include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Physics.h"
+#include "Managed/Engine/Physics2D.h"
+#include "Managed/Engine/Renderer.h"
 #include "Managed/Engine/RectTransformUtility.h"
 #include "Managed/Engine/Screen.h"
 #include "Managed/UI/Core/UIText.h"
@@ -223,6 +226,15 @@ void GraphicRaycaster::Raycast(PointerEventData* eventData, List<RaycastResult>*
         if (Physics::Raycast(ray, hit, limit, m_BlockingMask))
             blocking = hit.distance;
     }
+    // A 2D collider along the ray's x and y hides what lies behind it (over a 3D one).
+    if (!overlay && (m_BlockingObjects == BlockingObjects::Objects2D || m_BlockingObjects == BlockingObjects::All))
+    {
+        const float limit = camera != nullptr ? camera->get_farClipPlane() - camera->get_nearClipPlane() : 100.0f;
+        const RaycastHit2D hit = Physics2D::Raycast(Vector2{ray.origin.x, ray.origin.y},
+                                                    Vector2{ray.direction.x, ray.direction.y}, limit, m_BlockingMask);
+        if (hit.m_Collider != nullptr)
+            blocking = hit.fraction * limit;
+    }
 
     m_RaycastResults->Clear();
     RaycastGraphics(canvas, camera, position, m_RaycastResults);
@@ -312,6 +324,47 @@ void PhysicsRaycaster::Raycast(PointerEventData* eventData, List<RaycastResult>*
         result.index = float(resultAppendList->get_Count());
         resultAppendList->Add(result);
     }
+}
+
+// ---- Physics2DRaycaster ----
+
+void Physics2DRaycaster::Raycast(PointerEventData* eventData, List<RaycastResult>* resultAppendList)
+{
+    Camera* camera = CallEventCamera();
+    if (camera == nullptr)
+        return;
+    const Ray ray = camera->ScreenPointToRay(Vector3{eventData->position.x, eventData->position.y, 0});
+    const float distance = camera->get_farClipPlane() - camera->get_nearClipPlane();
+    Array<RaycastHit2D>* hits = Physics2D::GetRayIntersectionAll(ray, distance, get_finalEventMask());
+    if (hits == nullptr)
+        return;
+    const Vector3 cameraPosition = camera->get_transform()->get_position();
+    for (RaycastHit2D& hit : *hits)
+    {
+        Ref<Renderer> renderer = hit.m_Collider->GetComponent<Renderer>();
+        const bool hasRenderer = Alive(renderer.Get());
+        RaycastResult result{};
+        result.m_GameObject = hit.m_Collider->get_gameObject();
+        result.module = this;
+        result.distance = Vector3::Distance(cameraPosition, hit.get_transform()->get_position());
+        result.worldPosition = Vector3{hit.point.x, hit.point.y, 0};
+        result.worldNormal = Vector3{hit.normal.x, hit.normal.y, 0};
+        result.screenPosition = eventData->position;
+        result.index = float(resultAppendList->get_Count());
+        result.sortingLayer = hasRenderer ? renderer->get_sortingLayerID() : 0;
+        result.sortingOrder = hasRenderer ? renderer->get_sortingOrder() : 0;
+        resultAppendList->Add(result);
+    }
+}
+
+void Physics2DRaycaster::Describe(ClassBuilder<Physics2DRaycaster>& c)
+{
+    using Self = Physics2DRaycaster;
+    c.Name("RovedEngine.UI", "Physics2DRaycaster")
+        .Parent<PhysicsRaycaster>()
+        .ClassAttribute<ComponentMenuAttribute>("Event/Physics 2D Raycaster")
+        .Constructor<&Self::Ctor>()
+        .RI2VAR_OVERRIDE(Raycast);
 }
 
 void PhysicsRaycaster::Describe(ClassBuilder<PhysicsRaycaster>& c)

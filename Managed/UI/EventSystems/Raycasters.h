@@ -2,7 +2,7 @@
 
 // Raycasters find the objects under a pointer: the common base, the registry of
 // enabled raycasters the event system walks, the graphic raycaster of a canvas and
-// the raycaster over 3D physics colliders.
+// the raycasters over 3D and 2D physics colliders.
 
 #include "Managed/Engine/Canvas.h"
 #include "Managed/UI/Core/Graphic.h"
@@ -96,6 +96,16 @@ struct PhysicsRaycaster : BaseRaycaster
     void Raycast(PointerEventData* eventData, List<RaycastResult>* resultAppendList);
 
     static void Describe(ri2var::ClassBuilder<PhysicsRaycaster>& c);
+};
+
+struct Physics2DRaycaster : PhysicsRaycaster
+{
+    void Ctor() { PhysicsRaycaster::Ctor(); }
+    // The 2D colliders the camera's ray through the pointer meets, in the order the
+    // engine returns them; sorting comes from each hit's renderer.
+    void Raycast(PointerEventData* eventData, List<RaycastResult>* resultAppendList);
+
+    static void Describe(ri2var::ClassBuilder<Physics2DRaycaster>& c);
 };
 
 } // namespace RovedEngine::UI

@@ -134,10 +134,62 @@ public:
                             int32_t triggerRule, float maxDistance, dynamic_array<RaycastHit>& hits) = 0;
     virtual GameObject* GetHitGameObject(const RaycastHit& hit) = 0;
 };
+struct RaycastHit2D;
+struct ContactRecord2D;
+struct Vector2f;
+// One segment of a 2D batch cast: from start to end, swept by a circle of the radius.
+struct RaycastSegment2D
+{
+    int32_t userValue;
+    float start[2];
+    float unused;
+    float end[2];
+    float z;
+    float radius;
+};
+static_assert(sizeof(RaycastSegment2D) == 32);
+struct RaycastHitRecord2D
+{
+    int32_t userValue;
+    float point[3];
+    float normal[2];
+    float zero;
+    int32_t colliderInstanceID;
+    int32_t bodyOrColliderInstanceID;
+};
+static_assert(sizeof(RaycastHitRecord2D) == 36);
+// A segment whose hit flag becomes 1 when it touches one of the given colliders.
+struct SegmentContact2D
+{
+    int32_t unused0;
+    float a[2];
+    float unused1;
+    float b[2];
+    uint8_t unused2[8];
+    uint8_t hit;
+    uint8_t padding[3];
+};
+static_assert(sizeof(SegmentContact2D) == 36);
 class IPhysics2D
 {
 public:
     virtual ~IPhysics2D() = default;
+    // One fixed step of the 2D world: step, pose write-back, joint breaks, messages.
+    virtual void Simulate() = 0;
+    // Per frame: the interpolated or extrapolated poses of the bodies.
+    virtual void UpdateTransforms() = 0;
+    // The managed collision of a contact record (null without the managed class).
+    virtual ri2var::Object* GetCollisionObject(ContactRecord2D& record) = 0;
+    // The first collider a 3D ray meets among the 2D colliders.
+    virtual bool RaycastTest(const Vector3f& origin, const Vector3f& direction, uint32_t layerMask,
+                             RaycastHit2D& hit, float distance) = 0;
+    // The game object of the hit collider's body, or of the collider; null without a collider.
+    virtual GameObject* GetColliderOwner(const RaycastHit2D& hit) = 0;
+    virtual int32_t WriteRaycastHits(const dynamic_array<RaycastSegment2D>& segments, RaycastHitRecord2D* hits,
+                                     uint32_t layerMask, int32_t maxCount) = 0;
+    virtual int32_t ResolveInstanceIDs(const int32_t* instanceIDs, Object** colliders, int32_t count) = 0;
+    virtual void ConvertContacts(SegmentContact2D* records, int32_t recordCount, Object* const* colliders,
+                                 int32_t colliderCount) = 0;
 };
 class IAnimationBinding;
 class IAnimation

@@ -1,0 +1,77 @@
+#pragma once
+
+// A fresh 2D world, the 2D module, settings and a time manager per test; game
+// objects with 2D colliders and test bodies made the way loading makes them. A
+// ContactLog2D component records the 2D messages that reach its game object.
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/BaseClasses/TimeManager.h"
+#include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/CollisionListener2D.h"
+#include "Runtime/Physics2D/Physics2DManager.h"
+#include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics2D/Physics2DWorld.h"
+#include "Runtime/Physics2D/PhysicsBody2D.h"
+#include "Runtime/Physics2D/PolygonCollider2D.h"
+#include "Tests/Runtime/Transform/SceneObjectTestSupport.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class ContactLog2D : public Roved::Component
+{
+    ROVED_DECLARE_OBJECT_CLASS(ContactLog2D, Roved::Component, 253)
+public:
+    struct Event
+    {
+        std::string message;
+        std::string receiver;
+        std::string other;        // the other collider's game object
+        Vector2f normal;          // of a collision, as the receiver's side sees it
+        Vector2f relativeVelocity; // likewise
+    };
+    static std::vector<Event>& Log();
+    static int Count(const std::string& message, const std::string& receiver);
+    // Called after each recorded message.
+    static std::function<void(const Event&)>& OnMessage();
+
+    explicit ContactLog2D(MemoryLabel label, ObjectCreationMode mode) : Roved::Component(label, mode) {}
+};
+
+// A joint holding its body at a point of the ground: reaction force and torque
+// come from Box2D's revolute joint.
+class TestJoint2D : public PhysicsJoint2D
+{
+    ROVED_DECLARE_OBJECT_CLASS(TestJoint2D, PhysicsJoint2D, 252)
+public:
+    explicit TestJoint2D(MemoryLabel label, ObjectCreationMode mode) : PhysicsJoint2D(label, mode) {}
+    // A motor turning the body: its reaction torque is the motor's, up to the maximum.
+    float motorSpeed = 0.0f;
+    float maxMotorTorque = 0.0f;
+
+protected:
+    b2Joint* CreateJoint() override;
+};
+
+class Physics2DTest : public SceneObjectTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    Physics2DSettings& Settings() { return *m_Settings; }
+    Physics2DManager& Manager() { return *GetPhysics2DManager(); }
+    CollisionListener2D& Listener() { return GetPhysics2DWorld()->contactListener; }
+    BoxCollider2D& AddBox(GameObject& gameObject, const Vector2f& size = Vector2f{1, 1}, bool trigger = false);
+    GameObject& MakeBox(const char* name, const Vector3f& position, const Vector2f& size = Vector2f{1, 1},
+                        bool trigger = false);
+    PolygonCollider2D& AddPolygon(GameObject& gameObject, const std::vector<Polygon2D::Path>& paths);
+    PhysicsBody2D& AddBody(GameObject& gameObject);
+    ContactLog2D& AddLog(GameObject& gameObject);
+    void Step(int count = 1);
+
+    TimeManager* m_Time = nullptr;
+    Physics2DSettings* m_Settings = nullptr;
+};
