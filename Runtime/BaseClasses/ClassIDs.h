@@ -85,6 +85,8 @@ inline constexpr int32_t RuntimeInitializeOnLoadManager = 300;
 inline constexpr int32_t CloudWebServicesManager = 301;
 inline constexpr int32_t RovedConnectSettings = 310;
 inline constexpr int32_t DirectorPlayer = 320;
+// The animator controller asset described as text (our own format).
+inline constexpr int32_t DescribedAnimatorController = 325;
 
 // ClassIDs range from 0 to 326; the registry's tables are sized for this many.
 inline constexpr int32_t kClassIDCount = 327;
