@@ -1,4 +1,5 @@
 #include "Runtime/Animation/vuzezuz/avatar/Avatar.h"
+#include "Runtime/Animation/vuzezuz/avatar/AvatarSteps.h"
 #include "Runtime/Animation/vuzezuz/values/BoundValues.h"
 #include "Tests/Runtime/Animation/AnimationTestSupport.h"
 
@@ -248,4 +249,80 @@ TEST(BoundValuesTest, PosesMoveThroughValuesAndAHumanMapLeavesItsNodes)
     DestroySkeletonPose(pose, allocator);
     DestroySkeletonPose(rest, allocator);
     DestroySkeleton(skeleton, allocator);
+}
+
+namespace
+{
+// A human avatar (one human node, body scale 2) with its memory, output and scratch.
+struct HumanAvatar
+{
+    CountingAllocator allocator;
+    Skeleton* skeleton;
+    HumanBodyData* human;
+    AvatarConstant* constant;
+    AvatarMotionState memory;
+    AvatarFrameInput input;
+    AvatarFrameOutput output;
+    AvatarScratch* scratch;
+
+    explicit HumanAvatar(bool withHuman)
+    {
+        skeleton = MakeSkeleton({1}, allocator);
+        human = memory::NewRecord<HumanBodyData>(allocator);
+        human->humanSkeleton = skeleton;
+        human->bodyScale = 2.0f;
+        constant = CreateAvatarConstant(skeleton, nullptr, nullptr, withHuman ? human : nullptr, nullptr, -1,
+                                        XformIdentity(), allocator);
+        scratch = CreateAvatarScratch(*constant, true, allocator);
+        AttachAvatarScratchValues(*scratch, true, nullptr, allocator);
+        if (scratch->humanPoseB == nullptr)
+        {
+            scratch->humanPoseB = memory::NewRecord<HumanPose>(allocator);
+            HumanPoseInit(*scratch->humanPoseB);
+        }
+        scratch->motion->pivotFactor = 1.0f;
+        scratch->humanPoseB->goals[kGoalLeftFoot].x.t = float4{-1, 0, 0, 0};
+        scratch->humanPoseB->goals[kGoalRightFoot].x.t = float4{1, 0, 2, 0};
+        scratch->motion->leftFootX.t = float4{-1, 0, 0, 0};
+        scratch->motion->rightFootX.t = float4{1, 0, 2, 0};
+    }
+    ~HumanAvatar()
+    {
+        DestroyAvatarScratch(scratch, allocator);
+        DestroyAvatarConstant(constant, allocator);
+        allocator.Deallocate(human);
+        DestroySkeleton(skeleton, allocator);
+    }
+};
+} // namespace
+
+TEST(AvatarStepsTest, TheFeetPivotFollowsTheStillFoot)
+{
+    HumanAvatar avatar(true);
+    ComputeFeetPivot(*avatar.constant, avatar.input, avatar.memory, avatar.output, *avatar.scratch);
+    EXPECT_FLOAT_EQ(0.5f, avatar.memory.m_PivotWeight) << "delta time 0: no foot speed";
+    ExpectNear4(float4{0, 0, 1, 0}, avatar.memory.m_Pivot, 1e-6f);
+
+    // Only the left foot's goal moved since the last frame.
+    avatar.scratch->motion->deltaTime = 0.1f;
+    avatar.scratch->humanPoseB->goals[kGoalLeftFoot].x.t = float4{-1, 0, 0.2f, 0};
+    ComputeFeetPivot(*avatar.constant, avatar.input, avatar.memory, avatar.output, *avatar.scratch);
+    EXPECT_FLOAT_EQ(1.0f, avatar.memory.m_PivotWeight);
+    ExpectNear4(float4{1, 0, 2, 0}, avatar.memory.m_Pivot, 1e-6f);
+}
+
+TEST(AvatarStepsTest, ANonHumanAvatarOnlyAccumulatesRootMotion)
+{
+    HumanAvatar avatar(false);
+    avatar.scratch->motion->deltaTime = 0.1f;
+    avatar.scratch->humanPoseB->goals[kGoalLeftFoot].x.t = float4{-1, 0, 0.2f, 0};
+    avatar.scratch->motion->velocity = float4{1, 0, 0, 0}; // 0.1 over the frame
+    ComputeFeetPivot(*avatar.constant, avatar.input, avatar.memory, avatar.output, *avatar.scratch);
+    EXPECT_FLOAT_EQ(0.5f, avatar.memory.m_PivotWeight) << "no pivot without a human";
+    ExpectNear4(float4{0, 0, 0, 0}, avatar.memory.m_Pivot, 0.0f);
+    // No body scale without a human.
+    ApplyRootMotionToAvatar(*avatar.constant, avatar.input, *avatar.scratch, avatar.memory, avatar.output);
+    ExpectNear4(float4{0.1f, 0, 0, 0}, avatar.memory.m_AvatarX.t, 1e-6f);
+    ApplyRootMotionToAvatar(*avatar.constant, avatar.input, *avatar.scratch, avatar.memory, avatar.output);
+    ExpectNear4(float4{0.2f, 0, 0, 0}, avatar.memory.m_AvatarX.t, 1e-6f);
 }
