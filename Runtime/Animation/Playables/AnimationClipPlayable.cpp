@@ -120,12 +120,7 @@ void AnimationClipPlayable::Evaluate(const AnimationEvaluationConstant& constant
             if (defaults != nullptr)
                 CopyMaskedValues(*defaults, *set.values, *set.mask);
         }
-        if (constant.RootMotionOrHumanoid() && set.motion != nullptr)
-            ResetMotionState(*set.motion);
-        if (constant.humanoid && set.humanPoseA != nullptr)
-            HumanPoseReset(*set.humanPoseA);
-        if (constant.humanoid && set.humanPoseB != nullptr)
-            HumanPoseReset(*set.humanPoseB);
+        ResetOutputMotionAndPoses(constant, set);
         return;
     }
     const ClipConstant& clip = *m_Constant;
@@ -245,12 +240,7 @@ void AnimationLayerMixerPlayable::Evaluate(const AnimationEvaluationConstant& co
         return;
     }
     SetValueMask(*set.mask, 1);
-    if (constant.RootMotionOrHumanoid() && set.motion != nullptr)
-        ResetMotionState(*set.motion);
-    if (constant.humanoid && set.humanPoseA != nullptr)
-        HumanPoseReset(*set.humanPoseA);
-    if (constant.humanoid && set.humanPoseB != nullptr)
-        HumanPoseReset(*set.humanPoseB);
+    ResetOutputMotionAndPoses(constant, set);
     for (int32_t i = 0; i < GetInputCount(); ++i)
     {
         const float w = GetInputWeight(i);

@@ -17,19 +17,6 @@ MotionBlendScope ScopeOf(const AnimationEvaluationConstant& constant, const Huma
     return MotionBlendScope{constant.rootMotion, constant.humanoid, mask};
 }
 
-void ResetOutputMotionAndPoses(const AnimationEvaluationConstant& constant, PoseOutputSet& set)
-{
-    if (constant.RootMotionOrHumanoid() && set.motion != nullptr)
-        ResetMotionState(*set.motion);
-    if (constant.humanoid)
-    {
-        if (set.humanPoseA != nullptr)
-            HumanPoseReset(*set.humanPoseA);
-        if (set.humanPoseB != nullptr)
-            HumanPoseReset(*set.humanPoseB);
-    }
-}
-
 // An input playable whose weight counts, with the animation playable behind it.
 struct WeightedInput
 {
@@ -241,6 +228,19 @@ void AnimationPosePlayable::PrepareEvaluation(const PoseOutputSet* previousLayer
 }
 
 // ---- Graph operations ----
+
+void ResetOutputMotionAndPoses(const AnimationEvaluationConstant& constant, PoseOutputSet& set)
+{
+    if (constant.RootMotionOrHumanoid() && set.motion != nullptr)
+        ResetMotionState(*set.motion);
+    if (constant.humanoid)
+    {
+        if (set.humanPoseA != nullptr)
+            HumanPoseReset(*set.humanPoseA);
+        if (set.humanPoseB != nullptr)
+            HumanPoseReset(*set.humanPoseB);
+    }
+}
 
 AnimationPlayable* FindAnimationInput(const Playable& playable, int32_t index)
 {

@@ -143,6 +143,8 @@ void BindPlayableTree(AnimationPlayable& playable, const AnimationEvaluationCons
 void ReleasePlayableTree(AnimationPlayable& playable);
 void EvaluateAnimationInputs(const Playable& playable, const AnimationEvaluationConstant& constant,
                              const AnimationFrameInput& input, AnimationOutput& output);
+// The motion state and human poses back to rest, as far as the constant has them.
+void ResetOutputMotionAndPoses(const AnimationEvaluationConstant& constant, vuzezuz::PoseOutputSet& set);
 void ClearPoseOutput(const AnimationEvaluationConstant& constant, AnimationOutput& output);
 void FinishPoseOutput(const AnimationEvaluationConstant& constant, const AnimationFrameInput& input,
                       AnimationOutput& output);

@@ -105,6 +105,14 @@ bool ComputeInnerWeights(const BlendNodeData& node, const BlendTreeSources& sour
     return true;
 }
 
+// Weights divided by their total; with every child outside every band (a total of
+// 0) each gets an even share rather than a division by zero.
+void NormalizeOrShareEvenly(float* weights, uint32_t count, float total)
+{
+    for (uint32_t i = 0; i < count; ++i)
+        weights[i] = total > 0.0f ? weights[i] * (1.0f / total) : 1.0f / float(count);
+}
+
 float ClipDuration(const BlendClipList& clips, uint32_t index)
 {
     if (index >= clips.count || clips.clips[index] == nullptr)
@@ -350,8 +358,7 @@ void ComputeFreeformDirectionalWeights(const TwoAxisBlendData& data, float* weig
         weights[i] = w;
         total += w;
     }
-    for (uint32_t i = 0; i < count; ++i)
-        weights[i] = total > 0.0f ? weights[i] * (1.0f / total) : 1.0f / float(count);
+    NormalizeOrShareEvenly(weights, count, total);
 }
 
 float ComputePolarPairWeight(const TwoAxisBlendData& data, const float2* offsets, uint32_t i, uint32_t j,
@@ -401,10 +408,7 @@ void ComputeFreeformXYWeights(const TwoAxisBlendData& data, float* weights, floa
         weights[i] = w;
         total += w;
     }
-    // Every child outside every band: share the weight evenly rather than divide
-    // by zero.
-    for (uint32_t i = 0; i < count; ++i)
-        weights[i] = total > 0.0f ? weights[i] * (1.0f / total) : 1.0f / float(count);
+    NormalizeOrShareEvenly(weights, count, total);
 }
 
 // ---- Records ----
