@@ -381,6 +381,7 @@ const vuzezuz::ClipConstant* AnimationClip::GetClipConstant()
 void AnimationClip::DropClipConstant()
 {
     m_ClipConstantFailed = false;
+    ++m_ClipConstantVersion;
     if (m_ClipConstant == nullptr)
         return;
     vuzezuz::DestroyClipConstant(m_ClipConstant, ClipConstantAllocator());

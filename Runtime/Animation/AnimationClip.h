@@ -157,6 +157,9 @@ public:
     // The compiled float curves of a non-legacy clip (null for a legacy clip, or
     // curves that cannot be compiled): made on first use, dropped on change.
     const vuzezuz::ClipConstant* GetClipConstant();
+    // Grows whenever the constant is dropped: a holder of (clip, version) knows
+    // whether what it made for the constant still fits.
+    uint32_t GetClipConstantVersion() const { return m_ClipConstantVersion; }
     // Per float curve, its curve index in the clip constant (after GetClipConstant).
     const std::vector<int32_t>& GetClipCurveIndices() const { return m_ClipCurveIndices; }
 
@@ -183,5 +186,6 @@ private:
     vuzezuz::ClipConstant* m_ClipConstant = nullptr;
     std::vector<int32_t> m_ClipCurveIndices;
     bool m_ClipConstantFailed = false; // until the next change
+    uint32_t m_ClipConstantVersion = 0;
     void DropClipConstant();
 };

@@ -55,14 +55,62 @@ void AnimationClipPlayable::Release()
     AnimationPlayable::Release();
 }
 
+void AnimationClipPlayable::FreeBoundClip(BoundClip& bound)
+{
+    DestroyClipSampleCache(bound.cache, m_Allocator);
+    DestroyClipValueBuffer(bound.buffer, m_Allocator);
+    bound = BoundClip{};
+}
+
 void AnimationClipPlayable::Unbind()
 {
-    DestroyClipSampleCache(m_Cache, m_Allocator);
-    DestroyClipValueBuffer(m_Buffer, m_Allocator);
+    BoundClip active{m_BoundClip, m_BoundVersion, m_Constant, m_Binding, m_Cache, m_Buffer};
+    FreeBoundClip(active);
+    for (BoundClip& parked : m_Parked)
+        FreeBoundClip(parked);
     m_Cache = nullptr;
     m_Buffer = nullptr;
     m_Constant = nullptr;
     m_Binding = nullptr;
+    m_BoundClip = nullptr;
+}
+
+void AnimationClipPlayable::Park()
+{
+    if (m_Constant == nullptr)
+        return;
+    BoundClip& slot = m_Parked[m_NextParking];
+    m_NextParking = (m_NextParking + 1) % kParkedClips;
+    FreeBoundClip(slot);
+    slot = BoundClip{m_BoundClip, m_BoundVersion, m_Constant, m_Binding, m_Cache, m_Buffer};
+    m_Cache = nullptr;
+    m_Buffer = nullptr;
+    m_Constant = nullptr;
+    m_Binding = nullptr;
+    m_BoundClip = nullptr;
+}
+
+bool AnimationClipPlayable::Unpark(const AnimationClip* clip, uint32_t version)
+{
+    for (BoundClip& parked : m_Parked)
+    {
+        if (parked.clip != clip || parked.constant == nullptr)
+            continue;
+        if (parked.version != version)
+        {
+            FreeBoundClip(parked);
+            continue;
+        }
+        m_BoundClip = parked.clip;
+        m_BoundVersion = parked.version;
+        m_Constant = parked.constant;
+        m_Binding = parked.binding;
+        m_Cache = parked.cache;
+        m_Buffer = parked.buffer;
+        parked = BoundClip{};
+        return true;
+    }
+    return false;
 }
 
 void AnimationClipPlayable::SetClip(AnimationClip* clip)
@@ -81,9 +129,11 @@ void AnimationClipPlayable::CollectClips(std::vector<AnimationClip*>& clips)
 void AnimationClipPlayable::Bind(const AnimationEvaluationConstant& constant)
 {
     const ClipConstant* current = m_Clip != nullptr ? m_Clip->GetClipConstant() : nullptr;
-    if ((m_Clip != nullptr && current != m_Constant) || (m_Clip == nullptr && m_Cache != nullptr))
-        Unbind();
-    if (m_Constant == nullptr && current != nullptr)
+    const uint32_t version = m_Clip != nullptr ? m_Clip->GetClipConstantVersion() : 0;
+    const bool same = m_BoundClip == m_Clip && m_BoundVersion == version && m_Constant == current;
+    if (!same)
+        Park();
+    if (m_Constant == nullptr && current != nullptr && !Unpark(m_Clip, version))
     {
         for (uint32_t i = 0; i < constant.clipCount; ++i)
         {
@@ -97,6 +147,8 @@ void AnimationClipPlayable::Bind(const AnimationEvaluationConstant& constant)
             m_Buffer = CreateClipValueBuffer(*current->curveData, m_Allocator);
             m_Binding = record.curves;
             m_Constant = current;
+            m_BoundClip = m_Clip;
+            m_BoundVersion = version;
             break;
         }
     }

@@ -66,10 +66,32 @@ public:
     const vuzezuz::ClipConstant* GetBoundConstant() const { return m_Constant; }
 
 private:
+    // What one clip's evaluation needs, made at bind time.
+    struct BoundClip
+    {
+        const AnimationClip* clip = nullptr;
+        uint32_t version = 0;
+        const vuzezuz::ClipConstant* constant = nullptr;
+        const vuzezuz::ClipCurveBindings* binding = nullptr;
+        vuzezuz::ClipSampleCache* cache = nullptr;
+        vuzezuz::ClipValueBuffer* buffer = nullptr;
+    };
+    // A state machine moves a playable among a state's few clips: the last ones
+    // stay bound, so that returning to a clip allocates nothing.
+    static constexpr int kParkedClips = 4;
+
+    void FreeBoundClip(BoundClip& bound);
+    void Park();
+    bool Unpark(const AnimationClip* clip, uint32_t version);
+
     const vuzezuz::ClipConstant* m_Constant = nullptr;
     const vuzezuz::ClipCurveBindings* m_Binding = nullptr;
     vuzezuz::ClipSampleCache* m_Cache = nullptr;
     vuzezuz::ClipValueBuffer* m_Buffer = nullptr;
+    const AnimationClip* m_BoundClip = nullptr;
+    uint32_t m_BoundVersion = 0;
+    BoundClip m_Parked[kParkedClips];
+    int32_t m_NextParking = 0;
     float m_Time = 0.0f;
     float m_PreviousTime = 0.0f;
     float m_Speed = 1.0f;
