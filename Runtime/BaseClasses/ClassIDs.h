@@ -72,6 +72,8 @@ inline constexpr int32_t MasterServerInterface = 155;
 inline constexpr int32_t LightmapSettings = 157;
 inline constexpr int32_t AudioBehaviour = 180;
 inline constexpr int32_t Texture2DArray = 187;
+// The animator controller asset described as text (our own format).
+inline constexpr int32_t DescribedAnimatorController = 208;
 inline constexpr int32_t SpriteRenderer = 212;
 inline constexpr int32_t Sprite = 213;
 inline constexpr int32_t CanvasRenderer = 222;
@@ -85,8 +87,6 @@ inline constexpr int32_t RuntimeInitializeOnLoadManager = 300;
 inline constexpr int32_t CloudWebServicesManager = 301;
 inline constexpr int32_t RovedConnectSettings = 310;
 inline constexpr int32_t DirectorPlayer = 320;
-// The animator controller asset described as text (our own format).
-inline constexpr int32_t DescribedAnimatorController = 325;
 
 // ClassIDs range from 0 to 326; the registry's tables are sized for this many.
 inline constexpr int32_t kClassIDCount = 327;
