@@ -78,6 +78,8 @@
 #   anim-clip        clip constants as read from a file: their checks, then evaluation at
 #                    fuzzed times, root motion and the humanoid evaluation of what they
 #                    accept; seeds compiled by roved-anim
+#   anim-controller  controller descriptions: read and built, then the state machines
+#                    of what builds run for a few frames with changing parameters
 #   notification-payload push payloads as JSON: read, written and read again, parsed
 #                    into the remote-notification record, user information converted
 #                    to managed dictionaries and back
@@ -110,7 +112,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings tween-args shader-text shader-asset web-text image-decode texture2d-reader procedural-data block-decoder mesh-file texture-kinds-reader physics-data physics2d-data text-layout sprite-file audio-file audio-objects anim-clip legacy-anim marot2d-model marot2d-motion marot2d-json ui-canvas ui-input ui-graphics ui-layout novel-text notification-payload lighting-objects cloud-data)
+[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings tween-args shader-text shader-asset web-text image-decode texture2d-reader procedural-data block-decoder mesh-file texture-kinds-reader physics-data physics2d-data text-layout sprite-file audio-file audio-objects anim-clip anim-controller legacy-anim marot2d-model marot2d-motion marot2d-json ui-canvas ui-input ui-graphics ui-layout novel-text notification-payload lighting-objects cloud-data)
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for the fuzzing targets (apt-get install clang)." >&2
     exit 1
@@ -151,6 +153,7 @@ for target in "${targets[@]}"; do
         marot2d-motion) binaries+=(Marot2DMotionFuzzer) tools+=(roved-marot2d) ;;
         marot2d-json) binaries+=(Marot2DJsonFuzzer) ;;
         anim-clip) binaries+=(AnimationClipFuzzer) tools+=(roved-anim) ;;
+        anim-controller) binaries+=(ControllerDescriptionFuzzer) ;;
         legacy-anim) binaries+=(LegacyAnimationFuzzer) ;;
         ui-canvas) binaries+=(UICanvasFuzzer) tools+=(roved-sample-data) ;;
         ui-input) binaries+=(UIInputFuzzer) ;;
@@ -359,6 +362,18 @@ seed_anim_clip() {
     rm -rf "$work"
 }
 
+# The sample controller and one with every statement.
+seed_anim_controller() {
+    cp "$root/Tools/Animation/controller.txt" "$1/sample"
+    printf 'parameter float Speed 0.5\nparameter int Count 2\nparameter bool On\nparameter trigger Go\n'\
+'state Idle clip A default speed 2 speed-parameter Speed\nstate Move blend1d Speed A@0 B@1 mirror cycle 0.2\n'\
+'state Turn directional Speed Speed A@0,0 B@1,0 Bob@0,1 keep\nstate Mix direct normalize A@Speed B@Speed\n'\
+'transition Idle -> Move duration 0.2 interrupt 3 ordered when Go and Speed > 0.1\n'\
+'transition Move -> Turn exit 0.75 duration 0.1 normalized when Count == 2\ntransition Turn -> Mix exit 1.5 when !On\n'\
+'transition any -> Idle duration 0 self when Count != 2 and Speed < 2\n'\
+'layer Upper weight 0.5 additive\nstate B clip B\nstate A clip A\ntransition B -> A exit 0.5 offset 0.25\n' >"$1/every-statement"
+}
+
 seed_ui_canvas() {
     ROVED_UI_CANVAS_SEEDS="$1" "$build/Tools/Fuzz/UICanvasFuzzer"
     local sample
@@ -447,6 +462,7 @@ for target in "${targets[@]}"; do
         marot2d-motion) binary=Marot2DMotionFuzzer max_len=8192 ;;
         marot2d-json) binary=Marot2DJsonFuzzer max_len=8192 ;;
         anim-clip) binary=AnimationClipFuzzer max_len=16384 ;;
+        anim-controller) binary=ControllerDescriptionFuzzer max_len=4096 ;;
         legacy-anim) binary=LegacyAnimationFuzzer max_len=8192 ;;
         notification-payload) binary=NotificationPayloadFuzzer max_len=8192 ;;
         ui-canvas) binary=UICanvasFuzzer max_len=16384 ;;
@@ -461,7 +477,7 @@ for target in "${targets[@]}"; do
         *)
             echo "unknown target $target (serialized-file, damaged-bundle, input-text, bundle-stream, adv-data, adv-scenario," \
                 "adv-settings, tween-args, shader-text, shader-asset, web-text, image-decode, texture2d-reader, procedural-data, block-decoder," \
-                "mesh-file, texture-kinds-reader, physics-data, physics2d-data, text-layout, sprite-file, audio-file, audio-objects, anim-clip, legacy-anim," \
+                "mesh-file, texture-kinds-reader, physics-data, physics2d-data, text-layout, sprite-file, audio-file, audio-objects, anim-clip, anim-controller, legacy-anim," \
                 "marot2d-model, marot2d-motion, marot2d-json, ui-canvas, ui-input, ui-graphics, ui-layout, novel-text, notification-payload, lighting-objects or cloud-data)" >&2
             exit 2
             ;;

@@ -1,5 +1,6 @@
 #include "Runtime/Animation/AnimationClip.h"
 
+#include "Runtime/Animation/vuzezuz/clip/ClipCompiler.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/SerializeTraitsValueTypes.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -241,6 +242,7 @@ AnimationClip::AnimationClip(MemoryLabel label, ObjectCreationMode mode) : Named
 
 AnimationClip::~AnimationClip()
 {
+    DropClipConstant();
     if (gClipUsersCallback != nullptr && !m_Users.empty())
         gClipUsersCallback(nullptr, m_Users);
 }
@@ -261,6 +263,7 @@ void AnimationClip::CleanupBeforeDelete()
 
 void AnimationClip::NotifyChanged()
 {
+    DropClipConstant();
     m_CachedRange[0] = std::numeric_limits<float>::infinity();
     m_CachedRange[1] = -std::numeric_limits<float>::infinity();
     if (gClipUsersCallback != nullptr && !m_Users.empty())
@@ -332,4 +335,56 @@ void AnimationClip::AddFloatCurve(const char* path, int32_t classID, const char*
 {
     AppendCurve(m_FloatCurves, path, classID, attribute, curve, scriptInstanceID);
     NotifyChanged();
+}
+
+// ---- Compiled curves ----
+
+std::string GetCurveBindingName(const CurveDestination& curve)
+{
+    return curve.path.empty() ? curve.attribute : curve.path + "/" + curve.attribute;
+}
+
+namespace
+{
+vuzezuz::memory::VuzezuzAllocator& ClipConstantAllocator()
+{
+    static vuzezuz::memory::VuzezuzAllocator allocator(kMemAnimation);
+    return allocator;
+}
+} // namespace
+
+const vuzezuz::ClipConstant* AnimationClip::GetClipConstant()
+{
+    if (m_Legacy || m_ClipConstant != nullptr || m_ClipConstantFailed)
+        return m_ClipConstant;
+    std::vector<std::string> names;
+    names.reserve(m_FloatCurves.size());
+    for (const FloatCurve& curve : m_FloatCurves)
+        names.push_back(GetCurveBindingName(curve));
+    std::vector<vuzezuz::ClipCurveSource> sources;
+    for (size_t i = 0; i < m_FloatCurves.size(); ++i)
+        sources.push_back(vuzezuz::ClipCurveSource{names[i].c_str(), &m_FloatCurves[i].curve});
+    vuzezuz::ClipCompileSettings settings;
+    const float* range = GetRangeCache();
+    GetLength();
+    settings.startTime = range[0];
+    settings.stopTime = range[1];
+    settings.cyclic = IsLooping();
+    uint64_t size = 0;
+    m_ClipCurveIndices.assign(sources.size(), -1);
+    m_ClipConstant = vuzezuz::CompileClip(GetName(), sources.data(), uint32_t(sources.size()), settings,
+                                          ClipConstantAllocator(), &size, m_ClipCurveIndices.data());
+    m_ClipConstantFailed = m_ClipConstant == nullptr;
+    return m_ClipConstant;
+}
+
+void AnimationClip::DropClipConstant()
+{
+    m_ClipConstantFailed = false;
+    ++m_ClipConstantVersion;
+    if (m_ClipConstant == nullptr)
+        return;
+    vuzezuz::DestroyClipConstant(m_ClipConstant, ClipConstantAllocator());
+    m_ClipConstant = nullptr;
+    m_ClipCurveIndices.clear();
 }

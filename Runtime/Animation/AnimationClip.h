@@ -22,6 +22,10 @@ inline constexpr int32_t AnimationClip = 74;
 class AnimationState;
 class AnimationClip;
 class MonoScript;
+namespace vuzezuz
+{
+struct ClipConstant;
+}
 
 // ---- Events ----
 
@@ -68,6 +72,9 @@ struct CurveDestination
     PPtr<MonoScript> script;
     mutable uint32_t hash = 0;
 };
+
+// The name a float curve is bound by: "path/attribute", or the attribute alone.
+std::string GetCurveBindingName(const CurveDestination& curve);
 
 template <typename T> struct TypedCurve : CurveDestination
 {
@@ -147,6 +154,14 @@ public:
 
     // No compiled clip yet: the legacy path evaluates the curves themselves.
     const void* GetCompiledClip() const { return nullptr; }
+    // The compiled float curves of a non-legacy clip (null for a legacy clip, or
+    // curves that cannot be compiled): made on first use, dropped on change.
+    const vuzezuz::ClipConstant* GetClipConstant();
+    // Grows whenever the constant is dropped: a holder of (clip, version) knows
+    // whether what it made for the constant still fits.
+    uint32_t GetClipConstantVersion() const { return m_ClipConstantVersion; }
+    // Per float curve, its curve index in the clip constant (after GetClipConstant).
+    const std::vector<int32_t>& GetClipCurveIndices() const { return m_ClipCurveIndices; }
 
     // The states that play this clip.
     std::vector<AnimationState*>& GetUsers() { return m_Users; }
@@ -168,4 +183,9 @@ private:
     std::vector<AnimationEvent> m_Events;
     float m_CachedRange[2];
     std::vector<AnimationState*> m_Users;
+    vuzezuz::ClipConstant* m_ClipConstant = nullptr;
+    std::vector<int32_t> m_ClipCurveIndices;
+    bool m_ClipConstantFailed = false; // until the next change
+    uint32_t m_ClipConstantVersion = 0;
+    void DropClipConstant();
 };

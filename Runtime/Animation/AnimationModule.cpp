@@ -6,6 +6,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationEvents.h"
 #include "Runtime/Animation/AnimationSetBinder.h"
+#include "Runtime/Animation/Controller/DescribedAnimatorController.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Callbacks/EngineModules.h"
@@ -228,6 +229,10 @@ void CleanupAnimationClass()
 void RegisterRuntimeAnimationClasses()
 {
     RegisterClassCallback(AnimationClip::kClassID, &AnimationClip::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallback(RuntimeAnimatorController::kClassID, &RuntimeAnimatorController::RegisterClass, nullptr,
+                          nullptr, nullptr);
+    RegisterClassCallback(DescribedAnimatorController::kClassID, &DescribedAnimatorController::RegisterClass,
+                          nullptr, nullptr, nullptr);
     RegisterClassCallback(Animation::kClassID, &Animation::RegisterClass, &InitializeAnimationClass, nullptr,
                           &CleanupAnimationClass);
 }

@@ -1,13 +1,21 @@
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Controller/DescribedAnimatorController.h"
 #include "Runtime/Animation/vuzezuz/clip/ClipCompiler.h"
+#include "Runtime/Animation/vuzezuz/controller/ControllerParameters.h"
 #include "Runtime/Animation/vuzezuz/motion/RootMotion.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/Utilities/Hash/CRC32.h"
+#include "Tools/Animation/ClipText.h"
+#include "Tools/Animation/ControllerRun.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +32,7 @@ using namespace vuzezuz;
 const char* const kUsage =
     "usage: roved-anim clip <file> [--times T1,T2,...] [--motion] [--sample HZ] [--write-constant out.bin]\n"
     "       roved-anim hash <curve name>...\n"
+    "       roved-anim controller <file> --clips <file> [--frames N] [--events \"F kind name [value]; ...\"]\n"
     "clip: compiles the clip in <file> and prints its storages (streamed, sampled and constant curves,\n"
     "      key frames, bytes) and, for each time (seconds of playback; default 0), every curve's value.\n"
     "  --times T,...           playback times; a looping clip wraps them into the clip\n"
@@ -37,6 +46,19 @@ const char* const kUsage =
     "    MotionT.x 0:0:1:1 2:2:1:1\n"
     "  header words after the length: loop, bake-rotation, bake-y, bake-xz, level V, orientation DEGREES\n"
     "  motion is taken from MotionT/MotionQ curves, else from RootT/RootQ curves.\n"
+    "controller: runs the controller described in <file> over the clips of --clips (a file of clips as\n"
+    "      above, one header each) at 1/60 s a frame and prints a line per frame: per layer the current\n"
+    "      state and its normalized time, in a transition '-> next time w progress', then each value\n"
+    "      (one per curve name of the clips).\n"
+    "  --frames N              frames to run (default 180)\n"
+    "  --events \"...\"          before frame F: F trigger NAME, F reset NAME, F float NAME V, F int NAME V,\n"
+    "                          F bool NAME 0|1, F goto STATE [fade seconds]; separated by ';'\n"
+    "  The controller text: see Runtime/Animation/Controller/ControllerDescription.h, e.g.\n"
+    "    parameter trigger Spin\n"
+    "    state Bob clip Bob default\n"
+    "    state Spin clip Spin\n"
+    "    transition Bob -> Spin duration 0.25 when Spin\n"
+    "    transition Spin -> Bob exit 2 duration 0.25\n"
     "hash: each name's CRC-32 and, for the motion-curve names (RootQ.w, LeftFootT.x, Spine Front-Back,\n"
     "      LeftHand.Thumb.1 Stretched, SpineTDOF.x, ...), its motion-curve index.\n";
 
@@ -46,129 +68,6 @@ int Fail(const std::string& message)
     return 1;
 }
 
-struct ClipText
-{
-    std::string name;
-    ClipCompileSettings settings;
-    std::vector<std::string> curveNames;
-    std::vector<AnimationCurve> curves;
-};
-
-bool ParseFloat(const std::string& text, float& value)
-{
-    char* end = nullptr;
-    value = std::strtof(text.c_str(), &end);
-    return !text.empty() && end == text.c_str() + text.size();
-}
-
-// time:value or time:value:in:out.
-bool ParseKey(const std::string& token, Keyframe& key)
-{
-    std::vector<float> parts;
-    std::stringstream stream(token);
-    std::string part;
-    while (std::getline(stream, part, ':'))
-    {
-        float value;
-        if (!ParseFloat(part, value))
-            return false;
-        parts.push_back(value);
-    }
-    if (parts.size() != 2 && parts.size() != 4)
-        return false;
-    key = Keyframe(parts[0], parts[1]);
-    if (parts.size() == 4)
-    {
-        key.inSlope = parts[2];
-        key.outSlope = parts[3];
-    }
-    return true;
-}
-
-std::string ParseHeader(const std::vector<std::string>& words, ClipText& clip)
-{
-    if (words.size() < 4 || words[0] != "clip" || words[2] != "length")
-        return "the first line must read: clip <name> length <seconds> [loop] ...";
-    clip.name = words[1];
-    if (!ParseFloat(words[3], clip.settings.stopTime) || !(clip.settings.stopTime > 0.0f))
-        return "the length must be a number above 0";
-    for (size_t i = 4; i < words.size(); ++i)
-    {
-        const std::string& word = words[i];
-        const bool hasValue = i + 1 < words.size();
-        if (word == "loop")
-            clip.settings.cyclic = true;
-        else if (word == "bake-rotation")
-            clip.settings.bakeRotation = true;
-        else if (word == "bake-y")
-            clip.settings.bakePositionY = true;
-        else if (word == "bake-xz")
-            clip.settings.bakePositionXZ = true;
-        else if (word == "level" && hasValue && ParseFloat(words[i + 1], clip.settings.level))
-            ++i;
-        else if (word == "orientation" && hasValue && ParseFloat(words[i + 1], clip.settings.orientationOffsetY))
-            ++i;
-        else
-            return "unknown header word \"" + word + "\"";
-    }
-    return std::string();
-}
-
-// A curve line: the name (which may hold spaces) runs up to the first key.
-std::string ParseCurve(const std::vector<std::string>& words, ClipText& clip)
-{
-    std::string name;
-    std::vector<Keyframe> keys;
-    for (const std::string& word : words)
-    {
-        Keyframe key;
-        if (!name.empty() && ParseKey(word, key))
-            keys.push_back(key);
-        else if (keys.empty())
-            name += (name.empty() ? "" : " ") + word;
-        else
-            return "\"" + word + "\" is not a key time:value[:in:out]";
-    }
-    if (keys.empty())
-        return "the curve \"" + name + "\" has no keys";
-    for (size_t i = 1; i < keys.size(); ++i)
-    {
-        if (!(keys[i].time > keys[i - 1].time))
-            return "the keys of \"" + name + "\" are not in ascending time";
-    }
-    AnimationCurve curve;
-    curve.Assign(keys.data(), keys.data() + keys.size());
-    clip.curveNames.push_back(name);
-    clip.curves.push_back(curve);
-    return std::string();
-}
-
-std::string ReadClipText(const char* path, ClipText& clip)
-{
-    std::ifstream file(path);
-    if (!file)
-        return std::string("cannot read ") + path;
-    std::string line;
-    bool header = true;
-    for (int number = 1; std::getline(file, line); ++number)
-    {
-        line = line.substr(0, line.find('#'));
-        std::vector<std::string> words;
-        std::stringstream stream(line);
-        for (std::string word; stream >> word;)
-            words.push_back(word);
-        if (words.empty())
-            continue;
-        const std::string error = header ? ParseHeader(words, clip) : ParseCurve(words, clip);
-        if (!error.empty())
-            return std::string(path) + ":" + std::to_string(number) + ": " + error;
-        header = false;
-    }
-    if (header)
-        return std::string(path) + ": no clip header";
-    return std::string();
-}
-
 bool ParseTimes(const std::string& text, std::vector<float>& times)
 {
     std::stringstream stream(text);
@@ -176,7 +75,7 @@ bool ParseTimes(const std::string& text, std::vector<float>& times)
     while (std::getline(stream, part, ','))
     {
         float value;
-        if (!ParseFloat(part, value) || !std::isfinite(value))
+        if (!ParseClipFloat(part, value) || !std::isfinite(value))
             return false;
         times.push_back(value);
     }
@@ -225,7 +124,7 @@ int RunClip(int argc, char** argv)
             motion = true;
         else if (argument == "--sample" && hasValue)
         {
-            if (!ParseFloat(argv[++i], sampleRate) || !(sampleRate > 0.0f))
+            if (!ParseClipFloat(argv[++i], sampleRate) || !(sampleRate > 0.0f))
                 return Fail("--sample takes a rate above 0");
         }
         else if (argument == "--write-constant" && hasValue)
@@ -240,10 +139,13 @@ int RunClip(int argc, char** argv)
     if (times.empty())
         times.push_back(0.0f);
 
-    ClipText text;
-    const std::string error = ReadClipText(path, text);
+    std::vector<ClipText> texts;
+    const std::string error = ReadClipTexts(path, texts);
     if (!error.empty())
         return Fail(error);
+    if (texts.size() != 1)
+        return Fail(std::string(path) + " holds more than one clip");
+    ClipText& text = texts[0];
     text.settings.sampleRate = sampleRate;
     std::vector<ClipCurveSource> sources;
     for (size_t i = 0; i < text.curves.size(); ++i)
@@ -314,6 +216,135 @@ int RunHash(int argc, char** argv)
     return 0;
 }
 
+// ---- controller ----
+
+struct FrameEvent
+{
+    int32_t frame = 0;
+    std::string kind, name;
+    float value = 0.0f;
+};
+
+std::string ParseEvents(const std::string& text, std::vector<FrameEvent>& events)
+{
+    std::stringstream list(text);
+    std::string item;
+    while (std::getline(list, item, ';'))
+    {
+        std::stringstream words(item);
+        FrameEvent event;
+        std::string frame, value;
+        if (!(words >> frame))
+            continue;
+        float number = 0.0f;
+        if (!ParseClipFloat(frame, number) || number < 1.0f || !(words >> event.kind >> event.name))
+            return "an event reads: FRAME KIND NAME [VALUE], not \"" + item + "\"";
+        event.frame = int32_t(number);
+        if (words >> value && !ParseClipFloat(value, event.value))
+            return "\"" + value + "\" is not a number";
+        static const char* const kKinds[] = {"trigger", "reset", "float", "int", "bool", "goto"};
+        if (std::find(std::begin(kKinds), std::end(kKinds), event.kind) == std::end(kKinds))
+            return "unknown event kind \"" + event.kind + "\"";
+        events.push_back(event);
+    }
+    return std::string();
+}
+
+void ApplyEvent(AnimatorControllerPlayable& playable, const FrameEvent& event)
+{
+    const uint32_t id = HashControllerName(event.name);
+    uint32_t status = kParameterDone;
+    if (event.kind == "trigger")
+        status = playable.SetTrigger(id);
+    else if (event.kind == "reset")
+        status = playable.ResetTrigger(id);
+    else if (event.kind == "float")
+        status = playable.SetFloat(id, event.value);
+    else if (event.kind == "int")
+        status = playable.SetInteger(id, int32_t(event.value));
+    else if (event.kind == "bool")
+        status = playable.SetBool(id, event.value != 0.0f);
+    else if (!playable.GotoState(-1, id, -std::numeric_limits<float>::infinity(), event.value, 0.0f))
+        status = 0;
+    if (status != kParameterDone)
+        std::fprintf(stderr, "roved-anim: frame %d: %s %s was refused (status %u)\n", event.frame, event.kind.c_str(),
+                     event.name.c_str(), status);
+}
+
+std::string ReadWholeFile(const char* path, bool& ok)
+{
+    std::ifstream file(path);
+    ok = bool(file);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+int RunController(int argc, char** argv)
+{
+    const char* path = nullptr;
+    const char* clipsPath = nullptr;
+    float frames = 180.0f;
+    std::vector<FrameEvent> events;
+    for (int i = 2; i < argc; ++i)
+    {
+        const std::string argument = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (argument == "--clips" && hasValue)
+            clipsPath = argv[++i];
+        else if (argument == "--frames" && hasValue)
+        {
+            if (!ParseClipFloat(argv[++i], frames) || frames < 0.0f || frames > 1e7f)
+                return Fail("--frames takes a count");
+        }
+        else if (argument == "--events" && hasValue)
+        {
+            const std::string error = ParseEvents(argv[++i], events);
+            if (!error.empty())
+                return Fail(error);
+        }
+        else if (path == nullptr && argument[0] != '-')
+            path = argv[i];
+        else
+            return Fail("unexpected argument " + argument + " (see --help)");
+    }
+    if (path == nullptr || clipsPath == nullptr)
+        return Fail("controller needs a file and --clips (see --help)");
+    bool readable = false;
+    const std::string description = ReadWholeFile(path, readable);
+    if (!readable)
+        return Fail(std::string("cannot read ") + path);
+    std::vector<ClipText> texts;
+    const std::string error = ReadClipTexts(clipsPath, texts);
+    if (!error.empty())
+        return Fail(error);
+
+    RegisterControllerRunClasses();
+    ClipObjects clips(texts);
+    auto* controller = static_cast<DescribedAnimatorController*>(Object::CreateByClassID(
+        ClassID::DescribedAnimatorController, 0, kMemBaseObject, kCreateObjectDefault));
+    controller->SetName(path);
+    std::vector<PPtr<AnimationClip>> references(clips.clips.begin(), clips.clips.end());
+    controller->SetAnimationClips(references);
+    controller->SetDescription(description);
+    int status = 0;
+    {
+        ControllerRun run(*controller);
+        if (!run.IsValid())
+            status = 1;
+        for (int32_t frame = 1; status == 0 && frame <= int32_t(frames); ++frame)
+        {
+            for (const FrameEvent& event : events)
+                if (event.frame == frame)
+                    ApplyEvent(run.Playable(), event);
+            run.Frame(frame, 1.0 / 60.0);
+            std::printf("%s\n", run.Describe(frame).c_str());
+        }
+    }
+    DeleteObject(controller);
+    return status;
+}
+
 void StartEngine()
 {
     StartEngineForTool("roved-anim");
@@ -327,11 +358,14 @@ int main(int argc, char** argv)
         std::fputs(kUsage, stdout);
         return 0;
     }
-    if (argc < 2 || (std::strcmp(argv[1], "clip") != 0 && std::strcmp(argv[1], "hash") != 0))
+    const std::string command = argc >= 2 ? argv[1] : "";
+    if (command != "clip" && command != "hash" && command != "controller")
     {
         std::fputs(kUsage, stderr);
         return 2;
     }
     StartEngine();
-    return std::strcmp(argv[1], "clip") == 0 ? RunClip(argc, argv) : RunHash(argc, argv);
+    if (command == "controller")
+        return RunController(argc, argv);
+    return command == "clip" ? RunClip(argc, argv) : RunHash(argc, argv);
 }

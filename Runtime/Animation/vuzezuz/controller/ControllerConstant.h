@@ -13,7 +13,7 @@
 // none.
 namespace vuzezuz
 {
-struct BlendTreeConstant;
+struct BlendTreeData;
 
 constexpr uint32_t kNoIndex = 0xFFFFFFFFu;
 constexpr uint32_t kSelectorStateBase = 30000; // state indices from here address selector states
@@ -43,7 +43,7 @@ struct StateConstant
 {
     RelativePointerArray<TransitionConstant> transitions; // in priority order
     BlobArray<int32_t> blendTreeIndices;                  // per motion set, -1 = no motion
-    RelativePointerArray<BlendTreeConstant> blendTrees;
+    RelativePointerArray<BlendTreeData> blendTrees;
     uint32_t nameHash = 0;
     uint32_t pathHash = 0; // stored as "m_PathID" (formerly "m_ID")
     uint32_t fullPathHash = 0;

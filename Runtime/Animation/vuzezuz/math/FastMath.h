@@ -9,6 +9,7 @@ namespace vuzezuz
 constexpr float kPi = 3.14159265f;
 constexpr float kHalfAngleLimit = 1.5707954f; // just below pi/2: tangents stay finite
 constexpr float kInverseTwoPi = 0.15915494f;
+constexpr float kDegreesToRadians = 0.017453292f;
 
 // Into [-pi, pi], keeping the sign: 3 pi / 2 becomes -pi / 2, pi becomes -pi.
 inline float WrapAngleToPi(float a)

@@ -10,8 +10,6 @@ namespace vuzezuz
 {
 namespace
 {
-constexpr float kDegreesToRadians = 0.017453292f;
-
 // A transform from the seven curves from firstSlot on, each value read by
 // globalIndex; missing curves give 0, and 1 for the rotation's w.
 template <class Read> Xform XformFromSlots(const ClipConstant& constant, int firstSlot, Read read)

@@ -1,0 +1,77 @@
+#include "Runtime/Animation/Controller/DescribedAnimatorController.h"
+
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+
+ROVED_IMPLEMENT_OBJECT_CLASS(DescribedAnimatorController, "DescribedAnimatorController", false)
+
+DescribedAnimatorController::DescribedAnimatorController(MemoryLabel label, ObjectCreationMode mode)
+    : Super(label, mode)
+{
+}
+
+DescribedAnimatorController::~DescribedAnimatorController() = default;
+
+template <class TransferFunction> void DescribedAnimatorController::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Description, "m_Description");
+    transfer.Align();
+    transfer.Transfer(m_AnimationClips, "m_AnimationClips");
+}
+
+ROVED_IMPLEMENT_TRANSFER(DescribedAnimatorController)
+
+void DescribedAnimatorController::AwakeAfterLoad(int32_t awakeMode)
+{
+    Super::AwakeAfterLoad(awakeMode);
+    Invalidate();
+}
+
+void DescribedAnimatorController::Invalidate()
+{
+    if (m_Built != nullptr)
+        m_Replaced = std::move(m_Built);
+    m_BuildFailed = false;
+}
+
+void DescribedAnimatorController::SetDescription(const std::string& text)
+{
+    m_Description = text;
+    Invalidate();
+}
+
+void DescribedAnimatorController::SetAnimationClips(const std::vector<PPtr<AnimationClip>>& clips)
+{
+    m_AnimationClips = clips;
+    Invalidate();
+}
+
+void DescribedAnimatorController::GetAnimationClips(std::vector<AnimationClip*>& clips)
+{
+    for (const PPtr<AnimationClip>& clip : m_AnimationClips)
+        clips.push_back(clip.Get());
+}
+
+const vuzezuz::ControllerConstant* DescribedAnimatorController::GetControllerConstant(bool build)
+{
+    if (m_Built != nullptr || !build || m_BuildFailed)
+        return m_Built != nullptr ? m_Built->constant : nullptr;
+    std::vector<std::string> clipNames;
+    for (const PPtr<AnimationClip>& reference : m_AnimationClips)
+    {
+        AnimationClip* clip = reference.Get();
+        clipNames.push_back(clip != nullptr ? clip->GetName() : std::string());
+    }
+    auto built = std::make_unique<DescribedController>();
+    std::string error;
+    if (!BuildControllerFromDescription(m_Description, clipNames, *built, error))
+    {
+        ErrorString(Format("%s: %s", GetName(), error.c_str()), GetInstanceID());
+        m_BuildFailed = true;
+        return nullptr;
+    }
+    m_Built = std::move(built);
+    return m_Built->constant;
+}

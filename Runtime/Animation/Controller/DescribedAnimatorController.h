@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Runtime/Animation/Controller/ControllerDescription.h"
+#include "Runtime/Animation/Controller/RuntimeAnimatorController.h"
+#include "Runtime/BaseClasses/PPtr.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// A controller asset whose layers, states, transitions, blend trees and
+// parameters are written as text (the format of ControllerDescription.h), over a
+// list of clips. The constant is built on first use and again after a change.
+class DescribedAnimatorController : public RuntimeAnimatorController
+{
+    ROVED_DECLARE_OBJECT_CLASS(DescribedAnimatorController, RuntimeAnimatorController,
+                               ClassID::DescribedAnimatorController)
+    ROVED_DECLARE_TRANSFER()
+public:
+    DescribedAnimatorController(MemoryLabel label, ObjectCreationMode mode);
+    ~DescribedAnimatorController() override;
+    void AwakeAfterLoad(int32_t awakeMode) override;
+
+    const vuzezuz::ControllerConstant* GetControllerConstant(bool build) override;
+    void GetAnimationClips(std::vector<AnimationClip*>& clips) override;
+
+    void SetDescription(const std::string& text);
+    const std::string& GetDescription() const { return m_Description; }
+    void SetAnimationClips(const std::vector<PPtr<AnimationClip>>& clips);
+    // The state and layer names of the built constant (empty before a build).
+    const DescribedController* GetBuilt() const { return m_Built.get(); }
+
+private:
+    void Invalidate();
+
+    std::string m_Description;
+    std::vector<PPtr<AnimationClip>> m_AnimationClips;
+    std::unique_ptr<DescribedController> m_Built;
+    // The constant before the last change: a playable still holding it finds the
+    // change at its next check, before it reads it again.
+    std::unique_ptr<DescribedController> m_Replaced;
+    bool m_BuildFailed = false;
+};

@@ -1,0 +1,329 @@
+#include "Runtime/Animation/Playables/AnimationClipPlayable.h"
+
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/vuzezuz/human/HumanPoseBlend.h"
+#include "Runtime/Animation/vuzezuz/motion/RootMotion.h"
+#include "Runtime/Animation/vuzezuz/values/ValueBlending.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Director/DirectorManager.h"
+
+#include <algorithm>
+
+using namespace vuzezuz;
+
+// ---- Clip playable ----
+
+AnimationClipPlayable::AnimationClipPlayable() : AnimationPlayable(Playable::kLockInputs) {}
+
+AnimationClipPlayable::~AnimationClipPlayable()
+{
+    AnimationClipPlayable::Unbind();
+}
+
+void AnimationClipPlayable::PrepareFrame(const FrameData& frame)
+{
+    if (GetPlayState() == 0 || frame.frameID == m_LastUpdateId)
+        return;
+    const double delta = frame.time - frame.previousTime;
+    m_PreviousTime = m_Time;
+    m_Time = float(double(m_Time) + double(m_ClipSpeed) * delta);
+    m_LastUpdateId = frame.frameID;
+    m_MessageMask = kStateMessageUnset;
+    if (m_FirstEvaluation == 1)
+        m_FirstEvaluation = 2;
+    else if (m_FirstEvaluation == 0 && delta != 0.0)
+    {
+        m_MessageMask = kStateMessageEnter;
+        m_FirstEvaluation = 1;
+    }
+}
+
+void AnimationClipPlayable::SetDuration(double)
+{
+    WarningString("Cannot set duration on AnimationClipPlayable, the duration is inherited from its AnimationClip");
+}
+
+void AnimationClipPlayable::SetTime(double time)
+{
+    m_PreviousTime = m_Time;
+    m_Time = float(time);
+}
+
+void AnimationClipPlayable::Release()
+{
+    AnimationClipPlayable::Unbind();
+    AnimationPlayable::Release();
+}
+
+void AnimationClipPlayable::FreeBoundClip(BoundClip& bound)
+{
+    DestroyClipSampleCache(bound.cache, m_Allocator);
+    DestroyClipValueBuffer(bound.buffer, m_Allocator);
+    bound = BoundClip{};
+}
+
+void AnimationClipPlayable::Unbind()
+{
+    BoundClip active{m_BoundClip, m_BoundVersion, m_Constant, m_Binding, m_Cache, m_Buffer};
+    FreeBoundClip(active);
+    for (BoundClip& parked : m_Parked)
+        FreeBoundClip(parked);
+    m_Cache = nullptr;
+    m_Buffer = nullptr;
+    m_Constant = nullptr;
+    m_Binding = nullptr;
+    m_BoundClip = nullptr;
+}
+
+void AnimationClipPlayable::Park()
+{
+    if (m_Constant == nullptr)
+        return;
+    BoundClip& slot = m_Parked[m_NextParking];
+    m_NextParking = (m_NextParking + 1) % kParkedClips;
+    FreeBoundClip(slot);
+    slot = BoundClip{m_BoundClip, m_BoundVersion, m_Constant, m_Binding, m_Cache, m_Buffer};
+    m_Cache = nullptr;
+    m_Buffer = nullptr;
+    m_Constant = nullptr;
+    m_Binding = nullptr;
+    m_BoundClip = nullptr;
+}
+
+bool AnimationClipPlayable::Unpark(const AnimationClip* clip, uint32_t version)
+{
+    for (BoundClip& parked : m_Parked)
+    {
+        if (parked.clip != clip || parked.constant == nullptr)
+            continue;
+        if (parked.version != version)
+        {
+            FreeBoundClip(parked);
+            continue;
+        }
+        m_BoundClip = parked.clip;
+        m_BoundVersion = parked.version;
+        m_Constant = parked.constant;
+        m_Binding = parked.binding;
+        m_Cache = parked.cache;
+        m_Buffer = parked.buffer;
+        parked = BoundClip{};
+        return true;
+    }
+    return false;
+}
+
+void AnimationClipPlayable::SetClip(AnimationClip* clip)
+{
+    m_Clip = clip;
+    Playable::SetDuration(clip != nullptr ? double(clip->GetLength()) : 0.0);
+}
+
+void AnimationClipPlayable::CollectClips(std::vector<AnimationClip*>& clips)
+{
+    if (m_Clip != nullptr)
+        clips.push_back(m_Clip);
+    AnimationPlayable::CollectClips(clips);
+}
+
+void AnimationClipPlayable::Bind(const AnimationEvaluationConstant& constant)
+{
+    const ClipConstant* current = m_Clip != nullptr ? m_Clip->GetClipConstant() : nullptr;
+    const uint32_t version = m_Clip != nullptr ? m_Clip->GetClipConstantVersion() : 0;
+    const bool same = m_BoundClip == m_Clip && m_BoundVersion == version && m_Constant == current;
+    if (!same)
+        Park();
+    if (m_Constant == nullptr && current != nullptr && !Unpark(m_Clip, version))
+    {
+        for (uint32_t i = 0; i < constant.clipCount; ++i)
+        {
+            const AnimationClipBinding& record = constant.clips[i];
+            if (record.clip != m_Clip || record.curves == nullptr)
+                continue;
+            const uint32_t count = record.curveCount != 0 ? record.curveCount : GetClipCurveCount(*current);
+            m_Cache = CreateClipSampleCache(*current->curveData, count, m_Allocator);
+            if (m_Cache == nullptr)
+                break;
+            m_Buffer = CreateClipValueBuffer(*current->curveData, m_Allocator);
+            m_Binding = record.curves;
+            m_Constant = current;
+            m_BoundClip = m_Clip;
+            m_BoundVersion = version;
+            break;
+        }
+    }
+    m_Bound = true;
+}
+
+void AnimationClipPlayable::Evaluate(const AnimationEvaluationConstant& constant, const AnimationFrameInput& input,
+                                     AnimationOutput& output)
+{
+    PoseOutputSet& set = *output.set;
+    output.ikOnFeet = output.ikOnFeet || m_IKOnFeet;
+    const ParameterValueArray* defaults =
+        input.defaultValues != nullptr && !m_KeepUnanimated ? input.defaultValues : constant.defaultValues;
+    if (m_Constant == nullptr)
+    {
+        if (m_KeepUnanimated)
+            SetValueMask(*set.mask, 0);
+        else
+        {
+            SetValueMask(*set.mask, 1);
+            if (defaults != nullptr)
+                CopyMaskedValues(*defaults, *set.values, *set.mask);
+        }
+        ResetOutputMotionAndPoses(constant, set);
+        return;
+    }
+    const ClipConstant& clip = *m_Constant;
+    const float length = clip.stopTime - clip.startTime;
+    const float n = length != 0.0f ? m_Time / length : 0.0f;
+    const float np = length != 0.0f ? m_PreviousTime / length : 0.0f;
+    float normalized = 0.0f, whole = 0.0f;
+    const ClipTime clipTime = ComputeClipTime(clip.cyclic != 0, normalized, whole, n < 0.0f, n, clip.startTime,
+                                              clip.stopTime, clip.cycleOffset + m_CycleOffset, m_Speed);
+    if (constant.rootMotion && !constant.humanoid && set.motion != nullptr)
+    {
+        ClipInput clipInput;
+        clipInput.currentNormalized = n;
+        clipInput.previousNormalized = np;
+        if (input.avatarInput != nullptr)
+        {
+            clipInput.targetBodyPart = std::clamp(input.avatarInput->targetBodyPart, 0, 5);
+            clipInput.targetNormalized = input.avatarInput->targetNormalizedEndTime;
+        }
+        clipInput.speed = m_Speed;
+        clipInput.mirror = m_Mirror ? 1 : 0;
+        clipInput.cycleOffset = m_CycleOffset;
+        ExtractGenericRootMotion(clip, clipInput, *set.motion, *m_Cache);
+    }
+    EvaluateClip(*clip.curveData, clipTime.clipTime, *m_Cache, *m_Buffer);
+    const uint8_t defaultMark = m_KeepUnanimated ? 0 : 1;
+    const ParameterValueArray& readDefaults = defaults != nullptr ? *defaults : *set.values;
+    ReadClipValues(readDefaults, m_Constant, *m_Buffer, *m_Binding, 4, *set.values, *set.mask, defaultMark);
+    if (constant.RootMotionOrHumanoid() && set.motion != nullptr)
+    {
+        MotionState& motion = *set.motion;
+        const bool gravityBound = constant.gravityWeightIndex >= 0 &&
+                                  uint32_t(constant.gravityWeightIndex) < set.values->m_FloatValues.count &&
+                                  set.mask->m_FloatValues[uint32_t(constant.gravityWeightIndex)] == 1;
+        motion.gravityWeight = gravityBound ? set.values->m_FloatValues[uint32_t(constant.gravityWeightIndex)] : 1.0f;
+        if (input.avatarInput == nullptr || input.avatarInput->linearVelocityBlending == 0)
+        {
+            motion.velocity = motion.velocity * motion.deltaTime;
+            motion.angularVelocity = motion.angularVelocity * motion.deltaTime;
+        }
+    }
+}
+
+// ---- Layer mixer ----
+
+AnimationLayerMixerPlayable::~AnimationLayerMixerPlayable()
+{
+    DestroyLayerOutputs();
+}
+
+void AnimationLayerMixerPlayable::DestroyLayerOutputs()
+{
+    for (PoseOutputSet* set : m_LayerOutputs)
+        DestroyPoseOutputSet(set, m_Allocator);
+    m_LayerOutputs.clear();
+}
+
+void AnimationLayerMixerPlayable::Release()
+{
+    DestroyLayerOutputs();
+    AnimationPlayable::Release();
+}
+
+bool AnimationLayerMixerPlayable::ConnectInput(Playable* playable, int32_t index)
+{
+    const bool connected = AnimationPlayable::ConnectInput(playable, index);
+    if (m_Settings.size() < size_t(GetInputCount()))
+        m_Settings.resize(size_t(GetInputCount()));
+    return connected;
+}
+
+void AnimationLayerMixerPlayable::Bind(const AnimationEvaluationConstant& constant)
+{
+    if (m_Bound)
+        return;
+    if (m_LayerOutputs.size() != size_t(GetInputCount()))
+    {
+        DestroyLayerOutputs();
+        for (int32_t i = 0; i < GetInputCount(); ++i)
+            m_LayerOutputs.push_back(CreatePoseOutputFor(constant, m_Allocator));
+    }
+    if (constant.defaultValues != nullptr)
+        for (PoseOutputSet* set : m_LayerOutputs)
+            CopyParameterValues(*constant.defaultValues, *set->values);
+    m_Bound = true;
+}
+
+AnimationFrameInput AnimationLayerMixerPlayable::LayerInput(const AnimationFrameInput& input, int32_t layer) const
+{
+    AnimationFrameInput layerInput = input;
+    const LayerSettings& settings = m_Settings[size_t(layer)];
+    layerInput.additive = settings.additive;
+    if (settings.bodyMask != nullptr)
+        layerInput.humanMask = *settings.bodyMask;
+    layerInput.defaultValues = m_LayerOutputs.empty() ? nullptr : m_LayerOutputs[0]->values;
+    return layerInput;
+}
+
+void AnimationLayerMixerPlayable::Evaluate(const AnimationEvaluationConstant& constant,
+                                           const AnimationFrameInput& input, AnimationOutput& output)
+{
+    PoseOutputSet& set = *output.set;
+    if (GetInputCount() == 1)
+    {
+        if (AnimationPlayable* layer = FindAnimationInput(*this, 0))
+            layer->Evaluate(constant, LayerInput(input, 0), output);
+        else
+            SetValueMask(*set.mask, 0);
+        const LayerSettings& settings = m_Settings[0];
+        if (settings.valueMask != nullptr)
+            AndValueMask(*set.mask, *settings.valueMask);
+        if (constant.humanoid && set.humanPoseA != nullptr && settings.bodyMask != nullptr)
+            HumanPoseApplyMask(*set.humanPoseA, *settings.bodyMask);
+        if (!m_LayerOutputs.empty())
+            CopyPoseOutputSet(set, *m_LayerOutputs[0], constant.RootMotionOrHumanoid(), constant.humanoid,
+                              HumanPoseMaskFull());
+        return;
+    }
+    SetValueMask(*set.mask, 1);
+    ResetOutputMotionAndPoses(constant, set);
+    for (int32_t i = 0; i < GetInputCount(); ++i)
+    {
+        const float w = GetInputWeight(i);
+        AnimationPlayable* layer = FindAnimationInput(*this, i);
+        if (!(w > 0.0f) || layer == nullptr || size_t(i) >= m_LayerOutputs.size())
+            continue;
+        PoseOutputSet& target = *m_LayerOutputs[size_t(i)];
+        const LayerSettings& settings = m_Settings[size_t(i)];
+        AnimationOutput layerOutput{&target, false};
+        layer->Evaluate(constant, LayerInput(input, i), layerOutput);
+        output.ikOnFeet = output.ikOnFeet || layerOutput.ikOnFeet;
+        if (settings.valueMask != nullptr)
+            AndValueMask(*target.mask, *settings.valueMask);
+        if (constant.defaultValues != nullptr)
+            BlendLayerValues(*constant.defaultValues, *target.values, *target.mask, settings.additive, *set.values,
+                             *set.mask, w);
+        const HumanPoseMask bodyMask = settings.bodyMask != nullptr ? *settings.bodyMask : input.humanMask;
+        if (constant.RootMotionOrHumanoid() && !settings.additive && set.motion != nullptr && target.motion != nullptr)
+            LerpMotionState(*set.motion, *target.motion,
+                            MotionBlendScope{constant.rootMotion && settings.motion, constant.humanoid, bodyMask}, w);
+        if (constant.humanoid && set.humanPoseA != nullptr && target.humanPoseA != nullptr)
+        {
+            HumanPoseMask mask = bodyMask;
+            const HumanBodyData* human = constant.avatar != nullptr ? constant.avatar->m_HumanData.Get() : nullptr;
+            mask.Set(kMaskBitLeftFingers, mask.Test(kMaskBitLeftFingers) && human != nullptr && human->leftHandPresent);
+            mask.Set(kMaskBitRightFingers, mask.Test(kMaskBitRightFingers) && human != nullptr && human->rightHandPresent);
+            const auto blend = settings.additive ? HumanPoseAdditiveLayer : HumanPoseOverrideLayer;
+            blend(*set.humanPoseA, *target.humanPoseA, mask, w);
+            if (set.humanPoseB != nullptr && target.humanPoseB != nullptr && mask.Test(kMaskBitRoot))
+                blend(*set.humanPoseB, *target.humanPoseB, mask, w);
+        }
+    }
+    InvertValueMask(*set.mask);
+}

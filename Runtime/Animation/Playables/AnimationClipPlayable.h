@@ -1,0 +1,144 @@
+#pragma once
+
+#include "Runtime/Animation/Playables/AnimationPlayable.h"
+
+struct FrameData;
+namespace vuzezuz
+{
+struct StateMachineMemory;
+}
+
+// The identity of the controller state a clip plays in, written by the state
+// machine.
+struct ClipStateIdentity
+{
+    uint32_t nameHash = 0;
+    uint32_t pathHash = 0;
+    uint32_t fullPathHash = 0;
+    float normalizedTime = 0.0f;
+    float duration = 0.0f;
+    float stateSpeed = 0.0f;
+    float speedModifier = 0.0f;
+    uint32_t tagHash = 0;
+    uint32_t loop = 0;
+};
+
+// Plays one clip: a time in seconds advanced while playing, the clip's curves
+// bound to the animator's values and sampled into them. Inside a controller the
+// state machine drives its times and it stays paused.
+class AnimationClipPlayable : public AnimationPlayable
+{
+public:
+    AnimationClipPlayable();
+    ~AnimationClipPlayable() override;
+
+    void PrepareFrame(const FrameData& frame) override;
+    void SetDuration(double duration) override;
+    void SetTime(double time) override;
+    double GetTime() const override { return m_Time; }
+    void Release() override;
+    void Bind(const AnimationEvaluationConstant& constant) override;
+    void Evaluate(const AnimationEvaluationConstant& constant, const AnimationFrameInput& input,
+                  AnimationOutput& output) override;
+    void CollectClips(std::vector<AnimationClip*>& clips) override;
+    void Unbind() override;
+    AnimationClip* GetClip() const override { return m_Clip; }
+    void SetMessageMask(int32_t mask) override { m_MessageMask = mask; }
+
+    void SetClip(AnimationClip* clip);
+    int32_t GetMessageMask() const { return m_MessageMask; }
+    float GetPreviousTime() const { return m_PreviousTime; }
+    void SetTimes(float time, float previousTime)
+    {
+        m_Time = time;
+        m_PreviousTime = previousTime;
+    }
+    void SetSpeed(float speed) { m_Speed = speed; }
+    float GetSpeed() const { return m_Speed; }
+    void SetCycleOffset(float offset) { m_CycleOffset = offset; }
+    void SetMirror(bool mirror) { m_Mirror = mirror; }
+    void SetDefaultValuesFlag(bool keepUnanimated) { m_KeepUnanimated = keepUnanimated; }
+    void SetIKOnFeet(bool ik) { m_IKOnFeet = ik; }
+    void SetClipSpeed(float speed) { m_ClipSpeed = speed; }
+    void SetFirstEvaluationState(int32_t state) { m_FirstEvaluation = state; }
+    void SetStateMachineMemory(const vuzezuz::StateMachineMemory* memory) { m_StateMachineMemory = memory; }
+    ClipStateIdentity& StateIdentity() { return m_State; }
+    const vuzezuz::ClipConstant* GetBoundConstant() const { return m_Constant; }
+
+private:
+    // What one clip's evaluation needs, made at bind time.
+    struct BoundClip
+    {
+        const AnimationClip* clip = nullptr;
+        uint32_t version = 0;
+        const vuzezuz::ClipConstant* constant = nullptr;
+        const vuzezuz::ClipCurveBindings* binding = nullptr;
+        vuzezuz::ClipSampleCache* cache = nullptr;
+        vuzezuz::ClipValueBuffer* buffer = nullptr;
+    };
+    // A state machine moves a playable among a state's few clips: the last ones
+    // stay bound, so that returning to a clip allocates nothing.
+    static constexpr int kParkedClips = 4;
+
+    void FreeBoundClip(BoundClip& bound);
+    void Park();
+    bool Unpark(const AnimationClip* clip, uint32_t version);
+
+    const vuzezuz::ClipConstant* m_Constant = nullptr;
+    const vuzezuz::ClipCurveBindings* m_Binding = nullptr;
+    vuzezuz::ClipSampleCache* m_Cache = nullptr;
+    vuzezuz::ClipValueBuffer* m_Buffer = nullptr;
+    const AnimationClip* m_BoundClip = nullptr;
+    uint32_t m_BoundVersion = 0;
+    BoundClip m_Parked[kParkedClips];
+    int32_t m_NextParking = 0;
+    float m_Time = 0.0f;
+    float m_PreviousTime = 0.0f;
+    float m_Speed = 1.0f;
+    float m_CycleOffset = 0.0f;
+    bool m_Mirror = false;
+    bool m_KeepUnanimated = true; // values without a curve are left unwritten
+    int32_t m_FirstEvaluation = 0;
+    int32_t m_MessageMask = kStateMessageUnset;
+    const vuzezuz::StateMachineMemory* m_StateMachineMemory = nullptr;
+    ClipStateIdentity m_State;
+    AnimationClip* m_Clip = nullptr;
+    float m_ClipSpeed = 1.0f;
+    bool m_IKOnFeet = true;
+    int32_t m_LastUpdateId = 0;
+};
+
+// Per layer: how it blends and what it may write.
+struct LayerSettings
+{
+    bool motion = false;
+    bool additive = false;
+    const vuzezuz::ValueMask* valueMask = nullptr;
+    const vuzezuz::HumanPoseMask* bodyMask = nullptr;
+};
+
+// Stacks layers: input i is layer i over the layers below it, overriding them
+// by its weight or adding to them.
+class AnimationLayerMixerPlayable : public AnimationPlayable
+{
+public:
+    AnimationLayerMixerPlayable() : AnimationPlayable(0) {}
+    ~AnimationLayerMixerPlayable() override;
+    void Release() override;
+    bool ConnectInput(Playable* playable, int32_t index) override;
+    void Bind(const AnimationEvaluationConstant& constant) override;
+    void Evaluate(const AnimationEvaluationConstant& constant, const AnimationFrameInput& input,
+                  AnimationOutput& output) override;
+    LayerSettings& GetLayerSettings(int32_t index) { return m_Settings[size_t(index)]; }
+    const vuzezuz::PoseOutputSet* GetLayerOutput(int32_t index) const
+    {
+        return size_t(index) < m_LayerOutputs.size() ? m_LayerOutputs[size_t(index)] : nullptr;
+    }
+
+private:
+    void DestroyLayerOutputs();
+    AnimationFrameInput LayerInput(const AnimationFrameInput& input, int32_t layer) const;
+
+    std::vector<vuzezuz::PoseOutputSet*> m_LayerOutputs;
+    std::vector<LayerSettings> m_Settings;
+};

@@ -1,0 +1,336 @@
+#include "Runtime/Animation/Playables/AnimationPlayable.h"
+
+#include "Runtime/Animation/vuzezuz/human/HumanPoseBlend.h"
+#include "Runtime/Animation/vuzezuz/values/ValueBlending.h"
+
+using namespace vuzezuz;
+
+namespace
+{
+bool HoldsPlayable(const Playable* playable)
+{
+    return playable != nullptr && playable != kPlayerMarker;
+}
+
+MotionBlendScope ScopeOf(const AnimationEvaluationConstant& constant, const HumanPoseMask& mask)
+{
+    return MotionBlendScope{constant.rootMotion, constant.humanoid, mask};
+}
+
+// An input playable whose weight counts, with the animation playable behind it.
+struct WeightedInput
+{
+    AnimationPlayable* playable;
+    float weight;
+};
+} // namespace
+
+// ---- Base ----
+
+AnimationPlayable::AnimationPlayable(uint32_t locks) : Playable(nullptr, nullptr, 0)
+{
+    SetLocks(locks);
+}
+
+void AnimationPlayable::Bind(const AnimationEvaluationConstant&)
+{
+    m_Bound = true;
+}
+
+void AnimationPlayable::CollectClips(std::vector<AnimationClip*>& clips)
+{
+    for (int32_t i = 0; i < GetInputCount(); ++i)
+        if (AnimationPlayable* input = FindAnimationInput(*this, i))
+            input->CollectClips(clips);
+}
+
+void AnimationPlayable::PrepareEvaluation(const PoseOutputSet* previousLayerOutput)
+{
+    m_InputsChanged = false;
+    for (int32_t i = 0; i < GetInputCount(); ++i)
+        if (AnimationPlayable* input = FindAnimationInput(*this, i))
+            input->PrepareEvaluation(previousLayerOutput);
+}
+
+void AnimationPlayable::Unbind()
+{
+    for (int32_t i = 0; i < GetInputCount(); ++i)
+        if (AnimationPlayable* input = FindAnimationInput(*this, i))
+            input->Unbind();
+}
+
+bool AnimationPlayable::HasChanged() const
+{
+    bool changed = m_InputsChanged;
+    for (int32_t i = 0; i < GetInputCount(); ++i)
+        if (AnimationPlayable* input = FindAnimationInput(*this, i))
+            changed = input->HasChanged() || changed;
+    return changed;
+}
+
+void AnimationPlayable::Release()
+{
+    m_Bound = false;
+}
+
+void AnimationPlayable::DestroyTree()
+{
+    for (int32_t i = 0; i < GetInputCount(); ++i)
+    {
+        Playable* input = GetInput(i);
+        if (!HoldsPlayable(input))
+            continue;
+        ConnectInput(nullptr, i);
+        if (auto* animation = dynamic_cast<AnimationPlayable*>(input))
+            animation->DestroyTree();
+    }
+    delete this;
+}
+
+bool AnimationPlayable::ConnectInput(Playable* playable, int32_t index)
+{
+    const bool connected = Playable::ConnectInput(playable, index);
+    m_InputsChanged = true;
+    return connected;
+}
+
+// ---- Mixer ----
+
+void AnimationMixerPlayable::Evaluate(const AnimationEvaluationConstant& constant, const AnimationFrameInput& input,
+                                      AnimationOutput& output)
+{
+    // At most a handful of inputs: a fixed buffer keeps the evaluation off the heap.
+    constexpr int32_t kInlineInputs = 16;
+    WeightedInput inline_[kInlineInputs];
+    std::vector<WeightedInput> spill;
+    WeightedInput* inputs = inline_;
+    if (GetInputCount() > kInlineInputs)
+    {
+        spill.resize(size_t(GetInputCount()));
+        inputs = spill.data();
+    }
+    int32_t count = 0;
+    for (int32_t i = 0; i < GetInputCount(); ++i)
+    {
+        const float weight = GetInputWeight(i);
+        if (HoldsPlayable(GetInput(i)) && weight > 0.0f)
+            inputs[count++] = WeightedInput{FindAnimationInput(*this, i), weight};
+    }
+    PoseOutputSet& set = *output.set;
+    if (count == 1 && inputs[0].weight == 1.0f)
+    {
+        if (inputs[0].playable != nullptr)
+            inputs[0].playable->Evaluate(constant, input, output);
+        else
+            SetValueMask(*set.mask, 0);
+        return;
+    }
+    if (count == 0)
+    {
+        SetValueMask(*set.mask, 0);
+        ResetOutputMotionAndPoses(constant, set);
+        return;
+    }
+    ClearValueMask(*set.mask);
+    if (constant.RootMotionOrHumanoid() && set.motion != nullptr)
+        ClearMotionStateForBlend(*set.motion);
+    if (constant.humanoid)
+    {
+        if (set.humanPoseA != nullptr)
+            HumanPoseClearForBlend(*set.humanPoseA);
+        if (set.humanPoseB != nullptr)
+            HumanPoseClearForBlend(*set.humanPoseB);
+    }
+    memory::VuzezuzAllocator temp(kMemTempAlloc);
+    ValueWeights* weights = CreateValueWeights(constant.valueTable, temp);
+    FillValueWeights(*weights, 0.0f);
+    PoseOutputSet* scratch = CreatePoseOutputFor(constant, temp);
+    AnimationOutput scratchOutput{scratch, false};
+    float sum = 0.0f;
+    for (int32_t k = 0; k < count; ++k)
+    {
+        if (inputs[k].playable == nullptr)
+            continue;
+        const float w = inputs[k].weight;
+        scratchOutput.ikOnFeet = false;
+        inputs[k].playable->Evaluate(constant, input, scratchOutput);
+        output.ikOnFeet = output.ikOnFeet || scratchOutput.ikOnFeet;
+        AccumulateWeightedValues(*set.values, *weights, *set.mask, *scratch->values, *scratch->mask, w);
+        if (constant.RootMotionOrHumanoid() && set.motion != nullptr && scratch->motion != nullptr)
+            AddWeightedMotionState(*set.motion, *scratch->motion, ScopeOf(constant, input.humanMask), w);
+        if (constant.humanoid && set.humanPoseA != nullptr && scratch->humanPoseA != nullptr)
+        {
+            HumanPoseBlendAccumulate(*set.humanPoseA, *scratch->humanPoseA, w);
+            if (set.humanPoseB != nullptr && scratch->humanPoseB != nullptr)
+                HumanPoseBlendAccumulate(*set.humanPoseB, *scratch->humanPoseB, w);
+        }
+        sum += w;
+    }
+    CompleteWeightedValues(*set.values, *set.mask, *weights, constant.defaultValues);
+    if (constant.RootMotionOrHumanoid() && set.motion != nullptr)
+        CompleteMotionStateBlend(*set.motion, ScopeOf(constant, input.humanMask), sum);
+    if (constant.humanoid)
+    {
+        if (set.humanPoseA != nullptr)
+            HumanPoseBlendNormalize(*set.humanPoseA, sum);
+        if (set.humanPoseB != nullptr)
+            HumanPoseBlendNormalize(*set.humanPoseB, sum);
+    }
+    DestroyPoseOutputSet(scratch, temp);
+    DestroyValueWeights(weights, temp);
+}
+
+// ---- Pose ----
+
+AnimationPosePlayable::~AnimationPosePlayable()
+{
+    DestroyPoseOutputSet(m_Pose, m_Allocator);
+}
+
+void AnimationPosePlayable::Bind(const AnimationEvaluationConstant& constant)
+{
+    if (m_Pose == nullptr)
+        m_Pose = CreatePoseOutputFor(constant, m_Allocator);
+    m_RootMotion = constant.rootMotion;
+    m_Humanoid = constant.humanoid;
+    m_Stored = true;
+    m_Bound = true;
+}
+
+void AnimationPosePlayable::Release()
+{
+    DestroyPoseOutputSet(m_Pose, m_Allocator);
+    m_Pose = nullptr;
+    m_Stored = false;
+    AnimationPlayable::Release();
+}
+
+void AnimationPosePlayable::Evaluate(const AnimationEvaluationConstant& constant, const AnimationFrameInput& input,
+                                     AnimationOutput& output)
+{
+    if (m_Pose == nullptr)
+    {
+        SetValueMask(*output.set->mask, 0);
+        return;
+    }
+    CopyPoseOutputSet(*m_Pose, *output.set, constant.RootMotionOrHumanoid(), constant.humanoid, input.humanMask);
+}
+
+void AnimationPosePlayable::PrepareEvaluation(const PoseOutputSet* previousLayerOutput)
+{
+    if (m_CaptureRequested && m_Pose != nullptr && previousLayerOutput != nullptr)
+    {
+        CopyPoseOutputSet(*previousLayerOutput, *m_Pose, m_RootMotion || m_Humanoid, m_Humanoid,
+                          HumanPoseMaskFull());
+        m_CaptureRequested = false;
+    }
+    AnimationPlayable::PrepareEvaluation(previousLayerOutput);
+}
+
+// ---- Graph operations ----
+
+void ResetOutputMotionAndPoses(const AnimationEvaluationConstant& constant, PoseOutputSet& set)
+{
+    if (constant.RootMotionOrHumanoid() && set.motion != nullptr)
+        ResetMotionState(*set.motion);
+    if (constant.humanoid)
+    {
+        if (set.humanPoseA != nullptr)
+            HumanPoseReset(*set.humanPoseA);
+        if (set.humanPoseB != nullptr)
+            HumanPoseReset(*set.humanPoseB);
+    }
+}
+
+AnimationPlayable* FindAnimationInput(const Playable& playable, int32_t index)
+{
+    if (index < 0 || index >= playable.GetInputCount())
+        return nullptr;
+    Playable* p = playable.GetInput(index);
+    while (HoldsPlayable(p))
+    {
+        if (auto* animation = dynamic_cast<AnimationPlayable*>(p))
+            return animation;
+        p = p->GetInputCount() > 0 ? p->GetInput(0) : nullptr;
+    }
+    return nullptr;
+}
+
+bool ConnectAnimationPlayable(AnimationPlayable* child, AnimationPlayable* parent, int32_t outputPort,
+                              int32_t inputIndex)
+{
+    const bool connected = ConnectPlayables(child, parent, outputPort, inputIndex);
+    if (child != nullptr)
+        child->ClearInputsChanged();
+    if (parent != nullptr)
+        parent->ClearInputsChanged();
+    return connected;
+}
+
+void DisconnectAnimationInput(AnimationPlayable* parent, int32_t index)
+{
+    DisconnectPlayableInput(parent, index);
+    if (parent != nullptr)
+        parent->ClearInputsChanged();
+}
+
+void BindPlayableTree(AnimationPlayable& playable, const AnimationEvaluationConstant& constant)
+{
+    playable.Bind(constant);
+    for (int32_t i = 0; i < playable.GetInputCount(); ++i)
+        if (AnimationPlayable* input = FindAnimationInput(playable, i))
+            BindPlayableTree(*input, constant);
+}
+
+void ReleasePlayableTree(AnimationPlayable& playable)
+{
+    for (int32_t i = 0; i < playable.GetInputCount(); ++i)
+        if (AnimationPlayable* input = FindAnimationInput(playable, i))
+            ReleasePlayableTree(*input);
+    playable.Release();
+}
+
+void EvaluateAnimationInputs(const Playable& playable, const AnimationEvaluationConstant& constant,
+                             const AnimationFrameInput& input, AnimationOutput& output)
+{
+    for (int32_t i = 0; i < playable.GetInputCount(); ++i)
+        if (AnimationPlayable* animation = FindAnimationInput(playable, i))
+            animation->Evaluate(constant, input, output);
+}
+
+void ClearPoseOutput(const AnimationEvaluationConstant& constant, AnimationOutput& output)
+{
+    SetValueMask(*output.set->mask, 0);
+    ResetOutputMotionAndPoses(constant, *output.set);
+}
+
+void FinishPoseOutput(const AnimationEvaluationConstant& constant, const AnimationFrameInput& input,
+                      AnimationOutput& output)
+{
+    PoseOutputSet& set = *output.set;
+    InvertValueMask(*set.mask);
+    if (constant.defaultValues != nullptr)
+        CopyMaskedValues(*constant.defaultValues, *set.values, *set.mask);
+    if (!constant.RootMotionOrHumanoid() || set.motion == nullptr || input.avatarInput == nullptr)
+        return;
+    MotionState& motion = *set.motion;
+    const float dt = input.avatarInput->deltaTime;
+    motion.deltaTime = dt;
+    if (input.avatarInput->linearVelocityBlending != 0)
+        return;
+    if (dt == 0.0f)
+    {
+        motion.velocity = float4{};
+        motion.angularVelocity = float4{};
+        return;
+    }
+    motion.velocity = float4{motion.velocity.x / dt, motion.velocity.y / dt, motion.velocity.z / dt, 0.0f};
+    motion.angularVelocity =
+        float4{motion.angularVelocity.x / dt, motion.angularVelocity.y / dt, motion.angularVelocity.z / dt, 0.0f};
+}
+
+PoseOutputSet* CreatePoseOutputFor(const AnimationEvaluationConstant& constant, memory::Allocator& allocator)
+{
+    return CreatePoseOutputSet(constant.valueTable, constant.rootMotion ? 1u : 0u, constant.humanoid,
+                               constant.oneHumanPose ? 1u : 0u, allocator);
+}

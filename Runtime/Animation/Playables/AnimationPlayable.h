@@ -1,0 +1,153 @@
+#pragma once
+
+#include "Runtime/Animation/vuzezuz/avatar/Avatar.h"
+#include "Runtime/Animation/vuzezuz/values/BoundValues.h"
+#include "Runtime/Director/Playable.h"
+
+#include <cstdint>
+#include <vector>
+
+// The playables that produce animated values: the common base with the
+// operations an animator uses to bind, evaluate and tear down a graph, the mixer,
+// and the pose playable that replays a captured pose. Animation traversal looks
+// through playables of other kinds along their first input.
+
+class AnimationClip;
+
+// StateMachineBehaviour messages due this frame, as a bit set.
+enum StateMessageMask : int32_t
+{
+    kStateMessageEnter = 1,
+    kStateMessageExit = 2,
+    kStateMessageUpdate = 4,
+    kStateMessageMove = 8,
+    kStateMessageIK = 16,
+    kStateMessageUnset = 128,
+    kStateMessagesEntered = 25,
+    kStateMessagesExited = 26,
+    kStateMessagesUpdated = 28,
+};
+
+// Flags of playables a controller creates: inputs, weights and destruction locked.
+constexpr uint32_t kControllerGraphLocks = 7;
+
+// One clip the bound values know: its curves' bindings and how many curves it
+// has (0: all of its constant's).
+struct AnimationClipBinding
+{
+    const AnimationClip* clip = nullptr;
+    uint32_t curveCount = 0;
+    const vuzezuz::ClipCurveBindings* curves = nullptr;
+};
+
+// What every playable of one animator's graph evaluates against.
+struct AnimationEvaluationConstant
+{
+    const vuzezuz::ParameterTable* valueTable = nullptr;
+    const vuzezuz::ParameterValueArray* defaultValues = nullptr;
+    const vuzezuz::AvatarConstant* avatar = nullptr;
+    const AnimationClipBinding* clips = nullptr;
+    uint32_t clipCount = 0;
+    int32_t gravityWeightIndex = -1;
+    bool rootMotion = false;
+    bool humanoid = false;
+    bool oneHumanPose = false;
+    bool RootMotionOrHumanoid() const { return rootMotion || humanoid; }
+};
+
+struct AnimationFrameInput
+{
+    const vuzezuz::AvatarFrameInput* avatarInput = nullptr;
+    bool additive = false;
+    vuzezuz::HumanPoseMask humanMask = vuzezuz::HumanPoseMaskFull();
+    const vuzezuz::ParameterValueArray* defaultValues = nullptr;
+};
+
+struct AnimationOutput
+{
+    vuzezuz::PoseOutputSet* set = nullptr;
+    bool ikOnFeet = false;
+};
+
+class AnimationPlayable : public Playable
+{
+public:
+    explicit AnimationPlayable(uint32_t locks);
+
+    virtual void Bind(const AnimationEvaluationConstant& constant);
+    virtual void Evaluate(const AnimationEvaluationConstant& constant, const AnimationFrameInput& input,
+                          AnimationOutput& output) = 0;
+    virtual const char* GetTypeName() const { return "AnimationPlayable"; }
+    virtual void CollectClips(std::vector<AnimationClip*>& clips);
+    virtual void PrepareEvaluation(const vuzezuz::PoseOutputSet* previousLayerOutput);
+    virtual void Unbind();
+    virtual bool HasChanged() const;
+    virtual AnimationClip* GetClip() const { return nullptr; }
+    virtual void SetMessageMask(int32_t) {}
+    virtual void Release();
+    // Destroys every input's tree, then itself.
+    void DestroyTree();
+
+    bool ConnectInput(Playable* playable, int32_t index) override;
+
+    bool IsBound() const { return m_Bound; }
+    void ClearInputsChanged() { m_InputsChanged = false; }
+    vuzezuz::memory::Allocator& GetAllocator() { return m_Allocator; }
+
+protected:
+    vuzezuz::memory::VuzezuzAllocator m_Allocator{kMemAnimation};
+    bool m_Bound = false;
+    bool m_InputsChanged = false;
+};
+
+class AnimationMixerPlayable : public AnimationPlayable
+{
+public:
+    AnimationMixerPlayable() : AnimationPlayable(0) {}
+    void Evaluate(const AnimationEvaluationConstant& constant, const AnimationFrameInput& input,
+                  AnimationOutput& output) override;
+};
+
+// Replays a pose captured from the layer's last result on request.
+class AnimationPosePlayable : public AnimationPlayable
+{
+public:
+    AnimationPosePlayable() : AnimationPlayable(0) {}
+    ~AnimationPosePlayable() override;
+    void Bind(const AnimationEvaluationConstant& constant) override;
+    void Release() override;
+    void Evaluate(const AnimationEvaluationConstant& constant, const AnimationFrameInput& input,
+                  AnimationOutput& output) override;
+    void PrepareEvaluation(const vuzezuz::PoseOutputSet* previousLayerOutput) override;
+    void RequestCapture() { m_CaptureRequested = true; }
+    bool IsStored() const { return m_Stored; }
+
+private:
+    vuzezuz::PoseOutputSet* m_Pose = nullptr;
+    bool m_Stored = false;
+    bool m_CaptureRequested = false;
+    bool m_RootMotion = false;
+    bool m_Humanoid = false;
+};
+
+// ---- Graph operations ----
+
+// Input index's playable, looking through playables of other kinds along their
+// first input; null for an empty input.
+AnimationPlayable* FindAnimationInput(const Playable& playable, int32_t index);
+// Rewiring by the animation runtime itself, which never reports a graph change.
+bool ConnectAnimationPlayable(AnimationPlayable* child, AnimationPlayable* parent, int32_t outputPort,
+                              int32_t inputIndex);
+void DisconnectAnimationInput(AnimationPlayable* parent, int32_t index);
+void BindPlayableTree(AnimationPlayable& playable, const AnimationEvaluationConstant& constant);
+void ReleasePlayableTree(AnimationPlayable& playable);
+void EvaluateAnimationInputs(const Playable& playable, const AnimationEvaluationConstant& constant,
+                             const AnimationFrameInput& input, AnimationOutput& output);
+// The motion state and human poses back to rest, as far as the constant has them.
+void ResetOutputMotionAndPoses(const AnimationEvaluationConstant& constant, vuzezuz::PoseOutputSet& set);
+void ClearPoseOutput(const AnimationEvaluationConstant& constant, AnimationOutput& output);
+void FinishPoseOutput(const AnimationEvaluationConstant& constant, const AnimationFrameInput& input,
+                      AnimationOutput& output);
+// A pose output set for the constant's values, root motion and human poses.
+vuzezuz::PoseOutputSet* CreatePoseOutputFor(const AnimationEvaluationConstant& constant,
+                                            vuzezuz::memory::Allocator& allocator);

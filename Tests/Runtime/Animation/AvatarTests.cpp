@@ -1,0 +1,328 @@
+#include "Runtime/Animation/vuzezuz/avatar/Avatar.h"
+#include "Runtime/Animation/vuzezuz/avatar/AvatarSteps.h"
+#include "Runtime/Animation/vuzezuz/values/BoundValues.h"
+#include "Tests/Runtime/Animation/AnimationTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+using namespace vuzezuz;
+
+namespace
+{
+Skeleton* MakeSkeleton(const std::vector<uint32_t>& ids, memory::Allocator& allocator)
+{
+    Skeleton* skeleton = CreateSkeleton(uint32_t(ids.size()), 0, allocator);
+    for (size_t i = 0; i < ids.size(); ++i)
+    {
+        skeleton->ids[i] = ids[i];
+        skeleton->nodes[i].parentId = int32_t(i) - 1;
+    }
+    return skeleton;
+}
+
+// A value array of n positions, n quaternions, n floats and n ints.
+ParameterValueArray* MakeValues(uint32_t n, memory::Allocator& allocator, ParameterTable*& table)
+{
+    table = CreateParameterTable(kParameterPosition, 4 * n, allocator);
+    const uint32_t types[4] = {kParameterPosition, kParameterQuaternion, kParameterFloat, kParameterInt};
+    for (uint32_t t = 0; t < 4; ++t)
+        for (uint32_t i = 0; i < n; ++i)
+            table->entries[t * n + i] = ParameterEntry{t * n + i + 1, 0, types[t], i};
+    return CreateParameterValueArray(table, allocator);
+}
+} // namespace
+
+TEST(AvatarConstantTest, TheDefaultAvatarHoldsNothingAndFreesOnlyItsRecord)
+{
+    CountingAllocator allocator;
+    AvatarConstant* avatar = CreateAvatarConstant(nullptr, nullptr, nullptr, nullptr, nullptr, -1, XformIdentity(), allocator);
+    EXPECT_TRUE(avatar->m_AvatarSkeleton.IsNull());
+    EXPECT_TRUE(avatar->m_AvatarSkeletonPose.IsNull());
+    EXPECT_TRUE(avatar->m_SecondSkeletonPose.IsNull());
+    EXPECT_TRUE(avatar->m_HumanData.IsNull());
+    EXPECT_TRUE(avatar->m_RootChainSkeleton.IsNull());
+    EXPECT_TRUE(avatar->m_RootChainPose.IsNull());
+    EXPECT_EQ(0u, avatar->m_NodeKeyArray.count + avatar->m_HumanToAvatarIndices.count +
+                      avatar->m_AvatarToHumanIndices.count + avatar->m_RootChainIndices.count);
+    EXPECT_EQ(-1, avatar->m_RootBoneIndex);
+    ExpectNear4(float4{0, 0, 0, 1}, avatar->m_RootBoneX.q, 0.0f);
+    EXPECT_FALSE(AvatarHasHuman(*avatar));
+    EXPECT_EQ(1u, allocator.Allocations());
+
+    AvatarFrameOutput* output = CreateAvatarFrameOutput(*avatar, allocator);
+    EXPECT_EQ(nullptr, output->humanPoseA);
+    AvatarScratch* scratch = CreateAvatarScratch(*avatar, true, allocator);
+    EXPECT_EQ(nullptr, scratch->skeletonPose);
+    EXPECT_EQ(nullptr, scratch->humanPoseA);
+    DestroyAvatarScratch(scratch, allocator);
+    DestroyAvatarFrameOutput(output, allocator);
+    DestroyAvatarConstant(avatar, allocator);
+    EXPECT_EQ(0u, allocator.LiveBlocks());
+    EXPECT_EQ(0u, allocator.ForeignFrees());
+}
+
+TEST(AvatarConstantTest, HumanNodesMapByIdAndAMissingOneIsMinusOne)
+{
+    CountingAllocator allocator;
+    Skeleton* avatarSkeleton = MakeSkeleton({10, 20, 30}, allocator);
+    // 99 is not in the avatar; the last two human nodes share ID 20.
+    Skeleton* humanSkeleton = MakeSkeleton({30, 99, 20, 20}, allocator);
+    HumanBodyData* human = memory::NewRecord<HumanBodyData>(allocator);
+    human->humanSkeleton = humanSkeleton;
+    Skeleton* rootChain = MakeSkeleton({10, 20}, allocator);
+
+    AvatarConstant* avatar =
+        CreateAvatarConstant(avatarSkeleton, nullptr, nullptr, human, rootChain, 1, XformIdentity(), allocator);
+    EXPECT_TRUE(AvatarHasHuman(*avatar));
+    const std::vector<int32_t> toAvatar(avatar->m_HumanToAvatarIndices.begin(), avatar->m_HumanToAvatarIndices.end());
+    const std::vector<int32_t> toHuman(avatar->m_AvatarToHumanIndices.begin(), avatar->m_AvatarToHumanIndices.end());
+    EXPECT_EQ((std::vector<int32_t>{2, -1, 1, 1}), toAvatar);
+    EXPECT_EQ((std::vector<int32_t>{-1, 3, 0}), toHuman) << "the later human node wins";
+    EXPECT_EQ(0u, avatar->m_RootChainIndices.count) << "a human description suppresses the root-chain map";
+    DestroyAvatarConstant(avatar, allocator);
+
+    AvatarConstant* generic =
+        CreateAvatarConstant(avatarSkeleton, nullptr, nullptr, nullptr, rootChain, 1, XformIdentity(), allocator);
+    EXPECT_EQ((std::vector<int32_t>{0, 1}),
+              std::vector<int32_t>(generic->m_RootChainIndices.begin(), generic->m_RootChainIndices.end()));
+    DestroyAvatarConstant(generic, allocator);
+
+    allocator.Deallocate(human);
+    DestroySkeleton(rootChain, allocator);
+    DestroySkeleton(humanSkeleton, allocator);
+    DestroySkeleton(avatarSkeleton, allocator);
+    EXPECT_EQ(0u, allocator.LiveBlocks());
+}
+
+TEST(AvatarConstantTest, TheMotionStateSizeWalkEqualsItsWriteWalk)
+{
+    AvatarMotionState state;
+    EXPECT_FLOAT_EQ(0.5f, state.m_PivotWeight);
+    EXPECT_EQ(1, state.m_FirstEval);
+    dynamic_array<uint8_t> output;
+    BlobWriter writer(output, 0, kBlobTargetNative);
+    writer.Push(0, &state, 16);
+    WalkAvatarMotionState(writer, state);
+    writer.Pop();
+    EXPECT_EQ(int64_t(48 + 48 + 48 + 16 + 4 + 1 + 1), SizeAvatarMotionState(state));
+    EXPECT_EQ(size_t(SizeAvatarMotionState(state)), output.size());
+    float pivotWeight = 0.0f;
+    std::memcpy(&pivotWeight, output.data() + 160, 4);
+    EXPECT_FLOAT_EQ(0.5f, pivotWeight);
+    EXPECT_EQ(1, output[164]);
+}
+
+TEST(AvatarConstantTest, PoseOutputSetsHoldWhatTheirFlagsAsk)
+{
+    CountingAllocator allocator;
+    PoseOutputSet* plain = CreatePoseOutputSet(nullptr, 0, false, 0, allocator);
+    EXPECT_EQ(nullptr, plain->motion);
+    EXPECT_EQ(nullptr, plain->humanPoseA);
+    PoseOutputSet* human = CreatePoseOutputSet(nullptr, 0, true, 1, allocator);
+    EXPECT_NE(nullptr, human->motion) << "a human set always carries motion";
+    EXPECT_NE(nullptr, human->humanPoseA);
+    EXPECT_EQ(nullptr, human->humanPoseB);
+    DestroyPoseOutputSet(human, allocator);
+    DestroyPoseOutputSet(plain, allocator);
+    EXPECT_EQ(0u, allocator.LiveBlocks());
+}
+
+TEST(BoundValuesTest, EulerAnglesTurnIntoQuaternionsPerRotationOrder)
+{
+    struct Case
+    {
+        float4 degrees;
+        uint32_t order;
+        float4 expected;
+    };
+    const float h = 0.70710678f;
+    const Case cases[] = {
+        {{90, 0, 0, 0}, 0, {h, 0, 0, h}},
+        {{0, 90, 0, 0}, 5, {0, h, 0, h}},
+        {{0, 0, 90, 0}, 3, {0, 0, h, h}},
+        {{0, 0, 0, 0}, 2, {0, 0, 0, 1}},
+    };
+    for (const Case& c : cases)
+        ExpectNear4(c.expected, EulerToQuaternion(c.degrees, c.order), 2e-3f);
+    // Order 0 composes z after y after x.
+    const float4 composed = QuatMul(AxisAngle(0, 0, 1, 0.5f), QuatMul(AxisAngle(0, 1, 0, 0.3f), AxisAngle(1, 0, 0, 0.2f)));
+    const float toDegrees = 57.29578f;
+    ExpectNear4(composed, EulerToQuaternion({0.2f * toDegrees, 0.3f * toDegrees, 0.5f * toDegrees, 0}, 0), 2e-3f);
+}
+
+TEST(BoundValuesTest, ClipValuesReadCurvesDefaultsAndReferenceEntries)
+{
+    CountingAllocator allocator;
+    ParameterTable* table = nullptr;
+    ParameterValueArray* defaults = MakeValues(2, allocator, table);
+    ParameterValueArray* output = CreateParameterValueArray(table, allocator);
+    ValueMask* mask = CreateValueMask(table, allocator);
+    defaults->m_IntValues[0] = 111;
+    defaults->m_IntValues[1] = 222;
+    defaults->m_FloatValues[1] = 9.0f;
+
+    // Curves: 0-2 a position, 3-5 Euler degrees, 6 a float, 7 and 8 object indices.
+    float curves[9] = {1, 2, 3, 90, 0, 0, 4.5f, 2.9f, 7.0f};
+    const ClipValueBuffer buffer{curves, 9};
+    const int16_t positions[2] = {0, -1};
+    const int16_t quaternions[2] = {-1, -1};
+    const int16_t eulers[2] = {3, -1};
+    const uint8_t orders[2] = {0, 0};
+    const int16_t floats[2] = {6, -1};
+    const int16_t ints[2] = {7, 8};
+    // Three entries at a stride of 8 bytes.
+    const int32_t referenceTable[6] = {10, 0, 20, 0, 30, 0};
+    ClipCurveBindings bindings;
+    bindings.positionCurves = positions;
+    bindings.quaternionCurves = quaternions;
+    bindings.eulerCurves = eulers;
+    bindings.rotationOrders = orders;
+    bindings.floatCurves = floats;
+    bindings.intCurves = ints;
+    bindings.references = reinterpret_cast<const uint8_t*>(referenceTable);
+    bindings.referenceCount = 3;
+
+    ReadClipValues(*defaults, nullptr, buffer, bindings, 8, *output, *mask, 2);
+    ExpectNear4(float4{1, 2, 3, 0}, output->m_PositionValues[0], 0.0f);
+    EXPECT_EQ(1, mask->m_PositionValues[0]);
+    EXPECT_EQ(2, mask->m_PositionValues[1]);
+    ExpectNear4(float4{0.7071f, 0, 0, 0.7071f}, output->m_QuaternionValues[0], 2e-3f);
+    EXPECT_EQ(2, mask->m_QuaternionValues[1]) << "no quaternion and no Euler curves";
+    EXPECT_FLOAT_EQ(4.5f, output->m_FloatValues[0]);
+    EXPECT_FLOAT_EQ(9.0f, output->m_FloatValues[1]);
+    EXPECT_EQ(30, output->m_IntValues[0]) << "2.9 reads entry 2 at 2 x stride";
+    EXPECT_EQ(1, mask->m_IntValues[0]);
+    EXPECT_EQ(222, output->m_IntValues[1]) << "an index beyond the table takes the default";
+    EXPECT_EQ(2, mask->m_IntValues[1]);
+
+    DestroyValueMask(mask, allocator);
+    DestroyParameterValueArray(output, allocator);
+    DestroyParameterValueArray(defaults, allocator);
+    DestroyParameterTable(table, allocator);
+}
+
+TEST(BoundValuesTest, PosesMoveThroughValuesAndAHumanMapLeavesItsNodes)
+{
+    CountingAllocator allocator;
+    Skeleton* skeleton = MakeSkeleton({1, 2, 3}, allocator);
+    SkeletonPose* rest = CreateSkeletonPose(*skeleton, allocator);
+    SkeletonPose* pose = CreateSkeletonPose(*skeleton, allocator);
+    for (uint32_t i = 0; i < 3; ++i)
+        rest->values[i].t = float4{float(i), 0, 0, 0};
+    ParameterTable* table = nullptr;
+    ParameterValueArray* values = MakeValues(3, allocator, table);
+    // Node 1 has a bound position, node 2 a bound position and rotation.
+    const TransformValueIndices indices[3] = {{-1, -1, -1}, {0, -1, -1}, {1, 1, -1}};
+    values->m_PositionValues[0] = float4{5, 5, 5, 0};
+    values->m_PositionValues[1] = float4{7, 7, 7, 0};
+
+    const int32_t humanMap[3] = {-1, -1, 4};
+    pose->values[2].t = float4{-3, 0, 0, 0};
+    ReadPoseFromValues(*skeleton, *rest, *values, indices, *pose, humanMap, 1);
+    ExpectNear4(float4{5, 5, 5, 0}, pose->values[1].t, 0.0f);
+    // The human pose drives node 2.
+    ExpectNear4(float4{-3, 0, 0, 0}, pose->values[2].t, 0.0f);
+    ReadPoseFromValues(*skeleton, *rest, *values, indices, *pose, nullptr, 1);
+    ExpectNear4(float4{7, 7, 7, 0}, pose->values[2].t, 0.0f);
+
+    // The root chain: nothing for a = b; from the last node down to 0, root side first.
+    const int32_t chainIndices[3] = {0, 1, 2};
+    SkeletonPose* chainPose = CreateSkeletonPose(*skeleton, allocator);
+    ReadRootChainFromValues(*skeleton, *rest, *values, indices, chainIndices, *chainPose, 2, 2);
+    ExpectNear4(float4{0, 0, 0, 0}, chainPose->values[2].t, 0.0f);
+    ReadRootChainFromValues(*skeleton, *rest, *values, indices, chainIndices, *chainPose, 2, 0);
+    // The stop node is not read.
+    ExpectNear4(float4{0, 0, 0, 0}, chainPose->values[0].t, 0.0f);
+    ExpectNear4(float4{5, 5, 5, 0}, chainPose->values[1].t, 0.0f);
+    ExpectNear4(float4{7, 7, 7, 0}, chainPose->values[2].t, 0.0f);
+
+    chainPose->values[1].t = float4{8, 8, 8, 0};
+    WriteRootChainToValues(*skeleton, *chainPose, indices, chainIndices, *values, 2, 0);
+    ExpectNear4(float4{8, 8, 8, 0}, values->m_PositionValues[0], 0.0f);
+
+    DestroySkeletonPose(chainPose, allocator);
+    DestroyParameterValueArray(values, allocator);
+    DestroyParameterTable(table, allocator);
+    DestroySkeletonPose(pose, allocator);
+    DestroySkeletonPose(rest, allocator);
+    DestroySkeleton(skeleton, allocator);
+}
+
+namespace
+{
+// A human avatar (one human node, body scale 2) with its memory, output and scratch.
+struct HumanAvatar
+{
+    CountingAllocator allocator;
+    Skeleton* skeleton;
+    HumanBodyData* human;
+    AvatarConstant* constant;
+    AvatarMotionState memory;
+    AvatarFrameInput input;
+    AvatarFrameOutput output;
+    AvatarScratch* scratch;
+
+    explicit HumanAvatar(bool withHuman)
+    {
+        skeleton = MakeSkeleton({1}, allocator);
+        human = memory::NewRecord<HumanBodyData>(allocator);
+        human->humanSkeleton = skeleton;
+        human->bodyScale = 2.0f;
+        constant = CreateAvatarConstant(skeleton, nullptr, nullptr, withHuman ? human : nullptr, nullptr, -1,
+                                        XformIdentity(), allocator);
+        scratch = CreateAvatarScratch(*constant, true, allocator);
+        AttachAvatarScratchValues(*scratch, true, nullptr, allocator);
+        if (scratch->humanPoseB == nullptr)
+        {
+            scratch->humanPoseB = memory::NewRecord<HumanPose>(allocator);
+            HumanPoseInit(*scratch->humanPoseB);
+        }
+        scratch->motion->pivotFactor = 1.0f;
+        scratch->humanPoseB->goals[kGoalLeftFoot].x.t = float4{-1, 0, 0, 0};
+        scratch->humanPoseB->goals[kGoalRightFoot].x.t = float4{1, 0, 2, 0};
+        scratch->motion->leftFootX.t = float4{-1, 0, 0, 0};
+        scratch->motion->rightFootX.t = float4{1, 0, 2, 0};
+    }
+    ~HumanAvatar()
+    {
+        DestroyAvatarScratch(scratch, allocator);
+        DestroyAvatarConstant(constant, allocator);
+        allocator.Deallocate(human);
+        DestroySkeleton(skeleton, allocator);
+    }
+};
+} // namespace
+
+TEST(AvatarStepsTest, TheFeetPivotFollowsTheStillFoot)
+{
+    HumanAvatar avatar(true);
+    ComputeFeetPivot(*avatar.constant, avatar.input, avatar.memory, avatar.output, *avatar.scratch);
+    EXPECT_FLOAT_EQ(0.5f, avatar.memory.m_PivotWeight) << "delta time 0: no foot speed";
+    ExpectNear4(float4{0, 0, 1, 0}, avatar.memory.m_Pivot, 1e-6f);
+
+    // Only the left foot's goal moved since the last frame.
+    avatar.scratch->motion->deltaTime = 0.1f;
+    avatar.scratch->humanPoseB->goals[kGoalLeftFoot].x.t = float4{-1, 0, 0.2f, 0};
+    ComputeFeetPivot(*avatar.constant, avatar.input, avatar.memory, avatar.output, *avatar.scratch);
+    EXPECT_FLOAT_EQ(1.0f, avatar.memory.m_PivotWeight);
+    ExpectNear4(float4{1, 0, 2, 0}, avatar.memory.m_Pivot, 1e-6f);
+}
+
+TEST(AvatarStepsTest, ANonHumanAvatarOnlyAccumulatesRootMotion)
+{
+    HumanAvatar avatar(false);
+    avatar.scratch->motion->deltaTime = 0.1f;
+    avatar.scratch->humanPoseB->goals[kGoalLeftFoot].x.t = float4{-1, 0, 0.2f, 0};
+    avatar.scratch->motion->velocity = float4{1, 0, 0, 0}; // 0.1 over the frame
+    ComputeFeetPivot(*avatar.constant, avatar.input, avatar.memory, avatar.output, *avatar.scratch);
+    EXPECT_FLOAT_EQ(0.5f, avatar.memory.m_PivotWeight) << "no pivot without a human";
+    ExpectNear4(float4{0, 0, 0, 0}, avatar.memory.m_Pivot, 0.0f);
+    // No body scale without a human.
+    ApplyRootMotionToAvatar(*avatar.constant, avatar.input, *avatar.scratch, avatar.memory, avatar.output);
+    ExpectNear4(float4{0.1f, 0, 0, 0}, avatar.memory.m_AvatarX.t, 1e-6f);
+    ApplyRootMotionToAvatar(*avatar.constant, avatar.input, *avatar.scratch, avatar.memory, avatar.output);
+    ExpectNear4(float4{0.2f, 0, 0, 0}, avatar.memory.m_AvatarX.t, 1e-6f);
+}
