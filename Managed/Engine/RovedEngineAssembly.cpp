@@ -33,6 +33,7 @@
 #include "Managed/Engine/GUILayout.h"
 #include "Managed/Engine/GUISkin.h"
 #include "Managed/Engine/GUIStyle.h"
+#include "Managed/Engine/GameCenterPlatform.h"
 #include "Managed/Engine/GameCenterRecords.h"
 #include "Managed/Engine/GameObject.h"
 #include "Managed/Engine/Gradient.h"
@@ -280,6 +281,15 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<SocialPlatforms::GameCenter::GcAchievementDescriptionData>()
         .Add<SocialPlatforms::GameCenter::GcAchievementData>()
         .Add<SocialPlatforms::GameCenter::GcScoreData>()
+        .Add<SocialPlatforms::Impl::SocialUserProfile>()
+        .Add<SocialPlatforms::Impl::SocialLocalUser>()
+        .Add<SocialPlatforms::Impl::SocialAchievement>()
+        .Add<SocialPlatforms::Impl::SocialAchievementDescription>()
+        .Add<SocialPlatforms::Impl::SocialScore>()
+        .Add<SocialPlatforms::Impl::ScoreRange>()
+        .Add<SocialPlatforms::Impl::SocialLeaderboard>()
+        .Add<SocialPlatforms::GameCenter::GcLeaderboard>()
+        .Add<SocialPlatforms::GameCenter::GameCenterPlatform>()
         .Add<HumanBoneLimit>()
         .Add<HumanBone>()
         .Add<Keyframe>()

@@ -13,6 +13,7 @@
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingManagedCast.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
@@ -35,6 +36,8 @@ namespace
 constexpr const char* kPlatformClass = "RovedEngine.SocialPlatforms.GameCenter.GameCenterPlatform";
 constexpr int32_t kNoArgument = -1000;
 constexpr int32_t kPlaceholderSize = 76;
+
+[[maybe_unused]] const bool gInternalCallsAdded = (AddModuleInternalCalls(&RegisterGameCenterInternalCalls), true);
 
 // ---- State ----
 
@@ -409,9 +412,10 @@ void LoadLeaderboardScores(const std::shared_ptr<LeaderboardLoad>& load)
                 GC::GcScoreData data = ScoreData(*local);
                 Call(managed, "SetLocalScore", [&](ScriptingArguments& arguments) { arguments.AddStruct(&data); });
             }
+            // The managed member takes the unsigned value itself: a box in its
+            // place would be read as the number.
             Call(managed, "SetMaxRange",
-                 [&](ScriptingArguments& arguments)
-                 { arguments.AddObject(ToScripting(ri2var::Box(uint32_t(board.MaxRange())))); });
+                 [&](ScriptingArguments& arguments) { arguments.AddInt(int32_t(uint32_t(board.MaxRange()))); });
             Call(managed, "SetTitle",
                  [&](ScriptingArguments& arguments) { arguments.AddObject(ToScripting(Text(board.Title()))); });
             CallDeferred("LeaderboardCallbackWrapper", 1);

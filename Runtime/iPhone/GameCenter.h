@@ -52,6 +52,10 @@ bool GcLeaderboard_Loading(const GcLeaderboardRecord* record);
 // still finishes.
 void GcLeaderboard_Dispose(GcLeaderboardRecord*& record);
 
+// The internal calls of the managed platform and its leaderboard loader; added to
+// the runtime's registrations when this layer is linked.
+void RegisterGameCenterInternalCalls();
+
 // ---- The frame's delivery ----
 
 // The player loop's pump at the end of every frame, main thread: delivers the

@@ -1,12 +1,15 @@
 #include "Tools/Platform/DemoGameService.h"
 
 #include "External/ManagedRuntime/Declare.h"
+#include "External/ManagedRuntime/Delegates.h"
 #include "External/ManagedRuntime/Runtime.h"
-#include "Managed/Engine/GameCenterRecords.h"
+#include "Managed/Engine/GameCenterPlatform.h"
 #include "Runtime/Textures/ImageDecoding.h"
 
 #include <mutex>
 #include <vector>
+
+namespace GC = RovedEngine::SocialPlatforms::GameCenter;
 
 namespace
 {
@@ -25,6 +28,11 @@ std::string Text(System::String* text)
     return text != nullptr ? ri2var::StringToUTF8(text) : "(null)";
 }
 
+std::string Answer(bool value)
+{
+    return value ? "True" : "False";
+}
+
 std::string PNG(int32_t width, int32_t height)
 {
     std::vector<uint8_t> pixels(size_t(width * height * 4), 0x80);
@@ -32,75 +40,90 @@ std::string PNG(int32_t width, int32_t height)
     EncodePNG(pixels.data(), width, height, width * 4, kTexFormatRGBA32, encoded);
     return std::string(encoded.begin(), encoded.end());
 }
-} // namespace
 
-// The managed platform class as the layer finds it by name.
-namespace RovedEngine::SocialPlatforms::GameCenter
+// "Ann G:2 4x2": a profile with the size of its photo.
+std::string Profile(GC::SocialUserProfile* profile)
 {
-struct GameCenterPlatform : System::Object
-{
-    static void AuthenticateCallbackWrapper(int32_t result) { Heard("Authenticate " + std::to_string(result)); }
-    static void FriendsCallbackWrapper(int32_t result) { Heard("Friends " + std::to_string(result)); }
-    static void ClearFriends(int32_t count) { Heard("ClearFriends " + std::to_string(count)); }
-    static void ClearUsers(int32_t count) { Heard("ClearUsers " + std::to_string(count)); }
-    static void SetFriends(GcUserProfileData profile, int32_t index)
-    {
-        Heard("SetFriends " + std::to_string(index) + " " + Text(profile.userName) + " " + Text(profile.userID) +
-              " friend=" + std::to_string(profile.isFriend) + (profile.image != nullptr ? " image" : " none"));
-    }
-    static void SetUser(GcUserProfileData profile, int32_t index)
-    {
-        Heard("SetUser " + std::to_string(index) + " " + Text(profile.userID) +
-              " friend=" + std::to_string(profile.isFriend));
-    }
-    static void SetFriendImage(Texture2D* image, int32_t index)
-    {
-        Heard("SetFriendImage " + std::to_string(index) + (image != nullptr ? " image" : " none"));
-    }
-    static void SetUserImage(Texture2D* image, int32_t index)
-    {
-        Heard("SetUserImage " + std::to_string(index) + (image != nullptr ? " image" : " none"));
-    }
-    static void TriggerFriendsCallbackWrapper(int32_t result) { Heard("TriggerFriends " + std::to_string(result)); }
-    static void TriggerUsersCallbackWrapper() { Heard("TriggerUsers"); }
-    static void AchievementCallbackWrapper(ri2var::Array<GcAchievementData>* achievements)
-    {
-        std::string what = "Achievements";
-        for (const GcAchievementData& achievement : *achievements)
-            what += " " + Text(achievement.m_Identifier) + "=" + std::to_string(int(achievement.m_PercentCompleted));
-        Heard(what);
-    }
-    static void ProgressCallbackWrapper(int32_t result) { Heard("Progress " + std::to_string(result)); }
-    static void ScoreCallbackWrapper(int32_t result) { Heard("Score " + std::to_string(result)); }
-
-    static void Describe(ri2var::ClassBuilder<GameCenterPlatform>& c)
-    {
-        using Self = GameCenterPlatform;
-        c.Name("RovedEngine.SocialPlatforms.GameCenter", "GameCenterPlatform")
-            .RI2VAR_METHOD(AuthenticateCallbackWrapper)
-            .RI2VAR_METHOD(FriendsCallbackWrapper)
-            .RI2VAR_METHOD(ClearFriends)
-            .RI2VAR_METHOD(ClearUsers)
-            .RI2VAR_METHOD(SetFriends)
-            .RI2VAR_METHOD(SetUser)
-            .RI2VAR_METHOD(SetFriendImage)
-            .RI2VAR_METHOD(SetUserImage)
-            .RI2VAR_METHOD(TriggerFriendsCallbackWrapper)
-            .RI2VAR_METHOD(TriggerUsersCallbackWrapper)
-            .RI2VAR_METHOD(AchievementCallbackWrapper)
-            .RI2VAR_METHOD(ProgressCallbackWrapper)
-            .RI2VAR_METHOD(ScoreCallbackWrapper);
-    }
-};
-} // namespace RovedEngine::SocialPlatforms::GameCenter
-
-namespace
-{
-void DescribeRecordingAssembly(ri2var::AssemblyBuilder& assembly)
-{
-    assembly.Add<RovedEngine::SocialPlatforms::GameCenter::GameCenterPlatform>();
+    if (profile == nullptr)
+        return "(none)";
+    std::string line = Text(profile->get_userName()) + " " + Text(profile->get_id());
+    if (RovedEngine::Texture2D* image = profile->get_image())
+        line += " " + std::to_string(image->get_width()) + "x" + std::to_string(image->get_height());
+    return line;
 }
-const ri2var::AssemblyDefinition kRecordingAssembly{"GameCenterRecording.dll", &DescribeRecordingAssembly};
+
+std::string Profiles(ri2var::Array<GC::SocialUserProfile*>* profiles)
+{
+    std::string line;
+    for (GC::SocialUserProfile* profile : *profiles)
+        line += (line.empty() ? ": " : ", ") + Profile(profile);
+    return line;
+}
+
+std::string Score(GC::SocialScore* score)
+{
+    return "#" + std::to_string(score->get_rank()) + " " + Text(score->get_userID()) + " " +
+           std::to_string(score->get_value());
+}
+
+GC::GameCenterPlatform* Platform()
+{
+    return ri2var::New<GC::GameCenterPlatform>();
+}
+
+// ---- The callbacks ----
+
+void Authenticated(bool success)
+{
+    GC::SocialLocalUser* user = Platform()->get_localUser();
+    Heard("Authenticate " + Answer(success) + ": " + Profile(user) +
+          (user->get_authenticated() ? " signed in" : " signed out"));
+}
+
+void FriendsLoaded(bool success)
+{
+    Heard("Friends " + Answer(success) + Profiles(Platform()->get_localUser()->get_friends()));
+}
+
+void UsersLoaded(ri2var::Array<GC::SocialUserProfile*>* users)
+{
+    Heard("Users " + std::to_string(users->Length()) + Profiles(users));
+}
+
+void AchievementsLoaded(ri2var::Array<GC::SocialAchievement*>* achievements)
+{
+    std::string line = "Achievements";
+    for (GC::SocialAchievement* achievement : *achievements)
+        line += " " + Text(achievement->get_id()) + "=" + std::to_string(int(achievement->get_percentCompleted())) +
+                (achievement->get_completed() ? " (completed)" : "");
+    Heard(line);
+}
+
+void ProgressReported(bool success)
+{
+    Heard("Progress " + Answer(success));
+}
+
+void ScoreReported(bool success)
+{
+    Heard("Score " + Answer(success));
+}
+
+// The board last asked for, kept where the collector sees it.
+GC::SocialLeaderboard* gBoard = nullptr;
+
+void LeaderboardLoaded(bool success)
+{
+    std::string line = "Leaderboard " + Answer(success);
+    if (success && gBoard != nullptr)
+    {
+        line += ": " + Text(gBoard->get_title()) + ", " + std::to_string(gBoard->get_maxRange()) + " in all;";
+        for (GC::SocialScore* score : *gBoard->get_scores())
+            line += " " + Score(score);
+        line += "; mine " + Score(gBoard->get_localUserScore());
+    }
+    Heard(line);
+}
 } // namespace
 
 DemoGameService::DemoGameService()
@@ -109,7 +132,9 @@ DemoGameService::DemoGameService()
     m_Server.RouteBytes("/authenticate", R"({"playerID":"G:1","alias":"Me","underage":false})", json);
     m_Server.RouteBytes("/friends", R"({"players":[{"playerID":"G:2","alias":"Ann"},{"playerID":"G:3","alias":"Bo"}]})",
                         json);
-    for (const char* player : {"/players/G:1/photo", "/players/G:2/photo", "/players/G:3/photo"})
+    m_Server.RouteBytes("/players", R"({"players":[{"playerID":"G:3","alias":"Bo"}]})", json);
+    // The kit escapes the identifiers in its paths.
+    for (const char* player : {"/players/G%3A1/photo", "/players/G%3A2/photo", "/players/G%3A3/photo"})
         m_Server.RouteBytes(player, PNG(4, 2), "image/png");
     m_Server.RouteBytes("/achievements",
                         R"({"achievements":[{"identifier":"half","percentComplete":50},)"
@@ -125,6 +150,12 @@ DemoGameService::DemoGameService()
     for (const char* image : {"/images/half.png", "/images/done.png", "/images/started.png"})
         m_Server.RouteBytes(image, PNG(8, 8), "image/png");
     m_Server.RouteBytes("/scores", "{}", json);
+    m_Server.RouteBytes("/leaderboards/high/scores",
+                        R"({"title":"High scores","maxRange":2,"scores":[)"
+                        R"({"playerID":"G:2","value":5000000000,"formattedValue":"5,000,000,000","rank":1},)"
+                        R"({"playerID":"G:1","value":1200,"formattedValue":"1,200","rank":2}],)"
+                        R"("localPlayerScore":{"playerID":"G:1","value":1200,"formattedValue":"1,200","rank":2}})",
+                        json);
 }
 
 size_t DemoGameService::Requests(const std::string& path)
@@ -135,10 +166,57 @@ size_t DemoGameService::Requests(const std::string& path)
     return count;
 }
 
-void InstallRecordingGameCenterPlatform(GameCenterCallbackSink sink)
+void SetGameCenterCallbackSink(GameCenterCallbackSink sink)
 {
-    static const bool registered = (ri2var::RegisterAssembly(kRecordingAssembly), true);
-    (void)registered;
     std::lock_guard lock(gSinkMutex);
     gSink = std::move(sink);
 }
+
+namespace DemoGameCenter
+{
+using ri2var::MakeDelegate;
+using BoolCallback = System::Action<bool>;
+
+void Authenticate()
+{
+    Platform()->Authenticate(nullptr, MakeDelegate<BoolCallback, &Authenticated>());
+}
+
+void LoadFriends()
+{
+    Platform()->LoadFriends(nullptr, MakeDelegate<BoolCallback, &FriendsLoaded>());
+}
+
+void LoadUsers(const std::vector<std::string>& userIDs)
+{
+    auto* ids = ri2var::NewArray<System::String*>(userIDs.size());
+    for (size_t i = 0; i < userIDs.size(); ++i)
+        (*ids)[intptr_t(i)] = ri2var::StringNew(userIDs[i].c_str());
+    Platform()->LoadUsers(ids,
+                          MakeDelegate<System::Action<ri2var::Array<GC::SocialUserProfile*>*>, &UsersLoaded>());
+}
+
+void LoadAchievements()
+{
+    Platform()->LoadAchievements(
+        MakeDelegate<System::Action<ri2var::Array<GC::SocialAchievement*>*>, &AchievementsLoaded>());
+}
+
+void ReportProgress(const char* achievement, double percent)
+{
+    Platform()->ReportProgress(ri2var::StringNew(achievement), percent,
+                               MakeDelegate<BoolCallback, &ProgressReported>());
+}
+
+void ReportScore(int64_t score, const char* leaderboard)
+{
+    Platform()->ReportScore(score, ri2var::StringNew(leaderboard), MakeDelegate<BoolCallback, &ScoreReported>());
+}
+
+void LoadLeaderboard(const char* leaderboard)
+{
+    gBoard = Platform()->CreateLeaderboard();
+    gBoard->set_id(ri2var::StringNew(leaderboard));
+    Platform()->LoadLeaderboardScores(gBoard, MakeDelegate<BoolCallback, &LeaderboardLoaded>());
+}
+} // namespace DemoGameCenter

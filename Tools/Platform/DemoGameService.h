@@ -2,16 +2,18 @@
 
 // A game service on 127.0.0.1 for the Game Center layer: a player ("Me", G:1),
 // two friends (Ann G:2, Bo G:3) with PNG photos, three achievements at 50, 100
-// and 10 percent with PNG images, and a leaderboard that takes scores. And the
-// managed platform class the layer calls back, as a recording stand-in: each
-// callback becomes one line ("Authenticate 1", "SetFriends 0 Ann G:2 friend=1
-// image", ...) handed to the installed sink, on whatever thread the layer calls.
+// and 10 percent with PNG images, a leaderboard "high" with two scores, and score
+// reports. And requests through the managed platform (GameCenterPlatform) whose
+// callbacks each become one line ("Authenticate True", "Friends True: Ann G:2,
+// Bo G:3", ...) handed to the installed sink on the main thread.
 
 #include "Tests/Support/TestHttpServer.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class DemoGameService
 {
@@ -27,6 +29,19 @@ private:
 };
 
 using GameCenterCallbackSink = std::function<void(std::string line)>;
-// Registers the recording platform class (once) and sends its lines to the sink;
-// the managed runtime must be running.
-void InstallRecordingGameCenterPlatform(GameCenterCallbackSink sink);
+// Sends the lines of the callbacks below to the sink (none: dropped).
+void SetGameCenterCallbackSink(GameCenterCallbackSink sink);
+
+// Requests of the managed platform, the managed runtime running; each callback
+// reports one line.
+namespace DemoGameCenter
+{
+void Authenticate();
+void LoadFriends();
+void LoadUsers(const std::vector<std::string>& userIDs);
+void LoadAchievements();
+void ReportProgress(const char* achievement, double percent);
+void ReportScore(int64_t score, const char* leaderboard);
+// Loads the board's first ten all-time scores of everyone.
+void LoadLeaderboard(const char* leaderboard);
+} // namespace DemoGameCenter

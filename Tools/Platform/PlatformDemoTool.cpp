@@ -524,7 +524,7 @@ int RunGameCenter(const Options& options)
     StartManagedRuntimeWithTextures();
     std::atomic<int> frame{0};
     std::mutex printing;
-    InstallRecordingGameCenterPlatform(
+    SetGameCenterCallbackSink(
         [&](std::string line)
         {
             std::lock_guard lock(printing);
@@ -533,16 +533,17 @@ int RunGameCenter(const Options& options)
 
     // What the script asks, by frame; each frame drains one deferred answer.
     const std::vector<std::pair<int, std::function<void()>>> steps = {
-        {1, [] { GameCenter_Authenticate(); }},
-        {20, [] { GameCenter_LoadFriends(); }},
-        {40, [] { GameCenter_LoadAchievements(); }},
+        {1, [] { DemoGameCenter::Authenticate(); }},
+        {20, [] { DemoGameCenter::LoadFriends(); }},
+        {40, [] { DemoGameCenter::LoadAchievements(); }},
         {60,
          []
          {
-             GameCenter_ReportProgress(ScriptingStringNew("half"), 50);
-             GameCenter_ReportProgress(ScriptingStringNew("started"), 60);
+             DemoGameCenter::ReportProgress("half", 50);
+             DemoGameCenter::ReportProgress("started", 60);
          }},
-        {80, [] { GameCenter_ReportScore(1200, ScriptingStringNew("high")); }},
+        {80, [] { DemoGameCenter::ReportScore(1200, "high"); }},
+        {90, [] { DemoGameCenter::LoadLeaderboard("high"); }},
     };
     constexpr int kLastFrame = 100;
     for (int next = 0; frame < kLastFrame || GetQueuedGameCenterCallbackCount() > 0;)
@@ -556,7 +557,7 @@ int RunGameCenter(const Options& options)
         if (frame > kLastFrame * 10)
             return Fail("answers still outstanding");
     }
-    InstallRecordingGameCenterPlatform(nullptr);
+    SetGameCenterCallbackSink(nullptr);
     std::fflush(stdout);
     return GameCenter_Authenticated() ? 0 : 1;
 }

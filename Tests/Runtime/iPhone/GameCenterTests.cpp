@@ -1,8 +1,10 @@
-// The Game Center layer against a game service on 127.0.0.1: the managed
-// callbacks it makes at once from the kit's threads, the deferred ones the
-// frame drains one at a time, and what it does without a service.
+// The managed Game Center platform over the engine's layer against a game
+// service on 127.0.0.1: the answers made at once from the kit's threads, the
+// deferred ones the frame drains one at a time, the records the callbacks
+// receive, and what happens without a service.
 
 #include "External/GameKit/GameKit.h"
+#include "Managed/Engine/GameCenterPlatform.h"
 #include "Managed/Engine/Texture2D.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
@@ -28,6 +30,8 @@
 
 namespace
 {
+namespace GC = RovedEngine::SocialPlatforms::GameCenter;
+
 std::mutex gHeardMutex;
 std::vector<std::string> gHeard;
 
@@ -50,9 +54,9 @@ protected:
             RunClassRegistrations();
         }
         SetScriptingClassForClassID(ClassID::Texture2D, ri2var::ClassOf<RovedEngine::Texture2D>());
-        InstallRecordingGameCenterPlatform(&Heard);
+        SetGameCenterCallbackSink(&Heard);
     }
-    static void TearDownTestSuite() { InstallRecordingGameCenterPlatform(nullptr); }
+    static void TearDownTestSuite() { SetGameCenterCallbackSink(nullptr); }
     void SetUp() override { UseService(m_Service.URL()); }
     void TearDown() override { UseService(""); }
 
@@ -61,6 +65,7 @@ protected:
         GKSetGameServiceURL(url);
         GKLocalPlayer::LocalPlayer().SignOut();
         ResetGameCenterState();
+        ForgetManagedPlatformState();
         std::lock_guard lock(gHeardMutex);
         gHeard.clear();
     }
@@ -99,100 +104,131 @@ protected:
         return Take();
     }
 
+    // The managed platform as a new process has it.
+    static void ForgetManagedPlatformState()
+    {
+        using GC::GameCenterPlatform;
+        GameCenterPlatform::s_OnAuthenticated = nullptr;
+        GameCenterPlatform::s_OnLeaderboardLoaded = nullptr;
+        GameCenterPlatform::s_LocalUserRecord = nullptr;
+        GameCenterPlatform::s_FriendProfiles = nullptr;
+        GameCenterPlatform::s_UserProfiles = nullptr;
+        GameCenterPlatform::s_PendingBoards = nullptr;
+    }
+
     void SignIn()
     {
-        GameCenter_Authenticate();
+        DemoGameCenter::Authenticate();
         WaitForQueued(1);
-        ASSERT_EQ(Frame(), (std::vector<std::string>{"Authenticate 1"}));
+        ASSERT_EQ(Frame(), (std::vector<std::string>{"Authenticate True: Me G:1 4x2 signed in"}));
     }
 
     DemoGameService m_Service;
 };
 } // namespace
 
-TEST_F(GameCenterTest, SigningInAnswersInALaterFrameAndOnceSignedInAtOnceWithoutAnotherRequest)
+TEST_F(GameCenterTest, SigningInAnswersOnceInALaterFrameFillsTheLocalUserAndThenAnswersAtOnce)
 {
-    GameCenter_Authenticate();
+    DemoGameCenter::Authenticate();
     EXPECT_TRUE(Take().empty());
     WaitForQueued(1);
     EXPECT_TRUE(Take().empty()) << "the answer waits for the frame";
-    EXPECT_EQ(Frame(), (std::vector<std::string>{"Authenticate 1"}));
-    EXPECT_TRUE(GameCenter_Authenticated());
-    EXPECT_EQ(ScriptingStringToUTF8(GameCenter_UserName()), "Me");
-    EXPECT_EQ(ScriptingStringToUTF8(GameCenter_UserID()), "G:1");
+    EXPECT_EQ(Frame(), (std::vector<std::string>{"Authenticate True: Me G:1 4x2 signed in"}));
+    EXPECT_TRUE(Frame().empty()) << "answered once";
+    EXPECT_EQ(GC::GameCenterPlatform::s_OnAuthenticated, nullptr);
 
-    GameCenter_Authenticate();
-    EXPECT_EQ(Take(), (std::vector<std::string>{"Authenticate 1"}));
+    DemoGameCenter::Authenticate();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Authenticate True: Me G:1 4x2 signed in"}));
     EXPECT_EQ(GetQueuedGameCenterCallbackCount(), 0u);
     EXPECT_EQ(m_Service.Requests("/authenticate"), 1u);
 }
 
-TEST_F(GameCenterTest, WithoutAServiceTheKitIsAbsentAndSigningInAnswersNoAtOnce)
+TEST_F(GameCenterTest, WithoutAServiceEveryAnswerIsNoBeforeTheRequestReturns)
 {
     UseService("");
-    GameCenter_Authenticate();
-    EXPECT_EQ(Take(), (std::vector<std::string>{"Authenticate 0"}));
-    EXPECT_FALSE(GameCenter_Authenticated());
-    EXPECT_EQ(ScriptingStringToUTF8(GameCenter_UserName()), "");
-    EXPECT_NE(GameCenter_UserImage(), nullptr) << "a placeholder";
-    GameCenter_LoadFriends();
-    EXPECT_EQ(Take(), (std::vector<std::string>{"Friends 0"}));
+    DemoGameCenter::Authenticate();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Authenticate False:   76x76 signed out"}));
+    DemoGameCenter::LoadFriends();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Friends False"}));
+
+    // Requests that need a signed-in player answer at once, and say why.
+    LogCapture capture;
+    DemoGameCenter::ReportScore(10, "high");
+    DemoGameCenter::LoadAchievements();
+    DemoGameCenter::LoadLeaderboard("high");
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Score False", "Achievements", "Leaderboard False"}));
+    EXPECT_TRUE(capture.Contains("Not authenticated to the game service"));
+    EXPECT_EQ(GetQueuedGameCenterCallbackCount(), 0u);
 }
 
-TEST_F(GameCenterTest, FriendsArriveWithTheirPhotosThenTheListIsDoneInTheNextFrame)
+TEST_F(GameCenterTest, FriendsArriveWithTheirPhotosAndTheListIsTheLocalUsersInTheNextFrame)
 {
     SignIn();
-    GameCenter_LoadFriends();
+    DemoGameCenter::LoadFriends();
     WaitForQueued(1);
-    std::vector<std::string> heard = Take();
-    ASSERT_EQ(heard.size(), 5u);
-    EXPECT_EQ(heard[0], "ClearFriends 2");
-    // Each friend's photo loads as soon as the friend is set: the photos come in
-    // any order, between or after the friends, who come in order.
-    std::vector<std::string> friends, images;
-    for (auto line = heard.begin() + 1; line != heard.end(); ++line)
-        (line->rfind("SetFriendImage", 0) == 0 ? images : friends).push_back(*line);
-    EXPECT_EQ(friends, (std::vector<std::string>{"SetFriends 0 Ann G:2 friend=1 image",
-                                                 "SetFriends 1 Bo G:3 friend=1 image"}));
-    std::sort(images.begin(), images.end());
-    EXPECT_EQ(images, (std::vector<std::string>{"SetFriendImage 0 image", "SetFriendImage 1 image"}));
-    EXPECT_EQ(Frame(), (std::vector<std::string>{"TriggerFriends 1"}));
+    EXPECT_TRUE(Take().empty());
+    EXPECT_EQ(Frame(), (std::vector<std::string>{"Friends True: Ann G:2 4x2, Bo G:3 4x2"}));
 }
 
-TEST_F(GameCenterTest, NoUserIdentifiersOnlyAnswersThatTheListIsDone)
+TEST_F(GameCenterTest, UsersAreLoadedByIdentifierAndNoIdentifiersGiveAnEmptyList)
 {
-    GameCenter_LoadUsers(ToScriptingArray(ri2var::NewArray<System::String*>(0)));
+    SignIn();
+    DemoGameCenter::LoadUsers({});
     WaitForQueued(1);
-    EXPECT_TRUE(Take().empty()) << "no ClearUsers";
-    EXPECT_EQ(Frame(), (std::vector<std::string>{"TriggerUsers"}));
+    EXPECT_EQ(Frame(), (std::vector<std::string>{"Users 0"}));
+    DemoGameCenter::LoadUsers({"G:3"});
+    WaitForQueued(1);
+    EXPECT_EQ(Frame(), (std::vector<std::string>{"Users 1: Bo G:3 4x2"}));
 }
 
 TEST_F(GameCenterTest, ProgressNotAboveTheCachedOneIsSkippedAndAnswersComeOneAFrameInOrder)
 {
     SignIn();
-    GameCenter_LoadAchievements();
+    DemoGameCenter::LoadAchievements();
     WaitForHeard(1);
-    EXPECT_EQ(Take(), (std::vector<std::string>{"Achievements half=50 done=100 started=10"}));
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Achievements half=50 done=100 (completed) started=10"}));
 
-    GameCenter_ReportProgress(ScriptingStringNew("half"), 50);
-    GameCenter_ReportProgress(ScriptingStringNew("done"), 50);
+    DemoGameCenter::ReportProgress("half", 50);
+    DemoGameCenter::ReportProgress("done", 50);
     EXPECT_EQ(GetQueuedGameCenterCallbackCount(), 2u);
     EXPECT_EQ(m_Service.Requests("/achievements"), 1u) << "nothing was reported";
-    GameCenter_ReportProgress(ScriptingStringNew("started"), 60);
+    DemoGameCenter::ReportProgress("started", 60);
     WaitForQueued(3);
     EXPECT_EQ(m_Service.Requests("/achievements"), 2u);
 
-    EXPECT_EQ(Frame(), (std::vector<std::string>{"Progress 0"}));
-    EXPECT_EQ(Frame(), (std::vector<std::string>{"Progress 0"}));
-    EXPECT_EQ(Frame(), (std::vector<std::string>{"Progress 1"}));
+    EXPECT_EQ(Frame(), (std::vector<std::string>{"Progress False"}));
+    EXPECT_EQ(Frame(), (std::vector<std::string>{"Progress False"}));
+    EXPECT_EQ(Frame(), (std::vector<std::string>{"Progress True"}));
     EXPECT_TRUE(Frame().empty());
 }
 
-TEST_F(GameCenterTest, AServiceThatIsDownGivesAnEmptyListAndTheReason)
+TEST_F(GameCenterTest, ALeaderboardLoadFillsTheBoardThenAnswersAndALoadAgainFreesTheFirstLoader)
+{
+    SignIn();
+    DemoGameCenter::LoadLeaderboard("high");
+    WaitForQueued(1);
+    EXPECT_EQ(Frame(), (std::vector<std::string>{"Leaderboard True: High scores, 2 in all; #1 G:2 5000000000 "
+                                                 "#2 G:1 1200; mine #2 G:1 1200"}));
+
+    // The same board again: one loader stays, holding one native record.
+    GC::SocialLeaderboard* board = GC::GameCenterPlatform::s_PendingBoards->get_Item(0)->m_GenericLeaderboard;
+    GC::GcLeaderboard* first = GC::GameCenterPlatform::s_PendingBoards->get_Item(0);
+    ri2var::New<GC::GameCenterPlatform>()->LoadLeaderboardScores(board, nullptr);
+    EXPECT_EQ(GC::GameCenterPlatform::s_PendingBoards->get_Count(), 1);
+    EXPECT_EQ(first->m_InternalLeaderboard, nullptr) << "freed when replaced";
+    EXPECT_NE(GC::GameCenterPlatform::s_PendingBoards->get_Item(0)->m_InternalLeaderboard, nullptr);
+    WaitForQueued(1);
+    Frame();
+    EXPECT_EQ(m_Service.Requests("/leaderboards/high/scores"), 2u);
+}
+
+TEST_F(GameCenterTest, AServiceThatIsDownAnswersNoAndGivesTheReason)
 {
     UseService("http://127.0.0.1:" + std::to_string(ClosedLocalPort()) + "/");
     LogCapture capture;
-    GameCenter_LoadAchievements();
+    // Signed in before the service went away: the requests reach the layer.
+    ri2var::New<GC::GameCenterPlatform>()->get_localUser()->SetAuthenticated(true);
+    DemoGameCenter::LoadAchievements();
     WaitForHeard(1);
     EXPECT_EQ(Take(), (std::vector<std::string>{"Achievements"}));
     EXPECT_TRUE(capture.Contains("Failed to load achievements ")) << capture.Count();
