@@ -220,6 +220,11 @@ TEST_F(GameCenterTest, ALeaderboardLoadFillsTheBoardThenAnswersAndALoadAgainFree
     WaitForQueued(1);
     Frame();
     EXPECT_EQ(m_Service.Requests("/leaderboards/high/scores"), 2u);
+
+    // A board the service does not know: an error status answers no.
+    DemoGameCenter::LoadLeaderboard("unknown");
+    WaitForQueued(1);
+    EXPECT_EQ(Frame(), (std::vector<std::string>{"Leaderboard False"}));
 }
 
 TEST_F(GameCenterTest, AServiceThatIsDownAnswersNoAndGivesTheReason)
@@ -232,4 +237,56 @@ TEST_F(GameCenterTest, AServiceThatIsDownAnswersNoAndGivesTheReason)
     WaitForHeard(1);
     EXPECT_EQ(Take(), (std::vector<std::string>{"Achievements"}));
     EXPECT_TRUE(capture.Contains("Failed to load achievements ")) << capture.Count();
+}
+
+TEST_F(GameCenterTest, ScoreRecordsReadTheLowWordUnsigned)
+{
+    struct Case
+    {
+        int32_t low, high;
+        int64_t value;
+    };
+    for (const Case& c : {Case{-1, 0, 4294967295}, Case{0, -1, -4294967296}, Case{5, 1, 4294967301}})
+    {
+        GC::GcScoreData data{ri2var::StringNew("high"), c.low, c.high, 86400, ri2var::StringNew("x"),
+                             ri2var::StringNew("G:1"), 3};
+        GC::SocialScore* score = GC::ToScore(data);
+        EXPECT_EQ(score->get_value(), c.value) << c.low << ", " << c.high;
+        EXPECT_EQ(score->get_rank(), 3);
+        EXPECT_EQ(score->get_date().get_Ticks(), 621'355'968'000'000'000 + 86400LL * 10'000'000);
+    }
+}
+
+TEST_F(GameCenterTest, NewRecordsHoldTheirDefaults)
+{
+    auto* profile = ri2var::New<GC::SocialUserProfile>();
+    EXPECT_EQ(profile->get_state(), 3);
+    EXPECT_FALSE(profile->get_isFriend());
+    ASSERT_NE(profile->get_image(), nullptr);
+    EXPECT_EQ(profile->get_image()->get_width(), 32);
+    EXPECT_NE(ri2var::New<GC::SocialUserProfile>()->get_image(), profile->get_image()) << "each its own";
+
+    auto* board = ri2var::New<GC::SocialLeaderboard>();
+    EXPECT_EQ(board->get_range().from, 1);
+    EXPECT_EQ(board->get_range().count, 10);
+    EXPECT_EQ(board->get_userScope(), 0);
+    EXPECT_EQ(board->get_timeScope(), 2);
+    EXPECT_EQ(board->get_scores()->Length(), 0u);
+    EXPECT_EQ(board->GetUserFilter()->Length(), 0u);
+    EXPECT_EQ(board->get_localUserScore()->get_rank(), -1);
+    EXPECT_EQ(ri2var::StringToUTF8(board->get_localUserScore()->get_formattedValue()), "");
+
+    auto* achievement = ri2var::New<GC::SocialAchievement>(ri2var::StringNew("a"), 20.0);
+    EXPECT_FALSE(achievement->get_completed());
+    EXPECT_FALSE(achievement->get_hidden());
+    EXPECT_EQ(achievement->get_lastReportedDate().get_Ticks(), 0);
+}
+
+TEST_F(GameCenterTest, AnImageForAProfileOutsideTheListIsLoggedAndDropped)
+{
+    LogCapture capture;
+    GC::GameCenterPlatform::ClearFriends(1);
+    GC::GameCenterPlatform::SetFriendImage(nullptr, 1);
+    EXPECT_TRUE(capture.Contains("Index out of bounds while setting a user image"));
+    EXPECT_EQ((*GC::GameCenterPlatform::s_FriendProfiles)[0], nullptr);
 }
