@@ -1,5 +1,6 @@
 // roved-platform-demo as a person runs it: a movie over the sample bundle's
-// engine, ad placement, and the answers to arguments it cannot use.
+// engine, ad placement, and the answers to arguments it cannot use; and
+// roved-social's demo against its own game service.
 
 #include "Tests/Classes/PlayerProcess.h"
 #include "Tests/Support/TemporaryFolder.h"
@@ -43,4 +44,19 @@ TEST(PlatformDemoTool, AdsArePlacedByTheirLayoutCodeAndBadArgumentsAreNamed)
         EXPECT_EQ(2, run.exitStatus) << c.message;
         EXPECT_TRUE(run.Printed(c.message)) << run.output;
     }
+}
+
+TEST(SocialTool, TheDemoSignsInReportsAScoreAndLoadsTheBoardOverTLS)
+{
+    const PlayerRun run = RunProcess(ROVED_SOCIAL_EXECUTABLE, {"demo"});
+    EXPECT_EQ(0, run.exitStatus) << run.output;
+    EXPECT_TRUE(run.Printed("game service https://127.0.0.1:")) << run.output;
+    for (const char* answer : {": Authenticate True: Me G:1 4x2 signed in\n", ": Score True\n",
+                               ": Leaderboard True: High scores, 2 in all; #1 G:2 5000000000 #2 G:1 1200; "
+                               "mine #2 G:1 1200\n"})
+        EXPECT_TRUE(run.Printed(answer)) << run.output;
+
+    const PlayerRun wrong = RunProcess(ROVED_SOCIAL_EXECUTABLE, {"play"});
+    EXPECT_EQ(2, wrong.exitStatus);
+    EXPECT_TRUE(wrong.Printed("Usage: roved-social demo")) << wrong.output;
 }

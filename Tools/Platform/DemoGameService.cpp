@@ -3,10 +3,21 @@
 #include "External/ManagedRuntime/Declare.h"
 #include "External/ManagedRuntime/Delegates.h"
 #include "External/ManagedRuntime/Runtime.h"
+#include "External/Foundation/NSURLConnection.h"
 #include "Managed/Engine/GameCenterPlatform.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Textures/ImageDecoding.h"
+#include "Runtime/Textures/Texture.h"
+#include "Runtime/iPhone/GameCenter.h"
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace GC = RovedEngine::SocialPlatforms::GameCenter;
@@ -48,7 +59,7 @@ std::string Profile(GC::SocialUserProfile* profile)
         return "(none)";
     std::string line = Text(profile->get_userName()) + " " + Text(profile->get_id());
     if (RovedEngine::Texture2D* image = profile->get_image())
-        line += " " + std::to_string(image->get_width()) + "x" + std::to_string(image->get_height());
+        line.append(" ").append(std::to_string(image->get_width())).append("x").append(std::to_string(image->get_height()));
     return line;
 }
 
@@ -62,8 +73,12 @@ std::string Profiles(ri2var::Array<GC::SocialUserProfile*>* profiles)
 
 std::string Score(GC::SocialScore* score)
 {
-    return "#" + std::to_string(score->get_rank()) + " " + Text(score->get_userID()) + " " +
-           std::to_string(score->get_value());
+    std::string line = "#";
+    return line.append(std::to_string(score->get_rank()))
+        .append(" ")
+        .append(Text(score->get_userID()))
+        .append(" ")
+        .append(std::to_string(score->get_value()));
 }
 
 GC::GameCenterPlatform* Platform()
@@ -94,8 +109,11 @@ void AchievementsLoaded(ri2var::Array<GC::SocialAchievement*>* achievements)
 {
     std::string line = "Achievements";
     for (GC::SocialAchievement* achievement : *achievements)
-        line += " " + Text(achievement->get_id()) + "=" + std::to_string(int(achievement->get_percentCompleted())) +
-                (achievement->get_completed() ? " (completed)" : "");
+        line.append(" ")
+            .append(Text(achievement->get_id()))
+            .append("=")
+            .append(std::to_string(int(achievement->get_percentCompleted())))
+            .append(achievement->get_completed() ? " (completed)" : "");
     Heard(line);
 }
 
@@ -119,14 +137,14 @@ void LeaderboardLoaded(bool success)
     {
         line += ": " + Text(gBoard->get_title()) + ", " + std::to_string(gBoard->get_maxRange()) + " in all;";
         for (GC::SocialScore* score : *gBoard->get_scores())
-            line += " " + Score(score);
+            line.append(" ").append(Score(score));
         line += "; mine " + Score(gBoard->get_localUserScore());
     }
     Heard(line);
 }
 } // namespace
 
-DemoGameService::DemoGameService()
+DemoGameService::DemoGameService(bool tls) : m_Server(tls)
 {
     const char* const json = "application/json";
     m_Server.RouteBytes("/authenticate", R"({"playerID":"G:1","alias":"Me","underage":false})", json);
@@ -158,12 +176,59 @@ DemoGameService::DemoGameService()
                         json);
 }
 
+void DemoGameService::TrustCertificate()
+{
+    NSURLLoadingSettings settings = GetURLLoadingSettings();
+    settings.extraTrustedCAFile = m_Server.GetCertificatePath();
+    SetURLLoadingSettings(settings);
+}
+
 size_t DemoGameService::Requests(const std::string& path)
 {
     size_t count = 0;
     for (const HttpRequestRecord& request : m_Server.GetRequests())
         count += request.Path() == path;
     return count;
+}
+
+void StartManagedRuntimeForGameCenter(const char* toolName)
+{
+    const char* const arguments[] = {toolName};
+    StartScriptingRuntime("Managed", "Managed", 1, arguments);
+    RegisterRuntimeTexturesClasses();
+    RunClassRegistrations();
+    GetClassRegistry().BuildTypeIndexTable();
+    SetScriptingClassForClassID(ClassID::Texture2D, ri2var::ClassOf<RovedEngine::Texture2D>());
+}
+
+bool RunGameCenterFrames(const std::vector<GameCenterStep>& steps, int lastFrame)
+{
+    std::atomic<int> frame{0};
+    std::mutex printing;
+    SetGameCenterCallbackSink(
+        [&](std::string line)
+        {
+            std::lock_guard lock(printing);
+            std::printf("frame %d: %s\n", frame.load(), line.c_str());
+        });
+    bool answered = true;
+    for (size_t next = 0; frame < lastFrame || GetQueuedGameCenterCallbackCount() > 0;)
+    {
+        ++frame;
+        if (next < steps.size() && steps[next].frame == frame)
+            steps[next++].request();
+        DrainGameCenterCallbacks();
+        // A frame at 60 a second, while the kit's threads answer.
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        if (frame > lastFrame * 10)
+        {
+            answered = false;
+            break;
+        }
+    }
+    SetGameCenterCallbackSink(nullptr);
+    std::fflush(stdout);
+    return answered;
 }
 
 void SetGameCenterCallbackSink(GameCenterCallbackSink sink)

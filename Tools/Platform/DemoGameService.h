@@ -18,15 +18,34 @@
 class DemoGameService
 {
 public:
-    DemoGameService();
+    // Over TLS the service's certificate is its own, trusted by no one until
+    // TrustCertificate.
+    explicit DemoGameService(bool tls = false);
     // The service's base URL, for GKSetGameServiceURL.
     std::string URL() { return m_Server.URL("/"); }
+    // Trusts the TLS certificate in every later transfer of the process.
+    void TrustCertificate();
     // Requests for the path so far.
     size_t Requests(const std::string& path);
 
 private:
     TestHttpServer m_Server;
 };
+
+// Starts the managed runtime with textures, for the photos and images.
+void StartManagedRuntimeForGameCenter(const char* toolName);
+
+// One request of a frame script, made at the start of its frame.
+struct GameCenterStep
+{
+    int frame;
+    std::function<void()> request;
+};
+// Runs frames at 60 a second: each step at its frame and one deferred answer
+// drained per frame, until the last frame has passed and no answer is queued;
+// each callback is printed with its frame ("frame 2: Authenticate True: ...").
+// False when answers are still outstanding after ten times as many frames.
+bool RunGameCenterFrames(const std::vector<GameCenterStep>& steps, int lastFrame);
 
 using GameCenterCallbackSink = std::function<void(std::string line)>;
 // Sends the lines of the callbacks below to the sink (none: dropped).

@@ -498,17 +498,6 @@ int RunCapture(const Options& options)
 
 // ---- gamecenter ----
 
-void StartManagedRuntimeWithTextures()
-{
-    static const char* const kArguments[] = {"roved-platform-demo"};
-    StartScriptingRuntime("Managed", "Managed", 1, kArguments);
-    // Photos and achievement images become textures.
-    RegisterRuntimeTexturesClasses();
-    RunClassRegistrations();
-    GetClassRegistry().BuildTypeIndexTable();
-    SetScriptingClassForClassID(ClassID::Texture2D, ri2var::ClassOf<RovedEngine::Texture2D>());
-}
-
 int RunGameCenter(const Options& options)
 {
     const bool demoService = options.Flag("--demo-service");
@@ -521,18 +510,9 @@ int RunGameCenter(const Options& options)
     GKSetGameServiceURL(demoService ? service->URL() : serviceURL);
     std::printf("game service %s\n", GKGameServiceURL().c_str());
 
-    StartManagedRuntimeWithTextures();
-    std::atomic<int> frame{0};
-    std::mutex printing;
-    SetGameCenterCallbackSink(
-        [&](std::string line)
-        {
-            std::lock_guard lock(printing);
-            std::printf("frame %d: %s\n", frame.load(), line.c_str());
-        });
-
+    StartManagedRuntimeForGameCenter("roved-platform-demo");
     // What the script asks, by frame; each frame drains one deferred answer.
-    const std::vector<std::pair<int, std::function<void()>>> steps = {
+    const std::vector<GameCenterStep> steps = {
         {1, [] { DemoGameCenter::Authenticate(); }},
         {20, [] { DemoGameCenter::LoadFriends(); }},
         {40, [] { DemoGameCenter::LoadAchievements(); }},
@@ -545,20 +525,8 @@ int RunGameCenter(const Options& options)
         {80, [] { DemoGameCenter::ReportScore(1200, "high"); }},
         {90, [] { DemoGameCenter::LoadLeaderboard("high"); }},
     };
-    constexpr int kLastFrame = 100;
-    for (int next = 0; frame < kLastFrame || GetQueuedGameCenterCallbackCount() > 0;)
-    {
-        ++frame;
-        if (next < int(steps.size()) && steps[size_t(next)].first == frame)
-            steps[size_t(next++)].second();
-        DrainGameCenterCallbacks();
-        // A frame at 60 a second, while the kit's threads answer.
-        std::this_thread::sleep_for(std::chrono::milliseconds(16));
-        if (frame > kLastFrame * 10)
-            return Fail("answers still outstanding");
-    }
-    SetGameCenterCallbackSink(nullptr);
-    std::fflush(stdout);
+    if (!RunGameCenterFrames(steps, 100))
+        return Fail("answers still outstanding");
     return GameCenter_Authenticated() ? 0 : 1;
 }
 

@@ -290,3 +290,13 @@ TEST_F(GameCenterTest, AnImageForAProfileOutsideTheListIsLoggedAndDropped)
     EXPECT_TRUE(capture.Contains("Index out of bounds while setting a user image"));
     EXPECT_EQ((*GC::GameCenterPlatform::s_FriendProfiles)[0], nullptr);
 }
+
+TEST_F(GameCenterTest, AServiceWhoseCertificateIsNotTrustedCannotSignIn)
+{
+    DemoGameService untrusted(true);
+    UseService(untrusted.URL());
+    DemoGameCenter::Authenticate();
+    WaitForQueued(1);
+    EXPECT_EQ(Frame(), (std::vector<std::string>{"Authenticate False:   76x76 signed out"}));
+    EXPECT_EQ(untrusted.Requests("/authenticate"), 0u);
+}
