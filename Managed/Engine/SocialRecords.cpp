@@ -37,7 +37,7 @@ void SocialUserProfile::Ctor(System::String* name, System::String* id, bool isFr
 void SocialUserProfile::Describe(ClassBuilder<SocialUserProfile>& c)
 {
     using Self = SocialUserProfile;
-    c.Name(kSocialNamespace, "UserProfile")
+    c.Name(kSocialNamespace, "SocialUserProfile")
         .RI2VAR_FIELD(m_UserName, kFieldPrivate)
         .RI2VAR_FIELD(m_ID, kFieldPrivate)
         .RI2VAR_FIELD(m_IsFriend, kFieldPrivate)
@@ -64,7 +64,7 @@ void SocialLocalUser::Ctor()
 void SocialLocalUser::Describe(ClassBuilder<SocialLocalUser>& c)
 {
     using Self = SocialLocalUser;
-    c.Name(kSocialNamespace, "LocalUser")
+    c.Name(kSocialNamespace, "SocialLocalUser")
         .Parent<SocialUserProfile>()
         .RI2VAR_FIELD(m_Friends, kFieldPrivate)
         .RI2VAR_FIELD(m_Authenticated, kFieldPrivate)
@@ -102,7 +102,7 @@ void SocialAchievement::Ctor()
 void SocialAchievement::Describe(ClassBuilder<SocialAchievement>& c)
 {
     using Self = SocialAchievement;
-    c.Name(kSocialNamespace, "Achievement")
+    c.Name(kSocialNamespace, "SocialAchievement")
         .RI2VAR_FIELD(m_Completed, kFieldPrivate)
         .RI2VAR_FIELD(m_Hidden, kFieldPrivate)
         .RI2VAR_FIELD(m_LastReportedDate, kFieldPrivate)
@@ -133,7 +133,7 @@ void SocialAchievementDescription::Ctor(System::String* id, System::String* titl
 void SocialAchievementDescription::Describe(ClassBuilder<SocialAchievementDescription>& c)
 {
     using Self = SocialAchievementDescription;
-    c.Name(kSocialNamespace, "AchievementDescription")
+    c.Name(kSocialNamespace, "SocialAchievementDescription")
         .RI2VAR_FIELD(m_Title, kFieldPrivate)
         .RI2VAR_FIELD(m_Image, kFieldPrivate)
         .RI2VAR_FIELD(m_AchievedDescription, kFieldPrivate)
@@ -173,7 +173,7 @@ void SocialScore::Ctor(System::String* leaderboardID, int64_t value)
 void SocialScore::Describe(ClassBuilder<SocialScore>& c)
 {
     using Self = SocialScore;
-    c.Name(kSocialNamespace, "Score")
+    c.Name(kSocialNamespace, "SocialScore")
         .RI2VAR_FIELD(m_Date, kFieldPrivate)
         .RI2VAR_FIELD(m_FormattedValue, kFieldPrivate)
         .RI2VAR_FIELD(m_UserID, kFieldPrivate)
@@ -193,7 +193,7 @@ void SocialScore::Describe(ClassBuilder<SocialScore>& c)
 void ScoreRange::Describe(ClassBuilder<ScoreRange>& c)
 {
     using Self = ScoreRange;
-    c.Name("RovedEngine.SocialPlatforms", "Range").RI2VAR_FIELD(from).RI2VAR_FIELD(count);
+    c.Name(kSocialNamespace, "ScoreRange").RI2VAR_FIELD(from).RI2VAR_FIELD(count);
 }
 
 void SocialLeaderboard::Ctor()
@@ -213,7 +213,7 @@ void SocialLeaderboard::Ctor()
 void SocialLeaderboard::Describe(ClassBuilder<SocialLeaderboard>& c)
 {
     using Self = SocialLeaderboard;
-    c.Name(kSocialNamespace, "Leaderboard")
+    c.Name(kSocialNamespace, "SocialLeaderboard")
         .RI2VAR_FIELD(m_Loading, kFieldPrivate)
         .RI2VAR_FIELD(m_LocalUserScore, kFieldPrivate)
         .RI2VAR_FIELD(m_MaxRange, kFieldPrivate)
