@@ -66,12 +66,14 @@ TEST(AvatarConstantTest, TheDefaultAvatarHoldsNothingAndFreesOnlyItsRecord)
 
 TEST(AvatarConstantTest, HumanNodesMapByIdAndAMissingOneIsMinusOne)
 {
-    CountingAllocator allocator;
+    HumanBodyFixture body;
+    CountingAllocator& allocator = body.allocator;
     Skeleton* avatarSkeleton = MakeSkeleton({10, 20, 30}, allocator);
-    // 99 is not in the avatar; the last two human nodes share ID 20.
-    Skeleton* humanSkeleton = MakeSkeleton({30, 99, 20, 20}, allocator);
-    HumanBodyData* human = memory::NewRecord<HumanBodyData>(allocator);
-    human->humanSkeleton = humanSkeleton;
+    // Human node 1 is not in the avatar; nodes 2 and 3 share ID 20.
+    const uint32_t humanIds[] = {30, 99, 20, 20};
+    for (uint32_t i = 0; i < HumanBodyFixture::kNodeCount; ++i)
+        body.skeleton->ids[i] = i < 4 ? humanIds[i] : 1000 + i;
+    HumanBodyData* human = body.human;
     Skeleton* rootChain = MakeSkeleton({10, 20}, allocator);
 
     AvatarConstant* avatar =
@@ -79,7 +81,10 @@ TEST(AvatarConstantTest, HumanNodesMapByIdAndAMissingOneIsMinusOne)
     EXPECT_TRUE(AvatarHasHuman(*avatar));
     const std::vector<int32_t> toAvatar(avatar->m_HumanToAvatarIndices.begin(), avatar->m_HumanToAvatarIndices.end());
     const std::vector<int32_t> toHuman(avatar->m_AvatarToHumanIndices.begin(), avatar->m_AvatarToHumanIndices.end());
-    EXPECT_EQ((std::vector<int32_t>{2, -1, 1, 1}), toAvatar);
+    std::vector<int32_t> expected(HumanBodyFixture::kNodeCount, -1);
+    expected[0] = 2;
+    expected[2] = expected[3] = 1;
+    EXPECT_EQ(expected, toAvatar);
     EXPECT_EQ((std::vector<int32_t>{-1, 3, 0}), toHuman) << "the later human node wins";
     EXPECT_EQ(0u, avatar->m_RootChainIndices.count) << "a human description suppresses the root-chain map";
     DestroyAvatarConstant(avatar, allocator);
@@ -90,11 +95,8 @@ TEST(AvatarConstantTest, HumanNodesMapByIdAndAMissingOneIsMinusOne)
               std::vector<int32_t>(generic->m_RootChainIndices.begin(), generic->m_RootChainIndices.end()));
     DestroyAvatarConstant(generic, allocator);
 
-    allocator.Deallocate(human);
     DestroySkeleton(rootChain, allocator);
-    DestroySkeleton(humanSkeleton, allocator);
     DestroySkeleton(avatarSkeleton, allocator);
-    EXPECT_EQ(0u, allocator.LiveBlocks());
 }
 
 TEST(AvatarConstantTest, TheMotionStateSizeWalkEqualsItsWriteWalk)
@@ -253,12 +255,13 @@ TEST(BoundValuesTest, PosesMoveThroughValuesAndAHumanMapLeavesItsNodes)
 
 namespace
 {
-// A human avatar (one human node, body scale 2) with its memory, output and scratch.
+// A human avatar (the fixture's body, body scale 2) with its memory, output and scratch.
 struct HumanAvatar
 {
-    CountingAllocator allocator;
-    Skeleton* skeleton;
-    HumanBodyData* human;
+    HumanBodyFixture body;
+    CountingAllocator& allocator = body.allocator;
+    Skeleton* skeleton = body.skeleton;
+    HumanBodyData* human = body.human;
     AvatarConstant* constant;
     AvatarMotionState memory;
     AvatarFrameInput input;
@@ -267,9 +270,6 @@ struct HumanAvatar
 
     explicit HumanAvatar(bool withHuman)
     {
-        skeleton = MakeSkeleton({1}, allocator);
-        human = memory::NewRecord<HumanBodyData>(allocator);
-        human->humanSkeleton = skeleton;
         human->bodyScale = 2.0f;
         constant = CreateAvatarConstant(skeleton, nullptr, nullptr, withHuman ? human : nullptr, nullptr, -1,
                                         XformIdentity(), allocator);
@@ -290,8 +290,6 @@ struct HumanAvatar
     {
         DestroyAvatarScratch(scratch, allocator);
         DestroyAvatarConstant(constant, allocator);
-        allocator.Deallocate(human);
-        DestroySkeleton(skeleton, allocator);
     }
 };
 } // namespace
