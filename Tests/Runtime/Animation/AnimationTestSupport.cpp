@@ -101,6 +101,11 @@ std::vector<float> ClipEvaluation::At(const vuzezuz::ClipCurveData& data, float 
 
 // ---- A human body ----
 
+namespace
+{
+constexpr float kHalfTurn = 3.14159265f;
+}
+
 HumanBodyFixture::HumanBodyFixture()
 {
     using namespace vuzezuz;
@@ -145,6 +150,12 @@ HumanBodyFixture::HumanBodyFixture()
             skeleton->axes[uint32_t(n)].limitMin = float4{-1, -1, -1, 0};
             skeleton->axes[uint32_t(n)].limitMax = float4{1, 1, 1, 0};
             skeleton->axes[uint32_t(n)].length = Length3(spec.t);
+            // The joint frame's x axis runs along the bone; at rest the joint is unturned.
+            const float4 frame = n >= kLeftUpperArm ? AxisAngle(0, n < kRightUpperArm ? 1 : 0, n < kRightUpperArm ? 0 : 1,
+                                                                 n < kRightUpperArm ? kHalfTurn : 0.0f)
+                                                    : AxisAngle(0, 0, 1, -0.5f * kHalfTurn);
+            skeleton->axes[uint32_t(n)].preQ = frame;
+            skeleton->axes[uint32_t(n)].postQ = frame;
         }
         if (spec.bone >= 0)
         {

@@ -55,12 +55,6 @@ template <size_t N> const char* NameAt(const char* const (&names)[N], int index,
     return names[index];
 }
 
-const BoneAxes* AxesOfNode(const Skeleton& skeleton, int32_t node)
-{
-    const int32_t axes = skeleton.nodes[uint32_t(node)].axesId;
-    return axes >= 0 && uint32_t(axes) < skeleton.axesCount ? &skeleton.axes[uint32_t(axes)] : nullptr;
-}
-
 // A DoF value (-1..1 of the limits) as an angle in radians.
 float DoFToAngle(float d, float minimum, float maximum)
 {
@@ -225,7 +219,7 @@ int HumanPoseMaskHasRightFootGoal(const HumanPoseMask& mask)
 void SkeletonNodeFromDoF(const Skeleton& skeleton, SkeletonPose& local, const float4& dof, int32_t node)
 {
     Xform& x = local.values[uint32_t(node)];
-    const BoneAxes* axes = AxesOfNode(skeleton, node);
+    const BoneAxes* axes = SkeletonNodeAxes(skeleton, node);
     if (axes == nullptr)
     {
         x.q = QuatNormalize({dof.x, dof.y, dof.z, 1.0f});
@@ -237,7 +231,7 @@ void SkeletonNodeFromDoF(const Skeleton& skeleton, SkeletonPose& local, const fl
 float4 SkeletonNodeToDoF(const Skeleton& skeleton, const SkeletonPose& local, int32_t node)
 {
     const float4 q = local.values[uint32_t(node)].q;
-    const BoneAxes* axes = AxesOfNode(skeleton, node);
+    const BoneAxes* axes = SkeletonNodeAxes(skeleton, node);
     if (axes == nullptr)
         return QuatHalfAngleTangents(q);
     const float4 p = QuatNormalize(QuatMul(QuatMul(QuatConj(axes->preQ), q), axes->postQ));

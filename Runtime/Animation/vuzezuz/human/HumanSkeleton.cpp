@@ -42,28 +42,10 @@ int32_t Parent(const Skeleton& skeleton, int32_t node)
     return skeleton.nodes[uint32_t(node)].parentId;
 }
 
-const BoneAxes* AxesOf(const Skeleton& skeleton, int32_t node)
-{
-    const int32_t id = skeleton.nodes[uint32_t(node)].axesId;
-    return id >= 0 && uint32_t(id) < skeleton.axesCount ? &skeleton.axes[uint32_t(id)] : nullptr;
-}
-
-float4 PostRotation(const Skeleton& skeleton, int32_t node)
-{
-    const BoneAxes* axes = AxesOf(skeleton, node);
-    return axes != nullptr ? axes->postQ : QuatIdentity();
-}
-
 // x placed in X's frame, its translation first scaled by the body scale.
 Xform PlaceScaled(const Xform& frame, const Xform& x, float scale)
 {
     return XformMul(frame, Xform{x.t * scale, x.q, x.s});
-}
-
-float4 Direction(const float4& v)
-{
-    const float length = Length3(v);
-    return length > 0.0f ? float4{v.x / length, v.y / length, v.z / length, 0.0f} : float4{};
 }
 
 float4 XAxisOf(const float4& q)
@@ -100,7 +82,7 @@ void PlaceGoals(const HumanBodyData& human, const HumanPose& source, const Xform
         if (g == kGoalLeftFoot || g == kGoalRightFoot)
         {
             // The goal holds the ankle; the sole lies one foot length along the foot's axis.
-            const BoneAxes* axes = AxesOf(skeleton, Node(human, g == kGoalLeftFoot ? kHumanLeftFoot : kHumanRightFoot));
+            const BoneAxes* axes = SkeletonNodeAxes(skeleton, Node(human, g == kGoalLeftFoot ? kHumanLeftFoot : kHumanRightFoot));
             const float length = axes != nullptr ? axes->length : 0.0f;
             placed.t += QuatRotate(placed.q, x.s * goal.s * float4{-length, 0.0f, 0.0f, 0.0f});
         }
@@ -137,7 +119,7 @@ const char* HumanMissingBoneUsed(const HumanBodyData& human)
         return HumanBoneName(kHumanHips);
     for (const TwistPair& pair : kTwistPairs)
         for (int32_t bone : {pair.bone, pair.child})
-            if (AxesOf(*skeleton, Node(human, bone)) == nullptr)
+            if (SkeletonNodeAxes(*skeleton, Node(human, bone)) == nullptr)
                 return HumanBoneName(bone);
     return nullptr;
 }
@@ -211,9 +193,9 @@ float4 HumanBoneMassCenter(const HumanBodyData& human, const SkeletonPose& globa
 float4 HumanComputeBodyRotation(const HumanBodyData& human, const SkeletonPose& global)
 {
     const auto p = [&](int b) { return global.values[uint32_t(Node(human, b))].t; };
-    const float4 up = Direction((p(kHumanLeftUpperArm) + p(kHumanRightUpperArm)) * 0.5f -
+    const float4 up = Normalize3((p(kHumanLeftUpperArm) + p(kHumanRightUpperArm)) * 0.5f -
                                      (p(kHumanLeftUpperLeg) + p(kHumanRightUpperLeg)) * 0.5f);
-    const float4 right = Direction(p(kHumanRightUpperLeg) - p(kHumanLeftUpperLeg) + p(kHumanRightUpperArm) -
+    const float4 right = Normalize3(p(kHumanRightUpperLeg) - p(kHumanLeftUpperLeg) + p(kHumanRightUpperArm) -
                                         p(kHumanLeftUpperArm));
     const float4 z = Cross3(right, up);
     const float4 x = Cross3(up, z);
@@ -254,7 +236,7 @@ void HumanApplyTDoF(const HumanBodyData& human, const HumanPose& pose, SkeletonP
         global.values[uint32_t(r)] = local.values[uint32_t(r)];
         SkeletonPoseComputeGlobalChain(skeleton, local, global, a, r);
         const Xform& reference = global.values[uint32_t(r)];
-        const float4 frame = QuatNormalize(QuatMul(reference.q, PostRotation(skeleton, r)));
+        const float4 frame = QuatNormalize(QuatMul(reference.q, SkeletonNodePostRotation(skeleton, r)));
         global.values[uint32_t(a)].t += QuatRotate(frame, reference.s * pose.tdof[k] * human.bodyScale);
         SkeletonPoseComputeLocalChain(skeleton, global, local, a, a);
     }
@@ -291,7 +273,7 @@ void HumanTwistSolve(const HumanBodyData& human, SkeletonPose& local, SkeletonPo
 
 void KeepBoneDirection(const Skeleton& skeleton, const float4& oldRotation, float4& newRotation, int32_t node)
 {
-    const BoneAxes* axes = AxesOf(skeleton, node);
+    const BoneAxes* axes = SkeletonNodeAxes(skeleton, node);
     if (axes == nullptr)
         return;
     const float4 now = XAxisOf(QuatNormalize(QuatMul(newRotation, axes->postQ)));
