@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -265,14 +266,16 @@ struct HumanAvatar
     AvatarConstant* constant;
     AvatarMotionState memory;
     AvatarFrameInput input;
-    AvatarFrameOutput output;
+    AvatarFrameOutput* outputRecord;
+    AvatarFrameOutput& output;
     AvatarScratch* scratch;
 
     explicit HumanAvatar(bool withHuman)
+        : constant(CreateAvatarConstant(skeleton, body.defaultPose, nullptr, withHuman ? human : nullptr, nullptr, -1,
+                                        XformIdentity(), allocator)),
+          outputRecord(CreateAvatarFrameOutput(*constant, allocator)), output(*outputRecord)
     {
         human->bodyScale = 2.0f;
-        constant = CreateAvatarConstant(skeleton, nullptr, nullptr, withHuman ? human : nullptr, nullptr, -1,
-                                        XformIdentity(), allocator);
         scratch = CreateAvatarScratch(*constant, true, allocator);
         AttachAvatarScratchValues(*scratch, true, nullptr, allocator);
         if (scratch->humanPoseB == nullptr)
@@ -289,8 +292,10 @@ struct HumanAvatar
     ~HumanAvatar()
     {
         DestroyAvatarScratch(scratch, allocator);
+        DestroyAvatarFrameOutput(outputRecord, allocator);
         DestroyAvatarConstant(constant, allocator);
     }
+    HumanPose& PoseB() { return *scratch->humanPoseB; }
 };
 } // namespace
 
@@ -323,4 +328,114 @@ TEST(AvatarStepsTest, ANonHumanAvatarOnlyAccumulatesRootMotion)
     ExpectNear4(float4{0.1f, 0, 0, 0}, avatar.memory.m_AvatarX.t, 1e-6f);
     ApplyRootMotionToAvatar(*avatar.constant, avatar.input, *avatar.scratch, avatar.memory, avatar.output);
     ExpectNear4(float4{0.2f, 0, 0, 0}, avatar.memory.m_AvatarX.t, 1e-6f);
+}
+
+TEST(AvatarStepsTest, ANonHumanAvatarsHumanStepsChangeNothing)
+{
+    HumanAvatar avatar(false);
+    avatar.input.evaluationCount = 1;
+    avatar.input.stabilizeFeet = 1;
+    avatar.PoseB().goals[kGoalLeftHand].weightT = 1.0f;
+    const AvatarMotionState memoryBefore = avatar.memory;
+    const HumanPose poseBefore = avatar.PoseB();
+    EvaluateHumanPoseStep(*avatar.constant, avatar.input, *avatar.scratch, avatar.memory, avatar.output, true);
+    ApplyFootCorrection(1, *avatar.constant, avatar.input, avatar.memory, avatar.output, *avatar.scratch);
+    EvaluateAvatarIKStep(*avatar.constant, avatar.input, *avatar.scratch, avatar.memory, avatar.output, true);
+    RetargetHumanToAvatarSkeleton(*avatar.constant, avatar.input, *avatar.scratch, avatar.memory, avatar.output);
+    EXPECT_EQ(0, std::memcmp(&memoryBefore, &avatar.memory, sizeof(AvatarMotionState)));
+    EXPECT_EQ(0, std::memcmp(&poseBefore, &avatar.PoseB(), sizeof(HumanPose)));
+}
+
+TEST(AvatarStepsTest, FootGoalsMoveSidewaysAlongTheirOwnZWithoutTheVerticalPart)
+{
+    for (const int foot : {1, 0})
+    {
+        SCOPED_TRACE(foot);
+        HumanAvatar avatar(true);
+        avatar.human->footSideOffset = 0.1f;
+        HumanGoal& goal = avatar.PoseB().goals[foot == 1 ? kGoalLeftFoot : kGoalRightFoot];
+        goal.x.t = float4{0, 0, 0, 0};
+        goal.x.q = AxisAngle(1, 0, 0, 0.5f); // its z axis tilts down
+        ApplyFootCorrection(foot, *avatar.constant, avatar.input, avatar.memory, avatar.output, *avatar.scratch);
+        const float side = (foot == 1 ? -1.0f : 1.0f) * 2.0f * 0.1f * std::cos(0.5f);
+        ExpectNear4(float4{0, 0, side, 0}, goal.x.t, 1e-6f);
+        EXPECT_EQ(1.0f, goal.weightT);
+        EXPECT_EQ(1.0f, goal.weightR);
+    }
+}
+
+TEST(AvatarStepsTest, AStabilisedFootStaysWhileTheAvatarStandsStill)
+{
+    HumanAvatar avatar(true);
+    avatar.input.stabilizeFeet = 1;
+    avatar.input.deltaTime = 0.1f;
+    avatar.memory.m_FirstEval = 0;
+    avatar.memory.m_LeftFootX.t = float4{-0.1f, 0, 0, 0};
+    HumanGoal& goal = avatar.PoseB().goals[kGoalLeftFoot];
+    goal.x.t = float4{-0.1f, 0, 0.05f, 0};
+    ApplyFootCorrection(1, *avatar.constant, avatar.input, avatar.memory, avatar.output, *avatar.scratch);
+    ExpectNear4(float4{-0.1f, 0, 0, 0}, goal.x.t, 1e-6f);
+
+    // On the first evaluation the goal is not held.
+    HumanAvatar first(true);
+    first.input = avatar.input;
+    first.PoseB().goals[kGoalLeftFoot].x.t = float4{-0.1f, 0, 0.05f, 0};
+    ApplyFootCorrection(1, *first.constant, first.input, first.memory, first.output, *first.scratch);
+    ExpectNear4(float4{-0.1f, 0, 0.05f, 0}, first.PoseB().goals[kGoalLeftFoot].x.t, 1e-6f);
+}
+
+TEST(AvatarStepsTest, TheIKStepSolvesOnlyWhenAskedAndAlwaysRecordsTheFeetAndClears)
+{
+    struct Case
+    {
+        const char* name;
+        float4 lookAt;
+        float handWeight;
+        bool solves;
+    };
+    const Case cases[] = {{"three look-at weights", {1, 1, 1, 0}, 0.0f, false},
+                          {"all four look-at weights", {1, 1, 1, 1}, 0.0f, true},
+                          {"a hand goal", {0, 0, 0, 0}, 1.0f, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        HumanAvatar avatar(true);
+        SkeletonPoseCopy(*avatar.body.defaultPose, *avatar.output.humanPoseA);
+        HumanPose& pose = avatar.PoseB();
+        pose.lookAtWeight = c.lookAt;
+        pose.lookAtPosition = float4{3, 1, -2, 0};
+        pose.goals[kGoalLeftHand].weightT = c.handWeight;
+        pose.goals[kGoalLeftHand].x.t = float4{-0.5f, 1.2f, 0.2f, 0};
+        pose.goals[kGoalLeftFoot].x.t = float4{-0.2f, 0, 0.3f, 0};
+        EvaluateAvatarIKStep(*avatar.constant, avatar.input, *avatar.scratch, avatar.memory, avatar.output, false);
+        bool changed = false;
+        for (uint32_t n = 1; n < avatar.output.humanPoseA->count; ++n)
+            changed |= std::memcmp(&avatar.output.humanPoseA->values[n], &avatar.body.defaultPose->values[n],
+                                   sizeof(Xform)) != 0;
+        EXPECT_EQ(c.solves, changed);
+        ExpectNear4(float4{-0.2f, 0, 0.3f, 0}, avatar.memory.m_LeftFootX.t, 0.0f);
+        ExpectNear4(float4{0, 0, 0, 0}, pose.lookAtWeight, 0.0f);
+        EXPECT_EQ(0.0f, pose.goals[kGoalLeftHand].weightT);
+    }
+}
+
+TEST(AvatarStepsTest, RetargetingPlacesTheHipsUnderTheAvatarAndKeepsTheirGlobalPlacement)
+{
+    HumanAvatar avatar(true);
+    SkeletonPose& local = *avatar.output.humanPoseA;
+    SkeletonPoseCopy(*avatar.body.defaultPose, local);
+    local.values[0].t = float4{0.5f, 0.9f, 0, 0};
+    local.values[0].q = AxisAngle(0, 1, 0, 0.4f);
+    local.values[HumanBodyFixture::kSpine].q = AxisAngle(1, 0, 0, 0.2f);
+    avatar.memory.m_AvatarX.t = float4{2, 0, 1, 0};
+    avatar.memory.m_AvatarX.q = AxisAngle(0, 1, 0, -0.3f);
+    const Xform hipsBefore = XformMul(local.values[0], local.values[HumanBodyFixture::kHips]);
+
+    RetargetHumanToAvatarSkeleton(*avatar.constant, avatar.input, *avatar.scratch, avatar.memory, avatar.output);
+    const SkeletonPose& result = *avatar.scratch->skeletonPose;
+    ExpectNear4(avatar.memory.m_AvatarX.t, result.values[0].t, 0.0f);
+    const Xform hipsAfter = XformMul(result.values[0], result.values[HumanBodyFixture::kHips]);
+    ExpectNear4(hipsBefore.t, hipsAfter.t, 1e-5f);
+    ExpectSameRotation(hipsBefore.q, hipsAfter.q, 1e-5f);
+    ExpectSameRotation(local.values[HumanBodyFixture::kSpine].q, result.values[HumanBodyFixture::kSpine].q, 0.0f);
 }

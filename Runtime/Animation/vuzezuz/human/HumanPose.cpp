@@ -70,13 +70,6 @@ float AngleToDoF(float a, float minimum, float maximum)
     return maximum > 0.0f ? a / maximum : (maximum < 0.0f ? a : 0.0f);
 }
 
-float HalfAngleTangent(float angle)
-{
-    const float half = std::clamp(WrapAngleToPi(angle) * 0.5f, -kHalfAngleLimit, kHalfAngleLimit);
-    float sine, cosine;
-    FastSinCos(half, sine, cosine);
-    return sine / cosine;
-}
 
 float4 EulerToQuaternion(const float4& angles)
 {
@@ -185,6 +178,14 @@ const int32_t* HumanBoneMuscles(int bone)
 }
 
 // ---- Poses ----
+float HalfAngleTangent(float angle)
+{
+    const float half = std::clamp(WrapAngleToPi(angle) * 0.5f, -kHalfAngleLimit, kHalfAngleLimit);
+    float sine, cosine;
+    FastSinCos(half, sine, cosine);
+    return sine / cosine;
+}
+
 void HumanPoseInit(HumanPose& pose)
 {
     pose = HumanPose{};
