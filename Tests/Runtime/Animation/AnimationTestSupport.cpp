@@ -2,6 +2,7 @@
 
 #include "Runtime/Animation/vuzezuz/math/Quaternion.h"
 
+#include <algorithm>
 #include <cmath>
 
 CountingAllocator::~CountingAllocator()
@@ -96,4 +97,87 @@ std::vector<float> ClipEvaluation::At(const vuzezuz::ClipCurveData& data, float 
 {
     vuzezuz::EvaluateClip(data, time, *cache, *buffer);
     return std::vector<float>(buffer->values, buffer->values + buffer->count);
+}
+
+// ---- A human body ----
+
+namespace
+{
+constexpr float kHalfTurn = 3.14159265f;
+}
+
+HumanBodyFixture::HumanBodyFixture()
+{
+    using namespace vuzezuz;
+    struct NodeSpec
+    {
+        int32_t parent;
+        float4 t;
+        int32_t bone;
+        bool axes;
+    };
+    const NodeSpec specs[kNodeCount] = {
+        {-1, {0, 0, 0, 0}, -1, false},
+        {kBody, {0, 1, 0, 0}, kHumanHips, false},
+        {kHips, {-0.1f, 0, 0, 0}, kHumanLeftUpperLeg, true},
+        {kLeftUpperLeg, {0, -0.45f, 0, 0}, kHumanLeftLowerLeg, true},
+        {kLeftLowerLeg, {0, -0.45f, 0, 0}, kHumanLeftFoot, true},
+        {kHips, {0.1f, 0, 0, 0}, kHumanRightUpperLeg, true},
+        {kRightUpperLeg, {0, -0.45f, 0, 0}, kHumanRightLowerLeg, true},
+        {kRightLowerLeg, {0, -0.45f, 0, 0}, kHumanRightFoot, true},
+        {kHips, {0, 0.2f, 0, 0}, kHumanSpine, false},
+        {kSpine, {0, 0.4f, 0, 0}, kHumanHead, false},
+        {kSpine, {-0.2f, 0.3f, 0, 0}, kHumanLeftUpperArm, true},
+        {kLeftUpperArm, {-0.3f, 0, 0, 0}, kHumanLeftLowerArm, true},
+        {kLeftLowerArm, {-0.25f, 0, 0, 0}, kHumanLeftHand, true},
+        {kSpine, {0.2f, 0.3f, 0, 0}, kHumanRightUpperArm, true},
+        {kRightUpperArm, {0.3f, 0, 0, 0}, kHumanRightLowerArm, true},
+        {kRightLowerArm, {0.25f, 0, 0, 0}, kHumanRightHand, true},
+    };
+    skeleton = CreateSkeleton(kNodeCount, kNodeCount, allocator);
+    defaultPose = CreateSkeletonPose(*skeleton, allocator);
+    human = memory::NewRecord<HumanBodyData>(allocator);
+    std::fill(std::begin(human->boneNodes), std::end(human->boneNodes), -1);
+    for (int32_t n = 0; n < kNodeCount; ++n)
+    {
+        const NodeSpec& spec = specs[n];
+        skeleton->nodes[uint32_t(n)].parentId = spec.parent;
+        skeleton->ids[uint32_t(n)] = uint32_t(100 + n);
+        defaultPose->values[uint32_t(n)].t = spec.t;
+        if (spec.axes)
+        {
+            skeleton->nodes[uint32_t(n)].axesId = n;
+            skeleton->axes[uint32_t(n)].limitMin = float4{-1, -1, -1, 0};
+            skeleton->axes[uint32_t(n)].limitMax = float4{1, 1, 1, 0};
+            skeleton->axes[uint32_t(n)].length = Length3(spec.t);
+            // The joint frame's x axis runs along the bone; at rest the joint is unturned.
+            const float4 frame = n >= kLeftUpperArm ? AxisAngle(0, n < kRightUpperArm ? 1 : 0, n < kRightUpperArm ? 0 : 1,
+                                                                 n < kRightUpperArm ? kHalfTurn : 0.0f)
+                                                    : AxisAngle(0, 0, 1, -0.5f * kHalfTurn);
+            skeleton->axes[uint32_t(n)].preQ = frame;
+            skeleton->axes[uint32_t(n)].postQ = frame;
+        }
+        if (spec.bone >= 0)
+        {
+            human->boneNodes[spec.bone] = n;
+            human->boneMasses[spec.bone] = 1.0f;
+        }
+    }
+    human->humanSkeleton = skeleton;
+    human->defaultLocalPose = defaultPose;
+    human->bodyScale = 1.0f;
+    human->upperArmTwistShare = human->forearmTwistShare = 0.5f;
+    human->upperLegTwistShare = human->lowerLegTwistShare = 0.5f;
+    local = CreateSkeletonPose(*skeleton, allocator);
+    global = CreateSkeletonPose(*skeleton, allocator);
+    SkeletonPoseCopy(*defaultPose, *local);
+}
+
+HumanBodyFixture::~HumanBodyFixture()
+{
+    vuzezuz::DestroySkeletonPose(global, allocator);
+    vuzezuz::DestroySkeletonPose(local, allocator);
+    allocator.Deallocate(human);
+    vuzezuz::DestroySkeletonPose(defaultPose, allocator);
+    vuzezuz::DestroySkeleton(skeleton, allocator);
 }

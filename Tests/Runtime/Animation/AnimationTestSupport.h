@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Animation/vuzezuz/clip/ClipCompiler.h"
+#include "Runtime/Animation/vuzezuz/human/HumanPose.h"
 #include "Runtime/Animation/vuzezuz/memory/Allocator.h"
 
 #include <gtest/gtest.h>
@@ -69,4 +70,43 @@ struct ClipEvaluation
     ~ClipEvaluation();
     // Every value at the time.
     std::vector<float> At(const vuzezuz::ClipCurveData& data, float time);
+};
+
+// The smallest body the human steps accept: body root, hips, legs, feet, spine,
+// head, arms and hands (no chest, neck, shoulders, toes, eyes or jaw), every bone
+// of unit mass, joint frames with limits of +-1 radian on the limbs. Node IDs are
+// 100 + node.
+struct HumanBodyFixture
+{
+    enum Node : int32_t
+    {
+        kBody,
+        kHips,
+        kLeftUpperLeg,
+        kLeftLowerLeg,
+        kLeftFoot,
+        kRightUpperLeg,
+        kRightLowerLeg,
+        kRightFoot,
+        kSpine,
+        kHead,
+        kLeftUpperArm,
+        kLeftLowerArm,
+        kLeftHand,
+        kRightUpperArm,
+        kRightLowerArm,
+        kRightHand,
+        kNodeCount
+    };
+
+    CountingAllocator allocator;
+    vuzezuz::Skeleton* skeleton;
+    vuzezuz::SkeletonPose* defaultPose;
+    vuzezuz::HumanBodyData* human;
+    vuzezuz::SkeletonPose* local;
+    vuzezuz::SkeletonPose* global;
+
+    HumanBodyFixture();
+    ~HumanBodyFixture();
+    vuzezuz::BoneAxes& Axes(int32_t node) { return skeleton->axes[uint32_t(skeleton->nodes[uint32_t(node)].axesId)]; }
 };

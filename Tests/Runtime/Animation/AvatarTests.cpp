@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -66,12 +67,14 @@ TEST(AvatarConstantTest, TheDefaultAvatarHoldsNothingAndFreesOnlyItsRecord)
 
 TEST(AvatarConstantTest, HumanNodesMapByIdAndAMissingOneIsMinusOne)
 {
-    CountingAllocator allocator;
+    HumanBodyFixture body;
+    CountingAllocator& allocator = body.allocator;
     Skeleton* avatarSkeleton = MakeSkeleton({10, 20, 30}, allocator);
-    // 99 is not in the avatar; the last two human nodes share ID 20.
-    Skeleton* humanSkeleton = MakeSkeleton({30, 99, 20, 20}, allocator);
-    HumanBodyData* human = memory::NewRecord<HumanBodyData>(allocator);
-    human->humanSkeleton = humanSkeleton;
+    // Human node 1 is not in the avatar; nodes 2 and 3 share ID 20.
+    const uint32_t humanIds[] = {30, 99, 20, 20};
+    for (uint32_t i = 0; i < HumanBodyFixture::kNodeCount; ++i)
+        body.skeleton->ids[i] = i < 4 ? humanIds[i] : 1000 + i;
+    HumanBodyData* human = body.human;
     Skeleton* rootChain = MakeSkeleton({10, 20}, allocator);
 
     AvatarConstant* avatar =
@@ -79,7 +82,10 @@ TEST(AvatarConstantTest, HumanNodesMapByIdAndAMissingOneIsMinusOne)
     EXPECT_TRUE(AvatarHasHuman(*avatar));
     const std::vector<int32_t> toAvatar(avatar->m_HumanToAvatarIndices.begin(), avatar->m_HumanToAvatarIndices.end());
     const std::vector<int32_t> toHuman(avatar->m_AvatarToHumanIndices.begin(), avatar->m_AvatarToHumanIndices.end());
-    EXPECT_EQ((std::vector<int32_t>{2, -1, 1, 1}), toAvatar);
+    std::vector<int32_t> expected(HumanBodyFixture::kNodeCount, -1);
+    expected[0] = 2;
+    expected[2] = expected[3] = 1;
+    EXPECT_EQ(expected, toAvatar);
     EXPECT_EQ((std::vector<int32_t>{-1, 3, 0}), toHuman) << "the later human node wins";
     EXPECT_EQ(0u, avatar->m_RootChainIndices.count) << "a human description suppresses the root-chain map";
     DestroyAvatarConstant(avatar, allocator);
@@ -90,11 +96,8 @@ TEST(AvatarConstantTest, HumanNodesMapByIdAndAMissingOneIsMinusOne)
               std::vector<int32_t>(generic->m_RootChainIndices.begin(), generic->m_RootChainIndices.end()));
     DestroyAvatarConstant(generic, allocator);
 
-    allocator.Deallocate(human);
     DestroySkeleton(rootChain, allocator);
-    DestroySkeleton(humanSkeleton, allocator);
     DestroySkeleton(avatarSkeleton, allocator);
-    EXPECT_EQ(0u, allocator.LiveBlocks());
 }
 
 TEST(AvatarConstantTest, TheMotionStateSizeWalkEqualsItsWriteWalk)
@@ -253,26 +256,26 @@ TEST(BoundValuesTest, PosesMoveThroughValuesAndAHumanMapLeavesItsNodes)
 
 namespace
 {
-// A human avatar (one human node, body scale 2) with its memory, output and scratch.
+// A human avatar (the fixture's body, body scale 2) with its memory, output and scratch.
 struct HumanAvatar
 {
-    CountingAllocator allocator;
-    Skeleton* skeleton;
-    HumanBodyData* human;
+    HumanBodyFixture body;
+    CountingAllocator& allocator = body.allocator;
+    Skeleton* skeleton = body.skeleton;
+    HumanBodyData* human = body.human;
     AvatarConstant* constant;
     AvatarMotionState memory;
     AvatarFrameInput input;
-    AvatarFrameOutput output;
+    AvatarFrameOutput* outputRecord;
+    AvatarFrameOutput& output;
     AvatarScratch* scratch;
 
     explicit HumanAvatar(bool withHuman)
+        : constant(CreateAvatarConstant(skeleton, body.defaultPose, nullptr, withHuman ? human : nullptr, nullptr, -1,
+                                        XformIdentity(), allocator)),
+          outputRecord(CreateAvatarFrameOutput(*constant, allocator)), output(*outputRecord)
     {
-        skeleton = MakeSkeleton({1}, allocator);
-        human = memory::NewRecord<HumanBodyData>(allocator);
-        human->humanSkeleton = skeleton;
         human->bodyScale = 2.0f;
-        constant = CreateAvatarConstant(skeleton, nullptr, nullptr, withHuman ? human : nullptr, nullptr, -1,
-                                        XformIdentity(), allocator);
         scratch = CreateAvatarScratch(*constant, true, allocator);
         AttachAvatarScratchValues(*scratch, true, nullptr, allocator);
         if (scratch->humanPoseB == nullptr)
@@ -289,10 +292,10 @@ struct HumanAvatar
     ~HumanAvatar()
     {
         DestroyAvatarScratch(scratch, allocator);
+        DestroyAvatarFrameOutput(outputRecord, allocator);
         DestroyAvatarConstant(constant, allocator);
-        allocator.Deallocate(human);
-        DestroySkeleton(skeleton, allocator);
     }
+    HumanPose& PoseB() { return *scratch->humanPoseB; }
 };
 } // namespace
 
@@ -325,4 +328,114 @@ TEST(AvatarStepsTest, ANonHumanAvatarOnlyAccumulatesRootMotion)
     ExpectNear4(float4{0.1f, 0, 0, 0}, avatar.memory.m_AvatarX.t, 1e-6f);
     ApplyRootMotionToAvatar(*avatar.constant, avatar.input, *avatar.scratch, avatar.memory, avatar.output);
     ExpectNear4(float4{0.2f, 0, 0, 0}, avatar.memory.m_AvatarX.t, 1e-6f);
+}
+
+TEST(AvatarStepsTest, ANonHumanAvatarsHumanStepsChangeNothing)
+{
+    HumanAvatar avatar(false);
+    avatar.input.evaluationCount = 1;
+    avatar.input.stabilizeFeet = 1;
+    avatar.PoseB().goals[kGoalLeftHand].weightT = 1.0f;
+    const AvatarMotionState memoryBefore = avatar.memory;
+    const HumanPose poseBefore = avatar.PoseB();
+    EvaluateHumanPoseStep(*avatar.constant, avatar.input, *avatar.scratch, avatar.memory, avatar.output, true);
+    ApplyFootCorrection(1, *avatar.constant, avatar.input, avatar.memory, avatar.output, *avatar.scratch);
+    EvaluateAvatarIKStep(*avatar.constant, avatar.input, *avatar.scratch, avatar.memory, avatar.output, true);
+    RetargetHumanToAvatarSkeleton(*avatar.constant, avatar.input, *avatar.scratch, avatar.memory, avatar.output);
+    EXPECT_EQ(0, std::memcmp(&memoryBefore, &avatar.memory, sizeof(AvatarMotionState)));
+    EXPECT_EQ(0, std::memcmp(&poseBefore, &avatar.PoseB(), sizeof(HumanPose)));
+}
+
+TEST(AvatarStepsTest, FootGoalsMoveSidewaysAlongTheirOwnZWithoutTheVerticalPart)
+{
+    for (const int foot : {1, 0})
+    {
+        SCOPED_TRACE(foot);
+        HumanAvatar avatar(true);
+        avatar.human->footSideOffset = 0.1f;
+        HumanGoal& goal = avatar.PoseB().goals[foot == 1 ? kGoalLeftFoot : kGoalRightFoot];
+        goal.x.t = float4{0, 0, 0, 0};
+        goal.x.q = AxisAngle(1, 0, 0, 0.5f); // its z axis tilts down
+        ApplyFootCorrection(foot, *avatar.constant, avatar.input, avatar.memory, avatar.output, *avatar.scratch);
+        const float side = (foot == 1 ? -1.0f : 1.0f) * 2.0f * 0.1f * std::cos(0.5f);
+        ExpectNear4(float4{0, 0, side, 0}, goal.x.t, 1e-6f);
+        EXPECT_EQ(1.0f, goal.weightT);
+        EXPECT_EQ(1.0f, goal.weightR);
+    }
+}
+
+TEST(AvatarStepsTest, AStabilisedFootStaysWhileTheAvatarStandsStill)
+{
+    HumanAvatar avatar(true);
+    avatar.input.stabilizeFeet = 1;
+    avatar.input.deltaTime = 0.1f;
+    avatar.memory.m_FirstEval = 0;
+    avatar.memory.m_LeftFootX.t = float4{-0.1f, 0, 0, 0};
+    HumanGoal& goal = avatar.PoseB().goals[kGoalLeftFoot];
+    goal.x.t = float4{-0.1f, 0, 0.05f, 0};
+    ApplyFootCorrection(1, *avatar.constant, avatar.input, avatar.memory, avatar.output, *avatar.scratch);
+    ExpectNear4(float4{-0.1f, 0, 0, 0}, goal.x.t, 1e-6f);
+
+    // On the first evaluation the goal is not held.
+    HumanAvatar first(true);
+    first.input = avatar.input;
+    first.PoseB().goals[kGoalLeftFoot].x.t = float4{-0.1f, 0, 0.05f, 0};
+    ApplyFootCorrection(1, *first.constant, first.input, first.memory, first.output, *first.scratch);
+    ExpectNear4(float4{-0.1f, 0, 0.05f, 0}, first.PoseB().goals[kGoalLeftFoot].x.t, 1e-6f);
+}
+
+TEST(AvatarStepsTest, TheIKStepSolvesOnlyWhenAskedAndAlwaysRecordsTheFeetAndClears)
+{
+    struct Case
+    {
+        const char* name;
+        float4 lookAt;
+        float handWeight;
+        bool solves;
+    };
+    const Case cases[] = {{"three look-at weights", {1, 1, 1, 0}, 0.0f, false},
+                          {"all four look-at weights", {1, 1, 1, 1}, 0.0f, true},
+                          {"a hand goal", {0, 0, 0, 0}, 1.0f, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        HumanAvatar avatar(true);
+        SkeletonPoseCopy(*avatar.body.defaultPose, *avatar.output.humanPoseA);
+        HumanPose& pose = avatar.PoseB();
+        pose.lookAtWeight = c.lookAt;
+        pose.lookAtPosition = float4{3, 1, -2, 0};
+        pose.goals[kGoalLeftHand].weightT = c.handWeight;
+        pose.goals[kGoalLeftHand].x.t = float4{-0.5f, 1.2f, 0.2f, 0};
+        pose.goals[kGoalLeftFoot].x.t = float4{-0.2f, 0, 0.3f, 0};
+        EvaluateAvatarIKStep(*avatar.constant, avatar.input, *avatar.scratch, avatar.memory, avatar.output, false);
+        bool changed = false;
+        for (uint32_t n = 1; n < avatar.output.humanPoseA->count; ++n)
+            changed |= std::memcmp(&avatar.output.humanPoseA->values[n], &avatar.body.defaultPose->values[n],
+                                   sizeof(Xform)) != 0;
+        EXPECT_EQ(c.solves, changed);
+        ExpectNear4(float4{-0.2f, 0, 0.3f, 0}, avatar.memory.m_LeftFootX.t, 0.0f);
+        ExpectNear4(float4{0, 0, 0, 0}, pose.lookAtWeight, 0.0f);
+        EXPECT_EQ(0.0f, pose.goals[kGoalLeftHand].weightT);
+    }
+}
+
+TEST(AvatarStepsTest, RetargetingPlacesTheHipsUnderTheAvatarAndKeepsTheirGlobalPlacement)
+{
+    HumanAvatar avatar(true);
+    SkeletonPose& local = *avatar.output.humanPoseA;
+    SkeletonPoseCopy(*avatar.body.defaultPose, local);
+    local.values[0].t = float4{0.5f, 0.9f, 0, 0};
+    local.values[0].q = AxisAngle(0, 1, 0, 0.4f);
+    local.values[HumanBodyFixture::kSpine].q = AxisAngle(1, 0, 0, 0.2f);
+    avatar.memory.m_AvatarX.t = float4{2, 0, 1, 0};
+    avatar.memory.m_AvatarX.q = AxisAngle(0, 1, 0, -0.3f);
+    const Xform hipsBefore = XformMul(local.values[0], local.values[HumanBodyFixture::kHips]);
+
+    RetargetHumanToAvatarSkeleton(*avatar.constant, avatar.input, *avatar.scratch, avatar.memory, avatar.output);
+    const SkeletonPose& result = *avatar.scratch->skeletonPose;
+    ExpectNear4(avatar.memory.m_AvatarX.t, result.values[0].t, 0.0f);
+    const Xform hipsAfter = XformMul(result.values[0], result.values[HumanBodyFixture::kHips]);
+    ExpectNear4(hipsBefore.t, hipsAfter.t, 1e-5f);
+    ExpectSameRotation(hipsBefore.q, hipsAfter.q, 1e-5f);
+    ExpectSameRotation(local.values[HumanBodyFixture::kSpine].q, result.values[HumanBodyFixture::kSpine].q, 0.0f);
 }

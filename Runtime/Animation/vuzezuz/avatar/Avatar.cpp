@@ -1,6 +1,8 @@
 #include "Runtime/Animation/vuzezuz/avatar/Avatar.h"
 
 #include "Runtime/Animation/vuzezuz/human/HumanPoseBlend.h"
+#include "Runtime/Animation/vuzezuz/human/HumanSkeleton.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Serialize/ConvertingReadTransfer.h"
 
 #include <algorithm>
@@ -22,6 +24,18 @@ void FreeIndexArray(BlobArray<int32_t>& array, memory::Allocator& allocator)
     array.count = 0;
 }
 
+// The human steps read the bones they need without testing for them: a
+// description lacking one makes the avatar non-human instead.
+const HumanBodyData* UsableHuman(const HumanBodyData* human)
+{
+    if (human == nullptr)
+        return nullptr;
+    const char* missing = HumanMissingBoneUsed(*human);
+    ROVED_CHECK(missing == nullptr, nullptr, "The avatar's human description lacks %s: the avatar is not human",
+                missing);
+    return human;
+}
+
 template <class T> T* NewAlignedRecord(memory::Allocator& allocator)
 {
     return memory::NewRecord<T>(allocator);
@@ -41,6 +55,7 @@ AvatarConstant* CreateAvatarConstant(const Skeleton* skeleton, const SkeletonPos
                                      const Skeleton* rootChainSkeleton, int32_t rootBoneIndex, const Xform& rootBoneX,
                                      memory::Allocator& allocator)
 {
+    human = UsableHuman(human);
     AvatarConstant* constant = NewAlignedRecord<AvatarConstant>(allocator);
     constant->m_AvatarSkeleton = const_cast<Skeleton*>(skeleton);
     constant->m_AvatarSkeletonPose = const_cast<SkeletonPose*>(restPose);

@@ -55,12 +55,6 @@ template <size_t N> const char* NameAt(const char* const (&names)[N], int index,
     return names[index];
 }
 
-const BoneAxes* AxesOfNode(const Skeleton& skeleton, int32_t node)
-{
-    const int32_t axes = skeleton.nodes[uint32_t(node)].axesId;
-    return axes >= 0 && uint32_t(axes) < skeleton.axesCount ? &skeleton.axes[uint32_t(axes)] : nullptr;
-}
-
 // A DoF value (-1..1 of the limits) as an angle in radians.
 float DoFToAngle(float d, float minimum, float maximum)
 {
@@ -76,13 +70,6 @@ float AngleToDoF(float a, float minimum, float maximum)
     return maximum > 0.0f ? a / maximum : (maximum < 0.0f ? a : 0.0f);
 }
 
-float HalfAngleTangent(float angle)
-{
-    const float half = std::clamp(WrapAngleToPi(angle) * 0.5f, -kHalfAngleLimit, kHalfAngleLimit);
-    float sine, cosine;
-    FastSinCos(half, sine, cosine);
-    return sine / cosine;
-}
 
 float4 EulerToQuaternion(const float4& angles)
 {
@@ -191,6 +178,14 @@ const int32_t* HumanBoneMuscles(int bone)
 }
 
 // ---- Poses ----
+float HalfAngleTangent(float angle)
+{
+    const float half = std::clamp(WrapAngleToPi(angle) * 0.5f, -kHalfAngleLimit, kHalfAngleLimit);
+    float sine, cosine;
+    FastSinCos(half, sine, cosine);
+    return sine / cosine;
+}
+
 void HumanPoseInit(HumanPose& pose)
 {
     pose = HumanPose{};
@@ -225,7 +220,7 @@ int HumanPoseMaskHasRightFootGoal(const HumanPoseMask& mask)
 void SkeletonNodeFromDoF(const Skeleton& skeleton, SkeletonPose& local, const float4& dof, int32_t node)
 {
     Xform& x = local.values[uint32_t(node)];
-    const BoneAxes* axes = AxesOfNode(skeleton, node);
+    const BoneAxes* axes = SkeletonNodeAxes(skeleton, node);
     if (axes == nullptr)
     {
         x.q = QuatNormalize({dof.x, dof.y, dof.z, 1.0f});
@@ -237,7 +232,7 @@ void SkeletonNodeFromDoF(const Skeleton& skeleton, SkeletonPose& local, const fl
 float4 SkeletonNodeToDoF(const Skeleton& skeleton, const SkeletonPose& local, int32_t node)
 {
     const float4 q = local.values[uint32_t(node)].q;
-    const BoneAxes* axes = AxesOfNode(skeleton, node);
+    const BoneAxes* axes = SkeletonNodeAxes(skeleton, node);
     if (axes == nullptr)
         return QuatHalfAngleTangents(q);
     const float4 p = QuatNormalize(QuatMul(QuatMul(QuatConj(axes->preQ), q), axes->postQ));

@@ -144,6 +144,10 @@ int32_t HumanTDoFReferenceBone(int index);
 // The body muscles of a bone's x (twist), y and z degrees of freedom, -1 = none.
 const int32_t* HumanBoneMuscles(int bone);
 
+// tan(angle / 2) by the polynomial, the angle wrapped into a half turn each way
+// and the half angle kept just inside a quarter turn.
+float HalfAngleTangent(float angle);
+
 // ---- Poses ----
 void HumanPoseInit(HumanPose& pose);
 void HandPoseInit(HandPose& hand);

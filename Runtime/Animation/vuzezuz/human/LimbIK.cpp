@@ -42,25 +42,20 @@ float4 QuatAxisAngle(const float4& axis, float angle)
     return {axis.x * s, axis.y * s, axis.z * s, c};
 }
 
-float4 Normalize3(const float4& v)
-{
-    const float length = Length3(v);
-    return length > 0.0f ? v / length : float4{};
-}
-
 // v without its component along the unit axis n.
 float4 RejectFrom(const float4& v, const float4& n)
 {
     return v - n * Dot3(v, n);
 }
 
-// Turns the node's global rotation by r, then takes its local rotation from it.
-void TurnGlobal(const Skeleton& skeleton, int32_t node, const float4& r, SkeletonPose& local, SkeletonPose& global)
+} // namespace
+
+void TurnNodeGlobalRotation(const Skeleton& skeleton, int32_t node, const float4& r, SkeletonPose& local,
+                            SkeletonPose& global)
 {
     global.values[uint32_t(node)].q = QuatNormalize(QuatMul(r, global.values[uint32_t(node)].q));
     SkeletonPoseComputeLocalRotationChain(skeleton, global, local, node, node);
 }
-} // namespace
 
 float FastPower4(float x)
 {
@@ -108,7 +103,7 @@ void LimbSolveIK(float weight, const Skeleton& skeleton, int32_t top, int32_t mi
         const float wanted = FastAcos((sides - Dot3(goal - a, goal - a)) / (2.0f * ab * bc));
         const float4 axis = Normalize3(Cross3(b - a, c - b));
         if (Length3(axis) > 0.0f)
-            TurnGlobal(skeleton, middle, QuatAxisAngle(axis, current - wanted), local, global);
+            TurnNodeGlobalRotation(skeleton, middle, QuatAxisAngle(axis, current - wanted), local, global);
     }
     const float4 bent = local.values[uint32_t(middle)].q;
     local.values[uint32_t(middle)].q = QuatNormalize(Lerp(middleEntry, QuatAlign(middleEntry, bent), weight));
@@ -116,7 +111,7 @@ void LimbSolveIK(float weight, const Skeleton& skeleton, int32_t top, int32_t mi
 
     // The top: turn the end onto the goal.
     const float4 reached = global.values[uint32_t(end)].t;
-    TurnGlobal(skeleton, top, QuatFromTo(reached - a, goal - a), local, global);
+    TurnNodeGlobalRotation(skeleton, top, QuatFromTo(reached - a, goal - a), local, global);
     const float4 turned = local.values[uint32_t(top)].q;
     local.values[uint32_t(top)].q =
         QuatNormalize(Lerp(turned, QuatAlign(turned, topEntry), FastPower4(1.0f - weight)));

@@ -20,6 +20,9 @@ void LimbSolveIK(float weight, const Skeleton& skeleton, int32_t top, int32_t mi
 // joint within threshold x the limb's length of the top-end line is left alone.
 void LimbSolveHint(float weight, float threshold, const Skeleton& skeleton, int32_t top, int32_t middle, int32_t end,
                    const float4& hint, SkeletonPose& local, SkeletonPose& global);
+// The node's global rotation becomes r x itself; its local rotation follows.
+void TurnNodeGlobalRotation(const Skeleton& skeleton, int32_t node, const float4& r, SkeletonPose& local,
+                            SkeletonPose& global);
 // x^4 through the fast base-2 logarithm and exponent.
 float FastPower4(float x);
 } // namespace vuzezuz

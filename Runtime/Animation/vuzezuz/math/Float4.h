@@ -32,6 +32,12 @@ inline float4 Cross3(const float4& a, const float4& b)
 {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0.0f};
 }
+// v / |v| over x, y, z; zero for a zero vector.
+inline float4 Normalize3(const float4& v)
+{
+    const float length = Length3(v);
+    return length > 0.0f ? v / length : float4{};
+}
 inline float4 Lerp(const float4& a, const float4& b, float t) { return a + (b - a) * t; }
 inline float4 Max(const float4& a, const float4& b)
 {

@@ -93,6 +93,18 @@ void DestroySkeleton(Skeleton* skeleton, memory::Allocator& allocator)
     allocator.Deallocate(skeleton);
 }
 
+const BoneAxes* SkeletonNodeAxes(const Skeleton& skeleton, int32_t node)
+{
+    const int32_t axes = skeleton.nodes[uint32_t(node)].axesId;
+    return axes >= 0 && uint32_t(axes) < skeleton.axesCount ? &skeleton.axes[uint32_t(axes)] : nullptr;
+}
+
+float4 SkeletonNodePostRotation(const Skeleton& skeleton, int32_t node)
+{
+    const BoneAxes* axes = SkeletonNodeAxes(skeleton, node);
+    return axes != nullptr ? axes->postQ : QuatIdentity();
+}
+
 int32_t SkeletonFindNode(const Skeleton& skeleton, uint32_t id)
 {
     for (uint32_t i = 0; i < skeleton.nodeCount; ++i)

@@ -63,6 +63,11 @@ struct SkeletonMatrixPose
 Skeleton* CreateSkeleton(uint32_t nodeCount, uint32_t axesCount, memory::Allocator& allocator);
 void DestroySkeleton(Skeleton* skeleton, memory::Allocator& allocator);
 
+// The node's joint frame, null for a node without one.
+const BoneAxes* SkeletonNodeAxes(const Skeleton& skeleton, int32_t node);
+// Its post-rotation, the identity without a joint frame.
+float4 SkeletonNodePostRotation(const Skeleton& skeleton, int32_t node);
+
 // The first node with the ID, else -1.
 int32_t SkeletonFindNode(const Skeleton& skeleton, uint32_t id);
 // out[i] = the target node with source node i's ID (-1 when none).
