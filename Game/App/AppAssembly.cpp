@@ -9,6 +9,7 @@
 #include "Game/Sample/SkyTaps.h"
 #include "Game/Sample/TapArea.h"
 #include "Game/Sample/TextDrawer.h"
+#include "Game/Sample/TextReveal.h"
 #include "Game/Sample/UiChoices.h"
 #include "Game/Sample/UiMessageWindow.h"
 
@@ -22,6 +23,7 @@ void DescribeAppAssembly(ri2var::AssemblyBuilder& assembly)
     assembly.Add<Sample::QuadDrawer>();
     assembly.Add<Sample::NovelDirector>();
     assembly.Add<Sample::TextDrawer>();
+    assembly.Add<Sample::TextReveal>();
     assembly.Add<Sample::TapArea>();
     assembly.Add<Sample::GuiOverlay>();
     assembly.Add<Sample::Die>();

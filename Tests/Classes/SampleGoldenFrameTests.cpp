@@ -59,8 +59,8 @@ namespace
 {
 // A frame of the sample written with the writer's flags, at 320 x 180; false
 // (with the reason) when no frame was drawn. The run's output goes to printed.
-::testing::AssertionResult SampleFrame(const std::vector<std::string>& writerFlags, int32_t frameNumber,
-                                       Picture& frame, bool& noContext, std::string* printed = nullptr)
+::testing::AssertionResult SampleFrame(const std::vector<std::string>& writerFlags, int32_t frameNumber, Picture& frame,
+                                       bool& noContext, std::string* printed = nullptr)
 {
     TemporaryFolder bundle;
     const PlayerRun written = WriteSampleBundleWithTool(bundle.Path(), writerFlags);
@@ -81,10 +81,33 @@ namespace
     return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult SampleFrame60(const std::vector<std::string>& writerFlags, Picture& frame,
-                                         bool& noContext)
+::testing::AssertionResult SampleFrame60(const std::vector<std::string>& writerFlags, Picture& frame, bool& noContext)
 {
     return SampleFrame(writerFlags, 60, frame, noContext);
+}
+
+// The frames kept as <shots>-<n>.png against the golden images <golden prefix><n>.png:
+// each matches its own, and no two goldens match each other. The goldens read.
+std::vector<Picture> ExpectFramesMatchTheirGoldens(const std::string& shots, const std::string& goldenPrefix,
+                                                   std::initializer_list<const char*> frameNumbers)
+{
+    std::vector<Picture> goldens;
+    for (const char* frameNumber : frameNumbers)
+    {
+        SCOPED_TRACE(frameNumber);
+        Picture frame, golden;
+        if (!ReadPicture(shots + "-" + frameNumber + ".png", frame) ||
+            !ReadPicture(std::string(ROVED_GOLDEN_DIR) + "/" + goldenPrefix + frameNumber + ".png", golden))
+        {
+            ADD_FAILURE() << "frame or golden image missing";
+            continue;
+        }
+        EXPECT_TRUE(MatchesGolden(frame, golden));
+        for (const Picture& earlier : goldens)
+            EXPECT_FALSE(MatchesGolden(earlier, golden));
+        goldens.push_back(golden);
+    }
+    return goldens;
 }
 } // namespace
 
@@ -106,21 +129,30 @@ TEST(SampleGoldenFrame, Frame240ShowsTheMoonRisenAndGlowing)
     EXPECT_FALSE(MatchesGolden(frame60, golden));
 }
 
-// The line of rich text over the quad: its own golden image, which the quad's
-// frame without the text does not match.
-TEST(SampleGoldenFrame, TextLineFrame60MatchesItsGoldenImage)
+// The lines of text over the quad: the rich text, and under it the novel text
+// (ruby, underline, strike-through) shown ten characters a second, a few at
+// frame 30 and all but the last at 120. Each frame matches its own golden image
+// only, and the quad's frame without the texts matches neither.
+TEST(SampleGoldenFrame, TextLinesShowTheNovelTextTypedOut)
 {
-    Picture frame;
-    bool noContext = false;
-    ASSERT_TRUE(SampleFrame60({"--text"}, frame, noContext));
-    if (noContext)
+    TemporaryFolder bundle;
+    const PlayerRun written = WriteSampleBundleWithTool(bundle.Path(), {"--text"});
+    ASSERT_EQ(0, written.exitStatus) << written.output;
+    TemporaryFolder out;
+    PlayerRun run = RunPlayer({"--bundle", bundle.Path(), "--frames", "120", "--screenshot", out / "text.png",
+                               "--screenshot-frames", "30,120", "--screen", "320x180@1"});
+    ASSERT_EQ(0, run.exitStatus) << run.output;
+    if (run.Printed("No OpenGL ES context"))
         ROVED_SKIP_WITHOUT(kRequiresGLES) << "no OpenGL ES context here";
-    Picture golden, quadOnly;
-    ASSERT_TRUE(ReadPicture(std::string(ROVED_GOLDEN_DIR) + "/sample-text-frame60.png", golden));
+    const std::vector<Picture> goldens =
+        ExpectFramesMatchTheirGoldens(out / "text", "sample-text-frame", {"30", "120"});
+    Picture quadOnly;
     ASSERT_TRUE(ReadPicture(std::string(ROVED_GOLDEN_DIR) + "/sample-sprite-frame60.png", quadOnly));
-    EXPECT_TRUE(MatchesGolden(frame, golden));
-    EXPECT_FALSE(MatchesGolden(quadOnly, golden));
-    EXPECT_FALSE(MatchesGolden(Mirrored(frame), golden));
+    for (const Picture& golden : goldens)
+    {
+        EXPECT_FALSE(MatchesGolden(quadOnly, golden));
+        EXPECT_FALSE(MatchesGolden(Mirrored(golden), golden));
+    }
 }
 
 // The novel's message window drawn with UI over the text line's frame, as
@@ -170,18 +202,7 @@ TEST(SampleGoldenFrame, NovelRoomFadesInAndItsPeopleCrossFade)
     if (run.Printed("No OpenGL ES context"))
         ROVED_SKIP_WITHOUT(kRequiresGLES) << "no OpenGL ES context here";
 
-    std::vector<Picture> goldens;
-    for (const char* frameNumber : {"60", "200", "400"})
-    {
-        SCOPED_TRACE(frameNumber);
-        Picture frame, golden;
-        ASSERT_TRUE(ReadPicture(out / ("room-" + std::string(frameNumber) + ".png"), frame)) << run.output;
-        ASSERT_TRUE(ReadPicture(std::string(ROVED_GOLDEN_DIR) + "/sample-novel-room-" + frameNumber + ".png", golden));
-        EXPECT_TRUE(MatchesGolden(frame, golden));
-        for (const Picture& earlier : goldens)
-            EXPECT_FALSE(MatchesGolden(earlier, golden));
-        goldens.push_back(golden);
-    }
+    ExpectFramesMatchTheirGoldens(out / "room", "sample-novel-room-", {"60", "200", "400"});
 }
 
 // The sample's GUI: the OnGUI label and button in the default skin, the GUI
@@ -281,8 +302,8 @@ Picture WithoutRows(const Picture& picture, int32_t from, int32_t to)
 } // namespace
 
 // The benchmark's baseline draws what the player draws: the plain OpenGL ES
-// program's frame is the sample's golden frame but for the band of the line of
-// text, which it lays out on its own, and for the quad's texels whose edges fall
+// program's frame is the sample's golden frame without texts but for the band
+// of the line of rich text, which it lays out and draws on its own, and for the quad's texels whose edges fall
 // on pixel centres, which its own vertices may round to the neighbouring texel
 // (one step of the quad's gradient, 4).
 TEST(SampleGoldenFrame, ThePlainProgramDrawsTheSamplesPictureButItsTextLine)
@@ -297,7 +318,7 @@ TEST(SampleGoldenFrame, ThePlainProgramDrawsTheSamplesPictureButItsTextLine)
     EXPECT_TRUE(run.Printed("processor time per frame")) << run.output;
     Picture frame, golden;
     ASSERT_TRUE(ReadPPM(shot, frame));
-    ASSERT_TRUE(ReadPicture(std::string(ROVED_GOLDEN_DIR) + "/sample-text-frame60.png", golden));
+    ASSERT_TRUE(ReadPicture(std::string(ROVED_GOLDEN_DIR) + "/sample-sprite-frame60.png", golden));
     // The text is centred 50 pixels above the middle: within rows 108 to 170 of
     // 180 from the bottom.
     constexpr int kOneTexelStep = 4;

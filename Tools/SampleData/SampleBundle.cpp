@@ -238,7 +238,7 @@ void BuildSampleLevel(FixtureFileBuilder& level, const std::vector<MonoScript*>&
     for (MonoScript* script : scripts)
     {
         if (script->GetScriptClassName() == Sample::kTextDrawerClassName)
-            AddSampleTextLine(level, *script);
+            AddSampleTextLine(level, scripts);
         if (script->GetScriptClassName() == Sample::kGuiOverlayClassName)
             AddSampleGuiOverlay(level, *script);
         if (script->GetScriptClassName() == Sample::kDieClassName)
@@ -267,6 +267,12 @@ bool WriteInfo(const std::string& bundleFolder)
     out << WritePropertyText(info);
     return bool(out.flush());
 }
+
+void AddAssemblyName(const char* assembly, std::vector<EngineString>& names)
+{
+    if (assembly != nullptr && std::find(names.begin(), names.end(), EngineString(assembly)) == names.end())
+        names.emplace_back(assembly);
+}
 } // namespace
 
 bool WriteScriptBundle(const std::string& bundleFolder, const char* assemblyName,
@@ -291,8 +297,8 @@ bool WriteScriptBundle(const std::string& bundleFolder, const char* assemblyName
     for (const BundleScript& scriptClass : scriptClasses)
     {
         const char* assembly = scriptClass.assembly != nullptr ? scriptClass.assembly : assemblyName;
-        if (std::find(assemblyNames.begin(), assemblyNames.end(), EngineString(assembly)) == assemblyNames.end())
-            assemblyNames.emplace_back(assembly);
+        AddAssemblyName(assembly, assemblyNames);
+        AddAssemblyName(scriptClass.baseAssembly, assemblyNames);
         auto* script = managerAssets.Add<MonoScript>(kFirstScriptLocalID + int64_t(scripts.size()));
         script->Init(EngineString(), scriptClass.className, scriptClass.nameSpace, assembly, false);
         script->SetName(scriptClass.className);
@@ -411,7 +417,7 @@ bool WriteSampleBundle(const std::string& bundleFolder, std::string& error)
     if (gSampleNovel)
         scripts.insert(scripts.end(), SampleNovelScripts().begin(), SampleNovelScripts().end());
     if (gSampleQuadScene && gSampleTextLine)
-        scripts.push_back({Sample::kSampleNamespace, Sample::kTextDrawerClassName});
+        scripts.insert(scripts.end(), SampleTextLineScripts().begin(), SampleTextLineScripts().end());
     if (gSampleQuadScene && SampleGuiOverlayWanted())
         scripts.push_back({Sample::kSampleNamespace, Sample::kGuiOverlayClassName});
     if (gSampleNovel)

@@ -57,6 +57,9 @@ struct BundleScript
     int32_t executionOrder = 0;
     // Another assembly than the bundle's (the script manager lists it too).
     const char* assembly = nullptr;
+    // The assembly of a class the script's class derives from, when another: the
+    // fields inherited from it are only read when the script manager lists it.
+    const char* baseAssembly = nullptr;
 };
 using BundleLevelBuilder = std::function<void(FixtureFileBuilder& level, const std::vector<MonoScript*>& scripts)>;
 bool WriteScriptBundle(const std::string& bundleFolder, const char* assemblyName,
@@ -94,8 +97,11 @@ bool IsSampleLit();
 const char* SampleLitShaderText();
 void AddSampleLights(FixtureFileBuilder& level);
 // The sample's line of rich text in a dynamic font of its own, laid out and drawn
-// by its TextDrawer script; false when the font file is missing.
-bool AddSampleTextLine(FixtureFileBuilder& level, MonoScript& textDrawerScript);
+// by its TextDrawer script, and under it a novel text in the same font that its
+// TextReveal script shows ten characters a second; false when the font file or
+// a script of SampleTextLineScripts is missing.
+const std::vector<BundleScript>& SampleTextLineScripts();
+bool AddSampleTextLine(FixtureFileBuilder& level, const std::vector<MonoScript*>& scripts);
 // Whether the sample's scene with the camera also shows that line (off by default).
 void SetSampleTextLine(bool withText);
 
