@@ -36,7 +36,8 @@ TEST_F(CoreScriptingClassesTest, MissingRequiredEntriesAreReportedAndOptionalOne
     EXPECT_FALSE(capture.Contains("StateMachineBehaviour"));
     EXPECT_FALSE(capture.Contains("OnAfterDeserialize"));
     // Lookups run in name order ignoring case, the namespace below RovedEngine
-    // counting: "iOS.LocalNotification" comes before "SocialPlatforms.GameCenter.GameCenterPlatform".
+    // counting: "iOS.LocalNotification" comes before "NetworkMessageInfo", which an
+    // order by character codes would put first.
     auto position = [&](const char* text)
     {
         for (size_t i = 0; i < capture.Count(); ++i)
@@ -47,8 +48,8 @@ TEST_F(CoreScriptingClassesTest, MissingRequiredEntriesAreReportedAndOptionalOne
         return capture.Count();
     };
     EXPECT_LT(position("RovedEngine.BitStream"), position("RovedEngine.iOS.ADBannerView"));
-    ASSERT_LT(position("RovedEngine.SocialPlatforms.GameCenter.GameCenterPlatform"), capture.Count());
-    EXPECT_LT(position("RovedEngine.iOS.LocalNotification"), position("RovedEngine.SocialPlatforms.GameCenter.GameCenterPlatform"));
+    ASSERT_LT(position("RovedEngine.NetworkMessageInfo"), capture.Count());
+    EXPECT_LT(position("RovedEngine.iOS.LocalNotification"), position("RovedEngine.NetworkMessageInfo"));
     EXPECT_FALSE(capture.Contains("ISerializationCallbackReceiver"));
 }
 

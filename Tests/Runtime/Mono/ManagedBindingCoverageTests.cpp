@@ -8,6 +8,7 @@
 #include "Game/Marot2D/Core/Marot2DAssembly.h"
 #include "Managed/Engine/Object.h"
 #include "Runtime/Audio/AudioScriptCalls.h"
+#include "Runtime/iPhone/GameCenter.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 
@@ -26,6 +27,7 @@ std::vector<const ri2var::Image*> PlayerImages()
     StartScriptingRuntimeForTests();
     // Modules the player links add their calls as it starts.
     RegisterAudioInternalCalls();
+    RegisterGameCenterInternalCalls();
     ri2var::RegisterAssembly(App::kAppAssembly);
     ri2var::RegisterAssembly(Marot2D::kMarot2DAssembly);
     std::vector<const ri2var::Image*> images;
