@@ -92,6 +92,12 @@ struct SoundGroup : RovedEngine::MonoBehaviour
     SoundPlayer* _currentPlayer;
     SoundPlayer* _previousPlayer;
     bool _isLoading;
+    // The record being restored while IsLoading holds: a save made meanwhile
+    // keeps it rather than the sound that is fading out.
+    String* _restoreFileName;
+    float _restoreVolume;
+    bool _restoreLoop;
+    bool _restoreStreaming;
 
     SoundPlayer* Play(IAdvAudioClip* clip, bool loop, bool isStreaming, SoundVolumeGetter* volumeGetter,
                       System::Action<>* onEnd, float fadeInTime, float fadeOutTime, float volume);
@@ -114,6 +120,7 @@ struct SoundGroup : RovedEngine::MonoBehaviour
 private:
     ri2var::Coroutine Restore(String* fileName, bool loop, bool streaming, SoundVolumeGetter* volumeGetter,
                               float volume);
+    static void WriteRecord(BinaryWriter* writer, String* fileName, float volume, bool loop, bool streaming);
     SoundPlayer* MakePlayer(IAdvAudioClip* clip, bool loop, bool isStreaming, SoundVolumeGetter* volumeGetter,
                             System::Action<>* onEnd, float fadeInTime, float volume);
 };

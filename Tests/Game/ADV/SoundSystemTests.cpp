@@ -1,18 +1,27 @@
 // The default sound system on the no-sound output, mixing in step with game
 // time: a group's replacing sound waits for the old one to go, music drops under
 // a voice, the voice level read from the mix, and the per-label rules of sound
-// effects (one start per clip a frame, skip, replace, silent requests).
+// effects (one start per clip a frame, skip, replace, silent requests), and the
+// saved sound: what a slot keeps and how it comes back.
 
+#include "Game/ADV/File/AdvPlatform.h"
+#include "Game/ADV/File/AssetFileManager.h"
+#include "Game/ADV/File/StaticAssets.h"
 #include "Game/ADV/Presentation/SoundManager.h"
+#include "Game/ADV/Save/Language.h"
 #include "Managed/Engine/AudioClip.h"
 #include "Managed/Engine/AudioSource.h"
 #include "Runtime/Audio/AudioScriptCalls.h"
+#include "Tests/Game/ADV/AdvTestSupport.h"
 #include "Tests/Game/ADV/AudioFakes.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
 #include <memory>
+#include <vector>
 
 using namespace Zurad;
 
@@ -180,3 +189,176 @@ TEST_F(SoundSystemTest, AReplacingEffectBeginsAtOnceAndSilencesTheOldOneWithinTw
     EXPECT_FLOAT_EQ(1.0f, replacing->get_AudioSource()->get_volume());
 }
 } // namespace
+
+// ---- Saved sound ----
+
+// Sound files in memory, loaded (or, when told, still loading) under the
+// asset-file manager, so restored records find them by path.
+class SoundRecordTest : public SoundSystemTest
+{
+protected:
+    void SetUp() override
+    {
+        SoundSystemTest::SetUp();
+        AdvPlatform::Install(ri2var::New<AdvTests::FakePlatform>(Str(m_Folder.Path())));
+        AssetFileManager::s_Instance = nullptr;
+        m_Files = AssetFileManager::GetInstance();
+    }
+    void TearDown() override
+    {
+        AssetFileManager::s_Instance = nullptr;
+        AdvPlatform::Install(nullptr);
+        SoundSystemTest::TearDown();
+    }
+    DirectAssetFile* File(const char* path, bool loaded = true, bool withSound = true)
+    {
+        auto* file = ri2var::New<DirectAssetFile>(Str(path), m_Files->get_Settings()->FindSettingByPath(Str(path)),
+                                                  nullptr);
+        const std::string name = std::filesystem::path(path).stem().string();
+        file->_sound = withSound ? Clip(name.c_str()) : nullptr;
+        file->_loaded = loaded;
+        m_Files->AddFile(file->get_FileName(), file);
+        return file;
+    }
+    static std::string ClipOf(SoundPlayer* player)
+    {
+        return player != nullptr ? Utf8(player->get_Clip()->get_name()) : "none";
+    }
+    SoundGroup* Group(String* name) { return m_System->GetGroup(name); }
+    // The records of the music and ambience groups as the save writes them.
+    static std::vector<uint8_t> Record(int32_t version, std::initializer_list<const char*> fileNames, float volume)
+    {
+        std::vector<uint8_t> bytes;
+        auto int32 = [&bytes](int32_t v) {
+            for (int i = 0; i < 4; ++i)
+                bytes.push_back(uint8_t(uint32_t(v) >> (8 * i)));
+        };
+        int32(version);
+        for (const char* name : fileNames)
+        {
+            int32(0);
+            bytes.push_back(uint8_t(std::strlen(name)));
+            bytes.insert(bytes.end(), name, name + std::strlen(name));
+            uint32_t bits = 0;
+            std::memcpy(&bits, &volume, 4);
+            int32(int32_t(bits));
+            bytes.push_back(1); // loop
+            bytes.push_back(0); // not streamed
+        }
+        return bytes;
+    }
+
+    TemporaryFolder m_Folder;
+    AssetFileManager* m_Files = nullptr;
+    LogCapture m_Log;
+};
+
+TEST_F(SoundRecordTest, MusicAndAmbienceRestartFromTheirFilesAfterTheGroupsFadeOut)
+{
+    m_Manager->PlayBgm(File("Sound/theme.wav"), 0, 0.2f);
+    m_Manager->PlayAmbience(File("Sound/rain.wav"), true, 0, 0.2f);
+    Frame();
+    ByteArray* saved = m_Manager->ToSaveBuffer();
+    SoundPlayer* oldBgm = Group(SoundManager::BgmGroupName())->get_CurrentPlayer();
+
+    m_Manager->PlayBgm(File("Sound/battle.wav"), 0, 0.2f);
+    Frames(20);
+    m_Manager->ReadSaveBuffer(saved);
+    EXPECT_FALSE(m_Manager->IsLoading()); // the files are loaded already
+    // The sounds of the moment fade out over 0.1 s; the saved ones begin after.
+    Frames(3);
+    EXPECT_FALSE(m_Manager->IsPlayingVoice());
+    EXPECT_EQ("battle", ClipOf(Group(SoundManager::BgmGroupName())->get_PreviousPlayer()));
+    EXPECT_TRUE(Group(SoundManager::BgmGroupName())->get_CurrentPlayer()->IsReady());
+    Frames(6);
+    for (String* group : {SoundManager::BgmGroupName(), SoundManager::AmbienceGroupName()})
+        EXPECT_TRUE(m_System->IsPlaying(group)) << Utf8(group);
+    EXPECT_EQ("theme", ClipOf(Group(SoundManager::BgmGroupName())->get_CurrentPlayer()));
+    EXPECT_EQ("rain", ClipOf(Group(SoundManager::AmbienceGroupName())->get_CurrentPlayer()));
+    EXPECT_NE(oldBgm, Group(SoundManager::BgmGroupName())->get_CurrentPlayer());
+    // Restored, the groups save what was saved.
+    EXPECT_EQ(AdvTests::ToVector(saved), AdvTests::ToVector(m_Manager->ToSaveBuffer()));
+}
+
+TEST_F(SoundRecordTest, AnOlderRecordWithoutNamesRestoresMusicThenAmbience)
+{
+    File("Sound/theme.wav");
+    File("Sound/rain.wav");
+    m_Manager->ReadSaveBuffer(AdvTests::Bytes(Record(0, {"Sound/theme.wav", "Sound/rain.wav"}, 0.7f)));
+    SoundPlayer* bgm = Group(SoundManager::BgmGroupName())->get_CurrentPlayer();
+    SoundPlayer* ambience = Group(SoundManager::AmbienceGroupName())->get_CurrentPlayer();
+    EXPECT_EQ("theme", ClipOf(bgm));
+    EXPECT_EQ("rain", ClipOf(ambience));
+    ASSERT_NE(nullptr, bgm);
+    EXPECT_FLOAT_EQ(0.7f, bgm->get_Volume());
+    EXPECT_TRUE(bgm->get_IsLoop());
+}
+
+TEST_F(SoundRecordTest, AFadingSoundIsSavedAsNoneAndSuchARecordRestoresNothing)
+{
+    m_Manager->PlayBgm(File("Sound/theme.wav"), 0, 0.2f);
+    Frame();
+    m_Manager->StopBgm(0.5f);
+    Frame();
+    ByteArray* saved = m_Manager->ToSaveBuffer();
+    // Version 1, two groups: the music's entry names no file.
+    const std::vector<uint8_t> bgmEntry = {3, 'B', 'g', 'm', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const std::vector<uint8_t> bytes = AdvTests::ToVector(saved);
+    ASSERT_GE(bytes.size(), 8 + bgmEntry.size());
+    EXPECT_EQ(bgmEntry, std::vector<uint8_t>(bytes.begin() + 8, bytes.begin() + 8 + long(bgmEntry.size())));
+    m_Manager->ReadSaveBuffer(saved);
+    EXPECT_FALSE(m_Manager->IsLoading());
+    Frames(40);
+    EXPECT_EQ(nullptr, Group(SoundManager::BgmGroupName())->get_CurrentPlayer());
+}
+
+TEST_F(SoundRecordTest, SavingWhileASoundIsRestoredWritesTheRecordBeingRestored)
+{
+    DirectAssetFile* theme = File("Sound/theme.wav", false);
+    File("Sound/rain.wav");
+    const std::vector<uint8_t> record = Record(0, {"Sound/theme.wav", "Sound/rain.wav"}, 0.7f);
+    m_Manager->ReadSaveBuffer(AdvTests::Bytes(record));
+    Frame();
+    EXPECT_TRUE(m_Manager->IsLoading());
+    // Saved now, the slot keeps the music that is still loading.
+    const std::vector<uint8_t> whileLoading = AdvTests::ToVector(m_Manager->ToSaveBuffer());
+    EXPECT_TRUE(m_Log.Contains("is saved while its sound is still being restored"));
+    theme->_loaded = true;
+    Frames(2);
+    EXPECT_FALSE(m_Manager->IsLoading());
+    EXPECT_EQ(whileLoading, AdvTests::ToVector(m_Manager->ToSaveBuffer()));
+}
+
+TEST_F(SoundRecordTest, ARestoredFileWithoutSoundIsLoggedAndTheRestoreEnds)
+{
+    File("Sound/theme.wav", true, false);
+    m_Manager->ReadSaveBuffer(AdvTests::Bytes(Record(0, {"Sound/theme.wav", ""}, 1.0f)));
+    EXPECT_FALSE(m_Manager->IsLoading());
+    EXPECT_TRUE(m_Log.Contains("Sound/theme.wav"));
+    EXPECT_EQ(nullptr, Group(SoundManager::BgmGroupName())->get_CurrentPlayer());
+}
+
+TEST_F(SoundRecordTest, ShortOrUnknownRecordsRestoreNothingAndNeverReadPastTheirEnd)
+{
+    m_Manager->PlayBgm(File("Sound/theme.wav"), 0, 0.2f);
+    Frame();
+    const std::vector<std::vector<uint8_t>> records = {
+        {},                     // nothing saved
+        {1, 0, 0, 0},           // a bare version
+        {1, 0, 0, 0, 1, 0, 0},  // a count cut short
+        {1, 0, 0, 0, 1, 0, 0, 0, 3, 'B', 'g', 'm'}, // an entry without its record
+        {9, 0, 0, 0, 1, 0, 0, 0}, // an unknown version
+    };
+    for (const std::vector<uint8_t>& record : records)
+    {
+        m_Log.Clear();
+        m_Manager->ReadSaveBuffer(AdvTests::Bytes(record));
+        EXPECT_FALSE(m_Manager->IsLoading()) << record.size();
+        Frames(10);
+        EXPECT_FALSE(m_System->IsPlaying(SoundManager::BgmGroupName())) << record.size();
+        // Empty and bare records are those of older slots: read quietly.
+        EXPECT_EQ(record.size() > 4, m_Log.Count() > 0) << record.size();
+    }
+    EXPECT_TRUE(m_Log.Contains(Utf8(
+        LanguageErrorMessages::Format(LanguageErrorMessage::UnknownVersion, {ToText(9)}))));
+}
