@@ -2,6 +2,7 @@
 
 #include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/File/AssetFileManager.h"
+#include "Game/ADV/File/AssetFileReference.h"
 #include "Game/ADV/Save/Language.h"
 #include "Managed/Engine/Coroutine.h"
 #include "Managed/Engine/Debug.h"
@@ -15,6 +16,14 @@ using namespace ri2var;
 namespace Zurad
 {
 // ---- Player ----
+
+void HoldFileOn(AssetFile* file, RovedEngine::GameObject* gameObject)
+{
+    for (AssetFileReference* reference : *gameObject->GetComponents<AssetFileReference>())
+        if (reference->get_File() == file)
+            return;
+    file->AddReferenceComponent(gameObject);
+}
 
 namespace
 {
@@ -151,24 +160,23 @@ void SoundPlayer::FadeOut(float fadeTime)
 
 void SoundPlayer::HoldFile(AssetFile* file)
 {
-    if (_file == file)
-        return;
-    if (_file != nullptr)
-        _file->Unuse(this);
-    _file = file;
-    if (file != nullptr)
-        file->Use(this);
+    HoldFileOn(file, get_gameObject());
 }
 
 String* SoundPlayer::GetFileName()
 {
-    return _file != nullptr ? _file->get_FileName() : StringEmpty();
+    if (AssetFileReference* reference = get_gameObject()->GetComponent<AssetFileReference>())
+        if (reference->get_File() != nullptr)
+            return reference->get_File()->get_FileName();
+    RovedEngine::AudioClip* clip = EngineClipOf(_clip);
+    if (clip != nullptr && AssetFileManager::ContainsStaticAsset(clip))
+        return clip->get_name();
+    return StringEmpty();
 }
 
 void SoundPlayer::End()
 {
     _audioSource->Stop();
-    HoldFile(nullptr);
     if (_onEnd != nullptr)
         _onEnd->Invoke();
     RovedEngine::Object::Destroy(get_gameObject());
@@ -202,7 +210,6 @@ void SoundPlayer::Describe(ClassBuilder<SoundPlayer>& c)
         .RI2VAR_FIELD(_onEnd, kFieldPrivate)
         .RI2VAR_FIELD(_volumeGetter, kFieldPrivate)
         .RI2VAR_FIELD(_samples, kFieldPrivate)
-        .RI2VAR_FIELD(_file, kFieldPrivate)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(Awake, kMethodPrivate)
         .RI2VAR_METHOD(Play)

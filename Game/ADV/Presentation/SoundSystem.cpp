@@ -311,7 +311,10 @@ SePlayer* DefaultSoundSystem::PlaySe(AssetFile* file, String* label, SePlayMode 
             Concat({Str("No sound effect is loaded from "), file != nullptr ? file->get_FileName() : Str("(no file)")}));
         return nullptr;
     }
-    return PlaySe(clip, label, mode, volume);
+    SePlayer* se = PlaySe(clip, label, mode, volume);
+    if (se != nullptr)
+        HoldFileOn(file, se->get_gameObject());
+    return se;
 }
 
 void DefaultSoundSystem::StopSe(String* label, float fadeTime)

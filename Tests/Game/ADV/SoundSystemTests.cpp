@@ -6,6 +6,7 @@
 
 #include "Game/ADV/File/AdvPlatform.h"
 #include "Game/ADV/File/AssetFileManager.h"
+#include "Game/ADV/File/AssetFileReference.h"
 #include "Game/ADV/File/StaticAssets.h"
 #include "Game/ADV/Presentation/SoundManager.h"
 #include "Game/ADV/Save/Language.h"
@@ -361,4 +362,30 @@ TEST_F(SoundRecordTest, ShortOrUnknownRecordsRestoreNothingAndNeverReadPastTheir
     }
     EXPECT_TRUE(m_Log.Contains(Utf8(
         LanguageErrorMessages::Format(LanguageErrorMessage::UnknownVersion, {ToText(9)}))));
+}
+
+TEST_F(SoundRecordTest, APlayersObjectHoldsItsFileOnceHoweverOftenTheSoundIsAskedFor)
+{
+    DirectAssetFile* theme = File("Sound/theme.wav");
+    m_Manager->PlayBgm(theme, 0, 0.2f);
+    Frame();
+    m_Manager->PlayBgm(theme, 0, 0.2f); // the running sound is kept
+    DirectAssetFile* chime = File("Sound/chime.wav");
+    SePlayer* se = m_System->PlaySe(chime, nullptr, SePlayMode::Overlap, 1.0f);
+    ASSERT_NE(nullptr, se);
+    struct Case
+    {
+        RovedEngine::GameObject* object;
+        AssetFile* file;
+    };
+    const Case cases[] = {
+        {Group(SoundManager::BgmGroupName())->get_CurrentPlayer()->get_gameObject(), theme},
+        {se->get_gameObject(), chime},
+    };
+    for (const Case& c : cases)
+    {
+        auto* references = c.object->GetComponents<AssetFileReference>();
+        ASSERT_EQ(1, references->get_Length()) << Utf8(c.object->get_name());
+        EXPECT_EQ(c.file, (*references)[0]->get_File());
+    }
 }
