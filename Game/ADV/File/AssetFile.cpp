@@ -131,6 +131,11 @@ void AssetFile::Unuse(System::Object* user)
     CallVirtual<&AssetFile::Unuse>(this, user);
 }
 
+void AssetFile::AddReferenceComponent(RovedEngine::GameObject* gameObject)
+{
+    CallVirtual<&AssetFile::AddReferenceComponent>(this, gameObject);
+}
+
 AssetFileEvent* AssetFile::get_LoadCallbackFirst()
 {
     return CallVirtual<&AssetFile::get_LoadCallbackFirst>(this);

@@ -13,6 +13,11 @@
 #include "Game/ADV/File/BinaryUtil.h"
 #include "Managed/Engine/Object.h"
 
+namespace RovedEngine
+{
+struct GameObject;
+}
+
 namespace Zurad
 {
 struct AssetFile;
@@ -66,6 +71,9 @@ struct AssetFile : System::Object
     void AddLoadFlags(AssetFileLoadFlags flags);
     void Use(System::Object* user);
     void Unuse(System::Object* user);
+    // Adds a reference component for this file to the object: the file stays in
+    // use as long as the object lives.
+    void AddReferenceComponent(RovedEngine::GameObject* gameObject);
     AssetFileEvent* get_LoadCallbackFirst();
     void set_LoadCallbackFirst(AssetFileEvent* callback);
     AssetFileEvent* get_LoadCallbackSecond();

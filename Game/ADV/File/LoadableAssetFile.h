@@ -11,6 +11,7 @@
 #include "Game/ADV/Data/StringGrid.h"
 #include "Game/ADV/File/AssetFile.h"
 #include "Game/ADV/File/AssetFileCacheTable.h"
+#include "Game/ADV/File/AssetFileReference.h"
 #include "Game/ADV/File/FileIOManager.h"
 #include "Managed/Engine/AssetBundle.h"
 #include "Managed/Engine/Texture2D.h"
@@ -121,6 +122,7 @@ struct LoadableAssetFile : AssetFile
     void AddLoadFlags(AssetFileLoadFlags flags);
     void Use(System::Object* user);
     void Unuse(System::Object* user);
+    void AddReferenceComponent(RovedEngine::GameObject* gameObject) { AssetFileReference::Attach(this, gameObject); }
     AssetFileEvent* get_LoadCallbackFirst() { return _loadCallbackFirst; }
     void set_LoadCallbackFirst(AssetFileEvent* callback) { _loadCallbackFirst = callback; }
     AssetFileEvent* get_LoadCallbackSecond() { return _loadCallbackSecond; }

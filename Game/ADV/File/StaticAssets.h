@@ -7,6 +7,7 @@
 #include "Game/ADV/AdvText.h"
 #include "Game/ADV/Data/StringGrid.h"
 #include "Game/ADV/File/AssetFile.h"
+#include "Game/ADV/File/AssetFileReference.h"
 #include "Managed/Engine/MonoBehaviour.h"
 
 namespace Zurad
@@ -64,6 +65,7 @@ struct DirectAssetFile : AssetFile
     void AddLoadFlags(AssetFileLoadFlags flags) { _loadFlags = _loadFlags | flags; }
     void Use(System::Object*) {}
     void Unuse(System::Object*) {}
+    void AddReferenceComponent(RovedEngine::GameObject* gameObject) { AssetFileReference::Attach(this, gameObject); }
     AssetFileEvent* get_LoadCallbackFirst() { return _loadCallbackFirst; }
     void set_LoadCallbackFirst(AssetFileEvent* callback) { _loadCallbackFirst = callback; }
     AssetFileEvent* get_LoadCallbackSecond() { return _loadCallbackSecond; }

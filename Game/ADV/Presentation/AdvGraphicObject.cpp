@@ -99,7 +99,7 @@ bool AdvGraphicObject::StartLoad(GraphicInfoList* graphic)
         if (file == nullptr)
             continue;
         AssetFileManager::Load(file, this);
-        AssetFileReference::Attach(file, get_gameObject());
+        file->AddReferenceComponent(get_gameObject());
         file->Unuse(this);
     }
     return true;

@@ -2,6 +2,8 @@
 
 #include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/File/AssetFileManager.h"
+#include "Game/ADV/File/AssetFileReference.h"
+#include "Game/ADV/Save/Language.h"
 #include "Managed/Engine/Coroutine.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/Time.h"
@@ -14,6 +16,14 @@ using namespace ri2var;
 namespace Zurad
 {
 // ---- Player ----
+
+void HoldFileOn(AssetFile* file, RovedEngine::GameObject* gameObject)
+{
+    for (AssetFileReference* reference : *gameObject->GetComponents<AssetFileReference>())
+        if (reference->get_File() == file)
+            return;
+    file->AddReferenceComponent(gameObject);
+}
 
 namespace
 {
@@ -150,24 +160,23 @@ void SoundPlayer::FadeOut(float fadeTime)
 
 void SoundPlayer::HoldFile(AssetFile* file)
 {
-    if (_file == file)
-        return;
-    if (_file != nullptr)
-        _file->Unuse(this);
-    _file = file;
-    if (file != nullptr)
-        file->Use(this);
+    HoldFileOn(file, get_gameObject());
 }
 
 String* SoundPlayer::GetFileName()
 {
-    return _file != nullptr ? _file->get_FileName() : StringEmpty();
+    if (AssetFileReference* reference = get_gameObject()->GetComponent<AssetFileReference>())
+        if (reference->get_File() != nullptr)
+            return reference->get_File()->get_FileName();
+    RovedEngine::AudioClip* clip = EngineClipOf(_clip);
+    if (clip != nullptr && AssetFileManager::ContainsStaticAsset(clip))
+        return clip->get_name();
+    return StringEmpty();
 }
 
 void SoundPlayer::End()
 {
     _audioSource->Stop();
-    HoldFile(nullptr);
     if (_onEnd != nullptr)
         _onEnd->Invoke();
     RovedEngine::Object::Destroy(get_gameObject());
@@ -201,7 +210,6 @@ void SoundPlayer::Describe(ClassBuilder<SoundPlayer>& c)
         .RI2VAR_FIELD(_onEnd, kFieldPrivate)
         .RI2VAR_FIELD(_volumeGetter, kFieldPrivate)
         .RI2VAR_FIELD(_samples, kFieldPrivate)
-        .RI2VAR_FIELD(_file, kFieldPrivate)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(Awake, kMethodPrivate)
         .RI2VAR_METHOD(Play)
@@ -304,18 +312,30 @@ void SoundGroup::Update()
 
 // ---- Saved record ----
 
+void SoundGroup::WriteRecord(BinaryWriter* writer, String* fileName, float volume, bool loop, bool streaming)
+{
+    writer->Write(int32_t(0));
+    writer->Write(fileName);
+    writer->Write(volume);
+    writer->Write(loop);
+    writer->Write(streaming);
+}
+
 void SoundGroup::WriteSaveData(BinaryWriter* writer)
 {
     if (_isLoading)
+    {
         RovedEngine::Debug::LogError(
             Concat({Str("The sound group "), get_name(), Str(" is saved while its sound is still being restored.")}));
+        WriteRecord(writer, _restoreFileName, _restoreVolume, _restoreLoop, _restoreStreaming);
+        return;
+    }
     SoundPlayer* current = get_CurrentPlayer();
-    const bool sounding = current != nullptr && (current->IsReady() || current->IsPlaying());
-    writer->Write(int32_t(0));
-    writer->Write(sounding ? current->GetFileName() : StringEmpty());
-    writer->Write(sounding ? current->get_Volume() : 0.0f);
-    writer->Write(sounding && current->get_IsLoop());
-    writer->Write(sounding && current->get_IsStreaming());
+    if (current != nullptr && (current->IsReady() || current->IsPlaying()))
+        WriteRecord(writer, current->GetFileName(), current->get_Volume(), current->get_IsLoop(),
+                    current->get_IsStreaming());
+    else
+        WriteRecord(writer, StringEmpty(), 0.0f, false, false);
 }
 
 void SoundGroup::ReadSaveData(BinaryReader* reader, SoundVolumeGetter* volumeGetter)
@@ -323,13 +343,18 @@ void SoundGroup::ReadSaveData(BinaryReader* reader, SoundVolumeGetter* volumeGet
     const int32_t version = reader->ReadInt32();
     if (version != 0)
     {
-        RovedEngine::Debug::LogError(Concat({Str("Unknown version of a sound group record: "), Str(std::to_string(version))}));
+        RovedEngine::Debug::LogError(
+            LanguageErrorMessages::Format(LanguageErrorMessage::UnknownVersion, {ToText(version)}));
         return;
     }
     String* fileName = reader->ReadString();
     const float volume = reader->ReadSingle();
     const bool loop = reader->ReadBoolean();
     const bool streaming = reader->ReadBoolean();
+    _restoreFileName = fileName;
+    _restoreVolume = volume;
+    _restoreLoop = loop;
+    _restoreStreaming = streaming;
     _isLoading = true;
     StartCoroutine(Restore(fileName, loop, streaming, volumeGetter, volume));
 }
@@ -368,6 +393,10 @@ void SoundGroup::Describe(ClassBuilder<SoundGroup>& c)
         .RI2VAR_FIELD(_currentPlayer, kFieldPrivate)
         .RI2VAR_FIELD(_previousPlayer, kFieldPrivate)
         .RI2VAR_FIELD(_isLoading, kFieldPrivate)
+        .RI2VAR_FIELD(_restoreFileName, kFieldPrivate)
+        .RI2VAR_FIELD(_restoreVolume, kFieldPrivate)
+        .RI2VAR_FIELD(_restoreLoop, kFieldPrivate)
+        .RI2VAR_FIELD(_restoreStreaming, kFieldPrivate)
         .RI2VAR_METHOD(Play)
         .RI2VAR_METHOD(Stop)
         .RI2VAR_METHOD(IsPlaying)

@@ -30,6 +30,10 @@ enum class SoundPlayerState : int32_t
 std::span<const System::EnumMember> EnumMembers(SoundPlayerState);
 void Describe(ri2var::ClassBuilder<SoundPlayerState>& c);
 
+// Keeps the file in use while the object lives: a reference component, added
+// once per file however often a sound of the file is asked for on the object.
+void HoldFileOn(AssetFile* file, RovedEngine::GameObject* gameObject);
+
 struct SoundPlayer : RovedEngine::MonoBehaviour
 {
     static constexpr int32_t kSampleCount = 256;
@@ -46,7 +50,6 @@ struct SoundPlayer : RovedEngine::MonoBehaviour
     System::Action<>* _onEnd;
     SoundVolumeGetter* _volumeGetter;
     ri2var::Array<float>* _samples;
-    AssetFile* _file; // the file the clip came from, kept loaded while the player lives
 
     void Ctor();
     // The player keeps its object's audio source (adding one when it has none).
@@ -63,9 +66,11 @@ struct SoundPlayer : RovedEngine::MonoBehaviour
     void UpdatePlayer();
     void FadeOut(float fadeTime);
     void End();
-    // Keeps the file loaded (and names it in saved data) until the player ends.
+    // Keeps the file in use (and names it in saved data) while the player's
+    // object lives; a file the object holds already is not added twice.
     void HoldFile(AssetFile* file);
-    // The file the sound was played from, empty when it came from none.
+    // What saved data names the sound by: the file the object holds, else the
+    // clip's name when it is one of the scene's static assets, else empty.
     String* GetFileName();
     // The mean magnitude of the source's latest 256 output samples of its first channel.
     float GetSamplesVolume();
@@ -92,6 +97,12 @@ struct SoundGroup : RovedEngine::MonoBehaviour
     SoundPlayer* _currentPlayer;
     SoundPlayer* _previousPlayer;
     bool _isLoading;
+    // The record being restored while IsLoading holds: a save made meanwhile
+    // keeps it rather than the sound that is fading out.
+    String* _restoreFileName;
+    float _restoreVolume;
+    bool _restoreLoop;
+    bool _restoreStreaming;
 
     SoundPlayer* Play(IAdvAudioClip* clip, bool loop, bool isStreaming, SoundVolumeGetter* volumeGetter,
                       System::Action<>* onEnd, float fadeInTime, float fadeOutTime, float volume);
@@ -114,6 +125,7 @@ struct SoundGroup : RovedEngine::MonoBehaviour
 private:
     ri2var::Coroutine Restore(String* fileName, bool loop, bool streaming, SoundVolumeGetter* volumeGetter,
                               float volume);
+    static void WriteRecord(BinaryWriter* writer, String* fileName, float volume, bool loop, bool streaming);
     SoundPlayer* MakePlayer(IAdvAudioClip* clip, bool loop, bool isStreaming, SoundVolumeGetter* volumeGetter,
                             System::Action<>* onEnd, float fadeInTime, float volume);
 };

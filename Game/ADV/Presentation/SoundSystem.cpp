@@ -2,6 +2,7 @@
 
 #include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/Presentation/SoundManager.h"
+#include "Game/ADV/Save/Language.h"
 #include "Game/Tween/TweenKeys.h"
 #include "Game/Tween/Tweener.h"
 #include "Managed/Engine/Debug.h"
@@ -310,7 +311,10 @@ SePlayer* DefaultSoundSystem::PlaySe(AssetFile* file, String* label, SePlayMode 
             Concat({Str("No sound effect is loaded from "), file != nullptr ? file->get_FileName() : Str("(no file)")}));
         return nullptr;
     }
-    return PlaySe(clip, label, mode, volume);
+    SePlayer* se = PlaySe(clip, label, mode, volume);
+    if (se != nullptr)
+        HoldFileOn(file, se->get_gameObject());
+    return se;
 }
 
 void DefaultSoundSystem::StopSe(String* label, float fadeTime)
@@ -343,7 +347,27 @@ void DefaultSoundSystem::WriteSaveData(BinaryWriter* writer)
 
 void DefaultSoundSystem::ReadSaveData(BinaryReader* reader)
 {
+    // Slots written before the groups were saved hold nothing, or only the version.
+    if (BinaryUtil::RemainingBytes(reader) < int32_t(sizeof(int32_t)))
+        return;
     const int32_t version = reader->ReadInt32();
+    if (version == 1 && BinaryUtil::RemainingBytes(reader) == 0)
+        return;
+    try
+    {
+        ReadGroups(version, reader);
+    }
+    catch (const Ri2VarExceptionWrapper& failure)
+    {
+        if (As<System::IO::EndOfStreamException>(reinterpret_cast<System::Object*>(failure.GetException())) == nullptr)
+            throw;
+        // The groups read before the end restore; the one cut short is left as it was.
+        RovedEngine::Debug::LogWarning(Str("The saved sound ends early; the rest of it is not restored."));
+    }
+}
+
+void DefaultSoundSystem::ReadGroups(int32_t version, BinaryReader* reader)
+{
     if (version == 0)
     {
         for (String* name : {SoundManager::BgmGroupName(), SoundManager::AmbienceGroupName()})
@@ -352,7 +376,8 @@ void DefaultSoundSystem::ReadSaveData(BinaryReader* reader)
     }
     if (version != 1)
     {
-        RovedEngine::Debug::LogError(Concat({Str("Unknown version of the sound record: "), Str(std::to_string(version))}));
+        RovedEngine::Debug::LogError(
+            LanguageErrorMessages::Format(LanguageErrorMessage::UnknownVersion, {ToText(version)}));
         return;
     }
     const int32_t count = reader->ReadInt32();

@@ -113,5 +113,6 @@ struct DefaultSoundSystem : SoundSystem
 
 private:
     SoundVolumeGetter* GroupVolumeGetter(String* groupName);
+    void ReadGroups(int32_t version, BinaryReader* reader);
 };
 } // namespace Zurad

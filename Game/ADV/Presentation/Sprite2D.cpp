@@ -142,7 +142,7 @@ void Sprite2D::SetTextureFile(GraphicInfo* info, float pixelsPerUnit)
         return;
     }
     AssetFileManager::Load(_file, this);
-    AssetFileReference::Attach(_file, get_gameObject());
+    _file->AddReferenceComponent(get_gameObject());
     _file->Unuse(this);
     if (_file->get_IsLoadEnd())
         FinishLoad(pixelsPerUnit);

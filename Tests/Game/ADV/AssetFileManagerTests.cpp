@@ -5,6 +5,7 @@
 #include "Game/ADV/File/AdvSystemDialog.h"
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/File/AssetFileMembers.h"
+#include "Game/ADV/File/AssetFileReference.h"
 #include "Game/ADV/Save/Language.h"
 #include "Runtime/Mono/ScriptingManagedCast.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -68,6 +69,7 @@ struct ScriptedAssetFile : AssetFile
     void AddLoadFlags(AssetFileLoadFlags) {}
     void Use(System::Object* user) { _users->Add(user); }
     void Unuse(System::Object* user) { _users->Remove(user); }
+    void AddReferenceComponent(RovedEngine::GameObject* gameObject) { AssetFileReference::Attach(this, gameObject); }
     AssetFileEvent* get_LoadCallbackFirst() { return nullptr; }
     void set_LoadCallbackFirst(AssetFileEvent*) {}
     AssetFileEvent* get_LoadCallbackSecond() { return nullptr; }

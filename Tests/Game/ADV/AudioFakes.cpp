@@ -1,11 +1,45 @@
 #include "Tests/Game/ADV/AudioFakes.h"
 
+#include "External/SoundSystem/SoundSystem.h"
 #include "Game/ADV/Presentation/SoundManager.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/sound/SoundManager.h"
+#include "Tests/Runtime/Mono/BehaviourTestSupport.h"
 
 #include <cstring>
 
 namespace AdvTests
 {
+namespace
+{
+double ScriptClock(void*)
+{
+    return ScriptTest::s_Clock;
+}
+} // namespace
+
+HeadlessAudio::HeadlessAudio()
+{
+    SoundSystem::ConfigureNoSoundOutput(&ScriptClock, nullptr, nullptr);
+    m_Manager = static_cast<AudioManager*>(
+        Object::CreateByClassID(ClassID::AudioManager, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Manager->ResetToDefaults();
+    m_Manager->ApplySettings();
+}
+
+HeadlessAudio::~HeadlessAudio()
+{
+    DeleteObject(m_Manager);
+    SoundSystem::ConfigureNoSoundOutput(nullptr, nullptr, nullptr);
+}
+
+void HeadlessAudio::Update()
+{
+    m_Manager->FrameUpdate();
+    if (::SoundManager* sounds = m_Manager->GetSoundManager())
+        sounds->Update();
+}
+
 void FakeAudioClip::Ctor(Zurad::String* name, int32_t frames, int32_t channels, int32_t frequency)
 {
     _name = name;

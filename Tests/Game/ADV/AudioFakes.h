@@ -6,8 +6,27 @@
 #include "Game/ADV/File/AdvAudio.h"
 #include "Game/ADV/Presentation/SoundSystem.h"
 
+class AudioManager;
+
 namespace AdvTests
 {
+// The engine's audio module on the no-sound output, for the lifetime of the
+// object: it mixes up to the script tests' clock at every Update, so a sound's
+// output follows game time.
+class HeadlessAudio
+{
+public:
+    HeadlessAudio();
+    ~HeadlessAudio();
+    HeadlessAudio(const HeadlessAudio&) = delete;
+    HeadlessAudio& operator=(const HeadlessAudio&) = delete;
+    // The audio module's frame: sources started, the mix brought up to now.
+    void Update();
+
+private:
+    AudioManager* m_Manager = nullptr;
+};
+
 struct FakeAudioClip : Zurad::IAdvAudioClip
 {
     Zurad::String* _name;
