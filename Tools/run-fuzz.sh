@@ -308,6 +308,13 @@ seed_text_layout() {
     printf '\020\046\377\004<\000b\000>\000a\000 \000a\000<\000/\000b\000>\000' >"$1/bold"
     printf '\020\000\377\001<\000q\000u\000a\000d\000 \000s\000i\000z\000e\000=\0003\0002\000>\000' >"$1/quad"
 }
+seed_novel_text() {
+    # Font, size, alignment, width/4, height/4, wrap, rules, spacing, bitmap size,
+    # text length/2, the text, then four reveal lengths.
+    local text='Welcome <ruby=toukyou>to</ruby> <b>bold</b>, <u>under</u> and <s>struck</s> text.'
+    { printf '\000\024\000\113\020\001\001\000\000'; printf "\\$(printf '%03o' $(( ${#text} / 2 )))"; printf '%s' "$text"; printf '\003\011\040\177'; } >"$1/tags"
+    { printf '\001\010\004\040\010\003\000\004\020\010'; printf 'ab, cd-ef\342\200\224gh\343\201\202ij'; printf '\001\002\377\000'; } >"$1/static"
+}
 seed_sprite_file() {
     "$root/build/Tools/Meshes/roved-sprite" --write-samples "$1" >/dev/null
     # A 6 x 5 alpha image with a hole.
