@@ -408,7 +408,8 @@ void WriteValueList(StreamWriter& writer, const GpuValueList& list, const Shader
         if (found.data != nullptr && found.sheetIndex >= 0 && patches != nullptr)
         {
             const int32_t source = found.sheetIndex == globalIndex ? -1 : found.sheetIndex;
-            patches->patches.push_back(GpuParameterPatch{source, value.name, writer.Position(), uint16_t(copied)});
+            patches->patches.push_back(
+                GpuParameterPatch{source, value.name, writer.Position(), uint16_t(elements), uint8_t(run)});
             (run == kRunScalar   ? patches->floatCount
              : run == kRunVector ? patches->vectorCount
                                  : patches->matrixCount)++;

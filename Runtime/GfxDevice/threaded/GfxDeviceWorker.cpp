@@ -759,7 +759,10 @@ bool GfxDeviceWorker::HandleFrameCommand(uint32_t id, GfxCommandReader& reader)
     case kGfxCmdCallDisplayList:
     {
         ThreadedDisplayList* list = reader.ReadPointer<ThreadedDisplayList>();
-        EnterList(list, reader.ReadBool());
+        const bool referenceGiven = reader.ReadBool();
+        // This call's values: the list's bytes hold them until its next call.
+        list->ApplyPatchValues(reader);
+        EnterList(list, referenceGiven);
         return true;
     }
     case kGfxCmdEndDisplayList:

@@ -1,8 +1,11 @@
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Tests/Runtime/GfxDevice/threaded/ThreadableRecordingDevice.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -573,6 +576,90 @@ TEST_F(GfxDeviceClientTests, CalledListsLeaveTheirShadersActive)
         client.FinishRendering();
         shading->Release();
         plain->Release();
+    }
+}
+
+// A list reads the shader values its recording took from a sheet again at
+// every call, from the call's sheet: two calls in one frame draw with their own
+// values, elements a sheet lacks become zeros (identities for matrices), and a
+// call recorded into another list keeps the values of that moment.
+class ListShaderValues
+{
+public:
+    ListShaderValues()
+    {
+        m_Parameters.AddVectorParam("_ListTint", 1, 0, 0, 4, -1, nullptr);
+        m_Parameters.AddMatrixParam("_ListBones", 2, 3, 0, 4, 4, -1, nullptr);
+        m_Parameters.FinishParameters();
+    }
+    // A sheet with the tint (all four components) and the bones translated by xs.
+    static void Fill(ShaderPropertySheet& sheet, float tint, std::vector<float> xs)
+    {
+        sheet.SetVector(FastPropertyName::GetID("_ListTint"), Vector4f{tint, tint, tint, tint}, 0);
+        std::vector<Matrix4x4f> bones;
+        for (float x : xs)
+            bones.push_back(Translated(x));
+        sheet.SetArray(FastPropertyName::GetID("_ListBones"), kShaderPropertyMatrix, bones.data(), sizeof(Matrix4x4f),
+                       int32_t(bones.size()));
+    }
+    void SetShaders(GfxDeviceClient& client, const ShaderPropertySheet& sheet) const
+    {
+        GpuPropertySources sources;
+        sources.sheets[0] = &sheet;
+        sources.count = 1;
+        GpuParameterPatchList patches;
+        dynamic_array<uint8_t> buffer(kMemTempAlloc);
+        WriteParameterValues(m_Parameters, sources, &patches, buffer);
+        GpuProgram* const programs[6] = {reinterpret_cast<GpuProgram*>(uintptr_t(16))};
+        const GpuProgramParameters* const parameters[6] = {&m_Parameters};
+        const uint8_t* const values[6] = {buffer.data()};
+        const uint32_t sizes[6] = {uint32_t(buffer.size())};
+        client.SetResolvedShaders(programs, parameters, values, sizes, &patches, buffer.data());
+    }
+    // The log line of a draw with this tint and these bone translations (null: identity).
+    static std::string Expected(float tint, std::vector<const char*> xs)
+    {
+        const std::string t = std::to_string(int(tint));
+        std::string text = "SetShadersThreadable(100000 [1: " + t + " " + t + " " + t + " " + t + "] [2:";
+        for (const char* x : xs)
+            text += std::string(" 1 0 0 0 0 1 0 0 0 0 1 0 ") + (x != nullptr ? x : "0") + " 0 0 1";
+        return text + "])";
+    }
+
+private:
+    GpuProgramParameters m_Parameters;
+};
+
+TEST_F(GfxDeviceClientTests, CalledListsReadTheirShaderValuesFromTheCallsSheet)
+{
+    const ListShaderValues shaders;
+    ShaderPropertySheet recorded{kMemShader}, first{kMemShader}, second{kMemShader}, empty{kMemShader};
+    ListShaderValues::Fill(recorded, 1, {1, 2, 3});
+    ListShaderValues::Fill(first, 2, {10, 20});
+    ListShaderValues::Fill(second, 3, {30, 40, 50});
+    for (bool threaded : {false, true})
+    {
+        GfxDeviceClient& client = MakeClient(threaded);
+        ASSERT_TRUE(client.BeginRecordingDisplayList());
+        shaders.SetShaders(client, recorded);
+        ThreadedDisplayList* list = client.EndRecordingDisplayList(&recorded);
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(client.BeginRecordingDisplayList());
+        client.CallDisplayList(list, &second);
+        ThreadedDisplayList* outer = client.EndRecordingDisplayList();
+
+        client.CallDisplayList(list, &first);
+        client.CallDisplayList(list, &second);
+        client.CallDisplayList(list, &empty);
+        client.CallDisplayList(outer, &first);
+        list->Release();
+        outer->Release();
+
+        const std::vector<std::string> expected = {
+            ListShaderValues::Expected(1, {"1", "2", "3"}),    ListShaderValues::Expected(3, {"30", "40", "50"}),
+            ListShaderValues::Expected(2, {"10", "20", nullptr}), ListShaderValues::Expected(3, {"30", "40", "50"}),
+            ListShaderValues::Expected(0, {nullptr, nullptr, nullptr}), ListShaderValues::Expected(3, {"30", "40", "50"})};
+        EXPECT_EQ(Calls(), expected) << (threaded ? "threaded" : "not threaded");
     }
 }
 
