@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <numeric>
@@ -577,6 +578,94 @@ TEST_F(GfxDeviceClientTests, CalledListsLeaveTheirShadersActive)
         shading->Release();
         plain->Release();
     }
+}
+
+// Operations the client calls on the real device itself still play from a
+// stream that carries them: each reaches the device with the direct call's
+// arguments, and the stream goes on after it.
+TEST_F(GfxDeviceClientTests, CommandsOnlyOtherProducersWriteStillPlay)
+{
+    GfxDeviceClient& client = MakeClient(true);
+    ThreadableRecordingDevice direct;
+    StreamRingBuffer bytes;
+    bytes.Create(StreamRingBuffer::kModeGrowable, 0);
+    GfxCommandWriter writer;
+    writer.SetStream(&bytes, true);
+    auto words = [&](GfxCommand id, std::initializer_list<int32_t> values)
+    {
+        writer.WriteCommand(id);
+        for (int32_t value : values)
+            writer.WriteI32(value);
+    };
+    auto floats = [&](GfxCommand id, std::initializer_list<float> values)
+    {
+        writer.WriteCommand(id);
+        for (float value : values)
+            writer.WriteF32(value);
+    };
+    words(kGfxCmdAddSetPassCall, {});
+    direct.AddSetPassCall();
+    writer.WriteCommand(kGfxCmdRegisterNativeTexture);
+    writer.WriteAlignedBlock(std::array<int32_t, 6>{7, 0, 0, 0, 3, 0}.data(), 24);
+    direct.RegisterNativeTexture(TextureID{7}, nullptr, 3);
+    words(kGfxCmdUnregisterNativeTexture, {7});
+    direct.UnregisterNativeTexture(TextureID{7});
+    words(kGfxCmdCopyTextureElement, {1, 2, 3, 0, 4, 5, 6, 0});
+    direct.CopyTextureElement(TextureID{1}, 2, 3, TextureID{4}, 5, 6);
+    words(kGfxCmdCopyTextureRegion, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0, 0});
+    direct.CopyTextureRegion(TextureID{1}, 2, 3, 4, 5, 6, 7, TextureID{8}, 9, 10, 11, 12);
+    words(kGfxCmdImmediateBegin, {2, 0});
+    direct.ImmediateBegin(2, nullptr);
+    floats(kGfxCmdImmediateVertex, {1, 2, 3});
+    direct.ImmediateVertex(1, 2, 3);
+    floats(kGfxCmdImmediateNormal, {0, 1, 0});
+    direct.ImmediateNormal(0, 1, 0);
+    floats(kGfxCmdImmediateColor, {0.5f, 0.25f, 1, 1});
+    direct.ImmediateColor(0.5f, 0.25f, 1, 1);
+    floats(kGfxCmdImmediateTexCoordAll, {0.5f, 0.5f, 0});
+    direct.ImmediateTexCoordAll(0.5f, 0.5f, 0);
+    writer.WriteCommand(kGfxCmdImmediateTexCoord);
+    writer.WriteI32(1);
+    for (float value : {0.25f, 0.75f, 0.0f})
+        writer.WriteF32(value);
+    direct.ImmediateTexCoord(1, 0.25f, 0.75f, 0);
+    words(kGfxCmdImmediateEnd, {});
+    direct.ImmediateEnd();
+    words(kGfxCmdSetComputeBufferCounterValue, {3, 9});
+    direct.SetComputeBufferCounterValue(3, 9);
+    words(kGfxCmdCopyComputeBufferCount, {3, 4, 16});
+    direct.CopyComputeBufferCount(3, 4, 16);
+    words(kGfxCmdSetRandomWriteTargetTexture, {1, 5});
+    direct.SetRandomWriteTargetTexture(1, TextureID{5});
+    words(kGfxCmdSetRandomWriteTargetBuffer, {2, 6});
+    direct.SetRandomWriteTargetBuffer(2, 6);
+    words(kGfxCmdClearRandomWriteTargets, {});
+    direct.ClearRandomWriteTargets();
+    words(kGfxCmdDrawNullGeometryIndirect, {4, 6, 32});
+    direct.DrawNullGeometryIndirect(4, 6, 32);
+    words(kGfxCmdInvokePluginRenderEvent, {12});
+    direct.InvokePluginRenderEvent(12);
+    words(kGfxCmdSetStereoTarget, {1});
+    direct.SetStereoTarget(1);
+    words(kGfxCmdSendVRDeviceEvent, {2, 3});
+    direct.SendVRDeviceEvent(2, 3);
+    words(kGfxCmdSetActiveDisplay, {1});
+    direct.SetActiveDisplay(1);
+    words(kGfxCmdAsyncResourceUpload, {2, 16});
+    direct.AsyncResourceUpload(2, 16);
+    words(kGfxCmdSetViewport, {8, 0, 1, 1});
+    writer.WriteCommand(kGfxCmdEndDisplayList);
+    ThreadedDisplayList* list = ThreadedDisplayList::Create(bytes.GetBuffer(), size_t(bytes.GetDataSize()));
+    bytes.Reset();
+
+    LogCapture log;
+    client.CallDisplayList(list);
+    list->Release();
+    std::vector<std::string> expected = direct.calls;
+    expected.push_back("SetViewport(8 0 1 1)");
+    EXPECT_EQ(Calls(), expected);
+    EXPECT_EQ(log.CountContaining("Gfx command not handled"), 0u);
+    EXPECT_FALSE(client.GetWorker()->IsDeviceLost());
 }
 
 // A list reads the shader values its recording took from a sheet again at
