@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/threaded/ThreadedProxies.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -405,7 +406,78 @@ bool GfxDeviceWorker::HandleDirectCallCommand(uint32_t id, GfxCommandReader& rea
         return true;
     default:
         return HandleImmediateCommand(id, reader) || HandleComputeTargetCommand(id, reader) ||
-               HandleDisplayCommand(id, reader);
+               HandleDisplayCommand(id, reader) || HandleProgramCommand(id, reader);
+    }
+}
+
+bool GfxDeviceWorker::HandleProgramCommand(uint32_t id, GfxCommandReader& reader)
+{
+    GfxThreadableDevice& device = *m_Device;
+    struct Named
+    {
+        void* object;
+        int32_t length;
+        int32_t padding;
+    };
+    switch (id)
+    {
+    case kGfxCmdSetShaderPropertiesShared:
+    {
+        // The producer added a reference for this command.
+        auto* sheet = reader.ReadPointer<ShaderPropertySheet>();
+        device.SetShaderPropertiesShared(sheet);
+        sheet->Release(kMemShader);
+        return true;
+    }
+    case kGfxCmdDestroySubProgram:
+        device.DestroySubProgram(reader.ReadPointer<Shading::SubProgram>());
+        return true;
+    case kGfxCmdDestroyGpuProgramParameters:
+        device.DestroyGpuProgramParameters(reader.ReadPointer<GpuProgramParameters>());
+        return true;
+    case kGfxCmdUpdateConstantBuffer:
+    {
+        struct Update
+        {
+            int32_t id;
+            int32_t padding;
+            uint64_t size;
+            uint32_t hasData;
+            uint32_t padding2;
+        };
+        static_assert(sizeof(Update) == 24);
+        const Update u = reader.ReadAlignedValue<Update>();
+        const void* data = (u.hasData & 0xFF) != 0 ? reader.ReadBlock(size_t(u.size)) : nullptr;
+        device.UpdateConstantBuffer(u.id, size_t(u.size), data);
+        reader.Release();
+        return true;
+    }
+    case kGfxCmdSetGpuProgramName:
+    case kGfxCmdSetBufferName:
+    {
+        const Named named = reader.ReadAlignedValue<Named>();
+        const auto* text = static_cast<const char*>(reader.ReadBlock(size_t(std::max(named.length, 0))));
+        const char* name = named.length > 0 && text[named.length - 1] == '\0' ? text : "";
+        if (id == kGfxCmdSetGpuProgramName)
+            device.SetGpuProgramName(static_cast<GpuProgram*>(named.object), name);
+        else if (named.object != nullptr)
+            device.SetBufferName(static_cast<ThreadedBuffer*>(named.object)->real, name);
+        return true;
+    }
+    case kGfxCmdReleaseSharedMeshData:
+    case kGfxCmdReleaseSharedTextureData:
+    case kGfxCmdReleaseSharedJobData:
+    {
+        // Data the producer kept alive until the commands before this one ran.
+        auto* shared = reader.ReadPointer<ThreadSharedObject>();
+        if (shared != nullptr)
+            shared->Release(id == kGfxCmdReleaseSharedMeshData      ? kMemVertexData
+                            : id == kGfxCmdReleaseSharedTextureData ? kMemTexture
+                                                                    : kMemTempJobAlloc);
+        return true;
+    }
+    default:
+        return false;
     }
 }
 

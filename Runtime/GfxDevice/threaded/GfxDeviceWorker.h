@@ -95,6 +95,7 @@ private:
     bool HandleImmediateCommand(uint32_t id, GfxCommandReader& reader);
     bool HandleComputeTargetCommand(uint32_t id, GfxCommandReader& reader);
     bool HandleDisplayCommand(uint32_t id, GfxCommandReader& reader);
+    bool HandleProgramCommand(uint32_t id, GfxCommandReader& reader);
     void WriteBufferRange(GfxCommandReader& reader);
     void ProcessGpuProgramRequests();
     void ReadDynamicChunk(GfxCommandReader& reader);

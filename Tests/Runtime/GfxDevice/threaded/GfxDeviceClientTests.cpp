@@ -653,6 +653,19 @@ TEST_F(GfxDeviceClientTests, CommandsOnlyOtherProducersWriteStillPlay)
     direct.SetActiveDisplay(1);
     words(kGfxCmdAsyncResourceUpload, {2, 16});
     direct.AsyncResourceUpload(2, 16);
+    writer.WriteCommand(kGfxCmdUpdateConstantBuffer);
+    writer.WriteAlignedBlock(std::array<int32_t, 6>{3, 0, 4, 0, 1, 0}.data(), 24);
+    writer.WriteU32(0xC0FFEE);
+    direct.UpdateConstantBuffer(3, 4, std::array<uint32_t, 1>{0xC0FFEE}.data());
+    writer.WriteCommand(kGfxCmdSetGpuProgramName);
+    writer.WriteAlignedBlock(std::array<int32_t, 4>{0, 0, 5, 0}.data(), 16);
+    writer.WriteBlock("blit", 5);
+    direct.SetGpuProgramName(nullptr, "blit");
+    // Shared data let go by the command: the producer's reference is dropped.
+    ThreadSharedObject* shared = NewWithLabel<ThreadSharedObject>(kMemTempJobAlloc);
+    shared->AddRef();
+    writer.WriteCommand(kGfxCmdReleaseSharedJobData);
+    writer.WritePointer(shared);
     words(kGfxCmdSetViewport, {8, 0, 1, 1});
     writer.WriteCommand(kGfxCmdEndDisplayList);
     ThreadedDisplayList* list = ThreadedDisplayList::Create(bytes.GetBuffer(), size_t(bytes.GetDataSize()));
@@ -666,6 +679,8 @@ TEST_F(GfxDeviceClientTests, CommandsOnlyOtherProducersWriteStillPlay)
     EXPECT_EQ(Calls(), expected);
     EXPECT_EQ(log.CountContaining("Gfx command not handled"), 0u);
     EXPECT_FALSE(client.GetWorker()->IsDeviceLost());
+    EXPECT_EQ(shared->GetRefCount(), 1);
+    shared->Release(kMemTempJobAlloc);
 }
 
 // A list reads the shader values its recording took from a sheet again at

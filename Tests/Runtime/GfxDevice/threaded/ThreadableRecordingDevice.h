@@ -114,6 +114,11 @@ public:
     void DrawNullGeometry(int32_t topology, int32_t vertexCount, int32_t instanceCount) override;
     // Operations the client calls on the real device itself (the worker still plays them).
     void AddSetPassCall() override { Log("AddSetPassCall"); }
+    void UpdateConstantBuffer(int32_t id, size_t size, const void* data) override
+    {
+        Log("UpdateConstantBuffer", id, size, data != nullptr ? *static_cast<const uint32_t*>(data) : 0u);
+    }
+    void SetGpuProgramName(GpuProgram*, const char* name) override { Log("SetGpuProgramName", name); }
     void RegisterNativeTexture(TextureID texture, void*, int32_t dimension) override
     {
         Log("RegisterNativeTexture", texture.id, dimension);
