@@ -256,8 +256,9 @@ void SaveOutputsToSubstanceCache(ProceduralMaterialState& state, const Substance
         names.clear();
     for (const auto& [textureID, image] : generated)
     {
+        const auto id = textureID; // a lambda cannot capture a structured binding in every compiler we build with
         auto output = std::find_if(state.outputs.begin(), state.outputs.end(),
-                                   [&](const ProceduralOutputInfo& o) { return o.instanceID == textureID; });
+                                   [id](const ProceduralOutputInfo& o) { return o.instanceID == id; });
         if (output == state.outputs.end() || restoredUIDs.count(output->PackageUID()))
             continue;
         std::string path;

@@ -431,7 +431,7 @@ void SubstanceSystem::ServeTextureInputRequest()
                                    "should switch it to RAW, then reimport the material";
         ErrorString(Format(format, name), texture->GetInstanceID());
     }
-    const ColorRGBA8 red = ConvertColorToRGBA8(ColorRGBAf(1, 0, 0, 1));
+    const ColorRGBA8 red = ConvertColorToRGBA8(ColorRGBAf{1, 0, 0, 1});
     uint32_t word = 0;
     std::memcpy(&word, &red, sizeof(word));
     ClearImage(image, word, kClearImageColor | kClearImageAlpha);
