@@ -405,10 +405,12 @@ void WriteValueList(StreamWriter& writer, const GpuValueList& list, const Shader
         const uint32_t elementBytes = kRunElementBytes[run];
         writer.U32((elements << 16) | uint32_t(value.index & 0xFFFF));
         const uint32_t copied = std::min(elements, uint32_t(found.elementCount));
-        if (found.data != nullptr && found.sheetIndex >= 0 && patches != nullptr)
+        // Sheet values and the device's built-in ones are read again when a recording is replayed.
+        if (found.data != nullptr && patches != nullptr)
         {
             const int32_t source = found.sheetIndex == globalIndex ? -1 : found.sheetIndex;
-            patches->patches.push_back(GpuParameterPatch{source, value.name, writer.Position(), uint16_t(copied)});
+            patches->patches.push_back(
+                GpuParameterPatch{source, value.name, writer.Position(), uint16_t(elements), uint8_t(run)});
             (run == kRunScalar   ? patches->floatCount
              : run == kRunVector ? patches->vectorCount
                                  : patches->matrixCount)++;

@@ -149,7 +149,10 @@ struct GpuParameterPatch
     int32_t sourceIndex = -1; // -1: the global sheet
     int32_t name = -1;
     uint32_t streamOffset = 0;
+    // The parameter's element count (its array length, 1 for a plain value).
     uint16_t elementCount = 0;
+    // 0 float, 1 vector, 2 matrix.
+    uint8_t kind = 0;
 };
 struct GpuParameterPatchList
 {

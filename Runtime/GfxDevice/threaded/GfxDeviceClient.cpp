@@ -4,6 +4,7 @@
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -56,7 +57,7 @@ bool GfxDeviceClient::BeginRecordingDisplayList()
     return true;
 }
 
-ThreadedDisplayList* GfxDeviceClient::EndRecordingDisplayList()
+ThreadedDisplayList* GfxDeviceClient::EndRecordingDisplayList(const ShaderPropertySheet* sheet)
 {
     ROVED_CHECK(!m_RecordingLevels.empty(), nullptr, "EndRecordingDisplayList without BeginRecordingDisplayList");
     Write(kGfxCmdEndDisplayList);
@@ -67,6 +68,7 @@ ThreadedDisplayList* GfxDeviceClient::EndRecordingDisplayList()
     if (level->setShaders)
         list->SetShaderState(m_ActivePrograms);
     list->SetStencilRefBits(level->stencilRefBits);
+    list->SetPatches(level->patches);
     for (ThreadedDisplayList* inner : level->calledLists)
     {
         list->KeepInnerList(inner);
@@ -75,11 +77,11 @@ ThreadedDisplayList* GfxDeviceClient::EndRecordingDisplayList()
     m_Writer.SetStream(level->previousStream, level->previousRecording);
     m_Serializing = level->previousSerializing;
     level->stream.Reset();
-    CallDisplayList(list);
+    CallDisplayList(list, sheet);
     return list;
 }
 
-void GfxDeviceClient::CallDisplayList(ThreadedDisplayList* list)
+void GfxDeviceClient::CallDisplayList(ThreadedDisplayList* list, const ShaderPropertySheet* sheet)
 {
     if (list == nullptr)
         return;
@@ -89,6 +91,7 @@ void GfxDeviceClient::CallDisplayList(ThreadedDisplayList* list)
     SetStencilRefBits(list->GetStencilRefBits());
     if (!m_Serializing)
     {
+        list->PatchInPlace(sheet);
         m_Worker->CallImmediate(list);
         return;
     }
@@ -101,6 +104,7 @@ void GfxDeviceClient::CallDisplayList(ThreadedDisplayList* list)
     Write(kGfxCmdCallDisplayList);
     m_Writer.WritePointer(list);
     m_Writer.WriteBool(!recorded);
+    list->WritePatchValues(m_Writer, sheet);
     if (!recorded)
         m_Writer.Publish();
 }
@@ -508,7 +512,9 @@ void GfxDeviceClient::SetShadersMainThread(const Shading::SubProgram* const prog
     GpuProgram* gpuPrograms[6];
     const GpuProgramParameters* parameters[6];
     const uint8_t* values[6];
-    GraphicsHelper::ResolveShaders(buffer, gpuPrograms, parameters, values, programs, local, global);
+    GpuParameterPatchList patches;
+    GraphicsHelper::ResolveShaders(buffer, gpuPrograms, parameters, values, programs, local, global,
+                                   m_RecordingLevels.empty() ? nullptr : &patches);
     // Each present kind's values run to the next present kind's, or to the end.
     uint32_t sizes[6] = {};
     for (int kind = 0; kind < 6; ++kind)
@@ -524,11 +530,12 @@ void GfxDeviceClient::SetShadersMainThread(const Shading::SubProgram* const prog
             }
         sizes[kind] = uint32_t(end - values[kind]);
     }
-    SetResolvedShaders(gpuPrograms, parameters, values, sizes);
+    SetResolvedShaders(gpuPrograms, parameters, values, sizes, &patches, buffer.data());
 }
 
 void GfxDeviceClient::SetResolvedShaders(GpuProgram* const programs[6], const GpuProgramParameters* const parameters[6],
-                                         const uint8_t* const values[6], const uint32_t sizes[6])
+                                         const uint8_t* const values[6], const uint32_t sizes[6],
+                                         const GpuParameterPatchList* patches, const uint8_t* valuesBase)
 {
     for (int kind = 0; kind < 6; ++kind)
         m_ActivePrograms[kind] = programs[kind] != nullptr;
@@ -550,7 +557,28 @@ void GfxDeviceClient::SetResolvedShaders(GpuProgram* const programs[6], const Gp
         if (programs[kind] == nullptr)
             continue;
         m_Writer.WriteU32(sizes[kind]);
-        m_Writer.WriteBlock(values[kind], sizes[kind]);
+        auto* block = static_cast<uint8_t*>(m_Writer.ReserveBlock(sizes[kind]));
+        std::memcpy(block, values[kind], sizes[kind]);
+        if (patches != nullptr && !m_RecordingLevels.empty())
+            AddPatches(*patches, valuesBase, block, values[kind], sizes[kind]);
+    }
+}
+
+// Notes the patches whose values lie in one program's block, by their place in
+// the recording.
+void GfxDeviceClient::AddPatches(const GpuParameterPatchList& patches, const uint8_t* valuesBase, const uint8_t* block,
+                                 const uint8_t* blockValues, uint32_t size)
+{
+    RecordingLevel& level = *m_RecordingLevels.back();
+    const auto* recording = reinterpret_cast<const uint8_t*>(level.stream.GetBuffer());
+    const size_t begin = size_t(blockValues - valuesBase);
+    for (const GpuParameterPatch& patch : patches.patches)
+    {
+        if (patch.streamOffset < begin || patch.streamOffset >= begin + size)
+            continue;
+        const uint64_t destination = uint64_t(block - recording) + (patch.streamOffset - begin);
+        level.patches.Add(DisplayListPatchKind(patch.kind),
+                          DisplayListPatch{patch.sourceIndex, patch.name, destination, patch.elementCount});
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/threaded/ThreadedProxies.h"
 
 #include <cstring>
@@ -10,7 +11,7 @@
 #include <vector>
 
 class GfxDeviceWorker;
-class ThreadedDisplayList;
+struct GpuParameterPatchList;
 
 // The device the engine talks to when the real device may run on a render
 // thread. Threaded, it writes every call as a command for the worker and keeps
@@ -35,11 +36,13 @@ public:
     // performed (levels nest); End plays the new list once and hands it out
     // with one reference (null when nothing is being recorded).
     bool BeginRecordingDisplayList();
-    ThreadedDisplayList* EndRecordingDisplayList();
+    // The new list runs once at once, with its values from the sheet.
+    ThreadedDisplayList* EndRecordingDisplayList(const ShaderPropertySheet* sheet = nullptr);
     bool IsRecordingDisplayList() const { return !m_RecordingLevels.empty(); }
     // Plays the list: through the worker when serializing (recorded into the
     // list being recorded, if any), else at once on this thread.
-    void CallDisplayList(ThreadedDisplayList* list);
+    // Values the recording took from sheets are read again from this sheet.
+    void CallDisplayList(ThreadedDisplayList* list, const ShaderPropertySheet* sheet = nullptr);
     // Also noted by the list being recorded, which sets the value again when called.
     void SetStencilRefBits(int32_t bits) override;
 
@@ -89,9 +92,12 @@ public:
     void SetShadersMainThread(const Shading::SubProgram* const programs[6], const ShaderPropertySheet* local,
                               const ShaderPropertySheet* global) override;
     // The programs of a pass with their values already written out, per kind
-    // (null where a kind has none); sizes give each kind's value bytes.
+    // (null where a kind has none); sizes give each kind's value bytes. While a
+    // list is recorded, the patches (offsets from valuesBase) note which of
+    // those bytes a call of the list reads again.
     void SetResolvedShaders(GpuProgram* const programs[6], const GpuProgramParameters* const parameters[6],
-                            const uint8_t* const values[6], const uint32_t sizes[6]);
+                            const uint8_t* const values[6], const uint32_t sizes[6],
+                            const GpuParameterPatchList* patches = nullptr, const uint8_t* valuesBase = nullptr);
     bool IsShaderActive(int32_t programKind) override;
     void DestroySubProgram(Shading::SubProgram* subProgram) override;
     void DestroyGpuProgramParameters(GpuProgramParameters* parameters) override;
@@ -257,6 +263,8 @@ private:
     void WriteAndWait(GfxCommand id);
     void WaitForWorker();
     VertexDeclaration* RealDeclaration(VertexDeclaration* declaration);
+    void AddPatches(const GpuParameterPatchList& patches, const uint8_t* valuesBase, const uint8_t* block,
+                    const uint8_t* blockValues, uint32_t size);
     template <typename State>
     const State* CreateState(std::map<std::string, std::unique_ptr<ClientStateRecord<State>>>& map, const State& state,
                              GfxCommand command);
@@ -272,6 +280,7 @@ private:
         bool previousSerializing = false;
         bool setShaders = false;
         int32_t stencilRefBits = 0;
+        DisplayListPatches patches;
     };
     std::vector<std::unique_ptr<RecordingLevel>> m_RecordingLevels;
 

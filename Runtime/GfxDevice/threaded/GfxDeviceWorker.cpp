@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/threaded/ThreadedProxies.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -344,7 +345,275 @@ void GfxDeviceWorker::DrawDynamicChunk(GfxCommandReader& reader)
 
 bool GfxDeviceWorker::HandleCommand(uint32_t id, GfxCommandReader& reader)
 {
-    return HandleStateCommand(id, reader) || HandleResourceCommand(id, reader) || HandleFrameCommand(id, reader);
+    return HandleStateCommand(id, reader) || HandleResourceCommand(id, reader) || HandleFrameCommand(id, reader) ||
+           HandleDirectCallCommand(id, reader);
+}
+
+// Operations the client performs on the real device itself: a stream that
+// carries them (written by another producer, or kept from an earlier client)
+// still plays them rather than losing its place.
+bool GfxDeviceWorker::HandleDirectCallCommand(uint32_t id, GfxCommandReader& reader)
+{
+    GfxThreadableDevice& device = *m_Device;
+    switch (id)
+    {
+    case kGfxCmdAddSetPassCall:
+        device.AddSetPassCall();
+        return true;
+    case kGfxCmdRegisterNativeTexture:
+    {
+        struct Native
+        {
+            uint32_t texture;
+            uint32_t padding;
+            void* native;
+            int32_t dimension;
+            uint32_t padding2;
+        };
+        static_assert(sizeof(Native) == 24);
+        const Native n = reader.ReadAlignedValue<Native>();
+        device.RegisterNativeTexture(TextureID{n.texture}, n.native, n.dimension);
+        return true;
+    }
+    case kGfxCmdUnregisterNativeTexture:
+        device.UnregisterNativeTexture(TextureID{reader.ReadU32()});
+        return true;
+    case kGfxCmdCopyTextureElement:
+    {
+        const auto* w = static_cast<const int32_t*>(reader.ReadBlock(32));
+        device.CopyTextureElement(TextureID{uint32_t(w[0])}, w[1], w[2], TextureID{uint32_t(w[4])}, w[5], w[6]);
+        reader.Release();
+        return true;
+    }
+    case kGfxCmdCopyTextureRegion:
+    {
+        const auto* w = static_cast<const int32_t*>(reader.ReadBlock(56));
+        device.CopyTextureRegion(TextureID{uint32_t(w[0])}, w[1], w[2], w[3], w[4], w[5], w[6],
+                                 TextureID{uint32_t(w[7])}, w[8], w[9], w[10], w[11]);
+        reader.Release();
+        return true;
+    }
+    case kGfxCmdHandleInvalidState:
+    {
+        auto* result = reader.ReadPointer<uint8_t>();
+        *result = device.HandleInvalidState() ? 1 : 0;
+        Reply();
+        return true;
+    }
+    case kGfxCmdSetActiveContext:
+        device.SetActiveContext(reader.ReadPointer<void>());
+        Reply();
+        return true;
+    default:
+        return HandleImmediateCommand(id, reader) || HandleComputeTargetCommand(id, reader) ||
+               HandleDisplayCommand(id, reader) || HandleProgramCommand(id, reader);
+    }
+}
+
+bool GfxDeviceWorker::HandleProgramCommand(uint32_t id, GfxCommandReader& reader)
+{
+    GfxThreadableDevice& device = *m_Device;
+    struct Named
+    {
+        void* object;
+        int32_t length;
+        int32_t padding;
+    };
+    switch (id)
+    {
+    case kGfxCmdSetShaderPropertiesShared:
+    {
+        // The producer added a reference for this command.
+        auto* sheet = reader.ReadPointer<ShaderPropertySheet>();
+        device.SetShaderPropertiesShared(sheet);
+        sheet->Release(kMemShader);
+        return true;
+    }
+    case kGfxCmdDestroySubProgram:
+        device.DestroySubProgram(reader.ReadPointer<Shading::SubProgram>());
+        return true;
+    case kGfxCmdDestroyGpuProgramParameters:
+        device.DestroyGpuProgramParameters(reader.ReadPointer<GpuProgramParameters>());
+        return true;
+    case kGfxCmdUpdateConstantBuffer:
+    {
+        struct Update
+        {
+            int32_t id;
+            int32_t padding;
+            uint64_t size;
+            uint32_t hasData;
+            uint32_t padding2;
+        };
+        static_assert(sizeof(Update) == 24);
+        const Update u = reader.ReadAlignedValue<Update>();
+        const void* data = (u.hasData & 0xFF) != 0 ? reader.ReadBlock(size_t(u.size)) : nullptr;
+        device.UpdateConstantBuffer(u.id, size_t(u.size), data);
+        reader.Release();
+        return true;
+    }
+    case kGfxCmdSetGpuProgramName:
+    case kGfxCmdSetBufferName:
+    {
+        const Named named = reader.ReadAlignedValue<Named>();
+        const auto* text = static_cast<const char*>(reader.ReadBlock(size_t(std::max(named.length, 0))));
+        const char* name = named.length > 0 && text[named.length - 1] == '\0' ? text : "";
+        if (id == kGfxCmdSetGpuProgramName)
+            device.SetGpuProgramName(static_cast<GpuProgram*>(named.object), name);
+        else if (named.object != nullptr)
+            device.SetBufferName(static_cast<ThreadedBuffer*>(named.object)->real, name);
+        return true;
+    }
+    case kGfxCmdReleaseSharedMeshData:
+    case kGfxCmdReleaseSharedTextureData:
+    case kGfxCmdReleaseSharedJobData:
+    {
+        // Data the producer kept alive until the commands before this one ran.
+        auto* shared = reader.ReadPointer<ThreadSharedObject>();
+        if (shared != nullptr)
+            shared->Release(id == kGfxCmdReleaseSharedMeshData      ? kMemVertexData
+                            : id == kGfxCmdReleaseSharedTextureData ? kMemTexture
+                                                                    : kMemTempJobAlloc);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool GfxDeviceWorker::HandleImmediateCommand(uint32_t id, GfxCommandReader& reader)
+{
+    GfxThreadableDevice& device = *m_Device;
+    switch (id)
+    {
+    case kGfxCmdImmediateVertex:
+    case kGfxCmdImmediateNormal:
+    case kGfxCmdImmediateTexCoordAll:
+    {
+        const auto* v = static_cast<const float*>(reader.ReadBlock(12));
+        if (id == kGfxCmdImmediateVertex)
+            device.ImmediateVertex(v[0], v[1], v[2]);
+        else if (id == kGfxCmdImmediateNormal)
+            device.ImmediateNormal(v[0], v[1], v[2]);
+        else
+            device.ImmediateTexCoordAll(v[0], v[1], v[2]);
+        reader.Release();
+        return true;
+    }
+    case kGfxCmdImmediateColor:
+    {
+        const auto* c = static_cast<const float*>(reader.ReadBlock(16));
+        device.ImmediateColor(c[0], c[1], c[2], c[3]);
+        reader.Release();
+        return true;
+    }
+    case kGfxCmdImmediateTexCoord:
+    {
+        const int32_t unit = reader.ReadI32();
+        const auto* v = static_cast<const float*>(reader.ReadBlock(12));
+        device.ImmediateTexCoord(unit, v[0], v[1], v[2]);
+        reader.Release();
+        return true;
+    }
+    case kGfxCmdImmediateBegin:
+    {
+        static_assert(sizeof(ChannelAssigns) == 36);
+        const int32_t primitive = reader.ReadI32();
+        const bool hasChannels = reader.ReadU32() != 0;
+        const auto* channels = hasChannels ? &reader.ReadValue<ChannelAssigns>() : nullptr;
+        device.ImmediateBegin(primitive, channels);
+        return true;
+    }
+    case kGfxCmdImmediateEnd:
+        device.ImmediateEnd();
+        reader.Release();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool GfxDeviceWorker::HandleComputeTargetCommand(uint32_t id, GfxCommandReader& reader)
+{
+    GfxThreadableDevice& device = *m_Device;
+    switch (id)
+    {
+    case kGfxCmdSetComputeBufferCounterValue:
+    {
+        const ComputeBufferID buffer = reader.ReadU32();
+        device.SetComputeBufferCounterValue(buffer, reader.ReadU32());
+        return true;
+    }
+    case kGfxCmdCopyComputeBufferCount:
+    {
+        const ComputeBufferID source = reader.ReadU32();
+        const ComputeBufferID destination = reader.ReadU32();
+        device.CopyComputeBufferCount(source, destination, reader.ReadU32());
+        return true;
+    }
+    case kGfxCmdSetRandomWriteTargetTexture:
+    {
+        const int32_t index = reader.ReadI32();
+        device.SetRandomWriteTargetTexture(index, TextureID{reader.ReadU32()});
+        return true;
+    }
+    case kGfxCmdSetRandomWriteTargetBuffer:
+    {
+        const int32_t index = reader.ReadI32();
+        device.SetRandomWriteTargetBuffer(index, reader.ReadU32());
+        return true;
+    }
+    case kGfxCmdClearRandomWriteTargets:
+        device.ClearRandomWriteTargets();
+        return true;
+    case kGfxCmdDrawNullGeometryIndirect:
+    {
+        const int32_t topology = reader.ReadI32();
+        const ComputeBufferID buffer = reader.ReadU32();
+        device.DrawNullGeometryIndirect(topology, buffer, reader.ReadU32());
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool GfxDeviceWorker::HandleDisplayCommand(uint32_t id, GfxCommandReader& reader)
+{
+    GfxThreadableDevice& device = *m_Device;
+    switch (id)
+    {
+    case kGfxCmdInvokePluginRenderEvent:
+        device.InvokePluginRenderEvent(reader.ReadI32());
+        return true;
+    case kGfxCmdInvokePluginCallback:
+    {
+        auto* function = reinterpret_cast<void (*)(int32_t)>(reader.ReadPointer<void>());
+        device.InvokePluginCallback(function, reader.ReadI32());
+        return true;
+    }
+    case kGfxCmdSetStereoTarget:
+        device.SetStereoTarget(reader.ReadI32());
+        return true;
+    case kGfxCmdSendVRDeviceEvent:
+    {
+        const int32_t event = reader.ReadI32();
+        device.SendVRDeviceEvent(event, reader.ReadI32());
+        return true;
+    }
+    case kGfxCmdSetActiveDisplay:
+        // The answer has no one to go to.
+        device.SetActiveDisplay(reader.ReadI32());
+        return true;
+    case kGfxCmdAsyncResourceUpload:
+    {
+        const int32_t timeSlice = reader.ReadI32();
+        device.AsyncResourceUpload(timeSlice, reader.ReadI32());
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 bool GfxDeviceWorker::HandleStateCommand(uint32_t id, GfxCommandReader& reader)
@@ -759,7 +1028,10 @@ bool GfxDeviceWorker::HandleFrameCommand(uint32_t id, GfxCommandReader& reader)
     case kGfxCmdCallDisplayList:
     {
         ThreadedDisplayList* list = reader.ReadPointer<ThreadedDisplayList>();
-        EnterList(list, reader.ReadBool());
+        const bool referenceGiven = reader.ReadBool();
+        // This call's values: the list's bytes hold them until its next call.
+        list->ApplyPatchValues(reader);
+        EnterList(list, referenceGiven);
         return true;
     }
     case kGfxCmdEndDisplayList:

@@ -91,6 +91,11 @@ private:
     bool HandleStateCommand(uint32_t id, GfxCommandReader& reader);
     bool HandleResourceCommand(uint32_t id, GfxCommandReader& reader);
     bool HandleFrameCommand(uint32_t id, GfxCommandReader& reader);
+    bool HandleDirectCallCommand(uint32_t id, GfxCommandReader& reader);
+    bool HandleImmediateCommand(uint32_t id, GfxCommandReader& reader);
+    bool HandleComputeTargetCommand(uint32_t id, GfxCommandReader& reader);
+    bool HandleDisplayCommand(uint32_t id, GfxCommandReader& reader);
+    bool HandleProgramCommand(uint32_t id, GfxCommandReader& reader);
     void WriteBufferRange(GfxCommandReader& reader);
     void ProcessGpuProgramRequests();
     void ReadDynamicChunk(GfxCommandReader& reader);

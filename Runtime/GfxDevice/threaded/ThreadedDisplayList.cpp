@@ -1,7 +1,12 @@
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 
 #include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
+#include <algorithm>
 #include <cstring>
 
 ThreadedDisplayList* ThreadedDisplayList::Create(const void* bytes, size_t size)
@@ -36,4 +41,141 @@ void ThreadedDisplayList::SetShaderState(const bool active[6])
 {
     m_HasShaderState = true;
     std::memcpy(m_ActivePrograms, active, sizeof(m_ActivePrograms));
+}
+
+// ---- Values re-read at each call ----
+
+void DisplayListPatches::Add(DisplayListPatchKind kind, const DisplayListPatch& patch)
+{
+    records[kind].push_back(patch);
+    totals[kind] += patch.count;
+}
+
+bool DisplayListPatches::IsEmpty() const
+{
+    return totals[0] + totals[1] + totals[2] == 0;
+}
+
+void DisplayListPatches::Clear()
+{
+    for (int32_t kind = 0; kind < kDisplayListPatchKindCount; ++kind)
+    {
+        records[kind].clear();
+        totals[kind] = 0;
+    }
+}
+
+namespace
+{
+constexpr size_t kPatchElementBytes[kDisplayListPatchKindCount] = {4, 16, 64};
+constexpr ShaderPropertyKind kPatchSheetKinds[kDisplayListPatchKindCount] = {
+    kShaderPropertyFloat, kShaderPropertyVector, kShaderPropertyMatrix};
+
+// Elements no value covers: zeros, except matrices, which become identities so a
+// missing transform leaves geometry where it was.
+void FillMissing(DisplayListPatchKind kind, uint8_t* destination, size_t elements)
+{
+    if (kind != kDisplayListPatchMatrix)
+    {
+        std::memset(destination, 0, elements * kPatchElementBytes[kind]);
+        return;
+    }
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    for (size_t i = 0; i < elements; ++i)
+        std::memcpy(destination + i * 64, identity.m_Data, 64);
+}
+
+// The device's own values: a float takes the x of the built-in vector; vectors
+// and matrices take count consecutive entries from the name's index on.
+size_t ResolveBuiltin(DisplayListPatchKind kind, const DisplayListPatch& patch, uint8_t* destination)
+{
+    GfxDevice* device = FindGfxDevice();
+    if (device == nullptr)
+        return 0;
+    const BuiltinShaderValues& values = device->GetBuiltinValues();
+    const size_t index = uint32_t(patch.name) & kFastPropertyIndexMask;
+    const size_t available = kind == kDisplayListPatchMatrix ? size_t(kBuiltinMatrixParamCount) : size_t(kBuiltinVectorParamCount);
+    if (index >= available)
+        return 0;
+    if (kind == kDisplayListPatchFloat)
+    {
+        std::memcpy(destination, &values.vectors[index].x, 4);
+        return 1;
+    }
+    const size_t elements = std::min<size_t>(patch.count, available - index);
+    const void* source = kind == kDisplayListPatchMatrix ? static_cast<const void*>(values.matrices[index].m_Data)
+                                                         : static_cast<const void*>(&values.vectors[index]);
+    std::memcpy(destination, source, elements * kPatchElementBytes[kind]);
+    return elements;
+}
+
+// Writes the patch's count elements: what the sheet or the device has, the rest filled.
+void ResolvePatch(DisplayListPatchKind kind, const DisplayListPatch& patch, const ShaderPropertySheet* sheet,
+                  uint8_t* destination)
+{
+    size_t written = 0;
+    if (FastPropertyName(patch.name).IsBuiltin())
+        written = ResolveBuiltin(kind, patch, destination);
+    else if (sheet != nullptr)
+    {
+        const int32_t index = sheet->FindPropertyIndex(FastPropertyName(patch.name), kPatchSheetKinds[kind]);
+        if (index >= 0)
+        {
+            const uint32_t descriptor = sheet->GetDescriptor(index);
+            written = std::min<size_t>(size_t(std::max(GetShaderPropertyArrayCount(descriptor), 1)), patch.count);
+            std::memcpy(destination, sheet->GetValueData() + GetShaderPropertyOffset(descriptor),
+                        written * kPatchElementBytes[kind]);
+        }
+    }
+    FillMissing(kind, destination + written * kPatchElementBytes[kind], patch.count - written);
+}
+
+size_t PatchBytes(DisplayListPatchKind kind, const DisplayListPatch& patch)
+{
+    return size_t(patch.count) * kPatchElementBytes[kind];
+}
+} // namespace
+
+void ThreadedDisplayList::PatchInPlace(const ShaderPropertySheet* sheet)
+{
+    for (int32_t k = 0; k < kDisplayListPatchKindCount; ++k)
+    {
+        const auto kind = DisplayListPatchKind(k);
+        for (const DisplayListPatch& patch : m_Patches.records[kind])
+            ResolvePatch(kind, patch, sheet, m_Bytes.data() + patch.destination);
+    }
+}
+
+void ThreadedDisplayList::WritePatchValues(GfxCommandWriter& writer, const ShaderPropertySheet* sheet) const
+{
+    for (int32_t k = 0; k < kDisplayListPatchKindCount; ++k)
+    {
+        const auto kind = DisplayListPatchKind(k);
+        if (m_Patches.records[kind].empty())
+            continue;
+        auto* block = static_cast<uint8_t*>(writer.ReserveBlock(m_Patches.totals[kind] * kPatchElementBytes[kind]));
+        for (const DisplayListPatch& patch : m_Patches.records[kind])
+        {
+            ResolvePatch(kind, patch, sheet, block);
+            block += PatchBytes(kind, patch);
+        }
+    }
+}
+
+void ThreadedDisplayList::ApplyPatchValues(GfxCommandReader& reader)
+{
+    for (int32_t k = 0; k < kDisplayListPatchKindCount; ++k)
+    {
+        const auto kind = DisplayListPatchKind(k);
+        if (m_Patches.records[kind].empty())
+            continue;
+        const auto* block =
+            static_cast<const uint8_t*>(reader.ReadBlock(m_Patches.totals[kind] * kPatchElementBytes[kind]));
+        for (const DisplayListPatch& patch : m_Patches.records[kind])
+        {
+            std::memcpy(m_Bytes.data() + patch.destination, block, PatchBytes(kind, patch));
+            block += PatchBytes(kind, patch);
+        }
+    }
 }

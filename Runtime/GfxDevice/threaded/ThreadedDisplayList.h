@@ -6,6 +6,40 @@
 #include <cstdint>
 #include <vector>
 
+class GfxCommandReader;
+class GfxCommandWriter;
+class ShaderPropertySheet;
+
+// A shader value inside the recorded bytes that is read again from the sheet at
+// every call of the list.
+struct DisplayListPatch
+{
+    int32_t source = -1; // which sheet the recording took it from (-1: the global one)
+    int32_t name = -1;   // its property name
+    uint64_t destination = 0; // byte offset of the value in the recorded bytes
+    uint16_t count = 0;       // elements (the array length; 1 for a plain value)
+};
+
+enum DisplayListPatchKind : int32_t
+{
+    kDisplayListPatchFloat = 0,
+    kDisplayListPatchVector = 1,
+    kDisplayListPatchMatrix = 2,
+    kDisplayListPatchKindCount = 3,
+};
+
+// The patches of a recording, one array per kind, with each kind's element total
+// so a call sizes each kind's value block at once.
+struct DisplayListPatches
+{
+    std::vector<DisplayListPatch> records[kDisplayListPatchKindCount];
+    uint64_t totals[kDisplayListPatchKindCount] = {};
+
+    void Add(DisplayListPatchKind kind, const DisplayListPatch& patch);
+    bool IsEmpty() const;
+    void Clear();
+};
+
 // A piece of the command stream recorded once and played again by the worker,
 // ending with the list-end command. Shared between the main thread and the
 // render thread: the worker takes a reference for each playback (at the call
@@ -36,12 +70,26 @@ public:
     // list can be played.
     void KeepInnerList(ThreadedDisplayList* inner);
 
+    // ---- Values re-read at each call ----
+    // The sheet may be null: it then has none of the values (zeros, identity
+    // matrices); values with a built-in name come from the current device.
+    void SetPatches(const DisplayListPatches& patches) { m_Patches = patches; }
+    const DisplayListPatches& GetPatches() const { return m_Patches; }
+    // Played on this thread: the values go straight into the recorded bytes.
+    void PatchInPlace(const ShaderPropertySheet* sheet);
+    // Played by the worker: the values follow the call command, one block per
+    // kind that has patches, and the worker copies them in when it reaches the
+    // call, so calls queued with different sheets each play their own values.
+    void WritePatchValues(GfxCommandWriter& writer, const ShaderPropertySheet* sheet) const;
+    void ApplyPatchValues(GfxCommandReader& reader);
+
     ThreadedDisplayList(const void* bytes, size_t size);
     ~ThreadedDisplayList() override;
 
 private:
     std::vector<uint8_t> m_Bytes;
     std::vector<ThreadedDisplayList*> m_InnerLists;
+    DisplayListPatches m_Patches;
     bool m_HasShaderState = false;
     bool m_ActivePrograms[6] = {};
     int32_t m_StencilRefBits = 0;

@@ -11,7 +11,8 @@ namespace GraphicsHelper
 {
 void ResolveShaders(dynamic_array<uint8_t>& buffer, GpuProgram* programs[6], const GpuProgramParameters* parameters[6],
                     const uint8_t* values[6], const Shading::SubProgram* const subPrograms[6],
-                    const ShaderPropertySheet* local, const ShaderPropertySheet* global)
+                    const ShaderPropertySheet* local, const ShaderPropertySheet* global,
+                    GpuParameterPatchList* patches)
 {
     GpuPropertySources sources;
     if (local != nullptr)
@@ -31,7 +32,7 @@ void ResolveShaders(dynamic_array<uint8_t>& buffer, GpuProgram* programs[6], con
         parameters[kind] = program != nullptr ? &subProgram->GetParameters() : nullptr;
         offsets[kind] = buffer.size();
         if (program != nullptr)
-            WriteParameterValues(subProgram->GetParameters(), sources, nullptr, buffer);
+            WriteParameterValues(subProgram->GetParameters(), sources, patches, buffer);
     }
     for (int32_t kind = 0; kind < Shading::kProgramKindCount; ++kind)
         values[kind] = programs[kind] != nullptr ? buffer.data() + offsets[kind] : nullptr;

@@ -239,7 +239,7 @@ TEST(GpuProgramHelpers, BuiltinValuesComeFromTheDeviceUnlessASheetHasThem)
                                      Bits(9), Bits(9), Bits(9), Bits(9)}));
     EXPECT_EQ(words[10], (1u << 16) | 3);
     EXPECT_EQ(words[11], Bits(2.0f));
-    EXPECT_EQ(patches.patches.size(), 1u) << "only sheet values are patched on replay";
+    EXPECT_EQ(patches.patches.size(), 3u) << "sheet and built-in values are both patched on replay";
 }
 
 TEST(GpuProgramHelpers, PerDrawMatricesTakeTheirSlotByNameOrAlias)

@@ -1,14 +1,18 @@
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Tests/Runtime/GfxDevice/threaded/ThreadableRecordingDevice.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <numeric>
@@ -573,6 +577,193 @@ TEST_F(GfxDeviceClientTests, CalledListsLeaveTheirShadersActive)
         client.FinishRendering();
         shading->Release();
         plain->Release();
+    }
+}
+
+// Operations the client calls on the real device itself still play from a
+// stream that carries them: each reaches the device with the direct call's
+// arguments, and the stream goes on after it.
+TEST_F(GfxDeviceClientTests, CommandsOnlyOtherProducersWriteStillPlay)
+{
+    GfxDeviceClient& client = MakeClient(true);
+    ThreadableRecordingDevice direct;
+    StreamRingBuffer bytes;
+    bytes.Create(StreamRingBuffer::kModeGrowable, 0);
+    GfxCommandWriter writer;
+    writer.SetStream(&bytes, true);
+    auto words = [&](GfxCommand id, std::initializer_list<int32_t> values)
+    {
+        writer.WriteCommand(id);
+        for (int32_t value : values)
+            writer.WriteI32(value);
+    };
+    auto floats = [&](GfxCommand id, std::initializer_list<float> values)
+    {
+        writer.WriteCommand(id);
+        for (float value : values)
+            writer.WriteF32(value);
+    };
+    words(kGfxCmdAddSetPassCall, {});
+    direct.AddSetPassCall();
+    writer.WriteCommand(kGfxCmdRegisterNativeTexture);
+    writer.WriteAlignedBlock(std::array<int32_t, 6>{7, 0, 0, 0, 3, 0}.data(), 24);
+    direct.RegisterNativeTexture(TextureID{7}, nullptr, 3);
+    words(kGfxCmdUnregisterNativeTexture, {7});
+    direct.UnregisterNativeTexture(TextureID{7});
+    words(kGfxCmdCopyTextureElement, {1, 2, 3, 0, 4, 5, 6, 0});
+    direct.CopyTextureElement(TextureID{1}, 2, 3, TextureID{4}, 5, 6);
+    words(kGfxCmdCopyTextureRegion, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0, 0});
+    direct.CopyTextureRegion(TextureID{1}, 2, 3, 4, 5, 6, 7, TextureID{8}, 9, 10, 11, 12);
+    words(kGfxCmdImmediateBegin, {2, 0});
+    direct.ImmediateBegin(2, nullptr);
+    floats(kGfxCmdImmediateVertex, {1, 2, 3});
+    direct.ImmediateVertex(1, 2, 3);
+    floats(kGfxCmdImmediateNormal, {0, 1, 0});
+    direct.ImmediateNormal(0, 1, 0);
+    floats(kGfxCmdImmediateColor, {0.5f, 0.25f, 1, 1});
+    direct.ImmediateColor(0.5f, 0.25f, 1, 1);
+    floats(kGfxCmdImmediateTexCoordAll, {0.5f, 0.5f, 0});
+    direct.ImmediateTexCoordAll(0.5f, 0.5f, 0);
+    writer.WriteCommand(kGfxCmdImmediateTexCoord);
+    writer.WriteI32(1);
+    for (float value : {0.25f, 0.75f, 0.0f})
+        writer.WriteF32(value);
+    direct.ImmediateTexCoord(1, 0.25f, 0.75f, 0);
+    words(kGfxCmdImmediateEnd, {});
+    direct.ImmediateEnd();
+    words(kGfxCmdSetComputeBufferCounterValue, {3, 9});
+    direct.SetComputeBufferCounterValue(3, 9);
+    words(kGfxCmdCopyComputeBufferCount, {3, 4, 16});
+    direct.CopyComputeBufferCount(3, 4, 16);
+    words(kGfxCmdSetRandomWriteTargetTexture, {1, 5});
+    direct.SetRandomWriteTargetTexture(1, TextureID{5});
+    words(kGfxCmdSetRandomWriteTargetBuffer, {2, 6});
+    direct.SetRandomWriteTargetBuffer(2, 6);
+    words(kGfxCmdClearRandomWriteTargets, {});
+    direct.ClearRandomWriteTargets();
+    words(kGfxCmdDrawNullGeometryIndirect, {4, 6, 32});
+    direct.DrawNullGeometryIndirect(4, 6, 32);
+    words(kGfxCmdInvokePluginRenderEvent, {12});
+    direct.InvokePluginRenderEvent(12);
+    words(kGfxCmdSetStereoTarget, {1});
+    direct.SetStereoTarget(1);
+    words(kGfxCmdSendVRDeviceEvent, {2, 3});
+    direct.SendVRDeviceEvent(2, 3);
+    words(kGfxCmdSetActiveDisplay, {1});
+    direct.SetActiveDisplay(1);
+    words(kGfxCmdAsyncResourceUpload, {2, 16});
+    direct.AsyncResourceUpload(2, 16);
+    writer.WriteCommand(kGfxCmdUpdateConstantBuffer);
+    writer.WriteAlignedBlock(std::array<int32_t, 6>{3, 0, 4, 0, 1, 0}.data(), 24);
+    writer.WriteU32(0xC0FFEE);
+    direct.UpdateConstantBuffer(3, 4, std::array<uint32_t, 1>{0xC0FFEE}.data());
+    writer.WriteCommand(kGfxCmdSetGpuProgramName);
+    writer.WriteAlignedBlock(std::array<int32_t, 4>{0, 0, 5, 0}.data(), 16);
+    writer.WriteBlock("blit", 5);
+    direct.SetGpuProgramName(nullptr, "blit");
+    // Shared data let go by the command: the producer's reference is dropped.
+    ThreadSharedObject* shared = NewWithLabel<ThreadSharedObject>(kMemTempJobAlloc);
+    shared->AddRef();
+    writer.WriteCommand(kGfxCmdReleaseSharedJobData);
+    writer.WritePointer(shared);
+    words(kGfxCmdSetViewport, {8, 0, 1, 1});
+    writer.WriteCommand(kGfxCmdEndDisplayList);
+    ThreadedDisplayList* list = ThreadedDisplayList::Create(bytes.GetBuffer(), size_t(bytes.GetDataSize()));
+    bytes.Reset();
+
+    LogCapture log;
+    client.CallDisplayList(list);
+    list->Release();
+    std::vector<std::string> expected = direct.calls;
+    expected.push_back("SetViewport(8 0 1 1)");
+    EXPECT_EQ(Calls(), expected);
+    EXPECT_EQ(log.CountContaining("Gfx command not handled"), 0u);
+    EXPECT_FALSE(client.GetWorker()->IsDeviceLost());
+    EXPECT_EQ(shared->GetRefCount(), 1);
+    shared->Release(kMemTempJobAlloc);
+}
+
+// A list reads the shader values its recording took from a sheet again at
+// every call, from the call's sheet: two calls in one frame draw with their own
+// values, elements a sheet lacks become zeros (identities for matrices), and a
+// call recorded into another list keeps the values of that moment.
+class ListShaderValues
+{
+public:
+    ListShaderValues()
+    {
+        m_Parameters.AddVectorParam("_ListTint", 1, 0, 0, 4, -1, nullptr);
+        m_Parameters.AddMatrixParam("_ListBones", 2, 3, 0, 4, 4, -1, nullptr);
+        m_Parameters.FinishParameters();
+    }
+    // A sheet with the tint (all four components) and the bones translated by xs.
+    static void Fill(ShaderPropertySheet& sheet, float tint, std::vector<float> xs)
+    {
+        sheet.SetVector(FastPropertyName::GetID("_ListTint"), Vector4f{tint, tint, tint, tint}, 0);
+        std::vector<Matrix4x4f> bones;
+        for (float x : xs)
+            bones.push_back(Translated(x));
+        sheet.SetArray(FastPropertyName::GetID("_ListBones"), kShaderPropertyMatrix, bones.data(), sizeof(Matrix4x4f),
+                       int32_t(bones.size()));
+    }
+    void SetShaders(GfxDeviceClient& client, const ShaderPropertySheet& sheet) const
+    {
+        GpuPropertySources sources;
+        sources.sheets[0] = &sheet;
+        sources.count = 1;
+        GpuParameterPatchList patches;
+        dynamic_array<uint8_t> buffer(kMemTempAlloc);
+        WriteParameterValues(m_Parameters, sources, &patches, buffer);
+        GpuProgram* const programs[6] = {reinterpret_cast<GpuProgram*>(uintptr_t(16))};
+        const GpuProgramParameters* const parameters[6] = {&m_Parameters};
+        const uint8_t* const values[6] = {buffer.data()};
+        const uint32_t sizes[6] = {uint32_t(buffer.size())};
+        client.SetResolvedShaders(programs, parameters, values, sizes, &patches, buffer.data());
+    }
+    // The log line of a draw with this tint and these bone translations (null: identity).
+    static std::string Expected(float tint, std::vector<const char*> xs)
+    {
+        const std::string t = std::to_string(int(tint));
+        std::string text = "SetShadersThreadable(100000 [1: " + t + " " + t + " " + t + " " + t + "] [2:";
+        for (const char* x : xs)
+            text += std::string(" 1 0 0 0 0 1 0 0 0 0 1 0 ") + (x != nullptr ? x : "0") + " 0 0 1";
+        return text + "])";
+    }
+
+private:
+    GpuProgramParameters m_Parameters;
+};
+
+TEST_F(GfxDeviceClientTests, CalledListsReadTheirShaderValuesFromTheCallsSheet)
+{
+    const ListShaderValues shaders;
+    ShaderPropertySheet recorded{kMemShader}, first{kMemShader}, second{kMemShader}, empty{kMemShader};
+    ListShaderValues::Fill(recorded, 1, {1, 2, 3});
+    ListShaderValues::Fill(first, 2, {10, 20});
+    ListShaderValues::Fill(second, 3, {30, 40, 50});
+    for (bool threaded : {false, true})
+    {
+        GfxDeviceClient& client = MakeClient(threaded);
+        ASSERT_TRUE(client.BeginRecordingDisplayList());
+        shaders.SetShaders(client, recorded);
+        ThreadedDisplayList* list = client.EndRecordingDisplayList(&recorded);
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(client.BeginRecordingDisplayList());
+        client.CallDisplayList(list, &second);
+        ThreadedDisplayList* outer = client.EndRecordingDisplayList();
+
+        client.CallDisplayList(list, &first);
+        client.CallDisplayList(list, &second);
+        client.CallDisplayList(list, &empty);
+        client.CallDisplayList(outer, &first);
+        list->Release();
+        outer->Release();
+
+        const std::vector<std::string> expected = {
+            ListShaderValues::Expected(1, {"1", "2", "3"}),    ListShaderValues::Expected(3, {"30", "40", "50"}),
+            ListShaderValues::Expected(2, {"10", "20", nullptr}), ListShaderValues::Expected(3, {"30", "40", "50"}),
+            ListShaderValues::Expected(0, {nullptr, nullptr, nullptr}), ListShaderValues::Expected(3, {"30", "40", "50"})};
+        EXPECT_EQ(Calls(), expected) << (threaded ? "threaded" : "not threaded");
     }
 }
 

@@ -1,10 +1,12 @@
 #include "Tests/Runtime/GfxDevice/threaded/ThreadableRecordingDevice.h"
 
 #include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 namespace
@@ -285,12 +287,50 @@ void ThreadableRecordingDevice::SetShaderPropertiesCopied(const ShaderPropertySh
     Log("SetShaderPropertiesCopied", sheet.GetFlatSize());
 }
 
-void ThreadableRecordingDevice::SetShadersThreadable(GpuProgram* const programs[6], const GpuProgramParameters* const*,
+namespace
+{
+// The values of a program's own list as "index: floats" per value, so a log
+// shows what each draw would read.
+std::string DescribeValues(const GpuProgramParameters& parameters, const uint8_t* values)
+{
+    const GpuValueList& list = parameters.GetValues();
+    std::ostringstream text;
+    for (;;)
+    {
+        uint32_t key = 0;
+        std::memcpy(&key, values, 4);
+        values += 4;
+        if (key == GpuProgramParameters::kListEnd)
+            return text.str();
+        const int32_t index = int32_t(key & 0xFFFF);
+        const auto found = std::find_if(list.values.begin(), list.values.end(),
+                                        [&](const GpuValueParameter& value) { return value.index == index; });
+        const int32_t position = int32_t(found - list.values.begin());
+        const size_t floats = position < list.scalarCount                    ? 1
+                              : position < list.scalarCount + list.vectorCount ? 4
+                                                                               : 16;
+        text << " [" << index << ":";
+        for (size_t i = 0; i < size_t(key >> 16) * floats; ++i, values += 4)
+        {
+            float value = 0;
+            std::memcpy(&value, values, 4);
+            text << " " << value;
+        }
+        text << "]";
+    }
+}
+} // namespace
+
+void ThreadableRecordingDevice::SetShadersThreadable(GpuProgram* const programs[6],
+                                                     const GpuProgramParameters* const parameters[6],
                                                      const uint8_t* const values[6])
 {
     std::string text;
     for (int kind = 0; kind < 6; ++kind)
         text += programs[kind] != nullptr && values[kind] != nullptr ? "1" : "0";
+    for (int kind = 0; kind < 6; ++kind)
+        if (programs[kind] != nullptr && values[kind] != nullptr && parameters != nullptr && parameters[kind] != nullptr)
+            text += DescribeValues(*parameters[kind], values[kind]);
     Log("SetShadersThreadable", text);
 }
 

@@ -112,6 +112,74 @@ public:
                      const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
                      const ChannelAssigns& channels) override;
     void DrawNullGeometry(int32_t topology, int32_t vertexCount, int32_t instanceCount) override;
+    // Operations the client calls on the real device itself (the worker still plays them).
+    void AddSetPassCall() override { Log("AddSetPassCall"); }
+    void UpdateConstantBuffer(int32_t id, size_t size, const void* data) override
+    {
+        Log("UpdateConstantBuffer", id, size, data != nullptr ? *static_cast<const uint32_t*>(data) : 0u);
+    }
+    void SetGpuProgramName(GpuProgram*, const char* name) override { Log("SetGpuProgramName", name); }
+    void RegisterNativeTexture(TextureID texture, void*, int32_t dimension) override
+    {
+        Log("RegisterNativeTexture", texture.id, dimension);
+    }
+    void UnregisterNativeTexture(TextureID texture) override { Log("UnregisterNativeTexture", texture.id); }
+    void CopyTextureElement(TextureID source, int32_t sourceElement, int32_t sourceMip, TextureID destination,
+                            int32_t destinationElement, int32_t destinationMip) override
+    {
+        Log("CopyTextureElement", source.id, sourceElement, sourceMip, destination.id, destinationElement,
+            destinationMip);
+    }
+    void CopyTextureRegion(TextureID source, int32_t sourceElement, int32_t sourceMip, int32_t sourceX, int32_t sourceY,
+                           int32_t width, int32_t height, TextureID destination, int32_t destinationElement,
+                           int32_t destinationMip, int32_t destinationX, int32_t destinationY) override
+    {
+        Log("CopyTextureRegion", source.id, sourceElement, sourceMip, sourceX, sourceY, width, height, destination.id,
+            destinationElement, destinationMip, destinationX, destinationY);
+    }
+    void ImmediateVertex(float x, float y, float z) override { Log("ImmediateVertex", x, y, z); }
+    void ImmediateNormal(float x, float y, float z) override { Log("ImmediateNormal", x, y, z); }
+    void ImmediateColor(float r, float g, float b, float a) override { Log("ImmediateColor", r, g, b, a); }
+    void ImmediateTexCoordAll(float x, float y, float z) override { Log("ImmediateTexCoordAll", x, y, z); }
+    void ImmediateTexCoord(int32_t unit, float x, float y, float z) override { Log("ImmediateTexCoord", unit, x, y, z); }
+    void ImmediateBegin(int32_t primitiveType, const ChannelAssigns* channels) override
+    {
+        Log("ImmediateBegin", primitiveType, channels != nullptr ? channels->sourceMask : 0u);
+    }
+    void ImmediateEnd() override { Log("ImmediateEnd"); }
+    void SetComputeBufferCounterValue(ComputeBufferID id, uint32_t value) override
+    {
+        Log("SetComputeBufferCounterValue", id, value);
+    }
+    void CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination, uint32_t offset) override
+    {
+        Log("CopyComputeBufferCount", source, destination, offset);
+    }
+    void SetRandomWriteTargetTexture(int32_t index, TextureID texture) override
+    {
+        Log("SetRandomWriteTargetTexture", index, texture.id);
+    }
+    void SetRandomWriteTargetBuffer(int32_t index, ComputeBufferID buffer) override
+    {
+        Log("SetRandomWriteTargetBuffer", index, buffer);
+    }
+    void ClearRandomWriteTargets() override { Log("ClearRandomWriteTargets"); }
+    void DrawNullGeometryIndirect(int32_t topology, ComputeBufferID buffer, uint32_t offset) override
+    {
+        Log("DrawNullGeometryIndirect", topology, buffer, offset);
+    }
+    void InvokePluginRenderEvent(int32_t eventId) override { Log("InvokePluginRenderEvent", eventId); }
+    void SetStereoTarget(int32_t eye) override { Log("SetStereoTarget", eye); }
+    void SendVRDeviceEvent(int32_t event, int32_t data) override { Log("SendVRDeviceEvent", event, data); }
+    bool SetActiveDisplay(int32_t displayIndex) override
+    {
+        Log("SetActiveDisplay", displayIndex);
+        return true;
+    }
+    void AsyncResourceUpload(int32_t timeSliceMs, int32_t bufferSizeMB) override
+    {
+        Log("AsyncResourceUpload", timeSliceMs, bufferSizeMB);
+    }
     void SetRenderTargets(const RenderTargetSetup& setup) override;
     void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
     void DiscardContents(RenderSurfaceBase*& surface) override;
