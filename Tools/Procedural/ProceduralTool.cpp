@@ -284,5 +284,8 @@ int main(int argc, char** argv)
     SetSubstanceSystem(nullptr);
     RegisterSubstancePackage(1, nullptr);
     package->Release(kMemSubstance);
+    // Joins the cache's index thread before the process ends.
+    if (!options.cache.empty())
+        DestroyCachingManager();
     return status;
 }
