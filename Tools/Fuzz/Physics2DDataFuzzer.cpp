@@ -77,7 +77,8 @@ void ReadPaths(const uint8_t* data, size_t size)
     {
         const size_t count = std::min<size_t>(data[at++], (size - at) / 8);
         Polygon2D::Path path(count);
-        std::memcpy(path.data(), data + at, count * 8);
+        if (count > 0) // an empty path's storage may be null
+            std::memcpy(path.data(), data + at, count * 8);
         at += count * 8;
         polygon.SetPathCount(polygon.GetPathCount() + 1);
         polygon.SetPath(int32_t(polygon.GetPathCount() - 1), path);
