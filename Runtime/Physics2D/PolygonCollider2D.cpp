@@ -34,6 +34,29 @@ constexpr float kWeldDistanceSquared = 6.25e-6f;
 constexpr float kFarthestSquared = 1e12f;
 constexpr size_t kMaxPieceVertices = b2_maxPolygonVertices;
 
+// Box2D asserts (and aborts) on a piece whose points weld together or whose area
+// is not above its epsilon, so slivers from damaged or extreme paths are left out
+// first. The area is taken as it does: in float, as a fan from the first point.
+bool IsSolidEnoughForBox2D(const Vector2f* points, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+        for (int32_t j = i + 1; j < count; ++j)
+        {
+            const Vector2f apart = points[i] - points[j];
+            if (apart.x * apart.x + apart.y * apart.y <= kWeldDistanceSquared)
+                return false;
+        }
+    constexpr float kMinimumArea = 16.0f * std::numeric_limits<float>::epsilon();
+    float area = 0.0f;
+    for (int32_t i = 1; i + 1 < count; ++i)
+    {
+        const Vector2f e1 = points[i] - points[0];
+        const Vector2f e2 = points[i + 1] - points[0];
+        area += 0.5f * (e1.x * e2.y - e1.y * e2.x);
+    }
+    return std::fabs(area) > kMinimumArea;
+}
+
 float SquaredDistance(const Vector2f& a, const Vector2f& b)
 {
     const Vector2f d = a - b;
@@ -152,7 +175,7 @@ std::vector<b2PolygonShape> DecomposePaths2D(const PolygonCollider2D& collider, 
         for (const Vector2f& v : piece)
             if (count == 0 || SquaredDistance(v, kept[count - 1]) > kWeldDistanceSquared)
                 kept[count++] = v;
-        if (count < 3 || !IsValidConvexPolygon2D(kept, count))
+        if (count < 3 || !IsValidConvexPolygon2D(kept, count) || !IsSolidEnoughForBox2D(kept, count))
             continue;
         b2Vec2 vertices[kMaxPieceVertices];
         for (int32_t i = 0; i < count; ++i)
