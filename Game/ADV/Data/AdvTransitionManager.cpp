@@ -37,6 +37,7 @@ void AdvTransitionManager::StartFade(float time, RovedEngine::Color color, float
 void AdvTransitionManager::Start()
 {
     get_Fader()->set_Alpha(0.0f);
+    ShowOnlyWhileVisible(false);
 }
 
 void AdvTransitionManager::Update()
@@ -44,8 +45,10 @@ void AdvTransitionManager::Update()
     _fade->Update();
     Node2D* fader = get_Fader();
     if (fader->get_Alpha() != _fade->get_Value())
+    {
         fader->set_Alpha(_fade->get_Value());
-    ShowOnlyWhileVisible(_fade->get_Value() > 0.0f);
+        ShowOnlyWhileVisible(_fade->get_Value() > 0.0f);
+    }
 }
 
 // A transparent overlay over the whole screen would still be blended every frame.
