@@ -74,6 +74,7 @@ public:
     bool GetIsTrigger() const { return m_IsTrigger; }
     void SetIsTrigger(bool trigger);
     bool GetUsedByEffector() const { return m_UsedByEffector; }
+    void SetUsedByEffector(bool used) { m_UsedByEffector = used; }
     const dynamic_array<b2Fixture*>& GetFixtures() const { return m_Fixtures; }
     Object* GetEffector() const { return m_Effector; }
     void SetEffector(Object* effector) { m_Effector = effector; }

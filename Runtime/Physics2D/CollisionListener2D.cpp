@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Effector2D.h"
 #include "Runtime/Physics2D/Physics2DGlue.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Physics2DWorld.h"
@@ -200,6 +201,7 @@ bool HasContactDisabledMark(b2Contact* contact)
 
 void CollisionListener2D::BeginContact(b2Contact* contact)
 {
+    Effector2D::BeginContactHook(*contact);
     ContactRecord2D& record = RecordOf(m_Contacts, contact);
     bool reuse = false;
     if (record.colliderA != nullptr) // an existing entry (new ones are zeroed)
@@ -231,6 +233,7 @@ void CollisionListener2D::BeginContact(b2Contact* contact)
 
 void CollisionListener2D::EndContact(b2Contact* contact)
 {
+    Effector2D::EndContactHook(*contact);
     SetContactDisabledMark(contact, false);
     contact->SetEnabled(true);
     ContactRecord2D* record = m_Contacts.Find(
@@ -250,6 +253,8 @@ void CollisionListener2D::PreSolve(b2Contact* contact, const b2Manifold*)
 {
     if (HasContactDisabledMark(contact))
         contact->SetEnabled(false);
+    else
+        Effector2D::PreSolveHook(*contact);
     ContactRecord2D* record = m_Contacts.Find(
         ContactMap2D::MakeKey(ColliderOfFixture(contact->GetFixtureA()), ColliderOfFixture(contact->GetFixtureB())));
     if (record == nullptr)

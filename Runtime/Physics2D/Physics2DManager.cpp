@@ -104,6 +104,7 @@ Physics2DManager::Physics2DManager() : m_ColliderClassIDs(kMemPhysics2D)
 {
     for (ListNode<PhysicsBody2D>& bucket : m_Buckets)
         bucket.MakeEmptyHead();
+    m_StepListeners.MakeEmptyHead();
     m_Joints.MakeEmptyHead();
     m_InterpolationList.MakeEmptyHead();
     Object::CollectDerivedClassIDs(ClassID::Collider2D, m_ColliderClassIDs, true);
@@ -114,6 +115,8 @@ Physics2DManager::~Physics2DManager()
     for (ListNode<PhysicsBody2D>& bucket : m_Buckets)
         while (!bucket.IsEmptyHead())
             bucket.next->RemoveFromList();
+    while (!m_StepListeners.IsEmptyHead())
+        m_StepListeners.next->RemoveFromList();
     while (!m_Joints.IsEmptyHead())
         m_Joints.next->RemoveFromList();
     while (!m_InterpolationList.IsEmptyHead())
@@ -128,6 +131,11 @@ void Physics2DManager::AddBody(PhysicsBody2D& body, int32_t bucket)
 void Physics2DManager::AddJoint(PhysicsJoint2D& joint)
 {
     m_Joints.InsertBefore(joint.GetListNode());
+}
+
+void Physics2DManager::AddStepListener(Physics2DStepListener& listener)
+{
+    m_StepListeners.InsertBefore(listener.node);
 }
 
 // ---- Ignored pairs --------------------------------------------------------------------------------
@@ -198,6 +206,7 @@ void Physics2DManager::Simulate()
     m_RebuildInterpolation = 0;
     SetColliderTransformMessages(true);
 
+    CallStepListeners(step);
     BreakJoints(step);
 
     const bool disallowed = GetDisallowImmediateDestroy();
@@ -242,6 +251,17 @@ void Physics2DManager::WriteBackBody(PhysicsBody2D& body)
     record.lastPosition = record.currentPosition = position;
     record.lastRotation = record.currentRotation = rotation;
     record.writing = 0;
+}
+
+void Physics2DManager::CallStepListeners(float step)
+{
+    for (ListNode<Physics2DStepListener>* node = m_StepListeners.next; node != &m_StepListeners;)
+    {
+        ListNode<Physics2DStepListener>* next = node->next;
+        if (node->owner->physicsObject != nullptr)
+            node->owner->FixedStep(step);
+        node = next;
+    }
 }
 
 void Physics2DManager::BreakJoints(float step)

@@ -16,6 +16,19 @@
 
 class Collider2D;
 
+// Something that acts once per fixed step, after the bodies' poses are written
+// back, for as long as it holds its Box2D object (a listener whose object is gone
+// is skipped, not unlinked).
+class Physics2DStepListener
+{
+public:
+    virtual ~Physics2DStepListener() = default;
+    virtual void FixedStep(float step) = 0;
+
+    ListNode<Physics2DStepListener> node{this};
+    void* physicsObject = nullptr;
+};
+
 class Physics2DManager final : public IPhysics2D
 {
 public:
@@ -45,6 +58,8 @@ public:
     // ---- Members ----
     void AddBody(PhysicsBody2D& body, int32_t bucket);
     void AddJoint(PhysicsJoint2D& joint);
+    // Listeners leave the list when destroyed or unlinked.
+    void AddStepListener(Physics2DStepListener& listener);
     void RequestInterpolationRebuild() { m_RebuildInterpolation = 1; }
     bool AreTransformMessagesOn() const { return m_TransformMessagesOn != 0; }
     const ListNode<Physics2DInterpolation>& GetInterpolationList() const { return m_InterpolationList; }
@@ -53,6 +68,7 @@ private:
     void SetColliderTransformMessages(bool on);
     void WriteBackBodies();
     void WriteBackBody(PhysicsBody2D& body);
+    void CallStepListeners(float step);
     void BreakJoints(float step);
 
     using Pair = std::pair<const Collider2D*, const Collider2D*>;
@@ -60,6 +76,7 @@ private:
 
     std::set<Pair> m_IgnoredPairs;
     ListNode<PhysicsBody2D> m_Buckets[kBucketCount];
+    ListNode<Physics2DStepListener> m_StepListeners;
     ListNode<PhysicsJoint2D> m_Joints;
     ListNode<Physics2DInterpolation> m_InterpolationList;
     dynamic_array<int32_t> m_ColliderClassIDs;

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Effector2D.h"
 #include "Runtime/Physics2D/Physics2DGlue.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
@@ -34,6 +35,8 @@ struct QueryFilter
     float maxDepth = kLargestFloat;
     const Collider2D* ignore = nullptr;
     bool hitTriggers = true;
+    // The range spans every depth, so no transform needs to be read for it.
+    bool anyDepth = true;
 };
 
 QueryFilter MakeFilter(uint32_t layerMask, const Collider2D* ignore, float minDepth, float maxDepth)
@@ -45,6 +48,7 @@ QueryFilter MakeFilter(uint32_t layerMask, const Collider2D* ignore, float minDe
     filter.maxDepth = maxDepth == std::numeric_limits<float>::infinity() ? kLargestFloat : maxDepth;
     if (!(filter.minDepth < filter.maxDepth))
         std::swap(filter.minDepth, filter.maxDepth);
+    filter.anyDepth = filter.minDepth == -kLargestFloat && filter.maxDepth == kLargestFloat;
     const Physics2DSettings* settings = GetPhysics2DSettingsIfExists();
     filter.hitTriggers = settings == nullptr || settings->GetQueriesHitTriggers();
     return filter;
@@ -52,7 +56,8 @@ QueryFilter MakeFilter(uint32_t layerMask, const Collider2D* ignore, float minDe
 
 
 // The fixture's collider when it has a game object on a layer of the mask and a
-// transform z inside the depth range.
+// transform z inside the depth range (reading the transform, which dominates a
+// query's cost, only when the range is bounded).
 Collider2D* AcceptedCollider(const b2Fixture* fixture, const QueryFilter& filter)
 {
     Collider2D* collider = ColliderOfFixture(fixture);
@@ -60,6 +65,8 @@ Collider2D* AcceptedCollider(const b2Fixture* fixture, const QueryFilter& filter
         return nullptr;
     if ((filter.layerMask & (1u << (collider->GetGameObject().GetLayer() % 32))) == 0)
         return nullptr;
+    if (filter.anyDepth)
+        return collider;
     const float z = collider->GetTransformZ();
     return z >= filter.minDepth && z <= filter.maxDepth ? collider : nullptr;
 }
@@ -119,7 +126,7 @@ class Raycast2DQuery final : public b2RayCastCallback
 {
 public:
     Raycast2DQuery(const QueryFilter& filter, const Vector2f& start, dynamic_array<RaycastHit2D>& records)
-        : m_Filter(filter), m_Start(start), m_Records(records)
+        : m_Filter(filter), m_Start(start), m_Records(records), m_StartedInside(!records.empty())
     {
     }
 
@@ -134,7 +141,10 @@ public:
             return -1.0f;
         const Vector2f hitPoint = FromBox(point);
         const float distance = fraction > 0.0f ? Magnitude(hitPoint - m_Start) : 0.0f;
-        RaycastHit2D* record = FindRecord(m_Records, collider);
+        // A collider of one single-child fixture is reported once per ray, unless
+        // it already is among the colliders the ray starts in.
+        const bool reportedOnce = collider->GetFixtures().size() == 1 && fixture->GetShape()->GetChildCount() == 1;
+        RaycastHit2D* record = reportedOnce && !m_StartedInside ? nullptr : FindRecord(m_Records, collider);
         if (record == nullptr)
             record = &m_Records.emplace_back();
         else if (!(record->fraction > fraction))
@@ -147,6 +157,7 @@ private:
     const QueryFilter& m_Filter;
     Vector2f m_Start;
     dynamic_array<RaycastHit2D>& m_Records;
+    bool m_StartedInside;
 };
 
 class OverlapPointQuery2D final : public b2QueryCallback
@@ -481,9 +492,12 @@ bool ContactFilter2D::ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB)
     const Collider2D* b = ColliderOfFixture(fixtureB);
     if (a == nullptr || b == nullptr || !a->GetEnabled() || !b->GetEnabled())
         return false;
-    // No effector class is registered, so no collider has an effector whose mask
-    // could decide: the layer matrix does.
-    if (const Physics2DSettings* settings = GetPhysics2DSettingsIfExists())
+    if (IsDecidedByEffector2D(*a) || IsDecidedByEffector2D(*b))
+    {
+        if (!ShouldCollideWithEffectors2D(*a, *b))
+            return false;
+    }
+    else if (const Physics2DSettings* settings = GetPhysics2DSettingsIfExists())
     {
         if (settings->GetIgnoreLayerCollision(int32_t(a->GetGameObject().GetLayer()),
                                               int32_t(b->GetGameObject().GetLayer())))

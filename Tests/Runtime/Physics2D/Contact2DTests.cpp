@@ -2,6 +2,8 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
+
 namespace
 {
 // Steps the world without the report, so that several steps fall between reports.
@@ -199,4 +201,73 @@ TEST_F(Contact2DTest, APairLandsInTheBucketOfTheInstanceIDHash)
     const uint32_t hash = (h + 0xe9f8cc1du) ^ ((h << 9) + 0xaccf6200u);
     ASSERT_EQ(32u, Listener().GetContactMap().bucket_count());
     EXPECT_EQ(int64_t(hash % 32u), Listener().GetContactMap().BucketOf(key));
+}
+
+namespace
+{
+class Effector2DTest : public Contact2DTest
+{
+protected:
+    // A still box used by a test effector of its own game object.
+    TestEffector2D& MakeZone(const char* name, const Vector3f& position)
+    {
+        GameObject& object = MakeObject(name);
+        T(object).SetPosition(position);
+        auto& effector = AddComponent<TestEffector2D>(object);
+        BoxCollider2D& box = AddBox(object);
+        box.SetUsedByEffector(true);
+        box.AwakeAfterLoad(0);
+        AddLog(object);
+        return effector;
+    }
+};
+} // namespace
+
+TEST_F(Effector2DTest, TheHooksCallTheEffectorAndItsListHoldsTheAcceptedContactsUntilTheyEnd)
+{
+    TestEffector2D& zone = MakeZone("Zone", Vector3f{0, 0, 0});
+    zone.rejected = "Refused";
+    GameObject& kept = MakeMover("Kept", Vector3f{0.9f, 0, 0});
+    MakeMover("Refused", Vector3f{-0.9f, 0, 0});
+    StepWorldOnly();
+    const std::vector<std::string>& calls = zone.calls;
+    for (const char* call : {"begin Zone Kept", "begin Zone Refused", "presolve Zone Kept", "presolve Zone Refused"})
+        EXPECT_NE(calls.end(), std::find(calls.begin(), calls.end(), call)) << call;
+    ASSERT_EQ(1u, zone.GetContacts().size());
+    EXPECT_EQ(std::string("Kept"), zone.GetContacts()[0].otherCollider->GetGameObject().GetName());
+    EXPECT_EQ(std::string("Zone"), zone.GetContacts()[0].ownCollider->GetGameObject().GetName());
+
+    // A disabled effector keeps its list but is not called.
+    zone.calls.clear();
+    zone.SetEnabled(false);
+    StepWorldOnly();
+    EXPECT_TRUE(zone.calls.empty());
+    T(kept).SetPosition(Vector3f{10, 0, 0});
+    StepWorldOnly();
+    EXPECT_TRUE(zone.GetContacts().empty());
+}
+
+TEST_F(Effector2DTest, AnEffectorsColliderMaskAndIgnoreTestDecideInsteadOfTheLayerMatrix)
+{
+    TestEffector2D& zone = MakeZone("Zone", Vector3f{0, 0, 0});
+    zone.SetUseColliderMask(true);
+    zone.SetColliderMask(~(1u << 8));
+    zone.ignored = "Ignored";
+    Settings().SetIgnoreLayerCollision(0, 0, true);
+    MakeMover("Default", Vector3f{0.9f, 0, 0});
+    GameObject& masked = MakeMover("Masked", Vector3f{-0.9f, 0, 0});
+    masked.SetLayer(8);
+    MakeMover("Ignored", Vector3f{0, 0.9f, 0});
+    StepWorldOnly();
+    Listener().ReportCollisions();
+    EXPECT_EQ((std::vector<std::string>{"OnCollisionEnter2D:Default"}), Messages("Zone"));
+
+    // Without the mask the layer matrix decides again: layer 0 ignores itself.
+    ContactLog2D::Log().clear();
+    zone.SetUseColliderMask(false);
+    MakeMover("Late", Vector3f{0, -0.9f, 0});
+    StepWorldOnly();
+    Listener().ReportCollisions();
+    for (const std::string& message : Messages("Zone"))
+        EXPECT_EQ(std::string::npos, message.find("Late")) << message;
 }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -243,4 +244,44 @@ TEST_F(Physics2DTest, AnEmptyWorldIsRenewedAfterASceneUnloadButOneWithABodyStays
     RecreateEmptyPhysics2DWorld(0);
     EXPECT_EQ(-2.0f, GetPhysics2DWorld()->world->GetGravity().y);
     EXPECT_EQ(1, GetPhysics2DWorld()->world->GetBodyCount());
+}
+
+namespace
+{
+// Notes the step it was called with and where the body stood then.
+struct RecordingStepListener final : Physics2DStepListener
+{
+    std::vector<float> steps;
+    std::vector<float> bodyY;
+    const Transform* watched = nullptr;
+    void FixedStep(float step) override
+    {
+        steps.push_back(step);
+        bodyY.push_back(watched != nullptr ? watched->GetPosition().y : 0.0f);
+    }
+};
+} // namespace
+
+TEST_F(Physics2DTest, StepListenersHoldingTheirObjectRunOncePerStepAfterTheWriteBack)
+{
+    GameObject& object = MakeObject("Body");
+    AddBody(object);
+    AddBox(object);
+    RecordingStepListener holding, empty;
+    holding.watched = &T(object);
+    holding.physicsObject = &holding;
+    Manager().AddStepListener(holding);
+    Manager().AddStepListener(empty);
+    Step(2);
+    EXPECT_TRUE(empty.steps.empty());
+    ASSERT_EQ(2u, holding.steps.size());
+    EXPECT_EQ(m_Time->GetFixedDeltaTime(), holding.steps[0]);
+    EXPECT_EQ(T(object).GetPosition().y, holding.bodyY[1]) << "the pose of this step was written first";
+    {
+        RecordingStepListener gone;
+        gone.physicsObject = &gone;
+        Manager().AddStepListener(gone);
+    }
+    Step();
+    EXPECT_EQ(3u, holding.steps.size());
 }

@@ -8,6 +8,7 @@
 
 ROVED_IMPLEMENT_OBJECT_CLASS(ContactLog2D, "TestContactLog2D", false)
 ROVED_IMPLEMENT_OBJECT_CLASS(TestJoint2D, "TestJoint2D", false)
+ROVED_IMPLEMENT_OBJECT_CLASS(TestEffector2D, "TestEffector2D", false)
 
 namespace
 {
@@ -73,12 +74,44 @@ b2Joint* TestJoint2D::CreateJoint()
     return GetPhysics2DWorld()->world->CreateJoint(&definition);
 }
 
+namespace
+{
+std::string CallText(const char* hook, const Effector2DContact& contact)
+{
+    return std::string(hook) + " " + contact.ownCollider->GetGameObject().GetName() + " " +
+           contact.otherCollider->GetGameObject().GetName();
+}
+} // namespace
+
+bool TestEffector2D::AcceptContact(bool, Collider2D&, Collider2D& other, b2Contact&)
+{
+    return other.GetGameObject().GetName() != rejected;
+}
+
+void TestEffector2D::OnBeginContact(const Effector2DContact& contact)
+{
+    calls.push_back(CallText("begin", contact));
+}
+
+void TestEffector2D::OnPreSolve(const Effector2DContact& contact, Collider2D&, Collider2D&, b2Contact&)
+{
+    if (calls.empty() || calls.back() != CallText("presolve", contact))
+        calls.push_back(CallText("presolve", contact));
+}
+
+bool TestEffector2D::IgnoresCollider(const Collider2D& other) const
+{
+    return other.GetGameObject().GetName() == ignored;
+}
+
 void Physics2DTest::SetUp()
 {
     SceneObjectTest::SetUp();
     if (Object::GetRTTIByClassID(ContactLog2D::kClassID) == nullptr)
     {
         RegisterPhysicsBody2DClass();
+        RegisterEffector2DClass();
+        RegisterClassCallback(TestEffector2D::kClassID, &TestEffector2D::RegisterClass, nullptr, nullptr, nullptr);
         RegisterClassCallback(ContactLog2D::kClassID, &ContactLog2D::RegisterClass, nullptr, nullptr, nullptr);
         RegisterClassCallback(TestJoint2D::kClassID, &TestJoint2D::RegisterClass, nullptr, nullptr, nullptr);
         RunClassRegistrations();

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/CollisionListener2D.h"
+#include "Runtime/Physics2D/Effector2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Physics2DWorld.h"
@@ -53,6 +54,25 @@ public:
 
 protected:
     b2Joint* CreateJoint() override;
+};
+
+// An effector that notes each hook's call as "begin <own> <other>" or
+// "presolve <own> <other>", refuses contacts with the rejected object and ignores
+// the ignored one.
+class TestEffector2D : public Effector2D
+{
+    ROVED_DECLARE_OBJECT_CLASS(TestEffector2D, Effector2D, 249)
+public:
+    explicit TestEffector2D(MemoryLabel label, ObjectCreationMode mode) : Effector2D(label, mode) {}
+    bool AcceptContact(bool ownIsA, Collider2D& own, Collider2D& other, b2Contact& contact) override;
+    void OnBeginContact(const Effector2DContact& contact) override;
+    void OnPreSolve(const Effector2DContact& contact, Collider2D& own, Collider2D& other,
+                    b2Contact& boxContact) override;
+    bool IgnoresCollider(const Collider2D& other) const override;
+
+    std::vector<std::string> calls;
+    std::string rejected;
+    std::string ignored;
 };
 
 class Physics2DTest : public SceneObjectTest
