@@ -146,6 +146,33 @@ TEST_F(Physics2DTest, PathsDecomposeIntoConvexFixturesByTheOddWindingRule)
     }
 }
 
+TEST_F(Physics2DTest, SliversBox2DWouldFindWithoutAreaAreLeftOutBeforeTheyReachIt)
+{
+    // Thin triangles far from the origin: their hull's area, summed from absolute
+    // coordinates, passes the convexity check, but Box2D's own fan from the first
+    // point finds them without area and would abort.
+    struct Case
+    {
+        const char* name;
+        Polygon2D::Path path;
+        size_t fixtures;
+    };
+    const Case cases[] = {
+        {"sliver near 100", {{100.0f, 100.0f}, {100.0068588256836f, 100.0f}, {100.00276184082031f, 100.0000228881836f}},
+         0},
+        {"sliver near 300", {{300.0f, 300.0f}, {300.0052185058594f, 300.0f}, {300.0027160644531f, 300.0000305175781f}},
+         0},
+        {"the same base with height", {{100.0f, 100.0f}, {100.0068588256836f, 100.0f}, {100.00276184082031f, 100.01f}},
+         1},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_TRUE(IsValidConvexPolygon2D(c.path.data(), int32_t(c.path.size()))) << c.name;
+        GameObject& object = MakeObject(c.name);
+        EXPECT_EQ(c.fixtures, AddPolygon(object, {c.path}).GetFixtures().size()) << c.name;
+    }
+}
+
 TEST_F(Physics2DTest, SettingAPolygonReplacesPathZeroOnlyAndFitsABox)
 {
     GameObject& object = MakeObject("Shape");
