@@ -37,10 +37,40 @@ ri2var::Ref<GameObject> Collision::get_gameObject()
     return LivingBodyOrCollider(m_Rigidbody, m_Collider)->get_gameObject();
 }
 
+System::Object* Collision::ContactEnumerator::get_Current()
+{
+    if (contacts == nullptr || currentIndex < 0 || currentIndex >= int32_t(contacts->Length()))
+        ri2var::Throw<System::InvalidOperationException>("Enumeration has either not started or has already finished.");
+    return ri2var::Box((*contacts)[size_t(currentIndex)]);
+}
+
+bool Collision::ContactEnumerator::MoveNext()
+{
+    const int32_t count = contacts != nullptr ? int32_t(contacts->Length()) : 0;
+    if (currentIndex < count)
+        ++currentIndex;
+    return currentIndex < count;
+}
+
+void Collision::ContactEnumerator::Describe(ClassBuilder<ContactEnumerator>& c)
+{
+    using Self = ContactEnumerator;
+    c.Name("", "ContactEnumerator")
+        .Implements<System::Collections::IEnumerator>()
+        .RI2VAR_FIELD(contacts, kFieldPrivate)
+        .RI2VAR_FIELD(currentIndex, kFieldPrivate)
+        .Constructor<&Self::Ctor>()
+        .RI2VAR_METHOD(get_Current)
+        .RI2VAR_METHOD(MoveNext)
+        .RI2VAR_METHOD(Reset);
+}
+
 void Collision::Describe(ClassBuilder<Collision>& c)
 {
     using Self = Collision;
     c.Name("RovedEngine", "Collision")
+        .Implements<System::Collections::IEnumerable>()
+        .Nested<ContactEnumerator>()
         .Constructor<&Self::Ctor>()
         .RI2VAR_FIELD(m_Impulse, kFieldPrivate)
         .RI2VAR_FIELD(m_RelativeVelocity, kFieldPrivate)
@@ -51,9 +81,17 @@ void Collision::Describe(ClassBuilder<Collision>& c)
         .RI2VAR_METHOD(get_relativeVelocity)
         .RI2VAR_METHOD(get_rigidbody)
         .RI2VAR_METHOD(get_collider)
-        .RI2VAR_METHOD(get_contacts)
+        .RI2VAR_METHOD(get_contactPoints)
         .RI2VAR_METHOD(get_transform)
-        .RI2VAR_METHOD(get_gameObject);
+        .RI2VAR_METHOD(get_gameObject)
+        .RI2VAR_METHOD(GetEnumerator)
+        .RI2VAR_METHOD(get_legacyVelocity)
+        .Attribute<System::ObsoleteAttribute>("Use Collision.relativeVelocity instead.")
+        .RI2VAR_METHOD(get_legacyZeroForce)
+        .Attribute<System::ObsoleteAttribute>("Will always return zero.")
+        .RI2VAR_METHOD(get_legacyBody)
+        .Attribute<System::ObsoleteAttribute>(
+            "Please use Collision.rigidbody, Collision.transform or Collision.collider instead");
 }
 
 void RaycastHit::Describe(ClassBuilder<RaycastHit>& c)

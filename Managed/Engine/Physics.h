@@ -37,15 +37,41 @@ struct Collision : System::Object
     Collider* m_Collider;
     ri2var::Array<ContactPoint>* m_Contacts;
 
+    // Enumerating a collision walks its contact points, each boxed.
+    struct ContactEnumerator : System::Object
+    {
+        ri2var::Array<ContactPoint>* contacts;
+        int32_t currentIndex;
+
+        void Ctor(ri2var::Array<ContactPoint>* points)
+        {
+            contacts = points;
+            currentIndex = -1;
+        }
+        System::Object* get_Current();
+        bool MoveNext();
+        void Reset() { currentIndex = -1; }
+
+        static void Describe(ri2var::ClassBuilder<ContactEnumerator>& c);
+    };
+
     void Ctor() {}
     Vector3 get_impulse() { return m_Impulse; }
     Vector3 get_relativeVelocity() { return m_RelativeVelocity; }
     Rigidbody* get_rigidbody() { return m_Rigidbody; }
     Collider* get_collider() { return m_Collider; }
-    ri2var::Array<ContactPoint>* get_contacts() { return m_Contacts; }
+    ri2var::Array<ContactPoint>* get_contactPoints() { return m_Contacts; }
     // The body's transform while the body lives, else the collider's.
     ri2var::Ref<Transform> get_transform();
     ri2var::Ref<GameObject> get_gameObject();
+    System::Collections::IEnumerator* GetEnumerator()
+    {
+        return reinterpret_cast<System::Collections::IEnumerator*>(ri2var::New<ContactEnumerator>(m_Contacts));
+    }
+    // The older names, kept for scripts written against them.
+    Vector3 get_legacyVelocity() { return m_RelativeVelocity; }
+    Vector3 get_legacyZeroForce() { return Vector3{}; }
+    Component* get_legacyBody() { return LivingBodyOrCollider(m_Rigidbody, m_Collider); }
 
     static void Describe(ri2var::ClassBuilder<Collision>& c);
 };
