@@ -1,6 +1,11 @@
 #include "Managed/Engine/SocialRecords.h"
 
 #include "External/ManagedRuntime/Declare.h"
+#include "External/ManagedRuntime/Text.h"
+
+#include <array>
+#include <initializer_list>
+#include <string>
 
 using namespace ri2var;
 
@@ -15,6 +20,42 @@ constexpr const char* kDefaultAchievementID = "unknown";
 constexpr const char* kDefaultBoardText = "Invalid";
 constexpr int32_t kNewProfileImageSize = 32;
 constexpr int32_t kDefaultTimeScope = 2;
+// Between the parts of the profile and achievement text forms.
+constexpr const char* kSeparator = " - ";
+
+constexpr std::array<System::EnumMember, 5> kUserStates{
+    {{u"Online", 0}, {u"OnlineAndAway", 1}, {u"OnlineAndBusy", 2}, {u"Offline", 3}, {u"Playing", 4}}};
+constexpr std::array<System::EnumMember, 2> kUserScopes{{{u"Global", 0}, {u"FriendsOnly", 1}}};
+constexpr std::array<System::EnumMember, 3> kTimeScopes{{{u"Today", 0}, {u"Week", 1}, {u"AllTime", 2}}};
+
+// One part of a text form: a label or a value's class-library text (null texts
+// add nothing, as string concatenation does).
+std::string Part(System::String* text)
+{
+    return text != nullptr ? StringToUTF8(text) : std::string();
+}
+
+System::String* Joined(std::initializer_list<std::string> parts)
+{
+    std::string text;
+    for (const std::string& part : parts)
+        text += part;
+    return StringNew(text.c_str());
+}
+
+std::string Separated(std::initializer_list<std::string> parts)
+{
+    std::string text;
+    for (const std::string& part : parts)
+        text += (&part == parts.begin() ? "" : kSeparator) + part;
+    return text;
+}
+
+// A value's text as the class library writes it (its boxed ToString).
+template <typename T> std::string ValueText(const T& value)
+{
+    return Part(CallVirtual<&System::Object::ToString>(Box(value)));
+}
 } // namespace
 
 // ---- Profiles ----
@@ -34,6 +75,13 @@ void SocialUserProfile::Ctor(System::String* name, System::String* id, bool isFr
     m_Image = image;
 }
 
+System::String* SocialUserProfile::ToString()
+{
+    return StringNew(Separated({Part(m_ID), Part(m_UserName), ValueText(m_IsFriend),
+                                Part(System::EnumParsing::ToString(kUserStates, m_State))})
+                         .c_str());
+}
+
 void SocialUserProfile::Describe(ClassBuilder<SocialUserProfile>& c)
 {
     using Self = SocialUserProfile;
@@ -50,7 +98,8 @@ void SocialUserProfile::Describe(ClassBuilder<SocialUserProfile>& c)
         .RI2VAR_METHOD(get_id)
         .RI2VAR_METHOD(get_isFriend)
         .RI2VAR_METHOD(get_state)
-        .RI2VAR_METHOD(get_image);
+        .RI2VAR_METHOD(get_image)
+        .RI2VAR_OVERRIDE(ToString);
 }
 
 void SocialLocalUser::Ctor()
@@ -99,6 +148,13 @@ void SocialAchievement::Ctor()
     Ctor(StringNew(kDefaultAchievementID), 0.0);
 }
 
+System::String* SocialAchievement::ToString()
+{
+    return StringNew(Separated({Part(m_ID), ValueText(m_PercentCompleted), ValueText(m_Completed), ValueText(m_Hidden),
+                                ValueText(m_LastReportedDate)})
+                         .c_str());
+}
+
 void SocialAchievement::Describe(ClassBuilder<SocialAchievement>& c)
 {
     using Self = SocialAchievement;
@@ -114,7 +170,8 @@ void SocialAchievement::Describe(ClassBuilder<SocialAchievement>& c)
         .RI2VAR_METHOD(set_percentCompleted)
         .RI2VAR_METHOD(get_completed)
         .RI2VAR_METHOD(get_hidden)
-        .RI2VAR_METHOD(get_lastReportedDate);
+        .RI2VAR_METHOD(get_lastReportedDate)
+        .RI2VAR_OVERRIDE(ToString);
 }
 
 void SocialAchievementDescription::Ctor(System::String* id, System::String* title, Texture2D* image,
@@ -128,6 +185,13 @@ void SocialAchievementDescription::Ctor(System::String* id, System::String* titl
     m_UnachievedDescription = unachievedDescription;
     m_Hidden = hidden;
     m_Points = points;
+}
+
+System::String* SocialAchievementDescription::ToString()
+{
+    return StringNew(Separated({Part(m_ID), Part(m_Title), Part(m_AchievedDescription), Part(m_UnachievedDescription),
+                                ValueText(m_Points), ValueText(m_Hidden)})
+                         .c_str());
 }
 
 void SocialAchievementDescription::Describe(ClassBuilder<SocialAchievementDescription>& c)
@@ -149,7 +213,8 @@ void SocialAchievementDescription::Describe(ClassBuilder<SocialAchievementDescri
         .RI2VAR_METHOD(get_achievedDescription)
         .RI2VAR_METHOD(get_unachievedDescription)
         .RI2VAR_METHOD(get_hidden)
-        .RI2VAR_METHOD(get_points);
+        .RI2VAR_METHOD(get_points)
+        .RI2VAR_OVERRIDE(ToString);
 }
 
 // ---- Scores and leaderboards ----
@@ -170,6 +235,12 @@ void SocialScore::Ctor(System::String* leaderboardID, int64_t value)
     Ctor(leaderboardID, value, StringNew(kDefaultUserID), System::DateTime::get_Now(), StringEmpty(), -1);
 }
 
+System::String* SocialScore::ToString()
+{
+    return Joined({"Rank: ", ValueText(m_Rank), ", Value: ", ValueText(m_Value), ", Leaderboard: ",
+                   Part(m_LeaderboardID), ", User: ", Part(m_UserID), ", Date: ", ValueText(m_Date)});
+}
+
 void SocialScore::Describe(ClassBuilder<SocialScore>& c)
 {
     using Self = SocialScore;
@@ -187,7 +258,8 @@ void SocialScore::Describe(ClassBuilder<SocialScore>& c)
         .RI2VAR_METHOD(get_userID)
         .RI2VAR_METHOD(get_date)
         .RI2VAR_METHOD(get_formattedValue)
-        .RI2VAR_METHOD(get_rank);
+        .RI2VAR_METHOD(get_rank)
+        .RI2VAR_OVERRIDE(ToString);
 }
 
 void ScoreRange::Describe(ClassBuilder<ScoreRange>& c)
@@ -208,6 +280,23 @@ void SocialLeaderboard::Ctor()
     m_Scores = NewArray<SocialScore*>(0);
     m_Title = m_ID;
     m_UserIDs = NewArray<System::String*>(0);
+}
+
+System::String* SocialLeaderboard::ToString()
+{
+    // As with the class library's string concatenation, a missing array has no length to give.
+    if (m_Scores == nullptr || m_UserIDs == nullptr)
+        RaiseNullReference();
+    return Joined({"ID: ",           Part(m_ID),
+                   ", Title: ",      Part(m_Title),
+                   ", Loading: ",    ValueText(m_Loading),
+                   ", Range from: ", ValueText(m_Range.from),
+                   ", count: ",      ValueText(m_Range.count),
+                   ", MaxRange: ",   ValueText(m_MaxRange),
+                   ", Scores: ",     ValueText(int32_t(m_Scores->Length())),
+                   ", UserScope: ",  Part(System::EnumParsing::ToString(kUserScopes, m_UserScope)),
+                   ", TimeScope: ",  Part(System::EnumParsing::ToString(kTimeScopes, m_TimeScope)),
+                   ", UserFilter: ", ValueText(int32_t(m_UserIDs->Length()))});
 }
 
 void SocialLeaderboard::Describe(ClassBuilder<SocialLeaderboard>& c)
@@ -242,6 +331,7 @@ void SocialLeaderboard::Describe(ClassBuilder<SocialLeaderboard>& c)
         .RI2VAR_METHOD(get_localUserScore)
         .RI2VAR_METHOD(get_maxRange)
         .RI2VAR_METHOD(get_scores)
-        .RI2VAR_METHOD(get_title);
+        .RI2VAR_METHOD(get_title)
+        .RI2VAR_OVERRIDE(ToString);
 }
 } // namespace RovedEngine::SocialPlatforms::Impl

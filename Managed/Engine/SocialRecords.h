@@ -14,6 +14,7 @@ namespace RovedEngine::SocialPlatforms::Impl
 inline constexpr const char* kDefaultUserID = "0";
 inline constexpr int32_t kUserStateOffline = 3;
 
+
 struct SocialUserProfile : System::Object
 {
     System::String* m_UserName;
@@ -32,6 +33,8 @@ struct SocialUserProfile : System::Object
     bool get_isFriend() { return m_IsFriend; }
     int32_t get_state() { return m_State; }
     Texture2D* get_image() { return m_Image; }
+
+    System::String* ToString();
 
     static void Describe(ri2var::ClassBuilder<SocialUserProfile>& c);
 };
@@ -72,6 +75,8 @@ struct SocialAchievement : System::Object
     bool get_hidden() { return m_Hidden; }
     System::DateTime get_lastReportedDate() { return m_LastReportedDate; }
 
+    System::String* ToString();
+
     static void Describe(ri2var::ClassBuilder<SocialAchievement>& c);
 };
 
@@ -97,6 +102,8 @@ struct SocialAchievementDescription : System::Object
     bool get_hidden() { return m_Hidden; }
     int32_t get_points() { return m_Points; }
 
+    System::String* ToString();
+
     static void Describe(ri2var::ClassBuilder<SocialAchievementDescription>& c);
 };
 
@@ -120,6 +127,8 @@ struct SocialScore : System::Object
     System::DateTime get_date() { return m_Date; }
     System::String* get_formattedValue() { return m_FormattedValue; }
     int32_t get_rank() { return m_Rank; }
+
+    System::String* ToString();
 
     static void Describe(ri2var::ClassBuilder<SocialScore>& c);
 };
@@ -165,6 +174,8 @@ struct SocialLeaderboard : System::Object
     uint32_t get_maxRange() { return m_MaxRange; }
     ri2var::Array<SocialScore*>* get_scores() { return m_Scores; }
     System::String* get_title() { return m_Title; }
+
+    System::String* ToString();
 
     static void Describe(ri2var::ClassBuilder<SocialLeaderboard>& c);
 };

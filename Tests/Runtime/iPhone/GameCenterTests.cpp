@@ -15,6 +15,7 @@
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/iPhone/GameCenter.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ManagedTestSupport.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 #include "Tests/Support/TestHttpServer.h"
 #include "Tools/Platform/DemoGameService.h"
@@ -280,6 +281,29 @@ TEST_F(GameCenterTest, NewRecordsHoldTheirDefaults)
     EXPECT_FALSE(achievement->get_completed());
     EXPECT_FALSE(achievement->get_hidden());
     EXPECT_EQ(achievement->get_lastReportedDate().get_Ticks(), 0);
+}
+
+TEST_F(GameCenterTest, RecordsWriteTheirTextFormsFromTheClassLibrarysValueTexts)
+{
+    auto text = [](System::Object* record) {
+        return ri2var::StringToUTF8(ri2var::CallVirtual<&System::Object::ToString>(record));
+    };
+    const System::DateTime leapDay = System::DateTime::FromTicks((730'178LL * 86'400 + 13 * 3600) * 10'000'000);
+    auto* board = ri2var::New<GC::SocialLeaderboard>();
+    EXPECT_EQ(text(board), "ID: Invalid, Title: Invalid, Loading: False, Range from: 1, count: 10, MaxRange: 0, "
+                           "Scores: 0, UserScope: Global, TimeScope: AllTime, UserFilter: 0");
+    auto* score = ri2var::New<GC::SocialScore>(ri2var::StringNew("b"), int64_t(-4294967296), ri2var::StringNew("G:1"),
+                                               leapDay, ri2var::StringNew("x"), 3);
+    EXPECT_EQ(text(score), "Rank: 3, Value: -4294967296, Leaderboard: b, User: G:1, Date: 02/29/2000 13:00:00");
+    auto* achievement = ri2var::New<GC::SocialAchievement>(ri2var::StringNew("a"), 12.5, true, false, leapDay);
+    EXPECT_EQ(text(achievement), "a - 12.5 - True - False - 02/29/2000 13:00:00");
+    EXPECT_EQ(text(ri2var::New<GC::SocialUserProfile>()), "0 - Uninitialized - False - Offline");
+    auto* description = ri2var::New<GC::SocialAchievementDescription>(
+        ri2var::StringNew("d"), ri2var::StringNew("T"), nullptr, ri2var::StringNew("won"), nullptr, true, 7);
+    EXPECT_EQ(text(description), "d - T - won -  - 7 - True");
+
+    board->SetScores(nullptr);
+    EXPECT_EQ(0u, ManagedExceptionOf([&] { text(board); }).rfind("System.NullReferenceException", 0));
 }
 
 TEST_F(GameCenterTest, AnImageForAProfileOutsideTheListIsLoggedAndDropped)
