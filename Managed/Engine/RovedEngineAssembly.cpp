@@ -40,6 +40,7 @@
 #include "Managed/Engine/Graphics.h"
 #include "Managed/Engine/Hash128.h"
 #include "Managed/Engine/HostData.h"
+#include "Managed/Engine/Notifications.h"
 #include "Managed/Engine/Input.h"
 #include "Managed/Engine/Keyframe.h"
 #include "Managed/Engine/LayerMask.h"
@@ -188,6 +189,10 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<iOS::AdEventHandler>()
         .Add<iOS::ADBannerView>()
         .Add<iOS::ADInterstitialAd>()
+        .Add<iOS::CalendarUnit>()
+        .Add<iOS::CalendarIdentifier>()
+        .Add<iOS::LocalNotification>()
+        .Add<iOS::RemoteNotification>()
         .Add<Profiler>()
         .Add<PlayerPrefs>()
         .Add<SetupCoroutine>()

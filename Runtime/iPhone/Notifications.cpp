@@ -5,12 +5,15 @@
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingManagedCast.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
+[[maybe_unused]] const bool gNotificationCallsAdded =
+    (AddModuleInternalCalls(&RegisterNotificationInternalCalls), true);
 using System::Collections::ArrayList;
 using System::Collections::Hashtable;
 using System::Collections::IDictionary;

@@ -133,3 +133,6 @@ void StoreReceivedRemoteNotification(const PropertyDictionary& payload);
 const std::vector<std::unique_ptr<LocalNotificationWrapper>>& GetReceivedLocalNotifications();
 const std::vector<std::unique_ptr<RemoteNotificationRecord>>& GetReceivedRemoteNotifications();
 void ClearReceivedNotifications();
+
+// The internal calls of the managed LocalNotification and RemoteNotification.
+void RegisterNotificationInternalCalls();

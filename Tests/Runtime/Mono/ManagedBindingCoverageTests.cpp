@@ -9,6 +9,7 @@
 #include "Managed/Engine/Object.h"
 #include "Runtime/Audio/AudioScriptCalls.h"
 #include "Runtime/iPhone/GameCenter.h"
+#include "Runtime/iPhone/Notifications.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 
@@ -28,6 +29,7 @@ std::vector<const ri2var::Image*> PlayerImages()
     // Modules the player links add their calls as it starts.
     RegisterAudioInternalCalls();
     RegisterGameCenterInternalCalls();
+    RegisterNotificationInternalCalls();
     ri2var::RegisterAssembly(App::kAppAssembly);
     ri2var::RegisterAssembly(Marot2D::kMarot2DAssembly);
     std::vector<const ri2var::Image*> images;

@@ -1,4 +1,5 @@
 #include "External/ManagedRuntime/ClassLibrary.h"
+#include "Managed/Engine/Notifications.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingManagedCast.h"
 #include "Runtime/iPhone/Notifications.h"
@@ -6,6 +7,8 @@
 #include "Tests/Support/ScriptingTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 using namespace ri2var;
 using System::Collections::ArrayList;
@@ -19,7 +22,11 @@ const std::string kInvalid = "RovedEngine.RovedException: Invalid key/value type
 class NotificationsTest : public testing::Test
 {
 protected:
-    static void SetUpTestSuite() { StartScriptingRuntimeForTests(); }
+    static void SetUpTestSuite()
+    {
+        StartScriptingRuntimeForTests();
+        RegisterNotificationInternalCalls();
+    }
     void SetUp() override { m_Wrapper = LocalNotificationWrapper::Create(); }
     void TearDown() override
     {
@@ -220,4 +227,28 @@ TEST_F(NotificationsTest, HandedOverNotificationsAreKeptAsCopies)
     EXPECT_EQ(Text(GetReceivedLocalNotifications()[0]->GetAlertBody()), "first");
     ASSERT_EQ(GetReceivedRemoteNotifications().size(), 1u);
     EXPECT_EQ(Text(GetReceivedRemoteNotifications()[0]->GetAlertBody()), "push");
+}
+
+TEST_F(NotificationsTest, ManagedFireDatesCrossAsSecondsSinceTheReferenceDate)
+{
+    auto* notification = New<RovedEngine::iOS::LocalNotification>();
+    ASSERT_NE(notification->m_Ptr, nullptr);
+    auto& record = *static_cast<LocalNotificationWrapper*>(notification->m_Ptr);
+    EXPECT_EQ(notification->get_fireDate().get_Ticks(), kTicks2001) << "no date reads as the reference date";
+
+    notification->set_fireDate(System::DateTime::FromTicksUtc(kTicks2001));
+    EXPECT_EQ(record.GetFireDate(), 0.0);
+    const int64_t later = kTicks2001 + 86'400LL * 10'000'000 + 1'234'567;
+    notification->set_fireDate(System::DateTime::FromTicksUtc(later));
+    const System::DateTime read = notification->get_fireDate();
+    EXPECT_LE(std::llabs(read.get_Ticks() - later), 1);
+    EXPECT_EQ(read.get_Kind(), 0) << "unspecified";
+
+    notification->set_alertBody(StringNew("Wake up"));
+    EXPECT_EQ(StringToUTF8(notification->get_alertBody()), "Wake up");
+    // Released twice: the second release finds nothing to free.
+    notification->Finalize();
+    notification->Finalize();
+    EXPECT_EQ(notification->m_Ptr, nullptr);
+    EXPECT_EQ(ManagedExceptionOf([&] { notification->get_alertBody(); }), "System.NullReferenceException: GetRef");
 }
