@@ -144,7 +144,10 @@ void PhysicsBody2D::RemoveFromManagers()
 {
     if (m_Body == nullptr)
         return;
-    RecreateColliders(this);
+    if (GetGameObjectPtr() != nullptr)
+        RecreateColliders(this);
+    else
+        MoveFixturesOff();
     for (b2JointEdge* edge = m_Body->GetJointList(); edge != nullptr;)
     {
         b2JointEdge* next = edge->next;
@@ -158,6 +161,25 @@ void PhysicsBody2D::RemoveFromManagers()
     m_Body = nullptr;
     m_BucketNode.RemoveFromList();
     m_Record.node.RemoveFromList();
+}
+
+// Taken off its game object, the body finds its colliders through its fixtures:
+// each builds its shapes again on whatever body now carries it.
+void PhysicsBody2D::MoveFixturesOff()
+{
+    dynamic_array<Collider2D*> colliders(kMemTempAlloc);
+    for (b2Fixture* fixture = m_Body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+        if (Collider2D* collider = ColliderOfFixture(fixture);
+            collider != nullptr && std::find(colliders.begin(), colliders.end(), collider) == colliders.end())
+            colliders.push_back(collider);
+    for (Collider2D* collider : colliders)
+        collider->RecreateShapes(true, this);
+}
+
+void PhysicsBody2D::CleanupBeforeDelete()
+{
+    RemoveFromManagers();
+    Super::CleanupBeforeDelete();
 }
 
 void PhysicsBody2D::RecreateColliders(const PhysicsBody2D* excluded)

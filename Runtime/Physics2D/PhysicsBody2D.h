@@ -69,6 +69,8 @@ public:
 
     void AddToManagers() override;
     void RemoveFromManagers() override;
+    // A body deleted without being deactivated first still leaves the world.
+    void CleanupBeforeDelete() override;
 
     bool IsSleeping() const;
     bool IsBodyActive() const;
@@ -121,6 +123,8 @@ public:
     void RecreateColliders(const PhysicsBody2D* excluded);
 
 private:
+    void MoveFixturesOff();
+
     float m_Mass = 1.0f;
     float m_LinearDrag = 0.0f;
     float m_AngularDrag = 0.05f;

@@ -246,6 +246,18 @@ TEST_F(Physics2DTest, AnEmptyWorldIsRenewedAfterASceneUnloadButOneWithABodyStays
     EXPECT_EQ(1, GetPhysics2DWorld()->world->GetBodyCount());
 }
 
+TEST_F(Physics2DTest, ABodyComponentDeletedWithoutDeactivationTakesItsBodyOutOfTheWorld)
+{
+    GameObject& object = MakeObject("Body");
+    PhysicsBody2D& body = AddBody(object);
+    AddBox(object);
+    ASSERT_EQ(2, GetPhysics2DWorld()->world->GetBodyCount());
+    object.RemoveComponentAtIndex(object.GetComponentCount() - 2);
+    DeleteObject(&body);
+    EXPECT_EQ(1, GetPhysics2DWorld()->world->GetBodyCount()) << "only the ground body";
+    Step();
+}
+
 namespace
 {
 // Notes the step it was called with and where the body stood then.
