@@ -80,6 +80,9 @@
 #                    accept; seeds compiled by roved-anim
 #   anim-controller  controller descriptions: read and built, then the state machines
 #                    of what builds run for a few frames with changing parameters
+#   game-service     the game service's answers as the kit reads them (sign-in,
+#                    players, achievement descriptions, achievements, leaderboard
+#                    scores as the first byte chooses; photos)
 #   notification-payload push payloads as JSON: read, written and read again, parsed
 #                    into the remote-notification record, user information converted
 #                    to managed dictionaries and back
@@ -112,7 +115,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings tween-args shader-text shader-asset web-text image-decode texture2d-reader procedural-data block-decoder mesh-file texture-kinds-reader physics-data physics2d-data text-layout sprite-file audio-file audio-objects anim-clip anim-controller legacy-anim marot2d-model marot2d-motion marot2d-json ui-canvas ui-input ui-graphics ui-layout novel-text notification-payload lighting-objects cloud-data)
+[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings tween-args shader-text shader-asset web-text image-decode texture2d-reader procedural-data block-decoder mesh-file texture-kinds-reader physics-data physics2d-data text-layout sprite-file audio-file audio-objects anim-clip anim-controller legacy-anim marot2d-model marot2d-motion marot2d-json ui-canvas ui-input ui-graphics ui-layout novel-text game-service notification-payload lighting-objects cloud-data)
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for the fuzzing targets (apt-get install clang)." >&2
     exit 1
@@ -160,6 +163,7 @@ for target in "${targets[@]}"; do
         ui-graphics) binaries+=(UIGraphicsFuzzer) ;;
         novel-text) binaries+=(NovelTextFuzzer) ;;
         ui-layout) binaries+=(UILayoutFuzzer) tools+=(roved-ui-demo) ;;
+        game-service) binaries+=(GameServiceFuzzer) ;;
         notification-payload) binaries+=(NotificationPayloadFuzzer) ;;
         lighting-objects) binaries+=(LightingObjectsFuzzer) ;;
         cloud-data) binaries+=(CloudDataFuzzer) ;;
@@ -433,6 +437,17 @@ seed_web_text() {
     printf 'HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nX-A:b\r\nContent-Len' >"$1/raw-cut"
 }
 
+seed_game_service() {
+    # The first byte chooses the answer: 0 sign-in, 1 players, 2 descriptions,
+    # 3 achievements, 4 scores, 5 a photo.
+    printf '\x00{"playerID":"G:1","alias":"Ann","underage":true}' >"$1/sign-in"
+    printf '\x01{"players":[{"playerID":"G:2","alias":"Bo"},{"playerID":7},[]]}' >"$1/players"
+    printf '\x02{"descriptions":[{"identifier":"a","title":"T","hidden":1,"maximumPoints":1e300,"image":"/i.png"}]}' >"$1/descriptions"
+    printf '\x03{"achievements":[{"identifier":"a","percentComplete":"50","completed":true,"lastReportedDate":-1e30}]}' >"$1/achievements"
+    printf '\x04{"scores":[{"playerID":"G:1","value":9223372036854775807,"rank":-1,"date":1.5}],"maxRange":-2,"title":"Top","localPlayerScore":{"value":-4294967296}}' >"$1/scores"
+    printf '\x05\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR\xff\xff\xff\xff\x00\x00\x00\x20' >"$1/photo"
+}
+
 seed_notification_payload() {
     printf '{"aps":{"alert":{"body":"Hi","show-view":false},"badge":3,"sound":"bell.caf"},"level":[1,2.5,true,"x"]}' >"$1/dictionary-alert"
     printf '{"aps":{"alert":"text","badge":1},"deep":{"a":{"b":{"c":[{"d":{}}]}}},"big":9223372036854775807}' >"$1/text-alert"
@@ -471,6 +486,7 @@ for target in "${targets[@]}"; do
         anim-clip) binary=AnimationClipFuzzer max_len=16384 ;;
         anim-controller) binary=ControllerDescriptionFuzzer max_len=4096 ;;
         legacy-anim) binary=LegacyAnimationFuzzer max_len=8192 ;;
+        game-service) binary=GameServiceFuzzer max_len=8192 ;;
         notification-payload) binary=NotificationPayloadFuzzer max_len=8192 ;;
         ui-canvas) binary=UICanvasFuzzer max_len=16384 ;;
         ui-input) binary=UIInputFuzzer max_len=4096 ;;
@@ -485,7 +501,7 @@ for target in "${targets[@]}"; do
             echo "unknown target $target (serialized-file, damaged-bundle, input-text, bundle-stream, adv-data, adv-scenario," \
                 "adv-settings, tween-args, shader-text, shader-asset, web-text, image-decode, texture2d-reader, procedural-data, block-decoder," \
                 "mesh-file, texture-kinds-reader, physics-data, physics2d-data, text-layout, sprite-file, audio-file, audio-objects, anim-clip, anim-controller, legacy-anim," \
-                "marot2d-model, marot2d-motion, marot2d-json, ui-canvas, ui-input, ui-graphics, ui-layout, novel-text, notification-payload, lighting-objects or cloud-data)" >&2
+                "marot2d-model, marot2d-motion, marot2d-json, ui-canvas, ui-input, ui-graphics, ui-layout, novel-text, game-service, notification-payload, lighting-objects or cloud-data)" >&2
             exit 2
             ;;
     esac

@@ -66,6 +66,13 @@ NSErrorRef Request(const std::string& method, const std::string& path, const std
     return nullptr;
 }
 
+const PropertyValue& Field(const PropertyDictionary& object, const char* name)
+{
+    static const PropertyValue kNone = PropertyValue::Array({});
+    auto found = object.find(name);
+    return found != object.end() ? found->second : kNone;
+}
+
 // A JSON request whose answer is an object.
 NSErrorRef RequestJSON(const std::string& method, const std::string& path, const PropertyValue* payload,
                        PropertyDictionary& answer)
@@ -73,6 +80,25 @@ NSErrorRef RequestJSON(const std::string& method, const std::string& path, const
     std::string body;
     if (NSErrorRef error = Request(method, path, payload ? JSONDataWithObject(*payload) : std::string(), body))
         return error;
+    return GKAnswer::Object(body, answer);
+}
+
+void LoadImageAt(const std::string& path, std::function<void(GKImageRef, NSErrorRef)> handler)
+{
+    KitQueue().AddOperation(
+        [path, handler = std::move(handler)]
+        {
+            std::string body;
+            NSErrorRef error = Request("GET", path, std::string(), body);
+            handler(error ? nullptr : GKAnswer::Image(std::move(body)), error);
+        });
+}
+} // namespace
+
+// ---- The service's answers ----
+
+NSErrorRef GKAnswer::Object(const std::string& body, PropertyDictionary& answer)
+{
     PropertyValue parsed;
     std::string message;
     if (body.empty())
@@ -84,27 +110,20 @@ NSErrorRef RequestJSON(const std::string& method, const std::string& path, const
     return nullptr;
 }
 
-const PropertyValue& Field(const PropertyDictionary& object, const char* name)
-{
-    static const PropertyValue kNone = PropertyValue::Array({});
-    auto found = object.find(name);
-    return found != object.end() ? found->second : kNone;
-}
-
-GKPlayer PlayerFrom(const PropertyDictionary& object)
+GKPlayer GKAnswer::Player(const PropertyDictionary& object)
 {
     return GKPlayer{Field(object, "playerID").StringValue(), Field(object, "alias").StringValue()};
 }
 
-std::vector<GKPlayer> PlayersFrom(const PropertyDictionary& answer)
+std::vector<GKPlayer> GKAnswer::Players(const PropertyDictionary& answer)
 {
     std::vector<GKPlayer> players;
     for (const PropertyValue& item : Field(answer, "players").ArrayValue())
-        players.push_back(PlayerFrom(item.DictionaryValue()));
+        players.push_back(Player(item.DictionaryValue()));
     return players;
 }
 
-GKScore ScoreFrom(const PropertyDictionary& object, const std::string& leaderboard)
+GKScore GKAnswer::Score(const PropertyDictionary& object, const std::string& leaderboard)
 {
     GKScore score;
     score.leaderboardIdentifier = leaderboard;
@@ -117,7 +136,7 @@ GKScore ScoreFrom(const PropertyDictionary& object, const std::string& leaderboa
 }
 
 // The size a PNG gives in its header (points are pixels here); 0 x 0 when it is none.
-GKImageRef ImageFrom(std::string png)
+GKImageRef GKAnswer::Image(std::string png)
 {
     auto image = std::make_shared<GKImage>();
     if (png.size() >= 24 && std::memcmp(png.data(), "\x89PNG\r\n\x1a\n", 8) == 0)
@@ -134,17 +153,41 @@ GKImageRef ImageFrom(std::string png)
     return image;
 }
 
-void LoadImageAt(const std::string& path, std::function<void(GKImageRef, NSErrorRef)> handler)
+std::vector<GKAchievementDescription> GKAnswer::Descriptions(const PropertyDictionary& answer)
 {
-    KitQueue().AddOperation(
-        [path, handler = std::move(handler)]
-        {
-            std::string body;
-            NSErrorRef error = Request("GET", path, std::string(), body);
-            handler(error ? nullptr : ImageFrom(std::move(body)), error);
-        });
+    std::vector<GKAchievementDescription> descriptions;
+    for (const PropertyValue& item : Field(answer, "descriptions").ArrayValue())
+    {
+        const PropertyDictionary& object = item.DictionaryValue();
+        GKAchievementDescription description;
+        description.identifier = Field(object, "identifier").StringValue();
+        description.title = Field(object, "title").StringValue();
+        description.achievedDescription = Field(object, "achievedDescription").StringValue();
+        description.unachievedDescription = Field(object, "unachievedDescription").StringValue();
+        description.hidden = Field(object, "hidden").BoolValue();
+        description.maximumPoints = Field(object, "maximumPoints").IntValue();
+        description.imagePath = Field(object, "image").StringValue();
+        descriptions.push_back(std::move(description));
+    }
+    return descriptions;
 }
-} // namespace
+
+std::vector<GKAchievement> GKAnswer::Achievements(const PropertyDictionary& answer)
+{
+    std::vector<GKAchievement> achievements;
+    for (const PropertyValue& item : Field(answer, "achievements").ArrayValue())
+    {
+        const PropertyDictionary& object = item.DictionaryValue();
+        GKAchievement achievement;
+        achievement.identifier = Field(object, "identifier").StringValue();
+        achievement.percentComplete = Field(object, "percentComplete").DoubleValue();
+        achievement.completed = Field(object, "completed").BoolValue();
+        achievement.hidden = Field(object, "hidden").BoolValue();
+        achievement.lastReportedDate = Field(object, "lastReportedDate").IntegerValue();
+        achievements.push_back(std::move(achievement));
+    }
+    return achievements;
+}
 
 // ---- The kit ----
 
@@ -181,7 +224,7 @@ void GKPlayer::LoadPlayersForIdentifiers(const std::vector<std::string>& identif
         {
             PropertyDictionary answer;
             NSErrorRef error = RequestJSON("GET", path, nullptr, answer);
-            handler(error ? std::vector<GKPlayer>() : PlayersFrom(answer), error);
+            handler(error ? std::vector<GKPlayer>() : GKAnswer::Players(answer), error);
         });
 }
 
@@ -234,7 +277,7 @@ void GKLocalPlayer::SetAuthenticateHandler(AuthenticateHandler handler)
                 m_Authenticated = error == nullptr && !Field(answer, "playerID").StringValue().empty();
                 if (m_Authenticated)
                 {
-                    m_Player = PlayerFrom(answer);
+                    m_Player = GKAnswer::Player(answer);
                     m_Underage = Field(answer, "underage").BoolValue();
                 }
                 else if (!error)
@@ -252,7 +295,7 @@ void GKLocalPlayer::LoadFriendPlayers(GKPlayer::PlayersHandler handler)
         {
             PropertyDictionary answer;
             NSErrorRef error = RequestJSON("GET", "friends", nullptr, answer);
-            handler(error ? std::vector<GKPlayer>() : PlayersFrom(answer), error);
+            handler(error ? std::vector<GKPlayer>() : GKAnswer::Players(answer), error);
         });
 }
 
@@ -265,20 +308,7 @@ void GKAchievementDescription::LoadAchievementDescriptions(DescriptionsHandler h
         {
             PropertyDictionary answer;
             NSErrorRef error = RequestJSON("GET", "achievements/descriptions", nullptr, answer);
-            std::vector<GKAchievementDescription> descriptions;
-            for (const PropertyValue& item : Field(answer, "descriptions").ArrayValue())
-            {
-                const PropertyDictionary& object = item.DictionaryValue();
-                GKAchievementDescription description;
-                description.identifier = Field(object, "identifier").StringValue();
-                description.title = Field(object, "title").StringValue();
-                description.achievedDescription = Field(object, "achievedDescription").StringValue();
-                description.unachievedDescription = Field(object, "unachievedDescription").StringValue();
-                description.hidden = Field(object, "hidden").BoolValue();
-                description.maximumPoints = Field(object, "maximumPoints").IntValue();
-                description.imagePath = Field(object, "image").StringValue();
-                descriptions.push_back(std::move(description));
-            }
+            std::vector<GKAchievementDescription> descriptions = GKAnswer::Descriptions(answer);
             handler(std::move(descriptions), error);
         });
 }
@@ -303,18 +333,7 @@ void GKAchievement::LoadAchievements(AchievementsHandler handler)
         {
             PropertyDictionary answer;
             NSErrorRef error = RequestJSON("GET", "achievements", nullptr, answer);
-            std::vector<GKAchievement> achievements;
-            for (const PropertyValue& item : Field(answer, "achievements").ArrayValue())
-            {
-                const PropertyDictionary& object = item.DictionaryValue();
-                GKAchievement achievement;
-                achievement.identifier = Field(object, "identifier").StringValue();
-                achievement.percentComplete = Field(object, "percentComplete").DoubleValue();
-                achievement.completed = Field(object, "completed").BoolValue();
-                achievement.hidden = Field(object, "hidden").BoolValue();
-                achievement.lastReportedDate = Field(object, "lastReportedDate").IntegerValue();
-                achievements.push_back(std::move(achievement));
-            }
+            std::vector<GKAchievement> achievements = GKAnswer::Achievements(answer);
             handler(std::move(achievements), error);
         });
 }
@@ -387,16 +406,21 @@ void GKLeaderboard::LoadScores(std::function<void(std::vector<GKScore>, NSErrorR
             NSErrorRef error = RequestJSON("GET", path, nullptr, answer);
             std::vector<GKScore> scores;
             if (!error)
-            {
-                for (const PropertyValue& item : Field(answer, "scores").ArrayValue())
-                    scores.push_back(ScoreFrom(item.DictionaryValue(), self->identifier));
-                self->m_MaxRange = uint32_t(Field(answer, "maxRange").IntegerValue());
-                self->m_Title = Field(answer, "title").StringValue();
-                const PropertyDictionary& local = Field(answer, "localPlayerScore").DictionaryValue();
-                if (!local.empty())
-                    self->m_LocalPlayerScore = std::make_shared<GKScore>(ScoreFrom(local, self->identifier));
-            }
+                scores = self->TakeAnswer(answer);
             self->m_Loading = false;
             handler(std::move(scores), error);
         });
+}
+
+std::vector<GKScore> GKLeaderboard::TakeAnswer(const PropertyDictionary& answer)
+{
+    std::vector<GKScore> scores;
+    for (const PropertyValue& item : Field(answer, "scores").ArrayValue())
+        scores.push_back(GKAnswer::Score(item.DictionaryValue(), identifier));
+    m_MaxRange = uint32_t(Field(answer, "maxRange").IntegerValue());
+    m_Title = Field(answer, "title").StringValue();
+    const PropertyDictionary& local = Field(answer, "localPlayerScore").DictionaryValue();
+    if (!local.empty())
+        m_LocalPlayerScore = std::make_shared<GKScore>(GKAnswer::Score(local, identifier));
+    return scores;
 }

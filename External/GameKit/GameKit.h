@@ -166,6 +166,9 @@ public:
     const std::string& Title() const { return m_Title; }
     const std::shared_ptr<GKScore>& LocalPlayerScore() const { return m_LocalPlayerScore; }
     void LoadScores(std::function<void(std::vector<GKScore>, NSErrorRef)> handler);
+    // Takes a scores answer of the service: the maximum range, the title and the
+    // local player's score; returns the scores.
+    std::vector<GKScore> TakeAnswer(const PropertyDictionary& answer);
 
 private:
     GKLeaderboard() = default;
@@ -190,3 +193,18 @@ public:
             onFinish(*this);
     }
 };
+
+// The kit's readers of the service's answers, which are outside input: any bytes
+// give an error or records, a missing or mistyped field reads as empty, 0 or false.
+namespace GKAnswer
+{
+// The JSON object of a 2xx body (an empty body is an empty object).
+NSErrorRef Object(const std::string& body, PropertyDictionary& answer);
+GKPlayer Player(const PropertyDictionary& object);
+std::vector<GKPlayer> Players(const PropertyDictionary& answer);
+GKScore Score(const PropertyDictionary& object, const std::string& leaderboard);
+std::vector<GKAchievementDescription> Descriptions(const PropertyDictionary& answer);
+std::vector<GKAchievement> Achievements(const PropertyDictionary& answer);
+// An image from PNG bytes; its size from the PNG header, 0 x 0 for anything else.
+GKImageRef Image(std::string png);
+} // namespace GKAnswer
