@@ -12,6 +12,7 @@
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Tools/Audio/SoundFiles.h"
 #include "Tools/Benchmarks/Support/BaselineReporter.h"
+#include "Tools/Benchmarks/Support/ThreadTime.h"
 
 #include <vorbis/vorbisfile.h>
 
@@ -30,13 +31,6 @@ constexpr int32_t kRate = 48000;
 constexpr int32_t kVoices = 32;
 constexpr double kSeconds = 60.0;
 constexpr uint32_t kBlock = 1024;
-
-double ThreadSeconds()
-{
-    timespec time{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
-    return double(time.tv_sec) + double(time.tv_nsec) * 1e-9;
-}
 
 // ---- The sounds ------------------------------------------------------------------------------
 

@@ -21,6 +21,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Tools/Audio/SoundFiles.h"
 #include "Tools/Benchmarks/Support/BaselineReporter.h"
+#include "Tools/Benchmarks/Support/ThreadTime.h"
 
 #include <cmath>
 #include <cstdio>
@@ -35,13 +36,6 @@ constexpr int kSources = 64;
 constexpr int kFrames = 600;
 
 double gClock = 0.0;
-
-double ThreadSeconds()
-{
-    timespec time{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
-    return double(time.tv_sec) + double(time.tv_nsec) * 1e-9;
-}
 
 Vector3f SourcePosition(int index)
 {

@@ -4,11 +4,10 @@
 // the positions read back; 100,000 all-hit raycasts over 2,000 static boxes beside
 // b2World::RayCast with a collecting callback and a sort. Then the heap blocks of
 // a settled step.
-#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DQueries.h"
 #include "Tools/Benchmarks/Support/BaselineReporter.h"
-#include "Tools/Physics/DropScene.h"
+#include "Tools/Benchmarks/Support/DropSceneFigures.h"
 
 #include <box2d/box2d.h>
 
@@ -16,7 +15,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -26,13 +24,7 @@ constexpr int32_t kBodies = 500;
 constexpr int32_t kSteps = 600;
 constexpr int32_t kRays = 100000;
 constexpr int32_t kStaticBoxes = 2000;
-
-double ThreadSeconds()
-{
-    timespec time{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
-    return double(time.tv_sec) + double(time.tv_nsec) * 1e-9;
-}
+constexpr float kColliderFriction = 0.4f;
 
 // Where the drop scene puts square i of many (DropScene's 2D layout).
 b2Vec2 SquareStart(int32_t i)
@@ -52,7 +44,10 @@ struct PlainWorld
         floorDef.position.Set(0.0f, -0.5f);
         b2PolygonShape floorShape;
         floorShape.SetAsBox(5.0f, 0.5f);
-        world.CreateBody(&floorDef)->CreateFixture(&floorShape, 0.0f);
+        b2FixtureDef floorFixture;
+        floorFixture.shape = &floorShape;
+        floorFixture.friction = kColliderFriction;
+        world.CreateBody(&floorDef)->CreateFixture(&floorFixture);
         b2PolygonShape square;
         square.SetAsBox(0.1f, 0.1f);
         for (int32_t i = 0; i < kBodies; ++i)
@@ -61,7 +56,12 @@ struct PlainWorld
             def.type = b2_dynamicBody;
             def.position = SquareStart(i);
             b2Body* body = world.CreateBody(&def);
-            body->CreateFixture(&square, 1.0f);
+            // The friction a collider without material has, so both worlds settle alike.
+            b2FixtureDef fixture;
+            fixture.shape = &square;
+            fixture.density = 1.0f;
+            fixture.friction = kColliderFriction;
+            body->CreateFixture(&fixture);
             bodies.push_back(body);
         }
     }
@@ -96,14 +96,7 @@ b2Vec2 RayOrigin(int32_t i)
 
 void BM_ModuleDropsFiveHundredBodies(benchmark::State& state)
 {
-    for (auto _ : state)
-    {
-        DropScene scene(kBodies, DropScene::Dimensions::k2D);
-        const double start = ThreadSeconds();
-        for (int32_t step = 0; step < kSteps; ++step)
-            scene.Step();
-        state.SetIterationTime(ThreadSeconds() - start);
-    }
+    TimeDropSceneSteps(state, kBodies, DropScene::Dimensions::k2D, kSteps);
 }
 
 void BM_PlainBox2DDropsFiveHundredBodies(benchmark::State& state)
@@ -188,12 +181,7 @@ BENCHMARK(BM_PlainBox2DRayCastsAll)->Unit(benchmark::kMillisecond)->UseManualTim
 
 void PrintSettledAllocations()
 {
-    DropScene scene(kBodies, DropScene::Dimensions::k2D);
-    for (int32_t step = 0; step < 400; ++step)
-        scene.Step();
-    const uint64_t before = MemoryManager::GetProcessAllocationCount();
-    scene.Step();
-    const uint64_t blocks = MemoryManager::GetProcessAllocationCount() - before;
+    const uint64_t blocks = SettledStepAllocations(kBodies, DropScene::Dimensions::k2D, 400);
     std::printf("\nheap blocks of one settled 2D step (%d bodies): %llu (goal 0)\n", kBodies,
                 static_cast<unsigned long long>(blocks));
 }

@@ -4,16 +4,14 @@
 // world stepped and read back in a loop; 100,000 closest-hit raycasts of the
 // manager beside rayTest with a closest-hit callback. Then the heap blocks of a
 // steady step after 120 steps.
-#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Tools/Benchmarks/Support/BaselineReporter.h"
-#include "Tools/Physics/DropScene.h"
+#include "Tools/Benchmarks/Support/DropSceneFigures.h"
 
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -22,13 +20,6 @@ namespace
 constexpr int32_t kBoxes = 1000;
 constexpr int32_t kSteps = 600;
 constexpr int32_t kRays = 100000;
-
-double ThreadSeconds()
-{
-    timespec time{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
-    return double(time.tv_sec) + double(time.tv_nsec) * 1e-9;
-}
 
 btVector3 BoxStart(int32_t i)
 {
@@ -73,14 +64,7 @@ struct PlainWorld
 
 void BM_ManagerDropsAThousandBoxes(benchmark::State& state)
 {
-    for (auto _ : state)
-    {
-        DropScene scene(kBoxes);
-        const double start = ThreadSeconds();
-        for (int32_t step = 0; step < kSteps; ++step)
-            scene.Step();
-        state.SetIterationTime(ThreadSeconds() - start);
-    }
+    TimeDropSceneSteps(state, kBoxes, DropScene::Dimensions::k3D, kSteps);
 }
 
 void BM_PlainBulletDropsAThousandBoxes(benchmark::State& state)
@@ -150,12 +134,7 @@ BENCHMARK(BM_PlainBulletRayTests)->Unit(benchmark::kMillisecond)->UseManualTime(
 
 void PrintSteadyAllocations()
 {
-    DropScene scene(kBoxes);
-    for (int32_t step = 0; step < 120; ++step)
-        scene.Step();
-    const uint64_t before = MemoryManager::GetProcessAllocationCount();
-    scene.Step();
-    const uint64_t blocks = MemoryManager::GetProcessAllocationCount() - before;
+    const uint64_t blocks = SettledStepAllocations(kBoxes, DropScene::Dimensions::k3D, 120);
     std::printf("\nheap blocks of one fixed step after 120 (%d boxes): %llu (goal 0)\n", kBoxes,
                 static_cast<unsigned long long>(blocks));
 }

@@ -5,8 +5,7 @@
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Physics2D/RegisterPhysics2DClasses.h"
-#include "Runtime/Serialize/MemoryCacheWriter.h"
-#include "Runtime/Serialize/SerializedFile.h"
+#include "Tools/Fuzz/StoredObjects.h"
 #include "Tools/SerializedFile/ToolStartup.h"
 
 #include <box2d/box2d.h>
@@ -35,34 +34,18 @@ void Decompose(const PolygonCollider2D& collider)
 
 void ReadObjects(const uint8_t* data, size_t size)
 {
-    SerializedFile* file = SerializedFile::Create();
-    CacheReaderBase* source = NewWithLabel<MemoryCacheReader>(kMemFile, data, uint64_t(size),
-                                                              SerializedFile::kDefaultCacheSize);
-    if (file->InitializeRead(source, ResourceFileGroup(), 0) == SerializedFile::kInitializeSucceeded)
-    {
-        for (const ObjectInfo& info : file->GetObjects())
-        {
-            if (info.classID != ClassID::Physics2DSettings && info.classID != ClassID::BoxCollider2D &&
-                info.classID != ClassID::PolygonCollider2D)
-                continue;
-            Object* object = Object::CreateByClassID(info.classID, 0, kMemBaseObject, kCreateObjectDefault);
-            object->ResetToDefaults();
-            const TypeTree* stored = nullptr;
-            bool converted = false;
-            file->ReadObject(info.localID, 0, false, &stored, &converted, *object);
-            object->CheckConsistency();
-            if (info.classID == ClassID::Physics2DSettings)
-            {
-                const auto& settings = *static_cast<Physics2DSettings*>(object);
-                for (int32_t a = 0; a < Physics2DSettings::kLayerCount; ++a)
-                    (void)settings.GetIgnoreLayerCollision(a, (a * 7) % Physics2DSettings::kLayerCount);
-            }
-            else if (info.classID == ClassID::PolygonCollider2D)
-                Decompose(*static_cast<PolygonCollider2D*>(object));
-            DeleteObject(object);
-        }
-    }
-    file->Release();
+    ReadStoredObjects(data, size, {ClassID::Physics2DSettings, ClassID::BoxCollider2D, ClassID::PolygonCollider2D},
+                      true,
+                      [](int32_t classID, Object& object)
+                      {
+                          if (classID == ClassID::PolygonCollider2D)
+                              Decompose(static_cast<PolygonCollider2D&>(object));
+                          if (classID != ClassID::Physics2DSettings)
+                              return;
+                          const auto& settings = static_cast<Physics2DSettings&>(object);
+                          for (int32_t a = 0; a < Physics2DSettings::kLayerCount; ++a)
+                              (void)settings.GetIgnoreLayerCollision(a, (a * 7) % Physics2DSettings::kLayerCount);
+                      });
 }
 
 // Paths as bytes: a point count byte, then that many x, y float pairs, repeated.

@@ -6,8 +6,7 @@
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsStartup.h"
 #include "Runtime/Physics/RegisterPhysicsClasses.h"
-#include "Runtime/Serialize/MemoryCacheWriter.h"
-#include "Runtime/Serialize/SerializedFile.h"
+#include "Tools/Fuzz/StoredObjects.h"
 #include "Tools/SerializedFile/ToolStartup.h"
 
 #include <cstddef>
@@ -57,31 +56,15 @@ void ReadCooked(const uint8_t* data, size_t size, bool convex)
 
 void ReadObjects(const uint8_t* data, size_t size)
 {
-    SerializedFile* file = SerializedFile::Create();
-    CacheReaderBase* source = NewWithLabel<MemoryCacheReader>(kMemFile, data, uint64_t(size),
-                                                              SerializedFile::kDefaultCacheSize);
-    if (file->InitializeRead(source, ResourceFileGroup(), 0) == SerializedFile::kInitializeSucceeded)
-    {
-        for (const ObjectInfo& info : file->GetObjects())
-        {
-            if (info.classID != ClassID::PhysicsManager && info.classID != ClassID::BoxCollider &&
-                info.classID != ClassID::Rigidbody)
-                continue;
-            Object* object = Object::CreateByClassID(info.classID, 0, kMemBaseObject, kCreateObjectDefault);
-            const TypeTree* stored = nullptr;
-            bool converted = false;
-            file->ReadObject(info.localID, 0, false, &stored, &converted, *object);
-            object->CheckConsistency();
-            if (info.classID == ClassID::PhysicsManager)
-            {
-                auto& manager = *static_cast<PhysicsManager*>(object);
-                for (int32_t a = 0; a < PhysicsManager::kLayerCount; ++a)
-                    (void)manager.GetIgnoreLayerCollision(a, (a * 7) % PhysicsManager::kLayerCount);
-            }
-            DeleteObject(object);
-        }
-    }
-    file->Release();
+    ReadStoredObjects(data, size, {ClassID::PhysicsManager, ClassID::BoxCollider, ClassID::Rigidbody}, false,
+                      [](int32_t classID, Object& object)
+                      {
+                          if (classID != ClassID::PhysicsManager)
+                              return;
+                          const auto& manager = static_cast<PhysicsManager&>(object);
+                          for (int32_t a = 0; a < PhysicsManager::kLayerCount; ++a)
+                              (void)manager.GetIgnoreLayerCollision(a, (a * 7) % PhysicsManager::kLayerCount);
+                      });
 }
 } // namespace
 

@@ -39,15 +39,6 @@ template <class TransferFunction> void OldPhysicsManager::Transfer(TransferFunct
     transfer.Align();
     transfer.Transfer(matrix, "m_LayerCollisionMatrix");
 }
-
-struct FileReleaser
-{
-    void operator()(SerializedFile* file) const
-    {
-        if (file != nullptr)
-            file->Release();
-    }
-};
 } // namespace
 
 ROVED_IMPLEMENT_OBJECT_CLASS(OldPhysicsManager, "OldPhysicsManager", false)
@@ -79,22 +70,10 @@ protected:
     // and read back the way loading reads it.
     PhysicsManager& WriteAndLoad(Object& stored, bool bigEndian = false)
     {
-        SerializedFileWriteSettings settings;
-        settings.bigEndian = bigEndian;
-        SerializedFileWriter writer(settings);
-        writer.AddObject(1, stored, ClassID::PhysicsManager);
-        const std::string path = m_Folder / "globalgamemanagers";
-        EXPECT_TRUE(writer.WriteFile(path));
-        std::unique_ptr<SerializedFile, FileReleaser> file(SerializedFile::Create());
-        EXPECT_EQ(SerializedFile::kInitializeSucceeded,
-                  file->InitializeRead(path, ResourceFileGroup(), SerializedFile::kDefaultCacheSize, 0));
         auto* loaded = static_cast<PhysicsManager*>(
             Object::CreateByClassID(ClassID::PhysicsManager, 0, kMemBaseObject, kCreateObjectDefault));
         m_Made.push_back(loaded);
-        loaded->ResetToDefaults();
-        const TypeTree* tree = nullptr;
-        bool converted = false;
-        file->ReadObject(1, 0, true, &tree, &converted, *loaded);
+        WriteAndReadAs(stored, ClassID::PhysicsManager, m_Folder / "globalgamemanagers", *loaded, bigEndian);
         return *loaded;
     }
     OldPhysicsManager& Old()

@@ -45,15 +45,6 @@ template <class TransferFunction> void OldPhysics2DSettings::Transfer(TransferFu
     transfer.Align();
     transfer.Transfer(matrix, "m_LayerCollisionMatrix");
 }
-
-struct FileReleaser
-{
-    void operator()(SerializedFile* file) const
-    {
-        if (file != nullptr)
-            file->Release();
-    }
-};
 } // namespace
 
 ROVED_IMPLEMENT_OBJECT_CLASS(OldPhysics2DSettings, "OldPhysics2DSettings", false)
@@ -85,22 +76,10 @@ protected:
     // reset, read, checked, awoken.
     Physics2DSettings& WriteAndLoad(Object& stored, bool bigEndian = false)
     {
-        SerializedFileWriteSettings settings;
-        settings.bigEndian = bigEndian;
-        SerializedFileWriter writer(settings);
-        writer.AddObject(1, stored, ClassID::Physics2DSettings);
-        const std::string path = m_Folder / "globalgamemanagers";
-        EXPECT_TRUE(writer.WriteFile(path));
-        std::unique_ptr<SerializedFile, FileReleaser> file(SerializedFile::Create());
-        EXPECT_EQ(SerializedFile::kInitializeSucceeded,
-                  file->InitializeRead(path, ResourceFileGroup(), SerializedFile::kDefaultCacheSize, 0));
         auto* loaded = static_cast<Physics2DSettings*>(
             Object::CreateByClassID(ClassID::Physics2DSettings, 0, kMemBaseObject, kCreateObjectDefault));
         m_Made.push_back(loaded);
-        loaded->ResetToDefaults();
-        const TypeTree* tree = nullptr;
-        bool converted = false;
-        file->ReadObject(1, 0, true, &tree, &converted, *loaded);
+        WriteAndReadAs(stored, ClassID::Physics2DSettings, m_Folder / "globalgamemanagers", *loaded, bigEndian);
         loaded->CheckConsistency();
         loaded->AwakeAfterLoad(0);
         return *loaded;

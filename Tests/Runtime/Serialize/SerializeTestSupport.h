@@ -107,6 +107,26 @@ struct SerializedFileReleaser
 };
 using SerializedFilePtr = std::unique_ptr<SerializedFile, SerializedFileReleaser>;
 
+// Writes the stored object into a serialized file at the path as an object of the
+// class (big-endian when asked), then reads it into loaded (reset first) the way
+// loading reads a global manager.
+inline void WriteAndReadAs(Object& stored, int32_t classID, const std::string& path, Object& loaded,
+                           bool bigEndian = false)
+{
+    SerializedFileWriteSettings settings;
+    settings.bigEndian = bigEndian;
+    SerializedFileWriter writer(settings);
+    writer.AddObject(1, stored, classID);
+    EXPECT_TRUE(writer.WriteFile(path));
+    SerializedFilePtr file(SerializedFile::Create());
+    EXPECT_EQ(SerializedFile::kInitializeSucceeded,
+              file->InitializeRead(path, ResourceFileGroup(), SerializedFile::kDefaultCacheSize, 0));
+    loaded.ResetToDefaults();
+    const TypeTree* tree = nullptr;
+    bool converted = false;
+    file->ReadObject(1, 0, true, &tree, &converted, loaded);
+}
+
 // The names of a type-tree node's children, in order, separated by spaces.
 inline std::string TypeTreeChildNames(TypeTreeIterator node)
 {
