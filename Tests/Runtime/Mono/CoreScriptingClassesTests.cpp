@@ -35,9 +35,9 @@ TEST_F(CoreScriptingClassesTest, MissingRequiredEntriesAreReportedAndOptionalOne
     EXPECT_FALSE(capture.Contains("StackTraceUtility"));
     EXPECT_FALSE(capture.Contains("StateMachineBehaviour"));
     EXPECT_FALSE(capture.Contains("OnAfterDeserialize"));
-    // Lookups run in name order ignoring case, the namespace below RovedEngine
-    // counting: "iOS.LocalNotification" comes before "NetworkMessageInfo", which an
-    // order by character codes would put first.
+    // Lookups run in name order, so the missing classes are reported in it. (The
+    // iOS notifications, whose namespace once showed the order ignores case, are
+    // found now.)
     auto position = [&](const char* text)
     {
         for (size_t i = 0; i < capture.Count(); ++i)
@@ -47,9 +47,11 @@ TEST_F(CoreScriptingClassesTest, MissingRequiredEntriesAreReportedAndOptionalOne
         }
         return capture.Count();
     };
-    EXPECT_LT(position("RovedEngine.BitStream"), position("RovedEngine.iOS.ADBannerView"));
-    ASSERT_LT(position("RovedEngine.NetworkMessageInfo"), capture.Count());
-    EXPECT_LT(position("RovedEngine.iOS.LocalNotification"), position("RovedEngine.NetworkMessageInfo"));
+    EXPECT_LT(position("RovedEngine.BitStream"), position("RovedEngine.NetworkMessageInfo"));
+    EXPECT_LT(position("RovedEngine.NetworkMessageInfo"), position("RovedEngine.NetworkViewID"));
+    ASSERT_LT(position("RovedEngine.NetworkViewID"), capture.Count());
+    EXPECT_FALSE(capture.Contains("RovedEngine.iOS.LocalNotification"));
+    EXPECT_FALSE(capture.Contains("RovedEngine.iOS.RemoteNotification"));
     EXPECT_FALSE(capture.Contains("ISerializationCallbackReceiver"));
 }
 
