@@ -507,6 +507,14 @@ void RenderingCommandBuffer::ExecuteGlobalsOnly(ShaderPassContext& context)
 
 // ---- Writer ----------------------------------------------------------------------------------------------------
 
+template <class T> void RenderingCommandBufferWriter::WriteGlobal(uint32_t commandID, int32_t nameID, const T& value)
+{
+    uint8_t* p = Begin(commandID, 4, 4 + sizeof(T));
+    command_buffer::Write(p, 0, nameID);
+    command_buffer::Write(p, 4, value);
+    m_Buffer.m_GlobalsFlag = 1;
+}
+
 uint8_t* RenderingCommandBufferWriter::Begin(uint32_t commandID, size_t alignment, size_t payloadSize)
 {
     using namespace command_buffer;
@@ -597,26 +605,17 @@ void RenderingCommandBufferWriter::ReleaseTemporaryRT(int32_t nameID)
 
 void RenderingCommandBufferWriter::SetGlobalFloat(int32_t nameID, float value)
 {
-    uint8_t* p = Begin(kCommandSetGlobalFloat, 4, 8);
-    command_buffer::Write(p, 0, nameID);
-    command_buffer::Write(p, 4, value);
-    m_Buffer.m_GlobalsFlag = 1;
+    WriteGlobal(kCommandSetGlobalFloat, nameID, value);
 }
 
 void RenderingCommandBufferWriter::SetGlobalVector(int32_t nameID, const Vector4f& value)
 {
-    uint8_t* p = Begin(kCommandSetGlobalVector, 4, 20);
-    command_buffer::Write(p, 0, nameID);
-    command_buffer::Write(p, 4, value);
-    m_Buffer.m_GlobalsFlag = 1;
+    WriteGlobal(kCommandSetGlobalVector, nameID, value);
 }
 
 void RenderingCommandBufferWriter::SetGlobalMatrix(int32_t nameID, const Matrix4x4f& value)
 {
-    uint8_t* p = Begin(kCommandSetGlobalMatrix, 4, 68);
-    command_buffer::Write(p, 0, nameID);
-    command_buffer::Write(p, 4, value);
-    m_Buffer.m_GlobalsFlag = 1;
+    WriteGlobal(kCommandSetGlobalMatrix, nameID, value);
 }
 
 void RenderingCommandBufferWriter::SetGlobalTexture(int32_t nameID, const RenderTargetIdentifier& texture)

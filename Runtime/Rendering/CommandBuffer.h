@@ -142,6 +142,8 @@ public:
 
 private:
     uint8_t* Begin(uint32_t commandID, size_t alignment, size_t payloadSize);
+    // A name ID and a value that follows it directly.
+    template <class T> void WriteGlobal(uint32_t commandID, int32_t nameID, const T& value);
     RenderingCommandBuffer& m_Buffer;
 };
 

@@ -40,14 +40,9 @@ struct DepthPassRecord
     float lodFade = 0.0f;
 };
 
-struct ReplacementPassRecord
+// The same with the node's sorting-layer key and canvas order.
+struct ReplacementPassRecord : DepthPassRecord
 {
-    uint64_t key = 0;
-    uint32_t nodeIndex = 0;
-    uint32_t subshaderIndex = 0;
-    const Shader* shader = nullptr;
-    uint32_t materialIndex = 0;
-    float lodFade = 0.0f;
     uint32_t nodeSortKey = 0;
     uint16_t canvasOrder = 0;
 };

@@ -8,7 +8,6 @@
 #include "Runtime/Jobs/JobSystem.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace shadow_caster_culling
 {
@@ -52,15 +51,7 @@ void CullRange(void* userData, uint32_t rangeIndex)
 void Combine(void* userData)
 {
     Job& job = *static_cast<Job*>(userData);
-    int32_t size = int32_t(job.ranges[0].count);
-    for (int32_t r = 1; r < job.rangeCount; ++r)
-    {
-        const JobRange& range = job.ranges[r];
-        std::memmove(job.output->indices + size, job.output->indices + range.start,
-                     size_t(range.count) * sizeof(int32_t));
-        size += int32_t(range.count);
-    }
-    job.output->size = size;
+    job.output->size = GatherKeptItems(job.output->indices, job.ranges, job.rangeCount);
 }
 } // namespace shadow_caster_culling
 
