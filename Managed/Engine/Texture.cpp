@@ -14,9 +14,34 @@ void Texture::Describe(ClassBuilder<Texture>& c)
     c.Name("RovedEngine", "Texture")
         .Parent<Object>()
         .RI2VAR_METHOD(get_width)
+        .RI2VAR_METHOD(set_width)
         .RI2VAR_METHOD(get_height)
+        .RI2VAR_METHOD(set_height)
         .RI2VAR_METHOD(set_filterMode)
-        .RI2VAR_METHOD(set_anisoLevel);
+        .RI2VAR_METHOD(set_anisoLevel)
+        .RI2VAR_METHOD(get_wrapMode)
+        .RI2VAR_METHOD(set_wrapMode)
+        .RI2VAR_METHOD(get_texelSize);
+}
+
+namespace
+{
+constexpr char kReadOnlySizeMessage[] = "A texture's width and height are those of its data and cannot be assigned";
+}
+
+void Texture::set_width(int32_t)
+{
+    ri2var::Throw<System::Exception>(kReadOnlySizeMessage);
+}
+
+void Texture::set_height(int32_t)
+{
+    ri2var::Throw<System::Exception>(kReadOnlySizeMessage);
+}
+
+void Describe(ClassBuilder<TextureWrapMode>& c)
+{
+    c.Name("RovedEngine", "TextureWrapMode");
 }
 
 void Describe(ClassBuilder<FilterMode>& c)
@@ -31,8 +56,10 @@ void Describe(ClassBuilder<TextureFormat>& c)
 
 void Texture2D::SetPixels(ri2var::Array<Color>* colors, int32_t miplevel)
 {
-    const int32_t width = std::max(get_width() >> miplevel, 1);
-    const int32_t height = std::max(get_height() >> miplevel, 1);
+    // The shift count wraps at 32, as the managed shift operator's does.
+    const int32_t shift = miplevel & 31;
+    const int32_t width = std::max(get_width() >> shift, 1);
+    const int32_t height = std::max(get_height() >> shift, 1);
     Texture2DCalls::SetPixels(this, 0, 0, width, height, colors, miplevel);
 }
 
@@ -45,6 +72,14 @@ void Texture2D::Describe(ClassBuilder<Texture2D>& c)
         .Constructor<Overload<Self, void(int32_t, int32_t, TextureFormat, bool)>(&Self::Ctor)>()
         .RI2VAR_OVERLOAD(LoadImage, bool(ri2var::Array<uint8_t>*))
         .RI2VAR_OVERLOAD(LoadImage, bool(ri2var::Array<uint8_t>*, bool))
+        .RI2VAR_OVERLOAD(SetPixels, void(ri2var::Array<Color>*))
+        .RI2VAR_OVERLOAD(SetPixels, void(ri2var::Array<Color>*, int32_t))
+        .RI2VAR_OVERLOAD(Apply, void())
+        .RI2VAR_OVERLOAD(Apply, void(bool, bool))
+        .RI2VAR_METHOD(get_mipmapCount)
+        .RI2VAR_METHOD(get_format)
+        .RI2VAR_METHOD(ReadPixels)
+        .RI2VAR_METHOD(EncodeToPNG)
         .RI2VAR_METHOD(get_whiteTexture)
         .RI2VAR_METHOD(GetPixelBilinear);
 }

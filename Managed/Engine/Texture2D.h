@@ -4,6 +4,7 @@
 // JPEG bytes.
 
 #include "Managed/Engine/Color.h"
+#include "Managed/Engine/Rect.h"
 #include "Managed/Engine/Texture.h"
 
 namespace RovedEngine
@@ -41,6 +42,13 @@ inline constexpr InternalCall<"RovedEngine.Texture2D::INTERNAL_CALL_GetPixelBili
                               "System.Single,System.Single,RovedEngine.Color&)",
                               void(Texture2D*, float, float, Color*)>
     INTERNAL_CALL_GetPixelBilinear;
+inline constexpr InternalCall<"RovedEngine.Texture2D::get_mipmapCount()", int32_t(Texture2D*)> get_mipmapCount;
+inline constexpr InternalCall<"RovedEngine.Texture2D::get_format()", TextureFormat(Texture2D*)> get_format;
+inline constexpr InternalCall<"RovedEngine.Texture2D::INTERNAL_CALL_ReadPixels(RovedEngine.Texture2D,RovedEngine.Rect&,"
+                              "System.Int32,System.Int32,System.Boolean)",
+                              void(Texture2D*, Rect*, int32_t, int32_t, bool)>
+    INTERNAL_CALL_ReadPixels;
+inline constexpr InternalCall<"RovedEngine.Texture2D::EncodeToPNG()", ri2var::Array<uint8_t>*(Texture2D*)> EncodeToPNG;
 } // namespace Texture2DCalls
 
 struct Texture2D : Texture
@@ -79,6 +87,16 @@ struct Texture2D : Texture
         Texture2DCalls::INTERNAL_CALL_GetPixelBilinear(this, u, v, &color);
         return color;
     }
+
+    int32_t get_mipmapCount() { return Texture2DCalls::get_mipmapCount(this); }
+    TextureFormat get_format() { return Texture2DCalls::get_format(this); }
+    // Copies a rectangle of the active render target into the pixels at (destX, destY).
+    void ReadPixels(Rect source, int32_t destX, int32_t destY)
+    {
+        Texture2DCalls::INTERNAL_CALL_ReadPixels(this, &source, destX, destY, true);
+    }
+    // The pixels as PNG file bytes; null when encoding fails.
+    ri2var::Array<uint8_t>* EncodeToPNG() { return Texture2DCalls::EncodeToPNG(this); }
 
     // The engine's shared opaque white texture.
     static Texture2D* get_whiteTexture() { return Texture2DCalls::get_whiteTexture(); }

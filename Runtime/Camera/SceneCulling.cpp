@@ -236,14 +236,7 @@ void CullRangeJob(void* userData, uint32_t rangeIndex)
 void CombineCullRangesJob(void* userData)
 {
     CullingJobData& data = *static_cast<CullingJobData*>(userData);
-    int32_t size = int32_t(data.ranges[0].count);
-    for (int32_t r = 1; r < data.rangeCount; ++r)
-    {
-        const JobRange& range = data.ranges[r];
-        std::memmove(data.output->indices + size, data.output->indices + range.start, size_t(range.count) * sizeof(int32_t));
-        size += int32_t(range.count);
-    }
-    data.output->size = size;
+    data.output->size = GatherKeptItems(data.output->indices, data.ranges, data.rangeCount);
 }
 } // namespace
 

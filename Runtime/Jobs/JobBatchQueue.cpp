@@ -173,6 +173,19 @@ int32_t CountCompactedItems(const JobRange* ranges, int32_t rangeCount)
     return 0;
 }
 
+int32_t GatherKeptItems(int32_t* items, const JobRange* ranges, int32_t rangeCount)
+{
+    if (rangeCount <= 0)
+        return 0;
+    int32_t size = int32_t(ranges[0].count);
+    for (int32_t r = 1; r < rangeCount; ++r)
+    {
+        std::memmove(items + ranges[0].start + size, items + ranges[r].start, size_t(ranges[r].count) * sizeof(int32_t));
+        size += int32_t(ranges[r].count);
+    }
+    return size;
+}
+
 int32_t TakeLastItemAbove(JobRange* ranges, int32_t rangeCount, int32_t floor)
 {
     for (int32_t i = rangeCount - 1; i > floor; --i)

@@ -76,6 +76,9 @@ int32_t SplitIntoJobRanges(JobRange* ranges, int32_t itemCount, int32_t minimumI
 // range and sets count to what it kept.
 // The end of the kept items of the last non-empty range; 0 when all are empty.
 int32_t CountCompactedItems(const JobRange* ranges, int32_t rangeCount);
+// Moves the kept items of every range behind those of the first, so that they are
+// contiguous from the first range's start; returns their number.
+int32_t GatherKeptItems(int32_t* items, const JobRange* ranges, int32_t rangeCount);
 // Removes the last item of the last non-empty range above floor and returns its
 // index; -1 when there is none.
 int32_t TakeLastItemAbove(JobRange* ranges, int32_t rangeCount, int32_t floor);

@@ -10,13 +10,20 @@
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Mono/TextureBindings.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Texture2D.h"
 
+#include <cstring>
+
 namespace
 {
+// Cleared for the rest of the run once a download filled a texture without the
+// site's permission: from then on scripts may not read the screen back.
+bool gScreenReadAllowed = true;
+
 const Texture& TextureArgument(ScriptingObjectPtr texture)
 {
     if (texture == nullptr)
@@ -45,10 +52,40 @@ void Texture_set_anisoLevel(ScriptingObjectPtr self, int32_t level)
     static_cast<Texture*>(ScriptingWrapperGetNativeSelf(self))->SetAnisoLevel(level);
 }
 
+void Texture_set_wrapMode(ScriptingObjectPtr self, RovedEngine::TextureWrapMode mode)
+{
+    static_cast<Texture*>(ScriptingWrapperGetNativeSelf(self))->SetWrapMode(int32_t(mode));
+}
+
+RovedEngine::TextureWrapMode Texture_get_wrapMode(ScriptingObjectPtr self)
+{
+    return RovedEngine::TextureWrapMode(
+        static_cast<Texture*>(ScriptingWrapperGetNativeSelf(self))->GetSettings().m_WrapMode);
+}
+
+void Texture_INTERNAL_get_texelSize(ScriptingObjectPtr self, RovedEngine::Vector2* size)
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    static_cast<Texture*>(ScriptingWrapperGetNativeSelf(self))->GetScriptTexelSize(x, y);
+    *size = RovedEngine::Vector2{x, y};
+}
+
+// Calls that touch pixels need the texture to keep them.
+Texture2D& ReadableTexture(ScriptingObjectPtr self)
+{
+    auto& texture = *static_cast<Texture2D*>(ScriptingWrapperGetNativeSelf(self));
+    if (!texture.IsReadable())
+        RaiseRovedException("Texture '%s' is not readable, the texture memory can not be accessed from scripts. You "
+                            "can make the texture readable in the Texture Import Settings.",
+                            texture.GetName());
+    return texture;
+}
+
 // The engine object is made, given its storage and bound to the new managed
 // object; a size or format the texture refuses leaves the managed object unbound.
 void Texture2D_Internal_Create(ScriptingObjectPtr self, int32_t width, int32_t height, int32_t format, bool mipmap,
-                               bool /*linear*/, void* nativeTexture)
+                               bool linear, void* nativeTexture)
 {
     auto* texture =
         static_cast<Texture2D*>(Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
@@ -56,10 +93,10 @@ void Texture2D_Internal_Create(ScriptingObjectPtr self, int32_t width, int32_t h
     const int32_t options = (mipmap ? kTextureCreateMipmaps : 0) | (nativeTexture != nullptr ? kTextureCreateNoStorage : 0);
     if (!texture->InitTexture(width, height, format, options, 1, -1, nativeTexture))
     {
-        ErrorString("Failed to create texture because of invalid parameters.");
         DeleteObject(texture);
-        return;
+        RaiseRovedException("Failed to create texture because of invalid parameters.");
     }
+    texture->SetColorSpace(linear ? 0 : 1);
     ScriptingBindWrapper(self, texture);
     texture->AwakeAfterLoad(kAwakeFromCode);
 }
@@ -78,7 +115,7 @@ bool Texture2D_LoadImage(ScriptingObjectPtr self, ScriptingArrayPtr data, bool m
 void Texture2D_SetPixels(ScriptingObjectPtr self, int32_t x, int32_t y, int32_t width, int32_t height,
                          ScriptingArrayPtr colors, int32_t mip)
 {
-    auto& texture = *static_cast<Texture2D*>(ScriptingWrapperGetNativeSelf(self));
+    Texture2D& texture = ReadableTexture(self);
     if (colors == nullptr)
         RaiseArgumentNullException("colors");
     const uintptr_t count = ScriptingArrayLength(colors);
@@ -92,14 +129,47 @@ void Texture2D_SetPixels(ScriptingObjectPtr self, int32_t x, int32_t y, int32_t 
 
 void Texture2D_Apply(ScriptingObjectPtr self, bool updateMipmaps, bool makeNoLongerReadable)
 {
-    static_cast<Texture2D*>(ScriptingWrapperGetNativeSelf(self))->Apply(updateMipmaps, makeNoLongerReadable);
+    ReadableTexture(self).Apply(updateMipmaps, makeNoLongerReadable);
+}
+
+int32_t Texture2D_get_mipmapCount(ScriptingObjectPtr self)
+{
+    return static_cast<Texture2D*>(ScriptingWrapperGetNativeSelf(self))->GetMipmapCount();
+}
+
+RovedEngine::TextureFormat Texture2D_get_format(ScriptingObjectPtr self)
+{
+    return RovedEngine::TextureFormat(static_cast<Texture2D*>(ScriptingWrapperGetNativeSelf(self))->GetEffectiveFormat());
+}
+
+void Texture2D_ReadPixels(ScriptingObjectPtr self, RovedEngine::Rect* source, int32_t destX, int32_t destY,
+                          bool recalculateMipMaps)
+{
+    Texture2D& texture = ReadableTexture(self);
+    if (!gScreenReadAllowed)
+        RaiseSecurityException("Reading from the screen is not allowed when you have used a downloaded texture "
+                               "without proper crossdomain.xml authorization");
+    texture.ReadPixels(0, int32_t(source->x), int32_t(source->y), int32_t(source->width), int32_t(source->height),
+                       destX, destY, false, recalculateMipMaps);
+}
+
+ScriptingArrayPtr Texture2D_EncodeToPNG(ScriptingObjectPtr self)
+{
+    Texture2D& texture = ReadableTexture(self);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    if (!texture.EncodeToPNG(bytes))
+        return nullptr;
+    ScriptingArrayPtr array = ScriptingArrayNew(ri2var::ClassOf<uint8_t>(), bytes.size());
+    if (!bytes.empty())
+        std::memcpy(ScriptingArrayElementPtr(array, 0, 1), bytes.data(), bytes.size());
+    return array;
 }
 
 // A texture without CPU pixels raises instead of sampling (scripts rely on the exception).
 void Texture2D_GetPixelBilinear(ScriptingObjectPtr self, float u, float v, RovedEngine::Color* color)
 {
-    auto& texture = *static_cast<Texture2D*>(ScriptingWrapperGetNativeSelf(self));
-    if (!texture.IsReadable() || texture.GetTextureData() == nullptr || !texture.GetTextureData()->HasPixels())
+    Texture2D& texture = ReadableTexture(self);
+    if (texture.GetTextureData() == nullptr || !texture.GetTextureData()->HasPixels())
         RaiseRovedException("Texture '%s' is not readable, the texture memory can not be accessed from scripts. You "
                             "can make the texture readable in the Texture Import Settings.",
                             texture.GetName());
@@ -115,12 +185,24 @@ ScriptingObjectPtr Texture2D_get_whiteTexture()
 }
 } // namespace
 
+void SetScreenReadAllowed(bool allowed)
+{
+    gScreenReadAllowed = allowed;
+}
+
 void RegisterTextureInternalCalls()
 {
     RegisterInternalCall(RovedEngine::TextureCalls::Internal_GetWidth, &Texture_Internal_GetWidth);
     RegisterInternalCall(RovedEngine::TextureCalls::Internal_GetHeight, &Texture_Internal_GetHeight);
     RegisterInternalCall(RovedEngine::TextureCalls::set_filterMode, &Texture_set_filterMode);
     RegisterInternalCall(RovedEngine::TextureCalls::set_anisoLevel, &Texture_set_anisoLevel);
+    RegisterInternalCall(RovedEngine::TextureCalls::get_wrapMode, &Texture_get_wrapMode);
+    RegisterInternalCall(RovedEngine::TextureCalls::set_wrapMode, &Texture_set_wrapMode);
+    RegisterInternalCall(RovedEngine::TextureCalls::INTERNAL_get_texelSize, &Texture_INTERNAL_get_texelSize);
+    RegisterInternalCall(RovedEngine::Texture2DCalls::get_mipmapCount, &Texture2D_get_mipmapCount);
+    RegisterInternalCall(RovedEngine::Texture2DCalls::get_format, &Texture2D_get_format);
+    RegisterInternalCall(RovedEngine::Texture2DCalls::INTERNAL_CALL_ReadPixels, &Texture2D_ReadPixels);
+    RegisterInternalCall(RovedEngine::Texture2DCalls::EncodeToPNG, &Texture2D_EncodeToPNG);
     RegisterInternalCall(RovedEngine::Texture2DCalls::Internal_Create, &Texture2D_Internal_Create);
     RegisterInternalCall(RovedEngine::Texture2DCalls::LoadImage, &Texture2D_LoadImage);
     RegisterInternalCall(RovedEngine::Texture2DCalls::get_whiteTexture, &Texture2D_get_whiteTexture);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Math/Vector2.h"
+#include "Runtime/Rendering/CommandBuffer.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 #include <cstdint>
@@ -105,6 +106,8 @@ class CameraRenderLoopHolder
 {
 public:
     ImageFilters imageFilters;
+    // The buffers attached at each of the camera's events.
+    CommandBufferLists commandBuffers{kCameraEventCount};
 };
 
 // The camera's holder, made on first use.

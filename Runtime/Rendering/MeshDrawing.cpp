@@ -146,19 +146,23 @@ void MeshIntermediateRenderer::Destroy()
     mesh_drawing::RendererPool().Deallocate(this);
 }
 
+void SetMeshNodeDrawing(RenderNode& node, RenderNodePageAllocator& pages, RenderNodePageAllocator::Cursor& cursor,
+                        int32_t meshInstanceID)
+{
+    node.geometryKey = meshInstanceID;
+    auto* data = static_cast<mesh_drawing::MeshNodeData*>(pages.Allocate(cursor, sizeof(mesh_drawing::MeshNodeData)));
+    data->meshInstanceID = meshInstanceID;
+    node.customData = data;
+    node.nodeKind = mesh_drawing::kNodeKindMayBatch;
+    node.renderCallback = &DrawMeshNode;
+    node.batchCallback = &DrawMeshNodeBatch;
+}
+
 int32_t MeshIntermediateRenderer::PrepareRenderNode(RenderNode* nodes, const RenderNodePreparationEntry& entry)
 {
     if (PPtr<Mesh>::Dereference(m_MeshInstanceID) == nullptr)
         return -1;
     const int32_t index = IntermediateRenderer::PrepareRenderNode(nodes, entry);
-    RenderNode& node = nodes[index];
-    node.geometryKey = m_MeshInstanceID;
-    auto* data = static_cast<mesh_drawing::MeshNodeData*>(
-        entry.pages->Allocate(*entry.cursor, sizeof(mesh_drawing::MeshNodeData)));
-    data->meshInstanceID = m_MeshInstanceID;
-    node.customData = data;
-    node.nodeKind = mesh_drawing::kNodeKindMayBatch;
-    node.renderCallback = &DrawMeshNode;
-    node.batchCallback = &DrawMeshNodeBatch;
+    SetMeshNodeDrawing(nodes[index], *entry.pages, *entry.cursor, m_MeshInstanceID);
     return index;
 }

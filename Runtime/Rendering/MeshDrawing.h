@@ -24,6 +24,10 @@ void DrawMeshNow(GfxDevice& device, const ChannelAssigns& pass, Mesh& mesh, cons
 // so a mesh deleted since the node was made draws nothing.
 void DrawMeshNode(RenderNodeQueue& queue, int32_t nodeIndex, void* passState, int32_t subMesh);
 void DrawMeshNodeBatch(RenderNodeQueue& queue, const int32_t* nodeIndices, int32_t count, void* passState);
+// Makes the node draw the mesh of the ID through the callbacks above; its data
+// comes from the pages.
+void SetMeshNodeDrawing(RenderNode& node, RenderNodePageAllocator& pages, RenderNodePageAllocator::Cursor& cursor,
+                        int32_t meshInstanceID);
 
 // Geometry without vertex data; two or more instances need instancing support
 // ("Can't do instanced Graphics.DrawProcedural" otherwise).

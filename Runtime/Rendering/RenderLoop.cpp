@@ -5,6 +5,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Camera/QualitySettings.h"
+#include "Runtime/Rendering/BillboardParams.h"
 #include "Runtime/Rendering/ForwardLightLists.h"
 #include "Runtime/Rendering/ForwardRenderLoop.h"
 #include "Runtime/Rendering/GraphicsBindings.h"
@@ -163,8 +165,19 @@ void RunImageEffects(Camera& camera, ImageFilters& filters, bool opaque)
         RenderTexture::SetActive(finalTarget);
 }
 
+namespace render_loop_lists
+{
+// Replays the buffers attached at one of the camera's events.
+void RunCameraEvent(Camera& camera, int32_t event)
+{
+    if (CameraRenderLoopHolder* holder = camera.GetRenderLoopHolder())
+        holder->commandBuffers.Run(event, GetDefaultPassContext());
+}
+} // namespace render_loop_lists
+
 void RunStandardRenderLoop(Camera& camera, CullResults& results)
 {
+    using render_loop_lists::RunCameraEvent;
     SharedRendererScene& scene = results.GetSharedRendererScene();
     // The light lists build in jobs while the object lists are made. Deferred
     // cameras draw forward, so every node of theirs is lit forward too.
@@ -178,13 +191,30 @@ void RunStandardRenderLoop(Camera& camera, CullResults& results)
     const bool previousSRGB = device != nullptr && device->GetSRGBWrite();
     if (device != nullptr)
         device->SetSRGBWrite(GetActiveColorSpace() == kLinearColorSpace);
+    if (device != nullptr)
+    {
+        const QualitySettings* quality = GetQualitySettings();
+        const bool faceCamera = quality != nullptr && quality->GetLevelCount() > 0 &&
+                                quality->GetCurrent().billboardsFaceCameraPosition;
+        SetupBillboardParams(GetDefaultPassContext().keywords, *device, faceCamera, camera.GetWorldToCameraMatrix(),
+                             camera.GetPosition());
+    }
     ImageFilters* filters = BeginImageEffects(camera);
-    RenderForwardList(*context, context->opaque, true, true);
+    // The camera is cleared before the first event's buffers draw.
+    camera.Clear();
+    RunCameraEvent(camera, kCameraEventBeforeForwardOpaque);
+    RenderForwardList(*context, context->opaque, true, false);
+    RunCameraEvent(camera, kCameraEventAfterForwardOpaque);
     if (filters != nullptr && filters->HasOpaqueFilters())
         RunImageEffects(camera, *filters, true);
+    RunCameraEvent(camera, kCameraEventBeforeForwardAlpha);
     RenderForwardList(*context, context->transparent, false, false);
+    RunCameraEvent(camera, kCameraEventAfterForwardAlpha);
     if (filters != nullptr)
         RunImageEffects(camera, *filters, false);
+    RunCameraEvent(camera, kCameraEventAfterEverything);
+    if (CameraRenderLoopHolder* holder = camera.GetRenderLoopHolder())
+        holder->commandBuffers.ReleaseTemporaries();
     if (device != nullptr)
         device->SetSRGBWrite(previousSRGB);
     context->Release(kMemTempAlloc);

@@ -2,6 +2,8 @@
 // into it, refused sizes and the argument checks.
 
 #include "Managed/Engine/Texture2D.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/ImageDecoding.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
@@ -58,13 +60,78 @@ TEST_F(TextureBindingsTest, ATextureMadeFromScriptTakesTheSizeOfTheImageLoadedIn
 
 TEST_F(TextureBindingsTest, RefusedSizesLeaveTheObjectUnboundAndMissingArgumentsRaise)
 {
-    auto* refused = ri2var::New<RE::Texture2D>(-1, 5);
-    EXPECT_FALSE(RE::Object::op_Implicit(refused));
-    EXPECT_EQ(m_Log.CountContaining("Failed to create texture because of invalid parameters."), 1u);
+    EXPECT_EQ(ManagedExceptionName([&] { ri2var::New<RE::Texture2D>(-1, 5); }), "RovedException");
 
     auto* texture = ri2var::New<RE::Texture2D>(1, 1, RE::TextureFormat::RGB24, false);
     EXPECT_EQ(ManagedExceptionName([&] { texture->LoadImage(nullptr); }), "ArgumentNullException");
     EXPECT_EQ(ManagedExceptionName([&] { RE::TextureCalls::Internal_GetWidth(nullptr); }), "ArgumentNullException");
+    RE::Object::DestroyImmediate(texture);
+}
+
+TEST_F(TextureBindingsTest, WholeLevelSetPixelsDerivesItsBlockFromTheShiftedSize)
+{
+    // The block is observable through the array-size check: a shorter array than
+    // the block raises ArgumentException.
+    struct Case
+    {
+        int32_t level;
+        int32_t blockPixels;
+    };
+    const Case cases[] = {{3, 2 * 1}, {5, 1 * 1}, {32, 16 * 4}};
+    auto* texture = ri2var::New<RE::Texture2D>(16, 4);
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(ManagedExceptionName([&] { texture->SetPixels(ri2var::NewArray<RE::Color>(c.blockPixels), c.level); }),
+                  "")
+            << "level " << c.level;
+        if (c.blockPixels > 1)
+            EXPECT_EQ(ManagedExceptionName(
+                          [&] { texture->SetPixels(ri2var::NewArray<RE::Color>(c.blockPixels - 1), c.level); }),
+                      "ArgumentException")
+                << "level " << c.level;
+    }
+    RE::Object::DestroyImmediate(texture);
+}
+
+TEST_F(TextureBindingsTest, SizeIsReadOnlyAndFormatDefaultsToFourBytesPerPixel)
+{
+    auto* texture = ri2var::New<RE::Texture2D>(8, 2);
+    EXPECT_EQ(ManagedExceptionName([&] { texture->set_width(3); }), "Exception");
+    EXPECT_EQ(ManagedExceptionName([&] { texture->set_height(3); }), "Exception");
+    EXPECT_EQ(texture->get_width(), 8);
+    EXPECT_EQ(texture->get_height(), 2);
+    texture->set_wrapMode(RE::TextureWrapMode::Clamp);
+    EXPECT_EQ(texture->get_wrapMode(), RE::TextureWrapMode::Clamp);
+    EXPECT_FLOAT_EQ(texture->get_texelSize().x, 1.0f / 8.0f);
+    EXPECT_EQ(texture->get_mipmapCount(), 4);
+    RE::Object::DestroyImmediate(texture);
+
+    // An engine texture without storage keeps the format -1, which reads as 5.
+    auto* bare = static_cast<Texture2D*>(Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject,
+                                                                 kCreateObjectDefault));
+    bare->ResetToDefaults();
+    auto* wrapper = reinterpret_cast<RE::Texture2D*>(GetOrCreateScriptingWrapper(bare));
+    EXPECT_EQ(wrapper->get_format(), RE::TextureFormat::ARGB32);
+    DeleteObject(bare);
+}
+
+TEST_F(TextureBindingsTest, PixelCallsNeedAReadableTextureAndPngBytesComeBack)
+{
+    auto* texture = ri2var::New<RE::Texture2D>(1, 1);
+    ri2var::Array<uint8_t>* png = texture->EncodeToPNG();
+    ASSERT_NE(png, nullptr);
+    const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    ASSERT_GE(png->Length(), 8);
+    EXPECT_TRUE(std::equal(signature, signature + 8, png->Data()));
+
+    texture->Apply(false, true);
+    for (const auto& call : std::vector<std::function<void()>>{
+             [&] { texture->EncodeToPNG(); },
+             [&] { texture->SetPixels(ri2var::NewArray<RE::Color>(1)); },
+             [&] { texture->Apply(); },
+             [&] { texture->GetPixelBilinear(0.5f, 0.5f); },
+         })
+        EXPECT_EQ(ManagedExceptionName(call), "RovedException");
     RE::Object::DestroyImmediate(texture);
 }
 } // namespace

@@ -1,0 +1,6 @@
+#pragma once
+
+// Scripts may read the screen back until a download without the site's
+// permission filled a texture; the download code clears the permission for the
+// rest of the run.
+void SetScreenReadAllowed(bool allowed);

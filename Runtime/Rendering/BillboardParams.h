@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector4.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+
+class GfxDevice;
+
+// ---- Billboard frame -----------------------------------------------------------------------
+// The camera-facing frame billboard shaders read: "roved_BillboardTangent",
+// "roved_BillboardNormal", "roved_BillboardCameraParams" and the keyword
+// "BILLBOARD_FACE_CAMERA_POS". Set for every camera and every shadow view.
+
+struct BillboardFrame
+{
+    Vector3f tangent;
+    Vector3f normal;
+    float angle = 0.0f;
+};
+// The frame of a world-to-camera matrix. Looking straight up or down the tangent is
+// the camera's x axis.
+BillboardFrame CalculateBillboardFrame(const Matrix4x4f& worldToCamera);
+
+// Sets the keyword and the three vectors; returns the billboard angle.
+float SetupBillboardParams(ShaderKeywordSet& keywords, GfxDevice& device, bool faceCameraPosition,
+                           const Matrix4x4f& worldToCamera, const Vector3f& cameraPosition);
+
+// Saves the three vectors and the keyword; restores them only when Setup ran.
+class BillboardParamsScope
+{
+public:
+    BillboardParamsScope(ShaderKeywordSet& keywords, GfxDevice& device);
+    ~BillboardParamsScope();
+    BillboardParamsScope(const BillboardParamsScope&) = delete;
+    BillboardParamsScope& operator=(const BillboardParamsScope&) = delete;
+
+    void Setup(bool faceCameraPosition, const Matrix4x4f& worldToCamera, const Vector3f& cameraPosition);
+
+private:
+    ShaderKeywordSet& m_Keywords;
+    GfxDevice& m_Device;
+    Vector4f m_Tangent;
+    Vector4f m_Normal;
+    Vector4f m_CameraParams;
+    bool m_KeywordWasOn = false;
+    bool m_Changed = false;
+};

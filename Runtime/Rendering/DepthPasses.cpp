@@ -1,0 +1,173 @@
+#include "Runtime/Rendering/DepthPasses.h"
+
+#include "Runtime/Camera/RenderNode.h"
+#include "Runtime/Shaders/assets/Material.h"
+#include "Runtime/Shaders/assets/Shader.h"
+#include "Runtime/Shaders/runtime/ShaderObjects.h"
+#include "Runtime/Shaders/runtime/ShaderRuntime.h"
+
+#include <bit>
+
+namespace depth_passes
+{
+constexpr uint32_t kShadowsOnlyBits = 0x3u << 6;
+constexpr int32_t kLastOpaqueQueue = 2500;
+
+float ViewDepth(const RenderNode& node, const Matrix4x4f& worldToCamera)
+{
+    const Vector3f& c = node.worldBounds.m_Center;
+    const Matrix4x4f& m = worldToCamera;
+    return -(m.Get(2, 0) * c.x + m.Get(2, 1) * c.y + m.Get(2, 2) * c.z + m.Get(2, 3));
+}
+
+int32_t TagValue(const Shading::SubShader& subShader, int32_t tagID)
+{
+    const auto found = subShader.tags.find(tagID);
+    return found != subShader.tags.end() ? found->second : -1;
+}
+
+const SharedMaterialData* MaterialData(const RenderNode& node, int32_t m)
+{
+    return static_cast<const SharedMaterialData*>(node.materials[m].sharedMaterialData);
+}
+
+DepthPassKeyFields KeyFields(const RenderNode& node, const SharedMaterialData& material, int32_t m, int32_t subShader,
+                             float depth)
+{
+    DepthPassKeyFields fields;
+    fields.materialIndex = uint32_t(m);
+    fields.geometryKey = node.geometryKey;
+    fields.materialKey = material.stateKey;
+    fields.depth = depth;
+    fields.lightmapIgnore = node.lightmapIgnore;
+    fields.subshaderIndex = uint32_t(subShader);
+    return fields;
+}
+} // namespace depth_passes
+
+ReplacementDescriptor MakeReplacementDescriptor(const Shader* shader, const char* tagName)
+{
+    ReplacementDescriptor descriptor;
+    descriptor.shader = shader;
+    descriptor.tagID = tagName == nullptr || tagName[0] == '\0' ? -1 : ShaderTagID(tagName);
+    return descriptor;
+}
+
+int32_t ChooseReplacementSubShader(const SharedMaterialData& material, const ReplacementDescriptor& replacement)
+{
+    using namespace depth_passes;
+    const Shading::Shader* own = material.shader != nullptr ? material.shader->GetRuntimeShader() : nullptr;
+    if (replacement.shader == nullptr)
+        return own != nullptr ? own->activeSubShader : -1;
+    if (replacement.tagID < 0)
+        return 0;
+    int32_t value = material.GetTagOverride(replacement.tagID);
+    if (value < 0 && own != nullptr && size_t(own->activeSubShader) < own->subShaders.size())
+        value = TagValue(*own->subShaders[size_t(own->activeSubShader)], replacement.tagID);
+    if (value < 0)
+        return -1;
+    const Shading::Shader* runtime = replacement.shader->GetRuntimeShader();
+    if (runtime == nullptr)
+        return -1;
+    for (size_t i = 0; i < runtime->subShaders.size(); ++i)
+        if (TagValue(*runtime->subShaders[i], replacement.tagID) == value)
+            return int32_t(i);
+    return -1;
+}
+
+uint64_t MakeDepthPassKey(const DepthPassKeyFields& f)
+{
+    uint64_t key = (uint64_t(f.materialIndex) & 15u) << 16;
+    key |= (uint64_t(uint32_t(f.geometryKey)) & 0xFFFFu) << 20;
+    key |= (uint64_t(f.materialKey >> 1) & 31u) << 36;
+    key |= (uint64_t(std::bit_cast<uint32_t>(f.depth) >> 22) & 0x3FFu) << 41;
+    key |= (uint64_t(uint32_t(f.lightmapIgnore)) & 0xFFu) << 51;
+    key |= (uint64_t(f.subshaderIndex) & 31u) << 59;
+    return key;
+}
+
+void BuildDepthPassRecords(const RenderNodeQueue& queue, const ReplacementDescriptor& replacement,
+                           const Matrix4x4f& worldToCamera, dynamic_array<DepthPassRecord>& out)
+{
+    using namespace depth_passes;
+    out.clear();
+    for (int32_t i = 0; i < queue.GetPreparedCount(); ++i)
+    {
+        const RenderNode& node = queue.GetNode(i);
+        if ((node.flags & kShadowsOnlyBits) == kShadowsOnlyBits)
+            continue;
+        const float depth = ViewDepth(node, worldToCamera);
+        for (int32_t m = 0; m < node.materialCount; ++m)
+        {
+            const SharedMaterialData* material = MaterialData(node, m);
+            if (material == nullptr || material->shader == nullptr || material->shader->GetRuntimeShader() == nullptr)
+                continue;
+            const Shading::Shader& own = *material->shader->GetRuntimeShader();
+            const int32_t renderQueue = node.materials[m].customRenderQueue >= 0
+                                            ? node.materials[m].customRenderQueue
+                                            : own.GetRenderQueue(own.activeSubShader);
+            if (renderQueue > kLastOpaqueQueue)
+                continue;
+            const int32_t subShader = ChooseReplacementSubShader(*material, replacement);
+            if (subShader < 0)
+                continue;
+            const Shader* shader = replacement.shader != nullptr ? replacement.shader : material->shader;
+            int32_t passIndex = 0;
+            if (shader->GetShadowCasterPassForSubShader(subShader, &passIndex) == nullptr)
+                continue;
+            DepthPassRecord record;
+            record.key = MakeDepthPassKey(KeyFields(node, *material, m, subShader, depth));
+            record.nodeIndex = uint32_t(i);
+            record.subshaderIndex = uint32_t(subShader);
+            record.shader = shader;
+            record.materialIndex = uint32_t(m);
+            record.lodFade = node.lodFade;
+            out.push_back(record);
+        }
+    }
+}
+
+void BuildReplacementPassRecords(const RenderNodeQueue& queue, const ReplacementDescriptor& replacement,
+                                 const Matrix4x4f& worldToCamera, dynamic_array<ReplacementPassRecord>& out)
+{
+    using namespace depth_passes;
+    out.clear();
+    for (int32_t i = 0; i < queue.GetPreparedCount(); ++i)
+    {
+        const RenderNode& node = queue.GetNode(i);
+        const float depth = ViewDepth(node, worldToCamera);
+        for (int32_t m = 0; m < node.materialCount; ++m)
+        {
+            const SharedMaterialData* material = MaterialData(node, m);
+            if (material == nullptr)
+                continue;
+            const int32_t subShader = ChooseReplacementSubShader(*material, replacement);
+            if (subShader < 0)
+                continue;
+            ReplacementPassRecord record;
+            record.key = MakeDepthPassKey(KeyFields(node, *material, m, subShader, depth));
+            record.nodeIndex = uint32_t(i);
+            record.subshaderIndex = uint32_t(subShader);
+            record.shader = replacement.shader != nullptr ? replacement.shader : material->shader;
+            record.materialIndex = uint32_t(m);
+            record.lodFade = node.lodFade;
+            record.nodeSortKey = node.sortKey;
+            record.canvasOrder = node.canvasOrder;
+            out.push_back(record);
+        }
+    }
+}
+
+bool DepthPassLess(const DepthPassRecord& a, const DepthPassRecord& b)
+{
+    return a.key < b.key;
+}
+
+bool ReplacementPassLess(const ReplacementPassRecord& a, const ReplacementPassRecord& b)
+{
+    if (a.nodeSortKey != b.nodeSortKey)
+        return a.nodeSortKey < b.nodeSortKey;
+    if (a.key != b.key)
+        return a.key < b.key;
+    return a.canvasOrder > b.canvasOrder;
+}

@@ -1,0 +1,158 @@
+#include "Runtime/Rendering/Shadows/ShadowShaderParams.h"
+
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/BuiltinValuesByName.h"
+#include "Runtime/Rendering/Shadows/ShadowCulling.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/assets/Material.h"
+#include "Runtime/Shaders/assets/Shader.h"
+#include "Runtime/Shaders/runtime/ShaderObjects.h"
+#include "Runtime/Shaders/runtime/ShaderRuntime.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+Vector4f CalculateLightShadowData(float cameraFarClip, float shadowStrength, float shadowDistance, float fadeDistance)
+{
+    Vector4f data{1.0f - shadowStrength, std::numeric_limits<float>::infinity(), 0.0f, 1.0f};
+    if (fadeDistance > 0.0f)
+    {
+        data.y = cameraFarClip / shadowDistance;
+        data.z = 1.0f / (0.2f * shadowDistance);
+        data.w = -(fadeDistance - 0.2f * shadowDistance) * data.z;
+    }
+    return data;
+}
+
+bool GetShadowFadeCenterAndType(const Vector3f& cameraPosition, const Vector3f& cameraForward, bool orthographic,
+                                float fieldOfView, float cameraFarClip, float qualityShadowDistance, bool stableFit,
+                                ShadowFade& out)
+{
+    out.shadowDistance = std::min(cameraFarClip, qualityShadowDistance);
+    if (stableFit)
+    {
+        Vector3f centre;
+        float radius;
+        CalculateShadowSphere(cameraPosition, cameraForward, orthographic, fieldOfView, out.shadowDistance, centre,
+                              radius);
+        out.centreAndType = Vector4f{centre.x, centre.y, centre.z, 1.0f};
+        out.fadeDistance = radius;
+        return true;
+    }
+    out.centreAndType = Vector4f{cameraPosition.x, cameraPosition.y, cameraPosition.z, 0.0f};
+    out.fadeDistance = out.shadowDistance;
+    return false;
+}
+
+void SetShadowKeywords(ShaderKeywordSet& keywords, int32_t lightType, int32_t lightShadowType,
+                       int32_t shadowProjection, bool screenSpace, bool softShadowsAllowed)
+{
+    auto set = [&keywords](int32_t keyword, bool on) {
+        if (on)
+            keywords.Enable(keyword);
+        else
+            keywords.Disable(keyword);
+    };
+    set(kKeywordShadowsSoft, lightShadowType == 2 && softShadowsAllowed);
+    set(kKeywordShadowsSplitSpheres, lightType == kLightDirectional && lightShadowType != 0 && shadowProjection == 1);
+    set(kKeywordShadowsScreen, screenSpace);
+    set(kKeywordShadowsCube, !screenSpace && lightType == kLightPoint);
+    set(kKeywordShadowsDepth, !screenSpace && lightType != kLightPoint);
+}
+
+void ClearShadowKeywords(ShaderKeywordSet& keywords)
+{
+    for (int32_t keyword = kKeywordShadowsDepth; keyword <= kKeywordShadowsSingleCascade; ++keyword)
+        keywords.Disable(keyword);
+}
+
+bool AreSoftShadowsEnabled(int32_t qualityShadows, float qualityShadowDistance)
+{
+    return qualityShadows > 1 && qualityShadowDistance > 0.0f;
+}
+
+Vector4f CalculateShadowCascadeScales(const Matrix4x4f worldToShadow[4])
+{
+    auto axisLength = [](const Matrix4x4f& m) { return Magnitude(m.GetAxisX()) + 1e-6f; };
+    const float first = axisLength(worldToShadow[0]);
+    return Vector4f{1.0f, first / axisLength(worldToShadow[1]), first / axisLength(worldToShadow[2]),
+                    first / axisLength(worldToShadow[3])};
+}
+
+void SetCascadedShadowShaderParams(GfxDevice& device, const Matrix4x4f worldToShadow[4], int32_t cascadeCount,
+                                   const float splitDistances[5], const Vector4f splitSpheres[4],
+                                   ShaderKeywordSet& keywords)
+{
+    SetBuiltinMatrix(device, "roved_WorldToShadow1", worldToShadow[1]);
+    SetBuiltinMatrix(device, "roved_WorldToShadow2", worldToShadow[2]);
+    SetBuiltinMatrix(device, "roved_WorldToShadow3", worldToShadow[3]);
+    SetBuiltinVector(device, "_LightSplitsNear",
+                     Vector4f{splitDistances[0], splitDistances[1], splitDistances[2], splitDistances[3]});
+    SetBuiltinVector(device, "_LightSplitsFar",
+                     Vector4f{splitDistances[1], splitDistances[2], splitDistances[3], splitDistances[4]});
+    static const char* const kSphereNames[4] = {"roved_ShadowSplitSpheres0", "roved_ShadowSplitSpheres1",
+                                                "roved_ShadowSplitSpheres2", "roved_ShadowSplitSpheres3"};
+    for (int i = 0; i < 4; ++i)
+        SetBuiltinVector(device, kSphereNames[i], splitSpheres[i]);
+    SetBuiltinVector(device, "roved_ShadowSplitSqRadii",
+                     Vector4f{splitSpheres[0].w, splitSpheres[1].w, splitSpheres[2].w, splitSpheres[3].w});
+    SetBuiltinVector(device, "roved_ShadowCascadeScales", CalculateShadowCascadeScales(worldToShadow));
+    if (cascadeCount < 2)
+        keywords.Enable(kKeywordShadowsSingleCascade);
+    else
+        keywords.Disable(kKeywordShadowsSingleCascade);
+}
+
+// ---- Screen-space shadow collection --------------------------------------------------------
+
+int32_t SelectScreenSpaceShadowSubShader(const Shading::Shader& shader, bool softShadows, int32_t shaderLevel)
+{
+    if (!softShadows || shaderLevel < 30)
+        return 0;
+    const int32_t filterTag = ShaderTagID("ShadowmapFilter");
+    const int32_t pcf = ShaderTagID("PCF_5x5");
+    for (size_t i = 0; i < shader.subShaders.size(); ++i)
+    {
+        const ShaderTagMap& tags = shader.subShaders[i]->tags;
+        const auto found = tags.find(filterTag);
+        if (found != tags.end() && found->second == pcf)
+            return i >= 1 ? int32_t(i) : 0;
+    }
+    return 0;
+}
+
+namespace
+{
+constexpr uint32_t kCollectMaterialHideFlags = 61;
+Material* gScreenSpaceShadowMaterial = nullptr;
+} // namespace
+
+Material* GetScreenSpaceShadowMaterial()
+{
+    if (gScreenSpaceShadowMaterial == nullptr)
+    {
+        GraphicsSettings* settings = GetGraphicsSettings();
+        const int32_t shaderID =
+            settings != nullptr ? settings->GetBuiltinShaderSettings(kBuiltinShaderScreenSpaceShadows).m_Shader.instanceID
+                                : 0;
+        auto* shader = dynamic_cast<Shader*>(DereferenceInstanceID(shaderID));
+        if (shader != nullptr && shader->GetRuntimeShader() != nullptr &&
+            !shader->GetRuntimeShader()->subShaders.empty() &&
+            shader->GetRuntimeShader()->subShaders[0]->GetValidPassCount() >= 1)
+            gScreenSpaceShadowMaterial = Material::CreateMaterial(shader, kCollectMaterialHideFlags);
+    }
+    if (gScreenSpaceShadowMaterial == nullptr)
+        LogMessageOnce("Screenspace cascaded shadow map support is disabled in graphics settings", kLogModeWarning, 0);
+    return gScreenSpaceShadowMaterial;
+}
+
+void CleanupScreenSpaceShadowMaterial()
+{
+    if (gScreenSpaceShadowMaterial != nullptr)
+        DeleteObject(gScreenSpaceShadowMaterial);
+    gScreenSpaceShadowMaterial = nullptr;
+}

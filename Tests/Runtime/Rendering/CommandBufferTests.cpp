@@ -1,0 +1,164 @@
+// Command buffers written by the in-process writer: the stream walk and its
+// failures, texture resolution and its one-time warnings, blits, and the render
+// nodes reserved for draw commands.
+#include "Runtime/Camera/RenderNode.h"
+#include "Runtime/Rendering/CommandBuffer.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/runtime/PassState.h"
+#include "Tests/Runtime/Shaders/assets/ShaderAssetTestSupport.h"
+#include "Tests/Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const char kOnePassShader[] = R"shader(Shader "Test/OnePass" {
+Properties { _MainTex ("Base", 2D) = "white" {} }
+SubShader { Pass { Program "vp" { SubProgram "gles3 " { "v" } } Program "fp" { SubProgram "gles3 " { "f" } } } }
+}
+)shader";
+
+class CommandBufferTest : public ShaderAssetTest
+{
+protected:
+    void SetUp() override
+    {
+        ShaderAssetTest::SetUp();
+        ClearLogMessageOnceSet();
+    }
+
+    // Prepares and executes the buffer as a render loop does at an event.
+    void Run(RenderingCommandBuffer& buffer)
+    {
+        RenderNodeQueue queue(kMemTempAlloc);
+        buffer.Prepare(m_Context, queue);
+        buffer.Execute(m_Context, queue);
+        queue.Clear();
+    }
+
+    size_t ClearCount() const { return m_Device.CallsStartingWith("Clear").size(); }
+
+    ShaderPassContext m_Context;
+};
+} // namespace
+
+TEST_F(CommandBufferTest, BlitWithAPassTheShaderLacksDrawsNothing)
+{
+    Material* material = Track(Material::CreateMaterial(NewShader(kOnePassShader), 0));
+    material->SetName("Glow");
+    RenderingCommandBuffer buffer("Effects");
+    RenderingCommandBufferWriter writer(buffer);
+    writer.Blit(RenderTargetIdentifier::Builtin(kBuiltinRTCurrentActive),
+                RenderTargetIdentifier::Builtin(kBuiltinRTCameraTarget), material->GetInstanceID(), 5);
+    LogCapture log;
+    Run(buffer);
+    Run(buffer);
+    EXPECT_EQ(log.CountContaining("Invalid pass number (5) for Graphics.Blit. Material=Glow, npasses=1"), 1u);
+    EXPECT_TRUE(m_Device.draws.empty());
+
+    RenderingCommandBuffer valid("Effects");
+    RenderingCommandBufferWriter(valid).Blit(RenderTargetIdentifier::Builtin(kBuiltinRTCurrentActive),
+                                             RenderTargetIdentifier::Builtin(kBuiltinRTCameraTarget),
+                                             material->GetInstanceID(), 0);
+    Run(valid);
+    EXPECT_EQ(m_Device.draws.size(), 1u);
+    buffer.ReleaseTemporaries();
+    valid.ReleaseTemporaries();
+}
+
+TEST_F(CommandBufferTest, TargetsResolveWithWarningsOncePerText)
+{
+    RenderingCommandBuffer buffer("Targets");
+    RenderingCommandBufferWriter writer(buffer);
+    // No camera renders: the camera target is the back buffer, silently.
+    writer.SetRenderTarget(RenderTargetIdentifier::Builtin(kBuiltinRTCameraTarget));
+    writer.SetGlobalTexture(FastPropertyName::GetID("_Missing").index,
+                            RenderTargetIdentifier::Temporary(FastPropertyName::GetID("_NeverMade").index));
+    writer.SetRenderTarget(RenderTargetIdentifier::Builtin(5));
+    LogCapture log;
+    for (int i = 0; i < 3; ++i)
+        Run(buffer);
+    EXPECT_EQ(log.CountContaining("CommandBuffer: temporary render texture _NeverMade not found while executing "
+                                  "Targets (SetRenderTarget)"),
+              1u);
+    EXPECT_EQ(log.CountContaining("CommandBuffer: built-in render texture type 5 not found while executing Targets "
+                                  "(SetRenderTarget)"),
+              1u);
+    EXPECT_EQ(log.Count(), 2u);
+}
+
+TEST_F(CommandBufferTest, UnknownAndTruncatedCommandsEndTheWalkWithOneError)
+{
+    struct Case
+    {
+        uint32_t badCommand;
+        const char* error;
+    };
+    const Case cases[] = {
+        {42, "Unknown RenderingCommandBuffer command: 42 (previous command: 7) in Walk"},
+        // A blit header with no room for its payload: the stream ends inside it.
+        {kCommandBlit, "Unknown RenderingCommandBuffer command: 6 (previous command: 7) in Walk"},
+    };
+    for (const Case& c : cases)
+    {
+        ClearLogMessageOnceSet();
+        m_Device.calls.clear();
+        RenderingCommandBuffer buffer("Walk");
+        RenderingCommandBufferWriter writer(buffer);
+        writer.ClearRenderTarget(true, true, ColorRGBAf{0, 0, 0, 1});
+        writer.WriteBareCommand(c.badCommand);
+        if (c.badCommand != kCommandBlit)
+            writer.ClearRenderTarget(true, true, ColorRGBAf{1, 1, 1, 1}); // never reached
+        LogCapture log;
+        Run(buffer);
+        Run(buffer);
+        EXPECT_EQ(log.CountContaining(c.error), 1u) << c.error;
+        EXPECT_EQ(log.Count(), 1u) << c.error;
+        EXPECT_EQ(ClearCount(), 2u) << "only the first clear, once per run";
+    }
+}
+
+TEST_F(CommandBufferTest, ReservedNodesStartEmpty)
+{
+    RenderNodeQueue queue(kMemTempAlloc);
+    // A node slot that held a callback earlier in the frame, then was given up.
+    queue.ResizeZeroed(2);
+    queue.GetNode(1).cleanupCallback = [](RenderNodeQueue&, int32_t) { FAIL() << "stale cleanup called"; };
+    queue.ResizeZeroed(1);
+
+    RenderingCommandBuffer buffer("Draws");
+    Material* material = Track(Material::CreateMaterial(NewShader(kOnePassShader), 0));
+    // The mesh does not exist: the command draws nothing and writes no node.
+    RenderingCommandBufferWriter(buffer).DrawMesh(Matrix4x4f{}, 123456, material->GetInstanceID(), 0, -1);
+    EXPECT_EQ(buffer.GetDrawNodeCount(), 1u);
+    buffer.Prepare(m_Context, queue);
+    ASSERT_EQ(queue.GetNodeCount(), 2);
+    EXPECT_EQ(queue.GetNode(1).cleanupCallback, nullptr);
+    EXPECT_EQ(queue.GetNode(1).renderCallback, nullptr);
+    buffer.Execute(m_Context, queue);
+    EXPECT_TRUE(m_Device.draws.empty());
+    queue.Clear();
+    buffer.ReleaseTemporaries();
+}
+
+TEST_F(CommandBufferTest, EmptyBuffersChangeNothingAndListsKeepTheirOrder)
+{
+    RenderingCommandBuffer empty("Empty");
+    Run(empty);
+    EXPECT_TRUE(m_Device.calls.empty());
+
+    CommandBufferLists lists(kCameraEventCount);
+    auto* first = new RenderingCommandBuffer("First");
+    auto* second = new RenderingCommandBuffer("Second");
+    RenderingCommandBufferWriter(*first).ClearRenderTarget(false, true, ColorRGBAf{1, 0, 0, 1});
+    RenderingCommandBufferWriter(*second).ClearRenderTarget(false, true, ColorRGBAf{0, 1, 0, 1});
+    lists.Add(kCameraEventAfterEverything, *first);
+    lists.Add(kCameraEventAfterEverything, *second);
+    first->ReleaseSelfDeleting();
+    second->ReleaseSelfDeleting();
+    EXPECT_EQ(lists.GetCount(kCameraEventAfterEverything), 2u);
+    lists.Run(kCameraEventAfterEverything, m_Context);
+    EXPECT_EQ(ClearCount(), 2u);
+    lists.ClearAll();
+    EXPECT_TRUE(lists.IsEmpty(kCameraEventAfterEverything));
+}

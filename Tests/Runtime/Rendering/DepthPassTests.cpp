@@ -1,0 +1,116 @@
+// The records of the depth and depth-normals passes: which objects reach them and
+// with which subshader.
+#include "Runtime/Camera/RenderNode.h"
+#include "Runtime/Rendering/DepthPasses.h"
+#include "Runtime/Shaders/runtime/ShaderRuntime.h"
+#include "Tests/Runtime/Shaders/assets/ShaderAssetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <vector>
+
+namespace
+{
+#define CASTER_PASS                                                                                                    \
+    "Pass { Tags { \"LightMode\"=\"ShadowCaster\" } Program \"vp\" { SubProgram \"gles3 \" { \"v\" } } Program "     \
+    "\"fp\" { SubProgram \"gles3 \" { \"f\" } } }"
+
+const char kOpaqueShader[] = "Shader \"Test/Opaque\" { SubShader { Tags { \"RenderType\"=\"Opaque\" } " CASTER_PASS
+                             " } }";
+const char kTransparentShader[] = "Shader \"Test/Transparent\" { SubShader { Tags { \"Queue\"=\"Transparent\" "
+                                  "\"RenderType\"=\"Transparent\" } " CASTER_PASS " } }";
+const char kUntaggedShader[] = "Shader \"Test/Untagged\" { SubShader { " CASTER_PASS " } }";
+const char kReplacementShader[] =
+    "Shader \"Test/DepthNormals\" { SubShader { Tags { \"RenderType\"=\"Opaque\" } " CASTER_PASS
+    " } SubShader { Tags { \"RenderType\"=\"Transparent\" } " CASTER_PASS " } }";
+
+class DepthPassTest : public ShaderAssetTest
+{
+protected:
+    // One node per material, each with its custom queue (-1: the shader's).
+    RenderNodeQueue& Nodes(const std::vector<std::pair<Material*, int32_t>>& materials)
+    {
+        m_Queue.Clear();
+        m_Queue.ResizeZeroed(int32_t(materials.size()));
+        m_Queue.SetCounts(int32_t(materials.size()), 0);
+        for (size_t i = 0; i < materials.size(); ++i)
+        {
+            auto& slot = m_Materials.emplace_back();
+            slot.sharedMaterialData = materials[i].first->AcquireSharedMaterialData();
+            slot.customRenderQueue = materials[i].second;
+            RenderNode& node = m_Queue.GetNode(int32_t(i));
+            node.materialCount = 1;
+            node.materials = &slot;
+        }
+        return m_Queue;
+    }
+    void TearDown() override
+    {
+        m_Queue.Clear();
+        ShaderAssetTest::TearDown();
+    }
+    Material* NewMaterial(const char* text) { return Track(Material::CreateMaterial(NewShader(text), 0)); }
+
+    RenderNodeQueue m_Queue{kMemTempAlloc};
+    std::deque<RenderNodeMaterial> m_Materials;
+};
+} // namespace
+
+TEST_F(DepthPassTest, OnlyOpaqueQueuesReachTheDepthTexture)
+{
+    Material* opaque = NewMaterial(kOpaqueShader);
+    Material* transparent = NewMaterial(kTransparentShader);
+    RenderNodeQueue& queue = Nodes({{opaque, -1}, {transparent, -1}, {transparent, 2400}});
+    dynamic_array<DepthPassRecord> records(kMemTempAlloc);
+    BuildDepthPassRecords(queue, ReplacementDescriptor{}, Matrix4x4f{}, records);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].nodeIndex, 0u);
+    EXPECT_EQ(records[1].nodeIndex, 2u) << "queue 2400 on a transparent shader";
+
+    // Shadow-only nodes are left out of the depth pass but not of the replacement pass.
+    queue.GetNode(0).flags = 0x3u << 6;
+    BuildDepthPassRecords(queue, ReplacementDescriptor{}, Matrix4x4f{}, records);
+    EXPECT_EQ(records.size(), 1u);
+}
+
+TEST_F(DepthPassTest, ReplacementTagPicksTheSubShaderOrLeavesTheObjectOut)
+{
+    Material* opaque = NewMaterial(kOpaqueShader);
+    Material* transparent = NewMaterial(kTransparentShader);
+    Material* untagged = NewMaterial(kUntaggedShader);
+    Shader* replacement = NewShader(kReplacementShader);
+    RenderNodeQueue& queue = Nodes({{opaque, -1}, {transparent, -1}, {untagged, -1}});
+    dynamic_array<ReplacementPassRecord> records(kMemTempAlloc);
+
+    BuildReplacementPassRecords(queue, MakeReplacementDescriptor(replacement, "RenderType"), Matrix4x4f{}, records);
+    ASSERT_EQ(records.size(), 2u) << "the untagged object has no RenderType and no override";
+    EXPECT_EQ(records[0].subshaderIndex, 0u);
+    EXPECT_EQ(records[1].subshaderIndex, 1u);
+    EXPECT_EQ(records[1].shader, replacement);
+
+    // An empty tag name draws everything with subshader 0.
+    BuildReplacementPassRecords(queue, MakeReplacementDescriptor(replacement, ""), Matrix4x4f{}, records);
+    ASSERT_EQ(records.size(), 3u);
+    for (const ReplacementPassRecord& record : records)
+        EXPECT_EQ(record.subshaderIndex, 0u);
+
+    // The material's own override counts before its shader's tag.
+    untagged->SetTagOverride("RenderType", "Transparent");
+    Nodes({{untagged, -1}});
+    BuildReplacementPassRecords(m_Queue, MakeReplacementDescriptor(replacement, "RenderType"), Matrix4x4f{}, records);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].subshaderIndex, 1u);
+}
+
+TEST_F(DepthPassTest, KeyOrdersSubShaderAboveDepthAboveMaterial)
+{
+    DepthPassKeyFields near;
+    near.depth = 1.0f;
+    DepthPassKeyFields far = near;
+    far.depth = 100.0f;
+    EXPECT_LT(MakeDepthPassKey(near), MakeDepthPassKey(far));
+    near.subshaderIndex = 1;
+    EXPECT_GT(MakeDepthPassKey(near), MakeDepthPassKey(far));
+    EXPECT_EQ(MakeDepthPassKey(DepthPassKeyFields{}) & 0xFFFFu, 0u);
+}
