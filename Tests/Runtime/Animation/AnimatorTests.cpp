@@ -16,6 +16,7 @@
 #include "Runtime/Serialize/TypeTreeTransfer.h"
 #include "Tests/Runtime/Animation/LegacyAnimationTestSupport.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ManagedTestSupport.h"
 #include "Tools/Animation/ControllerRun.h"
 
 #include <gtest/gtest.h>
@@ -380,4 +381,53 @@ TEST_F(AnimatorTest, CrossFadeAtNegativeInfinityToTheCurrentStateKeepsIt)
     EXPECT_GT(memory.m_CurrentStatePreviousTime, before);
     auto* managed = reinterpret_cast<RovedEngine::Animator*>(GetOrCreateScriptingWrapper(&animator));
     EXPECT_NE(nullptr, managed->get_runtimeAnimatorController());
+}
+
+// ---- Legacy animation on the managed side ----
+
+TEST_F(AnimatorTest, ManagedAnimationsEnumerateTheirStatesAndCrossFadeByNameOverAThirdOfASecond)
+{
+    AnimationClip& a = MakeClip("A", kWrapLoop);
+    AnimationClip& b = MakeClip("B", kWrapLoop);
+    AnimationClip& c = MakeClip("C", kWrapLoop);
+    for (AnimationClip* clip : {&a, &b, &c})
+        clip->AddPositionCurve("", Vector(0.0f, 1.0f, Vector3f(0.0f, 0.0f, 0.0f), Vector3f(1.0f, 0.0f, 0.0f)));
+    Animation& native = AddAnimation(MakeObject("Legacy"), {&a, &b, &c});
+    auto* animation = reinterpret_cast<RovedEngine::Animation*>(GetOrCreateScriptingWrapper(&native));
+    System::Collections::IEnumerator* states = animation->GetEnumerator();
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        std::vector<std::string> names;
+        while (states->MoveNext())
+        {
+            auto* state = reinterpret_cast<RovedEngine::AnimationState*>(states->get_Current());
+            names.push_back(ri2var::StringToUTF8(state->get_name()));
+        }
+        EXPECT_EQ((std::vector<std::string>{"A", "B", "C"}), names) << pass;
+        states->Reset();
+    }
+    EXPECT_NE("", ManagedExceptionOf([&] { animation->GetStateAtIndex(3); }));
+
+    Animation& explicitFade = AddAnimation(MakeObject("Explicit"), {&a, &b, &c});
+    auto* other = reinterpret_cast<RovedEngine::Animation*>(GetOrCreateScriptingWrapper(&explicitFade));
+    animation->CrossFade(ri2var::ToManaged("B"));
+    other->CrossFade(ri2var::ToManaged("B"), 0.3f, RovedEngine::PlayMode::StopSameLayer);
+    const double start = m_Time->GetCurTime();
+    native.UpdateAnimation(start + 0.1);
+    explicitFade.UpdateAnimation(start + 0.1);
+    EXPECT_EQ(explicitFade.GetState("B")->GetWeight(), native.GetState("B")->GetWeight());
+    EXPECT_GT(native.GetState("B")->GetWeight(), 0.0f);
+    EXPECT_LT(native.GetState("B")->GetWeight(), 1.0f);
+}
+
+TEST_F(AnimatorTest, ANewAnimationEventHasEmptyStringsAndItsSenderGetterLogsAnError)
+{
+    auto* event = ri2var::New<RovedEngine::AnimationEvent>();
+    EXPECT_EQ("", ri2var::StringToUTF8(event->get_functionName()));
+    EXPECT_EQ("", ri2var::StringToUTF8(event->get_stringParameter()));
+    LogCapture log;
+    EXPECT_EQ(nullptr, event->get_animationState());
+    EXPECT_EQ(1u, log.Count());
+    event->get_animatorStateInfo();
+    EXPECT_EQ(2u, log.Count());
 }
