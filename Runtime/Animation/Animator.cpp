@@ -1,5 +1,6 @@
 #include "Runtime/Animation/Animator.h"
 
+#include "Runtime/Animation/AnimatorScripting.h"
 #include "Runtime/Animation/Controller/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Controller/RuntimeAnimatorController.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -749,6 +750,7 @@ void InitializeAnimatorClass()
          {&kOnDidModifyAnimatorController, &kOnDidModifyMotion, &kOnDidDeleteMotion, &kOnDidModifyAvatar})
         AddClassMessageHandler(ClassID::Animator, *message, &HandleAssetChanged, MessageData::kNone);
     AddClassMessageHandler(ClassID::Animator, kOnDidAddComponent, &HandleComponentAdded, ClassID::Component);
+    RegisterStateMachineBehaviourMessages();
 }
 
 void CleanupAnimatorClass() {}

@@ -5,6 +5,7 @@
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorScripting.h"
 #include "Runtime/Animation/Controller/RuntimeAnimatorController.h"
+#include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -66,7 +67,70 @@ RovedEngine::RuntimeAnimatorController* Animator_get_runtimeAnimatorController(R
                : nullptr;
 }
 
+// ---- StateMachineBehaviour messages ----
+
+struct BehaviourMessageClasses
+{
+    ScriptingClassPtr animator;
+    ScriptingClassPtr stateInfo;
+    ScriptingClassPtr int32;
+    ScriptingClassPtr controllerPlayable;
+};
+
+BehaviourMessageClasses LookUpMessageClasses()
+{
+    return BehaviourMessageClasses{ScriptingFindClassByName(kEngineAssembly, "RovedEngine", "Animator"),
+                                   ScriptingFindClassByName(kEngineAssembly, "RovedEngine", "AnimatorStateInfo"),
+                                   ScriptingFindClassByName("mscorlib.dll", "System", "Int32"),
+                                   ScriptingFindClassByName(kEngineAssembly, "RovedEngine.Experimental.Director",
+                                                            "AnimatorControllerPlayable")};
+}
+
+// (Animator, AnimatorStateInfo, int[, AnimatorControllerPlayable]); other
+// parameter counts are accepted unchecked.
+ScriptingMethodPtr CheckStateMessage(ScriptingMethodPtr method, ScriptingClassPtr klass, Object* behaviour)
+{
+    const BehaviourMessageClasses c = LookUpMessageClasses();
+    switch (ScriptingMethodGetParameterCount(method))
+    {
+    case 4:
+        return CheckMethodParameters(method, klass, c.animator, c.stateInfo, c.int32, c.controllerPlayable, behaviour)
+                   ? method
+                   : nullptr;
+    case 3:
+        return CheckMethodParameters(method, klass, c.animator, c.stateInfo, c.int32, behaviour) ? method : nullptr;
+    default:
+        return method;
+    }
+}
+
+// (Animator, int[, AnimatorControllerPlayable]).
+ScriptingMethodPtr CheckStateMachineMessage(ScriptingMethodPtr method, ScriptingClassPtr klass, Object* behaviour)
+{
+    const BehaviourMessageClasses c = LookUpMessageClasses();
+    switch (ScriptingMethodGetParameterCount(method))
+    {
+    case 3:
+        return CheckMethodParameters(method, klass, c.animator, c.int32, c.controllerPlayable, behaviour) ? method
+                                                                                                        : nullptr;
+    case 2:
+        return CheckMethodParameters(method, klass, c.animator, c.int32, behaviour) ? method : nullptr;
+    default:
+        return method;
+    }
+}
 } // namespace animator_scripting
+
+void RegisterStateMachineBehaviourMessages()
+{
+    using namespace animator_scripting;
+    const char* const stateMessages[] = {"OnStateEnter", "OnStateExit", "OnStateUpdate", "OnStateMove", "OnStateIK"};
+    int32_t entry = kFirstModuleMethod;
+    for (const char* name : stateMessages)
+        RegisterScriptMethodCacheEntry(entry++, &CheckStateMessage, name);
+    RegisterScriptMethodCacheEntry(entry++, &CheckStateMachineMessage, "OnStateMachineEnter");
+    RegisterScriptMethodCacheEntry(entry, &CheckStateMachineMessage, "OnStateMachineExit");
+}
 
 void RegisterAnimatorInternalCalls()
 {

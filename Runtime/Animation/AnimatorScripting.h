@@ -8,3 +8,6 @@ int32_t AnimatorStringToHash(const char* utf8);
 
 // The internal calls of RovedEngine.Animator (registered with the animation module's).
 void RegisterAnimatorInternalCalls();
+// The StateMachineBehaviour message methods (entries 22 to 28 of the script
+// method table) with the checks of their parameter lists.
+void RegisterStateMachineBehaviourMessages();

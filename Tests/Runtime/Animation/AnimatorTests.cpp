@@ -3,6 +3,8 @@
 // onto the hierarchy, and its scripting interface.
 
 #include "Managed/Engine/Animator.h"
+#include "Managed/Engine/StateMachineBehaviour.h"
+#include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorScripting.h"
 #include "Runtime/Animation/Controller/AnimatorControllerPlayable.h"
@@ -430,4 +432,64 @@ TEST_F(AnimatorTest, ANewAnimationEventHasEmptyStringsAndItsSenderGetterLogsAnEr
     EXPECT_EQ(1u, log.Count());
     event->get_animatorStateInfo();
     EXPECT_EQ(2u, log.Count());
+}
+
+// ---- StateMachineBehaviour messages ----
+
+namespace
+{
+struct TwoParameterStateScript : RovedEngine::StateMachineBehaviour
+{
+    void OnStateEnter(RovedEngine::Animator*, int32_t) {}
+    static void Describe(ri2var::ClassBuilder<TwoParameterStateScript>& c)
+    {
+        using Self = TwoParameterStateScript;
+        c.Name("AnimatorTests", "TwoParameterStateScript")
+            .Parent<RovedEngine::StateMachineBehaviour>()
+            .RI2VAR_METHOD(OnStateEnter);
+    }
+};
+struct WrongTypesStateScript : RovedEngine::StateMachineBehaviour
+{
+    void OnStateEnter(float, float, float) {}
+    static void Describe(ri2var::ClassBuilder<WrongTypesStateScript>& c)
+    {
+        using Self = WrongTypesStateScript;
+        c.Name("AnimatorTests", "WrongTypesStateScript")
+            .Parent<RovedEngine::StateMachineBehaviour>()
+            .RI2VAR_METHOD(OnStateEnter);
+    }
+};
+void DescribeAnimatorTestAssembly(ri2var::AssemblyBuilder& assembly)
+{
+    assembly.Add<TwoParameterStateScript>().Add<WrongTypesStateScript>();
+}
+const ri2var::AssemblyDefinition kAnimatorTestAssembly{"AnimatorTests.dll", &DescribeAnimatorTestAssembly};
+
+class StateMessageTest : public LegacyAnimationTest
+{
+protected:
+    StateMessageTest() { m_ExtraAssemblies.push_back("AnimatorTests.dll"); }
+    void SetUp() override
+    {
+        static const bool registered = (ri2var::RegisterAssembly(kAnimatorTestAssembly), true);
+        (void)registered;
+        LegacyAnimationTest::SetUp();
+        RegisterStateMachineBehaviourMessages();
+    }
+};
+} // namespace
+
+TEST_F(StateMessageTest, TwoParametersAreAcceptedUncheckedAndThreeOfTheWrongTypesAreIgnoredWithTheBridgesMessage)
+{
+    constexpr int32_t kOnStateEnter = 22;
+    MonoScriptCache* accepted = BuildScriptCache(ri2var::ClassOf<TwoParameterStateScript>(), nullptr);
+    EXPECT_NE(nullptr, accepted->GetMethod(kOnStateEnter));
+    accepted->Release();
+
+    LogCapture log;
+    MonoScriptCache* refused = BuildScriptCache(ri2var::ClassOf<WrongTypesStateScript>(), nullptr);
+    EXPECT_EQ(nullptr, refused->GetMethod(kOnStateEnter));
+    EXPECT_TRUE(log.Contains("The function will be ignored.")) << log.Count();
+    refused->Release();
 }
