@@ -10,6 +10,7 @@
 #include "Runtime/Animation/Controller/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Controller/DescribedAnimatorController.h"
 #include "Runtime/Director/DirectorManager.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Serialize/BinaryTransfer.h"
@@ -349,6 +350,45 @@ TEST_F(AnimatorTest, AHandledAnimatorMoveTakesTheRootAndAtDeltaZeroTheFirstEvalu
     EXPECT_EQ(Vector3f(), animator.GetVelocity());
     Frame(animator, kStep);
     EXPECT_FALSE(animator.GetFirstEval());
+}
+
+// Two Animators under one root write one transform hierarchy on two workers at
+// once: each touches only its own transforms and their own change bytes (the
+// thread sanitizer's run of the stress tests checks that they share no word).
+TEST_F(AnimatorTest, StressTwoAnimatorsUnderOneRootWriteOneHierarchyOnTwoWorkers)
+{
+    const bool ownJobSystem = GetJobSystemQueue() == nullptr;
+    if (ownJobSystem)
+        CreateJobSystem(2);
+    GameObject& root = MakeObject("Stage");
+    std::vector<Animator*> animators;
+    std::vector<GameObject*> quads;
+    for (const char* name : {"RigA", "RigB"})
+    {
+        GameObject& rig = MakeObject(name, &T(root));
+        quads.push_back(&MakeObject("Quad", &T(rig)));
+        auto* animator =
+            static_cast<Animator*>(Object::CreateByClassID(ClassID::Animator, 0, kMemBaseObject, kCreateObjectDefault));
+        animator->ResetToDefaults();
+        animator->SetController(m_Controller);
+        rig.AddComponentInternal(animator);
+        animators.push_back(animator);
+    }
+    // Both in one update and one write: the second runner's entries join the first's phase lists.
+    for (int frame = 0; frame < 200; ++frame)
+    {
+        for (Animator* animator : animators)
+            animator->GetRunner()->Advance(kStep);
+        GetDirectorManager().RunPhase(3);
+        GetDirectorManager().RunPhase(4);
+    }
+    EXPECT_EQ(T(*quads[0]).GetLocalPosition().y, T(*quads[1]).GetLocalPosition().y);
+    EXPECT_NE(0.0f, T(*quads[0]).GetLocalPosition().y);
+    for (Animator* animator : animators)
+        animator->Stop();
+    GetDirectorManager().RunPhase(3);
+    if (ownJobSystem)
+        DestroyJobSystem();
 }
 
 // ---- Scripting ----
