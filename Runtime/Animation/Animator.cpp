@@ -666,6 +666,7 @@ void Animator::WriteRootValues()
         // Root motion owns the root's position and rotation.
         std::fill_n(written.position, 3, -1);
         std::fill_n(written.euler, 3, -1);
+        std::fill_n(written.quaternion, 4, -1);
     }
     if (!written.DrivesPosition() && !written.DrivesRotation() && !written.DrivesScale())
         return;

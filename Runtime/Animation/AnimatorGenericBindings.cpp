@@ -9,6 +9,7 @@
 #include "Runtime/Transform/Transform.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -25,6 +26,7 @@ enum ChannelKind
     kPositionChannel,
     kEulerChannel,
     kScaleChannel,
+    kQuaternionChannel,
 };
 
 // "m_LocalPosition.y", "localPosition.y", "localEulerAngles.z", "m_LocalScale.x" ...
@@ -36,10 +38,20 @@ ChannelKind ParseTransformChannel(const CurveDestination& curve, int32_t& axis)
     if (attribute.rfind("m_", 0) == 0)
         attribute = attribute.substr(2);
     const size_t dot = attribute.rfind('.');
-    if (dot == std::string::npos || dot + 2 != attribute.size() || attribute[dot + 1] < 'x' || attribute[dot + 1] > 'z')
+    if (dot == std::string::npos || dot + 2 != attribute.size())
         return kNoChannel;
-    axis = attribute[dot + 1] - 'x';
+    const char component = attribute[dot + 1];
     const std::string name = attribute.substr(0, dot);
+    if (component == 'w' && (name == "LocalRotation" || name == "localRotation"))
+    {
+        axis = 3;
+        return kQuaternionChannel;
+    }
+    if (component < 'x' || component > 'z')
+        return kNoChannel;
+    axis = component - 'x';
+    if (name == "LocalRotation" || name == "localRotation")
+        return kQuaternionChannel;
     if (name == "LocalPosition" || name == "localPosition")
         return kPositionChannel;
     if (name == "LocalEulerAngles" || name == "localEulerAngles" || name == "localEulerAnglesRaw" ||
@@ -52,6 +64,11 @@ ChannelKind ParseTransformChannel(const CurveDestination& curve, int32_t& axis)
 
 float DefaultOf(const AnimatorTransformChannels& channels, ChannelKind kind, int32_t axis)
 {
+    if (kind == kQuaternionChannel)
+    {
+        const Quaternionf& q = channels.defaultRotation;
+        return axis == 0 ? q.x : axis == 1 ? q.y : axis == 2 ? q.z : q.w;
+    }
     const Vector3f& v = kind == kPositionChannel ? channels.defaultPosition
                         : kind == kEulerChannel  ? channels.defaultEuler
                                                  : channels.defaultScale;
@@ -89,7 +106,10 @@ bool BindValue(AnimatorGenericBindings& bindings, const CurveDestination& curve,
             if (node == &root)
                 bindings.rootChannels = int32_t(found - bindings.transforms.begin());
         }
-        int32_t* slots = kind == kPositionChannel ? found->position : kind == kEulerChannel ? found->euler : found->scale;
+        int32_t* slots = kind == kPositionChannel     ? found->position
+                         : kind == kEulerChannel      ? found->euler
+                         : kind == kQuaternionChannel ? found->quaternion
+                                                      : found->scale;
         slots[axis] = value;
         defaultValue = DefaultOf(*found, kind, axis);
         return true;
@@ -194,7 +214,20 @@ void WriteAnimatorTransform(const AnimatorTransformChannels& channels, const Par
     Transform& transform = *channels.transform;
     if (channels.DrivesPosition())
         transform.SetLocalPositionNoNotify(read(channels.position, channels.defaultPosition));
-    if (channels.DrivesRotation())
+    if (channels.DrivesQuaternion())
+    {
+        Quaternionf q = channels.defaultRotation;
+        float* components[4] = {&q.x, &q.y, &q.z, &q.w};
+        for (int axis = 0; axis < 4; ++axis)
+        {
+            if (channels.quaternion[axis] >= 0)
+                *components[axis] = values.m_FloatValues[uint32_t(channels.quaternion[axis])];
+        }
+        // All four driven to zero: the default rotation rather than no number.
+        const float length = std::sqrt(Dot(q, q));
+        transform.SetLocalRotationNoNotify(length > 1e-6f ? Normalize(q) : channels.defaultRotation);
+    }
+    else if (channels.DrivesEuler())
     {
         const Vector3f degrees = read(channels.euler, channels.defaultEuler);
         transform.SetLocalRotationNoNotify(QuaternionFromEulerRad(degrees * kDeg2Rad, kAnimatorEulerOrder));

@@ -4,6 +4,7 @@
 // float curves only, so every distinct curve ("path/attribute") becomes one float
 // value of the set. Curves on a transform's local position, Euler angles or scale
 // group per transform into channels the write job sets without notifications;
+// "m_LocalRotation.x" to ".w" drive the rotation directly (normalised when written);
 // every other curve resolves through the binding cache to a property target that
 // the main thread writes. The values the targets hold at binding time are the
 // defaults the evaluation falls back to and the pose a rebind writes back.
@@ -25,6 +26,7 @@ struct AnimatorTransformChannels
     Transform* transform = nullptr;
     int32_t position[3] = {-1, -1, -1};
     int32_t euler[3] = {-1, -1, -1};
+    int32_t quaternion[4] = {-1, -1, -1, -1};
     int32_t scale[3] = {-1, -1, -1};
     Vector3f defaultPosition;
     Vector3f defaultEuler; // degrees
@@ -32,7 +34,12 @@ struct AnimatorTransformChannels
     Vector3f defaultScale;
 
     bool DrivesPosition() const { return position[0] >= 0 || position[1] >= 0 || position[2] >= 0; }
-    bool DrivesRotation() const { return euler[0] >= 0 || euler[1] >= 0 || euler[2] >= 0; }
+    bool DrivesEuler() const { return euler[0] >= 0 || euler[1] >= 0 || euler[2] >= 0; }
+    bool DrivesQuaternion() const
+    {
+        return quaternion[0] >= 0 || quaternion[1] >= 0 || quaternion[2] >= 0 || quaternion[3] >= 0;
+    }
+    bool DrivesRotation() const { return DrivesEuler() || DrivesQuaternion(); }
     bool DrivesScale() const { return scale[0] >= 0 || scale[1] >= 0 || scale[2] >= 0; }
 };
 
