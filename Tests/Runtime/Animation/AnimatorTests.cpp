@@ -127,26 +127,6 @@ protected:
     GameObject* m_Quad = nullptr;
 };
 
-template <class Walked> std::vector<uint8_t> WriteBytes(Walked& object)
-{
-    dynamic_array<uint8_t> output;
-    MemoryCacheWriter sink(output);
-    BinaryWriteTransfer transfer(0);
-    transfer.GetCursor().Init(sink);
-    object.Transfer(transfer);
-    transfer.GetCursor().Complete();
-    return std::vector<uint8_t>(output.begin(), output.end());
-}
-
-template <class Walked> void ReadBytes(const std::vector<uint8_t>& bytes, Walked& object)
-{
-    MemoryCacheReader source(bytes.data(), bytes.size(), 64);
-    BinaryReadTransfer transfer(0);
-    transfer.GetCursor().Init(source, 0, bytes.size());
-    object.Transfer(transfer);
-    transfer.GetCursor().End();
-}
-
 // Converting read of bytes described by the stored object's own walk.
 template <class Stored, class Walked> void ConvertBytes(Stored& stored, Walked& target)
 {
@@ -198,7 +178,7 @@ TEST_F(AnimatorTest, TheStoredFieldsReadBackInBinaryAndConvertingReadsAndVersion
         EXPECT_TRUE(read.GetAllowConstantClipSamplingOptimization());
     };
     Animator& binary = *static_cast<Animator*>(Object::CreateByClassID(ClassID::Animator, 0, kMemBaseObject, kCreateObjectDefault));
-    ReadBytes(WriteBytes(stored), binary);
+    ASSERT_TRUE(ReadBytes(WriteBytes(stored), binary));
     expectSame(binary);
     Animator& converted = *static_cast<Animator*>(Object::CreateByClassID(ClassID::Animator, 0, kMemBaseObject, kCreateObjectDefault));
     ConvertBytes(stored, converted);
